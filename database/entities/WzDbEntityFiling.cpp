@@ -1,7 +1,8 @@
 // The data every entity files before its own: entity mode and owner, colour,
 // transparency, linetype scale, layer, linetype, material, shadows, plot
 // style, visual styles, visibility and lineweight, in the DWG file form (by
-// version code), the raw form of the in-memory filers and the DXF forms.
+// version code), the raw form of the in-memory filers and the DXF forms. The
+// order of every form is the one list of WzDbEntity.fields.def.
 
 #include "database/annotation/WzDbContextDataSet.h"
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/entities/WzDbEntityResolvers.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDwgFileStream.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -101,424 +103,430 @@ bool needsProxyGraphics(const WzDbEntity* pEntity, const WzDbDatabase* pDb)
     if (const WzDbDwgClassMap* pMap = wzDbDwgClassMap(); pMap && pMap->isBuiltInClass(pClass)) return false;
     return pDb->drawingClasses().has(pClass->className());
 }
-} // namespace
 
-// --- DWG ------------------------------------------------------------------------------
-
-void WzDbEntity::writeDwgFields(WzDbDwgFiler* pFiler) const
+bool inMemory(WzDbFiler::Kind kind) noexcept { return kind != WzDbFiler::FileFiler; }
+bool inFile(WzDbFiler::Kind kind) noexcept { return kind == WzDbFiler::FileFiler; }
+// The in-memory kinds that carry the entity's graphics.
+bool carriesGraphics(WzDbFiler::Kind kind) noexcept
 {
-    WzDbEntityImpl* pImpl = implOf(this);
-    const int version = pFiler->fileVersion();
-    if (pFiler->kind() != WzDbFiler::FileFiler)
-    {
-        WzDbObject::writeDwgFields(pFiler);
-        pFiler->writeHardPointerId(pImpl->m_colorBookColorId);
-        pFiler->writeInt32(std::int32_t(pImpl->m_entityColor.color()));
-        pFiler->writeInt32(std::int32_t(pImpl->m_transparency));
-        pFiler->writeDouble(pImpl->m_linetypeScale);
-        pFiler->writeHardPointerId(filedLayer(pImpl));
-        pFiler->writeHardPointerId(pImpl->linetypeId());
-        pFiler->writeUInt8(std::uint8_t(pImpl->m_plotStyleNameType < 0 ? 0 : pImpl->m_plotStyleNameType));
-        pFiler->writeHardPointerId(pImpl->m_plotStyleNameId);
-        for (const WzDbObjectId& id : pImpl->m_visualStyleIds) pFiler->writeHardPointerId(id);
-        pFiler->writeHardPointerId(pImpl->m_materialId);
-        pFiler->writeInt16(std::int16_t(pImpl->m_entityFlags & 0x1F));
-        pFiler->writeUInt8(pImpl->m_lineWeightIndex);
-        pFiler->writeUInt8(pImpl->m_setFlags);
-        const int kind = pFiler->kind();
-        if (kind == WzDbFiler::PageFiler)
-        {
-            pFiler->writeSoftPointerId(previousEntityLink());
-            pFiler->writeSoftPointerId(nextEntityLink());
-        }
-        if (kind == WzDbFiler::CopyFiler || kind == WzDbFiler::UndoFiler || kind == WzDbFiler::BagFiler ||
-            kind == WzDbFiler::PageFiler || kind == WzDbFiler::DeepCloneFiler || kind == WzDbFiler::WblockCloneFiler)
-        {
-            const std::uint32_t n = pImpl->m_graphicsData.length();
-            pFiler->writeInt32(std::int32_t(n));
-            if (n) pFiler->writeBytes(pImpl->m_graphicsData.asArrayPtr(), n);
-        }
-        // Entities that keep context data write their set after the flag.
-        const WzDbContextDataSet* pSet = wzContextDataSet(this);
-        pFiler->writeBool(pSet != nullptr);
-        if (pSet) pSet->writeToFiler(pFiler);
-        return;
-    }
-
-    // 1. Entity mode: the space blocks need no owner id.
-    requireReadOpen();
-    WzDbDatabase* pDb = pFiler->database() ? pFiler->database() : pImpl->m_pDatabase;
-    const WzDbObjectId owner = pImpl->ownerId();
-    if (!owner.isNull() && owner == modelSpaceOf(pDb))
-    {
-        writePair(pFiler, 2);
-        pImpl->writeReactorsAndExtDict(pFiler);
-    }
-    else if (!owner.isNull() && owner == paperSpaceOf(pDb))
-    {
-        writePair(pFiler, 1);
-        pImpl->writeReactorsAndExtDict(pFiler);
-    }
-    else
-    {
-        writePair(pFiler, 0);
-        WzDbObject::writeDwgFields(pFiler);
-    }
-    // 2. Layer and linetype of the R13 and R14 forms.
-    if (before(version, WzDwgVersion::R2000))
-    {
-        pFiler->writeHardPointerId(filedLayer(pImpl));
-        const bool byLayer = isByLayerLinetype(pImpl);
-        pFiler->writeBool(byLayer);
-        if (!byLayer) pFiler->writeHardPointerId(pImpl->m_linetypeId);
-    }
-    // 3. Neighbours; the pair is handed over to the file and not kept.
-    if (before(version, WzDwgVersion::R2004))
-    {
-        if (!pImpl->m_id.isNull())
-        {
-            const WzDbObjectId previous = previousEntityLink();
-            const WzDbObjectId next = nextEntityLink();
-            const std::uint64_t h = pImpl->m_id.handleRef().value();
-            const bool adjacent = !previous.isNull() && !next.isNull() && previous.handleRef().value() == h - 1 &&
-                                  next.handleRef().value() == h + 1;
-            pFiler->writeBool(adjacent);
-            if (!adjacent)
-            {
-                pFiler->writeSoftPointerId(previous);
-                pFiler->writeSoftPointerId(next);
-            }
-            pImpl->m_pEntityLinks.reset();
-        }
-        else
-        {
-            pFiler->writeInt32(0);
-            pFiler->writeInt32(0);
-        }
-    }
-    // 4. Colour.
-    if (before(version, WzDwgVersion::R2004))
-        pFiler->writeInt16(std::int16_t(pImpl->m_entityColor.colorIndex()));
-    else
-    {
-        const std::uint8_t method = pImpl->m_entityColor.colorMethod();
-        std::uint16_t flags = std::uint16_t(pImpl->m_entityColor.colorIndex() & 0x1FF);
-        const bool book = !pImpl->m_colorBookColorId.isNull() && !pImpl->m_colorBookColorId.isErased();
-        if (book)
-            flags |= 0xC000;
-        else if (method == WzCmEntityColor::kByColor || method == 0xC4)
-            flags |= 0x8000;
-        if (pImpl->m_transparency >> 24) flags |= 0x2000;
-        pFiler->writeInt16(std::int16_t(flags));
-        if (book)
-            pFiler->writeHardPointerId(pImpl->m_colorBookColorId);
-        else if (flags & 0x8000)
-            pFiler->writeInt32(std::int32_t(pImpl->m_entityColor.color()));
-        if (flags & 0x2000) writeTransparencyDwg(pImpl->m_transparency, pFiler);
-    }
-    // 5. Linetype scale.
-    pFiler->writeDouble(pImpl->m_linetypeScale);
-    // 6. The R13 and R14 forms end with the invisibility.
-    if (before(version, WzDwgVersion::R2000))
-    {
-        pFiler->writeInt16(std::int16_t((pImpl->m_entityFlags & WzDbEntityImpl::kInvisible) ? 1 : 0));
-        return;
-    }
-    // 7. Layer and linetype.
-    pFiler->writeHardPointerId(filedLayer(pImpl));
-    int linetypeCode = 3;
-    if (isByLayerLinetype(pImpl))
-        linetypeCode = 0;
-    else if (pDb && pImpl->m_linetypeId == pDb->impl()->m_linetypeByBlockId)
-        linetypeCode = 1;
-    else if (pDb && pImpl->m_linetypeId == pDb->impl()->m_linetypeContinuousId)
-        linetypeCode = 2;
-    writePair(pFiler, linetypeCode);
-    if (linetypeCode == 3) pFiler->writeHardPointerId(pImpl->m_linetypeId);
-    // 8. Material and shadows.
-    if (since(version, WzDwgVersion::R2007))
-    {
-        int kind = pImpl->materialMode();
-        const WzDbObjectId material = pImpl->m_materialId;
-        if (!material.isNull() && pDb)
-        {
-            if (material == pDb->byLayerMaterialId())
-                kind = 0;
-            else if (material == pDb->byBlockMaterialId())
-                kind = 1;
-            else if (material == pDb->globalMaterialId())
-                kind = 2;
-            else
-                kind = 3;
-        }
-        else if (!material.isNull())
-            kind = 3;
-        writePair(pFiler, kind);
-        if (kind == 3) pFiler->writeHardPointerId(material);
-        pFiler->writeUInt8(std::uint8_t(pImpl->m_entityFlags & 0x3));
-    }
-    // 9. Plot style: the type is first + 2 x second.
-    const int type = pImpl->m_plotStyleNameType < 0 ? 0 : pImpl->m_plotStyleNameType & 3;
-    pFiler->writeBool((type & 1) != 0);
-    pFiler->writeBool((type & 2) != 0);
-    if (type == 3) pFiler->writeHardPointerId(pImpl->m_plotStyleNameId);
-    // 10. Visual styles.
-    if (since(version, WzDwgVersion::AC1024))
-        for (const WzDbObjectId& id : pImpl->m_visualStyleIds)
-        {
-            pFiler->writeBool(!id.isNull());
-            if (!id.isNull()) pFiler->writeHardPointerId(id);
-        }
-    // 11. Invisibility, 12. lineweight.
-    pFiler->writeInt16(std::int16_t((pImpl->m_entityFlags & WzDbEntityImpl::kInvisible) ? 1 : 0));
-    pFiler->writeUInt8(pImpl->m_lineWeightIndex);
+    return kind == WzDbFiler::CopyFiler || kind == WzDbFiler::UndoFiler || kind == WzDbFiler::BagFiler ||
+           kind == WzDbFiler::PageFiler || kind == WzDbFiler::DeepCloneFiler || kind == WzDbFiler::WblockCloneFiler;
 }
 
-WzResult WzDbEntity::readDwgFields(WzDbDwgFiler* pFiler)
+// What the rows and steps of WzDbEntity.fields.def file: the entity's record,
+// and what a file's read holds until the references are tested.
+struct EntityFiling
 {
-    requireWriteOpen(true, true);
-    WzDbEntityImpl* pImpl = implOf(this);
-    const int version = pFiler->fileVersion();
-    if (pFiler->kind() != WzDbFiler::FileFiler)
-    {
-        const WzResult result = WzDbObject::readDwgFields(pFiler);
-        if (result != eOk) return result;
-        pImpl->m_colorBookColorId = pFiler->readHardPointerId();
-        pImpl->m_entityColor = WzCmEntityColor(std::uint32_t(pFiler->readInt32()));
-        pImpl->m_transparency = std::uint32_t(pFiler->readInt32());
-        pImpl->m_linetypeScale = pFiler->readDouble();
-        pImpl->m_layerId = pFiler->readHardPointerId();
-        pImpl->m_linetypeId = pFiler->readHardPointerId();
-        pImpl->m_plotStyleNameType = std::int8_t(pFiler->readUInt8());
-        pImpl->m_setFlags |= WzDbEntityImpl::kPlotStyleSet;
-        pImpl->m_plotStyleNameId = pFiler->readHardPointerId();
-        for (WzDbObjectId& id : pImpl->m_visualStyleIds) id = pFiler->readHardPointerId();
-        pImpl->m_materialId = pFiler->readHardPointerId();
-        pImpl->m_entityFlags = std::uint8_t(std::uint16_t(pFiler->readInt16()) & 0x1F);
-        pImpl->m_lineWeightIndex = pFiler->readUInt8();
-        pImpl->m_setFlags = pFiler->readUInt8();
-        const int kind = pFiler->kind();
-        if (kind == WzDbFiler::PageFiler)
-        {
-            const WzDbObjectId previous = pFiler->readSoftPointerId();
-            const WzDbObjectId next = pFiler->readSoftPointerId();
-            pImpl->setEntityLinks(previous, next);
-        }
-        if (kind == WzDbFiler::CopyFiler || kind == WzDbFiler::UndoFiler || kind == WzDbFiler::BagFiler ||
-            kind == WzDbFiler::PageFiler || kind == WzDbFiler::DeepCloneFiler || kind == WzDbFiler::WblockCloneFiler)
-        {
-            // The count is trusted only as far as the bytes are there: the
-            // filer's read of the bytes fails first on a short stream.
-            const std::uint32_t n = std::uint32_t(pFiler->readInt32());
-            WzArray<std::uint8_t> bytes;
-            std::uint8_t chunk[4096];
-            for (std::uint32_t done = 0; done < n;)
-            {
-                const std::uint32_t step = n - done < sizeof(chunk) ? n - done : std::uint32_t(sizeof(chunk));
-                pFiler->readBytes(chunk, step);
-                bytes.insertRange(bytes.end(), chunk, chunk + step);
-                done += step;
-            }
-            pImpl->m_graphicsData = bytes;
-        }
-        if (pFiler->readBool())
-        {
-            // Context data of unknown length cannot be passed over.
-            WzDbContextDataSet* pSet = pImpl->contextDataSet();
-            if (!pSet) throw WzError(eObjectImproperlyRead);
-            pSet->readFromFiler(this, pFiler);
-        }
-        return eOk;
-    }
+    // The steps check the numbers they refuse; the rest is taken as it comes.
+    static constexpr bool kChecksItsNumbers = true;
 
-    pImpl->m_setFlags = WzDbEntityImpl::kAllFileSet;
-    WzDbDatabase* pDb = pFiler->database() ? pFiler->database() : pImpl->m_pDatabase;
-    // 1. Entity mode.
-    const int mode = readPair(pFiler);
-    if (mode == 0)
+    EntityFiling(const WzDbEntity& e, WzDbEntityImpl& i, WzDbDatabase* db)
+        : entity(const_cast<WzDbEntity&>(e)), impl(i), pDb(db)
     {
-        const WzResult result = WzDbObject::readDwgFields(pFiler);
-        if (result != eOk) return result;
     }
-    else
-    {
-        pImpl->setOwnerIdRaw(mode == 2 ? modelSpaceOf(pDb) : paperSpaceOf(pDb));
-        pImpl->readReactorsAndExtDict(pFiler);
-    }
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+
+    WzDbEntity& entity;
+    WzDbEntityImpl& impl;
+    WzDbDatabase* pDb;
+    // The R12 writer's forms.
+    bool r12 = false;
+    // Where a DXF read collects the 310 data; null where it is passed over.
+    WzArray<std::uint8_t>* pGraphics = nullptr;
+    // A file's layer and linetype, tested after the read.
     WzDbObjectId layer, linetype;
     // Whether the file names the linetype by handle (ByLayer, ByBlock and
     // Continuous are implied by codes).
     bool linetypeByHandle = false;
-    // 2. Layer and linetype of the R13 and R14 forms.
-    if (before(version, WzDwgVersion::R2000))
+};
+
+void setInvisible(WzDbEntityImpl& impl, bool invisible)
+{
+    if (invisible)
+        impl.m_entityFlags |= WzDbEntityImpl::kInvisible;
+    else
+        impl.m_entityFlags &= std::uint8_t(~WzDbEntityImpl::kInvisible);
+}
+
+// --- The in-memory form ---
+
+struct EntityObjectBase
+{
+    static WzResult readDwg(WzDbDwgFiler* pFiler, EntityFiling& r) { return r.entity.WzDbObject::readDwgFields(pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r) { r.entity.WzDbObject::writeDwgFields(pFiler); }
+};
+
+struct EntityColorWord
+{
+    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
     {
-        layer = pFiler->readHardPointerId();
-        linetypeByHandle = !pFiler->readBool();
-        linetype = linetypeByHandle ? pFiler->readHardPointerId() : (pDb ? pDb->byLayerLinetypeId() : WzDbObjectId());
+        r.impl.m_entityColor = WzCmEntityColor(std::uint32_t(pFiler->readInt32()));
     }
-    // 3. Neighbours.
-    if (before(version, WzDwgVersion::R2004))
+    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
     {
-        if (!pImpl->m_id.isNull())
+        pFiler->writeInt32(std::int32_t(r.impl.m_entityColor.color()));
+    }
+};
+
+struct EntityLayerId
+{
+    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r) { r.impl.m_layerId = pFiler->readHardPointerId(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r) { pFiler->writeHardPointerId(filedLayer(&r.impl)); }
+};
+
+struct EntityLinetypeId
+{
+    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r) { r.impl.m_linetypeId = pFiler->readHardPointerId(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r) { pFiler->writeHardPointerId(r.impl.linetypeId()); }
+};
+
+struct EntityPlotStyleType
+{
+    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
+    {
+        r.impl.m_plotStyleNameType = std::int8_t(pFiler->readUInt8());
+        r.impl.m_setFlags |= WzDbEntityImpl::kPlotStyleSet;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
+    {
+        pFiler->writeUInt8(std::uint8_t(r.impl.m_plotStyleNameType < 0 ? 0 : r.impl.m_plotStyleNameType));
+    }
+};
+
+// A DXF 390 names the plot style, so the type is by name.
+struct EntityPlotStyleIdRead
+{
+    static void after(WzDbDwgFiler*, EntityFiling&) {}
+    static void after(WzDbDxfFiler*, EntityFiling& r)
+    {
+        r.impl.m_plotStyleNameType = 3;
+        r.impl.m_setFlags |= WzDbEntityImpl::kPlotStyleSet;
+    }
+};
+
+struct EntityVisualStyleIds
+{
+    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
+    {
+        for (WzDbObjectId& id : r.impl.m_visualStyleIds) id = pFiler->readHardPointerId();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
+    {
+        for (const WzDbObjectId& id : r.impl.m_visualStyleIds) pFiler->writeHardPointerId(id);
+    }
+};
+
+struct EntityFlagsWord
+{
+    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
+    {
+        r.impl.m_entityFlags = std::uint8_t(std::uint16_t(pFiler->readInt16()) & 0x1F);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
+    {
+        pFiler->writeInt16(std::int16_t(r.impl.m_entityFlags & 0x1F));
+    }
+};
+
+struct EntityPageLinks
+{
+    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
+    {
+        const WzDbObjectId previous = pFiler->readSoftPointerId();
+        const WzDbObjectId next = pFiler->readSoftPointerId();
+        r.impl.setEntityLinks(previous, next);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
+    {
+        pFiler->writeSoftPointerId(r.entity.previousEntityLink());
+        pFiler->writeSoftPointerId(r.entity.nextEntityLink());
+    }
+};
+
+struct EntityGraphics
+{
+    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
+    {
+        // The count is trusted only as far as the bytes are there: the
+        // filer's read of the bytes fails first on a short stream.
+        const std::uint32_t n = std::uint32_t(pFiler->readInt32());
+        WzArray<std::uint8_t> bytes;
+        std::uint8_t chunk[4096];
+        for (std::uint32_t done = 0; done < n;)
         {
-            WzDbObjectId previous, next;
-            if (pFiler->readBool())
-            {
-                const std::uint64_t h = pImpl->m_id.handleRef().value();
-                if (pDb)
-                {
-                    if (h > 1) previous = pDb->objectIdForHandle(WzDbHandle(h - 1), false);
-                    if (h + 1 != 0) next = pDb->objectIdForHandle(WzDbHandle(h + 1), false);
-                }
-            }
-            else
-            {
-                previous = pFiler->readSoftPointerId();
-                next = pFiler->readSoftPointerId();
-            }
-            if (!previous.isNull() || !next.isNull()) pImpl->setEntityLinks(previous, next);
-            if (!next.isNull()) pFiler->addReference(next, WzDb::kSoftOwnershipRef);
+            const std::uint32_t step = n - done < sizeof(chunk) ? n - done : std::uint32_t(sizeof(chunk));
+            pFiler->readBytes(chunk, step);
+            bytes.insertRange(bytes.end(), chunk, chunk + step);
+            done += step;
+        }
+        r.impl.m_graphicsData = bytes;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
+    {
+        const std::uint32_t n = r.impl.m_graphicsData.length();
+        pFiler->writeInt32(std::int32_t(n));
+        if (n) pFiler->writeBytes(r.impl.m_graphicsData.asArrayPtr(), n);
+    }
+};
+
+// Entities that keep context data file their set after the flag.
+struct EntityContextData
+{
+    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
+    {
+        if (!pFiler->readBool()) return;
+        // Context data of unknown length cannot be passed over.
+        WzDbContextDataSet* pSet = r.impl.contextDataSet();
+        if (!pSet) throw WzError(eObjectImproperlyRead);
+        pSet->readFromFiler(&r.entity, pFiler);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
+    {
+        const WzDbContextDataSet* pSet = wzContextDataSet(&r.entity);
+        pFiler->writeBool(pSet != nullptr);
+        if (pSet) pSet->writeToFiler(pFiler);
+    }
+};
+
+// --- The file form ---
+
+// The entity mode: the space blocks need no owner id.
+struct EntityMode
+{
+    static WzResult readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
+    {
+        r.impl.m_setFlags = WzDbEntityImpl::kAllFileSet;
+        const int mode = readPair(pFiler);
+        if (mode == 0) return r.entity.WzDbObject::readDwgFields(pFiler);
+        r.impl.setOwnerIdRaw(mode == 2 ? modelSpaceOf(r.pDb) : paperSpaceOf(r.pDb));
+        r.impl.readReactorsAndExtDict(pFiler);
+        return eOk;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
+    {
+        r.entity.requireReadOpen();
+        const WzDbObjectId owner = r.impl.ownerId();
+        if (!owner.isNull() && owner == modelSpaceOf(r.pDb))
+        {
+            writePair(pFiler, 2);
+            r.impl.writeReactorsAndExtDict(pFiler);
+        }
+        else if (!owner.isNull() && owner == paperSpaceOf(r.pDb))
+        {
+            writePair(pFiler, 1);
+            r.impl.writeReactorsAndExtDict(pFiler);
         }
         else
         {
-            pFiler->readInt32();
-            pFiler->readInt32();
+            writePair(pFiler, 0);
+            r.entity.WzDbObject::writeDwgFields(pFiler);
         }
     }
-    // 4. Colour.
+};
+
+struct EntityLayerAndLinetypeR14
+{
+    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
     {
+        r.layer = pFiler->readHardPointerId();
+        r.linetypeByHandle = !pFiler->readBool();
+        r.linetype = r.linetypeByHandle ? pFiler->readHardPointerId()
+                                        : (r.pDb ? r.pDb->byLayerLinetypeId() : WzDbObjectId());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
+    {
+        pFiler->writeHardPointerId(filedLayer(&r.impl));
+        const bool byLayer = isByLayerLinetype(&r.impl);
+        pFiler->writeBool(byLayer);
+        if (!byLayer) pFiler->writeHardPointerId(r.impl.m_linetypeId);
+    }
+};
+
+// The previous and next entity; the pair is handed over to the file and not
+// kept.
+struct EntityNeighbours
+{
+    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
+    {
+        WzDbEntityImpl& impl = r.impl;
+        if (impl.m_id.isNull())
+        {
+            pFiler->readInt32();
+            pFiler->readInt32();
+            return;
+        }
+        WzDbObjectId previous, next;
+        if (pFiler->readBool())
+        {
+            const std::uint64_t h = impl.m_id.handleRef().value();
+            if (r.pDb)
+            {
+                if (h > 1) previous = r.pDb->objectIdForHandle(WzDbHandle(h - 1), false);
+                if (h + 1 != 0) next = r.pDb->objectIdForHandle(WzDbHandle(h + 1), false);
+            }
+        }
+        else
+        {
+            previous = pFiler->readSoftPointerId();
+            next = pFiler->readSoftPointerId();
+        }
+        if (!previous.isNull() || !next.isNull()) impl.setEntityLinks(previous, next);
+        if (!next.isNull()) pFiler->addReference(next, WzDb::kSoftOwnershipRef);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
+    {
+        WzDbEntityImpl& impl = r.impl;
+        if (impl.m_id.isNull())
+        {
+            pFiler->writeInt32(0);
+            pFiler->writeInt32(0);
+            return;
+        }
+        const WzDbObjectId previous = r.entity.previousEntityLink();
+        const WzDbObjectId next = r.entity.nextEntityLink();
+        const std::uint64_t h = impl.m_id.handleRef().value();
+        const bool adjacent = !previous.isNull() && !next.isNull() && previous.handleRef().value() == h - 1 &&
+                              next.handleRef().value() == h + 1;
+        pFiler->writeBool(adjacent);
+        if (!adjacent)
+        {
+            pFiler->writeSoftPointerId(previous);
+            pFiler->writeSoftPointerId(next);
+        }
+        impl.m_pEntityLinks.reset();
+    }
+};
+
+// The colour: an index word before 2004; from 2004 on flags over the index
+// tell whether a colour-book id or a colour word and a transparency follow.
+// DXF: 62, 420 and 430 through the colour's reader and writer; the R12
+// writer files the index unless ByLayer.
+struct EntityColor
+{
+    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
+    {
+        WzDbEntityImpl& impl = r.impl;
+        const int version = pFiler->fileVersion();
         const std::uint16_t word = std::uint16_t(pFiler->readInt16());
         std::int16_t index = std::int16_t(before(version, WzDwgVersion::R2004) ? word : (word & 0x1FF));
-        checkColorIndexOnRead(index, pFiler, this);
-        pImpl->m_entityColor.setColorIndex(std::uint16_t(index));
-        if (since(version, WzDwgVersion::R2004))
+        checkColorIndexOnRead(index, pFiler, &r.entity);
+        impl.m_entityColor.setColorIndex(std::uint16_t(index));
+        if (before(version, WzDwgVersion::R2004)) return;
+        if (word & 0x8000)
         {
-            if (word & 0x8000)
-            {
-                if (word & 0x4000)
-                    pImpl->m_colorBookColorId = pFiler->readHardPointerId();
-                else
-                    pImpl->m_entityColor = WzCmEntityColor(std::uint32_t(pFiler->readInt32()));
-            }
-            if (word & 0x2000) pImpl->m_transparency = readTransparencyDwg(pFiler);
+            if (word & 0x4000)
+                impl.m_colorBookColorId = pFiler->readHardPointerId();
+            else
+                impl.m_entityColor = WzCmEntityColor(std::uint32_t(pFiler->readInt32()));
         }
+        if (word & 0x2000) impl.m_transparency = readTransparencyDwg(pFiler);
     }
-    // 5. Linetype scale; a non-finite scale from a file is no scale.
-    pImpl->m_linetypeScale = pFiler->readDouble();
-    if (!std::isfinite(pImpl->m_linetypeScale))
+    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
     {
-        pImpl->m_linetypeScale = 1.0;
+        const WzDbEntityImpl& impl = r.impl;
+        if (before(pFiler->fileVersion(), WzDwgVersion::R2004))
+        {
+            pFiler->writeInt16(std::int16_t(impl.m_entityColor.colorIndex()));
+            return;
+        }
+        const std::uint8_t method = impl.m_entityColor.colorMethod();
+        std::uint16_t flags = std::uint16_t(impl.m_entityColor.colorIndex() & 0x1FF);
+        const bool book = !impl.m_colorBookColorId.isNull() && !impl.m_colorBookColorId.isErased();
+        if (book)
+            flags |= 0xC000;
+        else if (method == WzCmEntityColor::kByColor || method == 0xC4)
+            flags |= 0x8000;
+        if (impl.m_transparency >> 24) flags |= 0x2000;
+        pFiler->writeInt16(std::int16_t(flags));
+        if (book)
+            pFiler->writeHardPointerId(impl.m_colorBookColorId);
+        else if (flags & 0x8000)
+            pFiler->writeInt32(std::int32_t(impl.m_entityColor.color()));
+        if (flags & 0x2000) writeTransparencyDwg(impl.m_transparency, pFiler);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, EntityFiling& r)
+    {
+        if (code != 62 && code != 420 && code != 430) return false;
+        pFiler->pushBackGroup();
+        WzCmColor color;
+        color.readDxf(pFiler);
+        if (color.colorMethod() > WzCmEntityColor::kByColor && color.colorIndex() == 257) color.setColorIndex(256);
+        r.impl.m_entityColor = WzCmEntityColor(color.color());
+        if (!color.colorName().isEmpty())
+            applyDxfLoadResolver(newColorNameResolver(r.impl.m_id, color.dxfBookColorName()), pFiler);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const EntityFiling& r)
+    {
+        if (r.r12)
+        {
+            if (r.impl.m_entityColor.colorMethod() != WzCmEntityColor::kByLayer)
+                pFiler->writeInt16(62, std::int16_t(r.impl.m_entityColor.colorIndex()));
+            return;
+        }
+        WzCmColor color = r.entity.colorWithColorBook();
+        if (color.colorMethod() > WzCmEntityColor::kByColor && color.colorIndex() == 257) color.setColorIndex(256);
+        const bool byLayer = color.colorMethod() == WzCmEntityColor::kByLayer ||
+                             (color.colorMethod() == WzCmEntityColor::kByACI && color.colorIndex() == 256);
+        if (!byLayer || pFiler->wantsDefaultValues()) color.writeDxf(pFiler);
+    }
+};
+
+// A non-finite scale from a file is no scale: reported on a DWG read, put
+// back to 1 on a DXF read.
+struct EntityLinetypeScaleCheck
+{
+    static void after(WzDbDwgFiler* pFiler, EntityFiling& r)
+    {
+        if (std::isfinite(r.impl.m_linetypeScale)) return;
+        r.impl.m_linetypeScale = 1.0;
         if (WzDbAuditInfo* pAudit = controllerAudit(pFiler))
         {
             pAudit->errorsFound(1);
             pAudit->errorsFixed(1);
         }
-        else if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
-            pServices->warning(eInvalidInput, pImpl->m_id.stub());
+        else if (WzDbHostAppServices* pServices = r.pDb ? r.pDb->appServices() : nullptr)
+            pServices->warning(eInvalidInput, r.impl.m_id.stub());
     }
-    if (before(version, WzDwgVersion::R2000))
+    static void after(WzDbDxfFiler*, EntityFiling& r)
     {
-        // 6. Invisibility ends the R13 and R14 forms.
-        if (std::uint16_t(pFiler->readInt16()) & 1)
-            pImpl->m_entityFlags |= WzDbEntityImpl::kInvisible;
-        else
-            pImpl->m_entityFlags &= std::uint8_t(~WzDbEntityImpl::kInvisible);
+        if (!std::isfinite(r.impl.m_linetypeScale)) r.impl.m_linetypeScale = 1.0;
     }
-    else
-    {
-        // 7. Layer and linetype.
-        layer = pFiler->readHardPointerId();
-        switch (readPair(pFiler))
-        {
-        case 0: linetype = pDb ? pDb->byLayerLinetypeId() : WzDbObjectId(); break;
-        case 1: linetype = pDb ? pDb->impl()->m_linetypeByBlockId : WzDbObjectId(); break;
-        case 2: linetype = pDb ? pDb->impl()->m_linetypeContinuousId : WzDbObjectId(); break;
-        default:
-            linetype = pFiler->readHardPointerId();
-            linetypeByHandle = true;
-            break;
-        }
-        // 8. Material and shadows.
-        if (since(version, WzDwgVersion::R2007))
-        {
-            const int kind = readPair(pFiler);
-            pImpl->setMaterialMode(WzDbEntityImpl::MaterialMode(kind));
-            pImpl->m_materialId = kind == 3 ? pFiler->readHardPointerId() : WzDbObjectId();
-            const std::uint8_t shadows = pFiler->readUInt8();
-            pImpl->m_entityFlags = std::uint8_t((pImpl->m_entityFlags & ~0x3u) | (shadows & 0x3u));
-        }
-        // 9. Plot style.
-        const bool first = pFiler->readBool();
-        const bool second = pFiler->readBool();
-        const int type = (first ? 1 : 0) + (second ? 2 : 0);
-        pImpl->m_plotStyleNameType = std::int8_t(type);
-        pImpl->m_plotStyleNameId = type == 3 ? pFiler->readHardPointerId() : WzDbObjectId();
-        pImpl->m_setFlags |= WzDbEntityImpl::kPlotStyleSet;
-        // 10. Visual styles.
-        if (since(version, WzDwgVersion::AC1024))
-            for (WzDbObjectId& id : pImpl->m_visualStyleIds)
-                if (pFiler->readBool()) id = pFiler->readHardPointerId();
-        // 11. Invisibility, 12. lineweight.
-        if (std::uint16_t(pFiler->readInt16()) & 1)
-            pImpl->m_entityFlags |= WzDbEntityImpl::kInvisible;
-        else
-            pImpl->m_entityFlags &= std::uint8_t(~WzDbEntityImpl::kInvisible);
-        pImpl->m_lineWeightIndex = pFiler->readUInt8();
-    }
+};
 
-    // The references are tested after the read: a missing layer leaves the
-    // entity on layer "0", a missing linetype makes it ByLayer.
-    const bool resident = !pImpl->m_id.isNull();
-    if (!layer.isNull() && layer.isValid())
-        pImpl->setLayerId(layer);
-    else if (resident)
-    {
-        pImpl->m_layerId.setNull();
-        reportMissingReference(pFiler, this, eLayerId, eSetToDefaultLayer, u"0", eInvalidLayer);
-    }
-    if (!linetype.isNull() && linetype.isValid() && !linetype.isErased())
-        pImpl->setLinetypeId(linetype);
-    else
-    {
-        if (resident && linetypeByHandle)
-            reportMissingReference(pFiler, this, eLineTypeId, eSetToDefaultLineType, u"ByLayer",
-                                   eUndefinedLineType);
-        pImpl->m_linetypeId = pDb ? pDb->byLayerLinetypeId() : WzDbObjectId();
-    }
-    return eOk;
-}
-
-// --- DXF ------------------------------------------------------------------------------
-
-void WzDbEntityImpl::readDxfGroup(WzDbObject* pObject, WzDbDxfFiler* pFiler, int groupCode,
-                                  WzArray<std::uint8_t>* pGraphics)
+// The invisibility; DXF 60 only when invisible.
+struct EntityInvisibility
 {
-    auto* pEntity = static_cast<WzDbEntity*>(pObject);
-    WzDbDatabase* pDb = m_pDatabase ? m_pDatabase : pFiler->database();
-    switch (groupCode)
+    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
     {
-    case 6:
-    {
-        // A name the table does not hold becomes ByLayer.
-        const WzString name = pFiler->readStringValue();
-        WzDbObjectId id = pDb ? findSymbolRecord(pDb->linetypeTableId(), name) : WzDbObjectId();
-        if (id.isNull())
-        {
-            id = pDb ? pDb->byLayerLinetypeId() : WzDbObjectId();
-            if (WzDbAuditInfo* pAudit = controllerAudit(pFiler))
-            {
-                pAudit->reportError(pEntity, formatMessageArgs(eLineTypeName, name.chars()),
-                                    WzString(messageText(eInvalid)),
-                                    formatMessageArgs(eSetToDefaultLineType, u"ByLayer"));
-                pAudit->errorsFound(1);
-                pAudit->errorsFixed(1);
-            }
-        }
-        setLinetypeId(id);
-        break;
+        setInvisible(r.impl, (std::uint16_t(pFiler->readInt16()) & 1) != 0);
     }
-    case 8:
+    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
     {
+        pFiler->writeInt16(std::int16_t((r.impl.m_entityFlags & WzDbEntityImpl::kInvisible) ? 1 : 0));
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, EntityFiling& r)
+    {
+        if (code != 60) return false;
+        setInvisible(r.impl, pFiler->readInt16() != 0);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const EntityFiling& r)
+    {
+        if (!r.r12 && (r.impl.m_entityFlags & WzDbEntityImpl::kInvisible)) pFiler->writeInt16(60, 1);
+    }
+};
+
+// The layer; DXF 8 by name (an empty name is layer "0", one the table does
+// not hold goes to the missing-layer resolver).
+struct EntityLayer
+{
+    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r) { r.layer = pFiler->readHardPointerId(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r) { pFiler->writeHardPointerId(filedLayer(&r.impl)); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, EntityFiling& r)
+    {
+        if (code != 8) return false;
+        WzDbDatabase* pDb = r.pDb;
         WzString name = pFiler->readStringValue();
         WzDbObjectId id;
         if (name.isEmpty())
@@ -534,74 +542,402 @@ void WzDbEntityImpl::readDxfGroup(WzDbObject* pObject, WzDbDxfFiler* pFiler, int
             }
         }
         if (!id.isNull())
-            setLayerId(id);
+            r.impl.setLayerId(id);
         else
-            applyDxfLoadResolver(newMissingLayerResolver(name, m_id), pFiler);
-        break;
+            applyDxfLoadResolver(newMissingLayerResolver(name, r.impl.m_id), pFiler);
+        return true;
     }
-    case 39: setThickness(pFiler->readDouble()); break;
-    case 48:
+    static void writeDxf(WzDbDxfFiler* pFiler, const EntityFiling& r)
     {
-        const double scale = pFiler->readDouble();
-        m_linetypeScale = std::isfinite(scale) ? scale : 1.0;
-        break;
+        const WzDbObjectId layer = r.impl.layerId();
+        if (r.r12)
+            pFiler->writeString(8, symbolRecordName(layer));
+        else if (!layer.isNull() && !layer.isErased())
+            pFiler->writeString(8, symbolRecordName(layer));
     }
-    case 60:
-        if (pFiler->readInt16())
-            m_entityFlags |= kInvisible;
+};
+
+// The linetype: ByLayer, ByBlock and Continuous by code, another by handle.
+// DXF 6 by name (one the table does not hold is ByLayer); R14 and older
+// files and the R12 writer name the two built-in ones in capitals.
+struct EntityLinetype
+{
+    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
+    {
+        WzDbDatabase* pDb = r.pDb;
+        switch (readPair(pFiler))
+        {
+        case 0: r.linetype = pDb ? pDb->byLayerLinetypeId() : WzDbObjectId(); break;
+        case 1: r.linetype = pDb ? pDb->impl()->m_linetypeByBlockId : WzDbObjectId(); break;
+        case 2: r.linetype = pDb ? pDb->impl()->m_linetypeContinuousId : WzDbObjectId(); break;
+        default:
+            r.linetype = pFiler->readHardPointerId();
+            r.linetypeByHandle = true;
+            break;
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
+    {
+        WzDbDatabase* pDb = r.pDb;
+        int code = 3;
+        if (isByLayerLinetype(&r.impl))
+            code = 0;
+        else if (pDb && r.impl.m_linetypeId == pDb->impl()->m_linetypeByBlockId)
+            code = 1;
+        else if (pDb && r.impl.m_linetypeId == pDb->impl()->m_linetypeContinuousId)
+            code = 2;
+        writePair(pFiler, code);
+        if (code == 3) pFiler->writeHardPointerId(r.impl.m_linetypeId);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, EntityFiling& r)
+    {
+        if (code != 6) return false;
+        WzDbDatabase* pDb = r.pDb;
+        const WzString name = pFiler->readStringValue();
+        WzDbObjectId id = pDb ? findSymbolRecord(pDb->linetypeTableId(), name) : WzDbObjectId();
+        if (id.isNull())
+        {
+            id = pDb ? pDb->byLayerLinetypeId() : WzDbObjectId();
+            if (WzDbAuditInfo* pAudit = controllerAudit(pFiler))
+            {
+                pAudit->reportError(&r.entity, formatMessageArgs(eLineTypeName, name.chars()),
+                                    WzString(messageText(eInvalid)), formatMessageArgs(eSetToDefaultLineType, u"ByLayer"));
+                pAudit->errorsFound(1);
+                pAudit->errorsFixed(1);
+            }
+        }
+        r.impl.setLinetypeId(id);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const EntityFiling& r)
+    {
+        const WzDbEntityImpl& impl = r.impl;
+        if (impl.m_linetypeId.isNull() || isByLayerLinetype(&r.impl)) return;
+        WzDbDatabase* pDb = r.pDb;
+        const bool upper = r.r12 || before(pFiler->fileVersion(), WzDwgVersion::R2000);
+        if (pDb && impl.m_linetypeId == pDb->impl()->m_linetypeContinuousId)
+            pFiler->writeString(6, WzString(upper ? u"CONTINUOUS" : u"Continuous"));
+        else if (pDb && impl.m_linetypeId == pDb->impl()->m_linetypeByBlockId)
+            pFiler->writeString(6, WzString(upper ? u"BYBLOCK" : u"ByBlock"));
         else
-            m_entityFlags &= std::uint8_t(~kInvisible);
-        break;
-    case 62:
-    case 420:
-    case 430:
-    {
-        pFiler->pushBackGroup();
-        WzCmColor color;
-        color.readDxf(pFiler);
-        if (color.colorMethod() > WzCmEntityColor::kByColor && color.colorIndex() == 257) color.setColorIndex(256);
-        m_entityColor = WzCmEntityColor(color.color());
-        if (!color.colorName().isEmpty()) applyDxfLoadResolver(newColorNameResolver(m_id, color.dxfBookColorName()), pFiler);
-        break;
+            pFiler->writeString(6, symbolRecordName(impl.m_linetypeId));
     }
-    case 67:
+};
+
+// The material by code (ByLayer, ByBlock, Global) or handle, and the shadow
+// flags; DXF 347 when set and not ByLayer.
+struct EntityMaterialAndShadows
+{
+    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
     {
-        const WzDbObjectId owner = ownerId();
+        WzDbEntityImpl& impl = r.impl;
+        const int kind = readPair(pFiler);
+        impl.setMaterialMode(WzDbEntityImpl::MaterialMode(kind));
+        impl.m_materialId = kind == 3 ? pFiler->readHardPointerId() : WzDbObjectId();
+        const std::uint8_t shadows = pFiler->readUInt8();
+        impl.m_entityFlags = std::uint8_t((impl.m_entityFlags & ~0x3u) | (shadows & 0x3u));
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
+    {
+        const WzDbEntityImpl& impl = r.impl;
+        WzDbDatabase* pDb = r.pDb;
+        int kind = impl.materialMode();
+        const WzDbObjectId material = impl.m_materialId;
+        if (!material.isNull() && pDb)
+        {
+            if (material == pDb->byLayerMaterialId())
+                kind = 0;
+            else if (material == pDb->byBlockMaterialId())
+                kind = 1;
+            else if (material == pDb->globalMaterialId())
+                kind = 2;
+            else
+                kind = 3;
+        }
+        else if (!material.isNull())
+            kind = 3;
+        writePair(pFiler, kind);
+        if (kind == 3) pFiler->writeHardPointerId(material);
+        pFiler->writeUInt8(std::uint8_t(impl.m_entityFlags & 0x3));
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, EntityFiling& r)
+    {
+        if (code != 347) return false;
+        const WzDbObjectId id = pFiler->readObjectId();
+        r.impl.m_materialId = id;
+        r.impl.setMaterialMode(id.isNull() ? WzDbEntityImpl::kMaterialByLayer : WzDbEntityImpl::kMaterialNone);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const EntityFiling& r)
+    {
+        if (r.r12 || !since(pFiler->fileVersion(), WzDwgVersion::R2007)) return;
+        const bool set = !r.impl.m_materialId.isNull() || r.impl.materialMode() != 0;
+        const WzDbObjectId material = r.impl.materialId();
+        if (pFiler->wantsDefaultValues() || (set && (!r.pDb || material != r.pDb->byLayerMaterialId())))
+            pFiler->writeObjectId(347, material);
+    }
+};
+
+// The plot style: the type is first + 2 x second; by name (3) with its id.
+// DXF 380 for the types 1 and 2 (the id row files 390).
+struct EntityPlotStyle
+{
+    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
+    {
+        const bool first = pFiler->readBool();
+        const bool second = pFiler->readBool();
+        const int type = (first ? 1 : 0) + (second ? 2 : 0);
+        r.impl.m_plotStyleNameType = std::int8_t(type);
+        r.impl.m_plotStyleNameId = type == 3 ? pFiler->readHardPointerId() : WzDbObjectId();
+        r.impl.m_setFlags |= WzDbEntityImpl::kPlotStyleSet;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
+    {
+        const int type = r.impl.m_plotStyleNameType < 0 ? 0 : r.impl.m_plotStyleNameType & 3;
+        pFiler->writeBool((type & 1) != 0);
+        pFiler->writeBool((type & 2) != 0);
+        if (type == 3) pFiler->writeHardPointerId(r.impl.m_plotStyleNameId);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, EntityFiling& r)
+    {
+        if (code != 380) return false;
+        r.impl.m_plotStyleNameType = std::int8_t(pFiler->readInt16() & 0xFF);
+        r.impl.m_setFlags |= WzDbEntityImpl::kPlotStyleSet;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const EntityFiling& r)
+    {
+        if (r.r12 || !since(pFiler->fileVersion(), WzDwgVersion::R2000)) return;
+        if (r.impl.m_plotStyleNameType == 1 || r.impl.m_plotStyleNameType == 2)
+            pFiler->writeInt16(380, r.impl.m_plotStyleNameType);
+    }
+};
+
+// The three visual styles, each behind a bit telling whether it is there.
+struct EntityVisualStyles
+{
+    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
+    {
+        for (WzDbObjectId& id : r.impl.m_visualStyleIds)
+            if (pFiler->readBool()) id = pFiler->readHardPointerId();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
+    {
+        for (const WzDbObjectId& id : r.impl.m_visualStyleIds)
+        {
+            pFiler->writeBool(!id.isNull());
+            if (!id.isNull()) pFiler->writeHardPointerId(id);
+        }
+    }
+};
+
+// The lineweight as its index; DXF 370 as the lineweight, unless the
+// default.
+struct EntityLineweight
+{
+    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r) { r.impl.m_lineWeightIndex = pFiler->readUInt8(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r) { pFiler->writeUInt8(r.impl.m_lineWeightIndex); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, EntityFiling& r)
+    {
+        if (code != 370) return false;
+        r.impl.m_lineWeightIndex = std::uint8_t(indexFromLineweight(pFiler->readInt16()));
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const EntityFiling& r)
+    {
+        if (r.r12 || !since(pFiler->fileVersion(), WzDwgVersion::R2000)) return;
+        if (r.impl.m_lineWeightIndex != 29 || pFiler->wantsDefaultValues())
+            pFiler->writeInt16(370, std::int16_t(lineweightFromIndex(r.impl.m_lineWeightIndex)));
+    }
+};
+
+// The references of a file are tested after the read: a missing layer
+// leaves the entity on layer "0", a missing linetype makes it ByLayer.
+struct EntityReferenceChecks
+{
+    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
+    {
+        WzDbEntityImpl& impl = r.impl;
+        const bool resident = !impl.m_id.isNull();
+        if (!r.layer.isNull() && r.layer.isValid())
+            impl.setLayerId(r.layer);
+        else if (resident)
+        {
+            impl.m_layerId.setNull();
+            reportMissingReference(pFiler, &r.entity, eLayerId, eSetToDefaultLayer, u"0", eInvalidLayer);
+        }
+        if (!r.linetype.isNull() && r.linetype.isValid() && !r.linetype.isErased())
+            impl.setLinetypeId(r.linetype);
+        else
+        {
+            if (resident && r.linetypeByHandle)
+                reportMissingReference(pFiler, &r.entity, eLineTypeId, eSetToDefaultLineType, u"ByLayer",
+                                       eUndefinedLineType);
+            impl.m_linetypeId = r.pDb ? r.pDb->byLayerLinetypeId() : WzDbObjectId();
+        }
+    }
+};
+
+// --- Groups of DXF and R12 files only ---
+
+// The R12 writer's handle, from AC1005 on (not for the single-write records
+// of AC1005 and AC1006); the full writer's comes with the object base.
+struct EntityHandleR12
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const EntityFiling& r)
+    {
+        const int version = pFiler->fileVersion();
+        if (!r.r12 || !since(version, WzDwgVersion::AC1005) || r.impl.m_id.isNull()) return;
+        if ((version == WzDwgVersion::AC1005 || version == WzDwgVersion::AC1006) && r.entity.isSingleWriteRecord())
+            return;
+        pFiler->writeHandle(5, r.impl.m_id.handleRef().value());
+    }
+};
+
+// 67: paper space. A file's read moves the entity between the two space
+// blocks; a bag filer hears 1 for any owner but model space; the R12 writer
+// walks the owner chain (ending at an id seen before).
+struct EntitySpace
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, EntityFiling& r)
+    {
+        if (code != 67) return false;
+        WzDbDatabase* pDb = r.pDb;
+        const WzDbObjectId owner = r.impl.ownerId();
         const std::int16_t paper = pFiler->readInt16();
         if (paper && owner == modelSpaceOf(pDb) && !paperSpaceOf(pDb).isNull())
-            setOwnerIdRaw(paperSpaceOf(pDb));
+            r.impl.setOwnerIdRaw(paperSpaceOf(pDb));
         else if (!paper && owner == paperSpaceOf(pDb) && !modelSpaceOf(pDb).isNull())
-            setOwnerIdRaw(modelSpaceOf(pDb));
-        break;
+            r.impl.setOwnerIdRaw(modelSpaceOf(pDb));
+        return true;
     }
-    case 284: m_entityFlags = std::uint8_t((m_entityFlags & ~0x3u) | (std::uint8_t(pFiler->readInt8()) & 0x3u)); break;
-    case 310:
+    static void writeDxf(WzDbDxfFiler* pFiler, const EntityFiling& r)
     {
+        WzDbDatabase* pDb = r.pDb;
+        const WzDbObjectId owner = r.impl.ownerId();
+        if (r.r12)
+        {
+            const WzDbObjectId modelSpace = modelSpaceOf(pDb), paperSpace = paperSpaceOf(pDb);
+            WzDbObjectIdArray seen;
+            for (WzDbObjectId id = owner; !id.isNull() && !seen.contains(id);)
+            {
+                if (id == paperSpace)
+                {
+                    pFiler->writeInt16(67, 1);
+                    break;
+                }
+                if (id == modelSpace) break;
+                seen.append(id);
+                const WzDbObjectPtr pOwner = id.open(WzDb::kForRead, true);
+                if (!pOwner) break;
+                id = pOwner->ownerId();
+            }
+        }
+        else if (pFiler->kind() == WzDbFiler::BagFiler)
+            pFiler->writeInt16(67, std::int16_t(!owner.isNull() && owner != modelSpaceOf(pDb) ? 1 : 0));
+        else if (!owner.isNull() && owner == paperSpaceOf(pDb))
+            pFiler->writeInt16(67, 1);
+    }
+};
+
+// 284: the shadow flags, from 2007 on when set.
+struct EntityShadowsDxf
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, EntityFiling& r)
+    {
+        if (code != 284) return false;
+        r.impl.m_entityFlags =
+            std::uint8_t((r.impl.m_entityFlags & ~0x3u) | (std::uint8_t(pFiler->readInt8()) & 0x3u));
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const EntityFiling& r)
+    {
+        if (r.r12 || !since(pFiler->fileVersion(), WzDwgVersion::R2007)) return;
+        if ((r.impl.m_entityFlags & 3) || pFiler->wantsDefaultValues())
+            pFiler->writeInt8(284, std::int8_t(r.impl.m_entityFlags & 3));
+    }
+};
+
+// 39: the thickness, for the entities that have one.
+struct EntityThicknessDxf
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, EntityFiling& r)
+    {
+        if (code != 39) return false;
+        r.impl.setThickness(pFiler->readDouble());
+        return true;
+    }
+};
+
+// A class other programs may not know carries a picture of itself (92 or
+// 160 and 310); a read collects the 310 data where it is wanted.
+struct EntityProxyGraphics
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, EntityFiling& r)
+    {
+        if (code != 310) return false;
         const WzArray<std::uint8_t> chunk = pFiler->readBinaryChunk();
-        if (pGraphics) pGraphics->append(chunk);
-        break;
+        if (r.pGraphics) r.pGraphics->append(chunk);
+        return true;
     }
-    case 347:
+    static void writeDxf(WzDbDxfFiler* pFiler, const EntityFiling& r)
     {
-        const WzDbObjectId id = pFiler->readObjectId();
-        m_materialId = id;
-        setMaterialMode(id.isNull() ? kMaterialByLayer : kMaterialNone);
-        break;
+        if (r.r12 || !needsProxyGraphics(&r.entity, r.pDb)) return;
+        const int version = pFiler->fileVersion();
+        WzArray<std::uint8_t> graphics;
+        r.impl.makeProxyGraphics(&r.entity, graphics, version);
+        if (graphics.isEmpty()) return;
+        if (before(version, WzDwgVersion::R2010))
+            pFiler->writeInt32(92, std::int32_t(graphics.length()));
+        else
+            pFiler->writeInt64(160, std::int64_t(graphics.length()));
+        pFiler->writeBinaryChunk(310, graphics);
     }
-    case 348: m_visualStyleIds[0] = pFiler->readObjectId(); break;
-    case 370: m_lineWeightIndex = std::uint8_t(indexFromLineweight(pFiler->readInt16())); break;
-    case 380:
-        m_plotStyleNameType = std::int8_t(pFiler->readInt16() & 0xFF);
-        m_setFlags |= kPlotStyleSet;
-        break;
-    case 390:
-        m_plotStyleNameId = pFiler->readObjectId();
-        m_plotStyleNameType = 3;
-        m_setFlags |= kPlotStyleSet;
-        break;
-    case 440: m_transparency = std::uint32_t(pFiler->readInt32()); break;
-    default: break;
+};
+
+// The rows of WzDbEntity.fields.def as visits.
+struct EntityFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/entities/WzDbEntity.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
     }
+};
+constexpr int kEntityDxfRanks = 14;
+} // namespace
+
+// --- DWG ------------------------------------------------------------------------------
+
+void WzDbEntity::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbEntityImpl* pImpl = implOf(this);
+    const EntityFiling filing(*this, *pImpl, pFiler->database() ? pFiler->database() : pImpl->m_pDatabase);
+    wzfields::writeDwgTable(pFiler, filing, EntityFieldRows{});
+}
+
+WzResult WzDbEntity::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    WzDbEntityImpl* pImpl = implOf(this);
+    // What a failed read set stays, as with the object base.
+    EntityFiling filing(*this, *pImpl, pFiler->database() ? pFiler->database() : pImpl->m_pDatabase);
+    return wzfields::readDwgRows(pFiler, filing, EntityFieldRows{});
+}
+
+// --- DXF ------------------------------------------------------------------------------
+
+void WzDbEntityImpl::readDxfGroup(WzDbObject* pObject, WzDbDxfFiler* pFiler, int groupCode,
+                                  WzArray<std::uint8_t>* pGraphics)
+{
+    EntityFiling filing(*static_cast<WzDbEntity*>(pObject), *this, m_pDatabase ? m_pDatabase : pFiler->database());
+    filing.pGraphics = pGraphics;
+    wzfields::readDxfGroupRows(pFiler, groupCode, filing, EntityFieldRows{});
 }
 
 WzResult WzDbEntity::readDxf(WzDbDxfFiler* pFiler)
@@ -685,101 +1021,15 @@ void WzDbEntity::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbObject::writeDxfFields(pFiler);
     WzDbEntityImpl* pImpl = implOf(this);
-    WzDbDatabase* pDb = pImpl->m_pDatabase ? pImpl->m_pDatabase : pFiler->database();
-    const int version = pFiler->fileVersion();
     pFiler->writeString(100, WzString(u"AcDbEntity"));
-    const WzDbObjectId owner = pImpl->ownerId();
-    if (pFiler->kind() == WzDbFiler::BagFiler)
-        pFiler->writeInt16(67, std::int16_t(!owner.isNull() && owner != modelSpaceOf(pDb) ? 1 : 0));
-    else if (!owner.isNull() && owner == paperSpaceOf(pDb))
-        pFiler->writeInt16(67, 1);
-    const WzDbObjectId layer = pImpl->layerId();
-    if (!layer.isNull() && !layer.isErased()) pFiler->writeString(8, symbolRecordName(layer));
-    if (!pImpl->m_linetypeId.isNull() && !isByLayerLinetype(pImpl))
-    {
-        const bool upper = before(version, WzDwgVersion::R2000);
-        if (pDb && pImpl->m_linetypeId == pDb->impl()->m_linetypeContinuousId)
-            pFiler->writeString(6, WzString(upper ? u"CONTINUOUS" : u"Continuous"));
-        else if (pDb && pImpl->m_linetypeId == pDb->impl()->m_linetypeByBlockId)
-            pFiler->writeString(6, WzString(upper ? u"BYBLOCK" : u"ByBlock"));
-        else
-            pFiler->writeString(6, symbolRecordName(pImpl->m_linetypeId));
-    }
-    if (since(version, WzDwgVersion::R2007))
-    {
-        const bool set = !pImpl->m_materialId.isNull() || pImpl->materialMode() != 0;
-        const WzDbObjectId material = pImpl->materialId();
-        if (pFiler->wantsDefaultValues() || (set && (!pDb || material != pDb->byLayerMaterialId())))
-            pFiler->writeObjectId(347, material);
-    }
-    WzCmColor color = colorWithColorBook();
-    if (color.colorMethod() > WzCmEntityColor::kByColor && color.colorIndex() == 257) color.setColorIndex(256);
-    const bool byLayer = color.colorMethod() == WzCmEntityColor::kByLayer ||
-                         (color.colorMethod() == WzCmEntityColor::kByACI && color.colorIndex() == 256);
-    if (!byLayer || pFiler->wantsDefaultValues()) color.writeDxf(pFiler);
-    if (since(version, WzDwgVersion::R2004) && pImpl->m_transparency > 0xFFFFFF)
-        pFiler->writeInt32(440, std::int32_t(pImpl->m_transparency));
-    if (pImpl->m_entityFlags & WzDbEntityImpl::kInvisible) pFiler->writeInt16(60, 1);
-    if (pImpl->m_linetypeScale != 1.0 || pFiler->wantsDefaultValues()) pFiler->writeDouble(48, pImpl->m_linetypeScale);
-    if (since(version, WzDwgVersion::R2000))
-    {
-        if (pImpl->m_lineWeightIndex != 29 || pFiler->wantsDefaultValues())
-            pFiler->writeInt16(370, std::int16_t(lineweightFromIndex(pImpl->m_lineWeightIndex)));
-        if (pImpl->m_plotStyleNameType == 1 || pImpl->m_plotStyleNameType == 2)
-            pFiler->writeInt16(380, pImpl->m_plotStyleNameType);
-        if (pImpl->m_plotStyleNameType == 3) pFiler->writeObjectId(390, pImpl->m_plotStyleNameId);
-        if (since(version, WzDwgVersion::R2007) && ((pImpl->m_entityFlags & 3) || pFiler->wantsDefaultValues()))
-            pFiler->writeInt8(284, std::int8_t(pImpl->m_entityFlags & 3));
-    }
-    // A class other programs may not know carries a picture of itself.
-    if (needsProxyGraphics(this, pDb))
-    {
-        WzArray<std::uint8_t> graphics;
-        pImpl->makeProxyGraphics(const_cast<WzDbEntity*>(this), graphics, version);
-        if (!graphics.isEmpty())
-        {
-            if (before(version, WzDwgVersion::R2010))
-                pFiler->writeInt32(92, std::int32_t(graphics.length()));
-            else
-                pFiler->writeInt64(160, std::int64_t(graphics.length()));
-            pFiler->writeBinaryChunk(310, graphics);
-        }
-    }
+    const EntityFiling filing(*this, *pImpl, pImpl->m_pDatabase ? pImpl->m_pDatabase : pFiler->database());
+    wzfields::writeDxfTable(pFiler, filing, EntityFieldRows{}, kEntityDxfRanks);
 }
 
 void WzDbEntity::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     WzDbEntityImpl* pImpl = static_cast<WzDbEntityImpl*>(requireReadOpen());
-    WzDbDatabase* pDb = pImpl->m_pDatabase ? pImpl->m_pDatabase : pFiler->database();
-    const int version = pFiler->fileVersion();
-    if (since(version, WzDwgVersion::AC1005) && !((version == WzDwgVersion::AC1005 || version == WzDwgVersion::AC1006) && isSingleWriteRecord()) && !pImpl->m_id.isNull())
-        pFiler->writeHandle(5, pImpl->m_id.handleRef().value());
-    // The owner chain decides the space; the walk ends at an id seen before.
-    const WzDbObjectId modelSpace = modelSpaceOf(pDb), paperSpace = paperSpaceOf(pDb);
-    WzDbObjectIdArray seen;
-    for (WzDbObjectId id = pImpl->ownerId(); !id.isNull() && !seen.contains(id);)
-    {
-        if (id == paperSpace)
-        {
-            pFiler->writeInt16(67, 1);
-            break;
-        }
-        if (id == modelSpace) break;
-        seen.append(id);
-        const WzDbObjectPtr pOwner = id.open(WzDb::kForRead, true);
-        if (!pOwner) break;
-        id = pOwner->ownerId();
-    }
-    pFiler->writeString(8, symbolRecordName(pImpl->layerId()));
-    if (!pImpl->m_linetypeId.isNull() && !isByLayerLinetype(pImpl))
-    {
-        if (pDb && pImpl->m_linetypeId == pDb->impl()->m_linetypeContinuousId)
-            pFiler->writeString(6, WzString(u"CONTINUOUS"));
-        else if (pDb && pImpl->m_linetypeId == pDb->impl()->m_linetypeByBlockId)
-            pFiler->writeString(6, WzString(u"BYBLOCK"));
-        else
-            pFiler->writeString(6, symbolRecordName(pImpl->m_linetypeId));
-    }
-    if (pImpl->m_entityColor.colorMethod() != WzCmEntityColor::kByLayer)
-        pFiler->writeInt16(62, std::int16_t(pImpl->m_entityColor.colorIndex()));
+    EntityFiling filing(*this, *pImpl, pImpl->m_pDatabase ? pImpl->m_pDatabase : pFiler->database());
+    filing.r12 = true;
+    wzfields::writeDxfTable(pFiler, filing, EntityFieldRows{}, kEntityDxfRanks);
 }

@@ -1,9 +1,11 @@
 // The common data every object files before its own: erase state (undo),
 // owner, persistent reactors, extension dictionary and the stored-file flag in
-// DWG; handle, reactors, extension dictionary and owner in DXF; and the whole-
-// object entry points that add the extended data.
+// DWG; handle, reactors, extension dictionary and owner in DXF (one list,
+// WzDbObject.fields.def); and the whole-object entry points that add the
+// extended data.
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/objectmodel/WzDbErrors.h"
@@ -82,6 +84,178 @@ void readBraceBlock(WzDbDxfFiler* pFiler, OnGroup onGroup)
         onGroup(code);
     }
 }
+
+// What the rows of WzDbObject.fields.def file: the object's record, and what
+// a DXF read keeps across its groups.
+struct ObjectFiling
+{
+    ObjectFiling(const WzDbObject& o, const WzDbObjectImpl& i)
+        : object(const_cast<WzDbObject&>(o)), impl(const_cast<WzDbObjectImpl&>(i))
+    {
+    }
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+
+    WzDbObject& object;
+    WzDbObjectImpl& impl;
+    // The reactors of a DXF file's read, each once.
+    FileIdListAppender* pUniqueReactors = nullptr;
+};
+
+// An undo record's first byte: erased (1), appended to the undo (2).
+struct ObjectUndoState
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ObjectFiling& r)
+    {
+        const std::uint8_t state = pFiler->readUInt8();
+        r.object.requireReadOpen();
+        r.impl.setErased((state & 1) != 0);
+        if (state & 2) r.impl.setFlags(WzDbObjectImpl::kAppendUndo);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ObjectFiling& r)
+    {
+        std::uint8_t state = 0;
+        if (!r.impl.m_id.isNull() && r.impl.m_id.isErased()) state |= 1;
+        if (r.impl.isSet(WzDbObjectImpl::kAppendUndo)) state |= 2;
+        pFiler->writeUInt8(state);
+    }
+};
+
+// The handle of DXF (the loader gives it on a read: 5 and 105 are passed
+// over).
+struct ObjectHandle
+{
+    static bool readDxf(WzDbDxfFiler*, int code, ObjectFiling&) { return code == 5 || code == 105; }
+    static void writeDxf(WzDbDxfFiler* pFiler, const ObjectFiling& r)
+    {
+        pFiler->writeHandle(r.object.dxfHandleGroupCode(), r.impl.m_id.handleRef().value());
+    }
+};
+
+// The owner: a hard pointer for wblock clones, else a soft one. A file
+// object without one learns it from the objects the loader still has to read
+// (the loader keeps that walk iterative and guarded). DXF 330.
+struct ObjectOwner
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ObjectFiling& r)
+    {
+        WzDbObjectImpl& impl = r.impl;
+        WzDbStub* pStub = impl.m_id.stub();
+        switch (pFiler->kind())
+        {
+        case WzDbFiler::FileFiler:
+        {
+            const WzDbObjectId owner = pFiler->readSoftPointerId();
+            if (!pStub) break;
+            if (!owner.isNull())
+                impl.setOwnerIdRaw(owner);
+            else if (pStub->ownerId().isNull())
+            {
+                WzDbFilerController* pController = pFiler->controller();
+                if (pController && !pController->auditInfo()) pController->loadPendingUntilOwnerKnown(pStub);
+            }
+            break;
+        }
+        case WzDbFiler::WblockCloneFiler:
+        {
+            const WzDbObjectId owner = pFiler->readHardPointerId();
+            if (pStub) pStub->setOwnerId(owner);
+            break;
+        }
+        default:
+        {
+            const WzDbObjectId owner = pFiler->readSoftPointerId();
+            if (pStub) pStub->setOwnerId(owner);
+            break;
+        }
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ObjectFiling& r)
+    {
+        if (pFiler->kind() == WzDbFiler::WblockCloneFiler)
+            pFiler->writeHardPointerId(r.impl.ownerId());
+        else
+            pFiler->writeSoftPointerId(r.impl.ownerId());
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, ObjectFiling& r)
+    {
+        if (code != 330) return false;
+        r.object.setOwnerId(pFiler->readObjectId());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const ObjectFiling& r)
+    {
+        pFiler->writeObjectId(330, r.impl.ownerId());
+    }
+};
+
+// The persistent reactors and the extension dictionary (DWG: with the
+// stored-file flag from 2013 on; the entity mode files them alone). DXF: the
+// "{ACAD_REACTORS" and "{ACAD_XDICTIONARY" blocks; a file's reactors each
+// once, erased ones left out of files; a bag filer's new dictionary is
+// given this owner.
+struct ObjectReactorsAndExtensionDictionary
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ObjectFiling& r) { r.impl.readReactorsAndExtDict(pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ObjectFiling& r) { r.impl.writeReactorsAndExtDict(pFiler); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, ObjectFiling& r)
+    {
+        if (code != 102) return false;
+        WzDbObjectImpl& impl = r.impl;
+        if (pFiler->valueIsText(u"{ACAD_REACTORS"))
+        {
+            const bool file = pFiler->kind() == WzDbFiler::FileFiler;
+            readBraceBlock(pFiler, [&](int c) {
+                if (c != 330) return;
+                const WzDbObjectId id = pFiler->readObjectId();
+                if (!file)
+                    impl.m_persistentReactors.append(id);
+                else if (!id.isNull())
+                    r.pUniqueReactors->append(id);
+            });
+        }
+        else if (pFiler->valueIsText(u"{ACAD_XDICTIONARY"))
+            readBraceBlock(pFiler, [&](int c) {
+                if (c != 360) return;
+                const WzDbObjectId id = pFiler->readObjectId();
+                if (pFiler->kind() == WzDbFiler::BagFiler && id != impl.m_extDictId && !id.isNull())
+                {
+                    if (WzDbObjectPtr pDict = id.open(WzDb::kForWrite)) pDict->setOwnerId(r.object.objectId());
+                }
+                impl.m_extDictId = id;
+            });
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const ObjectFiling& r)
+    {
+        const WzDbObjectImpl& impl = r.impl;
+        if (!impl.m_persistentReactors.isEmpty())
+        {
+            pFiler->writeString(102, WzString(u"{ACAD_REACTORS"));
+            const bool file = pFiler->kind() == WzDbFiler::FileFiler;
+            for (const WzDbObjectId& id : impl.m_persistentReactors)
+                if (!file || !id.isErased()) pFiler->writeObjectId(330, id);
+            pFiler->writeString(102, WzString(u"}"));
+        }
+        if (!impl.m_extDictId.isNull() && !impl.m_extDictId.isErased())
+        {
+            pFiler->writeString(102, WzString(u"{ACAD_XDICTIONARY"));
+            pFiler->writeObjectId(360, impl.m_extDictId);
+            pFiler->writeString(102, WzString(u"}"));
+        }
+    }
+};
+
+// The rows of WzDbObject.fields.def as visits.
+struct ObjectFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/objectmodel/WzDbObject.fields.def"
+#undef WZ_STEP
+    }
+};
+constexpr int kObjectDxfRanks = 3;
 } // namespace
 
 // --- id arrays --------------------------------------------------------------------------
@@ -174,73 +348,15 @@ void WzDbObjectImpl::readReactorsAndExtDict(WzDbDwgFiler* pFiler)
 
 void WzDbObject::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
-    const WzDbObjectImpl* pImpl = requireReadOpen();
-    switch (pFiler->kind())
-    {
-    case WzDbFiler::UndoFiler:
-    {
-        std::uint8_t state = 0;
-        if (!pImpl->m_id.isNull() && pImpl->m_id.isErased()) state |= 1;
-        if (pImpl->isSet(WzDbObjectImpl::kAppendUndo)) state |= 2;
-        pFiler->writeUInt8(state);
-        pFiler->writeSoftPointerId(pImpl->ownerId());
-        break;
-    }
-    case WzDbFiler::WblockCloneFiler: pFiler->writeHardPointerId(pImpl->ownerId()); break;
-    case WzDbFiler::CopyFiler: break;
-    default: pFiler->writeSoftPointerId(pImpl->ownerId()); break;
-    }
-    pImpl->writeReactorsAndExtDict(pFiler);
+    const ObjectFiling filing(*this, *requireReadOpen());
+    wzfields::writeDwgTable(pFiler, filing, ObjectFieldRows{});
 }
 
 WzResult WzDbObject::readDwgFields(WzDbDwgFiler* pFiler)
 {
     requireWriteOpen(true, true);
-    WzDbObjectImpl* pImpl = m_pImpl;
-    WzDbStub* pStub = pImpl->m_id.stub();
-    switch (pFiler->kind())
-    {
-    case WzDbFiler::FileFiler:
-    {
-        const WzDbObjectId owner = pFiler->readSoftPointerId();
-        if (!pStub) break;
-        if (!owner.isNull())
-            pImpl->setOwnerIdRaw(owner);
-        else if (pStub->ownerId().isNull())
-        {
-            // The owner is learnt from the objects the loader still has to
-            // read; the loader keeps that walk iterative and guarded.
-            WzDbFilerController* pController = pFiler->controller();
-            if (pController && !pController->auditInfo()) pController->loadPendingUntilOwnerKnown(pStub);
-        }
-        break;
-    }
-    case WzDbFiler::UndoFiler:
-    {
-        const std::uint8_t state = pFiler->readUInt8();
-        requireReadOpen();
-        pImpl->setErased((state & 1) != 0);
-        if (state & 2) pImpl->setFlags(WzDbObjectImpl::kAppendUndo);
-        const WzDbObjectId owner = pFiler->readSoftPointerId();
-        if (pStub) pStub->setOwnerId(owner);
-        break;
-    }
-    case WzDbFiler::CopyFiler: break;
-    case WzDbFiler::WblockCloneFiler:
-    {
-        const WzDbObjectId owner = pFiler->readHardPointerId();
-        if (pStub) pStub->setOwnerId(owner);
-        break;
-    }
-    default:
-    {
-        const WzDbObjectId owner = pFiler->readSoftPointerId();
-        if (pStub) pStub->setOwnerId(owner);
-        break;
-    }
-    }
-    pImpl->readReactorsAndExtDict(pFiler);
-    return eOk;
+    ObjectFiling filing(*this, *m_pImpl);
+    return wzfields::readDwgRows(pFiler, filing, ObjectFieldRows{});
 }
 
 int WzDbObject::saveVersion(const WzDbFiler* pFiler, int* pMaintenance) const
@@ -361,42 +477,15 @@ WzResult WzDbObject::readDxfFields(WzDbDxfFiler* pFiler)
     requireWriteOpen(true, true);
     WzDbObjectImpl* pImpl = m_pImpl;
     pImpl->m_persistentReactors.setLogicalLength(0);
-    const bool file = pFiler->kind() == WzDbFiler::FileFiler;
     FileIdListAppender uniqueReactors(pImpl->m_persistentReactors);
+    ObjectFiling filing(*this, *pImpl);
+    filing.pUniqueReactors = &uniqueReactors;
     while (!pFiler->isAtEndOfData())
     {
         const int code = pFiler->nextGroupCode();
         if (endsSubclassData(code)) break;
-        switch (code)
-        {
-        case 5:
-        case 105: break;  // the loader gives the handle
-        case 102:
-        {
-            if (pFiler->valueIsText(u"{ACAD_REACTORS"))
-                readBraceBlock(pFiler, [&](int c) {
-                    if (c != 330) return;
-                    const WzDbObjectId id = pFiler->readObjectId();
-                    if (!file)
-                        pImpl->m_persistentReactors.append(id);
-                    else if (!id.isNull())
-                        uniqueReactors.append(id);
-                });
-            else if (pFiler->valueIsText(u"{ACAD_XDICTIONARY"))
-                readBraceBlock(pFiler, [&](int c) {
-                    if (c != 360) return;
-                    const WzDbObjectId id = pFiler->readObjectId();
-                    if (pFiler->kind() == WzDbFiler::BagFiler && id != pImpl->m_extDictId && !id.isNull())
-                    {
-                        if (WzDbObjectPtr pDict = id.open(WzDb::kForWrite)) pDict->setOwnerId(objectId());
-                    }
-                    pImpl->m_extDictId = id;
-                });
-            break;
-        }
-        case 330: setOwnerId(pFiler->readObjectId()); break;
-        default: pImpl->readDxfUnknownGroup(pFiler, code); break;
-        }
+        if (!wzfields::readDxfGroupRows(pFiler, code, filing, ObjectFieldRows{}))
+            pImpl->readDxfUnknownGroup(pFiler, code);
     }
     return eOk;
 }
@@ -405,22 +494,8 @@ void WzDbObject::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     const WzDbObjectImpl* pImpl = requireReadOpen();
     if (pImpl->m_id.isNull()) return;
-    pFiler->writeHandle(dxfHandleGroupCode(), pImpl->m_id.handleRef().value());
-    if (!pImpl->m_persistentReactors.isEmpty())
-    {
-        pFiler->writeString(102, WzString(u"{ACAD_REACTORS"));
-        const bool file = pFiler->kind() == WzDbFiler::FileFiler;
-        for (const WzDbObjectId& id : pImpl->m_persistentReactors)
-            if (!file || !id.isErased()) pFiler->writeObjectId(330, id);
-        pFiler->writeString(102, WzString(u"}"));
-    }
-    if (!pImpl->m_extDictId.isNull() && !pImpl->m_extDictId.isErased())
-    {
-        pFiler->writeString(102, WzString(u"{ACAD_XDICTIONARY"));
-        pFiler->writeObjectId(360, pImpl->m_extDictId);
-        pFiler->writeString(102, WzString(u"}"));
-    }
-    pFiler->writeObjectId(330, pImpl->ownerId());
+    const ObjectFiling filing(*this, *pImpl);
+    wzfields::writeDxfTable(pFiler, filing, ObjectFieldRows{}, kObjectDxfRanks);
 }
 
 int WzDbObject::dxfHandleGroupCode() const { return 5; }

@@ -255,20 +255,20 @@ struct LinetypeDashesStep
         {
             for (std::uint32_t i = 0; i < count; ++i)
             {
+                // Every field of every dash: a plain dash of a file keeps
+                // the style and the numbers it was read with, and undo,
+                // copies and paging give them back.
                 WzLinetypeDash dash;
                 dash.m_length = pFiler->readDouble();
                 dash.m_flags = std::int16_t(pFiler->readUInt8());
-                if (dash.m_flags & (WzLinetypeDash::kText | WzLinetypeDash::kShape))
-                {
-                    const WzGeVector2d offset = pFiler->readVector2d();
-                    dash.m_offsetX = offset.x;
-                    dash.m_offsetY = offset.y;
-                    dash.m_shapeScale = pFiler->readDouble();
-                    dash.m_rotation = pFiler->readDouble();
-                    dash.m_pStyleId = pFiler->readHardPointerId().stub();
-                    if (dash.m_flags & WzLinetypeDash::kShape) dash.m_shapeNumber = std::uint16_t(pFiler->readInt16());
-                    if (dash.m_flags & WzLinetypeDash::kText) dash.m_text = pFiler->readString();
-                }
+                const WzGeVector2d offset = pFiler->readVector2d();
+                dash.m_offsetX = offset.x;
+                dash.m_offsetY = offset.y;
+                dash.m_shapeScale = pFiler->readDouble();
+                dash.m_rotation = pFiler->readDouble();
+                dash.m_pStyleId = pFiler->readHardPointerId().stub();
+                dash.m_shapeNumber = std::uint16_t(pFiler->readInt16());
+                dash.m_text = pFiler->readString();
                 dashes.push_back(dash);
             }
             m.m_dashes = std::move(dashes);
@@ -322,13 +322,12 @@ struct LinetypeDashesStep
                 const WzLinetypeDash& dash = m.m_dashes[i];
                 pFiler->writeDouble(dash.m_length);
                 pFiler->writeUInt8(std::uint8_t(dash.m_flags));
-                if (!(dash.m_flags & (WzLinetypeDash::kText | WzLinetypeDash::kShape))) continue;
                 pFiler->writeVector2d(WzGeVector2d(dash.m_offsetX, dash.m_offsetY));
                 pFiler->writeDouble(dash.m_shapeScale);
                 pFiler->writeDouble(dash.m_rotation);
                 pFiler->writeHardPointerId(WzDbObjectId(dash.m_pStyleId));
-                if (dash.m_flags & WzLinetypeDash::kShape) pFiler->writeInt16(std::int16_t(dash.m_shapeNumber));
-                if (dash.m_flags & WzLinetypeDash::kText) pFiler->writeString(dash.m_text);
+                pFiler->writeInt16(std::int16_t(dash.m_shapeNumber));
+                pFiler->writeString(dash.m_text);
             }
             return;
         }

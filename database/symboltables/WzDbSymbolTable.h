@@ -175,6 +175,7 @@ protected:
 class WzDbLinetypeTableRecord : public WzDbSymbolTableRecord
 {
     WZ_RX_DECLARE_MEMBERS(WzDbLinetypeTableRecord)
+    WZ_DB_FILES_OWN_STATE(WzDbSymbolTableRecord)
 
     static WzSmartPtr<WzDbLinetypeTableRecord> createObject();
     static WzRxObjectPtr pseudoConstructor();

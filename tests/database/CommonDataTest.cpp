@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "ObjectModelFixture.h"
@@ -543,6 +545,95 @@ TEST_F(CommonDataTest, ReactorArraysByFilerKind)
     EXPECT_EQ(thrownCode([&] { r.readSoftPointerIdArray(ids, true); }), eObjectImproperlyRead);
 }
 
+// The common object data (owner, reactors, extension dictionary, the stored-
+// file flag and an undo record's state) through DWG streams of every kind and
+// of the releases where the form changes, and DXF group filers of file and
+// bag kind: read back, field by field, as far as each filer carries it.
+TEST_F(CommonDataTest, ObjectBaseFieldsThroughEveryFilerKind)
+{
+    struct Case
+    {
+        const char* name;
+        bool dwg;
+        WzDbFiler::Kind kind;
+        int version;
+    };
+    const Case cases[] = {
+        {"R14 file stream", true, WzDbFiler::FileFiler, 21},
+        {"2004 file stream", true, WzDbFiler::FileFiler, 25},
+        {"2013 file stream", true, WzDbFiler::FileFiler, 31},
+        {"2018 file stream", true, WzDbFiler::FileFiler, 33},
+        {"copy-kind stream", true, WzDbFiler::CopyFiler, 33},
+        {"undo-kind stream", true, WzDbFiler::UndoFiler, 33},
+        {"page-kind stream", true, WzDbFiler::PageFiler, 21},
+        {"deep-clone stream", true, WzDbFiler::DeepCloneFiler, 33},
+        {"wblock-clone stream", true, WzDbFiler::WblockCloneFiler, 33},
+        {"id-filer stream", true, WzDbFiler::IdFiler, 33},
+        {"2018 DXF groups", false, WzDbFiler::FileFiler, 33},
+        {"bag groups", false, WzDbFiler::BagFiler, 33},
+    };
+    auto idText = [](const WzDbObjectId& id) {
+        return id.isNull() ? std::string("null") : std::to_string(id.handleRef().value());
+    };
+    const WzDbObjectId reactorA = addClosed(), reactorB = addClosed();
+    auto state = [&](const WzDbObject* p, const Case& c) {
+        const WzDbObjectImpl* q = WzDbObjectImpl::getImpl(p);
+        std::string s = c.kind == WzDbFiler::CopyFiler ? "-" : idText(p->ownerId());
+        for (const WzDbObjectId& id : q->m_persistentReactors) s += "," + idText(id);
+        s += "," + idText(q->m_extDictId);
+        // The stored-file flag goes by release, for every kind.
+        s += c.dwg && c.version >= 31
+                 ? std::to_string(q->isSet(WzDbObjectImpl::kStoredFileFlag))
+                 : std::string("-");
+        s += c.kind == WzDbFiler::UndoFiler ? std::to_string(q->isSet(WzDbObjectImpl::kAppendUndo)) : std::string("-");
+        return s;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzDbEntityPtr src = newEntity(m_otherOwner);
+        // The file streams put the ids after their count, which this one
+        // stream cannot (ReactorArraysByFilerKind covers them).
+        if (!c.dwg || c.kind != WzDbFiler::FileFiler)
+        {
+            src->addPersistentReactor(reactorA);
+            src->addPersistentReactor(reactorB);
+        }
+        WzDbObjectImpl* pSrc = WzDbObjectImpl::getImpl(src.get());
+        pSrc->m_extDictId = addClosed();  // any object stands for the dictionary
+        pSrc->setFlags(WzDbObjectImpl::kStoredFileFlag | WzDbObjectImpl::kAppendUndo);
+
+        WzDbEntityPtr dst = newEntity(m_pDb->impl()->m_modelSpaceId);
+        WzResult result = eOk;
+        if (c.dwg)
+        {
+            WzUInt8Array bytes;
+            KindDwgFiler w(c.kind, c.version, m_pDb.get());
+            w.openWrite(bytes);
+            src->WzDbObject::writeDwgFields(&w);
+            w.closeWrite();
+            KindDwgFiler r(c.kind, c.version, m_pDb.get());
+            r.openRead(bytes);
+            result = dst->WzDbObject::readDwgFields(&r);
+            EXPECT_LT(r.bitsLeft(), 8u);
+        }
+        else
+        {
+            WzDxfGroupFiler f;
+            f.setDatabase(m_pDb.get());
+            f.setKind(c.kind);
+            f.setFileVersion(c.version);
+            src->WzDbObject::writeDxfFields(&f);
+            ASSERT_FALSE(f.codes().isEmpty());
+            EXPECT_EQ(f.codes()[0], 5);  // the handle first
+            f.rewind();
+            result = dst->WzDbObject::readDxfFields(&f);
+        }
+        EXPECT_EQ(result, eOk);
+        EXPECT_EQ(state(dst.get(), c), state(src.get(), c));
+    }
+}
+
 // --- DXF ----------------------------------------------------------------------------------
 
 TEST_F(CommonDataTest, DxfGroupsOfTheCommonEntityData)
@@ -582,6 +673,132 @@ TEST_F(CommonDataTest, DxfGroupsOfTheCommonEntityData)
     src->writeDxfFieldsR12(&r12);
     ASSERT_EQ(r12.codes().length(), 5u);
     EXPECT_EQ(r12.groups()[3]->stringValue(), WzString(u"CONTINUOUS"));
+}
+
+// Every field of the common entity data away from its default, filed through
+// DWG streams of every kind and of the releases where the file form changes,
+// DXF group filers of file and bag kind across releases, and the R12 writer:
+// the entity read back holds, field by field, what that filer carries, and
+// what it does not carry as a read leaves it.
+TEST_F(CommonDataTest, EntityBaseFieldsThroughEveryFilerKind)
+{
+    enum Form { kDwg, kDxf, kR12 };
+    struct Case
+    {
+        const char* name;
+        Form form;
+        WzDbFiler::Kind kind;
+        int version;
+    };
+    const Case cases[] = {
+        {"R13 file stream", kDwg, WzDbFiler::FileFiler, 19},
+        {"R14 file stream", kDwg, WzDbFiler::FileFiler, 21},
+        {"2000 file stream", kDwg, WzDbFiler::FileFiler, 23},
+        {"2004 file stream", kDwg, WzDbFiler::FileFiler, 25},
+        {"2007 file stream", kDwg, WzDbFiler::FileFiler, 27},
+        {"2010 file stream", kDwg, WzDbFiler::FileFiler, 29},
+        {"2018 file stream", kDwg, WzDbFiler::FileFiler, 33},
+        {"copy-kind stream", kDwg, WzDbFiler::CopyFiler, 33},
+        {"undo-kind stream", kDwg, WzDbFiler::UndoFiler, 21},
+        {"page-kind stream", kDwg, WzDbFiler::PageFiler, 33},
+        {"deep-clone stream", kDwg, WzDbFiler::DeepCloneFiler, 23},
+        {"id-filer stream", kDwg, WzDbFiler::IdFiler, 33},
+        {"R14 DXF groups", kDxf, WzDbFiler::FileFiler, 21},
+        {"2000 DXF groups", kDxf, WzDbFiler::FileFiler, 23},
+        {"2004 DXF groups", kDxf, WzDbFiler::FileFiler, 25},
+        {"2018 DXF groups", kDxf, WzDbFiler::FileFiler, 33},
+        {"bag groups", kDxf, WzDbFiler::BagFiler, 33},
+        {"R12 groups", kR12, WzDbFiler::FileFiler, 16},
+    };
+    WzDbDatabaseImpl* pDbImpl = m_pDb->impl();
+    const WzDbObjectId paperSpace = pDbImpl->m_filedPaperSpaceBlockId, modelSpace = pDbImpl->m_modelSpaceId;
+    WzCmColor colour;
+    colour.setRGB(200, 100, 7);
+    auto idText = [](const WzDbObjectId& id) {
+        return id.isNull() ? std::string("null") : std::to_string(id.handleRef().value());
+    };
+    // The fields as they are (null case), or as a read through the case
+    // leaves an entity of model space on layer "0".
+    auto state = [&](const WzDbEntity* p, const Case* c) {
+        const WzDbEntityImpl* q = implOf(p);
+        const bool dwg = !c || c->form == kDwg, file = !c || c->kind == WzDbFiler::FileFiler;
+        const bool r12 = c && c->form == kR12;
+        const int v = c ? c->version : 33;
+        // Since when a form carries a field: files by release, the
+        // in-memory kinds always; R12 only space, layer, linetype and index.
+        auto carries = [&](int since, bool inDxf = true) {
+            return !r12 && (dwg ? !file || v >= since : inDxf && v >= since);
+        };
+        std::string s;
+        s += c && c->kind == WzDbFiler::CopyFiler ? "-" : p->ownerId() == paperSpace ? "paper" : "other";
+        s += "," + idText(p->layerId()) + "," + idText(p->linetypeId());
+        char text[96];
+        std::snprintf(text, sizeof text, ",%.17g,%d,", carries(0) ? q->m_linetypeScale : 1.0,
+                      r12 ? 0 : p->visibility());
+        s += text;
+        // The colour: its index alone before 2004 and in R12.
+        const bool trueColour = carries(25);
+        std::snprintf(text, sizeof text, "%08x,%08x,%d,", trueColour ? p->color().color() : 0u,
+                      trueColour ? p->transparency() : 0u, p->colorIndex());
+        s += text;
+        s += carries(23) ? std::to_string(p->lineWeight()) + "," + std::to_string(q->m_plotStyleNameType) + "," +
+                               idText(q->m_plotStyleNameId)
+                         : std::string("-");
+        s += carries(27) ? "," + std::to_string(p->castShadows()) + std::to_string(p->receiveShadows()) + "," +
+                               idText(q->m_materialId)
+                         : std::string(",-");
+        // DXF reads 348 but writes no visual style.
+        s += carries(29, false) ? "," + idText(q->m_visualStyleIds[1]) : std::string(",-");
+        return s;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzDbEntityPtr src = newEntity(paperSpace);
+        src->setLayer(m_layerA);
+        src->setLinetype(m_dashed);
+        src->setColor(colour);
+        src->setTransparency(0x02000040);
+        src->setLinetypeScale(0.375);
+        src->setLineWeight(53);
+        src->setCastShadows(false);
+        src->setVisibility(1);
+        WzDbEntityImpl* pSrc = implOf(src.get());
+        pSrc->m_plotStyleNameType = 3;
+        pSrc->m_plotStyleNameId = m_otherOwner;  // any id of the database
+        pSrc->m_materialId = m_hidden;
+        pSrc->m_visualStyleIds[1] = m_layerA;
+
+        WzDbEntityPtr dst = newEntity(modelSpace);
+        WzResult result = eOk;
+        if (c.form == kDwg)
+        {
+            WzUInt8Array bytes;
+            KindDwgFiler w(c.kind, c.version, m_pDb.get());
+            w.openWrite(bytes);
+            src->writeDwgFields(&w);
+            w.closeWrite();
+            KindDwgFiler r(c.kind, c.version, m_pDb.get());
+            r.openRead(bytes);
+            result = dst->readDwgFields(&r);
+            EXPECT_LT(r.bitsLeft(), 8u);
+        }
+        else
+        {
+            WzDxfGroupFiler f;
+            f.setDatabase(m_pDb.get());
+            f.setKind(c.kind);
+            f.setFileVersion(c.version);
+            if (c.form == kR12)
+                src->writeDxfFieldsR12(&f);
+            else
+                src->writeDxfFields(&f);
+            f.rewind();
+            result = c.form == kR12 ? dst->readDxfFieldsR12(&f) : dst->readDxfFields(&f);
+        }
+        EXPECT_EQ(result, eOk);
+        EXPECT_EQ(state(dst.get(), &c), state(src.get(), &c));
+    }
 }
 
 TEST_F(CommonDataTest, DxfLayerNamesTrimmedOrResolvedLater)

@@ -6,6 +6,7 @@
 
 #include "DwgLoadFixture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "database/objectmodel/WzDbPager.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/scene/WzDbTableStyle.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzResBuf.h"
 
@@ -303,6 +305,73 @@ TEST_F(WholeStateUndoTest, AbortedTransactionRestoresEveryField)
         else
             EXPECT_NE(stateOf(pDb, ids[0]), before);
     }
+}
+
+// Linetypes with dashes: each dash of a file keeps its style and numbers
+// (a plain dash too), and undo, redo, abort and paging give them back.
+TEST_F(WholeStateUndoTest, LinetypeRecordsWithDashesComeBackWhole)
+{
+    // The drawing's linetype with dashes, and another linetype whose record
+    // is read over it.
+    WzDbDatabase* pDb = drawing("2000/Arc.dwg");
+    ASSERT_TRUE(pDb);
+    std::vector<WzDbObjectId> ids(2);
+    for (const auto& entry : objectsByHandle(pDb, [](const WzDbObject* p) {
+             return dynamic_cast<const WzDbLinetypeTableRecord*>(p) != nullptr;
+         }))
+    {
+        const bool dashes = static_cast<const WzDbLinetypeTableRecord*>(entry.second.get())->dashCount() > 0;
+        WzDbObjectId& slot = ids[dashes ? 0 : 1];
+        if (slot.isNull()) slot = entry.second->objectId();
+    }
+    ASSERT_FALSE(ids[0].isNull() || ids[1].isNull());
+    EXPECT_TRUE(ids[0].openOrThrow(WzDb::kForRead)->filesWholeState());
+    // The filed state, and each dash as the file form files it (style, shape
+    // number, scale, rotation and offset for every dash).
+    auto linetypeState = [&](const WzDbObjectId& id) {
+        std::string s = stateOf(pDb, id);
+        const WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead, true);
+        const auto* pLinetype = static_cast<const WzDbLinetypeTableRecord*>(p.get());
+        for (std::uint32_t i = 0; i < pLinetype->dashCount(); ++i)
+        {
+            const WzDbObjectId style = pLinetype->dashStyleIdAt(i);
+            double x = 0.0, y = 0.0;
+            pLinetype->dashOffsetAt(i, x, y);
+            char text[128];
+            std::snprintf(text, sizeof text, ";%llu,%d,%.17g,%.17g,%.17g,%.17g",
+                          static_cast<unsigned long long>(style.isNull() ? 0 : style.handleRef().value()),
+                          pLinetype->dashShapeNumberAt(i), pLinetype->dashScaleAt(i), pLinetype->dashRotationAt(i), x, y);
+            s += text;
+        }
+        return s;
+    };
+    settledStateOf(pDb, ids[0]);
+    const std::string before = linetypeState(ids[0]);
+
+    pDb->startUndoRecord();
+    change(pDb, ids);
+    settledStateOf(pDb, ids[0]);
+    const std::string changed = linetypeState(ids[0]);
+    ASSERT_NE(changed, before);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(linetypeState(ids[0]), before);
+    EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+    EXPECT_EQ(linetypeState(ids[0]), changed);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(linetypeState(ids[0]), before);
+
+    pDb->startTransaction();
+    change(pDb, ids);
+    ASSERT_NE(linetypeState(ids[0]), before);
+    EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+    EXPECT_EQ(linetypeState(ids[0]), before);
+
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    pPager->pageOut(ids[0]);
+    EXPECT_EQ(ids[0].stub()->realObject(), nullptr);
+    EXPECT_EQ(linetypeState(ids[0]), before);
 }
 
 TEST_F(WholeStateUndoTest, PagedOutObjectsComeBackWhole)
