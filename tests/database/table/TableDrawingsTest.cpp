@@ -8,6 +8,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
@@ -534,5 +537,105 @@ TEST(TableLegacyCellTest, OverrideWordsFollowTableKeysAndSharedEdges)
     EXPECT_EQ(left.overrideFlags, 1 << 7);
     EXPECT_EQ(right.overrideFlags, 0x40000 | (1 << 5) | (1 << 9));
     EXPECT_EQ(below.overrideFlags, 1 << 14);
+}
+
+// TS1.dxf with cell (2, 1) of its table turned into a block cell whose
+// older record holds the given groups after its own (CRLF as the file).
+std::string ts1WithBlockCell(const std::string& groups)
+{
+    std::ifstream in(std::string(WZ_TESTDATA) + "/drawings/2000/TS1.dxf", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t at = text.find("ACAD_TABLE\r\n  5\r\n236\r\n");
+    EXPECT_NE(at, std::string::npos);
+    // Cells run row by row over 5 columns: (2, 1) is the 12th.
+    for (int cell = 0; cell < 12; ++cell) at = text.find("\r\n171\r\n", at + 1);
+    const std::size_t type = at + 7;
+    EXPECT_EQ(text.substr(type, 8), "     1\r\n");
+    text[type + 5] = '2';
+    const std::size_t rotation = text.find("\r\n145\r\n", type);
+    const std::size_t after = text.find("\r\n", rotation + 7) + 2;
+    std::string crlf;
+    for (char ch : groups) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    text.insert(after, crlf);
+    return text;
+}
+
+// Older block cells a damaged DXF may hold: blocks of no use to a cell, the
+// table itself, handles of nothing, extreme scales, attribute values naming
+// anything. The load ends with the table's stored block, model space and
+// the drawing's block as they were, and a regeneration ends.
+TEST_F(TableDrawingsTest, HostileOlderBlockCellsLoadBounded)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("wz-table-blockcell-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const struct
+    {
+        const char* name;
+        const char* groups;
+        bool showsBlock;
+    } cases[] = {
+        {"the drawing's block", "340\n157\n144\n-3.0\n145\n1e300\n", true},
+        {"fitted, huge scale", "340\n157\n144\n1e300\n174\n1\n", true},
+        {"model space", "340\n1F\n144\n2.0\n", false},
+        {"the table's block", "340\n237\n", false},
+        {"the table", "340\n236\n174\n1\n", false},
+        {"nothing", "340\nFFFFF\n174\n1\n", false},
+        // More values claimed than given, naming anything.
+        {"attributes of anything", "340\n157\n179\n 32000\n331\n236\n300\nx\n331\n1F\n300\ny\n331\nFFFFF\n300\nz\n331\n157\n300\nw\n", true},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        const std::filesystem::path path = folder / "hostile.dxf";
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << ts1WithBlockCell(k.groups);
+        }
+        const WzDbDatabasePtr pDb = read(path.string());
+        ASSERT_TRUE(pDb);
+        const auto entitiesOf = [&](std::uint64_t handle) {
+            std::vector<std::uint64_t> out;
+            WzDbObjectPtr pObject = pDb->getObjectId(false, WzDbHandle(handle)).openOrThrow(WzDb::kForRead);
+            const auto* pBlock = static_cast<const WzDbBlockTableRecord*>(pObject.get());
+            for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+                out.push_back(it->objectId().handleRef().value());
+            return out;
+        };
+        const std::vector<std::uint64_t> model = entitiesOf(0x1F), some = entitiesOf(0x157), stored = entitiesOf(0x237);
+        const WzSmartPtr<WzDbTable> pRead = tableAt(pDb.get(), 0x236);
+        ASSERT_TRUE(pRead);
+        EXPECT_EQ(pRead->blockTableRecord(), pDb->getObjectId(false, WzDbHandle(0x237)));
+        EXPECT_EQ(stored.size(), 13u);
+        const WzDbObjectId id = pRead->objectId();
+        EXPECT_EQ(pRead->cellType(2, 1), 2);
+        if (k.showsBlock)
+        {
+            EXPECT_EQ(pRead->blockTableRecordId(2, 1).handleRef().value(), 0x157u);
+        }
+        EXPECT_TRUE(std::isfinite(pRead->blockScale(2, 1)));
+        // Regenerations end, with a clear error at worst, and leave the
+        // blocks the cell names as they were.
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForWrite);
+            auto* pTable = static_cast<WzDbTable*>(pObject.get());
+            try
+            {
+                EXPECT_EQ(pTable->recomputeTableBlock(true), eOk);
+            }
+            catch (const WzError& e)
+            {
+                EXPECT_FALSE(k.showsBlock) << int(e.code());
+            }
+            WzGeExtents3d box;
+            pTable->getGeomExtents(box);
+            EXPECT_TRUE(std::isfinite(box.maxPoint().x - box.minPoint().x) && std::isfinite(box.maxPoint().y - box.minPoint().y));
+            EXPECT_TRUE(std::isfinite(pTable->rowHeight(2)) && std::isfinite(pTable->columnWidth(1)));
+        }
+        EXPECT_EQ(entitiesOf(0x1F), model);
+        EXPECT_EQ(entitiesOf(0x157), some);
+    }
+    std::filesystem::remove_all(folder);
 }
 } // namespace table_drawings_test
