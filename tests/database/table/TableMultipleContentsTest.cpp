@@ -1244,4 +1244,5 @@ TEST_F(TableBlockCellTest, BlockCellsSurviveOlderDwgAndDxfFiles)
         m_pTable->erase(true);
     }
 }
+
 } // namespace table_multiple_contents_test
