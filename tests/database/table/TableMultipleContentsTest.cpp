@@ -1245,4 +1245,51 @@ TEST_F(TableBlockCellTest, BlockCellsSurviveOlderDwgAndDxfFiles)
     }
 }
 
+
+// A block cell anchoring a merged range of 2 x 2 cells (columns 4 and 6,
+// rows 1 and 2) fills the whole range; blocks the covered cells still hold
+// show nothing.
+TEST_F(TableBlockCellTest, AMergedBlockCellFillsItsRange)
+{
+    m_pTable = WzDbTable::createObject();
+    WzDbTableImpl* p = implOf(m_pTable.get());
+    p->content = WzDbTableContent::createObject();
+    WzDbTableContent* c = p->content.get();
+    c->setSize(2, 2);
+    c->setTableStyleId(m_pDb->currentTableStyleId());
+    p->tableStyleId = m_pDb->currentTableStyleId();
+    p->numRows = p->numColumns = 2;
+    p->rowHeights.clear();
+    p->columnWidths.clear();
+    for (std::int32_t i = 0; i < 2; ++i)
+    {
+        c->setRowHeight(i, 1.0 + i);
+        c->setColumnWidth(i, 4.0 + 2.0 * i);
+        p->rowHeights.append(1.0 + i);
+        p->columnWidths.append(4.0 + 2.0 * i);
+    }
+    p->resizeLegacyCells(2, 2);
+    c->setMargin(-1, -1, 1 | 2 | 4 | 8, 0.1);
+    m_pDb->addObject(m_pTable.get(), m_pDb->modelSpaceBlockId());
+    for (std::int32_t r = 0; r < 2; ++r)
+        for (std::int32_t k = 0; k < 2; ++k)
+        {
+            c->setMargin(r, k, 1 | 2 | 4 | 8, 0.1);
+            c->createContent(r, k, -1);
+            c->setBlockTableRecordId(r, k, 0, m_box);
+            c->setContentOption(r, k, true, 0);
+            c->setAlignment(r, k, 1);
+        }
+    m_pTable->mergeCells(0, 1, 0, 1);
+    // As the close step does.
+    p->updateLegacyCellsFromContent(false);
+    ASSERT_EQ(m_pTable->recomputeTableBlock(true), eOk);
+    const std::vector<Shown> s = shown();
+    ASSERT_EQ(s.size(), 1u);
+    // Room 9.8 x 2.8: the height decides, 2.8 / 1.
+    EXPECT_NEAR(s[0].scale, 2.8, 1e-9);
+    expectAt(s[0].at, 0.1, -2.9);
+    EXPECT_NEAR(p->rowHeights[0] + p->rowHeights[1], 3.0, 1e-12);
+    EXPECT_NEAR(p->columnWidths[0] + p->columnWidths[1], 10.0, 1e-12);
+}
 } // namespace table_multiple_contents_test
