@@ -683,6 +683,29 @@ void settleContentBlocks(const WzDbTable* pTable, const std::vector<WzSmartPtr<W
 }
 } // namespace
 
+bool wzEraseFragmentTable(const WzDbTable* pTable, const WzDbObjectId& id)
+{
+    if (id.isNull() || id == pTable->objectId()) return true;
+    WzDbObjectPtr pObject;
+    if (id.openObject(pObject, WzDb::kForWrite, false) != eOk) return true;
+    auto* pFragment = dynamic_cast<WzDbTable*>(pObject.get());
+    // Only a table beside this one in its block is a fragment of it.
+    if (!pFragment || pFragment->ownerId() != pTable->ownerId()) return false;
+    const WzDbObjectId blockId = pFragment->blockTableRecord();
+    pFragment->erase(true);
+    // Its generated block, and the "*U" blocks of its cells, go with it
+    // unless something else inserts them.
+    WzDbObjectPtr pBlockObject;
+    if (blockId.isNull() || blockId.openObject(pBlockObject, WzDb::kForWrite, false) != eOk) return true;
+    auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pBlockObject.get());
+    if (!pBlock || !isOwnTableBlock(pBlock, id)) return true;
+    const ReferenceUses uses = referenceUsesOf(pBlock);
+    pBlock->erase(true);
+    for (const ContentBlockUse& use : uses.contentBlocks)
+        if (!isInserted(use.block)) eraseObject(use.block);
+    return true;
+}
+
 WzResult WzDbTable::recomputeTableBlock(bool force)
 {
     WzDbTableImpl* p = tableImplOf(this);

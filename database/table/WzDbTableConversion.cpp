@@ -383,7 +383,10 @@ void WzDbTableImpl::syncSharedEdgeOverrideFlags()
 
 void WzDbTableImpl::updateContentFromLegacyCells(const WzDbTable* pTable)
 {
-    if (!content) content = WzDbTableContent::createObject();
+    // A content made here holds nothing of the file yet: it takes the
+    // records' margins whatever size it was made with.
+    const bool made = !content;
+    if (made) content = WzDbTableContent::createObject();
     WzDbTableContent* pContent = content.get();
     if (tableStyleId.isNull() && m_pDatabase) tableStyleId = m_pDatabase->currentTableStyleId();
     pContent->setTableStyleId(tableStyleId);
@@ -403,9 +406,9 @@ void WzDbTableImpl::updateContentFromLegacyCells(const WzDbTable* pTable)
     const bool styleOpens = pStyle || pContent->tableStyleId().isNull();
     const WzTableOverride* pFlow = wzFindTableOverride(tableOverrides, 3);
     if (styleOpens) pContent->setTableFlag((pFlow ? pFlow->value.i16 : pStyle ? pStyle->flowDirection() : 0) == 1);
-    if (pContent->numRows() != rows || pContent->numColumns() != columns)
+    if (made || pContent->numRows() != rows || pContent->numColumns() != columns)
     {
-        pContent->setSize(rows, columns);
+        if (pContent->numRows() != rows || pContent->numColumns() != columns) pContent->setSize(rows, columns);
         // A sized content takes the records' margins where they differ.
         const double vertical = legacyDouble(5, pStyle ? pStyle->verticalMargin() : 0.06);
         const double horizontal = legacyDouble(4, pStyle ? pStyle->horizontalMargin() : 0.06);

@@ -186,5 +186,11 @@ WzDbTableContentPtr wzCopyOfTableContent(WzDbTableContent* pFrom, WzDbDatabase* 
 // the drawing's code page.
 double wzTableTextChecksum(const WzString& text, WzDbDatabase* pDb);
 
+// Erases the fragment table of the id that an earlier save made of the
+// table, with its generated blocks that nothing else inserts. False when
+// the id names something that is no fragment (another class, or a table
+// of another block), which is left alone.
+bool wzEraseFragmentTable(const WzDbTable* pTable, const WzDbObjectId& id);
+
 // Notes a table a file read gives for the step after the load.
 void wzQueueTableSync(WzDbTable* pTable, const WzDbFiler* pFiler);

@@ -371,18 +371,7 @@ void TableLoadConversion::applyBreaks(bool& applied)
     applied = false;
     if (m_breaks.fragmentTableIds.isEmpty()) return;
     for (const WzDbObjectId& id : m_breaks.fragmentTableIds)
-    {
-        if (id.isNull() || id == m_t.m_id) continue;
-        const WzDbObjectPtr pObject = openForWrite(id);
-        if (!pObject) continue;
-        // Only a table beside this one in its block is a fragment of it.
-        if (!dynamic_cast<WzDbTable*>(pObject.get()) || pObject->ownerId() != m_pTable->ownerId())
-        {
-            report(eInvalidInput);
-            continue;
-        }
-        pObject->erase(true);
-    }
+        if (!wzEraseFragmentTable(m_pTable, id)) report(eInvalidInput);
     m_t.breakOptions = m_breaks.breakOptions;
     m_t.breakFlowDirection = m_breaks.breakFlowDirection;
     m_t.breakHeights = m_breaks.breakHeights;

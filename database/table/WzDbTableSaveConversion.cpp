@@ -112,6 +112,8 @@ void decomposeKeptObject(const WzDbObjectId& id, const WzDbObjectId& ownerId, in
 
 void WzDbTableImpl::splitFragmentsIntoTables(WzDbTable* pTable)
 {
+    // The fragments of an earlier save give way to the new ones.
+    for (const WzDbObjectId& id : fragmentTableIds) static_cast<void>(wzEraseFragmentTable(pTable, id));
     fragmentTableIds.clear();
     if (!content || breakRowRanges.length() < 2) return;
     const std::int32_t rows = content->numRows();

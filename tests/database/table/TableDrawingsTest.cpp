@@ -8,6 +8,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
@@ -534,5 +539,114 @@ TEST(TableLegacyCellTest, OverrideWordsFollowTableKeysAndSharedEdges)
     EXPECT_EQ(left.overrideFlags, 1 << 7);
     EXPECT_EQ(right.overrideFlags, 0x40000 | (1 << 5) | (1 << 9));
     EXPECT_EQ(below.overrideFlags, 1 << 14);
+}
+
+// TS1.dxf with cells of its table (by index, row by row over its 5
+// columns) turned into block cells whose older records hold the given
+// groups after their own (CRLF as the file).
+std::string ts1WithBlockCells(const std::vector<std::pair<int, std::string>>& cells)
+{
+    std::ifstream in(std::string(WZ_TESTDATA) + "/drawings/2000/TS1.dxf", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t table = text.find("ACAD_TABLE\r\n  5\r\n236\r\n");
+    EXPECT_NE(table, std::string::npos);
+    // From the last cell back, so that earlier cells keep their place.
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it)
+    {
+        std::size_t at = table;
+        for (int cell = 0; cell <= it->first; ++cell) at = text.find("\r\n171\r\n", at + 1);
+        const std::size_t type = at + 7;
+        EXPECT_EQ(text.substr(type, 8), "     1\r\n");
+        text[type + 5] = '2';
+        const std::size_t rotation = text.find("\r\n145\r\n", type);
+        const std::size_t after = text.find("\r\n", rotation + 7) + 2;
+        std::string crlf;
+        for (char ch : it->second) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        text.insert(after, crlf);
+    }
+    return text;
+}
+
+// Older block cells a damaged DXF may hold: blocks of no use to a cell (model
+// space, the table's own block, the table, a layer, a handle of nothing), and
+// the drawing's block at extreme scales and turns with attribute values
+// naming anything, more of them claimed than given. The load ends with the
+// table's stored block, model space and the drawing's block as they were,
+// and regenerations end with finite sizes.
+TEST_F(TableDrawingsTest, HostileOlderBlockCellsLoadBounded)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("wz-table-blockcell-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    // Cells of the last row, (2, 0) .. (2, 4).
+    const std::vector<std::pair<int, std::string>> unusable = {
+        {10, "340\n1F\n144\n2.0\n"}, {11, "340\n237\n"}, {12, "340\n236\n174\n1\n"}, {13, "340\n10\n174\n1\n"},
+        {14, "340\nFFFFF\n174\n1\n"}};
+    const std::vector<std::pair<int, std::string>> extreme = {
+        {11, "340\n157\n144\n-3.0\n145\n1e300\n"},
+        {12, "340\n157\n144\n1e300\n174\n1\n"},
+        {13, "340\n157\n144\n1e300\n"},
+        {14, "340\n157\n179\n 32000\n331\n236\n300\nx\n331\n1F\n300\ny\n331\nFFFFF\n300\nz\n331\n157\n300\nw\n"}};
+    for (const bool shows : {false, true})
+    {
+        SCOPED_TRACE(shows);
+        const auto& cells = shows ? extreme : unusable;
+        const std::filesystem::path path = folder / "hostile.dxf";
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << ts1WithBlockCells(cells);
+        }
+        const WzDbDatabasePtr pDb = read(path.string());
+        ASSERT_TRUE(pDb);
+        const auto entitiesOf = [&](std::uint64_t handle) {
+            std::vector<std::uint64_t> out;
+            WzDbObjectPtr pObject = pDb->getObjectId(false, WzDbHandle(handle)).openOrThrow(WzDb::kForRead);
+            const auto* pBlock = static_cast<const WzDbBlockTableRecord*>(pObject.get());
+            for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+                out.push_back(it->objectId().handleRef().value());
+            return out;
+        };
+        const std::vector<std::uint64_t> model = entitiesOf(0x1F), some = entitiesOf(0x157);
+        // The stored block as read: 11 lines and 2 texts.
+        EXPECT_EQ(entitiesOf(0x237).size(), 13u);
+        const WzSmartPtr<WzDbTable> pRead = tableAt(pDb.get(), 0x236);
+        ASSERT_TRUE(pRead);
+        EXPECT_EQ(pRead->blockTableRecord(), pDb->getObjectId(false, WzDbHandle(0x237)));
+        for (const auto& cell : cells)
+        {
+            const std::int32_t r = cell.first / 5, c = cell.first % 5;
+            EXPECT_EQ(pRead->cellType(r, c), 2) << cell.first;
+            if (shows)
+            {
+                EXPECT_EQ(pRead->blockTableRecordId(r, c).handleRef().value(), 0x157u) << cell.first;
+            }
+            EXPECT_TRUE(std::isfinite(pRead->blockScale(r, c))) << cell.first;
+        }
+        const WzDbObjectId id = pRead->objectId();
+        // Regenerations end, with a clear error at worst for a block that
+        // does not open, and leave the blocks the cells name as they were.
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForWrite);
+            auto* pTable = static_cast<WzDbTable*>(pObject.get());
+            try
+            {
+                EXPECT_EQ(pTable->recomputeTableBlock(true), eOk);
+            }
+            catch (const WzError& e)
+            {
+                EXPECT_FALSE(shows) << int(e.code());
+            }
+            WzGeExtents3d box;
+            pTable->getGeomExtents(box);
+            EXPECT_TRUE(std::isfinite(box.maxPoint().x - box.minPoint().x) &&
+                        std::isfinite(box.maxPoint().y - box.minPoint().y));
+            for (std::int32_t r = 0; r < pTable->numRows(); ++r) EXPECT_TRUE(std::isfinite(pTable->rowHeight(r)));
+            for (std::int32_t c = 0; c < pTable->numColumns(); ++c) EXPECT_TRUE(std::isfinite(pTable->columnWidth(c)));
+        }
+        EXPECT_EQ(entitiesOf(0x1F), model);
+        EXPECT_EQ(entitiesOf(0x157), some);
+    }
+    std::filesystem::remove_all(folder);
 }
 } // namespace table_drawings_test

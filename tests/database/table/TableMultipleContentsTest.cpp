@@ -5,9 +5,11 @@
 // against positions worked out by hand.
 
 #include "fileio/DwgLoadFixture.h"
+#include "../CommonDataFixture.h"
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -984,5 +986,310 @@ TEST_F(TableBlockCellTest, BlockCellsPassBetweenTheContentAndTheOlderRecords)
     EXPECT_NO_THROW(p->updateContentFromLegacyCells(m_pTable.get()));
     ASSERT_TRUE(p->content);
     EXPECT_EQ(p->content->numRows(), 1);
+}
+
+// Objects of the drawing that are neither erased nor missing.
+std::size_t liveObjects(WzDbDatabase* pDb)
+{
+    std::size_t n = 0;
+    for (std::uint64_t h = 1; h < pDb->nextHandle().value(); ++h)
+    {
+        const WzDbObjectId id = pDb->getObjectId(false, WzDbHandle(h));
+        if (!id.isNull() && !id.isErased()) ++n;
+    }
+    return n;
+}
+
+// Scales, turns and extents a damaged drawing may hold: the table's sizes,
+// its extents and the shown reference stay finite.
+TEST_F(TableBlockCellTest, HostileScalesTurnsAndExtentsEndFinite)
+{
+    const WzDbObjectId huge = addBlock(u"HUGE");
+    {
+        WzDbObjectPtr pObject = huge.open(WzDb::kForWrite);
+        const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+        pLine->setStartPoint(WzGePoint3d(-1e307, -1.0, 0.0));
+        pLine->setEndPoint(WzGePoint3d(1e307, 1.0, 0.0));
+        checkedCast<WzDbBlockTableRecord>(pObject.get())->appendEntity(pLine.get());
+    }
+    const struct
+    {
+        const char* name;
+        bool hugeBlock;
+        double scale, rotation;
+        bool fitted;
+    } cases[] = {
+        {"tiny negative scale", false, -1e-300, 0.0, false},
+        {"negative scale", false, -2.0, 0.0, false},
+        {"zero scale", false, 0.0, 0.0, false},
+        {"huge scale", false, 1e300, 0.0, false},
+        {"largest scale", false, 1.7e308, 0.0, false},
+        {"huge turn", false, 1.0, 1e300, false},
+        {"odd turn fitted", false, 1.0, -7.5, true},
+        {"largest scale turned", false, 1.7e308, 2.0, false},
+        {"huge block", true, 1.0, 0.0, false},
+        {"huge block fitted", true, 1.0, 0.0, true},
+        {"huge block turned", true, 1.0, 0.7, false},
+        {"huge block scaled", true, 1e10, 0.0, false},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        WzDbTableContent* c = boxCell(10.0, 6.0, 5, k.scale, k.fitted);
+        if (k.hugeBlock) c->setBlockTableRecordId(0, 0, 0, huge);
+        c->setRotation(0, 0, k.rotation, 0);
+        const Shown s = regenerateOne();
+        EXPECT_TRUE(std::isfinite(s.at.x) && std::isfinite(s.at.y)) << s.at.x << " " << s.at.y;
+        EXPECT_TRUE(std::isfinite(s.scale)) << s.scale;
+        EXPECT_TRUE(std::isfinite(s.rotation)) << s.rotation;
+        const WzDbTableImpl* p = implOf(m_pTable.get());
+        EXPECT_TRUE(std::isfinite(p->rowHeights[0]) && p->rowHeights[0] > 0.0) << p->rowHeights[0];
+        EXPECT_TRUE(std::isfinite(p->columnWidths[0]) && p->columnWidths[0] > 0.0) << p->columnWidths[0];
+        WzGeExtents3d box;
+        EXPECT_EQ(m_pTable->getGeomExtents(box), eOk);
+        EXPECT_TRUE(std::isfinite(box.maxPoint().x) && std::isfinite(box.minPoint().y)) << box.maxPoint().x;
+        EXPECT_TRUE(std::isfinite(m_pTable->minimumColumnWidth(0)));
+        EXPECT_TRUE(std::isfinite(m_pTable->minimumRowHeight(0)));
+        m_pTable->erase(true);
+    }
+}
+
+// A table inside a block whose cell shows that block: the cycle ends.
+TEST_F(TableBlockCellTest, ACellShowingTheBlockThatHoldsTheTableEnds)
+{
+    const WzDbObjectId holder = addBlock(u"HOLDER");
+    // One cell of 10 x 6 in the holder, not in model space.
+    m_pTable = WzDbTable::createObject();
+    WzDbTableImpl* q = implOf(m_pTable.get());
+    q->content = WzDbTableContent::createObject();
+    WzDbTableContent* c = q->content.get();
+    c->setSize(1, 1);
+    c->setTableStyleId(m_pDb->currentTableStyleId());
+    c->setRowHeight(0, 6.0);
+    c->setColumnWidth(0, 10.0);
+    q->tableStyleId = m_pDb->currentTableStyleId();
+    q->numRows = q->numColumns = 1;
+    q->rowHeights.clear();
+    q->columnWidths.clear();
+    q->rowHeights.append(6.0);
+    q->columnWidths.append(10.0);
+    q->resizeLegacyCells(1, 1);
+    {
+        WzDbObjectPtr pObject = holder.open(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(pObject.get())->appendEntity(m_pTable.get());
+        const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+        pLine->setEndPoint(WzGePoint3d(4.0, 2.0, 0.0));
+        checkedCast<WzDbBlockTableRecord>(pObject.get())->appendEntity(pLine.get());
+    }
+    c->createContent(0, 0, -1);
+    c->setBlockTableRecordId(0, 0, 0, holder);
+    for (const bool fitted : {false, true})
+    {
+        SCOPED_TRACE(fitted);
+        c->setContentOption(0, 0, fitted, 0);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            ASSERT_EQ(m_pTable->recomputeTableBlock(true), eOk);
+            WzGeExtents3d box;
+            m_pTable->getGeomExtents(box);
+            EXPECT_TRUE(std::isfinite(box.maxPoint().x - box.minPoint().x));
+            EXPECT_TRUE(std::isfinite(q->rowHeights[0]) && std::isfinite(q->columnWidths[0]));
+        }
+    }
+}
+
+// Attribute definitions with and without values, a constant one, values
+// naming what is no attribute definition of the block, and many
+// definitions: every regeneration shows them and leaves nothing behind.
+TEST_F(TableBlockCellTest, RegeneratingAttributesLeavesNothingBehind)
+{
+    const WzDbObjectId tagged = addBlock(u"TAGGED");
+    std::vector<WzDbObjectId> definitions;
+    WzDbObjectId lineId;
+    {
+        WzDbObjectPtr pObject = tagged.open(WzDb::kForWrite);
+        const auto pBlock = checkedCast<WzDbBlockTableRecord>(pObject.get());
+        const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+        pLine->setEndPoint(WzGePoint3d(2.0, 1.0, 0.0));
+        lineId = pBlock->appendEntity(pLine.get());
+        for (int i = 0; i < 40; ++i)
+        {
+            const WzSmartPtr<WzDbAttributeDefinition> pDefinition = WzDbAttributeDefinition::createObject();
+            pDefinition->setTag(WzString(u"T"));
+            pDefinition->setTextString(WzString(u"-"));
+            pDefinition->setPosition(WzGePoint3d(0.0, -0.6 * i, 0.0));
+            pDefinition->setHeight(0.5);
+            if (i == 3) pDefinition->setConstant(true);
+            definitions.push_back(pBlock->appendEntity(pDefinition.get()));
+        }
+    }
+    WzDbTableContent* c = makeTable(10.0, 6.0, 1, 1);
+    c->createContent(0, 0, -1);
+    c->setBlockTableRecordId(0, 0, 0, tagged);
+    c->setBlockAttributeValue(0, 0, 0, definitions[0], WzString(u"first"));
+    c->setBlockAttributeValue(0, 0, 0, lineId, WzString(u"not an attribute"));
+    c->setBlockAttributeValue(0, 0, 0, m_box, WzString(u"a block"));
+    ASSERT_EQ(m_pTable->recomputeTableBlock(true), eOk);
+    const std::size_t after = liveObjects(m_pDb.get());
+    Shown first = shown()[0];
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        ASSERT_EQ(m_pTable->recomputeTableBlock(true), eOk);
+        EXPECT_EQ(liveObjects(m_pDb.get()), after) << pass;
+    }
+    const Shown s = shown()[0];
+    EXPECT_EQ(s.id, first.id);
+    ASSERT_FALSE(s.attributes.empty());
+    EXPECT_EQ(s.attributes[0], u"first");
+    // The older record lists the definitions that are not constant.
+    WzDbTableImpl* p = implOf(m_pTable.get());
+    p->updateLegacyCellsFromContent(false);
+    EXPECT_EQ(p->legacyCells[0][0].attributeValues.length(), 39u);
+    EXPECT_EQ(wztest::narrow(p->legacyCells[0][0].attributeValues[0].text), "first");
+}
+
+// A block cell through a save for an older release or DXF and the load
+// after it: its block, scale, turn, fit flag and attribute texts come back,
+// and the table shows them again.
+TEST_F(TableBlockCellTest, BlockCellsSurviveOlderDwgAndDxfFiles)
+{
+    const WzDbObjectId tagged = addBlock(u"TAGGED");
+    WzDbObjectId definitionId;
+    {
+        WzDbObjectPtr pObject = tagged.open(WzDb::kForWrite);
+        const auto pBlock = checkedCast<WzDbBlockTableRecord>(pObject.get());
+        const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+        pLine->setEndPoint(WzGePoint3d(2.0, 1.0, 0.0));
+        pBlock->appendEntity(pLine.get());
+        const WzSmartPtr<WzDbAttributeDefinition> pDefinition = WzDbAttributeDefinition::createObject();
+        pDefinition->setTag(WzString(u"NAME"));
+        pDefinition->setTextString(WzString(u"-"));
+        pDefinition->setPosition(WzGePoint3d(3.0, 0.0, 0.0));
+        pDefinition->setHeight(0.5);
+        definitionId = pBlock->appendEntity(pDefinition.get());
+    }
+    const struct
+    {
+        const char* name;
+        int format, version;
+        bool fitted;
+    } cases[] = {
+        {"DWG 2000", 0, 23, false}, {"DWG 2004", 0, 25, false}, {"DWG 2004 fitted", 0, 25, true},
+        {"DXF 2000", 1, 23, false}, {"DXF 2007", 1, 27, true},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        WzDbTableContent* c = makeTable(10.0, 6.0, 1, 1);
+        c->createContent(0, 0, -1);
+        c->setBlockTableRecordId(0, 0, 0, tagged);
+        c->setScale(0, 0, 1.5, 0);
+        c->setRotation(0, 0, 0.5, 0);
+        c->setContentOption(0, 0, k.fitted, 0);
+        c->setBlockAttributeValue(0, 0, 0, definitionId, WzString(u"Pump 7"));
+        // Older records keep the table's margins only.
+        c->setMargin(-1, -1, 1 | 2 | 4 | 8, 0.1);
+        const Shown before = regenerateOne();
+        ASSERT_EQ(before.attributes, std::vector<std::u16string>{u"Pump 7"});
+        const double scale = m_pTable->blockScale(0, 0);
+        implOf(m_pTable.get())->decomposeForSave(m_pTable.get(), k.format, k.version);
+
+        const WzDbTablePtr pBack = WzDbTable::createObject();
+        m_pDb->addObject(pBack.get(), m_pDb->modelSpaceBlockId());
+        if (k.format == 1)
+        {
+            WzDxfGroupFiler f;
+            f.setFileVersion(k.version);
+            f.setDatabase(m_pDb.get());
+            m_pTable->writeDxfFields(&f);
+            f.rewind();
+            ASSERT_EQ(pBack->readDxfFields(&f), eOk);
+        }
+        else
+        {
+            WzUInt8Array bytes;
+            common_data_test::KindDwgFiler w(WzDbFiler::FileFiler, k.version, m_pDb.get());
+            w.openWrite(bytes);
+            m_pTable->writeDwgFields(&w);
+            w.closeWrite();
+            common_data_test::KindDwgFiler r(WzDbFiler::FileFiler, k.version, m_pDb.get());
+            r.openRead(bytes);
+            ASSERT_EQ(pBack->readDwgFields(&r), eOk);
+        }
+        WzDbTableImpl* b = implOf(pBack.get());
+        b->loadConverted = false;
+        b->composeTableForLoad(pBack.get(), k.format, k.version);
+        ASSERT_TRUE(b->content);
+        EXPECT_EQ(pBack->cellType(0, 0), 2);
+        EXPECT_EQ(pBack->blockTableRecordId(0, 0), tagged);
+        EXPECT_EQ(pBack->isAutoScale(0, 0), k.fitted);
+        // A fitted block takes the scale that fits its cell.
+        if (!k.fitted)
+        {
+            EXPECT_NEAR(pBack->blockScale(0, 0), scale, 1e-9);
+        }
+        EXPECT_NEAR(b->content->rotation(0, 0, 0), 0.5, 1e-12);
+        EXPECT_EQ(wztest::narrow(b->content->blockAttributeValue(0, 0, 0, definitionId)), "Pump 7");
+        // Shown again as before.
+        const WzDbTablePtr pFirst = m_pTable;
+        m_pTable = pBack;
+        const Shown after = regenerateOne();
+        m_pTable = pFirst;
+        EXPECT_EQ(after.block, tagged);
+        expectAt(after.at, before.at.x, before.at.y);
+        EXPECT_NEAR(after.scale, before.scale, 1e-9);
+        EXPECT_NEAR(after.rotation, before.rotation, 1e-12);
+        EXPECT_EQ(after.attributes, before.attributes);
+        pBack->erase(true);
+        m_pTable->erase(true);
+    }
+}
+
+
+// A block cell anchoring a merged range of 2 x 2 cells (columns 4 and 6,
+// rows 1 and 2) fills the whole range; blocks the covered cells still hold
+// show nothing.
+TEST_F(TableBlockCellTest, AMergedBlockCellFillsItsRange)
+{
+    m_pTable = WzDbTable::createObject();
+    WzDbTableImpl* p = implOf(m_pTable.get());
+    p->content = WzDbTableContent::createObject();
+    WzDbTableContent* c = p->content.get();
+    c->setSize(2, 2);
+    c->setTableStyleId(m_pDb->currentTableStyleId());
+    p->tableStyleId = m_pDb->currentTableStyleId();
+    p->numRows = p->numColumns = 2;
+    p->rowHeights.clear();
+    p->columnWidths.clear();
+    for (std::int32_t i = 0; i < 2; ++i)
+    {
+        c->setRowHeight(i, 1.0 + i);
+        c->setColumnWidth(i, 4.0 + 2.0 * i);
+        p->rowHeights.append(1.0 + i);
+        p->columnWidths.append(4.0 + 2.0 * i);
+    }
+    p->resizeLegacyCells(2, 2);
+    c->setMargin(-1, -1, 1 | 2 | 4 | 8, 0.1);
+    m_pDb->addObject(m_pTable.get(), m_pDb->modelSpaceBlockId());
+    for (std::int32_t r = 0; r < 2; ++r)
+        for (std::int32_t k = 0; k < 2; ++k)
+        {
+            c->setMargin(r, k, 1 | 2 | 4 | 8, 0.1);
+            c->createContent(r, k, -1);
+            c->setBlockTableRecordId(r, k, 0, m_box);
+            c->setContentOption(r, k, true, 0);
+            c->setAlignment(r, k, 1);
+        }
+    m_pTable->mergeCells(0, 1, 0, 1);
+    // As the close step does.
+    p->updateLegacyCellsFromContent(false);
+    ASSERT_EQ(m_pTable->recomputeTableBlock(true), eOk);
+    const std::vector<Shown> s = shown();
+    ASSERT_EQ(s.size(), 1u);
+    // Room 9.8 x 2.8: the height decides, 2.8 / 1.
+    EXPECT_NEAR(s[0].scale, 2.8, 1e-9);
+    expectAt(s[0].at, 0.1, -2.9);
+    EXPECT_NEAR(p->rowHeights[0] + p->rowHeights[1], 3.0, 1e-12);
+    EXPECT_NEAR(p->columnWidths[0] + p->columnWidths[1], 10.0, 1e-12);
 }
 } // namespace table_multiple_contents_test

@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbLine.h"
@@ -17,6 +18,7 @@
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
@@ -934,5 +936,60 @@ TEST_F(TableRoundTripTest, FlowAndMarginsComeFromTheContentWhereItHoldsThem)
     EXPECT_TRUE(p->content->tableFlag());
     EXPECT_EQ(pTable->horzCellMargin(), 0.25);
     EXPECT_EQ(pTable->flowDirection(), 1);
+}
+
+// The tables of the drawing's model space and the blocks of its block table.
+std::pair<std::size_t, std::size_t> tablesAndBlocks(WzDbDatabase* pDb)
+{
+    std::pair<std::size_t, std::size_t> out{0, 0};
+    {
+        const WzDbObjectPtr pObject = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForRead);
+        const auto* pBlock = static_cast<const WzDbBlockTableRecord*>(pObject.get());
+        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+        {
+            WzDbObjectPtr pEntity;
+            if (it->objectId().openObject(pEntity, WzDb::kForRead, false) == eOk && dynamic_cast<WzDbTable*>(pEntity.get()))
+                ++out.first;
+        }
+    }
+    const WzDbObjectPtr pObject = pDb->blockTableId().openOrThrow(WzDb::kForRead);
+    for (WzDbSymbolTableIteratorPtr it = static_cast<const WzDbSymbolTable*>(pObject.get())->newIterator(); !it->done();
+         it->step())
+        ++out.second;
+    return out;
+}
+
+// Saved twice without a load between (edited between), a broken table
+// keeps one fragment table, not one per save; the load that drops it drops its block too.
+TEST_F(TableRoundTripTest, SavesAndTheLoadLeaveNoFragmentTablesOrBlocksBehind)
+{
+    const WzDbTablePtr pTable = tableInModelSpace(5, 2);
+    WzDbTableImpl* p = implOf(pTable.get());
+    for (std::int32_t r = 0; r < 5; ++r) p->content->setRowHeight(r, 1.0);
+    for (std::int32_t c = 0; c < 2; ++c) p->content->setColumnWidth(c, 2.0);
+    p->updateLegacyCellsFromContent(false);
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    const auto before = tablesAndBlocks(m_pDb.get());
+    p->breakOptions = 0x1;
+    WzTableBreakHeight height;
+    height.height = 3.0;
+    p->breakHeights.append(height);
+    p->decomposeForSave(pTable.get(), 0, 25);
+    ASSERT_EQ(p->fragmentTableIds.length(), 1u);
+    const WzDbObjectId first = p->fragmentTableIds[0];
+    const auto once = tablesAndBlocks(m_pDb.get());
+    EXPECT_EQ(once.first, before.first + 1);
+    EXPECT_EQ(once.second, before.second + 1);
+    // An edit's close step rebuilds the older records of every row.
+    p->updateLegacyCellsFromContent(false);
+    p->decomposeForSave(pTable.get(), 0, 25);
+    ASSERT_EQ(p->fragmentTableIds.length(), 1u);
+    EXPECT_TRUE(first.isErased());
+    EXPECT_EQ(tablesAndBlocks(m_pDb.get()), once);
+
+    loadAgain(pTable.get(), 0, 25);
+    EXPECT_EQ(tablesAndBlocks(m_pDb.get()), before);
+    // The table's own block stays.
+    EXPECT_FALSE(pTable->blockTableRecord().isErased());
 }
 } // namespace table_round_trip_test
