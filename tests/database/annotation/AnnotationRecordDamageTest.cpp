@@ -31,10 +31,12 @@ struct Release
     WzDbFiler::Kind kind;
     int version;
 };
+using V = WzDwgVersion;
 const Release kReleases[] = {
-    {WzDbFiler::FileFiler, 21}, {WzDbFiler::FileFiler, 23}, {WzDbFiler::FileFiler, 25},
-    {WzDbFiler::FileFiler, 27}, {WzDbFiler::FileFiler, 29}, {WzDbFiler::FileFiler, 31},
-    {WzDbFiler::FileFiler, 33}, {WzDbFiler::CopyFiler, 33},
+    {WzDbFiler::FileFiler, dwgCode(V::AC1014)}, {WzDbFiler::FileFiler, dwgCode(V::AC1015)},
+    {WzDbFiler::FileFiler, dwgCode(V::AC1018)}, {WzDbFiler::FileFiler, dwgCode(V::AC1021)},
+    {WzDbFiler::FileFiler, dwgCode(V::AC1024)}, {WzDbFiler::FileFiler, dwgCode(V::AC1027)},
+    {WzDbFiler::FileFiler, dwgCode(V::AC1032)}, {WzDbFiler::CopyFiler, dwgCode(V::AC1032)},
 };
 
 // A DWG filer whose n-th 32-bit integer is written as another value.
@@ -163,7 +165,8 @@ TEST_F(AnnotationRecordDamageTest, RecordsCutShortAreRefusedAtEveryRelease)
     // The multileader's own record (the entity base reads a file's record
     // only inside a file's context).
     const WzSmartPtr<WzDbMLeader> pLeader = fullLeader();
-    checkEveryCut("multileader", {[pLeader](WzDbDwgFiler* f) { implOf<WzDbMLeaderImpl>(pLeader.get())->writeDwgData(f); },
+    const WzDbMLeaderImpl* pOwn = implOf<WzDbMLeaderImpl>(pLeader.get());
+    checkEveryCut("multileader", {[pLeader, pOwn](WzDbDwgFiler* f) { pOwn->writeDwgData(f); },
                                   [](WzDbDwgFiler* f) {
                                       const WzSmartPtr<WzDbMLeader> pBack = WzDbMLeader::createObject();
                                       return implOf<WzDbMLeaderImpl>(pBack.get())->readDwgData(f);
@@ -175,7 +178,7 @@ TEST_F(AnnotationRecordDamageTest, RecordsCutShortAreRefusedAtEveryRelease)
 // fields), the later 2007 fields included.
 TEST_F(AnnotationRecordDamageTest, StyleRecordsOfOlderReleasesReadBackWithTheMarker)
 {
-    for (int version : {23, 25, 27})
+    for (int version : {dwgCode(V::AC1015), dwgCode(V::AC1018), dwgCode(V::AC1021)})
     {
         SCOPED_TRACE(version);
         const WzSmartPtr<WzDbMLeaderStyle> p = WzDbMLeaderStyle::createObject();
@@ -214,7 +217,7 @@ TEST_F(AnnotationRecordDamageTest, MultileaderListCountsAtTheirLimits)
     m.m_arrowheads.setLogicalLength(0);
     m.m_blockAttributes.setLogicalLength(0);
     m.m_scale = 3.25;
-    for (int version : {23, 33})
+    for (int version : {dwgCode(V::AC1015), dwgCode(V::AC1032)})
     {
         // The 32-bit integers of the record: the attribute count is the last,
         // the arrowhead count (before 2010) the one before it.
