@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "PerClassDataFixture.h"
 #include "database/annotation/WzDbBlkRefObjectContextData.h"
