@@ -101,6 +101,15 @@ constexpr WzDbClass::Id kTableClasses[] = {
     WzDbClass::AcDbWipeout, WzDbClass::AcDbBlockTableRecord, WzDbClass::AcDbLayerTableRecord,
     WzDbClass::AcDbLinetypeTableRecord, WzDbClass::AcDbTextStyleTableRecord, WzDbClass::AcDbViewTableRecord,
     WzDbClass::AcDbTable, WzDbClass::RText, WzDbClass::AcDbArcAlignedText, WzDbClass::AcDbShape,
+    WzDbClass::AcDbScale, WzDbClass::AcDbMLeaderStyle, WzDbClass::AcDbMLeader,
+    WzDbClass::AcDbAnnotScaleObjectContextData, WzDbClass::AcDbTextObjectContextData,
+    WzDbClass::AcDbMTextObjectContextData, WzDbClass::AcDbMTextAttributeObjectContextData,
+    WzDbClass::AcDbBlkRefObjectContextData, WzDbClass::AcDbFcfObjectContextData,
+    WzDbClass::AcDbLeaderObjectContextData, WzDbClass::AcDbHatchScaleContextData,
+    WzDbClass::AcDbHatchViewContextData, WzDbClass::AcDbAlignedDimensionObjectContextData,
+    WzDbClass::AcDbAngularDimensionObjectContextData, WzDbClass::AcDbDiametricDimensionObjectContextData,
+    WzDbClass::AcDbOrdinateDimensionObjectContextData, WzDbClass::AcDbRadialDimensionObjectContextData,
+    WzDbClass::AcDbRadialDimensionLargeObjectContextData,
 };
 constexpr std::size_t kTableClassCount = sizeof(kTableClasses) / sizeof(kTableClasses[0]);
 

@@ -1097,3 +1097,43 @@ TEST_F(MLeaderContextDataTest, UndoneSwitchTakesTheAnnotativeCountBack)
     EXPECT_EQ(m_pImpl->m_annotationCounter, 1);
 }
 } // namespace mleader_context_data_test
+
+namespace mleader_context_data_test
+{
+// Redo replays the switch the undo took back, and an aborted transaction
+// takes it back like an undo: the drawing's annotative count follows both.
+TEST_F(MLeaderContextDataTest, RedoneAndAbortedSwitchesKeepTheAnnotativeCount)
+{
+    setCurrentScale(u"1:50");
+    WzDbObjectId id;
+    {
+        const WzSmartPtr<WzDbMLeader> p = newLeaderWithText();
+        id = p->objectId();
+    }
+    auto leader = [&](WzDb::OpenMode mode) { return checkedCast<WzDbMLeader>(id.openOrThrow(mode).get()); };
+    m_pDb->suspendUndoRecording(false);
+    ASSERT_TRUE(m_pDb->undoFiler(true));
+    m_pDb->startUndoRecord();
+    leader(WzDb::kForWrite)->setAnnotative(true);
+    ASSERT_EQ(m_pImpl->m_annotationCounter, 1);
+    m_pDb->undo();
+    ASSERT_EQ(m_pImpl->m_annotationCounter, 0);
+    m_pDb->redo();
+    EXPECT_TRUE(leader(WzDb::kForRead)->isAnnotative());
+    EXPECT_EQ(m_pImpl->m_annotationCounter, 1);
+
+    for (bool on : {false, true})
+    {
+        SCOPED_TRACE(on);
+        const int before = m_pImpl->m_annotationCounter;
+        m_pDb->startTransaction();
+        leader(WzDb::kForWrite)->setAnnotative(on);
+        EXPECT_NE(m_pImpl->m_annotationCounter, before);
+        m_pDb->abortTransaction();
+        EXPECT_EQ(leader(WzDb::kForRead)->isAnnotative(), !on);
+        EXPECT_EQ(m_pImpl->m_annotationCounter, before);
+        // Switched for good for the next round.
+        leader(WzDb::kForWrite)->setAnnotative(on);
+    }
+}
+} // namespace mleader_context_data_test
