@@ -1065,7 +1065,7 @@ TEST_F(TableFilingTest, LegacyCellFieldsThroughEveryFilerKind)
         {
             // DXF before typed values files the word as 16 bits; an
             // attribute's index is its place.
-            if (!typed) c.overrideFlags = std::int16_t(c.overrideFlags);
+            if (!typed) c.overrideFlags = std::uint16_t(c.overrideFlags);
             for (std::uint32_t i = 0; i < c.attributeValues.length(); ++i)
                 c.attributeValues[i].index = std::int16_t(i);
         }
@@ -1089,6 +1089,35 @@ TEST_F(TableFilingTest, LegacyCellFieldsThroughEveryFilerKind)
             ASSERT_EQ(thrownCode([&] { fileCellThrough(m_pDb.get(), k.form, k.kind, k.version, *pFrom, to); }), eOk);
             EXPECT_EQ(legacyCellState(to), legacyCellState(carried(*pFrom, k)));
         }
+    }
+}
+// The 16-bit override word of DXF before typed values comes back as the 16
+// bits filed: a right-edge visibility override (0x8000) must not spread into
+// the bottom and left edges' bits, which a later DWG save would file as
+// hidden borders.
+TEST_F(TableFilingTest, SixteenBitOverrideWordIsNotSignExtended)
+{
+    WzTableLegacyCell cell;
+    cell.edgeFlags = 0xF;
+    cell.overrideFlags = 0x8000 | 0x1;
+    cell.setOverride(130, WzTableOverrideValue::ofInt16(4));
+    cell.setOverride(145, WzTableOverrideValue::ofBool(true));
+    for (int form : {1, 2, 3})
+    {
+        SCOPED_TRACE(form);
+        WzTableLegacyCell fromDxf;
+        ASSERT_EQ(thrownCode([&] { fileCellThrough(m_pDb.get(), form, WzDbFiler::FileFiler, 23, cell, fromDxf); }),
+                  eOk);
+        EXPECT_EQ(fromDxf.overrideFlags, 0x8001);
+        // A DWG save of what was read keeps the other edges without overrides.
+        WzTableLegacyCell fromDwg;
+        ASSERT_EQ(thrownCode([&] { fileCellThrough(m_pDb.get(), 0, WzDbFiler::FileFiler, 23, fromDxf, fromDwg); }),
+                  eOk);
+        EXPECT_EQ(fromDwg.overrideFlags, 0x8001);
+        EXPECT_EQ(fromDwg.override_(146), nullptr);
+        EXPECT_EQ(fromDwg.override_(147), nullptr);
+        ASSERT_NE(fromDwg.override_(145), nullptr);
+        EXPECT_TRUE(fromDwg.override_(145)->value.b);
     }
 }
 } // namespace table_filing_test
