@@ -773,6 +773,40 @@ TEST_F(TableDwgHostileTest, NotFiniteSizesTakeTheirDefaults)
     EXPECT_EQ(r.legacyCells.length(), 1u);
     EXPECT_EQ(r.legacyCells[0].length(), 2u);
 }
+// A table record cut short at any byte, in the older layouts (inline cells
+// with overrides and typed values) and the newer (embedded content), is
+// refused, never taken as read.
+TEST_F(TableDwgHostileTest, RecordsCutShortAreRefused)
+{
+    const WzSmartPtr<WzDbTable> p = sampleTable(2, 2);
+    WzDbTableImpl* a = tableRec(p.get());
+    a->legacyCells[0][1].value.dataType = 2;
+    a->legacyCells[0][1].value.doubleValue = 0.5;
+    a->content = WzDbTableContent::createObject();
+    a->content->setSize(1, 2);
+    a->content->setValue(0, 0, 0, WzValue(asciiText("v")));
+    a->content->setValue(0, 1, 0, WzValue(2.5));
+    for (int version : {21, 23, 25, 27, 33})
+    {
+        SCOPED_TRACE(version);
+        WzUInt8Array bytes;
+        common_data_test::KindDwgFiler w(WzDbFiler::FileFiler, version, m_pDb.get());
+        w.openWrite(bytes);
+        p->writeDwgFields(&w);
+        w.closeWrite();
+        for (std::uint32_t cut = 0; cut < bytes.length(); ++cut)
+        {
+            WzUInt8Array part;
+            for (std::uint32_t i = 0; i < cut; ++i) part.append(bytes[i]);
+            common_data_test::KindDwgFiler r(WzDbFiler::FileFiler, version, m_pDb.get());
+            r.openRead(part);
+            const WzSmartPtr<WzDbTable> pBack = resident<WzDbTable>();
+            WzResult result = eOk;
+            const WzResult thrown = thrownCode([&] { result = pBack->readDwgFields(&r); });
+            EXPECT_TRUE(thrown != eOk || result != eOk) << "cut at " << cut << " of " << bytes.length();
+        }
+    }
+}
 } // namespace table_filing_test
 
 namespace table_filing_test
