@@ -1154,4 +1154,30 @@ TEST_F(TableFilingTest, SixteenBitOverrideWordIsNotSignExtended)
         EXPECT_TRUE(fromDwg.override_(145)->value.b);
     }
 }
+// Long texts of an older DXF text cell go in pieces; texts of characters
+// beyond one byte in the code page, and of pairs of surrogates that straddle
+// a piece's end, come back whole.
+TEST_F(TableFilingTest, LongCellTextsOfWideCharactersComeBackWhole)
+{
+    std::u16string wide(600, u'\u4E2D');
+    std::u16string pairs = std::u16string(249, u'a');
+    for (int i = 0; i < 200; ++i) pairs += u"\U0001F600";
+    std::u16string mixed;
+    for (int i = 0; i < 300; ++i) mixed += i % 3 ? u"\u00E9" : u"\U00010348";
+    for (const std::u16string* pText : {&wide, &pairs, &mixed})
+    {
+        WzTableLegacyCell cell;
+        cell.value.setString(WzString(pText->data(), int(pText->size())));
+        for (int form : {1, 2, 3})
+            for (int version : {21, 23, 25})
+            {
+                SCOPED_TRACE(std::to_string(form) + " at " + std::to_string(version));
+                WzTableLegacyCell back;
+                ASSERT_EQ(thrownCode([&] { fileCellThrough(m_pDb.get(), form, WzDbFiler::FileFiler, version, cell, back); }),
+                          eOk);
+                EXPECT_TRUE(back.value.text == cell.value.text)
+                    << back.value.text.getLength() << " of " << cell.value.text.getLength();
+            }
+    }
+}
 } // namespace table_filing_test
