@@ -391,6 +391,13 @@ struct CellRotationOrZero
     }
 };
 
+// The 16-bit word of the older DXF is a set of bits, not a number: read as
+// a signed group its bit 15 would spread into the bits above it.
+struct CellWord16
+{
+    template <class F, class R> static void after(F*, R& r) { r.cell.overrideFlags &= 0xFFFF; }
+};
+
 struct CellScaleOrOne
 {
     template <class F, class R> static void after(F*, R& r)

@@ -161,10 +161,12 @@ struct GeometryCells
         WzDbTableGeometryImpl* p = &r.g;
         const auto rows = static_cast<std::uint32_t>(p->m_numRows);
         const auto columns = static_cast<std::uint32_t>(p->m_numColumns);
-        // The grid is checked against the data left before it is sized.
-        if (std::uint64_t(rows) * columns * kLeastCellBits > pFiler->bitsLeft()) throw WzError(eObjectImproperlyRead);
+        // The grid is checked against the data left before it is sized (the
+        // cells, not their bits, are compared: those can pass 64 bits).
+        if (std::uint64_t(rows) * columns > pFiler->bitsLeft() / kLeastCellBits) throw WzError(eObjectImproperlyRead);
         sizeGeometryGrid(p, rows, columns);
-        for (std::uint32_t row = 0; row < rows; ++row)
+        // A grid without cells sized no rows: its row count runs no loop.
+        for (std::uint32_t row = 0; row < p->m_cells.length(); ++row)
             for (std::uint32_t c = 0; c < columns; ++c)
             {
                 WzTableCellGeometry& cell = p->m_cells[row][c];

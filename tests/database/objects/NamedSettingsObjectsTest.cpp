@@ -1163,6 +1163,27 @@ TEST_F(NamedSettingsObjectsTest, FieldTableObjectsThroughEveryFilerKind)
             fileThrough(m_pDb.get(), c, pFrom.get(), pTo.get());
             EXPECT_EQ(k.state(pTo.get(), nullptr), k.state(pFrom.get(), &c));
         }
+        // A record cut short at any byte is refused, never taken as read.
+        for (int version : {23, 27, 33})
+        {
+            SCOPED_TRACE(version);
+            WzUInt8Array bytes;
+            KindDwgFiler w(WzDbFiler::FileFiler, version, m_pDb.get());
+            w.openWrite(bytes);
+            pFrom->writeDwgFields(&w);
+            w.closeWrite();
+            for (std::uint32_t cut = 0; cut < bytes.length(); ++cut)
+            {
+                WzUInt8Array part;
+                for (std::uint32_t i = 0; i < cut; ++i) part.append(bytes[i]);
+                KindDwgFiler r(WzDbFiler::FileFiler, version, m_pDb.get());
+                r.openRead(part);
+                const WzDbObjectPtr pTo = k.make();
+                WzResult result = eOk;
+                const WzResult thrown = thrownCode([&] { result = pTo->readDwgFields(&r); });
+                EXPECT_TRUE(thrown != eOk || result != eOk) << "cut at " << cut << " of " << bytes.length();
+            }
+        }
     }
 }
 

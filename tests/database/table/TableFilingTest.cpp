@@ -773,6 +773,40 @@ TEST_F(TableDwgHostileTest, NotFiniteSizesTakeTheirDefaults)
     EXPECT_EQ(r.legacyCells.length(), 1u);
     EXPECT_EQ(r.legacyCells[0].length(), 2u);
 }
+// A table record cut short at any byte, in the older layouts (inline cells
+// with overrides and typed values) and the newer (embedded content), is
+// refused, never taken as read.
+TEST_F(TableDwgHostileTest, RecordsCutShortAreRefused)
+{
+    const WzSmartPtr<WzDbTable> p = sampleTable(2, 2);
+    WzDbTableImpl* a = tableRec(p.get());
+    a->legacyCells[0][1].value.dataType = 2;
+    a->legacyCells[0][1].value.doubleValue = 0.5;
+    a->content = WzDbTableContent::createObject();
+    a->content->setSize(1, 2);
+    a->content->setValue(0, 0, 0, WzValue(asciiText("v")));
+    a->content->setValue(0, 1, 0, WzValue(2.5));
+    for (int version : {21, 23, 25, 27, 33})
+    {
+        SCOPED_TRACE(version);
+        WzUInt8Array bytes;
+        common_data_test::KindDwgFiler w(WzDbFiler::FileFiler, version, m_pDb.get());
+        w.openWrite(bytes);
+        p->writeDwgFields(&w);
+        w.closeWrite();
+        for (std::uint32_t cut = 0; cut < bytes.length(); ++cut)
+        {
+            WzUInt8Array part;
+            for (std::uint32_t i = 0; i < cut; ++i) part.append(bytes[i]);
+            common_data_test::KindDwgFiler r(WzDbFiler::FileFiler, version, m_pDb.get());
+            r.openRead(part);
+            const WzSmartPtr<WzDbTable> pBack = resident<WzDbTable>();
+            WzResult result = eOk;
+            const WzResult thrown = thrownCode([&] { result = pBack->readDwgFields(&r); });
+            EXPECT_TRUE(thrown != eOk || result != eOk) << "cut at " << cut << " of " << bytes.length();
+        }
+    }
+}
 } // namespace table_filing_test
 
 namespace table_filing_test
@@ -1065,7 +1099,7 @@ TEST_F(TableFilingTest, LegacyCellFieldsThroughEveryFilerKind)
         {
             // DXF before typed values files the word as 16 bits; an
             // attribute's index is its place.
-            if (!typed) c.overrideFlags = std::int16_t(c.overrideFlags);
+            if (!typed) c.overrideFlags = std::uint16_t(c.overrideFlags);
             for (std::uint32_t i = 0; i < c.attributeValues.length(); ++i)
                 c.attributeValues[i].index = std::int16_t(i);
         }
@@ -1089,6 +1123,61 @@ TEST_F(TableFilingTest, LegacyCellFieldsThroughEveryFilerKind)
             ASSERT_EQ(thrownCode([&] { fileCellThrough(m_pDb.get(), k.form, k.kind, k.version, *pFrom, to); }), eOk);
             EXPECT_EQ(legacyCellState(to), legacyCellState(carried(*pFrom, k)));
         }
+    }
+}
+// The 16-bit override word of DXF before typed values comes back as the 16
+// bits filed: a right-edge visibility override (0x8000) must not spread into
+// the bottom and left edges' bits, which a later DWG save would file as
+// hidden borders.
+TEST_F(TableFilingTest, SixteenBitOverrideWordIsNotSignExtended)
+{
+    WzTableLegacyCell cell;
+    cell.edgeFlags = 0xF;
+    cell.overrideFlags = 0x8000 | 0x1;
+    cell.setOverride(130, WzTableOverrideValue::ofInt16(4));
+    cell.setOverride(145, WzTableOverrideValue::ofBool(true));
+    for (int form : {1, 2, 3})
+    {
+        SCOPED_TRACE(form);
+        WzTableLegacyCell fromDxf;
+        ASSERT_EQ(thrownCode([&] { fileCellThrough(m_pDb.get(), form, WzDbFiler::FileFiler, 23, cell, fromDxf); }),
+                  eOk);
+        EXPECT_EQ(fromDxf.overrideFlags, 0x8001);
+        // A DWG save of what was read keeps the other edges without overrides.
+        WzTableLegacyCell fromDwg;
+        ASSERT_EQ(thrownCode([&] { fileCellThrough(m_pDb.get(), 0, WzDbFiler::FileFiler, 23, fromDxf, fromDwg); }),
+                  eOk);
+        EXPECT_EQ(fromDwg.overrideFlags, 0x8001);
+        EXPECT_EQ(fromDwg.override_(146), nullptr);
+        EXPECT_EQ(fromDwg.override_(147), nullptr);
+        ASSERT_NE(fromDwg.override_(145), nullptr);
+        EXPECT_TRUE(fromDwg.override_(145)->value.b);
+    }
+}
+// Long texts of an older DXF text cell go in pieces; texts of characters
+// beyond one byte in the code page, and of pairs of surrogates that straddle
+// a piece's end, come back whole.
+TEST_F(TableFilingTest, LongCellTextsOfWideCharactersComeBackWhole)
+{
+    std::u16string wide(600, u'\u4E2D');
+    std::u16string pairs = std::u16string(249, u'a');
+    for (int i = 0; i < 200; ++i) pairs += u"\U0001F600";
+    std::u16string mixed;
+    for (int i = 0; i < 300; ++i) mixed += i % 3 ? u"\u00E9" : u"\U00010348";
+    for (const std::u16string* pText : {&wide, &pairs, &mixed})
+    {
+        WzTableLegacyCell cell;
+        cell.value.setString(WzString(pText->data(), int(pText->size())));
+        for (int form : {1, 2, 3})
+            for (int version : {21, 23, 25})
+            {
+                SCOPED_TRACE(std::to_string(form) + " at " + std::to_string(version));
+                WzTableLegacyCell back;
+                ASSERT_EQ(thrownCode([&] { fileCellThrough(m_pDb.get(), form, WzDbFiler::FileFiler, version, cell, back); }),
+                          eOk);
+                EXPECT_TRUE(back.value.text == cell.value.text)
+                    << back.value.text.getLength() << " of " << cell.value.text.getLength();
+            }
     }
 }
 } // namespace table_filing_test

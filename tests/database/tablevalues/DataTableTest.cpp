@@ -271,8 +271,10 @@ TEST_F(DataTableTest, TableGeometryFilesItsGridInRowMajorOrder)
     EXPECT_EQ(d->cellAt(0, 1).contents[0].value95, 4);
     EXPECT_EQ(d->cellAt(0, 1).contents[0].vector10.z, 3);
 
-    // Rows times columns, and a content count, beyond the data.
-    for (auto [rows, columns, contents] : {std::tuple{0x10000, 0x10000, 0}, std::tuple{1, 1, 0x7FFFFFFF}})
+    // Rows times columns, and a content count, beyond the data; a grid of
+    // 2^31 by 2^30 cells, whose bits wrap to 0 in 64 bits.
+    for (auto [rows, columns, contents] : {std::tuple{0x10000, 0x10000, 0}, std::tuple{1, 1, 0x7FFFFFFF},
+                                           std::tuple{std::int32_t(0x80000000), 0x40000000, 0}})
     {
         WzUInt8Array hostile;
         KindDwgFiler hw(WzDbFiler::FileFiler, 27, m_pDb.get());
