@@ -202,12 +202,15 @@ WzDbObjectPtr WzDbPager::pageIn(const WzObjPageResolver& resolver)
     if (!pQueried) throw WzError(eInvalidInput);
     const WzDbObjectPtr pObject(static_cast<WzDbObject*>(pQueried), kWzAttach);
     WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject.get());
-    // The record is read as the object it stands for, as a load reads it:
-    // an object without an id keeps no extension dictionary. The stub stays
-    // the resolver until the read succeeds, so a failed read changes nothing.
+    // The record is read as the object it stands for: an object without an
+    // id keeps no extension dictionary. It joins its database only once read,
+    // so the read is no change of it (no modify notice, no transaction
+    // enrolment, no undo record of the empty object an abort would bring
+    // back). The stub stays the resolver until the read succeeds, so a
+    // failed read changes nothing.
     pImpl->m_id = WzDbObjectId(pStub);
-    pImpl->m_pDatabase = pStub->database();
     pObject->readDwg(&filer);
+    pImpl->m_pDatabase = pStub->database();
     const std::int32_t count = filer.readInt32();
     if (count < 0 || std::uint32_t(count) > resolver.m_reactors.length()) throw WzError(eInvalidInput);
     for (std::int32_t i = 0; i < count; ++i)
