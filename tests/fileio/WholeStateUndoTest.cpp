@@ -647,3 +647,32 @@ TEST_F(WholeStateUndoTest, PagingInInsideAnAbortedTransactionChangesNothing)
     }
 }
 } // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// An erased object pages out and back erased, with its fields, and an undo
+// of the erase recorded before the page-out still brings it back.
+TEST_F(WholeStateUndoTest, ErasedObjectsPageOutAndBackErased)
+{
+    const Kind kind = {"a layout", "example_2018.dwg", "AcDbLayout", true};
+    WzDbDatabase* pDb = drawing(kind.drawing);
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> ids = objectsOf(pDb, kind);
+    ASSERT_FALSE(ids.empty());
+    const std::string before = settledStateOf(pDb, ids[0]);
+    pDb->startUndoRecord();
+    ASSERT_EQ(ids[0].openOrThrow(WzDb::kForWrite)->erase(true), eOk);
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    pPager->pageOut(ids[0]);
+    ASSERT_EQ(ids[0].stub()->realObject(), nullptr);
+    EXPECT_TRUE(ids[0].isErased());
+    EXPECT_TRUE(ids[0].openOrThrow(WzDb::kForRead, true)->isErased());
+    EXPECT_EQ(stateOf(pDb, ids[0]), before);
+    pPager->pageOut(ids[0]);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_FALSE(ids[0].isErased());
+    EXPECT_EQ(stateOf(pDb, ids[0]), before);
+}
+} // namespace whole_state_undo
