@@ -110,6 +110,8 @@ constexpr WzDbClass::Id kTableClasses[] = {
     WzDbClass::AcDbAngularDimensionObjectContextData, WzDbClass::AcDbDiametricDimensionObjectContextData,
     WzDbClass::AcDbOrdinateDimensionObjectContextData, WzDbClass::AcDbRadialDimensionObjectContextData,
     WzDbClass::AcDbRadialDimensionLargeObjectContextData,
+    WzDbClass::AcDbPlotSettings, WzDbClass::AcDbLayout, WzDbClass::AcDbTableStyle, WzDbClass::AcDbVisualStyle,
+    WzDbClass::AcDbMaterial,
 };
 constexpr std::size_t kTableClassCount = sizeof(kTableClasses) / sizeof(kTableClasses[0]);
 
@@ -210,13 +212,16 @@ void readObject(WzDwgFileSplitStream& s, unsigned choice)
 }
 
 void runStream(WzDwgFileSplitStream& s, const WzUInt8Array& record, const std::uint8_t* ops, std::size_t nOps,
-               unsigned choice, bool bBitBuffer = false)
+               unsigned choice, bool bBitBuffer = false, std::uint64_t dataEnd = 0)
 {
     const WzBitBuffer bits(record, std::uint64_t(record.length()) * 8 + (nOps ? ops[0] % 16 : 0));
     if (bBitBuffer)
         s.openRead(bits, g_pLoader);
     else
         s.openRead(record, g_pLoader);
+    // Opening puts the data end at the record's end: the R2010 stream's is
+    // set after it.
+    if (auto* pR24 = dynamic_cast<WzDwgR24FileSplitStream*>(&s)) pR24->setDataEnd(dataEnd);
     s.setCurrentObject(g_pDb->getObjectId(false, WzDbHandle(8)));
     try
     {
@@ -326,8 +331,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 2:
     {
         WzDwgR24FileSplitStream s;
-        s.setDataEnd(dataEnd);
-        runStream(s, body, ops, nOps, choice);
+        runStream(s, body, ops, nOps, choice, false, dataEnd);
         break;
     }
     default:

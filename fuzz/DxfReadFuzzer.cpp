@@ -37,7 +37,12 @@
 // coordinates; viewports.dxf: named views, a paper-space block record and
 // viewports of a 2007 file with numbers not finite or out of range, a UCS,
 // a sun, clip entity and frozen layers naming the record itself, repeated
-// groups and an ambient colour in pieces.
+// groups and an ambient colour in pieces; scenestyles.dxf: plot settings, a
+// layout, table styles, a visual style and a material of a 2007 file with
+// groups repeated, moved and out of range, a property list whose count is
+// the largest 32-bit number, and more cell blocks than a table style holds;
+// viewports12.dxf: R12 viewports with a centre whose z is not finite, an
+// elevation, groups given twice, extended data and no centre at all.
 
 #include <cstddef>
 #include <cstdint>

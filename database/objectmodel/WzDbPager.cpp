@@ -202,11 +202,13 @@ WzDbObjectPtr WzDbPager::pageIn(const WzObjPageResolver& resolver)
     if (!pQueried) throw WzError(eInvalidInput);
     const WzDbObjectPtr pObject(static_cast<WzDbObject*>(pQueried), kWzAttach);
     WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject.get());
-    // The record is read as the object it stands for, as a load reads it:
-    // an object without an id keeps no extension dictionary. The stub stays
-    // the resolver until the read succeeds, so a failed read changes nothing.
+    // The record is read as the object it stands for: an object without an
+    // id keeps no extension dictionary. It joins its database only when it
+    // is bound, once read, so the read is no change of it (no transaction
+    // enrolment, no undo record of the empty object an abort would bring
+    // back). The stub stays the resolver until the read succeeds, so a
+    // failed read changes nothing.
     pImpl->m_id = WzDbObjectId(pStub);
-    pImpl->m_pDatabase = pStub->database();
     pObject->readDwg(&filer);
     const std::int32_t count = filer.readInt32();
     if (count < 0 || std::uint32_t(count) > resolver.m_reactors.length()) throw WzError(eInvalidInput);
@@ -226,7 +228,13 @@ WzDbObjectPtr WzDbPager::pageIn(const WzObjPageResolver& resolver)
     pImpl->setOpenMode(WzDb::kNotOpen);
     pImpl->clearFlags(WzDbObjectImpl::kNewlyCreated);
     pStub->clearFlags(WzDbStub::kResolverOther);
+    // Binding clears the erase marks a load starts from; a paged object
+    // keeps the ones it left with.
+    const bool erased = pStub->isSet(WzDbStub::kErased);
+    const bool permanentlyErased = pStub->isSet(WzDbStub::kPermanentlyErased);
     pStub->bindObject(pObject.get());
+    if (erased) pStub->setFlags(WzDbStub::kErased);
+    if (permanentlyErased) pStub->setFlags(WzDbStub::kPermanentlyErased);
     return pObject;
 }
 

@@ -6,6 +6,7 @@
 
 #include "DwgLoadFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "database/objectmodel/WzDbObjectReactor.h"
 #include "database/objectmodel/WzDbPager.h"
 #include "database/objectmodel/WzDbStub.h"
+#include "database/registry/WzDbDatabaseReactor.h"
 #include "database/scene/WzDbTableStyle.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "runtime/streams/WzStreamBuf.h"
@@ -581,5 +583,167 @@ TEST_F(WholeStateUndoTest, ARefusingObjectInAGroupLeavesTheOthersRestored)
         EXPECT_EQ(stateOf(pDb, texts[0]), textBefore);
         EXPECT_NE(stateOf(pDb, mtexts[0]), mtextBefore);
     }
+}
+} // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// A page cut short or damaged fails the open with a clear error and leaves
+// the id paged: no object comes back half read, and the whole page still
+// brings it back as it was, extension dictionary and reactors included.
+TEST_F(WholeStateUndoTest, CutPagesFailAndLeaveTheObjectPaged)
+{
+    const Kind kinds[] = {
+        {"a dimension", "example_2018.dwg", "AcDbRotatedDimension", true},
+        {"a symbol table record", "example_2018.dwg", "AcDbLayerTableRecord", true},
+        {"a dictionary", "example_2018.dwg", "AcDbDictionary", true},
+        {"a layout", "example_2018.dwg", "AcDbLayout", true},
+        {"a table style", "example_2018.dwg", "AcDbTableStyle", true},
+        {"a visual style", "example_2018.dwg", "AcDbVisualStyle", true},
+        {"a material", "example_2018.dwg", "AcDbMaterial", true},
+    };
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.what);
+        WzDbDatabase* pDb = drawing(kind.drawing);
+        ASSERT_TRUE(pDb);
+        const std::vector<WzDbObjectId> ids = objectsOf(pDb, kind);
+        ASSERT_FALSE(ids.empty());
+        {
+            WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+            p->ensureExtensionDictionary();
+            if (ids.size() > 1) p->addPersistentReactor(ids[1]);
+        }
+        const WzDbObjectId extDict = ids[0].openOrThrow(WzDb::kForRead)->extensionDictionary();
+        ASSERT_FALSE(extDict.isNull());
+        const std::string before = settledStateOf(pDb, ids[0]);
+        WzStaticRxObject<MemoryPageController> controller(pDb);
+        const auto pPager = WzDbPager::create(&controller);
+        ASSERT_TRUE(pPager);
+        // Paged out and in twice: the second page is the same as the first.
+        std::string whole;
+        for (int round = 0; round < 2; ++round)
+        {
+            pPager->pageOut(ids[0]);
+            ASSERT_EQ(ids[0].stub()->realObject(), nullptr);
+            ASSERT_EQ(controller.m_pages.size(), 1u);
+            std::string& page = controller.m_pages.begin()->second;
+            if (round == 0) whole = page;
+            EXPECT_EQ(page, whole);
+            const std::size_t step = std::max<std::size_t>(1, whole.size() / 97);
+            for (std::size_t cut = 0; cut < whole.size(); cut += step)
+            {
+                page = whole.substr(0, cut);
+                WzDbObjectPtr p;
+                bool threw = false;
+                try
+                {
+                    threw = ids[0].openObject(p, WzDb::kForRead) != 0;
+                }
+                catch (const WzError&)
+                {
+                    threw = true;
+                }
+                EXPECT_TRUE(threw) << "cut at " << cut << " of " << whole.size();
+                p.release();
+                ASSERT_EQ(ids[0].stub()->realObject(), nullptr) << "cut at " << cut;
+            }
+            page = whole;
+            EXPECT_EQ(stateOf(pDb, ids[0]), before);
+            EXPECT_EQ(ids[0].openOrThrow(WzDb::kForRead)->extensionDictionary(), extDict);
+            if (ids.size() > 1)
+            {
+                EXPECT_TRUE(ids[0].openOrThrow(WzDb::kForRead)->hasPersistentReactor(ids[1]));
+            }
+            controller.m_pages.clear();
+        }
+    }
+}
+} // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// Counts what the database says of opened and changed objects.
+class ChangeWatcher : public WzDbDatabaseReactor
+{
+public:
+    void objectOpenedForWrite(const WzDbDatabase*, const WzDbObject*) override { ++m_opened; }
+    void objectChanged(const WzDbDatabase*, const WzDbObject*) override { ++m_changed; }
+    int m_opened = 0;
+    int m_changed = 0;
+};
+
+// Paging an object in is no change of it: inside a transaction that then
+// aborts, and with undo recording on, the object comes back as it was
+// paged out, not modified, nothing is told of a change, and the abort leaves
+// it so.
+TEST_F(WholeStateUndoTest, PagingInInsideAnAbortedTransactionChangesNothing)
+{
+    const Kind kinds[] = {
+        {"a symbol table record", "example_2018.dwg", "AcDbLayerTableRecord", true},
+        {"a layout", "example_2018.dwg", "AcDbLayout", true},
+        {"a material", "example_2018.dwg", "AcDbMaterial", true},
+    };
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.what);
+        WzDbDatabase* pDb = drawing(kind.drawing);
+        ASSERT_TRUE(pDb);
+        const std::vector<WzDbObjectId> ids = objectsOf(pDb, kind);
+        ASSERT_FALSE(ids.empty());
+        const std::string before = settledStateOf(pDb, ids[0]);
+        WzStaticRxObject<MemoryPageController> controller(pDb);
+        const auto pPager = WzDbPager::create(&controller);
+        ASSERT_TRUE(pPager);
+        pPager->pageOut(ids[0]);
+        ASSERT_EQ(ids[0].stub()->realObject(), nullptr);
+
+        WzStaticRxObject<ChangeWatcher> watcher;
+        pDb->addReactor(&watcher);
+        pDb->startUndoRecord();
+        pDb->startTransaction();
+        {
+            const WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForRead);
+            EXPECT_FALSE(p->isModified());
+        }
+        pDb->removeReactor(&watcher);
+        EXPECT_EQ(watcher.m_opened, 0);
+        EXPECT_EQ(watcher.m_changed, 0);
+        EXPECT_EQ(stateOf(pDb, ids[0]), before);
+        EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+        EXPECT_EQ(stateOf(pDb, ids[0]), before);
+        // Nothing was recorded for undo either.
+        EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+        EXPECT_EQ(stateOf(pDb, ids[0]), before);
+    }
+}
+} // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// An erased object pages out and back erased, with its fields, and an undo
+// of the erase recorded before the page-out still brings it back.
+TEST_F(WholeStateUndoTest, ErasedObjectsPageOutAndBackErased)
+{
+    const Kind kind = {"a layout", "example_2018.dwg", "AcDbLayout", true};
+    WzDbDatabase* pDb = drawing(kind.drawing);
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> ids = objectsOf(pDb, kind);
+    ASSERT_FALSE(ids.empty());
+    const std::string before = settledStateOf(pDb, ids[0]);
+    pDb->startUndoRecord();
+    ASSERT_EQ(ids[0].openOrThrow(WzDb::kForWrite)->erase(true), eOk);
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    pPager->pageOut(ids[0]);
+    ASSERT_EQ(ids[0].stub()->realObject(), nullptr);
+    EXPECT_TRUE(ids[0].isErased());
+    EXPECT_TRUE(ids[0].openOrThrow(WzDb::kForRead, true)->isErased());
+    EXPECT_EQ(stateOf(pDb, ids[0]), before);
+    pPager->pageOut(ids[0]);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_FALSE(ids[0].isErased());
+    EXPECT_EQ(stateOf(pDb, ids[0]), before);
 }
 } // namespace whole_state_undo

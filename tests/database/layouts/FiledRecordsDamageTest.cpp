@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/WzFlatFiler.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -82,9 +83,11 @@ WzUInt8Array written(const WzDbObject* pFrom, const Filed& f, WzDbDatabase* pDb)
 // Every prefix of a record shorter than the whole is refused with an error,
 // never a crash, a hang or a success that read past the record; the whole
 // record reads back.
-void expectEveryCutRefused(const WzDbObject* pFrom, const std::function<WzDbObjectPtr()>& fresh, WzDbDatabase* pDb)
+template <class Kinds = decltype(kFiled)>
+void expectEveryCutRefused(const WzDbObject* pFrom, const std::function<WzDbObjectPtr()>& fresh, WzDbDatabase* pDb,
+                           const Kinds& kinds = kFiled)
 {
-    for (const Filed& f : kFiled)
+    for (const Filed& f : kinds)
     {
         SCOPED_TRACE(testing::Message() << "kind " << f.kind << " version " << f.version);
         const WzUInt8Array bytes = written(pFrom, f, pDb);
@@ -288,6 +291,52 @@ TEST_F(DwgLoadFixture, ViewportDxfGroupsReadInAnyOrder)
         for (const WzResBufPtr& p : c.groups) g.append(p);
         ASSERT_EQ(pSecond->readDxfFields(&g), eOk);
         c.check(viewportImpl(pSecond.get()));
+    }
+}
+} // namespace filed_records_damage_test
+
+namespace filed_records_damage_test
+{
+// The layout (with its plot settings), the table style, the visual style and
+// the material of a real drawing, at every release whose record differs and
+// in memory: every cut is refused.
+TEST_F(DwgLoadFixture, CutLayoutAndStyleRecordsAreRefusedAtEveryByte)
+{
+    static const Filed kReleases[] = {{WzDbFiler::FileFiler, 21}, {WzDbFiler::FileFiler, 23},
+                                      {WzDbFiler::FileFiler, 25}, {WzDbFiler::FileFiler, 27},
+                                      {WzDbFiler::FileFiler, 29}, {WzDbFiler::FileFiler, 31},
+                                      {WzDbFiler::FileFiler, 33}, {WzDbFiler::CopyFiler, 23},
+                                      {WzDbFiler::CopyFiler, 33}};
+    WzDbDatabasePtr pDb = read(testdata() + "/drawings/example_2018.dwg");
+    ASSERT_TRUE(pDb);
+    for (const char* className : {"AcDbLayout", "AcDbTableStyle", "AcDbVisualStyle", "AcDbMaterial"})
+    {
+        SCOPED_TRACE(className);
+        const auto objects = objectsByHandle(pDb.get(), [&](const WzDbObject* p) {
+            return wztest::narrow(p->dynamicClass()->className()) == className;
+        });
+        ASSERT_FALSE(objects.empty());
+        // The last one by handle: a paper layout, a style of the drawing's own.
+        const WzDbObject* pDrawn = objects.rbegin()->second.get();
+        const WzRxClass* pClass = pDrawn->dynamicClass();
+        auto fresh = [&] {
+            const WzRxObjectPtr p = pClass->createObject();
+            WzDbObjectPtr pObject(static_cast<WzDbObject*>(p->queryProtocol(WzDbObject::desc())));
+            pDb->addObject(pObject.get());
+            return pObject;
+        };
+        // A copy outside the owning dictionary, so that no reactor names an
+        // owner the test stream cannot resolve.
+        const WzDbObjectPtr pFrom = fresh();
+        {
+            WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> copy(nullptr, pDb.get());
+            pDrawn->writeDwgFields(&copy);
+            copy.seek(0, 0);
+            ASSERT_EQ(pFrom->readDwgFields(&copy), eOk);
+        }
+        const WzDbObjectIdArray reactors = pFrom->persistentReactors();
+        for (std::uint32_t i = 0; i < reactors.length(); ++i) pFrom->removePersistentReactor(reactors[i]);
+        expectEveryCutRefused(pFrom.get(), fresh, pDb.get(), kReleases);
     }
 }
 } // namespace filed_records_damage_test
