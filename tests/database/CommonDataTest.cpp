@@ -944,4 +944,191 @@ TEST_F(CommonDataTest, ApplyDatabaseDefaultsTakesTheCurrentValues)
     WzDbDatabasePtr other = WzDbDatabase::createObject();
     EXPECT_EQ(thrownCode([&] { p->applyDatabaseDefaults(other.get()); }), eWrongDatabase);
 }
+// The common entity data cut at every byte and with bits flipped, at each
+// release of the file form and for the in-memory kinds: every read ends
+// with eOk or a WzError, never a crash, a hang or a runaway allocation.
+TEST_F(CommonDataTest, EntityBaseRecordsCutOrDamagedAreRefusedCleanly)
+{
+    struct Case
+    {
+        WzDbFiler::Kind kind;
+        int version;
+    };
+    const Case cases[] = {
+        {WzDbFiler::FileFiler, 19}, {WzDbFiler::FileFiler, 21}, {WzDbFiler::FileFiler, 23},
+        {WzDbFiler::FileFiler, 25}, {WzDbFiler::FileFiler, 27}, {WzDbFiler::FileFiler, 29},
+        {WzDbFiler::FileFiler, 31}, {WzDbFiler::FileFiler, 33}, {WzDbFiler::CopyFiler, 33},
+        {WzDbFiler::UndoFiler, 33}, {WzDbFiler::PageFiler, 33}, {WzDbFiler::DeepCloneFiler, 33},
+    };
+    WzCmColor colour;
+    colour.setRGB(200, 100, 7);
+    WzDbEntityPtr src = newEntity(m_pDb->impl()->m_filedPaperSpaceBlockId);
+    src->setLayer(m_layerA);
+    src->setLinetype(m_dashed);
+    src->setColor(colour);
+    src->setTransparency(0x02000040);
+    src->setLinetypeScale(0.375);
+    src->setLineWeight(53);
+    src->setVisibility(1);
+    WzDbEntityImpl* pSrc = implOf(src.get());
+    pSrc->m_plotStyleNameType = 3;
+    pSrc->m_plotStyleNameId = m_otherOwner;
+    pSrc->m_materialId = m_hidden;
+    pSrc->m_visualStyleIds[1] = m_layerA;
+    pSrc->m_graphicsData.append(std::uint8_t(7));
+    std::uint32_t seed = 1;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    int refused = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " version " << c.version);
+        WzUInt8Array bytes;
+        KindDwgFiler w(c.kind, c.version, m_pDb.get());
+        w.openWrite(bytes);
+        src->writeDwgFields(&w);
+        w.closeWrite();
+        auto readBack = [&](const WzUInt8Array& in) {
+            WzDbEntityPtr dst = newEntity(m_pDb->impl()->m_modelSpaceId);
+            KindDwgFiler r(c.kind, c.version, m_pDb.get());
+            r.openRead(in);
+            try
+            {
+                dst->readDwgFields(&r);
+            }
+            catch (const WzError&)
+            {
+                ++refused;
+            }
+            dst->erase();
+        };
+        for (std::uint32_t n = 0; n < bytes.length(); ++n)
+        {
+            WzUInt8Array cut;
+            cut.insertRange(cut.end(), bytes.asArrayPtr(), bytes.asArrayPtr() + n);
+            readBack(cut);
+        }
+        for (int i = 0; i < 200; ++i)
+        {
+            WzUInt8Array damaged = bytes;
+            for (int f = 0; f < 3; ++f)
+            {
+                const std::uint32_t bit = next() % (damaged.length() * 8);
+                damaged[bit / 8] = std::uint8_t(damaged[bit / 8] ^ (0x80u >> (bit % 8)));
+            }
+            readBack(damaged);
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
+// DXF groups of the common data repeated, out of order and with values of
+// the wrong type or out of range: the read takes them without a crash and
+// the last of a repeated group wins.
+TEST_F(CommonDataTest, EntityBaseDxfGroupsRepeatedOrHostile)
+{
+    WzDxfGroupFiler f;
+    f.setDatabase(m_pDb.get());
+    f.setKind(WzDbFiler::FileFiler);
+    f.setFileVersion(33);
+    f.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbEntity")));
+    f.append(WzResBuf::newInt16Buffer(370, 32767));
+    f.append(WzResBuf::newInt16Buffer(370, -32768));
+    f.append(WzResBuf::newInt32Buffer(420, -1));
+    f.append(WzResBuf::newStringBuffer(430, WzString(u"")));
+    f.append(WzResBuf::newStringBuffer(430, WzString(u"$")));
+    f.append(WzResBuf::newInt16Buffer(62, -32768));
+    f.append(WzResBuf::newInt16Buffer(62, 3));
+    f.append(WzResBuf::newStringBuffer(8, WzString(u"")));
+    f.append(WzResBuf::newStringBuffer(8, WzString(u"Walls")));
+    f.append(WzResBuf::newStringBuffer(6, WzString(u"")));
+    f.append(WzResBuf::newStringBuffer(6, WzString(std::u16string(5000, u'x').c_str())));
+    f.append(WzResBuf::newDoubleBuffer(48, std::numeric_limits<double>::infinity()));
+    f.append(WzResBuf::newDoubleBuffer(48, std::numeric_limits<double>::quiet_NaN()));
+    f.append(WzResBuf::newInt32Buffer(440, -1));
+    f.append(WzResBuf::newInt32Buffer(92, 0x7FFFFFFF));
+    f.append(WzResBuf::newInt16Buffer(380, -1));
+    f.append(WzResBuf::newInt16Buffer(60, 7));
+    f.append(WzResBuf::newInt16Buffer(67, 1));
+    f.append(WzResBuf::newInt16Buffer(67, 0));
+    WzDbEntityPtr dst = newEntity(m_pDb->impl()->m_modelSpaceId);
+    f.rewind();
+    EXPECT_EQ(dst->readDxfFields(&f), eOk);
+    EXPECT_EQ(dst->layerId(), m_layerA);
+    EXPECT_EQ(dst->colorIndex(), 3);
+    EXPECT_EQ(dst->linetypeScale(), 1.0);
+    EXPECT_EQ(dst->linetypeId(), m_pDb->byLayerLinetypeId());
+    EXPECT_EQ(dst->visibility(), 1);
+    EXPECT_EQ(dst->ownerId(), m_pDb->impl()->m_modelSpaceId);
+    EXPECT_EQ(implOf(dst.get())->m_transparency, 0xFFFFFFFFu);
+}
+
+
+// The R12 writer finds the space through the owner chain: an entity under
+// another entity of paper space hears 67, one whose chain loops or ends
+// without a space block hears none, and the walk ends.
+TEST_F(CommonDataTest, R12SpaceThroughOwnerChains)
+{
+    const WzDbObjectId paperSpace = m_pDb->impl()->m_filedPaperSpaceBlockId;
+    auto spaceGroup = [&](const WzDbEntityPtr& p) {
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(16);
+        p->writeDxfFieldsR12(&f);
+        for (const WzResBufPtr& g : f.groups())
+            if (g->typeCode() == 67) return int(g->int16Value());
+        return -1;
+    };
+    WzDbEntityPtr outer = newEntity(paperSpace);
+    WzDbEntityPtr inner = newEntity(outer->objectId());
+    EXPECT_EQ(spaceGroup(inner), 1);
+    // A loop of two owners, and an entity that owns itself.
+    const WzDbObjectId a = addClosed(), b = addClosed(a);
+    a.openOrThrow(WzDb::kForWrite)->setOwnerId(b);
+    WzDbEntityPtr looped = newEntity(a);
+    EXPECT_EQ(spaceGroup(looped), -1);
+    WzDbEntityPtr self = newEntity(m_otherOwner);
+    self->setOwnerId(self->objectId());
+    EXPECT_EQ(spaceGroup(self), -1);
+}
+
+// The in-memory form's graphics count claims more bytes than the stream
+// holds (up to 2^32 - 1): the read fails at the end of the data instead of
+// sizing a buffer to the count.
+TEST_F(CommonDataTest, InMemoryGraphicsCountBeyondTheData)
+{
+    for (const std::uint32_t count : {4u, 5u, 0x7FFFFFFFu, 0xFFFFFFFFu})
+    {
+        SCOPED_TRACE(count);
+        WzDbEntityPtr src = newEntity(m_otherOwner);
+        WzUInt8Array bytes;
+        KindDwgFiler w(WzDbFiler::CopyFiler, 33, m_pDb.get());
+        w.openWrite(bytes);
+        src->WzDbObject::writeDwgFields(&w);
+        w.writeHardPointerId(WzDbObjectId());
+        w.writeInt32(0);
+        w.writeInt32(0);
+        w.writeDouble(1.0);
+        for (int i = 0; i < 2; ++i) w.writeHardPointerId(WzDbObjectId());
+        w.writeUInt8(0);
+        for (int i = 0; i < 5; ++i) w.writeHardPointerId(WzDbObjectId());
+        w.writeInt16(0);
+        w.writeUInt8(29);
+        w.writeUInt8(0);
+        w.writeInt32(std::int32_t(count));
+        const std::uint8_t some[4] = {1, 2, 3, 4};
+        w.writeBytes(some, 4);
+        w.writeBool(false);  // no context data
+        w.closeWrite();
+        WzDbEntityPtr dst = newEntity(m_otherOwner);
+        KindDwgFiler r(WzDbFiler::CopyFiler, 33, m_pDb.get());
+        r.openRead(bytes);
+        if (count == 4)
+        {
+            EXPECT_EQ(dst->readDwgFields(&r), eOk);
+            EXPECT_EQ(implOf(dst.get())->m_graphicsData.length(), 4u);
+        }
+        else
+            EXPECT_NE(thrownCode([&] { dst->readDwgFields(&r); }), eOk);
+    }
+}
 } // namespace common_data_test
