@@ -960,7 +960,10 @@ TEST_F(R12TablesTest, DimensionKindsTakeTheirClassFromTheKindByte)
             const auto* p = impl<WzDbAlignedDimensionImpl>(pDim);
             EXPECT_POINT(p->m_extLine1Origin, 10.0, 11.0, 12.0);
             EXPECT_POINT(p->m_extLine2Origin, 20.0, 21.0, 22.0);
-            if (kind == 0) EXPECT_EQ(impl<WzDbRotatedDimensionImpl>(pDim)->m_rotation, 0.75);
+            if (kind == 0)
+            {
+                EXPECT_EQ(impl<WzDbRotatedDimensionImpl>(pDim)->m_rotation, 0.75);
+            }
             break;
         }
         case 2:
