@@ -1,15 +1,21 @@
 #include "database/entities/WzDbEntityLoading.h"
 
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzEntitySeqEndContainer.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzDbObjectLoading.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {
+// The list of followers of a polyline or block reference; WzError
+// eNotThatKindOfClass for an entity that keeps none.
 WzEntitySeqEndContainer* followersOf(WzDbEntity* pEntity)
 {
-    return dynamic_cast<WzEntitySeqEndContainer*>(WzDbObjectImpl::getImpl(pEntity));
+    auto* pList = dynamic_cast<WzEntitySeqEndContainer*>(WzDbObjectImpl::getImpl(pEntity));
+    if (!pList) throw WzError(eNotThatKindOfClass);
+    return pList;
 }
 } // namespace
 
@@ -24,16 +30,13 @@ void WzDbEntityLoading::setCommonPropertiesRaw(WzDbEntity* pEntity, const WzDbOb
 
 void WzDbEntityLoading::appendFollowerRaw(WzDbEntity* pParent, WzDbEntity* pFollower)
 {
-    if (WzEntitySeqEndContainer* pList = followersOf(pParent))
-    {
-        pList->appendSubentity(pFollower);
-        return;
-    }
-    WzDbObjectLoading::setOwnerIdRaw(pFollower, pParent->objectId());
+    followersOf(pParent)->appendSubentity(pFollower);
 }
 
 void WzDbEntityLoading::setSequenceEndRaw(WzDbEntity* pParent, WzDbEntity* pSequenceEnd)
 {
+    WzEntitySeqEndContainer* pList = followersOf(pParent);
+    if (!dynamic_cast<WzDbSequenceEnd*>(pSequenceEnd)) throw WzError(eNotThatKindOfClass);
     WzDbObjectLoading::setOwnerIdRaw(pSequenceEnd, pParent->objectId());
-    if (WzEntitySeqEndContainer* pList = followersOf(pParent)) pList->setSequenceEndId(pSequenceEnd->objectId());
+    pList->setSequenceEndId(pSequenceEnd->objectId());
 }

@@ -17,10 +17,12 @@ public:
     // The layer, linetype and colour index of the record, as read.
     static void setCommonPropertiesRaw(WzDbEntity* pEntity, const WzDbObjectId& layerId,
                                        const WzDbObjectId& linetypeId, std::uint16_t colorIndex);
-    // A vertex or attribute joins the entity it follows: into the list of
-    // followers of a polyline or block reference, else owned by that entity.
+    // A vertex or attribute joins the list of followers of the polyline or
+    // block reference it follows. WzError eNotThatKindOfClass for a parent
+    // that keeps none, eIllegalEntityType for a follower the list refuses.
     static void appendFollowerRaw(WzDbEntity* pParent, WzDbEntity* pFollower);
-    // The sequence end closing the followers: owned by the entity and, when
-    // it keeps a list of followers, the end of that list.
+    // The sequence end closing the followers: owned by the polyline or block
+    // reference and the end of its list. WzError eNotThatKindOfClass for a
+    // parent that keeps no list or an entity that is no sequence end.
     static void setSequenceEndRaw(WzDbEntity* pParent, WzDbEntity* pSequenceEnd);
 };

@@ -52,10 +52,11 @@ template <WzDbClass::Id Row> WzSmartPtr<WzDbEntity> newKindOf(WzDwgR12FileLoader
 }
 
 // A block reference, or an array reference when any of option bits 4 to 7
-// is set; attributes follow it when bit 7 of the flags byte is set.
+// is set; attributes follow it when bit 7 of the flags byte is set, and
+// only then: a run left open by a record skipped before does not carry over.
 WzSmartPtr<WzDbEntity> readInsert(WzDwgR12FileLoader& loader, WzDbR12DwgRecord& record)
 {
-    if (record.flags & 0x80) loader.attributesFollow = true;
+    loader.attributesFollow = (record.flags & 0x80) != 0;
     if (record.options & 0xF0) return readKindOf<WzDbClass::AcDbMInsertBlock, WzDbMInsertBlock>(loader, record);
     return readKindOf<WzDbClass::AcDbBlockReference, WzDbBlockReference>(loader, record);
 }

@@ -960,7 +960,10 @@ TEST_F(R12TablesTest, DimensionKindsTakeTheirClassFromTheKindByte)
             const auto* p = impl<WzDbAlignedDimensionImpl>(pDim);
             EXPECT_POINT(p->m_extLine1Origin, 10.0, 11.0, 12.0);
             EXPECT_POINT(p->m_extLine2Origin, 20.0, 21.0, 22.0);
-            if (kind == 0) EXPECT_EQ(impl<WzDbRotatedDimensionImpl>(pDim)->m_rotation, 0.75);
+            if (kind == 0)
+            {
+                EXPECT_EQ(impl<WzDbRotatedDimensionImpl>(pDim)->m_rotation, 0.75);
+            }
             break;
         }
         case 2:
@@ -1220,4 +1223,47 @@ TEST_F(R12TablesTest, ViewportsAreLinkedToTheirHeaderRecords)
     }
 }
 
+} // namespace r12_tables_test
+
+namespace r12_tables_test
+{
+// Attributes follow an INSERT only when its own flags byte says so: a run of
+// followers left open elsewhere (a block's polyline ended by its ENDBLK)
+// does not make a later plain INSERT take the entities after it as its
+// followers, which would end the list there.
+TEST_F(R12TablesTest, AnOpenFollowerRunElsewhereLeavesAPlainInsertWithoutFollowers)
+{
+    R12FileBuilder f = baseFile();
+    R12Bytes block;
+    block.i32(0);
+    f.tables[kR12Block].itemSize = 39;
+    f.tables[kR12Block].records.push_back(r12Record(0, "B", block));
+    R12Entity begin;
+    begin.type = 12;
+    begin.body.f64(0).f64(0);
+    f.blocks.push_back(f.record(begin));
+    R12Entity pline;
+    pline.type = 19;
+    f.blocks.push_back(f.record(pline));
+    R12Entity vertex;
+    vertex.type = 20;
+    vertex.body.f64(0).f64(0);
+    f.blocks.push_back(f.record(vertex));
+    R12Entity end;
+    end.type = 13;
+    f.blocks.push_back(f.record(end));
+    R12Entity insert;
+    insert.type = 14;
+    insert.body.i16(0).f64(1).f64(1);
+    f.entities.push_back(f.record(insert));
+    f.entities.push_back(f.record(lineRecord(2, 0, 0, 5, 5, 0)));
+    f.entities.push_back(f.record(lineRecord(3, 0, 0, 6, 6, 0)));
+    WzDbDatabasePtr pDb = load(f);
+    ASSERT_TRUE(pDb);
+    const auto entities = modelEntities(pDb.get());
+    ASSERT_EQ(entities.size(), 3u);
+    EXPECT_EQ(className(entities[0]), "AcDbBlockReference");
+    EXPECT_EQ(checkedCast<WzDbLine>(entities[1].get())->startPoint().x, 2.0);
+    EXPECT_EQ(checkedCast<WzDbLine>(entities[2].get())->startPoint().x, 3.0);
+}
 } // namespace r12_tables_test

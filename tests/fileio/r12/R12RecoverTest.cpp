@@ -313,3 +313,40 @@ TEST_F(R12RecoverTest, DamagedCopiesOfSharedDrawingsRecoverOrFail)
     }
 }
 } // namespace r12_recover_test
+
+namespace r12_recover_test
+{
+// An INSERT announcing attributes whose record is skipped as damaged leaves
+// no run of followers open: the plain INSERT after it takes none, and the
+// lines after that stay in the drawing.
+TEST_F(R12RecoverTest, ASkippedInsertWithAttributesLeavesTheNextInsertWithoutFollowers)
+{
+    R12FileBuilder f = baseFile();
+    R12Bytes block;
+    block.i32(0);
+    f.tables[kR12Block].itemSize = 39;
+    f.tables[kR12Block].records.push_back(r12Record(0, "B", block));
+    R12Entity begin;
+    begin.type = 12;
+    begin.body.f64(0).f64(0);
+    f.blocks.push_back(f.record(begin));
+    R12Entity end;
+    end.type = 13;
+    f.blocks.push_back(f.record(end));
+    R12Entity cut;
+    cut.type = 14;
+    cut.flags = 0x80;
+    cut.body.i16(0).f64(1);  // the insertion point's y is missing
+    f.entities.push_back(f.record(cut));
+    R12Entity insert;
+    insert.type = 14;
+    insert.body.i16(0).f64(1).f64(1);
+    f.entities.push_back(f.record(insert));
+    f.entities.push_back(f.record(lineRecord(2, 0, 0, 5, 5, 0)));
+    f.entities.push_back(f.record(lineRecord(3, 0, 0, 6, 6, 0)));
+    const RecoverOutcome out = recover(f.build());
+    ASSERT_EQ(out.error, eOk) << out.dump();
+    EXPECT_EQ(errorCount(out), 1u) << out.dump();
+    EXPECT_EQ(lineStarts(modelEntities(out.db.get())), (std::vector<double>{2.0, 3.0}));
+}
+} // namespace r12_recover_test
