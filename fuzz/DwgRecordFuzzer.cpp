@@ -101,6 +101,8 @@ constexpr WzDbClass::Id kTableClasses[] = {
     WzDbClass::AcDbWipeout, WzDbClass::AcDbBlockTableRecord, WzDbClass::AcDbLayerTableRecord,
     WzDbClass::AcDbLinetypeTableRecord, WzDbClass::AcDbTextStyleTableRecord, WzDbClass::AcDbViewTableRecord,
     WzDbClass::AcDbTable, WzDbClass::RText, WzDbClass::AcDbArcAlignedText, WzDbClass::AcDbShape,
+    WzDbClass::AcDbSpatialFilter, WzDbClass::AcDbProxyObject, WzDbClass::AcDbProxyEntity,
+    WzDbClass::AcDbProxyEntityData,
 };
 constexpr std::size_t kTableClassCount = sizeof(kTableClasses) / sizeof(kTableClasses[0]);
 
