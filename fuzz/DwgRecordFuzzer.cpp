@@ -112,6 +112,8 @@ constexpr WzDbClass::Id kTableClasses[] = {
     WzDbClass::AcDbRadialDimensionLargeObjectContextData,
     WzDbClass::AcDbPlotSettings, WzDbClass::AcDbLayout, WzDbClass::AcDbTableStyle, WzDbClass::AcDbVisualStyle,
     WzDbClass::AcDbMaterial,
+    WzDbClass::AcDbSpatialFilter, WzDbClass::AcDbProxyObject, WzDbClass::AcDbProxyEntity,
+    WzDbClass::AcDbProxyEntityData,
 };
 constexpr std::size_t kTableClassCount = sizeof(kTableClasses) / sizeof(kTableClasses[0]);
 

@@ -14,6 +14,7 @@
 #include "database/dimensions/WzDbDimension.h"
 #include "database/dimensions/WzDbDimensionFilingSteps.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
+#include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/entities/WzDbFieldTable.h"
 #include "database/filing/DxfLoadResolver.h"
 #include "database/filing/WzDbFiler.h"
@@ -726,6 +727,9 @@ void WzDbDimension::writeDwgFields(WzDbDwgFiler* pFiler) const
     const WzDbDimensionImpl* p = static_cast<const WzDbDimensionImpl*>(requireReadOpen());
     WzDbEntity::writeDwgFields(pFiler);
     wzfields::writeDwgTable(pFiler, dimensionFiling(this, p, pFiler, false), DimensionRows{});
+    // The text style, arrow blocks and linetypes the overrides name (DIMTXSTY
+    // to DIMLTEX2).
+    reportOverrideReferences(pFiler, this, 340, 347);
 }
 
 // --- DXF ---------------------------------------------------------------------------------------

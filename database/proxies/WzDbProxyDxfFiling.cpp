@@ -290,7 +290,7 @@ struct ProxyDxfGraphicsStep
         WzUInt8Array graphics;
         const int source = pDb ? pDb->sourceFileVersion() : 0;
         bool rerecorded = false;
-        if (size && r.pDrawn && pFiler->controller() && v > 23 && v < source)
+        if (size && r.pDrawn && pFiler->controller() && since(v, WzDwgVersion::R2004) && v < source)
         {
             r.pEntity->makeProxyGraphics(const_cast<WzDbEntity*>(r.pDrawn), graphics, v);
             rerecorded = graphics.length() > 8;

@@ -12,6 +12,7 @@
 #include "database/dimensions/WzDbDimensionContext.h"
 #include "database/dimensions/WzDimVarRules.h"
 #include "database/dimensions/WzDimensionInfo.h"
+#include "database/filing/WzDbFiler.h"
 #include "database/header/WzSysVarErrors.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/host/WzDbHostAppServices.h"
@@ -60,6 +61,36 @@ WzResBufPtr getDimVarOverride(const WzDbObject* pObject, int groupCode)
         p = pValue->next();
     }
     return WzResBufPtr();
+}
+
+void reportOverrideReferences(WzDbDwgFiler* pFiler, const WzDbObject* pObject, int firstCode, int lastCode)
+{
+    if (!pFiler || !pObject || !pFiler->usesReferences() || lastCode < firstCode) return;
+    WzDbDatabase* pDb = pObject->database();
+    if (!pDb) return;
+    WzResBufPtr pData;
+    const WzResBufPtr pStart = overrideGroupStart(pObject, pData, nullptr);
+    if (!pStart) return;
+    for (int code = firstCode; code <= lastCode; ++code)
+    {
+        // The first pair of the code holds the override, as getDimVarOverride
+        // finds it; the walk stops where it does.
+        for (WzResBufPtr p = pStart->next(); p && p->typeCode() == 1070;)
+        {
+            const WzResBufPtr pValue = p->next();
+            if (!pValue) break;
+            if (p->int16Value() == code)
+            {
+                if (pValue->typeCode() == 1005)
+                {
+                    const WzDbObjectId id = pValue->objectId(pDb);
+                    if (!id.isNull()) pFiler->addReference(id, WzDb::kHardPointerRef);
+                }
+                break;
+            }
+            p = pValue->next();
+        }
+    }
 }
 
 void setDimVarOverride(WzDbObject* pObject, int groupCode, const WzResBuf* pValue)

@@ -8,6 +8,7 @@
 #include "runtime/objects/WzRxObject.h"
 
 class WzDbDimension;
+class WzDbDwgFiler;
 class WzDbDimStyleTableRecord;
 class WzDbObject;
 class WzDbObjectId;
@@ -27,6 +28,11 @@ void setDimVarOverride(WzDbObject* pObject, int groupCode, const WzResBuf* pValu
 // group). An item in a code position that is neither a 1070 nor the closing
 // "}" throws eBadDxfSequence, nothing changed.
 bool removeDimVarOverride(WzDbObject* pObject, int groupCode);
+
+// Hands a filer that collects references (id and clone filers) the object
+// each override from firstCode to lastCode names, as a hard pointer, so that
+// a clone brings it along; an override holding no handle is passed over.
+void reportOverrideReferences(WzDbDwgFiler* pFiler, const WzDbObject* pObject, int firstCode, int lastCode);
 
 // The entity form of getDimVarOverride: the value item (or null) into pValue.
 void getEntityDimVarOverride(WzSmartPtr<WzResBuf>& pValue, const WzDbObject* pEntity, int groupCode);

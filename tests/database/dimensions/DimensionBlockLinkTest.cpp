@@ -14,6 +14,8 @@
 #include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
+#include "database/filing/helpers/WzDbArrowheadBlocks.h"
+#include "database/objectmodel/WzDbCloneFilers.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
@@ -492,6 +494,60 @@ TEST_F(DimensionBlockLinkTest, AWblockCloneLosesANamedBlockTheOtherDrawingHoldsB
         ASSERT_TRUE(pCloneObject);
         const auto* pClone = checkedCast<WzDbDimension>(pCloneObject.get()).get();
         EXPECT_EQ(pClone->dimBlockId().isNull(), c.cut);
+    }
+}
+// A wblock clone brings the objects the overrides name (an arrow block, a
+// text style, a linetype) into the other drawing, and the clone's overrides
+// name the copies there.
+TEST_F(DimensionBlockLinkTest, AWblockCloneBringsTheObjectsItsOverridesName)
+{
+    const WzDbDatabasePtr pDest =
+        WzDbDatabasePtr(static_cast<WzDbDatabase*>(wzCreateDatabase(&m_recording, true, 0).get()));
+    pDest->createDefaultObjects(0);
+    const WzDbObjectId arrow = getOrCreateArrowheadBlock(WzString(u"_Dot"), m_pDb.get());
+    const WzDbObjectId leader = getOrCreateArrowheadBlock(WzString(u"_Oblique"), m_pDb.get());
+    ASSERT_FALSE(arrow.isNull());
+    const WzSmartPtr<WzDbRotatedDimension> pSource = resident(m_pDb->firstDimStyleId());
+    pSource->setDimblk(arrow);
+    pSource->setDimldrblk(leader);
+    ASSERT_TRUE(getDimVarOverride(pSource.get(), 342));
+    // No dimension block draws the arrows: only the overrides name them.
+    pSource->setDimBlockId(WzDbObjectId(), false);
+    const WzDbObjectId sourceId = pSource->objectId();
+    WzDbIdMappingImpl mapping;
+    mapping.setSourceDatabase(m_pDb.get());
+    mapping.setDestinationDatabase(pDest.get());
+    mapping.setCloneContext(WzDbIdMapping::kDcWblock);
+    // As a wblock of entities does: the drawing, its block table and model
+    // space are the other drawing's, so only what is named comes along.
+    mapping.assign(WzDbIdPair{m_pDb->objectId(), pDest->objectId(), false, false, false});
+    mapping.assign(WzDbIdPair{m_pDb->blockTableId(), pDest->blockTableId(), false, false, false});
+    mapping.assign(WzDbIdPair{m_pDb->modelSpaceBlockId(), pDest->modelSpaceBlockId(), false, false, false});
+    ASSERT_TRUE(pSource->wblockClone(mapping, nullptr, true));
+    WzStaticRxObject<WzDbXlateFilerImpl> xlate;
+    xlate.translateAll(mapping);
+    for (const WzDbObjectId& named : {arrow, leader})
+    {
+        WzDbIdPair pair;
+        pair.m_key = named;
+        ASSERT_TRUE(mapping.lookup(pair));
+        EXPECT_EQ(pair.m_value.database(), pDest.get());
+    }
+    WzDbIdPair pair;
+    pair.m_key = sourceId;
+    ASSERT_TRUE(mapping.lookup(pair));
+    const WzDbObjectPtr pCloneObject = pair.m_value.openOrThrow(WzDb::kForRead);
+    const auto* pClone = checkedCast<WzDbDimension>(pCloneObject.get()).get();
+    for (const auto& [code, named] : {std::pair{342, arrow}, std::pair{341, leader}})
+    {
+        SCOPED_TRACE(code);
+        const WzResBufPtr pValue = getDimVarOverride(pClone, code);
+        ASSERT_TRUE(pValue);
+        const WzDbObjectId cloneNamed = pValue->objectId(pDest.get());
+        WzDbIdPair namedPair;
+        namedPair.m_key = named;
+        ASSERT_TRUE(mapping.lookup(namedPair));
+        EXPECT_EQ(cloneNamed, namedPair.m_value);
     }
 }
 } // namespace dimension_block_link_test
