@@ -320,8 +320,7 @@ TEST_F(DwgLoadFixture, CutLayoutAndStyleRecordsAreRefusedAtEveryByte)
         const WzDbObject* pDrawn = objects.rbegin()->second.get();
         const WzRxClass* pClass = pDrawn->dynamicClass();
         auto fresh = [&] {
-            const WzRxObjectPtr p = pClass->createObject();
-            WzDbObjectPtr pObject(static_cast<WzDbObject*>(p->queryProtocol(WzDbObject::desc())));
+            const WzDbObjectPtr pObject = checkedCast<WzDbObject>(pClass->createObject().get());
             pDb->addObject(pObject.get());
             return pObject;
         };
