@@ -1,5 +1,7 @@
 #include "database/curves/WzDbEllipse.h"
 
+#include <cmath>
+
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
@@ -391,14 +393,17 @@ struct EllipseFiledValues
 
     EllipseFiledValues(WzDbEllipse* pObject, WzDbEllipseImpl* pRecord) : pEllipse(pObject), pImpl(pRecord) {}
     explicit EllipseFiledValues(const WzGeEllipArc3d& arc)
-        : m_center(arc.center()), m_majorAxis(arc.majorAxis() * arc.majorRadius()), m_normal(arc.normal()),
-          m_ratio(arc.minorRadius() / arc.majorRadius()), m_startParam(arc.startAng()), m_endParam(arc.endAng())
+        : pHeld(&arc), m_center(arc.center()), m_majorAxis(arc.majorAxis() * arc.majorRadius()),
+          m_normal(arc.normal()), m_ratio(arc.minorRadius() / arc.majorRadius()), m_startParam(arc.startAng()),
+          m_endParam(arc.endAng())
     {
     }
     const WzDbObjectImpl* filedObject() const noexcept { return pImpl; }
 
     WzDbEllipse* pEllipse = nullptr;
     WzDbEllipseImpl* pImpl = nullptr;
+    // The arc written from (null for a read).
+    const WzGeEllipArc3d* pHeld = nullptr;
     WzGePoint3d m_center;
     WzGeVector3d m_majorAxis{0.0, 0.0, 0.0};
     WzGeVector3d m_normal{0.0, 0.0, 1.0};
@@ -459,6 +464,43 @@ struct EllipseArcFromValues
         if (!ellipseValuesFinite(v)) return eObjectImproperlyRead;
         setEllipseFromValues(pFiler, v);
         return eOk;
+    }
+};
+
+// Records that stay in memory (copy, undo, page) carry the arc as held after
+// the file values: rebuilt from those alone, the axes are normalised again
+// and the end becomes start plus sweep, which for some arcs is not the same
+// arc to the last bit.
+bool filesHeldArc(int kind)
+{
+    return kind == WzDbFiler::CopyFiler || kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+}
+
+struct EllipseHeldArc
+{
+    static void readDwg(WzDbDwgFiler* pFiler, EllipseFiledValues& v)
+    {
+        const WzGeVector3d major = pFiler->readVector3d();
+        const WzGeVector3d minor = pFiler->readVector3d();
+        const double majorRadius = pFiler->readDouble();
+        const double minorRadius = pFiler->readDouble();
+        const double start = pFiler->readDouble();
+        const double sweep = pFiler->readDouble();
+        requireFinite(isFinite(major) && isFinite(minor) && std::isfinite(majorRadius) &&
+                      std::isfinite(minorRadius) && std::isfinite(start) && std::isfinite(sweep));
+        WzGeEllipArc3d& arc = v.pImpl->m_arc;
+        arc.restore(arc.center(), major, minor, majorRadius, minorRadius, start, sweep);
+    }
+
+    static void writeDwg(WzDbDwgFiler* pFiler, const EllipseFiledValues& v)
+    {
+        const WzGeEllipArc3d& arc = *v.pHeld;
+        pFiler->writeVector3d(arc.majorAxis());
+        pFiler->writeVector3d(arc.minorAxis());
+        pFiler->writeDouble(arc.majorRadius());
+        pFiler->writeDouble(arc.minorRadius());
+        pFiler->writeDouble(arc.startAng());
+        pFiler->writeDouble(arc.sweepAng());
     }
 };
 

@@ -9,6 +9,7 @@ class WzDbEllipseImpl;
 class WzDbEllipse : public WzDbCurve
 {
     WZ_RX_DECLARE_MEMBERS(WzDbEllipse)
+    WZ_DB_FILES_OWN_STATE(WzDbCurve)
 
     // An ellipse owning a record of its own.
     WzDbEllipse();

@@ -72,6 +72,7 @@ WzGeVector3d WzGeEllipArc3d::minorAxis() const { return ellipImpl()->minorAxis()
 WzGeVector3d WzGeEllipArc3d::normal() const { return ellipImpl()->normal(); }
 double WzGeEllipArc3d::startAng() const { return ellipImpl()->startAng(); }
 double WzGeEllipArc3d::endAng() const { return ellipImpl()->endAng(); }
+double WzGeEllipArc3d::sweepAng() const { return ellipImpl()->sweepAng(); }
 WzGePoint3d WzGeEllipArc3d::startPoint() const { return ellipImpl()->startPoint(); }
 WzGePoint3d WzGeEllipArc3d::endPoint() const { return ellipImpl()->endPoint(); }
 WzGePlane& WzGeEllipArc3d::getPlane(WzGePlane& plane) const { return ellipImpl()->getPlane(plane); }
@@ -149,6 +150,14 @@ WzGeEllipArc3d& WzGeEllipArc3d::set(const WzGePoint3d& center, const WzGeVector3
                                     double startAngle, double endAngle)
 {
     ellipImpl()->set(center, majorAxis, minorAxis, majorRadius, minorRadius, startAngle, endAngle);
+    return *this;
+}
+
+WzGeEllipArc3d& WzGeEllipArc3d::restore(const WzGePoint3d& center, const WzGeVector3d& majorAxis,
+                                        const WzGeVector3d& minorAxis, double majorRadius, double minorRadius,
+                                        double startAngle, double sweepAngle)
+{
+    ellipImpl()->restore(center, majorAxis, minorAxis, majorRadius, minorRadius, startAngle, sweepAngle);
     return *this;
 }
 

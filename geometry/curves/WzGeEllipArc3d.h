@@ -34,6 +34,8 @@ public:
     WzGeVector3d normal() const;
     double startAng() const;
     double endAng() const;
+    // endAng() - startAng(), as held (the end is start plus sweep).
+    double sweepAng() const;
     WzGePoint3d startPoint() const;
     WzGePoint3d endPoint() const;
     WzGePlane& getPlane(WzGePlane& plane) const;
@@ -57,6 +59,12 @@ public:
                         double majorRadius, double minorRadius);
     WzGeEllipArc3d& set(const WzGePoint3d& center, const WzGeVector3d& majorAxis, const WzGeVector3d& minorAxis,
                         double majorRadius, double minorRadius, double startAngle, double endAngle);
+    // Takes every value as given, the axes unit and the sweep in [0, 2 pi]
+    // already: nothing is normalised or checked. Only for giving back an arc
+    // from values read of one that was valid (a copy or undo record), so that
+    // it comes back to the last bit.
+    WzGeEllipArc3d& restore(const WzGePoint3d& center, const WzGeVector3d& majorAxis, const WzGeVector3d& minorAxis,
+                            double majorRadius, double minorRadius, double startAngle, double sweepAngle);
     // Perpendicular (principal) axes with the same start and end points.
     WzGeEllipArc3d& orthogonalizeAxes(const WzGeTolerance& tol, WzGeStatus& status);
     WzGeEllipArc3d& orthogonalizeAxes(const WzGeTolerance& tol = WzGeSettings::defaultTolerance);

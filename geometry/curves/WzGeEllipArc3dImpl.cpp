@@ -498,6 +498,20 @@ WzGeEllipArc3dImpl& WzGeEllipArc3dImpl::set(const WzGePoint3d& center, const WzG
     return setAngles(startAngle, endAngle);
 }
 
+WzGeEllipArc3dImpl& WzGeEllipArc3dImpl::restore(const WzGePoint3d& center, const WzGeVector3d& majorAxis,
+                                                 const WzGeVector3d& minorAxis, double majorRadius,
+                                                 double minorRadius, double startAngle, double sweepAngle) noexcept
+{
+    m_center = center;
+    m_majorAxis = majorAxis;
+    m_minorAxis = minorAxis;
+    m_majorRadius = majorRadius;
+    m_minorRadius = minorRadius;
+    m_startAng = startAngle;
+    m_sweepAng = sweepAngle;
+    return *this;
+}
+
 WzGeEllipArc3dImpl& WzGeEllipArc3dImpl::orthogonalizeAxes(const WzGeTolerance& tol, WzGeStatus& status)
 {
     const double e = tol.pointValue;

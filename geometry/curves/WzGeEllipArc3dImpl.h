@@ -107,6 +107,13 @@ public:
     WzGeEllipArc3dImpl& set(const WzGePoint3d& center, const WzGeVector3d& majorAxis,
                             const WzGeVector3d& minorAxis, double majorRadius, double minorRadius,
                             double startAngle, double endAngle);
+    // Takes every value as given: no axis is normalised and the sweep is not
+    // brought into range. Only for giving back an arc whose values were read
+    // from one that was valid (a copy or undo record), so that it comes back
+    // to the last bit.
+    WzGeEllipArc3dImpl& restore(const WzGePoint3d& center, const WzGeVector3d& majorAxis,
+                                const WzGeVector3d& minorAxis, double majorRadius, double minorRadius,
+                                double startAngle, double sweepAngle) noexcept;
 
     // Turns the axes into the principal (perpendicular) ones keeping the start
     // and end points; kGeDegenerate (nothing changed) for parallel or zero axes.

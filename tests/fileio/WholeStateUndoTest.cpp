@@ -12,9 +12,11 @@
 #include <functional>
 #include <utility>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "database/curves/WzDbEllipse.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDwgFileStream.h"
 #include "database/filing/WzFlatFiler.h"
@@ -26,6 +28,7 @@
 #include "database/registry/WzDbDatabaseReactor.h"
 #include "database/scene/WzDbTableStyle.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "geometry/curves/WzGeEllipArc3d.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzResBuf.h"
 
@@ -199,6 +202,10 @@ const WholeStateUndoTest::Kind kKinds[] = {
     {"a table style", "example_2018.dwg", "AcDbTableStyle", true},
     {"a leader's scale data", "2000/Leader.dwg", "AcDbLeaderObjectContextData", true},
     {"a leader's scale data of another", "2013/gh44-error.dwg", "AcDbLeaderObjectContextData", true},
+    // Its one ellipse is one whose arc a rebuild from the file values alone
+    // would not give back to the last bit.
+    {"an ellipse", "2018/Ellipse.dwg", "AcDbEllipse", true},
+    {"an ellipse changed to another", "2013/gh109_1.dwg", "AcDbEllipse", true},
     {"a block reference with attributes", "example_2018.dwg", "AcDbBlockReference", false, "AcDbAttribute"},
     {"a multiline text", "example_2018.dwg", "AcDbMText", false},
 };
@@ -407,6 +414,57 @@ TEST_F(WholeStateUndoTest, PagedOutObjectsComeBackWhole)
 
 namespace whole_state_undo
 {
+// Every ellipse of drawings that hold many, read back from its copy record
+// into a new ellipse, has the same arc to the last bit and files the same
+// record again (for some, a rebuild from the file values alone moves an axis
+// or the end angle by a bit).
+TEST_F(WholeStateUndoTest, EveryEllipseComesBackBitForBitThroughACopyRecord)
+{
+    std::size_t ellipses = 0;
+    for (const char* name : {"2018/Ellipse.dwg", "2013/gh44-error.dwg", "2013/gh109_1.dwg", "2018/Dynblocks.dwg"})
+    {
+        SCOPED_TRACE(name);
+        const WzDbDatabasePtr pDb = sharedRead(testdata() + "/drawings/" + name);
+        ASSERT_TRUE(pDb);
+        const auto objects = objectsByHandle(pDb.get(), [](const WzDbObject* p) {
+            return wztest::narrow(p->dynamicClass()->className()) == "AcDbEllipse";
+        });
+        ASSERT_FALSE(objects.empty());
+        for (const auto& [handle, pObject] : objects)
+        {
+            SCOPED_TRACE(handle);
+            ++ellipses;
+            const auto* pEllipse = static_cast<const WzDbEllipse*>(pObject.get());
+            WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> copy(nullptr, pDb.get());
+            pEllipse->writeDwgFields(&copy);
+            const std::string record = streamBytes(copy.stream());
+            copy.seek(0, 0);
+            const WzDbEllipsePtr pBack = WzDbEllipse::createObject();
+            ASSERT_EQ(pBack->readDwgFields(&copy), eOk);
+
+            WzGeCurve3d* pBefore = nullptr;
+            WzGeCurve3d* pAfter = nullptr;
+            ASSERT_EQ(pEllipse->getGeCurve(pBefore), eOk);
+            ASSERT_EQ(pBack->getGeCurve(pAfter), eOk);
+            const std::unique_ptr<WzGeCurve3d> before(pBefore), after(pAfter);
+            const auto values = [](const WzGeCurve3d& curve) {
+                const auto& arc = static_cast<const WzGeEllipArc3d&>(curve);
+                const WzGePoint3d c = arc.center();
+                const WzGeVector3d x = arc.majorAxis(), y = arc.minorAxis();
+                const std::vector<double> all = {c.x, c.y, c.z, x.x, x.y, x.z, y.x, y.y, y.z,
+                    arc.majorRadius(), arc.minorRadius(), arc.startAng(), arc.sweepAng()};
+                return std::string(reinterpret_cast<const char*>(all.data()), all.size() * sizeof(double));
+            };
+            EXPECT_EQ(values(*after), values(*before));
+
+            WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> again(nullptr, pDb.get());
+            pBack->writeDwgFields(&again);
+            EXPECT_EQ(streamBytes(again.stream()), record);
+        }
+    }
+    EXPECT_GE(ellipses, 260u);
+}
+
 const WholeStateUndoTest::Kind kLine = {"a curve", "example_2018.dwg", "AcDbLine", true};
 const WholeStateUndoTest::Kind kText = {"a text", "example_2018.dwg", "AcDbText", true};
 const WholeStateUndoTest::Kind kMText = {"a multiline text", "example_2018.dwg", "AcDbMText", false};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "geometry/GeTestSupport.h"
 #include "geometry/curves/WzGeCircArc2d.h"
@@ -70,6 +71,36 @@ TEST(GePublicArcs, EllipArc3d)
     const WzGeEllipArc3d fromCircle(WzGeCircArc3d(WzGePoint3d(1, 1, 1), WzGeVector3d::kZAxis, 2));
     EXPECT_TRUE(fromCircle.isCircular());
     EXPECT_EQ(fromCircle.minorRadius(), 2);
+}
+
+// A restored arc holds the values exactly as given, where the setter would
+// normalise the axes again and recompute the sweep from the end.
+TEST(GePublicArcs, EllipArc3dRestoreKeepsEveryValue)
+{
+    const WzGePoint3d center(1.25, -3.5, 0.125);
+    // Unit to within a bit or two, as axes that went through transforms are.
+    const WzGeVector3d major(0.6, 0.8, 1e-17), minor(-0.8000000000000002, 0.6000000000000001, 0.0);
+    const double start = 0.1, sweep = 0.2;
+    ASSERT_NE((start + sweep) - start, sweep);
+
+    WzGeEllipArc3d set;
+    set.set(center, major, minor, 2.5, 0.75, start, start + sweep);
+    WzGeEllipArc3d restored;
+    EXPECT_EQ(&restored.restore(center, major, minor, 2.5, 0.75, start, sweep), &restored);
+    EXPECT_NE(set.sweepAng(), sweep);
+    EXPECT_NE(set.minorAxis().x, minor.x);
+
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const WzGePoint3d c = restored.center();
+    EXPECT_TRUE(same(c.x, center.x) && same(c.y, center.y) && same(c.z, center.z));
+    const WzGeVector3d x = restored.majorAxis(), y = restored.minorAxis();
+    EXPECT_TRUE(same(x.x, major.x) && same(x.y, major.y) && same(x.z, major.z));
+    EXPECT_TRUE(same(y.x, minor.x) && same(y.y, minor.y) && same(y.z, minor.z));
+    EXPECT_TRUE(same(restored.majorRadius(), 2.5));
+    EXPECT_TRUE(same(restored.minorRadius(), 0.75));
+    EXPECT_TRUE(same(restored.startAng(), start));
+    EXPECT_TRUE(same(restored.sweepAng(), sweep));
+    EXPECT_TRUE(same(restored.endAng(), start + sweep));
 }
 
 TEST(GePublicArcs, CircArc2d)
