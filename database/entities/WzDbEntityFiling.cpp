@@ -250,16 +250,7 @@ struct EntityGraphics
         // The count is trusted only as far as the bytes are there: the
         // filer's read of the bytes fails first on a short stream.
         const std::uint32_t n = std::uint32_t(pFiler->readInt32());
-        WzArray<std::uint8_t> bytes;
-        std::uint8_t chunk[4096];
-        for (std::uint32_t done = 0; done < n;)
-        {
-            const std::uint32_t step = n - done < sizeof(chunk) ? n - done : std::uint32_t(sizeof(chunk));
-            pFiler->readBytes(chunk, step);
-            bytes.insertRange(bytes.end(), chunk, chunk + step);
-            done += step;
-        }
-        r.impl.m_graphicsData = bytes;
+        r.impl.m_graphicsData = readBytesInSteps(pFiler, n);
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
     {

@@ -204,6 +204,9 @@ void writeResBuf(WzDbDwgFiler* pFiler, const WzResBuf* pBuffer);
 // Reads one result buffer into rb (a new buffer) and answers it. 67 for a code
 // without value other than 5011 and -6 to 0.
 WzSmartPtr<WzResBuf>& readResBufDwg(WzSmartPtr<WzResBuf>& rb, WzDbDwgFiler* pFiler);
+// Reads n bytes in bounded steps, so that a damaged count fails at the end of
+// the data instead of sizing anything from the count alone.
+WzArray<std::uint8_t> readBytesInSteps(WzDbDwgFiler* pFiler, std::uint32_t n);
 
 // DWG files keep a lineweight (hundredths of a millimetre; -1 by layer, -2 by
 // block, -3 default) as a 5-bit index.

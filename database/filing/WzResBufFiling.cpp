@@ -59,6 +59,20 @@ void writeResBuf(WzDbDwgFiler* pFiler, const WzResBuf* pBuffer)
     }
 }
 
+WzArray<std::uint8_t> readBytesInSteps(WzDbDwgFiler* pFiler, std::uint32_t n)
+{
+    WzArray<std::uint8_t> bytes;
+    std::uint8_t chunk[4096];
+    for (std::uint32_t done = 0; done < n;)
+    {
+        const std::uint32_t step = n - done < sizeof(chunk) ? n - done : std::uint32_t(sizeof(chunk));
+        pFiler->readBytes(chunk, step);
+        bytes.insertRange(bytes.end(), chunk, chunk + step);
+        done += step;
+    }
+    return bytes;
+}
+
 WzResBufPtr& readResBufDwg(WzResBufPtr& rb, WzDbDwgFiler* pFiler)
 {
     const std::int32_t code = pFiler->readInt16();
@@ -90,15 +104,7 @@ WzResBufPtr& readResBufDwg(WzResBufPtr& rb, WzDbDwgFiler* pFiler)
         // The length is checked against the data left by reading the bytes
         // in bounded steps: nothing is sized from the count alone.
         const std::uint32_t n = std::uint32_t(pFiler->readInt32());
-        WzArray<std::uint8_t> bytes;
-        std::uint8_t chunk[4096];
-        for (std::uint32_t done = 0; done < n;)
-        {
-            const std::uint32_t step = n - done < sizeof(chunk) ? n - done : std::uint32_t(sizeof(chunk));
-            pFiler->readBytes(chunk, step);
-            bytes.insertRange(bytes.end(), chunk, chunk + step);
-            done += step;
-        }
+        const WzArray<std::uint8_t> bytes = readBytesInSteps(pFiler, n);
         pBuffer->setBinaryChunkValue(bytes);
         break;
     }

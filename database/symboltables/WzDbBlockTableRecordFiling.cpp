@@ -50,14 +50,7 @@ void readPreviewBytes(WzDbDwgFiler* pFiler, std::int32_t size, WzArray<std::uint
     out.setLogicalLength(0);
     if (size < 0) throw WzError(eObjectImproperlyRead);
     if (std::uint64_t(size) * 8 > pFiler->bitsLeft()) throw WzError(eObjectImproperlyRead);
-    std::uint8_t chunk[4096];
-    for (std::uint32_t left = std::uint32_t(size); left > 0;)
-    {
-        const std::uint32_t n = left < sizeof chunk ? left : std::uint32_t(sizeof chunk);
-        pFiler->readBytes(chunk, n);
-        for (std::uint32_t i = 0; i < n; ++i) out.append(chunk[i]);
-        left -= n;
-    }
+    out = readBytesInSteps(pFiler, std::uint32_t(size));
 }
 
 // Whether an item holds a 16-bit integer (damaged data may hold anything).
