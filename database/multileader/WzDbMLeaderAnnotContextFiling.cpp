@@ -2,7 +2,9 @@
 // layout serves the multileader's own record and the per-scale data objects.
 
 #include <string>
+#include <type_traits>
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/host/WzDbHostAppServices.h"
@@ -21,360 +23,659 @@ constexpr std::int32_t kByBlockValue = std::int32_t(0xC1000000u);
 // Larger background scale factors of a file read as none.
 constexpr double kMaxBackgroundScale = 3.4028234663852886e38;
 
-// --- DWG ---------------------------------------------------------------------------------
-
-void readMLeaderLineDwg(WzDbDwgFiler* pFiler, WzMLeaderLine& line, bool later)
+// What the rows of one table file: a part of the context record, and the
+// record the reads report against. None of these parts ever refused a
+// number, so the rows take them as they come.
+template <class T> struct CtxPartFiling
 {
-    // Elements grow while reading: a count past the record ends in the
-    // filer's error, never in a reservation.
-    const std::int32_t vertices = pFiler->readInt32();
-    for (std::int32_t i = 0; i < vertices; ++i) line.m_vertices.append(pFiler->readPoint3d());
-    const std::int32_t breaks = pFiler->readInt32();
-    for (std::int32_t i = 0; i < breaks; ++i)
+    static constexpr bool kChecksItsNumbers = true;
+    T& m;
+    const WzDbObjectImpl* pObject;
+    const WzDbObjectImpl* filedObject() const noexcept { return pObject; }
+};
+
+// The context record itself; inner: the block without its 300 and 301.
+struct CtxRecordFiling
+{
+    static constexpr bool kChecksItsNumbers = true;
+    WzDbMLeaderAnnotContextImpl& m;
+    bool inner = false;
+    const WzDbObjectImpl* filedObject() const noexcept { return &m; }
+};
+
+using CtxRootFiling = CtxPartFiling<WzMLeaderRoot>;
+using CtxLineFiling = CtxPartFiling<WzMLeaderLine>;
+using CtxTextFiling = CtxPartFiling<MLContent_Text>;
+// The block content's DXF read counts its transform values as they come.
+struct CtxBlockFiling
+{
+    static constexpr bool kChecksItsNumbers = true;
+    MLContent_Block& m;
+    const WzDbObjectImpl* pObject;
+    int matrixValue = 0;
+    const WzDbObjectImpl* filedObject() const noexcept { return pObject; }
+};
+
+bool ctxLaterDxf(const WzDbDxfFiler* pFiler) { return since(pFiler->fileVersion(), WzDwgVersion::R2010); }
+
+// A 16-bit unsigned value: a DWG BS, written to DXF as a signed 16-bit group
+// and read back unsigned. Later: written to DXF from 2010 on only; Omitted:
+// left out of DXF when it equals that (unless the filer wants defaults).
+template <auto Field, int GroupCode, bool Later = false, int Omitted = -1> struct CtxU16
+{
+    template <class R> static void readDwg(WzDbDwgFiler* pFiler, R& r) { r.m.*Field = mleaderReadUInt16(pFiler); }
+    template <class R> static void writeDwg(WzDbDwgFiler* pFiler, const R& r)
     {
-        WzMLeaderLineBreak b;
-        b.m_segmentIndex = std::uint32_t(pFiler->readInt32());
+        mleaderWriteUInt16(pFiler, r.m.*Field);
+    }
+    template <class R> static bool readDxf(WzDbDxfFiler* pFiler, int code, R& r)
+    {
+        if (code != GroupCode) return false;
+        r.m.*Field = pFiler->readUInt16();
+        return true;
+    }
+    template <class R> static void writeDxf(WzDbDxfFiler* pFiler, const R& r)
+    {
+        if (Later && !ctxLaterDxf(pFiler)) return;
+        if constexpr (Omitted >= 0)
+            pFiler->writeInt16IfNotDefault(GroupCode, std::int16_t(r.m.*Field), std::int16_t(Omitted));
+        else
+            pFiler->writeInt16(GroupCode, std::int16_t(r.m.*Field));
+    }
+};
+
+// A 32-bit value read from DXF unsigned: a DWG BL, a DXF 32-bit group.
+// Later and OmitZero as for CtxU16.
+template <auto Field, int GroupCode, bool Later = false, bool OmitZero = false> struct CtxU32
+{
+    template <class R> static void readDwg(WzDbDwgFiler* pFiler, R& r)
+    {
+        using T = std::remove_reference_t<decltype(r.m.*Field)>;
+        r.m.*Field = T(pFiler->readInt32());
+    }
+    template <class R> static void writeDwg(WzDbDwgFiler* pFiler, const R& r)
+    {
+        pFiler->writeInt32(std::int32_t(r.m.*Field));
+    }
+    template <class R> static bool readDxf(WzDbDxfFiler* pFiler, int code, R& r)
+    {
+        if (code != GroupCode) return false;
+        using T = std::remove_reference_t<decltype(r.m.*Field)>;
+        r.m.*Field = T(pFiler->readUInt32());
+        return true;
+    }
+    template <class R> static void writeDxf(WzDbDxfFiler* pFiler, const R& r)
+    {
+        if (Later && !ctxLaterDxf(pFiler)) return;
+        if (OmitZero)
+            pFiler->writeInt32IfNotDefault(GroupCode, std::int32_t(r.m.*Field), 0);
+        else
+            pFiler->writeInt32(GroupCode, std::int32_t(r.m.*Field));
+    }
+};
+
+// A colour: the colour's own DWG form, its 32-bit value in DXF (read through
+// the multileader's colour rule). Later and OmitByBlock as for CtxU16.
+template <auto Field, int GroupCode, bool Later = false, bool OmitByBlock = false> struct CtxColor
+{
+    template <class R> static void readDwg(WzDbDwgFiler* pFiler, R& r) { (r.m.*Field).readDwg(pFiler); }
+    template <class R> static void writeDwg(WzDbDwgFiler* pFiler, const R& r) { (r.m.*Field).writeDwg(pFiler); }
+    template <class R> static bool readDxf(WzDbDxfFiler* pFiler, int code, R& r)
+    {
+        if (code != GroupCode) return false;
+        setColorFromDxfValue(r.m.*Field, pFiler->readUInt32());
+        return true;
+    }
+    template <class R> static void writeDxf(WzDbDxfFiler* pFiler, const R& r)
+    {
+        if (Later && !ctxLaterDxf(pFiler)) return;
+        const std::int32_t value = std::int32_t((r.m.*Field).color());
+        if (OmitByBlock)
+            pFiler->writeInt32IfNotDefault(GroupCode, value, kByBlockValue);
+        else
+            pFiler->writeInt32(GroupCode, value);
+    }
+};
+
+// A DXF block's opening or closing string (the reader's states take them).
+template <int GroupCode, const WzString& Text> struct CtxMarker
+{
+    template <class R> static void writeDxf(WzDbDxfFiler* pFiler, const R&) { pFiler->writeString(GroupCode, Text); }
+};
+
+// --- The leader line -----------------------------------------------------------------------
+
+using MllBlockOpen = CtxMarker<304, kLineOpen>;
+using MllBlockClose = CtxMarker<305, kClose>;
+using MllLineType = CtxU16<&WzMLeaderLine::m_leaderType, 170, true, 1>;
+using MllLineColor = CtxColor<&WzMLeaderLine::m_lineColor, 92, true, true>;
+using MllOverrideFlags = CtxU32<&WzMLeaderLine::m_overrideFlags, 93, true, true>;
+
+// The vertices: a count and the points in DWG, one 10 each in DXF. Elements
+// grow while reading: a count past the record ends in the filer's error,
+// never in a reservation.
+struct MllVertices
+{
+    static void readDwg(WzDbDwgFiler* pFiler, CtxLineFiling& r)
+    {
+        const std::int32_t vertices = pFiler->readInt32();
+        for (std::int32_t i = 0; i < vertices; ++i) r.m.m_vertices.append(pFiler->readPoint3d());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const CtxLineFiling& r)
+    {
+        pFiler->writeInt32(std::int32_t(r.m.m_vertices.length()));
+        for (const WzGePoint3d& v : r.m.m_vertices) pFiler->writePoint3d(v);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, CtxLineFiling& r)
+    {
+        if (code != 10) return false;
+        r.m.m_vertices.append(pFiler->readPoint3d());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const CtxLineFiling& r)
+    {
+        for (const WzGePoint3d& v : r.m.m_vertices) pFiler->writePoint3d(10, v);
+    }
+};
+
+// The breaks: each its segment index and point pairs (DXF: 90, then 11 and 12
+// per pair; a point before any break is passed over and reported).
+struct MllBreaks
+{
+    static void readDwg(WzDbDwgFiler* pFiler, CtxLineFiling& r)
+    {
+        const std::int32_t breaks = pFiler->readInt32();
+        for (std::int32_t i = 0; i < breaks; ++i)
+        {
+            WzMLeaderLineBreak b;
+            b.m_segmentIndex = std::uint32_t(pFiler->readInt32());
+            const std::int32_t pairs = pFiler->readInt32();
+            for (std::int32_t k = 0; k < pairs; ++k)
+            {
+                b.m_startPoints.append(pFiler->readPoint3d());
+                b.m_endPoints.append(pFiler->readPoint3d());
+            }
+            r.m.m_breaks.append(b);
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const CtxLineFiling& r)
+    {
+        pFiler->writeInt32(std::int32_t(r.m.m_breaks.length()));
+        for (const WzMLeaderLineBreak& b : r.m.m_breaks)
+        {
+            pFiler->writeInt32(std::int32_t(b.m_segmentIndex));
+            pFiler->writeInt32(std::int32_t(b.m_startPoints.length()));
+            for (std::uint32_t k = 0; k < b.m_startPoints.length(); ++k)
+            {
+                pFiler->writePoint3d(b.m_startPoints[k]);
+                pFiler->writePoint3d(k < b.m_endPoints.length() ? b.m_endPoints[k] : b.m_startPoints[k]);
+            }
+        }
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, CtxLineFiling& r)
+    {
+        if (code == 90)
+        {
+            WzMLeaderLineBreak b;
+            b.m_segmentIndex = pFiler->readUInt32();
+            r.m.m_breaks.append(b);
+            return true;
+        }
+        if (code != 11 && code != 12) return false;
+        if (r.m.m_breaks.isEmpty())
+        {
+            reportMisplacedMLeaderGroup(pFiler, code);
+            return true;
+        }
+        WzMLeaderLineBreak& b = r.m.m_breaks[r.m.m_breaks.length() - 1];
+        (code == 11 ? b.m_startPoints : b.m_endPoints).append(pFiler->readPoint3d());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const CtxLineFiling& r)
+    {
+        for (const WzMLeaderLineBreak& b : r.m.m_breaks)
+        {
+            pFiler->writeInt32(90, std::int32_t(b.m_segmentIndex));
+            for (std::uint32_t k = 0; k < b.m_startPoints.length(); ++k)
+            {
+                pFiler->writePoint3d(11, b.m_startPoints[k]);
+                pFiler->writePoint3d(12, k < b.m_endPoints.length() ? b.m_endPoints[k] : b.m_startPoints[k]);
+            }
+        }
+    }
+};
+
+// The rows of WzDbMLeaderLine.fields.def as one visit.
+struct CtxLineRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/multileader/WzDbMLeaderLine.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+
+// --- The leader root -----------------------------------------------------------------------
+
+using MrBlockOpen = CtxMarker<302, kRootOpen>;
+using MrBlockClose = CtxMarker<303, kClose>;
+using MrIndex = CtxU32<&WzMLeaderRoot::m_index, 90>;
+using MrAttachmentDirection = CtxU16<&WzMLeaderRoot::m_attachmentDirection, 271, true>;
+
+// The landing's break point pairs: a count in DWG; 12 and 13 per pair in DXF,
+// a 13 without its 12 passed over and reported.
+struct MrBreakPoints
+{
+    static void readDwg(WzDbDwgFiler* pFiler, CtxRootFiling& r)
+    {
         const std::int32_t pairs = pFiler->readInt32();
-        for (std::int32_t k = 0; k < pairs; ++k)
+        for (std::int32_t i = 0; i < pairs; ++i)
         {
-            b.m_startPoints.append(pFiler->readPoint3d());
-            b.m_endPoints.append(pFiler->readPoint3d());
-        }
-        line.m_breaks.append(b);
-    }
-    line.m_index = pFiler->readInt32();
-    if (!later) return;
-    line.m_leaderType = mleaderReadUInt16(pFiler);
-    line.m_lineColor.readDwg(pFiler);
-    line.m_lineTypeId = pFiler->readHardPointerId();
-    line.m_lineWeight = pFiler->readInt32();
-    line.m_arrowheadSize = pFiler->readDouble();
-    line.m_arrowheadId = pFiler->readHardPointerId();
-    line.m_overrideFlags = std::uint32_t(pFiler->readInt32());
-}
-
-void writeMLeaderLineDwg(WzDbDwgFiler* pFiler, const WzMLeaderLine& line, bool later)
-{
-    pFiler->writeInt32(std::int32_t(line.m_vertices.length()));
-    for (const WzGePoint3d& v : line.m_vertices) pFiler->writePoint3d(v);
-    pFiler->writeInt32(std::int32_t(line.m_breaks.length()));
-    for (const WzMLeaderLineBreak& b : line.m_breaks)
-    {
-        pFiler->writeInt32(std::int32_t(b.m_segmentIndex));
-        pFiler->writeInt32(std::int32_t(b.m_startPoints.length()));
-        for (std::uint32_t k = 0; k < b.m_startPoints.length(); ++k)
-        {
-            pFiler->writePoint3d(b.m_startPoints[k]);
-            pFiler->writePoint3d(k < b.m_endPoints.length() ? b.m_endPoints[k] : b.m_startPoints[k]);
+            r.m.m_breakStartPoints.append(pFiler->readPoint3d());
+            r.m.m_breakEndPoints.append(pFiler->readPoint3d());
         }
     }
-    pFiler->writeInt32(line.m_index);
-    if (!later) return;
-    mleaderWriteUInt16(pFiler, line.m_leaderType);
-    line.m_lineColor.writeDwg(pFiler);
-    pFiler->writeHardPointerId(line.m_lineTypeId);
-    pFiler->writeInt32(line.m_lineWeight);
-    pFiler->writeDouble(line.m_arrowheadSize);
-    pFiler->writeHardPointerId(line.m_arrowheadId);
-    pFiler->writeInt32(std::int32_t(line.m_overrideFlags));
-}
-
-void readRootDwg(WzDbDwgFiler* pFiler, WzMLeaderRoot& root, bool later)
-{
-    root.m_leaderStateFlag = pFiler->readBool();
-    root.m_landingFlag = pFiler->readBool();
-    root.m_connectionPoint = pFiler->readPoint3d();
-    root.m_doglegDirection = pFiler->readVector3d();
-    const std::int32_t pairs = pFiler->readInt32();
-    for (std::int32_t i = 0; i < pairs; ++i)
+    static void writeDwg(WzDbDwgFiler* pFiler, const CtxRootFiling& r)
     {
-        root.m_breakStartPoints.append(pFiler->readPoint3d());
-        root.m_breakEndPoints.append(pFiler->readPoint3d());
+        const WzMLeaderRoot& root = r.m;
+        pFiler->writeInt32(std::int32_t(root.m_breakStartPoints.length()));
+        for (std::uint32_t i = 0; i < root.m_breakStartPoints.length(); ++i)
+        {
+            pFiler->writePoint3d(root.m_breakStartPoints[i]);
+            pFiler->writePoint3d(i < root.m_breakEndPoints.length() ? root.m_breakEndPoints[i]
+                                                                    : root.m_breakStartPoints[i]);
+        }
     }
-    root.m_index = pFiler->readInt32();
-    root.m_landingDistance = pFiler->readDouble();
-    const std::int32_t lines = pFiler->readInt32();
-    for (std::int32_t i = 0; i < lines; ++i)
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, CtxRootFiling& r)
     {
-        WzMLeaderLine line;
-        readMLeaderLineDwg(pFiler, line, later);
-        line.m_rootIndex = root.m_index;
-        root.m_leaderLines.append(line);
+        WzMLeaderRoot& root = r.m;
+        if (code == 12)
+            root.m_breakStartPoints.append(pFiler->readPoint3d());
+        else if (code != 13)
+            return false;
+        // An end belongs to the start before it.
+        else if (root.m_breakEndPoints.length() < root.m_breakStartPoints.length())
+            root.m_breakEndPoints.append(pFiler->readPoint3d());
+        else
+            reportMisplacedMLeaderGroup(pFiler, code);
+        return true;
     }
-    if (later) root.m_attachmentDirection = mleaderReadUInt16(pFiler);
-}
-
-void writeRootDwg(WzDbDwgFiler* pFiler, const WzMLeaderRoot& root, bool later)
-{
-    pFiler->writeBool(root.m_leaderStateFlag);
-    pFiler->writeBool(root.m_landingFlag);
-    pFiler->writePoint3d(root.m_connectionPoint);
-    pFiler->writeVector3d(root.m_doglegDirection);
-    pFiler->writeInt32(std::int32_t(root.m_breakStartPoints.length()));
-    for (std::uint32_t i = 0; i < root.m_breakStartPoints.length(); ++i)
+    static void writeDxf(WzDbDxfFiler* pFiler, const CtxRootFiling& r)
     {
-        pFiler->writePoint3d(root.m_breakStartPoints[i]);
-        pFiler->writePoint3d(i < root.m_breakEndPoints.length() ? root.m_breakEndPoints[i]
-                                                                : root.m_breakStartPoints[i]);
+        const WzMLeaderRoot& root = r.m;
+        for (std::uint32_t i = 0; i < root.m_breakStartPoints.length(); ++i)
+        {
+            pFiler->writePoint3d(12, root.m_breakStartPoints[i]);
+            pFiler->writePoint3d(13, i < root.m_breakEndPoints.length() ? root.m_breakEndPoints[i]
+                                                                       : root.m_breakStartPoints[i]);
+        }
     }
-    pFiler->writeInt32(root.m_index);
-    pFiler->writeDouble(root.m_landingDistance);
-    pFiler->writeInt32(std::int32_t(root.m_leaderLines.length()));
-    for (const WzMLeaderLine& line : root.m_leaderLines) writeMLeaderLineDwg(pFiler, line, later);
-    if (later) mleaderWriteUInt16(pFiler, root.m_attachmentDirection);
-}
+};
 
-void readTextDwg(WzDbDwgFiler* pFiler, MLContent_Text& t)
+// The root's lines: a count and each line's table in DWG (each line takes
+// the root's index), one "LEADER_LINE{" block each in DXF.
+struct MrLines
 {
-    t.m_contents = pFiler->readString();
-    t.m_normal = pFiler->readVector3d();
-    t.m_textStyleId = pFiler->readHardPointerId();
-    t.m_location = pFiler->readPoint3d();
-    t.m_direction = pFiler->readVector3d();
-    t.m_rotation = pFiler->readDouble();
-    t.m_width = pFiler->readDouble();
-    t.m_height = pFiler->readDouble();
-    t.m_lineSpacingFactor = pFiler->readDouble();
-    t.m_lineSpacingStyle = mleaderReadUInt16(pFiler);
-    t.m_color.readDwg(pFiler);
-    t.m_attachment = mleaderReadUInt16(pFiler);
-    t.m_flowDirection = mleaderReadUInt16(pFiler);
-    t.m_backgroundColor.readDwg(pFiler);
-    t.m_backgroundScaleFactor = pFiler->readDouble();
-    t.m_backgroundTransparency = std::uint32_t(pFiler->readInt32());
-    t.m_backgroundEnabled = pFiler->readBool();
-    t.m_backgroundMaskFill = pFiler->readBool();
-    t.m_columnType = mleaderReadUInt16(pFiler);
-    t.m_autoHeight = pFiler->readBool();
-    t.m_columnWidth = pFiler->readDouble();
-    t.m_columnGutter = pFiler->readDouble();
-    t.m_columnFlowReversed = pFiler->readBool();
-    const std::int32_t sizes = pFiler->readInt32();
-    t.m_columnSizes.setLogicalLength(0);
-    for (std::int32_t i = 0; i < sizes; ++i) t.m_columnSizes.append(pFiler->readDouble());
-    t.m_wordBreak = pFiler->readBool();
-    t.m_textFlag = pFiler->readBool();
-}
+    static WzResult readDwg(WzDbDwgFiler* pFiler, CtxRootFiling& r)
+    {
+        const std::int32_t lines = pFiler->readInt32();
+        for (std::int32_t i = 0; i < lines; ++i)
+        {
+            WzMLeaderLine line;
+            CtxLineFiling filing{line, r.pObject};
+            const WzResult result = wzfields::readDwgRows(pFiler, filing, CtxLineRows{});
+            if (result != eOk) return result;
+            line.m_rootIndex = r.m.m_index;
+            r.m.m_leaderLines.append(line);
+        }
+        return eOk;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const CtxRootFiling& r)
+    {
+        pFiler->writeInt32(std::int32_t(r.m.m_leaderLines.length()));
+        for (const WzMLeaderLine& line : r.m.m_leaderLines)
+            wzfields::writeDwgTable(pFiler, CtxLineFiling{const_cast<WzMLeaderLine&>(line), r.pObject}, CtxLineRows{});
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const CtxRootFiling& r)
+    {
+        for (const WzMLeaderLine& line : r.m.m_leaderLines)
+            wzfields::writeDxfTable(pFiler, CtxLineFiling{const_cast<WzMLeaderLine&>(line), r.pObject}, CtxLineRows{}, 12);
+    }
+};
 
-void writeTextDwg(WzDbDwgFiler* pFiler, const MLContent_Text& t)
+// The rows of WzDbMLeaderRoot.fields.def as one visit.
+struct CtxRootRows
 {
-    pFiler->writeString(t.m_contents);
-    pFiler->writeVector3d(t.m_normal);
-    pFiler->writeHardPointerId(t.m_textStyleId);
-    pFiler->writePoint3d(t.m_location);
-    pFiler->writeVector3d(t.m_direction);
-    pFiler->writeDouble(t.m_rotation);
-    pFiler->writeDouble(t.m_width);
-    pFiler->writeDouble(t.m_height);
-    pFiler->writeDouble(t.m_lineSpacingFactor);
-    mleaderWriteUInt16(pFiler, t.m_lineSpacingStyle);
-    t.m_color.writeDwg(pFiler);
-    mleaderWriteUInt16(pFiler, t.m_attachment);
-    mleaderWriteUInt16(pFiler, t.m_flowDirection);
-    t.m_backgroundColor.writeDwg(pFiler);
-    pFiler->writeDouble(t.m_backgroundScaleFactor);
-    pFiler->writeInt32(std::int32_t(t.m_backgroundTransparency));
-    pFiler->writeBool(t.m_backgroundEnabled);
-    pFiler->writeBool(t.m_backgroundMaskFill);
-    mleaderWriteUInt16(pFiler, t.m_columnType);
-    pFiler->writeBool(t.m_autoHeight);
-    pFiler->writeDouble(t.m_columnWidth);
-    pFiler->writeDouble(t.m_columnGutter);
-    pFiler->writeBool(t.m_columnFlowReversed);
-    pFiler->writeInt32(std::int32_t(t.m_columnSizes.length()));
-    for (double s : t.m_columnSizes) pFiler->writeDouble(s);
-    pFiler->writeBool(t.m_wordBreak);
-    pFiler->writeBool(t.m_textFlag);
-}
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/multileader/WzDbMLeaderRoot.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
 
-void readBlockDwg(WzDbDwgFiler* pFiler, MLContent_Block& b)
+// --- The contents ------------------------------------------------------------------------
+
+using MtLineSpacingStyle = CtxU16<&MLContent_Text::m_lineSpacingStyle, 170>;
+using MtColor = CtxColor<&MLContent_Text::m_color, 90>;
+using MtAttachment = CtxU16<&MLContent_Text::m_attachment, 171>;
+using MtFlowDirection = CtxU16<&MLContent_Text::m_flowDirection, 172>;
+using MtBackgroundColor = CtxColor<&MLContent_Text::m_backgroundColor, 91>;
+using MtBackgroundTransparency = CtxU32<&MLContent_Text::m_backgroundTransparency, 92>;
+using MtColumnType = CtxU16<&MLContent_Text::m_columnType, 173>;
+
+// Larger background scale factors of a DXF file read as none.
+struct MtBackgroundScale
 {
-    b.m_blockRecordId = pFiler->readSoftPointerId();
-    b.m_normal = pFiler->readVector3d();
-    b.m_location = pFiler->readPoint3d();
-    b.m_scale.sx = pFiler->readDouble();
-    b.m_scale.sy = pFiler->readDouble();
-    b.m_scale.sz = pFiler->readDouble();
-    b.m_rotation = pFiler->readDouble();
-    b.m_color.readDwg(pFiler);
-    for (auto& row : b.m_transform.entry)
-        for (double& value : row) value = pFiler->readDouble();
-}
+    static void after(WzDbDwgFiler*, CtxTextFiling&) {}
+    static void after(WzDbDxfFiler*, CtxTextFiling& r)
+    {
+        if (r.m.m_backgroundScaleFactor > kMaxBackgroundScale) r.m.m_backgroundScaleFactor = 0.0;
+    }
+};
 
-void writeBlockDwg(WzDbDwgFiler* pFiler, const MLContent_Block& b)
+// The column sizes: a count in DWG (the sizes start anew), one 144 each in
+// DXF (appended to those the content holds).
+struct MtColumnSizes
 {
-    pFiler->writeSoftPointerId(b.m_blockRecordId);
-    pFiler->writeVector3d(b.m_normal);
-    pFiler->writePoint3d(b.m_location);
-    pFiler->writeDouble(b.m_scale.sx);
-    pFiler->writeDouble(b.m_scale.sy);
-    pFiler->writeDouble(b.m_scale.sz);
-    pFiler->writeDouble(b.m_rotation);
-    b.m_color.writeDwg(pFiler);
-    for (const auto& row : b.m_transform.entry)
-        for (double value : row) pFiler->writeDouble(value);
-}
+    static void readDwg(WzDbDwgFiler* pFiler, CtxTextFiling& r)
+    {
+        const std::int32_t sizes = pFiler->readInt32();
+        r.m.m_columnSizes.setLogicalLength(0);
+        for (std::int32_t i = 0; i < sizes; ++i) r.m.m_columnSizes.append(pFiler->readDouble());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const CtxTextFiling& r)
+    {
+        pFiler->writeInt32(std::int32_t(r.m.m_columnSizes.length()));
+        for (double s : r.m.m_columnSizes) pFiler->writeDouble(s);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, CtxTextFiling& r)
+    {
+        if (code != 144) return false;
+        r.m.m_columnSizes.append(pFiler->readDouble());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const CtxTextFiling& r)
+    {
+        for (double s : r.m.m_columnSizes) pFiler->writeDouble(144, s);
+    }
+};
 
-// --- DXF ---------------------------------------------------------------------------------
-
-void readTextGroupsDxf(WzDbDxfFiler* pFiler, MLContent_Text& t)
+// The rows of WzDbMLeaderTextContent.fields.def as one visit.
+struct CtxTextRows
 {
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/multileader/WzDbMLeaderTextContent.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
+
+using MbColor = CtxColor<&MLContent_Block::m_color, 93>;
+
+// The scale: three doubles in DWG, one 16 in DXF.
+struct MbScale
+{
+    static void readDwg(WzDbDwgFiler* pFiler, CtxBlockFiling& r)
+    {
+        r.m.m_scale.sx = pFiler->readDouble();
+        r.m.m_scale.sy = pFiler->readDouble();
+        r.m.m_scale.sz = pFiler->readDouble();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const CtxBlockFiling& r)
+    {
+        pFiler->writeDouble(r.m.m_scale.sx);
+        pFiler->writeDouble(r.m.m_scale.sy);
+        pFiler->writeDouble(r.m.m_scale.sz);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, CtxBlockFiling& r)
+    {
+        if (code != 16) return false;
+        r.m.m_scale = pFiler->readScale3d();
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const CtxBlockFiling& r) { pFiler->writeScale3d(16, r.m.m_scale); }
+};
+
+// The transform's 16 values row by row (DXF: one 47 each, a 47 beyond the
+// sixteenth passed over).
+struct MbTransform
+{
+    static void readDwg(WzDbDwgFiler* pFiler, CtxBlockFiling& r)
+    {
+        for (auto& row : r.m.m_transform.entry)
+            for (double& value : row) value = pFiler->readDouble();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const CtxBlockFiling& r)
+    {
+        for (const auto& row : r.m.m_transform.entry)
+            for (double value : row) pFiler->writeDouble(value);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, CtxBlockFiling& r)
+    {
+        if (code != 47) return false;
+        const double value = pFiler->readDouble();
+        if (r.matrixValue < 16) r.m.m_transform.entry[r.matrixValue / 4][r.matrixValue % 4] = value;
+        ++r.matrixValue;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const CtxBlockFiling& r)
+    {
+        for (const auto& row : r.m.m_transform.entry)
+            for (double value : row) pFiler->writeDouble(47, value);
+    }
+};
+
+// The rows of WzDbMLeaderBlockContent.fields.def as one visit.
+struct CtxBlockRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/multileader/WzDbMLeaderBlockContent.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+
+// The text groups after 290 up to the 296 that follows them (left unread)
+// or the end of the subclass; groups no row takes are passed over.
+void readTextGroupsDxf(WzDbDxfFiler* pFiler, MLContent_Text& t, const WzDbObjectImpl* pObject)
+{
+    CtxTextFiling filing{t, pObject};
     while (!pFiler->atEndOfSubclass())
     {
         const int code = pFiler->nextGroupCode();
-        switch (code)
+        if (code == 296)
         {
-        case 296: pFiler->pushBackGroup(); return;
-        case 304: pFiler->readString(t.m_contents); break;
-        case 11: t.m_normal = pFiler->readVector3d(); break;
-        case 340: t.m_textStyleId = pFiler->readObjectId(); break;
-        case 12: t.m_location = pFiler->readPoint3d(); break;
-        case 13: t.m_direction = pFiler->readVector3d(); break;
-        case 42: t.m_rotation = pFiler->readDouble(); break;
-        case 43: t.m_width = pFiler->readDouble(); break;
-        case 44: t.m_height = pFiler->readDouble(); break;
-        case 45: t.m_lineSpacingFactor = pFiler->readDouble(); break;
-        case 170: t.m_lineSpacingStyle = pFiler->readUInt16(); break;
-        case 90: setColorFromDxfValue(t.m_color, pFiler->readUInt32()); break;
-        case 171: t.m_attachment = pFiler->readUInt16(); break;
-        case 172: t.m_flowDirection = pFiler->readUInt16(); break;
-        case 91: setColorFromDxfValue(t.m_backgroundColor, pFiler->readUInt32()); break;
-        case 141:
-        {
-            const double factor = pFiler->readDouble();
-            t.m_backgroundScaleFactor = factor > kMaxBackgroundScale ? 0.0 : factor;
-            break;
+            pFiler->pushBackGroup();
+            return;
         }
-        case 92: t.m_backgroundTransparency = pFiler->readUInt32(); break;
-        case 291: t.m_backgroundEnabled = pFiler->readBool(); break;
-        case 292: t.m_backgroundMaskFill = pFiler->readBool(); break;
-        case 173: t.m_columnType = pFiler->readUInt16(); break;
-        case 293: t.m_autoHeight = pFiler->readBool(); break;
-        case 142: t.m_columnWidth = pFiler->readDouble(); break;
-        case 143: t.m_columnGutter = pFiler->readDouble(); break;
-        case 294: t.m_columnFlowReversed = pFiler->readBool(); break;
-        case 144: t.m_columnSizes.append(pFiler->readDouble()); break;
-        case 295: t.m_wordBreak = pFiler->readBool(); break;
-        default: break;
-        }
+        wzfields::readDxfGroupRows(pFiler, code, filing, CtxTextRows{});
     }
 }
 
-void readBlockGroupsDxf(WzDbDxfFiler* pFiler, MLContent_Block& b)
+// Up to 22 block groups after 296; groups no row takes are passed over and
+// not counted.
+void readBlockGroupsDxf(WzDbDxfFiler* pFiler, MLContent_Block& b, const WzDbObjectImpl* pObject)
 {
+    CtxBlockFiling filing{b, pObject};
     int counted = 0;
-    int matrixValue = 0;
     while (counted < 22 && !pFiler->atEndOfSubclass())
+        if (wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), filing, CtxBlockRows{})) ++counted;
+}
+
+// --- The context record --------------------------------------------------------------------
+
+using McTextLeftAttachment = CtxU16<&WzDbMLeaderAnnotContextImpl::m_textLeftAttachment, 174>;
+using McTextRightAttachment = CtxU16<&WzDbMLeaderAnnotContextImpl::m_textRightAttachment, 175>;
+using McTextAlignment = CtxU16<&WzDbMLeaderAnnotContextImpl::m_textAlignment, 176>;
+using McBlockConnectionType = CtxU16<&WzDbMLeaderAnnotContextImpl::m_blockConnectionType, 177>;
+using McTextTopAttachment = CtxU16<&WzDbMLeaderAnnotContextImpl::m_textTopAttachment, 273, true>;
+using McTextBottomAttachment = CtxU16<&WzDbMLeaderAnnotContextImpl::m_textBottomAttachment, 272, true>;
+
+// The opening and closing groups of the block inside a multileader entity.
+struct McBlockOpen
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const CtxRecordFiling& r)
     {
-        switch (pFiler->nextGroupCode())
+        if (!r.inner) pFiler->writeString(300, kContextOpen);
+    }
+};
+struct McBlockClose
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const CtxRecordFiling& r)
+    {
+        if (!r.inner) pFiler->writeString(301, kClose);
+    }
+};
+
+// The leader roots: a count and each root's table in DWG, one "LEADER{"
+// block each in DXF (read by the block's states).
+struct McRoots
+{
+    static WzResult readDwg(WzDbDwgFiler* pFiler, CtxRecordFiling& r)
+    {
+        const std::int32_t roots = pFiler->readInt32();
+        for (std::int32_t i = 0; i < roots; ++i)
         {
-        case 341: b.m_blockRecordId = pFiler->readObjectId(); break;
-        case 14: b.m_normal = pFiler->readVector3d(); break;
-        case 15: b.m_location = pFiler->readPoint3d(); break;
-        case 16: b.m_scale = pFiler->readScale3d(); break;
-        case 46: b.m_rotation = pFiler->readDouble(); break;
-        case 93: setColorFromDxfValue(b.m_color, pFiler->readUInt32()); break;
-        case 47:
+            WzMLeaderRoot root;
+            CtxRootFiling filing{root, &r.m};
+            const WzResult result = wzfields::readDwgRows(pFiler, filing, CtxRootRows{});
+            if (result != eOk) return result;
+            r.m.m_leaderRoots.append(root);
+        }
+        return eOk;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const CtxRecordFiling& r)
+    {
+        pFiler->writeInt32(std::int32_t(r.m.m_leaderRoots.length()));
+        for (const WzMLeaderRoot& root : r.m.m_leaderRoots)
+            wzfields::writeDwgTable(pFiler, CtxRootFiling{const_cast<WzMLeaderRoot&>(root), &r.m}, CtxRootRows{});
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const CtxRecordFiling& r)
+    {
+        for (const WzMLeaderRoot& root : r.m.m_leaderRoots)
+            wzfields::writeDxfTable(pFiler, CtxRootFiling{const_cast<WzMLeaderRoot&>(root), &r.m}, CtxRootRows{}, 11);
+    }
+};
+
+// The content: in DWG the text flag and the text, or else the block flag
+// and the block; in DXF 290 and the text groups, then 296 and the block
+// groups. A record flagged block without its block writes a default one, so
+// that what follows stays in place (the DXF reader takes the groups after
+// 296 as block groups).
+struct McContent
+{
+    static WzResult readDwg(WzDbDwgFiler* pFiler, CtxRecordFiling& r)
+    {
+        WzDbMLeaderAnnotContextImpl& m = r.m;
+        const bool text = pFiler->readBool();
+        const bool block = !text && pFiler->readBool();
+        m.clearContent();
+        if (text)
         {
-            const double value = pFiler->readDouble();
-            if (matrixValue < 16) b.m_transform.entry[matrixValue / 4][matrixValue % 4] = value;
-            ++matrixValue;
-            break;
+            CtxTextFiling filing{*static_cast<MLContent_Text*>(m.setContentType(2)), &m};
+            return wzfields::readDwgRows(pFiler, filing, CtxTextRows{});
         }
-        default: continue;
-        }
-        ++counted;
-    }
-}
-
-void writeTextGroupsDxf(WzDbDxfFiler* pFiler, const MLContent_Text& t)
-{
-    pFiler->writeString(304, t.m_contents);
-    pFiler->writeVector3d(11, t.m_normal);
-    pFiler->writeObjectId(340, t.m_textStyleId);
-    pFiler->writePoint3d(12, t.m_location);
-    pFiler->writeVector3d(13, t.m_direction);
-    pFiler->writeDouble(42, t.m_rotation);
-    pFiler->writeDouble(43, t.m_width);
-    pFiler->writeDouble(44, t.m_height);
-    pFiler->writeDouble(45, t.m_lineSpacingFactor);
-    pFiler->writeInt16(170, std::int16_t(t.m_lineSpacingStyle));
-    pFiler->writeInt32(90, std::int32_t(t.m_color.color()));
-    pFiler->writeInt16(171, std::int16_t(t.m_attachment));
-    pFiler->writeInt16(172, std::int16_t(t.m_flowDirection));
-    pFiler->writeInt32(91, std::int32_t(t.m_backgroundColor.color()));
-    pFiler->writeDouble(141, t.m_backgroundScaleFactor);
-    pFiler->writeInt32(92, std::int32_t(t.m_backgroundTransparency));
-    pFiler->writeBool(291, t.m_backgroundEnabled);
-    pFiler->writeBool(292, t.m_backgroundMaskFill);
-    pFiler->writeInt16(173, std::int16_t(t.m_columnType));
-    pFiler->writeBool(293, t.m_autoHeight);
-    pFiler->writeDouble(142, t.m_columnWidth);
-    pFiler->writeDouble(143, t.m_columnGutter);
-    pFiler->writeBool(294, t.m_columnFlowReversed);
-    for (double s : t.m_columnSizes) pFiler->writeDouble(144, s);
-    pFiler->writeBool(295, t.m_wordBreak);
-}
-
-void writeBlockGroupsDxf(WzDbDxfFiler* pFiler, const MLContent_Block& b)
-{
-    pFiler->writeObjectId(341, b.m_blockRecordId);
-    pFiler->writeVector3d(14, b.m_normal);
-    pFiler->writePoint3d(15, b.m_location);
-    pFiler->writeScale3d(16, b.m_scale);
-    pFiler->writeDouble(46, b.m_rotation);
-    pFiler->writeInt32(93, std::int32_t(b.m_color.color()));
-    for (const auto& row : b.m_transform.entry)
-        for (double value : row) pFiler->writeDouble(47, value);
-}
-
-void writeMLeaderLineDxf(WzDbDxfFiler* pFiler, const WzMLeaderLine& line, bool later)
-{
-    pFiler->writeString(304, kLineOpen);
-    for (const WzGePoint3d& v : line.m_vertices) pFiler->writePoint3d(10, v);
-    for (const WzMLeaderLineBreak& b : line.m_breaks)
-    {
-        pFiler->writeInt32(90, std::int32_t(b.m_segmentIndex));
-        for (std::uint32_t k = 0; k < b.m_startPoints.length(); ++k)
+        if (block)
         {
-            pFiler->writePoint3d(11, b.m_startPoints[k]);
-            pFiler->writePoint3d(12, k < b.m_endPoints.length() ? b.m_endPoints[k] : b.m_startPoints[k]);
+            CtxBlockFiling filing{*static_cast<MLContent_Block*>(m.setContentType(1)), &m};
+            return wzfields::readDwgRows(pFiler, filing, CtxBlockRows{});
         }
+        return eOk;
     }
-    pFiler->writeInt32(91, line.m_index);
-    if (later)
+    static void writeDwg(WzDbDwgFiler* pFiler, const CtxRecordFiling& r)
     {
-        // What is left out equals a line the reader makes.
-        pFiler->writeInt16IfNotDefault(170, std::int16_t(line.m_leaderType), 1);
-        pFiler->writeInt32IfNotDefault(92, std::int32_t(line.m_lineColor.color()), kByBlockValue);
-        pFiler->writeObjectIdIfNotNull(340, line.m_lineTypeId);
-        pFiler->writeInt16IfNotDefault(171, std::int16_t(line.m_lineWeight), -2);
-        pFiler->writeDoubleIfNotDefault(40, line.m_arrowheadSize, 0.0);
-        pFiler->writeObjectIdIfNotNull(341, line.m_arrowheadId);
-        pFiler->writeInt32IfNotDefault(93, std::int32_t(line.m_overrideFlags), 0);
+        const WzDbMLeaderAnnotContextImpl& m = r.m;
+        pFiler->writeBool(m.m_hasTextContent);
+        if (m.m_hasTextContent)
+        {
+            MLContent_Text* pText = m.textContent();
+            if (!pText) throw WzError(eIllegalEntityType);
+            wzfields::writeDwgTable(pFiler, CtxTextFiling{*pText, &m}, CtxTextRows{});
+            return;
+        }
+        pFiler->writeBool(m.m_hasBlockContent);
+        if (!m.m_hasBlockContent) return;
+        MLContent_Block fallback;
+        MLContent_Block* pBlock = m.blockContent();
+        wzfields::writeDwgTable(pFiler, CtxBlockFiling{pBlock ? *pBlock : fallback, &m}, CtxBlockRows{});
     }
-    pFiler->writeString(305, kClose);
-}
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, CtxRecordFiling& r)
+    {
+        WzDbMLeaderAnnotContextImpl& m = r.m;
+        if (code == 290)
+        {
+            m.m_hasTextContent = pFiler->readBool();
+            if (m.m_hasTextContent)
+            {
+                // A block content read before goes, and with it its flag.
+                if (!m.textContent())
+                {
+                    m.clearContent();
+                    m.setContentType(2);
+                }
+                readTextGroupsDxf(pFiler, *m.textContent(), &m);
+            }
+            return true;
+        }
+        if (code != 296) return false;
+        if (pFiler->readBool())
+        {
+            m.setContentType(1);
+            m.m_hasBlockContent = true;
+            readBlockGroupsDxf(pFiler, *m.blockContent(), &m);
+        }
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const CtxRecordFiling& r)
+    {
+        const WzDbMLeaderAnnotContextImpl& m = r.m;
+        pFiler->writeBool(290, m.m_hasTextContent);
+        MLContent_Text* pText = m.m_hasTextContent ? m.textContent() : nullptr;
+        if (pText) wzfields::writeDxfTable(pFiler, CtxTextFiling{*pText, &m}, CtxTextRows{}, 25);
+        pFiler->writeBool(296, m.m_hasBlockContent);
+        if (!m.m_hasBlockContent) return;
+        MLContent_Block fallback;
+        MLContent_Block* pBlock = m.blockContent();
+        wzfields::writeDxfTable(pFiler, CtxBlockFiling{pBlock ? *pBlock : fallback, &m}, CtxBlockRows{}, 7);
+    }
+};
 
-void writeRootDxf(WzDbDxfFiler* pFiler, const WzMLeaderRoot& root, bool later)
+// The plane follows its axes as soon as they are read from DWG; a DXF read
+// rebuilds it at the end of the block.
+struct McPlane
 {
-    pFiler->writeString(302, kRootOpen);
-    pFiler->writeBool(290, root.m_leaderStateFlag);
-    pFiler->writeBool(291, root.m_landingFlag);
-    pFiler->writePoint3d(10, root.m_connectionPoint);
-    pFiler->writeVector3d(11, root.m_doglegDirection);
-    for (std::uint32_t i = 0; i < root.m_breakStartPoints.length(); ++i)
+    static void after(WzDbDwgFiler*, CtxRecordFiling& r) { r.m.rebuildPlane(); }
+    static void after(WzDbDxfFiler*, CtxRecordFiling&) {}
+};
+
+// The rows of WzDbMLeaderAnnotContext.fields.def as one visit.
+struct CtxRecordRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
     {
-        pFiler->writePoint3d(12, root.m_breakStartPoints[i]);
-        pFiler->writePoint3d(13, i < root.m_breakEndPoints.length() ? root.m_breakEndPoints[i]
-                                                                   : root.m_breakStartPoints[i]);
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/multileader/WzDbMLeaderAnnotContext.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
     }
-    pFiler->writeInt32(90, root.m_index);
-    pFiler->writeDouble(40, root.m_landingDistance);
-    for (const WzMLeaderLine& line : root.m_leaderLines) writeMLeaderLineDxf(pFiler, line, later);
-    if (later) pFiler->writeInt16(271, std::int16_t(root.m_attachmentDirection));
-    pFiler->writeString(303, kClose);
-}
+};
 
 WzMLeaderRoot& lastRoot(WzArray<WzMLeaderRoot>& roots) { return roots[roots.length() - 1]; }
 
@@ -384,13 +685,6 @@ WzMLeaderLine& lastLine(WzArray<WzMLeaderRoot>& roots)
     return lines[lines.length() - 1];
 }
 
-// The break a break point belongs to; null for a point before any break,
-// which the reader passes over.
-WzMLeaderLineBreak* lastBreak(WzMLeaderLine& line)
-{
-    if (line.m_breaks.isEmpty()) return nullptr;
-    return &line.m_breaks[line.m_breaks.length() - 1];
-}
 } // namespace
 
 std::uint16_t mleaderReadUInt16(WzDbDwgFiler* pFiler) { return std::uint16_t(pFiler->readInt16()); }
@@ -399,88 +693,16 @@ void mleaderWriteUInt16(WzDbDwgFiler* pFiler, std::uint16_t value) { pFiler->wri
 
 WzResult WzDbMLeaderAnnotContextImpl::readDwgData(WzDbDwgFiler* pFiler)
 {
-    const bool later = since(pFiler->fileVersion(), WzDwgVersion::R2010);
     m_leaderRoots.setLogicalLength(0);
     m_hasTextContent = false;
     m_hasBlockContent = false;
-    const std::int32_t roots = pFiler->readInt32();
-    for (std::int32_t i = 0; i < roots; ++i)
-    {
-        WzMLeaderRoot root;
-        readRootDwg(pFiler, root, later);
-        m_leaderRoots.append(root);
-    }
-    m_contextScale = pFiler->readDouble();
-    m_contentBasePoint = pFiler->readPoint3d();
-    m_textHeight = pFiler->readDouble();
-    m_arrowheadSize = pFiler->readDouble();
-    m_landingGap = pFiler->readDouble();
-    m_textLeftAttachment = mleaderReadUInt16(pFiler);
-    m_textRightAttachment = mleaderReadUInt16(pFiler);
-    m_textAlignment = mleaderReadUInt16(pFiler);
-    m_blockConnectionType = mleaderReadUInt16(pFiler);
-    const bool text = pFiler->readBool();
-    const bool block = !text && pFiler->readBool();
-    clearContent();
-    if (text)
-        readTextDwg(pFiler, *static_cast<MLContent_Text*>(setContentType(2)));
-    else if (block)
-        readBlockDwg(pFiler, *static_cast<MLContent_Block*>(setContentType(1)));
-    m_planeOrigin = pFiler->readPoint3d();
-    m_planeXAxis = pFiler->readVector3d();
-    m_planeYAxis = pFiler->readVector3d();
-    rebuildPlane();
-    m_planeNormalReversed = pFiler->readBool();
-    if (later)
-    {
-        m_textTopAttachment = mleaderReadUInt16(pFiler);
-        m_textBottomAttachment = mleaderReadUInt16(pFiler);
-    }
-    return eOk;
+    CtxRecordFiling record{*this};
+    return wzfields::readDwgRows(pFiler, record, CtxRecordRows{});
 }
 
 void WzDbMLeaderAnnotContextImpl::writeDwgData(WzDbDwgFiler* pFiler) const
 {
-    const bool later = since(pFiler->fileVersion(), WzDwgVersion::R2010);
-    pFiler->writeInt32(std::int32_t(m_leaderRoots.length()));
-    for (const WzMLeaderRoot& root : m_leaderRoots) writeRootDwg(pFiler, root, later);
-    pFiler->writeDouble(m_contextScale);
-    pFiler->writePoint3d(m_contentBasePoint);
-    pFiler->writeDouble(m_textHeight);
-    pFiler->writeDouble(m_arrowheadSize);
-    pFiler->writeDouble(m_landingGap);
-    mleaderWriteUInt16(pFiler, m_textLeftAttachment);
-    mleaderWriteUInt16(pFiler, m_textRightAttachment);
-    mleaderWriteUInt16(pFiler, m_textAlignment);
-    mleaderWriteUInt16(pFiler, m_blockConnectionType);
-    pFiler->writeBool(m_hasTextContent);
-    if (m_hasTextContent)
-    {
-        const MLContent_Text* pText = textContent();
-        if (!pText) throw WzError(eIllegalEntityType);
-        writeTextDwg(pFiler, *pText);
-    }
-    else
-    {
-        pFiler->writeBool(m_hasBlockContent);
-        // A record flagged block without its block writes a default one, so
-        // that what follows stays in place.
-        if (m_hasBlockContent)
-        {
-            const MLContent_Block fallback;
-            const MLContent_Block* pBlock = blockContent();
-            writeBlockDwg(pFiler, pBlock ? *pBlock : fallback);
-        }
-    }
-    pFiler->writePoint3d(m_planeOrigin);
-    pFiler->writeVector3d(m_planeXAxis);
-    pFiler->writeVector3d(m_planeYAxis);
-    pFiler->writeBool(m_planeNormalReversed);
-    if (later)
-    {
-        mleaderWriteUInt16(pFiler, m_textTopAttachment);
-        mleaderWriteUInt16(pFiler, m_textBottomAttachment);
-    }
+    wzfields::writeDwgTable(pFiler, CtxRecordFiling{const_cast<WzDbMLeaderAnnotContextImpl&>(*this)}, CtxRecordRows{});
 }
 
 WzResult WzDbMLeaderAnnotContextImpl::readDxfBlock(WzDbDxfFiler* pFiler, bool inner)
@@ -536,115 +758,41 @@ WzResult WzDbMLeaderAnnotContextImpl::readDxfBlock(WzDbDxfFiler* pFiler, bool in
             }
             continue;
         }
+        // Each state offers the group to the rows of the part it is in;
+        // groups none takes are passed over.
         switch (state)
         {
         case 1:
-            switch (code)
-            {
-            case 10: m_contentBasePoint = pFiler->readPoint3d(); break;
-            case 40: m_contextScale = pFiler->readDouble(); break;
-            case 41: m_textHeight = pFiler->readDouble(); break;
-            case 110: m_planeOrigin = pFiler->readPoint3d(); break;
-            case 111: m_planeXAxis = pFiler->readVector3d(); break;
-            case 112: m_planeYAxis = pFiler->readVector3d(); break;
-            case 140: m_arrowheadSize = pFiler->readDouble(); break;
-            case 145: m_landingGap = pFiler->readDouble(); break;
-            case 174: m_textLeftAttachment = pFiler->readUInt16(); break;
-            case 175: m_textRightAttachment = pFiler->readUInt16(); break;
-            case 176: m_textAlignment = pFiler->readUInt16(); break;
-            case 177: m_blockConnectionType = pFiler->readUInt16(); break;
-            case 272: m_textBottomAttachment = pFiler->readUInt16(); break;
-            case 273: m_textTopAttachment = pFiler->readUInt16(); break;
-            case 297: m_planeNormalReversed = pFiler->readBool(); break;
-            case 290:
-                m_hasTextContent = pFiler->readBool();
-                if (m_hasTextContent)
-                {
-                    // A block content read before goes, and with it its flag.
-                    if (!textContent())
-                    {
-                        clearContent();
-                        setContentType(2);
-                    }
-                    readTextGroupsDxf(pFiler, *textContent());
-                }
-                break;
-            case 296:
-                if (pFiler->readBool())
-                {
-                    setContentType(1);
-                    m_hasBlockContent = true;
-                    readBlockGroupsDxf(pFiler, *blockContent());
-                }
-                break;
-            default: break;
-            }
+        {
+            CtxRecordFiling record{*this};
+            wzfields::readDxfGroupRows(pFiler, code, record, CtxRecordRows{});
             break;
+        }
         case 2:
         {
-            WzMLeaderRoot& root = lastRoot(m_leaderRoots);
-            switch (code)
-            {
-            case 10: root.m_connectionPoint = pFiler->readPoint3d(); break;
-            case 11: root.m_doglegDirection = pFiler->readVector3d(); break;
-            case 40: root.m_landingDistance = pFiler->readDouble(); break;
-            case 90: root.m_index = std::int32_t(pFiler->readUInt32()); break;
-            case 290: root.m_leaderStateFlag = pFiler->readBool(); break;
-            case 291: root.m_landingFlag = pFiler->readBool(); break;
-            case 271: root.m_attachmentDirection = pFiler->readUInt16(); break;
-            case 12: root.m_breakStartPoints.append(pFiler->readPoint3d()); break;
-            case 13:
-                // An end belongs to the start before it.
-                if (root.m_breakEndPoints.length() < root.m_breakStartPoints.length())
-                    root.m_breakEndPoints.append(pFiler->readPoint3d());
-                else
-                    reportMisplacedMLeaderGroup(pFiler, code);
-                break;
-            default: break;
-            }
+            CtxRootFiling record{lastRoot(m_leaderRoots), this};
+            wzfields::readDxfGroupRows(pFiler, code, record, CtxRootRows{});
             break;
         }
         case 3:
         {
-            WzMLeaderLine& line = lastLine(m_leaderRoots);
-            switch (code)
-            {
-            case 10: line.m_vertices.append(pFiler->readPoint3d()); break;
-            case 90:
-            {
-                WzMLeaderLineBreak b;
-                b.m_segmentIndex = pFiler->readUInt32();
-                line.m_breaks.append(b);
-                break;
-            }
-            case 11:
-            case 12:
-                if (WzMLeaderLineBreak* pBreak = lastBreak(line))
-                    (code == 11 ? pBreak->m_startPoints : pBreak->m_endPoints).append(pFiler->readPoint3d());
-                else
-                    reportMisplacedMLeaderGroup(pFiler, code);
-                break;
-            case 40: line.m_arrowheadSize = pFiler->readDouble(); break;
-            case 91: line.m_index = pFiler->readInt32(); break;
-            case 92: setColorFromDxfValue(line.m_lineColor, pFiler->readUInt32()); break;
-            case 93: line.m_overrideFlags = pFiler->readUInt32(); break;
-            case 170: line.m_leaderType = pFiler->readUInt16(); break;
-            case 171: line.m_lineWeight = pFiler->readInt16(); break;
-            case 340: line.m_lineTypeId = pFiler->readObjectId(); break;
-            case 341: line.m_arrowheadId = pFiler->readObjectId(); break;
-            default: break;
-            }
+            CtxLineFiling record{lastLine(m_leaderRoots), this};
+            wzfields::readDxfGroupRows(pFiler, code, record, CtxLineRows{});
             break;
         }
         case 4:
-            if (code == 271) lastRoot(m_leaderRoots).m_attachmentDirection = pFiler->readUInt16();
+        {
+            CtxRootFiling record{lastRoot(m_leaderRoots), this};
+            MrAttachmentDirection::readDxf(pFiler, code, record);
             break;
+        }
         default:
-            if (code == 272)
-                m_textBottomAttachment = pFiler->readUInt16();
-            else if (code == 273)
-                m_textTopAttachment = pFiler->readUInt16();
+        {
+            CtxRecordFiling record{*this};
+            if (!McTextBottomAttachment::readDxf(pFiler, code, record))
+                McTextTopAttachment::readDxf(pFiler, code, record);
             break;
+        }
         }
     }
     // A landing break start without its end is no break.
@@ -671,38 +819,6 @@ void reportMisplacedMLeaderGroup(WzDbDxfFiler* pFiler, int code)
 
 void WzDbMLeaderAnnotContextImpl::writeDxfBlock(WzDbDxfFiler* pFiler, bool inner) const
 {
-    const bool later = since(pFiler->fileVersion(), WzDwgVersion::R2010);
-    if (!inner) pFiler->writeString(300, kContextOpen);
-    pFiler->writeDouble(40, m_contextScale);
-    pFiler->writePoint3d(10, m_contentBasePoint);
-    pFiler->writeDouble(41, m_textHeight);
-    pFiler->writeDouble(140, m_arrowheadSize);
-    pFiler->writeDouble(145, m_landingGap);
-    pFiler->writeInt16(174, std::int16_t(m_textLeftAttachment));
-    pFiler->writeInt16(175, std::int16_t(m_textRightAttachment));
-    pFiler->writeInt16(176, std::int16_t(m_textAlignment));
-    pFiler->writeInt16(177, std::int16_t(m_blockConnectionType));
-    pFiler->writeBool(290, m_hasTextContent);
-    const MLContent_Text* pText = m_hasTextContent ? textContent() : nullptr;
-    if (pText) writeTextGroupsDxf(pFiler, *pText);
-    pFiler->writeBool(296, m_hasBlockContent);
-    // As in DWG: a record flagged block without its block writes a default
-    // one, since the reader takes the groups after 296 as block groups.
-    if (m_hasBlockContent)
-    {
-        const MLContent_Block fallback;
-        const MLContent_Block* pBlock = blockContent();
-        writeBlockGroupsDxf(pFiler, pBlock ? *pBlock : fallback);
-    }
-    pFiler->writePoint3d(110, m_planeOrigin);
-    pFiler->writeVector3d(111, m_planeXAxis);
-    pFiler->writeVector3d(112, m_planeYAxis);
-    pFiler->writeBool(297, m_planeNormalReversed);
-    for (const WzMLeaderRoot& root : m_leaderRoots) writeRootDxf(pFiler, root, later);
-    if (later)
-    {
-        pFiler->writeInt16(272, std::int16_t(m_textBottomAttachment));
-        pFiler->writeInt16(273, std::int16_t(m_textTopAttachment));
-    }
-    if (!inner) pFiler->writeString(301, kClose);
+    wzfields::writeDxfTable(pFiler, CtxRecordFiling{const_cast<WzDbMLeaderAnnotContextImpl&>(*this), inner},
+                            CtxRecordRows{}, 22);
 }

@@ -73,14 +73,17 @@ struct MlFormatVersion
 
 // The annotation context record (its DXF block is read by the class before
 // the table's groups); a DWG read starts the arrowhead and attribute lists
-// anew after it.
+// anew after it. A record it refuses ends the multileader's read with that
+// answer.
 struct MlContextRecord
 {
-    static void readDwg(WzDbDwgFiler* pFiler, MLeaderFiling& r)
+    static WzResult readDwg(WzDbDwgFiler* pFiler, MLeaderFiling& r)
     {
-        r.m.m_defaultContext.readDwgData(pFiler);
+        const WzResult result = r.m.m_defaultContext.readDwgData(pFiler);
+        if (result != eOk) return result;
         r.m.m_arrowheads.setLogicalLength(0);
         r.m.m_blockAttributes.setLogicalLength(0);
+        return eOk;
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const MLeaderFiling& r) { r.m.m_defaultContext.writeDwgData(pFiler); }
     static void writeDxf(WzDbDxfFiler* pFiler, const MLeaderFiling& r)

@@ -12,6 +12,7 @@
 #include "PerClassDataFixture.h"
 #include "database/annotation/WzDbBlkRefObjectContextData.h"
 #include "database/annotation/WzDbFcfObjectContextData.h"
+#include "database/annotation/WzDbMLeaderObjectContextData.h"
 #include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/annotation/WzDbScale.h"
 #include "database/annotation/WzDbTextObjectContextData.h"
@@ -478,4 +479,150 @@ TEST_F(AnnotationFieldTablesTest, MultileaderThroughEveryFilerKind)
     // the arrowhead list).
     checkThroughEveryFiler(k, [](const FilerCase& c) { return c.dxf() || c.kind != WzDbFiler::FileFiler; });
 }
+// The per-scale multileader data with every field of its context record set:
+// roots with break points and lines, a line with every property of its own
+// and one with none, and a text or a block content.
+void fillContextRecord(WzDbMLeaderAnnotContextImpl& r, bool block, const WzDbObjectId& someId)
+{
+    r.m_contextScale = 2.5, r.m_contentBasePoint = WzGePoint3d(1, -2, 3), r.m_textHeight = 0.7;
+    r.m_arrowheadSize = 0.4, r.m_landingGap = 0.3, r.m_textLeftAttachment = 40001, r.m_textRightAttachment = 2;
+    r.m_textAlignment = 3, r.m_blockConnectionType = 1, r.m_planeOrigin = WzGePoint3d(4, 5, 6);
+    r.m_planeXAxis = WzGeVector3d(0, 1, 0), r.m_planeYAxis = WzGeVector3d(-1, 0, 0), r.m_planeNormalReversed = true;
+    r.m_textTopAttachment = 4, r.m_textBottomAttachment = 40002;
+    r.rebuildPlane();
+    for (int k = 0; k < 2; ++k)
+    {
+        WzMLeaderRoot& root = appendRoot(r.m_leaderRoots);
+        root.m_leaderStateFlag = true, root.m_landingFlag = k == 0, root.m_connectionPoint = WzGePoint3d(k, 2, 0);
+        root.m_doglegDirection = WzGeVector3d(1, 0, 0), root.m_index = k == 0 ? -3 : 7, root.m_landingDistance = 1.5;
+        root.m_attachmentDirection = 1;
+        if (k == 1) continue;  // a root without lines or breaks
+        root.m_breakStartPoints.append(WzGePoint3d(1, 1, 0)), root.m_breakEndPoints.append(WzGePoint3d(2, 1, 0));
+        for (int n = 0; n < 2; ++n)
+        {
+            WzMLeaderLine& line = appendLeaderLine(root.m_leaderLines);
+            line.m_vertices.append(WzGePoint3d(n, 3, 0)), line.m_vertices.append(WzGePoint3d(n, 4, 0));
+            line.m_index = n + 10, line.m_rootIndex = root.m_index;
+            WzMLeaderLineBreak b;
+            b.m_segmentIndex = 0x80000001u;
+            b.m_startPoints.append(WzGePoint3d(0, 3.5, 0)), b.m_endPoints.append(WzGePoint3d(0, 3.75, 0));
+            line.m_breaks.append(b);
+            if (n == 1) continue;
+            line.m_leaderType = 40000, line.m_lineColor.setColorIndex(3), line.m_lineTypeId = someId;
+            line.m_lineWeight = 30, line.m_arrowheadSize = 0.25, line.m_arrowheadId = someId;
+            line.m_overrideFlags = 0xF0000003u;
+        }
+    }
+    r.clearContent();
+    if (block)
+    {
+        auto* b = static_cast<MLContent_Block*>(r.setContentType(1));
+        r.m_hasBlockContent = true;
+        b->m_blockRecordId = someId, b->m_normal = WzGeVector3d(0, 1, 0), b->m_location = WzGePoint3d(3, 2, 1);
+        b->m_scale = WzGeScale3d(2, -3, 4), b->m_rotation = 0.5, b->m_color.setColorIndex(7);
+        for (int i = 0; i < 16; ++i) b->m_transform.entry[i / 4][i % 4] = i * 0.5 - 3;
+        return;
+    }
+    auto* t = static_cast<MLContent_Text*>(r.setContentType(2));
+    r.m_hasTextContent = true;
+    t->m_contents = WzString(u"per-scale text"), t->m_normal = WzGeVector3d(0, 0, -1), t->m_textStyleId = someId;
+    t->m_location = WzGePoint3d(7, 8, 9), t->m_direction = WzGeVector3d(0, 1, 0), t->m_rotation = 0.25;
+    t->m_width = 5, t->m_height = 1.5, t->m_lineSpacingFactor = 1.25, t->m_lineSpacingStyle = 2;
+    t->m_color.setColorIndex(2), t->m_attachment = 40003, t->m_flowDirection = 1;
+    t->m_backgroundColor.setColorIndex(4), t->m_backgroundScaleFactor = 1.5, t->m_backgroundTransparency = 0xF1000000u;
+    t->m_backgroundEnabled = t->m_backgroundMaskFill = t->m_autoHeight = t->m_columnFlowReversed = true;
+    t->m_columnType = 2, t->m_columnWidth = 4.5, t->m_columnGutter = 0.75, t->m_wordBreak = true, t->m_textFlag = true;
+    t->m_columnSizes.append(1.25), t->m_columnSizes.append(2.5);
+}
+
+// The context record as a read through the case leaves a new one: the
+// properties of lines and roots and the top and bottom attachments only from
+// 2010 on; the text flag has no DXF group.
+std::string contextRecordState(const WzDbMLeaderAnnotContextImpl& r, const FilerCase* c)
+{
+    auto id = [](const WzDbObjectId& i) {
+        return i.isNull() ? std::string("null;") : std::to_string(i.handleRef().value()) + ";";
+    };
+    const bool later = !c || since(c->version, WzDwgVersion::R2010);
+    auto colour = [](const WzCmColor& k) { return std::to_string(k.color()) + ","; };
+    std::string text = numbers({r.m_contextScale, r.m_textHeight, r.m_arrowheadSize, r.m_landingGap}) +
+                       pointText(r.m_contentBasePoint) + pointText(r.m_planeOrigin) + vectorText(r.m_planeXAxis) +
+                       vectorText(r.m_planeYAxis) + vectorText(r.m_plane.normal());
+    for (std::uint16_t v : {r.m_textLeftAttachment, r.m_textRightAttachment, r.m_textAlignment, r.m_blockConnectionType})
+        text += std::to_string(v) + ",";
+    text += std::to_string(later ? r.m_textTopAttachment : 9) + "," + std::to_string(later ? r.m_textBottomAttachment : 9);
+    text += std::to_string(r.m_planeNormalReversed) + std::to_string(r.m_hasTextContent) +
+            std::to_string(r.m_hasBlockContent) + ":";
+    for (const WzMLeaderRoot& root : r.m_leaderRoots)
+    {
+        text += "root " + std::to_string(root.m_leaderStateFlag) + std::to_string(root.m_landingFlag) +
+                pointText(root.m_connectionPoint) + vectorText(root.m_doglegDirection) +
+                std::to_string(root.m_index) + "," + numbers({root.m_landingDistance}) +
+                std::to_string(later ? root.m_attachmentDirection : 0) + ",";
+        for (std::uint32_t i = 0; i < root.m_breakStartPoints.length(); ++i)
+            text += pointText(root.m_breakStartPoints[i]) + pointText(root.m_breakEndPoints[i]);
+        for (const WzMLeaderLine& line : root.m_leaderLines)
+        {
+            text += " line " + std::to_string(line.m_index) + "," + std::to_string(line.m_rootIndex) + ",";
+            for (const WzGePoint3d& v : line.m_vertices) text += pointText(v);
+            for (const WzMLeaderLineBreak& b : line.m_breaks)
+            {
+                text += std::to_string(b.m_segmentIndex) + ",";
+                for (std::uint32_t k = 0; k < b.m_startPoints.length(); ++k)
+                    text += pointText(b.m_startPoints[k]) + pointText(b.m_endPoints[k]);
+            }
+            const WzMLeaderLine fresh;
+            const WzMLeaderLine& l = later ? line : fresh;
+            text += std::to_string(l.m_leaderType) + "," + colour(l.m_lineColor) + id(l.m_lineTypeId) +
+                    std::to_string(l.m_lineWeight) + "," + numbers({l.m_arrowheadSize}) + id(l.m_arrowheadId) +
+                    std::to_string(l.m_overrideFlags);
+        }
+    }
+    if (const MLContent_Text* t = r.textContent())
+    {
+        text += " text " + wztest::narrow(t->m_contents) + ";" + vectorText(t->m_normal) + id(t->m_textStyleId) +
+                pointText(t->m_location) + vectorText(t->m_direction) +
+                numbers({t->m_rotation, t->m_width, t->m_height, t->m_lineSpacingFactor, t->m_backgroundScaleFactor,
+                         t->m_columnWidth, t->m_columnGutter}) +
+                colour(t->m_color) + colour(t->m_backgroundColor) + std::to_string(t->m_backgroundTransparency) + ",";
+        for (std::uint16_t v : {t->m_lineSpacingStyle, t->m_attachment, t->m_flowDirection, t->m_columnType})
+            text += std::to_string(v) + ",";
+        for (bool b : {t->m_backgroundEnabled, t->m_backgroundMaskFill, t->m_autoHeight, t->m_columnFlowReversed,
+                       t->m_wordBreak, t->m_textFlag && !(c && c->dxf())})
+            text += b ? "1" : "0";
+        for (double v : t->m_columnSizes) text += numbers({v});
+    }
+    if (const MLContent_Block* b = r.blockContent())
+    {
+        text += " block " + id(b->m_blockRecordId) + vectorText(b->m_normal) + pointText(b->m_location) +
+                numbers({b->m_scale.sx, b->m_scale.sy, b->m_scale.sz, b->m_rotation}) + colour(b->m_color);
+        for (const auto& row : b->m_transform.entry)
+            for (double v : row) text += numbers({v});
+    }
+    return text;
+}
+
+TEST_F(AnnotationFieldTablesTest, MultileaderDataThroughEveryFilerKind)
+{
+    const WzDbObjectId someId = m_pDb->modelSpaceBlockId();
+    for (bool block : {false, true})
+    {
+        const Class k{
+            block ? "multileader data with a block" : "multileader data with a text",
+            [&] {
+                const auto p = based(WzDbMLeaderObjectContextData::createInstance());
+                fillContextRecord(*implOf<WzDbMLeaderObjectContextDataImpl>(p.get()), block, someId);
+                return WzDbObjectPtr(p);
+            },
+            [](const WzDbObject* p, const FilerCase* c) {
+                return baseState(p, c) + contextRecordState(*implOf<WzDbMLeaderObjectContextDataImpl>(p), c);
+            }};
+        // Before 2004 only a file's record keeps a colour (the colour's own
+        // rule), so the page kind at 2000 is left out.
+        checkThroughEveryFiler(k, [](const FilerCase& c) {
+            return c.dxf() || c.kind == WzDbFiler::FileFiler || since(c.version, WzDwgVersion::R2004);
+        });
+    }
+}
+
 } // namespace annotation_field_tables_test
