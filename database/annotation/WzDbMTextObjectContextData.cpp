@@ -166,6 +166,65 @@ void copyMTextFields(WzDbMTextObjectContextDataImpl& to, const WzDbMTextObjectCo
     to.m_columnFlowReversed = from.m_columnFlowReversed;
     to.m_columnHeights = from.m_columnHeights;
 }
+
+using MAttDataRecord = WzDbMTextAttributeObjectContextDataImpl;
+
+// The embedded multiline text data: a bool, then the data's own fields (DWG)
+// or an embedded object (DXF, 290 before it). A read starts without one; the
+// embedded data takes the attribute data's scale when it names none, and in
+// DWG its context too.
+struct MAttDataEmbedded
+{
+    static WzResult readDwg(WzDbDwgFiler* pFiler, MAttDataRecord& r)
+    {
+        r.m_pMTextData = nullptr;
+        if (!pFiler->readBool()) return eOk;
+        const WzDbMTextObjectContextDataPtr pData = WzDbMTextObjectContextData::createInstance();
+        const WzResult inner = pData->readDwgFields(pFiler);
+        if (inner != eOk) return inner;
+        auto* q = static_cast<WzDbMTextObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pData.get()));
+        if (q->m_scaleId.isNull()) q->m_scaleId = r.m_scaleId;
+        q->m_pContext = r.m_pContext;
+        r.m_pMTextData = pData;
+        return eOk;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MAttDataRecord& r)
+    {
+        const bool has = r.m_pMTextData && r.m_pMTextData->context();
+        pFiler->writeBool(has);
+        if (has) r.m_pMTextData->writeDwgFields(pFiler);
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MAttDataRecord& r)
+    {
+        pFiler->writeBool(290, r.m_pMTextData != nullptr);
+        if (!r.m_pMTextData) return;
+        pFiler->writeEmbeddedObjectStart();
+        r.m_pMTextData->writeDxfFields(pFiler);
+    }
+    static WzResult readEmbeddedDxf(WzDbDxfFiler* pFiler, MAttDataRecord& r)
+    {
+        r.m_pMTextData = nullptr;
+        if (!pFiler->atEmbeddedObjectStart()) return eOk;
+        const WzDbMTextObjectContextDataPtr pData = WzDbMTextObjectContextData::createInstance();
+        const WzResult inner = pData->readDxfFields(pFiler);
+        if (inner != eOk) return inner;
+        auto* q = static_cast<WzDbMTextObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pData.get()));
+        if (q->m_scaleId.isNull()) q->m_scaleId = r.m_scaleId;
+        r.m_pMTextData = pData;
+        return eOk;
+    }
+};
+
+// The rows of WzDbMTextAttributeObjectContextData.fields.def as one visit.
+struct MAttDataFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/annotation/WzDbMTextAttributeObjectContextData.fields.def"
+#undef WZ_STEP
+    }
+};
 } // namespace
 
 // --- multiline text data ------------------------------------------------------------------
@@ -413,37 +472,20 @@ void WzDbMTextAttributeObjectContextData::copyContentsFrom(const WzRxObject* pSo
 void WzDbMTextAttributeObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbTextObjectContextData::writeDwgFields(pFiler);
-    const WzDbMTextAttributeObjectContextDataImpl* p = mattDataRead(this);
-    const bool has = p->m_pMTextData && p->m_pMTextData->context();
-    pFiler->writeBool(has);
-    if (has) p->m_pMTextData->writeDwgFields(pFiler);
+    wzfields::writeDwgTable(pFiler, *mattDataRead(this), MAttDataFieldRows{});
 }
 
 WzResult WzDbMTextAttributeObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbTextObjectContextData::readDwgFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbMTextAttributeObjectContextDataImpl*>(m_pImpl);
-    p->m_pMTextData = nullptr;
-    if (!pFiler->readBool()) return eOk;
-    const WzDbMTextObjectContextDataPtr pData = WzDbMTextObjectContextData::createInstance();
-    const WzResult inner = pData->readDwgFields(pFiler);
-    if (inner != eOk) return inner;
-    auto* q = static_cast<WzDbMTextObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pData.get()));
-    if (q->m_scaleId.isNull()) q->m_scaleId = p->m_scaleId;
-    q->m_pContext = p->m_pContext;
-    p->m_pMTextData = pData;
-    return eOk;
+    return wzfields::readDwgRows(pFiler, *static_cast<MAttDataRecord*>(m_pImpl), MAttDataFieldRows{});
 }
 
 void WzDbMTextAttributeObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbTextObjectContextData::writeDxfFields(pFiler);
-    const WzDbMTextAttributeObjectContextDataImpl* p = mattDataRead(this);
-    pFiler->writeBool(290, p->m_pMTextData != nullptr);
-    if (!p->m_pMTextData) return;
-    pFiler->writeEmbeddedObjectStart();
-    p->m_pMTextData->writeDxfFields(pFiler);
+    wzfields::writeDxfTable(pFiler, *mattDataRead(this), MAttDataFieldRows{}, 1);
 }
 
 WzResult WzDbMTextAttributeObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
@@ -451,16 +493,7 @@ WzResult WzDbMTextAttributeObjectContextData::readDxfFields(WzDbDxfFiler* pFiler
     // The text groups (read by the text data up to the embedded object).
     const WzResult result = WzDbTextObjectContextData::readDxfFields(pFiler);
     if (result != eOk) return result;
-    auto* p = static_cast<WzDbMTextAttributeObjectContextDataImpl*>(m_pImpl);
-    p->m_pMTextData = nullptr;
-    if (!pFiler->atEmbeddedObjectStart()) return eOk;
-    const WzDbMTextObjectContextDataPtr pData = WzDbMTextObjectContextData::createInstance();
-    const WzResult inner = pData->readDxfFields(pFiler);
-    if (inner != eOk) return inner;
-    auto* q = static_cast<WzDbMTextObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pData.get()));
-    if (q->m_scaleId.isNull()) q->m_scaleId = p->m_scaleId;
-    p->m_pMTextData = pData;
-    return eOk;
+    return MAttDataEmbedded::readEmbeddedDxf(pFiler, *static_cast<MAttDataRecord*>(m_pImpl));
 }
 
 const WzRxClass* WzDbMTextAttributeObjectContextData::filedStateClass() const

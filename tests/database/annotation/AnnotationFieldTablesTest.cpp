@@ -625,4 +625,36 @@ TEST_F(AnnotationFieldTablesTest, MultileaderDataThroughEveryFilerKind)
     }
 }
 
+TEST_F(AnnotationFieldTablesTest, MultilineAttributeDataThroughEveryFilerKind)
+{
+    for (bool embedded : {false, true})
+    {
+        const Class k{
+            embedded ? "multiline attribute data with its text data" : "multiline attribute data alone",
+            [&] {
+                const auto p = based(WzDbMTextAttributeObjectContextData::createInstance());
+                auto* r = implOf<WzDbTextObjectContextDataImpl>(p.get());
+                r->m_horizontalMode = 2, r->m_rotation = 1.5, r->m_position = WzGePoint2d(5, 6);
+                if (embedded)
+                {
+                    const auto m = based(WzDbMTextObjectContextData::createInstance());
+                    auto* q = implOf<WzDbMTextObjectContextDataImpl>(m.get());
+                    q->m_attachment = 3, q->m_definedWidth = 9, q->m_location = WzGePoint3d(1, 2, 3);
+                    p->setMTextContextData(m.get());
+                }
+                return WzDbObjectPtr(p);
+            },
+            [](const WzDbObject* p, const FilerCase* c) {
+                const auto* r = implOf<WzDbMTextAttributeObjectContextDataImpl>(p);
+                std::string text = baseState(p, c) + std::to_string(r->m_horizontalMode) +
+                                   numbers({r->m_rotation}) + pointText(r->m_position);
+                if (!r->m_pMTextData) return text + "alone";
+                const auto* q = implOf<WzDbMTextObjectContextDataImpl>(r->m_pMTextData.get());
+                return text + "embedded " + baseState(r->m_pMTextData.get(), c) + std::to_string(q->m_attachment) +
+                       numbers({q->m_definedWidth}) + pointText(q->m_location);
+            }};
+        checkThroughEveryFiler(k);
+    }
+}
+
 } // namespace annotation_field_tables_test
