@@ -1,5 +1,6 @@
 #include "database/annotation/WzDbMLeaderObjectContextData.h"
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
@@ -16,6 +17,35 @@ WzDbMLeaderObjectContextDataImpl* mleaderDataImpl(const WzDbMLeaderObjectContext
 {
     return static_cast<WzDbMLeaderObjectContextDataImpl*>(WzDbObjectImpl::getImpl(p));
 }
+
+// The annotation context record; a refused read fails the data's read.
+struct MLeaderDataRecord
+{
+    static WzResult readDwg(WzDbDwgFiler* pFiler, WzDbMLeaderObjectContextDataImpl& r)
+    {
+        return r.readDwgData(pFiler);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbMLeaderObjectContextDataImpl& r) { r.writeDwgData(pFiler); }
+    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbMLeaderObjectContextDataImpl& r)
+    {
+        r.writeDxfBlock(pFiler, true);
+    }
+    static WzResult readBlockDxf(WzDbDxfFiler* pFiler, WzDbMLeaderObjectContextDataImpl& r)
+    {
+        return r.readDxfBlock(pFiler, true);
+    }
+};
+
+// The rows of WzDbMLeaderObjectContextData.fields.def as one visit.
+struct MLeaderDataFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/annotation/WzDbMLeaderObjectContextData.fields.def"
+#undef WZ_STEP
+    }
+};
 } // namespace
 
 WzDbMLeaderObjectContextData::WzDbMLeaderObjectContextData(WzDbMLeaderObjectContextDataImpl* pImpl) noexcept
@@ -61,27 +91,27 @@ void WzDbMLeaderObjectContextData::copyContentsFrom(const WzRxObject* pSource)
 void WzDbMLeaderObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDwgFields(pFiler);
-    mleaderDataImpl(this)->writeDwgData(pFiler);
+    wzfields::writeDwgTable(pFiler, *mleaderDataImpl(this), MLeaderDataFieldRows{});
 }
 
 WzResult WzDbMLeaderObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbAnnotScaleObjectContextData::readDwgFields(pFiler);
     if (result != eOk) return result;
-    return mleaderDataImpl(this)->readDwgData(pFiler);
+    return wzfields::readDwgRows(pFiler, *mleaderDataImpl(this), MLeaderDataFieldRows{});
 }
 
 void WzDbMLeaderObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
-    mleaderDataImpl(this)->writeDxfBlock(pFiler, true);
+    wzfields::writeDxfTable(pFiler, *mleaderDataImpl(this), MLeaderDataFieldRows{}, 1);
 }
 
 WzResult WzDbMLeaderObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
 {
     const WzResult result = WzDbAnnotScaleObjectContextData::readDxfFields(pFiler);
     if (result != eOk) return result;
-    return mleaderDataImpl(this)->readDxfBlock(pFiler, true);
+    return MLeaderDataRecord::readBlockDxf(pFiler, *mleaderDataImpl(this));
 }
 
 const WzRxClass* WzDbMLeaderObjectContextData::filedStateClass() const

@@ -12,6 +12,8 @@
 #include "PerClassDataFixture.h"
 #include "database/annotation/WzDbBlkRefObjectContextData.h"
 #include "database/annotation/WzDbDimensionObjectContextData.h"
+#include "database/annotation/WzDbMLeaderObjectContextData.h"
+#include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/annotation/WzDbScale.h"
 #include "database/annotation/WzDbTextObjectContextData.h"
 #include "database/multileader/WzDbMLeader.h"
@@ -263,4 +265,45 @@ TEST_F(AnnotationRecordDamageTest, MultileaderListCountsAtTheirLimits)
             }
     }
 }
+// The per-scale multileader data (its context record with a root, a line
+// with a break, and a text or a block) and the multiline attribute data with
+// its embedded text data: a cut anywhere inside the nested records is
+// refused, never taken as read.
+TEST_F(AnnotationRecordDamageTest, NestedRecordsCutShortAreRefusedAtEveryRelease)
+{
+    const WzDbObjectId someId = m_pDb->modelSpaceBlockId();
+    for (bool block : {false, true})
+    {
+        const auto pData = WzDbMLeaderObjectContextData::createInstance();
+        pData->setContext(scale(u"1:2").get());
+        WzDbMLeaderAnnotContextImpl& r = *implOf<WzDbMLeaderObjectContextDataImpl>(pData.get());
+        WzMLeaderRoot& root = appendRoot(r.m_leaderRoots);
+        root.m_breakStartPoints.append(WzGePoint3d(1, 1, 0)), root.m_breakEndPoints.append(WzGePoint3d(2, 1, 0));
+        WzMLeaderLine& line = appendLeaderLine(root.m_leaderLines);
+        line.m_vertices.append(WzGePoint3d(0, 3, 0));
+        WzMLeaderLineBreak b;
+        b.m_startPoints.append(WzGePoint3d(0, 3.5, 0)), b.m_endPoints.append(WzGePoint3d(0, 3.75, 0));
+        line.m_breaks.append(b);
+        line.m_lineTypeId = someId;
+        if (block)
+        {
+            static_cast<MLContent_Block*>(r.setContentType(1))->m_blockRecordId = someId;
+            r.m_hasBlockContent = true;
+        }
+        else
+        {
+            auto* t = static_cast<MLContent_Text*>(r.setContentType(2));
+            t->m_contents = WzString(u"text"), t->m_textStyleId = someId, t->m_columnSizes.append(1.5);
+            r.m_hasTextContent = true;
+        }
+        checkEveryCut(block ? "multileader data with a block" : "multileader data with a text", objectRecord(pData));
+    }
+    const auto pAttribute = WzDbMTextAttributeObjectContextData::createInstance();
+    pAttribute->setContext(scale(u"1:2").get());
+    const auto pEmbedded = WzDbMTextObjectContextData::createInstance();
+    pEmbedded->setContext(scale(u"1:2").get());
+    pAttribute->setMTextContextData(pEmbedded.get());
+    checkEveryCut("multiline attribute data", objectRecord(pAttribute));
+}
+
 } // namespace annotation_record_damage_test
