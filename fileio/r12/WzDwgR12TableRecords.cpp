@@ -71,19 +71,21 @@ void keepBlockOffset(R12RecordRead& r)
     r.loader.tables[kR12Block].blockOffsets.push_back(r.pFiler->readInt32() & 0x3FFFFFFF);
 }
 
-// Description, alignment, up to 12 dashes (a larger count is cut) and the
-// pattern length, through the linetype's setters.
+// The linetype's fields (WzDbLinetypeTableRecord.r12dwg.def), through its
+// setters.
 void readLinetype(R12RecordRead& r)
 {
+    WzDbLinetypeR12DwgFields fields;
+    {
+        R12LoaderRecord record(&r.loader, r.pFiler, r.pRecord);
+        fields.read(record);
+    }
     auto pLinetype = checkedCast<WzDbLinetypeTableRecord>(r.pRecord);
-    pLinetype->setDescription(r.loader.readFixedName(r.pFiler, 48));
-    pLinetype->setAlignment(r.pFiler->readUInt8());
-    std::uint32_t dashes = r.pFiler->readUInt8();
-    if (dashes > 12) dashes = 12;
-    const double length = r.pFiler->readDouble();
-    pLinetype->setDashCount(dashes);
-    for (std::uint32_t i = 0; i < dashes; ++i) pLinetype->setDashLengthR12(i, r.pFiler->readDouble());
-    pLinetype->setPatternLength(length);
+    pLinetype->setDescription(fields.description);
+    pLinetype->setAlignment(fields.alignment);
+    pLinetype->setDashCount(fields.dashes());
+    for (std::uint8_t i = 0; i < fields.dashes(); ++i) pLinetype->setDashLengthR12(i, fields.dashLengths[i]);
+    pLinetype->setPatternLength(fields.patternLength);
 }
 
 // A negative colour is a layer switched off; a colour outside 1..255 is
