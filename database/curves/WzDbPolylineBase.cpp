@@ -6,6 +6,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbPolylinesImpl.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/registry/WzDbClassTable.h"
@@ -30,6 +31,73 @@ WzDbVertexImpl* vertexImplOf(const WzDbObject* pVertex)
 {
     return dynamic_cast<WzDbVertexImpl*>(WzDbObjectImpl::getImpl(pVertex));
 }
+
+// What the vertex base's table files: the vertex and its record.
+struct VertexBaseFiling
+{
+    const WzDbObject& self;
+    WzDbVertexImpl& impl;
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+};
+
+struct VertexMarkersStep
+{
+    static WzResult readSection(WzDbDxfFiler* pFiler, VertexBaseFiling&)
+    {
+        pFiler->atSubclassData(WzString(u"AcDbVertex"));
+        pFiler->skipToEndOfSubclass();
+        return eOk;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const VertexBaseFiling& r)
+    {
+        if (before(pFiler->fileVersion(), WzDwgVersion::R13)) return;
+        pFiler->writeSubclassMarker(WzString(u"AcDbVertex"));
+        pFiler->writeSubclassMarker(r.self.dynamicClass()->className());
+    }
+};
+struct VertexOwnSectionStep
+{
+    static WzResult readSection(WzDbDxfFiler* pFiler, VertexBaseFiling& r)
+    {
+        for (const char16_t* name : kVertexSubclasses)
+            if (pFiler->atSubclassData(WzString(name)))
+                return r.impl.readVertexDxfFields(const_cast<WzDbObject*>(&r.self), pFiler);
+        return eOk;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const VertexBaseFiling& r)
+    {
+        r.impl.writeVertexDxfFields(&r.self, pFiler);
+    }
+};
+
+struct VertexBaseRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/curves/WzDbVertex.fields.def"
+#undef WZ_STEP
+    }
+};
+constexpr int kVertexBaseDxfRanks = 2;
+
+// The base's sections are markers more than groups: each step reads its own
+// in the table's order, the first answer other than eOk ending the read.
+class VertexSectionReader
+{
+public:
+    explicit VertexSectionReader(WzDbDxfFiler* pFiler) : m_pFiler(pFiler) {}
+    WzResult result() const noexcept { return m_result; }
+    template <class Dwg, class Dxf, class When, class T, class Cond> void field(When, int, int, T&, Cond) {}
+    template <class Step, class When, class R> void step(When, int, R& record)
+    {
+        if (m_result == eOk) m_result = Step::readSection(m_pFiler, record);
+    }
+
+private:
+    WzDbDxfFiler* m_pFiler;
+    WzResult m_result = eOk;
+};
 
 bool isFaceRecordClass(const WzRxClass* pClass)
 {
@@ -110,25 +178,19 @@ WzResult WzDbVertex::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     WzDbVertexImpl* p = vertexImplOf(this);
     if (!p) return eOk;
-    pFiler->atSubclassData(WzString(u"AcDbVertex"));
-    pFiler->skipToEndOfSubclass();
-    for (const char16_t* name : kVertexSubclasses)
-        if (pFiler->atSubclassData(WzString(name))) return p->readVertexDxfFields(this, pFiler);
-    return eOk;
+    VertexBaseFiling filing{*this, *p};
+    VertexSectionReader reader(pFiler);
+    VertexBaseRows{}(reader, filing);
+    return reader.result();
 }
 
 void WzDbVertex::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
-    const WzDbVertexImpl* p = vertexImplOf(this);
+    WzDbVertexImpl* p = vertexImplOf(this);
     if (!p) return;
     requireReadOpen();
-    if (since(pFiler->fileVersion(), WzDwgVersion::R13))
-    {
-        pFiler->writeSubclassMarker(WzString(u"AcDbVertex"));
-        pFiler->writeSubclassMarker(dynamicClass()->className());
-    }
-    p->writeVertexDxfFields(this, pFiler);
+    wzfields::writeDxfTable(pFiler, VertexBaseFiling{*this, *p}, VertexBaseRows{}, kVertexBaseDxfRanks);
 }
 
 // --- polyline base -----------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -67,22 +68,67 @@ void WzEntitySeqEndContainer::auditSequence(WzAuditInfo* pAuditInfo, const WzDbE
     pAuditInfo->errorsFixed(1);
 }
 
+namespace
+{
+// What the list's table files: the list, and its SEQEND id (the list's
+// own member, handed over by the list).
+struct SeqEndFiling
+{
+    WzEntitySeqEndContainer& self;
+    WzDbObjectId& sequenceEnd;
+    const WzDbObjectImpl* filedObject() const noexcept { return self.ownerImpl(); }
+};
+
+struct OwnedEntitiesStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, SeqEndFiling& r) { r.self.readDwgIds(pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const SeqEndFiling& r) { r.self.writeDwgIds(pFiler); }
+    static void writeDxf(WzDbDxfFiler* pFiler, const SeqEndFiling& r) { r.self.writeSubentitiesDxf(pFiler); }
+};
+// A copy filer's SEQEND belongs to the original.
+struct SequenceEndKeptStep
+{
+    static void after(WzDbDwgFiler* pFiler, SeqEndFiling& r)
+    {
+        if (pFiler->kind() == WzDbFiler::CopyFiler) r.sequenceEnd = WzDbObjectId();
+    }
+};
+struct SequenceEndRecordStep
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const SeqEndFiling& r)
+    {
+        if (pFiler->kind() != WzDbFiler::FileFiler) return;
+        if (const WzSmartPtr<WzDbSequenceEnd> pEnd = r.self.openSequenceEnd(WzDb::kForRead)) pEnd->writeDxf(pFiler);
+    }
+};
+
+struct SeqEndRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/curves/WzEntitySeqEndContainer.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+    }
+};
+constexpr int kSeqEndDxfRanks = 2;
+} // namespace
+
+// Nothing is put back when a read fails: the owner's read gives up whole.
 void WzEntitySeqEndContainer::readDwgFields(WzDbDwgFiler* pFiler)
 {
-    readDwgIds(pFiler);
-    const WzDbObjectId id = pFiler->readHardOwnershipId();
-    m_sequenceEndId = pFiler->kind() == WzDbFiler::CopyFiler ? WzDbObjectId() : id;
+    SeqEndFiling filing{*this, m_sequenceEndId};
+    wzfields::readDwgRows(pFiler, filing, SeqEndRows{});
 }
 
 void WzEntitySeqEndContainer::writeDwgFields(WzDbDwgFiler* pFiler)
 {
-    writeDwgIds(pFiler);
-    pFiler->writeHardOwnershipId(m_sequenceEndId);
+    wzfields::writeDwgTable(pFiler, SeqEndFiling{*this, m_sequenceEndId}, SeqEndRows{});
 }
 
 void WzEntitySeqEndContainer::writeSequenceDxf(WzDbDxfFiler* pFiler)
 {
-    writeSubentitiesDxf(pFiler);
-    if (pFiler->kind() != WzDbFiler::FileFiler) return;
-    if (const WzSmartPtr<WzDbSequenceEnd> pEnd = openSequenceEnd(WzDb::kForRead)) pEnd->writeDxf(pFiler);
+    wzfields::writeDxfTable(pFiler, SeqEndFiling{*this, m_sequenceEndId}, SeqEndRows{}, kSeqEndDxfRanks);
 }

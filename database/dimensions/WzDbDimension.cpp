@@ -38,36 +38,6 @@ WzDbDimensionImpl* dimWrite(WzDbDimension* p)
 }
 } // namespace
 
-void WzDbDimensionImpl::copyDimensionFields(const WzDbDimensionImpl& from)
-{
-    m_dimStyleId = from.m_dimStyleId;
-    m_dimBlockId = from.m_dimBlockId;
-    m_definitionPoint = from.m_definitionPoint;
-    m_blockPosition = from.m_blockPosition;
-    m_dimensionText = from.m_dimensionText;
-    m_horizontalRotation = from.m_horizontalRotation;
-    m_textRotation = from.m_textRotation;
-    m_normal = from.m_normal;
-    for (int i = 0; i < 3; ++i) m_blockScale[i] = from.m_blockScale[i];
-    m_blockRotation = from.m_blockRotation;
-    m_measurement = from.m_measurement;
-    m_textLineSpacingStyle = from.m_textLineSpacingStyle;
-    m_textLineSpacingFactor = from.m_textLineSpacingFactor;
-    m_textAttachment = from.m_textAttachment;
-    m_obliqueAngle = from.m_obliqueAngle;
-    m_userDefinedTextPosition = from.m_userDefinedTextPosition;
-    m_singleUseBlock = from.m_singleUseBlock;
-    m_dwgFlag64 = from.m_dwgFlag64;
-    m_xTypeOrdinate = from.m_xTypeOrdinate;
-    m_flipArrow1 = from.m_flipArrow1;
-    m_flipArrow2 = from.m_flipArrow2;
-    m_storedTextWidth = from.m_storedTextWidth;
-    m_storedTextHeight = from.m_storedTextHeight;
-    m_textPosition = from.m_textPosition;
-    m_elevation = from.m_elevation;
-    m_classVersion = from.m_classVersion;
-}
-
 WzGePoint3d WzDbDimensionImpl::blockPositionInWorld() const
 {
     return wzcurves::ecsToWorld(m_normal, WzGePoint3d(m_blockPosition.x, m_blockPosition.y, m_elevation));

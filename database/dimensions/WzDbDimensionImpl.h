@@ -89,9 +89,6 @@ public:
     // 10 with scale data); the origin here.
     virtual WzGePoint3d contextPoint(const WzDbDimensionObjectContextData* pData) const;
 
-    // Every field of this record (not those of the entity or the kind).
-    void copyDimensionFields(const WzDbDimensionImpl& from);
-
     // The block position as a world point: plane of the normal, z the elevation.
     WzGePoint3d blockPositionInWorld() const;
     // Stores x and y of a world point taken into the plane of the normal.

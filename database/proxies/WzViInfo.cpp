@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "database/audit/WzAuditInfo.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbObject.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbRecordReadChecks.h"
@@ -13,56 +15,93 @@
 
 WzViInfo::WzViInfo() = default;
 
+namespace
+{
+// What the view part's table files: the parameters and the object they
+// belong to (for the reports).
+struct ViInfoFiling
+{
+    WzViInfo& self;
+    const WzDbObject* pOwner;
+    static constexpr bool kChecksItsNumbers = true;
+    const WzDbObjectImpl* filedObject() const noexcept { return pOwner ? WzDbObjectImpl::getImpl(pOwner) : nullptr; }
+};
+
+#define WZ_VI_FINITE_STEP(NAME, MEMBER, FALLBACK, WHAT)                                                      \
+    struct NAME                                                                                             \
+    {                                                                                                       \
+        static void after(WzDbDwgFiler* pFiler, ViInfoFiling& r)                                            \
+        {                                                                                                   \
+            r.self.MEMBER = finiteFieldValue(r.self.MEMBER, FALLBACK, r.pOwner, pFiler, WHAT);               \
+        }                                                                                                   \
+    };
+WZ_VI_FINITE_STEP(ViCenterStep, m_center, WzGePoint2d(), u"View center")
+WZ_VI_FINITE_STEP(ViTwistStep, m_twist, 0.0, u"Twist angle")
+WZ_VI_FINITE_STEP(ViLensLengthStep, m_lensLength, 50.0, u"Lens length")
+WZ_VI_FINITE_STEP(ViFrontClipStep, m_frontClip, 0.0, u"Front clip")
+WZ_VI_FINITE_STEP(ViBackClipStep, m_backClip, 0.0, u"Back clip")
+WZ_VI_FINITE_STEP(ViBrightnessStep, m_brightness, 0.0, u"Brightness")
+WZ_VI_FINITE_STEP(ViContrastStep, m_contrast, 0.0, u"Contrast")
+#undef WZ_VI_FINITE_STEP
+
+// Four bits of the view mode, one bit each; the UCS-follow bit is the
+// owners'.
+constexpr std::uint8_t kFiledViewModeBits[4] = {WzViInfo::kPerspective, WzViInfo::kFrontClip, WzViInfo::kBackClip,
+                                                WzViInfo::kFrontClipAtEye};
+struct ViViewModeStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ViInfoFiling& r)
+    {
+        std::uint8_t& mode = r.self.m_viewMode;
+        for (std::uint8_t bit : kFiledViewModeBits) mode = std::uint8_t(pFiler->readBool() ? (mode | bit) : (mode & ~bit));
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ViInfoFiling& r)
+    {
+        for (std::uint8_t bit : kFiledViewModeBits) pFiler->writeBool((r.self.m_viewMode & bit) != 0);
+    }
+};
+struct ViNoRenderModeStep
+{
+    static void readDwg(WzDbDwgFiler*, ViInfoFiling& r) { r.self.m_renderMode = 0; }
+};
+struct ViSunReferenceStep
+{
+    static void writeDwg(WzDbDwgFiler* pFiler, const ViInfoFiling& r)
+    {
+        pFiler->addReference(r.self.m_sunId, WzDb::kHardOwnershipRef);
+    }
+};
+struct ViAmbientColorStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ViInfoFiling& r) { r.self.m_ambientLightColor.readDwg(pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ViInfoFiling& r) { r.self.m_ambientLightColor.writeDwg(pFiler); }
+};
+
+struct ViInfoRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/proxies/WzViInfo.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD_THEN
+#undef WZ_FIELD
+    }
+};
+} // namespace
+
+// Nothing is put back when a read fails: the owner's read gives up whole.
 void WzViInfo::readDwgFields(WzDbDwgFiler* pFiler, const WzDbObject* pOwner)
 {
-    m_center = finiteFieldValue(pFiler->readPoint2d(), WzGePoint2d(), pOwner, pFiler, u"View center");
-    m_target = pFiler->readPoint3d();
-    m_viewDirection = pFiler->readVector3d();
-    m_twist = finiteFieldValue(pFiler->readDouble(), 0.0, pOwner, pFiler, u"Twist angle");
-    m_lensLength = finiteFieldValue(pFiler->readDouble(), 50.0, pOwner, pFiler, u"Lens length");
-    m_frontClip = finiteFieldValue(pFiler->readDouble(), 0.0, pOwner, pFiler, u"Front clip");
-    m_backClip = finiteFieldValue(pFiler->readDouble(), 0.0, pOwner, pFiler, u"Back clip");
-    const std::uint8_t bits[4] = {kPerspective, kFrontClip, kBackClip, kFrontClipAtEye};
-    for (std::uint8_t bit : bits) m_viewMode = std::uint8_t(pFiler->readBool() ? (m_viewMode | bit) : (m_viewMode & ~bit));
-    const int version = pFiler->fileVersion();
-    // Files before 2000 have no render mode: they read as 0.
-    m_renderMode = since(version, WzDwgVersion::R2000) ? pFiler->readUInt8() : std::uint8_t(0);
-    if (before(version, WzDwgVersion::R2007)) return;
-    m_backgroundId = pFiler->readSoftPointerId();
-    m_visualStyleId = pFiler->readHardPointerId();
-    m_defaultLightingOn = pFiler->readBool();
-    m_defaultLightingType = pFiler->readUInt8();
-    m_brightness = finiteFieldValue(pFiler->readDouble(), 0.0, pOwner, pFiler, u"Brightness");
-    m_contrast = finiteFieldValue(pFiler->readDouble(), 0.0, pOwner, pFiler, u"Contrast");
-    m_ambientLightColor.readDwg(pFiler);
-    m_sunId = pFiler->readHardOwnershipId();
+    ViInfoFiling filing{*this, pOwner};
+    wzfields::readDwgRows(pFiler, filing, ViInfoRows{});
 }
 
 void WzViInfo::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
-    pFiler->writePoint2d(m_center);
-    pFiler->writePoint3d(m_target);
-    pFiler->writeVector3d(m_viewDirection);
-    pFiler->writeDouble(m_twist);
-    pFiler->writeDouble(m_lensLength);
-    pFiler->writeDouble(m_frontClip);
-    pFiler->writeDouble(m_backClip);
-    for (std::uint8_t bit : {kPerspective, kFrontClip, kBackClip, kFrontClipAtEye}) pFiler->writeBool((m_viewMode & bit) != 0);
-    const int version = pFiler->fileVersion();
-    if (since(version, WzDwgVersion::R2000)) pFiler->writeUInt8(m_renderMode);
-    if (before(version, WzDwgVersion::R2007))
-    {
-        if (since(version, WzDwgVersion::R13)) pFiler->addReference(m_sunId, WzDb::kHardOwnershipRef);
-        return;
-    }
-    pFiler->writeSoftPointerId(m_backgroundId);
-    pFiler->writeHardPointerId(m_visualStyleId);
-    pFiler->writeBool(m_defaultLightingOn);
-    pFiler->writeUInt8(m_defaultLightingType);
-    pFiler->writeDouble(m_brightness);
-    pFiler->writeDouble(m_contrast);
-    m_ambientLightColor.writeDwg(pFiler);
-    pFiler->writeHardOwnershipId(m_sunId);
+    wzfields::writeDwgTable(pFiler, ViInfoFiling{*const_cast<WzViInfo*>(this), nullptr}, ViInfoRows{});
 }
 
 void WzViInfo::audit(WzDbObject* pOwner, WzAuditInfo* pAudit)

@@ -22,6 +22,24 @@ struct LayerR12DwgRows
 #include "database/symboltables/WzDbLayerTableRecord.r12dwg.def"
     }
 };
+// The dash lengths, as many as the count read says (at most 12).
+struct LinetypeDashLengths
+{
+    static void readR12Dwg(WzDbR12DwgRecord& record, WzDbLinetypeR12DwgFields& r)
+    {
+        for (std::uint8_t i = 0; i < r.dashes(); ++i) r.dashLengths[i] = record.filer()->readDouble();
+    }
+};
+// The rows of WzDbLinetypeTableRecord.r12dwg.def as one visit.
+struct LinetypeR12DwgRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_R12DWG_STEP WZ_R12DWG_STEP_VISIT
+#include "database/symboltables/WzDbLinetypeTableRecord.r12dwg.def"
+#undef WZ_R12DWG_STEP
+    }
+};
 // The rows of WzDbVXTableRecord.r12dwg.def as one visit.
 struct VxR12DwgRows
 {
@@ -46,4 +64,9 @@ void WzDbLayerR12DwgFields::read(WzDbR12DwgRecord& record)
 void WzDbVXR12DwgFields::read(WzDbR12DwgRecord& record)
 {
     wzr12dwg::readR12DwgTable(record, *this, VxR12DwgRows{});
+}
+
+void WzDbLinetypeR12DwgFields::read(WzDbR12DwgRecord& record)
+{
+    wzr12dwg::readR12DwgTable(record, *this, LinetypeR12DwgRows{});
 }

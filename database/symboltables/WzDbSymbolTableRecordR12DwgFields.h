@@ -3,7 +3,7 @@
 // (WzDbSymbolTableRecord.r12dwg.def), read as values: the reader of those
 // files names the record and places it in its table with them; and the
 // fields of the LAYER and VX records, which the reader resolves against the
-// file's other tables and its entity list.
+// file's other tables and its entity list, and those of the LTYPE records.
 
 #include <cstdint>
 
@@ -30,6 +30,23 @@ struct WzDbLayerR12DwgFields
     std::int16_t linetype = 0;
     std::int16_t unused = 0;
 
+    void read(WzDbR12DwgRecord& record);
+};
+
+// A LTYPE record's own fields (WzDbLinetypeTableRecord.r12dwg.def), as
+// values.
+struct WzDbLinetypeR12DwgFields
+{
+    static constexpr std::uint8_t kMaxDashes = 12;
+
+    WzString description;
+    std::uint8_t alignment = 0;
+    // As the file gives it; dashes() is the count of dash lengths read.
+    std::uint8_t dashCount = 0;
+    double patternLength = 0.0;
+    double dashLengths[kMaxDashes] = {};
+
+    std::uint8_t dashes() const noexcept { return dashCount > kMaxDashes ? kMaxDashes : dashCount; }
     void read(WzDbR12DwgRecord& record);
 };
 

@@ -7,8 +7,10 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/curves/WzDbCurvesImpl.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/layouts/WzDbViewport.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -44,6 +46,23 @@ bool idViewInItsViewport(WzGiViewportDraw* pVd, const WzDbObjectId& viewportId)
 {
     return !viewportId.isNull() && pVd->viewportObjectId() == viewportId;
 }
+
+// What a view class's table files: its viewport id.
+struct IdViewFiling
+{
+    WzDbObjectId& viewportId;
+    const WzDbObjectImpl* pImpl;
+    const WzDbObjectImpl* filedObject() const noexcept { return pImpl; }
+};
+struct IdViewRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#include "database/viewobjects/WzIdViewCurves.fields.def"
+#undef WZ_FIELD
+    }
+};
 } // namespace
 
 // The view block reference's record: the reference's, warning on a DXF save.
@@ -93,14 +112,15 @@ public:
         requireWriteOpen(true, true);                                                                       \
         const WzResult result = Parent::readDwgFields(pFiler);                                              \
         if (result != eOk) return result;                                                                   \
-        m_viewportId = pFiler->readSoftPointerId();                                                         \
-        return eOk;                                                                                         \
+        IdViewFiling filing{m_viewportId, WzDbObjectImpl::getImpl(this)};                                   \
+        return wzfields::readDwgRows(pFiler, filing, IdViewRows{});                                         \
     }                                                                                                       \
     void Cls::writeDwgFields(WzDbDwgFiler* pFiler) const                                                    \
     {                                                                                                       \
         requireReadOpen();                                                                                  \
         Parent::writeDwgFields(pFiler);                                                                     \
-        pFiler->writeSoftPointerId(m_viewportId);                                                           \
+        IdViewFiling filing{const_cast<WzDbObjectId&>(m_viewportId), WzDbObjectImpl::getImpl(this)};       \
+        wzfields::writeDwgTable(pFiler, filing, IdViewRows{});                                              \
     }
 
 WZ_ID_VIEW_CLASS(WzIdViewLine, WzDbLine, WzDbLineImpl, AcIdViewLine)

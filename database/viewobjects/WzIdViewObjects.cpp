@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
@@ -43,9 +44,30 @@ public:
         if (auto* pDict = dynamic_cast<WzDbDictionary*>(pOwner.get())) pDict->removeById(pObject->id());
     }
 };
+
+const WzDbObjectImpl* implOf(const WzDbObject* pObject) { return WzDbObjectImpl::getImpl(pObject); }
 }  // namespace
 
 // --- version
+
+namespace
+{
+struct VersionFiling
+{
+    const WzDbObjectImpl* pImpl;
+    std::int32_t version = 1;
+    const WzDbObjectImpl* filedObject() const noexcept { return pImpl; }
+};
+struct VersionRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#include "database/viewobjects/WzIdVersion.fields.def"
+#undef WZ_FIELD
+    }
+};
+} // namespace
 
 WzSmartPtr<WzIdVersion> WzIdVersion::createObject() { return wzCreateObjectWithImpl<WzIdVersion, WzIdBookkeepingImpl>(); }
 WzRxObjectPtr WzIdVersion::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
@@ -55,18 +77,65 @@ WzResult WzIdVersion::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    pFiler->readInt32();
-    return eOk;
+    VersionFiling filing{implOf(this)};
+    return wzfields::readDwgRows(pFiler, filing, VersionRows{});
 }
 
 void WzIdVersion::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    pFiler->writeInt32(1);
+    wzfields::writeDwgTable(pFiler, VersionFiling{implOf(this)}, VersionRows{});
 }
 
 // --- objects to notify
+
+namespace
+{
+struct NotifyFiling
+{
+    std::vector<WzIdObjectToNotify::Entry>& entries;
+    const WzDbObjectImpl* pImpl;
+    const WzDbObjectImpl* filedObject() const noexcept { return pImpl; }
+};
+struct NotifyEntriesStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, NotifyFiling& r)
+    {
+        const std::int32_t n = pFiler->readInt32();
+        // An entry holds a 32-bit value at least (its object is a reference).
+        if (n < 0 || std::uint64_t(n) * 2u > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
+        // The list read replaces the one held, and only once it is whole.
+        std::vector<WzIdObjectToNotify::Entry> entries;
+        for (std::int32_t i = 0; i < n; ++i)
+        {
+            WzIdObjectToNotify::Entry entry;
+            entry.objectId = pFiler->readSoftPointerId();
+            entry.value = pFiler->readInt32();
+            entries.push_back(entry);
+        }
+        r.entries = std::move(entries);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const NotifyFiling& r)
+    {
+        pFiler->writeInt32(std::int32_t(r.entries.size()));
+        for (const WzIdObjectToNotify::Entry& entry : r.entries)
+        {
+            pFiler->writeSoftPointerId(entry.objectId);
+            pFiler->writeInt32(entry.value);
+        }
+    }
+};
+struct NotifyRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/viewobjects/WzIdObjectToNotify.fields.def"
+#undef WZ_STEP
+    }
+};
+} // namespace
 
 WzSmartPtr<WzIdObjectToNotify> WzIdObjectToNotify::createObject()
 {
@@ -91,34 +160,16 @@ WzResult WzIdObjectToNotify::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbObject::readDwgFields(pFiler);
     if (result != eOk) return result;
-    if (pFiler->kind() != WzDbFiler::FileFiler) return eOk;
-    const std::int32_t n = pFiler->readInt32();
-    // An entry holds a 32-bit value at least (its object is a reference).
-    if (n < 0 || std::uint64_t(n) * 2u > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
-    // The list read replaces the one held, and only once it is whole.
-    std::vector<Entry> entries;
-    for (std::int32_t i = 0; i < n; ++i)
-    {
-        Entry entry;
-        entry.objectId = pFiler->readSoftPointerId();
-        entry.value = pFiler->readInt32();
-        entries.push_back(entry);
-    }
-    m_entries = std::move(entries);
-    return eOk;
+    NotifyFiling filing{m_entries, implOf(this)};
+    return wzfields::readDwgRows(pFiler, filing, NotifyRows{});
 }
 
 void WzIdObjectToNotify::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbObject::writeDwgFields(pFiler);
-    if (pFiler->kind() != WzDbFiler::FileFiler) return;
-    pFiler->writeInt32(std::int32_t(m_entries.size()));
-    for (const Entry& entry : m_entries)
-    {
-        pFiler->writeSoftPointerId(entry.objectId);
-        pFiler->writeInt32(entry.value);
-    }
+    wzfields::writeDwgTable(pFiler, NotifyFiling{const_cast<std::vector<Entry>&>(m_entries), implOf(this)},
+                            NotifyRows{});
 }
 
 void WzIdObjectToNotify::copyContentsFrom(const WzRxObject* pSource)
@@ -201,13 +252,109 @@ void idReadArcs(WzDbDwgFiler* pFiler, std::vector<WzIdComplexEntity::ArcRecord>&
     }
 }
 
-template <class Record, class Write>
-void idWriteRecords(WzDbDwgFiler* pFiler, const std::vector<Record>& records, std::size_t from, std::size_t to,
-                    Write write)
+void idWriteLine(WzDbDwgFiler* pFiler, const WzIdComplexEntity::LineRecord& r)
 {
-    pFiler->writeInt32(std::int32_t(to - from));
-    for (std::size_t i = from; i < to; ++i) write(records[i]);
+    pFiler->writePoint3d(r.start);
+    pFiler->writePoint3d(r.end);
+    pFiler->writeSoftPointerId(r.objectId);
 }
+void idWriteCircle(WzDbDwgFiler* pFiler, const WzIdComplexEntity::CircleRecord& r)
+{
+    pFiler->writePoint3d(r.centre);
+    pFiler->writeVector3d(r.normal);
+    pFiler->writeDouble(r.radius);
+}
+void idWriteArc(WzDbDwgFiler* pFiler, const WzIdComplexEntity::ArcRecord& r)
+{
+    pFiler->writePoint3d(r.centre);
+    pFiler->writeVector3d(r.normal);
+    pFiler->writeDouble(r.radius);
+    pFiler->writeVector3d(r.startVector);
+    pFiler->writeDouble(r.sweep);
+}
+
+// What the complex entity's table files: its record lists and the first
+// set's sizes.
+struct ComplexFiling
+{
+    std::vector<WzIdComplexEntity::LineRecord>& lines;
+    std::vector<WzIdComplexEntity::ArcRecord>& arcs;
+    std::vector<WzIdComplexEntity::CircleRecord>& circles;
+    std::uint32_t& firstLines;
+    std::uint32_t& firstArcs;
+    std::uint32_t& firstCircles;
+    const WzDbObjectImpl* pImpl;
+    const WzDbObjectImpl* filedObject() const noexcept { return pImpl; }
+};
+
+// A read starts from empty lists.
+struct ComplexClearStep
+{
+    static void readDwg(WzDbDwgFiler*, ComplexFiling& r)
+    {
+        r.lines.clear();
+        r.arcs.clear();
+        r.circles.clear();
+        r.firstLines = r.firstArcs = r.firstCircles = 0;
+    }
+};
+
+struct IdLines
+{
+    static auto& records(const ComplexFiling& r) { return r.lines; }
+    static std::uint32_t& first(const ComplexFiling& r) { return r.firstLines; }
+    static void read(WzDbDwgFiler* pFiler, const ComplexFiling& r) { idReadLines(pFiler, r.lines); }
+    static void write(WzDbDwgFiler* pFiler, const WzIdComplexEntity::LineRecord& record) { idWriteLine(pFiler, record); }
+};
+struct IdCircles
+{
+    static auto& records(const ComplexFiling& r) { return r.circles; }
+    static std::uint32_t& first(const ComplexFiling& r) { return r.firstCircles; }
+    static void read(WzDbDwgFiler* pFiler, const ComplexFiling& r) { idReadCircles(pFiler, r.circles); }
+    static void write(WzDbDwgFiler* pFiler, const WzIdComplexEntity::CircleRecord& record) { idWriteCircle(pFiler, record); }
+};
+struct IdArcs
+{
+    static auto& records(const ComplexFiling& r) { return r.arcs; }
+    static std::uint32_t& first(const ComplexFiling& r) { return r.firstArcs; }
+    static void read(WzDbDwgFiler* pFiler, const ComplexFiling& r) { idReadArcs(pFiler, r.arcs); }
+    static void write(WzDbDwgFiler* pFiler, const WzIdComplexEntity::ArcRecord& record) { idWriteArc(pFiler, record); }
+};
+
+// One set of one kind of record: the records read are appended (the first
+// set's count kept once it is read); written, the set's part of the list.
+template <class Kind, bool Second> struct IdRecordSetStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ComplexFiling& r)
+    {
+        Kind::read(pFiler, r);
+        if (!Second) Kind::first(r) = std::uint32_t(Kind::records(r).size());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ComplexFiling& r)
+    {
+        const auto& records = Kind::records(r);
+        const std::size_t first = Kind::first(r);
+        const std::size_t from = Second ? first : 0, to = Second ? records.size() : first;
+        pFiler->writeInt32(std::int32_t(to - from));
+        for (std::size_t i = from; i < to; ++i) Kind::write(pFiler, records[i]);
+    }
+};
+using FirstSetLines = IdRecordSetStep<IdLines, false>;
+using FirstSetCircles = IdRecordSetStep<IdCircles, false>;
+using FirstSetArcs = IdRecordSetStep<IdArcs, false>;
+using SecondSetLines = IdRecordSetStep<IdLines, true>;
+using SecondSetCircles = IdRecordSetStep<IdCircles, true>;
+using SecondSetArcs = IdRecordSetStep<IdArcs, true>;
+
+struct ComplexRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/viewobjects/WzIdComplexEntity.fields.def"
+#undef WZ_STEP
+    }
+};
 } // namespace
 
 WzSmartPtr<WzIdComplexEntity> WzIdComplexEntity::createObject()
@@ -309,47 +456,17 @@ WzResult WzIdComplexEntity::readDwgFields(WzDbDwgFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    m_lines.clear();
-    m_arcs.clear();
-    m_circles.clear();
-    m_firstLines = m_firstArcs = m_firstCircles = 0;
-    idReadLines(pFiler, m_lines);
-    m_firstLines = std::uint32_t(m_lines.size());
-    idReadCircles(pFiler, m_circles);
-    m_firstCircles = std::uint32_t(m_circles.size());
-    idReadArcs(pFiler, m_arcs);
-    m_firstArcs = std::uint32_t(m_arcs.size());
-    idReadLines(pFiler, m_lines);
-    idReadCircles(pFiler, m_circles);
-    idReadArcs(pFiler, m_arcs);
-    return eOk;
+    ComplexFiling filing{m_lines, m_arcs, m_circles, m_firstLines, m_firstArcs, m_firstCircles, implOf(this)};
+    return wzfields::readDwgRows(pFiler, filing, ComplexRows{});
 }
 
 void WzIdComplexEntity::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     requireReadOpen();
     WzDbEntity::writeDwgFields(pFiler);
-    auto line = [pFiler](const LineRecord& r) {
-        pFiler->writePoint3d(r.start);
-        pFiler->writePoint3d(r.end);
-        pFiler->writeSoftPointerId(r.objectId);
-    };
-    auto circle = [pFiler](const CircleRecord& r) {
-        pFiler->writePoint3d(r.centre);
-        pFiler->writeVector3d(r.normal);
-        pFiler->writeDouble(r.radius);
-    };
-    auto arc = [pFiler](const ArcRecord& r) {
-        pFiler->writePoint3d(r.centre);
-        pFiler->writeVector3d(r.normal);
-        pFiler->writeDouble(r.radius);
-        pFiler->writeVector3d(r.startVector);
-        pFiler->writeDouble(r.sweep);
-    };
-    idWriteRecords(pFiler, m_lines, 0, m_firstLines, line);
-    idWriteRecords(pFiler, m_circles, 0, m_firstCircles, circle);
-    idWriteRecords(pFiler, m_arcs, 0, m_firstArcs, arc);
-    idWriteRecords(pFiler, m_lines, m_firstLines, m_lines.size(), line);
-    idWriteRecords(pFiler, m_circles, m_firstCircles, m_circles.size(), circle);
-    idWriteRecords(pFiler, m_arcs, m_firstArcs, m_arcs.size(), arc);
+    auto* self = const_cast<WzIdComplexEntity*>(this);
+    wzfields::writeDwgTable(pFiler,
+                            ComplexFiling{self->m_lines, self->m_arcs, self->m_circles, self->m_firstLines,
+                                          self->m_firstArcs, self->m_firstCircles, implOf(this)},
+                            ComplexRows{});
 }

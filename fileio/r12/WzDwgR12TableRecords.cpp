@@ -53,25 +53,140 @@ template <class C> WzResult readRecordFieldsOf(WzDbSymbolTableRecord* pRecord, W
     return checkedCast<C>(pRecord)->readR12DwgFields(record);
 }
 
-// The table kinds whose records' own part their class's R12 DWG table reads.
+// A record being read, once it is named and in its table.
+struct R12RecordRead
+{
+    WzDwgR12FileLoader& loader;
+    WzR12DwgFiler* pFiler;
+    WzDbSymbolTableRecord* pRecord;
+    // The name the file gave, before a duplicate was renamed.
+    const WzString& name;
+};
+
+// --- the loader's steps after a kind's own part -------------------------------------
+
+// The definition's place in the blocks section, from the blocks' start.
+void keepBlockOffset(R12RecordRead& r)
+{
+    r.loader.tables[kR12Block].blockOffsets.push_back(r.pFiler->readInt32() & 0x3FFFFFFF);
+}
+
+// The linetype's fields (WzDbLinetypeTableRecord.r12dwg.def), through its
+// setters.
+void readLinetype(R12RecordRead& r)
+{
+    WzDbLinetypeR12DwgFields fields;
+    {
+        R12LoaderRecord record(&r.loader, r.pFiler, r.pRecord);
+        fields.read(record);
+    }
+    auto pLinetype = checkedCast<WzDbLinetypeTableRecord>(r.pRecord);
+    pLinetype->setDescription(fields.description);
+    pLinetype->setAlignment(fields.alignment);
+    pLinetype->setDashCount(fields.dashes());
+    for (std::uint8_t i = 0; i < fields.dashes(); ++i) pLinetype->setDashLengthR12(i, fields.dashLengths[i]);
+    pLinetype->setPatternLength(fields.patternLength);
+}
+
+// A negative colour is a layer switched off; a colour outside 1..255 is
+// repaired to 7 (reported), and a dependent layer's is 7. The linetype index
+// is resolved against the file's linetypes (or ByBlock/ByLayer), except for
+// an external reference's layer when its state is not retained.
+void resolveLayer(R12RecordRead& r)
+{
+    WzDbLayerR12DwgFields layer;
+    {
+        R12LoaderRecord record(&r.loader, r.pFiler, r.pRecord);
+        layer.read(record);
+    }
+    WzDbDatabase* pDb = r.loader.database();
+    std::int16_t colour = layer.colour;
+    const std::int16_t linetype = layer.linetype;
+    if (colour < 0)
+    {
+        WzDbSymbolTableLoading::setLayerOffRaw(r.pRecord, true);
+        colour = std::int16_t(colour == -32768 ? 32767 : -colour);
+    }
+    if (WzDbSymbolTableLoading::recordFlagsRaw(r.pRecord) & 0x80)
+        colour = 7;
+    else if (colour < 1 || colour > 255)
+    {
+        WzString message, fix;
+        message.format(messageText(eColorIndex), int(colour));
+        fix.format(messageText(eSetToInteger2), 7);
+        colour = 7;
+        r.loader.reportFix(r.pRecord, message, WzString(messageText(eNotColorIndex)), fix);
+    }
+    WzDbSymbolTableLoading::setLayerColorIndexRaw(r.pRecord, std::uint16_t(colour));
+    const bool retain = pDb->filedData()->m_VISRETAIN != 0;
+    if ((!retain && r.name.find(u'|') >= 0) || linetype < 0) return;
+    if (linetype == 0x7FFE)
+        WzDbSymbolTableLoading::setLayerLinetypeIdRaw(r.pRecord, pDb->filedData()->m_linetypeByBlockId);
+    else if (linetype == 0x7FFF)
+        WzDbSymbolTableLoading::setLayerLinetypeIdRaw(r.pRecord, pDb->filedData()->m_linetypeByLayerId);
+    else
+    {
+        const WzDbObjectId id = r.loader.readRecordId(kR12Linetype, linetype);
+        if (!id.isNull())
+        {
+            WzDbSymbolTableLoading::setLayerLinetypeIdRaw(r.pRecord, id);
+            r.loader.markReferenced(kR12Linetype, id);
+        }
+    }
+}
+
+// An application record has no fields; its dependency bits are not kept.
+void clearAppIdDependency(R12RecordRead& r)
+{
+    WzDbSymbolTableLoading::setRecordFlagsRaw(
+        r.pRecord, std::uint8_t(WzDbSymbolTableLoading::recordFlagsRaw(r.pRecord) & ~0x30));
+}
+
+// A VX record names its viewport by number and waits for the viewport
+// entity at the file position it gives (-1: none; a negative position
+// counts from the extras section).
+void linkVx(R12RecordRead& r)
+{
+    WzDbVXR12DwgFields vx;
+    {
+        R12LoaderRecord record(&r.loader, r.pFiler, r.pRecord);
+        vx.read(record);
+    }
+    const std::int32_t position = vx.position;
+    const std::int16_t viewport = vx.viewport;
+    if (position == -1) return;
+    std::int64_t at = position;
+    if (position < 0) at = std::int64_t(std::uint32_t(position) & 0x7FFFFFFFu) + r.loader.extrasStart;
+    if (viewport != 0) WzDbSymbolTableLoading::assignRecordNameRaw(r.pRecord, WzString(std::to_string(viewport).c_str()));
+    r.loader.vxLinks.emplace_back(r.pRecord->objectId(), at);
+}
+
+// Each table kind's part after the common one, in order: its own fields
+// through its class's R12 DWG table, then the loader's step (which reads
+// the values that are the loader's own); null where a kind has none.
 struct R12RecordKind
 {
-    int tableIndex;
-    WzResult (*read)(WzDbSymbolTableRecord*, WzDbR12DwgRecord&);
+    WzResult (*readFields)(WzDbSymbolTableRecord*, WzDbR12DwgRecord&);
+    void (*afterRead)(R12RecordRead&);
 };
-const R12RecordKind kR12RecordKinds[] = {
-    {kR12View, &readRecordFieldsOf<WzDbViewTableRecord>},
-    {kR12Ucs, &readRecordFieldsOf<WzDbUCSTableRecord>},
-    {kR12Vport, &readRecordFieldsOf<WzDbViewportTableRecord>},
-    {kR12Style, &readRecordFieldsOf<WzDbTextStyleTableRecord>},
-    {kR12DimStyle, &readRecordFieldsOf<WzDbDimStyleTableRecord>},
+const R12RecordKind kR12RecordKinds[kR12TableCount] = {
+    {nullptr, nullptr},                                            // (not used)
+    {nullptr, &keepBlockOffset},                                   // BLOCK
+    {nullptr, &readLinetype},                                      // LTYPE
+    {nullptr, &resolveLayer},                                      // LAYER
+    {&readRecordFieldsOf<WzDbTextStyleTableRecord>, nullptr},      // STYLE
+    {&readRecordFieldsOf<WzDbViewTableRecord>, nullptr},           // VIEW
+    {&readRecordFieldsOf<WzDbUCSTableRecord>, nullptr},            // UCS
+    {&readRecordFieldsOf<WzDbViewportTableRecord>, nullptr},       // VPORT
+    {nullptr, &clearAppIdDependency},                              // APPID
+    {&readRecordFieldsOf<WzDbDimStyleTableRecord>, nullptr},       // DIMSTYLE
+    {nullptr, &linkVx},                                            // VX
 };
 } // namespace
 
 void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, WzDbSymbolTable* pTable,
                                          std::int32_t number)
 {
-    WzDbDatabase* pDb = database();
     WzRxObjectPtr pNew = wzDbClassDesc(r12RecordClassOf(tableIndex))->createObject();
     auto pRecord = checkedCast<WzDbSymbolTableRecord>(pNew.get());
     const int v = version();
@@ -153,96 +268,17 @@ void WzDwgR12FileLoader::readTableRecord(int tableIndex, WzR12DwgFiler* pFiler, 
         pTable->add(pRecord);
 
     // The kind's own part.
-    for (const R12RecordKind& kind : kR12RecordKinds)
+    const R12RecordKind& kind = kR12RecordKinds[tableIndex];
+    if (kind.readFields)
     {
-        if (kind.tableIndex != tableIndex) continue;
         R12LoaderRecord record(this, pFiler, pRecord);
-        const WzResult result = kind.read(pRecord, record);
+        const WzResult result = kind.readFields(pRecord, record);
         if (result != eOk) throw WzError(result);
     }
-    switch (tableIndex)
+    if (kind.afterRead)
     {
-    case kR12Block:
-        tables[kR12Block].blockOffsets.push_back(pFiler->readInt32() & 0x3FFFFFFF);
-        break;
-    case kR12Linetype:
-    {
-        auto pLinetype = checkedCast<WzDbLinetypeTableRecord>(pRecord);
-        pLinetype->setDescription(readFixedName(pFiler, 48));
-        pLinetype->setAlignment(pFiler->readUInt8());
-        std::uint32_t dashes = pFiler->readUInt8();
-        if (dashes > 12) dashes = 12;
-        const double length = pFiler->readDouble();
-        pLinetype->setDashCount(dashes);
-        for (std::uint32_t i = 0; i < dashes; ++i) pLinetype->setDashLengthR12(i, pFiler->readDouble());
-        pLinetype->setPatternLength(length);
-        break;
-    }
-    case kR12Layer:
-    {
-        WzDbLayerR12DwgFields layer;
-        {
-            R12LoaderRecord record(this, pFiler, pRecord);
-            layer.read(record);
-        }
-        std::int16_t colour = layer.colour;
-        const std::int16_t linetype = layer.linetype;
-        if (colour < 0)
-        {
-            WzDbSymbolTableLoading::setLayerOffRaw(pRecord, true);
-            colour = std::int16_t(colour == -32768 ? 32767 : -colour);
-        }
-        if (WzDbSymbolTableLoading::recordFlagsRaw(pRecord) & 0x80)
-            colour = 7;
-        else if (colour < 1 || colour > 255)
-        {
-            WzString message, fix;
-            message.format(messageText(eColorIndex), int(colour));
-            fix.format(messageText(eSetToInteger2), 7);
-            colour = 7;
-            reportFix(pRecord, message, WzString(messageText(eNotColorIndex)), fix);
-        }
-        WzDbSymbolTableLoading::setLayerColorIndexRaw(pRecord, std::uint16_t(colour));
-        const bool retain = pDb->filedData()->m_VISRETAIN != 0;
-        if ((retain || name.find(u'|') < 0) && linetype >= 0)
-        {
-            if (linetype == 0x7FFE)
-                WzDbSymbolTableLoading::setLayerLinetypeIdRaw(pRecord, pDb->filedData()->m_linetypeByBlockId);
-            else if (linetype == 0x7FFF)
-                WzDbSymbolTableLoading::setLayerLinetypeIdRaw(pRecord, pDb->filedData()->m_linetypeByLayerId);
-            else
-            {
-                const WzDbObjectId id = readRecordId(kR12Linetype, linetype);
-                if (!id.isNull())
-                {
-                    WzDbSymbolTableLoading::setLayerLinetypeIdRaw(pRecord, id);
-                    markReferenced(kR12Linetype, id);
-                }
-            }
-        }
-        break;
-    }
-    case kR12AppId:
-        WzDbSymbolTableLoading::setRecordFlagsRaw(
-            pRecord, std::uint8_t(WzDbSymbolTableLoading::recordFlagsRaw(pRecord) & ~0x30));
-        break;
-    case kR12Vx:
-    {
-        WzDbVXR12DwgFields vx;
-        {
-            R12LoaderRecord record(this, pFiler, pRecord);
-            vx.read(record);
-        }
-        const std::int32_t position = vx.position;
-        const std::int16_t viewport = vx.viewport;
-        std::int64_t at = position;
-        if (position != -1 && position < 0) at = std::int64_t(std::uint32_t(position) & 0x7FFFFFFFu) + extrasStart;
-        if (position != -1 && viewport != 0)
-            WzDbSymbolTableLoading::assignRecordNameRaw(pRecord, WzString(std::to_string(viewport).c_str()));
-        if (position != -1) vxLinks.emplace_back(pRecord->objectId(), at);
-        break;
-    }
-    default: break;
+        R12RecordRead read{*this, pFiler, pRecord, name};
+        kind.afterRead(read);
     }
 
     R12TableDescriptor& d = tables[tableIndex];

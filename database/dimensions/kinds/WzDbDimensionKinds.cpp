@@ -54,14 +54,61 @@ template <class Impl> Impl* kindRecord(const WzDbObject* p)
     return static_cast<Impl*>(WzDbObjectImpl::getImpl(p));
 }
 
+// DXF groups a kind's section takes and drops (other kinds' points, angles
+// it has no use for); the value is not read.
+template <int... Codes> struct DxfDropped
+{
+    template <class R> static bool readDxf(WzDbDxfFiler*, int code, R&) { return ((code == Codes) || ...); }
+};
+using RotatedDxfDropped = DxfDropped<12, 15, 16, 40>;
+using ThreePointDxfDropped = DxfDropped<16, 40, 50>;
+using TwoLineDxfDropped = DxfDropped<40, 50>;
+using RadialDxfDropped = DxfDropped<13, 14, 16, 50>;
+using OrdinateDxfDropped = DxfDropped<15, 16, 40, 50>;
+
+// The arc length dimension's arc point is the definition point: after a
+// DWG read it gives the shared one, after a DXF read it takes it.
+struct ArcPointIsDefinitionPoint
+{
+    template <class R> static void readDwg(WzDbDwgFiler*, R& r) { r.m_definitionPoint = r.m_arcPoint; }
+    template <class R> static WzResult endDxf(WzDbDxfFiler*, R& r)
+    {
+        r.m_arcPoint = r.m_definitionPoint;
+        return eOk;
+    }
+};
+// The jogged radial dimension's centre likewise; the leader-length slot it
+// reads is dropped.
+struct CenterIsDefinitionPoint
+{
+    template <class R> static void readDwg(WzDbDwgFiler*, R& r)
+    {
+        r.m_definitionPoint = r.m_center;
+        r.m_unusedLeaderLength = 0.0;
+    }
+    template <class R> static WzResult endDxf(WzDbDxfFiler*, R& r)
+    {
+        r.m_unusedLeaderLength = 0.0;
+        r.m_center = r.m_definitionPoint;
+        return eOk;
+    }
+};
+
 // Each kind's table as one visit.
 #define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
 struct RotatedRows
 {
     template <class V, class R> void operator()(V& visit, R& r) const
     {
 #include "database/dimensions/kinds/WzDbRotatedDimension.fields.def"
     }
+};
+// The rotated kind's second section, "AcDbRotatedDimension", holds no fields
+// of its own: every group in it goes to the entity's common groups.
+struct RotatedSectionRows
+{
+    template <class V, class R> void operator()(V&, R&) const {}
 };
 // R12: the aligned kind reads a 50 and drops it.
 struct AlignedR12RotationStep
@@ -77,9 +124,7 @@ struct AlignedRows
 {
     template <class V, class R> void operator()(V& visit, R& r) const
     {
-#define WZ_STEP WZ_STEP_VISIT
 #include "database/dimensions/kinds/WzDbAlignedDimension.fields.def"
-#undef WZ_STEP
     }
 };
 struct ThreePointRows
@@ -153,9 +198,7 @@ struct TwoLineRows
 {
     template <class V, class R> void operator()(V& visit, R& r) const
     {
-#define WZ_STEP WZ_STEP_VISIT
 #include "database/dimensions/kinds/WzDb2LineAngularDimension.fields.def"
-#undef WZ_STEP
     }
 };
 struct RadialRows
@@ -193,6 +236,7 @@ struct LargeRadialRows
 #include "database/dimensions/kinds/WzDbRadialDimensionLarge.fields.def"
     }
 };
+#undef WZ_STEP
 #undef WZ_FIELD
 
 // The highest rank of each table's DXF rows.
@@ -213,24 +257,16 @@ template <class Impl, class Rows> WzResult readKindDwg(WzDbDimension* pDim, WzDb
     return eOk;
 }
 
-// The kind's DXF section under its marker; `ignored` codes are read and
-// dropped, the others the table does not take go as `other` says.
-template <class Impl, class Rows, class Ignored>
-WzResult readKindDxfGroups(WzDbDimension* pDim, WzDbDxfFiler* pFiler, Rows rows, OtherGroups other, Ignored ignored)
-{
-    Impl* p = kindRecord<Impl>(pDim);
-    return wzfields::readDxfTable(pFiler, *p, rows, [&](int code) {
-        if (ignored(code) || other == OtherGroups::Skip) return;
-        p->readDxfGroup(pDim, pFiler, code, nullptr);
-    });
-}
-
-template <class Impl, class Rows, class Ignored>
-WzResult readKindDxf(WzDbDimension* pDim, WzDbDxfFiler* pFiler, const char16_t* marker, Rows rows, OtherGroups other,
-                     Ignored ignored)
+// The kind's DXF section under its marker (a record without it keeps the
+// kind's fields); the codes its table does not take go as `other` says.
+template <class Impl, class Rows>
+WzResult readKindDxf(WzDbDimension* pDim, WzDbDxfFiler* pFiler, const char16_t* marker, Rows rows, OtherGroups other)
 {
     if (!pFiler->atSubclassData(WzString(marker))) return eOk;
-    return readKindDxfGroups<Impl>(pDim, pFiler, rows, other, ignored);
+    Impl* p = kindRecord<Impl>(pDim);
+    return wzfields::readDxfTable(pFiler, *p, rows, [&](int code) {
+        if (other == OtherGroups::Common) p->readDxfGroup(pDim, pFiler, code, nullptr);
+    });
 }
 
 template <class Impl, class Rows>
@@ -239,8 +275,6 @@ void writeKindDxf(const WzDbDimension* pDim, WzDbDxfFiler* pFiler, const char16_
     pFiler->writeSubclassMarker(WzString(marker));
     wzfields::writeDxfTable(pFiler, *kindRead<Impl>(pDim), rows, ranks);
 }
-
-bool noneIgnored(int) { return false; }
 } // namespace
 
 // --- R12 groups of the classic kinds ---------------------------------------------------
@@ -460,18 +494,10 @@ WzResult WzDbRotatedDimension::readDxfFields(WzDbDxfFiler* pFiler)
     WzResult result = WzDbDimension::readDxfFields(pFiler);
     if (result != eOk) return result;
     result = readKindDxf<WzDbRotatedDimensionImpl>(this, pFiler, u"AcDbAlignedDimension", RotatedRows{},
-                                                  OtherGroups::Common,
-                                                  [](int code) { return code == 12 || code == 15 || code == 16 || code == 40; });
+                                                  OtherGroups::Common);
     if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbRotatedDimension"))) return eOk;
-    WzDbRotatedDimensionImpl* p = kindRecord<WzDbRotatedDimensionImpl>(this);
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        p->readDxfGroup(this, pFiler, code, nullptr);
-    }
-    return eOk;
+    return readKindDxf<WzDbRotatedDimensionImpl>(this, pFiler, u"AcDbRotatedDimension", RotatedSectionRows{},
+                                                 OtherGroups::Common);
 }
 
 void WzDbRotatedDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
@@ -505,7 +531,7 @@ WzResult WzDbAlignedDimension::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     // 15, 16, 40 and 50 are passed over like every code the table lacks.
     return readKindDxf<WzDbAlignedDimensionImpl>(this, pFiler, u"AcDbAlignedDimension", AlignedRows{},
-                                                 OtherGroups::Skip, noneIgnored);
+                                                 OtherGroups::Skip);
 }
 
 void WzDbAlignedDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
@@ -537,8 +563,7 @@ WzResult WzDb3PointAngularDimension::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbDimension::readDxfFields(pFiler);
     if (result != eOk) return result;
     return readKindDxf<WzDb3PointAngularDimensionImpl>(this, pFiler, u"AcDb3PointAngularDimension", ThreePointRows{},
-                                                       OtherGroups::Common,
-                                                       [](int code) { return code == 16 || code == 40 || code == 50; });
+                                                       OtherGroups::Common);
 }
 
 void WzDb3PointAngularDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
@@ -582,9 +607,8 @@ WzResult WzDb2LineAngularDimension::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDb2LineAngularDimension"))) return eOk;
     TwoLineFiling filing = twoLineFiling(this);
-    return wzfields::readDxfTable(pFiler, filing, TwoLineRows{}, [&](int code) {
-        if (code != 40 && code != 50) filing.impl.readDxfGroup(this, pFiler, code, nullptr);
-    });
+    return wzfields::readDxfTable(pFiler, filing, TwoLineRows{},
+                                  [&](int code) { filing.impl.readDxfGroup(this, pFiler, code, nullptr); });
 }
 
 void WzDb2LineAngularDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
@@ -612,17 +636,12 @@ void WzDbRadialDimension::writeDwgFields(WzDbDwgFiler* pFiler) const
     wzfields::writeDwgTable(pFiler, *kindRead<WzDbRadialDimensionImpl>(this), RadialRows{});
 }
 
-namespace
-{
-bool radialIgnored(int code) { return code == 13 || code == 14 || code == 16 || code == 50; }
-} // namespace
-
 WzResult WzDbRadialDimension::readDxfFields(WzDbDxfFiler* pFiler)
 {
     const WzResult result = WzDbDimension::readDxfFields(pFiler);
     if (result != eOk) return result;
     return readKindDxf<WzDbRadialDimensionImpl>(this, pFiler, u"AcDbRadialDimension", RadialRows{},
-                                                OtherGroups::Common, radialIgnored);
+                                                OtherGroups::Common);
 }
 
 void WzDbRadialDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
@@ -652,7 +671,7 @@ WzResult WzDbDiametricDimension::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbDimension::readDxfFields(pFiler);
     if (result != eOk) return result;
     return readKindDxf<WzDbDiametricDimensionImpl>(this, pFiler, u"AcDbDiametricDimension", DiametricRows{},
-                                                   OtherGroups::Common, radialIgnored);
+                                                   OtherGroups::Common);
 }
 
 void WzDbDiametricDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
@@ -682,9 +701,8 @@ WzResult WzDbOrdinateDimension::readDxfFields(WzDbDxfFiler* pFiler)
 {
     const WzResult result = WzDbDimension::readDxfFields(pFiler);
     if (result != eOk) return result;
-    return readKindDxf<WzDbOrdinateDimensionImpl>(
-        this, pFiler, u"AcDbOrdinateDimension", OrdinateRows{}, OtherGroups::Common,
-        [](int code) { return code == 15 || code == 16 || code == 40 || code == 50; });
+    return readKindDxf<WzDbOrdinateDimensionImpl>(this, pFiler, u"AcDbOrdinateDimension", OrdinateRows{},
+                                                  OtherGroups::Common);
 }
 
 void WzDbOrdinateDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
@@ -706,11 +724,7 @@ bool WzDbArcDimension::hasLeader() const { return kindRead<WzDbArcDimensionImpl>
 WzResult WzDbArcDimension::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbDimension::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    readKindDwg<WzDbArcDimensionImpl>(this, pFiler, ArcRows{});
-    WzDbArcDimensionImpl* p = kindRecord<WzDbArcDimensionImpl>(this);
-    p->m_definitionPoint = p->m_arcPoint;
-    return eOk;
+    return result != eOk ? result : readKindDwg<WzDbArcDimensionImpl>(this, pFiler, ArcRows{});
 }
 
 void WzDbArcDimension::writeDwgFields(WzDbDwgFiler* pFiler) const
@@ -721,14 +735,10 @@ void WzDbArcDimension::writeDwgFields(WzDbDwgFiler* pFiler) const
 
 WzResult WzDbArcDimension::readDxfFields(WzDbDxfFiler* pFiler)
 {
-    WzResult result = WzDbDimension::readDxfFields(pFiler);
+    const WzResult result = WzDbDimension::readDxfFields(pFiler);
     if (result != eOk) return result;
     // Without the section the arc point stays as it was.
-    if (!pFiler->atSubclassData(WzString(u"AcDbArcDimension"))) return eOk;
-    WzDbArcDimensionImpl* p = kindRecord<WzDbArcDimensionImpl>(this);
-    result = readKindDxfGroups<WzDbArcDimensionImpl>(this, pFiler, ArcRows{}, OtherGroups::Skip, noneIgnored);
-    p->m_arcPoint = p->m_definitionPoint;
-    return result;
+    return readKindDxf<WzDbArcDimensionImpl>(this, pFiler, u"AcDbArcDimension", ArcRows{}, OtherGroups::Skip);
 }
 
 void WzDbArcDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
@@ -745,12 +755,7 @@ WzGePoint3d WzDbRadialDimensionLarge::center() const { return kindRead<WzDbRadia
 WzResult WzDbRadialDimensionLarge::readDwgFields(WzDbDwgFiler* pFiler)
 {
     const WzResult result = WzDbDimension::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    readKindDwg<WzDbRadialDimensionLargeImpl>(this, pFiler, LargeRadialRows{});
-    WzDbRadialDimensionLargeImpl* p = kindRecord<WzDbRadialDimensionLargeImpl>(this);
-    p->m_definitionPoint = p->m_center;
-    p->m_unusedLeaderLength = 0.0;
-    return eOk;
+    return result != eOk ? result : readKindDwg<WzDbRadialDimensionLargeImpl>(this, pFiler, LargeRadialRows{});
 }
 
 void WzDbRadialDimensionLarge::writeDwgFields(WzDbDwgFiler* pFiler) const
@@ -761,14 +766,18 @@ void WzDbRadialDimensionLarge::writeDwgFields(WzDbDwgFiler* pFiler) const
 
 WzResult WzDbRadialDimensionLarge::readDxfFields(WzDbDxfFiler* pFiler)
 {
-    WzResult result = WzDbDimension::readDxfFields(pFiler);
+    const WzResult result = WzDbDimension::readDxfFields(pFiler);
     if (result != eOk) return result;
     WzDbRadialDimensionLargeImpl* p = kindRecord<WzDbRadialDimensionLargeImpl>(this);
-    result = readKindDxf<WzDbRadialDimensionLargeImpl>(this, pFiler, u"AcDbRadialDimensionLarge", LargeRadialRows{},
-                                                       OtherGroups::Skip, noneIgnored);
-    p->m_unusedLeaderLength = 0.0;
-    p->m_center = p->m_definitionPoint;
-    return result;
+    // A record without the section still takes its centre from the shared
+    // one.
+    if (!pFiler->atSubclassData(WzString(u"AcDbRadialDimensionLarge")))
+    {
+        wzfields::DxfEnd end(pFiler);
+        LargeRadialRows{}(end, *p);
+        return end.result();
+    }
+    return wzfields::readDxfTable(pFiler, *p, LargeRadialRows{}, [](int) {});
 }
 
 void WzDbRadialDimensionLarge::writeDxfFields(WzDbDxfFiler* pFiler) const

@@ -345,6 +345,50 @@ TEST_F(DimensionFilingTest, EachKindsSectionTakesItsOwnGroups)
     }
 }
 
+// The rotated kind's second section hands its groups to the common ones; a
+// refused read of the arc length or jogged radial section leaves the point
+// that kind shares with the definition point as it was.
+TEST_F(DimensionFilingTest, KindSectionsEndAsTheirTablesSay)
+{
+    {
+        const WzSmartPtr<WzDbRotatedDimension> pDim = resident<WzDbRotatedDimension>();
+        const auto pBack = fromDxf<WzDbRotatedDimension>(withAfter(
+            dxfGroups(pDim.get()), 100, WzString(u"AcDbRotatedDimension"), {WzResBuf::newInt16Buffer(62, 5)}));
+        EXPECT_EQ(pBack->colorIndex(), 5);
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const WzGePoint3d kept(7, 7, 7);
+    // The read of a section whose `code` is not a number, into a dimension of
+    // that kind whose shared point (`point` of its record) was `kept`.
+    const auto refused = [&](WzDbDimension* pDim, const WzString& marker, int code, auto point) {
+        WzArray<WzResBufPtr> groups = withAfter(without(dxfGroups(pDim), code), 100, marker,
+                                                {WzResBuf::newDoubleBuffer(code, nan)});
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        for (const WzResBufPtr& g : groups) f.append(g);
+        f.rewind();
+        const WzSmartPtr<WzDbDimension> pBack = checkedCast<WzDbDimension>(pDim->dynamicClass()->createObject().get());
+        m_pDb->addObject(pBack.get(), m_pDb->modelSpaceBlockId());
+        point(pBack.get()) = kept;
+        EXPECT_EQ(pBack->readDxfFields(&f), eObjectImproperlyRead);
+        EXPECT_TRUE(point(pBack.get()).isEqualTo(kept));
+    };
+    {
+        const WzSmartPtr<WzDbArcDimension> pDim = resident<WzDbArcDimension>();
+        auto* p = kindRec<WzDbArcDimensionImpl>(pDim.get());
+        p->m_arcPoint = p->m_definitionPoint = WzGePoint3d(4, 5, 0);
+        refused(pDim.get(), WzString(u"AcDbArcDimension"), 40,
+                [](WzDbObject* q) -> WzGePoint3d& { return kindRec<WzDbArcDimensionImpl>(q)->m_arcPoint; });
+    }
+    {
+        const WzSmartPtr<WzDbRadialDimensionLarge> pDim = resident<WzDbRadialDimensionLarge>();
+        auto* p = kindRec<WzDbRadialDimensionLargeImpl>(pDim.get());
+        p->m_center = p->m_definitionPoint = WzGePoint3d(10, 0, 0);
+        refused(pDim.get(), WzString(u"AcDbRadialDimensionLarge"), 40,
+                [](WzDbObject* q) -> WzGePoint3d& { return kindRec<WzDbRadialDimensionLargeImpl>(q)->m_center; });
+    }
+}
+
 TEST_F(DimensionFilingTest, R12RecordsTakeTheFirstStyleAndTheElevation)
 {
     // A bag filer gives each point whole, under its first code.
