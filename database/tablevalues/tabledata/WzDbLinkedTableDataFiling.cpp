@@ -1,7 +1,7 @@
 // Filing of table data, DWG and DXF, from one field table per record kind
 // (the `*.fields.def` files beside this one): the data block with its
 // columns, rows, cells, cell contents, attribute texts and custom data
-// items. The formatted layer is still filed by hand.
+// items, and the formatted layer with its merged ranges.
 //
 // DWG counts are checked against the data left before a record is read;
 // records grow as they are read, so that a count sizes nothing. DXF files
@@ -245,6 +245,14 @@ struct AttributeFiling
     const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
 };
 
+struct RangeFiling
+{
+    static constexpr bool kChecksItsNumbers = true;
+    explicit RangeFiling(const WzCellRange& r) : range(const_cast<WzCellRange&>(r)) {}
+    WzCellRange& range;
+    const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
+};
+
 struct ContentFiling
 {
     static constexpr bool kChecksItsNumbers = true;
@@ -337,6 +345,22 @@ struct TableFiling
     const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
 };
 
+struct FormattedFiling
+{
+    static constexpr bool kChecksItsNumbers = true;
+    FormattedFiling(const WzDbLinkedTableDataImpl& table, bool linked)
+        : t(const_cast<WzDbLinkedTableDataImpl&>(table)), withLinkedData(linked)
+    {
+    }
+    WzDbLinkedTableDataImpl& t;
+    // The data block comes first (the table entity's record).
+    bool withLinkedData;
+    // The range a DXF read fills next: ranges grow with the groups, also
+    // beyond the count, so the count sizes nothing.
+    std::uint32_t currentRange = 0;
+    const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
+};
+
 // --- the steps -----------------------------------------------------------------------------------
 
 struct ItemValue
@@ -384,6 +408,19 @@ struct AttributeRows
 #define WZ_FIELD WZ_FIELD_VISIT
 #define WZ_STEP WZ_STEP_VISIT
 #include "database/tablevalues/tabledata/WzCellAttributeValue.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+
+struct RangeRows
+{
+    static constexpr int kDxfRanks = 4;
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/tablevalues/tabledata/WzCellRange.fields.def"
 #undef WZ_STEP
 #undef WZ_FIELD
     }
@@ -1013,6 +1050,86 @@ struct TableRowsOfData
     }
 };
 
+// --- the formatted layer
+
+struct FormattedLinkedData
+{
+    static void readDwg(WzDbDwgFiler* pFiler, FormattedFiling& r) { r.t.readDwgData(pFiler, true); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const FormattedFiling& r) { r.t.writeDwgData(pFiler, true); }
+};
+
+struct FormattedTableFormat
+{
+    static void readDwg(WzDbDwgFiler* pFiler, FormattedFiling& r) { r.t.m_tableFormat.readDwg(pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const FormattedFiling& r) { r.t.m_tableFormat.writeDwg(pFiler); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, FormattedFiling& r)
+    {
+        if (code != 300) return false;
+        if (ltdIs(pFiler->readStringValue(), u"TABLEFORMAT")) ltdReadTableFormatBlock(pFiler, r.t.m_tableFormat);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const FormattedFiling& r)
+    {
+        ltdWriteTableFormatBlock(pFiler, u"TABLEFORMAT", r.t.m_tableFormat);
+    }
+};
+
+// DWG the count (checked) and the ranges; DXF 90 and the ranges' groups. A
+// DXF read keeps the ranges as they come: 90 only truncates, each 94 ends a
+// range.
+struct FormattedMergedRanges
+{
+    static void readDwg(WzDbDwgFiler* pFiler, FormattedFiling& r)
+    {
+        const std::uint32_t count = ltdCheckedCount(pFiler, pFiler->readInt32(), kLtdRangeBits);
+        r.t.m_mergedRanges.setLogicalLength(0);
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            WzCellRange range;
+            RangeFiling filing(range);
+            wzfields::readDwgRows(pFiler, filing, RangeRows{});
+            r.t.m_mergedRanges.append(range);
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const FormattedFiling& r)
+    {
+        const WzArray<WzCellRange>& ranges = r.t.m_mergedRanges;
+        pFiler->writeInt32(std::int32_t(ranges.length()));
+        for (const WzCellRange& range : ranges) wzfields::writeDwgTable(pFiler, RangeFiling(range), RangeRows{});
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, FormattedFiling& r)
+    {
+        if (code == 90)
+        {
+            ltdShrinkTo(r.t.m_mergedRanges, ltdAnnounced(pFiler));
+            return true;
+        }
+        if (code < 91 || code > 94) return false;
+        RangeFiling filing(ltdSlot(r.t.m_mergedRanges, r.currentRange));
+        wzfields::readDxfGroupRows(pFiler, code, filing, RangeRows{});
+        if (code == 94) ++r.currentRange;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const FormattedFiling& r)
+    {
+        const WzArray<WzCellRange>& ranges = r.t.m_mergedRanges;
+        pFiler->writeInt32(90, std::int32_t(ranges.length()));
+        for (const WzCellRange& range : ranges) ltdWriteDxf(pFiler, RangeFiling(range), RangeRows{});
+    }
+};
+
+struct FormattedRows
+{
+    static constexpr int kDxfRanks = 2;
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/tablevalues/tabledata/WzDbFormattedTableData.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
 } // namespace linked_table_filing1
 } // namespace
 
@@ -1065,33 +1182,13 @@ void WzDbLinkedTableDataImpl::writeDwgData(WzDbDwgFiler* pFiler, bool withLinked
 
 void WzDbLinkedTableDataImpl::readFormattedDwgData(WzDbDwgFiler* pFiler, bool withLinkedData)
 {
-    if (withLinkedData) readDwgData(pFiler, true);
-    m_tableFormat.readDwg(pFiler);
-    const std::uint32_t count = ltdCheckedCount(pFiler, pFiler->readInt32(), kLtdRangeBits);
-    m_mergedRanges.setLogicalLength(0);
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        WzCellRange range;
-        range.m_minRow = pFiler->readInt32();
-        range.m_minColumn = pFiler->readInt32();
-        range.m_maxRow = pFiler->readInt32();
-        range.m_maxColumn = pFiler->readInt32();
-        m_mergedRanges.append(range);
-    }
+    FormattedFiling filing(*this, withLinkedData);
+    wzfields::readDwgRows(pFiler, filing, FormattedRows{});
 }
 
 void WzDbLinkedTableDataImpl::writeFormattedDwgData(WzDbDwgFiler* pFiler, bool withLinkedData)
 {
-    if (withLinkedData) writeDwgData(pFiler, true);
-    m_tableFormat.writeDwg(pFiler);
-    pFiler->writeInt32(std::int32_t(m_mergedRanges.length()));
-    for (const WzCellRange& range : m_mergedRanges)
-    {
-        pFiler->writeInt32(range.m_minRow);
-        pFiler->writeInt32(range.m_minColumn);
-        pFiler->writeInt32(range.m_maxRow);
-        pFiler->writeInt32(range.m_maxColumn);
-    }
+    wzfields::writeDwgTable(pFiler, FormattedFiling(*this, withLinkedData), FormattedRows{});
 }
 
 void WzDbLinkedTableDataImpl::readDwgContentData(WzDbDwgFiler* pFiler, bool withFormattedData)
@@ -1155,52 +1252,11 @@ void WzDbLinkedTableDataImpl::writeDxfData(WzDbDxfFiler* pFiler)
 
 void WzDbLinkedTableDataImpl::readFormattedDxfData(WzDbDxfFiler* pFiler)
 {
-    // Ranges are kept as read, also beyond the count: they grow with the
-    // groups, so the count sizes nothing.
-    std::uint32_t current = 0;
-    while (!ltdAtEnd(pFiler))
-    {
-        const int code = pFiler->nextGroupCode();
-        switch (code)
-        {
-        case 90: ltdShrinkTo(m_mergedRanges, ltdAnnounced(pFiler)); break;
-        case 91:
-        case 92:
-        case 93:
-        case 94:
-        {
-            WzCellRange& range = ltdSlot(m_mergedRanges, current);
-            const std::int32_t v = pFiler->readInt32();
-            if (code == 91)
-                range.m_minRow = v;
-            else if (code == 92)
-                range.m_minColumn = v;
-            else if (code == 93)
-                range.m_maxRow = v;
-            else
-            {
-                range.m_maxColumn = v;
-                ++current;
-            }
-            break;
-        }
-        case 300:
-            if (ltdIs(pFiler->readStringValue(), u"TABLEFORMAT")) ltdReadTableFormatBlock(pFiler, m_tableFormat);
-            break;
-        default: break;
-        }
-    }
+    FormattedFiling filing(*this, false);
+    while (!ltdAtEnd(pFiler)) wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), filing, FormattedRows{});
 }
 
 void WzDbLinkedTableDataImpl::writeFormattedDxfData(WzDbDxfFiler* pFiler) const
 {
-    ltdWriteTableFormatBlock(pFiler, u"TABLEFORMAT", m_tableFormat);
-    pFiler->writeInt32(90, std::int32_t(m_mergedRanges.length()));
-    for (const WzCellRange& range : m_mergedRanges)
-    {
-        pFiler->writeInt32(91, range.m_minRow);
-        pFiler->writeInt32(92, range.m_minColumn);
-        pFiler->writeInt32(93, range.m_maxRow);
-        pFiler->writeInt32(94, range.m_maxColumn);
-    }
+    ltdWriteDxf(pFiler, FormattedFiling(*this, false), FormattedRows{});
 }
