@@ -8,9 +8,12 @@
 
 #include <functional>
 
+#include "../../FilerKindCopies.h"
+
 #include "database/filing/WzDwgStream.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/tablevalues/tabledata/WzDbDataLink.h"
+#include "database/tablevalues/tabledata/WzDbFormattedTableData.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
 #include "database/tablevalues/tabledata/WzDbTableTemplate.h"
@@ -225,8 +228,21 @@ protected:
         d->m_description = WzString(u"description");
         d->m_columns[1].m_name = WzString(u"second");
         d->m_columns[1].m_width = 3.5;
+        d->m_columns[2].m_customData = 12;
+        d->m_columns[2].m_cellStyleId = 4;
+        d->m_columns[2].m_format.m_textHeight = 0.6;
+        d->m_columns[2].m_format.m_hasData = 1;
         d->m_rows[1].m_height = 0.8;
         d->m_rows[0].m_cellStyleId = 2;
+        d->m_rows[0].m_customData = -8;
+        d->m_rows[1].m_format.m_textHeight = 0.7;
+        d->m_rows[1].m_format.m_hasData = 1;
+        WzCustomDataItem item;
+        item.m_key = WzString(u"rk");
+        item.m_value.setDouble(-4.5);
+        d->m_rows[1].m_customDataItems.append(item);
+        d->m_columns[0].m_customDataItems.append(item);
+        d->m_columns[0].m_customDataItems.append(item);
         d->m_tableFormat.m_hasData = 1;
         d->m_tableFormat.m_formatFlags = 0x10000;
         d->m_tableStyleId = m_someId;
@@ -245,7 +261,9 @@ protected:
         return r;
     }
 
-    void expectSameContent(const WzDbObject* pA, const WzDbObject* pB, bool dxf)
+    // layers: 1 the linked table data's own records, 2 with the formatted
+    // layer, 3 with the table content's style.
+    void expectSameContent(const WzDbObject* pA, const WzDbObject* pB, bool dxf, int layers = 3)
     {
         WzDbLinkedTableDataImpl* a = WzDbLinkedTableDataImpl::of(pA);
         WzDbLinkedTableDataImpl* b = WzDbLinkedTableDataImpl::of(pB);
@@ -258,22 +276,41 @@ protected:
         {
             EXPECT_EQ(a->m_columns[c].m_name, b->m_columns[c].m_name);
             EXPECT_EQ(a->m_columns[c].m_width, b->m_columns[c].m_width);
+            EXPECT_EQ(a->m_columns[c].m_customData, b->m_columns[c].m_customData);
+            EXPECT_EQ(a->m_columns[c].m_cellStyleId, b->m_columns[c].m_cellStyleId);
+            EXPECT_EQ(a->m_columns[c].m_format.m_textHeight, b->m_columns[c].m_format.m_textHeight);
+            expectSameItems(a->m_columns[c].m_customDataItems, b->m_columns[c].m_customDataItems);
         }
         for (std::int32_t r = 0; r < a->numRows(); ++r)
         {
             EXPECT_EQ(a->m_rows[std::uint32_t(r)].m_height, b->m_rows[std::uint32_t(r)].m_height);
             EXPECT_EQ(a->m_rows[std::uint32_t(r)].m_cellStyleId, b->m_rows[std::uint32_t(r)].m_cellStyleId);
+            EXPECT_EQ(a->m_rows[std::uint32_t(r)].m_customData, b->m_rows[std::uint32_t(r)].m_customData);
+            EXPECT_EQ(a->m_rows[std::uint32_t(r)].m_format.m_textHeight, b->m_rows[std::uint32_t(r)].m_format.m_textHeight);
+            expectSameItems(a->m_rows[std::uint32_t(r)].m_customDataItems, b->m_rows[std::uint32_t(r)].m_customDataItems);
             for (std::int32_t c = 0; c < a->numColumns(); ++c)
             {
                 SCOPED_TRACE(std::to_string(r) + "," + std::to_string(c));
                 tdfExpectSameCell(*a->cellAt(r, c), *b->cellAt(r, c), dxf);
             }
         }
+        if (layers < 2) return;
         EXPECT_EQ(a->m_tableFormat.m_formatFlags, b->m_tableFormat.m_formatFlags);
         ASSERT_EQ(a->m_mergedRanges.length(), b->m_mergedRanges.length());
         for (std::uint32_t i = 0; i < a->m_mergedRanges.length(); ++i)
             EXPECT_TRUE(a->m_mergedRanges[i] == b->m_mergedRanges[i]);
+        if (layers < 3) return;
         EXPECT_EQ(a->m_tableStyleId, b->m_tableStyleId);
+    }
+
+    static void expectSameItems(const WzCustomDataItemArray& a, const WzCustomDataItemArray& b)
+    {
+        ASSERT_EQ(a.length(), b.length());
+        for (std::uint32_t i = 0; i < a.length(); ++i)
+        {
+            EXPECT_EQ(a[i].m_key, b[i].m_key);
+            EXPECT_EQ(a[i].m_value.doubleValue(), b[i].m_value.doubleValue());
+        }
     }
 
     WzDbDatabasePtr m_pDb;
@@ -535,6 +572,142 @@ TEST_F(TableDataFilingTest, TemplatesAndDataLinksWriteAndReadBack)
         TdfDwgFiler r(WzDbFiler::CopyFiler, 33, m_pDb.get());
         tdfRead(r, bytes, [&](WzDbDwgFiler* f) { EXPECT_EQ(back->readDwgFields(f), eOk); });
         expectSameLink(back.get());
+    }
+}
+// Every record kind of table data (columns, rows, cells, contents of every
+// type with their attribute texts and formats, custom data items, the table
+// format and merged ranges, the table style), filed by each layer's class
+// through every filer kind, comes back field by field.
+TEST_F(TableDataFilingTest, RecordsThroughEveryFilerKind)
+{
+    using namespace filer_kind_copies;
+    WzDbDatabase* pDb = m_pDb.get();
+    struct Case
+    {
+        const char* name;
+        Copy copy;
+        bool dxf;
+    };
+    const Case cases[] = {
+        {"R14 file stream", byStream(pDb, WzDbFiler::FileFiler, 21), false},
+        {"2007 file stream", byStream(pDb, WzDbFiler::FileFiler, 27), false},
+        {"2018 file stream", byStream(pDb, WzDbFiler::FileFiler, 33), false},
+        {"copy-kind stream", byStream(pDb, WzDbFiler::CopyFiler, 33), false},
+        {"undo-kind stream", byStream(pDb, WzDbFiler::UndoFiler, 33), false},
+        {"page-kind stream", byStream(pDb, WzDbFiler::PageFiler, 23), false},
+        {"id-translation stream", byStream(pDb, WzDbFiler::IdTranslationFiler, 33), false},
+        {"copy filer", byCopyFiler(pDb), false},
+        {"2000 DXF groups", byGroups(pDb, WzDbFiler::FileFiler, 23), true},
+        {"bag groups", byGroups(pDb, WzDbFiler::BagFiler, 33), true},
+        {"2000 ASCII DXF", byAsciiDxf(pDb, 23), true},
+        {"2018 ASCII DXF", byAsciiDxf(pDb, 33), true},
+        {"2018 binary DXF", byBinaryDxf(pDb, 33), true},
+    };
+    struct Layer
+    {
+        const char* name;
+        std::function<WzDbObjectPtr()> make;
+        int layers;
+    };
+    const Layer classes[] = {
+        {"linked table data", [] { return WzDbObjectPtr(WzDbLinkedTableData::createObject()); }, 1},
+        {"formatted table data", [] { return WzDbObjectPtr(WzDbFormattedTableData::createObject()); }, 2},
+        {"table content", [] { return WzDbObjectPtr(WzDbTableContent::createObject()); }, 3},
+    };
+    const WzDbTableContentPtr rich = richContent();
+    const WzDbLinkedTableDataImpl* source = WzDbLinkedTableDataImpl::of(rich.get());
+    for (const Layer& layer : classes)
+    {
+        const WzDbObjectPtr from = layer.make();
+        WzDbLinkedTableDataImpl* d = WzDbLinkedTableDataImpl::of(from.get());
+        d->m_name = source->m_name, d->m_description = source->m_description;
+        d->m_columns = source->m_columns, d->m_rows = source->m_rows;
+        if (layer.layers >= 2) d->m_tableFormat = source->m_tableFormat, d->m_mergedRanges = source->m_mergedRanges;
+        if (layer.layers >= 3) d->m_tableStyleId = source->m_tableStyleId;
+        m_pDb->addObject(from.get());
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(layer.name) + " through " + c.name);
+            const WzDbObjectPtr to = layer.make();
+            m_pDb->addObject(to.get());
+            ASSERT_EQ(c.copy(from.get(), to.get()), eOk);
+            expectSameContent(from.get(), to.get(), c.dxf, layer.layers);
+            // The object's own filing carries the ids of its field contents.
+            EXPECT_EQ(WzDbLinkedTableDataImpl::of(to.get())->m_fieldIds.length(), 2u);
+        }
+    }
+}
+// Each layer's DWG file record of rich table data, cut short at any byte,
+// is refused (thrown or answered as an error), never taken as read.
+TEST_F(TableDataFilingTest, RecordsCutShortAreRefused)
+{
+    const WzDbTableContentPtr rich = richContent();
+    const WzDbLinkedTableDataImpl* source = WzDbLinkedTableDataImpl::of(rich.get());
+    const std::function<WzDbObjectPtr()> makers[] = {
+        [] { return WzDbObjectPtr(WzDbLinkedTableData::createObject()); },
+        [] { return WzDbObjectPtr(WzDbFormattedTableData::createObject()); },
+        [] { return WzDbObjectPtr(WzDbTableContent::createObject()); },
+    };
+    for (const auto& make : makers)
+    {
+        const WzDbObjectPtr from = make();
+        WzDbLinkedTableDataImpl* d = WzDbLinkedTableDataImpl::of(from.get());
+        d->m_columns = source->m_columns, d->m_rows = source->m_rows, d->m_mergedRanges = source->m_mergedRanges;
+        m_pDb->addObject(from.get());
+        for (int version : {33})
+        {
+            SCOPED_TRACE(version);
+            WzUInt8Array bytes;
+            common_data_test::KindDwgFiler w(WzDbFiler::FileFiler, version, m_pDb.get());
+            w.openWrite(bytes);
+            from->writeDwgFields(&w);
+            w.closeWrite();
+            for (std::uint32_t cut = 0; cut < bytes.length(); ++cut)
+            {
+                WzUInt8Array part;
+                for (std::uint32_t i = 0; i < cut; ++i) part.append(bytes[i]);
+                common_data_test::KindDwgFiler r(WzDbFiler::FileFiler, version, m_pDb.get());
+                r.openRead(part);
+                const WzDbObjectPtr back = make();
+                m_pDb->addObject(back.get());
+                WzResult result = eOk;
+                const WzResult thrown = thrownCode([&] { result = back->readDwgFields(&r); });
+                EXPECT_TRUE(thrown != eOk || result != eOk) << "cut at " << cut << " of " << bytes.length();
+            }
+        }
+    }
+}
+// A column's formatted block without its marker is left unread: the
+// column's table block after it is still the column's (it used to end the
+// column, so that its 90 was taken as the column count and its 40 lost).
+TEST_F(TableDataFilingTest, ColumnFormattedBlockWithoutItsMarkerKeepsTheTableBlock)
+{
+    const std::function<void(WzDxfGroupFiler&)> formattedStarts[] = {
+        [](WzDxfGroupFiler&) {},
+        [](WzDxfGroupFiler& f) { f.append(WzResBuf::newStringBuffer(300, WzString(u"OTHERFORMAT"))); },
+    };
+    for (const auto& start : formattedStarts)
+    {
+        WzDxfGroupFiler filer;
+        filer.append(WzResBuf::newInt32Buffer(90, std::int32_t(1)));
+        filer.append(WzResBuf::newStringBuffer(300, WzString(u"COLUMN")));
+        filer.append(WzResBuf::newStringBuffer(1, WzString(u"LINKEDTABLEDATACOLUMN_BEGIN")));
+        filer.append(WzResBuf::newStringBuffer(300, WzString(u"named")));
+        filer.append(WzResBuf::newStringBuffer(309, WzString(u"LINKEDTABLEDATACOLUMN_END")));
+        filer.append(WzResBuf::newStringBuffer(1, WzString(u"FORMATTEDTABLEDATACOLUMN_BEGIN")));
+        start(filer);
+        filer.append(WzResBuf::newStringBuffer(309, WzString(u"FORMATTEDTABLEDATACOLUMN_END")));
+        filer.append(WzResBuf::newStringBuffer(1, WzString(u"TABLECOLUMN_BEGIN")));
+        filer.append(WzResBuf::newInt32Buffer(90, std::int32_t(7)));
+        filer.append(WzResBuf::newDoubleBuffer(40, 2.5));
+        filer.append(WzResBuf::newStringBuffer(309, WzString(u"TABLECOLUMN_END")));
+        const WzDbLinkedTableDataPtr p = WzDbLinkedTableData::createObject();
+        WzDbLinkedTableDataImpl* d = WzDbLinkedTableDataImpl::of(p.get());
+        d->readDxfData(&filer);
+        ASSERT_EQ(d->m_columns.length(), 1u);
+        EXPECT_EQ(d->m_columns[0].m_name, WzString(u"named"));
+        EXPECT_EQ(d->m_columns[0].m_cellStyleId, 7);
+        EXPECT_EQ(d->m_columns[0].m_width, 2.5);
     }
 }
 } // namespace table_data_filing_test
