@@ -23,6 +23,7 @@
 #include "database/filing/WzDwgFileStream.h"
 #include "database/filing/WzFlatFiler.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
+#include "database/layouts/WzDbViewport.h"
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objectmodel/WzDbObjectReactor.h"
 #include "database/objectmodel/WzDbPager.h"
@@ -32,6 +33,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/undo/WzDbUndoFiler.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
+#include "graphics/gi/gsinterface/WzGsView.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzResBuf.h"
 
@@ -208,6 +210,7 @@ const WholeStateUndoTest::Kind kKinds[] = {
     {"a 3D polyline", "example_r12.dxf", "AcDb3dPolyline", true},
     {"a polyface mesh", "example_2018.dwg", "AcDbPolyFaceMesh", true},
     {"a polygon mesh", "2000/TS1.dwg", "AcDbPolygonMesh", true},
+    {"a viewport", "2000/PolyLine2D.dwg", "AcDbViewport", true},
     {"a leader's scale data", "2000/Leader.dwg", "AcDbLeaderObjectContextData", true},
     {"a leader's scale data of another", "2013/gh44-error.dwg", "AcDbLeaderObjectContextData", true},
     // Its one ellipse is one whose arc a rebuild from the file values alone
@@ -836,7 +839,8 @@ std::string inMemoryState(WzDbDatabase* pDb, const WzDbObject* pObject)
 // what the file form of the class does not hold.
 TEST_F(WholeStateUndoTest, EveryObjectComesBackFromItsUndoAndPageRecords)
 {
-    const char* const classes[] = {"AcDb2dPolyline", "AcDb3dPolyline", "AcDbPolyFaceMesh", "AcDbPolygonMesh"};
+    const char* const classes[] = {"AcDb2dPolyline", "AcDb3dPolyline", "AcDbPolyFaceMesh", "AcDbPolygonMesh",
+                                   "AcDbViewport"};
     std::map<std::string, int> restored;
     for (const char* name : {"example_r12.dxf", "2000/PolyLine2D.dwg", "2000/TS1.dwg", "example_2018.dwg"})
     {
@@ -914,6 +918,40 @@ TEST_F(WholeStateUndoTest, A3dPolylineKeepsItsFlagWordAndCurveType)
     EXPECT_EQ(stateOf(pDb, ids[0]), before);
     const WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForRead);
     EXPECT_EQ(static_cast<WzDb3dPolylineImpl*>(WzDbObjectImpl::getImpl(p.get()))->m_curveType, 8);
+}
+
+class LinkedView : public WzGsView
+{
+};
+
+// A viewport paged out and in is still linked to the graphics view that
+// presents it (the link is no filed state: undo leaves it as it is).
+TEST_F(WholeStateUndoTest, APagedViewportKeepsItsViewLink)
+{
+    WzDbDatabase* pDb = drawing("2004/material.dwg");
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> ids = objectsOf(pDb, {"", "", "AcDbViewport", true});
+    ASSERT_EQ(ids.size(), 2u);
+    const WzSmartPtr<LinkedView> pView(new WzRxObjectImpl<LinkedView>(), kWzAttach);
+    checkedCast<WzDbViewport>(ids[0].openOrThrow(WzDb::kForRead).get())->setGsView(pView.get());
+    const auto linked = [&] {
+        return checkedCast<WzDbViewport>(ids[0].openOrThrow(WzDb::kForRead).get())->gsView();
+    };
+    const std::string before = settledStateOf(pDb, ids[0]);
+    pDb->startUndoRecord();
+    change(pDb, ids);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(stateOf(pDb, ids[0]), before);
+    EXPECT_EQ(linked(), pView.get());
+
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    pPager->pageOut(ids[0]);
+    ASSERT_EQ(ids[0].stub()->realObject(), nullptr);
+    EXPECT_EQ(linked(), pView.get());
+    EXPECT_EQ(stateOf(pDb, ids[0]), before);
+    checkedCast<WzDbViewport>(ids[0].openOrThrow(WzDb::kForRead).get())->setGsView(nullptr);
 }
 
 // A vertex erased with undo recording on is still in its polyline's list
