@@ -23,6 +23,8 @@
 #include "database/filing/WzDwgFileStream.h"
 #include "database/filing/WzFlatFiler.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
+#include "database/hatch/WzDbHatch.h"
+#include "database/hatch/WzDbHatchImpl.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objectmodel/WzDbObjectReactor.h"
@@ -211,6 +213,8 @@ const WholeStateUndoTest::Kind kKinds[] = {
     {"a polyface mesh", "example_2018.dwg", "AcDbPolyFaceMesh", true},
     {"a polygon mesh", "2000/TS1.dwg", "AcDbPolygonMesh", true},
     {"a viewport", "2000/PolyLine2D.dwg", "AcDbViewport", true},
+    {"a hatch", "2013/gh44-error.dwg", "AcDbHatch", true},
+    {"a hatch of another drawing", "example_2018.dwg", "AcDbHatch", true},
     {"a leader's scale data", "2000/Leader.dwg", "AcDbLeaderObjectContextData", true},
     {"a leader's scale data of another", "2013/gh44-error.dwg", "AcDbLeaderObjectContextData", true},
     // Its one ellipse is one whose arc a rebuild from the file values alone
@@ -830,7 +834,18 @@ std::string inMemoryState(WzDbDatabase* pDb, const WzDbObject* pObject)
     std::string undo(pUndo->size(), '\0');
     pUndo->seek(0, 0);
     if (!undo.empty()) pUndo->readBytes(undo.data(), std::uint32_t(undo.size()));
-    return filedState(pDb, pObject) + '\x02' + undo + '\x02' + streamBytes(page.stream());
+    std::string held;
+    // A hatch also holds pattern values and a pixel size that no filer
+    // writes for a solid fill or boundaries not derived.
+    if (const auto* pHatch = dynamic_cast<const WzDbHatch*>(pObject))
+    {
+        const auto& r = *static_cast<const WzDbHatchImpl*>(WzDbObjectImpl::getImpl(pHatch));
+        char text[160];
+        std::snprintf(text, sizeof text, "%.17g,%.17g,%.17g,%d,%zu", r.m_patternAngle, r.m_patternScale, r.m_pixelSize,
+                      int(r.m_patternDouble), r.m_patternLines.size());
+        held = text;
+    }
+    return filedState(pDb, pObject) + '\x02' + undo + '\x02' + streamBytes(page.stream()) + '\x02' + held;
 }
 
 // Every object of the classes in drawings that hold them, changed to another
@@ -840,9 +855,10 @@ std::string inMemoryState(WzDbDatabase* pDb, const WzDbObject* pObject)
 TEST_F(WholeStateUndoTest, EveryObjectComesBackFromItsUndoAndPageRecords)
 {
     const char* const classes[] = {"AcDb2dPolyline", "AcDb3dPolyline", "AcDbPolyFaceMesh", "AcDbPolygonMesh",
-                                   "AcDbViewport"};
+                                   "AcDbViewport", "AcDbHatch"};
     std::map<std::string, int> restored;
-    for (const char* name : {"example_r12.dxf", "2000/PolyLine2D.dwg", "2000/TS1.dwg", "example_2018.dwg"})
+    for (const char* name : {"example_r12.dxf", "2000/PolyLine2D.dwg", "2000/TS1.dwg", "example_2018.dwg",
+                             "2013/gh44-error.dwg"})
     {
         SCOPED_TRACE(name);
         WzDbDatabase* pDb = drawing(name);
