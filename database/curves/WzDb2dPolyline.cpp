@@ -397,8 +397,8 @@ struct PolylineNormalDxfStep
 // when it is not 0); after an R12 read the kept 38 applies.
 struct PolylineVerticesStep
 {
-    static void readDwg(WzDbDwgFiler* pFiler, Polyline2dFiling& r) { r.self.readDwgFields(pFiler); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const Polyline2dFiling& r) { r.self.writeDwgFields(pFiler); }
+    static void readDwg(WzDbDwgFiler* pFiler, Polyline2dFiling& r) { r.self.readOwnedDwg(pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const Polyline2dFiling& r) { r.self.writeOwnedDwg(pFiler); }
     static bool readDxf(WzDbDxfFiler* pFiler, int code, Polyline2dFiling& r)
     {
         if (code != 10) return false;

@@ -18,6 +18,7 @@ class WzGePlane;
 class WzDb2dPolyline : public WzDbCurve
 {
     WZ_RX_DECLARE_MEMBERS(WzDb2dPolyline)
+    WZ_DB_FILES_OWN_STATE(WzDbCurve)
 
     static WzSmartPtr<WzDb2dPolyline> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -164,6 +164,17 @@ void WzDb3dPolyline::audit(WzAuditInfo* pAuditInfo) { WzDbCurve::audit(pAuditInf
 
 // --- DWG -------------------------------------------------------------------------------
 
+namespace
+{
+// The file's two bytes keep only the closed bit and two curve types; records
+// that stay in memory (copy, undo, page) also carry the flag word and curve
+// type as held (a DXF record's 3D bit and any 75 it gave).
+bool filesHeldFlags(WzDbFiler::Kind kind) noexcept
+{
+    return kind == WzDbFiler::CopyFiler || kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+}
+} // namespace
+
 WzResult WzDb3dPolyline::readDwgFields(WzDbDwgFiler* pFiler)
 {
     requireWriteOpen(true, true);
@@ -175,7 +186,12 @@ WzResult WzDb3dPolyline::readDwgFields(WzDbDwgFiler* pFiler)
     p->m_curveType = (spline & 1) ? 5 : ((spline & 2) ? 6 : 0);
     p->m_polyFlags = closed;
     if (p->m_curveType != 0) p->m_polyFlags |= Base3d::kSplineFit;
-    p->readDwgFields(pFiler);
+    if (filesHeldFlags(pFiler->kind()))
+    {
+        p->m_polyFlags = std::uint16_t(pFiler->readInt16());
+        p->m_curveType = pFiler->readInt16();
+    }
+    p->readOwnedDwg(pFiler);
     return eOk;
 }
 
@@ -185,7 +201,12 @@ void WzDb3dPolyline::writeDwgFields(WzDbDwgFiler* pFiler) const
     WzDb3dPolylineImpl* p = p3Read(this);
     pFiler->writeInt8(std::int8_t(p->m_curveType == 5 ? 1 : (p->m_curveType == 6 ? 2 : 0)));
     pFiler->writeInt8(std::int8_t(p->m_polyFlags & Base3d::kClosed));
-    p->writeDwgFields(pFiler);
+    if (filesHeldFlags(pFiler->kind()))
+    {
+        pFiler->writeInt16(std::int16_t(p->m_polyFlags));
+        pFiler->writeInt16(p->m_curveType);
+    }
+    p->writeOwnedDwg(pFiler);
 }
 
 // --- DXF -------------------------------------------------------------------------------

@@ -16,6 +16,7 @@ class WzDbObjectIterator;
 class WzDb3dPolyline : public WzDbCurve
 {
     WZ_RX_DECLARE_MEMBERS(WzDb3dPolyline)
+    WZ_DB_FILES_OWN_STATE(WzDbCurve)
 
     static WzSmartPtr<WzDb3dPolyline> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -402,3 +402,36 @@ void WzPolylineBaseImpl::finishClose(WzDbEntity* pPolyline)
     if (!holdsIds()) attachToDatabase();
     if (wzDbClassDesc(WzDbClass::AcDbSequenceEnd)) ensureSequenceEnd(pPolyline);
 }
+
+namespace
+{
+bool carriesEveryOwnedId(WzDbFiler::Kind kind) noexcept
+{
+    return kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+}
+} // namespace
+
+void WzPolylineBaseImpl::readOwnedDwg(WzDbDwgFiler* pFiler)
+{
+    const WzDbFiler::Kind kind = pFiler->kind();
+    if (!carriesEveryOwnedId(kind))
+    {
+        readDwgFields(pFiler);
+        return;
+    }
+    if (kind != WzDbFiler::UndoFiler || pFiler->readBool()) readUndoList(pFiler);
+    setSequenceEndId(pFiler->readHardOwnershipId());
+}
+
+void WzPolylineBaseImpl::writeOwnedDwg(WzDbDwgFiler* pFiler)
+{
+    const WzDbFiler::Kind kind = pFiler->kind();
+    if (!carriesEveryOwnedId(kind))
+    {
+        writeDwgFields(pFiler);
+        return;
+    }
+    if (kind == WzDbFiler::UndoFiler) pFiler->writeBool(true);
+    writeUndoList(pFiler);
+    pFiler->writeHardOwnershipId(sequenceEndId());
+}

@@ -142,6 +142,13 @@ public:
     // vertices held before it joined the database join it now, and the
     // SEQEND is made when its class is there. Never throws.
     void finishClose(WzDbEntity* pPolyline);
+    // The owned ids and the SEQEND of the DWG record. Undo and page records
+    // bring the object itself back, so they carry every owned id, erased ones
+    // too (an erased vertex revived by undo must still be in the list); the
+    // undo record always has the form of persistent undo. Every other kind
+    // files the list as the container does.
+    void readOwnedDwg(WzDbDwgFiler* pFiler);
+    void writeOwnedDwg(WzDbDwgFiler* pFiler);
 
     std::uint16_t m_polyFlags = 0;
     std::int16_t m_curveType = 0;

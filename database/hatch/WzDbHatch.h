@@ -17,6 +17,7 @@ class WzDbHatchImpl;
 class WzDbHatch : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbHatch)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
     // A new hatch with one reference, open for write and newly created.
     static WzSmartPtr<WzDbHatch> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -38,6 +38,10 @@ struct BN {};
 struct HatchFilingContext
 {
     int v = 0;
+    // Copy, undo and page records bring the hatch back as it is held: with
+    // the pattern and pixel size values a file leaves out for a solid fill
+    // or boundaries not derived.
+    bool held = false;
     bool gradientBlock() const { return since(v, WzDwgVersion::R2004); }
     static bool anyDerived(const WzDbHatchImpl& r)
     {
@@ -209,6 +213,11 @@ template <class V, class R> void visitHatchFields(V& visit, R& r, const HatchFil
 #include "database/hatch/WzDbHatch.fields.def"
 #undef WZ_HATCH_STEP
 #undef WZ_HATCH_FIELD
+}
+
+bool filesHeldValues(WzDbFiler::Kind kind)
+{
+    return kind == WzDbFiler::CopyFiler || kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
 }
 
 // Kinds of filer that carry only the references of the loops.
@@ -536,6 +545,7 @@ WzResult WzDbHatch::readDwgFields(WzDbDwgFiler* pFiler)
     }
     HatchFilingContext context;
     context.v = pFiler->fileVersion();
+    context.held = filesHeldValues(pFiler->kind());
     HatchDwgReader reader(pFiler, *p);
     visitHatchFields(reader, *p, context);
     finishHatchRead(pFiler, this, *p);
@@ -558,6 +568,7 @@ void WzDbHatch::writeDwgFields(WzDbDwgFiler* pFiler) const
     }
     HatchFilingContext context;
     context.v = pFiler->fileVersion();
+    context.held = filesHeldValues(pFiler->kind());
     HatchDwgWriter writer(pFiler);
     visitHatchFields(writer, *p, context);
 }

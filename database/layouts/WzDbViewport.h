@@ -128,6 +128,7 @@ public:
 class WzDbViewport : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbViewport)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     static WzSmartPtr<WzDbViewport> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -1,6 +1,7 @@
 // Viewport entities through the DWG, DXF and R12 DXF filers.
 
 #include <algorithm>
+#include <cstdint>
 #include <type_traits>
 
 #include "database/entities/WzDbFieldTable.h"
@@ -190,6 +191,22 @@ struct ViewportSunReferenceStep
     static void writeDwg(WzDbDwgFiler* pFiler, const ViewportFiling& r)
     {
         if (!r.self.m_sunId.isNull()) pFiler->addReference(r.self.m_sunId, WzDb::kHardOwnershipRef);
+    }
+};
+
+// A page record brings the same viewport back in this process: it carries
+// the link to the graphics view that presents it, as a raw value.
+struct ViewportPageLinkStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, ViewportFiling& r)
+    {
+        if (pFiler->kind() == WzDbFiler::PageFiler)
+            r.self.m_pGsView = reinterpret_cast<WzGsView*>(static_cast<std::uintptr_t>(pFiler->readAddress()));
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const ViewportFiling& r)
+    {
+        if (pFiler->kind() == WzDbFiler::PageFiler)
+            pFiler->writeAddress(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(r.self.m_pGsView)));
     }
 };
 

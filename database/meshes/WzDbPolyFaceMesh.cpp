@@ -494,11 +494,8 @@ struct PolyFaceCountsStep
 // The owned vertices and face records end the DWG record.
 struct PolyFaceVerticesStep
 {
-    static void readDwg(WzDbDwgFiler* pFiler, PolyFaceFiling& r) { r.self.WzEntitySeqEndContainer::readDwgFields(pFiler); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const PolyFaceFiling& r)
-    {
-        r.self.WzEntitySeqEndContainer::writeDwgFields(pFiler);
-    }
+    static void readDwg(WzDbDwgFiler* pFiler, PolyFaceFiling& r) { r.self.readOwnedDwg(pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const PolyFaceFiling& r) { r.self.writeOwnedDwg(pFiler); }
 };
 
 // The rows of WzDbPolyFaceMesh.fields.def as visits.

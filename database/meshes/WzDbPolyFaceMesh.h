@@ -18,6 +18,7 @@ class WzDbFaceRecord;
 class WzDbPolyFaceMesh : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbPolyFaceMesh)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     static WzSmartPtr<WzDbPolyFaceMesh> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -376,11 +376,11 @@ struct MeshVerticesStep
 {
     static void readDwg(WzDbDwgFiler* pFiler, PolygonMeshFiling& r)
     {
-        r.self.WzEntitySeqEndContainer::readDwgFields(pFiler);
+        r.self.readOwnedDwg(pFiler);
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const PolygonMeshFiling& r)
     {
-        r.self.WzEntitySeqEndContainer::writeDwgFields(pFiler);
+        r.self.writeOwnedDwg(pFiler);
     }
 };
 

@@ -16,6 +16,7 @@ class WzDbPolygonMeshVertex;
 class WzDbPolygonMesh : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbPolygonMesh)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     static WzSmartPtr<WzDbPolygonMesh> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -16,11 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDbEllipse.h"
+#include "database/curves/WzDbPolylinesImpl.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDwgFileStream.h"
 #include "database/filing/WzFlatFiler.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
+#include "database/hatch/WzDbHatch.h"
+#include "database/hatch/WzDbHatchImpl.h"
+#include "database/layouts/WzDbViewport.h"
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objectmodel/WzDbObjectReactor.h"
 #include "database/objectmodel/WzDbPager.h"
@@ -28,7 +33,9 @@
 #include "database/registry/WzDbDatabaseReactor.h"
 #include "database/scene/WzDbTableStyle.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "database/undo/WzDbUndoFiler.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
+#include "graphics/gi/gsinterface/WzGsView.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzResBuf.h"
 
@@ -200,6 +207,14 @@ const WholeStateUndoTest::Kind kKinds[] = {
     {"an xrecord", "example_2018.dwg", "AcDbXrecord", true},
     {"a layout", "example_2018.dwg", "AcDbLayout", true},
     {"a table style", "example_2018.dwg", "AcDbTableStyle", true},
+    // Owners of vertices and a sequence end.
+    {"a 2D polyline", "2000/PolyLine2D.dwg", "AcDb2dPolyline", true},
+    {"a 3D polyline", "example_r12.dxf", "AcDb3dPolyline", true},
+    {"a polyface mesh", "example_2018.dwg", "AcDbPolyFaceMesh", true},
+    {"a polygon mesh", "2000/TS1.dwg", "AcDbPolygonMesh", true},
+    {"a viewport", "2000/PolyLine2D.dwg", "AcDbViewport", true},
+    {"a hatch", "2013/gh44-error.dwg", "AcDbHatch", true},
+    {"a hatch of another drawing", "example_2018.dwg", "AcDbHatch", true},
     {"a leader's scale data", "2000/Leader.dwg", "AcDbLeaderObjectContextData", true},
     {"a leader's scale data of another", "2013/gh44-error.dwg", "AcDbLeaderObjectContextData", true},
     // Its one ellipse is one whose arc a rebuild from the file values alone
@@ -803,5 +818,189 @@ TEST_F(WholeStateUndoTest, ErasedObjectsPageOutAndBackErased)
     EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
     EXPECT_FALSE(ids[0].isErased());
     EXPECT_EQ(stateOf(pDb, ids[0]), before);
+}
+} // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// What the undo and page filers file of the object: with the owned ids,
+// erased ones included, which the copy filer leaves out.
+std::string inMemoryState(WzDbDatabase* pDb, const WzDbObject* pObject)
+{
+    const WzSmartPtr<WzDbUndoFiler> pUndo = WzDbUndoFiler::createObject(pDb);
+    pObject->writeDwg(pUndo.get());
+    WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> page(nullptr, pDb);
+    pObject->writeDwg(&page);
+    std::string undo(pUndo->size(), '\0');
+    pUndo->seek(0, 0);
+    if (!undo.empty()) pUndo->readBytes(undo.data(), std::uint32_t(undo.size()));
+    std::string held;
+    // A hatch also holds pattern values and a pixel size that no filer
+    // writes for a solid fill or boundaries not derived.
+    if (const auto* pHatch = dynamic_cast<const WzDbHatch*>(pObject))
+    {
+        const auto& r = *static_cast<const WzDbHatchImpl*>(WzDbObjectImpl::getImpl(pHatch));
+        char text[160];
+        std::snprintf(text, sizeof text, "%.17g,%.17g,%.17g,%d,%zu", r.m_patternAngle, r.m_patternScale, r.m_pixelSize,
+                      int(r.m_patternDouble), r.m_patternLines.size());
+        held = text;
+    }
+    return filedState(pDb, pObject) + '\x02' + undo + '\x02' + streamBytes(page.stream()) + '\x02' + held;
+}
+
+// Every object of the classes in drawings that hold them, changed to another
+// object's state (or to a new object's), comes back from its undo record
+// and from its page record as it was: owned vertices and sequence end, and
+// what the file form of the class does not hold.
+TEST_F(WholeStateUndoTest, EveryObjectComesBackFromItsUndoAndPageRecords)
+{
+    const char* const classes[] = {"AcDb2dPolyline", "AcDb3dPolyline", "AcDbPolyFaceMesh", "AcDbPolygonMesh",
+                                   "AcDbViewport", "AcDbHatch"};
+    std::map<std::string, int> restored;
+    for (const char* name : {"example_r12.dxf", "2000/PolyLine2D.dwg", "2000/TS1.dwg", "example_2018.dwg",
+                             "2013/gh44-error.dwg"})
+    {
+        SCOPED_TRACE(name);
+        WzDbDatabase* pDb = drawing(name);
+        ASSERT_TRUE(pDb);
+        for (const char* className : classes)
+        {
+            const auto objects = objectsByHandle(pDb, [&](const WzDbObject* p) {
+                return wztest::narrow(p->dynamicClass()->className()) == className;
+            });
+            std::vector<WzDbObjectId> ids;
+            for (const auto& entry : objects) ids.push_back(entry.second->objectId());
+            for (std::size_t i = 0; i < ids.size(); ++i)
+            {
+                SCOPED_TRACE(std::string(className) + " " + std::to_string(i));
+                WzDbObjectPtr p = ids[i].openOrThrow(WzDb::kForWrite);
+                ASSERT_TRUE(p->filesWholeState());
+                // Taken once the DXF getters have filled the default ids.
+                inMemoryState(pDb, p.get());
+                const std::string before = inMemoryState(pDb, p.get());
+                for (const bool paged : {false, true})
+                {
+                    const WzSmartPtr<WzDbUndoFiler> pUndo = WzDbUndoFiler::createObject(pDb);
+                    WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> page(nullptr, pDb);
+                    WzDbDwgFiler* pRecord = paged ? static_cast<WzDbDwgFiler*>(&page) : pUndo.get();
+                    p->writeDwg(pRecord);
+                    // Another object's state, or a new object's with no
+                    // vertices and no sequence end.
+                    WzDbObjectPtr pOther;
+                    if (ids.size() > 1)
+                        pOther = ids[(i + 1) % ids.size()].openOrThrow(WzDb::kForRead);
+                    else
+                        pOther = WzDbObjectPtr(dynamic_cast<WzDbObject*>(p->dynamicClass()->createObject().get()));
+                    takeStateOf(pDb, p.get(), pOther.get());
+                    pOther.release();
+                    ASSERT_NE(inMemoryState(pDb, p.get()), before);
+                    pRecord->seek(0, 0);
+                    ASSERT_EQ(p->readDwg(pRecord), eOk);
+                    EXPECT_EQ(inMemoryState(pDb, p.get()), before) << (paged ? "paged" : "undone");
+                }
+                ++restored[className];
+            }
+        }
+    }
+    for (const char* className : classes) EXPECT_GE(restored[className], 1) << className;
+}
+
+// A 3D polyline's flag word and curve type as a DXF record gives them (bits
+// and a type its file form has no room for) come back from undo and paging.
+TEST_F(WholeStateUndoTest, A3dPolylineKeepsItsFlagWordAndCurveType)
+{
+    WzDbDatabase* pDb = drawing("example_r12.dxf");
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> ids = objectsOf(pDb, {"", "", "AcDb3dPolyline", true});
+    ASSERT_EQ(ids.size(), 2u);
+    {
+        WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+        auto* pImpl = static_cast<WzDb3dPolylineImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        pImpl->m_polyFlags = 0x8C;
+        pImpl->m_curveType = 8;
+    }
+    const std::string before = settledStateOf(pDb, ids[0]);
+    pDb->startUndoRecord();
+    change(pDb, ids);
+    ASSERT_NE(stateOf(pDb, ids[0]), before);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(stateOf(pDb, ids[0]), before);
+
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    pPager->pageOut(ids[0]);
+    ASSERT_EQ(ids[0].stub()->realObject(), nullptr);
+    EXPECT_EQ(stateOf(pDb, ids[0]), before);
+    const WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForRead);
+    EXPECT_EQ(static_cast<WzDb3dPolylineImpl*>(WzDbObjectImpl::getImpl(p.get()))->m_curveType, 8);
+}
+
+class LinkedView : public WzGsView
+{
+};
+
+// A viewport paged out and in is still linked to the graphics view that
+// presents it (the link is no filed state: undo leaves it as it is).
+TEST_F(WholeStateUndoTest, APagedViewportKeepsItsViewLink)
+{
+    WzDbDatabase* pDb = drawing("2004/material.dwg");
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> ids = objectsOf(pDb, {"", "", "AcDbViewport", true});
+    ASSERT_EQ(ids.size(), 2u);
+    const WzSmartPtr<LinkedView> pView(new WzRxObjectImpl<LinkedView>(), kWzAttach);
+    checkedCast<WzDbViewport>(ids[0].openOrThrow(WzDb::kForRead).get())->setGsView(pView.get());
+    const auto linked = [&] {
+        return checkedCast<WzDbViewport>(ids[0].openOrThrow(WzDb::kForRead).get())->gsView();
+    };
+    const std::string before = settledStateOf(pDb, ids[0]);
+    pDb->startUndoRecord();
+    change(pDb, ids);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(stateOf(pDb, ids[0]), before);
+    EXPECT_EQ(linked(), pView.get());
+
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    pPager->pageOut(ids[0]);
+    ASSERT_EQ(ids[0].stub()->realObject(), nullptr);
+    EXPECT_EQ(linked(), pView.get());
+    EXPECT_EQ(stateOf(pDb, ids[0]), before);
+    checkedCast<WzDbViewport>(ids[0].openOrThrow(WzDb::kForRead).get())->setGsView(nullptr);
+}
+
+// A vertex erased with undo recording on is still in its polyline's list
+// after the polyline was paged out and in, so the undo that revives it gives
+// the polyline its vertex back.
+TEST_F(WholeStateUndoTest, AnErasedVertexStaysOwnedThroughPaging)
+{
+    WzDbDatabase* pDb = drawing("2000/PolyLine2D.dwg");
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> ids = objectsOf(pDb, {"", "", "AcDb2dPolyline", true});
+    ASSERT_FALSE(ids.empty());
+    const auto vertices = [&] {
+        std::vector<WzDbObjectId> out;
+        const WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForRead);
+        for (WzDbObjectIteratorPtr it = static_cast<const WzDb2dPolyline*>(p.get())->vertexIterator(); !it->done();
+             it->step())
+            out.push_back(it->objectId());
+        return out;
+    };
+    const std::vector<WzDbObjectId> before = vertices();
+    ASSERT_GE(before.size(), 2u);
+    const std::string state = settledStateOf(pDb, ids[0]);
+    pDb->startUndoRecord();
+    ASSERT_EQ(before[0].openOrThrow(WzDb::kForWrite)->erase(), eOk);
+    EXPECT_EQ(vertices().size(), before.size() - 1);
+
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    pPager->pageOut(ids[0]);
+    ASSERT_EQ(ids[0].stub()->realObject(), nullptr);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(vertices(), before);
+    EXPECT_EQ(stateOf(pDb, ids[0]), state);
 }
 } // namespace whole_state_undo

@@ -332,6 +332,8 @@ protected:
         w.writeBool(false);                    // associative
         loops(w);
         tail(w);
+        // An undo record also holds the pixel size of boundaries not derived.
+        w.writeDouble(0.0);
         w.closeWrite();
         common_data_test::KindDwgFiler r(WzDbFiler::UndoFiler, 33, m_pDb.get());
         r.openRead(bytes);

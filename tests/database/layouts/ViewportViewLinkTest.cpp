@@ -1,6 +1,6 @@
 // A viewport switched on or off shows or hides the graphics view linked to
-// it; the link is no filed state, and viewports stay in memory when objects
-// are paged, so it is never lost.
+// it; the link is no filed state (undo leaves it), and a page record carries
+// it, so it is never lost.
 
 #include "fileio/DwgLoadFixture.h"
 
@@ -39,7 +39,7 @@ TEST_F(DwgLoadFixture, SwitchingAViewportOnOrOffShowsOrHidesItsView)
         const auto pViewport = checkedCast<WzDbViewport>(pObject.get());
         pViewport->setGsView(pView.get());
         EXPECT_EQ(pViewport->gsView(), pView.get());
-        EXPECT_FALSE(pViewport->filesWholeState());
+        EXPECT_TRUE(pViewport->filesWholeState());
     }
     struct Step
     {
