@@ -16,6 +16,7 @@ struct WzMTextFragment;
 class WzDbMText : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbMText)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
     static WzSmartPtr<WzDbMText> createObject();
     static WzRxObjectPtr pseudoConstructor();
     // Through the class descriptor: 255 "Not initialized yet" while the class

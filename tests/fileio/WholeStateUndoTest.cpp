@@ -26,6 +26,7 @@
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/layouts/WzDbViewport.h"
+#include "database/mtext/WzDbMText.h"
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objectmodel/WzDbObjectReactor.h"
 #include "database/objectmodel/WzDbPager.h"
@@ -222,7 +223,9 @@ const WholeStateUndoTest::Kind kKinds[] = {
     {"an ellipse", "2018/Ellipse.dwg", "AcDbEllipse", true},
     {"an ellipse changed to another", "2013/gh109_1.dwg", "AcDbEllipse", true},
     {"a block reference with attributes", "example_2018.dwg", "AcDbBlockReference", false, "AcDbAttribute"},
-    {"a multiline text", "example_2018.dwg", "AcDbMText", false},
+    {"a multiline text", "example_2018.dwg", "AcDbMText", true},
+    {"an annotative multiline text", "2013/gh44-error.dwg", "AcDbMText", true},
+    {"a solid", "example_2018.dwg", "AcDbSolid", false},
 };
 
 // The code and the object named by what the call throws.
@@ -482,7 +485,8 @@ TEST_F(WholeStateUndoTest, EveryEllipseComesBackBitForBitThroughACopyRecord)
 
 const WholeStateUndoTest::Kind kLine = {"a curve", "example_2018.dwg", "AcDbLine", true};
 const WholeStateUndoTest::Kind kText = {"a text", "example_2018.dwg", "AcDbText", true};
-const WholeStateUndoTest::Kind kMText = {"a multiline text", "example_2018.dwg", "AcDbMText", false};
+// A class that does not file its whole state: undo, abort and paging refuse it.
+const WholeStateUndoTest::Kind kRefusing = {"a solid", "example_2018.dwg", "AcDbSolid", false};
 
 bool isErased(const WzDbObjectId& id)
 {
@@ -598,9 +602,9 @@ TEST_F(WholeStateUndoTest, UndoReachesAnObjectPagedOutSinceTheChange)
 // class whose whole state is not filed, and redone.
 TEST_F(WholeStateUndoTest, ExtendedDataAloneIsUndoneAndRedoneForEveryClass)
 {
-    WzDbDatabase* pDb = drawing(kMText.drawing);
+    WzDbDatabase* pDb = drawing(kRefusing.drawing);
     ASSERT_TRUE(pDb);
-    for (const Kind& kind : {kText, kMText})
+    for (const Kind& kind : {kText, kRefusing})
     {
         SCOPED_TRACE(kind.what);
         const std::vector<WzDbObjectId> ids = objectsOf(pDb, kind);
@@ -625,23 +629,23 @@ TEST_F(WholeStateUndoTest, ARefusingObjectInAGroupLeavesTheOthersRestored)
     WzDbDatabase* pDb = drawing(kLine.drawing);
     ASSERT_TRUE(pDb);
     const std::vector<WzDbObjectId> lines = objectsOf(pDb, kLine);
-    const std::vector<WzDbObjectId> mtexts = objectsOf(pDb, kMText);
+    const std::vector<WzDbObjectId> refusing = objectsOf(pDb, kRefusing);
     const std::vector<WzDbObjectId> texts = objectsOf(pDb, kText);
     ASSERT_EQ(lines.size(), 2u);
-    ASSERT_EQ(mtexts.size(), 2u);
+    ASSERT_EQ(refusing.size(), 2u);
     ASSERT_EQ(texts.size(), 2u);
     for (const bool abort : {false, true})
     {
         SCOPED_TRACE(abort ? "aborted transaction" : "undo");
         const std::string lineBefore = settledStateOf(pDb, lines[0]);
         const std::string textBefore = settledStateOf(pDb, texts[0]);
-        const std::string mtextBefore = settledStateOf(pDb, mtexts[0]);
+        const std::string refusingBefore = settledStateOf(pDb, refusing[0]);
         if (abort)
             pDb->startTransaction();
         else
             pDb->startUndoRecord();
         change(pDb, lines);
-        change(pDb, mtexts);
+        change(pDb, refusing);
         change(pDb, texts);
         const auto [code, named] = unrestored([&] {
             if (abort)
@@ -650,11 +654,11 @@ TEST_F(WholeStateUndoTest, ARefusingObjectInAGroupLeavesTheOthersRestored)
                 pDb->undo();
         });
         EXPECT_EQ(code, eNotImplementedYet);
-        EXPECT_EQ(named, mtexts[0]);
+        EXPECT_EQ(named, refusing[0]);
         EXPECT_EQ(pDb->numActiveTransactions(), 0);
         EXPECT_EQ(stateOf(pDb, lines[0]), lineBefore);
         EXPECT_EQ(stateOf(pDb, texts[0]), textBefore);
-        EXPECT_NE(stateOf(pDb, mtexts[0]), mtextBefore);
+        EXPECT_NE(stateOf(pDb, refusing[0]), refusingBefore);
     }
 }
 } // namespace whole_state_undo
@@ -1004,3 +1008,97 @@ TEST_F(WholeStateUndoTest, AnErasedVertexStaysOwnedThroughPaging)
     EXPECT_EQ(stateOf(pDb, ids[0]), state);
 }
 } // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// Every multiline text of two drawings with many (annotative ones with
+// their scale data among them), changed at once in one undo group: undo,
+// redo and an aborted transaction give each its filed state back, and each
+// pages out and comes back with it, extended data included.
+TEST_F(WholeStateUndoTest, EveryMultilineTextComesBackThroughUndoAbortAndPaging)
+{
+    std::size_t annotative = 0;
+    for (const char* name : {"2013/gh44-error.dwg", "2018/Dynblocks.dwg"})
+    {
+        SCOPED_TRACE(name);
+        WzDbDatabase* pDb = drawing(name);
+        ASSERT_TRUE(pDb);
+        std::vector<WzDbObjectId> ids;
+        for (const auto& entry : objectsByHandle(pDb, [](const WzDbObject* p) {
+                 return wztest::narrow(p->dynamicClass()->className()) == "AcDbMText";
+             }))
+        {
+            ids.push_back(entry.second->objectId());
+            if (static_cast<const WzDbEntity*>(entry.second.get())->isAnnotative()) ++annotative;
+        }
+        ASSERT_GE(ids.size(), 30u);
+        // What the copy filer files of each text.
+        const auto statesOf = [&] {
+            std::vector<std::string> out;
+            for (const WzDbObjectId& id : ids)
+            {
+                WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> copy(nullptr, pDb);
+                id.openOrThrow(WzDb::kForRead)->writeDwg(&copy);
+                out.push_back(streamBytes(copy.stream()));
+            }
+            return out;
+        };
+        // Each text moved, its height doubled (an annotative text's scale
+        // data with it), its contents and width changed, and extended data
+        // given.
+        const auto changeAll = [&] {
+            for (const WzDbObjectId& id : ids)
+            {
+                {
+                    const WzDbMTextPtr p = WzDbMText::tryCast(id.openOrThrow(WzDb::kForWrite).get());
+                    ASSERT_TRUE(p);
+                    p->setLocation(p->location() + WzGeVector3d(1.0, 2.0, 0.0));
+                    p->setTextHeight(p->textHeight() * 2.0);
+                    p->setWidth(p->width() + 3.0);
+                    p->setContents(p->contents() + WzString(u"\\Pchanged"));
+                }
+                change(pDb, {id});
+            }
+        };
+        const auto expectStates = [&](const std::vector<std::string>& expected, const char* after) {
+            SCOPED_TRACE(after);
+            const std::vector<std::string> now = statesOf();
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                EXPECT_EQ(now[i], expected[i]) << "handle " << std::hex << ids[i].handleRef().value();
+        };
+        const std::vector<std::string> before = statesOf();
+
+        pDb->startUndoRecord();
+        changeAll();
+        const std::vector<std::string> changed = statesOf();
+        for (std::size_t i = 0; i < ids.size(); ++i) ASSERT_NE(changed[i], before[i]);
+        EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+        expectStates(before, "undo");
+        EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+        expectStates(changed, "redo");
+        EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+        expectStates(before, "undo after redo");
+
+        pDb->startTransaction();
+        changeAll();
+        EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+        expectStates(before, "abort");
+
+        // Every other text with extended data of its own.
+        for (std::size_t i = 0; i < ids.size(); i += 2) change(pDb, {ids[i]});
+        const std::vector<std::string> paged = statesOf();
+        WzStaticRxObject<MemoryPageController> controller(pDb);
+        const auto pPager = WzDbPager::create(&controller);
+        ASSERT_TRUE(pPager);
+        for (const WzDbObjectId& id : ids)
+        {
+            pPager->pageOut(id);
+            EXPECT_EQ(id.stub()->realObject(), nullptr);
+        }
+        EXPECT_EQ(controller.m_pages.size(), ids.size());
+        expectStates(paged, "paging");
+    }
+    EXPECT_GE(annotative, 100u);
+}
+} // namespace whole_state_undo
+
