@@ -55,10 +55,11 @@ WzDbEntityImpl* containerEntityImpl(const WzDbObject* pEntity)
 bool takeEntityLinks(const WzDbObject* pEntity, WzDbObjectId& previous, WzDbObjectId& next)
 {
     WzDbEntityImpl* pImpl = containerEntityImpl(pEntity);
-    if (!pImpl->m_pEntityLinks) return false;
-    previous = pImpl->m_pEntityLinks->first;
-    next = pImpl->m_pEntityLinks->second;
-    pImpl->m_pEntityLinks.reset();
+    const auto* pLinks = pImpl->entityLinks();
+    if (!pLinks) return false;
+    previous = pLinks->first;
+    next = pLinks->second;
+    pImpl->shareEntityLinks(nullptr);
     return true;
 }
 
@@ -572,7 +573,7 @@ void WzEntityContainer::writeDwgIds(WzDbDwgFiler* pFiler)
             if (pObject && hasProtocol<WzDbEntity>(pObject.get()))
             {
                 WzDbEntityImpl* pImpl = containerEntityImpl(pObject.get());
-                if (pImpl->m_pEntityLinks && pServices) pServices->warning(eEntityReferencesItself, written[i].stub());
+                if (pImpl->entityLinks() && pServices) pServices->warning(eEntityReferencesItself, written[i].stub());
                 pImpl->setEntityLinks(i ? written[i - 1] : none, i + 1 < written.length() ? written[i + 1] : none);
             }
             pFiler->addReference(written[i], WzDb::kHardOwnershipRef);

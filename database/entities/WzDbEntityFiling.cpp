@@ -208,11 +208,22 @@ struct EntityVisualStyleIds
 {
     static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
     {
-        for (WzDbObjectId& id : r.impl.m_visualStyleIds) id = pFiler->readHardPointerId();
+        for (int i = 0; i < 3; ++i) r.impl.setVisualStyleId(i, pFiler->readHardPointerId());
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
     {
-        for (const WzDbObjectId& id : r.impl.m_visualStyleIds) pFiler->writeHardPointerId(id);
+        for (const WzDbObjectId& id : r.impl.rare().m_visualStyleIds) pFiler->writeHardPointerId(id);
+    }
+};
+
+// DXF 348, the first visual style: read only (the writer files none).
+struct EntityVisualStyleDxf
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, EntityFiling& r)
+    {
+        if (code != 348) return false;
+        r.impl.setVisualStyleId(0, pFiler->readObjectId());
+        return true;
     }
 };
 
@@ -250,13 +261,14 @@ struct EntityGraphics
         // The count is trusted only as far as the bytes are there: the
         // filer's read of the bytes fails first on a short stream.
         const std::uint32_t n = std::uint32_t(pFiler->readInt32());
-        r.impl.m_graphicsData = readBytesInSteps(pFiler, n);
+        r.impl.setGraphicsBytes(readBytesInSteps(pFiler, n));
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
     {
-        const std::uint32_t n = r.impl.m_graphicsData.length();
+        const WzArray<std::uint8_t>& bytes = r.impl.graphicsBytes();
+        const std::uint32_t n = bytes.length();
         pFiler->writeInt32(std::int32_t(n));
-        if (n) pFiler->writeBytes(r.impl.m_graphicsData.asArrayPtr(), n);
+        if (n) pFiler->writeBytes(bytes.asArrayPtr(), n);
     }
 };
 
@@ -384,7 +396,7 @@ struct EntityNeighbours
             pFiler->writeSoftPointerId(previous);
             pFiler->writeSoftPointerId(next);
         }
-        impl.m_pEntityLinks.reset();
+        impl.shareEntityLinks(nullptr);
     }
 };
 
@@ -709,12 +721,12 @@ struct EntityVisualStyles
 {
     static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
     {
-        for (WzDbObjectId& id : r.impl.m_visualStyleIds)
-            if (pFiler->readBool()) id = pFiler->readHardPointerId();
+        for (int i = 0; i < 3; ++i)
+            if (pFiler->readBool()) r.impl.setVisualStyleId(i, pFiler->readHardPointerId());
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
     {
-        for (const WzDbObjectId& id : r.impl.m_visualStyleIds)
+        for (const WzDbObjectId& id : r.impl.rare().m_visualStyleIds)
         {
             pFiler->writeBool(!id.isNull());
             if (!id.isNull()) pFiler->writeHardPointerId(id);
@@ -973,7 +985,7 @@ WzResult WzDbEntity::readDxfFields(WzDbDxfFiler* pFiler)
         if (code == -1) break;
         pImpl->readDxfGroup(this, pFiler, code, &graphics);
     }
-    if (!graphics.isEmpty()) pImpl->m_graphicsData = graphics;
+    if (!graphics.isEmpty()) pImpl->setGraphicsBytes(graphics);
     return eOk;
 }
 

@@ -16,7 +16,43 @@ void WzDbEntityImpl::decomposeForSave(WzDbObject* pEntity, int format, int versi
 
 bool WzDbEntityImpl::hasNoEntityLinks() const
 {
-    return m_pEntityLinks == nullptr;
+    return entityLinks() == nullptr;
+}
+
+const WzDbEntityRareData& WzDbEntityImpl::rare() const noexcept
+{
+    static const WzDbEntityRareData none;
+    return m_pRare ? *m_pRare : none;
+}
+
+WzDbEntityRareData& WzDbEntityImpl::editRare()
+{
+    if (!m_pRare) m_pRare = std::make_unique<WzDbEntityRareData>();
+    return *m_pRare;
+}
+
+void WzDbEntityImpl::setVisualStyleId(int index, const WzDbObjectId& id)
+{
+    if (id.isNull() && !m_pRare) return;
+    editRare().m_visualStyleIds[index] = id;
+}
+
+void WzDbEntityImpl::shareEntityLinks(std::shared_ptr<std::pair<WzDbObjectId, WzDbObjectId>> pLinks)
+{
+    if (!pLinks && !m_pRare) return;
+    editRare().m_pEntityLinks = std::move(pLinks);
+    // Older files give every entity its neighbours, which the load takes
+    // again: the record goes with them when it holds nothing else.
+    const WzDbEntityRareData& rare = *m_pRare;
+    if (!rare.m_pEntityLinks && !rare.m_pMaterialMapping && rare.m_graphicsData.isEmpty() &&
+        rare.m_visualStyleIds[0].isNull() && rare.m_visualStyleIds[1].isNull() && rare.m_visualStyleIds[2].isNull())
+        m_pRare.reset();
+}
+
+void WzDbEntityImpl::setGraphicsBytes(const WzArray<std::uint8_t>& bytes)
+{
+    if (bytes.isEmpty() && !m_pRare) return;
+    editRare().m_graphicsData = bytes;
 }
 
 WzDbEntityImpl::~WzDbEntityImpl()
@@ -71,16 +107,20 @@ WzDbObjectId WzDbEntityImpl::materialId()
 
 std::uint8_t* WzDbEntityImpl::setGraphicsDataSize(std::uint32_t byteCount)
 {
-    m_graphicsData.setLogicalLength(byteCount);
+    if (byteCount == 0 && !m_pRare)
+        return nullptr;
+    WzArray<std::uint8_t>& data = editRare().m_graphicsData;
+    data.setLogicalLength(byteCount);
     if (byteCount == 0)
         return nullptr;
-    return m_graphicsData.asArrayPtr();
+    return data.asArrayPtr();
 }
 
 const std::uint8_t* WzDbEntityImpl::graphicsData(std::uint32_t& byteCount) const
 {
-    byteCount = m_graphicsData.length();
-    return m_graphicsData.asArrayPtr();
+    const WzArray<std::uint8_t>& data = rare().m_graphicsData;
+    byteCount = data.length();
+    return data.asArrayPtr();
 }
 
 void WzDb2dEntityImpl::transformNormal(const WzGeMatrix3d& matrix)

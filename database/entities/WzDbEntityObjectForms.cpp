@@ -108,7 +108,11 @@ void WzDbEntity::subSwapIdWith(const WzDbObjectId& otherId, bool swapXData, bool
     requireWriteOpen(true, true);
     const WzDbObjectPtr pOtherObject = otherId.openOrThrow(WzDb::kForWrite, true);
     const WzSmartPtr<WzDbEntity> pOther = checkedCast<WzDbEntity>(pOtherObject.get());
-    std::swap(entityFormsImpl(this)->m_pEntityLinks, entityFormsImpl(pOther.get())->m_pEntityLinks);
+    WzDbEntityImpl* pMine = entityFormsImpl(this);
+    WzDbEntityImpl* pTheirs = entityFormsImpl(pOther.get());
+    auto pLinks = pMine->sharedEntityLinks();
+    pMine->shareEntityLinks(pTheirs->sharedEntityLinks());
+    pTheirs->shareEntityLinks(std::move(pLinks));
 }
 
 void WzDbEntity::subHandOverTo(WzDbObject* pNew)
@@ -116,7 +120,8 @@ void WzDbEntity::subHandOverTo(WzDbObject* pNew)
     const WzSmartPtr<WzDbEntity> pNewEntity = checkedCast<WzDbEntity>(pNew);
     WzDbObject::subHandOverTo(pNew);
     WzDbEntityImpl* pImpl = entityFormsImpl(this);
-    entityFormsImpl(pNewEntity.get())->m_pEntityLinks = std::move(pImpl->m_pEntityLinks);
+    entityFormsImpl(pNewEntity.get())->shareEntityLinks(pImpl->sharedEntityLinks());
+    pImpl->shareEntityLinks(nullptr);
     if (WzEntityContainer* pList = pImpl->entityContainer(); pList && pList->hasPendingLinks())
         pList->resolvePendingLinks(nullptr);
     if (WzGsNode::ofDrawable(this)) highlight(false, nullptr, false);

@@ -355,7 +355,7 @@ std::uint32_t WzDbEntity::subSetAttributes(WzGiDrawableTraits* pTraits)
             else
                 pSub->setPlotStyleName(type);
         }
-        if (!pImpl->m_visualStyleIds[0].isNull()) pSub->setVisualStyle(pImpl->m_visualStyleIds[0]);
+        if (!pImpl->visualStyleId(0).isNull()) pSub->setVisualStyle(pImpl->visualStyleId(0));
     }
     if (visibility() == 1) flags |= 0x10u;
     return flags;

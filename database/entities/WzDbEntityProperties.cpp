@@ -68,12 +68,13 @@ void WzDbEntityImpl::setEntityLinks(const WzDbObjectId& previous, const WzDbObje
 {
     if (previous.isNull() && next.isNull())
     {
-        m_pEntityLinks.reset();
+        shareEntityLinks(nullptr);
         return;
     }
-    if (!m_pEntityLinks) m_pEntityLinks = std::make_shared<std::pair<WzDbObjectId, WzDbObjectId>>();
-    m_pEntityLinks->first = previous;
-    m_pEntityLinks->second = next;
+    std::shared_ptr<std::pair<WzDbObjectId, WzDbObjectId>>& links = editRare().m_pEntityLinks;
+    if (!links) links = std::make_shared<std::pair<WzDbObjectId, WzDbObjectId>>();
+    links->first = previous;
+    links->second = next;
 }
 
 // --- setters ------------------------------------------------------------------------
@@ -202,7 +203,7 @@ WzResult WzDbEntity::setMaterial(const WzDbObjectId& materialId, bool doSubents)
 WzResult WzDbEntity::setVisualStyle(const WzDbObjectId& id, int index, bool doSubents)
 {
     if (index < 0 || index > 2) return eInvalidIndex;
-    writeImpl(this)->m_visualStyleIds[index] = id;
+    writeImpl(this)->setVisualStyleId(index, id);
     if (WzEntityContainer* pList = subentitiesOf(this, doSubents)) pList->setVisualStyle(id, index);
     return eOk;
 }
@@ -350,17 +351,19 @@ WzDbObjectId WzDbEntity::plotStyleNameId() const { return readImpl(this)->m_plot
 WzDbObjectId WzDbEntity::visualStyleId(int index) const
 {
     if (index < 0 || index > 2) throw WzError_InvalidIndex();
-    return readImpl(this)->m_visualStyleIds[index];
+    return readImpl(this)->visualStyleId(index);
 }
 
 WzDbObjectId WzDbEntity::previousEntityLink() const
 {
     const WzDbEntityImpl* pImpl = entityImpl(this);
-    return pImpl->m_pEntityLinks ? pImpl->m_pEntityLinks->first : WzDbObjectId();
+    const auto* pLinks = pImpl->entityLinks();
+    return pLinks ? pLinks->first : WzDbObjectId();
 }
 
 WzDbObjectId WzDbEntity::nextEntityLink() const
 {
     const WzDbEntityImpl* pImpl = entityImpl(this);
-    return pImpl->m_pEntityLinks ? pImpl->m_pEntityLinks->second : WzDbObjectId();
+    const auto* pLinks = pImpl->entityLinks();
+    return pLinks ? pLinks->second : WzDbObjectId();
 }

@@ -147,8 +147,8 @@ WzResult WzDbEntity::setMaterial(const WzString& name, bool doSubents)
 const WzMaterialMapping* WzDbEntity::materialMapping() const
 {
     WzDbEntityImpl* pImpl = static_cast<WzDbEntityImpl*>(requireReadOpen());
-    if (pImpl->m_entityFlags & WzDbEntityImpl::kMaterialMappingCached) return pImpl->m_pMaterialMapping.get();
-    pImpl->m_pMaterialMapping.reset();
+    if (pImpl->m_entityFlags & WzDbEntityImpl::kMaterialMappingCached) return pImpl->rare().m_pMaterialMapping.get();
+    if (pImpl->m_pRare) pImpl->m_pRare->m_pMaterialMapping.reset();
     WzMaterialMapping mapping;
     if (parseMapper(xData(WzString(kMapperApp)).get(), mapping))
     {
@@ -160,10 +160,10 @@ const WzMaterialMapping* WzDbEntity::materialMapping() const
             mapping.m_uTiling = pU->int16Value();
             mapping.m_vTiling = pV->int16Value();
         }
-        pImpl->m_pMaterialMapping = std::make_shared<WzMaterialMapping>(mapping);
+        pImpl->editRare().m_pMaterialMapping = std::make_shared<WzMaterialMapping>(mapping);
     }
     pImpl->m_entityFlags |= WzDbEntityImpl::kMaterialMappingCached;
-    return pImpl->m_pMaterialMapping.get();
+    return pImpl->rare().m_pMaterialMapping.get();
 }
 
 WzResult WzDbEntity::setMaterialMapping(const WzMaterialMapping* pMapping, bool doSubents)
@@ -172,7 +172,7 @@ WzResult WzDbEntity::setMaterialMapping(const WzMaterialMapping* pMapping, bool 
     WzDbEntityImpl* pImpl = propEntityImpl(this);
     if (!pMapping)
     {
-        pImpl->m_pMaterialMapping.reset();
+        if (pImpl->m_pRare) pImpl->m_pRare->m_pMaterialMapping.reset();
         dropAppXData(this, kMapperApp);
         dropAppXData(this, kMapper2App);
     }
@@ -201,7 +201,7 @@ WzResult WzDbEntity::setMaterialMapping(const WzMaterialMapping* pMapping, bool 
         }
         else
             dropAppXData(this, kMapper2App);
-        pImpl->m_pMaterialMapping = std::make_shared<WzMaterialMapping>(mapping);
+        pImpl->editRare().m_pMaterialMapping = std::make_shared<WzMaterialMapping>(mapping);
     }
     pImpl->m_entityFlags |= WzDbEntityImpl::kMaterialMappingCached;
     if (doSubents)

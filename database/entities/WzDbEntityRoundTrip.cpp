@@ -233,7 +233,7 @@ void WzDbEntityImpl::restoreAcadBlocks(WzDbObject* pObject)
         if (at == kNotFound) continue;
         if (codeAt(items, at + 1, 1005))
         {
-            m_visualStyleIds[i] = idOfHandle(pDb, items[at + 1]);
+            setVisualStyleId(i, idOfHandle(pDb, items[at + 1]));
             cut(at, at + 1);
         }
         else
@@ -323,9 +323,9 @@ void WzDbEntityImpl::writeRoundTripData(WzDbObject* pObject, int format, int ver
                                WzResBuf::newInt16Buffer(1070, std::int16_t(m_entityFlags & 0x3))});
     static const char16_t* const kStyleMarkers[3] = {u"RTVisualStyle", u"RTFaceStyle", u"RTEdgeStyle"};
     for (int i = 0; i < 3 && before(version, WzDwgVersion::R2010); ++i)
-        if (!m_visualStyleIds[i].isNull())
+        if (!visualStyleId(i).isNull())
             insertAcadBlock(this, {WzResBuf::newStringBuffer(1000, WzString(kStyleMarkers[i])),
-                                   handleItem(m_visualStyleIds[i])});
+                                   handleItem(visualStyleId(i))});
     clearFlags(kGraphicsChanged);
 }
 

@@ -19,6 +19,19 @@ class WzDbObjectContextData;
 class WzDbEntity;
 class WzGiSubEntityTraits;
 
+// What few entities carry, kept apart so that a plain entity holds one
+// pointer for all of it: visual styles, proxy graphics kept from the file,
+// the neighbours of older files and the material mapping of the xdata.
+struct WzDbEntityRareData
+{
+    WzDbObjectId m_visualStyleIds[3];
+    WzArray<std::uint8_t> m_graphicsData;
+    // Shared between copies.
+    std::shared_ptr<std::pair<WzDbObjectId, WzDbObjectId>> m_pEntityLinks;
+    // Read from the xdata (valid while kMaterialMappingCached).
+    std::shared_ptr<WzMaterialMapping> m_pMaterialMapping;
+};
+
 class WzDbEntityImpl : public WzDbObjectImpl
 {
 public:
@@ -184,26 +197,48 @@ public:
         m_entityFlags = std::uint8_t((m_entityFlags & ~0x18u) | ((unsigned(mode) & 0x3u) << 3));
     }
 
-    WzDbObjectId m_plotStyleNameId;
-    WzDbObjectId m_linetypeId;
-    WzDbObjectId m_materialId;
-    double m_linetypeScale = 1.0;
+    // --- rarely set data (see WzDbEntityRareData) ---------------------------------
+    // The record of an entity that has one, else an empty one.
+    const WzDbEntityRareData& rare() const noexcept;
+    // The record for a change, made when first needed.
+    WzDbEntityRareData& editRare();
+    const WzDbObjectId& visualStyleId(int index) const noexcept { return rare().m_visualStyleIds[index]; }
+    // A null id stored into an entity without the record makes none.
+    void setVisualStyleId(int index, const WzDbObjectId& id);
+    // The proxy graphics kept from the file.
+    const WzArray<std::uint8_t>& graphicsBytes() const noexcept { return rare().m_graphicsData; }
+    // Empty bytes stored into an entity without the record make none.
+    void setGraphicsBytes(const WzArray<std::uint8_t>& bytes);
+    // The previous and next entity of older files; null without them.
+    const std::pair<WzDbObjectId, WzDbObjectId>* entityLinks() const noexcept
+    {
+        return m_pRare ? m_pRare->m_pEntityLinks.get() : nullptr;
+    }
+    // The pair as held, for handing it on shared; null without one.
+    std::shared_ptr<std::pair<WzDbObjectId, WzDbObjectId>> sharedEntityLinks() const
+    {
+        return m_pRare ? m_pRare->m_pEntityLinks : nullptr;
+    }
+    // Holds a pair shared with where it came from; null drops the pair.
+    void shareEntityLinks(std::shared_ptr<std::pair<WzDbObjectId, WzDbObjectId>> pLinks);
+
+    // Members small enough to share the object base's last word come first.
     WzCmEntityColor m_entityColor{0xC0000000u};
-    WzDbObjectId m_colorBookColorId;
     std::uint32_t m_transparency = 0;
     std::uint8_t m_lineWeightIndex = 29;
     std::int8_t m_plotStyleNameType = 0;
     std::uint8_t m_entityFlags = 0;
     std::uint8_t m_setFlags = 0;
+    WzDbObjectId m_plotStyleNameId;
+    WzDbObjectId m_linetypeId;
+    WzDbObjectId m_materialId;
+    double m_linetypeScale = 1.0;
+    WzDbObjectId m_colorBookColorId;
     WzDbObjectId m_layerId;
-    WzDbObjectId m_visualStyleIds[3];
-    WzArray<std::uint8_t> m_graphicsData;
     // Owned; null for entities that keep no context data.
     WzDbContextDataSet* m_pContextDataSet = nullptr;
-    // Previous and next entity of older files, shared between copies.
-    std::shared_ptr<std::pair<WzDbObjectId, WzDbObjectId>> m_pEntityLinks;
-    // Material mapping read from the xdata (valid while kMaterialMappingCached).
-    std::shared_ptr<WzMaterialMapping> m_pMaterialMapping;
+    // Null for an entity that never had rarely set data.
+    std::unique_ptr<WzDbEntityRareData> m_pRare;
 };
 
 // Planar entities (text, points, lightweight and 2D polylines ...).

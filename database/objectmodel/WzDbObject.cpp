@@ -49,6 +49,26 @@ private:
 
 WzDbObjectImpl::WzDbObjectImpl() = default;
 
+const WzDbObjectRareData& WzDbObjectImpl::rareObjectData() const noexcept
+{
+    static const WzDbObjectRareData none;
+    return m_pRareObjectData ? *m_pRareObjectData : none;
+}
+
+WzDbObjectRareData& WzDbObjectImpl::editRareObjectData()
+{
+    if (!m_pRareObjectData) m_pRareObjectData = std::make_unique<WzDbObjectRareData>();
+    return *m_pRareObjectData;
+}
+
+void WzDbObjectImpl::setPagingWords(std::uint64_t word, std::uint64_t tally)
+{
+    if (!word && !tally && !m_pRareObjectData) return;
+    WzDbObjectRareData& rare = editRareObjectData();
+    rare.m_nPagingWord = word;
+    rare.m_nPagingTally = tally;
+}
+
 WzDbObjectImpl::~WzDbObjectImpl()
 {
     if (m_pGsNode) m_pGsNode->drawableDestroyed();
@@ -124,9 +144,9 @@ template <class TransientCall, class PersistentCall>
 static void fanOut(WzDbObjectImpl* pImpl, TransientCall&& transient, PersistentCall* pPersistent)
 {
     FlagScope notifying(pImpl, WzDbObjectImpl::kNotifying);
-    const WzDbObjectReactorArray snapshot = pImpl->m_transientReactors;
+    const WzDbObjectReactorArray snapshot = pImpl->transientReactors();
     for (const WzSmartPtr<WzDbObjectReactor>& pReactor : snapshot)
-        if (pImpl->m_transientReactors.contains(pReactor)) transient(pReactor.get());
+        if (pImpl->transientReactors().contains(pReactor)) transient(pReactor.get());
     if (!pPersistent) return;
     const WzDbObjectIdArray ids = pImpl->m_persistentReactors;
     for (const WzDbObjectId& id : ids)
@@ -807,18 +827,19 @@ void WzDbObject::addReactor(WzDbObjectReactor* pReactor) const
     WzDbObjectImpl* pImpl = requireReadOpen();
     if (!pReactor) return;
     const WzSmartPtr<WzDbObjectReactor> p(pReactor);
-    if (!pImpl->m_transientReactors.contains(p)) pImpl->m_transientReactors.append(p);
+    if (!pImpl->transientReactors().contains(p)) pImpl->editRareObjectData().m_transientReactors.append(p);
 }
 
 void WzDbObject::removeReactor(WzDbObjectReactor* pReactor) const
 {
     WzDbObjectImpl* pImpl = requireReadOpen();
-    pImpl->m_transientReactors.remove(WzSmartPtr<WzDbObjectReactor>(pReactor));
+    if (pImpl->m_pRareObjectData)
+        pImpl->m_pRareObjectData->m_transientReactors.remove(WzSmartPtr<WzDbObjectReactor>(pReactor));
 }
 
 WzDbObjectReactorArray WzDbObject::reactors() const
 {
-    return requireReadOpen()->m_transientReactors;
+    return requireReadOpen()->transientReactors();
 }
 
 WzDbObjectIdArray WzDbObject::persistentReactors() const

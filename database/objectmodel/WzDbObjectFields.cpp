@@ -34,17 +34,17 @@ WzDbDictionaryPtr openExtensionDictionaryOf(const WzDbObject* pObject, WzDb::Ope
 WzRxDictionaryPtr heldFieldsOf(const WzDbObject* pObject, bool create)
 {
     WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject);
-    if (!pImpl->m_pNonResidentExtDict)
+    if (!pImpl->nonResidentExtDict())
     {
         if (!create) return WzRxDictionaryPtr();
-        pImpl->m_pNonResidentExtDict = newCaseInsensitiveDictionary();
+        pImpl->editRareObjectData().m_pNonResidentExtDict = newCaseInsensitiveDictionary();
     }
     const WzString key(kFieldDictionaryKey);
-    const WzRxObjectPtr pEntry = pImpl->m_pNonResidentExtDict->getAt(key);
+    const WzRxObjectPtr pEntry = pImpl->nonResidentExtDict()->getAt(key);
     if (auto* pFields = dynamic_cast<WzRxDictionary*>(pEntry.get())) return WzRxDictionaryPtr(pFields);
     if (!create) return WzRxDictionaryPtr();
     const WzRxDictionaryPtr pMade = newCaseInsensitiveDictionary();
-    pImpl->m_pNonResidentExtDict->putAt(key, pMade.get());
+    pImpl->nonResidentExtDict()->putAt(key, pMade.get());
     return pMade;
 }
 
@@ -120,10 +120,10 @@ WzDbObjectPtr FieldContainer::openField(WzDb::OpenMode mode) const
 
 void WzDbObjectImpl::moveFieldsToDatabase(WzDbObject* pObject)
 {
-    if (!m_pNonResidentExtDict) return;
+    if (!nonResidentExtDict()) return;
     // Taken out first: whatever happens below, the container is gone.
-    const WzRxDictionaryPtr pContainer = m_pNonResidentExtDict;
-    m_pNonResidentExtDict = WzRxDictionaryPtr();
+    const WzRxDictionaryPtr pContainer = nonResidentExtDict();
+    m_pRareObjectData->m_pNonResidentExtDict = WzRxDictionaryPtr();
     const WzRxObjectPtr pEntry = pContainer->getAt(WzString(kFieldDictionaryKey));
     if (!pEntry) return;
     auto* pHeld = dynamic_cast<WzRxDictionary*>(pEntry.get());
@@ -174,7 +174,7 @@ bool WzDbObject::hasFields() const
     if (objectId().isNull())
     {
         const WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(this);
-        return pImpl->m_pNonResidentExtDict && pImpl->m_pNonResidentExtDict->has(WzString(kFieldDictionaryKey));
+        return pImpl->nonResidentExtDict() && pImpl->nonResidentExtDict()->has(WzString(kFieldDictionaryKey));
     }
     return !fieldDictionaryId().isNull();
 }
@@ -257,7 +257,7 @@ WzResult WzDbObject::removeField(const WzString& name)
         pHeld->remove(name);
         // An empty field container is no field container.
         if (pHeld->numEntries() == 0)
-            WzDbObjectImpl::getImpl(this)->m_pNonResidentExtDict->remove(WzString(kFieldDictionaryKey));
+            WzDbObjectImpl::getImpl(this)->nonResidentExtDict()->remove(WzString(kFieldDictionaryKey));
         return eOk;
     }
     const WzDbObjectId id = getFieldId(name);
@@ -298,7 +298,7 @@ WzResult WzDbObject::removeFieldById(const WzDbObjectId& fieldId)
             it = WzRxDictionaryIteratorPtr();
             pHeld->remove(name);
             if (pHeld->numEntries() == 0)
-                WzDbObjectImpl::getImpl(this)->m_pNonResidentExtDict->remove(WzString(kFieldDictionaryKey));
+                WzDbObjectImpl::getImpl(this)->nonResidentExtDict()->remove(WzString(kFieldDictionaryKey));
             return eOk;
         }
         return eKeyNotFound;

@@ -9,6 +9,7 @@
 #include "database/curves/WzEntityContainer.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/objectmodel/WzDbObjectReactor.h"
 #include "database/objectmodel/WzDbOwnerIdUpdateFiler.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzXDataBuffer.h"
@@ -140,8 +141,8 @@ void WzDbObjectImpl::handOverTo(WzDbObject* pOld, WzDbObject* pNew, bool keepXDa
         writeIdentityUndoHead(pRecorder, WzDbObject::kTransferIdentityUndoOpcode);
         pRecorder->writeAddress(reinterpret_cast<std::uintptr_t>(pOld->dynamicClass()));
         pOld->writeDwg(pRecorder);
-        pRecorder->writeInt64(static_cast<std::int64_t>(m_nPagingWord));
-        pRecorder->writeInt64(static_cast<std::int64_t>(m_nPagingTally));
+        pRecorder->writeInt64(static_cast<std::int64_t>(pagingWord()));
+        pRecorder->writeInt64(static_cast<std::int64_t>(pagingTally()));
         // The object's list of owned entities (a polyline's vertices, a
         // block's entities), which its own undo form files only in
         // persistent-undo mode.
@@ -161,8 +162,11 @@ void WzDbObjectImpl::handOverTo(WzDbObject* pOld, WzDbObject* pNew, bool keepXDa
     m_extDictId.setNull();
     pTaker->m_persistentReactors = m_persistentReactors;
     m_persistentReactors.setLogicalLength(0);
-    pTaker->m_transientReactors = m_transientReactors;
-    m_transientReactors.setLogicalLength(0);
+    if (m_pRareObjectData || pTaker->m_pRareObjectData)
+    {
+        pTaker->editRareObjectData().m_transientReactors = transientReactors();
+        if (m_pRareObjectData) m_pRareObjectData->m_transientReactors.setLogicalLength(0);
+    }
 
     // This object forgets its id before the stub lets it go, so that the
     // stub's release is not taken for this object's close.
@@ -233,8 +237,9 @@ void WzDbObject::replayIdentityTransfer(WzDbDwgFiler* pFiler)
     pBack->suspendUndoRecording(true);
     const WzResult result = pBack->readDwg(pFiler);
     if (result != eOk) throw WzError(result);
-    pBack->m_pImpl->m_nPagingWord = static_cast<std::uint64_t>(pFiler->readInt64());
-    pBack->m_pImpl->m_nPagingTally = static_cast<std::uint64_t>(pFiler->readInt64());
+    const auto word = static_cast<std::uint64_t>(pFiler->readInt64());
+    const auto tally = static_cast<std::uint64_t>(pFiler->readInt64());
+    pBack->m_pImpl->setPagingWords(word, tally);
     if (WzEntityContainer* pList = pBack->m_pImpl->entityContainer()) pList->readUndoList(pFiler);
     WzStaticRxObject<OwnerIdUpdateFiler> owners(database(), pBack->objectId());
     pBack->writeDwgFields(&owners);

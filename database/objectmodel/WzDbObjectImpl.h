@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "runtime/values/WzDbObjectId.h"
 #include "runtime/objects/WzArray.h"
@@ -27,6 +28,17 @@ class WzRxDictionary;
 class WzDbContextDataSet;
 
 using WzDbObjectReactorArray = WzArray<WzSmartPtr<WzDbObjectReactor>>;
+
+// What few objects carry, kept apart so that a plain object holds one
+// pointer for all of it: the paging words, the run-time extension dictionary
+// of an object without id and the transient reactors.
+struct WzDbObjectRareData
+{
+    std::uint64_t m_nPagingWord = 0;
+    std::uint64_t m_nPagingTally = 0;
+    WzSmartPtr<WzRxDictionary> m_pNonResidentExtDict;
+    WzDbObjectReactorArray m_transientReactors;
+};
 
 class WzDbObjectImpl
 {
@@ -212,20 +224,38 @@ public:
     // Transient reactors only.
     void notifyLeaveMemory(WzDbObject* pObject);
 
-    std::atomic<std::int32_t> m_nRefCount{1};
-    std::uint64_t m_nPagingWord = 0;
-    std::uint64_t m_nPagingTally = 0;
+    // --- rarely set data (see WzDbObjectRareData) ---------------------------------
+    // The record of an object that has one, else an empty one.
+    const WzDbObjectRareData& rareObjectData() const noexcept;
+    // The record for a change, made when first needed.
+    WzDbObjectRareData& editRareObjectData();
+    const WzDbObjectReactorArray& transientReactors() const noexcept
+    {
+        return rareObjectData().m_transientReactors;
+    }
+    const WzSmartPtr<WzRxDictionary>& nonResidentExtDict() const noexcept
+    {
+        return rareObjectData().m_pNonResidentExtDict;
+    }
+    std::uint64_t pagingWord() const noexcept { return rareObjectData().m_nPagingWord; }
+    std::uint64_t pagingTally() const noexcept { return rareObjectData().m_nPagingTally; }
+    // Zero words stored into an object without the record make none.
+    void setPagingWords(std::uint64_t word, std::uint64_t tally);
+
     WzDbObjectId m_id;
     WzDbDatabase* m_pDatabase = nullptr;
     std::int32_t m_nUndoLevel = 0;
     std::int32_t m_nTransactionLevel = 0;
     std::atomic<std::int32_t> m_nUndoSuppression{0};
     std::atomic<std::uint32_t> m_flags{kInitialFlags};
-    // Extension dictionary: an id while resident, a run-time dictionary before.
+    // Extension dictionary: an id while resident, a run-time dictionary before
+    // (in the rarely set data).
     WzDbObjectId m_extDictId;
-    WzSmartPtr<WzRxDictionary> m_pNonResidentExtDict;
     WzDbObjectIdArray m_persistentReactors;
-    WzDbObjectReactorArray m_transientReactors;
     WzXDataBuffer* m_pXData = nullptr;
     WzGsCache* m_pGsNode = nullptr;
+    // Null for an object that never had rarely set data.
+    std::unique_ptr<WzDbObjectRareData> m_pRareObjectData;
+    // Last, so that a record's own small members fill the word after it.
+    std::atomic<std::int32_t> m_nRefCount{1};
 };

@@ -201,8 +201,9 @@ WzDbObjectId linkOf(const WzDbObjectPtr& pObject, bool forward)
 {
     const WzSmartPtr<WzDbEntity> pEntity = checkedCast<WzDbEntity>(pObject.get());
     const auto* pImpl = static_cast<const WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pEntity.get()));
-    if (!pImpl->m_pEntityLinks) return WzDbObjectId();
-    return forward ? pImpl->m_pEntityLinks->second : pImpl->m_pEntityLinks->first;
+    const auto* pLinks = pImpl->entityLinks();
+    if (!pLinks) return WzDbObjectId();
+    return forward ? pLinks->second : pLinks->first;
 }
 
 // Links come from files: a walk visits at most as many entities as the

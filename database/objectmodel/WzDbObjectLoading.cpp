@@ -49,7 +49,7 @@ void WzDbObjectLoading::takeGraphicsAndLinks(WzDbObject* pTo, const WzDbObject* 
         std::uint8_t* pCopy = pNew->setGraphicsDataSize(n);
         std::copy(pData, pData + n, pCopy);
     }
-    pNew->m_pEntityLinks = pOld->m_pEntityLinks;
+    pNew->shareEntityLinks(pOld->sharedEntityLinks());
 }
 
 bool WzDbObjectLoading::awaitsModelData(const WzDbObject* pObject) noexcept

@@ -161,7 +161,7 @@ void WzDbPager::pageOutLocked(WzDbStub* pStub)
             throw;
         }
         pImpl->setOpenMode(WzDb::kNotOpen);
-        const WzDbObjectReactorArray& reactors = pImpl->m_transientReactors;
+        const WzDbObjectReactorArray& reactors = pImpl->transientReactors();
         filer.writeInt32(std::int32_t(reactors.length()));
         for (std::uint32_t i = 0; i < reactors.length(); ++i) filer.writeAddress(addressOf(reactors[i].get()));
     }
@@ -172,7 +172,7 @@ void WzDbPager::pageOutLocked(WzDbStub* pStub)
     pResolver = WzRxObjectImpl<WzObjPageResolver>::createObject(this, key);
     pResolver->m_pClass = pObject->dynamicClass();
     pResolver->m_pGsNode = pImpl->m_pGsNode;
-    pResolver->m_reactors = pImpl->m_transientReactors;
+    pResolver->m_reactors = pImpl->transientReactors();
     pImpl->m_pGsNode = nullptr;
     // The stub's reference was the last one: the object goes with it.
     m_resolvers.insert(pResolver.get());
@@ -218,8 +218,8 @@ WzDbObjectPtr WzDbPager::pageIn(const WzObjPageResolver& resolver)
         for (std::uint32_t k = 0; k < resolver.m_reactors.length(); ++k)
         {
             const auto& pReactor = resolver.m_reactors[k];
-            if (addressOf(pReactor.get()) == address && !pImpl->m_transientReactors.contains(pReactor))
-                pImpl->m_transientReactors.append(pReactor);
+            if (addressOf(pReactor.get()) == address && !pImpl->transientReactors().contains(pReactor))
+                pImpl->editRareObjectData().m_transientReactors.append(pReactor);
         }
     }
     pImpl->m_pGsNode = resolver.m_pGsNode;

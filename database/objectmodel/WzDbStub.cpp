@@ -56,7 +56,7 @@ void WzDbStub::markPermanentlyErased()
     if (pObject && pObject->referenceCount() > 1)
     {
         WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject);
-        if (pImpl->m_nPagingTally && m_pDatabase) m_pDatabase->impl()->m_nPagingTotal += pImpl->m_nPagingTally;
+        if (pImpl->pagingTally() && m_pDatabase) m_pDatabase->impl()->m_nPagingTotal += pImpl->pagingTally();
     }
     setFlags(kPermanentlyErased);
     detachObject();

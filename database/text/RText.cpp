@@ -239,7 +239,7 @@ void RText::subClose()
     auto* p = static_cast<RTextImpl*>(WzDbObjectImpl::getImpl(this));
     p->clearLayout();
     const WzDbDatabase* pDb = database();
-    if (!isUndoing() && !(pDb && pDb->isReadingFile())) p->m_graphicsData.setLogicalLength(0);
+    if (!isUndoing() && !(pDb && pDb->isReadingFile())) p->setGraphicsBytes(WzArray<std::uint8_t>());
 }
 
 WzResult RText::subTransformBy(const WzGeMatrix3d& xform)

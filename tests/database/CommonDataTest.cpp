@@ -748,7 +748,7 @@ TEST_F(CommonDataTest, EntityBaseFieldsThroughEveryFilerKind)
                                idText(q->m_materialId)
                          : std::string(",-");
         // DXF reads 348 but writes no visual style.
-        s += carries(29, false) ? "," + idText(q->m_visualStyleIds[1]) : std::string(",-");
+        s += carries(29, false) ? "," + idText(q->visualStyleId(1)) : std::string(",-");
         return s;
     };
     for (const Case& c : cases)
@@ -767,7 +767,7 @@ TEST_F(CommonDataTest, EntityBaseFieldsThroughEveryFilerKind)
         pSrc->m_plotStyleNameType = 3;
         pSrc->m_plotStyleNameId = m_otherOwner;  // any id of the database
         pSrc->m_materialId = m_hidden;
-        pSrc->m_visualStyleIds[1] = m_layerA;
+        pSrc->setVisualStyleId(1, m_layerA);
 
         WzDbEntityPtr dst = newEntity(modelSpace);
         WzResult result = eOk;
@@ -974,8 +974,8 @@ TEST_F(CommonDataTest, EntityBaseRecordsCutOrDamagedAreRefusedCleanly)
     pSrc->m_plotStyleNameType = 3;
     pSrc->m_plotStyleNameId = m_otherOwner;
     pSrc->m_materialId = m_hidden;
-    pSrc->m_visualStyleIds[1] = m_layerA;
-    pSrc->m_graphicsData.append(std::uint8_t(7));
+    pSrc->setVisualStyleId(1, m_layerA);
+    pSrc->editRare().m_graphicsData.append(std::uint8_t(7));
     std::uint32_t seed = 1;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
     int refused = 0;
@@ -1125,7 +1125,7 @@ TEST_F(CommonDataTest, InMemoryGraphicsCountBeyondTheData)
         if (count == 4)
         {
             EXPECT_EQ(dst->readDwgFields(&r), eOk);
-            EXPECT_EQ(implOf(dst.get())->m_graphicsData.length(), 4u);
+            EXPECT_EQ(implOf(dst.get())->graphicsBytes().length(), 4u);
         }
         else
             EXPECT_NE(thrownCode([&] { dst->readDwgFields(&r); }), eOk);

@@ -121,7 +121,7 @@ TEST_F(EntitySaveConversionTest, RoundTripBlocksAreWrittenForOlderVersionsAndRea
     p->m_entityColor = WzCmEntityColor(orange);
     p->setMaterialMode(WzDbEntityImpl::kMaterialGlobal);
     p->m_entityFlags = std::uint8_t(p->m_entityFlags | 0x2);
-    p->m_visualStyleIds[1] = m_pDb->layerZeroId();
+    p->setVisualStyleId(1, m_pDb->layerZeroId());
 
     p->writeRoundTripData(pLine.get(), 0, 21);
     const int nearest = WzCmEntityColor::nearestColorIndex(0xFF, 0x80, 0x00);
@@ -138,14 +138,14 @@ TEST_F(EntitySaveConversionTest, RoundTripBlocksAreWrittenForOlderVersionsAndRea
     p->m_entityColor = seen;
     p->m_lineWeightIndex = 29;
     p->m_entityFlags = std::uint8_t(p->m_entityFlags & ~0x3);
-    p->m_visualStyleIds[1] = WzDbObjectId();
+    p->setVisualStyleId(1, WzDbObjectId());
     const WzDbObjectId material = p->materialId();
     p->m_materialId = WzDbObjectId();
     p->restoreRoundTripData(pLine.get(), 0, 21);
     EXPECT_EQ(p->m_lineWeightIndex, 7);
     EXPECT_EQ(p->m_entityColor.color(), orange);
     EXPECT_EQ(p->m_entityFlags & 0x3, 2);
-    EXPECT_EQ(p->m_visualStyleIds[1], m_pDb->layerZeroId());
+    EXPECT_EQ(p->visualStyleId(1), m_pDb->layerZeroId());
     EXPECT_EQ(p->m_materialId, material);
     EXPECT_EQ(acad(pLine.get()), std::vector<std::string>{"1000:KEEP"});
 }
@@ -182,7 +182,7 @@ TEST_F(EntitySaveConversionTest, EachBlockOnlyForTheVersionsThatNeedIt)
         p->m_lineWeightIndex = 3;
         p->m_entityColor = WzCmEntityColor((std::uint32_t(WzCmEntityColor::kByColor) << 24) | 0x123456u);
         p->m_entityFlags = std::uint8_t(p->m_entityFlags | 0x1);
-        p->m_visualStyleIds[0] = m_pDb->layerZeroId();
+        p->setVisualStyleId(0, m_pDb->layerZeroId());
         p->writeRoundTripData(pLine.get(), c.format, c.version);
         std::vector<std::string> markers;
         for (const std::string& item : acad(pLine.get()))

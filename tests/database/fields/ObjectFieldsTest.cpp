@@ -176,7 +176,7 @@ TEST_F(ObjectFieldsTest, FieldsHeldBeforeTheObjectHasAnId)
     EXPECT_EQ(pFields->getAt(WzString(u"Other")), pResident->objectId());
     EXPECT_EQ(pLoose->ownerId(), pFields->objectId());
     EXPECT_EQ(pResident->ownerId(), pFields->objectId());
-    EXPECT_TRUE(WzDbObjectImpl::getImpl(p.get())->m_pNonResidentExtDict.isNull());
+    EXPECT_TRUE(WzDbObjectImpl::getImpl(p.get())->nonResidentExtDict().isNull());
 
     // Removing by id from the container before the object joins.
     const WzSmartPtr<WzDbMText> q = newMText();

@@ -82,7 +82,7 @@ TEST(EntityImplData, GraphicsDataAndLinks)
     EXPECT_EQ(pRead[99], 0x5A);
 
     EXPECT_TRUE(entity.hasNoEntityLinks());
-    entity.m_pEntityLinks = std::make_shared<std::pair<WzDbObjectId, WzDbObjectId>>();
+    entity.shareEntityLinks(std::make_shared<std::pair<WzDbObjectId, WzDbObjectId>>());
     EXPECT_FALSE(entity.hasNoEntityLinks());
     EXPECT_EQ(entity.contextDataSet(), nullptr);
 }

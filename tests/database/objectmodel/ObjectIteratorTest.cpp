@@ -220,8 +220,8 @@ protected:
     void link(int i, const WzDbObjectId& previous, const WzDbObjectId& next)
     {
         WzDbObjectPtr p = m_chain[i].openOrThrow(WzDb::kForWrite, true);
-        static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(p.get()))->m_pEntityLinks =
-            std::make_shared<std::pair<WzDbObjectId, WzDbObjectId>>(previous, next);
+        static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(p.get()))
+            ->shareEntityLinks(std::make_shared<std::pair<WzDbObjectId, WzDbObjectId>>(previous, next));
     }
     void eraseLink(int i)
     {

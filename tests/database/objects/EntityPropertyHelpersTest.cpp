@@ -105,7 +105,7 @@ TEST_F(CommonDataTest, MaterialMappingLivesInTheXData)
 
     // A modified entity reads its mapping from the xdata again.
     WzDbEntityImpl* pImpl = implOf(p.get());
-    pImpl->m_pMaterialMapping.reset();
+    pImpl->editRare().m_pMaterialMapping.reset();
     pImpl->setModified(true);
     EXPECT_EQ(pImpl->m_entityFlags & WzDbEntityImpl::kMaterialMappingCached, 0);
     const WzMaterialMapping* pBack = p->materialMapping();
