@@ -1,6 +1,7 @@
 // The annotation context record in DWG records and DXF groups: the same
 // layout serves the multileader's own record and the per-scale data objects.
 
+#include <algorithm>
 #include <string>
 #include <type_traits>
 
@@ -801,6 +802,16 @@ WzResult WzDbMLeaderAnnotContextImpl::readDxfBlock(WzDbDxfFiler* pFiler, bool in
         WzMLeaderRoot& root = m_leaderRoots[i];
         if (root.m_breakStartPoints.length() != root.m_breakEndPoints.length())
             root.m_breakStartPoints.setLogicalLength(root.m_breakEndPoints.length());
+        // So is a line break's point without its partner: the writers file
+        // one end per start and would make up the missing one.
+        for (std::uint32_t j = 0; j < root.m_leaderLines.length(); ++j)
+            for (std::uint32_t k = 0; k < root.m_leaderLines[j].m_breaks.length(); ++k)
+            {
+                WzMLeaderLineBreak& b = root.m_leaderLines[j].m_breaks[k];
+                const std::uint32_t pairs = std::min(b.m_startPoints.length(), b.m_endPoints.length());
+                b.m_startPoints.setLogicalLength(pairs);
+                b.m_endPoints.setLogicalLength(pairs);
+            }
     }
     rebuildPlane();
     return eOk;

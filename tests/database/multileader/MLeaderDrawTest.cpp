@@ -9,6 +9,8 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "database/annotation/WzDbAnnotativeObjectPE.h"
 #include "database/annotation/WzDbMLeaderObjectContextData.h"
@@ -1122,5 +1124,71 @@ TEST_F(MLeaderDrawTest, WithoutAnIntersectorTheLineOriginStands)
     EXPECT_TRUE(intersectLineWithEntity(p.get(), origin, WzGeVector3d(1.0, 0.0, 0.0)).isEqualTo(origin));
     EXPECT_TRUE(intersectLineWithEntity(p.get(), origin, WzGeVector3d(0.0, 0.0, 0.0)).isEqualTo(origin));
     setLineIntersector(previous);
+}
+} // namespace mleader_draw_test
+
+namespace mleader_draw_test
+{
+// A leader line break read from DXF keeps only the point pairs the groups
+// hold: a start without its end (or an end without its start) is dropped, as
+// for the landing breaks, so that what is saved and read again is what was
+// read (the writers file one end per start).
+TEST_F(MLeaderDrawTest, DxfLineBreaksKeepOnlyWholePairsAndReadBackAsRead)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    const WzGePoint3d a(1.0, 1.0, 0.0), b(2.0, 2.0, 0.0), c(3.0, 3.0, 0.0), d(4.0, 4.0, 0.0);
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, WzGePoint3d>> points;  // 11 or 12, after the break's 90
+        std::size_t pairs;
+    };
+    const Case cases[] = {
+        {"a start without its end", {{11, a}, {12, b}, {11, c}}, 1},
+        {"an end before its start", {{12, b}, {11, a}, {12, d}}, 1},
+        {"only starts", {{11, a}, {11, c}}, 0},
+        {"only an end", {{12, b}}, 0},
+        {"two whole pairs", {{11, a}, {12, b}, {11, c}, {12, d}}, 2},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        WzDxfGroupFiler f;
+        f.setDatabase(pDb.get());
+        f.setFileVersion(dwgCode(WzDwgVersion::AC1027));
+        f.writeInt16(270, 2);
+        f.writeString(300, WzString(u"CONTEXT_DATA{"));
+        f.writeDouble(40, 1.0);
+        f.writeString(302, WzString(u"LEADER{"));
+        f.writeString(304, WzString(u"LEADER_LINE{"));
+        f.writePoint3d(10, WzGePoint3d(0.0, 0.0, 0.0));
+        f.writePoint3d(10, WzGePoint3d(5.0, 5.0, 0.0));
+        f.writeInt32(90, 0);
+        for (const auto& [code, point] : k.points) f.writePoint3d(code, point);
+        f.writeString(305, WzString(u"}"));
+        f.writeString(303, WzString(u"}"));
+        f.writeString(301, WzString(u"}"));
+        f.rewind();
+        auto p = WzDbMLeader::createObject();
+        ASSERT_EQ(impl(p.get())->readDxfData(&f, nullptr), eOk);
+        const WzMLeaderLineBreak& read = impl(p.get())->m_defaultContext.m_leaderRoots[0].m_leaderLines[0].m_breaks[0];
+        EXPECT_EQ(read.m_startPoints.length(), k.pairs);
+        EXPECT_EQ(read.m_endPoints.length(), k.pairs);
+        // Through DXF again: the same pairs, nothing made up.
+        WzDxfGroupFiler again;
+        again.setDatabase(pDb.get());
+        again.setFileVersion(dwgCode(WzDwgVersion::AC1027));
+        impl(p.get())->writeDxfData(&again, nullptr);
+        again.rewind();
+        auto q = WzDbMLeader::createObject();
+        ASSERT_EQ(impl(q.get())->readDxfData(&again, nullptr), eOk);
+        const WzMLeaderLineBreak& back = impl(q.get())->m_defaultContext.m_leaderRoots[0].m_leaderLines[0].m_breaks[0];
+        ASSERT_EQ(back.m_startPoints.length(), read.m_startPoints.length());
+        ASSERT_EQ(back.m_endPoints.length(), read.m_endPoints.length());
+        for (std::uint32_t i = 0; i < read.m_startPoints.length(); ++i)
+            EXPECT_TRUE(back.m_startPoints[i].isEqualTo(read.m_startPoints[i]));
+        for (std::uint32_t i = 0; i < read.m_endPoints.length(); ++i)
+            EXPECT_TRUE(back.m_endPoints[i].isEqualTo(read.m_endPoints[i]));
+    }
 }
 } // namespace mleader_draw_test
