@@ -658,7 +658,10 @@ TEST_F(ViewObjectsTest, RecordsCutShortFailWithAnError)
                 else
                 {
                     EXPECT_EQ(e, eOk) << n;
-                    if (pNotifyBack) EXPECT_EQ(pNotifyBack->entries().size(), 2u);
+                    if (pNotifyBack)
+                    {
+                        EXPECT_EQ(pNotifyBack->entries().size(), 2u);
+                    }
                 }
             }
         }
