@@ -114,6 +114,9 @@ constexpr WzDbClass::Id kTableClasses[] = {
     WzDbClass::AcDbMaterial,
     WzDbClass::AcDbSpatialFilter, WzDbClass::AcDbProxyObject, WzDbClass::AcDbProxyEntity,
     WzDbClass::AcDbProxyEntityData,
+    WzDbClass::AcIdViewLine, WzDbClass::AcIdViewCircle, WzDbClass::AcIdViewArc, WzDbClass::AcIdViewEllipse,
+    WzDbClass::AcIdViewSpline, WzDbClass::AcIdBlockReference, WzDbClass::AcIdVersion, WzDbClass::AcIdObjectToNotify,
+    WzDbClass::AcIdComplexEntity,
 };
 constexpr std::size_t kTableClassCount = sizeof(kTableClasses) / sizeof(kTableClasses[0]);
 

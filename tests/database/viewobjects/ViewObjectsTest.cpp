@@ -15,7 +15,9 @@
 #include "database/layouts/WzDbViewport.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbViewTableRecord.h"
 #include "database/viewobjects/WzIdBlockReference.h"
 #include "database/viewobjects/WzIdComplexEntity.h"
 #include "database/viewobjects/WzIdObjectToNotify.h"
@@ -545,5 +547,123 @@ TEST_F(ViewObjectsTest, HostileComplexRecordsAre83)
         r.openRead(bytes);
         EXPECT_EQ(thrownCode([&] { p->readDwgFields(&r); }), eObjectImproperlyRead);
     }
+}
+// Every set of the complex entity checks its count, and so does the notify
+// list, which a refused read leaves as it was.
+TEST_F(ViewObjectsTest, HostileCountsOfEverySetAndOfTheNotifyListAre83)
+{
+    for (const std::int32_t count : {std::int32_t(0x7FFFFFFF), std::int32_t(-1), std::numeric_limits<std::int32_t>::min()})
+    {
+        for (int set = 0; set < 6; ++set)
+        {
+            SCOPED_TRACE("set " + std::to_string(set) + ", count " + std::to_string(count));
+            WzUInt8Array bytes;
+            common_data_test::KindDwgFiler w(WzDbFiler::FileFiler, 33, m_pDb.get());
+            w.openWrite(bytes);
+            WzSmartPtr<WzIdComplexEntity> p = inSpace(WzIdComplexEntity::createObject(), false);
+            p->WzDbEntity::writeDwgFields(&w);
+            for (int i = 0; i < 6; ++i) w.writeInt32(i == set ? count : 0);
+            for (int i = 0; i < 8; ++i) w.writeDouble(1.0);
+            w.closeWrite();
+            common_data_test::KindDwgFiler r(WzDbFiler::FileFiler, 33, m_pDb.get());
+            r.openRead(bytes);
+            EXPECT_EQ(thrownCode([&] { p->readDwgFields(&r); }), eObjectImproperlyRead);
+        }
+        SCOPED_TRACE("notify list, count " + std::to_string(count));
+        WzSmartPtr<WzIdObjectToNotify> pNotify = WzIdObjectToNotify::createObject();
+        pNotify->appendEntry(m_viewportA, 5);
+        WzUInt8Array bytes;
+        common_data_test::KindDwgFiler w(WzDbFiler::FileFiler, 33, m_pDb.get());
+        w.openWrite(bytes);
+        pNotify->WzDbObject::writeDwgFields(&w);
+        w.writeInt32(count);
+        for (int i = 0; i < 4; ++i)
+        {
+            w.writeSoftPointerId(m_viewportB);
+            w.writeInt32(i);
+        }
+        w.closeWrite();
+        common_data_test::KindDwgFiler r(WzDbFiler::FileFiler, 33, m_pDb.get());
+        r.openRead(bytes);
+        EXPECT_EQ(thrownCode([&] { pNotify->readDwgFields(&r); }), eObjectImproperlyRead);
+        ASSERT_EQ(pNotify->entries().size(), 1u);
+        EXPECT_EQ(pNotify->entries()[0].value, 5);
+    }
+}
+
+// A record cut anywhere before its last bit fails with an error; the notify
+// list keeps what it held. The whole record reads back.
+TEST_F(ViewObjectsTest, RecordsCutShortFailWithAnError)
+{
+    WzSmartPtr<WzIdViewLine> pLine = inSpace(WzIdViewLine::createObject(), false);
+    pLine->setEndPoint(WzGePoint3d(2, 3, 4));
+    pLine->setViewportId(m_viewportB);
+    WzSmartPtr<WzIdComplexEntity> pComplex = inSpace(WzIdComplexEntity::createObject(), false);
+    pComplex->setRecords({{WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0), m_viewportA}}, 1,
+                         {{WzGePoint3d(1, 2, 3), WzGeVector3d(0, 0, 1), 1.5, WzGeVector3d(0, 1, 0), 2.0}}, 0,
+                         {{WzGePoint3d(9, 9, 9), WzGeVector3d(0, 0, 1), 0.25}}, 1);
+    WzSmartPtr<WzIdObjectToNotify> pNotify = WzIdObjectToNotify::createObject();
+    pNotify->appendEntry(m_viewportA, -7);
+    pNotify->appendEntry(m_viewportB, 1 << 30);
+    // The view parameters, through a named view.
+    WzSmartPtr<WzDbViewTableRecord> pView =
+        checkedCast<WzDbViewTableRecord>(wzDbClassDesc(WzDbClass::AcDbViewTableRecord)->createObject().get());
+    m_pDb->addObject(pView.get());
+    pView->setName(WzString(u"V"));
+    pView->setCenterPoint(WzGePoint2d(1, 2));
+    pView->setLensLength(35);
+    pView->setBackClipEnabled(true);
+    pView->setRenderMode(3);
+    pView->setBackground(m_viewportA);
+    pView->setBrightness(0.25);
+    const WzSmartPtr<WzIdVersion> pVersion = WzIdVersion::createObject();
+    // The entities through the undo filer (the test filer's file kind does
+    // not file an entity's own head), the objects through the file filer.
+    const std::pair<const WzDbObject*, WzDbFiler::Kind> objects[] = {
+        {pLine.get(), WzDbFiler::UndoFiler},     {pComplex.get(), WzDbFiler::UndoFiler},
+        {pNotify.get(), WzDbFiler::FileFiler},   {pVersion.get(), WzDbFiler::FileFiler},
+        {pView.get(), WzDbFiler::FileFiler}};
+    for (const int version : {23, 33})
+        for (const auto& [pObject, kind] : objects)
+        {
+            SCOPED_TRACE(wztest::narrow(pObject->dynamicClass()->className()) + " " + std::to_string(version));
+            WzUInt8Array bytes;
+            common_data_test::KindDwgFiler w(kind, version, m_pDb.get());
+            w.openWrite(bytes);
+            pObject->writeDwgFields(&w);
+            const std::int64_t bits = w.tell();
+            w.closeWrite();
+            for (unsigned n = 0; n <= bytes.length(); ++n)
+            {
+                WzUInt8Array cut;
+                for (unsigned i = 0; i < n; ++i) cut.append(bytes[i]);
+                const WzDbObjectPtr pBack = checkedCast<WzDbObject>(pObject->dynamicClass()->createObject().get());
+                auto* pNotifyBack = dynamic_cast<WzIdObjectToNotify*>(pBack.get());
+                if (pNotifyBack) pNotifyBack->appendEntry(m_viewportB, 9);
+                common_data_test::KindDwgFiler r(kind, version, m_pDb.get());
+                r.openRead(cut);
+                const WzResult e = thrownCode([&] {
+                    const WzResult result = pBack->readDwgFields(&r);
+                    if (result != eOk) throw WzError(result);
+                });
+                if (std::int64_t(n) * 8 < bits)
+                {
+                    EXPECT_NE(e, eOk) << n;
+                    if (pNotifyBack)
+                    {
+                        ASSERT_EQ(pNotifyBack->entries().size(), 1u) << n;
+                        EXPECT_EQ(pNotifyBack->entries()[0].value, 9);
+                    }
+                }
+                else
+                {
+                    EXPECT_EQ(e, eOk) << n;
+                    if (pNotifyBack)
+                    {
+                        EXPECT_EQ(pNotifyBack->entries().size(), 2u);
+                    }
+                }
+            }
+        }
 }
 } // namespace view_objects_test
