@@ -189,12 +189,24 @@ void WzDbAttributeImpl::invalidateMTextCache(WzDbObject* pObject)
 
 // --- building and closing ------------------------------------------------------------------------
 
-void WzDbAttributeFields::buildMTextAttribute(WzDbText* p)
+namespace
 {
-    p->requireWriteOpen(true, true);
+// The embedded text is made again from the text's own data. At close the
+// object is still open for write and its undo record was written when it was
+// opened; opening it for write again there would enrol it anew in the
+// transaction that is closing it, which would close it again, without end.
+void rebuildMTextAttribute(WzDbText* p)
+{
     WzDbAttributeImpl* r = mtextOwnerRecord(p);
     const WzSmartPtr<WzDbObjectContextData> pData = r->currentScaleContextData(p);
     r->updateMTextAttribute(p, pData.get(), p);
+}
+} // namespace
+
+void WzDbAttributeFields::buildMTextAttribute(WzDbText* p)
+{
+    p->requireWriteOpen(true, true);
+    rebuildMTextAttribute(p);
 }
 
 void WzDbAttribute::subClose()
@@ -209,7 +221,7 @@ void WzDbAttribute::subClose()
         {
             try
             {
-                WzDbAttributeFields::buildMTextAttribute(this);
+                rebuildMTextAttribute(this);
             }
             catch (const WzError& e)
             {
@@ -228,7 +240,7 @@ void WzDbAttributeDefinition::subClose()
     {
         try
         {
-            WzDbAttributeFields::buildMTextAttribute(this);
+            rebuildMTextAttribute(this);
         }
         catch (const WzError& e)
         {

@@ -42,11 +42,16 @@ void WzDbUndoFiler::get(void* p, std::size_t n)
 
 void WzDbUndoFiler::seek(std::int64_t offset, int whence)
 {
+    // The filer holds what was written: a seek past it would make the next
+    // write fill the gap, as large as the offset asks.
     std::int64_t base = 0;
     if (whence == 1) base = static_cast<std::int64_t>(m_pos);
     else if (whence == 2) base = static_cast<std::int64_t>(m_data.size());
-    const std::int64_t target = base + offset;
-    if (target < 0 || target > static_cast<std::int64_t>(m_data.size())) throw WzError(eInvalidInput);
+    else if (whence != 0) throw WzError(eInvalidInput);
+    std::int64_t target = 0;
+    if (__builtin_add_overflow(base, offset, &target) || target < 0 ||
+        target > static_cast<std::int64_t>(m_data.size()))
+        throw WzError(eInvalidInput);
     m_pos = static_cast<std::size_t>(target);
 }
 

@@ -4,7 +4,9 @@
 
 #include "ObjectModelFixture.h"
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -170,6 +172,38 @@ TEST_F(ObjectUndoTest, ReplayRefusesForeignClassesAndPassesOverUnknownOpcodes)
     EXPECT_EQ(thrownCode([&] { p->applyPartialUndo(pFiler.get(), WzDbObject::desc()); }), 0);
     EXPECT_EQ(thrownCode([&] { p->applyPartialUndo(pFiler.get(), WzDbObject::desc()); }), 0);
     EXPECT_FALSE(p->isErased());
+}
+
+// The filer holds only what was written: a seek past either end, one whose
+// sum overflows, or one from an unknown origin fails and leaves the position,
+// so no later write can fill a gap of the offset's size.
+TEST_F(ObjectUndoTest, UndoFilerSeeksOnlyInsideWhatItHolds)
+{
+    WzSmartPtr<WzDbUndoFiler> pFiler = WzDbUndoFiler::createObject(m_pDb.get());
+    pFiler->writeInt64(1);
+    pFiler->writeInt64(2);
+    pFiler->seek(8, 0);
+    const struct
+    {
+        std::int64_t offset;
+        int whence;
+    } kBad[] = {
+        {17, 0}, {-1, 0}, {9, 1}, {-9, 1}, {1, 2}, {-17, 2}, {0, 3}, {0, -1},
+        {std::numeric_limits<std::int64_t>::max(), 1}, {std::numeric_limits<std::int64_t>::max(), 2},
+        {std::numeric_limits<std::int64_t>::min(), 1},
+    };
+    for (const auto& c : kBad)
+    {
+        SCOPED_TRACE(std::to_string(c.offset) + " from " + std::to_string(c.whence));
+        EXPECT_EQ(thrownCode([&] { pFiler->seek(c.offset, c.whence); }), eInvalidInput);
+        EXPECT_EQ(pFiler->tell(), 8);
+    }
+    pFiler->seek(0, 2);
+    EXPECT_EQ(pFiler->tell(), 16);
+    pFiler->writeInt64(3);
+    EXPECT_EQ(pFiler->size(), 24u);
+    pFiler->seek(-16, 1);
+    EXPECT_EQ(pFiler->readInt64(), 2);
 }
 
 class CountingAudit : public WzAuditInfo

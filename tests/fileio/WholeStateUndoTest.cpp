@@ -34,6 +34,7 @@
 #include "database/registry/WzDbDatabaseReactor.h"
 #include "database/scene/WzDbTableStyle.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "database/text/WzDbAttribute.h"
 #include "database/undo/WzDbUndoFiler.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "graphics/gi/gsinterface/WzGsView.h"
@@ -1102,3 +1103,74 @@ TEST_F(WholeStateUndoTest, EveryMultilineTextComesBackThroughUndoAbortAndPaging)
 }
 } // namespace whole_state_undo
 
+namespace whole_state_undo
+{
+// A multiline attribute or definition rebuilds its embedded text when it
+// closes. That rebuild must not enrol the object again in the transaction
+// that is closing it, or the end of the transaction never comes.
+TEST_F(WholeStateUndoTest, MultilineAttributesCloseOnceAtTheEndOfATransactionAndComeBackThroughUndo)
+{
+    WzDbDatabase* pDb = drawing("example_2018.dwg");
+    ASSERT_NE(pDb, nullptr);
+    std::vector<WzDbObjectId> ids;
+    bool haveAttribute = false, haveDefinition = false;
+    for (const auto& [h, p] : objectsByHandle(pDb, [](const WzDbObject* p) { return dynamic_cast<const WzDbText*>(p) != nullptr; }))
+    {
+        const bool isDefinition = dynamic_cast<const WzDbAttributeDefinition*>(p.get()) != nullptr;
+        const bool isAttribute = dynamic_cast<const WzDbAttribute*>(p.get()) != nullptr;
+        if ((isDefinition && !haveDefinition) || (isAttribute && !haveAttribute)) ids.push_back(p->objectId());
+        haveDefinition = haveDefinition || isDefinition;
+        haveAttribute = haveAttribute || isAttribute;
+    }
+    ASSERT_TRUE(haveAttribute && haveDefinition);
+    auto build = [](WzDbObject* p) {
+        if (auto* a = dynamic_cast<WzDbAttribute*>(p)) a->buildMTextAttribute();
+        if (auto* d = dynamic_cast<WzDbAttributeDefinition*>(p)) d->buildMTextAttribute();
+    };
+    auto isMultiline = [](const WzDbObject* p) {
+        if (auto* a = dynamic_cast<const WzDbAttribute*>(p)) return a->isMTextAttribute();
+        if (auto* d = dynamic_cast<const WzDbAttributeDefinition*>(p)) return d->isMTextAttribute();
+        return false;
+    };
+    auto alter = [&](const WzDbObjectId& id, const char16_t* text) {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        auto* pText = dynamic_cast<WzDbText*>(p.get());
+        pText->setHeight(pText->height() * 2.0);
+        pText->setTextString(WzString(text));
+        build(p.get());
+    };
+    for (const WzDbObjectId& id : ids)
+    {
+        SCOPED_TRACE(wztest::narrow(id.openOrThrow(WzDb::kForRead)->dynamicClass()->className()));
+        build(id.openOrThrow(WzDb::kForWrite).get());
+        ASSERT_TRUE(isMultiline(id.openOrThrow(WzDb::kForRead).get()));
+        const std::string before = settledStateOf(pDb, id);
+
+        // A change inside a transaction: ending it closes the object once.
+        pDb->startTransaction();
+        alter(id, u"in a transaction");
+        pDb->endTransaction();
+        EXPECT_EQ(pDb->numActiveTransactions(), 0);
+        const std::string inTransaction = settledStateOf(pDb, id);
+        EXPECT_NE(inTransaction, before);
+
+        pDb->startUndoRecord();
+        alter(id, u"changed");
+        change(pDb, {id});
+        const std::string changed = settledStateOf(pDb, id);
+        EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+        EXPECT_EQ(stateOf(pDb, id), inTransaction);
+        // Redo replays inside a transaction of its own.
+        EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+        EXPECT_EQ(stateOf(pDb, id), changed);
+        EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+        EXPECT_EQ(stateOf(pDb, id), inTransaction);
+        EXPECT_TRUE(isMultiline(id.openOrThrow(WzDb::kForRead).get()));
+
+        pDb->startTransaction();
+        alter(id, u"aborted");
+        EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+        EXPECT_EQ(stateOf(pDb, id), inTransaction);
+    }
+}
+} // namespace whole_state_undo
