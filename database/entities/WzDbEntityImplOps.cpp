@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/objectmodel/WzDbSideRecord.h"
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/errors/WzError.h"
@@ -21,14 +22,12 @@ bool WzDbEntityImpl::hasNoEntityLinks() const
 
 const WzDbEntityRareData& WzDbEntityImpl::rare() const noexcept
 {
-    static const WzDbEntityRareData none;
-    return m_pRare ? *m_pRare : none;
+    return wzsiderecord::recordOrEmpty(m_pRare);
 }
 
 WzDbEntityRareData& WzDbEntityImpl::editRare()
 {
-    if (!m_pRare) m_pRare = std::make_unique<WzDbEntityRareData>();
-    return *m_pRare;
+    return wzsiderecord::recordForChange(m_pRare);
 }
 
 void WzDbEntityImpl::setVisualStyleId(int index, const WzDbObjectId& id)

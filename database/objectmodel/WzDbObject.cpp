@@ -7,6 +7,7 @@
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbObjectReactor.h"
+#include "database/objectmodel/WzDbSideRecord.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzXDataBuffer.h"
 #include "database/objectmodel/WzLockPool.h"
@@ -51,14 +52,12 @@ WzDbObjectImpl::WzDbObjectImpl() = default;
 
 const WzDbObjectRareData& WzDbObjectImpl::rareObjectData() const noexcept
 {
-    static const WzDbObjectRareData none;
-    return m_pRareObjectData ? *m_pRareObjectData : none;
+    return wzsiderecord::recordOrEmpty(m_pRareObjectData);
 }
 
 WzDbObjectRareData& WzDbObjectImpl::editRareObjectData()
 {
-    if (!m_pRareObjectData) m_pRareObjectData = std::make_unique<WzDbObjectRareData>();
-    return *m_pRareObjectData;
+    return wzsiderecord::recordForChange(m_pRareObjectData);
 }
 
 void WzDbObjectImpl::setPagingWords(std::uint64_t word, std::uint64_t tally)
