@@ -32,6 +32,7 @@ bool normalizeRotationAngle(double& angle) noexcept;
 class WzDbBlockReference : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbBlockReference)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     // A reference owning a record of its own (for classes built on it elsewhere).
     WzDbBlockReference();
@@ -152,6 +153,7 @@ using WzDbBlockReferencePtr = WzSmartPtr<WzDbBlockReference>;
 class WzDbMInsertBlock : public WzDbBlockReference
 {
     WZ_RX_DECLARE_MEMBERS(WzDbMInsertBlock)
+    WZ_DB_FILES_OWN_STATE(WzDbBlockReference)
 
     static WzSmartPtr<WzDbMInsertBlock> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -353,6 +353,48 @@ struct PlanePositionDwgStep
     }
 };
 
+// Records that stay in memory (copy, undo, page) carry the placement as held
+// after the file values: the point goes through plane coordinates and the
+// normal is validated again on a read, either of which may move a last bit.
+bool filesHeldPlacement(int kind)
+{
+    return kind == WzDbFiler::CopyFiler || kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+}
+
+// Undo and page records also carry the registration with the block and the
+// attribute list whole: the list with its erased attributes (the undo form
+// of the list leaves it out but in persistent-undo mode, a page keeps only
+// the live ones), and the sequence end. A copy gets attributes of its own.
+struct HeldStateStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, BlockReferenceFiling& r)
+    {
+        WzDbBlockReferenceImpl* p = &r.self;
+        const WzGeVector3d normal = pFiler->readVector3d();
+        const WzGePoint3d position = pFiler->readPoint3d();
+        const double rotation = pFiler->readDouble();
+        requireFinite(isFinite(normal) && isFinite(position) && std::isfinite(rotation));
+        p->m_normal = normal;
+        p->m_position = position;
+        p->m_rotation = rotation;
+        if (pFiler->kind() == WzDbFiler::CopyFiler) return;
+        p->m_registered = pFiler->readBool();
+        p->readUndoList(pFiler);
+        p->setSequenceEndId(pFiler->readHardOwnershipId());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const BlockReferenceFiling& r)
+    {
+        WzDbBlockReferenceImpl* p = &r.self;
+        pFiler->writeVector3d(p->m_normal);
+        pFiler->writePoint3d(p->m_position);
+        pFiler->writeDouble(p->m_rotation);
+        if (pFiler->kind() == WzDbFiler::CopyFiler) return;
+        pFiler->writeBool(p->m_registered);
+        p->writeUndoList(pFiler);
+        pFiler->writeHardOwnershipId(p->sequenceEndId());
+    }
+};
+
 // A plain reference's bag filer gets every placement group, the current
 // annotation scale's placement when the reference has one, and the grid of
 // a single copy.

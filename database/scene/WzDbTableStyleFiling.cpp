@@ -2,6 +2,8 @@
 // files: the formats of the 2007 layout kept in the round-trip xrecord, the
 // cell styles kept in a cell style map and the table template.
 
+#include <cmath>
+
 #include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/misc/WzDbCellStyleMap.h"
@@ -317,15 +319,35 @@ struct TableCellStylesStep
         }
     }
 };
-// The record has no margin pair of its own: a file's load composes it from
-// the cell styles; an in-memory copy (undo, paging) takes it from the
-// table's cell style, as the margin setters keep them.
-struct TableMarginsStep
+// The 2010-on record has no place for the values of the older layout (the
+// margin pair, the flags word, the flow and the two suppression switches):
+// a file's load composes them from the cell styles; records that stay in
+// memory (copies, undo, paging, clones) carry them as held, since each has a
+// setter of its own.
+struct TableHeldValuesStep
 {
-    static void readDwg(WzDbDwgFiler*, TableStyleFiling& r)
+    static void readDwg(WzDbDwgFiler* pFiler, TableStyleFiling& r)
     {
-        r.self.m_verticalMargin = r.self.m_tableCellStyle.m_margins[0];
-        r.self.m_horizontalMargin = r.self.m_tableCellStyle.m_margins[1];
+        WzDbTableStyleImpl& s = r.self;
+        const double horizontal = pFiler->readDouble();
+        const double vertical = pFiler->readDouble();
+        if (!std::isfinite(horizontal) || !std::isfinite(vertical)) throw WzError_DwgObjectImproperlyRead();
+        s.m_horizontalMargin = horizontal;
+        s.m_verticalMargin = vertical;
+        s.m_flags = pFiler->readInt16();
+        s.m_flowDirection = pFiler->readInt32();
+        s.m_titleSuppressed = pFiler->readBool();
+        s.m_headerSuppressed = pFiler->readBool();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TableStyleFiling& r)
+    {
+        const WzDbTableStyleImpl& s = r.self;
+        pFiler->writeDouble(s.m_horizontalMargin);
+        pFiler->writeDouble(s.m_verticalMargin);
+        pFiler->writeInt16(s.m_flags);
+        pFiler->writeInt32(s.m_flowDirection);
+        pFiler->writeBool(s.m_titleSuppressed);
+        pFiler->writeBool(s.m_headerSuppressed);
     }
 };
 

@@ -337,12 +337,10 @@ void WzDbBlockTableRecord::writeUndoHead(WzDbDwgFiler* pRecorder, std::int16_t o
     pRecorder->writeInt16(opcode);
 }
 
-// A block's record read back over a changed block does not bring back all
-// that its files hold (its entity list and what hangs on it), so the block
-// does not count as filed whole: undo, abort and paging refuse it.
+// Its undo and page records carry the entity list and the references whole.
 const WzRxClass* WzDbBlockTableRecord::filedStateClass() const
 {
-    return nullptr;
+    return filedThrough(WzDbSymbolTableRecord::filedStateClass(), WzDbSymbolTableRecord::desc(), desc());
 }
 
 // --- entities -----------------------------------------------------------------------------

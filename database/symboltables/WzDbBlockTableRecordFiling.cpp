@@ -352,6 +352,41 @@ struct BlockReferenceListStep
         pFiler->writeString(102, WzString(u"}"));
     }
 };
+// Undo and page records carry the entity list, the state bits and the
+// references whole: the undo form of the list leaves it out but in
+// persistent-undo mode, the state bits went only with an external
+// reference's page, and a page would keep only the live entities and
+// references.
+bool filesHeldBlockState(WzDbFiler::Kind kind)
+{
+    return kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+}
+struct BlockHeldStateStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, BlockFiling& r)
+    {
+        BlockImpl& m = r.self;
+        if (pFiler->readBool()) m.readUndoList(pFiler);
+        constexpr std::uint16_t kTransient = BlockImpl::kDrawing | BlockImpl::kComputingExtents;
+        const std::uint16_t state = std::uint16_t(pFiler->readInt16());
+        m.m_blockState = std::uint16_t((state & ~kTransient) | (m.m_blockState & kTransient));
+        const std::int32_t count = pFiler->readInt32();
+        if (count < 0) throw WzError(eObjectImproperlyRead);
+        m.m_blockRefIds.setLogicalLength(0);
+        for (std::int32_t i = 0; i < count; ++i) m.m_blockRefIds.append(pFiler->readSoftPointerId());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const BlockFiling& r)
+    {
+        BlockImpl& m = r.self;
+        // An external reference's record files no list of its own.
+        pFiler->writeBool(!m.isXref());
+        if (!m.isXref()) m.writeUndoList(pFiler);
+        // The state bits but those of a draw or extents walk under way.
+        pFiler->writeInt16(std::int16_t(m.m_blockState & ~(BlockImpl::kDrawing | BlockImpl::kComputingExtents)));
+        pFiler->writeInt32(std::int32_t(m.m_blockRefIds.length()));
+        for (std::uint32_t i = 0; i < m.m_blockRefIds.length(); ++i) pFiler->writeSoftPointerId(m.m_blockRefIds[i]);
+    }
+};
 // After the fields: an undo marks the entities changed; a file's read names
 // the record as the file does and gives a block begin that names another
 // owner back to this record.

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDbEllipse.h"
 #include "database/curves/WzDbPolylinesImpl.h"
@@ -33,6 +35,7 @@
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbDatabaseReactor.h"
 #include "database/scene/WzDbTableStyle.h"
+#include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/text/WzDbAttribute.h"
 #include "database/undo/WzDbUndoFiler.h"
@@ -223,7 +226,9 @@ const WholeStateUndoTest::Kind kKinds[] = {
     // would not give back to the last bit.
     {"an ellipse", "2018/Ellipse.dwg", "AcDbEllipse", true},
     {"an ellipse changed to another", "2013/gh109_1.dwg", "AcDbEllipse", true},
-    {"a block reference with attributes", "example_2018.dwg", "AcDbBlockReference", false, "AcDbAttribute"},
+    {"a block reference with attributes", "example_2018.dwg", "AcDbBlockReference", true, "AcDbAttribute"},
+    {"a block reference", "2000/entities-2d.dwg", "AcDbBlockReference", true},
+    {"a block record", "example_2018.dwg", "AcDbBlockTableRecord", true},
     {"a multiline text", "example_2018.dwg", "AcDbMText", true},
     {"an annotative multiline text", "2013/gh44-error.dwg", "AcDbMText", true},
     {"a solid", "example_2018.dwg", "AcDbSolid", false},
@@ -1171,6 +1176,291 @@ TEST_F(WholeStateUndoTest, MultilineAttributesCloseOnceAtTheEndOfATransactionAnd
         alter(id, u"aborted");
         EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
         EXPECT_EQ(stateOf(pDb, id), inTransaction);
+    }
+}
+} // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// A flat filer of the undo kind, as undo records of objects are written.
+class UndoKindFiler : public WzDbDwgFilerWithStreamBuf
+{
+public:
+    using WzDbDwgFilerWithStreamBuf::WzDbDwgFilerWithStreamBuf;
+    Kind kind() const override { return UndoFiler; }
+};
+
+std::string bitsOf(const void* p, std::size_t n)
+{
+    return std::string(static_cast<const char*>(p), n);
+}
+
+// What a block reference holds, bit for bit: the placement as held, the
+// block, the registration, every attribute of the list (erased ones too)
+// and the sequence end; an array insert's grid.
+std::string heldReferenceState(const WzDbObject* pObject)
+{
+    const auto* p = static_cast<const WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(pObject));
+    auto* pList = const_cast<WzDbBlockReferenceImpl*>(p);
+    std::string s;
+    const double values[] = {p->m_position.x, p->m_position.y, p->m_position.z, p->m_normal.x, p->m_normal.y,
+                             p->m_normal.z, p->m_rotation, p->m_scale[0], p->m_scale[1], p->m_scale[2]};
+    s += bitsOf(values, sizeof values);
+    const auto stubOf = [](const WzDbObjectId& id) { return reinterpret_cast<std::uintptr_t>(id.stub()); };
+    const std::uintptr_t block = stubOf(p->m_blockRecordId), end = stubOf(p->sequenceEndId());
+    s += bitsOf(&block, sizeof block) + bitsOf(&end, sizeof end) + (p->m_registered ? "R" : "-");
+    const WzDbObjectIdArray attributes = pList->ids();
+    for (std::uint32_t i = 0; i < attributes.length(); ++i)
+    {
+        const std::uintptr_t a = stubOf(attributes[i]);
+        s += bitsOf(&a, sizeof a);
+    }
+    if (const auto* pArray = dynamic_cast<const WzDbMInsertBlockImpl*>(p))
+    {
+        const double grid[] = {double(pArray->m_columns), double(pArray->m_rows), pArray->m_columnSpacing,
+                               pArray->m_rowSpacing};
+        s += bitsOf(grid, sizeof grid);
+    }
+    return s;
+}
+
+std::string copyRecordOf(WzDbDatabase* pDb, const WzDbObject* pObject)
+{
+    WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> copy(nullptr, pDb);
+    pObject->writeDwgFields(&copy);
+    return streamBytes(copy.stream());
+}
+
+// What a block record holds beside its filed fields: the entity list
+// (erased entities too) and the references to it.
+std::string heldBlockState(const WzDbObject* pObject)
+{
+    auto* p = static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pObject));
+    std::string s;
+    const auto add = [&](const WzDbObjectId& id) {
+        const std::uintptr_t stub = reinterpret_cast<std::uintptr_t>(id.stub());
+        s += bitsOf(&stub, sizeof stub);
+    };
+    const WzDbObjectIdArray entities = p->ids();
+    for (std::uint32_t i = 0; i < entities.length(); ++i) add(entities[i]);
+    s += '|';
+    for (std::uint32_t i = 0; i < p->m_blockRefIds.length(); ++i) add(p->m_blockRefIds[i]);
+    s += '|';
+    add(p->m_blockBeginId);
+    add(p->m_blockEndId);
+    // The state bits, but the mark an undo read sets.
+    const std::uint16_t state = p->m_blockState & ~WzDbBlockTableRecordImpl::kEntitiesChanged;
+    return s + bitsOf(&state, sizeof state);
+}
+
+// Every block reference and block record of drawings that hold many
+// (references placed on all sides, with and without attributes; blocks of
+// many entities and references), written to an undo record and to a page and
+// read back into a new object of its class, holds the same to the last bit
+// and files the same copy record.
+TEST_F(WholeStateUndoTest, EveryBlockAndReferenceComesBackWholeThroughItsUndoAndPageRecords)
+{
+    std::size_t references = 0, withAttributes = 0, blocks = 0;
+    for (const char* name : {"example_2018.dwg", "2000/entities-2d.dwg", "2013/gh44-error.dwg", "2018/Dynblocks.dwg"})
+    {
+        SCOPED_TRACE(name);
+        const WzDbDatabasePtr pDb = sharedRead(testdata() + "/drawings/" + name);
+        ASSERT_TRUE(pDb);
+        const auto objects = objectsByHandle(pDb.get(), [](const WzDbObject* p) {
+            return p->dynamicClass() == WzDbBlockReference::desc() || p->dynamicClass() == WzDbMInsertBlock::desc() ||
+                   p->dynamicClass() == WzDbBlockTableRecord::desc();
+        });
+        ASSERT_FALSE(objects.empty());
+        for (const auto& [handle, pObject] : objects)
+        {
+            SCOPED_TRACE(handle);
+            const bool block = pObject->dynamicClass() == WzDbBlockTableRecord::desc();
+            const auto heldState = block ? heldBlockState : heldReferenceState;
+            if (block)
+                ++blocks;
+            else
+            {
+                ++references;
+                const auto* pImpl = static_cast<const WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
+                if (!pImpl->sequenceEndId().isNull()) ++withAttributes;
+            }
+            EXPECT_TRUE(pObject->filesWholeState());
+            const std::string held = heldState(pObject.get());
+            for (const bool page : {false, true})
+            {
+                SCOPED_TRACE(page ? "page" : "undo");
+                WzStaticRxObject<UndoKindFiler> undo(nullptr, pDb.get());
+                WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> pager(nullptr, pDb.get());
+                WzDbDwgFilerWithStreamBuf& filer = page ? static_cast<WzDbDwgFilerWithStreamBuf&>(pager) : undo;
+                pObject->writeDwgFields(&filer);
+                filer.seek(0, 0);
+                const WzRxObjectPtr pMade = pObject->dynamicClass()->createObject();
+                auto* pBack = static_cast<WzDbObject*>(pMade.get());
+                ASSERT_EQ(pBack->readDwgFields(&filer), eOk);
+                EXPECT_EQ(heldState(pBack), held);
+                // And what a copy of it files: the owner is no part of it;
+                // an object outside the database takes no extension
+                // dictionary from a record, so those that have one are
+                // compared by their held state only.
+                // An undo marks a block's entities changed, which the copy
+                // of an external reference's record files with its state.
+                const bool marked = !page && block &&
+                                    static_cast<const WzDbBlockTableRecord*>(pObject.get())->isFromExternalReference();
+                if (pObject->extensionDictionary().isNull() && !marked)
+                {
+                    EXPECT_EQ(copyRecordOf(pDb.get(), pBack), copyRecordOf(pDb.get(), pObject.get()));
+                }
+            }
+        }
+    }
+    EXPECT_GE(references, 100u);
+    EXPECT_GE(withAttributes, 4u);
+    EXPECT_GE(blocks, 20u);
+}
+
+// An array insert placed on a tilted plane, and a reference whose attribute
+// was erased: undo, an aborted transaction and paging give each back as it
+// was, to the last bit, the erased attribute still in the list.
+TEST_F(WholeStateUndoTest, ArrayInsertsAndErasedAttributesComeBackWhole)
+{
+    WzDbDatabase* pDb = drawing("example_2018.dwg");
+    ASSERT_TRUE(pDb);
+    const Kind withAttributes = {"", "", "AcDbBlockReference", true, "AcDbAttribute"};
+    const std::vector<WzDbObjectId> references = objectsOf(pDb, withAttributes);
+    ASSERT_FALSE(references.empty());
+    WzDbObjectId arrayId;
+    {
+        const auto pReference = checkedCast<WzDbBlockReference>(references[0].openOrThrow(WzDb::kForRead).get());
+        const WzDbMInsertBlockPtr pArray = WzDbMInsertBlock::createObject();
+        ASSERT_EQ(pArray->setBlockTableRecord(pReference->blockTableRecord()), eOk);
+        ASSERT_EQ(pArray->setNormal(WzGeVector3d(0.3, -0.4, 0.7)), eOk);
+        ASSERT_EQ(pArray->setPosition(WzGePoint3d(10.1, -7.3, 2.9)), eOk);
+        ASSERT_EQ(pArray->setRotation(2.1), eOk);
+        pArray->setColumns(3);
+        pArray->setRows(2);
+        pArray->setColumnSpacing(1.7);
+        pArray->setRowSpacing(-2.3);
+        const auto pModel = checkedCast<WzDbBlockTableRecord>(pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite).get());
+        arrayId = pModel->appendEntity(pArray.get());
+    }
+    const auto held = [&](const WzDbObjectId& id) {
+        return heldReferenceState(id.openOrThrow(WzDb::kForRead, true).get()) + stateOf(pDb, id);
+    };
+    const WzDbObjectId attributeId = [&] {
+        const auto pReference = checkedCast<WzDbBlockReference>(references[0].openOrThrow(WzDb::kForRead).get());
+        return pReference->attributeIterator()->objectId();
+    }();
+    const auto changeBoth = [&] {
+        {
+            const auto pArray = checkedCast<WzDbMInsertBlock>(arrayId.openOrThrow(WzDb::kForWrite).get());
+            pArray->setColumns(5);
+            pArray->setRowSpacing(4.25);
+            ASSERT_EQ(pArray->setPosition(WzGePoint3d(-3.0, 1.0, 0.5)), eOk);
+        }
+        ASSERT_EQ(attributeId.openOrThrow(WzDb::kForWrite)->erase(), eOk);
+        change(pDb, {references[0]});
+    };
+    settledStateOf(pDb, arrayId);
+    settledStateOf(pDb, references[0]);
+    const std::string arrayBefore = held(arrayId), referenceBefore = held(references[0]);
+
+    pDb->startUndoRecord();
+    changeBoth();
+    const std::string arrayChanged = held(arrayId), referenceChanged = held(references[0]);
+    ASSERT_NE(arrayChanged, arrayBefore);
+    ASSERT_TRUE(isErased(attributeId));
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(held(arrayId), arrayBefore);
+    EXPECT_EQ(held(references[0]), referenceBefore);
+    EXPECT_FALSE(isErased(attributeId));
+    EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+    EXPECT_EQ(held(arrayId), arrayChanged);
+    EXPECT_EQ(held(references[0]), referenceChanged);
+    EXPECT_TRUE(isErased(attributeId));
+
+    // Paged out with its attribute erased, the reference keeps it listed.
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    for (const WzDbObjectId& id : {arrayId, references[0]})
+    {
+        pPager->pageOut(id);
+        EXPECT_EQ(id.stub()->realObject(), nullptr);
+    }
+    EXPECT_EQ(held(arrayId), arrayChanged);
+    EXPECT_EQ(held(references[0]), referenceChanged);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(held(arrayId), arrayBefore);
+    EXPECT_EQ(held(references[0]), referenceBefore);
+
+    pDb->startTransaction();
+    changeBoth();
+    EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+    EXPECT_EQ(held(arrayId), arrayBefore);
+    EXPECT_EQ(held(references[0]), referenceBefore);
+    EXPECT_FALSE(isErased(attributeId));
+}
+} // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// The table style's values of the older layout that its newer records have
+// no place for (flags word, suppression switches, margins): undo, redo, an
+// aborted transaction and paging give each back; a style made for a drawing
+// of a release before table styles holds margins apart from its cell styles.
+TEST_F(WholeStateUndoTest, TableStyleSwitchesComeBackWhole)
+{
+    for (const char* name : {"example_2018.dwg", "example_r14.dxf"})
+    {
+        SCOPED_TRACE(name);
+        WzDbDatabase* pDb = drawing(name);
+        ASSERT_TRUE(pDb);
+        const std::vector<WzDbObjectId> ids = objectsOf(pDb, {"", "", "AcDbTableStyle", true});
+        ASSERT_FALSE(ids.empty());
+        const auto state = [&] {
+            const WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForRead);
+            const auto* pStyle = static_cast<const WzDbTableStyle*>(p.get());
+            char text[160];
+            std::snprintf(text, sizeof text, ";%u,%d,%d,%d,%.17g,%.17g", pStyle->flags(), pStyle->flowDirection(),
+                          int(pStyle->isTitleSuppressed()), int(pStyle->isHeaderSuppressed()),
+                          pStyle->horizontalMargin(), pStyle->verticalMargin());
+            return stateOf(pDb, ids[0]) + text;
+        };
+        const auto changeStyle = [&] {
+            WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+            auto* pStyle = static_cast<WzDbTableStyle*>(p.get());
+            pStyle->setFlags(pStyle->flags() ^ 5u);
+            pStyle->setTitleSuppressed(!pStyle->isTitleSuppressed());
+            pStyle->setHeaderSuppressed(!pStyle->isHeaderSuppressed());
+            pStyle->setFlowDirection(1 - pStyle->flowDirection());
+        };
+        settledStateOf(pDb, ids[0]);
+        const std::string before = state();
+        // A page of the unchanged style gives it back as it was.
+        WzStaticRxObject<MemoryPageController> controller(pDb);
+        const auto pPager = WzDbPager::create(&controller);
+        ASSERT_TRUE(pPager);
+        pPager->pageOut(ids[0]);
+        ASSERT_EQ(ids[0].stub()->realObject(), nullptr);
+        EXPECT_EQ(state(), before);
+
+        pDb->startUndoRecord();
+        changeStyle();
+        const std::string changed = state();
+        ASSERT_NE(changed, before);
+        pPager->pageOut(ids[0]);
+        EXPECT_EQ(state(), changed);
+        EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+        EXPECT_EQ(state(), changed);
+        EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+        EXPECT_EQ(state(), before);
+
+        pDb->startTransaction();
+        changeStyle();
+        EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+        EXPECT_EQ(state(), before);
     }
 }
 } // namespace whole_state_undo

@@ -763,9 +763,13 @@ TEST_F(BlockTableRecordTest, DwgFieldsByFilerKindAndVersion)
         // File reads keep references only while partially loaded.
         EXPECT_EQ(pCopy->blockReferenceIds().length(), c.version > 21 && !file ? 1u : 0u);
         EXPECT_EQ(pCopy->blockBeginId(), pBlock->blockBeginId());
-        // Copies read the entity ids without keeping them; undo keeps them
-        // only in persistent-undo mode.
-        if (!file)
+        // Copies read the entity ids without keeping them; undo and page
+        // records keep them whatever the undo mode.
+        if (c.kind == WzDbFiler::UndoFiler || c.kind == WzDbFiler::PageFiler)
+        {
+            EXPECT_EQ(walk(pCopy->newIterator()), std::vector<WzDbObjectId>{entity});
+        }
+        else if (!file)
         {
             EXPECT_TRUE(walk(pCopy->newIterator()).empty());
         }

@@ -476,11 +476,14 @@ TEST_F(TableStyleTest, TableStyleFieldsThroughEveryFilerKind)
             };
             margins(e.m_tableCellStyle);
             for (std::uint32_t i = 0; i < e.m_cellStyles.length(); ++i) margins(e.m_cellStyles[i]);
-            // In-memory records take the margins from the table's cell style.
+            // In-memory records carry the older layout's values as held.
             if (c.kind != file)
             {
-                e.m_verticalMargin = e.m_tableCellStyle.m_margins[0];
-                e.m_horizontalMargin = e.m_tableCellStyle.m_margins[1];
+                e.m_flags = a.m_flags;
+                e.m_horizontalMargin = a.m_horizontalMargin;
+                e.m_verticalMargin = a.m_verticalMargin;
+                e.m_titleSuppressed = a.m_titleSuppressed;
+                e.m_headerSuppressed = a.m_headerSuppressed;
             }
         }
         else
