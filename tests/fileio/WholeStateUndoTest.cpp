@@ -1136,3 +1136,46 @@ TEST_F(WholeStateUndoTest, APageCutShortIsRefusedAndLeavesTheObjectPaged)
     }
 }
 } // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// Nested transactions over one polyline: aborting the inner one gives back
+// the vertices the outer one had made, aborting the outer one the first.
+TEST_F(WholeStateUndoTest, NestedAbortsGiveEachLevelsVerticesBack)
+{
+    WzDbDatabase* pDb = drawing("2000/PolyLine2D.dwg");
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> ids = objectsOf(pDb, {"", "", "AcDb2dPolyline", true});
+    ASSERT_FALSE(ids.empty());
+    const auto vertices = [&] {
+        std::vector<WzDbObjectId> out;
+        const WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForRead);
+        for (WzDbObjectIteratorPtr it = static_cast<const WzDb2dPolyline*>(p.get())->vertexIterator(); !it->done();
+             it->step())
+            out.push_back(it->objectId());
+        return out;
+    };
+    const auto append = [&] {
+        WzSmartPtr<WzDb2dVertex> v = WzDb2dVertex::createObject();
+        v->setPosition(WzGePoint3d(7.0, 8.0, 0.0));
+        const WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+        static_cast<WzDb2dPolyline*>(p.get())->appendVertex(v.get());
+    };
+    const std::vector<WzDbObjectId> first = vertices();
+    ASSERT_GE(first.size(), 2u);
+    const std::string state = settledStateOf(pDb, ids[0]);
+    pDb->startTransaction();
+    append();
+    const std::vector<WzDbObjectId> outer = vertices();
+    ASSERT_EQ(outer.size(), first.size() + 1);
+    pDb->startTransaction();
+    ASSERT_EQ(outer[0].openOrThrow(WzDb::kForWrite)->erase(), eOk);
+    append();
+    EXPECT_EQ(vertices().size(), outer.size());
+    EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+    EXPECT_EQ(vertices(), outer);
+    EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+    EXPECT_EQ(vertices(), first);
+    EXPECT_EQ(stateOf(pDb, ids[0]), state);
+}
+} // namespace whole_state_undo
