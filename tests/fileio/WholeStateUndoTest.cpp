@@ -1179,3 +1179,71 @@ TEST_F(WholeStateUndoTest, NestedAbortsGiveEachLevelsVerticesBack)
     EXPECT_EQ(stateOf(pDb, ids[0]), state);
 }
 } // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// Hatch edits that change what its record holds (no loops, many loops, a
+// gradient, a solid fill, associativity off) come back through paging,
+// undo and redo.
+TEST_F(WholeStateUndoTest, HatchEditsComeBackThroughPagingUndoAndRedo)
+{
+    struct Edit
+    {
+        const char* what;
+        std::function<void(WzDbHatch*)> apply;
+    };
+    const Edit edits[] = {
+        {"no loops",
+         [](WzDbHatch* h) {
+             while (h->numLoops() > 0) h->removeLoopAt(0);
+         }},
+        {"many loops",
+         [](WzDbHatch* h) {
+             WzArray<WzGePoint2d> points;
+             points.append(WzGePoint2d(0, 0));
+             points.append(WzGePoint2d(1, 0));
+             points.append(WzGePoint2d(1, 1));
+             WzArray<double> bulges;
+             for (int i = 0; i < 300; ++i) h->appendLoop(WzDbHatchLoop::kPolyline, points, bulges);
+         }},
+        {"gradient", [](WzDbHatch* h) { h->setHatchObjectType(1); }},
+        {"solid", [](WzDbHatch* h) { h->setPattern(WzDbHatch::kPreDefined, WzString(u"SOLID")); }},
+        {"not associative", [](WzDbHatch* h) { h->setAssociative(false); }},
+    };
+    int tried = 0;
+    for (const char* name : {"2013/gh44-error.dwg", "2004/HatchG.dwg"})
+    {
+        WzDbDatabase* pDb = drawing(name);
+        ASSERT_TRUE(pDb);
+        const std::vector<WzDbObjectId> ids = objectsOf(pDb, {"", "", "AcDbHatch", true});
+        ASSERT_FALSE(ids.empty());
+        WzStaticRxObject<MemoryPageController> controller(pDb);
+        const auto pPager = WzDbPager::create(&controller);
+        ASSERT_TRUE(pPager);
+        for (std::size_t i = 0; i < ids.size() && i < 4; ++i)
+            for (const Edit& edit : edits)
+            {
+                SCOPED_TRACE(std::string(name) + " " + edit.what + " #" + std::to_string(i));
+                const std::string before = settledStateOf(pDb, ids[i]);
+                pDb->startUndoRecord();
+                const WzResult code = wztest::thrownCode([&] {
+                    const WzDbObjectPtr p = ids[i].openOrThrow(WzDb::kForWrite);
+                    edit.apply(checkedCast<WzDbHatch>(p.get()));
+                });
+                const std::string after = stateOf(pDb, ids[i]);
+                if (code == 0 && after != before) ++tried;
+                pPager->pageOut(ids[i]);
+                EXPECT_EQ(ids[i].stub()->realObject(), nullptr);
+                EXPECT_EQ(stateOf(pDb, ids[i]), after);
+                EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+                EXPECT_EQ(stateOf(pDb, ids[i]), before);
+                pPager->pageOut(ids[i]);
+                EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+                EXPECT_EQ(stateOf(pDb, ids[i]), after);
+                EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+                EXPECT_EQ(stateOf(pDb, ids[i]), before);
+            }
+    }
+    EXPECT_GE(tried, 10);
+}
+} // namespace whole_state_undo
