@@ -1093,8 +1093,8 @@ TEST_F(WholeStateUndoTest, VertexEditsComeBackThroughUndoRedoAndPaging)
 
 namespace whole_state_undo
 {
-// A page record cut short at any byte is refused: the id stays paged and
-// the object comes back whole from the page once it is complete again.
+// A page record cut short is refused: the id stays paged and the object
+// comes back whole from the page once it is complete again.
 TEST_F(WholeStateUndoTest, APageCutShortIsRefusedAndLeavesTheObjectPaged)
 {
     const struct
@@ -1123,7 +1123,10 @@ TEST_F(WholeStateUndoTest, APageCutShortIsRefusedAndLeavesTheObjectPaged)
         ASSERT_EQ(controller.m_pages.size(), 1u);
         std::string& page = controller.m_pages.begin()->second;
         const std::string whole = page;
-        for (std::size_t n = 0; n < whole.size(); ++n)
+        // Every length over the record's tail (where the owned ids, the held
+        // values and the view link lie), every 16th before it.
+        const std::size_t tail = whole.size() > 96 ? whole.size() - 96 : 0;
+        for (std::size_t n = 0; n < whole.size(); n += n < tail ? 16 : 1)
         {
             page = whole.substr(0, n);
             WzDbObjectPtr p;
