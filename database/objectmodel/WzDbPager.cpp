@@ -174,10 +174,14 @@ void WzDbPager::pageOutLocked(WzDbStub* pStub)
     pResolver->m_pGsNode = pImpl->m_pGsNode;
     pResolver->m_reactors = pImpl->transientReactors();
     pImpl->m_pGsNode = nullptr;
-    // The stub's reference was the last one: the object goes with it.
+    // The stub's reference was the last one: the object goes with it. The
+    // stub is marked as holding a resolver first, so the object goes without
+    // telling its transient reactors it leaves memory: they come back with
+    // it, and one that forgot the object (a view's link) could no longer
+    // take itself off it.
     m_resolvers.insert(pResolver.get());
-    pStub->setObject(pResolver.get());
     pStub->setFlags(WzDbStub::kResolverOther);
+    pStub->setObject(pResolver.get());
     unqueue(pStub);
 }
 

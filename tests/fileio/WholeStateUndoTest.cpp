@@ -43,6 +43,7 @@
 #include "graphics/gi/gsinterface/WzGsView.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzResBuf.h"
+#include "support/WzTestSupport.h"
 
 namespace whole_state_undo
 {
@@ -1462,5 +1463,249 @@ TEST_F(WholeStateUndoTest, TableStyleSwitchesComeBackWhole)
         EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
         EXPECT_EQ(state(), before);
     }
+}
+} // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// Vertex edits of a 2D polyline undone and redone, with the polyline and its
+// vertices paged out between the steps or not: the polyline has the vertices
+// it had before (undo) and after (redo) the edit, in order.
+TEST_F(WholeStateUndoTest, VertexEditsComeBackThroughUndoRedoAndPaging)
+{
+    struct Edit
+    {
+        const char* what;
+        std::function<void(const WzDbObjectId& polyline, const std::vector<WzDbObjectId>& vertices)> apply;
+    };
+    const auto newVertex = [] {
+        WzSmartPtr<WzDb2dVertex> v = WzDb2dVertex::createObject();
+        v->setPosition(WzGePoint3d(123.0, 45.0, 0.0));
+        return v;
+    };
+    const Edit edits[] = {
+        {"append",
+         [&](const WzDbObjectId& pl, const std::vector<WzDbObjectId>&) {
+             const WzDbObjectPtr p = pl.openOrThrow(WzDb::kForWrite);
+             static_cast<WzDb2dPolyline*>(p.get())->appendVertex(newVertex().get());
+         }},
+        {"insert after the first",
+         [&](const WzDbObjectId& pl, const std::vector<WzDbObjectId>& vs) {
+             const WzDbObjectPtr p = pl.openOrThrow(WzDb::kForWrite);
+             const WzDbObjectPtr first = vs[0].openOrThrow(WzDb::kForRead);
+             static_cast<WzDb2dPolyline*>(p.get())->insertVertexAt(static_cast<const WzDb2dVertex*>(first.get()),
+                                                                   newVertex().get());
+         }},
+        {"erase the last", [](const WzDbObjectId&, const std::vector<WzDbObjectId>& vs) {
+             ASSERT_EQ(vs.back().openOrThrow(WzDb::kForWrite)->erase(), eOk);
+         }},
+        {"erase and revive the first", [](const WzDbObjectId&, const std::vector<WzDbObjectId>& vs) {
+             ASSERT_EQ(vs[0].openOrThrow(WzDb::kForWrite)->erase(), eOk);
+             ASSERT_EQ(vs[0].openOrThrow(WzDb::kForWrite, true)->erase(false), eOk);
+         }},
+    };
+    for (const bool paged : {false, true})
+        for (const Edit& edit : edits)
+        {
+            SCOPED_TRACE(std::string(edit.what) + (paged ? ", paged" : ""));
+            WzDbDatabase* pDb = drawing("2000/PolyLine2D.dwg");
+            ASSERT_TRUE(pDb);
+            const std::vector<WzDbObjectId> ids = objectsOf(pDb, {"", "", "AcDb2dPolyline", true});
+            ASSERT_FALSE(ids.empty());
+            const auto vertices = [&] {
+                std::vector<WzDbObjectId> out;
+                const WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForRead);
+                for (WzDbObjectIteratorPtr it = static_cast<const WzDb2dPolyline*>(p.get())->vertexIterator();
+                     !it->done(); it->step())
+                    out.push_back(it->objectId());
+                return out;
+            };
+            WzStaticRxObject<MemoryPageController> controller(pDb);
+            const auto pPager = WzDbPager::create(&controller);
+            ASSERT_TRUE(pPager);
+            const auto page = [&](const std::vector<WzDbObjectId>& vs) {
+                if (!paged) return;
+                pPager->pageOut(ids[0]);
+                EXPECT_EQ(ids[0].stub()->realObject(), nullptr);
+                for (const WzDbObjectId& v : vs) pPager->pageOut(v);
+            };
+            const std::vector<WzDbObjectId> before = vertices();
+            ASSERT_GE(before.size(), 2u);
+            const std::string state = settledStateOf(pDb, ids[0]);
+            pDb->startUndoRecord();
+            edit.apply(ids[0], before);
+            const std::vector<WzDbObjectId> after = vertices();
+            page(after);
+            EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+            EXPECT_EQ(vertices(), before);
+            EXPECT_EQ(stateOf(pDb, ids[0]), state);
+            page(before);
+            EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+            EXPECT_EQ(vertices(), after);
+            page(after);
+            EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+            EXPECT_EQ(vertices(), before);
+            EXPECT_EQ(stateOf(pDb, ids[0]), state);
+            m_drawings.clear();
+        }
+}
+} // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// A page record cut short is refused: the id stays paged and the object
+// comes back whole from the page once it is complete again.
+TEST_F(WholeStateUndoTest, APageCutShortIsRefusedAndLeavesTheObjectPaged)
+{
+    const struct
+    {
+        const char* drawing;
+        const char* className;
+    } kinds[] = {
+        {"2000/PolyLine2D.dwg", "AcDb2dPolyline"},
+        {"2004/HatchG.dwg", "AcDbHatch"},
+        {"2004/material.dwg", "AcDbViewport"},
+    };
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE(kind.className);
+        WzDbDatabase* pDb = drawing(kind.drawing);
+        ASSERT_TRUE(pDb);
+        const std::vector<WzDbObjectId> ids = objectsOf(pDb, {"", "", kind.className, true});
+        ASSERT_FALSE(ids.empty());
+        const std::string state = settledStateOf(pDb, ids[0]);
+        WzStaticRxObject<MemoryPageController> controller(pDb);
+        const auto pPager = WzDbPager::create(&controller);
+        ASSERT_TRUE(pPager);
+        pPager->pageOut(ids[0]);
+        ASSERT_EQ(ids[0].stub()->realObject(), nullptr);
+        ASSERT_EQ(controller.m_pages.size(), 1u);
+        std::string& page = controller.m_pages.begin()->second;
+        const std::string whole = page;
+        // Every length over the record's tail (where the owned ids, the held
+        // values and the view link lie), every 16th before it.
+        const std::size_t tail = whole.size() > 64 ? whole.size() - 64 : 0;
+        for (std::size_t n = 0; n < whole.size(); n += n < tail ? 32 : 1)
+        {
+            page = whole.substr(0, n);
+            WzDbObjectPtr p;
+            EXPECT_NE(wztest::thrownCode([&] { p = ids[0].openOrThrow(WzDb::kForRead); }), 0) << n;
+            EXPECT_EQ(ids[0].stub()->realObject(), nullptr) << n;
+            if (ids[0].stub()->realObject()) break;
+        }
+        page = whole;
+        EXPECT_EQ(stateOf(pDb, ids[0]), state);
+    }
+}
+} // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// Nested transactions over one polyline: aborting the inner one gives back
+// the vertices the outer one had made, aborting the outer one the first.
+TEST_F(WholeStateUndoTest, NestedAbortsGiveEachLevelsVerticesBack)
+{
+    WzDbDatabase* pDb = drawing("2000/PolyLine2D.dwg");
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> ids = objectsOf(pDb, {"", "", "AcDb2dPolyline", true});
+    ASSERT_FALSE(ids.empty());
+    const auto vertices = [&] {
+        std::vector<WzDbObjectId> out;
+        const WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForRead);
+        for (WzDbObjectIteratorPtr it = static_cast<const WzDb2dPolyline*>(p.get())->vertexIterator(); !it->done();
+             it->step())
+            out.push_back(it->objectId());
+        return out;
+    };
+    const auto append = [&] {
+        WzSmartPtr<WzDb2dVertex> v = WzDb2dVertex::createObject();
+        v->setPosition(WzGePoint3d(7.0, 8.0, 0.0));
+        const WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+        static_cast<WzDb2dPolyline*>(p.get())->appendVertex(v.get());
+    };
+    const std::vector<WzDbObjectId> first = vertices();
+    ASSERT_GE(first.size(), 2u);
+    const std::string state = settledStateOf(pDb, ids[0]);
+    pDb->startTransaction();
+    append();
+    const std::vector<WzDbObjectId> outer = vertices();
+    ASSERT_EQ(outer.size(), first.size() + 1);
+    pDb->startTransaction();
+    ASSERT_EQ(outer[0].openOrThrow(WzDb::kForWrite)->erase(), eOk);
+    append();
+    EXPECT_EQ(vertices().size(), outer.size());
+    EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+    EXPECT_EQ(vertices(), outer);
+    EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+    EXPECT_EQ(vertices(), first);
+    EXPECT_EQ(stateOf(pDb, ids[0]), state);
+}
+} // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// Hatch edits that change what its record holds (no loops, many loops, a
+// gradient, a solid fill, associativity off) come back through paging,
+// undo and redo.
+TEST_F(WholeStateUndoTest, HatchEditsComeBackThroughPagingUndoAndRedo)
+{
+    struct Edit
+    {
+        const char* what;
+        std::function<void(WzDbHatch*)> apply;
+    };
+    const Edit edits[] = {
+        {"no loops",
+         [](WzDbHatch* h) {
+             while (h->numLoops() > 0) h->removeLoopAt(0);
+         }},
+        {"many loops",
+         [](WzDbHatch* h) {
+             WzArray<WzGePoint2d> points;
+             points.append(WzGePoint2d(0, 0));
+             points.append(WzGePoint2d(1, 0));
+             points.append(WzGePoint2d(1, 1));
+             WzArray<double> bulges;
+             for (int i = 0; i < 60; ++i) h->appendLoop(WzDbHatchLoop::kPolyline, points, bulges);
+         }},
+        {"gradient", [](WzDbHatch* h) { h->setHatchObjectType(1); }},
+        {"solid", [](WzDbHatch* h) { h->setPattern(WzDbHatch::kPreDefined, WzString(u"SOLID")); }},
+        {"not associative", [](WzDbHatch* h) { h->setAssociative(false); }},
+    };
+    int tried = 0;
+    for (const char* name : {"2004/HatchG.dwg"})
+    {
+        WzDbDatabase* pDb = drawing(name);
+        ASSERT_TRUE(pDb);
+        const std::vector<WzDbObjectId> ids = objectsOf(pDb, {"", "", "AcDbHatch", true});
+        ASSERT_FALSE(ids.empty());
+        WzStaticRxObject<MemoryPageController> controller(pDb);
+        const auto pPager = WzDbPager::create(&controller);
+        ASSERT_TRUE(pPager);
+        for (std::size_t i = 0; i < ids.size() && i < 2; ++i)
+            for (const Edit& edit : edits)
+            {
+                SCOPED_TRACE(std::string(name) + " " + edit.what + " #" + std::to_string(i));
+                const std::string before = settledStateOf(pDb, ids[i]);
+                pDb->startUndoRecord();
+                const WzResult code = wztest::thrownCode([&] {
+                    const WzDbObjectPtr p = ids[i].openOrThrow(WzDb::kForWrite);
+                    edit.apply(checkedCast<WzDbHatch>(p.get()));
+                });
+                const std::string after = stateOf(pDb, ids[i]);
+                if (code == 0 && after != before) ++tried;
+                pPager->pageOut(ids[i]);
+                EXPECT_EQ(ids[i].stub()->realObject(), nullptr);
+                EXPECT_EQ(stateOf(pDb, ids[i]), after);
+                EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+                EXPECT_EQ(stateOf(pDb, ids[i]), before);
+                pPager->pageOut(ids[i]);
+                EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+                EXPECT_EQ(stateOf(pDb, ids[i]), after);
+                EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+                EXPECT_EQ(stateOf(pDb, ids[i]), before);
+            }
+    }
+    EXPECT_GE(tried, 8);
 }
 } // namespace whole_state_undo

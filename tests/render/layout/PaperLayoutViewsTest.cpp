@@ -19,6 +19,8 @@
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/objectmodel/WzDbObjectReactor.h"
+#include "database/objectmodel/WzDbPager.h"
+#include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -26,6 +28,7 @@
 #include "render/layout/WzDbLayoutViews.h"
 #include "runtime/values/WzCmEntityColor.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/streams/WzStreamBuf.h"
 #include "support/WzTestSupport.h"
 #include "tests/render/layout/LayoutFixture.h"
 
@@ -739,5 +742,83 @@ TEST_F(PaperLayoutEditTest, FarInsertAndTheOverallViewportErasedAndRestored)
     EXPECT_EQ(again.m_min.y, placed.m_min.y);
     EXPECT_EQ(again.m_max.x, placed.m_max.x);
     EXPECT_EQ(again.m_max.y, placed.m_max.y);
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+namespace
+{
+// Keeps pages in memory.
+class MemoryPages : public WzDbPageController
+{
+public:
+    explicit MemoryPages(WzDbDatabase* pDb) : m_pDb(pDb) {}
+    int options() override { return kPage; }
+    bool store(WzStreamBuf* pStream, std::uint64_t& key) override
+    {
+        std::string bytes(std::size_t(pStream->size()), '\0');
+        if (!bytes.empty()) pStream->readBytes(bytes.data(), std::uint32_t(bytes.size()));
+        key = ++m_nextKey;
+        m_pages[key] = bytes;
+        return true;
+    }
+    WzStreamBufPtr load(std::uint64_t key) override
+    {
+        const auto it = m_pages.find(key);
+        if (it == m_pages.end()) return WzStreamBufPtr();
+        WzMemoryStreamPtr p = newMemoryStream();
+        p->writeBytes(it->second.data(), std::uint32_t(it->second.size()));
+        p->rewind();
+        return WzStreamBufPtr(p.get());
+    }
+    WzDbDatabase* database() override { return m_pDb; }
+    WzResult permission(const WzDbObjectId&) override { return 0; }
+
+    WzDbDatabase* m_pDb;
+    std::uint64_t m_nextKey = 0;
+    std::map<std::uint64_t, std::string> m_pages;
+};
+}  // namespace
+
+// A viewport paged out while a view presents it stays known to the view's
+// link: a view that goes while the viewport is paged, or after it came back,
+// leaves it no link (ASan watches the freed view).
+TEST_F(PaperLayoutEditTest, APagedViewportLosesTheLinkOfAViewThatGoes)
+{
+    const WzDbObjectId a = addViewport(1.0, 1.0, 1.0, 1.0, 4.0);
+    const auto linkOf = [&] {
+        const WzDbObjectPtr p = a.openOrThrow();
+        return checkedCast<WzDbViewport>(p.get())->gsView();
+    };
+    for (const bool pageInFirst : {false, true})
+    {
+        SCOPED_TRACE(pageInFirst ? "paged in before the view goes" : "paged while the view goes");
+        WzStaticRxObject<MemoryPages> pages(m_db.get());
+        const auto pPager = WzDbPager::create(&pages);
+        ASSERT_TRUE(pPager);
+        {
+            WzGsDevicePtr device;
+            const WzGsLayoutHelperPtr helper = build(device);
+            const int position = viewIndexOf(helper.get(), a);
+            ASSERT_GE(position, 1);
+            WzGsView* view = helper->viewAt(static_cast<std::uint32_t>(position));
+            ASSERT_EQ(linkOf(), view);
+            pPager->pageOut(a);
+            ASSERT_EQ(a.stub()->realObject(), nullptr);
+            if (pageInFirst)
+            {
+                EXPECT_EQ(linkOf(), view);
+            }
+        }
+        EXPECT_EQ(linkOf(), nullptr);
+        {
+            const WzDbObjectPtr p = a.openOrThrow();
+            EXPECT_EQ(p->reactors().length(), 0u);
+        }
+        // A change after the helper went reaches nobody.
+        const WzDbObjectPtr p = a.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbViewport>(p.get())->setViewHeight(7.0);
+    }
 }
 }  // namespace layouttest
