@@ -735,7 +735,10 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
         const std::string text = "The drawing asks for more than " + std::to_string(m_drawBudget) +
                                  " objects to be drawn: the rest is not drawn";
         m_budgetWarning = std::u16string(text.begin(), text.end());
-        if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(WzString(m_budgetWarning.c_str()));
+        // Sent as a warning of its own group, like the converter's other
+        // warnings, so that the host shows it beside the image.
+        if (WzDbHostAppServices* pServices = pDb->appServices())
+            pServices->reportWarning(WzString(u"DRAWBUDGET"), WzString(m_budgetWarning.c_str()));
     }
     m_timings.update = msSince(mark);
     mark = Clock::now();

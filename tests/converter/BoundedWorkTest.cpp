@@ -12,6 +12,7 @@
 
 #include "converter/CConverter.h"
 #include "converter/CIMGRender.h"
+#include "converter/CQuarvelApp.h"
 #include "tests/converter/ConverterFixture.h"
 
 using namespace convtest;
@@ -114,6 +115,8 @@ struct Converted
     ConvResult loaded = ConvResult::kFalse;
     ConvResult result = ConvResult::kFalse;
     std::string prompt;
+    // What the host's warning sink received during the conversion.
+    std::vector<std::string> warnings;
     double width = -1.0, height = -1.0;
     std::size_t ink = 0;
 };
@@ -135,6 +138,14 @@ Converted convertDrawing(const std::string& bytes, std::uint64_t budget = CIMGRe
     out.width = viewSide(c, true);
     out.height = viewSide(c, false);
     const std::string image = scratch.file("image");
+    struct Sink
+    {
+        explicit Sink(std::vector<std::string>& to)
+        {
+            CQuarvelApp::instance().setWarningSink([&to](const std::u16string& text) { to.push_back(u8(text)); });
+        }
+        ~Sink() { CQuarvelApp::instance().setWarningSink(nullptr); }
+    } sink(out.warnings);
     out.result = c.Convert(u16(image), nullptr);
     out.prompt = u8(prompt(c));
     out.ink = inkPixels(decodeImage(image + ".png"));
@@ -165,11 +176,20 @@ TEST(BoundedWorkTest, SpentBudgetStopsDrawingAndSaysSo)
     EXPECT_EQ(spent.result, ConvResult::kOk);
     EXPECT_NE(spent.prompt.find("more than 5000"), std::string::npos) << spent.prompt;
     EXPECT_GT(spent.ink, 100u);
+    // The host's warning sink is told once, so a command line shows it
+    // beside the image.
+    const auto told = [](const Converted& c) {
+        int n = 0;
+        for (const std::string& w : c.warnings) n += w.find("objects to be drawn") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(told(spent), 1);
     // Drawn within its budget the same drawing says nothing.
     const Converted whole = convertDrawing(fanOutDrawing(3, 8, 0.01, 1.0), 5000);
     EXPECT_EQ(whole.result, ConvResult::kOk);
     EXPECT_EQ(whole.prompt, "");
     EXPECT_GT(whole.ink, 100u);
+    EXPECT_EQ(told(whole), 0);
 }
 
 // Drawings whose copies outnumber what any image shows: each converts with
