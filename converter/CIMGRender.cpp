@@ -20,6 +20,7 @@
 #include "runtime/objects/WzArray.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "graphics/gi/gsinterface/WzGsView.h"
 #include "runtime/host/WzGsDevice.h"
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
@@ -41,6 +42,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 
@@ -483,6 +485,46 @@ void CIMGRender::hideExcludedLayers(WzDbDatabase* pDb)
                                    u"\": nothing is excluded for it."));
 }
 
+namespace
+{
+// The own entities of the visible views: those of each view's root blocks
+// (a block drawn by several views, model space in several viewports,
+// counts for each), and one for a root that is no block.
+std::uint64_t ownEntitiesOfViews(WzGsDevice* pHelper)
+{
+    std::uint64_t count = 0;
+    std::map<WzDbStub*, std::uint64_t> ofBlock;
+    for (std::uint32_t i = 0; i < pHelper->numViews(); ++i)
+    {
+        const auto* pView = dynamic_cast<const WzGsViewImpl*>(pHelper->viewAt(i));
+        if (!pView || !pView->isVisible()) continue;
+        for (const DrawableHolder& holder : pView->drawables())
+        {
+            const auto known = ofBlock.find(holder.drawableId.stub());
+            if (known != ofBlock.end())
+            {
+                count += known->second;
+                continue;
+            }
+            std::uint64_t n = 1;
+            if (!holder.drawableId.isNull())
+            {
+                const WzDbObjectPtr pObject = holder.drawableId.open(WzDb::kForRead);
+                if (const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get()))
+                {
+                    n = 0;
+                    for (WzDbObjectIteratorPtr it = pBlock->newIterator(true, true); !it->done(); it->step(true, true))
+                        ++n;
+                }
+                ofBlock.emplace(holder.drawableId.stub(), n);
+            }
+            count += n;
+        }
+    }
+    return count;
+}
+} // namespace
+
 void CIMGRender::hideViewportBorders(WzGsDevice* pHelper, bool modelSpace)
 {
     const std::uint32_t count = pHelper->numViews();
@@ -632,7 +674,8 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     fill = false;
     resetReport();
     resetMissingGlyphCount();
-    m_drawsLeft = m_drawBudget;
+    m_passBudget = m_drawBudget;
+    m_drawsLeft = m_passBudget;
     m_overBudget = false;
     m_budgetWarning.clear();
     // Nothing changes the drawing while it is measured and drawn: each
@@ -693,10 +736,17 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     pHelper->setLogicalPalette(WzCmEntityColor::outputPalette(background), 256);
     setPaletteBackground(background);
     pHelper->onSize(WzGsDCRect{{0, 0}, {width, height}});
+    const std::uint64_t own = ownEntitiesOfViews(pHelper.get());
+    const std::uint64_t allowance =
+        own > (std::numeric_limits<std::uint64_t>::max() - m_drawBudget) / kDrawsPerOwnEntity
+            ? std::numeric_limits<std::uint64_t>::max() - m_drawBudget
+            : own * kDrawsPerOwnEntity;
+    m_passBudget = m_drawBudget + allowance;
+    m_drawsLeft = m_passBudget;
     if (s.zoomType == 0) zoomExtents(pDb, pHelper.get());
     // Measuring and drawing each have the whole budget.
     bool spent = drawBudgetSpent();
-    m_drawsLeft = m_drawBudget;
+    m_drawsLeft = m_passBudget;
     m_overBudget = false;
     m_timings.setup = msSince(mark);
     mark = Clock::now();
@@ -732,10 +782,13 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     spent = spent || drawBudgetSpent();
     if (spent)
     {
-        const std::string text = "The drawing asks for more than " + std::to_string(m_drawBudget) +
+        const std::string text = "The drawing asks for more than " + std::to_string(m_passBudget) +
                                  " objects to be drawn: the rest is not drawn";
         m_budgetWarning = std::u16string(text.begin(), text.end());
-        if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(WzString(m_budgetWarning.c_str()));
+        // Sent as a warning of its own group, like the converter's other
+        // warnings, so that the host shows it beside the image.
+        if (WzDbHostAppServices* pServices = pDb->appServices())
+            pServices->reportWarning(WzString(u"DRAWBUDGET"), WzString(m_budgetWarning.c_str()));
     }
     m_timings.update = msSince(mark);
     mark = Clock::now();

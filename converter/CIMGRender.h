@@ -110,15 +110,24 @@ public:
     bool drawStraightThrough() const noexcept { return m_straightThrough; }
 
     // --- the work budget of one image ----------------------------------------------------
-    // Nested drawables one image may draw, in measuring its extents and again
-    // in drawing it: hostile drawings insert blocks into blocks until copies
-    // outnumber what any image can show. The richest shared drawing draws
-    // about 150,000.
+    // Drawables of copies (below the drawing's own entities, see
+    // WzGiContext::chargeDraw) one image may draw, in measuring its extents
+    // and again in drawing it: hostile drawings insert blocks into blocks
+    // until copies outnumber what any image can show. The richest shared
+    // drawing draws about 150,000.
     static constexpr std::uint64_t kDefaultDrawBudget = 400000;
+    // Each own entity of a view adds this many to the budget: a large
+    // drawing of many block references is not hostile, and its copies stay
+    // within a fixed multiple of what the file holds.
+    static constexpr std::uint64_t kDrawsPerOwnEntity = 16;
     bool chargeDraw(std::uint64_t count) const override;
     bool drawBudgetSpent() const override { return m_overBudget; }
+    // The fixed part of the budget; the own entities add theirs.
     void setDrawBudget(std::uint64_t budget) noexcept { m_drawBudget = budget; }
     std::uint64_t drawBudget() const noexcept { return m_drawBudget; }
+    // The budget of each pass of the last conversion: the fixed part and
+    // what the own entities of its views add.
+    std::uint64_t passDrawBudget() const noexcept { return m_passBudget; }
     // The warning of the last conversion when its budget was spent; empty
     // when everything was drawn.
     const std::u16string& budgetWarning() const noexcept { return m_budgetWarning; }
@@ -134,6 +143,7 @@ private:
     std::u16string m_saveFailure;
     bool m_straightThrough = true;
     std::uint64_t m_drawBudget = kDefaultDrawBudget;
+    std::uint64_t m_passBudget = kDefaultDrawBudget;
     // Spent by drawing, which holds the context const.
     mutable std::uint64_t m_drawsLeft = kDefaultDrawBudget;
     mutable bool m_overBudget = false;

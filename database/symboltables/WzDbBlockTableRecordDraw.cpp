@@ -159,8 +159,9 @@ bool WzDbBlockTableRecord::subWorldDraw(WzGiWorldDraw* pWd)
     WzGiContext* pContext = pWd->context();
     for (; !pIterator->done() && !pWd->regenAbort(); pIterator->step(true, true))
     {
-        // The image's work budget is spent: nothing more of this block shows.
-        if (pContext && pContext->drawBudgetSpent()) break;
+        // The image's work budget is spent: nothing more of this block shows,
+        // unless it is the space being drawn, whose own entities cost none.
+        if (t_blockDrawDepth > 1 && pContext && pContext->drawBudgetSpent()) break;
         if (inherit)
         {
             WzDbObjectId id = pIterator->objectId();

@@ -84,12 +84,18 @@ class WzGiContext : public WzRxObject
     virtual void plotStyleTable() {}
     virtual bool reservedFlag27() const { return false; }
     virtual bool contextRegenAbort() const { return false; }
-    // The work budget of one image: every nested drawable a vectorizer draws
-    // (and every copy of an array, every glyph of a text) costs one. Once it
-    // is spent the rest is passed over (not aborted: what was drawn stays)
-    // and the host reports it. Unbounded by default.
+    // The work budget of one image bounds what copies add: every drawable a
+    // vectorizer draws below one of the drawing's own entities (a block's
+    // entities, each copy of an array) and every glyph drawn there costs one.
+    // The own entities (those of the space a view draws) and the glyphs of
+    // their own texts are bounded by the file and cost nothing. Once it is
+    // spent the rest of the copies is passed over (not aborted: what was
+    // drawn stays) and the host reports it. Unbounded by default.
     virtual bool chargeDraw(std::uint64_t) const { return true; }
     virtual bool drawBudgetSpent() const { return false; }
+    // Told by the vectorizer while a text of an own entity is drawn: its
+    // glyphs are then not charged.
+    virtual void setDrawingOwnText(bool) const {}
     // 0 without a plot style table, 1 colour-dependent, 2 named.
     virtual std::uint32_t plotStyleMode() const { return 0; }
     // 30, 31: fill a plot style record (the plot styles' own type).

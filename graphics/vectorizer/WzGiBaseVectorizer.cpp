@@ -955,7 +955,7 @@ void WzGiBaseVectorizer::text(const WzGePoint3d& position, const WzGeVector3d& n
     m_passedStyle.setXScale(1.0);
     onTextProcessing(position, u, v);
     WzGeVector3d e;
-    worldOut().textProc(position, u, v, pMsg, length, raw, &m_passedStyle, extrusion(normal, e));
+    passText(position, u, v, pMsg, length, raw, &m_passedStyle, extrusion(normal, e));
 }
 
 void WzGiBaseVectorizer::text(const WzGePoint3d& position, const WzGeVector3d& normal,
@@ -971,8 +971,25 @@ void WzGiBaseVectorizer::text(const WzGePoint3d& position, const WzGeVector3d& n
     m_textStyle.setTextSize(1.0);
     onTextProcessing(position, u, v);
     WzGeVector3d e;
-    worldOut().textProc(position, u, v, msg.chars(), std::int32_t(msg.getLength()), true, &m_textStyle,
-                        extrusion(normal, e));
+    passText(position, u, v, msg.chars(), std::int32_t(msg.getLength()), true, &m_textStyle, extrusion(normal, e));
+}
+
+void WzGiBaseVectorizer::passText(const WzGePoint3d& position, const WzGeVector3d& u, const WzGeVector3d& v,
+                                  const char16_t* pMsg, std::int32_t length, bool raw, const WzGiTextStyle* pStyle,
+                                  const WzGeVector3d* pExtrusion)
+{
+    // A text of a copy, or one a linetype lays along a curve, is charged.
+    const bool own = m_ownDepth == 0 || m_ownDepth == m_depth;
+    struct OwnText
+    {
+        const WzGiContext* pContext;
+        ~OwnText()
+        {
+            if (pContext) pContext->setDrawingOwnText(false);
+        }
+    } mark{own ? m_pContext : nullptr};
+    if (mark.pContext) mark.pContext->setDrawingOwnText(true);
+    worldOut().textProc(position, u, v, pMsg, length, raw, pStyle, pExtrusion);
 }
 
 void WzGiBaseVectorizer::xline(const WzGePoint3d& first, const WzGePoint3d& second)
@@ -1222,6 +1239,11 @@ bool WzGiBaseVectorizer::needsDrawing(std::uint32_t f) const
     return !(v & WzGiSubEntityTraitsData::kLayerOff);
 }
 
+void WzGiBaseVectorizer::noteOwnEntity(std::uint32_t flags) noexcept
+{
+    if (m_ownDepth == 0 && (flags & WzGiDrawable::kDrawableIsAnEntity)) m_ownDepth = m_depth;
+}
+
 void WzGiBaseVectorizer::draw(WzGiDrawable* pDrawable)
 {
     if (!pDrawable || regenAbort() || m_pModelToView->isClippedAway()) return;
@@ -1231,9 +1253,10 @@ void WzGiBaseVectorizer::draw(WzGiDrawable* pDrawable)
         ++m_skippedTooDeep;
         return;
     }
-    // Nested drawables cost the context's work budget; the drawing's own
-    // entities are bounded by the file.
-    if (m_pTop && !m_pContext->chargeDraw(1))
+    // What lies below one of the drawing's own entities (a block's
+    // entities, an array's copies) costs the context's work budget; the own
+    // entities, the space's and each viewport's, are bounded by the file.
+    if (m_ownDepth != 0 && !m_pContext->chargeDraw(1))
     {
         ++m_skippedOverBudget;
         return;
@@ -1269,6 +1292,7 @@ void WzGiBaseVectorizer::draw(WzGiDrawable* pDrawable)
         std::uint32_t segment;
         ~Level()
         {
+            if (v.m_ownDepth == v.m_depth) v.m_ownDepth = 0;
             v.m_marker = marker;
             v.m_prevMarker = prevMarker;
             v.m_drawingFlags = (v.m_drawingFlags & ~kAttributesSegment) | segment;
@@ -1288,6 +1312,7 @@ void WzGiBaseVectorizer::draw(WzGiDrawable* pDrawable)
         flags = drawableAttributes(pDrawable);
         m_attributeFlags = flags;
         desc.m_flags = flags;
+        noteOwnEntity(flags);
         effectiveTraits();
         if (needsDrawing(flags))
         {
@@ -1312,6 +1337,7 @@ void WzGiBaseVectorizer::draw(WzGiDrawable* pDrawable)
         flags = drawableAttributes(pDrawable);
         m_attributeFlags = flags;
         desc.m_flags = flags;
+        noteOwnEntity(flags);
         if (flags & WzGiDrawable::kDrawableIsExternalReference)
         {
             if (m_pContext->xrefOverride())

@@ -356,6 +356,12 @@ protected:
     const WzGeVector3d* extrusion(const WzGeVector3d& normal, WzGeVector3d& out) const;
     // Does the drawable need drawing with these attribute flags?
     bool needsDrawing(std::uint32_t flags) const;
+    // The drawable just entered is the outermost entity: one of the drawing's own.
+    void noteOwnEntity(std::uint32_t flags) noexcept;
+    // Draws a text the drawable being drawn passes; an own entity's own text
+    // is marked for the context, whose budget then does not charge its glyphs.
+    void passText(const WzGePoint3d& position, const WzGeVector3d& u, const WzGeVector3d& v, const char16_t* pMsg,
+                  std::int32_t length, bool raw, const WzGiTextStyle* pStyle, const WzGeVector3d* pExtrusion);
     // Text vectors from the size, width factor, angle and flags.
     void textVectors(const WzGeVector3d& normal, const WzGeVector3d& direction, double height, double width,
                      double oblique, bool backward, bool upsideDown, WzGeVector3d& u, WzGeVector3d& v) const;
@@ -405,6 +411,9 @@ protected:
     WzGiByBlockSaveState* m_pTopSaveState = nullptr;
     bool m_fullReset = true;
     int m_depth = 0;
+    // The depth of the outermost entity being drawn (one of the drawing's
+    // own), 0 while none is; what lies below it is copies.
+    int m_ownDepth = 0;
     std::uint32_t m_skippedCycles = 0;
     std::uint32_t m_skippedTooDeep = 0;
     std::uint64_t m_skippedOverBudget = 0;

@@ -321,7 +321,7 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
         pFont->placeGlyphs(chars, glyphs, advances);
         for (const std::uint32_t code : glyphs)
         {
-            if (!chargeDraw(1)) break;
+            if (!chargeGlyph()) break;
             xform.setTransform(place.q);
             WzGeVector2d adv;
             const WzResult result = pFont->emitGlyph(char16_t(code), adv, &entry.geometry(), props);
@@ -333,9 +333,10 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
         return;
     }
     place.run(it, props, [&](WzFont* pUse, SequenceHandle* pHandle, const WzGeMatrix3d& m, char16_t c, char16_t partner) {
-        // Every glyph costs the image's work budget: a text of a million
-        // characters stops where the budget does.
-        if (!chargeDraw(1))
+        // Every glyph of a copy costs the image's work budget: a text of a
+        // million characters in a block inserted a million times stops where
+        // the budget does.
+        if (!chargeGlyph())
         {
             place.stopped = true;
             return WzGeVector2d();

@@ -70,8 +70,14 @@ class WzGiDefaultContext : public WzGiContext
     std::uint64_t missingGlyphCount() const noexcept { return m_missingGlyphs; }
     void resetMissingGlyphCount() noexcept { m_missingGlyphs = 0; }
 
+    void setDrawingOwnText(bool own) const override { m_ownText = own; }
+
 private:
     mutable std::uint64_t m_missingGlyphs = 0;
+    // An own entity's text is being drawn: its glyphs cost no budget.
+    mutable bool m_ownText = false;
+
+    bool chargeGlyph() const { return m_ownText || chargeDraw(1); }
 
     // Runs `draw` (draw context, end position out, style; answers a status)
     // into a fast extents calculator; the box, or the origin twice when

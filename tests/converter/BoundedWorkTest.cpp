@@ -12,6 +12,7 @@
 
 #include "converter/CConverter.h"
 #include "converter/CIMGRender.h"
+#include "converter/CQuarvelApp.h"
 #include "tests/converter/ConverterFixture.h"
 
 using namespace convtest;
@@ -58,9 +59,9 @@ std::string insert(const std::string& name, double x, double y, double scale = 1
 }
 
 // Levels L0 (one unit line) to L(levels - 1), each holding `fanOut`
-// references to the level below at x = i * step, scaled by `scale`; the top
-// level inserted once at the origin.
-std::string fanOutDrawing(int levels, int fanOut, double step, double scale)
+// references to the level below at x = i * step, scaled by `scale`; the
+// drawing inserts the top level once at the origin.
+std::string fanOutBlocks(int levels, int fanOut, double step, double scale)
 {
     std::string blocks = block("L0", line(0.0, 0.0, 1.0, 1.0));
     for (int k = 1; k < levels; ++k)
@@ -69,7 +70,12 @@ std::string fanOutDrawing(int levels, int fanOut, double step, double scale)
         for (int i = 0; i < fanOut; ++i) body += insert("L" + std::to_string(k - 1), i * step, 0.0, scale);
         blocks += block("L" + std::to_string(k), body);
     }
-    return r12Drawing(blocks, insert("L" + std::to_string(levels - 1), 0.0, 0.0));
+    return blocks;
+}
+
+std::string fanOutDrawing(int levels, int fanOut, double step, double scale)
+{
+    return r12Drawing(fanOutBlocks(levels, fanOut, step, scale), insert("L" + std::to_string(levels - 1), 0.0, 0.0));
 }
 
 // Each Ck a line and (but C0) one reference to C(k - 1) moved by (1, 0).
@@ -114,8 +120,11 @@ struct Converted
     ConvResult loaded = ConvResult::kFalse;
     ConvResult result = ConvResult::kFalse;
     std::string prompt;
+    // What the host's warning sink received during the conversion.
+    std::vector<std::string> warnings;
     double width = -1.0, height = -1.0;
     std::size_t ink = 0;
+    DecodedImage image;
 };
 
 Converted convertDrawing(const std::string& bytes, std::uint64_t budget = CIMGRender::kDefaultDrawBudget)
@@ -135,10 +144,33 @@ Converted convertDrawing(const std::string& bytes, std::uint64_t budget = CIMGRe
     out.width = viewSide(c, true);
     out.height = viewSide(c, false);
     const std::string image = scratch.file("image");
+    struct Sink
+    {
+        explicit Sink(std::vector<std::string>& to)
+        {
+            CQuarvelApp::instance().setWarningSink([&to](const std::u16string& text) { to.push_back(u8(text)); });
+        }
+        ~Sink() { CQuarvelApp::instance().setWarningSink(nullptr); }
+    } sink(out.warnings);
     out.result = c.Convert(u16(image), nullptr);
     out.prompt = u8(prompt(c));
-    out.ink = inkPixels(decodeImage(image + ".png"));
+    out.image = decodeImage(image + ".png");
+    out.ink = inkPixels(out.image);
     return out;
+}
+
+// The warnings of the work budget the host's sink was told.
+int budgetWarnings(const Converted& c)
+{
+    int n = 0;
+    for (const std::string& w : c.warnings) n += w.find("objects to be drawn") != std::string::npos;
+    return n;
+}
+
+// The prompt of a spent budget: the fixed part and what `own` entities add.
+std::string spentPrompt(std::uint64_t budget, std::uint64_t own)
+{
+    return "more than " + std::to_string(budget + own * CIMGRender::kDrawsPerOwnEntity) + " objects";
 }
 } // namespace
 
@@ -163,13 +195,19 @@ TEST(BoundedWorkTest, SpentBudgetStopsDrawingAndSaysSo)
     const Converted spent = convertDrawing(fanOutDrawing(12, 8, 0.01, 1.0), 5000);
     ASSERT_EQ(spent.loaded, ConvResult::kOk);
     EXPECT_EQ(spent.result, ConvResult::kOk);
-    EXPECT_NE(spent.prompt.find("more than 5000"), std::string::npos) << spent.prompt;
+    // One own entity, the top level's reference.
+    EXPECT_NE(spent.prompt.find(spentPrompt(5000, 1)), std::string::npos) << spent.prompt;
     EXPECT_GT(spent.ink, 100u);
+    // The host's warning sink is told once, so a command line shows it
+    // beside the image.
+    const auto told = budgetWarnings;
+    EXPECT_EQ(told(spent), 1);
     // Drawn within its budget the same drawing says nothing.
     const Converted whole = convertDrawing(fanOutDrawing(3, 8, 0.01, 1.0), 5000);
     EXPECT_EQ(whole.result, ConvResult::kOk);
     EXPECT_EQ(whole.prompt, "");
     EXPECT_GT(whole.ink, 100u);
+    EXPECT_EQ(told(whole), 0);
 }
 
 // Drawings whose copies outnumber what any image shows: each converts with
@@ -217,29 +255,119 @@ TEST(BoundedWorkTest, HostileSmallDrawingsConvertWithTheirTrueSize)
     }
 }
 
-// Each glyph of a text costs the budget: a text far longer than the budget
-// draws its first glyphs and says the rest was left out; within the budget
-// the same text says nothing.
-TEST(BoundedWorkTest, LongTextStopsAtTheBudget)
+// Each glyph of a text in a copy costs the budget: a text far longer than
+// the budget in a block inserted by a block draws its first glyphs and says
+// the rest was left out; the same text as an own entity costs nothing and
+// draws whole.
+TEST(BoundedWorkTest, LongTextInBlocksStopsAtTheBudget)
 {
-    const auto textDrawing = [](std::size_t characters) {
+    const auto text = [](std::size_t characters) {
         std::string value;
         while (value.size() < characters) value += "ABCDEFGHIJ";
         value.resize(characters);
-        return r12Drawing("", grp(0, "TEXT") + grp(8, "0") + grp(10, "0") + grp(20, "0") + grp(30, "0") +
-                                  grp(40, "1") + grp(1, value));
+        return grp(0, "TEXT") + grp(8, "0") + grp(10, "0") + grp(20, "0") + grp(30, "0") + grp(40, "1") +
+               grp(1, value);
     };
-    const Converted spent = convertDrawing(textDrawing(200000), 20000);
+    const Converted spent = convertDrawing(
+        r12Drawing(block("T", text(200000)) + block("U", insert("T", 0.0, 0.0)), insert("U", 0.0, 0.0)), 20000);
     ASSERT_EQ(spent.loaded, ConvResult::kOk);
     EXPECT_EQ(spent.result, ConvResult::kOk) << spent.prompt;
-    EXPECT_NE(spent.prompt.find("more than 20000"), std::string::npos) << spent.prompt;
+    EXPECT_NE(spent.prompt.find(spentPrompt(20000, 1)), std::string::npos) << spent.prompt;
+    EXPECT_EQ(budgetWarnings(spent), 1);
     EXPECT_GT(spent.ink, 0u);
     // Its view still spans the whole text: about a unit per character.
     EXPECT_GT(spent.width, 100000.0);
-    const Converted whole = convertDrawing(textDrawing(19000), 20000);
+
+    // Longer than the budget, as the drawing's own text: the image is the
+    // one an unbounded budget draws.
+    const std::string own = r12Drawing("", text(30000));
+    const Converted whole = convertDrawing(own, 20000);
     EXPECT_EQ(whole.result, ConvResult::kOk);
     EXPECT_EQ(whole.prompt, "");
+    EXPECT_EQ(budgetWarnings(whole), 0);
     EXPECT_GT(whole.ink, 50u);
+    const Converted unbounded = convertDrawing(own, std::uint64_t(1) << 40);
+    EXPECT_TRUE(whole.image.pixels == unbounded.image.pixels);
+}
+
+// The drawing's own entities and their texts cost no budget, and each adds
+// to the budget of the copies below it: drawings without nesting, and with
+// small blocks inserted often, draw whole beyond the fixed budget and say
+// nothing. Copies past the budget, a block inserted often or blocks nested,
+// stop and say so, and the own entities after them are still drawn.
+TEST(BoundedWorkTest, OwnEntitiesAreNotChargedButTheirCopiesAre)
+{
+    const std::uint64_t budget = 1000;
+    // Own lines at x 110 to 200, right of every copy.
+    const auto lines = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += line(110.0 + i * 90.0 / n, 0.0, 110.0 + i * 90.0 / n, 50.0);
+        return s;
+    };
+    std::string texts;
+    for (int i = 0; i < 100; ++i)
+        texts += grp(0, "TEXT") + grp(8, "0") + grp(10, "110") + grp(20, num(i * 0.5)) + grp(30, "0") +
+                 grp(40, "0.4") + grp(1, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWX");
+    const auto blockOfLines = [](int n) {
+        std::string body;
+        for (int i = 0; i < n; ++i) body += line(i * 0.01, 0.0, i * 0.01, 1.0);
+        return block("S", body);
+    };
+    const auto references = [](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += insert("S", (i % 20) * 1.5, (i / 20) * 1.5);
+        return s;
+    };
+    struct Case
+    {
+        const char* what;
+        std::string drawing;
+        // The own entities when the budget is spent; 0 when it is not.
+        std::uint64_t spentWithOwn = 0;
+        // Drawn unbounded to compare with: the drawing itself, or when the
+        // budget is spent one copy in place of the copies (the same extents).
+        std::string reference = std::string();
+    };
+    const Case cases[] = {
+        {"3000 lines", r12Drawing("", lines(3000)), 0},
+        {"100 texts of 50 characters", r12Drawing("", texts), 0},
+        // 300 x 11 copied drawables, within 1000 + 300 x 16.
+        {"300 references to a block of 10 lines", r12Drawing(blockOfLines(10), references(300)), 0},
+        // 20 x 501, past 1000 + 220 x 16.
+        {"20 references to a block of 500 lines", r12Drawing(blockOfLines(500), references(20) + lines(200)), 220,
+         r12Drawing(blockOfLines(500), insert("S", 0.0, 0.0) + lines(200))},
+        // 8^11 copies, no one smaller than a pixel.
+        {"nested fan-out", r12Drawing(fanOutBlocks(12, 8, 1.0, 1.0), insert("L11", 0.0, 0.0) + lines(200)), 201,
+         r12Drawing(fanOutBlocks(2, 8, 1.0, 1.0), insert("L1", 0.0, 0.0) + lines(200))},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        const Converted out = convertDrawing(k.drawing, budget);
+        ASSERT_EQ(out.loaded, ConvResult::kOk);
+        EXPECT_EQ(out.result, ConvResult::kOk) << out.prompt;
+        const Converted unbounded =
+            convertDrawing(k.reference.empty() ? k.drawing : k.reference, std::uint64_t(1) << 40);
+        EXPECT_EQ(unbounded.prompt, "");
+        ASSERT_TRUE(out.image.ok() && unbounded.image.ok());
+        EXPECT_GT(out.ink, 50u);
+        if (k.spentWithOwn == 0)
+        {
+            EXPECT_EQ(out.prompt, "");
+            EXPECT_EQ(budgetWarnings(out), 0);
+            EXPECT_TRUE(out.image.pixels == unbounded.image.pixels);
+            continue;
+        }
+        EXPECT_NE(out.prompt.find(spentPrompt(budget, k.spentWithOwn)), std::string::npos) << out.prompt;
+        EXPECT_EQ(budgetWarnings(out), 1);
+        // The own lines, drawn after the copies, are whole: the right half
+        // of the image, where only they lie, is the unbounded one's.
+        std::size_t differ = 0;
+        for (std::uint32_t y = 0; y < out.image.height; ++y)
+            for (std::uint32_t x = out.image.width / 2; x < out.image.width; ++x)
+                differ += out.image.at(int(x), int(y)) != unbounded.image.at(int(x), int(y));
+        EXPECT_EQ(differ, 0u);
+    }
 }
 
 namespace
