@@ -114,6 +114,7 @@ constexpr WzDbClass::Id kTableClasses[] = {
     WzDbClass::AcDbMaterial,
     WzDbClass::AcDbSpatialFilter, WzDbClass::AcDbProxyObject, WzDbClass::AcDbProxyEntity,
     WzDbClass::AcDbProxyEntityData,
+    WzDbClass::AcDbLinkedTableData, WzDbClass::AcDbFormattedTableData, WzDbClass::AcDbTableContent,
 };
 constexpr std::size_t kTableClassCount = sizeof(kTableClasses) / sizeof(kTableClasses[0]);
 
