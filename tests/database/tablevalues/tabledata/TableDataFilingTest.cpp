@@ -758,4 +758,39 @@ TEST_F(TableDataFilingTest, DxfBlocksDamagedGroupByGroupEndReadOrReported)
             }
     }
 }
+// A row whose cell count cannot be read, or is more than the data left
+// holds, is refused before it is added: the rows read before it stay, no
+// empty row is left behind.
+TEST_F(TableDataFilingTest, DwgRowRefusedAtItsCellCountIsNotAdded)
+{
+    const WzDbTableContentPtr p = richContent();
+    const WzDbLinkedTableDataImpl* src = WzDbLinkedTableDataImpl::of(p.get());
+    const std::function<void(WzDbDwgFiler*)> secondRowCounts[] = {
+        [](WzDbDwgFiler* f) { f->writeInt32(2147483647); },
+        [](WzDbDwgFiler* f) { f->writeInt32(-1); },
+        [](WzDbDwgFiler*) {},  // the data ends before it
+    };
+    for (const auto& count : secondRowCounts)
+    {
+        TdfDwgFiler w(WzDbFiler::CopyFiler, 33, nullptr);
+        const WzUInt8Array bytes = tdfWrite(w, [&](WzDbDwgFiler* f) {
+            f->writeInt32(0);
+            f->writeInt32(2);
+            // The first row: the rich data's row 0 without columns, so no cells.
+            f->writeInt32(0);
+            f->writeInt32(src->m_rows[0].m_customData);
+            f->writeInt32(0);
+            src->m_rows[0].m_format.writeDwg(f);
+            f->writeInt32(src->m_rows[0].m_cellStyleId);
+            f->writeDouble(0.25);
+            count(f);
+        });
+        const WzDbLinkedTableDataPtr q = WzDbLinkedTableData::createObject();
+        WzDbLinkedTableDataImpl* d = WzDbLinkedTableDataImpl::of(q.get());
+        TdfDwgFiler r(WzDbFiler::CopyFiler, 33, nullptr);
+        EXPECT_NE(thrownCode([&] { tdfRead(r, bytes, [&](WzDbDwgFiler* f) { d->readDwgData(f, false); }); }), eOk);
+        ASSERT_EQ(d->m_rows.length(), 1u);
+        EXPECT_EQ(d->m_rows[0].m_height, 0.25);
+    }
+}
 } // namespace table_data_filing_test
