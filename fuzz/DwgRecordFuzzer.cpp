@@ -117,6 +117,7 @@ constexpr WzDbClass::Id kTableClasses[] = {
     WzDbClass::AcIdViewLine, WzDbClass::AcIdViewCircle, WzDbClass::AcIdViewArc, WzDbClass::AcIdViewEllipse,
     WzDbClass::AcIdViewSpline, WzDbClass::AcIdBlockReference, WzDbClass::AcIdVersion, WzDbClass::AcIdObjectToNotify,
     WzDbClass::AcIdComplexEntity,
+    WzDbClass::AcDbLinkedTableData, WzDbClass::AcDbFormattedTableData, WzDbClass::AcDbTableContent,
 };
 constexpr std::size_t kTableClassCount = sizeof(kTableClasses) / sizeof(kTableClasses[0]);
 

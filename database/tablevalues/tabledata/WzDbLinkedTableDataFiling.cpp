@@ -305,6 +305,8 @@ struct RowFiling
     // The cells a DXF read was announced (90) and has read.
     std::int64_t announced;
     std::uint32_t next = 0;
+    // Whether a DWG read got past the row's cell count.
+    bool cellsCounted = false;
     static constexpr const char16_t* kFormatMarker = u"ROWTABLEFORMAT";
     const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
 };
@@ -770,6 +772,7 @@ struct RowCells
     static void readDwg(WzDbDwgFiler* pFiler, RowFiling& r)
     {
         const std::uint32_t cells = ltdCheckedCount(pFiler, pFiler->readInt32(), kLtdCellBits);
+        r.cellsCounted = true;
         for (std::uint32_t c = 0; c < cells; ++c) r.table.readDwgCell(pFiler, r.row.m_cells[r.row.m_cells.append()]);
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const RowFiling& r)
@@ -950,7 +953,17 @@ struct TableRows
         {
             WzLinkedTableRow& row = r.t.m_rows[r.t.m_rows.append()];
             RowFiling filing(r.t, row);
-            wzfields::readDwgRows(pFiler, filing, RowRows{});
+            try
+            {
+                wzfields::readDwgRows(pFiler, filing, RowRows{});
+            }
+            catch (...)
+            {
+                // The cell count comes before the row: a row refused there
+                // was never read and is not kept.
+                if (!filing.cellsCounted) r.t.m_rows.removeLast();
+                throw;
+            }
         }
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const TableFiling& r)

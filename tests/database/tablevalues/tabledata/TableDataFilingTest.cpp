@@ -710,4 +710,87 @@ TEST_F(TableDataFilingTest, ColumnFormattedBlockWithoutItsMarkerKeepsTheTableBlo
         EXPECT_EQ(d->m_columns[0].m_width, 2.5);
     }
 }
+// The DXF groups of the rich data block and formatted layer, damaged one
+// group at a time (dropped, doubled, swapped with the next, the list cut
+// there): each read ends, whole or with a reported error, and what it read
+// files again.
+TEST_F(TableDataFilingTest, DxfBlocksDamagedGroupByGroupEndReadOrReported)
+{
+    const WzDbTableContentPtr p = richContent();
+    const WzDbLinkedTableDataImpl* src = WzDbLinkedTableDataImpl::of(p.get());
+    for (const bool formatted : {false, true})
+    {
+        WzDxfGroupFiler written;
+        written.setDatabase(m_pDb.get());
+        if (formatted)
+            src->writeFormattedDxfData(&written);
+        else
+            const_cast<WzDbLinkedTableDataImpl*>(src)->writeDxfData(&written);
+        const WzArray<WzResBufPtr>& g = written.groups();
+        const std::uint32_t n = g.length();
+        for (std::uint32_t i = 0; i < n; ++i)
+            for (int damage = 0; damage < 4; ++damage)
+            {
+                SCOPED_TRACE(std::to_string(formatted) + " group " + std::to_string(i) + " damage " + std::to_string(damage));
+                WzDxfGroupFiler filer;
+                filer.setDatabase(m_pDb.get());
+                for (std::uint32_t j = 0; j < n; ++j)
+                {
+                    if (damage == 3 && j == i) break;
+                    if (damage == 0 && j == i) continue;
+                    const std::uint32_t from = (damage == 2 && j + 1 < n && (j == i || j == i + 1)) ? (j == i ? i + 1 : i) : j;
+                    filer.append(g[from]);
+                    if (damage == 1 && j == i) filer.append(g[j]);
+                }
+                const WzDbTableContentPtr q = WzDbTableContent::createObject();
+                WzDbLinkedTableDataImpl* d = WzDbLinkedTableDataImpl::of(q.get());
+                const WzResult read = thrownCode([&] {
+                    if (formatted)
+                        d->readFormattedDxfData(&filer);
+                    else
+                        d->readDxfData(&filer);
+                });
+                EXPECT_TRUE(read == eOk || read == eInvalidIndex) << int(read);
+                if (read != eOk) continue;
+                EXPECT_TRUE(filer.atEndOfFile());
+                TdfDwgFiler w(WzDbFiler::CopyFiler, 33, nullptr);
+                EXPECT_EQ(thrownCode([&] { tdfWrite(w, [&](WzDbDwgFiler* f) { d->writeFormattedDwgData(f, true); }); }), eOk);
+            }
+    }
+}
+// A row whose cell count cannot be read, or is more than the data left
+// holds, is refused before it is added: the rows read before it stay, no
+// empty row is left behind.
+TEST_F(TableDataFilingTest, DwgRowRefusedAtItsCellCountIsNotAdded)
+{
+    const WzDbTableContentPtr p = richContent();
+    const WzDbLinkedTableDataImpl* src = WzDbLinkedTableDataImpl::of(p.get());
+    const std::function<void(WzDbDwgFiler*)> secondRowCounts[] = {
+        [](WzDbDwgFiler* f) { f->writeInt32(2147483647); },
+        [](WzDbDwgFiler* f) { f->writeInt32(-1); },
+        [](WzDbDwgFiler*) {},  // the data ends before it
+    };
+    for (const auto& count : secondRowCounts)
+    {
+        TdfDwgFiler w(WzDbFiler::CopyFiler, 33, nullptr);
+        const WzUInt8Array bytes = tdfWrite(w, [&](WzDbDwgFiler* f) {
+            f->writeInt32(0);
+            f->writeInt32(2);
+            // The first row: the rich data's row 0 without columns, so no cells.
+            f->writeInt32(0);
+            f->writeInt32(src->m_rows[0].m_customData);
+            f->writeInt32(0);
+            src->m_rows[0].m_format.writeDwg(f);
+            f->writeInt32(src->m_rows[0].m_cellStyleId);
+            f->writeDouble(0.25);
+            count(f);
+        });
+        const WzDbLinkedTableDataPtr q = WzDbLinkedTableData::createObject();
+        WzDbLinkedTableDataImpl* d = WzDbLinkedTableDataImpl::of(q.get());
+        TdfDwgFiler r(WzDbFiler::CopyFiler, 33, nullptr);
+        EXPECT_NE(thrownCode([&] { tdfRead(r, bytes, [&](WzDbDwgFiler* f) { d->readDwgData(f, false); }); }), eOk);
+        ASSERT_EQ(d->m_rows.length(), 1u);
+        EXPECT_EQ(d->m_rows[0].m_height, 0.25);
+    }
+}
 } // namespace table_data_filing_test
