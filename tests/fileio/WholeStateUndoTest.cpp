@@ -1287,3 +1287,59 @@ TEST_F(WholeStateUndoTest, TheTableStillRefusesAndIsNamed)
     EXPECT_TRUE(controller.m_pages.empty());
 }
 } // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// A reference moved to a block it did not insert before, and in an inner
+// transaction to another: aborting level by level, and an undo of the
+// group, give each block its references back once, and the other block
+// none. (The block is made before: the block table does not file its whole
+// state, so a block added in the group is refused.)
+TEST_F(WholeStateUndoTest, AReferenceMovedBetweenBlocksInNestedTransactionsComesBack)
+{
+    WzDbDatabase* pDb = drawing("example_2018.dwg");
+    ASSERT_TRUE(pDb);
+    const Kind kind = {"", "", "AcDbBlockReference", true};
+    const std::vector<WzDbObjectId> references = objectsOf(pDb, kind);
+    ASSERT_EQ(references.size(), 2u);
+    const WzDbObjectId first = openAs<WzDbBlockReference>(references[0], WzDb::kForRead)->blockTableRecord();
+    const WzDbObjectId second = openAs<WzDbBlockReference>(references[1], WzDb::kForRead)->blockTableRecord();
+    const auto lists = [&] { return referenceListOf(first) + '|' + referenceListOf(second); };
+    const auto makeBlock = [&](const char16_t* name) {
+        const WzSmartPtr<WzDbBlockTableRecord> pBlock = WzDbBlockTableRecord::createObject();
+        pBlock->setName(WzString(name));
+        return openAs<WzDbSymbolTable>(pDb->blockTableId(), WzDb::kForWrite)->add(pBlock.get());
+    };
+    const auto moveTo = [&](const WzDbObjectId& blockId) {
+        openAs<WzDbBlockReference>(references[0], WzDb::kForWrite)->setBlockTableRecord(blockId);
+    };
+    const WzDbObjectId made = makeBlock(u"made for the move");
+    const std::string before = lists();
+    for (const bool abort : {true, false})
+    {
+        SCOPED_TRACE(abort ? "aborted transactions" : "undo");
+        if (abort)
+            pDb->startTransaction();
+        else
+            pDb->startUndoRecord();
+        moveTo(made);
+        const std::string outer = lists() + '|' + referenceListOf(made);
+        if (abort)
+        {
+            pDb->startTransaction();
+            moveTo(second);
+            EXPECT_EQ(referenceListOf(made), "");
+            EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+            EXPECT_EQ(lists() + '|' + referenceListOf(made), outer);
+            EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+        }
+        else
+        {
+            EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+        }
+        EXPECT_EQ(lists(), before);
+        EXPECT_EQ(openAs<WzDbBlockReference>(references[0], WzDb::kForRead)->blockTableRecord(), first);
+        EXPECT_EQ(referenceListOf(made), "");
+    }
+}
+} // namespace whole_state_undo
