@@ -1709,3 +1709,251 @@ TEST_F(WholeStateUndoTest, HatchEditsComeBackThroughPagingUndoAndRedo)
     EXPECT_GE(tried, 8);
 }
 } // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// The object opened as the class it is.
+template <class T>
+WzSmartPtr<T> openAs(const WzDbObjectId& id, WzDb::OpenMode mode, bool openErased = false)
+{
+    const WzDbObjectPtr p = id.openOrThrow(mode, openErased);
+    WzSmartPtr<T> out = tryCast<T>(p.get());
+    if (!out) throw WzError(eNotThatKindOfClass);
+    return out;
+}
+
+// How often the block lists each live reference: once, and no other.
+std::string referenceListOf(const WzDbObjectId& blockId)
+{
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = openAs<WzDbBlockTableRecord>(blockId, WzDb::kForRead);
+    const WzDbObjectIdArray refs = pBlock->blockReferenceIds();
+    std::map<const WzDbStub*, int> counts;
+    for (std::uint32_t i = 0; i < refs.length(); ++i)
+        if (!refs[i].isNull() && !refs[i].isErased()) ++counts[refs[i].stub()];
+    std::string out;
+    for (const auto& [stub, count] : counts) out += std::to_string(reinterpret_cast<std::uintptr_t>(stub)) + 'x' + std::to_string(count) + ' ';
+    return out;
+}
+
+// A reference added, moved to another block and erased, in an undo group and
+// in an aborted transaction: each block lists the live references once,
+// before, after the undo and after the redo.
+TEST_F(WholeStateUndoTest, BlocksListTheirReferencesOnceThroughUndoRedoAndAbort)
+{
+    WzDbDatabase* pDb = drawing("example_2018.dwg");
+    ASSERT_TRUE(pDb);
+    const Kind kind = {"", "", "AcDbBlockReference", true};
+    const std::vector<WzDbObjectId> references = objectsOf(pDb, kind);
+    ASSERT_EQ(references.size(), 2u);
+    WzDbObjectId first, second, space;
+    {
+        const WzSmartPtr<WzDbBlockReference> p = openAs<WzDbBlockReference>(references[0], WzDb::kForRead);
+        first = p->blockTableRecord();
+        space = p->ownerId();
+    }
+    second = openAs<WzDbBlockReference>(references[1], WzDb::kForRead)->blockTableRecord();
+    ASSERT_NE(first, second);
+    const auto lists = [&] { return referenceListOf(first) + '|' + referenceListOf(second); };
+    for (const bool abort : {false, true})
+    {
+        SCOPED_TRACE(abort ? "aborted transaction" : "undo");
+        const std::string before = lists();
+        if (abort)
+            pDb->startTransaction();
+        else
+            pDb->startUndoRecord();
+        WzDbObjectId added;
+        {
+            const WzSmartPtr<WzDbBlockReference> pNew = WzDbBlockReference::createObject();
+            pNew->setBlockTableRecord(first);
+            added = openAs<WzDbBlockTableRecord>(space, WzDb::kForWrite)->appendEntity(pNew.get());
+        }
+        openAs<WzDbBlockReference>(references[0], WzDb::kForWrite)->setBlockTableRecord(second);
+        ASSERT_EQ(added.openOrThrow(WzDb::kForWrite)->erase(true), eOk);
+        ASSERT_EQ(added.openOrThrow(WzDb::kForWrite, true)->erase(false), eOk);
+        const std::string changed = lists();
+        EXPECT_NE(changed, before);
+        if (abort)
+        {
+            EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+            EXPECT_EQ(lists(), before);
+            continue;
+        }
+        EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+        EXPECT_EQ(lists(), before);
+        EXPECT_EQ(openAs<WzDbBlockReference>(references[0], WzDb::kForRead)->blockTableRecord(), first);
+        EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+        EXPECT_EQ(lists(), changed);
+        EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+        EXPECT_EQ(lists(), before);
+    }
+}
+
+// A block reference's and a block's page cut at every byte fails the open
+// and leaves the id paged; the whole page brings it back as it was.
+TEST_F(WholeStateUndoTest, CutBlockAndReferencePagesFailAtEveryByte)
+{
+    const Kind kinds[] = {
+        {"a block reference with attributes", "example_2018.dwg", "AcDbBlockReference", true, "AcDbAttribute"},
+        {"a block record", "example_2018.dwg", "AcDbBlockTableRecord", true},
+    };
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.what);
+        WzDbDatabase* pDb = drawing(kind.drawing);
+        ASSERT_TRUE(pDb);
+        const std::vector<WzDbObjectId> ids = objectsOf(pDb, kind);
+        ASSERT_FALSE(ids.empty());
+        const std::string before = settledStateOf(pDb, ids[0]);
+        WzStaticRxObject<MemoryPageController> controller(pDb);
+        const auto pPager = WzDbPager::create(&controller);
+        ASSERT_TRUE(pPager);
+        pPager->pageOut(ids[0]);
+        ASSERT_EQ(ids[0].stub()->realObject(), nullptr);
+        ASSERT_EQ(controller.m_pages.size(), 1u);
+        std::string& page = controller.m_pages.begin()->second;
+        const std::string whole = page;
+        for (std::size_t cut = 0; cut < whole.size(); ++cut)
+        {
+            page = whole.substr(0, cut);
+            WzDbObjectPtr p;
+            bool threw = false;
+            try
+            {
+                threw = ids[0].openObject(p, WzDb::kForRead) != 0;
+            }
+            catch (const WzError&)
+            {
+                threw = true;
+            }
+            EXPECT_TRUE(threw) << "cut at " << cut << " of " << whole.size();
+            p.release();
+            ASSERT_EQ(ids[0].stub()->realObject(), nullptr) << "cut at " << cut;
+        }
+        page = whole;
+        EXPECT_EQ(stateOf(pDb, ids[0]), before);
+    }
+}
+
+// A block of thousands of entities, some erased, pages out and back with
+// every entity, erased ones included, in order.
+TEST_F(WholeStateUndoTest, ABlockOfThousandsOfEntitiesPagesBackWhole)
+{
+    WzDbDatabase* pDb = drawing("example_2018.dwg");
+    ASSERT_TRUE(pDb);
+    WzDbObjectId blockId;
+    {
+        const WzSmartPtr<WzDbBlockTableRecord> pBlock = WzDbBlockTableRecord::createObject();
+        pBlock->setName(WzString(u"thousands"));
+        blockId = openAs<WzDbSymbolTable>(pDb->blockTableId(), WzDb::kForWrite)->add(pBlock.get());
+        for (int i = 0; i < 3000; ++i)
+        {
+            const WzSmartPtr<WzDbBlockReference> pEntity = WzDbBlockReference::createObject();
+            const WzDbObjectId id = pBlock->appendEntity(pEntity.get());
+            if (i % 7 == 0)
+            {
+                ASSERT_EQ(id.openOrThrow(WzDb::kForWrite)->erase(true), eOk);
+            }
+        }
+    }
+    const auto entities = [&] {
+        std::vector<WzDbObjectId> out;
+        const WzDbObjectPtr pBlock = blockId.openOrThrow(WzDb::kForRead);
+        auto* pImpl = static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock.get()));
+        const WzDbObjectIdArray all = pImpl->ids();
+        for (std::uint32_t i = 0; i < all.length(); ++i) out.push_back(all[i]);
+        return out;
+    };
+    const std::vector<WzDbObjectId> before = entities();
+    ASSERT_EQ(before.size(), 3000u);
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    pPager->pageOut(blockId);
+    ASSERT_EQ(blockId.stub()->realObject(), nullptr);
+    EXPECT_EQ(entities(), before);
+}
+} // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// The table entity is not filed whole: an undo of a change of it (which
+// regenerates its block) is refused and names the table, and the pager
+// keeps it in memory.
+TEST_F(WholeStateUndoTest, TheTableStillRefusesAndIsNamed)
+{
+    const Kind kind = {"a table", "2000/TS1.dwg", "AcDbTable", false};
+    WzDbDatabase* pDb = drawing(kind.drawing);
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> ids = objectsOf(pDb, kind);
+    ASSERT_FALSE(ids.empty());
+    EXPECT_FALSE(ids[0].openOrThrow(WzDb::kForRead)->filesWholeState());
+    pDb->startUndoRecord();
+    change(pDb, {ids[0]});
+    const auto [code, named] = unrestored([&] { pDb->undo(); });
+    EXPECT_EQ(code, eNotImplementedYet);
+    EXPECT_EQ(named, ids[0]);
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    pPager->pageOut(ids[0]);
+    EXPECT_NE(ids[0].stub()->realObject(), nullptr);
+    EXPECT_TRUE(controller.m_pages.empty());
+}
+} // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// A reference moved to a block it did not insert before, and in an inner
+// transaction to another: aborting level by level, and an undo of the
+// group, give each block its references back once, and the other block
+// none. (The block is made before: the block table does not file its whole
+// state, so a block added in the group is refused.)
+TEST_F(WholeStateUndoTest, AReferenceMovedBetweenBlocksInNestedTransactionsComesBack)
+{
+    WzDbDatabase* pDb = drawing("example_2018.dwg");
+    ASSERT_TRUE(pDb);
+    const Kind kind = {"", "", "AcDbBlockReference", true};
+    const std::vector<WzDbObjectId> references = objectsOf(pDb, kind);
+    ASSERT_EQ(references.size(), 2u);
+    const WzDbObjectId first = openAs<WzDbBlockReference>(references[0], WzDb::kForRead)->blockTableRecord();
+    const WzDbObjectId second = openAs<WzDbBlockReference>(references[1], WzDb::kForRead)->blockTableRecord();
+    const auto lists = [&] { return referenceListOf(first) + '|' + referenceListOf(second); };
+    const auto makeBlock = [&](const char16_t* name) {
+        const WzSmartPtr<WzDbBlockTableRecord> pBlock = WzDbBlockTableRecord::createObject();
+        pBlock->setName(WzString(name));
+        return openAs<WzDbSymbolTable>(pDb->blockTableId(), WzDb::kForWrite)->add(pBlock.get());
+    };
+    const auto moveTo = [&](const WzDbObjectId& blockId) {
+        openAs<WzDbBlockReference>(references[0], WzDb::kForWrite)->setBlockTableRecord(blockId);
+    };
+    const WzDbObjectId made = makeBlock(u"made for the move");
+    const std::string before = lists();
+    for (const bool abort : {true, false})
+    {
+        SCOPED_TRACE(abort ? "aborted transactions" : "undo");
+        if (abort)
+            pDb->startTransaction();
+        else
+            pDb->startUndoRecord();
+        moveTo(made);
+        const std::string outer = lists() + '|' + referenceListOf(made);
+        if (abort)
+        {
+            pDb->startTransaction();
+            moveTo(second);
+            EXPECT_EQ(referenceListOf(made), "");
+            EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+            EXPECT_EQ(lists() + '|' + referenceListOf(made), outer);
+            EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+        }
+        else
+        {
+            EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+        }
+        EXPECT_EQ(lists(), before);
+        EXPECT_EQ(openAs<WzDbBlockReference>(references[0], WzDb::kForRead)->blockTableRecord(), first);
+        EXPECT_EQ(referenceListOf(made), "");
+    }
+}
+} // namespace whole_state_undo
