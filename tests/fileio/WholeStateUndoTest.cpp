@@ -672,6 +672,32 @@ TEST_F(WholeStateUndoTest, ARefusingObjectInAGroupLeavesTheOthersRestored)
 
 namespace whole_state_undo
 {
+// Each length of an object's page that the step picks (the next length from
+// the last one and the whole size) fails the open and leaves the id paged;
+// the page is whole again afterwards.
+template <class Step> void expectCutPagesRefused(const WzDbObjectId& id, std::string& page, Step step)
+{
+    const std::string whole = page;
+    for (std::size_t cut = 0; cut < whole.size(); cut += step(cut, whole.size()))
+    {
+        page = whole.substr(0, cut);
+        WzDbObjectPtr p;
+        bool threw = false;
+        try
+        {
+            threw = id.openObject(p, WzDb::kForRead) != 0;
+        }
+        catch (const WzError&)
+        {
+            threw = true;
+        }
+        EXPECT_TRUE(threw) << "cut at " << cut << " of " << whole.size();
+        p.release();
+        ASSERT_EQ(id.stub()->realObject(), nullptr) << "cut at " << cut;
+    }
+    page = whole;
+}
+
 // A page cut short or damaged fails the open with a clear error and leaves
 // the id paged: no object comes back half read, and the whole page still
 // brings it back as it was, extension dictionary and reactors included.
@@ -714,25 +740,9 @@ TEST_F(WholeStateUndoTest, CutPagesFailAndLeaveTheObjectPaged)
             std::string& page = controller.m_pages.begin()->second;
             if (round == 0) whole = page;
             EXPECT_EQ(page, whole);
-            const std::size_t step = std::max<std::size_t>(1, whole.size() / 97);
-            for (std::size_t cut = 0; cut < whole.size(); cut += step)
-            {
-                page = whole.substr(0, cut);
-                WzDbObjectPtr p;
-                bool threw = false;
-                try
-                {
-                    threw = ids[0].openObject(p, WzDb::kForRead) != 0;
-                }
-                catch (const WzError&)
-                {
-                    threw = true;
-                }
-                EXPECT_TRUE(threw) << "cut at " << cut << " of " << whole.size();
-                p.release();
-                ASSERT_EQ(ids[0].stub()->realObject(), nullptr) << "cut at " << cut;
-            }
-            page = whole;
+            expectCutPagesRefused(ids[0], page, [](std::size_t, std::size_t size) {
+                return std::max<std::size_t>(1, size / 97);
+            });
             EXPECT_EQ(stateOf(pDb, ids[0]), before);
             EXPECT_EQ(ids[0].openOrThrow(WzDb::kForRead)->extensionDictionary(), extDict);
             if (ids.size() > 1)
@@ -1581,19 +1591,11 @@ TEST_F(WholeStateUndoTest, APageCutShortIsRefusedAndLeavesTheObjectPaged)
         ASSERT_EQ(ids[0].stub()->realObject(), nullptr);
         ASSERT_EQ(controller.m_pages.size(), 1u);
         std::string& page = controller.m_pages.begin()->second;
-        const std::string whole = page;
         // Every length over the record's tail (where the owned ids, the held
-        // values and the view link lie), every 16th before it.
-        const std::size_t tail = whole.size() > 64 ? whole.size() - 64 : 0;
-        for (std::size_t n = 0; n < whole.size(); n += n < tail ? 32 : 1)
-        {
-            page = whole.substr(0, n);
-            WzDbObjectPtr p;
-            EXPECT_NE(wztest::thrownCode([&] { p = ids[0].openOrThrow(WzDb::kForRead); }), 0) << n;
-            EXPECT_EQ(ids[0].stub()->realObject(), nullptr) << n;
-            if (ids[0].stub()->realObject()) break;
-        }
-        page = whole;
+        // values and the view link lie), every 32nd before it.
+        expectCutPagesRefused(ids[0], page, [](std::size_t cut, std::size_t size) {
+            return cut + 64 < size ? std::size_t(32) : std::size_t(1);
+        });
         EXPECT_EQ(stateOf(pDb, ids[0]), state);
     }
 }
@@ -1812,25 +1814,7 @@ TEST_F(WholeStateUndoTest, CutBlockAndReferencePagesFailAtEveryByte)
         ASSERT_EQ(ids[0].stub()->realObject(), nullptr);
         ASSERT_EQ(controller.m_pages.size(), 1u);
         std::string& page = controller.m_pages.begin()->second;
-        const std::string whole = page;
-        for (std::size_t cut = 0; cut < whole.size(); ++cut)
-        {
-            page = whole.substr(0, cut);
-            WzDbObjectPtr p;
-            bool threw = false;
-            try
-            {
-                threw = ids[0].openObject(p, WzDb::kForRead) != 0;
-            }
-            catch (const WzError&)
-            {
-                threw = true;
-            }
-            EXPECT_TRUE(threw) << "cut at " << cut << " of " << whole.size();
-            p.release();
-            ASSERT_EQ(ids[0].stub()->realObject(), nullptr) << "cut at " << cut;
-        }
-        page = whole;
+        expectCutPagesRefused(ids[0], page, [](std::size_t, std::size_t) { return std::size_t(1); });
         EXPECT_EQ(stateOf(pDb, ids[0]), before);
     }
 }
