@@ -34,6 +34,7 @@
 #include "runtime/text/WzCodePage.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/text/WzString.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 namespace
 {
@@ -600,7 +601,7 @@ void readLwPolyline(const GrDataAccess& a)
     if (n) std::memcpy(bytes.asArrayPtr(), p, n);
     WzDbDatabase* pDb = a.database();
     int version = pDb ? pDb->sourceFileVersion() : 0;
-    if (version <= 0) version = pDb ? pDb->version() : 33;
+    if (version <= 0) version = pDb ? pDb->version() : dwgCode(WzDwgVersion::Current);
     WzGrDataPolylineStream stream(version, pDb);
     stream.openRead(bytes);
     const WzSmartPtr<WzDbPolyline> pPolyline = WzDbPolyline::createObject();

@@ -7,6 +7,7 @@
 
 #include "database/mtext/contents/WzMTextMeasure.h"
 #include "database/mtext/layout/WzMTextLines.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 namespace
 {
@@ -644,7 +645,7 @@ void buildColumnContents(LayoutData& data, ColumnSettings& columns, const WzStri
     data.actualHeight = K;
 
     // Paragraph codes exist from release 2004 on; the newer form from 2010.
-    const bool writeCodes = version > 23, olderForm = version < 28;
+    const bool writeCodes = since(version, WzDwgVersion::R2004), olderForm = before(version, WzDwgVersion::R2010);
     std::u16string column;
     double Q = 0.0;
     std::size_t breaks = 0;
