@@ -22,10 +22,10 @@ constexpr const char* kSceneMade = "(made)";
 
 // The classes no shared drawing holds.
 const WzDbClass::Id kSceneMadeClasses[] = {
-    WzDbClass::AcDbSolidBackground,    WzDbClass::AcDbGradientBackground, WzDbClass::AcDbGroundPlaneBackground, WzDbClass::AcDbIBLBackground,
-    WzDbClass::AcDbImageBackground,    WzDbClass::AcDbSkyBackground,         WzDbClass::AcDbRenderSettings,
-    WzDbClass::AcDbRenderEnvironment,  WzDbClass::AcDbCurvePath,             WzDbClass::AcDbPointPath,
-    WzDbClass::AcDbMotionPath,
+    WzDbClass::AcDbSolidBackground,   WzDbClass::AcDbGradientBackground, WzDbClass::AcDbGroundPlaneBackground,
+    WzDbClass::AcDbIBLBackground,     WzDbClass::AcDbImageBackground,    WzDbClass::AcDbSkyBackground,
+    WzDbClass::AcDbRenderSettings,    WzDbClass::AcDbRenderEnvironment,  WzDbClass::AcDbCurvePath,
+    WzDbClass::AcDbPointPath,         WzDbClass::AcDbMotionPath,
 };
 } // namespace
 
@@ -192,25 +192,29 @@ TEST_F(WholeStateSceneObjectsTest, EveryObjectComesBackFromItsUndoAndPageRecords
     for (const Kind& kind : kSceneKinds) EXPECT_GE(restored[kind.className], 1) << kind.className;
 }
 
-// Placeholders of classes outside these stay refusing: their whole state is
-// not settled here.
-TEST_F(WholeStateSceneObjectsTest, OtherPlaceholdersStillRefuse)
+// A new object of each class, made by its row's creation function as a
+// page-in makes one, is a placeholder of that class filed whole.
+TEST_F(WholeStateSceneObjectsTest, NewObjectsOfEachClassAreFiledWhole)
 {
-    int checked = 0;
-    for (unsigned row = 0; row < WzDbClass::kCount; ++row)
+    for (const Kind& kind : kSceneKinds)
     {
-        const auto id = WzDbClass::Id(row);
-        WzRxClass* pClass = wzDbClassDesc(id);
-        if (!pClass || !wzDbClassIsPlaceholder(id)) continue;
-        WzRxObjectPtr pNew = pClass->createObject();
+        SCOPED_TRACE(kind.className);
+        WzRxClass* pClass = nullptr;
+        for (unsigned row = 0; row < WzDbClass::kCount && !pClass; ++row)
+        {
+            WzRxClass* p = wzDbClassDesc(WzDbClass::Id(row));
+            if (p && wztest::narrow(p->className()) == kind.className)
+            {
+                EXPECT_TRUE(wzDbClassIsPlaceholder(WzDbClass::Id(row)));
+                pClass = p;
+            }
+        }
+        ASSERT_TRUE(pClass);
+        const WzRxObjectPtr pNew = pClass->createObject();
         const auto* pObject = dynamic_cast<const WzDbPlaceholderObject*>(pNew.get());
-        if (!pObject) continue;
-        const std::string name = wztest::narrow(pClass->className());
-        const bool listed = std::any_of(std::begin(kSceneKinds), std::end(kSceneKinds),
-                                        [&](const Kind& kind) { return name == kind.className; });
-        EXPECT_EQ(pObject->filesWholeState(), listed) << name;
-        ++checked;
+        ASSERT_TRUE(pObject);
+        EXPECT_EQ(pObject->dynamicClass(), pClass);
+        EXPECT_TRUE(pObject->filesWholeState());
     }
-    EXPECT_GT(checked, int(std::size(kSceneKinds)));
 }
 } // namespace whole_state_undo
