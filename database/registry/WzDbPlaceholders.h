@@ -20,6 +20,10 @@ public:
 
     WzRxClass* dynamicClass() const override { return m_pClass; }
     WzRxObject* queryProtocol(const WzRxClass* pClass) const override;
+    // Its class for the classes whose placeholders are taken as filed whole
+    // (WzDbClassTable.cpp), else the object base: undo, abort and paging then
+    // restore it through the base's filing.
+    const WzRxClass* filedStateClass() const override;
 
 private:
     WzRxClass* m_pClass;
