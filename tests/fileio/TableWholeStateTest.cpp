@@ -1,0 +1,307 @@
+// The table entity brought back whole: what it holds beyond its file record
+// through its in-memory records, a cell change that regenerates its block
+// undone, redone, aborted and paged, and an aborted transaction that leaves
+// every object whose close rebuilds something as it was before.
+
+#include "WholeStateFixture.h"
+
+#include "database/table/WzDbTable.h"
+#include "database/table/WzDbTableImpl.h"
+
+namespace whole_state_undo
+{
+namespace
+{
+// A flat filer of the undo kind, as undo records of objects are written.
+class TableUndoKindFiler : public WzDbDwgFilerWithStreamBuf
+{
+public:
+    using WzDbDwgFilerWithStreamBuf::WzDbDwgFilerWithStreamBuf;
+    Kind kind() const override { return UndoFiler; }
+};
+} // namespace
+
+class TableWholeStateTest : public WholeStateTest
+{
+protected:
+    static WzDbTableImpl& tableOf(WzDbObject* pObject)
+    {
+        return *static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(pObject));
+    }
+
+    WzDbObjectId firstTable(WzDbDatabase* pDb)
+    {
+        const std::vector<WzDbObjectId> ids = objectsOf(pDb, {"", "", "AcDbTable", true});
+        return ids.empty() ? WzDbObjectId() : ids[0];
+    }
+
+    // The table's records and held values, its block's entity list (erased
+    // entities too) and what each entity of it files, erased or not.
+    std::string tableAndBlock(WzDbDatabase* pDb, const WzDbObjectId& tableId)
+    {
+        const WzDbObjectPtr pTable = tableId.openOrThrow(WzDb::kForRead, true);
+        std::string s = inMemoryState(pDb, pTable.get());
+        const WzDbObjectId blockId = static_cast<const WzDbTable*>(pTable.get())->blockTableRecord();
+        const WzDbObjectPtr pBlock = blockId.openOrThrow(WzDb::kForRead, true);
+        const WzDbObjectIdArray entities =
+            static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock.get()))->ids();
+        s += "|" + std::to_string(entities.length());
+        for (std::uint32_t i = 0; i < entities.length(); ++i)
+        {
+            const WzDbObjectPtr pEntity = entities[i].openOrThrow(WzDb::kForRead, true);
+            s += "|" + std::to_string(reinterpret_cast<std::uintptr_t>(entities[i].stub())) +
+                 (pEntity->isErased() ? "e" : "l") + filedState(pDb, pEntity.get());
+        }
+        return s;
+    }
+
+    // A cell's text changed; the close regenerates the block.
+    void changeCell(const WzDbObjectId& tableId, const char16_t* text)
+    {
+        const WzDbObjectPtr p = tableId.openOrThrow(WzDb::kForWrite);
+        static_cast<WzDbTable*>(p.get())->setTextString(1, 0, WzString(text));
+    }
+};
+
+// Every value the table keeps beside its file record, set to one no file
+// gives, comes back from undo and page records read into a new table; a copy
+// takes the values but not the objects the table names nor its state bits.
+TEST_F(TableWholeStateTest, HeldValuesComeBackThroughEveryInMemoryRecord)
+{
+    WzDbDatabase* pDb = drawing("2000/TS1.dwg");
+    ASSERT_TRUE(pDb);
+    const WzDbObjectId tableId = firstTable(pDb);
+    ASSERT_FALSE(tableId.isNull());
+    const WzDbObjectPtr pTable = tableId.openOrThrow(WzDb::kForWrite);
+    EXPECT_TRUE(pTable->filesWholeState());
+    WzDbTableImpl& t = tableOf(pTable.get());
+    // Put back at the end: the drawing is shared by the suite's tests.
+    struct Saved
+    {
+        std::int32_t selection[4], rows, columns, words[4];
+        WzGePoint3d hit;
+        std::uint8_t flags;
+        bool behind, converted;
+        WzDbObjectId contentObject, geometry;
+        WzDbObjectIdArray fragments;
+    } saved = {{t.subSelection[0], t.subSelection[1], t.subSelection[2], t.subSelection[3]},
+               t.numRows,
+               t.numColumns,
+               {t.tableOverrideFlags, t.borderColorOverrideFlags, t.borderLineweightOverrideFlags,
+                t.borderVisibilityOverrideFlags},
+               t.lastHitPoint,
+               t.stateFlags,
+               t.legacyCellsBehindContent,
+               t.loadConverted,
+               t.contentObjectId,
+               t.tableGeometryId,
+               t.fragmentTableIds};
+    const std::int32_t selection[4] = {1, 2, 0, 1};
+    for (int i = 0; i < 4; ++i) t.subSelection[i] = selection[i];
+    t.lastHitPoint = WzGePoint3d(0.1, -2.5, 1e-300);
+    t.stateFlags = 0x5;
+    t.legacyCellsBehindContent = true;
+    t.loadConverted = !saved.converted;
+    t.numRows = saved.rows + 3;
+    t.numColumns = saved.columns + 2;
+    t.tableOverrideFlags = 0x40000001;
+    t.borderColorOverrideFlags = 0x3;
+    t.borderLineweightOverrideFlags = 0x30000;
+    t.borderVisibilityOverrideFlags = 0x21;
+    t.contentObjectId = pDb->blockTableId();
+    t.tableGeometryId = pDb->layerTableId();
+    t.fragmentTableIds.append(tableId);
+    t.fragmentTableIds.append(pDb->blockTableId());
+
+    struct Case
+    {
+        const char* what;
+        WzDbFiler::Kind kind;
+    } cases[] = {{"undo", WzDbFiler::UndoFiler}, {"page", WzDbFiler::PageFiler}, {"copy", WzDbFiler::CopyFiler}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WzStaticRxObject<TableUndoKindFiler> undo(nullptr, pDb);
+        WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> page(nullptr, pDb);
+        WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> copy(nullptr, pDb);
+        WzDbDwgFilerWithStreamBuf& filer = c.kind == WzDbFiler::UndoFiler   ? static_cast<WzDbDwgFilerWithStreamBuf&>(undo)
+                                           : c.kind == WzDbFiler::PageFiler ? static_cast<WzDbDwgFilerWithStreamBuf&>(page)
+                                                                            : copy;
+        pTable->writeDwgFields(&filer);
+        filer.seek(0, 0);
+        const WzSmartPtr<WzDbTable> pBack = WzDbTable::createObject();
+        WzDbTableImpl& b = tableOf(pBack.get());
+        b.cachedEntities.push_back(WzSmartPtr<WzDbEntity>(WzDbTable::createObject().get()));
+        ASSERT_EQ(pBack->readDwgFields(&filer), eOk);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(b.subSelection[i], selection[i]);
+        EXPECT_EQ(b.lastHitPoint.x, t.lastHitPoint.x);
+        EXPECT_EQ(b.lastHitPoint.y, t.lastHitPoint.y);
+        EXPECT_EQ(b.lastHitPoint.z, t.lastHitPoint.z);
+        EXPECT_TRUE(b.legacyCellsBehindContent);
+        EXPECT_EQ(b.loadConverted, t.loadConverted);
+        EXPECT_EQ(b.numRows, t.numRows);
+        EXPECT_EQ(b.numColumns, t.numColumns);
+        EXPECT_EQ(b.tableOverrideFlags, t.tableOverrideFlags);
+        EXPECT_EQ(b.borderColorOverrideFlags, t.borderColorOverrideFlags);
+        EXPECT_EQ(b.borderLineweightOverrideFlags, t.borderLineweightOverrideFlags);
+        EXPECT_EQ(b.borderVisibilityOverrideFlags, t.borderVisibilityOverrideFlags);
+        EXPECT_EQ(b.content != nullptr, t.content != nullptr);
+        // What the cells drew before the read is not what they draw now.
+        EXPECT_TRUE(b.cachedEntities.empty());
+        const bool named = c.kind != WzDbFiler::CopyFiler;
+        EXPECT_EQ(b.stateFlags, named ? t.stateFlags : 0x0);
+        EXPECT_EQ(b.contentObjectId, named ? t.contentObjectId : WzDbObjectId());
+        EXPECT_EQ(b.tableGeometryId, named ? t.tableGeometryId : WzDbObjectId());
+        ASSERT_EQ(b.fragmentTableIds.length(), named ? 2u : 0u);
+        if (named)
+        {
+            EXPECT_EQ(b.fragmentTableIds[1], pDb->blockTableId());
+        }
+    }
+    // A table without content comes back without one.
+    {
+        const WzSmartPtr<WzDbTable> pBare = WzDbTable::createObject();
+        ASSERT_EQ(tableOf(pBare.get()).content, nullptr);
+        WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> page(nullptr, pDb);
+        pBare->writeDwgFields(&page);
+        page.seek(0, 0);
+        const WzSmartPtr<WzDbTable> pBack = WzDbTable::createObject();
+        ASSERT_EQ(pBack->readDwgFields(&page), eOk);
+        EXPECT_EQ(tableOf(pBack.get()).content, nullptr);
+    }
+    for (int i = 0; i < 4; ++i) t.subSelection[i] = saved.selection[i];
+    t.numRows = saved.rows;
+    t.numColumns = saved.columns;
+    t.tableOverrideFlags = saved.words[0];
+    t.borderColorOverrideFlags = saved.words[1];
+    t.borderLineweightOverrideFlags = saved.words[2];
+    t.borderVisibilityOverrideFlags = saved.words[3];
+    t.lastHitPoint = saved.hit;
+    t.stateFlags = saved.flags;
+    t.legacyCellsBehindContent = saved.behind;
+    t.loadConverted = saved.converted;
+    t.contentObjectId = saved.contentObject;
+    t.tableGeometryId = saved.geometry;
+    t.fragmentTableIds = saved.fragments;
+}
+
+// The table of drawings of both layouts (inline cells before 2010, the
+// content after), given another cell text and pick state, comes back from
+// its undo and its page record.
+TEST_F(TableWholeStateTest, EveryTableComesBackFromItsUndoAndPageRecords)
+{
+    for (const char* name : {"2000/TS1.dwg", "example_2000.dxf", "example_2007.dwg", "example_2018.dwg"})
+    {
+        SCOPED_TRACE(name);
+        WzDbDatabase* pDb = drawing(name);
+        ASSERT_TRUE(pDb);
+        const WzDbObjectId tableId = firstTable(pDb);
+        ASSERT_FALSE(tableId.isNull());
+        const WzDbObjectPtr p = tableId.openOrThrow(WzDb::kForWrite);
+        inMemoryState(pDb, p.get());
+        const std::string before = inMemoryState(pDb, p.get());
+        for (const bool paged : {false, true})
+        {
+            SCOPED_TRACE(paged ? "paged" : "undone");
+            const WzSmartPtr<WzDbUndoFiler> pUndo = WzDbUndoFiler::createObject(pDb);
+            WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> page(nullptr, pDb);
+            WzDbDwgFiler* pRecord = paged ? static_cast<WzDbDwgFiler*>(&page) : pUndo.get();
+            p->writeDwg(pRecord);
+            static_cast<WzDbTable*>(p.get())->setTextString(1, 0, WzString(u"other"));
+            WzDbTableImpl& t = tableOf(p.get());
+            t.subSelection[0] = t.subSelection[1] = 1;
+            t.lastHitPoint = WzGePoint3d(3.0, 4.0, 0.0);
+            ASSERT_NE(inMemoryState(pDb, p.get()), before);
+            pRecord->seek(0, 0);
+            ASSERT_EQ(p->readDwg(pRecord), eOk);
+            EXPECT_EQ(inMemoryState(pDb, p.get()), before);
+        }
+    }
+}
+
+// A cell change regenerates the table's anonymous block at its close:
+// undo gives back the table, the block's entity list and every entity as
+// they were, redo the changed ones, and again; an aborted transaction
+// leaves all as before; the table pages out and back changed and unchanged.
+TEST_F(TableWholeStateTest, ARegenerationIsUndoneRedoneAbortedAndPaged)
+{
+    WzDbDatabase* pDb = drawing("2000/TS1.dwg");
+    ASSERT_TRUE(pDb);
+    const WzDbObjectId tableId = firstTable(pDb);
+    ASSERT_FALSE(tableId.isNull());
+    tableAndBlock(pDb, tableId);
+    const std::string before = tableAndBlock(pDb, tableId);
+
+    pDb->startUndoRecord();
+    changeCell(tableId, u"regenerated");
+    const std::string changed = tableAndBlock(pDb, tableId);
+    ASSERT_NE(changed, before);
+    EXPECT_EQ(checkedCast<WzDbTable>(tableId.openOrThrow(WzDb::kForRead).get())->textString(1, 0),
+              WzString(u"regenerated"));
+
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(tableAndBlock(pDb, tableId), before);
+    EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+    EXPECT_EQ(tableAndBlock(pDb, tableId), changed);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(tableAndBlock(pDb, tableId), before);
+
+    // In a transaction the table stays open until the abort: its close
+    // then must not regenerate the block from the restored cells.
+    pDb->startTransaction();
+    changeCell(tableId, u"aborted");
+    const auto [code, named] = unrestored([&] { pDb->abortTransaction(); });
+    EXPECT_EQ(code, eOk);
+    EXPECT_EQ(named, WzDbObjectId());
+    EXPECT_EQ(tableAndBlock(pDb, tableId), before);
+
+    // Paged out and in, unchanged and after a change that is then undone.
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    pPager->pageOut(tableId);
+    EXPECT_EQ(tableId.stub()->realObject(), nullptr);
+    EXPECT_EQ(tableAndBlock(pDb, tableId), before);
+    pDb->startUndoRecord();
+    changeCell(tableId, u"paged");
+    const std::string pagedChange = tableAndBlock(pDb, tableId);
+    pPager->pageOut(tableId);
+    EXPECT_EQ(tableId.stub()->realObject(), nullptr);
+    EXPECT_EQ(tableAndBlock(pDb, tableId), pagedChange);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(tableAndBlock(pDb, tableId), before);
+}
+
+// An aborted transaction over objects whose close rebuilds from an edit
+// (the table its block, a text its alignment, an attribute and attribute
+// definition their embedded text) leaves each as before, and names none.
+TEST_F(TableWholeStateTest, AnAbortLeavesObjectsThatRebuildAtCloseAsBefore)
+{
+    struct Case
+    {
+        const char* drawing;
+        const char* className;
+    } cases[] = {{"2000/TS1.dwg", "AcDbTable"},
+                 {"example_2018.dwg", "AcDbText"},
+                 {"example_2018.dwg", "AcDbAttribute"},
+                 {"example_2018.dwg", "AcDbAttributeDefinition"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.className);
+        WzDbDatabase* pDb = drawing(c.drawing);
+        ASSERT_TRUE(pDb);
+        const Kind kind = {"", "", c.className, true};
+        const std::vector<WzDbObjectId> ids = objectsOf(pDb, kind);
+        ASSERT_FALSE(ids.empty());
+        const std::string before = settledStateOf(pDb, ids[0]);
+        const std::string held = inMemoryState(pDb, ids[0].openOrThrow(WzDb::kForRead).get());
+        pDb->startTransaction();
+        change(pDb, ids);
+        const auto [code, named] = unrestored([&] { pDb->abortTransaction(); });
+        EXPECT_EQ(code, eOk);
+        EXPECT_EQ(named, WzDbObjectId());
+        EXPECT_EQ(stateOf(pDb, ids[0]), before);
+        EXPECT_EQ(inMemoryState(pDb, ids[0].openOrThrow(WzDb::kForRead).get()), held);
+    }
+}
+} // namespace whole_state_undo
