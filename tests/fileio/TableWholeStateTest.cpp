@@ -7,6 +7,8 @@
 
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
+#include "database/tablevalues/tabledata/WzDbDataLink.h"
+#include "database/tablevalues/tabledata/WzDbTableTemplate.h"
 
 namespace whole_state_undo
 {
@@ -270,6 +272,96 @@ TEST_F(TableWholeStateTest, ARegenerationIsUndoneRedoneAbortedAndPaged)
     EXPECT_EQ(tableAndBlock(pDb, tableId), pagedChange);
     EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
     EXPECT_EQ(tableAndBlock(pDb, tableId), before);
+}
+
+// Each object of the table family, made with its fields set (a table
+// content copied from a real table's), files its whole state: its undo and
+// page records read into a new object of its class give back what the
+// object files through every in-memory kind.
+TEST_F(TableWholeStateTest, TableFamilyObjectsComeBackFromTheirUndoAndPageRecords)
+{
+    WzDbDatabase* pDb = drawing("2000/TS1.dwg");
+    ASSERT_TRUE(pDb);
+    const WzDbObjectId tableId = firstTable(pDb);
+    ASSERT_FALSE(tableId.isNull());
+    std::vector<WzDbObjectPtr> objects;
+    {
+        const WzSmartPtr<WzDbLinkedData> p = WzDbLinkedData::createObject();
+        p->setName(WzString(u"name"));
+        p->setDescription(WzString(u"description"));
+        objects.emplace_back(p.get());
+    }
+    {
+        const WzSmartPtr<WzDbDataLink> p = WzDbDataLink::createObject();
+        auto& l = *static_cast<WzDbDataLinkImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        l.m_text1 = WzString(u"link");
+        l.m_text300 = WzString(u"a");
+        l.m_text301 = WzString(u"b");
+        l.m_text302 = WzString(u"c");
+        l.m_optionFlags = 0x1 | WzDbDataLinkImpl::kHasCustomData;
+        l.m_value91 = 7;
+        l.m_value92 = -3;
+        for (int i = 0; i < 8; ++i) l.m_values170[i] = std::int16_t(i * 11 - 20);
+        l.m_value93 = 9;
+        l.m_text304 = WzString(u"d");
+        l.m_objectIds.append(tableId);
+        WzCustomDataItem item;
+        item.m_key = WzString(u"key");
+        l.m_customDataItems.append(item);
+        objects.emplace_back(p.get());
+    }
+    const auto fill = [](WzDbLinkedTableData* p) {
+        p->setName(WzString(u"data"));
+        p->setSize(3, 2);
+        p->setColumnName(1, WzString(u"second"));
+        p->setNote(2, 1, WzString(u"note"));
+        p->setCustomData(0, 1, 42);
+        p->setCellState(1, 0, 0x10);
+    };
+    {
+        const WzSmartPtr<WzDbLinkedTableData> p = WzDbLinkedTableData::createObject();
+        fill(p.get());
+        objects.emplace_back(p.get());
+    }
+    {
+        const WzSmartPtr<WzDbFormattedTableData> p = WzDbFormattedTableData::createObject();
+        fill(p.get());
+        p->setMargin(1, 1, 1, 0.25);
+        objects.emplace_back(p.get());
+    }
+    {
+        const WzDbObjectPtr pTable = tableId.openOrThrow(WzDb::kForRead);
+        WzDbTableImpl& t = tableOf(pTable.get());
+        ASSERT_TRUE(t.content);
+        const WzDbTableContentPtr p = wzCopyOfTableContent(t.content.get(), pDb);
+        ASSERT_TRUE(p);
+        ASSERT_GT(p->numRows(), 1);
+        objects.emplace_back(p.get());
+    }
+    {
+        const WzSmartPtr<WzDbTableTemplate> p = WzDbTableTemplate::createObject();
+        fill(p.get());
+        objects.emplace_back(p.get());
+    }
+    for (const WzDbObjectPtr& pObject : objects)
+    {
+        SCOPED_TRACE(wztest::narrow(pObject->dynamicClass()->className()));
+        EXPECT_TRUE(pObject->filesWholeState());
+        const std::string held = inMemoryState(pDb, pObject.get());
+        for (const bool page : {false, true})
+        {
+            SCOPED_TRACE(page ? "page" : "undo");
+            WzStaticRxObject<TableUndoKindFiler> undo(nullptr, pDb);
+            WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> pager(nullptr, pDb);
+            WzDbDwgFilerWithStreamBuf& filer = page ? static_cast<WzDbDwgFilerWithStreamBuf&>(pager) : undo;
+            pObject->writeDwgFields(&filer);
+            filer.seek(0, 0);
+            const WzRxObjectPtr pMade = pObject->dynamicClass()->createObject();
+            auto* pBack = static_cast<WzDbObject*>(pMade.get());
+            ASSERT_EQ(pBack->readDwgFields(&filer), eOk);
+            EXPECT_EQ(inMemoryState(pDb, pBack), held);
+        }
+    }
 }
 
 // An aborted transaction over objects whose close rebuilds from an edit
