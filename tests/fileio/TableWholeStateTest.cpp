@@ -7,6 +7,7 @@
 
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
+#include "database/text/WzDbAttribute.h"
 #include "database/tablevalues/tabledata/WzDbDataLink.h"
 #include "database/tablevalues/tabledata/WzDbTableTemplate.h"
 
@@ -366,29 +367,49 @@ TEST_F(TableWholeStateTest, TableFamilyObjectsComeBackFromTheirUndoAndPageRecord
 
 // An aborted transaction over objects whose close rebuilds from an edit
 // (the table its block, a text its alignment, an attribute and attribute
-// definition their embedded text) leaves each as before, and names none.
+// definition their embedded text, made multiline first) leaves each as
+// before, and names none: each is changed to another object's state, and
+// a text also gets another height and string.
 TEST_F(TableWholeStateTest, AnAbortLeavesObjectsThatRebuildAtCloseAsBefore)
 {
     struct Case
     {
         const char* drawing;
         const char* className;
-    } cases[] = {{"2000/TS1.dwg", "AcDbTable"},
-                 {"example_2018.dwg", "AcDbText"},
-                 {"example_2018.dwg", "AcDbAttribute"},
-                 {"example_2018.dwg", "AcDbAttributeDefinition"}};
+        bool multiline;
+    } cases[] = {{"2000/TS1.dwg", "AcDbTable", false},
+                 {"example_2018.dwg", "AcDbText", false},
+                 {"example_2018.dwg", "AcDbAttribute", false},
+                 {"example_2018.dwg", "AcDbAttributeDefinition", false},
+                 {"example_2018.dwg", "AcDbAttribute", true},
+                 {"example_2018.dwg", "AcDbAttributeDefinition", true}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.className);
+        SCOPED_TRACE(std::string(c.className) + (c.multiline ? " multiline" : ""));
         WzDbDatabase* pDb = drawing(c.drawing);
         ASSERT_TRUE(pDb);
         const Kind kind = {"", "", c.className, true};
         const std::vector<WzDbObjectId> ids = objectsOf(pDb, kind);
         ASSERT_FALSE(ids.empty());
+        if (c.multiline)
+        {
+            const WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+            if (auto* pAttribute = dynamic_cast<WzDbAttribute*>(p.get())) pAttribute->buildMTextAttribute();
+            if (auto* pDefinition = dynamic_cast<WzDbAttributeDefinition*>(p.get())) pDefinition->buildMTextAttribute();
+        }
         const std::string before = settledStateOf(pDb, ids[0]);
         const std::string held = inMemoryState(pDb, ids[0].openOrThrow(WzDb::kForRead).get());
         pDb->startTransaction();
         change(pDb, ids);
+        {
+            const WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+            if (auto* pText = dynamic_cast<WzDbText*>(p.get()))
+            {
+                pText->setHeight(pText->height() * 2.0);
+                pText->setTextString(WzString(u"aborted"));
+            }
+        }
+        ASSERT_NE(stateOf(pDb, ids[0]), before);
         const auto [code, named] = unrestored([&] { pDb->abortTransaction(); });
         EXPECT_EQ(code, eOk);
         EXPECT_EQ(named, WzDbObjectId());
