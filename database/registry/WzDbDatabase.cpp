@@ -509,6 +509,7 @@ void WzDbDatabase::abortTransaction()
             }
             suspendUndoRecording(false);
         }
+        const bool undone = pImpl->undoFiler(false) != nullptr;
         if (pImpl->m_nTransactionDepth == 1)
         {
             using Entry = WzDbDatabaseImpl::TransactionEntry;
@@ -525,6 +526,12 @@ void WzDbDatabase::abortTransaction()
                     if (pObjImpl->isSet(WzDbObjectImpl::kTransactionResident))
                     {
                         pObjImpl->clearFlags(WzDbObjectImpl::kTransactionResident);
+                        // The walk gave the object its state from before the
+                        // transaction; its close ends that undo, so close
+                        // steps that rebuild from an edit (a table's block, a
+                        // text's alignment) leave it as restored instead of
+                        // changing it unrecorded.
+                        if (undone) pObjImpl->setFlags(WzDbObjectImpl::kOpenForUndo);
                         pObject->downgradeOpen();
                     }
                 }

@@ -31,6 +31,9 @@ struct WzCellRange;
 class WzDbTable : public WzDbBlockReference
 {
     WZ_RX_DECLARE_MEMBERS(WzDbTable)
+    // Its in-memory records carry what the file record leaves out
+    // (TableHeldStateStep).
+    WZ_DB_FILES_OWN_STATE(WzDbBlockReference)
 
     static WzSmartPtr<WzDbTable> createObject();
     static WzRxObjectPtr pseudoConstructor();

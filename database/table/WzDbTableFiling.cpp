@@ -819,6 +819,82 @@ struct RowRanges
     }
 };
 
+// Records of a table that stays in memory (copies, undo, pages) carry what
+// its file record leaves out or rebuilds: the counts and override words as
+// held, the pick state, the state bits, whether it has content at all and
+// the in-memory marks; undo and pages also the objects it names (a copy gets
+// its own). The cached entities are drawn from the cells, so a read that
+// replaces the cells drops them.
+bool filesHeldTableState(int kind)
+{
+    return kind == WzDbFiler::CopyFiler || kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+}
+
+struct TableHeldStateStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TableFiling& r)
+    {
+        WzDbTableImpl& t = r.t;
+        const std::int32_t rows = pFiler->readInt32();
+        const std::int32_t columns = pFiler->readInt32();
+        std::int32_t words[4];
+        for (std::int32_t& word : words) word = pFiler->readInt32();
+        std::int32_t selection[4];
+        for (std::int32_t& index : selection) index = pFiler->readInt32();
+        const WzGePoint3d hit = pFiler->readPoint3d();
+        requireFinite(isFinite(hit));
+        const std::uint8_t flags = pFiler->readUInt8();
+        const bool behind = pFiler->readBool();
+        const bool converted = pFiler->readBool();
+        const bool hasContent = pFiler->readBool();
+        if (pFiler->kind() != WzDbFiler::CopyFiler)
+        {
+            const WzDbObjectId contentObject = pFiler->readSoftPointerId();
+            const WzDbObjectId geometry = pFiler->readSoftPointerId();
+            // An id takes a byte at the least.
+            const std::uint32_t n = tableCheckedCount(pFiler, pFiler->readInt32(), 8);
+            WzDbObjectIdArray fragments;
+            for (std::uint32_t i = 0; i < n; ++i) fragments.append(pFiler->readSoftPointerId());
+            t.contentObjectId = contentObject;
+            t.tableGeometryId = geometry;
+            t.fragmentTableIds = fragments;
+            t.stateFlags = flags;
+        }
+        t.numRows = rows;
+        t.numColumns = columns;
+        t.tableOverrideFlags = words[0];
+        t.borderColorOverrideFlags = words[1];
+        t.borderLineweightOverrideFlags = words[2];
+        t.borderVisibilityOverrideFlags = words[3];
+        for (int i = 0; i < 4; ++i) t.subSelection[i] = selection[i];
+        t.lastHitPoint = hit;
+        t.legacyCellsBehindContent = behind;
+        t.loadConverted = converted;
+        if (!hasContent) t.content = nullptr;
+        t.cachedEntities.clear();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TableFiling& r)
+    {
+        const WzDbTableImpl& t = r.t;
+        pFiler->writeInt32(t.numRows);
+        pFiler->writeInt32(t.numColumns);
+        for (std::int32_t word : {t.tableOverrideFlags, t.borderColorOverrideFlags, t.borderLineweightOverrideFlags,
+                                  t.borderVisibilityOverrideFlags})
+            pFiler->writeInt32(word);
+        for (std::int32_t index : t.subSelection) pFiler->writeInt32(index);
+        pFiler->writePoint3d(t.lastHitPoint);
+        pFiler->writeUInt8(t.stateFlags);
+        pFiler->writeBool(t.legacyCellsBehindContent);
+        pFiler->writeBool(t.loadConverted);
+        pFiler->writeBool(t.content != nullptr);
+        if (pFiler->kind() == WzDbFiler::CopyFiler) return;
+        pFiler->writeSoftPointerId(t.contentObjectId);
+        pFiler->writeSoftPointerId(t.tableGeometryId);
+        pFiler->writeInt32(std::int32_t(t.fragmentTableIds.length()));
+        for (const WzDbObjectId& id : t.fragmentTableIds) pFiler->writeSoftPointerId(id);
+    }
+};
+
 // The rows of WzDbTable.fields.def as one visit.
 struct TableFieldRows
 {

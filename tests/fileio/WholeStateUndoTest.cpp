@@ -1435,13 +1435,14 @@ TEST_F(WholeStateUndoTest, BlocksListTheirReferencesOnceThroughUndoRedoAndAbort)
     }
 }
 
-// A block reference's and a block's page cut at every byte fails the open
-// and leaves the id paged; the whole page brings it back as it was.
+// A block reference's, a block's and a table's page cut at every byte fails
+// the open and leaves the id paged; the whole page brings it back as it was.
 TEST_F(WholeStateUndoTest, CutBlockAndReferencePagesFailAtEveryByte)
 {
     const Kind kinds[] = {
         {"a block reference with attributes", "example_2018.dwg", "AcDbBlockReference", true, "AcDbAttribute"},
         {"a block record", "example_2018.dwg", "AcDbBlockTableRecord", true},
+        {"a table", "2000/TS1.dwg", "AcDbTable", true},
     };
     for (const Kind& kind : kinds)
     {
@@ -1505,28 +1506,30 @@ TEST_F(WholeStateUndoTest, ABlockOfThousandsOfEntitiesPagesBackWhole)
 
 namespace whole_state_undo
 {
-// The table entity is not filed whole: an undo of a change of it (which
-// regenerates its block) is refused and names the table, and the pager
-// keeps it in memory.
-TEST_F(WholeStateUndoTest, TheTableStillRefusesAndIsNamed)
+// The table entity is filed whole: an undo of a change of it (which
+// regenerates its block) gives it back, and the pager pages it.
+TEST_F(WholeStateUndoTest, TheTableComesBackThroughUndoAndPaging)
 {
-    const Kind kind = {"a table", "2000/TS1.dwg", "AcDbTable", false};
+    const Kind kind = {"a table", "2000/TS1.dwg", "AcDbTable", true};
     WzDbDatabase* pDb = drawing(kind.drawing);
     ASSERT_TRUE(pDb);
     const std::vector<WzDbObjectId> ids = objectsOf(pDb, kind);
     ASSERT_FALSE(ids.empty());
-    EXPECT_FALSE(ids[0].openOrThrow(WzDb::kForRead)->filesWholeState());
+    EXPECT_TRUE(ids[0].openOrThrow(WzDb::kForRead)->filesWholeState());
+    const std::string before = settledStateOf(pDb, ids[0]);
     pDb->startUndoRecord();
     change(pDb, {ids[0]});
     const auto [code, named] = unrestored([&] { pDb->undo(); });
-    EXPECT_EQ(code, eNotImplementedYet);
-    EXPECT_EQ(named, ids[0]);
+    EXPECT_EQ(code, eOk);
+    EXPECT_EQ(named, WzDbObjectId());
+    EXPECT_EQ(stateOf(pDb, ids[0]), before);
     WzStaticRxObject<MemoryPageController> controller(pDb);
     const auto pPager = WzDbPager::create(&controller);
     ASSERT_TRUE(pPager);
     pPager->pageOut(ids[0]);
-    EXPECT_NE(ids[0].stub()->realObject(), nullptr);
-    EXPECT_TRUE(controller.m_pages.empty());
+    EXPECT_EQ(ids[0].stub()->realObject(), nullptr);
+    EXPECT_EQ(controller.m_pages.size(), 1u);
+    EXPECT_EQ(stateOf(pDb, ids[0]), before);
 }
 } // namespace whole_state_undo
 

@@ -32,6 +32,7 @@ public:
 class WzDbDataLink : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzDbDataLink)
+    WZ_DB_FILES_OWN_STATE(WzDbObject)
 
     static WzSmartPtr<WzDbDataLink> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -11,6 +11,7 @@ class WzDbFormattedTableDataImpl;
 class WzDbFormattedTableData : public WzDbLinkedTableData
 {
     WZ_RX_DECLARE_MEMBERS(WzDbFormattedTableData)
+    WZ_DB_FILES_OWN_STATE(WzDbLinkedTableData)
 
     static WzSmartPtr<WzDbFormattedTableData> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -8,6 +8,7 @@ class WzDbLinkedDataImpl;
 class WzDbLinkedData : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzDbLinkedData)
+    WZ_DB_FILES_OWN_STATE(WzDbObject)
 
     static WzSmartPtr<WzDbLinkedData> createObject();
     static WzRxObjectPtr pseudoConstructor();

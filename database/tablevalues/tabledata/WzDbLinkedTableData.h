@@ -14,6 +14,7 @@ struct WzCellRange;
 class WzDbLinkedTableData : public WzDbLinkedData
 {
     WZ_RX_DECLARE_MEMBERS(WzDbLinkedTableData)
+    WZ_DB_FILES_OWN_STATE(WzDbLinkedData)
 
     static WzSmartPtr<WzDbLinkedTableData> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -11,6 +11,7 @@ class WzDbTableContentImpl;
 class WzDbTableContent : public WzDbFormattedTableData
 {
     WZ_RX_DECLARE_MEMBERS(WzDbTableContent)
+    WZ_DB_FILES_OWN_STATE(WzDbFormattedTableData)
 
     static WzSmartPtr<WzDbTableContent> createObject();
     static WzRxObjectPtr pseudoConstructor();

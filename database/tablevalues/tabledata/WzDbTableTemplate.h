@@ -10,6 +10,7 @@ class WzDbTableTemplateImpl;
 class WzDbTableTemplate : public WzDbTableContent
 {
     WZ_RX_DECLARE_MEMBERS(WzDbTableTemplate)
+    WZ_DB_FILES_OWN_STATE(WzDbTableContent)
 
     static WzSmartPtr<WzDbTableTemplate> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -300,7 +300,9 @@ TEST_F(TableFilingTest, DwgRoundTripsPerReleaseAndKind)
                     EXPECT_TRUE(wzFindTableOverride(b.tableOverrides, key)->value ==
                                 wzFindTableOverride(a->tableOverrides, key)->value);
                 }
-                EXPECT_EQ(b.stateFlags & 0x2, 0);
+                // Undo gives the table back its state bits (a new table's
+                // style not applied yet); other reads clear that bit.
+                EXPECT_EQ(b.stateFlags & 0x2, kind == WzDbFiler::UndoFiler ? a->stateFlags & 0x2 : 0);
                 if (!newer)
                 {
                     EXPECT_EQ(b.reservedShort, 38);
@@ -749,20 +751,24 @@ TEST_F(TableDwgHostileTest, EmbeddedContentPastTheRecordFailsWith83)
 TEST_F(TableDwgHostileTest, NotFiniteSizesTakeTheirDefaults)
 {
     const WzSmartPtr<WzDbTable> p = resident<WzDbTable>();
-    const WzResult result = readBuilt(p.get(), 25, [&](common_data_test::KindDwgFiler& w) {
-        w.writeInt16(22);
-        w.writeHardPointerId(WzDbObjectId());
-        w.writeVector3d(WzGeVector3d(0.0, 0.0, 0.0));
-        w.writeInt32(2);
-        w.writeInt32(1);
-        w.writeDouble(kTableNaN);
-        w.writeDouble(3.0);
-        w.writeDouble(-std::numeric_limits<double>::infinity());
-        const WzTableLegacyCell cell;
-        cell.writeDwg(&w);
-        cell.writeDwg(&w);
-        for (int block = 0; block < 4; ++block) w.writeBool(false);
-    });
+    // Sizes that are not finite come from files: read as a file record.
+    const WzResult result = readBuilt(
+        p.get(), 25,
+        [&](common_data_test::KindDwgFiler& w) {
+            w.writeInt16(22);
+            w.writeHardPointerId(WzDbObjectId());
+            w.writeVector3d(WzGeVector3d(0.0, 0.0, 0.0));
+            w.writeInt32(2);
+            w.writeInt32(1);
+            w.writeDouble(kTableNaN);
+            w.writeDouble(3.0);
+            w.writeDouble(-std::numeric_limits<double>::infinity());
+            const WzTableLegacyCell cell;
+            cell.writeDwg(&w);
+            cell.writeDwg(&w);
+            for (int block = 0; block < 4; ++block) w.writeBool(false);
+        },
+        WzDbFiler::FileFiler);
     EXPECT_EQ(result, eOk);
     const WzDbTableImpl& r = *tableRec(p.get());
     EXPECT_TRUE(r.horizontalDirection.isEqualTo(WzGeVector3d::kXAxis))
