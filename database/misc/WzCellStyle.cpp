@@ -176,14 +176,20 @@ using FormatBackground = ColorStep<CellStyleFiling, backgroundColorOf, true>;
 struct GridInvisible
 {
     static void readDwg(WzDbDwgFiler* pFiler, GridFiling& r) { r.g.m_invisible = pFiler->readInt32(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const GridFiling& r) { pFiler->writeInt32(r.g.m_invisible != 0 ? 1 : 0); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const GridFiling& r)
+    {
+        pFiler->writeInt32(r.g.m_invisible != 0 ? 1 : 0);
+    }
     static bool readDxf(WzDbDxfFiler* pFiler, int code, GridFiling& r)
     {
         if (code != 93) return false;
         r.g.m_invisible = pFiler->readInt32() != 0 ? 1 : 0;
         return true;
     }
-    static void writeDxf(WzDbDxfFiler* pFiler, const GridFiling& r) { pFiler->writeInt32(93, r.g.m_invisible != 0 ? 1 : 0); }
+    static void writeDxf(WzDbDxfFiler* pFiler, const GridFiling& r)
+    {
+        pFiler->writeInt32(93, r.g.m_invisible != 0 ? 1 : 0);
+    }
 };
 
 struct ContentFormatRows
@@ -264,6 +270,8 @@ void readContentFormatBlock(WzDbDxfFiler* pFiler, WzContentFormat& format)
     cellReadBlock(pFiler, filing, ContentFormatRows{});
 }
 
+// The content format in its place: DWG its eleven items, DXF its block after
+// a 300 "CONTENTFORMAT" (a 300 with another text is passed over).
 struct FormatContent
 {
     static void readDwg(WzDbDwgFiler* pFiler, CellStyleFiling& r) { r.s.readDwgContentFormat(pFiler); }
@@ -285,7 +293,10 @@ struct FormatContent
 struct FormatMargins
 {
     static void readDwg(WzDbDwgFiler* pFiler, CellStyleFiling& r) { wzfields::readDwgRows(pFiler, r, MarginRows{}); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const CellStyleFiling& r) { wzfields::writeDwgTable(pFiler, r, MarginRows{}); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const CellStyleFiling& r)
+    {
+        wzfields::writeDwgTable(pFiler, r, MarginRows{});
+    }
     static bool readDxf(WzDbDxfFiler* pFiler, int code, CellStyleFiling& r)
     {
         if (code != 301) return false;
@@ -311,7 +322,8 @@ struct FormatMargins
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const CellStyleFiling& r)
     {
-        if (r.s.m_hasData != 0 && r.s.m_marginOverride != 0) wzfields::writeDxfTable(pFiler, r, MarginRows{}, MarginRows::kDxfRanks);
+        if (r.s.m_hasData != 0 && r.s.m_marginOverride != 0)
+            wzfields::writeDxfTable(pFiler, r, MarginRows{}, MarginRows::kDxfRanks);
     }
 };
 
@@ -460,7 +472,8 @@ void WzContentFormat::readDxfContentFormat(WzDbDxfFiler* pFiler) { csf::readCont
 
 void WzContentFormat::writeDxfContentFormat(WzDbDxfFiler* pFiler) const
 {
-    wzfields::writeDxfTable(pFiler, csf::ContentFormatFiling(*this), csf::ContentFormatRows{}, csf::ContentFormatRows::kDxfRanks);
+    wzfields::writeDxfTable(pFiler, csf::ContentFormatFiling(*this), csf::ContentFormatRows{},
+                            csf::ContentFormatRows::kDxfRanks);
 }
 
 void WzCellStyle::readDxfTableFormat(WzDbDxfFiler* pFiler)
@@ -471,7 +484,8 @@ void WzCellStyle::readDxfTableFormat(WzDbDxfFiler* pFiler)
 
 void WzCellStyle::writeDxfTableFormat(WzDbDxfFiler* pFiler) const
 {
-    wzfields::writeDxfTable(pFiler, csf::CellStyleFiling(*this), csf::TableFormatRows{}, csf::TableFormatRows::kDxfRanks);
+    wzfields::writeDxfTable(pFiler, csf::CellStyleFiling(*this), csf::TableFormatRows{},
+                            csf::TableFormatRows::kDxfRanks);
 }
 
 void WzCellStyle::readDxfCellStyle(WzDbDxfFiler* pFiler)
