@@ -171,6 +171,9 @@ struct S8U {};
 // Codings of the compact form of files from 2000 on.
 struct CRD {};
 struct CP2 {};
+// Codings of the cell formats: U32 a DXF 32-bit group read and written as
+// unsigned, kept as std::uint32_t.
+struct U32 {};
 
 // Whether a DWG filer files the compact form of CRD and CP2.
 inline bool compactForm(int version, WzDbFiler::Kind kind) noexcept
@@ -600,6 +603,8 @@ private:
         m[0] = p.x;
         m[1] = p.y;
     }
+    // The cell formats' codings.
+    void read(U32, std::uint32_t& m) { m = m_pFiler->readUInt32(); }
 
     WzDbDxfFiler* m_pFiler;
     const WzDbObjectImpl* m_pImpl;
@@ -724,6 +729,8 @@ private:
     void write(UB, int gc, bool m) { m_pFiler->writeUInt8(gc, m ? 1 : 0); }
     void write(TXT, int gc, const WzString& m) { m_pFiler->writeString(gc, m); }
     void write(P2, int gc, const double (&m)[2]) { m_pFiler->writePoint2d(gc, WzGePoint2d(m[0], m[1])); }
+    // The cell formats' codings.
+    void write(U32, int gc, std::uint32_t m) { m_pFiler->writeUInt32(gc, m); }
 
     WzDbDxfFiler* m_pFiler;
     const WzGeVector3d* m_pNormal;

@@ -1,9 +1,19 @@
+// The cell formats are filed from field tables (the `*.fields.def` files
+// beside this one): the table format with its margins and grid lines, the
+// content format and the identity of a named style. Each DXF block is read
+// to its 309 group, its groups offered to the rows of its own table; groups
+// no row takes are passed over. Cell formats never refused a number, so
+// the values are taken as they come.
+
 #include "database/misc/WzCellStyle.h"
 
+#include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "runtime/errors/WzError.h"
 
 namespace
+{
+namespace cell_style_filing
 {
 WzCmColor cellColorOfMethod(std::uint8_t method)
 {
@@ -45,16 +55,40 @@ bool cellEnterBlock(WzDbDxfFiler* pFiler, const char16_t* beginText)
     return cellTextIs(pFiler, beginText);
 }
 
-void cellReadDxfColor(WzDbDxfFiler* pFiler, WzCmColor& color)
+// The records the tables are expanded for: they report against no object
+// and take the numbers as they come. Writers hand them what they file and
+// change nothing.
+struct ContentFormatFiling
 {
-    pFiler->pushBackGroup();
-    color.readDxf(pFiler, 0);
-}
+    static constexpr bool kChecksItsNumbers = true;
+    explicit ContentFormatFiling(const WzContentFormat& format) : f(const_cast<WzContentFormat&>(format)) {}
+    WzContentFormat& f;
+    const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
+};
 
-void cellReadMarginBlock(WzDbDxfFiler* pFiler, double (&margins)[WzCellStyle::kMarginCount])
+struct GridFiling
 {
-    if (!cellEnterBlock(pFiler, u"CELLMARGIN_BEGIN")) return;
-    int next = 0;
+    static constexpr bool kChecksItsNumbers = true;
+    explicit GridFiling(const WzGridFormat& grid) : g(const_cast<WzGridFormat&>(grid)) {}
+    WzGridFormat& g;
+    const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
+};
+
+struct CellStyleFiling
+{
+    static constexpr bool kChecksItsNumbers = true;
+    explicit CellStyleFiling(const WzCellStyle& style) : s(const_cast<WzCellStyle&>(style)) {}
+    WzCellStyle& s;
+    // The grid kind the last 95 of a DXF read named.
+    std::uint32_t currentKind = 0;
+    const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
+};
+
+// Reads a block's groups up to its 309 group (whatever its text) or the end
+// of the data.
+template <class R, class Rows> void cellReadBlock(WzDbDxfFiler* pFiler, R& record, Rows rows)
+{
+    wzfields::DxfGroupReader reader(pFiler, nullptr);
     while (!pFiler->isAtEndOfData())
     {
         const int code = pFiler->nextGroupCode();
@@ -63,50 +97,328 @@ void cellReadMarginBlock(WzDbDxfFiler* pFiler, double (&margins)[WzCellStyle::kM
             pFiler->readStringValue();
             return;
         }
-        if (code == 40 && next < WzCellStyle::kMarginCount) margins[next++] = pFiler->readDouble();
+        reader.setCode(code);
+        rows(reader, record);
     }
 }
 
-void cellReadGridBlock(WzDbDxfFiler* pFiler, WzGridFormat& g)
+struct CellTag
 {
-    if (!cellEnterBlock(pFiler, u"GRIDFORMAT_BEGIN")) return;
-    while (!pFiler->isAtEndOfData())
+    int code;
+    const char16_t* text;
+};
+
+// A step that only writes DXF tags (a block's marker, begin and end groups).
+#define CELL_DXF_TAGS(NAME, ...)                                                                             \
+    struct NAME                                                                                             \
+    {                                                                                                       \
+        template <class R> static void writeDxf(WzDbDxfFiler* pFiler, const R&)                             \
+        {                                                                                                   \
+            for (const CellTag& tag : {__VA_ARGS__}) pFiler->writeString(tag.code, WzString(tag.text));     \
+        }                                                                                                   \
+    };
+
+CELL_DXF_TAGS(ContentFormatBegin, CellTag{300, u"CONTENTFORMAT"}, CellTag{1, u"CONTENTFORMAT_BEGIN"})
+CELL_DXF_TAGS(ContentFormatEnd, CellTag{309, u"CONTENTFORMAT_END"})
+CELL_DXF_TAGS(GridFormatBegin, CellTag{302, u"GRIDFORMAT"}, CellTag{1, u"GRIDFORMAT_BEGIN"})
+CELL_DXF_TAGS(GridFormatEnd, CellTag{309, u"GRIDFORMAT_END"})
+CELL_DXF_TAGS(CellMarginBegin, CellTag{301, u"MARGIN"}, CellTag{1, u"CELLMARGIN_BEGIN"})
+CELL_DXF_TAGS(CellMarginEnd, CellTag{309, u"CELLMARGIN_END"})
+CELL_DXF_TAGS(TableFormatBegin, CellTag{1, u"TABLEFORMAT_BEGIN"})
+CELL_DXF_TAGS(TableFormatEnd, CellTag{309, u"TABLEFORMAT_END"})
+CELL_DXF_TAGS(CellStyleBegin, CellTag{1, u"CELLSTYLE_BEGIN"})
+CELL_DXF_TAGS(CellStyleEnd, CellTag{309, u"CELLSTYLE_END"})
+#undef CELL_DXF_TAGS
+
+// A colour: DWG in full (an index beyond 257 read as by layer), DXF from
+// its 62 on, at offset 0. `Filled` marks a background that has a colour.
+template <class R, WzCmColor& (*Pick)(R&), bool Filled = false> struct ColorStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, R& r)
     {
-        switch (pFiler->nextGroupCode())
+        WzCmColor& color = Pick(r);
+        color.readDwgFull(pFiler);
+        cellNormaliseIndex(color);
+        if constexpr (Filled) markFilled(r);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const R& r) { Pick(const_cast<R&>(r)).writeDwgFull(pFiler); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, R& r)
+    {
+        if (code != 62) return false;
+        pFiler->pushBackGroup();
+        Pick(r).readDxf(pFiler, 0);
+        if constexpr (Filled) markFilled(r);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const R& r)
+    {
+        if constexpr (Filled)
         {
-        case 309: pFiler->readStringValue(); return;
-        case 40: g.m_doubleLineSpacing = pFiler->readDouble(); break;
-        case 62: cellReadDxfColor(pFiler, g.m_color); break;
-        case 90: g.m_overrideFlags = pFiler->readUInt32(); break;
-        case 91: g.m_lineStyle = pFiler->readUInt32(); break;
-        case 92: g.m_lineWeight = pFiler->readInt32(); break;
-        case 93: g.m_invisible = pFiler->readInt32() != 0 ? 1 : 0; break;
-        case 340: g.m_linetypeId = pFiler->readObjectId(); break;
-        default: break;
+            if (r.s.m_hasData == 0) return;
+        }
+        Pick(const_cast<R&>(r)).writeDxf(pFiler, 0);
+    }
+    static void markFilled(R& r)
+    {
+        if (Pick(r).colorMethod() != WzCmEntityColor::kNone) r.s.m_backgroundFilled = true;
+    }
+};
+
+WzCmColor& contentColorOf(ContentFormatFiling& r) { return r.f.m_contentColor; }
+WzCmColor& gridColorOf(GridFiling& r) { return r.g.m_color; }
+WzCmColor& backgroundColorOf(CellStyleFiling& r) { return r.s.m_backgroundColor; }
+
+using ContentColor = ColorStep<ContentFormatFiling, contentColorOf>;
+using GridColor = ColorStep<GridFiling, gridColorOf>;
+using FormatBackground = ColorStep<CellStyleFiling, backgroundColorOf, true>;
+
+// DWG keeps the value read; DXF reads it as a switch; both write 1 or 0.
+struct GridInvisible
+{
+    static void readDwg(WzDbDwgFiler* pFiler, GridFiling& r) { r.g.m_invisible = pFiler->readInt32(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const GridFiling& r)
+    {
+        pFiler->writeInt32(r.g.m_invisible != 0 ? 1 : 0);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, GridFiling& r)
+    {
+        if (code != 93) return false;
+        r.g.m_invisible = pFiler->readInt32() != 0 ? 1 : 0;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const GridFiling& r)
+    {
+        pFiler->writeInt32(93, r.g.m_invisible != 0 ? 1 : 0);
+    }
+};
+
+struct ContentFormatRows
+{
+    static constexpr int kDxfRanks = 13;
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/misc/WzContentFormat.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+
+struct GridRows
+{
+    static constexpr int kDxfRanks = 9;
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/misc/WzGridFormat.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+
+struct MarginRows
+{
+    static constexpr int kDxfRanks = 8;
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/misc/WzCellMargins.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+
+struct IdentityRows
+{
+    static constexpr int kDxfRanks = 5;
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/misc/WzCellStyleIdentity.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+
+// Offers a group only to the row of one rank: the n-th 40 of the margin
+// block to the n-th margin.
+template <class V> class OneRank
+{
+public:
+    OneRank(V& inner, int rank) : m_inner(inner), m_rank(rank) {}
+    template <class Dwg, class Dxf, class When, class T, class Cond>
+    void field(When when, int groupCode, int rank, T& member, Cond cond)
+    {
+        if (rank == m_rank) m_inner.template field<Dwg, Dxf>(when, groupCode, rank, member, cond);
+    }
+    template <class Step, class When, class R> void step(When, int, R&) {}
+
+private:
+    V& m_inner;
+    int m_rank;
+};
+
+// The content format's DXF block after its marker.
+void readContentFormatBlock(WzDbDxfFiler* pFiler, WzContentFormat& format)
+{
+    if (!cellEnterBlock(pFiler, u"CONTENTFORMAT_BEGIN")) return;
+    ContentFormatFiling filing(format);
+    cellReadBlock(pFiler, filing, ContentFormatRows{});
+}
+
+// The content format in its place: DWG its eleven items, DXF its block after
+// a 300 "CONTENTFORMAT" (a 300 with another text is passed over).
+struct FormatContent
+{
+    static void readDwg(WzDbDwgFiler* pFiler, CellStyleFiling& r) { r.s.readDwgContentFormat(pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const CellStyleFiling& r) { r.s.writeDwgContentFormat(pFiler); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, CellStyleFiling& r)
+    {
+        if (code != 300) return false;
+        if (cellTextIs(pFiler, u"CONTENTFORMAT")) readContentFormatBlock(pFiler, r.s);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const CellStyleFiling& r)
+    {
+        if (r.s.m_hasData != 0) r.s.writeDxfContentFormat(pFiler);
+    }
+};
+
+// DWG the six margins when they are the format's own (1); DXF the margin
+// block after a 301 "MARGIN", written when they are not 0.
+struct FormatMargins
+{
+    static void readDwg(WzDbDwgFiler* pFiler, CellStyleFiling& r) { wzfields::readDwgRows(pFiler, r, MarginRows{}); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const CellStyleFiling& r)
+    {
+        wzfields::writeDwgTable(pFiler, r, MarginRows{});
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, CellStyleFiling& r)
+    {
+        if (code != 301) return false;
+        if (cellTextIs(pFiler, u"MARGIN") && cellEnterBlock(pFiler, u"CELLMARGIN_BEGIN"))
+        {
+            wzfields::DxfGroupReader reader(pFiler, nullptr);
+            int next = 0;
+            while (!pFiler->isAtEndOfData())
+            {
+                const int group = pFiler->nextGroupCode();
+                if (group == 309)
+                {
+                    pFiler->readStringValue();
+                    break;
+                }
+                if (group != 40 || next == WzCellStyle::kMarginCount) continue;
+                reader.setCode(group);
+                OneRank<wzfields::DxfGroupReader> window(reader, 2 + next++);
+                MarginRows{}(window, r);
+            }
+        }
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const CellStyleFiling& r)
+    {
+        if (r.s.m_hasData != 0 && r.s.m_marginOverride != 0)
+            wzfields::writeDxfTable(pFiler, r, MarginRows{}, MarginRows::kDxfRanks);
+    }
+};
+
+// DWG the count of grid lines present (checked: each entry holds at least
+// its kind, two bits) and the entries, each kept in the line of its kind;
+// DXF 94, then per line its 95 kind and block.
+struct FormatGrids
+{
+    static void readDwg(WzDbDwgFiler* pFiler, CellStyleFiling& r)
+    {
+        const std::int32_t count = pFiler->readInt32();
+        cellCheckCount(pFiler, count, 2);
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            WzGridFormat read;
+            GridFiling filing(read);
+            wzfields::readDwgRows(pFiler, filing, GridRows{});
+            if (read.m_gridKind == 0) continue;
+            if (WzGridFormat* pEntry = r.s.findGridFormat(read.m_gridKind))
+            {
+                *pEntry = read;
+                pEntry->m_present = true;
+            }
         }
     }
-}
+    static void writeDwg(WzDbDwgFiler* pFiler, const CellStyleFiling& r)
+    {
+        pFiler->writeInt32(presentCount(r.s));
+        for (const WzGridFormat& g : r.s.m_gridFormats)
+            if (g.m_present) wzfields::writeDwgTable(pFiler, GridFiling(g), GridRows{});
+    }
+    // A block whose kind names no line is read and dropped; the line it
+    // names is present even when the block is missing.
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, CellStyleFiling& r)
+    {
+        if (code == 95)
+        {
+            r.currentKind = pFiler->readUInt32();
+            return true;
+        }
+        if (code != 302) return false;
+        if (cellTextIs(pFiler, u"GRIDFORMAT"))
+        {
+            WzGridFormat dropped;
+            WzGridFormat* pEntry = r.s.findGridFormat(r.currentKind);
+            if (pEntry) pEntry->m_present = true;
+            if (cellEnterBlock(pFiler, u"GRIDFORMAT_BEGIN"))
+            {
+                GridFiling filing(pEntry ? *pEntry : dropped);
+                cellReadBlock(pFiler, filing, GridRows{});
+            }
+        }
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const CellStyleFiling& r)
+    {
+        if (r.s.m_hasData == 0) return;
+        pFiler->writeInt32(94, presentCount(r.s));
+        for (const WzGridFormat& g : r.s.m_gridFormats)
+        {
+            if (!g.m_present) continue;
+            pFiler->writeUInt32(95, g.m_gridKind);
+            wzfields::writeDxfTable(pFiler, GridFiling(g), GridRows{}, GridRows::kDxfRanks);
+        }
+    }
+    static std::int32_t presentCount(const WzCellStyle& s)
+    {
+        std::int32_t present = 0;
+        for (const WzGridFormat& g : s.m_gridFormats) present += g.m_present ? 1 : 0;
+        return present;
+    }
+};
 
-void cellWriteGridBlock(WzDbDxfFiler* pFiler, const WzGridFormat& g)
+struct TableFormatRows
 {
-    pFiler->writeString(302, WzString(u"GRIDFORMAT"));
-    pFiler->writeString(1, WzString(u"GRIDFORMAT_BEGIN"));
-    pFiler->writeUInt32(90, g.m_overrideFlags);
-    pFiler->writeUInt32(91, g.m_lineStyle);
-    g.m_color.writeDxf(pFiler, 0);
-    pFiler->writeInt32(92, g.m_lineWeight);
-    pFiler->writeObjectId(340, g.m_linetypeId);
-    pFiler->writeInt32(93, g.m_invisible != 0 ? 1 : 0);
-    pFiler->writeDouble(40, g.m_doubleLineSpacing);
-    pFiler->writeString(309, WzString(u"GRIDFORMAT_END"));
-}
+    static constexpr int kDxfRanks = 12;
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_FIELD WZ_FIELD_VISIT
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/misc/WzCellStyle.fields.def"
+#undef WZ_STEP
+#undef WZ_FIELD
+    }
+};
+} // namespace cell_style_filing
 } // namespace
 
-WzGridFormat::WzGridFormat() : m_color(cellColorOfMethod(WzCmEntityColor::kByBlock)) {}
+namespace csf = cell_style_filing;
 
-WzContentFormat::WzContentFormat() : m_contentColor(cellColorOfMethod(WzCmEntityColor::kByBlock)) {}
+WzGridFormat::WzGridFormat() : m_color(csf::cellColorOfMethod(WzCmEntityColor::kByBlock)) {}
 
-WzCellStyle::WzCellStyle() : m_backgroundColor(cellColorOfMethod(WzCmEntityColor::kNone))
+WzContentFormat::WzContentFormat() : m_contentColor(csf::cellColorOfMethod(WzCmEntityColor::kByBlock)) {}
+
+WzCellStyle::WzCellStyle() : m_backgroundColor(csf::cellColorOfMethod(WzCmEntityColor::kNone))
 {
     for (int i = 0; i < kGridCount; ++i) m_gridFormats[i].m_gridKind = 1u << i;
 }
@@ -134,242 +446,55 @@ const WzGridFormat* WzCellStyle::findGridFormat(std::uint32_t kind) const
 
 void WzContentFormat::readDwgContentFormat(WzDbDwgFiler* pFiler)
 {
-    m_overrideFlags = std::uint32_t(pFiler->readInt32());
-    m_propertyFlags = std::uint32_t(pFiler->readInt32());
-    m_dataType = std::uint32_t(pFiler->readInt32());
-    m_unitType = std::uint32_t(pFiler->readInt32());
-    m_formatString = pFiler->readString();
-    m_rotation = pFiler->readDouble();
-    m_blockScale = pFiler->readDouble();
-    m_alignment = std::uint32_t(pFiler->readInt32());
-    m_contentColor.readDwgFull(pFiler);
-    cellNormaliseIndex(m_contentColor);
-    m_textStyleId = pFiler->readHardPointerId();
-    m_textHeight = pFiler->readDouble();
+    csf::ContentFormatFiling filing(*this);
+    wzfields::readDwgRows(pFiler, filing, csf::ContentFormatRows{});
 }
 
 void WzContentFormat::writeDwgContentFormat(WzDbDwgFiler* pFiler) const
 {
-    pFiler->writeInt32(std::int32_t(m_overrideFlags));
-    pFiler->writeInt32(std::int32_t(m_propertyFlags));
-    pFiler->writeInt32(std::int32_t(m_dataType));
-    pFiler->writeInt32(std::int32_t(m_unitType));
-    pFiler->writeString(m_formatString);
-    pFiler->writeDouble(m_rotation);
-    pFiler->writeDouble(m_blockScale);
-    pFiler->writeInt32(std::int32_t(m_alignment));
-    m_contentColor.writeDwgFull(pFiler);
-    pFiler->writeHardPointerId(m_textStyleId);
-    pFiler->writeDouble(m_textHeight);
+    wzfields::writeDwgTable(pFiler, csf::ContentFormatFiling(*this), csf::ContentFormatRows{});
 }
 
 void WzCellStyle::readDwg(WzDbDwgFiler* pFiler)
 {
-    m_kind = std::uint32_t(pFiler->readInt32());
-    m_hasData = pFiler->readInt16();
-    if (m_hasData == 0) return;
-    m_formatOverrideFlags = std::uint32_t(pFiler->readInt32());
-    m_formatFlags = std::uint32_t(pFiler->readInt32());
-    m_backgroundColor.readDwgFull(pFiler);
-    cellNormaliseIndex(m_backgroundColor);
-    if (m_backgroundColor.colorMethod() != WzCmEntityColor::kNone) m_backgroundFilled = true;
-    m_contentLayout = std::uint32_t(pFiler->readInt32());
-    readDwgContentFormat(pFiler);
-    m_marginOverride = pFiler->readInt16();
-    if (m_marginOverride == 1)
-        for (double& margin : m_margins) margin = pFiler->readDouble();
-    const std::int32_t count = pFiler->readInt32();
-    // Each entry holds at least its kind (two bits).
-    cellCheckCount(pFiler, count, 2);
-    for (std::int32_t i = 0; i < count; ++i)
-    {
-        WzGridFormat read;
-        read.m_gridKind = std::uint32_t(pFiler->readInt32());
-        if (read.m_gridKind == 0) continue;
-        read.m_overrideFlags = std::uint32_t(pFiler->readInt32());
-        read.m_lineStyle = std::uint32_t(pFiler->readInt32());
-        read.m_color.readDwgFull(pFiler);
-        cellNormaliseIndex(read.m_color);
-        read.m_lineWeight = pFiler->readInt32();
-        read.m_linetypeId = pFiler->readHardPointerId();
-        read.m_invisible = pFiler->readInt32();
-        read.m_doubleLineSpacing = pFiler->readDouble();
-        if (WzGridFormat* pEntry = findGridFormat(read.m_gridKind))
-        {
-            *pEntry = read;
-            pEntry->m_present = true;
-        }
-    }
+    csf::CellStyleFiling filing(*this);
+    wzfields::readDwgRows(pFiler, filing, csf::TableFormatRows{});
 }
 
 void WzCellStyle::writeDwg(WzDbDwgFiler* pFiler) const
 {
-    pFiler->writeInt32(std::int32_t(m_kind));
-    pFiler->writeInt16(std::int16_t(m_hasData));
-    if (m_hasData == 0) return;
-    pFiler->writeInt32(std::int32_t(m_formatOverrideFlags));
-    pFiler->writeInt32(std::int32_t(m_formatFlags));
-    m_backgroundColor.writeDwgFull(pFiler);
-    pFiler->writeInt32(std::int32_t(m_contentLayout));
-    writeDwgContentFormat(pFiler);
-    pFiler->writeInt16(std::int16_t(m_marginOverride));
-    if (m_marginOverride == 1)
-        for (const double margin : m_margins) pFiler->writeDouble(margin);
-    std::int32_t present = 0;
-    for (const WzGridFormat& g : m_gridFormats) present += g.m_present ? 1 : 0;
-    pFiler->writeInt32(present);
-    for (const WzGridFormat& g : m_gridFormats)
-    {
-        if (!g.m_present) continue;
-        pFiler->writeInt32(std::int32_t(g.m_gridKind));
-        pFiler->writeInt32(std::int32_t(g.m_overrideFlags));
-        pFiler->writeInt32(std::int32_t(g.m_lineStyle));
-        g.m_color.writeDwgFull(pFiler);
-        pFiler->writeInt32(g.m_lineWeight);
-        pFiler->writeHardPointerId(g.m_linetypeId);
-        pFiler->writeInt32(g.m_invisible != 0 ? 1 : 0);
-        pFiler->writeDouble(g.m_doubleLineSpacing);
-    }
+    wzfields::writeDwgTable(pFiler, csf::CellStyleFiling(*this), csf::TableFormatRows{});
 }
 
 // --- DXF ---------------------------------------------------------------------------------
 
-void WzContentFormat::readDxfContentFormat(WzDbDxfFiler* pFiler)
-{
-    if (!cellEnterBlock(pFiler, u"CONTENTFORMAT_BEGIN")) return;
-    while (!pFiler->isAtEndOfData())
-    {
-        switch (pFiler->nextGroupCode())
-        {
-        case 309: pFiler->readStringValue(); return;
-        case 40: m_rotation = pFiler->readDouble(); break;
-        case 62: cellReadDxfColor(pFiler, m_contentColor); break;
-        case 90: m_overrideFlags = pFiler->readUInt32(); break;
-        case 91: m_propertyFlags = pFiler->readUInt32(); break;
-        case 92: m_dataType = pFiler->readUInt32(); break;
-        case 93: m_unitType = pFiler->readUInt32(); break;
-        case 94: m_alignment = pFiler->readUInt32(); break;
-        case 140: m_blockScale = pFiler->readDouble(); break;
-        case 144: m_textHeight = pFiler->readDouble(); break;
-        case 300: m_formatString = pFiler->readStringValue(); break;
-        case 340: m_textStyleId = pFiler->readObjectId(); break;
-        default: break;
-        }
-    }
-}
+void WzContentFormat::readDxfContentFormat(WzDbDxfFiler* pFiler) { csf::readContentFormatBlock(pFiler, *this); }
 
 void WzContentFormat::writeDxfContentFormat(WzDbDxfFiler* pFiler) const
 {
-    pFiler->writeString(300, WzString(u"CONTENTFORMAT"));
-    pFiler->writeString(1, WzString(u"CONTENTFORMAT_BEGIN"));
-    pFiler->writeUInt32(90, m_overrideFlags);
-    pFiler->writeUInt32(91, m_propertyFlags);
-    pFiler->writeUInt32(92, m_dataType);
-    pFiler->writeUInt32(93, m_unitType);
-    pFiler->writeString(300, m_formatString);
-    pFiler->writeDouble(40, m_rotation);
-    pFiler->writeDouble(140, m_blockScale);
-    pFiler->writeUInt32(94, m_alignment);
-    m_contentColor.writeDxf(pFiler, 0);
-    pFiler->writeObjectId(340, m_textStyleId);
-    pFiler->writeDouble(144, m_textHeight);
-    pFiler->writeString(309, WzString(u"CONTENTFORMAT_END"));
+    wzfields::writeDxfTable(pFiler, csf::ContentFormatFiling(*this), csf::ContentFormatRows{},
+                            csf::ContentFormatRows::kDxfRanks);
 }
-
 
 void WzCellStyle::readDxfTableFormat(WzDbDxfFiler* pFiler)
 {
-    std::uint32_t currentKind = 0;
-    while (!pFiler->isAtEndOfData())
-    {
-        const int code = pFiler->nextGroupCode();
-        switch (code)
-        {
-        case 309: pFiler->readStringValue(); return;
-        case 62:
-            cellReadDxfColor(pFiler, m_backgroundColor);
-            if (m_backgroundColor.colorMethod() != WzCmEntityColor::kNone) m_backgroundFilled = true;
-            break;
-        case 90: m_kind = pFiler->readUInt32(); break;
-        case 91: m_formatOverrideFlags = pFiler->readUInt32(); break;
-        case 92: m_formatFlags = pFiler->readUInt32(); break;
-        case 93: m_contentLayout = pFiler->readUInt32(); break;
-        case 95: currentKind = pFiler->readUInt32(); break;
-        case 170: m_hasData = pFiler->readInt16(); break;
-        case 171: m_marginOverride = pFiler->readInt16(); break;
-        case 300:
-            if (cellTextIs(pFiler, u"CONTENTFORMAT")) readDxfContentFormat(pFiler);
-            break;
-        case 301:
-            if (cellTextIs(pFiler, u"MARGIN")) cellReadMarginBlock(pFiler, m_margins);
-            break;
-        case 302:
-            if (cellTextIs(pFiler, u"GRIDFORMAT"))
-            {
-                WzGridFormat dropped;
-                WzGridFormat* pEntry = findGridFormat(currentKind);
-                if (pEntry) pEntry->m_present = true;
-                cellReadGridBlock(pFiler, pEntry ? *pEntry : dropped);
-            }
-            break;
-        default: break;  // 1 and 94 among them: not needed
-        }
-    }
+    csf::CellStyleFiling filing(*this);
+    csf::cellReadBlock(pFiler, filing, csf::TableFormatRows{});
 }
 
 void WzCellStyle::writeDxfTableFormat(WzDbDxfFiler* pFiler) const
 {
-    pFiler->writeString(1, WzString(u"TABLEFORMAT_BEGIN"));
-    pFiler->writeUInt32(90, m_kind);
-    pFiler->writeInt16(170, std::int16_t(m_hasData));
-    if (m_hasData != 0)
-    {
-        pFiler->writeUInt32(91, m_formatOverrideFlags);
-        pFiler->writeUInt32(92, m_formatFlags);
-        m_backgroundColor.writeDxf(pFiler, 0);
-        pFiler->writeUInt32(93, m_contentLayout);
-        writeDxfContentFormat(pFiler);
-        pFiler->writeInt16(171, std::int16_t(m_marginOverride));
-        if (m_marginOverride != 0)
-        {
-            pFiler->writeString(301, WzString(u"MARGIN"));
-            pFiler->writeString(1, WzString(u"CELLMARGIN_BEGIN"));
-            for (const double margin : m_margins) pFiler->writeDouble(40, margin);
-            pFiler->writeString(309, WzString(u"CELLMARGIN_END"));
-        }
-        std::int32_t present = 0;
-        for (const WzGridFormat& g : m_gridFormats) present += g.m_present ? 1 : 0;
-        pFiler->writeInt32(94, present);
-        for (const WzGridFormat& g : m_gridFormats)
-        {
-            if (!g.m_present) continue;
-            pFiler->writeUInt32(95, g.m_gridKind);
-            cellWriteGridBlock(pFiler, g);
-        }
-    }
-    pFiler->writeString(309, WzString(u"TABLEFORMAT_END"));
+    wzfields::writeDxfTable(pFiler, csf::CellStyleFiling(*this), csf::TableFormatRows{},
+                            csf::TableFormatRows::kDxfRanks);
 }
 
 void WzCellStyle::readDxfCellStyle(WzDbDxfFiler* pFiler)
 {
-    while (!pFiler->isAtEndOfData())
-    {
-        switch (pFiler->nextGroupCode())
-        {
-        case 309: pFiler->readStringValue(); return;
-        case 90: m_styleId = pFiler->readUInt32(); break;
-        case 91: m_styleClass = pFiler->readUInt32(); break;
-        case 300: m_name = pFiler->readStringValue(); break;
-        default: break;
-        }
-    }
+    csf::CellStyleFiling filing(*this);
+    csf::cellReadBlock(pFiler, filing, csf::IdentityRows{});
 }
 
 void WzCellStyle::writeDxfCellStyle(WzDbDxfFiler* pFiler) const
 {
-    pFiler->writeString(1, WzString(u"CELLSTYLE_BEGIN"));
-    pFiler->writeUInt32(90, m_styleId);
-    pFiler->writeUInt32(91, m_styleClass);
-    pFiler->writeString(300, m_name);
-    pFiler->writeString(309, WzString(u"CELLSTYLE_END"));
+    wzfields::writeDxfTable(pFiler, csf::CellStyleFiling(*this), csf::IdentityRows{}, csf::IdentityRows::kDxfRanks);
 }

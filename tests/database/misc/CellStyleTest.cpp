@@ -10,10 +10,14 @@
 #include <functional>
 #include <limits>
 
+#include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDwgStream.h"
 #include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/misc/WzCellStyle.h"
 #include "database/misc/WzDbCellStyleMap.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace cell_style_test
@@ -484,5 +488,82 @@ TEST_F(CellStyleMapTest, DwgRoundTripAndHostileCount)
     WzDwgStream hr;
     hr.openRead(head);
     EXPECT_EQ(thrownCode([&] { WzDbCellStyleMap::createObject()->readDwgFields(&hr); }), eObjectImproperlyRead);
+}
+// Flags and kinds are unsigned in DXF: values with the top bit set come
+// back whole through the text and the binary form.
+class CellStyleStreamController : public WzDbFilerController
+{
+};
+
+TEST_F(CellStyleMapTest, UnsignedGroupsKeepTheirTopBitInDxfFiles)
+{
+    WzCellStyleArray list;
+    for (std::uint32_t id : {1u, 2u, 3u})
+    {
+        WzCellStyle s = named(u"_TITLE", id);
+        s.m_kind = 0x80000005u;
+        s.m_formatOverrideFlags = 0xF0000003u;
+        s.m_formatFlags = 0x80018000u;
+        s.m_contentLayout = 0x80000003u;
+        s.m_overrideFlags = 0xFFFFFFFFu;
+        s.m_propertyFlags = 0x80000040u;
+        s.m_dataType = 0x80000002u;
+        s.m_unitType = 0x80000004u;
+        s.m_alignment = 0x80000009u;
+        s.m_gridFormats[1].m_overrideFlags = 0x80000003u;
+        s.m_gridFormats[1].m_lineStyle = 0x80000002u;
+        s.m_styleId = 0x80000000u | id;
+        s.m_styleClass = 0xFFFFFFFEu;
+        list.append(s);
+    }
+    const WzDbCellStyleMapPtr pMap = WzDbCellStyleMap::createObject();
+    pMap->setCellStyles(list);
+    auto stream = [](const std::string& text) {
+        WzStreamBufPtr s(static_cast<WzStreamBuf*>(newMemoryStream().get()));
+        if (!text.empty()) s->writeBytes(text.data(), std::uint32_t(text.size()));
+        s->rewind();
+        return s;
+    };
+    auto roundTrip = [&](auto* pWriter, auto* pReader, bool ascii) {
+        WzStaticRxObject<CellStyleStreamController> out;
+        out.setStream(stream("").get());
+        out.setVersion(33, 0);
+        out.setDatabase(m_pDb.get());
+        pWriter->setController(&out);
+        pMap->writeDxfFields(pWriter);
+        pWriter->writeInt16(0, 0);
+        WzStreamBuf* s = out.stream();
+        std::string text(std::size_t(s->size()), '\0');
+        s->rewind();
+        if (!text.empty()) s->readBytes(text.data(), std::uint32_t(text.size()));
+        WzStaticRxObject<CellStyleStreamController> in;
+        in.setStream(stream(text + (ascii ? "0\nEOF\n" : "")).get());
+        in.setVersion(33, 0);
+        in.setDatabase(m_pDb.get());
+        pReader->setController(&in);
+        const WzDbCellStyleMapPtr pBack = WzDbCellStyleMap::createObject();
+        ASSERT_EQ(pBack->readDxfFields(pReader), eOk);
+        const WzCellStyleArray& back = pBack->cellStyles();
+        ASSERT_EQ(back.length(), 3u);
+        for (std::uint32_t i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE(i);
+            // Written title, header, data.
+            const WzCellStyle& sent = list[i == 0 ? 1 : i == 1 ? 2 : 0];
+            expectSameFormat(back[i], sent);
+            EXPECT_EQ(back[i].m_styleId, sent.m_styleId);
+            EXPECT_EQ(back[i].m_styleClass, 0xFFFFFFFEu);
+        }
+    };
+    {
+        SCOPED_TRACE("ASCII");
+        WzStaticRxObject<WzDbAsciiDxfFilerImpl> w, r;
+        roundTrip(&w, &r, true);
+    }
+    {
+        SCOPED_TRACE("binary");
+        WzStaticRxObject<WzDbBinaryDxfFilerImpl> w, r;
+        roundTrip(&w, &r, false);
+    }
 }
 } // namespace cell_style_test
