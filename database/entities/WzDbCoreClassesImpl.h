@@ -9,10 +9,9 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "runtime/text/WzString.h"
 
+// The solid's history link is not kept yet: a solid holds what every
+// modeler-geometry entity holds.
 class WzDb3dSolidImpl : public WzDbModelerGeometryImpl
 {
-public:
-    std::uint64_t m_value = 0;
-    WzRxObjectPtr m_pHeld;
 };
 

@@ -293,44 +293,6 @@ WzRxObject* WzDbPlaceholderObject::queryProtocol(const WzRxClass* pClass) const
     return WzDbObject::queryProtocol(pClass);
 }
 
-namespace
-{
-// Classes of scene and view-style objects not built yet. Their placeholder
-// holds nothing past the object base (a read passes over the rest of the
-// record, and no writer gives it back), and the base files all of that,
-// extended data included: their undo and page records are their whole state.
-constexpr WzDbClass::Id kPlaceholdersFiledWhole[] = {
-    WzDbClass::AcDbSolidBackground,
-    WzDbClass::AcDbGradientBackground,
-    WzDbClass::AcDbImageBackground,
-    WzDbClass::AcDbGroundPlaneBackground,
-    WzDbClass::AcDbSkyBackground,
-    WzDbClass::AcDbIBLBackground,
-    WzDbClass::AcDbRenderSettings,
-    WzDbClass::AcDbMentalRayRenderSettings,
-    WzDbClass::AcDbRapidRTRenderSettings,
-    WzDbClass::AcDbRenderEnvironment,
-    WzDbClass::AcDbRenderGlobal,
-    WzDbClass::AcDbRenderEntry,
-    WzDbClass::AcDbSectionSettings,
-    WzDbClass::AcDbSectionManager,
-    WzDbClass::AcDbDetailViewStyle,
-    WzDbClass::AcDbSectionViewStyle,
-    WzDbClass::AcDbCurvePath,
-    WzDbClass::AcDbPointPath,
-    WzDbClass::AcDbMotionPath,
-};
-} // namespace
-
-const WzRxClass* WzDbPlaceholderObject::filedStateClass() const
-{
-    const WzRxClass* pBase = WzDbObject::filedStateClass();
-    if (pBase != WzDbObject::desc()) return pBase;
-    for (const WzDbClass::Id id : kPlaceholdersFiledWhole)
-        if (m_pClass && m_pClass == g_wzDbClassSlots[id] && wzDbClassIsPlaceholder(id)) return m_pClass;
-    return pBase;
-}
-
 WzDbPlaceholderEntity::WzDbPlaceholderEntity(WzRxClass* pClass, bool bAnswerOwn)
     : WzDbEntity(new WzDbEntityImpl()), m_pClass(pClass), m_bAnswerOwn(bAnswerOwn)
 {

@@ -12,7 +12,8 @@
 #include "database/objectmodel/WzDbObject.h"
 
 // A database object of a class not built yet: it keeps the data of the object
-// base (id, owner, reactors, extension dictionary, extended data).
+// base (id, owner, reactors, extension dictionary, extended data); the rest of
+// its file record is not kept.
 class WzDbPlaceholderObject : public WzDbObject
 {
 public:
@@ -20,10 +21,11 @@ public:
 
     WzRxClass* dynamicClass() const override { return m_pClass; }
     WzRxObject* queryProtocol(const WzRxClass* pClass) const override;
-    // Its class for the classes whose placeholders are taken as filed whole
-    // (WzDbClassTable.cpp), else the object base: undo, abort and paging then
-    // restore it through the base's filing.
-    const WzRxClass* filedStateClass() const override;
+    // It holds nothing but the base's data, so it is filed whole as its class.
+    const WzRxClass* filedStateClass() const override
+    {
+        return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), m_pClass);
+    }
 
 private:
     WzRxClass* m_pClass;
@@ -38,6 +40,12 @@ public:
 
     WzRxClass* dynamicClass() const override { return m_pClass; }
     WzRxObject* queryProtocol(const WzRxClass* pClass) const override;
+    // It holds nothing but the entity's data (with the graphics read for it),
+    // so it is filed whole as its class.
+    const WzRxClass* filedStateClass() const override
+    {
+        return filedThrough(WzDbEntity::filedStateClass(), WzDbEntity::desc(), m_pClass);
+    }
 
 private:
     WzRxClass* m_pClass;

@@ -1,0 +1,42 @@
+#pragma once
+// The entities whose geometry is a modeler body: the region, the 3D solid and
+// the body. Their file records file the entity's common data only; the model
+// as read (SAT or SAB bytes from the drawing's data storage) is held beside
+// it, and the copy, undo and page records carry it too, so that undo, an
+// aborted transaction and paging bring the entity back with its model.
+
+#include "database/entities/WzDbEntity.h"
+
+class WzDbModelerGeometryImpl;
+
+#define WZ_DB_MODELER_GEOMETRY_ENTITY(Class)                      \
+    class Class : public WzDbEntity                               \
+    {                                                             \
+        WZ_RX_DECLARE_MEMBERS(Class)                              \
+        WZ_DB_FILES_OWN_STATE(WzDbEntity)                         \
+        WzResult readDwgFields(WzDbDwgFiler* pFiler) override;    \
+        void writeDwgFields(WzDbDwgFiler* pFiler) const override; \
+                                                                  \
+    protected:                                                    \
+        explicit Class(WzDbModelerGeometryImpl* pImpl) noexcept;  \
+    };                                                            \
+    using Class##Ptr = WzSmartPtr<Class>;
+
+WZ_DB_MODELER_GEOMETRY_ENTITY(WzDbRegion)
+WZ_DB_MODELER_GEOMETRY_ENTITY(WzDb3dSolid)
+
+class WzDbBody : public WzDbEntity
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbBody)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
+    // An object owning a record of its own.
+    WzDbBody();
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+
+protected:
+    explicit WzDbBody(WzDbModelerGeometryImpl* pImpl) noexcept;
+};
+using WzDbBodyPtr = WzSmartPtr<WzDbBody>;
+
+#undef WZ_DB_MODELER_GEOMETRY_ENTITY

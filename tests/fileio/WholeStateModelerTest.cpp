@@ -1,0 +1,204 @@
+// Undo, an aborted transaction and paging bring back the modeler-geometry
+// entities (region, 3D solid, body) with the models they hold, and the
+// entities and objects of the classes read as placeholders (surfaces,
+// subdivision meshes, underlay definitions and references, coordination
+// models) with all they hold.
+
+#include "WholeStateFixture.h"
+
+#include "database/entities/WzDbModelerGeometryEntities.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/objectmodel/WzDbObjectLoading.h"
+#include "database/registry/WzDbClassTreeImpl.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "runtime/objects/WzRxClass.h"
+
+namespace whole_state_modeler
+{
+using namespace whole_state_undo;
+
+class WholeStateModelerTest : public WholeStateTest
+{
+protected:
+    // The classes no shared drawing holds: one object of each is added to
+    // the drawing, every entity field it holds set to a value of its own.
+    static constexpr const char* kBuilt = "example_2018.dwg";
+    static constexpr const char* kBuiltEntities[] = {"AcDbBody",           "AcDbSurface",       "AcDbNurbSurface",
+                                                     "AcDbDgnReference",   "AcDbDwfReference",  "AcDbNavisworksModel"};
+    static constexpr const char* kBuiltObjects[] = {"AcDbDgnDefinition", "AcDbDwfDefinition", "AcDbNavisworksModelDef"};
+
+    static WzStreamBufPtr modelOf(const std::string& bytes)
+    {
+        WzMemoryStreamPtr p = newMemoryStream();
+        p->writeBytes(bytes.data(), std::uint32_t(bytes.size()));
+        p->rewind();
+        return WzStreamBufPtr(p.get());
+    }
+    static std::string heldModel(const WzDbObjectId& id)
+    {
+        const WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead, true);
+        auto* pImpl = static_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        return pImpl->m_pModelData ? "model:" + streamBytes(pImpl->m_pModelData.get()) : std::string("no model");
+    }
+    static WzDbObjectPtr newOf(const char* className)
+    {
+        const std::u16string name(className, className + std::strlen(className));
+        return WzDbObjectPtr(dynamic_cast<WzDbObject*>(createObjectOfClass(WzString(name.c_str())).get()));
+    }
+
+    WzDbDatabase* drawingWithBuiltObjects()
+    {
+        WzDbDatabase* pDb = drawing(kBuilt);
+        if (!pDb || m_built) return pDb;
+        m_built = true;
+        const WzDbObjectPtr pSpace = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        auto* pModel = dynamic_cast<WzDbBlockTableRecord*>(pSpace.get());
+        int n = 0;
+        for (const char* className : kBuiltEntities)
+        {
+            const WzDbObjectPtr p = newOf(className);
+            auto* pEntity = dynamic_cast<WzDbEntity*>(p.get());
+            EXPECT_TRUE(pEntity) << className;
+            if (!pEntity) continue;
+            ++n;
+            EXPECT_EQ(pEntity->setColorIndex(std::uint16_t(10 + n)), eOk);
+            EXPECT_EQ(pEntity->setLinetypeScale(0.25 * n + 0.1), eOk);
+            EXPECT_EQ(pEntity->setLineWeight(35), eOk);
+            EXPECT_EQ(pEntity->setTransparency(0x02000000u | std::uint32_t(20 * n)), eOk);
+            EXPECT_EQ(pEntity->setVisibility(1), eOk);
+            if (dynamic_cast<WzDbBody*>(pEntity)) WzDbObjectLoading::setModelData(pEntity, modelOf(std::string(5000, 'b')));
+            pModel->appendEntity(pEntity);
+        }
+        for (const char* className : kBuiltObjects)
+        {
+            const WzDbObjectPtr p = newOf(className);
+            EXPECT_TRUE(p) << className;
+            if (p) pDb->addObject(p.get());
+        }
+        return pDb;
+    }
+
+    bool m_built = false;
+};
+
+const WholeStateTest::Kind kModelerKinds[] = {
+    {"a region", "example_2018.dwg", "AcDbRegion", true},
+    {"a 3D solid", "example_2018.dwg", "AcDb3dSolid", true},
+    {"an extruded surface", "2004/Surface.dwg", "AcDbExtrudedSurface", true},
+    {"a lofted surface", "2004/Surface.dwg", "AcDbLoftedSurface", true},
+    {"a plane surface", "2004/Surface.dwg", "AcDbPlaneSurface", true},
+    {"a revolved surface", "2004/Surface.dwg", "AcDbRevolvedSurface", true},
+    {"a swept surface", "2004/Surface.dwg", "AcDbSweptSurface", true},
+    {"a subdivision mesh", "2004/Surface.dwg", "AcDbSubDMesh", true},
+    {"a PDF underlay", "2004/Underlay.dwg", "AcDbPdfReference", true},
+    {"a PDF underlay definition", "2004/Underlay.dwg", "AcDbPdfDefinition", true},
+    // Built in the test (drawingWithBuiltObjects).
+    {"a body", "example_2018.dwg", "AcDbBody", true},
+    {"a surface", "example_2018.dwg", "AcDbSurface", true},
+    {"a NURBS surface", "example_2018.dwg", "AcDbNurbSurface", true},
+    {"a DGN underlay", "example_2018.dwg", "AcDbDgnReference", true},
+    {"a DWF underlay", "example_2018.dwg", "AcDbDwfReference", true},
+    {"a coordination model", "example_2018.dwg", "AcDbNavisworksModel", true},
+    {"a DGN underlay definition", "example_2018.dwg", "AcDbDgnDefinition", true},
+    {"a DWF underlay definition", "example_2018.dwg", "AcDbDwfDefinition", true},
+    {"a coordination model definition", "example_2018.dwg", "AcDbNavisworksModelDef", true},
+};
+
+TEST_F(WholeStateModelerTest, UndoAndRedoRestoreEveryField)
+{
+    ASSERT_TRUE(drawingWithBuiltObjects());
+    undoAndRedoRestoreEveryField(kModelerKinds);
+}
+
+TEST_F(WholeStateModelerTest, AbortedTransactionRestoresEveryField)
+{
+    ASSERT_TRUE(drawingWithBuiltObjects());
+    abortedTransactionRestoresEveryField(kModelerKinds);
+}
+
+TEST_F(WholeStateModelerTest, PagedOutObjectsComeBackWhole)
+{
+    ASSERT_TRUE(drawingWithBuiltObjects());
+    pagedOutObjectsComeBackWhole(kModelerKinds);
+}
+
+TEST_F(WholeStateModelerTest, EveryObjectComesBackFromItsUndoAndPageRecords)
+{
+    ASSERT_TRUE(drawingWithBuiltObjects());
+    everyObjectComesBackFromItsUndoAndPageRecords(
+        {"AcDbRegion", "AcDb3dSolid", "AcDbExtrudedSurface", "AcDbLoftedSurface", "AcDbPlaneSurface",
+         "AcDbRevolvedSurface", "AcDbSweptSurface", "AcDbSubDMesh", "AcDbPdfReference", "AcDbPdfDefinition"},
+        {"example_2000.dwg", "example_2018.dwg", "2004/Surface.dwg", "2004/Underlay.dwg"});
+}
+
+// The model a region, solid or body holds comes back with it from undo, an
+// aborted transaction and a page, also when none was held; its file record
+// is left as it was.
+TEST_F(WholeStateModelerTest, TheHeldModelComesBackWithTheEntity)
+{
+    WzDbDatabase* pDb = drawingWithBuiltObjects();
+    ASSERT_TRUE(pDb);
+    for (const char* className : {"AcDbRegion", "AcDb3dSolid", "AcDbBody"})
+    {
+        const auto ids = objectsOf(pDb, {className, kBuilt, className, true});
+        ASSERT_FALSE(ids.empty()) << className;
+        const WzDbObjectId id = ids[0];
+        // A model of more than one step of the record, then none at all.
+        std::string large(200000, '\0');
+        for (std::size_t i = 0; i < large.size(); ++i) large[i] = char((i * 131) ^ (i >> 9));
+        for (const WzStreamBufPtr& pModel : {modelOf(large), WzStreamBufPtr()})
+        {
+            SCOPED_TRACE(std::string(className) + (pModel ? " large" : " none"));
+            WzDbObjectLoading::setModelData(id.openOrThrow(WzDb::kForWrite).get(), pModel);
+            const std::string before = heldModel(id) + settledStateOf(pDb, id);
+            // The model changes as an edit changes it: the write step records
+            // the entity's state first.
+            const auto replace = [&] {
+                const WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+                p->requireWriteOpen();
+                WzDbObjectLoading::setModelData(p.get(), modelOf("another model"));
+            };
+
+            pDb->startUndoRecord();
+            replace();
+            ASSERT_NE(heldModel(id) + stateOf(pDb, id), before);
+            EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+            EXPECT_EQ(heldModel(id) + stateOf(pDb, id), before);
+
+            pDb->startTransaction();
+            replace();
+            EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+            EXPECT_EQ(heldModel(id) + stateOf(pDb, id), before);
+
+            WzStaticRxObject<MemoryPageController> controller(pDb);
+            const auto pPager = WzDbPager::create(&controller);
+            ASSERT_TRUE(pPager);
+            pPager->pageOut(id);
+            EXPECT_EQ(id.stub()->realObject(), nullptr);
+            EXPECT_EQ(heldModel(id) + stateOf(pDb, id), before);
+        }
+    }
+}
+
+// A page record cut inside the model is refused with the filer's error.
+TEST_F(WholeStateModelerTest, AModelCutShortIsRefused)
+{
+    WzDbDatabase* pDb = drawingWithBuiltObjects();
+    ASSERT_TRUE(pDb);
+    const auto ids = objectsOf(pDb, {"a body", kBuilt, "AcDbBody", true});
+    ASSERT_FALSE(ids.empty());
+    const WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+    WzDbObjectLoading::setModelData(p.get(), modelOf(std::string(70000, 'm')));
+    WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> page(nullptr, pDb);
+    p->writeDwg(&page);
+    const std::string whole = streamBytes(page.stream());
+    for (const std::size_t cut : {whole.size() - 1, whole.size() - 65536, whole.size() - 69000})
+    {
+        SCOPED_TRACE(cut);
+        WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> shortPage(nullptr, pDb);
+        shortPage.stream()->writeBytes(whole.data(), std::uint32_t(cut));
+        shortPage.seek(0, 0);
+        EXPECT_NE(wztest::thrownCode([&] { (void)p->readDwg(&shortPage); }), 0);
+    }
+}
+} // namespace whole_state_modeler
