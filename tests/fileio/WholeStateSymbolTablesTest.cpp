@@ -4,6 +4,8 @@
 // an aborted transaction and paging give them back as they were. A table
 // comes back with its entry list exactly, erased and new entries included.
 
+#include "support/WzTestdata.h"
+
 #include "WholeStateFixture.h"
 
 #include "database/objects/CAseDLPNTableRecord.h"
