@@ -18,6 +18,7 @@ class WzDbR12DwgRecord;
 class WzDbDimStyleTableRecord : public WzDbSymbolTableRecord
 {
     WZ_RX_DECLARE_MEMBERS(WzDbDimStyleTableRecord)
+    WZ_DB_FILES_OWN_STATE(WzDbSymbolTableRecord)
 
     // A temporary record owning its implementation, open for nothing: the
     // caller opens it as every new object.

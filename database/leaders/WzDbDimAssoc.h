@@ -54,6 +54,7 @@ bool auditWatchedDimension(WzDbObject* pObject, const WzDbObjectId& dimensionId,
 class WzDbDimAssoc : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzDbDimAssoc)
+    WZ_DB_FILES_OWN_STATE(WzDbObject)
 
     static WzSmartPtr<WzDbDimAssoc> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -9,6 +9,7 @@
 class CAseDLPNTableRecord : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(CAseDLPNTableRecord)
+    WZ_DB_FILES_OWN_STATE(WzDbObject)
 
     static WzSmartPtr<CAseDLPNTableRecord> createObject();
     static WzRxObjectPtr pseudoConstructor();

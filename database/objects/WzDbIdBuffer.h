@@ -33,6 +33,7 @@ using WzDbIdBufferIteratorPtr = WzSmartPtr<WzDbIdBufferIterator>;
 class WzDbIdBuffer : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzDbIdBuffer)
+    WZ_DB_FILES_OWN_STATE(WzDbObject)
 
     static WzSmartPtr<WzDbIdBuffer> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -1,8 +1,10 @@
 #include "database/objects/WzDbObjectClasses.h"
 
+#include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbObjectClassesImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbLongTransaction, WzDbObject, AcDbLongTransaction)
 WZ_DB_DEFINE_CREATOR(AcDbLongTransaction, &WzDbLongTransaction::pseudoConstructor)
@@ -27,6 +29,73 @@ std::uint32_t WzDbLongTransaction::numMappedIds() const
 std::uint32_t WzDbLongTransaction::numWorkSetIds() const
 {
     return std::uint32_t(static_cast<WzDbLongTransactionImpl*>(requireReadOpen())->m_workSet.size());
+}
+
+namespace
+{
+bool holdsTransactionData(const WzDbDwgFiler* pFiler)
+{
+    return pFiler->kind() == WzDbFiler::UndoFiler || pFiler->kind() == WzDbFiler::PageFiler;
+}
+// A count of the record: the maps grow as entries are read, so a count
+// beyond the data ends in a read error.
+std::int32_t readEntryCount(WzDbDwgFiler* pFiler)
+{
+    const std::int32_t count = pFiler->readInt32();
+    if (count < 0) throw WzError_DwgObjectImproperlyRead();
+    return count;
+}
+} // namespace
+
+WzResult WzDbLongTransaction::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult base = WzDbObject::readDwgFields(pFiler);
+    if (base != eOk || !holdsTransactionData(pFiler)) return base;
+    auto* pImpl = static_cast<WzDbLongTransactionImpl*>(WzDbObjectImpl::getImpl(this));
+    pImpl->m_workSet.clear();
+    for (std::int32_t i = readEntryCount(pFiler); i > 0; --i)
+    {
+        const WzDbObjectId id = pFiler->readSoftPointerId();
+        pImpl->m_workSet[id] = pFiler->readUInt8();
+    }
+    pImpl->m_originBlock = pFiler->readSoftPointerId();
+    pImpl->m_destinationBlock = pFiler->readSoftPointerId();
+    pImpl->m_lockBlockReference = pFiler->readSoftPointerId();
+    pImpl->m_previousLayer = pFiler->readSoftPointerId();
+    pImpl->m_type = pFiler->readInt32();
+    pImpl->m_idMap.clear();
+    for (std::int32_t i = readEntryCount(pFiler); i > 0; --i)
+    {
+        const WzDbObjectId key = pFiler->readSoftPointerId();
+        pImpl->m_idMap[key] = pFiler->readSoftPointerId();
+    }
+    return eOk;
+}
+
+void WzDbLongTransaction::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDwgFields(pFiler);
+    if (!holdsTransactionData(pFiler)) return;
+    const auto* pImpl = static_cast<const WzDbLongTransactionImpl*>(WzDbObjectImpl::getImpl(this));
+    pFiler->writeInt32(std::int32_t(pImpl->m_workSet.size()));
+    for (const auto& entry : pImpl->m_workSet)
+    {
+        pFiler->writeSoftPointerId(entry.first);
+        pFiler->writeUInt8(entry.second);
+    }
+    pFiler->writeSoftPointerId(pImpl->m_originBlock);
+    pFiler->writeSoftPointerId(pImpl->m_destinationBlock);
+    pFiler->writeSoftPointerId(pImpl->m_lockBlockReference);
+    pFiler->writeSoftPointerId(pImpl->m_previousLayer);
+    pFiler->writeInt32(pImpl->m_type);
+    pFiler->writeInt32(std::int32_t(pImpl->m_idMap.size()));
+    for (const auto& entry : pImpl->m_idMap)
+    {
+        pFiler->writeSoftPointerId(entry.first);
+        pFiler->writeSoftPointerId(entry.second);
+    }
 }
 
 WzDbObjectId WzDbLongTransaction::editBlockId() const

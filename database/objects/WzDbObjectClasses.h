@@ -17,6 +17,7 @@ class WzDbLongTransWorkSetIterator;
 class WzDbLongTransaction : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzDbLongTransaction)
+    WZ_DB_FILES_OWN_STATE(WzDbObject)
 
     static WzSmartPtr<WzDbLongTransaction> createObject();
     static WzRxObjectPtr pseudoConstructor();
@@ -33,6 +34,12 @@ class WzDbLongTransaction : public WzDbObject
     // with includeRemoved, entries that are no members only with
     // includeSecondary.
     WzSmartPtr<WzDbLongTransWorkSetIterator> workSetIterator(bool includeRemoved, bool includeSecondary) const;
+
+    // A file keeps the object base's data only; undo and page records also
+    // carry the work set, the blocks, the lock reference, the previous
+    // layer, the type and the id map.
+    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
+    void writeDwgFields(WzDbDwgFiler* pFiler) const override;
 
 protected:
     explicit WzDbLongTransaction(WzDbLongTransactionImpl* pImpl) noexcept;

@@ -69,6 +69,7 @@ public:
 class WzDbSortentsTable : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzDbSortentsTable)
+    WZ_DB_FILES_OWN_STATE(WzDbObject)
 
     static WzSmartPtr<WzDbSortentsTable> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -13,9 +13,11 @@
 #define WZ_DB_TREE_ALLOC(Class, Base, RtParent, Row, Rec, Alloc) \
     WZ_DB_TREE(Class, Base, RtParent, Row, Rec)                 \
     Class::Class() : Class(static_cast<Rec*>(new Alloc())) {}
+#define WZ_DB_TREE_FILED(Class, Base, RtParent, Row, Rec) WZ_DB_TREE(Class, Base, RtParent, Row, Rec)
 #include "database/registry/WzDbClassTree.def"
 #undef WZ_DB_TREE
 #undef WZ_DB_TREE_ALLOC
+#undef WZ_DB_TREE_FILED
 #undef WZ_DB_GLUE
 
 WZ_DB_DEFINE_MEMBERS(WzDbVXTableRecord, WzDbSymbolTableRecord, AcDbVXTableRecord)
@@ -30,7 +32,9 @@ WzDbVXTableRecord::WzDbVXTableRecord(WzDbSymbolTableRecordImpl* pImpl) noexcept 
 #define WZ_DB_GLUE(Class, Row) WZ_DB_DEFINE_CREATOR(Row, (&wzCreateObjectWithImpl<Class, Class##Impl>))
 #define WZ_DB_TREE(Class, Base, RtParent, Row, Rec)
 #define WZ_DB_TREE_ALLOC(Class, Base, RtParent, Row, Rec, Alloc)
+#define WZ_DB_TREE_FILED(Class, Base, RtParent, Row, Rec)
 #include "database/registry/WzDbClassTree.def"
 #undef WZ_DB_TREE
 #undef WZ_DB_TREE_ALLOC
+#undef WZ_DB_TREE_FILED
 #undef WZ_DB_GLUE

@@ -53,15 +53,26 @@
         explicit Class(Rec* pImpl) noexcept;                    \
     };                                                          \
     using Class##Ptr = WzSmartPtr<Class>;
+#define WZ_DB_TREE_FILED(Class, Base, RtParent, Row, Rec) \
+    class Class : public Base                            \
+    {                                                    \
+        WZ_RX_DECLARE_MEMBERS(Class)                     \
+        WZ_DB_FILES_OWN_STATE(Base)                      \
+    protected:                                           \
+        explicit Class(Rec* pImpl) noexcept;             \
+    };                                                   \
+    using Class##Ptr = WzSmartPtr<Class>;
 #define WZ_DB_GLUE(Class, Row)
 #include "database/registry/WzDbClassTree.def"
 #undef WZ_DB_TREE
 #undef WZ_DB_TREE_ALLOC
+#undef WZ_DB_TREE_FILED
 #undef WZ_DB_GLUE
 
 class WzDbVXTableRecord : public WzDbSymbolTableRecord
 {
     WZ_RX_DECLARE_MEMBERS(WzDbVXTableRecord)
+    WZ_DB_FILES_OWN_STATE(WzDbSymbolTableRecord)
 
     bool isViewportOn() const;
     void setViewportOn(bool on);
@@ -82,8 +93,10 @@ using WzDbVXTableRecordPtr = WzSmartPtr<WzDbVXTableRecord>;
 // constructor throws leaves nothing allocated.
 #define WZ_DB_TREE(Class, Base, RtParent, Row, Rec)
 #define WZ_DB_TREE_ALLOC(Class, Base, RtParent, Row, Rec, Alloc)
+#define WZ_DB_TREE_FILED(Class, Base, RtParent, Row, Rec)
 #define WZ_DB_GLUE(Class, Row) WzRxObjectPtr wzDbCreate_##Row();
 #include "database/registry/WzDbClassTree.def"
 #undef WZ_DB_TREE
 #undef WZ_DB_TREE_ALLOC
+#undef WZ_DB_TREE_FILED
 #undef WZ_DB_GLUE

@@ -11,6 +11,7 @@ class WzDbBlockTableImpl;
 class WzDbBlockTable : public WzDbSymbolTable
 {
     WZ_RX_DECLARE_MEMBERS(WzDbBlockTable)
+    WZ_DB_FILES_OWN_STATE(WzDbSymbolTable)
 
     static WzSmartPtr<WzDbBlockTable> createObject();
     static WzRxObjectPtr pseudoConstructor();

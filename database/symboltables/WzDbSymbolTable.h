@@ -108,6 +108,7 @@ void wzRestoreSymbolTablesAfterLoad(WzDbDatabase* pDb);
 class WzDbLayerTable : public WzDbSymbolTable
 {
     WZ_RX_DECLARE_MEMBERS(WzDbLayerTable)
+    WZ_DB_FILES_OWN_STATE(WzDbSymbolTable)
 
     static WzSmartPtr<WzDbLayerTable> createObject();
     static WzRxObjectPtr pseudoConstructor();
@@ -119,6 +120,7 @@ protected:
 class WzDbLinetypeTable : public WzDbSymbolTable
 {
     WZ_RX_DECLARE_MEMBERS(WzDbLinetypeTable)
+    WZ_DB_FILES_OWN_STATE(WzDbSymbolTable)
 
     static WzSmartPtr<WzDbLinetypeTable> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -18,6 +18,7 @@
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
+#include "runtime/errors/WzError.h"
 #include "runtime/versions/WzDwgVersion.h"
 
 const char16_t* WzDbRegAppTableImpl::tableName() const { return u"APPID"; }
@@ -163,6 +164,16 @@ WzDbObjectId WzDbDimStyleTableImpl::addRecord(WzDbSymbolTable* pTable, WzDbSymbo
     return id;
 }
 
+namespace
+{
+// Undo and page records carry the style id list after the empty one a file
+// has: the list is not written to files, and a record would lose it.
+bool holdsStyleIds(const WzDbDwgFiler* pFiler)
+{
+    return pFiler->kind() == WzDbFiler::UndoFiler || pFiler->kind() == WzDbFiler::PageFiler;
+}
+} // namespace
+
 WzResult WzDbDimStyleTableImpl::readDwgKindFields(WzDbSymbolTable*, WzDbDwgFiler* pFiler)
 {
     if (before(pFiler->fileVersion(), WzDwgVersion::R2000)) return eOk;
@@ -170,13 +181,23 @@ WzResult WzDbDimStyleTableImpl::readDwgKindFields(WzDbSymbolTable*, WzDbDwgFiler
     const std::uint8_t count = pFiler->readUInt8();
     WzDbObjectIdArray ids;
     for (std::uint32_t i = 0; i < count; ++i) ids.append(pFiler->readHardPointerId());
+    if (holdsStyleIds(pFiler))
+    {
+        const std::int32_t held = pFiler->readInt32();
+        if (held < 0) throw WzError_DwgObjectImproperlyRead();
+        for (std::int32_t i = 0; i < held; ++i) ids.append(pFiler->readHardPointerId());
+    }
     m_styleIds = ids;
     return eOk;
 }
 
 void WzDbDimStyleTableImpl::writeDwgKindFields(const WzDbSymbolTable*, WzDbDwgFiler* pFiler) const
 {
-    if (since(pFiler->fileVersion(), WzDwgVersion::R2000)) pFiler->writeUInt8(0);
+    if (!since(pFiler->fileVersion(), WzDwgVersion::R2000)) return;
+    pFiler->writeUInt8(0);
+    if (!holdsStyleIds(pFiler)) return;
+    pFiler->writeInt32(std::int32_t(m_styleIds.length()));
+    for (std::uint32_t i = 0; i < m_styleIds.length(); ++i) pFiler->writeHardPointerId(m_styleIds[i]);
 }
 
 void WzDbDimStyleTableImpl::readDxfKindFields(WzDbSymbolTable*, WzDbDxfFiler* pFiler)

@@ -17,6 +17,7 @@ class WzDbViewportTableRecordImpl;
 class WzDbViewportTableRecord : public WzDbAbstractViewTableRecord
 {
     WZ_RX_DECLARE_MEMBERS(WzDbViewportTableRecord)
+    WZ_DB_FILES_OWN_STATE(WzDbAbstractViewTableRecord)
 
     // Corners as fractions of the drawing area; a coordinate outside [0, 1]
     // throws 5 "Invalid input".
@@ -90,6 +91,7 @@ using WzDbViewportTableRecordPtr = WzSmartPtr<WzDbViewportTableRecord>;
 class WzDbAbstractViewTable : public WzDbSymbolTable
 {
     WZ_RX_DECLARE_MEMBERS(WzDbAbstractViewTable)
+    WZ_DB_FILES_OWN_STATE(WzDbSymbolTable)
 
 protected:
     explicit WzDbAbstractViewTable(WzDbSymbolTableImpl* pImpl) noexcept;
@@ -100,6 +102,7 @@ protected:
 class WzDbViewportTable : public WzDbAbstractViewTable
 {
     WZ_RX_DECLARE_MEMBERS(WzDbViewportTable)
+    WZ_DB_FILES_OWN_STATE(WzDbAbstractViewTable)
 
     // The first live record named "*Active" (case ignored); null when none.
     WzDbObjectId activeRecordId() const;
