@@ -92,6 +92,13 @@ void WzIdVersion::writeDwgFields(WzDbDwgFiler* pFiler) const
 
 namespace
 {
+// Files carry the list; copy, undo and page records carry it too, so that
+// an object brought back from one keeps its list.
+bool filesNotifyEntries(int kind)
+{
+    return kind == WzDbFiler::FileFiler || kind == WzDbFiler::CopyFiler || kind == WzDbFiler::UndoFiler ||
+           kind == WzDbFiler::PageFiler;
+}
 struct NotifyFiling
 {
     std::vector<WzIdObjectToNotify::Entry>& entries;
