@@ -1372,14 +1372,14 @@ struct PlineDxfNormalStep
 };
 
 // The rows of WzDbPolyline.fields.def as visits.
-// Copy, undo and page records also carry what the file form leaves out or
-// rounds away, as held: the constant width beside widths per vertex, an
-// elevation, a thickness or a normal the flag word takes for the default,
-// and the per-vertex arrays as they stand (each possibly shorter than the
-// vertices).
+// Undo and page records also carry what the file form leaves out or rounds
+// away, as held: the constant width beside widths per vertex, an elevation,
+// a thickness or a normal the flag word takes for the default, and the bulge
+// and width arrays as they stand (each possibly shorter than the vertices).
+// The identifiers go with the rows of the record's release.
 bool filesHeldPline(int kind)
 {
-    return kind == WzDbFiler::CopyFiler || kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+    return kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
 }
 struct PlineHeldStateStep
 {
@@ -1399,9 +1399,6 @@ struct PlineHeldStateStep
             requireFinite(isFinite(b));
             bulges.append(b);
         }
-        WzArray<std::int32_t> ids;
-        const std::uint32_t nIds = checkedCount(pFiler, pFiler->readInt32(), 2, budget);
-        for (std::uint32_t i = 0; i < nIds; ++i) ids.append(pFiler->readInt32());
         WzArray<WzDbPolylineWidths> widths;
         const std::uint32_t nWidths = checkedCount(pFiler, pFiler->readInt32(), 4, budget);
         for (std::uint32_t i = 0; i < nWidths; ++i)
@@ -1417,7 +1414,6 @@ struct PlineHeldStateStep
         p->m_thickness = thickness;
         p->m_normal = normal;
         p->m_bulges = std::move(bulges);
-        p->m_vertexIds = std::move(ids);
         p->m_widths = std::move(widths);
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const PlineFiling& r)
@@ -1429,8 +1425,6 @@ struct PlineHeldStateStep
         pFiler->writeVector3d(p->m_normal);
         pFiler->writeInt32(std::int32_t(p->m_bulges.length()));
         for (const double b : p->m_bulges) pFiler->writeDouble(b);
-        pFiler->writeInt32(std::int32_t(p->m_vertexIds.length()));
-        for (const std::int32_t id : p->m_vertexIds) pFiler->writeInt32(id);
         pFiler->writeInt32(std::int32_t(p->m_widths.length()));
         for (const WzDbPolylineWidths& w : p->m_widths)
         {

@@ -163,13 +163,13 @@ struct TraceCornersStep
     }
 };
 
-// Copy, undo and page records also carry the corners as held, in world
+// Undo and page records also carry the corners as held, in world
 // coordinates: the file form's one elevation and its way through the
 // normal's plane give back neither a corner off that plane nor the last bits
 // of one under a tilted normal.
 bool filesHeldCorners(int kind)
 {
-    return kind == WzDbFiler::CopyFiler || kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+    return kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
 }
 struct TraceHeldCornersStep
 {

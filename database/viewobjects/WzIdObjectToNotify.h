@@ -24,7 +24,7 @@ class WzIdObjectToNotify : public WzDbObject
     const std::vector<Entry>& entries() const;
     void appendEntry(const WzDbObjectId& id, std::int32_t value);
 
-    // File, copy, undo and page filers only: a count, then each object (soft
+    // File, undo and page filers only: a count, then each object (soft
     // pointer) and value.
     // The count is checked against the bits left.
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;

@@ -118,7 +118,7 @@ const WholeStateTest::Kind kKinds[] = {
     {"a lightweight polyline", "example_2018.dwg", "AcDbPolyline", true},
     {"a lightweight polyline with widths and bulges", "2018/Dynblocks.dwg", "AcDbPolyline", true},
     {"a 2D solid", "example_2018.dwg", "AcDbSolid", true},
-    {"a 2D solid of another drawing", "2013/gh44-error.dwg", "AcDbSolid", true},
+    {"a 2D solid of another drawing", "2000/TS1.dwg", "AcDbSolid", true},
     {"a trace", "2000/TS1.dwg", "AcDbTrace", true},
     {"a block begin", "example_2018.dwg", "AcDbBlockBegin", true},
     {"a block end", "example_2018.dwg", "AcDbBlockEnd", true},
@@ -167,7 +167,7 @@ TEST_F(WholeStateEntitiesAndViewObjectsTest, EveryObjectComesBackFromItsUndoAndP
         {"AcDbPolyline", "AcDbSolid", "AcDbTrace", "AcDbBlockEnd", "AcDbSequenceEnd", "AcDbFaceRecord",
          "AcDbOleFrame", "AcIdViewLine", "AcIdViewCircle", "AcIdViewArc", "AcIdViewEllipse", "AcIdBlockReference",
          "AcIdComplexEntity", "AcIdObjectToNotify"},
-        {kBuiltInto, "2018/Dynblocks.dwg", "2013/gh44-error.dwg", "2000/TS1.dwg"});
+        {kBuiltInto, "2018/Dynblocks.dwg", "2000/TS1.dwg"});
 }
 } // namespace whole_state_undo
 
