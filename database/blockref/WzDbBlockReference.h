@@ -196,6 +196,7 @@ using WzDbMInsertBlockPtr = WzSmartPtr<WzDbMInsertBlock>;
 class WzDbSequenceEnd : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbSequenceEnd)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     static WzSmartPtr<WzDbSequenceEnd> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -1372,6 +1372,68 @@ struct PlineDxfNormalStep
 };
 
 // The rows of WzDbPolyline.fields.def as visits.
+// Undo and page records also carry what the file form leaves out or rounds
+// away, as held: the constant width beside widths per vertex, an elevation,
+// a thickness or a normal the flag word takes for the default, and the bulge
+// and width arrays as they stand (each possibly shorter than the vertices).
+// The identifiers go with the rows of the record's release.
+bool filesHeldPline(int kind)
+{
+    return kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+}
+struct PlineHeldStateStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, PlineFiling& r)
+    {
+        const double constantWidth = pFiler->readDouble();
+        const double elevation = pFiler->readDouble();
+        const double thickness = pFiler->readDouble();
+        const WzGeVector3d normal = pFiler->readVector3d();
+        requireFinite(isFinite(constantWidth) && isFinite(elevation) && isFinite(thickness) && isFinite(normal));
+        std::uint64_t budget = pFiler->bitsLeft();
+        WzArray<double> bulges;
+        const std::uint32_t nBulges = checkedCount(pFiler, pFiler->readInt32(), 2, budget);
+        for (std::uint32_t i = 0; i < nBulges; ++i)
+        {
+            const double b = pFiler->readDouble();
+            requireFinite(isFinite(b));
+            bulges.append(b);
+        }
+        WzArray<WzDbPolylineWidths> widths;
+        const std::uint32_t nWidths = checkedCount(pFiler, pFiler->readInt32(), 4, budget);
+        for (std::uint32_t i = 0; i < nWidths; ++i)
+        {
+            const double start = pFiler->readDouble();
+            const double end = pFiler->readDouble();
+            requireFinite(isFinite(start) && isFinite(end));
+            widths.append(WzDbPolylineWidths{start, end});
+        }
+        PlineImpl* p = &r.self;
+        p->m_constantWidth = constantWidth;
+        p->m_elevation = elevation;
+        p->m_thickness = thickness;
+        p->m_normal = normal;
+        p->m_bulges = std::move(bulges);
+        p->m_widths = std::move(widths);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const PlineFiling& r)
+    {
+        const PlineImpl* p = &r.self;
+        pFiler->writeDouble(p->m_constantWidth);
+        pFiler->writeDouble(p->m_elevation);
+        pFiler->writeDouble(p->m_thickness);
+        pFiler->writeVector3d(p->m_normal);
+        pFiler->writeInt32(std::int32_t(p->m_bulges.length()));
+        for (const double b : p->m_bulges) pFiler->writeDouble(b);
+        pFiler->writeInt32(std::int32_t(p->m_widths.length()));
+        for (const WzDbPolylineWidths& w : p->m_widths)
+        {
+            pFiler->writeDouble(w.start);
+            pFiler->writeDouble(w.end);
+        }
+    }
+};
+
 struct PlineFieldRows
 {
     template <class V, class R> void operator()(V& visit, R& r) const

@@ -20,6 +20,7 @@ class WzGiViewportDraw;
 class WzDbPolyline : public WzDbCurve
 {
     WZ_RX_DECLARE_MEMBERS(WzDbPolyline)
+    WZ_DB_FILES_OWN_STATE(WzDbCurve)
 
     static WzSmartPtr<WzDbPolyline> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -390,6 +390,7 @@ protected:
 class WzDbFrame : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbFrame)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
 protected:
     explicit WzDbFrame(WzDbEntityImpl* pImpl) noexcept;
@@ -398,6 +399,7 @@ protected:
 class WzDbOleFrame : public WzDbFrame
 {
     WZ_RX_DECLARE_MEMBERS(WzDbOleFrame)
+    WZ_DB_FILES_OWN_STATE(WzDbFrame)
 
 protected:
     explicit WzDbOleFrame(WzDbEntityImpl* pImpl) noexcept;

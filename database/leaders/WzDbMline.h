@@ -9,6 +9,7 @@ class WzDbMlineImpl;
 class WzDbMline : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbMline)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     static WzSmartPtr<WzDbMline> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -100,6 +100,7 @@ protected:
 class WzDbFaceRecord : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbFaceRecord)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     static WzSmartPtr<WzDbFaceRecord> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -163,6 +163,32 @@ struct TraceCornersStep
     }
 };
 
+// Undo and page records also carry the corners as held, in world
+// coordinates: the file form's one elevation and its way through the
+// normal's plane give back neither a corner off that plane nor the last bits
+// of one under a tilted normal.
+bool filesHeldCorners(int kind)
+{
+    return kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+}
+struct TraceHeldCornersStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, TraceFiling& r)
+    {
+        WzGePoint3d corners[4];
+        for (WzGePoint3d& corner : corners)
+        {
+            corner = pFiler->readPoint3d();
+            requireFinite(isFinite(corner));
+        }
+        for (int i = 0; i < 4; ++i) r.self.m_corners[i] = corners[i];
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const TraceFiling& r)
+    {
+        for (const WzGePoint3d& corner : r.self.m_corners) pFiler->writePoint3d(corner);
+    }
+};
+
 // The rows of WzDbSolid.fields.def as visits.
 struct TraceFieldRows
 {

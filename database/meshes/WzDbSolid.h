@@ -14,6 +14,7 @@ class WzDbSolidImpl;
 class WzDbSolid : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbSolid)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     static WzSmartPtr<WzDbSolid> createObject();
 

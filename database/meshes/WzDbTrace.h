@@ -13,6 +13,7 @@ class WzDbTraceImpl;
 class WzDbTrace : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbTrace)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     static WzSmartPtr<WzDbTrace> createObject();
 

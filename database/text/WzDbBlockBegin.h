@@ -12,6 +12,7 @@ class WzDbFiler;
 class WzDbBlockBegin : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbBlockBegin)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     static WzSmartPtr<WzDbBlockBegin> createObject();
     static WzRxObjectPtr pseudoConstructor();

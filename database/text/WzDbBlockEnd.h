@@ -9,6 +9,7 @@ class WzDbBlockEndImpl;
 class WzDbBlockEnd : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbBlockEnd)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     static WzSmartPtr<WzDbBlockEnd> createObject();
     static WzRxObjectPtr pseudoConstructor();

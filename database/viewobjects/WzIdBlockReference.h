@@ -6,6 +6,7 @@
 class WzIdBlockReference : public WzDbBlockReference
 {
     WZ_RX_DECLARE_MEMBERS(WzIdBlockReference)
+    WZ_DB_FILES_OWN_STATE(WzDbBlockReference)
 
     static WzSmartPtr<WzIdBlockReference> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -12,6 +12,7 @@
 class WzIdComplexEntity : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzIdComplexEntity)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     struct LineRecord
     {

@@ -10,6 +10,7 @@
 class WzIdObjectToNotify : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzIdObjectToNotify)
+    WZ_DB_FILES_OWN_STATE(WzDbObject)
 
     struct Entry
     {
@@ -23,7 +24,8 @@ class WzIdObjectToNotify : public WzDbObject
     const std::vector<Entry>& entries() const;
     void appendEntry(const WzDbObjectId& id, std::int32_t value);
 
-    // File filers only: a count, then each object (soft pointer) and value.
+    // File, undo and page filers only: a count, then each object (soft
+    // pointer) and value.
     // The count is checked against the bits left.
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

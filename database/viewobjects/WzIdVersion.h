@@ -7,6 +7,7 @@
 class WzIdVersion : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzIdVersion)
+    WZ_DB_FILES_OWN_STATE(WzDbObject)
 
     static WzSmartPtr<WzIdVersion> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -6,6 +6,7 @@
 class WzIdViewArc : public WzDbArc
 {
     WZ_RX_DECLARE_MEMBERS(WzIdViewArc)
+    WZ_DB_FILES_OWN_STATE(WzDbArc)
 
     static WzSmartPtr<WzIdViewArc> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -6,6 +6,7 @@
 class WzIdViewCircle : public WzDbCircle
 {
     WZ_RX_DECLARE_MEMBERS(WzIdViewCircle)
+    WZ_DB_FILES_OWN_STATE(WzDbCircle)
 
     static WzSmartPtr<WzIdViewCircle> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -6,6 +6,7 @@
 class WzIdViewEllipse : public WzDbEllipse
 {
     WZ_RX_DECLARE_MEMBERS(WzIdViewEllipse)
+    WZ_DB_FILES_OWN_STATE(WzDbEllipse)
 
     static WzSmartPtr<WzIdViewEllipse> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -6,6 +6,7 @@
 class WzIdViewLine : public WzDbLine
 {
     WZ_RX_DECLARE_MEMBERS(WzIdViewLine)
+    WZ_DB_FILES_OWN_STATE(WzDbLine)
 
     static WzSmartPtr<WzIdViewLine> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -92,6 +92,13 @@ void WzIdVersion::writeDwgFields(WzDbDwgFiler* pFiler) const
 
 namespace
 {
+// Files carry the list; undo and page records carry it too, so that an
+// object brought back from one keeps its list (a copy gets it from
+// copyContentsFrom).
+bool filesNotifyEntries(int kind)
+{
+    return kind == WzDbFiler::FileFiler || kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+}
 struct NotifyFiling
 {
     std::vector<WzIdObjectToNotify::Entry>& entries;

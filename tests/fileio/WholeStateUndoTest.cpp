@@ -6,6 +6,8 @@
 
 #include "WholeStateFixture.h"
 
+#include "PartlyFiledSolid.h"
+
 namespace whole_state_undo
 {
 class WholeStateUndoTest : public WholeStateTest
@@ -41,11 +43,14 @@ const WholeStateUndoTest::Kind kKinds[] = {
     {"a block record", "example_2018.dwg", "AcDbBlockTableRecord", true},
     {"a multiline text", "example_2018.dwg", "AcDbMText", true},
     {"an annotative multiline text", "2013/gh44-error.dwg", "AcDbMText", true},
-    {"a solid", "example_2018.dwg", "AcDbSolid", false},
+    {"a solid", "example_2018.dwg", "AcDbSolid", true},
+    // A test entity that keeps a value no filer writes (PartlyFiledSolids).
+    {"an entity filed only as far as its parent", "example_2018.dwg", "PartlyFiledSolid", false},
 };
 
 TEST_F(WholeStateUndoTest, UndoAndRedoRestoreEveryField)
 {
+    const PartlyFiledSolids solids(drawing("example_2018.dwg"));
     undoAndRedoRestoreEveryField(kKinds);
 }
 
@@ -75,6 +80,7 @@ TEST_F(WholeStateUndoTest, UndoAndRedoRestoreTheTableStyleMargins)
 
 TEST_F(WholeStateUndoTest, AbortedTransactionRestoresEveryField)
 {
+    const PartlyFiledSolids solids(drawing("example_2018.dwg"));
     abortedTransactionRestoresEveryField(kKinds);
 }
 
@@ -147,6 +153,7 @@ TEST_F(WholeStateUndoTest, LinetypeRecordsWithDashesComeBackWhole)
 
 TEST_F(WholeStateUndoTest, PagedOutObjectsComeBackWhole)
 {
+    const PartlyFiledSolids solids(drawing("example_2018.dwg"));
     pagedOutObjectsComeBackWhole(kKinds);
 }
 } // namespace whole_state_undo
@@ -206,8 +213,10 @@ TEST_F(WholeStateUndoTest, EveryEllipseComesBackBitForBitThroughACopyRecord)
 
 const WholeStateUndoTest::Kind kLine = {"a curve", "example_2018.dwg", "AcDbLine", true};
 const WholeStateUndoTest::Kind kText = {"a text", "example_2018.dwg", "AcDbText", true};
-// A class that does not file its whole state: undo, abort and paging refuse it.
-const WholeStateUndoTest::Kind kRefusing = {"a solid", "example_2018.dwg", "AcDbSolid", false};
+// A class that does not file its whole state (a test entity added to the
+// drawing by PartlyFiledSolids): undo, abort and paging refuse it.
+const WholeStateUndoTest::Kind kRefusing = {"an entity filed only as far as its parent", "example_2018.dwg",
+                                            "PartlyFiledSolid", false};
 
 bool isErased(const WzDbObjectId& id)
 {
@@ -325,6 +334,7 @@ TEST_F(WholeStateUndoTest, ExtendedDataAloneIsUndoneAndRedoneForEveryClass)
 {
     WzDbDatabase* pDb = drawing(kRefusing.drawing);
     ASSERT_TRUE(pDb);
+    const PartlyFiledSolids solids(pDb);
     for (const Kind& kind : {kText, kRefusing})
     {
         SCOPED_TRACE(kind.what);
@@ -349,6 +359,7 @@ TEST_F(WholeStateUndoTest, ARefusingObjectInAGroupLeavesTheOthersRestored)
 {
     WzDbDatabase* pDb = drawing(kLine.drawing);
     ASSERT_TRUE(pDb);
+    const PartlyFiledSolids solids(pDb);
     const std::vector<WzDbObjectId> lines = objectsOf(pDb, kLine);
     const std::vector<WzDbObjectId> refusing = objectsOf(pDb, kRefusing);
     const std::vector<WzDbObjectId> texts = objectsOf(pDb, kText);
@@ -1501,6 +1512,34 @@ TEST_F(WholeStateUndoTest, ABlockOfThousandsOfEntitiesPagesBackWhole)
     pPager->pageOut(blockId);
     ASSERT_EQ(blockId.stub()->realObject(), nullptr);
     EXPECT_EQ(entities(), before);
+}
+} // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// An entity not filed whole: an undo of a change of its fields alone is
+// refused and names it, and the pager keeps it in memory.
+TEST_F(WholeStateUndoTest, AnEntityNotFiledWholeRefusesAndIsNamed)
+{
+    const Kind& kind = kRefusing;
+    WzDbDatabase* pDb = drawing(kind.drawing);
+    ASSERT_TRUE(pDb);
+    const PartlyFiledSolids solids(pDb);
+    const std::vector<WzDbObjectId> ids = objectsOf(pDb, kind);
+    ASSERT_FALSE(ids.empty());
+    EXPECT_FALSE(ids[0].openOrThrow(WzDb::kForRead)->filesWholeState());
+    pDb->startUndoRecord();
+    ASSERT_EQ(ids.size(), 2u);
+    change(pDb, ids);
+    const auto [code, named] = unrestored([&] { pDb->undo(); });
+    EXPECT_EQ(code, eNotImplementedYet);
+    EXPECT_EQ(named, ids[0]);
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    pPager->pageOut(ids[0]);
+    EXPECT_NE(ids[0].stub()->realObject(), nullptr);
+    EXPECT_TRUE(controller.m_pages.empty());
 }
 } // namespace whole_state_undo
 

@@ -466,12 +466,17 @@ TEST_F(ViewObjectsTest, DwgFormsKeepTheViewportAndTheRecords)
     EXPECT_EQ(q->firstSetCircles(), 2u);
     EXPECT_EQ(q->circles()[1].radius, 0.25);
 
-    // The notify list files in files only; the version writes 1.
+    // The notify list files in files, undo and page records (this round trip
+    // is the undo kind's); the version writes 1.
     WzSmartPtr<WzIdObjectToNotify> pNotify = WzIdObjectToNotify::createObject();
     pNotify->appendEntry(m_viewportA, -7);
     pNotify->appendEntry(m_viewportB, 1 << 30);
     const auto pCopy = dwgRoundTrip(pNotify.get());
-    EXPECT_TRUE(pCopy->entries().empty());
+    ASSERT_EQ(pCopy->entries().size(), 2u);
+    EXPECT_EQ(pCopy->entries()[0].objectId, m_viewportA);
+    EXPECT_EQ(pCopy->entries()[0].value, -7);
+    EXPECT_EQ(pCopy->entries()[1].objectId, m_viewportB);
+    EXPECT_EQ(pCopy->entries()[1].value, 1 << 30);
     WzUInt8Array bytes;
     common_data_test::KindDwgFiler w(WzDbFiler::FileFiler, 33, m_pDb.get());
     w.openWrite(bytes);

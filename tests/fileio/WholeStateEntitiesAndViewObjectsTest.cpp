@@ -1,0 +1,258 @@
+// Undo, an aborted transaction and paging bring back whole the lightweight
+// polyline, the 2D solid and the trace, the block and sequence markers, the
+// face record, the multiline, the OLE frame and the drawing views' objects: objects of read
+// drawings, and objects of the classes no shared drawing holds built with
+// every field set and added to a read drawing.
+
+#include "WholeStateFixture.h"
+
+#include "database/curves/WzDbArc.h"
+#include "database/curves/WzDbCircle.h"
+#include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbPolyline.h"
+#include "database/meshes/WzDbSolid.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/viewobjects/WzIdBlockReference.h"
+#include "database/viewobjects/WzIdComplexEntity.h"
+#include "database/viewobjects/WzIdObjectToNotify.h"
+#include "database/viewobjects/WzIdVersion.h"
+#include "database/viewobjects/WzIdViewArc.h"
+#include "database/viewobjects/WzIdViewCircle.h"
+#include "database/viewobjects/WzIdViewEllipse.h"
+#include "database/viewobjects/WzIdViewLine.h"
+#include "geometry/base/WzGeVector3d.h"
+
+namespace whole_state_undo
+{
+// The drawing the built objects are added to.
+constexpr const char* kBuiltInto = "example_2018.dwg";
+
+class WholeStateEntitiesAndViewObjectsTest : public WholeStateTest
+{
+protected:
+    // Two objects of each class no shared drawing holds, every field set and
+    // the two different, added to the drawing: entities to its model space,
+    // objects to its named objects dictionary.
+    WzDbDatabase* drawingWithBuiltObjects()
+    {
+        WzDbDatabase* pDb = drawing(kBuiltInto);
+        if (!pDb || m_built) return pDb;
+        m_built = true;
+        const std::vector<WzDbObjectId> viewports = objectsOf(pDb, {"", "", "AcDbViewport", true});
+        const std::vector<WzDbObjectId> blocks = objectsOf(pDb, {"", "", "AcDbBlockReference", true});
+        const std::vector<WzDbObjectId> layers = objectsOf(pDb, {"", "", "AcDbLayerTableRecord", true});
+        if (viewports.size() < 2 || blocks.empty() || layers.size() < 2) return nullptr;
+        WzDbObjectPtr pModelObject = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        auto* pModel = static_cast<WzDbBlockTableRecord*>(pModelObject.get());
+        const WzDbObjectId block =
+            static_cast<WzDbBlockReference*>(blocks[0].openOrThrow(WzDb::kForRead).get())->blockTableRecord();
+        auto append = [&](WzDbEntity* pEntity, int i) {
+            pEntity->applyDatabaseDefaults(pDb);
+            pEntity->setColorIndex(std::uint16_t(3 + i));
+            pModel->appendEntity(pEntity);
+        };
+        const WzGeVector3d tilted = WzGeVector3d(0.3, -0.4, 0.8).normal();
+        for (int i = 0; i < 2; ++i)
+        {
+            const double d = 1.0 + i;
+            const WzDbObjectId viewport = viewports[std::size_t(i)];
+            auto pLine = WzIdViewLine::createObject();
+            pLine->setStartPoint(WzGePoint3d(d, 2.0, 3.0));
+            pLine->setEndPoint(WzGePoint3d(7.0, d, -1.0));
+            pLine->setViewportId(viewport);
+            append(pLine.get(), i);
+            auto pCircle = WzIdViewCircle::createObject();
+            pCircle->setCenter(WzGePoint3d(d, -2.0, 0.5));
+            pCircle->setRadius(0.75 * d);
+            pCircle->setViewportId(viewport);
+            append(pCircle.get(), i);
+            auto pArc = WzIdViewArc::createObject();
+            pArc->setCenter(WzGePoint3d(-d, 4.0, 0.0));
+            pArc->setRadius(2.0 * d);
+            pArc->setStartAngle(0.3 * d);
+            pArc->setEndAngle(2.5 + d);
+            pArc->setViewportId(viewport);
+            append(pArc.get(), i);
+            auto pEllipse = WzIdViewEllipse::createObject();
+            pEllipse->set(WzGePoint3d(3.0, d, 1.0), tilted, tilted.perpVector() * (4.0 * d), 0.4, 0.2 * d, 4.0);
+            pEllipse->setViewportId(viewport);
+            append(pEllipse.get(), i);
+            auto pReference = WzIdBlockReference::createObject();
+            pReference->setBlockTableRecord(block);
+            pReference->setPosition(WzGePoint3d(5.0 * d, -d, 0.0));
+            pReference->setRotation(0.2 * d);
+            pReference->setViewportId(viewport);
+            append(pReference.get(), i);
+            auto pComplex = WzIdComplexEntity::createObject();
+            std::vector<WzIdComplexEntity::LineRecord> lines = {{{d, 0, 0}, {2, d, 0}, layers[0]},
+                                                                {{0, 1, d}, {3, 3, 3}, layers[1]},
+                                                                {{d, d, d}, {-1, 2, 0}, WzDbObjectId()}};
+            std::vector<WzIdComplexEntity::ArcRecord> arcs = {
+                {{1, d, 0}, tilted, 0.5 * d, tilted.perpVector(), 1.25},
+                {{d, 1, 0}, WzGeVector3d(0, 0, 1), d, WzGeVector3d(1, 0, 0), 2.5}};
+            std::vector<WzIdComplexEntity::CircleRecord> circles = {{{0, 0, d}, tilted, 0.3 + d}};
+            pComplex->setRecords(std::move(lines), std::uint32_t(1 + i), std::move(arcs), 1, std::move(circles),
+                                 std::uint32_t(i));
+            append(pComplex.get(), i);
+            WzSmartPtr<WzDbEntity> pFrame(dynamic_cast<WzDbEntity*>(WzDbOleFrame::desc()->createObject().get()));
+            if (!pFrame) return nullptr;
+            append(pFrame.get(), i);
+
+            WzDbObjectPtr pDictObject = pDb->namedObjectsDictionaryId().openOrThrow(WzDb::kForWrite);
+            auto* pDict = static_cast<WzDbDictionary*>(pDictObject.get());
+            auto pNotify = WzIdObjectToNotify::createObject();
+            pNotify->appendEntry(layers[std::size_t(i)], 11 + i);
+            pNotify->appendEntry(viewport, -5 * (i + 1));
+            if (i == 1) pNotify->appendEntry(block, 1 << 20);
+            pDict->setAt(WzString(i ? u"WZ_TEST_NOTIFY_B" : u"WZ_TEST_NOTIFY_A"), pNotify.get());
+            pDict->setAt(WzString(i ? u"WZ_TEST_VERSION_B" : u"WZ_TEST_VERSION_A"),
+                         WzIdVersion::createObject().get());
+        }
+        return pDb;
+    }
+
+    bool m_built = false;
+};
+
+const WholeStateTest::Kind kKinds[] = {
+    {"a lightweight polyline", "example_2018.dwg", "AcDbPolyline", true},
+    {"a lightweight polyline with widths and bulges", "2018/Dynblocks.dwg", "AcDbPolyline", true},
+    {"a 2D solid", "example_2018.dwg", "AcDbSolid", true},
+    {"a 2D solid of another drawing", "2000/TS1.dwg", "AcDbSolid", true},
+    {"a trace", "2000/TS1.dwg", "AcDbTrace", true},
+    {"a block begin", "example_2018.dwg", "AcDbBlockBegin", true},
+    {"a block end", "example_2018.dwg", "AcDbBlockEnd", true},
+    {"a sequence end", "example_2018.dwg", "AcDbSequenceEnd", true},
+    {"a face record", "example_2018.dwg", "AcDbFaceRecord", true},
+    {"a multiline", "example_2018.dwg", "AcDbMline", true},
+    {"a multiline of another drawing", "2000/TS1.dwg", "AcDbMline", true},
+    // Built (drawingWithBuiltObjects).
+    {"an OLE frame", kBuiltInto, "AcDbOleFrame", true},
+    {"a view line", kBuiltInto, "AcIdViewLine", true},
+    {"a view circle", kBuiltInto, "AcIdViewCircle", true},
+    {"a view arc", kBuiltInto, "AcIdViewArc", true},
+    {"a view ellipse", kBuiltInto, "AcIdViewEllipse", true},
+    {"a view block reference", kBuiltInto, "AcIdBlockReference", true},
+    {"a view's complex entity", kBuiltInto, "AcIdComplexEntity", true},
+    {"a view's objects to notify", kBuiltInto, "AcIdObjectToNotify", true},
+    {"a view's version record", kBuiltInto, "AcIdVersion", true},
+};
+
+TEST_F(WholeStateEntitiesAndViewObjectsTest, UndoAndRedoRestoreEveryField)
+{
+    ASSERT_TRUE(drawingWithBuiltObjects());
+    undoAndRedoRestoreEveryField(kKinds);
+}
+
+TEST_F(WholeStateEntitiesAndViewObjectsTest, AbortedTransactionRestoresEveryField)
+{
+    ASSERT_TRUE(drawingWithBuiltObjects());
+    abortedTransactionRestoresEveryField(kKinds);
+}
+
+TEST_F(WholeStateEntitiesAndViewObjectsTest, PagedOutObjectsComeBackWhole)
+{
+    ASSERT_TRUE(drawingWithBuiltObjects());
+    pagedOutObjectsComeBackWhole(kKinds);
+}
+
+// The multiline and the version record are left to the kinds above: each
+// drawing holds one multiline, and a new one (the state read over a lone
+// one) has no style to write DXF with; version records hold nothing to
+// tell one from another.
+TEST_F(WholeStateEntitiesAndViewObjectsTest, EveryObjectComesBackFromItsUndoAndPageRecords)
+{
+    ASSERT_TRUE(drawingWithBuiltObjects());
+    everyObjectComesBackFromItsUndoAndPageRecords(
+        {"AcDbPolyline", "AcDbSolid", "AcDbTrace", "AcDbBlockEnd", "AcDbSequenceEnd", "AcDbFaceRecord",
+         "AcDbOleFrame", "AcIdViewLine", "AcIdViewCircle", "AcIdViewArc", "AcIdViewEllipse", "AcIdBlockReference",
+         "AcIdComplexEntity", "AcIdObjectToNotify"},
+        {kBuiltInto, "2018/Dynblocks.dwg", "2000/TS1.dwg"});
+}
+} // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// What the file form of a lightweight polyline leaves out (a constant width
+// beside widths per vertex, an elevation and a thickness below its
+// threshold) and what it rounds on a 2D solid (corners through a tilted
+// normal's plane, one of them off that plane) come back exactly from undo,
+// an aborted transaction and a page.
+TEST_F(WholeStateEntitiesAndViewObjectsTest, ValuesTheFileFormDropsComeBackExactly)
+{
+    WzDbDatabase* pDb = drawing(kBuiltInto);
+    ASSERT_TRUE(pDb);
+    WzDbObjectId plineId, solidId;
+    {
+        WzDbObjectPtr pModelObject = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        auto* pModel = static_cast<WzDbBlockTableRecord*>(pModelObject.get());
+        auto pPline = WzDbPolyline::createObject();
+        pPline->applyDatabaseDefaults(pDb);
+        pPline->setConstantWidth(0.25);
+        pPline->addVertexAt(0, WzGePoint2d(1.0, 2.0));
+        pPline->addVertexAt(1, WzGePoint2d(4.0, -1.0), 0.5, 0.75, 1.5);
+        pPline->addVertexAt(2, WzGePoint2d(6.0, 3.0));
+        pPline->setElevation(3e-11);
+        pPline->setThickness(-4e-11);
+        plineId = pModel->appendEntity(pPline.get());
+        auto pSolid = WzDbSolid::createObject();
+        pSolid->applyDatabaseDefaults(pDb);
+        pSolid->setNormal(WzGeVector3d(0.31, -0.47, 0.83));
+        pSolid->setPointAt(0, WzGePoint3d(0.1, 0.7, 1.3));
+        pSolid->setPointAt(1, WzGePoint3d(3.3, 0.9, -0.7));
+        pSolid->setPointAt(2, WzGePoint3d(0.3, 4.1, 2.9));
+        pSolid->setPointAt(3, WzGePoint3d(5.0, 5.0, 5.0));
+        solidId = pModel->appendEntity(pSolid.get());
+    }
+    auto values = [&] {
+        std::vector<double> v;
+        {
+            WzDbObjectPtr p = plineId.openOrThrow(WzDb::kForRead);
+            const auto* pPline = static_cast<const WzDbPolyline*>(p.get());
+            v.insert(v.end(), {pPline->constantWidth(), pPline->elevation(), pPline->thickness()});
+            for (std::uint32_t i = 0; i < 3; ++i)
+            {
+                double s = 0.0, e = 0.0;
+                pPline->getWidthsAt(i, s, e);
+                v.insert(v.end(), {s, e});
+            }
+        }
+        WzDbObjectPtr p = solidId.openOrThrow(WzDb::kForRead);
+        for (std::uint16_t i = 0; i < 4; ++i)
+        {
+            const WzGePoint3d c = static_cast<const WzDbSolid*>(p.get())->getPointAt(i);
+            v.insert(v.end(), {c.x, c.y, c.z});
+        }
+        return v;
+    };
+    auto changeBoth = [&] {
+        WzDbObjectPtr p = plineId.openOrThrow(WzDb::kForWrite);
+        auto* pPline = static_cast<WzDbPolyline*>(p.get());
+        pPline->setElevation(2.0);
+        pPline->setThickness(1.0);
+        pPline->setConstantWidth(0.0);
+        WzDbObjectPtr pS = solidId.openOrThrow(WzDb::kForWrite);
+        static_cast<WzDbSolid*>(pS.get())->setPointAt(3, WzGePoint3d(-1.0, 2.0, 0.0));
+    };
+    const std::vector<double> before = values();
+
+    pDb->startUndoRecord();
+    changeBoth();
+    ASSERT_NE(values(), before);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(values(), before);
+
+    pDb->startTransaction();
+    changeBoth();
+    EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+    EXPECT_EQ(values(), before);
+
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    pPager->pageOut(plineId);
+    pPager->pageOut(solidId);
+    EXPECT_EQ(controller.m_pages.size(), 2u);
+    EXPECT_EQ(values(), before);
+}
+} // namespace whole_state_undo
