@@ -75,6 +75,11 @@ protected:
             EXPECT_EQ(pEntity->setTransparency(0x02000000u | std::uint32_t(20 * n)), eOk);
             EXPECT_EQ(pEntity->setVisibility(1), eOk);
             if (dynamic_cast<WzDbBody*>(pEntity)) WzDbObjectLoading::setModelData(pEntity, modelOf(std::string(5000, 'b')));
+            // The graphics a record carries for the class are part of what
+            // the entity holds.
+            std::uint8_t* pGraphics = WzDbObjectLoading::setGraphicsDataSize(pEntity, 24);
+            EXPECT_TRUE(pGraphics) << className;
+            if (pGraphics) std::fill(pGraphics, pGraphics + 24, std::uint8_t(0x30 + n));
             pModel->appendEntity(pEntity);
         }
         for (const char* className : kBuiltObjects)
