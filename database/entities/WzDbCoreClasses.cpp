@@ -41,11 +41,14 @@ WzDbBody::WzDbBody() : WzDbBody(new WzDbBodyImpl()) {}
 
 namespace
 {
-// The model's part of the in-memory records: the copy, undo and page kinds
-// carry it, so that a file record stays as it is.
+// The model's part of the in-memory records: every kind that carries the
+// entity into a copy, an undo record, a page or a clone files it; a file
+// record stays as it is, and the filers that only follow references (id
+// translation, id, purge) see none of it.
 bool filesHeldModel(WzDbFiler::Kind kind) noexcept
 {
-    return kind == WzDbFiler::CopyFiler || kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+    return kind != WzDbFiler::FileFiler && kind != WzDbFiler::IdTranslationFiler && kind != WzDbFiler::IdFiler &&
+           kind != WzDbFiler::PurgeFiler;
 }
 
 WzDbModelerGeometryImpl& modelerImplOf(const WzDbObject* pObject)

@@ -7,6 +7,7 @@
 #include "WholeStateFixture.h"
 
 #include "database/entities/WzDbModelerGeometryEntities.h"
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbObjectLoading.h"
 #include "database/registry/WzDbClassTreeImpl.h"
@@ -34,10 +35,14 @@ protected:
         p->rewind();
         return WzStreamBufPtr(p.get());
     }
+    static WzDbModelerGeometryImpl* modelerImplOf(const WzDbObject* p)
+    {
+        return static_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(p));
+    }
     static std::string heldModel(const WzDbObjectId& id)
     {
         const WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead, true);
-        auto* pImpl = static_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        auto* pImpl = modelerImplOf(p.get());
         return pImpl->m_pModelData ? "model:" + streamBytes(pImpl->m_pModelData.get()) : std::string("no model");
     }
     // The model changes as an edit changes it: the write step records the
@@ -257,7 +262,7 @@ TEST_F(WholeStateModelerTest, ADamagedModelPartLeavesTheHeldModel)
     {
         SCOPED_TRACE(name);
         EXPECT_NE(codeOfPageRead(p.get(), bytes), 0);
-        auto* pImpl = static_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        auto* pImpl = modelerImplOf(p.get());
         ASSERT_TRUE(pImpl->m_pModelData);
         EXPECT_EQ(streamBytes(pImpl->m_pModelData.get()), model);
     }
@@ -280,7 +285,7 @@ TEST_F(WholeStateModelerTest, ASolidsModelHandedOverAfterAPageOutComesBack)
         // As a load leaves it: no model yet, then paged out before the
         // hand-over.
         const WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
-        pModel = static_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(p.get()))->m_pModelData;
+        pModel = modelerImplOf(p.get())->m_pModelData;
         WzDbObjectLoading::setModelData(p.get(), WzStreamBufPtr());
     }
     WzStaticRxObject<MemoryPageController> controller(pDb);
@@ -320,5 +325,30 @@ TEST_F(WholeStateModelerTest, ASolidsModelHandedOverAfterAPageOutComesBack)
     EXPECT_EQ(heldModel(id) + stateOf(pDb, id), before);
     pPager->pageOut(id);
     EXPECT_EQ(heldModel(id) + stateOf(pDb, id), before);
+}
+// A deep clone of a region, solid or body holds the model of its source;
+// the clone's model is a copy of its own.
+TEST_F(WholeStateModelerTest, ACloneHoldsTheModelOfItsSource)
+{
+    WzDbDatabase* pDb = drawingWithBuiltObjects();
+    ASSERT_TRUE(pDb);
+    const std::string model(3000, 'c');
+    for (const char* className : {"AcDbRegion", "AcDb3dSolid", "AcDbBody"})
+    {
+        SCOPED_TRACE(className);
+        const auto ids = objectsOf(pDb, {className, kBuilt, className, true});
+        ASSERT_FALSE(ids.empty());
+        const WzDbObjectPtr pSource = ids[0].openOrThrow(WzDb::kForWrite);
+        WzDbObjectLoading::setModelData(pSource.get(), modelOf(model));
+        WzDbIdMappingImpl mapping;
+        mapping.setSourceDatabase(pDb);
+        mapping.setCloneContext(WzDbIdMapping::kDcCopy);
+        const WzDbObjectPtr pClone = pSource->deepClone(mapping, nullptr, true);
+        ASSERT_TRUE(pClone);
+        const WzStreamBufPtr& pCloned = modelerImplOf(pClone.get())->m_pModelData;
+        ASSERT_TRUE(pCloned);
+        EXPECT_EQ(streamBytes(pCloned.get()), model);
+        EXPECT_NE(pCloned.get(), modelerImplOf(pSource.get())->m_pModelData.get());
+    }
 }
 } // namespace whole_state_modeler
