@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/entities/WzDbCoreClassesImpl.h"
+#include "database/entities/WzDbFieldTable.h"
 #include "database/entities/WzDbModelerGeometryEntities.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
@@ -40,12 +41,14 @@ WzDbBody::WzDbBody() : WzDbBody(new WzDbBodyImpl()) {}
 
 namespace
 {
-// The model's part of the in-memory records: the copy, undo and page kinds
-// carry it, so that a file record stays as it is.
-bool filesHeldModel(const WzDbDwgFiler* pFiler) noexcept
+// The model's part of the in-memory records: every kind that carries the
+// entity into a copy, an undo record, a page or a clone files it; a file
+// record stays as it is, and the filers that only follow references (id
+// translation, id, purge) see none of it.
+bool filesHeldModel(WzDbFiler::Kind kind) noexcept
 {
-    const WzDbFiler::Kind kind = pFiler->kind();
-    return kind == WzDbFiler::CopyFiler || kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+    return kind != WzDbFiler::FileFiler && kind != WzDbFiler::IdTranslationFiler && kind != WzDbFiler::IdFiler &&
+           kind != WzDbFiler::PurgeFiler;
 }
 
 WzDbModelerGeometryImpl& modelerImplOf(const WzDbObject* pObject)
@@ -69,53 +72,66 @@ void moveInSteps(std::uint64_t size, Take take, Give give)
     }
 }
 
-// Whether a model is held, then its size and its bytes. The model stays
-// where it is; only its bytes are copied into the record.
-void writeHeldModel(WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& impl)
+// Whether a model is held, then its size (64-bit) and its bytes.
+struct HeldModelStep
 {
-    WzStreamBuf* pModel = impl.m_pModelData.get();
-    pFiler->writeBool(pModel != nullptr);
-    if (!pModel) return;
-    const std::uint64_t size = pModel->size();
-    pFiler->writeInt64(std::int64_t(size));
-    pModel->rewind();
-    moveInSteps(size, [&](std::uint8_t* p, std::uint32_t n) { pModel->readBytes(p, n); },
-                [&](const std::uint8_t* p, std::uint32_t n) { pFiler->writeBytes(p, n); });
-    pModel->rewind();
-}
-
-// The model grows while its bytes are read, so a record cut short ends the
-// read with the filer's error and nothing is reserved from its size.
-void readHeldModel(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& impl)
-{
-    if (!pFiler->readBool())
+    // The model grows while its bytes are read, so a record cut short ends
+    // the read with the filer's error and nothing is reserved from its size;
+    // the entity keeps the model it held until the whole model is read.
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r)
     {
-        impl.m_pModelData = WzStreamBufPtr();
-        return;
+        if (!pFiler->readBool())
+        {
+            r.m_pModelData = WzStreamBufPtr();
+            return;
+        }
+        const std::int64_t size = pFiler->readInt64();
+        if (size < 0) throw WzError(eObjectImproperlyRead);
+        WzMemoryStreamPtr pModel =
+            newMemoryStream(std::uint32_t(std::clamp<std::int64_t>(size, 1, std::int64_t(kHeldModelStep))));
+        moveInSteps(std::uint64_t(size), [&](std::uint8_t* p, std::uint32_t n) { pFiler->readBytes(p, n); },
+                    [&](const std::uint8_t* p, std::uint32_t n) { pModel->writeBytes(p, n); });
+        pModel->rewind();
+        r.m_pModelData = WzStreamBufPtr(pModel.get());
     }
-    const std::int64_t size = pFiler->readInt64();
-    if (size < 0) throw WzError(eObjectImproperlyRead);
-    WzMemoryStreamPtr pModel =
-        newMemoryStream(std::uint32_t(std::clamp<std::int64_t>(size, 1, std::int64_t(kHeldModelStep))));
-    moveInSteps(std::uint64_t(size), [&](std::uint8_t* p, std::uint32_t n) { pFiler->readBytes(p, n); },
-                [&](const std::uint8_t* p, std::uint32_t n) { pModel->writeBytes(p, n); });
-    pModel->rewind();
-    impl.m_pModelData = WzStreamBufPtr(pModel.get());
-}
+    // The model stays where it is; only its bytes are copied into the record.
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r)
+    {
+        WzStreamBuf* pModel = r.m_pModelData.get();
+        pFiler->writeBool(pModel != nullptr);
+        if (!pModel) return;
+        const std::uint64_t size = pModel->size();
+        pFiler->writeInt64(std::int64_t(size));
+        pModel->rewind();
+        moveInSteps(size, [&](std::uint8_t* p, std::uint32_t n) { pModel->readBytes(p, n); },
+                    [&](const std::uint8_t* p, std::uint32_t n) { pFiler->writeBytes(p, n); });
+        pModel->rewind();
+    }
+};
+
+// The rows of WzDbModelerGeometryEntities.fields.def as visits.
+struct ModelerGeometryFieldRows
+{
+    template <class V, class R> void operator()(V& visit, R& r) const
+    {
+#define WZ_STEP WZ_STEP_VISIT
+#include "database/entities/WzDbModelerGeometryEntities.fields.def"
+#undef WZ_STEP
+    }
+};
 } // namespace
 
-#define WZ_DB_MODELER_GEOMETRY_FILING(Class)                             \
-    WzResult Class::readDwgFields(WzDbDwgFiler* pFiler)                  \
-    {                                                                    \
-        const WzResult result = WzDbEntity::readDwgFields(pFiler);       \
-        if (result != eOk || !filesHeldModel(pFiler)) return result;     \
-        readHeldModel(pFiler, modelerImplOf(this));                      \
-        return eOk;                                                      \
-    }                                                                    \
-    void Class::writeDwgFields(WzDbDwgFiler* pFiler) const               \
-    {                                                                    \
-        WzDbEntity::writeDwgFields(pFiler);                              \
-        if (filesHeldModel(pFiler)) writeHeldModel(pFiler, modelerImplOf(this)); \
+#define WZ_DB_MODELER_GEOMETRY_FILING(Class)                                                   \
+    WzResult Class::readDwgFields(WzDbDwgFiler* pFiler)                                        \
+    {                                                                                          \
+        const WzResult result = WzDbEntity::readDwgFields(pFiler);                             \
+        if (result != eOk) return result;                                                      \
+        return wzfields::readDwgTable(pFiler, modelerImplOf(this), ModelerGeometryFieldRows{}); \
+    }                                                                                          \
+    void Class::writeDwgFields(WzDbDwgFiler* pFiler) const                                     \
+    {                                                                                          \
+        WzDbEntity::writeDwgFields(pFiler);                                                    \
+        wzfields::writeDwgTable(pFiler, modelerImplOf(this), ModelerGeometryFieldRows{});       \
     }
 
 WZ_DB_MODELER_GEOMETRY_FILING(WzDbRegion)

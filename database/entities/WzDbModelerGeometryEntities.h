@@ -2,8 +2,8 @@
 // The entities whose geometry is a modeler body: the region, the 3D solid and
 // the body. Their file records file the entity's common data only; the model
 // as read (SAT or SAB bytes from the drawing's data storage) is held beside
-// it, and the copy, undo and page records carry it too, so that undo, an
-// aborted transaction and paging bring the entity back with its model.
+// it, and the in-memory records carry it too, so that undo, an aborted
+// transaction, paging and a clone bring the entity back with its model.
 
 #include "database/entities/WzDbEntity.h"
 

@@ -7,6 +7,7 @@
 #include "WholeStateFixture.h"
 
 #include "database/entities/WzDbModelerGeometryEntities.h"
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbObjectLoading.h"
 #include "database/registry/WzDbClassTreeImpl.h"
@@ -34,11 +35,23 @@ protected:
         p->rewind();
         return WzStreamBufPtr(p.get());
     }
+    static WzDbModelerGeometryImpl* modelerImplOf(const WzDbObject* p)
+    {
+        return static_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(p));
+    }
     static std::string heldModel(const WzDbObjectId& id)
     {
         const WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead, true);
-        auto* pImpl = static_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        auto* pImpl = modelerImplOf(p.get());
         return pImpl->m_pModelData ? "model:" + streamBytes(pImpl->m_pModelData.get()) : std::string("no model");
+    }
+    // The model changes as an edit changes it: the write step records the
+    // entity's state first.
+    static void replaceModel(const WzDbObjectId& id)
+    {
+        const WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        p->requireWriteOpen();
+        WzDbObjectLoading::setModelData(p.get(), modelOf("another model"));
     }
     static WzDbObjectPtr newOf(const char* className)
     {
@@ -67,6 +80,11 @@ protected:
             EXPECT_EQ(pEntity->setTransparency(0x02000000u | std::uint32_t(20 * n)), eOk);
             EXPECT_EQ(pEntity->setVisibility(1), eOk);
             if (dynamic_cast<WzDbBody*>(pEntity)) WzDbObjectLoading::setModelData(pEntity, modelOf(std::string(5000, 'b')));
+            // The graphics a record carries for the class are part of what
+            // the entity holds.
+            std::uint8_t* pGraphics = WzDbObjectLoading::setGraphicsDataSize(pEntity, 24);
+            EXPECT_TRUE(pGraphics) << className;
+            if (pGraphics) std::fill(pGraphics, pGraphics + 24, std::uint8_t(0x30 + n));
             pModel->appendEntity(pEntity);
         }
         for (const char* className : kBuiltObjects)
@@ -76,6 +94,32 @@ protected:
             if (p) pDb->addObject(p.get());
         }
         return pDb;
+    }
+
+    // The built body, open for write, holding a model of these bytes.
+    WzDbObjectPtr bodyHolding(const std::string& model)
+    {
+        WzDbDatabase* pDb = drawingWithBuiltObjects();
+        if (!pDb) return WzDbObjectPtr();
+        const auto ids = objectsOf(pDb, {"a body", kBuilt, "AcDbBody", true});
+        if (ids.empty()) return WzDbObjectPtr();
+        const WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+        WzDbObjectLoading::setModelData(p.get(), modelOf(model));
+        return p;
+    }
+    static std::string pageRecordOf(const WzDbObject* p)
+    {
+        WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> page(nullptr, p->database());
+        p->writeDwg(&page);
+        return streamBytes(page.stream());
+    }
+    // The error code a read of these page bytes throws (0: none).
+    static int codeOfPageRead(WzDbObject* p, const std::string& bytes)
+    {
+        WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> page(nullptr, p->database());
+        page.stream()->writeBytes(bytes.data(), std::uint32_t(bytes.size()));
+        page.seek(0, 0);
+        return wztest::thrownCode([&] { (void)p->readDwg(&page); });
     }
 
     bool m_built = false;
@@ -151,13 +195,7 @@ TEST_F(WholeStateModelerTest, TheHeldModelComesBackWithTheEntity)
             SCOPED_TRACE(std::string(className) + (pModel ? " large" : " none"));
             WzDbObjectLoading::setModelData(id.openOrThrow(WzDb::kForWrite).get(), pModel);
             const std::string before = heldModel(id) + settledStateOf(pDb, id);
-            // The model changes as an edit changes it: the write step records
-            // the entity's state first.
-            const auto replace = [&] {
-                const WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
-                p->requireWriteOpen();
-                WzDbObjectLoading::setModelData(p.get(), modelOf("another model"));
-            };
+            const auto replace = [&] { replaceModel(id); };
 
             pDb->startUndoRecord();
             replace();
@@ -183,22 +221,134 @@ TEST_F(WholeStateModelerTest, TheHeldModelComesBackWithTheEntity)
 // A page record cut inside the model is refused with the filer's error.
 TEST_F(WholeStateModelerTest, AModelCutShortIsRefused)
 {
-    WzDbDatabase* pDb = drawingWithBuiltObjects();
-    ASSERT_TRUE(pDb);
-    const auto ids = objectsOf(pDb, {"a body", kBuilt, "AcDbBody", true});
-    ASSERT_FALSE(ids.empty());
-    const WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
-    WzDbObjectLoading::setModelData(p.get(), modelOf(std::string(70000, 'm')));
-    WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> page(nullptr, pDb);
-    p->writeDwg(&page);
-    const std::string whole = streamBytes(page.stream());
+    const WzDbObjectPtr p = bodyHolding(std::string(70000, 'm'));
+    ASSERT_TRUE(p);
+    const std::string whole = pageRecordOf(p.get());
     for (const std::size_t cut : {whole.size() - 1, whole.size() - 65536, whole.size() - 69000})
     {
         SCOPED_TRACE(cut);
-        WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> shortPage(nullptr, pDb);
-        shortPage.stream()->writeBytes(whole.data(), std::uint32_t(cut));
-        shortPage.seek(0, 0);
-        EXPECT_NE(wztest::thrownCode([&] { (void)p->readDwg(&shortPage); }), 0);
+        EXPECT_NE(codeOfPageRead(p.get(), whole.substr(0, cut)), 0);
+    }
+}
+
+// A page record whose model part is damaged (a negative size, a size far
+// beyond the record, a record ending inside the size or right after the
+// flag) is refused, and the entity keeps the model it held.
+TEST_F(WholeStateModelerTest, ADamagedModelPartLeavesTheHeldModel)
+{
+    const std::string model(100, 'h');
+    const WzDbObjectPtr p = bodyHolding(model);
+    ASSERT_TRUE(p);
+    const std::string whole = pageRecordOf(p.get());
+    // The size sits right before the model's bytes.
+    const std::size_t modelAt = whole.rfind(model);
+    ASSERT_NE(modelAt, std::string::npos);
+    ASSERT_GE(modelAt, 8u);
+    const std::size_t sizeAt = modelAt - 8;
+    ASSERT_EQ(whole.substr(sizeAt, 8), std::string("\x64\0\0\0\0\0\0\0", 8));
+    const auto withSize = [&](std::uint64_t size) {
+        std::string bytes = whole;
+        for (int i = 0; i < 8; ++i) bytes[sizeAt + std::size_t(i)] = char(size >> (8 * i));
+        return bytes;
+    };
+    const std::pair<const char*, std::string> damaged[] = {
+        {"negative size", withSize(~std::uint64_t(0))},
+        {"the largest size", withSize(std::uint64_t(INT64_MAX))},
+        {"a size past the record", withSize(std::uint64_t(1) << 40)},
+        {"cut inside the size", whole.substr(0, sizeAt + 3)},
+        {"cut after the flag", whole.substr(0, sizeAt)},
+    };
+    for (const auto& [name, bytes] : damaged)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_NE(codeOfPageRead(p.get(), bytes), 0);
+        auto* pImpl = modelerImplOf(p.get());
+        ASSERT_TRUE(pImpl->m_pModelData);
+        EXPECT_EQ(streamBytes(pImpl->m_pModelData.get()), model);
+    }
+}
+
+// A 3D solid of a 2013+ drawing gets its model at the end of the load, read
+// from the drawing's data storage, possibly after it was paged out: the model
+// comes back through undo, redo, an aborted transaction and paging.
+TEST_F(WholeStateModelerTest, ASolidsModelHandedOverAfterAPageOutComesBack)
+{
+    WzDbDatabase* pDb = drawingWithBuiltObjects();
+    ASSERT_TRUE(pDb);
+    WzDbObjectId id;
+    for (const WzDbObjectId& each : objectsOf(pDb, {"a 3D solid", kBuilt, "AcDb3dSolid", true}))
+        if (heldModel(each) != "no model") id = each;
+    ASSERT_FALSE(id.isNull()) << "no solid of the drawing holds a model";
+    const std::string held = heldModel(id);
+    WzStreamBufPtr pModel;
+    {
+        // As a load leaves it: no model yet, then paged out before the
+        // hand-over.
+        const WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+        pModel = modelerImplOf(p.get())->m_pModelData;
+        WzDbObjectLoading::setModelData(p.get(), WzStreamBufPtr());
+    }
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    pPager->pageOut(id);
+    ASSERT_EQ(id.stub()->realObject(), nullptr);
+    {
+        // The hand-over opens the entity for read, as the load's end does.
+        const WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+        ASSERT_TRUE(WzDbObjectLoading::awaitsModelData(p.get()));
+        WzDbObjectLoading::setModelData(p.get(), pModel);
+    }
+    pPager->pageOut(id);
+    ASSERT_EQ(id.stub()->realObject(), nullptr);
+    EXPECT_EQ(heldModel(id), held);
+    const std::string before = held + settledStateOf(pDb, id);
+
+    const auto replace = [&] { replaceModel(id); };
+    pDb->startUndoRecord();
+    replace();
+    const std::string changed = heldModel(id) + stateOf(pDb, id);
+    ASSERT_NE(changed, before);
+    pPager->pageOut(id);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(heldModel(id) + stateOf(pDb, id), before);
+    pPager->pageOut(id);
+    EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+    EXPECT_EQ(heldModel(id) + stateOf(pDb, id), changed);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(heldModel(id) + stateOf(pDb, id), before);
+
+    pDb->startTransaction();
+    replace();
+    pPager->pageOut(id);
+    EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+    EXPECT_EQ(heldModel(id) + stateOf(pDb, id), before);
+    pPager->pageOut(id);
+    EXPECT_EQ(heldModel(id) + stateOf(pDb, id), before);
+}
+// A deep clone of a region, solid or body holds the model of its source;
+// the clone's model is a copy of its own.
+TEST_F(WholeStateModelerTest, ACloneHoldsTheModelOfItsSource)
+{
+    WzDbDatabase* pDb = drawingWithBuiltObjects();
+    ASSERT_TRUE(pDb);
+    const std::string model(3000, 'c');
+    for (const char* className : {"AcDbRegion", "AcDb3dSolid", "AcDbBody"})
+    {
+        SCOPED_TRACE(className);
+        const auto ids = objectsOf(pDb, {className, kBuilt, className, true});
+        ASSERT_FALSE(ids.empty());
+        const WzDbObjectPtr pSource = ids[0].openOrThrow(WzDb::kForWrite);
+        WzDbObjectLoading::setModelData(pSource.get(), modelOf(model));
+        WzDbIdMappingImpl mapping;
+        mapping.setSourceDatabase(pDb);
+        mapping.setCloneContext(WzDbIdMapping::kDcCopy);
+        const WzDbObjectPtr pClone = pSource->deepClone(mapping, nullptr, true);
+        ASSERT_TRUE(pClone);
+        const WzStreamBufPtr& pCloned = modelerImplOf(pClone.get())->m_pModelData;
+        ASSERT_TRUE(pCloned);
+        EXPECT_EQ(streamBytes(pCloned.get()), model);
+        EXPECT_NE(pCloned.get(), modelerImplOf(pSource.get())->m_pModelData.get());
     }
 }
 } // namespace whole_state_modeler
