@@ -5,6 +5,8 @@
 
 #include "WholeStateFixture.h"
 
+#include "database/objectmodel/WzDbCloneFilers.h"
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbPlaceholders.h"
@@ -228,5 +230,55 @@ TEST_F(WholeStateScenePlaceholderPathsTest, CopyIsAPlaceholderOfTheSameClassFile
     WzResBufPtr pXData = pCopy->xData(WzString(u"ACAD"));
     ASSERT_TRUE(pXData && pXData->next());
     EXPECT_EQ(wztest::narrow(pXData->next()->stringValue()), "copied");
+}
+
+// A deep clone in the drawing and a wblock clone into a new one are
+// placeholders of the class filed whole; undo in the drawing takes the deep
+// clone's change back.
+TEST_F(WholeStateScenePlaceholderPathsTest, ClonesArePlaceholdersFiledWhole)
+{
+    WzDbDatabase* pDb = drawing(kLifeDrawing);
+    const WzDbObjectId id = lifeObject();
+    ASSERT_FALSE(id.isNull());
+    WzDbObjectPtr pSource = id.openOrThrow(WzDb::kForWrite);
+    pSource->setXData(appData("cloned").get());
+    WzDbObjectPtr pOwner = pSource->ownerId().openOrThrow(WzDb::kForWrite);
+    WzDbObjectId cloneId;
+    {
+        WzDbIdMappingImpl mapping;
+        mapping.setSourceDatabase(pDb);
+        mapping.setCloneContext(WzDbIdMapping::kDcCopy);
+        WzDbObjectPtr pClone = pSource->deepClone(mapping, pOwner.get(), true);
+        ASSERT_TRUE(pClone);
+        WzStaticRxObject<WzDbXlateFilerImpl> xlate;
+        xlate.translateAll(mapping);
+        EXPECT_TRUE(dynamic_cast<WzDbPlaceholderObject*>(pClone.get()));
+        EXPECT_EQ(pClone->dynamicClass(), pSource->dynamicClass());
+        EXPECT_TRUE(pClone->filesWholeState());
+        cloneId = pClone->objectId();
+    }
+    pOwner = WzDbObjectPtr();
+    pSource = WzDbObjectPtr();
+    ASSERT_FALSE(cloneId.isNull());
+    const std::string before = settledStateOf(pDb, cloneId);
+    pDb->startUndoRecord();
+    cloneId.openOrThrow(WzDb::kForWrite)->setXData(appData("clone changed").get());
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(stateOf(pDb, cloneId), before);
+
+    WzDbDatabasePtr pDest = newDrawing();
+    WzDbIdMappingImpl mapping;
+    mapping.setSourceDatabase(pDb);
+    mapping.setDestinationDatabase(pDest.get());
+    mapping.setCloneContext(WzDbIdMapping::kDcWblock);
+    mapping.assign(WzDbIdPair{pDb->objectId(), pDest->objectId(), false, false, false});
+    WzDbObjectPtr pClone = id.openOrThrow(WzDb::kForRead)->wblockClone(mapping, nullptr, true);
+    ASSERT_TRUE(pClone);
+    WzStaticRxObject<WzDbXlateFilerImpl> xlate;
+    xlate.translateAll(mapping);
+    EXPECT_TRUE(dynamic_cast<WzDbPlaceholderObject*>(pClone.get()));
+    EXPECT_EQ(pClone->dynamicClass(), id.openOrThrow(WzDb::kForRead)->dynamicClass());
+    EXPECT_TRUE(pClone->filesWholeState());
+    EXPECT_EQ(pClone->database(), pDest.get());
 }
 } // namespace whole_state_undo
