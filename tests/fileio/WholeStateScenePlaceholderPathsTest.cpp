@@ -3,6 +3,7 @@
 // releases, erased, given an extension dictionary and reactors, paged out
 // in the middle of an undo group, and copied.
 
+#include "RecoverOutcome.h"
 #include "WholeStateFixture.h"
 
 #include "database/objectmodel/WzDbCloneFilers.h"
@@ -280,5 +281,29 @@ TEST_F(WholeStateScenePlaceholderPathsTest, ClonesArePlaceholdersFiledWhole)
     EXPECT_EQ(pClone->dynamicClass(), id.openOrThrow(WzDb::kForRead)->dynamicClass());
     EXPECT_TRUE(pClone->filesWholeState());
     EXPECT_EQ(pClone->database(), pDest.get());
+}
+
+// Recovered drawings, DWG and DXF, give placeholders that undo, abort and
+// page whole.
+TEST_F(WholeStateScenePlaceholderPathsTest, RecoveredObjectsUndoAbortAndPageWhole)
+{
+    static const Kind kRecovered[] = {
+        {"section view style recovered from DWG", "(recovered) 2013/gh44-error.dwg", "AcDbSectionViewStyle", true},
+        {"detail view style recovered from DWG", "(recovered) 2013/gh44-error.dwg", "AcDbDetailViewStyle", true},
+        {"section manager recovered from DXF", "(recovered) 2018/LiveSection1.dxf", "AcDbSectionManager", true},
+    };
+    for (const char* name : {"2013/gh44-error.dwg", "2018/LiveSection1.dxf"})
+    {
+        SCOPED_TRACE(name);
+        wztest::RecoverOutcome out =
+            wztest::recoverDrawing(m_services, wztest::fileBytes(testdata() + "/drawings/" + name));
+        ASSERT_EQ(out.error, eOk);
+        ASSERT_TRUE(out.db);
+        out.db->suspendUndoRecording(false);
+        m_drawings[std::string("(recovered) ") + name] = out.db;
+    }
+    undoAndRedoRestoreEveryField(kRecovered);
+    abortedTransactionRestoresEveryField(kRecovered);
+    pagedOutObjectsComeBackWhole(kRecovered);
 }
 } // namespace whole_state_undo
