@@ -306,4 +306,37 @@ TEST_F(WholeStateScenePlaceholderPathsTest, RecoveredObjectsUndoAbortAndPageWhol
     abortedTransactionRestoresEveryField(kRecovered);
     pagedOutObjectsComeBackWhole(kRecovered);
 }
+
+// An object whose extension dictionary was erased keeps the dictionary's id
+// through its page and undo records, so undoing the erase finds the object
+// pointing at its dictionary again.
+TEST_F(WholeStateScenePlaceholderPathsTest, ErasedExtensionDictionaryStaysLinkedThroughPageAndUndo)
+{
+    WzDbDatabase* pDb = drawing(kLifeDrawing);
+    const WzDbObjectId id = lifeObject();
+    ASSERT_FALSE(id.isNull());
+    id.openOrThrow(WzDb::kForWrite)->ensureExtensionDictionary();
+    const WzDbObjectId dictId = id.openOrThrow(WzDb::kForRead)->extensionDictionary();
+    ASSERT_FALSE(dictId.isNull());
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+
+    for (const bool changeAfterErase : {false, true})
+    {
+        SCOPED_TRACE(changeAfterErase ? "object changed after the erase" : "object paged out after the erase");
+        pDb->startUndoRecord();
+        ASSERT_EQ(dictId.openOrThrow(WzDb::kForWrite)->erase(), eOk);
+        // Changed after the erase: its undo record is written with the
+        // dictionary erased.
+        if (changeAfterErase) id.openOrThrow(WzDb::kForWrite)->setXData(appData("after erase").get());
+        pPager->pageOut(id);
+        ASSERT_EQ(id.stub()->realObject(), nullptr);
+        EXPECT_TRUE(id.openOrThrow(WzDb::kForRead)->filesWholeState());
+        pPager->pageOut(id);
+        EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+        EXPECT_FALSE(dictId.isErased());
+        EXPECT_EQ(id.openOrThrow(WzDb::kForRead)->extensionDictionary(), dictId);
+    }
+}
 } // namespace whole_state_undo
