@@ -317,7 +317,10 @@ void WzDbObjectImpl::writeReactorsAndExtDict(WzDbDwgFiler* pFiler) const
     const WzDbObjectId extDict = m_id.isNull() ? WzDbObjectId() : m_extDictId;
     if (since(version, WzDwgVersion::R2004))
     {
-        const bool none = extDict.isNull() || extDict.isErased();
+        // An erased dictionary counts as none in a file, but undo and page
+        // records keep its id: undoing the erase must find it linked again.
+        const bool held = pFiler->kind() == WzDbFiler::UndoFiler || pFiler->kind() == WzDbFiler::PageFiler;
+        const bool none = extDict.isNull() || (extDict.isErased() && !held);
         pFiler->writeBool(none);
         if (!none) pFiler->writeHardOwnershipId(extDict);
     }
