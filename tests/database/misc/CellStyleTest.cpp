@@ -274,6 +274,24 @@ TEST(CellStyle, DwgGridEntriesAndHostileCounts)
     }
 }
 
+// A line marked present whose kind names no line (a caller's own record) is
+// filed as its kind alone, which the reader passes over: the lines after it
+// keep their place.
+TEST(CellStyle, DwgGridLineOfNoKindLeavesTheOthersReadable)
+{
+    WzCellStyle s = unusualCell();
+    s.m_gridFormats[0].m_present = true;
+    s.m_gridFormats[0].m_gridKind = 0;
+    const WzUInt8Array bytes = dwgBytes(s);
+    WzCellStyle back;
+    WzDwgStream r;
+    r.openRead(bytes);
+    back.readDwg(&r);
+    EXPECT_LT(r.bitsLeft(), 8u);
+    WzCellStyle expected = unusualCell();
+    expectSameFormat(back, expected);
+}
+
 // The group filer's buffers need the engine.
 class CellStyleDxfTest : public DwgLoadFixture
 {
