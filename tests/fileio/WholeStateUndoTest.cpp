@@ -14,7 +14,7 @@ class WholeStateUndoTest : public WholeStateTest
 {
 };
 
-const WholeStateUndoTest::Kind kKinds[] = {
+const WholeStateUndoTest::Kind kUndoKinds[] = {
     {"a curve", "example_2018.dwg", "AcDbLine", true},
     {"a text", "example_2018.dwg", "AcDbText", true},
     {"an attribute", "example_2018.dwg", "AcDbAttribute", true},
@@ -51,7 +51,7 @@ const WholeStateUndoTest::Kind kKinds[] = {
 TEST_F(WholeStateUndoTest, UndoAndRedoRestoreEveryField)
 {
     const PartlyFiledSolids solids(drawing("example_2018.dwg"));
-    undoAndRedoRestoreEveryField(kKinds);
+    undoAndRedoRestoreEveryField(kUndoKinds);
 }
 
 // The margin pair the table style's DXF record carries is not in its newer
@@ -81,7 +81,7 @@ TEST_F(WholeStateUndoTest, UndoAndRedoRestoreTheTableStyleMargins)
 TEST_F(WholeStateUndoTest, AbortedTransactionRestoresEveryField)
 {
     const PartlyFiledSolids solids(drawing("example_2018.dwg"));
-    abortedTransactionRestoresEveryField(kKinds);
+    abortedTransactionRestoresEveryField(kUndoKinds);
 }
 
 // Linetypes with dashes: each dash of a file keeps its style and numbers
@@ -154,7 +154,7 @@ TEST_F(WholeStateUndoTest, LinetypeRecordsWithDashesComeBackWhole)
 TEST_F(WholeStateUndoTest, PagedOutObjectsComeBackWhole)
 {
     const PartlyFiledSolids solids(drawing("example_2018.dwg"));
-    pagedOutObjectsComeBackWhole(kKinds);
+    pagedOutObjectsComeBackWhole(kUndoKinds);
 }
 } // namespace whole_state_undo
 
