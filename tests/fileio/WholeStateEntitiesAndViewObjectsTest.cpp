@@ -8,6 +8,7 @@
 
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbCircle.h"
+#include "database/curves/WzDbEllipse.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/meshes/WzDbSolid.h"
@@ -20,6 +21,7 @@
 #include "database/viewobjects/WzIdViewCircle.h"
 #include "database/viewobjects/WzIdViewEllipse.h"
 #include "database/viewobjects/WzIdViewLine.h"
+#include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeVector3d.h"
 
 namespace whole_state_undo
@@ -254,5 +256,109 @@ TEST_F(WholeStateEntitiesAndViewObjectsTest, ValuesTheFileFormDropsComeBackExact
     pPager->pageOut(solidId);
     EXPECT_EQ(controller.m_pages.size(), 2u);
     EXPECT_EQ(values(), before);
+}
+} // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// A circle, an arc and an ellipse under a tilted normal (centres whose round
+// trip through the normal's plane moves the last bits, the circle with a
+// thickness the file form drops) come back exactly from undo, an aborted
+// transaction and a page: their getters' values and what they file.
+TEST_F(WholeStateEntitiesAndViewObjectsTest, TiltedCurvesComeBackToTheLastBit)
+{
+    WzDbDatabase* pDb = drawing(kBuiltInto);
+    ASSERT_TRUE(pDb);
+    const WzGeVector3d tilted = WzGeVector3d(0.3, -0.4, 0.8).normal();
+    const WzGePoint3d centre(0.4000000000000012, -1.7000000000000004, 2.3000000000000007);
+    WzDbObjectId circleId, arcId, ellipseId;
+    {
+        WzDbObjectPtr pModelObject = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        auto* pModel = static_cast<WzDbBlockTableRecord*>(pModelObject.get());
+        auto pCircle = WzDbCircle::createObject();
+        pCircle->applyDatabaseDefaults(pDb);
+        pCircle->setNormal(tilted);
+        pCircle->setCenter(centre);
+        pCircle->setRadius(1.1);
+        pCircle->setThickness(5e-11);
+        circleId = pModel->appendEntity(pCircle.get());
+        auto pArc = WzDbArc::createObject();
+        pArc->applyDatabaseDefaults(pDb);
+        pArc->setNormal(tilted);
+        pArc->setCenter(centre + WzGeVector3d(0.1, 0.2, 0.3));
+        pArc->setRadius(2.7);
+        pArc->setStartAngle(0.3);
+        pArc->setEndAngle(2.9);
+        pArc->setThickness(-0.7);
+        arcId = pModel->appendEntity(pArc.get());
+        auto pEllipse = WzDbEllipse::createObject();
+        pEllipse->applyDatabaseDefaults(pDb);
+        pEllipse->set(centre, tilted, tilted.perpVector().normal() * 3.1, 0.37, 0.2, 4.1);
+        ellipseId = pModel->appendEntity(pEllipse.get());
+    }
+    const std::vector<WzDbObjectId> ids{circleId, arcId, ellipseId};
+    auto values = [&] {
+        std::vector<double> v;
+        auto add = [&](const WzGePoint3d& p) { v.insert(v.end(), {p.x, p.y, p.z}); };
+        auto addVector = [&](const WzGeVector3d& d) { v.insert(v.end(), {d.x, d.y, d.z}); };
+        {
+            WzDbObjectPtr p = circleId.openOrThrow(WzDb::kForRead);
+            const auto* pCircle = static_cast<const WzDbCircle*>(p.get());
+            add(pCircle->center());
+            addVector(pCircle->normal());
+            v.insert(v.end(), {pCircle->radius(), pCircle->thickness()});
+        }
+        {
+            WzDbObjectPtr p = arcId.openOrThrow(WzDb::kForRead);
+            const auto* pArc = static_cast<const WzDbArc*>(p.get());
+            add(pArc->center());
+            addVector(pArc->normal());
+            v.insert(v.end(), {pArc->radius(), pArc->thickness(), pArc->startAngle(), pArc->endAngle()});
+        }
+        WzDbObjectPtr p = ellipseId.openOrThrow(WzDb::kForRead);
+        const auto* pEllipse = static_cast<const WzDbEllipse*>(p.get());
+        add(pEllipse->center());
+        addVector(pEllipse->normal());
+        addVector(pEllipse->majorAxis());
+        v.insert(v.end(), {pEllipse->radiusRatio(), pEllipse->startAngle(), pEllipse->endAngle()});
+        return v;
+    };
+    auto filed = [&] {
+        std::vector<std::string> out;
+        for (const WzDbObjectId& id : ids) out.push_back(settledStateOf(pDb, id));
+        return out;
+    };
+    auto changeAll = [&] {
+        for (const WzDbObjectId& id : ids)
+        {
+            WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+            static_cast<WzDbEntity*>(p.get())->transformBy(WzGeMatrix3d::translation(WzGeVector3d(1.0, 2.0, 3.0)));
+        }
+        WzDbObjectPtr p = circleId.openOrThrow(WzDb::kForWrite);
+        static_cast<WzDbCircle*>(p.get())->setThickness(0.0);
+    };
+    const std::vector<double> before = values();
+    const std::vector<std::string> filedBefore = filed();
+
+    pDb->startUndoRecord();
+    changeAll();
+    ASSERT_NE(values(), before);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(values(), before);
+    EXPECT_EQ(filed(), filedBefore);
+
+    pDb->startTransaction();
+    changeAll();
+    EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+    EXPECT_EQ(values(), before);
+    EXPECT_EQ(filed(), filedBefore);
+
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    for (const WzDbObjectId& id : ids) pPager->pageOut(id);
+    EXPECT_EQ(controller.m_pages.size(), ids.size());
+    EXPECT_EQ(values(), before);
+    EXPECT_EQ(filed(), filedBefore);
 }
 } // namespace whole_state_undo
