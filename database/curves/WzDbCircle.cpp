@@ -1,5 +1,7 @@
 #include "database/curves/WzDbCircle.h"
 
+#include <cmath>
+
 #include "database/curves/WzDbArc.h"
 
 #include "database/curves/WzDbCurveFiling.h"
@@ -296,6 +298,29 @@ WzResult WzDbCircleImpl::CentreToWorld::endDxf(WzDbDxfFiler*, WzDbCircleImpl& re
 }
 
 void WzDbCircleImpl::CentreToWorld::readR12Dwg(WzDbR12DwgRecord&, WzDbCircleImpl& circle) { circle.centerToWorld(); }
+
+bool WzDbCircleImpl::filesHeldValues(int kind) noexcept
+{
+    return kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+}
+
+void WzDbCircleImpl::HeldValues::readDwg(WzDbDwgFiler* pFiler, WzDbCircleImpl& record)
+{
+    const WzGePoint3d center = pFiler->readPoint3d();
+    const double thickness = pFiler->readDouble();
+    const WzGeVector3d normal = pFiler->readVector3d();
+    requireFinite(isFinite(center) && std::isfinite(thickness) && isFinite(normal) && !normal.isZeroLength());
+    record.m_center = center;
+    record.m_thickness = thickness;
+    record.m_normal = normal;
+}
+
+void WzDbCircleImpl::HeldValues::writeDwg(WzDbDwgFiler* pFiler, const WzDbCircleImpl& record)
+{
+    pFiler->writePoint3d(record.m_center);
+    pFiler->writeDouble(record.m_thickness);
+    pFiler->writeVector3d(record.m_normal);
+}
 
 namespace
 {

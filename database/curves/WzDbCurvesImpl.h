@@ -45,6 +45,16 @@ public:
         static WzResult endDxf(WzDbDxfFiler* pFiler, WzDbCircleImpl& record);
         static void readR12Dwg(WzDbR12DwgRecord& record, WzDbCircleImpl& circle);
     };
+    // Undo and page records end with the centre, thickness and normal as
+    // held: the centre's round trip through entity coordinates moves its
+    // last bits under a tilted normal, and the file form drops a thickness
+    // within 1e-10 of 0.
+    static bool filesHeldValues(int kind) noexcept;
+    struct HeldValues
+    {
+        static void readDwg(WzDbDwgFiler* pFiler, WzDbCircleImpl& record);
+        static void writeDwg(WzDbDwgFiler* pFiler, const WzDbCircleImpl& record);
+    };
     // The R12 groups of circle and arc (the arc also writes 50 and 51).
     void writeDxfR12(WzDbDxfFiler* pFiler, bool withAngles) const;
     // World points of the ECS point (r cos a, r sin a) about the centre, and

@@ -416,6 +416,66 @@ struct CameraViewLink
     }
 };
 
+bool filesHeldState(WzDbFiler::Kind k) noexcept { return k == WzDbFiler::UndoFiler || k == WzDbFiler::PageFiler; }
+
+// The camera as it is held, for records that stay in memory: the link is
+// taken back as it was, without settling it with the view again (the view's
+// own record brings back its side).
+struct CameraHeldState
+{
+    static WzResult readDwg(WzDbDwgFiler* pFiler, CameraFiling& r)
+    {
+        const WzDbObjectId viewId = pFiler->readHardPointerId();
+        const auto flags = std::uint16_t(pFiler->readInt16());
+        const WzGePoint3d position = pFiler->readPoint3d();
+        const WzGePoint3d target = pFiler->readPoint3d();
+        const double values[] = {pFiler->readDouble(), pFiler->readDouble(), pFiler->readDouble(),
+                                 pFiler->readDouble(), pFiler->readDouble(), pFiler->readDouble()};
+        for (double v : values) wzcurves::requireFinite(std::isfinite(v));
+        wzcurves::requireFinite(wzcurves::isFinite(position) && wzcurves::isFinite(target));
+        const bool plottable = pFiler->readBool(), frontOn = pFiler->readBool(), backOn = pFiler->readBool();
+        WzSmartPtr<WzDbViewTableRecord> pView;
+        if (pFiler->readBool())
+        {
+            pView = newCameraViewRecord();
+            const WzResult viewResult = pView->readDwgFields(pFiler);
+            if (viewResult != eOk) return viewResult;
+        }
+        WzDbCameraImpl& p = *r.p;
+        p.m_viewId = viewId;
+        p.m_cameraFlags = flags;
+        p.m_position = position;
+        p.m_targetLocation = target;
+        p.m_lensLength = values[0];
+        p.m_horizontalFieldOfView = values[1];
+        p.m_verticalFieldOfView = values[2];
+        p.m_twistAngle = values[3];
+        p.m_frontClipDistance = values[4];
+        p.m_backClipDistance = values[5];
+        p.m_cameraPlottable = plottable;
+        p.m_frontClipOn = frontOn;
+        p.m_backClipOn = backOn;
+        p.m_pendingView = pView;
+        return eOk;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const CameraFiling& r)
+    {
+        const WzDbCameraImpl& p = *r.p;
+        pFiler->writeHardPointerId(p.m_viewId);
+        pFiler->writeInt16(std::int16_t(p.m_cameraFlags));
+        pFiler->writePoint3d(p.m_position);
+        pFiler->writePoint3d(p.m_targetLocation);
+        for (double v : {p.m_lensLength, p.m_horizontalFieldOfView, p.m_verticalFieldOfView, p.m_twistAngle,
+                         p.m_frontClipDistance, p.m_backClipDistance})
+            pFiler->writeDouble(v);
+        pFiler->writeBool(p.m_cameraPlottable);
+        pFiler->writeBool(p.m_frontClipOn);
+        pFiler->writeBool(p.m_backClipOn);
+        pFiler->writeBool(p.m_pendingView != nullptr);
+        if (p.m_pendingView) p.m_pendingView->writeDwgFields(pFiler);
+    }
+};
+
 struct CameraFieldRows
 {
     template <class V, class R> void operator()(V& visit, R& r) const

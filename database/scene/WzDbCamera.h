@@ -16,6 +16,7 @@ class WzDbViewTableRecord;
 class WzDbCamera : public WzDbEntity
 {
     WZ_RX_DECLARE_MEMBERS(WzDbCamera)
+    WZ_DB_FILES_OWN_STATE(WzDbEntity)
 
     static WzSmartPtr<WzDbCamera> createObject();
     static WzRxObjectPtr pseudoConstructor();

@@ -1,6 +1,7 @@
 // Undo, an aborted transaction and paging bring back whole the lightweight
 // polyline, the 2D solid and the trace, the block and sequence markers, the
-// face record, the multiline, the OLE frame and the drawing views' objects: objects of read
+// face record, the multiline, the OLE frame, the camera, the circle and arc
+// under a tilted normal and the drawing views' objects: objects of read
 // drawings, and objects of the classes no shared drawing holds built with
 // every field set and added to a read drawing.
 
@@ -8,10 +9,16 @@
 
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbCircle.h"
+#include "database/curves/WzDbEllipse.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/meshes/WzDbSolid.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/scene/WzDbCamera.h"
+#include "database/scene/WzDbCameraImpl.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbViewTableRecord.h"
 #include "database/viewobjects/WzIdBlockReference.h"
 #include "database/viewobjects/WzIdComplexEntity.h"
 #include "database/viewobjects/WzIdObjectToNotify.h"
@@ -20,6 +27,7 @@
 #include "database/viewobjects/WzIdViewCircle.h"
 #include "database/viewobjects/WzIdViewEllipse.h"
 #include "database/viewobjects/WzIdViewLine.h"
+#include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeVector3d.h"
 
 namespace whole_state_undo
@@ -42,6 +50,22 @@ protected:
         const std::vector<WzDbObjectId> blocks = objectsOf(pDb, {"", "", "AcDbBlockReference", true});
         const std::vector<WzDbObjectId> layers = objectsOf(pDb, {"", "", "AcDbLayerTableRecord", true});
         if (viewports.size() < 2 || blocks.empty() || layers.size() < 2) return nullptr;
+        // Two named views in perspective: each gets a camera in model space
+        // when it closes.
+        for (int i = 0; i < 2; ++i)
+        {
+            const double d = 1.0 + i;
+            const WzSmartPtr<WzDbViewTableRecord> pView =
+                checkedCast<WzDbViewTableRecord>(wzDbClassDesc(WzDbClass::AcDbViewTableRecord)->createObject().get());
+            pView->setName(WzString(i ? u"WZ_TEST_EYE_B" : u"WZ_TEST_EYE_A"));
+            pView->setPerspectiveEnabled(true);
+            pView->setTarget(WzGePoint3d(d, 2.0, -d));
+            pView->setViewDirection(WzGeVector3d(0.5, -20.0 * d, 5.0));
+            pView->setLensLength(35.0 + 10.0 * d);
+            pView->setViewTwist(0.1 * d);
+            WzDbObjectPtr pViews = pDb->viewTableId().openOrThrow(WzDb::kForWrite);
+            static_cast<WzDbSymbolTable*>(pViews.get())->add(pView.get());
+        }
         WzDbObjectPtr pModelObject = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
         auto* pModel = static_cast<WzDbBlockTableRecord*>(pModelObject.get());
         const WzDbObjectId block =
@@ -165,7 +189,7 @@ TEST_F(WholeStateEntitiesAndViewObjectsTest, EveryObjectComesBackFromItsUndoAndP
     ASSERT_TRUE(drawingWithBuiltObjects());
     everyObjectComesBackFromItsUndoAndPageRecords(
         {"AcDbPolyline", "AcDbSolid", "AcDbTrace", "AcDbBlockEnd", "AcDbSequenceEnd", "AcDbFaceRecord",
-         "AcDbOleFrame", "AcIdViewLine", "AcIdViewCircle", "AcIdViewArc", "AcIdViewEllipse", "AcIdBlockReference",
+         "AcDbOleFrame", "AcDbCamera", "AcIdViewLine", "AcIdViewCircle", "AcIdViewArc", "AcIdViewEllipse", "AcIdBlockReference",
          "AcIdComplexEntity", "AcIdObjectToNotify"},
         {kBuiltInto, "2018/Dynblocks.dwg", "2000/TS1.dwg"});
 }
@@ -254,5 +278,164 @@ TEST_F(WholeStateEntitiesAndViewObjectsTest, ValuesTheFileFormDropsComeBackExact
     pPager->pageOut(solidId);
     EXPECT_EQ(controller.m_pages.size(), 2u);
     EXPECT_EQ(values(), before);
+}
+} // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// A circle, an arc and an ellipse under a tilted normal (centres whose round
+// trip through the normal's plane moves the last bits, the circle with a
+// thickness the file form drops) come back exactly from undo, an aborted
+// transaction and a page: their getters' values and what they file.
+TEST_F(WholeStateEntitiesAndViewObjectsTest, TiltedCurvesComeBackToTheLastBit)
+{
+    WzDbDatabase* pDb = drawing(kBuiltInto);
+    ASSERT_TRUE(pDb);
+    const WzGeVector3d tilted = WzGeVector3d(0.3, -0.4, 0.8).normal();
+    const WzGePoint3d centre(0.4000000000000012, -1.7000000000000004, 2.3000000000000007);
+    WzDbObjectId circleId, arcId, ellipseId;
+    {
+        WzDbObjectPtr pModelObject = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        auto* pModel = static_cast<WzDbBlockTableRecord*>(pModelObject.get());
+        auto pCircle = WzDbCircle::createObject();
+        pCircle->applyDatabaseDefaults(pDb);
+        pCircle->setNormal(tilted);
+        pCircle->setCenter(centre);
+        pCircle->setRadius(1.1);
+        pCircle->setThickness(5e-11);
+        circleId = pModel->appendEntity(pCircle.get());
+        auto pArc = WzDbArc::createObject();
+        pArc->applyDatabaseDefaults(pDb);
+        pArc->setNormal(tilted);
+        pArc->setCenter(centre + WzGeVector3d(0.1, 0.2, 0.3));
+        pArc->setRadius(2.7);
+        pArc->setStartAngle(0.3);
+        pArc->setEndAngle(2.9);
+        pArc->setThickness(-0.7);
+        arcId = pModel->appendEntity(pArc.get());
+        auto pEllipse = WzDbEllipse::createObject();
+        pEllipse->applyDatabaseDefaults(pDb);
+        pEllipse->set(centre, tilted, tilted.perpVector().normal() * 3.1, 0.37, 0.2, 4.1);
+        ellipseId = pModel->appendEntity(pEllipse.get());
+    }
+    const std::vector<WzDbObjectId> ids{circleId, arcId, ellipseId};
+    auto values = [&] {
+        std::vector<double> v;
+        auto add = [&](const WzGePoint3d& p) { v.insert(v.end(), {p.x, p.y, p.z}); };
+        auto addVector = [&](const WzGeVector3d& d) { v.insert(v.end(), {d.x, d.y, d.z}); };
+        {
+            WzDbObjectPtr p = circleId.openOrThrow(WzDb::kForRead);
+            const auto* pCircle = static_cast<const WzDbCircle*>(p.get());
+            add(pCircle->center());
+            addVector(pCircle->normal());
+            v.insert(v.end(), {pCircle->radius(), pCircle->thickness()});
+        }
+        {
+            WzDbObjectPtr p = arcId.openOrThrow(WzDb::kForRead);
+            const auto* pArc = static_cast<const WzDbArc*>(p.get());
+            add(pArc->center());
+            addVector(pArc->normal());
+            v.insert(v.end(), {pArc->radius(), pArc->thickness(), pArc->startAngle(), pArc->endAngle()});
+        }
+        WzDbObjectPtr p = ellipseId.openOrThrow(WzDb::kForRead);
+        const auto* pEllipse = static_cast<const WzDbEllipse*>(p.get());
+        add(pEllipse->center());
+        addVector(pEllipse->normal());
+        addVector(pEllipse->majorAxis());
+        v.insert(v.end(), {pEllipse->radiusRatio(), pEllipse->startAngle(), pEllipse->endAngle()});
+        return v;
+    };
+    auto filed = [&] {
+        std::vector<std::string> out;
+        for (const WzDbObjectId& id : ids) out.push_back(settledStateOf(pDb, id));
+        return out;
+    };
+    auto changeAll = [&] {
+        for (const WzDbObjectId& id : ids)
+        {
+            WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+            static_cast<WzDbEntity*>(p.get())->transformBy(WzGeMatrix3d::translation(WzGeVector3d(1.0, 2.0, 3.0)));
+        }
+        WzDbObjectPtr p = circleId.openOrThrow(WzDb::kForWrite);
+        static_cast<WzDbCircle*>(p.get())->setThickness(0.0);
+    };
+    const std::vector<double> before = values();
+    const std::vector<std::string> filedBefore = filed();
+
+    pDb->startUndoRecord();
+    changeAll();
+    ASSERT_NE(values(), before);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(values(), before);
+    EXPECT_EQ(filed(), filedBefore);
+
+    pDb->startTransaction();
+    changeAll();
+    EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+    EXPECT_EQ(values(), before);
+    EXPECT_EQ(filed(), filedBefore);
+
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    for (const WzDbObjectId& id : ids) pPager->pageOut(id);
+    EXPECT_EQ(controller.m_pages.size(), ids.size());
+    EXPECT_EQ(values(), before);
+    EXPECT_EQ(filed(), filedBefore);
+}
+} // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// A camera changed in place (its link, flags and every parameter) comes back
+// from undo, an aborted transaction and a page exactly as it was held. (A
+// camera given another camera's record takes a copy of that view into the
+// view table, so its undo also needs the view table's.)
+TEST_F(WholeStateEntitiesAndViewObjectsTest, ACameraComesBackAsHeld)
+{
+    WzDbDatabase* pDb = drawingWithBuiltObjects();
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> ids = objectsOf(pDb, {"", "", "AcDbCamera", true});
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_TRUE(ids[0].openOrThrow(WzDb::kForRead)->filesWholeState());
+    const WzDbObjectId otherView = static_cast<WzDbCamera*>(ids[1].openOrThrow(WzDb::kForRead).get())->viewId();
+    auto held = [&] { return inMemoryState(pDb, ids[0].openOrThrow(WzDb::kForRead).get()); };
+    auto change = [&] {
+        WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+        p->requireWriteOpen();
+        auto& r = *static_cast<WzDbCameraImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        r.m_viewId = otherView;
+        r.m_cameraFlags = WzDbCameraImpl::kHighlighted | WzDbCameraImpl::kWblockCloned;
+        r.m_position = WzGePoint3d(-3.0, 0.5, 7.25);
+        r.m_targetLocation = WzGePoint3d(0.125, -9.0, 1.0);
+        r.m_lensLength = 85.5;
+        r.m_horizontalFieldOfView = 0.3;
+        r.m_verticalFieldOfView = 0.2;
+        r.m_twistAngle = 1.5;
+        r.m_cameraPlottable = false;
+        r.m_frontClipOn = true;
+        r.m_frontClipDistance = 2.5;
+        r.m_backClipOn = true;
+        r.m_backClipDistance = -4.0;
+    };
+    const std::string before = held();
+
+    pDb->startUndoRecord();
+    change();
+    ASSERT_NE(held(), before);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(held(), before);
+
+    pDb->startTransaction();
+    change();
+    EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+    EXPECT_EQ(held(), before);
+
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    pPager->pageOut(ids[0]);
+    EXPECT_EQ(controller.m_pages.size(), 1u);
+    EXPECT_EQ(held(), before);
 }
 } // namespace whole_state_undo

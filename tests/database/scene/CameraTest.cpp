@@ -259,6 +259,9 @@ TEST_F(CameraTest, CameraFieldsThroughEveryFilerKind)
         kNothing,
         kLink,
         kView,
+        // Undo and page records: the camera as held, its link taken back
+        // without being settled with the view again.
+        kHeld,
     };
     struct Case
     {
@@ -268,8 +271,8 @@ TEST_F(CameraTest, CameraFieldsThroughEveryFilerKind)
     const Case cases[] = {
         {WzDbFiler::FileFiler, kLink},          {WzDbFiler::IdTranslationFiler, kLink},
         {WzDbFiler::WblockCloneFiler, kLink},   {WzDbFiler::CopyFiler, kView},
-        {WzDbFiler::UndoFiler, kNothing},       {WzDbFiler::IdFiler, kNothing},
-        {WzDbFiler::PageFiler, kNothing},       {WzDbFiler::DeepCloneFiler, kNothing},
+        {WzDbFiler::UndoFiler, kHeld},          {WzDbFiler::IdFiler, kNothing},
+        {WzDbFiler::PageFiler, kHeld},          {WzDbFiler::DeepCloneFiler, kNothing},
         {WzDbFiler::PurgeFiler, kNothing},
     };
     for (int version : {21, 23, 27, 33})
@@ -295,10 +298,24 @@ TEST_F(CameraTest, CameraFieldsThroughEveryFilerKind)
             ASSERT_EQ(result, eOk);
             EXPECT_LT(r.bitsLeft(), 8u);
             const WzDbCameraImpl* b = rec(pTo.get());
-            EXPECT_EQ(b->m_viewId, c.carries == kLink ? id : WzDbObjectId());
+            EXPECT_EQ(b->m_viewId, c.carries == kLink || c.carries == kHeld ? id : WzDbObjectId());
             EXPECT_EQ(b->m_pendingView != nullptr, c.carries == kLink);
             EXPECT_EQ((b->m_cameraFlags & WzDbCameraImpl::kWblockCloned) != 0, c.kind == WzDbFiler::WblockCloneFiler);
             if (c.carries == kView) EXPECT_GT(bytes.length(), 40u);
+            if (c.carries == kHeld)
+            {
+                const WzDbCameraPtr pFrom = checkedCast<WzDbCamera>(cameraId.openOrThrow(WzDb::kForRead).get());
+                for (const auto& [to, from] : {std::pair{pTo->target(), pFrom->target()},
+                                               std::pair{pTo->position(), pFrom->position()}})
+                {
+                    EXPECT_EQ(to.x, from.x);
+                    EXPECT_EQ(to.y, from.y);
+                    EXPECT_EQ(to.z, from.z);
+                }
+                EXPECT_EQ(pTo->horizontalFieldOfView(), pFrom->horizontalFieldOfView());
+                // The copy must not take the view with it when it goes.
+                rec(pTo.get())->m_viewId = WzDbObjectId();
+            }
             EXPECT_EQ(view(id)->cameraId(), cameraId);
             pTo->erase();
         }
