@@ -1,10 +1,13 @@
 // Aborted transactions and undo over tables: a table changed while undo
 // recording was suspended, what an abort leaves on the objects it closes
 // (nested, erased, downgraded), a table made in a new drawing with merged
-// cells, a break and a fragment, and the tables of drawings of other
-// releases brought back by undo, abort and paging.
+// cells, a break and a fragment, the tables of drawings of other releases
+// brought back by undo, abort and paging, and a pick at a point that is not
+// finite.
 
 #include "WholeStateFixture.h"
+
+#include <limits>
 
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
@@ -296,6 +299,47 @@ TEST_F(TableAbortTest, TablesOfOtherReleasesComeBackFromUndoAbortAndPaging)
         EXPECT_EQ(tableId.stub()->realObject(), nullptr);
         EXPECT_EQ(tableState(pDb, tableId), changed);
         pPager->pageOut(tableId);
+        EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+        EXPECT_EQ(tableState(pDb, tableId), before);
+    }
+}
+
+// A pick at a point that is not finite (or that is not finite in the table's
+// frame) misses and keeps the last hit point: the page of the table then
+// reads back, and undo of a later change gives it back.
+TEST_F(TableAbortTest, APickAtAPointThatIsNotFiniteLeavesTheTablePageable)
+{
+    WzDbDatabase* pDb = drawing("2000/TS1.dwg");
+    ASSERT_TRUE(pDb);
+    const WzDbObjectId tableId = firstTable(pDb);
+    ASSERT_FALSE(tableId.isNull());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const WzGePoint3d picks[] = {WzGePoint3d(nan, 0.0, 0.0), WzGePoint3d(0.0, inf, 0.0), WzGePoint3d(1e308, -1e308, 0.0),
+                                 WzGePoint3d(0.0, 0.0, -inf)};
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    for (const WzGePoint3d& pick : picks)
+    {
+        SCOPED_TRACE(std::to_string(pick.x) + "," + std::to_string(pick.y) + "," + std::to_string(pick.z));
+        WzGePoint3d last;
+        {
+            const WzDbObjectPtr p = tableId.openOrThrow(WzDb::kForRead);
+            std::int32_t row = 0, column = 0;
+            static_cast<const WzDbTable*>(p.get())->hitTest(pick, WzGeVector3d(0.0, 0.0, -1.0), 0.0, 0.0, row, column);
+            last = static_cast<const WzDbTableImpl*>(WzDbObjectImpl::getImpl(p.get()))->lastHitPoint;
+        }
+        EXPECT_TRUE(std::isfinite(last.x) && std::isfinite(last.y) && std::isfinite(last.z));
+        const std::string before = settledTableState(pDb, tableId);
+        pPager->pageOut(tableId);
+        EXPECT_EQ(tableId.stub()->realObject(), nullptr);
+        WzDbObjectPtr p;
+        EXPECT_EQ(tableId.openObject(p, WzDb::kForRead), eOk);
+        p.release();
+        EXPECT_EQ(tableState(pDb, tableId), before);
+        pDb->startUndoRecord();
+        changeCell(tableId, u"picked");
         EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
         EXPECT_EQ(tableState(pDb, tableId), before);
     }
