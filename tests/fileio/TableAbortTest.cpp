@@ -7,6 +7,7 @@
 
 #include "WholeStateFixture.h"
 
+#include <cmath>
 #include <limits>
 
 #include "database/table/WzDbTable.h"
