@@ -509,7 +509,6 @@ void WzDbDatabase::abortTransaction()
             }
             suspendUndoRecording(false);
         }
-        const bool undone = pImpl->undoFiler(false) != nullptr;
         if (pImpl->m_nTransactionDepth == 1)
         {
             using Entry = WzDbDatabaseImpl::TransactionEntry;
@@ -526,12 +525,15 @@ void WzDbDatabase::abortTransaction()
                     if (pObjImpl->isSet(WzDbObjectImpl::kTransactionResident))
                     {
                         pObjImpl->clearFlags(WzDbObjectImpl::kTransactionResident);
-                        // The walk gave the object its state from before the
-                        // transaction; its close ends that undo, so close
-                        // steps that rebuild from an edit (a table's block, a
-                        // text's alignment) leave it as restored instead of
-                        // changing it unrecorded.
-                        if (undone) pObjImpl->setFlags(WzDbObjectImpl::kOpenForUndo);
+                        // Where the walk reached the object's enrolment (its
+                        // levels are back below this depth) it gave the object
+                        // its state from before the transaction; its close ends
+                        // that undo, so close steps that rebuild from an edit (a
+                        // table's block, a text's alignment) leave it as
+                        // restored. An object changed while recording was
+                        // suspended keeps its change and closes as edited.
+                        if (pObjImpl->m_nTransactionLevel < pImpl->m_nTransactionDepth)
+                            pObjImpl->setFlags(WzDbObjectImpl::kOpenForUndo);
                         pObject->downgradeOpen();
                     }
                 }

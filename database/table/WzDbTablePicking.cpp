@@ -109,6 +109,13 @@ bool WzDbTableImpl::hitTestCell(const WzDbTable* pTable, const WzGePoint3d& poin
     WzGePoint3d onPlane;
     if (!rayPoint(f, point, viewDir, onPlane)) return false;
     WzGePoint3d p = f.toTable(onPlane);
+    // A point that is not finite hits nothing and is not kept: the last hit
+    // point goes into the table's in-memory records, which refuse one.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+    {
+        row = column = fragment = -1;
+        return false;
+    }
     std::int32_t first = 0, end = numRows, columns = numColumns;
     fragment = -1;
     if ((breakOptions & 0x1) && breakRowRanges.length() >= 2)
