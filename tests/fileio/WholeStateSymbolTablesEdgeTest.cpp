@@ -5,7 +5,10 @@
 
 #include "WholeStateFixture.h"
 
+#include <limits>
+
 #include "database/curves/WzDbLine.h"
+#include "database/leaders/WzDbDimAssoc.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/objects/WzDbObjectClasses.h"
@@ -32,6 +35,28 @@ protected:
     {
         const WzSmartPtr<WzDbSymbolTable> pTable = tryCast<WzDbSymbolTable>(pDb->layerTableId().openOrThrow(WzDb::kForRead).get());
         return pTable->has(WzString(name));
+    }
+    // The object's page record.
+    static std::string pageRecord(WzDbDatabase* pDb, const WzDbObject* pObject)
+    {
+        WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> page(nullptr, pDb);
+        pObject->writeDwgFields(&page);
+        return streamBytes(page.stream());
+    }
+    // Reads a page record into a new object of the class: the code thrown, or
+    // 0 when the read ends well.
+    static WzResult readPageRecord(WzDbDatabase* pDb, const WzRxClass* pClass, const std::string& bytes)
+    {
+        WzMemoryStreamPtr pStream = newMemoryStream();
+        if (!bytes.empty()) pStream->writeBytes(bytes.data(), std::uint32_t(bytes.size()));
+        pStream->rewind();
+        WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> page(pStream.get(), pDb);
+        WzSmartPtr<WzDbObject> pObject = tryCast<WzDbObject>(pClass->createObject().get());
+        return wztest::thrownCode([&] { pObject->readDwgFields(&page); });
+    }
+    static void putInt32(std::string& bytes, std::size_t at, std::int32_t value)
+    {
+        for (int i = 0; i < 4; ++i) bytes[at + std::size_t(i)] = char(std::uint32_t(value) >> (8 * i));
     }
 };
 
@@ -118,5 +143,156 @@ TEST_F(WholeStateSymbolTablesEdgeTest, SharedSortHandleKeepsItsOrderThroughPagin
     moveLast();
     EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
     EXPECT_EQ(drawOrder(), moved);
+}
+// Held-state tails cut short, or with counts that are negative or larger
+// than the record, end in an error; the lists grow only as entries are read.
+TEST_F(WholeStateSymbolTablesEdgeTest, DamagedHeldStateTailsEndInAnError)
+{
+    WzDbDatabase* pDb = drawing("example_2018.dwg");
+    ASSERT_TRUE(pDb);
+    WzSmartPtr<WzDbLongTransaction> pTransaction = WzDbLongTransaction::createObject();
+    {
+        auto& m = *static_cast<WzDbLongTransactionImpl*>(WzDbObjectImpl::getImpl(pTransaction.get()));
+        m.m_workSet[pDb->layerZeroId()] = WzDbLongTransactionImpl::kPrimary;
+        m.m_idMap[pDb->layerZeroId()] = pDb->modelSpaceBlockId();
+        m.m_type = 1;
+    }
+    const WzDbObjectPtr pDimStyles = pDb->dimStyleTableId().openOrThrow(WzDb::kForRead);
+    const std::uint32_t styles =
+        static_cast<const WzDbDimStyleTableImpl*>(WzDbObjectImpl::getImpl(pDimStyles.get()))->m_styleIds.length();
+    ASSERT_GT(styles, 0u);
+
+    struct Case
+    {
+        const char* what;
+        const WzDbObject* object;
+        std::size_t tail;      // bytes of the held state at the record's end
+        std::size_t countAt;   // offset of a count from the record's end
+        bool entriesEndRecord; // nothing follows the counted entries
+    };
+    const Case cases[] = {
+        {"the long transaction's work set", pTransaction.get(), 4 + 9 + 32 + 4 + 4 + 16, 4 + 9 + 32 + 4 + 4 + 16, false},
+        {"the long transaction's id map", pTransaction.get(), 4 + 9 + 32 + 4 + 4 + 16, 4 + 16, true},
+        {"the dimension style table's style ids", pDimStyles.get(), 4 + 8 * std::size_t(styles), 4 + 8 * std::size_t(styles), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string whole = pageRecord(pDb, c.object);
+        ASSERT_GE(whole.size(), c.tail);
+        ASSERT_EQ(readPageRecord(pDb, c.object->dynamicClass(), whole), 0);
+        for (std::size_t cut = whole.size() - c.tail; cut < whole.size(); ++cut)
+            EXPECT_NE(readPageRecord(pDb, c.object->dynamicClass(), whole.substr(0, cut)), 0) << cut;
+        // An in-memory record holds ids as the process's own values: a count
+        // larger than the record is met only where nothing follows the
+        // entries, so the read runs into the record's end.
+        for (const std::int32_t count : {-1, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()})
+        {
+            if (count > 0 && !c.entriesEndRecord) continue;
+            std::string damaged = whole;
+            putInt32(damaged, whole.size() - c.countAt, count);
+            EXPECT_NE(readPageRecord(pDb, c.object->dynamicClass(), damaged), 0) << count;
+        }
+    }
+}
+// Records added in nested transactions, added and erased in one undo group,
+// and added to a table that was paged out: abort and undo take out what each
+// level added and leave the rest.
+TEST_F(WholeStateSymbolTablesEdgeTest, NestedAndPagedChangesOfATableUndoLevelByLevel)
+{
+    WzDbDatabase* pDb = drawing("example_2018.dwg");
+    ASSERT_TRUE(pDb);
+    const WzDbObjectId tableId = pDb->layerTableId();
+    auto entries = [&] {
+        const WzSmartPtr<WzDbSymbolTable> pTable = tryCast<WzDbSymbolTable>(tableId.openOrThrow(WzDb::kForRead).get());
+        std::vector<WzDbObjectId> out;
+        for (std::uint32_t i = 0; i < pTable->entryCount(); ++i) out.push_back(pTable->idAt(std::int16_t(i)));
+        return out;
+    };
+    const std::vector<WzDbObjectId> before = entries();
+
+    pDb->startTransaction();
+    ASSERT_FALSE(addLayer(pDb, u"WS_OUTER").isNull());
+    const std::vector<WzDbObjectId> outer = entries();
+    pDb->startTransaction();
+    ASSERT_FALSE(addLayer(pDb, u"WS_INNER").isNull());
+    EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+    EXPECT_EQ(entries(), outer);
+    EXPECT_TRUE(hasLayer(pDb, u"WS_OUTER"));
+    EXPECT_FALSE(hasLayer(pDb, u"WS_INNER"));
+    // The inner name is free again.
+    EXPECT_FALSE(addLayer(pDb, u"WS_INNER").isNull());
+    EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+    EXPECT_EQ(entries(), before);
+    EXPECT_FALSE(hasLayer(pDb, u"WS_OUTER"));
+    EXPECT_FALSE(hasLayer(pDb, u"WS_INNER"));
+
+    // Added and erased in one group, then the same name again in the next.
+    pDb->startUndoRecord();
+    const WzDbObjectId gone = addLayer(pDb, u"WS_ADDED_AND_ERASED");
+    ASSERT_EQ(gone.openOrThrow(WzDb::kForWrite)->erase(true), eOk);
+    EXPECT_FALSE(hasLayer(pDb, u"WS_ADDED_AND_ERASED"));
+    const std::vector<WzDbObjectId> erasedOne = entries();
+    pDb->startUndoRecord();
+    ASSERT_FALSE(addLayer(pDb, u"WS_ADDED_AND_ERASED").isNull());
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(entries(), erasedOne);
+    EXPECT_FALSE(hasLayer(pDb, u"WS_ADDED_AND_ERASED"));
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+    EXPECT_EQ(entries(), erasedOne);
+    EXPECT_FALSE(hasLayer(pDb, u"WS_ADDED_AND_ERASED"));
+
+    // Paged out, then a record added in a group: undo gives the list back, and
+    // a second page-out and page-in keeps it.
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    pPager->pageOut(tableId);
+    ASSERT_EQ(tableId.stub()->realObject(), nullptr);
+    pDb->startUndoRecord();
+    ASSERT_FALSE(addLayer(pDb, u"WS_AFTER_PAGING").isNull());
+    EXPECT_TRUE(hasLayer(pDb, u"WS_AFTER_PAGING"));
+    pPager->pageOut(tableId);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(entries(), erasedOne);
+    EXPECT_FALSE(hasLayer(pDb, u"WS_AFTER_PAGING"));
+    pPager->pageOut(tableId);
+    EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+    EXPECT_TRUE(hasLayer(pDb, u"WS_AFTER_PAGING"));
+}
+// A dimension association whose dimension is erased pages out and in, and
+// comes back through undo of the erase, as it was.
+TEST_F(WholeStateSymbolTablesEdgeTest, DimensionAssociationWithItsDimensionErased)
+{
+    WzDbDatabase* pDb = drawing("2013/gh44-error.dwg");
+    ASSERT_TRUE(pDb);
+    const Kind kind{"a dimension association", "2013/gh44-error.dwg", "AcDbDimAssoc", true};
+    const std::vector<WzDbObjectId> assocs = objectsOf(pDb, kind);
+    ASSERT_FALSE(assocs.empty());
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    int checked = 0;
+    for (const WzDbObjectId& assocId : assocs)
+    {
+        const WzDbObjectId dimensionId =
+            tryCast<WzDbDimAssoc>(assocId.openOrThrow(WzDb::kForRead).get())->dimension();
+        if (dimensionId.isNull() || dimensionId.isErased()) continue;
+        auto state = [&] { return inMemoryState(pDb, assocId.openOrThrow(WzDb::kForRead, true).get()); };
+        const std::string before = state();
+        pDb->startUndoRecord();
+        ASSERT_EQ(dimensionId.openOrThrow(WzDb::kForWrite)->erase(true), eOk);
+        const std::string erased = state();
+        pPager->pageOut(assocId);
+        EXPECT_EQ(assocId.stub()->realObject(), nullptr);
+        EXPECT_EQ(state(), erased);
+        EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+        EXPECT_FALSE(dimensionId.isErased());
+        EXPECT_EQ(state(), before);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 } // namespace whole_state_undo
