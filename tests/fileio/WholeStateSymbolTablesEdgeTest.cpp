@@ -143,6 +143,23 @@ TEST_F(WholeStateSymbolTablesEdgeTest, SharedSortHandleKeepsItsOrderThroughPagin
     moveLast();
     EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
     EXPECT_EQ(drawOrder(), moved);
+
+    // Places reassigned: undo gives the old order, redo the new one, and a
+    // page of the reordered table keeps it.
+    const std::vector<WzDbObjectId> reordered{lines[1], lines[3], lines[2], lines[0]};
+    pDb->startUndoRecord();
+    {
+        WzDbObjectIdArray ids;
+        for (const WzDbObjectId& id : reordered) ids.append(id);
+        tryCast<WzDbSortentsTable>(tableId.openOrThrow(WzDb::kForWrite).get())->reorderWithinSlots(ids);
+    }
+    ASSERT_EQ(drawOrder(), reordered);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(drawOrder(), moved);
+    EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+    EXPECT_EQ(drawOrder(), reordered);
+    pPager->pageOut(tableId);
+    EXPECT_EQ(drawOrder(), reordered);
 }
 // Held-state tails cut short, or with counts that are negative or larger
 // than the record, end in an error; the lists grow only as entries are read.
@@ -294,5 +311,91 @@ TEST_F(WholeStateSymbolTablesEdgeTest, DimensionAssociationWithItsDimensionErase
         ++checked;
     }
     EXPECT_GT(checked, 0);
+}
+// A record renamed in an undo group is found by its old name again after
+// undo, and by its new one after redo, also with the table paged between.
+TEST_F(WholeStateSymbolTablesEdgeTest, RenamedRecordIsFoundByItsNameAfterUndo)
+{
+    WzDbDatabase* pDb = drawing("example_2018.dwg");
+    ASSERT_TRUE(pDb);
+    const WzDbObjectId id = addLayer(pDb, u"WS_OLD_NAME");
+    ASSERT_FALSE(id.isNull());
+    ASSERT_FALSE(addLayer(pDb, u"WS_ZZ_NEIGHBOUR").isNull());
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    for (const bool paged : {false, true})
+    {
+        SCOPED_TRACE(paged ? "paged" : "resident");
+        pDb->startUndoRecord();
+        tryCast<WzDbSymbolTableRecord>(id.openOrThrow(WzDb::kForWrite).get())->setName(WzString(u"A_WS_NEW_NAME"));
+        EXPECT_TRUE(hasLayer(pDb, u"A_WS_NEW_NAME"));
+        if (paged) pPager->pageOut(pDb->layerTableId());
+        EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+        EXPECT_TRUE(hasLayer(pDb, u"WS_OLD_NAME"));
+        EXPECT_FALSE(hasLayer(pDb, u"A_WS_NEW_NAME"));
+        EXPECT_TRUE(hasLayer(pDb, u"WS_ZZ_NEIGHBOUR"));
+        if (paged) pPager->pageOut(pDb->layerTableId());
+        EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+        EXPECT_TRUE(hasLayer(pDb, u"A_WS_NEW_NAME"));
+        EXPECT_FALSE(hasLayer(pDb, u"WS_OLD_NAME"));
+        EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+        EXPECT_TRUE(hasLayer(pDb, u"WS_OLD_NAME"));
+    }
+}
+// Many records added in one group, some erased again, with the table paged
+// out between: undo, redo and abort give each list and name back.
+TEST_F(WholeStateSymbolTablesEdgeTest, ManyRecordsComeAndGoTogether)
+{
+    WzDbDatabase* pDb = drawing("example_2018.dwg");
+    ASSERT_TRUE(pDb);
+    const WzDbObjectId tableId = pDb->layerTableId();
+    auto entries = [&] {
+        const WzSmartPtr<WzDbSymbolTable> pTable = tryCast<WzDbSymbolTable>(tableId.openOrThrow(WzDb::kForRead).get());
+        return pTable->entryCount();
+    };
+    auto name = [](int i) {
+        std::u16string text = u"WS_MANY_";
+        for (const char c : std::to_string(i)) text += char16_t(c);
+        return text;
+    };
+    const std::uint32_t before = entries();
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    constexpr int kCount = 300;
+    auto addMany = [&] {
+        for (int i = 0; i < kCount; ++i)
+        {
+            const WzDbObjectId id = addLayer(pDb, name(i).c_str());
+            ASSERT_FALSE(id.isNull());
+            if (i % 3 == 0) ASSERT_EQ(id.openOrThrow(WzDb::kForWrite)->erase(true), eOk);
+        }
+    };
+    auto found = [&] {
+        int n = 0;
+        for (int i = 0; i < kCount; ++i) n += hasLayer(pDb, name(i).c_str()) ? 1 : 0;
+        return n;
+    };
+    pDb->startUndoRecord();
+    addMany();
+    EXPECT_EQ(entries(), before + kCount);
+    EXPECT_EQ(found(), kCount - kCount / 3);
+    pPager->pageOut(tableId);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(found(), 0);
+    pPager->pageOut(tableId);
+    EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+    EXPECT_EQ(entries(), before + kCount);
+    EXPECT_EQ(found(), kCount - kCount / 3);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+
+    pDb->startTransaction();
+    addMany();
+    pPager->pageOut(tableId);
+    EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(found(), 0);
 }
 } // namespace whole_state_undo
