@@ -1,7 +1,11 @@
 // Edge cases of the whole state of the symbol tables and their neighbours:
-// every table and record class the registry knows files its whole state, the
-// draw order of entities sharing a sort handle survives paging and undo, and
-// damaged held-state tails of undo and page records end in a clean error.
+// every table and record class the registry knows files its whole state; the
+// draw order (entities sharing a sort handle, places reassigned) survives
+// paging and undo; damaged held-state tails of undo and page records end in
+// a clean error; nested, renamed, erased and many records come back level by
+// level; a dimension association outlives the erase of its dimension.
+
+#include "support/WzTestdata.h"
 
 #include "WholeStateFixture.h"
 
@@ -9,14 +13,14 @@
 
 #include "database/curves/WzDbLine.h"
 #include "database/leaders/WzDbDimAssoc.h"
-#include "database/symboltables/WzDbBlockTable.h"
-#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/objects/WzDbObjectClasses.h"
 #include "database/objects/WzDbObjectClassesImpl.h"
 #include "database/objects/WzDbSortentsTable.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
 #include "database/registry/WzDbPlaceholders.h"
+#include "database/symboltables/WzDbBlockTable.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 
 namespace whole_state_undo
