@@ -22,6 +22,7 @@
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/tablevalues/WzValue.h"
 
 namespace whole_state_undo
 {
@@ -64,8 +65,9 @@ protected:
     }
 };
 
-// Every table and table record class of the registry that builds an object
-// files its whole state: undo, abort and paging can stand for it.
+// Every class of the registry makes a live object; every table and table
+// record class that builds one files its whole state: undo, abort and paging
+// can stand for it.
 TEST_F(WholeStateSymbolTablesEdgeTest, EveryTableAndRecordClassFilesItsWholeState)
 {
     int checked = 0;
@@ -74,8 +76,10 @@ TEST_F(WholeStateSymbolTablesEdgeTest, EveryTableAndRecordClassFilesItsWholeStat
         WzRxClass* pClass = wzDbClassDesc(static_cast<WzDbClass::Id>(i));
         if (!pClass) continue;
         const std::string name = wztest::narrow(pClass->className());
-        if (name.rfind("AcDb", 0) != 0) continue;
         const WzRxObjectPtr pMade = pClass->createObject();
+        // The creator's pointer is the object's one reference (a database is
+        // also held by the open-database list).
+        if (pMade && !dynamic_cast<const WzDbDatabase*>(pMade.get())) EXPECT_EQ(pMade->referenceCount(), 1u) << name;
         const auto* pObject = dynamic_cast<const WzDbObject*>(pMade.get());
         if (!pObject || dynamic_cast<const WzDbPlaceholderObject*>(pObject)) continue;
         if (!dynamic_cast<const WzDbSymbolTable*>(pObject) && !dynamic_cast<const WzDbSymbolTableRecord*>(pObject))
@@ -85,6 +89,22 @@ TEST_F(WholeStateSymbolTablesEdgeTest, EveryTableAndRecordClassFilesItsWholeStat
     }
     EXPECT_GE(checked, 20);
 }
+// The value classes the registry lists make objects that live on with the
+// pointer their creation gives (they were freed when it returned).
+TEST_F(WholeStateSymbolTablesEdgeTest, RegisteredValueClassesMakeLiveObjects)
+{
+    for (const WzRxClass* pClass : {WzValue::desc(), WzFieldValue::desc()})
+    {
+        SCOPED_TRACE(wztest::narrow(pClass->className()));
+        const WzRxObjectPtr pMade = pClass->createObject();
+        ASSERT_TRUE(pMade);
+        EXPECT_EQ(pMade->referenceCount(), 1u);
+        const auto* pValue = dynamic_cast<const WzValue*>(pMade.get());
+        ASSERT_NE(pValue, nullptr);
+        EXPECT_FALSE(pValue->isValid());
+    }
+}
+
 // Entities moved under one sort handle are drawn in the order they were
 // moved; a page and an undo record of the table keep that order.
 TEST_F(WholeStateSymbolTablesEdgeTest, SharedSortHandleKeepsItsOrderThroughPagingAndUndo)
