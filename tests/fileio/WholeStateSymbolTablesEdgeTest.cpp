@@ -79,7 +79,10 @@ TEST_F(WholeStateSymbolTablesEdgeTest, EveryTableAndRecordClassFilesItsWholeStat
         const WzRxObjectPtr pMade = pClass->createObject();
         // The creator's pointer is the object's one reference (a database is
         // also held by the open-database list).
-        if (pMade && !dynamic_cast<const WzDbDatabase*>(pMade.get())) EXPECT_EQ(pMade->referenceCount(), 1u) << name;
+        if (pMade && !dynamic_cast<const WzDbDatabase*>(pMade.get()))
+        {
+            EXPECT_EQ(pMade->referenceCount(), 1u) << name;
+        }
         const auto* pObject = dynamic_cast<const WzDbObject*>(pMade.get());
         if (!pObject || dynamic_cast<const WzDbPlaceholderObject*>(pObject)) continue;
         if (!dynamic_cast<const WzDbSymbolTable*>(pObject) && !dynamic_cast<const WzDbSymbolTableRecord*>(pObject))
@@ -393,7 +396,10 @@ TEST_F(WholeStateSymbolTablesEdgeTest, ManyRecordsComeAndGoTogether)
         {
             const WzDbObjectId id = addLayer(pDb, name(i).c_str());
             ASSERT_FALSE(id.isNull());
-            if (i % 3 == 0) ASSERT_EQ(id.openOrThrow(WzDb::kForWrite)->erase(true), eOk);
+            if (i % 3 == 0)
+            {
+                ASSERT_EQ(id.openOrThrow(WzDb::kForWrite)->erase(true), eOk);
+            }
         }
     };
     auto found = [&] {
