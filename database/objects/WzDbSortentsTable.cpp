@@ -1,6 +1,7 @@
 #include "database/objects/WzDbSortentsTable.h"
 
 #include <algorithm>
+#include <set>
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
@@ -109,8 +110,30 @@ struct SortentsEntries
     static void writeDwg(WzDbDwgFiler* pFiler, const SortentsFiling& r)
     {
         if (!carriesEntries(pFiler)) return;
+        const WzDbFiler::Kind kind = pFiler->kind();
+        if (kind != WzDbFiler::UndoFiler && kind != WzDbFiler::PageFiler)
+        {
+            for (const auto& entry : r.impl.m_entriesByEntity)
+            {
+                pFiler->writeHandle(entry.second.m_sortHandle);
+                pFiler->writeSoftPointerId(entry.second.m_entity);
+            }
+            return;
+        }
+        // Entities under one sort handle are drawn in the order they were
+        // moved there: undo and page records keep the buckets' order, then
+        // the entries whose entity has left its bucket.
+        std::set<std::uint64_t> written;
+        for (const auto& bucket : r.impl.m_entriesBySortHandle)
+            for (const WzDbObjectId& entity : bucket.second)
+            {
+                pFiler->writeHandle(bucket.first);
+                pFiler->writeSoftPointerId(entity);
+                written.insert(WzDbSortentsTableImpl::ownHandle(entity));
+            }
         for (const auto& entry : r.impl.m_entriesByEntity)
         {
+            if (written.count(entry.first)) continue;
             pFiler->writeHandle(entry.second.m_sortHandle);
             pFiler->writeSoftPointerId(entry.second.m_entity);
         }

@@ -48,7 +48,7 @@ WzValue& WzValue::operator=(const WzDbObjectId& id)
 
 WzRxObjectPtr WzValue::pseudoConstructor()
 {
-    return WzRxObjectPtr(WzRxObjectImpl<WzValue>::createObject(), kWzAttach);
+    return WzRxObjectImpl<WzValue>::createObject();
 }
 
 std::int32_t WzValue::dataType() const noexcept { return m_pImpl->m_dataType; }
@@ -246,7 +246,7 @@ WzFieldValue::WzFieldValue(const WzGePoint3d& point) : WzValue(point.x, point.y,
 WzRxObjectPtr WzFieldValue::pseudoConstructor()
 {
     using namespace value_object1;
-    return WzRxObjectPtr(WzRxObjectImpl<WzFieldValue>::createObject(), kWzAttach);
+    return WzRxObjectImpl<WzFieldValue>::createObject();
 }
 
 bool WzFieldValue::format(const WzString& format, WzString& text, WzDbDatabase* pDb) const
