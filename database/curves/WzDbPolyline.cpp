@@ -1389,7 +1389,9 @@ struct PlineHeldStateStep
         const double elevation = pFiler->readDouble();
         const double thickness = pFiler->readDouble();
         const WzGeVector3d normal = pFiler->readVector3d();
-        requireFinite(isFinite(constantWidth) && isFinite(elevation) && isFinite(thickness) && isFinite(normal));
+        // A zero normal has no plane: refused, as the circle's held record does.
+        requireFinite(isFinite(constantWidth) && isFinite(elevation) && isFinite(thickness) && isFinite(normal) &&
+                      !normal.isZeroLength());
         std::uint64_t budget = pFiler->bitsLeft();
         WzArray<double> bulges;
         const std::uint32_t nBulges = checkedCount(pFiler, pFiler->readInt32(), 2, budget);

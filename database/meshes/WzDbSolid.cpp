@@ -166,7 +166,8 @@ struct TraceCornersStep
 // Undo and page records also carry the corners as held, in world
 // coordinates: the file form's one elevation and its way through the
 // normal's plane give back neither a corner off that plane nor the last bits
-// of one under a tilted normal.
+// of one under a tilted normal. The thickness follows: the file form takes
+// one within 1e-10 of 0 for none.
 bool filesHeldCorners(int kind)
 {
     return kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
@@ -181,11 +182,15 @@ struct TraceHeldCornersStep
             corner = pFiler->readPoint3d();
             requireFinite(isFinite(corner));
         }
+        const double thickness = pFiler->readDouble();
+        requireFinite(std::isfinite(thickness));
         for (int i = 0; i < 4; ++i) r.self.m_corners[i] = corners[i];
+        r.self.m_thickness = thickness;
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const TraceFiling& r)
     {
         for (const WzGePoint3d& corner : r.self.m_corners) pFiler->writePoint3d(corner);
+        pFiler->writeDouble(r.self.m_thickness);
     }
 };
 

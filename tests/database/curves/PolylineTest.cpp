@@ -598,6 +598,127 @@ TEST_F(PolylineTest, PolylineFieldsThroughEveryFilerKind)
     }
 }
 
+// Undo and page records end with the values held: a damaged held part
+// (counts beyond the record, negative counts, a zero normal) is refused with
+// a clean error and never taken, no non-finite number is taken (this stream
+// reads one as 0), and a record cut at any byte is refused too.
+TEST_F(PolylineTest, DamagedHeldPartOfAnUndoRecordIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        double constantWidth;
+        WzGeVector3d normal;
+        std::int32_t nBulges; // bulges written: at most 2
+        enum
+        {
+            kTaken,
+            kRefused,
+            kNoNaN, // refused, or read without the non-finite number
+        } outcome;
+    };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"whole", 0.5, WzGeVector3d(0.0, 0.6, 0.8), 2, Case::kTaken},
+        {"zero normal", 0.5, WzGeVector3d(0.0, 0.0, 0.0), 2, Case::kRefused},
+        {"NaN normal", 0.5, WzGeVector3d(nan, 0.0, 1.0), 2, Case::kNoNaN},
+        {"NaN constant width", nan, WzGeVector3d(0.0, 0.0, 1.0), 2, Case::kNoNaN},
+        {"negative bulge count", 0.5, WzGeVector3d(0.0, 0.0, 1.0), -1, Case::kRefused},
+        {"bulge count beyond the record", 0.5, WzGeVector3d(0.0, 0.0, 1.0), 0x7fffffff, Case::kRefused},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzUInt8Array bytes = handMade(WzDbFiler::UndoFiler, 33, [&](KindDwgFiler& w) {
+            w.writeInt16(0);
+            w.writeInt32(2);
+            w.writeRawDouble(1.0);
+            w.writeRawDouble(2.0);
+            w.writeDoubleWithDefault(3.0, 1.0);
+            w.writeDoubleWithDefault(2.0, 2.0);
+            w.writeDouble(c.constantWidth);
+            w.writeDouble(3e-11);
+            w.writeDouble(-4e-11);
+            w.writeVector3d(c.normal);
+            w.writeInt32(c.nBulges);
+            w.writeDouble(0.25);
+            w.writeDouble(-0.5);
+            w.writeInt32(0);
+        });
+        WzDbPolylinePtr p = make<WzDbPolyline>();
+        WzResult result = eOk;
+        const WzResult thrown =
+            thrownCode([&] { result = readDwg(p.get(), bytes, WzDbFiler::UndoFiler, 33); });
+        const WzResult code = thrown != eOk ? thrown : result;
+        if (c.outcome != Case::kTaken)
+        {
+            if (c.outcome == Case::kRefused) EXPECT_NE(code, eOk);
+            const WzGeVector3d n = p->normal();
+            EXPECT_TRUE(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z));
+            EXPECT_FALSE(n.isZeroLength());
+            EXPECT_TRUE(std::isfinite(p->constantWidth()));
+            continue;
+        }
+        ASSERT_EQ(code, eOk);
+        ASSERT_EQ(p->numVerts(), 2u);
+        EXPECT_EQ(p->constantWidth(), 0.5);
+        EXPECT_EQ(p->elevation(), 3e-11);
+        EXPECT_EQ(p->thickness(), -4e-11);
+        EXPECT_EQ(p->normal(), WzGeVector3d(0.0, 0.6, 0.8));
+        EXPECT_EQ(p->getBulgeAt(1), -0.5);
+        // Cut at every byte: refused each time.
+        for (WzUInt8Array::size_type cut = 0; cut + 1 < bytes.length(); ++cut)
+        {
+            WzUInt8Array shorter;
+            for (WzUInt8Array::size_type i = 0; i < cut; ++i) shorter.append(bytes[i]);
+            WzDbPolylinePtr q = make<WzDbPolyline>();
+            WzResult cutResult = eOk;
+            const WzResult cutThrown =
+                thrownCode([&] { cutResult = readDwg(q.get(), shorter, WzDbFiler::UndoFiler, 33); });
+            EXPECT_NE(cutThrown != eOk ? cutThrown : cutResult, eOk) << cut;
+        }
+    }
+}
+
+// An undo record read back over a changed polyline gives the file and DXF
+// forms of before the change, for no vertex, one, and a hundred thousand,
+// with a constant width beside widths per vertex, bulges at the largest the
+// file keeps and beyond, a tilted normal and a tiny elevation.
+TEST_F(PolylineTest, UndoRecordsOfEverySizeGiveBackTheFileForm)
+{
+    for (std::uint32_t n : {0u, 1u, 100000u})
+    {
+        SCOPED_TRACE(n);
+        WzDbPolylinePtr p = make<WzDbPolyline>();
+        for (std::uint32_t i = 0; i < n; ++i) p->addVertexAt(i, WzGePoint2d(0.1 * i, (i % 7) * 0.3));
+        implOf(p.get())->m_widths.setLogicalLength(n / 2);
+        for (std::uint32_t i = 0; i < n / 2; ++i)
+            implOf(p.get())->m_widths.setAt(i, WzDbPolylineWidths{0.01 * (i % 5), 0.02});
+        for (std::uint32_t i = 0; i < n; i += 3) p->setBulgeAt(i, i % 2 ? 1e16 : 9.99e15);
+        p->setConstantWidth(0.75);
+        p->setElevation(3e-11);
+        p->setThickness(-4e-11);
+        p->setNormal(WzGeVector3d(0.3, -0.4, 0.8).normal());
+        const WzUInt8Array before21 = dwgBytes(p.get(), WzDbFiler::FileFiler, 21);
+        const WzUInt8Array before33 = dwgBytes(p.get(), WzDbFiler::FileFiler, 33);
+        const std::string dxf = writtenDxf(p.get(), 33, false);
+        const WzUInt8Array undo = dwgBytes(p.get(), WzDbFiler::UndoFiler, 33);
+        p->addVertexAt(0, WzGePoint2d(-1.0, -1.0));
+        p->setBulgeAt(0, 0.5);
+        p->setConstantWidth(2.0);
+        p->setElevation(1.0);
+        p->setThickness(0.0);
+        p->setNormal(WzGeVector3d(0.0, 0.0, 1.0));
+        ASSERT_EQ(readDwg(p.get(), undo, WzDbFiler::UndoFiler, 33), eOk);
+        EXPECT_EQ(p->numVerts(), n);
+        EXPECT_EQ(p->constantWidth(), 0.75);
+        EXPECT_EQ(p->elevation(), 3e-11);
+        EXPECT_TRUE(dwgBytes(p.get(), WzDbFiler::FileFiler, 21) == before21);
+        EXPECT_TRUE(dwgBytes(p.get(), WzDbFiler::FileFiler, 33) == before33);
+        EXPECT_EQ(writtenDxf(p.get(), 33, false), dxf);
+    }
+}
+
 // R12 groups come without a marker; a DXF read that refuses a number leaves
 // the polyline as it was, the flags, elevation and normal among them.
 TEST_F(PolylineTest, R12GroupsAndRefusedDxfReads)

@@ -431,6 +431,23 @@ TEST_F(SolidTest, SolidFieldsThroughEveryFilerKind)
     }
 }
 
+// Undo and page records give back a solid as held: its corners, and a
+// thickness so small that the file form takes it for none.
+TEST_F(SolidTest, UndoAndPageRecordsKeepATinyThickness)
+{
+    const double corners[4][2] = {{0, 0}, {4, 0.5}, {1, 3}, {5, 4}};
+    for (WzDbFiler::Kind kind : {WzDbFiler::UndoFiler, WzDbFiler::PageFiler})
+        for (double thickness : {5e-11, -7e-12})
+        {
+            SCOPED_TRACE(testing::Message() << int(kind) << " " << thickness);
+            WzSmartPtr<WzDbSolid> from = solid(tilt(), corners, thickness);
+            WzSmartPtr<WzDbSolid> to = make<WzDbSolid>();
+            ASSERT_EQ(fileThrough(from.get(), to.get(), {"held", Route::kDwg, 33, kind}), eOk);
+            EXPECT_EQ(static_cast<WzDbSolidImpl*>(WzDbObjectImpl::getImpl(to.get()))->m_thickness, thickness);
+            for (std::uint16_t i = 0; i < 4; ++i) EXPECT_EQ(to->getPointAt(i), from->getPointAt(i)) << i;
+        }
+}
+
 // A bag filer gets every group of the full form, 39 at 0 among them; another
 // filer leaves 39 and 210 out at their defaults. A DXF read that refuses a
 // corner that is no number leaves the solid as it was.

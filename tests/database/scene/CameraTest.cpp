@@ -320,4 +320,69 @@ TEST_F(CameraTest, CameraFieldsThroughEveryFilerKind)
             pTo->erase();
         }
 }
+
+// An undo or page record of a camera with a private view, cut at any byte,
+// is refused and leaves the camera's own state as it was; a non-finite
+// parameter is never taken (this stream reads one as 0).
+TEST_F(CameraTest, DamagedHeldRecordsAreRefused)
+{
+    const WzDbCameraPtr pFrom = WzDbCamera::createObject();
+    m_pDb->addObject(pFrom.get());
+    rec(pFrom.get())->m_position = WzGePoint3d(1.0, -2.0, 3.5);
+    rec(pFrom.get())->m_lensLength = 35.0;
+    rec(pFrom.get())->m_pendingView =
+        checkedCast<WzDbViewTableRecord>(wzDbClassDesc(WzDbClass::AcDbViewTableRecord)->createObject().get());
+    rec(pFrom.get())->m_pendingView->setName(WzString(u"PRIVATE"));
+    const auto held = [&](WzDbFiler::Kind kind) {
+        WzUInt8Array bytes;
+        SceneDwgFiler w(33, 0, m_pDb.get());
+        w.m_kind = kind;
+        w.openWrite(bytes);
+        pFrom->writeDwgFields(&w);
+        w.closeWrite();
+        return bytes;
+    };
+    const auto read = [&](WzDbCamera* pTo, const WzUInt8Array& bytes, WzDbFiler::Kind kind) {
+        SceneDwgFiler r(33, 0, m_pDb.get());
+        r.m_kind = kind;
+        r.openRead(bytes);
+        WzResult result = eOk;
+        const WzResult thrown = wztest::thrownCode([&] { result = pTo->readDwgFields(&r); });
+        return thrown != eOk ? thrown : result;
+    };
+    for (WzDbFiler::Kind kind : {WzDbFiler::UndoFiler, WzDbFiler::PageFiler})
+    {
+        SCOPED_TRACE(int(kind));
+        const WzUInt8Array bytes = held(kind);
+        {
+            const WzDbCameraPtr pTo = WzDbCamera::createObject();
+            m_pDb->addObject(pTo.get());
+            ASSERT_EQ(read(pTo.get(), bytes, kind), eOk);
+            EXPECT_EQ(rec(pTo.get())->m_lensLength, 35.0);
+            ASSERT_NE(rec(pTo.get())->m_pendingView, nullptr);
+            EXPECT_EQ(rec(pTo.get())->m_pendingView->getName(), WzString(u"PRIVATE"));
+            pTo->erase();
+        }
+        for (WzUInt8Array::size_type cut = 0; cut + 1 < bytes.length(); ++cut)
+        {
+            WzUInt8Array shorter;
+            for (WzUInt8Array::size_type i = 0; i < cut; ++i) shorter.append(bytes[i]);
+            const WzDbCameraPtr pTo = WzDbCamera::createObject();
+            m_pDb->addObject(pTo.get());
+            EXPECT_NE(read(pTo.get(), shorter, kind), eOk) << cut;
+            EXPECT_EQ(rec(pTo.get())->m_lensLength, 50.0) << cut;
+            EXPECT_EQ(rec(pTo.get())->m_pendingView, nullptr) << cut;
+            pTo->erase();
+        }
+    }
+    rec(pFrom.get())->m_lensLength = std::nan("");
+    const WzUInt8Array bad = held(WzDbFiler::UndoFiler);
+    const WzDbCameraPtr pTo = WzDbCamera::createObject();
+    m_pDb->addObject(pTo.get());
+    read(pTo.get(), bad, WzDbFiler::UndoFiler);
+    EXPECT_TRUE(std::isfinite(rec(pTo.get())->m_lensLength));
+    pTo->erase();
+    rec(pFrom.get())->m_pendingView = nullptr;
+    pFrom->erase();
+}
 } // namespace camera_test
