@@ -179,6 +179,25 @@ struct HelixStoreStep
     }
 };
 
+// Undo and page records keep the flags as held: a read marks the curve as
+// the parameters' to rebuild, which a curve held apart from them is not.
+bool helixFilesHeldFlags(int kind) noexcept
+{
+    return kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+}
+
+struct HelixHeldFlagsStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, HelixFiling& r)
+    {
+        r.self.m_helixFlags = std::uint32_t(pFiler->readInt32());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const HelixFiling& r)
+    {
+        pFiler->writeInt32(std::int32_t(r.self.m_helixFlags));
+    }
+};
+
 // The rows of WzDbHelix.fields.def as visits.
 struct HelixFieldRows
 {

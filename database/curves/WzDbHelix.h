@@ -13,6 +13,7 @@ class WzDbHelixImpl;
 class WzDbHelix : public WzDbSpline
 {
     WZ_RX_DECLARE_MEMBERS(WzDbHelix)
+    WZ_DB_FILES_OWN_STATE(WzDbSpline)
 
     WzDbHelix();
     static WzSmartPtr<WzDbHelix> createObject();

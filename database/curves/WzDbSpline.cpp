@@ -1,6 +1,7 @@
 #include "database/curves/WzDbSpline.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
@@ -691,6 +692,9 @@ struct SplineFiling
     WzArray<double> knots, weights;
     std::uint8_t status = 0;
     WzGeVector3d normal;
+    // Undo and page records: the curve and the settings as held, taken
+    // instead of what the rows rebuild.
+    std::optional<WzGeNurbHeldState> held;
     const WzDbObjectImpl* filedObject() const noexcept { return &self; }
 };
 
@@ -842,6 +846,215 @@ struct SplineControlPointsStep
     }
 };
 
+// The undo and page kinds give back the curve and the settings as held: the
+// file form keeps either the fit data or the definition and rebuilds the
+// other, and rounds tolerances and flags to the release. The copy kind is
+// left alone: proxy graphics read through it.
+bool filesHeldSpline(int kind) noexcept
+{
+    return kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+}
+
+std::vector<double> readHeldDoubles(WzDbDwgFiler* pFiler, std::uint64_t count)
+{
+    std::vector<double> values;
+    values.reserve(std::size_t(count));
+    for (std::uint64_t i = 0; i < count; ++i) values.push_back(readFiniteDouble(pFiler));
+    return values;
+}
+
+void writeHeldDoubles(WzDbDwgFiler* pFiler, const std::vector<double>& values)
+{
+    for (double v : values) pFiler->writeDouble(v);
+}
+
+WzGeKnotVector readHeldKnots(WzDbDwgFiler* pFiler)
+{
+    const double tol = readFiniteDouble(pFiler);
+    const std::uint32_t n = splineCount(pFiler, pFiler->readInt32(), 2);
+    const std::vector<double> values = readHeldDoubles(pFiler, n);
+    return WzGeKnotVector(int(n), values.data(), tol);
+}
+
+void writeHeldKnots(WzDbDwgFiler* pFiler, const WzGeKnotVector& knots)
+{
+    pFiler->writeDouble(knots.tolerance());
+    pFiler->writeInt32(knots.length());
+    for (int i = 0; i < knots.length(); ++i) pFiler->writeDouble(knots[i]);
+}
+
+WzGePoint3d readHeldPoint(WzDbDwgFiler* pFiler)
+{
+    const WzGePoint3d q = pFiler->readPoint3d();
+    requireFinite(isFinite(q));
+    return q;
+}
+
+WzGeVector3d readHeldVector(WzDbDwgFiler* pFiler)
+{
+    const WzGeVector3d v = pFiler->readVector3d();
+    requireFinite(isFinite(v));
+    return v;
+}
+
+WzArray<WzGePoint3d> readHeldPoints(WzDbDwgFiler* pFiler)
+{
+    const std::uint32_t n = splineCount(pFiler, pFiler->readInt32(), 6);
+    WzArray<WzGePoint3d> points;
+    points.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) points.append(readHeldPoint(pFiler));
+    return points;
+}
+
+void writeHeldPoints(WzDbDwgFiler* pFiler, const WzArray<WzGePoint3d>& points)
+{
+    pFiler->writeInt32(std::int32_t(points.length()));
+    for (const WzGePoint3d& q : points) pFiler->writePoint3d(q);
+}
+
+WzGeTolerance readHeldTolerance(WzDbDwgFiler* pFiler)
+{
+    const double point = readFiniteDouble(pFiler);
+    const double vector = readFiniteDouble(pFiler);
+    WzGeTolerance tol;
+    tol.pointValue = point;
+    tol.vectorValue = vector;
+    return tol;
+}
+
+void writeHeldTolerance(WzDbDwgFiler* pFiler, const WzGeTolerance& tol)
+{
+    pFiler->writeDouble(tol.pointValue);
+    pFiler->writeDouble(tol.vectorValue);
+}
+
+WzGeInterval readHeldInterval(WzDbDwgFiler* pFiler)
+{
+    const double tol = readFiniteDouble(pFiler);
+    const double lower = readFiniteDouble(pFiler), upper = readFiniteDouble(pFiler);
+    const bool below = pFiler->readBool(), above = pFiler->readBool();
+    WzGeInterval interval(tol);
+    if (below && above)
+        interval = WzGeInterval(lower, upper, tol);
+    else if (below)
+        interval.setLower(lower);
+    else if (above)
+        interval.setUpper(upper);
+    return interval;
+}
+
+void writeHeldInterval(WzDbDwgFiler* pFiler, const WzGeInterval& interval)
+{
+    pFiler->writeDouble(interval.tolerance());
+    pFiler->writeDouble(interval.lowerBound());
+    pFiler->writeDouble(interval.upperBound());
+    pFiler->writeBool(interval.isBoundedBelow());
+    pFiler->writeBool(interval.isBoundedAbove());
+}
+
+struct SplineHeldStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, SplineFiling& r)
+    {
+        WzGeNurbHeldState h;
+        h.dimension = pFiler->readInt32();
+        h.hasDefinition = pFiler->readBool();
+        if (h.hasDefinition)
+        {
+            h.order = pFiler->readInt32();
+            h.numControlPoints = pFiler->readInt32();
+            h.definitionDimension = pFiler->readInt32();
+            h.rational = pFiler->readBool();
+            if (h.order < 1 || h.order > WzSisl::kMaxOrder || h.numControlPoints < h.order ||
+                h.numControlPoints > WzSisl::kMaxControlPoints || h.definitionDimension < 2 ||
+                h.definitionDimension > 3)
+                throw WzError_DwgObjectImproperlyRead();
+            const std::uint64_t n = std::uint64_t(h.numControlPoints), d = std::uint64_t(h.definitionDimension);
+            const std::uint64_t values = n + std::uint64_t(h.order) + n * d + (h.rational ? n * (d + 1) : 0);
+            if (values * 2 > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
+            h.knots = readHeldDoubles(pFiler, n + std::uint64_t(h.order));
+            h.coefficients = readHeldDoubles(pFiler, n * d);
+            if (h.rational) h.homogeneous = readHeldDoubles(pFiler, n * (d + 1));
+        }
+        h.knotCache = readHeldKnots(pFiler);
+        h.interval = readHeldInterval(pFiler);
+        h.fitPoints = readHeldPoints(pFiler);
+        h.startTangent = readHeldVector(pFiler);
+        h.endTangent = readHeldVector(pFiler);
+        h.fitTolerance = readHeldTolerance(pFiler);
+        h.periodic = pFiler->readBool();
+        h.startTangentDefined = pFiler->readBool();
+        h.endTangentDefined = pFiler->readBool();
+        h.knotParameterization = pFiler->readInt32();
+        h.evalMode = pFiler->readUInt8();
+        h.degreeOnly = pFiler->readBool();
+        h.storedDegree = pFiler->readInt32();
+        const std::uint32_t nSegments = splineCount(pFiler, pFiler->readInt32(), 16);
+        for (std::uint32_t i = 0; i < nSegments; ++i)
+        {
+            FitDataSegment segment;
+            segment.fitPoints = readHeldPoints(pFiler);
+            segment.startTangent = readHeldVector(pFiler);
+            segment.endTangent = readHeldVector(pFiler);
+            segment.fitTolerance = readHeldTolerance(pFiler);
+            segment.tangentsGiven = pFiler->readBool();
+            segment.knots = readHeldKnots(pFiler);
+            h.fitSegments.push_back(std::move(segment));
+        }
+        r.status = pFiler->readUInt8();
+        r.flags = std::uint32_t(pFiler->readInt32());
+        r.knotParam = pFiler->readInt32();
+        r.controlPointTolerance = readFiniteDouble(pFiler);
+        r.normal = readHeldVector(pFiler);
+        r.held = std::move(h);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const SplineFiling& r)
+    {
+        const SplImpl* p = &r.self;
+        const WzGeNurbHeldState h = nurbOf(p).heldState();
+        pFiler->writeInt32(h.dimension);
+        pFiler->writeBool(h.hasDefinition);
+        if (h.hasDefinition)
+        {
+            pFiler->writeInt32(h.order);
+            pFiler->writeInt32(h.numControlPoints);
+            pFiler->writeInt32(h.definitionDimension);
+            pFiler->writeBool(h.rational);
+            writeHeldDoubles(pFiler, h.knots);
+            writeHeldDoubles(pFiler, h.coefficients);
+            writeHeldDoubles(pFiler, h.homogeneous);
+        }
+        writeHeldKnots(pFiler, h.knotCache);
+        writeHeldInterval(pFiler, h.interval);
+        writeHeldPoints(pFiler, h.fitPoints);
+        pFiler->writeVector3d(h.startTangent);
+        pFiler->writeVector3d(h.endTangent);
+        writeHeldTolerance(pFiler, h.fitTolerance);
+        pFiler->writeBool(h.periodic);
+        pFiler->writeBool(h.startTangentDefined);
+        pFiler->writeBool(h.endTangentDefined);
+        pFiler->writeInt32(h.knotParameterization);
+        pFiler->writeUInt8(h.evalMode);
+        pFiler->writeBool(h.degreeOnly);
+        pFiler->writeInt32(h.storedDegree);
+        pFiler->writeInt32(std::int32_t(h.fitSegments.size()));
+        for (const FitDataSegment& segment : h.fitSegments)
+        {
+            writeHeldPoints(pFiler, segment.fitPoints);
+            pFiler->writeVector3d(segment.startTangent);
+            pFiler->writeVector3d(segment.endTangent);
+            writeHeldTolerance(pFiler, segment.fitTolerance);
+            pFiler->writeBool(segment.tangentsGiven);
+            writeHeldKnots(pFiler, segment.knots);
+        }
+        pFiler->writeUInt8(p->m_status);
+        pFiler->writeInt32(std::int32_t(p->m_splineFlags));
+        pFiler->writeInt32(p->m_knotParameterization);
+        pFiler->writeDouble(p->m_controlPointTolerance);
+        pFiler->writeVector3d(p->m_normal);
+    }
+};
+
 // Sets the spline from the definition read and stores the settings: a DWG
 // read marks planarity unknown and keeps status 0x1, a DXF read keeps the
 // planarity and normal its groups gave. DXF has every group here, the
@@ -851,6 +1064,16 @@ struct SplineStoreStep
     static WzResult readDwg(WzDbDwgFiler* pFiler, SplineFiling& r)
     {
         SplImpl* p = &r.self;
+        if (r.held)
+        {
+            if (!p->m_curve.nurbImpl().setHeldState(*r.held)) return eInvalidInput;
+            p->m_status = r.status;
+            p->m_splineFlags = r.flags;
+            p->m_knotParameterization = r.knotParam;
+            p->m_controlPointTolerance = r.controlPointTolerance;
+            p->m_normal = r.normal;
+            return eOk;
+        }
         if (!setCurve(p, r.degree, r.controlPoints, WzGeKnotVector(r.knots, r.knotTolerance), r.weights,
                       r.fitPoints, r.startTangent, r.endTangent, r.periodic && r.scenario == 1, r.fitTolerance))
             return eInvalidInput;

@@ -14,6 +14,7 @@ class WzGiViewportDraw;
 class WzDbSpline : public WzDbCurve
 {
     WZ_RX_DECLARE_MEMBERS(WzDbSpline)
+    WZ_DB_FILES_OWN_STATE(WzDbCurve)
 
     // A spline owning a record of its own.
     WzDbSpline();

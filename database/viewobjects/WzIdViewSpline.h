@@ -6,6 +6,7 @@
 class WzIdViewSpline : public WzDbSpline
 {
     WZ_RX_DECLARE_MEMBERS(WzIdViewSpline)
+    WZ_DB_FILES_OWN_STATE(WzDbSpline)
 
     static WzSmartPtr<WzIdViewSpline> createObject();
     static WzRxObjectPtr pseudoConstructor();

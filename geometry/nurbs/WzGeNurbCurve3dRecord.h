@@ -49,6 +49,36 @@ struct FitDataSegment
     WzGeKnotVector knots{1e-9};
 };
 
+// Every member of a NURBS curve as it is held, for records that must give the
+// curve back to the last bit: the definition's arrays as the curve keeps them
+// (homogeneous coefficients too when rational), no fitting on the way back.
+struct WzGeNurbHeldState
+{
+    std::int32_t dimension = 3;
+    bool hasDefinition = false;
+    std::int32_t order = 0;
+    std::int32_t numControlPoints = 0;
+    std::int32_t definitionDimension = 3;
+    bool rational = false;
+    std::vector<double> knots;
+    std::vector<double> coefficients;
+    std::vector<double> homogeneous;
+    WzGeKnotVector knotCache{1e-9};
+    WzGeInterval interval{1e-12};
+    WzArray<WzGePoint3d> fitPoints;
+    WzGeVector3d startTangent;
+    WzGeVector3d endTangent;
+    WzGeTolerance fitTolerance{1e-10, 1e-10};
+    bool periodic = false;
+    bool startTangentDefined = false;
+    bool endTangentDefined = false;
+    std::int32_t knotParameterization = 0;
+    std::uint8_t evalMode = 0;
+    bool degreeOnly = false;
+    std::int32_t storedDegree = 0;
+    std::vector<FitDataSegment> fitSegments;
+};
+
 class WzGe_NurbCurve3dImpl : public WzGeSplineEnt3dImpl
 {
     WZ_GE_POOLED_IMPL(WzGe_NurbCurve3dImpl)
@@ -224,6 +254,9 @@ public:
     WzGeVector3d evalFirstDerivative(double x) const;
     // Full copy including fit data (the assignment of the public class).
     void assignFrom(const WzGe_NurbCurve3dImpl& other, bool withFitData);
+    WzGeNurbHeldState heldState() const;
+    // False, the curve unchanged, when the definition is not a valid one.
+    bool setHeldState(const WzGeNurbHeldState& held);
 
 private:
     friend class WzGe_NurbCurve2dImpl;

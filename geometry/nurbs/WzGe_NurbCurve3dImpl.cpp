@@ -149,6 +149,84 @@ void WzGe_NurbCurve3dImpl::assignFrom(const WzGe_NurbCurve3dImpl& other, bool wi
     m_fitSegments = other.m_fitSegments;
 }
 
+WzGeNurbHeldState WzGe_NurbCurve3dImpl::heldState() const
+{
+    WzGeNurbHeldState h;
+    h.dimension = m_dimension;
+    if (m_curve)
+    {
+        SISLCurve* c = m_curve.get();
+        h.hasDefinition = true;
+        h.order = WzSisl::order(c);
+        h.numControlPoints = WzSisl::numControlPoints(c);
+        h.definitionDimension = WzSisl::dimension(c);
+        h.rational = WzSisl::isRational(c);
+        const double* t = WzSisl::knots(c);
+        h.knots.assign(t, t + (h.numControlPoints + h.order));
+        const double* e = WzSisl::coefficients(c);
+        h.coefficients.assign(e, e + std::size_t(h.numControlPoints) * std::size_t(h.definitionDimension));
+        if (h.rational)
+        {
+            const double* r = WzSisl::homogeneous(c);
+            h.homogeneous.assign(r, r + std::size_t(h.numControlPoints) * std::size_t(h.definitionDimension + 1));
+        }
+    }
+    h.knotCache = m_knotCache;
+    h.interval = m_interval;
+    h.fitPoints = m_fitPoints;
+    h.startTangent = m_startTangent;
+    h.endTangent = m_endTangent;
+    h.fitTolerance = m_fitTolerance;
+    h.periodic = m_periodic;
+    h.startTangentDefined = m_startTangentDefined;
+    h.endTangentDefined = m_endTangentDefined;
+    h.knotParameterization = m_knotParameterization;
+    h.evalMode = m_evalModeFlag;
+    h.degreeOnly = m_degreeOnly;
+    h.storedDegree = m_storedDegree;
+    h.fitSegments = m_fitSegments;
+    return h;
+}
+
+bool WzGe_NurbCurve3dImpl::setHeldState(const WzGeNurbHeldState& h)
+{
+    if (h.dimension != 2 && h.dimension != 3)
+        return false;
+    WzSisl::CurvePtr curve;
+    if (h.hasDefinition)
+    {
+        const std::size_t n = std::size_t(std::max(h.numControlPoints, 0));
+        const std::size_t d = std::size_t(std::max(h.definitionDimension, 0));
+        if (h.knots.size() != n + std::size_t(std::max(h.order, 0)) || h.coefficients.size() != n * d ||
+            h.homogeneous.size() != (h.rational ? n * (d + 1) : 0))
+            return false;
+        curve = WzSisl::makeCurve(h.numControlPoints, h.order, h.knots.data(),
+                                  h.rational ? h.homogeneous.data() : h.coefficients.data(), h.rational,
+                                  h.definitionDimension);
+        if (!curve)
+            return false;
+        // The Cartesian coefficients as held, not as divided out anew.
+        std::copy(h.coefficients.begin(), h.coefficients.end(), WzSisl::coefficients(curve.get()));
+    }
+    m_curve = std::move(curve);
+    m_dimension = h.dimension;
+    m_knotCache = h.knotCache;
+    m_interval = h.interval;
+    m_fitPoints = h.fitPoints;
+    m_startTangent = h.startTangent;
+    m_endTangent = h.endTangent;
+    m_fitTolerance = h.fitTolerance;
+    m_periodic = h.periodic;
+    m_startTangentDefined = h.startTangentDefined;
+    m_endTangentDefined = h.endTangentDefined;
+    m_knotParameterization = h.knotParameterization;
+    m_evalModeFlag = h.evalMode;
+    m_degreeOnly = h.degreeOnly;
+    m_storedDegree = h.storedDegree;
+    m_fitSegments = h.fitSegments;
+    return true;
+}
+
 void WzGe_NurbCurve3dImpl::fromArcHelper(const WzGePoint3d& centre, const WzGeVector3d& majorAxis,
                                          const WzGeVector3d& minorAxis, double majorRadius,
                                          double minorRadius, double a0, double a1, int minSegments)

@@ -1,17 +1,24 @@
 // Undo, an aborted transaction and paging bring back whole the lightweight
 // polyline, the 2D solid and the trace, the block and sequence markers, the
 // face record, the multiline, the OLE frame, the camera, the circle and arc
-// under a tilted normal and the drawing views' objects: objects of read
+// under a tilted normal, the spline, the helix and the drawing views'
+// objects: objects of read
 // drawings, and objects of the classes no shared drawing holds built with
 // every field set and added to a read drawing.
 
 #include "WholeStateFixture.h"
 
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbEllipse.h"
+#include "database/curves/WzDbHelix.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolyline.h"
+#include "database/curves/WzDbSpline.h"
 #include "database/meshes/WzDbSolid.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
@@ -27,11 +34,20 @@
 #include "database/viewobjects/WzIdViewCircle.h"
 #include "database/viewobjects/WzIdViewEllipse.h"
 #include "database/viewobjects/WzIdViewLine.h"
+#include "database/viewobjects/WzIdViewSpline.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeVector3d.h"
+#include "geometry/nurbs/WzGeNurbCurve3d.h"
 
 namespace whole_state_undo
 {
+template <class T> WzArray<T> arrayOf(std::initializer_list<T> values)
+{
+    WzArray<T> out;
+    for (const T& v : values) out.append(v);
+    return out;
+}
+
 // The drawing the built objects are added to.
 constexpr const char* kBuiltInto = "example_2018.dwg";
 
@@ -101,6 +117,11 @@ protected:
             pEllipse->set(WzGePoint3d(3.0, d, 1.0), tilted, tilted.perpVector() * (4.0 * d), 0.4, 0.2 * d, 4.0);
             pEllipse->setViewportId(viewport);
             append(pEllipse.get(), i);
+            auto pSpline = WzIdViewSpline::createObject();
+            pSpline->setFitData(arrayOf<WzGePoint3d>({WzGePoint3d(d, 0.1, 0.0), WzGePoint3d(2.0, d, 0.3), WzGePoint3d(3.5, -d, 0.7), WzGePoint3d(5.0, 0.2, d)}), 3, 1e-7 * d,
+                                tilted, WzGeVector3d(0.0, d, 0.0));
+            pSpline->setViewportId(viewport);
+            append(pSpline.get(), i);
             auto pReference = WzIdBlockReference::createObject();
             pReference->setBlockTableRecord(block);
             pReference->setPosition(WzGePoint3d(5.0 * d, -d, 0.0));
@@ -150,12 +171,18 @@ const WholeStateTest::Kind kKinds[] = {
     {"a face record", "example_2018.dwg", "AcDbFaceRecord", true},
     {"a multiline", "example_2018.dwg", "AcDbMline", true},
     {"a multiline of another drawing", "2000/TS1.dwg", "AcDbMline", true},
+    {"a spline", "example_2018.dwg", "AcDbSpline", true},
+    {"a spline of its own drawing", "2018/Spline.dwg", "AcDbSpline", true},
+    {"splines of a block's definitions", "2018/Dynblocks.dwg", "AcDbSpline", true},
+    {"a helix", "2018/Helix.dwg", "AcDbHelix", true},
+    {"a helix of an older release", "2000/Helix.dwg", "AcDbHelix", true},
     // Built (drawingWithBuiltObjects).
     {"an OLE frame", kBuiltInto, "AcDbOleFrame", true},
     {"a view line", kBuiltInto, "AcIdViewLine", true},
     {"a view circle", kBuiltInto, "AcIdViewCircle", true},
     {"a view arc", kBuiltInto, "AcIdViewArc", true},
     {"a view ellipse", kBuiltInto, "AcIdViewEllipse", true},
+    {"a view spline", kBuiltInto, "AcIdViewSpline", true},
     {"a view block reference", kBuiltInto, "AcIdBlockReference", true},
     {"a view's complex entity", kBuiltInto, "AcIdComplexEntity", true},
     {"a view's objects to notify", kBuiltInto, "AcIdObjectToNotify", true},
@@ -190,8 +217,10 @@ TEST_F(WholeStateEntitiesAndViewObjectsTest, EveryObjectComesBackFromItsUndoAndP
     everyObjectComesBackFromItsUndoAndPageRecords(
         {"AcDbPolyline", "AcDbSolid", "AcDbTrace", "AcDbBlockEnd", "AcDbSequenceEnd", "AcDbFaceRecord",
          "AcDbOleFrame", "AcDbCamera", "AcIdViewLine", "AcIdViewCircle", "AcIdViewArc", "AcIdViewEllipse", "AcIdBlockReference",
-         "AcIdComplexEntity", "AcIdObjectToNotify"},
+         "AcIdComplexEntity", "AcIdObjectToNotify", "AcDbSpline", "AcIdViewSpline"},
         {kBuiltInto, "2018/Dynblocks.dwg", "2000/TS1.dwg"});
+    everyObjectComesBackFromItsUndoAndPageRecords({"AcDbSpline"}, {"2018/Spline.dwg", "2010/Spline.dwg"});
+    everyObjectComesBackFromItsUndoAndPageRecords({"AcDbHelix"}, {"2018/Helix.dwg", "2000/Helix.dwg"});
 }
 } // namespace whole_state_undo
 
@@ -437,5 +466,241 @@ TEST_F(WholeStateEntitiesAndViewObjectsTest, ACameraComesBackAsHeld)
     pPager->pageOut(ids[0]);
     EXPECT_EQ(controller.m_pages.size(), 1u);
     EXPECT_EQ(held(), before);
+}
+} // namespace whole_state_undo
+
+namespace whole_state_undo
+{
+// Splines whose file form rebuilds what it does not keep: a fit spline
+// (its control points refitted on read), a rational spline of control points
+// with its own tolerances, a helix whose curve no longer follows its
+// parameters and a view spline. Each comes back from undo, an aborted
+// transaction and a page exactly: its points at several parameters, its
+// definition, its fit data and what it files.
+class HeldSplinesTest : public WholeStateEntitiesAndViewObjectsTest
+{
+protected:
+    std::vector<WzDbObjectId> builtSplines(WzDbDatabase* pDb)
+    {
+        WzDbObjectPtr pModelObject = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        auto* pModel = static_cast<WzDbBlockTableRecord*>(pModelObject.get());
+        std::vector<WzDbObjectId> ids;
+        const WzGeMatrix3d twist = WzGeMatrix3d::rotation(0.7, WzGeVector3d(0.3, -0.4, 0.8).normal(),
+                                                          WzGePoint3d(0.1, 0.2, 0.3));
+        auto pFit = WzDbSpline::createObject();
+        pFit->applyDatabaseDefaults(pDb);
+        pFit->setFitData(arrayOf<WzGePoint3d>({WzGePoint3d(0.1, 0.2, 0.0), WzGePoint3d(1.3, 2.9, 0.4), WzGePoint3d(3.7, -1.1, 1.3), WzGePoint3d(6.1, 0.7, -0.2), WzGePoint3d(7.0, 3.3, 0.9)}), 3,
+                         3e-7, WzGeVector3d(0.6, 0.8, 0.0), WzGeVector3d(0.0, -1.0, 0.0));
+        pFit->transformBy(twist);
+        ids.push_back(pModel->appendEntity(pFit.get()));
+        auto pRational = WzDbSpline::createObject();
+        pRational->applyDatabaseDefaults(pDb);
+        pRational->setNurbsData(2, true, false, false,
+                                arrayOf<WzGePoint3d>({WzGePoint3d(0.0, 0.0, 0.0), WzGePoint3d(1.0, 2.0, 0.5), WzGePoint3d(3.0, 2.0, -0.5), WzGePoint3d(4.0, 0.0, 1.0)}),
+                                arrayOf<double>({0.0, 0.0, 0.0, 0.4, 1.0, 1.0, 1.0}), arrayOf<double>({1.0, 0.7071067811865476, 1.3, 1.0}), 3e-9,
+                                7e-10);
+        pRational->transformBy(twist);
+        ids.push_back(pModel->appendEntity(pRational.get()));
+        auto pHelix = WzDbHelix::createObject();
+        pHelix->applyDatabaseDefaults(pDb);
+        pHelix->transformBy(twist * WzGeMatrix3d().setToScaling(2.5));
+        ids.push_back(pModel->appendEntity(pHelix.get()));
+        auto pView = WzIdViewSpline::createObject();
+        pView->applyDatabaseDefaults(pDb);
+        pView->setFitData(arrayOf<WzGePoint3d>({WzGePoint3d(1.0, 1.0, 0.0), WzGePoint3d(2.0, 3.0, 0.0), WzGePoint3d(4.0, 2.0, 0.0)}), 2, 1e-9, WzGeVector3d(),
+                          WzGeVector3d());
+        pView->transformBy(twist);
+        ids.push_back(pModel->appendEntity(pView.get()));
+        return ids;
+    }
+
+    // The getters' values, the definition and points at several parameters.
+    static std::vector<double> values(const std::vector<WzDbObjectId>& ids)
+    {
+        std::vector<double> v;
+        for (const WzDbObjectId& id : ids)
+        {
+            WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+            const auto* pSpline = static_cast<const WzDbSpline*>(p.get());
+            int degree = 0;
+            bool rational = false, closed = false, periodic = false;
+            WzArray<WzGePoint3d> points;
+            WzArray<double> knots, weights;
+            double pointTol = 0.0, knotTol = 0.0;
+            pSpline->getNurbsData(degree, rational, closed, periodic, points, knots, weights, pointTol, knotTol);
+            v.insert(v.end(), {double(degree), double(rational), double(closed), double(periodic), pointTol, knotTol,
+                               double(pSpline->numFitPoints()), double(pSpline->splineFlags()),
+                               double(pSpline->knotParameterization()), double(pSpline->status())});
+            for (const WzGePoint3d& q : points) v.insert(v.end(), {q.x, q.y, q.z});
+            v.insert(v.end(), knots.begin(), knots.end());
+            v.insert(v.end(), weights.begin(), weights.end());
+            double s = 0.0, e = 0.0;
+            pSpline->getStartParam(s);
+            pSpline->getEndParam(e);
+            for (int i = 0; i <= 6; ++i)
+            {
+                WzGePoint3d q;
+                pSpline->getPointAtParam(s + (e - s) * i / 6.0, q);
+                v.insert(v.end(), {q.x, q.y, q.z});
+            }
+            WzGeCurve3d* pCurve = nullptr;
+            if (pSpline->getGeCurve(pCurve) == eOk && pCurve)
+            {
+                const auto* pNurb = static_cast<const WzGeNurbCurve3d*>(pCurve);
+                WzArray<WzGePoint3d> fit;
+                WzGeTolerance tol;
+                bool tangents = false;
+                WzGeVector3d ts, te;
+                std::int32_t knotParam = 0;
+                if (pNurb->getFitData(fit, tol, tangents, ts, te, knotParam))
+                {
+                    for (const WzGePoint3d& q : fit) v.insert(v.end(), {q.x, q.y, q.z});
+                    v.insert(v.end(), {tol.pointValue, tol.vectorValue, double(tangents), ts.x, ts.y, ts.z, te.x,
+                                       te.y, te.z, double(knotParam)});
+                }
+                delete pCurve;
+            }
+        }
+        return v;
+    }
+
+    std::vector<std::string> filed(WzDbDatabase* pDb, const std::vector<WzDbObjectId>& ids)
+    {
+        std::vector<std::string> out;
+        for (const WzDbObjectId& id : ids)
+        {
+            out.push_back(settledStateOf(pDb, id));
+            out.push_back(inMemoryState(pDb, id.openOrThrow(WzDb::kForRead).get()));
+        }
+        return out;
+    }
+};
+
+TEST_F(HeldSplinesTest, SplinesComeBackToTheLastBit)
+{
+    WzDbDatabase* pDb = drawing(kBuiltInto);
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> ids = builtSplines(pDb);
+    for (const WzDbObjectId& id : ids) EXPECT_TRUE(id.openOrThrow(WzDb::kForRead)->filesWholeState());
+    auto changeAll = [&] {
+        for (const WzDbObjectId& id : ids)
+        {
+            WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+            static_cast<WzDbEntity*>(p.get())->transformBy(
+                WzGeMatrix3d::rotation(0.3, WzGeVector3d(0.0, 0.0, 1.0)) *
+                WzGeMatrix3d::translation(WzGeVector3d(1.0, 2.0, 3.0)));
+        }
+        WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+        static_cast<WzDbSpline*>(p.get())->setShowControlPoints(true);
+    };
+    // Taken once the getters have refreshed the knot cache and the DXF
+    // writer has settled the flags and the planarity it computes.
+    values(ids);
+    filed(pDb, ids);
+    const std::vector<double> before = values(ids);
+    const std::vector<std::string> filedBefore = filed(pDb, ids);
+
+    pDb->startUndoRecord();
+    changeAll();
+    ASSERT_NE(values(ids), before);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(values(ids), before);
+    EXPECT_EQ(filed(pDb, ids), filedBefore);
+
+    pDb->startTransaction();
+    changeAll();
+    EXPECT_EQ(unrestored([&] { pDb->abortTransaction(); }).first, eOk);
+    EXPECT_EQ(values(ids), before);
+    EXPECT_EQ(filed(pDb, ids), filedBefore);
+
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    for (const WzDbObjectId& id : ids) pPager->pageOut(id);
+    EXPECT_EQ(controller.m_pages.size(), ids.size());
+    EXPECT_EQ(values(ids), before);
+    EXPECT_EQ(filed(pDb, ids), filedBefore);
+}
+
+// A held spline record cut at any byte, or whose counts are negative or
+// larger than what is left, is refused with an error: no crash, nothing
+// sized beyond the record, and the spline as it was.
+TEST_F(HeldSplinesTest, AHostileHeldRecordIsRefusedAndLeavesTheSpline)
+{
+    WzDbDatabase* pDb = drawing(kBuiltInto);
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> ids = builtSplines(pDb);
+    WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+    auto refused = [&](const std::string& bytes) {
+        WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> record(nullptr, pDb);
+        if (!bytes.empty()) record.writeBytes(bytes.data(), std::uint32_t(bytes.size()));
+        record.seek(0, 0);
+        try
+        {
+            return p->readDwg(&record) != eOk;
+        }
+        catch (const WzError&)
+        {
+            return true;
+        }
+    };
+    // What the spline is: its values and what it files. (A read, even a
+    // refused one, refreshes the knot cache as every getter of the knots
+    // does, so the held bytes of the cache are not compared.)
+    auto state = [&] {
+        std::vector<double> v = values({ids[0]});
+        std::string out(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(double));
+        return out + filedState(pDb, p.get());
+    };
+    state();
+    const std::string before = state();
+    WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> page(nullptr, pDb);
+    p->writeDwg(&page);
+    const std::string whole = streamBytes(page.stream());
+    for (std::size_t cut = 0; cut < whole.size(); ++cut)
+    {
+        EXPECT_TRUE(refused(whole.substr(0, cut))) << "cut at " << cut << " of " << whole.size();
+        ASSERT_EQ(state(), before) << "cut at " << cut;
+    }
+    // The held counts: the definition's order and control point count (after
+    // the dimension and the "has a definition" flag), and the fit point
+    // count just before the first fit point.
+    WzArray<WzGePoint3d> fit;
+    WzGeTolerance tol;
+    bool tangents = false;
+    WzGeVector3d ts, te;
+    std::int32_t knotParam = 0;
+    int order = 0, numControlPoints = 0;
+    {
+        WzGeCurve3d* pCurve = nullptr;
+        ASSERT_EQ(static_cast<WzDbSpline*>(p.get())->getGeCurve(pCurve), eOk);
+        const auto* pNurb = static_cast<WzGeNurbCurve3d*>(pCurve);
+        ASSERT_TRUE(pNurb->getFitData(fit, tol, tangents, ts, te, knotParam));
+        order = pNurb->order();
+        numControlPoints = pNurb->numControlPoints();
+        delete pCurve;
+    }
+    auto bytesOf = [](auto... values) {
+        std::string out;
+        ((out += std::string(reinterpret_cast<const char*>(&values), sizeof(values))), ...);
+        return out;
+    };
+    const std::size_t definition = whole.rfind(bytesOf(std::int32_t(3), true, std::int32_t(order),
+                                                       std::int32_t(numControlPoints), std::int32_t(3)));
+    const std::size_t fitCount = whole.rfind(bytesOf(std::int32_t(fit.length()), fit[0].x));
+    ASSERT_NE(definition, std::string::npos);
+    ASSERT_NE(fitCount, std::string::npos);
+    for (const std::size_t at : {definition + 5, definition + 9, fitCount})
+        for (const std::int32_t hostile : {-1, 0, std::numeric_limits<std::int32_t>::min(), 1 << 20,
+                                           std::numeric_limits<std::int32_t>::max()})
+        {
+            if (at == fitCount && hostile == 0) continue;
+            std::string bytes = whole;
+            std::memcpy(bytes.data() + at, &hostile, 4);
+            EXPECT_TRUE(refused(bytes)) << at << " " << hostile;
+            ASSERT_EQ(state(), before) << at << " " << hostile;
+        }
+    EXPECT_FALSE(refused(whole));
+    EXPECT_EQ(state(), before);
 }
 } // namespace whole_state_undo

@@ -244,6 +244,9 @@ TEST_F(SplineTest, SplineFieldsThroughEveryFilerKind)
         SCOPED_TRACE(c.name);
         const bool nothing = c.kind == WzDbFiler::IdFiler;
         const bool dxf = c.route != Route::kDwg && c.route != Route::kCopyFiler;
+        // Undo records give back the settings as held, not as the file form
+        // sets them.
+        const bool held = c.kind == WzDbFiler::UndoFiler;
         {
             WzDbSplinePtr to = make<WzDbSpline>();
             ASSERT_EQ(fileThrough(control.get(), to.get(), c), eOk);
@@ -274,7 +277,7 @@ TEST_F(SplineTest, SplineFieldsThroughEveryFilerKind)
             ASSERT_EQ(backKnots.length(), knots.length());
             for (std::uint32_t i = 0; i < knots.length(); ++i) EXPECT_NEAR(backKnots[i], knots[i], 1e-12) << i;
             EXPECT_NEAR(tolerance, 1e-9, 1e-18);
-            EXPECT_EQ(to->knotParameterization(), 15);
+            EXPECT_EQ(to->knotParameterization(), held ? control->knotParameterization() : 15);
         }
         WzDbSplinePtr to = make<WzDbSpline>();
         ASSERT_EQ(fileThrough(fit.get(), to.get(), c), eOk);
@@ -294,7 +297,11 @@ TEST_F(SplineTest, SplineFieldsThroughEveryFilerKind)
         EXPECT_EQ(to->knotParameterization(), 0);
         EXPECT_TRUE(to->splineFlags() & 0x1);
         // DXF keeps the planarity its 70 gave; DWG leaves it to be worked out.
-        if (!dxf)
+        if (held)
+        {
+            EXPECT_EQ(to->status(), fit->status());
+        }
+        else if (!dxf)
         {
             EXPECT_TRUE(to->status() & 0x4);
         }
