@@ -242,3 +242,43 @@ TEST_F(SimplifierPlineTest, HostileNumbersDrawNothingForTheirSegment)
     simplifier.plineProc(pl);
     EXPECT_TRUE(simplifier.outputs.empty());
 }
+
+TEST_F(SimplifierPlineTest, ThinArcsPassedWholeOnlyWhenTheirSamplesAreFinite)
+{
+    // Keeps the arcs passed on whole (as an extents pass takes them).
+    struct ArcKeeper : RecordingSimplifier
+    {
+        void circArcProc(const WzGePoint3d& center, double radius, const WzGeVector3d&, const WzGeVector3d&, double,
+                         std::int32_t, const WzGeVector3d*) override
+        {
+            reach.push_back(std::fabs(center.x) + radius);
+        }
+        std::vector<double> reach;
+    };
+    // A half circle of radius 1 about (1, 0), scaled out towards the largest number.
+    struct Case
+    {
+        double scale;
+        bool drawn;
+    };
+    const Case cases[] = {{1.0, true}, {1e299, true}, {1e307, true}, {1.5e308, false}};
+    pl.verts = {vtx(0, 0, 1), vtx(2, 0)};
+    for (const std::uint32_t flags : {0u, 0x200u})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "scale " << c.scale << (flags ? ", curves whole" : ", as samples"));
+            ArcKeeper keeper;
+            keeper.pContext = &context;
+            keeper.setDrawContext(&context);
+            context.flags = flags;
+            WzGeMatrix3d xfm;
+            xfm.setToScaling(c.scale);
+            keeper.plineProc(pl, &xfm);
+            EXPECT_EQ(!keeper.outputs.empty() || !keeper.reach.empty(), c.drawn);
+            for (const double r : keeper.reach)
+                EXPECT_TRUE(std::isfinite(r));
+            for (const Output& o : keeper.outputs)
+                for (const WzGePoint3d& p : o.points)
+                    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        }
+}
