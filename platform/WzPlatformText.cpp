@@ -93,6 +93,11 @@ public:
     // Whether both texts are printable ASCII; then `result` is the order.
     bool compare(const UChar* a, const UChar* b, int& result) const
     {
+        // A common start decides nothing: only whether it is for this path.
+        while (*a == *b && *a != 0 && *a < 0x80 && m_code[*a] != kForIcu) {
+            ++a;
+            ++b;
+        }
         int order = 0;
         for (;; ++a, ++b) {
             const std::uint8_t ra = codeOf(*a), rb = codeOf(*b);

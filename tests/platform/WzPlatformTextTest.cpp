@@ -108,6 +108,41 @@ TEST(WzPlatformText, CompareNoCaseOfCodeUnitsPastAsciiIsIcus)
         }
 }
 
+// A long common ASCII start followed by what only ICU orders: letters in
+// and past the BMP that differ only in case, marks, ignorables, ends.
+TEST(WzPlatformText, CompareNoCaseAfterACommonStartIsIcus)
+{
+    const std::u16string start[] = {u"", u"A", u"Layer-0_", std::u16string(4000, u'x') + u"Wall"};
+    const std::u16string tails[] = {u"",
+                                    u"a",
+                                    u"A",
+                                    u"\u00e4",
+                                    u"\u00c4",
+                                    u"a\u0301",
+                                    u"a\u0300",
+                                    u"\x01b",
+                                    u"b",
+                                    u"\U00010400",  // a capital letter past the BMP ...
+                                    u"\U00010428",  // ... and its small form
+                                    u"\U0001D400x",
+                                    u"\U0001D401",
+                                    std::u16string(1, char16_t(0xD800)),  // lone surrogates
+                                    std::u16string(1, char16_t(0xDC00)) + u"a",
+                                    u"\u0130",
+                                    u"i",
+                                    u"\u00df",
+                                    u"ss",
+                                    u"~\u00e9"};
+    for (const std::u16string& s : start)
+        for (const std::u16string& x : tails)
+            for (const std::u16string& y : tails)
+            {
+                const std::u16string a = s + x, b = s + y;
+                ASSERT_EQ(compareNoCase(a.c_str(), b.c_str()), icuOrder(a, b))
+                    << s.size() << " " << (x.empty() ? 0 : int(x[0])) << " " << (y.empty() ? 0 : int(y[0]));
+            }
+}
+
 TEST(WzPlatformText, CaseMappingKeepsTheLength)
 {
     std::u16string s = u"i\u0131\u00DF\u00E0\u0101";

@@ -2,8 +2,10 @@
 // arc bands with mitred joints, boxes with thickness, per-segment markers.
 
 #include <cmath>
+#include <cstdint>
 
 #include "geometry/base/WzGeAngles.h"
+#include "geometry/base/WzGeInterval.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/curves/WzGeCircArc2d.h"
 #include "geometry/curves/WzGeCircArc3d.h"
@@ -56,6 +58,25 @@ bool isOnSegmentRange(const WzGePoint2d& e0, const WzGePoint2d& e1, const WzGePo
 {
     if (std::fabs(e0.x - e1.x) > kWidthZero) return p.x >= std::fmin(e0.x, e1.x) && p.x <= std::fmax(e0.x, e1.x);
     return p.y >= std::fmin(e0.y, e1.y) && p.y <= std::fmax(e0.y, e1.y);
+}
+
+// True when sampling the arc could only give finite points: its range and
+// the deviation are numbers and centre + axis * cos + axis * sin stays far
+// from overflow. Then the samples need not be made to be checked.
+bool arcSamplesFinite(const WzGeEllipArc3d& arc, double deviation)
+{
+    constexpr double kFar = 1e300;
+    WzGeInterval range;
+    arc.getInterval(range);
+    if (!range.isBounded() || !std::isfinite(range.lowerBound()) || !std::isfinite(range.upperBound()) ||
+        std::isnan(deviation))
+        return false;
+    const WzGePoint3d c = arc.center();
+    const WzGeVector3d a = arc.majorAxis() * arc.majorRadius(), b = arc.minorAxis() * arc.minorRadius();
+    const double v[] = {c.x, c.y, c.z, a.x, a.y, a.z, b.x, b.y, b.z};
+    for (double x : v)
+        if (!(std::fabs(x) < kFar)) return false;
+    return true;
 }
 
 // One segment of a polyline as the joints see it.
@@ -315,6 +336,19 @@ void WzGiGeometrySimplifier::plineProc(const WzGiPolyline& polyline, const WzGeM
         return s;
     };
 
+    // The segment read last, kept for the next step: arcs ask for their
+    // neighbour, and every segment is read again when the loop reaches it.
+    PlineSegment cachedSeg;
+    std::uint32_t cachedIndex = UINT32_MAX;
+    auto segmentAtCached = [&](std::uint32_t i) -> const PlineSegment& {
+        if (i != cachedIndex)
+        {
+            cachedSeg = segmentAt(i);
+            cachedIndex = i;
+        }
+        return cachedSeg;
+    };
+
     // Carried start corners of the next wide straight segment.
     WzGePoint2d carried[2];
     bool carriedValid = false;
@@ -372,7 +406,7 @@ void WzGiGeometrySimplifier::plineProc(const WzGiPolyline& polyline, const WzGeM
     WzGePoint3d pts[10];
     for (std::uint32_t i = fromIndex; i < end; ++i)
     {
-        const PlineSegment seg = segmentAt(i);
+        const PlineSegment seg = segmentAtCached(i);
         if (seg.type == WzGiPolyline::kLine)
         {
             if (markerMode && !meshMode)
@@ -415,7 +449,7 @@ void WzGiGeometrySimplifier::plineProc(const WzGiPolyline& polyline, const WzGeM
                 bool nextStraight = false;
                 if (hasNext)
                 {
-                    const PlineSegment nseg = segmentAt(next);
+                    const PlineSegment nseg = segmentAtCached(next);
                     nextStraight = nseg.type == WzGiPolyline::kLine;
                     if (nextStraight)
                         joined = joints.lineToLine(seg, nseg, q);
@@ -482,15 +516,20 @@ void WzGiGeometrySimplifier::plineProc(const WzGiPolyline& polyline, const WzGeM
             if (pXfm) arc.transformBy(*pXfm);
             const WzGePoint3d center = arc.center();
             const double d = deviation(kWzGiMaxDevForCircle, center);
+            double w0 = seg.w0, w1 = seg.w1;
+            const bool wide = std::fabs(w0) > kWidthZero || std::fabs(w1) > kWidthZero;
             // Lent for the segment: what the band reaches may sample arcs again.
             WzGiScratchLease<WzGePoint3d> samples(m_arcSamples);
-            arc.getSamplePoints(nullptr, d, *samples);
-            bool finiteArc = true;
-            for (const WzGePoint3d& p : *samples)
-                finiteArc = finiteArc && finite3d(p);
-            if (!finiteArc) continue;
-            double w0 = seg.w0, w1 = seg.w1;
-            if (std::fabs(w0) > kWidthZero || std::fabs(w1) > kWidthZero)
+            // A thin arc passed on whole uses its samples only to know they are finite.
+            if (wide || !curvesWhole || !arcSamplesFinite(arc, d))
+            {
+                arc.getSamplePoints(nullptr, d, *samples);
+                bool finiteArc = true;
+                for (const WzGePoint3d& p : *samples)
+                    finiteArc = finiteArc && finite3d(p);
+                if (!finiteArc) continue;
+            }
+            if (wide)
             {
                 if (!markerMode) flushPolyline();
                 baseMarker = std::int64_t(i) + 2;
@@ -561,12 +600,8 @@ void WzGiGeometrySimplifier::plineProc(const WzGiPolyline& polyline, const WzGeM
             carriedValid = false;
             if (i + 1 < end)
             {
-                const PlineSegment nseg = segmentAt(i + 1);
-                if (nseg.type == WzGiPolyline::kLine)
-                {
-                    const PlineSegment self = segmentAt(i);
-                    carriedValid = joints.arcToLine(self, nseg, carried[0], carried[1]);
-                }
+                const PlineSegment& nseg = segmentAtCached(i + 1);
+                if (nseg.type == WzGiPolyline::kLine) carriedValid = joints.arcToLine(seg, nseg, carried[0], carried[1]);
             }
             if (meshMode && !pending->isEmpty())
             {

@@ -1,6 +1,7 @@
 // Lightweight polylines: ranges, widths, joints, markers, thickness, abort.
 
 #include <cmath>
+#include <limits>
 
 #include "FakePolyline.h"
 #include "SimplifierFixture.h"
@@ -241,4 +242,148 @@ TEST_F(SimplifierPlineTest, HostileNumbersDrawNothingForTheirSegment)
     pl.thicknessValue = std::numeric_limits<double>::infinity();
     simplifier.plineProc(pl);
     EXPECT_TRUE(simplifier.outputs.empty());
+}
+
+TEST_F(SimplifierPlineTest, ThinArcsPassedWholeOnlyWhenTheirSamplesAreFinite)
+{
+    // Keeps the arcs passed on whole (as an extents pass takes them).
+    struct ArcKeeper : RecordingSimplifier
+    {
+        void circArcProc(const WzGePoint3d& center, double radius, const WzGeVector3d&, const WzGeVector3d&, double,
+                         std::int32_t, const WzGeVector3d*) override
+        {
+            reach.push_back(std::fabs(center.x) + radius);
+        }
+        std::vector<double> reach;
+    };
+    // A half circle of radius 1 about (1, 0), scaled out towards the largest number.
+    struct Case
+    {
+        double scale;
+        bool drawn;
+    };
+    const Case cases[] = {{1.0, true}, {1e299, true}, {1e307, true}, {1.5e308, false}};
+    pl.verts = {vtx(0, 0, 1), vtx(2, 0)};
+    for (const std::uint32_t flags : {0u, 0x200u})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "scale " << c.scale << (flags ? ", curves whole" : ", as samples"));
+            ArcKeeper keeper;
+            keeper.pContext = &context;
+            keeper.setDrawContext(&context);
+            context.flags = flags;
+            WzGeMatrix3d xfm;
+            xfm.setToScaling(c.scale);
+            keeper.plineProc(pl, &xfm);
+            EXPECT_EQ(!keeper.outputs.empty() || !keeper.reach.empty(), c.drawn);
+            for (const double r : keeper.reach)
+                EXPECT_TRUE(std::isfinite(r));
+            for (const Output& o : keeper.outputs)
+                for (const WzGePoint3d& p : o.points)
+                    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        }
+}
+
+namespace
+{
+// Bulges and world arcs as the entity forms them: a bulge at or below 1e-10
+// (or not a number) is a straight segment, the world arc is built from the
+// plane arc's centre, reference and angles.
+class EntityLikePolyline : public FakePolyline
+{
+public:
+    SegType segType(std::uint32_t i) const override
+    {
+        const SegType t = FakePolyline::segType(i);
+        return t == kArc || t == kLine ? (std::fabs(verts[i].bulge) > 1e-10 ? kArc : kLine) : t;
+    }
+    void getArcSegAt(std::uint32_t i, WzGeCircArc3d& arc) const override
+    {
+        WzGeCircArc2d flat;
+        getArcSegAt(i, flat);
+        const WzGePoint2d c = flat.center();
+        const WzGeVector2d r = flat.refVec();
+        arc.set(WzGePoint3d(c.x, c.y, elevationValue), flat.isClockWise() ? -normalValue : normalValue,
+                WzGeVector3d(r.x, r.y, 0), flat.radius(), flat.startAng(), flat.endAng());
+    }
+    using FakePolyline::getArcSegAt;
+};
+
+double gDeviation = 10;
+class ChosenDeviation : public WzGiDeviation
+{
+public:
+    double deviation(std::int32_t, const WzGePoint3d&) const override { return gDeviation; }
+};
+class ChosenDeviationContext : public FakeConveyorContext
+{
+public:
+    const WzGiDeviation& eyeDeviation() const override { return chosen; }
+    ChosenDeviation chosen;
+};
+}  // namespace
+
+// Arcs drawn as samples or passed on whole, with hostile bulges, widths,
+// coordinates near overflow and deviations that are no step: whatever is
+// drawn is made of numbers, nothing throws.
+TEST_F(SimplifierPlineTest, HostileArcsGiveOnlyFiniteOutput)
+{
+    struct ArcKeeper : RecordingSimplifier
+    {
+        void circArcProc(const WzGePoint3d& c, double r, const WzGeVector3d& n, const WzGeVector3d& s, double sweep,
+                         std::int32_t, const WzGeVector3d*) override
+        {
+            values.insert(values.end(), {c.x, c.y, c.z, r, n.x, n.y, n.z, s.x, s.y, s.z, sweep});
+        }
+        void ellipArcProc(const WzGeEllipArc3d& a, const WzGePoint3d*, std::uint32_t, const WzGeVector3d*) override
+        {
+            const WzGePoint3d c = a.center();
+            values.insert(values.end(), {c.x, c.y, c.z, a.majorRadius(), a.minorRadius(), a.startAng(), a.endAng()});
+        }
+        std::vector<double> values;
+    };
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    const std::vector<FakePolyline::Vertex> shapes[] = {
+        {vtx(0, 0, 1), vtx(2, 0)},
+        {vtx(0, 0, -1), vtx(2, 0, -1)},
+        {vtx(0, 0, 1), vtx(0, 0, 1), vtx(2, 0, 0.2)},
+        {vtx(0, 0, 1e-12), vtx(2, 0)},
+        {vtx(0, 0, 1e12), vtx(2, 0)},
+        {vtx(0, 0, nan), vtx(2, 0)},
+        {vtx(0, 0, 0.5, 0.2, 0.4), vtx(2, 0, -0.3, 0.4, 0.1), vtx(3, 3)},
+        {vtx(0, 0, 1, 9, 9), vtx(2, 0, 1, nan, 1)},
+        {vtx(0, 0, 1, inf, 0), vtx(2, 0)},
+        {vtx(1e299, 1e299, 0.5), vtx(-1e299, 2e299, 0.3), vtx(0, 0)},
+        {vtx(9e299, 0, 1), vtx(9.9e299, 0)},
+        {vtx(1e301, 0, 0.5), vtx(0, 1e301)},
+    };
+    const double deviations[] = {10.0, 1e-3, 0.0, -1.0, inf, nan};
+    const double scales[] = {1.0, 1e299, 3e300, 1e301, 9e307};
+    for (const auto& shape : shapes)
+        for (const bool closed : {false, true})
+            for (const std::uint32_t flags : {0u, 0x200u})
+                for (const double dev : deviations)
+                    for (const double scale : scales)
+                    {
+                        SCOPED_TRACE(testing::Message() << "shape " << (&shape - shapes) << (closed ? " closed" : "")
+                                                        << " flags " << flags << " deviation " << dev << " scale "
+                                                        << scale);
+                        gDeviation = dev;
+                        ChosenDeviationContext context;
+                        context.flags = flags;
+                        ArcKeeper keeper;
+                        keeper.pContext = &context;
+                        keeper.setDrawContext(&context);
+                        EntityLikePolyline polyline;
+                        polyline.verts = shape;
+                        polyline.closed = closed;
+                        WzGeMatrix3d xfm;
+                        xfm.setToScaling(scale);
+                        ASSERT_NO_THROW(keeper.plineProc(polyline, &xfm));
+                        for (const double v : keeper.values)
+                            ASSERT_TRUE(std::isfinite(v));
+                        for (const Output& o : keeper.outputs)
+                            for (const WzGePoint3d& p : o.points)
+                                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+                    }
 }
