@@ -703,4 +703,69 @@ TEST_F(HeldSplinesTest, AHostileHeldRecordIsRefusedAndLeavesTheSpline)
     EXPECT_FALSE(refused(whole));
     EXPECT_EQ(state(), before);
 }
+
+// A held record whose definition is planar while the curve it claims is
+// spatial (or the other way round) is refused: the curve steps through the
+// definition's coefficients with its own dimension.
+TEST_F(HeldSplinesTest, AHeldDefinitionOfAnotherDimensionIsRefused)
+{
+    WzDbDatabase* pDb = drawing(kBuiltInto);
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> ids = builtSplines(pDb);
+    WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+    values({ids[0]});
+    const std::vector<double> before = values({ids[0]});
+    WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> page(nullptr, pDb);
+    p->writeDwg(&page);
+    const std::string whole = streamBytes(page.stream());
+    int order = 0, numControlPoints = 0;
+    {
+        WzGeCurve3d* pCurve = nullptr;
+        ASSERT_EQ(static_cast<WzDbSpline*>(p.get())->getGeCurve(pCurve), eOk);
+        const auto* pNurb = static_cast<WzGeNurbCurve3d*>(pCurve);
+        ASSERT_FALSE(pNurb->isRational());
+        order = pNurb->order();
+        numControlPoints = pNurb->numControlPoints();
+        delete pCurve;
+    }
+    auto bytesOf = [](auto... values) {
+        std::string out;
+        ((out += std::string(reinterpret_cast<const char*>(&values), sizeof(values))), ...);
+        return out;
+    };
+    const std::string head = bytesOf(std::int32_t(3), true, std::int32_t(order), std::int32_t(numControlPoints),
+                                     std::int32_t(3), false);
+    const std::size_t at = whole.rfind(head);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t n = std::size_t(numControlPoints), knotsAt = at + head.size();
+    const std::size_t pointsAt = knotsAt + (n + std::size_t(order)) * sizeof(double);
+    // The same definition with its control points dropped to the plane.
+    std::string planar = whole.substr(0, at) +
+                         bytesOf(std::int32_t(3), true, std::int32_t(order), std::int32_t(numControlPoints),
+                                 std::int32_t(2), false) +
+                         whole.substr(knotsAt, pointsAt - knotsAt);
+    for (std::size_t i = 0; i < n; ++i) planar += whole.substr(pointsAt + i * 3 * sizeof(double), 2 * sizeof(double));
+    planar += whole.substr(pointsAt + n * 3 * sizeof(double));
+    // And a planar curve claiming the spatial definition as held.
+    std::string spatial = whole;
+    const std::int32_t two = 2;
+    std::memcpy(spatial.data() + at, &two, 4);
+    for (const std::string& bytes : {planar, spatial})
+    {
+        WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> record(nullptr, pDb);
+        record.writeBytes(bytes.data(), std::uint32_t(bytes.size()));
+        record.seek(0, 0);
+        bool refused = true;
+        try
+        {
+            refused = p->readDwg(&record) != eOk;
+        }
+        catch (const WzError&)
+        {
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_FALSE(p->isErased());
+        EXPECT_EQ(values({ids[0]}), before);
+    }
+}
 } // namespace whole_state_undo
