@@ -1066,7 +1066,9 @@ struct SplineStoreStep
         SplImpl* p = &r.self;
         if (r.held)
         {
-            if (!p->m_curve.nurbImpl().setHeldState(*r.held)) return eInvalidInput;
+            // Refused as the held step refuses, the spline left as it was: a
+            // held record is no file definition to erase the spline for.
+            if (!p->m_curve.nurbImpl().setHeldState(*r.held)) throw WzError_DwgObjectImproperlyRead();
             p->m_status = r.status;
             p->m_splineFlags = r.flags;
             p->m_knotParameterization = r.knotParam;

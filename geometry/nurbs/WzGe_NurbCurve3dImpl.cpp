@@ -195,6 +195,9 @@ bool WzGe_NurbCurve3dImpl::setHeldState(const WzGeNurbHeldState& h)
     WzSisl::CurvePtr curve;
     if (h.hasDefinition)
     {
+        // The curve steps through the coefficients with its own dimension.
+        if (h.definitionDimension != h.dimension)
+            return false;
         const std::size_t n = std::size_t(std::max(h.numControlPoints, 0));
         const std::size_t d = std::size_t(std::max(h.definitionDimension, 0));
         if (h.knots.size() != n + std::size_t(std::max(h.order, 0)) || h.coefficients.size() != n * d ||

@@ -511,6 +511,20 @@ protected:
                           WzGeVector3d());
         pView->transformBy(twist);
         ids.push_back(pModel->appendEntity(pView.get()));
+        // Closed fit data and a periodic definition.
+        auto pClosed = WzDbSpline::createObject();
+        pClosed->applyDatabaseDefaults(pDb);
+        pClosed->setFitData(arrayOf<WzGePoint3d>({WzGePoint3d(0.0, 0.0, 0.0), WzGePoint3d(2.0, 1.0, 0.3), WzGePoint3d(1.0, 3.0, -0.2), WzGePoint3d(-1.0, 1.5, 0.1), WzGePoint3d(0.0, 0.0, 0.0)}), 3, 0.0,
+                            WzGeVector3d(), WzGeVector3d());
+        pClosed->transformBy(twist);
+        ids.push_back(pModel->appendEntity(pClosed.get()));
+        auto pPeriodic = WzDbSpline::createObject();
+        pPeriodic->applyDatabaseDefaults(pDb);
+        pPeriodic->setNurbsData(3, false, true, true,
+                                arrayOf<WzGePoint3d>({WzGePoint3d(0.0, 0.0, 0.0), WzGePoint3d(2.0, 0.0, 0.5), WzGePoint3d(3.0, 2.0, 0.0), WzGePoint3d(1.0, 3.0, -0.5), WzGePoint3d(-1.0, 2.0, 0.0), WzGePoint3d(0.0, 0.0, 0.0), WzGePoint3d(2.0, 0.0, 0.5), WzGePoint3d(3.0, 2.0, 0.0)}),
+                                arrayOf<double>({-3.0, -2.0, -1.0, 0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0}), WzArray<double>(), 1e-10);
+        pPeriodic->transformBy(twist);
+        ids.push_back(pModel->appendEntity(pPeriodic.get()));
         return ids;
     }
 
@@ -703,4 +717,185 @@ TEST_F(HeldSplinesTest, AHostileHeldRecordIsRefusedAndLeavesTheSpline)
     EXPECT_FALSE(refused(whole));
     EXPECT_EQ(state(), before);
 }
+
+// One undo group sets a spline from fit points and then from control
+// points: undo gives back the first spline, redo the last, and an undo of a
+// paged-out spline gives it back the same.
+TEST_F(HeldSplinesTest, FitThenControlPointsInOneGroupUndoAndRedo)
+{
+    WzDbDatabase* pDb = drawing(kBuiltInto);
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> ids = builtSplines(pDb);
+    const std::vector<WzDbObjectId> spline = {ids[0]};
+    values(spline);
+    filed(pDb, spline);
+    const std::vector<double> before = values(spline);
+    const std::vector<std::string> filedBefore = filed(pDb, spline);
+    auto change = [&] {
+        WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+        auto* pSpline = static_cast<WzDbSpline*>(p.get());
+        pSpline->setFitData(arrayOf<WzGePoint3d>({WzGePoint3d(0.0, 0.0, 0.0), WzGePoint3d(1.0, 1.0, 0.5), WzGePoint3d(2.0, -1.0, 0.0), WzGePoint3d(0.0, 0.0, 0.0)}), 3, 0.0,
+                            WzGeVector3d(), WzGeVector3d());
+        pSpline->setNurbsData(3, false, false, false,
+                              arrayOf<WzGePoint3d>({WzGePoint3d(0.0, 0.0, 0.0), WzGePoint3d(1.0, 3.0, 0.0), WzGePoint3d(2.0, -3.0, 1.0), WzGePoint3d(4.0, 1.0, 0.0), WzGePoint3d(5.0, 0.0, 2.0)}),
+                              arrayOf<double>({0.0, 0.0, 0.0, 0.0, 0.5, 1.0, 1.0, 1.0, 1.0}), WzArray<double>(), 1e-10);
+    };
+    pDb->startUndoRecord();
+    change();
+    values(spline);
+    filed(pDb, spline);
+    const std::vector<double> changed = values(spline);
+    const std::vector<std::string> filedChanged = filed(pDb, spline);
+    ASSERT_NE(changed, before);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(values(spline), before);
+    EXPECT_EQ(filed(pDb, spline), filedBefore);
+    EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+    EXPECT_EQ(values(spline), changed);
+    EXPECT_EQ(filed(pDb, spline), filedChanged);
+
+    WzStaticRxObject<MemoryPageController> controller(pDb);
+    const auto pPager = WzDbPager::create(&controller);
+    ASSERT_TRUE(pPager);
+    pPager->pageOut(ids[0]);
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(values(spline), before);
+    EXPECT_EQ(filed(pDb, spline), filedBefore);
+}
+
+// A held record whose definition is planar while the curve it claims is
+// spatial (or the other way round) is refused: the curve steps through the
+// definition's coefficients with its own dimension.
+TEST_F(HeldSplinesTest, AHeldDefinitionOfAnotherDimensionIsRefused)
+{
+    WzDbDatabase* pDb = drawing(kBuiltInto);
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> ids = builtSplines(pDb);
+    WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForWrite);
+    values({ids[0]});
+    const std::vector<double> before = values({ids[0]});
+    WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> page(nullptr, pDb);
+    p->writeDwg(&page);
+    const std::string whole = streamBytes(page.stream());
+    int order = 0, numControlPoints = 0;
+    {
+        WzGeCurve3d* pCurve = nullptr;
+        ASSERT_EQ(static_cast<WzDbSpline*>(p.get())->getGeCurve(pCurve), eOk);
+        const auto* pNurb = static_cast<WzGeNurbCurve3d*>(pCurve);
+        ASSERT_FALSE(pNurb->isRational());
+        order = pNurb->order();
+        numControlPoints = pNurb->numControlPoints();
+        delete pCurve;
+    }
+    auto bytesOf = [](auto... values) {
+        std::string out;
+        ((out += std::string(reinterpret_cast<const char*>(&values), sizeof(values))), ...);
+        return out;
+    };
+    const std::string head = bytesOf(std::int32_t(3), true, std::int32_t(order), std::int32_t(numControlPoints),
+                                     std::int32_t(3), false);
+    const std::size_t at = whole.rfind(head);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t n = std::size_t(numControlPoints), knotsAt = at + head.size();
+    const std::size_t pointsAt = knotsAt + (n + std::size_t(order)) * sizeof(double);
+    // The same definition with its control points dropped to the plane.
+    std::string planar = whole.substr(0, at) +
+                         bytesOf(std::int32_t(3), true, std::int32_t(order), std::int32_t(numControlPoints),
+                                 std::int32_t(2), false) +
+                         whole.substr(knotsAt, pointsAt - knotsAt);
+    for (std::size_t i = 0; i < n; ++i) planar += whole.substr(pointsAt + i * 3 * sizeof(double), 2 * sizeof(double));
+    planar += whole.substr(pointsAt + n * 3 * sizeof(double));
+    // And a planar curve claiming the spatial definition as held.
+    std::string spatial = whole;
+    const std::int32_t two = 2;
+    std::memcpy(spatial.data() + at, &two, 4);
+    for (const std::string& bytes : {planar, spatial})
+    {
+        WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> record(nullptr, pDb);
+        record.writeBytes(bytes.data(), std::uint32_t(bytes.size()));
+        record.seek(0, 0);
+        bool refused = true;
+        try
+        {
+            refused = p->readDwg(&record) != eOk;
+        }
+        catch (const WzError&)
+        {
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_FALSE(p->isErased());
+        EXPECT_EQ(values({ids[0]}), before);
+    }
+}
+// Held records of each spline with a few bytes changed (seeded): each is
+// refused or taken, never a crash, and the spline stays in the drawing with
+// a curve that answers. About 6000 reads.
+TEST_F(HeldSplinesTest, AChangedHeldRecordIsRefusedOrTaken)
+{
+    WzDbDatabase* pDb = drawing(kBuiltInto);
+    ASSERT_TRUE(pDb);
+    const std::vector<WzDbObjectId> ids = builtSplines(pDb);
+    std::uint64_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return std::uint32_t(seed >> 33);
+    };
+    for (const WzDbObjectId& id : ids)
+    {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        auto* pSpline = static_cast<WzDbSpline*>(p.get());
+        WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> page(nullptr, pDb);
+        p->writeDwg(&page);
+        const std::string whole = streamBytes(page.stream());
+        auto read = [&](const std::string& bytes) {
+            WzStaticRxObject<WzDbPageFiler<WzDbDwgFilerWithStreamBuf>> record(nullptr, pDb);
+            record.writeBytes(bytes.data(), std::uint32_t(bytes.size()));
+            record.seek(0, 0);
+            try
+            {
+                return p->readDwg(&record);
+            }
+            catch (const WzError& e)
+            {
+                return e.code();
+            }
+        };
+        // The spline's own rows lie in the last two thirds of the record.
+        const std::size_t from = whole.size() / 3;
+        for (int round = 0; round < 1000; ++round)
+        {
+            std::string bytes = whole;
+            for (int flips = 1 + int(next() % 4); flips > 0; --flips)
+            {
+                const std::size_t at = from + next() % (whole.size() - from);
+                const std::int32_t count = std::int32_t(next() % 40) - 5;
+                switch (next() % 3)
+                {
+                case 0: bytes[at] = char(next()); break;
+                case 1: bytes[at] = char(bytes[at] ^ (1 << (next() % 8))); break;
+                default:
+                    if (at + 4 <= bytes.size()) std::memcpy(bytes.data() + at, &count, 4);
+                }
+            }
+            read(bytes);
+            ASSERT_FALSE(p->isErased()) << "round " << round;
+            double start = 0.0, end = 0.0;
+            WzGePoint3d q;
+            try
+            {
+                pSpline->getStartParam(start);
+                pSpline->getEndParam(end);
+                pSpline->getPointAtParam((start + end) / 2.0, q);
+                WzStaticRxObject<WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>> copy(nullptr, pDb);
+                p->writeDwg(&copy);
+            }
+            catch (const WzError&)
+            {
+            }
+            ASSERT_EQ(read(whole), eOk) << "round " << round;
+        }
+    }
+}
+
+
 } // namespace whole_state_undo
