@@ -14,6 +14,7 @@
 #include "database/filing/DxfLoadResolver.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -358,7 +359,7 @@ struct PlanePositionDwgStep
 // normal is validated again on a read, either of which may move a last bit.
 bool filesHeldPlacement(int kind)
 {
-    return kind == WzDbFiler::CopyFiler || kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+    return carriesHeldStateOrCopy(kind);
 }
 
 // Undo and page records also carry the registration with the block and the

@@ -10,6 +10,7 @@
 #include "database/curves/WzDbPolylinesImpl.h"
 #include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -171,7 +172,7 @@ namespace
 // type as held (a DXF record's 3D bit and any 75 it gave).
 bool filesHeldFlags(WzDbFiler::Kind kind) noexcept
 {
-    return kind == WzDbFiler::CopyFiler || kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+    return carriesHeldStateOrCopy(kind);
 }
 } // namespace
 

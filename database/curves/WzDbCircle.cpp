@@ -11,6 +11,7 @@
 #include "database/entities/WzDbFieldTable.h"
 #include "database/entities/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "geometry/curves/WzGeCircArc3d.h"
@@ -301,7 +302,7 @@ void WzDbCircleImpl::CentreToWorld::readR12Dwg(WzDbR12DwgRecord&, WzDbCircleImpl
 
 bool WzDbCircleImpl::filesHeldValues(int kind) noexcept
 {
-    return kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+    return carriesHeldState(kind);
 }
 
 void WzDbCircleImpl::HeldValues::readDwg(WzDbDwgFiler* pFiler, WzDbCircleImpl& record)

@@ -9,6 +9,7 @@
 #include "database/entities/WzDbEllipseAngles.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -473,7 +474,7 @@ struct EllipseArcFromValues
 // arc to the last bit.
 bool filesHeldArc(int kind)
 {
-    return kind == WzDbFiler::CopyFiler || kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+    return carriesHeldStateOrCopy(kind);
 }
 
 struct EllipseHeldArc

@@ -5,6 +5,7 @@
 #include "database/curves/WzDbCurvesImpl.h"
 #include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "runtime/versions/WzDwgVersion.h"
@@ -183,7 +184,7 @@ struct HelixStoreStep
 // the parameters' to rebuild, which a curve held apart from them is not.
 bool helixFilesHeldFlags(int kind) noexcept
 {
-    return kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+    return carriesHeldState(kind);
 }
 
 struct HelixHeldFlagsStep

@@ -10,6 +10,7 @@
 #include "database/curves/WzDbPolylineFromGeCurve.h"
 #include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -1379,7 +1380,7 @@ struct PlineDxfNormalStep
 // The identifiers go with the rows of the record's release.
 bool filesHeldPline(int kind)
 {
-    return kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+    return carriesHeldState(kind);
 }
 struct PlineHeldStateStep
 {

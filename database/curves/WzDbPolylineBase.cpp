@@ -9,6 +9,7 @@
 #include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDbHeldStateKinds.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -407,7 +408,7 @@ namespace
 {
 bool carriesEveryOwnedId(WzDbFiler::Kind kind) noexcept
 {
-    return kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+    return carriesHeldState(kind);
 }
 } // namespace
 

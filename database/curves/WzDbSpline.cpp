@@ -9,6 +9,7 @@
 #include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "geometry/base/WzGeExtents3d.h"
@@ -852,7 +853,7 @@ struct SplineControlPointsStep
 // left alone: proxy graphics read through it.
 bool filesHeldSpline(int kind) noexcept
 {
-    return kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+    return carriesHeldState(kind);
 }
 
 std::vector<double> readHeldDoubles(WzDbDwgFiler* pFiler, std::uint64_t count)

@@ -10,6 +10,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDbHeldStateKinds.h"
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbHatchBoundaryFiling.h"
 #include "database/hatch/WzDbHatchEdgeCurves.h"
@@ -217,7 +218,7 @@ template <class V, class R> void visitHatchFields(V& visit, R& r, const HatchFil
 
 bool filesHeldValues(WzDbFiler::Kind kind)
 {
-    return kind == WzDbFiler::CopyFiler || kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+    return carriesHeldStateOrCopy(kind);
 }
 
 // Kinds of filer that carry only the references of the loops.

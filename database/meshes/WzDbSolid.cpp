@@ -3,6 +3,7 @@
 // along the normal).
 
 #include "database/meshes/WzDbSolid.h"
+#include "database/filing/WzDbHeldStateKinds.h"
 #include "database/meshes/WzDbTrace.h"
 
 #include <cmath>
@@ -170,7 +171,7 @@ struct TraceCornersStep
 // one within 1e-10 of 0 for none.
 bool filesHeldCorners(int kind)
 {
-    return kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+    return carriesHeldState(kind);
 }
 struct TraceHeldCornersStep
 {

@@ -8,6 +8,7 @@
 #include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
@@ -319,7 +320,7 @@ void WzDbObjectImpl::writeReactorsAndExtDict(WzDbDwgFiler* pFiler) const
     {
         // An erased dictionary counts as none in a file, but undo and page
         // records keep its id: undoing the erase must find it linked again.
-        const bool held = pFiler->kind() == WzDbFiler::UndoFiler || pFiler->kind() == WzDbFiler::PageFiler;
+        const bool held = carriesHeldState(pFiler->kind());
         const bool none = extDict.isNull() || (extDict.isErased() && !held);
         pFiler->writeBool(none);
         if (!none) pFiler->writeHardOwnershipId(extDict);

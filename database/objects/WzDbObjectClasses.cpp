@@ -1,6 +1,7 @@
 #include "database/objects/WzDbObjectClasses.h"
 
 #include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbObjectClassesImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -35,7 +36,7 @@ namespace
 {
 bool holdsTransactionData(const WzDbDwgFiler* pFiler)
 {
-    return pFiler->kind() == WzDbFiler::UndoFiler || pFiler->kind() == WzDbFiler::PageFiler;
+    return carriesHeldState(pFiler->kind());
 }
 // A count of the record: the maps grow as entries are read, so a count
 // beyond the data ends in a read error.

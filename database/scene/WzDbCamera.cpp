@@ -12,6 +12,7 @@
 #include "database/dbcontext/WzAbstractViewPE.h"
 #include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTreeImpl.h"
@@ -416,7 +417,7 @@ struct CameraViewLink
     }
 };
 
-bool filesHeldState(WzDbFiler::Kind k) noexcept { return k == WzDbFiler::UndoFiler || k == WzDbFiler::PageFiler; }
+bool filesHeldState(WzDbFiler::Kind k) noexcept { return carriesHeldState(k); }
 
 // The camera as it is held, for records that stay in memory: the link is
 // taken back as it was, without settling it with the view again (the view's

@@ -9,6 +9,7 @@
 #include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzDbCloneFilers.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -359,7 +360,7 @@ struct BlockReferenceListStep
 // references.
 bool filesHeldBlockState(WzDbFiler::Kind kind)
 {
-    return kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+    return carriesHeldState(kind);
 }
 struct BlockHeldStateStep
 {

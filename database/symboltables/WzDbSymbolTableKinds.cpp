@@ -8,6 +8,7 @@
 #include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
@@ -170,7 +171,7 @@ namespace
 // has: the list is not written to files, and a record would lose it.
 bool holdsStyleIds(const WzDbDwgFiler* pFiler)
 {
-    return pFiler->kind() == WzDbFiler::UndoFiler || pFiler->kind() == WzDbFiler::PageFiler;
+    return carriesHeldState(pFiler->kind());
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
+#include "database/filing/WzDbHeldStateKinds.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
@@ -827,7 +828,7 @@ struct RowRanges
 // replaces the cells drops them.
 bool filesHeldTableState(int kind)
 {
-    return kind == WzDbFiler::CopyFiler || kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
+    return carriesHeldStateOrCopy(kind);
 }
 
 struct TableHeldStateStep
