@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace wz::platform
 {
@@ -17,6 +23,26 @@ std::uint32_t binOf(std::uint32_t pixel) noexcept
 int channelOfBin(std::uint32_t bin, int channel) noexcept
 {
     return static_cast<int>((bin >> (10 - 5 * channel)) & 0x1Fu);
+}
+
+// The end of the run of pixels equal to `pixel` that starts at `i`: drawings
+// are mostly long runs of one colour, so runs are skipped several pixels at a
+// time instead of being compared pixel by pixel.
+std::size_t paletteRunEnd(const std::uint32_t* pPixels, std::size_t i, std::size_t count, std::uint32_t pixel) noexcept
+{
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi32(static_cast<int>(pixel));
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pPixels + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pPixels + i + 4));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi32(a, wanted))) |
+                              static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi32(b, wanted))) << 16;
+        if (same != 0xFFFFFFFFu) return i + static_cast<std::size_t>(std::countr_one(same)) / 4;
+    }
+#endif
+    while (i < count && pPixels[i] == pixel) ++i;
+    return i;
 }
 
 struct MedianBox
@@ -35,7 +61,7 @@ bool WzImagePalette::buildExact(const std::uint32_t* pPixels, std::size_t count)
     m_slotColour.assign(kSlots, kEmptySlot);
     m_slotIndex.assign(kSlots, 0);
     std::uint32_t last = kEmptySlot;
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; i = paletteRunEnd(pPixels, i + 1, count, pPixels[i]))
     {
         const std::uint32_t colour = pPixels[i] & 0x00FFFFFFu;
         if (colour == last) continue;
@@ -165,15 +191,18 @@ void WzImagePalette::mapRow(const std::uint32_t* pPixels, std::size_t count, std
     }
     std::uint32_t last = kEmptySlot;
     std::uint8_t lastIndex = 0;
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count;)
     {
-        const std::uint32_t colour = pPixels[i] & 0x00FFFFFFu;
+        const std::uint32_t pixel = pPixels[i];
+        const std::uint32_t colour = pixel & 0x00FFFFFFu;
         if (colour != last)
         {
             last = colour;
             lastIndex = exactIndex(colour);
         }
-        pIndices[i] = lastIndex;
+        const std::size_t end = paletteRunEnd(pPixels, i + 1, count, pixel);
+        std::memset(pIndices + i, lastIndex, end - i);
+        i = end;
     }
 }
 } // namespace wz::platform

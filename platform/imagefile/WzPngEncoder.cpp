@@ -89,6 +89,11 @@ bool writePng(png_structp png, png_infop info, PngWriteState& state, const WzIma
     png_set_filter(png, PNG_FILTER_TYPE_BASE, indexed ? PNG_FILTER_NONE : PNG_FILTER_SUB);
     png_set_compression_level(png, 1);
     if (indexed) png_set_compression_strategy(png, Z_RLE);
+#ifdef PNG_CHECK_FOR_INVALID_INDEX_SUPPORTED
+    // Every index comes from the palette written above: libpng's scan of each
+    // row for indices past the palette would find nothing.
+    if (indexed) png_set_check_for_invalid_index(png, 0);
+#endif
     png_write_info(png, info);
     if (!indexed) png_set_bgr(png);
     const std::size_t width = static_cast<std::size_t>(image.width);
