@@ -1,6 +1,7 @@
 #include "converter/CIMGRender.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "converter/CQuarvelApp.h"
@@ -27,6 +28,7 @@
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
 #include "platform/WzFileSystem.h"
+#include "platform/WzPageBuffer.h"
 #include "platform/imagefile/WzImageFile.h"
 #include "platform/WzPlatformText.h"
 #include "render/layout/WzDbLayoutViews.h"
@@ -77,15 +79,18 @@ std::int32_t roundSaturated(double value)
 // no limit); see failImageBuffersAfter.
 std::atomic<int> g_imageBuffersLeft{-1};
 
-// A pixel buffer of `count` pixels, null when the memory cannot be had.
-std::unique_ptr<std::uint32_t[]> newImageBuffer(std::size_t count)
+// A pixel buffer of `count` pixels, empty when the memory cannot be had.
+// Page-backed: the pixels are written once over the whole image as soon as
+// they are had, so huge pages spare most of the page faults.
+wz::platform::WzPageBuffer newImageBuffer(std::size_t count)
 {
     for (int left = g_imageBuffersLeft.load(); left >= 0;)
     {
-        if (left == 0) return nullptr;
+        if (left == 0) return {};
         if (g_imageBuffersLeft.compare_exchange_weak(left, left - 1)) break;
     }
-    return std::unique_ptr<std::uint32_t[]>(new (std::nothrow) std::uint32_t[count]);
+    if (count > SIZE_MAX / sizeof(std::uint32_t)) return {};
+    return wz::platform::WzPageBuffer(count * sizeof(std::uint32_t));
 }
 
 // The image of one conversion: its pixels (32-bit ARGB, rows from the top)
@@ -99,10 +104,11 @@ public:
     ImageBitmap(int width, int height, std::uint32_t background)
     {
         const std::size_t count = std::size_t(width) * std::size_t(height);
-        std::unique_ptr<std::uint32_t[]> pixels = newImageBuffer(count);
+        wz::platform::WzPageBuffer pixels = newImageBuffer(count);
         if (!pixels) return;
         const bool opaque = (background >> 24) == 0xFFu;
-        std::fill(pixels.get(), pixels.get() + count, opaque ? background : 0u);
+        std::uint32_t* pFirst = static_cast<std::uint32_t*>(pixels.data());
+        std::fill(pFirst, pFirst + count, opaque ? background : 0u);
         attach(width, height, std::move(pixels));
         if (!opaque && m_pGraphics) GdipGraphicsClear(m_pGraphics, background);
     }
@@ -116,7 +122,7 @@ public:
     }
     GpBitmap* bitmap() const noexcept { return m_pBitmap; }
     GpGraphics* graphics() const noexcept { return m_pGraphics; }
-    std::uint32_t* pixels() const noexcept { return m_pixels.get(); }
+    std::uint32_t* pixels() const noexcept { return static_cast<std::uint32_t*>(m_pixels.data()); }
     std::size_t pixelCount() const noexcept { return std::size_t(m_width) * std::size_t(m_height); }
     int width() const noexcept { return m_width; }
     int height() const noexcept { return m_height; }
@@ -131,8 +137,10 @@ public:
         const int w = m_width, h = m_height;
         const bool quarter = (type & 1) != 0;
         const int nw = quarter ? h : w, nh = quarter ? w : h;
-        std::unique_ptr<std::uint32_t[]> turned = newImageBuffer(pixelCount());
-        if (!turned) return false;
+        wz::platform::WzPageBuffer turnedBuffer = newImageBuffer(pixelCount());
+        if (!turnedBuffer) return false;
+        std::uint32_t* turned = static_cast<std::uint32_t*>(turnedBuffer.data());
+        const std::uint32_t* source = pixels();
         for (int y = 0; y < nh; ++y)
         {
             for (int x = 0; x < nw; ++x)
@@ -146,16 +154,16 @@ public:
                 case 2: sx = w - 1 - fx, sy = h - 1 - y; break;
                 default: sx = w - 1 - y, sy = fx; break;
                 }
-                turned[std::size_t(y) * nw + x] = m_pixels[std::size_t(sy) * w + sx];
+                turned[std::size_t(y) * nw + x] = source[std::size_t(sy) * w + sx];
             }
         }
         detach();
-        attach(nw, nh, std::move(turned));
+        attach(nw, nh, std::move(turnedBuffer));
         return true;
     }
 
 private:
-    void attach(int width, int height, std::unique_ptr<std::uint32_t[]> pixels)
+    void attach(int width, int height, wz::platform::WzPageBuffer pixels)
     {
         m_width = width;
         m_height = height;
@@ -163,7 +171,7 @@ private:
         // Premultiplied: the library draws straight into these pixels (every
         // pixel is opaque, so the values are those of plain ARGB).
         if (GdipCreateBitmapFromScan0(width, height, width * 4, WzGdipPixelFormat32bppPARGB,
-                                      reinterpret_cast<std::uint8_t*>(m_pixels.get()), &m_pBitmap) != WzGdipOk)
+                                      static_cast<std::uint8_t*>(m_pixels.data()), &m_pBitmap) != WzGdipOk)
             m_pBitmap = nullptr;
         if (m_pBitmap && GdipGetImageGraphicsContext(m_pBitmap, &m_pGraphics) != WzGdipOk) m_pGraphics = nullptr;
     }
@@ -176,7 +184,7 @@ private:
 
     int m_width = 0;
     int m_height = 0;
-    std::unique_ptr<std::uint32_t[]> m_pixels;
+    wz::platform::WzPageBuffer m_pixels;
     GpBitmap* m_pBitmap = nullptr;
     GpGraphics* m_pGraphics = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "platform/WzPageBuffer.h"
 #include "platform/WzPlatformFile.h"
 #include "runtime/text/WzCharMapper.h"
 #include "runtime/errors/WzError.h"
@@ -203,29 +204,36 @@ void WzRdFileBuf::open(const WzString& path, std::uint32_t shareMode, std::uint3
         // memory a load needs.
         std::unique_ptr<std::uint8_t[]> pWindow(new (std::nothrow) std::uint8_t[kWindowSize]);
         if (!pWindow) return;
-        m_pData = std::move(pWindow);
+        m_pData = pWindow.get();
+        m_window = std::move(pWindow);
         m_windowed = true;
         m_nSize = static_cast<std::uint64_t>(nSize);
         m_nPos = 0;
         m_windowStart = m_windowLength = 0;
         return;
     }
-    std::unique_ptr<std::uint8_t[]> pData(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(nSize)]);
-    if (!pData) return;
-    const std::int64_t nRead = pf::fileRead(m_fd, pData.get(), static_cast<std::size_t>(nSize));
+    // Page-backed: a file read whole fills fresh memory, and huge pages spare
+    // most of the page faults that filling costs. It is still a copy, not a
+    // mapping, so that another process cutting the file short cannot fault us.
+    pf::WzPageBuffer data(static_cast<std::size_t>(nSize));
+    if (!data) return;
+    const std::int64_t nRead = pf::fileRead(m_fd, data.data(), static_cast<std::size_t>(nSize));
     if (nRead != nSize)
     {
         pf::fileSeek(m_fd, 0, kSeekFromStart);
         return;
     }
-    m_pData = std::move(pData);
+    m_whole = std::move(data);
+    m_pData = static_cast<std::uint8_t*>(m_whole.data());
     m_nSize = static_cast<std::uint64_t>(nSize);
     m_nPos = 0;
 }
 
 void WzRdFileBuf::close()
 {
-    m_pData.reset();
+    m_pData = nullptr;
+    m_window.reset();
+    m_whole.reset();
     m_nSize = 0;
     m_nPos = 0;
     m_windowed = false;
@@ -244,7 +252,7 @@ bool WzRdFileBuf::moveWindow(std::uint64_t at)
     std::size_t got = 0;
     while (got < want)
     {
-        const std::int64_t n = pf::fileRead(m_fd, m_pData.get() + got, want - got);
+        const std::int64_t n = pf::fileRead(m_fd, m_pData + got, want - got);
         if (n < 0) throwFileError(eFileInternalError);
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
@@ -304,7 +312,7 @@ void WzRdFileBuf::readBytes(void* pDest, std::uint32_t nCount)
     if (nCount > m_nSize - m_nPos) throwFileError(eUnexpectedEndOfFile);
     if (!m_windowed)
     {
-        if (nCount) std::memcpy(pDest, m_pData.get() + m_nPos, nCount);
+        if (nCount) std::memcpy(pDest, m_pData + m_nPos, nCount);
         m_nPos += nCount;
         return;
     }
@@ -317,7 +325,7 @@ void WzRdFileBuf::readBytes(void* pDest, std::uint32_t nCount)
     {
         if (!inWindow(at, 1) && !moveWindow(at)) throwFileError(eUnexpectedEndOfFile);
         const std::uint64_t step = std::min(left, m_windowStart + m_windowLength - at);
-        std::memcpy(p, m_pData.get() + (at - m_windowStart), static_cast<std::size_t>(step));
+        std::memcpy(p, m_pData + (at - m_windowStart), static_cast<std::size_t>(step));
         p += step;
         at += step;
         left -= step;
@@ -328,11 +336,11 @@ void WzRdFileBuf::readBytes(void* pDest, std::uint32_t nCount)
 const std::uint8_t* WzRdFileBuf::contiguousBytes(std::uint64_t nBytes)
 {
     if (!m_pData || nBytes > m_nSize - m_nPos) return nullptr;
-    if (!m_windowed) return m_pData.get() + m_nPos;
+    if (!m_windowed) return m_pData + m_nPos;
     // Bytes the window can hold are handed out from it.
     if (nBytes > kWindowSize) return nullptr;
     if (!inWindow(m_nPos, nBytes) && (!moveWindow(m_nPos) || !inWindow(m_nPos, nBytes))) return nullptr;
-    return m_pData.get() + (m_nPos - m_windowStart);
+    return m_pData + (m_nPos - m_windowStart);
 }
 
 void WzRdFileBuf::writeByte(std::uint8_t) { throwFileError(eFileWriteError); }
@@ -360,13 +368,13 @@ void WzRdFileBuf::copyRangeTo(WzStreamBuf* pDest, std::uint64_t start, std::uint
         {
             if (!inWindow(start, 1) && !moveWindow(start)) throwFileError(eUnexpectedEndOfFile);
             const std::uint64_t n = std::min(end - start, m_windowStart + m_windowLength - start);
-            pDest->writeBytes(m_pData.get() + (start - m_windowStart), static_cast<std::uint32_t>(n));
+            pDest->writeBytes(m_pData + (start - m_windowStart), static_cast<std::uint32_t>(n));
             start += n;
             continue;
         }
         const std::uint32_t n = static_cast<std::uint32_t>(
             std::min<std::uint64_t>(end - start, std::numeric_limits<std::uint32_t>::max()));
-        pDest->writeBytes(m_pData.get() + start, n);
+        pDest->writeBytes(m_pData + start, n);
         start += n;
     }
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/WzPageBuffer.h"
 #include "runtime/objects/WzRxSystemServices.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/text/WzString.h"
@@ -97,8 +98,10 @@ private:
         return at >= m_windowStart && n <= m_windowLength && at - m_windowStart <= m_windowLength - n;
     }
 
-    // The whole file, or the window's bytes.
-    std::unique_ptr<std::uint8_t[]> m_pData;
+    // The whole file (in m_whole), or the window's bytes (in m_window).
+    std::uint8_t* m_pData = nullptr;
+    wz::platform::WzPageBuffer m_whole;
+    std::unique_ptr<std::uint8_t[]> m_window;
     std::uint64_t m_nSize = 0;
     std::uint64_t m_nPos = 0;
     bool m_windowed = false;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -351,6 +352,67 @@ TEST(ImagePaletteTest, ExactPaletteKeepsFirstSeenOrderAndRefuses257)
     EXPECT_EQ(palette.size(), 256u);
     EXPECT_FALSE(palette.buildExact(many.data(), 257));
     EXPECT_EQ(palette.size(), 0u);
+}
+
+// Runs of equal pixels are skipped several at a time: runs that end exactly
+// at, just before and just past a row's end or a block of eight, rows of odd
+// widths, pixels that differ only in alpha inside a run, and the 1, 2, 256
+// and 257 colour edges. The indices are checked against a first-seen map
+// built here, and the PNG made from each image decodes to its pixels.
+TEST(ImagePaletteTest, RunsAtRowEndsAndOddWidthsMapToTheFirstSeenIndices)
+{
+    struct Case
+    {
+        const char* name;
+        int width, height;
+        unsigned colours;  // distinct colours, cycled through the runs
+        int run;           // pixels of each run (0: one colour per row)
+        bool alphaInRuns;  // every other pixel of a run with another alpha
+    } const cases[] = {
+        {"one colour", 33, 5, 1, 0, false},     {"two colours, row runs", 17, 9, 2, 0, false},
+        {"runs of 7 over width 9", 9, 11, 2, 7, false}, {"runs of 8 over width 8", 8, 6, 3, 8, false},
+        {"runs of 9 over width 16", 16, 7, 5, 9, false}, {"single pixels", 1, 300, 256, 1, false},
+        {"alpha inside runs", 31, 9, 4, 5, true}, {"256 colours in runs of 3", 97, 13, 256, 3, false},
+        {"257 colours", 97, 13, 257, 3, false},
+    };
+    ImageScratch scratch;
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        TestImage image{c.width, c.height, {}};
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+            {
+                const std::size_t i = std::size_t(y) * c.width + x;
+                const std::size_t runIndex = c.run == 0 ? std::size_t(y) : i / std::size_t(c.run);
+                const std::uint32_t rgb = std::uint32_t(runIndex % c.colours) * 0x00010307u & 0xFFFFFFu;
+                const std::uint32_t alpha = c.alphaInRuns && (i % 2) ? 0x7F000000u : 0xFF000000u;
+                image.pixels.push_back(alpha | rgb);
+            }
+        std::map<std::uint32_t, int> firstSeen;
+        std::vector<int> expected;
+        for (std::uint32_t p : image.pixels)
+            expected.push_back(firstSeen.emplace(p & 0xFFFFFFu, int(firstSeen.size())).first->second);
+
+        WzImagePalette palette;
+        const bool exact = palette.buildExact(image.pixels.data(), image.pixels.size());
+        ASSERT_EQ(exact, c.colours <= 256) << c.name;
+        std::string path = scratch.file("runs" + std::to_string(n++) + ".png");
+        ASSERT_FALSE(saveImageFile(path, WzImageFormat::kPng, image.view(), WzImageSaveOptions())) << c.name;
+        EXPECT_EQ(decode(path).pixels, rgbOf(image)) << c.name;
+        if (!exact) continue;
+        ASSERT_EQ(palette.size(), firstSeen.size()) << c.name;
+        for (const auto& [rgb, index] : firstSeen) EXPECT_EQ(palette.colours()[std::size_t(index)], rgb) << c.name;
+        std::vector<int> mapped;
+        std::vector<std::uint8_t> row(std::size_t(c.width) + 1, 0xAB);
+        for (int y = 0; y < c.height; ++y)
+        {
+            palette.mapRow(image.pixels.data() + std::size_t(y) * c.width, std::size_t(c.width), row.data());
+            mapped.insert(mapped.end(), row.begin(), row.begin() + c.width);
+            ASSERT_EQ(row[std::size_t(c.width)], 0xAB) << c.name << ": written past the row";
+        }
+        EXPECT_EQ(mapped, expected) << c.name;
+    }
 }
 
 // --- writing and its failures -----------------------------------------------------

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/WzPageBuffer.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzFileStreams.h"
 #include "support/WzTestSupport.h"
@@ -87,6 +89,32 @@ TEST_F(FileStreamTest, InMemoryReadStreamSeeksWithinTheFile)
     fs::resize_file(m_dir / "ten.bin", 0);
     p->seek(0, kSeekFromStart);
     EXPECT_EQ(p->readByte(), '0');
+}
+
+// Files of a size that is read whole into huge pages (just at the threshold,
+// across one huge page, short of two): every byte is the file's, the bytes
+// are in place to the end, and cutting the file after the open changes
+// nothing that is read.
+TEST_F(FileStreamTest, FilesReadWholeIntoHugePagesKeepTheirBytesWhenCut)
+{
+    const auto byteAt = [](std::size_t i) { return static_cast<char>((i * 2654435761u) >> 11); };
+    for (const std::size_t size : {wz::platform::WzPageBuffer::kHugeFrom, wz::platform::WzPageBuffer::kHugePage + 1,
+                                   2 * wz::platform::WzPageBuffer::kHugePage - 3})
+    {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = byteAt(i);
+        writeFile("whole.bin", bytes);
+        WzSmartPtr<WzStreamBuf> p = openRead("whole.bin");
+        ASSERT_TRUE(static_cast<WzRdFileBuf*>(p.get())->isInMemory()) << size;
+        fs::resize_file(m_dir / "whole.bin", 100);
+        EXPECT_EQ(p->size(), size);
+        const std::uint8_t* q = p->contiguousBytes(size);
+        ASSERT_NE(q, nullptr) << size;
+        EXPECT_EQ(std::memcmp(q, bytes.data(), size), 0) << size;
+        p->seek(-1, kSeekFromEnd);
+        EXPECT_EQ(static_cast<char>(p->readByte()), byteAt(size - 1)) << size;
+        EXPECT_EQ(thrownCode([&] { p->readByte(); }), eUnexpectedEndOfFile) << size;
+    }
 }
 
 // A file too large to hold is read through the moving window: every read,
