@@ -1,5 +1,6 @@
 #include "platform/WzPageBuffer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -10,8 +11,10 @@ namespace wz::platform
 {
 WzPageBuffer::WzPageBuffer(std::size_t nBytes) noexcept
 {
+    // No object may be larger than this (and the rounding below cannot wrap).
+    if (nBytes > static_cast<std::size_t>(PTRDIFF_MAX)) return;
     if (nBytes == 0) nBytes = 1;
-    if (nBytes >= kHugeFrom && nBytes <= SIZE_MAX - 2 * kHugePage)
+    if (nBytes >= kHugeFrom)
     {
         // Mapped with a huge page's slack, then cut to the aligned whole
         // huge pages: the system backs only aligned 2 MiB ranges with them.

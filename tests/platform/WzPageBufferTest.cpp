@@ -73,7 +73,7 @@ TEST(PageBufferTest, MovesHandOverTheBlockAndLeaveTheSourceEmpty)
         EXPECT_FALSE(c.mapped());
         c.reset();  // twice is harmless
     }
-    // An impossible size is refused, not wrapped around.
+    // A size no object can have is refused, not wrapped around.
     WzPageBuffer none(SIZE_MAX - 1);
     EXPECT_FALSE(none);
     EXPECT_EQ(none.size(), 0u);
