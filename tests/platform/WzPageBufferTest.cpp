@@ -46,7 +46,10 @@ TEST(PageBufferTest, BlocksAtTheEdgesHoldEveryByteAndLargeOnesAreHugePageAligned
         ASSERT_TRUE(buffer) << c.bytes;
         EXPECT_EQ(buffer.size(), c.bytes == 0 ? 1u : c.bytes);
         EXPECT_EQ(buffer.mapped(), c.mapped) << c.bytes;
-        if (c.mapped) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.data()) % huge, 0u) << c.bytes;
+        if (c.mapped)
+        {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.data()) % huge, 0u) << c.bytes;
+        }
         EXPECT_TRUE(pageBufferHoldsPattern(buffer, buffer.size())) << c.bytes;
     }
 }
