@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <utility>
+
+#include <unistd.h>
 
 #include "platform/WzPageBuffer.h"
 
@@ -19,6 +22,14 @@ bool pageBufferHoldsPattern(const WzPageBuffer& buffer, std::size_t nBytes)
     for (std::size_t i = 0; i < nBytes; ++i)
         if (p[i] != static_cast<std::uint8_t>(i * 131 + (i >> 12))) return false;
     return true;
+}
+
+// The process's mapped address space in bytes (first field of statm).
+std::size_t pageBufferAddressSpace()
+{
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 } // namespace
 
@@ -80,4 +91,31 @@ TEST(PageBufferTest, MovesHandOverTheBlockAndLeaveTheSourceEmpty)
     WzPageBuffer none(SIZE_MAX - 1);
     EXPECT_FALSE(none);
     EXPECT_EQ(none.size(), 0u);
+}
+
+// A mapped block is cut to its aligned huge pages when made and unmapped
+// whole when freed, however it was handed on: a head or tail left over from
+// the padding, or a partial unmap, would add up over many blocks.
+TEST(PageBufferTest, FreedBlocksGiveTheirWholeMappingBack)
+{
+    const std::size_t huge = WzPageBuffer::kHugePage;
+    const std::size_t before = pageBufferAddressSpace();
+    ASSERT_GT(before, 0u);
+    for (int round = 0; round < 64; ++round)
+    {
+        for (const std::size_t bytes : {WzPageBuffer::kHugeFrom, huge, huge + 1, 5 * huge - 4095})
+        {
+            WzPageBuffer a(bytes);
+            ASSERT_TRUE(a.mapped()) << bytes;
+            auto* p = static_cast<std::uint8_t*>(a.data());
+            p[0] = 1;
+            p[bytes - 1] = 2;
+            WzPageBuffer b(std::move(a));
+            WzPageBuffer c(3);
+            c = std::move(b);
+        }
+    }
+    // 64 rounds of 4 blocks: any leaked page per block would show as at
+    // least 1 MiB; padding left behind as up to 2 MiB per block.
+    EXPECT_LT(pageBufferAddressSpace(), before + huge / 2);
 }
