@@ -92,21 +92,31 @@ TEST_F(FileStreamTest, InMemoryReadStreamSeeksWithinTheFile)
 }
 
 // Files of a size that is read whole into huge pages (just at the threshold,
-// across one huge page, short of two): every byte is the file's, the bytes
-// are in place to the end, and cutting the file after the open changes
-// nothing that is read.
-TEST_F(FileStreamTest, FilesReadWholeIntoHugePagesKeepTheirBytesWhenCut)
+// exactly one huge page, across one, short of two, and the largest file held
+// whole, which fills its pages to the last byte): every byte is the file's,
+// the bytes are in place to the end, and cutting or growing the file after
+// the open changes nothing that is read.
+TEST_F(FileStreamTest, FilesReadWholeIntoHugePagesKeepTheirBytesWhenCutOrGrown)
 {
     const auto byteAt = [](std::size_t i) { return static_cast<char>((i * 2654435761u) >> 11); };
-    for (const std::size_t size : {wz::platform::WzPageBuffer::kHugeFrom, wz::platform::WzPageBuffer::kHugePage + 1,
-                                   2 * wz::platform::WzPageBuffer::kHugePage - 3})
+    const std::size_t huge = wz::platform::WzPageBuffer::kHugePage;
+    const struct
+    {
+        std::size_t size;
+        std::size_t sizeAfterOpen;
+    } cases[] = {{wz::platform::WzPageBuffer::kHugeFrom, 100},
+                 {huge, huge + 4096},
+                 {huge + 1, 100},
+                 {2 * huge - 3, 0},
+                 {static_cast<std::size_t>(WzRdFileBuf::kMaxInMemorySize), 3 * huge}};
+    for (const auto& [size, sizeAfterOpen] : cases)
     {
         std::string bytes(size, '\0');
         for (std::size_t i = 0; i < size; ++i) bytes[i] = byteAt(i);
         writeFile("whole.bin", bytes);
         WzSmartPtr<WzStreamBuf> p = openRead("whole.bin");
         ASSERT_TRUE(static_cast<WzRdFileBuf*>(p.get())->isInMemory()) << size;
-        fs::resize_file(m_dir / "whole.bin", 100);
+        fs::resize_file(m_dir / "whole.bin", sizeAfterOpen);
         EXPECT_EQ(p->size(), size);
         const std::uint8_t* q = p->contiguousBytes(size);
         ASSERT_NE(q, nullptr) << size;
