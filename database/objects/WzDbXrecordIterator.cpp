@@ -167,6 +167,27 @@ WzString WzDbXrecordR21IteratorImpl::readString() const
     return readWideText(p, n);
 }
 
+void WzDbXrecordIteratorImpl::readStringUnits(WzArray<char16_t>& units) const
+{
+    const WzString text = readString();
+    const int n = text.getLength();
+    units.setLogicalLength(std::uint32_t(n));
+    if (n) std::memcpy(units.asArrayPtr(), text.chars(), 2 * std::size_t(n));
+}
+
+void WzDbXrecordR21IteratorImpl::readStringUnits(WzArray<char16_t>& units) const
+{
+    // readWideText's units, without a string made per item.
+    const std::uint8_t* p = valueBytes(2);
+    const std::uint32_t count = std::uint32_t(xrecLoad(p, 2));
+    p += 2;
+    std::uint32_t n = 0;
+    while (n < count && (p[2 * n] | p[2 * n + 1])) ++n;
+    units.setLogicalLength(n);
+    char16_t* out = units.asArrayPtr();
+    for (std::uint32_t i = 0; i < n; ++i) out[i] = char16_t(p[2 * i] | p[2 * i + 1] << 8);
+}
+
 void WzDbXrecordR21IteratorImpl::writeString(int code, const WzString& text)
 {
     writeUnits(code, text.chars(), std::uint32_t(text.getLength()));

@@ -326,6 +326,7 @@ TEST_F(XrecordTest, HostileDataIsReportedNeverWalkedPast)
         EXPECT_FALSE(p->dataChain(&status)) << c.what;
         EXPECT_EQ(status, c.status) << c.what;
         EXPECT_EQ(thrownCode([&] { p->dataChain(); }), c.status) << c.what;
+        EXPECT_EQ(p->dataStatus(), c.status) << c.what;
         // The iterator reads the good items, then refuses to move past the bad one.
         const WzDbXrecordIteratorPtr it = p->newIterator();
         std::size_t read = 0;
@@ -358,6 +359,7 @@ TEST_F(XrecordTest, HostileDataIsReportedNeverWalkedPast)
             EXPECT_EQ(dataOf(p.get()).empty(), fix) << c.what;
         }
         EXPECT_TRUE(p->isDataCompatible(21));
+        EXPECT_EQ(p->dataStatus(), eOk);
     }
 }
 
