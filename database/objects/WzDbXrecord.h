@@ -77,6 +77,12 @@ public:
 
 protected:
     std::uint32_t computeDataSize(int groupCode) const override;
+    // The 16-bit little-endian word at an offset from the item's start (28
+    // when either byte lies at or past the range end).
+    std::uint32_t itemWord(std::uint32_t offset) const;
+    // Value bytes of an item of the kind: strings by their length field in
+    // the classic or the UTF-16 (wide) form.
+    std::uint32_t sizeOfKind(int kind, bool wide) const;
     WzCodePageId m_fallbackCodePage;
 };
 
