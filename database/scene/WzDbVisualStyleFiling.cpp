@@ -504,7 +504,7 @@ void WzDbVisualStyleImpl::restoreAfterLoad(WzDbObject* pObject, int format, int 
     if (!roundTrip.isOpen()) return;
     // The entries are read in place: every visual style of a drawing brings
     // dozens, and a chain of them cost more than the rest of the style's load.
-    // Unreadable data is dropped as a whole, as before any entry applies.
+    // Data with a malformed item applies no entry and goes as a whole.
     const WzDbXrecordIteratorPtr pItems = roundTrip.items();
     if (WzDbXrecordIteratorImpl* it = pItems ? pItems->impl() : nullptr)
     {
