@@ -505,11 +505,12 @@ void WzDbVisualStyleImpl::restoreAfterLoad(WzDbObject* pObject, int format, int 
     // The entries are read in place: every visual style of a drawing brings
     // dozens, and a chain of them cost more than the rest of the style's load.
     // Data with a malformed item applies no entry and goes as a whole.
-    const WzDbXrecordIteratorPtr pItems = roundTrip.items();
-    if (WzDbXrecordIteratorImpl* it = pItems ? pItems->impl() : nullptr)
+    // The iterator holds the xrecord: it is let go before the xrecord is.
+    if (const WzDbXrecordIteratorPtr pItems = roundTrip.items())
     {
+        WzDbXrecordIteratorImpl* it = pItems->impl();
         WzArray<char16_t> key;
-        while (!it->done())
+        while (it && !it->done())
         {
             if (it->groupCode() != 102) return;  // the xrecord stays for the next save
             it->readStringUnits(key);
