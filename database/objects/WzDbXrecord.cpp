@@ -83,6 +83,25 @@ WzArray<std::uint8_t> WzDbXrecordImpl::convertedData(bool toClassic, WzDbDatabas
     return out;
 }
 
+WzResult WzDbXrecordImpl::dataStatus() const
+{
+    // Sizing an item checks all that reading it does: the walk fails where
+    // building the chain would.
+    auto* pBytes = const_cast<WzArray<std::uint8_t>*>(&m_data);
+    WzDbXrecordR21IteratorImpl wide(pBytes);
+    WzDbXrecordIteratorImpl classic(pBytes);
+    WzDbXrecordIteratorImpl& it = m_bClassic ? classic : wide;
+    try
+    {
+        while (!it.done()) it.advance();
+    }
+    catch (const WzError& e)
+    {
+        return e.code();
+    }
+    return eOk;
+}
+
 // --- interface ---------------------------------------------------------------------------
 
 WzDbXrecord::WzDbXrecord(WzDbXrecordImpl* pImpl) noexcept : WzDbObject(pImpl) {}
@@ -176,6 +195,11 @@ WzResBufPtr WzDbXrecord::dataChain(WzResult* pStatus) const
         return nullptr;
     }
     return pHead;
+}
+
+WzResult WzDbXrecord::dataStatus() const
+{
+    return xrecImpl(this)->dataStatus();
 }
 
 WzResult WzDbXrecord::setDataChain(const WzResBuf* pChain)

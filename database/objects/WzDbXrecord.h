@@ -42,6 +42,12 @@ public:
     // The item at the position as a new result buffer; the position stays.
     // 28 for an item running past the data, 67 for a code without value kind.
     WzResBufPtr currentItem() const;
+    // The units of the string item at the position, as readString gives
+    // them, into a buffer the caller keeps between items.
+    virtual void readStringUnits(WzArray<char16_t>& units) const;
+    // The values of one-byte (kinds 3, 4) and 64-bit items.
+    std::uint8_t readUInt8() const;
+    std::int64_t readInt64() const;
     // Appends the buffer as an item at the position (the end of the data) and
     // moves past it. 0 when the code lies in 1 to 4999, else 67; items that
     // cannot be stored readably (codes outside 0 to 65535, no value kind,
@@ -71,8 +77,12 @@ public:
 
 protected:
     std::uint32_t computeDataSize(int groupCode) const override;
-    std::uint8_t readUInt8() const;
-    std::int64_t readInt64() const;
+    // The 16-bit little-endian word at an offset from the item's start (28
+    // when either byte lies at or past the range end).
+    std::uint32_t itemWord(std::uint32_t offset) const;
+    // Value bytes of an item of the kind: strings by their length field in
+    // the classic or the UTF-16 (wide) form.
+    std::uint32_t sizeOfKind(int kind, bool wide) const;
     WzCodePageId m_fallbackCodePage;
 };
 
@@ -81,6 +91,7 @@ class WzDbXrecordR21IteratorImpl : public WzDbXrecordIteratorImpl
 public:
     using WzDbXrecordIteratorImpl::WzDbXrecordIteratorImpl;
     WzString readString() const override;
+    void readStringUnits(WzArray<char16_t>& units) const override;
     void writeString(int groupCode, const WzString& text) override;
     // A string item from n UTF-16 units (67 past the length field's limit).
     void writeUnits(int groupCode, const char16_t* pUnits, std::uint32_t n);
@@ -117,6 +128,9 @@ public:
     // The data converted into the other form (classic when toClassic). Stops
     // at the first malformed item, answering its error code in `status`.
     WzArray<std::uint8_t> convertedData(bool toClassic, WzDbDatabase* pDb, WzResult& status) const;
+    // Whether every item reads: 0, or the code dataChain would answer for
+    // the first malformed one. Nothing is built.
+    WzResult dataStatus() const;
     void setMergeStyleBits(int style) noexcept
     {
         m_mergeFlags = std::uint8_t((m_mergeFlags & kXlateReferences) | (style & 0xFF));
@@ -176,6 +190,9 @@ class WzDbXrecord : public WzDbObject
     // (28 or 67) when no status is given; with one, the status gets the code
     // and null is answered.
     WzResBufPtr dataChain(WzResult* pStatus = nullptr) const;
+    // The status dataChain would give, without building the chain (61 unless
+    // open).
+    WzResult dataStatus() const;
     // Replaces / extends the items; 0 or 67 (see WzDbXrecordIteratorImpl::writeItem).
     WzResult setDataChain(const WzResBuf* pChain);
     WzResult appendDataChain(const WzResBuf* pChain);

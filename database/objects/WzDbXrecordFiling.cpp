@@ -423,8 +423,7 @@ void WzDbXrecordImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
             setMergeStyleBits(1);
         }
     }
-    WzResult status = eOk;
-    pXrec->dataChain(&status);
+    const WzResult status = pXrec->dataStatus();
     if (status != eOk)
     {
         ++n;

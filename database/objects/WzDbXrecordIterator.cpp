@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"
@@ -97,9 +98,19 @@ void WzDbXrecordIteratorImpl::syncEnd() noexcept
     clearCachedItem();
 }
 
+std::uint32_t WzDbXrecordIteratorImpl::itemWord(std::uint32_t offset) const
+{
+    // The two bytes at once, read-only: a walk neither copies shared data nor
+    // checks each byte apart. Past the range end, as for either byte: 28.
+    const std::uint64_t end = std::uint64_t(m_pos) + offset + 2;
+    if (!m_pBytes || end > m_end || end > m_pBytes->length()) throw WzError_InvalidIndex();
+    const std::uint8_t* p = std::as_const(*m_pBytes).asArrayPtr() + m_pos + offset;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
+}
+
 int WzDbXrecordIteratorImpl::groupCode() const
 {
-    return int(std::uint32_t(itemByte(0)) | std::uint32_t(itemByte(1)) << 8);
+    return int(itemWord(0));
 }
 
 void WzDbXrecordIteratorImpl::writeGroupCode(int code)
@@ -109,19 +120,25 @@ void WzDbXrecordIteratorImpl::writeGroupCode(int code)
     m_kind = 0;
 }
 
-std::uint32_t WzDbXrecordIteratorImpl::computeDataSize(int code) const
+std::uint32_t WzDbXrecordIteratorImpl::sizeOfKind(int kind, bool wide) const
 {
-    const int kind = dxfValueTypeOfGroupCode(code);
     if (isStringKind(kind))
-        return 3u + std::uint32_t(itemByte(2) | std::uint32_t(itemByte(3)) << 8);
+    {
+        const std::uint32_t n = itemWord(2);
+        return wide ? 2u + 2u * n : 3u + n;
+    }
     if (kind == 10) return 1u + itemByte(2);
     return fixedValueSize(kind);
 }
 
+std::uint32_t WzDbXrecordIteratorImpl::computeDataSize(int code) const
+{
+    return sizeOfKind(dxfValueTypeOfGroupCode(code), false);
+}
+
 std::uint32_t WzDbXrecordR21IteratorImpl::computeDataSize(int code) const
 {
-    if (!isStringKind(dxfValueTypeOfGroupCode(code))) return WzDbXrecordIteratorImpl::computeDataSize(code);
-    return 2u + 2u * std::uint32_t(itemByte(2) | std::uint32_t(itemByte(3)) << 8);
+    return sizeOfKind(dxfValueTypeOfGroupCode(code), true);
 }
 
 std::uint8_t WzDbXrecordIteratorImpl::readUInt8() const { return valueBytes(1)[0]; }
@@ -165,6 +182,33 @@ WzString WzDbXrecordR21IteratorImpl::readString() const
     const std::int32_t n = std::int32_t(xrecLoad(p, 2));
     p += 2;
     return readWideText(p, n);
+}
+
+void WzDbXrecordIteratorImpl::readStringUnits(WzArray<char16_t>& units) const
+{
+    const WzString text = readString();
+    const int n = text.getLength();
+    units.setLogicalLength(std::uint32_t(n));
+    if (n) std::memcpy(units.asArrayPtr(), text.chars(), 2 * std::size_t(n));
+}
+
+void WzDbXrecordR21IteratorImpl::readStringUnits(WzArray<char16_t>& units) const
+{
+    // readWideText's units, without a string made per item.
+    const std::uint8_t* p = valueBytes(2);
+    const std::uint32_t count = std::uint32_t(xrecLoad(p, 2));
+    p += 2;
+    // The item was sized, so all count units lie inside it.
+    units.setLogicalLength(count);
+    if (count == 0) return;
+    char16_t* out = units.asArrayPtr();
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(out, p, 2 * std::size_t(count));
+    else
+        for (std::uint32_t i = 0; i < count; ++i) out[i] = char16_t(p[2 * i] | p[2 * i + 1] << 8);
+    std::uint32_t n = 0;
+    while (n < count && out[n]) ++n;
+    units.setLogicalLength(n);
 }
 
 void WzDbXrecordR21IteratorImpl::writeString(int code, const WzString& text)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
@@ -425,66 +426,61 @@ namespace
 {
 // The number that follows a key's prefix: its digits (no sign) and the text
 // after them. A number too large for 32 bits reads as the largest value.
-bool vsfKeyNumber(const WzString& key, int prefixLength, std::int64_t& number, WzString& rest)
+bool vsfKeyNumber(std::u16string_view key, std::size_t prefixLength, std::int64_t& number, std::u16string_view& rest)
 {
-    // The units are read through one pointer: every visual style of a drawing
-    // brings dozens of keys.
-    const char16_t* const chars = key.chars();
-    const int length = key.getLength();
-    int i = prefixLength;
+    std::size_t i = prefixLength;
     number = 0;
-    for (; i < length && chars[i] >= u'0' && chars[i] <= u'9'; ++i)
-        number = std::min<std::int64_t>(number * 10 + (chars[i] - u'0'), std::numeric_limits<std::int32_t>::max());
+    for (; i < key.size() && key[i] >= u'0' && key[i] <= u'9'; ++i)
+        number = std::min<std::int64_t>(number * 10 + (key[i] - u'0'), std::numeric_limits<std::int32_t>::max());
     if (i == prefixLength) return false;
-    rest = WzString(chars + i);
+    rest = key.substr(i);
     return true;
 }
 
-bool vsfStartsWith(const WzString& key, const char16_t* prefix, int& prefixLength)
+bool vsfStartsWith(std::u16string_view key, std::u16string_view prefix, std::size_t& prefixLength)
 {
-    prefixLength = int(std::char_traits<char16_t>::length(prefix));
-    return key.getLength() >= prefixLength &&
-           std::char_traits<char16_t>::compare(key.chars(), prefix, std::size_t(prefixLength)) == 0;
+    prefixLength = prefix.size();
+    return key.starts_with(prefix);
 }
 
-// Applies one round-trip entry (a 102 key and its value); false stops the
-// walk there.
-bool vsfApplyEntry(WzGiVisualStyleImpl& data, const WzString& key, const WzResBuf* pValue)
+// Applies one round-trip entry (a 102 key and the item after it, read where
+// the iterator stands; null when there is none); false stops the walk there.
+bool vsfApplyEntry(WzGiVisualStyleImpl& data, std::u16string_view key, const WzDbXrecordIteratorImpl* pValue)
 {
-    int prefix = 0;
+    std::size_t prefix = 0;
     std::int64_t number = 0;
-    WzString rest;
+    std::u16string_view rest;
+    const int code = pValue ? pValue->groupCode() : 0;
     const bool oldOp = vsfStartsWith(key, u"RTVSPropertyOp", prefix);
     if (oldOp || vsfStartsWith(key, u"RTVSPost2010PropOp", prefix))
     {
-        if (!vsfKeyNumber(key, prefix, number, rest) || !rest.isEmpty() || !pValue || pValue->typeCode() != 70)
-            return false;
+        if (!vsfKeyNumber(key, prefix, number, rest) || !rest.empty() || !pValue || code != 70) return false;
         if (number >= WzGiVisualStyle::kPropertyCount) return oldOp;
-        data.setPropertyOperation(std::int32_t(number), pValue->int16Value());
+        data.setPropertyOperation(std::int32_t(number), pValue->readInt16());
         return true;
     }
     if (!vsfStartsWith(key, u"RTVSPost2010Prop", prefix) || !vsfKeyNumber(key, prefix, number, rest) ||
         number >= WzGiVisualStyle::kPropertyCount || !pValue)
         return false;
     const std::int32_t property = std::int32_t(number);
-    switch (pValue->typeCode())
+    switch (code)
     {
-    case 1: data.setPropertyValue(property, pValue->stringValue(), 1); break;
-    case 140: data.setPropertyValue(property, pValue->doubleValue(), 1); break;
-    case 280: data.setPropertyValue(property, pValue->int8Value() != 0, 1); break;
+    case 1: data.setPropertyValue(property, pValue->readString(), 1); break;
+    case 140: data.setPropertyValue(property, pValue->readDouble(), 1); break;
+    case 280: data.setPropertyValue(property, std::int8_t(pValue->readUInt8()) != 0, 1); break;
     case 90:
     {
-        const std::int32_t value = pValue->int32Value();
+        const std::int32_t value = pValue->readInt32();
         if (WzGiVisualStyle::propertyType(property) == WzGiVariant::kInt)
             data.setPropertyValue(property, value, 1);
-        else if (rest == WzString(u"ColorIndex"))
+        else if (rest == u"ColorIndex")
         {
             WzCmEntityColor color;
             // An index outside 0..257 stands for by layer.
             color.setColorIndex(value >= 0 && value <= 257 ? std::uint16_t(value) : std::uint16_t(256));
             data.setPropertyValue(property, color, 1);
         }
-        else if (rest == WzString(u"ColorRGB") && (std::uint32_t(value) >> 24) == 0)
+        else if (rest == u"ColorRGB" && (std::uint32_t(value) >> 24) == 0)
             data.setPropertyValue(property, WzCmEntityColor(0xC2000000u | std::uint32_t(value)), 1);
         break;
     }
@@ -506,14 +502,24 @@ void WzDbVisualStyleImpl::restoreAfterLoad(WzDbObject* pObject, int format, int 
     }
     RoundTripXrecord roundTrip(pObject);
     if (!roundTrip.isOpen()) return;
-    const WzResBufPtr pChain = roundTrip.chain();
-    const WzResBuf* p = pChain.get();
-    while (p)
+    // The entries are read in place: every visual style of a drawing brings
+    // dozens, and a chain of them cost more than the rest of the style's load.
+    // Data with a malformed item applies no entry and goes as a whole.
+    // The iterator holds the xrecord: it is let go before the xrecord is.
+    if (const WzDbXrecordIteratorPtr pItems = roundTrip.items())
     {
-        if (p->typeCode() != 102) return;  // the xrecord stays for the next save
-        const WzResBuf* pValue = p->next().get();
-        if (!vsfApplyEntry(m_data, p->stringValue(), pValue)) return;
-        p = pValue ? pValue->next().get() : nullptr;
+        WzDbXrecordIteratorImpl* it = pItems->impl();
+        WzArray<char16_t> key;
+        while (it && !it->done())
+        {
+            if (it->groupCode() != 102) return;  // the xrecord stays for the next save
+            it->readStringUnits(key);
+            it->advance();
+            const bool hasValue = !it->done();
+            if (!vsfApplyEntry(m_data, std::u16string_view(key.asArrayPtr(), key.length()), hasValue ? it : nullptr))
+                return;
+            if (hasValue) it->advance();
+        }
     }
     roundTrip.finish(WzResBufPtr());
 }

@@ -23,6 +23,12 @@ WzResBufPtr RoundTripXrecord::chain() const
     return status == eOk ? head : WzResBufPtr();
 }
 
+WzDbXrecordIteratorPtr RoundTripXrecord::items() const
+{
+    if (!m_pXrecord || m_pXrecord->dataStatus() != eOk) return WzDbXrecordIteratorPtr();
+    return m_pXrecord->newIterator();
+}
+
 void RoundTripXrecord::finish(const WzResBufPtr& remaining)
 {
     if (!m_pXrecord) return;

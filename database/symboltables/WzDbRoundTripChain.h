@@ -16,6 +16,10 @@ public:
     bool isOpen() const noexcept { return m_pXrecord != nullptr; }
     // The xrecord's data (null when empty or unreadable).
     WzResBufPtr chain() const;
+    // An iterator over the xrecord's data, for a step that only reads its
+    // entries; null when there is no xrecord or an item is malformed (where
+    // chain() answers null too).
+    WzDbXrecordIteratorPtr items() const;
     // Stores what remains, or erases the xrecord when nothing does.
     void finish(const WzResBufPtr& remaining);
 

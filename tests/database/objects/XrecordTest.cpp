@@ -310,6 +310,8 @@ TEST_F(XrecordTest, HostileDataIsReportedNeverWalkedPast)
     const Case cases[] = {
         {"one byte of a group code", {70}, false, eInvalidIndex, 0},
         {"string length past the end (UTF-16)", {1, 0, 5, 0, 'a', 0}, false, eInvalidIndex, 0},
+        {"one byte of a string's length (UTF-16)", {70, 0, 1, 0, 1, 0, 5}, false, eInvalidIndex, 1},
+        {"one byte of a string's length (classic)", {1, 0, 5}, true, eInvalidIndex, 0},
         {"string length 0xFFFF (UTF-16)", {1, 0, 0xFF, 0xFF, 'a', 0}, false, eInvalidIndex, 0},
         {"string length 0x8000 (classic)", {1, 0, 0x00, 0x80, 30, 'a'}, true, eInvalidIndex, 0},
         {"string length above the record", {70, 0, 1, 0, 1, 0, 0xF0, 0xFF, 30}, true, eInvalidIndex, 1},
@@ -326,6 +328,7 @@ TEST_F(XrecordTest, HostileDataIsReportedNeverWalkedPast)
         EXPECT_FALSE(p->dataChain(&status)) << c.what;
         EXPECT_EQ(status, c.status) << c.what;
         EXPECT_EQ(thrownCode([&] { p->dataChain(); }), c.status) << c.what;
+        EXPECT_EQ(p->dataStatus(), c.status) << c.what;
         // The iterator reads the good items, then refuses to move past the bad one.
         const WzDbXrecordIteratorPtr it = p->newIterator();
         std::size_t read = 0;
@@ -358,6 +361,7 @@ TEST_F(XrecordTest, HostileDataIsReportedNeverWalkedPast)
             EXPECT_EQ(dataOf(p.get()).empty(), fix) << c.what;
         }
         EXPECT_TRUE(p->isDataCompatible(21));
+        EXPECT_EQ(p->dataStatus(), eOk);
     }
 }
 

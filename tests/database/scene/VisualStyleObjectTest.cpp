@@ -26,6 +26,13 @@
 #include "runtime/values/WzResBuf.h"
 #include "VisualStyleText.h"
 
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace visual_style_object_test
 {
 using wztest::thrownCode;
@@ -648,6 +655,165 @@ TEST_F(VisualStyleRoundTripTest, TwoDWireframeAlwaysSwitches28And30)
     const WzDbVisualStylePtr q = loadWith({key(u"RTVSPost2010Prop28"), int8Item(280, 0)}, 4);
     EXPECT_FALSE(q->propertyValue(28)->asBool());
     EXPECT_FALSE(q->propertyValue(30)->asBool());
+}
+
+// Round-trip data as a file may hold it, byte by byte: damaged data goes as
+// a whole before any entry applies; a walk that stops keeps the xrecord with
+// what came before applied; both item forms read alike.
+TEST_F(VisualStyleRoundTripTest, RoundTripBytesOfEveryShapeLoadAsTheirEntriesSay)
+{
+    using Bytes = std::vector<std::uint8_t>;
+    auto code = [](Bytes& b, int c) {
+        b.push_back(std::uint8_t(c));
+        b.push_back(std::uint8_t(c >> 8));
+    };
+    // A string item: its count (the units' own unless given) and units.
+    auto text = [&](Bytes& b, int c, std::u16string_view units, int count = -1) {
+        code(b, c);
+        const int n = count < 0 ? int(units.size()) : count;
+        b.push_back(std::uint8_t(n));
+        b.push_back(std::uint8_t(n >> 8));
+        for (char16_t u : units)
+        {
+            b.push_back(std::uint8_t(u));
+            b.push_back(std::uint8_t(u >> 8));
+        }
+    };
+    auto classicText = [&](Bytes& b, int c, std::string_view chars) {
+        code(b, c);
+        b.push_back(std::uint8_t(chars.size()));
+        b.push_back(0);
+        b.push_back(30);  // code page 1252
+        b.insert(b.end(), chars.begin(), chars.end());
+    };
+    auto fixed = [&](Bytes& b, int c, std::uint64_t bits, int size) {
+        code(b, c);
+        for (int i = 0; i < size; ++i) b.push_back(std::uint8_t(bits >> (8 * i)));
+    };
+    std::int32_t doubleProperty = -1;
+    for (std::int32_t i = 28; i < WzGiVisualStyle::kPropertyCount && doubleProperty < 0; ++i)
+        if (WzGiVisualStyle::propertyType(i) == WzGiVariant::kDouble) doubleProperty = i;
+    ASSERT_GE(doubleProperty, 0);
+    const std::u16string doubleKey = u"RTVSPost2010Prop" + std::u16string(1, char16_t(u'0' + doubleProperty / 10)) +
+                                     char16_t(u'0' + doubleProperty % 10);
+
+    Bytes op3;  // "RTVSPropertyOp3" 6
+    text(op3, 102, u"RTVSPropertyOp3");
+    fixed(op3, 70, 6, 2);
+    struct Case
+    {
+        const char* what;
+        Bytes data;
+        bool classic;
+        bool keeps;          // the xrecord stays
+        std::int32_t op3;    // the operation of property 3 after the load
+        std::int32_t op4;
+        double doubleValue;  // NaN: the default stays
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<Case> cases;
+    {
+        Bytes b = op3;
+        text(b, 102, u"RTVSPropertyOp4");
+        fixed(b, 70, 7, 2);
+        cases.push_back({"two entries", b, false, false, 6, 7, nan});
+        b.pop_back();
+        cases.push_back({"the last value cut", b, false, false, 1, 1, nan});
+    }
+    {
+        Bytes b = op3;
+        text(b, 102, u"RTVSPropertyOp4", 0xFFFF);
+        cases.push_back({"a key's count past the data", b, false, false, 1, 1, nan});
+    }
+    {
+        Bytes b = op3;
+        fixed(b, 80, 1, 2);
+        cases.push_back({"a code of no kind", b, false, false, 1, 1, nan});
+    }
+    {
+        Bytes b;
+        fixed(b, 70, 5, 2);
+        b.insert(b.end(), op3.begin(), op3.end());
+        cases.push_back({"no key first", b, false, true, 1, 1, nan});
+    }
+    {
+        Bytes b = op3;
+        text(b, 102, u"RTVSPropertyOp4");
+        cases.push_back({"a key at the end", b, false, true, 6, 1, nan});
+    }
+    {
+        Bytes b;
+        text(b, 102, doubleKey);
+        text(b, 102, u"RTVSPropertyOp4");
+        fixed(b, 70, 7, 2);
+        b.insert(b.end(), op3.begin(), op3.end());
+        cases.push_back({"a key as a value, then a value as a key", b, false, true, 1, 1, nan});
+    }
+    {
+        Bytes b;
+        text(b, 102, u"RTVSPost2010Prop");
+        fixed(b, 90, 5, 4);
+        cases.push_back({"a prefix without a number", b, false, true, 1, 1, nan});
+        Bytes c;
+        text(c, 102, u"RTVSPropertyOp3x");
+        fixed(c, 70, 5, 2);
+        cases.push_back({"an operation key with text after the number", c, false, true, 1, 1, nan});
+    }
+    {
+        Bytes b;
+        text(b, 102, doubleKey);
+        fixed(b, 140, std::bit_cast<std::uint64_t>(2.75), 8);
+        text(b, 102, std::u16string_view(u"RTVSPropertyOp3\0junk", 20));
+        fixed(b, 70, 6, 2);
+        cases.push_back({"a double, and a key cut at a zero unit inside its count", b, false, false, 6, 1, 2.75});
+        Bytes c;
+        text(c, 102, doubleKey);
+        fixed(c, 140, 0x7FF8000000000001ull, 8);
+        cases.push_back({"a NaN double", c, false, false, 1, 1, 0.0});
+    }
+    {
+        Bytes b;
+        classicText(b, 102, "RTVSPropertyOp3");
+        fixed(b, 70, 6, 2);
+        classicText(b, 102, "RTVSPropertyOp4");
+        fixed(b, 70, 7, 2);
+        cases.push_back({"classic items", b, true, false, 6, 7, nan});
+        b.pop_back();
+        cases.push_back({"classic items cut", b, true, false, 1, 1, nan});
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // A one-item chain makes the xrecord, then its bytes are replaced.
+        const WzDbDictionaryPtr pDict = styleDictionary(WzDb::kForWrite);
+        WzDbVisualStylePtr p = WzDbVisualStyle::createObject();
+        p->setType(24);
+        pDict->setAt(WzString(u"Bytes"), p.get());
+        p->ensureExtensionDictionary();
+        const WzDbDictionaryPtr pExt = tryCast<WzDbDictionary>(p->extensionDictionary().open(WzDb::kForWrite).get());
+        const WzDbXrecordPtr pX = WzDbXrecord::createObject();
+        pExt->setAt(WzString(u"ACAD_XREC_ROUNDTRIP"), pX.get());
+        auto* pXImpl = static_cast<WzDbXrecordImpl*>(WzDbObjectImpl::getImpl(pX.get()));
+        pXImpl->m_data.setLogicalLength(0);
+        for (std::uint8_t byte : c.data) pXImpl->m_data.append(byte);
+        pXImpl->m_bClassic = c.classic;
+        const std::vector<std::uint8_t> before(pXImpl->m_data.asArrayPtr(),
+                                               pXImpl->m_data.asArrayPtr() + pXImpl->m_data.length());
+        const double defaultDouble = p->propertyValue(doubleProperty)->asDouble();
+        WzDbObjectImpl::getImpl(p.get())->restoreAfterLoad(p.get(), 0, 27);
+        EXPECT_EQ(hasRoundTrip(*p), c.keeps);
+        EXPECT_EQ(opOf(*p, 3), c.op3);
+        EXPECT_EQ(opOf(*p, 4), c.op4);
+        EXPECT_EQ(p->propertyValue(doubleProperty)->asDouble(), std::isnan(c.doubleValue) ? defaultDouble : c.doubleValue);
+        if (c.keeps)
+        {
+            // A kept xrecord holds its bytes as they were.
+            EXPECT_EQ(std::vector<std::uint8_t>(pXImpl->m_data.asArrayPtr(),
+                                                pXImpl->m_data.asArrayPtr() + pXImpl->m_data.length()),
+                      before);
+        }
+        pDict->removeByKey(WzString(u"Bytes"));
+    }
 }
 
 class VisualStyleSaveTest : public VisualStyleRoundTripTest
