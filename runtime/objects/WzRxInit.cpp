@@ -1,7 +1,11 @@
 #include "runtime/objects/WzRxInit.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "runtime/values/WzBigInteger.h"
 #include "runtime/text/WzCharMapper.h"
@@ -171,6 +175,7 @@ const char16_t* const kShutdownLast[] = {
 };
 
 constexpr std::size_t kNumKernelClasses = std::size(kKernelClasses);
+static_assert(kNumKernelClasses <= 0xFFFF, "rows are held as 16-bit numbers");
 
 // Descriptor slots of the by-name entries; a bound entry uses its binder's
 // slot and creation function instead.
@@ -185,20 +190,30 @@ WzRxClass*& namedSlot(std::size_t i)
 
 WzString g_fontServicesKey;
 
+// Rows of kKernelClasses in name order (rows of one name in table order):
+// start-up and shut-down look every row up by name.
+const std::array<std::uint16_t, kNumKernelClasses>& kernelClassesByName()
+{
+    static const std::array<std::uint16_t, kNumKernelClasses> order = [] {
+        std::array<std::uint16_t, kNumKernelClasses> rows{};
+        for (std::size_t i = 0; i < kNumKernelClasses; ++i) rows[i] = std::uint16_t(i);
+        std::stable_sort(rows.begin(), rows.end(), [](std::uint16_t a, std::uint16_t b) {
+            return std::u16string_view(kKernelClasses[a].name) < std::u16string_view(kKernelClasses[b].name);
+        });
+        return rows;
+    }();
+    return order;
+}
+
+// The first row of the name; kNumKernelClasses for none.
 std::size_t indexOfClass(const char16_t* name)
 {
-    for (std::size_t i = 0; i < kNumKernelClasses; ++i)
-    {
-        const char16_t* a = kKernelClasses[i].name;
-        const char16_t* b = name;
-        while (*a && *a == *b)
-        {
-            ++a;
-            ++b;
-        }
-        if (*a == *b) return i;
-    }
-    return kNumKernelClasses;
+    const std::u16string_view key(name);
+    const auto& order = kernelClassesByName();
+    const auto it = std::lower_bound(order.begin(), order.end(), key, [](std::uint16_t row, std::u16string_view k) {
+        return std::u16string_view(kKernelClasses[row].name) < k;
+    });
+    return it != order.end() && kKernelClasses[*it].name == key ? *it : kNumKernelClasses;
 }
 
 WzRxClass* descOf(std::size_t i)
