@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <string_view>
 
 #include "runtime/values/WzBigInteger.h"
 #include "runtime/text/WzCharMapper.h"
@@ -190,6 +189,17 @@ WzRxClass*& namedSlot(std::size_t i)
 
 WzString g_fontServicesKey;
 
+// Code-unit order of two names.
+int compareNames(const char16_t* a, const char16_t* b)
+{
+    while (*a && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return int(*a) - int(*b);
+}
+
 // Rows of kKernelClasses in name order (rows of one name in table order):
 // start-up and shut-down look every row up by name.
 const std::array<std::uint16_t, kNumKernelClasses>& kernelClassesByName()
@@ -198,7 +208,7 @@ const std::array<std::uint16_t, kNumKernelClasses>& kernelClassesByName()
         std::array<std::uint16_t, kNumKernelClasses> rows{};
         for (std::size_t i = 0; i < kNumKernelClasses; ++i) rows[i] = std::uint16_t(i);
         std::stable_sort(rows.begin(), rows.end(), [](std::uint16_t a, std::uint16_t b) {
-            return std::u16string_view(kKernelClasses[a].name) < std::u16string_view(kKernelClasses[b].name);
+            return compareNames(kKernelClasses[a].name, kKernelClasses[b].name) < 0;
         });
         return rows;
     }();
@@ -208,12 +218,11 @@ const std::array<std::uint16_t, kNumKernelClasses>& kernelClassesByName()
 // The first row of the name; kNumKernelClasses for none.
 std::size_t indexOfClass(const char16_t* name)
 {
-    const std::u16string_view key(name);
     const auto& order = kernelClassesByName();
-    const auto it = std::lower_bound(order.begin(), order.end(), key, [](std::uint16_t row, std::u16string_view k) {
-        return std::u16string_view(kKernelClasses[row].name) < k;
+    const auto it = std::lower_bound(order.begin(), order.end(), name, [](std::uint16_t row, const char16_t* key) {
+        return compareNames(kKernelClasses[row].name, key) < 0;
     });
-    return it != order.end() && kKernelClasses[*it].name == key ? *it : kNumKernelClasses;
+    return it != order.end() && compareNames(kKernelClasses[*it].name, name) == 0 ? *it : kNumKernelClasses;
 }
 
 WzRxClass* descOf(std::size_t i)
