@@ -113,6 +113,18 @@ public:
             if (order == 0 && ra != rb) order = ra < rb ? -1 : 1;
         }
     }
+    // The ranks of a text that is all on this path and has at most nMax
+    // characters, else -1.
+    int ranksOf(const UChar* p, unsigned char* pRanks, int nMax) const
+    {
+        int n = 0;
+        for (; p[n]; ++n) {
+            const std::uint8_t r = codeOf(p[n]);
+            if (r == kForIcu || n >= nMax) return -1;
+            pRanks[n] = r;
+        }
+        return n;
+    }
 
 private:
     static constexpr char16_t kFirst = 0x20, kLast = 0x7E;
@@ -251,21 +263,37 @@ void mapCase(char16_t* pch, int nLength, F f)
     }
 }
 
+const RootCollator& rootCollator()
+{
+    static const RootCollator coll;
+    return coll;
+}
+
+const AsciiCollationRanks& asciiRanks()
+{
+    static const AsciiCollationRanks ranks(rootCollator().get());
+    return ranks;
+}
+
 } // namespace
 
 int compareNoCase(const char16_t* pszA, const char16_t* pszB)
 {
-    static const RootCollator coll;
+    const RootCollator& coll = rootCollator();
     const UChar* a = asUChar(pszA ? pszA : u"");
     const UChar* b = asUChar(pszB ? pszB : u"");
-    static const AsciiCollationRanks ranks(coll.get());
-    if (int fast = 0; ranks.compare(a, b, fast)) return fast;
+    if (int fast = 0; asciiRanks().compare(a, b, fast)) return fast;
     int r;
     if (coll.get())
         r = ucol_strcoll(coll.get(), a, -1, b, -1);
     else
         r = u_strCaseCompare(a, -1, b, -1, U_FOLD_CASE_DEFAULT, nullptr);
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+int noCaseRanks(const char16_t* psz, unsigned char* pRanks, int nMax)
+{
+    return asciiRanks().ranksOf(asUChar(psz ? psz : u""), pRanks, nMax);
 }
 
 void makeUpper(char16_t* pch, int nLength)

@@ -11,6 +11,16 @@ namespace wz::platform {
 // locale's collation order: -1, 0 or 1. Null counts as the empty text.
 int compareNoCase(const char16_t* pszA, const char16_t* pszB);
 
+// For a text compared with many others: its collation ranks, one byte (never
+// 0) a character up to the first zero, when compareNoCase orders every one of
+// its characters without ICU. compareNoCase of two texts that both have ranks
+// is the order of their ranks as byte strings (the bytes up to the shorter
+// length as memcmp orders them, then the shorter first); a pair where either
+// has none only compareNoCase orders. Writes the ranks into pRanks and
+// answers their number; -1 for a text without ranks or with more than nMax
+// characters (pRanks then holds nothing of use). Null counts as the empty text.
+int noCaseRanks(const char16_t* psz, unsigned char* pRanks, int nMax);
+
 // In-place simple (one-to-one) case mapping of nLength units; surrogate pairs
 // are mapped as one code point.
 void makeUpper(char16_t* pch, int nLength);

@@ -1,6 +1,7 @@
 #include "graphics/gi/WzGiModule.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "geometry/base/WzGeSettings.h"
 #include "graphics/gi/WzGiContextualColors.h"
@@ -102,13 +103,14 @@ WzGiThreadCounterReactor g_giThreadReactor;
 // A parent named by an earlier row, else by the runtime's class dictionary.
 WzRxClass* giModuleParent(const char16_t* name)
 {
-    const WzString parent(name);
+    // Compared as code units, as the rows' names are written.
+    const std::u16string_view parent(name ? name : u"");
     for (int i = 0; i < kGiRowCount; ++i)
-        if (g_giModuleSlots[i] && parent.compare(WzString(kGiModuleRows[i].name)) == 0) return g_giModuleSlots[i];
-    if (parent.compare(WzString(u"WzRxObject")) == 0) return WzRxObject::desc();
+        if (g_giModuleSlots[i] && parent == kGiModuleRows[i].name) return g_giModuleSlots[i];
+    if (parent == u"WzRxObject") return WzRxObject::desc();
     WzRxDictionary* pDict = rxClassDictionaryPointer();
     if (!pDict) return nullptr;
-    const WzRxObjectPtr pEntry = pDict->getAt(parent);
+    const WzRxObjectPtr pEntry = pDict->getAt(WzString(name));
     return dynamic_cast<WzRxClass*>(pEntry.get());
 }
 

@@ -5,39 +5,62 @@
 // Public: libraries above the runtime derive their own dictionaries from it.
 
 #include <algorithm>
+#include <utility>
 
 #include "runtime/objects/WzArray.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/host/WzMutex.h"
 #include "runtime/objects/WzRxDictionary.h"
+#include "runtime/text/WzNoCaseKey.h"
 #include "runtime/text/WzString.h"
+
+// A key order compares two keys alone, or two keys with the KeyData it made
+// of each of them once (keyData), which is faster when one key meets many.
 
 // Ordinal key order: 16-bit code units.
 struct WzOrdinalLess
 {
+    struct KeyData
+    {
+    };
+    static KeyData keyData(const WzString&) { return {}; }
     static int compare(const WzString& a, const WzString& b) { return a.compare(b); }
+    static int compare(const WzString& a, const KeyData&, const WzString& b, const KeyData&) { return a.compare(b); }
 };
 
-// Case-insensitive key order.
+// Case-insensitive key order. The collation that decides it is slow; the
+// ranks of keys of plain ASCII names compare as bytes.
 template <class TKey>
 struct lessnocase
 {
+    using KeyData = WzNoCaseKey;
+    static KeyData keyData(const TKey& key) { return WzNoCaseKey(key); }
     static int compare(const TKey& a, const TKey& b) { return a.compareNoCase(b); }
+    static int compare(const TKey& a, const KeyData& ka, const TKey& b, const KeyData& kb)
+    {
+        return WzNoCaseKey::compare(a, ka, b, kb);
+    }
 };
 
-struct WzRxDictionaryItemImpl
+template <class TKeyData>
+struct WzRxDictionaryItem
 {
     WzString m_key;
     WzRxObjectPtr m_pValue;
     // -1 while the slot is in use; otherwise the next free slot (-2 ends the chain).
     std::int32_t m_nNextFreeId = -1;
+    // What the order made of m_key: set whenever m_key is.
+    [[no_unique_address]] TKeyData m_keyData = {};
 };
+using WzRxDictionaryItemImpl = WzRxDictionaryItem<WzOrdinalLess::KeyData>;
 
 template <class TOrder>
 class WzBaseDictionaryImpl
 {
 public:
-    using Items = WzArray<WzRxDictionaryItemImpl>;
+    using KeyData = typename TOrder::KeyData;
+    using Item = WzRxDictionaryItem<KeyData>;
+    using Items = WzArray<Item>;
     using Ids = WzArray<std::uint32_t>;
 
     // Brings the sorted index into key order after setKeyAt.
@@ -46,29 +69,45 @@ public:
         if (m_bKeysSorted) return;
         if (!m_sortedIds.isEmpty())
         {
-            const WzRxDictionaryItemImpl* pItems = m_items.begin();
+            const Item* pItems = m_items.begin();
             std::sort(m_sortedIds.beginWritable(), m_sortedIds.endWritable(),
-                      [pItems](std::uint32_t a, std::uint32_t b)
-                      { return TOrder::compare(pItems[a].m_key, pItems[b].m_key) < 0; });
+                      [pItems](std::uint32_t a, std::uint32_t b) { return compareItems(pItems[a], pItems[b]) < 0; });
         }
         m_bKeysSorted = true;
     }
 
-    // Position in the sorted index of the first key not less than key.
-    std::uint32_t lowerBound(const WzString& key, bool& bFound) const
+    static int compareItems(const Item& a, const Item& b)
+    {
+        return TOrder::compare(a.m_key, a.m_keyData, b.m_key, b.m_keyData);
+    }
+
+    // Position in the sorted index of the first key not less than key, whose
+    // KeyData keyData is.
+    std::uint32_t lowerBound(const WzString& key, const KeyData& keyData, bool& bFound) const
     {
         sort();
         std::uint32_t lo = 0, hi = m_sortedIds.length();
         while (lo < hi)
         {
             const std::uint32_t mid = lo + (hi - lo) / 2;
-            if (TOrder::compare(item(m_sortedIds.getAt(mid)).m_key, key) < 0)
+            const Item& rMid = item(m_sortedIds.getAt(mid));
+            if (TOrder::compare(rMid.m_key, rMid.m_keyData, key, keyData) < 0)
                 lo = mid + 1;
             else
                 hi = mid;
         }
-        bFound = lo < m_sortedIds.length() && TOrder::compare(key, item(m_sortedIds.getAt(lo)).m_key) >= 0;
+        if (lo < m_sortedIds.length())
+        {
+            const Item& rAt = item(m_sortedIds.getAt(lo));
+            bFound = TOrder::compare(key, keyData, rAt.m_key, rAt.m_keyData) >= 0;
+        }
+        else
+            bFound = false;
         return lo;
+    }
+    std::uint32_t lowerBound(const WzString& key, bool& bFound) const
+    {
+        return lowerBound(key, TOrder::keyData(key), bFound);
     }
 
     std::uint32_t find(const WzString& key) const
@@ -78,17 +117,18 @@ public:
         return bFound ? m_sortedIds.getAt(pos) : WzRxDictionary::kNoIndex;
     }
 
-    const WzRxDictionaryItemImpl& item(std::uint32_t id) const { return m_items.getAt(id); }
+    const Item& item(std::uint32_t id) const { return m_items.getAt(id); }
     bool isFree(std::uint32_t id) const { return item(id).m_nNextFreeId != -1; }
 
     WzRxObjectPtr put(const WzString& key, WzRxObject* pObject, std::uint32_t* pRetId)
     {
+        KeyData keyData = TOrder::keyData(key);
         bool bFound = false;
-        const std::uint32_t pos = lowerBound(key, bFound);
+        const std::uint32_t pos = lowerBound(key, keyData, bFound);
         if (bFound)
         {
             const std::uint32_t id = m_sortedIds.getAt(pos);
-            WzRxDictionaryItemImpl& rItem = m_items.at(id);
+            Item& rItem = m_items.at(id);
             WzRxObjectPtr pOld = std::move(rItem.m_pValue);
             rItem.m_pValue = pObject;
             if (pRetId) *pRetId = id;
@@ -103,15 +143,16 @@ public:
         {
             if (bReuse)
             {
-                WzRxDictionaryItemImpl& rItem = m_items.at(id);
+                Item& rItem = m_items.at(id);
                 rItem.m_key = key;
+                rItem.m_keyData = std::move(keyData);
                 rItem.m_pValue = pObject;
                 m_nFirstFreeId = rItem.m_nNextFreeId;
                 rItem.m_nNextFreeId = -1;
                 --m_nFreeCount;
             }
             else
-                m_items.append(WzRxDictionaryItemImpl{key, WzRxObjectPtr(pObject), -1});
+                m_items.append(Item{key, WzRxObjectPtr(pObject), -1, std::move(keyData)});
         }
         catch (...)
         {
@@ -133,7 +174,7 @@ public:
         else
         {
             // The key text stays in the freed slot.
-            WzRxDictionaryItemImpl& rItem = m_items.at(id);
+            Item& rItem = m_items.at(id);
             rItem.m_nNextFreeId = m_nFirstFreeId;
             m_nFirstFreeId = std::int32_t(id);
             ++m_nFreeCount;
@@ -190,7 +231,7 @@ public:
         // A freed slot has no entry either: filling it would leave a value that
         // no key reaches and that the next new key overwrites.
         if (id >= this->m_items.length() || this->isFree(id)) throw WzError(eKeyNotFound);
-        WzRxDictionaryItemImpl& rItem = this->m_items.at(id);
+        typename Base::Item& rItem = this->m_items.at(id);
         WzRxObjectPtr pOld = std::move(rItem.m_pValue);
         rItem.m_pValue = pObject;
         return pOld;
@@ -204,7 +245,10 @@ public:
     {
         WzMutexGuard guard(m_mutex);
         if (id >= this->m_items.length()) return false;
-        this->m_items.at(id).m_key = key;
+        typename Base::KeyData keyData = TOrder::keyData(key);
+        typename Base::Item& rItem = this->m_items.at(id);
+        rItem.m_key = key;
+        rItem.m_keyData = std::move(keyData);
         this->m_bKeysSorted = false;
         return true;
     }
@@ -304,7 +348,7 @@ private:
     {
         return m_bySlot ? (pos < tableLength() ? pos : throw WzError_InvalidIndex()) : m_pDict->m_sortedIds.getAt(pos);
     }
-    const WzRxDictionaryItemImpl& current() const { return m_pDict->item(slotAt(m_pos)); }
+    const typename Dict::Item& current() const { return m_pDict->item(slotAt(m_pos)); }
     void skipEmpty()
     {
         while (!done())

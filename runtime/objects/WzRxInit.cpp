@@ -1,5 +1,8 @@
 #include "runtime/objects/WzRxInit.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -171,6 +174,7 @@ const char16_t* const kShutdownLast[] = {
 };
 
 constexpr std::size_t kNumKernelClasses = std::size(kKernelClasses);
+static_assert(kNumKernelClasses <= 0xFFFF, "rows are held as 16-bit numbers");
 
 // Descriptor slots of the by-name entries; a bound entry uses its binder's
 // slot and creation function instead.
@@ -185,20 +189,40 @@ WzRxClass*& namedSlot(std::size_t i)
 
 WzString g_fontServicesKey;
 
+// Code-unit order of two names.
+int compareNames(const char16_t* a, const char16_t* b)
+{
+    while (*a && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return int(*a) - int(*b);
+}
+
+// Rows of kKernelClasses in name order (rows of one name in table order):
+// start-up and shut-down look every row up by name.
+const std::array<std::uint16_t, kNumKernelClasses>& kernelClassesByName()
+{
+    static const std::array<std::uint16_t, kNumKernelClasses> order = [] {
+        std::array<std::uint16_t, kNumKernelClasses> rows{};
+        for (std::size_t i = 0; i < kNumKernelClasses; ++i) rows[i] = std::uint16_t(i);
+        std::stable_sort(rows.begin(), rows.end(), [](std::uint16_t a, std::uint16_t b) {
+            return compareNames(kKernelClasses[a].name, kKernelClasses[b].name) < 0;
+        });
+        return rows;
+    }();
+    return order;
+}
+
+// The first row of the name; kNumKernelClasses for none.
 std::size_t indexOfClass(const char16_t* name)
 {
-    for (std::size_t i = 0; i < kNumKernelClasses; ++i)
-    {
-        const char16_t* a = kKernelClasses[i].name;
-        const char16_t* b = name;
-        while (*a && *a == *b)
-        {
-            ++a;
-            ++b;
-        }
-        if (*a == *b) return i;
-    }
-    return kNumKernelClasses;
+    const auto& order = kernelClassesByName();
+    const auto it = std::lower_bound(order.begin(), order.end(), name, [](std::uint16_t row, const char16_t* key) {
+        return compareNames(kKernelClasses[row].name, key) < 0;
+    });
+    return it != order.end() && compareNames(kKernelClasses[*it].name, name) == 0 ? *it : kNumKernelClasses;
 }
 
 WzRxClass* descOf(std::size_t i)

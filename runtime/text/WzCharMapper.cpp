@@ -170,8 +170,10 @@ constexpr EntryData kEntries[kCodePageCount] = {
     {u"ansi_1258", UpperTable::None, true},          {u"utf_8", UpperTable::None, false},
 };
 
-// The built entries: one table of 128 characters each (0: no character).
+// The entries' tables of 128 characters each (0: no character), each built
+// when its entry is first looked at: a run meets few code pages.
 struct EntryTables {
+    bool built[kCodePageCount] = {};
     bool hasTable[kCodePageCount] = {};
     char16_t upper[kCodePageCount][128] = {};
 };
@@ -234,19 +236,26 @@ void buildTable(WzCodePageId id, EntryTables& t)
 // Under the mapper's lock.
 EntryTables& tablesLocked()
 {
-    if (!g_pTables) {
-        auto p = std::make_unique<EntryTables>();
-        for (int id = 0; id < kCodePageCount; ++id) buildTable(static_cast<WzCodePageId>(id), *p);
-        g_pTables = std::move(p);
-    }
+    if (!g_pTables) g_pTables = std::make_unique<EntryTables>();
     return *g_pTables;
+}
+
+// The tables with the one of `id` built; under the mapper's lock.
+EntryTables& tablesLocked(WzCodePageId id)
+{
+    EntryTables& t = tablesLocked();
+    if (!t.built[id]) {
+        buildTable(id, t);
+        t.built[id] = true;
+    }
+    return t;
 }
 
 // The table value of a byte from 0x80; false when the entry has no table.
 bool upperValue(WzCodePageId folded, std::uint8_t byte, char16_t& out)
 {
     std::lock_guard<std::mutex> lock(g_mapperLock);
-    EntryTables& t = tablesLocked();
+    EntryTables& t = tablesLocked(folded);
     if (!t.hasTable[folded]) return false;
     out = t.upper[folded][byte - 0x80];
     return true;
@@ -256,7 +265,7 @@ bool upperValue(WzCodePageId folded, std::uint8_t byte, char16_t& out)
 bool findInTable(WzCodePageId folded, char16_t ch, std::uint16_t& out)
 {
     std::lock_guard<std::mutex> lock(g_mapperLock);
-    EntryTables& t = tablesLocked();
+    EntryTables& t = tablesLocked(folded);
     if (!t.hasTable[folded]) return false;
     for (int i = 0; i < 128; ++i)
         if (t.upper[folded][i] == ch) {

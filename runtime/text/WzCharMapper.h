@@ -81,8 +81,8 @@ public:
     // character set, in a fixed order, whose code page holds it.
     static int charsetOfCharacter(char16_t ch);
 
-    // Runtime start-up and shut-down: build and free the table of entries. The
-    // table is also built on first use.
+    // Runtime start-up and shut-down: make and free the table of entries. An
+    // entry's part of it is built on the entry's first use, as is the table.
     static void initialize();
     static void uninitialize();
 };

@@ -143,6 +143,48 @@ TEST(WzPlatformText, CompareNoCaseAfterACommonStartIsIcus)
             }
 }
 
+// Texts with collation ranks compare as their ranks do; names of letters,
+// digits and common punctuation have them, so lookups by name take them.
+TEST(WzPlatformText, CollationRanksCompareAsCompareNoCase)
+{
+    std::vector<std::u16string> texts = {u"", u"AcDbEntity", u"ACDBENTITY", u"AcDbEntityX", u"Layer 0", u"layer-0",
+                                         u"LAYER_0", u"Layer.0", u"~", u"`", u"$x", u"x$", u"a", u"A", u"b", u"Z"};
+    const std::u16string alphabet = u"aAbBzZ09_- .$|*~`^'\"\t\x01\u00e4\u0301\x7f";
+    std::mt19937 random(20261231u);
+    for (int i = 0; i < 400; ++i)
+    {
+        std::u16string s;
+        for (int n = int(random() % 6); n > 0; --n) s += alphabet[random() % alphabet.size()];
+        texts.push_back(s);
+    }
+    std::vector<std::string> ranks;
+    for (const std::u16string& t : texts)
+    {
+        unsigned char buffer[16];
+        const int n = noCaseRanks(t.c_str(), buffer, int(sizeof buffer));
+        ranks.push_back(n < 0 ? std::string("-") : std::string(reinterpret_cast<const char*>(buffer), std::size_t(n)));
+    }
+    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(ranks[i].size(), texts[i].size()) << i;
+    int nPairs = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        for (std::size_t j = 0; j < texts.size(); ++j)
+        {
+            if (ranks[i] == "-" || ranks[j] == "-") continue;
+            const int r = ranks[i].compare(ranks[j]);
+            ASSERT_EQ(r < 0 ? -1 : (r > 0 ? 1 : 0), compareNoCase(texts[i].c_str(), texts[j].c_str())) << i << " " << j;
+            ++nPairs;
+        }
+    EXPECT_GT(nPairs, 10000);
+    // What ICU alone orders has none, nor has a text longer than the room.
+    unsigned char room[8] = {};
+    for (const char16_t* s : {u"\x01", u"a\x7f", u"\u00e4", u"a\u0301", u"Layer\t", u"ABCDEFGHI"})
+        EXPECT_EQ(noCaseRanks(s, room, 8), -1) << int(s[0]);
+    EXPECT_EQ(noCaseRanks(u"ABCDEFGH", room, 8), 8);
+    EXPECT_EQ(noCaseRanks(u"A", room, -1), -1);
+    EXPECT_EQ(noCaseRanks(nullptr, room, 0), 0);
+    EXPECT_EQ(noCaseRanks(u"", room, 0), 0);
+}
+
 TEST(WzPlatformText, CaseMappingKeepsTheLength)
 {
     std::u16string s = u"i\u0131\u00DF\u00E0\u0101";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -219,6 +221,85 @@ TEST_F(DictionaryTest, RenamedKeysAreSortedOnTheNextLookup)
     const std::uint32_t found = d->indexOf(u"c");
     EXPECT_TRUE(found == 1u || found == 2u);
     EXPECT_EQ(d->numEntries(), 3u);
+}
+
+// Keys close together in the case-insensitive order: case variants, common
+// starts, prefixes, punctuation and spaces, control characters, letters past
+// ASCII and combining marks, the empty key.
+const char16_t* const kCloseKeys[] = {
+    u"", u"a", u"A", u"b", u"AcDbEntity", u"ACDBENTITY", u"acdbentity", u"AcDbEntityX", u"AcDbEnt", u"AcDb_Entity",
+    u"AcDb-Entity", u"AcDb Entity", u"AcDb.Entity", u"AcDb~", u"AcDb`", u"AcDb\x01Entity", u"AcDb\tEntity",
+    u"AcDb\x7f", u"AcDb\u00e4", u"AcDb\u00c4", u"AcDba\u0301", u"AcDb\u00e1", u"AcDb\u00ad", u"Layer0", u"Layer00",
+    u"LAYER0", u"Layer 0", u"layer", u"LAYER", u"Lay", u"~", u"_", u" ", u"\u0130", u"i", u"I", u"\u00df", u"ss",
+    u"SS", u"\U00010400", u"\U00010428"};
+
+TEST_F(DictionaryTest, CaseInsensitiveKeysKeepTheCollationOrderWhateverTheFillOrder)
+{
+    auto less = [](const WzString& x, const WzString& y) { return x.compareNoCase(y) < 0; };
+    std::mt19937 random(7u);
+    for (int round = 0; round < 4; ++round)
+    {
+        std::vector<WzString> keys(std::begin(kCloseKeys), std::end(kCloseKeys));
+        std::shuffle(keys.begin(), keys.end(), random);
+        WzRxDictionaryPtr d = newCaseInsensitiveDictionary();
+        // The first key of each class of equal keys names its entry; the
+        // last value put under the class is its value.
+        std::vector<WzString> named;
+        std::vector<WzRxObjectPtr> values;
+        for (const WzString& k : keys)
+        {
+            WzRxObjectPtr v = obj();
+            d->putAt(k, v.get());
+            const auto it = std::find_if(named.begin(), named.end(), [&](const WzString& n) { return n.compareNoCase(k) == 0; });
+            if (it == named.end())
+            {
+                named.push_back(k);
+                values.push_back(v);
+            }
+            else
+                values[std::size_t(it - named.begin())] = v;
+        }
+        for (std::size_t i = 0; i < named.size(); ++i)
+            for (const WzString& k : keys)
+            {
+                if (k.compareNoCase(named[i]) == 0) ASSERT_EQ(d->getAt(k).get(), values[i].get()) << round;
+            }
+
+        // Half the keys go and come back in another order: freed slots are
+        // reused under new keys.
+        std::vector<WzString> gone(named.begin(), named.begin() + std::ptrdiff_t(named.size() / 2));
+        for (const WzString& k : gone) ASSERT_TRUE(d->remove(k)) << round;
+        for (const WzString& k : gone) ASSERT_FALSE(d->has(k)) << round;
+        std::shuffle(gone.begin(), gone.end(), random);
+        for (const WzString& k : gone) d->putAt(k, obj().get());
+
+        std::vector<WzString> expected = named;
+        std::sort(expected.begin(), expected.end(), less);
+        auto keysByKey = [&] {
+            std::vector<std::u16string> out;
+            for (const auto& [key, id] : walk(d.get(), kDictByKey)) out.push_back(key);
+            return out;
+        };
+        std::vector<std::u16string> expectedText;
+        for (const WzString& k : expected) expectedText.emplace_back(k.chars());
+        ASSERT_EQ(keysByKey(), expectedText) << round;
+
+        // A slot renamed to a key past ASCII and one renamed to a plain name
+        // are placed anew, and found under their new keys in any case.
+        const std::uint32_t first = d->indexOf(expected.front()), last = d->indexOf(expected.back());
+        ASSERT_TRUE(d->setKeyAt(first, u"AcDb\u00c4ntity"));
+        ASSERT_TRUE(d->setKeyAt(last, u"ACDBENTITYY"));
+        EXPECT_EQ(d->indexOf(u"acdb\u00e4NTITY"), first) << round;
+        EXPECT_EQ(d->indexOf(u"AcDbEntityy"), last) << round;
+        expectedText.front() = u"AcDb\u00c4ntity";
+        expectedText.back() = u"ACDBENTITYY";
+        std::vector<WzString> renamed;
+        for (const std::u16string& t : expectedText) renamed.emplace_back(t.c_str());
+        std::sort(renamed.begin(), renamed.end(), less);
+        expectedText.clear();
+        for (const WzString& k : renamed) expectedText.emplace_back(k.chars());
+        EXPECT_EQ(keysByKey(), expectedText) << round;
+    }
 }
 
 TEST_F(DictionaryTest, LazyMutexOfACaseSensitiveDictionaryIsNeverMadeOnOneThread)
