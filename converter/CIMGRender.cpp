@@ -578,6 +578,7 @@ void addViewportBounds(WzDbDatabase* pDb, const WzGeMatrix3d& worldToEye, WzGeEx
 
 void CIMGRender::zoomExtents(WzDbDatabase* pDb, WzGsDevice* pHelper)
 {
+    m_measured = false;
     try
     {
         WzGsView* pView = pHelper->viewAt(0);
@@ -594,6 +595,9 @@ void CIMGRender::zoomExtents(WzDbDatabase* pDb, WzGsDevice* pHelper)
             // changes the view, so the update makes it again anyway.
             WzGeExtents3d eye;
             bool any = pMeasured->measureExtents(eye);
+            m_measured = any;
+            m_measuredMin = eye.minPoint();
+            m_measuredMax = eye.maxPoint();
             if (!pDb->getTILEMODE()) addViewportBounds(pDb, pMeasured->viewingMatrix(), eye, any);
             if (any)
             {
@@ -678,6 +682,7 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     m_drawsLeft = m_passBudget;
     m_overBudget = false;
     m_budgetWarning.clear();
+    m_measured = false;
     // Nothing changes the drawing while it is measured and drawn: each
     // block's extents are measured once for the whole image.
     const WzDbBlockExtentsMemo blockExtentsOnce;
