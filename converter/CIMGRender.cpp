@@ -6,6 +6,7 @@
 #include "converter/CQuarvelApp.h"
 #include "converter/ConverterText.h"
 #include "database/dbcontext/WzAbstractViewPE.h"
+#include "database/curves/WzDbDrawnBox.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbViewport.h"
@@ -686,6 +687,8 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     // Nothing changes the drawing while it is measured and drawn: each
     // block's extents are measured once for the whole image.
     const WzDbBlockExtentsMemo blockExtentsOnce;
+    // So is each linetype's answer to whether it draws beside a curve.
+    const WzDbDrawnBoxMemo drawnBoxLinetypesOnce;
     // Bound before measuring: text measures through the context of its database.
     RenderBinding binding(*this);
     setDatabase(pDb, true);

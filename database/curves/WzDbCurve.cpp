@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbDrawnBox.h"
@@ -170,21 +172,21 @@ constexpr double kDrawnBoxLargest = 1e100;
 constexpr double kDrawnBoxCurveMargin = 1e-6;
 } // namespace
 
-bool wzDbDrawsOnCurveOnly(const WzDbEntity* pEntity)
+namespace
 {
-    if (!pEntity || pEntity->isLinetypeByBlock()) return false;
-    // Extended data may carry line style modifiers that widen or offset the line.
-    const WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pEntity);
-    if (!pImpl || (pImpl->xdataBuffer() && pEntity->linestyleModifiersPE())) return false;
-    WzDbDatabase* pDb = pEntity->database();
-    if (!pDb) return false;
+// The answers for a linetype (and the layer of a ByLayer one) on this
+// thread, while a WzDbDrawnBoxMemo lives.
+thread_local int t_drawnBoxMemoUsers = 0;
+thread_local std::map<std::pair<const WzDbStub*, const WzDbStub*>, bool>* t_drawnBoxMemo = nullptr;
+
+// The linetype (through the layer for ByLayer) lays only along the curve.
+bool linetypeOnCurveOnly(WzDbDatabase* pDb, WzDbObjectId linetypeId, const WzDbObjectId& layerId)
+{
     try
     {
-        WzDbObjectId linetypeId = pEntity->linetypeId();
-        if (linetypeId.isNull()) return false;
         if (linetypeId == pDb->byLayerLinetypeId())
         {
-            const WzDbObjectPtr pLayerObject = pEntity->layerId().open(WzDb::kForRead);
+            const WzDbObjectPtr pLayerObject = layerId.open(WzDb::kForRead);
             const auto* pLayer = dynamic_cast<const WzDbLayerTableRecord*>(pLayerObject.get());
             // A viewport's override may give the layer another linetype.
             if (!pLayer || pLayer->hasAnyOverrides()) return false;
@@ -211,6 +213,39 @@ bool wzDbDrawsOnCurveOnly(const WzDbEntity* pEntity)
     {
         return false;  // a record that cannot be read: no box, the entity is drawn
     }
+}
+} // namespace
+
+WzDbDrawnBoxMemo::WzDbDrawnBoxMemo()
+{
+    if (t_drawnBoxMemoUsers++ == 0) t_drawnBoxMemo = new std::map<std::pair<const WzDbStub*, const WzDbStub*>, bool>();
+}
+
+WzDbDrawnBoxMemo::~WzDbDrawnBoxMemo()
+{
+    if (--t_drawnBoxMemoUsers != 0) return;
+    delete t_drawnBoxMemo;
+    t_drawnBoxMemo = nullptr;
+}
+
+bool wzDbDrawsOnCurveOnly(const WzDbEntity* pEntity)
+{
+    if (!pEntity || pEntity->isLinetypeByBlock()) return false;
+    // Extended data may carry line style modifiers that widen or offset the line.
+    const WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pEntity);
+    if (!pImpl || (pImpl->xdataBuffer() && pEntity->linestyleModifiersPE())) return false;
+    WzDbDatabase* pDb = pEntity->database();
+    if (!pDb) return false;
+    const WzDbObjectId linetypeId = pEntity->linetypeId();
+    if (linetypeId.isNull()) return false;
+    const WzDbObjectId layerId = linetypeId == pDb->byLayerLinetypeId() ? pEntity->layerId() : WzDbObjectId();
+    if (!t_drawnBoxMemo || !linetypeId.stub()) return linetypeOnCurveOnly(pDb, linetypeId, layerId);
+    const std::pair<const WzDbStub*, const WzDbStub*> key(linetypeId.stub(), layerId.stub());
+    const auto known = t_drawnBoxMemo->find(key);
+    if (known != t_drawnBoxMemo->end()) return known->second;
+    const bool answer = linetypeOnCurveOnly(pDb, linetypeId, layerId);
+    t_drawnBoxMemo->emplace(key, answer);
+    return answer;
 }
 
 bool wzDbFinishDrawnBox(WzGeExtents3d& box, const WzGeVector3d& normal, double thickness, const WzGeVector3d& reach,

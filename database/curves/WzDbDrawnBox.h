@@ -13,6 +13,20 @@ class WzGeVector3d;
 // ByBlock and any record that cannot be read: false.
 bool wzDbDrawsOnCurveOnly(const WzDbEntity* pEntity);
 
+// While one lives on a thread, the linetype answer above is worked out once
+// per linetype (and layer, for ByLayer) and then remembered. A caller that
+// asks many times while the drawing does not change (a conversion drawing
+// one image) holds one across its questions; nothing may change a linetype
+// or a layer while one lives.
+class WzDbDrawnBoxMemo
+{
+public:
+    WzDbDrawnBoxMemo();
+    ~WzDbDrawnBoxMemo();
+    WzDbDrawnBoxMemo(const WzDbDrawnBoxMemo&) = delete;
+    WzDbDrawnBoxMemo& operator=(const WzDbDrawnBoxMemo&) = delete;
+};
+
 // Sweeps the box by the thickness along the normal (the stored one and the
 // unit one) and widens each axis by a margin relative to the magnitudes the
 // drawing computes that axis from: the box's own coordinates and `reach`

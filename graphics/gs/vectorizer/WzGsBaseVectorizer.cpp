@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <new>
 
@@ -777,6 +778,12 @@ bool measuredFinite(const WzGeExtents3d& e)
            std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.z);
 }
 
+// Bit for bit (the matrices' own comparison has a tolerance).
+bool measuredSame(const WzGeMatrix3d& a, const WzGeMatrix3d& b)
+{
+    return std::memcmp(a.entry, b.entry, sizeof a.entry) == 0;
+}
+
 bool measuredAffine(const WzGeMatrix3d& m)
 {
     return m.isFinite() && m(3, 0) == 0.0 && m(3, 1) == 0.0 && m(3, 2) == 0.0 && m(3, 3) == 1.0;
@@ -836,12 +843,32 @@ bool WzGsBaseVectorizer::drawsInsideMeasured(const WzGiDrawable* pDrawable) cons
     // The box is in world coordinates, the accumulator in output ones: the
     // corners go through the same transforms as the points drawn, widened by
     // what rounding on the way could move a point, from the magnitudes of
-    // every stage.
+    // every stage. The transforms rarely change within a pass: what is read
+    // from them is kept while they stay as they are.
     const WzGiModelToViewProc& proc = modelToViewProc();
     const WzGeMatrix3d& toWorld = proc.modelToWorldTransform();
     const WzGeMatrix3d& toEye = proc.worldToEyeTransform();
     const WzGeMatrix3d& toOutput = proc.eyeToOutputTransform();
-    if (!measuredAffine(toWorld) || !measuredAffine(toEye) || !measuredAffine(toOutput)) return false;
+    MeasuredChain& chain = m_measuredChain;
+    if (!chain.known || !measuredSame(chain.toWorld, toWorld) || !measuredSame(chain.toEye, toEye) ||
+        !measuredSame(chain.toOutput, toOutput))
+    {
+        chain.known = true;
+        chain.toWorld = toWorld;
+        chain.toEye = toEye;
+        chain.toOutput = toOutput;
+        chain.affine = measuredAffine(toWorld) && measuredAffine(toEye) && measuredAffine(toOutput);
+        chain.composite = toOutput * toEye * toWorld;
+        // An output axis made from one world axis alone, through exact
+        // zeros at every stage, carries a normal along it exactly.
+        for (unsigned i = 0; i < 3; ++i)
+        {
+            const int eye = measuredSoleSource(toOutput, i);
+            const int world = eye < 0 ? -1 : measuredSoleSource(toEye, unsigned(eye));
+            chain.exactAxis[i] = world >= 0 && measuredSoleSource(toWorld, unsigned(world)) >= 0;
+        }
+    }
+    if (!chain.affine) return false;
     // Rounding at each stage is relative to what the stage's rows compute
     // from, and passes on through the stages after it; per axis, so that an
     // axis made of exact zeros (a plan view of a flat drawing) keeps no
@@ -854,19 +881,26 @@ bool WzGsBaseVectorizer::drawsInsideMeasured(const WzGiDrawable* pDrawable) cons
     const WzGeVector3d m3 = measuredThrough(toOutput, m2, true);
     const WzGeVector3d rounding =
         m3 + measuredThrough(toOutput, m2, false) + measuredThrough(toOutput, measuredThrough(toEye, m1, false), false);
-    WzGeExtents3d out;
-    out.addTransformedCorners(box, toOutput * toEye * toWorld);
+    // The box of the affine image: the centre mapped, the half sizes by the
+    // magnitudes of the rows (its rounding lies within the margin).
+    const WzGeMatrix3d& m = chain.composite;
+    const double c[3] = {(lo.x + hi.x) * 0.5, (lo.y + hi.y) * 0.5, (lo.z + hi.z) * 0.5};
+    const double h[3] = {(hi.x - lo.x) * 0.5, (hi.y - lo.y) * 0.5, (hi.z - lo.z) * 0.5};
+    double outLo[3], outHi[3];
+    for (unsigned i = 0; i < 3; ++i)
+    {
+        const double centre = m(i, 0) * c[0] + m(i, 1) * c[1] + m(i, 2) * c[2] + m(i, 3);
+        const double half = std::fabs(m(i, 0)) * h[0] + std::fabs(m(i, 1)) * h[1] + std::fabs(m(i, 2)) * h[2];
+        outLo[i] = centre - half;
+        outHi[i] = centre + half;
+    }
+    const WzGeExtents3d out(WzGePoint3d(outLo[0], outLo[1], outLo[2]), WzGePoint3d(outHi[0], outHi[1], outHi[2]));
     if (!measuredFinite(out)) return false;
     const WzGeVector3d size = out.maxPoint() - out.minPoint();
     const double sizes[3] = {size.x, size.y, size.z};
     double margin[3] = {rounding.x * kMeasuredMargin, rounding.y * kMeasuredMargin, rounding.z * kMeasuredMargin};
     for (unsigned i = 0; i < 3; ++i)
-    {
-        const int eye = measuredSoleSource(toOutput, i);
-        const int world = eye < 0 ? -1 : measuredSoleSource(toEye, unsigned(eye));
-        if (world >= 0 && measuredSoleSource(toWorld, unsigned(world)) >= 0) continue;
-        margin[i] += kMeasuredCurveMargin * std::max(sizes[(i + 1) % 3], sizes[(i + 2) % 3]);
-    }
+        if (!chain.exactAxis[i]) margin[i] += kMeasuredCurveMargin * std::max(sizes[(i + 1) % 3], sizes[(i + 2) % 3]);
     const WzGeVector3d t(margin[0], margin[1], margin[2]);
     if (!std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.z)) return false;
     const WzGePoint3d a = out.minPoint() - t, b = out.maxPoint() + t;

@@ -324,4 +324,13 @@ private:
     // drawable accumulator without view or model, that accumulator.
     bool m_measuring = false;
     WzGsExtAccum* m_pMeasuredAgainst = nullptr;
+    // What drawsInsideMeasured read from the transforms it last saw.
+    struct MeasuredChain
+    {
+        bool known = false;
+        bool affine = false;
+        bool exactAxis[3] = {false, false, false};
+        WzGeMatrix3d toWorld, toEye, toOutput, composite;
+    };
+    mutable MeasuredChain m_measuredChain;
 };
