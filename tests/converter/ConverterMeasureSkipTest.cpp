@@ -2,6 +2,7 @@
 // pass leaves out each own entity whose drawn box lies inside what it has
 // gathered so far; the extents it measures are bit for bit those of the pass
 // that draws everything, in model space and in paper layouts with viewports.
+// Through the graphics cache nothing is left out.
 
 #include <cstring>
 #include <string>
@@ -78,10 +79,22 @@ TEST(ConverterMeasureSkipTest, LeavingOutContainedEntitiesMeasuresTheSameExtents
             r.skipped = WzGsBaseVectorizer::containedEntitiesSkipped() - before;
         }
         EXPECT_EQ(runs[0].skipped, 0u);
-        if (k.skips) EXPECT_GT(runs[1].skipped, 0u);
+        if (k.skips)
+        {
+            EXPECT_GT(runs[1].skipped, 0u);
+        }
         EXPECT_EQ(runs[0].any, runs[1].any);
         EXPECT_TRUE(measureSkipSameBits(runs[0].lo, runs[1].lo));
         EXPECT_TRUE(measureSkipSameBits(runs[0].hi, runs[1].hi));
     }
+
+    // Drawing through the graphics cache, the nodes keep their own extents:
+    // nothing is left out.
+    converter.context().setDrawStraightThrough(false);
+    const std::uint64_t before = WzGsBaseVectorizer::containedEntitiesSkipped();
+    ASSERT_EQ(c->put_InputFile(u16(testdata("drawings/example_2000.dxf"))), ConvResult::kOk) << u8(prompt(*c));
+    EXPECT_EQ(c->Convert(u16(scratch.file("cached")), nullptr), ConvResult::kOk) << u8(prompt(*c));
+    converter.context().setDrawStraightThrough(true);
+    EXPECT_EQ(WzGsBaseVectorizer::containedEntitiesSkipped(), before);
 }
 } // namespace
