@@ -7,6 +7,7 @@
 #include "converter/CQuarvelApp.h"
 #include "converter/ConverterText.h"
 #include "database/dbcontext/WzAbstractViewPE.h"
+#include "database/curves/WzDbDrawnBox.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbViewport.h"
@@ -586,6 +587,7 @@ void addViewportBounds(WzDbDatabase* pDb, const WzGeMatrix3d& worldToEye, WzGeEx
 
 void CIMGRender::zoomExtents(WzDbDatabase* pDb, WzGsDevice* pHelper)
 {
+    m_measured = false;
     try
     {
         WzGsView* pView = pHelper->viewAt(0);
@@ -602,6 +604,9 @@ void CIMGRender::zoomExtents(WzDbDatabase* pDb, WzGsDevice* pHelper)
             // changes the view, so the update makes it again anyway.
             WzGeExtents3d eye;
             bool any = pMeasured->measureExtents(eye);
+            m_measured = any;
+            m_measuredMin = eye.minPoint();
+            m_measuredMax = eye.maxPoint();
             if (!pDb->getTILEMODE()) addViewportBounds(pDb, pMeasured->viewingMatrix(), eye, any);
             if (any)
             {
@@ -686,9 +691,12 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     m_drawsLeft = m_passBudget;
     m_overBudget = false;
     m_budgetWarning.clear();
+    m_measured = false;
     // Nothing changes the drawing while it is measured and drawn: each
     // block's extents are measured once for the whole image.
     const WzDbBlockExtentsMemo blockExtentsOnce;
+    // So is each linetype's answer to whether it draws beside a curve.
+    const WzDbDrawnBoxMemo drawnBoxLinetypesOnce;
     // Bound before measuring: text measures through the context of its database.
     RenderBinding binding(*this);
     setDatabase(pDb, true);

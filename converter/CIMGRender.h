@@ -102,6 +102,14 @@ public:
     const std::u16string& lastSaveFailure() const noexcept { return m_saveFailure; }
 
     const CIMGRenderTimings& lastTimings() const noexcept { return m_timings; }
+    // The eye box the last zoom to extents measured view 0's drawing in
+    // (without a paper layout's viewports); false when it measured nothing.
+    bool lastMeasuredExtents(WzGePoint3d& minPoint, WzGePoint3d& maxPoint) const noexcept
+    {
+        minPoint = m_measuredMin;
+        maxPoint = m_measuredMax;
+        return m_measured;
+    }
 
     // On (the default): a conversion draws straight through, keeping no
     // graphics cache; off: it draws through the graphics system's node
@@ -148,6 +156,8 @@ private:
     mutable std::uint64_t m_drawsLeft = kDefaultDrawBudget;
     mutable bool m_overBudget = false;
     std::u16string m_budgetWarning;
+    bool m_measured = false;
+    WzGePoint3d m_measuredMin, m_measuredMax;
 };
 
 // The file name an image of the format is saved under: the last '.' and

@@ -1,11 +1,13 @@
 #include "database/curves/WzDbCircle.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "database/curves/WzDbArc.h"
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
+#include "database/curves/WzDbDrawnBox.h"
 #include "database/curves/WzDbEllipse.h"
 #include "database/curves/WzDbLine.h"
 #include "database/entities/WzDbFieldTable.h"
@@ -14,6 +16,7 @@
 #include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "geometry/base/WzGeExtents3d.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiWorldDraw.h"
@@ -275,6 +278,38 @@ WzResult WzDbCircle::subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr
         return e.code();
     }
     return circleEllipseCopy(this, circleRead(this), 0.0, kCurveTwoPi, xform, pCopy, false);
+}
+
+bool WzDbCircle::subDrawnBox(WzGeExtents3d& box) const
+{
+    // A class built on these may draw otherwise.
+    const WzRxClass* pClass = dynamicClass();
+    if ((pClass != WzDbCircle::desc() && pClass != WzDbArc::desc()) || !wzDbDrawsOnCurveOnly(this)) return false;
+    const WzDbCircleImpl* p = circleRead(this);
+    if (pClass == WzDbArc::desc())
+    {
+        // Angles that are no numbers make the drawing's points none either.
+        const auto* pArc = static_cast<const WzDbArcImpl*>(p);
+        if (!std::isfinite(pArc->m_startAngle) || !std::isfinite(pArc->m_endAngle)) return false;
+    }
+    const WzGeVector3d& n = p->m_normal;
+    const double r = std::fabs(p->m_radius);
+    const double length = n.length();
+    const WzGePoint3d& centre = p->m_center;
+    if (!std::isfinite(r) || !(length > 0.0) || !std::isfinite(length) || !std::isfinite(centre.x) ||
+        !std::isfinite(centre.y) || !std::isfinite(centre.z))
+        return false;
+    // Along each axis the circle reaches r times the sine of the axis's angle
+    // with the normal, taken from the other two components (no cancellation
+    // near an axis). An axis the circle reaches along at all is computed
+    // from r-sized terms, and its margin follows r.
+    const WzGeVector3d u = n / length;
+    const WzGeVector3d half(r * std::hypot(u.y, u.z), r * std::hypot(u.x, u.z), r * std::hypot(u.x, u.y));
+    const WzGeVector3d reach(half.x > 0.0 ? r : 0.0, half.y > 0.0 ? r : 0.0, half.z > 0.0 ? r : 0.0);
+    WzGeExtents3d own(centre - half, centre + half);
+    if (!wzDbFinishDrawnBox(own, n, p->m_thickness, reach, wzDbNearAxisRadius(u, r))) return false;
+    box = own;
+    return true;
 }
 
 bool WzDbCircle::subWorldDraw(WzGiWorldDraw* pWd)

@@ -1,9 +1,24 @@
 #include "database/curves/WzDbCurve.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/curves/WzDbDrawnBox.h"
 #include "database/curves/WzDbSpline.h"
+#include "database/entities/WzDbEntity.h"
+#include "database/entities/WzDbEntityOverrules.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeSettings.h"
+#include "graphics/gi/WzGiLinetypeTraits.h"
 #include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbCurve, WzDbEntity, AcDbCurve)
@@ -140,3 +155,140 @@ WzResult WzDbCurve::getSplitCurves(const WzArray<double>& params, WzArray<WzRxOb
     WZ_CURVE_PE_CALL(getSplitCurves(this, params, entities))
 }
 #undef WZ_CURVE_PE_CALL
+
+// --- the box of a simple curve's own drawing -------------------------------------------
+
+namespace
+{
+bool drawnBoxFinite(const WzGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Far more than the rounding of the few operations between the geometry and
+// its measured box, far less than anything a drawing could show.
+constexpr double kDrawnBoxMargin = 1e-9;
+constexpr double kDrawnBoxLargest = 1e100;
+// A circle's reach along an axis is measured as r sqrt(1 - n^2): near a
+// normal along the axis, the normal's last bits move it by up to about
+// r sqrt(8 eps), some 4e-8 r.
+constexpr double kDrawnBoxCurveMargin = 1e-6;
+} // namespace
+
+namespace
+{
+// The answers for a linetype (and the layer of a ByLayer one) on this
+// thread, while a WzDbDrawnBoxMemo lives.
+thread_local int t_drawnBoxMemoUsers = 0;
+thread_local std::map<std::pair<const WzDbStub*, const WzDbStub*>, bool>* t_drawnBoxMemo = nullptr;
+
+// The linetype (through the layer for ByLayer) lays only along the curve.
+bool linetypeOnCurveOnly(WzDbDatabase* pDb, WzDbObjectId linetypeId, const WzDbObjectId& layerId)
+{
+    try
+    {
+        if (linetypeId == pDb->byLayerLinetypeId())
+        {
+            const WzDbObjectPtr pLayerObject = layerId.open(WzDb::kForRead);
+            const auto* pLayer = dynamic_cast<const WzDbLayerTableRecord*>(pLayerObject.get());
+            // A viewport's override may give the layer another linetype.
+            if (!pLayer || pLayer->hasAnyOverrides()) return false;
+            linetypeId = pLayer->linetypeObjectId();
+            if (linetypeId.isNull() || linetypeId == pDb->byLayerLinetypeId() ||
+                linetypeId == pDb->impl()->m_linetypeByBlockId)
+                return false;
+        }
+        const WzDbObjectPtr pObject = linetypeId.open(WzDb::kForRead);
+        const auto* pLinetype = dynamic_cast<const WzDbLinetypeTableRecord*>(pObject.get());
+        if (!pLinetype) return false;
+        // A module's own linetypes draw whatever they like.
+        if (const WzRxClass* pClass = WzDbDgnLSPE::desc())
+        {
+            const WzRxObjectPtr pExtension(pLinetype->queryProtocol(pClass), kWzAttach);
+            if (pExtension) return false;
+        }
+        const std::uint32_t n = pLinetype->dashCount();
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (pLinetype->dashAt(i).m_flags & (WzLinetypeDash::kText | WzLinetypeDash::kShape)) return false;
+        return true;
+    }
+    catch (const WzError&)
+    {
+        return false;  // a record that cannot be read: no box, the entity is drawn
+    }
+}
+} // namespace
+
+WzDbDrawnBoxMemo::WzDbDrawnBoxMemo()
+{
+    if (t_drawnBoxMemoUsers++ == 0) t_drawnBoxMemo = new std::map<std::pair<const WzDbStub*, const WzDbStub*>, bool>();
+}
+
+WzDbDrawnBoxMemo::~WzDbDrawnBoxMemo()
+{
+    if (--t_drawnBoxMemoUsers != 0) return;
+    delete t_drawnBoxMemo;
+    t_drawnBoxMemo = nullptr;
+}
+
+bool wzDbDrawsOnCurveOnly(const WzDbEntity* pEntity)
+{
+    if (!pEntity || pEntity->isLinetypeByBlock()) return false;
+    // Extended data may carry line style modifiers that widen or offset the line.
+    const WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pEntity);
+    if (!pImpl || (pImpl->xdataBuffer() && pEntity->linestyleModifiersPE())) return false;
+    WzDbDatabase* pDb = pEntity->database();
+    if (!pDb) return false;
+    const WzDbObjectId linetypeId = pEntity->linetypeId();
+    if (linetypeId.isNull()) return false;
+    const WzDbObjectId layerId = linetypeId == pDb->byLayerLinetypeId() ? pEntity->layerId() : WzDbObjectId();
+    if (!t_drawnBoxMemo || !linetypeId.stub()) return linetypeOnCurveOnly(pDb, linetypeId, layerId);
+    const std::pair<const WzDbStub*, const WzDbStub*> key(linetypeId.stub(), layerId.stub());
+    const auto known = t_drawnBoxMemo->find(key);
+    if (known != t_drawnBoxMemo->end()) return known->second;
+    const bool answer = linetypeOnCurveOnly(pDb, linetypeId, layerId);
+    t_drawnBoxMemo->emplace(key, answer);
+    return answer;
+}
+
+bool wzDbFinishDrawnBox(WzGeExtents3d& box, const WzGeVector3d& normal, double thickness, const WzGeVector3d& reach,
+                        const WzGeVector3d& curve)
+{
+    if (!box.isValidExtents() || !drawnBoxFinite(box.minPoint()) || !drawnBoxFinite(box.maxPoint())) return false;
+    if (!std::isfinite(thickness) || !std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z))
+        return false;
+    if (!std::isfinite(reach.x) || !std::isfinite(reach.y) || !std::isfinite(reach.z) || !std::isfinite(curve.x) ||
+        !std::isfinite(curve.y) || !std::isfinite(curve.z))
+        return false;
+    const double length = normal.length();
+    if (!(length > 0.0) || !std::isfinite(length)) return false;
+    if (thickness != 0.0)
+    {
+        const WzGeExtents3d base = box;
+        WzGeExtents3d swept = base;
+        swept.addSweep(normal * thickness);
+        box.addExtents(swept);
+        swept = base;
+        swept.addSweep(normal * (thickness / length));
+        box.addExtents(swept);
+    }
+    const WzGePoint3d& lo = box.minPoint();
+    const WzGePoint3d& hi = box.maxPoint();
+    // Per axis: an axis the drawing computes from exact zeros only (a plane
+    // drawing's z) keeps its exact value, and the margin there is 0.
+    const double size[3] = {std::max(std::fabs(lo.x), std::fabs(hi.x)) + std::fabs(reach.x),
+                            std::max(std::fabs(lo.y), std::fabs(hi.y)) + std::fabs(reach.y),
+                            std::max(std::fabs(lo.z), std::fabs(hi.z)) + std::fabs(reach.z)};
+    // Squares and products of larger magnitudes overflow on the way to the
+    // measured box.
+    for (const double v : size)
+        if (!(v <= kDrawnBoxLargest)) return false;
+    const WzGeVector3d t(size[0] * kDrawnBoxMargin + std::fabs(curve.x) * kDrawnBoxCurveMargin,
+                         size[1] * kDrawnBoxMargin + std::fabs(curve.y) * kDrawnBoxCurveMargin,
+                         size[2] * kDrawnBoxMargin + std::fabs(curve.z) * kDrawnBoxCurveMargin);
+    box.set(lo - t, hi + t);
+    return drawnBoxFinite(box.minPoint()) && drawnBoxFinite(box.maxPoint());
+}
+
+WzGeVector3d wzDbNearAxisRadius(const WzGeVector3d& unitNormal, double radius)
+{
+    const auto near = [radius](double c) { return std::fabs(c) > 0.5 && std::fabs(c) != 1.0 ? radius : 0.0; };
+    return WzGeVector3d(near(unitNormal.x), near(unitNormal.y), near(unitNormal.z));
+}

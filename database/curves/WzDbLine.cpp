@@ -1,6 +1,9 @@
 #include "database/curves/WzDbLine.h"
 
+#include <cmath>
+
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/curves/WzDbDrawnBox.h"
 #include "database/curves/WzDbCurvesImpl.h"
 #include "database/entities/WzDbFieldTable.h"
 #include "database/entities/WzDbR12DwgFieldTable.h"
@@ -204,6 +207,22 @@ WzResult WzDbLine::subGetGeomExtents(WzGeExtents3d& extents) const
     extents.addPoint(p->m_endPoint);
     if (std::fabs(p->m_thickness) > 1e-10) extents.addSweep(p->m_normal * p->m_thickness);
     return eOk;
+}
+
+bool WzDbLine::subDrawnBox(WzGeExtents3d& box) const
+{
+    // A class built on the line may draw otherwise.
+    if (dynamicClass() != WzDbLine::desc() || !wzDbDrawsOnCurveOnly(this)) return false;
+    const WzDbLineImpl* p = lineRead(this);
+    // A box takes no notice of a coordinate that is no number.
+    for (const WzGePoint3d& q : {p->m_startPoint, p->m_endPoint})
+        if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z)) return false;
+    WzGeExtents3d own;
+    own.addPoint(p->m_startPoint);
+    own.addPoint(p->m_endPoint);
+    if (!wzDbFinishDrawnBox(own, p->m_normal, p->m_thickness, WzGeVector3d(), WzGeVector3d())) return false;
+    box = own;
+    return true;
 }
 
 bool WzDbLine::subWorldDraw(WzGiWorldDraw* pWd)

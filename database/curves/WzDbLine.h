@@ -50,6 +50,8 @@ class WzDbLine : public WzDbCurve
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
     WzResult subGetGeomExtents(WzGeExtents3d& extents) const override;
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    // Both ends, swept by the thickness.
+    bool subDrawnBox(WzGeExtents3d& box) const override;
 
     // A clone's copy step: common properties, extended data and the geometry.
     void copyContentsFrom(const WzRxObject* pSource) override;

@@ -6,6 +6,7 @@
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
+#include "database/curves/WzDbDrawnBox.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolylineFromGeCurve.h"
 #include "database/entities/WzDbFieldTable.h"
@@ -902,6 +903,76 @@ WzResult WzDbPolyline::subExplode(WzArray<WzRxObjectPtr>& entities) const
         entities.append(WzRxObjectPtr(pPiece.get()));
     }
     return eOk;
+}
+
+namespace
+{
+constexpr double kDrawnBoxMaxBulge = 1e10;
+} // namespace
+
+bool WzDbPolyline::subDrawnBox(WzGeExtents3d& box) const
+{
+    // A class built on the polyline may draw otherwise; wide segments and
+    // their joints reach beyond the path.
+    if (dynamicClass() != WzDbPolyline::desc()) return false;
+    const PlineImpl* p = plRead(this);
+    if (p->m_constantWidth != 0.0) return false;
+    for (std::uint32_t i = 0; i < p->m_widths.length(); ++i)
+        if (p->m_widths[i].start != 0.0 || p->m_widths[i].end != 0.0) return false;
+    const std::uint32_t n = vertexCountOf(p);
+    if (n == 0 || !wzDbDrawsOnCurveOnly(this)) return false;
+    // In the plane: an arc of bulge b over a chord of length c keeps within
+    // |b| c / 2 (its sagitta, or its distance from the chord's middle when it
+    // is more than half a circle) of the chord's ends.
+    double x0 = p->m_vertices[0].x, x1 = x0, y0 = p->m_vertices[0].y, y1 = y0, radius = 0.0;
+    const std::uint32_t segments = n == 1 ? 0 : (p->m_closed ? n : n - 1);
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        const WzGePoint2d& v = p->m_vertices[i];
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
+        x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+    }
+    for (std::uint32_t i = 0; i < segments; ++i)
+    {
+        const double bulge = bulgeOf(p, i);
+        if (bulge == 0.0) continue;
+        // Squares of larger ones overflow in the arc's centre and radius.
+        if (!(std::fabs(bulge) <= kDrawnBoxMaxBulge)) return false;
+        const WzGePoint2d& a = p->m_vertices[i];
+        const WzGePoint2d& b = p->m_vertices[segmentEnd(p, i)];
+        const double chord = std::hypot(b.x - a.x, b.y - a.y);
+        const double reach = std::fabs(bulge) * chord / 2.0;
+        if (!std::isfinite(reach)) return false;
+        // A flat arc's points come from its far centre: their rounding
+        // follows the radius.
+        radius = std::max(radius, chord * (1.0 + bulge * bulge) / (4.0 * std::fabs(bulge)));
+        x0 = std::min(x0, std::min(a.x, b.x) - reach), x1 = std::max(x1, std::max(a.x, b.x) + reach);
+        y0 = std::min(y0, std::min(a.y, b.y) - reach), y1 = std::max(y1, std::max(a.y, b.y) + reach);
+    }
+    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1) ||
+        !std::isfinite(p->m_elevation))
+        return false;
+    const WzGeVector3d& normal = p->m_normal;
+    if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z) || normal.isZeroLength())
+        return false;
+    // The plane's rectangle taken to the world corner by corner holds its image.
+    const WzGeMatrix3d m = WzGeMatrix3d::planeToWorld(normal);
+    WzGeExtents3d own;
+    for (const double x : {x0, x1})
+        for (const double y : {y0, y1}) own.addPoint(transformed(m, WzGePoint3d(x, y, p->m_elevation)));
+    // What each world axis is computed from: the plane's magnitudes through
+    // the plane's matrix (exact zeros stay out).
+    const double in[3] = {std::max(std::fabs(x0), std::fabs(x1)) + radius,
+                          std::max(std::fabs(y0), std::fabs(y1)) + radius, std::fabs(p->m_elevation)};
+    double out[3];
+    for (unsigned i = 0; i < 3; ++i)
+        out[i] = std::fabs(m(i, 0)) * in[0] + std::fabs(m(i, 1)) * in[1] + std::fabs(m(i, 2)) * in[2] +
+                 std::fabs(m(i, 3));
+    // Arc segments lie in the plane: their reach is measured from its normal.
+    const WzGeVector3d curve = radius > 0.0 ? wzDbNearAxisRadius(normal.normal(), radius) : WzGeVector3d();
+    if (!wzDbFinishDrawnBox(own, normal, p->m_thickness, WzGeVector3d(out[0], out[1], out[2]), curve)) return false;
+    box = own;
+    return true;
 }
 
 bool WzDbPolyline::subWorldDraw(WzGiWorldDraw* pWd)

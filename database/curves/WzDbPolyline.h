@@ -122,6 +122,9 @@ class WzDbPolyline : public WzDbCurve
     // Lines and arcs, one per segment (widths are not carried over).
     WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    // Without widths: the vertices, each arc segment's chord widened by its
+    // sagitta, in the plane, swept by the thickness.
+    bool subDrawnBox(WzGeExtents3d& box) const override;
     void subViewportDraw(WzGiViewportDraw* pVd) override;
     void audit(WzAuditInfo* pAuditInfo) override;
     void copyContentsFrom(const WzRxObject* pSource) override;

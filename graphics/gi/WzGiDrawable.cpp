@@ -70,6 +70,13 @@ WzResult WzGiDrawable::bounds(WzGeExtents3d&) const
     return eInvalidExtents;
 }
 
+bool WzGiDrawable::drawnBox(WzGeExtents3d& box) const
+{
+    // An overrule may draw anything in the class's place.
+    if (firstDrawableOverrule(this)) return false;
+    return subDrawnBox(box);
+}
+
 std::uint32_t WzGiDrawable::subDrawableFlags()
 {
     const WzRxClass* pClass = dynamicClass();

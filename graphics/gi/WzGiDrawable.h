@@ -71,6 +71,12 @@ class WzGiDrawable : public WzRxObject
     virtual WzResult bounds(WzGeExtents3d& extents) const;
     // 11
     virtual std::uint32_t drawableFlags();
+    // A box in world coordinates sure to hold every point the drawable's own
+    // drawing produces when drawn at the top level, under any view; false
+    // when there is none to be sure of (or an overrule changes the drawing).
+    // Cheap, and never smaller than what is drawn: a measuring pass leaves
+    // out what cannot widen the extents gathered so far.
+    bool drawnBox(WzGeExtents3d& box) const;
     // 12-16: the class's own behaviour.
     virtual std::uint32_t subSetAttributes(WzGiDrawableTraits*) { return 0; }
     virtual bool subWorldDraw(WzGiWorldDraw*) { return true; }
@@ -78,6 +84,8 @@ class WzGiDrawable : public WzRxObject
     virtual std::uint32_t subViewportDrawLogicalFlags(WzGiViewportDraw*) { return 0; }
     // The low four bits of the class descriptor's custom flags.
     virtual std::uint32_t subDrawableFlags();
+    // The class's own drawnBox (false: none).
+    virtual bool subDrawnBox(WzGeExtents3d&) const { return false; }
 
 protected:
     WzGiDrawable() = default;

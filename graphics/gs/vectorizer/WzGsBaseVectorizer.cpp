@@ -1,7 +1,9 @@
 #include "graphics/gs/vectorizer/WzGsBaseVectorizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <new>
 
@@ -443,6 +445,15 @@ void WzGsBaseVectorizer::updateEntry(DrawableHolder& h, bool regenerate)
         else
         {
             m_flags &= ~kOptNodeDisplayList;
+            // Only extents are wanted, straight from the drawing: what cannot
+            // widen them may be left out (a model's nodes keep their own).
+            struct MeasuredAgainst
+            {
+                WzGsExtAccum*& pAcc;
+                ~MeasuredAgainst() { pAcc = nullptr; }
+            } measured{m_pMeasuredAgainst};
+            if (m_measuring && !regenerate && !pModel && !pNode && !m_pView->isPerspective())
+                m_pMeasuredAgainst = &acc;
             h.displayList = metafileCreate();
             if (h.displayList)
             {
@@ -725,8 +736,10 @@ bool WzGsBaseVectorizer::measureViewExtents(WzGeExtents3d& extents)
             if (overlay) v.m_pView->setOverlayExtents(0, overlay0, false);
             v.m_flags = flags;
             v.setSkipInfiniteLines(skipped);
+            v.m_measuring = false;
         }
     } restore{*this, main, savedMain, savedFlags, saveOverlay, savedOverlay0, skipsInfiniteLines()};
+    m_measuring = true;
     main.setDestination(WzGiEmptyGeometry::kVoid());
     // Construction lines and rays have no extents: they never widen the
     // extents a view is fitted to.
@@ -751,6 +764,148 @@ bool WzGsBaseVectorizer::measureViewExtents(WzGeExtents3d& extents)
     extents = vectTransformedBox(e, m_pView->worldToEye());
     const WzGeVector3d d = extents.maxPoint() - extents.minPoint();
     return d.x + d.y + d.z > WzGeSettings::defaultTolerance.pointValue;
+}
+
+namespace
+{
+std::atomic<bool> s_skipContained{true};
+std::atomic<std::uint64_t> s_containedSkipped{0};
+
+bool measuredFinite(const WzGeExtents3d& e)
+{
+    const WzGePoint3d &a = e.minPoint(), &b = e.maxPoint();
+    return e.isValidExtents() && std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z) &&
+           std::isfinite(b.x) && std::isfinite(b.y) && std::isfinite(b.z);
+}
+
+// Bit for bit (the matrices' own comparison has a tolerance).
+bool measuredSame(const WzGeMatrix3d& a, const WzGeMatrix3d& b)
+{
+    return std::memcmp(a.entry, b.entry, sizeof a.entry) == 0;
+}
+
+bool measuredAffine(const WzGeMatrix3d& m)
+{
+    return m.isFinite() && m(3, 0) == 0.0 && m(3, 1) == 0.0 && m(3, 2) == 0.0 && m(3, 3) == 1.0;
+}
+
+// Per output axis: the magnitude of what a row of the affine matrix
+// computes from inputs of the magnitudes given (exact zeros stay out).
+WzGeVector3d measuredThrough(const WzGeMatrix3d& m, const WzGeVector3d& in, bool withShift)
+{
+    double out[3];
+    for (unsigned i = 0; i < 3; ++i)
+        out[i] = std::fabs(m(i, 0)) * in.x + std::fabs(m(i, 1)) * in.y + std::fabs(m(i, 2)) * in.z +
+                 (withShift ? std::fabs(m(i, 3)) : 0.0);
+    return WzGeVector3d(out[0], out[1], out[2]);
+}
+
+// The input axis that alone makes the row's output axis, when that input
+// makes no other output axis (exact zeros around it); -1 otherwise.
+int measuredSoleSource(const WzGeMatrix3d& m, unsigned row)
+{
+    int column = -1;
+    for (unsigned j = 0; j < 3; ++j)
+        if (m(row, j) != 0.0)
+        {
+            if (column >= 0) return -1;
+            column = int(j);
+        }
+    if (column < 0) return -1;
+    for (unsigned k = 0; k < 3; ++k)
+        if (k != row && m(k, unsigned(column)) != 0.0) return -1;
+    return column;
+}
+
+// Far above the rounding of the few products and sums that take a point
+// through the transforms, far below anything an image shows.
+constexpr double kMeasuredMargin = 1e-9;
+// A circle's reach along an output axis is measured as r sqrt(1 - n^2) from
+// its transformed normal: unless the transforms carry a normal along the
+// axis exactly, its last bits move the reach by up to some 4e-8 r.
+constexpr double kMeasuredCurveMargin = 1e-6;
+} // namespace
+
+void WzGsBaseVectorizer::setSkipsContainedEntities(bool on) noexcept { s_skipContained = on; }
+
+std::uint64_t WzGsBaseVectorizer::containedEntitiesSkipped() noexcept { return s_containedSkipped; }
+
+bool WzGsBaseVectorizer::drawsInsideMeasured(const WzGiDrawable* pDrawable) const
+{
+    if (!s_skipContained || !pDrawable) return false;
+    // Lines widened by a scaled lineweight reach beyond their geometry.
+    const WzGiLineweightOverrideEntry* pOverride = lineweightOverride();
+    if (pOverride && (pOverride->flags & 1u)) return false;
+    WzGeExtents3d measured;
+    if (!m_pMeasuredAgainst->getExtents(measured) || !measuredFinite(measured)) return false;
+    WzGeExtents3d box;
+    if (!pDrawable->drawnBox(box) || !measuredFinite(box)) return false;
+    // The box is in world coordinates, the accumulator in output ones: the
+    // corners go through the same transforms as the points drawn, widened by
+    // what rounding on the way could move a point, from the magnitudes of
+    // every stage. The transforms rarely change within a pass: what is read
+    // from them is kept while they stay as they are.
+    const WzGiModelToViewProc& proc = modelToViewProc();
+    const WzGeMatrix3d& toWorld = proc.modelToWorldTransform();
+    const WzGeMatrix3d& toEye = proc.worldToEyeTransform();
+    const WzGeMatrix3d& toOutput = proc.eyeToOutputTransform();
+    MeasuredChain& chain = m_measuredChain;
+    if (!chain.known || !measuredSame(chain.toWorld, toWorld) || !measuredSame(chain.toEye, toEye) ||
+        !measuredSame(chain.toOutput, toOutput))
+    {
+        chain.known = true;
+        chain.toWorld = toWorld;
+        chain.toEye = toEye;
+        chain.toOutput = toOutput;
+        chain.affine = measuredAffine(toWorld) && measuredAffine(toEye) && measuredAffine(toOutput);
+        chain.composite = toOutput * toEye * toWorld;
+        // An output axis made from one world axis alone, through exact
+        // zeros at every stage, carries a normal along it exactly.
+        for (unsigned i = 0; i < 3; ++i)
+        {
+            const int eye = measuredSoleSource(toOutput, i);
+            const int world = eye < 0 ? -1 : measuredSoleSource(toEye, unsigned(eye));
+            chain.exactAxis[i] = world >= 0 && measuredSoleSource(toWorld, unsigned(world)) >= 0;
+        }
+    }
+    if (!chain.affine) return false;
+    // Rounding at each stage is relative to what the stage's rows compute
+    // from, and passes on through the stages after it; per axis, so that an
+    // axis made of exact zeros (a plan view of a flat drawing) keeps no
+    // margin. Composing the matrices first stays within the same bound.
+    const WzGePoint3d &lo = box.minPoint(), &hi = box.maxPoint();
+    const WzGeVector3d m0(std::max(std::fabs(lo.x), std::fabs(hi.x)), std::max(std::fabs(lo.y), std::fabs(hi.y)),
+                          std::max(std::fabs(lo.z), std::fabs(hi.z)));
+    const WzGeVector3d m1 = measuredThrough(toWorld, m0, true);
+    const WzGeVector3d m2 = measuredThrough(toEye, m1, true);
+    const WzGeVector3d m3 = measuredThrough(toOutput, m2, true);
+    const WzGeVector3d rounding =
+        m3 + measuredThrough(toOutput, m2, false) + measuredThrough(toOutput, measuredThrough(toEye, m1, false), false);
+    // The box of the affine image: the centre mapped, the half sizes by the
+    // magnitudes of the rows (its rounding lies within the margin).
+    const WzGeMatrix3d& m = chain.composite;
+    const double c[3] = {(lo.x + hi.x) * 0.5, (lo.y + hi.y) * 0.5, (lo.z + hi.z) * 0.5};
+    const double h[3] = {(hi.x - lo.x) * 0.5, (hi.y - lo.y) * 0.5, (hi.z - lo.z) * 0.5};
+    double outLo[3], outHi[3];
+    for (unsigned i = 0; i < 3; ++i)
+    {
+        const double centre = m(i, 0) * c[0] + m(i, 1) * c[1] + m(i, 2) * c[2] + m(i, 3);
+        const double half = std::fabs(m(i, 0)) * h[0] + std::fabs(m(i, 1)) * h[1] + std::fabs(m(i, 2)) * h[2];
+        outLo[i] = centre - half;
+        outHi[i] = centre + half;
+    }
+    const WzGeExtents3d out(WzGePoint3d(outLo[0], outLo[1], outLo[2]), WzGePoint3d(outHi[0], outHi[1], outHi[2]));
+    if (!measuredFinite(out)) return false;
+    const WzGeVector3d size = out.maxPoint() - out.minPoint();
+    const double sizes[3] = {size.x, size.y, size.z};
+    double margin[3] = {rounding.x * kMeasuredMargin, rounding.y * kMeasuredMargin, rounding.z * kMeasuredMargin};
+    for (unsigned i = 0; i < 3; ++i)
+        if (!chain.exactAxis[i]) margin[i] += kMeasuredCurveMargin * std::max(sizes[(i + 1) % 3], sizes[(i + 2) % 3]);
+    const WzGeVector3d t(margin[0], margin[1], margin[2]);
+    if (!std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.z)) return false;
+    const WzGePoint3d a = out.minPoint() - t, b = out.maxPoint() + t;
+    const WzGePoint3d &ma = measured.minPoint(), &mb = measured.maxPoint();
+    return ma.x <= a.x && ma.y <= a.y && ma.z <= a.z && b.x <= mb.x && b.y <= mb.y && b.z <= mb.z;
 }
 
 // --- hooks -----------------------------------------------------------------------------------------
@@ -956,6 +1111,13 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
         // what was resolved before it does not count.
         m_layersFromNextDrawable = false;
         m_recordedLayers.assign(1, effectiveTraits().m_layerId);
+    }
+    // One of the drawing's own entities that cannot widen the extents a
+    // measuring pass has gathered adds nothing to them.
+    if (m_pMeasuredAgainst && m_ownDepth == m_depth && !m_pSelectionSink && drawsInsideMeasured(pDrawable))
+    {
+        ++s_containedSkipped;
+        return true;
     }
     const std::uint32_t savedRecording = m_flags & kOptRecordTransforms;
     // What the drawable pushes and leaves is popped after it, so that it

@@ -145,6 +145,14 @@ public:
     virtual void forwardToView(const WzGiVisualStyle& style);
     WzGiConveyorOutput& output() override;
 
+    // --- measuring passes ------------------------------------------------------------------
+    // A measuring pass that draws straight through leaves out each of the
+    // drawing's own entities whose drawn box lies inside the extents gathered
+    // so far: it cannot widen them. On by default; tests switch it off to
+    // compare, and count what was left out (process-wide).
+    static void setSkipsContainedEntities(bool on) noexcept;
+    static std::uint64_t containedEntitiesSkipped() noexcept;
+
     std::uint32_t drawableErrorCount() const noexcept { return m_errorCount; }
     const std::vector<DrawableError>& drawableErrors() const noexcept { return m_errors; }
     void clearDrawableErrors() noexcept
@@ -264,6 +272,9 @@ private:
     void reportCurrentFailure(WzDbObjectId id);
     // Connects the outputs to the selection sink's input, or takes them off.
     void connectSelectionSink(bool on);
+    // The drawable's drawn box, taken to output coordinates, lies inside
+    // what the measuring accumulator holds.
+    bool drawsInsideMeasured(const WzGiDrawable* pDrawable) const;
 
     WzGsLayerNode* m_pCachedLayerNode = nullptr;
     WzDbObjectId m_cachedLayerId;
@@ -309,4 +320,17 @@ private:
     std::vector<LayerRun> m_layerRuns;
     bool m_followLayers = false;
     bool m_firstRunTagged = false;
+    // A measuring pass runs; while an entry draws straight into the
+    // drawable accumulator without view or model, that accumulator.
+    bool m_measuring = false;
+    WzGsExtAccum* m_pMeasuredAgainst = nullptr;
+    // What drawsInsideMeasured read from the transforms it last saw.
+    struct MeasuredChain
+    {
+        bool known = false;
+        bool affine = false;
+        bool exactAxis[3] = {false, false, false};
+        WzGeMatrix3d toWorld, toEye, toOutput, composite;
+    };
+    mutable MeasuredChain m_measuredChain;
 };

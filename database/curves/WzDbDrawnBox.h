@@ -1,0 +1,43 @@
+#pragma once
+// What the simple curves share in answering the box of their own drawing
+// (WzGiDrawable::drawnBox): the linetype lays nothing beside the curve, and
+// the box is swept by the thickness and widened against rounding.
+
+class WzDbEntity;
+class WzGeExtents3d;
+class WzGeVector3d;
+
+// True when what the entity's linetype lays (its layer's for ByLayer) stays
+// on the curve: no shapes or texts, no line style modifiers, no linetype a
+// module draws itself, no layer whose viewport overrides could change it.
+// ByBlock and any record that cannot be read: false.
+bool wzDbDrawsOnCurveOnly(const WzDbEntity* pEntity);
+
+// While one lives on a thread, the linetype answer above is worked out once
+// per linetype (and layer, for ByLayer) and then remembered. A caller that
+// asks many times while the drawing does not change (a conversion drawing
+// one image) holds one across its questions; nothing may change a linetype
+// or a layer while one lives.
+class WzDbDrawnBoxMemo
+{
+public:
+    WzDbDrawnBoxMemo();
+    ~WzDbDrawnBoxMemo();
+    WzDbDrawnBoxMemo(const WzDbDrawnBoxMemo&) = delete;
+    WzDbDrawnBoxMemo& operator=(const WzDbDrawnBoxMemo&) = delete;
+};
+
+// Sweeps the box by the thickness along the normal (the stored one and the
+// unit one) and widens each axis by a margin relative to the magnitudes the
+// drawing computes that axis from: the box's own coordinates and `reach`
+// (what else enters the axis, such as a radius), and by a larger one
+// relative to `curve`: the radius of circles whose reach along the axis is
+// measured from a normal close to it. False when anything is not finite, the
+// normal is zero or a magnitude is too large to measure without overflow.
+bool wzDbFinishDrawnBox(WzGeExtents3d& box, const WzGeVector3d& normal, double thickness,
+                        const WzGeVector3d& reach, const WzGeVector3d& curve);
+
+// Per axis: the radius where the unit normal is close to the axis without
+// lying along it (the reach measured there is sensitive to its last bits),
+// else 0.
+WzGeVector3d wzDbNearAxisRadius(const WzGeVector3d& unitNormal, double radius);

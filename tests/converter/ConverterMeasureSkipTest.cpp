@@ -1,0 +1,100 @@
+// Zooming to extents measures the drawing before drawing it. The measuring
+// pass leaves out each own entity whose drawn box lies inside what it has
+// gathered so far; the extents it measures are bit for bit those of the pass
+// that draws everything, in model space and in paper layouts with viewports.
+// Through the graphics cache nothing is left out.
+
+#include <cstring>
+#include <string>
+
+#include "converter/CConverter.h"
+#include "graphics/gs/vectorizer/WzGsBaseVectorizer.h"
+#include "tests/converter/ConverterFixture.h"
+
+using namespace convtest;
+
+namespace
+{
+struct MeasureSkipRun
+{
+    bool any = false;
+    WzGePoint3d lo, hi;
+    std::uint64_t skipped = 0;
+};
+
+struct MeasureSkipSwitch
+{
+    ~MeasureSkipSwitch() { WzGsBaseVectorizer::setSkipsContainedEntities(true); }
+};
+
+bool measureSkipSameBits(const WzGePoint3d& a, const WzGePoint3d& b)
+{
+    const double x[3] = {a.x, a.y, a.z}, y[3] = {b.x, b.y, b.z};
+    return std::memcmp(x, y, sizeof x) == 0;
+}
+
+TEST(ConverterMeasureSkipTest, LeavingOutContainedEntitiesMeasuresTheSameExtents)
+{
+    struct Case
+    {
+        const char* drawing;
+        const char16_t* view;  // empty: the drawing's current layout
+        bool skips;            // some own entity is known to lie inside
+    };
+    const Case cases[] = {
+        {"drawings/example_2000.dxf", u"", true},
+        {"drawings/example_2018.dwg", u"Layout1", false},  // viewports only
+        {"drawings/2013/gh44-error.dwg", u"", true},  // paper space with viewports
+        {"drawings/2013/gh44-error.dwg", u"Model", true},
+        {"drawings/2018/Dynblocks.dwg", u"", true},
+        {"drawings/2018/Dynblocks.dwg", u"Layout1", false},
+        {"drawings/2018/Polyline.dwg", u"", false},
+        {"drawings/2018/Arc.dwg", u"", false},
+        {"drawings/r11/entities-2d.dwg", u"", false},
+        {"drawings/2004/HatchG.dwg", u"", false},
+    };
+    const MeasureSkipSwitch restore;
+    ScratchFolder scratch;
+    IConverterPtr c = createConverter();
+    CConverter& converter = static_cast<CConverter&>(*c);
+    ASSERT_EQ(c->put_ImageFormat(0), ConvResult::kOk);
+    ASSERT_EQ(c->put_Width(320), ConvResult::kOk);
+    ASSERT_EQ(c->put_Height(240), ConvResult::kOk);
+    int n = 0;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(std::string(k.drawing) + " " + u8(k.view));
+        MeasureSkipRun runs[2];
+        for (int skipping = 0; skipping < 2; ++skipping)
+        {
+            WzGsBaseVectorizer::setSkipsContainedEntities(skipping == 1);
+            const std::uint64_t before = WzGsBaseVectorizer::containedEntitiesSkipped();
+            ASSERT_EQ(c->put_InputFile(u16(testdata(k.drawing))), ConvResult::kOk) << u8(prompt(*c));
+            const ConvView view = std::u16string(k.view);
+            const std::string out = scratch.file("measure" + std::to_string(n++));
+            ASSERT_EQ(c->Convert(u16(out), std::u16string(k.view).empty() ? nullptr : &view), ConvResult::kOk)
+                << u8(prompt(*c));
+            MeasureSkipRun& r = runs[skipping];
+            r.any = converter.context().lastMeasuredExtents(r.lo, r.hi);
+            r.skipped = WzGsBaseVectorizer::containedEntitiesSkipped() - before;
+        }
+        EXPECT_EQ(runs[0].skipped, 0u);
+        if (k.skips)
+        {
+            EXPECT_GT(runs[1].skipped, 0u);
+        }
+        EXPECT_EQ(runs[0].any, runs[1].any);
+        EXPECT_TRUE(measureSkipSameBits(runs[0].lo, runs[1].lo));
+        EXPECT_TRUE(measureSkipSameBits(runs[0].hi, runs[1].hi));
+    }
+
+    // Drawing through the graphics cache, the nodes keep their own extents:
+    // nothing is left out.
+    converter.context().setDrawStraightThrough(false);
+    const std::uint64_t before = WzGsBaseVectorizer::containedEntitiesSkipped();
+    ASSERT_EQ(c->put_InputFile(u16(testdata("drawings/example_2000.dxf"))), ConvResult::kOk) << u8(prompt(*c));
+    EXPECT_EQ(c->Convert(u16(scratch.file("cached")), nullptr), ConvResult::kOk) << u8(prompt(*c));
+    converter.context().setDrawStraightThrough(true);
+    EXPECT_EQ(WzGsBaseVectorizer::containedEntitiesSkipped(), before);
+}
+} // namespace
