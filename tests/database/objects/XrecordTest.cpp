@@ -365,6 +365,57 @@ TEST_F(XrecordTest, HostileDataIsReportedNeverWalkedPast)
     }
 }
 
+// The audit's walk over the data answers what building the chain answers, for
+// items of every value kind in both forms cut at every byte or with any one
+// byte set to a value that breaks a code, a length or a code page.
+TEST_F(XrecordTest, StatusWalkAnswersAsTheChainForEveryCutOrDamagedByte)
+{
+    for (bool classic : {false, true})
+    {
+        Bytes good;
+        auto item = [&](int code, Bytes value) {
+            good.push_back(std::uint8_t(code));
+            good.push_back(std::uint8_t(code >> 8));
+            good.insert(good.end(), value.begin(), value.end());
+        };
+        item(1, classic ? Bytes{2, 0, 30, 'a', 0xE9} : Bytes{2, 0, 'a', 0, 0xE9, 0});
+        item(10, Bytes(24, 0x3F));
+        item(40, {0, 0, 0, 0, 0, 0, 0xF0, 0x7F});
+        item(70, {0xFF, 0xFF});
+        item(90, {1, 2, 3, 4});
+        item(160, Bytes(8, 0x80));
+        item(280, {0x80});
+        item(290, {2});
+        item(310, {3, 1, 2, 3});
+        item(330, {0x4A, 0, 0, 0, 0, 0, 0, 0});
+        item(1071, {9, 0, 0, 0});
+        item(5005, Bytes(8, 1));
+        std::vector<Bytes> inputs;
+        for (std::size_t n = 0; n <= good.size(); ++n) inputs.emplace_back(good.begin(), good.begin() + long(n));
+        for (std::size_t i = 0; i < good.size(); ++i)
+            for (std::uint8_t v : {0x00, 0x01, 0x1E, 0x7F, 0x80, 0xFF})
+            {
+                Bytes b = good;
+                b[i] = v;
+                inputs.push_back(b);
+            }
+        const WzDbXrecordPtr p = addXrecord();
+        int seen[3] = {};  // inputs answering 0, 28 and 67
+        for (const Bytes& b : inputs)
+        {
+            setData(p.get(), b, classic);
+            WzResult status = eOk;
+            p->dataChain(&status);
+            EXPECT_EQ(p->dataStatus(), status) << "classic " << classic << ", " << ::testing::PrintToString(b);
+            ++seen[status == eOk ? 0 : status == eInvalidIndex ? 1 : 2];
+        }
+        EXPECT_GT(seen[0], 0);
+        EXPECT_GT(seen[1], 0);
+        EXPECT_GT(seen[2], 0);
+        EXPECT_EQ(seen[0] + seen[1] + seen[2], int(inputs.size()));
+    }
+}
+
 TEST_F(XrecordTest, ClassicStringsReadInTheirCodePageOrTheDrawings)
 {
     const WzDbXrecordPtr p = addXrecord();

@@ -2,16 +2,19 @@
 // drawing that holds visual styles, against a record taken with the load
 // that built a chain of each round-trip xrecord: every style's 58 values
 // (doubles by their bits) and operations, whether a style keeps its
-// round-trip xrecord, and every xrecord's status and items. A mismatch
-// prints the drawing's record line and its text.
+// round-trip xrecord, and every xrecord's status and items. The styles and
+// the xrecords are hashed apart, so that a mismatch says which of them
+// changed.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -118,10 +121,17 @@ std::uint64_t vslrHash(const std::string& text)
     return h;
 }
 
-// The drawing's record: its visual styles by dictionary order, then every
+// The drawing's record: its visual styles by dictionary order, and every
 // xrecord by handle.
-std::string vslrRecord(WzDbDatabase* pDb)
+struct VslrRecord
 {
+    std::string styles;
+    std::string xrecords;
+};
+
+VslrRecord vslrRecord(WzDbDatabase* pDb)
+{
+    VslrRecord record;
     std::ostringstream out;
     const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pDb->visualStyleDictionaryId(false).open().get());
     if (pDict)
@@ -140,6 +150,8 @@ std::string vslrRecord(WzDbDatabase* pDb)
             const WzDbDictionaryPtr pExt = tryCast<WzDbDictionary>(pStyle->extensionDictionary().open().get());
             out << " roundtrip " << (pExt && pExt->has(WzString(u"ACAD_XREC_ROUNDTRIP"))) << '\n';
         }
+    record.styles = out.str();
+    out.str(std::string());
     const std::uint64_t last = pDb->handleSeed().value();
     for (std::uint64_t h = 1; h < last; ++h)
     {
@@ -156,191 +168,193 @@ std::string vslrRecord(WzDbDatabase* pDb)
         for (const WzResBuf* p = pChain.get(); p; p = p->next().get()) out << ' ' << vslrItem(*p);
         out << '\n';
     }
-    return out.str();
+    record.xrecords = out.str();
+    return record;
 }
 
 struct RecordedLoad
 {
     const char* path;  // under the drawings folder
-    std::uint64_t hash;
+    std::uint64_t styles;    // vslrHash of the record's styles
+    std::uint64_t xrecords;  // and of its xrecords
 };
 
 // Taken with the chain-building load.
 const RecordedLoad kRecordedLoads[] = {
-    {"2000/Arc.dwg", 0xf59e29392ece1294ull},
-    {"2000/Cone.dwg", 0x996452240dc2ee20ull},
-    {"2000/Constraints.dwg", 0x9b868ebd4bd7296eull},
-    {"2000/Constraints.dxf", 0x39b051c52dc2c331ull},
-    {"2000/ConstructionLine.dwg", 0xf977ec8ae5996932ull},
-    {"2000/Donut.dwg", 0x84b5955a4a1f7128ull},
-    {"2000/Ellipse.dwg", 0x276d3b0c71e90603ull},
-    {"2000/Helix.dwg", 0x503457c1b1ff1f23ull},
-    {"2000/Leader.dwg", 0xb11846db502ef59aull},
-    {"2000/Leader.dxf", 0x6217dddf338c7dcdull},
-    {"2000/Line.dwg", 0x19a3fe9965fccfc1ull},
-    {"2000/Multiline.dwg", 0x91e6554cd19ea002ull},
-    {"2000/Point.dwg", 0xf8706e91f4fcf259ull},
-    {"2000/PolyLine2D.dwg", 0x6603e6a125fc3f6full},
-    {"2000/PolyLine2D.dxf", 0xbbdb15759020c9e2ull},
-    {"2000/PolyLine3D.dwg", 0xd89937143cd963bbull},
-    {"2000/PolyLine3D.dxf", 0x82509195a2192f29ull},
-    {"2000/Polygon.dwg", 0x503457c1b1ff1f23ull},
-    {"2000/Polyline.dwg", 0x721350e932cd8ecbull},
-    {"2000/RAY.dwg", 0x35ec61cfef2fc6ecull},
-    {"2000/Spline.dwg", 0x503457c1b1ff1f23ull},
-    {"2000/TS1.dwg", 0xaf5cc6d930d2f288ull},
-    {"2000/TS1.dxf", 0x5ad4bf39d53ed1abull},
-    {"2000/Text.dwg", 0xcf901f850ce2ed16ull},
-    {"2000/circle.dwg", 0x91e6554cd19ea002ull},
-    {"2000/entities-2d.dwg", 0x23561ff964c8f17eull},
-    {"2000/entities-2d.dxf", 0x3e0d93937615633aull},
-    {"2000/entities-3d.dwg", 0x3e0d93937615633aull},
-    {"2000/entities-3d.dxf", 0x8ce6e3108307b046ull},
-    {"2004/Arc.dwg", 0x0cf041502c87ea87ull},
-    {"2004/Constraints.dwg", 0xa76bba7da8d3dd80ull},
-    {"2004/Constraints.dxf", 0xd5d5a0d49258aa13ull},
-    {"2004/ConstructionLine.dwg", 0xdc05a7816291eb32ull},
-    {"2004/Donut.dwg", 0xf1cf78acbeb3bb6cull},
-    {"2004/Ellipse.dwg", 0xd89937143cd963bbull},
-    {"2004/HatchG.dwg", 0x95e0f0916822ac3cull},
-    {"2004/Helix.dwg", 0x276d3b0c71e90603ull},
-    {"2004/Leader.dwg", 0x05bf604575b59065ull},
-    {"2004/Leader.dxf", 0x1201ca0cfd389db6ull},
-    {"2004/Line.dwg", 0xeee0a821d09ed71bull},
-    {"2004/Multiline.dwg", 0xab0d1a597225fc4eull},
-    {"2004/Point.dwg", 0xfbbfecec1107db57ull},
-    {"2004/PolyLine3D.dwg", 0x352f9899127ecbffull},
-    {"2004/Polygon.dwg", 0x276d3b0c71e90603ull},
-    {"2004/Polyline.dwg", 0x987f65dd78ab65cbull},
-    {"2004/RAY.dwg", 0xf59e29392ece1294ull},
-    {"2004/Spline.dwg", 0x276d3b0c71e90603ull},
-    {"2004/Surface.dwg", 0xe0723c139586e168ull},
-    {"2004/Surface.dxf", 0x8826cae44fe1a425ull},
-    {"2004/Text.dwg", 0x91e6554cd19ea002ull},
-    {"2004/Underlay.dwg", 0xa96d8d4e3c37134dull},
-    {"2004/Underlay.dxf", 0x5b7e715e4f98a7a5ull},
-    {"2004/circle.dwg", 0xab0d1a597225fc4eull},
-    {"2004/material.dwg", 0xb4e4891b164f4b8cull},
-    {"2004/material.dxf", 0x66758822ab6e40b8ull},
-    {"2007/ATMOS-DC22S.dwg", 0xde860c689dcd7022ull},
-    {"2007/Arc.dwg", 0x8872f38bad6b04b4ull},
-    {"2007/Arc.dxf", 0x9ef22f2aafc77045ull},
-    {"2007/Constraints.dwg", 0x7f32de26e9cea832ull},
-    {"2007/Constraints.dxf", 0xdd0fc2196b30df89ull},
-    {"2007/ConstructionLine.dwg", 0xea33d6160b406919ull},
-    {"2007/ConstructionLine.dxf", 0xca68efccdc76c5a6ull},
-    {"2007/Donut.dwg", 0x3da3c8e91177cdabull},
-    {"2007/Donut.dxf", 0x7dcbde72c5fe3cacull},
-    {"2007/Ellipse.dwg", 0x24bc672814e585bcull},
-    {"2007/Ellipse.dxf", 0xa1f35eee7187a995ull},
-    {"2007/Helix.dwg", 0xf0a348d178dc3af0ull},
-    {"2007/Helix.dxf", 0x75b63c0b99b0775aull},
-    {"2007/Leader.dwg", 0x532bb7330f4d0af7ull},
-    {"2007/Leader.dxf", 0x81ba90cdad49cb0bull},
-    {"2007/Line.dwg", 0x061c8ec120bb4184ull},
-    {"2007/Line.dxf", 0xdadfaefcfd587bd4ull},
-    {"2007/Multiline.dwg", 0x0b5531a875f1a72dull},
-    {"2007/Point.dwg", 0x7fd6e22d4acab62cull},
-    {"2007/PolyLine3D.dwg", 0x355cce601f7c88a8ull},
-    {"2007/Polygon.dwg", 0xf0a348d178dc3af0ull},
-    {"2007/Polygon.dxf", 0x75b63c0b99b0775aull},
-    {"2007/Polyline.dwg", 0x2d89bd4d301cbdc0ull},
-    {"2007/Polyline.dxf", 0x963035798fa710daull},
-    {"2007/RAY.dwg", 0xf527ddb5ede62f97ull},
-    {"2007/RAY.dxf", 0xfb12b8bdff69bd2dull},
-    {"2007/Spline.dwg", 0xf0a348d178dc3af0ull},
-    {"2007/Text.dwg", 0x683b5033986a2889ull},
-    {"2007/Text.dxf", 0xe0a904f4e2f50461ull},
-    {"2007/circle.dwg", 0x0b5531a875f1a72dull},
-    {"2007/circle.dxf", 0xa68327c3e89e268dull},
-    {"2010/Arc.dwg", 0xba5e983db6253beaull},
-    {"2010/Constraints.dwg", 0x3425e25af28be4fcull},
-    {"2010/Constraints.dxf", 0x10c7aa9a7cf61dbcull},
-    {"2010/ConstructionLine.dwg", 0x2b1906a493c9f926ull},
-    {"2010/Donut.dwg", 0xf3aeb87bf12a6e65ull},
-    {"2010/Ellipse.dwg", 0x784478df7b7b26b7ull},
-    {"2010/Helix.dwg", 0xa212e0d221d1b742ull},
-    {"2010/Leader.dwg", 0x3c48934d5f6bebfcull},
-    {"2010/Leader.dxf", 0x94fab34a5a9850e5ull},
-    {"2010/Line.dwg", 0x361bcb5a97b69146ull},
-    {"2010/Multiline.dwg", 0x9e4d8d2af7828e87ull},
-    {"2010/Point.dwg", 0x33f3b9c7804627a6ull},
-    {"2010/PolyLine3D.dwg", 0xb6a71b6a5f918cd7ull},
-    {"2010/Polygon.dwg", 0xa212e0d221d1b742ull},
-    {"2010/Polyline.dwg", 0x8a70242619769b46ull},
-    {"2010/RAY.dwg", 0x32cf60a95c5f2600ull},
-    {"2010/Spline.dwg", 0xa212e0d221d1b742ull},
-    {"2010/Text.dwg", 0x7d75a3782ba3ee0bull},
-    {"2010/circle.dwg", 0x9e4d8d2af7828e87ull},
-    {"2010/gh209_1.dwg", 0xaba30edd60d74c37ull},
-    {"2010/gh209_1.dxf", 0x601f34399b1400d7ull},
-    {"2013/Arc.dwg", 0x0e4bc345b2fab26cull},
-    {"2013/Constraints.dwg", 0x6a9e84e6b0ec86d5ull},
-    {"2013/Constraints.dxf", 0x50c02b7a3537b173ull},
-    {"2013/ConstructionLine.dwg", 0x0c94cc0cbd80b0c4ull},
-    {"2013/Donut.dwg", 0x7587b1e1bf6271f5ull},
-    {"2013/Ellipse.dwg", 0x7587b1e1bf6271f5ull},
-    {"2013/Helix.dwg", 0x7587b1e1bf6271f5ull},
-    {"2013/Leader.dwg", 0x06889d4e51cd6aa9ull},
-    {"2013/Leader.dxf", 0x84b44579655aa4ceull},
-    {"2013/Line.dwg", 0x7cb52986e0e62d47ull},
-    {"2013/Multiline.dwg", 0x7587b1e1bf6271f5ull},
-    {"2013/Point.dwg", 0x7587b1e1bf6271f5ull},
-    {"2013/PolyLine3D.dwg", 0x7587b1e1bf6271f5ull},
-    {"2013/Polygon.dwg", 0x7587b1e1bf6271f5ull},
-    {"2013/Polyline.dwg", 0x7587b1e1bf6271f5ull},
-    {"2013/RAY.dwg", 0x4e16a0748bbceaafull},
-    {"2013/Spline.dwg", 0x7587b1e1bf6271f5ull},
-    {"2013/Text.dwg", 0x7587b1e1bf6271f5ull},
-    {"2013/circle.dwg", 0x7587b1e1bf6271f5ull},
-    {"2013/gh109_1.dwg", 0xe5406bdb46d56312ull},
-    {"2013/gh109_1.dxf", 0x18a485264decb8aaull},
-    {"2013/gh44-error.dwg", 0x6fdc6320df0a7475ull},
-    {"2018/Arc.dwg", 0x7587b1e1bf6271f5ull},
-    {"2018/Constraints.dwg", 0x748900f3c9ff364cull},
-    {"2018/Constraints.dxf", 0x748900f3c9ff364cull},
-    {"2018/ConstructionLine.dwg", 0x0c94cc0cbd80b0c4ull},
-    {"2018/Donut.dwg", 0x7587b1e1bf6271f5ull},
-    {"2018/Dynblocks.dwg", 0x12d94200fd326cedull},
-    {"2018/Ellipse.dwg", 0x7587b1e1bf6271f5ull},
-    {"2018/Helix.dwg", 0x7587b1e1bf6271f5ull},
-    {"2018/Leader.dwg", 0x748900f3c9ff364cull},
-    {"2018/Leader.dxf", 0xdcdfa32b5eb9a9f2ull},
-    {"2018/Line.dwg", 0x7587b1e1bf6271f5ull},
-    {"2018/LiveSection1.dwg", 0x812f044b40cd6c1full},
-    {"2018/LiveSection1.dxf", 0x812f044b40cd6c1full},
-    {"2018/Multiline.dwg", 0x7587b1e1bf6271f5ull},
-    {"2018/Point.dwg", 0x7587b1e1bf6271f5ull},
-    {"2018/PolyLine3D.dwg", 0x7587b1e1bf6271f5ull},
-    {"2018/Polygon.dwg", 0x7587b1e1bf6271f5ull},
-    {"2018/Polyline.dwg", 0x7587b1e1bf6271f5ull},
-    {"2018/RAY.dwg", 0x7587b1e1bf6271f5ull},
-    {"2018/Spline.dwg", 0x7587b1e1bf6271f5ull},
-    {"2018/TS1.dxf", 0xc9fe7552f27d6f72ull},
-    {"2018/Text.dwg", 0x7587b1e1bf6271f5ull},
-    {"2018/circle.dwg", 0x7587b1e1bf6271f5ull},
-    {"example_2000.dwg", 0x922b36de8193f4c3ull},
-    {"example_2000.dxf", 0x1baab3055d281da5ull},
-    {"example_2000.dxfb", 0x28b1390779aef3f2ull},
-    {"example_2004.dwg", 0x534e3d1939805fceull},
-    {"example_2004.dxf", 0x4ec2001f6b5816b0ull},
-    {"example_2007.dwg", 0x92c57812841e93d4ull},
-    {"example_2007.dxf", 0x6a8f47634c64368aull},
-    {"example_2010.dwg", 0x005b39914491e2cdull},
-    {"example_2010.dxf", 0x28ee6fbd8101c8daull},
-    {"example_2013.dwg", 0xda29a40c7a2b73ddull},
-    {"example_2013.dxf", 0xb0b2510ad22137c2ull},
-    {"example_2018.dwg", 0x37a7d9d8b9f3cd84ull},
-    {"example_2018.dxf", 0x374f3f21681e53f3ull},
-    {"example_2018.dxfb", 0xbec4232fcc1f8110ull},
-    {"sample_2000.dwg", 0x802d6c0f3c38beacull},
-    {"sample_2000.dxf", 0xf6b754daeb025aabull},
-    {"sample_2004.dxf", 0x0af0e690ccda0090ull},
-    {"sample_2007.dxf", 0x44401a03fa8a8652ull},
-    {"sample_2010.dxf", 0x69a17b9068789a31ull},
-    {"sample_2013.dxf", 0x860cfddbf4fb649aull},
-    {"sample_2018.dwg", 0x9a8142a8c335d93dull},
-    {"sample_2018.dxf", 0x9a8142a8c335d93dull},
+    {"2000/Arc.dwg", 0x38e6a308c4d02fe7ull, 0xc2b8444308570078ull},
+    {"2000/Cone.dwg", 0xa915361347946396ull, 0x962887f7741c99c3ull},
+    {"2000/Constraints.dwg", 0xa915361347946396ull, 0x0b6ae9310270dbd7ull},
+    {"2000/Constraints.dxf", 0x8f003a09227f105full, 0x6c61b1b626ca227dull},
+    {"2000/ConstructionLine.dwg", 0xaa537aa965158a85ull, 0x4f54d39f04aeadfcull},
+    {"2000/Donut.dwg", 0x38e6a308c4d02fe7ull, 0x7814aba5178befecull},
+    {"2000/Ellipse.dwg", 0x38e6a308c4d02fe7ull, 0x2b7d66745b0adb5full},
+    {"2000/Helix.dwg", 0x38e6a308c4d02fe7ull, 0xaed8d93f7aff5eb7ull},
+    {"2000/Leader.dwg", 0xa915361347946396ull, 0xbd81f58be6bc8d13ull},
+    {"2000/Leader.dxf", 0x8f003a09227f105full, 0xb98aab2a47922961ull},
+    {"2000/Line.dwg", 0x38e6a308c4d02fe7ull, 0xf033f9a711ddb9a5ull},
+    {"2000/Multiline.dwg", 0x38e6a308c4d02fe7ull, 0x47fabae1f4c0e19eull},
+    {"2000/Point.dwg", 0x38e6a308c4d02fe7ull, 0xb8c269457d3d1ba5ull},
+    {"2000/PolyLine2D.dwg", 0xd29a20d1935c6122ull, 0x22a7784564559b24ull},
+    {"2000/PolyLine2D.dxf", 0xd29a20d1935c6122ull, 0xddfd8f86d2050e01ull},
+    {"2000/PolyLine3D.dwg", 0x38e6a308c4d02fe7ull, 0x76f74efd58facec7ull},
+    {"2000/PolyLine3D.dxf", 0x38e6a308c4d02fe7ull, 0xba8bf584c60804f5ull},
+    {"2000/Polygon.dwg", 0x38e6a308c4d02fe7ull, 0xaed8d93f7aff5eb7ull},
+    {"2000/Polyline.dwg", 0x38e6a308c4d02fe7ull, 0x2aceaa63156b109full},
+    {"2000/RAY.dwg", 0x38e6a308c4d02fe7ull, 0x983f66dfd90896c0ull},
+    {"2000/Spline.dwg", 0x38e6a308c4d02fe7ull, 0xaed8d93f7aff5eb7ull},
+    {"2000/TS1.dwg", 0xb528f08245a4f677ull, 0xed6c95c0c3a6418cull},
+    {"2000/TS1.dxf", 0xe0983ed0e2fcc1bcull, 0xc9abacf68064498eull},
+    {"2000/Text.dwg", 0x38e6a308c4d02fe7ull, 0xfe11a943644d415aull},
+    {"2000/circle.dwg", 0x38e6a308c4d02fe7ull, 0x47fabae1f4c0e19eull},
+    {"2000/entities-2d.dwg", 0x23561ff964c8f17eull, 0x14650fb0739d0383ull},
+    {"2000/entities-2d.dxf", 0x3e0d93937615633aull, 0x14650fb0739d0383ull},
+    {"2000/entities-3d.dwg", 0x3e0d93937615633aull, 0x14650fb0739d0383ull},
+    {"2000/entities-3d.dxf", 0x8ce6e3108307b046ull, 0x14650fb0739d0383ull},
+    {"2004/Arc.dwg", 0x38e6a308c4d02fe7ull, 0x0e5655ee89dd2d73ull},
+    {"2004/Constraints.dwg", 0x2ca0690f7dc2bdacull, 0xd3b29eab2e4357bfull},
+    {"2004/Constraints.dxf", 0x4c2797a3bcee9ec9ull, 0xd5198013614b6189ull},
+    {"2004/ConstructionLine.dwg", 0xaa537aa965158a85ull, 0x5d053bb61ad028a0ull},
+    {"2004/Donut.dwg", 0x38e6a308c4d02fe7ull, 0x56f397afe49854d8ull},
+    {"2004/Ellipse.dwg", 0x38e6a308c4d02fe7ull, 0x76f74efd58facec7ull},
+    {"2004/HatchG.dwg", 0x2ca0690f7dc2bdacull, 0xc6d7705f3ce66f1bull},
+    {"2004/Helix.dwg", 0x38e6a308c4d02fe7ull, 0x2b7d66745b0adb5full},
+    {"2004/Leader.dwg", 0x2ca0690f7dc2bdacull, 0x9531beb11d6a455eull},
+    {"2004/Leader.dxf", 0x4c2797a3bcee9ec9ull, 0x7d0dd7618a37a760ull},
+    {"2004/Line.dwg", 0x38e6a308c4d02fe7ull, 0xad0f10fc0d02741full},
+    {"2004/Multiline.dwg", 0x38e6a308c4d02fe7ull, 0x03c9ad83730457d2ull},
+    {"2004/Point.dwg", 0x38e6a308c4d02fe7ull, 0xa6b93deef4f697f3ull},
+    {"2004/PolyLine3D.dwg", 0x38e6a308c4d02fe7ull, 0x90d881c118d2cb8bull},
+    {"2004/Polygon.dwg", 0x38e6a308c4d02fe7ull, 0x2b7d66745b0adb5full},
+    {"2004/Polyline.dwg", 0x38e6a308c4d02fe7ull, 0xab7226597f22ab37ull},
+    {"2004/RAY.dwg", 0x38e6a308c4d02fe7ull, 0xc2b8444308570078ull},
+    {"2004/Spline.dwg", 0x38e6a308c4d02fe7ull, 0x2b7d66745b0adb5full},
+    {"2004/Surface.dwg", 0x356b5baee820fe2aull, 0xc2a704501b62bc11ull},
+    {"2004/Surface.dxf", 0x356b5baee820fe2aull, 0x1dd1a0ef75fbf124ull},
+    {"2004/Text.dwg", 0x38e6a308c4d02fe7ull, 0x47fabae1f4c0e19eull},
+    {"2004/Underlay.dwg", 0x356b5baee820fe2aull, 0x16ef3e987684bfaeull},
+    {"2004/Underlay.dxf", 0x356b5baee820fe2aull, 0x5f44e82aa399997aull},
+    {"2004/circle.dwg", 0x38e6a308c4d02fe7ull, 0x03c9ad83730457d2ull},
+    {"2004/material.dwg", 0xcfffb32e1af19569ull, 0x22cd05f9cc1fac86ull},
+    {"2004/material.dxf", 0xc3ea8b520d09fe0dull, 0x5d43e4f21ce9e3eaull},
+    {"2007/ATMOS-DC22S.dwg", 0x66a90daf651bbae2ull, 0x7b3f13709f1f63c3ull},
+    {"2007/Arc.dwg", 0x38e6a308c4d02fe7ull, 0x5603a12c983fb820ull},
+    {"2007/Arc.dxf", 0xa915361347946396ull, 0x3fb19ab724833490ull},
+    {"2007/Constraints.dwg", 0x2ca0690f7dc2bdacull, 0x2c8aa4390bc906cdull},
+    {"2007/Constraints.dxf", 0x4c2797a3bcee9ec9ull, 0xac3072bb5bd575abull},
+    {"2007/ConstructionLine.dwg", 0xaa537aa965158a85ull, 0x45e7182884809e0full},
+    {"2007/ConstructionLine.dxf", 0x1286eb344b0fa34cull, 0x53afc37688dc3dfdull},
+    {"2007/Donut.dwg", 0x38e6a308c4d02fe7ull, 0x987df05e6d1303f7ull},
+    {"2007/Donut.dxf", 0xa915361347946396ull, 0x8a711154dc33b5f1ull},
+    {"2007/Ellipse.dwg", 0x38e6a308c4d02fe7ull, 0x8ba7f25a8f9e5b28ull},
+    {"2007/Ellipse.dxf", 0xa915361347946396ull, 0x460583b7c3ac465cull},
+    {"2007/Helix.dwg", 0x38e6a308c4d02fe7ull, 0xbd0a330a936e373cull},
+    {"2007/Helix.dxf", 0xa915361347946396ull, 0xd70f35c6fe60b1b7ull},
+    {"2007/Leader.dwg", 0x2ca0690f7dc2bdacull, 0xe4d01c6c4c315230ull},
+    {"2007/Leader.dxf", 0x4c2797a3bcee9ec9ull, 0xff70159b92274a39ull},
+    {"2007/Line.dwg", 0x38e6a308c4d02fe7ull, 0xc3d8be4a099483f8ull},
+    {"2007/Line.dxf", 0xa915361347946396ull, 0x3cd1b2aed6e04501ull},
+    {"2007/Multiline.dwg", 0x38e6a308c4d02fe7ull, 0x28ec3c2315034e01ull},
+    {"2007/Point.dwg", 0x38e6a308c4d02fe7ull, 0xef8b73e6478472f8ull},
+    {"2007/PolyLine3D.dwg", 0x38e6a308c4d02fe7ull, 0x221718a4579476b4ull},
+    {"2007/Polygon.dwg", 0x38e6a308c4d02fe7ull, 0xbd0a330a936e373cull},
+    {"2007/Polygon.dxf", 0xa915361347946396ull, 0xd70f35c6fe60b1b7ull},
+    {"2007/Polyline.dwg", 0x38e6a308c4d02fe7ull, 0x0c483f1dfd51c10cull},
+    {"2007/Polyline.dxf", 0xa915361347946396ull, 0xf3a88105fe7687afull},
+    {"2007/RAY.dwg", 0x38e6a308c4d02fe7ull, 0x4cc6985d4d55d8ebull},
+    {"2007/RAY.dxf", 0xa915361347946396ull, 0x435484996ae4e604ull},
+    {"2007/Spline.dwg", 0x38e6a308c4d02fe7ull, 0xbd0a330a936e373cull},
+    {"2007/Text.dwg", 0x38e6a308c4d02fe7ull, 0xdd7d397505cffed5ull},
+    {"2007/Text.dxf", 0xa915361347946396ull, 0x448fccf4cd10b644ull},
+    {"2007/circle.dwg", 0x38e6a308c4d02fe7ull, 0x28ec3c2315034e01ull},
+    {"2007/circle.dxf", 0xa915361347946396ull, 0x201cdf9665018608ull},
+    {"2010/Arc.dwg", 0xaf7fc4d6a3116d65ull, 0x4f1578ad7021bd34ull},
+    {"2010/Constraints.dwg", 0x1c7345884562cfcdull, 0x0d2655f244df6c3aull},
+    {"2010/Constraints.dxf", 0x1c7345884562cfcdull, 0xf80a6d924d44c6c2ull},
+    {"2010/ConstructionLine.dwg", 0x3d0415d3e044fb1full, 0x15d2dfd59e48d04aull},
+    {"2010/Donut.dwg", 0xaf7fc4d6a3116d65ull, 0xfb6aa8621fa42e5full},
+    {"2010/Ellipse.dwg", 0xaf7fc4d6a3116d65ull, 0x744b8087b0280881ull},
+    {"2010/Helix.dwg", 0xaf7fc4d6a3116d65ull, 0x221718a4579476b4ull},
+    {"2010/Leader.dwg", 0x330550baf62e03c0ull, 0x7ed98f83da50d0c3ull},
+    {"2010/Leader.dxf", 0x1c7345884562cfcdull, 0xa37e88ddc39ddeb7ull},
+    {"2010/Line.dwg", 0xaf7fc4d6a3116d65ull, 0x89c0fa0c5371b43cull},
+    {"2010/Multiline.dwg", 0xaf7fc4d6a3116d65ull, 0x581f9b0c82407f55ull},
+    {"2010/Point.dwg", 0xaf7fc4d6a3116d65ull, 0xc3d8be4a099483f8ull},
+    {"2010/PolyLine3D.dwg", 0xaf7fc4d6a3116d65ull, 0x8e97874fff51a1adull},
+    {"2010/Polygon.dwg", 0xaf7fc4d6a3116d65ull, 0x221718a4579476b4ull},
+    {"2010/Polyline.dwg", 0xaf7fc4d6a3116d65ull, 0xc8d97193306a4530ull},
+    {"2010/RAY.dwg", 0xaf7fc4d6a3116d65ull, 0xd36b9949fd00aefaull},
+    {"2010/Spline.dwg", 0xaf7fc4d6a3116d65ull, 0x221718a4579476b4ull},
+    {"2010/Text.dwg", 0xaf7fc4d6a3116d65ull, 0x28ec3c2315034e01ull},
+    {"2010/circle.dwg", 0xaf7fc4d6a3116d65ull, 0x581f9b0c82407f55ull},
+    {"2010/gh209_1.dwg", 0x4f7424f26c674df1ull, 0x48420bfc6b1434f9ull},
+    {"2010/gh209_1.dxf", 0x92aaed32ad9f206aull, 0xfca8b7c61c0494b2ull},
+    {"2013/Arc.dwg", 0xaf7fc4d6a3116d65ull, 0x82dd398d83d28242ull},
+    {"2013/Constraints.dwg", 0x1c7345884562cfcdull, 0x5ad0bfcdd0b095c3ull},
+    {"2013/Constraints.dxf", 0x1c7345884562cfcdull, 0xf163b9165c942889ull},
+    {"2013/ConstructionLine.dwg", 0x3d0415d3e044fb1full, 0x548451362026f618ull},
+    {"2013/Donut.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2013/Ellipse.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2013/Helix.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2013/Leader.dwg", 0x1c7345884562cfcdull, 0x6962f08580954d6bull},
+    {"2013/Leader.dxf", 0x1c7345884562cfcdull, 0x2068358419ba53acull},
+    {"2013/Line.dwg", 0xaf7fc4d6a3116d65ull, 0xd5c57fc97a5e3ce9ull},
+    {"2013/Multiline.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2013/Point.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2013/PolyLine3D.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2013/Polygon.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2013/Polyline.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2013/RAY.dwg", 0xaf7fc4d6a3116d65ull, 0x0d4e5291e5c83a9dull},
+    {"2013/Spline.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2013/Text.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2013/circle.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2013/gh109_1.dwg", 0x7aedd16b0fb44a17ull, 0xbfc218f7496868beull},
+    {"2013/gh109_1.dxf", 0xb18feed6661fab72ull, 0x76b4d536a8619251ull},
+    {"2013/gh44-error.dwg", 0xc9a3b9725787efe1ull, 0xb817a27df1fcec9full},
+    {"2018/Arc.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2018/Constraints.dwg", 0x1c7345884562cfcdull, 0x93c79ca49be92f8eull},
+    {"2018/Constraints.dxf", 0x1c7345884562cfcdull, 0x93c79ca49be92f8eull},
+    {"2018/ConstructionLine.dwg", 0x3d0415d3e044fb1full, 0x548451362026f618ull},
+    {"2018/Donut.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2018/Dynblocks.dwg", 0x642a27467c942beaull, 0xd79ce6890ca2fd4eull},
+    {"2018/Ellipse.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2018/Helix.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2018/Leader.dwg", 0x1c7345884562cfcdull, 0x93c79ca49be92f8eull},
+    {"2018/Leader.dxf", 0x1c7345884562cfcdull, 0x7cac00abfc7b3004ull},
+    {"2018/Line.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2018/LiveSection1.dwg", 0xd5b30a72980e408bull, 0x073e0de641ed0a47ull},
+    {"2018/LiveSection1.dxf", 0xd5b30a72980e408bull, 0x073e0de641ed0a47ull},
+    {"2018/Multiline.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2018/Point.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2018/PolyLine3D.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2018/Polygon.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2018/Polyline.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2018/RAY.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2018/Spline.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2018/TS1.dxf", 0xa915868d295d1a1dull, 0x387d7580ce970980ull},
+    {"2018/Text.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"2018/circle.dwg", 0xaf7fc4d6a3116d65ull, 0x882c76a30bc111efull},
+    {"example_2000.dwg", 0x0acc8fb7baf5a458ull, 0x82b9c4f4c464e6bcull},
+    {"example_2000.dxf", 0x0acc8fb7baf5a458ull, 0x09856ee989729b48ull},
+    {"example_2000.dxfb", 0x08c63e850ff2bed4ull, 0x2d1422a92841652full},
+    {"example_2004.dwg", 0xac00c2670987b3aeull, 0xa75a3f42fad5d549ull},
+    {"example_2004.dxf", 0xc32df45315f02b43ull, 0x829f6508d6118ff0ull},
+    {"example_2007.dwg", 0xac00c2670987b3aeull, 0xae6147f05e50487full},
+    {"example_2007.dxf", 0xc32df45315f02b43ull, 0xbe72b719111ea94aull},
+    {"example_2010.dwg", 0x08fd876e7daf90b3ull, 0xb427dbc67dbb7c7dull},
+    {"example_2010.dxf", 0x08fd876e7daf90b3ull, 0xf14c045d5387076aull},
+    {"example_2013.dwg", 0x08fd876e7daf90b3ull, 0x59dfeeb624487dcdull},
+    {"example_2013.dxf", 0x08fd876e7daf90b3ull, 0x5113126ccb998f72ull},
+    {"example_2018.dwg", 0x8b5d610ff95e7f1aull, 0xb7a5c0482652d183ull},
+    {"example_2018.dxf", 0x08fd876e7daf90b3ull, 0xb7a5c0482652d183ull},
+    {"example_2018.dxfb", 0x08fd876e7daf90b3ull, 0xa9bd252552eb3fc0ull},
+    {"sample_2000.dwg", 0x0f8942151c875162ull, 0xfbc1426d509ecb0dull},
+    {"sample_2000.dxf", 0x7eebd5bf3c203385ull, 0x14433019e3e3f435ull},
+    {"sample_2004.dxf", 0xfd79189a247f750full, 0x222fefb7851ef89cull},
+    {"sample_2007.dxf", 0xfd79189a247f750full, 0xbf51df0c89af721eull},
+    {"sample_2010.dxf", 0xbf2edc17e5fd624bull, 0x801dbca01e99aee9ull},
+    {"sample_2013.dxf", 0xbf2edc17e5fd624bull, 0xf13147f51a62bd42ull},
+    {"sample_2018.dwg", 0xbf2edc17e5fd624bull, 0x30b069298df90295ull},
+    {"sample_2018.dxf", 0xbf2edc17e5fd624bull, 0x30b069298df90295ull},
 };
 
 class VisualStyleLoadRecordTest : public DwgLoadFixture
@@ -367,28 +381,57 @@ protected:
 };
 WZTEST_SUITE_SHARES_DRAWINGS(VisualStyleLoadRecordTest);
 
+// A drawing whose record differs has it written to a file of its own, in the
+// folder WZ_VSLR_RECORDS names (else the test's temporary folder); with that
+// variable set every drawing's record is written. To see what changed, run
+// the test with the variable on the commit before the change and after it,
+// and compare the two folders.
 TEST_F(VisualStyleLoadRecordTest, StylesAndXrecordsAreWhatTheChainLoadLeft)
 {
     namespace fs = std::filesystem;
-    std::map<std::string, std::uint64_t> recorded;
-    for (const RecordedLoad& r : kRecordedLoads) recorded[r.path] = r.hash;
+    std::map<std::string, RecordedLoad> recorded;
+    for (const RecordedLoad& r : kRecordedLoads) recorded[r.path] = r;
+    const char* const pRecords = std::getenv("WZ_VSLR_RECORDS");
+    const fs::path records = pRecords && *pRecords ? fs::path(pRecords) : fs::path(::testing::TempDir());
     int styled = 0;
+    bool shown = false;
     for (const std::string& name : drawingsWithStyles())
     {
         const WzDbDatabasePtr pDb = sharedRead((fs::path(testdata()) / "drawings" / name).string());
         ASSERT_TRUE(pDb) << name;
-        const std::string record = vslrRecord(pDb.get());
-        if (record.find("style ") == std::string::npos) continue;
+        const VslrRecord record = vslrRecord(pDb.get());
+        if (record.styles.find("style ") == std::string::npos) continue;
         ++styled;
-        const std::uint64_t hash = vslrHash(record);
+        const std::uint64_t styles = vslrHash(record.styles);
+        const std::uint64_t xrecords = vslrHash(record.xrecords);
         const auto it = recorded.find(name);
-        char line[96];
-        std::snprintf(line, sizeof line, "{\"%s\", 0x%016llxull},", name.c_str(), static_cast<unsigned long long>(hash));
-        if (it == recorded.end() || it->second != hash)
-            ADD_FAILURE() << line << '\n' << record;
-        recorded.erase(name);
+        const bool known = it != recorded.end();
+        const bool stylesDiffer = !known || it->second.styles != styles;
+        const bool xrecordsDiffer = !known || it->second.xrecords != xrecords;
+        std::string file = name;
+        std::replace_if(file.begin(), file.end(), [](char c) { return c == '/' || c == '\\' || c == '.'; }, '_');
+        const fs::path path = records / ("vslr_" + file + ".txt");
+        if (pRecords || stylesDiffer || xrecordsDiffer) std::ofstream(path) << record.styles << record.xrecords;
+        if (known) recorded.erase(it);
+        if (!stylesDiffer && !xrecordsDiffer) continue;
+        char line[512];
+        std::snprintf(line, sizeof line, "{\"%s\", 0x%016llxull, 0x%016llxull},", name.c_str(),
+                      static_cast<unsigned long long>(styles), static_cast<unsigned long long>(xrecords));
+        // The first drawing that differs shows the part that differs; the
+        // others only say which part and where their record went.
+        std::string text;
+        if (!shown)
+            text = '\n' + (stylesDiffer ? record.styles : std::string()) +
+                   (xrecordsDiffer ? record.xrecords : std::string());
+        shown = true;
+        const char* what = !known                          ? "not recorded"
+                           : stylesDiffer && xrecordsDiffer ? "styles and xrecords differ"
+                           : stylesDiffer                   ? "styles differ"
+                                                            : "xrecords differ";
+        ADD_FAILURE() << name << ": " << what << "\nits line for the table, if the change is meant: " << line
+                      << "\nthe whole record: " << path.string() << text;
     }
-    for (const auto& [name, hash] : recorded) ADD_FAILURE() << "recorded but not loaded: " << name;
+    for (const auto& [name, r] : recorded) ADD_FAILURE() << "recorded but not loaded: " << name;
     EXPECT_GE(styled, 40);
 }
 } // namespace visual_style_load_record_test
