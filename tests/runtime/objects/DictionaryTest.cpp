@@ -302,6 +302,14 @@ TEST_F(DictionaryTest, CaseInsensitiveKeysKeepTheCollationOrderWhateverTheFillOr
     }
 }
 
+// A case-insensitive dictionary holds an entry per file a drawing depends on,
+// which a drawing can name by the hundred thousand: what speeds up its
+// lookups must not make its entries larger than those of an ordinal one.
+TEST(DictionaryItem, CaseInsensitiveEntriesAreNoLargerThanOrdinalOnes)
+{
+    EXPECT_LE(sizeof(WzBaseDictionaryImpl<lessnocase<WzString>>::Item), sizeof(WzRxDictionaryItemImpl));
+}
+
 TEST_F(DictionaryTest, LazyMutexOfACaseSensitiveDictionaryIsNeverMadeOnOneThread)
 {
     WzRxObjectImpl<WzRxCaseSensitiveDictionaryImpl> dict;
