@@ -262,7 +262,10 @@ TEST_F(DictionaryTest, CaseInsensitiveKeysKeepTheCollationOrderWhateverTheFillOr
         for (std::size_t i = 0; i < named.size(); ++i)
             for (const WzString& k : keys)
             {
-                if (k.compareNoCase(named[i]) == 0) ASSERT_EQ(d->getAt(k).get(), values[i].get()) << round;
+                if (k.compareNoCase(named[i]) == 0)
+                {
+                    ASSERT_EQ(d->getAt(k).get(), values[i].get()) << round;
+                }
             }
 
         // Half the keys go and come back in another order: freed slots are
