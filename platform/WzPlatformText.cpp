@@ -125,6 +125,27 @@ public:
         }
         return n;
     }
+    // Whether every character of a text is on this path.
+    bool ranked(const UChar* p) const
+    {
+        for (; *p; ++p)
+            if (codeOf(*p) == kForIcu) return false;
+        return true;
+    }
+    // The order of two texts that are both all on this path: the first
+    // differing rank decides, else the shorter text first (kEnd is below
+    // every rank).
+    int compareRanked(const UChar* a, const UChar* b) const
+    {
+        for (;; ++a, ++b) {
+            if (*a == *b) {
+                if (*a == 0) return 0;
+                continue;
+            }
+            const std::uint8_t ra = codeOf(*a), rb = codeOf(*b);
+            if (ra != rb) return ra < rb ? -1 : 1;
+        }
+    }
 
 private:
     static constexpr char16_t kFirst = 0x20, kLast = 0x7E;
@@ -294,6 +315,16 @@ int compareNoCase(const char16_t* pszA, const char16_t* pszB)
 int noCaseRanks(const char16_t* psz, unsigned char* pRanks, int nMax)
 {
     return asciiRanks().ranksOf(asUChar(psz ? psz : u""), pRanks, nMax);
+}
+
+bool hasNoCaseRanks(const char16_t* psz)
+{
+    return asciiRanks().ranked(asUChar(psz ? psz : u""));
+}
+
+int compareNoCaseRanked(const char16_t* pszA, const char16_t* pszB)
+{
+    return asciiRanks().compareRanked(asUChar(pszA ? pszA : u""), asUChar(pszB ? pszB : u""));
 }
 
 void makeUpper(char16_t* pch, int nLength)

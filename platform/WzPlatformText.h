@@ -21,6 +21,12 @@ int compareNoCase(const char16_t* pszA, const char16_t* pszB);
 // characters (pRanks then holds nothing of use). Null counts as the empty text.
 int noCaseRanks(const char16_t* psz, unsigned char* pRanks, int nMax);
 
+// Whether a text of any length has ranks (noCaseRanks without the limit);
+// and compareNoCase of two texts that both have them, without looking again
+// whether they have. Null counts as the empty text.
+bool hasNoCaseRanks(const char16_t* psz);
+int compareNoCaseRanked(const char16_t* pszA, const char16_t* pszB);
+
 // In-place simple (one-to-one) case mapping of nLength units; surrogate pairs
 // are mapped as one code point.
 void makeUpper(char16_t* pch, int nLength);

@@ -3,10 +3,11 @@
 #include "platform/WzPlatformText.h"
 #include "runtime/text/WzString.h"
 
-WzNoCaseKey::WzNoCaseKey(const WzString& text)
+WzNoCaseKey::WzNoCaseKey(const WzString& text) : m_bRanked(wz::platform::hasNoCaseRanks(text.chars())) {}
+
+int WzNoCaseKey::compareRanked(const WzString& a, const WzString& b)
 {
-    const int n = wz::platform::noCaseRanks(text.chars(), m_ranks, kCapacity);
-    m_nRanks = n < 0 ? kUnranked : std::uint8_t(n);
+    return wz::platform::compareNoCaseRanked(a.chars(), b.chars());
 }
 
 int WzNoCaseKey::compareTexts(const WzString& a, const WzString& b)

@@ -262,7 +262,10 @@ TEST_F(DictionaryTest, CaseInsensitiveKeysKeepTheCollationOrderWhateverTheFillOr
         for (std::size_t i = 0; i < named.size(); ++i)
             for (const WzString& k : keys)
             {
-                if (k.compareNoCase(named[i]) == 0) ASSERT_EQ(d->getAt(k).get(), values[i].get()) << round;
+                if (k.compareNoCase(named[i]) == 0)
+                {
+                    ASSERT_EQ(d->getAt(k).get(), values[i].get()) << round;
+                }
             }
 
         // Half the keys go and come back in another order: freed slots are
@@ -300,6 +303,14 @@ TEST_F(DictionaryTest, CaseInsensitiveKeysKeepTheCollationOrderWhateverTheFillOr
         for (const WzString& k : renamed) expectedText.emplace_back(k.chars());
         EXPECT_EQ(keysByKey(), expectedText) << round;
     }
+}
+
+// A case-insensitive dictionary holds an entry per file a drawing depends on,
+// which a drawing can name by the hundred thousand: what speeds up its
+// lookups must not make its entries larger than those of an ordinal one.
+TEST(DictionaryItem, CaseInsensitiveEntriesAreNoLargerThanOrdinalOnes)
+{
+    EXPECT_LE(sizeof(WzBaseDictionaryImpl<lessnocase<WzString>>::Item), sizeof(WzRxDictionaryItemImpl));
 }
 
 TEST_F(DictionaryTest, LazyMutexOfACaseSensitiveDictionaryIsNeverMadeOnOneThread)
