@@ -9,6 +9,7 @@
 
 #include "geometry/base/WzGeSettings.h"
 #include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiExtentsBox.h"
 #include "graphics/gi/WzGiVisualStyle.h"
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
 #include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
@@ -904,6 +905,11 @@ bool WzGsBaseVectorizer::drawsInsideMeasured(const WzGiDrawable* pDrawable) cons
     const WzGeVector3d t(margin[0], margin[1], margin[2]);
     if (!std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.z)) return false;
     const WzGePoint3d a = out.minPoint() - t, b = out.maxPoint() + t;
+    // Points are measured from a starting box: beyond it a line measures
+    // wider than its geometry, which only a box within it rules out.
+    constexpr double start = kWzGiBoxBuilderStart;
+    if (!(-start <= a.x && -start <= a.y && -start <= a.z && b.x <= start && b.y <= start && b.z <= start))
+        return false;
     const WzGePoint3d &ma = measured.minPoint(), &mb = measured.maxPoint();
     return ma.x <= a.x && ma.y <= a.y && ma.z <= a.z && b.x <= mb.x && b.y <= mb.y && b.z <= mb.z;
 }
