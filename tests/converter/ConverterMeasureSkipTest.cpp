@@ -120,17 +120,24 @@ std::string measureSkipLine(const char* x0, const char* y0, const char* x1, cons
            "\n 30\n0.0\n 11\n" + x1 + "\n 21\n" + y1 + "\n 31\n0.0\n";
 }
 
-std::string measureSkipPolyline(const char* x0, const char* y0, const char* x1, const char* y1)
+// Two vertices; the first segment's bulge and the plane's normal are given.
+std::string measureSkipPolyline(const char* x0, const char* y0, const char* x1, const char* y1,
+                                const char* bulge = "0.0", const char* normalY = "0.0")
 {
     return std::string("  0\nLWPOLYLINE\n100\nAcDbEntity\n  8\n0\n100\nAcDbPolyline\n 90\n2\n 70\n0\n 10\n") +
-           x0 + "\n 20\n" + y0 + "\n 10\n" + x1 + "\n 20\n" + y1 + "\n";
+           x0 + "\n 20\n" + y0 + "\n 42\n" + bulge + "\n 10\n" + x1 + "\n 20\n" + y1 + "\n210\n0.0\n220\n" + normalY +
+           "\n230\n1.0\n";
 }
 
-// Far out, the measurers start each run of points from a box of +-1e20 and
-// so measure a line wholly beyond it as reaching back to 1e20, while a
-// circle is measured exactly: a line inside such a circle's box still widens
-// the extents, and leaving it out would measure others.
-TEST(ConverterMeasureSkipTest, FarOutEntitiesMeasureTheSameExtents)
+// Drawings made so that an entity inside the extents gathered before it
+// lies at the edge of what its drawn box promises.
+// - Far out, the measurers start each run of points from a box of +-1e20
+//   and so measure a line wholly beyond it as reaching back to 1e20, while a
+//   circle is measured exactly: a line inside such a circle's box still
+//   widens the extents.
+// - A polyline whose normal is a hair off z (its unit normal's z rounds to
+//   1): its arcs are measured a little out of the plane the box assumes.
+TEST(ConverterMeasureSkipTest, EntitiesAtTheEdgeOfTheirBoxMeasureTheSameExtents)
 {
     struct Case
     {
@@ -143,6 +150,11 @@ TEST(ConverterMeasureSkipTest, FarOutEntitiesMeasureTheSameExtents)
          measureSkipCircle("-1e30", "5.0", "1e29") + measureSkipPolyline("-1e30", "5.0", "-0.99e30", "6.0")},
         {"line beyond +y", measureSkipCircle("0.0", "3e25", "1e24") + measureSkipLine("0.0", "3e25", "1.0", "3.01e25")},
         {"near, inside the box", measureSkipCircle("0.0", "3e17", "1e16") + measureSkipLine("0.0", "3e17", "1.0", "3e17")},
+        {"half circle tilted 1e-20",
+         "  0\nLINE\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n-2.0\n 20\n-2.0\n 30\n-1e-21\n 11\n2.0\n 21\n2.0\n"
+         " 31\n1e-19\n" +
+             measureSkipPolyline("0.5359590230599383", "-0.9364002241429745", "-0.710943902170136", "-0.5751770340833193",
+                                 "1.0000000000001", "1e-20")},
     };
     const MeasureSkipSwitch restore;
     ScratchFolder scratch;
@@ -155,22 +167,22 @@ TEST(ConverterMeasureSkipTest, FarOutEntitiesMeasureTheSameExtents)
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.name);
-        const std::string drawing = scratch.file("far" + std::to_string(n++) + ".dxf");
+        const std::string drawing = scratch.file("edge" + std::to_string(n++) + ".dxf");
         std::ofstream(drawing, std::ios::binary) << measureSkipDxf(k.entities);
         MeasureSkipRun runs[2];
         for (int skipping = 0; skipping < 2; ++skipping)
         {
             WzGsBaseVectorizer::setSkipsContainedEntities(skipping == 1);
             ASSERT_EQ(c->put_InputFile(u16(drawing)), ConvResult::kOk) << u8(prompt(*c));
-            ASSERT_EQ(c->Convert(u16(scratch.file("far" + std::to_string(n++))), nullptr), ConvResult::kOk)
+            ASSERT_EQ(c->Convert(u16(scratch.file("edge" + std::to_string(n++))), nullptr), ConvResult::kOk)
                 << u8(prompt(*c));
             MeasureSkipRun& r = runs[skipping];
             r.any = converter.context().lastMeasuredExtents(r.lo, r.hi);
         }
         EXPECT_TRUE(runs[0].any);
         EXPECT_EQ(runs[0].any, runs[1].any);
-        EXPECT_TRUE(measureSkipSameBits(runs[0].lo, runs[1].lo)) << runs[0].lo.x << " " << runs[1].lo.x;
-        EXPECT_TRUE(measureSkipSameBits(runs[0].hi, runs[1].hi)) << runs[0].hi.x << " " << runs[1].hi.x;
+        EXPECT_TRUE(measureSkipSameBits(runs[0].lo, runs[1].lo));
+        EXPECT_TRUE(measureSkipSameBits(runs[0].hi, runs[1].hi));
     }
 }
 } // namespace
