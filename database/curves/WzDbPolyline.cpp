@@ -960,6 +960,14 @@ bool WzDbPolyline::subDrawnBox(WzGeExtents3d& box) const
     WzGeExtents3d own;
     for (const double x : {x0, x1})
         for (const double y : {y0, y1}) own.addPoint(transformed(m, WzGePoint3d(x, y, p->m_elevation)));
+    // Arc segments of a normal equal to z within the tolerance are drawn in
+    // the plane z = elevation (the lines in the plane of the normal): far
+    // from the origin the two lie apart. Tilted by no more than the
+    // tolerance, such an arc leaves that plane by less than the margin its
+    // radius gives the axis.
+    if (radius > 0.0 && defaultNormal(p))
+        for (const double x : {x0, x1})
+            for (const double y : {y0, y1}) own.addPoint(WzGePoint3d(x, y, p->m_elevation));
     // What each world axis is computed from: the plane's magnitudes through
     // the plane's matrix (exact zeros stay out).
     const double in[3] = {std::max(std::fabs(x0), std::fabs(x1)) + radius,

@@ -122,11 +122,11 @@ std::string measureSkipLine(const char* x0, const char* y0, const char* x1, cons
 
 // Two vertices; the first segment's bulge and the plane's normal are given.
 std::string measureSkipPolyline(const char* x0, const char* y0, const char* x1, const char* y1,
-                                const char* bulge = "0.0", const char* normalY = "0.0")
+                                const char* bulge = "0.0", const char* normalY = "0.0", const char* normalZ = "1.0")
 {
     return std::string("  0\nLWPOLYLINE\n100\nAcDbEntity\n  8\n0\n100\nAcDbPolyline\n 90\n2\n 70\n0\n 10\n") +
            x0 + "\n 20\n" + y0 + "\n 42\n" + bulge + "\n 10\n" + x1 + "\n 20\n" + y1 + "\n210\n0.0\n220\n" + normalY +
-           "\n230\n1.0\n";
+           "\n230\n" + normalZ + "\n";
 }
 
 // Drawings made so that an entity inside the extents gathered before it
@@ -137,6 +137,9 @@ std::string measureSkipPolyline(const char* x0, const char* y0, const char* x1, 
 //   widens the extents.
 // - A polyline whose normal is a hair off z (its unit normal's z rounds to
 //   1): its arcs are measured a little out of the plane the box assumes.
+// - A polyline whose normal equals z within the tolerance: its arcs are
+//   drawn in the plane z = elevation, its lines in the tilted plane, and far
+//   from the origin the two lie apart.
 TEST(ConverterMeasureSkipTest, EntitiesAtTheEdgeOfTheirBoxMeasureTheSameExtents)
 {
     struct Case
@@ -155,6 +158,10 @@ TEST(ConverterMeasureSkipTest, EntitiesAtTheEdgeOfTheirBoxMeasureTheSameExtents)
          " 31\n1e-19\n" +
              measureSkipPolyline("0.5359590230599383", "-0.9364002241429745", "-0.710943902170136", "-0.5751770340833193",
                                  "1.0000000000001", "1e-20")},
+        {"half circle tilted 3e-16, far out",
+         "  0\nLINE\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n-1e4\n 20\n999999990000.0\n 30\n-1.0\n 11\n1e4\n"
+         " 21\n1000000010000.0\n 31\n-1e-4\n" +
+             measureSkipPolyline("0.0", "1e12", "1.0", "1e12", "1.0", "3e-16")},
     };
     const MeasureSkipSwitch restore;
     ScratchFolder scratch;
