@@ -140,6 +140,9 @@ std::string measureSkipPolyline(const char* x0, const char* y0, const char* x1, 
 // - A polyline whose normal equals z within the tolerance: its arcs are
 //   drawn in the plane z = elevation, its lines in the tilted plane, and far
 //   from the origin the two lie apart.
+// - An arc far out in a plane along y: its start vector, taken between
+//   points far out on x, turns it a little within the plane, and the
+//   rounding of x reaches z.
 TEST(ConverterMeasureSkipTest, EntitiesAtTheEdgeOfTheirBoxMeasureTheSameExtents)
 {
     struct Case
@@ -162,6 +165,10 @@ TEST(ConverterMeasureSkipTest, EntitiesAtTheEdgeOfTheirBoxMeasureTheSameExtents)
          "  0\nLINE\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n-1e4\n 20\n999999990000.0\n 30\n-1.0\n 11\n1e4\n"
          " 21\n1000000010000.0\n 31\n-1e-4\n" +
              measureSkipPolyline("0.0", "1e12", "1.0", "1e12", "1.0", "3e-16")},
+        {"flat arc in the x-z plane, far out on x",
+         "  0\nLINE\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n-1000000010000.0\n 20\n-1.0\n 30\n-1000.00001\n"
+         " 11\n-999999990000.0\n 21\n1.0\n 31\n-999.0\n" +
+             measureSkipPolyline("1e12", "-1000.0000006", "1e12", "-999.9999993", "0.014", "1.0", "0.0")},
     };
     const MeasureSkipSwitch restore;
     ScratchFolder scratch;
