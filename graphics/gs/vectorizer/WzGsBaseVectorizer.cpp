@@ -825,6 +825,25 @@ constexpr double kMeasuredMargin = 1e-9;
 // its transformed normal: unless the transforms carry a normal along the
 // axis exactly, its last bits move the reach by up to some 4e-8 r.
 constexpr double kMeasuredCurveMargin = 1e-6;
+// Below this, halving a box and the relative margins lose bits or vanish
+// (subnormal numbers): such values are measured, never left out.
+constexpr double kMeasuredTiny = 1e-100;
+
+bool measuredHasTiny(const WzGeExtents3d& e)
+{
+    const WzGePoint3d &a = e.minPoint(), &b = e.maxPoint();
+    for (const double v : {a.x, a.y, a.z, b.x, b.y, b.z})
+        if (v != 0.0 && std::fabs(v) < kMeasuredTiny) return true;
+    return false;
+}
+
+bool matrixHasTiny(const WzGeMatrix3d& m)
+{
+    for (unsigned i = 0; i < 4; ++i)
+        for (unsigned j = 0; j < 4; ++j)
+            if (m(i, j) != 0.0 && std::fabs(m(i, j)) < kMeasuredTiny) return true;
+    return false;
+}
 } // namespace
 
 void WzGsBaseVectorizer::setSkipsContainedEntities(bool on) noexcept { s_skipContained = on; }
@@ -841,6 +860,7 @@ bool WzGsBaseVectorizer::drawsInsideMeasured(const WzGiDrawable* pDrawable) cons
     if (!m_pMeasuredAgainst->getExtents(measured) || !measuredFinite(measured)) return false;
     WzGeExtents3d box;
     if (!pDrawable->drawnBox(box) || !measuredFinite(box)) return false;
+    if (measuredHasTiny(box) || measuredHasTiny(measured)) return false;
     // The box is in world coordinates, the accumulator in output ones: the
     // corners go through the same transforms as the points drawn, widened by
     // what rounding on the way could move a point, from the magnitudes of
@@ -858,7 +878,8 @@ bool WzGsBaseVectorizer::drawsInsideMeasured(const WzGiDrawable* pDrawable) cons
         chain.toWorld = toWorld;
         chain.toEye = toEye;
         chain.toOutput = toOutput;
-        chain.affine = measuredAffine(toWorld) && measuredAffine(toEye) && measuredAffine(toOutput);
+        chain.affine = measuredAffine(toWorld) && measuredAffine(toEye) && measuredAffine(toOutput) &&
+                       !matrixHasTiny(toWorld) && !matrixHasTiny(toEye) && !matrixHasTiny(toOutput);
         chain.composite = toOutput * toEye * toWorld;
         // An output axis made from one world axis alone, through exact
         // zeros at every stage, carries a normal along it exactly.
