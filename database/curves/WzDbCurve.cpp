@@ -289,6 +289,11 @@ bool wzDbFinishDrawnBox(WzGeExtents3d& box, const WzGeVector3d& normal, double t
 
 WzGeVector3d wzDbNearAxisRadius(const WzGeVector3d& unitNormal, double radius)
 {
-    const auto near = [radius](double c) { return std::fabs(c) > 0.5 && std::fabs(c) != 1.0 ? radius : 0.0; };
-    return WzGeVector3d(near(unitNormal.x), near(unitNormal.y), near(unitNormal.z));
+    // Only a normal whose other components are exact zeros lies along the
+    // axis: a component of 1 beside a tiny one is a normal a hair off it.
+    const auto near = [radius](double c, double other1, double other2) {
+        return std::fabs(c) > 0.5 && (other1 != 0.0 || other2 != 0.0) ? radius : 0.0;
+    };
+    const WzGeVector3d& u = unitNormal;
+    return WzGeVector3d(near(u.x, u.y, u.z), near(u.y, u.x, u.z), near(u.z, u.x, u.y));
 }

@@ -38,6 +38,6 @@ bool wzDbFinishDrawnBox(WzGeExtents3d& box, const WzGeVector3d& normal, double t
                         const WzGeVector3d& reach, const WzGeVector3d& curve);
 
 // Per axis: the radius where the unit normal is close to the axis without
-// lying along it (the reach measured there is sensitive to its last bits),
-// else 0.
+// lying along it, its other components not both exact zeros (the reach
+// measured there is sensitive to its last bits), else 0.
 WzGeVector3d wzDbNearAxisRadius(const WzGeVector3d& unitNormal, double radius);

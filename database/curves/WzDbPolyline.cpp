@@ -960,6 +960,14 @@ bool WzDbPolyline::subDrawnBox(WzGeExtents3d& box) const
     WzGeExtents3d own;
     for (const double x : {x0, x1})
         for (const double y : {y0, y1}) own.addPoint(transformed(m, WzGePoint3d(x, y, p->m_elevation)));
+    // Arc segments of a normal equal to z within the tolerance are drawn in
+    // the plane z = elevation (the lines in the plane of the normal): far
+    // from the origin the two lie apart. Tilted by no more than the
+    // tolerance, such an arc leaves that plane by less than the margin its
+    // radius gives the axis.
+    if (radius > 0.0 && defaultNormal(p))
+        for (const double x : {x0, x1})
+            for (const double y : {y0, y1}) own.addPoint(WzGePoint3d(x, y, p->m_elevation));
     // What each world axis is computed from: the plane's magnitudes through
     // the plane's matrix (exact zeros stay out).
     const double in[3] = {std::max(std::fabs(x0), std::fabs(x1)) + radius,
@@ -968,6 +976,20 @@ bool WzDbPolyline::subDrawnBox(WzGeExtents3d& box) const
     for (unsigned i = 0; i < 3; ++i)
         out[i] = std::fabs(m(i, 0)) * in[0] + std::fabs(m(i, 1)) * in[1] + std::fabs(m(i, 2)) * in[2] +
                  std::fabs(m(i, 3));
+    // An arc's start is measured from a vector taken between points of the
+    // world: the rounding of their largest coordinates turns the arc a little
+    // within its plane, onto every axis along the plane. A normal along an
+    // axis keeps that axis out of it.
+    if (radius > 0.0)
+    {
+        const double n[3] = {normal.x, normal.y, normal.z};
+        const int zeros = int(n[0] == 0.0) + int(n[1] == 0.0) + int(n[2] == 0.0);
+        const double largest = std::max({out[0], out[1], out[2]});
+        for (unsigned i = 0; i < 3; ++i)
+            if (zeros != 2 || n[i] == 0.0)
+                out[i] = zeros != 2 ? largest : std::max(out[i], std::max(n[(i + 1) % 3] == 0.0 ? out[(i + 1) % 3] : 0.0,
+                                                                                 n[(i + 2) % 3] == 0.0 ? out[(i + 2) % 3] : 0.0));
+    }
     // Arc segments lie in the plane: their reach is measured from its normal.
     const WzGeVector3d curve = radius > 0.0 ? wzDbNearAxisRadius(normal.normal(), radius) : WzGeVector3d();
     if (!wzDbFinishDrawnBox(own, normal, p->m_thickness, WzGeVector3d(out[0], out[1], out[2]), curve)) return false;

@@ -24,11 +24,15 @@ inline void wzGiAddPoint(WzGeExtents3d& box, const WzGePoint3d& p) noexcept
     if (wzGiIsFinite(p)) box.addPoint(p);
 }
 
+// Where a builder's ranges start: a run of points lying wholly beyond it on
+// an axis is measured as reaching back to it there.
+constexpr double kWzGiBoxBuilderStart = 1e20;
+
 // Ranges per axis kept in registers while many points are added.
 struct WzGiBoxBuilder
 {
-    double lo[3] = {1e20, 1e20, 1e20};
-    double hi[3] = {-1e20, -1e20, -1e20};
+    double lo[3] = {kWzGiBoxBuilderStart, kWzGiBoxBuilderStart, kWzGiBoxBuilderStart};
+    double hi[3] = {-kWzGiBoxBuilderStart, -kWzGiBoxBuilderStart, -kWzGiBoxBuilderStart};
     void add(const WzGePoint3d& p) noexcept
     {
         if (!wzGiIsFinite(p)) return;

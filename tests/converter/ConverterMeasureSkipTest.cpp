@@ -5,6 +5,7 @@
 // Through the graphics cache nothing is left out.
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "converter/CConverter.h"
@@ -96,5 +97,106 @@ TEST(ConverterMeasureSkipTest, LeavingOutContainedEntitiesMeasuresTheSameExtents
     EXPECT_EQ(c->Convert(u16(scratch.file("cached")), nullptr), ConvResult::kOk) << u8(prompt(*c));
     converter.context().setDrawStraightThrough(true);
     EXPECT_EQ(WzGsBaseVectorizer::containedEntitiesSkipped(), before);
+}
+
+// A drawing of the entity groups given (lines, circles, polylines in the
+// world, plan view).
+std::string measureSkipDxf(const std::string& entities)
+{
+    return "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n"
+           "  0\nSECTION\n  2\nENTITIES\n" +
+           entities + "  0\nENDSEC\n  0\nEOF\n";
+}
+
+std::string measureSkipCircle(const char* x, const char* y, const char* r)
+{
+    return std::string("  0\nCIRCLE\n100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n") + x + "\n 20\n" + y +
+           "\n 30\n0.0\n 40\n" + r + "\n";
+}
+
+std::string measureSkipLine(const char* x0, const char* y0, const char* x1, const char* y1)
+{
+    return std::string("  0\nLINE\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n") + x0 + "\n 20\n" + y0 +
+           "\n 30\n0.0\n 11\n" + x1 + "\n 21\n" + y1 + "\n 31\n0.0\n";
+}
+
+// Two vertices; the first segment's bulge and the plane's normal are given.
+std::string measureSkipPolyline(const char* x0, const char* y0, const char* x1, const char* y1,
+                                const char* bulge = "0.0", const char* normalY = "0.0", const char* normalZ = "1.0")
+{
+    return std::string("  0\nLWPOLYLINE\n100\nAcDbEntity\n  8\n0\n100\nAcDbPolyline\n 90\n2\n 70\n0\n 10\n") +
+           x0 + "\n 20\n" + y0 + "\n 42\n" + bulge + "\n 10\n" + x1 + "\n 20\n" + y1 + "\n210\n0.0\n220\n" + normalY +
+           "\n230\n" + normalZ + "\n";
+}
+
+// Drawings made so that an entity inside the extents gathered before it
+// lies at the edge of what its drawn box promises.
+// - Far out, the measurers start each run of points from a box of +-1e20
+//   and so measure a line wholly beyond it as reaching back to 1e20, while a
+//   circle is measured exactly: a line inside such a circle's box still
+//   widens the extents.
+// - A polyline whose normal is a hair off z (its unit normal's z rounds to
+//   1): its arcs are measured a little out of the plane the box assumes.
+// - A polyline whose normal equals z within the tolerance: its arcs are
+//   drawn in the plane z = elevation, its lines in the tilted plane, and far
+//   from the origin the two lie apart.
+// - An arc far out in a plane along y: its start vector, taken between
+//   points far out on x, turns it a little within the plane, and the
+//   rounding of x reaches z.
+TEST(ConverterMeasureSkipTest, EntitiesAtTheEdgeOfTheirBoxMeasureTheSameExtents)
+{
+    struct Case
+    {
+        const char* name;
+        std::string entities;
+    };
+    const Case cases[] = {
+        {"line beyond +x", measureSkipCircle("1e40", "0.0", "1e39") + measureSkipLine("1e40", "0.0", "1.001e40", "1.0")},
+        {"polyline beyond -x",
+         measureSkipCircle("-1e30", "5.0", "1e29") + measureSkipPolyline("-1e30", "5.0", "-0.99e30", "6.0")},
+        {"line beyond +y", measureSkipCircle("0.0", "3e25", "1e24") + measureSkipLine("0.0", "3e25", "1.0", "3.01e25")},
+        {"near, inside the box", measureSkipCircle("0.0", "3e17", "1e16") + measureSkipLine("0.0", "3e17", "1.0", "3e17")},
+        {"half circle tilted 1e-20",
+         "  0\nLINE\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n-2.0\n 20\n-2.0\n 30\n-1e-21\n 11\n2.0\n 21\n2.0\n"
+         " 31\n1e-19\n" +
+             measureSkipPolyline("0.5359590230599383", "-0.9364002241429745", "-0.710943902170136", "-0.5751770340833193",
+                                 "1.0000000000001", "1e-20")},
+        {"half circle tilted 3e-16, far out",
+         "  0\nLINE\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n-1e4\n 20\n999999990000.0\n 30\n-1.0\n 11\n1e4\n"
+         " 21\n1000000010000.0\n 31\n-1e-4\n" +
+             measureSkipPolyline("0.0", "1e12", "1.0", "1e12", "1.0", "3e-16")},
+        {"flat arc in the x-z plane, far out on x",
+         "  0\nLINE\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n-1000000010000.0\n 20\n-1.0\n 30\n-1000.00001\n"
+         " 11\n-999999990000.0\n 21\n1.0\n 31\n-999.0\n" +
+             measureSkipPolyline("1e12", "-1000.0000006", "1e12", "-999.9999993", "0.014", "1.0", "0.0")},
+    };
+    const MeasureSkipSwitch restore;
+    ScratchFolder scratch;
+    IConverterPtr c = createConverter();
+    CConverter& converter = static_cast<CConverter&>(*c);
+    ASSERT_EQ(c->put_ImageFormat(0), ConvResult::kOk);
+    ASSERT_EQ(c->put_Width(64), ConvResult::kOk);
+    ASSERT_EQ(c->put_Height(48), ConvResult::kOk);
+    int n = 0;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        const std::string drawing = scratch.file("edge" + std::to_string(n++) + ".dxf");
+        std::ofstream(drawing, std::ios::binary) << measureSkipDxf(k.entities);
+        MeasureSkipRun runs[2];
+        for (int skipping = 0; skipping < 2; ++skipping)
+        {
+            WzGsBaseVectorizer::setSkipsContainedEntities(skipping == 1);
+            ASSERT_EQ(c->put_InputFile(u16(drawing)), ConvResult::kOk) << u8(prompt(*c));
+            ASSERT_EQ(c->Convert(u16(scratch.file("edge" + std::to_string(n++))), nullptr), ConvResult::kOk)
+                << u8(prompt(*c));
+            MeasureSkipRun& r = runs[skipping];
+            r.any = converter.context().lastMeasuredExtents(r.lo, r.hi);
+        }
+        EXPECT_TRUE(runs[0].any);
+        EXPECT_EQ(runs[0].any, runs[1].any);
+        EXPECT_TRUE(measureSkipSameBits(runs[0].lo, runs[1].lo));
+        EXPECT_TRUE(measureSkipSameBits(runs[0].hi, runs[1].hi));
+    }
 }
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "geometry/base/WzGeSettings.h"
 #include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiExtentsBox.h"
 #include "graphics/gi/WzGiVisualStyle.h"
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
 #include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
@@ -824,6 +825,25 @@ constexpr double kMeasuredMargin = 1e-9;
 // its transformed normal: unless the transforms carry a normal along the
 // axis exactly, its last bits move the reach by up to some 4e-8 r.
 constexpr double kMeasuredCurveMargin = 1e-6;
+// Below this, halving a box and the relative margins lose bits or vanish
+// (subnormal numbers): such values are measured, never left out.
+constexpr double kMeasuredTiny = 1e-100;
+
+bool measuredHasTiny(const WzGeExtents3d& e)
+{
+    const WzGePoint3d &a = e.minPoint(), &b = e.maxPoint();
+    for (const double v : {a.x, a.y, a.z, b.x, b.y, b.z})
+        if (v != 0.0 && std::fabs(v) < kMeasuredTiny) return true;
+    return false;
+}
+
+bool matrixHasTiny(const WzGeMatrix3d& m)
+{
+    for (unsigned i = 0; i < 4; ++i)
+        for (unsigned j = 0; j < 4; ++j)
+            if (m(i, j) != 0.0 && std::fabs(m(i, j)) < kMeasuredTiny) return true;
+    return false;
+}
 } // namespace
 
 void WzGsBaseVectorizer::setSkipsContainedEntities(bool on) noexcept { s_skipContained = on; }
@@ -840,6 +860,7 @@ bool WzGsBaseVectorizer::drawsInsideMeasured(const WzGiDrawable* pDrawable) cons
     if (!m_pMeasuredAgainst->getExtents(measured) || !measuredFinite(measured)) return false;
     WzGeExtents3d box;
     if (!pDrawable->drawnBox(box) || !measuredFinite(box)) return false;
+    if (measuredHasTiny(box) || measuredHasTiny(measured)) return false;
     // The box is in world coordinates, the accumulator in output ones: the
     // corners go through the same transforms as the points drawn, widened by
     // what rounding on the way could move a point, from the magnitudes of
@@ -857,7 +878,8 @@ bool WzGsBaseVectorizer::drawsInsideMeasured(const WzGiDrawable* pDrawable) cons
         chain.toWorld = toWorld;
         chain.toEye = toEye;
         chain.toOutput = toOutput;
-        chain.affine = measuredAffine(toWorld) && measuredAffine(toEye) && measuredAffine(toOutput);
+        chain.affine = measuredAffine(toWorld) && measuredAffine(toEye) && measuredAffine(toOutput) &&
+                       !matrixHasTiny(toWorld) && !matrixHasTiny(toEye) && !matrixHasTiny(toOutput);
         chain.composite = toOutput * toEye * toWorld;
         // An output axis made from one world axis alone, through exact
         // zeros at every stage, carries a normal along it exactly.
@@ -904,6 +926,11 @@ bool WzGsBaseVectorizer::drawsInsideMeasured(const WzGiDrawable* pDrawable) cons
     const WzGeVector3d t(margin[0], margin[1], margin[2]);
     if (!std::isfinite(t.x) || !std::isfinite(t.y) || !std::isfinite(t.z)) return false;
     const WzGePoint3d a = out.minPoint() - t, b = out.maxPoint() + t;
+    // Points are measured from a starting box: beyond it a line measures
+    // wider than its geometry, which only a box within it rules out.
+    constexpr double start = kWzGiBoxBuilderStart;
+    if (!(-start <= a.x && -start <= a.y && -start <= a.z && b.x <= start && b.y <= start && b.z <= start))
+        return false;
     const WzGePoint3d &ma = measured.minPoint(), &mb = measured.maxPoint();
     return ma.x <= a.x && ma.y <= a.y && ma.z <= a.z && b.x <= mb.x && b.y <= mb.y && b.z <= mb.z;
 }
