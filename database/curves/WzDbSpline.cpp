@@ -1,11 +1,13 @@
 #include "database/curves/WzDbSpline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
+#include "database/curves/WzDbDrawnBox.h"
 #include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
@@ -572,6 +574,46 @@ WzResult WzDbSpline::subExplode(WzArray<WzRxObjectPtr>& entities) const
     if (result != eOk) return result;
     entities.append(pieces);
     return eOk;
+}
+
+bool WzDbSpline::subDrawnBox(WzGeExtents3d& box) const
+{
+    // A class built on the spline (the helix) draws more than its curve.
+    if (dynamicClass() != WzDbSpline::desc() || !wzDbDrawsOnCurveOnly(this)) return false;
+    const WzGeNurbCurve3d& c = splRead(this)->m_curve;
+    int degree = 0;
+    bool rational = false, periodic = false;
+    WzGeKnotVector knots;
+    WzArray<WzGePoint3d> points;
+    WzArray<double> weights;
+    c.getDefinitionData(degree, rational, periodic, knots, points, weights);
+    // The curve lies within the box of its control points (as do the dots
+    // drawn at them) only for a well-formed clamped or open definition with
+    // positive weights: anything else is measured as drawn.
+    const int n = points.length();
+    if (periodic || degree < 1 || n < degree + 1 || knots.length() != n + degree + 1) return false;
+    for (int i = 0; i < knots.length(); ++i)
+        if (!std::isfinite(knots[i]) || (i > 0 && knots[i] < knots[i - 1])) return false;
+    if (!(knots[degree] < knots[n])) return false;
+    // Drawn over its interval: beyond the knots' span it would be extrapolated.
+    WzGeInterval range;
+    c.getInterval(range);
+    if (!range.isBounded() || !(range.lowerBound() >= knots[degree]) || !(range.upperBound() <= knots[n])) return false;
+    if (rational)
+    {
+        if (weights.length() != n) return false;
+        for (const double w : weights)
+            if (!std::isfinite(w) || !(w > 0.0)) return false;
+    }
+    WzGeExtents3d own;
+    for (const WzGePoint3d& q : points)
+    {
+        if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z)) return false;
+        own.addPoint(q);
+    }
+    if (!wzDbFinishDrawnBox(own, WzGeVector3d::kZAxis, 0.0, WzGeVector3d(), WzGeVector3d())) return false;
+    box = own;
+    return true;
 }
 
 bool WzDbSpline::subWorldDraw(WzGiWorldDraw* pWd)

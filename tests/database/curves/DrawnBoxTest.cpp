@@ -279,3 +279,72 @@ TEST_F(DrawnBoxTest, AnOverruledClassGivesNoBox)
     EXPECT_FALSE(p->drawnBox(box));
 }
 } // namespace drawn_box_test
+
+namespace drawn_box_test
+{
+struct SplineBoxCase
+{
+    const char* name;
+    int degree;
+    std::vector<WzGePoint3d> points;
+    std::vector<double> knots;
+    std::vector<double> weights;  // empty: not rational
+    bool answers = true;
+};
+
+// Curves far out and tiny, wild control polygons, weights far from 1: the
+// curve stays inside its control points' box; a weight that is not positive
+// gives no box.
+std::vector<SplineBoxCase> splineBoxCases()
+{
+    const double s = 1e12, t = 1e-12;
+    return {
+        {"cubic", 3, {{0, 0, 0}, {10, 40, 0}, {20, -40, 0}, {30, 0, 0}}, {0, 0, 0, 0, 1, 1, 1, 1}, {}},
+        {"cubic in space", 3, {{0, 0, 5}, {10, 40, -7}, {20, -40, 3}, {30, 0, 9}, {45, 2, 1}},
+         {0, 0, 0, 0, 0.3, 1, 1, 1, 1}, {}},
+        {"quadratic rational far weights", 2, {{1, 1, 0}, {5, 9, 2}, {9, 1, 0}, {12, 4, 1}},
+         {0, 0, 0, 0.5, 1, 1, 1}, {1.0, 1e3, 1e-3, 7.0}},
+        {"huge", 3, {{s, s, 0}, {2 * s, -s, s}, {-s, 3 * s, -s}, {s, 0, 2 * s}}, {0, 0, 0, 0, 1, 1, 1, 1}, {}},
+        {"tiny", 3, {{t, t, 0}, {2 * t, -t, t}, {-t, 3 * t, -t}, {t, 0, 2 * t}}, {0, 0, 0, 0, 1, 1, 1, 1}, {}},
+        {"open knots", 2, {{0, 0, 0}, {4, 6, 0}, {8, -6, 0}, {12, 0, 0}}, {0, 1, 2, 3, 4, 5, 6}, {}},
+        {"zero weight", 2, {{0, 0, 0}, {4, 6, 0}, {8, 0, 0}}, {0, 0, 0, 1, 1, 1}, {1.0, 0.0, 1.0}, false},
+        {"negative weight", 2, {{0, 0, 0}, {4, 6, 0}, {8, 0, 0}}, {0, 0, 0, 1, 1, 1}, {1.0, -2.0, 1.0}, false},
+    };
+}
+
+TEST_F(DrawnBoxTest, SplinesAreBoxedByTheirControlPoints)
+{
+    for (const SplineBoxCase& c : splineBoxCases())
+    {
+        SCOPED_TRACE(c.name);
+        const WzSmartPtr<WzDbSpline> pSpline = make<WzDbSpline>();
+        WzArray<WzGePoint3d> points;
+        WzArray<double> knots, weights;
+        for (const WzGePoint3d& q : c.points) points.append(q);
+        for (const double k : c.knots) knots.append(k);
+        for (const double w : c.weights) weights.append(w);
+        try
+        {
+            pSpline->setNurbsData(c.degree, !c.weights.empty(), false, false, points, knots, weights, 1e-10);
+        }
+        catch (...)
+        {
+            // A definition the spline refuses (through the geometry's error
+            // handler) is not a case for its box.
+            EXPECT_FALSE(c.answers);
+            continue;
+        }
+        ASSERT_EQ(pSpline->setLinetype(m_continuous), eOk);
+        WzGeExtents3d box;
+        const bool answers = pSpline->drawnBox(box);
+        EXPECT_EQ(answers, c.answers);
+        if (!answers) continue;
+        WzStaticRxObject<WzGiFastExtCalc> calc;
+        calc.drawDrawable(pSpline.get());
+        WzGeExtents3d drawn;
+        calc.getExtents(drawn);
+        ASSERT_TRUE(drawn.isValidExtents());
+        EXPECT_TRUE(holds(box, drawn));
+    }
+}
+} // namespace drawn_box_test
