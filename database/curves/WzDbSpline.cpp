@@ -602,8 +602,10 @@ bool WzDbSpline::subDrawnBox(WzGeExtents3d& box) const
     if (rational)
     {
         if (weights.length() != n) return false;
+        // Weights far from 1 lose the weighted points' digits (below 1e-100
+        // they may be subnormal): such a curve is measured as drawn.
         for (const double w : weights)
-            if (!std::isfinite(w) || !(w > 0.0)) return false;
+            if (!(w >= 1e-100 && w <= 1e100)) return false;
     }
     WzGeExtents3d own;
     for (const WzGePoint3d& q : points)

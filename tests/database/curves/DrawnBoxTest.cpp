@@ -292,12 +292,14 @@ struct SplineBoxCase
     bool answers = true;
 };
 
-// Curves far out and tiny, wild control polygons, weights far from 1: the
-// curve stays inside its control points' box; a weight that is not positive
+// Curves far out and tiny, wild control polygons, weights far from 1, high
+// degrees, knots far from 0 with tiny spans, interior knots of full
+// multiplicity: the curve stays inside its control points' box; a weight that
+// is not positive, or so small that the weighted points lose their digits,
 // gives no box.
 std::vector<SplineBoxCase> splineBoxCases()
 {
-    const double s = 1e12, t = 1e-12;
+    const double s = 1e12, t = 1e-12, f = 1e10;
     return {
         {"cubic", 3, {{0, 0, 0}, {10, 40, 0}, {20, -40, 0}, {30, 0, 0}}, {0, 0, 0, 0, 1, 1, 1, 1}, {}},
         {"cubic in space", 3, {{0, 0, 5}, {10, 40, -7}, {20, -40, 3}, {30, 0, 9}, {45, 2, 1}},
@@ -307,6 +309,22 @@ std::vector<SplineBoxCase> splineBoxCases()
         {"huge", 3, {{s, s, 0}, {2 * s, -s, s}, {-s, 3 * s, -s}, {s, 0, 2 * s}}, {0, 0, 0, 0, 1, 1, 1, 1}, {}},
         {"tiny", 3, {{t, t, 0}, {2 * t, -t, t}, {-t, 3 * t, -t}, {t, 0, 2 * t}}, {0, 0, 0, 0, 1, 1, 1, 1}, {}},
         {"open knots", 2, {{0, 0, 0}, {4, 6, 0}, {8, -6, 0}, {12, 0, 0}}, {0, 1, 2, 3, 4, 5, 6}, {}},
+        {"knots far from zero, tiny spans", 3, {{0, 0, 0}, {10, 40, 0}, {20, -40, 0}, {30, 0, 0}, {45, 2, 0}},
+         {f, f, f, f, f + 1e-3, f + 2e-3, f + 2e-3, f + 2e-3, f + 2e-3}, {}},
+        {"weights 1e-8 to 1e8", 3, {{0, 0, 0}, {10, 40, 3}, {20, -40, 0}, {30, 0, -3}, {45, 2, 0}},
+         {0, 0, 0, 0, 0.5, 1, 1, 1, 1}, {1e-8, 1e8, 1e-8, 1e8, 1e-8}},
+        {"degree 10", 10, {{0, 0, 0}, {1, 9, 0}, {2, -9, 0}, {3, 9, 0}, {4, -9, 0}, {5, 9, 0}, {6, -9, 0}, {7, 9, 0},
+                           {8, -9, 0}, {9, 9, 0}, {10, 0, 0}},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {}},
+        {"interior knot of full multiplicity", 3,
+         {{0, 0, 0}, {10, 40, 0}, {20, -40, 0}, {30, 0, 0}, {40, 40, 0}, {50, -40, 0}, {60, 0, 0}},
+         {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2}, {}},
+        {"tiny interior span", 2, {{0, 0, 0}, {4, 6, 0}, {8, -6, 0}, {12, 0, 0}}, {0, 0, 0, 1e-12, 1, 1, 1},
+         {1.0, 1e8, 1e-8, 1.0}},
+        {"subnormal weights", 2, {{0, 0, 0}, {4, 6, 0}, {8, -6, 0}, {12, 0, 0}}, {0, 0, 0, 0.5, 1, 1, 1},
+         {3e-320, 1e-320, 2e-320, 3e-320}, false},
+        {"tiny weights at tiny points", 2, {{t, t, 0}, {2 * t, -t, 0}, {3 * t, 5 * t, 0}, {4 * t, 0, 0}},
+         {0, 0, 0, 0.5, 1, 1, 1}, {1e-300, 3e-300, 1e-300, 2e-300}, false},
         {"zero weight", 2, {{0, 0, 0}, {4, 6, 0}, {8, 0, 0}}, {0, 0, 0, 1, 1, 1}, {1.0, 0.0, 1.0}, false},
         {"negative weight", 2, {{0, 0, 0}, {4, 6, 0}, {8, 0, 0}}, {0, 0, 0, 1, 1, 1}, {1.0, -2.0, 1.0}, false},
     };
