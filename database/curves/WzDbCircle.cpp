@@ -280,11 +280,11 @@ WzResult WzDbCircle::subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr
     return circleEllipseCopy(this, circleRead(this), 0.0, kCurveTwoPi, xform, pCopy, false);
 }
 
-bool WzDbCircle::subDrawnBox(WzGeExtents3d& box) const
+bool WzDbCircle::subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query) const
 {
     // A class built on these may draw otherwise.
     const WzRxClass* pClass = dynamicClass();
-    if ((pClass != WzDbCircle::desc() && pClass != WzDbArc::desc()) || !wzDbDrawsOnCurveOnly(this)) return false;
+    if ((pClass != WzDbCircle::desc() && pClass != WzDbArc::desc()) || !wzDbDrawsOnCurveOnly(this, query)) return false;
     const WzDbCircleImpl* p = circleRead(this);
     if (pClass == WzDbArc::desc())
     {

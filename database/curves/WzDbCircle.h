@@ -54,7 +54,7 @@ class WzDbCircle : public WzDbCurve
     WzResult subGetTransformedCopy(const WzGeMatrix3d& xform, WzSmartPtr<WzDbEntity>& pCopy) const override;
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
     // The whole circle's box (also for an arc), swept by the thickness.
-    bool subDrawnBox(WzGeExtents3d& box) const override;
+    bool subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query) const override;
 
     // A clone's copy step: common properties, extended data and the geometry.
     void copyContentsFrom(const WzRxObject* pSource) override;

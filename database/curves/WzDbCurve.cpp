@@ -228,9 +228,10 @@ WzDbDrawnBoxMemo::~WzDbDrawnBoxMemo()
     t_drawnBoxMemo = nullptr;
 }
 
-bool wzDbDrawsOnCurveOnly(const WzDbEntity* pEntity)
+bool wzDbDrawsOnCurveOnly(const WzDbEntity* pEntity, const WzGiDrawnBoxQuery& query)
 {
     if (!pEntity || pEntity->isLinetypeByBlock()) return false;
+    if (!query.inheritedLayerId.isNull() || !query.inheritedLinetypeId.isNull()) return false;
     // Extended data may carry line style modifiers that widen or offset the line.
     const WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pEntity);
     if (!pImpl || (pImpl->xdataBuffer() && pEntity->linestyleModifiersPE())) return false;

@@ -6,12 +6,14 @@
 class WzDbEntity;
 class WzGeExtents3d;
 class WzGeVector3d;
+struct WzGiDrawnBoxQuery;
 
 // True when what the entity's linetype lays (its layer's for ByLayer) stays
 // on the curve: no shapes or texts, no line style modifiers, no linetype a
 // module draws itself, no layer whose viewport overrides could change it.
-// ByBlock and any record that cannot be read: false.
-bool wzDbDrawsOnCurveOnly(const WzDbEntity* pEntity);
+// ByBlock and any record that cannot be read: false. Inside a block (the
+// query names what the reference passes on) no answer yet: false.
+bool wzDbDrawsOnCurveOnly(const WzDbEntity* pEntity, const WzGiDrawnBoxQuery& query);
 
 // While one lives on a thread, the linetype answer above is worked out once
 // per linetype (and layer, for ByLayer) and then remembered. A caller that

@@ -209,10 +209,10 @@ WzResult WzDbLine::subGetGeomExtents(WzGeExtents3d& extents) const
     return eOk;
 }
 
-bool WzDbLine::subDrawnBox(WzGeExtents3d& box) const
+bool WzDbLine::subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query) const
 {
     // A class built on the line may draw otherwise.
-    if (dynamicClass() != WzDbLine::desc() || !wzDbDrawsOnCurveOnly(this)) return false;
+    if (dynamicClass() != WzDbLine::desc() || !wzDbDrawsOnCurveOnly(this, query)) return false;
     const WzDbLineImpl* p = lineRead(this);
     // A box takes no notice of a coordinate that is no number.
     for (const WzGePoint3d& q : {p->m_startPoint, p->m_endPoint})

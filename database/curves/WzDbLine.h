@@ -51,7 +51,7 @@ class WzDbLine : public WzDbCurve
     WzResult subGetGeomExtents(WzGeExtents3d& extents) const override;
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
     // Both ends, swept by the thickness.
-    bool subDrawnBox(WzGeExtents3d& box) const override;
+    bool subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query) const override;
 
     // A clone's copy step: common properties, extended data and the geometry.
     void copyContentsFrom(const WzRxObject* pSource) override;

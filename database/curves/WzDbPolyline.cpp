@@ -910,7 +910,7 @@ namespace
 constexpr double kDrawnBoxMaxBulge = 1e10;
 } // namespace
 
-bool WzDbPolyline::subDrawnBox(WzGeExtents3d& box) const
+bool WzDbPolyline::subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query) const
 {
     // A class built on the polyline may draw otherwise; wide segments and
     // their joints reach beyond the path.
@@ -920,7 +920,7 @@ bool WzDbPolyline::subDrawnBox(WzGeExtents3d& box) const
     for (std::uint32_t i = 0; i < p->m_widths.length(); ++i)
         if (p->m_widths[i].start != 0.0 || p->m_widths[i].end != 0.0) return false;
     const std::uint32_t n = vertexCountOf(p);
-    if (n == 0 || !wzDbDrawsOnCurveOnly(this)) return false;
+    if (n == 0 || !wzDbDrawsOnCurveOnly(this, query)) return false;
     // In the plane: an arc of bulge b over a chord of length c keeps within
     // |b| c / 2 (its sagitta, or its distance from the chord's middle when it
     // is more than half a circle) of the chord's ends.

@@ -124,7 +124,7 @@ class WzDbPolyline : public WzDbCurve
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
     // Without widths: the vertices, each arc segment's chord widened by its
     // sagitta, in the plane, swept by the thickness.
-    bool subDrawnBox(WzGeExtents3d& box) const override;
+    bool subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query) const override;
     void subViewportDraw(WzGiViewportDraw* pVd) override;
     void audit(WzAuditInfo* pAuditInfo) override;
     void copyContentsFrom(const WzRxObject* pSource) override;

@@ -576,10 +576,10 @@ WzResult WzDbSpline::subExplode(WzArray<WzRxObjectPtr>& entities) const
     return eOk;
 }
 
-bool WzDbSpline::subDrawnBox(WzGeExtents3d& box) const
+bool WzDbSpline::subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query) const
 {
     // A class built on the spline (the helix) draws more than its curve.
-    if (dynamicClass() != WzDbSpline::desc() || !wzDbDrawsOnCurveOnly(this)) return false;
+    if (dynamicClass() != WzDbSpline::desc() || !wzDbDrawsOnCurveOnly(this, query)) return false;
     const WzGeNurbCurve3d& c = splRead(this)->m_curve;
     int degree = 0;
     bool rational = false, periodic = false;

@@ -70,7 +70,7 @@ class WzDbSpline : public WzDbCurve
     // Pieces split at the corners of the control polygon; 4 without one.
     WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
-    bool subDrawnBox(WzGeExtents3d& box) const override;
+    bool subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query) const override;
     void subViewportDraw(WzGiViewportDraw* pVd) override;
     void audit(WzAuditInfo* pAuditInfo) override;
     // For version codes of 16 and below the spline gives way to what its

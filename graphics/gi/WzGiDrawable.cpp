@@ -70,11 +70,13 @@ WzResult WzGiDrawable::bounds(WzGeExtents3d&) const
     return eInvalidExtents;
 }
 
-bool WzGiDrawable::drawnBox(WzGeExtents3d& box) const
+bool WzGiDrawable::drawnBox(WzGeExtents3d& box) const { return drawnBox(box, WzGiDrawnBoxQuery()); }
+
+bool WzGiDrawable::drawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query) const
 {
     // An overrule may draw anything in the class's place.
     if (firstDrawableOverrule(this)) return false;
-    return subDrawnBox(box);
+    return subDrawnBox(box, query);
 }
 
 std::uint32_t WzGiDrawable::subDrawableFlags()

@@ -16,6 +16,20 @@ class WzGiDrawableTraits;
 class WzGiWorldDraw;
 class WzGiViewportDraw;
 class WzGeExtents3d;
+class WzGiContext;
+
+// Where a drawn box is asked for (WzGiDrawable::drawnBox): what a
+// drawable's drawing takes from beyond its own data.
+struct WzGiDrawnBoxQuery
+{
+    // The context the drawable would be drawn in (fonts, text extents);
+    // null when there is none.
+    WzGiContext* pContext = nullptr;
+    // Inside a block reference's drawing: the layer that entities on layer
+    // 0 take and the linetype ByBlock takes; null at the top level.
+    WzDbObjectId inheritedLayerId;
+    WzDbObjectId inheritedLinetypeId;
+};
 
 class WzGiDrawable : public WzRxObject
 {
@@ -71,12 +85,14 @@ class WzGiDrawable : public WzRxObject
     virtual WzResult bounds(WzGeExtents3d& extents) const;
     // 11
     virtual std::uint32_t drawableFlags();
-    // A box in world coordinates sure to hold every point the drawable's own
-    // drawing produces when drawn at the top level, under any view; false
-    // when there is none to be sure of (or an overrule changes the drawing).
-    // Cheap, and never smaller than what is drawn: a measuring pass leaves
-    // out what cannot widen the extents gathered so far.
+    // A box sure to hold every point the drawable's own drawing produces,
+    // under any view, in the coordinates it draws in (world coordinates at
+    // the top level, the block's inside a block); false when there is none
+    // to be sure of (or an overrule changes the drawing). Cheap, and never
+    // smaller than what is drawn: a measuring pass leaves out what cannot
+    // widen the extents gathered so far.
     bool drawnBox(WzGeExtents3d& box) const;
+    bool drawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query) const;
     // 12-16: the class's own behaviour.
     virtual std::uint32_t subSetAttributes(WzGiDrawableTraits*) { return 0; }
     virtual bool subWorldDraw(WzGiWorldDraw*) { return true; }
@@ -85,7 +101,7 @@ class WzGiDrawable : public WzRxObject
     // The low four bits of the class descriptor's custom flags.
     virtual std::uint32_t subDrawableFlags();
     // The class's own drawnBox (false: none).
-    virtual bool subDrawnBox(WzGeExtents3d&) const { return false; }
+    virtual bool subDrawnBox(WzGeExtents3d&, const WzGiDrawnBoxQuery&) const { return false; }
 
 protected:
     WzGiDrawable() = default;

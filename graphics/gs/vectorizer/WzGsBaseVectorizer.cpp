@@ -859,7 +859,9 @@ bool WzGsBaseVectorizer::drawsInsideMeasured(const WzGiDrawable* pDrawable) cons
     WzGeExtents3d measured;
     if (!m_pMeasuredAgainst->getExtents(measured) || !measuredFinite(measured)) return false;
     WzGeExtents3d box;
-    if (!pDrawable->drawnBox(box) || !measuredFinite(box)) return false;
+    WzGiDrawnBoxQuery query;
+    query.pContext = m_pContext;
+    if (!pDrawable->drawnBox(box, query) || !measuredFinite(box)) return false;
     if (measuredHasTiny(box) || measuredHasTiny(measured)) return false;
     // The box is in world coordinates, the accumulator in output ones: the
     // corners go through the same transforms as the points drawn, widened by
