@@ -1,5 +1,6 @@
 #include "platform/WzFileSystem.h"
 #include "platform/WzProfileSettings.h"
+#include "platform/gdiplus/WzGdiPlusSession.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,10 @@ TEST(WzFileSystem, ConfigurationFileNamesAnswerAsFontconfigDoes)
         else
             ::unsetenv(variable);
     }
+    // fontconfig's own answers loaded its configuration for the process;
+    // GDI+ would end it when it ends, and nothing else here runs it.
+    if (wz::gdiplus::liveSessions() == 0)
+        FcFini();
 }
 
 } // namespace platform_fs_test
