@@ -2,6 +2,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
+#include "database/curves/WzDbDrawnBox.h"
 #include "database/entities/WzDbFieldTable.h"
 #include "database/entities/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
@@ -10,6 +11,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
+#include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiContext.h"
@@ -186,6 +188,28 @@ bool WzDbPoint::subWorldDraw(WzGiWorldDraw* pWd)
         return true;
     default: return true;
     }
+}
+
+bool WzDbPoint::subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query) const
+{
+    if (dynamicClass() != WzDbPoint::desc() || !wzDbDrawsOnCurveOnly(this, query)) return false;
+    const WzDbPointImpl* p = pointRead(this);
+    // The database the drawing reads its display mode from.
+    WzDbDatabase* pDb = p->m_pDatabase ? p->m_pDatabase : (query.pContext ? query.pContext->database() : nullptr);
+    const WzDbObjectId defpoints = defpointsLayer(pDb);
+    const bool onDefpoints = !defpoints.isNull() && const_cast<WzDbPointImpl*>(p)->layerId() == defpoints;
+    if (pDb && !onDefpoints && pDb->impl()->m_PDMODE != 0) return false;
+    const WzGePoint3d& at = p->m_position;
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) return false;
+    WzGeExtents3d own(at, at);
+    // A symbol of mode 0 is the dot too, through the point's frame: its
+    // rounding is that of the normal's terms.
+    const WzGeVector3d reach(std::fabs(at.x) + std::fabs(at.y) + std::fabs(at.z),
+                             std::fabs(at.x) + std::fabs(at.y) + std::fabs(at.z),
+                             std::fabs(at.x) + std::fabs(at.y) + std::fabs(at.z));
+    if (!wzDbFinishDrawnBox(own, p->m_normal, p->m_thickness, reach, WzGeVector3d())) return false;
+    box = own;
+    return true;
 }
 
 void WzDbPoint::subViewportDraw(WzGiViewportDraw* pVd)
