@@ -203,10 +203,12 @@ bool WzDbPoint::subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query) 
     if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) return false;
     WzGeExtents3d own(at, at);
     // A symbol of mode 0 is the dot too, through the point's frame: its
-    // rounding is that of the normal's terms.
-    const WzGeVector3d reach(std::fabs(at.x) + std::fabs(at.y) + std::fabs(at.z),
-                             std::fabs(at.x) + std::fabs(at.y) + std::fabs(at.z),
-                             std::fabs(at.x) + std::fabs(at.y) + std::fabs(at.z));
+    // rounding is that of the normal's terms, none for the z axis's frame
+    // (exact ones and zeros around the point's own coordinates).
+    const WzGeVector3d& n = p->m_normal;
+    const bool exact = n.x == 0.0 && n.y == 0.0 && n.z == 1.0;
+    const double sum = exact ? 0.0 : std::fabs(at.x) + std::fabs(at.y) + std::fabs(at.z);
+    const WzGeVector3d reach(sum, sum, sum);
     if (!wzDbFinishDrawnBox(own, p->m_normal, p->m_thickness, reach, WzGeVector3d())) return false;
     box = own;
     return true;
