@@ -1,5 +1,7 @@
 #include "database/curves/WzDbPoint.h"
 
+#include <cmath>
+
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
 #include "database/curves/WzDbDrawnBox.h"

@@ -16,6 +16,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "geometry/base/WzGeExtents3d.h"
 #include "geometry/curves/WzGeCircArc2d.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeCompositeCurve3d.h"
