@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -178,6 +179,14 @@ namespace
 // thread, while a WzDbDrawnBoxMemo lives.
 thread_local int t_drawnBoxMemoUsers = 0;
 thread_local std::map<std::pair<const WzDbStub*, const WzDbStub*>, bool>* t_drawnBoxMemo = nullptr;
+// The memo's last answer, asked again before the map.
+struct DrawnBoxMemoLast
+{
+    bool known = false;
+    std::pair<const WzDbStub*, const WzDbStub*> key;
+    bool answer = false;
+};
+thread_local DrawnBoxMemoLast t_drawnBoxMemoLast;
 
 // The linetype (through the layer for ByLayer) lays only along the curve.
 bool linetypeOnCurveOnly(WzDbDatabase* pDb, WzDbObjectId linetypeId, const WzDbObjectId& layerId)
@@ -226,6 +235,7 @@ WzDbDrawnBoxMemo::~WzDbDrawnBoxMemo()
     if (--t_drawnBoxMemoUsers != 0) return;
     delete t_drawnBoxMemo;
     t_drawnBoxMemo = nullptr;
+    t_drawnBoxMemoLast = DrawnBoxMemoLast();
 }
 
 bool wzDbDrawsOnCurveOnly(const WzDbEntity* pEntity, const WzGiDrawnBoxQuery& query)
@@ -242,10 +252,12 @@ bool wzDbDrawsOnCurveOnly(const WzDbEntity* pEntity, const WzGiDrawnBoxQuery& qu
     const WzDbObjectId layerId = linetypeId == pDb->byLayerLinetypeId() ? pEntity->layerId() : WzDbObjectId();
     if (!t_drawnBoxMemo || !linetypeId.stub()) return linetypeOnCurveOnly(pDb, linetypeId, layerId);
     const std::pair<const WzDbStub*, const WzDbStub*> key(linetypeId.stub(), layerId.stub());
+    // Entities in a row mostly share their linetype and layer.
+    if (t_drawnBoxMemoLast.known && t_drawnBoxMemoLast.key == key) return t_drawnBoxMemoLast.answer;
     const auto known = t_drawnBoxMemo->find(key);
-    if (known != t_drawnBoxMemo->end()) return known->second;
-    const bool answer = linetypeOnCurveOnly(pDb, linetypeId, layerId);
-    t_drawnBoxMemo->emplace(key, answer);
+    const bool answer = known != t_drawnBoxMemo->end() ? known->second : linetypeOnCurveOnly(pDb, linetypeId, layerId);
+    if (known == t_drawnBoxMemo->end()) t_drawnBoxMemo->emplace(key, answer);
+    t_drawnBoxMemoLast = {true, key, answer};
     return answer;
 }
 
@@ -258,10 +270,14 @@ bool wzDbFinishDrawnBox(WzGeExtents3d& box, const WzGeVector3d& normal, double t
     if (!std::isfinite(reach.x) || !std::isfinite(reach.y) || !std::isfinite(reach.z) || !std::isfinite(curve.x) ||
         !std::isfinite(curve.y) || !std::isfinite(curve.z))
         return false;
-    const double length = normal.length();
-    if (!(length > 0.0) || !std::isfinite(length)) return false;
+    // A normal whose squared length underflows or overflows answers no box
+    // (its length may still be a number, but no cheaper test says so).
+    const double squared = normal.x * normal.x + normal.y * normal.y + normal.z * normal.z;
+    if (!(squared > 0.0) || !(squared <= std::numeric_limits<double>::max())) return false;
     if (thickness != 0.0)
     {
+        const double length = normal.length();
+        if (!(length > 0.0) || !std::isfinite(length)) return false;
         const WzGeExtents3d base = box;
         WzGeExtents3d swept = base;
         swept.addSweep(normal * thickness);

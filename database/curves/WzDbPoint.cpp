@@ -1,7 +1,10 @@
 #include "database/curves/WzDbPoint.h"
 
+#include <cmath>
+
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
+#include "database/curves/WzDbDrawnBox.h"
 #include "database/entities/WzDbFieldTable.h"
 #include "database/entities/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
@@ -10,6 +13,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
+#include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiContext.h"
@@ -186,6 +190,30 @@ bool WzDbPoint::subWorldDraw(WzGiWorldDraw* pWd)
         return true;
     default: return true;
     }
+}
+
+bool WzDbPoint::subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query) const
+{
+    if (dynamicClass() != WzDbPoint::desc() || !wzDbDrawsOnCurveOnly(this, query)) return false;
+    const WzDbPointImpl* p = pointRead(this);
+    // The database the drawing reads its display mode from.
+    WzDbDatabase* pDb = p->m_pDatabase ? p->m_pDatabase : (query.pContext ? query.pContext->database() : nullptr);
+    const WzDbObjectId defpoints = defpointsLayer(pDb);
+    const bool onDefpoints = !defpoints.isNull() && const_cast<WzDbPointImpl*>(p)->layerId() == defpoints;
+    if (pDb && !onDefpoints && pDb->impl()->m_PDMODE != 0) return false;
+    const WzGePoint3d& at = p->m_position;
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) return false;
+    WzGeExtents3d own(at, at);
+    // A symbol of mode 0 is the dot too, through the point's frame: its
+    // rounding is that of the normal's terms, none for the z axis's frame
+    // (exact ones and zeros around the point's own coordinates).
+    const WzGeVector3d& n = p->m_normal;
+    const bool exact = n.x == 0.0 && n.y == 0.0 && n.z == 1.0;
+    const double sum = exact ? 0.0 : std::fabs(at.x) + std::fabs(at.y) + std::fabs(at.z);
+    const WzGeVector3d reach(sum, sum, sum);
+    if (!wzDbFinishDrawnBox(own, p->m_normal, p->m_thickness, reach, WzGeVector3d())) return false;
+    box = own;
+    return true;
 }
 
 void WzDbPoint::subViewportDraw(WzGiViewportDraw* pVd)

@@ -34,6 +34,10 @@ class WzDbPoint : public WzDbEntity
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
     void subViewportDraw(WzGiViewportDraw* pVd) override;
+    // Drawn as a dot (display mode 0, or on the Defpoints layer): the box of
+    // the point swept by its thickness. A symbol's size may follow the
+    // screen: no box.
+    bool subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query) const override;
 
     // A clone's copy step: common properties, extended data and the geometry.
     void copyContentsFrom(const WzRxObject* pSource) override;

@@ -16,6 +16,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "geometry/base/WzGeExtents3d.h"
 #include "geometry/curves/WzGeCircArc2d.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeCompositeCurve3d.h"
@@ -908,6 +909,15 @@ WzResult WzDbPolyline::subExplode(WzArray<WzRxObjectPtr>& entities) const
 namespace
 {
 constexpr double kDrawnBoxMaxBulge = 1e10;
+
+// The plane's matrix; the z axis's worked out once (most polylines lie in
+// the world's plane).
+WzGeMatrix3d drawnBoxPlane(const WzGeVector3d& normal)
+{
+    static const WzGeMatrix3d kOfZ = WzGeMatrix3d::planeToWorld(WzGeVector3d(0.0, 0.0, 1.0));
+    if (normal.x == 0.0 && normal.y == 0.0 && normal.z == 1.0) return kOfZ;
+    return WzGeMatrix3d::planeToWorld(normal);
+}
 } // namespace
 
 bool WzDbPolyline::subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query) const
@@ -956,7 +966,7 @@ bool WzDbPolyline::subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& quer
     if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z) || normal.isZeroLength())
         return false;
     // The plane's rectangle taken to the world corner by corner holds its image.
-    const WzGeMatrix3d m = WzGeMatrix3d::planeToWorld(normal);
+    const WzGeMatrix3d m = drawnBoxPlane(normal);
     WzGeExtents3d own;
     for (const double x : {x0, x1})
         for (const double y : {y0, y1}) own.addPoint(transformed(m, WzGePoint3d(x, y, p->m_elevation)));

@@ -140,6 +140,12 @@ public:
     // evaluated once and again only for a finer deviation. Nothing with
     // FILLMODE off; an annotative hatch is drawn per viewport.
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    // The box of the loops, for a solid or gradient fill of closed loops of
+    // lines only: what it draws then lies inside them and does not depend on
+    // the view's deviation or on what other hatches drew before. Anything
+    // else (patterns, curves, polyline loops, annotative hatches, polygon
+    // modes) answers none.
+    bool subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query) const override;
     // 5 for a matrix that flattens the hatch's normal (nothing changes).
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
     // Any matrix, non-uniform scaling included.

@@ -3,14 +3,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "database/annotation/WzDbHatchContextData.h"
+#include "database/curves/WzDbDrawnBox.h"
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/text/WzDbTextDraw.h"
 #include "geometry/base/WzGeExtents2d.h"
+#include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/base/WzGeTolerance.h"
@@ -454,6 +457,98 @@ bool WzDbHatch::subWorldDraw(WzGiWorldDraw* pWd)
     if (pDb && !pDb->impl()->m_FILLMODE) return true;
     if (isAnnotative()) return false;
     drawHatchBody(this, r, pWd, pWd->geometry(), false);
+    return true;
+}
+
+namespace
+{
+// Fills of more segments may run out of the sweep's work budget and warn
+// while drawing: when that happens must not depend on the measuring pass.
+// Below this the sweep's crossings, band entries and faces stay far within
+// their limits.
+constexpr std::uint32_t kBoxedHatchMaxEdges = 100;
+// The sweep takes crossings within its point tolerance of the segments
+// (2e-11 of the boundary's size, at least 2e-11): the fill's corners may lie
+// that far outside the loops.
+constexpr double kBoxedHatchSweepReach = 1e-10;
+constexpr double kBoxedHatchMargin = 1e-9;
+
+bool boxedHatchFinite(const WzGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+} // namespace
+
+bool WzDbHatch::subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query) const
+{
+    if (dynamicClass() != WzDbHatch::desc() || isAnnotative()) return false;
+    const WzDbHatchImpl& r = hatchCaches(this);
+    // A pattern's dashes are counted against the database's budget in the
+    // order hatches are first drawn, and curves and polyline loops are
+    // sampled at the deviation the first drawing caches for the next one:
+    // leaving such a hatch out of the measuring pass could change the image.
+    if (r.m_solidFill == 0 || r.m_loops.empty()) return false;
+    // The polygon modes draw the boundary at the cached deviation.
+    const std::int32_t mode = query.pContext ? query.pContext->hatchPolygonMode() : 0;
+    if (mode == 1 || mode == 2) return false;
+    // The shell's edges go through the linetype.
+    if (!wzDbDrawsOnCurveOnly(this, query)) return false;
+    double x0 = 0.0, x1 = 0.0, y0 = 0.0, y1 = 0.0;
+    bool any = false;
+    std::uint32_t edges = 0;
+    for (const WzDbHatchLoop& loop : r.m_loops)
+    {
+        if (!loop.m_hasGeometry || loop.isPolyline() || (loop.m_loopType & WzDbHatchLoop::kNotClosed) ||
+            loop.m_edges.empty())
+            return false;
+        edges += std::uint32_t(loop.m_edges.size());
+        if (edges > kBoxedHatchMaxEdges) return false;
+        const double gap = loop.chainTolerance();
+        for (std::size_t i = 0; i < loop.m_edges.size(); ++i)
+        {
+            const WzDbHatchEdge& e = loop.m_edges[i];
+            if (e.m_type != WzDbHatchEdge::kLine || !boxedHatchFinite(e.m_start) || !boxedHatchFinite(e.m_end))
+                return false;
+            // Open chains enclose nothing for sure.
+            const WzGePoint2d& next = loop.m_edges[(i + 1) % loop.m_edges.size()].m_start;
+            if (!(std::fabs(e.m_end.x - next.x) <= gap && std::fabs(e.m_end.y - next.y) <= gap)) return false;
+            for (const WzGePoint2d& p : {e.m_start, e.m_end})
+            {
+                if (!any) x0 = x1 = p.x, y0 = y1 = p.y;
+                any = true;
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            }
+        }
+    }
+    const WzGeVector3d& n = r.m_normal;
+    const double length = n.length();
+    if (!any || !std::isfinite(r.m_elevation) || !(length > 0.0) || !std::isfinite(length)) return false;
+    const double size = (x1 - x0) + (y1 - y0);
+    if (!std::isfinite(size)) return false;
+    const double reach = kBoxedHatchSweepReach * std::max(1.0, size);
+    x0 -= reach, x1 += reach, y0 -= reach, y1 += reach;
+    // Drawn through the plane's matrix, which the drawing leaves out when it
+    // is near the identity: then the box in the plane's coordinates too.
+    const WzGeMatrix3d m = r.planeToWorld();
+    if (!m.isFinite()) return false;
+    const double in[3] = {std::max(std::fabs(x0), std::fabs(x1)), std::max(std::fabs(y0), std::fabs(y1)), 0.0};
+    const bool inPlane = m.isEqualTo(WzGeMatrix3d::kIdentity);
+    const double inf = std::numeric_limits<double>::infinity();
+    double out[3], lo[3] = {inf, inf, inf}, hi[3] = {-inf, -inf, -inf};
+    if (inPlane) lo[0] = x0, lo[1] = y0, lo[2] = 0.0, hi[0] = x1, hi[1] = y1, hi[2] = 0.0;
+    for (unsigned i = 0; i < 3; ++i)
+    {
+        // The corners through the matrix, widened by its rounding.
+        out[i] = std::fabs(m(i, 0)) * in[0] + std::fabs(m(i, 1)) * in[1] + std::fabs(m(i, 3));
+        const double t = out[i] * kBoxedHatchMargin;
+        for (unsigned k = 0; k < 4; ++k)
+        {
+            const double v = m(i, 0) * (k & 1 ? x1 : x0) + m(i, 1) * (k & 2 ? y1 : y0) + m(i, 3);
+            lo[i] = std::min(lo[i], v - t);
+            hi[i] = std::max(hi[i], v + t);
+        }
+    }
+    WzGeExtents3d own(WzGePoint3d(lo[0], lo[1], lo[2]), WzGePoint3d(hi[0], hi[1], hi[2]));
+    if (!wzDbFinishDrawnBox(own, WzGeVector3d::kZAxis, 0.0, WzGeVector3d(), WzGeVector3d()))
+        return false;
+    box = own;
     return true;
 }
 

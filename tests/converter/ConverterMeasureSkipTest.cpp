@@ -6,7 +6,10 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "converter/CConverter.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizer.h"
@@ -200,3 +203,107 @@ TEST(ConverterMeasureSkipTest, EntitiesAtTheEdgeOfTheirBoxMeasureTheSameExtents)
     }
 }
 } // namespace
+
+namespace
+{
+std::string measureSkipFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A hatch of one edge loop: line edges through the corners given, the last
+// edge an arc of the radius given through the loop's last and first corners
+// when it is not 0 (its centre halfway between them).
+std::string measureSkipHatch(const char* pattern, const std::vector<std::pair<double, double>>& corners,
+                             double arc = 0.0)
+{
+    const bool solid = std::string(pattern) == "SOLID";
+    std::string s = std::string("  0\nHATCH\n100\nAcDbEntity\n  8\n0\n100\nAcDbHatch\n 10\n0.0\n 20\n0.0\n 30\n0.0\n") +
+                    "210\n0.0\n220\n0.0\n230\n1.0\n  2\n" + pattern + "\n 70\n" + (solid ? "1" : "0") +
+                    "\n 71\n0\n 91\n1\n 92\n1\n 93\n" + std::to_string(corners.size()) + "\n";
+    const std::size_t n = corners.size();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const auto& a = corners[i];
+        const auto& b = corners[(i + 1) % n];
+        if (i + 1 == n && arc != 0.0)
+        {
+            s += " 72\n2\n 10\n" + std::to_string((a.first + b.first) / 2) + "\n 20\n" +
+                 std::to_string((a.second + b.second) / 2) + "\n 40\n" + std::to_string(arc) +
+                 "\n 50\n90.0\n 51\n270.0\n 73\n1\n";
+            continue;
+        }
+        s += " 72\n1\n 10\n" + std::to_string(a.first) + "\n 20\n" + std::to_string(a.second) + "\n 11\n" +
+             std::to_string(b.first) + "\n 21\n" + std::to_string(b.second) + "\n";
+    }
+    s += " 97\n0\n 75\n0\n 76\n1\n";
+    if (!solid) s += " 52\n0.0\n 41\n1.0\n 77\n0\n 78\n0\n";
+    return s + " 98\n0\n";
+}
+} // namespace
+
+// Leaving an entity out of the measuring pass must leave the image as it
+// was, not only the extents: a hatch caches what its first drawing worked
+// out (at the measuring view's deviation) for the drawing that follows.
+TEST(ConverterMeasureSkipTest, LeavingOutHatchesSplinesAndPointsDrawsTheSameImage)
+{
+    struct Case
+    {
+        const char* name;
+        std::string drawing;  // a shared drawing, or DXF entities made here
+        bool made;
+        bool skips;
+    };
+    const std::vector<std::pair<double, double>> square = {{-20, -20}, {20, -20}, {20, 20}, {-20, 20}};
+    const std::vector<std::pair<double, double>> small = {{-3, -2}, {4, -2}, {4, 5}, {-3, 5}};
+    const std::string frame = measureSkipLine("-500.0", "-400.0", "500.0", "400.0") +
+                              measureSkipLine("-500.0", "400.0", "500.0", "-400.0");
+    const Case cases[] = {
+        {"example", "drawings/example_2000.dxf", false, true},
+        {"gradients", "drawings/2004/HatchG.dwg", false, false},
+        {"splines", "drawings/2018/Spline.dwg", false, false},
+        {"points", "drawings/2018/Point.dwg", false, false},
+        {"solid line loops inside a frame",
+         frame + measureSkipHatch("SOLID", square) + measureSkipHatch("SOLID", small), true, true},
+        // Curves are sampled at the deviation of the first drawing, which is
+        // the measuring pass's (the view before the zoom): these must be
+        // measured by drawing.
+        {"curved and patterned loops inside a frame",
+         frame + measureSkipHatch("SOLID", square, 20.0) + measureSkipHatch("ANSI31", small) +
+             measureSkipHatch("ANSI31", square, 20.0),
+         true, false},
+    };
+    const MeasureSkipSwitch restore;
+    ScratchFolder scratch;
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+    ASSERT_EQ(c->put_Width(200), ConvResult::kOk);
+    ASSERT_EQ(c->put_Height(150), ConvResult::kOk);
+    int n = 0;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        std::string input = testdata(k.drawing);
+        if (k.made)
+        {
+            input = scratch.file("made" + std::to_string(n++) + ".dxf");
+            std::ofstream(input, std::ios::binary) << measureSkipDxf(k.drawing);
+        }
+        std::string images[2];
+        std::uint64_t skipped = 0;
+        for (int skipping = 0; skipping < 2; ++skipping)
+        {
+            WzGsBaseVectorizer::setSkipsContainedEntities(skipping == 1);
+            const std::uint64_t before = WzGsBaseVectorizer::containedEntitiesSkipped();
+            ASSERT_EQ(c->put_InputFile(u16(input)), ConvResult::kOk) << u8(prompt(*c));
+            const std::string out = scratch.file("image" + std::to_string(n++));
+            ASSERT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << u8(prompt(*c));
+            images[skipping] = measureSkipFileBytes(out + ".png");
+            skipped = WzGsBaseVectorizer::containedEntitiesSkipped() - before;
+        }
+        ASSERT_FALSE(images[0].empty());
+        EXPECT_TRUE(images[0] == images[1]);
+        if (k.skips) EXPECT_GT(skipped, 0u);
+    }
+}

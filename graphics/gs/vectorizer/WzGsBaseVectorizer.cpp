@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <new>
 
 #include "geometry/base/WzGeSettings.h"
@@ -790,17 +792,6 @@ bool measuredAffine(const WzGeMatrix3d& m)
     return m.isFinite() && m(3, 0) == 0.0 && m(3, 1) == 0.0 && m(3, 2) == 0.0 && m(3, 3) == 1.0;
 }
 
-// Per output axis: the magnitude of what a row of the affine matrix
-// computes from inputs of the magnitudes given (exact zeros stay out).
-WzGeVector3d measuredThrough(const WzGeMatrix3d& m, const WzGeVector3d& in, bool withShift)
-{
-    double out[3];
-    for (unsigned i = 0; i < 3; ++i)
-        out[i] = std::fabs(m(i, 0)) * in.x + std::fabs(m(i, 1)) * in.y + std::fabs(m(i, 2)) * in.z +
-                 (withShift ? std::fabs(m(i, 3)) : 0.0);
-    return WzGeVector3d(out[0], out[1], out[2]);
-}
-
 // The input axis that alone makes the row's output axis, when that input
 // makes no other output axis (exact zeros around it); -1 otherwise.
 int measuredSoleSource(const WzGeMatrix3d& m, unsigned row)
@@ -829,12 +820,31 @@ constexpr double kMeasuredCurveMargin = 1e-6;
 // (subnormal numbers): such values are measured, never left out.
 constexpr double kMeasuredTiny = 1e-100;
 
-bool measuredHasTiny(const WzGeExtents3d& e)
+// A valid box of finite corners without tiny values (see kMeasuredTiny).
+bool measuredUsable(const WzGeExtents3d& e)
 {
     const WzGePoint3d &a = e.minPoint(), &b = e.maxPoint();
-    for (const double v : {a.x, a.y, a.z, b.x, b.y, b.z})
-        if (v != 0.0 && std::fabs(v) < kMeasuredTiny) return true;
-    return false;
+    const double v[6] = {a.x, a.y, a.z, b.x, b.y, b.z};
+    // On the magnitudes' bits: zero, or from the tiny bound up to below
+    // infinity (not-a-number lies above it).
+    constexpr std::uint64_t kMagnitude = 0x7fffffffffffffffull;
+    const std::uint64_t tiny = std::bit_cast<std::uint64_t>(kMeasuredTiny);
+    constexpr std::uint64_t infinity = 0x7ff0000000000000ull;
+    bool usable = a.x <= b.x && a.y <= b.y && a.z <= b.z;
+    for (const double x : v)
+    {
+        const std::uint64_t m = std::bit_cast<std::uint64_t>(x) & kMagnitude;
+        usable &= (m == 0) | (m - tiny < infinity - tiny);
+    }
+    return usable;
+}
+
+// |a| |b| for the 3 by 3 parts.
+void measuredAbsProduct(const WzGeMatrix3d& a, const double b[3][3], double out[3][3])
+{
+    for (unsigned i = 0; i < 3; ++i)
+        for (unsigned j = 0; j < 3; ++j)
+            out[i][j] = std::fabs(a(i, 0)) * b[0][j] + std::fabs(a(i, 1)) * b[1][j] + std::fabs(a(i, 2)) * b[2][j];
 }
 
 bool matrixHasTiny(const WzGeMatrix3d& m)
@@ -857,12 +867,11 @@ bool WzGsBaseVectorizer::drawsInsideMeasured(const WzGiDrawable* pDrawable) cons
     const WzGiLineweightOverrideEntry* pOverride = lineweightOverride();
     if (pOverride && (pOverride->flags & 1u)) return false;
     WzGeExtents3d measured;
-    if (!m_pMeasuredAgainst->getExtents(measured) || !measuredFinite(measured)) return false;
+    if (!m_pMeasuredAgainst->getExtents(measured) || !measuredUsable(measured)) return false;
     WzGeExtents3d box;
     WzGiDrawnBoxQuery query;
     query.pContext = m_pContext;
-    if (!pDrawable->drawnBox(box, query) || !measuredFinite(box)) return false;
-    if (measuredHasTiny(box) || measuredHasTiny(measured)) return false;
+    if (!pDrawable->drawnBox(box, query) || !measuredUsable(box)) return false;
     // The box is in world coordinates, the accumulator in output ones: the
     // corners go through the same transforms as the points drawn, widened by
     // what rounding on the way could move a point, from the magnitudes of
@@ -891,20 +900,41 @@ bool WzGsBaseVectorizer::drawsInsideMeasured(const WzGiDrawable* pDrawable) cons
             const int world = eye < 0 ? -1 : measuredSoleSource(toEye, unsigned(eye));
             chain.exactAxis[i] = world >= 0 && measuredSoleSource(toWorld, unsigned(world)) >= 0;
         }
+        // Rounding at each stage is relative to what the stage's rows compute
+        // from, and passes on through the stages after it; per axis, so that
+        // an axis made of exact zeros (a plan view of a flat drawing) keeps no
+        // margin. With m1 = |W| m0 + |w|, m2 = |E| m1 + |e|, m3 = |O| m2 + |o|
+        // the bound m3 + |O| m2 + |O| |E| m1 is 3 |O| |E| |W| m0
+        // + 3 |O| |E| |w| + 2 |O| |e| + |o|. Composing the matrices first
+        // stays within the same bound.
+        double w[3][3], e[3][3], oe[3][3], oew[3][3];
+        for (unsigned i = 0; i < 3; ++i)
+            for (unsigned j = 0; j < 3; ++j)
+            {
+                w[i][j] = std::fabs(toWorld(i, j));
+                e[i][j] = std::fabs(toEye(i, j));
+            }
+        measuredAbsProduct(toOutput, e, oe);
+        for (unsigned i = 0; i < 3; ++i)
+            for (unsigned j = 0; j < 3; ++j)
+                oew[i][j] = oe[i][0] * w[0][j] + oe[i][1] * w[1][j] + oe[i][2] * w[2][j];
+        for (unsigned i = 0; i < 3; ++i)
+        {
+            for (unsigned j = 0; j < 3; ++j) chain.roundingOf[i][j] = 3.0 * oew[i][j];
+            double shift = std::fabs(toOutput(i, 3));
+            for (unsigned k = 0; k < 3; ++k)
+                shift += 3.0 * oe[i][k] * std::fabs(toWorld(k, 3)) + 2.0 * std::fabs(toOutput(i, k)) * std::fabs(toEye(k, 3));
+            chain.roundingShift[i] = shift;
+        }
     }
     if (!chain.affine) return false;
-    // Rounding at each stage is relative to what the stage's rows compute
-    // from, and passes on through the stages after it; per axis, so that an
-    // axis made of exact zeros (a plan view of a flat drawing) keeps no
-    // margin. Composing the matrices first stays within the same bound.
     const WzGePoint3d &lo = box.minPoint(), &hi = box.maxPoint();
-    const WzGeVector3d m0(std::max(std::fabs(lo.x), std::fabs(hi.x)), std::max(std::fabs(lo.y), std::fabs(hi.y)),
-                          std::max(std::fabs(lo.z), std::fabs(hi.z)));
-    const WzGeVector3d m1 = measuredThrough(toWorld, m0, true);
-    const WzGeVector3d m2 = measuredThrough(toEye, m1, true);
-    const WzGeVector3d m3 = measuredThrough(toOutput, m2, true);
-    const WzGeVector3d rounding =
-        m3 + measuredThrough(toOutput, m2, false) + measuredThrough(toOutput, measuredThrough(toEye, m1, false), false);
+    const double m0[3] = {std::max(std::fabs(lo.x), std::fabs(hi.x)), std::max(std::fabs(lo.y), std::fabs(hi.y)),
+                          std::max(std::fabs(lo.z), std::fabs(hi.z))};
+    double rounding[3];
+    for (unsigned i = 0; i < 3; ++i)
+        rounding[i] = chain.roundingOf[i][0] * m0[0] + chain.roundingOf[i][1] * m0[1] + chain.roundingOf[i][2] * m0[2] +
+                      chain.roundingShift[i];
     // The box of the affine image: the centre mapped, the half sizes by the
     // magnitudes of the rows (its rounding lies within the margin).
     const WzGeMatrix3d& m = chain.composite;
@@ -922,7 +952,7 @@ bool WzGsBaseVectorizer::drawsInsideMeasured(const WzGiDrawable* pDrawable) cons
     if (!measuredFinite(out)) return false;
     const WzGeVector3d size = out.maxPoint() - out.minPoint();
     const double sizes[3] = {size.x, size.y, size.z};
-    double margin[3] = {rounding.x * kMeasuredMargin, rounding.y * kMeasuredMargin, rounding.z * kMeasuredMargin};
+    double margin[3] = {rounding[0] * kMeasuredMargin, rounding[1] * kMeasuredMargin, rounding[2] * kMeasuredMargin};
     for (unsigned i = 0; i < 3; ++i)
         if (!chain.exactAxis[i]) margin[i] += kMeasuredCurveMargin * std::max(sizes[(i + 1) % 3], sizes[(i + 2) % 3]);
     const WzGeVector3d t(margin[0], margin[1], margin[2]);

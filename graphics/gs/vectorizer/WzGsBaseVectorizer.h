@@ -331,6 +331,11 @@ private:
         bool affine = false;
         bool exactAxis[3] = {false, false, false};
         WzGeMatrix3d toWorld, toEye, toOutput, composite;
+        // The rounding bound per output axis, as a linear form of the box's
+        // magnitudes per axis: rounding[i] = sum_j roundingOf[i][j] m0[j]
+        // + roundingShift[i].
+        double roundingOf[3][3] = {};
+        double roundingShift[3] = {};
     };
     mutable MeasuredChain m_measuredChain;
 };

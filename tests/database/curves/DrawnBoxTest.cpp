@@ -366,3 +366,58 @@ TEST_F(DrawnBoxTest, SplinesAreBoxedByTheirControlPoints)
     }
 }
 } // namespace drawn_box_test
+
+namespace drawn_box_test
+{
+struct PointBoxCase
+{
+    const char* name;
+    WzGePoint3d position;
+    WzGeVector3d normal;
+    double thickness;
+    std::int16_t mode;
+    bool answers = true;
+};
+
+// A dot (display mode 0) is boxed by its position swept by the thickness;
+// a symbol, whose size may follow the screen, is not.
+TEST_F(DrawnBoxTest, PointsDrawnAsDotsAreBoxed)
+{
+    const double s = 1e12;
+    const PointBoxCase cases[] = {
+        {"dot", {3.5, -2, 7}, kZ, 0.0, 0},
+        {"tilted, thick", {3.5, -2, 7}, kTilted, -6.5, 0},
+        {"huge", {s, -3 * s, s}, kTilted, s, 0},
+        {"tiny", {1e-12, 3e-12, -1e-12}, kNearZ, 1e-12, 0},
+        {"symbol", {3.5, -2, 7}, kZ, 0.0, 3, false},
+        {"no dot drawn", {3.5, -2, 7}, kZ, 0.0, 1, false},
+        {"nan", {kNan, 0, 0}, kZ, 0.0, 0, false},
+        {"zero normal", {1, 2, 3}, {0, 0, 0}, 2.0, 0, false},
+    };
+    const std::int16_t saved = m_pDb->impl()->m_PDMODE;
+    for (const PointBoxCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_pDb->impl()->m_PDMODE = c.mode;
+        const WzSmartPtr<WzDbPoint> p = make<WzDbPoint>();
+        auto* pImpl = static_cast<WzDbPointImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        pImpl->m_position = c.position;
+        pImpl->m_normal = c.normal;
+        pImpl->m_thickness = c.thickness;
+        ASSERT_EQ(p->setLinetype(m_continuous), eOk);
+        WzGeExtents3d box;
+        ASSERT_EQ(p->drawnBox(box), c.answers);
+        if (!c.answers) continue;
+        WzStaticRxObject<WzGiFastExtCalc> calc;
+        calc.drawDrawable(p.get());
+        WzGeExtents3d drawn;
+        calc.getExtents(drawn);
+        ASSERT_TRUE(drawn.isValidExtents());
+        EXPECT_TRUE(holds(box, drawn));
+        const WzGeVector3d wide = box.maxPoint() - box.minPoint();
+        const double size = std::fabs(c.position.x) + std::fabs(c.position.y) + std::fabs(c.position.z);
+        EXPECT_LE(wide.length(), 1.01 * std::fabs(c.thickness) + 1e-8 * (size + 1.0));
+    }
+    m_pDb->impl()->m_PDMODE = saved;
+}
+} // namespace drawn_box_test

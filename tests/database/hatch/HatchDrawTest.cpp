@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "database/hatch/WzDbHatch.h"
@@ -763,5 +764,238 @@ TEST_F(HatchDrawTest, HatchesOfADatabaseShareOneDashBudget)
     }
     EXPECT_EQ(pBudget->held, before + dashes);
     rec(first.get())->resetCaches();
+}
+} // namespace hatch_draw_test
+
+namespace hatch_draw_test
+{
+constexpr double kBoxNan = std::numeric_limits<double>::quiet_NaN();
+
+enum class BoxLoop
+{
+    kLines,          // closed chain of line edges
+    kPolyline,       // the same corners as a polyline loop
+    kBulges,         // a polyline loop with bulges 1 and -1
+    kArc,            // lines closed by a circular arc
+    kEllipse,        // lines closed by an elliptical arc
+    kSpline,         // lines closed by a spline
+    kOpenFlag,       // lines, flagged not closed
+    kGap,            // lines with a gap between two edges
+};
+
+struct HatchBoxCase
+{
+    const char* name;
+    BoxLoop loop;
+    std::vector<WzGePoint2d> corners;
+    const char16_t* pattern = u"SOLID";
+    bool gradient = false;
+    WzGeVector3d normal = WzGeVector3d(0.0, 0.0, 1.0);
+    double elevation = 0.0;
+    bool island = false;  // a second loop inside the first
+    bool answers = true;
+};
+
+std::vector<WzGePoint2d> boxQuad(double x0, double y0, double w, double h)
+{
+    return {{x0, y0}, {x0 + w, y0 + 0.25 * h}, {x0 + 0.8 * w, y0 + h}, {x0 - 0.1 * w, y0 + 0.7 * h}};
+}
+
+// Edges of lines, tilted planes, elevations, magnitudes from 1e-12 to 1e12
+// and far from the origin give a box holding every point drawn at any
+// deviation; patterns, curves, polyline loops, open loops and anything not
+// finite give none.
+std::vector<HatchBoxCase> hatchBoxCases()
+{
+    const WzGeVector3d tilted = WzGeVector3d(0.31, -0.72, 0.62).normal();
+    const WzGeVector3d nearZ = WzGeVector3d(3e-13, -2e-13, 1.0);
+    const WzGeVector3d down(0.0, 0.0, -1.0);
+    return {
+        {"solid lines", BoxLoop::kLines, boxQuad(1, 2, 10, 7)},
+        {"solid lines reversed", BoxLoop::kLines, {{1, 2}, {-2, 8}, {9, 9}, {11, 3}}},
+        {"gradient lines", BoxLoop::kLines, boxQuad(-5, 3, 4, 9), u"SOLID", true},
+        {"tilted plane, elevation", BoxLoop::kLines, boxQuad(3, -7, 6, 5), u"SOLID", false, tilted, 12.5},
+        {"upside down, negative elevation", BoxLoop::kLines, boxQuad(3, -7, 6, 5), u"SOLID", false, down, -4.0},
+        {"a hair off z, lifted a hair", BoxLoop::kLines, boxQuad(3, -7, 6, 5), u"SOLID", false, nearZ, 1e-11},
+        {"with an island", BoxLoop::kLines, boxQuad(0, 0, 10, 10), u"SOLID", false, tilted, 2.0, true},
+        {"huge", BoxLoop::kLines, boxQuad(-3e12, 1e12, 5e12, 2e12), u"SOLID", false, tilted, 1e12},
+        {"tiny", BoxLoop::kLines, boxQuad(1e-12, -3e-12, 4e-12, 6e-12), u"SOLID", false, tilted, 1e-12},
+        {"small and far out", BoxLoop::kLines, boxQuad(1e9, -1e9, 1e-3, 2e-3)},
+        {"pattern", BoxLoop::kLines, boxQuad(1, 2, 10, 7), u"ANSI31", false, {0, 0, 1}, 0.0, false, false},
+        {"polyline loop", BoxLoop::kPolyline, boxQuad(1, 2, 10, 7), u"SOLID", false, {0, 0, 1}, 0.0, false, false},
+        {"bulges", BoxLoop::kBulges, boxQuad(1, 2, 10, 7), u"SOLID", false, {0, 0, 1}, 0.0, false, false},
+        {"arc edge", BoxLoop::kArc, boxQuad(1, 2, 10, 7), u"SOLID", false, {0, 0, 1}, 0.0, false, false},
+        {"ellipse edge", BoxLoop::kEllipse, boxQuad(1, 2, 10, 7), u"SOLID", false, {0, 0, 1}, 0.0, false, false},
+        {"spline edge", BoxLoop::kSpline, boxQuad(1, 2, 10, 7), u"SOLID", false, {0, 0, 1}, 0.0, false, false},
+        {"open flag", BoxLoop::kOpenFlag, boxQuad(1, 2, 10, 7), u"SOLID", false, {0, 0, 1}, 0.0, false, false},
+        {"gap", BoxLoop::kGap, boxQuad(1, 2, 10, 7), u"SOLID", false, {0, 0, 1}, 0.0, false, false},
+        {"nan corner", BoxLoop::kLines, {{0, 0}, {kBoxNan, 1}, {1, 1}}, u"SOLID", false, {0, 0, 1}, 0.0, false,
+         false},
+        {"nan elevation", BoxLoop::kLines, boxQuad(1, 2, 10, 7), u"SOLID", false, {0, 0, 1}, kBoxNan, false, false},
+        {"nan normal", BoxLoop::kLines, boxQuad(1, 2, 10, 7), u"SOLID", false, {kBoxNan, 0, 1}, 0.0, false, false},
+    };
+}
+
+std::vector<WzDbHatchEdge> boxLineEdges(const std::vector<WzGePoint2d>& corners)
+{
+    std::vector<WzDbHatchEdge> edges;
+    for (std::size_t i = 0; i < corners.size(); ++i)
+    {
+        WzDbHatchEdge e;
+        e.m_type = WzDbHatchEdge::kLine;
+        e.m_start = corners[i];
+        e.m_end = corners[(i + 1) % corners.size()];
+        edges.push_back(e);
+    }
+    return edges;
+}
+
+class HatchDrawnBoxTest : public HatchDrawTest
+{
+protected:
+    WzSmartPtr<WzDbHatch> boxCase(const HatchBoxCase& c)
+    {
+        WzSmartPtr<WzDbHatch> p = resident<WzDbHatch>();
+        if (c.gradient)
+        {
+            p->setHatchObjectType(1);
+            p->setGradientName(WzString(u"LINEAR"));
+            const WzCmColor colors[2] = {trueColor(200, 10, 10), trueColor(10, 10, 200)};
+            const double values[2] = {0.0, 1.0};
+            p->setGradientColors(2, colors, values);
+        }
+        else
+            p->setPattern(WzDbHatch::kPreDefined, WzString(c.pattern));
+        addLoop(p.get(), c.loop, c.corners);
+        if (c.island)
+        {
+            std::vector<WzGePoint2d> inner;
+            for (const WzGePoint2d& q : c.corners) inner.push_back(WzGePoint2d(4.0 + q.x * 0.2, 4.0 + q.y * 0.2));
+            addLoop(p.get(), BoxLoop::kLines, inner);
+        }
+        WzDbHatchImpl* r = rec(p.get());
+        r->m_normal = c.normal;
+        r->m_elevation = c.elevation;
+        r->resetCaches();
+        return p;
+    }
+
+    static void addLoop(WzDbHatch* p, BoxLoop kind, const std::vector<WzGePoint2d>& corners)
+    {
+        const std::int32_t external = WzDbHatchLoop::kExternal;
+        if (kind == BoxLoop::kPolyline || kind == BoxLoop::kBulges)
+        {
+            WzArray<WzGePoint2d> vertices;
+            WzArray<double> bulges;
+            for (std::size_t i = 0; i < corners.size(); ++i)
+            {
+                vertices.append(corners[i]);
+                bulges.append(kind == BoxLoop::kBulges ? (i % 2 ? -1.0 : 1.0) : 0.0);
+            }
+            p->appendLoop(external | WzDbHatchLoop::kPolyline, vertices, bulges);
+            return;
+        }
+        std::vector<WzDbHatchEdge> edges = boxLineEdges(corners);
+        WzDbHatchEdge& last = edges.back();
+        const WzGePoint2d a = last.m_start, b = last.m_end;
+        const WzGePoint2d mid((a.x + b.x) / 2, (a.y + b.y) / 2);
+        const double half = std::hypot(b.x - a.x, b.y - a.y) / 2;
+        const double start = std::atan2(a.y - mid.y, a.x - mid.x);
+        switch (kind)
+        {
+        case BoxLoop::kArc:
+            last.m_type = WzDbHatchEdge::kCircularArc;
+            last.m_start = mid;
+            last.m_radius = half;
+            last.m_startAngle = start;
+            last.m_endAngle = start + kDrawPi;
+            break;
+        case BoxLoop::kEllipse:
+            last.m_type = WzDbHatchEdge::kEllipticalArc;
+            last.m_start = mid;
+            last.m_majorAxis = WzGeVector2d(a.x - mid.x, a.y - mid.y);
+            last.m_radius = 0.5;
+            last.m_startAngle = 0.0;
+            last.m_endAngle = kDrawPi;
+            break;
+        case BoxLoop::kSpline:
+            last.m_type = WzDbHatchEdge::kSpline;
+            last.m_degree = 2;
+            last.m_controlPoints.append(a);
+            last.m_controlPoints.append(WzGePoint2d(mid.x + 3.0, mid.y - 3.0));
+            last.m_controlPoints.append(b);
+            for (const double k : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0}) last.m_knots.append(k);
+            break;
+        case BoxLoop::kGap: edges[1].m_start.x += 0.5; break;
+        default: break;
+        }
+        // As a file may hold it: the loop's chain is not checked.
+        WzDbHatchLoop loop;
+        loop.m_loopType = external | (kind == BoxLoop::kOpenFlag ? WzDbHatchLoop::kNotClosed : 0);
+        loop.m_hasGeometry = true;
+        loop.m_edges = edges;
+        rec(p)->m_loops.push_back(loop);
+    }
+};
+
+TEST_F(HatchDrawnBoxTest, TheBoxHoldsEverythingTheHatchDraws)
+{
+    for (const HatchBoxCase& c : hatchBoxCases())
+    {
+        SCOPED_TRACE(c.name);
+        WzSmartPtr<WzDbHatch> p = boxCase(c);
+        WzGeExtents3d box;
+        const bool answers = p->drawnBox(box);
+        ASSERT_EQ(answers, c.answers);
+        if (!answers) continue;
+        // Whatever the deviation, whether drawn for its extents or shown.
+        for (const WzGiRegenType regen : {kWzGiStandardDisplay, kWzGiForExtents})
+            for (const double deviation : {1e-6, 0.01, 1e6})
+            {
+                rec(p.get())->resetCaches();
+                HatchWorldDraw wd;
+                wd.regen = regen;
+                wd.dev = deviation;
+                draw(p.get(), wd);
+                WzGeExtents3d drawn;
+                for (const ShellCall& s : wd.geometry_.shells)
+                    for (const WzGePoint3d& q : s.vertices) drawn.addPoint(q);
+                for (const auto& polygon : wd.geometry_.polygons)
+                    for (const WzGePoint3d& q : polygon) drawn.addPoint(q);
+                for (const draw_test::Primitive& prim : wd.geometry_.prims)
+                    for (const WzGePoint3d& q : prim.points) drawn.addPoint(q);
+                // Lines shorter than the point tolerance give no polygon.
+                if (!drawn.isValidExtents()) continue;
+                const WzGePoint3d &a = box.minPoint(), &b = box.maxPoint();
+                const WzGePoint3d &d0 = drawn.minPoint(), &d1 = drawn.maxPoint();
+                EXPECT_TRUE(a.x <= d0.x && a.y <= d0.y && a.z <= d0.z && d1.x <= b.x && d1.y <= b.y && d1.z <= b.z)
+                    << regen << " " << deviation << ": " << a.x << " " << a.y << " " << a.z << " / " << d0.x << " "
+                    << d0.y << " " << d0.z;
+                // Close to what is drawn (the box of the plane's box turned
+                // into the world at most), so that the measuring pass still
+                // finds it inside.
+                const WzGeVector3d size = d1 - d0, wide = b - a;
+                EXPECT_LE(wide.length(),
+                          2.0 * size.length() + 1e-8 * (std::fabs(d0.x) + std::fabs(d0.y) + std::fabs(d0.z) + 1.0));
+            }
+    }
+}
+
+TEST_F(HatchDrawnBoxTest, NoBoxWithoutLoopsOrPastTheEdgeCount)
+{
+    WzSmartPtr<WzDbHatch> empty = resident<WzDbHatch>();
+    empty->setPattern(WzDbHatch::kPreDefined, WzString(u"SOLID"));
+    WzGeExtents3d box;
+    EXPECT_FALSE(empty->drawnBox(box));
+
+    // A fill of many segments may run out of the sweep's budget and warn.
+    std::vector<WzGePoint2d> many;
+    for (int i = 0; i < 101; ++i)
+        many.push_back(WzGePoint2d(10.0 * std::cos(2 * kDrawPi * i / 101), 10.0 * std::sin(2 * kDrawPi * i / 101)));
+    const HatchBoxCase round{"round", BoxLoop::kLines, many};
+    EXPECT_FALSE(boxCase(round)->drawnBox(box));
+    many.resize(100);
+    const HatchBoxCase fewer{"fewer", BoxLoop::kLines, many};
+    EXPECT_TRUE(boxCase(fewer)->drawnBox(box));
 }
 } // namespace hatch_draw_test
