@@ -4,11 +4,13 @@
 // that draws everything, in model space and in paper layouts with viewports.
 // Through the graphics cache nothing is left out.
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 
 #include "converter/CConverter.h"
+#include "converter/CIMGRender.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizer.h"
 #include "tests/converter/ConverterFixture.h"
 
@@ -197,6 +199,286 @@ TEST(ConverterMeasureSkipTest, EntitiesAtTheEdgeOfTheirBoxMeasureTheSameExtents)
         EXPECT_EQ(runs[0].any, runs[1].any);
         EXPECT_TRUE(measureSkipSameBits(runs[0].lo, runs[1].lo));
         EXPECT_TRUE(measureSkipSameBits(runs[0].hi, runs[1].hi));
+    }
+}
+
+// --- block references --------------------------------------------------------------------------
+
+std::string mskGroup(int code, const std::string& value) { return std::to_string(code) + "\n" + value + "\n"; }
+
+std::string mskNum(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+struct MskPoint
+{
+    double x, y, z;
+};
+
+std::string mskPoint(int code, const MskPoint& p)
+{
+    return mskGroup(code, mskNum(p.x)) + mskGroup(code + 10, mskNum(p.y)) + mskGroup(code + 20, mskNum(p.z));
+}
+
+std::string mskLine(const MskPoint& a, const MskPoint& b, const std::string& layer = "0",
+                    const std::string& linetype = "")
+{
+    return mskGroup(0, "LINE") + mskGroup(8, layer) + (linetype.empty() ? "" : mskGroup(6, linetype)) +
+           mskPoint(10, a) + mskPoint(11, b);
+}
+
+std::string mskCircle(const MskPoint& c, double r)
+{
+    return mskGroup(0, "CIRCLE") + mskGroup(8, "0") + mskPoint(10, c) + mskGroup(40, mskNum(r));
+}
+
+std::string mskArc(const MskPoint& c, double r, double from, double to)
+{
+    return mskGroup(0, "ARC") + mskGroup(8, "0") + mskPoint(10, c) + mskGroup(40, mskNum(r)) +
+           mskGroup(50, mskNum(from)) + mskGroup(51, mskNum(to));
+}
+
+std::string mskPolyline(double x0, double y0, double x1, double y1, double bulge)
+{
+    return mskGroup(0, "LWPOLYLINE") + mskGroup(8, "0") + mskGroup(90, "2") + mskGroup(70, "0") +
+           mskGroup(10, mskNum(x0)) + mskGroup(20, mskNum(y0)) + mskGroup(42, mskNum(bulge)) +
+           mskGroup(10, mskNum(x1)) + mskGroup(20, mskNum(y1));
+}
+
+std::string mskBlock(const std::string& name, const MskPoint& base, const std::string& body)
+{
+    return mskGroup(0, "BLOCK") + mskGroup(8, "0") + mskGroup(2, name) + mskGroup(70, "0") + mskPoint(10, base) +
+           mskGroup(3, name) + body + mskGroup(0, "ENDBLK") + mskGroup(8, "0");
+}
+
+struct MskInsert
+{
+    MskPoint at;
+    MskPoint scale = {1.0, 1.0, 1.0};
+    double rotation = 0.0;
+    MskPoint normal = {0.0, 0.0, 1.0};
+    std::string layer = "0";
+};
+
+std::string mskInsert(const std::string& name, const MskInsert& k, const std::string& attributes = "")
+{
+    return mskGroup(0, "INSERT") + mskGroup(8, k.layer) + (attributes.empty() ? "" : mskGroup(66, "1")) +
+           mskGroup(2, name) + mskPoint(10, k.at) + mskGroup(41, mskNum(k.scale.x)) +
+           mskGroup(42, mskNum(k.scale.y)) + mskGroup(43, mskNum(k.scale.z)) + mskGroup(50, mskNum(k.rotation)) +
+           mskPoint(210, k.normal) + attributes + (attributes.empty() ? "" : mskGroup(0, "SEQEND") + mskGroup(8, "0"));
+}
+
+// Lines, circles, arcs and polylines of a unit of `size`, off the base point.
+std::string mskContent(double size)
+{
+    const double s = size;
+    return mskLine({0.1 * s, 0.2 * s, 0.0}, {0.9 * s, -0.4 * s, 0.0}) + mskCircle({0.3 * s, 0.1 * s, 0.0}, 0.25 * s) +
+           mskArc({-0.2 * s, 0.5 * s, 0.0}, 0.4 * s, 15.0, 250.0) + mskPolyline(-0.5 * s, -0.5 * s, 0.5 * s, -0.2 * s, 0.7);
+}
+
+// A drawing of these blocks, layers and linetypes (table entries) and
+// model-space entities.
+std::string mskDrawing(const std::string& tables, const std::string& blocks, const std::string& entities)
+{
+    return mskGroup(0, "SECTION") + mskGroup(2, "HEADER") + mskGroup(9, "$ACADVER") + mskGroup(1, "AC1009") +
+           mskGroup(0, "ENDSEC") + mskGroup(0, "SECTION") + mskGroup(2, "TABLES") + tables + mskGroup(0, "ENDSEC") +
+           mskGroup(0, "SECTION") + mskGroup(2, "BLOCKS") + blocks + mskGroup(0, "ENDSEC") + mskGroup(0, "SECTION") +
+           mskGroup(2, "ENTITIES") + entities + mskGroup(0, "ENDSEC") + mskGroup(0, "EOF");
+}
+
+// A line across the cube about c of half side h: the extents the references
+// after it are measured against.
+std::string mskFrame(const MskPoint& c, double h)
+{
+    return mskLine({c.x - h, c.y - h, c.z - h}, {c.x + h, c.y + h, c.z + h});
+}
+
+struct MskRun
+{
+    MeasureSkipRun run;
+    std::uint64_t references = 0;  // references left out
+};
+
+MskRun mskConvert(IConverter& c, const ScratchFolder& scratch, const std::string& drawing, bool skipping, int& n,
+                  std::uint64_t budget = CIMGRender::kDefaultDrawBudget)
+{
+    CConverter& converter = static_cast<CConverter&>(c);
+    converter.context().setDrawBudget(budget);
+    WzGsBaseVectorizer::setSkipsContainedEntities(skipping);
+    const std::uint64_t before = WzGsBaseVectorizer::containedEntitiesSkipped();
+    const std::uint64_t referencesBefore = WzGsBaseVectorizer::containedChargedSkipped();
+    MskRun r;
+    EXPECT_EQ(c.put_InputFile(u16(drawing)), ConvResult::kOk) << u8(prompt(c));
+    EXPECT_EQ(c.Convert(u16(scratch.file("refs" + std::to_string(n++))), nullptr), ConvResult::kOk) << u8(prompt(c));
+    r.run.any = converter.context().lastMeasuredExtents(r.run.lo, r.run.hi);
+    r.run.skipped = WzGsBaseVectorizer::containedEntitiesSkipped() - before;
+    r.references = WzGsBaseVectorizer::containedChargedSkipped() - referencesBefore;
+    converter.context().setDrawBudget(CIMGRender::kDefaultDrawBudget);
+    return r;
+}
+
+// References placed every way a block transform can be made, inside the
+// extents of a frame drawn first, and others that must be drawn: the
+// extents are those of drawing everything, and the references that can be
+// left out are (all but the first of a kind, whose drawing is counted).
+TEST(ConverterMeasureSkipTest, BlockReferencesMeasureTheSameExtents)
+{
+    // Whether references are left out; some cases are about the bits alone
+    // (the reader may repair what they hold).
+    enum Skips
+    {
+        kLeftOut,
+        kMeasured,
+        kBitsOnly,
+    };
+    struct Case
+    {
+        const char* name;
+        std::string tables, blocks, entities;
+        Skips skips;
+    };
+    const MskPoint o{0.0, 0.0, 0.0};
+    const std::string unit = mskBlock("U", {0.5, -0.25, 0.0}, mskContent(10.0));
+    const auto three = [](const std::string& name, MskInsert k) {
+        std::string s;
+        for (int i = 0; i < 3; ++i, k.at.x += 7.0, k.at.y -= 3.0) s += mskInsert(name, k);
+        return s;
+    };
+    MskInsert rotated{{-20.0, 10.0, 0.0}};
+    rotated.rotation = 37.0;
+    MskInsert mirrored{{5.0, 5.0, 0.0}, {-1.0, 1.0, 1.0}, 200.0};
+    MskInsert stretched{{-30.0, -20.0, 4.0}, {3.0, 0.5, 2.0}, 11.0};
+    MskInsert tilted{{10.0, -10.0, 2.0}};
+    tilted.normal = {0.31, -0.22, 0.92};
+    MskInsert farOut{{1e12, -2e12, 0.0}, {1e9, 1e9, 1e9}, 73.0};
+    MskInsert tiny{{3.0, 4.0, 0.0}, {1e-9, 1e-9, 1e-9}, 5.0};
+    MskInsert onDashed{{0.0, 0.0, 0.0}};
+    onDashed.layer = "DASHEDLAYER";
+    // Reaches exactly to the frame's corner: its margin keeps it measured.
+    MskInsert atTheEdge{{95.0, 95.0, 0.0}};
+    const std::string tables =
+        mskGroup(0, "TABLE") + mskGroup(2, "LTYPE") + mskGroup(0, "LTYPE") + mskGroup(2, "DASHED") +
+        mskGroup(70, "0") + mskGroup(3, "__ __") + mskGroup(72, "65") + mskGroup(73, "2") + mskGroup(40, "0.75") +
+        mskGroup(49, "0.5") + mskGroup(49, "-0.25") + mskGroup(0, "ENDTAB") + mskGroup(0, "TABLE") +
+        mskGroup(2, "LAYER") + mskGroup(0, "LAYER") + mskGroup(2, "DASHEDLAYER") + mskGroup(70, "0") +
+        mskGroup(62, "3") + mskGroup(6, "DASHED") + mskGroup(0, "ENDTAB");
+    const std::string nested =
+        unit + mskBlock("N", o, mskInsert("U", rotated) + mskInsert("U", stretched) + mskLine({-9, -9, 0}, {9, 9, 1}));
+    const std::string attribute = mskGroup(0, "ATTRIB") + mskGroup(8, "0") + mskPoint(10, {1.0, 1.0, 0.0}) +
+                                  mskGroup(40, "2.5") + mskGroup(1, "VALUE") + mskGroup(2, "TAG") + mskGroup(70, "0");
+    const Case cases[] = {
+        {"rotated", "", unit, mskFrame(o, 100.0) + three("U", rotated), kLeftOut},
+        {"mirrored", "", unit, mskFrame(o, 100.0) + three("U", mirrored), kLeftOut},
+        {"non-uniform", "", unit, mskFrame(o, 100.0) + three("U", stretched), kLeftOut},
+        {"tilted normal", "", unit, mskFrame(o, 100.0) + three("U", tilted), kLeftOut},
+        {"far out", "", unit, mskFrame({1e12, -2e12, 0.0}, 1e11) + three("U", farOut), kLeftOut},
+        {"tiny scale", "", unit, mskFrame(o, 100.0) + three("U", tiny), kLeftOut},
+        {"nested", "", nested, mskFrame(o, 100.0) + three("N", MskInsert{{1.0, 2.0, 0.0}}), kLeftOut},
+        {"layer 0 content on a dashed layer", tables, unit, mskFrame(o, 100.0) + three("U", onDashed), kLeftOut},
+        {"at the frame's corner", "", mskBlock("E", o, mskLine({0, 0, 0}, {5, 5, 100})),
+         mskFrame(o, 100.0) + three("E", atTheEdge), kMeasured},
+        {"first, then inside", "", unit, three("U", rotated) + mskFrame(o, 100.0) + three("U", stretched), kLeftOut},
+        {"ByBlock linetype content", "", mskBlock("L", o, mskLine({0, 0, 0}, {5, 5, 0}, "0", "BYBLOCK")),
+         mskFrame(o, 100.0) + three("L", rotated), kBitsOnly},
+        {"attributes", "", unit,
+         mskFrame(o, 100.0) + mskInsert("U", rotated, attribute) + mskInsert("U", mirrored, attribute) +
+             mskInsert("U", stretched, attribute),
+         kMeasured},
+        {"self-inserting", "", mskBlock("S", o, mskLine({0, 0, 0}, {5, 5, 0}) + mskInsert("S", MskInsert{{1, 1, 0}})),
+         mskFrame(o, 100.0) + three("S", rotated), kBitsOnly},
+    };
+    const MeasureSkipSwitch restore;
+    ScratchFolder scratch;
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_ImageFormat(0), ConvResult::kOk);
+    ASSERT_EQ(c->put_Width(64), ConvResult::kOk);
+    ASSERT_EQ(c->put_Height(48), ConvResult::kOk);
+    int n = 0;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        const std::string drawing = scratch.file("refs" + std::to_string(n++) + ".dxf");
+        std::ofstream(drawing, std::ios::binary) << mskDrawing(k.tables, k.blocks, k.entities);
+        const MskRun off = mskConvert(*c, scratch, drawing, false, n);
+        const MskRun on = mskConvert(*c, scratch, drawing, true, n);
+        EXPECT_TRUE(off.run.any);
+        EXPECT_EQ(off.run.any, on.run.any);
+        EXPECT_TRUE(measureSkipSameBits(off.run.lo, on.run.lo));
+        EXPECT_TRUE(measureSkipSameBits(off.run.hi, on.run.hi));
+        if (k.skips != kBitsOnly) EXPECT_EQ(on.references > 0, k.skips == kLeftOut) << on.references;
+    }
+}
+
+// Copies charge the work budget. A measuring pass that spends it stops
+// measuring where the references' copies spend it, whether they were left
+// out or drawn: the last reference, whose block ends in a reference far
+// out, has that part cut when the budget runs out inside it, and measured
+// when it does not.
+TEST(ConverterMeasureSkipTest, ReferencesLeftOutChargeTheBudgetTheyWouldHaveSpent)
+{
+    std::string body, last;
+    for (int i = 0; i < 30; ++i) body += mskLine({double(i) * 0.1, 0.0, 0.0}, {double(i) * 0.1, 1.0, 0.0});
+    for (int i = 0; i < 200; ++i) last += mskLine({double(i) * 0.01, 0.0, 0.0}, {double(i) * 0.01, -1.0, 0.0});
+    last += mskInsert("G", MskInsert{{5000.0, 5000.0, 0.0}});
+    std::string entities = mskFrame({0.0, 0.0, 0.0}, 100.0);
+    for (int i = 0; i < 100; ++i)
+    {
+        MskInsert k{{double(i % 10) * 9.0 - 45.0, double(i / 10) * 9.0 - 45.0, 0.0}};
+        k.rotation = double(i) * 7.0;
+        entities += mskInsert("B", k);
+    }
+    entities += mskInsert("F", MskInsert{{0.0, 0.0, 0.0}});
+    const std::string blocks = mskBlock("B", {0.0, 0.0, 0.0}, body) + mskBlock("F", {0.0, 0.0, 0.0}, last) +
+                               mskBlock("G", {0.0, 0.0, 0.0}, mskLine({0, 0, 0}, {1, 1, 0}));
+    const MeasureSkipSwitch restore;
+    ScratchFolder scratch;
+    const std::string drawing = scratch.file("budget.dxf");
+    std::ofstream(drawing, std::ios::binary) << mskDrawing("", blocks, entities);
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_ImageFormat(0), ConvResult::kOk);
+    ASSERT_EQ(c->put_Width(64), ConvResult::kOk);
+    ASSERT_EQ(c->put_Height(48), ConvResult::kOk);
+    int n = 0;
+    // The 102 own entities add 16 draws each (1632); the copies of B charge
+    // 31 each, 3100 in all, and F's lines 200 more: a fixed budget of 1568
+    // runs out half way through F's lines.
+    struct Budget
+    {
+        std::uint64_t fixed;
+        bool reachesFar;
+    };
+    for (const Budget& b : {Budget{1568, false}, Budget{CIMGRender::kDefaultDrawBudget, true}})
+    {
+        SCOPED_TRACE(b.fixed);
+        const MskRun off = mskConvert(*c, scratch, drawing, false, n, b.fixed);
+        const MskRun on = mskConvert(*c, scratch, drawing, true, n, b.fixed);
+        EXPECT_TRUE(off.run.any);
+        EXPECT_TRUE(measureSkipSameBits(off.run.lo, on.run.lo));
+        EXPECT_TRUE(measureSkipSameBits(off.run.hi, on.run.hi));
+        EXPECT_GT(on.references, 90u);
+        EXPECT_EQ(off.run.hi.x > 1000.0, b.reachesFar) << off.run.hi.x;
+    }
+}
+
+// A shared drawing whose blocks hold curves alone leaves references out.
+TEST(ConverterMeasureSkipTest, SharedDrawingsLeaveReferencesOut)
+{
+    const char* drawings[] = {"drawings/2018/Dynblocks.dwg"};
+    const MeasureSkipSwitch restore;
+    ScratchFolder scratch;
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_ImageFormat(0), ConvResult::kOk);
+    ASSERT_EQ(c->put_Width(64), ConvResult::kOk);
+    ASSERT_EQ(c->put_Height(48), ConvResult::kOk);
+    int n = 0;
+    for (const char* name : drawings)
+    {
+        SCOPED_TRACE(name);
+        const MskRun on = mskConvert(*c, scratch, testdata(name), true, n);
+        EXPECT_GT(on.references, 0u);
     }
 }
 } // namespace
