@@ -861,20 +861,7 @@ bool WzGsBaseVectorizer::drawsInsideMeasured(const WzGiDrawable* pDrawable) cons
     WzGeExtents3d box;
     WzGiDrawnBoxQuery query;
     query.pContext = m_pContext;
-    {
-        // The texts of one of the drawing's own entities measure as when it
-        // draws them: glyphs that cost no budget.
-        struct OwnText
-        {
-            const WzGiContext* pContext;
-            ~OwnText()
-            {
-                if (pContext) pContext->setDrawingOwnText(false);
-            }
-        } mark{m_pContext};
-        if (m_pContext) m_pContext->setDrawingOwnText(true);
-        if (!pDrawable->drawnBox(box, query) || !measuredFinite(box)) return false;
-    }
+    if (!pDrawable->drawnBox(box, query) || !measuredFinite(box)) return false;
     if (measuredHasTiny(box) || measuredHasTiny(measured)) return false;
     // The box is in world coordinates, the accumulator in output ones: the
     // corners go through the same transforms as the points drawn, widened by
