@@ -55,6 +55,12 @@ TEST(ConverterMeasureSkipTest, LeavingOutContainedEntitiesMeasuresTheSameExtents
         {"drawings/2018/Arc.dwg", u"", false},
         {"drawings/r11/entities-2d.dwg", u"", false},
         {"drawings/2004/HatchG.dwg", u"", false},
+        // Texts and attribute definitions, in model space and on paper.
+        {"drawings/example_r12.dxf", u"", true},
+        {"drawings/example_2000.dxf", u"Layout1", false},
+        {"drawings/2000/TS1.dxf", u"", false},
+        {"drawings/2000/Text.dwg", u"", false},
+        {"drawings/2018/Text.dwg", u"", false},
     };
     const MeasureSkipSwitch restore;
     ScratchFolder scratch;
@@ -479,6 +485,99 @@ TEST(ConverterMeasureSkipTest, SharedDrawingsLeaveReferencesOut)
         SCOPED_TRACE(name);
         const MskRun on = mskConvert(*c, scratch, testdata(name), true, n);
         EXPECT_GT(on.references, 0u);
+    }
+}
+
+// A text of the groups given (first alignment point, height, string and
+// more), on layer 0 in the style of the drawing.
+std::string measureSkipText(const char* x, const char* y, const char* height, const char* text,
+                            const std::string& more = "")
+{
+    return std::string("  0\nTEXT\n100\nAcDbEntity\n  8\n0\n100\nAcDbText\n 10\n") + x + "\n 20\n" + y +
+           "\n 30\n0.0\n 40\n" + height + "\n  1\n" + text + "\n" + more + "100\nAcDbText\n";
+}
+
+// Texts of every alignment, slant, width, mirroring, thickness and normal
+// inside the extents of the lines before them, and texts reaching past
+// them: the pass that leaves out the ones inside measures the same extents
+// to the last bit, and does leave them out.
+TEST(ConverterMeasureSkipTest, TextsInsideTheExtentsAreLeftOut)
+{
+    struct Case
+    {
+        const char* name;
+        std::string texts;
+        int inside;  // texts that lie inside the lines
+    };
+    const std::string frame = measureSkipLine("-100.0", "-100.0", "100.0", "100.0") +
+                              "  0\nLINE\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n0.0\n 20\n0.0\n"
+                              " 30\n-50.0\n 11\n0.0\n 21\n0.0\n 31\n50.0\n";
+    std::string every;
+    int count = 0;
+    for (const char* h : {"0", "1", "2", "4"})
+        for (const char* v : {"0", "1", "2", "3"})
+        {
+            if (std::string(h) == "4" && std::string(v) != "0") continue;
+            every += measureSkipText("3.5", "-2.0", "2.5", "Abg jy",
+                                     std::string(" 50\n33.0\n 72\n") + h + "\n 11\n13.5\n 21\n1.0\n 31\n0.0\n" +
+                                         "100\nAcDbText\n 73\n" + v + "\n");
+            ++count;
+        }
+    const std::string varied =
+        measureSkipText("-20.0", "10.0", "3.0", "aligned", " 72\n3\n 11\n20.0\n 21\n-15.0\n 31\n0.0\n") +
+        measureSkipText("-20.0", "10.0", "3.0", "fit", " 72\n5\n 11\n20.0\n 21\n-15.0\n 31\n0.0\n") +
+        measureSkipText("-20.0", "10.0", "3.0", "same points", " 72\n5\n 11\n-20.0\n 21\n10.0\n 31\n0.0\n") +
+        measureSkipText("5.0", "5.0", "4.0", "%%uslanted%%u 45%%d", " 51\n-40.0\n 41\n0.3\n") +
+        measureSkipText("5.0", "5.0", "4.0", "mirrored", " 71\n6\n 39\n-7.5\n") +
+        measureSkipText("-30.0", "-30.0", "2.0", "tilted",
+                        " 39\n3.0\n210\n0.31\n220\n-0.72\n230\n0.62\n") +
+        measureSkipText("-30.0", "-30.0", "2.0", "", "") +
+        "  0\nATTDEF\n100\nAcDbEntity\n  8\n0\n100\nAcDbText\n 10\n1.0\n 20\n2.0\n 30\n0.0\n 40\n2.0\n"
+        "  1\ndefault\n100\nAcDbAttributeDefinition\n  3\nprompt\n  2\nTAG\n 70\n0\n";
+    const std::string past = measureSkipText("90.0", "90.0", "30.0", "past the corner") +
+                             measureSkipText("-99.0", "0.0", "1.0", "thick", " 39\n80.0\n");
+    const Case cases[] = {
+        {"alignments", frame + every, count},
+        {"varied", frame + varied, 8},
+        {"some reach past", frame + every + past + varied, 0},
+    };
+    const MeasureSkipSwitch restore;
+    ScratchFolder scratch;
+    IConverterPtr c = createConverter();
+    CConverter& converter = static_cast<CConverter&>(*c);
+    ASSERT_EQ(c->put_ImageFormat(0), ConvResult::kOk);
+    ASSERT_EQ(c->put_Width(64), ConvResult::kOk);
+    ASSERT_EQ(c->put_Height(48), ConvResult::kOk);
+    int n = 0;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        const std::string drawing = scratch.file("texts" + std::to_string(n++) + ".dxf");
+        std::ofstream(drawing, std::ios::binary) << measureSkipDxf(k.texts);
+        MeasureSkipRun runs[2];
+        for (int skipping = 0; skipping < 2; ++skipping)
+        {
+            WzGsBaseVectorizer::setSkipsContainedEntities(skipping == 1);
+            const std::uint64_t before = WzGsBaseVectorizer::containedEntitiesSkipped();
+            ASSERT_EQ(c->put_InputFile(u16(drawing)), ConvResult::kOk) << u8(prompt(*c));
+            ASSERT_EQ(c->Convert(u16(scratch.file("texts" + std::to_string(n++))), nullptr), ConvResult::kOk)
+                << u8(prompt(*c));
+            MeasureSkipRun& r = runs[skipping];
+            r.any = converter.context().lastMeasuredExtents(r.lo, r.hi);
+            r.skipped = WzGsBaseVectorizer::containedEntitiesSkipped() - before;
+        }
+        EXPECT_TRUE(runs[0].any);
+        EXPECT_EQ(runs[0].skipped, 0u);
+        if (k.inside > 0)
+        {
+            EXPECT_EQ(runs[1].skipped, std::uint64_t(k.inside));
+        }
+        else
+        {
+            EXPECT_GT(runs[1].skipped, 0u);
+        }
+        EXPECT_TRUE(measureSkipSameBits(runs[0].lo, runs[1].lo));
+        EXPECT_TRUE(measureSkipSameBits(runs[0].hi, runs[1].hi));
     }
 }
 } // namespace
