@@ -418,54 +418,61 @@ TEST(ConverterMeasureSkipTest, BlockReferencesMeasureTheSameExtents)
     }
 }
 
-// Copies charge the work budget. A measuring pass that spends it stops
-// measuring where the references' copies spend it, whether they were left
-// out or drawn: the last reference, whose block ends in a reference far
-// out, has that part cut when the budget runs out inside it, and measured
-// when it does not.
+// Copies charge the work budget, their texts a draw per glyph. A measuring
+// pass that spends it stops measuring where the references' copies spend
+// it, whether they were left out or drawn: the last reference, whose block
+// ends in a reference far out, has that part cut when the budget runs out
+// inside it, and measured when it does not. Budgets are swept across the
+// point where it runs out in the last block.
 TEST(ConverterMeasureSkipTest, ReferencesLeftOutChargeTheBudgetTheyWouldHaveSpent)
 {
-    std::string body, last;
-    for (int i = 0; i < 30; ++i) body += mskLine({double(i) * 0.1, 0.0, 0.0}, {double(i) * 0.1, 1.0, 0.0});
-    for (int i = 0; i < 200; ++i) last += mskLine({double(i) * 0.01, 0.0, 0.0}, {double(i) * 0.01, -1.0, 0.0});
-    last += mskInsert("G", MskInsert{{5000.0, 5000.0, 0.0}});
-    std::string entities = mskFrame({0.0, 0.0, 0.0}, 100.0);
-    for (int i = 0; i < 100; ++i)
-    {
-        MskInsert k{{double(i % 10) * 9.0 - 45.0, double(i / 10) * 9.0 - 45.0, 0.0}};
-        k.rotation = double(i) * 7.0;
-        entities += mskInsert("B", k);
-    }
-    entities += mskInsert("F", MskInsert{{0.0, 0.0, 0.0}});
-    const std::string blocks = mskBlock("B", {0.0, 0.0, 0.0}, body) + mskBlock("F", {0.0, 0.0, 0.0}, last) +
-                               mskBlock("G", {0.0, 0.0, 0.0}, mskLine({0, 0, 0}, {1, 1, 0}));
+    const std::string text = mskGroup(0, "TEXT") + mskGroup(8, "0") + mskPoint(10, {0.2, 0.3, 0.0}) +
+                             mskGroup(40, "0.25") + mskGroup(1, "Abc");
     const MeasureSkipSwitch restore;
     ScratchFolder scratch;
-    const std::string drawing = scratch.file("budget.dxf");
-    std::ofstream(drawing, std::ios::binary) << mskDrawing("", blocks, entities);
     IConverterPtr c = createConverter();
     ASSERT_EQ(c->put_ImageFormat(0), ConvResult::kOk);
     ASSERT_EQ(c->put_Width(64), ConvResult::kOk);
     ASSERT_EQ(c->put_Height(48), ConvResult::kOk);
     int n = 0;
-    // The 102 own entities add 16 draws each (1632); the copies of B charge
-    // 31 each, 3100 in all, and F's lines 200 more: a fixed budget of 1568
-    // runs out half way through F's lines.
-    struct Budget
+    for (const bool withText : {false, true})
     {
-        std::uint64_t fixed;
-        bool reachesFar;
-    };
-    for (const Budget& b : {Budget{1568, false}, Budget{CIMGRender::kDefaultDrawBudget, true}})
-    {
-        SCOPED_TRACE(b.fixed);
-        const MskRun off = mskConvert(*c, scratch, drawing, false, n, b.fixed);
-        const MskRun on = mskConvert(*c, scratch, drawing, true, n, b.fixed);
-        EXPECT_TRUE(off.run.any);
-        EXPECT_TRUE(measureSkipSameBits(off.run.lo, on.run.lo));
-        EXPECT_TRUE(measureSkipSameBits(off.run.hi, on.run.hi));
-        EXPECT_GT(on.references, 90u);
-        EXPECT_EQ(off.run.hi.x > 1000.0, b.reachesFar) << off.run.hi.x;
+        SCOPED_TRACE(withText ? "curves and a text" : "curves");
+        std::string body = withText ? text : "", last;
+        for (int i = 0; i < 30; ++i) body += mskLine({double(i) * 0.1, 0.0, 0.0}, {double(i) * 0.1, 1.0, 0.0});
+        for (int i = 0; i < 200; ++i) last += mskLine({double(i) * 0.01, 0.0, 0.0}, {double(i) * 0.01, -1.0, 0.0});
+        last += mskInsert("G", MskInsert{{5000.0, 5000.0, 0.0}});
+        std::string entities = mskFrame({0.0, 0.0, 0.0}, 100.0);
+        for (int i = 0; i < 100; ++i)
+        {
+            MskInsert k{{double(i % 10) * 9.0 - 45.0, double(i / 10) * 9.0 - 45.0, 0.0}};
+            k.rotation = double(i) * 7.0;
+            entities += mskInsert("B", k);
+        }
+        entities += mskInsert("F", MskInsert{{0.0, 0.0, 0.0}});
+        const std::string blocks = mskBlock("B", {0.0, 0.0, 0.0}, body) + mskBlock("F", {0.0, 0.0, 0.0}, last) +
+                                   mskBlock("G", {0.0, 0.0, 0.0}, mskLine({0, 0, 0}, {1, 1, 0}));
+        const std::string drawing = scratch.file("budget" + std::to_string(n++) + ".dxf");
+        std::ofstream(drawing, std::ios::binary) << mskDrawing("", blocks, entities);
+        // The 102 own entities add 16 draws each (1632); the copies of B
+        // charge 31 each (and the glyphs of their text), 3100 in all, and
+        // F's lines 200 more.
+        int cut = 0;
+        for (std::uint64_t fixed = 1400; fixed <= 2300; fixed += 75)
+        {
+            SCOPED_TRACE(fixed);
+            const MskRun off = mskConvert(*c, scratch, drawing, false, n, fixed);
+            const MskRun on = mskConvert(*c, scratch, drawing, true, n, fixed);
+            EXPECT_TRUE(off.run.any);
+            EXPECT_TRUE(measureSkipSameBits(off.run.lo, on.run.lo));
+            EXPECT_TRUE(measureSkipSameBits(off.run.hi, on.run.hi));
+            EXPECT_GT(on.references, 40u);
+            if (off.run.hi.x < 1000.0) ++cut;
+        }
+        EXPECT_GT(cut, 0);
+        const MskRun whole = mskConvert(*c, scratch, drawing, true, n);
+        EXPECT_GT(whole.run.hi.x, 1000.0);
+        EXPECT_GT(whole.references, 90u);
     }
 }
 
