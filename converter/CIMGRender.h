@@ -130,6 +130,7 @@ public:
     static constexpr std::uint64_t kDrawsPerOwnEntity = 16;
     bool chargeDraw(std::uint64_t count) const override;
     bool drawBudgetSpent() const override { return m_overBudget; }
+    std::uint64_t drawBudgetLeft() const override { return m_drawsLeft; }
     // The fixed part of the budget; the own entities add theirs.
     void setDrawBudget(std::uint64_t budget) noexcept { m_drawBudget = budget; }
     std::uint64_t drawBudget() const noexcept { return m_drawBudget; }

@@ -112,6 +112,12 @@ class WzDbBlockReference : public WzDbEntity
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
     void subViewportDraw(WzGiViewportDraw* pVd) override;
+    // The box of the block's content under the block transform, for this
+    // class alone (an array insert and other classes built on it: none);
+    // none with attributes, a clip, an external or annotative block, or a
+    // block heavy enough to be drawn as a speck. It names the block and what
+    // the reference passes on as what its drawing charges.
+    bool subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query) const override;
     void subClose() override;
     void audit(WzAuditInfo* pAuditInfo) override;
     // Same class: the entity's copy (attributes copied too); another class

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
 
 #include "database/annotation/WzDbBlkRefObjectContextData.h"
 #include "database/blockref/WzDbBlockReference.h"
@@ -12,6 +15,7 @@
 #include "database/blockref/WzDbSpatialFilter.h"
 #include "database/blockref/WzGiFastExtCalcForSpatialFilter.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/curves/WzDbDrawnBox.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
@@ -28,6 +32,7 @@
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxOverrule.h"
 
 using namespace wzcurves;
 
@@ -452,6 +457,222 @@ void drawBlock(WzDbBlockReference* pReference, WzGiCommonDraw* pDraw, WzGiGeomet
     drawAttributes(p, pDraw, geometry, pWorld);
 }
 } // namespace
+
+// --- the drawn box ---------------------------------------------------------------------------
+
+namespace
+{
+// Nesting the box follows, far below where drawing stops nesting: what it
+// promises is then what the drawing draws, level for level.
+constexpr int kMaxDrawnBoxNesting = 16;
+thread_local int t_drawnBoxDepth = 0;
+// The blocks whose content box is being worked out: a block that inserts
+// itself has none.
+thread_local std::vector<const WzDbStub*> t_drawnBoxBlocks;
+
+// A block's content box by the block and what the reference passes on (the
+// layer and linetype ids' stubs), while a WzDbDrawnBoxMemo lives.
+using BlockBoxKey = std::tuple<const WzDbStub*, const WzDbStub*, const WzDbStub*>;
+struct BlockBox
+{
+    bool known;
+    WzGeExtents3d box;
+};
+thread_local std::map<BlockBoxKey, BlockBox>* t_blockBoxes = nullptr;
+
+class DrawnBoxLevel
+{
+public:
+    explicit DrawnBoxLevel(const WzDbStub* pBlock)
+    {
+        t_drawnBoxBlocks.push_back(pBlock);
+        ++t_drawnBoxDepth;
+    }
+    ~DrawnBoxLevel()
+    {
+        --t_drawnBoxDepth;
+        t_drawnBoxBlocks.pop_back();
+    }
+    DrawnBoxLevel(const DrawnBoxLevel&) = delete;
+    DrawnBoxLevel& operator=(const DrawnBoxLevel&) = delete;
+};
+
+// Values this small lose bits in the margins (subnormal numbers).
+bool drawnBoxHasTiny(const WzGeExtents3d& e)
+{
+    const WzGePoint3d &a = e.minPoint(), &b = e.maxPoint();
+    for (const double v : {a.x, a.y, a.z, b.x, b.y, b.z})
+        if (!std::isfinite(v) || (v != 0.0 && std::fabs(v) < 1e-100)) return true;
+    return false;
+}
+
+// The union of the drawn boxes of what the block draws, in its own
+// coordinates, asked with what the reference passes on; false when any of
+// it answers none, when it is drawn other than as its entities (an
+// external drawing, a speck) or draws nothing.
+bool workOutContentBox(const WzDbBlockTableRecord* pBlock, const WzGiDrawnBoxQuery& inside, WzGeExtents3d& out)
+{
+    if (pBlock->isFromExternalReference() || pBlock->xrefStatus() != 0) return false;
+    // Turned back to the paper's orientation in a viewport's drawing.
+    if (wztext::hasPaperOrientation(pBlock)) return false;
+    // A heavy block smaller than a pixel is drawn as a speck (where it is
+    // drawn decides it); past the budget any block is. The speck's corners
+    // are the box of the block's shown entities: they count.
+    WzGeExtents3d speck;
+    std::uint64_t weight = 0;
+    WzGeExtents3d content;
+    if (pBlock->blockExtents(speck, 3, weight) == eOk && speck.isValidExtents())
+    {
+        if (weight >= kSpeckWeight) return false;
+        const WzGeVector3d base = pBlock->origin() - WzGePoint3d::kOrigin;
+        content.addPoint(speck.minPoint() + base);
+        content.addPoint(speck.maxPoint() + base);
+    }
+    bool any = false;
+    const WzDbObjectIteratorPtr pIterator = pBlock->newIterator(true, true);
+    for (; !pIterator->done(); pIterator->step(true, true))
+    {
+        // What the block's drawing opens as it does: one that does not open
+        // is not drawn.
+        const WzDbObjectPtr pEntity = pIterator->entity(WzDb::kForRead, false);
+        if (!pEntity) continue;
+        WzGeExtents3d one;
+        if (!pEntity->drawnBox(one, inside) || !one.isValidExtents()) return false;
+        content.addExtents(one);
+        any = true;
+    }
+    if (!any || drawnBoxHasTiny(content)) return false;
+    out = content;
+    return true;
+}
+
+bool contentBox(const WzDbBlockTableRecord* pBlock, const WzGiDrawnBoxQuery& inside, WzGeExtents3d& out)
+{
+    const WzDbStub* pStub = pBlock->objectId().stub();
+    if (!pStub || t_drawnBoxDepth >= kMaxDrawnBoxNesting) return false;
+    if (std::find(t_drawnBoxBlocks.begin(), t_drawnBoxBlocks.end(), pStub) != t_drawnBoxBlocks.end()) return false;
+    const BlockBoxKey key(pStub, inside.inheritedLayerId.stub(), inside.inheritedLinetypeId.stub());
+    if (t_blockBoxes)
+    {
+        const auto known = t_blockBoxes->find(key);
+        if (known != t_blockBoxes->end())
+        {
+            out = known->second.box;
+            return known->second.known;
+        }
+    }
+    bool known = false;
+    {
+        const DrawnBoxLevel level(pStub);
+        known = workOutContentBox(pBlock, inside, out);
+    }
+    // What was worked out below the depth cap or inside a cycle may be none
+    // where asked from the top it is not; none is always safe to keep.
+    if (wzDbDrawnBoxMemoLives())
+    {
+        if (!t_blockBoxes) t_blockBoxes = new std::map<BlockBoxKey, BlockBox>();
+        t_blockBoxes->emplace(key, BlockBox{known, known ? out : WzGeExtents3d()});
+    }
+    return known;
+}
+
+// Per output axis of the affine m: whether a single input axis makes it
+// through exact zeros, that input making no other output axis.
+bool placedSoleSource(const WzGeMatrix3d& m, unsigned row)
+{
+    int column = -1;
+    for (unsigned j = 0; j < 3; ++j)
+        if (m(row, j) != 0.0)
+        {
+            if (column >= 0) return false;
+            column = int(j);
+        }
+    if (column < 0) return false;
+    for (unsigned k = 0; k < 3; ++k)
+        if (k != row && m(k, unsigned(column)) != 0.0) return false;
+    return true;
+}
+
+// The content box taken through the block transform: its corners, widened
+// by what rounding in composing and applying one more transform could move
+// a point (relative to the magnitudes each row computes from) and by a
+// share of the box's size where a curve's reach is measured from a normal
+// the transform turned.
+bool placedBox(const WzGeExtents3d& content, const WzGeMatrix3d& m, WzGeExtents3d& out)
+{
+    if (!m.isFinite() || m(3, 0) != 0.0 || m(3, 1) != 0.0 || m(3, 2) != 0.0 || m(3, 3) != 1.0) return false;
+    const double det = m.det();
+    if (!std::isfinite(det) || det == 0.0) return false;
+    const WzGePoint3d &lo = content.minPoint(), &hi = content.maxPoint();
+    const double magnitude[3] = {std::max(std::fabs(lo.x), std::fabs(hi.x)), std::max(std::fabs(lo.y), std::fabs(hi.y)),
+                                 std::max(std::fabs(lo.z), std::fabs(hi.z))};
+    WzGeExtents3d placed;
+    placed.addTransformedCorners(content, m);
+    if (!placed.isValidExtents()) return false;
+    const WzGePoint3d &a = placed.minPoint(), &b = placed.maxPoint();
+    const double size[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+    double margin[3];
+    for (unsigned i = 0; i < 3; ++i)
+    {
+        const double reach = std::fabs(m(i, 0)) * magnitude[0] + std::fabs(m(i, 1)) * magnitude[1] +
+                             std::fabs(m(i, 2)) * magnitude[2] + std::fabs(m(i, 3));
+        if (!(reach <= 1e100) || !(size[i] <= 1e100)) return false;
+        margin[i] = 1e-9 * reach + 1e-6 * size[i];
+        if (!placedSoleSource(m, i)) margin[i] += 1e-6 * std::max(size[(i + 1) % 3], size[(i + 2) % 3]);
+    }
+    const WzGeVector3d t(margin[0], margin[1], margin[2]);
+    out.set(a - t, b + t);
+    return !drawnBoxHasTiny(out);
+}
+} // namespace
+
+void wzDbForgetBlockDrawnBoxes() noexcept
+{
+    delete t_blockBoxes;
+    t_blockBoxes = nullptr;
+}
+
+bool WzDbBlockReference::subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query) const
+{
+    // Array inserts and other classes built on the reference draw otherwise.
+    if (dynamicClass() != WzDbBlockReference::desc()) return false;
+    // An overrule may change how the block itself is drawn.
+    if (WzRxOverrule::isOverruling()) return false;
+    try
+    {
+        WzDbBlockReferenceImpl* p = drawnRef(this);
+        // Annotative: placed by the viewport's scale.
+        if (p->isAnnotative()) return false;
+        const WzSmartPtr<WzDbBlockTableRecord> pBlock = p->openBlock();
+        if (!pBlock) return false;
+        // Attributes are drawn apart, and charge each reference its own.
+        if (!p->newIterator(true, true)->done()) return false;
+        // A clip may measure the reference on its own first.
+        if (!extensionDictionary().isNull() && openSpatialFilterOf(this)) return false;
+        // What the block's entities take from the reference: its layer for
+        // theirs on layer 0 (its own, or the one it takes itself inside a
+        // block) and its linetype for ByBlock.
+        WzDbObjectId passedLayer = layerId();
+        if (!query.inheritedLayerId.isNull() && wzDbIsLayerZero(passedLayer)) passedLayer = query.inheritedLayerId;
+        WzDbObjectId passedLinetype = linetypeId();
+        if (!query.inheritedLinetypeId.isNull() && isLinetypeByBlock()) passedLinetype = query.inheritedLinetypeId;
+        WzGiDrawnBoxQuery inside;
+        inside.pContext = query.pContext;
+        inside.inheritedLayerId = passedLayer;
+        inside.inheritedLinetypeId = passedLinetype;
+        WzGeExtents3d content;
+        if (!contentBox(pBlock.get(), inside, content)) return false;
+        if (!placedBox(content, snapped(p->currentBlockTransform(this)), box)) return false;
+        query.chargedAs[0] = pBlock->objectId();
+        query.chargedAs[1] = passedLayer;
+        query.chargedAs[2] = passedLinetype;
+        return true;
+    }
+    catch (const WzError&)
+    {
+        return false;  // what cannot be read has no box: the reference is drawn
+    }
+}
 
 std::uint32_t WzDbBlockReference::subSetAttributes(WzGiDrawableTraits* pTraits)
 {

@@ -236,12 +236,31 @@ WzDbDrawnBoxMemo::~WzDbDrawnBoxMemo()
     delete t_drawnBoxMemo;
     t_drawnBoxMemo = nullptr;
     t_drawnBoxMemoLast = DrawnBoxMemoLast();
+    wzDbForgetBlockDrawnBoxes();
+}
+
+bool wzDbDrawnBoxMemoLives() noexcept { return t_drawnBoxMemoUsers > 0; }
+
+bool wzDbIsLayerZero(const WzDbObjectId& layerId)
+{
+    // As the drawing tells it: by the record's name.
+    try
+    {
+        const WzDbObjectPtr pObject = layerId.open(WzDb::kForRead);
+        const auto* pLayer = dynamic_cast<const WzDbLayerTableRecord*>(pObject.get());
+        return pLayer && pLayer->getName().compareNoCase(WzString(u"0")) == 0;
+    }
+    catch (const WzError&)
+    {
+        return false;  // a record that cannot be read is no layer 0; the caller's answer stays conservative
+    }
 }
 
 bool wzDbDrawsOnCurveOnly(const WzDbEntity* pEntity, const WzGiDrawnBoxQuery& query)
 {
+    // ByBlock: drawing takes no linetype from an enclosing reference for it
+    // (the linetyper keeps what it last laid), so nothing is known of it.
     if (!pEntity || pEntity->isLinetypeByBlock()) return false;
-    if (!query.inheritedLayerId.isNull() || !query.inheritedLinetypeId.isNull()) return false;
     // Extended data may carry line style modifiers that widen or offset the line.
     const WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pEntity);
     if (!pImpl || (pImpl->xdataBuffer() && pEntity->linestyleModifiersPE())) return false;
@@ -249,7 +268,14 @@ bool wzDbDrawsOnCurveOnly(const WzDbEntity* pEntity, const WzGiDrawnBoxQuery& qu
     if (!pDb) return false;
     const WzDbObjectId linetypeId = pEntity->linetypeId();
     if (linetypeId.isNull()) return false;
-    const WzDbObjectId layerId = linetypeId == pDb->byLayerLinetypeId() ? pEntity->layerId() : WzDbObjectId();
+    WzDbObjectId layerId;
+    if (linetypeId == pDb->byLayerLinetypeId())
+    {
+        // Inside a block an entity on layer 0 is drawn on the layer the
+        // reference passes on, and ByLayer takes that layer's linetype.
+        layerId = pEntity->layerId();
+        if (!query.inheritedLayerId.isNull() && wzDbIsLayerZero(layerId)) layerId = query.inheritedLayerId;
+    }
     if (!t_drawnBoxMemo || !linetypeId.stub()) return linetypeOnCurveOnly(pDb, linetypeId, layerId);
     const std::pair<const WzDbStub*, const WzDbStub*> key(linetypeId.stub(), layerId.stub());
     // Entities in a row mostly share their linetype and layer.

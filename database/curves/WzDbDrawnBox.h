@@ -4,6 +4,7 @@
 // the box is swept by the thickness and widened against rounding.
 
 class WzDbEntity;
+class WzDbObjectId;
 class WzGeExtents3d;
 class WzGeVector3d;
 struct WzGiDrawnBoxQuery;
@@ -11,9 +12,20 @@ struct WzGiDrawnBoxQuery;
 // True when what the entity's linetype lays (its layer's for ByLayer) stays
 // on the curve: no shapes or texts, no line style modifiers, no linetype a
 // module draws itself, no layer whose viewport overrides could change it.
-// ByBlock and any record that cannot be read: false. Inside a block (the
-// query names what the reference passes on) no answer yet: false.
+// Inside a block (the query names what the reference passes on) an entity
+// on layer 0 takes the inherited layer, its ByLayer linetype that layer's.
+// ByBlock and any record that cannot be read: false.
 bool wzDbDrawsOnCurveOnly(const WzDbEntity* pEntity, const WzGiDrawnBoxQuery& query);
+
+// The layer is the one a drawing names "0": inside a block, what is on it
+// takes the layer of the reference.
+bool wzDbIsLayerZero(const WzDbObjectId& layerId);
+
+// While a WzDbDrawnBoxMemo lives on the thread, block references remember
+// the box of each block's content (by what they pass on to it) there too;
+// the last memo to end forgets them.
+bool wzDbDrawnBoxMemoLives() noexcept;
+void wzDbForgetBlockDrawnBoxes() noexcept;
 
 // While one lives on a thread, the linetype answer above is worked out once
 // per linetype (and layer, for ByLayer) and then remembered. A caller that

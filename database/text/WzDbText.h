@@ -87,6 +87,9 @@ class WzDbText : public WzDbEntity
     // One text primitive; an annotative text leaves displays to each viewport.
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
     void subViewportDraw(WzGiViewportDraw* pVd) override;
+    // The box of the text's world drawing, and of an attribute's and a
+    // definition's as they show (the exact classes only).
+    bool subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query) const override;
     // Points, normal and thickness follow the matrix; rotation, height,
     // width factor and oblique angle come from the transformed character
     // frame. A mirror mirrors the text when MIRRTEXT is on, else turns or

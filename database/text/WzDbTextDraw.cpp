@@ -3,6 +3,7 @@
 // annotation scale of the pass, turned to the screen for paper-oriented
 // texts; what attributes and definitions show by ATTMODE and place.
 
+#include <algorithm>
 #include <cmath>
 
 #include "database/annotation/WzDbAnnotativeObjectPE.h"
@@ -21,11 +22,14 @@
 #include "database/text/WzDbTextImpl.h"
 #include "database/text/WzDbTextMeasure.h"
 #include "database/text/WzDbTextScale.h"
+#include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiGeometry.h"
+#include "graphics/gi/WzGiTextPlacement.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/WzGiWorldDraw.h"
+#include "runtime/errors/WzError.h"
 #include "runtime/text/WzCharMapper.h"
 #include "runtime/values/WzResBuf.h"
 
@@ -182,15 +186,39 @@ void WzDbTextImpl::switchToCharsetOfText(WzGiTextStyle& style, const WzString& t
     }
 }
 
+void WzDbTextImpl::drawingStyle(WzGiTextStyle& style, const WzString& text, WzDbDatabase* pDb)
+{
+    fillGiTextStyleFromId(resolvedStyleId(), style);
+    if ((style.flags() & WzGiTextStyle::kShapeFile) && pDb) fillGiTextStyleFromId(pDb->firstTextStyleId(), style);
+    if (!text.isEmpty()) switchToCharsetOfText(style, text, pDb);
+}
+
+void WzDbTextImpl::sizeStyle(WzGiTextStyle& style, double size, WzDbDatabase* pDb) const
+{
+    if (size == 0.0 && pDb) size = pDb->getTEXTSIZE();
+    style.setTextSize(size);
+    style.setXScale(std::fabs(m_widthFactor));
+    style.setObliquingAngle(m_oblique);
+    style.setUpsideDown((m_generationFlags & kUpsideDown) || style.isUpsideDown());
+    style.setBackward((((m_generationFlags & kBackward) != 0) || style.isBackward()) != (m_widthFactor < -1e-10));
+}
+
+void WzDbTextImpl::placeAt(double rotation, const WzGePoint2d& at, WzGePoint3d& position,
+                           WzGeVector3d& direction) const
+{
+    direction = WzGeVector3d(1.0, 0.0, 0.0);
+    if (std::fabs(rotation) < 1e16) direction = WzGeVector3d(std::cos(rotation), std::sin(rotation), 0.0);
+    direction.transformBy(WzGeMatrix3d::planeToWorld(m_normal));
+    position = wzcurves::ecsToWorld(m_normal, WzGePoint3d(at.x, at.y, m_elevation));
+}
+
 void WzDbTextImpl::drawText(WzGiGeometry& geometry, WzGiCommonDraw* pDraw, const WzString& text, bool annotative,
                             const WzDbText* pText)
 {
     WzDbDatabase* pDb = drawDatabase(pDraw);
     if (!pDb) pDb = m_pDatabase;
     WzGiTextStyle style;
-    fillGiTextStyleFromId(resolvedStyleId(), style);
-    if ((style.flags() & WzGiTextStyle::kShapeFile) && pDb) fillGiTextStyleFromId(pDb->firstTextStyleId(), style);
-    if (!text.isEmpty()) switchToCharsetOfText(style, text, pDb);
+    drawingStyle(style, text, pDb);
 
     WzDbTextObjectContextDataPtr pData;
     double size = std::fabs(m_height);
@@ -202,19 +230,12 @@ void WzDbTextImpl::drawText(WzGiGeometry& geometry, WzGiCommonDraw* pDraw, const
         size = ratio * m_height;
         if (pAny && !pAny->isDefault()) pData = tryCast<WzDbTextObjectContextData>(pAny.get());
     }
-    if (size == 0.0 && pDb) size = pDb->getTEXTSIZE();
-    style.setTextSize(size);
-    style.setXScale(std::fabs(m_widthFactor));
-    style.setObliquingAngle(m_oblique);
-    style.setUpsideDown((m_generationFlags & kUpsideDown) || style.isUpsideDown());
-    style.setBackward((((m_generationFlags & kBackward) != 0) || style.isBackward()) != (m_widthFactor < -1e-10));
+    sizeStyle(style, size, pDb);
 
     const double rotation = pData ? pData->rotation() : m_rotation;
-    const WzGePoint2d at = pData ? pData->position() : m_position;
-    WzGeVector3d direction(1.0, 0.0, 0.0);
-    if (std::fabs(rotation) < 1e16) direction = WzGeVector3d(std::cos(rotation), std::sin(rotation), 0.0);
-    direction.transformBy(WzGeMatrix3d::planeToWorld(m_normal));
-    WzGePoint3d position = wzcurves::ecsToWorld(m_normal, WzGePoint3d(at.x, at.y, m_elevation));
+    WzGeVector3d direction;
+    WzGePoint3d position;
+    placeAt(rotation, pData ? pData->position() : m_position, position, direction);
     WzGeVector3d normal = m_normal;
 
     if (annotative && pDraw->regenType() < 5 && wztext::hasPaperOrientation(pText))
@@ -287,7 +308,11 @@ void WzDbAttribute::subViewportDraw(WzGiViewportDraw* pVd)
 
 int WzDbAttributeDefinitionImpl::whatToShow(WzGiCommonDraw* pDraw) const
 {
-    WzDbDatabase* pDb = pDraw ? drawDatabase(pDraw) : nullptr;
+    return whatToShowIn(pDraw ? drawDatabase(pDraw) : nullptr);
+}
+
+int WzDbAttributeDefinitionImpl::whatToShowIn(WzDbDatabase* pDb) const
+{
     if (!pDb) pDb = m_pDatabase;
     const WzDbObjectId owner = ownerId();
     if (owner.isNull()) return kShowTag;
@@ -349,4 +374,119 @@ std::uint32_t WzDbAttributeDefinition::subSetAttributes(WzGiDrawableTraits* pTra
     const bool shownConstant = (p->m_flags & WzDbAttributeImpl::kConstant) &&
                                (mode == 2 || (mode == 1 && !(p->m_flags & WzDbAttributeImpl::kInvisible)));
     return shownConstant ? flags : flags | 0x10u;
+}
+
+// --- the box of the own drawing ----------------------------------------------------------------
+
+namespace
+{
+// Far more than the rounding of the few products and sums between the
+// record and the box its drawing measures; the glyphs' reach gets more.
+// Both far below anything an image shows.
+constexpr double kTextBoxMargin = 1e-9;
+constexpr double kTextBoxGlyphMargin = 1e-6;
+// Squares and products of larger magnitudes overflow on the way.
+constexpr double kTextBoxLargest = 1e100;
+
+bool textBoxFinite(const WzGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool textBoxFinite(const WzGeVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+} // namespace
+
+bool WzDbTextImpl::drawnTextBox(const WzDbText* pText, const WzString& text, const WzGiDrawnBoxQuery& query,
+                                WzGeExtents3d& box)
+{
+    // Annotative texts draw per viewport at its scale; a text open for write
+    // may align itself again before drawing; fields may change the string.
+    if (!query.pContext || isAnnotative(this) || (pText->isWriteEnabled() && isAligned()) || pText->hasFields())
+        return false;
+    for (const double d : {m_height, m_widthFactor, m_oblique, m_rotation, m_elevation, m_thickness, m_position.x,
+                           m_position.y})
+        if (!std::isfinite(d)) return false;
+    if (!textBoxFinite(m_normal)) return false;
+    WzDbDatabase* pDb = query.pContext->database();
+    if (!pDb) pDb = m_pDatabase;
+    // What drawText and the vectorizer hand the measurer, from the same steps.
+    WzGiTextStyle style;
+    drawingStyle(style, text, pDb);
+    // Vertical text is placed glyph by glyph by rules of its own.
+    if (style.isVertical()) return false;
+    sizeStyle(style, std::fabs(m_height), pDb);
+    WzGePoint3d position;
+    WzGeVector3d direction;
+    placeAt(m_rotation, m_position, position, direction);
+    WzGeVector3d u, v;
+    wzGiTextVectors(m_normal, direction, style.textSize(), style.xScale(), style.obliquingAngle(), style.isBackward(),
+                    style.isUpsideDown(), u, v);
+    wzGiPlainTextStyle(style);
+    if (!textBoxFinite(position) || !textBoxFinite(u) || !textBoxFinite(v)) return false;
+    WzGePoint3d lo(1e20, 1e20, 1e20), hi(-1e20, -1e20, -1e20);
+    // Glyphs that fail keep the text's place and are told when drawn.
+    if (wzGiTextExtentsWithFontHeight(*query.pContext, style, text.chars(), std::int32_t(text.getLength()), 0u, lo,
+                                      hi) != eOk)
+        return false;
+    if (!textBoxFinite(lo) || !textBoxFinite(hi)) return false;
+    WzGeVector3d sweep;
+    const WzGeVector3d* pSweep = wzGiThicknessExtrusion(m_normal, m_thickness, sweep);
+    WzGeExtents3d own;
+    // Glyphs that measure as a point add nothing: the place is a box for that.
+    if (!wzGiPlacedTextBox(position, u, v, lo, hi, pSweep, eOk, own)) own.set(position, position);
+    if (!own.isValidExtents() || !textBoxFinite(own.minPoint()) || !textBoxFinite(own.maxPoint())) return false;
+    // Per axis, relative to what the axis is computed from: the place, the
+    // glyphs' reach along u and v and the sweep. An axis made of exact zeros
+    // only (a plane text's z) keeps no margin.
+    const double gx = std::max(std::fabs(lo.x), std::fabs(hi.x)), gy = std::max(std::fabs(lo.y), std::fabs(hi.y));
+    const WzGeVector3d e = pSweep ? *pSweep : WzGeVector3d();
+    const WzGePoint3d& a = own.minPoint();
+    const WzGePoint3d& b = own.maxPoint();
+    const double reach[3] = {std::fabs(u.x) * gx + std::fabs(v.x) * gy, std::fabs(u.y) * gx + std::fabs(v.y) * gy,
+                             std::fabs(u.z) * gx + std::fabs(v.z) * gy};
+    const double size[3] = {std::max(std::fabs(a.x), std::fabs(b.x)) + std::fabs(position.x) + reach[0] + std::fabs(e.x),
+                            std::max(std::fabs(a.y), std::fabs(b.y)) + std::fabs(position.y) + reach[1] + std::fabs(e.y),
+                            std::max(std::fabs(a.z), std::fabs(b.z)) + std::fabs(position.z) + reach[2] + std::fabs(e.z)};
+    for (const double s : size)
+        if (!(s <= kTextBoxLargest)) return false;
+    const WzGeVector3d t(size[0] * kTextBoxMargin + reach[0] * kTextBoxGlyphMargin,
+                         size[1] * kTextBoxMargin + reach[1] * kTextBoxGlyphMargin,
+                         size[2] * kTextBoxMargin + reach[2] * kTextBoxGlyphMargin);
+    box.set(a - t, b + t);
+    return textBoxFinite(box.minPoint()) && textBoxFinite(box.maxPoint());
+}
+
+bool WzDbText::subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query) const
+{
+    if (!query.pContext) return false;
+    try
+    {
+        auto* p = static_cast<WzDbTextImpl*>(WzDbObject::requireReadOpen(this));
+        const WzRxClass* pClass = dynamicClass();
+        if (pClass == WzDbText::desc()) return p->drawnTextBox(this, p->m_textString, query, box);
+        // As subWorldDraw shows them; one that shows nothing, per viewport
+        // or as multiline text answers none.
+        if (pClass == WzDbAttribute::desc())
+        {
+            const auto* pAttribute = static_cast<const WzDbAttributeImpl*>(p);
+            const int mode = attributeMode(query.pContext->database());
+            if (mode == 0 || (mode == 1 && (pAttribute->m_flags & WzDbAttributeImpl::kInvisible))) return false;
+            if (pAttribute->m_inOwnerViewportPass || pAttribute->drawsPerViewport(this) || pAttribute->embeddedMText())
+                return false;
+            return p->drawnTextBox(this, p->m_textString, query, box);
+        }
+        if (pClass == WzDbAttributeDefinition::desc())
+        {
+            auto* pDefinition = static_cast<WzDbAttributeDefinitionImpl*>(p);
+            switch (pDefinition->whatToShowIn(query.pContext->database()))
+            {
+            case WzDbAttributeDefinitionImpl::kShowTag: return p->drawnTextBox(this, pDefinition->m_tag, query, box);
+            case WzDbAttributeDefinitionImpl::kShowValue:
+                if (pDefinition->embeddedMText()) return false;
+                return p->drawnTextBox(this, p->m_textString, query, box);
+            default: return false;
+            }
+        }
+        return false;
+    }
+    catch (const WzError&)
+    {
+        return false;  // a record or font that cannot be read: no box, the text is drawn and tells
+    }
 }

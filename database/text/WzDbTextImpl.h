@@ -21,6 +21,10 @@ class WzGeMatrix3d;
 class WzGiCommonDraw;
 class WzGiGeometry;
 class WzGiTextStyle;
+class WzDbDatabase;
+class WzGeExtents3d;
+class WzGeVector3d;
+struct WzGiDrawnBoxQuery;
 
 class WzDbTextImpl : public WzDb2dEntityImpl
 {
@@ -77,6 +81,20 @@ public:
     // the pass, nothing when the pass has no data for it).
     void drawText(WzGiGeometry& geometry, WzGiCommonDraw* pDraw, const WzString& text, bool annotative,
                   const WzDbText* pText);
+    // What drawText draws the string with: the record's style (a shape file
+    // replaced by the database's first style) in the character set the
+    // string needs; then sized (none: the database's TEXTSIZE), widened,
+    // slanted and mirrored as the record says.
+    void drawingStyle(WzGiTextStyle& style, const WzString& text, WzDbDatabase* pDb);
+    void sizeStyle(WzGiTextStyle& style, double size, WzDbDatabase* pDb) const;
+    // Where drawText places a string at the rotation and the point of the
+    // text's plane: world position and baseline direction.
+    void placeAt(double rotation, const WzGePoint2d& at, WzGePoint3d& position, WzGeVector3d& direction) const;
+    // The box of what drawText measures for the string, drawn plainly (not
+    // annotative) in the query's context (see WzGiDrawable::drawnBox);
+    // false when the drawing could come out otherwise or nothing is sure.
+    bool drawnTextBox(const WzDbText* pText, const WzString& text, const WzGiDrawnBoxQuery& query,
+                      WzGeExtents3d& box);
     // A style whose loaded font is a TrueType font takes the character set
     // of the first character of the text that needs another one than its own
     // (same typeface, weight, slant, pitch and family); fonts loaded with
@@ -202,6 +220,8 @@ public:
     };
     // What the definition shows in a pass (the draw's database, else its own).
     int whatToShow(WzGiCommonDraw* pDraw) const;
+    // The same for the database of the pass (null: its own).
+    int whatToShowIn(WzDbDatabase* pDb) const;
 
     WzString m_prompt;
     std::uint8_t m_definitionVersion = 0;

@@ -93,6 +93,8 @@ class WzGiContext : public WzRxObject
     // drawn stays) and the host reports it. Unbounded by default.
     virtual bool chargeDraw(std::uint64_t) const { return true; }
     virtual bool drawBudgetSpent() const { return false; }
+    // What is left of the budget (the largest count while unbounded).
+    virtual std::uint64_t drawBudgetLeft() const { return UINT64_MAX; }
     // Told by the vectorizer while a text of an own entity is drawn: its
     // glyphs are then not charged.
     virtual void setDrawingOwnText(bool) const {}

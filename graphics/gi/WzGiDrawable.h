@@ -29,6 +29,12 @@ struct WzGiDrawnBoxQuery
     // 0 take and the linetype ByBlock takes; null at the top level.
     WzDbObjectId inheritedLayerId;
     WzDbObjectId inheritedLinetypeId;
+    // Answered: a drawable whose drawing charges the context's work budget
+    // (see WzGiContext::chargeDraw) names what the count depends on beyond
+    // the view (a block reference: its block and what it passes on), so that
+    // drawables naming the same ids are known to charge the same count. Null
+    // for one that charges nothing; one that cannot name it answers no box.
+    mutable WzDbObjectId chargedAs[3];
 };
 
 class WzGiDrawable : public WzRxObject

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "geometry/base/WzGeVector3d.h"
+#include "graphics/gi/WzGiTextPlacement.h"
+
 #include "runtime/objects/WzCachedCast.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/host/WzFontServices.h"
@@ -181,4 +184,45 @@ WzString WzGiTextStyle::fontFilePath(WzDbDatabase* pDb)
     if (!pFonts) return WzString();
     if (!pFonts->findTextStyleFontFile(*this, pDb, m_fontFilePath)) m_fontFilePath = m_fileName;
     return m_fontFilePath;
+}
+
+// --- placement ------------------------------------------------------------------------------
+
+void wzGiTextVectors(const WzGeVector3d& n, const WzGeVector3d& d, double h, double w, double a, bool backward,
+                     bool upsideDown, WzGeVector3d& u, WzGeVector3d& v)
+{
+    if (!(std::fabs(h) > kWzGiTextTolerance))
+    {
+        h = 1.1e-10;
+        w = 1.0;
+    }
+    else if (!(std::fabs(w) > kWzGiTextTolerance))
+        w = 1.0;
+    const double dl = d.length();
+    u = dl > 0.0 && std::isfinite(dl) ? d * (h * w / dl) : WzGeVector3d(h * w, 0.0, 0.0);
+    v = n.crossProduct(d);
+    const double vl = v.length();
+    if (vl > 0.0 && std::isfinite(vl)) v *= h / vl;
+    if (backward) u.negate();
+    if (upsideDown) v.negate();
+    if (std::fabs(a) > kWzGiTextTolerance && (a <= kMaxOblique || kTwoPi - a <= kMaxOblique))
+        v += u * (std::tan(a) / w);
+}
+
+void wzGiPlainTextStyle(WzGiTextStyle& style)
+{
+    style.setBackward(false);
+    style.setObliquingAngle(0.0);
+    style.setTextSize(1.0);
+    style.setUpsideDown(false);
+    style.setXScale(1.0);
+}
+
+const WzGeVector3d* wzGiThicknessExtrusion(const WzGeVector3d& normal, double thickness, WzGeVector3d& out)
+{
+    if (!(std::fabs(thickness) > kWzGiTextTolerance)) return nullptr;
+    const double len = normal.length();
+    if (!(len > 0.0) || !std::isfinite(len)) return nullptr;
+    out = normal * (thickness / len);
+    return &out;
 }

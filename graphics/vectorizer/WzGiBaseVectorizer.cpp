@@ -7,6 +7,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiClipBoundary.h"
 #include "graphics/gi/WzGiImageBGRA32.h"
+#include "graphics/gi/WzGiTextPlacement.h"
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
 #include "graphics/gi/gsinterface/WzGsView.h"
@@ -15,9 +16,6 @@
 
 namespace
 {
-constexpr double kVectPi = 3.14159265358979323846;
-// 85 degrees: oblique angles up to this slant text.
-constexpr double kMaxOblique = 1.4835298641951802;
 // Draw flags of clip boundaries: draw the outline never (0x40000); set while
 // the boundaries leave nothing visible (0x80000); the owner asks to forget
 // both when visible again (0x20000).
@@ -742,12 +740,7 @@ bool WzGiBaseVectorizer::startGeometry()
 
 const WzGeVector3d* WzGiBaseVectorizer::extrusion(const WzGeVector3d& normal, WzGeVector3d& out) const
 {
-    const double t = m_effective.m_thickness;
-    if (!(std::fabs(t) > kTol)) return nullptr;
-    const double len = normal.length();
-    if (!(len > 0.0) || !std::isfinite(len)) return nullptr;
-    out = normal * (t / len);
-    return &out;
+    return wzGiThicknessExtrusion(normal, m_effective.m_thickness, out);
 }
 
 WzGeMatrix3d WzGiBaseVectorizer::getModelToWorldTransform() const
@@ -920,22 +913,7 @@ void WzGiBaseVectorizer::shell(std::uint32_t numVertices, const WzGePoint3d* pVe
 void WzGiBaseVectorizer::textVectors(const WzGeVector3d& n, const WzGeVector3d& d, double h, double w, double a,
                                      bool backward, bool upsideDown, WzGeVector3d& u, WzGeVector3d& v) const
 {
-    if (!(std::fabs(h) > kTol))
-    {
-        h = 1.1e-10;
-        w = 1.0;
-    }
-    else if (!(std::fabs(w) > kTol))
-        w = 1.0;
-    const double dl = d.length();
-    u = dl > 0.0 && std::isfinite(dl) ? d * (h * w / dl) : WzGeVector3d(h * w, 0.0, 0.0);
-    v = n.crossProduct(d);
-    const double vl = v.length();
-    if (vl > 0.0 && std::isfinite(vl)) v *= h / vl;
-    if (backward) u.negate();
-    if (upsideDown) v.negate();
-    if (std::fabs(a) > kTol && (a <= kMaxOblique || 2.0 * kVectPi - a <= kMaxOblique))
-        v += u * (std::tan(a) / w);
+    wzGiTextVectors(n, d, h, w, a, backward, upsideDown, u, v);
 }
 
 void WzGiBaseVectorizer::text(const WzGePoint3d& position, const WzGeVector3d& normal,
@@ -948,11 +926,7 @@ void WzGiBaseVectorizer::text(const WzGePoint3d& position, const WzGeVector3d& n
     textVectors(normal, direction, style.textSize(), style.xScale(), style.obliquingAngle(), style.isBackward(),
                 style.isUpsideDown(), u, v);
     m_passedStyle = style;
-    m_passedStyle.setBackward(false);
-    m_passedStyle.setObliquingAngle(0.0);
-    m_passedStyle.setTextSize(1.0);
-    m_passedStyle.setUpsideDown(false);
-    m_passedStyle.setXScale(1.0);
+    wzGiPlainTextStyle(m_passedStyle);
     onTextProcessing(position, u, v);
     WzGeVector3d e;
     passText(position, u, v, pMsg, length, raw, &m_passedStyle, extrusion(normal, e));

@@ -12,6 +12,7 @@
 #include "graphics/gi/WzGiPolyline.h"
 #include "graphics/gi/WzGiRasterImage.h"
 #include "graphics/gi/WzGiShellData.h"
+#include "graphics/gi/WzGiTextPlacement.h"
 #include "graphics/gi/WzGiTextStyle.h"
 
 namespace
@@ -258,23 +259,34 @@ void WzGiExtAccumImpl::ellipArcProc(const WzGeEllipArc3d& arc, const WzGePoint3d
     add(local, pExtrusion);
 }
 
-void WzGiExtAccumImpl::addTextBox(const WzGePoint3d& position, const WzGeVector3d& direction,
-                                  const WzGeVector3d& upVector, const WzGePoint3d& minPoint,
-                                  const WzGePoint3d& maxPoint, const WzGeVector3d* pExtrusion, WzResult measured)
+bool wzGiPlacedTextBox(const WzGePoint3d& position, const WzGeVector3d& u, const WzGeVector3d& v,
+                       const WzGePoint3d& minPoint, const WzGePoint3d& maxPoint, const WzGeVector3d* pExtrusion,
+                       WzResult measured, WzGeExtents3d& box)
 {
     // Text or a shape whose glyphs could not be built keeps its place even
     // when nothing of it measured: it is then drawn (and its failure told)
     // wherever the view shows that place, instead of being culled as empty.
-    if (measured == eOk && sameExtAccumPoint(minPoint, maxPoint)) return;
-    if (!wzGiIsFinite(position) || !wzGiIsFinite(direction) || !wzGiIsFinite(upVector)) return;
+    if (measured == eOk && sameExtAccumPoint(minPoint, maxPoint)) return false;
+    if (!wzGiIsFinite(position) || !wzGiIsFinite(u) || !wzGiIsFinite(v)) return false;
     WzGeMatrix3d cs;
-    cs.setCoordSystem(position, direction, upVector, WzGeVector3d(0, 0, 0));
+    cs.setCoordSystem(position, u, v, WzGeVector3d(0, 0, 0));
     WzGeExtents3d local;
     wzGiAddPoint(local, minPoint);
     wzGiAddPoint(local, maxPoint);
-    if (!local.isValidExtents()) return;
+    if (!local.isValidExtents()) return false;
     local.transformBy(cs);
-    add(local, pExtrusion);
+    wzGiSweep(local, pExtrusion);
+    box = local;
+    return true;
+}
+
+void WzGiExtAccumImpl::addTextBox(const WzGePoint3d& position, const WzGeVector3d& direction,
+                                  const WzGeVector3d& upVector, const WzGePoint3d& minPoint,
+                                  const WzGePoint3d& maxPoint, const WzGeVector3d* pExtrusion, WzResult measured)
+{
+    WzGeExtents3d placed;
+    if (wzGiPlacedTextBox(position, direction, upVector, minPoint, maxPoint, pExtrusion, measured, placed))
+        wzGiAddBox(m_extents, placed);
 }
 
 void WzGiExtAccumImpl::textProc(const WzGePoint3d& position, const WzGeVector3d& direction,

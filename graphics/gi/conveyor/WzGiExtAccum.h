@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "geometry/base/WzGeExtents3d.h"
+#include "graphics/gi/WzGiTextPlacement.h"
 #include "graphics/gi/conveyor/WzGiConveyorContextWrapper.h"
 #include "graphics/gi/conveyor/WzGiConveyorNode.h"
 #include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
@@ -34,14 +35,6 @@ class WzGiExtAccum : public WzGiConveyorNode
 };
 
 using WzGiExtAccumPtr = WzSmartPtr<WzGiExtAccum>;
-
-// The box of a text for the style, from the drawing context (flags 4: raw).
-// The end position and the box as measured go to the optional outputs.
-// Answers eOk, or the first failure of a glyph that could not be built.
-WzResult wzGiTextExtentsWithFontHeight(const WzGiContext& context, const WzGiTextStyle& style,
-                                       const char16_t* pText, std::int32_t length, std::uint32_t flags,
-                                       WzGePoint3d& minPoint, WzGePoint3d& maxPoint,
-                                       WzGePoint3d* pEndPosition = nullptr, WzGePoint3d* pRawBox = nullptr);
 
 class WzGiExtAccumImpl : public WzGiConveyorNodeImpl<WzGiExtAccumImpl, WzGiExtAccum>, public WzGiGeometrySimplifier
 {

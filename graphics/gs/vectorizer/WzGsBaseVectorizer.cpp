@@ -194,6 +194,7 @@ void WzGsBaseVectorizer::beginViewPass()
     m_cachedLayerId = WzDbObjectId();
     m_passLayerNodes.clear();
     m_pLayerTraitsRecord = nullptr;
+    m_measuredCharges.clear();
     beginViewVectorization();
     m_viewportAppData = m_pView && m_pView->viewportHasAppData();
     m_percentBits = 0;
@@ -773,6 +774,7 @@ namespace
 {
 std::atomic<bool> s_skipContained{true};
 std::atomic<std::uint64_t> s_containedSkipped{0};
+std::atomic<std::uint64_t> s_chargedSkipped{0};
 
 bool measuredFinite(const WzGeExtents3d& e)
 {
@@ -860,7 +862,9 @@ void WzGsBaseVectorizer::setSkipsContainedEntities(bool on) noexcept { s_skipCon
 
 std::uint64_t WzGsBaseVectorizer::containedEntitiesSkipped() noexcept { return s_containedSkipped; }
 
-bool WzGsBaseVectorizer::drawsInsideMeasured(const WzGiDrawable* pDrawable) const
+std::uint64_t WzGsBaseVectorizer::containedChargedSkipped() noexcept { return s_chargedSkipped; }
+
+bool WzGsBaseVectorizer::drawsInsideMeasured(const WzGiDrawable* pDrawable, WzGiDrawnBoxQuery& query) const
 {
     if (!s_skipContained || !pDrawable) return false;
     // Lines widened by a scaled lineweight reach beyond their geometry.
@@ -869,7 +873,6 @@ bool WzGsBaseVectorizer::drawsInsideMeasured(const WzGiDrawable* pDrawable) cons
     WzGeExtents3d measured;
     if (!m_pMeasuredAgainst->getExtents(measured) || !measuredUsable(measured)) return false;
     WzGeExtents3d box;
-    WzGiDrawnBoxQuery query;
     query.pContext = m_pContext;
     if (!pDrawable->drawnBox(box, query) || !measuredUsable(box)) return false;
     // The box is in world coordinates, the accumulator in output ones: the
@@ -1172,11 +1175,44 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
         m_recordedLayers.assign(1, effectiveTraits().m_layerId);
     }
     // One of the drawing's own entities that cannot widen the extents a
-    // measuring pass has gathered adds nothing to them.
-    if (m_pMeasuredAgainst && m_ownDepth == m_depth && !m_pSelectionSink && drawsInsideMeasured(pDrawable))
+    // measuring pass has gathered adds nothing to them. One whose drawing
+    // charges the work budget (the copies of a block) is left out only once
+    // another naming the same count was seen to charge it without spending
+    // the budget, and only while what is left covers it: it is charged
+    // that, and what follows is cut where it would have been.
+    bool observeCharge = false;
+    MeasuredChargeKey chargeKey{};
+    std::uint64_t leftBefore = 0, errorsBefore = 0;
+    if (m_pMeasuredAgainst && m_ownDepth == m_depth && !m_pSelectionSink)
     {
-        ++s_containedSkipped;
-        return true;
+        WzGiDrawnBoxQuery query;
+        const bool inside = drawsInsideMeasured(pDrawable, query);
+        const WzDbObjectId* named = query.chargedAs;
+        if (named[0].isNull() && named[1].isNull() && named[2].isNull())
+        {
+            if (inside)
+            {
+                ++s_containedSkipped;
+                return true;
+            }
+        }
+        else
+        {
+            chargeKey = MeasuredChargeKey{{named[0].stub(), named[1].stub(), named[2].stub(), viewportObjectId().stub()}};
+            const auto seen = m_measuredCharges.find(chargeKey);
+            if (seen == m_measuredCharges.end())
+            {
+                observeCharge = true;
+                leftBefore = m_pContext->drawBudgetLeft();
+                errorsBefore = m_errorCount;
+            }
+            else if (inside && seen->second <= m_pContext->drawBudgetLeft() && m_pContext->chargeDraw(seen->second))
+            {
+                ++s_containedSkipped;
+                ++s_chargedSkipped;
+                return true;
+            }
+        }
     }
     const std::uint32_t savedRecording = m_flags & kOptRecordTransforms;
     // What the drawable pushes and leaves is popped after it, so that it
@@ -1187,6 +1223,9 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
     {
         done = WzGiBaseVectorizerImpl::doDraw(flags, pDrawable);
         afterNodeDraw(flags, pDrawable);
+        // A count cut short by the budget or a failure is no count.
+        if (observeCharge && !m_pContext->drawBudgetSpent() && m_errorCount == errorsBefore)
+            m_measuredCharges.emplace(chargeKey, leftBefore - m_pContext->drawBudgetLeft());
     }
     catch (...)
     {

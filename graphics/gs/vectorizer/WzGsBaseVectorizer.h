@@ -152,6 +152,9 @@ public:
     // compare, and count what was left out (process-wide).
     static void setSkipsContainedEntities(bool on) noexcept;
     static std::uint64_t containedEntitiesSkipped() noexcept;
+    // Of those, the ones whose drawing charges the work budget (block
+    // references), charged what another like it was seen to charge.
+    static std::uint64_t containedChargedSkipped() noexcept;
 
     std::uint32_t drawableErrorCount() const noexcept { return m_errorCount; }
     const std::vector<DrawableError>& drawableErrors() const noexcept { return m_errors; }
@@ -273,8 +276,9 @@ private:
     // Connects the outputs to the selection sink's input, or takes them off.
     void connectSelectionSink(bool on);
     // The drawable's drawn box, taken to output coordinates, lies inside
-    // what the measuring accumulator holds.
-    bool drawsInsideMeasured(const WzGiDrawable* pDrawable) const;
+    // what the measuring accumulator holds (the query keeps what the
+    // drawable answered besides its box).
+    bool drawsInsideMeasured(const WzGiDrawable* pDrawable, WzGiDrawnBoxQuery& query) const;
 
     WzGsLayerNode* m_pCachedLayerNode = nullptr;
     WzDbObjectId m_cachedLayerId;
@@ -338,4 +342,26 @@ private:
         double roundingShift[3] = {};
     };
     mutable MeasuredChain m_measuredChain;
+    // What the drawing of an own entity was seen to charge to the work
+    // budget in this pass, by what the entity's drawn box said the count
+    // depends on and the viewport: one left out later charges the same.
+    struct MeasuredChargeKey
+    {
+        const void* parts[4];
+        bool operator==(const MeasuredChargeKey& o) const noexcept
+        {
+            return parts[0] == o.parts[0] && parts[1] == o.parts[1] && parts[2] == o.parts[2] &&
+                   parts[3] == o.parts[3];
+        }
+    };
+    struct MeasuredChargeHash
+    {
+        std::size_t operator()(const MeasuredChargeKey& k) const noexcept
+        {
+            std::size_t h = 0;
+            for (const void* p : k.parts) h = h * 1000003u ^ std::hash<const void*>()(p);
+            return h;
+        }
+    };
+    std::unordered_map<MeasuredChargeKey, std::uint64_t, MeasuredChargeHash> m_measuredCharges;
 };
