@@ -477,6 +477,7 @@ struct BlockBox
 {
     bool known;
     WzGeExtents3d box;
+    std::uint64_t weight;
 };
 thread_local std::map<BlockBoxKey, BlockBox>* t_blockBoxes = nullptr;
 
@@ -506,29 +507,27 @@ bool drawnBoxHasTiny(const WzGeExtents3d& e)
     return false;
 }
 
+// The weight (see kSpeckWeight) of the block whose content box was last
+// worked out or remembered on this thread: what a nested reference adds to
+// the weight of the block holding it.
+thread_local std::uint64_t t_lastContentWeight = 0;
+
 // The union of the drawn boxes of what the block draws, in its own
 // coordinates, asked with what the reference passes on; false when any of
 // it answers none, when it is drawn other than as its entities (an
-// external drawing, a speck) or draws nothing.
-bool workOutContentBox(const WzDbBlockTableRecord* pBlock, const WzGiDrawnBoxQuery& inside, WzGeExtents3d& out)
+// external drawing, a speck) or draws nothing. The weight counts the
+// entities drawn, a nested block's once per reference to it: never less
+// than what the drawing weighs the block by, so that a block lighter than
+// a speck's weight is never drawn as one while the budget lasts (past it,
+// the speck is the box of the extents of its entities, inside their boxes).
+bool workOutContentBox(const WzDbBlockTableRecord* pBlock, const WzGiDrawnBoxQuery& inside, WzGeExtents3d& out,
+                       std::uint64_t& weight)
 {
     if (pBlock->isFromExternalReference() || pBlock->xrefStatus() != 0) return false;
     // Turned back to the paper's orientation in a viewport's drawing.
     if (wztext::hasPaperOrientation(pBlock)) return false;
-    // A heavy block smaller than a pixel is drawn as a speck (where it is
-    // drawn decides it); past the budget any block is. The speck's corners
-    // are the box of the block's shown entities: they count.
-    WzGeExtents3d speck;
-    std::uint64_t weight = 0;
     WzGeExtents3d content;
-    if (pBlock->blockExtents(speck, 3, weight) == eOk && speck.isValidExtents())
-    {
-        if (weight >= kSpeckWeight) return false;
-        const WzGeVector3d base = pBlock->origin() - WzGePoint3d::kOrigin;
-        content.addPoint(speck.minPoint() + base);
-        content.addPoint(speck.maxPoint() + base);
-    }
-    bool any = false;
+    std::uint64_t total = 0;
     const WzDbObjectIteratorPtr pIterator = pBlock->newIterator(true, true);
     for (; !pIterator->done(); pIterator->step(true, true))
     {
@@ -537,12 +536,15 @@ bool workOutContentBox(const WzDbBlockTableRecord* pBlock, const WzGiDrawnBoxQue
         const WzDbObjectPtr pEntity = pIterator->entity(WzDb::kForRead, false);
         if (!pEntity) continue;
         WzGeExtents3d one;
+        t_lastContentWeight = 0;
         if (!pEntity->drawnBox(one, inside) || !one.isValidExtents()) return false;
+        total += 1 + t_lastContentWeight;
+        if (total >= kSpeckWeight) return false;
         content.addExtents(one);
-        any = true;
     }
-    if (!any || drawnBoxHasTiny(content)) return false;
+    if (total == 0 || drawnBoxHasTiny(content)) return false;
     out = content;
+    weight = total;
     return true;
 }
 
@@ -558,21 +560,24 @@ bool contentBox(const WzDbBlockTableRecord* pBlock, const WzGiDrawnBoxQuery& ins
         if (known != t_blockBoxes->end())
         {
             out = known->second.box;
+            t_lastContentWeight = known->second.weight;
             return known->second.known;
         }
     }
     bool known = false;
+    std::uint64_t weight = 0;
     {
         const DrawnBoxLevel level(pStub);
-        known = workOutContentBox(pBlock, inside, out);
+        known = workOutContentBox(pBlock, inside, out, weight);
     }
     // What was worked out below the depth cap or inside a cycle may be none
     // where asked from the top it is not; none is always safe to keep.
     if (wzDbDrawnBoxMemoLives())
     {
         if (!t_blockBoxes) t_blockBoxes = new std::map<BlockBoxKey, BlockBox>();
-        t_blockBoxes->emplace(key, BlockBox{known, known ? out : WzGeExtents3d()});
+        t_blockBoxes->emplace(key, BlockBox{known, known ? out : WzGeExtents3d(), weight});
     }
+    t_lastContentWeight = weight;
     return known;
 }
 
@@ -660,13 +665,15 @@ bool WzDbBlockReference::subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery
         inside.pContext = query.pContext;
         inside.inheritedLayerId = passedLayer;
         inside.inheritedLinetypeId = passedLinetype;
-        WzGeExtents3d content;
-        if (!contentBox(pBlock.get(), inside, content)) return false;
-        if (!placedBox(content, snapped(p->currentBlockTransform(this)), box)) return false;
         query.chargedAs[0] = pBlock->objectId();
         query.chargedAs[1] = passedLayer;
         query.chargedAs[2] = passedLinetype;
-        return true;
+        // Worked out only once it can be used: a block referenced once is
+        // drawn as it is.
+        if (query.pCountKnown && !query.pCountKnown(query)) return false;
+        WzGeExtents3d content;
+        if (!contentBox(pBlock.get(), inside, content)) return false;
+        return placedBox(content, snapped(p->currentBlockTransform(this)), box);
     }
     catch (const WzError&)
     {

@@ -241,7 +241,9 @@ WzDbDrawnBoxMemo::~WzDbDrawnBoxMemo()
 
 bool wzDbDrawnBoxMemoLives() noexcept { return t_drawnBoxMemoUsers > 0; }
 
-bool wzDbIsLayerZero(const WzDbObjectId& layerId)
+namespace
+{
+bool layerNamedZero(const WzDbObjectId& layerId)
 {
     // As the drawing tells it: by the record's name.
     try
@@ -254,6 +256,19 @@ bool wzDbIsLayerZero(const WzDbObjectId& layerId)
     {
         return false;  // a record that cannot be read is no layer 0; the caller's answer stays conservative
     }
+}
+} // namespace
+
+bool wzDbIsLayerZero(const WzDbObjectId& layerId)
+{
+    // Remembered beside the linetypes' answers, under no linetype.
+    if (!t_drawnBoxMemo || !layerId.stub()) return layerNamedZero(layerId);
+    const std::pair<const WzDbStub*, const WzDbStub*> key(nullptr, layerId.stub());
+    const auto known = t_drawnBoxMemo->find(key);
+    if (known != t_drawnBoxMemo->end()) return known->second;
+    const bool answer = layerNamedZero(layerId);
+    t_drawnBoxMemo->emplace(key, answer);
+    return answer;
 }
 
 bool wzDbDrawsOnCurveOnly(const WzDbEntity* pEntity, const WzGiDrawnBoxQuery& query)

@@ -35,6 +35,12 @@ struct WzGiDrawnBoxQuery
     // drawables naming the same ids are known to charge the same count. Null
     // for one that charges nothing; one that cannot name it answers no box.
     mutable WzDbObjectId chargedAs[3];
+    // Set by an asker that leaves out only what it has seen charge: asked
+    // by a drawable that names chargedAs before it works out its box, false
+    // when no count is known for what it names yet (the drawable then
+    // answers none at once: it is drawn, and its count seen).
+    bool (*pCountKnown)(const WzGiDrawnBoxQuery& query) = nullptr;
+    const void* pAsker = nullptr;
 };
 
 class WzGiDrawable : public WzRxObject

@@ -864,6 +864,18 @@ std::uint64_t WzGsBaseVectorizer::containedEntitiesSkipped() noexcept { return s
 
 std::uint64_t WzGsBaseVectorizer::containedChargedSkipped() noexcept { return s_chargedSkipped; }
 
+WzGsBaseVectorizer::MeasuredChargeKey WzGsBaseVectorizer::measuredChargeKey(const WzGiDrawnBoxQuery& query) const
+{
+    const WzDbObjectId* named = query.chargedAs;
+    return MeasuredChargeKey{{named[0].stub(), named[1].stub(), named[2].stub(), viewportObjectId().stub()}};
+}
+
+bool WzGsBaseVectorizer::measuredCountKnown(const WzGiDrawnBoxQuery& query)
+{
+    const auto* pThis = static_cast<const WzGsBaseVectorizer*>(query.pAsker);
+    return pThis && pThis->m_measuredCharges.count(pThis->measuredChargeKey(query)) != 0;
+}
+
 bool WzGsBaseVectorizer::drawsInsideMeasured(const WzGiDrawable* pDrawable, WzGiDrawnBoxQuery& query) const
 {
     if (!s_skipContained || !pDrawable) return false;
@@ -1186,6 +1198,8 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
     if (m_pMeasuredAgainst && m_ownDepth == m_depth && !m_pSelectionSink)
     {
         WzGiDrawnBoxQuery query;
+        query.pCountKnown = &WzGsBaseVectorizer::measuredCountKnown;
+        query.pAsker = this;
         const bool inside = drawsInsideMeasured(pDrawable, query);
         const WzDbObjectId* named = query.chargedAs;
         if (named[0].isNull() && named[1].isNull() && named[2].isNull())
@@ -1198,7 +1212,7 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
         }
         else
         {
-            chargeKey = MeasuredChargeKey{{named[0].stub(), named[1].stub(), named[2].stub(), viewportObjectId().stub()}};
+            chargeKey = measuredChargeKey(query);
             const auto seen = m_measuredCharges.find(chargeKey);
             if (seen == m_measuredCharges.end())
             {

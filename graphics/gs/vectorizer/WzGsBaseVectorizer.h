@@ -364,4 +364,7 @@ private:
         }
     };
     std::unordered_map<MeasuredChargeKey, std::uint64_t, MeasuredChargeHash> m_measuredCharges;
+    MeasuredChargeKey measuredChargeKey(const WzGiDrawnBoxQuery& query) const;
+    // WzGiDrawnBoxQuery::pCountKnown of the measuring pass.
+    static bool measuredCountKnown(const WzGiDrawnBoxQuery& query);
 };

@@ -272,6 +272,36 @@ TEST_F(BlockReferenceDrawnBoxTest, WhatTheReferencePassesOnOrDrawsApartDecides)
     }
     EXPECT_FALSE(placed(withText, plain)->drawnBox(box));
 
+    // A block heavy enough to be drawn as a speck where it is smaller than
+    // a pixel: its references, nested ones counted once each, weigh 4096.
+    const WzDbObjectId lines = newBlock();
+    for (int i = 0; i < 63; ++i)
+    {
+        const WzDbLinePtr pLine = WzDbLine::createObject();
+        pLine->setStartPoint(WzGePoint3d(double(i), 0.0, 0.0));
+        pLine->setEndPoint(WzGePoint3d(double(i), 1.0, 0.0));
+        add(lines, pLine.get());
+    }
+    for (const int references : {62, 63})
+    {
+        SCOPED_TRACE(references);
+        const WzDbObjectId heavy = newBlock();
+        for (int i = 0; i < references; ++i)
+        {
+            const WzDbBlockReferencePtr pInner = WzDbBlockReference::createObject();
+            pInner->setBlockTableRecord(lines);
+            pInner->setPosition(WzGePoint3d(0.0, double(i), 0.0));
+            add(heavy, pInner.get());
+        }
+        // 62 references of 63 lines weigh 62 * 64 = 3968 and 63 weigh 4032:
+        // both light. One more makes 4032 and 4096: the second is heavy.
+        EXPECT_TRUE(placed(heavy, plain)->drawnBox(box));
+        const WzDbBlockReferencePtr pMore = WzDbBlockReference::createObject();
+        pMore->setBlockTableRecord(lines);
+        add(heavy, pMore.get());
+        EXPECT_EQ(placed(heavy, plain)->drawnBox(box), references == 62);
+    }
+
     // An array insert of the curves' block draws copies: none.
     const WzSmartPtr<WzDbMInsertBlock> pArray = resident(WzDbMInsertBlock::createObject());
     pArray->setBlockTableRecord(curves);
