@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "database/curves/WzDbCurveFiling.h"
@@ -19,6 +20,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeSettings.h"
 #include "graphics/gi/WzGiLinetypeTraits.h"
+#include "graphics/gi/WzGiTextStyle.h"
 #include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbCurve, WzDbEntity, AcDbCurve)
@@ -178,6 +180,9 @@ namespace
 // thread, while a WzDbDrawnBoxMemo lives.
 thread_local int t_drawnBoxMemoUsers = 0;
 thread_local std::map<std::pair<const WzDbStub*, const WzDbStub*>, bool>* t_drawnBoxMemo = nullptr;
+// The drawing styles of text styles, by record and drawing.
+using DrawnBoxTextStyles = std::map<std::pair<const WzDbStub*, const WzDbDatabase*>, std::unique_ptr<WzGiTextStyle>>;
+thread_local DrawnBoxTextStyles* t_drawnBoxTextStyles = nullptr;
 
 // The linetype (through the layer for ByLayer) lays only along the curve.
 bool linetypeOnCurveOnly(WzDbDatabase* pDb, WzDbObjectId linetypeId, const WzDbObjectId& layerId)
@@ -218,7 +223,9 @@ bool linetypeOnCurveOnly(WzDbDatabase* pDb, WzDbObjectId linetypeId, const WzDbO
 
 WzDbDrawnBoxMemo::WzDbDrawnBoxMemo()
 {
-    if (t_drawnBoxMemoUsers++ == 0) t_drawnBoxMemo = new std::map<std::pair<const WzDbStub*, const WzDbStub*>, bool>();
+    if (t_drawnBoxMemoUsers++ != 0) return;
+    t_drawnBoxMemo = new std::map<std::pair<const WzDbStub*, const WzDbStub*>, bool>();
+    t_drawnBoxTextStyles = new DrawnBoxTextStyles();
 }
 
 WzDbDrawnBoxMemo::~WzDbDrawnBoxMemo()
@@ -226,6 +233,15 @@ WzDbDrawnBoxMemo::~WzDbDrawnBoxMemo()
     if (--t_drawnBoxMemoUsers != 0) return;
     delete t_drawnBoxMemo;
     t_drawnBoxMemo = nullptr;
+    // The styles hold their fonts: let go while the font services live.
+    delete t_drawnBoxTextStyles;
+    t_drawnBoxTextStyles = nullptr;
+}
+
+std::unique_ptr<WzGiTextStyle>* wzDbDrawnBoxTextStyle(const WzDbObjectId& styleId, const WzDbDatabase* pDb)
+{
+    if (!t_drawnBoxTextStyles || !styleId.stub()) return nullptr;
+    return &(*t_drawnBoxTextStyles)[std::make_pair(styleId.stub(), pDb)];
 }
 
 bool wzDbDrawsOnCurveOnly(const WzDbEntity* pEntity, const WzGiDrawnBoxQuery& query)

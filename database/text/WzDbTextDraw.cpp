@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "database/annotation/WzDbAnnotativeObjectPE.h"
 #include "database/annotation/WzDbContextDataSet.h"
 #include "database/annotation/WzDbObjectContextPE.h"
 #include "database/annotation/WzDbScale.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/curves/WzDbDrawnBox.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/mtext/WzDbMText.h"
@@ -186,10 +188,15 @@ void WzDbTextImpl::switchToCharsetOfText(WzGiTextStyle& style, const WzString& t
     }
 }
 
-void WzDbTextImpl::drawingStyle(WzGiTextStyle& style, const WzString& text, WzDbDatabase* pDb)
+void WzDbTextImpl::recordStyle(WzGiTextStyle& style, WzDbDatabase* pDb)
 {
     fillGiTextStyleFromId(resolvedStyleId(), style);
     if ((style.flags() & WzGiTextStyle::kShapeFile) && pDb) fillGiTextStyleFromId(pDb->firstTextStyleId(), style);
+}
+
+void WzDbTextImpl::drawingStyle(WzGiTextStyle& style, const WzString& text, WzDbDatabase* pDb)
+{
+    recordStyle(style, pDb);
     if (!text.isEmpty()) switchToCharsetOfText(style, text, pDb);
 }
 
@@ -405,9 +412,18 @@ bool WzDbTextImpl::drawnTextBox(const WzDbText* pText, const WzString& text, con
     if (!textBoxFinite(m_normal)) return false;
     WzDbDatabase* pDb = query.pContext->database();
     if (!pDb) pDb = m_pDatabase;
-    // What drawText and the vectorizer hand the measurer, from the same steps.
-    WzGiTextStyle style;
-    drawingStyle(style, text, pDb);
+    // What drawText and the vectorizer hand the measurer, from the same
+    // steps; the record's part once per conversion where one is kept.
+    std::unique_ptr<WzGiTextStyle>* pKept = wzDbDrawnBoxTextStyle(resolvedStyleId(), pDb);
+    std::unique_ptr<WzGiTextStyle> pMade;
+    if (!pKept || !*pKept)
+    {
+        pMade = std::make_unique<WzGiTextStyle>();
+        recordStyle(*pMade, pDb);
+    }
+    WzGiTextStyle style(pMade ? *pMade : **pKept);
+    if (pMade && pKept) *pKept = std::move(pMade);
+    if (!text.isEmpty()) switchToCharsetOfText(style, text, pDb);
     // Vertical text is placed glyph by glyph by rules of its own.
     if (style.isVertical()) return false;
     sizeStyle(style, std::fabs(m_height), pDb);

@@ -19,6 +19,7 @@
 #include "database/annotation/WzDbContextDataSet.h"
 #include "database/annotation/WzDbTextObjectContextData.h"
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/curves/WzDbDrawnBox.h"
 #include "database/curves/WzDbLine.h"
 #include "database/registry/WzDbClassTree.h"
 #include "database/registry/WzDbDatabase.h"
@@ -430,6 +431,8 @@ TEST_F(TextDrawnBoxTest, LeavingOutTextsMeasuresTheSameExtents)
         std::uint64_t skipped[2] = {0, 0};
         for (int skipping = 0; skipping < 2; ++skipping)
         {
+            // As a conversion measures: the styles worked out once.
+            const WzDbDrawnBoxMemo memo;
             WzGsBaseVectorizer::setSkipsContainedEntities(skipping == 1);
             const std::uint64_t before = WzGsBaseVectorizer::containedEntitiesSkipped();
             ASSERT_TRUE(measure(db.get(), context.get(), runs[skipping], f.from));
