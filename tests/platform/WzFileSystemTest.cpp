@@ -1,10 +1,17 @@
 #include "platform/WzFileSystem.h"
 #include "platform/WzProfileSettings.h"
+#include "platform/gdiplus/WzGdiPlusSession.h"
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <fontconfig/fontconfig.h>
+
 #include <filesystem>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -108,6 +115,67 @@ TEST(WzFileSystem, SystemFolders)
     EXPECT_TRUE(wz::platform::isDirectory(wz::platform::moduleFolder()));
     for (const std::string& dir : wz::platform::systemFontFolders())
         EXPECT_FALSE(dir.empty());
+}
+
+// GDI+ starts without loading fontconfig's configuration: the two
+// questions it asks then are answered by the program itself.
+TEST(WzFileSystem, GdiplusStartUpQuestionsBindToTheProgram)
+{
+    // A function of the program's own, as an address dladdr takes.
+    Dl_info own{};
+    std::string (*const ownFunction)() = &wz::platform::temporaryFolder;
+    void* ownAddress = nullptr;
+    static_assert(sizeof ownAddress == sizeof ownFunction);
+    std::memcpy(&ownAddress, &ownFunction, sizeof ownAddress);
+    ASSERT_NE(::dladdr(ownAddress, &own), 0);
+    for (const char* name : {"FcInit", "FcConfigFilename"})
+    {
+        void* const p = ::dlsym(RTLD_DEFAULT, name);
+        ASSERT_NE(p, nullptr) << name;
+        Dl_info found{};
+        ASSERT_NE(::dladdr(p, &found), 0) << name;
+        EXPECT_STREQ(found.dli_fname, own.dli_fname) << name;
+    }
+}
+
+// The program's answer for the configuration's file is fontconfig's own,
+// whatever is asked and whatever the environment says.
+TEST(WzFileSystem, ConfigurationFileNamesAnswerAsFontconfigDoes)
+{
+    using Filename = FcChar8* (*)(const FcChar8*);
+    Filename real = nullptr;
+    void* const p = ::dlsym(RTLD_NEXT, "FcConfigFilename");
+    ASSERT_NE(p, nullptr);
+    std::memcpy(&real, &p, sizeof real);
+    const auto answer = [](Filename f, const char* url) -> std::optional<std::string> {
+        FcChar8* name = f(reinterpret_cast<const FcChar8*>(url));
+        if (!name) return std::nullopt;
+        std::string out(reinterpret_cast<const char*>(name));
+        FcStrFree(name);
+        return out;
+    };
+    const auto check = [&](const char* what) {
+        for (const char* url : {static_cast<const char*>(nullptr), "", "fonts.conf", "no-such-file.conf",
+                                "/no/such/folder/fonts.conf"})
+            EXPECT_EQ(answer(&FcConfigFilename, url), answer(real, url))
+                << what << ": " << (url ? url : "(null)");
+    };
+    check("plain environment");
+    for (const char* variable : {"FONTCONFIG_FILE", "FONTCONFIG_PATH"})
+    {
+        const char* const saved = std::getenv(variable);
+        const std::string kept = saved ? saved : "";
+        ASSERT_EQ(::setenv(variable, "/no/such/folder/other.conf", 1), 0);
+        check(variable);
+        if (saved)
+            ::setenv(variable, kept.c_str(), 1);
+        else
+            ::unsetenv(variable);
+    }
+    // fontconfig's own answers loaded its configuration for the process;
+    // GDI+ would end it when it ends, and nothing else here runs it.
+    if (wz::gdiplus::liveSessions() == 0)
+        FcFini();
 }
 
 } // namespace platform_fs_test
