@@ -238,6 +238,31 @@ WzDbDrawnBoxMemo::~WzDbDrawnBoxMemo()
     t_drawnBoxTextStyles = nullptr;
 }
 
+bool wzDbLayerShown(const WzDbEntity* pEntity, const WzGiDrawnBoxQuery& query)
+{
+    WzDbDatabase* pDb = pEntity ? pEntity->database() : nullptr;
+    if (!pDb) return false;
+    WzDbObjectId layerId = pEntity->layerId();
+    if (!query.inheritedLayerId.isNull() && layerId == pDb->layerZeroId()) layerId = query.inheritedLayerId;
+    // Keyed apart from the linetype answers: a layer stub beside a null one.
+    const std::pair<const WzDbStub*, const WzDbStub*> key(nullptr, layerId.stub());
+    if (t_drawnBoxMemo && key.second)
+        if (const auto known = t_drawnBoxMemo->find(key); known != t_drawnBoxMemo->end()) return known->second;
+    bool shown = false;
+    try
+    {
+        const WzDbObjectPtr pObject = layerId.open(WzDb::kForRead);
+        const auto* pLayer = dynamic_cast<const WzDbLayerTableRecord*>(pObject.get());
+        shown = pLayer && !pLayer->isOff() && !pLayer->isFrozen();
+    }
+    catch (const WzError&)
+    {
+        shown = false;  // a record that cannot be read: no box, the entity is drawn
+    }
+    if (t_drawnBoxMemo && key.second) t_drawnBoxMemo->emplace(key, shown);
+    return shown;
+}
+
 std::unique_ptr<WzGiTextStyle>* wzDbDrawnBoxTextStyle(const WzDbObjectId& styleId, const WzDbDatabase* pDb)
 {
     if (!t_drawnBoxTextStyles || !styleId.stub()) return nullptr;

@@ -20,6 +20,13 @@ struct WzGiDrawnBoxQuery;
 // query names what the reference passes on) no answer yet: false.
 bool wzDbDrawsOnCurveOnly(const WzDbEntity* pEntity, const WzGiDrawnBoxQuery& query);
 
+// True when the entity's layer (inside a block, for an entity on layer 0,
+// the layer the reference passes on) is neither off nor frozen: an entity on
+// a hidden layer draws nothing, and its box would be worked out for nothing.
+// A record that cannot be read: false. Remembered per layer while a memo
+// lives.
+bool wzDbLayerShown(const WzDbEntity* pEntity, const WzGiDrawnBoxQuery& query);
+
 // While one lives on a thread, the linetype answer above is worked out once
 // per linetype (and layer, for ByLayer) and then remembered, and so is the
 // drawing style of a text style (wzDbDrawnBoxTextStyle). A caller that asks

@@ -406,6 +406,8 @@ bool WzDbTextImpl::drawnTextBox(const WzDbText* pText, const WzString& text, con
     // may align itself again before drawing; fields may change the string.
     if (!query.pContext || isAnnotative(this) || (pText->isWriteEnabled() && isAligned()) || pText->hasFields())
         return false;
+    // A text on a hidden layer costs its drawing little, its box its fonts.
+    if (!wzDbLayerShown(pText, query)) return false;
     for (const double d : {m_height, m_widthFactor, m_oblique, m_rotation, m_elevation, m_thickness, m_position.x,
                            m_position.y})
         if (!std::isfinite(d)) return false;

@@ -24,6 +24,7 @@
 #include "database/registry/WzDbClassTree.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/text/WzDbAttribute.h"
@@ -82,6 +83,7 @@ struct TextBoxCase
     Font font = Font::kStandard;
     Kind kind = Kind::kText;
     bool annotative = false;
+    int hiddenLayer = 0;  // 1: on a layer that is off, 2: frozen
     bool answers = true;
 };
 
@@ -143,6 +145,8 @@ std::vector<TextBoxCase> textBoxCases()
         // None.
         {.name = "vertical style", .font = Font::kVertical, .answers = false},
         {.name = "annotative", .annotative = true, .answers = false},
+        {.name = "layer off", .hiddenLayer = 1, .answers = false},
+        {.name = "layer frozen", .hiddenLayer = 2, .answers = false},
         {.name = "nan position", .position = WzGePoint3d(kNan, 0, 0), .answers = false},
         {.name = "inf height", .height = kInf, .answers = false},
         {.name = "nan rotation", .rotation = kNan, .answers = false},
@@ -223,6 +227,17 @@ protected:
         }
         p->applyDatabaseDefaults(pDb);
         p->setTextStyle(addStyle(pDb, c.font));
+        if (c.hiddenLayer != 0)
+        {
+            const WzSmartPtr<WzDbLayerTableRecord> pLayer = WzDbLayerTableRecord::createObject();
+            static int layers = 0;
+            const std::string name = "Hidden" + std::to_string(++layers);
+            pLayer->setName(WzString(std::u16string(name.begin(), name.end()).c_str()));
+            pLayer->setIsOff(c.hiddenLayer == 1);
+            pLayer->setIsFrozen(c.hiddenLayer == 2);
+            const WzDbObjectPtr pTable = pDb->layerTableId().openOrThrow(WzDb::kForWrite);
+            p->setLayer(checkedCast<WzDbSymbolTable>(pTable.get())->add(pLayer.get()));
+        }
         p->setTextString(WzString(c.text));
         p->setNormal(c.normal.isZeroLength() || !std::isfinite(c.normal.x) ? kZ : c.normal);
         p->setHorizontalMode(c.horizontal);
