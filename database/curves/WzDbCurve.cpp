@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "database/curves/WzDbCurveFiling.h"
@@ -20,6 +21,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeSettings.h"
 #include "graphics/gi/WzGiLinetypeTraits.h"
+#include "graphics/gi/WzGiTextStyle.h"
 #include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbCurve, WzDbEntity, AcDbCurve)
@@ -179,6 +181,11 @@ namespace
 // thread, while a WzDbDrawnBoxMemo lives.
 thread_local int t_drawnBoxMemoUsers = 0;
 thread_local std::map<std::pair<const WzDbStub*, const WzDbStub*>, bool>* t_drawnBoxMemo = nullptr;
+// Whether each layer is the one named "0".
+thread_local std::map<const WzDbStub*, bool>* t_drawnBoxLayerZero = nullptr;
+// The drawing styles of text styles, by record and drawing.
+using DrawnBoxTextStyles = std::map<std::pair<const WzDbStub*, const WzDbDatabase*>, std::unique_ptr<WzGiTextStyle>>;
+thread_local DrawnBoxTextStyles* t_drawnBoxTextStyles = nullptr;
 // The memo's last answer, asked again before the map.
 struct DrawnBoxMemoLast
 {
@@ -227,7 +234,10 @@ bool linetypeOnCurveOnly(WzDbDatabase* pDb, WzDbObjectId linetypeId, const WzDbO
 
 WzDbDrawnBoxMemo::WzDbDrawnBoxMemo()
 {
-    if (t_drawnBoxMemoUsers++ == 0) t_drawnBoxMemo = new std::map<std::pair<const WzDbStub*, const WzDbStub*>, bool>();
+    if (t_drawnBoxMemoUsers++ != 0) return;
+    t_drawnBoxMemo = new std::map<std::pair<const WzDbStub*, const WzDbStub*>, bool>();
+    t_drawnBoxLayerZero = new std::map<const WzDbStub*, bool>();
+    t_drawnBoxTextStyles = new DrawnBoxTextStyles();
 }
 
 WzDbDrawnBoxMemo::~WzDbDrawnBoxMemo()
@@ -235,8 +245,13 @@ WzDbDrawnBoxMemo::~WzDbDrawnBoxMemo()
     if (--t_drawnBoxMemoUsers != 0) return;
     delete t_drawnBoxMemo;
     t_drawnBoxMemo = nullptr;
+    delete t_drawnBoxLayerZero;
+    t_drawnBoxLayerZero = nullptr;
     t_drawnBoxMemoLast = DrawnBoxMemoLast();
     wzDbForgetBlockDrawnBoxes();
+    // The styles hold their fonts: let go while the font services live.
+    delete t_drawnBoxTextStyles;
+    t_drawnBoxTextStyles = nullptr;
 }
 
 bool wzDbDrawnBoxMemoLives() noexcept { return t_drawnBoxMemoUsers > 0; }
@@ -261,14 +276,43 @@ bool layerNamedZero(const WzDbObjectId& layerId)
 
 bool wzDbIsLayerZero(const WzDbObjectId& layerId)
 {
-    // Remembered beside the linetypes' answers, under no linetype.
-    if (!t_drawnBoxMemo || !layerId.stub()) return layerNamedZero(layerId);
-    const std::pair<const WzDbStub*, const WzDbStub*> key(nullptr, layerId.stub());
-    const auto known = t_drawnBoxMemo->find(key);
-    if (known != t_drawnBoxMemo->end()) return known->second;
+    if (!t_drawnBoxLayerZero || !layerId.stub()) return layerNamedZero(layerId);
+    const auto known = t_drawnBoxLayerZero->find(layerId.stub());
+    if (known != t_drawnBoxLayerZero->end()) return known->second;
     const bool answer = layerNamedZero(layerId);
-    t_drawnBoxMemo->emplace(key, answer);
+    t_drawnBoxLayerZero->emplace(layerId.stub(), answer);
     return answer;
+}
+
+bool wzDbLayerShown(const WzDbEntity* pEntity, const WzGiDrawnBoxQuery& query)
+{
+    WzDbDatabase* pDb = pEntity ? pEntity->database() : nullptr;
+    if (!pDb) return false;
+    WzDbObjectId layerId = pEntity->layerId();
+    if (!query.inheritedLayerId.isNull() && wzDbIsLayerZero(layerId)) layerId = query.inheritedLayerId;
+    // Keyed apart from the linetype answers: a layer stub beside a null one.
+    const std::pair<const WzDbStub*, const WzDbStub*> key(nullptr, layerId.stub());
+    if (t_drawnBoxMemo && key.second)
+        if (const auto known = t_drawnBoxMemo->find(key); known != t_drawnBoxMemo->end()) return known->second;
+    bool shown = false;
+    try
+    {
+        const WzDbObjectPtr pObject = layerId.open(WzDb::kForRead);
+        const auto* pLayer = dynamic_cast<const WzDbLayerTableRecord*>(pObject.get());
+        shown = pLayer && !pLayer->isOff() && !pLayer->isFrozen();
+    }
+    catch (const WzError&)
+    {
+        shown = false;  // a record that cannot be read: no box, the entity is drawn
+    }
+    if (t_drawnBoxMemo && key.second) t_drawnBoxMemo->emplace(key, shown);
+    return shown;
+}
+
+std::unique_ptr<WzGiTextStyle>* wzDbDrawnBoxTextStyle(const WzDbObjectId& styleId, const WzDbDatabase* pDb)
+{
+    if (!t_drawnBoxTextStyles || !styleId.stub()) return nullptr;
+    return &(*t_drawnBoxTextStyles)[std::make_pair(styleId.stub(), pDb)];
 }
 
 bool wzDbDrawsOnCurveOnly(const WzDbEntity* pEntity, const WzGiDrawnBoxQuery& query)

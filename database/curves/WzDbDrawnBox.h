@@ -3,9 +3,13 @@
 // (WzGiDrawable::drawnBox): the linetype lays nothing beside the curve, and
 // the box is swept by the thickness and widened against rounding.
 
+#include <memory>
+
+class WzDbDatabase;
 class WzDbEntity;
 class WzDbObjectId;
 class WzGeExtents3d;
+class WzGiTextStyle;
 class WzGeVector3d;
 struct WzGiDrawnBoxQuery;
 
@@ -27,11 +31,19 @@ bool wzDbIsLayerZero(const WzDbObjectId& layerId);
 bool wzDbDrawnBoxMemoLives() noexcept;
 void wzDbForgetBlockDrawnBoxes() noexcept;
 
+// True when the entity's layer (inside a block, for an entity on layer 0,
+// the layer the reference passes on) is neither off nor frozen: an entity on
+// a hidden layer draws nothing, and its box would be worked out for nothing.
+// A record that cannot be read: false. Remembered per layer while a memo
+// lives.
+bool wzDbLayerShown(const WzDbEntity* pEntity, const WzGiDrawnBoxQuery& query);
+
 // While one lives on a thread, the linetype answer above is worked out once
-// per linetype (and layer, for ByLayer) and then remembered. A caller that
-// asks many times while the drawing does not change (a conversion drawing
-// one image) holds one across its questions; nothing may change a linetype
-// or a layer while one lives.
+// per linetype (and layer, for ByLayer) and then remembered, and so is the
+// drawing style of a text style (wzDbDrawnBoxTextStyle). A caller that asks
+// many times while the drawing does not change (a conversion drawing one
+// image) holds one across its questions; nothing may change a linetype, a
+// layer or a text style while one lives.
 class WzDbDrawnBoxMemo
 {
 public:
@@ -55,3 +67,8 @@ bool wzDbFinishDrawnBox(WzGeExtents3d& box, const WzGeVector3d& normal, double t
 // lying along it, its other components not both exact zeros (the reach
 // measured there is sensitive to its last bits), else 0.
 WzGeVector3d wzDbNearAxisRadius(const WzGeVector3d& unitNormal, double radius);
+
+// While a memo lives on the thread: where the drawing style that texts of the
+// style record take in the drawing's database is kept (empty until the caller
+// keeps it there); null while none lives.
+std::unique_ptr<WzGiTextStyle>* wzDbDrawnBoxTextStyle(const WzDbObjectId& styleId, const WzDbDatabase* pDb);

@@ -336,8 +336,10 @@ void WzDbTextImpl::setTextString(WzDbObject* pObject, const WzString& text)
 
 bool WzDbTextImpl::isAnnotative(const WzDbEntityImpl* pRecord)
 {
+    // Every text drawn asks: the name is made once.
+    static const WzString kScales(kWzAnnotationScalesCollection);
     const WzDbContextDataSet* pSet = pRecord->contextDataSet();
-    const WzDbContextDataList* pList = pSet ? pSet->findCollection(WzString(kWzAnnotationScalesCollection)) : nullptr;
+    const WzDbContextDataList* pList = pSet ? pSet->findCollection(kScales) : nullptr;
     return pList && !pList->isEmpty() && pRecord->hasAnnotativeXDataFlag();
 }
 

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "database/annotation/WzDbAnnotativeObjectPE.h"
 #include "database/annotation/WzDbContextDataSet.h"
 #include "database/annotation/WzDbObjectContextPE.h"
 #include "database/annotation/WzDbScale.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/curves/WzDbDrawnBox.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/mtext/WzDbMText.h"
@@ -186,10 +188,15 @@ void WzDbTextImpl::switchToCharsetOfText(WzGiTextStyle& style, const WzString& t
     }
 }
 
-void WzDbTextImpl::drawingStyle(WzGiTextStyle& style, const WzString& text, WzDbDatabase* pDb)
+void WzDbTextImpl::recordStyle(WzGiTextStyle& style, WzDbDatabase* pDb)
 {
     fillGiTextStyleFromId(resolvedStyleId(), style);
     if ((style.flags() & WzGiTextStyle::kShapeFile) && pDb) fillGiTextStyleFromId(pDb->firstTextStyleId(), style);
+}
+
+void WzDbTextImpl::drawingStyle(WzGiTextStyle& style, const WzString& text, WzDbDatabase* pDb)
+{
+    recordStyle(style, pDb);
     if (!text.isEmpty()) switchToCharsetOfText(style, text, pDb);
 }
 
@@ -399,15 +406,26 @@ bool WzDbTextImpl::drawnTextBox(const WzDbText* pText, const WzString& text, con
     // may align itself again before drawing; fields may change the string.
     if (!query.pContext || isAnnotative(this) || (pText->isWriteEnabled() && isAligned()) || pText->hasFields())
         return false;
+    // A text on a hidden layer costs its drawing little, its box its fonts.
+    if (!wzDbLayerShown(pText, query)) return false;
     for (const double d : {m_height, m_widthFactor, m_oblique, m_rotation, m_elevation, m_thickness, m_position.x,
                            m_position.y})
         if (!std::isfinite(d)) return false;
     if (!textBoxFinite(m_normal)) return false;
     WzDbDatabase* pDb = query.pContext->database();
     if (!pDb) pDb = m_pDatabase;
-    // What drawText and the vectorizer hand the measurer, from the same steps.
-    WzGiTextStyle style;
-    drawingStyle(style, text, pDb);
+    // What drawText and the vectorizer hand the measurer, from the same
+    // steps; the record's part once per conversion where one is kept.
+    std::unique_ptr<WzGiTextStyle>* pKept = wzDbDrawnBoxTextStyle(resolvedStyleId(), pDb);
+    std::unique_ptr<WzGiTextStyle> pMade;
+    if (!pKept || !*pKept)
+    {
+        pMade = std::make_unique<WzGiTextStyle>();
+        recordStyle(*pMade, pDb);
+    }
+    WzGiTextStyle style(pMade ? *pMade : **pKept);
+    if (pMade && pKept) *pKept = std::move(pMade);
+    if (!text.isEmpty()) switchToCharsetOfText(style, text, pDb);
     // Vertical text is placed glyph by glyph by rules of its own.
     if (style.isVertical()) return false;
     sizeStyle(style, std::fabs(m_height), pDb);

@@ -86,6 +86,9 @@ public:
     // string needs; then sized (none: the database's TEXTSIZE), widened,
     // slanted and mirrored as the record says.
     void drawingStyle(WzGiTextStyle& style, const WzString& text, WzDbDatabase* pDb);
+    // Its first part, the same for every string: the record's style (or the
+    // first style's for a shape file).
+    void recordStyle(WzGiTextStyle& style, WzDbDatabase* pDb);
     void sizeStyle(WzGiTextStyle& style, double size, WzDbDatabase* pDb) const;
     // Where drawText places a string at the rotation and the point of the
     // text's plane: world position and baseline direction.

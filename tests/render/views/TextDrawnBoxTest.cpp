@@ -19,10 +19,12 @@
 #include "database/annotation/WzDbContextDataSet.h"
 #include "database/annotation/WzDbTextObjectContextData.h"
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/curves/WzDbDrawnBox.h"
 #include "database/curves/WzDbLine.h"
 #include "database/registry/WzDbClassTree.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/text/WzDbAttribute.h"
@@ -81,6 +83,7 @@ struct TextBoxCase
     Font font = Font::kStandard;
     Kind kind = Kind::kText;
     bool annotative = false;
+    int hiddenLayer = 0;  // 1: on a layer that is off, 2: frozen
     bool answers = true;
 };
 
@@ -142,6 +145,8 @@ std::vector<TextBoxCase> textBoxCases()
         // None.
         {.name = "vertical style", .font = Font::kVertical, .answers = false},
         {.name = "annotative", .annotative = true, .answers = false},
+        {.name = "layer off", .hiddenLayer = 1, .answers = false},
+        {.name = "layer frozen", .hiddenLayer = 2, .answers = false},
         {.name = "nan position", .position = WzGePoint3d(kNan, 0, 0), .answers = false},
         {.name = "inf height", .height = kInf, .answers = false},
         {.name = "nan rotation", .rotation = kNan, .answers = false},
@@ -222,6 +227,17 @@ protected:
         }
         p->applyDatabaseDefaults(pDb);
         p->setTextStyle(addStyle(pDb, c.font));
+        if (c.hiddenLayer != 0)
+        {
+            const WzSmartPtr<WzDbLayerTableRecord> pLayer = WzDbLayerTableRecord::createObject();
+            static int layers = 0;
+            const std::string name = "Hidden" + std::to_string(++layers);
+            pLayer->setName(WzString(std::u16string(name.begin(), name.end()).c_str()));
+            pLayer->setIsOff(c.hiddenLayer == 1);
+            pLayer->setIsFrozen(c.hiddenLayer == 2);
+            const WzDbObjectPtr pTable = pDb->layerTableId().openOrThrow(WzDb::kForWrite);
+            p->setLayer(checkedCast<WzDbSymbolTable>(pTable.get())->add(pLayer.get()));
+        }
         p->setTextString(WzString(c.text));
         p->setNormal(c.normal.isZeroLength() || !std::isfinite(c.normal.x) ? kZ : c.normal);
         p->setHorizontalMode(c.horizontal);
@@ -430,6 +446,8 @@ TEST_F(TextDrawnBoxTest, LeavingOutTextsMeasuresTheSameExtents)
         std::uint64_t skipped[2] = {0, 0};
         for (int skipping = 0; skipping < 2; ++skipping)
         {
+            // As a conversion measures: the styles worked out once.
+            const WzDbDrawnBoxMemo memo;
             WzGsBaseVectorizer::setSkipsContainedEntities(skipping == 1);
             const std::uint64_t before = WzGsBaseVectorizer::containedEntitiesSkipped();
             ASSERT_TRUE(measure(db.get(), context.get(), runs[skipping], f.from));
