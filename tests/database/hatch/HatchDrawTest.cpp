@@ -817,6 +817,9 @@ std::vector<HatchBoxCase> hatchBoxCases()
         {"tilted plane, elevation", BoxLoop::kLines, boxQuad(3, -7, 6, 5), u"SOLID", false, tilted, 12.5},
         {"upside down, negative elevation", BoxLoop::kLines, boxQuad(3, -7, 6, 5), u"SOLID", false, down, -4.0},
         {"a hair off z, lifted a hair", BoxLoop::kLines, boxQuad(3, -7, 6, 5), u"SOLID", false, nearZ, 1e-11},
+        // Long, so that it differs from z, while its unit vector's matrix
+        // is the identity within tolerance: drawn in the plane's coordinates.
+        {"a hair off z, long", BoxLoop::kLines, boxQuad(3, 2, 6, 5), u"SOLID", false, {1.6e-10, 1.2e-10, 2.0}},
         {"with an island", BoxLoop::kLines, boxQuad(0, 0, 10, 10), u"SOLID", false, tilted, 2.0, true},
         {"huge", BoxLoop::kLines, boxQuad(-3e12, 1e12, 5e12, 2e12), u"SOLID", false, tilted, 1e12},
         {"tiny", BoxLoop::kLines, boxQuad(1e-12, -3e-12, 4e-12, 6e-12), u"SOLID", false, tilted, 1e-12},
