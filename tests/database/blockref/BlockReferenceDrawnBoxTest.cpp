@@ -332,4 +332,25 @@ TEST_F(BlockReferenceDrawnBoxTest, AMemoKeepsEachBlocksBox)
     }
     EXPECT_FALSE(p->drawnBox(again));
 }
+// While a memo lives, what is remembered of a layer (whether it is shown,
+// whether it is layer 0) is kept apart: one answer is never read as the other.
+TEST_F(BlockReferenceDrawnBoxTest, AMemoKeepsALayersAnswersApart)
+{
+    const WzDbObjectId layerZero = m_pDb->layerZeroId();
+    const WzDbLinePtr pOnA = WzDbLine::createObject();
+    ASSERT_EQ(pOnA->setLayer(m_layerA), eOk);
+    const WzDbLinePtr pOnZero = WzDbLine::createObject();
+    ASSERT_EQ(pOnZero->setLayer(layerZero), eOk);
+    WzGiDrawnBoxQuery inside;
+    inside.inheritedLayerId = m_layerA;
+    const WzDbDrawnBoxMemo memo;
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_TRUE(wzDbLayerShown(pOnA.get(), inside)) << round;
+        EXPECT_FALSE(wzDbIsLayerZero(m_layerA)) << round;
+        EXPECT_TRUE(wzDbIsLayerZero(layerZero)) << round;
+        EXPECT_TRUE(wzDbLayerShown(pOnZero.get(), WzGiDrawnBoxQuery())) << round;
+    }
+}
+
 } // namespace blockref_test
