@@ -1,7 +1,8 @@
 // The box a block reference answers for its drawing holds what the
 // reference drawn alone measures, whatever its placement: rotated, mirrored,
 // stretched, tilted, far out, tiny, nested; a placement that is no usable
-// transform, attributes, a block that inserts itself, an array insert, or
+// transform, attributes, a clip (its own or a nested reference's), a block
+// from another drawing, a block that inserts itself, an array insert, or
 // content that answers none (a text, ByBlock, a linetype laying texts on
 // the layer that layer-0 content takes) give none.
 
@@ -9,8 +10,12 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include "database/blockref/WzDbSpatialFilter.h"
 #include "database/curves/WzDbDrawnBox.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/registry/WzDbClassTable.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiFastExtCalc.h"
@@ -74,6 +79,30 @@ bool refBoxHolds(const WzGeExtents3d& outer, const WzGeExtents3d& inner)
 class BlockReferenceDrawnBoxTest : public BlockRefTest
 {
 protected:
+    // Clipped references need the filters' classes.
+    static constexpr WzDbClass::Id kFilterClasses[] = {WzDbClass::AcDbFilter, WzDbClass::AcDbSpatialFilter};
+    static void SetUpTestSuite()
+    {
+        BlockRefTest::SetUpTestSuite();
+        for (const WzDbClass::Id id : kFilterClasses)
+            if (!wzDbClassDesc(id))
+            {
+                wzDbRegisterClass(id);
+                registered().push_back(id);
+            }
+    }
+    static void TearDownTestSuite()
+    {
+        for (auto it = registered().rbegin(); it != registered().rend(); ++it) wzDbUnregisterClass(*it);
+        registered().clear();
+        BlockRefTest::TearDownTestSuite();
+    }
+    static std::vector<WzDbClass::Id>& registered()
+    {
+        static std::vector<WzDbClass::Id> ids;
+        return ids;
+    }
+
     void SetUp() override
     {
         BlockRefTest::SetUp();
@@ -301,6 +330,44 @@ TEST_F(BlockReferenceDrawnBoxTest, WhatTheReferencePassesOnOrDrawsApartDecides)
         add(heavy, pMore.get());
         EXPECT_EQ(placed(heavy, plain)->drawnBox(box), references == 62);
     }
+
+    // A clip may cut the whole block away before anything in it is charged,
+    // so copies of one block charge differently: a clipped reference, and
+    // one whose block nests a clipped reference, answer none. So does a
+    // reference to a block drawn from another drawing.
+    const auto clip = [](WzDbBlockReference* pClipped) {
+        const WzDbSpatialFilterPtr pFilter = WzDbSpatialFilter::createObject();
+        WzArray<WzGePoint2d> corners;
+        corners.append(WzGePoint2d(-1.0, -1.0));
+        corners.append(WzGePoint2d(1.0, 1.0));
+        pFilter->setDefinition(corners, WzGeMatrix3d(), 1e300, 1e300, true);
+        pClipped->ensureExtensionDictionary();
+        const WzDbObjectPtr pExtension = pClipped->extensionDictionary().openOrThrow(WzDb::kForWrite);
+        const WzDbDictionaryPtr pFilters = WzDbDictionary::createObject();
+        checkedCast<WzDbDictionary>(pExtension.get())->setAt(WzString(u"ACAD_FILTER"), pFilters.get());
+        pFilters->setAt(WzString(u"SPATIAL"), pFilter.get());
+    };
+    WzDbBlockReferencePtr pClipped = placed(curves, plain);
+    EXPECT_TRUE(pClipped->drawnBox(box));
+    clip(pClipped.get());
+    EXPECT_FALSE(pClipped->drawnBox(box));
+    const WzDbObjectId nestsClipped = newBlock();
+    {
+        const WzDbBlockReferencePtr pInner = WzDbBlockReference::createObject();
+        pInner->setBlockTableRecord(curves);
+        add(nestsClipped, pInner.get());
+        EXPECT_TRUE(placed(nestsClipped, plain)->drawnBox(box));
+        clip(pInner.get());
+    }
+    EXPECT_FALSE(placed(nestsClipped, plain)->drawnBox(box));
+    const WzDbObjectId external = curvesBlock(WzGePoint3d::kOrigin);
+    EXPECT_TRUE(placed(external, plain)->drawnBox(box));
+    {
+        const WzDbObjectPtr pObject = external.openOrThrow(WzDb::kForWrite);
+        static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pObject.get()))->m_flags |=
+            WzDbBlockTableRecordImpl::kExternalReference;
+    }
+    EXPECT_FALSE(placed(external, plain)->drawnBox(box));
 
     // An array insert of the curves' block draws copies: none.
     const WzSmartPtr<WzDbMInsertBlock> pArray = resident(WzDbMInsertBlock::createObject());
