@@ -39,6 +39,36 @@ bool measureSkipSameBits(const WzGePoint3d& a, const WzGePoint3d& b)
     return std::memcmp(x, y, sizeof x) == 0;
 }
 
+// A converter writing images of the format and size given.
+IConverterPtr measureSkipConverter(int format, int width, int height)
+{
+    IConverterPtr c = createConverter();
+    EXPECT_EQ(c->put_ImageFormat(format), ConvResult::kOk);
+    EXPECT_EQ(c->put_Width(width), ConvResult::kOk);
+    EXPECT_EQ(c->put_Height(height), ConvResult::kOk);
+    return c;
+}
+
+// One conversion of the drawing (of the view named, or of its current
+// layout) with leaving out on or off: what was measured, and how many of
+// the drawing's own entities were left out.
+MeasureSkipRun measureSkipConvert(IConverter& c, const ScratchFolder& scratch, const std::string& drawing,
+                                  bool skipping, int& n, const char16_t* view = u"")
+{
+    CConverter& converter = static_cast<CConverter&>(c);
+    WzGsBaseVectorizer::setSkipsContainedEntities(skipping);
+    const std::uint64_t before = WzGsBaseVectorizer::containedEntitiesSkipped();
+    MeasureSkipRun r;
+    EXPECT_EQ(c.put_InputFile(u16(drawing)), ConvResult::kOk) << u8(prompt(c));
+    const ConvView named = std::u16string(view);
+    EXPECT_EQ(c.Convert(u16(scratch.file("measure" + std::to_string(n++))), *view ? &named : nullptr),
+              ConvResult::kOk)
+        << u8(prompt(c));
+    r.any = converter.context().lastMeasuredExtents(r.lo, r.hi);
+    r.skipped = WzGsBaseVectorizer::containedEntitiesSkipped() - before;
+    return r;
+}
+
 TEST(ConverterMeasureSkipTest, LeavingOutContainedEntitiesMeasuresTheSameExtents)
 {
     struct Case
@@ -67,29 +97,15 @@ TEST(ConverterMeasureSkipTest, LeavingOutContainedEntitiesMeasuresTheSameExtents
     };
     const MeasureSkipSwitch restore;
     ScratchFolder scratch;
-    IConverterPtr c = createConverter();
+    IConverterPtr c = measureSkipConverter(0, 320, 240);
     CConverter& converter = static_cast<CConverter&>(*c);
-    ASSERT_EQ(c->put_ImageFormat(0), ConvResult::kOk);
-    ASSERT_EQ(c->put_Width(320), ConvResult::kOk);
-    ASSERT_EQ(c->put_Height(240), ConvResult::kOk);
     int n = 0;
     for (const Case& k : cases)
     {
         SCOPED_TRACE(std::string(k.drawing) + " " + u8(k.view));
         MeasureSkipRun runs[2];
         for (int skipping = 0; skipping < 2; ++skipping)
-        {
-            WzGsBaseVectorizer::setSkipsContainedEntities(skipping == 1);
-            const std::uint64_t before = WzGsBaseVectorizer::containedEntitiesSkipped();
-            ASSERT_EQ(c->put_InputFile(u16(testdata(k.drawing))), ConvResult::kOk) << u8(prompt(*c));
-            const ConvView view = std::u16string(k.view);
-            const std::string out = scratch.file("measure" + std::to_string(n++));
-            ASSERT_EQ(c->Convert(u16(out), std::u16string(k.view).empty() ? nullptr : &view), ConvResult::kOk)
-                << u8(prompt(*c));
-            MeasureSkipRun& r = runs[skipping];
-            r.any = converter.context().lastMeasuredExtents(r.lo, r.hi);
-            r.skipped = WzGsBaseVectorizer::containedEntitiesSkipped() - before;
-        }
+            runs[skipping] = measureSkipConvert(*c, scratch, testdata(k.drawing), skipping == 1, n, k.view);
         EXPECT_EQ(runs[0].skipped, 0u);
         if (k.skips)
         {
@@ -183,11 +199,7 @@ TEST(ConverterMeasureSkipTest, EntitiesAtTheEdgeOfTheirBoxMeasureTheSameExtents)
     };
     const MeasureSkipSwitch restore;
     ScratchFolder scratch;
-    IConverterPtr c = createConverter();
-    CConverter& converter = static_cast<CConverter&>(*c);
-    ASSERT_EQ(c->put_ImageFormat(0), ConvResult::kOk);
-    ASSERT_EQ(c->put_Width(64), ConvResult::kOk);
-    ASSERT_EQ(c->put_Height(48), ConvResult::kOk);
+    IConverterPtr c = measureSkipConverter(0, 64, 48);
     int n = 0;
     for (const Case& k : cases)
     {
@@ -196,14 +208,7 @@ TEST(ConverterMeasureSkipTest, EntitiesAtTheEdgeOfTheirBoxMeasureTheSameExtents)
         std::ofstream(drawing, std::ios::binary) << measureSkipDxf(k.entities);
         MeasureSkipRun runs[2];
         for (int skipping = 0; skipping < 2; ++skipping)
-        {
-            WzGsBaseVectorizer::setSkipsContainedEntities(skipping == 1);
-            ASSERT_EQ(c->put_InputFile(u16(drawing)), ConvResult::kOk) << u8(prompt(*c));
-            ASSERT_EQ(c->Convert(u16(scratch.file("edge" + std::to_string(n++))), nullptr), ConvResult::kOk)
-                << u8(prompt(*c));
-            MeasureSkipRun& r = runs[skipping];
-            r.any = converter.context().lastMeasuredExtents(r.lo, r.hi);
-        }
+            runs[skipping] = measureSkipConvert(*c, scratch, drawing, skipping == 1, n);
         EXPECT_TRUE(runs[0].any);
         EXPECT_EQ(runs[0].any, runs[1].any);
         EXPECT_TRUE(measureSkipSameBits(runs[0].lo, runs[1].lo));
@@ -316,14 +321,9 @@ MskRun mskConvert(IConverter& c, const ScratchFolder& scratch, const std::string
 {
     CConverter& converter = static_cast<CConverter&>(c);
     converter.context().setDrawBudget(budget);
-    WzGsBaseVectorizer::setSkipsContainedEntities(skipping);
-    const std::uint64_t before = WzGsBaseVectorizer::containedEntitiesSkipped();
     const std::uint64_t referencesBefore = WzGsBaseVectorizer::containedChargedSkipped();
     MskRun r;
-    EXPECT_EQ(c.put_InputFile(u16(drawing)), ConvResult::kOk) << u8(prompt(c));
-    EXPECT_EQ(c.Convert(u16(scratch.file("refs" + std::to_string(n++))), nullptr), ConvResult::kOk) << u8(prompt(c));
-    r.run.any = converter.context().lastMeasuredExtents(r.run.lo, r.run.hi);
-    r.run.skipped = WzGsBaseVectorizer::containedEntitiesSkipped() - before;
+    r.run = measureSkipConvert(c, scratch, drawing, skipping, n);
     r.references = WzGsBaseVectorizer::containedChargedSkipped() - referencesBefore;
     converter.context().setDrawBudget(CIMGRender::kDefaultDrawBudget);
     return r;
@@ -401,10 +401,7 @@ TEST(ConverterMeasureSkipTest, BlockReferencesMeasureTheSameExtents)
     };
     const MeasureSkipSwitch restore;
     ScratchFolder scratch;
-    IConverterPtr c = createConverter();
-    ASSERT_EQ(c->put_ImageFormat(0), ConvResult::kOk);
-    ASSERT_EQ(c->put_Width(64), ConvResult::kOk);
-    ASSERT_EQ(c->put_Height(48), ConvResult::kOk);
+    IConverterPtr c = measureSkipConverter(0, 64, 48);
     int n = 0;
     for (const Case& k : cases)
     {
@@ -417,7 +414,10 @@ TEST(ConverterMeasureSkipTest, BlockReferencesMeasureTheSameExtents)
         EXPECT_EQ(off.run.any, on.run.any);
         EXPECT_TRUE(measureSkipSameBits(off.run.lo, on.run.lo));
         EXPECT_TRUE(measureSkipSameBits(off.run.hi, on.run.hi));
-        if (k.skips != kBitsOnly) EXPECT_EQ(on.references > 0, k.skips == kLeftOut) << on.references;
+        if (k.skips != kBitsOnly)
+        {
+            EXPECT_EQ(on.references > 0, k.skips == kLeftOut) << on.references;
+        }
     }
 }
 
@@ -433,10 +433,7 @@ TEST(ConverterMeasureSkipTest, ReferencesLeftOutChargeTheBudgetTheyWouldHaveSpen
                              mskGroup(40, "0.25") + mskGroup(1, "Abc");
     const MeasureSkipSwitch restore;
     ScratchFolder scratch;
-    IConverterPtr c = createConverter();
-    ASSERT_EQ(c->put_ImageFormat(0), ConvResult::kOk);
-    ASSERT_EQ(c->put_Width(64), ConvResult::kOk);
-    ASSERT_EQ(c->put_Height(48), ConvResult::kOk);
+    IConverterPtr c = measureSkipConverter(0, 64, 48);
     int n = 0;
     for (const bool withText : {false, true})
     {
@@ -485,10 +482,7 @@ TEST(ConverterMeasureSkipTest, SharedDrawingsLeaveReferencesOut)
     const char* drawings[] = {"drawings/2018/Dynblocks.dwg"};
     const MeasureSkipSwitch restore;
     ScratchFolder scratch;
-    IConverterPtr c = createConverter();
-    ASSERT_EQ(c->put_ImageFormat(0), ConvResult::kOk);
-    ASSERT_EQ(c->put_Width(64), ConvResult::kOk);
-    ASSERT_EQ(c->put_Height(48), ConvResult::kOk);
+    IConverterPtr c = measureSkipConverter(0, 64, 48);
     int n = 0;
     for (const char* name : drawings)
     {
@@ -553,11 +547,7 @@ TEST(ConverterMeasureSkipTest, TextsInsideTheExtentsAreLeftOut)
     };
     const MeasureSkipSwitch restore;
     ScratchFolder scratch;
-    IConverterPtr c = createConverter();
-    CConverter& converter = static_cast<CConverter&>(*c);
-    ASSERT_EQ(c->put_ImageFormat(0), ConvResult::kOk);
-    ASSERT_EQ(c->put_Width(64), ConvResult::kOk);
-    ASSERT_EQ(c->put_Height(48), ConvResult::kOk);
+    IConverterPtr c = measureSkipConverter(0, 64, 48);
     int n = 0;
     for (const Case& k : cases)
     {
@@ -566,16 +556,7 @@ TEST(ConverterMeasureSkipTest, TextsInsideTheExtentsAreLeftOut)
         std::ofstream(drawing, std::ios::binary) << measureSkipDxf(k.texts);
         MeasureSkipRun runs[2];
         for (int skipping = 0; skipping < 2; ++skipping)
-        {
-            WzGsBaseVectorizer::setSkipsContainedEntities(skipping == 1);
-            const std::uint64_t before = WzGsBaseVectorizer::containedEntitiesSkipped();
-            ASSERT_EQ(c->put_InputFile(u16(drawing)), ConvResult::kOk) << u8(prompt(*c));
-            ASSERT_EQ(c->Convert(u16(scratch.file("texts" + std::to_string(n++))), nullptr), ConvResult::kOk)
-                << u8(prompt(*c));
-            MeasureSkipRun& r = runs[skipping];
-            r.any = converter.context().lastMeasuredExtents(r.lo, r.hi);
-            r.skipped = WzGsBaseVectorizer::containedEntitiesSkipped() - before;
-        }
+            runs[skipping] = measureSkipConvert(*c, scratch, drawing, skipping == 1, n);
         EXPECT_TRUE(runs[0].any);
         EXPECT_EQ(runs[0].skipped, 0u);
         if (k.inside > 0)
@@ -664,10 +645,7 @@ TEST(ConverterMeasureSkipTest, LeavingOutHatchesSplinesAndPointsDrawsTheSameImag
     };
     const MeasureSkipSwitch restore;
     ScratchFolder scratch;
-    IConverterPtr c = createConverter();
-    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
-    ASSERT_EQ(c->put_Width(200), ConvResult::kOk);
-    ASSERT_EQ(c->put_Height(150), ConvResult::kOk);
+    IConverterPtr c = measureSkipConverter(3, 200, 150);
     int n = 0;
     for (const Case& k : cases)
     {
@@ -692,6 +670,9 @@ TEST(ConverterMeasureSkipTest, LeavingOutHatchesSplinesAndPointsDrawsTheSameImag
         }
         ASSERT_FALSE(images[0].empty());
         EXPECT_TRUE(images[0] == images[1]);
-        if (k.skips) EXPECT_GT(skipped, 0u);
+        if (k.skips)
+        {
+            EXPECT_GT(skipped, 0u);
+        }
     }
 }
