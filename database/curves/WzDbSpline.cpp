@@ -601,7 +601,7 @@ bool WzDbSpline::subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery& query)
     if (!range.isBounded() || !(range.lowerBound() >= knots[degree]) || !(range.upperBound() <= knots[n])) return false;
     if (rational)
     {
-        if (weights.length() != n) return false;
+        if (int(weights.length()) != n) return false;
         // Weights far from 1 lose the weighted points' digits (below 1e-100
         // they may be subnormal): such a curve is measured as drawn.
         for (const double w : weights)

@@ -4,6 +4,7 @@
 // that draws everything, in model space and in paper layouts with viewports.
 // Through the graphics cache nothing is left out.
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -69,6 +70,16 @@ MeasureSkipRun measureSkipConvert(IConverter& c, const ScratchFolder& scratch, c
     return r;
 }
 
+// The same conversion with leaving out off, then on.
+std::array<MeasureSkipRun, 2> measureSkipBothWays(IConverter& c, const ScratchFolder& scratch,
+                                                  const std::string& drawing, int& n, const char16_t* view = u"")
+{
+    std::array<MeasureSkipRun, 2> runs;
+    for (int skipping = 0; skipping < 2; ++skipping)
+        runs[skipping] = measureSkipConvert(c, scratch, drawing, skipping == 1, n, view);
+    return runs;
+}
+
 TEST(ConverterMeasureSkipTest, LeavingOutContainedEntitiesMeasuresTheSameExtents)
 {
     struct Case
@@ -103,9 +114,7 @@ TEST(ConverterMeasureSkipTest, LeavingOutContainedEntitiesMeasuresTheSameExtents
     for (const Case& k : cases)
     {
         SCOPED_TRACE(std::string(k.drawing) + " " + u8(k.view));
-        MeasureSkipRun runs[2];
-        for (int skipping = 0; skipping < 2; ++skipping)
-            runs[skipping] = measureSkipConvert(*c, scratch, testdata(k.drawing), skipping == 1, n, k.view);
+        const std::array<MeasureSkipRun, 2> runs = measureSkipBothWays(*c, scratch, testdata(k.drawing), n, k.view);
         EXPECT_EQ(runs[0].skipped, 0u);
         if (k.skips)
         {
@@ -206,9 +215,7 @@ TEST(ConverterMeasureSkipTest, EntitiesAtTheEdgeOfTheirBoxMeasureTheSameExtents)
         SCOPED_TRACE(k.name);
         const std::string drawing = scratch.file("edge" + std::to_string(n++) + ".dxf");
         std::ofstream(drawing, std::ios::binary) << measureSkipDxf(k.entities);
-        MeasureSkipRun runs[2];
-        for (int skipping = 0; skipping < 2; ++skipping)
-            runs[skipping] = measureSkipConvert(*c, scratch, drawing, skipping == 1, n);
+        const std::array<MeasureSkipRun, 2> runs = measureSkipBothWays(*c, scratch, drawing, n);
         EXPECT_TRUE(runs[0].any);
         EXPECT_EQ(runs[0].any, runs[1].any);
         EXPECT_TRUE(measureSkipSameBits(runs[0].lo, runs[1].lo));
@@ -554,9 +561,7 @@ TEST(ConverterMeasureSkipTest, TextsInsideTheExtentsAreLeftOut)
         SCOPED_TRACE(k.name);
         const std::string drawing = scratch.file("texts" + std::to_string(n++) + ".dxf");
         std::ofstream(drawing, std::ios::binary) << measureSkipDxf(k.texts);
-        MeasureSkipRun runs[2];
-        for (int skipping = 0; skipping < 2; ++skipping)
-            runs[skipping] = measureSkipConvert(*c, scratch, drawing, skipping == 1, n);
+        const std::array<MeasureSkipRun, 2> runs = measureSkipBothWays(*c, scratch, drawing, n);
         EXPECT_TRUE(runs[0].any);
         EXPECT_EQ(runs[0].skipped, 0u);
         if (k.inside > 0)
