@@ -12,6 +12,7 @@
 #include "platform/imagefile/WzImageDecode.h"
 
 using wz::platform::decodeBmp;
+using wz::platform::imageLineBytes;
 using wz::platform::WzDecodedImage;
 using wz::platform::WzImageCaps;
 
