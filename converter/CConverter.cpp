@@ -745,6 +745,7 @@ ConvResult CConverter::Convert(const std::u16string& outputFileName, const ConvV
                 WzString(u"AUDIT"),
                 toWzString(decimal(repaired) + u" error(s) of the drawing were repaired by the audit"));
         if (!selectLayout(pDb.get(), viewName)) return ConvResult::kException;
+        if (!m_gdiplus) m_gdiplus.emplace();
         std::u16string drawError;
         const int status = m_context.renderAndSave(pDb.get(), outputFileName, drawError);
         switch (status)

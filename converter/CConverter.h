@@ -7,6 +7,7 @@
 // database it draws, so it is released then and later calls read anew.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,7 +102,9 @@ private:
     std::u16string checkOutputName(const std::u16string& outputFileName) const;
 
     CQuarvelAppReference m_app;
-    wz::gdiplus::Session m_gdiplus;
+    // GDI+ runs from the first conversion to the converter's end (and so
+    // outlives the render context): loading views or a drawing needs none.
+    std::optional<wz::gdiplus::Session> m_gdiplus;
     CIMGRender m_context;
     std::vector<std::u16string> m_viewNames;
     std::vector<std::pair<double, double>> m_viewSizes;

@@ -1,7 +1,8 @@
 #pragma once
 // The flat GDI+ functions the engine draws with, declared here for the
 // system's libgdiplus (text is UTF-16, WCHAR = char16_t). Only what the raster
-// output uses is declared; callers add what they need next to it.
+// output uses is declared (WzGdiPlusFunctions.def lists the functions); the
+// library is opened on the first call.
 
 #include <cstdint>
 
@@ -141,66 +142,8 @@ constexpr int WzGdipPixelOffsetModeHalf = 4;
 constexpr std::uint32_t WzGdipImageLockModeRead = 1;
 constexpr std::uint32_t WzGdipImageLockModeWrite = 2;
 
-GpStatus GdiplusStartup(std::uintptr_t* token, const GdiplusStartupInput* input, GdiplusStartupOutput* output);
-void GdiplusShutdown(std::uintptr_t token);
-
-GpStatus GdipCreateBitmapFromScan0(int width, int height, int stride, PixelFormat format, std::uint8_t* scan0,
-                                   GpBitmap** bitmap);
-GpStatus GdipDisposeImage(GpImage* image);
-GpStatus GdipLoadImageFromFile(const WCHAR* filename, GpImage** image);
-GpStatus GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const WzGdipGuid* encoderClsid,
-                             const EncoderParameters* encoderParams);
-// Rotate-and-flip types 0..7 (none, 90, 180, 270, then the same flipped horizontally).
-GpStatus GdipImageRotateFlip(GpImage* image, int rotateFlipType);
-GpStatus GdipGetImageEncodersSize(std::uint32_t* numEncoders, std::uint32_t* size);
-GpStatus GdipGetImageEncoders(std::uint32_t numEncoders, std::uint32_t size, ImageCodecInfo* encoders);
-GpStatus GdipGetImageWidth(GpImage* image, std::uint32_t* width);
-GpStatus GdipGetImageHeight(GpImage* image, std::uint32_t* height);
-GpStatus GdipBitmapGetPixel(GpBitmap* bitmap, int x, int y, ARGB* color);
-GpStatus GdipBitmapSetPixel(GpBitmap* bitmap, int x, int y, ARGB color);
-GpStatus GdipBitmapLockBits(GpBitmap* bitmap, const GpRect* rect, std::uint32_t flags, PixelFormat format,
-                            BitmapData* lockedData);
-GpStatus GdipBitmapUnlockBits(GpBitmap* bitmap, BitmapData* lockedData);
-
-GpStatus GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphics);
-GpStatus GdipDeleteGraphics(GpGraphics* graphics);
-GpStatus GdipGraphicsClear(GpGraphics* graphics, ARGB color);
-GpStatus GdipSetSmoothingMode(GpGraphics* graphics, int mode);
-GpStatus GdipSetPixelOffsetMode(GpGraphics* graphics, int mode);
-
-GpStatus GdipCreatePen1(ARGB color, REAL width, int unit, GpPen** pen);
-GpStatus GdipDeletePen(GpPen* pen);
-GpStatus GdipSetPenLineCap197819(GpPen* pen, int startCap, int endCap, int dashCap);
-GpStatus GdipSetPenLineJoin(GpPen* pen, int lineJoin);
-GpStatus GdipCreateSolidFill(ARGB color, GpSolidFill** brush);
-GpStatus GdipDeleteBrush(GpBrush* brush);
-
-GpStatus GdipCreatePath(int fillMode, GpPath** path);
-GpStatus GdipDeletePath(GpPath* path);
-GpStatus GdipResetPath(GpPath* path);
-GpStatus GdipAddPathPolygonI(GpPath* path, const GpPoint* points, int count);
-GpStatus GdipAddPathLine2I(GpPath* path, const GpPoint* points, int count);
-
-GpStatus GdipCreateRegion(GpRegion** region);
-GpStatus GdipCreateRegionPath(GpPath* path, GpRegion** region);
-GpStatus GdipCloneRegion(GpRegion* region, GpRegion** clone);
-GpStatus GdipDeleteRegion(GpRegion* region);
-
-GpStatus GdipDrawLineI(GpGraphics* graphics, GpPen* pen, int x1, int y1, int x2, int y2);
-GpStatus GdipDrawLinesI(GpGraphics* graphics, GpPen* pen, const GpPoint* points, int count);
-GpStatus GdipFillRegion(GpGraphics* graphics, GpBrush* brush, GpRegion* region);
-GpStatus GdipFillPath(GpGraphics* graphics, GpBrush* brush, GpPath* path);
-GpStatus GdipFillRectangle(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height);
-GpStatus GdipFillEllipse(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL width, REAL height);
-GpStatus GdipDrawPath(GpGraphics* graphics, GpPen* pen, GpPath* path);
-
-// An image drawn at its own size with its upper-left corner at (x, y).
-GpStatus GdipDrawImageI(GpGraphics* graphics, GpImage* image, int x, int y);
-
-GpStatus GdipSetClipPath(GpGraphics* graphics, GpPath* path, int combineMode);
-GpStatus GdipSetClipRegion(GpGraphics* graphics, GpRegion* region, int combineMode);
-GpStatus GdipSetClipRectI(GpGraphics* graphics, int x, int y, int width, int height, int combineMode);
-GpStatus GdipGetClip(GpGraphics* graphics, GpRegion* region);
-GpStatus GdipResetClip(GpGraphics* graphics);
+#define WZ_GDIP_FUNCTION(result, name, parameters, arguments) result name parameters;
+#include "platform/gdiplus/WzGdiPlusFunctions.def"
+#undef WZ_GDIP_FUNCTION
 
 } // extern "C"

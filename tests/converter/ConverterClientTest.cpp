@@ -308,6 +308,35 @@ class ConverterScratchFolderTest : public ::testing::TestWithParam<int>
 
 // Parameterised tests have a '/' in their names: their scratch folders are
 // still one level below the temporary folder, and go entirely.
+// The drawing library and the libraries it brings are loaded only by a run
+// that draws: help, a listing of views and a failed read do without them.
+TEST(ConverterClientTest, OnlyARunThatDrawsLoadsTheDrawingLibrary)
+{
+    ScratchFolder scratch;
+    const struct
+    {
+        std::string args;
+        int status;
+        bool draws;
+    } runs[] = {
+        {"--help", 0, false},
+        {quoted(kClientSample) + " --list-views", 0, false},
+        {quoted(scratch.file("none.dxf")) + " -o " + quoted(scratch.file("none")) + " --format png", 1, false},
+        {quoted(kClientSample) + " -o " + quoted(scratch.file("plan")) + " --format png", 0, true},
+    };
+    for (const auto& r : runs)
+    {
+        // The loader's own account of what it opens goes to the error stream.
+        ::setenv("LD_DEBUG", "libs", 1);
+        const ClientRun run = runInFolder(scratch, scratch.path().string(), r.args);
+        ::unsetenv("LD_DEBUG");
+        SCOPED_TRACE(r.args);
+        EXPECT_EQ(run.status, r.status);
+        EXPECT_EQ(run.err.find("libgdiplus") != std::string::npos, r.draws);
+    }
+    EXPECT_TRUE(fs::is_regular_file(scratch.file("plan.png")));
+}
+
 TEST_P(ConverterScratchFolderTest, LeavesNothingBehind)
 {
     fs::path made;
