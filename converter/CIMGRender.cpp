@@ -30,6 +30,7 @@
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
 #include "platform/WzFileSystem.h"
 #include "platform/WzPageBuffer.h"
+#include "platform/gdiplus/WzGdiPlusSession.h"
 #include "platform/imagefile/WzImageFile.h"
 #include "platform/WzPlatformText.h"
 #include "render/layout/WzDbLayoutViews.h"
@@ -678,6 +679,9 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     drawError.clear();
     m_saveFailure.clear();
     m_timings = CIMGRenderTimings();
+    // The image is made and saved through GDI+: it runs at least as long as
+    // this call (a converter keeps it running from one image to the next).
+    const wz::gdiplus::Session gdiplus;
     using Clock = std::chrono::steady_clock;
     const auto msSince = [](Clock::time_point from) {
         return std::chrono::duration<double, std::milli>(Clock::now() - from).count();

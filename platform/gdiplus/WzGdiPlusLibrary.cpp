@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
 #include <type_traits>
 
 #include "platform/gdiplus/WzGdiPlus.h"
@@ -19,6 +20,17 @@ struct GdiPlusFunctions
     bool loaded = false;
 };
 
+// A symbol's address as the function pointer it is (copied: a cast from an
+// object pointer to a function pointer is only conditionally supported).
+template <class Function>
+bool resolve(void* pLibrary, const char* name, Function& f)
+{
+    void* const p = ::dlsym(pLibrary, name);
+    static_assert(sizeof f == sizeof p);
+    std::memcpy(&f, &p, sizeof f);
+    return p != nullptr;
+}
+
 GdiPlusFunctions loadGdiPlus()
 {
     GdiPlusFunctions f;
@@ -28,9 +40,7 @@ GdiPlusFunctions loadGdiPlus()
     if (!pLibrary) pLibrary = ::dlopen("libgdiplus.so", RTLD_NOW | RTLD_LOCAL);
     if (!pLibrary) return f;
     bool all = true;
-#define WZ_GDIP_FUNCTION(result, name, parameters, arguments)                   \
-    f.name = reinterpret_cast<decltype(f.name)>(::dlsym(pLibrary, #name));     \
-    all = all && f.name;
+#define WZ_GDIP_FUNCTION(result, name, parameters, arguments) all = resolve(pLibrary, #name, f.name) && all;
 #include "platform/gdiplus/WzGdiPlusFunctions.def"
 #undef WZ_GDIP_FUNCTION
     f.loaded = all;

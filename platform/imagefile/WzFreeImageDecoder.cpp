@@ -62,9 +62,15 @@ FreeImageFunctions loadFreeImage()
     if (!pLibrary) pLibrary = ::dlopen("libfreeimage.so", RTLD_NOW | RTLD_LOCAL);
     if (!pLibrary) return f;
     bool all = true;
-#define WZ_FREEIMAGE_RESOLVE(name)                                                             \
-    f.name = reinterpret_cast<decltype(f.name)>(::dlsym(pLibrary, "FreeImage_" #name));        \
-    all = all && f.name;
+    // Copied: a cast from an object pointer to a function pointer is only
+    // conditionally supported.
+    const auto resolve = [pLibrary](const char* name, auto& function) {
+        void* const p = ::dlsym(pLibrary, name);
+        static_assert(sizeof function == sizeof p);
+        std::memcpy(&function, &p, sizeof function);
+        return p != nullptr;
+    };
+#define WZ_FREEIMAGE_RESOLVE(name) all = resolve("FreeImage_" #name, f.name) && all;
     WZ_FREEIMAGE_FUNCTIONS(WZ_FREEIMAGE_RESOLVE)
 #undef WZ_FREEIMAGE_RESOLVE
     f.loaded = all;
