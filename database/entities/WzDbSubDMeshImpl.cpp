@@ -1,5 +1,8 @@
 #include "database/entities/WzDbSubDMeshImpl.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "database/filing/WzDbFiler.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "runtime/errors/WzError.h"
@@ -10,6 +13,29 @@ namespace
 constexpr std::int16_t kSubDMeshVersion = 2;
 
 std::int32_t count32(std::size_t n) { return std::int32_t(std::uint32_t(n)); }
+
+// A count of the record, checked against the bits left: each item takes at
+// least bitsPerItem bits.
+std::uint32_t subdCount(WzDbDwgFiler* pFiler, std::uint64_t bitsPerItem)
+{
+    const std::int32_t n = pFiler->readInt32();
+    if (n < 0 || std::uint64_t(n) > pFiler->bitsLeft() / bitsPerItem) throw WzError(eObjectImproperlyRead);
+    return std::uint32_t(n);
+}
+
+bool subdFinite(const WzGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Whether the next group has that code (consumed when it has).
+bool subdNextIs(WzDbDxfFiler* pFiler, int code)
+{
+    if (pFiler->atEndOfSubclass()) return false;
+    if (pFiler->nextGroupCode() == code) return true;
+    pFiler->pushBackGroup();
+    return false;
+}
+
+// A count group's value; a negative one counts nothing.
+std::int64_t subdDxfCount(WzDbDxfFiler* pFiler) { return std::max<std::int64_t>(0, pFiler->readInt32()); }
 } // namespace
 
 // --- override values -----------------------------------------------------------------
@@ -134,6 +160,133 @@ void WzDbSubDMeshImpl::writeDxfFields(WzDbDxfFiler* pFiler) const
             }
         }
     }
+}
+
+void WzDbSubDMeshImpl::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    // Bit doubles and bit longs take at least 2 bits each.
+    (void)pFiler->readInt16();  // the version
+    m_blendCrease = pFiler->readBool() ? 1 : 0;
+    m_subdivisionLevel = std::uint8_t(std::clamp(pFiler->readInt32(), 0, 255));
+    m_vertices.clear();
+    for (std::uint32_t i = 0, n = subdCount(pFiler, 6); i < n; ++i)
+    {
+        const WzGePoint3d p = pFiler->readPoint3d();
+        if (!subdFinite(p)) throw WzError(eObjectImproperlyRead);
+        m_vertices.push_back(p);
+    }
+    m_faceList.clear();
+    for (std::uint32_t i = 0, n = subdCount(pFiler, 2); i < n; ++i) m_faceList.push_back(pFiler->readInt32());
+    m_edges.clear();
+    for (std::uint32_t i = 0, n = subdCount(pFiler, 4); i < n; ++i)
+    {
+        m_edges.push_back(pFiler->readInt32());
+        m_edges.push_back(pFiler->readInt32());
+    }
+    m_edgeCreases.clear();
+    for (std::uint32_t i = 0, n = subdCount(pFiler, 2); i < n; ++i) m_edgeCreases.push_back(pFiler->readDouble());
+    m_overrides.clear();
+    for (std::uint32_t i = 0, n = subdCount(pFiler, 4); i < n; ++i)
+    {
+        WzDbSubDMeshOverride o;
+        o.marker = pFiler->readInt32();
+        for (std::uint32_t k = 0, values = subdCount(pFiler, 2); k < values; ++k)
+        {
+            const std::int32_t type = pFiler->readInt32();
+            switch (type)
+            {
+            case WzDbSubDMeshOverrideValue::kColor:
+            {
+                WzCmColor color;
+                color.readDwg(pFiler);
+                o.values.push_back(WzDbSubDMeshOverrideValue::ofColor(color));
+                break;
+            }
+            case WzDbSubDMeshOverrideValue::kMaterial:
+                o.values.push_back(WzDbSubDMeshOverrideValue::ofMaterial(pFiler->readHardPointerId()));
+                break;
+            case WzDbSubDMeshOverrideValue::kTransparency:
+                o.values.push_back(WzDbSubDMeshOverrideValue::ofInt32(pFiler->readInt32()));
+                break;
+            default: o.values.push_back(WzDbSubDMeshOverrideValue::ofType(type)); break;
+            }
+        }
+        m_overrides.push_back(std::move(o));
+    }
+    m_textureCoordinates.clear();
+    m_normals.clear();
+    m_vertexColors.clear();
+    if (pFiler->kind() == WzDbFiler::FileFiler) return;
+    for (std::uint32_t i = 0, n = subdCount(pFiler, 6); i < n; ++i)
+        m_textureCoordinates.push_back(pFiler->readPoint3d());
+    for (std::uint32_t i = 0, n = subdCount(pFiler, 6); i < n; ++i) m_normals.push_back(pFiler->readVector3d());
+    for (std::uint32_t i = 0, n = subdCount(pFiler, 2); i < n; ++i)
+        m_vertexColors.push_back(WzCmEntityColor(std::uint32_t(pFiler->readInt32())));
+}
+
+void WzDbSubDMeshImpl::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    m_vertices.clear();
+    m_faceList.clear();
+    m_edges.clear();
+    m_edgeCreases.clear();
+    m_overrides.clear();
+    // The version, the blend crease and the level, in any order, up to the
+    // vertex count.
+    for (;;)
+    {
+        if (subdNextIs(pFiler, 71))
+            (void)pFiler->readInt16();
+        else if (subdNextIs(pFiler, 72))
+            m_blendCrease = pFiler->readInt16() != 0 ? 1 : 0;
+        else if (subdNextIs(pFiler, 91))
+            m_subdivisionLevel = std::uint8_t(std::clamp(pFiler->readInt32(), 0, 255));
+        else
+            break;
+    }
+    if (subdNextIs(pFiler, 92))
+        for (std::int64_t i = 0, n = subdDxfCount(pFiler); i < n && subdNextIs(pFiler, 10); ++i)
+        {
+            const WzGePoint3d p = pFiler->readPoint3d();
+            if (!subdFinite(p)) throw WzError(eObjectImproperlyRead);
+            m_vertices.push_back(p);
+        }
+    if (subdNextIs(pFiler, 93))
+        for (std::int64_t i = 0, n = subdDxfCount(pFiler); i < n && subdNextIs(pFiler, 90); ++i)
+            m_faceList.push_back(pFiler->readInt32());
+    if (subdNextIs(pFiler, 94))
+        for (std::int64_t i = 0, n = 2 * subdDxfCount(pFiler); i < n && subdNextIs(pFiler, 90); ++i)
+            m_edges.push_back(pFiler->readInt32());
+    // An edge without its second vertex is no edge.
+    if (m_edges.size() % 2 != 0) m_edges.pop_back();
+    if (subdNextIs(pFiler, 95))
+        for (std::int64_t i = 0, n = subdDxfCount(pFiler); i < n && subdNextIs(pFiler, 140); ++i)
+            m_edgeCreases.push_back(pFiler->readDouble());
+    if (subdNextIs(pFiler, 90))
+        for (std::int64_t i = 0, n = subdDxfCount(pFiler); i < n && subdNextIs(pFiler, 91); ++i)
+        {
+            WzDbSubDMeshOverride o;
+            o.marker = pFiler->readInt32();
+            const std::int64_t values = subdNextIs(pFiler, 92) ? subdDxfCount(pFiler) : 0;
+            for (std::int64_t k = 0; k < values && subdNextIs(pFiler, 90); ++k)
+            {
+                const std::int32_t type = pFiler->readInt32();
+                if (type == WzDbSubDMeshOverrideValue::kColor)
+                {
+                    WzCmColor color;
+                    color.readDxf(pFiler, 1);
+                    o.values.push_back(WzDbSubDMeshOverrideValue::ofColor(color));
+                }
+                else if (type == WzDbSubDMeshOverrideValue::kMaterial && subdNextIs(pFiler, 330))
+                    o.values.push_back(WzDbSubDMeshOverrideValue::ofMaterial(pFiler->readObjectId()));
+                else if (type == WzDbSubDMeshOverrideValue::kTransparency && subdNextIs(pFiler, 90))
+                    o.values.push_back(WzDbSubDMeshOverrideValue::ofInt32(pFiler->readInt32()));
+                else
+                    o.values.push_back(WzDbSubDMeshOverrideValue::ofType(type));
+            }
+            m_overrides.push_back(std::move(o));
+        }
+    pFiler->skipToEndOfSubclass();
 }
 
 WzResult WzDbSubDMeshImpl::geomExtents(WzGeExtents3d& extents) const

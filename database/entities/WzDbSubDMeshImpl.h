@@ -65,6 +65,14 @@ public:
     void writeDwgFields(WzDbDwgFiler* pFiler) const;
     // The groups after the subclass marker; no per-vertex data.
     void writeDxfFields(WzDbDxfFiler* pFiler) const;
+    // The fields as the writers put them. A count is checked against the
+    // bits that remain; a count beyond them, or a vertex that is no finite
+    // point, throws 83 "Object improperly read".
+    void readDwgFields(WzDbDwgFiler* pFiler);
+    // The groups as the writer puts them; each list ends early at the first
+    // group that does not continue it (a writer that counts wrong), and what
+    // follows the overrides is left to the end of the subclass.
+    void readDxfFields(WzDbDxfFiler* pFiler);
     // The box of the level-0 vertices; 225 "Invalid context of execution"
     // without vertices (the extents are left as they were).
     WzResult geomExtents(WzGeExtents3d& extents) const;

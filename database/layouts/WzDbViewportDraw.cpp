@@ -50,8 +50,9 @@ std::uint32_t WzDbViewport::subSetAttributes(WzGiDrawableTraits* pTraits)
 bool WzDbViewport::subWorldDraw(WzGiWorldDraw* pWd)
 {
     const WzDbViewportImpl* p = viewportFields(this);
-    // A live clip entity draws the boundary itself.
-    if (!pWd || p->hasLiveClipEntity() || isOverallViewport()) return true;
+    // A live clip entity draws the boundary itself; a viewport turned off
+    // shows no frame.
+    if (!pWd || p->hasLiveClipEntity() || p->hasStatus(WzDbViewportImpl::kOff) || isOverallViewport()) return true;
     WzDbDatabase* pDb = nullptr;
     if (WzGiContext* pContext = pWd->context()) pDb = pContext->database();
     if (!pDb) pDb = database();

@@ -28,6 +28,7 @@
 #include "graphics/gi/WzGiWorldDraw.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/values/WzCmEntityColor.h"
 
 using namespace wzcurves;
 
@@ -272,7 +273,13 @@ bool WzDbPolyFaceMesh::subWorldDraw(WzGiWorldDraw* pWd)
     std::vector<std::int32_t> faceList;
     std::vector<std::uint8_t> edgeVisibility;
     std::vector<std::int64_t> edgeMarkers, faceMarkers;
-    std::vector<std::int16_t> faceColors;
+    std::vector<WzCmEntityColor> faceColors;
+    // A face record that names no colour of its own (by block, or by layer
+    // on the mesh's own layer, as writers that give face records no colour
+    // leave them) is a part of the mesh and draws in the mesh's colour; a
+    // colour or another layer it names is its own.
+    const WzCmEntityColor meshColor = color();
+    const WzDbObjectId meshLayer = layerId();
     std::vector<WzDbObjectId> faceLayers;
     std::vector<std::uint8_t> faceVisibility;
     std::int64_t edgeMarker = 6, faceMarker = 5;
@@ -297,7 +304,11 @@ bool WzDbPolyFaceMesh::subWorldDraw(WzGiWorldDraw* pWd)
                     edgeMarker += 4;
                 }
                 if (markers) faceMarkers.push_back(faceMarker);
-                faceColors.push_back(std::int16_t(pRecord->colorIndex()));
+                const WzCmEntityColor own = pRecord->color();
+                const std::uint8_t method = own.colorMethod();
+                const bool inherits = method == WzCmEntityColor::kByBlock ||
+                                      (method == WzCmEntityColor::kByLayer && pRecord->layerId() == meshLayer);
+                faceColors.push_back(inherits ? meshColor : own);
                 faceLayers.push_back(pRecord->layerId());
                 faceVisibility.push_back(std::uint8_t(pRecord->visibility() == 1 ? 0 : 1));
             }
@@ -320,7 +331,7 @@ bool WzDbPolyFaceMesh::subWorldDraw(WzGiWorldDraw* pWd)
     edges.setVisibility(edgeVisibility.data());
     if (markers) edges.setSelectionMarkers(edgeMarkers.data());
     WzGiFaceData faces;
-    faces.setColors(faceColors.data());
+    faces.setTrueColors(faceColors.data());
     faces.setLayers(faceLayers.data());
     faces.setVisibility(faceVisibility.data());
     if (markers) faces.setSelectionMarkers(faceMarkers.data());

@@ -617,8 +617,9 @@ bool HvGDIVectorizeViewPDF::isLeftOutClass(const WzRxClass* pClass)
         if (pKnown == pClass)
             return leftOut;
     const WzString name = pClass->className();
-    const bool leftOut =
-        name.compareNoCase(WzString(u"AcDbLayout")) == 0 || name.compareNoCase(WzString(u"AcDbViewport")) == 0;
+    // A viewport met in the sheet draws its frame, as the paper view shows
+    // it; what it looks onto is a view of its own.
+    const bool leftOut = name.compareNoCase(WzString(u"AcDbLayout")) == 0;
     // A drawing holds few classes; past the bound each name is compared as before.
     if (m_drawnClasses.size() < 64)
         m_drawnClasses.emplace_back(pClass, leftOut);
@@ -629,7 +630,7 @@ void HvGDIVectorizeViewPDF::draw(WzGiDrawable* pDrawable)
 {
     if (pDrawable)
     {
-        // Layouts and viewports met inside another drawable are not drawn.
+        // Layouts met inside another drawable are not drawn.
         if (const WzRxClass* pClass = pDrawable->dynamicClass())
         {
             if (isLeftOutClass(pClass))

@@ -106,7 +106,7 @@ private:
     // The plot generator the chain ends in during a pass, else null.
     WzGiPlotGenerator* m_pPlotGenerator = nullptr;
     // The classes met by draw this pass and whether each is one left out
-    // (layouts and viewports), so that each name is compared once a pass.
+    // (layouts), so that each name is compared once a pass.
     std::vector<std::pair<const WzRxClass*, bool>> m_drawnClasses;
     bool m_recordsDisplayLists = false;
     WzGiMetafilerPtr m_pMetafiler;

@@ -275,8 +275,11 @@ TEST_P(SolidProbeTest, TheFilledSolidCoversItsOutlineInItsColour)
     ASSERT_GT(box.x1 - box.x0, 0.0);
     ASSERT_GT(box.y1 - box.y0, 0.0);
 
+    // The model layout, where the solid is all that draws: the drawing's
+    // current layout shows it through a viewport whose frame draws too.
     const std::string out = scratch.file("solid");
-    ASSERT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << u8(prompt(*c));
+    const ConvView model = std::u16string(u"Model");
+    ASSERT_EQ(c->Convert(u16(out), &model), ConvResult::kOk) << u8(prompt(*c));
     const DecodedImage image = decodeImage(out + ".png");
     ASSERT_TRUE(image.ok());
     std::uint32_t argb = CIMGRenderSettings::argbOf(CIMGRenderSettings::colorTableEntry(colorIndex));

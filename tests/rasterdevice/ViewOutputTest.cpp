@@ -1,7 +1,7 @@
 // Drawables through a view of the raster device into the bitmap: where their
 // lines and fills land, their colours, the view's clip, and what the view
-// leaves out (layouts and viewports nested in another drawable, render modes
-// it does not run).
+// leaves out (layouts nested in another drawable, render modes it does not
+// run).
 
 #include <algorithm>
 #include <cmath>
@@ -80,30 +80,40 @@ TEST_F(ViewOutputTest, AColourLikeTheBackgroundIsDrawnInContrast)
     view->eraseAllDrawables();
 }
 
-TEST_F(ViewOutputTest, FilledPolygonsFillAndNestedViewportsAreLeftOut)
+// A viewport met inside the sheet draws (its frame, as the paper view shows
+// it); a layout met inside another drawable does not.
+TEST_F(ViewOutputTest, FilledPolygonsFillNestedViewportsDrawAndNestedLayoutsAreLeftOut)
 {
     WzRxClass* pViewport = newRxClass(WzString(u"AcDbViewport"), WzGiDrawable::desc());
+    WzRxClass* pLayout = newRxClass(WzString(u"AcDbLayout"), WzGiDrawable::desc());
     const auto nested = fnDrawable([](WzGiWorldDraw*) {});
-    nested->pClass = pViewport;
+    nested->pClass = pLayout;
     const auto square = fnDrawable([&](WzGiWorldDraw* pWd) {
         pWd->subEntityTraits().setColor(3);
         pWd->subEntityTraits().setFillType(1);
         const WzGePoint3d p[4] = {{-25, -15, 0}, {-5, -15, 0}, {-5, 5, 0}, {-25, 5, 0}};
         pWd->geometry().polygon(4, p);
-        // A viewport drawn inside this drawable is not drawn at all.
+        // A layout drawn inside this drawable is not drawn at all.
         pWd->geometry().draw(nested.get());
     });
-    int nestedDraws = 0;
-    const auto counting = fnDrawable([&](WzGiWorldDraw*) { ++nestedDraws; });
-    counting->pClass = pViewport;
-    const auto outer = fnDrawable([&](WzGiWorldDraw* pWd) { pWd->geometry().draw(counting.get()); });
+    int viewportDraws = 0, layoutDraws = 0;
+    const auto viewport = fnDrawable([&](WzGiWorldDraw*) { ++viewportDraws; });
+    viewport->pClass = pViewport;
+    const auto layout = fnDrawable([&](WzGiWorldDraw*) { ++layoutDraws; });
+    layout->pClass = pLayout;
+    const auto outer = fnDrawable([&](WzGiWorldDraw* pWd) {
+        pWd->geometry().draw(viewport.get());
+        pWd->geometry().draw(layout.get());
+    });
     view->addDrawable(square.get(), nullptr);
     view->addDrawable(outer.get(), nullptr);
     device->update();
     EXPECT_EQ(world(-15, -5), kGreen);
     EXPECT_EQ(world(5, -5), kBlack);
-    EXPECT_EQ(nestedDraws, 0);
+    EXPECT_GT(viewportDraws, 0);
+    EXPECT_EQ(layoutDraws, 0);
     view->eraseAllDrawables();
+    deleteRxClass(pLayout);
     deleteRxClass(pViewport);
 }
 

@@ -97,6 +97,69 @@ TEST_F(SubDMeshFilingTest, DwgFieldsByFilerKind)
     }
 }
 
+// What the writer puts comes back through the reader for every filer kind
+// (the file filer without the per-vertex data); a count beyond the record's
+// bits makes the record improperly read.
+TEST_F(SubDMeshFilingTest, DwgFieldsReadBackAndBadCountsAreRefused)
+{
+    WzDbSubDMeshImpl m;
+    fill(m);
+    for (WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::CopyFiler, WzDbFiler::UndoFiler})
+    {
+        SCOPED_TRACE(int(kind));
+        WzUInt8Array bytes;
+        KindDwgFiler w(kind, 27, m_pDb.get());
+        w.openWrite(bytes);
+        m.writeDwgFields(&w);
+        w.closeWrite();
+        KindDwgFiler r(kind, 27, m_pDb.get());
+        r.openRead(bytes);
+        WzDbSubDMeshImpl back;
+        back.readDwgFields(&r);
+        EXPECT_EQ(back.m_blendCrease, 1);
+        EXPECT_EQ(back.m_subdivisionLevel, 2);
+        ASSERT_EQ(back.m_vertices.size(), m.m_vertices.size());
+        for (std::size_t i = 0; i < m.m_vertices.size(); ++i) EXPECT_TRUE(back.m_vertices[i].isEqualTo(m.m_vertices[i]));
+        EXPECT_EQ(back.m_faceList, m.m_faceList);
+        EXPECT_EQ(back.m_edges, m.m_edges);
+        EXPECT_EQ(back.m_edgeCreases, m.m_edgeCreases);
+        ASSERT_EQ(back.m_overrides.size(), 1u);
+        EXPECT_EQ(back.m_overrides[0].marker, 5);
+        ASSERT_EQ(back.m_overrides[0].values.size(), 3u);
+        EXPECT_EQ(back.m_overrides[0].values[0].color().color(), m.m_overrides[0].values[0].color().color());
+        EXPECT_EQ(back.m_overrides[0].values[1].int32Value(), -42);
+        EXPECT_EQ(back.m_overrides[0].values[2].type(), 3);
+        const bool file = kind == WzDbFiler::FileFiler;
+        EXPECT_EQ(back.m_textureCoordinates.size(), file ? 0u : 1u);
+        EXPECT_TRUE(back.m_normals.empty());
+        ASSERT_EQ(back.m_vertexColors.size(), file ? 0u : 2u);
+        if (!file)
+        {
+            EXPECT_EQ(back.m_vertexColors[1].color(), 0xC3000005u);
+        }
+    }
+    // The version, blend crease and level, then the vertex count and what
+    // follows.
+    const auto readOf = [this](std::int32_t count) {
+        WzUInt8Array bytes;
+        KindDwgFiler w(WzDbFiler::FileFiler, 27, m_pDb.get());
+        w.openWrite(bytes);
+        w.writeInt16(2);
+        w.writeBool(false);
+        w.writeInt32(0);
+        w.writeInt32(count);
+        for (int i = 0; i < 3; ++i) w.writePoint3d(WzGePoint3d(0.5, 1, 2));
+        for (int i = 0; i < 5; ++i) w.writeInt32(0);
+        w.closeWrite();
+        KindDwgFiler r(WzDbFiler::FileFiler, 27, m_pDb.get());
+        r.openRead(bytes);
+        WzDbSubDMeshImpl back;
+        return wztest::thrownCode([&] { back.readDwgFields(&r); });
+    };
+    EXPECT_EQ(readOf(3), eOk);
+    for (const std::int32_t count : {-1, 1000000, 0x7FFFFFFF}) EXPECT_EQ(readOf(count), eObjectImproperlyRead) << count;
+}
+
 TEST_F(SubDMeshFilingTest, EmptyMeshWritesItsCounts)
 {
     WzDbSubDMeshImpl m;
