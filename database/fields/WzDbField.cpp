@@ -122,6 +122,16 @@ std::set<std::uint32_t> childMarksIn(const WzString& text)
     return marks;
 }
 
+// The text a field showed when it was last evaluated: its cached display
+// text, else its cached value as text; empty when it holds neither.
+WzString cachedTextOf(const WzDbField* pField)
+{
+    const WzDbFieldImpl* p = fieldImplOf(pField);
+    if (!p->m_valueString.isEmpty()) return p->m_valueString;
+    WzFieldValue value(p->m_value);
+    return value.formattedText(pField->database());
+}
+
 void substituteChildren(const WzDbField* pField, WzString& result, std::int32_t childOptions, ExpansionPath& path)
 {
     const WzDbFieldImpl* p = fieldImplOf(pField);
@@ -141,7 +151,10 @@ void substituteChildren(const WzDbField* pField, WzString& result, std::int32_t 
             continue;
         }
         const WzString mark = placeholder(u"_FldIdx", i);
-        const WzDbObjectPtr pChildObject = p->m_childIds[i].openOrThrow(WzDb::kForRead);
+        // A child that does not open (an id the drawing does not resolve) or
+        // is no field leaves its placeholder standing.
+        WzDbObjectPtr pChildObject;
+        if (p->m_childIds[i].openObject(pChildObject, WzDb::kForRead, true) != eOk) pChildObject = nullptr;
         const auto* pChild = dynamic_cast<const WzDbField*>(pChildObject.get());
         if (!pChild || path.holds(pChild) || path.fields.size() >= WzDbField::kMaxChildDepth || path.spent())
         {
@@ -149,7 +162,14 @@ void substituteChildren(const WzDbField* pField, WzString& result, std::int32_t 
             continue;
         }
         ++path.expansions;
-        const WzString code = fieldCodeOf(pChild, childOptions, path);
+        // An erased child is not evaluated again: the text it showed last
+        // stands for it, or its placeholder when it showed none.
+        const WzString code = pChild->isErased() ? cachedTextOf(pChild) : fieldCodeOf(pChild, childOptions, path);
+        if (code.isEmpty() && pChild->isErased())
+        {
+            advance();
+            continue;
+        }
         // The child's text and the count of its placeholders below.
         path.built += code.getLength() + result.getLength();
         const std::int64_t length = resultLengthAfter(result, mark, code);

@@ -471,7 +471,34 @@ WzResult WzDbMLeader::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbEntity::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(kSubclass)) return eOk;
-    return mleaderFiledImpl(this)->readDxfData(pFiler, chosenRecord(this, pFiler));
+    WzDbMLeaderImpl* p = mleaderFiledImpl(this);
+    const bool wasAnnotative = p->m_isAnnotative;
+    WzDbMLeaderAnnotContextImpl* pRecord = chosenRecord(this, pFiler);
+    const WzResult read = p->readDxfData(pFiler, pRecord);
+    // A file's annotative objects are counted once it is loaded. Any other
+    // read whose 293 switches the flag switches it as the setter does: the
+    // drawing's count and the scale data follow, and the record just read
+    // is the one in force afterwards.
+    if (p->m_isAnnotative == wasAnnotative || pFiler->kind() == WzDbFiler::FileFiler || !database() || isErased())
+        return read;
+    const bool annotative = p->m_isAnnotative;
+    p->m_isAnnotative = wasAnnotative;
+    try
+    {
+        // Switched off, the setter keeps the scale's record in the own one:
+        // read into the own record, what was read stays there.
+        WzDbMLeaderAnnotContextImpl kept;
+        if (!annotative && !pRecord) kept.assign(p->m_defaultContext);
+        setAnnotative(annotative);
+        if (!annotative && !pRecord) p->m_defaultContext.assign(kept);
+    }
+    catch (const WzError& e)
+    {
+        // The flag stays as it was, with its count and its data.
+        p->m_isAnnotative = wasAnnotative;
+        return e.code();
+    }
+    return read;
 }
 
 void WzDbMLeader::writeDxfFields(WzDbDxfFiler* pFiler) const

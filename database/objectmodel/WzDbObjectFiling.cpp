@@ -564,5 +564,8 @@ bool WzDbObjectImpl::hasXDataFor(int version, int) const
 
 WzDbObjectId WzDbObject::extensionDictionary() const
 {
-    return requireReadOpen()->m_extDictId;
+    // An erased dictionary is none: callers open what they are given, and
+    // the revival of an erased one goes through ensureExtensionDictionary.
+    const WzDbObjectId id = requireReadOpen()->m_extDictId;
+    return id.isErased() ? WzDbObjectId() : id;
 }

@@ -2,6 +2,7 @@
 // (the older layouts' inline cells, overrides and borders; the newer
 // layout's embedded content and break data) and the DXF groups.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -42,21 +43,27 @@ WzAuditInfo* tableFilerAudit(WzDbFiler* pFiler)
     return pController ? pController->auditInfo() : nullptr;
 }
 
-void reportReplaced(const WzDbObject* pTable, WzDbFiler* pFiler, const WzDbTableImpl& r, std::uint32_t count)
+// What a read repaired, to the loader's audit or else as a warning.
+void reportRepaired(const WzDbObject* pTable, WzDbFiler* pFiler, const WzDbTableImpl& r, std::uint32_t count,
+                    const WzString& text, const WzString& fix, const WzString& fixed)
 {
     if (count == 0) return;
-    const WzString text(u"Table numbers that are not finite");
     if (WzAuditInfo* pAudit = tableFilerAudit(pFiler))
     {
-        pAudit->reportError(const_cast<WzDbObject*>(pTable), text, WzString(u"Set to their defaults."),
-                            WzString(u"Set to their defaults."));
+        pAudit->reportError(const_cast<WzDbObject*>(pTable), text, fix, fix);
         pAudit->errorsFound(std::int32_t(count));
         pAudit->errorsFixed(std::int32_t(count));
         return;
     }
     WzDbDatabase* pDb = pFiler->database() ? pFiler->database() : r.m_pDatabase;
     if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
-        pServices->warning(WzString(u"Table: ") + text + u" set to their defaults");
+        pServices->warning(WzString(u"Table: ") + text + fixed);
+}
+
+void reportReplaced(const WzDbObject* pTable, WzDbFiler* pFiler, const WzDbTableImpl& r, std::uint32_t count)
+{
+    reportRepaired(pTable, pFiler, r, count, WzString(u"Table numbers that are not finite"),
+                   WzString(u"Set to their defaults."), WzString(u" set to their defaults"));
 }
 
 // A count read from the record, refused when negative or when its items
@@ -251,18 +258,38 @@ WzCmColor readTableDxfColor(WzDbDxfFiler* pFiler, int offset)
 
 void reportSkipped(const WzDbObject* pTable, WzDbDxfFiler* pFiler, const WzDbTableImpl& r, std::uint32_t count)
 {
-    if (count == 0) return;
-    const WzString text(u"Table groups that fit no cell or flag");
-    if (WzAuditInfo* pAudit = tableFilerAudit(pFiler))
-    {
-        pAudit->reportError(const_cast<WzDbObject*>(pTable), text, WzString(u"Skipped."), WzString(u"Skipped."));
-        pAudit->errorsFound(std::int32_t(count));
-        pAudit->errorsFixed(std::int32_t(count));
-        return;
-    }
-    WzDbDatabase* pDb = pFiler->database() ? pFiler->database() : r.m_pDatabase;
-    if (WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr)
-        pServices->warning(WzString(u"Table: ") + text + u" skipped");
+    reportRepaired(pTable, pFiler, r, count, WzString(u"Table groups that fit no cell or flag"), WzString(u"Skipped."),
+                   WzString(u" skipped"));
+}
+
+// A DWG record files one row per height and one column per width: the DXF
+// read gives the grid of cells read as many of each, so that a later DWG
+// write neither loses a row whose 141 is missing nor adds one for a spare
+// height. A missing size is 0, as the conversion after loading takes it; a
+// spare one is dropped and counted as skipped. Gives the missing ones. (The
+// read must have met the cells.)
+std::uint32_t fitSizesToCells(WzDbTableImpl& t, std::uint32_t& spare)
+{
+    std::uint32_t missing = 0;
+    if (t.legacyCells.isEmpty()) return missing;
+    const std::uint32_t rows = t.legacyCells.length();
+    std::uint32_t columns = 0;
+    for (const WzArray<WzTableLegacyCell>& row : t.legacyCells) columns = std::max(columns, row.length());
+    const auto fit = [&](WzArray<double>& sizes, std::uint32_t n) {
+        while (sizes.length() < n)
+        {
+            sizes.append(0.0);
+            ++missing;
+        }
+        if (sizes.length() > n)
+        {
+            spare += sizes.length() - n;
+            sizes.setLogicalLength(n);
+        }
+    };
+    fit(t.rowHeights, rows);
+    fit(t.columnWidths, columns);
+    return missing;
 }
 
 // Bits a cell record takes at the least: type, edge byte, two bits, two
@@ -295,6 +322,9 @@ struct TableFiling
     std::int32_t dataType = 0;
     std::int32_t unitType = 0;
     std::uint32_t skipped = 0;
+    // A DXF read made the grid of its cells (a read without them keeps the
+    // grid it had).
+    bool cellsRead = false;
     const WzDbObjectImpl* filedObject() const noexcept { return &t; }
 };
 
@@ -456,6 +486,7 @@ struct TableCells
             r.skipped += cells.length();
             return true;
         }
+        r.cellsRead = true;
         // Cells short of the grid keep their defaults, as long as the cells
         // read fill whole rows' worth: a grid the cells cannot fill is not
         // sized beyond them (memory follows the file).
@@ -958,6 +989,9 @@ WzResult WzDbTable::readDxfFields(WzDbDxfFiler* pFiler)
     if (filing.pendingTable != 0 || filing.pendingColor != 0 || filing.pendingLineweight != 0 ||
         filing.pendingVisibility != 0)
         ++filing.skipped;
+    const std::uint32_t missing = filing.cellsRead ? fitSizesToCells(*r, filing.skipped) : 0;
+    reportRepaired(this, pFiler, *r, missing, WzString(u"Table row heights or column widths missing"),
+                   WzString(u"Set to 0."), WzString(u" set to 0"));
     reportReplaced(this, pFiler, *r, filing.report.replaced);
     reportSkipped(this, pFiler, *r, filing.skipped);
     return eOk;

@@ -87,9 +87,15 @@ TEST_F(ObjectImplOpsTest, AnErasedExtensionDictionaryComesBackEmpty)
         ASSERT_EQ(pDict->erase(), eOk);
     }
     ASSERT_TRUE(dictId.isErased());
+    // Erased, the dictionary is none for both queries; the id stays stored.
+    EXPECT_TRUE(p->extensionDictionary().isNull());
+    EXPECT_TRUE(p->extensionDictionaryId().isNull());
+    EXPECT_EQ(implOf(p)->m_extDictId, dictId);
     ASSERT_EQ(implOf(p)->createExtensionDictionary(p.get()), eOk);
     EXPECT_EQ(implOf(p)->m_extDictId, dictId);
     EXPECT_FALSE(dictId.isErased());
+    EXPECT_EQ(p->extensionDictionary(), dictId);
+    EXPECT_EQ(p->extensionDictionaryId(), dictId);
     const WzDbDictionaryPtr pDict = checkedCast<WzDbDictionary>(dictId.openOrThrow().get());
     EXPECT_EQ(pDict->numEntries(), 0u);
     EXPECT_TRUE(static_cast<WzDbDictionaryImpl*>(WzDbObjectImpl::getImpl(pDict.get()))->m_bSorted);

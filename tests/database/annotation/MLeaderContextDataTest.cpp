@@ -699,6 +699,75 @@ TEST_F(MLeaderContextDataTest, AnnotativeSwitchOfTheMultileader)
     EXPECT_EQ(m_pImpl->m_annotationCounter, 1);
 }
 
+// Group 293 read by the result-buffer filer into a multileader of the
+// drawing switches the flag as the setter does: the drawing's count of
+// annotative objects follows it (an erase afterwards takes back what the
+// read added, no more), the current scale gets data made from the record
+// read, and switched off the scale's data read become the own record. A
+// read that leaves the flag as it was changes nothing.
+TEST_F(MLeaderContextDataTest, Group293SwitchesTheFlagWithItsCountAndScaleData)
+{
+    setCurrentScale(u"1:50");
+    const WzSmartPtr<WzDbMLeader> pLeader = newLeaderWithText();
+    // The bag groups of the multileader with 293 set and the text height
+    // replaced, read back into it.
+    const auto readWith = [&](bool annotative, double textHeight) {
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.setKind(WzDbFiler::BagFiler);
+        f.setFileVersion(33);
+        pLeader->writeDxfFields(&f);
+        // The multileader's 293 is the last (the text content's comes in
+        // the context block before it), the block's text height the first 41.
+        WzResBuf* pFlag = nullptr;
+        WzResBuf* pHeight = nullptr;
+        for (std::uint32_t i = 0; i < f.groups().length(); ++i)
+        {
+            if (f.groups()[i]->typeCode() == 293) pFlag = f.groups()[i].get();
+            if (f.groups()[i]->typeCode() == 41 && !pHeight) pHeight = f.groups()[i].get();
+        }
+        EXPECT_TRUE(pFlag && pHeight);
+        if (!pFlag || !pHeight) return WzResult(eInvalidInput);
+        pFlag->setBoolValue(annotative);
+        pHeight->setDoubleValue(textHeight);
+        f.rewind();
+        return pLeader->readDxfFields(&f);
+    };
+    const auto scaleData = [&] {
+        return wzContextDataSet(pLeader.get())->findCollection(WzString(kWzAnnotationScalesCollection));
+    };
+    ASSERT_EQ(readWith(false, 0.18), eOk);
+    EXPECT_FALSE(pLeader->isAnnotative());
+    EXPECT_EQ(m_pImpl->m_annotationCounter, 0);
+
+    ASSERT_EQ(readWith(true, 0.25), eOk);
+    EXPECT_TRUE(pLeader->isAnnotative());
+    EXPECT_EQ(m_pImpl->m_annotationCounter, 1);
+    const WzDbContextDataList* pList = scaleData();
+    ASSERT_TRUE(pList);
+    ASSERT_EQ(pList->size(), 1u);
+    const WzDbMLeaderObjectContextDataPtr pData = checkedCast<WzDbMLeaderObjectContextData>(pList->entry(0).m_pData.get());
+    EXPECT_EQ(pData->scaleId(), scale(u"1:50")->contextId());
+    EXPECT_DOUBLE_EQ(pData->record()->m_textHeight, 0.25);
+    EXPECT_EQ(rec(pLeader.get())->currentContextData(pLeader.get()), pData->record());
+    // Read again annotative: counted once.
+    ASSERT_EQ(readWith(true, 0.25), eOk);
+    EXPECT_EQ(m_pImpl->m_annotationCounter, 1);
+
+    // Off: the record of the scale, as read, is the own record now.
+    ASSERT_EQ(readWith(false, 0.3), eOk);
+    EXPECT_FALSE(pLeader->isAnnotative());
+    EXPECT_EQ(m_pImpl->m_annotationCounter, 0);
+    EXPECT_TRUE(scaleData()->isEmpty());
+    EXPECT_DOUBLE_EQ(rec(pLeader.get())->m_defaultContext.m_textHeight, 0.3);
+
+    // On by a read, then erased: the count goes back to none.
+    ASSERT_EQ(readWith(true, 0.3), eOk);
+    EXPECT_EQ(m_pImpl->m_annotationCounter, 1);
+    ASSERT_EQ(pLeader->erase(true), eOk);
+    EXPECT_EQ(m_pImpl->m_annotationCounter, 0);
+}
+
 TEST_F(MLeaderContextDataTest, EntityRecordsOfOtherFormatsOrDamaged)
 {
     const WzSmartPtr<WzDbMLeader> pLeader = newLeaderWithText();

@@ -256,6 +256,59 @@ TEST_F(FieldObjectTest, ChildPlaceholdersAreTakenInIndexOrder)
     EXPECT_EQ(wztest::narrow(openField(wide, WzDb::kForRead)->getFieldCode(0)), std::string(n, 'a') + "xx");
 }
 
+// A child that is erased or that does not resolve is not evaluated: an
+// erased one stands for the text it showed last (its placeholder when it
+// showed none), one whose id opens nothing or no field keeps its
+// placeholder. Every form of the code answers; none throws.
+TEST_F(FieldObjectTest, ErasedAndUnresolvedChildrenLeaveTheirCachedTextOrPlaceholder)
+{
+    const WzDbObjectId parentId = addField();
+    const WzDbObjectId shown = addField(parentId);
+    const WzDbObjectId blank = addField(parentId);
+    const WzDbObjectId live = addField(parentId);
+    // A handle the drawing holds no object for, and an object of another class.
+    const WzDbObjectId dangling = m_pDb->getObjectId(true, WzDbHandle(0xFFFFF1));
+    const WzDbObjectId layer = m_pDb->layerZeroId();
+    readGroups(openField(shown).get(), u"AcVar", u"\\AcVar Date", {}, {});  // cached "cached"
+    ASSERT_EQ(openField(blank)->setFieldCode(WzString(u"\\AcVar Time")), eOk);
+    readGroups(openField(live).get(), u"_text", u"live", {}, {});
+    readGroups(openField(parentId).get(), u"_text",
+               u"a%<\\_FldIdx 0>%b%<\\_FldIdx 1>%c%<\\_FldIdx 2>%d%<\\_FldIdx 3>%e%<\\_FldIdx 4>%",
+               {shown, blank, dangling, layer, live}, {});
+    // Erased where the erase can be undone: the fields stay in memory.
+    m_pDb->startUndoRecord();
+    for (const WzDbObjectId& id : {shown, blank}) ASSERT_EQ(openField(id)->erase(), eOk);
+    ASSERT_TRUE(shown.isErased());
+    WzDbObjectPtr pErased;
+    ASSERT_EQ(shown.openObject(pErased, WzDb::kForRead, true), eOk);
+    pErased = nullptr;
+    const std::string rest = "b%<\\_FldIdx 1>%c%<\\_FldIdx 2>%d%<\\_FldIdx 3>%e";
+    const struct
+    {
+        std::int32_t options;
+        std::string expected;
+    } cases[] = {
+        {0, "acached" + rest + "live"},
+        {WzDbField::kEvaluatedText, "acached" + rest + "live"},
+        {WzDbField::kObjectReference, "acached" + rest + "live"},
+        {WzDbField::kAddMarkers, "acached" + rest + "live"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.options);
+        std::string code;
+        const WzDbFieldPtr p = openField(parentId, WzDb::kForRead);
+        EXPECT_EQ(wztest::thrownCode([&] { code = wztest::narrow(p->getFieldCode(c.options)); }), 0);
+        EXPECT_EQ(code, c.expected);
+    }
+    // A field of another evaluator substitutes its children the same way.
+    const WzDbObjectId other = addField();
+    readGroups(openField(other).get(), u"AcExpr", u"\\AcExpr (%<\\_FldIdx 0>%+%<\\_FldIdx 1>%)", {shown, dangling},
+               {});
+    EXPECT_EQ(wztest::narrow(openField(other, WzDb::kForRead)->getFieldCode(0)),
+              "\\AcExpr (cached+%<\\_FldIdx 1>%)");
+}
+
 // 4096 placeholders of distinct children spread over a code of 230,000
 // characters: each substitution rewrites the whole text, so expanding them
 // all took seconds for one request. The request stops at its budget of

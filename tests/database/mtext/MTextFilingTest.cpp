@@ -16,6 +16,7 @@
 #include "database/filing/WzDxfGroupFiler.h"
 #include "runtime/text/WzCharMapper.h"
 #include "runtime/values/WzResBuf.h"
+#include "support/WzTestPageController.h"
 
 namespace mtext_filing_test
 {
@@ -205,6 +206,63 @@ TEST_F(MTextFilingTest, DwgRecordsOfEveryVersionCarryTheFieldsTheVersionHolds)
             EXPECT_EQ(b->m_columnType, 0) << where;
             EXPECT_TRUE(b->m_columnHeights.empty()) << where;
         }
+    }
+}
+
+// A page holds the whole text: paged out, in (by an open) and out again,
+// the second page is the first byte for byte, for a text with every field
+// set, one with dynamic columns of automatic height and a plain one.
+TEST_F(MTextFilingTest, APagedTextComesBackByteForByte)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(WzDbMText*)> set;
+    };
+    const Case cases[] = {
+        {"every field", [this](WzDbMText* p) { setEverything(p); }},
+        {"automatic column heights",
+         [this](WzDbMText* p) {
+             setEverything(p);
+             rec(p)->m_columnType = 1;
+             rec(p)->m_columnAutoHeight = true;
+             rec(p)->m_columnHeights.clear();
+         }},
+        {"plain", [](WzDbMText* p) { p->setContents(WzString(u"plain")); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WzDbObjectId id;
+        {
+            const WzSmartPtr<WzDbMText> p = newMText();
+            c.set(p.get());
+            id = p->objectId();
+        }
+        const WzSmartPtr<wztest::TestPageController> pPages = WzRxObjectImpl<wztest::TestPageController>::createObject();
+        wztest::TestPageController& controller = *pPages;
+        controller.m_pDb = m_pDb.get();
+        const auto pPager = WzDbPager::create(pPages.get());
+        ASSERT_TRUE(pPager);
+        pPager->pageOut(id);
+        ASSERT_EQ(id.stub()->realObject(), nullptr);
+        ASSERT_EQ(controller.m_pages.size(), 1u);
+        ASSERT_TRUE(id.openOrThrow(WzDb::kForRead));
+        pPager->pageOut(id);
+        ASSERT_EQ(id.stub()->realObject(), nullptr);
+        ASSERT_EQ(controller.m_pages.size(), 2u);
+        const std::vector<std::uint8_t>& first = controller.m_pages.begin()->second;
+        const std::vector<std::uint8_t>& second = controller.m_pages.rbegin()->second;
+        EXPECT_EQ(second.size(), first.size());
+        EXPECT_TRUE(second == first);
+        // Its fields are those it left with.
+        const WzSmartPtr<WzDbMText> q = WzDbMText::tryCast(id.openOrThrow(WzDb::kForRead).get());
+        ASSERT_TRUE(q);
+        const WzSmartPtr<WzDbMText> fresh = newMText();
+        c.set(fresh.get());
+        EXPECT_EQ(q->contents(), fresh->contents());
+        EXPECT_EQ(rec(q.get())->m_columnType, rec(fresh.get())->m_columnType);
+        EXPECT_EQ(rec(q.get())->m_columnHeights, rec(fresh.get())->m_columnHeights);
     }
 }
 

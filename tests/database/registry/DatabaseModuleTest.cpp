@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -163,7 +164,7 @@ TEST_F(DatabaseModuleTest, FileIdentitiesOfRegisteredClasses)
         {u"AcDbRasterImage", u"AcDbImage", u"IMAGE", u"ISM", 21, 0, 0x807F, 0x183, 0},
         {u"AcDbTable", u"AcDbBlockReference", u"ACAD_TABLE", u"ObjectDBX Classes", 25, 0, 0x401, 0x183, 0},
         {u"AcDbNavisworksModel", u"AcDbEntity", u"Coordination Model", u"ObjectDBX Classes", 31, 105, 0x1, 0x183, 0},
-        {u"AcDbGroundPlaneBackground", u"AcDbBackground", u"GRADIENT_BACKGROUND", u"SCENEOE", 25, 0, 0xFFF, 0x180, 0},
+        {u"AcDbGroundPlaneBackground", u"AcDbBackground", u"GROUNDPLANE_BACKGROUND", u"SCENEOE", 25, 0, 0xFFF, 0x180, 0},
         {u"AcDbSubDMesh", u"AcDbEntity", u"MESH", u"AcDbSubDMesh|Description: AutoCAD subD mesh", 29, 0, 0x0, 0x183, 0},
         {u"vlo_VL", u"AcDbObject", u"VLO-VL", u"VL|AutoLISP based application", 22, 42, 0x81, 0x180, 0},
         {u"WzDbDatabase", u"AcDbObject", u"", u"", 0, 0, 0x0, 0x0, 0},
@@ -192,6 +193,27 @@ TEST_F(DatabaseModuleTest, FileIdentitiesOfRegisteredClasses)
             EXPECT_EQ(pMap->numberForClass(pClass), c.dwgType);
         }
     }
+}
+
+// A DXF reader maps a record's name to one class: a name two classes
+// register reads one of them as the other. Only the names whose records
+// the reader sorts out by their data (dimensions, inserts, polylines,
+// vertices) and the symbol tables' "TABLE" are shared.
+TEST_F(DatabaseModuleTest, EveryRecordNameNamesOneClass)
+{
+    std::map<std::string, std::vector<std::string>> classesByName;
+    WzRxDictionaryPtr pDict = rxClassDictionary();
+    ASSERT_TRUE(pDict);
+    for (WzRxDictionaryIteratorPtr it = pDict->newIterator(kDictBySlot); it && !it->done(); it->next())
+        if (const auto* pClass = dynamic_cast<const WzRxClass*>(it->object().get()))
+            if (!pClass->dxfClassName().isEmpty())
+                classesByName[narrow(pClass->dxfClassName())].push_back(narrow(pClass->className()));
+    std::vector<std::string> shared;
+    for (const auto& [name, classes] : classesByName)
+        if (classes.size() > 1) shared.push_back(name);
+    EXPECT_EQ(shared, (std::vector<std::string>{"DIMENSION", "INSERT", "POLYLINE", "TABLE", "VERTEX"}));
+    EXPECT_EQ(classesByName["GRADIENT_BACKGROUND"], std::vector<std::string>{"AcDbGradientBackground"});
+    EXPECT_EQ(classesByName["GROUNDPLANE_BACKGROUND"], std::vector<std::string>{"AcDbGroundPlaneBackground"});
 }
 
 TEST_F(DatabaseModuleTest, ClassMapAnswersByDwgObjectType)

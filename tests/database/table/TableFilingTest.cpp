@@ -597,6 +597,57 @@ TEST_F(TableDxfHostileTest, GridsTheCellsCannotFillStayBounded)
     }
 }
 
+// The DWG record files one row per height and one column per width: a DXF
+// table whose 141 or 142 groups are fewer or more than its cells' rows and
+// columns reads with as many sizes as the cells (a missing one 0, a spare
+// one dropped), so that a DWG write after it keeps every row and column of
+// cells and adds none.
+TEST_F(TableDxfHostileTest, RowHeightsAndColumnWidthsFollowTheCellsRead)
+{
+    struct Case
+    {
+        const char* what;
+        std::int32_t rows, columns;
+        std::vector<double> heights, widths;
+        std::vector<double> heightsKept, widthsKept;
+    };
+    const Case cases[] = {
+        {"a row height missing", 3, 2, {0.5, 0.75}, {2.0, 3.0}, {0.5, 0.75, 0.0}, {2.0, 3.0}},
+        {"no row height", 2, 2, {}, {2.0, 3.0}, {0.0, 0.0}, {2.0, 3.0}},
+        {"a column width missing", 2, 3, {0.5, 0.75}, {2.0}, {0.5, 0.75}, {2.0, 0.0, 0.0}},
+        {"a spare row height", 2, 1, {0.5, 0.75, 1.25}, {2.0}, {0.5, 0.75}, {2.0}},
+        {"as many as the cells", 2, 2, {0.5, 0.75}, {2.0, 3.0}, {0.5, 0.75}, {2.0, 3.0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const WzSmartPtr<WzDbTable> p = readGroups([&](WzDxfGroupFiler& f) {
+            f.writeInt32(91, c.rows);
+            f.writeInt32(92, c.columns);
+            for (double h : c.heights) f.writeDouble(141, h);
+            for (double w : c.widths) f.writeDouble(142, w);
+            for (std::int32_t i = 0; i < c.rows * c.columns; ++i)
+                cell(f, asciiText(std::to_string(i / c.columns) + "." + std::to_string(i % c.columns)).chars());
+        });
+        const WzDbTableImpl& r = *tableRec(p.get());
+        EXPECT_EQ(std::vector<double>(r.rowHeights.begin(), r.rowHeights.end()), c.heightsKept);
+        EXPECT_EQ(std::vector<double>(r.columnWidths.begin(), r.columnWidths.end()), c.widthsKept);
+        for (const int version : {23, 27})
+        {
+            SCOPED_TRACE(version);
+            const WzSmartPtr<WzDbTable> pBack = dwgBack(p.get(), version, WzDbFiler::FileFiler);
+            const WzDbTableImpl& b = *tableRec(pBack.get());
+            EXPECT_EQ(b.numRows, c.rows);
+            EXPECT_EQ(b.numColumns, c.columns);
+            ASSERT_EQ(b.legacyCells.length(), std::uint32_t(c.rows));
+            const std::int32_t last = c.rows - 1;
+            ASSERT_EQ(b.legacyCells[last].length(), std::uint32_t(c.columns));
+            EXPECT_EQ(wztest::narrow(b.legacyCells[last][c.columns - 1].valueText()),
+                      std::to_string(last) + "." + std::to_string(c.columns - 1));
+        }
+    }
+}
+
 TEST_F(TableDxfHostileTest, NotFiniteNumbersTakeTheirDefaults)
 {
     const WzSmartPtr<WzDbTable> p = readGroups([](WzDxfGroupFiler& f) {
