@@ -231,6 +231,12 @@ void rasterFuzzOne(RasterInput& in, HvGiGDIGeometryPDF& geo, CIMGRenderSurface& 
         {
             const std::int32_t xy[] = {in.int16(), in.int16(), in.int16(), in.int16(), in.int16(), in.int16()};
             surface.gdipFillDevicePolygon(3, xy);
+            // A glyph's loops, filled by their own pixel centres.
+            double glyph[16];
+            for (double& v : glyph)
+                v = in.coord();
+            const std::uint32_t loops[] = {5, 3};
+            surface.gdipFillGlyphLoops(2, loops, glyph);
         }
         break;
     }

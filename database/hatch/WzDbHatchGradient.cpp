@@ -579,12 +579,17 @@ void WzDbHatchImpl::makeGradientColors()
     colorRgb(m_gradientColors[0], rgb);
     colorRgb(m_gradientColors[1], rgb + 3);
     if (shape == 0) throw WzError(eInvalidInput);
+    // A shifted linear blend reaches its end colour inside the box and keeps
+    // it from there: blended between the fill's own vertices it would run on
+    // past that line, so it takes the cylinder's strip, whose lines lie
+    // across the blend.
+    const bool shiftedLinear = shape == 4 && std::fabs(m_gradientShift) > kGradTol;
     // A box whose squared size overflows cannot be cut finitely: its fill
     // triangles keep their own vertices.
-    if (shape != 4 && std::isfinite(b.w() * b.w() + b.h() * b.h()))
+    if ((shape != 4 || shiftedLinear) && std::isfinite(b.w() * b.w() + b.h() * b.h()))
     {
         GradMesh g;
-        buildGradientMesh(shape, b, m_patternAngle, m_gradientShift, m_cachedFill->vertices, g);
+        buildGradientMesh(shiftedLinear ? 5 : shape, b, m_patternAngle, m_gradientShift, m_cachedFill->vertices, g);
         WzArray<WzGePoint3d> vertices;
         WzArray<std::int32_t> triangles;
         vertices.reserve(std::uint32_t(g.v.size()));

@@ -5,6 +5,7 @@
 
 #include "graphics/gi/WzGiRasterImage.h"
 #include "graphics/rasterdevice/HvDeviceRounding.h"
+#include "platform/gdi/WzGdi.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/errors/WzResultCodes.h"
 
@@ -19,6 +20,8 @@ namespace {
 
 // Kept pens and brushes; past this many the oldest go.
 constexpr std::size_t kMaxKeptGdipObjects = 32;
+// Pixels of one band of shaded gradient pixels drawn under a clip.
+constexpr std::size_t kImgMaxGradientBandPixels = std::size_t(1) << 20;
 
 struct ImgGuardRect
 {
@@ -595,6 +598,191 @@ void CIMGRenderSurface::gdipFillDeviceLoops(std::uint32_t loopCount, const std::
             continue;
         imageLoop(first, pCounts[loop]);
         strokeImagePoints(m_xy, false, color, 0.01f);
+    }
+}
+
+void CIMGRenderSurface::fillImageSpans(const std::vector<HvPixelSpan>& spans, std::uint32_t colorRef)
+{
+    if (!m_pGraphics || spans.empty())
+        return;
+    if (m_pPixels && m_clipIsWholeImage)
+    {
+        // The pixels GDI+ fills for these rectangles, without the calls.
+        const ARGB argb = CIMGRenderSettings::argbOf(colorRef);
+        for (const HvPixelSpan& s : spans)
+        {
+            std::uint32_t* pRow = m_pPixels + std::size_t(s.y) * std::size_t(m_imageWidth);
+            std::fill(pRow + s.x0, pRow + s.x1 + 1, argb);
+        }
+        return;
+    }
+    GpBrush* pBrush = brushFor(colorRef);
+    if (!pBrush)
+        return;
+    // Rectangles on whole pixels are filled as they are (no ring).
+    std::vector<GpRect> rects;
+    rects.reserve(spans.size());
+    for (const HvPixelSpan& s : spans)
+        rects.push_back({s.x0, s.y, s.x1 - s.x0 + 1, 1});
+    check(GdipFillRectanglesI(m_pGraphics, pBrush, rects.data(), static_cast<int>(rects.size())));
+}
+
+void CIMGRenderSurface::gdipFillGlyphLoops(std::uint32_t loopCount, const std::uint32_t* pCounts, const double* pXy)
+{
+    if (!pCounts || !pXy || !m_pGraphics || m_imageWidth <= 0 || m_imageHeight <= 0)
+        return;
+    std::size_t total = 0;
+    for (std::uint32_t loop = 0; loop < loopCount; ++loop)
+        total += pCounts[loop];
+    m_xy.clear();
+    for (std::size_t i = 0; i < total; ++i)
+    {
+        m_xy.push_back(pXy[2 * i]);
+        m_xy.push_back(static_cast<double>(m_imageHeight) - pXy[2 * i + 1]);
+    }
+    m_spans.clear();
+    const HvPixelBox image{0, 0, m_imageWidth - 1, m_imageHeight - 1};
+    if (!hvScanLoops(m_xy.data(), pCounts, loopCount, image, true, m_spans))
+    {
+        noteDroppedPrimitive();
+        return;
+    }
+    const std::uint32_t color = takeFillColor();
+    fillImageSpans(m_spans, color);
+    if (!outlineAfterFill)
+        return;
+    std::size_t first = 0;
+    for (std::uint32_t loop = 0; loop < loopCount; first += pCounts[loop], ++loop)
+    {
+        if (pCounts[loop] < 3)
+            continue;
+        m_xy2.assign(m_xy.begin() + std::ptrdiff_t(2 * first), m_xy.begin() + std::ptrdiff_t(2 * (first + pCounts[loop])));
+        strokeImagePoints(m_xy2, true, color, 0.01f);
+    }
+}
+
+void CIMGRenderSurface::gdipFillGradientTriangles(const wz::gdi::TriVertex* pVertices, std::uint32_t vertexCount,
+                                                  const wz::gdi::GradientTriangle* pTriangles,
+                                                  std::uint32_t triangleCount)
+{
+    if (!pVertices || !pTriangles || !m_pGraphics || m_imageWidth <= 0 || m_imageHeight <= 0)
+        return;
+    const HvPixelBox image{0, 0, m_imageWidth - 1, m_imageHeight - 1};
+    // One triangle in image coordinates with the plane of each channel.
+    struct Shaded
+    {
+        double xy[6];
+        double base[3], dx[3], dy[3];  // channel = base + dx * x + dy * y
+        HvPixelBox box;
+    };
+    std::vector<Shaded> shaded;
+    HvPixelBox all{m_imageWidth, m_imageHeight, -1, -1};
+    for (std::uint32_t t = 0; t < triangleCount; ++t)
+    {
+        const wz::gdi::GradientTriangle& tri = pTriangles[t];
+        if (tri.vertex1 >= vertexCount || tri.vertex2 >= vertexCount || tri.vertex3 >= vertexCount)
+            continue;
+        const wz::gdi::TriVertex* v[3] = {pVertices + tri.vertex1, pVertices + tri.vertex2, pVertices + tri.vertex3};
+        Shaded s;
+        for (int k = 0; k < 3; ++k)
+        {
+            s.xy[2 * k] = v[k]->x;
+            s.xy[2 * k + 1] = double(m_imageHeight) - v[k]->y;
+        }
+        const double ax = s.xy[2] - s.xy[0], ay = s.xy[3] - s.xy[1];
+        const double bx = s.xy[4] - s.xy[0], by = s.xy[5] - s.xy[1];
+        const double det = ax * by - bx * ay;
+        if (det == 0.0)
+            continue;  // no area, no pixels
+        for (int c = 0; c < 3; ++c)
+        {
+            auto channel = [&](const wz::gdi::TriVertex* p) {
+                return double(c == 0 ? p->red : c == 1 ? p->green : p->blue);
+            };
+            const double c0 = channel(v[0]), ca = channel(v[1]) - c0, cb = channel(v[2]) - c0;
+            s.dx[c] = (ca * by - cb * ay) / det;
+            s.dy[c] = (ax * cb - bx * ca) / det;
+            s.base[c] = c0 - s.dx[c] * s.xy[0] - s.dy[c] * s.xy[1];
+        }
+        const double minX = std::min({s.xy[0], s.xy[2], s.xy[4]}), maxX = std::max({s.xy[0], s.xy[2], s.xy[4]});
+        const double minY = std::min({s.xy[1], s.xy[3], s.xy[5]}), maxY = std::max({s.xy[1], s.xy[3], s.xy[5]});
+        // Pixel centres in [min, max), cut to the image.
+        auto within = [](double value, std::int32_t lo, std::int32_t hi) {
+            return static_cast<std::int32_t>(std::clamp(value, double(lo), double(hi)));
+        };
+        s.box = {within(std::ceil(minX), 0, m_imageWidth), within(std::ceil(minY), 0, m_imageHeight),
+                 within(std::ceil(maxX) - 1.0, -1, image.right), within(std::ceil(maxY) - 1.0, -1, image.bottom)};
+        if (s.box.left > s.box.right || s.box.top > s.box.bottom)
+            continue;
+        all = {std::min(all.left, s.box.left), std::min(all.top, s.box.top), std::max(all.right, s.box.right),
+               std::max(all.bottom, s.box.bottom)};
+        shaded.push_back(s);
+    }
+    if (shaded.empty())
+        return;
+    static constexpr std::uint32_t kCounts[1] = {3};
+    if (m_settings.colorMode != 0)
+    {
+        m_spans.clear();
+        for (const Shaded& s : shaded)
+            hvScanLoops(s.xy, kCounts, 1, s.box, false, m_spans);
+        fillImageSpans(m_spans, lineColor());
+        return;
+    }
+    auto shade = [](const Shaded& s, std::int32_t x, std::int32_t y) {
+        ARGB argb = 0xFF000000u;
+        for (int c = 0; c < 3; ++c)
+        {
+            const double value = s.base[c] + s.dx[c] * x + s.dy[c] * y;
+            const double byte = std::clamp(std::floor(value / 256.0 + 0.5), 0.0, 255.0);
+            argb |= static_cast<ARGB>(byte) << (16 - 8 * c);
+        }
+        return argb;
+    };
+    if (m_pPixels && m_clipIsWholeImage)
+    {
+        for (const Shaded& s : shaded)
+        {
+            m_spans.clear();
+            hvScanLoops(s.xy, kCounts, 1, s.box, false, m_spans);
+            for (const HvPixelSpan& span : m_spans)
+                for (std::int32_t x = span.x0; x <= span.x1; ++x)
+                    m_pPixels[std::size_t(span.y) * std::size_t(m_imageWidth) + std::size_t(x)] = shade(s, x, span.y);
+        }
+        return;
+    }
+    // Under a clip the shaded pixels go in as pictures at their own size, a
+    // band of rows at a time; pixels no triangle holds stay transparent.
+    const std::int32_t width = all.right - all.left + 1;
+    const std::int32_t bandRows =
+        std::clamp<std::int32_t>(std::int32_t(kImgMaxGradientBandPixels / std::size_t(width)), 1, all.bottom - all.top + 1);
+    std::vector<std::uint32_t> band;
+    for (std::int32_t top = all.top; top <= all.bottom; top += bandRows)
+    {
+        const std::int32_t bottom = std::min(all.bottom, top + bandRows - 1);
+        band.assign(std::size_t(width) * std::size_t(bottom - top + 1), 0u);
+        bool any = false;
+        for (const Shaded& s : shaded)
+        {
+            const HvPixelBox box{s.box.left, std::max(s.box.top, top), s.box.right, std::min(s.box.bottom, bottom)};
+            if (box.top > box.bottom)
+                continue;
+            m_spans.clear();
+            hvScanLoops(s.xy, kCounts, 1, box, false, m_spans);
+            for (const HvPixelSpan& span : m_spans)
+                for (std::int32_t x = span.x0; x <= span.x1; ++x)
+                    band[std::size_t(span.y - top) * std::size_t(width) + std::size_t(x - all.left)] = shade(s, x, span.y);
+            any = any || !m_spans.empty();
+        }
+        if (!any)
+            continue;
+        GpBitmap* pBitmap = nullptr;
+        if (!check(GdipCreateBitmapFromScan0(width, bottom - top + 1, width * 4, WzGdipPixelFormat32bppARGB,
+                                             reinterpret_cast<std::uint8_t*>(band.data()), &pBitmap)) ||
+            !pBitmap)
+            return;
+        check(GdipDrawImageI(m_pGraphics, pBitmap, all.left, top));
+        GdipDisposeImage(pBitmap);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/rasterdevice/CIMGRenderSettings.h"
+#include "graphics/rasterdevice/HvPixelSpans.h"
 #include "platform/gdiplus/WzGdiPlus.h"
 
 // What went wrong while drawing, for the converter's report: nothing is lost
@@ -32,6 +33,11 @@ struct CIMGDrawReport
 };
 
 class WzGiRasterImage;
+namespace wz::gdi
+{
+struct TriVertex;
+struct GradientTriangle;
+}
 
 class CIMGRenderSurface
 {
@@ -95,6 +101,20 @@ public:
     // pXy, filled together in alternate mode: a loop inside another is a
     // hole. Loops of fewer than 3 points are passed over.
     void gdipFillDeviceLoops(std::uint32_t loopCount, const std::uint32_t* pCounts, const std::int32_t* pXy);
+    // Loops of pCounts[i] device points each (x and y in turn, unrounded),
+    // filled together in alternate mode in the fill colour with the pixels
+    // whose centres they hold, thin strokes kept a pixel wide (hvScanLoops):
+    // a glyph keeps its own weight, where the library's fill would add a
+    // pixel all round. Loops of fewer than 3 points are passed over.
+    void gdipFillGlyphLoops(std::uint32_t loopCount, const std::uint32_t* pCounts, const double* pXy);
+    // Triangles of device points shaded between the colours of their
+    // vertices (the high byte of each 16-bit channel), as GDI's gradient
+    // fill shades them, within the current clip; a triangle's pixels are
+    // those whose centres it holds. In a colour mode other than 0 they take
+    // the line colour of that mode. Triangles naming a vertex past the
+    // vertices are passed over.
+    void gdipFillGradientTriangles(const wz::gdi::TriVertex* pVertices, std::uint32_t vertexCount,
+                                   const wz::gdi::GradientTriangle* pTriangles, std::uint32_t triangleCount);
     // Loops of counts[i] points each, taken in turn from the pointCount
     // points (a loop running past them ends the set). Loops of fewer than 3
     // points are passed over. With clip, the clip becomes its intersection
@@ -181,6 +201,8 @@ private:
     // The square a pen of `width` leaves at a pixel.
     void fillImageDot(const GpPoint& at, std::uint32_t colorRef, float width);
     void fillImagePolygon(const std::vector<double>& xy, std::uint32_t colorRef);
+    // Pixel spans in one colour, within the current clip.
+    void fillImageSpans(const std::vector<HvPixelSpan>& spans, std::uint32_t colorRef);
     GpPath* scratchPath();
 
     CIMGRenderSettings m_settings;
@@ -211,4 +233,5 @@ private:
     std::vector<double> m_clipA;
     std::vector<double> m_clipB;
     std::vector<GpPoint> m_run;
+    std::vector<HvPixelSpan> m_spans;
 };

@@ -581,7 +581,9 @@ bool HvGiGDIGeometryPDF::takesGradientPath(const WzGiVertexData* pVertexData, bo
 {
     if (!pVertexData || !pVertexData->trueColors() || !m_gradientFillAvailable)
         return false;
-    if (shell && (m_reducedOutput || m_dragging))
+    // Reduced output is how every conversion draws, and a conversion shows
+    // its gradients: only dragging takes plain faces.
+    if (shell && m_dragging)
         return false;
     bool edges = true, secondary = false;
     return shellFillDecision(edges, secondary);
@@ -751,7 +753,18 @@ void HvGiGDIGeometryPDF::collectGradientTriangle(const gdi::GradientTriangle& fi
 void HvGiGDIGeometryPDF::flushGradientTriangles()
 {
     const std::uint32_t count = static_cast<std::uint32_t>(m_gradientTriangles.size());
-    if (gdi::deviceTechnology(m_dc) == 2 && count >= kGradientBatch)
+    if (!m_dc && m_pRenderContext)
+    {
+        // A conversion gives no device context: the triangles are shaded
+        // into the image through the render context, so that they are seen.
+        swallowErrors([&] {
+            m_pRenderContext->gdipFillGradientTriangles(m_gradientVertices.data(),
+                                                        static_cast<std::uint32_t>(m_gradientVertices.size()),
+                                                        m_gradientTriangles.data(), count);
+        });
+        ++m_gradientFillCalls;
+    }
+    else if (gdi::deviceTechnology(m_dc) == 2 && count >= kGradientBatch)
     {
         std::vector<gdi::TriVertex> vertices;
         std::vector<gdi::GradientTriangle> triangles;
@@ -1052,8 +1065,10 @@ void HvGiGDIGeometryPDF::shellFaceOut(std::int32_t entries, const std::int32_t* 
     }
     if (!m_pRenderContext)
         return;
+    const bool glyph = (m_flags & kDrawingText) != 0;
     std::vector<std::uint32_t> counts;
     std::vector<std::int32_t> xy;
+    std::vector<double> glyphXy;
     for (std::int32_t at = 0; at < entries;)
     {
         // The outer loop, then its holes (negative counts).
@@ -1069,14 +1084,27 @@ void HvGiGDIGeometryPDF::shellFaceOut(std::int32_t entries, const std::int32_t* 
                 m_pRenderContext->noteDroppedPrimitive();
                 return;
             }
-            xy.push_back(hvRoundDevice(p.x));
-            xy.push_back(hvRoundDevice(p.y));
+            if (glyph)
+            {
+                glyphXy.push_back(p.x);
+                glyphXy.push_back(p.y);
+            }
+            else
+            {
+                xy.push_back(hvRoundDevice(p.x));
+                xy.push_back(hvRoundDevice(p.y));
+            }
         }
         counts.push_back(static_cast<std::uint32_t>(n));
         at += n + 1;
     }
     HvRestore<bool> fill(m_pRenderContext->fill, true);
-    m_pRenderContext->gdipFillDeviceLoops(static_cast<std::uint32_t>(counts.size()), counts.data(), xy.data());
+    // A glyph a few pixels high is as heavy as its outline only when it is
+    // filled by its own outline's pixel centres, unrounded.
+    if (glyph)
+        m_pRenderContext->gdipFillGlyphLoops(static_cast<std::uint32_t>(counts.size()), counts.data(), glyphXy.data());
+    else
+        m_pRenderContext->gdipFillDeviceLoops(static_cast<std::uint32_t>(counts.size()), counts.data(), xy.data());
     m_pRenderContext->fill = false;
 }
 

@@ -4,9 +4,10 @@
 // are drawn through the render surface's GDI+ operations into the image;
 // wide plot lines, typed outlines, gradient shells, metafiles and owner-draw
 // objects go to GDI, which reaches a device context only when the device has
-// one (a conversion never does). Before a filled polygon is painted, the
-// class of the drawable decides whether it is filled, blanked, left to the
-// simplifier or dropped.
+// one (a conversion never does: its wide lines and gradient shells go into
+// the image through the render surface too). Before a filled polygon is
+// painted, the class of the drawable decides whether it is filled, blanked,
+// left to the simplifier or dropped.
 //
 // The object also keeps the GDI drawing state of a paint: colour, pen,
 // brush, fill style, linetype, fading and the clip stack, with every colour,

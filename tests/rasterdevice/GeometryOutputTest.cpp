@@ -437,29 +437,47 @@ TEST_F(GeometryOutputTest, GradientTrianglesAreCutFarBeyondTheOutputRectangle)
     EXPECT_EQ(geo.gradientFillCalls(), 1u);
 }
 
-TEST_F(GeometryOutputTest, GradientShellsLeaveNoMarkWithoutADeviceContext)
+TEST_F(GeometryOutputTest, GradientShellsAreShadedIntoTheImageWithoutADeviceContext)
 {
+    // Red on the left, blue on the right: shaded across, with reduced output
+    // (as every conversion draws) and without.
     setFillType(1);
+    geo.setOutputRect(0, kHeight, kWidth, 0);
     const WzGePoint3d vertices[] = {{10, 10, 0}, {40, 10, 0}, {40, 40, 0}, {10, 40, 0}};
     const std::int32_t faces[] = {4, 0, 1, 2, 3};
-    WzCmEntityColor colors[4];
-    for (auto& c : colors)
-        c = WzCmEntityColor(0xC200FF00u);
+    WzCmEntityColor colors[4] = {WzCmEntityColor(0xC2FF0000u), WzCmEntityColor(0xC20000FFu),
+                                 WzCmEntityColor(0xC20000FFu), WzCmEntityColor(0xC2FF0000u)};
     WzGiVertexData data;
     data.setTrueColors(colors);
-    geo.shellProc(4, vertices, 5, faces, nullptr, nullptr, &data);
-    EXPECT_EQ(geo.gradientFillCalls(), 1u);
-    EXPECT_EQ(countImage(kBlack), kWidth * kHeight);
-    // Without vertex colours the faces reach the image.
-    geo.shellProc(4, vertices, 5, faces, nullptr, nullptr, nullptr);
-    EXPECT_EQ(geo.gradientFillCalls(), 1u);
-    EXPECT_EQ(device(25, 25), kRed);
-    // With reduced output a coloured shell is drawn as plain faces too.
+    std::uint32_t calls = 0;
+    for (const bool reduced : {false, true})
+    {
+        SCOPED_TRACE(reduced ? "reduced output" : "full output");
+        ASSERT_EQ(bitmap.clear(kBlack), 0);
+        geo.setReducedOutput(reduced);
+        geo.shellProc(4, vertices, 5, faces, nullptr, nullptr, &data);
+        EXPECT_EQ(geo.gradientFillCalls(), ++calls);
+        for (int x = 10; x < 40; ++x)
+        {
+            const ARGB p = device(x, 25);
+            const double t = (x - 10) / 30.0;
+            EXPECT_NEAR(double(p >> 16 & 0xFF), 255 * (1 - t), 2.0) << x;
+            EXPECT_NEAR(double(p & 0xFF), 255 * t, 2.0) << x;
+            EXPECT_EQ(device(x, 12), p) << x;  // the same down each column
+        }
+        EXPECT_EQ(device(45, 25), kBlack);
+        EXPECT_EQ(device(25, 5), kBlack);
+    }
+    // Without vertex colours, or while dragging, the faces are plain.
     ASSERT_EQ(bitmap.clear(kBlack), 0);
-    geo.setReducedOutput(true);
-    geo.shellProc(4, vertices, 5, faces, nullptr, nullptr, &data);
-    EXPECT_EQ(geo.gradientFillCalls(), 1u);
+    geo.shellProc(4, vertices, 5, faces, nullptr, nullptr, nullptr);
     EXPECT_EQ(device(25, 25), kRed);
+    EXPECT_EQ(device(11, 25), kRed);
+    ASSERT_EQ(bitmap.clear(kBlack), 0);
+    geo.setDragging(true);
+    geo.shellProc(4, vertices, 5, faces, nullptr, nullptr, &data);
+    EXPECT_EQ(geo.gradientFillCalls(), calls);
+    EXPECT_EQ(device(38, 25), kRed);
 }
 
 TEST_F(GeometryOutputTest, MetafileRectanglesThatOverflowThrow)

@@ -725,3 +725,186 @@ TEST_F(RenderSurfaceTest, LockingBitmapBitsWritesOnlyIntoTheRecord)
     EXPECT_EQ(GdipBitmapUnlockBits(bitmap.bitmap(), &locked.data), WzGdipOk);
 }
 }  // namespace
+
+namespace
+{
+// The same drawing through a surface that writes into the image's memory and
+// through the fixture's, where GDI+ does the writing; a second copy dx to the
+// right under a clip to device rows 15 to 30.
+template <class Draw>
+void drawBothWays(CIMGRenderSurface& fixture, OwnPixelsImage& own, int width, int height, Draw&& draw)
+{
+    CIMGRenderSurface direct;
+    direct.attachGraphics(own.graphics(), width, height, own.pixels());
+    direct.setBackgroundIndex(0);
+    const auto band = pts({{0, 15}, {64, 15}, {64, 30}, {0, 30}});
+    const std::int32_t four[] = {4};
+    for (CIMGRenderSurface* s : {&direct, &fixture})
+    {
+        draw(*s, 0.0);
+        s->gdipSaveClip();
+        s->gdipPolygonSet(4, band.data(), 1, four, true);
+        draw(*s, 30.0);
+        s->gdipRestoreClip();
+    }
+    direct.attachGraphics(nullptr, 0, 0);
+}
+
+TEST_F(RenderSurfaceTest, GlyphLoopsFillThePixelsWhoseCentresTheyHold)
+{
+    // A rectangle on whole pixels: its width times its height, no ring. The
+    // left and top edges hold their pixels, the right and bottom ones not.
+    const double rect[] = {10, 5, 20, 5, 20, 9, 10, 9};
+    const std::uint32_t four[] = {4};
+    surface.gdipFillGlyphLoops(1, four, rect);
+    EXPECT_EQ(countImage(kRed), 40);
+    EXPECT_EQ(device(10, 9), kRed);   // image row 39
+    EXPECT_EQ(device(19, 6), kRed);   // image row 42
+    EXPECT_EQ(device(20, 7), kBlack);
+    EXPECT_EQ(device(15, 5), kBlack); // image row 43
+    EXPECT_EQ(device(15, 10), kBlack);
+
+    // A small letter "o" (an octagon about a hole) and a stroke a third of a
+    // pixel thin, slanted: the hole stays blank, the stroke keeps a pixel in
+    // every column it crosses; in memory and through GDI+ alike.
+    OwnPixelsImage own(kWidth, kHeight);
+    ASSERT_NE(own.graphics(), nullptr);
+    ASSERT_EQ(bitmap.clear(kBlack), 0);
+    drawBothWays(surface, own, kWidth, kHeight, [](CIMGRenderSurface& s, double dx) {
+        s.currentColor = colorRef(255, 255, 0);
+        const double o[] = {dx + 3.3, 13.2, dx + 5.4, 11.1, dx + 8.6, 11.2, dx + 10.7, 13.3, dx + 10.6, 17.6,
+                            dx + 8.5, 19.7, dx + 5.3, 19.8, dx + 3.2, 17.7, dx + 5.1, 14.1, dx + 5.2, 16.9,
+                            dx + 8.8, 16.8, dx + 8.9, 14.2};
+        const std::uint32_t loops[] = {8, 4};
+        s.gdipFillGlyphLoops(2, loops, o);
+        const double stroke[] = {dx + 2.2, 24.3, dx + 26.7, 27.1, dx + 26.7, 27.43, dx + 2.2, 24.63};
+        const std::uint32_t one[] = {4};
+        s.gdipFillGlyphLoops(1, one, stroke);
+    });
+    const ARGB yellow = 0xFFFFFF00u;
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            differing += own.at(x, y) != image(x, y);
+    EXPECT_EQ(differing, 0);
+    for (const int dx : {0, 30})
+    {
+        SCOPED_TRACE(dx);
+        EXPECT_EQ(device(dx + 7, 16), kBlack);  // the hole
+        EXPECT_EQ(device(dx + 4, 16), yellow);
+        EXPECT_EQ(device(dx + 7, 19), yellow);
+        for (int x = dx + 3; x <= dx + 26; ++x)
+        {
+            int n = 0;
+            for (int y = 22; y <= 30; ++y)
+                n += device(x, y) == yellow;
+            EXPECT_EQ(n, 1) << x;
+        }
+    }
+    // Under the clip only its rows took the second copy.
+    EXPECT_EQ(device(4, 13), yellow);
+    EXPECT_EQ(device(34, 13), kBlack);
+    EXPECT_EQ(device(37, 19), yellow);
+
+    // The colour follows the fill's contrast rule; a point that is not a
+    // number drops the glyph.
+    ASSERT_EQ(bitmap.clear(kBlack), 0);
+    surface.currentColor = colorRef(0, 0, 0);
+    surface.gdipFillGlyphLoops(1, four, rect);
+    EXPECT_EQ(countImage(kWhite), 40);
+    const double broken[] = {10, 5, 20, 5, std::numeric_limits<double>::quiet_NaN(), 9, 10, 9};
+    const std::uint32_t dropped = surface.report().droppedPrimitives;
+    surface.gdipFillGlyphLoops(1, four, broken);
+    EXPECT_EQ(surface.report().droppedPrimitives, dropped + 1);
+    EXPECT_EQ(countImage(kWhite), 40);
+}
+
+wz::gdi::TriVertex triVertex(std::int32_t x, std::int32_t y, std::uint32_t r, std::uint32_t g, std::uint32_t b)
+{
+    return {x, y, std::uint16_t(r << 8), std::uint16_t(g << 8), std::uint16_t(b << 8), 0};
+}
+
+TEST_F(RenderSurfaceTest, GradientTrianglesShadeLinearlyBetweenTheirVertexColours)
+{
+    // A square from black on the left to white on the right, as two
+    // triangles, and a triangle of red, green and blue corners.
+    const wz::gdi::TriVertex square[] = {triVertex(4, 4, 0, 0, 0), triVertex(28, 4, 255, 255, 255),
+                                         triVertex(28, 44, 255, 255, 255), triVertex(4, 44, 0, 0, 0)};
+    const wz::gdi::GradientTriangle halves[] = {{0, 1, 2}, {0, 2, 3}};
+    surface.gdipFillGradientTriangles(square, 4, halves, 2);
+    for (int x = 4; x < 28; ++x)
+    {
+        const ARGB top = device(x, 43);
+        EXPECT_NEAR(double(top & 0xFF), 255.0 * (x - 4) / 24.0, 1.0) << x;
+        EXPECT_EQ(top >> 8 & 0xFF, top & 0xFF) << x;
+        for (int y = 5; y <= 43; y += 2)
+            EXPECT_EQ(device(x, y), top) << x << "," << y;
+    }
+    // Every pixel of the square once painted, nothing beside it.
+    EXPECT_EQ(kWidth * kHeight - countImage(kBlack), 23 * 40);  // column 4 is black itself
+    EXPECT_EQ(countColumn(28, kBlack), kHeight);
+    EXPECT_EQ(countRow(kHeight - 4, kBlack), kWidth);  // the bottom edge holds no pixels
+    EXPECT_EQ(countRow(kHeight - 44, kBlack), kWidth - 24 + 1);  // the top edge does
+
+    const wz::gdi::TriVertex corners[] = {triVertex(34, 4, 255, 0, 0), triVertex(62, 4, 0, 255, 0),
+                                          triVertex(48, 44, 0, 0, 255)};
+    const wz::gdi::GradientTriangle one[] = {{0, 1, 2}};
+    surface.gdipFillGradientTriangles(corners, 3, one, 1);
+    const ARGB middle = device(48, 17);  // near the centroid (48, 17.3)
+    for (int shift : {16, 8, 0})
+        EXPECT_NEAR(double(middle >> shift & 0xFF), 85.0, 4.0) << shift;
+    EXPECT_GT(device(36, 5) >> 16 & 0xFF, 200u);
+    EXPECT_GT(device(59, 5) >> 8 & 0xFF, 200u);
+    EXPECT_GT(device(48, 41) & 0xFF, 200u);
+}
+
+TEST_F(RenderSurfaceTest, GradientTrianglesKeepToTheClipAndTheImageAndPassOverBadOnes)
+{
+    const auto shade = [](CIMGRenderSurface& s, double dx) {
+        const std::int32_t x = std::int32_t(dx);
+        const wz::gdi::TriVertex v[] = {triVertex(x + 2, 2, 255, 0, 0), triVertex(x + 30, 4, 0, 0, 255),
+                                        triVertex(x + 12, 46, 0, 255, 0)};
+        const wz::gdi::GradientTriangle t[] = {{0, 1, 2}, {0, 1, 7}};  // the second names no vertex
+        s.gdipFillGradientTriangles(v, 3, t, 2);
+    };
+    OwnPixelsImage own(kWidth, kHeight);
+    ASSERT_NE(own.graphics(), nullptr);
+    drawBothWays(surface, own, kWidth, kHeight, shade);
+    int differing = 0, left = 0, right = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            differing += own.at(x, y) != image(x, y);
+            (x < 32 ? left : right) += image(x, y) != kBlack;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(left, 400);
+    // The second copy only between device rows 15 and 30.
+    EXPECT_GT(right, 100);
+    EXPECT_LT(right, left / 2);
+    for (int x = 32; x < kWidth; ++x)
+    {
+        EXPECT_EQ(device(x, 13), kBlack) << x;
+        EXPECT_EQ(device(x, 32), kBlack) << x;
+    }
+    EXPECT_NE(device(10, 13), kBlack);
+
+    // Corners at the ends of the integer range: the pixels inside stay in
+    // the image, whole rows of them.
+    ASSERT_EQ(bitmap.clear(kBlack), 0);
+    const wz::gdi::TriVertex far[] = {triVertex(INT32_MIN, INT32_MIN, 0, 0, 255),
+                                      triVertex(INT32_MAX, INT32_MIN, 0, 0, 255),
+                                      triVertex(0, INT32_MAX, 0, 0, 255)};
+    const wz::gdi::GradientTriangle all[] = {{0, 1, 2}};
+    surface.gdipFillGradientTriangles(far, 3, all, 1);
+    EXPECT_EQ(countImage(kBlue), kWidth * kHeight);
+
+    // In colour mode 1 every shaded pixel takes the mode's line colour.
+    ASSERT_EQ(bitmap.clear(kWhite), 0);
+    surface.setBackgroundIndex(7);
+    surface.settings().colorMode = 1;
+    shade(surface, 0.0);
+    EXPECT_EQ(kWidth * kHeight - countImage(kWhite), countImage(kBlack));
+    EXPECT_GT(countImage(kBlack), 400);
+}
+}  // namespace
