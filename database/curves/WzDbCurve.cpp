@@ -317,18 +317,25 @@ std::unique_ptr<WzGiTextStyle>* wzDbDrawnBoxTextStyle(const WzDbObjectId& styleI
 
 bool wzDbDrawsOnCurveOnly(const WzDbEntity* pEntity, const WzGiDrawnBoxQuery& query)
 {
-    // ByBlock: drawing takes no linetype from an enclosing reference for it
-    // (the linetyper keeps what it last laid), so nothing is known of it.
-    if (!pEntity || pEntity->isLinetypeByBlock()) return false;
+    if (!pEntity) return false;
     // Extended data may carry line style modifiers that widen or offset the line.
     const WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pEntity);
     if (!pImpl || (pImpl->xdataBuffer() && pEntity->linestyleModifiersPE())) return false;
     WzDbDatabase* pDb = pEntity->database();
     if (!pDb) return false;
-    const WzDbObjectId linetypeId = pEntity->linetypeId();
+    WzDbObjectId linetypeId = pEntity->linetypeId();
     if (linetypeId.isNull()) return false;
     WzDbObjectId layerId;
-    if (linetypeId == pDb->byLayerLinetypeId())
+    if (pEntity->isLinetypeByBlock())
+    {
+        // Inside a block ByBlock draws with the linetype the reference
+        // passes on, a ByLayer one through the layer it passes on. At the top
+        // level, and under a ByBlock reference there, it is not asked.
+        linetypeId = query.inheritedLinetypeId;
+        if (linetypeId.isNull() || linetypeId == pDb->impl()->m_linetypeByBlockId) return false;
+        if (linetypeId == pDb->byLayerLinetypeId()) layerId = query.inheritedLayerId;
+    }
+    else if (linetypeId == pDb->byLayerLinetypeId())
     {
         // Inside a block an entity on layer 0 is drawn on the layer the
         // reference passes on, and ByLayer takes that layer's linetype.

@@ -17,8 +17,10 @@ struct WzGiDrawnBoxQuery;
 // on the curve: no shapes or texts, no line style modifiers, no linetype a
 // module draws itself, no layer whose viewport overrides could change it.
 // Inside a block (the query names what the reference passes on) an entity
-// on layer 0 takes the inherited layer, its ByLayer linetype that layer's.
-// ByBlock and any record that cannot be read: false.
+// on layer 0 takes the inherited layer, its ByLayer linetype that layer's,
+// and a ByBlock linetype is the inherited one (through the inherited layer
+// for ByLayer). ByBlock at the top level or under a ByBlock reference there,
+// and any record that cannot be read: false.
 bool wzDbDrawsOnCurveOnly(const WzDbEntity* pEntity, const WzGiDrawnBoxQuery& query);
 
 // The layer is the one a drawing names "0": inside a block, what is on it

@@ -597,7 +597,15 @@ struct EntityLinetype
         if (code != 6) return false;
         WzDbDatabase* pDb = r.pDb;
         const WzString name = pFiler->readStringValue();
-        WzDbObjectId id = pDb ? findSymbolRecord(pDb->linetypeTableId(), name) : WzDbObjectId();
+        WzDbObjectId id;
+        // ByLayer and ByBlock lie outside the table's name index, and files
+        // of any release may name them in any case.
+        if (pDb && name.compareNoCase(WzString(u"ByLayer")) == 0)
+            id = pDb->byLayerLinetypeId();
+        else if (pDb && name.compareNoCase(WzString(u"ByBlock")) == 0)
+            id = pDb->impl()->m_linetypeByBlockId;
+        else if (pDb)
+            id = findSymbolRecord(pDb->linetypeTableId(), name);
         if (id.isNull())
         {
             id = pDb ? pDb->byLayerLinetypeId() : WzDbObjectId();

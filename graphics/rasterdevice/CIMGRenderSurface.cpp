@@ -442,9 +442,11 @@ void CIMGRenderSurface::fillImagePolygon(const std::vector<double>& xy, std::uin
 
 void CIMGRenderSurface::gdipDrawPolyline(std::uint32_t count, const WzGePoint3d* pPoints)
 {
-    if (count < 2 || !toImage(count, pPoints, m_xy))
+    if (count < 1 || !pPoints || !toImage(count, pPoints, m_xy))
         return;
-    strokeImagePoints(m_xy, false, lineColor(), linePenWidth(false));
+    // One point (a linetype's dot, a polyline of one vertex) is a stroke of
+    // no length: closing it on itself gives the dot of the pen.
+    strokeImagePoints(m_xy, count == 1, lineColor(), linePenWidth(false));
 }
 
 GpPen* CIMGRenderSurface::widePenFor(std::uint32_t colorRef, float width, int cap, int join)

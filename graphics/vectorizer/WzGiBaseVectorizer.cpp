@@ -11,6 +11,7 @@
 #include "graphics/gi/WzGiViewport.h"
 #include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
 #include "graphics/gi/gsinterface/WzGsView.h"
+#include "graphics/gi/linetype/WzGiLinetyper.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/text/WzString.h"
 
@@ -268,6 +269,28 @@ void WzGiBaseVectorizer::affectTraits(const WzGiSubEntityTraitsData* pB, WzGiSub
     if (x || (t.m_transparency >> 24) == 0) t.m_transparency = L.m_transparency;
 }
 
+void WzGiBaseVectorizer::resolveByBlockLinetype(const WzGiSubEntityTraitsData* pPrevious,
+                                                WzGiSubEntityTraitsData& byBlock)
+{
+    const WzDbObjectId id = byBlock.m_linetypeId;
+    if (id.isNull()) return;
+    if (id != m_lastLinetypeKindId)
+    {
+        // Only the reserved records answer ByBlock or ByLayer, and they
+        // answer before reading anything else.
+        m_lastLinetypeKindId = id;
+        m_lastLinetypeKind = 0;
+        if (WzGiDrawablePtr pLinetype = m_pContext->openDrawable(id))
+            m_lastLinetypeKind = pLinetype->setAttributes(nullptr) & (kWzGiLinetypeByBlock | kWzGiLinetypeByLayer);
+    }
+    // The layer is the copy's own, as affectTraits left it (layer 0 inside
+    // a block already took the enclosing reference's).
+    if (m_lastLinetypeKind & kWzGiLinetypeByBlock)
+        byBlock.m_linetypeId = pPrevious ? pPrevious->m_linetypeId : WzDbObjectId();
+    else if (m_lastLinetypeKind & kWzGiLinetypeByLayer)
+        byBlock.m_linetypeId = layerTraitsData().m_linetypeId;
+}
+
 void WzGiBaseVectorizer::setMaterialTraits(WzDbObjectId materialId, const WzGiMaterialTraitsData& data, bool force)
 {
     if (!force && !materialId.isNull() && materialId == m_lastMaterialTraitsId) return;
@@ -336,6 +359,8 @@ void WzGiBaseVectorizer::beginViewVectorization()
     m_pFill = WzGiFillPtr();
     m_modeFlags |= 0xF;
     m_lastMaterial = m_byLayerMaterial = m_byBlockMaterial = WzDbObjectId();
+    m_lastLinetypeKindId = WzDbObjectId();
+    m_lastLinetypeKind = 0;
     m_materialFlags = 0;
     m_materialCache.clear();
     m_materialCache.setEnabled(true);
@@ -1283,6 +1308,7 @@ void WzGiBaseVectorizer::draw(WzGiDrawable* pDrawable)
     {
         WzStaticRxObject<WzGiByBlockSaveState> save(*this);
         affectTraits(save.previousByBlock(), save.byBlockTraits());
+        resolveByBlockLinetype(save.previousByBlock(), save.byBlockTraits());
         flags = drawableAttributes(pDrawable);
         m_attributeFlags = flags;
         desc.m_flags = flags;

@@ -173,6 +173,11 @@ public:
     std::uint32_t drawingState() const noexcept { return m_drawingState; }
     void setDrawingFlags(std::uint32_t flags) noexcept { m_drawingFlags = flags; }
     void setCurrentMaterial(WzDbObjectId materialId);
+    // Makes the linetype of a by-block copy (resolved by affectTraits) one
+    // its contents can draw with for ByBlock: ByLayer becomes the copy's
+    // layer's linetype, ByBlock the one of the by-block traits in force
+    // before (none at the top level: continuous).
+    void resolveByBlockLinetype(const WzGiSubEntityTraitsData* pPrevious, WzGiSubEntityTraitsData& byBlock);
     // Material traits the graphics system hands over for the material being
     // displayed: copied into the material traits taker unless the id is the
     // last one handed over and force is off (a null id always copies).
@@ -386,6 +391,10 @@ protected:
     };
     WzGiTraitsCache<LayerTraitsMemo, 0> m_layerTraitsCache;
     WzDbObjectId m_lastMaterial;
+    // The linetype record asked last by resolveByBlockLinetype and whether
+    // it is the ByBlock or the ByLayer one.
+    WzDbObjectId m_lastLinetypeKindId;
+    std::uint32_t m_lastLinetypeKind = 0;
     WzDbObjectId m_byLayerMaterial;
     WzDbObjectId m_byBlockMaterial;
     std::uint32_t m_materialFlags = 0;

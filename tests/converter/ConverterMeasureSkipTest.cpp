@@ -398,7 +398,10 @@ TEST(ConverterMeasureSkipTest, BlockReferencesMeasureTheSameExtents)
          mskFrame(o, 100.0) + three("E", atTheEdge), kMeasured},
         {"first, then inside", "", unit, three("U", rotated) + mskFrame(o, 100.0) + three("U", stretched), kLeftOut},
         {"ByBlock linetype content", "", mskBlock("L", o, mskLine({0, 0, 0}, {5, 5, 0}, "0", "BYBLOCK")),
-         mskFrame(o, 100.0) + three("L", rotated), kBitsOnly},
+         mskFrame(o, 100.0) + three("L", rotated), kLeftOut},
+        {"ByBlock linetype content on a dashed layer", tables,
+         mskBlock("L", o, mskLine({0, 0, 0}, {5, 5, 0}, "0", "BYBLOCK")), mskFrame(o, 100.0) + three("L", onDashed),
+         kLeftOut},
         {"attributes", "", unit,
          mskFrame(o, 100.0) + mskInsert("U", rotated, attribute) + mskInsert("U", mirrored, attribute) +
              mskInsert("U", stretched, attribute),

@@ -185,26 +185,35 @@ TEST_F(DeviceReviewTest, RepeatedUpdatesAndInvalidationsPaintTheSame)
 // Non-finite, huge and degenerate primitives drawn through the view, with
 // odd colours and lineweights, next to a plain red line in the lower half:
 // the red line is drawn, the upper half where only the hostile ones lie
-// holds no red, a refused primitive is counted as "Invalid input", the
-// clips balance.
+// holds no red (but the point a circle of radius 0 shrinks to), a refused
+// primitive is counted as "Invalid input", the clips balance.
 TEST_F(DeviceReviewTest, HostilePrimitivesThroughTheViewLeaveThePlainLineDrawn)
 {
     const double nan = std::nan(""), inf = HUGE_VAL;
     using Fn = std::function<void(WzGiWorldDraw*)>;
-    const std::vector<std::pair<const char*, Fn>> cases = {
+    struct Case
+    {
+        const char* name;
+        Fn body;
+        int upper;  // red pixels it leaves in the upper half
+    };
+    const std::vector<Case> cases = {
         {"NaN polyline", [&](WzGiWorldDraw* w) {
              const WzGePoint3d p[3] = {{nan, 10, 0}, {5, 10, 0}, {6, nan, 0}};
              w->geometry().polyline(3, p, nullptr, -1);
-         }},
+         },
+         0},
         {"infinite polygon", [&](WzGiWorldDraw* w) {
              const WzGePoint3d p[3] = {{-inf, 10, 0}, {5, inf, 0}, {6, 12, 0}};
              w->subEntityTraits().setFillType(1);
              w->geometry().polygon(3, p);
-         }},
+         },
+         0},
         {"1e300 polyline far above", [&](WzGiWorldDraw* w) {
              const WzGePoint3d p[2] = {{-1e300, 1e300, 0}, {1e300, 1e300, 0}};
              w->geometry().polyline(2, p, nullptr, -1);
-         }},
+         },
+         0},
         {"degenerate polygons", [&](WzGiWorldDraw* w) {
              w->subEntityTraits().setFillType(1);
              const WzGePoint3d one[1] = {{1e9, 1e9, 0}};
@@ -213,15 +222,20 @@ TEST_F(DeviceReviewTest, HostilePrimitivesThroughTheViewLeaveThePlainLineDrawn)
              w->geometry().polygon(2, two);
              w->geometry().polygon(0, nullptr);
              w->geometry().polyline(0, nullptr, nullptr, -1);
-         }},
+         },
+         0},
         {"circles of odd radii", [&](WzGiWorldDraw* w) {
              w->geometry().circle(WzGePoint3d(0, 12, 0), nan, WzGeVector3d::kZAxis);
              w->geometry().circle(WzGePoint3d(0, 12, 0), inf, WzGeVector3d::kZAxis);
              w->geometry().circle(WzGePoint3d(0, 1e300, 0), 1e300, WzGeVector3d::kZAxis);
-             w->geometry().circle(WzGePoint3d(0, 12, 0), 0.0, WzGeVector3d::kZAxis);
              w->geometry().circle(WzGePoint3d(0, 12, 0), 5.0, WzGeVector3d(0, 0, 0));
              w->geometry().circle(WzGePoint3d(0, 12, 0), 5.0, WzGeVector3d(nan, 0, 1));
-         }},
+         },
+         0},
+        // A circle shrunk to its centre leaves the conveyor as a polyline of
+        // one point, which draws as a point.
+        {"circle of radius 0",
+         [&](WzGiWorldDraw* w) { w->geometry().circle(WzGePoint3d(0, 12, 0), 0.0, WzGeVector3d::kZAxis); }, 1},
         {"huge lineweight and odd colours", [&](WzGiWorldDraw* w) {
              w->subEntityTraits().setLineWeight(211);
              w->subEntityTraits().setLineWeight(0x7FFFFFFF);
@@ -230,7 +244,8 @@ TEST_F(DeviceReviewTest, HostilePrimitivesThroughTheViewLeaveThePlainLineDrawn)
              w->geometry().polyline(2, p, nullptr, -1);
              w->subEntityTraits().setColor(0xFFFF);
              w->geometry().polyline(2, p, nullptr, -1);
-         }},
+         },
+         0},
         {"model transform not finite", [&](WzGiWorldDraw* w) {
              WzGeMatrix3d m;
              m.entry[0][0] = nan;
@@ -238,13 +253,14 @@ TEST_F(DeviceReviewTest, HostilePrimitivesThroughTheViewLeaveThePlainLineDrawn)
              const WzGePoint3d p[2] = {{-10, 10, 0}, {10, 10, 0}};
              w->geometry().polyline(2, p, nullptr, -1);
              w->geometry().popModelTransform();
-         }},
+         },
+         0},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.first);
+        SCOPED_TRACE(c.name);
         ASSERT_EQ(bitmap.clear(kBlack), 0);
-        const Fn body = c.second;
+        const Fn body = c.body;
         auto pDrawable = fnDrawable(
             [&](WzGiWorldDraw* w) {
                 // The plain line first (a hostile primitive may end the draw).
@@ -268,7 +284,7 @@ TEST_F(DeviceReviewTest, HostilePrimitivesThroughTheViewLeaveThePlainLineDrawn)
                 if (bitmap.pixel(x, y) == kRed)
                     ++(y < kHeight / 2 ? upper : lower);
         EXPECT_GE(lower, 40);
-        EXPECT_EQ(upper, 0);
+        EXPECT_EQ(upper, c.upper);
         view->eraseAllDrawables();
     }
 }

@@ -194,6 +194,10 @@ TEST_F(RenderSurfaceTest, StrokesOfNoLengthLeaveTheSquareOfThePen)
         {"point", pts({{23.3, 17.8}, {23.3, 17.8}}), false, 1, 23, 30, 1},
         {"shorter than a pixel", pts({{23.3, 17.8}, {23.45, 17.6}}), false, 1, 23, 30, 1},
         {"closed, one point", pts({{23.3, 17.8}}), true, 1, 23, 30, 1},
+        // One point open: a linetype's dot.
+        {"open, one point", pts({{23.3, 17.8}}), false, 1, 23, 30, 1},
+        {"open, one point, three pixel pen", pts({{23.3, 17.8}}), false, 3, 22, 29, 3},
+        {"open, one point outside the image", pts({{23.3, -5}}), false, 1, 0, 0, 0},
         {"three pixel pen", pts({{23.3, 17.8}, {23.3, 17.8}}), false, 3, 22, 29, 3},
         {"four pixel pen", pts({{23.3, 17.8}, {23.3, 17.8}, {23.3, 17.8}}), false, 4, 22, 29, 4},
         {"on the image corner", pts({{0, 48}, {0, 48}}), false, 3, 0, 0, 2},

@@ -419,7 +419,10 @@ void WzGiBaseVectorizerImpl::adjustEffectiveTraits(WzGiSubEntityTraitsData& e) c
     }
     else if (r & kLtBySubEntity)
     {
-        e.m_linetypeId = m_traits.m_linetypeId;
+        // ByBlock: the linetype of the reference drawing the block, made
+        // plain in its by-block copy; none at the top level.
+        const WzGiSubEntityTraitsData* pByBlock = byBlockTraits();
+        e.m_linetypeId = pByBlock ? pByBlock->m_linetypeId : WzDbObjectId();
         r = redir.setLinetype(e.m_linetypeId, e.m_linetypeScale, threshold);
     }
     if (r & kLtAlternateScale)

@@ -3,8 +3,9 @@
 // stretched, tilted, far out, tiny, nested; a placement that is no usable
 // transform, attributes, a clip (its own or a nested reference's), a block
 // from another drawing, a block that inserts itself, an array insert, or
-// content that answers none (a text, ByBlock, a linetype laying texts on
-// the layer that layer-0 content takes) give none.
+// content that answers none (a text, a linetype laying texts on the layer
+// that layer-0 content takes or passed on to ByBlock content, ByBlock under
+// a ByBlock reference at the top) give none.
 
 #include "BlockRefFixture.h"
 
@@ -265,14 +266,47 @@ TEST_F(BlockReferenceDrawnBoxTest, WhatTheReferencePassesOnOrDrawsApartDecides)
     ASSERT_EQ(pOuter->setLayer(layerZero), eOk);
     EXPECT_TRUE(pOuter->drawnBox(box));
 
-    // ByBlock content: none, whatever the reference's linetype.
+    // ByBlock content draws with the linetype the reference passes on: its
+    // own, its layer's for ByLayer, an enclosing reference's for its own
+    // ByBlock. A box where that lays nothing beside the curve, none where it
+    // lays texts, and none under a ByBlock reference at the top.
+    const WzDbObjectId byBlockLinetype = m_pDb->byBlockLinetypeId();
     const WzDbObjectId byBlock = newBlock();
     {
         const WzDbLinePtr pLine = WzDbLine::createObject();
         pLine->setEndPoint(WzGePoint3d(3.0, 1.0, 0.0));
-        add(byBlock, pLine.get(), m_pDb->byBlockLinetypeId());
+        add(byBlock, pLine.get(), byBlockLinetype);
     }
-    EXPECT_FALSE(placed(byBlock, plain)->drawnBox(box));
+    WzDbBlockReferencePtr pByBlockRef = placed(byBlock, plain);
+    EXPECT_TRUE(pByBlockRef->drawnBox(box));
+    ASSERT_EQ(pByBlockRef->setLinetype(m_dashed), eOk);
+    EXPECT_FALSE(pByBlockRef->drawnBox(box));
+    ASSERT_EQ(pByBlockRef->setLinetype(m_pDb->byLayerLinetypeId()), eOk);
+    ASSERT_EQ(pByBlockRef->setLayer(m_layerA), eOk);
+    EXPECT_FALSE(pByBlockRef->drawnBox(box));
+    setLayerLinetype(m_layerA, m_continuous);
+    EXPECT_TRUE(pByBlockRef->drawnBox(box));
+    ASSERT_EQ(pByBlockRef->setLinetype(byBlockLinetype), eOk);
+    EXPECT_FALSE(pByBlockRef->drawnBox(box));
+    // Nested: a ByBlock reference passes on the enclosing one's linetype,
+    // and one of its own linetype that one.
+    const auto holding = [&](const WzDbObjectId& linetype) {
+        const WzDbObjectId holder = newBlock();
+        const WzDbBlockReferencePtr pInner = WzDbBlockReference::createObject();
+        pInner->setBlockTableRecord(byBlock);
+        add(holder, pInner.get(), linetype);
+        return placed(holder, plain);
+    };
+    WzDbBlockReferencePtr pHolder = holding(byBlockLinetype);
+    EXPECT_TRUE(pHolder->drawnBox(box));
+    ASSERT_EQ(pHolder->setLinetype(m_dashed), eOk);
+    EXPECT_FALSE(pHolder->drawnBox(box));
+    pHolder = holding(m_dashed);
+    EXPECT_FALSE(pHolder->drawnBox(box));
+    pHolder = holding(m_continuous);
+    ASSERT_EQ(pHolder->setLinetype(m_dashed), eOk);
+    EXPECT_TRUE(pHolder->drawnBox(box));
+    setLayerLinetype(m_layerA, m_dashed);
 
     // Attributes, a block that inserts itself, an empty block, a text.
     const WzDbObjectId curves = curvesBlock(WzGePoint3d::kOrigin);

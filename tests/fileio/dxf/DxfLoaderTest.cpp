@@ -485,4 +485,72 @@ TEST_F(DxfLoaderTest, ASpatialIndexLeavesTheDrawingAsItIsRead)
     const WzDbObjectPtr pNod = r.db->namedObjectsDictionaryId().openOrThrow(WzDb::kForRead);
     EXPECT_FALSE(checkedCast<WzDbDictionary>(pNod.get())->has(WzString(u"SPIDX")));
 }
+// Entities name ByLayer and ByBlock by group 6 in any case, and in files of
+// the older form (whose linetype table holds neither record) as well as the
+// newer: each names the drawing's own record; a name the table lacks is
+// ByLayer.
+TEST_F(DxfLoaderTest, ReservedLinetypeNamesNameTheReservedRecords)
+{
+    const char* const names[] = {"BYBLOCK", "ByBlock", "bylayer", "BYLAYER", "CONTINUOUS", "NOSUCH"};
+    for (const char* version : {"AC1009", "AC1015"})
+    {
+        SCOPED_TRACE(version);
+        const bool older = std::strcmp(version, "AC1009") == 0;
+        std::string entities;
+        int handle = 0x2A0;
+        for (const char* name : names)
+        {
+            char h[16];
+            std::snprintf(h, sizeof h, "%X", handle++);
+            entities += older ? g(0, "LINE") + g(8, "0") + g(6, name) + g(10, "1") + g(20, "2") + g(30, "0") +
+                                    g(11, "3") + g(21, "4") + g(31, "0")
+                              : g(0, "LINE") + g(5, h) + g(330, "1F") + g(100, "AcDbEntity") + g(8, "0") + g(6, name) +
+                                    g(100, "AcDbLine") + g(10, "1") + g(20, "2") + g(30, "0") + g(11, "3") +
+                                    g(21, "4") + g(31, "0");
+        }
+        // The newer form's table holds the three records, as written.
+        std::string ltypeTable = g(0, "TABLE") + g(2, "LTYPE") + g(5, "5") + g(100, "AcDbSymbolTable") + g(70, "3");
+        int record = 0x14;
+        for (const char* name : {"ByBlock", "ByLayer", "Continuous"})
+        {
+            char h[16];
+            std::snprintf(h, sizeof h, "%X", record++);
+            ltypeTable += g(0, "LTYPE") + g(5, h) + g(330, "5") + g(100, "AcDbSymbolTableRecord") +
+                         g(100, "AcDbLinetypeTableRecord") + g(2, name) + g(70, "0") + g(3, "") + g(72, "65") +
+                         g(73, "0") + g(40, "0.0");
+        }
+        ltypeTable += g(0, "ENDTAB");
+        const std::string tables =
+            section("TABLES", ltypeTable + g(0, "TABLE") + g(2, "BLOCK_RECORD") + g(5, "1") +
+                                  g(100, "AcDbSymbolTable") + g(70, "2") + g(0, "BLOCK_RECORD") + g(5, "1F") +
+                                  g(330, "1") + g(100, "AcDbSymbolTableRecord") + g(100, "AcDbBlockTableRecord") +
+                                  g(2, "*Model_Space") + g(0, "BLOCK_RECORD") + g(5, "1B") + g(330, "1") +
+                                  g(100, "AcDbSymbolTableRecord") + g(100, "AcDbBlockTableRecord") +
+                                  g(2, "*Paper_Space") + g(0, "ENDTAB"));
+        const std::string file = header(version) + (older ? "" : tables) + section("ENTITIES", entities) + g(0, "EOF");
+        const ReadResult r = readBytes(file);
+        ASSERT_TRUE(r.db) << r.text;
+        WzDbDatabase* pDb = r.db.get();
+        const WzDbObjectId byBlock = pDb->byBlockLinetypeId(), byLayer = pDb->byLayerLinetypeId();
+        ASSERT_FALSE(byBlock.isNull());
+        ASSERT_NE(byBlock, byLayer);
+        const WzDbObjectPtr pObject = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForRead);
+        const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
+        ASSERT_TRUE(pBlock);
+        std::vector<WzDbObjectId> linetypes;
+        for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+        {
+            const WzDbObjectPtr pEntity = it->objectId().openOrThrow(WzDb::kForRead);
+            linetypes.push_back(dynamic_cast<const WzDbEntity*>(pEntity.get())->linetypeId());
+        }
+        ASSERT_EQ(linetypes.size(), std::size(names));
+        EXPECT_EQ(linetypes[0], byBlock);
+        EXPECT_EQ(linetypes[1], byBlock);
+        EXPECT_EQ(linetypes[2], byLayer);
+        EXPECT_EQ(linetypes[3], byLayer);
+        EXPECT_NE(linetypes[4], byLayer);
+        EXPECT_NE(linetypes[4], byBlock);
+        EXPECT_EQ(linetypes[5], byLayer);
+    }
+}
 } // namespace dxf_loader_test
