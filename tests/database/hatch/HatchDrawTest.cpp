@@ -13,6 +13,7 @@
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiClipBoundary.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "runtime/errors/WzError.h"
@@ -701,6 +702,35 @@ TEST_F(HatchDrawTest, FillPastTheCrossingBudgetIsDroppedAndToldOnce)
         HatchWorldDraw wd;
         draw(p.get(), wd);
         EXPECT_TRUE(wd.geometry_.shells.empty());
+    }
+    m_pDb->setAppServices(&m_services);
+    ASSERT_EQ(recorder.m_texts.size(), 1u);
+    EXPECT_FALSE(recorder.m_texts[0].isEmpty());
+}
+
+// A pattern hatch of 2,500 nested squares, tiny beside its line spacing:
+// every event of its sweeps re-sorts a status of thousands of sides, work
+// past the sweep's budget, which grows with the sides alone. The pattern
+// gives way to a fill, the fill is given up too, and the host is told once
+// however often the hatch is drawn again.
+TEST_F(HatchDrawTest, NestedLoopsPastTheSweepBudgetAreGivenUpAndToldOnce)
+{
+    WzStaticRxObject<FillWarningRecorder> recorder;
+    recorder.setMAXHATCHDENSITY(1000000);
+    m_pDb->setAppServices(&recorder);
+    WzSmartPtr<WzDbHatch> p = resident<WzDbHatch>();
+    p->setPattern(WzDbHatch::kPreDefined, WzString(u"ANSI31"));
+    for (int k = 1; k <= 2500; ++k)
+        p->appendLoop(WzDbHatchLoop::kPolyline, squarePoints(0.3 - 1e-3 * k, 0.2 - 1e-3 * k, 2e-3 * k),
+                      WzArray<double>());
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        rec(p.get())->resetCaches();
+        HatchWorldDraw wd;
+        draw(p.get(), wd);
+        EXPECT_TRUE(wd.geometry_.dashes.empty());
+        EXPECT_TRUE(wd.geometry_.shells.empty());
+        EXPECT_TRUE(rec(p.get())->m_fillAsSolid);
     }
     m_pDb->setAppServices(&m_services);
     ASSERT_EQ(recorder.m_texts.size(), 1u);
