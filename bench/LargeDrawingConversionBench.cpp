@@ -71,6 +71,31 @@ std::string ldNestedLoopHatch()
     return ldDrawing(h);
 }
 
+// A table of rows x columns given cells, each a short text, with the row
+// heights and column widths given and no block: the conversion makes the
+// table's block from the cells. The groups are written as the CAD
+// application writes them (padded integers).
+std::string ldTable(int rows, int columns)
+{
+    std::string t = ldGroup(0, "ACAD_TABLE") + ldGroup(5, "100") + ldGroup(330, "1F") + ldGroup(100, "AcDbEntity") +
+                    ldGroup(8, "0") + ldGroup(100, "AcDbBlockReference") + ldGroup(10, "0") + ldGroup(20, "0") +
+                    ldGroup(30, "0") + ldGroup(100, "AcDbTable") + ldGroup(11, "1") + ldGroup(21, "0") +
+                    ldGroup(31, "0") + ldGroup(90, "22") + ldGroup(91, std::to_string(rows)) +
+                    ldGroup(92, std::to_string(columns)) + ldGroup(93, "0") + ldGroup(94, "0") + ldGroup(95, "0") +
+                    ldGroup(96, "0");
+    t.reserve(std::size_t(rows) * std::size_t(columns) * 140);
+    for (int r = 0; r < rows; ++r) t += ldGroup(141, "0.36");
+    for (int c = 0; c < columns; ++c) t += ldGroup(142, "2.5");
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+        {
+            t += "171\n     1\n172\n     0\n173\n     0\n174\n     0\n175\n     1\n176\n     1\n177\n     0\n"
+                 "178\n     0\n145\n0.0\n";
+            t += ldGroup(1, "cell " + std::to_string(r) + "/" + std::to_string(c));
+        }
+    return ldDrawing(t);
+}
+
 void ldConvert(benchmark::State& state, const std::string& drawing, const char* label)
 {
     state.SetLabel(label);
@@ -82,19 +107,25 @@ void ldConvert(benchmark::State& state, const std::string& drawing, const char* 
         out << drawing;
     }
     state.counters["dxf_mb"] = double(drawing.size()) / (1024.0 * 1024.0);
+    bool partial = false;
     for (auto _ : state)
     {
         const IConverterPtr c = createConverter();
         c->put_Width(800);
         c->put_Height(600);
         c->put_ImageFormat(3);
-        if (c->put_InputFile(wz::platform::utf8ToUtf16(input)) != ConvResult::kOk ||
-            c->Convert(wz::platform::utf8ToUtf16((folder / "image").string()), nullptr) != ConvResult::kOk)
+        // A drawing that spends the image's work budget is saved, partial.
+        const ConvResult result = c->put_InputFile(wz::platform::utf8ToUtf16(input)) == ConvResult::kOk
+                                      ? c->Convert(wz::platform::utf8ToUtf16((folder / "image").string()), nullptr)
+                                      : ConvResult::kException;
+        if (result != ConvResult::kOk && result != ConvResult::kPartial)
         {
             state.SkipWithError("the drawing does not convert");
             break;
         }
+        partial = result == ConvResult::kPartial;
     }
+    state.counters["partial"] = partial ? 1 : 0;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
@@ -107,4 +138,12 @@ void BM_ConvertNestedLoopHatch(benchmark::State& state)
     ldConvert(state, ldNestedLoopHatch(), "hatch of 100000 nested loops");
 }
 BENCHMARK(BM_ConvertNestedLoopHatch)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ConvertTableOfGivenCells(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const std::string label = "table of " + std::to_string(n) + " x " + std::to_string(n) + " given cells";
+    ldConvert(state, ldTable(n, n), label.c_str());
+}
+BENCHMARK(BM_ConvertTableOfGivenCells)->Arg(300)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
