@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "GiFixture.h"
 #include "graphics/gi/WzGiVariant.h"
 #include "support/WzTestSupport.h"

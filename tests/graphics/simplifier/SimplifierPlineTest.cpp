@@ -5,6 +5,7 @@
 
 #include "FakePolyline.h"
 #include "SimplifierFixture.h"
+#include "geometry/curves/WzGeEllipArc3d.h"
 
 using namespace simplifier_test;
 
