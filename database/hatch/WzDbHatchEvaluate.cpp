@@ -372,9 +372,11 @@ int WzDbHatchImpl::evaluateHatch(std::uint32_t maxDashes, double rotation, bool 
         const std::uint32_t limit = budgetBound ? std::uint32_t(room) : maxDashes;
         HatchEvalDashTaker taker(starts, ends, limit, centre);
         int result = 0;
+        bool workSpent = false;
         try
         {
-            result = computePatternStrokes(lines, segments, loopOf, loopFlags, tol, m_hatchStyle, double(limit), taker);
+            result = computePatternStrokes(lines, segments, loopOf, loopFlags, tol, m_hatchStyle, double(limit), taker,
+                                           &workSpent);
         }
         catch (const WzError& e)
         {
@@ -390,6 +392,15 @@ int WzDbHatchImpl::evaluateHatch(std::uint32_t maxDashes, double rotation, bool 
             {
                 pBudget->told = true;
                 if (WzDbHostAppServices* pServices = m_pDatabase->appServices())
+                    pServices->warning(eHatchTooDense, m_id.stub());
+            }
+            // A pattern the sweep gave up at its work limits (its boundary
+            // needs more work than its size allows) is told once, as a fill
+            // given up there is: the fill does not show it was cut short.
+            else if (workSpent && result == eHatchTooDense && !m_fillTooDenseReported)
+            {
+                m_fillTooDenseReported = true;
+                if (WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr)
                     pServices->warning(eHatchTooDense, m_id.stub());
             }
         }

@@ -230,7 +230,8 @@ public:
     double m_cachedFillTolerance = 0.0;
     // Set by the evaluation when the hatch is filled instead of patterned.
     bool m_fillAsSolid = false;
-    // Whether a fill given up as too dense was reported (once per hatch).
+    // Whether a pattern or a fill given up at the sweep's work limits was
+    // reported (once per hatch).
     bool m_fillTooDenseReported = false;
     std::int32_t m_gradientOneColorMode = 1;              // 452
     double m_gradientShift = 0.0;                         // 461

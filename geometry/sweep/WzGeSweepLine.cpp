@@ -61,6 +61,9 @@ struct ExactPointLess
 };
 using Queue = std::map<WzGePoint2d, WzGeSwLnEvent, ExactPointLess>;
 
+// The steps one look-up in the event queue counts.
+constexpr std::uint64_t kQueueSearchSteps = 16;
+
 // Unwinds a run whose budget is spent.
 struct SweepBudgetSpent
 {
@@ -340,7 +343,9 @@ Queue::iterator SweepRun::findEvent(const WzGePoint2d& p, double* nearAbscissa)
         }
         const auto next = std::next(it);
         it = next != m_queue.end() && next->first.x == x ? m_queue.upper_bound(WzGePoint2d(x, kInf)) : next;
-        ++m_steps;
+        // A search of the queue costs what a walk over a few dozen status
+        // entries does.
+        m_steps += kQueueSearchSteps;
     }
     return m_queue.end();
 }
@@ -393,6 +398,7 @@ void SweepRun::buildQueue()
         countEvent();
         addEntry(WzGePoint2d(s.x0, s.y0), WzGeSwLnEvent::kSegmentStart, i);
         addEntry(WzGePoint2d(s.x1, s.y1), WzGeSwLnEvent::kSegmentEnd, i);
+        spendSteps(2);
     }
 }
 
@@ -816,13 +822,18 @@ bool SweepRun::run()
 {
     try
     {
+        // In proportion to the records taking part: below the floor a
+        // status of all the records (stacked strips, nested loops) still
+        // sweeps for some thousands of them. Building the queue spends it
+        // too: points of many records may share an abscissa but for its
+        // rounding, each look-up passing all of them.
+        std::uint64_t records = 0;
+        for (Index i = 0; i < m_count; ++i)
+            if (takesPart(m_seg[i]))
+                ++records;
+        const std::uint64_t perRecords = std::min(records, m_limits.maxEvents) * kWzGeSwLnStepsPerRecord;
+        m_stepBudget = std::min(m_limits.maxSteps, std::max(m_limits.minSteps, perRecords));
         buildQueue();
-        // Four steps per pair of records taking part (two events each), at
-        // least kWzGeSwLnMinSteps: a hatch of stacked strips, whose every event
-        // re-sorts a status of all its records, needs about 1.3 per pair.
-        const std::uint64_t records = m_events / 2;
-        const std::uint64_t perPairs = records >= (std::uint64_t(1) << 30) ? m_limits.maxSteps : 4 * records * records;
-        m_stepBudget = std::min(m_limits.maxSteps, std::max(kWzGeSwLnMinSteps, perPairs));
         thinDuplicates();
         snapAbscissae();
         dropUnpairedSegments();

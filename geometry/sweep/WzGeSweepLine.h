@@ -29,11 +29,16 @@ inline constexpr double kWzGeSwLnVerticalSlope = 1.7976931348623157e308;
 // one. Past it the sweep stops and runSweepLine answers false.
 inline constexpr std::uint64_t kWzGeSwLnMaxEvents = std::uint64_t(1) << 22;
 // Order comparisons, pairwise segment tests and event look-ups one run may
-// make: four per pair of records taking part, at least kWzGeSwLnMinSteps and
-// at most kWzGeSwLnMaxSteps. Past it the sweep stops and answers false. Records
-// crossing one another at tiny angles hit it (a quadratic number of crossings,
-// each re-sorting the status) within a few seconds.
+// make: kWzGeSwLnStepsPerRecord per record taking part, at least
+// kWzGeSwLnMinSteps and at most kWzGeSwLnMaxSteps. Past it the sweep stops and
+// answers false. Every event re-sorts the status, so the work grows with the
+// records times the status: records crossing one another at tiny angles (a
+// quadratic number of crossings) or thousands of nested loops (a status of
+// all of them) would run for a minute. The budget grows with the records
+// alone, so a drawing's sweeps cost at most a fixed multiple of its size;
+// the boundaries of real hatches need fewer than 20 per record.
 inline constexpr std::uint64_t kWzGeSwLnMinSteps = std::uint64_t(1) << 24;
+inline constexpr std::uint64_t kWzGeSwLnStepsPerRecord = 128;
 inline constexpr std::uint64_t kWzGeSwLnMaxSteps = std::uint64_t(1) << 31;
 
 // Runs the whole sweep, calling the catcher once per event. Vertical records,

@@ -15,8 +15,10 @@ WzGePoint2d patternRotate(double x, double y, double c, double s) noexcept { ret
 
 int computePatternStrokes(const WzArray<WzHatchPatternLine>& pattern, const WzArray<WzGeHatchSegment2d>& segments,
                           const WzArray<std::int32_t>& edgeIds, const WzArray<std::int32_t>& edgeFlags,
-                          const WzGeTolerance& tol, int selectionMode, double dashLimit, WzGeHatchDashTaker& taker)
+                          const WzGeTolerance& tol, int selectionMode, double dashLimit, WzGeHatchDashTaker& taker,
+                          bool* pWorkSpent)
 {
+    if (pWorkSpent) *pWorkSpent = false;
     const double tp = tol.pointValue;
     std::uint64_t pieces = 0;
     WzArray<WzGeHatchSegment2d> rotated;
@@ -76,6 +78,7 @@ int computePatternStrokes(const WzArray<WzHatchPatternLine>& pattern, const WzAr
         }
         catch (const WzError& e)
         {
+            if (pWorkSpent) *pWorkSpent = e.code() == eHatchTooDense;
             return e.code();
         }
         auto give = [&](double x0, double y0, double x1, double y1) {

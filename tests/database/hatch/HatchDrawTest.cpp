@@ -707,6 +707,69 @@ TEST_F(HatchDrawTest, FillPastTheCrossingBudgetIsDroppedAndToldOnce)
     ASSERT_EQ(recorder.m_texts.size(), 1u);
     EXPECT_FALSE(recorder.m_texts[0].isEmpty());
 }
+
+// Boundaries whose sweep re-sorts a status of thousands of sides at every
+// event need work past the sweep's budget, which grows with the sides alone:
+// 2,500 nested squares, tiny beside the pattern's spacing, and 3,000 upright
+// strips side by side under horizontal pattern lines (across the lines all
+// 6,000 long sides at once; along the fill's sweep two at a time). The
+// pattern gives way to a fill, which the strips get and the nested squares
+// lose as well; the host is told once however often the hatch is drawn.
+TEST_F(HatchDrawTest, PatternsPastTheSweepBudgetAreFilledAndToldOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool strips;
+        std::size_t shells;
+        double area;
+    };
+    for (const Case& c : {Case{"nested squares", false, 0, 0.0}, Case{"strips", true, 1, 9000.0}})
+    {
+        SCOPED_TRACE(c.name);
+        WzStaticRxObject<FillWarningRecorder> recorder;
+        recorder.setMAXHATCHDENSITY(1000000);
+        m_pDb->setAppServices(&recorder);
+        WzSmartPtr<WzDbHatch> p = resident<WzDbHatch>();
+        if (c.strips)
+        {
+            p->setPattern(WzDbHatch::kUserDefined, WzString(u"_USER"));
+            WzHatchPatternLine line;
+            line.offset = WzGeVector2d(0.0, 1.0);
+            line.basePoint = WzGePoint2d(0.0, 0.5);
+            rec(p.get())->m_patternLines.assign(1, line);
+            for (int i = 0; i < 3000; ++i)
+            {
+                // Strips of 1 x 3.
+                WzArray<WzGePoint2d> strip;
+                for (const WzGePoint2d& q : {WzGePoint2d(2.0 * i, 0.0), WzGePoint2d(2.0 * i + 1.0, 0.0),
+                                             WzGePoint2d(2.0 * i + 1.0, 3.0), WzGePoint2d(2.0 * i, 3.0)})
+                    strip.append(q);
+                p->appendLoop(WzDbHatchLoop::kPolyline, strip, WzArray<double>());
+            }
+        }
+        else
+        {
+            p->setPattern(WzDbHatch::kPreDefined, WzString(u"ANSI31"));
+            for (int k = 1; k <= 2500; ++k)
+                p->appendLoop(WzDbHatchLoop::kPolyline, squarePoints(0.3 - 1e-3 * k, 0.2 - 1e-3 * k, 2e-3 * k),
+                              WzArray<double>());
+        }
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            rec(p.get())->resetCaches();
+            HatchWorldDraw wd;
+            draw(p.get(), wd);
+            EXPECT_TRUE(wd.geometry_.dashes.empty());
+            EXPECT_TRUE(rec(p.get())->m_fillAsSolid);
+            ASSERT_EQ(wd.geometry_.shells.size(), c.shells);
+            if (c.shells) EXPECT_NEAR(shellArea(wd.geometry_.shells[0]), c.area, 1e-6);
+        }
+        m_pDb->setAppServices(&m_services);
+        ASSERT_EQ(recorder.m_texts.size(), 1u);
+        EXPECT_FALSE(recorder.m_texts[0].isEmpty());
+    }
+}
 } // namespace hatch_draw_test
 
 namespace hatch_draw_test

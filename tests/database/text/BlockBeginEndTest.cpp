@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../CommonDataFixture.h"
+#include "../curves/CurveFixture.h"
 #include "../SysVarsFixture.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/objects/WzDbDictionary.h"

@@ -747,6 +747,59 @@ TEST(GeSweepLineTest, SegmentsCrossingAtTinyAnglesStopEarly)
     EXPECT_LT(counter.stops, 100000u);
 }
 
+// The step budget grows with the records, not with the records times the
+// status: 600 nested squares (a status of up to 1,200 records at each of their
+// 2,400 events) stop early once the floor is taken away, and sweep through
+// under it; a ring of 20,000 records, a status of two, sweeps through on its
+// records' share alone.
+TEST(GeSweepLineTest, TheStepBudgetGrowsWithTheRecords)
+{
+    std::vector<WzGeSwLnSegment> nested;
+    for (int k = 1; k <= 600; ++k)
+    {
+        // Top and bottom sides, tilted a little; the upright sides take no part.
+        const double h = 0.01 * k;
+        nested.push_back(seg(-h, -h, h, -h + 1e-7 * k));
+        nested.push_back(seg(-h, h, h, h - 1e-7 * k));
+    }
+    std::vector<WzGeSwLnSegment> ring;
+    for (int i = 0; i < 20000; ++i)
+    {
+        const double a0 = 2 * std::numbers::pi * i / 20000, a1 = 2 * std::numbers::pi * (i + 1) / 20000;
+        ring.push_back(seg(std::cos(a0 + 0.1), std::sin(a0 + 0.1), std::cos(a1 + 0.1), std::sin(a1 + 0.1)));
+    }
+    const WzGeSwLnLimits noFloor{kWzGeSwLnMaxEvents, kWzGeSwLnMaxSteps, 0};
+    {
+        WzArray<WzGeSwLnSegment> arr = toArray(nested);
+        Recorder rec;
+        EXPECT_FALSE(runSweepLine(rec, arr, WzGeTolerance(1e-10, 1e-10), noFloor));
+        EXPECT_LT(rec.stops.size(), 1200u);
+    }
+    {
+        WzArray<WzGeSwLnSegment> arr = toArray(nested);
+        Recorder rec;
+        EXPECT_TRUE(runSweepLine(rec, arr, WzGeTolerance(1e-10, 1e-10)));
+        EXPECT_EQ(rec.stops.size(), 2400u);
+    }
+    WzArray<WzGeSwLnSegment> arr = toArray(ring);
+    Recorder rec;
+    EXPECT_TRUE(runSweepLine(rec, arr, WzGeTolerance(1e-10, 1e-10), noFloor));
+    EXPECT_EQ(rec.stops.size(), 20000u);
+}
+
+// 20,000 records ending at abscissae that differ by their rounding alone (all
+// within the event tolerance of 0): each end looks at every abscissa there
+// while the queue is built. The budget holds there too: false before any stop.
+TEST(GeSweepLineTest, BuildingTheQueueSpendsTheBudget)
+{
+    std::vector<WzGeSwLnSegment> fan;
+    for (int i = 0; i < 20000; ++i) fan.push_back(seg(-1.0 - 1e-4 * i, 0.37 * i, 1e-18 * i, 0.37 * i + 0.1));
+    WzArray<WzGeSwLnSegment> arr = toArray(fan);
+    Recorder rec;
+    EXPECT_FALSE(runSweepLine(rec, arr, WzGeTolerance(1e-10, 1e-10)));
+    EXPECT_TRUE(rec.stops.empty());
+}
+
 TEST(GeSweepLineTest, CrossingsFoundInOneEventCountAgainstTheLimit)
 {
     // Two bundles of 20 level segments from two points, meeting at one point:
