@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/WzFontCatalogue.h"
 #include "tests/converter/ConverterFixture.h"
 #include "tests/support/WzTestSupport.h"
 
@@ -16,6 +17,9 @@ using namespace convtest;
 
 namespace text_fonts_test
 {
+// The system's CJK face, which the set-up installs.
+bool haveCjkFace() { return wz::platform::fontCatalogue().hasFamily(u"WenQuanYi Micro Hei"); }
+
 // Ink of an image on the default black background.
 bool ink(const DecodedImage& image, int x, int y) { return (image.at(x, y) & 0xFFFFFFu) != 0; }
 
@@ -84,6 +88,7 @@ class SingleLineCjkTest : public ::testing::TestWithParam<FontCase>
 TEST_P(SingleLineCjkTest, CjkDrawsInAFaceThatHoldsIt)
 {
     const FontCase& k = GetParam();
+    if (!haveCjkFace()) GTEST_SKIP() << "the WenQuanYi fonts are not installed";
     // Two CJK characters, then three Latin capitals.
     std::string said;
     const DecodedImage image = convert(textDrawing(k.font, k.bigFont, "\\U+9694\\U+65E5ABC"), said);
@@ -127,6 +132,7 @@ TEST(ConverterTextFontsTest, MultilineTextInACollectionByItsFileKeepsTheFaceForL
 {
     // A font code naming the collection's file: the Latin after the CJK is
     // the collection's face too, not the built-in stroke font.
+    if (!haveCjkFace()) GTEST_SKIP() << "the WenQuanYi fonts are not installed";
     std::string said;
     const DecodedImage image = convert(mtextDrawing("\\Fsimsun.ttc;\\U+9694\\U+65E5ABC"), said);
     ASSERT_TRUE(image.ok());
