@@ -18,7 +18,8 @@ class WzDbMLeader;
 class WzGeExtents3d;
 
 // The size of a multiline text as the plain layout lays it out: the box
-// (top left, top right, bottom right, bottom left), its width and height,
+// (top left, top right, bottom right, bottom left) around its laid-out
+// lines, its width and height,
 // the width of each non-empty line and the depth of the first line below its
 // baseline (0 or more).
 struct WzMLeaderTextMeasures

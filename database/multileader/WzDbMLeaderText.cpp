@@ -109,10 +109,20 @@ WzMLeaderTextMeasures measureMLeaderText(const WzDbMText* pText, WzDbDatabase* p
     const WzGeVector3d y = z.crossProduct(x);
     const int attachment = p->m_attachment >= 1 && p->m_attachment <= 9 ? p->m_attachment : 1;
     const int row = (attachment - 1) / 3, column = (attachment - 1) % 3;
-    const WzGePoint3d topLeft = p->m_location - x * (out.width * column / 2.0) + y * (out.height * row / 2.0);
+    // Across, the box spans the laid-out lines where they are: lines centred
+    // or set right inside a defined width stand away from the attachment
+    // column's edge, and the frame and rules must stay around them.
+    double left = -out.width * column / 2.0, right = left + out.width;
+    if (!lines.empty())
+    {
+        left = lines.front().start;
+        right = lines.front().end;
+        for (const Line& line : lines) left = std::min(left, line.start), right = std::max(right, line.end);
+    }
+    const WzGePoint3d topLeft = p->m_location + x * left + y * (out.height * row / 2.0);
     out.corners[0] = topLeft;
-    out.corners[1] = topLeft + x * out.width;
-    out.corners[2] = topLeft + x * out.width - y * out.height;
+    out.corners[1] = topLeft + x * (right - left);
+    out.corners[2] = topLeft + x * (right - left) - y * out.height;
     out.corners[3] = topLeft - y * out.height;
     return out;
 }

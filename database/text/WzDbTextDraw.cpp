@@ -172,6 +172,10 @@ void WzDbTextImpl::switchToCharsetOfText(WzGiTextStyle& style, const WzString& t
     bool bold = false, italic = false;
     int charset = 0, pitchAndFamily = 0;
     style.font(typeface, bold, italic, charset, pitchAndFamily);
+    // A style that names its font by file ("simsun.ttc") has no typeface to
+    // select again: another set would drop the file for the built-in font.
+    // The file's face, with the faces it links to, draws the text.
+    if (typeface.isEmpty()) return;
     // A symbol face maps its glyphs by its own set: switching would lose them.
     constexpr int kSymbolCharset = 2;
     if (charset == kSymbolCharset) return;

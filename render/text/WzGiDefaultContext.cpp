@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,7 +22,9 @@
 #include "render/text/WzTextCodes.h"
 #include "render/text/WzTextIterator.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/objects/WzCachedCast.h"
+#include "runtime/text/WzCharMapper.h"
 
 WZ_RX_DEFINE_MEMBERS(WzGiDefaultContext, WzGiContext)
 
@@ -85,6 +88,9 @@ struct TextPlacement
     // Vertical text of an outline font placed character by character: each
     // glyph centred on the column and stepped down by the font's height.
     bool verticalByCharacter = false;
+    // The outline font that draws a character a shape font lacks (null:
+    // none); unset, every character stays in its shape font.
+    std::function<WzFont*(WzFont*, char16_t)> fallback;
 
     template <class Emit>
     void run(WzTextIterator& it, WzGlyphDrawOptions& props, Emit&& emit)
@@ -120,7 +126,23 @@ struct TextPlacement
             }
             const bool big = it.isBigFontChar() && pBig;
             WzFont* pUse = big ? pBig : pFont;
-            WzGeVector2d adv = emit(pUse, big ? hB.get() : hF.get(), big ? r : q, c, partner);
+            // The used font's units to the main font's, and its scale.
+            double toMain = big ? sB / sF : 1.0;
+            double sUse = big ? sB : sF;
+            WzFont* pOutline = nullptr;
+            if (fallback && !partner && c >= 32 && pUse->isShapeFont() && !pUse->holdsGlyph(c) &&
+                !(c == 160 && pUse->holdsGlyph(32)))
+                pOutline = fallback(pUse, c);
+            WzGeVector2d adv;
+            if (pOutline)
+            {
+                // Glyphs of the outline font as tall as the shape font's.
+                sUse = 1.0 / aboveOrOne(pOutline);
+                toMain = sUse / sF;
+                adv = emit(pOutline, nullptr, q * WzGeMatrix3d().setToScaling(toMain), c, partner);
+            }
+            else
+                adv = emit(pUse, big ? hB.get() : hF.get(), big ? r : q, c, partner);
             if (stopped) break;
             firstDrawn = true;
             if (verticalByCharacter)
@@ -131,23 +153,22 @@ struct TextPlacement
             props.previousChar = c;
             if ((styleFlags & WzGiTextStyle::kFixedSpacing) && (spacingAfterLast || !it.endReached()))
             {
-                const double s = big ? sB : sF;
-                const WzGeVector2d step = vertical ? WzGeVector2d(0.0, -(spacing / s) * verticalRatio)
-                                                   : WzGeVector2d(spacing / s, 0.0);
+                const WzGeVector2d step = vertical ? WzGeVector2d(0.0, -(spacing / sUse) * verticalRatio)
+                                                   : WzGeVector2d(spacing / sUse, 0.0);
                 if (styleFlags & WzGiTextStyle::kSpacingReplacesAdvance)
                     adv = step;
                 else
                     adv = WzGeVector2d(adv.x + step.x, adv.y + step.y);
             }
-            if (big)
+            if (big && !pOutline)
             {
                 r = r * translationOf(adv.x, adv.y);
                 q = q * translationOf(adv.x * sB / sF, adv.y * sB / sF);
             }
             else
             {
-                q = q * translationOf(adv.x, adv.y);
-                if (pBig) r = r * translationOf(adv.x * sF / sB, adv.y * sF / sB);
+                q = q * translationOf(adv.x * toMain, adv.y * toMain);
+                if (pBig) r = r * translationOf(adv.x * toMain * sF / sB, adv.y * toMain * sF / sB);
             }
         }
     }
@@ -232,6 +253,49 @@ void clearTextExtentsCache()
     WzGiTextExtentsCache::instance().clear();
 }
 
+namespace
+{
+// Fallback answers kept per context: past this many, each is asked anew.
+constexpr std::size_t kMaxKeptFallbacks = 4096;
+}  // namespace
+
+bool WzGiDefaultContext::asksFallbacks() const
+{
+    const WzDbDatabase* pDb = database();
+    return pDb && pDb->appServices();
+}
+
+const WzGiDefaultContext::Fallback* WzGiDefaultContext::fallbackFor(WzFont* pLacking, char16_t c) const
+{
+    // Only a script of its own character set (CJK, Cyrillic, Greek and the
+    // like) is looked for elsewhere: a Latin character the shape font lacks
+    // keeps the font's missing-glyph form, as a symbol font's letters do.
+    if (WzCharMapper::charsetOfCharacter(c) == 0) return nullptr;
+    WzDbDatabase* pDb = database();
+    WzDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
+    if (!pHost || !pLacking) return nullptr;
+    const auto key = std::make_pair(static_cast<const WzFont*>(pLacking), c);
+    auto it = m_fallbacks.find(key);
+    if (it == m_fallbacks.end())
+    {
+        Fallback entry;
+        entry.pLacking = WzRxObjectPtr(pLacking);
+        const WzString face = pHost->fontForCharacter(pLacking, char32_t(c), pDb);
+        if (!face.isEmpty())
+        {
+            entry.style.setFont(face, false, false, WzCharMapper::charsetOfCharacter(c), 0);
+            entry.style.loadFonts(pDb);
+            auto* pFont = dynamic_cast<WzFont*>(entry.style.loadedFont().get());
+            // Only an outline face that holds the character: a built-in
+            // stand-in would draw the same missing-glyph form.
+            if (pFont && !pFont->isShapeFont() && pFont->holdsGlyph(c)) entry.pFont = pFont;
+        }
+        if (m_fallbacks.size() >= kMaxKeptFallbacks) m_fallbacks.clear();
+        it = m_fallbacks.emplace(key, std::move(entry)).first;
+    }
+    return it->second.pFont ? &it->second : nullptr;
+}
+
 WzDbObjectId WzGiDefaultContext::objectIdForHandle(const WzDbHandle& handle) const
 {
     WzRxObject* pDb = static_cast<WzRxObject*>(database());
@@ -292,6 +356,13 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
     place.verticalByCharacter = place.vertical && !pFont->isShapeFont() && verticalTrueTypeByCharacter();
     place.styleFlags = pStyle->flags();
     place.spacing = pStyle->charSpacing();
+    // Shape numbers (a shape style) are no characters to find elsewhere.
+    const Fallback* pOutline = nullptr;
+    if (!(pStyle->flags() & WzGiTextStyle::kShapeFile))
+        place.fallback = [this, &pOutline](WzFont* pLacking, char16_t c) {
+            pOutline = fallbackFor(pLacking, c);
+            return pOutline ? pOutline->pFont : nullptr;
+        };
     const double vLength = v.length();
     place.verticalRatio = vLength > 0.0 ? u.length() / vLength : 1.0;
 
@@ -341,8 +412,24 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
             place.stopped = true;
             return WzGeVector2d();
         }
-        xform.setTransform(m);
         WzGeVector2d adv;
+        if (pOutline && pUse == pOutline->pFont && pUse != pFont.get())
+        {
+            // A character the shape fonts lack, in the outline face that
+            // holds it: outline text of its own at the pen, which the
+            // destination fills as it fills outline text.
+            WzGiTextStyle outline = pOutline->style;
+            outline.setTextSize(pStyle->textSize());
+            outline.setUnderlined((props.flags & WzGlyphDrawOptions::kUnderline) != 0);
+            outline.setOverlined((props.flags & WzGlyphDrawOptions::kOverline) != 0);
+            outline.setStriked((props.flags & WzGlyphDrawOptions::kStrikethrough) != 0);
+            WzGePoint3d at = WzGePoint3d::kOrigin;
+            at.transformBy(m);
+            pDestination->textProc(at, u, v, &c, 1, true, &outline, nullptr);
+            pUse->advanceOf(c, adv, nullptr, nullptr, props);
+            return adv;
+        }
+        xform.setTransform(m);
         WzGiConveyorGeometry& target = entry.geometry();
         WzResult result = eOk;
         if (partner)
@@ -477,6 +564,11 @@ WzResult WzGiDefaultContext::textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& end
         place.spacing = style.charSpacing();
         place.verticalRatio = wf;
         place.spacingAfterLast = false;
+        if (!(style.flags() & WzGiTextStyle::kShapeFile))
+            place.fallback = [this](WzFont* pLacking, char16_t c) {
+                const Fallback* pEntry = fallbackFor(pLacking, c);
+                return pEntry ? pEntry->pFont : nullptr;
+            };
         WzTextIterator it(pText, length, raw, style.codePage(), pFont.get(), pBig.get());
         if (pFont->needsPlacement())
         {
@@ -556,6 +648,7 @@ WzResult WzGiDefaultContext::checkedTextExtentsBox(const WzGiTextStyle& style, c
     if (style.isVertical() && verticalTrueTypeByCharacter()) placing |= 0x1000000u;
     if (trueTypeShellsWithoutFaceData()) placing |= 0x2000000u;
     if (trueTypeCurvedPaths()) placing |= 0x4000000u;
+    if (asksFallbacks()) placing |= 0x8000000u;
     const WzGiTextExtentsKey key = textExtentsKey(style, pText, length, flags | placing);
     WzGiTextExtentsValue value;
     if (WzGiTextExtentsCache::instance().lookup(key, value))

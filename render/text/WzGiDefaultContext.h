@@ -6,9 +6,13 @@
 // cache of at most 2000 entries.
 
 #include <cstdint>
+#include <map>
+#include <utility>
 
 #include "graphics/gi/WzGiContext.h"
+#include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/conveyor/WzGiConveyorNode.h"
+#include "runtime/objects/WzRxObject.h"
 
 class WzFont;
 
@@ -78,6 +82,22 @@ private:
     mutable bool m_ownText = false;
 
     bool chargeGlyph() const { return m_ownText || chargeDraw(1); }
+
+    // The outline font that draws a character a shape font lacks, for a
+    // script of its own character set: the face the host names for it (a
+    // system face holding the character), with a style of that face; null
+    // when there is none or no host to ask.
+    // Answers are kept per font and character; the lacking font is held so
+    // that its address names it.
+    struct Fallback
+    {
+        WzRxObjectPtr pLacking;
+        WzFont* pFont = nullptr;
+        WzGiTextStyle style;
+    };
+    const Fallback* fallbackFor(WzFont* pLacking, char16_t c) const;
+    bool asksFallbacks() const;
+    mutable std::map<std::pair<const WzFont*, char16_t>, Fallback> m_fallbacks;
 
     // Runs `draw` (draw context, end position out, style; answers a status)
     // into a fast extents calculator; the box, or the origin twice when

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "platform/WzFontCatalogue.h"
 #include "tests/converter/ConverterFixture.h"
 #include "tests/render/ShxWriter.h"
 #include "tests/render/text/truetype/SeedFonts.h"
@@ -114,13 +115,20 @@ TEST(ConverterTextReportTest, CharactersNoFontHoldsAreCountedInThePromptOfASucce
         const char* text;
         const char* prompt;
     } rows[] = {
-        // Two CJK characters in the built-in font (the style's font is
-        // nowhere): two missing glyphs; the legacy codes are held.
-        {"\\U+4E2D\\U+6587 %%127%%128%%129", "2 character(s) that no font holds were drawn as the missing-glyph form"},
+        // Two Yi syllables in the built-in font (the style's font is
+        // nowhere), of no character set a system face is looked for: two
+        // missing glyphs; the legacy codes are held.
+        {"\\U+A000\\U+A001 %%127%%128%%129", "2 character(s) that no font holds were drawn as the missing-glyph form"},
+        // CJK the built-in font lacks draws in the system's CJK face.
+        {"\\U+4E2D\\U+6587", ""},
         {"plain %%d%%p%%c", ""},
     };
     for (const Row& row : rows)
     {
+        // The CJK row needs the system's CJK face, which the set-up installs.
+        if (std::string(row.text) == "\\U+4E2D\\U+6587" &&
+            !wz::platform::fontCatalogue().hasFamily(u"WenQuanYi Micro Hei"))
+            continue;
         ScratchFolder scratch;
         std::ofstream(scratch.file("text.dxf"), std::ios::binary) << textDrawing("nowhere.shx", row.text);
         IConverterPtr c = createConverter();

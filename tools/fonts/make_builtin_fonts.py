@@ -5,8 +5,9 @@ Characters 32 to 126 of the text font (shared by the GD&T font) are converted
 from the Hershey Roman simplex set (rowmans.jhf of the hershey-fonts data);
 the line feed, the degree, plus-minus and diameter symbols (also at 127, 128
 and 129, where older drawings' %%127, %%128 and %%129 find them), the
-missing-glyph box (U+FFFD, drawn for characters the font lacks), the one-shape
-font and the six linetype symbols are drawn here. The output is committed: the
+missing-glyph box (U+FFFD, drawn for characters the font lacks), the geometric
+tolerance symbols of the GD&T font (on the lower-case letters the tolerance
+frame uses), the one-shape font and the six linetype symbols are drawn here. The output is committed: the
 build never needs the Hershey data.
 
     tools/fonts/make_builtin_fonts.py /path/to/rowmans.jhf > render/text/WzBuiltinFontData.inc
@@ -97,6 +98,100 @@ MISSING_GLYPH = [2, 8, 3, 0, 1, 8, 14, 0, 8, 0, 21, 8, signed(-14), 0, 8, 0, sig
                  2, 8, 17, 0]
 SPACE = [2, 8, 12, 0]
 
+# Geometric tolerance symbols (ISO 1101 / ASME Y14.5 shapes) of the GD&T
+# font, on the lower-case letters a tolerance frame's text selects them by
+# ("{\\Fgdt;j}" is the position symbol). Drawn in half units (code 3 halves
+# the vectors, code 4 restores them): capitals are 42 high, a symbol fills a
+# box 4 to 44 wide and 0 to 42 high, advance 50 (25 in font units).
+class Pen:
+    """Shape commands from absolute points in half units."""
+
+    def __init__(self):
+        self.out = [3, 2]
+        self.x, self.y = 0, 0
+
+    def move(self, x, y):
+        self.out += [2, 8, signed(x - self.x), signed(y - self.y)]
+        self.x, self.y = x, y
+
+    def polyline(self, *pts):
+        self.move(*pts[0])
+        self.out += [1, 9]
+        for x, y in pts[1:]:
+            self.out += [signed(x - self.x), signed(y - self.y)]
+            self.x, self.y = x, y
+        self.out += [0, 0]
+
+    def arc(self, cx, cy, r, start_octant, count):
+        """Counter-clockwise octant arc from octant start (count 0: full circle)."""
+        cos = [1, 0.7071, 0, -0.7071, -1, -0.7071, 0, 0.7071]
+        sin = [0, 0.7071, 1, 0.7071, 0, -0.7071, -1, -0.7071]
+        self.move(round(cx + r * cos[start_octant]), round(cy + r * sin[start_octant]))
+        self.out += [1, 10, r, (start_octant << 4) | count]
+        end = (start_octant + (count or 8)) % 8
+        self.x, self.y = round(cx + r * cos[end]), round(cy + r * sin[end])
+
+    def circle(self, cx, cy, r):
+        self.arc(cx, cy, r, 0, 0)
+
+    def done(self, advance=50):
+        self.move(advance, 0)
+        return self.out + [4, 2]
+
+
+def gdt_symbol(draw):
+    pen = Pen()
+    draw(pen)
+    return pen.done()
+
+
+def circled_letter(glyph):
+    """A Hershey capital at half size (its units taken as half units), centred in a circle."""
+    left, right, strokes = glyph
+    pts = [[(x - left, 9 - y) for x, y in stroke] for stroke in strokes]
+    xs = [x for stroke in pts for x, _ in stroke]
+    ys = [y for stroke in pts for _, y in stroke]
+    dx = 24 - (min(xs) + max(xs)) // 2
+    dy = 21 - (min(ys) + max(ys)) // 2
+
+    def draw(pen):
+        pen.circle(24, 21, 20)
+        for stroke in pts:
+            moved = [(x + dx, y + dy) for x, y in stroke]
+            if len(moved) > 1:
+                pen.polyline(*moved)
+    return draw
+
+
+def arrow(pen, tail, tip, heads):
+    pen.polyline(tail, tip)
+    pen.polyline(tip, heads[0], heads[1], tip)
+
+
+GDT_SYMBOLS = [
+    ("a", "angularity", lambda p: p.polyline((44, 23), (4, 0), (44, 0))),
+    ("b", "perpendicularity", lambda p: (p.polyline((4, 0), (44, 0)), p.polyline((24, 0), (24, 42)))),
+    ("c", "flatness", lambda p: p.polyline((4, 9), (30, 9), (44, 33), (18, 33), (4, 9))),
+    ("d", "profile of a surface", lambda p: (p.arc(24, 11, 20, 0, 4), p.polyline((4, 11), (44, 11)))),
+    ("e", "circularity", lambda p: p.circle(24, 21, 20)),
+    ("f", "parallelism", lambda p: (p.polyline((4, 0), (28, 42)), p.polyline((20, 0), (44, 42)))),
+    ("g", "cylindricity", lambda p: (p.circle(24, 21, 12), p.polyline((4, 11), (23, 43)),
+                                     p.polyline((25, -1), (44, 31)))),
+    ("h", "circular runout", lambda p: arrow(p, (6, 2), (40, 36), ((28, 31), (35, 24)))),
+    ("i", "symmetry", lambda p: (p.polyline((4, 21), (44, 21)), p.polyline((10, 11), (38, 11)),
+                                 p.polyline((10, 31), (38, 31)))),
+    ("j", "position", lambda p: (p.circle(24, 21, 13), p.polyline((4, 21), (44, 21)),
+                                 p.polyline((24, 1), (24, 41)))),
+    ("k", "profile of a line", lambda p: p.arc(24, 11, 20, 0, 4)),
+    ("r", "concentricity", lambda p: (p.circle(24, 21, 20), p.circle(24, 21, 10))),
+    ("t", "total runout", lambda p: (p.polyline((2, 4), (18, 4)), arrow(p, (2, 4), (28, 30), ((18, 26), (24, 20))),
+                                     arrow(p, (18, 4), (44, 30), ((34, 26), (40, 20))))),
+]
+# Material conditions and the projected tolerance zone: circled capitals.
+GDT_CIRCLED = [("l", "least material condition", "L"), ("m", "maximum material condition", "M"),
+               ("s", "regardless of feature size", "S"), ("p", "projected tolerance zone", "P")]
+
+
 # Linetype symbols: sizes in tenths of a unit (codes 3 and 4 scale down and back).
 def tenths(commands, div=10):
     return [3, div] + commands + [4, div]
@@ -145,7 +240,12 @@ def main():
         (256, "degree", DEGREE), (257, "plusminus", PLUS_MINUS), (258, "diameter", DIAMETER),
         (176, "degree", DEGREE), (177, "plusminus", PLUS_MINUS), (248, "oslash", SMALL_O_SLASH),
         (216, "diameter", DIAMETER)] + LEGACY_SYMBOLS + [(0xFFFD, "missing", MISSING_GLYPH)]
-    gdt_font = [info("tolerance font", 21, 6, 2), (10, "lf", LINE_FEED)] + ascii_shapes + [
+    symbols = {letter: gdt_symbol(draw) for letter, _, draw in GDT_SYMBOLS}
+    for letter, _, capital in GDT_CIRCLED:
+        symbols[letter] = gdt_symbol(circled_letter(glyphs[ord(capital) - 32]))
+    symbols["n"] = DIAMETER
+    gdt_ascii = [(number, name, symbols.get(chr(number), commands)) for number, name, commands in ascii_shapes]
+    gdt_font = [info("tolerance font", 21, 6, 2), (10, "lf", LINE_FEED)] + gdt_ascii + [
         (130, "degree", DEGREE), (131, "plusminus", PLUS_MINUS), (132, "diameter", DIAMETER),
         (256, "degree", DEGREE), (257, "plusminus", PLUS_MINUS), (258, "diameter", DIAMETER)] + \
         LEGACY_SYMBOLS + [(0xFFFD, "missing", MISSING_GLYPH)]
@@ -153,9 +253,9 @@ def main():
 
     out = []
     out.append("// Generated by tools/fonts/make_builtin_fonts.py; do not edit.\n")
-    out.append("//\n// Characters 32 to 126 of the built-in text and GD&T fonts are converted\n"
-               "// from the Hershey Roman simplex font. Its licence asks that these\n"
-               "// acknowledgements travel with the data:\n//\n")
+    out.append("//\n// Characters 32 to 126 of the built-in text and GD&T fonts (but the GD&T\n"
+               "// font's tolerance symbols) are converted from the Hershey Roman simplex\n"
+               "// font. Its licence asks that these acknowledgements travel with the data:\n//\n")
     out += ["// " + line + "\n" for line in HERSHEY_NOTICE.split("\n")]
     out.append("//\n// Each table: index entries (16-bit shape number, 32-bit offset into the\n"
                "// data, little-endian), then the shape records (name, 0, commands, 0).\n\n")

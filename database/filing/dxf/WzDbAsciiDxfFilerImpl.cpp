@@ -741,8 +741,12 @@ std::string WzDbAsciiDxfFilerImpl::readAnsiString()
             char c = m_value[i];
             if (c == '^' && i + 1 < m_value.size())
             {
-                const char next = m_value[++i];
-                c = next == ' ' ? '^' : char(next - 64);
+                const int escaped = caretEscape(char16_t(static_cast<unsigned char>(m_value[i + 1])));
+                if (escaped >= 0)
+                {
+                    c = char(escaped);
+                    ++i;
+                }
             }
             out += c;
         }

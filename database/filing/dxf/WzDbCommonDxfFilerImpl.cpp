@@ -321,8 +321,12 @@ void WzDbCommonDxfFilerImpl::undoCarets(std::u16string& text)
         char16_t c = text[r];
         if (c == u'^' && r + 1 < text.size())
         {
-            const char16_t next = text[++r];
-            c = next == u' ' ? u'^' : char16_t(next - 64);
+            const int escaped = caretEscape(text[r + 1]);
+            if (escaped >= 0)
+            {
+                c = char16_t(escaped);
+                ++r;
+            }
         }
         text[w++] = c;
     }

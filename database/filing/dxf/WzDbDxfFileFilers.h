@@ -108,9 +108,16 @@ class WzDbCommonDxfFilerImpl : public WzDbDxfFiler
     // characters of a double-byte code page are kept whole.
     static void appendWithCarets(const char* pBytes, std::size_t n, WzCodePageId codePage, std::string& out);
     // The caret escapes of text read from an ASCII file undone: "^ " is a
-    // caret, "^" and c the control character c - 64; a caret at the very
-    // end stays.
+    // caret, "^" and c (from "@" to "_") the control character c - 64. Any
+    // other caret is the caret itself, as other writers leave one ("\S3^4;"),
+    // and so is a caret at the very end.
     static void undoCarets(std::u16string& text);
+    // The character a caret and `next` stand for; -1 when they are no escape.
+    static int caretEscape(char16_t next) noexcept
+    {
+        if (next == u' ') return '^';
+        return next >= 0x40 && next <= 0x5F ? int(next) - 64 : -1;
+    }
 
 protected:
     WzDbCommonDxfFilerImpl();

@@ -487,7 +487,9 @@ bool splitByFontCoverage(TextWord& word, std::vector<TextProps>& list, std::size
         {
             charset = needed;
             list[index].charset = needed;
-            if (trueType)
+            // A font named by its file ("simsun.ttc") has no typeface to
+            // select in another set: the file's face stays.
+            if (trueType && !typeface.isEmpty())
             {
                 WzGiTextStyle& own = list[index].style;
                 own.setFont(typeface, bold, italic, charset, pitch);

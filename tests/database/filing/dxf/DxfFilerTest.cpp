@@ -444,12 +444,25 @@ TEST_F(DxfFilerTest, CommentsAreNeverSeenAndTheEndIsAnError)
 
 TEST_F(DxfFilerTest, CaretEscapesAndHandles)
 {
-    Over<WzDbAsciiDxfFilerImpl> f("1\nA^JB\n1\n^ x\n1\nend^\n5\n  1a2B\n5\n1A \n5\n\n5\nG1\n5\n00000000000000001\n");
-    const char16_t* expected[] = {u"A\nB", u"^x", u"end^"};
-    for (const char16_t* e : expected)
+    // A caret stands for a control character only before "@" to "_" (as
+    // carets are written); before anything else it is a caret, as files of
+    // other writers hold one in a stacked tolerance.
+    Over<WzDbAsciiDxfFilerImpl> f("1\nA^JB\n1\n^ x\n1\nend^\n1\n\\S3^4;\n1\n\\S10^;\n1\n^A^_^I^^\n1\n^a^`^~\n"
+                                  "5\n  1a2B\n5\n1A \n5\n\n5\nG1\n5\n00000000000000001\n");
+    const std::u16string controls{char16_t(1), char16_t(0x1F), u'\t', char16_t(0x1E)};
+    const std::u16string expected[] = {u"A\nB", u"^x", u"end^", u"\\S3^4;", u"\\S10^;", controls, u"^a^`^~"};
+    for (const std::u16string& e : expected)
     {
         f.filer.nextGroupCode();
-        EXPECT_EQ(f.filer.readStringValue(), WzString(e));
+        const WzString text = f.filer.readStringValue();
+        EXPECT_EQ(std::u16string(text.chars(), std::size_t(text.getLength())), e);
+    }
+    // The 8-bit reading undoes them by the same rule.
+    Over<WzDbAsciiDxfFilerImpl> bytes("1\nA^JB\n1\n\\S3^4;\n1\n\\S10^;\n1\n^a^ \n");
+    for (const char* e : {"A\nB", "\\S3^4;", "\\S10^;", "^a^"})
+    {
+        bytes.filer.nextGroupCode();
+        EXPECT_EQ(bytes.filer.readAnsiString(), e);
     }
     const std::uint64_t handles[] = {0x1A2B, 0, 0, 0, 1};
     for (std::uint64_t h : handles)
