@@ -13,6 +13,7 @@
 #include "database/layouts/WzDbViewport.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "platform/gdiplus/WzGdiPlusSession.h"
 #include "tests/converter/ConverterFixture.h"
 
 using namespace convtest;
@@ -226,6 +227,8 @@ protected:
     CConverter& converter() { return static_cast<CConverter&>(*c); }
 
     ScratchFolder scratch;
+    // The render context draws here without a conversion to start GDI+.
+    const wz::gdiplus::Session m_gdiplus;
     IConverterPtr c = createConverter();
     WzSmartPtr<WzDbDatabase> pDb;
 };

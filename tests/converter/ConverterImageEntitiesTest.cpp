@@ -19,6 +19,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/base/WzGePoint3d.h"
+#include "platform/gdiplus/WzGdiPlusSession.h"
 #include "runtime/objects/WzArray.h"
 #include "tests/converter/ConverterFixture.h"
 #include "tests/support/WzTestSupport.h"
@@ -58,6 +59,8 @@ DecodedImage convertWipeout(ScratchFolder& scratch, const WipeoutCase& k)
     const std::string in = scratch.file(std::string(k.name) + ".dxf");
     std::ofstream(in, std::ios::binary)
         << wztest::dxfGroups("0 SECTION|2 HEADER|9 $ACADVER|1 AC1015|0 ENDSEC|0 SECTION|2 ENTITIES|0 ENDSEC|0 EOF");
+    // The render context draws here without a conversion to start GDI+.
+    const wz::gdiplus::Session gdiplus;
     IConverterPtr c = createConverter();
     auto& converter = static_cast<CConverter&>(*c);
     const WzSmartPtr<WzDbDatabase> pDb = converter.readOrRecover(u16(in));
