@@ -971,12 +971,12 @@ void HvGiGDIGeometryPDF::polygonOut(std::uint32_t count, const WzGePoint3d* pPoi
                 m_pRenderContext->fill = m_fillFlag;
             }
         }
-        if (m_fillFlag && !(m_flags & kDrawingText) && fillsWipeout())
+        if (m_fillFlag && !(m_flags & kDrawingText) && masksWithBackground())
         {
-            // A wipeout masks with the background itself, whatever its shape
-            // and whatever the fill style (reduced output fills with a
-            // pattern style): its own colour is the background, which the
-            // contrast rule would turn into ink.
+            // A mask is the background itself, whatever its shape and
+            // whatever the fill style (reduced output fills with a pattern
+            // style): its own colour is the background, which the contrast
+            // rule would turn into ink.
             m_pRenderContext->gdipFillWithBackground(count, pPoints);
             return;
         }
@@ -1012,10 +1012,15 @@ const HvGiGDIGeometryPDF::FilterClasses& HvGiGDIGeometryPDF::filterClasses()
     return *m_pFilterClasses;
 }
 
-bool HvGiGDIGeometryPDF::fillsWipeout()
+bool HvGiGDIGeometryPDF::masksWithBackground()
 {
     if (!m_pContext || m_pContext->effectiveTraits().fillType() != 1)
         return false;
+    // The draw flags of a fill in the drawing's background colour (a
+    // wipeout's, a multiline text's background mask).
+    constexpr std::uint32_t kBackgroundFillFlags = 0x02010090u;
+    if ((m_pContext->effectiveTraits().drawFlags() & kBackgroundFillFlags) == kBackgroundFillFlags)
+        return true;
     const WzGiDrawable* pDrawable = m_pContext->currentDrawable();
     if (!pDrawable)
         return false;
@@ -1182,7 +1187,7 @@ void HvGiGDIGeometryPDF::shellFaceOut(std::int32_t entries, const std::int32_t* 
         at += n + 1;
     }
     HvRestore<bool> fill(m_pRenderContext->fill, true);
-    HvRestore<bool> mask(m_pRenderContext->fillWithBackground, fillsWipeout());
+    HvRestore<bool> mask(m_pRenderContext->fillWithBackground, masksWithBackground());
     m_pRenderContext->gdipFillDeviceLoops(static_cast<std::uint32_t>(counts.size()), counts.data(), xy.data());
     m_pRenderContext->fill = false;
 }

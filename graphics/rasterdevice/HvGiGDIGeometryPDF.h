@@ -153,8 +153,9 @@ public:
     // 0 fill, 1 to the simplifier, 2 fill with the background, 3 mask a
     // wipeout (with the background too).
     int filterByClassName(bool fillFlag);
-    // Whether the fill being drawn is a wipeout's mask.
-    bool fillsWipeout();
+    // Whether the fill being drawn masks in the background colour: a
+    // wipeout's, or any fill with the draw flags of the drawing background.
+    bool masksWithBackground();
 
     // Collects one triangle of a gradient shell, cut at the lines that lie
     // kGradientMargin beyond the output rectangle.
