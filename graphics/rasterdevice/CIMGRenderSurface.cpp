@@ -459,8 +459,13 @@ void CIMGRenderSurface::beginFillGroup() noexcept
 
 void CIMGRenderSurface::endFillGroup()
 {
-    flushFillGroup();
     m_groupOpen = false;
+    flushFillGroup();
+}
+
+void CIMGRenderSurface::abandonFillGroup() noexcept
+{
+    m_groupOpen = m_groupAny = false;
 }
 
 void CIMGRenderSurface::flushFillGroup()

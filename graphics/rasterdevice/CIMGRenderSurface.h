@@ -138,6 +138,8 @@ public:
     // faces would be blended twice.
     void beginFillGroup() noexcept;
     void endFillGroup();
+    // Ends the group without filling what it holds (the drawing failed).
+    void abandonFillGroup() noexcept;
 
     // Colour rules, as COLORREF.
     std::uint32_t lineColor() const noexcept;

@@ -1092,34 +1092,36 @@ int HvGiGDIGeometryPDF::filterByClassName(bool fillFlag)
 void HvGiGDIGeometryPDF::shellFacesOut(std::int32_t faceListSize, const std::int32_t* pFaceList,
                                        const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData)
 {
-    // A blended shell fills as one: its faces share edges.
-    struct FillGroup
-    {
-        CIMGRenderSurface* pSurface;
-        explicit FillGroup(CIMGRenderSurface* p) : pSurface(p)
+    const auto faces = [&] {
+        if (m_penWidth < 2 || m_trueTypeText)
         {
-            if (pSurface)
-                pSurface->beginFillGroup();
+            WzGiGeometrySimplifier::shellFacesOut(faceListSize, pFaceList, pEdgeData, pFaceData);
+            return;
         }
-        ~FillGroup()
+        m_penSelected = false;
         {
-            if (pSurface)
-                pSurface->endFillGroup();
+            HvRestore<std::int32_t> width(m_penWidth, 1);
+            WzGiGeometrySimplifier::shellFacesOut(faceListSize, pFaceList, pEdgeData, pFaceData);
         }
-        FillGroup(const FillGroup&) = delete;
-        FillGroup& operator=(const FillGroup&) = delete;
-    } group(m_pRenderContext);
-    if (m_penWidth < 2 || m_trueTypeText)
+        m_penSelected = false;
+    };
+    if (!m_pRenderContext)
     {
-        WzGiGeometrySimplifier::shellFacesOut(faceListSize, pFaceList, pEdgeData, pFaceData);
+        faces();
         return;
     }
-    m_penSelected = false;
+    // A blended shell fills as one: its faces share edges.
+    m_pRenderContext->beginFillGroup();
+    try
     {
-        HvRestore<std::int32_t> width(m_penWidth, 1);
-        WzGiGeometrySimplifier::shellFacesOut(faceListSize, pFaceList, pEdgeData, pFaceData);
+        faces();
     }
-    m_penSelected = false;
+    catch (...)
+    {
+        m_pRenderContext->abandonFillGroup();
+        throw;
+    }
+    m_pRenderContext->endFillGroup();
 }
 
 void HvGiGDIGeometryPDF::shellFaceOut(std::int32_t entries, const std::int32_t* pFace, const WzGeVector3d* pNormal)
