@@ -658,6 +658,9 @@ void WzDbRasterImage::subViewportDraw(WzGiViewportDraw* pVd)
     if (setting == 2)
         drawImageFrame(this, pVd->geometry(), traits, regen, points.asArrayPtr(), std::uint32_t(points.length()),
                        frameVisible, 1);
+    // A missing image shows where it belongs by its name and its frame,
+    // whatever the frame setting.
+    bool missing = false;
     if (p->m_displayOptions & WzDbRasterImageImpl::kShow)
     {
         const WzDbRasterImageDefPtr pDef = openImageDef(p->m_imageDefId);
@@ -691,12 +694,15 @@ void WzDbRasterImage::subViewportDraw(WzGiViewportDraw* pVd)
                 }
             }
             else if (regen == kWzGiStandardDisplay && pDb)
+            {
                 drawMissingImageName(p, pVd, pDb, pDef->sourceFileName());
+                missing = true;
+            }
         }
     }
     if (setting != 2)
         drawImageFrame(this, pVd->geometry(), traits, regen, points.asArrayPtr(), std::uint32_t(points.length()),
-                       frameVisible, 1);
+                       frameVisible || missing, 1);
 }
 
 // --- filing ------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "graphics/gi/WzGiRasterImage.h"
 #include "graphics/rasterdevice/HvDeviceRounding.h"
@@ -143,6 +144,12 @@ void CIMGRenderSurface::attachGraphics(GpGraphics* pGraphics, int imageWidth, in
         GdipDeletePath(m_pPath);
         m_pPath = nullptr;
     }
+    if (m_pGroupPath)
+    {
+        GdipDeletePath(m_pGroupPath);
+        m_pGroupPath = nullptr;
+    }
+    m_groupOpen = m_groupAny = false;
     m_pGraphics = pGraphics;
     m_imageWidth = pGraphics ? imageWidth : 0;
     m_imageHeight = pGraphics ? imageHeight : 0;
@@ -232,7 +239,7 @@ GpPen* CIMGRenderSurface::penFor(std::uint32_t colorRef, float width)
     // Widths under one pixel (0 included) draw one pixel wide.
     if (!(width >= 1.0f))
         width = 1.0f;
-    const ARGB argb = CIMGRenderSettings::argbOf(colorRef);
+    const ARGB argb = drawnArgb(colorRef);
     for (const KeptPen& p : m_pens)
         if (p.color == argb && p.width == width)
             return p.pPen;
@@ -250,7 +257,7 @@ GpPen* CIMGRenderSurface::penFor(std::uint32_t colorRef, float width)
 
 GpBrush* CIMGRenderSurface::brushFor(std::uint32_t colorRef)
 {
-    const ARGB argb = CIMGRenderSettings::argbOf(colorRef);
+    const ARGB argb = drawnArgb(colorRef);
     for (const KeptBrush& b : m_brushes)
         if (b.color == argb)
             return b.pBrush;
@@ -278,6 +285,11 @@ GpPath* CIMGRenderSurface::scratchPath()
     return m_pPath;
 }
 
+std::uint32_t CIMGRenderSurface::drawnArgb(std::uint32_t colorRef) const noexcept
+{
+    return (CIMGRenderSettings::argbOf(colorRef) & 0x00FFFFFFu) | std::uint32_t(alpha) << 24;
+}
+
 std::uint32_t CIMGRenderSurface::lineColor() const noexcept
 {
     if (m_settings.colorMode != 0)
@@ -289,7 +301,8 @@ std::uint32_t CIMGRenderSurface::lineColor() const noexcept
 
 std::uint32_t CIMGRenderSurface::takeFillColor() noexcept
 {
-    currentColor = lineColor();
+    currentColor =
+        fillWithBackground ? CIMGRenderSettings::colorTableEntry(m_settings.backgroundIndex) : lineColor();
     return currentColor;
 }
 
@@ -393,12 +406,12 @@ void CIMGRenderSurface::fillImageDot(const GpPoint& at, std::uint32_t colorRef, 
     const std::int64_t x0 = std::int64_t(at.X) - (side - 1) / 2, y0 = std::int64_t(at.Y) - (side - 1) / 2;
     if (x0 + side <= 0 || y0 + side <= 0 || x0 >= m_imageWidth || y0 >= m_imageHeight)
         return;
-    if (m_pPixels && m_clipIsWholeImage)
+    if (m_pPixels && m_clipIsWholeImage && alpha == 255)
     {
         // The pixels GDI+ would fill (an opaque colour on whole pixels, no
         // smoothing), without a call per dot: drawings at small scales are
         // mostly dots.
-        const ARGB argb = CIMGRenderSettings::argbOf(colorRef);
+        const ARGB argb = drawnArgb(colorRef);
         const int left = static_cast<int>(std::max<std::int64_t>(x0, 0));
         const int right = static_cast<int>(std::min<std::int64_t>(x0 + side, m_imageWidth));
         const int top = static_cast<int>(std::max<std::int64_t>(y0, 0));
@@ -413,7 +426,7 @@ void CIMGRenderSurface::fillImageDot(const GpPoint& at, std::uint32_t colorRef, 
                                 static_cast<REAL>(side), static_cast<REAL>(side)));
 }
 
-bool CIMGRenderSurface::addImagePolygon(const double* pXy, std::size_t count)
+bool CIMGRenderSurface::addImagePolygon(const double* pXy, std::size_t count, bool oriented)
 {
     const ImgGuardRect guard = imgGuardRect(m_imageWidth, m_imageHeight);
     m_clipA.assign(pXy, pXy + 2 * count);
@@ -427,12 +440,135 @@ bool CIMGRenderSurface::addImagePolygon(const double* pXy, std::size_t count)
     m_run.clear();
     for (std::size_t i = 0; i < n; ++i)
         m_run.push_back({hvRoundDevice(m_clipA[2 * i]), hvRoundDevice(m_clipA[2 * i + 1])});
+    if (oriented)
+    {
+        std::int64_t area = 0;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const GpPoint& a = m_run[i];
+            const GpPoint& b = m_run[(i + 1) % n];
+            area += std::int64_t(a.X) * b.Y - std::int64_t(b.X) * a.Y;
+        }
+        if (area < 0)
+            std::reverse(m_run.begin(), m_run.end());
+    }
     return check(GdipAddPathPolygonI(m_pPath, m_run.data(), static_cast<int>(n)));
+}
+
+void CIMGRenderSurface::beginFillGroup() noexcept
+{
+    m_groupOpen = true;
+}
+
+void CIMGRenderSurface::endFillGroup()
+{
+    m_groupOpen = false;
+    flushFillGroup();
+}
+
+void CIMGRenderSurface::abandonFillGroup() noexcept
+{
+    m_groupOpen = m_groupAny = false;
+}
+
+void CIMGRenderSurface::flushFillGroup()
+{
+    if (!m_groupAny)
+        return;
+    m_groupAny = false;
+    // The pieces are filled opaque into a picture of their box, which is
+    // then laid over the image at the group's alpha: GDI+ fills a path's
+    // border pixels twice, which only an opaque fill hides.
+    const int x0 = std::max(m_groupBox[0], 0), y0 = std::max(m_groupBox[1], 0);
+    const int x1 = std::min(m_groupBox[2], m_imageWidth - 1), y1 = std::min(m_groupBox[3], m_imageHeight - 1);
+    if (x1 < x0 || y1 < y0)
+        return;
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    std::vector<std::uint32_t> picture(std::size_t(w) * std::size_t(h), 0);
+    // Premultiplied, the library fills straight into these pixels.
+    GpBitmap* pPicture = nullptr;
+    if (!check(GdipCreateBitmapFromScan0(w, h, w * 4, WzGdipPixelFormat32bppPARGB,
+                                         reinterpret_cast<std::uint8_t*>(picture.data()), &pPicture)) ||
+        !pPicture)
+        return;
+    GpGraphics* pGraphics = nullptr;
+    GpSolidFill* pBrush = nullptr;
+    if (check(GdipGetImageGraphicsContext(pPicture, &pGraphics)) && pGraphics)
+    {
+        check(GdipSetSmoothingMode(pGraphics, WzGdipSmoothingModeNone));
+        check(GdipTranslateWorldTransform(pGraphics, REAL(-x0), REAL(-y0), 0));
+        if (check(GdipCreateSolidFill(CIMGRenderSettings::argbOf(m_groupColor), &pBrush)) && pBrush)
+        {
+            check(GdipFillPath(pGraphics, pBrush, m_pGroupPath));
+            GdipDeleteBrush(pBrush);
+        }
+        GdipDeleteGraphics(pGraphics);
+    }
+    GdipDisposeImage(pPicture);
+    pPicture = nullptr;
+    // What is filled is opaque; laid over the image as plain ARGB.
+    for (std::uint32_t& pixel : picture)
+        if (pixel >> 24)
+            pixel = (pixel & 0x00FFFFFFu) | std::uint32_t(m_groupAlpha) << 24;
+    if (check(GdipCreateBitmapFromScan0(w, h, w * 4, WzGdipPixelFormat32bppARGB,
+                                        reinterpret_cast<std::uint8_t*>(picture.data()), &pPicture)) &&
+        pPicture)
+    {
+        check(GdipDrawImageI(m_pGraphics, pPicture, x0, y0));
+        GdipDisposeImage(pPicture);
+    }
+}
+
+bool CIMGRenderSurface::gatherFill(const double* pXy, std::size_t count, std::uint32_t colorRef, bool oneLoop)
+{
+    if (alpha == 255)
+    {
+        flushFillGroup();
+        return false;
+    }
+    if (m_groupAny && oneLoop && (!m_groupOpen || colorRef != m_groupColor || alpha != m_groupAlpha))
+        flushFillGroup();
+    if (!m_groupAny)
+    {
+        if (!m_pGroupPath && !check(GdipCreatePath(WzGdipFillModeWinding, &m_pGroupPath)))
+            return m_pGroupPath = nullptr, true;
+        // Reset makes the path alternate; pieces of a group turn alike and
+        // fill by the winding rule, the loops of one face by the alternate.
+        if (!check(GdipResetPath(m_pGroupPath)) ||
+            (oneLoop && !check(GdipSetPathFillMode(m_pGroupPath, WzGdipFillModeWinding))))
+            return true;
+        m_groupColor = colorRef;
+        m_groupAlpha = alpha;
+        m_groupBox[0] = m_groupBox[1] = std::numeric_limits<int>::max();
+        m_groupBox[2] = m_groupBox[3] = std::numeric_limits<int>::min();
+    }
+    GpPath* const pScratch = m_pPath;
+    m_pPath = m_pGroupPath;
+    const bool added = addImagePolygon(pXy, count, oneLoop);
+    m_pPath = pScratch;
+    if (added)
+    {
+        m_groupAny = true;
+        for (const GpPoint& p : m_run)
+        {
+            m_groupBox[0] = std::min(m_groupBox[0], p.X), m_groupBox[1] = std::min(m_groupBox[1], p.Y);
+            m_groupBox[2] = std::max(m_groupBox[2], p.X), m_groupBox[3] = std::max(m_groupBox[3], p.Y);
+        }
+    }
+    return true;
 }
 
 void CIMGRenderSurface::fillImagePolygon(const std::vector<double>& xy, std::uint32_t colorRef)
 {
-    if (!m_pGraphics || !scratchPath() || !addImagePolygon(xy.data(), xy.size() / 2))
+    if (!m_pGraphics)
+        return;
+    if (gatherFill(xy.data(), xy.size() / 2, colorRef, true))
+    {
+        if (!m_groupOpen)
+            flushFillGroup();
+        return;
+    }
+    if (!scratchPath() || !addImagePolygon(xy.data(), xy.size() / 2))
         return;
     // Filling the path gives the pixels of a region made from it (alternate
     // mode, no antialiasing) without making the region.
@@ -451,7 +587,7 @@ void CIMGRenderSurface::gdipDrawPolyline(std::uint32_t count, const WzGePoint3d*
 
 GpPen* CIMGRenderSurface::widePenFor(std::uint32_t colorRef, float width, int cap, int join)
 {
-    const ARGB argb = CIMGRenderSettings::argbOf(colorRef);
+    const ARGB argb = drawnArgb(colorRef);
     if (m_widePen.pPen && m_widePen.color == argb && m_widePen.width == width && m_widePen.cap == cap &&
         m_widePen.join == join)
         return m_widePen.pPen;
@@ -545,7 +681,9 @@ void CIMGRenderSurface::gdipFillPolygon(std::uint32_t count, const WzGePoint3d* 
         return;
     const std::uint32_t color = takeFillColor();
     fillImagePolygon(m_xy, color);
-    if (outlineAfterFill)
+    // The outline closes seams between the pieces of one fill; blended, it
+    // would draw them twice (the pieces tile without it).
+    if (outlineAfterFill && alpha == 255)
         strokeImagePoints(m_xy, false, color, 0.01f);
 }
 
@@ -566,8 +704,9 @@ void CIMGRenderSurface::gdipFillDevicePolygon(std::uint32_t count, const std::in
 void CIMGRenderSurface::gdipFillDeviceLoops(std::uint32_t loopCount, const std::uint32_t* pCounts,
                                             const std::int32_t* pXy)
 {
-    if (!pCounts || !pXy || !m_pGraphics || !scratchPath())
+    if (!pCounts || !pXy || !m_pGraphics)
         return;
+    const std::uint32_t color = takeFillColor();
     // Image points of every loop in turn; a loop's edges come after its fill.
     auto imageLoop = [&](std::size_t first, std::uint32_t count) {
         m_xy.clear();
@@ -577,6 +716,26 @@ void CIMGRenderSurface::gdipFillDeviceLoops(std::uint32_t loopCount, const std::
             m_xy.push_back(static_cast<double>(m_imageHeight) - pXy[2 * i + 1]);
         }
     };
+    if (alpha != 255)
+    {
+        // One face: its loops together, holes by the alternate rule.
+        std::size_t at = 0;
+        const bool oneLoop = loopCount == 1;
+        if (!oneLoop)
+            flushFillGroup();
+        for (std::uint32_t loop = 0; loop < loopCount; at += pCounts[loop], ++loop)
+            if (pCounts[loop] >= 3)
+            {
+                imageLoop(at, pCounts[loop]);
+                gatherFill(m_xy.data(), pCounts[loop], color, oneLoop);
+            }
+        if (!m_groupOpen || !oneLoop)
+            flushFillGroup();
+        return;
+    }
+    flushFillGroup();
+    if (!scratchPath())
+        return;
     bool any = false;
     std::size_t first = 0;
     for (std::uint32_t loop = 0; loop < loopCount; first += pCounts[loop], ++loop)
@@ -588,10 +747,9 @@ void CIMGRenderSurface::gdipFillDeviceLoops(std::uint32_t loopCount, const std::
     }
     if (!any)
         return;
-    const std::uint32_t color = takeFillColor();
     if (GpBrush* pBrush = brushFor(color))
         check(GdipFillPath(m_pGraphics, pBrush, m_pPath));
-    if (!outlineAfterFill)
+    if (!outlineAfterFill || alpha != 255)
         return;
     first = 0;
     for (std::uint32_t loop = 0; loop < loopCount; first += pCounts[loop], ++loop)
@@ -607,9 +765,10 @@ void CIMGRenderSurface::fillImageSpans(const std::vector<HvPixelSpan>& spans, st
 {
     if (!m_pGraphics || spans.empty())
         return;
-    if (m_pPixels && m_clipIsWholeImage)
+    if (m_pPixels && m_clipIsWholeImage && alpha == 255)
     {
-        // The pixels GDI+ fills for these rectangles, without the calls.
+        // The pixels GDI+ fills for these rectangles, without the calls (a
+        // blended colour goes through the library, which blends it).
         const ARGB argb = CIMGRenderSettings::argbOf(colorRef);
         for (const HvPixelSpan& s : spans)
         {
@@ -731,8 +890,10 @@ void CIMGRenderSurface::gdipFillGradientTriangles(const wz::gdi::TriVertex* pVer
         fillImageSpans(m_spans, lineColor());
         return;
     }
-    auto shade = [](const Shaded& s, std::int32_t x, std::int32_t y) {
-        ARGB argb = 0xFF000000u;
+    // A transparent hatch blends its gradient with what lies under it.
+    const std::uint32_t opacity = alpha;
+    auto shade = [opacity](const Shaded& s, std::int32_t x, std::int32_t y) {
+        ARGB argb = opacity << 24;
         for (int c = 0; c < 3; ++c)
         {
             const double value = s.base[c] + s.dx[c] * x + s.dy[c] * y;
@@ -749,7 +910,24 @@ void CIMGRenderSurface::gdipFillGradientTriangles(const wz::gdi::TriVertex* pVer
             hvScanLoops(s.xy, kCounts, 1, s.box, false, m_spans);
             for (const HvPixelSpan& span : m_spans)
                 for (std::int32_t x = span.x0; x <= span.x1; ++x)
-                    m_pPixels[std::size_t(span.y) * std::size_t(m_imageWidth) + std::size_t(x)] = shade(s, x, span.y);
+                {
+                    std::uint32_t& pixel = m_pPixels[std::size_t(span.y) * std::size_t(m_imageWidth) + std::size_t(x)];
+                    const ARGB over = shade(s, x, span.y);
+                    if (opacity == 255)
+                    {
+                        pixel = over;
+                        continue;
+                    }
+                    // The image is opaque: each channel moves towards the
+                    // gradient's by its opacity.
+                    ARGB out = 0xFF000000u;
+                    for (int shift = 0; shift <= 16; shift += 8)
+                    {
+                        const std::uint32_t under = (pixel >> shift) & 0xFFu, top = (over >> shift) & 0xFFu;
+                        out |= ((top * opacity + under * (255u - opacity) + 127u) / 255u) << shift;
+                    }
+                    pixel = out;
+                }
         }
         return;
     }
@@ -1163,6 +1341,10 @@ void CIMGRenderSurface::gdipDrawImage(const WzGePoint3d& origin, const WzGeVecto
             }
         }
     }
+    // A transparent entity's picture lets what lies under it show through.
+    if (alpha != 255)
+        for (std::uint32_t& pixel : out)
+            pixel = (pixel & 0x00FFFFFFu) | ((pixel >> 24) * alpha / 255u) << 24;
     GpBitmap* pBitmap = nullptr;
     if (!check(GdipCreateBitmapFromScan0(w, h, w * 4, WzGdipPixelFormat32bppARGB,
                                          reinterpret_cast<std::uint8_t*>(out.data()), &pBitmap)) ||

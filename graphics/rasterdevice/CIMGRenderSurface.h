@@ -82,6 +82,12 @@ public:
     std::int32_t lineWeight = 0;
     bool fill = false;
     bool outlineAfterFill = false;
+    // Fills take the background colour itself (a wipeout's mask), not the
+    // colour rule's contrast to it.
+    bool fillWithBackground = false;
+    // The opacity of what is drawn (255 opaque, 0 clear): lines, fills and
+    // pictures of a transparent entity are blended with what lies under them.
+    std::uint8_t alpha = 255;
 
     // --- drawing ----------------------------------------------------------------
     void gdipDrawPolyline(std::uint32_t count, const WzGePoint3d* pPoints);
@@ -146,9 +152,21 @@ public:
     void gdipResetClip();
     std::size_t savedClipCount() const noexcept { return m_savedClips.size(); }
 
+    // While a group is open, the one-loop fills of a shell drawn at an alpha
+    // below 255 gather into one path, filled once when the group ends or
+    // colour or alpha change: blended face by face, the seams between the
+    // faces would be blended twice.
+    void beginFillGroup() noexcept;
+    void endFillGroup();
+    // Ends the group without filling what it holds (the drawing failed).
+    void abandonFillGroup() noexcept;
+
     // Colour rules, as COLORREF.
     std::uint32_t lineColor() const noexcept;
-    // The same rule; the colour also becomes currentColor.
+    // The ARGB a COLORREF is drawn with: its colour at the current alpha.
+    std::uint32_t drawnArgb(std::uint32_t colorRef) const noexcept;
+    // The same rule (the background itself while fillWithBackground is
+    // set); the colour also becomes currentColor.
     std::uint32_t takeFillColor() noexcept;
     // Pen widths in pixels before the one-pixel floor.
     float linePenWidth(bool closed) const noexcept;
@@ -195,8 +213,9 @@ private:
     void strokeImagePoints(const std::vector<double>& xy, bool closed, std::uint32_t colorRef, float width,
                            GpPen* pPen = nullptr);
     GpPen* widePenFor(std::uint32_t colorRef, float width, int cap, int join);
-    // One polygon of image coordinates, cut to the guard band, into the path.
-    bool addImagePolygon(const double* pXy, std::size_t count);
+    // One polygon of image coordinates, cut to the guard band, into the path
+    // (oriented: turning counter-clockwise in image coordinates).
+    bool addImagePolygon(const double* pXy, std::size_t count, bool oriented = false);
     bool rectangleCoversImage(const std::vector<double>& xy) const noexcept;
     // The square a pen of `width` leaves at a pixel.
     void fillImageDot(const GpPoint& at, std::uint32_t colorRef, float width);
@@ -204,6 +223,11 @@ private:
     // Pixel spans in one colour, within the current clip.
     void fillImageSpans(const std::vector<HvPixelSpan>& spans, std::uint32_t colorRef);
     GpPath* scratchPath();
+    // True when the fill is blended (an alpha below 255): it went into the
+    // group (oneLoop: a piece of the open group; else a loop of one face),
+    // after what the group held was filled when it cannot join it.
+    bool gatherFill(const double* pXy, std::size_t count, std::uint32_t colorRef, bool oneLoop);
+    void flushFillGroup();
 
     CIMGRenderSettings m_settings;
     GpGraphics* m_pGraphics = nullptr;
@@ -227,6 +251,14 @@ private:
     std::uint32_t* m_pPixels = nullptr;
     GpBitmap* m_pBitmap = nullptr;
     GpPath* m_pPath = nullptr;
+    // The fill group: open, holding fills, their colour and alpha, and the
+    // path they gather in (winding rule).
+    bool m_groupOpen = false;
+    bool m_groupAny = false;
+    std::uint32_t m_groupColor = 0;
+    std::uint8_t m_groupAlpha = 255;
+    GpPath* m_pGroupPath = nullptr;
+    int m_groupBox[4] = {0, 0, 0, 0};  // image pixels: left, top, right, bottom
     // Scratch reused from call to call.
     std::vector<double> m_xy;
     std::vector<double> m_xy2;

@@ -12,6 +12,7 @@
 #include "graphics/gi/conveyor/WzGiCreateByClass.h"
 #include "graphics/gi/plotgen/WzGiPlotGenerator.h"
 #include "graphics/gi/WzGiSubEntityTraitsData.h"
+#include "graphics/rasterdevice/CIMGRenderSurface.h"
 #include "graphics/rasterdevice/HvDeviceRounding.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
 #include "runtime/errors/WzError.h"
@@ -516,6 +517,10 @@ void HvGDIVectorizeViewPDF::onTraitsApplied()
     HvGiGDIGeometryPDF& geometry = pDevice->geometry();
     applyFading(geometry, *pDevice);
     const WzGiSubEntityTraitsData& traits = effectiveTraits();
+    // Transparency by alpha blends as a plot with transparency does; by
+    // layer and by block it is resolved by now, anything else is opaque.
+    if (CIMGRenderSurface* pSurface = geometry.renderContext())
+        pSurface->alpha = (traits.transparency() >> 24) == 2 ? std::uint8_t(traits.transparency() & 0xFFu) : 255;
     const bool filled =
         traits.fillType() == 1 && (mode() != 1 || (traits.drawFlags() & kHvFillKeepingDrawFlags) != 0);
     const bool highlighted = (vectFlags() & WzGsBaseVectorizer::kOptHighlighted) != 0;

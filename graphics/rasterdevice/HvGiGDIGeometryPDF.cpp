@@ -11,6 +11,7 @@
 #include "graphics/gi/WzGiShellData.h"
 #include "graphics/gi/WzGiSubEntityTraitsData.h"
 #include "graphics/gi/conveyor/WzGiConveyorContext.h"
+#include "graphics/gi/raster/WzGiRasterImageDesc.h"
 #include "graphics/rasterdevice/CIMGRenderSurface.h"
 #include "graphics/rasterdevice/HvDeviceRounding.h"
 #include "runtime/errors/WzError.h"
@@ -85,6 +86,46 @@ std::uint32_t hvColorRefOf(const WzCmEntityColor& color)
 bool hvIsPlainFill(std::int32_t style)
 {
     return style == HvGiGDIGeometryPDF::kFillSolid || style == HvGiGDIGeometryPDF::kFillNone;
+}
+
+// The image with its brightness, contrast and fade (toward the background
+// colour, a COLORREF) applied; null when they leave it as it is.
+WzGiRasterImagePtr hvAdjustedImage(const WzGiRasterImage& image, double brightness, double contrast, double fade,
+                                   std::uint32_t background)
+{
+    // The adjustments of a bitonal image are left alone, as a recorded image
+    // leaves them.
+    const bool adjusted =
+        std::fabs(brightness - 50.0) > 1e-10 || std::fabs(contrast - 50.0) > 1e-10 || std::fabs(fade) > 1e-10;
+    if (!adjusted || image.colorDepth() == 1)
+        return WzGiRasterImagePtr();
+    // The same size; a palette keeps its indexes (its entries are adjusted),
+    // direct colour becomes blue, green, red and alpha bytes.
+    const WzSmartPtr<WzGiRasterImageDesc> pTarget = WzGiRasterImageDesc::create(image.pixelWidth(), image.pixelHeight());
+    pTarget->setScanLinesAlignment(image.scanLinesAlignment());
+    WzGiRasterImage::PixelFormat& target = pTarget->pixelFormatRef();
+    if (image.colorDepth() <= 8)
+    {
+        pTarget->setColorDepth(image.colorDepth());
+        target = image.pixelFormat();
+    }
+    else
+    {
+        pTarget->setColorDepth(32);
+        target = WzGiRasterImage::PixelFormat();
+        target.redOffset = 16, target.numRedBits = 8;
+        target.greenOffset = 8, target.numGreenBits = 8;
+        target.blueOffset = 0, target.numBlueBits = 8;
+        target.alphaOffset = 24, target.numAlphaBits = 8;
+        target.bitsPerPixel = 32;
+    }
+    WzRasterConvertSettings settings;
+    settings.brightness = brightness;
+    settings.contrast = contrast;
+    settings.fade = fade;
+    settings.backgroundColor = background;
+    settings.pDescription = pTarget.get();
+    return convertRasterImage(&image, settings);
 }
 
 // Puts a value back when the scope ends, also when it ends by a throw.
@@ -553,11 +594,29 @@ void HvGiGDIGeometryPDF::polylineProc(std::uint32_t numPoints, const WzGePoint3d
 
 void HvGiGDIGeometryPDF::rasterProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
                                     const WzGiRasterImage* pImage, const WzGePoint2d* pBoundary,
-                                    std::uint32_t numBoundaryPoints, bool transparency, double, double, double)
+                                    std::uint32_t numBoundaryPoints, bool transparency, double brightness,
+                                    double contrast, double fade)
 {
-    if (pImage && m_pRenderContext)
-        m_pRenderContext->gdipDrawImage(origin, u, v, *pImage, pBoundary, numBoundaryPoints, transparency);
+    if (!pImage || !m_pRenderContext)
+        return;
+    WzGiRasterImagePtr pAdjusted;
+    try
+    {
+        // An image fades into the paper it lies on.
+        pAdjusted = hvAdjustedImage(*pImage, brightness, contrast, fade,
+                                    CIMGRenderSettings::colorTableEntry(m_pRenderContext->settings().backgroundIndex));
+    }
+    catch (const WzError& error)
+    {
+        // An image the raster processor cannot adjust is drawn as it is;
+        // the failure is counted.
+        noteSwallowed(error.code());
+    }
+    m_pRenderContext->gdipDrawImage(origin, u, v, pAdjusted ? *pAdjusted : *pImage, pBoundary, numBoundaryPoints,
+                                    transparency);
 }
+
+
 
 void HvGiGDIGeometryPDF::polygonProc(std::uint32_t numPoints, const WzGePoint3d* pPoints,
                                      const WzGeVector3d* pNormal, const WzGeVector3d* pExtrusion)
@@ -925,6 +984,15 @@ void HvGiGDIGeometryPDF::polygonOut(std::uint32_t count, const WzGePoint3d* pPoi
                 m_pRenderContext->fill = m_fillFlag;
             }
         }
+        if (m_fillFlag && !(m_flags & kDrawingText) && masksWithBackground())
+        {
+            // A mask is the background itself, whatever its shape and
+            // whatever the fill style (reduced output fills with a pattern
+            // style): its own colour is the background, which the contrast
+            // rule would turn into ink.
+            m_pRenderContext->gdipFillWithBackground(count, pPoints);
+            return;
+        }
         if (!(m_flags & kDrawingText) && hvIsPlainFill(m_fillStyle))
         {
             switch (filterByClassName(m_fillFlag))
@@ -932,11 +1000,7 @@ void HvGiGDIGeometryPDF::polygonOut(std::uint32_t count, const WzGePoint3d* pPoi
             case 1: WzGiGeometrySimplifier::polygonOut(count, pPoints, pNormal); return;
             case 2: m_pRenderContext->gdipFillWithBackground(count, pPoints); return;
             case 3:
-                // A wipeout masks with the background itself (its own colour
-                // is the background, which the contrast rule would turn into
-                // ink); a frame of four corners masks nothing.
-                if (count != 4)
-                    m_pRenderContext->gdipFillWithBackground(count, pPoints);
+                m_pRenderContext->gdipFillWithBackground(count, pPoints);
                 return;
             default: break;
             }
@@ -950,6 +1014,42 @@ void HvGiGDIGeometryPDF::polygonOut(std::uint32_t count, const WzGePoint3d* pPoi
     });
 }
 
+const HvGiGDIGeometryPDF::FilterClasses& HvGiGDIGeometryPDF::filterClasses()
+{
+    if (!m_pFilterClasses)
+    {
+        auto* pClasses = new FilterClasses;
+        pClasses->resolve();
+        m_pFilterClasses = pClasses;
+    }
+    return *m_pFilterClasses;
+}
+
+bool HvGiGDIGeometryPDF::masksWithBackground()
+{
+    if (!m_pContext || m_pContext->effectiveTraits().fillType() != 1)
+        return false;
+    // The draw flags of a fill in the drawing's background colour (a
+    // wipeout's, a multiline text's background mask).
+    constexpr std::uint32_t kBackgroundFillFlags = 0x02010090u;
+    if ((m_pContext->effectiveTraits().drawFlags() & kBackgroundFillFlags) == kBackgroundFillFlags)
+        return true;
+    const WzGiDrawable* pDrawable = m_pContext->currentDrawable();
+    if (!pDrawable)
+        return false;
+    try
+    {
+        const WzRxClass* pClass = pDrawable->dynamicClass();
+        return pClass && pClass == filterClasses().wipeout;
+    }
+    catch (const WzError&)
+    {
+        // Classes that cannot be looked up: no wipeout is known, the fill
+        // takes the ordinary colour rule.
+        return false;
+    }
+}
+
 int HvGiGDIGeometryPDF::filterByClassName(bool fillFlag)
 {
     if (!m_pContext || m_pContext->effectiveTraits().fillType() != 1)
@@ -959,13 +1059,7 @@ int HvGiGDIGeometryPDF::filterByClassName(bool fillFlag)
         return 0;
     try
     {
-        if (!m_pFilterClasses)
-        {
-            auto* pClasses = new FilterClasses;
-            pClasses->resolve();
-            m_pFilterClasses = pClasses;
-        }
-        const FilterClasses& classes = *m_pFilterClasses;
+        const FilterClasses& classes = filterClasses();
         const WzRxClass* pClass = pDrawable->dynamicClass();
         if (!pClass)
             return 0;
@@ -1011,17 +1105,36 @@ int HvGiGDIGeometryPDF::filterByClassName(bool fillFlag)
 void HvGiGDIGeometryPDF::shellFacesOut(std::int32_t faceListSize, const std::int32_t* pFaceList,
                                        const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData)
 {
-    if (m_penWidth < 2 || m_trueTypeText)
+    const auto faces = [&] {
+        if (m_penWidth < 2 || m_trueTypeText)
+        {
+            WzGiGeometrySimplifier::shellFacesOut(faceListSize, pFaceList, pEdgeData, pFaceData);
+            return;
+        }
+        m_penSelected = false;
+        {
+            HvRestore<std::int32_t> width(m_penWidth, 1);
+            WzGiGeometrySimplifier::shellFacesOut(faceListSize, pFaceList, pEdgeData, pFaceData);
+        }
+        m_penSelected = false;
+    };
+    if (!m_pRenderContext)
     {
-        WzGiGeometrySimplifier::shellFacesOut(faceListSize, pFaceList, pEdgeData, pFaceData);
+        faces();
         return;
     }
-    m_penSelected = false;
+    // A blended shell fills as one: its faces share edges.
+    m_pRenderContext->beginFillGroup();
+    try
     {
-        HvRestore<std::int32_t> width(m_penWidth, 1);
-        WzGiGeometrySimplifier::shellFacesOut(faceListSize, pFaceList, pEdgeData, pFaceData);
+        faces();
     }
-    m_penSelected = false;
+    catch (...)
+    {
+        m_pRenderContext->abandonFillGroup();
+        throw;
+    }
+    m_pRenderContext->endFillGroup();
 }
 
 void HvGiGDIGeometryPDF::shellFaceOut(std::int32_t entries, const std::int32_t* pFace, const WzGeVector3d* pNormal)
@@ -1099,6 +1212,7 @@ void HvGiGDIGeometryPDF::shellFaceOut(std::int32_t entries, const std::int32_t* 
         at += n + 1;
     }
     HvRestore<bool> fill(m_pRenderContext->fill, true);
+    HvRestore<bool> mask(m_pRenderContext->fillWithBackground, masksWithBackground());
     // A glyph a few pixels high is as heavy as its outline only when it is
     // filled by its own outline's pixel centres, unrounded.
     if (glyph)

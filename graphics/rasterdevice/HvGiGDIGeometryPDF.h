@@ -118,10 +118,11 @@ public:
                    const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData = nullptr,
                    const WzGiFaceData* pFaceData = nullptr, const WzGiVertexData* pVertexData = nullptr) override;
     // Drawn into the image through GDI+ (a converter has no device context
-    // for the GDI path). Brightness, contrast and fade are not applied.
+    // for the GDI path), with its brightness, contrast and fade applied.
     void rasterProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
                     const WzGiRasterImage* pImage, const WzGePoint2d* pBoundary, std::uint32_t numBoundaryPoints,
-                    bool transparency, double, double, double) override;
+                    bool transparency, double brightness, double contrast, double fade) override;
+
     void metafileProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
                       const WzGiMetafile* pMetafile, bool, bool) override;
     void ttfPolyDrawProc(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::uint32_t faceListSize,
@@ -150,8 +151,12 @@ public:
     const std::vector<wz::gdi::GradientTriangle>& gradientTriangles() const noexcept { return m_gradientTriangles; }
     std::uint32_t gradientFillCalls() const noexcept { return m_gradientFillCalls; }
 
-    // 0 fill, 1 to the simplifier, 2 fill with the background, 3 drop a frame.
+    // 0 fill, 1 to the simplifier, 2 fill with the background, 3 mask a
+    // wipeout (with the background too).
     int filterByClassName(bool fillFlag);
+    // Whether the fill being drawn masks in the background colour: a
+    // wipeout's, or any fill with the draw flags of the drawing background.
+    bool masksWithBackground();
 
     // Collects one triangle of a gradient shell, cut at the lines that lie
     // kGradientMargin beyond the output rectangle.
@@ -166,6 +171,7 @@ private:
         kCollectGradient,
     };
     struct FilterClasses;
+    const FilterClasses& filterClasses();
 
     void outputTriangleAsPolygon(const std::int32_t indices[3], const WzGeVector3d* pNormal);
     bool takesGradientPath(const WzGiVertexData* pVertexData, bool shell) const;

@@ -13,7 +13,6 @@
 #include "database/layouts/WzDbViewport.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "platform/gdiplus/WzGdiPlusSession.h"
 #include "tests/converter/ConverterFixture.h"
 
 using namespace convtest;
@@ -227,9 +226,6 @@ protected:
     CConverter& converter() { return static_cast<CConverter&>(*c); }
 
     ScratchFolder scratch;
-    // The render context draws itself here, and needs GDI+ running for as
-    // long as it lives.
-    const wz::gdiplus::Session gdiplus;
     IConverterPtr c = createConverter();
     WzSmartPtr<WzDbDatabase> pDb;
 };

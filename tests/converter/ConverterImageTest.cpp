@@ -50,14 +50,21 @@ int countColour(const DecodedImage& image, std::uint32_t argb)
 
 TEST(ConverterImageTest, LeaderImagesShowTheirPixelsOnlyWhenTheFileIsFound)
 {
-    for (const char* drawing : {"drawings/2018/Leader.dwg", "drawings/2000/Leader.dwg"})
+    // The 2018 file gives the images a transparency of alpha 58 (0x3A): the
+    // picture's 0xC8285A is blended with the black background; 2000 files
+    // keep no transparency.
+    const struct
+    {
+        const char* drawing;
+        std::uint32_t colour;
+    } cases[] = {{"drawings/2018/Leader.dwg", 0xFF2D0914u}, {"drawings/2000/Leader.dwg", 0xFFC8285Au}};
+    for (const auto& [drawing, colour] : cases)
     {
         SCOPED_TRACE(drawing);
         ScratchFolder scratch;
         const std::string copy = scratch.file("Leader.dwg");
         std::filesystem::copy_file(testdata(drawing), copy);
         const std::string out = scratch.file("leader");
-        const std::uint32_t colour = 0xFFC8285Au;
         const auto convert = [&] {
             IConverterPtr c = createConverter();
             EXPECT_EQ(c->put_InputFile(u16(copy)), ConvResult::kOk) << u8(prompt(*c));

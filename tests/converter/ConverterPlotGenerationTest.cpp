@@ -10,7 +10,6 @@
 
 #include "converter/CConverter.h"
 #include "database/registry/WzDbDatabase.h"
-#include "platform/gdiplus/WzGdiPlusSession.h"
 #include "render/plotstyles/WzPsPlotStyles.h"
 #include "tests/converter/ConverterFixture.h"
 
@@ -52,8 +51,6 @@ protected:
     // plot generation on or off.
     std::uint64_t inkOf(bool plotGeneration, DecodedImage* pImage = nullptr)
     {
-        // Drawn by the render context itself, which needs GDI+ running.
-        const wz::gdiplus::Session gdiplus;
         IConverterPtr c = createConverter();
         auto& converter = static_cast<CConverter&>(*c);
         WzSmartPtr<WzDbDatabase> pDb = converter.readOrRecover(u16(testdata("drawings/example_2018.dwg")));

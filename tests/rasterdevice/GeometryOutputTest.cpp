@@ -563,14 +563,30 @@ TEST_F(GeometryOutputTest, FilteredPolygonsAreBlankedSkippedOrFilled)
     geo.polygonOut(4, square.data());
     EXPECT_EQ(device(20, 20), kWhite);  // blanked with the background
     drawable.pClass = pWipeout;
-    const auto frame = pts({{35, 10}, {60, 10}, {60, 30}, {35, 30}});
-    geo.polygonOut(4, frame.data());
-    EXPECT_EQ(device(45, 20), kBlue);  // a four-point frame leaves no mark
+    // A wipeout masks with the background, whatever its shape, whatever
+    // colour is current (its own, the background, would turn into its
+    // contrast) and whatever the fill style (reduced output fills with a
+    // pattern style).
+    const auto rectangle = pts({{35, 10}, {60, 10}, {60, 30}, {35, 30}});
+    surface.currentColor = colorRef(255, 255, 255);
+    geo.polygonOut(4, rectangle.data());
+    EXPECT_EQ(device(45, 20), kWhite);
     const auto five = pts({{35, 10}, {60, 10}, {60, 30}, {47, 40}, {35, 30}});
-    // Any other wipeout masks with the background, whatever colour is current.
+    ASSERT_EQ(bitmap.clear(kBlue), 0);
     surface.currentColor = colorRef(255, 0, 0);
+    geo.setFillStyle(HvGiGDIGeometryPDF::kFillDiagonalPattern);
     geo.polygonOut(5, five.data());
     EXPECT_EQ(device(45, 20), kWhite);
+    EXPECT_EQ(device(47, 37), kWhite);
+    geo.setFillStyle(HvGiGDIGeometryPDF::kFillSolid);
+    // A self-crossing wipeout arrives as a shell of triangles.
+    ASSERT_EQ(bitmap.clear(kBlue), 0);
+    const WzGePoint3d corners[] = {{10, 10, 0}, {40, 10, 0}, {25, 40, 0}};
+    const std::int32_t triangle[] = {3, 0, 1, 2};
+    surface.currentColor = colorRef(255, 255, 255);
+    geo.shellProc(3, corners, 4, triangle, nullptr, nullptr, nullptr);
+    EXPECT_EQ(device(25, 20), kWhite);
+    EXPECT_FALSE(surface.fillWithBackground);
     // Another class fills with the current colour.
     drawable.pClass = nullptr;
     surface.currentColor = colorRef(255, 0, 0);

@@ -1,0 +1,104 @@
+// Transparent entities blend with what lies under them, as a plot with
+// transparency shows them: a blue hatch and a wide green polyline over a red
+// solid take, pixel by pixel, (1 - a) times the red plus a times their own
+// colour, once, also where the pieces of a fill meet and along its border.
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "tests/converter/ConverterFixture.h"
+#include "tests/support/WzTestSupport.h"
+
+using namespace convtest;
+
+namespace converter_transparency_test
+{
+// Pixels of world points under the zoom to the extents (0, 0) to (100, 75).
+int pixelX(double x) { return int(400.0 + (x - 50.0) * 800.0 / 102.0); }
+int pixelY(double y) { return int(300.0 - (y - 37.5) * 800.0 / 102.0); }
+
+// A red solid over the extents, then a solid blue hatch from (20, 20) to
+// (80, 55) and a green polyline 4 wide along y = 65, each with the
+// transparency value given (DXF 440).
+std::string transparencyDrawing(std::uint32_t hatch, std::uint32_t polyline)
+{
+    return wztest::dxfGroups(
+        "0 SECTION|2 HEADER|9 $ACADVER|1 AC1015|0 ENDSEC|0 SECTION|2 ENTITIES|"
+        "0 SOLID|5 100|100 AcDbEntity|8 0|62 1|100 AcDbTrace|10 0|20 0|30 0|11 100|21 0|31 0|12 0|22 75|32 0|"
+        "13 100|23 75|33 0|"
+        "0 HATCH|5 101|100 AcDbEntity|8 0|62 5|440 " +
+        std::to_string(hatch) +
+        "|100 AcDbHatch|10 0|20 0|30 0|210 0|220 0|230 1|2 SOLID|70 1|71 0|91 1|92 1|93 4|"
+        "72 1|10 20|20 20|11 80|21 20|72 1|10 80|20 20|11 80|21 55|72 1|10 80|20 55|11 20|21 55|"
+        "72 1|10 20|20 55|11 20|21 20|97 0|75 0|76 1|98 0|"
+        "0 LWPOLYLINE|5 102|100 AcDbEntity|8 0|62 3|440 " +
+        std::to_string(polyline) + "|100 AcDbPolyline|90 2|70 0|43 4|10 5|20 65|10 95|20 65|0 ENDSEC|0 EOF");
+}
+
+bool blendOf(std::uint32_t pixel, std::uint32_t over, std::uint32_t under, int alpha)
+{
+    for (int shift : {16, 8, 0})
+    {
+        const double a = alpha / 255.0;
+        const double want = a * double(over >> shift & 0xFF) + (1.0 - a) * double(under >> shift & 0xFF);
+        if (std::abs(double(pixel >> shift & 0xFF) - want) > 1.5) return false;
+    }
+    return true;
+}
+
+TEST(ConverterTransparencyTest, TransparentEntitiesBlendOnceWithWhatLiesUnderThem)
+{
+    constexpr std::uint32_t kRed = 0xFF0000u, kBlue = 0x0000FFu, kGreen = 0x00FF00u;
+    struct Case
+    {
+        int hatchAlpha;
+        int polylineAlpha;
+    };
+    // Method 2 (by alpha) in the top byte, the alpha in the low one.
+    const Case cases[] = {{127, 64}, {255, 200}, {0, 255}, {13, 127}};
+    ScratchFolder scratch;
+    int n = 0;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "hatch alpha " << k.hatchAlpha << ", polyline alpha " << k.polylineAlpha);
+        const std::string name = "blend" + std::to_string(n++);
+        std::ofstream(scratch.file(name + ".dxf"), std::ios::binary)
+            << transparencyDrawing(0x02000000u | std::uint32_t(k.hatchAlpha),
+                                   0x02000000u | std::uint32_t(k.polylineAlpha));
+        IConverterPtr c = createConverter();
+        ASSERT_EQ(c->put_InputFile(u16(scratch.file(name + ".dxf"))), ConvResult::kOk) << u8(prompt(*c));
+        ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+        ASSERT_EQ(c->Convert(u16(scratch.file(name)), nullptr), ConvResult::kOk) << u8(prompt(*c));
+        const DecodedImage image = decodeImage(scratch.file(name) + ".png");
+        ASSERT_TRUE(image.ok());
+        // Every pixel of the hatch's box, border and inner seams included, is
+        // the red or the blend; inside it is the blend.
+        int blended = 0, other = 0;
+        for (int y = pixelY(55) - 1; y <= pixelY(20) + 1; ++y)
+            for (int x = pixelX(20) - 1; x <= pixelX(80) + 1; ++x)
+            {
+                const std::uint32_t p = image.at(x, y) & 0xFFFFFFu;
+                if (blendOf(p, kBlue, kRed, k.hatchAlpha))
+                    ++blended;
+                else if (p != kRed)
+                    ++other;
+            }
+        EXPECT_EQ(other, 0);
+        EXPECT_GE(blended, (pixelX(80) - pixelX(20) - 1) * (pixelY(20) - pixelY(55) - 1));
+        // The wide polyline the same, in the middle of its width.
+        int line = 0, lineOther = 0;
+        for (int x = pixelX(10); x <= pixelX(90); ++x)
+        {
+            const std::uint32_t p = image.at(x, pixelY(65)) & 0xFFFFFFu;
+            if (blendOf(p, kGreen, kRed, k.polylineAlpha))
+                ++line;
+            else
+                ++lineOther;
+        }
+        EXPECT_EQ(lineOther, 0);
+        EXPECT_GT(line, 0);
+    }
+}
+} // namespace converter_transparency_test
