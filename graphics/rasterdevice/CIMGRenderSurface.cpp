@@ -810,7 +810,7 @@ void CIMGRenderSurface::gdipFillGlyphLoops(std::uint32_t loopCount, const std::u
     }
     const std::uint32_t color = takeFillColor();
     fillImageSpans(m_spans, color);
-    if (!outlineAfterFill)
+    if (!outlineAfterFill || alpha != 255)
         return;
     std::size_t first = 0;
     for (std::uint32_t loop = 0; loop < loopCount; first += pCounts[loop], ++loop)

@@ -130,6 +130,7 @@ bool hvScanLoops(const double* pXy, const std::uint32_t* pCounts, std::uint32_t 
     for (std::size_t i = 0; i < 2 * total; ++i)
         if (!std::isfinite(pXy[i]))
             return false;
+    const std::size_t start = spans.size();
     hvScanAxis(pXy, pCounts, loopCount, 0, box.top, box.bottom, [&](std::int32_t row, double a, double b) {
         std::int32_t from = 0, to = 0;
         if (hvHoldsCentre(a, b))
@@ -142,10 +143,30 @@ bool hvScanLoops(const double* pXy, const std::uint32_t* pCounts, std::uint32_t 
     });
     if (!keepDropouts)
         return true;
+    const std::size_t first = spans.size();
     hvScanAxis(pXy, pCounts, loopCount, 1, box.left, box.right, [&](std::int32_t column, double a, double b) {
         std::int32_t at = 0;
         if (!hvHoldsCentre(a, b) && hvDropoutPixel(a, b, box.top, box.bottom, at))
             spans.push_back({at, column, column});
     });
+    if (spans.size() == first)
+        return true;
+    // A pixel kept for a thin column may already be filled by its row (or
+    // kept for a thin row): the spans are merged, so that each pixel is
+    // filled once, which a blended colour needs.
+    std::sort(spans.begin() + std::ptrdiff_t(start), spans.end(), [](const HvPixelSpan& a, const HvPixelSpan& b) {
+        return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
+    });
+    std::size_t out = start;
+    for (std::size_t i = start + 1; i < spans.size(); ++i)
+    {
+        HvPixelSpan& last = spans[out];
+        const HvPixelSpan& s = spans[i];
+        if (s.y == last.y && s.x0 <= last.x1 + 1)
+            last.x1 = std::max(last.x1, s.x1);
+        else
+            spans[++out] = s;
+    }
+    spans.resize(out + 1);
     return true;
 }

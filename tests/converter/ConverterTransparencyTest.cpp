@@ -101,4 +101,61 @@ TEST(ConverterTransparencyTest, TransparentEntitiesBlendOnceWithWhatLiesUnderThe
         EXPECT_GT(line, 0);
     }
 }
+// A gradient hatch and a TrueType text are filled by their own paths (the
+// gradient shaded pixel by pixel, the glyphs by their pixel centres): they
+// blend too. A blue-to-blue gradient and a green text over the red solid.
+TEST(ConverterTransparencyTest, GradientsAndGlyphsBlendAsOtherFillsDo)
+{
+    constexpr std::uint32_t kRed = 0xFF0000u, kBlue = 0x0000FFu, kGreen = 0x00FF00u;
+    ScratchFolder scratch;
+    int n = 0;
+    for (const int a : {64, 200})
+    {
+        SCOPED_TRACE(testing::Message() << "alpha " << a);
+        const std::string value = std::to_string(0x02000000u | std::uint32_t(a));
+        const std::string drawing = wztest::dxfGroups(
+            "0 SECTION|2 HEADER|9 $ACADVER|1 AC1015|0 ENDSEC|"
+            "0 SECTION|2 TABLES|0 TABLE|2 STYLE|5 3|100 AcDbSymbolTable|70 1|0 STYLE|5 40|"
+            "100 AcDbSymbolTableRecord|100 AcDbTextStyleTableRecord|2 TT|70 0|40 0|41 1|50 0|71 0|42 2.5|"
+            "3 arial.ttf|4 |0 ENDTAB|0 ENDSEC|0 SECTION|2 ENTITIES|"
+            "0 SOLID|5 100|100 AcDbEntity|8 0|62 1|100 AcDbTrace|10 0|20 0|30 0|11 100|21 0|31 0|12 0|22 75|32 0|"
+            "13 100|23 75|33 0|"
+            "0 HATCH|5 101|100 AcDbEntity|8 0|62 5|440 " + value +
+            "|100 AcDbHatch|10 0|20 0|30 0|210 0|220 0|230 1|2 SOLID|70 1|71 0|91 1|92 1|93 4|"
+            "72 1|10 20|20 20|11 80|21 20|72 1|10 80|20 20|11 80|21 55|72 1|10 80|20 55|11 20|21 55|"
+            "72 1|10 20|20 55|11 20|21 20|97 0|75 0|76 1|98 0|"
+            "450 1|451 0|452 0|453 2|460 0|461 0|463 0|63 5|421 255|463 1|63 5|421 255|470 LINEAR|"
+            "0 TEXT|5 102|100 AcDbEntity|8 0|62 3|440 " + value +
+            "|100 AcDbText|10 5|20 60|30 0|40 8|1 HEIGHT|7 TT|100 AcDbText|0 ENDSEC|0 EOF");
+        const std::string name = "fills" + std::to_string(n++);
+        std::ofstream(scratch.file(name + ".dxf"), std::ios::binary) << drawing;
+        IConverterPtr c = createConverter();
+        ASSERT_EQ(c->put_InputFile(u16(scratch.file(name + ".dxf"))), ConvResult::kOk) << u8(prompt(*c));
+        ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+        ASSERT_EQ(c->Convert(u16(scratch.file(name)), nullptr), ConvResult::kOk) << u8(prompt(*c));
+        const DecodedImage image = decodeImage(scratch.file(name) + ".png");
+        ASSERT_TRUE(image.ok());
+        // Inside the gradient's box every pixel is the blend.
+        int gradient = 0, gradientOther = 0;
+        for (int y = pixelY(53); y <= pixelY(22); ++y)
+            for (int x = pixelX(22); x <= pixelX(78); ++x)
+                ++(blendOf(image.at(x, y) & 0xFFFFFFu, kBlue, kRed, a) ? gradient : gradientOther);
+        EXPECT_EQ(gradientOther, 0);
+        EXPECT_GT(gradient, 0);
+        // Across the text's band a pixel is the red or the blend, and some
+        // are the blend (the glyphs' ink).
+        int ink = 0, other = 0;
+        for (int y = pixelY(67); y <= pixelY(61); ++y)
+            for (int x = pixelX(5); x <= pixelX(60); ++x)
+            {
+                const std::uint32_t p = image.at(x, y) & 0xFFFFFFu;
+                if (blendOf(p, kGreen, kRed, a))
+                    ++ink;
+                else if (p != kRed)
+                    ++other;
+            }
+        EXPECT_EQ(other, 0);
+        EXPECT_GT(ink, 100);
+    }
+}
 } // namespace converter_transparency_test

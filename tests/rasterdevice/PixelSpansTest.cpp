@@ -174,6 +174,10 @@ TEST(PixelSpansTest, StrokesThinnerThanAPixelKeepOnePixelAlongTheirRun)
                                        {k.x0 - nx, k.y0 - ny}}});
         const auto thin = painted(scan(stroke, kBox, false));
         const auto kept = painted(scan(stroke, kBox, true));
+        // A pixel kept for its column is not filled again for its row: a
+        // blended colour would darken it twice.
+        for (const auto& [pixel, count] : kept)
+            EXPECT_EQ(count, 1) << pixel.first << " " << pixel.second;
         const int from = int(std::ceil(k.alongRows ? k.x0 : k.y0 < k.y1 ? k.y0 : k.y1)) + 1;
         const int to = int(std::floor(k.alongRows ? k.x1 : k.y0 < k.y1 ? k.y1 : k.y0)) - 1;
         int gapsWithout = 0;
