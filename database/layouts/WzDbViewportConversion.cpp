@@ -4,6 +4,7 @@
 // group code before it is used; a damaged group or section is dropped and
 // what follows it kept, so one bad section never stops the load.
 
+#include <cmath>
 #include <vector>
 
 #include "database/annotation/WzDbScale.h"

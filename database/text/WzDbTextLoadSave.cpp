@@ -2,6 +2,7 @@
 // round-trip record of strike-through codes, big-font text of older DWG
 // files, the alignment of DXF texts when the host asks for it.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
