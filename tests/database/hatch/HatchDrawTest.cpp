@@ -13,6 +13,7 @@
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gi/WzGiClipBoundary.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "runtime/errors/WzError.h"

@@ -4,6 +4,7 @@
 
 #include "../SysVarsFixture.h"
 
+#include <cmath>
 #include <limits>
 #include <tuple>
 

@@ -360,7 +360,10 @@ TEST_F(BlockBeginEndTest, BlockFieldsThroughEveryFilerKind)
         if (r12) flags &= std::uint8_t(~0x08);
         if (r12 && c.version < 14) flags &= std::uint8_t(~0x10);
         EXPECT_EQ(impl(pBlock)->flags(), flags);
-        EXPECT_EQ(pBlock->origin(), WzGePoint3d(3.0, 4.0, r12 && c.version < 12 ? 0.0 : 5.0));
+        const WzGePoint3d origin = pBlock->origin();
+        EXPECT_EQ(origin.x, 3.0);
+        EXPECT_EQ(origin.y, 4.0);
+        EXPECT_EQ(origin.z, r12 && c.version < 12 ? 0.0 : 5.0);
         EXPECT_TRUE(pBlock->pathName() == WzString(r12 && c.version < 14 ? u"" : u"x.dwg"));
         // The R12 form leaves the description and the state as they are.
         EXPECT_TRUE(pBlock->comments() == WzString(r12 ? u"gone" : u"over"));
