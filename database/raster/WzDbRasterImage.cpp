@@ -63,6 +63,15 @@ WzDbRasterImageDefPtr openImageDef(const WzDbObjectId& id)
     return p ? checkedCast<WzDbRasterImageDef>(p.get()) : nullptr;
 }
 
+// The same for the close step, which must not fail: a definition of another
+// class (a damaged record's reference) counts as none.
+WzDbRasterImageDefPtr openImageDefForClose(const WzDbObjectId& id)
+{
+    if (id.isNull()) return nullptr;
+    const WzDbObjectPtr p = id.open(WzDb::kForRead);
+    return p ? tryCast<WzDbRasterImageDef>(p.get()) : nullptr;
+}
+
 // Distance from a point to the bounded segment a-b, and the nearest point.
 double segmentDistance(const WzGePoint2d& p, const WzGePoint2d& a, const WzGePoint2d& b, WzGePoint2d& nearest)
 {
@@ -478,7 +487,7 @@ void WzDbRasterImage::subClose()
     const bool reading = pDb && pDb->isReadingFile();
     if (pDb && !reading && (p->flags() & WzDbObjectImpl::kNewlyCreated))
     {
-        WzDbRasterImageDefPtr pDef = openImageDef(p->m_imageDefId);
+        WzDbRasterImageDefPtr pDef = openImageDefForClose(p->m_imageDefId);
         if (p->m_reactorId.isNull() && pDef)
         {
             WzRxClass* pClass = WzDbRasterImageDefReactor::desc();

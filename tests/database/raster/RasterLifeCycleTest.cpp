@@ -124,6 +124,26 @@ TEST_F(RasterLifeCycleTest, FirstCloseHangsTheReactorOnTheDefinitionOnce)
     EXPECT_EQ(pBare->clipBoundary().length(), 2u);
 }
 
+// A new image whose definition id names an object of another class (as a
+// damaged record may): the first close makes no reactor and does not fail
+// (it runs where nothing may throw, when the last pointer lets go), and the
+// image can still be erased.
+TEST_F(RasterLifeCycleTest, AFirstCloseWithADefinitionOfAnotherClassMakesNoReactor)
+{
+    WzDbRasterImagePtr p = WzDbRasterImage::createObject();
+    const WzDbObjectId imageId = m_pDb->addObject(p.get(), m_otherOwner);
+    record(p.get())->m_imageDefId = m_otherOwner;
+    EXPECT_EQ(wztest::thrownCode([&] { p.release(); }), 0);
+    {
+        const WzDbRasterImagePtr pImage = open<WzDbRasterImage>(imageId);
+        EXPECT_TRUE(pImage->reactorId().isNull());
+        EXPECT_EQ(pImage->clipBoundary().length(), 2u);
+    }
+    EXPECT_TRUE(m_otherOwner.openOrThrow(WzDb::kForRead)->persistentReactors().isEmpty());
+    EXPECT_EQ(wztest::thrownCode([&] { open<WzDbRasterImage>(imageId, WzDb::kForWrite)->erase(); }), 0);
+    EXPECT_TRUE(imageId.isErased());
+}
+
 TEST_F(RasterLifeCycleTest, ClosingAChangedInvertedClipDropsItsKeyhole)
 {
     const WzDbObjectId imageId = newImage(definition());
