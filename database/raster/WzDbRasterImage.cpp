@@ -413,19 +413,26 @@ WzResult WzDbRasterImage::subGetGeomExtents(WzGeExtents3d& extents) const
 {
     const WzDbRasterImageImpl* p = imageRead(this);
     extents = WzGeExtents3d(WzGePoint3d(1e20, 1e20, 1e20), WzGePoint3d(-1e20, -1e20, -1e20));
+    WzArray<WzGePoint3d> points;
     if (p->m_displayOptions & WzDbRasterImageImpl::kClip)
-    {
-        WzArray<WzGePoint3d> points;
         p->modelBoundary(points);
-        for (const WzGePoint3d& q : points)
-            extents.addPoint(q);
-        return eOk;
+    else
+    {
+        const WzGeVector3d across = p->m_u * p->m_imageSize[0], up = p->m_v * p->m_imageSize[1];
+        for (const WzGePoint3d& q : {p->m_origin, p->m_origin + across, p->m_origin + up, p->m_origin + across + up})
+            points.append(q);
     }
-    const WzGeVector3d across = p->m_u * p->m_imageSize[0], up = p->m_v * p->m_imageSize[1];
-    extents.addPoint(p->m_origin);
-    extents.addPoint(p->m_origin + across);
-    extents.addPoint(p->m_origin + up);
-    extents.addPoint(p->m_origin + across + up);
+    for (const WzGePoint3d& q : points)
+    {
+        // Finite corners of a huge frame may lie past the largest double:
+        // such an image has no extents to offer.
+        if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z))
+        {
+            extents = WzGeExtents3d(WzGePoint3d(1e20, 1e20, 1e20), WzGePoint3d(-1e20, -1e20, -1e20));
+            return eInvalidExtents;
+        }
+        extents.addPoint(q);
+    }
     return eOk;
 }
 
