@@ -407,6 +407,14 @@ void WzDbRasterImage::worldBoundary(WzArray<WzGePoint3d>& points) const
         }
     }
     p->modelBoundary(points);
+    // A frame of finite values may still reach past the largest double: it
+    // has no boundary that can be drawn.
+    for (const WzGePoint3d& q : points)
+        if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z))
+        {
+            points.setLogicalLength(0);
+            return;
+        }
 }
 
 WzResult WzDbRasterImage::subGetGeomExtents(WzGeExtents3d& extents) const
