@@ -6,7 +6,9 @@
 // (the class it derives from).
 //
 // Seeds (fuzz/corpus/WipeoutRecordFuzzer): the DXF records of the wipeouts of
-// the shared test drawings.
+// the shared test drawings, and three records the harness found: an image
+// naming an object of another class as its definition, and an image and a
+// wipeout whose frames reach past the largest double.
 
 #include <cstddef>
 #include <cstdint>
