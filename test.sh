@@ -53,14 +53,15 @@ case "$sanitize" in
     fuzz_one() {
       local n=$1 seeds log rc=0 runs=400
       # Harnesses whose inputs each draw a whole entity, rebuild a dimension
-      # block or read a whole drawing run fewer of them, so that no one
-      # harness holds up the step.
+      # block, read (and draw) a whole drawing or make a drawing of their own
+      # run fewer of them, so that no one harness holds up the step.
       case "$n" in
         DimRecomputeFuzzer) runs=100 ;;
         HatchDrawFuzzer|MlattFuzzer) runs=150 ;;
-        DxfReadFuzzer|DwgReadFuzzer) runs=200 ;;
+        DxfReadFuzzer|DwgReadFuzzer|DrawingDrawFuzzer) runs=200 ;;
         StyleProxyRecordFuzzer|SceneStyleRecordFuzzer|NamedObjectRecordFuzzer|TableDataRecordFuzzer|\
-        TableObjectRecordFuzzer|VariableTextFuzzer|TessellationFuzzer) runs=250 ;;
+        TableObjectRecordFuzzer|VariableTextFuzzer|TessellationFuzzer|LeaderRecordFuzzer|MlineRecordFuzzer|\
+        WipeoutRecordFuzzer|MeshRecordFuzzer) runs=250 ;;
       esac
       seeds=$(mktemp -d); log=$(mktemp)
       if [ -d "fuzz/corpus/$n" ]; then cp "fuzz/corpus/$n"/* "$seeds"/; fi
@@ -78,7 +79,7 @@ case "$sanitize" in
     step "fuzz harnesses"
     # The harnesses whose inputs each read or make a whole database start first,
     # so that none of them is left running alone at the end.
-    slow="DimRecomputeFuzzer DwgReadFuzzer SceneStyleRecordFuzzer DxfReadFuzzer StyleProxyRecordFuzzer NamedObjectRecordFuzzer VariableTextFuzzer"
+    slow="DimRecomputeFuzzer DwgReadFuzzer DrawingDrawFuzzer SceneStyleRecordFuzzer DxfReadFuzzer StyleProxyRecordFuzzer NamedObjectRecordFuzzer VariableTextFuzzer"
     { for n in $slow; do if [ -f "fuzz/$n.cpp" ]; then echo "$n"; fi; done
       for f in fuzz/*.cpp; do n=$(basename "$f" .cpp); case " $slow " in *" $n "*) ;; *) echo "$n" ;; esac; done
     } | xargs -r -P "$(nproc)" -I{} bash -c 'fuzz_one {}'

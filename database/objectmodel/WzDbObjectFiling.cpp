@@ -265,16 +265,16 @@ void WzDbDwgFiler::writeSoftPointerIdArray(const WzDbObjectIdArray& ids)
 {
     if (kind() == FileFiler)
     {
-        // Ids and numbers go to separate streams in the files: the count
-        // written is that of the ids that were written.
-        std::int32_t written = 0;
+        // A file keeps only the live ids, and the count is theirs. It comes
+        // first: a file stream of one part (no handle part of its own) reads
+        // the count before the ids.
+        auto kept = [](const WzDbObjectId& id) { return !id.isNull() && !id.isErased(); };
+        std::int32_t count = 0;
         for (const WzDbObjectId& id : ids)
-        {
-            if (id.isNull() || id.isErased()) continue;
-            writeSoftPointerId(id);
-            ++written;
-        }
-        writeInt32(written);
+            if (kept(id)) ++count;
+        writeInt32(count);
+        for (const WzDbObjectId& id : ids)
+            if (kept(id)) writeSoftPointerId(id);
         return;
     }
     writeInt32(std::int32_t(ids.length()));

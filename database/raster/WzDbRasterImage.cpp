@@ -63,6 +63,15 @@ WzDbRasterImageDefPtr openImageDef(const WzDbObjectId& id)
     return p ? checkedCast<WzDbRasterImageDef>(p.get()) : nullptr;
 }
 
+// The same for the close step, which must not fail: a definition of another
+// class (a damaged record's reference) counts as none.
+WzDbRasterImageDefPtr openImageDefForClose(const WzDbObjectId& id)
+{
+    if (id.isNull()) return nullptr;
+    const WzDbObjectPtr p = id.open(WzDb::kForRead);
+    return p ? tryCast<WzDbRasterImageDef>(p.get()) : nullptr;
+}
+
 // Distance from a point to the bounded segment a-b, and the nearest point.
 double segmentDistance(const WzGePoint2d& p, const WzGePoint2d& a, const WzGePoint2d& b, WzGePoint2d& nearest)
 {
@@ -398,25 +407,40 @@ void WzDbRasterImage::worldBoundary(WzArray<WzGePoint3d>& points) const
         }
     }
     p->modelBoundary(points);
+    // A frame of finite values may still reach past the largest double: it
+    // has no boundary that can be drawn.
+    for (const WzGePoint3d& q : points)
+        if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z))
+        {
+            points.setLogicalLength(0);
+            return;
+        }
 }
 
 WzResult WzDbRasterImage::subGetGeomExtents(WzGeExtents3d& extents) const
 {
     const WzDbRasterImageImpl* p = imageRead(this);
     extents = WzGeExtents3d(WzGePoint3d(1e20, 1e20, 1e20), WzGePoint3d(-1e20, -1e20, -1e20));
+    WzArray<WzGePoint3d> points;
     if (p->m_displayOptions & WzDbRasterImageImpl::kClip)
-    {
-        WzArray<WzGePoint3d> points;
         p->modelBoundary(points);
-        for (const WzGePoint3d& q : points)
-            extents.addPoint(q);
-        return eOk;
+    else
+    {
+        const WzGeVector3d across = p->m_u * p->m_imageSize[0], up = p->m_v * p->m_imageSize[1];
+        for (const WzGePoint3d& q : {p->m_origin, p->m_origin + across, p->m_origin + up, p->m_origin + across + up})
+            points.append(q);
     }
-    const WzGeVector3d across = p->m_u * p->m_imageSize[0], up = p->m_v * p->m_imageSize[1];
-    extents.addPoint(p->m_origin);
-    extents.addPoint(p->m_origin + across);
-    extents.addPoint(p->m_origin + up);
-    extents.addPoint(p->m_origin + across + up);
+    for (const WzGePoint3d& q : points)
+    {
+        // Finite corners of a huge frame may lie past the largest double:
+        // such an image has no extents to offer.
+        if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z))
+        {
+            extents = WzGeExtents3d(WzGePoint3d(1e20, 1e20, 1e20), WzGePoint3d(-1e20, -1e20, -1e20));
+            return eInvalidExtents;
+        }
+        extents.addPoint(q);
+    }
     return eOk;
 }
 
@@ -478,7 +502,7 @@ void WzDbRasterImage::subClose()
     const bool reading = pDb && pDb->isReadingFile();
     if (pDb && !reading && (p->flags() & WzDbObjectImpl::kNewlyCreated))
     {
-        WzDbRasterImageDefPtr pDef = openImageDef(p->m_imageDefId);
+        WzDbRasterImageDefPtr pDef = openImageDefForClose(p->m_imageDefId);
         if (p->m_reactorId.isNull() && pDef)
         {
             WzRxClass* pClass = WzDbRasterImageDefReactor::desc();

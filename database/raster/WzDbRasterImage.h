@@ -79,7 +79,8 @@ public:
 
     // Pixel (x, y, 0) to model space.
     WzGeMatrix3d pixelToModelTransform() const;
-    // The frame or clip boundary in model space, closed (appended).
+    // The frame or clip boundary in model space, closed (appended); none when
+    // a corner lies past the largest double.
     void worldBoundary(WzArray<WzGePoint3d>& points) const;
 
     // The entity's audit, then a clip boundary of fewer than 2 points (reset

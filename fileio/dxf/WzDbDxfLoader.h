@@ -141,6 +141,9 @@ private:
     void readTables();
     void readBlocks();
     void readEntities();
+    // The block table and the model and paper space records, made when
+    // missing; with report, each one made is reported in recover mode.
+    std::pair<WzDbObjectId, WzDbObjectId> ensureSpaceRecords(bool report);
     void readObjectsSection();
     void readThumbnailSection(WzDwgPreview& preview);
     void readDataStorage();

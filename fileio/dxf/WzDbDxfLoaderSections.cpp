@@ -338,6 +338,9 @@ void WzDbDxfLoader::loadObjects()
 
     if (!m_bExisting)
     {
+        // A file cut short (or holding no more than its header) has no
+        // spaces: every drawing has them, and its layouts are bound to them.
+        ensureSpaceRecords(true);
         WzDbDatabaseLoading::checkDefaultTables(pDb, auditInfo(), true);
         WzDbDatabaseLoading::checkDefaultDictionaries(pDb, auditInfo(), true);
         applyHeldHeaderValues();
@@ -1074,24 +1077,26 @@ void WzDbDxfLoader::readBlocks()
 
 // --- ENTITIES ---------------------------------------------------------------------------
 
-void WzDbDxfLoader::readEntities()
+std::pair<WzDbObjectId, WzDbObjectId> WzDbDxfLoader::ensureSpaceRecords(bool report)
 {
-    WzDbCommonDxfFilerImpl* f = m_pFiler;
     WzDbDatabase* pDb = database();
     WzDbDatabaseFiledData* pFiled = pDb->filedData();
     const bool older = before(version(), WzDwgVersion::R13);
     const WzString modelName(older ? u"$MODEL_SPACE" : u"*Model_Space");
     const WzString paperName(older ? u"$PAPER_SPACE" : u"*Paper_Space");
 
-    // The spaces, made when missing.
     WzDbObjectPtr pTableObject = pDb->blockTableId().open(WzDb::kForWrite);
     WzSmartPtr<WzDbBlockTable> pTable = pTableObject ? tryCast<WzDbBlockTable>(pTableObject.get()) : nullptr;
     if (!pTable)
     {
+        if (report)
+            reportRecordProblem(nullptr, WzString(messageText(eDatabase)),
+                                formatMessageArgs(eMissingSymbolTable2, u"AcDbBlockTable"), WzString(),
+                                WzString(messageText(eCreated)), WzString());
         pTable = checkedCast<WzDbBlockTable>(newObjectOfRow(WzDbClass::AcDbBlockTable).get());
         pFiled->m_blockTableId = pDb->addObject(pTable.get());
     }
-    auto space = [&](const WzString& name, WzDbObjectId current) {
+    auto space = [&](const WzString& name, WzDbObjectId current, WzMessageId what) {
         if (!current.isNull() && pTable->has(current)) return current;
         WzDbObjectId id = pTable->getAt(name);
         if (id.isNull() && !older) id = pTable->getAt(WzString(name == modelName ? u"$MODEL_SPACE" : u"$PAPER_SPACE"));
@@ -1099,17 +1104,26 @@ void WzDbDxfLoader::readEntities()
         // entities name as their owner.
         if (id.isNull() && !older) id = restoreSpaceSavedAnonymous(pTable.get(), name == modelName, version());
         if (!id.isNull()) return id;
+        if (report)
+            reportRecordProblem(pTable.get(), WzString(), WzString(messageText(what)), WzString(),
+                                WzString(messageText(eCreated)), WzString());
         const WzSmartPtr<WzDbBlockTableRecord> pNew =
             checkedCast<WzDbBlockTableRecord>(newObjectOfRow(WzDbClass::AcDbBlockTableRecord).get());
         pNew->setName(name);
         return pTable->add(pNew.get());
     };
-    const WzDbObjectId modelId = space(modelName, pFiled->m_modelSpaceId);
-    const WzDbObjectId paperId = space(paperName, pFiled->m_filedPaperSpaceBlockId);
+    const WzDbObjectId modelId = space(modelName, pFiled->m_modelSpaceId, eModelSpace);
+    const WzDbObjectId paperId = space(paperName, pFiled->m_filedPaperSpaceBlockId, ePaperSpace);
     pFiled->m_modelSpaceId = modelId;
     pFiled->m_filedPaperSpaceBlockId = paperId;
-    pTable.release();
-    pTableObject.release();
+    return {modelId, paperId};
+}
+
+void WzDbDxfLoader::readEntities()
+{
+    WzDbCommonDxfFilerImpl* f = m_pFiler;
+    // The spaces, made when missing.
+    const auto [modelId, paperId] = ensureSpaceRecords(false);
     const WzSmartPtr<WzDbBlockTableRecord> pModel = checkedCast<WzDbBlockTableRecord>(modelId.openOrThrow(WzDb::kForWrite).get());
     const WzSmartPtr<WzDbBlockTableRecord> pPaper = checkedCast<WzDbBlockTableRecord>(paperId.openOrThrow(WzDb::kForWrite).get());
 

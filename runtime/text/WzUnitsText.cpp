@@ -21,6 +21,10 @@ constexpr double kUnitsFractionalLimit = 2147483647.0;
 // Fractions are written in halves to 2^30ths at most, so numerator and
 // denominator always fit 32 bits.
 constexpr int kUnitsFractionPrecisionMax = 30;
+// The most decimals a text can hold: 16 significant digits of a value just
+// above 1e-16. A larger precision (a drawing's or a caller's own, up to
+// 2^31 - 1) writes nothing more and is brought down to it where it enters.
+constexpr int kUnitsPrecisionMax = 31;
 // Beyond 2^53 a double holds no fraction: rounding to a precision is moot.
 constexpr double kUnitsExactIntegerLimit = 9007199254740992.0;
 
@@ -248,8 +252,9 @@ void limitPrecision(double value, int& precision)
     const double lg = std::log10(a);
     int k = static_cast<int>(std::ceil(lg));
     if (std::fabs(lg - std::round(lg)) <= 1e-16) ++k;
+    // In 64 bits: a precision near the largest int must not overflow.
     if (k > 16) precision = 0;
-    else if (k + precision > 16) precision = 16 - k;
+    else if (std::int64_t(k) + precision > 16) precision = 16 - k;
 }
 
 double unitsPerDegree(int precision)
@@ -309,6 +314,7 @@ WzString formatLengthOrAreaText(bool area, double value, int units, int precisio
     const bool negative = value < 0.0;
     const double x = std::fabs(value);
     if (precision < 0) precision = 0;
+    if (precision > kUnitsPrecisionMax) precision = kUnitsPrecisionMax;
     const int fractionPrecision = precision > kUnitsFractionPrecisionMax ? kUnitsFractionPrecisionMax : precision;
     const double g = std::ldexp(1.0, fractionPrecision);
     const bool beyondRange = (units == 3 && x > kUnitsEngineeringLimit) ||
@@ -484,6 +490,7 @@ WzString formatAngleText(double radians, int units, int precision, int zeroSuppr
     if (f >= 1.0) f = 0.0;
     const double degrees = 360.0 * f;
     if (precision < 0) precision = 0;
+    if (precision > kUnitsPrecisionMax) precision = kUnitsPrecisionMax;
     const int q = precision > 18 ? 18 : precision;
     int p = precision;
     switch (units)

@@ -12,8 +12,8 @@
 // 5 fractional (any other value is decimal). Zero suppression bits: 1 drops
 // zero feet, 2 drops zero inches, 4 drops the leading zero of a value below 1,
 // 8 drops trailing zeros (and a trailing point). A negative precision counts
-// as 0; at most 16 significant digits are written. Engineering and
-// architectural units write feet and inches; `unitMode` 0 joins them with '-'
+// as 0, one above 31 as 31; at most 16 significant digits are written.
+// Engineering and architectural units write feet and inches; `unitMode` 0 joins them with '-'
 // ("5'-3 1/2\""), otherwise the fraction takes the '-' ("5'3-1/2\""). A value
 // too large for its units is written in scientific form. The separators are
 // optional: an empty text leaves the point, and no thousands grouping.

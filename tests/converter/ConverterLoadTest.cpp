@@ -233,3 +233,47 @@ TEST(ConverterLoadTest, CutCopiesOfADrawingLoadOrFailCleanly)
     EXPECT_GE(converted, 1);
 }
 } // namespace
+
+namespace
+{
+// A DXF cut after its first kilobyte, or holding no more than its header,
+// has no block table: it converts (to an empty image) instead of failing on
+// the model space it lacks.
+TEST(ConverterLoadTest, DxfFilesWithoutTheirBlocksConvert)
+{
+    ScratchFolder scratch;
+    std::ifstream in(testdata("drawings/example_2018.dxf"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t headerEnd = bytes.find('\n', bytes.find("ENDSEC"));
+    ASSERT_NE(headerEnd, std::string::npos);
+    struct Case
+    {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"first1024.dxf", bytes.substr(0, 1024)},
+        {"headeronly.dxf", bytes.substr(0, headerEnd + 1) + "  0\r\nEOF\r\n"},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        const std::string path = scratch.file(k.name);
+        std::ofstream(path, std::ios::binary).write(k.file.data(), std::streamsize(k.file.size()));
+        IConverterPtr c = createConverter();
+        ASSERT_EQ(c->put_InputFile(u16(path)), ConvResult::kOk) << u8(prompt(*c));
+        const std::string out = scratch.file(std::string("image") + std::to_string(&k - cases));
+        ASSERT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << u8(prompt(*c));
+        const DecodedImage image = decodeImage(out + ".gif", false);
+        EXPECT_EQ(image.width, 800u);
+        EXPECT_EQ(image.height, 600u);
+        // Each layout, the model's too, is drawn.
+        for (std::int32_t view = 1; view <= viewCount(*c); ++view)
+        {
+            const ConvView v = view;
+            EXPECT_EQ(c->Convert(u16(out + std::to_string(view)), &v), ConvResult::kOk) << view << u8(prompt(*c));
+        }
+        EXPECT_GE(viewCount(*c), 1);
+    }
+}
+} // namespace

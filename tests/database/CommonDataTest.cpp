@@ -505,33 +505,44 @@ TEST_F(CommonDataTest, FileReadReportsAndReplacesMissingLayerAndLinetype)
     EXPECT_EQ(audit.fixCount(), 2);
 }
 
+// A stream of one part (no handle part of its own) of each kind: the file
+// kind writes the live ids only, and their count before them, so that the
+// reader, which takes the count first, reads them back (duplicates dropped);
+// the other kinds keep every id.
 TEST_F(CommonDataTest, ReactorArraysByFilerKind)
 {
     WzDbEntityPtr src = newEntity(m_otherOwner);
-    const WzDbObjectId r1 = addClosed(), r2 = addClosed();
+    const WzDbObjectId r1 = addClosed(), r2 = addClosed(), gone = addClosed();
     src->addPersistentReactor(r1);
     src->addPersistentReactor(r2);
-    WzDbObjectImpl::getImpl(src.get())->m_persistentReactors.append(r1);  // a duplicate
+    WzDbObjectIdArray& reactors = WzDbObjectImpl::getImpl(src.get())->m_persistentReactors;
+    reactors.append(r1);  // a duplicate
+    reactors.append(WzDbObjectId());
+    reactors.append(gone);
+    gone.openOrThrow(WzDb::kForWrite)->erase();
     for (WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::UndoFiler})
     {
         WzUInt8Array bytes;
         KindDwgFiler w(kind, 33, m_pDb.get());
         w.openWrite(bytes);
-        if (kind == WzDbFiler::FileFiler)
-        {
-            // The file streams keep numbers and ids apart: the count comes
-            // first to the reader. A null id is skipped too.
-            w.writeInt32(4);
-            for (const WzDbObjectId& id : {r1, r2, r1, WzDbObjectId()}) w.writeSoftPointerId(id);
-        }
-        else
-            w.writeSoftPointerIdArray(WzDbObjectImpl::getImpl(src.get())->m_persistentReactors);
+        w.writeSoftPointerIdArray(reactors);
+        w.writeInt32(77);  // what follows the array stays in place
         w.closeWrite();
         KindDwgFiler r(kind, 33, m_pDb.get());
         r.openRead(bytes);
         WzDbObjectIdArray ids;
         r.readSoftPointerIdArray(ids, true);
-        EXPECT_EQ(ids.length(), kind == WzDbFiler::FileFiler ? 2u : 3u);
+        if (kind == WzDbFiler::FileFiler)
+        {
+            ASSERT_EQ(ids.length(), 2u);
+            EXPECT_EQ(ids[0], r1);
+            EXPECT_EQ(ids[1], r2);
+        }
+        else
+        {
+            EXPECT_EQ(ids.length(), 5u);
+        }
+        EXPECT_EQ(r.readInt32(), 77);
     }
     // A count the data cannot hold fails instead of claiming memory.
     WzUInt8Array bytes;
@@ -592,13 +603,10 @@ TEST_F(CommonDataTest, ObjectBaseFieldsThroughEveryFilerKind)
     {
         SCOPED_TRACE(c.name);
         WzDbEntityPtr src = newEntity(m_otherOwner);
-        // The file streams put the ids after their count, which this one
-        // stream cannot (ReactorArraysByFilerKind covers them).
-        if (!c.dwg || c.kind != WzDbFiler::FileFiler)
-        {
-            src->addPersistentReactor(reactorA);
-            src->addPersistentReactor(reactorB);
-        }
+        // Reactors in every kind: a file stream of one part reads them back
+        // too (their count comes before them).
+        src->addPersistentReactor(reactorA);
+        src->addPersistentReactor(reactorB);
         WzDbObjectImpl* pSrc = WzDbObjectImpl::getImpl(src.get());
         pSrc->m_extDictId = addClosed();  // any object stands for the dictionary
         pSrc->setFlags(WzDbObjectImpl::kStoredFileFlag | WzDbObjectImpl::kAppendUndo);

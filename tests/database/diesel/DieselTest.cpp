@@ -157,6 +157,11 @@ TEST_F(DieselTest, TextsCallsAndFailuresExpandAsSpecified)
         {u"$(rtos,2.5,2,1)", u"2.5", 0},
         {u"$(rtos,2.5,4)", u"0'-2 1/2\"", 0},
         {u"$(rtos,x)", u" $(RTOS,?\?) ", kEnded},
+        // A precision past every digit a double has: 16 significant digits.
+        {u"$(rtos,3,2,2147483647)", u"3.000000000000000", 0},
+        {u"$(rtos,-0.001,2,2147483647,8)", u"-0.001", 0},
+        {u"$(rtos,3,2,-2147483648)", u"3", 0},
+        {u"$(angtos,3.14159265358979,0,2147483647)", u"179.9999999999998", 0},
     };
     service.vars["KNOWN"] = u"value";
     service.props["TITLE"] = u"Plan";

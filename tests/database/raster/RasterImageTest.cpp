@@ -452,6 +452,40 @@ WzArray<WzGePoint2d> combOf(int teeth)
     return points;
 }
 
+// A wipeout of finite values whose frame reaches past the largest double
+// (a huge origin and span) draws no point that is not finite, filled or
+// framed, for display and for extents, and offers no extents.
+TEST_F(RasterImageTest, AWipeoutBeyondTheLargestDoubleDrawsNothingNotFinite)
+{
+    const WzDbWipeoutPtr p = make<WzDbWipeout>();
+    WzArray<WzGePoint3d> square;
+    for (const WzGePoint3d& q : {WzGePoint3d(0, 0, 0), WzGePoint3d(4, 0, 0), WzGePoint3d(4, 2, 0),
+                                 WzGePoint3d(0, 2, 0), WzGePoint3d(0, 0, 0)})
+        square.append(q);
+    p->setFrom(square);
+    p->setDisplayOption(WzDbRasterImage::kClip, true);
+    ASSERT_TRUE(p->setOrientation(WzGePoint3d(1.7e308, 0, 0), WzGeVector3d(1.7e308, 0, 0), WzGeVector3d(0, 3, 0)));
+    for (const WzGiRegenType regen : {kWzGiStandardDisplay, kWzGiForExtents})
+    {
+        RecordingWorldDraw draw;
+        draw.regen = regen;
+        p->subWorldDraw(&draw);
+        for (const auto& polygon : draw.geometry_.polygons)
+            for (const WzGePoint3d& q : polygon) EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
+        for (const auto& prim : draw.geometry_.prims)
+            for (const WzGePoint3d& q : prim.points) EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
+    }
+    WzArray<WzGePoint3d> boundary;
+    p->worldBoundary(boundary);
+    EXPECT_TRUE(boundary.isEmpty());
+    WzGeExtents3d box;
+    EXPECT_EQ(p->getGeomExtents(box), eInvalidExtents);
+    // Brought back into range, it has its frame again.
+    ASSERT_TRUE(p->setOrientation(WzGePoint3d(1, 0, 0), WzGeVector3d(4, 0, 0), WzGeVector3d(0, 4, 0)));
+    p->worldBoundary(boundary);
+    EXPECT_EQ(boundary.length(), 5u);
+}
+
 TEST_F(RasterImageTest, CrossingTestOfCombBoundariesStaysBoundedAndWipeoutsStillFill)
 {
     struct Case

@@ -4,6 +4,7 @@
 
 #include "../curves/CurveFixture.h"
 
+#include <cmath>
 #include <vector>
 
 #include "database/blockref/WzDbSpatialFilter.h"
@@ -122,6 +123,57 @@ TEST_F(RasterLifeCycleTest, FirstCloseHangsTheReactorOnTheDefinitionOnce)
     const WzDbRasterImagePtr pBare = open<WzDbRasterImage>(bare);
     EXPECT_TRUE(pBare->reactorId().isNull());
     EXPECT_EQ(pBare->clipBoundary().length(), 2u);
+}
+
+// A new image whose definition id names an object of another class (as a
+// damaged record may): the first close makes no reactor and does not fail
+// (it runs where nothing may throw, when the last pointer lets go), and the
+// image can still be erased.
+TEST_F(RasterLifeCycleTest, AFirstCloseWithADefinitionOfAnotherClassMakesNoReactor)
+{
+    WzDbRasterImagePtr p = WzDbRasterImage::createObject();
+    const WzDbObjectId imageId = m_pDb->addObject(p.get(), m_otherOwner);
+    record(p.get())->m_imageDefId = m_otherOwner;
+    EXPECT_EQ(wztest::thrownCode([&] { p.release(); }), 0);
+    {
+        const WzDbRasterImagePtr pImage = open<WzDbRasterImage>(imageId);
+        EXPECT_TRUE(pImage->reactorId().isNull());
+        EXPECT_EQ(pImage->clipBoundary().length(), 2u);
+    }
+    EXPECT_TRUE(m_otherOwner.openOrThrow(WzDb::kForRead)->persistentReactors().isEmpty());
+    EXPECT_EQ(wztest::thrownCode([&] { open<WzDbRasterImage>(imageId, WzDb::kForWrite)->erase(); }), 0);
+    EXPECT_TRUE(imageId.isErased());
+}
+
+// A frame of finite values whose corners lie past the largest double (a
+// huge origin and pixel vector), clipped or not, has no extents: the answer
+// is "Invalid extents", never an infinite box.
+TEST_F(RasterLifeCycleTest, AFrameBeyondTheLargestDoubleHasNoExtents)
+{
+    const WzDbObjectId imageId = newImage(WzDbObjectId());
+    for (const bool clipped : {false, true})
+    {
+        SCOPED_TRACE(clipped ? "clipped" : "whole");
+        const WzDbRasterImagePtr p = open<WzDbRasterImage>(imageId, WzDb::kForWrite);
+        WzDbRasterImageImpl* q = record(p.get());
+        q->m_origin = WzGePoint3d(1.5e308, -2.0, 0.0);
+        q->m_u = WzGeVector3d(1e308, 0.0, 0.0);
+        q->m_imageSize[0] = 40.0;
+        q->m_imageSize[1] = 20.0;
+        if (clipped)
+            q->m_displayOptions |= WzDbRasterImageImpl::kClip;
+        else
+            q->m_displayOptions &= ~WzDbRasterImageImpl::kClip;
+        WzGeExtents3d box;
+        EXPECT_EQ(p->getGeomExtents(box), eInvalidExtents);
+        EXPECT_FALSE(box.isValidExtents());
+        // Within range the same frame has its box.
+        q->m_origin = WzGePoint3d(1.0, -2.0, 0.0);
+        q->m_u = WzGeVector3d(0.5, 0.0, 0.0);
+        ASSERT_EQ(p->getGeomExtents(box), eOk);
+        EXPECT_TRUE(std::isfinite(box.minPoint().x) && std::isfinite(box.maxPoint().x));
+        EXPECT_LT(box.maxPoint().x, 100.0);
+    }
 }
 
 TEST_F(RasterLifeCycleTest, ClosingAChangedInvertedClipDropsItsKeyhole)

@@ -13,8 +13,11 @@
 
 #include "DxfLoadFixture.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/layouts/WzDbLayout.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
+#include "database/objects/WzDbDictionary.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 
 namespace dxf_load_hostile_test
 {
@@ -70,6 +73,24 @@ std::vector<std::size_t> sectionStarts(const std::string& bytes)
     return out;
 }
 
+// The errors of a recover, each as "value|default" (those about an object
+// come here too, under the object's description).
+class KeptAuditLines : public WzDbAuditInfo
+{
+public:
+    using WzDbAuditInfo::reportError;
+    void reportError(const WzString& name, const WzString& value, const WzString& validation,
+                     const WzString& defaultValue) override
+    {
+        WzDbAuditInfo::reportError(name, value, validation, defaultValue);
+        m_lines += utf8(value) + "|" + utf8(defaultValue) + "\n";
+    }
+    const std::string& joined() const noexcept { return m_lines; }
+
+private:
+    std::string m_lines;
+};
+
 class DxfLoadHostileTest : public DxfLoadFixture
 {
 protected:
@@ -122,6 +143,87 @@ TEST_F(DxfLoadHostileTest, RealFilesCutShortFailAtTheirEnd)
             expectDatabaseOrPlacedError(bytes.substr(0, cut), binary, std::string(name) + " cut at " + std::to_string(cut));
     }
 }
+// Where the HEADER section of a real file ends: just past its ENDSEC (the
+// line end of a text file, the terminating zero of a binary one).
+std::size_t headerEnd(const std::string& bytes, bool binary)
+{
+    const std::size_t at = bytes.find("ENDSEC");
+    if (at == std::string::npos) return std::string::npos;
+    if (binary) return at + 7;
+    const std::size_t end = bytes.find('\n', at);
+    return end == std::string::npos ? std::string::npos : end + 1;
+}
+
+// Whether the drawing has its two spaces, in the block table, each bound to
+// a layout of the layout dictionary that names it back.
+void expectSpacesWithLayouts(WzDbDatabase* pDb)
+{
+    const WzDbObjectPtr pTableObject = pDb->blockTableId().open(WzDb::kForRead);
+    const auto* pTable = dynamic_cast<const WzDbSymbolTable*>(pTableObject.get());
+    ASSERT_TRUE(pTable);
+    const WzDbObjectPtr pDictObject = pDb->layoutDictionaryId(false).open(WzDb::kForRead);
+    const auto* pDict = dynamic_cast<const WzDbDictionary*>(pDictObject.get());
+    ASSERT_TRUE(pDict);
+    for (const WzDbObjectId& spaceId : {pDb->modelSpaceBlockId(), pDb->paperSpaceBlockId()})
+    {
+        const WzDbObjectPtr pObject = spaceId.open(WzDb::kForRead);
+        const auto* pSpace = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
+        ASSERT_TRUE(pSpace);
+        EXPECT_TRUE(pTable->has(spaceId));
+        const WzDbObjectId layoutId = pSpace->getLayoutId();
+        EXPECT_TRUE(pDict->hasObject(layoutId));
+        const WzDbObjectPtr pLayoutObject = layoutId.open(WzDb::kForRead);
+        const auto* pLayout = dynamic_cast<const WzDbLayout*>(pLayoutObject.get());
+        ASSERT_TRUE(pLayout);
+        EXPECT_EQ(pLayout->blockTableRecordId(), spaceId);
+    }
+    EXPECT_NE(pDb->modelSpaceBlockId(), pDb->paperSpaceBlockId());
+}
+
+// A file that ends within its tables, or holds no more than its header, has
+// read no block table: the spaces are made (recover mode reports them) and
+// the layouts are bound to them, so that the drawing can be drawn.
+TEST_F(DxfLoadHostileTest, FilesEndingBeforeTheirBlocksGetSpacesAndLayouts)
+{
+    struct Case
+    {
+        const char* name;
+        bool binary;
+        bool withEof;     // the header followed by EOF: read, not recovered
+        std::size_t cut;  // 0: after the header, else the first bytes
+    };
+    const Case cases[] = {
+        {"example_2018.dxf", false, false, 1024},
+        {"example_2018.dxf", false, true, 0},
+        {"example_2018.dxf", false, false, 0},
+        {"2000/TS1.dxf", false, true, 0},
+        {"example_r14.dxf", false, false, 0},
+        {"example_2018.dxfb", true, true, 0},
+        {"example_2018.dxfb", true, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = drawingsFolder() + "/" + c.name;
+        const std::string bytes = readFileBytes(path);
+        const std::size_t end = c.cut ? c.cut : headerEnd(bytes, c.binary);
+        ASSERT_LT(end, bytes.size()) << path;
+        std::string file = bytes.substr(0, end);
+        if (c.withEof) file += c.binary ? std::string("\0\0EOF\0", 6) : std::string("  0\r\nEOF\r\n");
+        SCOPED_TRACE(std::string(c.name) + " cut at " + std::to_string(end) + (c.withEof ? " with EOF" : ""));
+        // The block table begins after the cut.
+        ASSERT_EQ(file.find("BLOCK_RECORD"), std::string::npos);
+
+        KeptAuditLines audit;
+        const ReadResult r = c.withEof ? readBytes(file) : readBytes(file, &audit);
+        ASSERT_TRUE(r.db) << r.text;
+        expectSpacesWithLayouts(r.db.get());
+        if (c.withEof) continue;
+        const std::string all = audit.joined();
+        for (const char* made : {"Model Space|Created", "Paper Space|Created"})
+            EXPECT_NE(all.find(made), std::string::npos) << all;
+    }
+}
+
 TEST_F(DxfLoadHostileTest, RealFilesWithChangedBytesLoadOrFailInside)
 {
     for (const char* name : {"2000/TS1.dxf", "example_2018.dxfb"})

@@ -71,7 +71,9 @@ TEST(UnitsText, PrecisionKeepsSixteenSignificantDigits)
     {
         double value;
         int precision, expected;
-    } cases[] = {{1.0, 20, 15}, {10.0, 20, 14}, {9.5, 20, 15}, {1e18, 3, 0}, {0.0, 40, 15}, {1e-5, 30, 20}};
+    } cases[] = {{1.0, 20, 15},      {10.0, 20, 14},     {9.5, 20, 15},          {1e18, 3, 0},
+                 {0.0, 40, 15},      {1e-5, 30, 20},     {3.0, INT_MAX, 15},     {2e-16, INT_MAX, 31},
+                 {1e-15, INT_MAX, 30}, {0.0, INT_MAX, 15}, {-123.5, INT_MAX, 13}, {1e300, INT_MAX, 0}};
     for (const auto& c : cases)
     {
         int p = c.precision;
@@ -368,6 +370,37 @@ TEST(UnitsText, HostileValuesAndTexts)
     EXPECT_EQ(thrownCode([&] { parseLengthText(WzString(feet.c_str(), kCodePageAscii)); }), eInvalidInput);
     EXPECT_EQ(thrownCode([&] { parseAngleText(WzString((digits40 + "d" + digits40 + "'").c_str(), kCodePageAscii)); }),
               0);
+}
+
+// A precision near the largest int (a drawing's or a field's own) writes
+// what the most decimals that can show write: 16 significant digits, and a
+// fraction in 2^30ths. Checked against the same value at a precision that
+// is plainly enough, and by hand.
+TEST(UnitsText, PrecisionNearTheLargestIntWritesSixteenDigits)
+{
+    for (const double value : {3.0, -0.7071067811865476, 2.5e-16, 1234.5678, 25769803774.9})
+        for (int units = 1; units <= 5; ++units)
+        {
+            SCOPED_TRACE(std::to_string(value) + " units " + std::to_string(units));
+            EXPECT_EQ(narrow(formatLengthText(value, units, INT_MAX, 0, 0)),
+                      narrow(formatLengthText(value, units, 31, 0, 0)));
+            EXPECT_EQ(narrow(formatLengthOrAreaText(true, value, units, INT_MAX - 1, 0, 1)),
+                      narrow(formatLengthOrAreaText(true, value, units, 31, 0, 1)));
+            EXPECT_EQ(narrow(formatLengthText(value, units, INT_MIN, 0, 0)),
+                      narrow(formatLengthText(value, units, 0, 0, 0)));
+        }
+    for (const double radians : {1.0, -2.5, 1e-9, 6.283185307179586})
+        for (int units = 0; units <= 4; ++units)
+        {
+            SCOPED_TRACE(std::to_string(radians) + " units " + std::to_string(units));
+            EXPECT_EQ(narrow(formatAngleText(radians, units, INT_MAX, 0, 0)),
+                      narrow(formatAngleText(radians, units, 31, 0, 0)));
+        }
+    EXPECT_EQ(narrow(formatLengthText(3.0, 2, INT_MAX, 0, 0)), "3.000000000000000");
+    EXPECT_EQ(narrow(formatLengthText(3.0, 3, INT_MAX, 0, 0)), "0'-3.000000000000000\"");
+    EXPECT_EQ(narrow(formatLengthText(3.0, 4, INT_MAX, 0, 0)), "0'-3\"");
+    EXPECT_EQ(narrow(formatLengthText(0.001, 2, INT_MAX, 0, 0)), "0.001000000000000000");
+    EXPECT_EQ(narrow(formatAngleText(kPi, 2, INT_MAX, 0, 0)), "200.0000000000000g");
 }
 
 // Values just below a whole foot or whose feet overflow a double: the inches
