@@ -3,11 +3,9 @@
 // kind) cost a process about 8 ms to load, which one that never draws (help,
 // a listing of views, a failed read) should not pay.
 
-#include <dlfcn.h>
-
-#include <cstring>
 #include <type_traits>
 
+#include "platform/WzSharedLibrary.h"
 #include "platform/gdiplus/WzGdiPlus.h"
 
 namespace {
@@ -20,27 +18,16 @@ struct GdiPlusFunctions
     bool loaded = false;
 };
 
-// A symbol's address as the function pointer it is (copied: a cast from an
-// object pointer to a function pointer is only conditionally supported).
-template <class Function>
-bool resolve(void* pLibrary, const char* name, Function& f)
-{
-    void* const p = ::dlsym(pLibrary, name);
-    static_assert(sizeof f == sizeof p);
-    std::memcpy(&f, &p, sizeof f);
-    return p != nullptr;
-}
-
 GdiPlusFunctions loadGdiPlus()
 {
     GdiPlusFunctions f;
     // Never closed: the library stays for the process, as a linked one would
     // (its start-up leaves threads and caches that outlive a shutdown).
-    void* pLibrary = ::dlopen("libgdiplus.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!pLibrary) pLibrary = ::dlopen("libgdiplus.so", RTLD_NOW | RTLD_LOCAL);
+    void* const pLibrary = wz::platform::openSharedLibrary({"libgdiplus.so.0", "libgdiplus.so"});
     if (!pLibrary) return f;
     bool all = true;
-#define WZ_GDIP_FUNCTION(result, name, parameters, arguments) all = resolve(pLibrary, #name, f.name) && all;
+#define WZ_GDIP_FUNCTION(result, name, parameters, arguments) \
+    all = wz::platform::resolveSharedLibraryFunction(pLibrary, #name, f.name) && all;
 #include "platform/gdiplus/WzGdiPlusFunctions.def"
 #undef WZ_GDIP_FUNCTION
     f.loaded = all;

@@ -1,10 +1,9 @@
 #include <FreeImage.h>
-#include <dlfcn.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
+#include "platform/WzSharedLibrary.h"
 #include "platform/imagefile/WzImageDecode.h"
 
 namespace wz::platform
@@ -57,20 +56,11 @@ struct FreeImageFunctions
 FreeImageFunctions loadFreeImage()
 {
     FreeImageFunctions f;
-    // Never closed: the library stays for the process, as a linked one would.
-    void* pLibrary = ::dlopen("libfreeimage.so.3", RTLD_NOW | RTLD_LOCAL);
-    if (!pLibrary) pLibrary = ::dlopen("libfreeimage.so", RTLD_NOW | RTLD_LOCAL);
+    void* const pLibrary = wz::platform::openSharedLibrary({"libfreeimage.so.3", "libfreeimage.so"});
     if (!pLibrary) return f;
     bool all = true;
-    // Copied: a cast from an object pointer to a function pointer is only
-    // conditionally supported.
-    const auto resolve = [pLibrary](const char* name, auto& function) {
-        void* const p = ::dlsym(pLibrary, name);
-        static_assert(sizeof function == sizeof p);
-        std::memcpy(&function, &p, sizeof function);
-        return p != nullptr;
-    };
-#define WZ_FREEIMAGE_RESOLVE(name) all = resolve("FreeImage_" #name, f.name) && all;
+#define WZ_FREEIMAGE_RESOLVE(name) \
+    all = wz::platform::resolveSharedLibraryFunction(pLibrary, "FreeImage_" #name, f.name) && all;
     WZ_FREEIMAGE_FUNCTIONS(WZ_FREEIMAGE_RESOLVE)
 #undef WZ_FREEIMAGE_RESOLVE
     f.loaded = all;

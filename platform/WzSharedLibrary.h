@@ -1,0 +1,30 @@
+#pragma once
+// A system library opened when it is first needed rather than linked, so
+// that a process that never uses it does not pay for loading it.
+
+#include <cstring>
+#include <initializer_list>
+
+namespace wz::platform {
+
+// The first of the names (a versioned one first) that opens, for the rest of
+// the process (never closed, as a linked library would stay); null when none
+// opens.
+void* openSharedLibrary(std::initializer_list<const char*> names) noexcept;
+
+// The address of a symbol of the library, or null.
+void* sharedLibrarySymbol(void* pLibrary, const char* name) noexcept;
+
+// The symbol as the function it is; false (and f null) when the library has
+// none. Copied: a cast from an object pointer to a function pointer is only
+// conditionally supported.
+template <class Function>
+bool resolveSharedLibraryFunction(void* pLibrary, const char* name, Function& f) noexcept
+{
+    void* const p = sharedLibrarySymbol(pLibrary, name);
+    static_assert(sizeof f == sizeof p);
+    std::memcpy(&f, &p, sizeof f);
+    return p != nullptr;
+}
+
+} // namespace wz::platform
