@@ -37,6 +37,19 @@ std::string transparencyDrawing(std::uint32_t hatch, std::uint32_t polyline)
         std::to_string(polyline) + "|100 AcDbPolyline|90 2|70 0|43 4|10 5|20 65|10 95|20 65|0 ENDSEC|0 EOF");
 }
 
+// The drawing converted to a PNG of the default size; an empty image when
+// it does not load or convert (the failure is reported).
+DecodedImage convertedImage(const ScratchFolder& scratch, const std::string& name, const std::string& drawing)
+{
+    std::ofstream(scratch.file(name + ".dxf"), std::ios::binary) << drawing;
+    IConverterPtr c = createConverter();
+    const bool converted = c->put_InputFile(u16(scratch.file(name + ".dxf"))) == ConvResult::kOk &&
+                           c->put_ImageFormat(3) == ConvResult::kOk &&
+                           c->Convert(u16(scratch.file(name)), nullptr) == ConvResult::kOk;
+    EXPECT_TRUE(converted) << u8(prompt(*c));
+    return converted ? decodeImage(scratch.file(name) + ".png") : DecodedImage();
+}
+
 bool blendOf(std::uint32_t pixel, std::uint32_t over, std::uint32_t under, int alpha)
 {
     for (int shift : {16, 8, 0})
@@ -63,15 +76,10 @@ TEST(ConverterTransparencyTest, TransparentEntitiesBlendOnceWithWhatLiesUnderThe
     for (const Case& k : cases)
     {
         SCOPED_TRACE(testing::Message() << "hatch alpha " << k.hatchAlpha << ", polyline alpha " << k.polylineAlpha);
-        const std::string name = "blend" + std::to_string(n++);
-        std::ofstream(scratch.file(name + ".dxf"), std::ios::binary)
-            << transparencyDrawing(0x02000000u | std::uint32_t(k.hatchAlpha),
-                                   0x02000000u | std::uint32_t(k.polylineAlpha));
-        IConverterPtr c = createConverter();
-        ASSERT_EQ(c->put_InputFile(u16(scratch.file(name + ".dxf"))), ConvResult::kOk) << u8(prompt(*c));
-        ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
-        ASSERT_EQ(c->Convert(u16(scratch.file(name)), nullptr), ConvResult::kOk) << u8(prompt(*c));
-        const DecodedImage image = decodeImage(scratch.file(name) + ".png");
+        const DecodedImage image =
+            convertedImage(scratch, "blend" + std::to_string(n++),
+                           transparencyDrawing(0x02000000u | std::uint32_t(k.hatchAlpha),
+                                               0x02000000u | std::uint32_t(k.polylineAlpha)));
         ASSERT_TRUE(image.ok());
         // Every pixel of the hatch's box, border and inner seams included, is
         // the red or the blend; inside it is the blend.
@@ -127,13 +135,7 @@ TEST(ConverterTransparencyTest, GradientsAndGlyphsBlendAsOtherFillsDo)
             "450 1|451 0|452 0|453 2|460 0|461 0|463 0|63 5|421 255|463 1|63 5|421 255|470 LINEAR|"
             "0 TEXT|5 102|100 AcDbEntity|8 0|62 3|440 " + value +
             "|100 AcDbText|10 5|20 60|30 0|40 8|1 HEIGHT|7 TT|100 AcDbText|0 ENDSEC|0 EOF");
-        const std::string name = "fills" + std::to_string(n++);
-        std::ofstream(scratch.file(name + ".dxf"), std::ios::binary) << drawing;
-        IConverterPtr c = createConverter();
-        ASSERT_EQ(c->put_InputFile(u16(scratch.file(name + ".dxf"))), ConvResult::kOk) << u8(prompt(*c));
-        ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
-        ASSERT_EQ(c->Convert(u16(scratch.file(name)), nullptr), ConvResult::kOk) << u8(prompt(*c));
-        const DecodedImage image = decodeImage(scratch.file(name) + ".png");
+        const DecodedImage image = convertedImage(scratch, "fills" + std::to_string(n++), drawing);
         ASSERT_TRUE(image.ok());
         // Inside the gradient's box every pixel is the blend.
         int gradient = 0, gradientOther = 0;
