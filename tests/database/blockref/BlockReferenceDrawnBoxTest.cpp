@@ -307,6 +307,26 @@ TEST_F(BlockReferenceDrawnBoxTest, WhatTheReferencePassesOnOrDrawsApartDecides)
     ASSERT_EQ(pHolder->setLinetype(m_dashed), eOk);
     EXPECT_TRUE(pHolder->drawnBox(box));
     setLayerLinetype(m_layerA, m_dashed);
+    // A ByBlock reference on a plain layer of its own under a ByLayer one on
+    // a layer laying texts: its ByBlock content lays the outer layer's
+    // texts, not its own layer's plain line. On layer 0 it takes the outer
+    // layer, which decides the same.
+    const WzDbObjectId plainLayer = addLayer(u"Plain");
+    setLayerLinetype(plainLayer, m_continuous);
+    const WzDbObjectId onPlain = newBlock();
+    const WzDbBlockReferencePtr pOnPlain = WzDbBlockReference::createObject();
+    pOnPlain->setBlockTableRecord(byBlock);
+    ASSERT_EQ(pOnPlain->setLayer(plainLayer), eOk);
+    add(onPlain, pOnPlain.get(), byBlockLinetype);
+    pHolder = placed(onPlain, plain);
+    ASSERT_EQ(pHolder->setLinetype(m_pDb->byLayerLinetypeId()), eOk);
+    ASSERT_EQ(pHolder->setLayer(m_layerA), eOk);
+    EXPECT_FALSE(pHolder->drawnBox(box));
+    ASSERT_EQ(pOnPlain->setLayer(layerZero), eOk);
+    EXPECT_FALSE(pHolder->drawnBox(box));
+    setLayerLinetype(m_layerA, m_continuous);
+    EXPECT_TRUE(pHolder->drawnBox(box));
+    setLayerLinetype(m_layerA, m_dashed);
 
     // Attributes, a block that inserts itself, an empty block, a text.
     const WzDbObjectId curves = curvesBlock(WzGePoint3d::kOrigin);
