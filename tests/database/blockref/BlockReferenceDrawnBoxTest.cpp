@@ -5,7 +5,8 @@
 // from another drawing, a block that inserts itself, an array insert, or
 // content that answers none (a text, a linetype laying texts on the layer
 // that layer-0 content takes or passed on to ByBlock content, ByBlock under
-// a ByBlock reference at the top) give none.
+// a ByBlock reference at the top), and a ByBlock reference on a layer of its
+// own under a ByLayer one give none.
 
 #include "BlockRefFixture.h"
 
