@@ -660,7 +660,16 @@ bool WzDbBlockReference::subDrawnBox(WzGeExtents3d& box, const WzGiDrawnBoxQuery
         WzDbObjectId passedLayer = layerId();
         if (!query.inheritedLayerId.isNull() && wzDbIsLayerZero(passedLayer)) passedLayer = query.inheritedLayerId;
         WzDbObjectId passedLinetype = linetypeId();
-        if (!query.inheritedLinetypeId.isNull() && isLinetypeByBlock()) passedLinetype = query.inheritedLinetypeId;
+        if (!query.inheritedLinetypeId.isNull() && isLinetypeByBlock())
+        {
+            passedLinetype = query.inheritedLinetypeId;
+            // A ByLayer one passed on is the linetype of the layer it came
+            // with: on a layer of its own this reference would have its
+            // ByBlock content read another layer's.
+            const WzDbDatabase* pDb = database();
+            if (!pDb || (passedLinetype == pDb->byLayerLinetypeId() && passedLayer != query.inheritedLayerId))
+                return false;
+        }
         WzGiDrawnBoxQuery inside;
         inside.pContext = query.pContext;
         inside.inheritedLayerId = passedLayer;

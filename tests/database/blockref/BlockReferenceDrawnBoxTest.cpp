@@ -5,7 +5,8 @@
 // from another drawing, a block that inserts itself, an array insert, or
 // content that answers none (a text, a linetype laying texts on the layer
 // that layer-0 content takes or passed on to ByBlock content, ByBlock under
-// a ByBlock reference at the top) give none.
+// a ByBlock reference at the top), and a ByBlock reference on a layer of its
+// own under a ByLayer one give none.
 
 #include "BlockRefFixture.h"
 
@@ -305,6 +306,26 @@ TEST_F(BlockReferenceDrawnBoxTest, WhatTheReferencePassesOnOrDrawsApartDecides)
     EXPECT_FALSE(pHolder->drawnBox(box));
     pHolder = holding(m_continuous);
     ASSERT_EQ(pHolder->setLinetype(m_dashed), eOk);
+    EXPECT_TRUE(pHolder->drawnBox(box));
+    setLayerLinetype(m_layerA, m_dashed);
+    // A ByBlock reference on a plain layer of its own under a ByLayer one on
+    // a layer laying texts: its ByBlock content lays the outer layer's
+    // texts, not its own layer's plain line. On layer 0 it takes the outer
+    // layer, which decides the same.
+    const WzDbObjectId plainLayer = addLayer(u"Plain");
+    setLayerLinetype(plainLayer, m_continuous);
+    const WzDbObjectId onPlain = newBlock();
+    const WzDbBlockReferencePtr pOnPlain = WzDbBlockReference::createObject();
+    pOnPlain->setBlockTableRecord(byBlock);
+    ASSERT_EQ(pOnPlain->setLayer(plainLayer), eOk);
+    add(onPlain, pOnPlain.get(), byBlockLinetype);
+    pHolder = placed(onPlain, plain);
+    ASSERT_EQ(pHolder->setLinetype(m_pDb->byLayerLinetypeId()), eOk);
+    ASSERT_EQ(pHolder->setLayer(m_layerA), eOk);
+    EXPECT_FALSE(pHolder->drawnBox(box));
+    ASSERT_EQ(pOnPlain->setLayer(layerZero), eOk);
+    EXPECT_FALSE(pHolder->drawnBox(box));
+    setLayerLinetype(m_layerA, m_continuous);
     EXPECT_TRUE(pHolder->drawnBox(box));
     setLayerLinetype(m_layerA, m_dashed);
 
