@@ -66,10 +66,13 @@ bool WzDbSubDMesh::subWorldDraw(WzGiWorldDraw* pWd)
         WzDbDatabase* pDb = database();
         if (!pDb && pWd->context()) pDb = pWd->context()->database();
         GrDataDrawer drawer(pBytes, size, pDb);
-        return drawer.draw(pWd);
+        const bool drawn = drawer.draw(pWd);
+        // A stored drawing damaged from its first record leaves the control
+        // mesh to draw.
+        if (drawer.recordsDrawn() > 0) return drawn;
     }
-    // Nothing stored: the control mesh's faces with all their edges, as a
-    // mesh without an edge list has them too.
+    // Nothing stored, or nothing of it readable: the control mesh's faces
+    // with all their edges, as a mesh without an edge list has them too.
     if (p->m_vertices.empty()) return true;
     std::vector<std::int32_t> faces = drawableFaces(p->m_faceList, p->m_vertices.size());
     WzGiSubEntityTraits& traits = pWd->subEntityTraits();

@@ -34,6 +34,9 @@ bool subdNextIs(WzDbDxfFiler* pFiler, int code)
     return false;
 }
 
+// The subdivision level as filed in 32 bits: its low byte.
+std::uint8_t subdLevel(std::int32_t value) { return std::uint8_t(std::uint32_t(value) & 0xFFu); }
+
 // A count group's value; a negative one counts nothing.
 std::int64_t subdDxfCount(WzDbDxfFiler* pFiler) { return std::max<std::int64_t>(0, pFiler->readInt32()); }
 } // namespace
@@ -167,7 +170,7 @@ void WzDbSubDMeshImpl::readDwgFields(WzDbDwgFiler* pFiler)
     // Bit doubles and bit longs take at least 2 bits each.
     (void)pFiler->readInt16();  // the version
     m_blendCrease = pFiler->readBool() ? 1 : 0;
-    m_subdivisionLevel = std::uint8_t(std::clamp(pFiler->readInt32(), 0, 255));
+    m_subdivisionLevel = subdLevel(pFiler->readInt32());
     m_vertices.clear();
     for (std::uint32_t i = 0, n = subdCount(pFiler, 6); i < n; ++i)
     {
@@ -208,7 +211,10 @@ void WzDbSubDMeshImpl::readDwgFields(WzDbDwgFiler* pFiler)
             case WzDbSubDMeshOverrideValue::kTransparency:
                 o.values.push_back(WzDbSubDMeshOverrideValue::ofInt32(pFiler->readInt32()));
                 break;
-            default: o.values.push_back(WzDbSubDMeshOverrideValue::ofType(type)); break;
+            case WzDbSubDMeshOverrideValue::kMaterialMapper:
+                o.values.push_back(WzDbSubDMeshOverrideValue::ofType(type));
+                break;
+            default: break;  // a property of no known type is not kept
             }
         }
         m_overrides.push_back(std::move(o));
@@ -240,17 +246,23 @@ void WzDbSubDMeshImpl::readDxfFields(WzDbDxfFiler* pFiler)
         else if (subdNextIs(pFiler, 72))
             m_blendCrease = pFiler->readInt16() != 0 ? 1 : 0;
         else if (subdNextIs(pFiler, 91))
-            m_subdivisionLevel = std::uint8_t(std::clamp(pFiler->readInt32(), 0, 255));
+            m_subdivisionLevel = subdLevel(pFiler->readInt32());
         else
             break;
     }
+    // The vertices and the creases are all the groups 10 and 140 that
+    // follow their counts, whatever the counts say: no other list has those
+    // codes, and a writer that counts short still gives every vertex.
     if (subdNextIs(pFiler, 92))
-        for (std::int64_t i = 0, n = subdDxfCount(pFiler); i < n && subdNextIs(pFiler, 10); ++i)
+    {
+        (void)pFiler->readInt32();
+        while (subdNextIs(pFiler, 10))
         {
             const WzGePoint3d p = pFiler->readPoint3d();
             if (!subdFinite(p)) throw WzError(eObjectImproperlyRead);
             m_vertices.push_back(p);
         }
+    }
     if (subdNextIs(pFiler, 93))
         for (std::int64_t i = 0, n = subdDxfCount(pFiler); i < n && subdNextIs(pFiler, 90); ++i)
             m_faceList.push_back(pFiler->readInt32());
@@ -260,8 +272,10 @@ void WzDbSubDMeshImpl::readDxfFields(WzDbDxfFiler* pFiler)
     // An edge without its second vertex is no edge.
     if (m_edges.size() % 2 != 0) m_edges.pop_back();
     if (subdNextIs(pFiler, 95))
-        for (std::int64_t i = 0, n = subdDxfCount(pFiler); i < n && subdNextIs(pFiler, 140); ++i)
-            m_edgeCreases.push_back(pFiler->readDouble());
+    {
+        (void)pFiler->readInt32();
+        while (subdNextIs(pFiler, 140)) m_edgeCreases.push_back(pFiler->readDouble());
+    }
     if (subdNextIs(pFiler, 90))
         for (std::int64_t i = 0, n = subdDxfCount(pFiler); i < n && subdNextIs(pFiler, 91); ++i)
         {
@@ -281,7 +295,8 @@ void WzDbSubDMeshImpl::readDxfFields(WzDbDxfFiler* pFiler)
                     o.values.push_back(WzDbSubDMeshOverrideValue::ofMaterial(pFiler->readObjectId()));
                 else if (type == WzDbSubDMeshOverrideValue::kTransparency && subdNextIs(pFiler, 90))
                     o.values.push_back(WzDbSubDMeshOverrideValue::ofInt32(pFiler->readInt32()));
-                else
+                else if (type >= WzDbSubDMeshOverrideValue::kMaterial &&
+                         type <= WzDbSubDMeshOverrideValue::kMaterialMapper)
                     o.values.push_back(WzDbSubDMeshOverrideValue::ofType(type));
             }
             m_overrides.push_back(std::move(o));

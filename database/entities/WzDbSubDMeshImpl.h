@@ -67,11 +67,15 @@ public:
     void writeDxfFields(WzDbDxfFiler* pFiler) const;
     // The fields as the writers put them. A count is checked against the
     // bits that remain; a count beyond them, or a vertex that is no finite
-    // point, throws 83 "Object improperly read".
+    // point, throws 83 "Object improperly read". The level keeps the low
+    // byte of what is filed; a property of no known type is not kept.
     void readDwgFields(WzDbDwgFiler* pFiler);
-    // The groups as the writer puts them; each list ends early at the first
-    // group that does not continue it (a writer that counts wrong), and what
-    // follows the overrides is left to the end of the subclass.
+    // The groups as the writer puts them: the vertices and the creases are
+    // every group 10 and 140 that follows their counts, the face list and
+    // the edges at most as many groups 90 as counted; each list ends early
+    // at the first group that does not continue it (a writer that counts
+    // wrong), and what follows the overrides is left to the end of the
+    // subclass. Level and properties as with DWG.
     void readDxfFields(WzDbDxfFiler* pFiler);
     // The box of the level-0 vertices; 225 "Invalid context of execution"
     // without vertices (the extents are left as they were).

@@ -616,29 +616,34 @@ void HvGDIVectorizeViewPDF::onTraitsApplied()
     geometry.selectPenAndBrush(highlighted);
 }
 
-bool HvGDIVectorizeViewPDF::isLeftOutClass(const WzRxClass* pClass)
+HvGDIVectorizeViewPDF::Nested HvGDIVectorizeViewPDF::nestedClass(const WzRxClass* pClass)
 {
-    for (const auto& [pKnown, leftOut] : m_drawnClasses)
+    for (const auto& [pKnown, nested] : m_drawnClasses)
         if (pKnown == pClass)
-            return leftOut;
+            return nested;
     const WzString name = pClass->className();
     // A viewport met in the sheet draws its frame, as the paper view shows
     // it; what it looks onto is a view of its own.
-    const bool leftOut = name.compareNoCase(WzString(u"AcDbLayout")) == 0;
+    const Nested nested = name.compareNoCase(WzString(u"AcDbLayout")) == 0     ? Nested::kLeftOut
+                          : name.compareNoCase(WzString(u"AcDbViewport")) == 0 ? Nested::kSheetOnly
+                                                                                : Nested::kDrawn;
     // A drawing holds few classes; past the bound each name is compared as before.
     if (m_drawnClasses.size() < 64)
-        m_drawnClasses.emplace_back(pClass, leftOut);
-    return leftOut;
+        m_drawnClasses.emplace_back(pClass, nested);
+    return nested;
 }
 
 void HvGDIVectorizeViewPDF::draw(WzGiDrawable* pDrawable)
 {
     if (pDrawable)
     {
-        // Layouts met inside another drawable are not drawn.
+        // Layouts met inside another drawable are not drawn, nor viewports
+        // met inside an entity (a block's copy of one): only the sheet's own
+        // viewports have frames.
         if (const WzRxClass* pClass = pDrawable->dynamicClass())
         {
-            if (isLeftOutClass(pClass))
+            const Nested nested = nestedClass(pClass);
+            if (nested == Nested::kLeftOut || (nested == Nested::kSheetOnly && m_ownDepth != 0))
                 return;
         }
     }

@@ -96,7 +96,14 @@ private:
     std::uint16_t penIndexOfTrueColor(std::uint32_t rgb);
     // The index of the layer's colour when it is an indexed colour, else -1.
     std::int32_t layerColorIndex(const WzDbObjectId& layerId);
-    bool isLeftOutClass(const WzRxClass* pClass);
+    // What draw does with a drawable of the class met inside another.
+    enum class Nested : std::uint8_t
+    {
+        kDrawn,
+        kLeftOut,    // a layout
+        kSheetOnly,  // a viewport: drawn when the sheet holds it, not from inside an entity
+    };
+    Nested nestedClass(const WzRxClass* pClass);
 
     CIMGRenderSurface* m_pRenderContext = nullptr;
     std::vector<WzSmartPtr<HvGDIVectorizeViewPDF>> m_extraViews;
@@ -105,9 +112,9 @@ private:
     bool m_clipPushed = false;
     // The plot generator the chain ends in during a pass, else null.
     WzGiPlotGenerator* m_pPlotGenerator = nullptr;
-    // The classes met by draw this pass and whether each is one left out
-    // (layouts), so that each name is compared once a pass.
-    std::vector<std::pair<const WzRxClass*, bool>> m_drawnClasses;
+    // The classes met by draw this pass and what draw does with each, so
+    // that each name is compared once a pass.
+    std::vector<std::pair<const WzRxClass*, Nested>> m_drawnClasses;
     bool m_recordsDisplayLists = false;
     WzGiMetafilerPtr m_pMetafiler;
     WzGiGeometryMetafile* m_pRecording = nullptr;

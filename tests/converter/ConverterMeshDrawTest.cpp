@@ -1,8 +1,9 @@
 // A subdivision mesh that carries no drawing of its own, as other writers
-// leave it, draws its faces' edges, with or without an edge list; faces that
-// name vertices the mesh lacks are left out and the rest still draw. The
-// mesh is a pyramid over the square (0, 0)..(100, 100) with its apex above
-// the centre, seen from above: the image shows the square and its diagonals.
+// leave it, or only a damaged one, draws its faces' edges, with or without an
+// edge list; faces that name vertices the mesh lacks are left out and the
+// rest still draw. The mesh is a pyramid over the square (0, 0)..(100, 100)
+// with its apex above the centre, seen from above: the image shows the
+// square and its diagonals.
 
 #include <cmath>
 #include <fstream>
@@ -24,6 +25,10 @@ struct MeshCase
     const char* edges;  // groups 94 and 90
     bool diagonals;     // the four faces through the apex draw
     bool square;        // the base square's sides draw
+    // Group 92: the count of the five vertices listed, as the writer put it.
+    const char* vertexCount = "5";
+    // A drawing stored with the mesh (groups 92 and 310 of the entity).
+    const char* stored = "";
 };
 
 const char* const kFourFaces = "93 16|90 3|90 0|90 1|90 4|90 3|90 1|90 2|90 4|90 3|90 2|90 3|90 4|90 3|90 3|90 0|90 4|";
@@ -37,15 +42,21 @@ const MeshCase kMeshCases[] = {
      "94 0|", false, true},
     // Only edges: each draws.
     {"no faces, only edges", "93 0|", "94 4|90 0|90 1|90 1|90 2|90 2|90 3|90 3|90 0|", false, true},
+    // A writer that counts short still gives every vertex.
+    {"a vertex count short of its vertices", kFourFaces, "94 0|", true, true, "3"},
+    // A stored drawing whose first record is damaged: the faces draw instead.
+    {"a damaged stored drawing", kFourFaces, "94 0|", true, true, "5",
+     "92 24|310 0000000001000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF|"},
 };
 
 std::string meshDrawing(const MeshCase& k)
 {
     return wztest::dxfGroups(
-        "0 SECTION|2 HEADER|9 $ACADVER|1 AC1024|0 ENDSEC|0 SECTION|2 ENTITIES|0 MESH|5 100|100 AcDbEntity|8 0|62 1|"
-        "100 AcDbSubDMesh|71 2|72 0|91 0|92 5|10 0|20 0|30 0|10 100|20 0|30 0|10 100|20 100|30 0|10 0|20 100|30 0|"
-        "10 50|20 50|30 30|" +
-        std::string(k.faces) + k.edges + "95 0|90 0|0 ENDSEC|0 EOF");
+        "0 SECTION|2 HEADER|9 $ACADVER|1 AC1024|0 ENDSEC|0 SECTION|2 ENTITIES|0 MESH|5 100|100 AcDbEntity|8 0|62 1|" +
+        std::string(k.stored) + "100 AcDbSubDMesh|71 2|72 0|91 0|92 " +
+        std::string(k.vertexCount) +
+        "|10 0|20 0|30 0|10 100|20 0|30 0|10 100|20 100|30 0|10 0|20 100|30 0|10 50|20 50|30 30|" + k.faces +
+        k.edges + "95 0|90 0|0 ENDSEC|0 EOF");
 }
 
 // Whether a pixel within two of the drawing point (x, y) is red; the square

@@ -112,6 +112,24 @@ const FrameCase kFrameCases[] = {
          return text;
      },
      false, true},
+    // A viewport inside a block draws nowhere, neither where the sheet
+    // inserts the block nor where model space does (seen through the sheet's
+    // viewport, whose own frame keeps its layer's colour here).
+    {"inside a block",
+     [] {
+         std::string text = samplePlan();
+         const std::size_t arc = text.find("\r\nARC\r\n5\r\n44\r\n");
+         EXPECT_NE(arc, std::string::npos);
+         text.insert(text.find("\r\n0\r\nENDBLK\r\n", arc) + 2,
+                     crlf("0|VIEWPORT|5|7F1|330|24|100|AcDbEntity|8|0|62|4|100|AcDbViewport|10|5.0|20|5.0|30|0.0|"
+                          "40|8.0|41|6.0|68|3|69|3|"));
+         const std::size_t viewport = text.find("\r\nVIEWPORT\r\n5\r\n5A\r\n");
+         text.insert(text.find("\r\n0\r\nENDSEC\r\n", viewport) + 2,
+                     crlf("0|INSERT|5|7F2|330|23|100|AcDbEntity|67|1|8|Doors|100|AcDbBlockReference|2|DOOR|"
+                          "10|40.0|20|40.0|30|0.0|41|5.0|42|5.0|43|5.0|"));
+         return text;
+     },
+     false, false},
 };
 
 class ConverterViewportFrameTest : public ::testing::TestWithParam<FrameCase>

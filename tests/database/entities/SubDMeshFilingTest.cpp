@@ -160,6 +160,80 @@ TEST_F(SubDMeshFilingTest, DwgFieldsReadBackAndBadCountsAreRefused)
     for (const std::int32_t count : {-1, 1000000, 0x7FFFFFFF}) EXPECT_EQ(readOf(count), eObjectImproperlyRead) << count;
 }
 
+// What other writers put: counts that do not match their lists, a level
+// beyond a byte, a property of no known type. The vertices and creases are
+// all the groups that follow their counts; the level keeps its low byte; a
+// property of no known type is not kept.
+TEST_F(SubDMeshFilingTest, DxfListsFollowTheirGroupsAndOddValuesAreKeptAsFiled)
+{
+    const struct
+    {
+        const char* what;
+        std::int32_t vertexCount, creaseCount, level, type;
+        std::size_t values;  // properties kept
+    } cases[] = {
+        {"counts as listed", 4, 2, 2, 3, 1},
+        {"counts short", 2, 1, 2, 3, 1},
+        {"counts negative", -4, -1, 2, 3, 1},
+        {"counts beyond the lists", 1000, 9, 2, 3, 1},
+        {"a level beyond a byte", 4, 2, 260, 3, 1},
+        {"a property of no known type", 4, 2, 2, 7, 0},
+    };
+    const WzGePoint3d square[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (const auto& c : cases)
+    {
+        WzDxfGroupFiler f;
+        f.writeInt16(71, 2);
+        f.writeInt16(72, 0);
+        f.writeInt32(91, c.level);
+        f.writeInt32(92, c.vertexCount);
+        for (const WzGePoint3d& p : square) f.writePoint3d(10, p);
+        f.writeInt32(93, 5);
+        for (const std::int32_t v : {4, 0, 1, 2, 3}) f.writeInt32(90, v);
+        f.writeInt32(94, 2);
+        for (const std::int32_t v : {0, 1, 2, 3}) f.writeInt32(90, v);
+        f.writeInt32(95, c.creaseCount);
+        f.writeDouble(140, 0.25);
+        f.writeDouble(140, 0.5);
+        f.writeInt32(90, 1);  // one override: marker 9, one property
+        f.writeInt32(91, 9);
+        f.writeInt32(92, 1);
+        f.writeInt32(90, c.type);
+        f.append(WzResBuf::newStringBuffer(0, WzString(u"EOF")));
+        f.rewind();
+        WzDbSubDMeshImpl m;
+        m.readDxfFields(&f);
+        EXPECT_EQ(m.m_vertices.size(), 4u) << c.what;
+        EXPECT_EQ(m.m_faceList, (std::vector<std::int32_t>{4, 0, 1, 2, 3})) << c.what;
+        EXPECT_EQ(m.m_edges, (std::vector<std::int32_t>{0, 1, 2, 3})) << c.what;
+        EXPECT_EQ(m.m_edgeCreases, (std::vector<double>{0.25, 0.5})) << c.what;
+        EXPECT_EQ(m.m_subdivisionLevel, std::uint8_t(c.level & 0xFF)) << c.what;
+        ASSERT_EQ(m.m_overrides.size(), 1u) << c.what;
+        EXPECT_EQ(m.m_overrides[0].marker, 9) << c.what;
+        EXPECT_EQ(m.m_overrides[0].values.size(), c.values) << c.what;
+    }
+    // The same level and properties read from DWG.
+    for (const std::int32_t type : {3, 7})
+    {
+        WzUInt8Array bytes;
+        KindDwgFiler w(WzDbFiler::FileFiler, 27, m_pDb.get());
+        w.openWrite(bytes);
+        w.writeInt16(2);
+        w.writeBool(false);
+        w.writeInt32(260);
+        for (int i = 0; i < 4; ++i) w.writeInt32(0);  // no vertex, face, edge or crease
+        for (const std::int32_t v : {1, 9, 1, type}) w.writeInt32(v);  // one override, as above
+        w.closeWrite();
+        KindDwgFiler r(WzDbFiler::FileFiler, 27, m_pDb.get());
+        r.openRead(bytes);
+        WzDbSubDMeshImpl m;
+        m.readDwgFields(&r);
+        EXPECT_EQ(m.m_subdivisionLevel, 4);
+        ASSERT_EQ(m.m_overrides.size(), 1u);
+        EXPECT_EQ(m.m_overrides[0].values.size(), type == 3 ? 1u : 0u) << type;
+    }
+}
+
 TEST_F(SubDMeshFilingTest, EmptyMeshWritesItsCounts)
 {
     WzDbSubDMeshImpl m;
