@@ -139,7 +139,19 @@ struct TextPlacement
                 // Glyphs of the outline font as tall as the shape font's.
                 sUse = 1.0 / aboveOrOne(pOutline);
                 toMain = sUse / sF;
-                adv = emit(pOutline, nullptr, q * WzGeMatrix3d().setToScaling(toMain), c, partner);
+                WzGeMatrix3d at = q * WzGeMatrix3d().setToScaling(toMain);
+                // In a shape font's vertical text an outline glyph, which has
+                // no vertical moves of its own, is centred on the column below
+                // the pen, and the pen goes on under it as shape glyphs step.
+                const bool column = vertical && !verticalByCharacter;
+                if (column)
+                {
+                    WzGeVector2d own;
+                    pOutline->advanceOf(c, own, nullptr, nullptr, props);
+                    at = at * translationOf(-own.x / 2.0, -aboveOrOne(pOutline));
+                }
+                adv = emit(pOutline, nullptr, at, c, partner);
+                if (column) adv = WzGeVector2d(0.0, -aboveOrOne(pOutline));
             }
             else
                 adv = emit(pUse, big ? hB.get() : hF.get(), big ? r : q, c, partner);
