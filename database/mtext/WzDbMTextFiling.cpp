@@ -854,7 +854,9 @@ WzResult WzDbMText::readOwnDxfFields(WzDbDxfFiler* pFiler)
         if (!wzfields::readDxfGroupRows(pFiler, code, filed, MTextFieldRows{}))
             p->readDxfGroup(this, pFiler, code, nullptr);
     }
-    p->m_contents = WzString(filed.contents.data(), int(filed.contents.size()));
+    // The text ends at its first zero (groups given in memory may hold one).
+    const std::size_t length = std::min(filed.contents.find(u'\0'), filed.contents.size());
+    p->m_contents = WzString(filed.contents.data(), int(length));
     if (!wzcurves::isFinite(p->m_location)) return eObjectImproperlyRead;
     if (filed.bag) return eOk;
     // The column object: groups no row takes were read with their codes.

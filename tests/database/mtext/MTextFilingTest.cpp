@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "MTextFixture.h"
@@ -211,9 +212,12 @@ TEST_F(MTextFilingTest, DwgRecordsOfEveryVersionCarryTheFieldsTheVersionHolds)
 
 // A page holds the whole text: paged out, in (by an open) and out again,
 // the second page is the first byte for byte, for a text with every field
-// set, one with dynamic columns of automatic height and a plain one.
+// set, one with dynamic columns of automatic height, a plain one, and ones
+// given a zero inside their contents (through the setter and through groups
+// read in memory), whose text ends there as the page's read of it does.
 TEST_F(MTextFilingTest, APagedTextComesBackByteForByte)
 {
+    static constexpr char16_t kWithZero[] = u"before\0after the zero, twelve";
     struct Case
     {
         const char* what;
@@ -229,6 +233,16 @@ TEST_F(MTextFilingTest, APagedTextComesBackByteForByte)
              rec(p)->m_columnHeights.clear();
          }},
         {"plain", [](WzDbMText* p) { p->setContents(WzString(u"plain")); }},
+        {"a zero inside the contents", [](WzDbMText* p) { p->setContents(WzString(kWithZero, int(std::size(kWithZero)) - 1)); }},
+        {"a zero inside the contents read from groups",
+         [this](WzDbMText* p) {
+             WzDxfGroupFiler f;
+             startGroups(f, WzDbFiler::CopyFiler);
+             f.append(WzResBuf::newPointBuffer(10, 1.0, 2.0, 3.0));
+             f.append(WzResBuf::newDoubleBuffer(40, 1.0));
+             f.append(WzResBuf::newStringBuffer(1, WzString(kWithZero, int(std::size(kWithZero)) - 1)));
+             ASSERT_EQ(p->readDxf(&f), eOk);
+         }},
     };
     for (const Case& c : cases)
     {
@@ -261,6 +275,7 @@ TEST_F(MTextFilingTest, APagedTextComesBackByteForByte)
         const WzSmartPtr<WzDbMText> fresh = newMText();
         c.set(fresh.get());
         EXPECT_EQ(q->contents(), fresh->contents());
+        EXPECT_LT(q->contents().find(char16_t(0)), 0);
         EXPECT_EQ(rec(q.get())->m_columnType, rec(fresh.get())->m_columnType);
         EXPECT_EQ(rec(q.get())->m_columnHeights, rec(fresh.get())->m_columnHeights);
     }
