@@ -303,6 +303,12 @@ void writeEightBitContents(WzDbDxfFiler* pFiler, const WzDbMTextImpl* p)
 }
 } // namespace
 
+WzString contentsToFirstZero(const WzString& contents)
+{
+    const int zero = contents.find(char16_t(0));
+    return zero >= 0 ? contents.left(zero) : contents;
+}
+
 std::vector<WzString> contentsPieces(const WzString& contents)
 {
     const char16_t* s = contents.chars();
@@ -491,7 +497,10 @@ struct MTextBagLayoutSizes
 
 struct MTextContents
 {
-    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r) { r.p->m_contents = pFiler->readString(); }
+    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r)
+    {
+        r.p->m_contents = contentsToFirstZero(pFiler->readString());
+    }
     // The style is defaulted first: older files' text is converted in it.
     static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r)
     {
@@ -854,9 +863,7 @@ WzResult WzDbMText::readOwnDxfFields(WzDbDxfFiler* pFiler)
         if (!wzfields::readDxfGroupRows(pFiler, code, filed, MTextFieldRows{}))
             p->readDxfGroup(this, pFiler, code, nullptr);
     }
-    // The text ends at its first zero (groups given in memory may hold one).
-    const std::size_t length = std::min(filed.contents.find(u'\0'), filed.contents.size());
-    p->m_contents = WzString(filed.contents.data(), int(length));
+    p->m_contents = contentsToFirstZero(WzString(filed.contents.data(), int(filed.contents.size())));
     if (!wzcurves::isFinite(p->m_location)) return eObjectImproperlyRead;
     if (filed.bag) return eOk;
     // The column object: groups no row takes were read with their codes.

@@ -358,10 +358,7 @@ int WzDbMText::setContents(const WzString& text)
 {
     WzDbMTextImpl* p = mtWriteMText(this);
     p->clearLayoutCache();
-    // The text ends at its first zero, as the file readers and the page
-    // record take it: a page-in would otherwise cut what follows.
-    const int zero = text.find(char16_t(0));
-    p->m_contents = zero >= 0 ? text.left(zero) : text;
+    p->m_contents = contentsToFirstZero(text);
     if (p->m_contents.find(u"\\U+") >= 0) p->m_contents = WzCharMapper::decodeUnicodeEscapes(p->m_contents);
     // A "TEXT" field left in place would put its text back at close.
     if (hasFields() && !getFieldId(WzString(u"TEXT")).isNull()) removeField(WzString(u"TEXT"));

@@ -213,8 +213,9 @@ TEST_F(MTextFilingTest, DwgRecordsOfEveryVersionCarryTheFieldsTheVersionHolds)
 // A page holds the whole text: paged out, in (by an open) and out again,
 // the second page is the first byte for byte, for a text with every field
 // set, one with dynamic columns of automatic height, a plain one, and ones
-// given a zero inside their contents (through the setter and through groups
-// read in memory), whose text ends there as the page's read of it does.
+// given a zero inside their contents (through the setter, groups read in
+// memory and a file's record), whose text ends there as the page's read of
+// it does.
 TEST_F(MTextFilingTest, APagedTextComesBackByteForByte)
 {
     static constexpr char16_t kWithZero[] = u"before\0after the zero, twelve";
@@ -242,6 +243,12 @@ TEST_F(MTextFilingTest, APagedTextComesBackByteForByte)
              f.append(WzResBuf::newDoubleBuffer(40, 1.0));
              f.append(WzResBuf::newStringBuffer(1, WzString(kWithZero, int(std::size(kWithZero)) - 1)));
              ASSERT_EQ(p->readDxf(&f), eOk);
+         }},
+        {"a zero inside the contents of a 2018 record",
+         [this](WzDbMText* p) {
+             const WzSmartPtr<WzDbMText> pFrom = newMText();
+             rec(pFrom.get())->m_contents = WzString(kWithZero, int(std::size(kWithZero)) - 1);
+             ASSERT_EQ(readDwg(p, dwgBytes(pFrom.get(), WzDbFiler::FileFiler, 33), WzDbFiler::FileFiler, 33), eOk);
          }},
     };
     for (const Case& c : cases)
