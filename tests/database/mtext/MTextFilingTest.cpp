@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "MTextFixture.h"
@@ -215,7 +216,8 @@ TEST_F(MTextFilingTest, DwgRecordsOfEveryVersionCarryTheFieldsTheVersionHolds)
 // set, one with dynamic columns of automatic height, a plain one, and ones
 // given a zero inside their contents (through the setter, groups read in
 // memory and a file's record), whose text ends there as the page's read of
-// it does.
+// it does, and one whose read refused a location that is no point (it keeps
+// the one it had: a page holding it could not be read back).
 TEST_F(MTextFilingTest, APagedTextComesBackByteForByte)
 {
     static constexpr char16_t kWithZero[] = u"before\0after the zero, twelve";
@@ -243,6 +245,19 @@ TEST_F(MTextFilingTest, APagedTextComesBackByteForByte)
              f.append(WzResBuf::newDoubleBuffer(40, 1.0));
              f.append(WzResBuf::newStringBuffer(1, WzString(kWithZero, int(std::size(kWithZero)) - 1)));
              ASSERT_EQ(p->readDxf(&f), eOk);
+         }},
+        {"a location that is no point, refused by groups read in memory",
+         [this](WzDbMText* p) {
+             WzDxfGroupFiler f;
+             startGroups(f, WzDbFiler::CopyFiler);
+             f.append(WzResBuf::newPointBuffer(10, std::numeric_limits<double>::quiet_NaN(), 1.0, 2.0));
+             f.append(WzResBuf::newStringBuffer(1, WzString(u"kept")));
+             ASSERT_EQ(p->readDxf(&f), eObjectImproperlyRead);
+             EXPECT_EQ(rec(p)->m_location, WzGePoint3d::kOrigin);
+             // The page's read would stop at the location, before these.
+             WzResBufPtr pApp = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
+             pApp->setNextBuffer(WzResBuf::newStringBuffer(1000, WzString(u"after")).get());
+             p->setXData(pApp.get());
          }},
         {"a zero inside the contents of a 2018 record",
          [this](WzDbMText* p) {
