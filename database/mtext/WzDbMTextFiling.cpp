@@ -303,6 +303,12 @@ void writeEightBitContents(WzDbDxfFiler* pFiler, const WzDbMTextImpl* p)
 }
 } // namespace
 
+WzString contentsToFirstZero(const WzString& contents)
+{
+    const int zero = contents.find(char16_t(0));
+    return zero >= 0 ? contents.left(zero) : contents;
+}
+
 std::vector<WzString> contentsPieces(const WzString& contents)
 {
     const char16_t* s = contents.chars();
@@ -358,24 +364,32 @@ struct MTextFiled
     WzDbMTextImpl* p;
     WzDbAuditInfo* pAudit;
     bool bag;
+    // A location read that is no point: the record is damaged, and the text
+    // keeps the location it had (one held would make its page unreadable).
+    bool locationRefused = false;
     // One string grows by doubling, however many pieces come.
     std::u16string contents;
 };
 
 struct MTextLocation
 {
-    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r) { r.p->m_location = pFiler->readPoint3d(); }
+    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r) { take(pFiler->readPoint3d(), r); }
     static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r) { pFiler->writePoint3d(r.p->m_location); }
     static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
     {
         if (code != 10) return false;
-        const WzGePoint3d point = pFiler->readPoint3d();
-        // A point that is no point damages the record (checked after the groups).
-        if (r.bag && wzcurves::isFinite(point))
+        take(pFiler->readPoint3d(), r);
+        return true;
+    }
+    // A point that is no point damages the record (checked after the rows).
+    static void take(const WzGePoint3d& point, MTextFiled& r)
+    {
+        if (!wzcurves::isFinite(point))
+            r.locationRefused = true;
+        else if (r.bag)
             r.pText->setLocation(point);
         else
             r.p->m_location = point;
-        return true;
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
     {
@@ -491,7 +505,10 @@ struct MTextBagLayoutSizes
 
 struct MTextContents
 {
-    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r) { r.p->m_contents = pFiler->readString(); }
+    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r)
+    {
+        r.p->m_contents = contentsToFirstZero(pFiler->readString());
+    }
     // The style is defaulted first: older files' text is converted in it.
     static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r)
     {
@@ -812,7 +829,7 @@ WzResult WzDbMText::readOwnDwgFields(WzDbDwgFiler* pFiler)
     const WzResult rows = wzfields::readDwgRows(pFiler, filed, MTextFieldRows{});
     if (rows != eOk) return rows;
     // A location that is no point damages the record.
-    if (!wzcurves::isFinite(p->m_location)) return eObjectImproperlyRead;
+    if (filed.locationRefused) return eObjectImproperlyRead;
     mtRepairNonFinite(p, filed.pAudit, this);
     if (pFiler->kind() == WzDbFiler::FileFiler) repairZeroHeight(p, pFiler, this);
     return eOk;
@@ -854,8 +871,8 @@ WzResult WzDbMText::readOwnDxfFields(WzDbDxfFiler* pFiler)
         if (!wzfields::readDxfGroupRows(pFiler, code, filed, MTextFieldRows{}))
             p->readDxfGroup(this, pFiler, code, nullptr);
     }
-    p->m_contents = WzString(filed.contents.data(), int(filed.contents.size()));
-    if (!wzcurves::isFinite(p->m_location)) return eObjectImproperlyRead;
+    p->m_contents = contentsToFirstZero(WzString(filed.contents.data(), int(filed.contents.size())));
+    if (filed.locationRefused) return eObjectImproperlyRead;
     if (filed.bag) return eOk;
     // The column object: groups no row takes were read with their codes.
     if (pFiler->kind() == WzDbFiler::FileFiler && pFiler->atEmbeddedObjectStart())

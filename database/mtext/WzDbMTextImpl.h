@@ -279,6 +279,10 @@ public:
     std::uint8_t m_embeddedDataDefaultFlag = 1;
 };
 
+// The contents up to their first zero: what a text holds, as the page
+// record's read takes it (a zero inside would cut a paged text short).
+WzString contentsToFirstZero(const WzString& contents);
+
 // The contents cut into pieces of at most 250 units, as files keep them;
 // a surrogate pair is never parted; empty contents give one empty piece.
 std::vector<WzString> contentsPieces(const WzString& contents);

@@ -358,7 +358,7 @@ int WzDbMText::setContents(const WzString& text)
 {
     WzDbMTextImpl* p = mtWriteMText(this);
     p->clearLayoutCache();
-    p->m_contents = text;
+    p->m_contents = contentsToFirstZero(text);
     if (p->m_contents.find(u"\\U+") >= 0) p->m_contents = WzCharMapper::decodeUnicodeEscapes(p->m_contents);
     // A "TEXT" field left in place would put its text back at close.
     if (hasFields() && !getFieldId(WzString(u"TEXT")).isNull()) removeField(WzString(u"TEXT"));

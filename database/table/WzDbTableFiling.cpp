@@ -266,12 +266,11 @@ void reportSkipped(const WzDbObject* pTable, WzDbDxfFiler* pFiler, const WzDbTab
 // read gives the grid of cells read as many of each, so that a later DWG
 // write neither loses a row whose 141 is missing nor adds one for a spare
 // height. A missing size is 0, as the conversion after loading takes it; a
-// spare one is dropped and counted as skipped. Gives the missing ones. (The
-// read must have met the cells.)
+// spare one is dropped and counted as skipped. Gives the missing ones.
+// (A read without cells keeps the grid it had, and fits the sizes to it.)
 std::uint32_t fitSizesToCells(WzDbTableImpl& t, std::uint32_t& spare)
 {
     std::uint32_t missing = 0;
-    if (t.legacyCells.isEmpty()) return missing;
     const std::uint32_t rows = t.legacyCells.length();
     std::uint32_t columns = 0;
     for (const WzArray<WzTableLegacyCell>& row : t.legacyCells) columns = std::max(columns, row.length());
@@ -989,7 +988,12 @@ WzResult WzDbTable::readDxfFields(WzDbDxfFiler* pFiler)
     if (filing.pendingTable != 0 || filing.pendingColor != 0 || filing.pendingLineweight != 0 ||
         filing.pendingVisibility != 0)
         ++filing.skipped;
-    const std::uint32_t missing = filing.cellsRead ? fitSizesToCells(*r, filing.skipped) : 0;
+    // Sizes without cells stay as read while the cells a DWG write files for
+    // them (one per height and width) are no more than the sizes read:
+    // beyond, the write would do work the file does not hold.
+    const std::uint64_t heights = r->rowHeights.length(), widths = r->columnWidths.length();
+    const bool sizesKept = !filing.cellsRead && heights * widths <= heights + widths;
+    const std::uint32_t missing = sizesKept ? 0 : fitSizesToCells(*r, filing.skipped);
     reportRepaired(this, pFiler, *r, missing, WzString(u"Table row heights or column widths missing"),
                    WzString(u"Set to 0."), WzString(u" set to 0"));
     reportReplaced(this, pFiler, *r, filing.report.replaced);

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <string>
 
 #include "MTextFixture.h"
@@ -211,9 +213,14 @@ TEST_F(MTextFilingTest, DwgRecordsOfEveryVersionCarryTheFieldsTheVersionHolds)
 
 // A page holds the whole text: paged out, in (by an open) and out again,
 // the second page is the first byte for byte, for a text with every field
-// set, one with dynamic columns of automatic height and a plain one.
+// set, one with dynamic columns of automatic height, a plain one, and ones
+// given a zero inside their contents (through the setter, groups read in
+// memory and a file's record), whose text ends there as the page's read of
+// it does, and one whose read refused a location that is no point (it keeps
+// the one it had: a page holding it could not be read back).
 TEST_F(MTextFilingTest, APagedTextComesBackByteForByte)
 {
+    static constexpr char16_t kWithZero[] = u"before\0after the zero, twelve";
     struct Case
     {
         const char* what;
@@ -229,6 +236,35 @@ TEST_F(MTextFilingTest, APagedTextComesBackByteForByte)
              rec(p)->m_columnHeights.clear();
          }},
         {"plain", [](WzDbMText* p) { p->setContents(WzString(u"plain")); }},
+        {"a zero inside the contents", [](WzDbMText* p) { p->setContents(WzString(kWithZero, int(std::size(kWithZero)) - 1)); }},
+        {"a zero inside the contents read from groups",
+         [this](WzDbMText* p) {
+             WzDxfGroupFiler f;
+             startGroups(f, WzDbFiler::CopyFiler);
+             f.append(WzResBuf::newPointBuffer(10, 1.0, 2.0, 3.0));
+             f.append(WzResBuf::newDoubleBuffer(40, 1.0));
+             f.append(WzResBuf::newStringBuffer(1, WzString(kWithZero, int(std::size(kWithZero)) - 1)));
+             ASSERT_EQ(p->readDxf(&f), eOk);
+         }},
+        {"a location that is no point, refused by groups read in memory",
+         [this](WzDbMText* p) {
+             WzDxfGroupFiler f;
+             startGroups(f, WzDbFiler::CopyFiler);
+             f.append(WzResBuf::newPointBuffer(10, std::numeric_limits<double>::quiet_NaN(), 1.0, 2.0));
+             f.append(WzResBuf::newStringBuffer(1, WzString(u"kept")));
+             ASSERT_EQ(p->readDxf(&f), eObjectImproperlyRead);
+             EXPECT_EQ(rec(p)->m_location, WzGePoint3d::kOrigin);
+             // The page's read would stop at the location, before these.
+             WzResBufPtr pApp = WzResBuf::newStringBuffer(1001, WzString(u"ACAD"));
+             pApp->setNextBuffer(WzResBuf::newStringBuffer(1000, WzString(u"after")).get());
+             p->setXData(pApp.get());
+         }},
+        {"a zero inside the contents of a 2018 record",
+         [this](WzDbMText* p) {
+             const WzSmartPtr<WzDbMText> pFrom = newMText();
+             rec(pFrom.get())->m_contents = WzString(kWithZero, int(std::size(kWithZero)) - 1);
+             ASSERT_EQ(readDwg(p, dwgBytes(pFrom.get(), WzDbFiler::FileFiler, 33), WzDbFiler::FileFiler, 33), eOk);
+         }},
     };
     for (const Case& c : cases)
     {
@@ -261,6 +297,7 @@ TEST_F(MTextFilingTest, APagedTextComesBackByteForByte)
         const WzSmartPtr<WzDbMText> fresh = newMText();
         c.set(fresh.get());
         EXPECT_EQ(q->contents(), fresh->contents());
+        EXPECT_LT(q->contents().find(char16_t(0)), 0);
         EXPECT_EQ(rec(q.get())->m_columnType, rec(fresh.get())->m_columnType);
         EXPECT_EQ(rec(q.get())->m_columnHeights, rec(fresh.get())->m_columnHeights);
     }

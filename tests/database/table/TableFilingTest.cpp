@@ -648,6 +648,38 @@ TEST_F(TableDxfHostileTest, RowHeightsAndColumnWidthsFollowTheCellsRead)
     }
 }
 
+// Sizes read without cells (none given, or a cell with no grid counts
+// before it) follow the grid the table holds, a new table's single cell,
+// once the cells a DWG write files for them (one per height and width)
+// outnumber them: fifty heights and forty widths without cells had it write
+// two thousand cells (a megabyte of such groups, a billion cells).
+TEST_F(TableDxfHostileTest, SizesReadWithoutCellsFollowTheGridHeld)
+{
+    for (const bool uncounted : {false, true})
+    {
+        SCOPED_TRACE(uncounted ? "a cell without counts" : "counts and no cell");
+        const WzSmartPtr<WzDbTable> p = readGroups([&](WzDxfGroupFiler& f) {
+            if (!uncounted)
+            {
+                f.writeInt32(91, 1000000);
+                f.writeInt32(92, 1000000);
+            }
+            for (int i = 0; i < 50; ++i) f.writeDouble(141, 0.5 + i);
+            for (int i = 0; i < 40; ++i) f.writeDouble(142, 2.0 + i);
+            if (uncounted) cell(f, u"uncounted");
+        });
+        const WzDbTableImpl& r = *tableRec(p.get());
+        ASSERT_EQ(r.legacyCells.length(), 1u);
+        ASSERT_EQ(r.legacyCells[0].length(), 1u);
+        EXPECT_EQ(std::vector<double>(r.rowHeights.begin(), r.rowHeights.end()), std::vector<double>{0.5});
+        EXPECT_EQ(std::vector<double>(r.columnWidths.begin(), r.columnWidths.end()), std::vector<double>{2.0});
+        const WzSmartPtr<WzDbTable> pBack = dwgBack(p.get(), 27, WzDbFiler::FileFiler);
+        const WzDbTableImpl& b = *tableRec(pBack.get());
+        EXPECT_EQ(b.numRows, 1);
+        EXPECT_EQ(b.numColumns, 1);
+    }
+}
+
 TEST_F(TableDxfHostileTest, NotFiniteNumbersTakeTheirDefaults)
 {
     const WzSmartPtr<WzDbTable> p = readGroups([](WzDxfGroupFiler& f) {
