@@ -36,7 +36,7 @@ constexpr std::int32_t kStacked = 4;
 
 double finiteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }
 
-const WzDbTableContent* contentOf(const WzDbTable* pTable)
+const WzDbTableContent* tableContentOf(const WzDbTable* pTable)
 {
     return static_cast<const WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable))->content.get();
 }
@@ -373,7 +373,7 @@ void wzMeasureTableContent(const WzDbTable* pTable, std::int32_t row, std::int32
                            double /*h*/, WzCellContentLayout& out)
 {
     using namespace wz_multiple_contents;
-    const WzDbTableContent* pContent = contentOf(pTable);
+    const WzDbTableContent* pContent = tableContentOf(pTable);
     if (!pContent) return;
     if (pContent->contentType(row, column, i) == WzCellContent::kBlock)
         measureBlock(pTable, pContent, row, column, i, out);
@@ -385,7 +385,7 @@ void wzMeasureTableBlockCell(const WzDbTable* pTable, std::int32_t row, std::int
                              WzCellContentLayout& out)
 {
     using namespace wz_multiple_contents;
-    const WzDbTableContent* pContent = contentOf(pTable);
+    const WzDbTableContent* pContent = tableContentOf(pTable);
     if (!pContent) return;
     WzGeExtents3d box;
     const WzSmartPtr<WzDbBlockReference> pReference = turnedBlockReference(pTable, pContent, row, column, 0, box);
@@ -439,7 +439,7 @@ void wzMeasureTableContents(const WzDbTable* pTable, std::int32_t row, std::int3
 {
     using namespace wz_multiple_contents;
     out = WzTableMeasuredContents();
-    const WzDbTableContent* pContent = contentOf(pTable);
+    const WzDbTableContent* pContent = tableContentOf(pTable);
     if (!pContent) return;
     const CellMargins margin{pContent, row, column};
     const std::int32_t n = pContent->numContents(row, column);
@@ -486,7 +486,7 @@ namespace
 bool arrangeContents(const WzDbTable* pTable, std::int32_t row, std::int32_t column, double w, double h,
                      WzTableMeasuredContents& m)
 {
-    const WzDbTableContent* pContent = contentOf(pTable);
+    const WzDbTableContent* pContent = tableContentOf(pTable);
     if (!pContent) return false;
     wzMeasureTableContents(pTable, row, column, w, h, m);
     const std::int32_t n = std::int32_t(m.records.size());
@@ -519,7 +519,7 @@ void wzMeasureTableMultipleContents(const WzDbTable* pTable, std::int32_t row, s
     if (!arrangeContents(pTable, row, column, w, h, m)) return;
     // Without a drawing to hold the "*U" block the cell shows nothing.
     if (!blocks.pDb) return;
-    const WzDbTableContent* pContent = contentOf(pTable);
+    const WzDbTableContent* pContent = tableContentOf(pTable);
     const CellMargins margin{pContent, row, column};
     const WzDbObjectPtr pTableObject = blocks.pDb->blockTableId().openOrThrow(WzDb::kForWrite);
     const WzSmartPtr<WzDbBlockTable> pBlockTable = checkedCast<WzDbBlockTable>(pTableObject.get());
