@@ -13,6 +13,7 @@
 #include "database/curves/WzDbLine.h"
 #include "database/meshes/WzDbSolid.h"
 #include "database/mtext/WzDbMText.h"
+#include "database/mtext/WzDbMTextImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbTableStyle.h"
@@ -268,9 +269,10 @@ private:
         direction.rotateBy(m_angle, WzGeVector3d::kZAxis);
         const WzCmColor color = m_look.contentColor(r, c);
         pText->copyPropertiesFrom(m_table, true);
-        pText->setLocation(corner + offset);
+        // The measured layout moves with the text rather than being made
+        // again for its extents and drawing.
+        WzDbMTextImpl::placeKeepingLayout(pText.get(), corner + offset, direction);
         pText->setColor(color);
-        pText->setDirection(direction);
         m_out.entities.push_back(pText);
     }
 
