@@ -459,6 +459,9 @@ std::vector<WzSmartPtr<WzDbEntity>> generateTableEntities(const WzDbTable* pTabl
     WzGeVector3d x, y;
     double angle = 0.0;
     tableBlockDirections(p, look.flow(), x, y, angle);
+    // A top and a left piece per cell, the right and bottom borders: the
+    // pieces' list is made once at its size rather than grown by copies.
+    out.lines.reserve(std::size_t(look.rows()) * std::size_t(look.columns() + 1) * 2 + std::size_t(look.columns()));
     TableBlockBuilder builder(pTable, look, rowHeights, columnWidths, grid, x, y, angle, out);
     const std::int32_t numRows = look.rows();
     std::int32_t top = 0, bottom = 0;
