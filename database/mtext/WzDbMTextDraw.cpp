@@ -313,6 +313,7 @@ void WzDbMTextImpl::layoutRendererData(WzDbDatabase* pDb, const WzGiTextStyle& b
     r.m_firstLineAscent = data.firstLineAscent;
     r.m_lastLineDescent = data.lastLineDescent;
     r.m_columnBreaks = data.columnBreaks;
+    r.m_longWordMet = data.longWordMet;
 }
 
 void WzDbMTextImpl::layoutAndDraw(WzGiCommonDraw* pDraw, const WzDbMText* pText, bool draw)
@@ -373,13 +374,44 @@ void WzDbMTextImpl::layoutAndDraw(WzGiCommonDraw* pDraw, const WzDbMText* pText,
         m_verticalLayout = copy.m_verticalLayout;
         if (!m_verticalLayout && (m_backgroundFlags & (kFillOn | kTextFrame)) && m_textHeight >= 10.0 * m_width)
             fragmentsExtents(m_layoutCache, *this);
-        if (copy.m_hasFieldText || hasFieldMarkers(m_layoutCache)) computeFieldBoxes(pDraw, pDb, *this, m_layoutCache);
+        const bool fields = copy.m_hasFieldText || hasFieldMarkers(m_layoutCache);
+        if (fields) computeFieldBoxes(pDraw, pDb, *this, m_layoutCache);
         m_layoutValid = true;
+        // A text laid out where it was made, before it is placed, keeps
+        // its layout through the move while the layout cannot change:
+        // breaking long words, which a table block turns on, cuts no word.
+        m_layoutMovable = pDb && pDb == m_pDatabase && !fields && !m_verticalLayout && !m_axesFollowView &&
+                          m_columnType == 0 && !(m_backgroundFlags & (kFillOn | kTextFrame)) &&
+                          (m_breakLongWords || !copy.m_longWordMet) && m_location.x == 0.0 &&
+                          m_location.y == 0.0 && m_location.z == 0.0 && m_direction.x == 1.0 &&
+                          m_direction.y == 0.0 && m_direction.z == 0.0 && m_normal.x == 0.0 && m_normal.y == 0.0 &&
+                          m_normal.z == 1.0;
     }
     if (!draw || !pDraw) return;
     WzGiGeometry& geometry = *pDraw->rawGeometry();
     drawBackground(geometry, pDraw, *this, *this, *this);
     drawFragments(geometry, pDraw, pText, *this, m_layoutCache);
+}
+
+bool WzDbMTextImpl::placeKeepingLayout(WzDbMText* pText, const WzGePoint3d& location, const WzGeVector3d& direction)
+{
+    auto* p = static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pText));
+    const bool keep = p->m_layoutValid && p->m_layoutMovable;
+    std::vector<wzmtext::TextFragment> kept;
+    const std::uint32_t stamp = p->m_layoutStyleStamp;
+    if (keep) kept = std::move(p->m_layoutCache);
+    pText->setLocation(location);
+    pText->setDirection(direction);
+    // The own data took the place (no scale's data did): the layout follows.
+    const WzGePoint3d& at = p->m_location;
+    if (!keep || p->m_layoutValid || at.x != location.x || at.y != location.y || at.z != location.z) return false;
+    wzmtext::LayoutData data = mtextLayoutData(*p);
+    wzmtext::carryIntoPlane(data, 0, kept);
+    p->m_layoutCache = std::move(kept);
+    p->m_layoutValid = true;
+    p->m_layoutStyleStamp = stamp;
+    p->m_keepLayoutAtClose = true;
+    return true;
 }
 
 // --- background and frame -----------------------------------------------------------------------

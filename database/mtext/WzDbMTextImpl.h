@@ -61,6 +61,8 @@ struct WzMTextRendererData
     bool m_hasFieldText = false;
     bool m_verticalLayout = false;
     bool m_breakLongWords = false;
+    // Layout result: a word met a line it does not fit alone.
+    bool m_longWordMet = false;
 
     // Stores a direction read from a file as a unit vector: a degenerate or
     // non-finite one becomes the X axis, any other not of unit length is
@@ -172,7 +174,16 @@ public:
         m_layoutCache.clear();
         m_layoutValid = false;
         m_layoutStyleStamp = 0;
+        m_layoutMovable = false;
+        m_keepLayoutAtClose = false;
     }
+    // Places the text at the location along the direction (through the
+    // public setters) and, where the kept layout was made at the origin
+    // along the world axes and nothing else in it depends on the place,
+    // carries that layout into the new place instead of dropping it: the
+    // fragments land exactly where a new layout would put them. Answers
+    // whether the layout was kept.
+    static bool placeKeepingLayout(WzDbMText* pText, const WzGePoint3d& location, const WzGeVector3d& direction);
 
     // The drawing style layout starts from: the text style record's (a null
     // id: the database's first text style), upside-down and backward off, at
@@ -263,6 +274,13 @@ public:
     std::vector<wzmtext::TextFragment> m_layoutCache;
     bool m_layoutValid = false;
     std::uint32_t m_layoutStyleStamp = 0;
+    // The kept layout lies at the origin along the world axes and depends
+    // on nothing a move changes (no fill or frame box, no field boxes, no
+    // columns, no cut long word, the text's own database).
+    bool m_layoutMovable = false;
+    // The next close keeps the layout placeKeepingLayout carried (any
+    // change that drops the layout since drops this too).
+    bool m_keepLayoutAtClose = false;
     // Fragments, boxes or corners left out of drawing and extents for sizes
     // that are no finite number.
     std::uint32_t m_nonFiniteSkipped = 0;

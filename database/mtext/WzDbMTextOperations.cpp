@@ -162,14 +162,20 @@ void WzDbMText::subClose()
     WzDbMTextImpl* p = mtMtextOf(this);
     WzDbDatabase* pDb = p->m_pDatabase;
     const bool keepContents = std::exchange(p->m_bKeepContentsAtClose, false);
+    // A layout carried to the text's place by its setters is current, unless
+    // the close gives the text a style or field text.
+    bool keepLayout = std::exchange(p->m_keepLayoutAtClose, false) && !hasFields();
     // A new text of a database takes the current style.
     if (pDb && !pDb->isReadingFile() && p->isSet(WzDbObjectImpl::kNewlyCreated) && !isUndoing() &&
         !p->m_id.isNull() && !p->m_id.isErased() && p->m_textStyleId.isNull())
+    {
         p->m_textStyleId = pDb->getTEXTSTYLE();
+        keepLayout = false;
+    }
     if (p->isSet(WzDbObjectImpl::kModified))
     {
         p->m_convertedContents = WzString();
-        p->clearLayoutCache();
+        if (!keepLayout) p->clearLayoutCache();
         // A text read from a file shows the field text it was saved with.
         // The contents a save made for an older file are the ones it writes.
         if (pDb && !pDb->isReadingFile() && !isUndoing() && !keepContents) p->showFieldText(this);

@@ -13,6 +13,7 @@
 #include "database/curves/WzDbLine.h"
 #include "database/meshes/WzDbSolid.h"
 #include "database/mtext/WzDbMText.h"
+#include "database/mtext/WzDbMTextImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbTableStyle.h"
@@ -47,9 +48,12 @@ WzGeVector3d textOffsetInCell(std::int32_t a, double w, double h, double mL, dou
 }
 
 // Measures the text of cell (r, c) laid out in a cell of w x h (cell mode:
-// the margins count, the offset follows the alignment).
+// the margins count, the offset follows the alignment). A text measured
+// before at the same width (pBefore) is laid out as it was: only its offset
+// follows the height.
 void measureTableText(const WzTableCellLook& look, WzDbDatabase* pDb, std::int32_t r, std::int32_t c, double w,
-                      double h, WzCellContentLayout& out, bool coveredAsEmpty = false)
+                      double h, WzCellContentLayout& out, bool coveredAsEmpty = false,
+                      const WzCellContentLayout* pBefore = nullptr)
 {
     if (look.span(r, c).covered && coveredAsEmpty)
     {
@@ -77,15 +81,21 @@ void measureTableText(const WzTableCellLook& look, WzDbDatabase* pDb, std::int32
         out.height = t * 4.0 / 3.0 + 2.0 * mT;
         return;
     }
-    const WzSmartPtr<WzDbMText> pText = WzDbMText::createObject();
-    if (pDb) pText->applyDatabaseDefaults(pDb);
-    if (!look.textStyle(r, c).isNull()) pText->setTextStyle(look.textStyle(r, c));
-    pText->setTextHeight(t);
-    pText->setColor(look.contentColor(r, c));
+    WzSmartPtr<WzDbMText> pText;
+    if (pBefore && pBefore->valid && pBefore->entity)
+        pText = WzSmartPtr<WzDbMText>(dynamic_cast<WzDbMText*>(pBefore->entity.get()));
     const std::int32_t a = look.alignment(r, c);
-    pText->setAttachment(a >= 1 && a <= 9 ? a : 1);
-    pText->setWidth(std::max(0.0, w - 2.0 * mL));
-    pText->setContents(text);
+    if (!pText)
+    {
+        pText = WzDbMText::createObject();
+        if (pDb) pText->applyDatabaseDefaults(pDb);
+        if (!look.textStyle(r, c).isNull()) pText->setTextStyle(look.textStyle(r, c));
+        pText->setTextHeight(t);
+        pText->setColor(look.contentColor(r, c));
+        pText->setAttachment(a >= 1 && a <= 9 ? a : 1);
+        pText->setWidth(std::max(0.0, w - 2.0 * mL));
+        pText->setContents(text);
+    }
     double th = pText->actualHeight();
     if (!std::isfinite(th)) th = 0.0;
     out.height = th + 2.0 * mT;
@@ -116,9 +126,19 @@ bool hasOneBlockContent(const WzDbTableImpl* p, std::int32_t r, std::int32_t c)
 }
 
 
+// A measurement of the cells and the column widths it was made with.
+struct MeasuredBefore
+{
+    const WzTableContentGrid* grid;
+    const WzArray<double>* columnWidths;
+};
+
+// The cells' contents measured at the sizes given. With a measurement made
+// before, a text cell whose width has not changed keeps its measured text.
 void measureTableCells(const WzDbTable* pTable, const WzTableCellLook& look, WzDbDatabase* pDb,
                        const WzArray<double>& rowHeights, const WzArray<double>& columnWidths,
-                       WzTableContentGrid& grid, WzTableContentBlocks& blocks)
+                       WzTableContentGrid& grid, WzTableContentBlocks& blocks,
+                       const MeasuredBefore* pBefore = nullptr)
 {
     const WzDbTableImpl* p = static_cast<const WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable));
     // Only the content holds cells of blocks and of several contents.
@@ -145,8 +165,14 @@ void measureTableCells(const WzDbTable* pTable, const WzTableCellLook& look, WzD
             const WzTableLegacyCell* pCell = look.cell(r, c);
             // A block cell the content does not hold shows nothing.
             if (pCell && pCell->cellType != 1) continue;
-            measureTableText(look, pDb, r, c, wzTableSpanSum(columnWidths, c, s.columns),
-                             wzTableSpanSum(rowHeights, r, s.rows), grid[std::size_t(r)][std::size_t(c)]);
+            const double w = wzTableSpanSum(columnWidths, c, s.columns);
+            const WzCellContentLayout* pMeasured = nullptr;
+            if (pBefore && std::size_t(r) < pBefore->grid->size() &&
+                std::size_t(c) < (*pBefore->grid)[std::size_t(r)].size() &&
+                wzTableSpanSum(*pBefore->columnWidths, c, s.columns) == w)
+                pMeasured = &(*pBefore->grid)[std::size_t(r)][std::size_t(c)];
+            measureTableText(look, pDb, r, c, w, wzTableSpanSum(rowHeights, r, s.rows),
+                             grid[std::size_t(r)][std::size_t(c)], false, pMeasured);
         }
 }
 
@@ -268,9 +294,10 @@ private:
         direction.rotateBy(m_angle, WzGeVector3d::kZAxis);
         const WzCmColor color = m_look.contentColor(r, c);
         pText->copyPropertiesFrom(m_table, true);
-        pText->setLocation(corner + offset);
+        // The measured layout moves with the text rather than being made
+        // again for its extents and drawing.
+        WzDbMTextImpl::placeKeepingLayout(pText.get(), corner + offset, direction);
         pText->setColor(color);
-        pText->setDirection(direction);
         m_out.entities.push_back(pText);
     }
 
@@ -419,11 +446,22 @@ std::vector<WzSmartPtr<WzDbEntity>> generateTableEntities(const WzDbTable* pTabl
         return out.entities;
     WzTableContentGrid grid;
     measureTableCells(pTable, look, pDb, rowHeights, columnWidths, grid, blocks);
-    if (fit && wzFitTableRowsAndColumns(grid, look.spans(), rowHeights, columnWidths))
-        measureTableCells(pTable, look, pDb, rowHeights, columnWidths, grid, blocks);
+    if (fit)
+    {
+        const WzArray<double> widthsBefore = columnWidths;
+        if (wzFitTableRowsAndColumns(grid, look.spans(), rowHeights, columnWidths))
+        {
+            const WzTableContentGrid before = std::move(grid);
+            const MeasuredBefore measured{&before, &widthsBefore};
+            measureTableCells(pTable, look, pDb, rowHeights, columnWidths, grid, blocks, &measured);
+        }
+    }
     WzGeVector3d x, y;
     double angle = 0.0;
     tableBlockDirections(p, look.flow(), x, y, angle);
+    // A top and a left piece per cell, the right and bottom borders: the
+    // pieces' list is made once at its size rather than grown by copies.
+    out.lines.reserve(std::size_t(look.rows()) * std::size_t(look.columns() + 1) * 2 + std::size_t(look.columns()));
     TableBlockBuilder builder(pTable, look, rowHeights, columnWidths, grid, x, y, angle, out);
     const std::int32_t numRows = look.rows();
     std::int32_t top = 0, bottom = 0;

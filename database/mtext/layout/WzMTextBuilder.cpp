@@ -109,9 +109,9 @@ void addWordToLine(TextLine& line, const TextWord& word, const std::vector<TextP
 class LineBreaker
 {
 public:
-    LineBreaker(WzDbDatabase* pDb, const wzmtext::LayoutData& data, std::vector<TextProps>& list,
+    LineBreaker(WzDbDatabase* pDb, wzmtext::LayoutData& data, std::vector<TextProps>& list,
                 wzmtext::TextParagraph& paragraph)
-        : m_pDb(pDb), m_list(list), m_paragraph(paragraph), m_height(data.textHeight),
+        : m_pDb(pDb), m_list(list), m_paragraph(paragraph), m_longWordMet(data.longWordMet), m_height(data.textHeight),
           m_breakLong(data.breakLongWords), m_vertical(data.verticalLayout)
     {
         const wzmtext::ParagraphProps& p = paragraph.props;
@@ -280,6 +280,7 @@ private:
         }
         if (m_line.empty())
         {
+            m_longWordMet = true;
             if (m_breakLong)
                 return breakLongWord(word);
             add(word);
@@ -292,6 +293,7 @@ private:
         closeLine();
         if (first(word).isTab && !m_vertical && !resolveTab(word)) return;
         wzmtext::computeMetrics(word, m_list, true);
+        if (m_wrap && word.visibleWidth > m_limit - m_pen) m_longWordMet = true;
         if (m_breakLong && m_wrap && word.visibleWidth > m_limit - m_pen) return breakLongWord(word);
         add(word);
     }
@@ -387,6 +389,7 @@ private:
     WzDbDatabase* m_pDb;
     std::vector<TextProps>& m_list;
     wzmtext::TextParagraph& m_paragraph;
+    bool& m_longWordMet;
     TextLine m_line;
     std::vector<TextWord>* m_pWords = nullptr;
     std::size_t m_index = 0;
@@ -649,7 +652,7 @@ double lineWidth(const TextLine& line, const std::vector<TextProps>& list)
     return sum - line.leftBearing - after;
 }
 
-std::vector<TextParagraph> buildParagraphs(WzDbDatabase* pDb, const LayoutData& data, std::vector<TextProps>& list,
+std::vector<TextParagraph> buildParagraphs(WzDbDatabase* pDb, LayoutData& data, std::vector<TextProps>& list,
                                            const std::vector<ParagraphProps>& formats)
 {
     std::vector<TextParagraph> out;

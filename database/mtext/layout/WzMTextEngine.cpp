@@ -197,8 +197,11 @@ ContentsReading readForLayout(LayoutData& data, const WzString& contents, const 
     return reading;
 }
 
-// The fragments from `firstOut` on, placed in the text's own frame, into the
-// text's plane about its location.
+} // namespace
+} // namespace wzmtext
+
+namespace wzmtext
+{
 void carryIntoPlane(LayoutData& data, std::size_t firstOut, std::vector<TextFragment>& out)
 {
     // Into the text's plane: a direction out of the plane is taken into it.
@@ -225,11 +228,7 @@ void carryIntoPlane(LayoutData& data, std::size_t firstOut, std::vector<TextFrag
         }
     }
 }
-} // namespace
-} // namespace wzmtext
 
-namespace wzmtext
-{
 void layoutMText(LayoutData& data, const WzString& contents, const WzGiTextStyle& baseStyle, WzDbDatabase* pDb,
                  std::vector<TextFragment>& out)
 {

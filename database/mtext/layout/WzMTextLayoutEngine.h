@@ -61,12 +61,21 @@ struct LayoutData
     double firstLineAscent = 0.0, lastLineDescent = 0.0;
     int columnBreaks = 0;
     std::size_t droppedFragments = 0;
+    // A word met a line it does not fit alone: breaking long words would
+    // have cut it, so the layout depends on that setting.
+    bool longWordMet = false;
     // The text's own axes, once laid out.
     WzGeVector3d xAxis{1.0, 0.0, 0.0}, yAxis{0.0, 1.0, 0.0}, zAxis{0.0, 0.0, 1.0};
 };
 
 // Lays the contents out in the base style (its text size the text height)
 // and appends the positioned fragments (markers included) to `out`.
+// Carries the fragments from `firstOut` on, placed in the text's own frame,
+// into the plane of the data's location, normal and direction. A layout made
+// at the origin along the world axes is that frame, so carrying it again
+// moves it exactly as laying it out at the new place would.
+void carryIntoPlane(LayoutData& data, std::size_t firstOut, std::vector<TextFragment>& out);
+
 void layoutMText(LayoutData& data, const WzString& contents, const WzGiTextStyle& baseStyle, WzDbDatabase* pDb,
                  std::vector<TextFragment>& out);
 

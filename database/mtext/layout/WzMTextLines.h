@@ -46,7 +46,7 @@ struct TextParagraph
 };
 
 // Builder: measures the fragments and breaks them into paragraphs of lines.
-std::vector<TextParagraph> buildParagraphs(WzDbDatabase* pDb, const LayoutData& data, std::vector<TextProps>& list,
+std::vector<TextParagraph> buildParagraphs(WzDbDatabase* pDb, LayoutData& data, std::vector<TextProps>& list,
                                            const std::vector<ParagraphProps>& formats);
 // Word metrics at a line start or inside a line.
 void computeMetrics(TextWord& word, const std::vector<TextProps>& list, bool atLineStart);

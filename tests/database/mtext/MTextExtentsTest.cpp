@@ -259,3 +259,69 @@ TEST_F(MTextExtentsTest, FragmentsAreHandedOutInOrderWithTheirFontChanges)
     }
 }
 } // namespace mtext_extents_test
+
+namespace mtext_extents_test
+{
+// A text measured at the origin along the world axes and then placed keeps
+// its layout only where a layout made at the new place could not differ;
+// either way its fragments lie exactly where such a layout puts them.
+TEST_F(MTextExtentsTest, APlacedTextKeepsItsMeasuredLayoutOnlyWhereItCannotChange)
+{
+    struct Case
+    {
+        const char* name;
+        const char16_t* contents;
+        double width;
+        bool fill, atOrigin, kept;
+    };
+    const Case cases[] = {
+        {"underlined lines and a stack", u"ab \\Lcd\\l\\Pe\\S1/2;", 0.0, false, true, true},
+        {"words that wrap", u"ab cd ef", 2.5, false, true, true},
+        // Breaking long words, which a table's block turns on, would cut it.
+        {"a word wider than the width", u"abcdefgh", 3.0, false, true, false},
+        {"a filled background", u"ab cd", 0.0, true, true, false},
+        {"measured away from the origin", u"ab cd", 0.0, false, false, false},
+    };
+    const WzGePoint3d at(3.7, -12.25, 0.5);
+    const WzGeVector3d direction(3.0 * std::cos(2.3), 3.0 * std::sin(2.3), 0.0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzSmartPtr<WzDbMText> p = textOf(c.contents, 1.0, c.width);
+        WzSmartPtr<WzDbMText> fresh = textOf(c.contents, 1.0, c.width);
+        for (WzDbMText* q : {p.get(), fresh.get()})
+        {
+            q->setBackgroundFill(c.fill);
+            if (!c.atOrigin) q->setLocation(WzGePoint3d(0.5, 0.0, 0.0));
+        }
+        const double width = p->actualWidth();
+        const int calls = m_boxes.boxes.calls;
+        EXPECT_EQ(WzDbMTextImpl::placeKeepingLayout(p.get(), at, direction), c.kept);
+        EXPECT_EQ(p->location().x, at.x);
+        EXPECT_EQ(p->actualWidth(), width);
+        if (c.kept)
+        {
+            EXPECT_EQ(m_boxes.boxes.calls, calls) << "nothing is measured again";
+        }
+        fresh->setLocation(at);
+        fresh->setDirection(direction);
+        Collected moved, laid;
+        p->explodeFragments(&collectFragment, &moved);
+        fresh->explodeFragments(&collectFragment, &laid);
+        ASSERT_EQ(moved.records.size(), laid.records.size());
+        ASSERT_FALSE(moved.records.empty());
+        for (std::size_t i = 0; i < laid.records.size(); ++i)
+        {
+            const WzMTextFragment &a = moved.records[i], &b = laid.records[i];
+            EXPECT_EQ(textOfRecord(a), textOfRecord(b)) << i;
+            for (const auto& [u, v] : {std::pair{a.location, b.location}, {a.underlinePoints[0], b.underlinePoints[0]},
+                                       {a.underlinePoints[1], b.underlinePoints[1]}})
+            {
+                EXPECT_EQ(u.x, v.x) << i;
+                EXPECT_EQ(u.y, v.y) << i;
+                EXPECT_EQ(u.z, v.z) << i;
+            }
+        }
+    }
+}
+} // namespace mtext_extents_test

@@ -16,6 +16,7 @@
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "database/mtext/WzDbMText.h"
+#include "database/mtext/WzMTextFragment.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/scene/WzDbTableStyle.h"
 #include "database/scene/WzDbTableStyleImpl.h"
@@ -579,6 +580,76 @@ bool styleListsTable(const WzDbObjectId& styleId, const WzDbObjectId& tableId)
     for (const WzDbObjectId& id : reactors)
         if (id == tableId) return true;
     return false;
+}
+
+std::vector<std::pair<WzGePoint3d, std::u16string>> textFragmentsOf(const WzDbMText* pText)
+{
+    std::vector<std::pair<WzGePoint3d, std::u16string>> out;
+    pText->explodeFragments(
+        [](WzMTextFragment* pFragment, void* pContext) -> std::int32_t {
+            static_cast<std::vector<std::pair<WzGePoint3d, std::u16string>>*>(pContext)->emplace_back(
+                pFragment->location,
+                std::u16string(pFragment->text.chars(), std::size_t(pFragment->text.getLength())));
+            return 1;
+        },
+        &out);
+    return out;
+}
+
+// Rows too low for their text and a column too narrow grow to fit, and the
+// cells are measured again: each text of the block lies exactly where a
+// text of its own properties laid out at its place lies, and the texts of
+// the column that grew wrap at its new width.
+TEST_F(TableBlockTest, TextsOfAFittedTableLieWhereTheirOwnLayoutPutsThem)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 4, 3);
+    WzDbTableImpl* p = implOf(pTable.get());
+    for (std::uint32_t r = 0; r < 4; ++r) p->rowHeights[r] = 0.05;
+    p->columnWidths[1] = 0.1;
+    p->legacyCells[2][0].value.setString(WzString(u"several words that wrap in the cell"));
+    pDb->addObject(pTable.get(), pDb->modelSpaceBlockId());
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    ASSERT_GT(p->columnWidths[1], 0.1);
+    const double middleStart = p->columnWidths[0], middleEnd = middleStart + p->columnWidths[1];
+
+    WzDbObjectPtr pObject = pTable->blockTableRecord().open(WzDb::kForRead);
+    const auto pBlock = checkedCast<WzDbBlockTableRecord>(pObject.get());
+    int texts = 0, middle = 0;
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    {
+        WzDbObjectPtr pEntity = it->objectId().open(WzDb::kForRead);
+        const auto* pText = dynamic_cast<const WzDbMText*>(pEntity.get());
+        if (!pText) continue;
+        ++texts;
+        SCOPED_TRACE(wztest::narrow(pText->contents()));
+        const WzGePoint3d at = pText->location();
+        if (at.x > middleStart && at.x < middleEnd && pText->contents() != WzString(u"Title"))
+        {
+            ++middle;
+            EXPECT_GT(pText->width(), 0.0) << "measured again at the grown width";
+        }
+        const WzSmartPtr<WzDbMText> pFresh = WzDbMText::createObject();
+        pFresh->applyDatabaseDefaults(pDb.get());
+        pFresh->setTextStyle(pText->textStyle());
+        pFresh->setTextHeight(pText->textHeight());
+        pFresh->setAttachment(pText->attachment());
+        pFresh->setWidth(pText->width());
+        pFresh->setContents(pText->contents());
+        pFresh->setLocation(at);
+        pFresh->setDirection(pText->direction());
+        EXPECT_EQ(pFresh->actualHeight(), pText->actualHeight());
+        const auto got = textFragmentsOf(pText), want = textFragmentsOf(pFresh.get());
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+        {
+            EXPECT_EQ(got[i].second, want[i].second) << i;
+            EXPECT_EQ(got[i].first.x, want[i].first.x) << i;
+            EXPECT_EQ(got[i].first.y, want[i].first.y) << i;
+        }
+    }
+    EXPECT_EQ(texts, 1 + 3 * 3);
+    EXPECT_EQ(middle, 3);
 }
 
 TEST_F(TableBlockTest, ClosingATableMakesItsBlockAndKeepsItsStyleInformed)
