@@ -35,9 +35,13 @@ inline constexpr std::uint64_t kWzGeSwLnMaxEvents = std::uint64_t(1) << 22;
 // records times the status: records crossing one another at tiny angles (a
 // quadratic number of crossings) or thousands of nested loops (a status of
 // all of them) would run for a minute. The budget grows with the records
-// alone, so a drawing's sweeps cost at most a fixed multiple of its size;
-// the boundaries of real hatches need fewer than 20 per record.
-inline constexpr std::uint64_t kWzGeSwLnMinSteps = std::uint64_t(1) << 24;
+// alone, so a drawing's sweeps cost at most a fixed multiple of its size.
+// Islands cost each record about the islands one line meets: a plan of
+// 10,000 round columns in a grid needs some 270 per record, 14,400 boxes in
+// a grid some 320, 9,900 boxes in 33 rows of 300 some 1,500. The floor (a
+// second or so) covers them; 100,000 nested squares run to it and fall back
+// within two seconds.
+inline constexpr std::uint64_t kWzGeSwLnMinSteps = std::uint64_t(1) << 26;
 inline constexpr std::uint64_t kWzGeSwLnStepsPerRecord = 128;
 inline constexpr std::uint64_t kWzGeSwLnMaxSteps = std::uint64_t(1) << 31;
 

@@ -279,7 +279,7 @@ bool stripCrossingsWithinBudget(const WzGePoint2d* points, std::int64_t count, d
     }
     const double t = 1e-10 * std::max(1.0, extent);
     WzGeSwLnLimits limits;
-    limits.maxSteps = kWzGeSwLnMinSteps;
+    limits.maxSteps = std::uint64_t(1) << 24;
     StripCrossingCounter counter(std::uint64_t(count) + kWzGeMaxStripCrossings);
     try
     {

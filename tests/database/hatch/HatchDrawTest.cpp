@@ -710,7 +710,7 @@ TEST_F(HatchDrawTest, FillPastTheCrossingBudgetIsDroppedAndToldOnce)
 
 // Boundaries whose sweep re-sorts a status of thousands of sides at every
 // event need work past the sweep's budget, which grows with the sides alone:
-// 2,500 nested squares, tiny beside the pattern's spacing, and 3,000 upright
+// 5,000 nested squares (a sweep of some 10^8 steps) and 3,000 upright
 // strips side by side under horizontal pattern lines (across the lines all
 // 6,000 long sides at once; along the fill's sweep two at a time). The
 // pattern gives way to a fill, which the strips get and the nested squares
@@ -751,7 +751,7 @@ TEST_F(HatchDrawTest, PatternsPastTheSweepBudgetAreFilledAndToldOnce)
         else
         {
             p->setPattern(WzDbHatch::kPreDefined, WzString(u"ANSI31"));
-            for (int k = 1; k <= 2500; ++k)
+            for (int k = 1; k <= 5000; ++k)
                 p->appendLoop(WzDbHatchLoop::kPolyline, squarePoints(0.3 - 1e-3 * k, 0.2 - 1e-3 * k, 2e-3 * k),
                               WzArray<double>());
         }
@@ -768,6 +768,63 @@ TEST_F(HatchDrawTest, PatternsPastTheSweepBudgetAreFilledAndToldOnce)
         m_pDb->setAppServices(&m_services);
         ASSERT_EQ(recorder.m_texts.size(), 1u);
         EXPECT_FALSE(recorder.m_texts[0].isEmpty());
+    }
+}
+
+// A plan hatched around thousands of boxes (texts, columns) in a grid: a
+// pattern line meets hundreds of islands at once, so their sweep needs a few
+// hundred steps per side, far more than a single boundary, yet its work stays
+// within a second. These hatch as patterns, with nothing to tell: 14,400
+// boxes under ANSI31 and 9,900 boxes in 33 rows of 300 under level lines.
+TEST_F(HatchDrawTest, PatternsAroundThousandsOfIslandsStillHatch)
+{
+    struct Case
+    {
+        const char* name;
+        int columns;
+        int rows;
+        bool level;
+    };
+    for (const Case& c :
+         {Case{"120 x 120 boxes, ANSI31", 120, 120, false}, Case{"300 x 33 boxes, level lines", 300, 33, true}})
+    {
+        SCOPED_TRACE(c.name);
+        WzStaticRxObject<FillWarningRecorder> recorder;
+        recorder.setMAXHATCHDENSITY(1000000);
+        m_pDb->setAppServices(&recorder);
+        WzSmartPtr<WzDbHatch> p = resident<WzDbHatch>();
+        if (c.level)
+        {
+            p->setPattern(WzDbHatch::kUserDefined, WzString(u"_USER"));
+            WzHatchPatternLine line;
+            line.offset = WzGeVector2d(0.0, 0.5);
+            rec(p.get())->m_patternLines.assign(1, line);
+        }
+        else
+            p->setPattern(WzDbHatch::kPreDefined, WzString(u"ANSI31"));
+        // Boxes of 0.2 x 0.1, 0.3 apart across and 0.2 up, inside a frame.
+        WzArray<WzGePoint2d> frame;
+        const double w = 0.3 * c.columns + 0.1, h = 0.2 * c.rows + 0.1;
+        for (const WzGePoint2d& q :
+             {WzGePoint2d(-0.1, -0.1), WzGePoint2d(w, -0.1), WzGePoint2d(w, h), WzGePoint2d(-0.1, h)})
+            frame.append(q);
+        p->appendLoop(WzDbHatchLoop::kExternal | WzDbHatchLoop::kPolyline, frame, WzArray<double>());
+        for (int i = 0; i < c.columns; ++i)
+            for (int j = 0; j < c.rows; ++j)
+            {
+                WzArray<WzGePoint2d> box;
+                const double x = 0.3 * i, y = 0.2 * j;
+                for (const WzGePoint2d& q : {WzGePoint2d(x, y), WzGePoint2d(x + 0.2, y), WzGePoint2d(x + 0.2, y + 0.1),
+                                             WzGePoint2d(x, y + 0.1)})
+                    box.append(q);
+                p->appendLoop(WzDbHatchLoop::kPolyline, box, WzArray<double>());
+            }
+        HatchWorldDraw wd;
+        draw(p.get(), wd);
+        EXPECT_FALSE(wd.geometry_.dashes.empty());
+        EXPECT_FALSE(rec(p.get())->m_fillAsSolid);
+        m_pDb->setAppServices(&m_services);
+        EXPECT_TRUE(recorder.m_texts.empty());
     }
 }
 } // namespace hatch_draw_test
