@@ -226,11 +226,24 @@ void buildGradientMesh(int shape, const GradientBox& b, double angle, double shi
         m.add(WzGePoint3d(c.x - u2.x, c.y - u2.y, 0.0));
         m.tri(0, 2, 1);
         m.tri(0, 1, 3);
+        const WzGeVector2d xa = rotated(WzGeVector2d(1.0, 0.0), angle), ya = rotated(WzGeVector2d(0.0, 1.0), angle);
+        // A shifted centre can leave part of the box behind the dome's base
+        // line: the blend there is the same about the centre, so the dome
+        // goes on round the whole disc.
+        bool behind = false;
+        for (const WzGePoint2d& corner : {b.lo, WzGePoint2d(b.hi.x, b.lo.y), b.hi, WzGePoint2d(b.lo.x, b.hi.y)})
+            behind = behind || (corner - c).dotProduct(ya) < -kGradTol * d;
+        if (behind)
+        {
+            m.add(WzGePoint3d(c.x - u.x, c.y - u.y, 0.0));
+            m.tri(0, 3, 4);
+            m.tri(0, 4, 2);
+        }
         for (int i = 0; i < 3; ++i) subdivideOnSphere(m, WzGePoint3d(c.x, c.y, 0.0), h);
         cutToDisc(m, c, d);
-        const WzGeVector2d xa = rotated(WzGeVector2d(1.0, 0.0), angle), ya = rotated(WzGeVector2d(0.0, 1.0), angle);
         fillCorners(m, [&](const WzGePoint2d& q) {
-            return (q - c).dotProduct(xa) > 0.0 ? c + (ya + xa) * d : c + (ya - xa) * d;
+            const WzGeVector2d up = behind && (q - c).dotProduct(ya) < 0.0 ? -ya : ya;
+            return (q - c).dotProduct(xa) > 0.0 ? c + (up + xa) * d : c + (up - xa) * d;
         });
         for (WzGePoint3d& p : m.v) p.z = 0.0;
         return;

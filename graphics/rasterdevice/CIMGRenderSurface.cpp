@@ -824,7 +824,7 @@ void CIMGRenderSurface::gdipFillGlyphLoops(std::uint32_t loopCount, const std::u
 
 void CIMGRenderSurface::gdipFillGradientTriangles(const wz::gdi::TriVertex* pVertices, std::uint32_t vertexCount,
                                                   const wz::gdi::GradientTriangle* pTriangles,
-                                                  std::uint32_t triangleCount)
+                                                  std::uint32_t triangleCount, const double* pXy)
 {
     if (!pVertices || !pTriangles || !m_pGraphics || m_imageWidth <= 0 || m_imageHeight <= 0)
         return;
@@ -844,17 +844,22 @@ void CIMGRenderSurface::gdipFillGradientTriangles(const wz::gdi::TriVertex* pVer
         if (tri.vertex1 >= vertexCount || tri.vertex2 >= vertexCount || tri.vertex3 >= vertexCount)
             continue;
         const wz::gdi::TriVertex* v[3] = {pVertices + tri.vertex1, pVertices + tri.vertex2, pVertices + tri.vertex3};
+        const std::uint32_t at[3] = {tri.vertex1, tri.vertex2, tri.vertex3};
         Shaded s;
+        bool finite = true;
         for (int k = 0; k < 3; ++k)
         {
-            s.xy[2 * k] = v[k]->x;
-            s.xy[2 * k + 1] = double(m_imageHeight) - v[k]->y;
+            s.xy[2 * k] = pXy ? pXy[2 * std::size_t(at[k])] : double(v[k]->x);
+            s.xy[2 * k + 1] = double(m_imageHeight) - (pXy ? pXy[2 * std::size_t(at[k]) + 1] : double(v[k]->y));
+            finite = finite && std::isfinite(s.xy[2 * k]) && std::isfinite(s.xy[2 * k + 1]);
         }
+        if (!finite)
+            continue;
         const double ax = s.xy[2] - s.xy[0], ay = s.xy[3] - s.xy[1];
         const double bx = s.xy[4] - s.xy[0], by = s.xy[5] - s.xy[1];
         const double det = ax * by - bx * ay;
-        if (det == 0.0)
-            continue;  // no area, no pixels
+        if (det == 0.0 || !std::isfinite(det))
+            continue;  // no area, no pixels; or too far out to shade
         for (int c = 0; c < 3; ++c)
         {
             auto channel = [&](const wz::gdi::TriVertex* p) {
@@ -897,7 +902,7 @@ void CIMGRenderSurface::gdipFillGradientTriangles(const wz::gdi::TriVertex* pVer
         for (int c = 0; c < 3; ++c)
         {
             const double value = s.base[c] + s.dx[c] * x + s.dy[c] * y;
-            const double byte = std::clamp(std::floor(value / 256.0 + 0.5), 0.0, 255.0);
+            const double byte = value > 0.0 ? std::min(std::floor(value / 256.0 + 0.5), 255.0) : 0.0;
             argb |= static_cast<ARGB>(byte) << (16 - 8 * c);
         }
         return argb;

@@ -118,9 +118,11 @@ public:
     // fill shades them, within the current clip; a triangle's pixels are
     // those whose centres it holds. In a colour mode other than 0 they take
     // the line colour of that mode. Triangles naming a vertex past the
-    // vertices are passed over.
+    // vertices are passed over. pXy, when given, holds the vertices' device
+    // points unrounded (x and y in turn), taken in place of their whole ones.
     void gdipFillGradientTriangles(const wz::gdi::TriVertex* pVertices, std::uint32_t vertexCount,
-                                   const wz::gdi::GradientTriangle* pTriangles, std::uint32_t triangleCount);
+                                   const wz::gdi::GradientTriangle* pTriangles, std::uint32_t triangleCount,
+                                   const double* pXy = nullptr);
     // Loops of counts[i] points each, taken in turn from the pointCount
     // points (a loop running past them ends the set). Loops of fewer than 3
     // points are passed over. With clip, the clip becomes its intersection

@@ -693,6 +693,7 @@ void HvGiGDIGeometryPDF::collectGradient(std::uint32_t count, const WzGePoint3d*
     catch (...)
     {
         m_gradientVertices.clear();
+        m_gradientXy.clear();
         m_gradientTriangles.clear();
         m_triangleHandler = TriangleHandler::kAsPolygon;
         throw;
@@ -707,6 +708,7 @@ void HvGiGDIGeometryPDF::prepareGradientVertices(std::uint32_t count, const WzGe
     m_gradientTriangles.clear();
     m_gradientTriangles.reserve(count);
     m_gradientVertices.clear();
+    m_gradientXy.clear();
     const WzCmEntityColor* pColors = pData ? pData->trueColors() : nullptr;
     for (std::uint32_t i = 0; i < count; ++i)
     {
@@ -720,6 +722,8 @@ void HvGiGDIGeometryPDF::prepareGradientVertices(std::uint32_t count, const WzGe
         v.blue = static_cast<std::uint16_t>((colorRef >> 16 & 0xFFu) << 8);
         v.alpha = 0;
         m_gradientVertices.push_back(v);
+        m_gradientXy.push_back(pVertices[i].x);
+        m_gradientXy.push_back(pVertices[i].y);
     }
 }
 
@@ -800,6 +804,14 @@ void HvGiGDIGeometryPDF::collectGradientTriangle(const gdi::GradientTriangle& fi
                 r.alpha = static_cast<std::uint16_t>(mix(p.alpha, q.alpha));
             }
             m_gradientVertices.push_back(r);
+            if (m_gradientXy.size() >= 2 * std::size_t(std::max(from, to)) + 2)
+            {
+                const double* pFrom = m_gradientXy.data() + 2 * std::size_t(from);
+                const double* pTo = m_gradientXy.data() + 2 * std::size_t(to);
+                const double x = mix(pFrom[0], pTo[0]), y = mix(pFrom[1], pTo[1]);
+                m_gradientXy.push_back(x);
+                m_gradientXy.push_back(y);
+            }
             return static_cast<std::uint32_t>(m_gradientVertices.size() - 1);
         };
         const std::uint32_t p = cutPoint(a, b), q = cutPoint(a, c);
@@ -815,11 +827,15 @@ void HvGiGDIGeometryPDF::flushGradientTriangles()
     if (!m_dc && m_pRenderContext)
     {
         // A conversion gives no device context: the triangles are shaded
-        // into the image through the render context, so that they are seen.
+        // into the image through the render context, so that they are seen,
+        // at their unrounded points: a vertex on a neighbour's edge stays on
+        // it, where rounded it would open a crack along the edge.
+        const bool unrounded = m_gradientXy.size() == 2 * m_gradientVertices.size();
         swallowErrors([&] {
             m_pRenderContext->gdipFillGradientTriangles(m_gradientVertices.data(),
                                                         static_cast<std::uint32_t>(m_gradientVertices.size()),
-                                                        m_gradientTriangles.data(), count);
+                                                        m_gradientTriangles.data(), count,
+                                                        unrounded ? m_gradientXy.data() : nullptr);
         });
         ++m_gradientFillCalls;
     }
@@ -851,6 +867,7 @@ void HvGiGDIGeometryPDF::flushGradientTriangles()
         ++m_gradientFillCalls;
     }
     m_gradientVertices.clear();
+    m_gradientXy.clear();
     m_gradientTriangles.clear();
     m_triangleHandler = TriangleHandler::kAsPolygon;
 }

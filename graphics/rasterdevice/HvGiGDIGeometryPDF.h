@@ -193,6 +193,8 @@ private:
     bool m_gradientFillAvailable = true;
     std::vector<wz::gdi::GradientTriangle> m_gradientTriangles;
     std::vector<wz::gdi::TriVertex> m_gradientVertices;
+    // The device points of m_gradientVertices unrounded, x and y in turn.
+    std::vector<double> m_gradientXy;
     TriangleHandler m_triangleHandler = TriangleHandler::kAsPolygon;
     WzGePoint3d m_trianglePoints[3];
     std::vector<wz::gdi::Point> m_scratchPoints;

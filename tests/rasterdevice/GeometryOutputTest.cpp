@@ -480,6 +480,32 @@ TEST_F(GeometryOutputTest, GradientShellsAreShadedIntoTheImageWithoutADeviceCont
     EXPECT_EQ(device(38, 25), kRed);
 }
 
+TEST_F(GeometryOutputTest, GradientShellsWithVerticesOnTheirNeighboursEdgesLeaveNoCracks)
+{
+    // A hatch's gradient mesh may put a vertex on a neighbour's edge, between
+    // pixels: rounded to the pixel grid before shading, it would move off the
+    // edge and open a crack of unshaded pixels along it.
+    setFillType(1);
+    geo.setOutputRect(0, kHeight, kWidth, 0);
+    geo.setReducedOutput(true);
+    // One triangle below the edge from (10, 10) to (43, 36); a fan above it
+    // through three points on it, none of them on the grid.
+    const WzGePoint3d vertices[] = {{10, 10, 0},         {43, 36, 0},         {43, 10, 0},         {10, 36, 0},
+                                    {18.25, 16.5, 0},    {26.5, 23.0, 0},     {34.75, 29.5, 0}};
+    const std::int32_t faces[] = {3, 0, 1, 2, 3, 0, 4, 3, 3, 4, 5, 3, 3, 5, 6, 3, 3, 6, 1, 3};
+    WzCmEntityColor colors[7];
+    for (WzCmEntityColor& c : colors)
+        c = WzCmEntityColor(0xC2FF0000u);
+    WzGiVertexData data;
+    data.setTrueColors(colors);
+    ASSERT_EQ(bitmap.clear(kBlack), 0);
+    geo.shellProc(7, vertices, 20, faces, nullptr, nullptr, &data);
+    ASSERT_EQ(geo.gradientFillCalls(), 1u);
+    for (int x = 11; x < 43; ++x)
+        for (int y = 11; y < 36; ++y)
+            EXPECT_EQ(device(x, y), kRed) << x << ", " << y;
+}
+
 TEST_F(GeometryOutputTest, MetafileRectanglesThatOverflowThrow)
 {
     EXPECT_THROW(geo.drawMetafileBytes(WzGePoint3d(3e9, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0),

@@ -81,6 +81,12 @@ double hemisphere(double x, double y)
     const double d = std::sqrt(2.0) * 100.0;
     return std::sin((d - std::hypot(x - 50.0, y - (50.0 - d / 2))) / d * std::numbers::pi / 2);
 }
+// Hemisphere about any centre.
+double hemisphereAbout(double cx, double cy, double x, double y)
+{
+    const double d = std::sqrt(2.0) * 100.0;
+    return std::sin((d - std::hypot(x - cx, y - cy)) / d * std::numbers::pi / 2);
+}
 // Curved with no shift and no angle: centre (50, 200), nearest box point at
 // 100 from it, farthest (0, 0).
 double curved(double x, double y)
@@ -112,6 +118,13 @@ TEST_F(GradientDrawingTest, EachKindBlendsItsTwoColoursAsItsFormulaSays)
          {{50, 50, hemisphere(50, 50)}, {50, 8, hemisphere(50, 8)}, {50, 92, hemisphere(50, 92)},
           {15, 30, hemisphere(15, 30)}}},
         {"INVHEMISPHERICAL", 0.0, 0.0, false, {{50, 50, 1 - hemisphere(50, 50)}, {50, 8, 1 - hemisphere(50, 8)}}},
+        // Turned by an eighth and shifted: the centre, at half the diagonal
+        // below the middle, leaves the lower right corner behind the dome's
+        // base line, blended there as on the dome.
+        {"HEMISPHERICAL", quarter / 2, 1.0, false,
+         {{50, 50, hemisphereAbout(50, 50 - 50 * std::sqrt(2.0), 50, 50)},
+          {95, 5, hemisphereAbout(50, 50 - 50 * std::sqrt(2.0), 95, 5)},
+          {90, 15, hemisphereAbout(50, 50 - 50 * std::sqrt(2.0), 90, 15)}}},
         {"CURVED", 0.0, 0.0, false,
          {{50, 95, curved(50, 95)}, {50, 50, curved(50, 50)}, {50, 8, curved(50, 8)}, {10, 20, curved(10, 20)}}},
         {"INVCURVED", 0.0, 0.0, false, {{50, 95, 1 - curved(50, 95)}, {50, 8, 1 - curved(50, 8)}}},
