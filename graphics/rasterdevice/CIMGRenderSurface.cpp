@@ -147,6 +147,7 @@ void CIMGRenderSurface::attachGraphics(GpGraphics* pGraphics, int imageWidth, in
         m_pGroupPath = nullptr;
     }
     m_groupOpen = m_groupAny = false;
+    m_groupDepth = 0;
     m_pGraphics = pGraphics;
     m_imageWidth = pGraphics ? imageWidth : 0;
     m_imageHeight = pGraphics ? imageHeight : 0;
@@ -454,18 +455,26 @@ bool CIMGRenderSurface::addImagePolygon(const double* pXy, std::size_t count, bo
 
 void CIMGRenderSurface::beginFillGroup() noexcept
 {
+    ++m_groupDepth;
     m_groupOpen = true;
 }
 
 void CIMGRenderSurface::endFillGroup()
 {
+    // A group inside another (the segments of a wide polyline, each a shell)
+    // fills with the outer one.
+    if (m_groupDepth > 0 && --m_groupDepth > 0)
+        return;
     m_groupOpen = false;
     flushFillGroup();
 }
 
 void CIMGRenderSurface::abandonFillGroup() noexcept
 {
-    m_groupOpen = m_groupAny = false;
+    if (m_groupDepth > 0)
+        --m_groupDepth;
+    m_groupOpen = m_groupDepth > 0;
+    m_groupAny = false;
 }
 
 void CIMGRenderSurface::flushFillGroup()

@@ -1089,6 +1089,27 @@ int HvGiGDIGeometryPDF::filterByClassName(bool fillFlag)
     }
 }
 
+template <class Draw>
+void HvGiGDIGeometryPDF::inFillGroup(const Draw& draw)
+{
+    if (!m_pRenderContext)
+    {
+        draw();
+        return;
+    }
+    m_pRenderContext->beginFillGroup();
+    try
+    {
+        draw();
+    }
+    catch (...)
+    {
+        m_pRenderContext->abandonFillGroup();
+        throw;
+    }
+    m_pRenderContext->endFillGroup();
+}
+
 void HvGiGDIGeometryPDF::shellFacesOut(std::int32_t faceListSize, const std::int32_t* pFaceList,
                                        const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData)
 {
@@ -1105,24 +1126,18 @@ void HvGiGDIGeometryPDF::shellFacesOut(std::int32_t faceListSize, const std::int
         }
         m_penSelected = false;
     };
-    if (!m_pRenderContext)
-    {
-        faces();
-        return;
-    }
     // A blended shell fills as one: its faces share edges.
-    m_pRenderContext->beginFillGroup();
-    try
-    {
-        faces();
-    }
-    catch (...)
-    {
-        m_pRenderContext->abandonFillGroup();
-        throw;
-    }
-    m_pRenderContext->endFillGroup();
+    inFillGroup(faces);
 }
+
+void HvGiGDIGeometryPDF::plineProc(const WzGiPolyline& polyline, const WzGeMatrix3d* pXfm, std::uint32_t fromIndex,
+                                   std::uint32_t endIndex)
+{
+    // The segments of a wide polyline meet at its vertices: blended, they fill
+    // as one.
+    inFillGroup([&] { WzGiGeometrySimplifier::plineProc(polyline, pXfm, fromIndex, endIndex); });
+}
+
 
 void HvGiGDIGeometryPDF::shellFaceOut(std::int32_t entries, const std::int32_t* pFace, const WzGeVector3d* pNormal)
 {
