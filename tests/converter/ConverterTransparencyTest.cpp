@@ -153,3 +153,32 @@ TEST(ConverterTransparencyTest, AWidePolylineBlendsOnceAtItsVertices)
     }
 }
 } // namespace converter_transparency_test
+
+namespace converter_transparency_test
+{
+// A blended fill over an image of many pixels is laid over in bands of
+// rows: every row of it blends, the rows where bands meet too.
+TEST(ConverterTransparencyTest, ABlendedFillOverALargeImageBlendsEveryRow)
+{
+    ScratchFolder scratch;
+    std::ofstream(scratch.file("large.dxf"), std::ios::binary) << transparencyDrawing(0x0200007Fu, 0x020000FFu);
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_InputFile(u16(scratch.file("large.dxf"))), ConvResult::kOk) << u8(prompt(*c));
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+    // 6.25 million pixels, the hatch 2000 x 1100 of them.
+    ASSERT_EQ(c->put_Width(2500), ConvResult::kOk);
+    ASSERT_EQ(c->put_Height(2500), ConvResult::kOk);
+    ASSERT_EQ(c->Convert(u16(scratch.file("large")), nullptr), ConvResult::kOk) << u8(prompt(*c));
+    const DecodedImage image = decodeImage(scratch.file("large") + ".png");
+    ASSERT_TRUE(image.ok());
+    ASSERT_EQ(image.width, 2500u);
+    // The extents (0, 0) to (100, 75) fill the width: 2500 / 102 pixels a unit.
+    const auto px = [](double x) { return int(1250.0 + (x - 50.0) * 2500.0 / 102.0); };
+    const auto py = [](double y) { return int(1250.0 - (y - 37.5) * 2500.0 / 102.0); };
+    int rowsOff = 0;
+    for (int y = py(54); y <= py(21); ++y)
+        for (const double x : {21.0, 50.0, 79.0})
+            rowsOff += !blendOf(image.at(px(x), y) & 0xFFFFFFu, 0x0000FFu, 0xFF0000u, 127);
+    EXPECT_EQ(rowsOff, 0);
+}
+} // namespace converter_transparency_test
