@@ -99,15 +99,22 @@ WzGiRasterImagePtr hvAdjustedImage(const WzGiRasterImage& image, double brightne
         std::fabs(brightness - 50.0) > 1e-10 || std::fabs(contrast - 50.0) > 1e-10 || std::fabs(fade) > 1e-10;
     if (!adjusted || image.colorDepth() == 1)
         return WzGiRasterImagePtr();
-    // The same size; a palette keeps its indexes (its entries are adjusted),
-    // direct colour becomes blue, green, red and alpha bytes.
+    // The same size; a palette keeps its indexes (its entries are adjusted,
+    // red first: the converted image hands an entry out as its bytes, which
+    // the drawing reads red in the low byte), direct colour becomes blue,
+    // green, red and alpha bytes.
     const WzSmartPtr<WzGiRasterImageDesc> pTarget = WzGiRasterImageDesc::create(image.pixelWidth(), image.pixelHeight());
     pTarget->setScanLinesAlignment(image.scanLinesAlignment());
     WzGiRasterImage::PixelFormat& target = pTarget->pixelFormatRef();
     if (image.colorDepth() <= 8)
     {
         pTarget->setColorDepth(image.colorDepth());
-        target = image.pixelFormat();
+        target = WzGiRasterImage::PixelFormat();
+        target.redOffset = 0, target.numRedBits = 8;
+        target.greenOffset = 8, target.numGreenBits = 8;
+        target.blueOffset = 16, target.numBlueBits = 8;
+        target.alphaOffset = 24, target.numAlphaBits = 8;
+        target.bitsPerPixel = 32;
     }
     else
     {
