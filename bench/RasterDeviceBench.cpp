@@ -1,8 +1,8 @@
 // The raster device's drawing: primitives per second through the geometry
 // output into 800 x 600 and 4000 x 3000 bitmaps (short and full-width lines,
 // 50-point polylines, filled triangles, 100-point polygons, a clip push and
-// pop every 100 primitives), lines and dots through a view, and the making
-// and clearing of bitmaps.
+// pop every 100 primitives, a blended fill over the whole image), lines and
+// dots through a view, and the making and clearing of bitmaps.
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +32,7 @@ enum RasterBenchKind
     kTriangles,
     kPolygons100,
     kClipped,
+    kBlendedCover,
 };
 
 // A deterministic spread of positions over the image.
@@ -51,6 +52,9 @@ void rasterBenchDraw(benchmark::State& state, RasterBenchKind kind)
     surface.attachGraphics(bitmap.graphics(), width, height);
     surface.setBackgroundIndex(0);
     surface.currentColor = 0x0000FF;
+    // A transparent entity's fill is laid over the image through a picture.
+    if (kind == kBlendedCover)
+        surface.alpha = 127;
     HvGiGDIGeometryPDF geo;
     geo.setRenderContext(&surface);
     geo.attachDc(0);
@@ -96,6 +100,11 @@ void rasterBenchDraw(benchmark::State& state, RasterBenchKind kind)
             }
             surface.gdipFillPolygon(100, points.data());
             break;
+        case kBlendedCover:
+            points = {WzGePoint3d(-10, -10, 0), WzGePoint3d(width + 10, -10, 0), WzGePoint3d(width + 10, height + 10, 0),
+                      WzGePoint3d(-10, height + 10, 0)};
+            surface.gdipFillPolygon(4, points.data());
+            break;
         }
         ++primitives;
         ++i;
@@ -111,12 +120,14 @@ void BM_RasterPolylines50(benchmark::State& s) { rasterBenchDraw(s, kPolylines50
 void BM_RasterFilledTriangles(benchmark::State& s) { rasterBenchDraw(s, kTriangles); }
 void BM_RasterPolygons100(benchmark::State& s) { rasterBenchDraw(s, kPolygons100); }
 void BM_RasterClipEvery100(benchmark::State& s) { rasterBenchDraw(s, kClipped); }
+void BM_RasterBlendedFillOverTheImage(benchmark::State& s) { rasterBenchDraw(s, kBlendedCover); }
 BENCHMARK(BM_RasterShortLines)->Arg(800)->Arg(4000);
 BENCHMARK(BM_RasterFullWidthLines)->Arg(800)->Arg(4000);
 BENCHMARK(BM_RasterPolylines50)->Arg(800)->Arg(4000);
 BENCHMARK(BM_RasterFilledTriangles)->Arg(800)->Arg(4000);
 BENCHMARK(BM_RasterPolygons100)->Arg(800)->Arg(4000);
 BENCHMARK(BM_RasterClipEvery100)->Arg(800)->Arg(4000);
+BENCHMARK(BM_RasterBlendedFillOverTheImage)->Arg(800)->Arg(4000);
 
 // 1000 lines of 10 pixels drawn by one drawable through a view of the
 // device, one update per iteration.

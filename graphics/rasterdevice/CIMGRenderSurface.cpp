@@ -23,6 +23,8 @@ namespace {
 constexpr std::size_t kMaxKeptGdipObjects = 32;
 // Pixels of one band of shaded gradient pixels drawn under a clip.
 constexpr std::size_t kImgMaxGradientBandPixels = std::size_t(1) << 20;
+// The pixels of one band of a blended fill's picture (16 MiB).
+constexpr std::size_t kFillGroupBandPixels = std::size_t(1) << 22;
 
 struct ImgGuardRect
 {
@@ -150,6 +152,7 @@ void CIMGRenderSurface::attachGraphics(GpGraphics* pGraphics, int imageWidth, in
         m_pGroupPath = nullptr;
     }
     m_groupOpen = m_groupAny = false;
+    m_groupDepth = 0;
     m_pGraphics = pGraphics;
     m_imageWidth = pGraphics ? imageWidth : 0;
     m_imageHeight = pGraphics ? imageHeight : 0;
@@ -457,18 +460,26 @@ bool CIMGRenderSurface::addImagePolygon(const double* pXy, std::size_t count, bo
 
 void CIMGRenderSurface::beginFillGroup() noexcept
 {
+    ++m_groupDepth;
     m_groupOpen = true;
 }
 
 void CIMGRenderSurface::endFillGroup()
 {
+    // A group inside another (the segments of a wide polyline, each a shell)
+    // fills with the outer one.
+    if (m_groupDepth > 0 && --m_groupDepth > 0)
+        return;
     m_groupOpen = false;
     flushFillGroup();
 }
 
 void CIMGRenderSurface::abandonFillGroup() noexcept
 {
-    m_groupOpen = m_groupAny = false;
+    if (m_groupDepth > 0)
+        --m_groupDepth;
+    m_groupOpen = m_groupDepth > 0;
+    m_groupAny = false;
 }
 
 void CIMGRenderSurface::flushFillGroup()
@@ -483,40 +494,48 @@ void CIMGRenderSurface::flushFillGroup()
     const int x1 = std::min(m_groupBox[2], m_imageWidth - 1), y1 = std::min(m_groupBox[3], m_imageHeight - 1);
     if (x1 < x0 || y1 < y0)
         return;
-    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-    std::vector<std::uint32_t> picture(std::size_t(w) * std::size_t(h), 0);
-    // Premultiplied, the library fills straight into these pixels.
-    GpBitmap* pPicture = nullptr;
-    if (!check(GdipCreateBitmapFromScan0(w, h, w * 4, WzGdipPixelFormat32bppPARGB,
-                                         reinterpret_cast<std::uint8_t*>(picture.data()), &pPicture)) ||
-        !pPicture)
-        return;
-    GpGraphics* pGraphics = nullptr;
+    // In bands of rows: a fill over a large image needs no second image.
+    const int w = x1 - x0 + 1;
+    const int bandRows = int(std::max<std::size_t>(1, kFillGroupBandPixels / std::size_t(w)));
+    std::vector<std::uint32_t> picture;
+    // Reserved before the brush is made: the bands then allocate nothing.
+    picture.reserve(std::size_t(w) * std::size_t(std::min(bandRows, y1 - y0 + 1)));
     GpSolidFill* pBrush = nullptr;
-    if (check(GdipGetImageGraphicsContext(pPicture, &pGraphics)) && pGraphics)
+    if (!check(GdipCreateSolidFill(CIMGRenderSettings::argbOf(m_groupColor), &pBrush)) || !pBrush)
+        return;
+    for (int top = y0; top <= y1; top += bandRows)
     {
-        check(GdipSetSmoothingMode(pGraphics, WzGdipSmoothingModeNone));
-        check(GdipTranslateWorldTransform(pGraphics, REAL(-x0), REAL(-y0), 0));
-        if (check(GdipCreateSolidFill(CIMGRenderSettings::argbOf(m_groupColor), &pBrush)) && pBrush)
+        const int h = std::min(bandRows, y1 - top + 1);
+        picture.assign(std::size_t(w) * std::size_t(h), 0);
+        // Premultiplied, the library fills straight into these pixels.
+        GpBitmap* pPicture = nullptr;
+        if (!check(GdipCreateBitmapFromScan0(w, h, w * 4, WzGdipPixelFormat32bppPARGB,
+                                             reinterpret_cast<std::uint8_t*>(picture.data()), &pPicture)) ||
+            !pPicture)
+            break;
+        GpGraphics* pGraphics = nullptr;
+        if (check(GdipGetImageGraphicsContext(pPicture, &pGraphics)) && pGraphics)
         {
+            check(GdipSetSmoothingMode(pGraphics, WzGdipSmoothingModeNone));
+            check(GdipTranslateWorldTransform(pGraphics, REAL(-x0), REAL(-top), 0));
             check(GdipFillPath(pGraphics, pBrush, m_pGroupPath));
-            GdipDeleteBrush(pBrush);
+            GdipDeleteGraphics(pGraphics);
         }
-        GdipDeleteGraphics(pGraphics);
-    }
-    GdipDisposeImage(pPicture);
-    pPicture = nullptr;
-    // What is filled is opaque; laid over the image as plain ARGB.
-    for (std::uint32_t& pixel : picture)
-        if (pixel >> 24)
-            pixel = (pixel & 0x00FFFFFFu) | std::uint32_t(m_groupAlpha) << 24;
-    if (check(GdipCreateBitmapFromScan0(w, h, w * 4, WzGdipPixelFormat32bppARGB,
-                                        reinterpret_cast<std::uint8_t*>(picture.data()), &pPicture)) &&
-        pPicture)
-    {
-        check(GdipDrawImageI(m_pGraphics, pPicture, x0, y0));
         GdipDisposeImage(pPicture);
+        pPicture = nullptr;
+        // What is filled is opaque; laid over the image as plain ARGB.
+        for (std::uint32_t& pixel : picture)
+            if (pixel >> 24)
+                pixel = (pixel & 0x00FFFFFFu) | std::uint32_t(m_groupAlpha) << 24;
+        if (check(GdipCreateBitmapFromScan0(w, h, w * 4, WzGdipPixelFormat32bppARGB,
+                                            reinterpret_cast<std::uint8_t*>(picture.data()), &pPicture)) &&
+            pPicture)
+        {
+            check(GdipDrawImageI(m_pGraphics, pPicture, x0, top));
+            GdipDisposeImage(pPicture);
+        }
     }
+    GdipDeleteBrush(pBrush);
 }
 
 bool CIMGRenderSurface::gatherFill(const double* pXy, std::size_t count, std::uint32_t colorRef, bool oneLoop)

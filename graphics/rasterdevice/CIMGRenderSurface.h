@@ -157,7 +157,7 @@ public:
     // While a group is open, the one-loop fills of a shell drawn at an alpha
     // below 255 gather into one path, filled once when the group ends or
     // colour or alpha change: blended face by face, the seams between the
-    // faces would be blended twice.
+    // faces would be blended twice. Groups nest: the outermost end fills.
     void beginFillGroup() noexcept;
     void endFillGroup();
     // Ends the group without filling what it holds (the drawing failed).
@@ -256,6 +256,7 @@ private:
     // The fill group: open, holding fills, their colour and alpha, and the
     // path they gather in (winding rule).
     bool m_groupOpen = false;
+    int m_groupDepth = 0;
     bool m_groupAny = false;
     std::uint32_t m_groupColor = 0;
     std::uint8_t m_groupAlpha = 255;

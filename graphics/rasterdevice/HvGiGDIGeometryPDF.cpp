@@ -99,15 +99,22 @@ WzGiRasterImagePtr hvAdjustedImage(const WzGiRasterImage& image, double brightne
         std::fabs(brightness - 50.0) > 1e-10 || std::fabs(contrast - 50.0) > 1e-10 || std::fabs(fade) > 1e-10;
     if (!adjusted || image.colorDepth() == 1)
         return WzGiRasterImagePtr();
-    // The same size; a palette keeps its indexes (its entries are adjusted),
-    // direct colour becomes blue, green, red and alpha bytes.
+    // The same size; a palette keeps its indexes (its entries are adjusted,
+    // red first: the converted image hands an entry out as its bytes, which
+    // the drawing reads red in the low byte), direct colour becomes blue,
+    // green, red and alpha bytes.
     const WzSmartPtr<WzGiRasterImageDesc> pTarget = WzGiRasterImageDesc::create(image.pixelWidth(), image.pixelHeight());
     pTarget->setScanLinesAlignment(image.scanLinesAlignment());
     WzGiRasterImage::PixelFormat& target = pTarget->pixelFormatRef();
     if (image.colorDepth() <= 8)
     {
         pTarget->setColorDepth(image.colorDepth());
-        target = image.pixelFormat();
+        target = WzGiRasterImage::PixelFormat();
+        target.redOffset = 0, target.numRedBits = 8;
+        target.greenOffset = 8, target.numGreenBits = 8;
+        target.blueOffset = 16, target.numBlueBits = 8;
+        target.alphaOffset = 24, target.numAlphaBits = 8;
+        target.bitsPerPixel = 32;
     }
     else
     {
@@ -1119,6 +1126,27 @@ int HvGiGDIGeometryPDF::filterByClassName(bool fillFlag)
     }
 }
 
+template <class Draw>
+void HvGiGDIGeometryPDF::inFillGroup(const Draw& draw)
+{
+    if (!m_pRenderContext)
+    {
+        draw();
+        return;
+    }
+    m_pRenderContext->beginFillGroup();
+    try
+    {
+        draw();
+    }
+    catch (...)
+    {
+        m_pRenderContext->abandonFillGroup();
+        throw;
+    }
+    m_pRenderContext->endFillGroup();
+}
+
 void HvGiGDIGeometryPDF::shellFacesOut(std::int32_t faceListSize, const std::int32_t* pFaceList,
                                        const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData)
 {
@@ -1135,24 +1163,18 @@ void HvGiGDIGeometryPDF::shellFacesOut(std::int32_t faceListSize, const std::int
         }
         m_penSelected = false;
     };
-    if (!m_pRenderContext)
-    {
-        faces();
-        return;
-    }
     // A blended shell fills as one: its faces share edges.
-    m_pRenderContext->beginFillGroup();
-    try
-    {
-        faces();
-    }
-    catch (...)
-    {
-        m_pRenderContext->abandonFillGroup();
-        throw;
-    }
-    m_pRenderContext->endFillGroup();
+    inFillGroup(faces);
 }
+
+void HvGiGDIGeometryPDF::plineProc(const WzGiPolyline& polyline, const WzGeMatrix3d* pXfm, std::uint32_t fromIndex,
+                                   std::uint32_t endIndex)
+{
+    // The segments of a wide polyline meet at its vertices: blended, they fill
+    // as one.
+    inFillGroup([&] { WzGiGeometrySimplifier::plineProc(polyline, pXfm, fromIndex, endIndex); });
+}
+
 
 void HvGiGDIGeometryPDF::shellFaceOut(std::int32_t entries, const std::int32_t* pFace, const WzGeVector3d* pNormal)
 {

@@ -114,6 +114,8 @@ public:
     void meshProc(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* pVertices,
                   const WzGiEdgeData* pEdgeData = nullptr, const WzGiFaceData* pFaceData = nullptr,
                   const WzGiVertexData* pVertexData = nullptr) override;
+    void plineProc(const WzGiPolyline& polyline, const WzGeMatrix3d* pXfm = nullptr, std::uint32_t fromIndex = 0,
+                   std::uint32_t endIndex = 0) override;
     void shellProc(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::int32_t faceListSize,
                    const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData = nullptr,
                    const WzGiFaceData* pFaceData = nullptr, const WzGiVertexData* pVertexData = nullptr) override;
@@ -172,6 +174,10 @@ private:
     };
     struct FilterClasses;
     const FilterClasses& filterClasses();
+    // Runs draw with a fill group of the render context open (blended fills
+    // gather and fill once at its end); the group is dropped when draw throws.
+    template <class Draw>
+    void inFillGroup(const Draw& draw);
 
     void outputTriangleAsPolygon(const std::int32_t indices[3], const WzGeVector3d* pNormal);
     bool takesGradientPath(const WzGiVertexData* pVertexData, bool shell) const;

@@ -181,10 +181,14 @@ TEST(ConverterImageEntitiesTest, TheWipeoutsOfTheExampleMaskInTheBackground)
 // --- raster images -------------------------------------------------------------------------
 
 // A 24-bit picture of one colour.
-void writeBmp(const std::string& path, int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+// A BMP of one colour: 24 bits a pixel, or 8 with a palette of that colour.
+void writeBmp(const std::string& path, int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+              int bits = 24)
 {
-    const int rowBytes = (width * 3 + 3) / 4 * 4;
-    const std::uint32_t size = 54u + std::uint32_t(rowBytes * height);
+    const int paletteBytes = bits == 8 ? 4 : 0;
+    const std::uint32_t offset = 54u + std::uint32_t(paletteBytes);
+    const int rowBytes = (width * bits / 8 + 3) / 4 * 4;
+    const std::uint32_t size = offset + std::uint32_t(rowBytes * height);
     std::vector<std::uint8_t> bytes(size, 0);
     auto put32 = [&](std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
@@ -192,18 +196,25 @@ void writeBmp(const std::string& path, int width, int height, std::uint8_t r, st
     };
     bytes[0] = 'B', bytes[1] = 'M';
     put32(2, size);
-    put32(10, 54);
+    put32(10, offset);
     put32(14, 40);
     put32(18, std::uint32_t(width));
     put32(22, std::uint32_t(height));
-    bytes[26] = 1, bytes[28] = 24;
+    bytes[26] = 1, bytes[28] = std::uint8_t(bits);
     put32(34, std::uint32_t(rowBytes * height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const std::size_t at = 54u + std::size_t(y * rowBytes + x * 3);
-            bytes[at] = b, bytes[at + 1] = g, bytes[at + 2] = r;
-        }
+    if (bits == 8)
+    {
+        // One palette entry (blue, green, red, reserved); every pixel is index 0.
+        put32(46, 1);
+        bytes[54] = b, bytes[55] = g, bytes[56] = r;
+    }
+    else
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const std::size_t at = offset + std::size_t(y * rowBytes + x * 3);
+                bytes[at] = b, bytes[at + 1] = g, bytes[at + 2] = r;
+            }
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(size));
 }
 
@@ -296,7 +307,9 @@ TEST(ConverterImageEntitiesTest, AMissingImageShowsItsFrameWhateverTheFrameSetti
 TEST(ConverterImageEntitiesTest, BrightnessContrastAndFadeReachTheImagesPixels)
 {
     ScratchFolder scratch;
+    // Direct colour, and a palette: the palette's entries are adjusted.
     writeBmp(scratch.file("picture.bmp"), 20, 10, 100, 150, 200);
+    writeBmp(scratch.file("palette.bmp"), 20, 10, 100, 150, 200, 8);
     struct Case
     {
         const char* name;
@@ -308,11 +321,12 @@ TEST(ConverterImageEntitiesTest, BrightnessContrastAndFadeReachTheImagesPixels)
         {"faded-white", 50, 50, 60, 7},
     };
     const int source[3] = {100, 150, 200};
+    for (const char* file : {"picture.bmp", "palette.bmp"})
     for (const Case& k : cases)
     {
-        SCOPED_TRACE(k.name);
+        SCOPED_TRACE(testing::Message() << file << " " << k.name);
         const DecodedImage image = convertImageDrawing(
-            scratch, k.name, imageDrawing("picture.bmp", 1, k.brightness, k.contrast, k.fade), k.background);
+            scratch, k.name, imageDrawing(file, 1, k.brightness, k.contrast, k.fade), k.background);
         ASSERT_TRUE(image.ok());
         const std::uint32_t p = image.at(pixelX(70), pixelY(25));
         const int channel[3] = {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};

@@ -161,3 +161,83 @@ TEST(ConverterTransparencyTest, GradientsAndGlyphsBlendAsOtherFillsDo)
     }
 }
 } // namespace converter_transparency_test
+
+namespace converter_transparency_test
+{
+// A wide polyline draws one band per segment; blended, the bands meet at
+// every vertex without a seam of double blend.
+TEST(ConverterTransparencyTest, AWidePolylineBlendsOnceAtItsVertices)
+{
+    constexpr std::uint32_t kRed = 0xFF0000u, kGreen = 0x00FF00u;
+    struct Case
+    {
+        const char* name;
+        const char* vertices;  // LWPOLYLINE groups after the width
+    };
+    const Case cases[] = {
+        {"corner", "90 3|70 0|43 4|10 10|20 65|10 60|20 65|10 60|20 10"},
+        {"closed", "90 4|70 1|43 3|10 10|20 10|10 90|20 15|10 70|20 60|10 20|20 50"},
+        {"arc", "90 3|70 0|43 5|10 10|20 20|42 0.6|10 50|20 20|10 90|20 60"},
+    };
+    ScratchFolder scratch;
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        const std::string drawing = wztest::dxfGroups(
+            std::string("0 SECTION|2 HEADER|9 $ACADVER|1 AC1015|0 ENDSEC|0 SECTION|2 ENTITIES|"
+                        "0 SOLID|5 100|100 AcDbEntity|8 0|62 1|100 AcDbTrace|10 0|20 0|30 0|11 100|21 0|31 0|"
+                        "12 0|22 75|32 0|13 100|23 75|33 0|"
+                        "0 LWPOLYLINE|5 102|100 AcDbEntity|8 0|62 3|440 33554559|100 AcDbPolyline|") +
+            k.vertices + "|0 ENDSEC|0 EOF");
+        std::ofstream(scratch.file(std::string(k.name) + ".dxf"), std::ios::binary) << drawing;
+        IConverterPtr c = createConverter();
+        ASSERT_EQ(c->put_InputFile(u16(scratch.file(std::string(k.name) + ".dxf"))), ConvResult::kOk)
+            << u8(prompt(*c));
+        ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+        ASSERT_EQ(c->Convert(u16(scratch.file(k.name)), nullptr), ConvResult::kOk) << u8(prompt(*c));
+        const DecodedImage image = decodeImage(scratch.file(k.name) + ".png");
+        ASSERT_TRUE(image.ok());
+        int blended = 0, other = 0;
+        for (int y = pixelY(74); y <= pixelY(1); ++y)
+            for (int x = pixelX(1); x <= pixelX(99); ++x)
+            {
+                const std::uint32_t p = image.at(x, y) & 0xFFFFFFu;
+                if (blendOf(p, kGreen, kRed, 127))
+                    ++blended;
+                else if (p != kRed)
+                    ++other;
+            }
+        EXPECT_GT(blended, 1000);
+        EXPECT_EQ(other, 0);
+    }
+}
+} // namespace converter_transparency_test
+
+namespace converter_transparency_test
+{
+// A blended fill over an image of many pixels is laid over in bands of
+// rows: every row of it blends, the rows where bands meet too.
+TEST(ConverterTransparencyTest, ABlendedFillOverALargeImageBlendsEveryRow)
+{
+    ScratchFolder scratch;
+    std::ofstream(scratch.file("large.dxf"), std::ios::binary) << transparencyDrawing(0x0200007Fu, 0x020000FFu);
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_InputFile(u16(scratch.file("large.dxf"))), ConvResult::kOk) << u8(prompt(*c));
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+    // 6.25 million pixels, the hatch 2000 x 1100 of them.
+    ASSERT_EQ(c->put_Width(2500), ConvResult::kOk);
+    ASSERT_EQ(c->put_Height(2500), ConvResult::kOk);
+    ASSERT_EQ(c->Convert(u16(scratch.file("large")), nullptr), ConvResult::kOk) << u8(prompt(*c));
+    const DecodedImage image = decodeImage(scratch.file("large") + ".png");
+    ASSERT_TRUE(image.ok());
+    ASSERT_EQ(image.width, 2500u);
+    // The extents (0, 0) to (100, 75) fill the width: 2500 / 102 pixels a unit.
+    const auto px = [](double x) { return int(1250.0 + (x - 50.0) * 2500.0 / 102.0); };
+    const auto py = [](double y) { return int(1250.0 - (y - 37.5) * 2500.0 / 102.0); };
+    int rowsOff = 0;
+    for (int y = py(54); y <= py(21); ++y)
+        for (const double x : {21.0, 50.0, 79.0})
+            rowsOff += !blendOf(image.at(px(x), y) & 0xFFFFFFu, 0x0000FFu, 0xFF0000u, 127);
+    EXPECT_EQ(rowsOff, 0);
+}
+} // namespace converter_transparency_test
