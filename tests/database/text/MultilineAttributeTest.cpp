@@ -13,7 +13,9 @@
 #include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/annotation/WzDbObjectContextBlkRefPE.h"
 #include "database/fields/WzDbField.h"
+#include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDbXrecDxfFiler.h"
+#include "database/filing/WzDwgFileStream.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
@@ -1131,8 +1133,10 @@ TEST_F(MultilineSplitTest, AtANewScaleTheAttributeLandsWhereTheDefinitionDraws)
 // multiline one is read from a 2018 DWG record laid out here field by field
 // (only the text part comes from the text's own writer; the embedded text,
 // its data block and columns, the annotative block, the tail and the prompt
-// are written bit code by bit code), and from its 2018 DXF groups: after the
-// steps that follow a load, both blocks list the same four definitions.
+// are written bit code by bit code; once through one stream, once through
+// the data, string and handle parts the 2018 loader reads), and from its
+// 2018 DXF groups: after the steps that follow a load, both blocks list the
+// same four definitions.
 // Saved for 2013, split into line definitions, and loaded again, the block
 // lists four again.
 class MultilineBlockOfFourTest : public blockref_drawing_test::BlockRefDrawingTest
@@ -1199,6 +1203,10 @@ protected:
 const WzGePoint3d kEmbeddedAt(3.0, -2.0, 0.0);
 const WzString kEmbeddedContents(u"first\\P{\\Lsecond}");
 
+class TestLoader : public WzDbFilerController
+{
+};
+
 struct MultilineRecordLayout
 {
     const char* name;
@@ -1206,7 +1214,7 @@ struct MultilineRecordLayout
     int columnType;   // 0 none, 1 static, 2 dynamic (of given heights here)
 };
 
-TEST_F(MultilineBlockOfFourTest, A2018RecordLaidOutAsDocumentedListsFourDefinitionsAsItsDxfTwinDoes)
+TEST_F(MultilineBlockOfFourTest, A2018RecordWrittenFieldByFieldListsFourDefinitionsAsItsDxfTwinDoes)
 {
     // "AnnotativeData" {1, 1} in the binary form of extended data.
     const std::uint8_t annotativeBlock[41] = {
@@ -1221,6 +1229,63 @@ TEST_F(MultilineBlockOfFourTest, A2018RecordLaidOutAsDocumentedListsFourDefiniti
         {"static columns", false, 1},
         {"dynamic columns of given heights", false, 2},
     };
+    // The record after the text part, field by field.
+    const auto writeTail = [&](WzDbDwgFiler& w, const MultilineRecordLayout& c) {
+        w.writeUInt8(3); // the attribute's version
+        w.writeUInt8(4); // type: multiline definition
+        // The embedded text's fields.
+        w.writePoint3d(kEmbeddedAt);                   // location
+        w.writeNormalDirection(WzGeVector3d::kZAxis); // normal
+        w.writeVector3d(direction);                   // direction
+        w.writeDouble(12.0);                          // width
+        w.writeDouble(0.0);                           // defined height
+        w.writeDouble(2.0);                           // text height
+        w.writeInt16(1);                              // attachment
+        w.writeInt16(5);                              // flow direction
+        w.writeDouble(4.5);                           // actual height
+        w.writeDouble(11.0);                          // actual width
+        w.writeString(kEmbeddedContents);             // contents
+        w.writeHardPointerId(style);                  // text style
+        w.writeInt16(1);                              // line spacing style
+        w.writeDouble(1.25);                          // line spacing factor
+        w.writeBool(false);                           // unused bit
+        w.writeInt32(0);                              // background flags: nothing follows
+        w.writeBool(true);                            // the embedded data block follows
+        w.writeInt16(4);                              // its version
+        w.writeBool(true);                            // its default flag
+        w.writeHardPointerId(WzDbObjectId());         // its application
+        w.writeInt32(1);                              // attachment, direction, location again
+        w.writeVector3d(direction);
+        w.writePoint3d(kEmbeddedAt);
+        for (double size : {12.0, 0.0, 11.0, 4.5}) w.writeDouble(size); // width, defined, actual w, h
+        w.writeInt16(std::int16_t(c.columnType));
+        if (c.columnType != 0)
+        {
+            w.writeInt32(2);      // column count
+            w.writeDouble(5.0);   // column width
+            w.writeDouble(1.0);   // gutter
+            w.writeBool(false);   // auto height
+            w.writeBool(false);   // flow reversed
+            if (c.columnType == 2)
+                for (double height : {3.0, 1.5}) w.writeDouble(height);
+        }
+        // The annotative block, then the attribute's tail and the prompt.
+        if (c.annotative)
+        {
+            w.writeInt16(41);
+            for (std::uint8_t byte : annotativeBlock) w.writeUInt8(byte);
+            w.writeHardPointerId(application);
+            w.writeInt16(0);
+        }
+        else
+            w.writeInt16(0);
+        w.writeString(WzString(u"NOTE")); // tag
+        w.writeInt16(0);                  // field length
+        w.writeUInt8(0x04);               // flags: verify
+        w.writeBool(true);                // lock position
+        w.writeUInt8(2);                  // the definition's version
+        w.writeString(WzString(u"Enter the note"));
+    };
     for (const MultilineRecordLayout& c : layouts)
     {
         SCOPED_TRACE(c.name);
@@ -1234,60 +1299,7 @@ TEST_F(MultilineBlockOfFourTest, A2018RecordLaidOutAsDocumentedListsFourDefiniti
             KindDwgFiler w(WzDbFiler::FileFiler, 33, m_pDb.get());
             w.openWrite(bytes);
             p->WzDbText::writeDwgFields(&w);
-            w.writeUInt8(3); // the attribute's version
-            w.writeUInt8(4); // type: multiline definition
-            // The embedded text's fields.
-            w.writePoint3d(kEmbeddedAt);                   // location
-            w.writeNormalDirection(WzGeVector3d::kZAxis); // normal
-            w.writeVector3d(direction);                   // direction
-            w.writeDouble(12.0);                          // width
-            w.writeDouble(0.0);                           // defined height
-            w.writeDouble(2.0);                           // text height
-            w.writeInt16(1);                              // attachment
-            w.writeInt16(5);                              // flow direction
-            w.writeDouble(4.5);                           // actual height
-            w.writeDouble(11.0);                          // actual width
-            w.writeString(kEmbeddedContents);             // contents
-            w.writeHardPointerId(style);                  // text style
-            w.writeInt16(1);                              // line spacing style
-            w.writeDouble(1.25);                          // line spacing factor
-            w.writeBool(false);                           // unused bit
-            w.writeInt32(0);                              // background flags: nothing follows
-            w.writeBool(true);                            // the embedded data block follows
-            w.writeInt16(4);                              // its version
-            w.writeBool(true);                            // its default flag
-            w.writeHardPointerId(WzDbObjectId());         // its application
-            w.writeInt32(1);                              // attachment, direction, location again
-            w.writeVector3d(direction);
-            w.writePoint3d(kEmbeddedAt);
-            for (double size : {12.0, 0.0, 11.0, 4.5}) w.writeDouble(size); // width, defined, actual w, h
-            w.writeInt16(std::int16_t(c.columnType));
-            if (c.columnType != 0)
-            {
-                w.writeInt32(2);      // column count
-                w.writeDouble(5.0);   // column width
-                w.writeDouble(1.0);   // gutter
-                w.writeBool(false);   // auto height
-                w.writeBool(false);   // flow reversed
-                if (c.columnType == 2)
-                    for (double height : {3.0, 1.5}) w.writeDouble(height);
-            }
-            // The annotative block, then the attribute's tail and the prompt.
-            if (c.annotative)
-            {
-                w.writeInt16(41);
-                for (std::uint8_t byte : annotativeBlock) w.writeUInt8(byte);
-                w.writeHardPointerId(application);
-                w.writeInt16(0);
-            }
-            else
-                w.writeInt16(0);
-            w.writeString(WzString(u"NOTE")); // tag
-            w.writeInt16(0);                  // field length
-            w.writeUInt8(0x04);               // flags: verify
-            w.writeBool(true);                // lock position
-            w.writeUInt8(2);                  // the definition's version
-            w.writeString(WzString(u"Enter the note"));
+            writeTail(w, c);
             w.closeWrite();
 
             KindDwgFiler r(WzDbFiler::FileFiler, 33, m_pDb.get());
@@ -1332,6 +1344,37 @@ TEST_F(MultilineBlockOfFourTest, A2018RecordLaidOutAsDocumentedListsFourDefiniti
                 again.closeWrite();
                 EXPECT_EQ(written, bytes);
             }
+
+            // The same record through the streams the 2018 loader reads: the
+            // data, the strings and the handles apart, each taken whole.
+            WzStaticRxObject<TestLoader> loader;
+            loader.setDatabase(m_pDb.get());
+            loader.setVersion(33, 0);
+            WzUInt8Array record;
+            WzDwgR24FileSplitStream out;
+            out.openWrite(record, &loader);
+            out.setSplitMode(true);
+            out.setCurrentObject(fourth);
+            out.writeObjectType(3);
+            p->WzDbText::writeDwgFields(&out);
+            writeTail(out, c);
+            out.closeWrite();
+            WzDwgR24FileSplitStream in;
+            in.openRead(record, &loader);
+            in.setDataEnd(out.dataEnd());
+            ASSERT_EQ(in.readObjectType(), 3);
+            in.partition();
+            in.setCurrentObject(fourth);
+            ASSERT_EQ(p->readDwgFields(&in), eOk);
+            EXPECT_EQ(in.bitsLeft(), 0u);
+            EXPECT_EQ(in.stringStream()->bitsLeft(), 0u);
+            EXPECT_LT(in.referenceBitsLeft(), 8u);
+            EXPECT_EQ(p->tag(), WzString(u"NOTE"));
+            EXPECT_EQ(p->prompt(), WzString(u"Enter the note"));
+            EXPECT_EQ(attr(p.get())->m_annotativeAppId, c.annotative ? application : WzDbObjectId());
+            ASSERT_TRUE(attr(p.get())->embeddedMText());
+            EXPECT_EQ(attr(p.get())->embeddedMText()->contents(), kEmbeddedContents);
+            EXPECT_EQ(attr(p.get())->embeddedMText()->textStyle(), style);
         }
         composeAfterLoad(block, 33);
         EXPECT_EQ(listedTags(block), (std::vector<std::string>{"A", "B", "C", "NOTE"}));
