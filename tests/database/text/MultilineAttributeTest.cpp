@@ -7,12 +7,18 @@
 
 #include "TextFixture.h"
 
+#include <cstdio>
+
 #include "../blockref/BlockRefDrawingFixture.h"
 #include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/annotation/WzDbObjectContextBlkRefPE.h"
 #include "database/fields/WzDbField.h"
+#include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDbXrecDxfFiler.h"
+#include "database/filing/WzDwgFileStream.h"
 #include "database/mtext/WzDbMText.h"
+#include "database/mtext/WzDbMTextImpl.h"
+#include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbAttributeCodes.h"
@@ -1119,6 +1125,317 @@ TEST_F(MultilineSplitTest, AtANewScaleTheAttributeLandsWhereTheDefinitionDraws)
     const WzGeMatrix3d m = refRec(p.get())->transformForData(
         tryCast<WzDbBlkRefObjectContextData>(scales(p.get())->dataFor(scale(u"1:50").get()).get()).get());
     EXPECT_TRUE(m.multiplyPoint(definitionAt).isEqualTo(expected, WzGeTolerance(1e-9, 1e-9)));
+}
+
+// --- a block of four definitions, one multiline ----------------------------------------------------
+
+// A block of three single-line definitions and a multiline one. The
+// multiline one is read from a 2018 DWG record laid out here field by field
+// (only the text part comes from the text's own writer; the embedded text,
+// its data block and columns, the annotative block, the tail and the prompt
+// are written bit code by bit code; once through one stream, once through
+// the data, string and handle parts the 2018 loader reads), and from its
+// 2018 DXF groups: after the steps that follow a load, both blocks list the
+// same four definitions.
+// Saved for 2013, split into line definitions, and loaded again, the block
+// lists four again.
+class MultilineBlockOfFourTest : public blockref_drawing_test::BlockRefDrawingTest
+{
+protected:
+    void SetUp() override
+    {
+        BlockRefDrawingTest::SetUp();
+        m_pDb->setAppServices(&m_recorder);
+    }
+    WzStaticRxObject<RecordingServices> m_recorder;
+    static WzDbAttributeImpl* attr(const WzDbObject* p)
+    {
+        return static_cast<WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(p));
+    }
+    // A block of the three plain definitions A, B and C, and the id of an
+    // empty fourth after them.
+    WzDbObjectId fillBlock(const char16_t* name, WzDbObjectId& block)
+    {
+        block = addBlock(name, WzGePoint3d::kOrigin, false);
+        WzDbObjectPtr pObject = block.openOrThrow(WzDb::kForWrite);
+        WzDbBlockTableRecord* pBlock = checkedCast<WzDbBlockTableRecord>(pObject.get()).get();
+        for (const char16_t* tag : {u"A", u"B", u"C"})
+        {
+            const WzSmartPtr<WzDbAttributeDefinition> p = WzDbAttributeDefinition::createObject();
+            p->setTag(WzString(tag));
+            p->setTextString(WzString(u"plain"));
+            pBlock->appendEntity(p.get());
+        }
+        const WzSmartPtr<WzDbAttributeDefinition> pFourth = WzDbAttributeDefinition::createObject();
+        return pBlock->appendEntity(pFourth.get());
+    }
+    // The steps of a load that follow the read of the block's entities.
+    static void composeAfterLoad(const WzDbObjectId& block, int version)
+    {
+        WzDbObjectPtr pObject = block.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(pObject.get())->composeEntitiesForLoad(0, version);
+    }
+    // The tags of the block's live definitions in block order.
+    static std::vector<std::string> listedTags(const WzDbObjectId& block)
+    {
+        std::vector<std::string> tags;
+        const WzDbObjectPtr pObject = block.openOrThrow(WzDb::kForRead);
+        for (WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(pObject.get())->newIterator(); !it->done();
+             it->step())
+        {
+            const WzDbObjectPtr pEntity = it->objectId().open(WzDb::kForRead);
+            if (const auto* p = dynamic_cast<const WzDbAttributeDefinition*>(pEntity.get()))
+                tags.push_back(narrowed(p->tag()));
+        }
+        return tags;
+    }
+    // The text data the fourth definition's text part files: left and
+    // baseline at (3, -4), height 2, so that its embedded text lies one
+    // height above, at attachment 1, as the close rebuilds it.
+    static void setTextData(WzDbText* p)
+    {
+        p->setPosition(WzGePoint3d(3.0, -4.0, 0.0));
+        p->setHeight(2.0);
+        p->setTextString(WzString(u"first\\Psecond"));
+    }
+};
+
+const WzGePoint3d kEmbeddedAt(3.0, -2.0, 0.0);
+const WzString kEmbeddedContents(u"first\\P{\\Lsecond}");
+
+class TestLoader : public WzDbFilerController
+{
+};
+
+struct MultilineRecordLayout
+{
+    const char* name;
+    bool annotative;  // the annotative block of 41 bytes follows the text
+    int columnType;   // 0 none, 1 static, 2 dynamic (of given heights here)
+};
+
+TEST_F(MultilineBlockOfFourTest, A2018RecordWrittenFieldByFieldListsFourDefinitionsAsItsDxfTwinDoes)
+{
+    // "AnnotativeData" {1, 1} in the binary form of extended data.
+    const std::uint8_t annotativeBlock[41] = {
+        0x00, 0x0E, 0x00, 'A', 0, 'n', 0, 'n', 0, 'o', 0, 't', 0, 'a', 0, 't', 0, 'i', 0, 'v', 0, 'e', 0,
+        'D', 0, 'a', 0, 't', 0, 'a', 0, 0x02, 0x00, 0x46, 0x01, 0x00, 0x46, 0x01, 0x00, 0x02, 0x01};
+    const WzDbObjectId style = m_pDb->firstTextStyleId();
+    const WzDbObjectId application = m_pDb->regAppTableId();
+    const WzGeVector3d direction = WzGeVector3d(1.0, 0.0, 0.0);
+    const MultilineRecordLayout layouts[] = {
+        {"plain", false, 0},
+        {"annotative block", true, 0},
+        {"static columns", false, 1},
+        {"dynamic columns of given heights", false, 2},
+    };
+    // The record after the text part, field by field.
+    const auto writeTail = [&](WzDbDwgFiler& w, const MultilineRecordLayout& c) {
+        w.writeUInt8(3); // the attribute's version
+        w.writeUInt8(4); // type: multiline definition
+        // The embedded text's fields.
+        w.writePoint3d(kEmbeddedAt);                   // location
+        w.writeNormalDirection(WzGeVector3d::kZAxis); // normal
+        w.writeVector3d(direction);                   // direction
+        w.writeDouble(12.0);                          // width
+        w.writeDouble(0.0);                           // defined height
+        w.writeDouble(2.0);                           // text height
+        w.writeInt16(1);                              // attachment
+        w.writeInt16(5);                              // flow direction
+        w.writeDouble(4.5);                           // actual height
+        w.writeDouble(11.0);                          // actual width
+        w.writeString(kEmbeddedContents);             // contents
+        w.writeHardPointerId(style);                  // text style
+        w.writeInt16(1);                              // line spacing style
+        w.writeDouble(1.25);                          // line spacing factor
+        w.writeBool(false);                           // unused bit
+        w.writeInt32(0);                              // background flags: nothing follows
+        w.writeBool(true);                            // the embedded data block follows
+        w.writeInt16(4);                              // its version
+        w.writeBool(true);                            // its default flag
+        w.writeHardPointerId(WzDbObjectId());         // its application
+        w.writeInt32(1);                              // attachment, direction, location again
+        w.writeVector3d(direction);
+        w.writePoint3d(kEmbeddedAt);
+        for (double size : {12.0, 0.0, 11.0, 4.5}) w.writeDouble(size); // width, defined, actual w, h
+        w.writeInt16(std::int16_t(c.columnType));
+        if (c.columnType != 0)
+        {
+            w.writeInt32(2);      // column count
+            w.writeDouble(5.0);   // column width
+            w.writeDouble(1.0);   // gutter
+            w.writeBool(false);   // auto height
+            w.writeBool(false);   // flow reversed
+            if (c.columnType == 2)
+                for (double height : {3.0, 1.5}) w.writeDouble(height);
+        }
+        // The annotative block, then the attribute's tail and the prompt.
+        if (c.annotative)
+        {
+            w.writeInt16(41);
+            for (std::uint8_t byte : annotativeBlock) w.writeUInt8(byte);
+            w.writeHardPointerId(application);
+            w.writeInt16(0);
+        }
+        else
+            w.writeInt16(0);
+        w.writeString(WzString(u"NOTE")); // tag
+        w.writeInt16(0);                  // field length
+        w.writeUInt8(0x04);               // flags: verify
+        w.writeBool(true);                // lock position
+        w.writeUInt8(2);                  // the definition's version
+        w.writeString(WzString(u"Enter the note"));
+    };
+    for (const MultilineRecordLayout& c : layouts)
+    {
+        SCOPED_TRACE(c.name);
+        WzDbObjectId block;
+        const WzDbObjectId fourth = fillBlock(wide((std::string("FOUR ") + c.name).c_str()).chars(), block);
+        {
+            const WzDbAttributeDefinitionPtr p =
+                checkedCast<WzDbAttributeDefinition>(fourth.openOrThrow(WzDb::kForWrite).get());
+            setTextData(p.get());
+            WzUInt8Array bytes;
+            KindDwgFiler w(WzDbFiler::FileFiler, 33, m_pDb.get());
+            w.openWrite(bytes);
+            p->WzDbText::writeDwgFields(&w);
+            writeTail(w, c);
+            w.closeWrite();
+
+            KindDwgFiler r(WzDbFiler::FileFiler, 33, m_pDb.get());
+            r.openRead(bytes);
+            ASSERT_EQ(p->readDwgFields(&r), eOk);
+            // Every field was taken: what is left is the last byte's padding.
+            EXPECT_LT(r.bitsLeft(), 8u);
+            WzDbAttributeImpl* a = attr(p.get());
+            EXPECT_EQ(a->m_mtextType, 4);
+            EXPECT_EQ(a->m_version, 3);
+            EXPECT_EQ(a->m_flags, 0x14);
+            EXPECT_EQ(a->m_fieldLength, 0);
+            EXPECT_EQ(p->prompt(), WzString(u"Enter the note"));
+            EXPECT_EQ(static_cast<WzDbAttributeDefinitionImpl*>(a)->m_definitionVersion, 2);
+            EXPECT_EQ(a->m_annotativeAppId, c.annotative ? application : WzDbObjectId());
+            const WzDbMText* pMText = a->embeddedMText();
+            ASSERT_TRUE(pMText);
+            EXPECT_EQ(pMText->contents(), kEmbeddedContents);
+            EXPECT_TRUE(pMText->location().isEqualTo(kEmbeddedAt));
+            EXPECT_EQ(pMText->attachment(), 1);
+            EXPECT_DOUBLE_EQ(pMText->textHeight(), 2.0);
+            EXPECT_DOUBLE_EQ(static_cast<const WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pMText))->m_width, 12.0);
+            EXPECT_DOUBLE_EQ(pMText->lineSpacingFactor(), 1.25);
+            EXPECT_EQ(pMText->textStyle(), style);
+            EXPECT_EQ(pMText->columnType(), c.columnType);
+            if (c.columnType != 0)
+            {
+                EXPECT_EQ(pMText->columnCount(), 2);
+                EXPECT_DOUBLE_EQ(pMText->columnWidth(), 5.0);
+            }
+            const std::vector<double> heights =
+                c.columnType == 2 ? std::vector<double>{3.0, 1.5} : std::vector<double>{};
+            EXPECT_EQ(static_cast<const WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pMText))->m_columnHeights, heights);
+            // The record's writer gives the same bits back, but for the
+            // annotative block, which it files only for an annotative text.
+            if (!c.annotative)
+            {
+                WzUInt8Array written;
+                KindDwgFiler again(WzDbFiler::FileFiler, 33, m_pDb.get());
+                again.openWrite(written);
+                p->writeDwgFields(&again);
+                again.closeWrite();
+                EXPECT_EQ(written, bytes);
+            }
+
+            // The same record through the streams the 2018 loader reads: the
+            // data, the strings and the handles apart, each taken whole.
+            WzStaticRxObject<TestLoader> loader;
+            loader.setDatabase(m_pDb.get());
+            loader.setVersion(33, 0);
+            WzUInt8Array record;
+            WzDwgR24FileSplitStream out;
+            out.openWrite(record, &loader);
+            out.setSplitMode(true);
+            out.setCurrentObject(fourth);
+            out.writeObjectType(3);
+            p->WzDbText::writeDwgFields(&out);
+            writeTail(out, c);
+            out.closeWrite();
+            WzDwgR24FileSplitStream in;
+            in.openRead(record, &loader);
+            in.setDataEnd(out.dataEnd());
+            ASSERT_EQ(in.readObjectType(), 3);
+            in.partition();
+            in.setCurrentObject(fourth);
+            ASSERT_EQ(p->readDwgFields(&in), eOk);
+            EXPECT_EQ(in.bitsLeft(), 0u);
+            EXPECT_EQ(in.stringStream()->bitsLeft(), 0u);
+            EXPECT_LT(in.referenceBitsLeft(), 8u);
+            EXPECT_EQ(p->tag(), WzString(u"NOTE"));
+            EXPECT_EQ(p->prompt(), WzString(u"Enter the note"));
+            EXPECT_EQ(attr(p.get())->m_annotativeAppId, c.annotative ? application : WzDbObjectId());
+            ASSERT_TRUE(attr(p.get())->embeddedMText());
+            EXPECT_EQ(attr(p.get())->embeddedMText()->contents(), kEmbeddedContents);
+            EXPECT_EQ(attr(p.get())->embeddedMText()->textStyle(), style);
+        }
+        composeAfterLoad(block, 33);
+        EXPECT_EQ(listedTags(block), (std::vector<std::string>{"A", "B", "C", "NOTE"}));
+        {
+            const WzDbObjectPtr p = fourth.openOrThrow(WzDb::kForRead);
+            const WzDbMText* pMText = attr(p.get())->embeddedMText();
+            ASSERT_TRUE(pMText);
+            EXPECT_EQ(pMText->contents(), kEmbeddedContents);
+            EXPECT_TRUE(pMText->location().isEqualTo(kEmbeddedAt));
+        }
+    }
+
+    // The DXF twin of the plain record.
+    WzDbObjectId dxfBlock;
+    const WzDbObjectId dxfFourth = fillBlock(u"FOUR_DXF", dxfBlock);
+    {
+        const WzDbAttributeDefinitionPtr p =
+            checkedCast<WzDbAttributeDefinition>(dxfFourth.openOrThrow(WzDb::kForWrite).get());
+        char owner[32];
+        std::snprintf(owner, sizeof owner, "330\n%llX\n", static_cast<unsigned long long>(dxfBlock.handleRef().value()));
+        const std::string groups = owner + std::string("100\nAcDbEntity\n8\n0\n100\nAcDbText\n10\n3\n20\n-4\n30\n0\n40\n2\n"
+                                   "1\nfirst\\Psecond\n100\nAcDbAttributeDefinition\n3\nEnter the note\n2\nNOTE\n"
+                                   "70\n4\n280\n1\n71\n4\n72\n0\n11\n0\n21\n0\n31\n0\n101\nEmbedded Object\n"
+                                   "10\n3\n20\n-2\n30\n0\n40\n2\n41\n12\n46\n0\n71\n1\n72\n5\n1\nfirst\\P{\\Lsecond}\n"
+                                   "73\n1\n44\n1.25\n");
+        ASSERT_EQ(curve_test::CurveTest::readDxfText(p.get(), groups, 33, m_pDb.get()), eOk);
+        EXPECT_EQ(p->ownerId(), dxfBlock);
+    }
+    composeAfterLoad(dxfBlock, 33);
+    EXPECT_EQ(listedTags(dxfBlock), (std::vector<std::string>{"A", "B", "C", "NOTE"}));
+    {
+        const WzDbObjectPtr p = dxfFourth.openOrThrow(WzDb::kForRead);
+        const WzDbAttributeImpl* a = attr(p.get());
+        ASSERT_TRUE(a->embeddedMText());
+        EXPECT_EQ(a->embeddedMText()->contents(), kEmbeddedContents);
+        EXPECT_TRUE(a->embeddedMText()->location().isEqualTo(kEmbeddedAt));
+        EXPECT_EQ(a->m_flags, 0x14);
+        EXPECT_EQ(checkedCast<WzDbAttributeDefinition>(p.get())->prompt(), WzString(u"Enter the note"));
+    }
+
+    // Saved for 2013 the multiline definition becomes one per line, and the
+    // load puts it together again among the other three.
+    {
+        WzDbObjectPtr pObject = dxfBlock.openOrThrow(WzDb::kForWrite);
+        static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pObject.get()))
+            ->decomposeForSave(pObject.get(), 0, 31);
+    }
+    EXPECT_EQ(listedTags(dxfBlock), (std::vector<std::string>{"A", "B", "C", "NOTE_001", "NOTE_002"}));
+    {
+        // The load reads the block's entities anew: none is converted yet.
+        const WzDbObjectPtr pObject = dxfBlock.openOrThrow(WzDb::kForRead);
+        for (WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(pObject.get())->newIterator(); !it->done();
+             it->step())
+            it->objectId().stub()->clearFlags(WzDbStub::kConverted);
+    }
+    composeAfterLoad(dxfBlock, 31);
+    EXPECT_EQ(listedTags(dxfBlock), (std::vector<std::string>{"A", "B", "C", "NOTE"}));
+    const WzDbObjectPtr p = dxfFourth.openOrThrow(WzDb::kForRead);
+    ASSERT_TRUE(attr(p.get())->embeddedMText());
+    EXPECT_EQ(attr(p.get())->embeddedMText()->contents(), kEmbeddedContents);
+    EXPECT_EQ(m_recorder.m_texts, std::vector<std::string>{});
 }
 
 } // namespace multiline_attribute_test
