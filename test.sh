@@ -51,7 +51,7 @@ case "$sanitize" in
     # Each harness runs on a copy of its seeds (so they stay as they are); the
     # harnesses run side by side, one per core.
     fuzz_one() {
-      local n=$1 seeds log rc=0 runs=400
+      local n=$1 seeds log rc=0 runs=400 maxlen=1024
       # Harnesses whose inputs each draw a whole entity, rebuild a dimension
       # block, read (and draw) a whole drawing or make a drawing of their own
       # run fewer of them, so that no one harness holds up the step.
@@ -63,10 +63,17 @@ case "$sanitize" in
         TableObjectRecordFuzzer|VariableTextFuzzer|TessellationFuzzer|LeaderRecordFuzzer|MlineRecordFuzzer|\
         WipeoutRecordFuzzer|MeshRecordFuzzer) runs=250 ;;
       esac
+      # Inputs are cut to maxlen, seeds too: a harness whose seeds are whole
+      # drawings or multileader records longer than 1 KiB takes them whole
+      # (cut, the drawings lose their entities and the records fail to read).
+      case "$n" in
+        DrawingDrawFuzzer) maxlen=6144 ;;
+        LeaderRecordFuzzer) maxlen=4096 ;;
+      esac
       seeds=$(mktemp -d); log=$(mktemp)
       if [ -d "fuzz/corpus/$n" ]; then cp "fuzz/corpus/$n"/* "$seeds"/; fi
       LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-        "build-asan/fuzz/$n" -runs="$runs" -max_len=1024 -seed=1 "$seeds" >"$log" 2>&1 || rc=$?
+        "build-asan/fuzz/$n" -runs="$runs" -max_len="$maxlen" -seed=1 "$seeds" >"$log" 2>&1 || rc=$?
       if [ $rc -eq 0 ]; then
         echo "fuzz $n: $(grep -E '^Done [0-9]+ runs' "$log" || echo done)"
       else

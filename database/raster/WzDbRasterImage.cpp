@@ -406,13 +406,14 @@ void WzDbRasterImage::worldBoundary(WzArray<WzGePoint3d>& points) const
             }
         }
     }
+    const auto before = points.length();
     p->modelBoundary(points);
     // A frame of finite values may still reach past the largest double: it
-    // has no boundary that can be drawn.
-    for (const WzGePoint3d& q : points)
-        if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z))
+    // has no boundary that can be drawn (what the caller held stays).
+    for (auto i = before; i < points.length(); ++i)
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y) || !std::isfinite(points[i].z))
         {
-            points.setLogicalLength(0);
+            points.setLogicalLength(before);
             return;
         }
 }

@@ -478,6 +478,12 @@ TEST_F(RasterImageTest, AWipeoutBeyondTheLargestDoubleDrawsNothingNotFinite)
     WzArray<WzGePoint3d> boundary;
     p->worldBoundary(boundary);
     EXPECT_TRUE(boundary.isEmpty());
+    // The boundary is appended: points the caller held stay.
+    boundary.append(WzGePoint3d(7, 8, 9));
+    p->worldBoundary(boundary);
+    ASSERT_EQ(boundary.length(), 1u);
+    EXPECT_EQ(boundary[0].x, 7.0);
+    boundary.setLogicalLength(0);
     WzGeExtents3d box;
     EXPECT_EQ(p->getGeomExtents(box), eInvalidExtents);
     // Brought back into range, it has its frame again.
