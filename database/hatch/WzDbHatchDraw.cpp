@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <vector>
 
 #include "database/annotation/WzDbHatchContextData.h"
 #include "database/curves/WzDbDrawnBox.h"
@@ -194,12 +196,19 @@ bool drawBoundaryPolygons(const WzDbHatchImpl& r, WzGiGeometry& geometry)
 }
 
 // The hatch's loops as closed outlines, each one polyline in the hatch
-// plane, for a hatch whose fill was given up. They stop where the image's
-// draw budget would: each loop counts as one drawable.
+// plane, for a hatch whose fill was given up. A loop whose corners fall on
+// the same cells of the deviation's grid as one drawn already would only
+// draw the same pixels again (thousands of loops nested closer than a pixel
+// apart) and is passed over. They stop where the image's draw budget would:
+// each loop drawn counts as one drawable.
 void drawLoopOutlines(const WzDbHatchImpl& r, WzGiCommonDraw* pDraw, WzGiGeometry& geometry)
 {
     const WzGiContext* pContext = pDraw->context();
     std::uint64_t left = pContext ? pContext->drawBudgetLeft() : std::numeric_limits<std::uint64_t>::max();
+    const double cell = std::fabs(r.m_cachedFillTolerance);
+    const bool merging = cell > 1e-10 && std::isfinite(cell);
+    std::set<std::vector<std::int64_t>> drawn;
+    std::vector<std::int64_t> cells;
     WzArray<WzGePoint2d> points;
     WzArray<WzGePoint3d> corners;
     for (const WzDbHatchLoop& loop : r.m_loops)
@@ -209,6 +218,24 @@ void drawLoopOutlines(const WzDbHatchImpl& r, WzGiCommonDraw* pDraw, WzGiGeometr
         points.setLogicalLength(0);
         WzDbHatchImpl::samplePoints(loop, r.m_cachedFillTolerance, points);
         if (points.length() < 2) continue;
+        if (merging)
+        {
+            cells.clear();
+            bool onGrid = true;
+            for (const WzGePoint2d& p : points)
+            {
+                const double x = std::floor(p.x / cell), y = std::floor(p.y / cell);
+                // Far from the origin the grid is not kept: the loop draws.
+                if (!(std::fabs(x) < 1e15 && std::fabs(y) < 1e15))
+                {
+                    onGrid = false;
+                    break;
+                }
+                cells.push_back(std::int64_t(x));
+                cells.push_back(std::int64_t(y));
+            }
+            if (onGrid && !drawn.insert(cells).second) continue;
+        }
         corners.setLogicalLength(0);
         for (const WzGePoint2d& p : points) corners.append(WzGePoint3d(p.x, p.y, 0.0));
         if (!points[0].isEqualTo(points[points.length() - 1])) corners.append(corners[0]);

@@ -797,11 +797,26 @@ TEST_F(HatchDrawTest, PatternsPastTheSweepBudgetAreFilledOrOutlinedAndToldOnce)
         {
             rec(p.get())->resetCaches();
             HatchWorldDraw wd;
+            // Finer than the loops' spacing; then 20 loops to a cell of the
+            // deviation, which draw the same pixels: a few hundred outlines
+            // are drawn, reaching the outermost loop to within a cell.
+            wd.dev = pass == 0 ? 1e-4 : 0.02;
+            rec(p.get())->m_cachedFillTolerance = 0.0;
             draw(p.get(), wd);
             EXPECT_TRUE(wd.geometry_.dashes.empty());
             EXPECT_TRUE(rec(p.get())->m_fillAsSolid);
             ASSERT_EQ(wd.geometry_.shells.size(), c.shells);
             if (c.shells) EXPECT_NEAR(shellArea(wd.geometry_.shells[0]), c.area, 1e-6);
+            if (pass == 1 && c.outlines)
+            {
+                const auto& outlines = wd.geometry_.outlines;
+                EXPECT_GE(outlines.size(), c.outlines / 40);
+                EXPECT_LE(outlines.size(), c.outlines / 10);
+                ASSERT_FALSE(outlines.empty());
+                EXPECT_NEAR(outlines.front()[0].x, 0.3 - 1e-3, 1e-12);
+                EXPECT_NEAR(outlines.back()[0].x, 0.3 - 5.0, 0.02);
+                continue;
+            }
             ASSERT_EQ(wd.geometry_.outlines.size(), c.outlines);
             for (std::size_t i = 0; i < c.outlines; ++i)
             {
