@@ -1,6 +1,7 @@
 // Whole conversions (load, draw, encode to a 800 x 600 PNG) of generated
 // drawings whose work could grow faster than their size: a hatch of 100,000
-// nested square loops with a pattern of line offset 0.1, and tables of
+// nested square loops with a pattern of line offset 0.1, a hatch around a
+// grid of 14,400 round columns, and tables of
 // 300 x 300 and 400 x 400 given cells. Each drawing is written as DXF into a
 // temporary folder first. The counter peak_rss_mb is the process's peak
 // resident size so far: run one benchmark alone (--benchmark_filter) to read
@@ -66,6 +67,33 @@ std::string ldNestedLoopHatch()
     }
     const double offset = 0.1 / std::sqrt(2.0);
     h += ldGroup(75, "0") + ldGroup(76, "0") + ldGroup(52, "45") + ldGroup(41, "1") + ldGroup(77, "0") +
+         ldGroup(78, "1") + ldGroup(53, "45") + ldGroup(43, "0") + ldGroup(44, "0") + ldGroup(45, ldNumber(-offset)) +
+         ldGroup(46, ldNumber(offset)) + ldGroup(79, "0") + ldGroup(98, "0");
+    return ldDrawing(h);
+}
+
+// A frame around a grid of n x n round columns of radius 1, 3 apart, under
+// ANSI31 (lines 0.125 apart at 45 degrees): a pattern line meets a whole
+// diagonal of columns, and at 120 x 120 neither the pattern nor the fill
+// stays within the sweep's work budget, so the columns are outlined.
+std::string ldColumnGridHatch(int n)
+{
+    std::string h = ldGroup(0, "HATCH") + ldGroup(5, "100") + ldGroup(330, "1F") + ldGroup(100, "AcDbEntity") +
+                    ldGroup(8, "0") + ldGroup(100, "AcDbHatch") + ldGroup(10, "0") + ldGroup(20, "0") +
+                    ldGroup(30, "0") + ldGroup(210, "0") + ldGroup(220, "0") + ldGroup(230, "1") +
+                    ldGroup(2, "ANSI31") + ldGroup(70, "0") + ldGroup(71, "0") + ldGroup(91, std::to_string(n * n + 1));
+    h.reserve(std::size_t(n) * std::size_t(n) * 110);
+    const std::string lo = ldNumber(-1.0), hi = ldNumber(3.0 * n + 1.0);
+    h += ldGroup(92, "3") + ldGroup(72, "0") + ldGroup(73, "1") + ldGroup(93, "4") + ldGroup(10, lo) +
+         ldGroup(20, lo) + ldGroup(10, hi) + ldGroup(20, lo) + ldGroup(10, hi) + ldGroup(20, hi) + ldGroup(10, lo) +
+         ldGroup(20, hi) + ldGroup(97, "0");
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            h += ldGroup(92, "0") + ldGroup(93, "1") + ldGroup(72, "2") + ldGroup(10, ldNumber(3.0 * i + 1.0)) +
+                 ldGroup(20, ldNumber(3.0 * j + 1.0)) + ldGroup(40, "1") + ldGroup(50, "0") + ldGroup(51, "360") +
+                 ldGroup(73, "1") + ldGroup(97, "0");
+    const double offset = 0.125 / std::sqrt(2.0);
+    h += ldGroup(75, "0") + ldGroup(76, "1") + ldGroup(52, "0") + ldGroup(41, "1") + ldGroup(77, "0") +
          ldGroup(78, "1") + ldGroup(53, "45") + ldGroup(43, "0") + ldGroup(44, "0") + ldGroup(45, ldNumber(-offset)) +
          ldGroup(46, ldNumber(offset)) + ldGroup(79, "0") + ldGroup(98, "0");
     return ldDrawing(h);
@@ -138,6 +166,14 @@ void BM_ConvertNestedLoopHatch(benchmark::State& state)
     ldConvert(state, ldNestedLoopHatch(), "hatch of 100000 nested loops");
 }
 BENCHMARK(BM_ConvertNestedLoopHatch)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ConvertColumnGridHatch(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const std::string label = "hatch around " + std::to_string(n) + " x " + std::to_string(n) + " columns";
+    ldConvert(state, ldColumnGridHatch(n), label.c_str());
+}
+BENCHMARK(BM_ConvertColumnGridHatch)->Arg(120)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ConvertTableOfGivenCells(benchmark::State& state)
 {

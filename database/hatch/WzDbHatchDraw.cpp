@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <vector>
 
 #include "database/annotation/WzDbHatchContextData.h"
 #include "database/curves/WzDbDrawnBox.h"
@@ -193,6 +195,55 @@ bool drawBoundaryPolygons(const WzDbHatchImpl& r, WzGiGeometry& geometry)
     return true;
 }
 
+// The hatch's loops as closed outlines, each one polyline in the hatch
+// plane, for a hatch whose fill was given up. A loop whose corners fall on
+// the same cells of the deviation's grid as one drawn already would only
+// draw the same pixels again (thousands of loops nested closer than a pixel
+// apart) and is passed over. They stop where the image's draw budget would:
+// each loop drawn counts as one drawable.
+void drawLoopOutlines(const WzDbHatchImpl& r, WzGiCommonDraw* pDraw, WzGiGeometry& geometry)
+{
+    const WzGiContext* pContext = pDraw->context();
+    std::uint64_t left = pContext ? pContext->drawBudgetLeft() : std::numeric_limits<std::uint64_t>::max();
+    const double cell = std::fabs(r.m_cachedFillTolerance);
+    const bool merging = cell > 1e-10 && std::isfinite(cell);
+    std::set<std::vector<std::int64_t>> drawn;
+    std::vector<std::int64_t> cells;
+    WzArray<WzGePoint2d> points;
+    WzArray<WzGePoint3d> corners;
+    for (const WzDbHatchLoop& loop : r.m_loops)
+    {
+        if (left == 0) break;
+        if (!loop.m_hasGeometry) continue;
+        points.setLogicalLength(0);
+        WzDbHatchImpl::samplePoints(loop, r.m_cachedFillTolerance, points);
+        if (points.length() < 2) continue;
+        if (merging)
+        {
+            cells.clear();
+            bool onGrid = true;
+            for (const WzGePoint2d& p : points)
+            {
+                const double x = std::floor(p.x / cell), y = std::floor(p.y / cell);
+                // Far from the origin the grid is not kept: the loop draws.
+                if (!(std::fabs(x) < 1e15 && std::fabs(y) < 1e15))
+                {
+                    onGrid = false;
+                    break;
+                }
+                cells.push_back(std::int64_t(x));
+                cells.push_back(std::int64_t(y));
+            }
+            if (onGrid && !drawn.insert(cells).second) continue;
+        }
+        corners.setLogicalLength(0);
+        for (const WzGePoint2d& p : points) corners.append(WzGePoint3d(p.x, p.y, 0.0));
+        if (!points[0].isEqualTo(points[points.length() - 1])) corners.append(corners[0]);
+        geometry.polyline(corners.length(), corners.asArrayPtr(), nullptr, -1);
+        --left;
+    }
+}
+
 // The per-scale data an annotative hatch draws with in this view; false
 // when a viewport draw is to show nothing. Other hatches draw from the
 // record's caches.
@@ -266,7 +317,10 @@ void drawHatchBody(WzDbHatch* pHatch, WzDbHatchImpl& r, WzGiCommonDraw* pDraw, W
     if (std::fabs(deviation) > 1e-10 && (deviation < cached || std::fabs(cached) <= 1e-10))
     {
         r.m_cachedFillTolerance = deviation;
-        r.invalidateCaches(pData.get());
+        // Finer loops only ask more of a sweep that ran out of work: a
+        // hatch given up there outlines its loops at the new deviation
+        // without sweeping again.
+        if (pData || !r.m_fillGivenUp) r.invalidateCaches(pData.get());
     }
 
     const bool background = hasBackground(pHatch->backgroundColor());
@@ -278,10 +332,16 @@ void drawHatchBody(WzDbHatch* pHatch, WzDbHatchImpl& r, WzGiCommonDraw* pDraw, W
     }
 
     const bool solid = r.m_solidFill != 0;
-    if (solid || background || r.m_fillAsSolid)
+    const std::shared_ptr<WzDbHatchFillMesh> mesh = r.m_cachedFill;
+    if ((solid || r.m_fillAsSolid) && (!mesh || mesh->faces.isEmpty()))
     {
-        const std::shared_ptr<WzDbHatchFillMesh> mesh = r.m_cachedFill;
-        if (!mesh || mesh->faces.isEmpty()) return;
+        // Neither pattern nor fill could be made: the loops show where the
+        // hatch is.
+        if (r.m_fillGivenUp) drawLoopOutlines(r, pDraw, geometry);
+        return;
+    }
+    if ((solid || background || r.m_fillAsSolid) && mesh && !mesh->faces.isEmpty())
+    {
         const bool gradient = r.m_gradientFill != 0;
         traits.setFillType(1);
         HatchFlagScope filling(traits, kHatchFlagFill | (gradient ? kHatchFlagGradient : 0u));

@@ -23,6 +23,17 @@ namespace
 {
 constexpr double kEvalTolFactor = 2e-11;
 
+// The host hears a hatch given up twice: its own message (292), and a text
+// of the drawing warnings' group "HATCH" saying what was drawn instead, which
+// hosts that show grouped warnings only (the converter's client) pass on.
+void tellHatchGivenUp(WzDbDatabase* pDb, WzDbStub* pId, const char16_t* text)
+{
+    WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
+    if (!pServices) return;
+    pServices->warning(eHatchTooDense, pId);
+    pServices->reportWarning(WzString(u"HATCH"), WzString(text));
+}
+
 // Keeps every dash moved back by the offset the engine's frame was moved by,
 // up to the maximum; past it (or when memory runs out) the engine is stopped.
 class HatchEvalDashTaker final : public WzGeHatchDashTaker
@@ -305,6 +316,7 @@ int WzDbHatchImpl::evaluateHatch(std::uint32_t maxDashes, double rotation, bool 
         m_dashCharge.release();
     }
     m_cachedFill.reset();
+    m_fillGivenUp = false;
     if (m_loops.empty()) return 0;
     if (m_solidFill == 0 && m_patternLines.empty())
     {
@@ -343,6 +355,8 @@ int WzDbHatchImpl::evaluateHatch(std::uint32_t maxDashes, double rotation, bool 
     const WzGePoint2d lo = extents.minPoint(), hi = extents.maxPoint();
     const WzGeVector2d centre((lo.x + hi.x) / 2.0, (lo.y + hi.y) / 2.0);
     bool moved = false;
+    // Whether the host is to hear what was drawn instead of the hatch.
+    bool tell = false;
 
     if (m_solidFill == 0 && !m_fillAsSolid)
     {
@@ -391,8 +405,7 @@ int WzDbHatchImpl::evaluateHatch(std::uint32_t maxDashes, double rotation, bool 
             if (budgetBound && !pBudget->told)
             {
                 pBudget->told = true;
-                if (WzDbHostAppServices* pServices = m_pDatabase->appServices())
-                    pServices->warning(eHatchTooDense, m_id.stub());
+                tell = true;
             }
             // A pattern the sweep gave up at its work limits (its boundary
             // needs more work than its size allows) is told once, as a fill
@@ -400,8 +413,7 @@ int WzDbHatchImpl::evaluateHatch(std::uint32_t maxDashes, double rotation, bool 
             else if (workSpent && result == eHatchTooDense && !m_fillTooDenseReported)
             {
                 m_fillTooDenseReported = true;
-                if (WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr)
-                    pServices->warning(eHatchTooDense, m_id.stub());
+                tell = true;
             }
         }
         else if (result != 0)
@@ -423,14 +435,17 @@ int WzDbHatchImpl::evaluateHatch(std::uint32_t maxDashes, double rotation, bool 
         catch (const WzError& e)
         {
             // A boundary the sweep cannot fill keeps no triangles; the
-            // pattern, if any, still draws. One given up at the work budget
-            // is told once, not at every drawing.
+            // pattern, if any, still draws, else the loops are outlined. One
+            // given up at the work budget is told once, not at every drawing.
             shell = WzGeHatchFillShell();
-            if (e.code() == eHatchTooDense && !m_fillTooDenseReported)
+            if (e.code() == eHatchTooDense)
             {
-                m_fillTooDenseReported = true;
-                if (WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr)
-                    pServices->warning(eHatchTooDense, m_id.stub());
+                m_fillGivenUp = m_solidFill != 0 || m_fillAsSolid;
+                if (!m_fillTooDenseReported)
+                {
+                    m_fillTooDenseReported = true;
+                    tell = true;
+                }
             }
         }
         if (moved)
@@ -444,6 +459,14 @@ int WzDbHatchImpl::evaluateHatch(std::uint32_t maxDashes, double rotation, bool 
         mesh->edgeVisibility = shell.edgeVisibility;
         if (m_gradientFill != 0 && !mesh->faces.isEmpty() && !m_fillAsSolid) makeGradientColors();
     }
+    if (tell)
+        tellHatchGivenUp(m_pDatabase, m_id.stub(),
+                         m_fillGivenUp && m_solidFill != 0
+                             ? u"A hatch was too complex to fill: its boundary was drawn as outlines instead"
+                         : m_fillGivenUp
+                             ? u"A hatch was too complex to pattern or fill: its boundary was drawn as outlines instead"
+                         : m_fillAsSolid ? u"A hatch was too complex to pattern: it was drawn as a solid fill instead"
+                                         : u"A hatch's background was too complex to fill: it was left out");
     if (m_fillAsSolid) return eHatchTooDense;
     const std::shared_ptr<WzDbHatchDashBudget> pBudget = starts.isEmpty() ? nullptr : wzHatchDashBudget(m_pDatabase);
     if (intoRecord)

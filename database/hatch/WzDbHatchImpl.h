@@ -68,6 +68,7 @@ public:
         m_strokesValid = false;
         m_cachedFill.reset();
         m_dashCharge.release();
+        m_fillGivenUp = false;
     }
 
     // Fills the stroke caches and the fill mesh from the loops and pattern
@@ -233,6 +234,9 @@ public:
     // Whether a pattern or a fill given up at the sweep's work limits was
     // reported (once per hatch).
     bool m_fillTooDenseReported = false;
+    // Set by the evaluation when the fill was given up at the sweep's work
+    // limits: the hatch draws its loops as outlines instead.
+    bool m_fillGivenUp = false;
     std::int32_t m_gradientOneColorMode = 1;              // 452
     double m_gradientShift = 0.0;                         // 461
     double m_gradientTint = 0.0;                          // 462

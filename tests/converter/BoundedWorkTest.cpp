@@ -443,3 +443,85 @@ TEST(BoundedWorkTest, CrossingBlocklessDimensionsAndASelfInsertingBlockConvert)
     EXPECT_GE(out.height, 40.0);
     EXPECT_GT(out.ink, 50u);
 }
+
+namespace
+{
+// A 2000 drawing whose model space holds one ANSI31 hatch of these square
+// loops (centre and half side each) in colour 1.
+std::string squareLoopHatchDrawing(const std::vector<double>& halfSides)
+{
+    std::string h = grp(0, "HATCH") + grp(5, "100") + grp(330, "1F") + grp(100, "AcDbEntity") + grp(8, "0") +
+                    grp(62, "1") + grp(100, "AcDbHatch") + point(10, 0.0, 0.0) + grp(210, "0") + grp(220, "0") +
+                    grp(230, "1") + grp(2, "ANSI31") + grp(70, "0") + grp(71, "0") +
+                    grp(91, std::to_string(halfSides.size()));
+    for (double a : halfSides)
+    {
+        h += grp(92, "2") + grp(72, "0") + grp(73, "1") + grp(93, "4");
+        for (const auto& [x, y] : {std::pair{-a, -a}, {a, -a}, {a, a}, {-a, a}}) h += grp(10, num(x)) + grp(20, num(y));
+        h += grp(97, "0");
+    }
+    h += grp(75, "0") + grp(76, "1") + grp(52, "0") + grp(41, "1") + grp(77, "0") + grp(78, "1") + grp(53, "45") +
+         grp(43, "0") + grp(44, "0") + grp(45, num(-0.125 / std::sqrt(2.0))) + grp(46, num(0.125 / std::sqrt(2.0))) +
+         grp(79, "0") + grp(98, "0");
+    const auto record = [](const char* handle, const char* name) {
+        return grp(0, "BLOCK_RECORD") + grp(5, handle) + grp(330, "1") + grp(100, "AcDbSymbolTableRecord") +
+               grp(100, "AcDbBlockTableRecord") + grp(2, name);
+    };
+    return grp(0, "SECTION") + grp(2, "HEADER") + grp(9, "$ACADVER") + grp(1, "AC1015") + grp(9, "$HANDSEED") +
+           grp(5, "FFFF") + grp(0, "ENDSEC") + grp(0, "SECTION") + grp(2, "TABLES") + grp(0, "TABLE") +
+           grp(2, "BLOCK_RECORD") + grp(5, "1") + grp(100, "AcDbSymbolTable") + grp(70, "2") +
+           record("1F", "*Model_Space") + record("1B", "*Paper_Space") + grp(0, "ENDTAB") + grp(0, "ENDSEC") +
+           grp(0, "SECTION") + grp(2, "ENTITIES") + h + grp(0, "ENDSEC") + grp(0, "EOF");
+}
+} // namespace
+
+// A hatch of 5,000 nested squares in a ring of half sides 4 to 5 around one
+// of half side 1: its pattern and its fill both need more work than the
+// sweep's budget allows, so the image shows the loops' outlines: the inner
+// square's sides in ink with the blank middle inside it and the blank band
+// outside it, where a fill of the odd loops would have covered the middle.
+// The host's sink hears once what was drawn instead.
+TEST(BoundedWorkTest, HatchPastTheSweepBudgetDrawsItsLoopsAndSaysSoOnce)
+{
+    std::vector<double> halfSides{1.0};
+    for (int k = 1; k <= 5000; ++k) halfSides.push_back(4.0 + 2e-4 * k);
+    const Converted out = convertDrawing(squareLoopHatchDrawing(halfSides));
+    ASSERT_EQ(out.loaded, ConvResult::kOk);
+    ASSERT_EQ(out.result, ConvResult::kOk) << out.prompt;
+    ASSERT_TRUE(out.image.ok());
+    // The ring spans the middle row: its outer edges give the scale.
+    const int row = int(out.image.height) / 2;
+    const std::uint32_t background = out.image.at(0, 0);
+    int left = -1, right = -1;
+    for (int x = 0; x < int(out.image.width); ++x)
+        if (out.image.at(x, row) != background)
+        {
+            if (left < 0) left = x;
+            right = x;
+        }
+    ASSERT_GT(right - left, 100);
+    const double middle = (left + right) / 2.0, perUnit = (right - left) / 10.0;
+    const auto inkNear = [&](double x) {
+        for (int dx = -1; dx <= 1; ++dx)
+            if (out.image.at(int(std::lround(x)) + dx, row) != background) return true;
+        return false;
+    };
+    for (double side : {-1.0, 1.0})
+    {
+        EXPECT_TRUE(inkNear(middle + side * perUnit)) << side;
+        EXPECT_FALSE(inkNear(middle + side * 0.5 * perUnit)) << side;
+        EXPECT_FALSE(inkNear(middle + side * 2.5 * perUnit)) << side;
+        EXPECT_TRUE(inkNear(middle + side * 4.5 * perUnit)) << side;
+    }
+    EXPECT_EQ(out.image.at(int(middle), row), background);
+    // The ink is the hatch's colour, red.
+    EXPECT_EQ(out.image.at(left, row) & 0xFFFFFFu, 0xFF0000u);
+    int told = 0, hatches = 0;
+    for (const std::string& w : out.warnings)
+    {
+        told += w == "A hatch was too complex to pattern or fill: its boundary was drawn as outlines instead";
+        hatches += w.find("hatch") != std::string::npos;
+    }
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(hatches, 1);
+}

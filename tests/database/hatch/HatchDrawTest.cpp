@@ -64,6 +64,10 @@ public:
     HatchTraits* pTraits = nullptr;
     std::vector<ShellCall> shells;
     std::vector<DashCall> dashes;
+    // Polylines of more than two points (the loops' outlines) and the colour
+    // each was drawn in.
+    std::vector<std::vector<WzGePoint3d>> outlines;
+    std::vector<WzCmEntityColor> outlineColors;
     std::vector<char> order; // 's' shell, 'd' dash, 'p' polygon
     void shell(std::uint32_t nv, const WzGePoint3d* pv, std::uint32_t nf, const std::int32_t* pf,
                const WzGiEdgeData* pEdges, const WzGiFaceData*, const WzGiVertexData* pVertexData) override
@@ -85,7 +89,12 @@ public:
                   std::int64_t base) override
     {
         RecordingGeometry::polyline(count, pPoints, pNormal, base);
-        if (count != 2) return;
+        if (count != 2)
+        {
+            outlines.push_back(prims.back().points);
+            outlineColors.push_back(pTraits->color);
+            return;
+        }
         dashes.push_back(DashCall{prims.back().points[0], prims.back().points[1], pTraits->marker, pTraits->color,
                                   pTraits->flags});
         order.push_back('d');
@@ -671,19 +680,27 @@ TEST_F(HatchDrawTest, GradientErrorsAndExplode)
     }
 }
 
-// Host services that keep the warnings they get.
+// Host services that keep the warnings they get: the host's own messages,
+// and apart from them those of a group with their group.
 class FillWarningRecorder : public HvHostAppServices
 {
 public:
     using HvHostAppServices::warning;
     void warning(const void*, const WzString& text) override { m_texts.push_back(text); }
+    void reportWarning(const WzString& group, const WzString& text) override
+    {
+        m_groups.push_back(group);
+        m_grouped.push_back(text);
+    }
     std::vector<WzString> m_texts;
+    std::vector<WzString> m_groups;
+    std::vector<WzString> m_grouped;
 };
 
 // A solid hatch whose boundary, a star, crosses itself more often than the
-// fill's budget allows draws no fill, and says so once however often it is
-// drawn again.
-TEST_F(HatchDrawTest, FillPastTheCrossingBudgetIsDroppedAndToldOnce)
+// fill's budget allows draws no fill but its loop's outline, and says so
+// once however often it is drawn again.
+TEST_F(HatchDrawTest, FillPastTheCrossingBudgetIsOutlinedAndToldOnce)
 {
     WzStaticRxObject<FillWarningRecorder> recorder;
     m_pDb->setAppServices(&recorder);
@@ -702,10 +719,21 @@ TEST_F(HatchDrawTest, FillPastTheCrossingBudgetIsDroppedAndToldOnce)
         HatchWorldDraw wd;
         draw(p.get(), wd);
         EXPECT_TRUE(wd.geometry_.shells.empty());
+        // The star's 259 corners, closed.
+        ASSERT_EQ(wd.geometry_.outlines.size(), 1u);
+        const std::vector<WzGePoint3d>& outline = wd.geometry_.outlines[0];
+        ASSERT_EQ(outline.size(), 260u);
+        EXPECT_TRUE(outline.front().isEqualTo(outline.back()));
+        EXPECT_NEAR(outline[0].x, 20 * std::cos(0.3) + 5, 1e-9);
+        EXPECT_NEAR(outline[0].y, 20 * std::sin(0.3) - 2, 1e-9);
     }
     m_pDb->setAppServices(&m_services);
     ASSERT_EQ(recorder.m_texts.size(), 1u);
     EXPECT_FALSE(recorder.m_texts[0].isEmpty());
+    ASSERT_EQ(recorder.m_grouped.size(), 1u);
+    EXPECT_EQ(recorder.m_groups[0], WzString(u"HATCH"));
+    EXPECT_EQ(recorder.m_grouped[0],
+              WzString(u"A hatch was too complex to fill: its boundary was drawn as outlines instead"));
 }
 
 // Boundaries whose sweep re-sorts a status of thousands of sides at every
@@ -714,8 +742,11 @@ TEST_F(HatchDrawTest, FillPastTheCrossingBudgetIsDroppedAndToldOnce)
 // strips side by side under horizontal pattern lines (across the lines all
 // 6,000 long sides at once; along the fill's sweep two at a time). The
 // pattern gives way to a fill, which the strips get and the nested squares
-// lose as well; the host is told once however often the hatch is drawn.
-TEST_F(HatchDrawTest, PatternsPastTheSweepBudgetAreFilledAndToldOnce)
+// lose as well: they draw their loops' outlines in the hatch's colour and
+// plane instead. The host is told once however often the hatch is drawn,
+// by its own message and by one of the group "HATCH" that says what was
+// drawn.
+TEST_F(HatchDrawTest, PatternsPastTheSweepBudgetAreFilledOrOutlinedAndToldOnce)
 {
     struct Case
     {
@@ -723,8 +754,13 @@ TEST_F(HatchDrawTest, PatternsPastTheSweepBudgetAreFilledAndToldOnce)
         bool strips;
         std::size_t shells;
         double area;
+        std::size_t outlines;
+        const char16_t* told;
     };
-    for (const Case& c : {Case{"nested squares", false, 0, 0.0}, Case{"strips", true, 1, 9000.0}})
+    for (const Case& c :
+         {Case{"nested squares", false, 0, 0.0, 5000,
+               u"A hatch was too complex to pattern or fill: its boundary was drawn as outlines instead"},
+          Case{"strips", true, 1, 9000.0, 0, u"A hatch was too complex to pattern: it was drawn as a solid fill instead"}})
     {
         SCOPED_TRACE(c.name);
         WzStaticRxObject<FillWarningRecorder> recorder;
@@ -754,20 +790,53 @@ TEST_F(HatchDrawTest, PatternsPastTheSweepBudgetAreFilledAndToldOnce)
             for (int k = 1; k <= 5000; ++k)
                 p->appendLoop(WzDbHatchLoop::kPolyline, squarePoints(0.3 - 1e-3 * k, 0.2 - 1e-3 * k, 2e-3 * k),
                               WzArray<double>());
+            p->setColorIndex(3);
+            rec(p.get())->m_elevation = 2.5;
         }
         for (int pass = 0; pass < 2; ++pass)
         {
             rec(p.get())->resetCaches();
             HatchWorldDraw wd;
+            // Finer than the loops' spacing; then 20 loops to a cell of the
+            // deviation, which draw the same pixels: a few hundred outlines
+            // are drawn, reaching the outermost loop to within a cell.
+            wd.dev = pass == 0 ? 1e-4 : 0.02;
+            rec(p.get())->m_cachedFillTolerance = 0.0;
             draw(p.get(), wd);
             EXPECT_TRUE(wd.geometry_.dashes.empty());
             EXPECT_TRUE(rec(p.get())->m_fillAsSolid);
             ASSERT_EQ(wd.geometry_.shells.size(), c.shells);
             if (c.shells) EXPECT_NEAR(shellArea(wd.geometry_.shells[0]), c.area, 1e-6);
+            if (pass == 1 && c.outlines)
+            {
+                const auto& outlines = wd.geometry_.outlines;
+                EXPECT_GE(outlines.size(), c.outlines / 40);
+                EXPECT_LE(outlines.size(), c.outlines / 10);
+                ASSERT_FALSE(outlines.empty());
+                EXPECT_NEAR(outlines.front()[0].x, 0.3 - 1e-3, 1e-12);
+                EXPECT_NEAR(outlines.back()[0].x, 0.3 - 5.0, 0.02);
+                continue;
+            }
+            ASSERT_EQ(wd.geometry_.outlines.size(), c.outlines);
+            for (std::size_t i = 0; i < c.outlines; ++i)
+            {
+                // Loop k + 1, its four corners closed, at the elevation.
+                const std::vector<WzGePoint3d>& o = wd.geometry_.outlines[i];
+                ASSERT_EQ(o.size(), 5u);
+                const double k = double(i + 1);
+                EXPECT_NEAR(o[0].x, 0.3 - 1e-3 * k, 1e-12);
+                EXPECT_NEAR(o[2].y, 0.2 + 1e-3 * k, 1e-12);
+                EXPECT_TRUE(o[4].isEqualTo(o[0]));
+                for (const WzGePoint3d& q : o) EXPECT_EQ(q.z, 2.5);
+                EXPECT_EQ(wd.geometry_.outlineColors[i].colorIndex(), 3);
+            }
         }
         m_pDb->setAppServices(&m_services);
         ASSERT_EQ(recorder.m_texts.size(), 1u);
         EXPECT_FALSE(recorder.m_texts[0].isEmpty());
+        ASSERT_EQ(recorder.m_grouped.size(), 1u);
+        EXPECT_EQ(recorder.m_groups[0], WzString(u"HATCH"));
+        EXPECT_EQ(recorder.m_grouped[0], WzString(c.told));
     }
 }
 
@@ -825,6 +894,7 @@ TEST_F(HatchDrawTest, PatternsAroundThousandsOfIslandsStillHatch)
         EXPECT_FALSE(rec(p.get())->m_fillAsSolid);
         m_pDb->setAppServices(&m_services);
         EXPECT_TRUE(recorder.m_texts.empty());
+        EXPECT_TRUE(recorder.m_grouped.empty());
     }
 }
 } // namespace hatch_draw_test
@@ -868,6 +938,8 @@ TEST_F(HatchDrawTest, HatchesOfADatabaseShareOneDashBudget)
     }
     m_pDb->setAppServices(&m_services);
     EXPECT_EQ(recorder.m_texts.size(), 1u);
+    ASSERT_EQ(recorder.m_grouped.size(), 1u);
+    EXPECT_EQ(recorder.m_grouped[0], WzString(u"A hatch was too complex to pattern: it was drawn as a solid fill instead"));
     EXPECT_EQ(pBudget->held, before + others);
 
     // Room again: the hatch draws its dashes; a record that goes gives its
