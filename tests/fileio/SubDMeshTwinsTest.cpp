@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "DwgLoadFixture.h"
-#include "database/entities/WzDbSubDMesh.h"
-#include "database/entities/WzDbSubDMeshImpl.h"
+#include "database/meshes/WzDbSubDMesh.h"
+#include "database/meshes/WzDbSubDMeshImpl.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "database/CommonDataFixture.h"
 #include "database/SysVarsFixture.h"
 #include "database/entities/WzDbCoreClassesImpl.h"
-#include "database/entities/WzDbSubDMeshImpl.h"
+#include "database/meshes/WzDbSubDMeshImpl.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbModelDocViewStyle.h"

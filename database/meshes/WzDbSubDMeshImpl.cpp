@@ -1,4 +1,4 @@
-#include "database/entities/WzDbSubDMeshImpl.h"
+#include "database/meshes/WzDbSubDMeshImpl.h"
 
 #include <algorithm>
 #include <cmath>

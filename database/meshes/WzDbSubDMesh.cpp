@@ -1,11 +1,11 @@
 // The subdivision mesh entity: its filing through its record and its drawing.
 
-#include "database/entities/WzDbSubDMesh.h"
+#include "database/meshes/WzDbSubDMesh.h"
 
 #include <vector>
 
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbSubDMeshImpl.h"
+#include "database/meshes/WzDbSubDMeshImpl.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/proxies/WzGrDataDrawer.h"
