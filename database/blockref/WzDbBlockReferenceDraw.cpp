@@ -326,10 +326,14 @@ SubPixelBlock measureSubPixel(WzGiCommonDraw* pDraw, WzGiGeometry& geometry, con
     // part that spans a pixel (of one size everywhere) settles it; a
     // projective transform would not keep that order.
     const bool affine = toWorld(3, 0) == 0.0 && toWorld(3, 1) == 0.0 && toWorld(3, 2) == 0.0 && toWorld(3, 3) == 1.0;
-    if (enough && affine && pixelSizeEverywhere(pDraw))
+    if (enough && affine)
     {
         bool stopped = false;
+        // Asked once the block is measured, not when it is remembered.
+        int everywhere = -1;
         const auto spansAPixel = [&](const WzGeExtents3d& part) {
+            if (everywhere < 0) everywhere = pixelSizeEverywhere(pDraw) ? 1 : 0;
+            if (everywhere == 0) return false;
             WzGePoint3d lo, hi, centre;
             double size = 0.0, pixel = 0.0;
             return sizes(part, lo, hi, centre, size, pixel) && !(size < pixel);
