@@ -26,11 +26,11 @@
 #include "geometry/base/WzGeTolerance.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "graphics/gi/WzGiViewport.h"
-#include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiWorldDraw.h"
+#include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxOverrule.h"
@@ -331,14 +331,17 @@ SubPixelBlock measureSubPixel(WzGiCommonDraw* pDraw, WzGiGeometry& geometry, con
         bool stopped = false;
         // Asked once the block is measured, not when it is remembered.
         int everywhere = -1;
-        const auto spansAPixel = [&](const WzGeExtents3d& part) {
+        auto spansAPixel = [&](const WzGeExtents3d& part) {
             if (everywhere < 0) everywhere = pixelSizeEverywhere(pDraw) ? 1 : 0;
             if (everywhere == 0) return false;
             WzGePoint3d lo, hi, centre;
             double size = 0.0, pixel = 0.0;
             return sizes(part, lo, hi, centre, size, pixel) && !(size < pixel);
         };
-        if (pBlock->blockExtentsUntil(box, 3, weight, spansAPixel, stopped) != eOk) return out;
+        using Test = decltype(spansAPixel);
+        const auto ask = [](const WzGeExtents3d& part, void* pTest) { return (*static_cast<Test*>(pTest))(part); };
+        if (pBlock->blockExtentsUntil(box, 3, weight, ask, &spansAPixel, stopped) != eOk)
+            return out;
         if (stopped)
         {
             out.partial = true;

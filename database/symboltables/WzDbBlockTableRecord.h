@@ -6,7 +6,6 @@
 // references that insert it.
 
 #include <cstdint>
-#include <functional>
 
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -149,13 +148,14 @@ class WzDbBlockTableRecord : public WzDbSymbolTableRecord
     // The same, telling also the block's weight: the entities measured, those
     // of a nested block counted once per reference to it (an array's once).
     WzResult blockExtents(WzGeExtents3d& extents, int filterMode, std::uint64_t& weight) const;
-    // The same, except that the walk may stop as soon as `reached` holds for
-    // the extents of the entities measured so far (origin taken off): it
-    // must then hold for every box that holds that one. Stopped, the extents
-    // are that box and the weight 0. While a WzDbBlockExtentsMemo lives the
-    // next such question of the block goes on from where the walk stopped.
+    // The same, except that the walk may stop as soon as reached(box,
+    // pContext) holds for the extents of the entities measured so far
+    // (origin taken off): it must then hold for every box that holds that
+    // one. Stopped, the extents are that box and the weight 0. While a
+    // WzDbBlockExtentsMemo lives the next such question of the block goes on
+    // from where the walk stopped.
     WzResult blockExtentsUntil(WzGeExtents3d& extents, int filterMode, std::uint64_t& weight,
-                               const std::function<bool(const WzGeExtents3d&)>& reached, bool& stopped) const;
+                               bool (*reached)(const WzGeExtents3d&, void*), void* pContext, bool& stopped) const;
     const WzRxClass* filedStateClass() const override;
 
     // --- after loading -------------------------------------------------------------------

@@ -5,7 +5,6 @@
 // walk a block's extents are measured once.
 
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -269,7 +268,7 @@ WzGeExtents3d lessOrigin(const WzDbBlockTableRecordImpl* pImpl, const WzGeExtent
 } // namespace
 
 WzResult WzDbBlockTableRecord::blockExtentsUntil(WzGeExtents3d& extents, int filterMode, std::uint64_t& weight,
-                                                 const std::function<bool(const WzGeExtents3d&)>& reached,
+                                                 bool (*reached)(const WzGeExtents3d&, void*), void* pContext,
                                                  bool& stopped) const
 {
     stopped = false;
@@ -288,7 +287,7 @@ WzResult WzDbBlockTableRecord::blockExtentsUntil(WzGeExtents3d& extents, int fil
         known = t_stoppedWalks->emplace(key, StoppedWalk{eInvalidExtents, WzGeExtents3d(emptyMin, emptyMax), 0, 0})
                     .first;
     StoppedWalk& walk = known->second;
-    if (walk.result == eOk && reached(lessOrigin(pImpl, walk.extents)))
+    if (walk.result == eOk && reached(lessOrigin(pImpl, walk.extents), pContext))
     {
         extents = lessOrigin(pImpl, walk.extents);
         stopped = true;
@@ -315,7 +314,7 @@ WzResult WzDbBlockTableRecord::blockExtentsUntil(WzGeExtents3d& extents, int fil
             if (pEntity->getGeomExtents(one) != eOk) continue;
             walk.extents.addExtents(one);
             walk.result = eOk;
-            if (reached(lessOrigin(pImpl, walk.extents)))
+            if (reached(lessOrigin(pImpl, walk.extents), pContext))
             {
                 walk.next = at;
                 walk.weight = t_blockWeight;
