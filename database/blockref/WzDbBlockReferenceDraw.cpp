@@ -30,6 +30,7 @@
 #include "graphics/gi/WzGiDrawable.h"
 #include "graphics/gi/WzGiTextStyle.h"
 #include "graphics/gi/WzGiWorldDraw.h"
+#include "graphics/gi/conveyor/WzGiConveyorContext.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxOverrule.h"
@@ -277,31 +278,81 @@ constexpr std::int32_t kSpeckDeviationKind = 1;
 struct SubPixelBlock
 {
     bool below = false;
+    // Measured only so far as to know it is not below a pixel: nothing
+    // else is known (the weight, the box and the pixel are 0).
+    bool partial = false;
     // The block's weight (see blockExtents): about what drawing it costs.
     std::uint64_t weight = 0;
     WzGePoint3d lo, hi, centre;
     double pixel = 0.0;
 };
 
+// A pixel's size, the same wherever it is asked (no perspective): a block
+// whose part spans a pixel then spans one whole.
+bool pixelSizeEverywhere(WzGiCommonDraw* pDraw)
+{
+    const auto* pConveyor = dynamic_cast<const WzGiConveyorContext*>(pDraw);
+    const WzGiViewport* pViewport = pConveyor ? pConveyor->giViewport() : nullptr;
+    return pViewport && !pViewport->isPerspectiveView();
+}
+
+// Measured whole unless `enough` lets the block's measure stop once what is
+// measured of it spans a pixel (then `partial`).
 SubPixelBlock measureSubPixel(WzGiCommonDraw* pDraw, WzGiGeometry& geometry, const WzDbBlockTableRecord* pBlock,
-                              const WzGeMatrix3d& m)
+                              const WzGeMatrix3d& m, bool enough = false)
 {
     SubPixelBlock out;
     if (pDraw->regenType() != kWzGiStandardDisplay || pBlock->isFromExternalReference()) return out;
+    const WzGeVector3d base = pBlock->origin() - WzGePoint3d::kOrigin;
+    const WzGeMatrix3d toWorld = geometry.getModelToWorldTransform() * m;
+    // The box's world size and the world size of a pixel at its centre;
+    // false when either is past what numbers hold.
+    const auto sizes = [&](const WzGeExtents3d& box, WzGePoint3d& lo, WzGePoint3d& hi, WzGePoint3d& centre,
+                           double& size, double& pixel) {
+        lo = box.minPoint() + base;
+        hi = box.maxPoint() + base;
+        WzGeExtents3d world;
+        world.addTransformedCorners(WzGeExtents3d(lo, hi), toWorld);
+        centre = lo + (hi - lo) * 0.5;
+        size = world.maxPoint().distanceTo(world.minPoint());
+        // The deviation is half a pixel.
+        pixel = 2.0 * pDraw->deviation(kSpeckDeviationKind, toWorld.multiplyPoint(centre));
+        return std::isfinite(size) && isFinite(lo) && isFinite(hi) && pixel > 0.0 && pixel < 1e99;
+    };
     WzGeExtents3d box;
     // Frozen and switched-off layers draw nothing: they do not make a speck.
     std::uint64_t weight = 0;
-    if (pBlock->blockExtents(box, 3, weight) != eOk) return out;
-    const WzGeVector3d base = pBlock->origin() - WzGePoint3d::kOrigin;
-    const WzGePoint3d lo = box.minPoint() + base, hi = box.maxPoint() + base;
-    const WzGeMatrix3d toWorld = geometry.getModelToWorldTransform() * m;
-    WzGeExtents3d world;
-    world.addTransformedCorners(WzGeExtents3d(lo, hi), toWorld);
-    const WzGePoint3d centre = lo + (hi - lo) * 0.5;
-    const double size = world.maxPoint().distanceTo(world.minPoint());
-    // The deviation is half a pixel.
-    const double pixel = 2.0 * pDraw->deviation(kSpeckDeviationKind, toWorld.multiplyPoint(centre));
-    if (!std::isfinite(size) || !isFinite(lo) || !isFinite(hi) || !(pixel > 0.0) || !(pixel < 1e99)) return out;
+    // The world size of transformed corners only grows with the box, so a
+    // part that spans a pixel (of one size everywhere) settles it; a
+    // projective transform would not keep that order.
+    const bool affine = toWorld(3, 0) == 0.0 && toWorld(3, 1) == 0.0 && toWorld(3, 2) == 0.0 && toWorld(3, 3) == 1.0;
+    if (enough && affine)
+    {
+        bool stopped = false;
+        // Asked once the block is measured, not when it is remembered.
+        int everywhere = -1;
+        auto spansAPixel = [&](const WzGeExtents3d& part) {
+            if (everywhere < 0) everywhere = pixelSizeEverywhere(pDraw) ? 1 : 0;
+            if (everywhere == 0) return false;
+            WzGePoint3d lo, hi, centre;
+            double size = 0.0, pixel = 0.0;
+            return sizes(part, lo, hi, centre, size, pixel) && !(size < pixel);
+        };
+        using Test = decltype(spansAPixel);
+        const auto ask = [](const WzGeExtents3d& part, void* pTest) { return (*static_cast<Test*>(pTest))(part); };
+        if (pBlock->blockExtentsUntil(box, 3, weight, ask, &spansAPixel, stopped) != eOk)
+            return out;
+        if (stopped)
+        {
+            out.partial = true;
+            return out;
+        }
+    }
+    else if (pBlock->blockExtents(box, 3, weight) != eOk)
+        return out;
+    WzGePoint3d lo, hi, centre;
+    double size = 0.0, pixel = 0.0;
+    if (!sizes(box, lo, hi, centre, size, pixel)) return out;
     out.below = size < pixel;
     out.weight = weight;
     out.lo = lo;
@@ -309,6 +360,15 @@ SubPixelBlock measureSubPixel(WzGiCommonDraw* pDraw, WzGiGeometry& geometry, con
     out.centre = centre;
     out.pixel = pixel;
     return out;
+}
+
+// What a reference's draw needs of the sub-pixel test: all of it only past
+// the work budget, where even a block of a pixel or more draws as its speck.
+SubPixelBlock measureSubPixelForDraw(WzGiCommonDraw* pDraw, WzGiGeometry& geometry, const WzDbBlockTableRecord* pBlock)
+{
+    const SubPixelBlock speck = measureSubPixel(pDraw, geometry, pBlock, WzGeMatrix3d(), true);
+    return speck.partial && refDrawOverBudget(pDraw) ? measureSubPixel(pDraw, geometry, pBlock, WzGeMatrix3d())
+                                                     : speck;
 }
 
 // A speck of a block: the edges of its box, moved by offset. Drawn, it is the
@@ -440,7 +500,7 @@ void drawBlock(WzDbBlockReference* pReference, WzGiCommonDraw* pDraw, WzGiGeomet
             const bool shown = regen == 2 || regen == 3 || regen == 4 || regen == 7;
             if (shown && pDb) drawXrefPlaceholder(geometry, pDb, pBlock.get());
         }
-        else if (const SubPixelBlock speck = measureSubPixel(pDraw, geometry, pBlock.get(), WzGeMatrix3d());
+        else if (const SubPixelBlock speck = measureSubPixelForDraw(pDraw, geometry, pBlock.get());
                  (speck.below && speck.weight >= kSpeckWeight) || (speck.pixel > 0.0 && refDrawOverBudget(pDraw)))
         {
             // Smaller than a pixel and heavy: one speck shows all it can,
@@ -813,7 +873,7 @@ bool WzDbMInsertBlock::subWorldDraw(WzGiWorldDraw* pWd)
         // nearer each other than a pixel is the segment they make, and rows
         // nearer than a pixel share one: what is drawn never outnumbers the
         // pixels the grid covers.
-        const SubPixelBlock speck = measureSubPixel(pWd, geometry, pBlock.get(), WzGeMatrix3d());
+        SubPixelBlock speck = measureSubPixel(pWd, geometry, pBlock.get(), WzGeMatrix3d(), true);
         // A light array draws its copies.
         const double work = double(rows * columns) * double(std::max<std::uint64_t>(speck.weight, 1));
         if (speck.below && work >= double(kSpeckWeight))
@@ -830,6 +890,7 @@ bool WzDbMInsertBlock::subWorldDraw(WzGiWorldDraw* pWd)
                     if (refDrawOverBudget(pWd))
                     {
                         // The copies not drawn keep their place in the extents.
+                        if (speck.partial) speck = measureSubPixel(pWd, geometry, pBlock.get(), WzGeMatrix3d());
                         if (speck.pixel > 0.0) drawGridBox(geometry, speck, rows, columns, offsetOf);
                         return true;
                     }

@@ -148,6 +148,14 @@ class WzDbBlockTableRecord : public WzDbSymbolTableRecord
     // The same, telling also the block's weight: the entities measured, those
     // of a nested block counted once per reference to it (an array's once).
     WzResult blockExtents(WzGeExtents3d& extents, int filterMode, std::uint64_t& weight) const;
+    // The same, except that the walk may stop as soon as reached(box,
+    // pContext) holds for the extents of the entities measured so far
+    // (origin taken off): it must then hold for every box that holds that
+    // one. Stopped, the extents are that box and the weight 0. While a
+    // WzDbBlockExtentsMemo lives the next such question of the block goes on
+    // from where the walk stopped.
+    WzResult blockExtentsUntil(WzGeExtents3d& extents, int filterMode, std::uint64_t& weight,
+                               bool (*reached)(const WzGeExtents3d&, void*), void* pContext, bool& stopped) const;
     const WzRxClass* filedStateClass() const override;
 
     // --- after loading -------------------------------------------------------------------

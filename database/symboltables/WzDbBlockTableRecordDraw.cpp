@@ -55,6 +55,17 @@ thread_local std::uint64_t t_blockWeight = 0;
 constexpr std::uint64_t kMaxBlockWeight = std::uint64_t(1) << 62;
 std::uint64_t addWeights(std::uint64_t a, std::uint64_t b) { return a > kMaxBlockWeight - b ? kMaxBlockWeight : a + b; }
 thread_local std::map<std::pair<const WzDbStub*, int>, RememberedExtents>* t_extentsMemo = nullptr;
+// Walks that stopped early (see blockExtentsUntil), by block and filter: the
+// box of the entities measured, before the origin is taken off, their
+// weight and the iterator position to go on from.
+struct StoppedWalk
+{
+    WzResult result;
+    WzGeExtents3d extents;
+    std::uint64_t weight;
+    std::size_t next;
+};
+thread_local std::map<std::pair<const WzDbStub*, int>, StoppedWalk>* t_stoppedWalks = nullptr;
 
 // Blocks being drawn on this thread: with several threads regenerating one
 // drawing, each draw context runs on its own thread and keeps its own path
@@ -191,8 +202,9 @@ WzResult WzDbBlockTableRecord::blockExtents(WzGeExtents3d& extents, int filterMo
 
 WzDbBlockExtentsMemo::WzDbBlockExtentsMemo()
 {
-    if (t_extentsMemoUsers++ == 0)
-        t_extentsMemo = new std::map<std::pair<const WzDbStub*, int>, RememberedExtents>();
+    if (t_extentsMemoUsers++ != 0) return;
+    t_extentsMemo = new std::map<std::pair<const WzDbStub*, int>, RememberedExtents>();
+    t_stoppedWalks = new std::map<std::pair<const WzDbStub*, int>, StoppedWalk>();
 }
 
 WzDbBlockExtentsMemo::~WzDbBlockExtentsMemo()
@@ -200,6 +212,8 @@ WzDbBlockExtentsMemo::~WzDbBlockExtentsMemo()
     if (--t_extentsMemoUsers != 0) return;
     delete t_extentsMemo;
     t_extentsMemo = nullptr;
+    delete t_stoppedWalks;
+    t_stoppedWalks = nullptr;
 }
 
 WzResult WzDbBlockTableRecord::blockExtents(WzGeExtents3d& extents, int filterMode, std::uint64_t& weight) const
@@ -239,6 +253,91 @@ WzResult WzDbBlockTableRecord::blockExtents(WzGeExtents3d& extents, int filterMo
     weight = t_blockWeight;
     t_blockWeight = addWeights(outer, weight);
     if (key.first) t_extentsMemo->emplace(key, RememberedExtents{result, extents, weight});
+    return result;
+}
+
+namespace
+{
+// The box less the block's origin, as the extents answer it.
+WzGeExtents3d lessOrigin(const WzDbBlockTableRecordImpl* pImpl, const WzGeExtents3d& extents)
+{
+    if (pImpl->m_origin.isEqualTo(WzGePoint3d(0.0, 0.0, 0.0))) return extents;
+    const WzGeVector3d shift = pImpl->m_origin - WzGePoint3d(0.0, 0.0, 0.0);
+    return WzGeExtents3d(extents.minPoint() - shift, extents.maxPoint() - shift);
+}
+} // namespace
+
+WzResult WzDbBlockTableRecord::blockExtentsUntil(WzGeExtents3d& extents, int filterMode, std::uint64_t& weight,
+                                                 bool (*reached)(const WzGeExtents3d&, void*), void* pContext,
+                                                 bool& stopped) const
+{
+    stopped = false;
+    WzDbBlockTableRecordImpl* pImpl = static_cast<WzDbBlockTableRecordImpl*>(requireReadOpen());
+    const std::pair<const WzDbStub*, int> key(pImpl->m_id.stub(), filterMode);
+    // Only a walk of its own, not one inside another block's, stops early:
+    // what it measures then is what the whole walk measures first. Its
+    // place is kept while a memo lives.
+    if (!key.first || !t_stoppedWalks || t_blockExtentsDepth != 0 ||
+        pImpl->stateSet(WzDbBlockTableRecordImpl::kComputingExtents) || t_extentsMemo->count(key))
+        return blockExtents(extents, filterMode, weight);
+    weight = 0;
+    const WzGePoint3d emptyMin(1e20, 1e20, 1e20), emptyMax(-1e20, -1e20, -1e20);
+    auto known = t_stoppedWalks->find(key);
+    if (known == t_stoppedWalks->end())
+        known = t_stoppedWalks->emplace(key, StoppedWalk{eInvalidExtents, WzGeExtents3d(emptyMin, emptyMax), 0, 0})
+                    .first;
+    StoppedWalk& walk = known->second;
+    if (walk.result == eOk && reached(lessOrigin(pImpl, walk.extents), pContext))
+    {
+        extents = lessOrigin(pImpl, walk.extents);
+        stopped = true;
+        return eOk;
+    }
+    const std::uint64_t outer = t_blockWeight;
+    t_blockWeight = walk.weight;
+    try
+    {
+        BlockStateGuard computing(pImpl, WzDbBlockTableRecordImpl::kComputingExtents);
+        BlockDepthGuard depth(t_blockExtentsDepth);
+        LayerVisibilityFilter filter(filterMode);
+        const WzDbObjectIteratorPtr pIterator = pImpl->newIterator(true, true);
+        std::size_t at = 0;
+        for (; at < walk.next && !pIterator->done(); ++at) pIterator->step(true, true);
+        for (; !pIterator->done(); pIterator->step(true, true))
+        {
+            ++at;
+            const WzDbObjectPtr pObject = pIterator->objectId().openOrThrow(WzDb::kForRead, false);
+            const WzDbEntity* pEntity = tryCast<WzDbEntity>(pObject.get()).get();
+            if (!pEntity || filter.hides(pEntity)) continue;
+            t_blockWeight = addWeights(t_blockWeight, 1);
+            WzGeExtents3d one(emptyMin, emptyMax);
+            if (pEntity->getGeomExtents(one) != eOk) continue;
+            walk.extents.addExtents(one);
+            walk.result = eOk;
+            if (reached(lessOrigin(pImpl, walk.extents), pContext))
+            {
+                walk.next = at;
+                walk.weight = t_blockWeight;
+                t_blockWeight = outer;
+                extents = lessOrigin(pImpl, walk.extents);
+                stopped = true;
+                return eOk;
+            }
+        }
+    }
+    catch (...)
+    {
+        t_blockWeight = outer;
+        t_stoppedWalks->erase(key);
+        throw;
+    }
+    // Walked to the end: the block's whole extents, remembered as a whole walk's.
+    const WzResult result = walk.result;
+    extents = walk.result == eOk ? lessOrigin(pImpl, walk.extents) : WzGeExtents3d(emptyMin, emptyMax);
+    weight = t_blockWeight;
+    t_blockWeight = addWeights(outer, weight);
+    t_stoppedWalks->erase(key);
+    t_extentsMemo->emplace(key, RememberedExtents{result, extents, weight});
     return result;
 }
 

@@ -124,6 +124,8 @@ struct Converted
     std::vector<std::string> warnings;
     double width = -1.0, height = -1.0;
     std::size_t ink = 0;
+    // What drawing the image (not measuring it) charged the budget.
+    std::uint64_t drawn = 0;
     DecodedImage image;
 };
 
@@ -154,6 +156,7 @@ Converted convertDrawing(const std::string& bytes, std::uint64_t budget = CIMGRe
     } sink(out.warnings);
     out.result = c.Convert(u16(image), nullptr);
     out.prompt = u8(prompt(c));
+    out.drawn = c.context().passDrawBudget() - c.context().drawBudgetLeft();
     out.image = decodeImage(image + ".png");
     out.ink = inkPixels(out.image);
     return out;
@@ -367,6 +370,189 @@ TEST(BoundedWorkTest, OwnEntitiesAreNotChargedButTheirCopiesAre)
             for (std::uint32_t x = out.image.width / 2; x < out.image.width; ++x)
                 differ += out.image.at(int(x), int(y)) != unbounded.image.at(int(x), int(y));
         EXPECT_EQ(differ, 0u);
+    }
+}
+
+namespace
+{
+// The world size of a pixel of the 320 x 240 image of a drawing framed by
+// the line (0, 0) to (3200, 2400): the view fits its extents and a margin.
+constexpr double kFramePixel = 3200.0 * 1.02 / 320.0;
+const std::string kFrame = line(0.0, 0.0, 3200.0, 2400.0);
+
+// An R12 drawing whose layers F (frozen) and O (off) hide what is on them.
+std::string r12DrawingWithHiddenLayers(const std::string& blocks, const std::string& entities)
+{
+    const auto layer = [](const char* name, int flags, int colour) {
+        return grp(0, "LAYER") + grp(2, name) + grp(70, std::to_string(flags)) + grp(62, std::to_string(colour)) +
+               grp(6, "CONTINUOUS");
+    };
+    const std::string tables = grp(0, "SECTION") + grp(2, "TABLES") + grp(0, "TABLE") + grp(2, "LAYER") +
+                               grp(70, "3") + layer("0", 0, 7) + layer("F", 1, 7) + layer("O", 0, -7) +
+                               grp(0, "ENDTAB") + grp(0, "ENDSEC");
+    const std::string drawing = r12Drawing(blocks, entities);
+    const std::string blocksStart = grp(0, "SECTION") + grp(2, "BLOCKS");
+    return drawing.substr(0, drawing.find(blocksStart)) + tables + drawing.substr(drawing.find(blocksStart));
+}
+
+// A block of `tiny` lines inside a hundredth of a unit and one line across
+// the unit square, first or last: what is measured of it before that line
+// spans far less than the block. A line 20 units long on layer `hidden`,
+// when named, comes first.
+std::string speckBlock(const std::string& name, int tiny, bool acrossFirst, const std::string& hidden = "")
+{
+    std::string body;
+    if (!hidden.empty())
+        body += grp(0, "LINE") + grp(8, hidden) + grp(10, "0") + grp(20, "0") + grp(30, "0") + grp(11, "20") +
+                grp(21, "0") + grp(31, "0");
+    if (acrossFirst) body += line(0.0, 0.0, 1.0, 1.0);
+    for (int i = 0; i < tiny; ++i) body += line(0.0, i * 1e-6, 0.01, i * 1e-6);
+    if (!acrossFirst) body += line(0.0, 0.0, 1.0, 1.0);
+    return block(name, body);
+}
+
+// A reference scaled by (sx, sy) and turned by `degrees`.
+std::string placedInsert(const std::string& name, double x, double y, double sx, double sy, double degrees = 0.0)
+{
+    return grp(0, "INSERT") + grp(8, "0") + grp(2, name) + grp(10, num(x)) + grp(20, num(y)) + grp(30, "0") +
+           grp(41, num(sx)) + grp(42, num(sy)) + grp(43, "1") + grp(50, num(degrees));
+}
+} // namespace
+
+// A block of 4096 entities drawn smaller than a pixel is one speck; one of a
+// pixel or more is drawn whole, and so is a lighter one. What is measured of
+// a block is kept from one reference to the next and only measured on when
+// it does not settle the question, whether the entity that settles it comes
+// first or last, the block is turned, mirrored or stretched, nested or holds
+// entities on hidden layers: each reference decides as if its block were
+// measured whole. A block drawn whole charges the budget for each entity, a
+// speck next to nothing.
+TEST(BoundedWorkTest, SubPixelBlocksDecideAsIfMeasuredWhole)
+{
+    // The world size of the unit square under (sx, sy) turned by `degrees`,
+    // in pixels: the diagonal of the box of its corners.
+    const auto pixels = [](double sx, double sy, double degrees) {
+        const double a = degrees * std::acos(-1.0) / 180.0;
+        const double w = std::fabs(sx * std::cos(a)) + std::fabs(sy * std::sin(a));
+        const double h = std::fabs(sx * std::sin(a)) + std::fabs(sy * std::cos(a));
+        return std::hypot(w, h) / kFramePixel;
+    };
+    struct Placement
+    {
+        double sx, sy, degrees;
+    };
+    // Scales that make the unit square `size` pixels under that placement.
+    const auto sized = [&](double size, double sx, double sy, double degrees) {
+        const double k = size / pixels(sx, sy, degrees);
+        return Placement{sx * k, sy * k, degrees};
+    };
+    struct Case
+    {
+        const char* what;
+        std::string blocks;
+        // The block referenced, in drawing order.
+        const char* name;
+        std::vector<Placement> references;
+        // The references drawn whole, each charging about 4096.
+        long whole;
+    };
+    std::vector<Case> cases;
+    for (const bool acrossFirst : {true, false})
+    {
+        const std::string heavy = speckBlock("H", 4095, acrossFirst);
+        const std::string light = speckBlock("H", 4094, acrossFirst);
+        const std::vector<std::pair<const char*, Placement>> shapes = {
+            {"square", {1.0, 1.0, 0.0}},  {"turned", {1.0, 1.0, 45.0}},      {"mirrored", {-1.0, 1.0, 0.0}},
+            {"stretched", {3.0, 0.25, 0.0}}, {"turned and stretched", {0.5, -2.0, 30.0}},
+        };
+        for (const auto& [shape, p] : shapes)
+        {
+            cases.push_back({shape, heavy, "H", {sized(0.9, p.sx, p.sy, p.degrees)}, 0});
+            cases.push_back({shape, heavy, "H", {sized(1.1, p.sx, p.sy, p.degrees)}, 1});
+            cases.push_back({shape, light, "H", {sized(0.9, p.sx, p.sy, p.degrees)}, 1});
+        }
+        const Placement big = sized(1.5, 1.0, 1.0, 0.0), small = sized(0.9, 1.0, 1.0, 0.0);
+        const Placement turnedSmall = sized(0.9, 1.0, -1.0, 60.0), turnedBig = sized(1.1, 1.0, -1.0, 60.0);
+        // A later reference goes on from where an earlier one stopped: its
+        // weight counts each entity once.
+        cases.push_back({"large then small", heavy, "H", {big, small}, 1});
+        cases.push_back({"large then small, light", light, "H", {big, small}, 2});
+        cases.push_back({"large, small turned, large turned", heavy, "H", {big, turnedSmall, turnedBig}, 2});
+        cases.push_back({"small, large, small", heavy, "H", {small, big, small}, 1});
+        // A block holding a reference to H weighs one more.
+        const std::string nests = block("N", insert("H", 0.0, 0.0));
+        cases.push_back({"nested", speckBlock("H", 4094, acrossFirst) + nests, "N", {big, small}, 1});
+        cases.push_back({"nested, light", speckBlock("H", 4093, acrossFirst) + nests, "N", {big, small}, 2});
+        // A long line on a hidden layer neither sizes nor weighs the block.
+        for (const char* hidden : {"F", "O"})
+        {
+            cases.push_back({"hidden layer", speckBlock("H", 4095, acrossFirst, hidden), "H", {small, big}, 1});
+            cases.push_back({"hidden layer, light", speckBlock("H", 4094, acrossFirst, hidden), "H", {small}, 1});
+        }
+    }
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        std::string references;
+        for (std::size_t i = 0; i < k.references.size(); ++i)
+        {
+            const Placement& p = k.references[i];
+            references += placedInsert(k.name, 1000.0 + 500.0 * double(i), 1500.0, p.sx, p.sy, p.degrees);
+        }
+        const Converted out = convertDrawing(r12DrawingWithHiddenLayers(k.blocks, kFrame + references));
+        ASSERT_EQ(out.loaded, ConvResult::kOk);
+        EXPECT_EQ(out.result, ConvResult::kOk) << out.prompt;
+        EXPECT_DOUBLE_EQ(out.width, 3200.0);
+        EXPECT_EQ(std::lround(double(out.drawn) / 4096.0), k.whole) << out.drawn;
+    }
+}
+
+// Past the budget a reference or an array is drawn as the box of its whole
+// block, even where what was measured of the block to see it spans a pixel
+// is far smaller: the long line comes last. The copies drawn before lie in
+// the box's lower half; only the box reaches its upper edge.
+TEST(BoundedWorkTest, SpentBudgetDrawsTheBoxOfTheWholeBlock)
+{
+    std::string lowEntities;
+    for (int i = 0; i < 600; ++i) lowEntities += line(0.0, 0.1 * i, 10.0, 0.1 * i);
+    // 600 lines 10 units long below y 60, then one across 1000 x 1000.
+    const std::string blocks = block("G", lowEntities + line(0.0, 0.0, 1000.0, 1000.0)) +
+                               block("A", lowEntities + line(0.0, 0.0, 300.0, 300.0)) +
+                               speckBlock("H", 4095, true);
+    struct Case
+    {
+        const char* what;
+        std::string entities;
+        // The box's upper edge and its ends (world).
+        double top, left, right;
+    };
+    const Case cases[] = {
+        {"reference", placedInsert("G", 2000.0, 200.0, 1.0, 1.0), 1200.0, 2000.0, 3000.0},
+        // 3 x 3 copies 400 apart: the budget ends in the first row.
+        {"array", insert("A", 2000.0, 200.0, 1.0, 3, 3, 400.0, 400.0), 1300.0, 2000.0, 3100.0},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        // H drawn whole first spends the budget.
+        const Converted out =
+            convertDrawing(r12Drawing(blocks, kFrame + placedInsert("H", 200.0, 1500.0, 100.0, 100.0) + k.entities),
+                           1000);
+        ASSERT_EQ(out.loaded, ConvResult::kOk);
+        ASSERT_EQ(budgetWarnings(out), 1);
+        ASSERT_TRUE(out.image.ok());
+        const auto column = [](double x) { return int(std::lround(160.0 + (x - 1600.0) / kFramePixel)); };
+        const int row = int(std::lround(120.0 - (k.top - 1200.0) / kFramePixel));
+        std::size_t inked = 0;
+        const std::uint32_t background = out.image.at(0, 0);
+        const int from = column(k.left) + 3, to = column(k.right) - 3;
+        for (int x = from; x <= to; ++x)
+        {
+            bool any = false;
+            for (int y = row - 1; y <= row + 1; ++y) any = any || out.image.at(x, y) != background;
+            inked += any;
+        }
+        EXPECT_EQ(inked, std::size_t(to - from + 1));
     }
 }
 
