@@ -6,8 +6,10 @@ namespace wz::platform {
 
 void* openSharedLibrary(std::initializer_list<const char*> names) noexcept
 {
+    // Bound lazily, as a linked library is: binding every function of the
+    // library and of the libraries it brings at once costs a conversion 2 %.
     for (const char* name : names)
-        if (void* pLibrary = ::dlopen(name, RTLD_NOW | RTLD_LOCAL)) return pLibrary;
+        if (void* pLibrary = ::dlopen(name, RTLD_LAZY | RTLD_LOCAL)) return pLibrary;
     return nullptr;
 }
 
