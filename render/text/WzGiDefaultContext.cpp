@@ -130,8 +130,10 @@ struct TextPlacement
             double toMain = big ? sB / sF : 1.0;
             double sUse = big ? sB : sF;
             WzFont* pOutline = nullptr;
-            if (fallback && !partner && c >= 32 && pUse->isShapeFont() && !pUse->holdsGlyph(c) &&
-                !(c == 160 && pUse->holdsGlyph(32)))
+            // The script is asked first: it is cheaper than the font, and a
+            // Latin character is never looked for elsewhere.
+            if (fallback && !partner && c >= 32 && WzCharMapper::charsetOfCharacter(c) != 0 &&
+                pUse->isShapeFont() && !pUse->holdsGlyph(c) && !(c == 160 && pUse->holdsGlyph(32)))
                 pOutline = fallback(pUse, c);
             WzGeVector2d adv;
             if (pOutline)
