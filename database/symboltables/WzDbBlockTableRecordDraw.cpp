@@ -265,6 +265,20 @@ WzGeExtents3d lessOrigin(const WzDbBlockTableRecordImpl* pImpl, const WzGeExtent
     const WzGeVector3d shift = pImpl->m_origin - WzGePoint3d(0.0, 0.0, 0.0);
     return WzGeExtents3d(extents.minPoint() - shift, extents.maxPoint() - shift);
 }
+
+// The entity the walk stands on, charged to the block's weight and added to
+// the box unless its layer hides it; true when it had extents to add.
+bool addEntityExtents(const WzDbObjectIteratorPtr& pIterator, LayerVisibilityFilter& filter, WzGeExtents3d& extents)
+{
+    const WzDbObjectPtr pObject = pIterator->objectId().openOrThrow(WzDb::kForRead, false);
+    const WzDbEntity* pEntity = tryCast<WzDbEntity>(pObject.get()).get();
+    if (!pEntity || filter.hides(pEntity)) return false;
+    t_blockWeight = addWeights(t_blockWeight, 1);
+    WzGeExtents3d one(WzGePoint3d(1e20, 1e20, 1e20), WzGePoint3d(-1e20, -1e20, -1e20));
+    if (pEntity->getGeomExtents(one) != eOk) return false;
+    extents.addExtents(one);
+    return true;
+}
 } // namespace
 
 WzResult WzDbBlockTableRecord::blockExtentsUntil(WzGeExtents3d& extents, int filterMode, std::uint64_t& weight,
@@ -306,13 +320,7 @@ WzResult WzDbBlockTableRecord::blockExtentsUntil(WzGeExtents3d& extents, int fil
         for (; !pIterator->done(); pIterator->step(true, true))
         {
             ++at;
-            const WzDbObjectPtr pObject = pIterator->objectId().openOrThrow(WzDb::kForRead, false);
-            const WzDbEntity* pEntity = tryCast<WzDbEntity>(pObject.get()).get();
-            if (!pEntity || filter.hides(pEntity)) continue;
-            t_blockWeight = addWeights(t_blockWeight, 1);
-            WzGeExtents3d one(emptyMin, emptyMax);
-            if (pEntity->getGeomExtents(one) != eOk) continue;
-            walk.extents.addExtents(one);
+            if (!addEntityExtents(pIterator, filter, walk.extents)) continue;
             walk.result = eOk;
             if (reached(lessOrigin(pImpl, walk.extents), pContext))
             {
@@ -345,28 +353,14 @@ namespace
 {
 WzResult measureBlockEntities(WzDbBlockTableRecordImpl* pImpl, WzGeExtents3d& extents, int filterMode)
 {
-    const WzGePoint3d emptyMin(1e20, 1e20, 1e20), emptyMax(-1e20, -1e20, -1e20);
     BlockStateGuard computing(pImpl, WzDbBlockTableRecordImpl::kComputingExtents);
     BlockDepthGuard depth(t_blockExtentsDepth);
     WzResult result = eInvalidExtents;
     LayerVisibilityFilter filter(filterMode);
     const WzDbObjectIteratorPtr pIterator = pImpl->newIterator(true, true);
     for (; !pIterator->done(); pIterator->step(true, true))
-    {
-        const WzDbObjectPtr pObject = pIterator->objectId().openOrThrow(WzDb::kForRead, false);
-        const WzDbEntity* pEntity = tryCast<WzDbEntity>(pObject.get()).get();
-        if (!pEntity || filter.hides(pEntity)) continue;
-        t_blockWeight = addWeights(t_blockWeight, 1);
-        WzGeExtents3d one(emptyMin, emptyMax);
-        if (pEntity->getGeomExtents(one) != eOk) continue;
-        extents.addExtents(one);
-        result = eOk;
-    }
-    if (result == eOk && !pImpl->m_origin.isEqualTo(WzGePoint3d(0.0, 0.0, 0.0)))
-    {
-        const WzGeVector3d shift = pImpl->m_origin - WzGePoint3d(0.0, 0.0, 0.0);
-        extents.set(extents.minPoint() - shift, extents.maxPoint() - shift);
-    }
+        if (addEntityExtents(pIterator, filter, extents)) result = eOk;
+    if (result == eOk) extents = lessOrigin(pImpl, extents);
     return result;
 }
 } // namespace
