@@ -23,6 +23,21 @@ constexpr std::uint64_t kFlatExponentMask = 0x7FF0000000000000ull;
 void WzByteFilerBase::seek(std::int64_t offset, int whence) { m_pStream->seek(offset, whence); }
 std::int64_t WzByteFilerBase::tell() const { return std::int64_t(m_pStream->position()); }
 
+std::uint64_t WzByteFilerBase::bitsLeft() const noexcept
+{
+    if (!m_pStream) return WzDbDwgFiler::bitsLeft();
+    try
+    {
+        const std::uint64_t size = m_pStream->size(), at = m_pStream->position();
+        if (at >= size) return 0;
+        return size - at > (~std::uint64_t(0) >> 3) ? ~std::uint64_t(0) : (size - at) * 8;
+    }
+    catch (...)
+    {
+        return WzDbDwgFiler::bitsLeft();
+    }
+}
+
 std::uint64_t WzByteFilerBase::readRaw(int nBytes)
 {
     std::uint8_t b[8];

@@ -21,6 +21,8 @@ class WzByteFilerBase : public WzDbDwgFiler
 public:
     void seek(std::int64_t offset, int whence) override;
     std::int64_t tell() const override;
+    // The bytes left in the stream: no count read from it can claim more.
+    std::uint64_t bitsLeft() const noexcept override;
 
     bool readBool() override;
     void readBytes(void* pBuffer, std::uint32_t count) override;

@@ -141,4 +141,25 @@ TEST(FlatFilerTest, CopyFilerKeepsUtf16TextAndIds)
     page.seek(0, 0);
     EXPECT_EQ(page.readInt32(), 77);
 }
+// The readers check each count against the bits a record has left before
+// they size anything: a byte filer answers what its stream holds past the
+// position, so a damaged undo or page record cannot claim gigabytes.
+TEST(FlatFilerTest, ByteFilersTellTheBitsTheirStreamHasLeft)
+{
+    Flat flat(streamOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}).get());
+    EXPECT_EQ(flat.bitsLeft(), 96u);
+    flat.readInt32();
+    EXPECT_EQ(flat.bitsLeft(), 64u);
+    flat.seek(12, 0);
+    EXPECT_EQ(flat.bitsLeft(), 0u);
+
+    Page page;
+    EXPECT_EQ(page.bitsLeft(), 0u);
+    page.writeInt32(0x7fffffff);
+    page.writeInt64(0);
+    page.seek(0, 0);
+    EXPECT_EQ(page.bitsLeft(), 96u);
+    EXPECT_EQ(page.readInt32(), 0x7fffffff);
+    EXPECT_LT(page.bitsLeft(), 0x7fffffffu);
+}
 } // namespace flatfiler
