@@ -3,7 +3,7 @@
 #include "database/dimensions/WzDimVarAudit.h"
 #include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
 #include "database/entities/WzDbEntityClasses.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -217,17 +217,9 @@ struct DimDataPoints
 };
 
 // The rows of WzDbDimensionObjectContextData.fields.def as one visit.
-struct DimDataFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/annotation/WzDbDimensionObjectContextData.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS DimDataFieldRows
+#define WZ_ROWS_TABLE "database/annotation/WzDbDimensionObjectContextData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzDbDimensionObjectContextData::WzDbDimensionObjectContextData(WzDbDimensionObjectContextDataImpl* pImpl) noexcept

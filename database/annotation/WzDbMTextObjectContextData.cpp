@@ -135,19 +135,9 @@ struct MTextDataColumnHeights
 };
 
 // The rows of WzDbMTextObjectContextData.fields.def as one visit.
-struct MTextDataFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/annotation/WzDbMTextObjectContextData.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS MTextDataFieldRows
+#define WZ_ROWS_TABLE "database/annotation/WzDbMTextObjectContextData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 void copyMTextFields(WzDbMTextObjectContextDataImpl& to, const WzDbMTextObjectContextDataImpl& from)
 {
@@ -216,15 +206,9 @@ struct MAttDataEmbedded
 };
 
 // The rows of WzDbMTextAttributeObjectContextData.fields.def as one visit.
-struct MAttDataFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/annotation/WzDbMTextAttributeObjectContextData.fields.def"
-#undef WZ_STEP
-    }
-};
+#define WZ_ROWS MAttDataFieldRows
+#define WZ_ROWS_TABLE "database/annotation/WzDbMTextAttributeObjectContextData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 // --- multiline text data ------------------------------------------------------------------

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -169,17 +169,9 @@ struct ImageDefWblockOwner
 };
 
 // The rows of WzDbRasterImageDef.fields.def as one visit.
-struct ImageDefFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/raster/WzDbRasterImageDef.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS ImageDefFieldRows
+#define WZ_ROWS_TABLE "database/raster/WzDbRasterImageDef.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kImageDefDxfRanks = 6;
 } // namespace
 

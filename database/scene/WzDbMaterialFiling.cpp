@@ -1,7 +1,7 @@
 // The material's DWG and DXF forms and the filing of the procedural
 // textures its maps carry.
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/scene/WzDbMaterial.h"
 #include "runtime/values/WzCmColor.h"
@@ -818,17 +818,9 @@ struct MaterialGroupsDxfStep
 };
 
 // The rows of WzDbMaterial.fields.def as visits.
-struct MaterialFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/scene/WzDbMaterial.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS MaterialFieldRows
+#define WZ_ROWS_TABLE "database/scene/WzDbMaterial.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kMaterialDxfRanks = 21;
 } // namespace
 

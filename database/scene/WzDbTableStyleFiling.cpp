@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/misc/WzDbCellStyleMap.h"
 #include "database/objects/WzDbDictionary.h"

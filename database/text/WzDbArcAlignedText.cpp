@@ -10,7 +10,7 @@
 
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/mtext/WzDbTextStyleRef.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -430,17 +430,9 @@ struct ArcTextArcId
     template <class S> static void keep(S& s, WzDbArcAlignedTextImpl& r) { s.member(r.m_arcId); }
 };
 
-struct ArcTextFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/text/WzDbArcAlignedText.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS ArcTextFieldRows
+#define WZ_ROWS_TABLE "database/text/WzDbArcAlignedText.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kArcTextDxfRanks = 28;
 
 // The values the table's snapshot does not keep (texts and flag words), put
