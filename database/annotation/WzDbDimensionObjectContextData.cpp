@@ -139,25 +139,6 @@ struct DimDataBlock
     }
 };
 
-// A fit variable: a bit in DWG (set when not 0, read as 1), 16 bits in DXF.
-template <std::int16_t DimDataImpl::*Variable, int GroupCode> struct DimDataFitBit
-{
-    static void readDwg(WzDbDwgFiler* pFiler, DimDataFiling& r) { r.impl.*Variable = pFiler->readBool() ? 1 : 0; }
-    static void writeDwg(WzDbDwgFiler* pFiler, const DimDataFiling& r) { pFiler->writeBool(r.impl.*Variable != 0); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, DimDataFiling& r)
-    {
-        if (code != GroupCode) return false;
-        r.impl.*Variable = pFiler->readInt16();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const DimDataFiling& r)
-    {
-        pFiler->writeInt16(GroupCode, r.impl.*Variable);
-    }
-};
-using DimDataDimatfit = DimDataFitBit<&DimDataImpl::m_dimatfit, 70>;
-using DimDataDimtmove = DimDataFitBit<&DimDataImpl::m_dimtmove, 71>;
-
 // The second arrow is filed as flipped other than the inversion says (a DXF
 // 296 counts the 295 read before it).
 struct DimDataSecondArrow

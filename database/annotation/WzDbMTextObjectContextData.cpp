@@ -74,26 +74,6 @@ struct MTextDataColumnCount
     static void after(WzDbDxfFiler*, MTextDataRecord&) {}
 };
 
-// A column flag: a bit in DWG, a 16-bit group in DXF that is true only when
-// exactly 1.
-template <bool MTextDataRecord::*Flag, int GroupCode> struct MTextDataFlag
-{
-    static void readDwg(WzDbDwgFiler* pFiler, MTextDataRecord& r) { r.*Flag = pFiler->readBool(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MTextDataRecord& r) { pFiler->writeBool(r.*Flag); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextDataRecord& r)
-    {
-        if (code != GroupCode) return false;
-        r.*Flag = pFiler->readInt16() == 1;
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MTextDataRecord& r)
-    {
-        if (r.m_columnType != 0) pFiler->writeInt16(GroupCode, r.*Flag ? 1 : 0);
-    }
-};
-using MTextDataAutoHeight = MTextDataFlag<&MTextDataRecord::m_columnAutoHeight, 73>;
-using MTextDataFlowReversed = MTextDataFlag<&MTextDataRecord::m_columnFlowReversed, 74>;
-
 // The column heights: the column count of them in DWG; in DXF one 46 each,
 // all of them, emptied before a read and fitted to the count after it.
 struct MTextDataColumnHeights
