@@ -95,6 +95,11 @@ namespace wzfields
 #undef WZ_R12_CODING
 #undef WZ_CODING
 
+// The TXN coding: a number as text, the shortest form with 7 significant
+// digits; a text read that is no finite number keeps the value.
+WzString numberText(double value);
+void takeNumberText(const WzString& text, double& value);
+
 // Whether a DWG filer files the compact form of CRD and CP2.
 inline bool compactForm(int version, WzDbFiler::Kind kind) noexcept
 {
@@ -302,7 +307,9 @@ private:
     // A byte held in a 32-bit member (the table cell's edge flags).
     void read(RC, std::int32_t& m) { m = m_pFiler->readUInt8(); }
     void read(CMC, WzCmColor& m) { m.readDwg(m_pFiler); }
+    void read(ECV, WzCmEntityColor& m) { m = WzCmEntityColor(std::uint32_t(m_pFiler->readInt32())); }
     void read(B16, std::int16_t& m) { m = m_pFiler->readBool() ? 1 : 0; }
+    void read(TXN, double& m) { takeNumberText(m_pFiler->readString(), m); }
     void read(V2, double (&m)[2])
     {
         const WzGeVector2d u = m_pFiler->readVector2d();
@@ -402,7 +409,9 @@ private:
     // A byte held in a 32-bit member (the table cell's edge flags).
     void write(RC, std::int32_t m) { m_pFiler->writeUInt8(std::uint8_t(m)); }
     void write(CMC, const WzCmColor& m) { m.writeDwg(m_pFiler); }
+    void write(ECV, const WzCmEntityColor& m) { m_pFiler->writeInt32(std::int32_t(m.color())); }
     void write(B16, std::int16_t m) { m_pFiler->writeBool(m != 0); }
+    void write(TXN, double m) { m_pFiler->writeString(numberText(m)); }
     void write(V2, const double (&m)[2]) { m_pFiler->writeVector2d(WzGeVector2d(m[0], m[1])); }
     void write(LP, const WzGePoint3d& m) { m_pairStart = m; }
     void write(LPE, const WzGePoint3d& m)
@@ -542,6 +551,8 @@ private:
     void read(MLC, WzCmColor& m) { setColorFromDxfValue(m, m_pFiler->readUInt32()); }
     void read(MLCS, WzCmColor& m) { setColorFromDxfValue(m, std::uint32_t(m_pFiler->readInt32())); }
     void read(BI1, bool& m) { m = m_pFiler->readInt16() == 1; }
+    void read(ECV, WzCmEntityColor& m) { m = WzCmEntityColor(std::uint32_t(m_pFiler->readInt32())); }
+    void read(BI8, bool& m) { m = m_pFiler->readInt16() != 0; }
 
     WzDbDxfFiler* m_pFiler;
     const WzDbObjectImpl* m_pImpl;
@@ -676,6 +687,8 @@ private:
     void write(MLC, int gc, const WzCmColor& m) { m_pFiler->writeInt32(gc, std::int32_t(m.color())); }
     void write(MLCS, int gc, const WzCmColor& m) { m_pFiler->writeInt32(gc, std::int32_t(m.color())); }
     void write(BI1, int gc, bool m) { m_pFiler->writeInt16(gc, m ? 1 : 0); }
+    void write(ECV, int gc, const WzCmEntityColor& m) { m_pFiler->writeInt32(gc, std::int32_t(m.color())); }
+    void write(BI8, int gc, bool m) { m_pFiler->writeUInt8(gc, m ? 1 : 0); }
 
     WzDbDxfFiler* m_pFiler;
     const WzGeVector3d* m_pNormal;
