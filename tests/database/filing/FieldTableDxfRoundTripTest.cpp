@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "database/annotation/WzDbDimensionObjectContextData.h"
 #include "database/annotation/WzDbMLeaderObjectContextData.h"
 #include "database/annotation/WzDbMTextObjectContextData.h"
+#include "database/entities/WzDbEntity.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/multileader/WzDbMLeader.h"
@@ -24,6 +26,11 @@
 #include "database/raster/WzDbRasterImageDef.h"
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/scene/WzDbMLeaderStyleImpl.h"
+#include "database/scene/WzDbMaterial.h"
+#include "database/scene/WzDbTableStyle.h"
+#include "database/scene/WzDbTableStyleImpl.h"
+#include "database/text/WzDbArcAlignedText.h"
+#include "database/text/WzDbArcAlignedTextImpl.h"
 #include "runtime/streams/WzFileStreams.h"
 #include "runtime/streams/WzStreamBuf.h"
 
@@ -48,25 +55,31 @@ protected:
         kBinary
     };
 
-    using OwnPart = std::function<void(const WzDbObject*, WzDbDwgFiler*)>;
-
-    // The DWG record of the object's fields (a copy-kind stream: what every
-    // filer kind shares), or of its own part alone.
-    std::string dwgRecord(const WzDbObject* p, int version, const OwnPart& ownPart)
+    // The bits of the object's DWG record (a copy-kind stream: what every
+    // filer kind shares) as 0 and 1, from the first bit after the entity's
+    // common part when the object is an entity (a DXF read gives an entity's
+    // common part values of its own).
+    std::string dwgRecord(const WzDbObject* p, int version)
     {
-        WzUInt8Array bytes;
-        common_data_test::KindDwgFiler w(WzDbFiler::CopyFiler, version, m_pDb.get());
-        w.openWrite(bytes);
-        EXPECT_EQ(thrownCode([&] {
-                      if (ownPart)
-                          ownPart(p, &w);
-                      else
-                          p->writeDwgFields(&w);
-                  }),
-                  eOk);
-        const std::int64_t bits = w.tell();
-        w.closeWrite();
-        return std::to_string(bits) + ":" + std::string(bytes.begin(), bytes.end());
+        auto bitsOf = [&](const std::function<void(WzDbDwgFiler*)>& write) {
+            WzUInt8Array bytes;
+            common_data_test::KindDwgFiler w(WzDbFiler::CopyFiler, version, m_pDb.get());
+            w.openWrite(bytes);
+            EXPECT_EQ(thrownCode([&] { write(&w); }), eOk);
+            const std::int64_t count = w.tell();
+            w.closeWrite();
+            std::string bits;
+            for (std::int64_t i = 0; i < count && std::size_t(i / 8) < bytes.length(); ++i)
+                bits += (bytes[std::uint32_t(i / 8)] >> (7 - i % 8)) & 1 ? '1' : '0';
+            return bits;
+        };
+        const std::string record = bitsOf([&](WzDbDwgFiler* pFiler) { p->writeDwgFields(pFiler); });
+        const WzDbEntity* pEntity = tryCast<WzDbEntity>(p).get();
+        if (!pEntity) return record;
+        const std::string common = bitsOf([&](WzDbDwgFiler* pFiler) { pEntity->WzDbEntity::writeDwgFields(pFiler); });
+        // The record begins with the common part.
+        EXPECT_EQ(record.substr(0, common.size()), common);
+        return record.substr(std::min(common.size(), record.size()));
     }
 
     // Writes pFrom in the form and reads what it wrote into pTo.
@@ -130,9 +143,6 @@ protected:
         // The object, every field of its table set; resident when an entity.
         std::function<WzDbObjectPtr()> make;
         bool inDatabase = false;
-        // The DWG record of the class's own part, where the base's part of
-        // the record takes other values from a DXF read (an entity's).
-        OwnPart ownPart = nullptr;
     };
 };
 
@@ -156,7 +166,7 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
              m.m_defaultContext.m_textTopAttachment = 4, m.m_defaultContext.m_textBottomAttachment = 6;
              return WzDbObjectPtr(p);
          },
-         true, [](const WzDbObject* p, WzDbDwgFiler* pFiler) { recordOf<WzDbMLeaderImpl>(p)->writeDwgData(pFiler); }},
+         true},
         {"multileader style",
          [&] {
              const WzSmartPtr<WzDbMLeaderStyle> p = WzDbMLeaderStyle::createObject();
@@ -209,6 +219,32 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
              r->m_columnAutoHeight = true, r->m_columnFlowReversed = true, r->m_columnWidth = 4.5;
              return WzDbObjectPtr(p);
          }},
+        {"arc-aligned text",
+         [&] {
+             const WzSmartPtr<WzDbArcAlignedText> p = resident<WzDbArcAlignedText>();
+             auto* r = recordOf<WzDbArcAlignedTextImpl>(p.get());
+             r->m_textHeight = 0.35, r->m_charSpacing = 0.125, r->m_offsetFromArc = -0.5;
+             r->m_rightOffset = 1.75, r->m_leftOffset = 2.25;
+             return WzDbObjectPtr(p);
+         },
+         true},
+        {"table style",
+         [&] {
+             const WzSmartPtr<WzDbTableStyle> p = WzDbTableStyle::createObject();
+             auto* r = recordOf<WzDbTableStyleImpl>(p.get());
+             r->m_titleSuppressed = true, r->m_headerSuppressed = true;
+             return WzDbObjectPtr(p);
+         }},
+        {"material",
+         [&] {
+             const WzSmartPtr<WzDbMaterial> p = WzDbMaterial::createObject();
+             auto* r = recordOf<WzDbMaterialImpl>(p.get());
+             r->m_ambient.m_method = 1, r->m_ambient.m_factor = 0.25;
+             r->m_ambient.m_color = WzCmEntityColor(0xC2102030u);
+             r->m_diffuse.m_method = 1, r->m_diffuse.m_color = WzCmEntityColor(0xC3000005u);
+             r->m_specular.m_factor = 0.75;
+             return WzDbObjectPtr(p);
+         }},
         {"image definition",
          [&] {
              const WzSmartPtr<WzDbRasterImageDef> p = WzDbRasterImageDef::createObject();
@@ -241,7 +277,7 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
             if (k.inDatabase)
                 pTo = m_pDb->addObject(pTo.get(), m_pDb->modelSpaceBlockId()).openOrThrow(WzDb::kForWrite);
             throughDxf(f.form, f.version, pFrom.get(), pTo.get());
-            EXPECT_EQ(dwgRecord(pTo.get(), f.version, k.ownPart), dwgRecord(pFrom.get(), f.version, k.ownPart));
+            EXPECT_EQ(dwgRecord(pTo.get(), f.version), dwgRecord(pFrom.get(), f.version));
         }
 }
 } // namespace field_table_dxf_round_trip_test
