@@ -25,15 +25,9 @@ WzDbBlkRefObjectContextDataImpl* blkRefDataWrite(const WzDbBlkRefObjectContextDa
 }
 
 // The rows of WzDbBlkRefObjectContextData.fields.def as one visit.
-struct BlkRefDataFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#include "database/annotation/WzDbBlkRefObjectContextData.fields.def"
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS BlkRefDataFieldRows
+#define WZ_ROWS_TABLE "database/annotation/WzDbBlkRefObjectContextData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzDbBlkRefObjectContextData::WzDbBlkRefObjectContextData(WzDbBlkRefObjectContextDataImpl* pImpl) noexcept

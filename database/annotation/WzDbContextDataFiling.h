@@ -2,7 +2,7 @@
 // What the per-class context data share to file their own fields from a
 // field table: the group loop of their DXF read.
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 
 namespace wzcontextdata

@@ -3,7 +3,7 @@
 #include "database/dimensions/WzDimVarAudit.h"
 #include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
 #include "database/entities/WzDbEntityClasses.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -139,25 +139,6 @@ struct DimDataBlock
     }
 };
 
-// A fit variable: a bit in DWG (set when not 0, read as 1), 16 bits in DXF.
-template <std::int16_t DimDataImpl::*Variable, int GroupCode> struct DimDataFitBit
-{
-    static void readDwg(WzDbDwgFiler* pFiler, DimDataFiling& r) { r.impl.*Variable = pFiler->readBool() ? 1 : 0; }
-    static void writeDwg(WzDbDwgFiler* pFiler, const DimDataFiling& r) { pFiler->writeBool(r.impl.*Variable != 0); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, DimDataFiling& r)
-    {
-        if (code != GroupCode) return false;
-        r.impl.*Variable = pFiler->readInt16();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const DimDataFiling& r)
-    {
-        pFiler->writeInt16(GroupCode, r.impl.*Variable);
-    }
-};
-using DimDataDimatfit = DimDataFitBit<&DimDataImpl::m_dimatfit, 70>;
-using DimDataDimtmove = DimDataFitBit<&DimDataImpl::m_dimtmove, 71>;
-
 // The second arrow is filed as flipped other than the inversion says (a DXF
 // 296 counts the 295 read before it).
 struct DimDataSecondArrow
@@ -217,17 +198,9 @@ struct DimDataPoints
 };
 
 // The rows of WzDbDimensionObjectContextData.fields.def as one visit.
-struct DimDataFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/annotation/WzDbDimensionObjectContextData.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS DimDataFieldRows
+#define WZ_ROWS_TABLE "database/annotation/WzDbDimensionObjectContextData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzDbDimensionObjectContextData::WzDbDimensionObjectContextData(WzDbDimensionObjectContextDataImpl* pImpl) noexcept

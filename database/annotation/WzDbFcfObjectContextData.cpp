@@ -26,15 +26,9 @@ WzDbFcfObjectContextDataImpl* fcfDataWrite(const WzDbFcfObjectContextData* p)
 }
 
 // The rows of WzDbFcfObjectContextData.fields.def as one visit.
-struct FcfDataFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#include "database/annotation/WzDbFcfObjectContextData.fields.def"
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS FcfDataFieldRows
+#define WZ_ROWS_TABLE "database/annotation/WzDbFcfObjectContextData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzDbFcfObjectContextData::WzDbFcfObjectContextData(WzDbFcfObjectContextDataImpl* pImpl) noexcept

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "database/annotation/WzDbScale.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/hatch/WzDbHatch.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/hatch/WzDbHatchBoundaryFiling.h"

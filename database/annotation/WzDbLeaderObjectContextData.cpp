@@ -64,17 +64,9 @@ struct LeaderDataVertices
 };
 
 // The rows of WzDbLeaderObjectContextData.fields.def as one visit.
-struct LeaderDataFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/annotation/WzDbLeaderObjectContextData.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS LeaderDataFieldRows
+#define WZ_ROWS_TABLE "database/annotation/WzDbLeaderObjectContextData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 void WzDbLeaderObjectContextDataImpl::takeFrom(const WzDbLeaderGeometry& g)

@@ -1,6 +1,6 @@
 #include "database/annotation/WzDbMLeaderObjectContextData.h"
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
@@ -37,15 +37,9 @@ struct MLeaderDataRecord
 };
 
 // The rows of WzDbMLeaderObjectContextData.fields.def as one visit.
-struct MLeaderDataFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/annotation/WzDbMLeaderObjectContextData.fields.def"
-#undef WZ_STEP
-    }
-};
+#define WZ_ROWS MLeaderDataFieldRows
+#define WZ_ROWS_TABLE "database/annotation/WzDbMLeaderObjectContextData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzDbMLeaderObjectContextData::WzDbMLeaderObjectContextData(WzDbMLeaderObjectContextDataImpl* pImpl) noexcept

@@ -74,26 +74,6 @@ struct MTextDataColumnCount
     static void after(WzDbDxfFiler*, MTextDataRecord&) {}
 };
 
-// A column flag: a bit in DWG, a 16-bit group in DXF that is true only when
-// exactly 1.
-template <bool MTextDataRecord::*Flag, int GroupCode> struct MTextDataFlag
-{
-    static void readDwg(WzDbDwgFiler* pFiler, MTextDataRecord& r) { r.*Flag = pFiler->readBool(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MTextDataRecord& r) { pFiler->writeBool(r.*Flag); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextDataRecord& r)
-    {
-        if (code != GroupCode) return false;
-        r.*Flag = pFiler->readInt16() == 1;
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MTextDataRecord& r)
-    {
-        if (r.m_columnType != 0) pFiler->writeInt16(GroupCode, r.*Flag ? 1 : 0);
-    }
-};
-using MTextDataAutoHeight = MTextDataFlag<&MTextDataRecord::m_columnAutoHeight, 73>;
-using MTextDataFlowReversed = MTextDataFlag<&MTextDataRecord::m_columnFlowReversed, 74>;
-
 // The column heights: the column count of them in DWG; in DXF one 46 each,
 // all of them, emptied before a read and fitted to the count after it.
 struct MTextDataColumnHeights
@@ -135,19 +115,9 @@ struct MTextDataColumnHeights
 };
 
 // The rows of WzDbMTextObjectContextData.fields.def as one visit.
-struct MTextDataFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/annotation/WzDbMTextObjectContextData.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS MTextDataFieldRows
+#define WZ_ROWS_TABLE "database/annotation/WzDbMTextObjectContextData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 void copyMTextFields(WzDbMTextObjectContextDataImpl& to, const WzDbMTextObjectContextDataImpl& from)
 {
@@ -216,15 +186,9 @@ struct MAttDataEmbedded
 };
 
 // The rows of WzDbMTextAttributeObjectContextData.fields.def as one visit.
-struct MAttDataFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/annotation/WzDbMTextAttributeObjectContextData.fields.def"
-#undef WZ_STEP
-    }
-};
+#define WZ_ROWS MAttDataFieldRows
+#define WZ_ROWS_TABLE "database/annotation/WzDbMTextAttributeObjectContextData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 // --- multiline text data ------------------------------------------------------------------

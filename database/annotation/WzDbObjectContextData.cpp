@@ -1,7 +1,7 @@
 #include "database/annotation/WzDbObjectContextData.h"
 
 #include "database/annotation/WzDbScale.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDwgMakeProxy.h"
 #include "database/proxies/WzDbProxyEntity.h"
@@ -105,19 +105,9 @@ struct ContextDataScaleSection
 };
 
 // The rows of WzDbObjectContextData.fields.def as one visit.
-struct ContextDataFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/annotation/WzDbObjectContextData.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS ContextDataFieldRows
+#define WZ_ROWS_TABLE "database/annotation/WzDbObjectContextData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzDbObjectContextData::WzDbObjectContextData(WzDbObjectContextDataImpl* pImpl) noexcept : WzDbObject(pImpl) {}

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDwgMakeProxy.h"
 #include "database/objectmodel/WzDbIdMapping.h"
@@ -98,19 +98,9 @@ using ScalePaperUnits = ScaleFiniteUnits<&WzDbAnnotationScaleData::m_paperUnits>
 using ScaleDrawingUnits = ScaleFiniteUnits<&WzDbAnnotationScaleData::m_drawingUnits>;
 
 // The rows of WzDbScale.fields.def as one visit.
-struct ScaleFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/annotation/WzDbScale.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS ScaleFieldRows
+#define WZ_ROWS_TABLE "database/annotation/WzDbScale.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // A new context of the collection's kind carrying the scale's values.
 WzDbAnnotationScalePtr contextFor(const WzDbAnnotationScaleData& values, const WzDbObjectId& scaleId, bool view)

@@ -25,15 +25,9 @@ WzDbTextObjectContextDataImpl* textDataWrite(const WzDbTextObjectContextData* p)
 }
 
 // The rows of WzDbTextObjectContextData.fields.def as one visit.
-struct TextDataFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#include "database/annotation/WzDbTextObjectContextData.fields.def"
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS TextDataFieldRows
+#define WZ_ROWS_TABLE "database/annotation/WzDbTextObjectContextData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzDbTextObjectContextData::WzDbTextObjectContextData(WzDbTextObjectContextDataImpl* pImpl) noexcept

@@ -10,7 +10,7 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/DxfLoadResolver.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
@@ -471,19 +471,9 @@ struct ArraySpacingDwgStep
 };
 
 // The rows of WzDbBlockReference.fields.def as visits.
-struct BlockReferenceFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/blockref/WzDbBlockReference.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS BlockReferenceFieldRows
+#define WZ_ROWS_TABLE "database/blockref/WzDbBlockReference.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kBlockReferenceDxfRanks = 14;
 
 WzResult readReferenceDwg(WzDbDwgFiler* pFiler, WzDbObject* pReference, WzDbMInsertBlockImpl* pArray)

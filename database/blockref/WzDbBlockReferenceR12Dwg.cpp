@@ -6,7 +6,7 @@
 
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
-#include "database/entities/WzDbR12DwgFieldTable.h"
+#include "database/filing/WzDbR12DwgFieldTable.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/text/WzString.h"
 #include "runtime/versions/WzDwgVersion.h"
@@ -44,16 +44,10 @@ struct ArrayCountsAtLeastOne
     }
 };
 
-#define WZ_R12DWG WZ_R12DWG_VISIT
-#define WZ_R12DWG_STEP WZ_R12DWG_STEP_VISIT
 // The rows of WzDbMInsertBlock.r12dwg.def as one visit.
-struct MInsertR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#include "database/blockref/WzDbMInsertBlock.r12dwg.def"
-    }
-};
+#define WZ_ROWS MInsertR12DwgRows
+#define WZ_ROWS_TABLE "database/blockref/WzDbMInsertBlock.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // The array's rows in an array reference's record; a plain reference has none.
 struct InsertArrayFields
@@ -66,17 +60,9 @@ struct InsertArrayFields
 };
 
 // The rows of WzDbBlockReference.r12dwg.def as one visit.
-struct InsertR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_R12DWG_CHECKED WZ_R12DWG_CHECKED_VISIT
-#include "database/blockref/WzDbBlockReference.r12dwg.def"
-#undef WZ_R12DWG_CHECKED
-    }
-};
-#undef WZ_R12DWG_STEP
-#undef WZ_R12DWG
+#define WZ_ROWS InsertR12DwgRows
+#define WZ_ROWS_TABLE "database/blockref/WzDbBlockReference.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzResult WzDbBlockReference::readR12DwgFields(WzDbR12DwgRecord& record)

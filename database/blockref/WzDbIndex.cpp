@@ -8,7 +8,7 @@
 #include "database/blockref/WzDbFilter.h"
 #include "database/blockref/WzDbSpatialFilter.h"
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -82,17 +82,9 @@ struct IndexUpdateDate
     }
 };
 
-struct IndexFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/blockref/WzDbIndex.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS IndexFieldRows
+#define WZ_ROWS_TABLE "database/blockref/WzDbIndex.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 bool WzDbIndex::isUpToDate() const

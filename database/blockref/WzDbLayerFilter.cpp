@@ -5,7 +5,7 @@
 
 #include "database/blockref/WzDbLayerIndex.h"
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -59,17 +59,9 @@ struct LayerFilterNames
     }
 };
 
-struct LayerFilterFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/blockref/WzDbLayerFilter.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS LayerFilterFieldRows
+#define WZ_ROWS_TABLE "database/blockref/WzDbLayerFilter.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 LayerFilterFiling layerFilterWriting(const WzDbLayerFilter* pFilter)
 {

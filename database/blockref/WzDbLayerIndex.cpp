@@ -5,7 +5,7 @@
 
 #include "database/blockref/WzDbLayerFilter.h"
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbIdBuffer.h"
@@ -159,17 +159,9 @@ struct LayerIndexEntries
     }
 };
 
-struct LayerIndexFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/blockref/WzDbLayerIndex.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS LayerIndexFieldRows
+#define WZ_ROWS_TABLE "database/blockref/WzDbLayerIndex.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 LayerIndexFiling layerIndexWriting(const WzDbLayerIndex* pIndex)
 {

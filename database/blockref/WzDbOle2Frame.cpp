@@ -8,7 +8,7 @@
 
 #include "database/blockref/WzOleItemInitStream.h"
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/raster/WzDbRasterImage.h"
@@ -435,17 +435,9 @@ struct OleFrameEnd
     static void writeDxf(WzDbDxfFiler* pFiler, const OleFrameFiled&) { pFiler->writeString(1, WzString(u"OLE")); }
 };
 
-struct OleFrameFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/blockref/WzDbOle2Frame.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS OleFrameFieldRows
+#define WZ_ROWS_TABLE "database/blockref/WzDbOle2Frame.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kOleFrameDxfRanks = 8;
 } // namespace
 

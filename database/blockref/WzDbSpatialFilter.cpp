@@ -11,7 +11,7 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbSpatialIndex.h"
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -730,19 +730,9 @@ struct FilterDxfEndStep
 };
 
 // The rows of WzDbSpatialFilter.fields.def as visits.
-struct FilterRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/blockref/WzDbSpatialFilter.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS FilterRows
+#define WZ_ROWS_TABLE "database/blockref/WzDbSpatialFilter.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kFilterDxfRanks = 11;
 
 FilterFiling filterFiling(const WzDbSpatialFilter* pFilter)

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -105,17 +105,9 @@ struct SpatialIndexData
     }
 };
 
-struct SpatialIndexFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/blockref/WzDbSpatialIndex.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS SpatialIndexFieldRows
+#define WZ_ROWS_TABLE "database/blockref/WzDbSpatialIndex.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 SpatialIndexFiling spatialIndexWriting(const WzDbSpatialIndex* pIndex)
 {

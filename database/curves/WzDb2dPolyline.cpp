@@ -8,7 +8,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbPolylinesImpl.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -431,19 +431,9 @@ struct PolylineVerticesStep
 };
 
 // The rows of WzDb2dPolyline.fields.def as visits.
-struct Polyline2dFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/curves/WzDb2dPolyline.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS Polyline2dFieldRows
+#define WZ_ROWS_TABLE "database/curves/WzDb2dPolyline.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kPolyline2dDxfRanks = 7;
 
 Polyline2dFiling polylineFiling(const WzDb2dPolylineImpl* pSelf, bool r12Write = false)

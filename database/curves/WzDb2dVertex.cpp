@@ -2,7 +2,7 @@
 #include <cmath>
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbPolylinesImpl.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -197,17 +197,9 @@ struct VertexIdentifierDxfStep
 };
 
 // The rows of WzDb2dVertex.fields.def as visits.
-struct Vertex2dFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/curves/WzDb2dVertex.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS Vertex2dFieldRows
+#define WZ_ROWS_TABLE "database/curves/WzDb2dVertex.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kVertex2dDxfRanks = 7;
 
 // A read's record: the widths start at -1 (none given) unless a bag filer

@@ -2,8 +2,8 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
-#include "database/entities/WzDbFieldTable.h"
-#include "database/entities/WzDbR12DwgFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -285,27 +285,13 @@ namespace
 {
 // The circle's rows and the arc's as one visit (the DWG record and R12), and
 // the arc's alone (its DXF subclass).
-struct ArcFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/curves/WzDbCircle.fields.def"
-#include "database/curves/WzDbArc.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
-struct ArcOwnFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#include "database/curves/WzDbArc.fields.def"
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS ArcFieldRows
+#define WZ_ROWS_BASE_TABLE "database/curves/WzDbCircle.fields.def"
+#define WZ_ROWS_TABLE "database/curves/WzDbArc.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
+#define WZ_ROWS ArcOwnFieldRows
+#define WZ_ROWS_TABLE "database/curves/WzDbArc.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kArcDxfRanks = 2;
 } // namespace
 
@@ -370,17 +356,9 @@ void WzDbArc::copyContentsFrom(const WzRxObject* pSource)
 namespace
 {
 // The rows of WzDbArc.r12dwg.def as one visit.
-struct ArcR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_R12DWG WZ_R12DWG_VISIT
-#define WZ_R12DWG_STEP WZ_R12DWG_STEP_VISIT
-#include "database/curves/WzDbArc.r12dwg.def"
-#undef WZ_R12DWG_STEP
-#undef WZ_R12DWG
-    }
-};
+#define WZ_ROWS ArcR12DwgRows
+#define WZ_ROWS_TABLE "database/curves/WzDbArc.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzResult WzDbArc::readR12DwgFields(WzDbR12DwgRecord& record)

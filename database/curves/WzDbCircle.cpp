@@ -10,8 +10,8 @@
 #include "database/curves/WzDbDrawnBox.h"
 #include "database/curves/WzDbEllipse.h"
 #include "database/curves/WzDbLine.h"
-#include "database/entities/WzDbFieldTable.h"
-#include "database/entities/WzDbR12DwgFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -361,17 +361,9 @@ void WzDbCircleImpl::HeldValues::writeDwg(WzDbDwgFiler* pFiler, const WzDbCircle
 namespace
 {
 // The rows of WzDbCircle.fields.def as one visit.
-struct CircleFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/curves/WzDbCircle.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS CircleFieldRows
+#define WZ_ROWS_TABLE "database/curves/WzDbCircle.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kCircleDxfRanks = 4;
 } // namespace
 
@@ -437,17 +429,9 @@ void WzDbCircle::copyContentsFrom(const WzRxObject* pSource)
 namespace
 {
 // The rows of WzDbCircle.r12dwg.def as one visit.
-struct CircleR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_R12DWG WZ_R12DWG_VISIT
-#define WZ_R12DWG_STEP WZ_R12DWG_STEP_VISIT
-#include "database/curves/WzDbCircle.r12dwg.def"
-#undef WZ_R12DWG_STEP
-#undef WZ_R12DWG
-    }
-};
+#define WZ_ROWS CircleR12DwgRows
+#define WZ_ROWS_TABLE "database/curves/WzDbCircle.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzResult WzDbCircle::readR12DwgFields(WzDbR12DwgRecord& record)

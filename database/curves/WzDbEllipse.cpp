@@ -5,7 +5,7 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/entities/WzDbEllipseAngles.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
@@ -506,17 +506,9 @@ struct EllipseHeldArc
 };
 
 // The rows of WzDbEllipse.fields.def as one visit.
-struct EllipseFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/curves/WzDbEllipse.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS EllipseFieldRows
+#define WZ_ROWS_TABLE "database/curves/WzDbEllipse.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kEllipseDxfRanks = 6;
 } // namespace
 

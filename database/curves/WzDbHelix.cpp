@@ -3,7 +3,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -200,17 +200,9 @@ struct HelixHeldFlagsStep
 };
 
 // The rows of WzDbHelix.fields.def as visits.
-struct HelixFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/curves/WzDbHelix.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS HelixFieldRows
+#define WZ_ROWS_TABLE "database/curves/WzDbHelix.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kHelixDxfRanks = 10;
 } // namespace
 

@@ -5,8 +5,8 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbDrawnBox.h"
 #include "database/curves/WzDbCurvesImpl.h"
-#include "database/entities/WzDbFieldTable.h"
-#include "database/entities/WzDbR12DwgFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -239,15 +239,9 @@ namespace
 {
 // The rows of WzDbLine.fields.def as one visit. A DXF read starts both points
 // from the origin, so a point whose groups are missing is the origin.
-struct LineFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#include "database/curves/WzDbLine.fields.def"
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS LineFieldRows
+#define WZ_ROWS_TABLE "database/curves/WzDbLine.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kLineDxfRanks = 4;
 } // namespace
 
@@ -354,17 +348,9 @@ struct LineR12Points
 };
 
 // The rows of WzDbLine.r12dwg.def as one visit.
-struct LineR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_R12DWG WZ_R12DWG_VISIT
-#define WZ_R12DWG_STEP WZ_R12DWG_STEP_VISIT
-#include "database/curves/WzDbLine.r12dwg.def"
-#undef WZ_R12DWG_STEP
-#undef WZ_R12DWG
-    }
-};
+#define WZ_ROWS LineR12DwgRows
+#define WZ_ROWS_TABLE "database/curves/WzDbLine.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzResult WzDbLine::readR12DwgFields(WzDbR12DwgRecord& record)

@@ -5,8 +5,8 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
 #include "database/curves/WzDbDrawnBox.h"
-#include "database/entities/WzDbFieldTable.h"
-#include "database/entities/WzDbR12DwgFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -240,15 +240,9 @@ void WzDbPoint::subViewportDraw(WzGiViewportDraw* pVd)
 namespace
 {
 // The rows of WzDbPoint.fields.def as one visit.
-struct PointFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#include "database/curves/WzDbPoint.fields.def"
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS PointFieldRows
+#define WZ_ROWS_TABLE "database/curves/WzDbPoint.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kPointDxfRanks = 4;
 } // namespace
 
@@ -316,15 +310,9 @@ void WzDbPoint::copyContentsFrom(const WzRxObject* pSource)
 namespace
 {
 // The rows of WzDbPoint.r12dwg.def as one visit.
-struct PointR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_R12DWG WZ_R12DWG_VISIT
-#include "database/curves/WzDbPoint.r12dwg.def"
-#undef WZ_R12DWG
-    }
-};
+#define WZ_ROWS PointR12DwgRows
+#define WZ_ROWS_TABLE "database/curves/WzDbPoint.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzResult WzDbPoint::readR12DwgFields(WzDbR12DwgRecord& record)

@@ -9,7 +9,7 @@
 #include "database/curves/WzDbDrawnBox.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolylineFromGeCurve.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -1540,19 +1540,9 @@ struct PlineHeldStateStep
     }
 };
 
-struct PlineFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/curves/WzDbPolyline.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS PlineFieldRows
+#define WZ_ROWS_TABLE "database/curves/WzDbPolyline.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kPlineDxfRanks = 5;
 
 WzResult readPlineDxf(WzDbPolyline* pPolyline, WzDbDxfFiler* pFiler, bool r12)

@@ -6,7 +6,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbPolylinesImpl.h"
 #include "database/entities/WzDbEntity.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDbHeldStateKinds.h"
@@ -71,15 +71,9 @@ struct VertexOwnSectionStep
     }
 };
 
-struct VertexBaseRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/curves/WzDbVertex.fields.def"
-#undef WZ_STEP
-    }
-};
+#define WZ_ROWS VertexBaseRows
+#define WZ_ROWS_TABLE "database/curves/WzDbVertex.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kVertexBaseDxfRanks = 2;
 
 // The base's sections are markers more than groups: each step reads its own

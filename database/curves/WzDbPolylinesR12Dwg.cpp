@@ -5,7 +5,7 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbPolylinesImpl.h"
-#include "database/entities/WzDbR12DwgFieldTable.h"
+#include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/meshes/WzDbMeshesImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "runtime/errors/WzError.h"
@@ -38,24 +38,14 @@ struct R12VertexValues
     std::int16_t indexes[4] = {0, 0, 0, 0};
 };
 
-#define WZ_R12DWG WZ_R12DWG_VISIT
 // The rows of WzDbPolyline.r12dwg.def as one visit.
-struct PolylineR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#include "database/curves/WzDbPolyline.r12dwg.def"
-    }
-};
+#define WZ_ROWS PolylineR12DwgRows
+#define WZ_ROWS_TABLE "database/curves/WzDbPolyline.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 // The rows of WzDbVertex.r12dwg.def as one visit.
-struct VertexR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#include "database/curves/WzDbVertex.r12dwg.def"
-    }
-};
-#undef WZ_R12DWG
+#define WZ_ROWS VertexR12DwgRows
+#define WZ_ROWS_TABLE "database/curves/WzDbVertex.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 template <class TImpl> TImpl* implOf(WzDbEntity* pEntity)
 {

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -99,15 +99,9 @@ void WzDbInfiniteLine::copyContentsFrom(const WzRxObject* pSource)
 namespace
 {
 // The rows of WzDbRay.fields.def as one visit.
-struct RayFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#include "database/curves/WzDbRay.fields.def"
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS RayFieldRows
+#define WZ_ROWS_TABLE "database/curves/WzDbRay.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kRayDxfRanks = 2;
 } // namespace
 

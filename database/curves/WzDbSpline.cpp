@@ -8,7 +8,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
 #include "database/curves/WzDbDrawnBox.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDbHeldStateKinds.h"
@@ -1307,17 +1307,9 @@ private:
 };
 
 // The rows of WzDbSpline.fields.def as visits.
-struct SplineFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/curves/WzDbSpline.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS SplineFieldRows
+#define WZ_ROWS_TABLE "database/curves/WzDbSpline.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kSplineDxfRanks = 1;
 } // namespace
 

@@ -2,7 +2,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -102,17 +102,9 @@ struct SequenceEndRecordStep
     }
 };
 
-struct SeqEndRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/curves/WzEntitySeqEndContainer.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-    }
-};
+#define WZ_ROWS SeqEndRows
+#define WZ_ROWS_TABLE "database/curves/WzEntitySeqEndContainer.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kSeqEndDxfRanks = 2;
 } // namespace
 

@@ -5,7 +5,7 @@
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 
 #include "database/dimensions/WzDbDimStyleTableRecordImpl.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/DxfLoadResolver.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
@@ -247,17 +247,9 @@ struct DimUnusedBit
 };
 
 // The rows of WzDbDimStyleTableRecord.fields.def as one visit.
-struct DimStyleFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/dimensions/WzDbDimStyleTableRecord.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS DimStyleFieldRows
+#define WZ_ROWS_TABLE "database/dimensions/WzDbDimStyleTableRecord.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 // --- DWG -------------------------------------------------------------------------------------

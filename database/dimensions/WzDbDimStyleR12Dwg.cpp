@@ -3,7 +3,7 @@
 
 #include "database/dimensions/WzDbDimStyleTableRecord.h"
 #include "database/dimensions/WzDbDimStyleTableRecordImpl.h"
-#include "database/entities/WzDbR12DwgFieldTable.h"
+#include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 
@@ -38,17 +38,9 @@ struct DimTextStyleFirst
 };
 
 // The rows of WzDbDimStyleTableRecord.r12dwg.def as one visit.
-struct DimStyleR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_R12DWG WZ_R12DWG_VISIT
-#define WZ_R12DWG_STEP WZ_R12DWG_STEP_VISIT
-#include "database/dimensions/WzDbDimStyleTableRecord.r12dwg.def"
-#undef WZ_R12DWG_STEP
-#undef WZ_R12DWG
-    }
-};
+#define WZ_ROWS DimStyleR12DwgRows
+#define WZ_ROWS_TABLE "database/dimensions/WzDbDimStyleTableRecord.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzResult WzDbDimStyleTableRecord::readR12DwgFields(WzDbR12DwgRecord& record)

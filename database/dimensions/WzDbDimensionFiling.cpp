@@ -15,7 +15,7 @@
 #include "database/dimensions/WzDbDimensionFilingSteps.h"
 #include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/DxfLoadResolver.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
@@ -652,19 +652,9 @@ private:
 };
 
 // The rows of WzDbDimension.fields.def as visits.
-struct DimensionRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/dimensions/WzDbDimension.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS DimensionRows
+#define WZ_ROWS_TABLE "database/dimensions/WzDbDimension.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kDimensionDxfRanks = 24;
 
 // A filing record of the full DXF form (a bag filer's scale data) or of

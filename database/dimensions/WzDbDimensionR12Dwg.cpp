@@ -4,7 +4,7 @@
 
 #include "database/dimensions/WzDbDimensionImpl.h"
 #include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
-#include "database/entities/WzDbR12DwgFieldTable.h"
+#include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/registry/WzDbClassTable.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/versions/WzDwgVersion.h"
@@ -34,15 +34,9 @@ struct R12DimensionValues
 };
 
 // The rows of WzDbDimension.r12dwg.def as one visit.
-struct DimensionR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_R12DWG WZ_R12DWG_VISIT
-#include "database/dimensions/WzDbDimension.r12dwg.def"
-#undef WZ_R12DWG
-    }
-};
+#define WZ_ROWS DimensionR12DwgRows
+#define WZ_ROWS_TABLE "database/dimensions/WzDbDimension.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // The kind byte's low five bits, in the order of those files.
 const WzDbClass::Id kR12DimensionRows[7] = {

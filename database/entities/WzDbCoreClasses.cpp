@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "database/entities/WzDbCoreClassesImpl.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/entities/WzDbModelerGeometryEntities.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
@@ -110,15 +110,9 @@ struct HeldModelStep
 };
 
 // The rows of WzDbModelerGeometryEntities.fields.def as visits.
-struct ModelerGeometryFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/entities/WzDbModelerGeometryEntities.fields.def"
-#undef WZ_STEP
-    }
-};
+#define WZ_ROWS ModelerGeometryFieldRows
+#define WZ_ROWS_TABLE "database/entities/WzDbModelerGeometryEntities.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 #define WZ_DB_MODELER_GEOMETRY_FILING(Class)                                                   \

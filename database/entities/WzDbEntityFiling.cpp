@@ -13,7 +13,7 @@
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/entities/WzDbEntityResolvers.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDwgFileStream.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -907,19 +907,9 @@ struct EntityProxyGraphics
 };
 
 // The rows of WzDbEntity.fields.def as visits.
-struct EntityFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/entities/WzDbEntity.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS EntityFieldRows
+#define WZ_ROWS_TABLE "database/entities/WzDbEntity.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kEntityDxfRanks = 14;
 } // namespace
 

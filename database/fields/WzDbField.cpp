@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/fields/WzFdFieldEngine.h"
 #include "database/fields/WzFdFieldEvaluator.h"
 #include "database/fields/WzFdFieldEvaluatorLoader.h"
@@ -850,17 +850,9 @@ struct FieldFormatIntoValue
 };
 
 // The rows of WzDbField.fields.def as one visit.
-struct FieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/fields/WzDbField.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS FieldRows
+#define WZ_ROWS_TABLE "database/fields/WzDbField.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kFieldDxfRanks = 15;
 } // namespace
 

@@ -13,7 +13,7 @@
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/hatch/WzDbHatchBoundaryFiling.h"
 #include "database/hatch/WzDbHatchImpl.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "database/audit/WzAuditInfo.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/datastorage/WzDsDataStore.h"
 #include "database/layouts/WzDbLayout.h"
@@ -202,17 +202,9 @@ struct LayoutViewportListsStep
 };
 
 // The rows of WzDbLayout.fields.def as visits.
-struct LayoutFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/layouts/WzDbLayout.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS LayoutFieldRows
+#define WZ_ROWS_TABLE "database/layouts/WzDbLayout.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kLayoutDxfRanks = 18;
 } // namespace
 

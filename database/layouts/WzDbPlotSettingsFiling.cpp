@@ -1,7 +1,7 @@
 // Plot settings through the DWG and DXF filers, and the shade plot values
 // older files keep in the round-trip xrecord.
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/layouts/WzDbPlotSettings.h"
 #include "database/objects/WzDbXrecord.h"
@@ -99,19 +99,9 @@ struct PlotShadeDefaultsStep
 };
 
 // The rows of WzDbPlotSettings.fields.def as visits.
-struct PlotSettingsFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/layouts/WzDbPlotSettings.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS PlotSettingsFieldRows
+#define WZ_ROWS_TABLE "database/layouts/WzDbPlotSettings.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kPlotSettingsDxfRanks = 31;
 } // namespace
 

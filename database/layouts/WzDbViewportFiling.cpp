@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/registry/WzDbDatabase.h"
@@ -228,19 +228,9 @@ struct ViewportR12StatusStep
 };
 
 // The rows of WzDbViewport.fields.def as visits.
-struct ViewportFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/layouts/WzDbViewport.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS ViewportFieldRows
+#define WZ_ROWS_TABLE "database/layouts/WzDbViewport.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 // The rows an R12 record holds (R12D) and the steps, as visits: the R12
 // reader is offered nothing else.
 template <class V> struct ViewportR12Visit

@@ -1,7 +1,7 @@
 // The viewport read from R12 DWG VIEWPORT records through
 // WzDbViewport.r12dwg.def, and its link to the file's VX record.
 
-#include "database/entities/WzDbR12DwgFieldTable.h"
+#include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "runtime/errors/WzError.h"
@@ -9,15 +9,9 @@
 namespace
 {
 // The rows of WzDbViewport.r12dwg.def as one visit.
-struct ViewportR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_R12DWG WZ_R12DWG_VISIT
-#include "database/layouts/WzDbViewport.r12dwg.def"
-#undef WZ_R12DWG
-    }
-};
+#define WZ_ROWS ViewportR12DwgRows
+#define WZ_ROWS_TABLE "database/layouts/WzDbViewport.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 WzDbViewportImpl* viewportImpl(const WzDbViewport* pViewport)
 {

@@ -8,7 +8,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/leaders/WzDbBreakDataImpl.h"
 #include "database/leaders/WzDbDimAssoc.h"
@@ -90,17 +90,9 @@ struct BreakRefPath
     }
 };
 
-struct BreakRefFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/leaders/WzDbBreakPointRef.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS BreakRefFieldRows
+#define WZ_ROWS_TABLE "database/leaders/WzDbBreakPointRef.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 struct BreakDataZero
 {
@@ -161,17 +153,9 @@ struct BreakDataRefs
     }
 };
 
-struct BreakDataFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/leaders/WzDbBreakData.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS BreakDataFieldRows
+#define WZ_ROWS_TABLE "database/leaders/WzDbBreakData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 constexpr int kBreakRefRanks = 6;
 constexpr int kBreakDataRanks = 3;

@@ -9,7 +9,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/leaders/WzDbDimAssocImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -263,17 +263,9 @@ private:
     }
 };
 
-struct DimAssocFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/leaders/WzDbDimAssoc.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS DimAssocFieldRows
+#define WZ_ROWS_TABLE "database/leaders/WzDbDimAssoc.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzResult WzDbDimAssoc::readDwgFields(WzDbDwgFiler* pFiler)

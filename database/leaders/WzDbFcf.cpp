@@ -11,7 +11,7 @@
 #include "database/dimensions/WzDimVarAudit.h"
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/dimensions/overrides/WzDimVarResolvers.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/header/WzSysVarErrors.h"
 #include "database/leaders/WzDbDimStyleNameStep.h"
@@ -94,17 +94,9 @@ struct FcfText
     static void writeDxf(WzDbDxfFiler* pFiler, const WzDbFcfImpl& r) { pFiler->writeString(1, r.m_text); }
 };
 
-struct FcfFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/leaders/WzDbFcf.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS FcfFieldRows
+#define WZ_ROWS_TABLE "database/leaders/WzDbFcf.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kFcfDxfRanks = 5;
 } // namespace
 

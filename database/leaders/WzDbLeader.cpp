@@ -11,7 +11,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/dimensions/WzDimVarAudit.h"
 #include "database/dimensions/overrides/WzDimVarResolvers.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/leaders/WzDbLeaderImpl.h"
 #include "database/leaders/WzDimStyleRefAudit.h"

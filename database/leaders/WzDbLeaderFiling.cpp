@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/leaders/WzDbDimStyleNameStep.h"
 #include "database/leaders/WzDbLeader.h"
@@ -161,17 +161,9 @@ struct LeaderByBlockColor
     }
 };
 
-struct LeaderFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/leaders/WzDbLeader.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS LeaderFieldRows
+#define WZ_ROWS_TABLE "database/leaders/WzDbLeader.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kLeaderDxfRanks = 15;
 
 bool isByBlockLeaderColor(const WzCmColor& color)

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/leaders/WzDbMline.h"
 #include "database/leaders/WzDbMlineImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -299,17 +299,9 @@ struct MlineVertices
     }
 };
 
-struct MlineFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/leaders/WzDbMline.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS MlineFieldRows
+#define WZ_ROWS_TABLE "database/leaders/WzDbMline.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kMlineDxfRanks = 10;
 } // namespace
 

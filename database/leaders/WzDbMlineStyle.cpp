@@ -6,7 +6,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/leaders/WzDbMlineStyleImpl.h"
@@ -557,17 +557,9 @@ struct MlineStyleElements
     }
 };
 
-struct MlineStyleFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/leaders/WzDbMlineStyle.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS MlineStyleFieldRows
+#define WZ_ROWS_TABLE "database/leaders/WzDbMlineStyle.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kMlineStyleDxfRanks = 7;
 
 MlineStyleFiled filedStyle(const WzDbMlineStyle* pStyle, WzDbObjectImpl* pRecord)

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
-#include "database/entities/WzDbR12DwgFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/meshes/WzDbMeshesImpl.h"
 #include "database/objectmodel/WzDbSubentityPath.h"
@@ -33,15 +33,9 @@ WZ_DB_DEFINE_CREATOR(AcDbFace, &WzDbFace::pseudoConstructor)
 
 namespace
 {
-struct FaceFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#include "database/meshes/WzDbFace.fields.def"
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS FaceFieldRows
+#define WZ_ROWS_TABLE "database/meshes/WzDbFace.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kFaceDxfRanks = 4;
 
 WzDbFaceImpl* faceRecord(const WzDbObject* p) { return static_cast<WzDbFaceImpl*>(WzDbObjectImpl::getImpl(p)); }
@@ -322,15 +316,9 @@ void WzDbFace::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 namespace
 {
 // The rows of WzDbFace.r12dwg.def as one visit.
-struct FaceR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_R12DWG WZ_R12DWG_VISIT
-#include "database/meshes/WzDbFace.r12dwg.def"
-#undef WZ_R12DWG
-    }
-};
+#define WZ_ROWS FaceR12DwgRows
+#define WZ_ROWS_TABLE "database/meshes/WzDbFace.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzResult WzDbFace::readR12DwgFields(WzDbR12DwgRecord& record)

@@ -8,7 +8,7 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/meshes/WzDbFace.h"
 #include "database/meshes/WzDbMeshMarkers.h"
@@ -510,17 +510,9 @@ struct PolyFaceVerticesStep
 };
 
 // The rows of WzDbPolyFaceMesh.fields.def as visits.
-struct PolyFaceFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/meshes/WzDbPolyFaceMesh.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS PolyFaceFieldRows
+#define WZ_ROWS_TABLE "database/meshes/WzDbPolyFaceMesh.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kPolyFaceDxfRanks = 3;
 
 PolyFaceFiling polyFaceFiling(const WzDbPolyFaceMeshImpl* pSelf, bool r12Write = false)
@@ -753,17 +745,9 @@ struct FaceRecordHeadStep
 };
 
 // The rows of WzDbFaceRecord.fields.def as visits.
-struct FaceRecordFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/meshes/WzDbFaceRecord.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS FaceRecordFieldRows
+#define WZ_ROWS_TABLE "database/meshes/WzDbFaceRecord.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kFaceRecordDxfRanks = 2;
 
 FaceRecordFiling faceRecordFiling(const WzDbFaceRecordImpl* pSelf, bool r12Write = false)

@@ -4,7 +4,7 @@
 #include "database/meshes/WzDbPolygonMesh.h"
 
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/meshes/WzDbFace.h"
 #include "database/meshes/WzDbMeshMarkers.h"
@@ -385,17 +385,9 @@ struct MeshVerticesStep
 };
 
 // The rows of WzDbPolygonMesh.fields.def as visits.
-struct PolygonMeshFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/meshes/WzDbPolygonMesh.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS PolygonMeshFieldRows
+#define WZ_ROWS_TABLE "database/meshes/WzDbPolygonMesh.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kPolygonMeshDxfRanks = 8;
 
 PolygonMeshFiling polygonMeshFiling(const WzDbPolygonMeshImpl* pSelf, bool r12Write = false)

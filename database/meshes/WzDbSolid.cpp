@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
-#include "database/entities/WzDbR12DwgFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbSubentityPath.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -196,19 +196,9 @@ struct TraceHeldCornersStep
 };
 
 // The rows of WzDbSolid.fields.def as visits.
-struct TraceFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/meshes/WzDbSolid.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS TraceFieldRows
+#define WZ_ROWS_TABLE "database/meshes/WzDbSolid.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kTraceDxfRanks = 4;
 
 WzResult readTraceDwg(WzDbEntity* pEntity, WzDbDwgFiler* pFiler)
@@ -634,17 +624,9 @@ struct TraceCornersToWorld
 };
 
 // The rows of WzDbTrace.r12dwg.def as one visit.
-struct TraceR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_R12DWG WZ_R12DWG_VISIT
-#define WZ_R12DWG_STEP WZ_R12DWG_STEP_VISIT
-#include "database/meshes/WzDbTrace.r12dwg.def"
-#undef WZ_R12DWG_STEP
-#undef WZ_R12DWG
-    }
-};
+#define WZ_ROWS TraceR12DwgRows
+#define WZ_ROWS_TABLE "database/meshes/WzDbTrace.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzResult WzDbTrace::readR12DwgFields(WzDbR12DwgRecord& record)

@@ -7,7 +7,7 @@
 
 #include "database/misc/WzCellStyle.h"
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "runtime/errors/WzError.h"
 

@@ -1,6 +1,6 @@
 #include "database/misc/WzDbCellStyleMap.h"
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/misc/WzDbCellStyleMapImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"

@@ -10,7 +10,7 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
@@ -757,17 +757,9 @@ struct MTextColumnHeights
     }
 };
 
-struct MTextColumnRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/mtext/WzDbMTextColumns.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS MTextColumnRows
+#define WZ_ROWS_TABLE "database/mtext/WzDbMTextColumns.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kMTextColumnDxfRanks = 8;
 
 // The 2018 columns: DWG's embedded data block (an annotative text's file
@@ -796,17 +788,9 @@ struct MTextEmbeddedData
     }
 };
 
-struct MTextFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/mtext/WzDbMText.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS MTextFieldRows
+#define WZ_ROWS_TABLE "database/mtext/WzDbMText.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kMTextDxfRanks = 17;
 } // namespace
 

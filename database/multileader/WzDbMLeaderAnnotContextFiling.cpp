@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/host/WzDbHostAppServices.h"
@@ -57,86 +57,6 @@ struct CtxBlockFiling
     const WzDbObjectImpl* filedObject() const noexcept { return pObject; }
 };
 
-bool ctxLaterDxf(const WzDbDxfFiler* pFiler) { return since(pFiler->fileVersion(), WzDwgVersion::R2010); }
-
-// A 16-bit unsigned value: a DWG BS, written to DXF as a signed 16-bit group
-// and read back unsigned. Later: written to DXF from 2010 on only; Omitted:
-// left out of DXF when it equals that (unless the filer wants defaults).
-template <auto Field, int GroupCode, bool Later = false, int Omitted = -1> struct CtxU16
-{
-    template <class R> static void readDwg(WzDbDwgFiler* pFiler, R& r) { r.m.*Field = mleaderReadUInt16(pFiler); }
-    template <class R> static void writeDwg(WzDbDwgFiler* pFiler, const R& r)
-    {
-        mleaderWriteUInt16(pFiler, r.m.*Field);
-    }
-    template <class R> static bool readDxf(WzDbDxfFiler* pFiler, int code, R& r)
-    {
-        if (code != GroupCode) return false;
-        r.m.*Field = pFiler->readUInt16();
-        return true;
-    }
-    template <class R> static void writeDxf(WzDbDxfFiler* pFiler, const R& r)
-    {
-        if (Later && !ctxLaterDxf(pFiler)) return;
-        if constexpr (Omitted >= 0)
-            pFiler->writeInt16IfNotDefault(GroupCode, std::int16_t(r.m.*Field), std::int16_t(Omitted));
-        else
-            pFiler->writeInt16(GroupCode, std::int16_t(r.m.*Field));
-    }
-};
-
-// A 32-bit value read from DXF unsigned: a DWG BL, a DXF 32-bit group.
-// Later and OmitZero as for CtxU16.
-template <auto Field, int GroupCode, bool Later = false, bool OmitZero = false> struct CtxU32
-{
-    template <class R> static void readDwg(WzDbDwgFiler* pFiler, R& r)
-    {
-        using T = std::remove_reference_t<decltype(r.m.*Field)>;
-        r.m.*Field = T(pFiler->readInt32());
-    }
-    template <class R> static void writeDwg(WzDbDwgFiler* pFiler, const R& r)
-    {
-        pFiler->writeInt32(std::int32_t(r.m.*Field));
-    }
-    template <class R> static bool readDxf(WzDbDxfFiler* pFiler, int code, R& r)
-    {
-        if (code != GroupCode) return false;
-        using T = std::remove_reference_t<decltype(r.m.*Field)>;
-        r.m.*Field = T(pFiler->readUInt32());
-        return true;
-    }
-    template <class R> static void writeDxf(WzDbDxfFiler* pFiler, const R& r)
-    {
-        if (Later && !ctxLaterDxf(pFiler)) return;
-        if (OmitZero)
-            pFiler->writeInt32IfNotDefault(GroupCode, std::int32_t(r.m.*Field), 0);
-        else
-            pFiler->writeInt32(GroupCode, std::int32_t(r.m.*Field));
-    }
-};
-
-// A colour: the colour's own DWG form, its 32-bit value in DXF (read through
-// the multileader's colour rule). Later and OmitByBlock as for CtxU16.
-template <auto Field, int GroupCode, bool Later = false, bool OmitByBlock = false> struct CtxColor
-{
-    template <class R> static void readDwg(WzDbDwgFiler* pFiler, R& r) { (r.m.*Field).readDwg(pFiler); }
-    template <class R> static void writeDwg(WzDbDwgFiler* pFiler, const R& r) { (r.m.*Field).writeDwg(pFiler); }
-    template <class R> static bool readDxf(WzDbDxfFiler* pFiler, int code, R& r)
-    {
-        if (code != GroupCode) return false;
-        setColorFromDxfValue(r.m.*Field, pFiler->readUInt32());
-        return true;
-    }
-    template <class R> static void writeDxf(WzDbDxfFiler* pFiler, const R& r)
-    {
-        if (Later && !ctxLaterDxf(pFiler)) return;
-        const std::int32_t value = std::int32_t((r.m.*Field).color());
-        if (OmitByBlock)
-            pFiler->writeInt32IfNotDefault(GroupCode, value, kByBlockValue);
-        else
-            pFiler->writeInt32(GroupCode, value);
-    }
-};
 
 // A DXF block's opening or closing string (the reader's states take them).
 template <int GroupCode, const WzString& Text> struct CtxMarker
@@ -148,9 +68,6 @@ template <int GroupCode, const WzString& Text> struct CtxMarker
 
 using MllBlockOpen = CtxMarker<304, kLineOpen>;
 using MllBlockClose = CtxMarker<305, kClose>;
-using MllLineType = CtxU16<&WzMLeaderLine::m_leaderType, 170, true, 1>;
-using MllLineColor = CtxColor<&WzMLeaderLine::m_lineColor, 92, true, true>;
-using MllOverrideFlags = CtxU32<&WzMLeaderLine::m_overrideFlags, 93, true, true>;
 
 // The vertices: a count and the points in DWG, one 10 each in DXF. Elements
 // grow while reading: a count past the record ends in the filer's error,
@@ -247,24 +164,14 @@ struct MllBreaks
 };
 
 // The rows of WzDbMLeaderLine.fields.def as one visit.
-struct CtxLineRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/multileader/WzDbMLeaderLine.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS CtxLineRows
+#define WZ_ROWS_TABLE "database/multileader/WzDbMLeaderLine.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // --- The leader root -----------------------------------------------------------------------
 
 using MrBlockOpen = CtxMarker<302, kRootOpen>;
 using MrBlockClose = CtxMarker<303, kClose>;
-using MrIndex = CtxU32<&WzMLeaderRoot::m_index, 90>;
-using MrAttachmentDirection = CtxU16<&WzMLeaderRoot::m_attachmentDirection, 271, true>;
 
 // The landing's break point pairs: a count in DWG; 12 and 13 per pair in DXF,
 // a 13 without its 12 passed over and reported.
@@ -348,27 +255,12 @@ struct MrLines
 };
 
 // The rows of WzDbMLeaderRoot.fields.def as one visit.
-struct CtxRootRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/multileader/WzDbMLeaderRoot.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS CtxRootRows
+#define WZ_ROWS_TABLE "database/multileader/WzDbMLeaderRoot.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // --- The contents ------------------------------------------------------------------------
 
-using MtLineSpacingStyle = CtxU16<&MLContent_Text::m_lineSpacingStyle, 170>;
-using MtColor = CtxColor<&MLContent_Text::m_color, 90>;
-using MtAttachment = CtxU16<&MLContent_Text::m_attachment, 171>;
-using MtFlowDirection = CtxU16<&MLContent_Text::m_flowDirection, 172>;
-using MtBackgroundColor = CtxColor<&MLContent_Text::m_backgroundColor, 91>;
-using MtBackgroundTransparency = CtxU32<&MLContent_Text::m_backgroundTransparency, 92>;
-using MtColumnType = CtxU16<&MLContent_Text::m_columnType, 173>;
 
 // Larger background scale factors of a DXF file read as none.
 struct MtBackgroundScale
@@ -408,21 +300,10 @@ struct MtColumnSizes
 };
 
 // The rows of WzDbMLeaderTextContent.fields.def as one visit.
-struct CtxTextRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/multileader/WzDbMLeaderTextContent.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS CtxTextRows
+#define WZ_ROWS_TABLE "database/multileader/WzDbMLeaderTextContent.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
-using MbColor = CtxColor<&MLContent_Block::m_color, 93>;
 
 // The scale: three doubles in DWG, one 16 in DXF.
 struct MbScale
@@ -478,17 +359,9 @@ struct MbTransform
 };
 
 // The rows of WzDbMLeaderBlockContent.fields.def as one visit.
-struct CtxBlockRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/multileader/WzDbMLeaderBlockContent.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS CtxBlockRows
+#define WZ_ROWS_TABLE "database/multileader/WzDbMLeaderBlockContent.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // The text groups after 290 up to the 296 that follows them (left unread)
 // or the end of the subclass; groups no row takes are passed over.
@@ -519,12 +392,6 @@ void readBlockGroupsDxf(WzDbDxfFiler* pFiler, MLContent_Block& b, const WzDbObje
 
 // --- The context record --------------------------------------------------------------------
 
-using McTextLeftAttachment = CtxU16<&WzDbMLeaderAnnotContextImpl::m_textLeftAttachment, 174>;
-using McTextRightAttachment = CtxU16<&WzDbMLeaderAnnotContextImpl::m_textRightAttachment, 175>;
-using McTextAlignment = CtxU16<&WzDbMLeaderAnnotContextImpl::m_textAlignment, 176>;
-using McBlockConnectionType = CtxU16<&WzDbMLeaderAnnotContextImpl::m_blockConnectionType, 177>;
-using McTextTopAttachment = CtxU16<&WzDbMLeaderAnnotContextImpl::m_textTopAttachment, 273, true>;
-using McTextBottomAttachment = CtxU16<&WzDbMLeaderAnnotContextImpl::m_textBottomAttachment, 272, true>;
 
 // The opening and closing groups of the block inside a multileader entity.
 struct McBlockOpen
@@ -664,19 +531,9 @@ struct McPlane
 };
 
 // The rows of WzDbMLeaderAnnotContext.fields.def as one visit.
-struct CtxRecordRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/multileader/WzDbMLeaderAnnotContext.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS CtxRecordRows
+#define WZ_ROWS_TABLE "database/multileader/WzDbMLeaderAnnotContext.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 WzMLeaderRoot& lastRoot(WzArray<WzMLeaderRoot>& roots) { return roots[roots.length() - 1]; }
 
@@ -781,19 +638,18 @@ WzResult WzDbMLeaderAnnotContextImpl::readDxfBlock(WzDbDxfFiler* pFiler, bool in
             wzfields::readDxfGroupRows(pFiler, code, record, CtxLineRows{});
             break;
         }
+        // After a root's lines only its attachment direction; after the
+        // roots only the record's top and bottom attachments (the rows'
+        // U16 groups).
         case 4:
-        {
-            CtxRootFiling record{lastRoot(m_leaderRoots), this};
-            MrAttachmentDirection::readDxf(pFiler, code, record);
+            if (code == 271) lastRoot(m_leaderRoots).m_attachmentDirection = pFiler->readUInt16();
             break;
-        }
         default:
-        {
-            CtxRecordFiling record{*this};
-            if (!McTextBottomAttachment::readDxf(pFiler, code, record))
-                McTextTopAttachment::readDxf(pFiler, code, record);
+            if (code == 272)
+                m_textBottomAttachment = pFiler->readUInt16();
+            else if (code == 273)
+                m_textTopAttachment = pFiler->readUInt16();
             break;
-        }
         }
     }
     // A landing break start without its end is no break.

@@ -3,14 +3,13 @@
 // filer of an annotative multileader, the record of the current scale).
 
 #include "database/annotation/WzDbMLeaderObjectContextData.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "database/scene/WzDbMLeaderStyleColor.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
@@ -47,15 +46,6 @@ struct MLeaderFiling
     const WzDbObjectImpl* filedObject() const noexcept { return &m; }
 };
 
-// A field of the record or of its default annotation context record.
-template <class T, class C> T& fieldOf(WzDbMLeaderImpl& m, T C::*pField)
-{
-    if constexpr (std::is_same_v<C, WzDbMLeaderAnnotContextImpl>)
-        return m.m_defaultContext.*pField;
-    else
-        return m.*pField;
-}
-
 // The format version from 2010 on: another one makes the multileader a proxy
 // (the DXF read checks its 270 before the context record).
 struct MlFormatVersion
@@ -89,119 +79,6 @@ struct MlContextRecord
     static void writeDxf(WzDbDxfFiler* pFiler, const MLeaderFiling& r)
     {
         (r.pRecord ? *r.pRecord : r.m.m_defaultContext).writeDxfBlock(pFiler, false);
-    }
-};
-
-// A 16-bit unsigned value: written to DXF as a signed 16-bit group, read as
-// an unsigned one; WideDxf files it as 32 bits in DXF.
-template <auto Field, int GroupCode, bool WideDxf = false> struct MlUInt16
-{
-    static void readDwg(WzDbDwgFiler* pFiler, MLeaderFiling& r) { fieldOf(r.m, Field) = mleaderReadUInt16(pFiler); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MLeaderFiling& r)
-    {
-        mleaderWriteUInt16(pFiler, fieldOf(r.m, Field));
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MLeaderFiling& r)
-    {
-        if (code != GroupCode) return false;
-        fieldOf(r.m, Field) = WideDxf ? std::uint16_t(pFiler->readUInt32()) : pFiler->readUInt16();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MLeaderFiling& r)
-    {
-        if (WideDxf)
-            pFiler->writeInt32(GroupCode, std::int32_t(fieldOf(r.m, Field)));
-        else
-            pFiler->writeInt16(GroupCode, std::int16_t(fieldOf(r.m, Field)));
-    }
-};
-using MlLeaderType = MlUInt16<&WzDbMLeaderImpl::m_leaderType, 170>;
-using MlContentType = MlUInt16<&WzDbMLeaderImpl::m_contentType, 172>;
-using MlTextLeftAttachment = MlUInt16<&WzDbMLeaderAnnotContextImpl::m_textLeftAttachment, 173>;
-using MlTextRightAttachment = MlUInt16<&WzDbMLeaderAnnotContextImpl::m_textRightAttachment, 95, true>;
-using MlTextAngleType = MlUInt16<&WzDbMLeaderImpl::m_textAngleType, 174>;
-using MlTextAlignmentType = MlUInt16<&WzDbMLeaderImpl::m_textAlignmentType, 175>;
-using MlBlockConnectionType = MlUInt16<&WzDbMLeaderImpl::m_blockContentConnectionType, 176>;
-using MlTextAlignInIpe = MlUInt16<&WzDbMLeaderImpl::m_textAlignInIpe, 178>;
-using MlTextAttachmentPoint = MlUInt16<&WzDbMLeaderImpl::m_textAttachmentPoint, 179>;
-
-// The override flags: 32 bits, read from DXF as unsigned.
-struct MlOverrideFlags
-{
-    static void readDwg(WzDbDwgFiler* pFiler, MLeaderFiling& r)
-    {
-        r.m.m_overrideFlags = std::uint32_t(pFiler->readInt32());
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MLeaderFiling& r)
-    {
-        pFiler->writeInt32(std::int32_t(r.m.m_overrideFlags));
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MLeaderFiling& r)
-    {
-        if (code != 90) return false;
-        r.m.m_overrideFlags = pFiler->readUInt32();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MLeaderFiling& r)
-    {
-        pFiler->writeInt32(90, std::int32_t(r.m.m_overrideFlags));
-    }
-};
-
-// A colour: the colour's own DWG form; in DXF its 32-bit value, of which a
-// read keeps only the forms a multileader can hold.
-template <WzCmColor WzDbMLeaderImpl::*Color, int GroupCode> struct MlColor
-{
-    static void readDwg(WzDbDwgFiler* pFiler, MLeaderFiling& r) { (r.m.*Color).readDwg(pFiler); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MLeaderFiling& r) { (r.m.*Color).writeDwg(pFiler); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MLeaderFiling& r)
-    {
-        if (code != GroupCode) return false;
-        setColorFromDxfValue(r.m.*Color, pFiler->readUInt32());
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MLeaderFiling& r)
-    {
-        pFiler->writeInt32(GroupCode, std::int32_t((r.m.*Color).color()));
-    }
-};
-using MlLeaderLineColor = MlColor<&WzDbMLeaderImpl::m_leaderLineColor, 91>;
-using MlTextColor = MlColor<&WzDbMLeaderImpl::m_textColor, 92>;
-using MlBlockContentColor = MlColor<&WzDbMLeaderImpl::m_blockContentColor, 93>;
-
-// A reference written to DXF only when it is set.
-template <WzDbObjectId WzDbMLeaderImpl::*Id, int GroupCode> struct MlOptionalId
-{
-    static void readDwg(WzDbDwgFiler* pFiler, MLeaderFiling& r) { r.m.*Id = pFiler->readHardPointerId(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MLeaderFiling& r) { pFiler->writeHardPointerId(r.m.*Id); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MLeaderFiling& r)
-    {
-        if (code != GroupCode) return false;
-        r.m.*Id = pFiler->readObjectId();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MLeaderFiling& r)
-    {
-        pFiler->writeObjectIdIfNotNull(GroupCode, r.m.*Id);
-    }
-};
-using MlArrowhead = MlOptionalId<&WzDbMLeaderImpl::m_arrowheadId, 342>;
-using MlBlockContent = MlOptionalId<&WzDbMLeaderImpl::m_blockContentId, 344>;
-
-// The arrowhead size, written to DXF only when it is not 0.
-struct MlArrowheadSize
-{
-    static void readDwg(WzDbDwgFiler* pFiler, MLeaderFiling& r) { r.m.m_arrowheadSize = pFiler->readDouble(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MLeaderFiling& r) { pFiler->writeDouble(r.m.m_arrowheadSize); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MLeaderFiling& r)
-    {
-        if (code != 42) return false;
-        r.m.m_arrowheadSize = pFiler->readDouble();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MLeaderFiling& r)
-    {
-        pFiler->writeDoubleIfNotDefault(42, r.m.m_arrowheadSize, 0.0);
     }
 };
 
@@ -350,17 +227,9 @@ struct MlBlockAttributes
 };
 
 // The rows of WzDbMLeader.fields.def as one visit.
-struct MLeaderFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/multileader/WzDbMLeader.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS MLeaderFieldRows
+#define WZ_ROWS_TABLE "database/multileader/WzDbMLeader.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 // --- DWG ---------------------------------------------------------------------------------

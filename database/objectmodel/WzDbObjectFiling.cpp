@@ -5,7 +5,7 @@
 // extended data.
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDbHeldStateKinds.h"
@@ -247,15 +247,9 @@ struct ObjectReactorsAndExtensionDictionary
 };
 
 // The rows of WzDbObject.fields.def as visits.
-struct ObjectFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/objectmodel/WzDbObject.fields.def"
-#undef WZ_STEP
-    }
-};
+#define WZ_ROWS ObjectFieldRows
+#define WZ_ROWS_TABLE "database/objectmodel/WzDbObject.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kObjectDxfRanks = 3;
 } // namespace
 

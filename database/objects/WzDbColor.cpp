@@ -1,6 +1,6 @@
 #include "database/objects/WzDbColor.h"
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbColorImpl.h"
@@ -26,15 +26,9 @@ struct ColorValue
 };
 
 // The rows of WzDbColor.fields.def as one visit.
-struct ColorFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/objects/WzDbColor.fields.def"
-#undef WZ_STEP
-    }
-};
+#define WZ_ROWS ColorFieldRows
+#define WZ_ROWS_TABLE "database/objects/WzDbColor.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 WzDbColorImpl* colorImpl(const WzDbColor* p) { return static_cast<WzDbColorImpl*>(WzDbObjectImpl::getImpl(p)); }
 } // namespace

@@ -1,7 +1,7 @@
 // Dictionaries through the DWG filers (file, undo, copy, paging, cloning) and
 // the DXF filers.
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbCloneFilers.h"
 #include "database/objectmodel/WzDbIdMapping.h"
@@ -214,17 +214,9 @@ struct DictionaryItems
 };
 
 // The rows of WzDbDictionary.fields.def as one visit.
-struct DictionaryFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/objects/WzDbDictionary.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS DictionaryFieldRows
+#define WZ_ROWS_TABLE "database/objects/WzDbDictionary.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kDictionaryDxfRanks = 3;
 } // namespace
 

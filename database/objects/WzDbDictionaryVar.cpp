@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/header/WzSysVarErrors.h"
 #include "runtime/text/WzNumberFormat.h"
@@ -27,15 +27,9 @@ WzDbDictionaryVarImpl* varImpl(const WzDbDictionaryVar* p)
     return static_cast<WzDbDictionaryVarImpl*>(WzDbObject::requireReadOpen(p));
 }
 // The rows of WzDbDictionaryVar.fields.def as one visit.
-struct DictionaryVarFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#include "database/objects/WzDbDictionaryVar.fields.def"
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS DictionaryVarFieldRows
+#define WZ_ROWS_TABLE "database/objects/WzDbDictionaryVar.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 const char16_t* const kVariableDictionary = u"AcDbVariableDictionary";
 constexpr double kLargestStoredMagnitude = 1e100;
 

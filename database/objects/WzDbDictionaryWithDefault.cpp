@@ -1,6 +1,6 @@
 #include "database/objects/WzDbDictionaryWithDefault.h"
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -20,15 +20,9 @@ WzDbDictionaryWithDefaultImpl* defaultImpl(const WzDbDictionaryWithDefault* p)
 }
 
 // The rows of WzDbDictionaryWithDefault.fields.def as one visit.
-struct DefaultFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#include "database/objects/WzDbDictionaryWithDefault.fields.def"
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS DefaultFieldRows
+#define WZ_ROWS_TABLE "database/objects/WzDbDictionaryWithDefault.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzDbDictionaryWithDefault::WzDbDictionaryWithDefault(WzDbDictionaryWithDefaultImpl* pImpl) noexcept

@@ -1,6 +1,6 @@
 #include "database/objects/WzDbFieldList.h"
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/DxfLoadResolver.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
@@ -100,17 +100,9 @@ struct FieldListIds
 };
 
 // The rows of WzDbFieldList.fields.def as one visit.
-struct FieldListFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/objects/WzDbFieldList.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS FieldListFieldRows
+#define WZ_ROWS_TABLE "database/objects/WzDbFieldList.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzDbFieldList::WzDbFieldList(WzDbFieldListImpl* pImpl) noexcept : WzDbObject(pImpl) {}

@@ -10,7 +10,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/entities/WzDbEntity.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -120,17 +120,9 @@ struct GroupMembers
     }
 };
 
-struct GroupFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/objects/WzDbGroup.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS GroupFieldRows
+#define WZ_ROWS_TABLE "database/objects/WzDbGroup.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 WzDbGroupImpl* groupImpl(const WzDbObject* p) { return static_cast<WzDbGroupImpl*>(WzDbObjectImpl::getImpl(p)); }
 } // namespace

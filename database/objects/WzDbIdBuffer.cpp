@@ -1,6 +1,6 @@
 #include "database/objects/WzDbIdBuffer.h"
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -54,17 +54,9 @@ struct IdBufferIds
 };
 
 // The rows of WzDbIdBuffer.fields.def as one visit.
-struct IdBufferFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/objects/WzDbIdBuffer.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS IdBufferFieldRows
+#define WZ_ROWS_TABLE "database/objects/WzDbIdBuffer.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzDbIdBuffer::WzDbIdBuffer(WzDbIdBufferImpl* pImpl) noexcept : WzDbObject(pImpl) {}

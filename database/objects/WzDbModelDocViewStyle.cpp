@@ -1,6 +1,6 @@
 #include "database/objects/WzDbModelDocViewStyle.h"
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDwgMakeProxy.h"
 #include "database/objects/WzDbDictionary.h"
@@ -55,17 +55,9 @@ struct ViewStyleClassVersion
 };
 
 // The rows of WzDbModelDocViewStyle.fields.def as one visit.
-struct ViewStyleFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/objects/WzDbModelDocViewStyle.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS ViewStyleFieldRows
+#define WZ_ROWS_TABLE "database/objects/WzDbModelDocViewStyle.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kViewStyleDxfRanks = 5;
 
 const char16_t kViewStyleRoundTrip[] = u"ACAD_XREC_ROUNDTRIP";

@@ -1,6 +1,6 @@
 #include "database/objects/WzDbRasterVariables.h"
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbNamedSettingsObject.h"
@@ -19,15 +19,9 @@ WzDbRasterVariablesImpl* rasterImpl(const WzDbRasterVariables* p)
 }
 
 // The rows of WzDbRasterVariables.fields.def as one visit.
-struct RasterVariablesFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#include "database/objects/WzDbRasterVariables.fields.def"
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS RasterVariablesFieldRows
+#define WZ_ROWS_TABLE "database/objects/WzDbRasterVariables.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 void prepareRasterVariables(WzDbObject* pObject, WzDbDatabase* pDb)
 {

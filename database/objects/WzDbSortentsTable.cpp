@@ -5,7 +5,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "runtime/values/WzDbHandle.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -161,17 +161,9 @@ struct SortentsEntries
 };
 
 // The rows of WzDbSortentsTable.fields.def as one visit.
-struct SortentsFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/objects/WzDbSortentsTable.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS SortentsFieldRows
+#define WZ_ROWS_TABLE "database/objects/WzDbSortentsTable.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kSortentsDxfRanks = 2;
 } // namespace
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -101,15 +101,9 @@ struct VbaData
 };
 
 // The rows of WzDbVbaProject.fields.def as one visit.
-struct VbaFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/objects/WzDbVbaProject.fields.def"
-#undef WZ_STEP
-    }
-};
+#define WZ_ROWS VbaFieldRows
+#define WZ_ROWS_TABLE "database/objects/WzDbVbaProject.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kVbaDxfRanks = 2;
 } // namespace
 

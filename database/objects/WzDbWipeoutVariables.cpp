@@ -1,6 +1,6 @@
 #include "database/objects/WzDbWipeoutVariables.h"
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbNamedSettingsObject.h"
@@ -20,15 +20,9 @@ WzDbWipeoutVariablesImpl* wipeoutImpl(const WzDbWipeoutVariables* p)
 }
 
 // The rows of WzDbWipeoutVariables.fields.def as one visit.
-struct WipeoutFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#include "database/objects/WzDbWipeoutVariables.fields.def"
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS WipeoutFieldRows
+#define WZ_ROWS_TABLE "database/objects/WzDbWipeoutVariables.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzDbWipeoutVariables::WzDbWipeoutVariables(WzDbWipeoutVariablesImpl* pImpl) noexcept : WzDbObject(pImpl) {}

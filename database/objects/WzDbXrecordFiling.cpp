@@ -8,7 +8,7 @@
 #include <span>
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDwgMakeProxy.h"
@@ -313,15 +313,9 @@ struct XrecordMergeStyle
 };
 
 // The rows of WzDbXrecord.fields.def as one visit.
-struct XrecordFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/objects/WzDbXrecord.fields.def"
-#undef WZ_STEP
-    }
-};
+#define WZ_ROWS XrecordFieldRows
+#define WZ_ROWS_TABLE "database/objects/WzDbXrecord.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kXrecordDxfRanks = 2;
 } // namespace
 

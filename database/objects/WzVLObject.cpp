@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -122,15 +122,9 @@ struct VLText
     }
 };
 
-struct VLFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/objects/WzVLObject.fields.def"
-#undef WZ_STEP
-    }
-};
+#define WZ_ROWS VLFieldRows
+#define WZ_ROWS_TABLE "database/objects/WzVLObject.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzResult WzVLObject::readDwgFields(WzDbDwgFiler* pFiler)

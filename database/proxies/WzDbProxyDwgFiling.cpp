@@ -12,7 +12,7 @@
 #include "database/filing/WzBitBuffer.h"
 #include "database/filing/WzDbProxyData.h"
 #include "database/filing/WzDwgInController.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/helpers/WzProxyDxfFilers.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/proxies/WzDbProxyEntity.h"
@@ -361,17 +361,9 @@ struct ProxyMemoryReferencesStep
 };
 
 // The rows of WzDbProxyData.fields.def as visits.
-struct ProxyRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/proxies/WzDbProxyData.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS ProxyRows
+#define WZ_ROWS_TABLE "database/proxies/WzDbProxyData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 namespace

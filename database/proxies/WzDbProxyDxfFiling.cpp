@@ -9,7 +9,7 @@
 #include <string>
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/helpers/WzProxyDxfFilers.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
@@ -415,17 +415,9 @@ struct ProxyDxfEndStep
 };
 
 // The rows of WzDbProxyDxf.fields.def as visits.
-struct ProxyDxfRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/proxies/WzDbProxyDxf.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS ProxyDxfRows
+#define WZ_ROWS_TABLE "database/proxies/WzDbProxyDxf.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kProxyDxfRanks = 8;
 
 // The groups up to the end of the object or its extended data; those no

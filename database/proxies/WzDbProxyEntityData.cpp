@@ -1,7 +1,7 @@
 #include "database/proxies/WzDbProxyEntityData.h"
 
 #include "database/entities/WzDbEntity.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -33,15 +33,9 @@ struct ProxyEntityDataFiling
 };
 
 // The rows of WzDbProxyEntityData.fields.def as visits.
-struct ProxyEntityDataRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#include "database/proxies/WzDbProxyEntityData.fields.def"
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS ProxyEntityDataRows
+#define WZ_ROWS_TABLE "database/proxies/WzDbProxyEntityData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kProxyEntityDataRanks = 16;
 
 ProxyEntityDataFiling proxyEntityDataFiling(const WzDbProxyEntityData* p) { return ProxyEntityDataFiling{*proxyDataImpl(p)}; }

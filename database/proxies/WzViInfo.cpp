@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "database/audit/WzAuditInfo.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
@@ -77,19 +77,9 @@ struct ViAmbientColorStep
     static void writeDwg(WzDbDwgFiler* pFiler, const ViInfoFiling& r) { r.self.m_ambientLightColor.writeDwg(pFiler); }
 };
 
-struct ViInfoRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/proxies/WzViInfo.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS ViInfoRows
+#define WZ_ROWS_TABLE "database/proxies/WzViInfo.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 // Nothing is put back when a read fails: the owner's read gives up whole.

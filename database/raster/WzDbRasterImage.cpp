@@ -14,7 +14,7 @@
 #include "database/blockref/WzDbSpatialFilter.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbLine.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -819,17 +819,9 @@ struct ImageClipInverted
     }
 };
 
-struct ImageFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/raster/WzDbRasterImage.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS ImageFieldRows
+#define WZ_ROWS_TABLE "database/raster/WzDbRasterImage.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kImageDxfRanks = 14;
 } // namespace
 

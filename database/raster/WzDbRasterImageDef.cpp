@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -62,46 +62,6 @@ struct ImageDefFiling
     bool bNamed = false;
     const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
 };
-
-// A pair of doubles filed as a 2D vector in DWG and a 2D point in DXF at GC.
-template <double (WzDbRasterImageDefImpl::*Pair)[2], int GC> struct ImageDefPair
-{
-    static void readDwg(WzDbDwgFiler* pFiler, ImageDefFiling& r)
-    {
-        const WzGeVector2d v = pFiler->readVector2d();
-        wzcurves::requireFinite(std::isfinite(v.x) && std::isfinite(v.y));
-        (r.impl.*Pair)[0] = v.x;
-        (r.impl.*Pair)[1] = v.y;
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const ImageDefFiling& r)
-    {
-        pFiler->writeVector2d(WzGeVector2d((r.impl.*Pair)[0], (r.impl.*Pair)[1]));
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, ImageDefFiling& r)
-    {
-        if (code != GC) return false;
-        const WzGePoint2d q = pFiler->readPoint2d();
-        (r.impl.*Pair)[0] = q.x;
-        (r.impl.*Pair)[1] = q.y;
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const ImageDefFiling& r)
-    {
-        pFiler->writePoint2d(GC, WzGePoint2d((r.impl.*Pair)[0], (r.impl.*Pair)[1]));
-    }
-    static WzResult endDxf(WzDbDxfFiler*, ImageDefFiling& r)
-    {
-        const double* pair = r.impl.*Pair;
-        return std::isfinite(pair[0]) && std::isfinite(pair[1]) ? eOk : eObjectImproperlyRead;
-    }
-    template <class S> static void keep(S& s, ImageDefFiling& r)
-    {
-        s.member((r.impl.*Pair)[0]);
-        s.member((r.impl.*Pair)[1]);
-    }
-};
-using ImageDefImageSize = ImageDefPair<&WzDbRasterImageDefImpl::m_imageSize, 10>;
-using ImageDefPixelSize = ImageDefPair<&WzDbRasterImageDefImpl::m_pixelSize, 11>;
 
 struct ImageDefFileName
 {
@@ -169,17 +129,9 @@ struct ImageDefWblockOwner
 };
 
 // The rows of WzDbRasterImageDef.fields.def as one visit.
-struct ImageDefFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/raster/WzDbRasterImageDef.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS ImageDefFieldRows
+#define WZ_ROWS_TABLE "database/raster/WzDbRasterImageDef.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kImageDefDxfRanks = 6;
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "database/raster/WzDbRasterImageDefReactor.h"
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -42,17 +42,9 @@ struct DefReactorOwnerDxf
 };
 
 // The rows of WzDbRasterImageDefReactor.fields.def as one visit.
-struct DefReactorFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/raster/WzDbRasterImageDefReactor.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS DefReactorFieldRows
+#define WZ_ROWS_TABLE "database/raster/WzDbRasterImageDefReactor.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kDefReactorDxfRanks = 2;
 } // namespace
 

@@ -10,7 +10,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/dbcontext/WzAbstractViewPE.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -477,17 +477,9 @@ struct CameraHeldState
     }
 };
 
-struct CameraFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/scene/WzDbCamera.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS CameraFieldRows
+#define WZ_ROWS_TABLE "database/scene/WzDbCamera.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzResult WzDbCamera::readDwgFields(WzDbDwgFiler* pFiler)

@@ -2,7 +2,7 @@
 // older files: the "ACAD_MLEADERVER" marker and the 2010 and 2012 blocks of
 // the round-trip xrecord.
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDwgMakeProxy.h"
 #include "database/objects/WzDbXrecord.h"
@@ -97,39 +97,11 @@ struct MlsContentType
     }
 };
 
-// A colour: the colour's own DWG form; in DXF its 32-bit value, of which a
-// read keeps only the forms a style can hold (by layer otherwise).
-template <WzCmColor WzDbMLeaderStyleImpl::*Color, int GroupCode> struct MlsColor
-{
-    static void readDwg(WzDbDwgFiler* pFiler, MlsFiling& r) { (r.s.*Color).readDwg(pFiler); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MlsFiling& r) { (r.s.*Color).writeDwg(pFiler); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MlsFiling& r)
-    {
-        if (code != GroupCode) return false;
-        setColorFromDxfValue(r.s.*Color, std::uint32_t(pFiler->readInt32()));
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MlsFiling& r)
-    {
-        pFiler->writeInt32(GroupCode, std::int32_t((r.s.*Color).color()));
-    }
-};
-using MlsLeaderLineColor = MlsColor<&WzDbMLeaderStyleImpl::m_leaderLineColor, 91>;
-using MlsTextColor = MlsColor<&WzDbMLeaderStyleImpl::m_textColor, 93>;
-using MlsBlockColor = MlsColor<&WzDbMLeaderStyleImpl::m_blockColor, 94>;
 
 // The rows of WzDbMLeaderStyle.fields.def as one visit.
-struct MlsFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/scene/WzDbMLeaderStyle.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS MlsFieldRows
+#define WZ_ROWS_TABLE "database/scene/WzDbMLeaderStyle.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 // --- DWG ---------------------------------------------------------------------------------

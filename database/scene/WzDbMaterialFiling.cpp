@@ -1,7 +1,7 @@
 // The material's DWG and DXF forms and the filing of the procedural
 // textures its maps carry.
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/scene/WzDbMaterial.h"
 #include "runtime/values/WzCmColor.h"
@@ -246,14 +246,6 @@ void matWriteInt16Unless(WzDbDxfFiler* pFiler, int code, std::int32_t value, std
 void matWriteStringIfSet(WzDbDxfFiler* pFiler, int code, const WzString& value, bool all)
 {
     if (all || !value.isEmpty()) pFiler->writeString(code, value);
-}
-
-void matWriteColorDxf(WzDbDxfFiler* pFiler, const WzGiMaterialColorRecord& color, int methodCode, int factorCode,
-                   int valueCode, bool all)
-{
-    matWriteInt16Unless(pFiler, methodCode, color.m_method, 0, all);
-    matWriteDoubleUnless(pFiler, factorCode, color.m_factor, 1.0, all);
-    if (color.m_method == 1) pFiler->writeInt32(valueCode, std::int32_t(color.m_color.color()));
 }
 
 // The group codes of one map's DXF form.
@@ -663,34 +655,6 @@ struct MaterialNameStep
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const MaterialFiling& r) { pFiler->writeString(1, r.pMaterial->name()); }
 };
-// A colour: in DWG its method byte, factor and (for method 1) value; in DXF
-// the method, factor and value groups.
-template <WzGiMaterialColorRecord WzDbMaterialImpl::*Member, int MethodCode, int FactorCode, int ValueCode>
-struct MaterialColorStep
-{
-    static void readDwg(WzDbDwgFiler* pFiler, MaterialFiling& r) { matReadColorDwg(pFiler, r.self.*Member); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MaterialFiling& r) { matWriteColorDwg(pFiler, r.self.*Member); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MaterialFiling& r)
-    {
-        WzGiMaterialColorRecord& color = r.self.*Member;
-        if (code == MethodCode)
-            color.m_method = pFiler->readInt16();
-        else if (code == FactorCode)
-            color.m_factor = pFiler->readDouble();
-        else if (code == ValueCode)
-            color.m_color = WzCmEntityColor(std::uint32_t(pFiler->readInt32()));
-        else
-            return false;
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MaterialFiling& r)
-    {
-        matWriteColorDxf(pFiler, r.self.*Member, MethodCode, FactorCode, ValueCode, pFiler->wantsDefaultValues());
-    }
-};
-using MaterialAmbientStep = MaterialColorStep<&WzDbMaterialImpl::m_ambient, 70, 40, 90>;
-using MaterialDiffuseStep = MaterialColorStep<&WzDbMaterialImpl::m_diffuse, 71, 41, 91>;
-using MaterialSpecularStep = MaterialColorStep<&WzDbMaterialImpl::m_specular, 76, 45, 92>;
 // A channel's map, and in DXF its procedural texture: the diffuse one from
 // 2007 on or for in-memory filers, the others for in-memory filers only. A
 // DXF read takes the maps' groups in MaterialGroupsDxfStep.
@@ -818,17 +782,9 @@ struct MaterialGroupsDxfStep
 };
 
 // The rows of WzDbMaterial.fields.def as visits.
-struct MaterialFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/scene/WzDbMaterial.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS MaterialFieldRows
+#define WZ_ROWS_TABLE "database/scene/WzDbMaterial.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kMaterialDxfRanks = 21;
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "database/scene/WzDbSun.h"
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -120,19 +120,9 @@ struct SunShadowDxfStep
     }
 };
 
-struct SunFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/scene/WzDbSun.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS SunFieldRows
+#define WZ_ROWS_TABLE "database/scene/WzDbSun.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzDbSunImpl::WzDbSunImpl()

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/misc/WzDbCellStyleMap.h"
 #include "database/objects/WzDbDictionary.h"
@@ -101,22 +101,6 @@ struct TableFlowStep
             s.m_tableCellStyle.m_formatFlags &= ~WzCellStyle::kFlowUpward;
     }
 };
-// A suppression switch in DXF: read as 16 bits, written as a byte.
-template <bool WzDbTableStyleImpl::*Member, int Code> struct TableSuppressedStep
-{
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, TableStyleFiling& r)
-    {
-        if (code != Code) return false;
-        r.self.*Member = pFiler->readInt16() != 0;
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const TableStyleFiling& r)
-    {
-        pFiler->writeUInt8(Code, r.self.*Member ? 1 : 0);
-    }
-};
-using TableTitleSuppressedStep = TableSuppressedStep<&WzDbTableStyleImpl::m_titleSuppressed, 280>;
-using TableHeaderSuppressedStep = TableSuppressedStep<&WzDbTableStyleImpl::m_headerSuppressed, 281>;
 // The data, title and header cells of the older layout: DWG records before
 // 2010, and the three DXF blocks (each begun by its text style, 7).
 struct TableLegacyCellsStep

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string_view>
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDwgMakeProxy.h"
 #include "database/headerfiling/WzDbVisualStyleUse.h"
@@ -360,19 +360,9 @@ struct VisualStyleBrightnessStep
 };
 
 // The rows of WzDbVisualStyle.fields.def as visits.
-struct VisualStyleFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/scene/WzDbVisualStyle.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS VisualStyleFieldRows
+#define WZ_ROWS_TABLE "database/scene/WzDbVisualStyle.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kVisualStyleDxfRanks = 5;
 } // namespace
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "database/audit/WzAuditInfo.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
@@ -66,17 +66,9 @@ struct AbstractViewParametersStep
 };
 
 // The rows of WzDbAbstractViewTableRecord.fields.def as one visit.
-struct AbstractViewFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/symboltables/WzDbAbstractViewTableRecord.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-    }
-};
+#define WZ_ROWS AbstractViewFieldRows
+#define WZ_ROWS_TABLE "database/symboltables/WzDbAbstractViewTableRecord.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 void WzDbAbstractViewTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler)

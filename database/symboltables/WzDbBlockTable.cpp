@@ -2,7 +2,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -232,15 +232,9 @@ void WzDbBlockTable::renumberAnonymousBlocks(bool eraseUnreferenced)
 namespace
 {
 // The rows of WzDbBlockTable.fields.def as one visit.
-struct BlockTableFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#include "database/symboltables/WzDbBlockTable.fields.def"
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS BlockTableFieldRows
+#define WZ_ROWS_TABLE "database/symboltables/WzDbBlockTable.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzResult WzDbBlockTable::readDwgFields(WzDbDwgFiler* pFiler)

@@ -6,7 +6,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDbHeldStateKinds.h"
@@ -427,19 +427,9 @@ struct BlockAfterReadStep
 };
 
 // The rows of WzDbBlockTableRecord.fields.def as visits.
-struct BlockFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/symboltables/WzDbBlockTableRecord.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS BlockFieldRows
+#define WZ_ROWS_TABLE "database/symboltables/WzDbBlockTableRecord.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kBlockDxfRanks = 7;
 } // namespace
 

@@ -6,7 +6,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/filing/DxfLoadResolver.h"
 #include "database/filing/WzDbFiler.h"
@@ -630,17 +630,9 @@ struct LayerLinetypeStep
 };
 
 // The rows of WzDbLayerTableRecord.fields.def as visits.
-struct LayerFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/symboltables/WzDbLayerTableRecord.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS LayerFieldRows
+#define WZ_ROWS_TABLE "database/symboltables/WzDbLayerTableRecord.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kLayerDxfRanks = 5;
 // R12 DXF has the colour and the linetype.
 constexpr int kLayerR12DxfRanks = 2;

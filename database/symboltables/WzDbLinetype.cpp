@@ -7,7 +7,7 @@
 #include "database/annotation/WzDbObjectContext.h"
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -459,17 +459,9 @@ struct LinetypeDashesStep
 };
 
 // The rows of WzDbLinetypeTableRecord.fields.def as visits.
-struct LinetypeFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/symboltables/WzDbLinetypeTableRecord.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS LinetypeFieldRows
+#define WZ_ROWS_TABLE "database/symboltables/WzDbLinetypeTableRecord.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kLinetypeDxfRanks = 5;
 
 LinetypeFiling linetypeFiling(const WzDbLinetypeTableRecordImpl* pSelf, const WzDbObject* pRecord)

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/entities/WzDbR12DwgFieldTable.h"
+#include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbUCSTableRecord.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
@@ -68,34 +68,18 @@ struct VportUcsIcon
     }
 };
 
-#define WZ_R12DWG WZ_R12DWG_VISIT
-#define WZ_R12DWG_STEP WZ_R12DWG_STEP_VISIT
 // The rows of WzDbViewTableRecord.r12dwg.def as one visit.
-struct ViewR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#include "database/symboltables/WzDbViewTableRecord.r12dwg.def"
-    }
-};
+#define WZ_ROWS ViewR12DwgRows
+#define WZ_ROWS_TABLE "database/symboltables/WzDbViewTableRecord.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 // The rows of WzDbUCSTableRecord.r12dwg.def as one visit.
-struct UcsR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#include "database/symboltables/WzDbUCSTableRecord.r12dwg.def"
-    }
-};
+#define WZ_ROWS UcsR12DwgRows
+#define WZ_ROWS_TABLE "database/symboltables/WzDbUCSTableRecord.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 // The rows of WzDbViewportTableRecord.r12dwg.def as one visit.
-struct VportR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#include "database/symboltables/WzDbViewportTableRecord.r12dwg.def"
-    }
-};
-#undef WZ_R12DWG_STEP
-#undef WZ_R12DWG
+#define WZ_ROWS VportR12DwgRows
+#define WZ_ROWS_TABLE "database/symboltables/WzDbViewportTableRecord.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzResult WzDbViewTableRecord::readR12DwgFields(WzDbR12DwgRecord& record)

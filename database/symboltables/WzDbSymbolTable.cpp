@@ -1,7 +1,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzFlatFiler.h"
@@ -298,15 +298,9 @@ struct TableKindFields
 };
 
 // The rows of WzDbSymbolTable.fields.def as one visit.
-struct TableFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/symboltables/WzDbSymbolTable.fields.def"
-#undef WZ_STEP
-    }
-};
+#define WZ_ROWS TableFieldRows
+#define WZ_ROWS_TABLE "database/symboltables/WzDbSymbolTable.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kTableDxfRanks = 2;
 } // namespace
 

@@ -5,7 +5,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDbHeldStateKinds.h"
@@ -249,26 +249,12 @@ namespace
 {
 // The rows of WzDbRegAppTableRecord.fields.def and of
 // WzDbUCSTableRecord.fields.def as visits.
-struct RegAppFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#include "database/symboltables/WzDbRegAppTableRecord.fields.def"
-#undef WZ_FIELD
-    }
-};
-struct UcsFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/symboltables/WzDbUCSTableRecord.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS RegAppFieldRows
+#define WZ_ROWS_TABLE "database/symboltables/WzDbRegAppTableRecord.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
+#define WZ_ROWS UcsFieldRows
+#define WZ_ROWS_TABLE "database/symboltables/WzDbUCSTableRecord.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kUcsDxfRanks = 4;
 // R12 DXF has the origin and the axes.
 constexpr int kUcsR12DxfRanks = 3;

@@ -3,7 +3,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/registry/WzDbClassTable.h"
@@ -579,15 +579,9 @@ struct DependentRecordCheck
 };
 
 // The rows of WzDbSymbolTableRecord.fields.def as one visit.
-struct RecordFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/symboltables/WzDbSymbolTableRecord.fields.def"
-#undef WZ_STEP
-    }
-};
+#define WZ_ROWS RecordFieldRows
+#define WZ_ROWS_TABLE "database/symboltables/WzDbSymbolTableRecord.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kRecordDxfRanks = 3;
 
 // The groups of a full or R12 DXF read: the kind hears of every group after

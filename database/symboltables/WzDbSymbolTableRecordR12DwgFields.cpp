@@ -1,27 +1,18 @@
 #include "database/symboltables/WzDbSymbolTableRecordR12DwgFields.h"
 
-#include "database/entities/WzDbR12DwgFieldTable.h"
+#include "database/filing/WzDbR12DwgFieldTable.h"
 #include "runtime/versions/WzDwgVersion.h"
 
 namespace
 {
-#define WZ_R12DWG WZ_R12DWG_VISIT
 // The rows of WzDbSymbolTableRecord.r12dwg.def as one visit.
-struct RecordR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#include "database/symboltables/WzDbSymbolTableRecord.r12dwg.def"
-    }
-};
+#define WZ_ROWS RecordR12DwgRows
+#define WZ_ROWS_TABLE "database/symboltables/WzDbSymbolTableRecord.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 // The rows of WzDbLayerTableRecord.r12dwg.def as one visit.
-struct LayerR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#include "database/symboltables/WzDbLayerTableRecord.r12dwg.def"
-    }
-};
+#define WZ_ROWS LayerR12DwgRows
+#define WZ_ROWS_TABLE "database/symboltables/WzDbLayerTableRecord.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 // The dash lengths, as many as the count read says (at most 12).
 struct LinetypeDashLengths
 {
@@ -31,24 +22,13 @@ struct LinetypeDashLengths
     }
 };
 // The rows of WzDbLinetypeTableRecord.r12dwg.def as one visit.
-struct LinetypeR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_R12DWG_STEP WZ_R12DWG_STEP_VISIT
-#include "database/symboltables/WzDbLinetypeTableRecord.r12dwg.def"
-#undef WZ_R12DWG_STEP
-    }
-};
+#define WZ_ROWS LinetypeR12DwgRows
+#define WZ_ROWS_TABLE "database/symboltables/WzDbLinetypeTableRecord.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 // The rows of WzDbVXTableRecord.r12dwg.def as one visit.
-struct VxR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#include "database/symboltables/WzDbVXTableRecord.r12dwg.def"
-    }
-};
-#undef WZ_R12DWG
+#define WZ_ROWS VxR12DwgRows
+#define WZ_ROWS_TABLE "database/symboltables/WzDbVXTableRecord.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 void WzDbSymbolTableRecordR12DwgFields::read(WzDbR12DwgRecord& record)

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "database/audit/WzAuditInfo.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "runtime/values/WzDbObjectId.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -340,19 +340,9 @@ struct StyleDescriptionStep
 };
 
 // The rows of WzDbTextStyleTableRecord.fields.def as visits.
-struct TextStyleFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/symboltables/WzDbTextStyleTableRecord.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS TextStyleFieldRows
+#define WZ_ROWS_TABLE "database/symboltables/WzDbTextStyleTableRecord.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kTextStyleDxfRanks = 7;
 } // namespace
 

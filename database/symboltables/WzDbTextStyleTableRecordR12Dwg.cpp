@@ -1,7 +1,7 @@
 // The text style record read from R12 DWG STYLE records through
 // WzDbTextStyleTableRecord.r12dwg.def.
 
-#include "database/entities/WzDbR12DwgFieldTable.h"
+#include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/symboltables/WzDbRecordReadChecks.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
@@ -73,15 +73,9 @@ struct StyleBigFontFile
 };
 
 // The rows of WzDbTextStyleTableRecord.r12dwg.def as one visit.
-struct StyleR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_R12DWG_STEP WZ_R12DWG_STEP_VISIT
-#include "database/symboltables/WzDbTextStyleTableRecord.r12dwg.def"
-#undef WZ_R12DWG_STEP
-    }
-};
+#define WZ_ROWS StyleR12DwgRows
+#define WZ_ROWS_TABLE "database/symboltables/WzDbTextStyleTableRecord.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzResult WzDbTextStyleTableRecord::readR12DwgFields(WzDbR12DwgRecord& record)

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "database/audit/WzAuditInfo.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
@@ -154,19 +154,9 @@ struct ViewPaperSpaceStep
 };
 
 // The rows of WzDbViewTableRecord.fields.def as visits.
-struct ViewFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/symboltables/WzDbViewTableRecord.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS ViewFieldRows
+#define WZ_ROWS_TABLE "database/symboltables/WzDbViewTableRecord.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kViewDxfRanks = 24;
 } // namespace
 

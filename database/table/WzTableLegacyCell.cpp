@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbSymbolTable.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"

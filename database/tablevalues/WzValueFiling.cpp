@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDwgStream.h"
 #include "database/registry/WzDbDatabase.h"

@@ -9,7 +9,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/diesel/WzDbDieselService.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/mtext/WzDbMTextFormattedText.h"
 #include "database/mtext/WzDbMTextImpl.h"
@@ -363,17 +363,9 @@ struct RTextStyle
 
 using wzcurves::isNonDefaultNormal;
 
-struct RTextFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/text/RText.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS RTextFieldRows
+#define WZ_ROWS_TABLE "database/text/RText.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kRTextDxfRanks = 7;
 const WzString& rtextMarker()
 {

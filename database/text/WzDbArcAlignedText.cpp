@@ -4,13 +4,12 @@
 
 #include "database/text/WzDbArcAlignedText.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/mtext/WzDbTextStyleRef.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -162,69 +161,18 @@ WzResult WzDbArcAlignedText::subExplode(WzArray<WzRxObjectPtr>& entities) const
 
 namespace
 {
-// A number filed as text: the shortest form with 7 significant digits.
-WzString arcTextNumber(double value)
-{
-    char buffer[40];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
-    WzString text;
-    for (const char* c = buffer; c != end.ptr; ++c) text += char16_t(*c);
-    return text;
-}
-// Reads a number filed as text, whatever the process locale; text that is
-// no finite number keeps the value.
-void parseArcTextNumber(const WzString& text, double& value)
-{
-    char buffer[64];
-    std::size_t n = 0;
-    for (int i = 0; i < text.getLength() && n + 1 < sizeof buffer; ++i)
-    {
-        const char16_t c = text.chars()[i];
-        if (n == 0 && (c == u' ' || c == u'\t')) continue;
-        buffer[n++] = c < 0x80 ? char(c) : '?';
-    }
-    const char* first = buffer;
-    if (n > 0 && buffer[0] == '+') ++first;
-    double parsed = 0.0;
-    const auto result = std::from_chars(first, buffer + n, parsed);
-    if (result.ec == std::errc() && result.ptr != first && std::isfinite(parsed)) value = parsed;
-}
-
-template <double WzDbArcAlignedTextImpl::*Member> struct ArcTextNumberStep
-{
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r)
-    {
-        parseArcTextNumber(pFiler->readString(), r.*Member);
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r)
-    {
-        pFiler->writeString(arcTextNumber(r.*Member));
-    }
-    template <class S> static void keep(S& s, WzDbArcAlignedTextImpl& r) { s.member(r.*Member); }
-};
-// The height as text; its DXF group is an ordinary number.
-struct ArcTextHeight : ArcTextNumberStep<&WzDbArcAlignedTextImpl::m_textHeight>
-{
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
-    {
-        if (code != 42) return false;
-        r.m_textHeight = pFiler->readDouble();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeDouble(42, r.m_textHeight); }
-};
 // Width factors not above 0 become 1.
 struct ArcTextWidth
 {
     static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r)
     {
         double factor = r.m_widthFactor;
-        parseArcTextNumber(pFiler->readString(), factor);
+        wzfields::takeNumberText(pFiler->readString(), factor);
         r.setWidthFactor(factor);
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r)
     {
-        pFiler->writeString(arcTextNumber(r.m_widthFactor));
+        pFiler->writeString(wzfields::numberText(r.m_widthFactor));
     }
     static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
     {
@@ -235,21 +183,6 @@ struct ArcTextWidth
     static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeDouble(41, r.m_widthFactor); }
     template <class S> static void keep(S& s, WzDbArcAlignedTextImpl& r) { s.member(r.m_widthFactor); }
 };
-template <double WzDbArcAlignedTextImpl::*Member, int Code>
-struct ArcTextDistanceStep : ArcTextNumberStep<Member>
-{
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
-    {
-        if (code != Code) return false;
-        r.*Member = pFiler->readDouble();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeDouble(Code, r.*Member); }
-};
-using ArcTextSpacing = ArcTextDistanceStep<&WzDbArcAlignedTextImpl::m_charSpacing, 43>;
-using ArcTextOffset = ArcTextDistanceStep<&WzDbArcAlignedTextImpl::m_offsetFromArc, 44>;
-using ArcTextRightOffset = ArcTextDistanceStep<&WzDbArcAlignedTextImpl::m_rightOffset, 45>;
-using ArcTextLeftOffset = ArcTextDistanceStep<&WzDbArcAlignedTextImpl::m_leftOffset, 46>;
 
 struct ArcTextStyleName
 {
@@ -430,17 +363,9 @@ struct ArcTextArcId
     template <class S> static void keep(S& s, WzDbArcAlignedTextImpl& r) { s.member(r.m_arcId); }
 };
 
-struct ArcTextFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/text/WzDbArcAlignedText.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS ArcTextFieldRows
+#define WZ_ROWS_TABLE "database/text/WzDbArcAlignedText.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kArcTextDxfRanks = 28;
 
 // The values the table's snapshot does not keep (texts and flag words), put

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/mtext/WzDbTextStyleRef.h"
@@ -340,19 +340,9 @@ struct TextR12GroupsStep
 };
 
 // The rows of WzDbAttribute.fields.def as visits.
-struct AttributeFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/text/WzDbAttribute.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS AttributeFieldRows
+#define WZ_ROWS_TABLE "database/text/WzDbAttribute.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kAttributeDxfRanks = 7;
 
 // The definition's rows: the record is the definition's.
@@ -363,15 +353,9 @@ struct DefinitionFiling
 };
 
 // The rows of WzDbAttributeDefinition.fields.def as visits.
-struct DefinitionFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#include "database/text/WzDbAttributeDefinition.fields.def"
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS DefinitionFieldRows
+#define WZ_ROWS_TABLE "database/text/WzDbAttributeDefinition.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kDefinitionDxfRanks = 1;
 
 WzDbAttributeDefinitionImpl* definitionRecord(const WzDbText* p)

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -392,15 +392,9 @@ struct BlockBeginDescription
     }
 };
 
-struct BlockBeginFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/text/WzDbBlockBegin.fields.def"
-#undef WZ_STEP
-    }
-};
+#define WZ_ROWS BlockBeginFieldRows
+#define WZ_ROWS_TABLE "database/text/WzDbBlockBegin.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kBlockBeginDxfRanks = 8;
 } // namespace
 

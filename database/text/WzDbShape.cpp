@@ -4,8 +4,8 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
-#include "database/entities/WzDbR12DwgFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -286,17 +286,9 @@ struct ShapeNumber
     }
 };
 
-struct ShapeFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/text/WzDbShape.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS ShapeFieldRows
+#define WZ_ROWS_TABLE "database/text/WzDbShape.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kShapeDxfRanks = 8;
 } // namespace
 
@@ -380,15 +372,9 @@ void WzDbShape::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 namespace
 {
 // The rows of WzDbShape.r12dwg.def as one visit.
-struct ShapeR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_R12DWG WZ_R12DWG_VISIT
-#include "database/text/WzDbShape.r12dwg.def"
-#undef WZ_R12DWG
-    }
-};
+#define WZ_ROWS ShapeR12DwgRows
+#define WZ_ROWS_TABLE "database/text/WzDbShape.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzResult WzDbShape::readR12DwgFields(WzDbR12DwgRecord& record)

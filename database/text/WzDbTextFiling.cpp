@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/mtext/WzDbTextStyleRef.h"
 #include "database/registry/WzDbDatabase.h"
@@ -464,19 +464,9 @@ struct TextDxfEndStep
 };
 
 // The rows of WzDbText.fields.def as visits.
-struct TextFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/text/WzDbText.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS TextFieldRows
+#define WZ_ROWS_TABLE "database/text/WzDbText.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kTextDxfRanks = 13;
 
 // A write's record: the compact flags and what a DXF write files (a bag

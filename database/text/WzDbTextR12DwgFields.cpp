@@ -2,7 +2,7 @@
 // R12 DWG tables (WzDbText.r12dwg.def, WzDbAttribute.r12dwg.def,
 // WzDbAttributeDefinition.r12dwg.def).
 
-#include "database/entities/WzDbR12DwgFieldTable.h"
+#include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbText.h"
 #include "database/text/WzDbTextImpl.h"
@@ -10,34 +10,18 @@
 
 namespace
 {
-#define WZ_R12DWG WZ_R12DWG_VISIT
-#define WZ_R12DWG_CHECKED WZ_R12DWG_CHECKED_VISIT
 // The rows of WzDbText.r12dwg.def as one visit.
-struct TextR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#include "database/text/WzDbText.r12dwg.def"
-    }
-};
+#define WZ_ROWS TextR12DwgRows
+#define WZ_ROWS_TABLE "database/text/WzDbText.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 // The rows of WzDbAttribute.r12dwg.def as one visit.
-struct AttributeR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#include "database/text/WzDbAttribute.r12dwg.def"
-    }
-};
+#define WZ_ROWS AttributeR12DwgRows
+#define WZ_ROWS_TABLE "database/text/WzDbAttribute.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 // The rows of WzDbAttributeDefinition.r12dwg.def as one visit.
-struct AttributeDefinitionR12DwgRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#include "database/text/WzDbAttributeDefinition.r12dwg.def"
-    }
-};
-#undef WZ_R12DWG_CHECKED
-#undef WZ_R12DWG
+#define WZ_ROWS AttributeDefinitionR12DwgRows
+#define WZ_ROWS_TABLE "database/text/WzDbAttributeDefinition.r12dwg.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzResult WzDbText::readR12DwgFields(WzDbR12DwgRecord& record)

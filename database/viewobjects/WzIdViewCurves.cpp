@@ -7,7 +7,7 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/curves/WzDbCurvesImpl.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
@@ -54,15 +54,9 @@ struct IdViewFiling
     const WzDbObjectImpl* pImpl;
     const WzDbObjectImpl* filedObject() const noexcept { return pImpl; }
 };
-struct IdViewRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#include "database/viewobjects/WzIdViewCurves.fields.def"
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS IdViewRows
+#define WZ_ROWS_TABLE "database/viewobjects/WzIdViewCurves.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 // The view block reference's record: the reference's, warning on a DXF save.

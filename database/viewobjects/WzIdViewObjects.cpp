@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
@@ -58,15 +58,9 @@ struct VersionFiling
     std::int32_t version = 1;
     const WzDbObjectImpl* filedObject() const noexcept { return pImpl; }
 };
-struct VersionRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#include "database/viewobjects/WzIdVersion.fields.def"
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS VersionRows
+#define WZ_ROWS_TABLE "database/viewobjects/WzIdVersion.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzSmartPtr<WzIdVersion> WzIdVersion::createObject() { return wzCreateObjectWithImpl<WzIdVersion, WzIdBookkeepingImpl>(); }
@@ -133,15 +127,9 @@ struct NotifyEntriesStep
         }
     }
 };
-struct NotifyRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/viewobjects/WzIdObjectToNotify.fields.def"
-#undef WZ_STEP
-    }
-};
+#define WZ_ROWS NotifyRows
+#define WZ_ROWS_TABLE "database/viewobjects/WzIdObjectToNotify.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzSmartPtr<WzIdObjectToNotify> WzIdObjectToNotify::createObject()
@@ -353,15 +341,9 @@ using SecondSetLines = IdRecordSetStep<IdLines, true>;
 using SecondSetCircles = IdRecordSetStep<IdCircles, true>;
 using SecondSetArcs = IdRecordSetStep<IdArcs, true>;
 
-struct ComplexRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/viewobjects/WzIdComplexEntity.fields.def"
-#undef WZ_STEP
-    }
-};
+#define WZ_ROWS ComplexRows
+#define WZ_ROWS_TABLE "database/viewobjects/WzIdComplexEntity.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzSmartPtr<WzIdComplexEntity> WzIdComplexEntity::createObject()

@@ -14,7 +14,7 @@
 #include "database/dimensions/kinds/WzDbRotatedDimension.h"
 
 #include "database/dimensions/WzDbDimensionFilingSteps.h"
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -95,15 +95,9 @@ struct CenterIsDefinitionPoint
 };
 
 // Each kind's table as one visit.
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-struct RotatedRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#include "database/dimensions/kinds/WzDbRotatedDimension.fields.def"
-    }
-};
+#define WZ_ROWS RotatedRows
+#define WZ_ROWS_TABLE "database/dimensions/kinds/WzDbRotatedDimension.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 // The rotated kind's second section, "AcDbRotatedDimension", holds no fields
 // of its own: every group in it goes to the entity's common groups.
 struct RotatedSectionRows
@@ -120,20 +114,12 @@ struct AlignedR12RotationStep
         return true;
     }
 };
-struct AlignedRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#include "database/dimensions/kinds/WzDbAlignedDimension.fields.def"
-    }
-};
-struct ThreePointRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#include "database/dimensions/kinds/WzDb3PointAngularDimension.fields.def"
-    }
-};
+#define WZ_ROWS AlignedRows
+#define WZ_ROWS_TABLE "database/dimensions/kinds/WzDbAlignedDimension.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
+#define WZ_ROWS ThreePointRows
+#define WZ_ROWS_TABLE "database/dimensions/kinds/WzDb3PointAngularDimension.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 // What the 2-line table files: the record, the dimension (for reports) and,
 // in a DXF read, the arc point as it came (16, plane coordinates).
 struct TwoLineFiling
@@ -194,50 +180,24 @@ struct TwoLineArcPointStep
     }
 };
 
-struct TwoLineRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#include "database/dimensions/kinds/WzDb2LineAngularDimension.fields.def"
-    }
-};
-struct RadialRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#include "database/dimensions/kinds/WzDbRadialDimension.fields.def"
-    }
-};
-struct DiametricRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#include "database/dimensions/kinds/WzDbDiametricDimension.fields.def"
-    }
-};
-struct OrdinateRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#include "database/dimensions/kinds/WzDbOrdinateDimension.fields.def"
-    }
-};
-struct ArcRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#include "database/dimensions/kinds/WzDbArcDimension.fields.def"
-    }
-};
-struct LargeRadialRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#include "database/dimensions/kinds/WzDbRadialDimensionLarge.fields.def"
-    }
-};
-#undef WZ_STEP
-#undef WZ_FIELD
+#define WZ_ROWS TwoLineRows
+#define WZ_ROWS_TABLE "database/dimensions/kinds/WzDb2LineAngularDimension.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
+#define WZ_ROWS RadialRows
+#define WZ_ROWS_TABLE "database/dimensions/kinds/WzDbRadialDimension.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
+#define WZ_ROWS DiametricRows
+#define WZ_ROWS_TABLE "database/dimensions/kinds/WzDbDiametricDimension.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
+#define WZ_ROWS OrdinateRows
+#define WZ_ROWS_TABLE "database/dimensions/kinds/WzDbOrdinateDimension.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
+#define WZ_ROWS ArcRows
+#define WZ_ROWS_TABLE "database/dimensions/kinds/WzDbArcDimension.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
+#define WZ_ROWS LargeRadialRows
+#define WZ_ROWS_TABLE "database/dimensions/kinds/WzDbRadialDimensionLarge.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // The highest rank of each table's DXF rows.
 constexpr int kRotatedRanks = 3, kAlignedRanks = 2, kAngularRanks = 3, kTwoLineRanks = 4, kRadialRanks = 2,

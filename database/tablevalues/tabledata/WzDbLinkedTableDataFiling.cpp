@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "database/entities/WzDbFieldTable.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/tablevalues/tabledata/WzDbLinkedTableDataImpl.h"
 #include "runtime/versions/WzDwgVersion.h"

@@ -9,27 +9,8 @@
 // WHEN    whether the field is in the record: an expression of v (the
 //         file's release code), o (the record's option word) and f (its
 //         flags byte)
-// CODING  RD a double as read; RDP a double below 0 read as 0; P2E a 2D
-//         point into a 3D one, z the record's elevation; P2 x and y into a
-//         3D point (z kept); Z the z of a 3D point; P3 a 3D point; X an
-//         extrusion, validated as a normal; RC a byte; I16L a 16-bit integer
-//         of which the low 8 bits are kept; STY a text style's index (a
-//         byte); TXT a text; THK the thickness of the record's common part
-//         (nothing read); P2D a 2D point; ELEV the elevation of the record's
-//         common part (nothing read); RC4 a byte of which the low 4 bits are
-//         kept; RS a signed byte; GEN text generation flags of which only
-//         backwards and upside down (0x06) replace the member's; V a 3D
-//         vector as read; VM a view mode (a 16-bit integer whose bit 0x10
-//         the file holds inverted, low 8 bits kept); RM a render mode (a
-//         16-bit integer, 0 outside 0 to 6); I16 a 16-bit integer; I16B a
-//         16-bit integer kept as bool (not 0); V2 a 2D point kept as a 2D
-//         vector. P3 also fills a double[3]. RC5 a byte of which the low 5
-//         bits are kept; RCB a byte kept as bool (not 0); BLK a block's
-//         index (16 bits) as its record id; BLK0 and DST0 a block's or a
-//         dimension style's index, looked up only when not negative; CLR a
-//         colour index (16 bits, WzError eInvalidInput above 257);
-//         FIXED<N> a text of N bytes, ended early by a zero byte; I32 a
-//         32-bit integer.
+// CODING  the coding, a name of the R12 part of WzFieldCodings.def, or
+//         FIXED<N> a text of N bytes, ended early by a zero byte
 // MEMBER  the member of the class record that holds the field
 //
 // A field whose numbers, when not finite, are reported as set to their
@@ -69,36 +50,12 @@
 
 namespace wzr12dwg
 {
-struct RD {};
-struct RDP {};
-struct P2E {};
-struct P2 {};
-struct Z {};
-struct P3 {};
-struct X {};
-struct RC {};
-struct I16L {};
-struct STY {};
-struct TXT {};
-struct THK {};
-struct P2D {};
-struct ELEV {};
-struct RC4 {};
-struct RS {};
-struct GEN {};
-struct V {};
-struct VM {};
-struct RM {};
-struct I16 {};
-struct I16B {};
-struct V2 {};
-struct RC5 {};
-struct I32 {};
-struct RCB {};
-struct BLK {};
-struct BLK0 {};
-struct DST0 {};
-struct CLR {};
+// The codings, one tag each (what each means: WzFieldCodings.def).
+#define WZ_CODING(NAME, DWG, DXF, HELD, MEANING)
+#define WZ_R12_CODING(NAME, R12DWG, HELD, MEANING) struct NAME {};
+#include "database/filing/WzFieldCodings.def"
+#undef WZ_R12_CODING
+#undef WZ_CODING
 template <int N> struct FIXED {};
 
 class Reader

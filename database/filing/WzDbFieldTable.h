@@ -7,19 +7,10 @@
 //
 // WHEN     whether the field is in a DWG record: an expression of v (the
 //          filer's version code) and k (its kind)
-// DWG      the DWG coding: P3 a 3D point, BD a double, BT the thickness, BE
-//          the extrusion (validated as a normal when read), LP and LPE the
-//          line's point pair (LP on the start's row, LPE on the end's row
-//          right after it; compact from 2000 on in files), U a direction
-//          kept as unit vector (refused when it has none), B a bit kept as
-//          bool, RCB a byte whose bit 0 is kept as bool (written 1 or 0),
-//          NONE not filed
+// DWG      the DWG coding, a name of WzFieldCodings.def (NONE: not filed)
 // GC       the DXF group code; points and normals of R12 files come as x, y
 //          and z at GC, GC + 10 and GC + 20
-// DXF      the DXF coding: P3 a point, D a double, A an angle (degrees in
-//          the file), N a normal (validated when read, 16 digits written),
-//          U a direction kept as unit vector, BI a 16-bit group kept as
-//          bool (not 0; written 1 or 0), NONE not in DXF
+// DXF      the DXF coding, a name of WzFieldCodings.def (NONE: not in DXF)
 // RANK     the place of the group when DXF is written (from 1; the DXF order
 //          is not the DWG order)
 // DXFWHEN  whether the group is written: an expression of x (the value), bag
@@ -27,37 +18,9 @@
 //          DXF filer's version code)
 // MEMBER   the member of the class record that holds the field
 //
-// More codings: PE a point kept in world coordinates and filed in the entity
-// coordinates of the record's normal (m_normal; the class takes it back to
-// world coordinates in a step after the read; a bag filer's elevation, 38,
-// replaces its z), D16 a DXF double written with 16 digits, V a vector as
-// it is (V16 in DXF: written with 16 digits), ND a DWG normal direction
-// (3BD; one along z read as exactly (0, 0, +-1); NDV the same validated
-// as a normal when read), RC a DWG byte, BS a DWG
-// 16-bit integer (I16 in DXF), H a DWG hard pointer (ID an object id in
-// DXF). Points and vectors may be held as double[3]. BSB a DWG 16-bit
-// integer kept as bool (not 0; written 1 or 0).
-//
-// BL a DWG 32-bit integer (I32 in DXF), RD2 a DWG
-// pair of raw doubles held as double[2] (P2 a DXF 2D point), BSL a DWG
-// 16-bit integer of which the low 8 bits are kept (I16L in DXF), U8 a DXF
-// 8-bit group kept as it is, UB a DXF 8-bit group kept as bool (not 0;
-// written 1 or 0), HO a DWG hard owner, TXT a text (a DWG string, a DXF
-// string group) held as WzString. SH a DWG soft pointer. RS a DWG signed
-// byte held as std::uint8_t. BS and I16 also file a std::int32_t as 16 bits,
-// P2 also a WzGePoint2d (a DWG 2D point too); P16 a DXF point written with
-// 16 digits. V2 a 2D vector (DWG and DXF). BS, I16, BL and I32 also file
-// unsigned members of their width. BO a DXF bool group; I8 a DXF 8-bit group
-// read as 16 bits and kept as std::uint8_t; S8 a DXF 8-bit group read and
-// written as a signed byte, kept as std::uint8_t (S8B kept as bool: not 0,
-// written 1 or 0). R12D a double that only the R12 reader takes (the full
-// DXF reader and the writers pass it over). S8U a DXF 8-bit group read as a
-// signed byte and written unsigned, kept as std::uint8_t.
-//
-// CRD a DWG double filed raw in the compact form of files from 2000 on and
-// as a bit double elsewhere; CP2 a DWG 2D point filed as two raw doubles in
-// that form and as a 2D point elsewhere (the single-line text's codings).
-// RC also files a std::int32_t member as one byte.
+// Every coding, its DWG and DXF form and what it may be held in, is one line
+// of WzFieldCodings.def; a coding a class needs joins that list rather than
+// living in the class as a step.
 //
 // A table may be expanded for a record of filed values rather than the
 // class's record (when the class keeps its fields in another form): such a
@@ -111,6 +74,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFiler.h"
+#include "database/scene/WzDbMLeaderStyleColor.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector2d.h"
@@ -118,62 +82,23 @@
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/text/WzString.h"
+#include "runtime/values/WzCmColor.h"
 
 class WzDbObjectImpl;
 
 namespace wzfields
 {
-// Codings (DWG and DXF share the names where they mean the same).
-struct NONE {};
-struct P3 {};
-struct BD {};
-struct BT {};
-struct BE {};
-struct LP {};
-struct LPE {};
-struct D {};
-struct A {};
-struct N {};
-struct U {};
-struct PE {};
-struct D16 {};
-struct V {};
-struct V16 {};
-struct ND {};
-struct NDV {};
-struct RC {};
-struct BS {};
-struct I16 {};
-struct H {};
-struct ID {};
-struct BL {};
-struct I32 {};
-struct RD2 {};
-struct P2 {};
-struct BSL {};
-struct I16L {};
-struct U8 {};
-struct UB {};
-struct HO {};
-struct BSB {};
-struct TXT {};
-struct SH {};
-struct RS {};
-struct P16 {};
-struct V2 {};
-struct BO {};
-struct I8 {};
-struct S8 {};
-struct S8B {};
-struct R12D {};
-// Codings of the small objects and the symbol-table bases.
-struct S8U {};
-// Codings of the compact form of files from 2000 on.
-struct CRD {};
-struct CP2 {};
-// Codings of the cell formats: U32 a DXF 32-bit group read and written as
-// unsigned, kept as std::uint32_t.
-struct U32 {};
+// The codings, one tag each (what each means: WzFieldCodings.def).
+#define WZ_CODING(NAME, DWG, DXF, HELD, MEANING) struct NAME {};
+#define WZ_R12_CODING(NAME, R12DWG, HELD, MEANING)
+#include "database/filing/WzFieldCodings.def"
+#undef WZ_R12_CODING
+#undef WZ_CODING
+
+// The TXN coding: a number as text, the shortest form with 7 significant
+// digits; a text read that is no finite number keeps the value.
+WzString numberText(double value);
+void takeNumberText(const WzString& text, double& value);
 
 // Whether a DWG filer files the compact form of CRD and CP2.
 inline bool compactForm(int version, WzDbFiler::Kind kind) noexcept
@@ -229,9 +154,6 @@ inline WzGePoint3d inEntityCoordinates(const WzGeVector3d* pNormal, const WzGePo
 {
     return pNormal ? wzcurves::worldToEcs(*pNormal, point) : point;
 }
-struct B {};
-struct RCB {};
-struct BI {};
 
 inline bool finiteValue(double x) noexcept { return std::isfinite(x); }
 inline bool finiteValue(const WzGePoint3d& p) noexcept { return wzcurves::isFinite(p); }
@@ -384,6 +306,17 @@ private:
     }
     // A byte held in a 32-bit member (the table cell's edge flags).
     void read(RC, std::int32_t& m) { m = m_pFiler->readUInt8(); }
+    void read(CMC, WzCmColor& m) { m.readDwg(m_pFiler); }
+    void read(ECV, WzCmEntityColor& m) { m = WzCmEntityColor(std::uint32_t(m_pFiler->readInt32())); }
+    void read(B16, std::int16_t& m) { m = m_pFiler->readBool() ? 1 : 0; }
+    void read(TXN, double& m) { takeNumberText(m_pFiler->readString(), m); }
+    void read(V2, double (&m)[2])
+    {
+        const WzGeVector2d u = m_pFiler->readVector2d();
+        m[0] = u.x;
+        m[1] = u.y;
+        checked(m);
+    }
 
     template <class T> const T& checked(const T& value) const
     {
@@ -475,6 +408,11 @@ private:
     }
     // A byte held in a 32-bit member (the table cell's edge flags).
     void write(RC, std::int32_t m) { m_pFiler->writeUInt8(std::uint8_t(m)); }
+    void write(CMC, const WzCmColor& m) { m.writeDwg(m_pFiler); }
+    void write(ECV, const WzCmEntityColor& m) { m_pFiler->writeInt32(std::int32_t(m.color())); }
+    void write(B16, std::int16_t m) { m_pFiler->writeBool(m != 0); }
+    void write(TXN, double m) { m_pFiler->writeString(numberText(m)); }
+    void write(V2, const double (&m)[2]) { m_pFiler->writeVector2d(WzGeVector2d(m[0], m[1])); }
     void write(LP, const WzGePoint3d& m) { m_pairStart = m; }
     void write(LPE, const WzGePoint3d& m)
     {
@@ -605,6 +543,16 @@ private:
     }
     // The cell formats' codings.
     void read(U32, std::uint32_t& m) { m = m_pFiler->readUInt32(); }
+    // The multileader's codings.
+    void read(U16, std::uint16_t& m) { m = m_pFiler->readUInt16(); }
+    void read(U16W, std::uint16_t& m) { m = std::uint16_t(m_pFiler->readUInt32()); }
+    void read(I32U, std::uint32_t& m) { m = m_pFiler->readUInt32(); }
+    void read(I32U, std::int32_t& m) { m = std::int32_t(m_pFiler->readUInt32()); }
+    void read(MLC, WzCmColor& m) { setColorFromDxfValue(m, m_pFiler->readUInt32()); }
+    void read(MLCS, WzCmColor& m) { setColorFromDxfValue(m, std::uint32_t(m_pFiler->readInt32())); }
+    void read(BI1, bool& m) { m = m_pFiler->readInt16() == 1; }
+    void read(ECV, WzCmEntityColor& m) { m = WzCmEntityColor(std::uint32_t(m_pFiler->readInt32())); }
+    void read(BI8, bool& m) { m = m_pFiler->readInt16() != 0; }
 
     WzDbDxfFiler* m_pFiler;
     const WzDbObjectImpl* m_pImpl;
@@ -731,6 +679,16 @@ private:
     void write(P2, int gc, const double (&m)[2]) { m_pFiler->writePoint2d(gc, WzGePoint2d(m[0], m[1])); }
     // The cell formats' codings.
     void write(U32, int gc, std::uint32_t m) { m_pFiler->writeUInt32(gc, m); }
+    // The multileader's codings.
+    void write(U16, int gc, std::uint16_t m) { m_pFiler->writeInt16(gc, std::int16_t(m)); }
+    void write(U16W, int gc, std::uint16_t m) { m_pFiler->writeInt32(gc, std::int32_t(m)); }
+    void write(I32U, int gc, std::uint32_t m) { m_pFiler->writeInt32(gc, std::int32_t(m)); }
+    void write(I32U, int gc, std::int32_t m) { m_pFiler->writeInt32(gc, m); }
+    void write(MLC, int gc, const WzCmColor& m) { m_pFiler->writeInt32(gc, std::int32_t(m.color())); }
+    void write(MLCS, int gc, const WzCmColor& m) { m_pFiler->writeInt32(gc, std::int32_t(m.color())); }
+    void write(BI1, int gc, bool m) { m_pFiler->writeInt16(gc, m ? 1 : 0); }
+    void write(ECV, int gc, const WzCmEntityColor& m) { m_pFiler->writeInt32(gc, std::int32_t(m.color())); }
+    void write(BI8, int gc, bool m) { m_pFiler->writeUInt8(gc, m ? 1 : 0); }
 
     WzDbDxfFiler* m_pFiler;
     const WzGeVector3d* m_pNormal;

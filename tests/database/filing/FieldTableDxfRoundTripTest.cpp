@@ -1,0 +1,283 @@
+// The classes that file every field through their table's rows, written to
+// DXF and read back into a new object: the copy must hold what the original
+// holds, field for field. The DWG record is the measure, since it carries
+// every field: a group a row writes that no row reads (or one read that is
+// never written, or read in another coding than written) leaves the copy's
+// DWG record different from the original's. One case row per class, each
+// with its fields away from their defaults and past the signed ranges.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "../annotation/PerClassDataFixture.h"
+#include "database/annotation/WzDbDimensionObjectContextData.h"
+#include "database/annotation/WzDbMLeaderObjectContextData.h"
+#include "database/annotation/WzDbMTextObjectContextData.h"
+#include "database/entities/WzDbEntity.h"
+#include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/dxf/WzDbDxfFileFilers.h"
+#include "database/multileader/WzDbMLeader.h"
+#include "database/multileader/WzDbMLeaderAnnotContextImpl.h"
+#include "database/multileader/WzDbMLeaderImpl.h"
+#include "database/raster/WzDbRasterImageDef.h"
+#include "database/scene/WzDbMLeaderStyle.h"
+#include "database/scene/WzDbMLeaderStyleImpl.h"
+#include "database/scene/WzDbMaterial.h"
+#include "database/scene/WzDbTableStyle.h"
+#include "database/scene/WzDbTableStyleImpl.h"
+#include "database/text/WzDbArcAlignedText.h"
+#include "database/text/WzDbArcAlignedTextImpl.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/streams/WzStreamBuf.h"
+
+namespace field_table_dxf_round_trip_test
+{
+using per_class_data_test::PerClassDataTest;
+using wztest::thrownCode;
+
+template <class T> T* recordOf(const WzDbObject* p) { return static_cast<T*>(WzDbObjectImpl::getImpl(p)); }
+
+class StreamController : public WzDbFilerController
+{
+};
+
+class FieldTableDxfRoundTripTest : public PerClassDataTest
+{
+protected:
+    enum class Form
+    {
+        kGroups,
+        kAscii,
+        kBinary
+    };
+
+    // The bits of the object's DWG record (a copy-kind stream: what every
+    // filer kind shares) as 0 and 1, from the first bit after the entity's
+    // common part when the object is an entity (a DXF read gives an entity's
+    // common part values of its own).
+    std::string dwgRecord(const WzDbObject* p, int version)
+    {
+        auto bitsOf = [&](const std::function<void(WzDbDwgFiler*)>& write) {
+            WzUInt8Array bytes;
+            common_data_test::KindDwgFiler w(WzDbFiler::CopyFiler, version, m_pDb.get());
+            w.openWrite(bytes);
+            EXPECT_EQ(thrownCode([&] { write(&w); }), eOk);
+            const std::int64_t count = w.tell();
+            w.closeWrite();
+            std::string bits;
+            for (std::int64_t i = 0; i < count && std::size_t(i / 8) < bytes.length(); ++i)
+                bits += (bytes[std::uint32_t(i / 8)] >> (7 - i % 8)) & 1 ? '1' : '0';
+            return bits;
+        };
+        const std::string record = bitsOf([&](WzDbDwgFiler* pFiler) { p->writeDwgFields(pFiler); });
+        const WzDbEntity* pEntity = tryCast<WzDbEntity>(p).get();
+        if (!pEntity) return record;
+        const std::string common = bitsOf([&](WzDbDwgFiler* pFiler) { pEntity->WzDbEntity::writeDwgFields(pFiler); });
+        // The record begins with the common part.
+        EXPECT_EQ(record.substr(0, common.size()), common);
+        return record.substr(std::min(common.size(), record.size()));
+    }
+
+    // Writes pFrom in the form and reads what it wrote into pTo.
+    void throughDxf(Form form, int version, const WzDbObject* pFrom, WzDbObject* pTo)
+    {
+        WzResult result = eOk;
+        if (form == Form::kGroups)
+        {
+            WzDxfGroupFiler f;
+            f.setDatabase(m_pDb.get());
+            f.setFileVersion(version);
+            ASSERT_EQ(thrownCode([&] { pFrom->writeDxfFields(&f); }), eOk);
+            f.rewind();
+            ASSERT_EQ(thrownCode([&] { result = pTo->readDxfFields(&f); }), eOk);
+            EXPECT_EQ(f.groupsPassedOver(), 0u);
+            EXPECT_EQ(result, eOk);
+            return;
+        }
+        auto stream = [](const std::string& text) {
+            WzStreamBufPtr s(static_cast<WzStreamBuf*>(newMemoryStream().get()));
+            if (!text.empty()) s->writeBytes(text.data(), std::uint32_t(text.size()));
+            s->rewind();
+            return s;
+        };
+        auto run = [&](auto* pWriter, auto* pReader) {
+            WzStaticRxObject<StreamController> out;
+            out.setStream(stream("").get());
+            out.setVersion(version, 0);
+            out.setDatabase(m_pDb.get());
+            pWriter->setController(&out);
+            ASSERT_EQ(thrownCode([&] { pFrom->writeDxfFields(pWriter); }), eOk);
+            pWriter->writeInt16(0, 0);
+            WzStreamBuf* s = out.stream();
+            std::string text(std::size_t(s->size()), '\0');
+            s->rewind();
+            if (!text.empty()) s->readBytes(text.data(), std::uint32_t(text.size()));
+            WzStaticRxObject<StreamController> in;
+            in.setStream(stream(text + (form == Form::kAscii ? "0\nEOF\n" : "")).get());
+            in.setVersion(version, 0);
+            in.setDatabase(m_pDb.get());
+            pReader->setController(&in);
+            ASSERT_EQ(thrownCode([&] { result = pTo->readDxfFields(pReader); }), eOk);
+            EXPECT_EQ(pReader->groupsPassedOver(), 0u);
+        };
+        if (form == Form::kAscii)
+        {
+            WzStaticRxObject<WzDbAsciiDxfFilerImpl> w, r;
+            run(&w, &r);
+        }
+        else
+        {
+            WzStaticRxObject<WzDbBinaryDxfFilerImpl> w, r;
+            run(&w, &r);
+        }
+        EXPECT_EQ(result, eOk);
+    }
+
+    struct Case
+    {
+        const char* name;
+        // The object, every field of its table set; resident when an entity.
+        std::function<WzDbObjectPtr()> make;
+        bool inDatabase = false;
+    };
+};
+
+TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
+{
+    const WzDbObjectId someId = m_pDb->modelSpaceBlockId();
+    const Case cases[] = {
+        {"multileader",
+         [&] {
+             const WzSmartPtr<WzDbMLeader> p = resident<WzDbMLeader>();
+             WzDbMLeaderImpl& m = *recordOf<WzDbMLeaderImpl>(p.get());
+             m.m_styleId = m.m_leaderLineTypeId = m.m_textStyleId = m.m_blockContentId = someId;
+             m.m_overrideFlags = 0xF0000001u, m.m_leaderType = 40000, m.m_contentType = 2;
+             m.m_leaderLineColor.setRGB(1, 2, 3), m.m_textColor.setColorIndex(5);
+             m.m_blockContentColor.setRGB(200, 100, 50);
+             m.m_leaderLineWeight = 50, m.m_enableLanding = false, m.m_enableDogleg = false;
+             m.m_arrowheadId = someId, m.m_arrowheadSize = 0.3, m.m_doglegLength = 1.75;
+             m.m_defaultContext.m_textLeftAttachment = 3, m.m_defaultContext.m_textRightAttachment = 40001;
+             m.m_textAngleType = 2, m.m_textAlignmentType = 1, m.m_blockContentConnectionType = 1;
+             m.m_textAlignInIpe = 50000, m.m_textAttachmentPoint = 2, m.m_scale = 2.5;
+             m.m_defaultContext.m_textTopAttachment = 4, m.m_defaultContext.m_textBottomAttachment = 6;
+             return WzDbObjectPtr(p);
+         },
+         true},
+        {"multileader style",
+         [&] {
+             const WzSmartPtr<WzDbMLeaderStyle> p = WzDbMLeaderStyle::createObject();
+             WzDbMLeaderStyleImpl& s = *recordOf<WzDbMLeaderStyleImpl>(p.get());
+             s.m_leaderLineColor.setRGB(10, 20, 30);
+             s.m_textColor.setColorIndex(3);
+             s.m_blockColor.setColorMethod(WzCmEntityColor::kByBlock);
+             s.m_contentType = 1, s.m_textLeftAttachmentType = 3, s.m_textRightAttachmentType = 4;
+             s.m_leaderLineTypeId = s.m_arrowSymbolId = s.m_textStyleId = s.m_blockId = someId;
+             // A DXF read marks the style changed.
+             s.m_changed = true;
+             return WzDbObjectPtr(p);
+         }},
+        {"multileader data",
+         [&] {
+             const auto p = WzDbMLeaderObjectContextData::createInstance();
+             WzDbMLeaderAnnotContextImpl& r = *recordOf<WzDbMLeaderObjectContextDataImpl>(p.get());
+             recordOf<WzDbObjectContextDataImpl>(p.get())->m_version = 4;
+             r.m_textLeftAttachment = 40001, r.m_textRightAttachment = 2, r.m_textAlignment = 3;
+             r.m_blockConnectionType = 1, r.m_textTopAttachment = 4, r.m_textBottomAttachment = 40002;
+             WzMLeaderRoot& root = appendRoot(r.m_leaderRoots);
+             root.m_index = -3, root.m_attachmentDirection = 1;
+             WzMLeaderLine& line = appendLeaderLine(root.m_leaderLines);
+             line.m_vertices.append(WzGePoint3d(1, 3, 0));
+             line.m_index = 10, line.m_rootIndex = root.m_index;
+             line.m_leaderType = 40000, line.m_lineColor.setColorIndex(3), line.m_overrideFlags = 0xF0000003u;
+             r.clearContent();
+             auto* t = static_cast<MLContent_Text*>(r.setContentType(2));
+             r.m_hasTextContent = true;
+             t->m_lineSpacingStyle = 2, t->m_attachment = 40003, t->m_flowDirection = 1, t->m_columnType = 2;
+             t->m_color.setColorIndex(2), t->m_backgroundColor.setRGB(9, 8, 7);
+             t->m_backgroundTransparency = 0xF1000000u;
+             return WzDbObjectPtr(p);
+         }},
+        {"dimension data",
+         [&] {
+             const auto p = WzDbAlignedDimensionObjectContextData::createInstance();
+             auto* r = recordOf<WzDbDimensionObjectContextDataImpl>(p.get());
+             r->m_version = 4;
+             r->m_dimatfit = 1, r->m_dimtmove = 1, r->m_dimtix = true, r->m_overrideFlags = 0x14;
+             return WzDbObjectPtr(p);
+         }},
+        {"multiline text data",
+         [&] {
+             const auto p = WzDbMTextObjectContextData::createInstance();
+             recordOf<WzDbObjectContextDataImpl>(p.get())->m_version = 4;
+             p->setColumnType(1);
+             p->setColumnCount(2);
+             auto* r = recordOf<WzDbMTextObjectContextDataImpl>(p.get());
+             r->m_columnAutoHeight = true, r->m_columnFlowReversed = true, r->m_columnWidth = 4.5;
+             return WzDbObjectPtr(p);
+         }},
+        {"arc-aligned text",
+         [&] {
+             const WzSmartPtr<WzDbArcAlignedText> p = resident<WzDbArcAlignedText>();
+             auto* r = recordOf<WzDbArcAlignedTextImpl>(p.get());
+             r->m_textHeight = 0.35, r->m_charSpacing = 0.125, r->m_offsetFromArc = -0.5;
+             r->m_rightOffset = 1.75, r->m_leftOffset = 2.25;
+             return WzDbObjectPtr(p);
+         },
+         true},
+        {"table style",
+         [&] {
+             const WzSmartPtr<WzDbTableStyle> p = WzDbTableStyle::createObject();
+             auto* r = recordOf<WzDbTableStyleImpl>(p.get());
+             r->m_titleSuppressed = true, r->m_headerSuppressed = true;
+             return WzDbObjectPtr(p);
+         }},
+        {"material",
+         [&] {
+             const WzSmartPtr<WzDbMaterial> p = WzDbMaterial::createObject();
+             auto* r = recordOf<WzDbMaterialImpl>(p.get());
+             r->m_ambient.m_method = 1, r->m_ambient.m_factor = 0.25;
+             r->m_ambient.m_color = WzCmEntityColor(0xC2102030u);
+             r->m_diffuse.m_method = 1, r->m_diffuse.m_color = WzCmEntityColor(0xC3000005u);
+             r->m_specular.m_factor = 0.75;
+             return WzDbObjectPtr(p);
+         }},
+        {"image definition",
+         [&] {
+             const WzSmartPtr<WzDbRasterImageDef> p = WzDbRasterImageDef::createObject();
+             auto* r = recordOf<WzDbRasterImageDefImpl>(p.get());
+             r->m_imageSize[0] = 640.0, r->m_imageSize[1] = 0.5;
+             r->m_pixelSize[0] = 1.0 / 640.0, r->m_pixelSize[1] = -2.0;
+             r->m_loaded = false, r->m_resolutionUnits = 2;
+             r->m_sourceFile.setTrackedFileName(WzString(u"pictures/plan.png"), nullptr, false);
+             return WzDbObjectPtr(p);
+         }},
+    };
+    struct FormCase
+    {
+        const char* name;
+        Form form;
+        int version;
+    };
+    const FormCase forms[] = {
+        {"2018 DXF groups", Form::kGroups, 33},
+        {"2007 ASCII DXF", Form::kAscii, 27},
+        {"2018 ASCII DXF", Form::kAscii, 33},
+        {"2018 binary DXF", Form::kBinary, 33},
+    };
+    for (const Case& k : cases)
+        for (const FormCase& f : forms)
+        {
+            SCOPED_TRACE(std::string(k.name) + " through " + f.name);
+            const WzDbObjectPtr pFrom = k.make();
+            WzDbObjectPtr pTo = checkedCast<WzDbObject>(pFrom->dynamicClass()->createObject().get());
+            if (k.inDatabase)
+                pTo = m_pDb->addObject(pTo.get(), m_pDb->modelSpaceBlockId()).openOrThrow(WzDb::kForWrite);
+            throughDxf(f.form, f.version, pFrom.get(), pTo.get());
+            EXPECT_EQ(dwgRecord(pTo.get(), f.version), dwgRecord(pFrom.get(), f.version));
+        }
+}
+} // namespace field_table_dxf_round_trip_test
