@@ -6,6 +6,7 @@
 
 #include <sisl.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
