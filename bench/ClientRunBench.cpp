@@ -1,6 +1,7 @@
 // The command-line client as a user runs it, the whole process timed: its
-// start-up alone (help), and an ordinary drawing (text, dimensions, a table)
-// converted to an 800 x 600 PNG. Whole-process figures include the loader,
+// start-up alone (help), an ordinary drawing (text, dimensions, a table), a
+// detail drawing of many small splines and text, and one of dynamic blocks,
+// each converted to an 800 x 600 PNG. Whole-process figures include the loader,
 // the libraries and the static set-up that no in-process benchmark sees.
 
 #include <benchmark/benchmark.h>
@@ -50,9 +51,10 @@ void BM_ClientHelp(benchmark::State& state)
 }
 BENCHMARK(BM_ClientHelp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ClientConvertOrdinaryDrawing(benchmark::State& state)
+// Converts the drawing (below the shared drawings' folder) once a run.
+void convertDrawing(benchmark::State& state, const char* drawing)
 {
-    const std::string input = std::string(WZ_TESTDATA) + "/drawings/example_2018.dwg";
+    const std::string input = std::string(WZ_TESTDATA) + "/drawings/" + drawing;
     const std::string output = (std::filesystem::temp_directory_path() / "wzbench-client").string();
     for (auto _ : state)
         if (!runClient({input, "-o", output, "--format", "png", "--width", "800", "--height", "600"}))
@@ -62,5 +64,13 @@ void BM_ClientConvertOrdinaryDrawing(benchmark::State& state)
         }
     std::filesystem::remove(output + ".png");
 }
+
+void BM_ClientConvertOrdinaryDrawing(benchmark::State& state) { convertDrawing(state, "example_2018.dwg"); }
 BENCHMARK(BM_ClientConvertOrdinaryDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ClientConvertSplineDetailDrawing(benchmark::State& state) { convertDrawing(state, "2013/gh44-error.dwg"); }
+BENCHMARK(BM_ClientConvertSplineDetailDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ClientConvertDynamicBlocksDrawing(benchmark::State& state) { convertDrawing(state, "2018/Dynblocks.dwg"); }
+BENCHMARK(BM_ClientConvertDynamicBlocksDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

@@ -238,6 +238,11 @@ void WzGeCurve3d::appendSamplePoints(double from, double to, double approximatio
     curveImpl()->appendSamplePoints(from, to, approximation, points, params);
 }
 
+bool WzGeCurve3d::getSampleExtents(double from, double to, double approximation, WzGeExtents3d& extents) const
+{
+    return curveImpl()->sampleExtents(from, to, approximation, extents);
+}
+
 void WzGeCurve3d::appendSamplePoints(int count, WzArray<WzGePoint3d>& points, WzArray<double>* params) const
 {
     curveImpl()->appendSamplePoints(count, points, params);

@@ -8,6 +8,7 @@
 #include "runtime/objects/WzArray.h"
 
 class WzGeCurve3dImpl;
+class WzGeExtents3d;
 class WzGePointOnCurve3d;
 class WzGePlane;
 class WzGeLine3d;
@@ -94,6 +95,10 @@ public:
     void appendSamplePoints(double from, double to, double approximation, WzArray<WzGePoint3d>& points,
                             WzArray<double>* params = nullptr) const;
     void appendSamplePoints(int count, WzArray<WzGePoint3d>& points, WzArray<double>* params = nullptr) const;
+    // The box of the points getSamplePoints(from, to, approximation) gives,
+    // measured without making them all; false, the box untouched, when there
+    // are none or one is not finite.
+    bool getSampleExtents(double from, double to, double approximation, WzGeExtents3d& extents) const;
 
     bool intersectWith(const WzGeCurve3d& curve, WzArray<WzGePoint3d>& points, WzArray<double>& paramsOnThis,
                        WzArray<double>& paramsOnOther, WzArray<WzGeInterval>& overlapsOnThis,

@@ -9,6 +9,7 @@
 #include "geometry/curves/WzGeCurve3d.h"
 #include "geometry/curves/WzGeLinearEnt3d.h"
 #include "geometry/curves/WzGeLinearEnt3dImpl.h"
+#include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeNotImplemented.h"
 #include "geometry/surfaces/WzGePlane.h"
@@ -53,18 +54,41 @@ double wzGeSampleDeviation(double approximation, double size)
     return eps;
 }
 
-// Where the adaptive sampler writes its points.
+// Where the adaptive sampler writes its points; without an array, only the
+// box of the points is kept.
 struct WzGeCurve3dImpl::SampleSink
 {
-    WzArray<WzGePoint3d>& points;
+    SampleSink(WzArray<WzGePoint3d>* pPoints, WzArray<double>* pParams) : points(pPoints), params(pParams) {}
+
+    WzArray<WzGePoint3d>* points;
     WzArray<double>* params;
     bool failed = false;
+    bool any = false;
+    WzGePoint3d lo;
+    WzGePoint3d hi;
 
     void add(const WzGePoint3d& p, double t)
     {
-        points.append(p);
-        if (params)
-            params->append(t);
+        if (points)
+        {
+            points->append(p);
+            if (params)
+                params->append(t);
+            return;
+        }
+        if (!any)
+        {
+            lo = hi = p;
+            any = true;
+            return;
+        }
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    // Whether the box so far holds the box from `a` to `b`.
+    bool holds(const WzGePoint3d& a, const WzGePoint3d& b) const
+    {
+        return any && lo.x <= a.x && lo.y <= a.y && lo.z <= a.z && b.x <= hi.x && b.y <= hi.y && b.z <= hi.z;
     }
 };
 
@@ -714,7 +738,7 @@ void WzGeCurve3dImpl::appendSamplePoints(int count, WzArray<WzGePoint3d>& points
         reportInvalid();
         return;
     }
-    SampleSink sink{points, params};
+    SampleSink sink{&points, params};
     sink.add(evalPoint(lower), lower);
     if (count == 1)
         return;
@@ -758,6 +782,46 @@ void WzGeCurve3dImpl::appendSamplePoints(int count, WzArray<WzGePoint3d>& points
 void WzGeCurve3dImpl::appendSamplePoints(double from, double to, double approximation,
                                          WzArray<WzGePoint3d>& points, WzArray<double>* params) const
 {
+    SampleSink sink{&points, params};
+    sampleAdaptive(from, to, approximation, sink);
+}
+
+bool WzGeCurve3dImpl::sampleExtents(double from, double to, double approximation, WzGeExtents3d& extents) const
+{
+    WzArray<WzGePoint3d> points;
+    appendSamplePoints(from, to, approximation, points, nullptr);
+    if (points.isEmpty())
+        return false;
+    for (const WzGePoint3d& p : points)
+        if (!isFinite(p))
+            return false;
+    extents = WzGeExtents3d();
+    for (const WzGePoint3d& p : points)
+        extents.addPoint(p);
+    return true;
+}
+
+bool WzGeCurve3dImpl::adaptiveSampleExtents(double from, double to, double approximation,
+                                            WzGeExtents3d& extents) const
+{
+    SampleSink sink{nullptr, nullptr};
+    sampleAdaptive(from, to, approximation, sink);
+    // A failed run appended what it had sampled until then, and its last
+    // point: the box of those, as of the points.
+    if (!sink.any || !isFinite(sink.lo) || !isFinite(sink.hi))
+        return false;
+    extents = WzGeExtents3d(sink.lo, sink.hi);
+    return true;
+}
+
+bool WzGeCurve3dImpl::boundOver(double, const WzGePoint3d&, double, const WzGePoint3d&, WzGePoint3d&,
+                                WzGePoint3d&) const
+{
+    return false;
+}
+
+void WzGeCurve3dImpl::sampleAdaptive(double from, double to, double approximation, SampleSink& sink) const
+{
     if (!std::isfinite(from) || !std::isfinite(to) || std::isnan(approximation))
     {
         reportInvalid();
@@ -785,16 +849,31 @@ void WzGeCurve3dImpl::appendSamplePoints(double from, double to, double approxim
     }
     const double eps = wzGeSampleDeviation(approximation, (hi - lo).length());
 
-    SampleSink sink{points, params};
     sink.add(probe[0], from);
+    // Measuring only: the last point first, so that pieces inside the box
+    // of both ends are passed over from the start.
+    if (!sink.points)
+        sink.add(probe[4], to);
     subdivide(from, probe[0], to, probe[4], eps, 0, sink);
-    sink.add(probe[4], to);
+    if (sink.points)
+        sink.add(probe[4], to);
+}
+
+bool WzGeCurve3dImpl::pieceInsideBox(double a, const WzGePoint3d& pa, double b, const WzGePoint3d& pb,
+                                     const SampleSink& sink) const
+{
+    WzGePoint3d lo, hi;
+    return sink.any && boundOver(a, pa, b, pb, lo, hi) && isFinite(lo) && isFinite(hi) && sink.holds(lo, hi);
 }
 
 void WzGeCurve3dImpl::subdivide(double a, const WzGePoint3d& pa, double b, const WzGePoint3d& pb, double eps,
                                 int depth, SampleSink& sink) const
 {
     if (depth >= kWzGeMaxSampleDepth || sink.failed)
+        return;
+    // Every sample of a piece whose bound the box holds lies in the box: a
+    // measurement has nothing to learn from it.
+    if (!sink.points && pieceInsideBox(a, pa, b, pb, sink))
         return;
     const WzGeTolerance tol(eps, eps);
     const double m = (a + b) * 0.5;

@@ -12,6 +12,7 @@
 #include <vector>
 
 class WzGeCurve3d;
+class WzGeExtents3d;
 class WzGePointOnCurve3d;
 class WzGePlane;
 class WzGeLine3d;
@@ -142,6 +143,10 @@ public:
     // Adaptive chord-flatness subdivision from `from` to `to`, both ends included.
     virtual void appendSamplePoints(double from, double to, double approximation,
                                     WzArray<WzGePoint3d>& points, WzArray<double>* params) const;
+    // The box of the points appendSamplePoints(from, to, approximation) gives;
+    // false, leaving the box untouched, when it gives none or one that is not
+    // finite.
+    virtual bool sampleExtents(double from, double to, double approximation, WzGeExtents3d& extents) const;
 
     virtual bool intersectWith(const WzGeCurve3d& curve, WzArray<WzGePoint3d>& points,
                                WzArray<double>& paramsOnThis, WzArray<double>& paramsOnOther,
@@ -160,8 +165,21 @@ protected:
     double refinedClosestParam(const WzGePoint3d& point, double lower, double upper,
                                const WzGeTolerance& tol, const std::vector<double>* extra = nullptr) const;
 
+    // The box of the adaptive subdivision's points, as sampleExtents, made
+    // without sampling the pieces that boundOver shows to lie inside the box
+    // of the points so far.
+    bool adaptiveSampleExtents(double from, double to, double approximation, WzGeExtents3d& extents) const;
+    // A box that holds the curve from parameter a to b (a < b), whose points
+    // there are pa and pb, and every point sampled between them, rounding
+    // included; false where the curve has none to offer.
+    virtual bool boundOver(double a, const WzGePoint3d& pa, double b, const WzGePoint3d& pb, WzGePoint3d& lo,
+                           WzGePoint3d& hi) const;
+
 private:
     struct SampleSink;
+    void sampleAdaptive(double from, double to, double approximation, SampleSink& sink) const;
+    bool pieceInsideBox(double a, const WzGePoint3d& pa, double b, const WzGePoint3d& pb,
+                        const SampleSink& sink) const;
     void subdivide(double a, const WzGePoint3d& pa, double b, const WzGePoint3d& pb, double eps,
                    int depth, SampleSink& sink) const;
 };

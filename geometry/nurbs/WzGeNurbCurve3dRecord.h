@@ -142,6 +142,7 @@ public:
     WzGePoint3d evalPoint(double param) const override;
     void appendSamplePoints(double from, double to, double approx, WzArray<WzGePoint3d>& points,
                             WzArray<double>* params) const override;
+    bool sampleExtents(double from, double to, double approx, WzGeExtents3d& extents) const override;
     // Splits at the parameter into two new curves owned by the caller (either may be
     // null).
     void getSplitCurves(double param, WzGe_NurbCurve3dImpl*& first,
@@ -276,6 +277,16 @@ private:
     WzGePoint3d evaluateAt(double x, int hint) const;
     bool isClosedOrPeriodic(const WzGeTolerance& tol) const;
     double controlPolygonExtent() const;
+    // The range and approximation the samplers use for a request, and
+    // whether the curve is no more than a point; false when nothing is sampled.
+    bool samplingOf(double& from, double& to, double& approx, bool& degenerate) const;
+    // The first control point, and whether it lies where the flatness tests
+    // lose their digits.
+    bool farFromOrigin(WzGePoint3d& p0) const;
+    // A copy without fit data, moved by -p0.
+    WzGe_NurbCurve3dImpl movedToOrigin(const WzGePoint3d& p0) const;
+    bool boundOver(double a, const WzGePoint3d& pa, double b, const WzGePoint3d& pb, WzGePoint3d& lo,
+                   WzGePoint3d& hi) const override;
     bool sislRange(double& start, double& end) const;
     WzGePoint3d pointFromCoefficients(int index) const;
     void replaceCurve(WzSisl::CurvePtr curve);

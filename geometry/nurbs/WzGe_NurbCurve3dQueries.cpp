@@ -7,6 +7,7 @@
 #include "geometry/nurbs/WzGeBasisFunctions.h"
 #include "geometry/curves/WzGeBoundBlock3d.h"
 #include "geometry/curves/WzGeLinearEnt3d.h"
+#include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "geometry/surfaces/WzGePlaneOfPoints.h"
@@ -250,14 +251,12 @@ double WzGe_NurbCurve3dImpl::controlPolygonExtent() const
     return std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
 }
 
-void WzGe_NurbCurve3dImpl::appendSamplePoints(double from, double to, double c,
-                                              WzArray<WzGePoint3d>& points,
-                                              WzArray<double>* params) const
+bool WzGe_NurbCurve3dImpl::samplingOf(double& from, double& to, double& c, bool& degenerate) const
 {
     ensureDefinition();
     if (!m_curve || !std::isfinite(from) || !std::isfinite(to) || std::isnan(c))
-        return;
-    bool degenerate = false;
+        return false;
+    degenerate = false;
     if (c < 0)
         c = -c;
     else
@@ -269,21 +268,47 @@ void WzGe_NurbCurve3dImpl::appendSamplePoints(double from, double to, double c,
     }
     double s, e;
     if (!sislRange(s, e))
-        return;
+        return false;
     const double L = e - s;
     if (std::fabs(L) <= 1e-10 || L < 0)
-        return;
+        return false;
     double period;
     if (from > to && (isPeriodic(period) || WzSisl::closedTest(m_curve.get(), c) == 1))
     {
         const double turns = std::ceil((from - to) / L);
         // Sampling more than a few turns around a closed curve repeats itself.
         if (!(turns <= 1e6))
-            return;
+            return false;
         to += turns * L;
         while (to < from)
             to += L;
     }
+    return true;
+}
+
+bool WzGe_NurbCurve3dImpl::farFromOrigin(WzGePoint3d& p0) const
+{
+    p0 = pointFromCoefficients(0);
+    return p0.x * p0.x + p0.y * p0.y + p0.z * p0.z > 1e10;
+}
+
+WzGe_NurbCurve3dImpl WzGe_NurbCurve3dImpl::movedToOrigin(const WzGePoint3d& p0) const
+{
+    WzGe_NurbCurve3dImpl moved(*this);
+    moved.dropFitData();
+    WzGeMatrix3d shift;
+    shift.setToTranslation(WzGePoint3d::kOrigin - p0);
+    moved.transformBy(shift);
+    return moved;
+}
+
+void WzGe_NurbCurve3dImpl::appendSamplePoints(double from, double to, double c,
+                                              WzArray<WzGePoint3d>& points,
+                                              WzArray<double>* params) const
+{
+    bool degenerate = false;
+    if (!samplingOf(from, to, c, degenerate))
+        return;
     if (degenerate)
     {
         points.append(evalPoint(from));
@@ -295,16 +320,12 @@ void WzGe_NurbCurve3dImpl::appendSamplePoints(double from, double to, double c,
         }
         return;
     }
-    const WzGePoint3d p0 = pointFromCoefficients(0);
-    if (p0.x * p0.x + p0.y * p0.y + p0.z * p0.z > 1e10)
+    WzGePoint3d p0;
+    if (farFromOrigin(p0))
     {
         // Far from the origin the flatness tests lose their digits; sample a copy
         // moved to the origin and move the samples back.
-        WzGe_NurbCurve3dImpl moved(*this);
-        moved.dropFitData();
-        WzGeMatrix3d shift;
-        shift.setToTranslation(WzGePoint3d::kOrigin - p0);
-        moved.transformBy(shift);
+        const WzGe_NurbCurve3dImpl moved = movedToOrigin(p0);
         const std::uint32_t first = points.length();
         moved.WzGeCurve3dImpl::appendSamplePoints(from, to, c, points, params);
         for (std::uint32_t i = first; i < points.length(); ++i)
@@ -312,6 +333,89 @@ void WzGe_NurbCurve3dImpl::appendSamplePoints(double from, double to, double c,
         return;
     }
     WzGeCurve3dImpl::appendSamplePoints(from, to, c, points, params);
+}
+
+bool WzGe_NurbCurve3dImpl::sampleExtents(double from, double to, double c, WzGeExtents3d& extents) const
+{
+    bool degenerate = false;
+    if (!samplingOf(from, to, c, degenerate))
+        return false;
+    if (degenerate)
+    {
+        const WzGePoint3d ends[2] = {evalPoint(from), evalPoint(to)};
+        for (const WzGePoint3d& p : ends)
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                return false;
+        extents = WzGeExtents3d();
+        extents.addPoint(ends[0]);
+        extents.addPoint(ends[1]);
+        return true;
+    }
+    WzGePoint3d p0;
+    if (farFromOrigin(p0))
+    {
+        // Adding the same vector keeps the order of the coordinates: the
+        // moved box's corners are the corners of the moved points' box.
+        WzGeExtents3d box;
+        if (!movedToOrigin(p0).adaptiveSampleExtents(from, to, c, box))
+            return false;
+        const WzGeVector3d back = p0 - WzGePoint3d::kOrigin;
+        extents = WzGeExtents3d(box.minPoint() + back, box.maxPoint() + back);
+        return true;
+    }
+    return adaptiveSampleExtents(from, to, c, extents);
+}
+
+bool WzGe_NurbCurve3dImpl::boundOver(double a, const WzGePoint3d& pa, double b, const WzGePoint3d& pb,
+                                     WzGePoint3d& lo, WzGePoint3d& hi) const
+{
+    const SISLCurve* c = m_curve.get();
+    if (!c || WzSisl::isRational(c) || !(a < b))
+        return false;
+    const int n = WzSisl::numControlPoints(c), k = WzSisl::order(c);
+    const double* T = WzSisl::knots(const_cast<SISLCurve*>(c));
+    if (!(a >= T[k - 1] && b <= T[n]))
+        return false;
+    // The derivative at t is a convex combination of the derivative's control
+    // points (k - 1)(P(i+1) - P(i)) / (T(i+k) - T(i+1)) of t's span; a span
+    // further on each side covers parameters a rounding away from the ends.
+    const int spanA = static_cast<int>(std::upper_bound(T + k, T + n, a) - T) - 1;
+    const int spanB = static_cast<int>(std::upper_bound(T + k, T + n, b) - T) - 1;
+    const int first = std::max(0, spanA - k);
+    const int last = std::min(n - 2, spanB);
+    double slope[3] = {0.0, 0.0, 0.0};
+    double reach[3] = {0.0, 0.0, 0.0};
+    for (int i = first; i <= last + 1; ++i)
+    {
+        const WzGePoint3d p = pointFromCoefficients(i);
+        reach[0] = std::max(reach[0], std::fabs(p.x));
+        reach[1] = std::max(reach[1], std::fabs(p.y));
+        reach[2] = std::max(reach[2], std::fabs(p.z));
+    }
+    for (int i = first; i <= last; ++i)
+    {
+        const double span = T[i + k] - T[i + 1];
+        if (!(span > 0.0))
+            continue;
+        const WzGeVector3d step = pointFromCoefficients(i + 1) - pointFromCoefficients(i);
+        const double scale = (k - 1) / span;
+        slope[0] = std::max(slope[0], std::fabs(step.x) * scale);
+        slope[1] = std::max(slope[1], std::fabs(step.y) * scale);
+        slope[2] = std::max(slope[2], std::fabs(step.z) * scale);
+    }
+    // Along each axis the curve leaves pa and pb at most at that slope: it
+    // stays within half the parameter length times the slope of their middle.
+    // The margin covers the rounding of the points sampled, a few units of
+    // the last place of the control points' size on that axis (nothing on
+    // an axis where they all are 0).
+    const double half = (b - a) * 0.5;
+    const double mid[3] = {(pa.x + pb.x) * 0.5, (pa.y + pb.y) * 0.5, (pa.z + pb.z) * 0.5};
+    double r[3];
+    for (int d = 0; d < 3; ++d)
+        r[d] = slope[d] * half * (1.0 + 1e-9) + reach[d] * 1e-9;
+    lo = WzGePoint3d(mid[0] - r[0], mid[1] - r[1], mid[2] - r[2]);
+    hi = WzGePoint3d(mid[0] + r[0], mid[1] + r[1], mid[2] + r[2]);
+    return true;
 }
 
 double WzGe_NurbCurve3dImpl::lengthBetween(double from, double to, const WzGeTolerance& tol) const

@@ -162,9 +162,17 @@ void WzGiFastExtCalc::nurbs(const WzGeNurbCurve3d& curve)
     for (int i = 0; i < curve.numControlPoints(); ++i) wzGiAddPoint(hull, curve.controlPointAt(i));
     if (!hull.isValidExtents()) return;
     const double size = hull.minPoint().distanceTo(hull.maxPoint());
-    WzArray<WzGePoint3d> samples;
-    curve.getSamplePoints(nullptr, size > 0.0 ? size * 1e-5 : 1e-10, samples);
-    wzGiAddPoints(current(), samples.length(), samples.asArrayPtr());
+    // The box of those samples, measured without making them all; its two
+    // corners count as the samples would.
+    WzGeInterval interval(1e-12);
+    curve.getInterval(interval);
+    if (!interval.isBounded()) return;
+    WzGeExtents3d samples;
+    if (!curve.getSampleExtents(interval.lowerBound(), interval.upperBound(), size > 0.0 ? size * 1e-5 : 1e-10,
+                                samples))
+        return;
+    const WzGePoint3d corners[2] = {samples.minPoint(), samples.maxPoint()};
+    wzGiAddPoints(current(), 2, corners);
 }
 
 // --- points, polylines, faces ---------------------------------------------------------

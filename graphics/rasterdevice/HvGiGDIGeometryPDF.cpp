@@ -1218,9 +1218,12 @@ void HvGiGDIGeometryPDF::shellFaceOut(std::int32_t entries, const std::int32_t* 
     if (!m_pRenderContext)
         return;
     const bool glyph = (m_flags & kDrawingText) != 0;
-    std::vector<std::uint32_t> counts;
-    std::vector<std::int32_t> xy;
-    std::vector<double> glyphXy;
+    std::vector<std::uint32_t>& counts = m_faceCounts;
+    std::vector<std::int32_t>& xy = m_faceXy;
+    std::vector<double>& glyphXy = m_faceGlyphXy;
+    counts.clear();
+    xy.clear();
+    glyphXy.clear();
     for (std::int32_t at = 0; at < entries;)
     {
         // The outer loop, then its holes (negative counts).

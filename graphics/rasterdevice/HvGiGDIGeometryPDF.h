@@ -204,6 +204,10 @@ private:
     TriangleHandler m_triangleHandler = TriangleHandler::kAsPolygon;
     WzGePoint3d m_trianglePoints[3];
     std::vector<wz::gdi::Point> m_scratchPoints;
+    // A face's loops as shellFaceOut hands them on, reused from face to face.
+    std::vector<std::uint32_t> m_faceCounts;
+    std::vector<std::int32_t> m_faceXy;
+    std::vector<double> m_faceGlyphXy;
     wz::gdi::Handle m_widePen = 0;
     std::int32_t m_outputRect[4] = {0, 0, 0, 0};
     bool m_trueTypeText = false;

@@ -16,6 +16,21 @@ struct HvScanEdge
     std::int32_t first, last;  // scan lines crossing it, both in
 };
 
+// The walk's lists, kept from one call to the next: glyphs are scanned one
+// by one, each a handful of lines.
+struct HvScanScratch
+{
+    std::vector<HvScanEdge> edges;
+    std::vector<const HvScanEdge*> active;
+    std::vector<double> crossings;
+};
+
+HvScanScratch& hvScanScratch()
+{
+    thread_local HvScanScratch scratch;
+    return scratch;
+}
+
 // The lines whose centres lie in [lo, hi): half-open, so that an edge ending
 // on a line is crossed there by only one of the two edges that meet at it.
 bool hvLinesWithin(double lo, double hi, std::int32_t minLine, std::int32_t maxLine, std::int32_t& first,
@@ -37,7 +52,9 @@ template <class Take>
 void hvScanAxis(const double* pXy, const std::uint32_t* pCounts, std::uint32_t loopCount, int axis,
                 std::int32_t minLine, std::int32_t maxLine, Take&& take)
 {
-    std::vector<HvScanEdge> edges;
+    HvScanScratch& scratch = hvScanScratch();
+    std::vector<HvScanEdge>& edges = scratch.edges;
+    edges.clear();
     std::size_t first = 0;
     for (std::uint32_t loop = 0; loop < loopCount; first += pCounts[loop], ++loop)
     {
@@ -67,8 +84,9 @@ void hvScanAxis(const double* pXy, const std::uint32_t* pCounts, std::uint32_t l
     if (edges.empty())
         return;
     std::sort(edges.begin(), edges.end(), [](const HvScanEdge& a, const HvScanEdge& b) { return a.first < b.first; });
-    std::vector<const HvScanEdge*> active;
-    std::vector<double> crossings;
+    std::vector<const HvScanEdge*>& active = scratch.active;
+    std::vector<double>& crossings = scratch.crossings;
+    active.clear();
     std::size_t next = 0;
     for (std::int32_t line = edges.front().first; line <= maxLine; ++line)
     {

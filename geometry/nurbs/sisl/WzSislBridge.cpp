@@ -158,29 +158,119 @@ double* homogeneous(SISLCurve* c) { return isRational(c) ? c->rcoef : nullptr; }
 
 namespace
 {
-// SISL's evaluation, only inside the curve's range: outside it SISL fails, and on
-// that path it loses the buffer it takes for high orders.
-// The weight of a rational curve at t (de Boor on the weights alone).
-double weightAt(const SISLCurve* c, double t)
+// The weight of a rational curve at t (de Boor on the weights alone), in `w`
+// of the curve's order.
+double weightAt(const SISLCurve* c, double t, double* w)
 {
     const int k = c->ik, n = c->in, stride = c->idim + 1;
     int span = k - 1;
     while (span < n - 1 && !(t < c->et[span + 1]))
         ++span;
-    std::vector<double> w(static_cast<std::size_t>(k));
     for (int j = 0; j < k; ++j)
-        w[static_cast<std::size_t>(j)] = c->rcoef[static_cast<long>(span - k + 1 + j) * stride + c->idim];
+        w[j] = c->rcoef[static_cast<long>(span - k + 1 + j) * stride + c->idim];
     for (int r = 1; r < k; ++r)
         for (int j = k - 1; j >= r; --j)
         {
             const int i = span - k + 1 + j;
             const double den = c->et[i + k - r] - c->et[i];
             const double a = den > 0.0 ? (t - c->et[i]) / den : 0.0;
-            w[static_cast<std::size_t>(j)] = (1 - a) * w[static_cast<std::size_t>(j - 1)] + a * w[static_cast<std::size_t>(j)];
+            w[j] = (1 - a) * w[j - 1] + a * w[j];
         }
-    return w[static_cast<std::size_t>(k - 1)];
+    return w[k - 1];
 }
 
+double weightAt(const SISLCurve* c, double t)
+{
+    if (c->ik <= kMaxOrder)
+    {
+        double local[kMaxOrder];
+        return weightAt(c, t, local);
+    }
+    std::vector<double> heap(static_cast<std::size_t>(c->ik));
+    return weightAt(c, t, heap.data());
+}
+
+// The knot span of t in [t_(k-1), t_n]: t_left <= t < t_(left+1), the last
+// span for t at the end of the range (which is never empty).
+int spanOf(const SISLCurve* c, double t, int hint)
+{
+    const double* T = c->et;
+    const int k = c->ik, n = c->in;
+    if (hint >= k - 1 && hint <= n - 1 && T[hint] <= t && (t < T[hint + 1] || hint == n - 1))
+        return hint;
+    return static_cast<int>(std::upper_bound(T + k, T + n, t) - T) - 1;
+}
+
+// The sums of the basis values times the coefficients of the k points from
+// `row` on, `Stride` values a point, added in SISL's order.
+template <int Stride>
+void weightedSum(const double* row, const double* basis, int k, double* sum)
+{
+    double acc[Stride];
+    for (int d = 0; d < Stride; ++d)
+        acc[d] = 0.0;
+    for (int j = 0; j < k; ++j, row += Stride)
+        for (int d = 0; d < Stride; ++d)
+            acc[d] += row[d] * basis[j];
+    for (int d = 0; d < Stride; ++d)
+        sum[d] = acc[d];
+}
+
+// The point at t, bit for bit what SISL's evaluation gives (the same basis
+// recursion, sums and division in the same order) without its buffers: the
+// curves are sampled point by point, and SISL's general path with derivatives
+// cost many times the arithmetic. False where SISL would treat the weight
+// specially; the caller then asks SISL.
+bool pointInRange(const SISLCurve* c, double t, int* hint, double* out)
+{
+    const int k = c->ik, dim = c->idim;
+    if (k > kMaxOrder || dim < 1 || dim > 3)
+        return false;
+    const bool rational = isRational(c);
+    const int stride = rational ? dim + 1 : dim;
+    const double* T = c->et;
+    const int left = spanOf(c, t, *hint);
+    double basis[kMaxOrder];
+    basis[0] = 1.0;
+    for (int j = 1; j < k; ++j)
+    {
+        double saved = 0.0;
+        for (int i = 0; i < j; ++i)
+        {
+            const double lo = T[left + i + 1 - j], hi = T[left + i + 1];
+            const double b = basis[i];
+            const double w = (hi - t) * (1.0 / (hi - lo));
+            basis[i] = saved + w * b;
+            saved = (1.0 - w) * b;
+        }
+        basis[j] = saved;
+    }
+    double sum[4];
+    const double* row = (rational ? c->rcoef : c->ecoef) + static_cast<long>(left - k + 1) * stride;
+    switch (stride)
+    {
+    case 1: weightedSum<1>(row, basis, k, sum); break;
+    case 2: weightedSum<2>(row, basis, k, sum); break;
+    case 3: weightedSum<3>(row, basis, k, sum); break;
+    default: weightedSum<4>(row, basis, k, sum); break;
+    }
+    if (rational)
+    {
+        const double w = sum[dim];
+        if (!(w >= 1e-8))
+            return false;
+        for (int d = 0; d < dim; ++d)
+            out[d] = sum[d] / w;
+    }
+    else
+        for (int d = 0; d < dim; ++d)
+            out[d] = sum[d];
+    *hint = left;
+    return true;
+}
+
+// SISL's evaluation, only inside the curve's range: outside it SISL fails, and on
+// that path it loses the buffer it takes for high orders.
 bool evalInRange(const SISLCurve* c, int numDerivs, double t, int* hint, double* out)
 {
     if (!(t >= c->et[c->ik - 1] && t <= c->et[c->in]))
@@ -211,6 +301,8 @@ bool evalInRange(const SISLCurve* c, int numDerivs, double t, int* hint, double*
             return true;
         }
     }
+    if (numDerivs == 0 && pointInRange(c, t, hint, out))
+        return true;
     s1221(mut(c), numDerivs, t, hint, out, &stat);
     return stat >= 0;
 }

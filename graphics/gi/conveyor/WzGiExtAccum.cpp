@@ -7,6 +7,7 @@
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeCurve2d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
+#include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "graphics/gi/WzGiContext.h"
 #include "graphics/gi/WzGiExtentsBox.h"
 #include "graphics/gi/WzGiPolyline.h"
@@ -107,6 +108,18 @@ void WzGiExtAccumImpl::polylineProc(std::uint32_t numPoints, const WzGePoint3d* 
     WzGeExtents3d local;
     wzGiAddPoints(local, numPoints, pPoints);
     add(local, pExtrusion);
+}
+
+// The box of the samples the simplifier would draw, measured without
+// sampling the pieces of the curve that cannot reach beyond it: as the
+// samples themselves, its two corners reach this node as one polyline.
+void WzGiExtAccumImpl::nurbsProc(const WzGeNurbCurve3d& curve)
+{
+    if (curve.numControlPoints() <= 0) return;
+    WzGeExtents3d samples;
+    if (!curve.getSampleExtents(curve.startParam(), curve.endParam(), nurbsDeviation(curve), samples)) return;
+    const WzGePoint3d corners[2] = {samples.minPoint(), samples.maxPoint()};
+    polylineProc(2, corners, nullptr, nullptr, -1);
 }
 
 void WzGiExtAccumImpl::polygonProc(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzGeVector3d*,

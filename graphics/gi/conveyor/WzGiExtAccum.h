@@ -88,6 +88,7 @@ public:
                      const WzGeVector3d* pExtrusion) override;
     void ellipArcProc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEndPointOverrides, std::uint32_t arcType,
                       const WzGeVector3d* pExtrusion) override;
+    void nurbsProc(const WzGeNurbCurve3d& curve) override;
     void textProc(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
                   const char16_t* pMsg, std::int32_t length, bool raw, const WzGiTextStyle* pStyle,
                   const WzGeVector3d* pExtrusion) override;

@@ -233,6 +233,8 @@ protected:
     const WzGePoint3d& vertexAt(std::int32_t index) const;
     // A hatch pattern too dense to draw is told once per drawable.
     void reportHatchTooDense();
+    // The chord deviation a NURBS curve (with control points) is sampled at.
+    double nurbsDeviation(const WzGeNurbCurve3d& curve) const;
 
     WzGiConveyorContext* m_pContext = nullptr;
     WzGiSubEntityTraits* m_pTraits = nullptr;

@@ -225,10 +225,9 @@ void WzGiGeometrySimplifier::ellipArcProc(const WzGeEllipArc3d& arc, const WzGeP
     drawArcByType(type, center, *points, proper ? &normal : nullptr, pExtrusion);
 }
 
-void WzGiGeometrySimplifier::nurbsProc(const WzGeNurbCurve3d& curve)
+double WzGiGeometrySimplifier::nurbsDeviation(const WzGeNurbCurve3d& curve) const
 {
     const int count = curve.numControlPoints();
-    if (count <= 0) return;
     const WzGePoint3d first = curve.controlPointAt(0);
     double d = deviation(kWzGiMaxDevForCurve, first);
     WzGePoint3d lo = first, hi = first;
@@ -246,6 +245,13 @@ void WzGiGeometrySimplifier::nurbsProc(const WzGeNurbCurve3d& curve)
     // the sampler for its finest steps over the whole curve.
     const double floor = e * kNurbsRelativeFloor;
     if (std::isfinite(floor) && floor > d + 1e-10) d = floor;
+    return d;
+}
+
+void WzGiGeometrySimplifier::nurbsProc(const WzGeNurbCurve3d& curve)
+{
+    if (curve.numControlPoints() <= 0) return;
+    const double d = nurbsDeviation(curve);
     WzGiScratchLease<WzGePoint3d> points(m_curvePoints);
     curve.getSamplePoints(curve.startParam(), curve.endParam(), d, *points);
     if (!points->isEmpty() && finiteSamples(*points)) polylineProc(points->length(), points->asArrayPtr(), nullptr, nullptr, -1);
