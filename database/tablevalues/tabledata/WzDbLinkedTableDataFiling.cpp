@@ -277,12 +277,14 @@ struct CellFiling
 {
     static constexpr bool kChecksItsNumbers = true;
     explicit CellFiling(const WzLinkedTableCell& c)
-        : cell(const_cast<WzLinkedTableCell&>(c)), items(cell.m_customDataItems), format(cell.m_format)
+        : cell(const_cast<WzLinkedTableCell&>(c)), items(cell.m_customDataItems)
     {
     }
+    // A write leaves a shared format shared.
+    WzTableFormat& formatToRead() { return cell.formatForWrite(); }
+    const WzTableFormat& formatToWrite() const { return cell.format(); }
     WzLinkedTableCell& cell;
     WzCustomDataItemArray& items;
-    WzTableFormat& format;
     // A DXF read's table block: the first 91 is the geometry flag, the
     // second the geometry integer.
     bool nextIsFlag = true;
@@ -298,6 +300,8 @@ struct RowFiling
           items(row.m_customDataItems), format(row.m_format), announced(row.m_cells.length())
     {
     }
+    WzTableFormat& formatToRead() { return format; }
+    const WzTableFormat& formatToWrite() const { return format; }
     WzDbLinkedTableDataImpl& table;
     WzLinkedTableRow& row;
     WzCustomDataItemArray& items;
@@ -318,6 +322,8 @@ struct ColumnFiling
         : column(const_cast<WzLinkedTableColumn&>(c)), items(column.m_customDataItems), format(column.m_format)
     {
     }
+    WzTableFormat& formatToRead() { return format; }
+    const WzTableFormat& formatToWrite() const { return format; }
     WzLinkedTableColumn& column;
     WzCustomDataItemArray& items;
     WzTableFormat& format;
@@ -472,17 +478,17 @@ struct RecordCustomData
 // meets the block's begin group itself (see ltdReadColumn).
 struct RecordFormat
 {
-    template <class R> static void readDwg(WzDbDwgFiler* pFiler, R& r) { r.format.readDwg(pFiler); }
-    template <class R> static void writeDwg(WzDbDwgFiler* pFiler, const R& r) { r.format.writeDwg(pFiler); }
+    template <class R> static void readDwg(WzDbDwgFiler* pFiler, R& r) { r.formatToRead().readDwg(pFiler); }
+    template <class R> static void writeDwg(WzDbDwgFiler* pFiler, const R& r) { r.formatToWrite().writeDwg(pFiler); }
     template <class R> static bool readDxf(WzDbDxfFiler* pFiler, int code, R& r)
     {
         if (code != 300) return false;
-        if (ltdIs(pFiler->readStringValue(), R::kFormatMarker)) ltdReadTableFormatBlock(pFiler, r.format);
+        if (ltdIs(pFiler->readStringValue(), R::kFormatMarker)) ltdReadTableFormatBlock(pFiler, r.formatToRead());
         return true;
     }
     template <class R> static void writeDxf(WzDbDxfFiler* pFiler, const R& r)
     {
-        ltdWriteTableFormatBlock(pFiler, R::kFormatMarker, r.format);
+        ltdWriteTableFormatBlock(pFiler, R::kFormatMarker, r.formatToWrite());
     }
 };
 
@@ -563,20 +569,23 @@ struct ContentAttributes
 
 struct ContentFormat
 {
-    static void readDwg(WzDbDwgFiler* pFiler, ContentFiling& r) { r.content.m_format.readDwgContentFormat(pFiler); }
+    static void readDwg(WzDbDwgFiler* pFiler, ContentFiling& r)
+    {
+        r.content.formatForWrite().readDwgContentFormat(pFiler);
+    }
     static void writeDwg(WzDbDwgFiler* pFiler, const ContentFiling& r)
     {
-        r.content.m_format.writeDwgContentFormat(pFiler);
+        r.content.format().writeDwgContentFormat(pFiler);
     }
     static bool readDxf(WzDbDxfFiler* pFiler, int code, ContentFiling& r)
     {
         if (code != 300) return false;
-        if (ltdIs(pFiler->readStringValue(), u"CONTENTFORMAT")) r.content.m_format.readDxfContentFormat(pFiler);
+        if (ltdIs(pFiler->readStringValue(), u"CONTENTFORMAT")) r.content.formatForWrite().readDxfContentFormat(pFiler);
         return true;
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const ContentFiling& r)
     {
-        if (r.content.m_hasContentFormat != 0) r.content.m_format.writeDxfContentFormat(pFiler);
+        if (r.content.m_hasContentFormat != 0) r.content.format().writeDxfContentFormat(pFiler);
     }
 };
 
@@ -1162,13 +1171,13 @@ void WzCustomDataItem::writeDwg(WzDbDwgFiler* pFiler) const
 void WzDbLinkedTableDataImpl::readDwgContentFormat(WzDbDwgFiler* pFiler, WzCellContent& content)
 {
     content.m_hasContentFormat = pFiler->readInt16();
-    if (content.m_hasContentFormat != 0) content.m_format.readDwgContentFormat(pFiler);
+    if (content.m_hasContentFormat != 0) content.formatForWrite().readDwgContentFormat(pFiler);
 }
 
 void WzDbLinkedTableDataImpl::writeDwgContentFormat(WzDbDwgFiler* pFiler, const WzCellContent& content)
 {
     pFiler->writeInt16(std::int16_t(content.m_hasContentFormat));
-    if (content.m_hasContentFormat != 0) content.m_format.writeDwgContentFormat(pFiler);
+    if (content.m_hasContentFormat != 0) content.format().writeDwgContentFormat(pFiler);
 }
 
 void WzDbLinkedTableDataImpl::readDwgCell(WzDbDwgFiler* pFiler, WzLinkedTableCell& cell)

@@ -110,15 +110,15 @@ WzLinkedTableCell tdfRichCell(const WzDbObjectId& someId)
     cell.m_linkOption = 9;
     WzCellContent value;
     value.m_value.setString(WzString(u"Caf\u00e9 total"));
-    value.m_format.m_textHeight = 0.35;
-    value.m_format.m_alignment = 5;
+    value.formatForWrite().m_textHeight = 0.35;
+    value.formatForWrite().m_alignment = 5;
     WzCellContent field;
     field.m_contentType = WzCellContent::kField;
     field.m_objectId = someId;
     WzCellContent other;
     other.m_contentType = 3;
     other.m_hasContentFormat = 0;
-    other.m_format.m_textHeight = 9.0;  // not filed: read back as the default
+    other.formatForWrite().m_textHeight = 9.0;  // not filed: read back as the default
     WzCellContent block;
     block.m_contentType = WzCellContent::kBlock;
     block.m_objectId = someId;
@@ -130,8 +130,8 @@ WzLinkedTableCell tdfRichCell(const WzDbObjectId& someId)
     block.m_attributeValues.append(a);
     block.m_attributeValues.append(b);
     for (const WzCellContent& c : {value, field, other, block, field}) cell.m_contents.append(c);
-    cell.m_format.m_textHeight = 0.5;
-    cell.m_format.m_hasData = 1;
+    cell.formatForWrite().m_textHeight = 0.5;
+    cell.formatForWrite().m_hasData = 1;
     cell.m_cellStyleId = 3;
     cell.m_hasGeometry = 1;
     cell.m_geometryValue91 = 4;
@@ -176,8 +176,8 @@ void tdfExpectSameCell(const WzLinkedTableCell& a, const WzLinkedTableCell& b, b
             EXPECT_EQ(x.m_objectId, y.m_objectId);
         }
         EXPECT_EQ(x.m_hasContentFormat, y.m_hasContentFormat);
-        EXPECT_EQ(y.m_format.m_textHeight, x.m_hasContentFormat ? x.m_format.m_textHeight : WzContentFormat().m_textHeight);
-        EXPECT_EQ(x.m_format.m_alignment, y.m_format.m_alignment);
+        EXPECT_EQ(y.format().m_textHeight, x.m_hasContentFormat ? x.format().m_textHeight : WzContentFormat().m_textHeight);
+        EXPECT_EQ(x.format().m_alignment, y.format().m_alignment);
         ASSERT_EQ(x.m_attributeValues.length(), y.m_attributeValues.length());
         for (std::uint32_t i = 0; i < x.m_attributeValues.length(); ++i)
         {
@@ -186,7 +186,7 @@ void tdfExpectSameCell(const WzLinkedTableCell& a, const WzLinkedTableCell& b, b
             EXPECT_EQ(y.m_attributeValues[i].m_ordinal, std::int32_t(i + 1));
         }
     }
-    EXPECT_EQ(a.m_format.m_textHeight, b.m_format.m_textHeight);
+    EXPECT_EQ(a.format().m_textHeight, b.format().m_textHeight);
     EXPECT_EQ(a.m_cellStyleId, b.m_cellStyleId);
     EXPECT_EQ(a.m_hasGeometry, b.m_hasGeometry);
     EXPECT_EQ(a.m_geometryValue91, b.m_geometryValue91);
