@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "database/entities/WzDbEntity.h"
+#include "geometry/base/WzGeSettings.h"
 
 double wzTableSpanSum(const WzArray<double>& values, std::int64_t first, std::int64_t count)
 {
@@ -229,6 +230,19 @@ std::int64_t joinCellOf(double v)
 
 JoinKey joinKeyOf(const WzGePoint3d& p) { return JoinKey{joinCellOf(p.x), joinCellOf(p.y), joinCellOf(p.z)}; }
 
+// The cells, relative to the one of v, that a coordinate within the
+// equal-point tolerance of v can lie in: a neighbour only where v is that
+// close to its side (the cell of a coordinate never falls as it grows).
+// Most points look in their own cell alone rather than in all 27.
+void joinCellRange(double v, double tolerance, std::int64_t& from, std::int64_t& to)
+{
+    const std::int64_t own = joinCellOf(v);
+    from = std::max<std::int64_t>(-1, joinCellOf(v - tolerance) - own);
+    to = std::min<std::int64_t>(1, joinCellOf(v + tolerance) - own);
+    if (from > 0) from = 0;
+    if (to < 0) to = 0;
+}
+
 // The pieces by the cell of their start point, in flat arrays: a table of
 // a power of two buckets, each a run of piece indices in list order. A
 // node-based map allocated a node and a list for every point, and its
@@ -281,12 +295,20 @@ void wzJoinCollinearTableLines(std::vector<WzTableGridLine>& lines)
     if (n < 2) return;
     const JoinStartIndex byStart(lines);
     std::vector<bool> absorbed(n, false);
+    // Beyond the tolerance of the comparison below, so that the rounding of
+    // v +- reach cannot leave out a coordinate within the tolerance of v.
+    const double reach = 4.0 * WzGeSettings::defaultTolerance.pointValue;
     const auto nextOf = [&](std::size_t i, const WzGeVector3d& d) -> std::size_t {
-        const JoinKey k = joinKeyOf(lines[i].end);
+        const WzGePoint3d& end = lines[i].end;
+        const JoinKey k = joinKeyOf(end);
+        std::int64_t x0, x1, y0, y1, z0, z1;
+        joinCellRange(end.x, reach, x0, x1);
+        joinCellRange(end.y, reach, y0, y1);
+        joinCellRange(end.z, reach, z0, z1);
         std::size_t best = n;
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy)
-                for (std::int64_t dz = -1; dz <= 1; ++dz)
+        for (std::int64_t dx = x0; dx <= x1; ++dx)
+            for (std::int64_t dy = y0; dy <= y1; ++dy)
+                for (std::int64_t dz = z0; dz <= z1; ++dz)
                     byStart.forEachStartingIn(JoinKey{k.x + dx, k.y + dy, k.z + dz}, [&](std::size_t m) {
                         if (m == i || absorbed[m] || m >= best) return;
                         const WzGeVector3d dm = lines[m].end - lines[m].start;
