@@ -10,6 +10,7 @@
 // are offered only to the ranks of that block. Counts the file announces
 // bound the markers that follow.
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 
@@ -773,6 +774,20 @@ void ltdReadCell(WzDbDxfFiler* pFiler, WzLinkedTableCell& cell)
 
 // --- rows
 
+// A cell read after another shares the formats it holds alike with it (its
+// own, and each content's with the content of that place): a row of cells
+// formatted alike holds its formats once.
+void ltdShareAlikeFormats(WzArray<WzLinkedTableCell>& cells, std::uint32_t index)
+{
+    if (index == 0 || index >= cells.length()) return;
+    const WzLinkedTableCell& before = static_cast<const WzArray<WzLinkedTableCell>&>(cells)[index - 1];
+    WzLinkedTableCell& cell = cells[index];
+    cell.m_sharedFormat.shareIfAlike(before.m_sharedFormat);
+    const std::uint32_t n = std::min(cell.m_contents.length(), before.m_contents.length());
+    for (std::uint32_t k = 0; k < n; ++k)
+        cell.m_contents[k].m_sharedFormat.shareIfAlike(before.m_contents[k].m_sharedFormat);
+}
+
 // DWG the cell count and the cells: a writer files the width of row 0 for
 // every row (a shorter row is 28); DXF 90 and a 300 "CELL" record per cell
 // (a cell beyond the count announced is 28).
@@ -782,7 +797,12 @@ struct RowCells
     {
         const std::uint32_t cells = ltdCheckedCount(pFiler, pFiler->readInt32(), kLtdCellBits);
         r.cellsCounted = true;
-        for (std::uint32_t c = 0; c < cells; ++c) r.table.readDwgCell(pFiler, r.row.m_cells[r.row.m_cells.append()]);
+        for (std::uint32_t c = 0; c < cells; ++c)
+        {
+            const std::uint32_t at = r.row.m_cells.append();
+            r.table.readDwgCell(pFiler, r.row.m_cells[at]);
+            ltdShareAlikeFormats(r.row.m_cells, at);
+        }
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const RowFiling& r)
     {
@@ -802,7 +822,11 @@ struct RowCells
         }
         if (code != 300) return false;
         if (ltdIs(pFiler->readStringValue(), u"CELL"))
-            ltdReadCell(pFiler, ltdSlot(r.row.m_cells, ltdNextIndex(r.next, r.announced)));
+        {
+            const std::uint32_t at = ltdNextIndex(r.next, r.announced);
+            ltdReadCell(pFiler, ltdSlot(r.row.m_cells, at));
+            ltdShareAlikeFormats(r.row.m_cells, at);
+        }
         return true;
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const RowFiling& r)

@@ -36,6 +36,10 @@ public:
     // Whether both hold the very same record (equal formats held apart
     // answer false).
     bool sharesWith(const WzSharedTableFormat& other) const noexcept { return m_format == other.m_format; }
+    // Refers to the other's format when the two are alike in every field
+    // (numbers to the bit): records read one by one share what they hold
+    // alike.
+    void shareIfAlike(const WzSharedTableFormat& other);
 
 private:
     static const WzCellStyle& defaultFormat() noexcept;

@@ -345,6 +345,81 @@ TEST_F(TableDataFilingTest, DwgRoundTripsAtEveryVersionAndKind)
     }
 }
 
+// Cells read one after another share the formats they hold alike, and
+// files written from them are those they were read from.
+TEST_F(TableDataFilingTest, ReadCellsShareTheFormatsTheyHoldAlike)
+{
+    WzDbTableContentPtr p = WzDbTableContent::createObject();
+    p->setSize(3, 4);
+    WzDbLinkedTableDataImpl* d = WzDbLinkedTableDataImpl::of(p.get());
+    for (std::int32_t r = 0; r < 3; ++r)
+        for (std::int32_t c = 0; c < 4; ++c)
+        {
+            WzLinkedTableCell& cell = *d->cellAt(r, c);
+            cell.m_contents.setLogicalLength(1);
+            cell.m_contents[0].m_value.setString(WzString(u"text"));
+            if (r == 2) cell.m_contents[0].formatForWrite().m_alignment = 5;
+            if (r == 0) continue;
+            WzTableFormat& f = cell.formatForWrite();
+            f.m_hasData = 1;
+            f.m_overrideFlags = 0x4;
+            // Row 1 turns its first two cells otherwise than the others.
+            f.m_rotation = r == 1 && c < 2 ? 0.25 : 0.5;
+        }
+    d->cellAt(0, 2)->formatForWrite().m_hasData = 1;
+    d->cellAt(0, 2)->formatForWrite().m_textHeight = 0.5;
+    const auto expectShared = [](const WzDbLinkedTableDataImpl* b) {
+        const auto shares = [&](std::int32_t r, std::int32_t c) {
+            return b->cellAt(r, c)->m_sharedFormat.sharesWith(b->cellAt(r, c - 1)->m_sharedFormat);
+        };
+        const auto contentShares = [&](std::int32_t r, std::int32_t c) {
+            return b->cellAt(r, c)->m_contents[0].m_sharedFormat.sharesWith(
+                b->cellAt(r, c - 1)->m_contents[0].m_sharedFormat);
+        };
+        EXPECT_TRUE(shares(0, 1));
+        EXPECT_FALSE(shares(0, 2));
+        EXPECT_FALSE(shares(0, 3));
+        EXPECT_TRUE(shares(1, 1));
+        EXPECT_FALSE(shares(1, 2));
+        EXPECT_TRUE(shares(1, 3));
+        EXPECT_TRUE(shares(2, 3));
+        EXPECT_TRUE(contentShares(0, 3));
+        EXPECT_TRUE(contentShares(2, 1));
+        EXPECT_EQ(b->cellAt(1, 1)->format().m_rotation, 0.25);
+        EXPECT_EQ(b->cellAt(1, 2)->format().m_rotation, 0.5);
+        EXPECT_EQ(b->cellAt(0, 2)->format().m_textHeight, 0.5);
+        EXPECT_EQ(b->cellAt(0, 3)->format().m_textHeight, WzContentFormat().m_textHeight);
+        EXPECT_EQ(b->cellAt(2, 3)->m_contents[0].format().m_alignment, 5u);
+    };
+    TdfDwgFiler w(WzDbFiler::FileFiler, 31, m_pDb.get());
+    const WzUInt8Array bytes =
+        tdfWrite(w, [&](WzDbDwgFiler* f) { WzDbLinkedTableDataImpl::of(p.get())->writeDwgContentData(f, true); });
+    const WzDbTableContentPtr back = WzDbTableContent::createObject();
+    TdfDwgFiler r(WzDbFiler::FileFiler, 31, m_pDb.get());
+    tdfRead(r, bytes, [&](WzDbDwgFiler* f) { WzDbLinkedTableDataImpl::of(back.get())->readDwgContentData(f, true); });
+    {
+        SCOPED_TRACE("DWG");
+        expectShared(WzDbLinkedTableDataImpl::of(back.get()));
+    }
+    TdfDwgFiler again(WzDbFiler::FileFiler, 31, m_pDb.get());
+    const WzUInt8Array rewritten =
+        tdfWrite(again, [&](WzDbDwgFiler* f) { WzDbLinkedTableDataImpl::of(back.get())->writeDwgContentData(f, true); });
+    EXPECT_TRUE(rewritten == bytes);
+    // Written, a shared format is that cell's alone.
+    back->setTextHeight(1, 2, -1, 0.9);
+    EXPECT_EQ(back->textHeight(1, 2), 0.9);
+    EXPECT_EQ(back->textHeight(1, 3), WzContentFormat().m_textHeight);
+
+    WzDxfGroupFiler filer;
+    filer.setDatabase(m_pDb.get());
+    p->writeDxfFields(&filer);
+    filer.rewind();
+    const WzDbTableContentPtr fromDxf = WzDbTableContent::createObject();
+    EXPECT_EQ(fromDxf->readDxfFields(&filer), eOk);
+    SCOPED_TRACE("DXF");
+    expectShared(WzDbLinkedTableDataImpl::of(fromDxf.get()));
+}
+
 TEST_F(TableDataFilingTest, DwgCellRecordFilesOnlyWhatItsConditionsAsk)
 {
     WzLinkedTableCell plain;

@@ -5,6 +5,7 @@
 
 #include "fileio/DwgLoadFixture.h"
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -164,6 +165,37 @@ TEST_F(TableDataTest, CellFormatsStaySharedUntilWritten)
     EXPECT_EQ(WzSharedTableFormat().get().m_textHeight, defaultHeight);
     EXPECT_FALSE(d->cellAt(1, 0)->m_sharedFormat.sharesWith(d->cellAt(0, 0)->m_sharedFormat));
     EXPECT_FALSE(d->cellAt(1, 1)->m_contents[0].m_sharedFormat.sharesWith(d->cellAt(0, 0)->m_contents[0].m_sharedFormat));
+
+    // Formats alike in every field come to be shared; numbers count to the
+    // bit (-0 is filed apart from 0), a NaN is alike to itself.
+    struct Alike
+    {
+        double first, second;
+        bool shared;
+    } alike[] = {{0.5, 0.5, true}, {-0.0, 0.0, false}, {0.5, std::nextafter(0.5, 1.0), false},
+                 {std::nan(""), std::nan(""), true}};
+    for (const Alike& a : alike)
+    {
+        WzCellStyle first, second;
+        first.m_rotation = a.first;
+        second.m_rotation = a.second;
+        WzSharedTableFormat kept(first), read(second);
+        read.shareIfAlike(kept);
+        EXPECT_EQ(read.sharesWith(kept), a.shared) << a.first << " " << a.second;
+        EXPECT_EQ(std::signbit(read.get().m_rotation), std::signbit(a.second));
+    }
+    WzCellStyle named, grid;
+    named.m_name = WzString(u"other");
+    grid.m_gridFormats[5].m_doubleLineSpacing = 0.5;
+    for (const WzCellStyle& f : {named, grid})
+    {
+        WzSharedTableFormat kept, read(f);
+        read.shareIfAlike(kept);
+        EXPECT_FALSE(read.sharesWith(kept));
+        // Nor does the default take a format that differs.
+        kept.shareIfAlike(read);
+        EXPECT_TRUE(kept.sharesWith(WzSharedTableFormat()));
+    }
 }
 
 TEST_F(TableDataTest, MergedRangeLookupsAndRemoval)
