@@ -52,7 +52,7 @@ void tcbFill(WzDbLinkedTableDataImpl& d)
         {
             WzCellContent content;
             content.m_value.setString(WzString(u"Cell text 12.50"));
-            content.m_format.m_textHeight = 0.25;
+            content.formatForWrite().m_textHeight = 0.25;
             row.m_cells[std::uint32_t(c)].m_contents.append(content);
         }
     }

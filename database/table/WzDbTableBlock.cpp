@@ -24,6 +24,7 @@
 #include "database/table/WzDbTableImpl.h"
 #include "database/table/WzTableCellLook.h"
 #include "database/table/WzTableGridLineEnds.h"
+#include "database/table/WzTableGridLooks.h"
 #include "database/table/WzTableLayout.h"
 #include "database/table/WzTableMultipleContents.h"
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
@@ -177,11 +178,12 @@ void measureTableCells(const WzDbTable* pTable, const WzTableCellLook& look, WzD
 }
 
 // The entities of a generation in block order, and the line pieces that go
-// after them once joined.
+// after them once joined, with the looks they name.
 struct GeneratedTableBlock
 {
     std::vector<WzSmartPtr<WzDbEntity>> entities;
-    std::vector<WzTableGridLine> lines;
+    std::vector<WzTableGridPiece> lines;
+    WzTableGridLooks looks;
 };
 
 class TableBlockBuilder
@@ -231,13 +233,18 @@ private:
             {
                 WzTableGridLine second = look;
                 wzDoubleGridLineEnds(m_lineStyles, r, c, e, m_y, m_x, look.start, look.end, second.start, second.end);
-                m_out.lines.push_back(look);
-                m_out.lines.push_back(second);
+                add(look);
+                add(second);
                 return;
             }
             wzGridLineEnds(m_lineStyles, r, c, e, m_y, m_x, look.start, look.end);
         }
-        m_out.lines.push_back(look);
+        add(look);
+    }
+
+    void add(const WzTableGridLine& line)
+    {
+        m_out.lines.push_back(WzTableGridPiece{line.start, line.end, m_out.looks.indexOf(line)});
     }
 
     void drawFillsAndContents(const WzGePoint3d& p, std::int32_t r, bool copyPlacement)
@@ -492,9 +499,14 @@ std::vector<WzSmartPtr<WzDbEntity>> generateTableEntities(const WzDbTable* pTabl
         builder.drawRow(at, n, false);
     }
     builder.drawBottomLine(at, numRows - 1);
-    wzJoinCollinearTableLines(out.lines);
-    for (const WzTableGridLine& piece : out.lines)
+    // The measured records are placed: their room goes before the join's.
+    WzTableContentGrid().swap(grid);
+    wzJoinCollinearTablePieces(out.lines);
+    for (const WzTableGridPiece& joined : out.lines)
     {
+        WzTableGridLine piece = out.looks[joined.look];
+        piece.start = joined.start;
+        piece.end = joined.end;
         const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
         pLine->setStartPoint(piece.start);
         pLine->setEndPoint(piece.end);

@@ -428,6 +428,8 @@ void WzDbTableImpl::updateContentFromLegacyCells(const WzDbTable* pTable)
         pContent->setCellStyle(r, -1, WzString(t == 1u ? u"_DATA" : t == 4u ? u"_HEADER" : u"_TITLE"));
     }
     static const std::uint32_t kEdges[4] = {1u, 32u, 4u, 8u};
+    // One key string that every cell's item shares.
+    const WzString checksumKey(u"ACAD_ROUNDTRIP_2008_CELL_CHECKSUM");
     for (std::int32_t r = 0; r < rows; ++r)
         for (std::int32_t c = 0; c < columns; ++c)
         {
@@ -477,7 +479,7 @@ void WzDbTableImpl::updateContentFromLegacyCells(const WzDbTable* pTable)
                 if ((pCell->overrideFlags & 0x8) != 0) pContent->setContentColor(r, c, look.contentColor(r, c));
                 WzValue sum;
                 sum.setDouble(checksum);
-                pContent->setCustomDataValue(r, c, WzString(u"ACAD_ROUNDTRIP_2008_CELL_CHECKSUM"), sum);
+                pContent->setCustomDataValue(r, c, checksumKey, sum);
                 // Only the edges the cell sets itself become the content's
                 // own: the others follow the style there as they do here.
                 for (const std::uint32_t e : kEdges)

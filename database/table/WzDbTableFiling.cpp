@@ -500,7 +500,9 @@ struct TableCells
         const std::int64_t fullRows = (read + columns - 1) / columns;
         for (std::int64_t row = 0; row < fullRows; ++row)
         {
+            // A row holds no spare room: columns is at most the cells read.
             WzArray<WzTableLegacyCell> line;
+            line.reserve(std::uint32_t(columns));
             for (std::int64_t column = 0; column < columns; ++column)
             {
                 const std::int64_t at = row * columns + column;

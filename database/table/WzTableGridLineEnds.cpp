@@ -46,7 +46,7 @@ bool mayDrawDoubleLines(const WzDbTableContent* pContent)
         styleIds.insert(row.m_cellStyleId);
         for (const WzLinkedTableCell& cell : row.m_cells)
         {
-            if (ownDoubleLine(cell.m_format)) return true;
+            if (ownDoubleLine(cell.format())) return true;
             styleIds.insert(cell.m_cellStyleId);
         }
     }

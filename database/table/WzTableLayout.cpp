@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "database/entities/WzDbEntity.h"
+#include "geometry/base/WzGeSettings.h"
 
 double wzTableSpanSum(const WzArray<double>& values, std::int64_t first, std::int64_t count)
 {
@@ -229,31 +230,41 @@ std::int64_t joinCellOf(double v)
 
 JoinKey joinKeyOf(const WzGePoint3d& p) { return JoinKey{joinCellOf(p.x), joinCellOf(p.y), joinCellOf(p.z)}; }
 
+// The cells, relative to the one of v, that a coordinate within the
+// equal-point tolerance of v can lie in: a neighbour only where v is that
+// close to its side (the cell of a coordinate never falls as it grows).
+// Most points look in their own cell alone rather than in all 27.
+void joinCellRange(double v, double tolerance, std::int64_t& from, std::int64_t& to)
+{
+    const std::int64_t own = joinCellOf(v);
+    from = std::max<std::int64_t>(-1, joinCellOf(v - tolerance) - own);
+    to = std::min<std::int64_t>(1, joinCellOf(v + tolerance) - own);
+    if (from > 0) from = 0;
+    if (to < 0) to = 0;
+}
+
 // The pieces by the cell of their start point, in flat arrays: a table of
 // a power of two buckets, each a run of piece indices in list order. A
 // node-based map allocated a node and a list for every point, and its
 // scattered nodes made the join of a large table slower per piece than
-// that of a small one.
+// that of a small one. A bucket's pieces are told apart by the cells of
+// their starts, which the join never moves.
+template <class Piece>
 class JoinStartIndex
 {
 public:
-    explicit JoinStartIndex(const std::vector<WzTableGridLine>& lines)
+    explicit JoinStartIndex(const std::vector<Piece>& lines) : m_lines(lines)
     {
         const std::size_t n = lines.size();
         std::size_t buckets = 1;
         while (buckets < 2 * n) buckets <<= 1;
         m_mask = buckets - 1;
-        m_keys.resize(n);
         m_first.assign(buckets + 1, 0);
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            m_keys[i] = joinKeyOf(lines[i].start);
-            ++m_first[bucketOf(m_keys[i]) + 1];
-        }
+        for (std::size_t i = 0; i < n; ++i) ++m_first[bucketOf(joinKeyOf(lines[i].start)) + 1];
         for (std::size_t b = 0; b < buckets; ++b) m_first[b + 1] += m_first[b];
         std::vector<std::size_t> next(m_first.begin(), m_first.end() - 1);
         m_order.resize(n);
-        for (std::size_t i = 0; i < n; ++i) m_order[next[bucketOf(m_keys[i])]++] = i;
+        for (std::size_t i = 0; i < n; ++i) m_order[next[bucketOf(joinKeyOf(lines[i].start))]++] = i;
     }
 
     // Calls f with every piece starting in cell k, in list order.
@@ -262,37 +273,47 @@ public:
     {
         const std::size_t b = bucketOf(k);
         for (std::size_t j = m_first[b]; j < m_first[b + 1]; ++j)
-            if (m_keys[m_order[j]] == k) f(m_order[j]);
+            if (joinKeyOf(m_lines[m_order[j]].start) == k) f(m_order[j]);
     }
 
 private:
     std::size_t bucketOf(const JoinKey& k) const { return JoinKeyHash()(k) & m_mask; }
 
+    const std::vector<Piece>& m_lines;
     std::size_t m_mask = 0;
-    std::vector<JoinKey> m_keys;
     std::vector<std::size_t> m_first;
     std::vector<std::size_t> m_order;
 };
-} // namespace
 
-void wzJoinCollinearTableLines(std::vector<WzTableGridLine>& lines)
+// The join of either kind of piece; same(a, b) tells whether two pieces
+// have the same properties.
+template <class Piece, class Same>
+void joinCollinearPieces(std::vector<Piece>& lines, Same&& same)
 {
     const std::size_t n = lines.size();
     if (n < 2) return;
-    const JoinStartIndex byStart(lines);
+    const JoinStartIndex<Piece> byStart(lines);
     std::vector<bool> absorbed(n, false);
+    // Beyond the tolerance of the comparison below, so that the rounding of
+    // v +- reach cannot leave out a coordinate within the tolerance of v.
+    const double reach = 4.0 * WzGeSettings::defaultTolerance.pointValue;
     const auto nextOf = [&](std::size_t i, const WzGeVector3d& d) -> std::size_t {
-        const JoinKey k = joinKeyOf(lines[i].end);
+        const WzGePoint3d& end = lines[i].end;
+        const JoinKey k = joinKeyOf(end);
+        std::int64_t x0, x1, y0, y1, z0, z1;
+        joinCellRange(end.x, reach, x0, x1);
+        joinCellRange(end.y, reach, y0, y1);
+        joinCellRange(end.z, reach, z0, z1);
         std::size_t best = n;
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy)
-                for (std::int64_t dz = -1; dz <= 1; ++dz)
+        for (std::int64_t dx = x0; dx <= x1; ++dx)
+            for (std::int64_t dy = y0; dy <= y1; ++dy)
+                for (std::int64_t dz = z0; dz <= z1; ++dz)
                     byStart.forEachStartingIn(JoinKey{k.x + dx, k.y + dy, k.z + dz}, [&](std::size_t m) {
                         if (m == i || absorbed[m] || m >= best) return;
                         const WzGeVector3d dm = lines[m].end - lines[m].start;
                         if (!(dm.length() > 0.0)) return;
                         if (lines[m].start.isEqualTo(lines[i].end) && dm.isCodirectionalTo(d) &&
-                            wzSameTableLineProperties(lines[i], lines[m]))
+                            same(lines[i], lines[m]))
                             best = m;
                     });
         return best;
@@ -320,4 +341,17 @@ void wzJoinCollinearTableLines(std::vector<WzTableGridLine>& lines)
     for (std::size_t i = 0; i < n; ++i)
         if (!absorbed[i]) lines[kept++] = lines[i];
     lines.resize(kept);
+}
+} // namespace
+
+void wzJoinCollinearTableLines(std::vector<WzTableGridLine>& lines)
+{
+    joinCollinearPieces(lines, [](const WzTableGridLine& a, const WzTableGridLine& b) {
+        return wzSameTableLineProperties(a, b);
+    });
+}
+
+void wzJoinCollinearTablePieces(std::vector<WzTableGridPiece>& pieces)
+{
+    joinCollinearPieces(pieces, [](const WzTableGridPiece& a, const WzTableGridPiece& b) { return a.look == b.look; });
 }

@@ -122,3 +122,17 @@ bool wzSameTableLineProperties(const WzTableGridLine& a, const WzTableGridLine& 
 // through a hash of rounded coordinates, so the result does not depend on
 // the order of the list and long lists join in near-linear time.
 void wzJoinCollinearTableLines(std::vector<WzTableGridLine>& lines);
+
+// A grid line piece whose properties are a look of a list of distinct
+// looks (see WzTableGridLooks.h), by index: a table's pieces, two or more a cell,
+// then cost their ends and an index each.
+struct WzTableGridPiece
+{
+    WzGePoint3d start;
+    WzGePoint3d end;
+    std::uint32_t look = 0;
+};
+
+// wzJoinCollinearTableLines for such pieces: the same joins, pieces of one
+// look joining as pieces of the same properties do.
+void wzJoinCollinearTablePieces(std::vector<WzTableGridPiece>& pieces);

@@ -104,9 +104,9 @@ T ftdCascade(WzDbLinkedTableDataImpl* pImpl, std::int32_t row, std::int32_t colu
         throw WzError(eInvalidInput);
     }
     if (content >= 0 && std::uint32_t(content) < pCell->m_contents.length() &&
-        ftdHas(pCell->m_contents[std::uint32_t(content)].m_format, bit))
-        return own(pCell->m_contents[std::uint32_t(content)].m_format);
-    if (ftdHas(pCell->m_format, bit)) return own(pCell->m_format);
+        ftdHas(pCell->m_contents[std::uint32_t(content)].format(), bit))
+        return own(pCell->m_contents[std::uint32_t(content)].format());
+    if (ftdHas(pCell->format(), bit)) return own(pCell->format());
     if (pCell->m_cellStyleId != 0) return ftdStyleValue(pImpl, pCell->m_cellStyleId, fallback, fromStyle);
     return ftdCascade(pImpl, row, -1, -1, bit, fallback, missingGivesFallback, own, fromStyle);
 }
@@ -189,7 +189,7 @@ WzTableFormat& ftdFormatToSet(WzDbLinkedTableDataImpl* pImpl, std::int32_t row, 
                               std::int32_t content = -1)
 {
     if (row < -1 || column < -1) throw WzError(eInvalidInput);
-    WzTableFormat* pFormat = pImpl->formatAt(row, column, content);
+    WzTableFormat* pFormat = pImpl->formatForWriteAt(row, column, content);
     if (!pFormat) throw WzError(eInvalidInput);
     // A format whose presence flag is 0 is filed as its kind alone: what is
     // set here would be lost on the next save.
@@ -250,7 +250,7 @@ T ftdGridCascade(WzDbLinkedTableDataImpl* pImpl, std::int32_t row, std::int32_t 
         if (other != 0 && nr >= 0 && nc >= 0)
             if (const WzLinkedTableCell* pNeighbour = pImpl->cellAt(nr, nc))
             {
-                const WzGridFormat* g = pNeighbour->m_format.findGridFormat(other);
+                const WzGridFormat* g = pNeighbour->format().findGridFormat(other);
                 if (g && (g->m_overrideFlags & bit) != 0) return own(*g);
             }
         if (const WzGridFormat* g = ownLine(pRow->m_format)) return own(*g);
@@ -369,9 +369,9 @@ double WzDbFormattedTableData::scale(std::int32_t row, std::int32_t column, std:
     const WzLinkedTableCell* pCell = pImpl->cellAt(row, column);
     if (!pCell) throw WzError(eInvalidInput);
     if (content >= 0 && std::uint32_t(content) < pCell->m_contents.length() &&
-        ftdHasScale(pCell->m_contents[std::uint32_t(content)].m_format, true))
-        return pCell->m_contents[std::uint32_t(content)].m_format.m_blockScale;
-    if (ftdHasScale(pCell->m_format, true)) return pCell->m_format.m_blockScale;
+        ftdHasScale(pCell->m_contents[std::uint32_t(content)].format(), true))
+        return pCell->m_contents[std::uint32_t(content)].format().m_blockScale;
+    if (ftdHasScale(pCell->format(), true)) return pCell->format().m_blockScale;
     return scale(row, -1);
 }
 
@@ -383,7 +383,7 @@ void WzDbFormattedTableData::setScale(std::int32_t row, std::int32_t column, dou
     requireWriteOpen(true, true);
     if (row == -1 || column == -1)
     {
-        WzTableFormat* pFormat = pImpl->formatAt(row, column, -1);
+        WzTableFormat* pFormat = pImpl->formatForWriteAt(row, column, -1);
         pFormat->m_blockScale = scale;
         ftdMark(*pFormat, kFtdScale);
         return;
@@ -432,10 +432,10 @@ bool WzDbFormattedTableData::contentOption(std::int32_t row, std::int32_t column
     if (!pCell) return false;
     if (content >= 0 && std::uint32_t(content) < pCell->m_contents.length())
     {
-        const WzTableFormat& f = pCell->m_contents[std::uint32_t(content)].m_format;
+        const WzTableFormat& f = pCell->m_contents[std::uint32_t(content)].format();
         if (ftdHas(f, kFtdContentOption)) return (f.m_propertyFlags & kFtdContentOption) != 0;
     }
-    if (ftdHas(pCell->m_format, kFtdContentOption)) return (pCell->m_format.m_propertyFlags & kFtdContentOption) != 0;
+    if (ftdHas(pCell->format(), kFtdContentOption)) return (pCell->format().m_propertyFlags & kFtdContentOption) != 0;
     return contentOption(row, -1);
 }
 
@@ -447,7 +447,7 @@ void WzDbFormattedTableData::setContentOption(std::int32_t row, std::int32_t col
     if (row == -1 || column == -1)
     {
         // Without a record nothing happens.
-        WzTableFormat* pFormat = pImpl->formatAt(row, column, -1);
+        WzTableFormat* pFormat = pImpl->formatForWriteAt(row, column, -1);
         if (!pFormat) return;
         if (option)
             pFormat->m_propertyFlags |= kFtdContentOption;
@@ -688,18 +688,37 @@ WzGridFormat* ftdGridLine(WzTableFormat* pFormat, std::uint32_t kind)
     return pFormat ? pFormat->findGridFormat(kind) : nullptr;
 }
 
-// The format of exactly that address: null for a content index the cell
-// does not have.
-WzTableFormat* ftdExactFormat(WzDbLinkedTableDataImpl* pImpl, std::int32_t row, std::int32_t column,
-                              std::int32_t content)
+const WzGridFormat* ftdGridLine(const WzTableFormat* pFormat, std::uint32_t kind)
 {
-    if (row < -1 || column < -1 || content < -1) return nullptr;
+    return pFormat ? pFormat->findGridFormat(kind) : nullptr;
+}
+
+// Whether the address has a format of its own: a content index the cell
+// does not have has none.
+bool ftdHasExactFormat(const WzDbLinkedTableDataImpl* pImpl, std::int32_t row, std::int32_t column,
+                       std::int32_t content)
+{
+    if (row < -1 || column < -1 || content < -1) return false;
     if (content >= 0)
     {
         const WzLinkedTableCell* pCell = row >= 0 && column >= 0 ? pImpl->cellAt(row, column) : nullptr;
-        if (!pCell || std::uint32_t(content) >= pCell->m_contents.length()) return nullptr;
+        if (!pCell || std::uint32_t(content) >= pCell->m_contents.length()) return false;
     }
-    return pImpl->formatAt(row, column, content);
+    return pImpl->formatAt(row, column, content) != nullptr;
+}
+
+// The format of exactly that address, null where ftdHasExactFormat says
+// none: to read, or made the record's own to write.
+const WzTableFormat* ftdExactFormat(const WzDbLinkedTableDataImpl* pImpl, std::int32_t row, std::int32_t column,
+                                    std::int32_t content)
+{
+    return ftdHasExactFormat(pImpl, row, column, content) ? pImpl->formatAt(row, column, content) : nullptr;
+}
+
+WzTableFormat* ftdExactFormatForWrite(WzDbLinkedTableDataImpl* pImpl, std::int32_t row, std::int32_t column,
+                                      std::int32_t content)
+{
+    return ftdHasExactFormat(pImpl, row, column, content) ? pImpl->formatForWriteAt(row, column, content) : nullptr;
 }
 
 void ftdClearMasks(WzTableFormat& f)
@@ -714,8 +733,8 @@ std::int32_t WzDbFormattedTableData::layoutCode(std::int32_t row, std::int32_t c
     requireReadOpen();
     const WzLinkedTableCell* pCell =
         row < 0 || column < 0 ? nullptr : WzDbLinkedTableDataImpl::of(this)->cellAt(row, column);
-    if (!pCell || (pCell->m_format.m_overrideFlags & kFtdLayoutCode) == 0) return 1;
-    return std::int32_t(pCell->m_format.m_contentLayout);
+    if (!pCell || (pCell->format().m_overrideFlags & kFtdLayoutCode) == 0) return 1;
+    return std::int32_t(pCell->format().m_contentLayout);
 }
 
 void WzDbFormattedTableData::setLayoutCode(std::int32_t row, std::int32_t column, std::int32_t layoutCode)
@@ -725,11 +744,12 @@ void WzDbFormattedTableData::setLayoutCode(std::int32_t row, std::int32_t column
     if (!pCell) throw WzError(eInvalidInput);
     if ((pCell->m_state & (WzLinkedTableCell::kFormatLocked | WzLinkedTableCell::kFormatReadOnly)) != 0)
         throw WzError(eIsWriteProtected);
+    WzTableFormat& format = pCell->formatForWrite();
     if (layoutCode == 1)
-        pCell->m_format.m_overrideFlags &= ~kFtdLayoutCode;
+        format.m_overrideFlags &= ~kFtdLayoutCode;
     else
-        pCell->m_format.m_overrideFlags |= kFtdLayoutCode;
-    pCell->m_format.m_contentLayout = std::uint32_t(layoutCode);
+        format.m_overrideFlags |= kFtdLayoutCode;
+    format.m_contentLayout = std::uint32_t(layoutCode);
 }
 
 std::uint32_t WzDbFormattedTableData::gridOverrides(std::int32_t row, std::int32_t column,
@@ -754,7 +774,7 @@ void WzDbFormattedTableData::addGridOverrides(std::int32_t row, std::int32_t col
 {
     requireWriteOpen(true, true);
     if (row < -1 || column < -1) return;
-    WzTableFormat* pFormat = WzDbLinkedTableDataImpl::of(this)->formatAt(row, column, -1);
+    WzTableFormat* pFormat = WzDbLinkedTableDataImpl::of(this)->formatForWriteAt(row, column, -1);
     for (std::uint32_t kind = 1; kind <= 32; kind <<= 1)
     {
         if ((gridLineTypes & kind) == 0) continue;
@@ -769,7 +789,7 @@ void WzDbFormattedTableData::addFormatOverrides(std::int32_t row, std::int32_t c
                                                 std::uint32_t overrides)
 {
     requireWriteOpen(true, true);
-    if (WzTableFormat* pFormat = ftdExactFormat(WzDbLinkedTableDataImpl::of(this), row, column, content))
+    if (WzTableFormat* pFormat = ftdExactFormatForWrite(WzDbLinkedTableDataImpl::of(this), row, column, content))
         pFormat->m_overrideFlags |= overrides;
 }
 
@@ -780,7 +800,7 @@ void WzDbFormattedTableData::clearFormatOverrides(std::int32_t row, std::int32_t
     WzDbLinkedTableDataImpl* pImpl = WzDbLinkedTableDataImpl::of(this);
     WzLinkedTableCell* pCell = row >= 0 && column >= 0 ? pImpl->cellAt(row, column) : nullptr;
     const std::int32_t content = pCell && !pCell->m_contents.isEmpty() ? 0 : -1;
-    WzTableFormat* pFormat = pImpl->formatAt(row, column, content);
+    WzTableFormat* pFormat = pImpl->formatForWriteAt(row, column, content);
     if (!pFormat) return;
     ftdClearMasks(*pFormat);
     for (WzGridFormat& g : pFormat->m_gridFormats)
@@ -789,8 +809,8 @@ void WzDbFormattedTableData::clearFormatOverrides(std::int32_t row, std::int32_t
         g.m_present = false;
     }
     if (!pCell) return;
-    ftdClearMasks(pCell->m_format);
-    for (std::uint32_t i = 0; i < pCell->m_contents.length(); ++i) ftdClearMasks(pCell->m_contents[i].m_format);
+    ftdClearMasks(pCell->formatForWrite());
+    for (std::uint32_t i = 0; i < pCell->m_contents.length(); ++i) ftdClearMasks(pCell->m_contents[i].formatForWrite());
 }
 
 std::uint32_t WzDbFormattedTableData::gridLineStyle(std::int32_t row, std::int32_t column,
@@ -1000,12 +1020,12 @@ constexpr std::uint32_t kFtdTableFlag = 0x10000;
 WzLinkedTableCell ftdInheritedCell(const WzLinkedTableCell& source)
 {
     WzLinkedTableCell cell;
-    cell.m_format = source.m_format;
+    cell.m_sharedFormat = source.m_sharedFormat;
     cell.m_cellStyleId = source.m_cellStyleId;
     for (const WzCellContent& from : source.m_contents)
     {
         WzCellContent content;
-        content.m_format = from.m_format;
+        content.m_sharedFormat = from.m_sharedFormat;
         content.m_hasContentFormat = from.m_hasContentFormat;
         cell.m_contents.append(content);
     }

@@ -701,7 +701,7 @@ void WzDbLinkedTableData::copyFrom(const WzDbLinkedTableData* pSource, std::uint
                 t.m_state |= WzLinkedTableCell::kInLinkedRange;
             }
             if ((options & kLtdCopyNoCellStyles) == 0) t.m_cellStyleId = s.m_cellStyleId;
-            if ((options & kLtdCopyNoFormats) == 0) t.m_format = s.m_format;
+            if ((options & kLtdCopyNoFormats) == 0) t.m_sharedFormat = s.m_sharedFormat;
             if ((options & kLtdCopyNoStates) == 0) t.m_state = s.m_state;
         }
         const WzLinkedTableRow& sourceRow = *pFrom->rowAt(sr);

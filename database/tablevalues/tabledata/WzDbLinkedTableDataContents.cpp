@@ -173,8 +173,8 @@ void WzDbLinkedTableData::dataType(std::int32_t row, std::int32_t column, std::i
     using namespace ltd_contents1;
     requireReadOpen();
     const WzCellContent* pContent = contentOrNull(&cellOrThrow(implOf(this), row, column), index);
-    dataType = pContent ? std::int32_t(pContent->m_format.m_dataType) : 512;
-    unitType = pContent ? std::int32_t(pContent->m_format.m_unitType) : 0;
+    dataType = pContent ? std::int32_t(pContent->format().m_dataType) : 512;
+    unitType = pContent ? std::int32_t(pContent->format().m_unitType) : 0;
 }
 
 void WzDbLinkedTableData::dataType(std::int32_t row, std::int32_t column, std::int32_t& dataType,
@@ -191,7 +191,7 @@ void WzDbLinkedTableData::setDataType(std::int32_t row, std::int32_t column, std
     WzLinkedTableCell& cell = cellOrThrow(implOf(this), row, column);
     if (!contentEditable(cell)) throw WzError(eIsWriteProtected);
     ensureContent(cell);
-    WzTableFormat& format = contentOrThrow(cell, index).m_format;
+    WzTableFormat& format = contentOrThrow(cell, index).formatForWrite();
     format.m_hasData = 1;
     format.m_dataType = std::uint32_t(dataType);
     format.m_unitType = std::uint32_t(unitType);
@@ -212,7 +212,7 @@ WzString WzDbLinkedTableData::dataFormat(std::int32_t row, std::int32_t column, 
     using namespace ltd_contents1;
     requireReadOpen();
     const WzCellContent* pContent = contentOrNull(cellOrNull(implOf(this), row, column), index);
-    return pContent ? pContent->m_format.m_formatString : WzString();
+    return pContent ? pContent->format().m_formatString : WzString();
 }
 
 WzString WzDbLinkedTableData::dataFormat(std::int32_t row, std::int32_t column) const
@@ -228,7 +228,7 @@ void WzDbLinkedTableData::setDataFormat(std::int32_t row, std::int32_t column, s
     WzLinkedTableCell& cell = cellOrThrow(implOf(this), row, column);
     if (!formatEditable(cell)) throw WzError(eIsWriteProtected);
     ensureContent(cell);
-    contentOrThrow(cell, index).m_format.m_formatString = format;
+    contentOrThrow(cell, index).formatForWrite().m_formatString = format;
 }
 
 void WzDbLinkedTableData::setDataFormat(std::int32_t row, std::int32_t column, const WzString& format)
@@ -489,7 +489,7 @@ void WzDbLinkedTableData::setBlockTableRecordId(std::int32_t row, std::int32_t c
     WzCellContent& content = pCell->m_contents[std::uint32_t(index)];
     content.m_contentType = WzCellContent::kBlock;
     content.m_objectId = id;
-    content.m_format.m_overrideFlags = 0x8;
+    content.formatForWrite().m_overrideFlags = 0x8;
     std::int32_t ordinal = 0;
     WzArray<WzCellAttributeValue> collected = content.m_attributeValues;
     forEachAttributeDefinition(id, [&](const WzDbAttributeDefinition& definition) {
@@ -615,11 +615,26 @@ void WzDbLinkedTableDataImpl::decomposeForSave(WzDbObject* pObject, int format, 
     const WzDbObjectPtr pListObject = listId.openOrThrow(WzDb::kForWrite);
     auto* pList = dynamic_cast<WzDbFieldList*>(pListObject.get());
     if (!pList) throw WzError(eNotThatKindOfClass);
+    // Cells that shared a format share it marked: the last format marked and
+    // the one it was marked from.
+    WzSharedTableFormat markedFrom, marked;
+    bool anyMarked = false;
     for (std::uint32_t r = 0; r < m_rows.length(); ++r)
         for (std::uint32_t c = 0; c < m_rows[r].m_cells.length(); ++c)
         {
             WzLinkedTableCell& cell = m_rows[r].m_cells[c];
-            cell.m_format.m_hasData = 1;
+            if (cell.format().m_hasData != 1)
+            {
+                if (anyMarked && cell.m_sharedFormat.sharesWith(markedFrom))
+                    cell.m_sharedFormat = marked;
+                else
+                {
+                    markedFrom = cell.m_sharedFormat;
+                    cell.formatForWrite().m_hasData = 1;
+                    marked = cell.m_sharedFormat;
+                    anyMarked = true;
+                }
+            }
             for (std::uint32_t k = 0; k < cell.m_contents.length(); ++k)
             {
                 WzCellContent& content = cell.m_contents[k];

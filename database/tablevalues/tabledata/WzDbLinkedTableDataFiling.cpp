@@ -10,6 +10,7 @@
 // are offered only to the ranks of that block. Counts the file announces
 // bound the markers that follow.
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 
@@ -277,12 +278,14 @@ struct CellFiling
 {
     static constexpr bool kChecksItsNumbers = true;
     explicit CellFiling(const WzLinkedTableCell& c)
-        : cell(const_cast<WzLinkedTableCell&>(c)), items(cell.m_customDataItems), format(cell.m_format)
+        : cell(const_cast<WzLinkedTableCell&>(c)), items(cell.m_customDataItems)
     {
     }
+    // A write leaves a shared format shared.
+    WzTableFormat& formatToRead() { return cell.formatForWrite(); }
+    const WzTableFormat& formatToWrite() const { return cell.format(); }
     WzLinkedTableCell& cell;
     WzCustomDataItemArray& items;
-    WzTableFormat& format;
     // A DXF read's table block: the first 91 is the geometry flag, the
     // second the geometry integer.
     bool nextIsFlag = true;
@@ -298,6 +301,8 @@ struct RowFiling
           items(row.m_customDataItems), format(row.m_format), announced(row.m_cells.length())
     {
     }
+    WzTableFormat& formatToRead() { return format; }
+    const WzTableFormat& formatToWrite() const { return format; }
     WzDbLinkedTableDataImpl& table;
     WzLinkedTableRow& row;
     WzCustomDataItemArray& items;
@@ -318,6 +323,8 @@ struct ColumnFiling
         : column(const_cast<WzLinkedTableColumn&>(c)), items(column.m_customDataItems), format(column.m_format)
     {
     }
+    WzTableFormat& formatToRead() { return format; }
+    const WzTableFormat& formatToWrite() const { return format; }
     WzLinkedTableColumn& column;
     WzCustomDataItemArray& items;
     WzTableFormat& format;
@@ -472,17 +479,17 @@ struct RecordCustomData
 // meets the block's begin group itself (see ltdReadColumn).
 struct RecordFormat
 {
-    template <class R> static void readDwg(WzDbDwgFiler* pFiler, R& r) { r.format.readDwg(pFiler); }
-    template <class R> static void writeDwg(WzDbDwgFiler* pFiler, const R& r) { r.format.writeDwg(pFiler); }
+    template <class R> static void readDwg(WzDbDwgFiler* pFiler, R& r) { r.formatToRead().readDwg(pFiler); }
+    template <class R> static void writeDwg(WzDbDwgFiler* pFiler, const R& r) { r.formatToWrite().writeDwg(pFiler); }
     template <class R> static bool readDxf(WzDbDxfFiler* pFiler, int code, R& r)
     {
         if (code != 300) return false;
-        if (ltdIs(pFiler->readStringValue(), R::kFormatMarker)) ltdReadTableFormatBlock(pFiler, r.format);
+        if (ltdIs(pFiler->readStringValue(), R::kFormatMarker)) ltdReadTableFormatBlock(pFiler, r.formatToRead());
         return true;
     }
     template <class R> static void writeDxf(WzDbDxfFiler* pFiler, const R& r)
     {
-        ltdWriteTableFormatBlock(pFiler, R::kFormatMarker, r.format);
+        ltdWriteTableFormatBlock(pFiler, R::kFormatMarker, r.formatToWrite());
     }
 };
 
@@ -563,20 +570,23 @@ struct ContentAttributes
 
 struct ContentFormat
 {
-    static void readDwg(WzDbDwgFiler* pFiler, ContentFiling& r) { r.content.m_format.readDwgContentFormat(pFiler); }
+    static void readDwg(WzDbDwgFiler* pFiler, ContentFiling& r)
+    {
+        r.content.formatForWrite().readDwgContentFormat(pFiler);
+    }
     static void writeDwg(WzDbDwgFiler* pFiler, const ContentFiling& r)
     {
-        r.content.m_format.writeDwgContentFormat(pFiler);
+        r.content.format().writeDwgContentFormat(pFiler);
     }
     static bool readDxf(WzDbDxfFiler* pFiler, int code, ContentFiling& r)
     {
         if (code != 300) return false;
-        if (ltdIs(pFiler->readStringValue(), u"CONTENTFORMAT")) r.content.m_format.readDxfContentFormat(pFiler);
+        if (ltdIs(pFiler->readStringValue(), u"CONTENTFORMAT")) r.content.formatForWrite().readDxfContentFormat(pFiler);
         return true;
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const ContentFiling& r)
     {
-        if (r.content.m_hasContentFormat != 0) r.content.m_format.writeDxfContentFormat(pFiler);
+        if (r.content.m_hasContentFormat != 0) r.content.format().writeDxfContentFormat(pFiler);
     }
 };
 
@@ -764,6 +774,20 @@ void ltdReadCell(WzDbDxfFiler* pFiler, WzLinkedTableCell& cell)
 
 // --- rows
 
+// A cell read after another shares the formats it holds alike with it (its
+// own, and each content's with the content of that place): a row of cells
+// formatted alike holds its formats once.
+void ltdShareAlikeFormats(WzArray<WzLinkedTableCell>& cells, std::uint32_t index)
+{
+    if (index == 0 || index >= cells.length()) return;
+    const WzLinkedTableCell& before = static_cast<const WzArray<WzLinkedTableCell>&>(cells)[index - 1];
+    WzLinkedTableCell& cell = cells[index];
+    cell.m_sharedFormat.shareIfAlike(before.m_sharedFormat);
+    const std::uint32_t n = std::min(cell.m_contents.length(), before.m_contents.length());
+    for (std::uint32_t k = 0; k < n; ++k)
+        cell.m_contents[k].m_sharedFormat.shareIfAlike(before.m_contents[k].m_sharedFormat);
+}
+
 // DWG the cell count and the cells: a writer files the width of row 0 for
 // every row (a shorter row is 28); DXF 90 and a 300 "CELL" record per cell
 // (a cell beyond the count announced is 28).
@@ -773,7 +797,12 @@ struct RowCells
     {
         const std::uint32_t cells = ltdCheckedCount(pFiler, pFiler->readInt32(), kLtdCellBits);
         r.cellsCounted = true;
-        for (std::uint32_t c = 0; c < cells; ++c) r.table.readDwgCell(pFiler, r.row.m_cells[r.row.m_cells.append()]);
+        for (std::uint32_t c = 0; c < cells; ++c)
+        {
+            const std::uint32_t at = r.row.m_cells.append();
+            r.table.readDwgCell(pFiler, r.row.m_cells[at]);
+            ltdShareAlikeFormats(r.row.m_cells, at);
+        }
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const RowFiling& r)
     {
@@ -793,7 +822,11 @@ struct RowCells
         }
         if (code != 300) return false;
         if (ltdIs(pFiler->readStringValue(), u"CELL"))
-            ltdReadCell(pFiler, ltdSlot(r.row.m_cells, ltdNextIndex(r.next, r.announced)));
+        {
+            const std::uint32_t at = ltdNextIndex(r.next, r.announced);
+            ltdReadCell(pFiler, ltdSlot(r.row.m_cells, at));
+            ltdShareAlikeFormats(r.row.m_cells, at);
+        }
         return true;
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const RowFiling& r)
@@ -1162,13 +1195,13 @@ void WzCustomDataItem::writeDwg(WzDbDwgFiler* pFiler) const
 void WzDbLinkedTableDataImpl::readDwgContentFormat(WzDbDwgFiler* pFiler, WzCellContent& content)
 {
     content.m_hasContentFormat = pFiler->readInt16();
-    if (content.m_hasContentFormat != 0) content.m_format.readDwgContentFormat(pFiler);
+    if (content.m_hasContentFormat != 0) content.formatForWrite().readDwgContentFormat(pFiler);
 }
 
 void WzDbLinkedTableDataImpl::writeDwgContentFormat(WzDbDwgFiler* pFiler, const WzCellContent& content)
 {
     pFiler->writeInt16(std::int16_t(content.m_hasContentFormat));
-    if (content.m_hasContentFormat != 0) content.m_format.writeDwgContentFormat(pFiler);
+    if (content.m_hasContentFormat != 0) content.format().writeDwgContentFormat(pFiler);
 }
 
 void WzDbLinkedTableDataImpl::readDwgCell(WzDbDwgFiler* pFiler, WzLinkedTableCell& cell)

@@ -53,7 +53,52 @@ WzLinkedTableCell* WzDbLinkedTableDataImpl::cellAt(std::int32_t row, std::int32_
     return &pRow->m_cells[std::uint32_t(column)];
 }
 
-WzTableFormat* WzDbLinkedTableDataImpl::formatAt(std::int32_t row, std::int32_t column, std::int32_t content)
+const WzLinkedTableRow* WzDbLinkedTableDataImpl::rowAt(std::int32_t row) const
+{
+    ltdRequireIndex(row);
+    if (row == -1 || std::uint32_t(row) >= m_rows.length()) return nullptr;
+    return &m_rows[std::uint32_t(row)];
+}
+
+const WzLinkedTableColumn* WzDbLinkedTableDataImpl::columnAt(std::int32_t column) const
+{
+    ltdRequireIndex(column);
+    if (column == -1 || std::uint32_t(column) >= m_columns.length()) return nullptr;
+    return &m_columns[std::uint32_t(column)];
+}
+
+const WzLinkedTableCell* WzDbLinkedTableDataImpl::cellAt(std::int32_t row, std::int32_t column) const
+{
+    ltdRequireIndex(column);
+    const WzLinkedTableRow* pRow = rowAt(row);
+    if (!pRow || column == -1 || std::uint32_t(column) >= pRow->m_cells.length()) return nullptr;
+    return &pRow->m_cells[std::uint32_t(column)];
+}
+
+const WzTableFormat* WzDbLinkedTableDataImpl::formatAt(std::int32_t row, std::int32_t column,
+                                                       std::int32_t content) const
+{
+    if (row == -1 && column == -1) return &m_tableFormat;
+    if (column == -1)
+    {
+        const WzLinkedTableRow* pRow = rowAt(row);
+        return pRow ? &pRow->m_format : nullptr;
+    }
+    if (row == -1)
+    {
+        ltdRequireIndex(column);
+        if (column >= numColumns()) return nullptr;
+        const WzLinkedTableColumn* pColumn = columnAt(column);
+        return pColumn ? &pColumn->m_format : nullptr;
+    }
+    const WzLinkedTableCell* pCell = cellAt(row, column);
+    if (!pCell) return nullptr;
+    if (content >= 0 && std::uint32_t(content) < pCell->m_contents.length())
+        return &pCell->m_contents[std::uint32_t(content)].format();
+    return &pCell->format();
+}
+
+WzTableFormat* WzDbLinkedTableDataImpl::formatForWriteAt(std::int32_t row, std::int32_t column, std::int32_t content)
 {
     if (row == -1 && column == -1) return &m_tableFormat;
     if (column == -1)
@@ -71,13 +116,21 @@ WzTableFormat* WzDbLinkedTableDataImpl::formatAt(std::int32_t row, std::int32_t 
     WzLinkedTableCell* pCell = cellAt(row, column);
     if (!pCell) return nullptr;
     if (content >= 0 && std::uint32_t(content) < pCell->m_contents.length())
-        return &pCell->m_contents[std::uint32_t(content)].m_format;
-    return &pCell->m_format;
+        return &pCell->m_contents[std::uint32_t(content)].formatForWrite();
+    return &pCell->formatForWrite();
 }
 
-WzGridFormat* WzDbLinkedTableDataImpl::gridFormatAt(std::int32_t row, std::int32_t column, std::uint32_t edge)
+const WzGridFormat* WzDbLinkedTableDataImpl::gridFormatAt(std::int32_t row, std::int32_t column,
+                                                          std::uint32_t edge) const
 {
-    WzTableFormat* pFormat = formatAt(row, column, -1);
+    const WzTableFormat* pFormat = formatAt(row, column, -1);
+    return pFormat ? pFormat->findGridFormat(edge) : nullptr;
+}
+
+WzGridFormat* WzDbLinkedTableDataImpl::gridFormatForWriteAt(std::int32_t row, std::int32_t column,
+                                                            std::uint32_t edge)
+{
+    WzTableFormat* pFormat = formatForWriteAt(row, column, -1);
     return pFormat ? pFormat->findGridFormat(edge) : nullptr;
 }
 

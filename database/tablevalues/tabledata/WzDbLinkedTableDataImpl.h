@@ -39,10 +39,17 @@ public:
     WzLinkedTableCell* cellAt(std::int32_t row, std::int32_t column);
     WzLinkedTableRow* rowAt(std::int32_t row);
     WzLinkedTableColumn* columnAt(std::int32_t column);
+    const WzLinkedTableCell* cellAt(std::int32_t row, std::int32_t column) const;
+    const WzLinkedTableRow* rowAt(std::int32_t row) const;
+    const WzLinkedTableColumn* columnAt(std::int32_t column) const;
     // (-1, -1) the table, (r, -1) a row, (-1, c) a column; a cell's format,
-    // or with content >= 0 below its content count that content's.
-    WzTableFormat* formatAt(std::int32_t row, std::int32_t column, std::int32_t content = -1);
-    WzGridFormat* gridFormatAt(std::int32_t row, std::int32_t column, std::uint32_t edge);
+    // or with content >= 0 below its content count that content's. Reading
+    // leaves a shared format shared; the writable access makes it the
+    // record's own.
+    const WzTableFormat* formatAt(std::int32_t row, std::int32_t column, std::int32_t content = -1) const;
+    WzTableFormat* formatForWriteAt(std::int32_t row, std::int32_t column, std::int32_t content = -1);
+    const WzGridFormat* gridFormatAt(std::int32_t row, std::int32_t column, std::uint32_t edge) const;
+    WzGridFormat* gridFormatForWriteAt(std::int32_t row, std::int32_t column, std::uint32_t edge);
 
     // --- merged ranges
     WzCellRange findMergedRange(std::int32_t row, std::int32_t column) const;

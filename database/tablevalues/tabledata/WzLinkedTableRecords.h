@@ -2,11 +2,13 @@
 // The records a table data object keeps its grid in: columns, rows, cells,
 // cell contents with their attribute texts, keyed custom data and merged
 // ranges. They are values held in copy-on-write arrays; copying a record
-// copies every field.
+// copies every field, but a cell or content shares its format with its
+// copies (and with the default) until the format is written.
 
 #include <cstdint>
 
 #include "database/misc/WzCellStyle.h"
+#include "database/tablevalues/tabledata/WzSharedTableFormat.h"
 #include "database/tablevalues/tabledata/WzTableDataGeometryItem.h"
 #include "runtime/objects/WzArray.h"
 #include "runtime/values/WzDbObjectId.h"
@@ -53,9 +55,12 @@ struct WzCellContent
     WzDbObjectId m_objectId;
     // 0: files carry no content format for this content.
     std::int32_t m_hasContentFormat = 1;
-    // Only its content-format part is used and filed.
-    WzTableFormat m_format;
     WzArray<WzCellAttributeValue> m_attributeValues;
+
+    // Only its content-format part is used and filed.
+    const WzTableFormat& format() const noexcept { return m_sharedFormat.get(); }
+    WzTableFormat& formatForWrite() { return m_sharedFormat.edit(); }
+    WzSharedTableFormat m_sharedFormat;
 };
 
 struct WzCellRange
@@ -104,7 +109,6 @@ struct WzLinkedTableCell
     // Field contents met while the cell was read from DWG; not filed.
     std::int32_t m_fieldContentCount = 0;
     WzArray<WzCellContent> m_contents;
-    WzTableFormat m_format;
     std::int32_t m_hasGeometry = 0;
     std::int32_t m_geometryValue91 = 0;
     // The item count DXF files (independent of m_geometryItems).
@@ -117,6 +121,10 @@ struct WzLinkedTableCell
     WzArray<WzTableDataGeometryItem> m_geometryItems;
     // 3: the cell's field evaluation ran into a cycle; not filed.
     std::int16_t m_evaluationState = 0;
+
+    const WzTableFormat& format() const noexcept { return m_sharedFormat.get(); }
+    WzTableFormat& formatForWrite() { return m_sharedFormat.edit(); }
+    WzSharedTableFormat m_sharedFormat;
 };
 
 struct WzLinkedTableRow

@@ -280,6 +280,49 @@ TEST(TableLayoutTest, JoinKeepsPiecesOfOtherLooksAndDirectionsApart)
     EXPECT_EQ(lines.size(), 10u);
 }
 
+// Ends a hair apart on either side of a round coordinate (where the join's
+// lookup grid has a cell side) join along each axis, in either order; ends
+// farther apart than the tolerance do not.
+TEST(TableLayoutTest, JoinFindsEndsAcrossTheLookupCells)
+{
+    struct Case
+    {
+        int axis;
+        double at, gap;
+        bool joins;
+    } cases[] = {
+        {0, 2.0, 6e-11, true},  {1, 2.0, 6e-11, true},   {2, 2.0, 6e-11, true},  {0, -2.0, 6e-11, true},
+        {1, -3.5, 6e-11, true}, {2, 0.0, 6e-11, true},   {1, 1e5, 6e-11, true},  {0, 2.0, 3e-10, false},
+        {1, -2.0, 3e-10, false}, {2, 0.0, 3e-10, false},
+    };
+    for (const Case& c : cases)
+        for (const bool reversed : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(c.axis) + " " + std::to_string(c.at) + " " + std::to_string(c.gap) +
+                         (reversed ? " reversed" : ""));
+            const WzGePoint3d corner(0.7 + c.at, -1.3 + c.at, c.at);
+            WzGeVector3d hair;
+            (c.axis == 0 ? hair.x : c.axis == 1 ? hair.y : hair.z) = c.gap / 2.0;
+            WzTableGridLine first, second;
+            first.start = corner - WzGeVector3d(1.0, 0.0, 0.0);
+            first.end = corner - hair;
+            second.start = corner + hair;
+            second.end = corner + WzGeVector3d(1.0, 0.0, 0.0);
+            // Pieces far away on the same grid, to fill the lookup's cells.
+            std::vector<WzTableGridLine> lines = gridPieces(4, 4);
+            lines.insert(lines.begin() + 3, reversed ? second : first);
+            lines.push_back(reversed ? first : second);
+            wzJoinCollinearTableLines(lines);
+            const auto reaches = [&](const WzGePoint3d& a, const WzGePoint3d& b) {
+                return std::count_if(lines.begin(), lines.end(), [&](const WzTableGridLine& l) {
+                    return l.start.isEqualTo(a) && l.end.isEqualTo(b);
+                });
+            };
+            EXPECT_EQ(lines.size(), 10u + (c.joins ? 1u : 2u));
+            EXPECT_EQ(reaches(first.start, second.end), c.joins ? 1 : 0);
+        }
+}
+
 // --- real drawings ------------------------------------------------------------------------------
 
 struct BlockShape

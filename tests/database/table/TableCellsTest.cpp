@@ -325,8 +325,8 @@ TEST_F(TableCellsTest, TextRotationInQuarterTurns)
         const WzDbTablePtr pTable = tableWithContent(1, 1);
         // The cell's own rotation, as a file sets it.
         WzLinkedTableCell* pCell = WzDbLinkedTableDataImpl::of(implOf(pTable.get())->content.get())->cellAt(0, 0);
-        pCell->m_format.m_rotation = c.angle;
-        pCell->m_format.m_overrideFlags |= 0x4;
+        pCell->formatForWrite().m_rotation = c.angle;
+        pCell->formatForWrite().m_overrideFlags |= 0x4;
         EXPECT_EQ(pTable->textRotation(0, 0), c.turns);
         EXPECT_NEAR(pTable->rotation(0, 0, 0), c.angle, 1e-15);
     }

@@ -212,7 +212,7 @@ TEST_F(TableRowTypeFormatsTest, ContentSettersMarkOnlyWhatTheyChange)
     // A cell sets its first content's height; what is set is filed.
     d->cellAt(1, 0)->m_contents.setLogicalLength(1);
     pContent->setTextHeight(1, 0, 0.4);
-    EXPECT_EQ(d->cellAt(1, 0)->m_contents[0].m_format.m_textHeight, 0.4);
+    EXPECT_EQ(d->cellAt(1, 0)->m_contents[0].format().m_textHeight, 0.4);
     EXPECT_EQ(pContent->textHeight(1, 0, 0), 0.4);
     pContent->setGridVisibility(0, -1, 2 | 64, 1);
     EXPECT_EQ(pContent->gridVisibility(0, -1, 2), 1);

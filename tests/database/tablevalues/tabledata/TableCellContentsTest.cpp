@@ -82,10 +82,10 @@ TEST_F(TableCellContentsTest, DataTypesAndFormatsOfContents)
     EXPECT_EQ(type, 2);
     EXPECT_EQ(unit, 1);
     const WzCellContent& content = WzDbLinkedTableDataImpl::of(p.get())->cellAt(0, 0)->m_contents[0];
-    EXPECT_EQ(content.m_format.m_hasData, 1);
-    EXPECT_EQ(content.m_format.m_overrideFlags & 0x1u, 0x1u);
+    EXPECT_EQ(content.format().m_hasData, 1);
+    EXPECT_EQ(content.format().m_overrideFlags & 0x1u, 0x1u);
     p->setDataType(0, 0, 0, 0);
-    EXPECT_EQ(WzDbLinkedTableDataImpl::of(p.get())->cellAt(0, 0)->m_contents[0].m_format.m_overrideFlags & 0x1u, 0u);
+    EXPECT_EQ(WzDbLinkedTableDataImpl::of(p.get())->cellAt(0, 0)->m_contents[0].format().m_overrideFlags & 0x1u, 0u);
 
     p->setDataFormat(0, 1, WzString(u"%lu2"));
     EXPECT_EQ(p->dataFormat(0, 1), WzString(u"%lu2"));
@@ -237,7 +237,7 @@ TEST_F(TableCellContentsTest, SaveConversionCopiesFieldsThatADictionaryOwns)
     for (std::uint32_t i = 0; i < pList->count(); ++i) listed = listed || pList->idAt(i) == copied;
     EXPECT_TRUE(listed);
     for (std::int32_t r = 0; r < 2; ++r)
-        for (std::int32_t c = 0; c < 2; ++c) EXPECT_EQ(pImpl->cellAt(r, c)->m_format.m_hasData, 1);
+        for (std::int32_t c = 0; c < 2; ++c) EXPECT_EQ(pImpl->cellAt(r, c)->format().m_hasData, 1);
 }
 
 // Line styles, linetypes and double-line spacings of grid lines: own
@@ -564,7 +564,7 @@ TEST_F(TableCellContentsTest, MarginsCascadeFromTheAddressToTheTable)
     EXPECT_EQ(p->margin(1, 1, 0x1), 0.5);
     p->setMargin(1, 1, 0x1, 0.125);
     EXPECT_EQ(p->margin(1, 1, 0x1), 0.125);
-    EXPECT_EQ(WzDbLinkedTableDataImpl::of(p.get())->cellAt(1, 1)->m_format.m_marginOverride, 1);
+    EXPECT_EQ(WzDbLinkedTableDataImpl::of(p.get())->cellAt(1, 1)->format().m_marginOverride, 1);
     EXPECT_EQ(thrownCode([&] { (void)p->margin(0, 0, 0x3); }), eInvalidInput);
     EXPECT_EQ(thrownCode([&] { p->setMargin(9, 0, 0x1, 1.0); }), eInvalidInput);
 }
@@ -649,9 +649,9 @@ TEST_F(TableCellContentsTest, InsertedRowsAndColumnsInheritFromTheirSource)
     d->rowAt(3)->m_cellStyleId = 2;
     d->rowAt(3)->m_format.m_textHeight = 0.7;
     d->cellAt(3, 2)->m_cellStyleId = 3;
-    d->cellAt(3, 2)->m_format.m_rotation = 1.25;
+    d->cellAt(3, 2)->formatForWrite().m_rotation = 1.25;
     p->setText(3, 2, WzString(u"kept in the source only"));
-    d->cellAt(3, 2)->m_contents[0].m_format.m_alignment = 7;
+    d->cellAt(3, 2)->m_contents[0].formatForWrite().m_alignment = 7;
     p->merge(WzCellRange{3, 0, 3, 1});
     p->merge(WzCellRange{0, 2, 1, 2});  // spans two rows: not repeated
 
@@ -665,9 +665,9 @@ TEST_F(TableCellContentsTest, InsertedRowsAndColumnsInheritFromTheirSource)
         EXPECT_EQ(d->rowAt(r)->m_format.m_textHeight, 0.7);
         const WzLinkedTableCell* c = d->cellAt(r, 2);
         EXPECT_EQ(c->m_cellStyleId, 3);
-        EXPECT_EQ(c->m_format.m_rotation, 1.25);
+        EXPECT_EQ(c->format().m_rotation, 1.25);
         ASSERT_EQ(c->m_contents.length(), 1u);
-        EXPECT_EQ(c->m_contents[0].m_format.m_alignment, 7u);
+        EXPECT_EQ(c->m_contents[0].format().m_alignment, 7u);
         EXPECT_TRUE(p->text(r, 2).isEmpty());
         EXPECT_EQ(p->mergeRange(r, 1), (WzCellRange{r, 0, r, 1}));
     }
@@ -688,12 +688,12 @@ TEST_F(TableCellContentsTest, InsertedRowsAndColumnsInheritFromTheirSource)
     WzDbLinkedTableDataImpl* e = WzDbLinkedTableDataImpl::of(q.get());
     e->columnAt(0)->m_width = 4.0;
     e->columnAt(0)->m_cellStyleId = 2;
-    e->cellAt(1, 0)->m_format.m_alignment = 9;
+    e->cellAt(1, 0)->formatForWrite().m_alignment = 9;
     q->merge(WzCellRange{1, 0, 2, 0});
     EXPECT_EQ(q->insertColumnsAndInherit(1, 0, 1), 1);
     EXPECT_EQ(e->columnAt(1)->m_width, 4.0);
     EXPECT_EQ(e->columnAt(1)->m_cellStyleId, 2);
-    EXPECT_EQ(e->cellAt(1, 1)->m_format.m_alignment, 9u);
+    EXPECT_EQ(e->cellAt(1, 1)->format().m_alignment, 9u);
     EXPECT_EQ(q->mergeRange(2, 1), (WzCellRange{1, 1, 2, 1}));
 }
 

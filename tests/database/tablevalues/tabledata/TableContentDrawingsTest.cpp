@@ -120,8 +120,8 @@ std::vector<std::string> tcdDescribe(const WzDbTableContent* pContent)
                     v << " " << content.m_value.doubleValue();
                 else if (content.m_value.dataType() == WzTableCellValue::kDataLong)
                     v << " " << content.m_value.longValue();
-                v << " format " << content.m_hasContentFormat << " height " << content.m_format.m_textHeight
-                  << " align " << content.m_format.m_alignment << " data " << content.m_format.m_dataType;
+                v << " format " << content.m_hasContentFormat << " height " << content.format().m_textHeight
+                  << " align " << content.format().m_alignment << " data " << content.format().m_dataType;
                 add(at + " content " + std::to_string(k), v.str());
             }
         }

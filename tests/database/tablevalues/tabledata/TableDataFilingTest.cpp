@@ -110,15 +110,15 @@ WzLinkedTableCell tdfRichCell(const WzDbObjectId& someId)
     cell.m_linkOption = 9;
     WzCellContent value;
     value.m_value.setString(WzString(u"Caf\u00e9 total"));
-    value.m_format.m_textHeight = 0.35;
-    value.m_format.m_alignment = 5;
+    value.formatForWrite().m_textHeight = 0.35;
+    value.formatForWrite().m_alignment = 5;
     WzCellContent field;
     field.m_contentType = WzCellContent::kField;
     field.m_objectId = someId;
     WzCellContent other;
     other.m_contentType = 3;
     other.m_hasContentFormat = 0;
-    other.m_format.m_textHeight = 9.0;  // not filed: read back as the default
+    other.formatForWrite().m_textHeight = 9.0;  // not filed: read back as the default
     WzCellContent block;
     block.m_contentType = WzCellContent::kBlock;
     block.m_objectId = someId;
@@ -130,8 +130,8 @@ WzLinkedTableCell tdfRichCell(const WzDbObjectId& someId)
     block.m_attributeValues.append(a);
     block.m_attributeValues.append(b);
     for (const WzCellContent& c : {value, field, other, block, field}) cell.m_contents.append(c);
-    cell.m_format.m_textHeight = 0.5;
-    cell.m_format.m_hasData = 1;
+    cell.formatForWrite().m_textHeight = 0.5;
+    cell.formatForWrite().m_hasData = 1;
     cell.m_cellStyleId = 3;
     cell.m_hasGeometry = 1;
     cell.m_geometryValue91 = 4;
@@ -176,8 +176,8 @@ void tdfExpectSameCell(const WzLinkedTableCell& a, const WzLinkedTableCell& b, b
             EXPECT_EQ(x.m_objectId, y.m_objectId);
         }
         EXPECT_EQ(x.m_hasContentFormat, y.m_hasContentFormat);
-        EXPECT_EQ(y.m_format.m_textHeight, x.m_hasContentFormat ? x.m_format.m_textHeight : WzContentFormat().m_textHeight);
-        EXPECT_EQ(x.m_format.m_alignment, y.m_format.m_alignment);
+        EXPECT_EQ(y.format().m_textHeight, x.m_hasContentFormat ? x.format().m_textHeight : WzContentFormat().m_textHeight);
+        EXPECT_EQ(x.format().m_alignment, y.format().m_alignment);
         ASSERT_EQ(x.m_attributeValues.length(), y.m_attributeValues.length());
         for (std::uint32_t i = 0; i < x.m_attributeValues.length(); ++i)
         {
@@ -186,7 +186,7 @@ void tdfExpectSameCell(const WzLinkedTableCell& a, const WzLinkedTableCell& b, b
             EXPECT_EQ(y.m_attributeValues[i].m_ordinal, std::int32_t(i + 1));
         }
     }
-    EXPECT_EQ(a.m_format.m_textHeight, b.m_format.m_textHeight);
+    EXPECT_EQ(a.format().m_textHeight, b.format().m_textHeight);
     EXPECT_EQ(a.m_cellStyleId, b.m_cellStyleId);
     EXPECT_EQ(a.m_hasGeometry, b.m_hasGeometry);
     EXPECT_EQ(a.m_geometryValue91, b.m_geometryValue91);
@@ -343,6 +343,81 @@ TEST_F(TableDataFilingTest, DwgRoundTripsAtEveryVersionAndKind)
         const std::uint32_t ids = WzDbLinkedTableDataImpl::of(back.get())->m_fieldIds.length();
         EXPECT_EQ(ids, c.kind == WzDbFiler::FileFiler && c.version > 29 ? 2u : 0u);
     }
+}
+
+// Cells read one after another share the formats they hold alike, and
+// files written from them are those they were read from.
+TEST_F(TableDataFilingTest, ReadCellsShareTheFormatsTheyHoldAlike)
+{
+    WzDbTableContentPtr p = WzDbTableContent::createObject();
+    p->setSize(3, 4);
+    WzDbLinkedTableDataImpl* d = WzDbLinkedTableDataImpl::of(p.get());
+    for (std::int32_t r = 0; r < 3; ++r)
+        for (std::int32_t c = 0; c < 4; ++c)
+        {
+            WzLinkedTableCell& cell = *d->cellAt(r, c);
+            cell.m_contents.setLogicalLength(1);
+            cell.m_contents[0].m_value.setString(WzString(u"text"));
+            if (r == 2) cell.m_contents[0].formatForWrite().m_alignment = 5;
+            if (r == 0) continue;
+            WzTableFormat& f = cell.formatForWrite();
+            f.m_hasData = 1;
+            f.m_overrideFlags = 0x4;
+            // Row 1 turns its first two cells otherwise than the others.
+            f.m_rotation = r == 1 && c < 2 ? 0.25 : 0.5;
+        }
+    d->cellAt(0, 2)->formatForWrite().m_hasData = 1;
+    d->cellAt(0, 2)->formatForWrite().m_textHeight = 0.5;
+    const auto expectShared = [](const WzDbLinkedTableDataImpl* b) {
+        const auto shares = [&](std::int32_t r, std::int32_t c) {
+            return b->cellAt(r, c)->m_sharedFormat.sharesWith(b->cellAt(r, c - 1)->m_sharedFormat);
+        };
+        const auto contentShares = [&](std::int32_t r, std::int32_t c) {
+            return b->cellAt(r, c)->m_contents[0].m_sharedFormat.sharesWith(
+                b->cellAt(r, c - 1)->m_contents[0].m_sharedFormat);
+        };
+        EXPECT_TRUE(shares(0, 1));
+        EXPECT_FALSE(shares(0, 2));
+        EXPECT_FALSE(shares(0, 3));
+        EXPECT_TRUE(shares(1, 1));
+        EXPECT_FALSE(shares(1, 2));
+        EXPECT_TRUE(shares(1, 3));
+        EXPECT_TRUE(shares(2, 3));
+        EXPECT_TRUE(contentShares(0, 3));
+        EXPECT_TRUE(contentShares(2, 1));
+        EXPECT_EQ(b->cellAt(1, 1)->format().m_rotation, 0.25);
+        EXPECT_EQ(b->cellAt(1, 2)->format().m_rotation, 0.5);
+        EXPECT_EQ(b->cellAt(0, 2)->format().m_textHeight, 0.5);
+        EXPECT_EQ(b->cellAt(0, 3)->format().m_textHeight, WzContentFormat().m_textHeight);
+        EXPECT_EQ(b->cellAt(2, 3)->m_contents[0].format().m_alignment, 5u);
+    };
+    TdfDwgFiler w(WzDbFiler::FileFiler, 31, m_pDb.get());
+    const WzUInt8Array bytes =
+        tdfWrite(w, [&](WzDbDwgFiler* f) { WzDbLinkedTableDataImpl::of(p.get())->writeDwgContentData(f, true); });
+    const WzDbTableContentPtr back = WzDbTableContent::createObject();
+    TdfDwgFiler r(WzDbFiler::FileFiler, 31, m_pDb.get());
+    tdfRead(r, bytes, [&](WzDbDwgFiler* f) { WzDbLinkedTableDataImpl::of(back.get())->readDwgContentData(f, true); });
+    {
+        SCOPED_TRACE("DWG");
+        expectShared(WzDbLinkedTableDataImpl::of(back.get()));
+    }
+    TdfDwgFiler again(WzDbFiler::FileFiler, 31, m_pDb.get());
+    const WzUInt8Array rewritten =
+        tdfWrite(again, [&](WzDbDwgFiler* f) { WzDbLinkedTableDataImpl::of(back.get())->writeDwgContentData(f, true); });
+    EXPECT_TRUE(rewritten == bytes);
+    // Written, a shared format is that cell's alone.
+    back->setTextHeight(1, 2, -1, 0.9);
+    EXPECT_EQ(back->textHeight(1, 2), 0.9);
+    EXPECT_EQ(back->textHeight(1, 3), WzContentFormat().m_textHeight);
+
+    WzDxfGroupFiler filer;
+    filer.setDatabase(m_pDb.get());
+    p->writeDxfFields(&filer);
+    filer.rewind();
+    const WzDbTableContentPtr fromDxf = WzDbTableContent::createObject();
+    EXPECT_EQ(fromDxf->readDxfFields(&filer), eOk);
+    SCOPED_TRACE("DXF");
+    expectShared(WzDbLinkedTableDataImpl::of(fromDxf.get()));
 }
 
 TEST_F(TableDataFilingTest, DwgCellRecordFilesOnlyWhatItsConditionsAsk)

@@ -5,6 +5,7 @@
 
 #include "fileio/DwgLoadFixture.h"
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -85,6 +86,9 @@ TEST_F(TableDataTest, FormatAtAnswersTheRecordOfEachAddress)
     WzDbLinkedTableDataImpl* d = WzDbLinkedTableDataImpl::of(p.get());
     d->cellAt(1, 1)->m_contents.setLogicalLength(2);
     WzLinkedTableCell* cell = d->cellAt(1, 1);
+    // The cells' own records: made theirs by the writable access.
+    const WzTableFormat* cellFormat = &cell->formatForWrite();
+    const WzTableFormat* contentFormat = &cell->m_contents[1].formatForWrite();
     struct Case
     {
         std::int32_t row, column, content;
@@ -95,10 +99,10 @@ TEST_F(TableDataTest, FormatAtAnswersTheRecordOfEachAddress)
         {3, -1, -1, nullptr},
         {-1, 1, -1, &d->m_columns[1].m_format},
         {-1, 2, -1, nullptr},
-        {1, 1, -1, &cell->m_format},
-        {1, 1, 1, &cell->m_contents[1].m_format},
+        {1, 1, -1, cellFormat},
+        {1, 1, 1, contentFormat},
         // A content index past the contents gives the cell's format.
-        {1, 1, 5, &cell->m_format},
+        {1, 1, 5, cellFormat},
         {1, 2, -1, nullptr},
         {3, 0, 0, nullptr},
     };
@@ -106,10 +110,92 @@ TEST_F(TableDataTest, FormatAtAnswersTheRecordOfEachAddress)
     {
         SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column) + "," + std::to_string(c.content));
         EXPECT_EQ(d->formatAt(c.row, c.column, c.content), c.expected);
+        EXPECT_EQ(d->formatForWriteAt(c.row, c.column, c.content), c.expected);
     }
     EXPECT_EQ(thrownCode([&] { d->formatAt(-2, 0, -1); }), eInvalidIndex);
-    EXPECT_EQ(d->gridFormatAt(0, 0, 8), d->cellAt(0, 0)->m_format.findGridFormat(8));
+    EXPECT_EQ(thrownCode([&] { d->formatForWriteAt(-2, 0, -1); }), eInvalidIndex);
+    const WzGridFormat* pOwnLine = d->gridFormatForWriteAt(0, 0, 8);
+    EXPECT_EQ(pOwnLine, d->cellAt(0, 0)->format().findGridFormat(8));
+    EXPECT_EQ(d->gridFormatAt(0, 0, 8), d->cellAt(0, 0)->format().findGridFormat(8));
     EXPECT_EQ(d->gridFormatAt(0, 0, 3), nullptr);
+}
+
+// Cells and contents share their formats with the default and with the
+// records they were copied from; reading leaves them shared, and writing
+// one changes that one alone.
+TEST_F(TableDataTest, CellFormatsStaySharedUntilWritten)
+{
+    WzDbTableContentPtr p = grid(3, 2);
+    WzDbLinkedTableDataImpl* d = WzDbLinkedTableDataImpl::of(p.get());
+    const double defaultHeight = WzContentFormat().m_textHeight;
+    EXPECT_TRUE(d->cellAt(0, 0)->m_sharedFormat.sharesWith(d->cellAt(2, 1)->m_sharedFormat));
+    p->setTextHeight(0, 0, 0.4);
+    p->setRotation(0, 0, 0.75);
+    EXPECT_FALSE(d->cellAt(0, 0)->m_sharedFormat.sharesWith(d->cellAt(2, 1)->m_sharedFormat));
+    EXPECT_EQ(d->cellAt(2, 1)->format().m_textHeight, defaultHeight);
+    // Copies of the written cell and of its content.
+    d->cellAt(0, 0)->m_contents.setLogicalLength(1);
+    d->cellAt(0, 0)->m_contents[0].formatForWrite().m_alignment = 7;
+    *d->cellAt(1, 0) = *d->cellAt(0, 0);
+    *d->cellAt(1, 1) = *d->cellAt(0, 0);
+    const auto shared = [&](std::int32_t r, std::int32_t c) {
+        return d->cellAt(r, c)->m_sharedFormat.sharesWith(d->cellAt(0, 0)->m_sharedFormat) &&
+               d->cellAt(r, c)->m_contents[0].m_sharedFormat.sharesWith(d->cellAt(0, 0)->m_contents[0].m_sharedFormat);
+    };
+    EXPECT_TRUE(shared(1, 0));
+    EXPECT_EQ(p->textHeight(1, 0), 0.4);
+    EXPECT_EQ(p->rotation(1, 1), 0.75);
+    EXPECT_EQ(d->formatAt(1, 0, 0)->m_alignment, 7u);
+    EXPECT_EQ(d->formatAt(1, 1, 0)->m_alignment, 7u);
+    EXPECT_TRUE(shared(1, 0));
+    EXPECT_TRUE(shared(1, 1));
+    // Written through the cell's (its own format, not its content's) and
+    // the record's access.
+    p->setTextHeight(1, 0, -1, 0.7);
+    d->formatForWriteAt(1, 1, 0)->m_alignment = 3;
+    d->formatForWriteAt(2, 0)->m_textHeight = 0.9;
+    EXPECT_EQ(p->textHeight(1, 0), 0.7);
+    EXPECT_EQ(p->textHeight(0, 0), 0.4);
+    EXPECT_EQ(p->textHeight(1, 1), 0.4);
+    EXPECT_EQ(d->formatAt(1, 1, 0)->m_alignment, 3u);
+    EXPECT_EQ(d->formatAt(0, 0, 0)->m_alignment, 7u);
+    EXPECT_EQ(d->formatAt(1, 0, 0)->m_alignment, 7u);
+    EXPECT_EQ(d->cellAt(2, 0)->format().m_textHeight, 0.9);
+    EXPECT_EQ(d->cellAt(2, 1)->format().m_textHeight, defaultHeight);
+    EXPECT_EQ(WzSharedTableFormat().get().m_textHeight, defaultHeight);
+    EXPECT_FALSE(d->cellAt(1, 0)->m_sharedFormat.sharesWith(d->cellAt(0, 0)->m_sharedFormat));
+    EXPECT_FALSE(d->cellAt(1, 1)->m_contents[0].m_sharedFormat.sharesWith(d->cellAt(0, 0)->m_contents[0].m_sharedFormat));
+
+    // Formats alike in every field come to be shared; numbers count to the
+    // bit (-0 is filed apart from 0), a NaN is alike to itself.
+    struct Alike
+    {
+        double first, second;
+        bool shared;
+    } alike[] = {{0.5, 0.5, true}, {-0.0, 0.0, false}, {0.5, std::nextafter(0.5, 1.0), false},
+                 {std::nan(""), std::nan(""), true}};
+    for (const Alike& a : alike)
+    {
+        WzCellStyle first, second;
+        first.m_rotation = a.first;
+        second.m_rotation = a.second;
+        WzSharedTableFormat kept(first), read(second);
+        read.shareIfAlike(kept);
+        EXPECT_EQ(read.sharesWith(kept), a.shared) << a.first << " " << a.second;
+        EXPECT_EQ(std::signbit(read.get().m_rotation), std::signbit(a.second));
+    }
+    WzCellStyle named, grid;
+    named.m_name = WzString(u"other");
+    grid.m_gridFormats[5].m_doubleLineSpacing = 0.5;
+    for (const WzCellStyle& f : {named, grid})
+    {
+        WzSharedTableFormat kept, read(f);
+        read.shareIfAlike(kept);
+        EXPECT_FALSE(read.sharesWith(kept));
+        // Nor does the default take a format that differs.
+        kept.shareIfAlike(read);
+        EXPECT_TRUE(kept.sharesWith(WzSharedTableFormat()));
+    }
 }
 
 TEST_F(TableDataTest, MergedRangeLookupsAndRemoval)
@@ -360,8 +446,8 @@ TEST_F(TableDataTest, PropertyCascadesWithAndWithoutATableStyle)
         d->rowAt(2)->m_format.m_overrideFlags = 0x80;
         d->rowAt(2)->m_format.m_textHeight = 0.5;
         d->cellAt(2, 0)->m_contents.setLogicalLength(1);
-        d->cellAt(2, 0)->m_contents[0].m_format.m_propertyFlags = 0x80;
-        d->cellAt(2, 0)->m_contents[0].m_format.m_textHeight = 0.9;
+        d->cellAt(2, 0)->m_contents[0].formatForWrite().m_propertyFlags = 0x80;
+        d->cellAt(2, 0)->m_contents[0].formatForWrite().m_textHeight = 0.9;
 
         const double title = styled ? 0.25 : 0.18;
         const double header = styled ? WzDbTableStyle::createObject()->cellTextHeight(WzString(u"_HEADER")) : 0.18;
