@@ -142,73 +142,118 @@ void WzGeHatchLineCutter::selectPairs()
     }
 }
 
+bool WzGeHatchLineCutter::before(const Crossing& a, const Crossing& b) noexcept
+{
+    if (a.value != b.value) return a.value < b.value;
+    if (a.slope != b.slope) return a.slope < b.slope;
+    return a.record < b.record;
+}
+
+// Plain loops over the arrays: the sanitized builds run unoptimised, and a
+// dense family cuts millions of lines.
 bool WzGeHatchLineCutter::cutNextLine(WzGeHatchStrokes& lines, WzArray<WzGeHatchSegment2d>& strokes,
                                       WzArray<WzGeHatchStrokePair>* pairs)
 {
     if (m_records.empty()) return false;
+    const Record* records = m_records.data();
+    const std::size_t recordCount = m_records.size();
     double d;
     if (!m_started)
-    {
-        m_started = true;
-        d = lines.firstLine(m_records.front().s0);
-    }
+        d = lines.firstLine(records[0].s0);
     else
     {
         const double next = lines.nextLine(m_line);
         if (!(next > m_line)) return false; // no more lines (or a family that stands still)
         d = next;
     }
-    for (;;)
+    // Before the next start or end the line meets the records of the
+    // previous one, and in the same order its pairs are the previous line's.
+    bool same = m_started && !m_crossings.empty() && d < m_change;
+    while (!same)
     {
         if (!(d < INFINITY)) return false;
         // A record takes part from its start up to, not at, its end: at a
         // vertex the segment leaving it counts, not the one arriving.
-        while (m_next < m_records.size() && m_records[m_next].s0 <= d) m_active.push_back(std::uint32_t(m_next++));
+        Crossing* c = m_crossings.data();
+        const std::size_t n = m_crossings.size();
         std::size_t kept = 0;
-        for (const std::uint32_t r : m_active)
-            if (d < m_records[r].s1) m_active[kept++] = r;
-        m_active.resize(kept);
-        if (!m_active.empty()) break;
-        if (m_next == m_records.size()) return false;
+        for (std::size_t k = 0; k < n; ++k)
+            if (d < records[c[k].record].s1) c[kept++] = c[k];
+        m_crossings.resize(kept);
+        if (kept) break;
+        // Records that started and ended before this line are passed.
+        while (m_next < recordCount && records[m_next].s0 <= d && !(d < records[m_next].s1)) ++m_next;
+        if (m_next == recordCount) return false;
+        if (records[m_next].s0 <= d) break;
         // Nothing between here and the next start: no line there is cut.
-        const double ahead = lines.firstLine(m_records[m_next].s0);
+        const double ahead = lines.firstLine(records[m_next].s0);
         if (!(ahead > d)) return false;
         d = ahead;
     }
+    m_started = true;
     m_line = d;
 
-    m_entries += m_active.size();
-    if (m_entries > m_maxEntries) throw WzError(eHatchTooDense);
-    m_crossings.clear();
-    for (const std::uint32_t r : m_active)
-    {
-        const Record& g = m_records[r];
-        m_crossings.push_back(Crossing{g.o0 + (d - g.s0) * g.slope, g.slope, r});
-    }
     // Bottom to top; segments meeting on the line in the order they take
-    // past it.
-    std::sort(m_crossings.begin(), m_crossings.end(), [](const Crossing& a, const Crossing& b) {
-        if (a.value != b.value) return a.value < b.value;
-        if (a.slope != b.slope) return a.slope < b.slope;
-        return a.record < b.record;
-    });
-    selectPairs();
-    const double tp = m_pointTol;
-    for (const auto& [pa, pb] : m_selected)
+    // past it. The order of the previous line mostly holds (it breaks only
+    // where segments cross between the lines); the segments starting since
+    // are sorted among themselves and merged in.
     {
+        Crossing* c = m_crossings.data();
+        const std::size_t n = m_crossings.size();
+        bool sorted = true;
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            const Record& g = records[c[k].record];
+            c[k].value = g.o0 + (d - g.s0) * g.slope;
+            if (k && sorted && before(c[k], c[k - 1])) sorted = false;
+        }
+        if (!sorted)
+        {
+            std::sort(m_crossings.begin(), m_crossings.end(), before);
+            same = false;
+        }
+    }
+    if (!same)
+    {
+        const std::size_t held = m_crossings.size();
+        for (; m_next < recordCount && records[m_next].s0 <= d; ++m_next)
+        {
+            const Record& g = records[m_next];
+            if (d < g.s1)
+                m_crossings.push_back(Crossing{g.o0 + (d - g.s0) * g.slope, g.slope, std::uint32_t(m_next)});
+        }
+        if (m_crossings.size() > held)
+        {
+            const auto middle = m_crossings.begin() + std::ptrdiff_t(held);
+            std::sort(middle, m_crossings.end(), before);
+            std::inplace_merge(m_crossings.begin(), middle, m_crossings.end(), before);
+        }
+        m_change = m_next < recordCount ? records[m_next].s0 : INFINITY;
+        const Crossing* c = m_crossings.data();
+        for (std::size_t k = 0, n = m_crossings.size(); k < n; ++k)
+            m_change = std::min(m_change, records[c[k].record].s1);
+    }
+    m_entries += m_crossings.size();
+    if (m_entries > m_maxEntries) throw WzError(eHatchTooDense);
+    if (!same) selectPairs();
+    const double tp = m_pointTol;
+    const Crossing* c = m_crossings.data();
+    const std::pair<std::uint32_t, std::uint32_t>* selected = m_selected.data();
+    const std::size_t pairCount = m_selected.size();
+    for (std::size_t k = 0; k < pairCount; ++k)
+    {
+        const std::uint32_t pa = selected[k].first, pb = selected[k].second;
         if (++m_lineSteps > kWzGeHatchMaxLineSteps) throw WzError(eHatchTooDense);
-        const double lo = m_crossings[pa].value, hi = m_crossings[pb].value;
+        const double lo = c[pa].value, hi = c[pb].value;
         if (!(hi > lo && hi - lo > tp)) continue;
         if (++m_strokes > kWzGeHatchMaxStrokes) throw WzError(eHatchTooDense);
         if (m_axis == 0)
             strokes.append(WzGeHatchSegment2d{{d, lo}, {d, hi}});
         else
             strokes.append(WzGeHatchSegment2d{{lo, d}, {hi, d}});
-        if (pairs)
-            pairs->append(WzGeHatchStrokePair{m_records[m_crossings[pa].record].input,
-                                              m_records[m_crossings[pb].record].input});
+        if (pairs) pairs->append(WzGeHatchStrokePair{records[c[pa].record].input, records[c[pb].record].input});
     }
     // A line that meets segments but no pair still counts as a step.
-    if (m_selected.empty() && ++m_lineSteps > kWzGeHatchMaxLineSteps) throw WzError(eHatchTooDense);
+    if (!pairCount && ++m_lineSteps > kWzGeHatchMaxLineSteps) throw WzError(eHatchTooDense);
     return true;
 }

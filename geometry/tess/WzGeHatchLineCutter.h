@@ -50,6 +50,8 @@ private:
         std::uint32_t record;
     };
 
+    // Bottom to top at the line; level ones by slope, then by record.
+    static bool before(const Crossing& a, const Crossing& b) noexcept;
     void snapAbscissae(double tolerance);
     std::int32_t flagsOf(std::int32_t edge) const;
     void selectPairs();
@@ -60,13 +62,13 @@ private:
     int m_axis;
     std::vector<Record> m_records; // by s0
     std::size_t m_next = 0;        // first record not yet admitted
-    std::vector<std::uint32_t> m_active;
-    std::vector<Crossing> m_crossings;
+    std::vector<Crossing> m_crossings; // the records the last line met, bottom to top
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_selected; // positions in m_crossings
     std::vector<char> m_excluded;                                    // per edge id: an open exclusion
     std::vector<std::int32_t> m_open;                                // the ids open in m_excluded
     bool m_started = false;
     double m_line = 0;
+    double m_change = 0; // the next start or end after the line cut last
     std::uint64_t m_lineSteps = 0;
     std::uint64_t m_entries = 0;
     std::uint64_t m_strokes = 0;

@@ -89,8 +89,9 @@ enum class WzGeHatchOutput
 // WzError 292 ("Hatch is too dense - ignoring").
 inline constexpr std::uint64_t kWzGeHatchMaxLineSteps = std::uint64_t(1) << 23;
 inline constexpr std::uint64_t kWzGeHatchMaxStrokes = std::uint64_t(1) << 22;
-// Crossings of boundary segments one call accepts beyond their starts and
-// ends, and active segments its bands may look at in all. Real boundaries
+// Crossings of boundary segments one call of the band sweep (the fill, and
+// strokes extended by the tolerance) accepts beyond their starts and ends,
+// and active segments its bands may look at in all. Real boundaries
 // cross themselves a few times; one whose many segments all cross one another
 // (a quadratic number of crossings, each band scanning most of the segments)
 // stops here with 292 instead of running for seconds.
