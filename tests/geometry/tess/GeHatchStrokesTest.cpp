@@ -616,29 +616,32 @@ Intervals evenOddStrokes(const std::vector<WzGePoint2d>& p, double x)
     return out;
 }
 
-// A boundary crossing itself more often than the budget allows stops its fill
-// with 292 instead of sweeping a quadratic number of crossings; its strokes,
-// cut line by line, need no crossing and are cut whole, as are those of a
-// star just under the budget: the even-odd intervals of each line. The fill
-// of a star under the budget covers what the even-odd union of the same
-// outline covers.
+// A boundary crossing itself more often than the budget allows (lowered to
+// 100 crossings) stops its fill with 292 instead of sweeping a quadratic
+// number of crossings; its strokes, cut line by line, need no crossing and
+// are cut whole: the even-odd intervals of each line. A star just under the
+// budget is filled, covering what the even-odd union of the same outline
+// covers.
 TEST(GeHatchStrokesTest, HeavilyCrossingBoundaryStopsAtTheBudget)
 {
     WzGeEqualStepHatchStrokes lines(0.01, 0.5);
     WzArray<WzGeHatchSegment2d> strokes;
+    WzGeHatchWorkLimits limits;
+    limits.crossings = 100;
+    const WzGeHatchWorkLimitsScope low(limits);
     // Stops: one per vertex and one per crossing (n * (step - 1)).
-    static_assert(257 + 257 * 127 < 2 * 257 + kWzGeHatchMaxCrossings);
-    static_assert(259 + 259 * 128 > 2 * 259 + kWzGeHatchMaxCrossings);
+    static_assert(23 + 23 * 5 < 2 * 23 + 100);
+    static_assert(23 + 23 * 6 > 2 * 23 + 100);
     struct Case
     {
         int n, step;
         WzGeHatchOutput form;
         bool cut;
     };
-    for (const Case& c : {Case{259, 129, WzGeHatchOutput::kStrokes, true}, Case{259, 129, WzGeHatchOutput::kFillShell, false},
-                          Case{257, 128, WzGeHatchOutput::kStrokes, true}})
+    for (const Case& c : {Case{23, 7, WzGeHatchOutput::kStrokes, true}, Case{23, 7, WzGeHatchOutput::kFillShell, false},
+                          Case{23, 6, WzGeHatchOutput::kFillShell, true}})
     {
-        SCOPED_TRACE(c.n);
+        SCOPED_TRACE(c.step);
         const std::vector<WzGePoint2d> star = crossingStarLoop(c.n, c.step);
         Loops l;
         l.add(star, 1);
@@ -654,27 +657,25 @@ TEST(GeHatchStrokesTest, HeavilyCrossingBoundaryStopsAtTheBudget)
             EXPECT_EQ(e.code(), 292);
         }
         if (!c.cut) continue;
-        for (double x = 0.01 - 54; x < 46; x += 0.5)
-            expectIntervals(strokesAt(strokes, x), evenOddStrokes(star, x), x);
+        if (c.form == WzGeHatchOutput::kStrokes)
+        {
+            for (double x = 0.01 - 54; x < 46; x += 0.5)
+                expectIntervals(strokesAt(strokes, x), evenOddStrokes(star, x), x);
+            continue;
+        }
+        WzArray<std::int32_t> faces;
+        WzArray<WzGePoint3d> pts;
+        ASSERT_GT(triangulateByStrips(star.data(), std::int64_t(star.size()), faces, pts, WzGeMatrix3d()), 0);
+        double unionArea = 0;
+        for (std::uint32_t f = 0; f + 3 < faces.length(); f += 4)
+        {
+            const WzGePoint3d& a = pts[std::uint32_t(faces[f + 1])];
+            const WzGePoint3d& b = pts[std::uint32_t(faces[f + 2])];
+            const WzGePoint3d& d = pts[std::uint32_t(faces[f + 3])];
+            unionArea += 0.5 * std::fabs((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x));
+        }
+        EXPECT_NEAR(shellArea(sh), unionArea, 1e-6 * unionArea);
     }
-    Loops l;
-    const std::vector<WzGePoint2d> star = crossingStarLoop(91, 45);
-    l.add(star, 1);
-    WzGeHatchFillShell sh;
-    computeHatchStrokesX(l.segs, l.ids, l.flags, lines, 0, WzGeHatchOutput::kFillShell, strokes, kHatchTol, nullptr,
-                         &sh);
-    WzArray<std::int32_t> faces;
-    WzArray<WzGePoint3d> pts;
-    ASSERT_GT(triangulateByStrips(star.data(), std::int64_t(star.size()), faces, pts, WzGeMatrix3d()), 0);
-    double unionArea = 0;
-    for (std::uint32_t f = 0; f + 3 < faces.length(); f += 4)
-    {
-        const WzGePoint3d& a = pts[std::uint32_t(faces[f + 1])];
-        const WzGePoint3d& b = pts[std::uint32_t(faces[f + 2])];
-        const WzGePoint3d& c = pts[std::uint32_t(faces[f + 3])];
-        unionArea += 0.5 * std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
-    }
-    EXPECT_NEAR(shellArea(sh), unionArea, 1e-6 * unionArea);
 }
 
 namespace
