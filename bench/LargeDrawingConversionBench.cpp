@@ -101,8 +101,8 @@ std::string ldColumnGridHatch(int n)
 }
 
 // A frame around a grid of n x n boxes of 2 x 1, 3 apart across and 2 up (a
-// plan's texts or columns), under ANSI31: a pattern line meets a diagonal of
-// boxes at once.
+// plan's texts or columns), under ANSI31 at scale 4 (lines 0.5 apart): a
+// pattern line meets a diagonal of boxes at once.
 std::string ldBoxGridHatch(int n)
 {
     std::string h = ldGroup(0, "HATCH") + ldGroup(5, "100") + ldGroup(330, "1F") + ldGroup(100, "AcDbEntity") +
@@ -119,8 +119,8 @@ std::string ldBoxGridHatch(int n)
     box("3", -1.0, -1.0, 3.0 * n, 2.0 * n);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) box("2", 3.0 * i, 2.0 * j, 3.0 * i + 2.0, 2.0 * j + 1.0);
-    const double offset = 0.125 / std::sqrt(2.0);
-    h += ldGroup(75, "0") + ldGroup(76, "1") + ldGroup(52, "0") + ldGroup(41, "1") + ldGroup(77, "0") +
+    const double offset = 0.5 / std::sqrt(2.0);
+    h += ldGroup(75, "0") + ldGroup(76, "1") + ldGroup(52, "0") + ldGroup(41, "4") + ldGroup(77, "0") +
          ldGroup(78, "1") + ldGroup(53, "45") + ldGroup(43, "0") + ldGroup(44, "0") + ldGroup(45, ldNumber(-offset)) +
          ldGroup(46, ldNumber(offset)) + ldGroup(79, "0") + ldGroup(98, "0");
     return ldDrawing(h);
