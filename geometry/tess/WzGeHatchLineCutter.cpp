@@ -35,7 +35,7 @@ WzGeHatchLineCutter::WzGeHatchLineCutter(const WzArray<WzGeHatchSegment2d>& segm
         if (!(s1 - s0 >= tp) || s1 == s0) continue;
         const double slope = (o1 - o0) / (s1 - s0);
         if (!std::isfinite(slope)) continue;
-        m_records.push_back(Record{s0, o0, s1, o1, slope, edgeIds[i], std::int32_t(i)});
+        m_records.push_back(Record{s0, o0, s1, slope, edgeIds[i], std::int32_t(i)});
     }
     snapAbscissae(tp / 10.0);
     std::sort(m_records.begin(), m_records.end(), [](const Record& a, const Record& b) { return a.s0 < b.s0; });

@@ -33,13 +33,10 @@ public:
     bool cutNextLine(WzGeHatchStrokes& lines, WzArray<WzGeHatchSegment2d>& strokes,
                      WzArray<WzGeHatchStrokePair>* pairs = nullptr);
 
-    // The position of the line cut last.
-    double position() const noexcept { return m_line; }
-
 private:
     struct Record
     {
-        double s0, o0, s1, o1, slope;
+        double s0, o0, s1, slope; // from (s0, o0) on at slope, up to the abscissa s1
         std::int32_t edge;
         std::int32_t input;
     };
