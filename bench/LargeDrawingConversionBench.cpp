@@ -1,7 +1,8 @@
 // Whole conversions (load, draw, encode to a 800 x 600 PNG) of generated
 // drawings whose work could grow faster than their size: a hatch of 100,000
 // nested square loops with a pattern of line offset 0.1, a hatch around a
-// grid of 14,400 round columns, and tables of
+// grid of 14,400 round columns, hatches around grids of 14,400 and 90,000
+// boxes, and tables of
 // 300 x 300 and 400 x 400 given cells. Each drawing is written as DXF into a
 // temporary folder first. The counter peak_rss_mb is the process's peak
 // resident size so far: run one benchmark alone (--benchmark_filter) to read
@@ -74,8 +75,8 @@ std::string ldNestedLoopHatch()
 
 // A frame around a grid of n x n round columns of radius 1, 3 apart, under
 // ANSI31 (lines 0.125 apart at 45 degrees): a pattern line meets a whole
-// diagonal of columns, and at 120 x 120 neither the pattern nor the fill
-// stays within the sweep's work budget, so the columns are outlined.
+// diagonal of columns; cut line by line, the pattern stays within its work
+// limits (the fill's sweep would not).
 std::string ldColumnGridHatch(int n)
 {
     std::string h = ldGroup(0, "HATCH") + ldGroup(5, "100") + ldGroup(330, "1F") + ldGroup(100, "AcDbEntity") +
@@ -94,6 +95,32 @@ std::string ldColumnGridHatch(int n)
                  ldGroup(73, "1") + ldGroup(97, "0");
     const double offset = 0.125 / std::sqrt(2.0);
     h += ldGroup(75, "0") + ldGroup(76, "1") + ldGroup(52, "0") + ldGroup(41, "1") + ldGroup(77, "0") +
+         ldGroup(78, "1") + ldGroup(53, "45") + ldGroup(43, "0") + ldGroup(44, "0") + ldGroup(45, ldNumber(-offset)) +
+         ldGroup(46, ldNumber(offset)) + ldGroup(79, "0") + ldGroup(98, "0");
+    return ldDrawing(h);
+}
+
+// A frame around a grid of n x n boxes of 2 x 1, 3 apart across and 2 up (a
+// plan's texts or columns), under ANSI31 at scale 4 (lines 0.5 apart): a
+// pattern line meets a diagonal of boxes at once.
+std::string ldBoxGridHatch(int n)
+{
+    std::string h = ldGroup(0, "HATCH") + ldGroup(5, "100") + ldGroup(330, "1F") + ldGroup(100, "AcDbEntity") +
+                    ldGroup(8, "0") + ldGroup(100, "AcDbHatch") + ldGroup(10, "0") + ldGroup(20, "0") +
+                    ldGroup(30, "0") + ldGroup(210, "0") + ldGroup(220, "0") + ldGroup(230, "1") +
+                    ldGroup(2, "ANSI31") + ldGroup(70, "0") + ldGroup(71, "0") + ldGroup(91, std::to_string(n * n + 1));
+    h.reserve(std::size_t(n) * std::size_t(n) * 150);
+    auto box = [&h](const char* type, double x0, double y0, double x1, double y1) {
+        h += ldGroup(92, type) + ldGroup(72, "0") + ldGroup(73, "1") + ldGroup(93, "4") + ldGroup(10, ldNumber(x0)) +
+             ldGroup(20, ldNumber(y0)) + ldGroup(10, ldNumber(x1)) + ldGroup(20, ldNumber(y0)) +
+             ldGroup(10, ldNumber(x1)) + ldGroup(20, ldNumber(y1)) + ldGroup(10, ldNumber(x0)) +
+             ldGroup(20, ldNumber(y1)) + ldGroup(97, "0");
+    };
+    box("3", -1.0, -1.0, 3.0 * n, 2.0 * n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) box("2", 3.0 * i, 2.0 * j, 3.0 * i + 2.0, 2.0 * j + 1.0);
+    const double offset = 0.5 / std::sqrt(2.0);
+    h += ldGroup(75, "0") + ldGroup(76, "1") + ldGroup(52, "0") + ldGroup(41, "4") + ldGroup(77, "0") +
          ldGroup(78, "1") + ldGroup(53, "45") + ldGroup(43, "0") + ldGroup(44, "0") + ldGroup(45, ldNumber(-offset)) +
          ldGroup(46, ldNumber(offset)) + ldGroup(79, "0") + ldGroup(98, "0");
     return ldDrawing(h);
@@ -174,6 +201,14 @@ void BM_ConvertColumnGridHatch(benchmark::State& state)
     ldConvert(state, ldColumnGridHatch(n), label.c_str());
 }
 BENCHMARK(BM_ConvertColumnGridHatch)->Arg(120)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ConvertBoxGridHatch(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const std::string label = "hatch around " + std::to_string(n) + " x " + std::to_string(n) + " boxes";
+    ldConvert(state, ldBoxGridHatch(n), label.c_str());
+}
+BENCHMARK(BM_ConvertBoxGridHatch)->Arg(120)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ConvertTableOfGivenCells(benchmark::State& state)
 {

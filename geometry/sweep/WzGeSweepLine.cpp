@@ -831,7 +831,7 @@ bool SweepRun::run()
         for (Index i = 0; i < m_count; ++i)
             if (takesPart(m_seg[i]))
                 ++records;
-        const std::uint64_t perRecords = std::min(records, m_limits.maxEvents) * kWzGeSwLnStepsPerRecord;
+        const std::uint64_t perRecords = std::min(records, m_limits.maxEvents) * m_limits.stepsPerRecord;
         m_stepBudget = std::min(m_limits.maxSteps, std::max(m_limits.minSteps, perRecords));
         buildQueue();
         thinDuplicates();

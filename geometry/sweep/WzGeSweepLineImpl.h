@@ -16,13 +16,14 @@ struct WzGeSwLnCrossing
     double y;
 };
 
-// maxSteps caps the step budget the run derives from its record count,
-// minSteps is its floor.
+// maxSteps caps the step budget the run derives from its record count
+// (stepsPerRecord per record), minSteps is its floor.
 struct WzGeSwLnLimits
 {
     std::uint64_t maxEvents = kWzGeSwLnMaxEvents;
     std::uint64_t maxSteps = kWzGeSwLnMaxSteps;
     std::uint64_t minSteps = kWzGeSwLnMinSteps;
+    std::uint64_t stepsPerRecord = kWzGeSwLnStepsPerRecord;
 };
 
 // Proper crossing of two segments: false for parallel segments (sine of the

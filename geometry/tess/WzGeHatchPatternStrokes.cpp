@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
+#include "geometry/tess/WzGeHatchLineCutter.h"
 #include "runtime/errors/WzError.h"
 
 WzGeHatchDashTaker::~WzGeHatchDashTaker() = default;
@@ -71,60 +73,67 @@ int computePatternStrokes(const WzArray<WzHatchPatternLine>& pattern, const WzAr
         if (!(k * l * 0.5 <= dashLimit)) return eHatchTooDense;
 
         WzGeEqualStepHatchStrokes family(std::fmod(b.x, spacing), spacing);
-        try
-        {
-            computeHatchStrokes(rotated, edgeIds, edgeFlags, family, selectionMode, WzGeHatchOutput::kStrokes,
-                                strokes, tol, nullptr, nullptr, 0, false);
-        }
-        catch (const WzError& e)
-        {
-            if (pWorkSpent) *pWorkSpent = e.code() == eHatchTooDense;
-            return e.code();
-        }
         auto give = [&](double x0, double y0, double x1, double y1) {
             if (++pieces > kWzGeHatchMaxPieces) return int(eHatchTooDense);
             // Back by -phi.
             const WzGePoint2d p = patternRotate(x0, y0, c, -s), q = patternRotate(x1, y1, c, -s);
             return taker.takeDash(p, q) ? 0 : int(eExtendedError);
         };
-        for (const WzGeHatchSegment2d& st : strokes)
+        // Line by line, each line's dashes handed over before the next line
+        // is cut: a taker that stops the call stops the cutting too.
+        std::optional<WzGeHatchLineCutter> cutter;
+        for (;;)
         {
-            const double x = st.start.x;
-            if (std::fabs(x - xmin) <= 1e-10 || std::fabs(x - xmax) <= 1e-10) continue;
-            const double e0 = std::min(st.start.y, st.end.y), e1 = std::max(st.start.y, st.end.y);
-            if (tp >= total)
+            strokes.clear();
+            try
             {
-                if (const int r = give(x, e0, x, e1)) return r;
-                continue;
+                if (!cutter) cutter.emplace(rotated, edgeIds, edgeFlags, selectionMode, tol, 0);
+                if (!cutter->cutNextLine(family, strokes)) break;
             }
-            // The dash pattern starts on this stroke's own line; repetitions
-            // are numbered from the first one that reaches the stroke.
-            const double kLine = std::floor((x - b.x) / spacing + 0.5);
-            const double y0 = kLine * o.y + b.y;
-            const double g0 = y0 - std::ceil((y0 - e0) / total) * total;
-            const double reps = std::ceil((e1 - g0) / total) + 1;
-            if (!std::isfinite(g0) || !(reps >= 0)) continue;
-            if (reps > double(kWzGeHatchMaxPieces)) return eHatchTooDense;
-            for (double r = 0; r < reps; ++r)
+            catch (const WzError& e)
             {
-                const double rep = g0 + r * total;
-                if (!(rep < e1)) break;
-                double at = 0;
-                for (double h : line.dashes)
+                if (pWorkSpent) *pWorkSpent = e.code() == eHatchTooDense;
+                return e.code();
+            }
+            for (const WzGeHatchSegment2d& st : strokes)
+            {
+                const double x = st.start.x;
+                if (std::fabs(x - xmin) <= 1e-10 || std::fabs(x - xmax) <= 1e-10) continue;
+                const double e0 = std::min(st.start.y, st.end.y), e1 = std::max(st.start.y, st.end.y);
+                if (tp >= total)
                 {
-                    const double g = rep + at;
-                    if (h > tp)
+                    if (const int r = give(x, e0, x, e1)) return r;
+                    continue;
+                }
+                // The dash pattern starts on this stroke's own line; repetitions
+                // are numbered from the first one that reaches the stroke.
+                const double kLine = std::floor((x - b.x) / spacing + 0.5);
+                const double y0 = kLine * o.y + b.y;
+                const double g0 = y0 - std::ceil((y0 - e0) / total) * total;
+                const double reps = std::ceil((e1 - g0) / total) + 1;
+                if (!std::isfinite(g0) || !(reps >= 0)) continue;
+                if (reps > double(kWzGeHatchMaxPieces)) return eHatchTooDense;
+                for (double r = 0; r < reps; ++r)
+                {
+                    const double rep = g0 + r * total;
+                    if (!(rep < e1)) break;
+                    double at = 0;
+                    for (double h : line.dashes)
                     {
-                        const double ya = std::clamp(g, e0, e1), yb = std::clamp(g + h, e0, e1);
-                        if (yb - ya > tp)
-                            if (const int res = give(x, ya, x, yb)) return res;
+                        const double g = rep + at;
+                        if (h > tp)
+                        {
+                            const double ya = std::clamp(g, e0, e1), yb = std::clamp(g + h, e0, e1);
+                            if (yb - ya > tp)
+                                if (const int res = give(x, ya, x, yb)) return res;
+                        }
+                        else if (h >= 0)
+                        {
+                            if (e0 <= g && g <= e1)
+                                if (const int res = give(x, g, x, g)) return res;
+                        }
+                        at += std::fabs(h);
                     }
-                    else if (h >= 0)
-                    {
-                        if (e0 <= g && g <= e1)
-                            if (const int res = give(x, g, x, g)) return res;
-                    }
-                    at += std::fabs(h);
                 }
             }
         }

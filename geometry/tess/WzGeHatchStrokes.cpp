@@ -7,6 +7,9 @@
 
 #include "geometry/sweep/WzGeSwLnEventCatcher.h"
 #include "geometry/sweep/WzGeSweepLine.h"
+#include "geometry/sweep/WzGeSweepLineImpl.h"
+#include "geometry/tess/WzGeHatchLineCutter.h"
+#include "geometry/tess/WzGeHatchWorkLimits.h"
 #include "runtime/errors/WzError.h"
 
 WzGeHatchStrokes::~WzGeHatchStrokes() = default;
@@ -288,7 +291,7 @@ private:
     std::uint64_t m_bandEntries = 0;
     std::uint64_t m_stops = 0;
     // Every start and end, and the crossings the budget allows.
-    std::uint64_t m_stopBudget = 2 * std::uint64_t(m_sweep.length()) + kWzGeHatchMaxCrossings;
+    std::uint64_t m_stopBudget = 2 * std::uint64_t(m_sweep.length()) + wzGeHatchWorkLimits().crossings;
     std::vector<Pair> m_selected;
     std::vector<std::int32_t> m_excluded;
 };
@@ -386,6 +389,16 @@ void computeHatchStrokes(const WzArray<WzGeHatchSegment2d>& segments, const WzAr
     strokes.clear();
     if (strokePairs) strokePairs->clear();
     if (edgeIds.length() < segments.length()) wzThrowArrayError(eInvalidIndex);
+    if (form == WzGeHatchOutput::kStrokes && !extendByTolerance)
+    {
+        // Line by line: each line costs the segments it meets, however many
+        // loops the status of a band sweep would hold.
+        WzGeHatchLineCutter cutter(segments, edgeIds, edgeFlags, selectionMode, tol, axis);
+        while (cutter.cutNextLine(lines, strokes, strokePairs))
+        {
+        }
+        return;
+    }
     const double tp = tol.pointValue;
     WzArray<WzGeSwLnSegment> sweep;
     sweep.reserve(segments.length());
@@ -420,7 +433,7 @@ void computeHatchStrokes(const WzArray<WzGeHatchSegment2d>& segments, const WzAr
     WzGeSwLnEventCatcherImpl catcher(form, sweep, edgeOf, strokePairs ? &inputOf : nullptr, edgeFlags, selectionMode,
                                      lines, strokes, strokePairs, shell, tol, axis,
                                      extendByTolerance);
-    if (!runSweepLine(catcher, sweep, tol)) throw WzError(eHatchTooDense);
+    if (!runSweepLine(catcher, sweep, tol, wzGeHatchWorkLimits().sweep)) throw WzError(eHatchTooDense);
     if (shell)
     {
         hatchTrim(shell->vertices);

@@ -89,20 +89,29 @@ enum class WzGeHatchOutput
 // WzError 292 ("Hatch is too dense - ignoring").
 inline constexpr std::uint64_t kWzGeHatchMaxLineSteps = std::uint64_t(1) << 23;
 inline constexpr std::uint64_t kWzGeHatchMaxStrokes = std::uint64_t(1) << 22;
-// Crossings of boundary segments one call accepts beyond their starts and
-// ends, and active segments its bands may look at in all. Real boundaries
+// Crossings of boundary segments one call of the band sweep (the fill, and
+// strokes extended by the tolerance) accepts beyond their starts and ends,
+// and active segments its bands may look at in all. Real boundaries
 // cross themselves a few times; one whose many segments all cross one another
 // (a quadratic number of crossings, each band scanning most of the segments)
 // stops here with 292 instead of running for seconds.
 inline constexpr std::uint64_t kWzGeHatchMaxCrossings = std::uint64_t(1) << 15;
 inline constexpr std::uint64_t kWzGeHatchMaxBandEntries = std::uint64_t(1) << 21;
+// Segments the lines of one family meet in all when the strokes are cut line
+// by line (twice the strokes allowed: every segment a line meets may end a
+// stroke); the work of a family is its sort and these.
+inline constexpr std::uint64_t kWzGeHatchMaxLineEntries = std::uint64_t(1) << 23;
 
 // Loop-selection modes: 0 every loop (odd parity inside), 1 only loops with
 // flag 1 or 0x10, 2 loops with flag 1 (with 8: exclusion loops). edgeIds has
 // one id per segment, edgeFlags one entry per id. axis 0: lines x = const,
-// axis 1: lines y = const. Clears strokes (and pairs when given). Throws
+// axis 1: lines y = const. Clears strokes (and pairs when given). The stroke
+// form is cut line by line (WzGeHatchLineCutter), strokes in line order; the
+// fill form, and strokes extended by the tolerance (each band's lines up to
+// the point value past its end), come from the sweep line's bands. Throws
 // WzError_InvalidIndex for ids outside edgeFlags or missing ids, 292 when the
-// limits above or the sweep's own are reached.
+// limits above (as lowered by WzGeHatchWorkLimitsScope) or the sweep's own
+// are reached.
 void computeHatchStrokes(const WzArray<WzGeHatchSegment2d>& segments, const WzArray<std::int32_t>& edgeIds,
                          const WzArray<std::int32_t>& edgeFlags, WzGeHatchStrokes& lines, int selectionMode,
                          WzGeHatchOutput form, WzArray<WzGeHatchSegment2d>& strokes, const WzGeTolerance& tol,

@@ -13,6 +13,7 @@
 #include "converter/CConverter.h"
 #include "converter/CIMGRender.h"
 #include "converter/CQuarvelApp.h"
+#include "geometry/tess/WzGeHatchWorkLimits.h"
 #include "tests/converter/ConverterFixture.h"
 
 using namespace convtest;
@@ -661,16 +662,23 @@ std::string squareLoopHatchDrawing(const std::vector<double>& halfSides)
 }
 } // namespace
 
-// A hatch of 5,000 nested squares in a ring of half sides 4 to 5 around one
-// of half side 1: its pattern and its fill both need more work than the
-// sweep's budget allows, so the image shows the loops' outlines: the inner
-// square's sides in ink with the blank middle inside it and the blank band
-// outside it, where a fill of the odd loops would have covered the middle.
-// The host's sink hears once what was drawn instead.
+// A hatch of 100 nested squares in a ring of half sides 4 to 5 around one of
+// half side 1, converted with the sweeps' work limits lowered (pattern lines
+// may meet 1,000 sides in all, the fill's sweep take 32 steps a side) as
+// thousands of squares meet the real ones: its pattern and its fill both
+// need more work than that, so the image shows the loops' outlines: the
+// inner square's sides in ink with the blank middle inside it and the blank
+// band outside it, where a fill of the odd loops would have covered the
+// middle. The host's sink hears once what was drawn instead.
 TEST(BoundedWorkTest, HatchPastTheSweepBudgetDrawsItsLoopsAndSaysSoOnce)
 {
     std::vector<double> halfSides{1.0};
-    for (int k = 1; k <= 5000; ++k) halfSides.push_back(4.0 + 2e-4 * k);
+    for (int k = 1; k <= 100; ++k) halfSides.push_back(4.0 + 1e-2 * k);
+    WzGeHatchWorkLimits limits;
+    limits.lineEntries = 1000;
+    limits.sweep.minSteps = 0;
+    limits.sweep.stepsPerRecord = 32;
+    const WzGeHatchWorkLimitsScope low(limits);
     const Converted out = convertDrawing(squareLoopHatchDrawing(halfSides));
     ASSERT_EQ(out.loaded, ConvResult::kOk);
     ASSERT_EQ(out.result, ConvResult::kOk) << out.prompt;

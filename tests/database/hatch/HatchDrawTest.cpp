@@ -14,6 +14,7 @@
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "geometry/base/WzGeExtents3d.h"
+#include "geometry/tess/WzGeHatchWorkLimits.h"
 #include "graphics/gi/WzGiClipBoundary.h"
 #include "graphics/gi/WzGiShellData.h"
 #include "runtime/errors/WzError.h"
@@ -698,8 +699,9 @@ public:
 };
 
 // A solid hatch whose boundary, a star, crosses itself more often than the
-// fill's budget allows draws no fill but its loop's outline, and says so
-// once however often it is drawn again.
+// fill's budget allows (434 times, the budget lowered to 100) draws no fill
+// but its loop's outline, and says so once however often it is drawn again.
+// Under the real budget the same star is filled.
 TEST_F(HatchDrawTest, FillPastTheCrossingBudgetIsOutlinedAndToldOnce)
 {
     WzStaticRxObject<FillWarningRecorder> recorder;
@@ -707,22 +709,25 @@ TEST_F(HatchDrawTest, FillPastTheCrossingBudgetIsOutlinedAndToldOnce)
     WzSmartPtr<WzDbHatch> p = resident<WzDbHatch>();
     p->setPattern(WzDbHatch::kPreDefined, WzString(u"SOLID"));
     WzArray<WzGePoint2d> star;
-    for (int i = 0; i < 259; ++i)
+    for (int i = 0; i < 31; ++i)
     {
-        const double t = 2 * std::numbers::pi * double((i * 129) % 259) / 259 + 0.3;
+        const double t = 2 * std::numbers::pi * double((i * 15) % 31) / 31 + 0.3;
         star.append(WzGePoint2d(20 * std::cos(t) + 5, 20 * std::sin(t) - 2));
     }
     p->appendLoop(WzDbHatchLoop::kExternal | WzDbHatchLoop::kPolyline, star, WzArray<double>());
+    WzGeHatchWorkLimits limits;
+    limits.crossings = 100;
     for (int pass = 0; pass < 2; ++pass)
     {
+        const WzGeHatchWorkLimitsScope low(limits);
         rec(p.get())->resetCaches();
         HatchWorldDraw wd;
         draw(p.get(), wd);
         EXPECT_TRUE(wd.geometry_.shells.empty());
-        // The star's 259 corners, closed.
+        // The star's 31 corners, closed.
         ASSERT_EQ(wd.geometry_.outlines.size(), 1u);
         const std::vector<WzGePoint3d>& outline = wd.geometry_.outlines[0];
-        ASSERT_EQ(outline.size(), 260u);
+        ASSERT_EQ(outline.size(), 32u);
         EXPECT_TRUE(outline.front().isEqualTo(outline.back()));
         EXPECT_NEAR(outline[0].x, 20 * std::cos(0.3) + 5, 1e-9);
         EXPECT_NEAR(outline[0].y, 20 * std::sin(0.3) - 2, 1e-9);
@@ -734,18 +739,35 @@ TEST_F(HatchDrawTest, FillPastTheCrossingBudgetIsOutlinedAndToldOnce)
     EXPECT_EQ(recorder.m_groups[0], WzString(u"HATCH"));
     EXPECT_EQ(recorder.m_grouped[0],
               WzString(u"A hatch was too complex to fill: its boundary was drawn as outlines instead"));
+    rec(p.get())->resetCaches();
+    HatchWorldDraw filled;
+    draw(p.get(), filled);
+    EXPECT_EQ(filled.geometry_.shells.size(), 1u);
+    EXPECT_TRUE(filled.geometry_.outlines.empty());
 }
 
-// Boundaries whose sweep re-sorts a status of thousands of sides at every
-// event need work past the sweep's budget, which grows with the sides alone:
-// 5,000 nested squares (a sweep of some 10^8 steps) and 3,000 upright
-// strips side by side under horizontal pattern lines (across the lines all
-// 6,000 long sides at once; along the fill's sweep two at a time). The
-// pattern gives way to a fill, which the strips get and the nested squares
-// lose as well: they draw their loops' outlines in the hatch's colour and
-// plane instead. The host is told once however often the hatch is drawn,
-// by its own message and by one of the group "HATCH" that says what was
-// drawn.
+// The sweeps' work limits, lowered so that a boundary of a few hundred sides
+// passes them as one of hundreds of thousands passes the real ones: pattern
+// lines may meet 200 sides in all, the fill's sweep may take 32 steps a side.
+WzGeHatchWorkLimits lowHatchWorkLimits()
+{
+    WzGeHatchWorkLimits limits;
+    limits.lineEntries = 200;
+    limits.sweep.minSteps = 0;
+    limits.sweep.stepsPerRecord = 32;
+    return limits;
+}
+
+// Past the (lowered) work limits: 200 nested squares under ANSI31 (its lines
+// meet the squares' sides some 4,000 times; the fill's sweep re-sorts a
+// status of up to 400 sides at every event) and 60 upright strips side by
+// side under horizontal lines (3 lines, each across all 120 long sides; along
+// the fill's sweep two at a time). The pattern gives way to a fill, which the
+// strips get and the nested squares lose as well: they draw their loops'
+// outlines in the hatch's colour and plane instead. The host is told once
+// however often the hatch is drawn, by its own message and by one of the
+// group "HATCH" that says what was drawn. Under the real limits both draw
+// their patterns.
 TEST_F(HatchDrawTest, PatternsPastTheSweepBudgetAreFilledOrOutlinedAndToldOnce)
 {
     struct Case
@@ -757,10 +779,11 @@ TEST_F(HatchDrawTest, PatternsPastTheSweepBudgetAreFilledOrOutlinedAndToldOnce)
         std::size_t outlines;
         const char16_t* told;
     };
+    constexpr double kGap = 0.005; // between nested squares
     for (const Case& c :
-         {Case{"nested squares", false, 0, 0.0, 5000,
+         {Case{"nested squares", false, 0, 0.0, 200,
                u"A hatch was too complex to pattern or fill: its boundary was drawn as outlines instead"},
-          Case{"strips", true, 1, 9000.0, 0, u"A hatch was too complex to pattern: it was drawn as a solid fill instead"}})
+          Case{"strips", true, 1, 180.0, 0, u"A hatch was too complex to pattern: it was drawn as a solid fill instead"}})
     {
         SCOPED_TRACE(c.name);
         WzStaticRxObject<FillWarningRecorder> recorder;
@@ -774,7 +797,7 @@ TEST_F(HatchDrawTest, PatternsPastTheSweepBudgetAreFilledOrOutlinedAndToldOnce)
             line.offset = WzGeVector2d(0.0, 1.0);
             line.basePoint = WzGePoint2d(0.0, 0.5);
             rec(p.get())->m_patternLines.assign(1, line);
-            for (int i = 0; i < 3000; ++i)
+            for (int i = 0; i < 60; ++i)
             {
                 // Strips of 1 x 3.
                 WzArray<WzGePoint2d> strip;
@@ -787,20 +810,21 @@ TEST_F(HatchDrawTest, PatternsPastTheSweepBudgetAreFilledOrOutlinedAndToldOnce)
         else
         {
             p->setPattern(WzDbHatch::kPreDefined, WzString(u"ANSI31"));
-            for (int k = 1; k <= 5000; ++k)
-                p->appendLoop(WzDbHatchLoop::kPolyline, squarePoints(0.3 - 1e-3 * k, 0.2 - 1e-3 * k, 2e-3 * k),
+            for (int k = 1; k <= 200; ++k)
+                p->appendLoop(WzDbHatchLoop::kPolyline, squarePoints(0.3 - kGap * k, 0.2 - kGap * k, 2 * kGap * k),
                               WzArray<double>());
             p->setColorIndex(3);
             rec(p.get())->m_elevation = 2.5;
         }
         for (int pass = 0; pass < 2; ++pass)
         {
+            const WzGeHatchWorkLimitsScope low(lowHatchWorkLimits());
             rec(p.get())->resetCaches();
             HatchWorldDraw wd;
             // Finer than the loops' spacing; then 20 loops to a cell of the
-            // deviation, which draw the same pixels: a few hundred outlines
+            // deviation, which draw the same pixels: some tens of outlines
             // are drawn, reaching the outermost loop to within a cell.
-            wd.dev = pass == 0 ? 1e-4 : 0.02;
+            wd.dev = pass == 0 ? kGap / 10 : 20 * kGap;
             rec(p.get())->m_cachedFillTolerance = 0.0;
             draw(p.get(), wd);
             EXPECT_TRUE(wd.geometry_.dashes.empty());
@@ -813,8 +837,8 @@ TEST_F(HatchDrawTest, PatternsPastTheSweepBudgetAreFilledOrOutlinedAndToldOnce)
                 EXPECT_GE(outlines.size(), c.outlines / 40);
                 EXPECT_LE(outlines.size(), c.outlines / 10);
                 ASSERT_FALSE(outlines.empty());
-                EXPECT_NEAR(outlines.front()[0].x, 0.3 - 1e-3, 1e-12);
-                EXPECT_NEAR(outlines.back()[0].x, 0.3 - 5.0, 0.02);
+                EXPECT_NEAR(outlines.front()[0].x, 0.3 - kGap, 1e-12);
+                EXPECT_NEAR(outlines.back()[0].x, 0.3 - kGap * double(c.outlines), 20 * kGap);
                 continue;
             }
             ASSERT_EQ(wd.geometry_.outlines.size(), c.outlines);
@@ -824,13 +848,18 @@ TEST_F(HatchDrawTest, PatternsPastTheSweepBudgetAreFilledOrOutlinedAndToldOnce)
                 const std::vector<WzGePoint3d>& o = wd.geometry_.outlines[i];
                 ASSERT_EQ(o.size(), 5u);
                 const double k = double(i + 1);
-                EXPECT_NEAR(o[0].x, 0.3 - 1e-3 * k, 1e-12);
-                EXPECT_NEAR(o[2].y, 0.2 + 1e-3 * k, 1e-12);
+                EXPECT_NEAR(o[0].x, 0.3 - kGap * k, 1e-12);
+                EXPECT_NEAR(o[2].y, 0.2 + kGap * k, 1e-12);
                 EXPECT_TRUE(o[4].isEqualTo(o[0]));
                 for (const WzGePoint3d& q : o) EXPECT_EQ(q.z, 2.5);
                 EXPECT_EQ(wd.geometry_.outlineColors[i].colorIndex(), 3);
             }
         }
+        rec(p.get())->resetCaches();
+        HatchWorldDraw patterned;
+        draw(p.get(), patterned);
+        EXPECT_FALSE(patterned.geometry_.dashes.empty());
+        EXPECT_TRUE(patterned.geometry_.outlines.empty());
         m_pDb->setAppServices(&m_services);
         ASSERT_EQ(recorder.m_texts.size(), 1u);
         EXPECT_FALSE(recorder.m_texts[0].isEmpty());

@@ -15,8 +15,10 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/tess/WzGeHatchPatternStrokes.h"
 #include "geometry/tess/WzGeHatchStrokes.h"
+#include "geometry/tess/WzGeHatchWorkLimits.h"
 #include "geometry/tess/WzGePolygonPredicates.h"
 #include "runtime/errors/WzError.h"
+#include "support/WzTestSupport.h"
 
 namespace
 {
@@ -614,28 +616,32 @@ Intervals evenOddStrokes(const std::vector<WzGePoint2d>& p, double x)
     return out;
 }
 
-// A boundary crossing itself more often than the budget allows stops with 292,
-// as strokes and as a fill, instead of sweeping a quadratic number of
-// crossings. Stars just under the budget are still cut whole: the strokes are
-// the even-odd intervals of each line, the fill covers what the even-odd union
-// of the same outline covers.
+// A boundary crossing itself more often than the budget allows (lowered to
+// 100 crossings) stops its fill with 292 instead of sweeping a quadratic
+// number of crossings; its strokes, cut line by line, need no crossing and
+// are cut whole: the even-odd intervals of each line. A star just under the
+// budget is filled, covering what the even-odd union of the same outline
+// covers.
 TEST(GeHatchStrokesTest, HeavilyCrossingBoundaryStopsAtTheBudget)
 {
     WzGeEqualStepHatchStrokes lines(0.01, 0.5);
     WzArray<WzGeHatchSegment2d> strokes;
+    WzGeHatchWorkLimits limits;
+    limits.crossings = 100;
+    const WzGeHatchWorkLimitsScope low(limits);
     // Stops: one per vertex and one per crossing (n * (step - 1)).
-    static_assert(257 + 257 * 127 < 2 * 257 + kWzGeHatchMaxCrossings);
-    static_assert(259 + 259 * 128 > 2 * 259 + kWzGeHatchMaxCrossings);
+    static_assert(23 + 23 * 5 < 2 * 23 + 100);
+    static_assert(23 + 23 * 6 > 2 * 23 + 100);
     struct Case
     {
         int n, step;
         WzGeHatchOutput form;
         bool cut;
     };
-    for (const Case& c : {Case{259, 129, WzGeHatchOutput::kStrokes, false}, Case{259, 129, WzGeHatchOutput::kFillShell, false},
-                          Case{257, 128, WzGeHatchOutput::kStrokes, true}})
+    for (const Case& c : {Case{23, 7, WzGeHatchOutput::kStrokes, true}, Case{23, 7, WzGeHatchOutput::kFillShell, false},
+                          Case{23, 6, WzGeHatchOutput::kFillShell, true}})
     {
-        SCOPED_TRACE(c.n);
+        SCOPED_TRACE(c.step);
         const std::vector<WzGePoint2d> star = crossingStarLoop(c.n, c.step);
         Loops l;
         l.add(star, 1);
@@ -651,25 +657,112 @@ TEST(GeHatchStrokesTest, HeavilyCrossingBoundaryStopsAtTheBudget)
             EXPECT_EQ(e.code(), 292);
         }
         if (!c.cut) continue;
-        for (double x = 0.01 - 54; x < 46; x += 0.5)
-            expectIntervals(strokesAt(strokes, x), evenOddStrokes(star, x), x);
+        if (c.form == WzGeHatchOutput::kStrokes)
+        {
+            for (double x = 0.01 - 54; x < 46; x += 0.5)
+                expectIntervals(strokesAt(strokes, x), evenOddStrokes(star, x), x);
+            continue;
+        }
+        WzArray<std::int32_t> faces;
+        WzArray<WzGePoint3d> pts;
+        ASSERT_GT(triangulateByStrips(star.data(), std::int64_t(star.size()), faces, pts, WzGeMatrix3d()), 0);
+        double unionArea = 0;
+        for (std::uint32_t f = 0; f + 3 < faces.length(); f += 4)
+        {
+            const WzGePoint3d& a = pts[std::uint32_t(faces[f + 1])];
+            const WzGePoint3d& b = pts[std::uint32_t(faces[f + 2])];
+            const WzGePoint3d& d = pts[std::uint32_t(faces[f + 3])];
+            unionArea += 0.5 * std::fabs((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x));
+        }
+        EXPECT_NEAR(shellArea(sh), unionArea, 1e-6 * unionArea);
     }
-    Loops l;
-    const std::vector<WzGePoint2d> star = crossingStarLoop(91, 45);
-    l.add(star, 1);
-    WzGeHatchFillShell sh;
-    computeHatchStrokesX(l.segs, l.ids, l.flags, lines, 0, WzGeHatchOutput::kFillShell, strokes, kHatchTol, nullptr,
-                         &sh);
-    WzArray<std::int32_t> faces;
-    WzArray<WzGePoint3d> pts;
-    ASSERT_GT(triangulateByStrips(star.data(), std::int64_t(star.size()), faces, pts, WzGeMatrix3d()), 0);
-    double unionArea = 0;
-    for (std::uint32_t f = 0; f + 3 < faces.length(); f += 4)
+}
+
+namespace
+{
+// Even-odd strokes of the vertical line x over several loops at once.
+Intervals evenOddStrokesOfLoops(const std::vector<std::vector<WzGePoint2d>>& loops, double x)
+{
+    std::vector<WzGePoint2d> all;
+    std::vector<double> ys;
+    for (const auto& p : loops)
+        for (std::size_t i = 0; i < p.size(); ++i)
+        {
+            const WzGePoint2d& a = p[i];
+            const WzGePoint2d& b = p[(i + 1) % p.size()];
+            if ((a.x < x) != (b.x < x)) ys.push_back(a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x));
+        }
+    std::sort(ys.begin(), ys.end());
+    Intervals out;
+    for (std::size_t i = 0; i + 1 < ys.size(); i += 2)
+        if (ys[i + 1] - ys[i] > 1e-10) out.emplace_back(ys[i], ys[i + 1]);
+    return out;
+}
+} // namespace
+
+// Loops by the hundred inside one another and side by side, as plans have
+// them, tilted: every line's strokes are the even-odd intervals of that line
+// over all the loops. The lines may meet exactly as many segments in all as
+// the work limits allow, and stop with 292 at one more.
+TEST(GeHatchStrokesTest, NestedLoopsAndIslandGridsAreCutLineByLine)
+{
+    const double c = std::cos(0.37), s = std::sin(0.37);
+    auto tilt = [&](double x, double y) { return WzGePoint2d(c * x - s * y + 3.1, s * x + c * y - 1.7); };
+    struct Case
     {
-        const WzGePoint3d& a = pts[std::uint32_t(faces[f + 1])];
-        const WzGePoint3d& b = pts[std::uint32_t(faces[f + 2])];
-        const WzGePoint3d& c = pts[std::uint32_t(faces[f + 3])];
-        unionArea += 0.5 * std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+        const char* name;
+        std::vector<std::vector<WzGePoint2d>> loops;
+    };
+    Case nested{"400 nested squares", {}}, grid{"a frame around 20 x 20 boxes", {}};
+    for (int k = 1; k <= 400; ++k)
+    {
+        const double a = 0.05 * k + 0.003 * (k % 7);
+        nested.loops.push_back({tilt(-a, -a), tilt(a, -a), tilt(a, a), tilt(-a, a)});
     }
-    EXPECT_NEAR(shellArea(sh), unionArea, 1e-6 * unionArea);
+    grid.loops.push_back({tilt(-1, -1), tilt(60, -1), tilt(60, 40), tilt(-1, 40)});
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 20; ++j)
+        {
+            const double x = 3.0 * i, y = 2.0 * j;
+            grid.loops.push_back({tilt(x, y), tilt(x + 2, y), tilt(x + 2, y + 1), tilt(x, y + 1)});
+        }
+    for (const Case& cs : {nested, grid})
+    {
+        SCOPED_TRACE(cs.name);
+        Loops l;
+        for (const auto& loop : cs.loops) l.add(loop, 1);
+        double lo = INFINITY, hi = -INFINITY;
+        for (const auto& g : l.segs)
+        {
+            lo = std::min({lo, g.start.x, g.end.x});
+            hi = std::max({hi, g.start.x, g.end.x});
+        }
+        WzGeEqualStepHatchStrokes lines(0.013, 0.29);
+        WzArray<WzGeHatchSegment2d> strokes;
+        computeHatchStrokesX(l.segs, l.ids, l.flags, lines, 0, WzGeHatchOutput::kStrokes, strokes, kHatchTol);
+        std::uint64_t met = 0, want = 0;
+        for (double x = lines.firstLine(lo); x < hi; x = lines.nextLine(x))
+        {
+            const Intervals expected = evenOddStrokesOfLoops(cs.loops, x);
+            want += expected.size();
+            expectIntervals(strokesAt(strokes, x), expected, x);
+            for (const auto& g : l.segs) met += (std::min(g.start.x, g.end.x) <= x) && (x < std::max(g.start.x, g.end.x));
+        }
+        EXPECT_EQ(strokes.length(), want);
+        EXPECT_GT(want, 3000u);
+        for (const std::uint64_t allowed : {met, met - 1})
+        {
+            WzGeHatchWorkLimits limits;
+            limits.lineEntries = allowed;
+            const WzGeHatchWorkLimitsScope scope(limits);
+            if (allowed == met)
+                computeHatchStrokesX(l.segs, l.ids, l.flags, lines, 0, WzGeHatchOutput::kStrokes, strokes, kHatchTol);
+            else
+                EXPECT_EQ(wztest::thrownCode([&] {
+                              computeHatchStrokesX(l.segs, l.ids, l.flags, lines, 0, WzGeHatchOutput::kStrokes,
+                                                   strokes, kHatchTol);
+                          }),
+                          292);
+        }
+    }
 }
