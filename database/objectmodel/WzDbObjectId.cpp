@@ -71,7 +71,8 @@ WzResult WzDbObjectId::openObject(WzDbObjectPtr& result, int mode, bool openEras
     if (pStub && pStub->isSet(WzDbStub::kRedirected)) pStub = pStub->resolved();
     if (!pStub) return eNullObjectId;
     const WzDbObjectId id(pStub);
-    if (!openErased && (!id.isValid() || id.isErased())) return eObjectWasErased;
+    // An id that is not valid answers erased.
+    if (!openErased && id.isErased()) return eObjectWasErased;
 
     const WzDbDatabase* pDb = pStub->database();
     const int mtMode = pDb ? pDb->multiThreadedMode() : WzDbDatabase::kSingleThreaded;

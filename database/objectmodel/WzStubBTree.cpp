@@ -42,15 +42,27 @@ WzStubBTree::~WzStubBTree()
 
 WzDbStub* WzStubBTree::find(std::uint64_t handle) const noexcept
 {
+    std::atomic<WzDbStub*>& recent = m_recent[(handle ^ (handle >> 9)) % kRecentSlots];
+    if (WzDbStub* pRecent = recent.load(std::memory_order_relaxed); pRecent && keyOf(pRecent) == handle)
+        return pRecent;
     const Node* pNode = m_pRoot;
     while (pNode)
     {
         const int p = positionIn(pNode, handle);
         if (p < pNode->n && keyOf(pNode->keys[p + 1]) == handle)
+        {
+            recent.store(pNode->keys[p + 1], std::memory_order_relaxed);
             return pNode->keys[p + 1];
+        }
         pNode = pNode->children[p];
     }
     return nullptr;
+}
+
+void WzStubBTree::clearRecent() noexcept
+{
+    for (std::atomic<WzDbStub*>& slot : m_recent)
+        slot.store(nullptr, std::memory_order_relaxed);
 }
 
 void WzStubBTree::reserveSpares()
@@ -194,6 +206,7 @@ void WzStubBTree::destroyAll(WzDbStubFactory* pFactory) noexcept
 {
     if (!m_pRoot)
         return;
+    clearRecent();
     // Breadth first through a list of nodes; no recursion.
     std::vector<Node*> queue;
     try

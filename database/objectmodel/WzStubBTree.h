@@ -4,6 +4,8 @@
 // nodes; stubs are only ever added, and leave the tree when it is destroyed,
 // freed through the stub factory the tree shares with its database.
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -90,4 +92,11 @@ private:
     std::shared_ptr<WzDbStubFactory> m_pFactory;
     // Nodes made before an insertion so that splitting never allocates.
     std::vector<Node*> m_spares;
+    // The stubs found last, one slot per few handles: a read asks for the
+    // same owners, layers and styles again and again. A slot is only a hint,
+    // checked against the stub's handle, and stubs stay until destroyAll
+    // empties the slots; the slots are atomic for finds of several threads.
+    static constexpr std::size_t kRecentSlots = 512;
+    void clearRecent() noexcept;
+    mutable std::array<std::atomic<WzDbStub*>, kRecentSlots> m_recent{};
 };
