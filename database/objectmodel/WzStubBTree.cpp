@@ -45,6 +45,9 @@ WzDbStub* WzStubBTree::find(std::uint64_t handle) const noexcept
     std::atomic<WzDbStub*>& recent = m_recent[(handle ^ (handle >> 9)) % kRecentSlots];
     if (WzDbStub* pRecent = recent.load(std::memory_order_relaxed); pRecent && keyOf(pRecent) == handle)
         return pRecent;
+    // A read adds its handles in increasing order, asking first for each.
+    if (handle > m_nLargestHandle)
+        return nullptr;
     const Node* pNode = m_pRoot;
     while (pNode)
     {
@@ -165,6 +168,8 @@ bool WzStubBTree::insert(WzDbStub* pStub)
         result = insertInto(m_pRoot, keyOf(pStub), pKey, pRight);
     if (result == InsertResult::kPresent)
         return false;
+    if (keyOf(pStub) > m_nLargestHandle)
+        m_nLargestHandle = keyOf(pStub);
     if (result == InsertResult::kSplit)
     {
         Node* pRoot = takeSpare();
@@ -207,6 +212,7 @@ void WzStubBTree::destroyAll(WzDbStubFactory* pFactory) noexcept
     if (!m_pRoot)
         return;
     clearRecent();
+    m_nLargestHandle = 0;
     // Breadth first through a list of nodes; no recursion.
     std::vector<Node*> queue;
     try

@@ -89,6 +89,8 @@ private:
     Node* m_pRoot = nullptr;
     std::uint64_t m_nSeed = 1;
     std::uint32_t m_nCount = 0;
+    // The largest handle in the tree (0 when empty): no larger one is found.
+    std::uint64_t m_nLargestHandle = 0;
     std::shared_ptr<WzDbStubFactory> m_pFactory;
     // Nodes made before an insertion so that splitting never allocates.
     std::vector<Node*> m_spares;
