@@ -363,9 +363,19 @@ void WzDbObject::onModifyGraphics(const WzDbObject*) {}
 
 // --- queries -----------------------------------------------------------------
 
+namespace
+{
+// Out of line, so that the open-state checks of every call stay small.
+[[noreturn, gnu::noinline, gnu::cold]] void throwNotOpenedForRead()
+{
+    throw WzError(eNotOpenedForRead);
+}
+} // namespace
+
 WzDbObjectImpl* WzDbObject::requireReadOpen(const WzDbObject* pObject)
 {
-    if (!pObject || !pObject->m_pImpl->isSet(WzDbObjectImpl::kOpenForRead)) throw WzError(eNotOpenedForRead);
+    if (!pObject || !pObject->m_pImpl->isSet(WzDbObjectImpl::kOpenForRead)) [[unlikely]]
+        throwNotOpenedForRead();
     return pObject->m_pImpl;
 }
 
