@@ -88,18 +88,20 @@ WzStubBTree::Node* WzStubBTree::takeSpare() noexcept
 }
 
 WzStubBTree::InsertResult WzStubBTree::insertInto(Node* pNode, std::uint64_t handle, WzDbStub*& rKey,
-                                                  Node*& rRight) noexcept
+                                                  Node*& rRight, bool appending) noexcept
 {
-    int p = positionIn(pNode, handle);
-    if (p < pNode->n && keyOf(pNode->keys[p + 1]) == handle)
+    // A handle past the largest goes after every key of every node on the way
+    // (as does a key a split below sends up): no search.
+    int p = appending ? pNode->n : positionIn(pNode, handle);
+    if (!appending && p < pNode->n && keyOf(pNode->keys[p + 1]) == handle)
         return InsertResult::kPresent;
 
     if (Node* pChild = pNode->children[p])
     {
-        const InsertResult result = insertInto(pChild, handle, rKey, rRight);
+        const InsertResult result = insertInto(pChild, handle, rKey, rRight, appending);
         if (result != InsertResult::kSplit)
             return result;
-        p = positionIn(pNode, keyOf(rKey));
+        p = appending ? pNode->n : positionIn(pNode, keyOf(rKey));
     }
 
     if (pNode->n < kMaxKeys)
@@ -165,7 +167,7 @@ bool WzStubBTree::insert(WzDbStub* pStub)
     Node* pRight = nullptr;
     InsertResult result = InsertResult::kSplit;
     if (m_pRoot)
-        result = insertInto(m_pRoot, keyOf(pStub), pKey, pRight);
+        result = insertInto(m_pRoot, keyOf(pStub), pKey, pRight, keyOf(pStub) > m_nLargestHandle);
     if (result == InsertResult::kPresent)
         return false;
     if (keyOf(pStub) > m_nLargestHandle)

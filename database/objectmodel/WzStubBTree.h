@@ -81,7 +81,7 @@ public:
 
 private:
     enum class InsertResult { kPresent, kInserted, kSplit };
-    InsertResult insertInto(Node* pNode, std::uint64_t handle, WzDbStub*& rKey, Node*& rRight) noexcept;
+    InsertResult insertInto(Node* pNode, std::uint64_t handle, WzDbStub*& rKey, Node*& rRight, bool appending) noexcept;
     void reserveSpares();
     Node* takeSpare() noexcept;
     static void destroyNode(Node* pNode, WzDbStubFactory* pFactory) noexcept;
