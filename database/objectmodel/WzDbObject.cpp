@@ -381,7 +381,9 @@ WzDbObjectImpl* WzDbObject::requireReadOpen(const WzDbObject* pObject)
 
 WzDbObjectImpl* WzDbObject::requireReadOpen() const
 {
-    return requireReadOpen(this);
+    if (!m_pImpl->isSet(WzDbObjectImpl::kOpenForRead)) [[unlikely]]
+        throwNotOpenedForRead();
+    return m_pImpl;
 }
 
 void WzDbObject::requireNotifyOpen() const

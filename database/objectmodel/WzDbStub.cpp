@@ -148,16 +148,6 @@ void WzDbStub::setRedirection(WzDbStub* pTarget)
     setFlags(kRedirected);
 }
 
-namespace
-{
-// What the stub's id answers to isErased, without the call for a stub that
-// holds its object (such an id is valid).
-bool stubReadsErased(WzDbStub* pStub) noexcept
-{
-    return pStub->object() ? pStub->isSet(WzDbStub::kErasedMask) : WzDbObjectId(pStub).isErased();
-}
-} // namespace
-
 WzResult WzDbStub::openObject(WzDbObjectPtr& result, int mode, bool openErased, int* pPreviousMode)
 {
     // 1. The object, read first by a resolver standing in for it.
@@ -190,7 +180,7 @@ WzResult WzDbStub::openObject(WzDbObjectPtr& result, int mode, bool openErased, 
     {
         // An id that is not valid answers erased. The flag is changed only
         // when it differs: most opens find it as it should be.
-        const bool erased = stubReadsErased(this);
+        const bool erased = readsErased();
         if (erased != pImpl->isSet(WzDbObjectImpl::kErasedWhenOpened))
         {
             if (erased)
@@ -234,7 +224,7 @@ WzResult WzDbStub::openObject(WzDbObjectPtr& result, int mode, bool openErased, 
     // 7-8. Keep the object in the stub; an object that is erased after all is
     // not handed out.
     setObject(pObject);
-    if (!openErased && stubReadsErased(this))
+    if (!openErased && readsErased())
     {
         result.release();
         return eObjectWasErased;
