@@ -306,8 +306,8 @@ void wzRestoreCurvesAfterLoad(WzDbDatabase* pDb)
     const int format = pDb->impl()->m_sourceFileType;
     const auto isRestored = [](const WzDbObject* pObject) {
         const WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject);
-        return wzCachedDynamicCast<const WzDb2dPolylineImpl>(pImpl) || wzCachedDynamicCast<const WzDbPolylineImpl>(pImpl) ||
-               wzCachedDynamicCast<const WzDbSplineImpl>(pImpl);
+        return wzCachedDynamicCast<const WzDb2dPolylineImpl>(pImpl) ||
+               wzCachedDynamicCast<const WzDbPolylineImpl>(pImpl) || wzCachedDynamicCast<const WzDbSplineImpl>(pImpl);
     };
     forEveryBlockEntity(pDb, isRestored, [&](WzDbObjectPtr& pObject, const WzDbObjectId& id) {
         if (!isRestored(pObject.get())) return;

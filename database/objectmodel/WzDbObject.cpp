@@ -685,7 +685,8 @@ void WzDbObject::downgradeOpen()
         const WzDbStub* pDbStub = WzDbObjectImpl::getImpl(pDb)->m_id.stub();
         const WzDbStub* pOwnStub = pImpl->m_id.stub();
         if (pDbStub == pOwnStub) return;
-        if (pDbStub && pDbStub->database() != pOwnStub->database() && WzDbObjectImpl::getImpl(pDb)->m_id == pImpl->m_id)
+        if (pDbStub && pDbStub->database() != pOwnStub->database() &&
+            WzDbObjectImpl::getImpl(pDb)->m_id == pImpl->m_id)
             return;
     }
     if (auto* pOverrule = static_cast<WzDbObjectOverrule*>(applicableOverrule(kObjectOverrule)))
