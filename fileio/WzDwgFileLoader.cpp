@@ -518,7 +518,12 @@ WzResult WzDwgFileLoader::createObjectFromRecord(WzDwgFileSplitStream& s, WzDbSt
     const int type = s.readObjectType();
     if (since(code, WzDwgVersion::R2000)) s.partition();
     const std::uint64_t handle = s.readHandle();
-    const WzDbObjectId id = handle ? pDb->objectIdForHandle(WzDbHandle(handle), false) : WzDbObjectId();
+    // The stub the record was found for is the database's stub of its own
+    // handle: no search for it.
+    const bool expected = pExpected && handle && pExpected->handle().value() == handle && pExpected->database() == pDb;
+    const WzDbObjectId id = expected ? WzDbObjectId(pExpected)
+                            : handle ? pDb->objectIdForHandle(WzDbHandle(handle), false)
+                                     : WzDbObjectId();
     WzDbStub* pStub = id.stub();
     if (!pStub)
     {

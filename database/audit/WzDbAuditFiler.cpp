@@ -17,6 +17,7 @@
 #include "geometry/base/WzGeVector2d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxOverrule.h"
 
 namespace
 {
@@ -295,6 +296,12 @@ void WzDbAuditFiler::visitOwnedReference(const WzDbObjectId& id, WzDb::Reference
         return;
     }
     addReference(id, type);
+    // An object in memory keeps its owner in its stub: one that names this
+    // owner is not opened to be asked (unless an overrule may watch opens).
+    if (!WzRxOverrule::isOverruling() && !pStub->isSet(WzDbStub::kRedirected))
+        if (const WzDbObject* pInMemory = pStub->realObject();
+            pInMemory && WzDbObjectImpl::getImpl(pInMemory)->m_id.stub() == pStub && pStub->ownerId() == m_currentId)
+            return;
     const WzDbObjectPtr pOwned = id.open(WzDb::kForRead);
     if (pOwned && pOwned->ownerId() != m_currentId) reportWrongOwner(pOwned.get());
 }

@@ -896,7 +896,11 @@ void wzRestoreBlockReferencesAfterLoad(WzDbDatabase* pDb)
         else
             pImpl->m_registered = true;
     };
-    forEveryBlockEntity(pDb, [&](WzDbObjectPtr& pObject, const WzDbObjectId&) {
+    const auto isReference = [](const WzDbObject* pObject) {
+        const WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject);
+        return wzCachedDynamicCast<const WzDbBlockReferenceImpl>(pImpl) != nullptr;
+    };
+    forEveryBlockEntity(pDb, isReference, [&](WzDbObjectPtr& pObject, const WzDbObjectId&) {
         auto* pImpl = wzCachedDynamicCast<WzDbBlockReferenceImpl>(WzDbObjectImpl::getImpl(pObject.get()));
         if (!pImpl || !pObject->markComposedForLoad()) return;
         try

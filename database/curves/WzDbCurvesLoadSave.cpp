@@ -304,11 +304,13 @@ void wzRestoreCurvesAfterLoad(WzDbDatabase* pDb)
     if (!pDb) return;
     const int version = pDb->sourceFileVersion();
     const int format = pDb->impl()->m_sourceFileType;
-    forEveryBlockEntity(pDb, [&](WzDbObjectPtr& pObject, const WzDbObjectId& id) {
-        WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject.get());
-        if (!wzCachedDynamicCast<WzDb2dPolylineImpl>(pImpl) && !wzCachedDynamicCast<WzDbPolylineImpl>(pImpl) &&
-            !wzCachedDynamicCast<WzDbSplineImpl>(pImpl))
-            return;
+    const auto isRestored = [](const WzDbObject* pObject) {
+        const WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject);
+        return wzCachedDynamicCast<const WzDb2dPolylineImpl>(pImpl) ||
+               wzCachedDynamicCast<const WzDbPolylineImpl>(pImpl) || wzCachedDynamicCast<const WzDbSplineImpl>(pImpl);
+    };
+    forEveryBlockEntity(pDb, isRestored, [&](WzDbObjectPtr& pObject, const WzDbObjectId& id) {
+        if (!isRestored(pObject.get())) return;
         if (pObject->upgradeOpen() != eOk) return;
         // One entity that cannot be restored costs only itself; the host
         // hears of it.

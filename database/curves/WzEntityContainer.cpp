@@ -611,6 +611,9 @@ void WzEntityContainer::auditIds(WzAuditInfo* pAuditInfo, const WzDbObject* pOwn
     const bool fix = pAuditInfo->fixErrors();
     std::int32_t found = 0;
     ContainerVisitMarks marks;
+    // Whether a class may be owned does not change during the walk: a block
+    // of many entities of few classes asks once per class in a row.
+    const WzRxClass* pLastValidClass = nullptr;
     for (Page* pPage = firstPage(); pPage; pPage = pPage->m_pNext)
     {
         for (std::uint32_t i = 0; i < pPage->m_nCount; ++i)
@@ -622,7 +625,11 @@ void WzEntityContainer::auditIds(WzAuditInfo* pAuditInfo, const WzDbObject* pOwn
                 value = formatMessageArgs(eMultipleEntriesOfReference, WzDbObjectId::handleText(id).chars());
             else if (const WzDbObjectPtr pObject = id.open(WzDb::kForRead, false))
             {
-                if (!isValidSubentityClass(pObject->dynamicClass()))
+                const WzRxClass* pClass = pObject->dynamicClass();
+                if (pClass && pClass == pLastValidClass) continue;
+                if (isValidSubentityClass(pClass))
+                    pLastValidClass = pClass;
+                else
                 {
                     WzString what;
                     what.format(u"%ls %ls", pObject->dynamicClass()->className().chars(), WzDbObjectId::handleText(id).chars());

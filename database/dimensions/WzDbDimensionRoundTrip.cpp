@@ -345,8 +345,11 @@ void restoreDimensionsAfterLoad(WzDbDatabase* pDb)
         ~ReadingScope() { pImpl->m_bReadingFile = before; }
     } reading{pDb->impl(), pDb->impl()->m_bReadingFile};
     pDb->impl()->m_bReadingFile = true;
-    forEveryBlockEntity(pDb, [&](WzDbObjectPtr& pObject, const WzDbObjectId&) {
-        if (!wzCachedDynamicCast<WzDbDimension>(pObject.get())) return;
+    const auto isDimension = [](const WzDbObject* pObject) {
+        return wzCachedDynamicCast<const WzDbDimension>(pObject) != nullptr;
+    };
+    forEveryBlockEntity(pDb, isDimension, [&](WzDbObjectPtr& pObject, const WzDbObjectId&) {
+        if (!isDimension(pObject.get())) return;
         if (pObject->upgradeOpen() != eOk) return;
         try
         {

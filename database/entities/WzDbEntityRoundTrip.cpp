@@ -334,11 +334,18 @@ void wzRestoreEntityRoundTripDataAfterLoad(WzDbDatabase* pDb)
     if (!pDb) return;
     const int version = pDb->sourceFileVersion();
     const int format = pDb->impl()->m_sourceFileType;
-    forEveryBlockEntity(pDb, [&](WzDbObjectPtr& pObject, const WzDbObjectId& id) {
-        auto* pImpl = wzCachedDynamicCast<WzDbEntityImpl>(WzDbObjectImpl::getImpl(pObject.get()));
-        if (!pImpl) return;
+    // Only an entity with extended data, a color book color or context data
+    // carries anything to restore.
+    const auto carriesData = [](const WzDbObject* pObject) {
+        const WzDbObjectImpl* pObjectImpl = WzDbObjectImpl::getImpl(pObject);
+        const auto* pImpl = wzCachedDynamicCast<const WzDbEntityImpl>(pObjectImpl);
+        if (!pImpl) return false;
         const bool hasXData = pImpl->xdataBuffer() && !pImpl->xdataBuffer()->isEmpty();
-        if (!hasXData && pImpl->m_colorBookColorId.isNull() && !pImpl->contextDataSet()) return;
+        return hasXData || !pImpl->m_colorBookColorId.isNull() || pImpl->contextDataSet();
+    };
+    forEveryBlockEntity(pDb, carriesData, [&](WzDbObjectPtr& pObject, const WzDbObjectId& id) {
+        if (!carriesData(pObject.get())) return;
+        auto* pImpl = wzCachedDynamicCast<WzDbEntityImpl>(WzDbObjectImpl::getImpl(pObject.get()));
         if (pObject->upgradeOpen() != eOk) return;
         try
         {

@@ -130,9 +130,26 @@ void WzDwgStream::seek(std::int64_t offset, int whence)
 
 std::int64_t WzDwgStream::tell() const { return std::int64_t(m_pos); }
 
+namespace
+{
+// Kept out of line so that the checks of the primitive reads stay small.
+[[noreturn, gnu::noinline, gnu::cold]] void throwImproperlyRead()
+{
+    throw WzError_DwgObjectImproperlyRead();
+}
+
+// Eight bytes as one number, the first byte highest.
+std::uint64_t bigEndian64(std::uint64_t stored) noexcept
+{
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(stored);
+    return stored;
+}
+} // namespace
+
 void WzDwgStream::requireBits(std::uint64_t n) const
 {
-    if (n > WzDwgStream::bitsLeft()) throw WzError_DwgObjectImproperlyRead();
+    if (n > WzDwgStream::bitsLeft()) [[unlikely]]
+        throwImproperlyRead();
 }
 
 void WzDwgStream::growTo(std::uint64_t nBytes)
@@ -146,7 +163,8 @@ void WzDwgStream::growTo(std::uint64_t nBytes)
 
 bool WzDwgStream::readBool()
 {
-    requireBits(1);
+    if (m_pos >= m_end) [[unlikely]]
+        throwImproperlyRead();
     const bool b = (data()[m_pos >> 3] >> (7 - (m_pos & 7))) & 1;
     ++m_pos;
     return b;
@@ -156,6 +174,20 @@ std::uint64_t WzDwgStream::readBitsValue(unsigned n)
 {
     requireBits(n);
     const std::uint8_t* p = data();
+    if (n == 0) return 0;
+    if (n <= 56)
+    {
+        // The bytes the n bits cover, gathered at once: all lie before the
+        // end (checked above), and at most 8 of them.
+        const unsigned shift = unsigned(m_pos & 7);
+        const std::uint8_t* q = p + (m_pos >> 3);
+        const unsigned nBytes = (shift + n + 7) / 8;
+        std::uint64_t window = 0;
+        for (unsigned i = 0; i < nBytes; ++i)
+            window = (window << 8) | q[i];
+        m_pos += n;
+        return (window >> (nBytes * 8 - shift - n)) & ((std::uint64_t(1) << n) - 1);
+    }
     std::uint64_t v = 0;
     for (unsigned i = 0; i < n; ++i, ++m_pos)
         v = (v << 1) | ((p[m_pos >> 3] >> (7 - (m_pos & 7))) & 1);
@@ -178,7 +210,8 @@ std::uint8_t WzDwgStream::readRawChar()
 
 void WzDwgStream::readRawBytes(std::uint8_t* pDest, std::uint64_t count)
 {
-    if (count > WzDwgStream::bitsLeft() / 8) throw WzError_DwgObjectImproperlyRead();
+    if (count > WzDwgStream::bitsLeft() / 8) [[unlikely]]
+        throwImproperlyRead();
     if ((m_pos & 7) == 0)
     {
         if (count) std::memcpy(pDest, data() + (m_pos >> 3), std::size_t(count));
@@ -186,10 +219,20 @@ void WzDwgStream::readRawBytes(std::uint8_t* pDest, std::uint64_t count)
         return;
     }
     // Off a byte boundary each byte is the tail of one stored byte and the
-    // head of the next; both lie inside the array (checked above).
+    // head of the next; both lie inside the array (checked above), so eight
+    // bytes at a time read nine stored bytes that exist.
     const std::uint8_t* p = data() + (m_pos >> 3);
     const unsigned shift = unsigned(m_pos & 7);
-    for (std::uint64_t i = 0; i < count; ++i)
+    std::uint64_t i = 0;
+    for (; i + 8 <= count; i += 8)
+    {
+        std::uint64_t head = 0;
+        std::memcpy(&head, p + i, 8);
+        head = bigEndian64(head);
+        const std::uint64_t bytes = bigEndian64((head << shift) | (p[i + 8] >> (8 - shift)));
+        std::memcpy(pDest + i, &bytes, 8);
+    }
+    for (; i < count; ++i)
         pDest[i] = std::uint8_t((p[i] << shift) | (p[i + 1] >> (8 - shift)));
     m_pos += count * 8;
 }

@@ -84,38 +84,6 @@ void WzDbObjectImpl::setModified(bool bModified)
 
 void WzDbObjectImpl::ownedObjectModified(WzDbObject*) {}
 
-int WzDbObjectImpl::openMode() const noexcept
-{
-    if (isSet(kOpenForWrite)) return WzDb::kForWrite;
-    if (isSet(kOpenForRead)) return WzDb::kForRead;
-    if (isSet(kOpenForNotify)) return WzDb::kForNotify;
-    return WzDb::kNotOpen;
-}
-
-std::uint32_t WzDbObjectImpl::modeBits(int mode) noexcept
-{
-    switch (mode)
-    {
-    case WzDb::kForRead: return kOpenForRead;
-    case WzDb::kForWrite: return kOpenForWrite | kOpenForRead;
-    case WzDb::kForNotify: return kOpenForNotify | kOpenForWrite | kOpenForRead;
-    default: return 0;
-    }
-}
-
-void WzDbObjectImpl::setOpenMode(int mode) noexcept
-{
-    if (mode == WzDb::kNotOpen)
-    {
-        clearFlags(kOpenStateMask);
-        m_nUndoLevel = -1;
-        m_nTransactionLevel = -1;
-        m_nUndoSuppression.store(0);
-        return;
-    }
-    setFlags(modeBits(mode));
-}
-
 const WzDbObjectId& WzDbObjectImpl::ownerId() const noexcept
 {
     return m_id.isNull() ? WzDbObjectId::kNull : m_id.stub()->ownerId();
@@ -249,7 +217,7 @@ std::uint32_t WzDbObject::referenceCount() const
 void WzDbObject::releaseReference()
 {
     WzDbDatabase* pDb = m_pImpl->m_id.isNull() ? nullptr : m_pImpl->m_pDatabase;
-    const int mtMode = pDb ? pDb->multiThreadedMode() : WzDbDatabase::kSingleThreaded;
+    const int mtMode = pDb ? pDb->impl()->m_multiThreadedMode : WzDbDatabase::kSingleThreaded;
     if (mtMode == WzDbDatabase::kMTRendering)
     {
         WzLockPool::Guard guard;
@@ -281,7 +249,8 @@ void WzDbObject::releaseStep(std::int32_t countBefore)
     {
         // The stub holds the other reference: close.
         downgradeOpen();
-        pImpl->clearFlags(WzDbObjectImpl::kNewlyCreated);
+        // Most closes find it clear: no atomic change for them.
+        if (pImpl->isSet(WzDbObjectImpl::kNewlyCreated)) pImpl->clearFlags(WzDbObjectImpl::kNewlyCreated);
         const std::int32_t expected = pImpl->m_id.isNull() ? 1 : 2;
         if (pImpl->m_nRefCount.load() == expected) pImpl->setOpenMode(WzDb::kNotOpen);
         pImpl->m_nRefCount.fetch_sub(1);
@@ -394,15 +363,27 @@ void WzDbObject::onModifyGraphics(const WzDbObject*) {}
 
 // --- queries -----------------------------------------------------------------
 
+namespace
+{
+// Out of line, so that the open-state checks of every call stay small.
+[[noreturn, gnu::noinline, gnu::cold]] void throwNotOpenedForRead()
+{
+    throw WzError(eNotOpenedForRead);
+}
+} // namespace
+
 WzDbObjectImpl* WzDbObject::requireReadOpen(const WzDbObject* pObject)
 {
-    if (!pObject || !pObject->m_pImpl->isSet(WzDbObjectImpl::kOpenForRead)) throw WzError(eNotOpenedForRead);
+    if (!pObject || !pObject->m_pImpl->isSet(WzDbObjectImpl::kOpenForRead)) [[unlikely]]
+        throwNotOpenedForRead();
     return pObject->m_pImpl;
 }
 
 WzDbObjectImpl* WzDbObject::requireReadOpen() const
 {
-    return requireReadOpen(this);
+    if (!m_pImpl->isSet(WzDbObjectImpl::kOpenForRead)) [[unlikely]]
+        throwNotOpenedForRead();
+    return m_pImpl;
 }
 
 void WzDbObject::requireNotifyOpen() const
@@ -698,7 +679,15 @@ void WzDbObject::downgradeOpen()
     if (pDb)
     {
         requireReadOpen(pDb);
-        if (WzDbObjectImpl::getImpl(pDb)->m_id == pImpl->m_id) return;
+        // The database's own record stays open. Stubs of one database are
+        // equal only when they are the same; only across databases does the
+        // comparison follow redirections.
+        const WzDbStub* pDbStub = WzDbObjectImpl::getImpl(pDb)->m_id.stub();
+        const WzDbStub* pOwnStub = pImpl->m_id.stub();
+        if (pDbStub == pOwnStub) return;
+        if (pDbStub && pDbStub->database() != pOwnStub->database() &&
+            WzDbObjectImpl::getImpl(pDb)->m_id == pImpl->m_id)
+            return;
     }
     if (auto* pOverrule = static_cast<WzDbObjectOverrule*>(applicableOverrule(kObjectOverrule)))
         pOverrule->close(this);

@@ -70,8 +70,8 @@ WzResult WzDbObjectId::openObject(WzDbObjectPtr& result, int mode, bool openEras
     WzDbStub* pStub = m_pStub;
     if (pStub && pStub->isSet(WzDbStub::kRedirected)) pStub = pStub->resolved();
     if (!pStub) return eNullObjectId;
-    const WzDbObjectId id(pStub);
-    if (!openErased && (!id.isValid() || id.isErased())) return eObjectWasErased;
+    // An id that is not valid answers erased.
+    if (!openErased && pStub->readsErased()) return eObjectWasErased;
 
     const WzDbDatabase* pDb = pStub->database();
     const int mtMode = pDb ? pDb->multiThreadedMode() : WzDbDatabase::kSingleThreaded;

@@ -186,11 +186,39 @@ public:
 
     // Open mode read back: write when 0x4000, else read when 0x1000, else
     // notify when 0x400, else WzDb::kNotOpen.
-    int openMode() const noexcept;
+    // Inline: every open and close asks and sets it.
+    int openMode() const noexcept
+    {
+        const std::uint32_t bits = flags();
+        if (bits & kOpenForWrite) return WzDb::kForWrite;
+        if (bits & kOpenForRead) return WzDb::kForRead;
+        if (bits & kOpenForNotify) return WzDb::kForNotify;
+        return WzDb::kNotOpen;
+    }
     // Adds the bits of a mode; WzDb::kNotOpen closes: clears the open state,
     // sets both levels to -1 and zeroes the undo suppression counter.
-    void setOpenMode(int mode) noexcept;
-    static std::uint32_t modeBits(int mode) noexcept;
+    void setOpenMode(int mode) noexcept
+    {
+        if (mode == WzDb::kNotOpen)
+        {
+            clearFlags(kOpenStateMask);
+            m_nUndoLevel = -1;
+            m_nTransactionLevel = -1;
+            m_nUndoSuppression.store(0);
+            return;
+        }
+        setFlags(modeBits(mode));
+    }
+    static std::uint32_t modeBits(int mode) noexcept
+    {
+        switch (mode)
+        {
+        case WzDb::kForRead: return kOpenForRead;
+        case WzDb::kForWrite: return kOpenForWrite | kOpenForRead;
+        case WzDb::kForNotify: return kOpenForNotify | kOpenForWrite | kOpenForRead;
+        default: return 0;
+        }
+    }
 
     const WzDbObjectId& ownerId() const noexcept;
     // Stores the owner without the write-open step; 138 without an id.

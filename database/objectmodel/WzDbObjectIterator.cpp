@@ -93,7 +93,13 @@ void WzDbObjectIteratorImpl::step(bool forward, bool skip)
 
 void WzDbObjectIteratorImpl::skipErased(bool forward)
 {
-    while (!done() && objectId().isErased()) move(forward);
+    // A cleared slot names the null id, which answers erased.
+    while (!done())
+    {
+        WzDbStub* pStub = reinterpret_cast<WzDbStub*>(current());
+        if (pStub && !pStub->readsErased()) return;
+        move(forward);
+    }
 }
 
 bool WzDbObjectIteratorImpl::seekEntry(std::uintptr_t item)

@@ -176,13 +176,18 @@ WzResult WzDbStub::openObject(WzDbObjectPtr& result, int mode, bool openErased, 
     WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject);
     const int previous = pImpl->openMode();
     if (pPreviousMode) *pPreviousMode = previous;
-    const WzDbObjectId id(this);
     if (previous == WzDb::kNotOpen)
     {
-        if (!id.isValid() || id.isErased())
-            pImpl->setFlags(WzDbObjectImpl::kErasedWhenOpened);
-        else
-            pImpl->clearFlags(WzDbObjectImpl::kErasedWhenOpened);
+        // An id that is not valid answers erased. The flag is changed only
+        // when it differs: most opens find it as it should be.
+        const bool erased = readsErased();
+        if (erased != pImpl->isSet(WzDbObjectImpl::kErasedWhenOpened))
+        {
+            if (erased)
+                pImpl->setFlags(WzDbObjectImpl::kErasedWhenOpened);
+            else
+                pImpl->clearFlags(WzDbObjectImpl::kErasedWhenOpened);
+        }
     }
     else if (mode == WzDb::kForWrite || mode == WzDb::kForNotify)
     {
@@ -219,7 +224,7 @@ WzResult WzDbStub::openObject(WzDbObjectPtr& result, int mode, bool openErased, 
     // 7-8. Keep the object in the stub; an object that is erased after all is
     // not handed out.
     setObject(pObject);
-    if (!openErased && (!id.isValid() || id.isErased()))
+    if (!openErased && readsErased())
     {
         result.release();
         return eObjectWasErased;

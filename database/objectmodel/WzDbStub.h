@@ -62,6 +62,9 @@ public:
 
     // What the object field holds: the object, a resolver, or null.
     WzRxObject* object() const noexcept { return m_pObject; }
+    // What WzDbObjectId(this).isErased() answers, without the call for a
+    // stub that holds something (its id is valid then).
+    bool readsErased() noexcept { return m_pObject ? isSet(kErasedMask) : WzDbObjectId(this).isErased(); }
     // The held database object, or null when the field is empty or holds a resolver.
     WzDbObject* realObject() const noexcept;
 

@@ -42,15 +42,30 @@ WzStubBTree::~WzStubBTree()
 
 WzDbStub* WzStubBTree::find(std::uint64_t handle) const noexcept
 {
+    std::atomic<WzDbStub*>& recent = m_recent[(handle ^ (handle >> 9)) % kRecentSlots];
+    if (WzDbStub* pRecent = recent.load(std::memory_order_relaxed); pRecent && keyOf(pRecent) == handle)
+        return pRecent;
+    // A read adds its handles in increasing order, asking first for each.
+    if (handle > m_nLargestHandle)
+        return nullptr;
     const Node* pNode = m_pRoot;
     while (pNode)
     {
         const int p = positionIn(pNode, handle);
         if (p < pNode->n && keyOf(pNode->keys[p + 1]) == handle)
+        {
+            recent.store(pNode->keys[p + 1], std::memory_order_relaxed);
             return pNode->keys[p + 1];
+        }
         pNode = pNode->children[p];
     }
     return nullptr;
+}
+
+void WzStubBTree::clearRecent() noexcept
+{
+    for (std::atomic<WzDbStub*>& slot : m_recent)
+        slot.store(nullptr, std::memory_order_relaxed);
 }
 
 void WzStubBTree::reserveSpares()
@@ -73,18 +88,20 @@ WzStubBTree::Node* WzStubBTree::takeSpare() noexcept
 }
 
 WzStubBTree::InsertResult WzStubBTree::insertInto(Node* pNode, std::uint64_t handle, WzDbStub*& rKey,
-                                                  Node*& rRight) noexcept
+                                                  Node*& rRight, bool appending) noexcept
 {
-    int p = positionIn(pNode, handle);
-    if (p < pNode->n && keyOf(pNode->keys[p + 1]) == handle)
+    // A handle past the largest goes after every key of every node on the way
+    // (as does a key a split below sends up): no search.
+    int p = appending ? pNode->n : positionIn(pNode, handle);
+    if (!appending && p < pNode->n && keyOf(pNode->keys[p + 1]) == handle)
         return InsertResult::kPresent;
 
     if (Node* pChild = pNode->children[p])
     {
-        const InsertResult result = insertInto(pChild, handle, rKey, rRight);
+        const InsertResult result = insertInto(pChild, handle, rKey, rRight, appending);
         if (result != InsertResult::kSplit)
             return result;
-        p = positionIn(pNode, keyOf(rKey));
+        p = appending ? pNode->n : positionIn(pNode, keyOf(rKey));
     }
 
     if (pNode->n < kMaxKeys)
@@ -150,9 +167,11 @@ bool WzStubBTree::insert(WzDbStub* pStub)
     Node* pRight = nullptr;
     InsertResult result = InsertResult::kSplit;
     if (m_pRoot)
-        result = insertInto(m_pRoot, keyOf(pStub), pKey, pRight);
+        result = insertInto(m_pRoot, keyOf(pStub), pKey, pRight, keyOf(pStub) > m_nLargestHandle);
     if (result == InsertResult::kPresent)
         return false;
+    if (keyOf(pStub) > m_nLargestHandle)
+        m_nLargestHandle = keyOf(pStub);
     if (result == InsertResult::kSplit)
     {
         Node* pRoot = takeSpare();
@@ -194,6 +213,8 @@ void WzStubBTree::destroyAll(WzDbStubFactory* pFactory) noexcept
 {
     if (!m_pRoot)
         return;
+    clearRecent();
+    m_nLargestHandle = 0;
     // Breadth first through a list of nodes; no recursion.
     std::vector<Node*> queue;
     try

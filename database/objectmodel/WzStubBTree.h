@@ -4,6 +4,8 @@
 // nodes; stubs are only ever added, and leave the tree when it is destroyed,
 // freed through the stub factory the tree shares with its database.
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -79,7 +81,7 @@ public:
 
 private:
     enum class InsertResult { kPresent, kInserted, kSplit };
-    InsertResult insertInto(Node* pNode, std::uint64_t handle, WzDbStub*& rKey, Node*& rRight) noexcept;
+    InsertResult insertInto(Node* pNode, std::uint64_t handle, WzDbStub*& rKey, Node*& rRight, bool appending) noexcept;
     void reserveSpares();
     Node* takeSpare() noexcept;
     static void destroyNode(Node* pNode, WzDbStubFactory* pFactory) noexcept;
@@ -87,7 +89,16 @@ private:
     Node* m_pRoot = nullptr;
     std::uint64_t m_nSeed = 1;
     std::uint32_t m_nCount = 0;
+    // The largest handle in the tree (0 when empty): no larger one is found.
+    std::uint64_t m_nLargestHandle = 0;
     std::shared_ptr<WzDbStubFactory> m_pFactory;
     // Nodes made before an insertion so that splitting never allocates.
     std::vector<Node*> m_spares;
+    // The stubs found last, one slot per few handles: a read asks for the
+    // same owners, layers and styles again and again. A slot is only a hint,
+    // checked against the stub's handle, and stubs stay until destroyAll
+    // empties the slots; the slots are atomic for finds of several threads.
+    static constexpr std::size_t kRecentSlots = 512;
+    void clearRecent() noexcept;
+    mutable std::array<std::atomic<WzDbStub*>, kRecentSlots> m_recent{};
 };

@@ -253,6 +253,43 @@ TEST_F(StubBTreeTest, AscendingAndDescendingInsertionKeepTheTreeBalanced)
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
 }
 
+// Finds repeat the same handles (owners, layers) between many others: every
+// answer is the stored stub, never one of a handle that shares its place in
+// the finds remembered, and a handle between or past the stored ones finds
+// nothing. After destroyAll nothing found before is answered again.
+TEST_F(StubBTreeTest, RepeatedFindsAnswerTheStoredStubAlsoAfterDestroyAll)
+{
+    std::mt19937_64 rng(777);
+    std::vector<std::uint64_t> handles;
+    for (std::uint64_t i = 1; i <= 4000; ++i)
+        handles.push_back(i * 3 + (rng() % 2));
+    handles.push_back(std::numeric_limits<std::uint64_t>::max() - 1);
+    std::shuffle(handles.begin(), handles.end(), rng);
+    std::vector<WzDbStub*> stubs;
+    for (std::uint64_t h : handles)
+        stubs.push_back(m_pTree->addStub(nullptr, h));
+    const std::set<std::uint64_t> stored(handles.begin(), handles.end());
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < handles.size(); ++i)
+        {
+            ASSERT_EQ(m_pTree->find(handles[i]), stubs[i]) << handles[i];
+            ASSERT_EQ(m_pTree->find(handles[0]), stubs[0]);
+            for (const std::uint64_t near : {handles[i] - 1, handles[i] + 1, handles[i] + 512, handles[i] ^ 0x200})
+                if (!stored.count(near))
+                    ASSERT_EQ(m_pTree->find(near), nullptr) << near;
+        }
+    EXPECT_EQ(m_pTree->find(std::numeric_limits<std::uint64_t>::max()), nullptr);
+
+    m_pTree->destroyAll(m_pFactory.get());
+    for (std::uint64_t h : handles)
+        EXPECT_EQ(m_pTree->find(h), nullptr) << h;
+    // Smaller handles again: the largest of the destroyed tree no longer counts.
+    WzDbStub* pAgain = m_pTree->addStub(nullptr, handles[1]);
+    EXPECT_EQ(m_pTree->find(handles[1]), pAgain);
+    EXPECT_EQ(m_pTree->find(handles[2]), nullptr);
+    checkTree();
+}
+
 TEST_F(StubBTreeTest, DestroyingTheTreeFreesEveryStubOnceThroughTheFactory)
 {
     for (std::uint64_t h = 1; h <= 700; ++h)
