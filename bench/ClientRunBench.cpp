@@ -68,6 +68,10 @@ void convertDrawing(benchmark::State& state, const char* drawing)
 void BM_ClientConvertOrdinaryDrawing(benchmark::State& state) { convertDrawing(state, "example_2018.dwg"); }
 BENCHMARK(BM_ClientConvertOrdinaryDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same drawing as text (DXF), its two fonts missing from every folder.
+void BM_ClientConvertOrdinaryDxfDrawing(benchmark::State& state) { convertDrawing(state, "example_2018.dxf"); }
+BENCHMARK(BM_ClientConvertOrdinaryDxfDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ClientConvertSplineDetailDrawing(benchmark::State& state) { convertDrawing(state, "2013/gh44-error.dwg"); }
 BENCHMARK(BM_ClientConvertSplineDetailDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
 

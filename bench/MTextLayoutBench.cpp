@@ -2,6 +2,8 @@
 // 200 characters in the built-in text font and in DejaVu Sans, a dimension
 // text and a stacked fraction (microseconds per layout). The counter
 // "extents/fragment" gives the text-extents requests per laid-out fragment.
+// The memo pair: the three paragraphs laid out again from the same inputs
+// (the memo answers) and at heights that alternate (it never does).
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,8 @@
 
 #include "BenchCountingMeasurer.h"
 #include "BenchEngine.h"
+#include "database/mtext/WzDbMTextImpl.h"
+#include "database/mtext/WzMTextLayoutMemo.h"
 #include "database/mtext/layout/WzMTextLayoutEngine.h"
 #include "database/text/WzDbTextMeasure.h"
 #include "graphics/gi/WzGiModule.h"
@@ -91,3 +95,32 @@ static void BM_MTextLayoutStackedFraction(benchmark::State& state)
     runLayout(state, u"\\S3/4;", false, 0.0);
 }
 BENCHMARK(BM_MTextLayoutStackedFraction)->Unit(benchmark::kMicrosecond);
+
+// The three paragraphs through the text's layout with a memo; `sameInputs`:
+// every layout asks for the one kept, otherwise the height alternates between
+// two values, so the one kept never fits.
+static void runMemoLayout(benchmark::State& state, bool sameInputs)
+{
+    const WzGiTextStyle style = benchStyle(false);
+    const std::u16string contents = threeParagraphs();
+    WzMTextRendererData r;
+    r.m_contents = WzString(contents.data(), int(contents.size()));
+    r.m_width = 60.0;
+    r.m_textHeight = 2.5;
+    WzMTextLayoutMemo memo;
+    std::int64_t step = 0;
+    for (auto _ : state)
+    {
+        WzMTextRendererData copy = r;
+        if (!sameInputs && (++step & 1)) copy.m_textHeight = 3.0;
+        std::vector<wzmtext::TextFragment> out;
+        WzDbMTextImpl::layoutRendererData(nullptr, style, copy, nullptr, out, 0, &memo);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+static void BM_MTextLayoutMemoSameInputs(benchmark::State& state) { runMemoLayout(state, true); }
+BENCHMARK(BM_MTextLayoutMemoSameInputs)->Unit(benchmark::kMicrosecond);
+
+static void BM_MTextLayoutMemoNewInputs(benchmark::State& state) { runMemoLayout(state, false); }
+BENCHMARK(BM_MTextLayoutMemoNewInputs)->Unit(benchmark::kMicrosecond);

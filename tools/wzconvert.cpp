@@ -17,6 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -447,6 +448,31 @@ private:
     std::string m_pending;
 };
 
+// Builds that check for leaks keep the converter's whole teardown.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kFullTeardown = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(leak_sanitizer)
+constexpr bool kFullTeardown = true;
+#else
+constexpr bool kFullTeardown = false;
+#endif
+#else
+constexpr bool kFullTeardown = false;
+#endif
+
+// Once the image is written and reported, the converter's teardown (the
+// engine's, the drawing's, GDI+'s) only gives back memory the system takes
+// back at exit anyway, a tenth of converting a small drawing: the process
+// ends here, its output flushed.
+int leave(int status)
+{
+    if (kFullTeardown) return status;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
 int run(const Options& o)
 {
     const IConverterPtr c = createConverter();
@@ -461,12 +487,12 @@ int run(const Options& o)
     }
     const ConvResult r = c->Convert(wide(o.output), &o.view);
     warnings.flush();
-    if (r != ConvResult::kOk && r != ConvResult::kPartial) return fail(promptOf(*c));
+    if (r != ConvResult::kOk && r != ConvResult::kPartial) return leave(fail(promptOf(*c)));
     const std::string written = narrow(imageOutputName(wide(o.output), o.format));
     std::fwrite(written.data(), 1, written.size(), stdout);
     std::fputc('\n', stdout);
-    if (r == ConvResult::kPartial) return fail(promptOf(*c));
-    return 0;
+    if (r == ConvResult::kPartial) return leave(fail(promptOf(*c)));
+    return leave(0);
 }
 } // namespace
 

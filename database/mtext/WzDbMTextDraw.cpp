@@ -281,7 +281,7 @@ bool WzDbMTextImpl::isVerticalFlow(const WzGiTextStyle& style) const
 
 void WzDbMTextImpl::layoutRendererData(WzDbDatabase* pDb, const WzGiTextStyle& base, WzMTextRendererData& r,
                                        WzMTextColumnsData* pColumns, std::vector<wzmtext::TextFragment>& out,
-                                       std::uint8_t readerFlag)
+                                       std::uint8_t readerFlag, WzMTextLayoutMemo* pMemo)
 {
     wzmtext::LayoutData data = mtextLayoutData(r);
     if (r.m_axesFollowView)
@@ -295,19 +295,30 @@ void WzDbMTextImpl::layoutRendererData(WzDbDatabase* pDb, const WzGiTextStyle& b
     r.m_verticalLayout = base.isVertical();
     const bool columned = pColumns && pColumns->m_columnType != 0;
     if (!columned) data.readerFlag = readerFlag;
-    if (r.m_verticalLayout)
-        wzmtext::layoutMTextVertical(data, r.m_contents, base, pDb, out);
-    else if (columned)
+    const wzmtext::LayoutData input = data;
+    const std::size_t first = out.size();
+    if (columned && !r.m_verticalLayout)
     {
         wzmtext::ColumnSettings columns = mtextColumnSettings(*pColumns, r.m_definedHeight);
-        wzmtext::layoutMTextColumns(data, columns, r.m_contents, base, pDb, out);
+        const wzmtext::ColumnSettings inputColumns = columns;
+        if (!pMemo || !pMemo->recall(pDb, base, r.m_contents, data, &columns, out))
+        {
+            wzmtext::layoutMTextColumns(data, columns, r.m_contents, base, pDb, out);
+            if (pMemo) pMemo->keep(pDb, base, r.m_contents, input, &inputColumns, data, &columns, out, first);
+        }
         pColumns->m_columnWidthsUsed = std::move(columns.widthsUsed);
         pColumns->m_columnHeightsUsed = std::move(columns.heightsUsed);
         pColumns->m_lastColumnHeight = columns.lastColumnHeight;
         r.m_width = data.width;
     }
-    else
-        wzmtext::layoutMText(data, r.m_contents, base, pDb, out);
+    else if (!pMemo || !pMemo->recall(pDb, base, r.m_contents, data, nullptr, out))
+    {
+        if (r.m_verticalLayout)
+            wzmtext::layoutMTextVertical(data, r.m_contents, base, pDb, out);
+        else
+            wzmtext::layoutMText(data, r.m_contents, base, pDb, out);
+        if (pMemo) pMemo->keep(pDb, base, r.m_contents, input, nullptr, data, nullptr, out, first);
+    }
     r.m_actualWidth = data.actualWidth;
     r.m_actualHeight = data.actualHeight;
     r.m_firstLineAscent = data.firstLineAscent;
@@ -843,7 +854,10 @@ void WzDbMText::subViewportDraw(WzGiViewportDraw* pVd)
             columns = WzMTextColumnsData();
     }
     std::vector<wzmtext::TextFragment> fragments;
-    p->layoutRendererData(pDb, style, copy, pColumns, fragments);
+    {
+        MtDrawObjectLock lock(p);
+        p->layoutRendererData(pDb, style, copy, pColumns, fragments, 0, &p->m_viewportLayout);
+    }
     if (!copy.m_verticalLayout &&
         (p->m_backgroundFlags & (WzMTextBackgroundData::kFillOn | WzMTextBackgroundData::kTextFrame)) &&
         copy.m_textHeight >= 10.0 * copy.m_width)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/mtext/WzDbMText.h"
+#include "database/mtext/WzMTextLayoutMemo.h"
 #include "database/mtext/layout/WzMTextLayoutEngine.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "geometry/base/WzGePoint3d.h"
@@ -172,6 +173,7 @@ public:
     void clearLayoutCache() noexcept
     {
         m_layoutCache.clear();
+        m_viewportLayout.clear();
         m_layoutValid = false;
         m_layoutStyleStamp = 0;
         m_layoutMovable = false;
@@ -211,10 +213,11 @@ public:
     // and writes the measures back into r; pColumns: the column settings
     // (none or type 0: no columns), which receive the columns' used sizes.
     // The reader flag reaches the contents reader of the horizontal and
-    // vertical engines (columns read with 0).
+    // vertical engines (columns read with 0). With a memo a layout made from
+    // the same inputs as the kept one is taken from it, and a new one kept.
     static void layoutRendererData(WzDbDatabase* pDb, const WzGiTextStyle& base, WzMTextRendererData& r,
                                    WzMTextColumnsData* pColumns, std::vector<wzmtext::TextFragment>& out,
-                                   std::uint8_t readerFlag = 0);
+                                   std::uint8_t readerFlag = 0, WzMTextLayoutMemo* pMemo = nullptr);
     // The contents written again from the layout of r for a file version
     // that cannot keep all of its codes (simple: the form of the oldest
     // versions, indents as blanks); r receives the measures.
@@ -274,6 +277,8 @@ public:
     std::vector<wzmtext::TextFragment> m_layoutCache;
     bool m_layoutValid = false;
     std::uint32_t m_layoutStyleStamp = 0;
+    // The last layout drawn for a viewport, with what it was made from.
+    WzMTextLayoutMemo m_viewportLayout;
     // The kept layout lies at the origin along the world axes and depends
     // on nothing a move changes (no fill or frame box, no field boxes, no
     // columns, no cut long word, the text's own database).
