@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WzGiTextStyle style;
     wzmtext::layoutMText(layout, WzString(contents.data(), int(contents.size())), style, nullptr, out);
     for (const wzmtext::TextFragment& f : out)
-        if (!finite(f.position) || !finite(f.underlineEnd) || !finite(f.barEnd)) fail();
+        if (!finite(f.position) || !finite(f.linePoints().underlineEnd) || !finite(f.linePoints().barEnd)) fail();
     if (!std::isfinite(layout.actualWidth) || !std::isfinite(layout.actualHeight)) fail();
 
     // The same text flowing down in columns.

@@ -705,8 +705,9 @@ void WzDbMTextImpl::computeFieldBoxes(WzGiCommonDraw* pDraw, WzDbDatabase* pDb, 
         for (int i = 0; i < 4; ++i)
         {
             const WzGePoint3d& q = k[i];
-            f.fieldBox[i] = f.position + x * q.x + y * q.y + z * q.z;
-            finite = finite && mtDrawFinite(f.fieldBox[i]);
+            WzGePoint3d& corner = f.editLinePoints().fieldBox[i];
+            corner = f.position + x * q.x + y * q.y + z * q.z;
+            finite = finite && mtDrawFinite(corner);
         }
         f.hasFieldBox = finite;
     }
@@ -745,12 +746,12 @@ void WzDbMTextImpl::drawFragmentsOf(WzGiGeometry& geometry, WzGiCommonDraw* pDra
             ++skipped;
             continue;
         }
-        if (fieldBoxes && pTraits && f.isField && f.hasFieldBox)
+        if (fieldBoxes && pTraits && f.isField && f.hasFieldBox && f.lines.points())
         {
             pTraits->setTrueColor(mtDrawRgb(192, 192, 192));
             const std::int32_t fill = pTraits->fillType();
             pTraits->setFillType(1);
-            geometry.polygon(4, f.fieldBox);
+            geometry.polygon(4, f.lines.points()->fieldBox);
             pTraits->setFillType(fill);
             pTraits->setTrueColor(textColor);
         }
@@ -764,14 +765,15 @@ void WzDbMTextImpl::drawFragmentsOf(WzGiGeometry& geometry, WzGiCommonDraw* pDra
                 if (!f.isStackBottom) style.setOverlined(f.overlined);
                 geometry.text(f.position, z, x, f.text.data(), std::int32_t(f.text.size()), true, style);
             }
-            const WzGePoint3d under[2] = {f.underlineStart, f.underlineEnd};
-            const WzGePoint3d over[2] = {f.overlineStart, f.overlineEnd};
+            const wzmtext::TextFragmentLinePoints l = f.linePoints();
+            const WzGePoint3d under[2] = {l.underlineStart, l.underlineEnd};
+            const WzGePoint3d over[2] = {l.overlineStart, l.overlineEnd};
             if (f.isStackTop && f.underlined)
                 mtDrawPolyline(geometry, 2, under);
             else if (f.isStackBottom && f.overlined)
                 mtDrawPolyline(geometry, 2, over);
             // A fraction's bar has no text style flag to carry it.
-            const WzGePoint3d bar[2] = {f.barStart, f.barEnd};
+            const WzGePoint3d bar[2] = {l.barStart, l.barEnd};
             if (f.hasBar) mtDrawPolyline(geometry, 2, bar);
         }
         else
@@ -781,14 +783,18 @@ void WzDbMTextImpl::drawFragmentsOf(WzGiGeometry& geometry, WzGiCommonDraw* pDra
                 WzDbTextImpl::switchToCharsetOfText(f.style, WzString(f.text.data(), int(f.text.size())), pDb);
                 geometry.text(f.position, z, x, f.text.data(), std::int32_t(f.text.size()), false, f.style);
             }
-            const WzGePoint3d under[2] = {f.underlineStart, f.underlineEnd};
-            const WzGePoint3d over[2] = {f.overlineStart, f.overlineEnd};
-            const WzGePoint3d strike[2] = {f.strikeStart, f.strikeEnd};
-            const WzGePoint3d bar[2] = {f.barStart, f.barEnd};
-            if (f.underlined) mtDrawPolyline(geometry, 2, under);
-            if (f.overlined) mtDrawPolyline(geometry, 2, over);
-            if (f.strikethrough) mtDrawPolyline(geometry, 2, strike);
-            if (f.hasBar) mtDrawPolyline(geometry, 2, bar);
+            if (lines)
+            {
+                const wzmtext::TextFragmentLinePoints l = f.linePoints();
+                const WzGePoint3d under[2] = {l.underlineStart, l.underlineEnd};
+                const WzGePoint3d over[2] = {l.overlineStart, l.overlineEnd};
+                const WzGePoint3d strike[2] = {l.strikeStart, l.strikeEnd};
+                const WzGePoint3d bar[2] = {l.barStart, l.barEnd};
+                if (f.underlined) mtDrawPolyline(geometry, 2, under);
+                if (f.overlined) mtDrawPolyline(geometry, 2, over);
+                if (f.strikethrough) mtDrawPolyline(geometry, 2, strike);
+                if (f.hasBar) mtDrawPolyline(geometry, 2, bar);
+            }
         }
         if (colored) pTraits->setTrueColor(textColor);
     }

@@ -90,7 +90,8 @@ std::size_t checkEveryText(WzDbDatabase* pDb)
         std::u16string laidOut;
         for (const wzmtext::TextFragment& f : fragments)
         {
-            for (const WzGePoint3d& p : {f.position, f.underlineEnd, f.barStart, f.barEnd})
+            for (const WzGePoint3d& p :
+                 {f.position, f.linePoints().underlineEnd, f.linePoints().barStart, f.linePoints().barEnd})
                 EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
             laidOut += f.text;
         }

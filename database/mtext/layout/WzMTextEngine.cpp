@@ -220,11 +220,19 @@ void carryIntoPlane(LayoutData& data, std::size_t firstOut, std::vector<TextFrag
     for (std::size_t i = firstOut; i < out.size(); ++i)
     {
         TextFragment& f = out[i];
-        for (WzGePoint3d* p : {&f.position, &f.underlineStart, &f.underlineEnd, &f.overlineStart, &f.overlineEnd,
-                               &f.strikeStart, &f.strikeEnd, &f.barStart, &f.barEnd})
+        const auto carry = [&](WzGePoint3d& p)
         {
-            *p = toWorld(*p, o, x, y, z);
-            if (!finitePoint(*p)) *p = o;
+            p = toWorld(p, o, x, y, z);
+            if (!finitePoint(p)) p = o;
+        };
+        carry(f.position);
+        carry(f.unsetLinePoint);
+        if (f.lines.points())
+        {
+            TextFragmentLinePoints& l = f.editLinePoints();
+            for (WzGePoint3d* p : {&l.underlineStart, &l.underlineEnd, &l.overlineStart, &l.overlineEnd, &l.strikeStart,
+                                   &l.strikeEnd, &l.barStart, &l.barEnd})
+                carry(*p);
         }
     }
 }

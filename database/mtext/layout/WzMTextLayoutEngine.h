@@ -7,6 +7,7 @@
 // extents use, with the text's actual size.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,58 @@ class WzDbDatabase;
 
 namespace wzmtext
 {
+// The points of the lines a fragment draws besides its text (under, over
+// and through it, a fraction's bar) and of the grey box behind field text.
+struct TextFragmentLinePoints
+{
+    WzGePoint3d underlineStart, underlineEnd, overlineStart, overlineEnd, strikeStart, strikeEnd;
+    WzGePoint3d barStart, barEnd; // a fraction's bar, with the part that has text
+    WzGePoint3d fieldBox[4];
+};
+
+// A fragment's line points, held apart: most fragments draw no line, and a
+// table keeps a laid-out fragment per cell. Copies copy the points.
+class TextFragmentLines
+{
+public:
+    TextFragmentLines() = default;
+    TextFragmentLines(const TextFragmentLines& other)
+        : m_points(copyOf(other))
+    {
+    }
+    TextFragmentLines(TextFragmentLines&&) noexcept = default;
+    TextFragmentLines& operator=(const TextFragmentLines& other)
+    {
+        if (this != &other) m_points = copyOf(other);
+        return *this;
+    }
+    TextFragmentLines& operator=(TextFragmentLines&&) noexcept = default;
+
+    // Null while no point was written.
+    const TextFragmentLinePoints* points() const noexcept { return m_points.get(); }
+    // The points to write, made with every point at `unset` on first use.
+    TextFragmentLinePoints& edit(const WzGePoint3d& unset)
+    {
+        if (!m_points)
+        {
+            m_points = std::make_unique<TextFragmentLinePoints>();
+            for (WzGePoint3d* p :
+                 {&m_points->underlineStart, &m_points->underlineEnd, &m_points->overlineStart, &m_points->overlineEnd,
+                  &m_points->strikeStart, &m_points->strikeEnd, &m_points->barStart, &m_points->barEnd})
+                *p = unset;
+        }
+        return *m_points;
+    }
+
+private:
+    static std::unique_ptr<TextFragmentLinePoints> copyOf(const TextFragmentLines& other)
+    {
+        return other.m_points ? std::make_unique<TextFragmentLinePoints>(*other.m_points) : nullptr;
+    }
+
+    std::unique_ptr<TextFragmentLinePoints> m_points;
+};
+
 // One positioned piece of text of one format, in world coordinates.
 struct TextFragment
 {
@@ -29,12 +82,26 @@ struct TextFragment
     int verticalAlignment = 0;
     bool isStackTop = false, isStackBottom = false;
     bool underlined = false, overlined = false, strikethrough = false, hasBar = false;
-    WzGePoint3d underlineStart, underlineEnd, overlineStart, overlineEnd, strikeStart, strikeEnd;
-    WzGePoint3d barStart, barEnd;  // a fraction's bar, with the part that has text
     bool lineBreak = false, isTab = false, paragraphBreak = false, columnBreak = false, isField = false;
     // The grey box behind field text, once computed.
     bool hasFieldBox = false;
-    WzGePoint3d fieldBox[4];
+    // Where every line point lies while none was written: the origin,
+    // carried into the plane with the fragment.
+    WzGePoint3d unsetLinePoint;
+    TextFragmentLines lines;
+
+    // The line points as placed, every one at unsetLinePoint where none was
+    // written (the field box then at the origin).
+    TextFragmentLinePoints linePoints() const
+    {
+        if (const TextFragmentLinePoints* p = lines.points()) return *p;
+        TextFragmentLinePoints unset;
+        for (WzGePoint3d* p : {&unset.underlineStart, &unset.underlineEnd, &unset.overlineStart, &unset.overlineEnd,
+                               &unset.strikeStart, &unset.strikeEnd, &unset.barStart, &unset.barEnd})
+            *p = unsetLinePoint;
+        return unset;
+    }
+    TextFragmentLinePoints& editLinePoints() { return lines.edit(unsetLinePoint); }
 };
 
 // What the layout reads of a text and what it writes back.

@@ -66,24 +66,24 @@ void setDecorations(TextFragment& out, const TextProps& measured, const WzGePoin
     {
         out.underlined = true;
         const double y = at.y + wzmtext::underlineLevel(h);
-        out.underlineStart = WzGePoint3d(from, y, at.z);
-        out.underlineEnd = WzGePoint3d(to, y, at.z);
+        out.editLinePoints().underlineStart = WzGePoint3d(from, y, at.z);
+        out.editLinePoints().underlineEnd = WzGePoint3d(to, y, at.z);
         style.setUnderlined(false);
     }
     if (style.isOverlined())
     {
         out.overlined = true;
         const double y = at.y + wzmtext::overlineLevel(h);
-        out.overlineStart = WzGePoint3d(from, y, at.z);
-        out.overlineEnd = WzGePoint3d(to, y, at.z);
+        out.editLinePoints().overlineStart = WzGePoint3d(from, y, at.z);
+        out.editLinePoints().overlineEnd = WzGePoint3d(to, y, at.z);
         style.setOverlined(false);
     }
     if (style.isStriked())
     {
         out.strikethrough = true;
         const double y = at.y + h / 2.0;
-        out.strikeStart = WzGePoint3d(from, y, at.z);
-        out.strikeEnd = WzGePoint3d(to, y, at.z);
+        out.editLinePoints().strikeStart = WzGePoint3d(from, y, at.z);
+        out.editLinePoints().strikeEnd = WzGePoint3d(to, y, at.z);
         style.setStriked(false);
     }
 }
@@ -156,8 +156,12 @@ void splitStack(const TextProps& f, const WzGePoint3d& at, std::vector<TextFragm
     lower.position = WzGePoint3d(lowerX, lowerY, at.z);
     TextFragment& withBar = upperEmpty ? lower : upper;
     withBar.hasBar = bar;
-    withBar.barStart = barStart;
-    withBar.barEnd = barEnd;
+    // Without a bar its points stay at the origin, where unwritten ones lie.
+    if (bar)
+    {
+        withBar.editLinePoints().barStart = barStart;
+        withBar.editLinePoints().barEnd = barEnd;
+    }
     if (!upperEmpty || (bar && lowerEmpty)) placed.push_back(upper);
     if (!lowerEmpty) placed.push_back(lower);
 }
@@ -307,9 +311,15 @@ void mergeFragments(const std::vector<TextFragment>& placed, std::vector<TextFra
         {
             held.text += next.text;
             held.endX = next.position.x + next.endX - held.position.x;
-            held.underlineEnd.x = next.underlineEnd.x;
-            held.overlineEnd.x = next.overlineEnd.x;
-            held.strikeEnd.x = next.strikeEnd.x;
+            // Alike formats draw alike lines: both have points or neither.
+            if (held.lines.points() || next.lines.points())
+            {
+                const wzmtext::TextFragmentLinePoints n = next.linePoints();
+                wzmtext::TextFragmentLinePoints& l = held.editLinePoints();
+                l.underlineEnd.x = n.underlineEnd.x;
+                l.overlineEnd.x = n.overlineEnd.x;
+                l.strikeEnd.x = n.strikeEnd.x;
+            }
             held.lineBreak = next.lineBreak;
             continue;
         }
@@ -437,7 +447,8 @@ void placeLine(TextLine& line, WzGePoint3d& pen, bool centred, bool rightAligned
         {
             trimTrailingBlanks(f.text);
             placer.measureEnd(f);
-            f.underlineEnd.x = f.overlineEnd.x = f.position.x + f.endX;
+            wzmtext::TextFragmentLinePoints& l = f.editLinePoints();
+            l.underlineEnd.x = l.overlineEnd.x = f.position.x + f.endX;
         }
     }
     TextFragment& last = out.back();

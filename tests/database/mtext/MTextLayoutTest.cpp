@@ -277,8 +277,8 @@ TEST_F(MTextLayoutTest, FormatsMakeFragmentsAndEqualFormatsMerge)
     const TextFragment& u = out.back().text.empty() ? out[out.size() - 2] : out.back();
     EXPECT_TRUE(u.underlined);
     EXPECT_FALSE(u.style.isUnderlined());
-    EXPECT_NEAR(u.underlineEnd.x - u.underlineStart.x, 5.0, 1e-12);
-    EXPECT_NEAR(u.underlineStart.y, got[3].y - 0.2, 1e-12);
+    EXPECT_NEAR(u.linePoints().underlineEnd.x - u.linePoints().underlineStart.x, 5.0, 1e-12);
+    EXPECT_NEAR(u.linePoints().underlineStart.y, got[3].y - 0.2, 1e-12);
     EXPECT_TRUE(out.back().lineBreak);
 }
 
@@ -296,23 +296,27 @@ TEST_F(MTextLayoutTest, StackedFractionsSplitIntoTwoPartsWithTheirBar)
     // the bar.
     const double bar = lower.position.y + 1.0 / 6.0 + 1.25;
     EXPECT_TRUE(upper.hasBar);
-    EXPECT_NEAR(upper.barStart.y, bar, 1e-12);
-    EXPECT_NEAR(upper.barEnd.y, bar, 1e-12);
+    EXPECT_NEAR(upper.linePoints().barStart.y, bar, 1e-12);
+    EXPECT_NEAR(upper.linePoints().barEnd.y, bar, 1e-12);
     EXPECT_NEAR(upper.position.y, bar + 1.0 / 6.0, 1e-12);
     EXPECT_NEAR(out[0].position.y - lower.position.y, 1.0 / 6.0, 1e-12);
     // The bar spans the wider half; the narrower half is centred on it.
-    EXPECT_NEAR(upper.barEnd.x - upper.barStart.x, 2.05, 1e-12);
-    EXPECT_NEAR(upper.position.x - upper.barStart.x, (2.05 - 1.05) / 2 + 0.05, 1e-12);
+    EXPECT_NEAR(upper.linePoints().barEnd.x - upper.linePoints().barStart.x, 2.05, 1e-12);
+    EXPECT_NEAR(upper.position.x - upper.linePoints().barStart.x, (2.05 - 1.05) / 2 + 0.05, 1e-12);
     // The text after the fraction starts after its advance.
     EXPECT_EQ(out[3].text, u"b");
-    EXPECT_NEAR(out[3].position.x, upper.barStart.x + 2.05, 1e-12);
+    EXPECT_NEAR(out[3].position.x, upper.linePoints().barStart.x + 2.05, 1e-12);
 
     const auto diagonal = layout(u"\\S1#2;");
     ASSERT_GE(diagonal.size(), 2u);
     const TextFragment& d = diagonal[0];
     EXPECT_TRUE(d.hasBar);
-    EXPECT_NEAR(std::atan2(d.barEnd.y - d.barStart.y, d.barEnd.x - d.barStart.x), 0.959931, 1e-9);
-    EXPECT_NEAR(std::hypot(d.barEnd.y - d.barStart.y, d.barEnd.x - d.barStart.x), 2.0, 1e-9);
+    EXPECT_NEAR(std::atan2(d.linePoints().barEnd.y - d.linePoints().barStart.y,
+                           d.linePoints().barEnd.x - d.linePoints().barStart.x),
+                0.959931, 1e-9);
+    EXPECT_NEAR(std::hypot(d.linePoints().barEnd.y - d.linePoints().barStart.y,
+                           d.linePoints().barEnd.x - d.linePoints().barStart.x),
+                2.0, 1e-9);
 }
 
 TEST_F(MTextLayoutTest, TheBlockIsCarriedIntoTheTextsPlane)
@@ -340,7 +344,7 @@ TEST_F(MTextLayoutTest, TheBlockIsCarriedIntoTheTextsPlane)
     bad.textHeight = nan;
     const auto safe = layout(u"ab\\Pcd\\S1/2;", nan, 42, &bad);
     for (const TextFragment& f : safe)
-        for (const WzGePoint3d& p : {f.position, f.barStart, f.barEnd})
+        for (const WzGePoint3d& p : {f.position, f.linePoints().barStart, f.linePoints().barEnd})
             EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     EXPECT_TRUE(std::isfinite(bad.actualHeight) && std::isfinite(bad.actualWidth));
 }
