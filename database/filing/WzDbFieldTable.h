@@ -73,6 +73,7 @@
 #include <type_traits>
 
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/filing/WzDbFieldOrder.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/scene/WzDbMLeaderStyleColor.h"
 #include "geometry/base/WzGePoint2d.h"
@@ -1123,6 +1124,12 @@ bool readDxfInOrder(WzDbDxfFiler* pFiler, Impl& record, Fields fields, int ranks
     return reader.ok();
 }
 
+// The same over the ranks of a rows struct (WzDbFieldRows.inc).
+template <class Impl, class Rows> bool readDxfInOrder(WzDbDxfFiler* pFiler, Impl& record, Rows rows)
+{
+    return readDxfInOrder(pFiler, record, rows, Rows::kDxfRanks);
+}
+
 template <class Impl, class Fields>
 void writeDwgTable(WzDbDwgFiler* pFiler, const Impl& record, Fields fields)
 {
@@ -1176,6 +1183,12 @@ void writeDxfTable(WzDbDxfFiler* pFiler, const Impl& record, Fields fields, int 
         writer.setRank(rank);
         fields(writer, record);
     }
+}
+
+// The same over the ranks of a rows struct (WzDbFieldRows.inc).
+template <class Impl, class Rows> void writeDxfTable(WzDbDxfFiler* pFiler, const Impl& record, Rows rows)
+{
+    writeDxfTable(pFiler, record, rows, Rows::kDxfRanks);
 }
 
 // An R12 entity's groups up to the next record or extended data (left
