@@ -292,7 +292,6 @@ namespace
 #define WZ_ROWS ArcOwnFieldRows
 #define WZ_ROWS_TABLE "database/curves/WzDbArc.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kArcDxfRanks = 2;
 } // namespace
 
 WzResult WzDbArc::readDwgFields(WzDbDwgFiler* pFiler)
@@ -323,7 +322,7 @@ void WzDbArc::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbCircle::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbArc"));
-    wzfields::writeDxfTable(pFiler, *arcRead(this), ArcOwnFieldRows{}, kArcDxfRanks);
+    wzfields::writeDxfTable(pFiler, *arcRead(this), ArcOwnFieldRows{});
 }
 
 // An R12 arc's centre whose groups are missing is the origin.

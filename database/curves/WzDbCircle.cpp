@@ -364,7 +364,6 @@ namespace
 #define WZ_ROWS CircleFieldRows
 #define WZ_ROWS_TABLE "database/curves/WzDbCircle.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kCircleDxfRanks = 4;
 } // namespace
 
 WzResult WzDbCircle::readDwgFields(WzDbDwgFiler* pFiler)
@@ -395,7 +394,7 @@ void WzDbCircle::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbCircle"));
-    wzfields::writeDxfTable(pFiler, *circleRead(this), CircleFieldRows{}, kCircleDxfRanks);
+    wzfields::writeDxfTable(pFiler, *circleRead(this), CircleFieldRows{});
 }
 
 // An R12 circle's centre whose groups are missing is the origin.

@@ -203,7 +203,6 @@ struct HelixHeldFlagsStep
 #define WZ_ROWS HelixFieldRows
 #define WZ_ROWS_TABLE "database/curves/WzDbHelix.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kHelixDxfRanks = 10;
 } // namespace
 
 WzResult WzDbHelix::readDwgFields(WzDbDwgFiler* pFiler)
@@ -235,7 +234,7 @@ void WzDbHelix::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbSpline::writeDxfFields(pFiler);
     if (before(pFiler->fileVersion(), WzDwgVersion::R13)) return;
     pFiler->writeSubclassMarker(WzString(u"AcDbHelix"));
-    wzfields::writeDxfTable(pFiler, helixFiling(helixRead(this)), HelixFieldRows{}, kHelixDxfRanks);
+    wzfields::writeDxfTable(pFiler, helixFiling(helixRead(this)), HelixFieldRows{});
 }
 
 // --- geometry ------------------------------------------------------------------------------------

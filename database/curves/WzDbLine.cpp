@@ -242,7 +242,6 @@ namespace
 #define WZ_ROWS LineFieldRows
 #define WZ_ROWS_TABLE "database/curves/WzDbLine.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kLineDxfRanks = 4;
 } // namespace
 
 WzResult WzDbLine::readDwgFields(WzDbDwgFiler* pFiler)
@@ -274,7 +273,7 @@ void WzDbLine::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbLine"));
-    wzfields::writeDxfTable(pFiler, *lineRead(this), LineFieldRows{}, kLineDxfRanks);
+    wzfields::writeDxfTable(pFiler, *lineRead(this), LineFieldRows{});
 }
 
 WzResult WzDbLine::readDxfFieldsR12(WzDbDxfFiler* pFiler)

@@ -243,7 +243,6 @@ namespace
 #define WZ_ROWS PointFieldRows
 #define WZ_ROWS_TABLE "database/curves/WzDbPoint.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kPointDxfRanks = 4;
 } // namespace
 
 WzResult WzDbPoint::readDwgFields(WzDbDwgFiler* pFiler)
@@ -274,7 +273,7 @@ void WzDbPoint::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbPoint"));
-    wzfields::writeDxfTable(pFiler, *pointRead(this), PointFieldRows{}, kPointDxfRanks);
+    wzfields::writeDxfTable(pFiler, *pointRead(this), PointFieldRows{});
 }
 
 WzResult WzDbPoint::readDxfFieldsR12(WzDbDxfFiler* pFiler)

@@ -289,7 +289,6 @@ struct ShapeNumber
 #define WZ_ROWS ShapeFieldRows
 #define WZ_ROWS_TABLE "database/text/WzDbShape.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kShapeDxfRanks = 8;
 } // namespace
 
 void WzDbShape::writeDxf(WzDbDxfFiler* pFiler) const
@@ -338,7 +337,7 @@ void WzDbShape::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbShape"));
-    wzfields::writeDxfTable(pFiler, *shapeRead(this), ShapeFieldRows{}, kShapeDxfRanks);
+    wzfields::writeDxfTable(pFiler, *shapeRead(this), ShapeFieldRows{});
 }
 
 WzResult WzDbShape::readDxfFieldsR12(WzDbDxfFiler* pFiler)
