@@ -296,7 +296,7 @@ namespace
 
 // The arc's filing for its entry points (WzDbFiledClass.h): its DWG record
 // follows the entity's, its DXF subclass the circle's.
-struct ArcFiling
+struct ArcFiledClass
 {
     using Impl = WzDbArcImpl;
     using Rows = ArcFieldRows;
@@ -307,7 +307,7 @@ struct ArcFiling
 };
 } // namespace
 
-WZ_FILED_ENTITY_OF(WzDbArc, WzDbEntity, WzDbCircle, ArcFiling)
+WZ_FILED_ENTITY_OF(WzDbArc, WzDbEntity, WzDbCircle, ArcFiledClass)
 
 void WzDbArc::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {

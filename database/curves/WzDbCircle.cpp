@@ -367,7 +367,7 @@ namespace
 #include "database/filing/WzDbFieldRows.inc"
 
 // The circle's filing for its entry points (WzDbFiledClass.h).
-struct CircleFiling
+struct CircleFiledClass
 {
     using Impl = WzDbCircleImpl;
     using Rows = CircleFieldRows;
@@ -377,7 +377,7 @@ struct CircleFiling
 };
 } // namespace
 
-WZ_FILED_ENTITY(WzDbCircle, WzDbEntity, CircleFiling)
+WZ_FILED_ENTITY(WzDbCircle, WzDbEntity, CircleFiledClass)
 
 void WzDbCircle::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {

@@ -245,7 +245,7 @@ namespace
 #include "database/filing/WzDbFieldRows.inc"
 
 // The line's filing for its entry points (WzDbFiledClass.h).
-struct LineFiling
+struct LineFiledClass
 {
     using Impl = WzDbLineImpl;
     using Rows = LineFieldRows;
@@ -254,7 +254,7 @@ struct LineFiling
 };
 } // namespace
 
-WZ_FILED_ENTITY(WzDbLine, WzDbEntity, LineFiling)
+WZ_FILED_ENTITY(WzDbLine, WzDbEntity, LineFiledClass)
 
 void WzDbLine::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {

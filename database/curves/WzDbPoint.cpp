@@ -246,7 +246,7 @@ namespace
 #include "database/filing/WzDbFieldRows.inc"
 
 // The point's filing for its entry points (WzDbFiledClass.h).
-struct PointFiling
+struct PointFiledClass
 {
     using Impl = WzDbPointImpl;
     using Rows = PointFieldRows;
@@ -254,7 +254,7 @@ struct PointFiling
 };
 } // namespace
 
-WZ_FILED_ENTITY(WzDbPoint, WzDbEntity, PointFiling)
+WZ_FILED_ENTITY(WzDbPoint, WzDbEntity, PointFiledClass)
 
 void WzDbPoint::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {

@@ -24,8 +24,16 @@
 //                                 and R12 records hold more (the arc's hold
 //                                 the circle's fields; its DXF subclass has
 //                                 its own two after the circle's subclass)
+//   static F filed(Impl*)         the record of filed values the rows visit,
+//                                 where the class keeps its fields in another
+//                                 form (WzDbFieldTable.h); the record itself
+//                                 without it
+//   static void otherGroup(C*, Impl&, WzDbDxfFiler*, int code)
+//                                 a DXF or R12 group no row takes, in place
+//                                 of the entity's common groups
 // WZ_FILED_ENTITY_OF names the base class of the DXF part apart from that of
-// the DWG part, for such a class.
+// the DWG part, for such a class; WZ_FILED_DWG, WZ_FILED_DXF and WZ_FILED_R12
+// are its parts, for a class that has no R12 form or writes one part itself.
 // A class whose entry points need more than the hooks say keeps them written
 // out and may still call the functions below for the parts that fit.
 
@@ -51,14 +59,29 @@ template <class Filing, class C> typename Filing::Impl& ownRecord(C* pSelf)
     return *static_cast<typename Filing::Impl*>(WzDbObjectImpl::getImpl(pSelf));
 }
 
+// Runs use(filed) on what the rows visit for the record.
+template <class Filing, class Use> decltype(auto) withFiled(typename Filing::Impl& record, Use use)
+{
+    if constexpr (requires { Filing::filed(&record); })
+    {
+        auto filed = Filing::filed(&record);
+        return use(filed);
+    }
+    else
+        return use(record);
+}
+
 template <class Filing, class C> WzResult readDwgOwnPart(C* pSelf, WzDbDwgFiler* pFiler)
 {
-    return readDwgTable(pFiler, ownRecord<Filing>(pSelf), typename Filing::Rows{});
+    return withFiled<Filing>(ownRecord<Filing>(pSelf),
+                             [&](auto& filed) { return readDwgTable(pFiler, filed, typename Filing::Rows{}); });
 }
 
 template <class Filing, class C> void writeDwgOwnPart(const C* pSelf, WzDbDwgFiler* pFiler)
 {
-    writeDwgTable(pFiler, *wzcurves::readable<typename Filing::Impl>(pSelf), typename Filing::Rows{});
+    withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), [&](const auto& filed) {
+        writeDwgTable(pFiler, filed, typename Filing::Rows{});
+    });
 }
 
 // Runs read(record, other, start) with the class's start for the read, if
@@ -67,13 +90,20 @@ template <class Filing, bool R12, class C, class Read>
 WzResult readGroupsOwnPart(C* pSelf, WzDbDxfFiler* pFiler, Read read)
 {
     typename Filing::Impl& record = ownRecord<Filing>(pSelf);
-    auto other = [&](int code) { record.readDxfGroup(pSelf, pFiler, code, nullptr); };
-    if constexpr (R12 && requires { Filing::startR12(record); })
-        return read(record, other, [&] { Filing::startR12(record); });
-    else if constexpr (requires { Filing::startDxf(record); })
-        return read(record, other, [&] { Filing::startDxf(record); });
-    else
-        return read(record, other, KeepFields{});
+    auto other = [&](int code) {
+        if constexpr (requires { Filing::otherGroup(pSelf, record, pFiler, code); })
+            Filing::otherGroup(pSelf, record, pFiler, code);
+        else
+            record.readDxfGroup(pSelf, pFiler, code, nullptr);
+    };
+    return withFiled<Filing>(record, [&](auto& filed) {
+        if constexpr (R12 && requires { Filing::startR12(record); })
+            return read(filed, other, [&] { Filing::startR12(record); });
+        else if constexpr (requires { Filing::startDxf(record); })
+            return read(filed, other, [&] { Filing::startDxf(record); });
+        else
+            return read(filed, other, KeepFields{});
+    });
 }
 
 template <class Filing, class C> WzResult readDxfOwnPart(C* pSelf, WzDbDxfFiler* pFiler)
@@ -87,7 +117,8 @@ template <class Filing, class C> WzResult readDxfOwnPart(C* pSelf, WzDbDxfFiler*
 template <class Filing, class C> void writeDxfOwnPart(const C* pSelf, WzDbDxfFiler* pFiler)
 {
     pFiler->writeSubclassMarker(WzString(Filing::kMarker));
-    writeDxfTable(pFiler, *wzcurves::readable<typename Filing::Impl>(pSelf), dxfRows<Filing>());
+    withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf),
+                      [&](const auto& filed) { writeDxfTable(pFiler, filed, dxfRows<Filing>()); });
 }
 
 template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler* pFiler)
@@ -105,28 +136,41 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
 // The same with the DWG part after DWGBASE's and the DXF part after
 // DXFBASE's.
 #define WZ_FILED_ENTITY_OF(CLASS, DWGBASE, DXFBASE, FILING)                                                  \
+    WZ_FILED_DWG(CLASS, DWGBASE, FILING)                                                                    \
+    WZ_FILED_DXF(CLASS, DXFBASE, FILING)                                                                    \
+    WZ_FILED_R12(CLASS, FILING)
+
+// readDwgFields and writeDwgFields: BASE's part, then the rows.
+#define WZ_FILED_DWG(CLASS, BASE, FILING)                                                                    \
     WzResult CLASS::readDwgFields(WzDbDwgFiler* pFiler)                                                     \
     {                                                                                                       \
-        const WzResult result = DWGBASE::readDwgFields(pFiler);                                             \
+        const WzResult result = BASE::readDwgFields(pFiler);                                                \
         if (result != eOk) return result;                                                                   \
         return wzfields::readDwgOwnPart<FILING>(this, pFiler);                                              \
     }                                                                                                       \
     void CLASS::writeDwgFields(WzDbDwgFiler* pFiler) const                                                  \
     {                                                                                                       \
-        DWGBASE::writeDwgFields(pFiler);                                                                    \
+        BASE::writeDwgFields(pFiler);                                                                       \
         wzfields::writeDwgOwnPart<FILING>(this, pFiler);                                                    \
-    }                                                                                                       \
+    }
+
+// readDxfFields and writeDxfFields: BASE's part, then the rows under the
+// subclass marker.
+#define WZ_FILED_DXF(CLASS, BASE, FILING)                                                                    \
     WzResult CLASS::readDxfFields(WzDbDxfFiler* pFiler)                                                     \
     {                                                                                                       \
-        const WzResult result = DXFBASE::readDxfFields(pFiler);                                             \
+        const WzResult result = BASE::readDxfFields(pFiler);                                                \
         if (result != eOk) return result;                                                                   \
         return wzfields::readDxfOwnPart<FILING>(this, pFiler);                                              \
     }                                                                                                       \
     void CLASS::writeDxfFields(WzDbDxfFiler* pFiler) const                                                  \
     {                                                                                                       \
-        DXFBASE::writeDxfFields(pFiler);                                                                    \
+        BASE::writeDxfFields(pFiler);                                                                       \
         wzfields::writeDxfOwnPart<FILING>(this, pFiler);                                                    \
-    }                                                                                                       \
+    }
+
+// readDxfFieldsR12: the entity opened for writing, then the rows.
+#define WZ_FILED_R12(CLASS, FILING)                                                                          \
     WzResult CLASS::readDxfFieldsR12(WzDbDxfFiler* pFiler)                                                  \
     {                                                                                                       \
         requireWriteOpen(true, true);                                                                       \

@@ -292,7 +292,7 @@ struct ShapeNumber
 #include "database/filing/WzDbFieldRows.inc"
 
 // The shape's filing for its entry points (WzDbFiledClass.h).
-struct ShapeFiling
+struct ShapeFiledClass
 {
     using Impl = WzDbShapeImpl;
     using Rows = ShapeFieldRows;
@@ -318,7 +318,7 @@ void WzDbShape::writeDxf(WzDbDxfFiler* pFiler) const
     WzDbEntity::writeDxf(pFiler);
 }
 
-WZ_FILED_ENTITY(WzDbShape, WzDbEntity, ShapeFiling)
+WZ_FILED_ENTITY(WzDbShape, WzDbEntity, ShapeFiledClass)
 
 void WzDbShape::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
