@@ -3,14 +3,14 @@
 // written once rather than copied into every class. The class describes its
 // filing in a small struct beside its rows:
 //
-//   struct LineFiling
+//   struct LineFiledClass
 //   {
 //       using Impl = WzDbLineImpl;                      // the class's record
 //       using Rows = LineFieldRows;                     // WzDbFieldRows.inc
 //       static constexpr const char16_t* kMarker = u"AcDbLine";
 //       static void startDxf(WzDbLineImpl& r) { ... }   // a hook (below)
 //   };
-//   WZ_FILED_ENTITY(WzDbLine, WzDbEntity, LineFiling)
+//   WZ_FILED_ENTITY(WzDbLine, WzDbEntity, LineFiledClass)
 //
 // and WZ_FILED_ENTITY defines readDwgFields, writeDwgFields, readDxfFields,
 // writeDxfFields and readDxfFieldsR12: the base class's part first, then
