@@ -31,6 +31,27 @@ ENTRY = re.compile(
 )
 
 
+def order_column(line):
+    """The ORDER argument of a WZ_FIELD, WZ_FIELD_THEN or WZ_STEP row."""
+    m = re.match(r"^\s*(WZ_FIELD_THEN|WZ_FIELD|WZ_STEP)\((.*)\)", line)
+    if not m:
+        return None
+    args, depth, cur = [], 0, ""
+    for ch in m.group(2):
+        if ch in "([{":
+            depth += 1
+        elif ch in ")]}":
+            depth -= 1
+        if ch == "," and depth == 0:
+            args.append(cur.strip())
+            cur = ""
+        else:
+            cur += ch
+    args.append(cur.strip())
+    index = 1 if m.group(1) == "WZ_STEP" else 4
+    return args[index] if len(args) > index else None
+
+
 def sources():
     for folder, dirs, files in os.walk(ROOT):
         rel = os.path.relpath(folder, ROOT)
@@ -44,6 +65,7 @@ def sources():
 
 def main():
     rows = steps = tables = heavy = structs = casts = aliases = entries = entry_lines = table_lines = 0
+    numbered = 0
     heavy_tables = []
     for path in sources():
         with open(path, encoding="utf-8", errors="replace") as f:
@@ -56,6 +78,8 @@ def main():
                 rows += fields + named
                 steps += named
                 table_lines += text.count("\n")
+                if any((order_column(line) or "").isdigit() for line in text.splitlines()):
+                    numbered += 1
                 if named > fields:
                     heavy += 1
                     heavy_tables.append((named, fields, os.path.relpath(path, ROOT)))
@@ -71,6 +95,7 @@ def main():
     print(f"steps                         {steps} ({100.0 * steps / max(rows, 1):.0f} % of the rows)")
     print(f"tables, more steps than fields {heavy}")
     print(f"table lines                   {table_lines}")
+    print(f"tables, DXF order by number   {numbered}")
     print(f"hand-written rows structs     {structs}")
     print(f"casts of this to its record   {casts}")
     print(f"coding aliases with a group   {aliases}")

@@ -94,7 +94,7 @@ WzResult WzDbBlkRefObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
 void WzDbBlkRefObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
-    wzfields::writeDxfTable(pFiler, *blkRefDataRead(this), BlkRefDataFieldRows{}, 5);
+    wzfields::writeDxfTable(pFiler, *blkRefDataRead(this), BlkRefDataFieldRows{});
 }
 
 WzResult WzDbBlkRefObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)

@@ -350,7 +350,7 @@ void WzDbDimensionObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
     const DimDataFiling record{*dimDataRead(this), pointLayout()};
     pFiler->writeSubclassMarker(kDimDataMarker);
-    wzfields::writeDxfTable(pFiler, record, DimDataFieldRows{}, 15);
+    wzfields::writeDxfTable(pFiler, record, DimDataFieldRows{});
 }
 
 WzResult WzDbDimensionObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)

@@ -100,7 +100,7 @@ WzResult WzDbFcfObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
 void WzDbFcfObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
-    wzfields::writeDxfTable(pFiler, *fcfDataRead(this), FcfDataFieldRows{}, 2);
+    wzfields::writeDxfTable(pFiler, *fcfDataRead(this), FcfDataFieldRows{});
 }
 
 WzResult WzDbFcfObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)

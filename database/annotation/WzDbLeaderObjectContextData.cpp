@@ -221,7 +221,7 @@ WzResult WzDbLeaderObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
 void WzDbLeaderObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
-    wzfields::writeDxfTable(pFiler, *leaderDataRead(this), LeaderDataFieldRows{}, 5);
+    wzfields::writeDxfTable(pFiler, *leaderDataRead(this), LeaderDataFieldRows{});
 }
 
 WzResult WzDbLeaderObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)

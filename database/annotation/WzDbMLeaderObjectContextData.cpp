@@ -98,7 +98,7 @@ WzResult WzDbMLeaderObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
 void WzDbMLeaderObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
-    wzfields::writeDxfTable(pFiler, *mleaderDataImpl(this), MLeaderDataFieldRows{}, 1);
+    wzfields::writeDxfTable(pFiler, *mleaderDataImpl(this), MLeaderDataFieldRows{});
 }
 
 WzResult WzDbMLeaderObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)

@@ -332,7 +332,7 @@ WzResult WzDbMTextObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
 void WzDbMTextObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
-    wzfields::writeDxfTable(pFiler, *mtextDataRead(this), MTextDataFieldRows{}, 14);
+    wzfields::writeDxfTable(pFiler, *mtextDataRead(this), MTextDataFieldRows{});
 }
 
 WzResult WzDbMTextObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
@@ -449,7 +449,7 @@ WzResult WzDbMTextAttributeObjectContextData::readDwgFields(WzDbDwgFiler* pFiler
 void WzDbMTextAttributeObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbTextObjectContextData::writeDxfFields(pFiler);
-    wzfields::writeDxfTable(pFiler, *mattDataRead(this), MAttDataFieldRows{}, 1);
+    wzfields::writeDxfTable(pFiler, *mattDataRead(this), MAttDataFieldRows{});
 }
 
 WzResult WzDbMTextAttributeObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)

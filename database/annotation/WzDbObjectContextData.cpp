@@ -206,7 +206,7 @@ WzResult WzDbObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
 void WzDbObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbObject::writeDxfFields(pFiler);
-    wzfields::writeDxfTable(pFiler, ContextDataFiling{*dataImpl(this), hasScalePart()}, ContextDataFieldRows{}, 3);
+    wzfields::writeDxfTable(pFiler, ContextDataFiling{*dataImpl(this), hasScalePart()}, ContextDataFieldRows{});
 }
 
 WzResult WzDbObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)

@@ -376,7 +376,7 @@ void WzDbScale::writeDxfFields(WzDbDxfFiler* pFiler) const
     const WzDbScaleImpl* p = scaleImpl(this);
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbScale"));
-    wzfields::writeDxfTable(pFiler, *p, ScaleFieldRows{}, 5);
+    wzfields::writeDxfTable(pFiler, *p, ScaleFieldRows{});
 }
 
 WzResult WzDbScale::readDxfFields(WzDbDxfFiler* pFiler)

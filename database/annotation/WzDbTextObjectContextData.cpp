@@ -100,7 +100,7 @@ WzResult WzDbTextObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
 void WzDbTextObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
-    wzfields::writeDxfTable(pFiler, *textDataRead(this), TextDataFieldRows{}, 4);
+    wzfields::writeDxfTable(pFiler, *textDataRead(this), TextDataFieldRows{});
 }
 
 WzResult WzDbTextObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)

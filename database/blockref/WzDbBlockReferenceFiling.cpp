@@ -474,7 +474,6 @@ struct ArraySpacingDwgStep
 #define WZ_ROWS BlockReferenceFieldRows
 #define WZ_ROWS_TABLE "database/blockref/WzDbBlockReference.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kBlockReferenceDxfRanks = 14;
 
 WzResult readReferenceDwg(WzDbDwgFiler* pFiler, WzDbObject* pReference, WzDbMInsertBlockImpl* pArray)
 {
@@ -508,7 +507,7 @@ void writeReferenceDxf(WzDbDxfFiler* pFiler, const WzDbObject* pReference, const
     BlockReferenceFiling filing = referenceFiling(pReference, p, pArray);
     filing.bR12Write = r12;
     filing.bBagForm = !r12 && !pArray && pFiler->kind() == WzDbFiler::BagFiler;
-    wzfields::writeDxfTable(pFiler, filing, BlockReferenceFieldRows{}, kBlockReferenceDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, BlockReferenceFieldRows{});
 }
 } // namespace
 

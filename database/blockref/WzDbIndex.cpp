@@ -131,7 +131,7 @@ void WzDbIndex::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbIndex"));
-    wzfields::writeDxfTable(pFiler, indexWriting(wzcurves::readable<WzDbIndexImpl>(this)), IndexFieldRows{}, 1);
+    wzfields::writeDxfTable(pFiler, indexWriting(wzcurves::readable<WzDbIndexImpl>(this)), IndexFieldRows{});
 }
 
 const WzRxClass* WzDbIndex::filedStateClass() const

@@ -138,7 +138,7 @@ void WzDbLayerFilter::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     writeFilterDxf(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbLayerFilter"));
-    wzfields::writeDxfTable(pFiler, layerFilterWriting(this), LayerFilterFieldRows{}, 1);
+    wzfields::writeDxfTable(pFiler, layerFilterWriting(this), LayerFilterFieldRows{});
 }
 
 const WzRxClass* WzDbLayerFilter::filedStateClass() const

@@ -232,7 +232,7 @@ void WzDbLayerIndex::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbIndex::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbLayerIndex"));
-    wzfields::writeDxfTable(pFiler, layerIndexWriting(this), LayerIndexFieldRows{}, 1);
+    wzfields::writeDxfTable(pFiler, layerIndexWriting(this), LayerIndexFieldRows{});
 }
 
 const WzRxClass* WzDbLayerIndex::filedStateClass() const

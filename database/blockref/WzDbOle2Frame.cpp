@@ -438,7 +438,6 @@ struct OleFrameEnd
 #define WZ_ROWS OleFrameFieldRows
 #define WZ_ROWS_TABLE "database/blockref/WzDbOle2Frame.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kOleFrameDxfRanks = 8;
 } // namespace
 
 // A DWG read keeps what it read before a damaged part.
@@ -482,5 +481,5 @@ void WzDbOle2Frame::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbEntity::writeDxfFields(pFiler);
     const OleFrameFiled filed(this, oleRead(this));
     pFiler->writeSubclassMarker(WzString(u"AcDbOle2Frame"));
-    wzfields::writeDxfTable(pFiler, filed, OleFrameFieldRows{}, kOleFrameDxfRanks);
+    wzfields::writeDxfTable(pFiler, filed, OleFrameFieldRows{});
 }

@@ -733,7 +733,6 @@ struct FilterDxfEndStep
 #define WZ_ROWS FilterRows
 #define WZ_ROWS_TABLE "database/blockref/WzDbSpatialFilter.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kFilterDxfRanks = 11;
 
 FilterFiling filterFiling(const WzDbSpatialFilter* pFilter)
 {
@@ -792,7 +791,7 @@ void WzDbSpatialFilter::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     writeFilterDxf(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbSpatialFilter"));
-    wzfields::writeDxfTable(pFiler, filterFiling(this), FilterRows{}, kFilterDxfRanks);
+    wzfields::writeDxfTable(pFiler, filterFiling(this), FilterRows{});
 }
 
 bool writeInvertedClipRoundTrip(WzDbObject* pObject, const WzArray<WzGePoint2d>& boundary,

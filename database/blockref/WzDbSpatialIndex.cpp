@@ -209,7 +209,7 @@ void WzDbSpatialIndex::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbIndex::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbSpatialIndex"));
-    wzfields::writeDxfTable(pFiler, spatialIndexWriting(this), SpatialIndexFieldRows{}, 2);
+    wzfields::writeDxfTable(pFiler, spatialIndexWriting(this), SpatialIndexFieldRows{});
 }
 
 const WzRxClass* WzDbSpatialIndex::filedStateClass() const

@@ -434,7 +434,6 @@ struct PolylineVerticesStep
 #define WZ_ROWS Polyline2dFieldRows
 #define WZ_ROWS_TABLE "database/curves/WzDb2dPolyline.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kPolyline2dDxfRanks = 7;
 
 Polyline2dFiling polylineFiling(const WzDb2dPolylineImpl* pSelf, bool r12Write = false)
 {
@@ -500,7 +499,7 @@ void WzDb2dPolyline::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDb2dPolyline"));
-    wzfields::writeDxfTable(pFiler, polylineFiling(p2Read(this)), Polyline2dFieldRows{}, kPolyline2dDxfRanks);
+    wzfields::writeDxfTable(pFiler, polylineFiling(p2Read(this)), Polyline2dFieldRows{});
 }
 
 WzResult WzDb2dPolyline::readDxfFieldsR12(WzDbDxfFiler* pFiler)
@@ -515,5 +514,5 @@ WzResult WzDb2dPolyline::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 void WzDb2dPolyline::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFieldsR12(pFiler);
-    wzfields::writeDxfTable(pFiler, polylineFiling(p2Read(this), true), Polyline2dFieldRows{}, kPolyline2dDxfRanks);
+    wzfields::writeDxfTable(pFiler, polylineFiling(p2Read(this), true), Polyline2dFieldRows{});
 }

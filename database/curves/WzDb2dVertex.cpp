@@ -200,7 +200,6 @@ struct VertexIdentifierDxfStep
 #define WZ_ROWS Vertex2dFieldRows
 #define WZ_ROWS_TABLE "database/curves/WzDb2dVertex.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kVertex2dDxfRanks = 7;
 
 // A read's record: the widths start at -1 (none given) unless a bag filer
 // reads, which keeps them.
@@ -248,7 +247,7 @@ WzResult WzDb2dVertexImpl::readVertexDxfFields(WzDbObject*, WzDbDxfFiler* pFiler
 
 void WzDb2dVertexImpl::writeVertexDxfFields(const WzDbObject* pVertex, WzDbDxfFiler* pFiler) const
 {
-    wzfields::writeDxfTable(pFiler, writeFiling(pVertex, this, false), Vertex2dFieldRows{}, kVertex2dDxfRanks);
+    wzfields::writeDxfTable(pFiler, writeFiling(pVertex, this, false), Vertex2dFieldRows{});
 }
 
 WzResult WzDb2dVertex::readDxfFieldsR12(WzDbDxfFiler* pFiler)
@@ -270,7 +269,7 @@ WzResult WzDb2dVertex::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 void WzDb2dVertex::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFieldsR12(pFiler);
-    wzfields::writeDxfTable(pFiler, writeFiling(this, v2Read(this), true), Vertex2dFieldRows{}, kVertex2dDxfRanks);
+    wzfields::writeDxfTable(pFiler, writeFiling(this, v2Read(this), true), Vertex2dFieldRows{});
 }
 
 // --- round trip of the identifier --------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -292,49 +293,21 @@ namespace
 #define WZ_ROWS ArcOwnFieldRows
 #define WZ_ROWS_TABLE "database/curves/WzDbArc.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kArcDxfRanks = 2;
+
+// The arc's filing for its entry points (WzDbFiledClass.h): its DWG record
+// follows the entity's, its DXF subclass the circle's.
+struct ArcFiledClass
+{
+    using Impl = WzDbArcImpl;
+    using Rows = ArcFieldRows;
+    using DxfRows = ArcOwnFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbArc";
+    // An R12 arc's centre whose groups are missing is the origin.
+    static void startR12(WzDbArcImpl& r) { r.m_center = WzGePoint3d(); }
+};
 } // namespace
 
-WzResult WzDbArc::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgTable(pFiler, *static_cast<WzDbArcImpl*>(WzDbObjectImpl::getImpl(this)),
-                                  ArcFieldRows{});
-}
-
-void WzDbArc::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *arcRead(this), ArcFieldRows{});
-}
-
-WzResult WzDbArc::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbCircle::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbArc"))) return eOk;
-    auto* p = static_cast<WzDbArcImpl*>(WzDbObjectImpl::getImpl(this));
-    return wzfields::readDxfTable(pFiler, *p, ArcOwnFieldRows{},
-                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
-}
-
-void WzDbArc::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbCircle::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbArc"));
-    wzfields::writeDxfTable(pFiler, *arcRead(this), ArcOwnFieldRows{}, kArcDxfRanks);
-}
-
-// An R12 arc's centre whose groups are missing is the origin.
-WzResult WzDbArc::readDxfFieldsR12(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    auto* p = static_cast<WzDbArcImpl*>(WzDbObjectImpl::getImpl(this));
-    return wzfields::readR12Table(
-        pFiler, *p, ArcFieldRows{}, [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); },
-        [p] { p->m_center = WzGePoint3d(); });
-}
+WZ_FILED_ENTITY_OF(WzDbArc, WzDbEntity, WzDbCircle, ArcFiledClass)
 
 void WzDbArc::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {

@@ -11,6 +11,7 @@
 #include "database/curves/WzDbEllipse.h"
 #include "database/curves/WzDbLine.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbHeldStateKinds.h"
@@ -364,49 +365,19 @@ namespace
 #define WZ_ROWS CircleFieldRows
 #define WZ_ROWS_TABLE "database/curves/WzDbCircle.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kCircleDxfRanks = 4;
+
+// The circle's filing for its entry points (WzDbFiledClass.h).
+struct CircleFiledClass
+{
+    using Impl = WzDbCircleImpl;
+    using Rows = CircleFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbCircle";
+    // An R12 circle's centre whose groups are missing is the origin.
+    static void startR12(WzDbCircleImpl& r) { r.m_center = WzGePoint3d(); }
+};
 } // namespace
 
-WzResult WzDbCircle::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgTable(pFiler, *static_cast<WzDbCircleImpl*>(WzDbObjectImpl::getImpl(this)),
-                                  CircleFieldRows{});
-}
-
-void WzDbCircle::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *circleRead(this), CircleFieldRows{});
-}
-
-WzResult WzDbCircle::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbCircle"))) return eOk;
-    auto* p = static_cast<WzDbCircleImpl*>(WzDbObjectImpl::getImpl(this));
-    return wzfields::readDxfTable(pFiler, *p, CircleFieldRows{},
-                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
-}
-
-void WzDbCircle::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbCircle"));
-    wzfields::writeDxfTable(pFiler, *circleRead(this), CircleFieldRows{}, kCircleDxfRanks);
-}
-
-// An R12 circle's centre whose groups are missing is the origin.
-WzResult WzDbCircle::readDxfFieldsR12(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    auto* p = static_cast<WzDbCircleImpl*>(WzDbObjectImpl::getImpl(this));
-    return wzfields::readR12Table(
-        pFiler, *p, CircleFieldRows{}, [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); },
-        [p] { p->m_center = WzGePoint3d(); });
-}
+WZ_FILED_ENTITY(WzDbCircle, WzDbEntity, CircleFiledClass)
 
 void WzDbCircle::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {

@@ -509,7 +509,6 @@ struct EllipseHeldArc
 #define WZ_ROWS EllipseFieldRows
 #define WZ_ROWS_TABLE "database/curves/WzDbEllipse.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kEllipseDxfRanks = 6;
 } // namespace
 
 WzResult WzDbEllipse::readDwgFields(WzDbDwgFiler* pFiler)
@@ -542,8 +541,7 @@ void WzDbEllipse::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbEntity::writeDxfFields(pFiler);
     if (before(pFiler->fileVersion(), WzDwgVersion::R13)) return;
     pFiler->writeSubclassMarker(WzString(u"AcDbEllipse"));
-    wzfields::writeDxfTable(pFiler, EllipseFiledValues(ellipseRead(this)->m_arc), EllipseFieldRows{},
-                            kEllipseDxfRanks);
+    wzfields::writeDxfTable(pFiler, EllipseFiledValues(ellipseRead(this)->m_arc), EllipseFieldRows{});
 }
 
 void WzDbEllipse::copyContentsFrom(const WzRxObject* pSource)

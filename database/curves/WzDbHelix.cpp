@@ -4,6 +4,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -203,39 +204,33 @@ struct HelixHeldFlagsStep
 #define WZ_ROWS HelixFieldRows
 #define WZ_ROWS_TABLE "database/curves/WzDbHelix.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kHelixDxfRanks = 10;
+
+// The helix's filing for its entry points (WzDbFiledClass.h): the rows visit
+// its filed values; DXF groups of no row are passed over.
+struct HelixFiledClass
+{
+    using Impl = WzDbHelixImpl;
+    using Rows = HelixFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbHelix";
+    static HelixFiling filed(const WzDbHelixImpl* p) { return helixFiling(p); }
+    static void otherGroup(WzDbHelix*, WzDbHelixImpl&, WzDbDxfFiler*, int) {}
+};
 } // namespace
 
-WzResult WzDbHelix::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbSpline::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    HelixFiling filing = helixFiling(static_cast<WzDbHelixImpl*>(WzDbObjectImpl::getImpl(this)));
-    return wzfields::readDwgTable(pFiler, filing, HelixFieldRows{});
-}
-
-void WzDbHelix::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbSpline::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, helixFiling(helixRead(this)), HelixFieldRows{});
-}
+WZ_FILED_DWG(WzDbHelix, WzDbSpline, HelixFiledClass)
 
 WzResult WzDbHelix::readDxfFields(WzDbDxfFiler* pFiler)
 {
     const WzResult result = WzDbSpline::readDxfFields(pFiler);
     if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbHelix"))) return eOk;
-    HelixFiling filing = helixFiling(static_cast<WzDbHelixImpl*>(WzDbObjectImpl::getImpl(this)));
-    // Groups of no row are passed over.
-    return wzfields::readDxfTable(pFiler, filing, HelixFieldRows{}, [](int) {});
+    return wzfields::readDxfOwnPart<HelixFiledClass>(this, pFiler);
 }
 
 void WzDbHelix::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbSpline::writeDxfFields(pFiler);
     if (before(pFiler->fileVersion(), WzDwgVersion::R13)) return;
-    pFiler->writeSubclassMarker(WzString(u"AcDbHelix"));
-    wzfields::writeDxfTable(pFiler, helixFiling(helixRead(this)), HelixFieldRows{}, kHelixDxfRanks);
+    wzfields::writeDxfOwnPart<HelixFiledClass>(this, pFiler);
 }
 
 // --- geometry ------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "database/curves/WzDbDrawnBox.h"
 #include "database/curves/WzDbCurvesImpl.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -242,49 +243,18 @@ namespace
 #define WZ_ROWS LineFieldRows
 #define WZ_ROWS_TABLE "database/curves/WzDbLine.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kLineDxfRanks = 4;
+
+// The line's filing for its entry points (WzDbFiledClass.h).
+struct LineFiledClass
+{
+    using Impl = WzDbLineImpl;
+    using Rows = LineFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbLine";
+    static void startDxf(WzDbLineImpl& r) { r.m_startPoint = r.m_endPoint = WzGePoint3d(); }
+};
 } // namespace
 
-WzResult WzDbLine::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    wzfields::readDwgTable(pFiler, *static_cast<WzDbLineImpl*>(WzDbObjectImpl::getImpl(this)), LineFieldRows{});
-    return eOk;
-}
-
-void WzDbLine::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *lineRead(this), LineFieldRows{});
-}
-
-WzResult WzDbLine::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbLine"))) return eOk;
-    WzDbLineImpl* p = static_cast<WzDbLineImpl*>(WzDbObjectImpl::getImpl(this));
-    return wzfields::readDxfTable(
-        pFiler, *p, LineFieldRows{}, [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); },
-        [p] { p->m_startPoint = p->m_endPoint = WzGePoint3d(); });
-}
-
-void WzDbLine::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbLine"));
-    wzfields::writeDxfTable(pFiler, *lineRead(this), LineFieldRows{}, kLineDxfRanks);
-}
-
-WzResult WzDbLine::readDxfFieldsR12(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    WzDbLineImpl* p = static_cast<WzDbLineImpl*>(WzDbObjectImpl::getImpl(this));
-    return wzfields::readR12Table(
-        pFiler, *p, LineFieldRows{}, [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); },
-        [p] { p->m_startPoint = p->m_endPoint = WzGePoint3d(); });
-}
+WZ_FILED_ENTITY(WzDbLine, WzDbEntity, LineFiledClass)
 
 void WzDbLine::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {

@@ -6,6 +6,7 @@
 #include "database/curves/WzDbCurvesImpl.h"
 #include "database/curves/WzDbDrawnBox.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -243,47 +244,17 @@ namespace
 #define WZ_ROWS PointFieldRows
 #define WZ_ROWS_TABLE "database/curves/WzDbPoint.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kPointDxfRanks = 4;
+
+// The point's filing for its entry points (WzDbFiledClass.h).
+struct PointFiledClass
+{
+    using Impl = WzDbPointImpl;
+    using Rows = PointFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbPoint";
+};
 } // namespace
 
-WzResult WzDbPoint::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    wzfields::readDwgTable(pFiler, *static_cast<WzDbPointImpl*>(WzDbObjectImpl::getImpl(this)), PointFieldRows{});
-    return eOk;
-}
-
-void WzDbPoint::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *pointRead(this), PointFieldRows{});
-}
-
-WzResult WzDbPoint::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbPoint"))) return eOk;
-    auto* p = static_cast<WzDbPointImpl*>(WzDbObjectImpl::getImpl(this));
-    return wzfields::readDxfTable(pFiler, *p, PointFieldRows{},
-                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
-}
-
-void WzDbPoint::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbPoint"));
-    wzfields::writeDxfTable(pFiler, *pointRead(this), PointFieldRows{}, kPointDxfRanks);
-}
-
-WzResult WzDbPoint::readDxfFieldsR12(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    auto* p = static_cast<WzDbPointImpl*>(WzDbObjectImpl::getImpl(this));
-    return wzfields::readR12Table(pFiler, *p, PointFieldRows{},
-                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
-}
+WZ_FILED_ENTITY(WzDbPoint, WzDbEntity, PointFiledClass)
 
 void WzDbPoint::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {

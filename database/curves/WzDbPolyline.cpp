@@ -1543,7 +1543,6 @@ struct PlineHeldStateStep
 #define WZ_ROWS PlineFieldRows
 #define WZ_ROWS_TABLE "database/curves/WzDbPolyline.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kPlineDxfRanks = 5;
 
 WzResult readPlineDxf(WzDbPolyline* pPolyline, WzDbDxfFiler* pFiler, bool r12)
 {
@@ -1601,5 +1600,5 @@ void WzDbPolyline::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbPolyline"));
-    wzfields::writeDxfTable(pFiler, plineWriting(plRead(this), pFiler), PlineFieldRows{}, kPlineDxfRanks);
+    wzfields::writeDxfTable(pFiler, plineWriting(plRead(this), pFiler), PlineFieldRows{});
 }

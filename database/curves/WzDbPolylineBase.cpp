@@ -74,7 +74,6 @@ struct VertexOwnSectionStep
 #define WZ_ROWS VertexBaseRows
 #define WZ_ROWS_TABLE "database/curves/WzDbVertex.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kVertexBaseDxfRanks = 2;
 
 // The base's sections are markers more than groups: each step reads its own
 // in the table's order, the first answer other than eOk ending the read.
@@ -185,7 +184,7 @@ void WzDbVertex::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbVertexImpl* p = vertexImplOf(this);
     if (!p) return;
     requireReadOpen();
-    wzfields::writeDxfTable(pFiler, VertexBaseFiling{*this, *p}, VertexBaseRows{}, kVertexBaseDxfRanks);
+    wzfields::writeDxfTable(pFiler, VertexBaseFiling{*this, *p}, VertexBaseRows{});
 }
 
 // --- polyline base -----------------------------------------------------------------------

@@ -102,7 +102,6 @@ namespace
 #define WZ_ROWS RayFieldRows
 #define WZ_ROWS_TABLE "database/curves/WzDbRay.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kRayDxfRanks = 2;
 } // namespace
 
 WzResult WzDbInfiniteLine::readLineDwg(WzDbDwgFiler* pFiler)
@@ -139,7 +138,7 @@ void WzDbInfiniteLine::writeLineDxf(WzDbDxfFiler* pFiler, const char16_t* pSubcl
     if (!since(pFiler->fileVersion(), WzDwgVersion::R2000)) return;
     WzDbEntity::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(pSubclass));
-    wzfields::writeDxfTable(pFiler, *rayRead(this), RayFieldRows{}, kRayDxfRanks);
+    wzfields::writeDxfTable(pFiler, *rayRead(this), RayFieldRows{});
 }
 
 // --- curve queries

@@ -1103,7 +1103,7 @@ struct SplineHeldStep
 // Sets the spline from the definition read and stores the settings: a DWG
 // read marks planarity unknown and keeps status 0x1, a DXF read keeps the
 // planarity and normal its groups gave. DXF has every group here, the
-// arrays interleaved, and writes them at rank 1.
+// arrays interleaved, and writes them in its place.
 struct SplineStoreStep
 {
     static WzResult readDwg(WzDbDwgFiler* pFiler, SplineFiling& r)
@@ -1310,7 +1310,6 @@ private:
 #define WZ_ROWS SplineFieldRows
 #define WZ_ROWS_TABLE "database/curves/WzDbSpline.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kSplineDxfRanks = 1;
 } // namespace
 
 WzResult WzDbSpline::readDwgFields(WzDbDwgFiler* pFiler)
@@ -1355,5 +1354,5 @@ void WzDbSpline::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbEntity::writeDxfFields(pFiler);
     SplImpl* p = splRead(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbSpline"));
-    wzfields::writeDxfTable(pFiler, SplineFiling{*p}, SplineFieldRows{}, kSplineDxfRanks);
+    wzfields::writeDxfTable(pFiler, SplineFiling{*p}, SplineFieldRows{});
 }

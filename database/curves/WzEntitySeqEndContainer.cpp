@@ -105,7 +105,6 @@ struct SequenceEndRecordStep
 #define WZ_ROWS SeqEndRows
 #define WZ_ROWS_TABLE "database/curves/WzEntitySeqEndContainer.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kSeqEndDxfRanks = 2;
 } // namespace
 
 // Nothing is put back when a read fails: the owner's read gives up whole.
@@ -122,5 +121,5 @@ void WzEntitySeqEndContainer::writeDwgFields(WzDbDwgFiler* pFiler)
 
 void WzEntitySeqEndContainer::writeSequenceDxf(WzDbDxfFiler* pFiler)
 {
-    wzfields::writeDxfTable(pFiler, SeqEndFiling{*this, m_sequenceEndId}, SeqEndRows{}, kSeqEndDxfRanks);
+    wzfields::writeDxfTable(pFiler, SeqEndFiling{*this, m_sequenceEndId}, SeqEndRows{});
 }

@@ -655,7 +655,6 @@ private:
 #define WZ_ROWS DimensionRows
 #define WZ_ROWS_TABLE "database/dimensions/WzDbDimension.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kDimensionDxfRanks = 24;
 
 // A filing record of the full DXF form (a bag filer's scale data) or of
 // DWG and R12.
@@ -753,7 +752,7 @@ void WzDbDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeSubclassMarker(WzString(u"AcDbDimension"));
     DimensionFiling filing = dimensionFiling(this, p, pFiler, false);
     filing.pContext = bagContext(pFiler, this, p);
-    wzfields::writeDxfTable(pFiler, filing, DimensionRows{}, kDimensionDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, DimensionRows{});
 }
 
 // --- R12 DXF -----------------------------------------------------------------------------------
@@ -791,6 +790,6 @@ void WzDbDimension::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     const WzDbDimensionImpl* p = static_cast<const WzDbDimensionImpl*>(requireReadOpen());
     WzDbEntity::writeDxfFieldsR12(pFiler);
-    wzfields::writeDxfTable(pFiler, dimensionFiling(this, p, pFiler, true), DimensionRows{}, kDimensionDxfRanks);
+    wzfields::writeDxfTable(pFiler, dimensionFiling(this, p, pFiler, true), DimensionRows{});
     p->writeR12KindGroups(pFiler);
 }

@@ -910,7 +910,6 @@ struct EntityProxyGraphics
 #define WZ_ROWS EntityFieldRows
 #define WZ_ROWS_TABLE "database/entities/WzDbEntity.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kEntityDxfRanks = 14;
 } // namespace
 
 // --- DWG ------------------------------------------------------------------------------
@@ -1024,7 +1023,7 @@ void WzDbEntity::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbEntityImpl* pImpl = implOf(this);
     pFiler->writeString(100, WzString(u"AcDbEntity"));
     const EntityFiling filing(*this, *pImpl, pImpl->m_pDatabase ? pImpl->m_pDatabase : pFiler->database());
-    wzfields::writeDxfTable(pFiler, filing, EntityFieldRows{}, kEntityDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, EntityFieldRows{});
 }
 
 void WzDbEntity::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
@@ -1032,5 +1031,5 @@ void WzDbEntity::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
     WzDbEntityImpl* pImpl = static_cast<WzDbEntityImpl*>(requireReadOpen());
     EntityFiling filing(*this, *pImpl, pImpl->m_pDatabase ? pImpl->m_pDatabase : pFiler->database());
     filing.r12 = true;
-    wzfields::writeDxfTable(pFiler, filing, EntityFieldRows{}, kEntityDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, EntityFieldRows{});
 }

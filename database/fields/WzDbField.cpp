@@ -853,7 +853,6 @@ struct FieldFormatIntoValue
 #define WZ_ROWS FieldRows
 #define WZ_ROWS_TABLE "database/fields/WzDbField.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kFieldDxfRanks = 15;
 } // namespace
 
 void WzDbField::writeDwgFields(WzDbDwgFiler* pFiler) const
@@ -879,7 +878,7 @@ void WzDbField::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbField"));
     const FieldFiling filing(*fieldImplOf(this));
-    wzfields::writeDxfTable(pFiler, filing, FieldRows{}, kFieldDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, FieldRows{});
 }
 
 WzResult WzDbField::readDxfFields(WzDbDxfFiler* pFiler)

@@ -3,7 +3,7 @@
 // (`WzDbLine.fields.def` and the like). A table lists the fields of a class's
 // own part in DWG file order, one row each:
 //
-//   WZ_FIELD(WHEN, DWG, GC, DXF, RANK, DXFWHEN, MEMBER)
+//   WZ_FIELD(WHEN, DWG, GC, DXF, ORDER, DXFWHEN, MEMBER)
 //
 // WHEN     whether the field is in a DWG record: an expression of v (the
 //          filer's version code) and k (its kind)
@@ -11,8 +11,9 @@
 // GC       the DXF group code; points and normals of R12 files come as x, y
 //          and z at GC, GC + 10 and GC + 20
 // DXF      the DXF coding, a name of WzFieldCodings.def (NONE: not in DXF)
-// RANK     the place of the group when DXF is written (from 1; the DXF order
-//          is not the DWG order)
+// ORDER    where the group goes when DXF is written, by name (the DXF order
+//          is not the DWG order): NEXT (in row order), AFTER(row),
+//          BEFORE(row) or UNWRITTEN (WzDbFieldOrder.h)
 // DXFWHEN  whether the group is written: an expression of x (the value), bag
 //          (a bag filer), dflt (the filer wants default values) and v (the
 //          DXF filer's version code)
@@ -32,7 +33,7 @@
 // What a row cannot say is a named step in its place, so that the file order
 // stays in one list:
 //
-//   WZ_STEP(WHEN, RANK, STEP)
+//   WZ_STEP(WHEN, ORDER, STEP)
 //
 // STEP is a type with static hooks, each optional; a visitor calls the ones
 // it has (R is the record type the table is expanded for):
@@ -41,7 +42,7 @@
 //                                          but eOk ends the read with it
 //   void writeDwg(WzDbDwgFiler*, const R&) the DWG write, when WHEN holds
 //   bool readDxf(WzDbDxfFiler*, int, R&)   takes the DXF group of that code
-//   void writeDxf(WzDbDxfFiler*, const R&) writes its DXF groups at RANK
+//   void writeDxf(WzDbDxfFiler*, const R&) writes its DXF groups at ORDER
 //   bool readR12(WzDbDxfFiler*, int, R&)   takes the R12 group of that code
 //   WzResult endDxf(WzDbDxfFiler*, R&)     after the groups of a DXF or R12
 //                                          read, once the numbers are checked
@@ -53,7 +54,7 @@
 // effects, a check that reports and puts a default in its place) names a
 // per-field step after its columns:
 //
-//   WZ_FIELD_THEN(WHEN, DWG, GC, DXF, RANK, DXFWHEN, MEMBER, THEN)
+//   WZ_FIELD_THEN(WHEN, DWG, GC, DXF, ORDER, DXFWHEN, MEMBER, THEN)
 //
 // THEN has a static `after(F*, R&)`, run right after the row's value was read
 // into MEMBER: by a DWG read (F is WzDbDwgFiler) when WHEN holds, and by a
@@ -73,6 +74,7 @@
 #include <type_traits>
 
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/filing/WzDbFieldOrder.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/scene/WzDbMLeaderStyleColor.h"
 #include "geometry/base/WzGePoint2d.h"
@@ -1123,6 +1125,12 @@ bool readDxfInOrder(WzDbDxfFiler* pFiler, Impl& record, Fields fields, int ranks
     return reader.ok();
 }
 
+// The same over the ranks of a rows struct (WzDbFieldRows.inc).
+template <class Impl, class Rows> bool readDxfInOrder(WzDbDxfFiler* pFiler, Impl& record, Rows rows)
+{
+    return readDxfInOrder(pFiler, record, rows, Rows::kDxfRanks);
+}
+
 template <class Impl, class Fields>
 void writeDwgTable(WzDbDwgFiler* pFiler, const Impl& record, Fields fields)
 {
@@ -1176,6 +1184,12 @@ void writeDxfTable(WzDbDxfFiler* pFiler, const Impl& record, Fields fields, int 
         writer.setRank(rank);
         fields(writer, record);
     }
+}
+
+// The same over the ranks of a rows struct (WzDbFieldRows.inc).
+template <class Impl, class Rows> void writeDxfTable(WzDbDxfFiler* pFiler, const Impl& record, Rows rows)
+{
+    writeDxfTable(pFiler, record, rows, Rows::kDxfRanks);
 }
 
 // An R12 entity's groups up to the next record or extended data (left

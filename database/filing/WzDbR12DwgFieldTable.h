@@ -37,6 +37,7 @@
 #include <type_traits>
 
 #include "database/entities/WzDbEntity.h"
+#include "database/filing/WzDbFieldOrder.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbR12DwgRecord.h"
 #include "geometry/base/WzGePoint2d.h"

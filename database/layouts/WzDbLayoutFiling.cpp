@@ -205,7 +205,6 @@ struct LayoutViewportListsStep
 #define WZ_ROWS LayoutFieldRows
 #define WZ_ROWS_TABLE "database/layouts/WzDbLayout.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kLayoutDxfRanks = 18;
 } // namespace
 
 const WzRxClass* WzDbLayout::filedStateClass() const
@@ -251,8 +250,7 @@ void WzDbLayout::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbPlotSettings::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbLayout"));
-    wzfields::writeDxfTable(pFiler, LayoutFiling{*layoutFiled(this), this, pFiler}, LayoutFieldRows{},
-                            kLayoutDxfRanks);
+    wzfields::writeDxfTable(pFiler, LayoutFiling{*layoutFiled(this), this, pFiler}, LayoutFieldRows{});
 }
 
 // --- audit -------------------------------------------------------------------------------

@@ -102,7 +102,6 @@ struct PlotShadeDefaultsStep
 #define WZ_ROWS PlotSettingsFieldRows
 #define WZ_ROWS_TABLE "database/layouts/WzDbPlotSettings.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kPlotSettingsDxfRanks = 31;
 } // namespace
 
 const WzRxClass* WzDbPlotSettings::filedStateClass() const
@@ -149,8 +148,7 @@ void WzDbPlotSettings::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbPlotSettings"));
-    wzfields::writeDxfTable(pFiler, PlotSettingsFiling{*plotFiled(this), this, pFiler}, PlotSettingsFieldRows{},
-                            kPlotSettingsDxfRanks);
+    wzfields::writeDxfTable(pFiler, PlotSettingsFiling{*plotFiled(this), this, pFiler}, PlotSettingsFieldRows{});
 }
 
 // --- conversions for older versions ------------------------------------------------------------

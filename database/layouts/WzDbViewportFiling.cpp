@@ -255,8 +255,6 @@ struct ViewportR12FieldRows
         ViewportFieldRows{}(only, r);
     }
 };
-constexpr int kViewportDxfRanks = 44;
-constexpr int kViewportR12Ranks = 6;
 } // namespace
 
 WzResult WzDbViewport::readDwgFields(WzDbDwgFiler* pFiler)
@@ -308,7 +306,7 @@ void WzDbViewport::writeDxfFields(WzDbDxfFiler* pFiler) const
     ViewportFiling filing = viewportForWrite(this, pFiler);
     filing.status = std::int16_t(viewportStatusInLayout(this));
     filing.number = number();
-    wzfields::writeDxfTable(pFiler, filing, ViewportFieldRows{}, kViewportDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, ViewportFieldRows{});
 }
 
 WzResult WzDbViewport::readDxfFieldsR12(WzDbDxfFiler* pFiler)
@@ -332,5 +330,6 @@ void WzDbViewport::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
     // The status is asked of the layout only where it is written.
     if (since(pFiler->fileVersion(), WzDwgVersion::AC1007)) filing.status = std::int16_t(viewportStatusInLayout(this));
     filing.number = number();
-    wzfields::writeDxfTable(pFiler, filing, ViewportFieldRows{}, kViewportR12Ranks);
+    // R12 DXF ends with the viewport number.
+    wzfields::writeDxfTable(pFiler, filing, ViewportFieldRows{}, ViewportFieldRows::dxfRankOf("number"));
 }

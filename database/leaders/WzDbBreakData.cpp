@@ -157,8 +157,6 @@ struct BreakDataRefs
 #define WZ_ROWS_TABLE "database/leaders/WzDbBreakData.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
 
-constexpr int kBreakRefRanks = 6;
-constexpr int kBreakDataRanks = 3;
 } // namespace
 
 // --- break point reference ------------------------------------------------------------------
@@ -232,8 +230,7 @@ WzResult WzDbBreakPointRef::readOwnDxfFieldsAfterMarker(WzDbDxfFiler* pFiler)
 void WzDbBreakPointRef::writeOwnDxfFields(WzDbDxfFiler* pFiler) const
 {
     pFiler->writeSubclassMarker(breakRefMarker());
-    wzfields::writeDxfTable(pFiler, *wzcurves::readable<WzDbBreakPointRefImpl>(this), BreakRefFieldRows{},
-                            kBreakRefRanks);
+    wzfields::writeDxfTable(pFiler, *wzcurves::readable<WzDbBreakPointRefImpl>(this), BreakRefFieldRows{});
 }
 
 // --- break data ------------------------------------------------------------------------------
@@ -299,8 +296,7 @@ void WzDbBreakData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(breakDataMarker());
-    wzfields::writeDxfTable(pFiler, *wzcurves::readable<WzDbBreakDataImpl>(this), BreakDataFieldRows{},
-                            kBreakDataRanks);
+    wzfields::writeDxfTable(pFiler, *wzcurves::readable<WzDbBreakDataImpl>(this), BreakDataFieldRows{});
 }
 
 WzDbBreakDataPtr breakDataOf(const WzDbObject* pAnnotation)

@@ -310,5 +310,5 @@ void WzDbDimAssoc::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbDimAssoc"));
-    wzfields::writeDxfTable(pFiler, DimAssocFiling::of(*assocRead(this)), DimAssocFieldRows{}, 5);
+    wzfields::writeDxfTable(pFiler, DimAssocFiling::of(*assocRead(this)), DimAssocFieldRows{});
 }

@@ -97,7 +97,6 @@ struct FcfText
 #define WZ_ROWS FcfFieldRows
 #define WZ_ROWS_TABLE "database/leaders/WzDbFcf.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kFcfDxfRanks = 5;
 } // namespace
 
 // --- properties ------------------------------------------------------------------------------
@@ -250,5 +249,5 @@ void WzDbFcf::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbEntity::writeDxfFields(pFiler);
     if (before(pFiler->fileVersion(), WzDwgVersion::R13)) return;
     pFiler->writeSubclassMarker(WzString(u"AcDbFcf"));
-    wzfields::writeDxfTable(pFiler, *fcfRead(this), FcfFieldRows{}, kFcfDxfRanks);
+    wzfields::writeDxfTable(pFiler, *fcfRead(this), FcfFieldRows{});
 }

@@ -164,7 +164,6 @@ struct LeaderByBlockColor
 #define WZ_ROWS LeaderFieldRows
 #define WZ_ROWS_TABLE "database/leaders/WzDbLeader.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kLeaderDxfRanks = 15;
 
 bool isByBlockLeaderColor(const WzCmColor& color)
 {
@@ -255,6 +254,6 @@ void WzDbLeader::writeDxfFields(WzDbDxfFiler* pFiler) const
     const bool stored = p->m_hasHookLine;
     auto* q = const_cast<WzDbLeaderImpl*>(p);
     if (bag) q->recomputeHookLine();
-    wzfields::writeDxfTable(pFiler, *p, LeaderFieldRows{}, kLeaderDxfRanks);
+    wzfields::writeDxfTable(pFiler, *p, LeaderFieldRows{});
     q->m_hasHookLine = stored;
 }

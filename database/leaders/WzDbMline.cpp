@@ -302,7 +302,6 @@ struct MlineVertices
 #define WZ_ROWS MlineFieldRows
 #define WZ_ROWS_TABLE "database/leaders/WzDbMline.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kMlineDxfRanks = 10;
 } // namespace
 
 // A DWG read keeps what it read before a damaged part, as the entity's own
@@ -359,7 +358,7 @@ void WzDbMline::writeDxfFields(WzDbDxfFiler* pFiler) const
     const MlineFiled filed(const_cast<WzDbMline*>(this),
                            static_cast<WzDbMlineImpl*>(requireReadOpen()));
     pFiler->writeSubclassMarker(WzString(u"AcDbMline"));
-    wzfields::writeDxfTable(pFiler, filed, MlineFieldRows{}, kMlineDxfRanks);
+    wzfields::writeDxfTable(pFiler, filed, MlineFieldRows{});
 }
 
 bool WzDbMline::subWorldDraw(WzGiWorldDraw* pWd)

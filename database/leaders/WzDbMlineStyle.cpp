@@ -560,7 +560,6 @@ struct MlineStyleElements
 #define WZ_ROWS MlineStyleFieldRows
 #define WZ_ROWS_TABLE "database/leaders/WzDbMlineStyle.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kMlineStyleDxfRanks = 7;
 
 MlineStyleFiled filedStyle(const WzDbMlineStyle* pStyle, WzDbObjectImpl* pRecord)
 {
@@ -606,7 +605,7 @@ void WzDbMlineStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
     const MlineStyleFiled filed = filedStyle(this, requireReadOpen());
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbMlineStyle"));
-    wzfields::writeDxfTable(pFiler, filed, MlineStyleFieldRows{}, kMlineStyleDxfRanks);
+    wzfields::writeDxfTable(pFiler, filed, MlineStyleFieldRows{});
 }
 
 void restoreMlineStylesAfterLoad(WzDbDatabase* pDb)

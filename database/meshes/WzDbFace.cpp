@@ -36,7 +36,6 @@ namespace
 #define WZ_ROWS FaceFieldRows
 #define WZ_ROWS_TABLE "database/meshes/WzDbFace.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kFaceDxfRanks = 4;
 
 WzDbFaceImpl* faceRecord(const WzDbObject* p) { return static_cast<WzDbFaceImpl*>(WzDbObjectImpl::getImpl(p)); }
 
@@ -284,7 +283,7 @@ void WzDbFace::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbEntity::writeDxfFields(pFiler);
     const WzDbFaceImpl* p = readable<WzDbFaceImpl>(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbFace"));
-    wzfields::writeDxfTable(pFiler, *p, FaceFieldRows{}, kFaceDxfRanks);
+    wzfields::writeDxfTable(pFiler, *p, FaceFieldRows{});
     if (p->m_invisibleEdges != 0 || pFiler->kind() == WzDbFiler::BagFiler || pFiler->wantsDefaultValues())
         pFiler->writeInt16(70, std::int16_t(p->m_invisibleEdges));
 }

@@ -513,7 +513,6 @@ struct PolyFaceVerticesStep
 #define WZ_ROWS PolyFaceFieldRows
 #define WZ_ROWS_TABLE "database/meshes/WzDbPolyFaceMesh.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kPolyFaceDxfRanks = 3;
 
 PolyFaceFiling polyFaceFiling(const WzDbPolyFaceMeshImpl* pSelf, bool r12Write = false)
 {
@@ -554,8 +553,7 @@ void WzDbPolyFaceMesh::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbPolyFaceMesh"));
-    wzfields::writeDxfTable(pFiler, polyFaceFiling(readable<WzDbPolyFaceMeshImpl>(this)), PolyFaceFieldRows{},
-                            kPolyFaceDxfRanks);
+    wzfields::writeDxfTable(pFiler, polyFaceFiling(readable<WzDbPolyFaceMeshImpl>(this)), PolyFaceFieldRows{});
 }
 
 WzResult WzDbPolyFaceMesh::readDxfFieldsR12(WzDbDxfFiler* pFiler)
@@ -570,8 +568,7 @@ WzResult WzDbPolyFaceMesh::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 void WzDbPolyFaceMesh::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFieldsR12(pFiler);
-    wzfields::writeDxfTable(pFiler, polyFaceFiling(readable<WzDbPolyFaceMeshImpl>(this), true), PolyFaceFieldRows{},
-                            kPolyFaceDxfRanks);
+    wzfields::writeDxfTable(pFiler, polyFaceFiling(readable<WzDbPolyFaceMeshImpl>(this), true), PolyFaceFieldRows{});
 }
 
 // --- vertex
@@ -748,7 +745,6 @@ struct FaceRecordHeadStep
 #define WZ_ROWS FaceRecordFieldRows
 #define WZ_ROWS_TABLE "database/meshes/WzDbFaceRecord.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kFaceRecordDxfRanks = 2;
 
 FaceRecordFiling faceRecordFiling(const WzDbFaceRecordImpl* pSelf, bool r12Write = false)
 {
@@ -790,8 +786,7 @@ void WzDbFaceRecord::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbEntity::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbVertex"));
     pFiler->writeSubclassMarker(WzString(u"AcDbFaceRecord"));
-    wzfields::writeDxfTable(pFiler, faceRecordFiling(readable<WzDbFaceRecordImpl>(this)), FaceRecordFieldRows{},
-                            kFaceRecordDxfRanks);
+    wzfields::writeDxfTable(pFiler, faceRecordFiling(readable<WzDbFaceRecordImpl>(this)), FaceRecordFieldRows{});
 }
 
 WzResult WzDbFaceRecord::readDxfFieldsR12(WzDbDxfFiler* pFiler)
@@ -807,5 +802,5 @@ void WzDbFaceRecord::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFieldsR12(pFiler);
     wzfields::writeDxfTable(pFiler, faceRecordFiling(readable<WzDbFaceRecordImpl>(this), true),
-                            FaceRecordFieldRows{}, kFaceRecordDxfRanks);
+                            FaceRecordFieldRows{});
 }

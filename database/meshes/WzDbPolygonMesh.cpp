@@ -388,7 +388,6 @@ struct MeshVerticesStep
 #define WZ_ROWS PolygonMeshFieldRows
 #define WZ_ROWS_TABLE "database/meshes/WzDbPolygonMesh.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kPolygonMeshDxfRanks = 8;
 
 PolygonMeshFiling polygonMeshFiling(const WzDbPolygonMeshImpl* pSelf, bool r12Write = false)
 {
@@ -428,8 +427,7 @@ void WzDbPolygonMesh::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbPolygonMesh"));
-    wzfields::writeDxfTable(pFiler, polygonMeshFiling(readable<WzDbPolygonMeshImpl>(this)), PolygonMeshFieldRows{},
-                            kPolygonMeshDxfRanks);
+    wzfields::writeDxfTable(pFiler, polygonMeshFiling(readable<WzDbPolygonMeshImpl>(this)), PolygonMeshFieldRows{});
 }
 
 WzResult WzDbPolygonMesh::readDxfFieldsR12(WzDbDxfFiler* pFiler)
@@ -445,7 +443,7 @@ void WzDbPolygonMesh::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFieldsR12(pFiler);
     wzfields::writeDxfTable(pFiler, polygonMeshFiling(readable<WzDbPolygonMeshImpl>(this), true),
-                            PolygonMeshFieldRows{}, kPolygonMeshDxfRanks);
+                            PolygonMeshFieldRows{});
 }
 
 // --- vertex

@@ -199,7 +199,6 @@ struct TraceHeldCornersStep
 #define WZ_ROWS TraceFieldRows
 #define WZ_ROWS_TABLE "database/meshes/WzDbSolid.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kTraceDxfRanks = 4;
 
 WzResult readTraceDwg(WzDbEntity* pEntity, WzDbDwgFiler* pFiler)
 {
@@ -230,8 +229,7 @@ void writeTraceDxf(const WzDbEntity* pEntity, WzDbDxfFiler* pFiler)
 {
     pEntity->WzDbEntity::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbTrace"));
-    wzfields::writeDxfTable(pFiler, traceFiling(readable<WzDbTraceImpl>(pEntity)), TraceFieldRows{},
-                            kTraceDxfRanks);
+    wzfields::writeDxfTable(pFiler, traceFiling(readable<WzDbTraceImpl>(pEntity)), TraceFieldRows{});
 }
 
 // R12 groups: coordinates one group at a time (a bag filer gives whole
@@ -248,8 +246,7 @@ WzResult readTraceDxfR12(WzDbEntity* pEntity, WzDbDxfFiler* pFiler)
 void writeTraceDxfR12(const WzDbEntity* pEntity, WzDbDxfFiler* pFiler)
 {
     pEntity->WzDbEntity::writeDxfFieldsR12(pFiler);
-    wzfields::writeDxfTable(pFiler, traceFiling(readable<WzDbTraceImpl>(pEntity), true), TraceFieldRows{},
-                            kTraceDxfRanks);
+    wzfields::writeDxfTable(pFiler, traceFiling(readable<WzDbTraceImpl>(pEntity), true), TraceFieldRows{});
 }
 
 WzResult transformTrace(WzDbEntity* pEntity, const WzGeMatrix3d& xform)

@@ -760,7 +760,6 @@ struct MTextColumnHeights
 #define WZ_ROWS MTextColumnRows
 #define WZ_ROWS_TABLE "database/mtext/WzDbMTextColumns.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kMTextColumnDxfRanks = 8;
 
 // The 2018 columns: DWG's embedded data block (an annotative text's file
 // record holds none: its columns live in its scale data), DXF's column
@@ -783,7 +782,7 @@ struct MTextEmbeddedData
             pFiler->kind() == WzDbFiler::FileFiler)
         {
             pFiler->writeEmbeddedObjectStart();
-            wzfields::writeDxfTable(pFiler, r, MTextColumnRows{}, kMTextColumnDxfRanks);
+            wzfields::writeDxfTable(pFiler, r, MTextColumnRows{});
         }
     }
 };
@@ -791,7 +790,6 @@ struct MTextEmbeddedData
 #define WZ_ROWS MTextFieldRows
 #define WZ_ROWS_TABLE "database/mtext/WzDbMText.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kMTextDxfRanks = 17;
 } // namespace
 
 // --- DWG -----------------------------------------------------------------------------------------
@@ -882,5 +880,5 @@ void WzDbMText::writeOwnDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbMTextImpl* p = static_cast<WzDbMTextImpl*>(WzDbObject::requireReadOpen(this));
     const MTextFiled filed(this, p, pFiler);
-    wzfields::writeDxfTable(pFiler, filed, MTextFieldRows{}, kMTextDxfRanks);
+    wzfields::writeDxfTable(pFiler, filed, MTextFieldRows{});
 }

@@ -250,7 +250,7 @@ struct MrLines
     static void writeDxf(WzDbDxfFiler* pFiler, const CtxRootFiling& r)
     {
         for (const WzMLeaderLine& line : r.m.m_leaderLines)
-            wzfields::writeDxfTable(pFiler, CtxLineFiling{const_cast<WzMLeaderLine&>(line), r.pObject}, CtxLineRows{}, 12);
+            wzfields::writeDxfTable(pFiler, CtxLineFiling{const_cast<WzMLeaderLine&>(line), r.pObject}, CtxLineRows{});
     }
 };
 
@@ -435,7 +435,7 @@ struct McRoots
     static void writeDxf(WzDbDxfFiler* pFiler, const CtxRecordFiling& r)
     {
         for (const WzMLeaderRoot& root : r.m.m_leaderRoots)
-            wzfields::writeDxfTable(pFiler, CtxRootFiling{const_cast<WzMLeaderRoot&>(root), &r.m}, CtxRootRows{}, 11);
+            wzfields::writeDxfTable(pFiler, CtxRootFiling{const_cast<WzMLeaderRoot&>(root), &r.m}, CtxRootRows{});
     }
 };
 
@@ -513,12 +513,12 @@ struct McContent
         const WzDbMLeaderAnnotContextImpl& m = r.m;
         pFiler->writeBool(290, m.m_hasTextContent);
         MLContent_Text* pText = m.m_hasTextContent ? m.textContent() : nullptr;
-        if (pText) wzfields::writeDxfTable(pFiler, CtxTextFiling{*pText, &m}, CtxTextRows{}, 25);
+        if (pText) wzfields::writeDxfTable(pFiler, CtxTextFiling{*pText, &m}, CtxTextRows{});
         pFiler->writeBool(296, m.m_hasBlockContent);
         if (!m.m_hasBlockContent) return;
         MLContent_Block fallback;
         MLContent_Block* pBlock = m.blockContent();
-        wzfields::writeDxfTable(pFiler, CtxBlockFiling{pBlock ? *pBlock : fallback, &m}, CtxBlockRows{}, 7);
+        wzfields::writeDxfTable(pFiler, CtxBlockFiling{pBlock ? *pBlock : fallback, &m}, CtxBlockRows{});
     }
 };
 
@@ -687,5 +687,5 @@ void reportMisplacedMLeaderGroup(WzDbDxfFiler* pFiler, int code)
 void WzDbMLeaderAnnotContextImpl::writeDxfBlock(WzDbDxfFiler* pFiler, bool inner) const
 {
     wzfields::writeDxfTable(pFiler, CtxRecordFiling{const_cast<WzDbMLeaderAnnotContextImpl&>(*this), inner},
-                            CtxRecordRows{}, 22);
+                            CtxRecordRows{});
 }

@@ -331,7 +331,7 @@ WzResult WzDbMLeaderImpl::readDxfData(WzDbDxfFiler* pFiler, WzDbMLeaderAnnotCont
 void WzDbMLeaderImpl::writeDxfData(WzDbDxfFiler* pFiler, const WzDbMLeaderAnnotContextImpl* pRecord) const
 {
     const MLeaderFiling record{const_cast<WzDbMLeaderImpl&>(*this), pRecord};
-    wzfields::writeDxfTable(pFiler, record, MLeaderFieldRows{}, 37);
+    wzfields::writeDxfTable(pFiler, record, MLeaderFieldRows{});
 }
 
 WzResult WzDbMLeader::readDxfFields(WzDbDxfFiler* pFiler)

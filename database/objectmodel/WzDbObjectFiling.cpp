@@ -250,7 +250,6 @@ struct ObjectReactorsAndExtensionDictionary
 #define WZ_ROWS ObjectFieldRows
 #define WZ_ROWS_TABLE "database/objectmodel/WzDbObject.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kObjectDxfRanks = 3;
 } // namespace
 
 // --- id arrays --------------------------------------------------------------------------
@@ -493,7 +492,7 @@ void WzDbObject::writeDxfFields(WzDbDxfFiler* pFiler) const
     const WzDbObjectImpl* pImpl = requireReadOpen();
     if (pImpl->m_id.isNull()) return;
     const ObjectFiling filing(*this, *pImpl);
-    wzfields::writeDxfTable(pFiler, filing, ObjectFieldRows{}, kObjectDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, ObjectFieldRows{});
 }
 
 int WzDbObject::dxfHandleGroupCode() const { return 5; }

@@ -80,7 +80,7 @@ void WzDbColor::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbColor"));
-    wzfields::writeDxfTable(pFiler, *colorImpl(this), ColorFieldRows{}, 1);
+    wzfields::writeDxfTable(pFiler, *colorImpl(this), ColorFieldRows{});
 }
 
 WzResult WzDbColor::readDxfFields(WzDbDxfFiler* pFiler)

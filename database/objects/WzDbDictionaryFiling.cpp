@@ -217,7 +217,6 @@ struct DictionaryItems
 #define WZ_ROWS DictionaryFieldRows
 #define WZ_ROWS_TABLE "database/objects/WzDbDictionary.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kDictionaryDxfRanks = 3;
 } // namespace
 
 void WzDbDictionary::writeDwgFields(WzDbDwgFiler* pFiler) const
@@ -254,7 +253,7 @@ void WzDbDictionary::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbDictionary"));
     const DictionaryFiling filing(*filedImpl(this), pFiler->fileVersion(), 0);
-    wzfields::writeDxfTable(pFiler, filing, DictionaryFieldRows{}, kDictionaryDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, DictionaryFieldRows{});
 }
 
 WzResult WzDbDictionary::readDxfFields(WzDbDxfFiler* pFiler)

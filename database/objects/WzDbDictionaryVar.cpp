@@ -294,7 +294,7 @@ void WzDbDictionaryVar::writeDxfFields(WzDbDxfFiler* pFiler) const
     const WzDbDictionaryVarImpl* pImpl = varImpl(this);
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"DictionaryVariables"));
-    wzfields::writeDxfTable(pFiler, *pImpl, DictionaryVarFieldRows{}, 2);
+    wzfields::writeDxfTable(pFiler, *pImpl, DictionaryVarFieldRows{});
 }
 
 WzResult WzDbDictionaryVar::readDxfFields(WzDbDxfFiler* pFiler)

@@ -70,7 +70,7 @@ void WzDbDictionaryWithDefault::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     WzDbDictionary::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbDictionaryWithDefault"));
-    wzfields::writeDxfTable(pFiler, *defaultImpl(this), DefaultFieldRows{}, 1);
+    wzfields::writeDxfTable(pFiler, *defaultImpl(this), DefaultFieldRows{});
 }
 
 WzResult WzDbDictionaryWithDefault::readDxfFields(WzDbDxfFiler* pFiler)

@@ -181,7 +181,7 @@ void WzDbFieldList::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbIdSet"));
     const FieldListFiling filing{*fieldListImpl(this)};
-    wzfields::writeDxfTable(pFiler, filing, FieldListFieldRows{}, 1);
+    wzfields::writeDxfTable(pFiler, filing, FieldListFieldRows{});
     pFiler->writeString(100, WzString(u"AcDbFieldList"));
 }
 

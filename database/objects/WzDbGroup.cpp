@@ -253,7 +253,7 @@ void WzDbGroup::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbObject::writeDxfFields(pFiler);
     const WzDbGroupImpl* pImpl = wzcurves::readable<WzDbGroupImpl>(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbGroup"));
-    wzfields::writeDxfTable(pFiler, *pImpl, GroupFieldRows{}, 4);
+    wzfields::writeDxfTable(pFiler, *pImpl, GroupFieldRows{});
 }
 
 const WzRxClass* WzDbGroup::filedStateClass() const

@@ -234,5 +234,5 @@ void WzDbIdBuffer::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeSubclassMarker(WzString(u"AcDbIdBuffer"));
     WzDbIdBufferImpl* pImpl = idBufferImplOf(this);
     pImpl->closeGap();
-    wzfields::writeDxfTable(pFiler, *pImpl, IdBufferFieldRows{}, 1);
+    wzfields::writeDxfTable(pFiler, *pImpl, IdBufferFieldRows{});
 }

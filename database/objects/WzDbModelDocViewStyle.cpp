@@ -58,7 +58,6 @@ struct ViewStyleClassVersion
 #define WZ_ROWS ViewStyleFieldRows
 #define WZ_ROWS_TABLE "database/objects/WzDbModelDocViewStyle.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kViewStyleDxfRanks = 5;
 
 const char16_t kViewStyleRoundTrip[] = u"ACAD_XREC_ROUNDTRIP";
 
@@ -205,7 +204,7 @@ WzResult WzDbModelDocViewStyle::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbModelDocViewStyle"))) return eMakeMeProxy;
     // A group missing or out of its place makes the style a proxy.
-    return wzfields::readDxfInOrder(pFiler, *styleImpl(this), ViewStyleFieldRows{}, kViewStyleDxfRanks)
+    return wzfields::readDxfInOrder(pFiler, *styleImpl(this), ViewStyleFieldRows{})
                ? eOk
                : eMakeMeProxy;
 }
@@ -215,5 +214,5 @@ void WzDbModelDocViewStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbModelDocViewStyle"));
-    wzfields::writeDxfTable(pFiler, *styleImpl(this), ViewStyleFieldRows{}, kViewStyleDxfRanks);
+    wzfields::writeDxfTable(pFiler, *styleImpl(this), ViewStyleFieldRows{});
 }

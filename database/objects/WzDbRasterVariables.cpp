@@ -119,7 +119,7 @@ void WzDbRasterVariables::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbRasterVariables"));
-    wzfields::writeDxfTable(pFiler, *rasterImpl(this), RasterVariablesFieldRows{}, 4);
+    wzfields::writeDxfTable(pFiler, *rasterImpl(this), RasterVariablesFieldRows{});
 }
 
 WzResult WzDbRasterVariables::readDxfFields(WzDbDxfFiler* pFiler)

@@ -164,7 +164,6 @@ struct SortentsEntries
 #define WZ_ROWS SortentsFieldRows
 #define WZ_ROWS_TABLE "database/objects/WzDbSortentsTable.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kSortentsDxfRanks = 2;
 } // namespace
 
 // --- implementation record -------------------------------------------------------------
@@ -498,7 +497,7 @@ void WzDbSortentsTable::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbSortentsTable"));
     const SortentsFiling filing{*sortentsImplOf(this)};
-    wzfields::writeDxfTable(pFiler, filing, SortentsFieldRows{}, kSortentsDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, SortentsFieldRows{});
 }
 
 // --- sorted iterator -----------------------------------------------------------------------

@@ -104,7 +104,6 @@ struct VbaData
 #define WZ_ROWS VbaFieldRows
 #define WZ_ROWS_TABLE "database/objects/WzDbVbaProject.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kVbaDxfRanks = 2;
 } // namespace
 
 WzDbVbaProject::WzDbVbaProject(WzDbVbaProjectImpl* pImpl) noexcept : WzDbObject(pImpl) {}
@@ -161,7 +160,7 @@ void WzDbVbaProject::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbVbaProject"));
     const VbaFiling filing{*vbaImpl(this)};
-    wzfields::writeDxfTable(pFiler, filing, VbaFieldRows{}, kVbaDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, VbaFieldRows{});
 }
 
 WzResult WzDbVbaProject::readDxfFields(WzDbDxfFiler* pFiler)

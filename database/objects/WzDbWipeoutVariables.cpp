@@ -83,7 +83,7 @@ void WzDbWipeoutVariables::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbWipeoutVariables"));
-    wzfields::writeDxfTable(pFiler, *wipeoutImpl(this), WipeoutFieldRows{}, 1);
+    wzfields::writeDxfTable(pFiler, *wipeoutImpl(this), WipeoutFieldRows{});
 }
 
 WzResult WzDbWipeoutVariables::readDxfFields(WzDbDxfFiler* pFiler)

@@ -316,7 +316,6 @@ struct XrecordMergeStyle
 #define WZ_ROWS XrecordFieldRows
 #define WZ_ROWS_TABLE "database/objects/WzDbXrecord.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kXrecordDxfRanks = 2;
 } // namespace
 
 const WzRxClass* WzDbXrecord::filedStateClass() const
@@ -394,7 +393,7 @@ void WzDbXrecord::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbXrecord"));
     const XrecordFiling filing(*this, *filedXrec(this));
-    wzfields::writeDxfTable(pFiler, filing, XrecordFieldRows{}, kXrecordDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, XrecordFieldRows{});
 }
 
 // --- audit and save conversion ----------------------------------------------------------------

@@ -418,7 +418,6 @@ struct ProxyDxfEndStep
 #define WZ_ROWS ProxyDxfRows
 #define WZ_ROWS_TABLE "database/proxies/WzDbProxyDxf.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kProxyDxfRanks = 8;
 
 // The groups up to the end of the object or its extended data; those no
 // row or step takes are passed over.
@@ -458,7 +457,7 @@ void proxyWriteDxfFields(WzDbDxfFiler* pFiler, const WzDbProxyData& data, const 
 {
     const WzProxyWriteAsReadReset reset{data};
     ProxyDxfFiling filing{const_cast<WzDbProxyData&>(data), nullptr, const_cast<WzDbEntityImpl*>(pEntity), pDrawn};
-    wzfields::writeDxfTable(pFiler, filing, ProxyDxfRows{}, kProxyDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, ProxyDxfRows{});
 }
 } // namespace
 

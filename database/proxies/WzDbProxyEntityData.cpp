@@ -36,7 +36,6 @@ struct ProxyEntityDataFiling
 #define WZ_ROWS ProxyEntityDataRows
 #define WZ_ROWS_TABLE "database/proxies/WzDbProxyEntityData.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kProxyEntityDataRanks = 16;
 
 ProxyEntityDataFiling proxyEntityDataFiling(const WzDbProxyEntityData* p) { return ProxyEntityDataFiling{*proxyDataImpl(p)}; }
 } // namespace
@@ -114,7 +113,7 @@ void WzDbProxyEntityData::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(kProxyDataMarker));
-    wzfields::writeDxfTable(pFiler, proxyEntityDataFiling(this), ProxyEntityDataRows{}, kProxyEntityDataRanks);
+    wzfields::writeDxfTable(pFiler, proxyEntityDataFiling(this), ProxyEntityDataRows{});
 }
 
 WzResult WzDbProxyEntityData::readDxfFields(WzDbDxfFiler* pFiler)

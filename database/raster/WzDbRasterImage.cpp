@@ -822,7 +822,6 @@ struct ImageClipInverted
 #define WZ_ROWS ImageFieldRows
 #define WZ_ROWS_TABLE "database/raster/WzDbRasterImage.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kImageDxfRanks = 14;
 } // namespace
 
 WzResult WzDbRasterImage::readDwgFields(WzDbDwgFiler* pFiler)
@@ -854,7 +853,7 @@ void WzDbRasterImage::writeImageDxf(WzDbDxfFiler* pFiler, const char16_t* pSubcl
 {
     WzDbEntity::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(pSubclass));
-    wzfields::writeDxfTable(pFiler, *imageRead(this), ImageFieldRows{}, kImageDxfRanks);
+    wzfields::writeDxfTable(pFiler, *imageRead(this), ImageFieldRows{});
 }
 
 WzResult WzDbRasterImage::readDxfFields(WzDbDxfFiler* pFiler) { return readImageDxf(pFiler, u"AcDbRasterImage"); }

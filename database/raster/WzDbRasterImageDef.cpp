@@ -132,7 +132,6 @@ struct ImageDefWblockOwner
 #define WZ_ROWS ImageDefFieldRows
 #define WZ_ROWS_TABLE "database/raster/WzDbRasterImageDef.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kImageDefDxfRanks = 6;
 } // namespace
 
 double millimetresPerUnit(int unitsCode)
@@ -385,5 +384,5 @@ void WzDbRasterImageDef::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbRasterImageDef"));
     const ImageDefFiling filing{*imageDefImpl(this), this};
-    wzfields::writeDxfTable(pFiler, filing, ImageDefFieldRows{}, kImageDefDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, ImageDefFieldRows{});
 }

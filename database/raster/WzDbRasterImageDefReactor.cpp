@@ -45,7 +45,6 @@ struct DefReactorOwnerDxf
 #define WZ_ROWS DefReactorFieldRows
 #define WZ_ROWS_TABLE "database/raster/WzDbRasterImageDefReactor.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kDefReactorDxfRanks = 2;
 } // namespace
 
 WzDbRasterImageDefReactor::WzDbRasterImageDefReactor(WzDbRasterImageDefReactorImpl* pImpl) noexcept
@@ -111,5 +110,5 @@ void WzDbRasterImageDefReactor::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbRasterImageDefReactor"));
     const DefReactorFiling filing{*defReactorImpl(this), nullptr};
-    wzfields::writeDxfTable(pFiler, filing, DefReactorFieldRows{}, kDefReactorDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, DefReactorFieldRows{});
 }

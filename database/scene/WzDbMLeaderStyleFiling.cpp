@@ -152,7 +152,7 @@ void WzDbMLeaderStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbMLeaderStyle"));
-    wzfields::writeDxfTable(pFiler, MlsFiling{*mlsfImpl(this)}, MlsFieldRows{}, 46);
+    wzfields::writeDxfTable(pFiler, MlsFiling{*mlsfImpl(this)}, MlsFieldRows{});
 }
 
 // --- what the load takes back ---------------------------------------------------------------

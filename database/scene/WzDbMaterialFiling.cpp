@@ -785,7 +785,6 @@ struct MaterialGroupsDxfStep
 #define WZ_ROWS MaterialFieldRows
 #define WZ_ROWS_TABLE "database/scene/WzDbMaterial.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kMaterialDxfRanks = 21;
 } // namespace
 
 // --- the material's DWG form ------------------------------------------------------------
@@ -816,7 +815,7 @@ void WzDbMaterial::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbMaterialImpl* pImpl = matFileImpl(this);
     if (matIsCopy(pFiler)) pImpl->copyWorkingToStored();
     pFiler->writeString(100, WzString(u"AcDbMaterial"));
-    wzfields::writeDxfTable(pFiler, MaterialFiling{*pImpl, this, pFiler}, MaterialFieldRows{}, kMaterialDxfRanks);
+    wzfields::writeDxfTable(pFiler, MaterialFiling{*pImpl, this, pFiler}, MaterialFieldRows{});
 }
 
 WzResult WzDbMaterial::readDxfFields(WzDbDxfFiler* pFiler)

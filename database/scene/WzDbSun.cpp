@@ -229,5 +229,5 @@ void WzDbSun::writeDxfFields(WzDbDxfFiler* pFiler) const
     const WzDbSunImpl* p = sunRead(this);
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbSun"));
-    wzfields::writeDxfTable(pFiler, SunFiling(*p), SunFieldRows{}, 10);
+    wzfields::writeDxfTable(pFiler, SunFiling(*p), SunFieldRows{});
 }

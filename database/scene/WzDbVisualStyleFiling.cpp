@@ -363,7 +363,6 @@ struct VisualStyleBrightnessStep
 #define WZ_ROWS VisualStyleFieldRows
 #define WZ_ROWS_TABLE "database/scene/WzDbVisualStyle.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kVisualStyleDxfRanks = 5;
 } // namespace
 
 // --- DWG ---------------------------------------------------------------------------------
@@ -407,7 +406,7 @@ void WzDbVisualStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbVisualStyle"));
-    wzfields::writeDxfTable(pFiler, VisualStyleFiling{*vsfImpl(this)}, VisualStyleFieldRows{}, kVisualStyleDxfRanks);
+    wzfields::writeDxfTable(pFiler, VisualStyleFiling{*vsfImpl(this)}, VisualStyleFieldRows{});
 }
 
 // --- what the load brings back ------------------------------------------------------------

@@ -430,7 +430,6 @@ struct BlockAfterReadStep
 #define WZ_ROWS BlockFieldRows
 #define WZ_ROWS_TABLE "database/symboltables/WzDbBlockTableRecord.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kBlockDxfRanks = 7;
 } // namespace
 
 void WzDbBlockTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler)
@@ -462,7 +461,7 @@ void WzDbBlockTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFile
 
 void WzDbBlockTableRecordImpl::writeDxfKindFields(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
 {
-    wzfields::writeDxfTable(pFiler, blockForWrite(this, pRecord), BlockFieldRows{}, kBlockDxfRanks);
+    wzfields::writeDxfTable(pFiler, blockForWrite(this, pRecord), BlockFieldRows{});
 }
 
 // --- after loading ---------------------------------------------------------------------------

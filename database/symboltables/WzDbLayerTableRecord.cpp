@@ -633,9 +633,6 @@ struct LayerLinetypeStep
 #define WZ_ROWS LayerFieldRows
 #define WZ_ROWS_TABLE "database/symboltables/WzDbLayerTableRecord.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kLayerDxfRanks = 5;
-// R12 DXF has the colour and the linetype.
-constexpr int kLayerR12DxfRanks = 2;
 
 LayerFiling layerFiling(const WzDbLayerTableRecordImpl* pSelf, const WzDbObject* pRecord)
 {
@@ -665,12 +662,14 @@ void WzDbLayerTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFile
 
 void WzDbLayerTableRecordImpl::writeDxfKindFields(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
 {
-    wzfields::writeDxfTable(pFiler, layerFiling(this, pRecord), LayerFieldRows{}, kLayerDxfRanks);
+    wzfields::writeDxfTable(pFiler, layerFiling(this, pRecord), LayerFieldRows{});
 }
 
 void WzDbLayerTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
 {
-    wzfields::writeDxfTable(pFiler, layerFiling(this, pRecord), LayerFieldRows{}, kLayerR12DxfRanks);
+    // R12 DXF has the colour and the linetype.
+    wzfields::writeDxfTable(pFiler, layerFiling(this, pRecord), LayerFieldRows{},
+                            LayerFieldRows::dxfRankOf("LayerLinetypeStep"));
 }
 
 // --- audit ---------------------------------------------------------------------------------------

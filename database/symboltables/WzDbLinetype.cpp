@@ -462,7 +462,6 @@ struct LinetypeDashesStep
 #define WZ_ROWS LinetypeFieldRows
 #define WZ_ROWS_TABLE "database/symboltables/WzDbLinetypeTableRecord.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kLinetypeDxfRanks = 5;
 
 LinetypeFiling linetypeFiling(const WzDbLinetypeTableRecordImpl* pSelf, const WzDbObject* pRecord)
 {
@@ -502,14 +501,14 @@ void WzDbLinetypeTableRecordImpl::endDxfKindGroups(WzDbObject*, WzDbDxfFiler* pF
 
 void WzDbLinetypeTableRecordImpl::writeDxfKindFields(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
 {
-    wzfields::writeDxfTable(pFiler, linetypeFiling(this, pRecord), LinetypeFieldRows{}, kLinetypeDxfRanks);
+    wzfields::writeDxfTable(pFiler, linetypeFiling(this, pRecord), LinetypeFieldRows{});
 }
 
 void WzDbLinetypeTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
 {
     LinetypeFiling filing = linetypeFiling(this, pRecord);
     filing.bR12Write = true;
-    wzfields::writeDxfTable(pFiler, filing, LinetypeFieldRows{}, kLinetypeDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, LinetypeFieldRows{});
 }
 
 void WzDbLinetypeTableRecordImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)

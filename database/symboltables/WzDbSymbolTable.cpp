@@ -301,7 +301,6 @@ struct TableKindFields
 #define WZ_ROWS TableFieldRows
 #define WZ_ROWS_TABLE "database/symboltables/WzDbSymbolTable.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kTableDxfRanks = 2;
 } // namespace
 
 WzResult WzDbSymbolTable::readDwgFields(WzDbDwgFiler* pFiler)
@@ -339,7 +338,7 @@ void WzDbSymbolTable::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbSymbolTable"));
     const TableFiling filing(*this, *pImpl);
-    wzfields::writeDxfTable(pFiler, filing, TableFieldRows{}, kTableDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, TableFieldRows{});
 }
 
 WzResult WzDbSymbolTable::readDxfFieldsR12(WzDbDxfFiler* pFiler)

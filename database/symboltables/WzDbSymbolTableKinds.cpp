@@ -255,9 +255,6 @@ namespace
 #define WZ_ROWS UcsFieldRows
 #define WZ_ROWS_TABLE "database/symboltables/WzDbUCSTableRecord.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kUcsDxfRanks = 4;
-// R12 DXF has the origin and the axes.
-constexpr int kUcsR12DxfRanks = 3;
 } // namespace
 
 void WzDbRegAppTableRecordImpl::readDwgKindFields(WzDbObject*, WzDbDwgFiler* pFiler)
@@ -363,12 +360,13 @@ void WzDbUCSTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler*
 
 void WzDbUCSTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfFiler* pFiler) const
 {
-    wzfields::writeDxfTable(pFiler, *this, UcsFieldRows{}, kUcsDxfRanks);
+    wzfields::writeDxfTable(pFiler, *this, UcsFieldRows{});
 }
 
 void WzDbUCSTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject*, WzDbDxfFiler* pFiler) const
 {
-    wzfields::writeDxfTable(pFiler, *this, UcsFieldRows{}, kUcsR12DxfRanks);
+    // R12 DXF has the origin and the axes.
+    wzfields::writeDxfTable(pFiler, *this, UcsFieldRows{}, UcsFieldRows::dxfRankOf("m_yAxis"));
 }
 
 // --- registered application and UCS records -------------------------------------------------

@@ -582,7 +582,6 @@ struct DependentRecordCheck
 #define WZ_ROWS RecordFieldRows
 #define WZ_ROWS_TABLE "database/symboltables/WzDbSymbolTableRecord.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kRecordDxfRanks = 3;
 
 // The groups of a full or R12 DXF read: the kind hears of every group after
 // it was taken.
@@ -618,7 +617,7 @@ void WzDbSymbolTableRecord::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeString(100, WzString(u"AcDbSymbolTableRecord"));
     pFiler->writeString(100, dynamicClass()->className());
     const RecordFiling filing(*this, *pImpl);
-    wzfields::writeDxfTable(pFiler, filing, RecordFieldRows{}, kRecordDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, RecordFieldRows{});
 }
 
 void WzDbSymbolTableRecord::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
@@ -626,7 +625,7 @@ void WzDbSymbolTableRecord::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
     auto* pImpl = static_cast<WzDbSymbolTableRecordImpl*>(requireReadOpen());
     RecordFiling filing(*this, *pImpl);
     filing.r12 = true;
-    wzfields::writeDxfTable(pFiler, filing, RecordFieldRows{}, kRecordDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, RecordFieldRows{});
 }
 
 WzResult WzDbSymbolTableRecord::readDxfFields(WzDbDxfFiler* pFiler)

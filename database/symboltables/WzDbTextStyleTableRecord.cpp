@@ -343,7 +343,6 @@ struct StyleDescriptionStep
 #define WZ_ROWS TextStyleFieldRows
 #define WZ_ROWS_TABLE "database/symboltables/WzDbTextStyleTableRecord.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kTextStyleDxfRanks = 7;
 } // namespace
 
 void WzDbTextStyleTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler)
@@ -376,7 +375,7 @@ void WzDbTextStyleTableRecordImpl::endDxfKindGroups(WzDbObject*, WzDbDxfFiler*)
 
 void WzDbTextStyleTableRecordImpl::writeDxfKindFields(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
 {
-    wzfields::writeDxfTable(pFiler, textStyleForWrite(this, pRecord), TextStyleFieldRows{}, kTextStyleDxfRanks);
+    wzfields::writeDxfTable(pFiler, textStyleForWrite(this, pRecord), TextStyleFieldRows{});
 }
 
 void WzDbTextStyleTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const

@@ -157,7 +157,6 @@ struct ViewPaperSpaceStep
 #define WZ_ROWS ViewFieldRows
 #define WZ_ROWS_TABLE "database/symboltables/WzDbViewTableRecord.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kViewDxfRanks = 24;
 } // namespace
 
 void WzDbViewTableRecordImpl::readDwgKindFields(WzDbObject* pRecord, WzDbDwgFiler* pFiler)
@@ -179,12 +178,12 @@ void WzDbViewTableRecordImpl::readDxfKindGroup(WzDbObject* pRecord, WzDbDxfFiler
 
 void WzDbViewTableRecordImpl::writeDxfKindFields(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
 {
-    wzfields::writeDxfTable(pFiler, viewForWrite(this, pRecord), ViewFieldRows{}, kViewDxfRanks);
+    wzfields::writeDxfTable(pFiler, viewForWrite(this, pRecord), ViewFieldRows{});
 }
 
 void WzDbViewTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
 {
-    wzfields::writeDxfTable(pFiler, viewForWrite(this, pRecord, true), ViewFieldRows{}, kViewDxfRanks);
+    wzfields::writeDxfTable(pFiler, viewForWrite(this, pRecord, true), ViewFieldRows{});
 }
 
 void WzDbViewTableRecordImpl::audit(WzDbObject* pRecord, WzAuditInfo* pAudit)

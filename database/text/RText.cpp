@@ -366,7 +366,6 @@ using wzcurves::isNonDefaultNormal;
 #define WZ_ROWS RTextFieldRows
 #define WZ_ROWS_TABLE "database/text/RText.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kRTextDxfRanks = 7;
 const WzString& rtextMarker()
 {
     static const WzString name(u"RText");
@@ -404,5 +403,5 @@ void RText::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(rtextMarker());
-    wzfields::writeDxfTable(pFiler, *rtRead(this), RTextFieldRows{}, kRTextDxfRanks);
+    wzfields::writeDxfTable(pFiler, *rtRead(this), RTextFieldRows{});
 }

@@ -366,7 +366,6 @@ struct ArcTextArcId
 #define WZ_ROWS ArcTextFieldRows
 #define WZ_ROWS_TABLE "database/text/WzDbArcAlignedText.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kArcTextDxfRanks = 28;
 
 // The values the table's snapshot does not keep (texts and flag words), put
 // back when a read fails.
@@ -440,5 +439,5 @@ void WzDbArcAlignedText::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbArcAlignedText"));
-    wzfields::writeDxfTable(pFiler, *arcTextRead(this), ArcTextFieldRows{}, kArcTextDxfRanks);
+    wzfields::writeDxfTable(pFiler, *arcTextRead(this), ArcTextFieldRows{});
 }

@@ -343,7 +343,6 @@ struct TextR12GroupsStep
 #define WZ_ROWS AttributeFieldRows
 #define WZ_ROWS_TABLE "database/text/WzDbAttribute.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kAttributeDxfRanks = 7;
 
 // The definition's rows: the record is the definition's.
 struct DefinitionFiling
@@ -356,7 +355,6 @@ struct DefinitionFiling
 #define WZ_ROWS DefinitionFieldRows
 #define WZ_ROWS_TABLE "database/text/WzDbAttributeDefinition.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kDefinitionDxfRanks = 1;
 
 WzDbAttributeDefinitionImpl* definitionRecord(const WzDbText* p)
 {
@@ -423,8 +421,8 @@ void writeAttributeDxf(WzDbDxfFiler* pFiler, const WzDbText* pText, WzDbAttribut
     AttributeFiling filing = attributeFiling(pText, pDefinition);
     filing.bR12Write = r12;
     filing.bFileFiler = pFiler->kind() == WzDbFiler::FileFiler;
-    if (pDefinition) wzfields::writeDxfTable(pFiler, DefinitionFiling{*pDefinition}, DefinitionFieldRows{}, kDefinitionDxfRanks);
-    wzfields::writeDxfTable(pFiler, filing, AttributeFieldRows{}, kAttributeDxfRanks);
+    if (pDefinition) wzfields::writeDxfTable(pFiler, DefinitionFiling{*pDefinition}, DefinitionFieldRows{});
+    wzfields::writeDxfTable(pFiler, filing, AttributeFieldRows{});
 }
 
 // The whole R12 group list of an attribute or a definition.

@@ -395,7 +395,6 @@ struct BlockBeginDescription
 #define WZ_ROWS BlockBeginFieldRows
 #define WZ_ROWS_TABLE "database/text/WzDbBlockBegin.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kBlockBeginDxfRanks = 8;
 } // namespace
 
 WzResult WzDbBlockBegin::readDwgFields(WzDbDwgFiler* pFiler)
@@ -420,7 +419,7 @@ void WzDbBlockBegin::writeDxfFields(WzDbDxfFiler* pFiler) const
     filed.setBlock(blockRecordOrThrow(m_pImpl->ownerId().open(WzDb::kForRead, bag)));
     filed.pDb = m_pImpl->m_pDatabase ? m_pImpl->m_pDatabase : pFiler->database();
     pFiler->writeSubclassMarker(WzString(u"AcDbBlockBegin"));
-    wzfields::writeDxfTable(pFiler, filed, BlockBeginFieldRows{}, kBlockBeginDxfRanks);
+    wzfields::writeDxfTable(pFiler, filed, BlockBeginFieldRows{});
 }
 
 // Groups no row takes are read over.
@@ -472,7 +471,7 @@ void WzDbBlockBegin::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
     BlockBeginFiled filed(this, true);
     filed.pDb = m_pImpl->m_pDatabase ? m_pImpl->m_pDatabase : pFiler->database();
     filed.setBlock(blockRecordOrThrow(m_pImpl->ownerId().open(WzDb::kForRead, false)));
-    wzfields::writeDxfTable(pFiler, filed, BlockBeginFieldRows{}, kBlockBeginDxfRanks);
+    wzfields::writeDxfTable(pFiler, filed, BlockBeginFieldRows{});
 }
 
 // Groups no row takes go to the entity's own handler.

@@ -5,6 +5,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -289,7 +290,14 @@ struct ShapeNumber
 #define WZ_ROWS ShapeFieldRows
 #define WZ_ROWS_TABLE "database/text/WzDbShape.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kShapeDxfRanks = 8;
+
+// The shape's filing for its entry points (WzDbFiledClass.h).
+struct ShapeFiledClass
+{
+    using Impl = WzDbShapeImpl;
+    using Rows = ShapeFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbShape";
+};
 } // namespace
 
 void WzDbShape::writeDxf(WzDbDxfFiler* pFiler) const
@@ -310,44 +318,7 @@ void WzDbShape::writeDxf(WzDbDxfFiler* pFiler) const
     WzDbEntity::writeDxf(pFiler);
 }
 
-WzResult WzDbShape::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    wzfields::readDwgTable(pFiler, *static_cast<WzDbShapeImpl*>(WzDbObjectImpl::getImpl(this)), ShapeFieldRows{});
-    return eOk;
-}
-
-void WzDbShape::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *shapeRead(this), ShapeFieldRows{});
-}
-
-WzResult WzDbShape::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbShape"))) return eOk;
-    auto* p = static_cast<WzDbShapeImpl*>(WzDbObjectImpl::getImpl(this));
-    return wzfields::readDxfTable(pFiler, *p, ShapeFieldRows{},
-                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
-}
-
-void WzDbShape::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbShape"));
-    wzfields::writeDxfTable(pFiler, *shapeRead(this), ShapeFieldRows{}, kShapeDxfRanks);
-}
-
-WzResult WzDbShape::readDxfFieldsR12(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    auto* p = static_cast<WzDbShapeImpl*>(WzDbObjectImpl::getImpl(this));
-    return wzfields::readR12Table(pFiler, *p, ShapeFieldRows{},
-                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
-}
+WZ_FILED_ENTITY(WzDbShape, WzDbEntity, ShapeFiledClass)
 
 void WzDbShape::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {

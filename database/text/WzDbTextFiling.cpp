@@ -467,7 +467,6 @@ struct TextDxfEndStep
 #define WZ_ROWS TextFieldRows
 #define WZ_ROWS_TABLE "database/text/WzDbText.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kTextDxfRanks = 13;
 
 // A write's record: the compact flags and what a DXF write files (a bag
 // filer's scale data in place of the record's).
@@ -559,7 +558,7 @@ void WzDbText::writeTextDxfGroups(WzDbDxfFiler* pFiler, bool withSecond) const
     TextFiling filing = writeFiling(this, p, bag, bag || pFiler->wantsDefaultValues(), false);
     filing.withSecond = withSecond;
     pFiler->writeSubclassMarker(WzString(u"AcDbText"));
-    wzfields::writeDxfTable(pFiler, filing, TextFieldRows{}, kTextDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, TextFieldRows{});
 }
 
 // --- R12 DXF ---------------------------------------------------------------------------------------
@@ -586,5 +585,5 @@ void WzDbText::writeTextR12Groups(WzDbDxfFiler* pFiler, bool withVertical) const
     WzDbTextImpl* p = static_cast<WzDbTextImpl*>(WzDbObject::requireReadOpen(this));
     TextFiling filing = writeFiling(this, p, false, false, true);
     filing.withSecond = withVertical;
-    wzfields::writeDxfTable(pFiler, filing, TextFieldRows{}, kTextDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, TextFieldRows{});
 }

@@ -199,9 +199,15 @@ struct TwoLineArcPointStep
 #define WZ_ROWS_TABLE "database/dimensions/kinds/WzDbRadialDimensionLarge.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
 
-// The highest rank of each table's DXF rows.
-constexpr int kRotatedRanks = 3, kAlignedRanks = 2, kAngularRanks = 3, kTwoLineRanks = 4, kRadialRanks = 2,
-              kOrdinateRanks = 2, kArcRanks = 9, kLargeRadialRanks = 4;
+static_assert(RotatedRows::kDxfRanks == 3);
+static_assert(AlignedRows::kDxfRanks == 2);
+static_assert(ThreePointRows::kDxfRanks == 3);
+static_assert(TwoLineRows::kDxfRanks == 4);
+static_assert(RadialRows::kDxfRanks == 2);
+static_assert(OrdinateRows::kDxfRanks == 2);
+static_assert(ArcRows::kDxfRanks == 9);
+static_assert(LargeRadialRows::kDxfRanks == 4);
+static_assert(DiametricRows::kDxfRanks == 2);
 
 // What a kind's section does with a code its table does not take.
 enum class OtherGroups
@@ -230,10 +236,10 @@ WzResult readKindDxf(WzDbDimension* pDim, WzDbDxfFiler* pFiler, const char16_t* 
 }
 
 template <class Impl, class Rows>
-void writeKindDxf(const WzDbDimension* pDim, WzDbDxfFiler* pFiler, const char16_t* marker, Rows rows, int ranks)
+void writeKindDxf(const WzDbDimension* pDim, WzDbDxfFiler* pFiler, const char16_t* marker, Rows rows)
 {
     pFiler->writeSubclassMarker(WzString(marker));
-    wzfields::writeDxfTable(pFiler, *kindRead<Impl>(pDim), rows, ranks);
+    wzfields::writeDxfTable(pFiler, *kindRead<Impl>(pDim), rows);
 }
 } // namespace
 
@@ -295,8 +301,9 @@ private:
 
 // Writes the R12 groups of a kind's rows of one DXF rank: points 2D below
 // version 12 (unless the kind keeps them 3D), angles when not 0 or the filer
-// wants defaults, numbers always; steps give their writeR12. Rank 0 holds
-// the values the full DXF section leaves to the shared one (52).
+// wants defaults, numbers always; steps give their writeR12. The UNWRITTEN
+// rows (rank 0) hold the values the full DXF section leaves to the shared one
+// (52).
 class KindR12Writer
 {
 public:
@@ -346,11 +353,11 @@ template <class Rows, class R> bool readKindR12(Rows rows, R& record, WzDbDxfFil
     return reader.taken();
 }
 
-// The ranks in order, then the values of rank 0.
-template <class Rows, class R> void writeKindR12(Rows rows, const R& record, WzDbDxfFiler* pFiler, int ranks, bool always3d)
+// The rows in DXF order, then the UNWRITTEN ones (R12 has them last).
+template <class Rows, class R> void writeKindR12(Rows rows, const R& record, WzDbDxfFiler* pFiler, bool always3d)
 {
     KindR12Writer writer(pFiler, always3d);
-    for (int rank = 1; rank <= ranks; ++rank)
+    for (int rank = 1; rank <= Rows::kDxfRanks; ++rank)
     {
         writer.setRank(rank);
         rows(writer, record);
@@ -366,7 +373,7 @@ bool WzDbAlignedDimensionImpl::readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject
 }
 void WzDbAlignedDimensionImpl::writeR12KindGroups(WzDbDxfFiler* pFiler) const
 {
-    writeKindR12(AlignedRows{}, *this, pFiler, kAlignedRanks, false);
+    writeKindR12(AlignedRows{}, *this, pFiler, false);
 }
 
 bool WzDbRotatedDimensionImpl::readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag)
@@ -376,7 +383,7 @@ bool WzDbRotatedDimensionImpl::readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject
 // The rotated kind's points are always 3D.
 void WzDbRotatedDimensionImpl::writeR12KindGroups(WzDbDxfFiler* pFiler) const
 {
-    writeKindR12(RotatedRows{}, *this, pFiler, kRotatedRanks, true);
+    writeKindR12(RotatedRows{}, *this, pFiler, true);
 }
 
 bool WzDb3PointAngularDimensionImpl::readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag)
@@ -385,7 +392,7 @@ bool WzDb3PointAngularDimensionImpl::readR12KindGroup(WzDbDxfFiler* pFiler, WzDb
 }
 void WzDb3PointAngularDimensionImpl::writeR12KindGroups(WzDbDxfFiler* pFiler) const
 {
-    writeKindR12(ThreePointRows{}, *this, pFiler, kAngularRanks, false);
+    writeKindR12(ThreePointRows{}, *this, pFiler, false);
 }
 
 bool WzDb2LineAngularDimensionImpl::readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag)
@@ -396,8 +403,7 @@ bool WzDb2LineAngularDimensionImpl::readR12KindGroup(WzDbDxfFiler* pFiler, WzDbO
 }
 void WzDb2LineAngularDimensionImpl::writeR12KindGroups(WzDbDxfFiler* pFiler) const
 {
-    writeKindR12(TwoLineRows{}, TwoLineFiling{*const_cast<WzDb2LineAngularDimensionImpl*>(this), nullptr}, pFiler,
-                 kTwoLineRanks, false);
+    writeKindR12(TwoLineRows{}, TwoLineFiling{*const_cast<WzDb2LineAngularDimensionImpl*>(this), nullptr}, pFiler, false);
 }
 
 void WzDb2LineAngularDimensionImpl::arcPointToWorld()
@@ -418,7 +424,7 @@ bool WzDbRadialDimensionImpl::readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject*
 }
 void WzDbRadialDimensionImpl::writeR12KindGroups(WzDbDxfFiler* pFiler) const
 {
-    writeKindR12(RadialRows{}, *this, pFiler, kRadialRanks, false);
+    writeKindR12(RadialRows{}, *this, pFiler, false);
 }
 
 bool WzDbOrdinateDimensionImpl::readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObject* pSelf, int code, bool bag)
@@ -427,7 +433,7 @@ bool WzDbOrdinateDimensionImpl::readR12KindGroup(WzDbDxfFiler* pFiler, WzDbObjec
 }
 void WzDbOrdinateDimensionImpl::writeR12KindGroups(WzDbDxfFiler* pFiler) const
 {
-    writeKindR12(OrdinateRows{}, *this, pFiler, kOrdinateRanks, false);
+    writeKindR12(OrdinateRows{}, *this, pFiler, false);
 }
 
 // --- rotated -----------------------------------------------------------------------------
@@ -463,7 +469,7 @@ WzResult WzDbRotatedDimension::readDxfFields(WzDbDxfFiler* pFiler)
 void WzDbRotatedDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbDimension::writeDxfFields(pFiler);
-    writeKindDxf<WzDbRotatedDimensionImpl>(this, pFiler, u"AcDbAlignedDimension", RotatedRows{}, kRotatedRanks);
+    writeKindDxf<WzDbRotatedDimensionImpl>(this, pFiler, u"AcDbAlignedDimension", RotatedRows{});
     pFiler->writeSubclassMarker(WzString(u"AcDbRotatedDimension"));
 }
 
@@ -497,7 +503,7 @@ WzResult WzDbAlignedDimension::readDxfFields(WzDbDxfFiler* pFiler)
 void WzDbAlignedDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbDimension::writeDxfFields(pFiler);
-    writeKindDxf<WzDbAlignedDimensionImpl>(this, pFiler, u"AcDbAlignedDimension", AlignedRows{}, kAlignedRanks);
+    writeKindDxf<WzDbAlignedDimensionImpl>(this, pFiler, u"AcDbAlignedDimension", AlignedRows{});
 }
 
 // --- 3-point angular ---------------------------------------------------------------------
@@ -529,8 +535,7 @@ WzResult WzDb3PointAngularDimension::readDxfFields(WzDbDxfFiler* pFiler)
 void WzDb3PointAngularDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbDimension::writeDxfFields(pFiler);
-    writeKindDxf<WzDb3PointAngularDimensionImpl>(this, pFiler, u"AcDb3PointAngularDimension", ThreePointRows{},
-                                                 kAngularRanks);
+    writeKindDxf<WzDb3PointAngularDimensionImpl>(this, pFiler, u"AcDb3PointAngularDimension", ThreePointRows{});
 }
 
 // --- 2-line angular ----------------------------------------------------------------------
@@ -576,7 +581,7 @@ void WzDb2LineAngularDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbDimension::writeDxfFields(pFiler);
     kindRead<WzDb2LineAngularDimensionImpl>(this);
     pFiler->writeSubclassMarker(WzString(u"AcDb2LineAngularDimension"));
-    wzfields::writeDxfTable(pFiler, twoLineFiling(this), TwoLineRows{}, kTwoLineRanks);
+    wzfields::writeDxfTable(pFiler, twoLineFiling(this), TwoLineRows{});
 }
 
 // --- radial ------------------------------------------------------------------------------
@@ -607,7 +612,7 @@ WzResult WzDbRadialDimension::readDxfFields(WzDbDxfFiler* pFiler)
 void WzDbRadialDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbDimension::writeDxfFields(pFiler);
-    writeKindDxf<WzDbRadialDimensionImpl>(this, pFiler, u"AcDbRadialDimension", RadialRows{}, kRadialRanks);
+    writeKindDxf<WzDbRadialDimensionImpl>(this, pFiler, u"AcDbRadialDimension", RadialRows{});
 }
 
 // --- diametric ---------------------------------------------------------------------------
@@ -637,7 +642,7 @@ WzResult WzDbDiametricDimension::readDxfFields(WzDbDxfFiler* pFiler)
 void WzDbDiametricDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbDimension::writeDxfFields(pFiler);
-    writeKindDxf<WzDbDiametricDimensionImpl>(this, pFiler, u"AcDbDiametricDimension", DiametricRows{}, kRadialRanks);
+    writeKindDxf<WzDbDiametricDimensionImpl>(this, pFiler, u"AcDbDiametricDimension", DiametricRows{});
 }
 
 // --- ordinate ----------------------------------------------------------------------------
@@ -668,7 +673,7 @@ WzResult WzDbOrdinateDimension::readDxfFields(WzDbDxfFiler* pFiler)
 void WzDbOrdinateDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbDimension::writeDxfFields(pFiler);
-    writeKindDxf<WzDbOrdinateDimensionImpl>(this, pFiler, u"AcDbOrdinateDimension", OrdinateRows{}, kOrdinateRanks);
+    writeKindDxf<WzDbOrdinateDimensionImpl>(this, pFiler, u"AcDbOrdinateDimension", OrdinateRows{});
 }
 
 // --- arc length --------------------------------------------------------------------------
@@ -705,7 +710,7 @@ void WzDbArcDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     // The arc point is the shared section's definition point.
     WzDbDimension::writeDxfFields(pFiler);
-    writeKindDxf<WzDbArcDimensionImpl>(this, pFiler, u"AcDbArcDimension", ArcRows{}, kArcRanks);
+    writeKindDxf<WzDbArcDimensionImpl>(this, pFiler, u"AcDbArcDimension", ArcRows{});
 }
 
 // --- jogged radial -----------------------------------------------------------------------
@@ -743,6 +748,5 @@ WzResult WzDbRadialDimensionLarge::readDxfFields(WzDbDxfFiler* pFiler)
 void WzDbRadialDimensionLarge::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbDimension::writeDxfFields(pFiler);
-    writeKindDxf<WzDbRadialDimensionLargeImpl>(this, pFiler, u"AcDbRadialDimensionLarge", LargeRadialRows{},
-                                               kLargeRadialRanks);
+    writeKindDxf<WzDbRadialDimensionLargeImpl>(this, pFiler, u"AcDbRadialDimensionLarge", LargeRadialRows{});
 }

@@ -1,0 +1,135 @@
+#pragma once
+// Where a field table's rows go when DXF is written, worked out when the
+// program is compiled. A row's ORDER column says it by name:
+//
+//   NEXT          in row order: after the row before it that stays in place
+//   AFTER(NAME)   right after the row NAME
+//   BEFORE(NAME)  right before the row NAME
+//   UNWRITTEN     not written to DXF by the table (a DWG or R12 row, or one
+//                 whose group the class writes itself); a DXF read still
+//                 takes its group where it comes
+//
+// NAME is another row's MEMBER (a step's STEP, or the THEN of a row with a
+// per-field step) as written in its row, and has to name exactly one row of
+// the table: where a table files a member in two rows, a row beside them is
+// named instead, or the THEN of one of them. The rows in place are laid
+// out first; then each moved row goes beside the row it names, once that one
+// has its place (a moved row may name another moved row).
+//
+// A table that still numbers its rows (from 1, as written) keeps its numbers;
+// it may not mix numbers and names.
+//
+// WzDbFieldRows.inc expands a table's ORDER column into the rows struct's
+// kDxfRank (one number per row, 0 for UNWRITTEN) and kDxfRanks (how many
+// there are), so that the writers and the ordered reader keep running the
+// ranks in turn.
+
+#include <array>
+#include <cstddef>
+
+namespace wzfields
+{
+// The ORDER column of one row and the row's own name.
+struct Place
+{
+    enum Kind
+    {
+        Numbered,  // a table's own number
+        Next,
+        After,
+        Before,
+        Unwritten,
+        End,  // after the last row
+    };
+    Kind kind = End;
+    int number = 0;
+    const char* target = "";
+    const char* name = "";
+    const char* then = "";  // a row's per-field step: a second name for it
+
+    constexpr Place() = default;
+    constexpr Place(int rank) : kind(Numbered), number(rank) {}
+    constexpr Place(Kind k, const char* pTarget) : kind(k), target(pTarget) {}
+    constexpr Place named(const char* pName, const char* pThen = "") const
+    {
+        Place p = *this;
+        p.name = pName;
+        p.then = pThen;
+        return p;
+    }
+};
+
+constexpr bool sameName(const char* a, const char* b)
+{
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+// The rank of each row; the last entry (End) holds how many ranks there are.
+// A table whose places cannot be worked out stops the compilation here.
+template <std::size_t N> constexpr std::array<int, N> dxfRanks(const Place (&places)[N])
+{
+    std::array<int, N> rank{};
+    constexpr std::size_t rows = N - 1;
+    bool bNumbered = false, bNamed = false;
+    for (std::size_t i = 0; i < rows; ++i)
+        (places[i].kind == Place::Numbered ? bNumbered : bNamed) = true;
+    if (bNumbered && bNamed) throw "a table gives its DXF order by numbers or by names, not both";
+    if (bNumbered)
+    {
+        for (std::size_t i = 0; i < rows; ++i)
+        {
+            if (places[i].number < 0) throw "a DXF rank is not negative";
+            rank[i] = places[i].number;
+            if (rank[i] > rank[rows]) rank[rows] = rank[i];
+        }
+        return rank;
+    }
+    std::array<std::size_t, N> order{};
+    std::array<bool, N> placed{};
+    std::size_t laid = 0, moved = 0;
+    for (std::size_t i = 0; i < rows; ++i)
+    {
+        if (places[i].kind == Place::Next) order[laid++] = i, placed[i] = true;
+        if (places[i].kind == Place::After || places[i].kind == Place::Before) ++moved;
+    }
+    // Each pass places the moved rows whose named row has its place; a pass
+    // that places none means a loop (or a row naming an unwritten one).
+    while (moved > 0)
+    {
+        std::size_t placedNow = 0;
+        for (std::size_t i = 0; i < rows; ++i)
+        {
+            if (placed[i] || (places[i].kind != Place::After && places[i].kind != Place::Before)) continue;
+            std::size_t found = 0, target = 0;
+            for (std::size_t j = 0; j < rows; ++j)
+                if (sameName(places[j].name, places[i].target) || sameName(places[j].then, places[i].target))
+                    ++found, target = j;
+            if (found != 1) throw "AFTER and BEFORE name exactly one row of the table";
+            if (!placed[target]) continue;
+            std::size_t at = 0;
+            while (order[at] != target) ++at;
+            if (places[i].kind == Place::After) ++at;
+            for (std::size_t k = laid; k > at; --k) order[k] = order[k - 1];
+            order[at] = i;
+            ++laid;
+            placed[i] = true;
+            ++placedNow;
+            --moved;
+        }
+        if (placedNow == 0) throw "a moved row names a row that never gets a place";
+    }
+    for (std::size_t k = 0; k < laid; ++k) rank[order[k]] = int(k + 1);
+    rank[rows] = int(laid);
+    return rank;
+}
+
+// The rank of the row NAME (for a write that stops after it).
+template <std::size_t N>
+constexpr int dxfRankOf(const Place (&places)[N], const std::array<int, N>& ranks, const char* name)
+{
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        if (sameName(places[i].name, name)) return ranks[i];
+    throw "no row of that name";
+}
+} // namespace wzfields

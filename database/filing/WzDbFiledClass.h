@@ -1,0 +1,178 @@
+#pragma once
+// The filing entry points of a class whose own part is one field table,
+// written once rather than copied into every class. The class describes its
+// filing in a small struct beside its rows:
+//
+//   struct LineFiledClass
+//   {
+//       using Impl = WzDbLineImpl;                      // the class's record
+//       using Rows = LineFieldRows;                     // WzDbFieldRows.inc
+//       static constexpr const char16_t* kMarker = u"AcDbLine";
+//       static void startDxf(WzDbLineImpl& r) { ... }   // a hook (below)
+//   };
+//   WZ_FILED_ENTITY(WzDbLine, WzDbEntity, LineFiledClass)
+//
+// and WZ_FILED_ENTITY defines readDwgFields, writeDwgFields, readDxfFields,
+// writeDxfFields and readDxfFieldsR12: the base class's part first, then
+// the rows (DXF under the marker; an R12 read opens the entity for writing
+// first). The DXF and R12 groups no row takes go to the entity's common
+// groups (the record's readDxfGroup). The hooks, each optional:
+//   static void startDxf(Impl&)   what a DXF and an R12 read start from (the
+//                                 fields as they are without it)
+//   static void startR12(Impl&)   what an R12 read starts from, in its place
+//   using DxfRows = ...;          the rows of the DXF subclass, where the DWG
+//                                 and R12 records hold more (the arc's hold
+//                                 the circle's fields; its DXF subclass has
+//                                 its own two after the circle's subclass)
+//   static F filed(Impl*)         the record of filed values the rows visit,
+//                                 where the class keeps its fields in another
+//                                 form (WzDbFieldTable.h); the record itself
+//                                 without it
+//   static void otherGroup(C*, Impl&, WzDbDxfFiler*, int code)
+//                                 a DXF or R12 group no row takes, in place
+//                                 of the entity's common groups
+// WZ_FILED_ENTITY_OF names the base class of the DXF part apart from that of
+// the DWG part, for such a class; WZ_FILED_DWG, WZ_FILED_DXF and WZ_FILED_R12
+// are its parts, for a class that has no R12 form or writes one part itself.
+// A class whose entry points need more than the hooks say keeps them written
+// out and may still call the functions below for the parts that fit.
+
+#include "database/curves/WzDbCurveFiling.h"
+#include "database/filing/WzDbFieldTable.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "runtime/text/WzString.h"
+
+namespace wzfields
+{
+// The rows of the DXF subclass.
+template <class Filing> auto dxfRows()
+{
+    if constexpr (requires { typename Filing::DxfRows; })
+        return typename Filing::DxfRows{};
+    else
+        return typename Filing::Rows{};
+}
+
+// The record the rows read into.
+template <class Filing, class C> typename Filing::Impl& ownRecord(C* pSelf)
+{
+    return *static_cast<typename Filing::Impl*>(WzDbObjectImpl::getImpl(pSelf));
+}
+
+// Runs use(filed) on what the rows visit for the record.
+template <class Filing, class Use> decltype(auto) withFiled(typename Filing::Impl& record, Use use)
+{
+    if constexpr (requires { Filing::filed(&record); })
+    {
+        auto filed = Filing::filed(&record);
+        return use(filed);
+    }
+    else
+        return use(record);
+}
+
+template <class Filing, class C> WzResult readDwgOwnPart(C* pSelf, WzDbDwgFiler* pFiler)
+{
+    return withFiled<Filing>(ownRecord<Filing>(pSelf),
+                             [&](auto& filed) { return readDwgTable(pFiler, filed, typename Filing::Rows{}); });
+}
+
+template <class Filing, class C> void writeDwgOwnPart(const C* pSelf, WzDbDwgFiler* pFiler)
+{
+    withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), [&](const auto& filed) {
+        writeDwgTable(pFiler, filed, typename Filing::Rows{});
+    });
+}
+
+// Runs read(record, other, start) with the class's start for the read, if
+// it has one.
+template <class Filing, bool R12, class C, class Read>
+WzResult readGroupsOwnPart(C* pSelf, WzDbDxfFiler* pFiler, Read read)
+{
+    typename Filing::Impl& record = ownRecord<Filing>(pSelf);
+    auto other = [&](int code) {
+        if constexpr (requires { Filing::otherGroup(pSelf, record, pFiler, code); })
+            Filing::otherGroup(pSelf, record, pFiler, code);
+        else
+            record.readDxfGroup(pSelf, pFiler, code, nullptr);
+    };
+    return withFiled<Filing>(record, [&](auto& filed) {
+        if constexpr (R12 && requires { Filing::startR12(record); })
+            return read(filed, other, [&] { Filing::startR12(record); });
+        else if constexpr (requires { Filing::startDxf(record); })
+            return read(filed, other, [&] { Filing::startDxf(record); });
+        else
+            return read(filed, other, KeepFields{});
+    });
+}
+
+template <class Filing, class C> WzResult readDxfOwnPart(C* pSelf, WzDbDxfFiler* pFiler)
+{
+    if (!pFiler->atSubclassData(WzString(Filing::kMarker))) return eOk;
+    return readGroupsOwnPart<Filing, false>(pSelf, pFiler, [&](auto& record, auto other, auto start) {
+        return readDxfTable(pFiler, record, dxfRows<Filing>(), other, start);
+    });
+}
+
+template <class Filing, class C> void writeDxfOwnPart(const C* pSelf, WzDbDxfFiler* pFiler)
+{
+    pFiler->writeSubclassMarker(WzString(Filing::kMarker));
+    withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf),
+                      [&](const auto& filed) { writeDxfTable(pFiler, filed, dxfRows<Filing>()); });
+}
+
+template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler* pFiler)
+{
+    return readGroupsOwnPart<Filing, true>(pSelf, pFiler, [&](auto& record, auto other, auto start) {
+        return readR12Table(pFiler, record, typename Filing::Rows{}, other, start);
+    });
+}
+} // namespace wzfields
+
+// The entry points of an entity CLASS derived from BASE whose own part is
+// FILING's rows (see above); the R12 DXF write stays the class's own.
+#define WZ_FILED_ENTITY(CLASS, BASE, FILING) WZ_FILED_ENTITY_OF(CLASS, BASE, BASE, FILING)
+
+// The same with the DWG part after DWGBASE's and the DXF part after
+// DXFBASE's.
+#define WZ_FILED_ENTITY_OF(CLASS, DWGBASE, DXFBASE, FILING)                                                  \
+    WZ_FILED_DWG(CLASS, DWGBASE, FILING)                                                                    \
+    WZ_FILED_DXF(CLASS, DXFBASE, FILING)                                                                    \
+    WZ_FILED_R12(CLASS, FILING)
+
+// readDwgFields and writeDwgFields: BASE's part, then the rows.
+#define WZ_FILED_DWG(CLASS, BASE, FILING)                                                                    \
+    WzResult CLASS::readDwgFields(WzDbDwgFiler* pFiler)                                                     \
+    {                                                                                                       \
+        const WzResult result = BASE::readDwgFields(pFiler);                                                \
+        if (result != eOk) return result;                                                                   \
+        return wzfields::readDwgOwnPart<FILING>(this, pFiler);                                              \
+    }                                                                                                       \
+    void CLASS::writeDwgFields(WzDbDwgFiler* pFiler) const                                                  \
+    {                                                                                                       \
+        BASE::writeDwgFields(pFiler);                                                                       \
+        wzfields::writeDwgOwnPart<FILING>(this, pFiler);                                                    \
+    }
+
+// readDxfFields and writeDxfFields: BASE's part, then the rows under the
+// subclass marker.
+#define WZ_FILED_DXF(CLASS, BASE, FILING)                                                                    \
+    WzResult CLASS::readDxfFields(WzDbDxfFiler* pFiler)                                                     \
+    {                                                                                                       \
+        const WzResult result = BASE::readDxfFields(pFiler);                                                \
+        if (result != eOk) return result;                                                                   \
+        return wzfields::readDxfOwnPart<FILING>(this, pFiler);                                              \
+    }                                                                                                       \
+    void CLASS::writeDxfFields(WzDbDxfFiler* pFiler) const                                                  \
+    {                                                                                                       \
+        BASE::writeDxfFields(pFiler);                                                                       \
+        wzfields::writeDxfOwnPart<FILING>(this, pFiler);                                                    \
+    }
+
+// readDxfFieldsR12: the entity opened for writing, then the rows.
+#define WZ_FILED_R12(CLASS, FILING)                                                                          \
+    WzResult CLASS::readDxfFieldsR12(WzDbDxfFiler* pFiler)                                                  \
+    {                                                                                                       \
+        requireWriteOpen(true, true);                                                                       \
+        return wzfields::readR12OwnPart<FILING>(this, pFiler);                                              \
+    }
