@@ -225,6 +225,11 @@ private:
     void read(P3, WzGePoint3d& m) { m = checked(m_pFiler->readPoint3d()); }
     void read(PE, WzGePoint3d& m) { read(P3{}, m); }
     void read(BD, double& m) { m = checked(m_pFiler->readDouble()); }
+    void read(BDK, double& m)
+    {
+        const double d = m_pFiler->readDouble();
+        if (std::isfinite(d)) m = d;
+    }
     void read(BT, double& m) { m = checked(m_pFiler->readThickness()); }
     void read(BE, WzGeVector3d& m)
     {
@@ -247,6 +252,11 @@ private:
     void read(NDV, WzGeVector3d& m)
     {
         m = wzcurves::validatedNormal(checked(m_pFiler->readNormalDirection()), m_pFiler, m_pImpl);
+    }
+    void read(NDK, WzGeVector3d& m)
+    {
+        const WzGeVector3d u = m_pFiler->readNormalDirection();
+        if (finiteValue(u)) m = wzcurves::validatedNormal(u, m_pFiler, m_pImpl);
     }
     void read(P3, double (&m)[3])
     {
@@ -362,12 +372,14 @@ private:
     void write(P3, const WzGePoint3d& m) { m_pFiler->writePoint3d(m); }
     void write(PE, const WzGePoint3d& m) { m_pFiler->writePoint3d(inEntityCoordinates(m_pNormal, m)); }
     void write(BD, double m) { m_pFiler->writeDouble(m); }
+    void write(BDK, double m) { m_pFiler->writeDouble(m); }
     void write(BT, double m) { m_pFiler->writeThickness(m); }
     void write(BE, const WzGeVector3d& m) { m_pFiler->writeExtrusion(m); }
     void write(U, const WzGeVector3d& m) { m_pFiler->writeVector3d(m); }
     void write(V, const WzGeVector3d& m) { m_pFiler->writeVector3d(m); }
     void write(ND, const WzGeVector3d& m) { m_pFiler->writeNormalDirection(m); }
     void write(NDV, const WzGeVector3d& m) { m_pFiler->writeNormalDirection(m); }
+    void write(NDK, const WzGeVector3d& m) { m_pFiler->writeNormalDirection(m); }
     void write(P3, const double (&m)[3]) { m_pFiler->writePoint3d(pointOfTriple(m)); }
     void write(V, const double (&m)[3]) { m_pFiler->writeVector3d(vectorOfTriple(m)); }
     void write(RC, std::uint8_t m) { m_pFiler->writeUInt8(m); }
@@ -553,6 +565,10 @@ private:
     void read(BI1, bool& m) { m = m_pFiler->readInt16() == 1; }
     void read(ECV, WzCmEntityColor& m) { m = WzCmEntityColor(std::uint32_t(m_pFiler->readInt32())); }
     void read(BI8, bool& m) { m = m_pFiler->readInt16() != 0; }
+    void read(BI1, std::int16_t& m) { m = m_pFiler->readInt16() == 1 ? 1 : 0; }
+    void read(B32, std::int32_t& m) { m = m_pFiler->readInt32() != 0 ? 1 : 0; }
+    void read(PZ, double& m) { m = m_pFiler->readPoint3d().z; }
+    void read(NV, WzGeVector3d& m) { m = wzcurves::validatedNormal(m_pFiler->readVector3d(), m_pFiler, m_pImpl); }
 
     WzDbDxfFiler* m_pFiler;
     const WzDbObjectImpl* m_pImpl;
@@ -689,6 +705,10 @@ private:
     void write(BI1, int gc, bool m) { m_pFiler->writeInt16(gc, m ? 1 : 0); }
     void write(ECV, int gc, const WzCmEntityColor& m) { m_pFiler->writeInt32(gc, std::int32_t(m.color())); }
     void write(BI8, int gc, bool m) { m_pFiler->writeUInt8(gc, m ? 1 : 0); }
+    void write(BI1, int gc, std::int16_t m) { m_pFiler->writeInt16(gc, m != 0 ? 1 : 0); }
+    void write(B32, int gc, std::int32_t m) { m_pFiler->writeInt32(gc, m); }
+    void write(PZ, int gc, double m) { m_pFiler->writePoint3d(gc, WzGePoint3d(0.0, 0.0, m)); }
+    void write(NV, int gc, const WzGeVector3d& m) { m_pFiler->writeVector3d(gc, m); }
 
     WzDbDxfFiler* m_pFiler;
     const WzGeVector3d* m_pNormal;
