@@ -20,6 +20,8 @@
 #include "database/entities/WzDbEntity.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
+#include "database/hatch/WzDbHatch.h"
+#include "database/hatch/WzDbHatchImpl.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderAnnotContextImpl.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
@@ -255,6 +257,41 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
              r->m_sourceFile.setTrackedFileName(WzString(u"pictures/plan.png"), nullptr, false);
              return WzDbObjectPtr(p);
          }},
+        {"patterned hatch",
+         [&] {
+             const WzSmartPtr<WzDbHatch> p = resident<WzDbHatch>();
+             auto* r = recordOf<WzDbHatchImpl>(p.get());
+             r->m_elevation = -2.5, r->m_normal = WzGeVector3d(0.0, 0.0, -1.0);
+             r->m_patternName = WzString(u"_USER"), r->m_associative = 0, r->m_hatchStyle = 2;
+             r->m_patternAngle = 0.5, r->m_patternScale = 3.25, r->m_patternDouble = 1, r->m_pixelSize = 0.125;
+             WzDbHatchLoop loop;
+             loop.m_loopType = WzDbHatchLoop::kPolyline | WzDbHatchLoop::kDerived, loop.m_hasGeometry = true;
+             loop.m_vertices.append(WzGePoint2d(-1.5, 2.0)), loop.m_vertices.append(WzGePoint2d(7.0, 2.0));
+             loop.m_vertices.append(WzGePoint2d(7.0, -3.25));
+             r->m_loops.push_back(loop);
+             WzHatchPatternLine line;
+             line.angle = 0.5, line.basePoint = WzGePoint2d(0.25, -0.5), line.offset = WzGeVector2d(-0.125, 2.0);
+             line.dashes.append(1.5), line.dashes.append(-0.75);
+             r->m_patternLines.push_back(line);
+             r->m_seedPoints.append(WzGePoint2d(3.0, -1.0));
+             return WzDbObjectPtr(p);
+         },
+         true},
+        {"gradient hatch",
+         [&] {
+             const WzSmartPtr<WzDbHatch> p = resident<WzDbHatch>();
+             auto* r = recordOf<WzDbHatchImpl>(p.get());
+             r->m_solidFill = 1, r->m_patternType = WzDbHatchImpl::kPreDefined, r->m_patternName = WzString(u"SOLID");
+             r->m_gradientFill = 1, r->m_gradientOneColorMode = 0, r->m_patternAngle = 1.25;
+             r->m_gradientShift = 0.375, r->m_gradientTint = 0.75, r->m_gradientName = WzString(u"CYLINDER");
+             WzCmColor first, second;
+             first.setRGB(200, 10, 40), second.setColorIndex(5);
+             r->m_gradientValues.append(0.0), r->m_gradientValues.append(1.0);
+             r->m_gradientColors.append(first), r->m_gradientColors.append(second);
+             r->m_seedPoints.append(WzGePoint2d(-4.5, 0.5));
+             return WzDbObjectPtr(p);
+         },
+         true},
     };
     struct FormCase
     {
