@@ -140,7 +140,7 @@ template <class Dxf> inline constexpr bool kIsPointCoding = std::is_same_v<Dxf, 
 // A DXF or R12 coding that holds a number.
 template <class Dxf>
 inline constexpr bool kIsNumberCoding =
-    std::is_same_v<Dxf, D> || std::is_same_v<Dxf, A> || std::is_same_v<Dxf, D16>;
+    std::is_same_v<Dxf, D> || std::is_same_v<Dxf, A> || std::is_same_v<Dxf, D16> || std::is_same_v<Dxf, PZ>;
 
 // The normal of a planar record for the PE coding; null for other records.
 template <class R> const WzGeVector3d* recordNormal(const R& record) noexcept
