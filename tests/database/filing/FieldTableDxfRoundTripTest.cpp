@@ -22,6 +22,8 @@
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbHatchImpl.h"
+#include "database/hatch/WzDbMPolygon.h"
+#include "database/hatch/WzDbMPolygonImpl.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderAnnotContextImpl.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
@@ -289,6 +291,35 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
              r->m_gradientValues.append(0.0), r->m_gradientValues.append(1.0);
              r->m_gradientColors.append(first), r->m_gradientColors.append(second);
              r->m_seedPoints.append(WzGePoint2d(-4.5, 0.5));
+             return WzDbObjectPtr(p);
+         },
+         true},
+        {"polygon",
+         [&] {
+             const WzSmartPtr<WzDbMPolygon> p = resident<WzDbMPolygon>();
+             WzArray<WzGePoint2d> square, lens;
+             square.append(WzGePoint2d(-1.0, 0.5)), square.append(WzGePoint2d(9.0, 0.5));
+             square.append(WzGePoint2d(9.0, 10.5)), square.append(WzGePoint2d(-1.0, 10.5));
+             lens.append(WzGePoint2d(2.0, 2.0)), lens.append(WzGePoint2d(4.0, 2.0));
+             WzArray<double> bulges;
+             bulges.append(1.0), bulges.append(0.5);
+             EXPECT_EQ(p->appendLoop(square, WzArray<double>()), eOk);
+             EXPECT_EQ(p->appendLoop(lens, bulges), eOk);
+             auto* m = recordOf<WzDbMPolygonImpl>(p.get());
+             auto* h = recordOf<WzDbHatchImpl>(m->m_hatch.get());
+             h->m_patternName = WzString(u"USER"), h->m_patternAngle = 0.25, h->m_patternScale = 1.75;
+             h->m_patternDouble = 1, h->m_elevation = -2.5, h->m_normal = WzGeVector3d(0.0, 0.0, -1.0);
+             h->m_gradientFill = 1, h->m_gradientShift = 0.125, h->m_gradientTint = 0.5;
+             h->m_gradientOneColorMode = 0, h->m_gradientName = WzString(u"SPHERICAL");
+             WzCmColor stop;
+             stop.setColorIndex(6);
+             h->m_gradientValues.append(0.75), h->m_gradientColors.append(stop);
+             WzHatchPatternLine line;
+             line.angle = 0.25, line.basePoint = WzGePoint2d(0.5, -0.5), line.offset = WzGeVector2d(0.125, 1.75);
+             line.dashes.append(0.5), line.dashes.append(-0.25);
+             h->m_patternLines.push_back(line);
+             m->m_offset = WzGeVector2d(2.0, -3.0), m->m_degenerateLoops = 3, m->m_version = 2;
+             m->m_hatch->setColorIndex(4);
              return WzDbObjectPtr(p);
          },
          true},
