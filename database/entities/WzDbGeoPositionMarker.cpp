@@ -185,17 +185,9 @@ struct GeoMarkerNotesText
     }
 };
 
-struct GeoMarkerFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/entities/WzDbGeoPositionMarker.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS GeoMarkerFieldRows
+#define WZ_ROWS_TABLE "database/entities/WzDbGeoPositionMarker.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 const char16_t* const kGeoMarkerSubclass = u"AcDbGeoPositionMarker";
 } // namespace
