@@ -545,6 +545,7 @@ private:
     void read(I32, std::int32_t& m) { m = m_pFiler->readInt32(); }
     void read(I16L, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt16() & 0xFF); }
     void read(U8, std::uint8_t& m) { m = m_pFiler->readUInt8(); }
+    void read(U8S, std::uint8_t& m) { m = m_pFiler->readUInt8(); }
     void read(UB, bool& m) { m = m_pFiler->readUInt8() != 0; }
     void read(TXT, WzString& m) { m = m_pFiler->readStringValue(); }
     void read(P2, double (&m)[2])
@@ -690,6 +691,7 @@ private:
     void write(I32, int gc, std::int32_t m) { m_pFiler->writeInt32(gc, m); }
     void write(I16L, int gc, std::uint8_t m) { m_pFiler->writeInt16(gc, m); }
     void write(U8, int gc, std::uint8_t m) { m_pFiler->writeUInt8(gc, m); }
+    void write(U8S, int gc, std::uint8_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
     void write(UB, int gc, bool m) { m_pFiler->writeUInt8(gc, m ? 1 : 0); }
     void write(TXT, int gc, const WzString& m) { m_pFiler->writeString(gc, m); }
     void write(P2, int gc, const double (&m)[2]) { m_pFiler->writePoint2d(gc, WzGePoint2d(m[0], m[1])); }
