@@ -18,6 +18,8 @@
 #include "database/annotation/WzDbMLeaderObjectContextData.h"
 #include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/entities/WzDbGeoPositionMarker.h"
+#include "database/entities/WzDbGeoPositionMarkerImpl.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/hatch/WzDbHatch.h"
@@ -320,6 +322,16 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
              h->m_patternLines.push_back(line);
              m->m_offset = WzGeVector2d(2.0, -3.0), m->m_degenerateLoops = 3, m->m_version = 2;
              m->m_hatch->setColorIndex(4);
+             return WzDbObjectPtr(p);
+         },
+         true},
+        {"position marker",
+         [&] {
+             const WzSmartPtr<WzDbGeoPositionMarker> p = resident<WzDbGeoPositionMarker>();
+             auto* r = recordOf<WzDbGeoPositionMarkerImpl>(p.get());
+             r->m_filedLong = -70000, r->m_markerPosition = WzGePoint3d(-12.5, 3.25, 0.75);
+             r->m_markerRadius = 2.5, r->m_notes = WzString(u"well 7"), r->m_landingGap = 0.375;
+             r->m_markerFlags |= WzDbGeoPositionMarkerImpl::kFrameText, r->m_filedByte = 200;
              return WzDbObjectPtr(p);
          },
          true},
