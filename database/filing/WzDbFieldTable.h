@@ -544,6 +544,7 @@ private:
     void read(BI, bool& m) { m = m_pFiler->readInt16() != 0; }
     void read(I32, std::int32_t& m) { m = m_pFiler->readInt32(); }
     void read(I16L, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt16() & 0xFF); }
+    void read(I16L, std::int32_t& m) { m = std::uint8_t(m_pFiler->readInt16() & 0xFF); }
     void read(U8, std::uint8_t& m) { m = m_pFiler->readUInt8(); }
     void read(U8S, std::uint8_t& m) { m = m_pFiler->readUInt8(); }
     void read(UB, bool& m) { m = m_pFiler->readUInt8() != 0; }
@@ -690,6 +691,7 @@ private:
     void write(BI, int gc, bool m) { m_pFiler->writeInt16(gc, m ? 1 : 0); }
     void write(I32, int gc, std::int32_t m) { m_pFiler->writeInt32(gc, m); }
     void write(I16L, int gc, std::uint8_t m) { m_pFiler->writeInt16(gc, m); }
+    void write(I16L, int gc, std::int32_t m) { m_pFiler->writeInt16(gc, std::int16_t(m)); }
     void write(U8, int gc, std::uint8_t m) { m_pFiler->writeUInt8(gc, m); }
     void write(U8S, int gc, std::uint8_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
     void write(UB, int gc, bool m) { m_pFiler->writeUInt8(gc, m ? 1 : 0); }
