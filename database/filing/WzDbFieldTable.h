@@ -568,6 +568,11 @@ private:
     void read(ECV, WzCmEntityColor& m) { m = WzCmEntityColor(std::uint32_t(m_pFiler->readInt32())); }
     void read(BI8, bool& m) { m = m_pFiler->readInt16() != 0; }
     void read(BI1, std::int16_t& m) { m = m_pFiler->readInt16() == 1 ? 1 : 0; }
+    void read(CMD, WzCmColor& m)
+    {
+        m_pFiler->pushBackGroup();
+        m.readDxf(m_pFiler, m_code - 62);
+    }
     void read(B32, std::int32_t& m) { m = m_pFiler->readInt32() != 0 ? 1 : 0; }
     void read(PZ, double& m) { m = m_pFiler->readPoint3d().z; }
     void read(NV, WzGeVector3d& m) { m = wzcurves::validatedNormal(m_pFiler->readVector3d(), m_pFiler, m_pImpl); }
@@ -710,6 +715,7 @@ private:
     void write(ECV, int gc, const WzCmEntityColor& m) { m_pFiler->writeInt32(gc, std::int32_t(m.color())); }
     void write(BI8, int gc, bool m) { m_pFiler->writeUInt8(gc, m ? 1 : 0); }
     void write(BI1, int gc, std::int16_t m) { m_pFiler->writeInt16(gc, m != 0 ? 1 : 0); }
+    void write(CMD, int gc, const WzCmColor& m) { m.writeDxf(m_pFiler, gc - 62); }
     void write(B32, int gc, std::int32_t m) { m_pFiler->writeInt32(gc, m); }
     void write(PZ, int gc, double m) { m_pFiler->writePoint3d(gc, WzGePoint3d(0.0, 0.0, m)); }
     void write(NV, int gc, const WzGeVector3d& m) { m_pFiler->writeVector3d(gc, m); }
