@@ -26,6 +26,8 @@
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/hatch/WzDbMPolygon.h"
 #include "database/hatch/WzDbMPolygonImpl.h"
+#include "database/leaders/WzDbMlineStyle.h"
+#include "database/leaders/WzDbMlineStyleImpl.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderAnnotContextImpl.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
@@ -335,6 +337,14 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
              return WzDbObjectPtr(p);
          },
          true},
+        {"multiline style",
+         [&] {
+             const WzSmartPtr<WzDbMlineStyle> p = WzDbMlineStyle::createObject();
+             auto* r = recordOf<WzDbMlineStyleImpl>(p.get());
+             r->m_name = WzString(u"WALLS"), r->m_description = WzString(u"two leaves");
+             r->m_fillColor.setRGB(12, 200, 7);
+             return WzDbObjectPtr(p);
+         }},
     };
     struct FormCase
     {
