@@ -244,6 +244,55 @@ TEST(GeHatchStrokesTest, VerticesParallelEdgesAndShortStrokes)
     for (int i = 0; i < 3; ++i) EXPECT_EQ(strokes[std::uint32_t(i)].start.x, i + 1.0);
 }
 
+TEST(GeHatchStrokesTest, LoopsMeetingOnALineKeepTheirParity)
+{
+    // Diamonds whose edges overlap or whose vertices touch another loop's
+    // edge right on a line: the strokes are the odd-parity stretches of the
+    // segments the line meets, whatever the order the loops came in.
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<WzGePoint2d>> loops;
+        double line;
+        Intervals want;
+    } cases[] = {
+        // The first and third diamonds share the edge y = 10 - x over
+        // 2 <= x <= 3 (the second's), and cross at x = 3.5 past the line.
+        {"collinear overlapping edges",
+         {{{0, 6}, {2, 4}, {4, 6}, {2, 8}}, {{-1, 7}, {1, 5}, {3, 7}, {1, 9}}, {{-2, 7}, {1, 4}, {4, 7}, {1, 10}}},
+         3.25,
+         {{5.25, 6.25}, {6.75, 7.75}}},
+        // An island's last vertex (5, 3) lies on the edge of a third diamond,
+        // on the line: the island is not met there, the outer loop is.
+        {"island vertex on another loop's edge",
+         {{{0, 3}, {3, 0}, {6, 3}, {3, 6}}, {{1, 3}, {3, 1}, {5, 3}, {3, 5}}, {{4, 4}, {6, 2}, {8, 4}, {6, 6}}},
+         5,
+         {{2, 3}, {4, 5}}},
+    };
+    for (const Case& c : cases)
+        for (int axis : {0, 1})
+        {
+            SCOPED_TRACE(std::string(c.name) + (axis ? ", lines y = const" : ", lines x = const"));
+            Loops l;
+            for (const auto& loop : c.loops)
+            {
+                std::vector<WzGePoint2d> pts = loop;
+                if (axis == 1)
+                    for (WzGePoint2d& p : pts) p = WzGePoint2d(p.y, p.x);
+                l.add(pts, 1);
+            }
+            WzGeEqualStepHatchStrokes fam(c.line, 100);
+            WzArray<WzGeHatchSegment2d> strokes;
+            computeHatchStrokes(l.segs, l.ids, l.flags, fam, 0, WzGeHatchOutput::kStrokes, strokes, kHatchTol,
+                                nullptr, nullptr, axis, false);
+            Intervals got;
+            for (const auto& s : strokes)
+                got.emplace_back(axis ? s.start.x : s.start.y, axis ? s.end.x : s.end.y);
+            std::sort(got.begin(), got.end());
+            expectIntervals(got, c.want, c.line);
+        }
+}
+
 TEST(GeHatchStrokesTest, NonEqualStepLinesForEveryPair)
 {
     // Two pairs per band (a hole): the second pair sees the same lines.
