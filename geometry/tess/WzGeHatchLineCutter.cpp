@@ -22,20 +22,11 @@ WzGeHatchLineCutter::WzGeHatchLineCutter(const WzArray<WzGeHatchSegment2d>& segm
     m_records.reserve(segments.length());
     for (std::uint32_t i = 0; i < segments.length(); ++i)
     {
-        const WzGeHatchSegment2d& g = segments[i];
-        double s0 = axis == 0 ? g.start.x : g.start.y, o0 = axis == 0 ? g.start.y : g.start.x;
-        double s1 = axis == 0 ? g.end.x : g.end.y, o1 = axis == 0 ? g.end.y : g.end.x;
-        if (!std::isfinite(s0) || !std::isfinite(o0) || !std::isfinite(s1) || !std::isfinite(o1)) continue;
-        if (s1 < s0)
-        {
-            std::swap(s0, s1);
-            std::swap(o0, o1);
-        }
-        // Parallel to the lines: never a stroke end.
-        if (!(s1 - s0 >= tp) || s1 == s0) continue;
-        const double slope = (o1 - o0) / (s1 - s0);
+        WzGeHatchAxisSegment a;
+        if (!wzGeHatchAlongAxis(segments[i], axis, tp, a)) continue;
+        const double slope = (a.o1 - a.o0) / (a.s1 - a.s0);
         if (!std::isfinite(slope)) continue;
-        m_records.push_back(Record{s0, o0, s1, slope, edgeIds[i], std::int32_t(i)});
+        m_records.push_back(Record{a.s0, a.o0, a.s1, slope, edgeIds[i], std::int32_t(i)});
     }
     snapAbscissae(tp / 10.0);
     std::sort(m_records.begin(), m_records.end(), [](const Record& a, const Record& b) { return a.s0 < b.s0; });

@@ -407,19 +407,10 @@ void computeHatchStrokes(const WzArray<WzGeHatchSegment2d>& segments, const WzAr
     if (strokePairs) inputOf.reserve(segments.length());
     for (std::uint32_t i = 0; i < segments.length(); ++i)
     {
-        const WzGeHatchSegment2d& g = segments[i];
-        double s0 = axis == 0 ? g.start.x : g.start.y, o0 = axis == 0 ? g.start.y : g.start.x;
-        double s1 = axis == 0 ? g.end.x : g.end.y, o1 = axis == 0 ? g.end.y : g.end.x;
-        if (!std::isfinite(s0) || !std::isfinite(o0) || !std::isfinite(s1) || !std::isfinite(o1)) continue;
-        if (s1 < s0)
-        {
-            std::swap(s0, s1);
-            std::swap(o0, o1);
-        }
-        // Parallel to the lines: never a stroke end.
-        if (!(s1 - s0 >= tp) || s1 == s0) continue;
-        const double slope = (o1 - o0) / (s1 - s0);
-        sweep.append({s0, o0, s1, o1, std::isfinite(slope) ? slope : kWzGeSwLnVerticalSlope});
+        WzGeHatchAxisSegment a;
+        if (!wzGeHatchAlongAxis(segments[i], axis, tp, a)) continue;
+        const double slope = (a.o1 - a.o0) / (a.s1 - a.s0);
+        sweep.append({a.s0, a.o0, a.s1, a.o1, std::isfinite(slope) ? slope : kWzGeSwLnVerticalSlope});
         edgeOf.push_back(edgeIds[i]);
         if (strokePairs) inputOf.push_back(std::int32_t(i));
     }

@@ -3,7 +3,9 @@
 // line: the strokes inside the boundary, or the inside as a shell of
 // triangles (the fill form).
 
+#include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
@@ -16,6 +18,28 @@ struct WzGeHatchSegment2d
     WzGePoint2d start;
     WzGePoint2d end;
 };
+
+// A segment in the lines' frame: s along the sweep axis (s0 <= s1), o across
+// it. False for a segment that can never end a stroke: not finite, or
+// parallel to the lines (shorter than tolerance `tp` along the axis).
+struct WzGeHatchAxisSegment
+{
+    double s0, o0, s1, o1;
+};
+inline bool wzGeHatchAlongAxis(const WzGeHatchSegment2d& g, int axis, double tp, WzGeHatchAxisSegment& out)
+{
+    double s0 = axis == 0 ? g.start.x : g.start.y, o0 = axis == 0 ? g.start.y : g.start.x;
+    double s1 = axis == 0 ? g.end.x : g.end.y, o1 = axis == 0 ? g.end.y : g.end.x;
+    if (!std::isfinite(s0) || !std::isfinite(o0) || !std::isfinite(s1) || !std::isfinite(o1)) return false;
+    if (s1 < s0)
+    {
+        std::swap(s0, s1);
+        std::swap(o0, o1);
+    }
+    if (!(s1 - s0 >= tp) || s1 == s0) return false;
+    out = {s0, o0, s1, o1};
+    return true;
+}
 
 // The input segments that bound a stroke (its lower and upper end).
 struct WzGeHatchStrokePair
