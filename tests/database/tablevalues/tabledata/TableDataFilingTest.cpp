@@ -6,6 +6,7 @@
 
 #include "fileio/DwgLoadFixture.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "../../FilerKindCopies.h"
@@ -866,6 +867,169 @@ TEST_F(TableDataFilingTest, DwgRowRefusedAtItsCellCountIsNotAdded)
         EXPECT_NE(thrownCode([&] { tdfRead(r, bytes, [&](WzDbDwgFiler* f) { d->readDwgData(f, false); }); }), eOk);
         ASSERT_EQ(d->m_rows.length(), 1u);
         EXPECT_EQ(d->m_rows[0].m_height, 0.25);
+    }
+}
+
+// The same edits and copies on two tables, one whose formats are all made
+// its records' own after every step: sharing must never show, in the
+// formats or in the bytes filed. A difference is a write that reached a
+// record it was not made for.
+namespace
+{
+void tdUnshare(WzDbLinkedTableDataImpl* d)
+{
+    for (std::int32_t r = 0; r < d->numRows(); ++r)
+        for (std::int32_t c = 0; c < d->numColumns(); ++c)
+            if (WzLinkedTableCell* pCell = d->cellAt(r, c))
+            {
+                pCell->formatForWrite();
+                for (std::uint32_t k = 0; k < pCell->m_contents.length(); ++k) pCell->m_contents[k].formatForWrite();
+            }
+}
+
+WzCmColor tdIndexColor(std::int16_t index)
+{
+    WzCmColor color;
+    color.setColorIndex(index);
+    return color;
+}
+
+bool tdAlike(const WzTableFormat& a, const WzTableFormat& b)
+{
+    WzSharedTableFormat first(a), second(b);
+    first.shareIfAlike(second);
+    return first.sharesWith(second);
+}
+
+std::string tdDifference(WzDbLinkedTableDataImpl* a, WzDbLinkedTableDataImpl* b)
+{
+    if (a->numRows() != b->numRows() || a->numColumns() != b->numColumns()) return "size";
+    for (std::int32_t r = -1; r < a->numRows(); ++r)
+        for (std::int32_t c = -1; c < a->numColumns(); ++c)
+        {
+            const std::string at = std::to_string(r) + "," + std::to_string(c);
+            const WzTableFormat* fa = a->formatAt(r, c);
+            const WzTableFormat* fb = b->formatAt(r, c);
+            if (!fa || !fb)
+            {
+                if (bool(fa) != bool(fb)) return "format at " + at;
+                continue;
+            }
+            if (!tdAlike(*fa, *fb)) return "format at " + at;
+            if (r < 0 || c < 0) continue;
+            const WzLinkedTableCell& ca = *a->cellAt(r, c);
+            const WzLinkedTableCell& cb = *b->cellAt(r, c);
+            if (ca.m_contents.length() != cb.m_contents.length()) return "contents at " + at;
+            for (std::uint32_t k = 0; k < ca.m_contents.length(); ++k)
+                if (!tdAlike(ca.m_contents[k].format(), cb.m_contents[k].format()))
+                    return "content " + std::to_string(k) + " at " + at;
+        }
+    return "";
+}
+} // namespace
+
+TEST_F(TableDataFilingTest, EditsThroughSharedFormatsReachOnlyTheirCell)
+{
+    const auto grid = [] {
+        WzDbTableContentPtr p = WzDbTableContent::createObject();
+        p->setSize(4, 3);
+        return p;
+    };
+    // A copy through the DWG copy filer or DXF groups, as clones and undo
+    // make them: read cells share what they hold alike.
+    const auto copied = [&](const WzDbTableContentPtr& from, bool dxf) {
+        WzDbTableContentPtr to = WzDbTableContent::createObject();
+        if (dxf)
+        {
+            WzDxfGroupFiler filer;
+            filer.setDatabase(m_pDb.get());
+            from->writeDxfFields(&filer);
+            filer.rewind();
+            EXPECT_EQ(to->readDxfFields(&filer), eOk);
+        }
+        else
+            EXPECT_EQ(filer_kind_copies::byCopyFiler(m_pDb.get())(from.get(), to.get()), eOk);
+        return to;
+    };
+    const auto filed = [&](const WzDbTableContentPtr& p) {
+        TdfDwgFiler w(WzDbFiler::FileFiler, 31, m_pDb.get());
+        return tdfWrite(w, [&](WzDbDwgFiler* f) { WzDbLinkedTableDataImpl::of(p.get())->writeDwgContentData(f, true); });
+    };
+    for (std::uint32_t seed = 1; seed <= 24; ++seed)
+    {
+        WzDbTableContentPtr shared = grid(), alone = grid();
+        tdUnshare(WzDbLinkedTableDataImpl::of(alone.get()));
+        std::uint32_t state = seed * 2654435761u;
+        const auto next = [&](std::uint32_t n) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) % n;
+        };
+        for (int step = 0; step < 120; ++step)
+        {
+            const std::uint32_t op = next(20);
+            const std::int32_t rows = shared->numRows(), columns = shared->numColumns();
+            const std::int32_t r = std::int32_t(next(std::uint32_t(rows) + 1)) - 1;
+            const std::int32_t c = std::int32_t(next(std::uint32_t(columns) + 1)) - 1;
+            const std::int32_t k = std::int32_t(next(3)) - 1;
+            const std::int32_t r2 = std::int32_t(next(std::uint32_t(rows)));
+            const std::int32_t c2 = std::int32_t(next(std::uint32_t(columns)));
+            const double v = 0.25 + next(8) * 0.125;
+            const std::uint32_t edges = 1u << next(6);
+            const WzCellRange range = tdfRange(std::min(r2, std::max(r, 0)), std::min(c2, std::max(c, 0)),
+                                               std::max(r2, r), std::max(c2, c));
+            const auto apply = [&](WzDbTableContentPtr& p) {
+                switch (op)
+                {
+                case 0: p->setTextHeight(r, c, k, v); break;
+                case 1: p->setRotation(r, c, v, k); break;
+                case 2: p->setScale(r, c, v, k); break;
+                case 3: p->setAlignment(r, c, 1u + next(9)); break;
+                case 4: p->setContentColor(r, c, tdIndexColor(std::int16_t(1 + next(7))), k); break;
+                case 5: p->setBackgroundColor(r, c, tdIndexColor(std::int16_t(1 + next(7)))); break;
+                case 6: p->setGridLineWeight(r, c, edges, std::int32_t(next(5)) * 5); break;
+                case 7: p->setGridColor(r, c, edges, tdIndexColor(std::int16_t(1 + next(7)))); break;
+                case 8: p->setMargin(r, c, 1u << next(6), v); break;
+                case 9: p->setText(r2, c2, WzString(u"x")); break;
+                case 10: p->setDataFormat(r2, c2, WzString(u"%lu2")); break;
+                case 11: p->clearFormatOverrides(r, c); break;
+                case 12:
+                    if (rows < 7) p->insertRowsAndInherit(r2, r2, 1 + std::int32_t(next(2)));
+                    else p->deleteRows(r2 > 0 ? r2 : 1, 1);
+                    break;
+                case 13:
+                    if (columns < 6) p->insertColumnsAndInherit(c2, c2, 1);
+                    else p->deleteColumns(c2 > 0 ? c2 : 1, 1);
+                    break;
+                case 14:
+                    p->copyFrom(p.get(), 0, tdfRange(r2, c2, r2, c2), std::int32_t(next(std::uint32_t(rows))),
+                                std::int32_t(next(std::uint32_t(columns))));
+                    break;
+                case 15: p->setLayoutCode(r2, c2, std::int32_t(next(3))); break;
+                case 16: p->merge(range); break;
+                case 17: p->unmerge(range); break;
+                case 18:
+                {
+                    WzGridProperty line;
+                    line.m_propertyFlags = WzGridProperty::kLineWeight | WzGridProperty::kColor;
+                    line.m_lineWeight = std::int32_t(next(4)) * 9;
+                    line.m_color = tdIndexColor(std::int16_t(1 + next(7)));
+                    p->setGridProperties(range, 0x3f, line);
+                    break;
+                }
+                default: p = copied(p, next(2) == 1); break;
+                }
+            };
+            const std::uint32_t before = state;
+            const int thrownShared = thrownCode([&] { apply(shared); });
+            state = before;
+            const int thrownAlone = thrownCode([&] { apply(alone); });
+            tdUnshare(WzDbLinkedTableDataImpl::of(alone.get()));
+            SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step) + " op " + std::to_string(op));
+            ASSERT_EQ(thrownShared, thrownAlone);
+            ASSERT_EQ(tdDifference(WzDbLinkedTableDataImpl::of(shared.get()), WzDbLinkedTableDataImpl::of(alone.get())),
+                      "");
+            ASSERT_TRUE(filed(shared) == filed(alone));
+        }
     }
 }
 } // namespace table_data_filing_test

@@ -184,10 +184,14 @@ TEST_F(TableDataTest, CellFormatsStaySharedUntilWritten)
         EXPECT_EQ(read.sharesWith(kept), a.shared) << a.first << " " << a.second;
         EXPECT_EQ(std::signbit(read.get().m_rotation), std::signbit(a.second));
     }
-    WzCellStyle named, grid;
+    WzCellStyle named, grid, pastNull, colorPastNull;
     named.m_name = WzString(u"other");
     grid.m_gridFormats[5].m_doubleLineSpacing = 0.5;
-    for (const WzCellStyle& f : {named, grid})
+    // Texts that differ only past a null are filed apart.
+    const char16_t nullFirst[] = {0, u'x'};
+    pastNull.m_formatString = WzString(nullFirst, 2);
+    colorPastNull.m_gridFormats[2].m_color.setRawNames(WzString(nullFirst, 2), WzString());
+    for (const WzCellStyle& f : {named, grid, pastNull, colorPastNull})
     {
         WzSharedTableFormat kept, read(f);
         read.shareIfAlike(kept);
