@@ -245,7 +245,9 @@ void WzDbObject::releaseReference()
 void WzDbObject::releaseStep(std::int32_t countBefore)
 {
     WzDbObjectImpl* pImpl = m_pImpl;
-    if (countBefore == 2 && !pImpl->m_id.isNull())
+    // A reference that is not an open (a class query on a closed object takes
+    // one) is only dropped: there is nothing to close.
+    if (countBefore == 2 && !pImpl->m_id.isNull() && pImpl->isSet(WzDbObjectImpl::kOpenForRead))
     {
         // The stub holds the other reference: close.
         downgradeOpen();
