@@ -43,7 +43,9 @@ WzStubBTree::~WzStubBTree()
 WzDbStub* WzStubBTree::find(std::uint64_t handle) const noexcept
 {
     std::atomic<WzDbStub*>& recent = m_recent[(handle ^ (handle >> 9)) % kRecentSlots];
-    if (WzDbStub* pRecent = recent.load(std::memory_order_relaxed); pRecent && keyOf(pRecent) == handle)
+    // Acquire and release: a stub taken from a slot another thread filled is
+    // seen whole (free on x86).
+    if (WzDbStub* pRecent = recent.load(std::memory_order_acquire); pRecent && keyOf(pRecent) == handle)
         return pRecent;
     // A read adds its handles in increasing order, asking first for each.
     if (handle > m_nLargestHandle)
@@ -54,7 +56,7 @@ WzDbStub* WzStubBTree::find(std::uint64_t handle) const noexcept
         const int p = positionIn(pNode, handle);
         if (p < pNode->n && keyOf(pNode->keys[p + 1]) == handle)
         {
-            recent.store(pNode->keys[p + 1], std::memory_order_relaxed);
+            recent.store(pNode->keys[p + 1], std::memory_order_release);
             return pNode->keys[p + 1];
         }
         pNode = pNode->children[p];
