@@ -395,8 +395,9 @@ bool WzGe_NurbCurve3dImpl::boundOver(double a, const WzGePoint3d& pa, double b, 
     for (int i = first; i <= last; ++i)
     {
         const double span = T[i + k] - T[i + 1];
+        // A knot as often as the order: the curve jumps there, at no slope.
         if (!(span > 0.0))
-            continue;
+            return false;
         const WzGeVector3d step = pointFromCoefficients(i + 1) - pointFromCoefficients(i);
         const double scale = (k - 1) / span;
         slope[0] = std::max(slope[0], std::fabs(step.x) * scale);

@@ -117,6 +117,22 @@ TEST(GeNurbSampleExtents, ClosedWrapAndDegenerateCurves)
     for (double approximation : {0.0, 1e-4, 0.1})
         expectBoxOfSamples(closed, s + (e - s) * 0.8, s + (e - s) * 0.3, approximation);
 
+    // A knot as often as the order: the curve jumps there, and a piece
+    // across the jump leaves the box its slopes allow.
+    WzArray<double> jumpKnots;
+    for (double t : {0.0, 0.0, 0.5, 0.5, 1.0, 1.0})
+        jumpKnots.append(t);
+    WzArray<WzGePoint3d> jumping;
+    for (const WzGePoint3d& p :
+         {WzGePoint3d(0, 0, 0), WzGePoint3d(0.1, 0.5, 0), WzGePoint3d(0.9, -0.5, 0), WzGePoint3d(1, 0, 0)})
+        jumping.append(p);
+    const WzGeNurbCurve3d jump(1, WzGeKnotVector(jumpKnots), jumping);
+    for (double approximation : {0.0, 1e-4, 0.1, 1.0})
+    {
+        expectBoxOfSamples(jump, jump.startParam(), jump.endParam(), approximation);
+        expectBoxOfSamples(jump, 0.1, 0.9, approximation);
+    }
+
     // Every control point the same: the two ends, nothing between.
     WzArray<WzGePoint3d> same;
     for (int i = 0; i < 5; ++i)
