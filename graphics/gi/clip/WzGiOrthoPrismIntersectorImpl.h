@@ -69,43 +69,15 @@ public:
                            const WzGiVertexData* pVertexData);
 
     // --- conveyor geometry --------------------------------------------------------------
-    void polylineProc(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal,
-                      const WzGeVector3d* pExtrusion, std::int64_t baseSubEntMarker) override;
-    void polygonProc(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal,
-                     const WzGeVector3d* pExtrusion) override;
-    void xlineProc(const WzGePoint3d& first, const WzGePoint3d& second) override;
-    void rayProc(const WzGePoint3d& base, const WzGePoint3d& through) override;
-    void xlineDirProc(const WzGePoint3d& base, const WzGeVector3d& direction) override;
-    void rayDirProc(const WzGePoint3d& base, const WzGeVector3d& direction) override;
-    void meshProc(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* pVertices,
-                  const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
-                  const WzGiVertexData* pVertexData) override;
-    void shellProc(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::int32_t faceListSize,
-                   const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
-                   const WzGiVertexData* pVertexData) override;
-    void circle3ptProc(const WzGePoint3d& first, const WzGePoint3d& second, const WzGePoint3d& third,
-                       const WzGeVector3d* pExtrusion) override;
-    void circleProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
-                    const WzGeVector3d* pExtrusion) override;
-    void circArc3ptProc(const WzGePoint3d& start, const WzGePoint3d& point, const WzGePoint3d& end,
-                        std::int32_t arcType, const WzGeVector3d* pExtrusion) override;
-    void circArcProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
-                     const WzGeVector3d& startVector, double sweepAngle, std::int32_t arcType,
-                     const WzGeVector3d* pExtrusion) override;
-    void ellipArcProc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEndPointOverrides, std::uint32_t arcType,
-                      const WzGeVector3d* pExtrusion) override;
-    void nurbsProc(const WzGeNurbCurve3d& curve) override;
-    void textProc(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
-                  const char16_t* pMsg, std::int32_t length, bool raw, const WzGiTextStyle* pStyle,
-                  const WzGeVector3d* pExtrusion) override;
-    void shapeProc(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
-                   std::int32_t shapeNumber, const WzGiTextStyle* pStyle, const WzGeVector3d* pExtrusion) override;
-    void rasterProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
-                    const WzGiRasterImage* pImage, const WzGePoint2d* pBoundary, std::uint32_t numBoundaryPoints,
-                    bool transparency, double brightness, double contrast, double fade) override;
-    void metafileProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
-                      const WzGiMetafile* pMetafile, bool dcAligned, bool allowClipping) override;
-    void extentsProc(const WzGeExtents3d& extents, bool transform) override;
+    // The primitives the list declares, all but those this node keeps.
+#define WZ_GI_OrthoPrismIntersector_KEEPS_plineProc WZ_GI_KEEP
+#define WZ_GI_OrthoPrismIntersector_KEEPS_textProc2 WZ_GI_KEEP
+#define WZ_GI_OrthoPrismIntersector_KEEPS_ttfPolyDrawProc WZ_GI_KEEP
+#define WZ_GI_OrthoPrismIntersector_KEEPS_polypointProc WZ_GI_KEEP
+#define WZ_GI_OrthoPrismIntersector_KEEPS_rowOfDotsProc WZ_GI_KEEP
+#define WZ_GI_OrthoPrismIntersector_KEEPS_edgeProc WZ_GI_KEEP
+#define WZ_GI_OVERRIDE_PRIMITIVES OrthoPrismIntersector
+#include "graphics/gi/WzGiPrimitives.def"
     void boundaryInfoProc(const WzGeBoundBlock3d& block, std::uint32_t& flags) override;
     std::int32_t queryProc(std::int32_t, void*) override { return 0; }
     bool ttfCharProc(char16_t, const WzGePoint3d&, const WzGeBoundBlock3d*) override { return false; }

@@ -65,51 +65,20 @@ public:
     const WzGeExtents3d& extents() const noexcept { return m_extents; }
 
     // --- conveyor geometry ---------------------------------------------------------
-    void plineProc(const WzGiPolyline& polyline, const WzGeMatrix3d* pXfm, std::uint32_t fromIndex,
-                   std::uint32_t endIndex) override;
-    void polylineProc(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal,
-                      const WzGeVector3d* pExtrusion, std::int64_t baseSubEntMarker) override;
-    void polygonProc(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal,
-                     const WzGeVector3d* pExtrusion) override;
-    void meshProc(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* pVertices,
-                  const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
-                  const WzGiVertexData* pVertexData) override;
-    void shellProc(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::int32_t faceListSize,
-                   const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
-                   const WzGiVertexData* pVertexData) override;
-    void circle3ptProc(const WzGePoint3d& first, const WzGePoint3d& second, const WzGePoint3d& third,
-                       const WzGeVector3d* pExtrusion) override;
-    void circleProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
-                    const WzGeVector3d* pExtrusion) override;
-    void circArc3ptProc(const WzGePoint3d& start, const WzGePoint3d& point, const WzGePoint3d& end,
-                        std::int32_t arcType, const WzGeVector3d* pExtrusion) override;
-    void circArcProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
-                     const WzGeVector3d& startVector, double sweepAngle, std::int32_t arcType,
-                     const WzGeVector3d* pExtrusion) override;
-    void ellipArcProc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEndPointOverrides, std::uint32_t arcType,
-                      const WzGeVector3d* pExtrusion) override;
-    void textProc(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
-                  const char16_t* pMsg, std::int32_t length, bool raw, const WzGiTextStyle* pStyle,
-                  const WzGeVector3d* pExtrusion) override;
-    void textProc2(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
-                   const char16_t* pMsg, std::int32_t length, bool raw, const WzGiTextStyle* pStyle,
-                   const WzGeVector3d* pExtrusion, const WzGePoint3d* pExtentsBox) override;
-    void shapeProc(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
-                   std::int32_t shapeNumber, const WzGiTextStyle* pStyle, const WzGeVector3d* pExtrusion) override;
-    void extentsProc(const WzGeExtents3d& extents, bool bTransform) override;
+    // The primitives the list declares, all but those this node keeps.
+#define WZ_GI_ExtAccum_KEEPS_xlineProc WZ_GI_KEEP
+#define WZ_GI_ExtAccum_KEEPS_rayProc WZ_GI_KEEP
+#define WZ_GI_ExtAccum_KEEPS_nurbsProc WZ_GI_KEEP
+#define WZ_GI_ExtAccum_KEEPS_rasterProc WZ_GI_KEEP
+#define WZ_GI_ExtAccum_KEEPS_metafileProc WZ_GI_KEEP
+#define WZ_GI_ExtAccum_KEEPS_xlineDirProc WZ_GI_KEEP
+#define WZ_GI_ExtAccum_KEEPS_rayDirProc WZ_GI_KEEP
+#define WZ_GI_OVERRIDE_PRIMITIVES ExtAccum
+#include "graphics/gi/WzGiPrimitives.def"
     // The corners of the image's clip boundary (the whole image without one).
     void rasterProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
                     const WzGiRasterImage* pImage, const WzGePoint2d* pBoundary, std::uint32_t numBoundaryPoints,
                     bool transparency, double brightness, double contrast, double fade) override;
-    void ttfPolyDrawProc(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::uint32_t faceListSize,
-                         const std::int32_t* pFaceList, const std::uint8_t* pPointTypes,
-                         const WzGiFaceData* pFaceData) override;
-    void polypointProc(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzCmEntityColor* pColors,
-                       const std::uint32_t* pTransparency, const WzGeVector3d* pNormals,
-                       const WzGeVector3d* pExtrusions, const std::int64_t* pSubEntMarkers,
-                       std::int32_t pointSize) override;
-    void rowOfDotsProc(std::uint32_t numDots, const WzGePoint3d& start, const WzGeVector3d& step) override;
-    void edgeProc(const WzArray<WzGeCurve2d*>& edges, const WzGeMatrix3d* pXform) override;
     // Arcs of polylines come back whole and are measured exactly.
     bool acceptsCurvesFor(std::uint32_t) override { return true; }
     void xlineDirProc(const WzGePoint3d&, const WzGeVector3d&) override {}

@@ -112,30 +112,24 @@ public:
     bool isAborted() override;
 
     // --- conveyor geometry: the primitives that carry lines ------------------------------
-    void plineProc(const WzGiPolyline& polyline, const WzGeMatrix3d* pXfm = nullptr, std::uint32_t fromIndex = 0,
-                   std::uint32_t numSegs = 0) override;
-    void polylineProc(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal = nullptr,
-                      const WzGeVector3d* pExtrusion = nullptr, std::int64_t baseSubEntMarker = -1) override;
-    void polygonProc(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal = nullptr,
-                     const WzGeVector3d* pExtrusion = nullptr) override;
-    void circleProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
-                    const WzGeVector3d* pExtrusion = nullptr) override;
-    void circle3ptProc(const WzGePoint3d& first, const WzGePoint3d& second, const WzGePoint3d& third,
-                       const WzGeVector3d* pExtrusion = nullptr) override;
-    void circArcProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
-                     const WzGeVector3d& startVector, double sweepAngle, std::int32_t arcType = 0,
-                     const WzGeVector3d* pExtrusion = nullptr) override;
-    void circArc3ptProc(const WzGePoint3d& start, const WzGePoint3d& point, const WzGePoint3d& end,
-                        std::int32_t arcType = 0, const WzGeVector3d* pExtrusion = nullptr) override;
-    void ellipArcProc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEndPointOverrides = nullptr,
-                      std::uint32_t arcType = 0, const WzGeVector3d* pExtrusion = nullptr) override;
-    void nurbsProc(const WzGeNurbCurve3d& curve) override;
-    void meshProc(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* pVertices,
-                  const WzGiEdgeData* pEdgeData = nullptr, const WzGiFaceData* pFaceData = nullptr,
-                  const WzGiVertexData* pVertexData = nullptr) override;
-    void shellProc(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::int32_t faceListSize,
-                   const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData = nullptr,
-                   const WzGiFaceData* pFaceData = nullptr, const WzGiVertexData* pVertexData = nullptr) override;
+    // The primitives the list declares, all but those this node keeps.
+#define WZ_GI_Linetyper_KEEPS_xlineProc WZ_GI_KEEP
+#define WZ_GI_Linetyper_KEEPS_rayProc WZ_GI_KEEP
+#define WZ_GI_Linetyper_KEEPS_textProc WZ_GI_KEEP
+#define WZ_GI_Linetyper_KEEPS_textProc2 WZ_GI_KEEP
+#define WZ_GI_Linetyper_KEEPS_shapeProc WZ_GI_KEEP
+#define WZ_GI_Linetyper_KEEPS_rasterProc WZ_GI_KEEP
+#define WZ_GI_Linetyper_KEEPS_metafileProc WZ_GI_KEEP
+#define WZ_GI_Linetyper_KEEPS_xlineDirProc WZ_GI_KEEP
+#define WZ_GI_Linetyper_KEEPS_rayDirProc WZ_GI_KEEP
+#define WZ_GI_Linetyper_KEEPS_extentsProc WZ_GI_KEEP
+#define WZ_GI_Linetyper_KEEPS_ttfPolyDrawProc WZ_GI_KEEP
+#define WZ_GI_Linetyper_KEEPS_polypointProc WZ_GI_KEEP
+#define WZ_GI_Linetyper_KEEPS_rowOfDotsProc WZ_GI_KEEP
+#define WZ_GI_Linetyper_KEEPS_edgeProc WZ_GI_KEEP
+#define WZ_GI_OPT(value) = value
+#define WZ_GI_OVERRIDE_PRIMITIVES Linetyper
+#include "graphics/gi/WzGiPrimitives.def"
     void polylineOut(std::uint32_t count, const WzGePoint3d* pPoints) override;
     // Passed on unchanged.
     void xlineProc(const WzGePoint3d& a, const WzGePoint3d& b) override { destinationGeometry().xlineProc(a, b); }

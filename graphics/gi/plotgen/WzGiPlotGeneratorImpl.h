@@ -51,40 +51,21 @@ public:
     // --- conveyor geometry ----------------------------------------------------------------
     void xlineProc(const WzGePoint3d&, const WzGePoint3d&) override {}
     void rayProc(const WzGePoint3d&, const WzGePoint3d&) override {}
-    void meshProc(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* pVertices,
-                  const WzGiEdgeData* pEdgeData = nullptr, const WzGiFaceData* pFaceData = nullptr,
-                  const WzGiVertexData* pVertexData = nullptr) override;
-    void shellProc(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::int32_t faceListSize,
-                   const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData = nullptr,
-                   const WzGiFaceData* pFaceData = nullptr, const WzGiVertexData* pVertexData = nullptr) override;
-    void circleProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
-                    const WzGeVector3d* pExtrusion = nullptr) override;
-    void circle3ptProc(const WzGePoint3d& first, const WzGePoint3d& second, const WzGePoint3d& third,
-                       const WzGeVector3d* pExtrusion = nullptr) override;
-    void circArcProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
-                     const WzGeVector3d& startVector, double sweepAngle, std::int32_t arcType = 0,
-                     const WzGeVector3d* pExtrusion = nullptr) override;
-    void circArc3ptProc(const WzGePoint3d& start, const WzGePoint3d& point, const WzGePoint3d& end,
-                        std::int32_t arcType = 0, const WzGeVector3d* pExtrusion = nullptr) override;
-    void ellipArcProc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEndPointOverrides = nullptr,
-                      std::uint32_t arcType = 0, const WzGeVector3d* pExtrusion = nullptr) override;
-    void nurbsProc(const WzGeNurbCurve3d& curve) override;
-    void textProc(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
-                  const char16_t* pMsg, std::int32_t length, bool raw, const WzGiTextStyle* pStyle,
-                  const WzGeVector3d* pExtrusion = nullptr) override;
-    void rasterProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
-                    const WzGiRasterImage* pImage, const WzGePoint2d* pBoundary, std::uint32_t boundaryCount,
-                    bool transparent, double brightness, double contrast, double fade) override;
-    void metafileProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
-                      const WzGiMetafile* pMetafile, bool dcAligned, bool allowClipping) override;
-    void ttfPolyDrawProc(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::uint32_t faceListSize,
-                         const std::int32_t* pFaceList, const std::uint8_t* pPointKinds,
-                         const WzGiFaceData* pFaceData = nullptr) override;
-    void polypointProc(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzCmEntityColor* pColors,
-                       const std::uint32_t* pTransparency, const WzGeVector3d* pNormals,
-                       const WzGeVector3d* pExtrusions, const std::int64_t* pSubEntMarkers,
-                       std::int32_t pointSize) override;
-    void rowOfDotsProc(std::uint32_t numDots, const WzGePoint3d& start, const WzGeVector3d& step) override;
+    // The primitives the list declares, all but those this node keeps.
+#define WZ_GI_PlotGenerator_KEEPS_plineProc WZ_GI_KEEP
+#define WZ_GI_PlotGenerator_KEEPS_polylineProc WZ_GI_KEEP
+#define WZ_GI_PlotGenerator_KEEPS_polygonProc WZ_GI_KEEP
+#define WZ_GI_PlotGenerator_KEEPS_xlineProc WZ_GI_KEEP
+#define WZ_GI_PlotGenerator_KEEPS_rayProc WZ_GI_KEEP
+#define WZ_GI_PlotGenerator_KEEPS_textProc2 WZ_GI_KEEP
+#define WZ_GI_PlotGenerator_KEEPS_shapeProc WZ_GI_KEEP
+#define WZ_GI_PlotGenerator_KEEPS_xlineDirProc WZ_GI_KEEP
+#define WZ_GI_PlotGenerator_KEEPS_rayDirProc WZ_GI_KEEP
+#define WZ_GI_PlotGenerator_KEEPS_extentsProc WZ_GI_KEEP
+#define WZ_GI_PlotGenerator_KEEPS_edgeProc WZ_GI_KEEP
+#define WZ_GI_OPT(value) = value
+#define WZ_GI_OVERRIDE_PRIMITIVES PlotGenerator
+#include "graphics/gi/WzGiPrimitives.def"
 
     // --- the simplifier's outputs ---------------------------------------------------------
     void polylineOut(std::uint32_t count, const WzGePoint3d* pPoints) override;
