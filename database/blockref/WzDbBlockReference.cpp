@@ -14,6 +14,7 @@
 #include "database/annotation/WzDbObjectContextPE.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/blockref/WzDbSequenceEnd.h"
 #include "database/blockref/WzDbSpatialFilter.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDwgMakeProxy.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "database/blockref/WzDbOleFrame.h"
 #include "database/blockref/WzOleItemInitStream.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/entities/WzDbFieldTable.h"

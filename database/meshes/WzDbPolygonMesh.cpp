@@ -4,6 +4,7 @@
 #include "database/meshes/WzDbPolygonMesh.h"
 
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/curves/WzDbVertex.h"
 #include "database/entities/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/meshes/WzDbFace.h"

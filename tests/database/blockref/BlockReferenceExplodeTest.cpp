@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BlockRefDrawingFixture.h"
+#include "database/blockref/WzDbOleFrame.h"
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbLine.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
