@@ -23,7 +23,7 @@
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 #include "graphics/gs/view/WzGsViewBase.h"
-#include "graphics/gi/gsinterface/WzGsView.h"
+#include "gi/gsinterface/WzGsView.h"
 #include "runtime/host/WzGsDevice.h"
 #include "graphics/rasterdevice/HvRasterDeviceControl.h"
 #include "platform/WzFileSystem.h"

@@ -31,7 +31,7 @@
 #include "database/text/WzDbAttribute.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "graphics/gi/WzGiDrawObjectForExplode.h"
+#include "gi/WzGiDrawObjectForExplode.h"
 #include "database/objectmodel/WzDbErrors.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/versions/WzDwgVersion.h"

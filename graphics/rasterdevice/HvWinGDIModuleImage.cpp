@@ -3,7 +3,7 @@
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
 #include "graphics/rasterdevice/HvGsGDIBitmapVectorizeDeviceImage.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
-#include "graphics/gi/gsinterface/WzGsView.h"
+#include "gi/gsinterface/WzGsView.h"
 #include "runtime/host/WzGsDevice.h"
 #include "runtime/objects/WzRxDynamicLinker.h"
 #include "runtime/text/WzString.h"

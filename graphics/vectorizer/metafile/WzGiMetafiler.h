@@ -9,11 +9,11 @@
 #include <cstdint>
 
 #include "geometry/base/WzGeVector3d.h"
-#include "graphics/gi/conveyor/WzGiConveyorNode.h"
+#include "gi/conveyor/WzGiConveyorNode.h"
 #include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
 #include "graphics/vectorizer/metafile/WzGiMetafileRecords.h"
 #include "graphics/vectorizer/metafile/WzGiTraitsRecorder.h"
-#include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
+#include "gi/simplifier/WzGiGeometrySimplifier.h"
 
 class WzGiDeviation;
 class WzGiSubEntityTraitsData;
@@ -108,7 +108,7 @@ public:
 #define WZ_GI_Metafiler_KEEPS_rayDirProc WZ_GI_KEEP
 #define WZ_GI_Metafiler_KEEPS_extentsProc WZ_GI_KEEP
 #define WZ_GI_OVERRIDE_PRIMITIVES Metafiler
-#include "graphics/gi/WzGiPrimitives.def"
+#include "gi/WzGiPrimitives.def"
     void xlineProc(const WzGePoint3d&, const WzGePoint3d&) override {}
     void rayProc(const WzGePoint3d&, const WzGePoint3d&) override {}
     void xlineDirProc(const WzGePoint3d&, const WzGeVector3d&) override {}

@@ -18,7 +18,7 @@
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbText.h"
 #include "geometry/base/WzGeExtents3d.h"
-#include "graphics/gi/WzGiDrawObjectForExplode.h"
+#include "gi/WzGiDrawObjectForExplode.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace blockref_explode_test

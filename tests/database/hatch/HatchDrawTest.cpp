@@ -14,8 +14,8 @@
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "geometry/base/WzGeExtents3d.h"
-#include "graphics/gi/WzGiClipBoundary.h"
-#include "graphics/gi/WzGiShellData.h"
+#include "gi/WzGiClipBoundary.h"
+#include "gi/WzGiShellData.h"
 #include "runtime/errors/WzError.h"
 
 namespace hatch_draw_test
