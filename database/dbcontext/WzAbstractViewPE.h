@@ -74,6 +74,9 @@ class WzAbstractViewPE : public WzRxObject
 #define WZ_VIEW_SETTING(Type, Param, get, set, value) \
     virtual Type get(const WzRxObject* obj) const = 0;   \
     virtual void set(WzRxObject* obj, Param value) const = 0;
+#define WZ_VIEW_SETTING_SETTER_FIRST(Type, Param, get, set, value) \
+    virtual void set(WzRxObject* obj, Param value) const = 0;        \
+    virtual Type get(const WzRxObject* obj) const = 0;
 #include "database/dbcontext/WzAbstractViewSettings.def"
 
     // --- frozen layers ---

@@ -89,12 +89,13 @@ class WzDbDwgFiler : public WzDbFiler
     virtual std::int64_t tell() const = 0;
 
 #define WZ_FILER_VALUE(Name, Type, Param) virtual Type read##Name() = 0;
+#define WZ_FILER_BYTES virtual void readBytes(void* pBuffer, std::uint32_t count) = 0;
 #include "database/filing/WzDbFilerValues.def"
-    virtual void readBytes(void* pBuffer, std::uint32_t count) = 0;
 
+#define WZ_FILER_WRITES
 #define WZ_FILER_VALUE(Name, Type, Param) virtual void write##Name(Param value) = 0;
+#define WZ_FILER_BYTES virtual void writeBytes(const void* pBuffer, std::uint32_t count) = 0;
 #include "database/filing/WzDbFilerValues.def"
-    virtual void writeBytes(const void* pBuffer, std::uint32_t count) = 0;
 
     // Id arrays of the object base. A file filer leaves null and erased ids
     // out and writes the count after the ids it wrote; reading skips null ids

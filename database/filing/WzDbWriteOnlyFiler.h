@@ -16,6 +16,7 @@ public:
 #include "database/filing/WzDbFilerValues.def"
     void readBytes(void* pBuffer, std::uint32_t count) override;
 
+#define WZ_FILER_WRITES
 #define WZ_FILER_VALUE(Name, Type, Param) void write##Name(Param) override {}
 #include "database/filing/WzDbFilerValues.def"
     void writeBytes(const void*, std::uint32_t) override {}

@@ -46,6 +46,7 @@ class WzDwgStream : public WzDbDwgFiler
 #include "database/filing/WzDbFilerValues.def"
     void readBytes(void* pBuffer, std::uint32_t count) override;
 
+#define WZ_FILER_WRITES
 #define WZ_FILER_VALUE(Name, Type, Param) void write##Name(Param value) override;
 #include "database/filing/WzDbFilerValues.def"
     void writeBytes(const void* pBuffer, std::uint32_t count) override;

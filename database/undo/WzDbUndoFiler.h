@@ -62,6 +62,7 @@ class WzDbUndoFiler : public WzDbDwgFiler
 #include "database/filing/WzDbFilerValues.def"
     void readBytes(void* pBuffer, std::uint32_t count) override;
 
+#define WZ_FILER_WRITES
 #define WZ_FILER_VALUE(Name, Type, Param) void write##Name(Param value) override;
 #include "database/filing/WzDbFilerValues.def"
     void writeBytes(const void* pBuffer, std::uint32_t count) override;
