@@ -18,5 +18,10 @@ done
 # Folders git mv leaves empty.
 if [ -d graphics/gi ]; then find graphics/gi -depth -type d -empty -delete; fi
 
-git grep -lzI 'graphics/gi/' -- . ":(exclude)$self" | xargs -0 -r sed -i 's#graphics/gi/#gi/#g'
-git add -u
+# Only the files rewritten here are staged: other changes in the tree stay as
+# they were. A tree that names the old folder nowhere is left as it is.
+{ git grep -lzI 'graphics/gi/' -- . ":(exclude)$self" || true; } |
+  while IFS= read -r -d '' f; do
+    sed -i 's#graphics/gi/#gi/#g' "$f"
+    git add -- "$f"
+  done
