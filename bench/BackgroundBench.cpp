@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "bench/BenchListView.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiRasterImageLoader.h"
-#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiRasterImageLoader.h"
+#include "gi/raster/WzGiRasterImageBGRA32.h"
 #include "graphics/gs/properties/WzGsBackground.h"
 #include "runtime/streams/WzFileStreams.h"
 #include "runtime/objects/WzRxDynamicLinker.h"

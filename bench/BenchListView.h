@@ -4,7 +4,7 @@
 // the device module that makes such views, and a running runtime with one
 // device of that module and one view.
 
-#include "graphics/gi/conveyor/WzGiCreateByClass.h"
+#include "gi/conveyor/WzGiCreateByClass.h"
 #include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
 #include "graphics/vectorizer/metafile/WzGiMetafiler.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"

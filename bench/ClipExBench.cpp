@@ -10,10 +10,10 @@
 #include <cmath>
 #include <vector>
 
-#include "graphics/gi/WzGiImageBGRA32.h"
-#include "graphics/gi/clip/WzGiOrthoClipperExImpl.h"
-#include "graphics/gi/clip/WzGiOrthoPrismIntersectorImpl.h"
-#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
+#include "gi/WzGiImageBGRA32.h"
+#include "gi/clip/WzGiOrthoClipperExImpl.h"
+#include "gi/clip/WzGiOrthoPrismIntersectorImpl.h"
+#include "gi/raster/WzGiRasterImageBGRA32.h"
 
 std::uint64_t wzBenchHeapAllocations() noexcept;
 

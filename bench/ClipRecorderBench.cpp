@@ -13,9 +13,9 @@
 
 #include "geometry/clip/HvClipSpace.h"
 #include "geometry/curves/WzGeCircArc3d.h"
-#include "graphics/gi/WzGiShellData.h"
-#include "graphics/gi/recorder/WzGiGeometryRecorder.h"
-#include "graphics/gi/recorder/WzGiGeometryPlayer.h"
+#include "gi/WzGiShellData.h"
+#include "gi/recorder/WzGiGeometryRecorder.h"
+#include "gi/recorder/WzGiGeometryPlayer.h"
 
 // Counted by the global operator new of the conveyor benchmark.
 std::uint64_t wzBenchHeapAllocations() noexcept;

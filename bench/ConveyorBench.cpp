@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "geometry/base/WzGeScale3d.h"
-#include "graphics/gi/WzGiModule.h"
-#include "graphics/gi/WzGiShellData.h"
-#include "graphics/gi/conveyor/WzGiConveyorNode.h"
-#include "graphics/gi/conveyor/WzGiExtAccum.h"
-#include "graphics/gi/conveyor/WzGiModelToViewProc.h"
+#include "gi/WzGiModule.h"
+#include "gi/WzGiShellData.h"
+#include "gi/conveyor/WzGiConveyorNode.h"
+#include "gi/conveyor/WzGiExtAccum.h"
+#include "gi/conveyor/WzGiModelToViewProc.h"
 #include "runtime/streams/WzFileStreams.h"
 #include "runtime/objects/WzRxInit.h"
 

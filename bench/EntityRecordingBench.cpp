@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench/BenchListView.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiWorldDraw.h"
 #include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"

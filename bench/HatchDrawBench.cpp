@@ -13,7 +13,7 @@
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "graphics/gi/WzGiDummyDraw.h"
+#include "gi/WzGiDummyDraw.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace

@@ -15,7 +15,7 @@
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "graphics/gi/WzGiDummyDraw.h"
+#include "gi/WzGiDummyDraw.h"
 #include "runtime/versions/WzDwgVersion.h"
 
 namespace

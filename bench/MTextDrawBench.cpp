@@ -16,8 +16,8 @@
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/text/WzDbTextMeasure.h"
-#include "graphics/gi/WzGiDummyDraw.h"
-#include "graphics/gi/WzGiModule.h"
+#include "gi/WzGiDummyDraw.h"
+#include "gi/WzGiModule.h"
 
 namespace
 {

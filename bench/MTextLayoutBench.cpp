@@ -16,8 +16,8 @@
 #include "database/mtext/WzMTextLayoutMemo.h"
 #include "database/mtext/layout/WzMTextLayoutEngine.h"
 #include "database/text/WzDbTextMeasure.h"
-#include "graphics/gi/WzGiModule.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiModule.h"
+#include "gi/WzGiTextStyle.h"
 #include "render/text/WzFontTable.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "database/objectmodel/WzDbStub.h"
-#include "graphics/gi/WzGiMaterialTraits.h"
+#include "gi/WzGiMaterialTraits.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsMaterialCache.h"
 #include "graphics/gs/cache/WzGsMaterialNode.h"

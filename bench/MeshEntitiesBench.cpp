@@ -15,9 +15,9 @@
 #include "database/meshes/WzDbPolygonMesh.h"
 #include "database/meshes/WzDbSolid.h"
 #include "database/registry/WzDbDatabase.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiDummyDraw.h"
-#include "graphics/gi/recorder/WzGiGeometryRecorder.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiDummyDraw.h"
+#include "gi/recorder/WzGiGeometryRecorder.h"
 
 // Counted by the global operator new of the conveyor benchmark.
 std::uint64_t wzBenchHeapAllocations() noexcept;

@@ -13,7 +13,7 @@
 #include "geometry/spatialindex/WzSiExtent3d.h"
 #include "geometry/spatialindex/WzSiSpatialIndex.h"
 #include "geometry/spatialindex/WzSiVolume.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiWorldDraw.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "graphics/gi/conveyor/WzGiConveyorNode.h"
-#include "graphics/gi/plotgen/WzGiPlotGeneratorImpl.h"
+#include "gi/conveyor/WzGiConveyorNode.h"
+#include "gi/plotgen/WzGiPlotGeneratorImpl.h"
 
 namespace
 {

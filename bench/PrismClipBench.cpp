@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "BenchEngine.h"
-#include "graphics/gi/WzGiModule.h"
-#include "graphics/gi/WzGiShellData.h"
-#include "graphics/gi/clip/WzGiOrthoClipper.h"
+#include "gi/WzGiModule.h"
+#include "gi/WzGiShellData.h"
+#include "gi/clip/WzGiOrthoClipper.h"
 #include "runtime/streams/WzFileStreams.h"
 #include "runtime/objects/WzRxInit.h"
 

@@ -18,12 +18,12 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
-#include "graphics/gi/WzGiDrawObjectForExplode.h"
-#include "graphics/gi/WzGiDrawable.h"
-#include "graphics/gi/WzGiDummyDraw.h"
-#include "graphics/gi/WzGiGeometry.h"
-#include "graphics/gi/WzGiTextStyle.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiDrawObjectForExplode.h"
+#include "gi/WzGiDrawable.h"
+#include "gi/WzGiDummyDraw.h"
+#include "gi/WzGiGeometry.h"
+#include "gi/WzGiTextStyle.h"
+#include "gi/WzGiWorldDraw.h"
 
 namespace
 {

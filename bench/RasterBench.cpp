@@ -11,7 +11,7 @@
 #include "graphics/rasterdevice/HvRasterBitmap.h"
 #include "platform/imagefile/WzImageDecode.h"
 #include "database/layouts/WzDbLayoutPreview.h"
-#include "graphics/gi/raster/WzGiRasterImageDesc.h"
+#include "gi/raster/WzGiRasterImageDesc.h"
 #include "render/raster/HvRasterModule.h"
 #include "render/raster/WzRasterProcessor.h"
 #include "runtime/objects/WzRxDynamicLinker.h"

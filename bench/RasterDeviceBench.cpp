@@ -9,8 +9,8 @@
 #include <cmath>
 #include <vector>
 
-#include "graphics/gi/WzGiDrawable.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiDrawable.h"
+#include "gi/WzGiWorldDraw.h"
 #include "graphics/rasterdevice/CIMGRenderSurface.h"
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
 #include "graphics/rasterdevice/HvGiGDIGeometryPDF.h"

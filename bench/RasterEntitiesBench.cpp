@@ -23,7 +23,7 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "database/raster/WzDbRasterImageImpl.h"
 #include "database/raster/WzDbWipeout.h"
-#include "graphics/gi/WzGiDummyDraw.h"
+#include "gi/WzGiDummyDraw.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/gi/WzGiRasterImage.h"
-#include "graphics/gi/texture/WzGiProceduralGeneratorImpl.h"
+#include "gi/WzGiRasterImage.h"
+#include "gi/texture/WzGiProceduralGeneratorImpl.h"
 
 namespace
 {

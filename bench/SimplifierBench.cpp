@@ -18,8 +18,8 @@
 #include "geometry/curves/WzGeLineSeg3d.h"
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
-#include "graphics/gi/WzGiPolyline.h"
-#include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
+#include "gi/WzGiPolyline.h"
+#include "gi/simplifier/WzGiGeometrySimplifier.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

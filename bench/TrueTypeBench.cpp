@@ -8,8 +8,8 @@
 #include <string>
 
 #include "BenchEngine.h"
-#include "graphics/gi/WzGiModule.h"
-#include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
+#include "gi/WzGiModule.h"
+#include "gi/conveyor/WzGiConveyorGeometry.h"
 #include "platform/WzFileSystem.h"
 #include "platform/WzFontCatalogue.h"
 #include "render/text/truetype/WzTrueTypeFont.h"

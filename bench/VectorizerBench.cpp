@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "BenchEngine.h"
-#include "graphics/gi/WzGiImageBGRA32.h"
-#include "graphics/gi/WzGiModule.h"
+#include "gi/WzGiImageBGRA32.h"
+#include "gi/WzGiModule.h"
 #include "graphics/vectorizer/metafile/WzGiMetafiler.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "runtime/streams/WzFileStreams.h"

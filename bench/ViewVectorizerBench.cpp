@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/BenchListView.h"
-#include "graphics/gi/WzGiContext.h"
+#include "gi/WzGiContext.h"
 #include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "runtime/streams/WzFileStreams.h"

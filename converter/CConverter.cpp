@@ -13,6 +13,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "fileio/WzDbReadOrRecover.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "platform/WzFileSystem.h"
 #include "platform/WzPlatformText.h"
@@ -223,8 +224,7 @@ WzSmartPtr<WzDbDatabase> CConverter::readOrRecover(const std::u16string& path)
             return pDb;
         }
         // The read entry the client's summary uses too: both give one verdict.
-        const WzRxObjectPtr pObject = services.readFileOrRecover(toWzString(path), WzString(), &readError);
-        pDb = WzSmartPtr<WzDbDatabase>(dynamic_cast<WzDbDatabase*>(pObject.get()));
+        pDb = wzDbReadOrRecover(services, toWzString(path), WzString(), &readError);
         if (!pDb) m_reason = u"the file holds no drawing";
     }
     catch (const WzError& e)

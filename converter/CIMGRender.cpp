@@ -23,11 +23,9 @@
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 #include "graphics/gs/view/WzGsViewBase.h"
-#include "graphics/gi/gsinterface/WzGsView.h"
+#include "gi/gsinterface/WzGsView.h"
 #include "runtime/host/WzGsDevice.h"
-#include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
-#include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
-#include "graphics/rasterdevice/HvWinGDIModuleImage.h"
+#include "graphics/rasterdevice/HvRasterDeviceControl.h"
 #include "platform/WzFileSystem.h"
 #include "platform/WzPageBuffer.h"
 #include "platform/gdiplus/WzGdiPlusSession.h"
@@ -724,15 +722,17 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
 
     WzRxDynamicLinker* pLinker = rxDynamicLinker();
     const WzRxModulePtr pModuleObject =
-        pLinker ? pLinker->loadModule(WzString(HvWinGDIModuleImage::kModuleName), true) : WzRxModulePtr();
+        pLinker ? pLinker->loadModule(WzString(HvRasterDeviceControl::kModuleName), true) : WzRxModulePtr();
     auto* pModule = dynamic_cast<WzGsModule*>(pModuleObject.get());
     if (!pModule) return kStatusNoView;
+    // The raster module's own settings, which a device of another module has not.
+    const auto* pControl = dynamic_cast<const HvRasterDeviceControl*>(pModuleObject.get());
     const WzGsDevicePtr pDevice = pModule->createDevice();
     if (!pDevice) return kStatusNoView;
     // One image from one drawing: every drawable is vectorized once, straight
     // into the bitmap, and no graphics cache or display list is kept.
     const bool straight = drawStraightThrough();
-    if (auto* pRaster = dynamic_cast<HvGsGDIVectorizeDevicePDF*>(pDevice.get())) pRaster->setDrawStraightThrough(straight);
+    if (pControl) pControl->setDrawStraightThrough(pDevice.get(), straight);
     if (isPlotGeneration())
     {
         // A generated plot is made at the image's resolution: its lineweights
@@ -749,8 +749,8 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     if (!pHelper) return kStatusNoView;
     hideViewportBorders(pHelper.get(), pDb->getTILEMODE());
     if (pHelper->numViews() == 0 || !pHelper->viewAt(0)) return kStatusNoView;
-    for (std::uint32_t i = 0; i < pHelper->numViews(); ++i)
-        if (auto* pView = dynamic_cast<HvGDIVectorizeViewPDF*>(pHelper->viewAt(i))) pView->setRenderContext(this);
+    for (std::uint32_t i = 0; pControl && i < pHelper->numViews(); ++i)
+        pControl->setRenderSurface(pHelper->viewAt(i), this);
     const std::uint32_t background = CIMGRenderSettings::colorTableEntry(s.backgroundIndex);
     pHelper->setBackgroundColor(background);
     pHelper->setLogicalPalette(WzCmEntityColor::outputPalette(background), 256);

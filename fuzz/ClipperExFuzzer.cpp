@@ -17,12 +17,12 @@
 
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/clip/HvClipSpace.h"
-#include "graphics/gi/WzGiImageBGRA32.h"
-#include "graphics/gi/WzGiShellData.h"
-#include "graphics/gi/clip/WzGiOrthoClipperExImpl.h"
-#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
+#include "gi/WzGiImageBGRA32.h"
+#include "gi/WzGiShellData.h"
+#include "gi/clip/WzGiOrthoClipperExImpl.h"
+#include "gi/raster/WzGiRasterImageBGRA32.h"
 #include "runtime/errors/WzError.h"
-#include "graphics/gi/WzGiModule.h"
+#include "gi/WzGiModule.h"
 #include "runtime/streams/WzFileStreams.h"
 #include "runtime/objects/WzRxInit.h"
 

@@ -167,7 +167,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "graphics/gi/WzGiDummyDraw.h"
+#include "gi/WzGiDummyDraw.h"
 #include "runtime/values/WzDateTime.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"

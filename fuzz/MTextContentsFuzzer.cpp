@@ -18,7 +18,7 @@
 #include "database/mtext/contents/WzMTextContents.h"
 #include "database/mtext/layout/WzMTextLayoutEngine.h"
 #include "database/text/WzDbTextMeasure.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "runtime/streams/WzFileStreams.h"
 #include "runtime/objects/WzRxInit.h"
 

@@ -16,11 +16,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "graphics/gi/WzGiImageBGRA32.h"
-#include "graphics/gi/WzGiModule.h"
-#include "graphics/gi/WzGiShellData.h"
-#include "graphics/gi/clip/WzGiOrthoClipper.h"
-#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
+#include "gi/WzGiImageBGRA32.h"
+#include "gi/WzGiModule.h"
+#include "gi/WzGiShellData.h"
+#include "gi/clip/WzGiOrthoClipper.h"
+#include "gi/raster/WzGiRasterImageBGRA32.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzFileStreams.h"
 #include "runtime/objects/WzRxInit.h"

@@ -16,9 +16,9 @@
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
-#include "graphics/gi/WzGiClipBoundary.h"
-#include "graphics/gi/WzGiDummyDraw.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiClipBoundary.h"
+#include "gi/WzGiDummyDraw.h"
+#include "gi/WzGiTextStyle.h"
 #include "runtime/text/WzString.h"
 
 namespace

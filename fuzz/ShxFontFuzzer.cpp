@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gi/WzGiModule.h"
-#include "graphics/gi/WzGiTextStyle.h"
-#include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
+#include "gi/WzGiModule.h"
+#include "gi/WzGiTextStyle.h"
+#include "gi/conveyor/WzGiConveyorGeometry.h"
 #include "render/text/WzFontTable.h"
 #include "render/text/WzGiDefaultContext.h"
 #include "render/text/WzShxFont.h"

@@ -27,8 +27,8 @@
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeLineSeg2d.h"
 #include "geometry/curves/WzGeLineSeg3d.h"
-#include "graphics/gi/WzGiPolyline.h"
-#include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
+#include "gi/WzGiPolyline.h"
+#include "gi/simplifier/WzGiGeometrySimplifier.h"
 #include "runtime/errors/WzError.h"
 
 namespace

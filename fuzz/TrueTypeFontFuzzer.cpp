@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gi/WzGiModule.h"
-#include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
+#include "gi/WzGiModule.h"
+#include "gi/conveyor/WzGiConveyorGeometry.h"
 #include "platform/WzSfntNames.h"
 #include "render/text/WzDbFontServices.h"
 #include "render/text/truetype/WzTrueTypeFont.h"

@@ -12,11 +12,11 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/gi/WzGiImageBGRA32.h"
-#include "graphics/gi/WzGiModule.h"
-#include "graphics/gi/WzGiShellData.h"
+#include "gi/WzGiImageBGRA32.h"
+#include "gi/WzGiModule.h"
+#include "gi/WzGiShellData.h"
 #include "graphics/vectorizer/metafile/WzGiMetafiler.h"
-#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
+#include "gi/raster/WzGiRasterImageBGRA32.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzFileStreams.h"

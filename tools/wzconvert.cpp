@@ -8,6 +8,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDrawingSummary.h"
 #include "database/registry/WzDwgModule.h"
+#include "fileio/WzDbReadOrRecover.h"
 #include "platform/WzFileSystem.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
@@ -96,8 +97,8 @@ int info(const char* path)
         {
             // Read as the converter reads: a failed read is recovered.
             WzResult readError = eOk;
-            WzRxObjectPtr pObject = services.readFileOrRecover(widen(path), WzString(), &readError);
-            WzDbDatabase* pDb = dynamic_cast<WzDbDatabase*>(pObject.get());
+            const WzDbDatabasePtr pObject = wzDbReadOrRecover(services, widen(path), WzString(), &readError);
+            WzDbDatabase* pDb = pObject.get();
             if (!pDb) throw WzError(eUnknownFileType);
             std::string text = formatDrawingSummary(summarizeDrawing(pDb));
             if (readError != eOk) text += "recovered after error " + std::to_string(int(readError)) + "\n";

@@ -27,7 +27,7 @@
 #include "database/text/WzDbText.h"
 #include "database/text/WzDbTextImpl.h"
 #include "geometry/base/WzGeExtents3d.h"
-#include "graphics/gi/WzGiDrawObjectForExplode.h"
+#include "gi/WzGiDrawObjectForExplode.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"
 

@@ -9,6 +9,7 @@
 #include "database/annotation/WzDbBlkRefObjectContextData.h"
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/blockref/WzDbSequenceEnd.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
 #include "database/filing/DxfLoadResolver.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "database/blockref/WzDbOleFrame.h"
 #include "database/blockref/WzOleItemInitStream.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
@@ -15,8 +16,8 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeExtents3d.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiWorldDraw.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzStreamBuf.h"

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "database/blockref/WzDbOleFrame.h"
 #include "database/blockref/WzOleItemHandler.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/objectmodel/WzDbEntityImpl.h"

@@ -2,6 +2,7 @@
 // entity, with no data or behaviour of its own, so that the class tree, the
 // class query and the DXF name "OLEFRAME" are in place.
 
+#include "database/blockref/WzDbOleFrame.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"

@@ -13,7 +13,7 @@
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "graphics/gi/WzGiClipBoundary.h"
+#include "gi/WzGiClipBoundary.h"
 #include "runtime/objects/WzArray.h"
 
 class WzDbBlockReference;

@@ -5,7 +5,7 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbSpatialFilter.h"
 #include "database/entities/WzDbExtentsContext.h"
-#include "graphics/gi/WzGiClipBoundary.h"
+#include "gi/WzGiClipBoundary.h"
 
 void WzGiFastExtCalcForSpatialFilter::draw(WzGiDrawable* pDrawable)
 {

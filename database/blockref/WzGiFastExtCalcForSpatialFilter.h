@@ -6,7 +6,7 @@
 
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "graphics/gi/WzGiFastExtCalc.h"
+#include "gi/WzGiFastExtCalc.h"
 
 class WzDbBlockReference;
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "graphics/gi/WzGiSelfGdiDrawable.h"
+#include "gi/WzGiSelfGdiDrawable.h"
 #include "runtime/text/WzString.h"
 
 class WzStreamBuf;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "database/curves/WzDbCurve.h"
+#include "database/curves/WzDbVertex.h"
 
 class WzDb2dPolylineImpl;
 class WzDb2dVertex;

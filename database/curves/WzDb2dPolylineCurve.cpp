@@ -19,7 +19,7 @@
 #include "geometry/curves/WzGeLineSeg3d.h"
 #include "geometry/curves/WzGePolyline3d.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiWorldDraw.h"
 #include "runtime/errors/WzError.h"
 
 using namespace wzcurves;

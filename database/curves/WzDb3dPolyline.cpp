@@ -8,6 +8,7 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbPolylinesImpl.h"
+#include "database/curves/WzDbVertex.h"
 #include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbHeldStateKinds.h"

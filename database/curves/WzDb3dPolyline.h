@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "database/curves/WzDbCurve.h"
+#include "database/curves/WzDbVertex.h"
 
 class WzDb3dPolylineImpl;
 class WzDb3dPolylineVertex;

@@ -17,10 +17,10 @@
 #include "geometry/curves/WzGeLineSeg3d.h"
 #include "geometry/curves/WzGePolyline3d.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiGeometry.h"
-#include "graphics/gi/WzGiSubEntityTraits.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiGeometry.h"
+#include "gi/WzGiSubEntityTraits.h"
+#include "gi/WzGiWorldDraw.h"
 #include "runtime/errors/WzError.h"
 
 using namespace wzcurves;

@@ -9,7 +9,7 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "geometry/curves/WzGeCircArc3d.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiWorldDraw.h"
 #include "runtime/errors/WzError.h"
 
 using namespace wzcurves;

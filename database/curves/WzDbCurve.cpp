@@ -20,8 +20,8 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeSettings.h"
-#include "graphics/gi/WzGiLinetypeTraits.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiLinetypeTraits.h"
+#include "gi/WzGiTextStyle.h"
 #include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbCurve, WzDbEntity, AcDbCurve)

@@ -14,7 +14,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/curves/WzGeLineSeg3d.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiWorldDraw.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 

@@ -17,10 +17,10 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiSubEntityTraits.h"
-#include "graphics/gi/WzGiViewport.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiSubEntityTraits.h"
+#include "gi/WzGiViewport.h"
+#include "gi/WzGiWorldDraw.h"
 #include "runtime/errors/WzError.h"
 
 using namespace wzcurves;

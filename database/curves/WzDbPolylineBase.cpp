@@ -5,6 +5,7 @@
 #include "database/curves/WzDbCurve.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbPolylinesImpl.h"
+#include "database/curves/WzDbVertex.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"

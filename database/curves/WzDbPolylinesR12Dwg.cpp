@@ -5,6 +5,7 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbPolylinesImpl.h"
+#include "database/curves/WzDbVertex.h"
 #include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/meshes/WzDbMeshesImpl.h"
 #include "database/registry/WzDbClassTable.h"

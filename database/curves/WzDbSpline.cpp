@@ -21,7 +21,7 @@
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/nurbs/WzGeNurbCurve3dRecord.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiWorldDraw.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 

@@ -2,6 +2,7 @@
 // conversions on to every entity it holds (and to the sequence end).
 
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/blockref/WzDbSequenceEnd.h"
 #include "database/curves/WzEntityContainer.h"
 #include "database/curves/WzEntitySeqEndContainer.h"
 #include "database/entities/WzDbEntity.h"

@@ -1,6 +1,7 @@
 #include "database/curves/WzEntitySeqEndContainer.h"
 
 #include "database/audit/WzAuditInfo.h"
+#include "database/blockref/WzDbSequenceEnd.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"

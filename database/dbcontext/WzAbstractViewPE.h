@@ -70,32 +70,14 @@ class WzAbstractViewPE : public WzRxObject
     virtual void setView(WzRxObject* obj, const WzGePoint3d& target, const WzGeVector3d& direction,
                          const WzGeVector3d& upVector, double fieldWidth, double fieldHeight, bool isPerspective,
                          const WzGeVector2d& viewOffset) const = 0;
-    virtual void setLensLength(WzRxObject* obj, double lensLength) const = 0;
-    virtual double lensLength(const WzRxObject* obj) const = 0;
-
-    // --- clipping ---
-    virtual bool isFrontClipOn(const WzRxObject* obj) const = 0;
-    virtual void setFrontClipOn(WzRxObject* obj, bool on) const = 0;
-    virtual bool isBackClipOn(const WzRxObject* obj) const = 0;
-    virtual void setBackClipOn(WzRxObject* obj, bool on) const = 0;
-    virtual bool isFrontClipAtEye(const WzRxObject* obj) const = 0;
-    virtual void setFrontClipAtEye(WzRxObject* obj, bool on) const = 0;
-    virtual double frontClipDistance(const WzRxObject* obj) const = 0;
-    virtual void setFrontClipDistance(WzRxObject* obj, double distance) const = 0;
-    virtual double backClipDistance(const WzRxObject* obj) const = 0;
-    virtual void setBackClipDistance(WzRxObject* obj, double distance) const = 0;
-
-    // --- render settings ---
-    virtual void setRenderMode(WzRxObject* obj, std::int32_t mode) const = 0;
-    virtual std::int32_t renderMode(const WzRxObject* obj) const = 0;
-    virtual void setVisualStyle(WzRxObject* obj, const WzDbObjectId& id) const = 0;
-    virtual WzDbObjectId visualStyle(const WzRxObject* obj) const = 0;
-    virtual void setBackground(WzRxObject* obj, const WzDbObjectId& id) const = 0;
-    virtual WzDbObjectId background(const WzRxObject* obj) const = 0;
-    virtual bool isDefaultLightingOn(const WzRxObject* obj) const = 0;
-    virtual void setDefaultLightingOn(WzRxObject* obj, bool on) const = 0;
-    virtual std::int32_t defaultLightingType(const WzRxObject* obj) const = 0;
-    virtual void setDefaultLightingType(WzRxObject* obj, std::int32_t type) const = 0;
+    // --- lens, clipping and render settings ---
+#define WZ_VIEW_SETTING(Type, Param, get, set, value) \
+    virtual Type get(const WzRxObject* obj) const = 0;   \
+    virtual void set(WzRxObject* obj, Param value) const = 0;
+#define WZ_VIEW_SETTING_SETTER_FIRST(Type, Param, get, set, value) \
+    virtual void set(WzRxObject* obj, Param value) const = 0;        \
+    virtual Type get(const WzRxObject* obj) const = 0;
+#include "database/dbcontext/WzAbstractViewSettings.def"
 
     // --- frozen layers ---
     virtual void frozenLayers(const WzRxObject* obj, WzDbObjectIdArray& ids) const = 0;

@@ -32,40 +32,10 @@ class WzDbAbstractViewportData : public WzAbstractViewPE
     virtual void copyViewportSettings(WzRxObject* obj, const WzRxObject* source) const;
     virtual bool isUcsSavedWithViewport(const WzRxObject* obj) const = 0;
     virtual void setUcsPerViewport(WzRxObject* obj, bool on) const = 0;
-    virtual bool isUcsFollowModeOn(const WzRxObject* obj) const = 0;
-    virtual void setUcsFollowModeOn(WzRxObject* obj, bool on) const = 0;
-    virtual std::uint16_t circleSides(const WzRxObject* obj) const = 0;
-    virtual void setCircleSides(WzRxObject* obj, std::uint16_t sides) const = 0;
-    virtual bool isGridOn(const WzRxObject* obj) const = 0;
-    virtual void setGridOn(WzRxObject* obj, bool on) const = 0;
-    virtual WzGeVector2d gridIncrement(const WzRxObject* obj) const = 0;
-    virtual void setGridIncrement(WzRxObject* obj, const WzGeVector2d& increment) const = 0;
-    virtual bool isGridBoundToLimits(const WzRxObject* obj) const = 0;
-    virtual void setGridBoundToLimits(WzRxObject* obj, bool on) const = 0;
-    virtual bool isGridAdaptive(const WzRxObject* obj) const = 0;
-    virtual void setGridAdaptive(WzRxObject* obj, bool on) const = 0;
-    virtual bool isGridSubdivisionRestricted(const WzRxObject* obj) const = 0;
-    virtual void setGridSubdivisionRestricted(WzRxObject* obj, bool on) const = 0;
-    virtual bool isGridFollow(const WzRxObject* obj) const = 0;
-    virtual void setGridFollow(WzRxObject* obj, bool on) const = 0;
-    virtual std::uint16_t gridMajor(const WzRxObject* obj) const = 0;
-    virtual void setGridMajor(WzRxObject* obj, std::uint16_t count) const = 0;
-    virtual bool isUcsIconVisible(const WzRxObject* obj) const = 0;
-    virtual void setUcsIconVisible(WzRxObject* obj, bool on) const = 0;
-    virtual bool isUcsIconAtOrigin(const WzRxObject* obj) const = 0;
-    virtual void setUcsIconAtOrigin(WzRxObject* obj, bool on) const = 0;
-    virtual bool isSnapOn(const WzRxObject* obj) const = 0;
-    virtual void setSnapOn(WzRxObject* obj, bool on) const = 0;
-    virtual bool isSnapIsometric(const WzRxObject* obj) const = 0;
-    virtual void setSnapIsometric(WzRxObject* obj, bool on) const = 0;
-    virtual double snapAngle(const WzRxObject* obj) const = 0;
-    virtual void setSnapAngle(WzRxObject* obj, double angle) const = 0;
-    virtual WzGePoint2d snapBase(const WzRxObject* obj) const = 0;
-    virtual void setSnapBase(WzRxObject* obj, const WzGePoint2d& base) const = 0;
-    virtual WzGeVector2d snapIncrement(const WzRxObject* obj) const = 0;
-    virtual void setSnapIncrement(WzRxObject* obj, const WzGeVector2d& increment) const = 0;
-    virtual std::uint16_t snapIsoPair(const WzRxObject* obj) const = 0;
-    virtual void setSnapIsoPair(WzRxObject* obj, std::uint16_t pair) const = 0;
+#define WZ_VIEWPORT_SETTING(Type, Param, get, set, value, viewAnswer) \
+    virtual Type get(const WzRxObject* obj) const = 0;                   \
+    virtual void set(WzRxObject* obj, Param value) const = 0;
+#include "database/dbcontext/WzDbViewportSettings.def"
     virtual double brightness(const WzRxObject* obj) const = 0;
     virtual void setBrightness(WzRxObject* obj, double value) const = 0;
     virtual double contrast(const WzRxObject* obj) const = 0;

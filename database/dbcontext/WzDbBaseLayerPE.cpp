@@ -3,7 +3,7 @@
 #include "database/dbcontext/WzDbLinetypeDescription.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "graphics/gi/linetype/WzGiLinetypeApplier.h"
+#include "gi/linetype/WzGiLinetypeApplier.h"
 #include "runtime/errors/WzError.h"
 
 // Registered by the database root module.

@@ -4,7 +4,7 @@
 
 #include "database/dbcontext/WzDbBaseDatabasePE.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "graphics/gi/linetype/WzGiLinetypeApplier.h"
+#include "gi/linetype/WzGiLinetypeApplier.h"
 
 void wzClearGiLinetype(WzGiLinetype& linetype)
 {

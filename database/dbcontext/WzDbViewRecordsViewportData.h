@@ -23,28 +23,10 @@ class WzDbAbstractViewportDataForAbstractViewTabRec : public WzDbAbstractViewpor
     void setView(WzRxObject* obj, const WzGePoint3d& target, const WzGeVector3d& direction,
                  const WzGeVector3d& upVector, double fieldWidth, double fieldHeight, bool isPerspective,
                  const WzGeVector2d& viewOffset) const override;
-    void setLensLength(WzRxObject* obj, double lensLength) const override;
-    double lensLength(const WzRxObject* obj) const override;
-    bool isFrontClipOn(const WzRxObject* obj) const override;
-    void setFrontClipOn(WzRxObject* obj, bool on) const override;
-    bool isBackClipOn(const WzRxObject* obj) const override;
-    void setBackClipOn(WzRxObject* obj, bool on) const override;
-    bool isFrontClipAtEye(const WzRxObject* obj) const override;
-    void setFrontClipAtEye(WzRxObject* obj, bool on) const override;
-    double frontClipDistance(const WzRxObject* obj) const override;
-    void setFrontClipDistance(WzRxObject* obj, double distance) const override;
-    double backClipDistance(const WzRxObject* obj) const override;
-    void setBackClipDistance(WzRxObject* obj, double distance) const override;
-    void setRenderMode(WzRxObject* obj, std::int32_t mode) const override;
-    std::int32_t renderMode(const WzRxObject* obj) const override;
-    void setVisualStyle(WzRxObject* obj, const WzDbObjectId& id) const override;
-    WzDbObjectId visualStyle(const WzRxObject* obj) const override;
-    void setBackground(WzRxObject* obj, const WzDbObjectId& id) const override;
-    WzDbObjectId background(const WzRxObject* obj) const override;
-    bool isDefaultLightingOn(const WzRxObject* obj) const override;
-    void setDefaultLightingOn(WzRxObject* obj, bool on) const override;
-    std::int32_t defaultLightingType(const WzRxObject* obj) const override;
-    void setDefaultLightingType(WzRxObject* obj, std::int32_t type) const override;
+#define WZ_VIEW_SETTING(Type, Param, get, set, value) \
+    Type get(const WzRxObject* obj) const override;       \
+    void set(WzRxObject* obj, Param value) const override;
+#include "database/dbcontext/WzAbstractViewSettings.def"
     void frozenLayers(const WzRxObject*, WzDbObjectIdArray&) const override {}
     void setFrozenLayers(WzRxObject*, const WzDbObjectIdArray&) const override {}
     std::int32_t orthoUcsType(const WzRxObject* obj, WzDbDatabase* pDb) const override;
@@ -88,40 +70,10 @@ class WzDbAbstractViewportDataForDbViewTabRec : public WzDbAbstractViewportDataF
     // False unties the view's UCS (the view must be open for write); true
     // changes nothing.
     void setUcsPerViewport(WzRxObject* obj, bool on) const override;
-    bool isUcsFollowModeOn(const WzRxObject*) const override { return false; }
-    void setUcsFollowModeOn(WzRxObject*, bool) const override {}
-    std::uint16_t circleSides(const WzRxObject*) const override { return 100; }
-    void setCircleSides(WzRxObject*, std::uint16_t) const override {}
-    bool isGridOn(const WzRxObject*) const override { return false; }
-    void setGridOn(WzRxObject*, bool) const override {}
-    WzGeVector2d gridIncrement(const WzRxObject*) const override { return WzGeVector2d(0.0, 0.0); }
-    void setGridIncrement(WzRxObject*, const WzGeVector2d&) const override {}
-    bool isGridBoundToLimits(const WzRxObject*) const override { return true; }
-    void setGridBoundToLimits(WzRxObject*, bool) const override {}
-    bool isGridAdaptive(const WzRxObject*) const override { return true; }
-    void setGridAdaptive(WzRxObject*, bool) const override {}
-    bool isGridSubdivisionRestricted(const WzRxObject*) const override { return true; }
-    void setGridSubdivisionRestricted(WzRxObject*, bool) const override {}
-    bool isGridFollow(const WzRxObject*) const override { return false; }
-    void setGridFollow(WzRxObject*, bool) const override {}
-    std::uint16_t gridMajor(const WzRxObject*) const override { return 5; }
-    void setGridMajor(WzRxObject*, std::uint16_t) const override {}
-    bool isUcsIconVisible(const WzRxObject*) const override { return true; }
-    void setUcsIconVisible(WzRxObject*, bool) const override {}
-    bool isUcsIconAtOrigin(const WzRxObject*) const override { return true; }
-    void setUcsIconAtOrigin(WzRxObject*, bool) const override {}
-    bool isSnapOn(const WzRxObject*) const override { return false; }
-    void setSnapOn(WzRxObject*, bool) const override {}
-    bool isSnapIsometric(const WzRxObject*) const override { return false; }
-    void setSnapIsometric(WzRxObject*, bool) const override {}
-    double snapAngle(const WzRxObject*) const override { return 0.0; }
-    void setSnapAngle(WzRxObject*, double) const override {}
-    WzGePoint2d snapBase(const WzRxObject*) const override { return WzGePoint2d(0.0, 0.0); }
-    void setSnapBase(WzRxObject*, const WzGePoint2d&) const override {}
-    WzGeVector2d snapIncrement(const WzRxObject*) const override { return WzGeVector2d(1.0, 1.0); }
-    void setSnapIncrement(WzRxObject*, const WzGeVector2d&) const override {}
-    std::uint16_t snapIsoPair(const WzRxObject*) const override { return 0; }
-    void setSnapIsoPair(WzRxObject*, std::uint16_t) const override {}
+#define WZ_VIEWPORT_SETTING(Type, Param, get, set, value, viewAnswer)  \
+    Type get(const WzRxObject*) const override { return viewAnswer; } \
+    void set(WzRxObject*, Param) const override {}
+#include "database/dbcontext/WzDbViewportSettings.def"
     WzGsView* gsView(const WzRxObject*) const override { return nullptr; }
     void setGsView(WzRxObject*, WzGsView*) const override {}
 };
@@ -147,40 +99,10 @@ class WzDbAbstractViewportDataForDbVpTabRec : public WzDbAbstractViewportDataFor
     WzRxObjectPtr plotDataObject(const WzRxObject* obj, bool forWrite) const override;
     bool isUcsSavedWithViewport(const WzRxObject* obj) const override;
     void setUcsPerViewport(WzRxObject* obj, bool on) const override;
-    bool isUcsFollowModeOn(const WzRxObject* obj) const override;
-    void setUcsFollowModeOn(WzRxObject* obj, bool on) const override;
-    std::uint16_t circleSides(const WzRxObject* obj) const override;
-    void setCircleSides(WzRxObject* obj, std::uint16_t sides) const override;
-    bool isGridOn(const WzRxObject* obj) const override;
-    void setGridOn(WzRxObject* obj, bool on) const override;
-    WzGeVector2d gridIncrement(const WzRxObject* obj) const override;
-    void setGridIncrement(WzRxObject* obj, const WzGeVector2d& increment) const override;
-    bool isGridBoundToLimits(const WzRxObject* obj) const override;
-    void setGridBoundToLimits(WzRxObject* obj, bool on) const override;
-    bool isGridAdaptive(const WzRxObject* obj) const override;
-    void setGridAdaptive(WzRxObject* obj, bool on) const override;
-    bool isGridSubdivisionRestricted(const WzRxObject* obj) const override;
-    void setGridSubdivisionRestricted(WzRxObject* obj, bool on) const override;
-    bool isGridFollow(const WzRxObject* obj) const override;
-    void setGridFollow(WzRxObject* obj, bool on) const override;
-    std::uint16_t gridMajor(const WzRxObject* obj) const override;
-    void setGridMajor(WzRxObject* obj, std::uint16_t count) const override;
-    bool isUcsIconVisible(const WzRxObject* obj) const override;
-    void setUcsIconVisible(WzRxObject* obj, bool on) const override;
-    bool isUcsIconAtOrigin(const WzRxObject* obj) const override;
-    void setUcsIconAtOrigin(WzRxObject* obj, bool on) const override;
-    bool isSnapOn(const WzRxObject* obj) const override;
-    void setSnapOn(WzRxObject* obj, bool on) const override;
-    bool isSnapIsometric(const WzRxObject* obj) const override;
-    void setSnapIsometric(WzRxObject* obj, bool on) const override;
-    double snapAngle(const WzRxObject* obj) const override;
-    void setSnapAngle(WzRxObject* obj, double angle) const override;
-    WzGePoint2d snapBase(const WzRxObject* obj) const override;
-    void setSnapBase(WzRxObject* obj, const WzGePoint2d& base) const override;
-    WzGeVector2d snapIncrement(const WzRxObject* obj) const override;
-    void setSnapIncrement(WzRxObject* obj, const WzGeVector2d& increment) const override;
-    std::uint16_t snapIsoPair(const WzRxObject* obj) const override;
-    void setSnapIsoPair(WzRxObject* obj, std::uint16_t pair) const override;
+#define WZ_VIEWPORT_SETTING(Type, Param, get, set, value, viewAnswer) \
+    Type get(const WzRxObject* obj) const override;                      \
+    void set(WzRxObject* obj, Param value) const override;
+#include "database/dbcontext/WzDbViewportSettings.def"
     WzGsView* gsView(const WzRxObject* obj) const override;
     void setGsView(WzRxObject* obj, WzGsView* pView) const override;
 };

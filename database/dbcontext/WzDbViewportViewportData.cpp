@@ -232,6 +232,7 @@ void WzDbAbstractViewportDataForDbViewport::setBackClipDistance(WzRxObject* obj,
     writeViewport(obj, [&](WzDbViewport* p) { p->setBackClipDistance(value); });
 }
 
+// The low 8 bits; a value above 6 is stored as 0.
 void WzDbAbstractViewportDataForDbViewport::setRenderMode(WzRxObject* obj, std::int32_t mode) const
 {
     const auto low = static_cast<std::uint8_t>(mode & 0xFF);

@@ -32,29 +32,10 @@ class WzDbAbstractViewportDataForDbViewport : public WzDbAbstractViewportData
     void setView(WzRxObject* obj, const WzGePoint3d& target, const WzGeVector3d& direction,
                  const WzGeVector3d& upVector, double fieldWidth, double fieldHeight, bool isPerspective,
                  const WzGeVector2d& viewOffset) const override;
-    void setLensLength(WzRxObject* obj, double lensLength) const override;
-    double lensLength(const WzRxObject* obj) const override;
-    bool isFrontClipOn(const WzRxObject* obj) const override;
-    void setFrontClipOn(WzRxObject* obj, bool on) const override;
-    bool isBackClipOn(const WzRxObject* obj) const override;
-    void setBackClipOn(WzRxObject* obj, bool on) const override;
-    bool isFrontClipAtEye(const WzRxObject* obj) const override;
-    void setFrontClipAtEye(WzRxObject* obj, bool on) const override;
-    double frontClipDistance(const WzRxObject* obj) const override;
-    void setFrontClipDistance(WzRxObject* obj, double distance) const override;
-    double backClipDistance(const WzRxObject* obj) const override;
-    void setBackClipDistance(WzRxObject* obj, double distance) const override;
-    // The low 8 bits; a value above 6 is stored as 0.
-    void setRenderMode(WzRxObject* obj, std::int32_t mode) const override;
-    std::int32_t renderMode(const WzRxObject* obj) const override;
-    void setVisualStyle(WzRxObject* obj, const WzDbObjectId& id) const override;
-    WzDbObjectId visualStyle(const WzRxObject* obj) const override;
-    void setBackground(WzRxObject* obj, const WzDbObjectId& id) const override;
-    WzDbObjectId background(const WzRxObject* obj) const override;
-    bool isDefaultLightingOn(const WzRxObject* obj) const override;
-    void setDefaultLightingOn(WzRxObject* obj, bool on) const override;
-    std::int32_t defaultLightingType(const WzRxObject* obj) const override;
-    void setDefaultLightingType(WzRxObject* obj, std::int32_t type) const override;
+#define WZ_VIEW_SETTING(Type, Param, get, set, value) \
+    Type get(const WzRxObject* obj) const override;       \
+    void set(WzRxObject* obj, Param value) const override;
+#include "database/dbcontext/WzAbstractViewSettings.def"
     void frozenLayers(const WzRxObject* obj, WzDbObjectIdArray& ids) const override;
     void setFrozenLayers(WzRxObject* obj, const WzDbObjectIdArray& ids) const override;
     bool hasUcs(const WzRxObject*) const override { return true; }
@@ -80,41 +61,10 @@ class WzDbAbstractViewportDataForDbViewport : public WzDbAbstractViewportData
     WzDbObjectId annotationScaleId(const WzRxObject* obj) const override;
     bool isUcsSavedWithViewport(const WzRxObject* obj) const override;
     void setUcsPerViewport(WzRxObject* obj, bool on) const override;
-    bool isUcsFollowModeOn(const WzRxObject* obj) const override;
-    void setUcsFollowModeOn(WzRxObject* obj, bool on) const override;
-    std::uint16_t circleSides(const WzRxObject* obj) const override;
-    void setCircleSides(WzRxObject* obj, std::uint16_t sides) const override;
-    bool isGridOn(const WzRxObject* obj) const override;
-    void setGridOn(WzRxObject* obj, bool on) const override;
-    WzGeVector2d gridIncrement(const WzRxObject* obj) const override;
-    void setGridIncrement(WzRxObject* obj, const WzGeVector2d& increment) const override;
-    bool isGridBoundToLimits(const WzRxObject* obj) const override;
-    void setGridBoundToLimits(WzRxObject* obj, bool on) const override;
-    bool isGridAdaptive(const WzRxObject* obj) const override;
-    void setGridAdaptive(WzRxObject* obj, bool on) const override;
-    bool isGridSubdivisionRestricted(const WzRxObject* obj) const override;
-    void setGridSubdivisionRestricted(WzRxObject* obj, bool on) const override;
-    bool isGridFollow(const WzRxObject* obj) const override;
-    void setGridFollow(WzRxObject* obj, bool on) const override;
-    std::uint16_t gridMajor(const WzRxObject* obj) const override;
-    void setGridMajor(WzRxObject* obj, std::uint16_t count) const override;
-    bool isUcsIconVisible(const WzRxObject* obj) const override;
-    void setUcsIconVisible(WzRxObject* obj, bool on) const override;
-    bool isUcsIconAtOrigin(const WzRxObject* obj) const override;
-    void setUcsIconAtOrigin(WzRxObject* obj, bool on) const override;
-    bool isSnapOn(const WzRxObject* obj) const override;
-    void setSnapOn(WzRxObject* obj, bool on) const override;
-    bool isSnapIsometric(const WzRxObject* obj) const override;
-    void setSnapIsometric(WzRxObject* obj, bool on) const override;
-    double snapAngle(const WzRxObject* obj) const override;
-    void setSnapAngle(WzRxObject* obj, double angle) const override;
-    WzGePoint2d snapBase(const WzRxObject* obj) const override;
-    void setSnapBase(WzRxObject* obj, const WzGePoint2d& base) const override;
-    WzGeVector2d snapIncrement(const WzRxObject* obj) const override;
-    // A component below 1e-13 leaves the increment as it was.
-    void setSnapIncrement(WzRxObject* obj, const WzGeVector2d& increment) const override;
-    std::uint16_t snapIsoPair(const WzRxObject* obj) const override;
-    void setSnapIsoPair(WzRxObject* obj, std::uint16_t pair) const override;
+#define WZ_VIEWPORT_SETTING(Type, Param, get, set, value, viewAnswer) \
+    Type get(const WzRxObject* obj) const override;                      \
+    void set(WzRxObject* obj, Param value) const override;
+#include "database/dbcontext/WzDbViewportSettings.def"
     double brightness(const WzRxObject* obj) const override;
     void setBrightness(WzRxObject* obj, double value) const override;
     double contrast(const WzRxObject* obj) const override;

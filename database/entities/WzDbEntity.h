@@ -1,9 +1,7 @@
 #pragma once
-// Base classes of the drawable database objects: the entity, and the
-// intermediate kinds that concrete entity classes derive from (curves,
-// dimensions, vertices, frames). Their common properties and operations come
-// with the entity's own code; here they are the classes a creation function
-// and a class query need.
+// The base class of the drawable database objects. Its common properties and
+// operations come with the entity's own code; the intermediate kinds that
+// concrete entity classes derive from have headers of their own.
 
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbSubentityPath.h"
@@ -365,44 +363,6 @@ protected:
     void subHandOverTo(WzDbObject* pNew) override;
 
     explicit WzDbEntity(WzDbEntityImpl* pImpl) noexcept;
-};
-
-class WzDbVertex : public WzDbEntity
-{
-    WZ_RX_DECLARE_MEMBERS(WzDbVertex)
-    WZ_DB_FILES_OWN_STATE(WzDbEntity)
-
-    // The box of the position alone.
-    WzResult subGetGeomExtents(WzGeExtents3d& extents) const override;
-    WzResult subTransformBy(const WzGeMatrix3d& xform) override;
-    // An edge (kind 2) is the owner's edge that starts at this vertex
-    // (WzError_NotThatKindOfClass when the owner is no curve); other kinds
-    // give null.
-    WzSmartPtr<WzDbEntity> getSubentity(const WzDbSubentityPath& path) const override;
-    // "AcDbVertex", then the vertex class's own subclass.
-    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
-    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
-
-protected:
-    explicit WzDbVertex(WzDbEntityImpl* pImpl) noexcept;
-};
-
-class WzDbFrame : public WzDbEntity
-{
-    WZ_RX_DECLARE_MEMBERS(WzDbFrame)
-    WZ_DB_FILES_OWN_STATE(WzDbEntity)
-
-protected:
-    explicit WzDbFrame(WzDbEntityImpl* pImpl) noexcept;
-};
-
-class WzDbOleFrame : public WzDbFrame
-{
-    WZ_RX_DECLARE_MEMBERS(WzDbOleFrame)
-    WZ_DB_FILES_OWN_STATE(WzDbFrame)
-
-protected:
-    explicit WzDbOleFrame(WzDbEntityImpl* pImpl) noexcept;
 };
 
 using WzDbEntityPtr = WzSmartPtr<WzDbEntity>;

@@ -1,6 +1,9 @@
 #include "database/entities/WzDbEntityClasses.h"
 
+#include "database/blockref/WzDbFrame.h"
+#include "database/blockref/WzDbOleFrame.h"
 #include "database/curves/WzDbPolylinesImpl.h"
+#include "database/curves/WzDbVertex.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"

@@ -1,6 +1,7 @@
 #include "database/entities/WzDbEntityLoading.h"
 
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/blockref/WzDbSequenceEnd.h"
 #include "database/curves/WzEntitySeqEndContainer.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/objectmodel/WzDbEntityImpl.h"

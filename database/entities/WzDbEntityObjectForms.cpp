@@ -11,7 +11,7 @@
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "gi/gsinterface/WzGsNode.h"
 #include "runtime/errors/WzError.h"
 
 namespace

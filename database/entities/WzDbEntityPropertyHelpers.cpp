@@ -18,7 +18,7 @@
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "graphics/gi/WzMaterialMapping.h"
+#include "gi/WzMaterialMapping.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "database/objectmodel/WzDbObject.h"
-#include "graphics/gi/WzGiPathNode.h"
+#include "gi/WzGiPathNode.h"
 
 class WzDbGsPath
 {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "geometry/base/WzGeMatrix3d.h"
-#include "graphics/gi/WzGiDummyDraw.h"
+#include "gi/WzGiDummyDraw.h"
 #include "runtime/objects/WzArray.h"
 #include "runtime/text/WzString.h"
 

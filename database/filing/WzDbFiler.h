@@ -88,48 +88,14 @@ class WzDbDwgFiler : public WzDbFiler
     virtual void seek(std::int64_t offset, int whence) = 0;
     virtual std::int64_t tell() const = 0;
 
-    virtual bool readBool() = 0;
-    virtual WzString readString() = 0;
-    virtual void readBytes(void* pBuffer, std::uint32_t count) = 0;
-    virtual std::int8_t readInt8() = 0;
-    virtual std::uint8_t readUInt8() = 0;
-    virtual std::int16_t readInt16() = 0;
-    virtual std::int32_t readInt32() = 0;
-    virtual std::int64_t readInt64() = 0;
-    virtual std::uint64_t readAddress() = 0;
-    virtual double readDouble() = 0;
-    virtual std::uint64_t readHandle() = 0;
-    virtual WzDbObjectId readSoftOwnershipId() = 0;
-    virtual WzDbObjectId readHardOwnershipId() = 0;
-    virtual WzDbObjectId readHardPointerId() = 0;
-    virtual WzDbObjectId readSoftPointerId() = 0;
-    virtual WzGePoint2d readPoint2d() = 0;
-    virtual WzGePoint3d readPoint3d() = 0;
-    virtual WzGeVector2d readVector2d() = 0;
-    virtual WzGeVector3d readVector3d() = 0;
-    virtual WzGeScale3d readScale3d() = 0;
+#define WZ_FILER_VALUE(Name, Type, Param) virtual Type read##Name() = 0;
+#define WZ_FILER_BYTES virtual void readBytes(void* pBuffer, std::uint32_t count) = 0;
+#include "database/filing/WzDbFilerValues.def"
 
-    virtual void writeBool(bool value) = 0;
-    virtual void writeString(const WzString& value) = 0;
-    virtual void writeBytes(const void* pBuffer, std::uint32_t count) = 0;
-    virtual void writeInt8(std::int8_t value) = 0;
-    virtual void writeUInt8(std::uint8_t value) = 0;
-    virtual void writeInt16(std::int16_t value) = 0;
-    virtual void writeInt32(std::int32_t value) = 0;
-    virtual void writeInt64(std::int64_t value) = 0;
-    virtual void writeAddress(std::uint64_t value) = 0;
-    virtual void writeDouble(double value) = 0;
-    virtual void writeHandle(std::uint64_t value) = 0;
-    virtual void writeSoftOwnershipId(const WzDbObjectId& id) = 0;
-    virtual void writeHardOwnershipId(const WzDbObjectId& id) = 0;
-    // Pointers are written soft first, read hard first: object code relies on it.
-    virtual void writeSoftPointerId(const WzDbObjectId& id) = 0;
-    virtual void writeHardPointerId(const WzDbObjectId& id) = 0;
-    virtual void writePoint2d(const WzGePoint2d& value) = 0;
-    virtual void writePoint3d(const WzGePoint3d& value) = 0;
-    virtual void writeVector2d(const WzGeVector2d& value) = 0;
-    virtual void writeVector3d(const WzGeVector3d& value) = 0;
-    virtual void writeScale3d(const WzGeScale3d& value) = 0;
+#define WZ_FILER_WRITES
+#define WZ_FILER_VALUE(Name, Type, Param) virtual void write##Name(Param value) = 0;
+#define WZ_FILER_BYTES virtual void writeBytes(const void* pBuffer, std::uint32_t count) = 0;
+#include "database/filing/WzDbFilerValues.def"
 
     // Id arrays of the object base. A file filer leaves null and erased ids
     // out and writes the count after the ids it wrote; reading skips null ids

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "graphics/gi/raster/WzRxRasterServices.h"
+#include "gi/raster/WzRxRasterServices.h"
 #include "runtime/objects/WzRxDynamicLinker.h"
 #include "runtime/streams/WzStreamBuf.h"
 

@@ -5,7 +5,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbVisualStyle.h"
-#include "graphics/gi/WzGiVisualStyle.h"
+#include "gi/WzGiVisualStyle.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "runtime/errors/WzError.h"

@@ -15,7 +15,7 @@
 #include "database/scene/WzDbVisualStyle.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
-#include "graphics/gi/gsinterface/WzGsView.h"
+#include "gi/gsinterface/WzGsView.h"
 #include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbViewport, WzDbEntity, AcDbViewport)

@@ -19,9 +19,9 @@
 #include "database/text/WzDbTextMeasure.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiSubEntityTraits.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiSubEntityTraits.h"
+#include "gi/WzGiWorldDraw.h"
 #include "runtime/values/WzCmColor.h"
 #include "runtime/errors/WzError.h"
 

@@ -8,7 +8,7 @@
 
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "runtime/objects/WzArray.h"
 #include "runtime/text/WzString.h"
 

@@ -21,9 +21,9 @@
 #include "geometry/base/WzGeScale3d.h"
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiSubEntityTraits.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiSubEntityTraits.h"
+#include "gi/WzGiWorldDraw.h"
 #include "runtime/values/WzCmColor.h"
 #include "runtime/errors/WzError.h"
 

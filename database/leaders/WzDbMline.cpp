@@ -14,9 +14,9 @@
 #include "database/leaders/WzDbMlineStyle.h"
 #include "database/leaders/WzDbMlineStyleImpl.h"
 #include "database/registry/WzDbDatabase.h"
-#include "graphics/gi/WzGiGeometry.h"
-#include "graphics/gi/WzGiSubEntityTraits.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiGeometry.h"
+#include "gi/WzGiSubEntityTraits.h"
+#include "gi/WzGiWorldDraw.h"
 #include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbMline, WzDbEntity, AcDbMline)

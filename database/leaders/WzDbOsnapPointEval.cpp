@@ -8,6 +8,7 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbVertex.h"
 #include "database/dbcontext/WzDbBaseDatabasePE.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/layouts/WzDbViewport.h"

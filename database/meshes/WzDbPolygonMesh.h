@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "database/curves/WzDbVertex.h"
 #include "database/entities/WzDbEntity.h"
 #include "geometry/base/WzGePoint3d.h"
 

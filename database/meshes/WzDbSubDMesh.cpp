@@ -11,11 +11,11 @@
 #include "database/proxies/WzGrDataDrawer.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiGeometry.h"
-#include "graphics/gi/WzGiShellData.h"
-#include "graphics/gi/WzGiSubEntityTraits.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiGeometry.h"
+#include "gi/WzGiShellData.h"
+#include "gi/WzGiSubEntityTraits.h"
+#include "gi/WzGiWorldDraw.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbSubDMesh, WzDbEntity, AcDbSubDMesh)
 WZ_DB_DEFINE_CREATOR(AcDbSubDMesh, &WzDbSubDMesh::pseudoConstructor)

@@ -3,8 +3,8 @@
 #include "database/entities/WzDbEntity.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
-#include "graphics/gi/WzGiDrawable.h"
-#include "graphics/gi/WzGiPathNode.h"
+#include "gi/WzGiDrawable.h"
+#include "gi/WzGiPathNode.h"
 #include "runtime/errors/WzError.h"
 
 WZ_RX_DEFINE_MEMBERS(WzGiSectionGeometryManager, WzRxObject)

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "graphics/gi/WzGiVisualStyle.h"
+#include "gi/WzGiVisualStyle.h"
 #include "runtime/values/WzCmColor.h"
 #include "runtime/text/WzString.h"
 

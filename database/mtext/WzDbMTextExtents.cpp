@@ -15,8 +15,8 @@
 #include "database/text/WzDbTextDraw.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "graphics/gi/WzGiTextStyle.h"
-#include "graphics/gi/WzGiViewport.h"
+#include "gi/WzGiTextStyle.h"
+#include "gi/WzGiViewport.h"
 #include "runtime/objects/WzArray.h"
 #include "runtime/errors/WzError.h"
 

@@ -5,7 +5,7 @@
 #include "database/mtext/WzDbMTextImpl.h"
 #include "database/mtext/WzMTextFragment.h"
 #include "database/text/WzDbTextMeasure.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/mtext/layout/WzMTextLayoutEngine.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "runtime/text/WzString.h"
 
 class WzDbDatabase;

@@ -19,7 +19,7 @@
 #include "database/text/WzDbAttribute.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "graphics/gi/WzGiDrawObjectForExplode.h"
+#include "gi/WzGiDrawObjectForExplode.h"
 #include "runtime/errors/WzError.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/text/WzDbTextMeasure.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "runtime/errors/WzError.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "runtime/values/WzDbObjectId.h"
-#include "graphics/gi/WzGiDrawable.h"
+#include "gi/WzGiDrawable.h"
 #include "runtime/objects/WzRxClass.h"
 
 class WzDbObjectImpl;

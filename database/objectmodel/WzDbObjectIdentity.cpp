@@ -15,8 +15,8 @@
 #include "database/objectmodel/WzXDataBuffer.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "graphics/gi/gsinterface/WzGsModel.h"
-#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "gi/gsinterface/WzGsModel.h"
+#include "gi/gsinterface/WzGsNode.h"
 #include "runtime/errors/WzError.h"
 
 namespace

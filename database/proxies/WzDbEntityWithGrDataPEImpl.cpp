@@ -5,8 +5,8 @@
 #include "database/proxies/WzGrDataDrawer.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiWorldDraw.h"
 #include "runtime/host/WzDbHostAppServices.h"
 
 WZ_DB_DEFINE_CREATOR(WzDbEntityWithGrDataPE, &WzDbEntityWithGrDataPEImpl::pseudoConstructor)

@@ -4,7 +4,7 @@
 #include "database/proxies/WzDbProxyEntityImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "graphics/gi/WzGiDrawObjectForExplode.h"
+#include "gi/WzGiDrawObjectForExplode.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbProxyEntity, WzDbEntity, AcDbProxyEntity)
 WZ_DB_DEFINE_CREATOR(AcDbProxyEntity, &WzDbProxyEntity::pseudoConstructor)

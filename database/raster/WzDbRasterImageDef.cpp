@@ -9,7 +9,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "graphics/gi/WzGiRasterImageLoaderPE.h"
+#include "gi/WzGiRasterImageLoaderPE.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzFileSearch.h"

@@ -13,7 +13,7 @@
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "geometry/base/WzGeVector2d.h"
-#include "graphics/gi/WzGiRasterImage.h"
+#include "gi/WzGiRasterImage.h"
 #include "runtime/text/WzString.h"
 
 class WzDbDatabase;

@@ -21,7 +21,7 @@
 #include "database/registry/WzSharedStringSet.h"
 #include "database/scene/WzDbMaterialDefaults.h"
 #include "database/sysvars/WzSysVarRegistry.h"
-#include "graphics/gi/WzGiModule.h"
+#include "gi/WzGiModule.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/host/WzMutex.h"

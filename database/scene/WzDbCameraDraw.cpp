@@ -10,10 +10,10 @@
 #include "database/scene/WzDbCamera.h"
 #include "database/scene/WzDbCameraImpl.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiSubEntityTraits.h"
-#include "graphics/gi/WzGiViewport.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiSubEntityTraits.h"
+#include "gi/WzGiViewport.h"
+#include "gi/WzGiWorldDraw.h"
 #include "runtime/values/WzCmEntityColor.h"
 
 namespace

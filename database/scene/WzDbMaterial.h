@@ -15,7 +15,7 @@
 
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
-#include "graphics/gi/WzGiMaterialTraits.h"
+#include "gi/WzGiMaterialTraits.h"
 
 class WzDbDictionary;
 

@@ -7,7 +7,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/scene/WzDbStyleNames.h"
 #include "database/scene/WzDbVisualStyleImpl.h"
-#include "graphics/gi/WzGiRenderTraits.h"
+#include "gi/WzGiRenderTraits.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "database/objectmodel/WzDbObject.h"
-#include "graphics/gi/WzGiVariant.h"
+#include "gi/WzGiVariant.h"
 
 class WzCmColor;
 class WzDbVisualStyleImpl;

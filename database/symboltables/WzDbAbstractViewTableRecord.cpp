@@ -12,9 +12,9 @@
 #include "database/symboltables/WzDbRecordReadChecks.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "database/symboltables/WzDbViewToneOperator.h"
-#include "graphics/gi/WzGiToneOperatorParameters.h"
-#include "graphics/gi/WzGiSubEntityTraits.h"
-#include "graphics/gi/WzGiViewportTraits.h"
+#include "gi/WzGiToneOperatorParameters.h"
+#include "gi/WzGiSubEntityTraits.h"
+#include "gi/WzGiViewportTraits.h"
 #include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbAbstractViewTableRecord, WzDbSymbolTableRecord, AcDbAbstractViewTableRecord)

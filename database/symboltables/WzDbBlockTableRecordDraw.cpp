@@ -18,9 +18,9 @@
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeTolerance.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiGeometry.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiGeometry.h"
+#include "gi/WzGiWorldDraw.h"
 
 namespace
 {

@@ -19,7 +19,7 @@
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
 #include "geometry/base/WzGeVector2d.h"
-#include "graphics/gi/WzGiSubEntityTraits.h"
+#include "gi/WzGiSubEntityTraits.h"
 #include "runtime/text/WzCodePage.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/versions/WzDwgVersion.h"

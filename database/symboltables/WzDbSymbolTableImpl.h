@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "database/dimensions/WzDimensionInfo.h"
-#include "graphics/gi/WzGiLinetypeTraits.h"
+#include "gi/WzGiLinetypeTraits.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "runtime/objects/WzArray.h"
 #include "runtime/versions/WzDwgVersion.h"

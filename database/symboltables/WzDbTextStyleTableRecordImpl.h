@@ -11,7 +11,7 @@
 
 #include "database/filing/WzDbTrackedFileName.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 
 class WzDbTextStyleTableRecordImpl : public WzDbSymbolTableRecordImpl
 {

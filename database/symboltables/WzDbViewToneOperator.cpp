@@ -16,7 +16,7 @@
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "database/symboltables/WzDbViewItemChain.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
-#include "graphics/gi/WzGiToneOperatorParameters.h"
+#include "gi/WzGiToneOperatorParameters.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"
 

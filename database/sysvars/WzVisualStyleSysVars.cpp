@@ -17,7 +17,7 @@
 #include "database/scene/WzDbVisualStyle.h"
 #include "database/sysvars/WzActiveViewport.h"
 #include "database/units/WzDbUnitsFormatter.h"
-#include "graphics/gi/WzGiVariant.h"
+#include "gi/WzGiVariant.h"
 #include "runtime/values/WzCmEntityColor.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"

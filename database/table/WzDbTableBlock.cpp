@@ -30,8 +30,8 @@
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
 #include "database/tablevalues/tabledata/WzLinkedTableRecords.h"
 #include "geometry/base/WzGeExtents3d.h"
-#include "graphics/gi/WzGiGeometry.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiGeometry.h"
+#include "gi/WzGiWorldDraw.h"
 #include "runtime/errors/WzError.h"
 
 namespace

@@ -21,7 +21,7 @@
 #include "database/text/RTextImpl.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiWorldDraw.h"
 #include "platform/WzFileSystem.h"
 #include "platform/WzPlatformFile.h"
 #include "runtime/host/WzDbHostAppServices.h"

@@ -18,7 +18,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/text/WzDbArcAlignedTextImpl.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "graphics/gi/WzGiDrawObjectForExplode.h"
+#include "gi/WzGiDrawObjectForExplode.h"
 #include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbArcAlignedText, WzDbEntity, AcDbArcAlignedText)

@@ -15,9 +15,9 @@
 #include "database/text/WzDbArcAlignedTextImpl.h"
 #include "database/text/WzDbTextMeasure.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiTextStyle.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiTextStyle.h"
+#include "gi/WzGiWorldDraw.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
 

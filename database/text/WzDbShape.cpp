@@ -15,8 +15,8 @@
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/text/WzDbShapeImpl.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "graphics/gi/WzGiTextStyle.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiTextStyle.h"
+#include "gi/WzGiWorldDraw.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
 

@@ -11,7 +11,7 @@
 #include "database/text/WzDbTextImpl.h"
 #include "database/text/WzDbTextMeasure.h"
 #include "database/text/WzDbTextScale.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "runtime/errors/WzError.h"
 
 namespace

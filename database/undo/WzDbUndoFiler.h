@@ -58,46 +58,14 @@ class WzDbUndoFiler : public WzDbDwgFiler
     // --- filer --------------------------------------------------------------------
     void seek(std::int64_t offset, int whence) override;
     std::int64_t tell() const override { return static_cast<std::int64_t>(m_pos); }
-    bool readBool() override;
-    WzString readString() override;
+#define WZ_FILER_VALUE(Name, Type, Param) Type read##Name() override;
+#include "database/filing/WzDbFilerValues.def"
     void readBytes(void* pBuffer, std::uint32_t count) override;
-    std::int8_t readInt8() override;
-    std::uint8_t readUInt8() override;
-    std::int16_t readInt16() override;
-    std::int32_t readInt32() override;
-    std::int64_t readInt64() override;
-    std::uint64_t readAddress() override;
-    double readDouble() override;
-    std::uint64_t readHandle() override;
-    WzDbObjectId readSoftOwnershipId() override;
-    WzDbObjectId readHardOwnershipId() override;
-    WzDbObjectId readHardPointerId() override;
-    WzDbObjectId readSoftPointerId() override;
-    WzGePoint2d readPoint2d() override;
-    WzGePoint3d readPoint3d() override;
-    WzGeVector2d readVector2d() override;
-    WzGeVector3d readVector3d() override;
-    WzGeScale3d readScale3d() override;
-    void writeBool(bool value) override;
-    void writeString(const WzString& value) override;
+
+#define WZ_FILER_WRITES
+#define WZ_FILER_VALUE(Name, Type, Param) void write##Name(Param value) override;
+#include "database/filing/WzDbFilerValues.def"
     void writeBytes(const void* pBuffer, std::uint32_t count) override;
-    void writeInt8(std::int8_t value) override;
-    void writeUInt8(std::uint8_t value) override;
-    void writeInt16(std::int16_t value) override;
-    void writeInt32(std::int32_t value) override;
-    void writeInt64(std::int64_t value) override;
-    void writeAddress(std::uint64_t value) override;
-    void writeDouble(double value) override;
-    void writeHandle(std::uint64_t value) override;
-    void writeSoftOwnershipId(const WzDbObjectId& id) override;
-    void writeHardOwnershipId(const WzDbObjectId& id) override;
-    void writeSoftPointerId(const WzDbObjectId& id) override;
-    void writeHardPointerId(const WzDbObjectId& id) override;
-    void writePoint2d(const WzGePoint2d& value) override;
-    void writePoint3d(const WzGePoint3d& value) override;
-    void writeVector2d(const WzGeVector2d& value) override;
-    void writeVector3d(const WzGeVector3d& value) override;
-    void writeScale3d(const WzGeScale3d& value) override;
 
 protected:
     explicit WzDbUndoFiler(WzDbDatabase* pDb) : m_pDb(pDb) {}

@@ -15,8 +15,8 @@
 #include "database/viewobjects/WzIdComplexEntity.h"
 #include "database/viewobjects/WzIdObjectToNotify.h"
 #include "database/viewobjects/WzIdVersion.h"
-#include "graphics/gi/WzGiGeometry.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiGeometry.h"
+#include "gi/WzGiWorldDraw.h"
 #include "runtime/errors/WzError.h"
 
 WZ_DB_DEFINE_MEMBERS(WzIdVersion, WzDbObject, AcIdVersion)

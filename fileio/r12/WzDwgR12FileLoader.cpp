@@ -275,256 +275,89 @@ void WzDwgR12FileLoader::readHeader()
     readDescriptor(kR12Linetype);
     readDescriptor(kR12View);
 
-    p->m_INSBASE = f.readPoint3d();
-    {
-        const bool plinegen = r12Flag(f);
-        if (since(v, WzDwgVersion::AC1007)) p->m_PLINEGEN = plinegen;
-    }
-    p->m_EXTMIN = f.readPoint3d();
-    p->m_EXTMAX = f.readPoint3d();
-    p->m_LIMMIN = f.readPoint2d();
-    p->m_LIMMAX = f.readPoint2d();
-    viewCtr[0] = f.readDouble();
-    viewCtr[1] = f.readDouble();
-    f.readDouble();
-    viewSize = f.readDouble();
-    snapMode = f.readInt16();
-    snapUnit[0] = f.readDouble();
-    snapUnit[1] = f.readDouble();
-    snapBase[0] = f.readDouble();
-    snapBase[1] = f.readDouble();
-    snapAng = f.readDouble();
-    snapStyle = f.readInt16();
-    snapIsoPair = f.readInt16();
-    gridMode = f.readInt16();
-    gridUnit[0] = f.readDouble();
-    gridUnit[1] = f.readDouble();
-    p->m_ORTHOMODE = r12Flag(f);
-    p->m_REGENMODE = r12Flag(f);
-    p->m_FILLMODE = r12Flag(f);
-    p->m_QTEXTMODE = r12Flag(f);
-    f.readInt16();
-    p->m_LTSCALE = f.readDouble();
-    p->m_TEXTSIZE = f.readDouble();
-    p->m_TRACEWID = f.readDouble();
-    clayerIndex = f.readInt16();
-    r12Skip(pStream, 10);
-    {
+    // The header variables (WzDwgR12HeaderVars.def) and the steps its rows name.
+    using enum WzDwgVersion;
+    WzDbDatabaseFiledData& d = *p;
+    WzString menu, unusedName;
+    auto psltScale = [&] {
         const bool psltscale = f.readInt8() != 0;
-        p->m_PSLTSCALE = since(v, WzDwgVersion::AC1009) ? psltscale : false;
-    }
-    f.readInt8();
-    {
+        d.m_PSLTSCALE = since(v, AC1009) ? psltscale : false;
+    };
+    auto treeDepth = [&] {
         std::int16_t depth = f.readInt16();
-        if (before(v, WzDwgVersion::AC1009)) depth = 0;
-        p->m_TREEDEPTH = depth == 0 ? std::int16_t(3020) : depth;
-    }
-    r12Skip(pStream, 10);
-    p->m_LUNITS = f.readInt16();
-    p->m_LUPREC = f.readInt16();
-    f.readInt16();
-    f.readPoint2d();
-    p->m_SKETCHINC = f.readDouble();
-    p->m_FILLETRAD = f.readDouble();
-    p->m_AUNITS = f.readInt16();
-    p->m_AUPREC = f.readInt16();
-    textStyleIndex = f.readInt16();
-    f.readInt16();
-    p->m_ATTMODE = f.readInt16();
-    WzString menu = readFixedName(&f, 15);
-    p->m_DIMSCALE = f.readDouble();
-    p->m_DIMASZ = f.readDouble();
-    p->m_DIMEXO = f.readDouble();
-    p->m_DIMDLI = f.readDouble();
-    p->m_DIMEXE = f.readDouble();
-    p->m_DIMTP = f.readDouble();
-    p->m_DIMTM = f.readDouble();
-    p->m_DIMTXT = f.readDouble();
-    p->m_DIMCEN = f.readDouble();
-    p->m_DIMTSZ = f.readDouble();
-    p->m_DIMTOL = f.readInt8() != 0;
-    p->m_DIMLIM = f.readInt8() != 0;
-    p->m_DIMTIH = f.readInt8() != 0;
-    p->m_DIMTOH = f.readInt8() != 0;
-    p->m_DIMSE1 = f.readInt8() != 0;
-    p->m_DIMSE2 = f.readInt8() != 0;
-    p->m_DIMTAD = f.readInt8();
-    p->m_LIMCHECK = r12Flag(f);
-    menu += readFixedName(&f, 45);
-    p->m_MENUNAME = menu;
-    p->m_ELEVATION = f.readDouble();
-    p->m_THICKNESS = f.readDouble();
-    viewDir[0] = f.readDouble();
-    viewDir[1] = f.readDouble();
-    viewDir[2] = f.readDouble();
-    r12Skip(pStream, 146);
-    f.readInt16();
-    p->m_DIMZIN = f.readUInt8();
-    p->m_DIMRND = f.readDouble();
-    p->m_DIMDLE = f.readDouble();
-    dimBlkNames[0] = readFixedName(&f, 31);
-    r12Skip(pStream, 4);
-    f.readInt16();
-    p->m_CECOLOR = r12Color(f.readInt16());
-    celtypeIndex = f.readInt16();
-    readDateField(p->m_TDUCREATE, &f);
-    readDateField(p->m_TDUUPDATE, &f);
-    readDateField(p->m_TDINDWG, &f);
-    readDateField(p->m_TDUSRTIMER, &f);
-    p->m_USRTIMER = r12Flag(f);
-    fastZoom = f.readInt16();
-    p->m_SKPOLY = r12Flag(f);
-    r12Skip(pStream, 14);
-    p->m_ANGBASE = f.readDouble();
-    p->m_ANGDIR = r12Flag(f);
-    p->m_PDMODE = f.readInt16();
-    p->m_PDSIZE = f.readDouble();
-    p->m_PLINEWID = f.readDouble();
-    if (before(v, WzDwgVersion::AC1003) && n <= 104)
-    {
-        // The user variables are missing from these files.
+        if (before(v, AC1009)) depth = 0;
+        d.m_TREEDEPTH = depth == 0 ? std::int16_t(3020) : depth;
+    };
+    auto menuName = [&] {
+        menu += readFixedName(&f, 45);
+        d.m_MENUNAME = menu;
+    };
+    auto noUserVariables = [&] {
         r12Skip(pStream, 50);
-        p->m_USERI1 = p->m_USERI2 = p->m_USERI3 = p->m_USERI4 = p->m_USERI5 = 0;
-        p->m_USERR1 = p->m_USERR2 = p->m_USERR3 = p->m_USERR4 = p->m_USERR5 = 0.0;
-    }
-    else
-    {
-        p->m_USERI1 = f.readInt16();
-        p->m_USERI2 = f.readInt16();
-        p->m_USERI3 = f.readInt16();
-        p->m_USERI4 = f.readInt16();
-        p->m_USERI5 = f.readInt16();
-        p->m_USERR1 = f.readDouble();
-        p->m_USERR2 = f.readDouble();
-        p->m_USERR3 = f.readDouble();
-        p->m_USERR4 = f.readDouble();
-        p->m_USERR5 = f.readDouble();
-    }
-    if (before(v, WzDwgVersion::AC1003))
-        r12Skip(pStream, 52);
-    else
-    {
-        p->m_DIMALT = f.readInt8() != 0;
-        p->m_DIMALTD = f.readInt8();
-        p->m_DIMASO = f.readInt8() != 0;
-        p->m_DIMSHO = f.readInt8() != 0;
-        p->m_DIMPOST = readFixedName(&f, 16);
-        p->m_DIMAPOST = readFixedName(&f, 16);
-        p->m_DIMALTF = f.readDouble();
-        p->m_DIMLFAC = f.readDouble();
-    }
-    if (since(v, WzDwgVersion::AC1004))
-    {
-        p->m_SPLINESEGS = f.readInt16();
-        p->m_SPLFRAME = r12Flag(f);
-        f.readInt16();
-        f.readInt16();
-        p->m_CHAMFERA = f.readDouble();
-        p->m_CHAMFERB = f.readDouble();
-        const bool mirr = r12Flag(f);
-        if (n > 80) p->m_MIRRTEXT = mirr;
-    }
-    if (since(v, WzDwgVersion::AC1005))
-    {
-        readDescriptor(kR12Ucs);
+        d.m_USERI1 = d.m_USERI2 = d.m_USERI3 = d.m_USERI4 = d.m_USERI5 = 0;
+        d.m_USERR1 = d.m_USERR2 = d.m_USERR3 = d.m_USERR4 = d.m_USERR5 = 0.0;
+    };
+    auto handSeed = [&] {
+        const std::uint64_t seed = std::uint64_t(f.readInt64());
+        d.m_HANDSEED = (handling & 0xFF) ? seed : 0;
+    };
+    auto appIdTable = [&] {
+        R12TableDescriptor appIds;
+        appIds.itemSize = f.readInt16();
+        appIds.count = f.readInt32();
+        appIds.address = f.readInt32();
+        if (since(v, AC1007) && n >= 160)
         {
-            const std::int16_t page = f.readInt16();
-            if (since(v, WzDwgVersion::AC1007) && page >= 1 && page <= 45) p->m_DWGCODEPAGE = page;
+            tables[kR12AppId].itemSize = appIds.itemSize;
+            tables[kR12AppId].count = appIds.count;
+            tables[kR12AppId].address = appIds.address;
         }
-        p->m_UCSORG = f.readPoint3d();
-        p->m_UCSXDIR = f.readVector3d();
-        p->m_UCSYDIR = f.readVector3d();
-        target[0] = f.readDouble();
-        target[1] = f.readDouble();
-        target[2] = f.readDouble();
-        lensLength = f.readDouble();
-        viewTwist = f.readDouble();
-        frontZ = f.readDouble();
-        backZ = f.readDouble();
-        f.readInt16();
-        p->m_DIMTOFL = f.readInt8() != 0;
-        dimBlkNames[1] = readFixedName(&f, 32);
-        f.readInt8();
-        dimBlkNames[2] = readFixedName(&f, 32);
-        f.readInt8();
-        p->m_DIMSAH = f.readInt8() != 0;
-        p->m_DIMTIX = f.readInt8() != 0;
-        p->m_DIMSOXD = f.readInt8() != 0;
-        p->m_DIMTVP = f.readDouble();
-        readFixedName(&f, 32);
-        f.readInt8();
-        handling = f.readInt16();
-        {
-            const std::uint64_t seed = std::uint64_t(f.readInt64());
-            p->m_HANDSEED = (handling & 0xFF) ? seed : 0;
-        }
-        p->m_SURFU = f.readInt16();
-        p->m_SURFV = f.readInt16();
-        p->m_SURFTYPE = f.readInt16();
-        p->m_SURFTAB1 = f.readInt16();
-        p->m_SURFTAB2 = f.readInt16();
-        readDescriptor(kR12Vport);
-        f.readInt16();
-        p->m_SPLINETYPE = f.readInt16();
-        ucsIcon = f.readInt16();
-        ucsNameIndex = f.readInt16();
-        {
-            R12TableDescriptor appIds;
-            appIds.itemSize = f.readInt16();
-            appIds.count = f.readInt32();
-            appIds.address = f.readInt32();
-            if (since(v, WzDwgVersion::AC1007) && n >= 160)
-            {
-                tables[kR12AppId].itemSize = appIds.itemSize;
-                tables[kR12AppId].count = appIds.count;
-                tables[kR12AppId].address = appIds.address;
-            }
-        }
-        f.readInt16();
+    };
+#define WZ_R12H_VALUE_P3 f.readPoint3d()
+#define WZ_R12H_VALUE_V3 f.readVector3d()
+#define WZ_R12H_VALUE_P2 f.readPoint2d()
+#define WZ_R12H_VALUE_RD f.readDouble()
+#define WZ_R12H_VALUE_RS f.readInt16()
+#define WZ_R12H_VALUE_RC f.readInt8()
+#define WZ_R12H_VALUE_RUC f.readUInt8()
+#define WZ_R12H_VALUE_RCB (f.readInt8() != 0)
+#define WZ_R12H_VALUE_FLAG r12Flag(f)
+#define WZ_R12H_VALUE_RLL std::uint64_t(f.readInt64())
+#define WZ_R12H_VALUE_COLOR r12Color(f.readInt16())
+#define WZ_R12H(COND, CODE, TARGET) \
+    if (COND) TARGET = WZ_R12H_VALUE_##CODE;
+#define WZ_R12H_KEEP(COND, CODE, TARGET, KEEP)    \
+    if (COND)                                     \
+    {                                             \
+        const auto value = WZ_R12H_VALUE_##CODE; \
+        if (KEEP) TARGET = value;                 \
     }
-    if (since(v, WzDwgVersion::AC1007))
+#define WZ_R12H_PAST(COND, CODE) \
+    if (COND) (void)WZ_R12H_VALUE_##CODE;
+#define WZ_R12H_NAME(COND, LENGTH, TARGET) \
+    if (COND) TARGET = readFixedName(&f, LENGTH);
+#define WZ_R12H_DATE(COND, TARGET) \
+    if (COND) readDateField(TARGET, &f);
+#define WZ_R12H_SKIP(COND, BYTES) \
+    if (COND) r12Skip(pStream, BYTES);
+#define WZ_R12H_TABLE(COND, INDEX) \
+    if (COND) readDescriptor(INDEX);
+#define WZ_R12H_STEP(COND, STEP) \
+    if (COND) STEP();
+#include "fileio/r12/WzDwgR12HeaderVars.def"
+#undef WZ_R12H_VALUE_P3
+#undef WZ_R12H_VALUE_V3
+#undef WZ_R12H_VALUE_P2
+#undef WZ_R12H_VALUE_RD
+#undef WZ_R12H_VALUE_RS
+#undef WZ_R12H_VALUE_RC
+#undef WZ_R12H_VALUE_RUC
+#undef WZ_R12H_VALUE_RCB
+#undef WZ_R12H_VALUE_FLAG
+#undef WZ_R12H_VALUE_RLL
+#undef WZ_R12H_VALUE_COLOR
+    if (since(v, AC1007))
     {
-        f.readInt16();
-        f.readInt16();
-        readDescriptor(kR12DimStyle);
-        dimStyleIndex = f.readInt16();
-        r12Skip(pStream, 3);
-        p->m_DIMCLRD = r12Color(f.readInt16());
-        p->m_DIMCLRE = r12Color(f.readInt16());
-        p->m_DIMCLRT = r12Color(f.readInt16());
-        p->m_SHADEDGE = f.readInt16();
-        p->m_SHADEDIF = f.readInt16();
-        p->m_UNITMODE = f.readInt16();
-        f.readInt16();
-        p->m_reservedReal1 = f.readDouble();
-        p->m_reservedReal2 = f.readDouble();
-        p->m_reservedReal3 = f.readDouble();
-        p->m_reservedReal4 = f.readDouble();
-        p->m_reservedText1 = readFixedName(&f, 32);
-        p->m_reservedText2 = readFixedName(&f, 32);
-        p->m_reservedText3 = readFixedName(&f, 32);
-        p->m_reservedText4 = readFixedName(&f, 32);
-        p->m_DIMTFAC = f.readDouble();
-        p->m_PUCSORG = f.readPoint3d();
-        p->m_PUCSXDIR = f.readVector3d();
-        p->m_PUCSYDIR = f.readVector3d();
-        pucsNameIndex = f.readInt16();
-        p->m_TILEMODE = r12Flag(f);
-        p->m_PLIMCHECK = r12Flag(f);
-        cvport = f.readInt16();
-        p->m_PEXTMIN = f.readPoint3d();
-        p->m_PEXTMAX = f.readPoint3d();
-        p->m_PLIMMIN = f.readPoint2d();
-        p->m_PLIMMAX = f.readPoint2d();
-        p->m_PINSBASE = f.readPoint3d();
-        readDescriptor(kR12Vx);
-        p->m_MAXACTVP = f.readInt16();
-        p->m_DIMGAP = f.readDouble();
-        p->m_PELEVATION = f.readDouble();
-        {
-            const bool retain = r12Flag(f);
-            if (n > 204) p->m_VISRETAIN = retain;
-        }
         if (pCrc) pCrc->setCrc(std::uint16_t(pCrc->crc() ^ kR12HeaderCrcXor));
         std::uint8_t crc[2];
         pStream->readBytes(crc, 2);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "graphics/gi/WzGiRasterImage.h"
+#include "gi/WzGiRasterImage.h"
 #include "graphics/rasterdevice/HvDeviceRounding.h"
 #include "platform/gdi/WzGdi.h"
 #include "runtime/errors/WzError.h"

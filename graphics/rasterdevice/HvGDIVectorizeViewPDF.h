@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "graphics/gi/WzGiVisualStyle.h"
-#include "graphics/gi/clip/WzGiOrthoClipper.h"
-#include "graphics/gi/conveyor/WzGiXform.h"
+#include "gi/WzGiVisualStyle.h"
+#include "gi/clip/WzGiOrthoClipper.h"
+#include "gi/conveyor/WzGiXform.h"
 #include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
 #include "graphics/vectorizer/metafile/WzGiMetafiler.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"

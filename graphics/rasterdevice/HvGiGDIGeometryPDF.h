@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/gi/plotgen/WzGiPlotGenerator.h"
-#include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
+#include "gi/plotgen/WzGiPlotGenerator.h"
+#include "gi/simplifier/WzGiGeometrySimplifier.h"
 #include "platform/gdi/WzGdi.h"
 
 class CIMGRenderSurface;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "graphics/gi/WzGiRasterImage.h"
+#include "gi/WzGiRasterImage.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
 #include "graphics/rasterdevice/WzCommonDeviceProps.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "graphics/gi/plotgen/WzGiPlotGenerator.h"
+#include "gi/plotgen/WzGiPlotGenerator.h"
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/rasterdevice/CIMGRenderSurface.h"
 #include "graphics/rasterdevice/WzGiSnapshotImageImpl.h"

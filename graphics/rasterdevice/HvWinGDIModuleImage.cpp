@@ -3,6 +3,8 @@
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
 #include "graphics/rasterdevice/HvGsGDIBitmapVectorizeDeviceImage.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
+#include "gi/gsinterface/WzGsView.h"
+#include "runtime/host/WzGsDevice.h"
 #include "runtime/objects/WzRxDynamicLinker.h"
 #include "runtime/text/WzString.h"
 
@@ -24,6 +26,16 @@ WzSmartPtr<WzGsBaseVectorizeDevice> HvWinGDIModuleImage::createBitmapDeviceObjec
 WzSmartPtr<WzGsViewImpl> HvWinGDIModuleImage::createBitmapViewObject(const ViewClientInfo* pInfo, bool flag)
 {
     return createViewObject(pInfo, flag);
+}
+
+void HvWinGDIModuleImage::setDrawStraightThrough(WzGsDevice* pDevice, bool on) const
+{
+    if (auto* pRaster = dynamic_cast<HvGsGDIVectorizeDevicePDF*>(pDevice)) pRaster->setDrawStraightThrough(on);
+}
+
+void HvWinGDIModuleImage::setRenderSurface(WzGsView* pView, CIMGRenderSurface* pSurface) const
+{
+    if (auto* pRaster = dynamic_cast<HvGDIVectorizeViewPDF*>(pView)) pRaster->setRenderContext(pSurface);
 }
 
 HvWinGDIModuleImage* hvLoadWinGDIModule()

@@ -1,13 +1,17 @@
 #pragma once
 // The raster device module "WinGDIIMG": makes the raster device, its bitmap
-// form and their views.
+// form and their views, and answers its clients' settings of them.
 
 #include "graphics/gs/module/WzGsBaseModule.h"
+#include "graphics/rasterdevice/HvRasterDeviceControl.h"
 
-class HvWinGDIModuleImage : public WzGsBaseModule
+class HvWinGDIModuleImage : public WzGsBaseModule, public HvRasterDeviceControl
 {
 public:
-    static constexpr const char16_t* kModuleName = u"WinGDIIMG";
+    static constexpr const char16_t* kModuleName = HvRasterDeviceControl::kModuleName;
+
+    void setDrawStraightThrough(WzGsDevice* pDevice, bool on) const override;
+    void setRenderSurface(WzGsView* pView, CIMGRenderSurface* pSurface) const override;
 
 protected:
     WzSmartPtr<WzGsBaseVectorizeDevice> createDeviceObject() override;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "database/registry/WzDbDatabase.h"
-#include "graphics/gi/WzGiContext.h"
+#include "gi/WzGiContext.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/gi/WzGiRasterImage.h"
+#include "gi/WzGiRasterImage.h"
 #include "runtime/host/WzGsDevice.h"
 
 class WzGiSnapshotImageImpl : public WzGiRasterImage

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "geometry/base/WzGeExtents3d.h"
-#include "graphics/gi/WzGiClipBoundary.h"
-#include "graphics/gi/WzGiImageBGRA32.h"
-#include "graphics/gi/WzGiTextPlacement.h"
-#include "graphics/gi/WzGiViewport.h"
-#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
-#include "graphics/gi/gsinterface/WzGsView.h"
-#include "graphics/gi/linetype/WzGiLinetyper.h"
+#include "gi/WzGiClipBoundary.h"
+#include "gi/WzGiImageBGRA32.h"
+#include "gi/WzGiTextPlacement.h"
+#include "gi/WzGiViewport.h"
+#include "gi/raster/WzGiRasterImageBGRA32.h"
+#include "gi/gsinterface/WzGsView.h"
+#include "gi/linetype/WzGiLinetyper.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/text/WzString.h"
 

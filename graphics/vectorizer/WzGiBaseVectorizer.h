@@ -11,18 +11,18 @@
 
 #include <cstdint>
 
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiDrawable.h"
-#include "graphics/gi/WzGiFill.h"
-#include "graphics/gi/WzGiPathNode.h"
-#include "graphics/gi/WzGiSubEntityTraits.h"
-#include "graphics/gi/WzGiSubEntityTraitsData.h"
-#include "graphics/gi/WzGiTextStyle.h"
-#include "graphics/gi/WzGiWorldDraw.h"
-#include "graphics/gi/conveyor/WzGiConveyorContext.h"
-#include "graphics/gi/conveyor/WzGiConveyorNode.h"
-#include "graphics/gi/conveyor/WzGiModelToViewProc.h"
-#include "graphics/gi/conveyor/WzGiXform.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiDrawable.h"
+#include "gi/WzGiFill.h"
+#include "gi/WzGiPathNode.h"
+#include "gi/WzGiSubEntityTraits.h"
+#include "gi/WzGiSubEntityTraitsData.h"
+#include "gi/WzGiTextStyle.h"
+#include "gi/WzGiWorldDraw.h"
+#include "gi/conveyor/WzGiConveyorContext.h"
+#include "gi/conveyor/WzGiConveyorNode.h"
+#include "gi/conveyor/WzGiModelToViewProc.h"
+#include "gi/conveyor/WzGiXform.h"
 #include "graphics/vectorizer/WzGiLayerTraitsTaker.h"
 
 class WzGiBaseVectorizer;

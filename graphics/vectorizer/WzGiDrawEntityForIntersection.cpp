@@ -1,6 +1,6 @@
 #include "graphics/vectorizer/WzGiDrawEntityForIntersection.h"
 
-#include "graphics/gi/WzGiDrawable.h"
+#include "gi/WzGiDrawable.h"
 
 WzGiDrawEntityForIntersection::WzGiDrawEntityForIntersection(LineIntersectCalculator& calculator)
     : m_calculator(calculator)

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "graphics/gi/conveyor/WzGiLineIntersectCalculator.h"
+#include "gi/conveyor/WzGiLineIntersectCalculator.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 
 class WzGiContext;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "geometry/base/WzGeExtents3d.h"
-#include "graphics/gi/conveyor/WzGiExtAccum.h"
+#include "gi/conveyor/WzGiExtAccum.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 
 class WzGiExtCalc : public WzGiBaseVectorizer

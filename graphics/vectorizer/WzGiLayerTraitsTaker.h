@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <map>
 
-#include "graphics/gi/WzGiDummyDraw.h"
-#include "graphics/gi/WzGiLayerTraits.h"
-#include "graphics/gi/WzGiMaterialTraits.h"
-#include "graphics/gi/WzGiSubEntityTraitsData.h"
+#include "gi/WzGiDummyDraw.h"
+#include "gi/WzGiLayerTraits.h"
+#include "gi/WzGiMaterialTraits.h"
+#include "gi/WzGiSubEntityTraitsData.h"
 
 class WzGiBaseVectorizer;
 class WzGiViewport;

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "graphics/gi/WzGiFill.h"
-#include "graphics/gi/WzGiSubEntityTraits.h"
-#include "graphics/gi/WzGiSubEntityTraitsData.h"
+#include "gi/WzGiFill.h"
+#include "gi/WzGiSubEntityTraits.h"
+#include "gi/WzGiSubEntityTraitsData.h"
 
 class WzGiSubEntityTraitsForData : public WzGiSubEntityTraits
 {

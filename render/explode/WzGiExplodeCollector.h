@@ -12,7 +12,7 @@
 
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint2d.h"
-#include "graphics/gi/WzGiDrawObjectForExplode.h"
+#include "gi/WzGiDrawObjectForExplode.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "runtime/values/WzCmColor.h"
 #include "runtime/values/WzDbObjectId.h"

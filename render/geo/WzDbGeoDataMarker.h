@@ -11,8 +11,8 @@
 #include "database/objectmodel/WzDbObjectReactor.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "graphics/gi/WzGiDrawable.h"
-#include "graphics/gi/gsinterface/WzGsView.h"
+#include "gi/WzGiDrawable.h"
+#include "gi/gsinterface/WzGsView.h"
 #include "runtime/values/WzDbObjectId.h"
 
 class WzGsModel;

@@ -11,7 +11,7 @@
 #include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
-#include "graphics/gi/gsinterface/WzGsView.h"
+#include "gi/gsinterface/WzGsView.h"
 
 class WzDbViewport;
 class WzGiDeviation;

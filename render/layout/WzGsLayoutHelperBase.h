@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "database/objectmodel/WzDbObject.h"
-#include "graphics/gi/gsinterface/WzGsFiler.h"
+#include "gi/gsinterface/WzGsFiler.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "render/layout/WzGsLayoutHelperImpl.h"
 #include "runtime/errors/WzError.h"

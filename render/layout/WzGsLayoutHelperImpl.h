@@ -9,9 +9,9 @@
 
 #include "database/objectmodel/WzDbObjectReactor.h"
 #include "database/registry/WzDbDatabaseReactor.h"
-#include "graphics/gi/gsinterface/WzGsModel.h"
-#include "graphics/gi/gsinterface/WzGsNode.h"
-#include "graphics/gi/gsinterface/WzGsView.h"
+#include "gi/gsinterface/WzGsModel.h"
+#include "gi/gsinterface/WzGsNode.h"
+#include "gi/gsinterface/WzGsView.h"
 #include "render/layout/WzGsLayoutHelper.h"
 
 class WzDbDatabase;

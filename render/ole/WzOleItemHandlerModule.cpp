@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "graphics/gi/WzGiRasterImage.h"
+#include "gi/WzGiRasterImage.h"
 #include "platform/WzPlatformText.h"
 #include "platform/imagefile/WzImageDecode.h"
 #include "render/raster/HvRasterModule.h"

@@ -9,7 +9,7 @@
 
 #include "platform/imagefile/WzImageDecode.h"
 #include "render/raster/WzHvGiRasterImage.h"
-#include "graphics/gi/raster/WzRxRasterServices.h"
+#include "gi/raster/WzRxRasterServices.h"
 
 // The image caps of the services' interface as the readers take them.
 constexpr wz::platform::WzImageCaps kRasterImageCaps{kRasterMaxFileBytes, kRasterMaxSide, kRasterMaxPixels,

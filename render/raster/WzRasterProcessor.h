@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/gi/raster/WzGiRasterImageParam.h"
-#include "graphics/gi/raster/WzRasterConvertPE.h"
+#include "gi/raster/WzGiRasterImageParam.h"
+#include "gi/raster/WzRasterConvertPE.h"
 #include "runtime/objects/WzRxModule.h"
 #include "runtime/text/WzString.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "database/registry/WzDbDatabase.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "platform/WzFileSystem.h"
 #include "platform/WzFontCatalogue.h"
 #include "platform/WzSfntNames.h"

@@ -1,7 +1,7 @@
 #include "render/text/WzDbTextIterator.h"
 
 #include "database/registry/WzDbDatabase.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "render/text/WzFont.h"
 #include "render/text/WzTextIterator.h"
 #include "runtime/errors/WzError.h"

@@ -8,7 +8,7 @@
 
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector2d.h"
-#include "graphics/gi/WzGiFontObject.h"
+#include "gi/WzGiFontObject.h"
 #include "runtime/objects/WzRxClass.h"
 #include "runtime/text/WzString.h"
 

@@ -9,9 +9,9 @@
 #include <map>
 #include <utility>
 
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiTextStyle.h"
-#include "graphics/gi/conveyor/WzGiConveyorNode.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiTextStyle.h"
+#include "gi/conveyor/WzGiConveyorNode.h"
 #include "runtime/objects/WzRxObject.h"
 
 class WzFont;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "graphics/gi/WzGiWorldDraw.h"
-#include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
+#include "gi/WzGiWorldDraw.h"
+#include "gi/conveyor/WzGiConveyorGeometry.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/text/WzTypefaceDescriptor.h"

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/text/WzCjkCharacters.h"

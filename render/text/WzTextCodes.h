@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "graphics/gi/WzGiTextExtentsCache.h"
+#include "gi/WzGiTextExtentsCache.h"
 #include "runtime/text/WzString.h"
 
 class WzDbHostAppServices;

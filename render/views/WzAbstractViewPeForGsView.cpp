@@ -5,8 +5,8 @@
 #include "database/objectmodel/WzDbObject.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/base/WzGeExtents3d.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiVisualStyle.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiVisualStyle.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/errors/WzError.h"
@@ -197,6 +197,12 @@ void WzAbstractViewPeForGsView::setFrontClipDistance(WzRxObject* obj, double dis
     gsViewOf(obj)->setFrontClip(distance);
 }
 
+// A graphics view keeps no front clip at the eye: never one, and the setter
+// changes nothing.
+bool WzAbstractViewPeForGsView::isFrontClipAtEye(const WzRxObject*) const { return false; }
+
+void WzAbstractViewPeForGsView::setFrontClipAtEye(WzRxObject*, bool) const {}
+
 double WzAbstractViewPeForGsView::backClipDistance(const WzRxObject* obj) const
 {
     return gsViewOf(obj)->backClip();
@@ -207,12 +213,14 @@ void WzAbstractViewPeForGsView::setBackClipDistance(WzRxObject* obj, double dist
     gsViewOf(obj)->setBackClip(distance);
 }
 
+// Modes 0 to 6; any other value is ignored.
 void WzAbstractViewPeForGsView::setRenderMode(WzRxObject* obj, std::int32_t mode) const
 {
     WzGsViewImpl* pView = gsViewOf(obj);
     if (mode >= 0 && mode <= 6) pView->setMode(mode);
 }
 
+// The view's mode when it is 1 to 6, else 0.
 std::int32_t WzAbstractViewPeForGsView::renderMode(const WzRxObject* obj) const
 {
     const std::int32_t mode = gsViewOf(obj)->mode();
@@ -239,6 +247,8 @@ WzDbObjectId WzAbstractViewPeForGsView::background(const WzRxObject* obj) const
     return gsViewOf(obj)->background();
 }
 
+// The views keep no default lighting yet: the answers of a view without one
+// (on, type 1), and setters that change nothing.
 bool WzAbstractViewPeForGsView::isDefaultLightingOn(const WzRxObject* obj) const
 {
     gsViewOf(obj);

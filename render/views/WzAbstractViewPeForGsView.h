@@ -32,32 +32,10 @@ class WzAbstractViewPeForGsView : public WzAbstractViewPE
     void setView(WzRxObject* obj, const WzGePoint3d& target, const WzGeVector3d& direction,
                  const WzGeVector3d& upVector, double fieldWidth, double fieldHeight, bool isPerspective,
                  const WzGeVector2d& viewOffset) const override;
-    void setLensLength(WzRxObject* obj, double lensLength) const override;
-    double lensLength(const WzRxObject* obj) const override;
-    bool isFrontClipOn(const WzRxObject* obj) const override;
-    void setFrontClipOn(WzRxObject* obj, bool on) const override;
-    bool isBackClipOn(const WzRxObject* obj) const override;
-    void setBackClipOn(WzRxObject* obj, bool on) const override;
-    bool isFrontClipAtEye(const WzRxObject*) const override { return false; }
-    void setFrontClipAtEye(WzRxObject*, bool) const override {}
-    double frontClipDistance(const WzRxObject* obj) const override;
-    void setFrontClipDistance(WzRxObject* obj, double distance) const override;
-    double backClipDistance(const WzRxObject* obj) const override;
-    void setBackClipDistance(WzRxObject* obj, double distance) const override;
-    // Modes 0 to 6; any other value is ignored.
-    void setRenderMode(WzRxObject* obj, std::int32_t mode) const override;
-    // The view's mode when it is 1 to 6, else 0.
-    std::int32_t renderMode(const WzRxObject* obj) const override;
-    void setVisualStyle(WzRxObject* obj, const WzDbObjectId& id) const override;
-    WzDbObjectId visualStyle(const WzRxObject* obj) const override;
-    void setBackground(WzRxObject* obj, const WzDbObjectId& id) const override;
-    WzDbObjectId background(const WzRxObject* obj) const override;
-    // The views keep no default lighting yet: the answers of a view without
-    // one (on, type 1), and setters that change nothing.
-    bool isDefaultLightingOn(const WzRxObject* obj) const override;
-    void setDefaultLightingOn(WzRxObject* obj, bool on) const override;
-    std::int32_t defaultLightingType(const WzRxObject* obj) const override;
-    void setDefaultLightingType(WzRxObject* obj, std::int32_t type) const override;
+#define WZ_VIEW_SETTING(Type, Param, get, set, value) \
+    Type get(const WzRxObject* obj) const override;       \
+    void set(WzRxObject* obj, Param value) const override;
+#include "database/dbcontext/WzAbstractViewSettings.def"
     void frozenLayers(const WzRxObject*, WzDbObjectIdArray&) const override {}
     void setFrozenLayers(WzRxObject* obj, const WzDbObjectIdArray& ids) const override;
     bool hasUcs(const WzRxObject*) const override { return false; }

@@ -7,7 +7,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/curves/WzGeLine3d.h"
-#include "graphics/gi/gsinterface/WzGsView.h"
+#include "gi/gsinterface/WzGsView.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "runtime/errors/WzError.h"

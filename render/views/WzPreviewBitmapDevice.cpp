@@ -2,7 +2,7 @@
 
 #include "database/dbcontext/WzDbAbstractViewportData.h"
 #include "database/registry/WzDbDatabase.h"
-#include "graphics/gi/WzGiRasterImage.h"
+#include "gi/WzGiRasterImage.h"
 #include "graphics/gs/device/ThumbnailExtractionDevice.h"
 #include "graphics/gs/view/WzGsViewDevice.h"
 #include "runtime/errors/WzError.h"

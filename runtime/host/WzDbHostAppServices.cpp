@@ -255,25 +255,6 @@ WzRxObjectPtr WzDbHostAppServices::recoverFile(WzStreamBuf* pStream, WzRxObject*
     return g_hooks.recoverFile(this, pStream, pAuditInfo, password);
 }
 
-WzRxObjectPtr WzDbHostAppServices::readFileOrRecover(const WzString& path, const WzString& password,
-                                                     WzResult* pReadError)
-{
-    if (pReadError) *pReadError = eOk;
-    try
-    {
-        return readFile(path, 0, false, 0x40, password);
-    }
-    catch (const WzError& e)
-    {
-        if (pReadError) *pReadError = e.code();
-    }
-    WzRxSystemServices* pServices = rxSystemServices();
-    if (!pServices) throw WzError(eNotInitializedYet);
-    WzSmartPtr<WzStreamBuf> stream = pServices->createFile(path, kWzFileRead, 0x40, kWzOpenExisting);
-    if (!stream) throw WzError_FileException(eCantOpenFile, path);
-    return recoverFile(stream.get(), nullptr, password);
-}
-
 void WzDbHostAppServices::warning(const void* pContext, WzResult code, WzDbStub* pId)
 {
     WzString text = formatMessage(static_cast<std::uint32_t>(code));

@@ -188,11 +188,6 @@ class WzDbHostAppServices : public WzDbBaseHostAppServices
                                              const WzString& password = WzString());
     virtual WzRxObjectPtr recoverFile(WzStreamBuf* pStream, WzRxObject* pAuditInfo = nullptr,
                                       const WzString& password = WzString());
-    // Reads `path` as the converter does: when the read fails, the file is
-    // read once more in recover mode, and only that read's error is thrown.
-    // pReadError, when given, gets the first read's code (0 when it read).
-    WzRxObjectPtr readFileOrRecover(const WzString& path, const WzString& password = WzString(),
-                                    WzResult* pReadError = nullptr);
     // The code's text, then "\n" and the object's description for a non-null id.
     virtual void warning(const void* pContext, WzResult code, WzDbStub* pId);
     void warning(WzResult code, WzDbStub* pId) { warning(nullptr, code, pId); }

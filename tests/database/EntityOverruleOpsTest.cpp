@@ -17,8 +17,8 @@
 #include "geometry/base/WzGeScale3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "graphics/gi/WzGiDummyDraw.h"
-#include "graphics/gi/WzGiSubEntityTraits.h"
+#include "gi/WzGiDummyDraw.h"
+#include "gi/WzGiSubEntityTraits.h"
 #include "runtime/objects/WzRxOverrule.h"
 
 namespace entity_overrule_ops_test

@@ -10,8 +10,8 @@
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/symboltables/WzDbLayerTableRecordImpl.h"
-#include "graphics/gi/WzGiDummyDraw.h"
-#include "graphics/gi/WzGiLayerTraits.h"
+#include "gi/WzGiDummyDraw.h"
+#include "gi/WzGiLayerTraits.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "support/WzTestSupport.h"
 

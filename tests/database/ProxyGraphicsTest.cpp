@@ -15,12 +15,12 @@
 #include "database/entities/WzGrDataSaver.h"
 #include "database/proxies/WzGrDataDrawer.h"
 #include "database/registry/WzDbDatabaseImpl.h"
-#include "graphics/gi/WzGiDummyDraw.h"
+#include "gi/WzGiDummyDraw.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiWorldDraw.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace proxy_graphics_test

@@ -10,8 +10,8 @@
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbSymbolTableKinds.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
-#include "graphics/gi/WzGiLinetypeTraits.h"
-#include "graphics/gi/WzGiSubEntityTraits.h"
+#include "gi/WzGiLinetypeTraits.h"
+#include "gi/WzGiSubEntityTraits.h"
 #include "support/WzTestSupport.h"
 
 namespace symbol_table_test

@@ -14,7 +14,7 @@
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objects/WzDbColor.h"
 #include "database/objects/WzDbDictionary.h"
-#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "gi/gsinterface/WzGsNode.h"
 
 namespace pager_test
 {

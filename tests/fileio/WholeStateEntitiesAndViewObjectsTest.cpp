@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <limits>
 
+#include "database/blockref/WzDbOleFrame.h"
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbEllipse.h"

@@ -38,7 +38,7 @@
 #include "database/text/WzDbAttribute.h"
 #include "database/undo/WzDbUndoFiler.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
-#include "graphics/gi/gsinterface/WzGsView.h"
+#include "gi/gsinterface/WzGsView.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzResBuf.h"
 #include "support/WzTestSupport.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiDummyDraw.h"
-#include "graphics/gi/WzGiGeometry.h"
-#include "graphics/gi/WzGiViewport.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiDummyDraw.h"
+#include "gi/WzGiGeometry.h"
+#include "gi/WzGiViewport.h"
+#include "gi/WzGiTextStyle.h"
 
 namespace gi_context_test
 {

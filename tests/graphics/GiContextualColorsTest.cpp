@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "GiFixture.h"
-#include "graphics/gi/WzGiContextualColors.h"
-#include "graphics/gi/WzGiModule.h"
-#include "graphics/gi/WzGiVariant.h"
+#include "gi/WzGiContextualColors.h"
+#include "gi/WzGiModule.h"
+#include "gi/WzGiVariant.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxDictionary.h"
 #include "support/WzTestSupport.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/gi/WzGiDummyDraw.h"
-#include "graphics/gi/WzGiSubEntityTraits.h"
+#include "gi/WzGiDummyDraw.h"
+#include "gi/WzGiSubEntityTraits.h"
 
 namespace gi_dummy_draw_test
 {

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "graphics/GiFixture.h"
-#include "graphics/gi/WzGiToneOperatorParameters.h"
+#include "gi/WzGiToneOperatorParameters.h"
 #include "support/WzTestSupport.h"
 
 namespace gi_exposure_test

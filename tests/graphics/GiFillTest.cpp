@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "GiFixture.h"
-#include "graphics/gi/WzGiFill.h"
-#include "graphics/gi/WzGiVariant.h"
+#include "gi/WzGiFill.h"
+#include "gi/WzGiVariant.h"
 #include "runtime/errors/WzError.h"
 #include "support/WzTestSupport.h"
 

@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "GiFixture.h"
-#include "graphics/gi/WzGiMaterialTextures.h"
-#include "graphics/gi/WzGiMaterialTraits.h"
-#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
+#include "gi/WzGiMaterialTextures.h"
+#include "gi/WzGiMaterialTraits.h"
+#include "gi/raster/WzGiRasterImageBGRA32.h"
 #include "support/WzTestSupport.h"
 
 namespace gi_material_textures_test

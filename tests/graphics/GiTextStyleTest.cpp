@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "GiFixture.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "runtime/host/WzFontServices.h"
 #include "runtime/objects/WzRxDictionary.h"
 #include "support/WzTestSupport.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "GiFixture.h"
-#include "graphics/gi/WzGiVariant.h"
+#include "gi/WzGiVariant.h"
 #include "support/WzTestSupport.h"
 
 namespace gi_variant_test

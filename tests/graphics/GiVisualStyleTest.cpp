@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "graphics/gi/WzGiVisualStyle.h"
+#include "gi/WzGiVisualStyle.h"
 #include "support/WzTestSupport.h"
 
 namespace gi_visual_style_test

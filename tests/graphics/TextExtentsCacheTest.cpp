@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "graphics/gi/WzGiTextExtentsCache.h"
+#include "gi/WzGiTextExtentsCache.h"
 
 namespace extents_cache_test
 {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "graphics/gi/WzGiRenderTraits.h"
+#include "gi/WzGiRenderTraits.h"
 #include "gs/support/GsFixture.h"
 #include "runtime/objects/WzRxDictionary.h"
 #include "support/WzTestSupport.h"

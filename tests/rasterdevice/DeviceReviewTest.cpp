@@ -3,9 +3,9 @@
 // sizes, and repeated updates and invalidations.
 
 #include "RasterViewFixture.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiDrawable.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiDrawable.h"
+#include "gi/WzGiWorldDraw.h"
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
 #include "graphics/rasterdevice/HvGsGDIBitmapVectorizeDeviceImage.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"

@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "RasterViewFixture.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiDrawable.h"
-#include "graphics/gi/WzGiSelfGdiDrawable.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiDrawable.h"
+#include "gi/WzGiSelfGdiDrawable.h"
+#include "gi/WzGiWorldDraw.h"
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/vectorizer/WzPsPlotStyleValues.h"
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"

@@ -7,7 +7,7 @@
 
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDwgModule.h"
-#include "graphics/gi/WzGiContext.h"
+#include "gi/WzGiContext.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/rasterdevice/WzCommonDeviceProps.h"
 #include "render/dbcontext/WzDbRootModule.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "RasterFixture.h"
-#include "graphics/gi/WzGiShellData.h"
+#include "gi/WzGiShellData.h"
 #include "graphics/rasterdevice/HvGiGDIGeometryPDF.h"
 #include "graphics/simplifier/SimplifierFixture.h"
 #include "runtime/errors/WzError.h"

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "RasterFixture.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiDrawable.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiDrawable.h"
+#include "gi/WzGiWorldDraw.h"
 #include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
 #include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"

@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
+#include "gi/conveyor/WzGiConveyorGeometry.h"
 #include "render/text/WzShxFont.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzFileStreams.h"

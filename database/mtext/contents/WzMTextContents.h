@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "runtime/values/WzCmEntityColor.h"
 #include "runtime/text/WzString.h"
 

@@ -8,7 +8,7 @@
 #include "database/text/WzDbTextImpl.h"
 #include "database/text/WzDbTextMeasure.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "runtime/text/WzCharMapper.h"
 #include "runtime/text/WzString.h"
 

@@ -11,7 +11,7 @@
 #include "database/mtext/layout/WzMTextLines.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/text/WzDbTextMeasure.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "runtime/text/WzCharMapper.h"
 #include "runtime/host/WzDbHostAppServices.h"
 

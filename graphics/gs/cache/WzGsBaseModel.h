@@ -14,9 +14,9 @@
 
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint3d.h"
-#include "graphics/gi/WzGiDrawable.h"
-#include "graphics/gi/gsinterface/WzGsModel.h"
-#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "gi/WzGiDrawable.h"
+#include "gi/gsinterface/WzGsModel.h"
+#include "gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModelLocalIds.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
 

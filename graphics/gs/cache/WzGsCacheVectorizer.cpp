@@ -1,6 +1,6 @@
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 
-#include "graphics/gi/WzGiRenderTraits.h"
+#include "gi/WzGiRenderTraits.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 
 WzGsCacheVectorizer::~WzGsCacheVectorizer() = default;

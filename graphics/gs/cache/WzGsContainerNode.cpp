@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "graphics/gi/WzGiSubEntityTraits.h"
-#include "graphics/gi/WzGiDummyDraw.h"
-#include "graphics/gi/WzGiViewport.h"
+#include "gi/WzGiSubEntityTraits.h"
+#include "gi/WzGiDummyDraw.h"
+#include "gi/WzGiViewport.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"

@@ -15,7 +15,7 @@
 #include "geometry/spatialindex/WzSiShapes.h"
 #include "geometry/spatialindex/WzSiSpatialIndex.h"
 #include "geometry/spatialindex/WzSiVolume.h"
-#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "runtime/host/WzMutex.h"

@@ -1,7 +1,7 @@
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 
 #include "graphics/gs/WzGsFlags.h"
-#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewBase.h"

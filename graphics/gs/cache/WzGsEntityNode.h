@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "geometry/spatialindex/WzSiShape.h"
-#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 
 class WzGsBaseVectorizeDevice;

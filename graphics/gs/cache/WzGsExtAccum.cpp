@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/gi/WzGiSubEntityTraitsData.h"
-#include "graphics/gi/conveyor/WzGiConveyorContext.h"
-#include "graphics/gi/conveyor/WzGiCreateByClass.h"
+#include "gi/WzGiSubEntityTraitsData.h"
+#include "gi/conveyor/WzGiConveyorContext.h"
+#include "gi/conveyor/WzGiCreateByClass.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 
 namespace

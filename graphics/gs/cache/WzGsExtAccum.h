@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "graphics/gi/conveyor/WzGiExtAccum.h"
+#include "gi/conveyor/WzGiExtAccum.h"
 
 class WzGsViewImpl;
 

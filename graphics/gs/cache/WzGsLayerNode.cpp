@@ -1,6 +1,6 @@
 #include "graphics/gs/cache/WzGsLayerNode.h"
 
-#include "graphics/gi/WzGiContext.h"
+#include "gi/WzGiContext.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/view/WzGsViewBase.h"

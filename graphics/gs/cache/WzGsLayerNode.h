@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "graphics/vectorizer/WzGiLayerTraitsTaker.h"
-#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "runtime/host/WzMutex.h"
 

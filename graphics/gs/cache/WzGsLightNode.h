@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "geometry/base/WzGeMatrix3d.h"
-#include "graphics/gi/WzGiRenderTraits.h"
+#include "gi/WzGiRenderTraits.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 
 class WzGsContainerNode;

@@ -1,6 +1,6 @@
 #include "graphics/gs/cache/WzGsMaterialNode.h"
 
-#include "graphics/gi/WzGiContext.h"
+#include "gi/WzGiContext.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <map>
 
-#include "graphics/gi/WzGiMaterialTraits.h"
-#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "gi/WzGiMaterialTraits.h"
+#include "gi/gsinterface/WzGsNode.h"
 
 class WzGiBaseVectorizer;
 class WzGsBaseModel;

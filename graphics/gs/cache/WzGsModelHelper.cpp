@@ -11,7 +11,7 @@
 #include "database/registry/WzDbDatabaseReactor.h"
 #include "geometry/base/WzGeSettings.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
-#include "graphics/gi/WzGiContext.h"
+#include "gi/WzGiContext.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"

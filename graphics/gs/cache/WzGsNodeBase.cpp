@@ -1,6 +1,6 @@
 // The node base's links to its model and its drawable.
 
-#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "gi/gsinterface/WzGsNode.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "runtime/errors/WzError.h"

@@ -15,7 +15,7 @@
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsLayerNode.h"
-#include "graphics/gi/gsinterface/WzGsFiler.h"
+#include "gi/gsinterface/WzGsFiler.h"
 #include "runtime/errors/WzError.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "graphics/gs/cache/WzGsTransformClipLog.h"
 
-#include "graphics/gi/WzGiGeometry.h"
+#include "gi/WzGiGeometry.h"
 #include "runtime/errors/WzError.h"
 
 namespace

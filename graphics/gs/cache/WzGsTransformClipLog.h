@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "geometry/base/WzGeMatrix3d.h"
-#include "graphics/gi/WzGiClipBoundary.h"
+#include "gi/WzGiClipBoundary.h"
 
 class WzGiWorldGeometry;
 

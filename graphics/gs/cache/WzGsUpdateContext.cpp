@@ -5,7 +5,7 @@
 
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/WzGsFlags.h"
-#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "gi/gsinterface/WzGsNode.h"
 #include "runtime/errors/WzError.h"
 
 bool WzGsUpdateManagerBase::begin()

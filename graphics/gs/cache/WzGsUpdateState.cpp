@@ -1,6 +1,6 @@
 #include "graphics/gs/cache/WzGsUpdateState.h"
 
-#include "graphics/gi/WzGiDrawable.h"
+#include "gi/WzGiDrawable.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "runtime/host/WzMutex.h"

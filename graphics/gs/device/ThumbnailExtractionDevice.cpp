@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/gi/raster/WzGiRasterImageDesc.h"
-#include "graphics/gi/raster/WzRasterConvertPE.h"
+#include "gi/raster/WzGiRasterImageDesc.h"
+#include "gi/raster/WzRasterConvertPE.h"
 #include "runtime/values/WzCmEntityColor.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzVariant.h"

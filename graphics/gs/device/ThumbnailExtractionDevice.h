@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "graphics/gi/WzGiRasterImage.h"
+#include "gi/WzGiRasterImage.h"
 #include "graphics/gs/device/WzGsDeviceWrapper.h"
 #include "runtime/objects/WzRxDictionary.h"
 

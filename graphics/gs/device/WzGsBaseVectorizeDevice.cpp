@@ -7,7 +7,7 @@
 #include <new>
 
 #include "database/meshes/WzGiSectionGeometryManager.h"
-#include "graphics/gi/WzGiContext.h"
+#include "gi/WzGiContext.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"

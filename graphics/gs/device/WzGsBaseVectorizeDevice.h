@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/gi/WzGiTransientManager.h"
+#include "gi/WzGiTransientManager.h"
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/WzGsHelpers.h"
-#include "graphics/gi/gsinterface/WzGsView.h"
+#include "gi/gsinterface/WzGsView.h"
 #include "graphics/gs/cache/WzGsUpdateManager.h"
 #include "graphics/gs/device/WzGsOverlayDataContainer.h"
 #include "runtime/host/WzGsDevice.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
-#include "graphics/gi/gsinterface/WzGsFiler.h"
+#include "gi/gsinterface/WzGsFiler.h"
 #include "runtime/errors/WzError.h"
 
 namespace

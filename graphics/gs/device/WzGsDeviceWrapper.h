@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/gsinterface/WzGsModel.h"
-#include "graphics/gi/gsinterface/WzGsView.h"
+#include "gi/WzGiContext.h"
+#include "gi/gsinterface/WzGsModel.h"
+#include "gi/gsinterface/WzGsView.h"
 #include "runtime/objects/WzArray.h"
 #include "runtime/host/WzGsDevice.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "geometry/base/WzGePoint2d.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/gsinterface/WzGsView.h"
+#include "gi/WzGiContext.h"
+#include "gi/gsinterface/WzGsView.h"
 #include "runtime/host/WzGsDevice.h"
 
 class WzGsViewWrapperMinimalImpl : public WzGsView

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "graphics/gi/gsinterface/WzGsView.h"
+#include "gi/gsinterface/WzGsView.h"
 #include "runtime/host/WzGsModule.h"
 
 class WzGsBaseVectorizeDevice;

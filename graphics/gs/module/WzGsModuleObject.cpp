@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "graphics/gi/WzGiModule.h"
+#include "gi/WzGiModule.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "graphics/gi/WzGiMaterialTextures.h"
+#include "gi/WzGiMaterialTextures.h"
 
 bool WzGiSpotLightTraitsImpl::setHotspotAndFalloff(double hotspot, double falloff)
 {

@@ -3,7 +3,7 @@
 // object's attribute step: plain holders of one record each, their operations
 // made from the tables of the traits interfaces.
 
-#include "graphics/gi/WzGiRenderTraits.h"
+#include "gi/WzGiRenderTraits.h"
 
 #define WZ_GI_TRAITS_OVERRIDE(T, get, set, def)                            \
     void set(const T& value) override { this->m_data.m_##get = value; }   \

@@ -1,6 +1,6 @@
 #include "graphics/gs/properties/WzGiViewportTraitsImpl.h"
 
-#include "graphics/gi/WzGiToneOperatorParameters.h"
+#include "gi/WzGiToneOperatorParameters.h"
 
 namespace
 {

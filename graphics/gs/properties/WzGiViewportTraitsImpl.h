@@ -7,10 +7,10 @@
 
 #include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "graphics/gi/WzGiDummyDraw.h"
-#include "graphics/gi/WzGiRenderTraits.h"
-#include "graphics/gi/WzGiToneOperatorParameters.h"
-#include "graphics/gi/WzGiViewportTraits.h"
+#include "gi/WzGiDummyDraw.h"
+#include "gi/WzGiRenderTraits.h"
+#include "gi/WzGiToneOperatorParameters.h"
+#include "gi/WzGiViewportTraits.h"
 #include "runtime/objects/WzRxObject.h"
 
 

@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "geometry/base/WzGePoint2d.h"
-#include "graphics/gi/WzGiRasterImageLoader.h"
-#include "graphics/gi/WzGiShellData.h"
+#include "gi/WzGiRasterImageLoader.h"
+#include "gi/WzGiShellData.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizer.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 

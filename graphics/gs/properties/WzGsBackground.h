@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <variant>
 
-#include "graphics/gi/WzGiRasterImage.h"
-#include "graphics/gi/WzGiRenderTraits.h"
+#include "gi/WzGiRasterImage.h"
+#include "gi/WzGiRenderTraits.h"
 #include "runtime/objects/WzRxClass.h"
 
 class WzGePoint2d;

@@ -7,9 +7,9 @@
 
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeVector2d.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiVariant.h"
-#include "graphics/gi/WzGiVisualStyle.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiVariant.h"
+#include "gi/WzGiVisualStyle.h"
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizer.h"
 #include "graphics/gs/view/WzGsViewBase.h"

@@ -1,6 +1,6 @@
 #include "graphics/gs/properties/WzGsProperties.h"
 
-#include "graphics/gi/WzGiContext.h"
+#include "gi/WzGiContext.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/objects/WzRxDictionary.h"
 #include "runtime/text/WzString.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "runtime/values/WzDbObjectId.h"
-#include "graphics/gi/WzGiDrawable.h"
+#include "gi/WzGiDrawable.h"
 #include "runtime/objects/WzRxClass.h"
 
 class WzGiContext;

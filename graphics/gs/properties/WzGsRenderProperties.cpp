@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "geometry/base/WzGeMatrix3d.h"
-#include "graphics/gi/WzGiGeometry.h"
-#include "graphics/gi/WzGiMaterialTextures.h"
-#include "graphics/gi/WzGiViewport.h"
-#include "graphics/gi/WzGiVisualStyle.h"
+#include "gi/WzGiGeometry.h"
+#include "gi/WzGiMaterialTextures.h"
+#include "gi/WzGiViewport.h"
+#include "gi/WzGiVisualStyle.h"
 #include "graphics/gs/properties/WzGiCombinedRenderSettingsTraits.h"
 #include "graphics/gs/properties/WzGsBackground.h"
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"

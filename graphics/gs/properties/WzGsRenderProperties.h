@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "graphics/gi/WzGiRenderTraits.h"
+#include "gi/WzGiRenderTraits.h"
 #include "graphics/gs/properties/WzGsProperties.h"
 
 class WzGiVisualStyleDataContainer;

@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiRenderTraits.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiRenderTraits.h"
 #include "graphics/gs/properties/WzGiViewportTraitsImpl.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 

@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/gi/WzGiDrawable.h"
-#include "graphics/gi/WzGiTransientManager.h"
-#include "graphics/gi/gsinterface/WzGsModel.h"
+#include "gi/WzGiDrawable.h"
+#include "gi/WzGiTransientManager.h"
+#include "gi/gsinterface/WzGsModel.h"
 
 class WzGsBaseVectorizeDevice;
 class WzGsDeviceSelfReference;

@@ -1,6 +1,6 @@
 #include "graphics/gs/transient/WzGsTransientManagerPE.h"
 
-#include "graphics/gi/WzGiTransientManagerPE.h"
+#include "gi/WzGiTransientManagerPE.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/transient/WzGsTransientManagerImpl.h"
 #include "runtime/errors/WzError.h"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "database/dbcontext/WzDbBaseProtocolExtensions.h"
-#include "graphics/gi/conveyor/WzGiCreateByClass.h"
+#include "gi/conveyor/WzGiCreateByClass.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewBase.h"

@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/gi/WzGiViewport.h"
-#include "graphics/gi/clip/WzGiOrthoClipper.h"
-#include "graphics/gi/conveyor/WzGiConveyorEmbranchment.h"
-#include "graphics/gi/linetype/WzGiLinetyper.h"
+#include "gi/WzGiViewport.h"
+#include "gi/clip/WzGiOrthoClipper.h"
+#include "gi/conveyor/WzGiConveyorEmbranchment.h"
+#include "gi/linetype/WzGiLinetyper.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/vectorizer/WzPsPlotStyleValues.h"
 

@@ -10,12 +10,12 @@
 #include <new>
 
 #include "geometry/base/WzGeSettings.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiExtentsBox.h"
-#include "graphics/gi/WzGiVisualStyle.h"
-#include "graphics/gi/conveyor/WzGiCreateByClass.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiExtentsBox.h"
+#include "gi/WzGiVisualStyle.h"
+#include "gi/conveyor/WzGiCreateByClass.h"
 #include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
-#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"

@@ -1,8 +1,8 @@
 #include "graphics/gs/view/WzGsTransientViewportDrawable.h"
 
-#include "graphics/gi/WzGiRenderTraits.h"
-#include "graphics/gi/WzGiViewportTraits.h"
-#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "gi/WzGiRenderTraits.h"
+#include "gi/WzGiViewportTraits.h"
+#include "gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 
 WzGsTransientVisualStyleDrawable::~WzGsTransientVisualStyleDrawable()

@@ -3,8 +3,8 @@
 // view keeps for the background and visual style it was given directly, and
 // the one a model keeps for its visual style value.
 
-#include "graphics/gi/WzGiDrawable.h"
-#include "graphics/gi/WzGiVisualStyle.h"
+#include "gi/WzGiDrawable.h"
+#include "gi/WzGiVisualStyle.h"
 
 class WzGsViewImpl;
 

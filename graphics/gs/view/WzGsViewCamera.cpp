@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "geometry/base/WzGeSettings.h"
-#include "graphics/gi/WzGiContext.h"
+#include "gi/WzGiContext.h"
 #include "graphics/gs/WzGsHelpers.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewBase.h"

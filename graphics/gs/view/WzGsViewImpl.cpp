@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "graphics/gi/WzGiContext.h"
+#include "gi/WzGiContext.h"
 #include "graphics/gs/WzGsHelpers.h"
-#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsBaseModelLocalIds.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"

@@ -1,8 +1,8 @@
 // The background and visual style a view uses when it shows no database
 // viewport, and the properties object that gathers them for drawing.
 
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiRenderTraits.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiRenderTraits.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/view/WzGsTransientViewportDrawable.h"
 #include "graphics/gs/view/WzGsViewBase.h"

@@ -1,6 +1,6 @@
 #include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
 
-#include "graphics/gi/WzGiModule.h"
+#include "gi/WzGiModule.h"
 #include "graphics/vectorizer/metafile/WzGiMetafiler.h"
 #include "runtime/objects/WzAllocator.h"
 #include "runtime/errors/WzError.h"

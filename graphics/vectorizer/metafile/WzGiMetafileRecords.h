@@ -11,12 +11,12 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
-#include "graphics/gi/WzGiMetafile.h"
-#include "graphics/gi/WzGiPolyline.h"
-#include "graphics/gi/WzGiRasterImage.h"
-#include "graphics/gi/WzGiShellData.h"
+#include "gi/WzGiMetafile.h"
+#include "gi/WzGiPolyline.h"
+#include "gi/WzGiRasterImage.h"
+#include "gi/WzGiShellData.h"
 #include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
-#include "graphics/gi/recorder/WzGiRPlPlineProc.h"
+#include "gi/recorder/WzGiRPlPlineProc.h"
 #include "runtime/objects/WzArray.h"
 
 class WzGeCurve2d;

@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "geometry/base/WzGeExtents3d.h"
-#include "graphics/gi/WzGiModule.h"
-#include "graphics/gi/WzGiViewport.h"
-#include "graphics/gi/conveyor/WzGiConveyorContext.h"
+#include "gi/WzGiModule.h"
+#include "gi/WzGiViewport.h"
+#include "gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
-#include "graphics/gi/gsinterface/WzGsView.h"
-#include "graphics/gi/raster/WzGiRasterImageDesc.h"
-#include "graphics/gi/raster/WzRasterConvertPE.h"
-#include "graphics/gi/WzGiContext.h"
+#include "gi/gsinterface/WzGsView.h"
+#include "gi/raster/WzGiRasterImageDesc.h"
+#include "gi/raster/WzRasterConvertPE.h"
+#include "gi/WzGiContext.h"
 #include "runtime/errors/WzError.h"
 
 WZ_GI_UPPER_ROW_MEMBERS(WzGiMetafiler, WzGiUpperRow::kMetafiler, WzGiConveyorNode)

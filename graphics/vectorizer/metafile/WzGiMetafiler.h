@@ -9,11 +9,11 @@
 #include <cstdint>
 
 #include "geometry/base/WzGeVector3d.h"
-#include "graphics/gi/conveyor/WzGiConveyorNode.h"
+#include "gi/conveyor/WzGiConveyorNode.h"
 #include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
 #include "graphics/vectorizer/metafile/WzGiMetafileRecords.h"
 #include "graphics/vectorizer/metafile/WzGiTraitsRecorder.h"
-#include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
+#include "gi/simplifier/WzGiGeometrySimplifier.h"
 
 class WzGiDeviation;
 class WzGiSubEntityTraitsData;
@@ -95,42 +95,24 @@ public:
     void flushParts(std::uint32_t mask);
 
     // --- conveyor geometry ---------------------------------------------------------------
-    void plineProc(const WzGiPolyline& polyline, const WzGeMatrix3d* pXfm, std::uint32_t fromIndex,
-                   std::uint32_t endIndex) override;
-    void polylineProc(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal,
-                      const WzGeVector3d* pExtrusion, std::int64_t baseSubEntMarker) override;
-    void polygonProc(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal,
-                     const WzGeVector3d* pExtrusion) override;
+    // The primitives the list declares, all but those this node keeps.
+#define WZ_GI_Metafiler_KEEPS_xlineProc WZ_GI_KEEP
+#define WZ_GI_Metafiler_KEEPS_rayProc WZ_GI_KEEP
+#define WZ_GI_Metafiler_KEEPS_nurbsProc WZ_GI_KEEP
+#define WZ_GI_Metafiler_KEEPS_textProc WZ_GI_KEEP
+#define WZ_GI_Metafiler_KEEPS_textProc2 WZ_GI_KEEP
+#define WZ_GI_Metafiler_KEEPS_shapeProc WZ_GI_KEEP
+#define WZ_GI_Metafiler_KEEPS_rasterProc WZ_GI_KEEP
+#define WZ_GI_Metafiler_KEEPS_metafileProc WZ_GI_KEEP
+#define WZ_GI_Metafiler_KEEPS_xlineDirProc WZ_GI_KEEP
+#define WZ_GI_Metafiler_KEEPS_rayDirProc WZ_GI_KEEP
+#define WZ_GI_Metafiler_KEEPS_extentsProc WZ_GI_KEEP
+#define WZ_GI_OVERRIDE_PRIMITIVES Metafiler
+#include "gi/WzGiPrimitives.def"
     void xlineProc(const WzGePoint3d&, const WzGePoint3d&) override {}
     void rayProc(const WzGePoint3d&, const WzGePoint3d&) override {}
     void xlineDirProc(const WzGePoint3d&, const WzGeVector3d&) override {}
     void rayDirProc(const WzGePoint3d&, const WzGeVector3d&) override {}
-    void meshProc(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* pVertices,
-                  const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
-                  const WzGiVertexData* pVertexData) override;
-    void shellProc(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::int32_t faceListSize,
-                   const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
-                   const WzGiVertexData* pVertexData) override;
-    void ttfPolyDrawProc(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::uint32_t faceListSize,
-                         const std::int32_t* pFaceList, const std::uint8_t* pFlags,
-                         const WzGiFaceData* pFaceData) override;
-    void circle3ptProc(const WzGePoint3d& first, const WzGePoint3d& second, const WzGePoint3d& third,
-                       const WzGeVector3d* pExtrusion) override;
-    void circleProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
-                    const WzGeVector3d* pExtrusion) override;
-    void circArc3ptProc(const WzGePoint3d& start, const WzGePoint3d& point, const WzGePoint3d& end,
-                        std::int32_t arcType, const WzGeVector3d* pExtrusion) override;
-    void circArcProc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
-                     const WzGeVector3d& startVector, double sweepAngle, std::int32_t arcType,
-                     const WzGeVector3d* pExtrusion) override;
-    void ellipArcProc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEndPointOverrides, std::uint32_t arcType,
-                      const WzGeVector3d* pExtrusion) override;
-    void polypointProc(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzCmEntityColor* pColors,
-                       const std::uint32_t* pTransparency, const WzGeVector3d* pNormals,
-                       const WzGeVector3d* pExtrusions, const std::int64_t* pSubEntMarkers,
-                       std::int32_t pointSize) override;
-    void rowOfDotsProc(std::uint32_t numDots, const WzGePoint3d& start, const WzGeVector3d& step) override;
-    void edgeProc(const WzArray<WzGeCurve2d*>& edges, const WzGeMatrix3d* pXform) override;
     // Kept as a copy of the image; adjustments of brightness, contrast and
     // fade need the raster processor and are not applied without it.
     void rasterProc(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,

@@ -2,8 +2,8 @@
 
 #include <bit>
 
-#include "graphics/gi/WzGiShellData.h"
-#include "graphics/gi/conveyor/WzGiConveyorContext.h"
+#include "gi/WzGiShellData.h"
+#include "gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/vectorizer/metafile/WzGiMetafiler.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "geometry/base/WzGeVector3d.h"
-#include "graphics/gi/WzGiShellData.h"
+#include "gi/WzGiShellData.h"
 #include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
 #include "graphics/vectorizer/WzGiSubEntityTraitsForData.h"
 

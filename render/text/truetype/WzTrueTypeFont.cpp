@@ -12,9 +12,9 @@
 #include <string>
 
 #include "database/registry/WzDbDatabase.h"
-#include "graphics/gi/WzGiTextStyle.h"
-#include "graphics/gi/WzGiWorldDraw.h"
-#include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
+#include "gi/WzGiTextStyle.h"
+#include "gi/WzGiWorldDraw.h"
+#include "gi/conveyor/WzGiConveyorGeometry.h"
 #include "platform/WzFileSystem.h"
 #include "platform/WzFontCatalogue.h"
 #include "platform/WzPlatformText.h"

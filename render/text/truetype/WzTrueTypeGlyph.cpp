@@ -5,10 +5,10 @@
 
 #include "geometry/base/WzGeTolerance.h"
 #include "geometry/tess/WzGePolygonPredicates.h"
-#include "graphics/gi/WzGiShellData.h"
-#include "graphics/gi/WzGiSubEntityTraits.h"
-#include "graphics/gi/WzGiWorldDraw.h"
-#include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
+#include "gi/WzGiShellData.h"
+#include "gi/WzGiSubEntityTraits.h"
+#include "gi/WzGiWorldDraw.h"
+#include "gi/conveyor/WzGiConveyorGeometry.h"
 #include "runtime/objects/WzArray.h"
 
 namespace

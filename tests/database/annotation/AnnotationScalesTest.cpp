@@ -25,8 +25,8 @@
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "graphics/gi/WzGiLinetypeTraits.h"
-#include "graphics/gi/WzGiSubEntityTraits.h"
+#include "gi/WzGiLinetypeTraits.h"
+#include "gi/WzGiSubEntityTraits.h"
 #include "runtime/errors/WzError.h"
 
 namespace annotation_scales_test

@@ -13,7 +13,7 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
-#include "graphics/gi/WzGiClipBoundary.h"
+#include "gi/WzGiClipBoundary.h"
 
 namespace blockref_test
 {

@@ -19,8 +19,8 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
-#include "graphics/gi/WzGiDrawable.h"
-#include "graphics/gi/WzGiFastExtCalc.h"
+#include "gi/WzGiDrawable.h"
+#include "gi/WzGiFastExtCalc.h"
 
 namespace blockref_test
 {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BlockRefDrawingFixture.h"
+#include "database/blockref/WzDbOleFrame.h"
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbLine.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
@@ -17,7 +18,7 @@
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbText.h"
 #include "geometry/base/WzGeExtents3d.h"
-#include "graphics/gi/WzGiDrawObjectForExplode.h"
+#include "gi/WzGiDrawObjectForExplode.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace blockref_explode_test

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/blockref/WzDbFrame.h"
 #include "database/blockref/WzDbOle2Frame.h"
+#include "database/blockref/WzDbOleFrame.h"
+#include "database/blockref/WzDbSequenceEnd.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/filing/WzFlatFiler.h"

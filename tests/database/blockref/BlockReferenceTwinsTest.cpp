@@ -7,6 +7,7 @@
 // of its sequence end. The R12 twins are matched by block name and place.
 
 #include "../DwgObjectMap.h"
+#include "database/blockref/WzDbSequenceEnd.h"
 #include "fileio/DwgLoadFixture.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbSpline.h"
 #include "geometry/base/WzGeExtents3d.h"
-#include "graphics/gi/WzGiFastExtCalc.h"
+#include "gi/WzGiFastExtCalc.h"
 
 namespace curve_extents_drawings
 {

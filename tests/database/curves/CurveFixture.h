@@ -26,9 +26,9 @@
 #include "database/filing/WzFlatFiler.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
-#include "graphics/gi/WzGiDummyDraw.h"
-#include "graphics/gi/WzGiPolyline.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiDummyDraw.h"
+#include "gi/WzGiPolyline.h"
+#include "gi/WzGiTextStyle.h"
 #include "runtime/streams/WzStreamBuf.h"
 
 namespace curve_test

@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "database/symboltables/WzDbLayerTableRecord.h"
-#include "graphics/gi/WzGiDrawable.h"
-#include "graphics/gi/WzGiFastExtCalc.h"
-#include "graphics/gi/WzGiLinetypeTraits.h"
+#include "gi/WzGiDrawable.h"
+#include "gi/WzGiFastExtCalc.h"
+#include "gi/WzGiLinetypeTraits.h"
 #include "runtime/objects/WzRxOverrule.h"
 
 namespace drawn_box_test

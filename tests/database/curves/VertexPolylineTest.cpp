@@ -26,7 +26,7 @@
 #include "database/objectmodel/WzDbObjectReactor.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "graphics/gi/WzGiDrawObjectForExplode.h"
+#include "gi/WzGiDrawObjectForExplode.h"
 #include "runtime/values/WzResBuf.h"
 #include "runtime/host/WzDbHostAppServices.h"
 

@@ -18,7 +18,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "graphics/gi/WzGiContext.h"
+#include "gi/WzGiContext.h"
 #include "runtime/values/WzCmEntityColor.h"
 
 namespace constraint_dimension_draw_test

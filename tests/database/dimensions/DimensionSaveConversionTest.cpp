@@ -23,7 +23,7 @@
 #include "database/objects/WzDbXrecord.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/curves/WzDbLine.h"
-#include "graphics/gi/WzGiDrawObjectForExplode.h"
+#include "gi/WzGiDrawObjectForExplode.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "runtime/versions/WzDwgVersion.h"

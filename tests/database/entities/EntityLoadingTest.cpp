@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/blockref/WzDbSequenceEnd.h"
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDbLine.h"
 #include "database/entities/WzDbEntityLoading.h"

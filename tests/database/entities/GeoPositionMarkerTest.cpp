@@ -18,7 +18,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "graphics/gi/WzGiDrawObjectForExplode.h"
+#include "gi/WzGiDrawObjectForExplode.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace geo_marker_test

@@ -12,8 +12,8 @@
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "runtime/values/WzResBuf.h"
-#include "graphics/gi/WzGiGeometry.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiGeometry.h"
+#include "gi/WzGiWorldDraw.h"
 
 namespace make_proxy_test
 {

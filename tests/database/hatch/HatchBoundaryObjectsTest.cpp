@@ -39,7 +39,7 @@
 #include "database/text/WzDbText.h"
 #include "geometry/base/WzGeMatrix2d.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "graphics/gi/WzGiDrawObjectForExplode.h"
+#include "gi/WzGiDrawObjectForExplode.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace hatch_boundary_objects_test

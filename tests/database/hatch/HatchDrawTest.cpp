@@ -15,8 +15,8 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/tess/WzGeHatchWorkLimits.h"
-#include "graphics/gi/WzGiClipBoundary.h"
-#include "graphics/gi/WzGiShellData.h"
+#include "gi/WzGiClipBoundary.h"
+#include "gi/WzGiShellData.h"
 #include "runtime/errors/WzError.h"
 
 namespace hatch_draw_test

@@ -11,7 +11,7 @@
 #include "database/hatch/WzDbHatch.h"
 #include "database/hatch/WzDbHatchImpl.h"
 #include "geometry/base/WzGeExtents2d.h"
-#include "graphics/gi/WzGiDummyDraw.h"
+#include "gi/WzGiDummyDraw.h"
 
 namespace hatch_drawings_test
 {

@@ -22,9 +22,9 @@
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiDummyDraw.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiDummyDraw.h"
+#include "gi/WzGiWorldDraw.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace layout_conversions_test

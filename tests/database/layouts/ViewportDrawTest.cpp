@@ -20,8 +20,8 @@
 #include "database/dbcontext/WzDbViewportViewportData.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "graphics/gi/WzGiDummyDraw.h"
-#include "graphics/gi/WzGiViewportTraits.h"
+#include "gi/WzGiDummyDraw.h"
+#include "gi/WzGiViewportTraits.h"
 #include "ViewportTraitsStub.h"
 
 namespace viewport_draw_test

@@ -19,9 +19,9 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
-#include "graphics/gi/WzGiDummyDraw.h"
-#include "graphics/gi/WzGiToneOperatorParameters.h"
-#include "graphics/gi/WzGiViewportTraits.h"
+#include "gi/WzGiDummyDraw.h"
+#include "gi/WzGiToneOperatorParameters.h"
+#include "gi/WzGiViewportTraits.h"
 #include "ViewportTraitsStub.h"
 #include "runtime/values/WzResBuf.h"
 

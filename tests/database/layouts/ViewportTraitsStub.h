@@ -2,9 +2,9 @@
 // Viewport traits that keep nothing and are not counted: the logs of the
 // viewport tests override the setters they watch.
 
-#include "graphics/gi/WzGiDummyDraw.h"
-#include "graphics/gi/WzGiToneOperatorParameters.h"
-#include "graphics/gi/WzGiViewportTraits.h"
+#include "gi/WzGiDummyDraw.h"
+#include "gi/WzGiToneOperatorParameters.h"
+#include "gi/WzGiViewportTraits.h"
 
 class ViewportTraitsStub : public WzGiDummySubEntityTraitsBase<WzGiViewportTraits>
 {

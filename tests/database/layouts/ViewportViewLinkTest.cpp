@@ -5,7 +5,7 @@
 #include "fileio/DwgLoadFixture.h"
 
 #include "database/layouts/WzDbViewport.h"
-#include "graphics/gi/gsinterface/WzGsView.h"
+#include "gi/gsinterface/WzGsView.h"
 
 namespace viewport_view_link_test
 {

@@ -4,6 +4,9 @@
 
 #include "database/ObjectModelFixture.h"
 
+#include "database/blockref/WzDbFrame.h"
+#include "database/blockref/WzDbOleFrame.h"
+#include "database/curves/WzDbVertex.h"
 #include "database/meshes/WzDbMeshesImpl.h"
 #include "database/meshes/WzDbFace.h"
 #include "database/meshes/WzDbPolyFaceMesh.h"

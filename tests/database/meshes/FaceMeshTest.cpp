@@ -22,7 +22,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "graphics/gi/WzGiShellData.h"
+#include "gi/WzGiShellData.h"
 #include "support/WzTestSupport.h"
 
 namespace face_mesh_test

@@ -11,8 +11,8 @@
 #include "fileio/DwgLoadFixture.h"
 #include "database/meshes/WzGiSectionGeometryManager.h"
 #include "database/scene/WzDbMaterial.h"
-#include "graphics/gi/WzGiDrawable.h"
-#include "graphics/gi/WzGiPathNode.h"
+#include "gi/WzGiDrawable.h"
+#include "gi/WzGiPathNode.h"
 
 namespace section_geometry_test
 {

@@ -17,7 +17,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "geometry/base/WzGeMatrix3d.h"
-#include "graphics/gi/WzGiShellData.h"
+#include "gi/WzGiShellData.h"
 
 namespace solid_test
 {

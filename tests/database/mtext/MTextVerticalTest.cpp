@@ -15,7 +15,7 @@
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeTolerance.h"
-#include "graphics/gi/WzGiViewport.h"
+#include "gi/WzGiViewport.h"
 
 namespace mtext_vertical_test
 {

@@ -18,7 +18,7 @@
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "geometry/base/WzGeExtents3d.h"
-#include "graphics/gi/WzGiDummyDraw.h"
+#include "gi/WzGiDummyDraw.h"
 #include "database/text/WzDbBlockBegin.h"
 #include "database/text/WzDbBlockEnd.h"
 

@@ -15,8 +15,8 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabaseReactor.h"
-#include "graphics/gi/gsinterface/WzGsModel.h"
-#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "gi/gsinterface/WzGsModel.h"
+#include "gi/gsinterface/WzGsNode.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace object_identity_test

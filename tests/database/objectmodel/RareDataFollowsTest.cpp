@@ -18,7 +18,7 @@
 #include "database/objectmodel/WzDbPager.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "graphics/gi/WzMaterialMapping.h"
+#include "gi/WzMaterialMapping.h"
 #include "support/WzTestPageController.h"
 
 namespace rare_data_follows_test

@@ -6,7 +6,7 @@
 
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "graphics/gi/WzMaterialMapping.h"
+#include "gi/WzMaterialMapping.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objects/WzDbColor.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"

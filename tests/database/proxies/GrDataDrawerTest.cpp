@@ -22,11 +22,11 @@
 #include "database/proxies/WzGrDataDrawer.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
-#include "graphics/gi/WzGiClipBoundary.h"
-#include "graphics/gi/WzGiDummyDraw.h"
-#include "graphics/gi/WzGiPolyline.h"
-#include "graphics/gi/WzGiShellData.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiClipBoundary.h"
+#include "gi/WzGiDummyDraw.h"
+#include "gi/WzGiPolyline.h"
+#include "gi/WzGiShellData.h"
+#include "gi/WzGiTextStyle.h"
 
 namespace grdata_drawer_test
 {

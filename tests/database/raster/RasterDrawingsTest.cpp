@@ -27,8 +27,8 @@
 #include "database/raster/WzDbRasterImageImpl.h"
 #include "runtime/values/WzResBuf.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "graphics/gi/WzGiClipBoundary.h"
-#include "graphics/gi/WzGiDummyDraw.h"
+#include "gi/WzGiClipBoundary.h"
+#include "gi/WzGiDummyDraw.h"
 
 namespace raster_drawings_test
 {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "database/blockref/WzDbOleFrame.h"
 #include "database/meshes/WzDbPolyFaceMesh.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/blockref/WzDbOle2Frame.h"

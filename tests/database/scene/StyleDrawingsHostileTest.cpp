@@ -21,7 +21,7 @@
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/scene/WzDbTableStyle.h"
 #include "database/scene/WzDbVisualStyle.h"
-#include "graphics/gi/WzGiVisualStyle.h"
+#include "gi/WzGiVisualStyle.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"
 

@@ -24,8 +24,8 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/scene/WzDbVisualStyle.h"
-#include "graphics/gi/WzGiVariant.h"
-#include "graphics/gi/WzGiVisualStyle.h"
+#include "gi/WzGiVariant.h"
+#include "gi/WzGiVisualStyle.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace visual_style_load_record_test

@@ -22,7 +22,7 @@
 #include "database/objects/WzDbXrecord.h"
 #include "database/scene/WzDbVisualStyle.h"
 #include "database/scene/WzDbVisualStyleImpl.h"
-#include "graphics/gi/WzGiRenderTraits.h"
+#include "gi/WzGiRenderTraits.h"
 #include "runtime/values/WzResBuf.h"
 #include "VisualStyleText.h"
 

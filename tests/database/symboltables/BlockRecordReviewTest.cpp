@@ -16,7 +16,7 @@
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "geometry/base/WzGeExtents3d.h"
-#include "graphics/gi/WzGiDummyDraw.h"
+#include "gi/WzGiDummyDraw.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/values/WzResBuf.h"
 

@@ -15,7 +15,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/symboltables/WzDbTextStyleTableRecordImpl.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace text_style_record_test

@@ -12,7 +12,7 @@
 
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 
 namespace text_style_twins_test
 {

@@ -21,7 +21,7 @@
 #include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "database/symboltables/WzDbViewTableRecord.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
-#include "graphics/gi/WzGiToneOperatorParameters.h"
+#include "gi/WzGiToneOperatorParameters.h"
 #include "support/WzTestSupport.h"
 #include "runtime/values/WzResBuf.h"
 

@@ -13,7 +13,7 @@
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "database/sysvars/WzVisualStyleSysVars.h"
 #include "database/undo/WzDbUndoFiler.h"
-#include "graphics/gi/WzGiVariant.h"
+#include "gi/WzGiVariant.h"
 #include "runtime/values/WzCmEntityColor.h"
 
 namespace visual_style_sysvar_test

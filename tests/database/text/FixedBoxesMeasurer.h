@@ -7,7 +7,7 @@
 // style with a typeface counts as a TrueType font.
 
 #include "database/text/WzDbTextMeasure.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "runtime/text/WzString.h"
 
 namespace text_test

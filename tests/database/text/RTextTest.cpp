@@ -19,7 +19,7 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeScale3d.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "graphics/gi/WzGiDummyDraw.h"
+#include "gi/WzGiDummyDraw.h"
 #include "tests/support/WzTestSupport.h"
 
 namespace rtext_test

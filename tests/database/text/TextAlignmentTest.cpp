@@ -8,7 +8,7 @@
 #include "geometry/base/WzGeTolerance.h"
 
 #include "FixedBoxesMeasurer.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 
 namespace text_alignment_test
 {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/gi/clip/WzGiClippedFaceHelpers.h"
+#include "gi/clip/WzGiClippedFaceHelpers.h"
 
 using WzGiClippedFace::isSegmentOnLine;
 using WzGiClippedFace::nearestPairWeights;

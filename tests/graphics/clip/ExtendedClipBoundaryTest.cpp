@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/gi/WzGiClipBoundary.h"
+#include "gi/WzGiClipBoundary.h"
 
 namespace
 {

@@ -16,9 +16,9 @@
 
 #include "graphics/clip/PrismTestSink.h"
 #include "graphics/conveyor/GiModuleFixture.h"
-#include "graphics/gi/WzGiShellData.h"
-#include "graphics/gi/WzGiTextStyle.h"
-#include "graphics/gi/clip/WzGiOrthoClipperExImpl.h"
+#include "gi/WzGiShellData.h"
+#include "gi/WzGiTextStyle.h"
+#include "gi/clip/WzGiOrthoClipperExImpl.h"
 #include "graphics/simplifier/FakePolyline.h"
 #include "graphics/simplifier/SimplifierFixture.h"
 

@@ -9,11 +9,11 @@
 
 #include "graphics/clip/PrismTestSink.h"
 #include "graphics/conveyor/GiModuleFixture.h"
-#include "graphics/gi/clip/WzGiOrthoClipperImpl.h"
-#include "graphics/gi/clip/WzGiOrthoPrismIntersectorImpl.h"
-#include "graphics/gi/clip/WzGiSpatialFilter.h"
-#include "graphics/gi/hlr/WzGiHLRemover.h"
-#include "graphics/gi/perspective/WzGiPerspectivePreprocessor.h"
+#include "gi/clip/WzGiOrthoClipperImpl.h"
+#include "gi/clip/WzGiOrthoPrismIntersectorImpl.h"
+#include "gi/clip/WzGiSpatialFilter.h"
+#include "gi/hlr/WzGiHLRemover.h"
+#include "gi/perspective/WzGiPerspectivePreprocessor.h"
 #include "runtime/errors/WzError.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "graphics/clip/PrismTestSink.h"
-#include "graphics/gi/clip/WzGiClipEnvironment.h"
+#include "gi/clip/WzGiClipEnvironment.h"
 #include "runtime/errors/WzError.h"
 
 using WzGiClip::Environment;

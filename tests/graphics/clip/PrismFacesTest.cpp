@@ -8,9 +8,9 @@
 #include "graphics/clip/PrismTestSink.h"
 #include "graphics/conveyor/GiModuleFixture.h"
 #include "graphics/simplifier/SimplifierFixture.h"
-#include "graphics/gi/WzGiShellData.h"
-#include "graphics/gi/clip/WzGiOrthoPrismIntersectorImpl.h"
-#include "graphics/gi/clip/WzGiVertexDataInterpolation.h"
+#include "gi/WzGiShellData.h"
+#include "gi/clip/WzGiOrthoPrismIntersectorImpl.h"
+#include "gi/clip/WzGiVertexDataInterpolation.h"
 
 // Keeps the data arrays of every shell it gets.
 class PrismDataSink : public PrismSink

@@ -11,7 +11,7 @@
 
 #include "graphics/clip/PrismTestSink.h"
 #include "graphics/conveyor/GiModuleFixture.h"
-#include "graphics/gi/clip/WzGiOrthoClipper.h"
+#include "gi/clip/WzGiOrthoClipper.h"
 
 namespace
 {

@@ -14,11 +14,11 @@
 
 #include "graphics/clip/PrismTestSink.h"
 #include "graphics/conveyor/GiModuleFixture.h"
-#include "graphics/gi/conveyor/WzGiExtAccum.h"
+#include "gi/conveyor/WzGiExtAccum.h"
 #include "graphics/simplifier/SimplifierFixture.h"
-#include "graphics/gi/WzGiImageBGRA32.h"
-#include "graphics/gi/clip/WzGiOrthoPrismIntersectorImpl.h"
-#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
+#include "gi/WzGiImageBGRA32.h"
+#include "gi/clip/WzGiOrthoPrismIntersectorImpl.h"
+#include "gi/raster/WzGiRasterImageBGRA32.h"
 
 namespace
 {

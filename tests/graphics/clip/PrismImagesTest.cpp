@@ -13,11 +13,11 @@
 #include "geometry/curves/WzGeBoundBlock3d.h"
 #include "graphics/clip/PrismTestSink.h"
 #include "graphics/conveyor/GiModuleFixture.h"
-#include "graphics/gi/WzGiImageBGRA32.h"
-#include "graphics/gi/clip/WzGiOrthoClipper.h"
-#include "graphics/gi/clip/WzGiOrthoPrismIntersectorImpl.h"
-#include "graphics/gi/clip/WzGiSpatialFilter.h"
-#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
+#include "gi/WzGiImageBGRA32.h"
+#include "gi/clip/WzGiOrthoClipper.h"
+#include "gi/clip/WzGiOrthoPrismIntersectorImpl.h"
+#include "gi/clip/WzGiSpatialFilter.h"
+#include "gi/raster/WzGiRasterImageBGRA32.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gi/conveyor/WzGiConveyorNode.h"
+#include "gi/conveyor/WzGiConveyorNode.h"
 
 namespace conveyor_node_test
 {

@@ -9,8 +9,8 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/curves/WzGeBoundBlock3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
-#include "graphics/gi/WzGiShellData.h"
-#include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
+#include "gi/WzGiShellData.h"
+#include "gi/conveyor/WzGiConveyorGeometry.h"
 
 struct ConveyorCall
 {

@@ -12,9 +12,9 @@
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "graphics/conveyor/ConveyorTestSink.h"
 #include "graphics/conveyor/GiModuleFixture.h"
-#include "graphics/gi/WzGiTextStyle.h"
-#include "graphics/gi/conveyor/WzGiConveyorEmbranchment.h"
-#include "graphics/gi/conveyor/WzGiExtAccum.h"
+#include "gi/WzGiTextStyle.h"
+#include "gi/conveyor/WzGiConveyorEmbranchment.h"
+#include "gi/conveyor/WzGiExtAccum.h"
 #include "graphics/simplifier/FakePolyline.h"
 #include "graphics/simplifier/SimplifierFixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/gi/WzGiModule.h"
+#include "gi/WzGiModule.h"
 #include "graphics/GiFixture.h"
 
 class GiModuleTest : public GiRuntimeTest

@@ -8,10 +8,10 @@
 
 #include "graphics/GiFixture.h"
 #include "graphics/conveyor/ConveyorTestSink.h"
-#include "graphics/gi/WzGiModule.h"
-#include "graphics/gi/WzGiPolyline.h"
-#include "graphics/gi/conveyor/WzGiSectionGeometryClipConnector.h"
-#include "graphics/gi/conveyor/WzGiXform.h"
+#include "gi/WzGiModule.h"
+#include "gi/WzGiPolyline.h"
+#include "gi/conveyor/WzGiSectionGeometryClipConnector.h"
+#include "gi/conveyor/WzGiXform.h"
 #include "runtime/errors/WzError.h"
 
 namespace gi_module_test

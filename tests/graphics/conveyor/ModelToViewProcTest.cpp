@@ -8,8 +8,8 @@
 #include "geometry/base/WzGeSettings.h"
 #include "graphics/conveyor/ConveyorTestSink.h"
 #include "graphics/conveyor/GiModuleFixture.h"
-#include "graphics/gi/WzGiClipBoundary.h"
-#include "graphics/gi/conveyor/WzGiModelToViewProcImpl.h"
+#include "gi/WzGiClipBoundary.h"
+#include "gi/conveyor/WzGiModelToViewProcImpl.h"
 #include "runtime/errors/WzError.h"
 
 namespace mtv_test

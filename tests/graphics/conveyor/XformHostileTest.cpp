@@ -13,8 +13,8 @@
 #include "geometry/surfaces/WzGePlane.h"
 #include "graphics/conveyor/ConveyorTestSink.h"
 #include "graphics/conveyor/GiModuleFixture.h"
-#include "graphics/gi/conveyor/WzGiExtAccum.h"
-#include "graphics/gi/conveyor/WzGiXformImpl.h"
+#include "gi/conveyor/WzGiExtAccum.h"
+#include "gi/conveyor/WzGiXformImpl.h"
 #include "graphics/simplifier/SimplifierFixture.h"
 
 namespace xform_hostile_test

@@ -11,8 +11,8 @@
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "graphics/conveyor/ConveyorTestSink.h"
 #include "graphics/conveyor/GiModuleFixture.h"
-#include "graphics/gi/conveyor/WzGiTranslationXformImpl.h"
-#include "graphics/gi/conveyor/WzGiXformImpl.h"
+#include "gi/conveyor/WzGiTranslationXformImpl.h"
+#include "gi/conveyor/WzGiXformImpl.h"
 
 namespace xform_test
 {

@@ -7,7 +7,7 @@
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/curves/WzGeLine3d.h"
 #include "geometry/curves/WzGeLineSeg3d.h"
-#include "graphics/gi/conveyor/WzGiCreateByClass.h"
+#include "gi/conveyor/WzGiCreateByClass.h"
 #include "graphics/linetype/LinetypeFixture.h"
 #include "runtime/errors/WzError.h"
 

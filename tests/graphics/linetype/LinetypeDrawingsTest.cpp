@@ -12,8 +12,8 @@
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "graphics/conveyor/ConveyorTestSink.h"
-#include "graphics/gi/conveyor/WzGiCreateByClass.h"
-#include "graphics/gi/linetype/WzGiLinetyperImpl.h"
+#include "gi/conveyor/WzGiCreateByClass.h"
+#include "gi/linetype/WzGiLinetyperImpl.h"
 #include "graphics/linetype/LinetypeFixture.h"
 #include "graphics/vectorizer/DrawingsFixture.h"
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "graphics/conveyor/GiModuleFixture.h"
-#include "graphics/gi/WzGiLinetypeTraits.h"
-#include "graphics/gi/WzGiTextStyle.h"
-#include "graphics/gi/WzGiTextStyleTraits.h"
-#include "graphics/gi/linetype/WzGiLinetypeApplier.h"
+#include "gi/WzGiLinetypeTraits.h"
+#include "gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyleTraits.h"
+#include "gi/linetype/WzGiLinetypeApplier.h"
 #include "graphics/simplifier/SimplifierFixture.h"
 
 namespace linetype_test

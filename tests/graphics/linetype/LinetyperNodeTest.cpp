@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "graphics/conveyor/ConveyorTestSink.h"
-#include "graphics/gi/conveyor/WzGiCreateByClass.h"
-#include "graphics/gi/linetype/WzGiLinetypeRedirImpl.h"
-#include "graphics/gi/linetype/WzGiLinetyperImpl.h"
+#include "gi/conveyor/WzGiCreateByClass.h"
+#include "gi/linetype/WzGiLinetypeRedirImpl.h"
+#include "gi/linetype/WzGiLinetyperImpl.h"
 #include "graphics/linetype/LinetypeFixture.h"
 #include "runtime/errors/WzError.h"
 

@@ -8,12 +8,12 @@
 #include <cstring>
 
 #include "geometry/curves/WzGeLineSeg2d.h"
-#include "graphics/gi/WzGiImageBGRA32.h"
-#include "graphics/gi/WzGiMetafile.h"
-#include "graphics/gi/WzGiVariant.h"
-#include "graphics/gi/raster/WzRasterConvertPE.h"
+#include "gi/WzGiImageBGRA32.h"
+#include "gi/WzGiMetafile.h"
+#include "gi/WzGiVariant.h"
+#include "gi/raster/WzRasterConvertPE.h"
 #include "graphics/vectorizer/metafile/WzGiMetafiler.h"
-#include "graphics/gi/gsinterface/WzGsView.h"
+#include "gi/gsinterface/WzGsView.h"
 #include "graphics/simplifier/FakePolyline.h"
 #include "runtime/errors/WzError.h"
 

@@ -12,10 +12,10 @@
 
 #include "graphics/conveyor/ConveyorTestSink.h"
 #include "graphics/conveyor/GiModuleFixture.h"
-#include "graphics/gi/WzGiTextStyle.h"
-#include "graphics/gi/conveyor/WzGiCreateByClass.h"
+#include "gi/WzGiTextStyle.h"
+#include "gi/conveyor/WzGiCreateByClass.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
-#include "graphics/gi/plotgen/WzGiPlotGeneratorImpl.h"
+#include "gi/plotgen/WzGiPlotGeneratorImpl.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzFileStreams.h"
 #include "runtime/objects/WzRxInit.h"

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "graphics/gi/plotgen/WzPsLinetypes.h"
+#include "gi/plotgen/WzPsLinetypes.h"
 #include "runtime/errors/WzError.h"
 #include "support/WzTestSupport.h"
 

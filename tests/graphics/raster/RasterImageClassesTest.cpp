@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "../GiFixture.h"
-#include "graphics/gi/raster/WzGiBitonalRasterTransformer.h"
-#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
-#include "graphics/gi/raster/WzGiRasterImageCropWrapper.h"
-#include "graphics/gi/raster/WzGiRasterImageDesc.h"
-#include "graphics/gi/raster/WzGiRasterImageSourceWrapper.h"
-#include "graphics/gi/raster/WzRasterConvertPE.h"
+#include "gi/raster/WzGiBitonalRasterTransformer.h"
+#include "gi/raster/WzGiRasterImageBGRA32.h"
+#include "gi/raster/WzGiRasterImageCropWrapper.h"
+#include "gi/raster/WzGiRasterImageDesc.h"
+#include "gi/raster/WzGiRasterImageSourceWrapper.h"
+#include "gi/raster/WzRasterConvertPE.h"
 #include "support/WzTestSupport.h"
 
 namespace raster_image_classes_test

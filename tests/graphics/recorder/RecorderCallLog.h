@@ -17,9 +17,9 @@
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
-#include "graphics/gi/WzGiPolyline.h"
-#include "graphics/gi/WzGiShellData.h"
-#include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
+#include "gi/WzGiPolyline.h"
+#include "gi/WzGiShellData.h"
+#include "gi/conveyor/WzGiConveyorGeometry.h"
 #include "runtime/values/WzCmEntityColor.h"
 
 class RecorderCallLog : public WzGiConveyorGeometry

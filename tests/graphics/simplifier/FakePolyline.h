@@ -10,7 +10,7 @@
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeLineSeg2d.h"
 #include "geometry/curves/WzGeLineSeg3d.h"
-#include "graphics/gi/WzGiPolyline.h"
+#include "gi/WzGiPolyline.h"
 
 namespace simplifier_test
 {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/gi/simplifier/WzGiShellDataCopy.h"
+#include "gi/simplifier/WzGiShellDataCopy.h"
 
 TEST(ShellDataCopyTest, BindFollowsTheSources)
 {

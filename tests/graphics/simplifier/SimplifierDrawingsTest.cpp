@@ -21,7 +21,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeCurve3d.h"
-#include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
+#include "gi/simplifier/WzGiGeometrySimplifier.h"
 
 namespace simplifier_drawings_test
 {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "geometry/base/WzGeMatrix3d.h"
-#include "graphics/gi/WzGiContext.h"
-#include "graphics/gi/WzGiDummyDraw.h"
-#include "graphics/gi/WzGiShellData.h"
-#include "graphics/gi/WzGiSubEntityTraitsData.h"
-#include "graphics/gi/conveyor/WzGiConveyorContext.h"
-#include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
-#include "graphics/gi/gsinterface/WzGsView.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiDummyDraw.h"
+#include "gi/WzGiShellData.h"
+#include "gi/WzGiSubEntityTraitsData.h"
+#include "gi/conveyor/WzGiConveyorContext.h"
+#include "gi/simplifier/WzGiGeometrySimplifier.h"
+#include "gi/gsinterface/WzGsView.h"
 #include "runtime/objects/WzRxObject.h"
 
 namespace simplifier_test

@@ -13,8 +13,8 @@
 #include "geometry/curves/WzGeCircArc2d.h"
 #include "geometry/curves/WzGeLinearEnt2d.h"
 #include "geometry/surfaces/WzGePlane.h"
-#include "graphics/gi/WzGiFill.h"
-#include "graphics/gi/texture/WzGiMapperItemEntry.h"
+#include "gi/WzGiFill.h"
+#include "gi/texture/WzGiMapperItemEntry.h"
 
 namespace hatch_fill_test
 {

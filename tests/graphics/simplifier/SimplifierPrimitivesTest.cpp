@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "SimplifierFixture.h"
-#include "graphics/gi/WzGiFontObject.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiFontObject.h"
+#include "gi/WzGiTextStyle.h"
 
 using namespace simplifier_test;
 

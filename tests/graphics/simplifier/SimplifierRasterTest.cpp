@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "SimplifierFixture.h"
-#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
+#include "gi/raster/WzGiRasterImageBGRA32.h"
 
 namespace simplifier_raster_test
 {

@@ -10,7 +10,7 @@
 #include "ShellRecorder.h"
 #include "SimplifierFixture.h"
 #include "database/objectmodel/WzDbStub.h"
-#include "graphics/gi/simplifier/WzGiTraitsApplier.h"
+#include "gi/simplifier/WzGiTraitsApplier.h"
 #include "runtime/errors/WzError.h"
 
 using namespace simplifier_test;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "graphics/conveyor/GiModuleFixture.h"
-#include "graphics/gi/WzGiMaterialTraits.h"
-#include "graphics/gi/texture/WzGiMapperItem.h"
-#include "graphics/gi/texture/WzGiMapperItemEntry.h"
+#include "gi/WzGiMaterialTraits.h"
+#include "gi/texture/WzGiMapperItem.h"
+#include "gi/texture/WzGiMapperItemEntry.h"
 #include "support/WzTestSupport.h"
 
 namespace mapper_item_entry_test

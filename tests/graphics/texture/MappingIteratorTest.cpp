@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "graphics/gi/texture/WzGiMappingIterator.h"
+#include "gi/texture/WzGiMappingIterator.h"
 
 namespace mapping_iterator_test
 {

@@ -10,8 +10,8 @@
 #include <numbers>
 #include <vector>
 
-#include "graphics/gi/texture/WzGiNoiseGeneratorImpl.h"
-#include "graphics/gi/texture/WzGiProceduralGeneratorImpl.h"
+#include "gi/texture/WzGiNoiseGeneratorImpl.h"
+#include "gi/texture/WzGiProceduralGeneratorImpl.h"
 
 namespace procedural_textures_test
 {

@@ -4,7 +4,7 @@
 
 #include "VectorizerFixture.h"
 
-#include "graphics/gi/WzGiViewport.h"
+#include "gi/WzGiViewport.h"
 #include "graphics/vectorizer/WzGiLayerTraitsTaker.h"
 
 namespace vect_test

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/gi/WzGiClipBoundary.h"
-#include "graphics/gi/WzGiImageBGRA32.h"
+#include "gi/WzGiClipBoundary.h"
+#include "gi/WzGiImageBGRA32.h"
 
 namespace vect_test
 {

@@ -6,9 +6,9 @@
 
 #include <stdexcept>
 
-#include "graphics/gi/conveyor/WzGiCreateByClass.h"
+#include "gi/conveyor/WzGiCreateByClass.h"
 #include "graphics/gs/WzGsFlags.h"
-#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "gs/support/GsCacheVectorizer.h"

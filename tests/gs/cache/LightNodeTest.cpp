@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/gi/WzGiRenderTraits.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiRenderTraits.h"
+#include "gi/WzGiWorldDraw.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsLightNode.h"

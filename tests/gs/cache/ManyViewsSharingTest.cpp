@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "graphics/gi/WzGiViewport.h"
-#include "graphics/gi/WzGiWorldDraw.h"
+#include "gi/WzGiViewport.h"
+#include "gi/WzGiWorldDraw.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"

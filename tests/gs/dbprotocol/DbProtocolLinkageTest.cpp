@@ -3,7 +3,7 @@
 // class, and the accessors' answers without any database classes.
 
 #include "database/dbcontext/WzDbBaseProtocolExtensions.h"
-#include "graphics/gi/WzGiTransientManagerPE.h"
+#include "gi/WzGiTransientManagerPE.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/transient/WzGsTransientManagerPE.h"
 #include "graphics/gs/transient/WzGsTransientManagerImpl.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
+#include "gi/raster/WzGiRasterImageBGRA32.h"
 #include "graphics/gs/device/ThumbnailExtractionDevice.h"
 #include "graphics/gs/device/WzGsDeviceWrapper.h"
 #include "graphics/gs/device/WzGsViewWrapper.h"

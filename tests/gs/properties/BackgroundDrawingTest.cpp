@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gi/WzGiRasterImageLoader.h"
-#include "graphics/gi/raster/WzGiRasterImageBGRA32.h"
+#include "gi/WzGiRasterImageLoader.h"
+#include "gi/raster/WzGiRasterImageBGRA32.h"
 #include "graphics/gs/properties/WzGsBackground.h"
 #include "gs/vectorizer/VectorizerFixture.h"
 #include "runtime/objects/WzRxClass.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "database/objectmodel/WzDbStub.h"
-#include "graphics/gi/WzGiVisualStyle.h"
+#include "gi/WzGiVisualStyle.h"
 #include "graphics/gs/properties/WzGsBackgroundProperties.h"
 #include "graphics/gs/properties/WzGsViewportProperties.h"
 #include "gs/vectorizer/VectorizerFixture.h"

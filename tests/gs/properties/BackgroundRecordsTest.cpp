@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "graphics/gi/WzGiRenderTraits.h"
+#include "gi/WzGiRenderTraits.h"
 
 // Named, so that the suite builds in one unit with the others.
 namespace background_records

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <limits>
 
-#include "graphics/gi/WzGiMaterialTextures.h"
-#include "graphics/gi/WzGiViewportTraits.h"
-#include "graphics/gi/WzGiVisualStyle.h"
+#include "gi/WzGiMaterialTextures.h"
+#include "gi/WzGiViewportTraits.h"
+#include "gi/WzGiVisualStyle.h"
 #include "graphics/gs/properties/WzGiCombinedRenderSettingsTraits.h"
 #include "graphics/gs/properties/WzGsBackground.h"
 #include "graphics/gs/properties/WzGsRenderProperties.h"

@@ -9,8 +9,8 @@
 #include <numbers>
 
 #include "graphics/gs/module/WzGsModuleObject.h"
-#include "graphics/gi/WzGiMaterialTextures.h"
-#include "graphics/gi/WzGiToneOperatorParameters.h"
+#include "gi/WzGiMaterialTextures.h"
+#include "gi/WzGiToneOperatorParameters.h"
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
 #include "graphics/gs/properties/WzGiViewportTraitsImpl.h"
 #include "gs/support/GsFixture.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gi/WzGiDummyDraw.h"
-#include "graphics/gi/WzGiViewportTraits.h"
+#include "gi/WzGiDummyDraw.h"
+#include "gi/WzGiViewportTraits.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
 #include "graphics/gs/properties/WzGiViewportTraitsImpl.h"

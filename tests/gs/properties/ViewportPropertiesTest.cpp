@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gi/WzGiToneOperatorParameters.h"
+#include "gi/WzGiToneOperatorParameters.h"
 #include "graphics/gs/properties/WzGiViewportTraitsImpl.h"
 #include "graphics/gs/properties/WzGsViewportProperties.h"
 #include "gs/vectorizer/VectorizerFixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gi/WzGiDummyDraw.h"
+#include "gi/WzGiDummyDraw.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "runtime/errors/WzError.h"

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "graphics/gi/gsinterface/WzGsFiler.h"
+#include "gi/gsinterface/WzGsFiler.h"
 #include "runtime/errors/WzError.h"
 
 namespace gstest

@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
-#include "graphics/gi/WzGiDrawable.h"
-#include "graphics/gi/WzGiWorldDraw.h"
-#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "gi/WzGiDrawable.h"
+#include "gi/WzGiWorldDraw.h"
+#include "gi/gsinterface/WzGsNode.h"
 
 namespace gstest
 {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gi/WzGiContext.h"
+#include "gi/WzGiContext.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
 #include "graphics/gs/vectorizer/WzPsPlotStyleValues.h"

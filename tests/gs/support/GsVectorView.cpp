@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "geometry/curves/WzGeCurve2d.h"
-#include "graphics/gi/WzGiRasterImage.h"
+#include "gi/WzGiRasterImage.h"
 #include "runtime/errors/WzError.h"
 
-#include "graphics/gi/conveyor/WzGiCreateByClass.h"
+#include "gi/conveyor/WzGiCreateByClass.h"
 #include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
-#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "gi/gsinterface/WzGsNode.h"
 
 namespace gstest
 {

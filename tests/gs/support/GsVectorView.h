@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "geometry/curves/WzGeEllipArc3d.h"
-#include "graphics/gi/WzGiDrawable.h"
-#include "graphics/gi/WzGiPolyline.h"
-#include "graphics/gi/WzGiRenderTraits.h"
-#include "graphics/gi/WzGiShellData.h"
-#include "graphics/gi/WzGiWorldDraw.h"
-#include "graphics/gi/conveyor/WzGiConveyorGeometry.h"
-#include "graphics/gi/simplifier/WzGiGeometrySimplifier.h"
+#include "gi/WzGiDrawable.h"
+#include "gi/WzGiPolyline.h"
+#include "gi/WzGiRenderTraits.h"
+#include "gi/WzGiShellData.h"
+#include "gi/WzGiWorldDraw.h"
+#include "gi/conveyor/WzGiConveyorGeometry.h"
+#include "gi/simplifier/WzGiGeometrySimplifier.h"
 #include "graphics/vectorizer/metafile/WzGiMetafiler.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 

@@ -15,7 +15,7 @@
 #include "database/objectmodel/WzDbStub.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
-#include "graphics/gi/WzGiPolyline.h"
+#include "gi/WzGiPolyline.h"
 #include "runtime/errors/WzError.h"
 
 using namespace gstest;

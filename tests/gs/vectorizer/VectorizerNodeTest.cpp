@@ -2,7 +2,7 @@
 // updates it and takes its extents, the display pass displays it; a node
 // marked changed makes the view invalid until its marks are cleared.
 
-#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"

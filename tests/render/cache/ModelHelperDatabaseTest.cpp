@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/registry/WzDbDatabase.h"
-#include "graphics/gi/gsinterface/WzGsNode.h"
+#include "gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "database/objects/WzDbHyperlink.h"
-#include "graphics/gi/WzGiRasterImageLoaderPE.h"
+#include "gi/WzGiRasterImageLoaderPE.h"
 #include "render/dbcontext/WzDbRootModule.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "runtime/errors/WzError.h"

@@ -11,7 +11,7 @@
 #include "database/mtext/contents/WzMTextContents.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/text/WzDbTextCharIterator.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "render/text/WzDbTextIterator.h"
 #include "runtime/text/WzString.h"
 #include "support/WzTestSupport.h"

@@ -7,7 +7,7 @@
 #include "database/objects/WzAveModule.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
-#include "graphics/gi/gsinterface/WzGsModel.h"
+#include "gi/gsinterface/WzGsModel.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "runtime/errors/WzError.h"

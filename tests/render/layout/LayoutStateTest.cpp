@@ -9,7 +9,7 @@
 
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "graphics/gi/gsinterface/WzGsFiler.h"
+#include "gi/gsinterface/WzGsFiler.h"
 #include "gs/support/GsMemoryFiler.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "runtime/errors/WzError.h"

@@ -10,7 +10,7 @@
 #include "database/layouts/WzDbPlotSettings.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbDatabase.h"
-#include "graphics/gi/gsinterface/WzGsView.h"
+#include "gi/gsinterface/WzGsView.h"
 #include "render/layout/WzGsLayoutHelperImpl.h"
 #include "tests/render/layout/LayoutFixture.h"
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "graphics/gi/raster/WzGiRasterImageDesc.h"
+#include "gi/raster/WzGiRasterImageDesc.h"
 #include "render/raster/WzRasterProcessor.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxDynamicLinker.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "render/text/WzFontTable.h"
 #include "render/text/WzGiDefaultContext.h"
 #include "runtime/text/WzCharMapper.h"

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "platform/WzFontCatalogue.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/render/layout/LayoutFixture.h"

@@ -7,7 +7,7 @@
 
 #include <sys/stat.h>
 
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "render/text/WzDbFontServices.h"
 #include "render/text/WzFontTable.h"
 #include "runtime/host/WzDbHostAppServices.h"

@@ -1,6 +1,6 @@
 #include "tests/render/RenderFixture.h"
 
-#include "graphics/gi/WzGiModule.h"
+#include "gi/WzGiModule.h"
 #include "render/text/WzDbFontServices.h"
 #include "render/text/WzGiDefaultContext.h"
 

@@ -2,7 +2,7 @@
 #include <limits>
 #include <string>
 
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "render/text/WzFontTable.h"
 #include "render/text/WzGiDefaultContext.h"
 #include "tests/render/RenderFixture.h"

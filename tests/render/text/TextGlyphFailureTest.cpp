@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "render/text/WzFontTable.h"
 #include "render/text/WzGiDefaultContext.h"
 #include "tests/render/RenderFixture.h"

@@ -1,7 +1,7 @@
 #include <memory>
 #include <string>
 
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "render/text/WzTextCodes.h"
 #include "render/text/WzTextIterator.h"
 #include "runtime/host/WzDbHostAppServices.h"

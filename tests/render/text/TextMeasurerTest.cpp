@@ -11,7 +11,7 @@
 
 #include "database/text/WzDbText.h"
 #include "database/text/WzDbTextMeasure.h"
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "render/text/WzFont.h"
 #include "render/text/WzFontTable.h"
 #include "render/text/WzTextExtentsMeasurer.h"

@@ -24,7 +24,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "database/text/WzDbAttribute.h"
-#include "graphics/gi/linetype/WzGiLinetypeApplier.h"
+#include "gi/linetype/WzGiLinetypeApplier.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"
 #include "runtime/objects/WzRxDictionary.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "database/registry/WzDbDatabase.h"
-#include "graphics/gi/WzGiContextualColors.h"
+#include "gi/WzGiContextualColors.h"
 #include "graphics/gs/WzGsFlags.h"
 #include "gs/support/GsRecordingDevice.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"

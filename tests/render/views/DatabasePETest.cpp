@@ -26,7 +26,7 @@
 #include "database/sysvars/WzSysVarRegistry.h"
 #include "database/text/WzDbAttribute.h"
 #include "database/units/WzDbUnitsFormatter.h"
-#include "graphics/gi/linetype/WzGiLinetypeApplier.h"
+#include "gi/linetype/WzGiLinetypeApplier.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 #include "render/views/WzDbDatabasePE.h"
 #include "runtime/errors/WzError.h"

@@ -19,7 +19,7 @@
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbViewTableRecord.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
-#include "graphics/gi/WzGiToneOperatorParameters.h"
+#include "gi/WzGiToneOperatorParameters.h"
 #include "runtime/errors/WzError.h"
 #include "support/WzTestSupport.h"
 #include "tests/render/dbcontext/DbContextFixture.h"

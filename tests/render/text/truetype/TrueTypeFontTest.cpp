@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "graphics/gi/WzGiTextStyle.h"
+#include "gi/WzGiTextStyle.h"
 #include "platform/WzFileSystem.h"
 #include "platform/WzFontCatalogue.h"
 #include "render/text/WzDbFontServices.h"

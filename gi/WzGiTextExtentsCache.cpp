@@ -1,0 +1,309 @@
+#include "gi/WzGiTextExtentsCache.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+
+#include "runtime/host/WzMutex.h"
+
+namespace
+{
+// Read without a lock on every measurement; made and freed under one.
+std::atomic<WzGiTextExtentsCache*> g_pTextExtentsCache{nullptr};
+std::mutex g_textExtentsCacheMaking;
+
+// A cache made on first use outside the graphics module's lifetime goes at
+// exit (declared after the lock it takes).
+struct TextExtentsCacheReaper
+{
+    ~TextExtentsCacheReaper() { WzGiTextExtentsCache::destroy(); }
+} g_textExtentsCacheReaper;
+
+struct ExtentsFnv
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    void bytes(const void* p, std::size_t n) noexcept
+    {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            h ^= b[i];
+            h *= 0x100000001b3ull;
+        }
+    }
+};
+
+int compareUnits(const char16_t* a, const char16_t* b) noexcept
+{
+    for (;; ++a, ++b)
+    {
+        if (*a != *b) return *a < *b ? -1 : 1;
+        if (!*a) return 0;
+    }
+}
+
+std::size_t unitsOf(const char16_t* p) noexcept
+{
+    std::size_t n = 0;
+    while (p[n]) ++n;
+    return n;
+}
+}  // namespace
+
+// --- key ---------------------------------------------------------------------------------
+
+WzGiTextExtentsKey::WzGiTextExtentsKey(const char16_t* pText, std::int32_t length, std::int32_t styleFlags,
+                                       const WzString& descriptorName1, const WzString& descriptorName2,
+                                       std::int32_t descriptorValue, const WzString& fileName1,
+                                       const WzString& fileName2, const Metrics& metrics)
+    : m_styleFlags(styleFlags), m_descriptorName1(descriptorName1), m_descriptorName2(descriptorName2),
+      m_descriptorValue(descriptorValue), m_fileName1(fileName1), m_fileName2(fileName2), m_metrics(metrics)
+{
+    if (!pText) pText = u"";
+    // A given length may end the text without a terminating 0 after it:
+    // nothing past it is read. Text cut short by a 0 is borrowed up to it.
+    std::size_t own = 0;
+    if (length >= 0)
+        while (own < std::size_t(length) && pText[own]) ++own;
+    if (length < 0 || own < std::size_t(length))
+        m_pText = pText;
+    else
+    {
+        m_textCopy.assign(pText, own);
+        m_bOwnsText = true;
+    }
+    m_hash = computeHash();
+}
+
+WzGiTextExtentsKey::WzGiTextExtentsKey(const WzGiTextExtentsKey& other) = default;
+WzGiTextExtentsKey& WzGiTextExtentsKey::operator=(const WzGiTextExtentsKey& other) = default;
+
+void WzGiTextExtentsKey::takeText()
+{
+    if (m_bOwnsText) return;
+    m_textCopy.assign(m_pText);
+    m_bOwnsText = true;
+}
+
+std::uint64_t WzGiTextExtentsKey::computeHash() const
+{
+    ExtentsFnv f;
+    f.bytes(&m_metrics, sizeof(m_metrics));
+    const char16_t* p = text();
+    f.bytes(p, unitsOf(p) * sizeof(char16_t));
+    f.bytes(m_descriptorName1.chars(), std::size_t(m_descriptorName1.getLength()) * sizeof(char16_t));
+    f.bytes(m_descriptorName2.chars(), std::size_t(m_descriptorName2.getLength()) * sizeof(char16_t));
+    f.bytes(&m_styleFlags, sizeof(m_styleFlags));
+    return f.h;
+}
+
+int WzGiTextExtentsKey::compare(const WzGiTextExtentsKey& o) const
+{
+    if (m_hash != o.m_hash) return m_hash < o.m_hash ? -1 : 1;
+    if (m_styleFlags != o.m_styleFlags) return m_styleFlags < o.m_styleFlags ? -1 : 1;
+    if (const int c = compareUnits(text(), o.text())) return c;
+    if (const int c = m_fileName1.compare(o.m_fileName1)) return c;
+    if (const int c = m_fileName2.compare(o.m_fileName2)) return c;
+    if (const int c = m_descriptorName1.compare(o.m_descriptorName1)) return c;
+    if (const int c = m_descriptorName2.compare(o.m_descriptorName2)) return c;
+    // Every field takes part, the descriptor value too.
+    if (m_descriptorValue != o.m_descriptorValue) return m_descriptorValue < o.m_descriptorValue ? -1 : 1;
+    return std::memcmp(&m_metrics, &o.m_metrics, sizeof(m_metrics));
+}
+
+// --- one table -------------------------------------------------------------------------------
+
+WzGiTextExtentsLruCache::~WzGiTextExtentsLruCache()
+{
+    clear();
+}
+
+void WzGiTextExtentsLruCache::clear()
+{
+    m_map.clear();
+    for (Entry* p = m_pHead; p;)
+    {
+        Entry* pNext = p->pNext;
+        delete p;
+        p = pNext;
+    }
+    m_pHead = m_pTail = nullptr;
+}
+
+void WzGiTextExtentsLruCache::unlink(Entry* p) noexcept
+{
+    (p->pPrevious ? p->pPrevious->pNext : m_pHead) = p->pNext;
+    (p->pNext ? p->pNext->pPrevious : m_pTail) = p->pPrevious;
+    p->pPrevious = p->pNext = nullptr;
+}
+
+void WzGiTextExtentsLruCache::pushFront(Entry* p) noexcept
+{
+    p->pPrevious = nullptr;
+    p->pNext = m_pHead;
+    if (m_pHead) m_pHead->pPrevious = p;
+    m_pHead = p;
+    if (!m_pTail) m_pTail = p;
+}
+
+bool WzGiTextExtentsLruCache::lookup(const WzGiTextExtentsKey& key, WzGiTextExtentsValue& value)
+{
+    const auto it = m_map.find(key);
+    if (it == m_map.end() || !it->second) return false;
+    Entry* p = it->second;
+    if (p != m_pHead)
+    {
+        unlink(p);
+        pushFront(p);
+    }
+    value = p->value;
+    return true;
+}
+
+void WzGiTextExtentsLruCache::insert(const WzGiTextExtentsKey& key, const WzGiTextExtentsValue& value)
+{
+    auto pEntry = std::make_unique<Entry>();
+    pEntry->value = value;
+    pEntry->key = key;
+    pEntry->key.takeText();
+    Entry*& slot = m_map[pEntry->key];
+    if (slot)
+    {
+        unlink(slot);
+        delete slot;
+    }
+    slot = pEntry.release();
+    pushFront(slot);
+    while (m_map.size() > m_capacity && m_pTail)
+    {
+        Entry* pOld = m_pTail;
+        unlink(pOld);
+        m_map.erase(pOld->key);
+        delete pOld;
+    }
+}
+
+// --- the cache -----------------------------------------------------------------------------------
+
+WzGiTextExtentsCache& WzGiTextExtentsCache::instance()
+{
+    if (WzGiTextExtentsCache* p = g_pTextExtentsCache.load(std::memory_order_acquire)) return *p;
+    create();
+    return *g_pTextExtentsCache.load(std::memory_order_acquire);
+}
+
+void WzGiTextExtentsCache::create()
+{
+    std::lock_guard<std::mutex> guard(g_textExtentsCacheMaking);
+    if (!g_pTextExtentsCache.load(std::memory_order_relaxed))
+        g_pTextExtentsCache.store(new WzGiTextExtentsCache(), std::memory_order_release);
+}
+
+void WzGiTextExtentsCache::destroy() noexcept
+{
+    std::lock_guard<std::mutex> guard(g_textExtentsCacheMaking);
+    delete g_pTextExtentsCache.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+WzGiTextExtentsCache::~WzGiTextExtentsCache()
+{
+    for (auto& pair : m_threads)
+        if (pair.second != &m_main) delete pair.second;
+    for (WzGiTextExtentsLruCache* p : m_spares)
+        if (p != &m_main) delete p;
+}
+
+WzGiTextExtentsLruCache* WzGiTextExtentsCache::threadTable(std::uint32_t threadId) const
+{
+    std::lock_guard<std::mutex> guard(m_tablesLock);
+    for (const auto& pair : m_threads)
+        if (pair.first == threadId) return pair.second;
+    return nullptr;
+}
+
+WzGiTextExtentsLruCache* WzGiTextExtentsCache::ownTable()
+{
+    if (globalThreadCounter().count() < 2) return &m_main;
+    return threadTable(currentThreadId());
+}
+
+bool WzGiTextExtentsCache::lookup(const WzGiTextExtentsKey& key, WzGiTextExtentsValue& value)
+{
+    if (WzGiTextExtentsLruCache* pTable = ownTable()) return pTable->lookup(key, value);
+    std::lock_guard<std::mutex> guard(m_sharedLock);
+    return m_shared.lookup(key, value);
+}
+
+void WzGiTextExtentsCache::store(const WzGiTextExtentsKey& key, const WzGiTextExtentsValue& value)
+{
+    if (WzGiTextExtentsLruCache* pTable = ownTable())
+    {
+        pTable->insert(key, value);
+        return;
+    }
+    std::lock_guard<std::mutex> guard(m_sharedLock);
+    WzGiTextExtentsValue existing;
+    if (!m_shared.lookup(key, existing)) m_shared.insert(key, value);
+}
+
+void WzGiTextExtentsCache::addThreads(std::uint32_t count, const std::uint32_t* pThreadIds)
+{
+    std::lock_guard<std::mutex> guard(m_tablesLock);
+    // The first announced thread inherits the main table and its entries.
+    if (m_threads.empty() && m_spares.empty()) m_spares.push_back(&m_main);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const std::uint32_t id = pThreadIds[i];
+        auto it = std::find_if(m_threads.begin(), m_threads.end(), [id](const auto& p) { return p.first <= id; });
+        if (it != m_threads.end() && it->first == id) continue;
+        WzGiTextExtentsLruCache* pTable = nullptr;
+        if (!m_spares.empty())
+        {
+            pTable = m_spares.back();
+            m_spares.pop_back();
+        }
+        else
+            pTable = new WzGiTextExtentsLruCache(kTableCapacity);
+        m_threads.insert(it, {id, pTable});
+    }
+}
+
+void WzGiTextExtentsCache::removeThreads(std::uint32_t count, const std::uint32_t* pThreadIds)
+{
+    std::lock_guard<std::mutex> guard(m_tablesLock);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const std::uint32_t id = pThreadIds[i];
+        auto it = std::find_if(m_threads.begin(), m_threads.end(), [id](const auto& p) { return p.first == id; });
+        if (it == m_threads.end()) continue;
+        m_spares.push_back(it->second);
+        m_threads.erase(it);
+    }
+}
+
+std::vector<std::uint32_t> WzGiTextExtentsCache::threadIds() const
+{
+    std::lock_guard<std::mutex> guard(m_tablesLock);
+    std::vector<std::uint32_t> ids;
+    for (const auto& pair : m_threads) ids.push_back(pair.first);
+    return ids;
+}
+
+std::size_t WzGiTextExtentsCache::spareCount() const
+{
+    std::lock_guard<std::mutex> guard(m_tablesLock);
+    return m_spares.size();
+}
+
+void WzGiTextExtentsCache::clear()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_tablesLock);
+        for (auto& pair : m_threads) pair.second->clear();
+        for (WzGiTextExtentsLruCache* p : m_spares) p->clear();
+    }
+    m_main.clear();
+    std::lock_guard<std::mutex> guard(m_sharedLock);
+    m_shared.clear();
+}

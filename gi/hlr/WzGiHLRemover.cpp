@@ -1,0 +1,6 @@
+#include "gi/hlr/WzGiHLRemover.h"
+
+WzRxObjectPtr wzGiCreateHLRemover()
+{
+    return rxCreateCounted<WzGiHLRemoverPassThrough>();
+}

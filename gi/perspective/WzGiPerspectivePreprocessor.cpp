@@ -1,0 +1,6 @@
+#include "gi/perspective/WzGiPerspectivePreprocessor.h"
+
+WzRxObjectPtr wzGiCreatePerspectivePreprocessor()
+{
+    return rxCreateCounted<WzGiPerspectivePreprocessorPassThrough>();
+}

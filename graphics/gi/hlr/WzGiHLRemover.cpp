@@ -1,6 +1,0 @@
-#include "graphics/gi/hlr/WzGiHLRemover.h"
-
-WzRxObjectPtr wzGiCreateHLRemover()
-{
-    return rxCreateCounted<WzGiHLRemoverPassThrough>();
-}

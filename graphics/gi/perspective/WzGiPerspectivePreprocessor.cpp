@@ -1,6 +1,0 @@
-#include "graphics/gi/perspective/WzGiPerspectivePreprocessor.h"
-
-WzRxObjectPtr wzGiCreatePerspectivePreprocessor()
-{
-    return rxCreateCounted<WzGiPerspectivePreprocessorPassThrough>();
-}
