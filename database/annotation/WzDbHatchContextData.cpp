@@ -158,28 +158,14 @@ struct HatchDataLoops
 };
 
 // The rows of WzDbHatchContextData.fields.def as one visit.
-struct HatchDataFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/annotation/WzDbHatchContextData.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS HatchDataFieldRows
+#define WZ_ROWS_TABLE "database/annotation/WzDbHatchContextData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // The rows of WzDbHatchViewContextData.fields.def as one visit.
-struct HatchViewFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#include "database/annotation/WzDbHatchViewContextData.fields.def"
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS HatchViewFieldRows
+#define WZ_ROWS_TABLE "database/annotation/WzDbHatchViewContextData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 // --- scale data -------------------------------------------------------------------------------------

@@ -409,17 +409,9 @@ struct VertexClampStep
 };
 
 // The rows of WzDb3dPolylineVertex.fields.def as visits.
-struct VertexFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/curves/WzDb3dPolylineVertex.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+#define WZ_ROWS VertexFieldRows
+#define WZ_ROWS_TABLE "database/curves/WzDb3dPolylineVertex.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 constexpr int kVertexDxfRanks = 4;
 
 VertexFiling vertexFiling(const WzDb3dPolylineVertexImpl* pSelf)

@@ -125,6 +125,9 @@ struct GeoMarkerFiled
     WzSmartPtr<WzDbMText> m_notesText;
     std::int32_t m_textAlignment = 0;
     WzDbDatabase* m_pDatabase = nullptr;
+    // What a DXF read ends with once its groups came: eOk, or why the
+    // marker does not take them.
+    WzResult m_dxfResult = eOk;
 };
 
 GeoMarkerFiled filedMarkerValues(const WzDbGeoPositionMarkerImpl* p)
@@ -183,19 +186,47 @@ struct GeoMarkerNotesText
         const MarkerTextAlignment alignment(r.m_notesText.get(), r.m_textAlignment);
         r.m_notesText->writeOwnDwgFields(pFiler);
     }
-};
-
-struct GeoMarkerFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
+    // DXF: the presence as 290, then the text as an embedded object. The
+    // numbers are checked before the text is read.
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, GeoMarkerFiled& r)
     {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/entities/WzDbGeoPositionMarker.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
+        if (code != 290) return false;
+        const bool withText = pFiler->readBool();
+        if (!wzcurves::isFinite(r.m_markerPosition) || !std::isfinite(r.m_markerRadius) ||
+            !std::isfinite(r.m_landingGap))
+        {
+            r.m_dxfResult = eObjectImproperlyRead;
+            return true;
+        }
+        r.m_notesText = nullptr;
+        if (!withText) return true;
+        if (!pFiler->atEmbeddedObjectStart())
+        {
+            r.m_dxfResult = eMakeMeProxy;
+            return true;
+        }
+        WzSmartPtr<WzDbMText> pText = newNotesText(r.m_pDatabase ? r.m_pDatabase : pFiler->database());
+        if (r.m_pDatabase) pText->applyDatabaseDefaults(r.m_pDatabase);
+        r.m_dxfResult = pText->readOwnDxfFields(pFiler);
+        if (r.m_dxfResult != eOk) return true;
+        r.m_textAlignment = alignmentOf(pText.get());
+        r.m_notesText = pText;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const GeoMarkerFiled& r)
+    {
+        pFiler->writeBool(290, r.m_notesText != nullptr);
+        if (!r.m_notesText) return;
+        pFiler->writeEmbeddedObjectStart();
+        const MarkerTextAlignment alignment(r.m_notesText.get(), r.m_textAlignment);
+        r.m_notesText->writeOwnDxfFields(pFiler);
     }
 };
+
+#define WZ_ROWS GeoMarkerFieldRows
+#define WZ_ROWS_TABLE "database/entities/WzDbGeoPositionMarker.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
+constexpr int kGeoMarkerDxfRanks = 8;
 
 const char16_t* const kGeoMarkerSubclass = u"AcDbGeoPositionMarker";
 } // namespace
@@ -437,47 +468,8 @@ WzResult WzDbGeoPositionMarker::readDxfFields(WzDbDxfFiler* pFiler)
     WzDbGeoPositionMarkerImpl* p = markerRecord(this);
     if (!pFiler->atSubclassData(WzString(kGeoMarkerSubclass))) return eMakeMeProxy;
     GeoMarkerFiled r = filedMarkerValues(p);
-    // The next group must have the code; another is left for the caller.
-    auto next = [pFiler](int code) {
-        const int got = pFiler->nextGroupCode();
-        if (got == code) return true;
-        if (got != -1) pFiler->pushBackGroup();
-        return false;
-    };
-    bool finite = true;
-    auto number = [&](double x) {
-        finite = finite && std::isfinite(x);
-        return x;
-    };
-    if (!next(90)) return eMakeMeProxy;
-    r.m_filedLong = pFiler->readInt32();
-    if (!next(10)) return eMakeMeProxy;
-    r.m_markerPosition = pFiler->readPoint3d();
-    finite = wzcurves::isFinite(r.m_markerPosition);
-    if (!next(40)) return eMakeMeProxy;
-    r.m_markerRadius = number(pFiler->readDouble());
-    if (!next(1)) return eMakeMeProxy;
-    r.m_notes = pFiler->readStringValue();
-    if (!next(40)) return eMakeMeProxy;
-    r.m_landingGap = number(pFiler->readDouble());
-    if (!next(290)) return eMakeMeProxy;
-    r.m_frameText = pFiler->readBool();
-    if (!next(280)) return eMakeMeProxy;
-    r.m_filedByte = pFiler->readUInt8();
-    if (!next(290)) return eMakeMeProxy;
-    const bool withText = pFiler->readBool();
-    if (!finite) return eObjectImproperlyRead;
-    r.m_notesText = nullptr;
-    if (withText)
-    {
-        if (!pFiler->atEmbeddedObjectStart()) return eMakeMeProxy;
-        WzSmartPtr<WzDbMText> pText = newNotesText(p->m_pDatabase ? p->m_pDatabase : pFiler->database());
-        if (p->m_pDatabase) pText->applyDatabaseDefaults(p->m_pDatabase);
-        const WzResult text = pText->readOwnDxfFields(pFiler);
-        if (text != eOk) return text;
-        r.m_textAlignment = alignmentOf(pText.get());
-        r.m_notesText = pText;
-    }
+    if (!wzfields::readDxfInOrder(pFiler, r, GeoMarkerFieldRows{}, kGeoMarkerDxfRanks)) return eMakeMeProxy;
+    if (r.m_dxfResult != eOk) return r.m_dxfResult;
     takeFiledMarkerValues(p, r);
     return eOk;
 }
@@ -485,20 +477,9 @@ WzResult WzDbGeoPositionMarker::readDxfFields(WzDbDxfFiler* pFiler)
 void WzDbGeoPositionMarker::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
-    const WzDbGeoPositionMarkerImpl* p = readable<WzDbGeoPositionMarkerImpl>(this);
     pFiler->writeSubclassMarker(WzString(kGeoMarkerSubclass));
-    pFiler->writeInt32(90, p->m_filedLong);
-    pFiler->writePoint3d(10, p->m_markerPosition);
-    pFiler->writeDouble(40, p->m_markerRadius);
-    pFiler->writeString(1, p->m_notes);
-    pFiler->writeDouble(40, p->m_landingGap);
-    pFiler->writeBool(290, (p->m_markerFlags & WzDbGeoPositionMarkerImpl::kFrameText) != 0);
-    pFiler->writeInt8(280, std::int8_t(p->m_filedByte));
-    pFiler->writeBool(290, p->m_notesText != nullptr);
-    if (!p->m_notesText) return;
-    pFiler->writeEmbeddedObjectStart();
-    const MarkerTextAlignment alignment(p->m_notesText.get(), p->m_textAlignment);
-    p->m_notesText->writeOwnDxfFields(pFiler);
+    wzfields::writeDxfTable(pFiler, filedMarkerValues(readable<WzDbGeoPositionMarkerImpl>(this)), GeoMarkerFieldRows{},
+                            kGeoMarkerDxfRanks);
 }
 
 void WzDbGeoPositionMarkerImpl::decomposeForSave(WzDbObject* pEntity, int format, int version)

@@ -142,7 +142,7 @@ template <class Dxf> inline constexpr bool kIsPointCoding = std::is_same_v<Dxf, 
 // A DXF or R12 coding that holds a number.
 template <class Dxf>
 inline constexpr bool kIsNumberCoding =
-    std::is_same_v<Dxf, D> || std::is_same_v<Dxf, A> || std::is_same_v<Dxf, D16>;
+    std::is_same_v<Dxf, D> || std::is_same_v<Dxf, A> || std::is_same_v<Dxf, D16> || std::is_same_v<Dxf, PZ>;
 
 // The normal of a planar record for the PE coding; null for other records.
 template <class R> const WzGeVector3d* recordNormal(const R& record) noexcept
@@ -227,6 +227,11 @@ private:
     void read(P3, WzGePoint3d& m) { m = checked(m_pFiler->readPoint3d()); }
     void read(PE, WzGePoint3d& m) { read(P3{}, m); }
     void read(BD, double& m) { m = checked(m_pFiler->readDouble()); }
+    void read(BDK, double& m)
+    {
+        const double d = m_pFiler->readDouble();
+        if (std::isfinite(d)) m = d;
+    }
     void read(BT, double& m) { m = checked(m_pFiler->readThickness()); }
     void read(BE, WzGeVector3d& m)
     {
@@ -249,6 +254,11 @@ private:
     void read(NDV, WzGeVector3d& m)
     {
         m = wzcurves::validatedNormal(checked(m_pFiler->readNormalDirection()), m_pFiler, m_pImpl);
+    }
+    void read(NDK, WzGeVector3d& m)
+    {
+        const WzGeVector3d u = m_pFiler->readNormalDirection();
+        if (finiteValue(u)) m = wzcurves::validatedNormal(u, m_pFiler, m_pImpl);
     }
     void read(P3, double (&m)[3])
     {
@@ -364,12 +374,14 @@ private:
     void write(P3, const WzGePoint3d& m) { m_pFiler->writePoint3d(m); }
     void write(PE, const WzGePoint3d& m) { m_pFiler->writePoint3d(inEntityCoordinates(m_pNormal, m)); }
     void write(BD, double m) { m_pFiler->writeDouble(m); }
+    void write(BDK, double m) { m_pFiler->writeDouble(m); }
     void write(BT, double m) { m_pFiler->writeThickness(m); }
     void write(BE, const WzGeVector3d& m) { m_pFiler->writeExtrusion(m); }
     void write(U, const WzGeVector3d& m) { m_pFiler->writeVector3d(m); }
     void write(V, const WzGeVector3d& m) { m_pFiler->writeVector3d(m); }
     void write(ND, const WzGeVector3d& m) { m_pFiler->writeNormalDirection(m); }
     void write(NDV, const WzGeVector3d& m) { m_pFiler->writeNormalDirection(m); }
+    void write(NDK, const WzGeVector3d& m) { m_pFiler->writeNormalDirection(m); }
     void write(P3, const double (&m)[3]) { m_pFiler->writePoint3d(pointOfTriple(m)); }
     void write(V, const double (&m)[3]) { m_pFiler->writeVector3d(vectorOfTriple(m)); }
     void write(RC, std::uint8_t m) { m_pFiler->writeUInt8(m); }
@@ -534,7 +546,9 @@ private:
     void read(BI, bool& m) { m = m_pFiler->readInt16() != 0; }
     void read(I32, std::int32_t& m) { m = m_pFiler->readInt32(); }
     void read(I16L, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt16() & 0xFF); }
+    void read(I16L, std::int32_t& m) { m = std::uint8_t(m_pFiler->readInt16() & 0xFF); }
     void read(U8, std::uint8_t& m) { m = m_pFiler->readUInt8(); }
+    void read(U8S, std::uint8_t& m) { m = m_pFiler->readUInt8(); }
     void read(UB, bool& m) { m = m_pFiler->readUInt8() != 0; }
     void read(TXT, WzString& m) { m = m_pFiler->readStringValue(); }
     void read(P2, double (&m)[2])
@@ -555,6 +569,15 @@ private:
     void read(BI1, bool& m) { m = m_pFiler->readInt16() == 1; }
     void read(ECV, WzCmEntityColor& m) { m = WzCmEntityColor(std::uint32_t(m_pFiler->readInt32())); }
     void read(BI8, bool& m) { m = m_pFiler->readInt16() != 0; }
+    void read(BI1, std::int16_t& m) { m = m_pFiler->readInt16() == 1 ? 1 : 0; }
+    void read(CMD, WzCmColor& m)
+    {
+        m_pFiler->pushBackGroup();
+        m.readDxf(m_pFiler, m_code - 62);
+    }
+    void read(B32, std::int32_t& m) { m = m_pFiler->readInt32() != 0 ? 1 : 0; }
+    void read(PZ, double& m) { m = m_pFiler->readPoint3d().z; }
+    void read(NV, WzGeVector3d& m) { m = wzcurves::validatedNormal(m_pFiler->readVector3d(), m_pFiler, m_pImpl); }
 
     WzDbDxfFiler* m_pFiler;
     const WzDbObjectImpl* m_pImpl;
@@ -675,7 +698,9 @@ private:
     void write(BI, int gc, bool m) { m_pFiler->writeInt16(gc, m ? 1 : 0); }
     void write(I32, int gc, std::int32_t m) { m_pFiler->writeInt32(gc, m); }
     void write(I16L, int gc, std::uint8_t m) { m_pFiler->writeInt16(gc, m); }
+    void write(I16L, int gc, std::int32_t m) { m_pFiler->writeInt16(gc, std::int16_t(m)); }
     void write(U8, int gc, std::uint8_t m) { m_pFiler->writeUInt8(gc, m); }
+    void write(U8S, int gc, std::uint8_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
     void write(UB, int gc, bool m) { m_pFiler->writeUInt8(gc, m ? 1 : 0); }
     void write(TXT, int gc, const WzString& m) { m_pFiler->writeString(gc, m); }
     void write(P2, int gc, const double (&m)[2]) { m_pFiler->writePoint2d(gc, WzGePoint2d(m[0], m[1])); }
@@ -691,6 +716,11 @@ private:
     void write(BI1, int gc, bool m) { m_pFiler->writeInt16(gc, m ? 1 : 0); }
     void write(ECV, int gc, const WzCmEntityColor& m) { m_pFiler->writeInt32(gc, std::int32_t(m.color())); }
     void write(BI8, int gc, bool m) { m_pFiler->writeUInt8(gc, m ? 1 : 0); }
+    void write(BI1, int gc, std::int16_t m) { m_pFiler->writeInt16(gc, m != 0 ? 1 : 0); }
+    void write(CMD, int gc, const WzCmColor& m) { m.writeDxf(m_pFiler, gc - 62); }
+    void write(B32, int gc, std::int32_t m) { m_pFiler->writeInt32(gc, m); }
+    void write(PZ, int gc, double m) { m_pFiler->writePoint3d(gc, WzGePoint3d(0.0, 0.0, m)); }
+    void write(NV, int gc, const WzGeVector3d& m) { m_pFiler->writeVector3d(gc, m); }
 
     WzDbDxfFiler* m_pFiler;
     const WzGeVector3d* m_pNormal;

@@ -8,6 +8,7 @@
 #include "database/annotation/WzDbObjectContextData.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDbHeldStateKinds.h"
@@ -24,202 +25,48 @@ namespace
 {
 WzDbHatchImpl* hatchRecordOf(const WzDbObject* p) { return static_cast<WzDbHatchImpl*>(WzDbObjectImpl::getImpl(p)); }
 
-// Codings of the field table.
-namespace hatchcoding
+// The record the table is expanded for: the hatch (whose colour a DXF read
+// sets) and its record; a DXF write of a group list also names the current
+// scale's data, whose loops and pattern lines stand for the hatch's.
+struct HatchFiling
 {
-struct BL {};
-struct BS {};
-struct B {};
-struct BD {};
-struct T {};
-struct BN {};
-} // namespace hatchcoding
-
-// What the table's conditions see of the filer.
-struct HatchFilingContext
-{
-    int v = 0;
-    // Copy, undo and page records bring the hatch back as it is held: with
-    // the pattern and pixel size values a file leaves out for a solid fill
-    // or boundaries not derived.
-    bool held = false;
-    bool gradientBlock() const { return since(v, WzDwgVersion::R2004); }
-    static bool anyDerived(const WzDbHatchImpl& r)
+    HatchFiling(const WzDbHatch& h, const WzDbHatchImpl& i)
+        : hatch(const_cast<WzDbHatch&>(h)), impl(const_cast<WzDbHatchImpl&>(i))
     {
-        for (const WzDbHatchLoop& loop : r.m_loops)
-            if ((loop.m_loopType & WzDbHatchLoop::kDerived) != 0) return true;
-        return false;
     }
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+
+    WzDbHatch& hatch;
+    WzDbHatchImpl& impl;
+    const WzDbHatchScaleContextDataImpl* pScaleData = nullptr;
 };
+
+// What the table's conditions see.
+bool hatchGradientBlock(int version) { return since(version, WzDwgVersion::R2004); }
+// Copy, undo and page records bring the hatch back as it is held: with the
+// pattern and pixel size values a file leaves out for a solid fill or
+// boundaries not derived.
+bool hatchHeldState(WzDbFiler::Kind kind) { return carriesHeldStateOrCopy(kind); }
+bool hatchAnyDerived(const HatchFiling& r)
+{
+    for (const WzDbHatchLoop& loop : r.impl.m_loops)
+        if ((loop.m_loopType & WzDbHatchLoop::kDerived) != 0) return true;
+    return false;
+}
+// Whether a DXF write carries the gradient groups; a stop without its value
+// is refused before the first of them.
+bool hatchWritesGradient(const HatchFiling& r, int version)
+{
+    const WzDbHatchImpl& p = r.impl;
+    if (before(version, WzDwgVersion::R2004) || p.m_solidFill == 0 || p.m_gradientColors.isEmpty()) return false;
+    if (p.m_gradientValues.length() < p.m_gradientColors.length()) throw WzError(eInvalidIndex);
+    return true;
+}
 
 // Least sizes in bits: a bit long or bit double takes two, a raw double 64.
 constexpr std::uint64_t kLeastLoopBits = 2 + 2 + 2;
 constexpr std::uint64_t kLeastColorBits = 2 + 2 + 8;
 constexpr std::uint64_t kLeastPointBits = 128;
-
-class HatchDwgReader
-{
-public:
-    HatchDwgReader(WzDbDwgFiler* pFiler, WzDbHatchImpl& record) : m_pFiler(pFiler), m_record(record) {}
-
-    void field(bool when, hatchcoding::BL, std::int32_t& m)
-    {
-        if (when) m = m_pFiler->readInt32();
-    }
-    void field(bool when, hatchcoding::BS, std::int16_t& m)
-    {
-        if (when) m = m_pFiler->readInt16();
-    }
-    void field(bool when, hatchcoding::B, std::int16_t& m)
-    {
-        if (when) m = m_pFiler->readBool() ? 1 : 0;
-    }
-    // A number that is not finite leaves the field as it was (its default).
-    void field(bool when, hatchcoding::BD, double& m)
-    {
-        if (!when) return;
-        const double d = m_pFiler->readDouble();
-        if (std::isfinite(d)) m = d;
-    }
-    void field(bool when, hatchcoding::T, WzString& m)
-    {
-        if (when) m = m_pFiler->readString();
-    }
-    void field(bool when, hatchcoding::BN, WzGeVector3d& m)
-    {
-        if (!when) return;
-        const WzGeVector3d v = m_pFiler->readNormalDirection();
-        if (wzcurves::isFinite(v)) m = wzcurves::validatedNormal(v, m_pFiler, &m_record);
-    }
-
-    void stepReserved(bool when, WzDbHatchImpl&)
-    {
-        if (when) m_pFiler->readInt32();
-    }
-    void stepGradientColors(bool when, WzDbHatchImpl& r)
-    {
-        if (!when) return;
-        r.m_gradientColors.setLogicalLength(0);
-        r.m_gradientValues.setLogicalLength(0);
-        const std::uint32_t n = wzHatchFittingCount(m_pFiler, m_pFiler->readInt32(), kLeastColorBits);
-        for (std::uint32_t i = 0; i < n; ++i)
-        {
-            const double value = m_pFiler->readDouble();
-            WzCmColor color;
-            color.readDwg(m_pFiler);
-            r.m_gradientValues.append(value);
-            r.m_gradientColors.append(color);
-        }
-    }
-    void stepLoops(bool when, WzDbHatchImpl& r)
-    {
-        if (!when) return;
-        r.m_loops.clear();
-        const std::uint32_t m = wzHatchFittingCount(m_pFiler, m_pFiler->readInt32(), kLeastLoopBits);
-        for (std::uint32_t i = 0; i < m; ++i)
-        {
-            r.m_loops.emplace_back();
-            wzReadHatchLoopDwg(m_pFiler, r.m_loops.back());
-        }
-    }
-    void stepPatternLines(bool when, WzDbHatchImpl& r)
-    {
-        if (when) wzReadHatchPatternLinesDwg(m_pFiler, r.m_patternLines);
-    }
-    void stepSeedPoints(bool when, WzDbHatchImpl& r)
-    {
-        if (!when) return;
-        r.m_seedPoints.setLogicalLength(0);
-        const std::uint32_t k = wzHatchFittingCount(m_pFiler, m_pFiler->readInt32(), kLeastPointBits);
-        for (std::uint32_t i = 0; i < k; ++i) r.m_seedPoints.append(m_pFiler->readPoint2d());
-    }
-
-private:
-    WzDbDwgFiler* m_pFiler;
-    WzDbHatchImpl& m_record;
-};
-
-class HatchDwgWriter
-{
-public:
-    explicit HatchDwgWriter(WzDbDwgFiler* pFiler) : m_pFiler(pFiler) {}
-
-    void field(bool when, hatchcoding::BL, std::int32_t m)
-    {
-        if (when) m_pFiler->writeInt32(m);
-    }
-    void field(bool when, hatchcoding::BS, std::int16_t m)
-    {
-        if (when) m_pFiler->writeInt16(m);
-    }
-    void field(bool when, hatchcoding::B, std::int16_t m)
-    {
-        if (when) m_pFiler->writeBool(m != 0);
-    }
-    void field(bool when, hatchcoding::BD, double m)
-    {
-        if (when) m_pFiler->writeDouble(m);
-    }
-    void field(bool when, hatchcoding::T, const WzString& m)
-    {
-        if (when) m_pFiler->writeString(m);
-    }
-    void field(bool when, hatchcoding::BN, const WzGeVector3d& m)
-    {
-        if (when) m_pFiler->writeNormalDirection(m);
-    }
-
-    void stepReserved(bool when, const WzDbHatchImpl&)
-    {
-        if (when) m_pFiler->writeInt32(0);
-    }
-    void stepGradientColors(bool when, const WzDbHatchImpl& r)
-    {
-        if (!when) return;
-        const std::uint32_t n = r.m_gradientColors.length();
-        if (r.m_gradientValues.length() < n) throw WzError(eInvalidIndex);
-        m_pFiler->writeInt32(std::int32_t(n));
-        for (std::uint32_t i = 0; i < n; ++i)
-        {
-            m_pFiler->writeDouble(r.m_gradientValues[i]);
-            r.m_gradientColors[i].writeDwg(m_pFiler);
-        }
-    }
-    void stepLoops(bool when, const WzDbHatchImpl& r)
-    {
-        if (!when) return;
-        m_pFiler->writeInt32(std::int32_t(r.m_loops.size()));
-        for (const WzDbHatchLoop& loop : r.m_loops) wzWriteHatchLoopDwg(m_pFiler, loop);
-    }
-    void stepPatternLines(bool when, const WzDbHatchImpl& r)
-    {
-        if (when) wzWriteHatchPatternLinesDwg(m_pFiler, r.m_patternLines);
-    }
-    void stepSeedPoints(bool when, const WzDbHatchImpl& r)
-    {
-        if (!when) return;
-        m_pFiler->writeInt32(std::int32_t(r.m_seedPoints.length()));
-        for (const WzGePoint2d& p : r.m_seedPoints) m_pFiler->writePoint2d(p);
-    }
-
-private:
-    WzDbDwgFiler* m_pFiler;
-};
-
-// The rows of WzDbHatch.fields.def as one visit.
-template <class V, class R> void visitHatchFields(V& visit, R& r, const HatchFilingContext& c)
-{
-#define WZ_HATCH_FIELD(WHEN, CODING, MEMBER) visit.field(bool(WHEN), hatchcoding::CODING{}, r.MEMBER);
-#define WZ_HATCH_STEP(WHEN, STEP) visit.step##STEP(bool(WHEN), r);
-#include "database/hatch/WzDbHatch.fields.def"
-#undef WZ_HATCH_STEP
-#undef WZ_HATCH_FIELD
-}
-
-bool filesHeldValues(WzDbFiler::Kind kind)
-{
-    return carriesHeldStateOrCopy(kind);
-}
 
 // Kinds of filer that carry only the references of the loops.
 bool filesOnlyReferences(WzDbFiler::Kind kind)
@@ -413,85 +260,6 @@ void readHatchPathDxf(WzDbDxfFiler* pFiler, std::vector<WzDbHatchLoop>& loops)
     }
 }
 
-// The hatch's groups up to the end of the object.
-WzResult readHatchGroupsDxf(WzDbDxfFiler* pFiler, WzDbHatch* pHatch, WzDbHatchImpl& r)
-{
-    r.m_loops.clear();
-    r.m_seedPoints.setLogicalLength(0);
-    r.m_patternLines.clear();
-    while (!pFiler->atEndOfObject())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        switch (code)
-        {
-        case 2: r.m_patternName = pFiler->readStringValue(); break;
-        case 10: r.m_elevation = pFiler->readPoint3d().z; break;
-        case 11:
-        case 63:
-        case 73:
-        case 99:
-        case 451: break;
-        case 41: r.m_patternScale = pFiler->readDouble(); break;
-        case 47: r.m_pixelSize = pFiler->readDouble(); break;
-        case 52: r.m_patternAngle = pFiler->readAngle(); break;
-        case 62:
-        case 420:
-        case 430:
-        {
-            pFiler->pushBackGroup();
-            WzCmColor color;
-            color.readDxf(pFiler, 0);
-            pHatch->setColor(color, false);
-            break;
-        }
-        case 70: r.m_solidFill = pFiler->readInt16() == 1 ? 1 : 0; break;
-        case 71: r.m_associative = pFiler->readInt16() == 1 ? 1 : 0; break;
-        case 75: r.m_hatchStyle = pFiler->readInt16(); break;
-        case 76: r.m_patternType = pFiler->readInt16(); break;
-        case 77: r.m_patternDouble = pFiler->readInt16() == 1 ? 1 : 0; break;
-        case 78: wzReadHatchPatternLinesDxf(pFiler, r.m_patternLines); break;
-        case 91: break;
-        case 92: readHatchPathDxf(pFiler, r.m_loops); break;
-        case 98:
-        {
-            const std::int32_t count = pFiler->readInt32();
-            for (std::int32_t i = 0; i < count && takeNextHatchGroup(pFiler); ++i)
-                r.m_seedPoints.append(pFiler->readPoint2d());
-            break;
-        }
-        case 210: r.m_normal = wzcurves::validatedNormal(pFiler->readVector3d(), pFiler, &r); break;
-        case 450: r.m_gradientFill = pFiler->readInt32() != 0 ? 1 : 0; break;
-        case 452: r.m_gradientOneColorMode = pFiler->readInt32() != 0 ? 1 : 0; break;
-        case 453:
-            r.m_gradientColors.setLogicalLength(0);
-            r.m_gradientValues.setLogicalLength(0);
-            break;
-        case 460: r.m_patternAngle = pFiler->readDouble(); break;
-        case 461: r.m_gradientShift = pFiler->readDouble(); break;
-        case 462: r.m_gradientTint = pFiler->readDouble(); break;
-        case 463:
-        {
-            r.m_gradientValues.append(pFiler->readDouble());
-            if (pFiler->atEndOfObject()) break;
-            const int next = pFiler->nextGroupCode();
-            pFiler->pushBackGroup();
-            // Some writers give the true colour (421) without the index (63).
-            if (next == 63 || next == 421)
-            {
-                WzCmColor color;
-                color.readDxf(pFiler, 1);
-                r.m_gradientColors.append(color);
-            }
-            break;
-        }
-        case 470: r.m_gradientName = pFiler->readStringValue(); break;
-        default: r.readDxfGroup(pHatch, pFiler, code, nullptr); break;
-        }
-    }
-    return eOk;
-}
-
 void writeHatchPathDxf(WzDbDxfFiler* pFiler, const WzDbHatchLoop& loop)
 {
     pFiler->writeInt32(92, loop.m_loopType);
@@ -501,6 +269,246 @@ void writeHatchPathDxf(WzDbDxfFiler* pFiler, const WzDbHatchLoop& loop)
         wzWriteHatchEdgesDxf(pFiler, loop);
     pFiler->writeInt32(97, std::int32_t(loop.m_sourceIds.length()));
     for (const WzDbObjectId& id : loop.m_sourceIds) pFiler->writeObjectId(330, id);
+}
+// --- The steps of WzDbHatch.fields.def ---
+
+// A reserved 32-bit word of the gradient block, 0 when written; DXF gives it
+// as 451.
+struct HatchReserved
+{
+    static void readDwg(WzDbDwgFiler* pFiler, HatchFiling&) { pFiler->readInt32(); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const HatchFiling&) { pFiler->writeInt32(0); }
+    static bool readDxf(WzDbDxfFiler*, int code, HatchFiling&) { return code == 451; }
+    static void writeDxf(WzDbDxfFiler* pFiler, const HatchFiling& r)
+    {
+        if (hatchWritesGradient(r, pFiler->fileVersion())) pFiler->writeInt32(451, 0);
+    }
+};
+
+// The gradient's stops: a value and a colour each (453 counts them in DXF,
+// each 463 is a value, its colour follows).
+struct HatchGradientStops
+{
+    static void readDwg(WzDbDwgFiler* pFiler, HatchFiling& f)
+    {
+        WzDbHatchImpl& r = f.impl;
+        r.m_gradientColors.setLogicalLength(0);
+        r.m_gradientValues.setLogicalLength(0);
+        const std::uint32_t n = wzHatchFittingCount(pFiler, pFiler->readInt32(), kLeastColorBits);
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            const double value = pFiler->readDouble();
+            WzCmColor color;
+            color.readDwg(pFiler);
+            r.m_gradientValues.append(value);
+            r.m_gradientColors.append(color);
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const HatchFiling& f)
+    {
+        const WzDbHatchImpl& r = f.impl;
+        const std::uint32_t n = r.m_gradientColors.length();
+        if (r.m_gradientValues.length() < n) throw WzError(eInvalidIndex);
+        pFiler->writeInt32(std::int32_t(n));
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            pFiler->writeDouble(r.m_gradientValues[i]);
+            r.m_gradientColors[i].writeDwg(pFiler);
+        }
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, HatchFiling& f)
+    {
+        WzDbHatchImpl& r = f.impl;
+        if (code == 453)
+        {
+            r.m_gradientColors.setLogicalLength(0);
+            r.m_gradientValues.setLogicalLength(0);
+            return true;
+        }
+        if (code != 463) return false;
+        r.m_gradientValues.append(pFiler->readDouble());
+        if (pFiler->atEndOfObject()) return true;
+        const int next = pFiler->nextGroupCode();
+        pFiler->pushBackGroup();
+        // Some writers give the true colour (421) without the index (63).
+        if (next == 63 || next == 421)
+        {
+            WzCmColor color;
+            color.readDxf(pFiler, 1);
+            r.m_gradientColors.append(color);
+        }
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const HatchFiling& f)
+    {
+        if (!hatchWritesGradient(f, pFiler->fileVersion())) return;
+        const WzDbHatchImpl& r = f.impl;
+        const std::uint32_t n = r.m_gradientColors.length();
+        pFiler->writeInt32(453, std::int32_t(n));
+        for (std::uint32_t i = 0; i < n; ++i)
+        {
+            pFiler->writeDouble(463, r.m_gradientValues[i]);
+            r.m_gradientColors[i].writeDxf(pFiler, 1);
+        }
+    }
+};
+
+// The pattern name a solid fill gets in DXF (the row writes the others).
+struct HatchSolidName
+{
+    static void writeDxf(WzDbDxfFiler* pFiler, const HatchFiling& f)
+    {
+        if (f.impl.m_solidFill != 0) pFiler->writeString(2, WzString(u"SOLID"));
+    }
+};
+
+// The boundary paths: a count, then each path (92 in DXF, whose count 91
+// is passed over when read).
+struct HatchLoops
+{
+    static void readDwg(WzDbDwgFiler* pFiler, HatchFiling& f)
+    {
+        WzDbHatchImpl& r = f.impl;
+        r.m_loops.clear();
+        const std::uint32_t m = wzHatchFittingCount(pFiler, pFiler->readInt32(), kLeastLoopBits);
+        for (std::uint32_t i = 0; i < m; ++i)
+        {
+            r.m_loops.emplace_back();
+            wzReadHatchLoopDwg(pFiler, r.m_loops.back());
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const HatchFiling& f)
+    {
+        pFiler->writeInt32(std::int32_t(f.impl.m_loops.size()));
+        for (const WzDbHatchLoop& loop : f.impl.m_loops) wzWriteHatchLoopDwg(pFiler, loop);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, HatchFiling& f)
+    {
+        if (code == 92) readHatchPathDxf(pFiler, f.impl.m_loops);
+        return code == 91 || code == 92;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const HatchFiling& f)
+    {
+        const std::vector<WzDbHatchLoop>& loops = f.impl.m_loops;
+        pFiler->writeInt32(91, std::int32_t(loops.size()));
+        for (std::size_t i = 0; i < loops.size(); ++i)
+        {
+            // A loop of the scale's data stands for the hatch's when it has
+            // geometry of its own.
+            const bool scaled =
+                f.pScaleData && i < f.pScaleData->m_loops.size() && f.pScaleData->m_loops[i].m_hasGeometry;
+            writeHatchPathDxf(pFiler, scaled ? f.pScaleData->m_loops[i] : loops[i]);
+        }
+    }
+};
+
+// The pattern lines of a record held in memory (a solid fill keeps them).
+struct HatchHeldPatternLines
+{
+    static void readDwg(WzDbDwgFiler* pFiler, HatchFiling& f) { wzReadHatchPatternLinesDwg(pFiler, f.impl.m_patternLines); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const HatchFiling& f)
+    {
+        wzWriteHatchPatternLinesDwg(pFiler, f.impl.m_patternLines);
+    }
+};
+
+// The pattern lines (78 and each line's groups in DXF).
+struct HatchPatternLines : HatchHeldPatternLines
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, HatchFiling& f)
+    {
+        if (code != 78) return false;
+        wzReadHatchPatternLinesDxf(pFiler, f.impl.m_patternLines);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const HatchFiling& f)
+    {
+        if (f.impl.m_solidFill != 0) return;
+        const bool scaled = f.pScaleData && !f.pScaleData->m_patternLines.empty();
+        wzWriteHatchPatternLinesDxf(pFiler, scaled ? f.pScaleData->m_patternLines : f.impl.m_patternLines);
+    }
+};
+
+// The seed points: a count (98 in DXF), then each point.
+struct HatchSeedPoints
+{
+    static void readDwg(WzDbDwgFiler* pFiler, HatchFiling& f)
+    {
+        WzDbHatchImpl& r = f.impl;
+        r.m_seedPoints.setLogicalLength(0);
+        const std::uint32_t k = wzHatchFittingCount(pFiler, pFiler->readInt32(), kLeastPointBits);
+        for (std::uint32_t i = 0; i < k; ++i) r.m_seedPoints.append(pFiler->readPoint2d());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const HatchFiling& f)
+    {
+        pFiler->writeInt32(std::int32_t(f.impl.m_seedPoints.length()));
+        for (const WzGePoint2d& p : f.impl.m_seedPoints) pFiler->writePoint2d(p);
+    }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, HatchFiling& f)
+    {
+        if (code != 98) return false;
+        const std::int32_t count = pFiler->readInt32();
+        for (std::int32_t i = 0; i < count && takeNextHatchGroup(pFiler); ++i)
+            f.impl.m_seedPoints.append(pFiler->readPoint2d());
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const HatchFiling& f)
+    {
+        pFiler->writeInt32(98, std::int32_t(f.impl.m_seedPoints.length()));
+        for (const WzGePoint2d& seed : f.impl.m_seedPoints) pFiler->writePoint2d(10, seed, kHatchDxfDigits);
+    }
+};
+
+// Groups other writers give that the hatch passes over, and the entity's
+// colour, which a hatch sets without passing it to its context data.
+struct HatchOtherGroups
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, HatchFiling& f)
+    {
+        switch (code)
+        {
+        case 11:
+        case 63:
+        case 73:
+        case 99: return true;
+        case 62:
+        case 420:
+        case 430:
+        {
+            pFiler->pushBackGroup();
+            WzCmColor color;
+            color.readDxf(pFiler, 0);
+            f.hatch.setColor(color, false);
+            return true;
+        }
+        default: return false;
+        }
+    }
+};
+
+#define WZ_ROWS HatchFieldRows
+#define WZ_ROWS_TABLE "database/hatch/WzDbHatch.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
+constexpr int kHatchDxfRanks = 22;
+
+// The hatch's groups up to the end of the object, each to the row or step
+// of its code; the others go to the entity.
+WzResult readHatchGroupsDxf(WzDbDxfFiler* pFiler, HatchFiling& filing)
+{
+    WzDbHatchImpl& r = filing.impl;
+    r.m_loops.clear();
+    r.m_seedPoints.setLogicalLength(0);
+    r.m_patternLines.clear();
+    wzfields::DxfGroupReader reader(pFiler, &r);
+    while (!pFiler->atEndOfObject())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        reader.setCode(code);
+        HatchFieldRows{}(reader, filing);
+        if (!reader.taken()) r.readDxfGroup(&filing.hatch, pFiler, code, nullptr);
+    }
+    return eOk;
 }
 } // namespace
 
@@ -544,13 +552,10 @@ WzResult WzDbHatch::readDwgFields(WzDbDwgFiler* pFiler)
         }
         return eOk;
     }
-    HatchFilingContext context;
-    context.v = pFiler->fileVersion();
-    context.held = filesHeldValues(pFiler->kind());
-    HatchDwgReader reader(pFiler, *p);
-    visitHatchFields(reader, *p, context);
+    HatchFiling filing(*this, *p);
+    const WzResult read = wzfields::readDwgRows(pFiler, filing, HatchFieldRows{});
     finishHatchRead(pFiler, this, *p);
-    return eOk;
+    return read;
 }
 
 void WzDbHatch::writeDwgFields(WzDbDwgFiler* pFiler) const
@@ -567,11 +572,7 @@ void WzDbHatch::writeDwgFields(WzDbDwgFiler* pFiler) const
         }
         return;
     }
-    HatchFilingContext context;
-    context.v = pFiler->fileVersion();
-    context.held = filesHeldValues(pFiler->kind());
-    HatchDwgWriter writer(pFiler);
-    visitHatchFields(writer, *p, context);
+    wzfields::writeDwgTable(pFiler, HatchFiling(*this, *p), HatchFieldRows{});
 }
 
 WzResult WzDbHatch::readDxfFields(WzDbDxfFiler* pFiler)
@@ -596,7 +597,8 @@ WzResult WzDbHatch::readDxfFields(WzDbDxfFiler* pFiler)
     WzResult read = eOk;
     try
     {
-        read = readHatchGroupsDxf(pFiler, this, *p);
+        HatchFiling filing(*this, *p);
+        read = readHatchGroupsDxf(pFiler, filing);
     }
     catch (const WzError& e)
     {
@@ -630,49 +632,7 @@ void WzDbHatch::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbEntity::writeDxfFields(pFiler);
     const WzDbHatchImpl* p = hatchRecordOf(this);
     pFiler->writeSubclassMarker(WzString(u"AcDbHatch"));
-    pFiler->writePoint3d(10, WzGePoint3d(0.0, 0.0, p->m_elevation));
-    pFiler->writeVector3d(210, p->m_normal);
-    pFiler->writeString(2, p->m_solidFill != 0 ? WzString(u"SOLID") : p->m_patternName);
-    pFiler->writeInt16(70, p->m_solidFill != 0 ? 1 : 0);
-    pFiler->writeInt16(71, p->m_associative != 0 ? 1 : 0);
-    const WzDbHatchScaleContextDataImpl* pScaleData = scaleDataOfBag(this, pFiler);
-    pFiler->writeInt32(91, std::int32_t(p->m_loops.size()));
-    for (std::size_t i = 0; i < p->m_loops.size(); ++i)
-    {
-        // A loop of the scale's data stands for the hatch's when it has
-        // geometry of its own.
-        const bool scaled = pScaleData && i < pScaleData->m_loops.size() && pScaleData->m_loops[i].m_hasGeometry;
-        writeHatchPathDxf(pFiler, scaled ? pScaleData->m_loops[i] : p->m_loops[i]);
-    }
-    pFiler->writeInt16(75, p->m_hatchStyle);
-    pFiler->writeInt16(76, p->m_patternType);
-    if (p->m_solidFill == 0)
-    {
-        pFiler->writeAngle(52, p->m_patternAngle);
-        pFiler->writeDouble(41, p->m_patternScale);
-        pFiler->writeInt16(77, p->m_patternDouble != 0 ? 1 : 0);
-        wzWriteHatchPatternLinesDxf(pFiler, pScaleData && !pScaleData->m_patternLines.empty()
-                                                ? pScaleData->m_patternLines
-                                                : p->m_patternLines);
-    }
-    if (HatchFilingContext::anyDerived(*p)) pFiler->writeDouble(47, p->m_pixelSize);
-    pFiler->writeInt32(98, std::int32_t(p->m_seedPoints.length()));
-    for (const WzGePoint2d& seed : p->m_seedPoints) pFiler->writePoint2d(10, seed, kHatchDxfDigits);
-    if (before(pFiler->fileVersion(), WzDwgVersion::R2004) || p->m_solidFill == 0 || p->m_gradientColors.isEmpty())
-        return;
-    const std::uint32_t n = p->m_gradientColors.length();
-    if (p->m_gradientValues.length() < n) throw WzError(eInvalidIndex);
-    pFiler->writeInt32(450, p->m_gradientFill);
-    pFiler->writeInt32(451, 0);
-    pFiler->writeDouble(460, p->m_patternAngle);
-    pFiler->writeDouble(461, p->m_gradientShift);
-    pFiler->writeInt32(452, p->m_gradientOneColorMode);
-    pFiler->writeDouble(462, p->m_gradientTint);
-    pFiler->writeInt32(453, std::int32_t(n));
-    for (std::uint32_t i = 0; i < n; ++i)
-    {
-        pFiler->writeDouble(463, p->m_gradientValues[i]);
-        p->m_gradientColors[i].writeDxf(pFiler, 1);
-    }
-    pFiler->writeString(470, p->m_gradientName);
+    HatchFiling filing(*this, *p);
+    filing.pScaleData = scaleDataOfBag(this, pFiler);
+    wzfields::writeDxfTable(pFiler, filing, HatchFieldRows{}, kHatchDxfRanks);
 }

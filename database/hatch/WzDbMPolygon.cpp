@@ -716,7 +716,21 @@ struct MPolygonFiled
     WzCmColor m_fillColor;
     WzGeVector2d m_offset;
     std::int32_t m_degenerateLoops = 0;
+    // What only a DXF read gives: the hatch's pixel size, the seed points
+    // (when their count came), whether the fill colour came, and whether a
+    // list ended before its count (the record is then read short).
+    double m_pixelSize = 0.0;
+    WzArray<WzGePoint2d> m_seeds;
+    bool m_seedsRead = false;
+    bool m_fillColorRead = false;
+    bool m_readShort = false;
 };
+
+bool takeMPolygonGroup(WzDbDxfFiler* pFiler, int code);
+bool readMPolygonLoopDxf(WzDbDxfFiler* pFiler, MPolygonFiled& r);
+bool readMPolygonSeedsDxf(WzDbDxfFiler* pFiler, WzArray<WzGePoint2d>& seeds, std::int64_t count);
+bool readMPolygonPatternDxf(WzDbDxfFiler* pFiler, MPolygonFiled& r, std::int64_t count);
+constexpr int kMPolygonDxfDigits = 16;
 
 // Least sizes in bits: a bit long or bit double takes two, a raw double 64.
 constexpr std::uint64_t kLeastMPolygonLoopBits = 1 + 1 + 2;
@@ -748,6 +762,40 @@ struct MPolygonGradientColors
         {
             pFiler->writeDouble(i < r.m_gradientValues.length() ? r.m_gradientValues[i] : 0.0);
             r.m_gradientColors[i].writeDwg(pFiler);
+        }
+    }
+    // 453 counts the stops (the count is not used), each 463 a value; its
+    // colour follows when a 63 comes.
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MPolygonFiled& r)
+    {
+        if (code == 453)
+        {
+            r.m_gradientColors.setLogicalLength(0);
+            r.m_gradientValues.setLogicalLength(0);
+            pFiler->readInt32();
+            return true;
+        }
+        if (code != 463) return false;
+        const double value = pFiler->readDouble();
+        if (!std::isfinite(value)) throw WzError(eObjectImproperlyRead);
+        r.m_gradientValues.append(value);
+        WzCmColor color;
+        if (takeMPolygonGroup(pFiler, 63))
+        {
+            pFiler->pushBackGroup();
+            color.readDxf(pFiler, 1);
+        }
+        r.m_gradientColors.append(color);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MPolygonFiled& r)
+    {
+        if (!MPolygonFiled::gradient(pFiler->fileVersion())) return;
+        pFiler->writeInt32(453, std::int32_t(r.m_gradientColors.length()));
+        for (std::uint32_t i = 0; i < r.m_gradientColors.length(); ++i)
+        {
+            pFiler->writeDouble(463, i < r.m_gradientValues.length() ? r.m_gradientValues[i] : 0.0);
+            r.m_gradientColors[i].writeDxf(pFiler, 1);
         }
     }
 };
@@ -806,6 +854,30 @@ struct MPolygonLoops
             }
         }
     }
+    // 91 counts the loops (passed over when read), each loop begins at 92.
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MPolygonFiled& r)
+    {
+        if (code == 92 && !readMPolygonLoopDxf(pFiler, r)) r.m_readShort = true;
+        return code == 91 || code == 92;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MPolygonFiled& r)
+    {
+        pFiler->writeInt32(91, std::int32_t(r.m_loops.size()));
+        for (std::size_t i = 0; i < r.m_loops.size(); ++i)
+        {
+            const WzDbHatchLoop& loop = r.m_loops[i];
+            pFiler->writeInt32(92, loop.m_loopType);
+            pFiler->writeInt16(73, i < r.m_loopFlags.size() && r.m_loopFlags[i] != 0 ? 1 : 0);
+            pFiler->writeInt16(72, loop.m_hasBulges ? 1 : 0);
+            pFiler->writeInt32(93, std::int32_t(loop.m_vertices.length()));
+            for (std::uint32_t j = 0; j < loop.m_vertices.length(); ++j)
+            {
+                pFiler->writePoint2d(10, loop.m_vertices[j], kMPolygonDxfDigits);
+                if (loop.m_hasBulges)
+                    pFiler->writeDouble(42, j < loop.m_bulges.length() ? loop.m_bulges[j] : 0.0, kMPolygonDxfDigits);
+            }
+        }
+    }
 };
 
 struct MPolygonPatternLines
@@ -815,12 +887,35 @@ struct MPolygonPatternLines
     {
         wzWriteHatchPatternLinesDwg(pFiler, r.m_patternLines);
     }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MPolygonFiled& r)
+    {
+        if (code != 78) return false;
+        if (!readMPolygonPatternDxf(pFiler, r, std::uint16_t(pFiler->readInt16()))) r.m_readShort = true;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MPolygonFiled& r)
+    {
+        if (!r.m_solidFill && !r.m_patternLines.empty()) wzWriteHatchPatternLinesDxf(pFiler, r.m_patternLines);
+    }
 };
 
 struct MPolygonFillColor
 {
     static void readDwg(WzDbDwgFiler* pFiler, MPolygonFiled& r) { r.m_fillColor.readDwg(pFiler); }
     static void writeDwg(WzDbDwgFiler* pFiler, const MPolygonFiled& r) { r.m_fillColor.writeDwg(pFiler); }
+    // DXF gives the colour's index (63), from 2004 on.
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MPolygonFiled& r)
+    {
+        if (code != 63) return false;
+        r.m_fillColor.setColorIndex(std::uint16_t(pFiler->readInt16()));
+        r.m_fillColorRead = true;
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MPolygonFiled& r)
+    {
+        if (MPolygonFiled::gradient(pFiler->fileVersion()))
+            pFiler->writeInt16(63, std::int16_t(r.m_fillColor.colorIndex()));
+    }
 };
 
 struct MPolygonOffset
@@ -835,19 +930,36 @@ struct MPolygonOffset
     {
         pFiler->writePoint2d(WzGePoint2d(r.m_offset.x, r.m_offset.y));
     }
-};
-
-struct MPolygonFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MPolygonFiled& r)
     {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/hatch/WzDbMPolygon.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
+        if (code != 11) return false;
+        const WzGePoint2d o = pFiler->readPoint2d();
+        if (!std::isfinite(o.x) || !std::isfinite(o.y)) throw WzError(eObjectImproperlyRead);
+        r.m_offset = WzGeVector2d(o.x, o.y);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const MPolygonFiled& r)
+    {
+        pFiler->writePoint2d(11, WzGePoint2d(r.m_offset.x, r.m_offset.y));
     }
 };
+
+// The seed points of a DXF read: a count (98), then each point.
+struct MPolygonSeedPoints
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, MPolygonFiled& r)
+    {
+        if (code != 98) return false;
+        if (!readMPolygonSeedsDxf(pFiler, r.m_seeds, pFiler->readInt32())) r.m_readShort = true;
+        r.m_seedsRead = true;
+        return true;
+    }
+};
+
+#define WZ_ROWS MPolygonFieldRows
+#define WZ_ROWS_TABLE "database/hatch/WzDbMPolygon.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
+constexpr int kMPolygonDxfRanks = 22;
 
 MPolygonFiled filedValuesOf(const WzDbMPolygon* pPolygon, const WzDbMPolygonImpl* p)
 {
@@ -876,6 +988,7 @@ MPolygonFiled filedValuesOf(const WzDbMPolygon* pPolygon, const WzDbMPolygonImpl
     r.m_fillColor = p->m_hatch->colorWithColorBook();
     r.m_offset = p->m_offset;
     r.m_degenerateLoops = p->m_degenerateLoops;
+    r.m_pixelSize = h->m_pixelSize;
     (void)pPolygon;
     return r;
 }
@@ -906,12 +1019,11 @@ void takeFiledValues(WzDbMPolygon* pPolygon, WzDbMPolygonImpl* p, MPolygonFiled&
     h->m_patternLines = std::move(r.m_patternLines);
     p->m_offset = r.m_offset;
     p->m_degenerateLoops = r.m_degenerateLoops;
+    h->m_pixelSize = r.m_pixelSize;
     h->m_pDatabase = pPolygon->database();
     h->resetCaches();
     if (withFillColor) p->m_hatch->setColor(r.m_fillColor, true);
 }
-
-constexpr int kMPolygonDxfDigits = 16;
 
 // Filers that only carry references file none of the polygon's values.
 bool filesNoPolygonFields(WzDbFiler::Kind kind)
@@ -1059,96 +1171,30 @@ WzResult WzDbMPolygon::readDxfFields(WzDbDxfFiler* pFiler)
     r.m_loops.clear();
     r.m_loopFlags.clear();
     r.m_patternLines.clear();
-    bool withFill = false;
-    WzArray<WzGePoint2d> seeds;
-    bool seedsRead = false;
-    WzResult read = eOk;
-    auto finite = [&](double d) {
-        if (!std::isfinite(d)) throw WzError(eObjectImproperlyRead);
-        return d;
-    };
     try
     {
+        wzfields::DxfGroupReader reader(pFiler, p);
         while (!pFiler->atEndOfSubclass())
         {
             const int code = pFiler->nextGroupCode();
             if (code == -1) break;
-            bool complete = true;
-            switch (code)
-            {
-            case 70: r.m_version = pFiler->readInt16(); break;
-            case 10: r.m_elevation = finite(pFiler->readPoint3d().z); break;
-            case 210:
-            {
-                const WzGeVector3d n = pFiler->readVector3d();
-                if (!wzcurves::isFinite(n)) throw WzError(eObjectImproperlyRead);
-                r.m_normal = n;
-                break;
-            }
-            case 2: r.m_patternName = pFiler->readStringValue(); break;
-            case 71: r.m_solidFill = pFiler->readInt16() != 0; break;
-            case 91: break;
-            case 47: mpolygonHatch(p)->m_pixelSize = finite(pFiler->readDouble()); break;
-            case 92: complete = readMPolygonLoopDxf(pFiler, r); break;
-            case 98:
-                complete = readMPolygonSeedsDxf(pFiler, seeds, pFiler->readInt32());
-                seedsRead = true;
-                break;
-            case 76: r.m_patternType = pFiler->readInt16(); break;
-            case 52: r.m_patternAngle = finite(pFiler->readAngle()); break;
-            case 41: r.m_patternScale = finite(pFiler->readDouble()); break;
-            case 77: r.m_patternDouble = pFiler->readInt16() != 0; break;
-            case 78: complete = readMPolygonPatternDxf(pFiler, r, std::uint16_t(pFiler->readInt16())); break;
-            case 63:
-                r.m_fillColor.setColorIndex(std::uint16_t(pFiler->readInt16()));
-                withFill = true;
-                break;
-            case 11:
-            {
-                const WzGePoint2d o = pFiler->readPoint2d();
-                if (!std::isfinite(o.x) || !std::isfinite(o.y)) throw WzError(eObjectImproperlyRead);
-                r.m_offset = WzGeVector2d(o.x, o.y);
-                break;
-            }
-            case 99: r.m_degenerateLoops = pFiler->readInt32(); break;
-            case 450: r.m_gradientFill = pFiler->readInt32() != 0 ? 1 : 0; break;
-            case 451: pFiler->readInt32(); break;
-            case 460: r.m_patternAngle = finite(pFiler->readDouble()); break;
-            case 461: r.m_gradientShift = finite(pFiler->readDouble()); break;
-            case 452: r.m_oneColorMode = pFiler->readInt32() != 0 ? 1 : 0; break;
-            case 462: r.m_gradientTint = finite(pFiler->readDouble()); break;
-            case 453:
-                r.m_gradientColors.setLogicalLength(0);
-                r.m_gradientValues.setLogicalLength(0);
-                pFiler->readInt32();
-                break;
-            case 463:
-            {
-                r.m_gradientValues.append(finite(pFiler->readDouble()));
-                WzCmColor color;
-                if (takeMPolygonGroup(pFiler, 63))
-                {
-                    pFiler->pushBackGroup();
-                    color.readDxf(pFiler, 1);
-                }
-                r.m_gradientColors.append(color);
-                break;
-            }
-            case 470: r.m_gradientName = pFiler->readStringValue(); break;
-            default: p->readDxfGroup(this, pFiler, code, nullptr); break;
-            }
-            // The group that ended the loop or line is read next; the
-            // loader counts the record as read short.
-            if (!complete && read == eOk) read = eObjectImproperlyRead;
+            reader.setCode(code);
+            MPolygonFieldRows{}(reader, r);
+            if (!reader.taken()) p->readDxfGroup(this, pFiler, code, nullptr);
         }
     }
     catch (const WzError& e)
     {
         return e.code();
     }
-    takeFiledValues(this, p, r, withFill);
-    if (seedsRead) mpolygonHatch(p)->m_seedPoints = seeds;
-    return read;
+    wzfields::DxfFiniteCheck check;
+    MPolygonFieldRows{}(check, r);
+    if (!check.finite()) return eObjectImproperlyRead;
+    takeFiledValues(this, p, r, r.m_fillColorRead);
+    if (r.m_seedsRead) mpolygonHatch(p)->m_seedPoints = r.m_seeds;
+    // The group that ended a loop or line is read next; the loader counts
+    // the record as read short.
+    return r.m_readShort ? eObjectImproperlyRead : eOk;
 }
 
 void WzDbMPolygon::writeDxfFields(WzDbDxfFiler* pFiler) const
@@ -1156,51 +1202,6 @@ void WzDbMPolygon::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     WzDbEntity::writeDxfFields(pFiler);
     const MPolygonFiled r = filedValuesOf(this, mpolygonRecord(this));
-    const bool gradientBlock = MPolygonFiled::gradient(pFiler->fileVersion());
     pFiler->writeSubclassMarker(WzString(u"AcDbMPolygon"));
-    pFiler->writeInt16(70, r.m_version);
-    pFiler->writePoint3d(10, WzGePoint3d(0.0, 0.0, r.m_elevation));
-    pFiler->writeVector3d(210, r.m_normal);
-    pFiler->writeString(2, r.m_patternName);
-    pFiler->writeInt16(71, r.m_solidFill ? 1 : 0);
-    pFiler->writeInt32(91, std::int32_t(r.m_loops.size()));
-    for (std::size_t i = 0; i < r.m_loops.size(); ++i)
-    {
-        const WzDbHatchLoop& loop = r.m_loops[i];
-        pFiler->writeInt32(92, loop.m_loopType);
-        pFiler->writeInt16(73, i < r.m_loopFlags.size() && r.m_loopFlags[i] != 0 ? 1 : 0);
-        pFiler->writeInt16(72, loop.m_hasBulges ? 1 : 0);
-        pFiler->writeInt32(93, std::int32_t(loop.m_vertices.length()));
-        for (std::uint32_t j = 0; j < loop.m_vertices.length(); ++j)
-        {
-            pFiler->writePoint2d(10, loop.m_vertices[j], kMPolygonDxfDigits);
-            if (loop.m_hasBulges)
-                pFiler->writeDouble(42, j < loop.m_bulges.length() ? loop.m_bulges[j] : 0.0, kMPolygonDxfDigits);
-        }
-    }
-    pFiler->writeInt16(76, r.m_patternType);
-    if (!r.m_solidFill && !r.m_patternLines.empty())
-    {
-        pFiler->writeAngle(52, r.m_patternAngle);
-        pFiler->writeDouble(41, r.m_patternScale);
-        pFiler->writeInt16(77, r.m_patternDouble ? 1 : 0);
-        wzWriteHatchPatternLinesDxf(pFiler, r.m_patternLines);
-    }
-    if (gradientBlock) pFiler->writeInt16(63, std::int16_t(r.m_fillColor.colorIndex()));
-    pFiler->writePoint2d(11, WzGePoint2d(r.m_offset.x, r.m_offset.y));
-    pFiler->writeInt32(99, r.m_degenerateLoops);
-    if (!gradientBlock) return;
-    pFiler->writeInt32(450, r.m_gradientFill);
-    pFiler->writeInt32(451, 0);
-    pFiler->writeDouble(460, r.m_patternAngle);
-    pFiler->writeDouble(461, r.m_gradientShift);
-    pFiler->writeInt32(452, r.m_oneColorMode);
-    pFiler->writeDouble(462, r.m_gradientTint);
-    pFiler->writeInt32(453, std::int32_t(r.m_gradientColors.length()));
-    for (std::uint32_t i = 0; i < r.m_gradientColors.length(); ++i)
-    {
-        pFiler->writeDouble(463, i < r.m_gradientValues.length() ? r.m_gradientValues[i] : 0.0);
-        r.m_gradientColors[i].writeDxf(pFiler, 1);
-    }
-    pFiler->writeString(470, r.m_gradientName);
+    wzfields::writeDxfTable(pFiler, r, MPolygonFieldRows{}, kMPolygonDxfRanks);
 }

@@ -116,26 +116,6 @@ struct MlineNamedStyle
     }
 };
 
-// A byte in DWG, a 16-bit group in DXF.
-struct MlineJustification
-{
-    static void readDwg(WzDbDwgFiler* pFiler, MlineFiled& r) { r.p->m_justification = pFiler->readUInt8(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MlineFiled& r)
-    {
-        pFiler->writeUInt8(std::uint8_t(r.p->m_justification));
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MlineFiled& r)
-    {
-        if (code != 70) return false;
-        r.p->m_justification = std::uint8_t(pFiler->readInt16());
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MlineFiled& r)
-    {
-        pFiler->writeInt16(70, std::int16_t(r.p->m_justification));
-    }
-};
-
 // The flags as kept, except that the vertex bit is written from the vertices.
 std::int16_t mlineFiledFlags(const WzDbMlineImpl* p)
 {

@@ -431,21 +431,6 @@ struct MlineStyleFlags
     }
 };
 
-// The colour reader takes 62 and what follows it itself.
-struct MlineStyleFillColor
-{
-    static void readDwg(WzDbDwgFiler* pFiler, MlineStyleFiled& r) { r.p->m_fillColor.readDwg(pFiler); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MlineStyleFiled& r) { r.p->m_fillColor.writeDwg(pFiler); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MlineStyleFiled& r)
-    {
-        if (code != 62) return false;
-        pFiler->pushBackGroup();
-        r.p->m_fillColor.readDxf(pFiler, 0);
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MlineStyleFiled& r) { r.p->m_fillColor.writeDxf(pFiler, 0); }
-};
-
 // Whether the DWG record names each element's linetype by its table index
 // (files before 2018) rather than by reference.
 bool mlineStyleByIndex(const WzDbDwgFiler* pFiler)

@@ -18,8 +18,16 @@
 #include "database/annotation/WzDbMLeaderObjectContextData.h"
 #include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/entities/WzDbGeoPositionMarker.h"
+#include "database/entities/WzDbGeoPositionMarkerImpl.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
+#include "database/hatch/WzDbHatch.h"
+#include "database/hatch/WzDbHatchImpl.h"
+#include "database/hatch/WzDbMPolygon.h"
+#include "database/hatch/WzDbMPolygonImpl.h"
+#include "database/leaders/WzDbMlineStyle.h"
+#include "database/leaders/WzDbMlineStyleImpl.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderAnnotContextImpl.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
@@ -253,6 +261,88 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
              r->m_pixelSize[0] = 1.0 / 640.0, r->m_pixelSize[1] = -2.0;
              r->m_loaded = false, r->m_resolutionUnits = 2;
              r->m_sourceFile.setTrackedFileName(WzString(u"pictures/plan.png"), nullptr, false);
+             return WzDbObjectPtr(p);
+         }},
+        {"patterned hatch",
+         [&] {
+             const WzSmartPtr<WzDbHatch> p = resident<WzDbHatch>();
+             auto* r = recordOf<WzDbHatchImpl>(p.get());
+             r->m_elevation = -2.5, r->m_normal = WzGeVector3d(0.0, 0.0, -1.0);
+             r->m_patternName = WzString(u"_USER"), r->m_associative = 0, r->m_hatchStyle = 2;
+             r->m_patternAngle = 0.5, r->m_patternScale = 3.25, r->m_patternDouble = 1, r->m_pixelSize = 0.125;
+             WzDbHatchLoop loop;
+             loop.m_loopType = WzDbHatchLoop::kPolyline | WzDbHatchLoop::kDerived, loop.m_hasGeometry = true;
+             loop.m_vertices.append(WzGePoint2d(-1.5, 2.0)), loop.m_vertices.append(WzGePoint2d(7.0, 2.0));
+             loop.m_vertices.append(WzGePoint2d(7.0, -3.25));
+             r->m_loops.push_back(loop);
+             WzHatchPatternLine line;
+             line.angle = 0.5, line.basePoint = WzGePoint2d(0.25, -0.5), line.offset = WzGeVector2d(-0.125, 2.0);
+             line.dashes.append(1.5), line.dashes.append(-0.75);
+             r->m_patternLines.push_back(line);
+             r->m_seedPoints.append(WzGePoint2d(3.0, -1.0));
+             return WzDbObjectPtr(p);
+         },
+         true},
+        {"gradient hatch",
+         [&] {
+             const WzSmartPtr<WzDbHatch> p = resident<WzDbHatch>();
+             auto* r = recordOf<WzDbHatchImpl>(p.get());
+             r->m_solidFill = 1, r->m_patternType = WzDbHatchImpl::kPreDefined, r->m_patternName = WzString(u"SOLID");
+             r->m_gradientFill = 1, r->m_gradientOneColorMode = 0, r->m_patternAngle = 1.25;
+             r->m_gradientShift = 0.375, r->m_gradientTint = 0.75, r->m_gradientName = WzString(u"CYLINDER");
+             WzCmColor first, second;
+             first.setRGB(200, 10, 40), second.setColorIndex(5);
+             r->m_gradientValues.append(0.0), r->m_gradientValues.append(1.0);
+             r->m_gradientColors.append(first), r->m_gradientColors.append(second);
+             r->m_seedPoints.append(WzGePoint2d(-4.5, 0.5));
+             return WzDbObjectPtr(p);
+         },
+         true},
+        {"polygon",
+         [&] {
+             const WzSmartPtr<WzDbMPolygon> p = resident<WzDbMPolygon>();
+             WzArray<WzGePoint2d> square, lens;
+             square.append(WzGePoint2d(-1.0, 0.5)), square.append(WzGePoint2d(9.0, 0.5));
+             square.append(WzGePoint2d(9.0, 10.5)), square.append(WzGePoint2d(-1.0, 10.5));
+             lens.append(WzGePoint2d(2.0, 2.0)), lens.append(WzGePoint2d(4.0, 2.0));
+             WzArray<double> bulges;
+             bulges.append(1.0), bulges.append(0.5);
+             EXPECT_EQ(p->appendLoop(square, WzArray<double>()), eOk);
+             EXPECT_EQ(p->appendLoop(lens, bulges), eOk);
+             auto* m = recordOf<WzDbMPolygonImpl>(p.get());
+             auto* h = recordOf<WzDbHatchImpl>(m->m_hatch.get());
+             h->m_patternName = WzString(u"USER"), h->m_patternAngle = 0.25, h->m_patternScale = 1.75;
+             h->m_patternDouble = 1, h->m_elevation = -2.5, h->m_normal = WzGeVector3d(0.0, 0.0, -1.0);
+             h->m_gradientFill = 1, h->m_gradientShift = 0.125, h->m_gradientTint = 0.5;
+             h->m_gradientOneColorMode = 0, h->m_gradientName = WzString(u"SPHERICAL");
+             WzCmColor stop;
+             stop.setColorIndex(6);
+             h->m_gradientValues.append(0.75), h->m_gradientColors.append(stop);
+             WzHatchPatternLine line;
+             line.angle = 0.25, line.basePoint = WzGePoint2d(0.5, -0.5), line.offset = WzGeVector2d(0.125, 1.75);
+             line.dashes.append(0.5), line.dashes.append(-0.25);
+             h->m_patternLines.push_back(line);
+             m->m_offset = WzGeVector2d(2.0, -3.0), m->m_degenerateLoops = 3, m->m_version = 2;
+             m->m_hatch->setColorIndex(4);
+             return WzDbObjectPtr(p);
+         },
+         true},
+        {"position marker",
+         [&] {
+             const WzSmartPtr<WzDbGeoPositionMarker> p = resident<WzDbGeoPositionMarker>();
+             auto* r = recordOf<WzDbGeoPositionMarkerImpl>(p.get());
+             r->m_filedLong = -70000, r->m_markerPosition = WzGePoint3d(-12.5, 3.25, 0.75);
+             r->m_markerRadius = 2.5, r->m_notes = WzString(u"well 7"), r->m_landingGap = 0.375;
+             r->m_markerFlags |= WzDbGeoPositionMarkerImpl::kFrameText, r->m_filedByte = 200;
+             return WzDbObjectPtr(p);
+         },
+         true},
+        {"multiline style",
+         [&] {
+             const WzSmartPtr<WzDbMlineStyle> p = WzDbMlineStyle::createObject();
+             auto* r = recordOf<WzDbMlineStyleImpl>(p.get());
+             r->m_name = WzString(u"WALLS"), r->m_description = WzString(u"two leaves");
+             r->m_fillColor.setRGB(12, 200, 7);
              return WzDbObjectPtr(p);
          }},
     };
