@@ -31,6 +31,10 @@
 //   static void otherGroup(C*, Impl&, WzDbDxfFiler*, int code)
 //                                 a DXF or R12 group no row takes, in place
 //                                 of the entity's common groups
+//   static bool writesDxf(const WzDbDxfFiler*)
+//                                 false for the DXF files that have no such
+//                                 class: its DXF write writes nothing there,
+//                                 not even the base class's part
 // WZ_FILED_ENTITY_OF names the base class of the DXF part apart from that of
 // the DWG part, for such a class; WZ_FILED_DWG, WZ_FILED_DXF and WZ_FILED_R12
 // are its parts, for a class that has no R12 form or writes one part itself.
@@ -114,6 +118,15 @@ template <class Filing, class C> WzResult readDxfOwnPart(C* pSelf, WzDbDxfFiler*
     });
 }
 
+// Whether the DXF write writes the class at all.
+template <class Filing> bool writesDxf(const WzDbDxfFiler* pFiler)
+{
+    if constexpr (requires { Filing::writesDxf(pFiler); })
+        return Filing::writesDxf(pFiler);
+    else
+        return true;
+}
+
 template <class Filing, class C> void writeDxfOwnPart(const C* pSelf, WzDbDxfFiler* pFiler)
 {
     pFiler->writeSubclassMarker(WzString(Filing::kMarker));
@@ -155,7 +168,7 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     }
 
 // readDxfFields and writeDxfFields: BASE's part, then the rows under the
-// subclass marker.
+// subclass marker (nothing written where FILING's writesDxf says no).
 #define WZ_FILED_DXF(CLASS, BASE, FILING)                                                                    \
     WzResult CLASS::readDxfFields(WzDbDxfFiler* pFiler)                                                     \
     {                                                                                                       \
@@ -165,6 +178,7 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     }                                                                                                       \
     void CLASS::writeDxfFields(WzDbDxfFiler* pFiler) const                                                  \
     {                                                                                                       \
+        if (!wzfields::writesDxf<FILING>(pFiler)) return;                                                   \
         BASE::writeDxfFields(pFiler);                                                                       \
         wzfields::writeDxfOwnPart<FILING>(this, pFiler);                                                    \
     }
