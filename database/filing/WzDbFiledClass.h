@@ -34,6 +34,10 @@
 //   static void otherGroup(C*, Impl&, WzDbDxfFiler*, int code)
 //                                 a DXF or R12 group no row takes, in place
 //                                 of the entity's common groups
+//   static constexpr bool kLeavesFailedRead
+//                                 a DWG read that fails leaves what it set
+//                                 (readDwgRows), for a filed record made for
+//                                 the read
 //   static bool writesDxf(const WzDbDxfFiler*)
 //                                 false for the DXF files that have no such
 //                                 class: its DXF write writes nothing there,
@@ -90,8 +94,12 @@ decltype(auto) withFiled(typename Filing::Impl& record, C* pSelf, Use use)
 
 template <class Filing, class C> WzResult readDwgOwnPart(C* pSelf, WzDbDwgFiler* pFiler)
 {
-    return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf,
-                             [&](auto& filed) { return readDwgTable(pFiler, filed, typename Filing::Rows{}); });
+    return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf, [&](auto& filed) {
+        if constexpr (requires { Filing::kLeavesFailedRead; })
+            return readDwgRows(pFiler, filed, typename Filing::Rows{});
+        else
+            return readDwgTable(pFiler, filed, typename Filing::Rows{});
+    });
 }
 
 template <class Filing, class C> void writeDwgOwnPart(const C* pSelf, WzDbDwgFiler* pFiler)
