@@ -38,6 +38,10 @@
 //                                 a DWG read that fails leaves what it set
 //                                 (readDwgRows), for a filed record made for
 //                                 the read
+//   static constexpr bool kDxfReadsToEnd
+//                                 an object's DXF read takes the rows' groups
+//                                 up to the end of its data, as they come
+//                                 (readDxfGroupsToEnd), the settings objects
 //   static bool writesDxf(const WzDbDxfFiler*)
 //                                 false for the DXF files that have no such
 //                                 class: its DXF write writes nothing there,
@@ -159,8 +163,15 @@ template <class Filing, class C> void writeDxfOwnPart(const C* pSelf, WzDbDxfFil
 template <class Filing, class C> WzResult readDxfObjectPart(C* pSelf, WzDbDxfFiler* pFiler)
 {
     if (!pFiler->atSubclassData(WzString(Filing::kMarker))) return eOk;
-    return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf,
-                             [&](auto& filed) { return readDxfTable(pFiler, filed, dxfRows<Filing>(), [](int) {}); });
+    return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf, [&](auto& filed) -> WzResult {
+        if constexpr (requires { Filing::kDxfReadsToEnd; })
+        {
+            readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>());
+            return eOk;
+        }
+        else
+            return readDxfTable(pFiler, filed, dxfRows<Filing>(), [](int) {});
+    });
 }
 
 template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler* pFiler)
