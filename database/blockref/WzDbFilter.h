@@ -11,10 +11,11 @@ class WzDbFilter : public WzDbObject
     // The class of the index that can serve the filter; null here.
     virtual const WzRxClass* matchingIndexClass() const { return nullptr; }
 
+    // The filter's part of the DXF groups after the object's: its marker,
+    // whose groups are passed over.
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+
 protected:
     explicit WzDbFilter(WzDbObjectImpl* pImpl) noexcept;
-    // The filter's part of the DXF groups: its marker, whose groups are
-    // passed over.
-    WzResult readFilterDxf(WzDbDxfFiler* pFiler);
-    void writeFilterDxf(WzDbDxfFiler* pFiler) const;
 };

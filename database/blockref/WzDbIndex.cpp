@@ -9,6 +9,7 @@
 #include "database/blockref/WzDbSpatialFilter.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -101,38 +102,22 @@ void WzDbIndex::setLastUpdatedAt(const WzDateTime& time)
     wzcurves::writable<WzDbIndexImpl>(this)->m_lastUpdated = time;
 }
 
-WzResult WzDbIndex::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    WzDbIndexImpl* pImpl = wzcurves::writable<WzDbIndexImpl>(this);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    IndexFiling r{pImpl};
-    return wzfields::readDwgRows(pFiler, r, IndexFieldRows{});
-}
+// The index's filing for its entry points (WzDbFiledClass.h): a read starts
+// from no date, a write from the index's.
+struct IndexFiledClass
+{
+    using Impl = WzDbIndexImpl;
+    using Rows = IndexFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbIndex";
+    static constexpr bool kLeavesFailedRead = true;
+    static IndexFiling filed(WzDbIndexImpl* pImpl, WzDbIndex*) { return IndexFiling{pImpl}; }
+    static IndexFiling filed(WzDbIndexImpl* pImpl, const WzDbIndex*) { return indexWriting(pImpl); }
+};
+} // namespace
 
-void WzDbIndex::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, indexWriting(wzcurves::readable<WzDbIndexImpl>(this)), IndexFieldRows{});
-}
-
-WzResult WzDbIndex::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    WzDbIndexImpl* pImpl = wzcurves::writable<WzDbIndexImpl>(this);
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbIndex"))) return eOk;
-    IndexFiling r{pImpl};
-    // Groups no row takes are passed over.
-    return wzfields::readDxfTable(pFiler, r, IndexFieldRows{}, [](int) {});
-}
-
-void WzDbIndex::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbIndex"));
-    wzfields::writeDxfTable(pFiler, indexWriting(wzcurves::readable<WzDbIndexImpl>(this)), IndexFieldRows{});
-}
+WZ_FILED_OBJECT(WzDbIndex, WzDbObject, IndexFiledClass)
 
 const WzRxClass* WzDbIndex::filedStateClass() const
 {

@@ -6,6 +6,7 @@
 #include "database/blockref/WzDbLayerIndex.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -62,11 +63,6 @@ struct LayerFilterNames
 #define WZ_ROWS LayerFilterFieldRows
 #define WZ_ROWS_TABLE "database/blockref/WzDbLayerFilter.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-
-LayerFilterFiling layerFilterWriting(const WzDbLayerFilter* pFilter)
-{
-    return LayerFilterFiling{const_cast<WzDbLayerFilterImpl*>(wzcurves::readable<WzDbLayerFilterImpl>(pFilter)), {}};
-}
 } // namespace
 
 WzDbLayerFilter::WzDbLayerFilter(WzDbLayerFilterImpl* pImpl) noexcept : WzDbFilter(pImpl) {}
@@ -108,38 +104,26 @@ bool WzDbLayerFilter::allLayersExist(WzDbDatabase* pDb) const
 
 const WzRxClass* WzDbLayerFilter::matchingIndexClass() const { return WzDbLayerIndex::desc(); }
 
-WzResult WzDbLayerFilter::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    WzDbLayerFilterImpl* p = wzcurves::writable<WzDbLayerFilterImpl>(this);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    LayerFilterFiling r{p, {}};
-    return wzfields::readDwgRows(pFiler, r, LayerFilterFieldRows{});
-}
+// The layer filter's filing for its entry points (WzDbFiledClass.h): its
+// names are gathered while a read goes.
+struct LayerFilterFiledClass
+{
+    using Impl = WzDbLayerFilterImpl;
+    using Rows = LayerFilterFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbLayerFilter";
+    static constexpr bool kLeavesFailedRead = true;
+    static LayerFilterFiling filed(WzDbLayerFilterImpl* pImpl, const WzDbLayerFilter*)
+    {
+        return LayerFilterFiling{pImpl, {}};
+    }
+};
+} // namespace
 
-void WzDbLayerFilter::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, layerFilterWriting(this), LayerFilterFieldRows{});
-}
-
-WzResult WzDbLayerFilter::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    WzDbLayerFilterImpl* p = wzcurves::writable<WzDbLayerFilterImpl>(this);
-    const WzResult result = readFilterDxf(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbLayerFilter"))) return eOk;
-    LayerFilterFiling r{p, {}};
-    // Groups no row takes are passed over.
-    return wzfields::readDxfTable(pFiler, r, LayerFilterFieldRows{}, [](int) {});
-}
-
-void WzDbLayerFilter::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    writeFilterDxf(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbLayerFilter"));
-    wzfields::writeDxfTable(pFiler, layerFilterWriting(this), LayerFilterFieldRows{});
-}
+// The DWG part follows the object's (the filter base files none); the DXF
+// part the filter's marker.
+WZ_FILED_OBJECT(WzDbLayerFilter, WzDbFilter, LayerFilterFiledClass)
 
 const WzRxClass* WzDbLayerFilter::filedStateClass() const
 {

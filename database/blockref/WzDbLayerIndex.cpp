@@ -6,6 +6,7 @@
 #include "database/blockref/WzDbLayerFilter.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbIdBuffer.h"
@@ -163,10 +164,6 @@ struct LayerIndexEntries
 #define WZ_ROWS_TABLE "database/blockref/WzDbLayerIndex.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
 
-LayerIndexFiling layerIndexWriting(const WzDbLayerIndex* pIndex)
-{
-    return LayerIndexFiling{const_cast<WzDbLayerIndexImpl*>(wzcurves::readable<WzDbLayerIndexImpl>(pIndex)), {}, {}};
-}
 } // namespace
 
 WzDbLayerIndex::WzDbLayerIndex(WzDbLayerIndexImpl* pImpl) noexcept : WzDbIndex(pImpl) {}
@@ -202,38 +199,24 @@ WzRxObjectPtr WzDbLayerIndex::newIterator(const WzDbFilter* pFilter) const
     return WzRxObjectImpl<LayerIndexIterator, WzDbFilteredBlockIterator>::createObject(this, pLayers);
 }
 
-WzResult WzDbLayerIndex::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    WzDbLayerIndexImpl* p = wzcurves::writable<WzDbLayerIndexImpl>(this);
-    const WzResult result = WzDbIndex::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    LayerIndexFiling r{p, {}, {}};
-    return wzfields::readDwgRows(pFiler, r, LayerIndexFieldRows{});
-}
+// The layer index's filing for its entry points (WzDbFiledClass.h): its
+// entries are gathered while a read goes.
+struct LayerIndexFiledClass
+{
+    using Impl = WzDbLayerIndexImpl;
+    using Rows = LayerIndexFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbLayerIndex";
+    static constexpr bool kLeavesFailedRead = true;
+    static LayerIndexFiling filed(WzDbLayerIndexImpl* pImpl, const WzDbLayerIndex*)
+    {
+        return LayerIndexFiling{pImpl, {}, {}};
+    }
+};
+} // namespace
 
-void WzDbLayerIndex::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbIndex::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, layerIndexWriting(this), LayerIndexFieldRows{});
-}
-
-WzResult WzDbLayerIndex::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    WzDbLayerIndexImpl* p = wzcurves::writable<WzDbLayerIndexImpl>(this);
-    const WzResult result = WzDbIndex::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbLayerIndex"))) return eOk;
-    LayerIndexFiling r{p, {}, {}};
-    // Groups no row takes are passed over.
-    return wzfields::readDxfTable(pFiler, r, LayerIndexFieldRows{}, [](int) {});
-}
-
-void WzDbLayerIndex::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbIndex::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbLayerIndex"));
-    wzfields::writeDxfTable(pFiler, layerIndexWriting(this), LayerIndexFieldRows{});
-}
+WZ_FILED_OBJECT(WzDbLayerIndex, WzDbIndex, LayerIndexFiledClass)
 
 const WzRxClass* WzDbLayerIndex::filedStateClass() const
 {

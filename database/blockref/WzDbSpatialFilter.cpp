@@ -266,7 +266,7 @@ bool buildKeyholePolygon(const WzArray<WzGePoint2d>& given, const double rectang
 
 WzDbFilter::WzDbFilter(WzDbObjectImpl* pImpl) noexcept : WzDbObject(pImpl) {}
 
-WzResult WzDbFilter::readFilterDxf(WzDbDxfFiler* pFiler)
+WzResult WzDbFilter::readDxfFields(WzDbDxfFiler* pFiler)
 {
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
@@ -276,7 +276,7 @@ WzResult WzDbFilter::readFilterDxf(WzDbDxfFiler* pFiler)
     return eOk;
 }
 
-void WzDbFilter::writeFilterDxf(WzDbDxfFiler* pFiler) const
+void WzDbFilter::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbFilter"));
@@ -764,7 +764,7 @@ void WzDbSpatialFilter::writeDwgFields(WzDbDwgFiler* pFiler) const
 WzResult WzDbSpatialFilter::readDxfFields(WzDbDxfFiler* pFiler)
 {
     requireWriteOpen(true, true);
-    const WzResult result = readFilterDxf(pFiler);
+    const WzResult result = WzDbFilter::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbSpatialFilter"))) return eOk;
     FilterFiling filing = filterFiling(this);
@@ -789,7 +789,7 @@ WzResult WzDbSpatialFilter::readDxfFields(WzDbDxfFiler* pFiler)
 void WzDbSpatialFilter::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     requireReadOpen();
-    writeFilterDxf(pFiler);
+    WzDbFilter::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbSpatialFilter"));
     wzfields::writeDxfTable(pFiler, filterFiling(this), FilterRows{});
 }

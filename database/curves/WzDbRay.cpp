@@ -8,6 +8,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -104,42 +105,37 @@ namespace
 #include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
-WzResult WzDbInfiniteLine::readLineDwg(WzDbDwgFiler* pFiler)
+namespace
 {
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    wzfields::readDwgTable(pFiler, *static_cast<WzDbRayImpl*>(WzDbObjectImpl::getImpl(this)), RayFieldRows{});
-    return eOk;
-}
-
-void WzDbInfiniteLine::writeLineDwg(WzDbDwgFiler* pFiler) const
+// The ray's and the construction line's filing for their entry points
+// (WzDbFiledClass.h): the same rows under their own markers.
+struct InfiniteLineFiling
 {
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *rayRead(this), RayFieldRows{});
-}
-
-WzResult WzDbInfiniteLine::readLineDxf(WzDbDxfFiler* pFiler, const char16_t* pSubclass)
-{
-    const WzResult result = WzDbEntity::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(pSubclass))) return eOk;
-    WzDbRayImpl* p = static_cast<WzDbRayImpl*>(WzDbObjectImpl::getImpl(this));
-    // A ray passes over the groups it does not know; a construction line
-    // takes the entity's common ones among them.
-    const bool ray = isHalfLine();
-    return wzfields::readDxfTable(pFiler, *p, RayFieldRows{}, [&](int code) {
-        if (!ray) p->readDxfGroup(this, pFiler, code, nullptr);
-    });
-}
-
-void WzDbInfiniteLine::writeLineDxf(WzDbDxfFiler* pFiler, const char16_t* pSubclass) const
-{
+    using Impl = WzDbRayImpl;
+    using Rows = RayFieldRows;
     // Files of R14 and before have no infinite lines.
-    if (!since(pFiler->fileVersion(), WzDwgVersion::R2000)) return;
-    WzDbEntity::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(pSubclass));
-    wzfields::writeDxfTable(pFiler, *rayRead(this), RayFieldRows{});
-}
+    static bool writesDxf(const WzDbDxfFiler* pFiler) { return since(pFiler->fileVersion(), WzDwgVersion::R2000); }
+};
+
+struct RayFiledClass : InfiniteLineFiling
+{
+    static constexpr const char16_t* kMarker = u"AcDbRay";
+    // A ray passes over the groups it does not know.
+    static void otherGroup(WzDbRay*, WzDbRayImpl&, WzDbDxfFiler*, int) {}
+};
+
+// A construction line takes the entity's common groups among those no row
+// takes.
+struct XlineFiledClass : InfiniteLineFiling
+{
+    static constexpr const char16_t* kMarker = u"AcDbXline";
+};
+} // namespace
+
+WZ_FILED_DWG(WzDbRay, WzDbEntity, RayFiledClass)
+WZ_FILED_DXF(WzDbRay, WzDbEntity, RayFiledClass)
+WZ_FILED_DWG(WzDbXline, WzDbEntity, XlineFiledClass)
+WZ_FILED_DXF(WzDbXline, WzDbEntity, XlineFiledClass)
 
 // --- curve queries
 
@@ -260,15 +256,6 @@ WzResult WzDbInfiniteLine::getPlane(WzGePlane& plane, int& planarity) const
     planarity = 2;
     return eOk;
 }
-
-WzResult WzDbRay::readDwgFields(WzDbDwgFiler* pFiler) { return readLineDwg(pFiler); }
-void WzDbRay::writeDwgFields(WzDbDwgFiler* pFiler) const { writeLineDwg(pFiler); }
-WzResult WzDbRay::readDxfFields(WzDbDxfFiler* pFiler) { return readLineDxf(pFiler, u"AcDbRay"); }
-void WzDbRay::writeDxfFields(WzDbDxfFiler* pFiler) const { writeLineDxf(pFiler, u"AcDbRay"); }
-WzResult WzDbXline::readDwgFields(WzDbDwgFiler* pFiler) { return readLineDwg(pFiler); }
-void WzDbXline::writeDwgFields(WzDbDwgFiler* pFiler) const { writeLineDwg(pFiler); }
-WzResult WzDbXline::readDxfFields(WzDbDxfFiler* pFiler) { return readLineDxf(pFiler, u"AcDbXline"); }
-void WzDbXline::writeDxfFields(WzDbDxfFiler* pFiler) const { writeLineDxf(pFiler, u"AcDbXline"); }
 
 // --- drawing ---------------------------------------------------------------------------------
 

@@ -53,11 +53,6 @@ protected:
     explicit WzDbInfiniteLine(WzDbEntityImpl* pImpl) noexcept;
     // A ray (from the base point on) rather than a construction line.
     virtual bool isHalfLine() const noexcept = 0;
-    // The DWG and DXF fields after the entity's: base point and direction.
-    WzResult readLineDwg(WzDbDwgFiler* pFiler);
-    void writeLineDwg(WzDbDwgFiler* pFiler) const;
-    WzResult readLineDxf(WzDbDxfFiler* pFiler, const char16_t* pSubclass);
-    void writeLineDxf(WzDbDxfFiler* pFiler, const char16_t* pSubclass) const;
 };
 
 class WzDbRay : public WzDbInfiniteLine

@@ -28,9 +28,27 @@
 //                                 where the class keeps its fields in another
 //                                 form (WzDbFieldTable.h); the record itself
 //                                 without it
+//   static F filed(Impl*, C* pSelf)
+//                                 the same for a record that needs the object
+//                                 (a const C* on a write)
 //   static void otherGroup(C*, Impl&, WzDbDxfFiler*, int code)
 //                                 a DXF or R12 group no row takes, in place
 //                                 of the entity's common groups
+//   static constexpr bool kLeavesFailedRead
+//                                 a DWG read that fails leaves what it set
+//                                 (readDwgRows), for a filed record made for
+//                                 the read
+//   static constexpr bool kDxfReadsToEnd
+//                                 an object's DXF read takes the rows' groups
+//                                 up to the end of its data, as they come
+//                                 (readDxfGroupsToEnd), the settings objects
+//   static bool writesDxf(const WzDbDxfFiler*)
+//                                 false for the DXF files that have no such
+//                                 class: its DXF write writes nothing there,
+//                                 not even the base class's part
+// WZ_FILED_OBJECT(Class, Base, Struct) is the same for an object: each entry
+// point opens it first (for writing on a read, for reading on a write), and
+// its DXF read passes over the groups no row takes; it has no R12 form.
 // WZ_FILED_ENTITY_OF names the base class of the DXF part apart from that of
 // the DWG part, for such a class; WZ_FILED_DWG, WZ_FILED_DXF and WZ_FILED_R12
 // are its parts, for a class that has no R12 form or writes one part itself.
@@ -59,10 +77,17 @@ template <class Filing, class C> typename Filing::Impl& ownRecord(C* pSelf)
     return *static_cast<typename Filing::Impl*>(WzDbObjectImpl::getImpl(pSelf));
 }
 
-// Runs use(filed) on what the rows visit for the record.
-template <class Filing, class Use> decltype(auto) withFiled(typename Filing::Impl& record, Use use)
+// Runs use(filed) on what the rows visit for the record of pSelf (const on
+// a write).
+template <class Filing, class C, class Use>
+decltype(auto) withFiled(typename Filing::Impl& record, C* pSelf, Use use)
 {
-    if constexpr (requires { Filing::filed(&record); })
+    if constexpr (requires { Filing::filed(&record, pSelf); })
+    {
+        auto filed = Filing::filed(&record, pSelf);
+        return use(filed);
+    }
+    else if constexpr (requires { Filing::filed(&record); })
     {
         auto filed = Filing::filed(&record);
         return use(filed);
@@ -73,13 +98,17 @@ template <class Filing, class Use> decltype(auto) withFiled(typename Filing::Imp
 
 template <class Filing, class C> WzResult readDwgOwnPart(C* pSelf, WzDbDwgFiler* pFiler)
 {
-    return withFiled<Filing>(ownRecord<Filing>(pSelf),
-                             [&](auto& filed) { return readDwgTable(pFiler, filed, typename Filing::Rows{}); });
+    return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf, [&](auto& filed) {
+        if constexpr (requires { Filing::kLeavesFailedRead; })
+            return readDwgRows(pFiler, filed, typename Filing::Rows{});
+        else
+            return readDwgTable(pFiler, filed, typename Filing::Rows{});
+    });
 }
 
 template <class Filing, class C> void writeDwgOwnPart(const C* pSelf, WzDbDwgFiler* pFiler)
 {
-    withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), [&](const auto& filed) {
+    withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), pSelf, [&](const auto& filed) {
         writeDwgTable(pFiler, filed, typename Filing::Rows{});
     });
 }
@@ -96,7 +125,7 @@ WzResult readGroupsOwnPart(C* pSelf, WzDbDxfFiler* pFiler, Read read)
         else
             record.readDxfGroup(pSelf, pFiler, code, nullptr);
     };
-    return withFiled<Filing>(record, [&](auto& filed) {
+    return withFiled<Filing>(record, pSelf, [&](auto& filed) {
         if constexpr (R12 && requires { Filing::startR12(record); })
             return read(filed, other, [&] { Filing::startR12(record); });
         else if constexpr (requires { Filing::startDxf(record); })
@@ -114,11 +143,35 @@ template <class Filing, class C> WzResult readDxfOwnPart(C* pSelf, WzDbDxfFiler*
     });
 }
 
+// Whether the DXF write writes the class at all.
+template <class Filing> bool writesDxf(const WzDbDxfFiler* pFiler)
+{
+    if constexpr (requires { Filing::writesDxf(pFiler); })
+        return Filing::writesDxf(pFiler);
+    else
+        return true;
+}
+
 template <class Filing, class C> void writeDxfOwnPart(const C* pSelf, WzDbDxfFiler* pFiler)
 {
     pFiler->writeSubclassMarker(WzString(Filing::kMarker));
-    withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf),
+    withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), pSelf,
                       [&](const auto& filed) { writeDxfTable(pFiler, filed, dxfRows<Filing>()); });
+}
+
+// An object's DXF rows; the groups no row takes are passed over.
+template <class Filing, class C> WzResult readDxfObjectPart(C* pSelf, WzDbDxfFiler* pFiler)
+{
+    if (!pFiler->atSubclassData(WzString(Filing::kMarker))) return eOk;
+    return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf, [&](auto& filed) -> WzResult {
+        if constexpr (requires { Filing::kDxfReadsToEnd; })
+        {
+            readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>());
+            return eOk;
+        }
+        else
+            return readDxfTable(pFiler, filed, dxfRows<Filing>(), [](int) {});
+    });
 }
 
 template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler* pFiler)
@@ -140,6 +193,38 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     WZ_FILED_DXF(CLASS, DXFBASE, FILING)                                                                    \
     WZ_FILED_R12(CLASS, FILING)
 
+// The entry points of an object CLASS derived from BASE whose own part is
+// FILING's rows: the object opened, BASE's part, then the rows (DXF under
+// the marker).
+#define WZ_FILED_OBJECT(CLASS, BASE, FILING)                                                                 \
+    WzResult CLASS::readDwgFields(WzDbDwgFiler* pFiler)                                                     \
+    {                                                                                                       \
+        requireWriteOpen(true, true);                                                                       \
+        const WzResult result = BASE::readDwgFields(pFiler);                                                \
+        if (result != eOk) return result;                                                                   \
+        return wzfields::readDwgOwnPart<FILING>(this, pFiler);                                              \
+    }                                                                                                       \
+    void CLASS::writeDwgFields(WzDbDwgFiler* pFiler) const                                                  \
+    {                                                                                                       \
+        requireReadOpen();                                                                                  \
+        BASE::writeDwgFields(pFiler);                                                                       \
+        wzfields::writeDwgOwnPart<FILING>(this, pFiler);                                                    \
+    }                                                                                                       \
+    WzResult CLASS::readDxfFields(WzDbDxfFiler* pFiler)                                                     \
+    {                                                                                                       \
+        requireWriteOpen(true, true);                                                                       \
+        const WzResult result = BASE::readDxfFields(pFiler);                                                \
+        if (result != eOk) return result;                                                                   \
+        return wzfields::readDxfObjectPart<FILING>(this, pFiler);                                           \
+    }                                                                                                       \
+    void CLASS::writeDxfFields(WzDbDxfFiler* pFiler) const                                                  \
+    {                                                                                                       \
+        requireReadOpen();                                                                                  \
+        if (!wzfields::writesDxf<FILING>(pFiler)) return;                                                   \
+        BASE::writeDxfFields(pFiler);                                                                       \
+        wzfields::writeDxfOwnPart<FILING>(this, pFiler);                                                    \
+    }
+
 // readDwgFields and writeDwgFields: BASE's part, then the rows.
 #define WZ_FILED_DWG(CLASS, BASE, FILING)                                                                    \
     WzResult CLASS::readDwgFields(WzDbDwgFiler* pFiler)                                                     \
@@ -155,7 +240,7 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     }
 
 // readDxfFields and writeDxfFields: BASE's part, then the rows under the
-// subclass marker.
+// subclass marker (nothing written where FILING's writesDxf says no).
 #define WZ_FILED_DXF(CLASS, BASE, FILING)                                                                    \
     WzResult CLASS::readDxfFields(WzDbDxfFiler* pFiler)                                                     \
     {                                                                                                       \
@@ -165,6 +250,7 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     }                                                                                                       \
     void CLASS::writeDxfFields(WzDbDxfFiler* pFiler) const                                                  \
     {                                                                                                       \
+        if (!wzfields::writesDxf<FILING>(pFiler)) return;                                                   \
         BASE::writeDxfFields(pFiler);                                                                       \
         wzfields::writeDxfOwnPart<FILING>(this, pFiler);                                                    \
     }

@@ -1,6 +1,7 @@
 #include "database/objects/WzDbRasterVariables.h"
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbNamedSettingsObject.h"
@@ -99,35 +100,17 @@ const WzRxClass* WzDbRasterVariables::filedStateClass() const
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
 }
 
-void WzDbRasterVariables::writeDwgFields(WzDbDwgFiler* pFiler) const
+namespace
 {
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *rasterImpl(this), RasterVariablesFieldRows{});
-}
+// The raster settings' filing for their entry points (WzDbFiledClass.h).
+struct RasterVariablesFiledClass
+{
+    using Impl = WzDbRasterVariablesImpl;
+    using Rows = RasterVariablesFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbRasterVariables";
+    static constexpr bool kLeavesFailedRead = true;
+    static constexpr bool kDxfReadsToEnd = true;
+};
+} // namespace
 
-WzResult WzDbRasterVariables::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgRows(pFiler, *rasterImpl(this), RasterVariablesFieldRows{});
-}
-
-void WzDbRasterVariables::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeString(100, WzString(u"AcDbRasterVariables"));
-    wzfields::writeDxfTable(pFiler, *rasterImpl(this), RasterVariablesFieldRows{});
-}
-
-WzResult WzDbRasterVariables::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbRasterVariables"))) return eOk;
-    wzfields::readDxfGroupsToEnd(pFiler, *rasterImpl(this), RasterVariablesFieldRows{});
-    return eOk;
-}
+WZ_FILED_OBJECT(WzDbRasterVariables, WzDbObject, RasterVariablesFiledClass)

@@ -1,6 +1,7 @@
 #include "database/objects/WzDbWipeoutVariables.h"
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbNamedSettingsObject.h"
@@ -63,38 +64,20 @@ const WzRxClass* WzDbWipeoutVariables::filedStateClass() const
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
 }
 
-void WzDbWipeoutVariables::writeDwgFields(WzDbDwgFiler* pFiler) const
+namespace
 {
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *wipeoutImpl(this), WipeoutFieldRows{});
-}
+// The wipeout settings' filing for their entry points (WzDbFiledClass.h).
+struct WipeoutFiledClass
+{
+    using Impl = WzDbWipeoutVariablesImpl;
+    using Rows = WipeoutFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbWipeoutVariables";
+    static constexpr bool kLeavesFailedRead = true;
+    static constexpr bool kDxfReadsToEnd = true;
+};
+} // namespace
 
-WzResult WzDbWipeoutVariables::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgRows(pFiler, *wipeoutImpl(this), WipeoutFieldRows{});
-}
-
-void WzDbWipeoutVariables::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeString(100, WzString(u"AcDbWipeoutVariables"));
-    wzfields::writeDxfTable(pFiler, *wipeoutImpl(this), WipeoutFieldRows{});
-}
-
-WzResult WzDbWipeoutVariables::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbWipeoutVariables"))) return eOk;
-    wzfields::readDxfGroupsToEnd(pFiler, *wipeoutImpl(this), WipeoutFieldRows{});
-    return eOk;
-}
+WZ_FILED_OBJECT(WzDbWipeoutVariables, WzDbObject, WipeoutFiledClass)
 
 WzSmartPtr<WzResBuf> getWipeoutFrameSysVar(WzDbDatabase* pDb)
 {

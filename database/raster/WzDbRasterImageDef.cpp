@@ -4,6 +4,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -351,38 +352,19 @@ const WzRxClass* WzDbRasterImageDef::filedStateClass() const
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
 }
 
-WzResult WzDbRasterImageDef::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    ImageDefFiling filing{*imageDefImpl(this), this};
-    return wzfields::readDwgTable(pFiler, filing, ImageDefFieldRows{});
-}
+// The image definition's filing for its entry points (WzDbFiledClass.h).
+struct ImageDefFiledClass
+{
+    using Impl = WzDbRasterImageDefImpl;
+    using Rows = ImageDefFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbRasterImageDef";
+    static ImageDefFiling filed(WzDbRasterImageDefImpl* pImpl, const WzDbRasterImageDef* pSelf)
+    {
+        return ImageDefFiling{*pImpl, pSelf};
+    }
+};
+} // namespace
 
-void WzDbRasterImageDef::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    const ImageDefFiling filing{*imageDefImpl(this), this};
-    wzfields::writeDwgTable(pFiler, filing, ImageDefFieldRows{});
-}
-
-WzResult WzDbRasterImageDef::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbRasterImageDef"))) return eOk;
-    ImageDefFiling filing{*imageDefImpl(this), this};
-    return wzfields::readDxfTable(pFiler, filing, ImageDefFieldRows{}, [](int) {});
-}
-
-void WzDbRasterImageDef::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbRasterImageDef"));
-    const ImageDefFiling filing{*imageDefImpl(this), this};
-    wzfields::writeDxfTable(pFiler, filing, ImageDefFieldRows{});
-}
+WZ_FILED_OBJECT(WzDbRasterImageDef, WzDbObject, ImageDefFiledClass)

@@ -1,6 +1,7 @@
 #include "database/raster/WzDbRasterImageDefReactor.h"
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -77,38 +78,24 @@ const WzRxClass* WzDbRasterImageDefReactor::filedStateClass() const
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
 }
 
-WzResult WzDbRasterImageDefReactor::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    DefReactorFiling filing{*defReactorImpl(this), this};
-    return wzfields::readDwgTable(pFiler, filing, DefReactorFieldRows{});
-}
+// The reactor's filing for its entry points (WzDbFiledClass.h).
+struct DefReactorFiledClass
+{
+    using Impl = WzDbRasterImageDefReactorImpl;
+    using Rows = DefReactorFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbRasterImageDefReactor";
+    static DefReactorFiling filed(WzDbRasterImageDefReactorImpl* pImpl, WzDbRasterImageDefReactor* pSelf)
+    {
+        return DefReactorFiling{*pImpl, pSelf};
+    }
+    // A write changes nothing of the reactor.
+    static DefReactorFiling filed(WzDbRasterImageDefReactorImpl* pImpl, const WzDbRasterImageDefReactor*)
+    {
+        return DefReactorFiling{*pImpl, nullptr};
+    }
+};
+} // namespace
 
-void WzDbRasterImageDefReactor::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    const DefReactorFiling filing{*defReactorImpl(this), nullptr};
-    wzfields::writeDwgTable(pFiler, filing, DefReactorFieldRows{});
-}
-
-WzResult WzDbRasterImageDefReactor::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbRasterImageDefReactor"))) return eOk;
-    DefReactorFiling filing{*defReactorImpl(this), this};
-    return wzfields::readDxfTable(pFiler, filing, DefReactorFieldRows{}, [](int) {});
-}
-
-void WzDbRasterImageDefReactor::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbRasterImageDefReactor"));
-    const DefReactorFiling filing{*defReactorImpl(this), nullptr};
-    wzfields::writeDxfTable(pFiler, filing, DefReactorFieldRows{});
-}
+WZ_FILED_OBJECT(WzDbRasterImageDefReactor, WzDbObject, DefReactorFiledClass)

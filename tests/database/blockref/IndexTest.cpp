@@ -121,7 +121,10 @@ TEST_F(IndexTest, DxfDateIsTheDayAndTheFractionOfIt)
             read = readDxfText(p.get(), std::string("100\nAcDbIndex\n40\n") + c.value + "\n", 23, m_pDb.get());
         });
         // A value the filer itself refuses leaves the date as well.
-        if (c.expected != date(3, 4)) EXPECT_TRUE(thrown == 0 && read == eOk);
+        if (c.expected != date(3, 4))
+        {
+            EXPECT_TRUE(thrown == 0 && read == eOk);
+        }
         EXPECT_EQ(p->lastUpdatedAt(), c.expected);
     }
     const WzSmartPtr<WzDbIndex> p = resident();
