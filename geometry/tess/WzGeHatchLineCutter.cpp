@@ -94,21 +94,9 @@ void WzGeHatchLineCutter::selectPairs()
     {
         const std::int32_t g = m_records[m_crossings[i].record].edge;
         const std::int32_t f = flagsOf(g);
-        bool exclusion = false;
-        if (m_mode == 2)
-        {
-            const std::int32_t m = f & 0x19;
-            if (m == 9)
-                exclusion = true;
-            else if (m != 1 && m != 0x11)
-                continue;
-        }
-        else
-        {
-            if (m_mode == 1 && !(f & (1 | 0x10))) continue;
-            if ((count % 2) && i == count / 2 && !(f & 8)) continue;
-            exclusion = (f & 8) != 0;
-        }
+        const int kind = wzGeHatchCrossingKind(m_mode, f, false, i, count);
+        if (kind < 0) continue;
+        const bool exclusion = kind == 1;
         const std::uint32_t e = std::uint32_t(i);
         if (!exclusion)
         {

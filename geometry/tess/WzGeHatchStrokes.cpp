@@ -148,23 +148,9 @@ private:
             const std::int32_t e = status[i];
             const std::int32_t f = flagsOf(e);
             const std::int32_t g = m_edgeOf[std::size_t(e)];
-            bool exclusion = false;
-            if (m_mode == 2)
-            {
-                if (fill && (f & 0x20)) continue;
-                const std::int32_t m = f & 0x19;
-                if (m == 9)
-                    exclusion = true;
-                else if (m != 1 && m != 0x11)
-                    continue;
-            }
-            else
-            {
-                if (m_mode == 1 && !(f & (1 | 0x10))) continue;
-                if (fill && (f & (m_mode == 1 ? 0x20 : (0x20 | 0x100)))) continue;
-                if (!fill && (count % 2) && i == count / 2 && !(f & 8)) continue;
-                exclusion = (f & 8) != 0;
-            }
+            const int kind = wzGeHatchCrossingKind(m_mode, f, fill, std::size_t(i), std::size_t(count));
+            if (kind < 0) continue;
+            const bool exclusion = kind == 1;
             if (!exclusion)
             {
                 if (inside && m_excluded.empty()) m_selected.push_back({b, e});

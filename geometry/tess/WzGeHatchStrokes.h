@@ -4,6 +4,7 @@
 // triangles (the fill form).
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -42,6 +43,25 @@ inline bool wzGeHatchAlongAxis(const WzGeHatchSegment2d& g, int axis, double tp,
 }
 
 // The input segments that bound a stroke (its lower and upper end).
+// How the loop-selection rules take the i-th of `count` crossings on a line,
+// of an edge with flags f: -1 passed over, 0 a boundary, 1 an exclusion. The
+// fill form passes over loops flagged for no fill; the stroke form passes
+// over the middle crossing of an odd count unless it is an exclusion.
+inline int wzGeHatchCrossingKind(int mode, std::int32_t f, bool fill, std::size_t i, std::size_t count)
+{
+    if (mode == 2)
+    {
+        if (fill && (f & 0x20)) return -1;
+        const std::int32_t m = f & 0x19;
+        if (m == 9) return 1;
+        return m == 1 || m == 0x11 ? 0 : -1;
+    }
+    if (mode == 1 && !(f & (1 | 0x10))) return -1;
+    if (fill && (f & (mode == 1 ? 0x20 : (0x20 | 0x100)))) return -1;
+    if (!fill && (count % 2) && i == count / 2 && !(f & 8)) return -1;
+    return (f & 8) ? 1 : 0;
+}
+
 struct WzGeHatchStrokePair
 {
     std::int32_t lower;
