@@ -302,18 +302,15 @@ struct ArcFiledClass
     using Rows = ArcFieldRows;
     using DxfRows = ArcOwnFieldRows;
     static constexpr const char16_t* kMarker = u"AcDbArc";
+    // An R12 arc has its angles before the normal.
+    static constexpr const char* kR12Order[] = {"m_thickness", "m_center",   "m_radius",
+                                                "m_startAngle", "m_endAngle", "m_normal"};
     // An R12 arc's centre whose groups are missing is the origin.
     static void startR12(WzDbArcImpl& r) { r.m_center = WzGePoint3d(); }
 };
 } // namespace
 
 WZ_FILED_ENTITY_OF(WzDbArc, WzDbEntity, WzDbCircle, ArcFiledClass)
-
-void WzDbArc::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFieldsR12(pFiler);
-    arcRead(this)->writeDxfR12(pFiler, true);
-}
 
 void WzDbArc::copyContentsFrom(const WzRxObject* pSource)
 {

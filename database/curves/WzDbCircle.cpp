@@ -70,24 +70,6 @@ WzResult WzDbCircleImpl::transformPlanar(const WzGeMatrix3d& matrix)
     return eOk;
 }
 
-void WzDbCircleImpl::writeDxfR12(WzDbDxfFiler* pFiler, bool withAngles) const
-{
-    if (m_thickness != 0.0) pFiler->writeDouble(39, m_thickness);
-    const WzGePoint3d c = worldToEcs(m_normal, m_center);
-    if (before(pFiler->fileVersion(), WzDwgVersion::AC1005))
-        pFiler->writePoint2d(10, WzGePoint2d(c.x, c.y));
-    else
-        pFiler->writePoint3d(10, c);
-    pFiler->writeDouble(40, m_radius, 16);
-    if (withAngles)
-    {
-        const auto* pArc = static_cast<const WzDbArcImpl*>(this);
-        pFiler->writeAngle(50, pArc->m_startAngle);
-        pFiler->writeAngle(51, pArc->m_endAngle);
-    }
-    if (since(pFiler->fileVersion(), WzDwgVersion::AC1005) && isNonDefaultNormal(m_normal)) pFiler->writeVector3d(210, m_normal, 16);
-}
-
 // --- accessors --------------------------------------------------------------------------
 
 WzGePoint3d WzDbCircle::center() const { return circleRead(this)->m_center; }
@@ -378,12 +360,6 @@ struct CircleFiledClass
 } // namespace
 
 WZ_FILED_ENTITY(WzDbCircle, WzDbEntity, CircleFiledClass)
-
-void WzDbCircle::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFieldsR12(pFiler);
-    circleRead(this)->writeDxfR12(pFiler, false);
-}
 
 void WzDbCircle::copyContentsFrom(const WzRxObject* pSource)
 {

@@ -55,8 +55,6 @@ public:
         static void readDwg(WzDbDwgFiler* pFiler, WzDbCircleImpl& record);
         static void writeDwg(WzDbDwgFiler* pFiler, const WzDbCircleImpl& record);
     };
-    // The R12 groups of circle and arc (the arc also writes 50 and 51).
-    void writeDxfR12(WzDbDxfFiler* pFiler, bool withAngles) const;
     // World points of the ECS point (r cos a, r sin a) about the centre, and
     // the ECS vector (r cos a, r sin a, 0) in world coordinates.
     WzGePoint3d pointAtAngle(double angle) const;

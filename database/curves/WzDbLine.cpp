@@ -256,22 +256,6 @@ struct LineFiledClass
 
 WZ_FILED_ENTITY(WzDbLine, WzDbEntity, LineFiledClass)
 
-void WzDbLine::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFieldsR12(pFiler);
-    const WzDbLineImpl* p = lineRead(this);
-    if (p->m_thickness != 0.0) pFiler->writeDouble(39, p->m_thickness);
-    if (before(pFiler->fileVersion(), WzDwgVersion::AC1005))
-    {
-        pFiler->writePoint2d(10, WzGePoint2d(p->m_startPoint.x, p->m_startPoint.y));
-        pFiler->writePoint2d(11, WzGePoint2d(p->m_endPoint.x, p->m_endPoint.y));
-        return;
-    }
-    pFiler->writePoint3d(10, p->m_startPoint);
-    pFiler->writePoint3d(11, p->m_endPoint);
-    if (isNonDefaultNormal(p->m_normal)) pFiler->writeVector3d(210, p->m_normal, 16);
-}
-
 void WzDbLine::copyContentsFrom(const WzRxObject* pSource)
 {
     copyEntityContents(pSource, this);

@@ -251,20 +251,12 @@ struct PointFiledClass
     using Impl = WzDbPointImpl;
     using Rows = PointFieldRows;
     static constexpr const char16_t* kMarker = u"AcDbPoint";
+    // R12 gives the thickness first and the angle before the normal.
+    static constexpr const char* kR12Order[] = {"m_thickness", "m_position", "m_xAxisAngle", "m_normal"};
 };
 } // namespace
 
 WZ_FILED_ENTITY(WzDbPoint, WzDbEntity, PointFiledClass)
-
-void WzDbPoint::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFieldsR12(pFiler);
-    const WzDbPointImpl* p = pointRead(this);
-    if (p->m_thickness != 0.0) pFiler->writeDouble(39, p->m_thickness);
-    pFiler->writePoint3d(10, p->m_position);
-    if (p->m_xAxisAngle != 0.0) pFiler->writeAngle(50, p->m_xAxisAngle);
-    if (isNonDefaultNormal(p->m_normal)) pFiler->writeVector3d(210, p->m_normal, 16);
-}
 
 void WzDbPoint::copyContentsFrom(const WzRxObject* pSource)
 {

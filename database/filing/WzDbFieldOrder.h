@@ -132,4 +132,22 @@ constexpr int dxfRankOf(const Place (&places)[N], const std::array<int, N>& rank
         if (sameName(places[i].name, name)) return ranks[i];
     throw "no row of that name";
 }
+// The DXF ranks of the rows an R12 order names, in its order: an R12 record
+// whose groups come in another order than DXF's names its rows by name (a
+// row the DXF write has no place for cannot be named).
+template <std::size_t N, std::size_t M>
+constexpr std::array<int, M> r12Ranks(const Place (&places)[N], const std::array<int, N>& ranks,
+                                      const char* const (&names)[M])
+{
+    std::array<int, M> out{};
+    for (std::size_t k = 0; k < M; ++k)
+    {
+        std::size_t found = 0;
+        for (std::size_t i = 0; i + 1 < N; ++i)
+            if (sameName(places[i].name, names[k]) || sameName(places[i].then, names[k])) ++found, out[k] = ranks[i];
+        if (found != 1) throw "an R12 order names exactly one row of the table";
+        if (out[k] == 0) throw "an R12 order names rows the DXF write places";
+    }
+    return out;
+}
 } // namespace wzfields

@@ -15,8 +15,8 @@
 //          is not the DWG order): NEXT (in row order), AFTER(row),
 //          BEFORE(row) or UNWRITTEN (WzDbFieldOrder.h)
 // DXFWHEN  whether the group is written: an expression of x (the value), bag
-//          (a bag filer), dflt (the filer wants default values) and v (the
-//          DXF filer's version code)
+//          (a bag filer), dflt (the filer wants default values), v (the
+//          DXF filer's version code) and r12 (the R12 DXF write)
 // MEMBER   the member of the class record that holds the field
 //
 // Every coding, its DWG and DXF form and what it may be held in, is one line
@@ -43,6 +43,8 @@
 //   void writeDwg(WzDbDwgFiler*, const R&) the DWG write, when WHEN holds
 //   bool readDxf(WzDbDxfFiler*, int, R&)   takes the DXF group of that code
 //   void writeDxf(WzDbDxfFiler*, const R&) writes its DXF groups at ORDER
+//   void writeR12(WzDbDxfFiler*, const R&) writes its R12 DXF groups there,
+//                                          in writeDxf's place
 //   bool readR12(WzDbDxfFiler*, int, R&)   takes the R12 group of that code
 //   WzResult endDxf(WzDbDxfFiler*, R&)     after the groups of a DXF or R12
 //                                          read, once the numbers are checked
@@ -92,9 +94,11 @@ namespace wzfields
 {
 // The codings, one tag each (what each means: WzFieldCodings.def).
 #define WZ_CODING(NAME, DWG, DXF, HELD, MEANING) struct NAME {};
+#define WZ_CODING_AS(NAME, BASE, DWG, DXF, HELD, MEANING) struct NAME : BASE {};
 #define WZ_R12_CODING(NAME, R12DWG, HELD, MEANING)
 #include "database/filing/WzFieldCodings.def"
 #undef WZ_R12_CODING
+#undef WZ_CODING_AS
 #undef WZ_CODING
 
 // The TXN coding: a number as text, the shortest form with 7 significant
@@ -138,7 +142,7 @@ template <class R> constexpr bool takesR12Elevation() noexcept
         return true;
 }
 
-template <class Dxf> inline constexpr bool kIsPointCoding = std::is_same_v<Dxf, P3> || std::is_same_v<Dxf, PE>;
+template <class Dxf> inline constexpr bool kIsPointCoding = std::is_base_of_v<P3, Dxf> || std::is_base_of_v<PE, Dxf>;
 // A DXF or R12 coding that holds a number.
 template <class Dxf>
 inline constexpr bool kIsNumberCoding =
@@ -471,7 +475,7 @@ public:
     void field(When, int groupCode, int, T& member, Cond)
     {
         m_bRowTook = false;
-        if constexpr (std::is_same_v<Dxf, PE>)
+        if constexpr (std::is_base_of_v<PE, Dxf>)
         {
             if (m_bFinishing)
             {
@@ -547,6 +551,7 @@ private:
     void read(I32, std::int32_t& m) { m = m_pFiler->readInt32(); }
     void read(I16L, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt16() & 0xFF); }
     void read(I16L, std::int32_t& m) { m = std::uint8_t(m_pFiler->readInt16() & 0xFF); }
+    void read(I16L, std::uint16_t& m) { m = std::uint8_t(m_pFiler->readInt16() & 0xFF); }
     void read(U8, std::uint8_t& m) { m = m_pFiler->readUInt8(); }
     void read(U8S, std::uint8_t& m) { m = m_pFiler->readUInt8(); }
     void read(UB, bool& m) { m = m_pFiler->readUInt8() != 0; }
@@ -641,12 +646,15 @@ private:
 };
 
 // Writes the DXF groups of one rank; the caller runs the ranks in order.
+// The R12 writer (bR12) writes them as R12 files hold them: DXFWHEN sees
+// r12, the R12 codings their R12 form, and a step writes through its
+// writeR12 where it has one.
 class DxfWriter
 {
 public:
-    explicit DxfWriter(WzDbDxfFiler* pFiler, const WzGeVector3d* pNormal = nullptr)
+    explicit DxfWriter(WzDbDxfFiler* pFiler, const WzGeVector3d* pNormal = nullptr, bool bR12 = false)
         : m_pFiler(pFiler), m_pNormal(pNormal), m_bBag(pFiler->kind() == WzDbFiler::BagFiler),
-          m_bDefaults(pFiler->wantsDefaultValues()), m_version(pFiler->fileVersion())
+          m_bDefaults(pFiler->wantsDefaultValues()), m_version(pFiler->fileVersion()), m_bR12(bR12)
     {
     }
 
@@ -655,20 +663,36 @@ public:
     template <class Dwg, class Dxf, class When, class T, class Cond>
     void field(When, int groupCode, int rank, const T& member, Cond cond)
     {
-        if (rank != m_rank || !cond(member, m_bBag, m_bDefaults, m_version)) return;
+        if (rank != m_rank || !cond(member, m_bBag, m_bDefaults, m_version, m_bR12)) return;
         write(Dxf{}, groupCode, member);
     }
 
     template <class Step, class When, class R>
     void step(When, int rank, const R& record)
     {
-        if constexpr (requires { Step::writeDxf(m_pFiler, record); })
+        if (rank != m_rank) return;
+        if constexpr (requires { Step::writeR12(m_pFiler, record); })
         {
-            if (rank == m_rank) Step::writeDxf(m_pFiler, record);
+            if (m_bR12)
+            {
+                Step::writeR12(m_pFiler, record);
+                return;
+            }
         }
+        if constexpr (requires { Step::writeDxf(m_pFiler, record); }) Step::writeDxf(m_pFiler, record);
     }
 
 private:
+    // Whether points of the R12 codings are written as their x and y.
+    bool flatPoints() const noexcept { return m_bR12 && before(m_version, WzDwgVersion::AC1005); }
+    void write(P3R, int gc, const WzGePoint3d& m)
+    {
+        if (flatPoints())
+            m_pFiler->writePoint2d(gc, WzGePoint2d(m.x, m.y));
+        else
+            m_pFiler->writePoint3d(gc, m);
+    }
+    void write(PER, int gc, const WzGePoint3d& m) { write(P3R{}, gc, inEntityCoordinates(m_pNormal, m)); }
     template <class T> void write(NONE, int, const T&) {}
     void write(R12D, int, double) {}
     void write(P3, int gc, const WzGePoint3d& m) { m_pFiler->writePoint3d(gc, m); }
@@ -699,6 +723,7 @@ private:
     void write(I32, int gc, std::int32_t m) { m_pFiler->writeInt32(gc, m); }
     void write(I16L, int gc, std::uint8_t m) { m_pFiler->writeInt16(gc, m); }
     void write(I16L, int gc, std::int32_t m) { m_pFiler->writeInt16(gc, std::int16_t(m)); }
+    void write(I16L, int gc, std::uint16_t m) { m_pFiler->writeInt16(gc, std::int16_t(m)); }
     void write(U8, int gc, std::uint8_t m) { m_pFiler->writeUInt8(gc, m); }
     void write(U8S, int gc, std::uint8_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
     void write(UB, int gc, bool m) { m_pFiler->writeUInt8(gc, m ? 1 : 0); }
@@ -727,6 +752,7 @@ private:
     bool m_bBag;
     bool m_bDefaults;
     int m_version;
+    bool m_bR12;
     int m_rank = 0;
 };
 
@@ -891,6 +917,12 @@ private:
         m_bTaken = true;
     }
     void take(I16L, int gc, std::uint8_t& m)
+    {
+        if (m_code != gc) return;
+        m = std::uint8_t(m_pFiler->readInt16() & 0xFF);
+        m_bTaken = true;
+    }
+    void take(I16L, int gc, std::uint16_t& m)
     {
         if (m_code != gc) return;
         m = std::uint8_t(m_pFiler->readInt16() & 0xFF);
@@ -1222,6 +1254,30 @@ template <class Impl, class Rows> void writeDxfTable(WzDbDxfFiler* pFiler, const
     writeDxfTable(pFiler, record, rows, Rows::kDxfRanks);
 }
 
+// The R12 DXF groups of a record: its rows as R12 files hold them (the R12
+// writer of DxfWriter), in the ranks given (an R12 order, r12Ranks) or in
+// the DXF order.
+template <class Impl, class Fields, std::size_t N>
+void writeR12DxfTable(WzDbDxfFiler* pFiler, const Impl& record, Fields fields, const std::array<int, N>& ranks)
+{
+    DxfWriter writer(pFiler, recordNormal(record), true);
+    for (const int rank : ranks)
+    {
+        writer.setRank(rank);
+        fields(writer, record);
+    }
+}
+
+template <class Impl, class Rows> void writeR12DxfTable(WzDbDxfFiler* pFiler, const Impl& record, Rows rows)
+{
+    DxfWriter writer(pFiler, recordNormal(record), true);
+    for (int rank = 1; rank <= Rows::kDxfRanks; ++rank)
+    {
+        writer.setRank(rank);
+        rows(writer, record);
+    }
+}
+
 // An R12 entity's groups up to the next record or extended data (left
 // unread); groups no row takes go to `other`.
 template <class Impl, class Fields, class Other, class Start = KeepFields>
@@ -1298,11 +1354,13 @@ WzResult readR12Rows(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other ot
 // `template <class V, class R> void fields(V& visit, R& r)`.
 #define WZ_FIELD_VISIT(WHEN, DWG, GC, DXF, RANK, DXFWHEN, MEMBER)                                            \
     visit.template field<wzfields::DWG, wzfields::DXF>(                                                     \
-        WZ_FIELD_WHEN(WHEN), GC, RANK, r.MEMBER, [&](const auto& x, bool bag, bool dflt, int v = 0) {       \
+        WZ_FIELD_WHEN(WHEN), GC, RANK, r.MEMBER,                                                            \
+        [&](const auto& x, bool bag, bool dflt, int v = 0, bool r12 = false) {                             \
             (void)x;                                                                                        \
             (void)bag;                                                                                      \
             (void)dflt;                                                                                     \
             (void)v;                                                                                        \
+            (void)r12;                                                                                      \
             return bool(DXFWHEN);                                                                           \
         });
 

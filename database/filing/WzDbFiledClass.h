@@ -13,10 +13,12 @@
 //   WZ_FILED_ENTITY(WzDbLine, WzDbEntity, LineFiledClass)
 //
 // and WZ_FILED_ENTITY defines readDwgFields, writeDwgFields, readDxfFields,
-// writeDxfFields and readDxfFieldsR12: the base class's part first, then
-// the rows (DXF under the marker; an R12 read opens the entity for writing
-// first). The DXF and R12 groups no row takes go to the entity's common
-// groups (the record's readDxfGroup). The hooks, each optional:
+// writeDxfFields, readDxfFieldsR12 and writeDxfFieldsR12: the base class's
+// part first, then the rows (DXF under the marker; an R12 read opens the
+// entity for writing first, an R12 write follows the entity's R12 groups
+// with the rows as R12 files hold them: DxfWriter's R12 form). The DXF and
+// R12 groups no row takes go to the entity's common groups (the record's
+// readDxfGroup). The hooks, each optional:
 //   static void startDxf(Impl&)   what a DXF and an R12 read start from (the
 //                                 fields as they are without it)
 //   static void startR12(Impl&)   what an R12 read starts from, in its place
@@ -46,6 +48,11 @@
 //                                 false for the DXF files that have no such
 //                                 class: its DXF write writes nothing there,
 //                                 not even the base class's part
+//   static constexpr const char* kR12Order[] = {"m_thickness", ...};
+//                                 the rows an R12 record writes, by name, in
+//                                 the order it has them, where that is not
+//                                 the DXF order (the point gives 39 first);
+//                                 the rows in DXF order without it
 // WZ_FILED_OBJECT(Class, Base, Struct) is the same for an object: each entry
 // point opens it first (for writing on a read, for reading on a write), and
 // its DXF read passes over the groups no row takes; it has no R12 form.
@@ -174,6 +181,21 @@ template <class Filing, class C> WzResult readDxfObjectPart(C* pSelf, WzDbDxfFil
     });
 }
 
+// The DXF ranks of the class's R12 order (kR12Order).
+template <class Filing>
+inline constexpr auto kR12RanksOf =
+    r12Ranks(Filing::Rows::kDxfPlaces, Filing::Rows::kDxfRank, Filing::kR12Order);
+
+template <class Filing, class C> void writeR12OwnPart(const C* pSelf, WzDbDxfFiler* pFiler)
+{
+    withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), pSelf, [&](const auto& filed) {
+        if constexpr (requires { Filing::kR12Order; })
+            writeR12DxfTable(pFiler, filed, typename Filing::Rows{}, kR12RanksOf<Filing>);
+        else
+            writeR12DxfTable(pFiler, filed, typename Filing::Rows{});
+    });
+}
+
 template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler* pFiler)
 {
     return readGroupsOwnPart<Filing, true>(pSelf, pFiler, [&](auto& record, auto other, auto start) {
@@ -183,7 +205,7 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
 } // namespace wzfields
 
 // The entry points of an entity CLASS derived from BASE whose own part is
-// FILING's rows (see above); the R12 DXF write stays the class's own.
+// FILING's rows (see above).
 #define WZ_FILED_ENTITY(CLASS, BASE, FILING) WZ_FILED_ENTITY_OF(CLASS, BASE, BASE, FILING)
 
 // The same with the DWG part after DWGBASE's and the DXF part after
@@ -255,10 +277,17 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
         wzfields::writeDxfOwnPart<FILING>(this, pFiler);                                                    \
     }
 
-// readDxfFieldsR12: the entity opened for writing, then the rows.
+// readDxfFieldsR12: the entity opened for writing, then the rows;
+// writeDxfFieldsR12: the entity's R12 groups (an R12 record has no
+// subclasses), then the rows as R12 files hold them.
 #define WZ_FILED_R12(CLASS, FILING)                                                                          \
     WzResult CLASS::readDxfFieldsR12(WzDbDxfFiler* pFiler)                                                  \
     {                                                                                                       \
         requireWriteOpen(true, true);                                                                       \
         return wzfields::readR12OwnPart<FILING>(this, pFiler);                                              \
+    }                                                                                                       \
+    void CLASS::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const                                               \
+    {                                                                                                       \
+        WzDbEntity::writeDxfFieldsR12(pFiler);                                                              \
+        wzfields::writeR12OwnPart<FILING>(this, pFiler);                                                    \
     }

@@ -53,9 +53,11 @@ namespace wzr12dwg
 {
 // The codings, one tag each (what each means: WzFieldCodings.def).
 #define WZ_CODING(NAME, DWG, DXF, HELD, MEANING)
+#define WZ_CODING_AS(NAME, BASE, DWG, DXF, HELD, MEANING)
 #define WZ_R12_CODING(NAME, R12DWG, HELD, MEANING) struct NAME {};
 #include "database/filing/WzFieldCodings.def"
 #undef WZ_R12_CODING
+#undef WZ_CODING_AS
 #undef WZ_CODING
 template <int N> struct FIXED {};
 

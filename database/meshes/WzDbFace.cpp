@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/meshes/WzDbMeshesImpl.h"
@@ -49,16 +49,13 @@ void checkFaceIndex(std::uint16_t index)
     if (index > 3) throw WzError_InvalidIndex();
 }
 
-// The group 70 of the subclass: the low 8 bits are the edges.
-template <class Other> auto faceGroups(WzDbFaceImpl* p, WzDbDxfFiler* pFiler, Other other)
+// The face's DXF and R12 filing for its entry points (WzDbFiledClass.h).
+struct FaceFiledClass
 {
-    return [p, pFiler, other](int code) {
-        if (code == 70)
-            p->m_invisibleEdges = std::uint16_t(std::uint16_t(pFiler->readInt16()) & 0xFFu);
-        else
-            other(code);
-    };
-}
+    using Impl = WzDbFaceImpl;
+    using Rows = FaceFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbFace";
+};
 } // namespace
 
 WzDbFace::WzDbFace(WzDbFaceImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
@@ -267,48 +264,8 @@ void WzDbFace::writeDwgFields(WzDbDwgFiler* pFiler) const
     pFiler->writeInt16(std::int16_t(p->m_invisibleEdges));
 }
 
-WzResult WzDbFace::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbFace"))) return eOk;
-    WzDbFaceImpl* p = faceRecord(this);
-    return wzfields::readDxfTable(pFiler, *p, FaceFieldRows{}, faceGroups(p, pFiler, [this, p, pFiler](int code) {
-                                      p->readDxfGroup(this, pFiler, code, nullptr);
-                                  }));
-}
-
-void WzDbFace::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFields(pFiler);
-    const WzDbFaceImpl* p = readable<WzDbFaceImpl>(this);
-    pFiler->writeSubclassMarker(WzString(u"AcDbFace"));
-    wzfields::writeDxfTable(pFiler, *p, FaceFieldRows{});
-    if (p->m_invisibleEdges != 0 || pFiler->kind() == WzDbFiler::BagFiler || pFiler->wantsDefaultValues())
-        pFiler->writeInt16(70, std::int16_t(p->m_invisibleEdges));
-}
-
-WzResult WzDbFace::readDxfFieldsR12(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    WzDbFaceImpl* p = faceRecord(this);
-    return wzfields::readR12Table(pFiler, *p, FaceFieldRows{}, faceGroups(p, pFiler, [this, p, pFiler](int code) {
-                                      p->readDxfGroup(this, pFiler, code, nullptr);
-                                  }));
-}
-
-void WzDbFace::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFieldsR12(pFiler);
-    const WzDbFaceImpl* p = readable<WzDbFaceImpl>(this);
-    if (since(pFiler->fileVersion(), WzDwgVersion::AC1005))
-    {
-        for (int i = 0; i < 4; ++i) pFiler->writePoint3d(10 + i, p->m_corners[i]);
-        if (p->m_invisibleEdges != 0) pFiler->writeInt16(70, std::int16_t(p->m_invisibleEdges));
-        return;
-    }
-    for (int i = 0; i < 4; ++i) pFiler->writePoint2d(10 + i, WzGePoint2d(p->m_corners[i].x, p->m_corners[i].y));
-}
+WZ_FILED_DXF(WzDbFace, WzDbEntity, FaceFiledClass)
+WZ_FILED_R12(WzDbFace, FaceFiledClass)
 
 // --- R12 DWG ------------------------------------------------------------------------------------
 

@@ -272,6 +272,11 @@ struct ShapeName
         else
             pFiler->writeInt16(70, r.m_shapeNumber);
     }
+    // R12 has the name only, empty when no style has the number.
+    static void writeR12(WzDbDxfFiler* pFiler, const WzDbShapeImpl& r)
+    {
+        pFiler->writeString(2, const_cast<WzDbShapeImpl&>(r).lookedUpName());
+    }
 };
 
 // Group 70 of DXF: the number; the name from the first style that has it.
@@ -319,24 +324,6 @@ void WzDbShape::writeDxf(WzDbDxfFiler* pFiler) const
 }
 
 WZ_FILED_ENTITY(WzDbShape, WzDbEntity, ShapeFiledClass)
-
-void WzDbShape::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFieldsR12(pFiler);
-    WzDbShapeImpl* p = shapeRead(this);
-    const int v = pFiler->fileVersion();
-    if (p->m_thickness != 0.0) pFiler->writeDouble(39, p->m_thickness);
-    if (since(v, WzDwgVersion::AC1005))
-        pFiler->writePoint3d(10, p->m_position);
-    else
-        pFiler->writePoint2d(10, WzGePoint2d(p->m_position.x, p->m_position.y));
-    pFiler->writeDouble(40, p->m_size);
-    pFiler->writeString(2, p->lookedUpName());
-    if (p->m_rotation != 0.0) pFiler->writeAngle(50, p->m_rotation);
-    if (p->m_widthFactor != 1.0) pFiler->writeDouble(41, p->m_widthFactor);
-    if (p->m_oblique != 0.0) pFiler->writeAngle(51, p->m_oblique);
-    if (since(v, WzDwgVersion::AC1005) && isNonDefaultNormal(p->m_normal)) pFiler->writeVector3d(210, p->m_normal, 16);
-}
 
 // --- R12 DWG ------------------------------------------------------------------------------------
 
