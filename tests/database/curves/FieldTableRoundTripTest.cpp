@@ -8,7 +8,11 @@
 #include "database/curves/WzDbRay.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/filing/WzFlatFiler.h"
+#include "database/meshes/WzDbFace.h"
+#include "database/meshes/WzDbMeshesImpl.h"
 #include "database/registry/WzDbClassTreeImpl.h"
+#include "database/text/WzDbShape.h"
+#include "database/text/WzDbShapeImpl.h"
 
 namespace field_table_round_trip_test
 {
@@ -28,7 +32,7 @@ public:
     static void SetUpTestSuite()
     {
         CurveTest::SetUpTestSuite();
-        s_classes.registerMissing({WzDbClass::AcDbRay, WzDbClass::AcDbXline});
+        s_classes.registerMissing({WzDbClass::AcDbRay, WzDbClass::AcDbXline, WzDbClass::AcDbFace, WzDbClass::AcDbShape});
     }
     static void TearDownTestSuite()
     {
@@ -197,6 +201,56 @@ Fields rayFields(const WzDbEntity* p)
     return {{r->m_basePoint}, {r->m_unitDirection}, {}};
 }
 
+WzDbFaceImpl* faceOf(const WzDbEntity* p) { return static_cast<WzDbFaceImpl*>(WzDbObjectImpl::getImpl(p)); }
+WzDbShapeImpl* shapeOf(const WzDbEntity* p) { return static_cast<WzDbShapeImpl*>(WzDbObjectImpl::getImpl(p)); }
+
+// A face out of any plane, two edges hidden.
+WzDbEntityPtr makeFace(FieldTableRoundTripTest& t, bool empty)
+{
+    WzDbEntityPtr p = t.fresh<WzDbFace>();
+    if (empty) return p;
+    WzDbFaceImpl* r = faceOf(p.get());
+    r->m_corners[0] = WzGePoint3d(0.5, -1.25, 3.0);
+    r->m_corners[1] = WzGePoint3d(7.0, 1e-6, -2.5);
+    r->m_corners[2] = WzGePoint3d(6.75, 9.0, 1e5);
+    r->m_corners[3] = WzGePoint3d(-3.0, 8.5, 0.0);
+    r->m_invisibleEdges = 0x05;
+    return p;
+}
+
+Fields faceFields(const WzDbEntity* p)
+{
+    const WzDbFaceImpl* r = faceOf(p);
+    return {{r->m_corners[0], r->m_corners[1], r->m_corners[2], r->m_corners[3]},
+            {},
+            {double(r->m_invisibleEdges)}};
+}
+
+// A shape with every value off its default (its name comes from no style, so
+// the number is not compared).
+WzDbEntityPtr makeShape(FieldTableRoundTripTest& t, bool empty)
+{
+    WzDbEntityPtr p = t.fresh<WzDbShape>();
+    if (empty) return p;
+    WzDbShapeImpl* r = shapeOf(p.get());
+    r->m_position = WzGePoint3d(-2.5, 40.0, 0.75);
+    r->m_size = 2.25;
+    r->m_rotation = 0.375;
+    r->m_widthFactor = 0.8;
+    r->m_oblique = 0.25;
+    r->m_thickness = 1.5;
+    r->m_normal = oddNormal();
+    return p;
+}
+
+Fields shapeFields(const WzDbEntity* p)
+{
+    const WzDbShapeImpl* r = shapeOf(p);
+    return {{r->m_position},
+            {r->m_normal},
+            {r->m_size, r->m_rotation, r->m_widthFactor, r->m_oblique, r->m_thickness}};
+}
+
 const ClassCase kClasses[] = {
     {"line", makeLine, lineFields, true},
     {"flat line", makeFlatLine, lineFields, true},
@@ -206,6 +260,8 @@ const ClassCase kClasses[] = {
     {"circle", makeCircle<WzDbCircle>, circleFields, true, false},
     {"arc", makeCircle<WzDbArc>, arcFields, true, false},
     {"ellipse", makeEllipse, ellipseFields, false, false},
+    {"3D face", makeFace, faceFields, true},
+    {"shape", makeShape, shapeFields, true},
 };
 
 // Copies the source's fields into the target through one kind of filer;
@@ -508,6 +564,72 @@ TEST_F(FieldTableRoundTripTest, ABagsElevationIsTheCentresEntityZ)
         EXPECT_NEAR(r->m_center.y, want.y, 1e-12);
         EXPECT_NEAR(r->m_center.z, want.z, 1e-12);
         EXPECT_EQ(r->m_radius, 1.25);
+    }
+}
+
+// The group codes an R12 DXF record of the class has after the entity's
+// common groups, written for the version.
+std::vector<int> r12Codes(FieldTableRoundTripTest& t, const WzDbEntity* p, int version)
+{
+    std::vector<int> codes[2];
+    for (int own = 0; own < 2; ++own)
+    {
+        WzStaticRxObject<CurveTest::DxfController> controller;
+        controller.setStream(CurveTest::streamOf("").get());
+        controller.setVersion(version, 0);
+        controller.setDatabase(t.db());
+        WzStaticRxObject<WzDbAsciiDxfFilerImpl> out;
+        out.setController(&controller);
+        if (own)
+            p->writeDxfFieldsR12(&out);
+        else
+            p->WzDbEntity::writeDxfFieldsR12(&out);
+        WzStreamBuf* s = controller.stream();
+        std::string text(std::size_t(s->size()), '\0');
+        s->rewind();
+        if (!text.empty()) s->readBytes(text.data(), std::uint32_t(text.size()));
+        std::istringstream lines(text);
+        std::string code, value;
+        while (std::getline(lines, code) && std::getline(lines, value)) codes[own].push_back(std::stoi(code));
+    }
+    EXPECT_GE(codes[1].size(), codes[0].size());
+    return std::vector<int>(codes[1].begin() + std::ptrdiff_t(std::min(codes[0].size(), codes[1].size())),
+                            codes[1].end());
+}
+
+// The groups of an R12 record, in its order: before AC1005 (version 11) the
+// points are 2D and a record has no normal, a face no hidden edges; the
+// point is 3D there and always has its normal; the point and the arc order
+// their groups otherwise than DXF.
+TEST_F(FieldTableRoundTripTest, R12RecordsHaveTheirGroupsInTheirOrder)
+{
+    struct Case
+    {
+        const char* name;
+        int version;
+        WzDbEntityPtr (*make)(FieldTableRoundTripTest& t, bool empty);
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {"line AC1009", 16, makeLine, {39, 10, 20, 30, 11, 21, 31, 210, 220, 230}},
+        {"line AC1004", 11, makeLine, {39, 10, 20, 11, 21}},
+        {"flat line AC1009", 16, makeFlatLine, {10, 20, 30, 11, 21, 31}},
+        {"point AC1009", 16, makePoint, {39, 10, 20, 30, 50, 210, 220, 230}},
+        {"point AC1004", 11, makePoint, {39, 10, 20, 30, 50, 210, 220, 230}},
+        {"circle AC1009", 16, makeCircle<WzDbCircle>, {39, 10, 20, 30, 40, 210, 220, 230}},
+        {"circle AC1004", 11, makeCircle<WzDbCircle>, {39, 10, 20, 40}},
+        {"arc AC1009", 16, makeCircle<WzDbArc>, {39, 10, 20, 30, 40, 50, 51, 210, 220, 230}},
+        {"arc AC1004", 11, makeCircle<WzDbArc>, {39, 10, 20, 40, 50, 51}},
+        {"3D face AC1009", 16, makeFace, {10, 20, 30, 11, 21, 31, 12, 22, 32, 13, 23, 33, 70}},
+        {"3D face AC1004", 11, makeFace, {10, 20, 11, 21, 12, 22, 13, 23}},
+        {"shape AC1009", 16, makeShape, {39, 10, 20, 30, 40, 2, 50, 41, 51, 210, 220, 230}},
+        {"shape AC1004", 11, makeShape, {39, 10, 20, 40, 2, 50, 41, 51}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzDbEntityPtr p = c.make(*this, false);
+        EXPECT_EQ(r12Codes(*this, p.get(), c.version), c.codes);
     }
 }
 
