@@ -362,13 +362,15 @@ void WzDb3dPolylineVertex::copyContentsFrom(const WzRxObject* pSource)
 namespace
 {
 // What the vertex's rows file: the record, whether an R12 DXF is written
-// (without a bag filer's extra groups) and whether a DWG read keeps the
-// coordinates in range (the 3D polyline's vertex does, a mesh vertex not).
+// (without a bag filer's extra groups), whether a DWG read keeps the
+// coordinates in range (the 3D polyline's vertex does, a mesh vertex not)
+// and whether the vertex is a mesh's (its R12 form differs).
 struct VertexFiling
 {
     WzDb3dPolylineVertexImpl& self;
     bool bR12Write = false;
     bool bClamps = true;
+    bool bMeshVertex = false;
     const WzDbObjectImpl* filedObject() const noexcept { return &self; }
 };
 
@@ -468,10 +470,13 @@ WzResult WzDb3dPolylineVertexImpl::readVertexDxfR12(WzDbEntity* pVertex, WzDbDxf
     });
 }
 
-void WzDb3dPolylineVertex::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
+void writeVertexFieldsR12(const WzDbVertex* pVertex, WzDbDxfFiler* pFiler, bool meshVertex)
 {
-    WzDbEntity::writeDxfFieldsR12(pFiler);
-    VertexFiling filing = vertexFiling(v3Read(this));
+    pVertex->WzDbEntity::writeDxfFieldsR12(pFiler);
+    VertexFiling filing = vertexFiling(readable<WzDb3dPolylineVertexImpl>(pVertex));
     filing.bR12Write = true;
-    wzfields::writeDxfTable(pFiler, filing, VertexFieldRows{}, kVertexDxfRanks);
+    filing.bMeshVertex = meshVertex;
+    wzfields::writeR12DxfTable(pFiler, filing, VertexFieldRows{});
 }
+
+void WzDb3dPolylineVertex::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const { writeVertexFieldsR12(this, pFiler, false); }

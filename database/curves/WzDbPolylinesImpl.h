@@ -96,6 +96,9 @@ public:
 class WzDbVertex;
 WzResult readVertexFieldsDwg(WzDbVertex* pVertex, WzDbDwgFiler* pFiler, bool clamps);
 void writeVertexFieldsDwg(const WzDbVertex* pVertex, WzDbDwgFiler* pFiler);
+// The R12 DXF write of the 3D polyline's vertex and of the mesh vertices
+// (meshVertex), after the entity's R12 groups.
+void writeVertexFieldsR12(const WzDbVertex* pVertex, WzDbDxfFiler* pFiler, bool meshVertex);
 
 // A DXF vertex sequence that ends early or holds a record its owner cannot
 // take: reported on the owner (audit with the fix text message, else to the

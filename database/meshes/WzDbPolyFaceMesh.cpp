@@ -627,13 +627,7 @@ void writeMeshVertexDwg(const WzDbVertex* pVertex, WzDbDwgFiler* pFiler) { write
 
 void writeMeshVertexDxfR12(const WzDbVertex* pVertex, WzDbDxfFiler* pFiler)
 {
-    pVertex->WzDbEntity::writeDxfFieldsR12(pFiler);
-    const auto* p = readable<WzDb3dPolylineVertexImpl>(pVertex);
-    if (since(pFiler->fileVersion(), WzDwgVersion::AC1005))
-        pFiler->writePoint3d(10, p->m_position);
-    else
-        pFiler->writePoint2d(10, WzGePoint2d(p->m_position.x, p->m_position.y));
-    pFiler->writeInt16IfNotDefault(70, std::int16_t(p->m_vertexFlags), 0);
+    writeVertexFieldsR12(pVertex, pFiler, true);
 }
 
 WzResult WzDbPolyFaceMeshVertex::readDwgFields(WzDbDwgFiler* pFiler) { return readMeshVertexDwg(this, pFiler); }

@@ -210,6 +210,11 @@ struct TableRecordCount
     {
         pFiler->writeInt32(std::int32_t(r.impl.m_recordIds.length()));
     }
+    // An R12 table counts the records of its sorted index.
+    static void writeR12(WzDbDxfFiler* pFiler, const TableFiling& r)
+    {
+        pFiler->writeInt16(70, std::int16_t(r.impl.m_sortedIndex.length()));
+    }
     // A file counts the records it keeps.
     static void writeDxf(WzDbDxfFiler* pFiler, const TableFiling& r)
     {
@@ -295,6 +300,8 @@ struct TableKindFields
     static WzResult readDwg(WzDbDwgFiler* pFiler, TableFiling& r) { return r.impl.readDwgKindFields(r.pReading, pFiler); }
     static void writeDwg(WzDbDwgFiler* pFiler, const TableFiling& r) { r.impl.writeDwgKindFields(&r.object, pFiler); }
     static void writeDxf(WzDbDxfFiler* pFiler, const TableFiling& r) { r.impl.writeDxfKindFields(&r.object, pFiler); }
+    // An R12 table has none.
+    static void writeR12(WzDbDxfFiler*, const TableFiling&) {}
 };
 
 // The rows of WzDbSymbolTable.fields.def as one visit.
@@ -358,9 +365,10 @@ WzResult WzDbSymbolTable::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 
 void WzDbSymbolTable::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
-    const auto* pImpl = static_cast<WzDbSymbolTableImpl*>(requireReadOpen());
+    auto* pImpl = static_cast<WzDbSymbolTableImpl*>(requireReadOpen());
     pFiler->writeString(2, WzString(pImpl->tableName()));
-    pFiler->writeInt16(70, std::int16_t(pImpl->m_sortedIndex.length()));
+    const TableFiling filing(*this, *pImpl);
+    wzfields::writeR12DxfTable(pFiler, filing, TableFieldRows{});
 }
 
 void WzDbSymbolTable::addReadRecord(WzDbDxfFiler* pFiler, WzDbSymbolTableRecord* pRecord)
