@@ -175,40 +175,76 @@ bool filesHeldFlags(WzDbFiler::Kind kind) noexcept
 {
     return carriesHeldStateOrCopy(kind);
 }
+
+// What the polyline's rows file: the record, its two DWG bytes, and the DXF
+// groups it writes as constants (the values a polyline of another kind has).
+struct Polyline3dFiling
+{
+    explicit Polyline3dFiling(WzDb3dPolylineImpl& record)
+        : self(record), splineFlags(std::uint8_t(record.m_curveType == 5 ? 1 : (record.m_curveType == 6 ? 2 : 0))),
+          closedFlags(std::uint8_t(record.m_polyFlags & Base3d::kClosed)),
+          flags(std::int16_t(record.m_polyFlags | Base3d::k3dPolyline)), curveType(record.m_curveType)
+    {
+    }
+    WzDb3dPolylineImpl& self;
+    std::uint8_t splineFlags;
+    std::uint8_t closedFlags;
+    std::int16_t flags;
+    std::int16_t curveType;
+    std::int16_t entitiesFollow = 1;
+    WzGePoint3d origin;
+    double startWidth = 0.0;
+    double endWidth = 0.0;
+    std::int16_t meshCounts[4] = {};
+    WzGeVector3d bagNormal{0.0, 0.0, 1.0};
+    WzGeVector3d normal{0.0, 0.0, 1.0};
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+};
+
+// The curve type from the spline byte (bit 1 wins), the flag word from the
+// closed byte, with the spline-fit bit for a curve type.
+struct Polyline3dFlagsRead
+{
+    static void after(WzDbDwgFiler*, Polyline3dFiling& r)
+    {
+        r.self.m_curveType = (r.splineFlags & 1) ? 5 : ((r.splineFlags & 2) ? 6 : 0);
+        r.self.m_polyFlags = r.closedFlags;
+        if (r.self.m_curveType != 0) r.self.m_polyFlags |= Base3d::kSplineFit;
+    }
+};
+
+// The owned vertices and the sequence end.
+struct Polyline3dOwnedStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, Polyline3dFiling& r) { r.self.readOwnedDwg(pFiler); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const Polyline3dFiling& r) { r.self.writeOwnedDwg(pFiler); }
+};
+
+// The rows of WzDb3dPolyline.fields.def as one visit.
+#define WZ_ROWS Polyline3dFieldRows
+#define WZ_ROWS_TABLE "database/curves/WzDb3dPolyline.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
+
+// An R12 polyline gives the origin before 66.
+constexpr const char* kPolyline3dR12Order[] = {"origin",        "entitiesFollow", "flags",
+                                               "meshCounts[0]", "meshCounts[1]",  "meshCounts[2]",
+                                               "meshCounts[3]", "curveType"};
 } // namespace
 
+// A failed read leaves what it set, as the vertices read so far.
 WzResult WzDb3dPolyline::readDwgFields(WzDbDwgFiler* pFiler)
 {
     requireWriteOpen(true, true);
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    WzDb3dPolylineImpl* p = p3Impl(this);
-    const std::uint8_t spline = std::uint8_t(pFiler->readInt8());
-    const std::uint8_t closed = std::uint8_t(pFiler->readInt8());
-    p->m_curveType = (spline & 1) ? 5 : ((spline & 2) ? 6 : 0);
-    p->m_polyFlags = closed;
-    if (p->m_curveType != 0) p->m_polyFlags |= Base3d::kSplineFit;
-    if (filesHeldFlags(pFiler->kind()))
-    {
-        p->m_polyFlags = std::uint16_t(pFiler->readInt16());
-        p->m_curveType = pFiler->readInt16();
-    }
-    p->readOwnedDwg(pFiler);
-    return eOk;
+    Polyline3dFiling filing(*p3Impl(this));
+    return wzfields::readDwgRows(pFiler, filing, Polyline3dFieldRows{});
 }
 
 void WzDb3dPolyline::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
-    WzDb3dPolylineImpl* p = p3Read(this);
-    pFiler->writeInt8(std::int8_t(p->m_curveType == 5 ? 1 : (p->m_curveType == 6 ? 2 : 0)));
-    pFiler->writeInt8(std::int8_t(p->m_polyFlags & Base3d::kClosed));
-    if (filesHeldFlags(pFiler->kind()))
-    {
-        pFiler->writeInt16(std::int16_t(p->m_polyFlags));
-        pFiler->writeInt16(p->m_curveType);
-    }
-    p->writeOwnedDwg(pFiler);
+    wzfields::writeDwgTable(pFiler, Polyline3dFiling(*p3Read(this)), Polyline3dFieldRows{});
 }
 
 // --- DXF -------------------------------------------------------------------------------
@@ -265,27 +301,8 @@ WzResult WzDb3dPolyline::readDxfFields(WzDbDxfFiler* pFiler)
 void WzDb3dPolyline::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
-    const WzDb3dPolylineImpl* p = p3Read(this);
-    const int version = pFiler->fileVersion();
     pFiler->writeSubclassMarker(WzString(u"AcDb3dPolyline"));
-    pFiler->writeInt16(66, 1);
-    if (since(version, WzDwgVersion::AC1005)) pFiler->writePoint3d(10, WzGePoint3d(0.0, 0.0, 0.0));
-    pFiler->writeInt16(70, std::int16_t(p->m_polyFlags | Base3d::k3dPolyline));
-    if (pFiler->kind() == WzDbFiler::BagFiler)
-    {
-        pFiler->writeDouble(40, 0.0);
-        pFiler->writeDouble(41, 0.0);
-        pFiler->writeVector3d(210, WzGeVector3d(0.0, 0.0, 1.0));
-        for (int code = 71; code <= 74; ++code) pFiler->writeInt16(code, 0);
-        pFiler->writeInt16(75, p->m_curveType);
-        return;
-    }
-    pFiler->writeDoubleIfNotDefault(40, 0.0, 0.0);
-    pFiler->writeDoubleIfNotDefault(41, 0.0, 0.0);
-    if (before(version, WzDwgVersion::AC1005)) return;
-    for (int code = 71; code <= 74; ++code) pFiler->writeInt16IfNotDefault(code, 0, 0);
-    pFiler->writeInt16IfNotDefault(75, p->m_curveType, 0);
-    pFiler->writeVector3dIfNotDefault(210, WzGeVector3d(0.0, 0.0, 1.0), WzGeVector3d(0.0, 0.0, 1.0));
+    wzfields::writeDxfTable(pFiler, Polyline3dFiling(*p3Read(this)), Polyline3dFieldRows{});
 }
 
 WzResult WzDb3dPolyline::readDxfFieldsR12(WzDbDxfFiler* pFiler)
@@ -324,12 +341,9 @@ WzResult WzDb3dPolyline::readDxfFieldsR12(WzDbDxfFiler* pFiler)
 void WzDb3dPolyline::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFieldsR12(pFiler);
-    const WzDb3dPolylineImpl* p = p3Read(this);
-    pFiler->writePoint3d(10, WzGePoint3d(0.0, 0.0, 0.0));
-    pFiler->writeInt16(66, 1);
-    pFiler->writeInt16(70, std::int16_t(p->m_polyFlags | Base3d::k3dPolyline));
-    for (int code = 71; code <= 74; ++code) pFiler->writeInt16IfNotDefault(code, 0, 0);
-    pFiler->writeInt16IfNotDefault(75, p->m_curveType, 0);
+    static constexpr auto kRanks = wzfields::r12Ranks(Polyline3dFieldRows::kDxfPlaces, Polyline3dFieldRows::kDxfRank,
+                                                      kPolyline3dR12Order);
+    wzfields::writeR12DxfTable(pFiler, Polyline3dFiling(*p3Read(this)), Polyline3dFieldRows{}, kRanks);
 }
 
 // --- vertex ----------------------------------------------------------------------------

@@ -4,12 +4,15 @@
 // R12 DXF) and compared field by field with what was written.
 
 #include "CurveFixture.h"
+#include "database/curves/WzDb3dPolyline.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/curves/WzDbPolylinesImpl.h"
 #include "database/curves/WzDbRay.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/filing/WzFlatFiler.h"
 #include "database/meshes/WzDbFace.h"
 #include "database/meshes/WzDbMeshesImpl.h"
+#include "database/meshes/WzDbPolygonMesh.h"
 #include "database/registry/WzDbClassTreeImpl.h"
 #include "database/text/WzDbShape.h"
 #include "database/text/WzDbShapeImpl.h"
@@ -32,7 +35,9 @@ public:
     static void SetUpTestSuite()
     {
         CurveTest::SetUpTestSuite();
-        s_classes.registerMissing({WzDbClass::AcDbRay, WzDbClass::AcDbXline, WzDbClass::AcDbFace, WzDbClass::AcDbShape});
+        s_classes.registerMissing({WzDbClass::AcDbRay, WzDbClass::AcDbXline, WzDbClass::AcDbFace, WzDbClass::AcDbShape,
+                                 WzDbClass::AcDb3dPolyline, WzDbClass::AcDb3dPolylineVertex,
+                                 WzDbClass::AcDbPolygonMeshVertex});
     }
     static void TearDownTestSuite()
     {
@@ -597,10 +602,30 @@ std::vector<int> r12Codes(FieldTableRoundTripTest& t, const WzDbEntity* p, int v
                             codes[1].end());
 }
 
+// A cubic 3D polyline, closed; and a vertex of one kind, its flags set.
+WzDbEntityPtr makePolyline3d(FieldTableRoundTripTest& t, bool)
+{
+    WzDbEntityPtr p = t.fresh<WzDb3dPolyline>();
+    auto* r = static_cast<WzDb3dPolylineImpl*>(WzDbObjectImpl::getImpl(p.get()));
+    r->m_polyFlags = 1 | 4;
+    r->m_curveType = 6;
+    return p;
+}
+
+template <class T> WzDbEntityPtr makeVertex(FieldTableRoundTripTest& t, bool)
+{
+    WzDbEntityPtr p = t.fresh<T>();
+    auto* r = static_cast<WzDb3dPolylineVertexImpl*>(WzDbObjectImpl::getImpl(p.get()));
+    r->m_position = WzGePoint3d(1.5, -2.0, 4.0);
+    r->m_vertexFlags = 0x40;
+    return p;
+}
+
 // The groups of an R12 record, in its order: before AC1005 (version 11) the
 // points are 2D and a record has no normal, a face no hidden edges; the
-// point is 3D there and always has its normal; the point and the arc order
-// their groups otherwise than DXF.
+// point and the 3D polyline's vertex are 3D there and the point always has
+// its normal; the point, the arc and the 3D polyline order their groups
+// otherwise than DXF.
 TEST_F(FieldTableRoundTripTest, R12RecordsHaveTheirGroupsInTheirOrder)
 {
     struct Case
@@ -624,6 +649,11 @@ TEST_F(FieldTableRoundTripTest, R12RecordsHaveTheirGroupsInTheirOrder)
         {"3D face AC1004", 11, makeFace, {10, 20, 11, 21, 12, 22, 13, 23}},
         {"shape AC1009", 16, makeShape, {39, 10, 20, 30, 40, 2, 50, 41, 51, 210, 220, 230}},
         {"shape AC1004", 11, makeShape, {39, 10, 20, 40, 2, 50, 41, 51}},
+        {"3D polyline AC1009", 16, makePolyline3d, {10, 20, 30, 66, 70, 75}},
+        {"3D polyline AC1004", 11, makePolyline3d, {10, 20, 30, 66, 70, 75}},
+        {"3D polyline vertex AC1004", 11, makeVertex<WzDb3dPolylineVertex>, {10, 20, 30, 70}},
+        {"mesh vertex AC1009", 16, makeVertex<WzDbPolygonMeshVertex>, {10, 20, 30, 70}},
+        {"mesh vertex AC1004", 11, makeVertex<WzDbPolygonMeshVertex>, {10, 20, 70}},
     };
     for (const Case& c : cases)
     {
