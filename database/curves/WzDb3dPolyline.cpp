@@ -385,34 +385,11 @@ struct VertexFiling
     bool bR12Write = false;
     bool bClamps = true;
     bool bMeshVertex = false;
+    // What a bag filer gets of the other vertex kinds: a 2D vertex's widths,
+    // bulge and tangent, a face record's indices, all 0.
+    double bagZeros[4] = {};
+    std::int16_t bagIndices[4] = {};
     const WzDbObjectImpl* filedObject() const noexcept { return &self; }
-};
-
-bool writesBagExtras(const WzDbDxfFiler* pFiler, const VertexFiling& r)
-{
-    return !r.bR12Write && pFiler->kind() == WzDbFiler::BagFiler;
-}
-
-// The widths and bulge of a 2D vertex, 0, for a bag filer.
-struct VertexBagWidthsStep
-{
-    static void writeDxf(WzDbDxfFiler* pFiler, const VertexFiling& r)
-    {
-        if (!writesBagExtras(pFiler, r)) return;
-        for (int code = 40; code <= 42; ++code) pFiler->writeDouble(code, 0.0);
-    }
-};
-
-// The tangent of a 2D vertex and the indices of a face record, 0, for a bag
-// filer.
-struct VertexBagTailStep
-{
-    static void writeDxf(WzDbDxfFiler* pFiler, const VertexFiling& r)
-    {
-        if (!writesBagExtras(pFiler, r)) return;
-        pFiler->writeAngle(50, 0.0);
-        for (int code = 71; code <= 74; ++code) pFiler->writeInt16(code, 0);
-    }
 };
 
 struct VertexClampStep

@@ -143,6 +143,10 @@ template <class R> constexpr bool takesR12Elevation() noexcept
 }
 
 template <class Dxf> inline constexpr bool kIsPointCoding = std::is_base_of_v<P3, Dxf> || std::is_base_of_v<PE, Dxf>;
+// A coding only the DXF writers file (WzFieldCodings.def): the readers pass
+// its group over as one no row has.
+template <class Dxf>
+inline constexpr bool kIsWrittenOnly = std::is_same_v<Dxf, DW> || std::is_same_v<Dxf, AW> || std::is_same_v<Dxf, I16W>;
 // A DXF or R12 coding that holds a number.
 template <class Dxf>
 inline constexpr bool kIsNumberCoding =
@@ -490,7 +494,7 @@ public:
             }
         }
         if (m_bFinishing || m_bTaken || groupCode != m_code || std::is_same_v<Dxf, NONE> ||
-            std::is_same_v<Dxf, R12D>)
+            std::is_same_v<Dxf, R12D> || kIsWrittenOnly<Dxf>)
             return;
         read(Dxf{}, member);
         m_bTaken = m_bRowTook = true;
@@ -837,6 +841,9 @@ public:
 
 private:
     template <class T> void take(NONE, int, T&) {}
+    template <class T> void take(DW, int, T&) {}
+    template <class T> void take(AW, int, T&) {}
+    template <class T> void take(I16W, int, T&) {}
     void take(PE, int gc, WzGePoint3d& m) { take(P3{}, gc, m); }
     void take(D16, int gc, double& m) { take(D{}, gc, m); }
     void take(R12D, int gc, double& m) { take(D{}, gc, m); }
@@ -1144,7 +1151,7 @@ public:
     template <class Dwg, class Dxf, class When, class T, class Cond>
     void field(When when, int groupCode, int rank, T& member, Cond cond)
     {
-        if constexpr (!std::is_same_v<Dxf, NONE> && !std::is_same_v<Dxf, R12D>)
+        if constexpr (!std::is_same_v<Dxf, NONE> && !std::is_same_v<Dxf, R12D> && !kIsWrittenOnly<Dxf>)
         {
             if (!m_bOk || rank != m_rank || !cond(member, m_bBag, m_bDefaults, m_version)) return;
             const int code = m_pFiler->nextGroupCode();
