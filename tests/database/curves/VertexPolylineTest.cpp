@@ -941,6 +941,58 @@ TEST_F(VertexPolylineTest, ThreeDimensionalVertexDxfGroupsByFilerKind)
     }
 }
 
+// The 3D polyline's header groups: 66, the origin and 70 with the 3D bit
+// always (R12 gives the origin first); a bag filer gets the other polylines'
+// values, 0, and the curve type, other filers the curve type when not 0 and
+// the defaults they ask for; R12 has no 40, 41 or 210.
+TEST_F(VertexPolylineTest, ThreeDimensionalPolylineDxfGroupsByFilerKind)
+{
+    struct Case
+    {
+        WzDbFiler::Kind kind;
+        int version;
+        bool defaults;
+        std::int16_t curveType;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {WzDbFiler::BagFiler, 33, false, 6, {66, 10, 70, 40, 41, 210, 71, 72, 73, 74, 75}},
+        {WzDbFiler::FileFiler, 33, false, 0, {66, 10, 70}},
+        {WzDbFiler::FileFiler, 33, false, 6, {66, 10, 70, 75}},
+        {WzDbFiler::FileFiler, 33, true, 0, {66, 10, 70, 40, 41, 71, 72, 73, 74, 75, 210}},
+        {WzDbFiler::FileFiler, 16, false, 5, {10, 66, 70, 75}},
+        {WzDbFiler::BagFiler, 16, false, 0, {10, 66, 70}},
+        {WzDbFiler::FileFiler, 16, true, 0, {10, 66, 70, 71, 72, 73, 74, 75}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "kind " << int(c.kind) << ", version " << c.version
+                                          << (c.defaults ? ", defaults" : "") << ", curve type " << c.curveType);
+        WzDb3dPolylinePtr p = make<WzDb3dPolyline>();
+        auto* r = static_cast<WzDb3dPolylineImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        r->m_curveType = c.curveType;
+        r->m_polyFlags = 1;
+        WzDxfGroupFiler f;
+        f.setKind(c.kind);
+        f.setDatabase(m_pDb.get());
+        f.setFileVersion(c.version);
+        f.setWantsDefaultValues(c.defaults);
+        if (c.version <= 16)
+            p->writeDxfFieldsR12(&f);
+        else
+            p->writeDxfFields(&f);
+        const int own[] = {10, 40, 41, 66, 70, 71, 72, 73, 74, 75, 210};
+        std::vector<int> codes;
+        for (const WzResBufPtr& g : f.groups())
+        {
+            if (std::find(std::begin(own), std::end(own), g->typeCode()) == std::end(own)) continue;
+            codes.push_back(g->typeCode());
+            if (g->typeCode() == 70) EXPECT_EQ(g->int16Value(), 1 | 8);
+        }
+        EXPECT_EQ(codes, c.codes);
+    }
+}
+
 // A vertex read that is refused (a record cut short, a number that is not
 // finite, a NaN elevation) leaves the flags and position as they were, for
 // DWG, DXF and R12 DXF alike; a mesh vertex too.
