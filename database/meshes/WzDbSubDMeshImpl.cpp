@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "runtime/errors/WzError.h"
@@ -94,140 +95,281 @@ WzDbObjectId WzDbSubDMeshOverrideValue::materialId() const
 
 // --- filing ----------------------------------------------------------------------------
 
-void WzDbSubDMeshImpl::writeDwgFields(WzDbDwgFiler* pFiler) const
+namespace
 {
-    pFiler->writeInt16(kSubDMeshVersion);
-    pFiler->writeBool(m_blendCrease != 0);
-    pFiler->writeInt32(m_subdivisionLevel);
-    pFiler->writeInt32(count32(m_vertices.size()));
-    for (const WzGePoint3d& p : m_vertices) pFiler->writePoint3d(p);
-    pFiler->writeInt32(count32(m_faceList.size()));
-    for (std::int32_t v : m_faceList) pFiler->writeInt32(v);
-    pFiler->writeInt32(count32(m_edges.size() / 2));
-    for (std::int32_t v : m_edges) pFiler->writeInt32(v);
-    pFiler->writeInt32(count32(m_edgeCreases.size()));
-    for (double c : m_edgeCreases) pFiler->writeDouble(c);
-    pFiler->writeInt32(count32(m_overrides.size()));
-    for (const WzDbSubDMeshOverride& o : m_overrides)
+// What the mesh's rows file: the record, its version, crease and level as
+// filed, and the count before each list (worked out from the lists for a
+// write; checked against the bits left before a DWG read takes the items).
+struct SubDMeshFiling
+{
+    explicit SubDMeshFiling(WzDbSubDMeshImpl& record)
+        : self(record), blendCrease(record.m_blendCrease != 0), level(record.m_subdivisionLevel),
+          vertexCount(count32(record.m_vertices.size())), faceListSize(count32(record.m_faceList.size())),
+          edgeCount(count32(record.m_edges.size() / 2)), creaseCount(count32(record.m_edgeCreases.size())),
+          overrideCount(count32(record.m_overrides.size())),
+          textureCount(count32(record.m_textureCoordinates.size())), normalCount(count32(record.m_normals.size())),
+          colorCount(count32(record.m_vertexColors.size()))
     {
-        pFiler->writeInt32(std::int32_t(std::uint32_t(std::uint64_t(o.marker))));
-        pFiler->writeInt32(count32(o.values.size()));
-        for (const WzDbSubDMeshOverrideValue& v : o.values)
+    }
+    WzDbSubDMeshImpl& self;
+    std::int16_t version = kSubDMeshVersion;
+    bool blendCrease;
+    std::int32_t level;
+    std::int32_t vertexCount;
+    std::int32_t faceListSize;
+    std::int32_t edgeCount;
+    std::int32_t creaseCount;
+    std::int32_t overrideCount;
+    std::int32_t textureCount;
+    std::int32_t normalCount;
+    std::int32_t colorCount;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+};
+
+// A count read, checked against the bits left: each item takes at least
+// bitsPerItem bits.
+std::uint32_t subdChecked(WzDbDwgFiler* pFiler, std::int32_t n, std::uint64_t bitsPerItem)
+{
+    if (n < 0 || std::uint64_t(n) > pFiler->bitsLeft() / bitsPerItem) throw WzError(eObjectImproperlyRead);
+    return std::uint32_t(n);
+}
+
+struct SubDBlendCreaseRead
+{
+    static void after(WzDbDwgFiler*, SubDMeshFiling& r) { r.self.m_blendCrease = r.blendCrease ? 1 : 0; }
+};
+
+struct SubDLevelRead
+{
+    static void after(WzDbDwgFiler*, SubDMeshFiling& r) { r.self.m_subdivisionLevel = subdLevel(r.level); }
+};
+
+// Bit doubles and bit longs take at least 2 bits each.
+struct SubDVertices
+{
+    static void readDwg(WzDbDwgFiler* pFiler, SubDMeshFiling& r)
+    {
+        r.self.m_vertices.clear();
+        for (std::uint32_t i = 0, n = subdChecked(pFiler, r.vertexCount, 6); i < n; ++i)
         {
-            pFiler->writeInt32(v.type());
-            switch (v.type())
+            const WzGePoint3d p = pFiler->readPoint3d();
+            if (!subdFinite(p)) throw WzError(eObjectImproperlyRead);
+            r.self.m_vertices.push_back(p);
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const SubDMeshFiling& r)
+    {
+        for (const WzGePoint3d& p : r.self.m_vertices) pFiler->writePoint3d(p);
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const SubDMeshFiling& r)
+    {
+        for (const WzGePoint3d& p : r.self.m_vertices) pFiler->writePoint3d(10, p);
+    }
+};
+
+struct SubDFaceList
+{
+    static void readDwg(WzDbDwgFiler* pFiler, SubDMeshFiling& r)
+    {
+        r.self.m_faceList.clear();
+        for (std::uint32_t i = 0, n = subdChecked(pFiler, r.faceListSize, 2); i < n; ++i)
+            r.self.m_faceList.push_back(pFiler->readInt32());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const SubDMeshFiling& r)
+    {
+        for (std::int32_t v : r.self.m_faceList) pFiler->writeInt32(v);
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const SubDMeshFiling& r)
+    {
+        for (std::int32_t v : r.self.m_faceList) pFiler->writeInt32(90, v);
+    }
+};
+
+// Two vertex indices each.
+struct SubDEdges
+{
+    static void readDwg(WzDbDwgFiler* pFiler, SubDMeshFiling& r)
+    {
+        r.self.m_edges.clear();
+        for (std::uint32_t i = 0, n = subdChecked(pFiler, r.edgeCount, 4); i < n; ++i)
+        {
+            r.self.m_edges.push_back(pFiler->readInt32());
+            r.self.m_edges.push_back(pFiler->readInt32());
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const SubDMeshFiling& r)
+    {
+        for (std::int32_t v : r.self.m_edges) pFiler->writeInt32(v);
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const SubDMeshFiling& r)
+    {
+        for (std::int32_t v : r.self.m_edges) pFiler->writeInt32(90, v);
+    }
+};
+
+struct SubDCreases
+{
+    static void readDwg(WzDbDwgFiler* pFiler, SubDMeshFiling& r)
+    {
+        r.self.m_edgeCreases.clear();
+        for (std::uint32_t i = 0, n = subdChecked(pFiler, r.creaseCount, 2); i < n; ++i)
+            r.self.m_edgeCreases.push_back(pFiler->readDouble());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const SubDMeshFiling& r)
+    {
+        for (double c : r.self.m_edgeCreases) pFiler->writeDouble(c);
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const SubDMeshFiling& r)
+    {
+        for (double c : r.self.m_edgeCreases) pFiler->writeDouble(140, c);
+    }
+};
+
+// Each override: its sub-entity marker, then its values, each after its
+// type; a value of no known type is not kept.
+struct SubDOverrides
+{
+    static void readDwg(WzDbDwgFiler* pFiler, SubDMeshFiling& r)
+    {
+        r.self.m_overrides.clear();
+        for (std::uint32_t i = 0, n = subdChecked(pFiler, r.overrideCount, 4); i < n; ++i)
+        {
+            WzDbSubDMeshOverride o;
+            o.marker = pFiler->readInt32();
+            for (std::uint32_t k = 0, values = subdCount(pFiler, 2); k < values; ++k)
             {
-            case WzDbSubDMeshOverrideValue::kColor: v.color().writeDwg(pFiler); break;
-            case WzDbSubDMeshOverrideValue::kMaterial: pFiler->writeHardPointerId(v.materialId()); break;
-            case WzDbSubDMeshOverrideValue::kTransparency: pFiler->writeInt32(v.int32Value()); break;
-            default: break;
+                const std::int32_t type = pFiler->readInt32();
+                switch (type)
+                {
+                case WzDbSubDMeshOverrideValue::kColor:
+                {
+                    WzCmColor color;
+                    color.readDwg(pFiler);
+                    o.values.push_back(WzDbSubDMeshOverrideValue::ofColor(color));
+                    break;
+                }
+                case WzDbSubDMeshOverrideValue::kMaterial:
+                    o.values.push_back(WzDbSubDMeshOverrideValue::ofMaterial(pFiler->readHardPointerId()));
+                    break;
+                case WzDbSubDMeshOverrideValue::kTransparency:
+                    o.values.push_back(WzDbSubDMeshOverrideValue::ofInt32(pFiler->readInt32()));
+                    break;
+                case WzDbSubDMeshOverrideValue::kMaterialMapper:
+                    o.values.push_back(WzDbSubDMeshOverrideValue::ofType(type));
+                    break;
+                default: break;
+                }
+            }
+            r.self.m_overrides.push_back(std::move(o));
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const SubDMeshFiling& r)
+    {
+        for (const WzDbSubDMeshOverride& o : r.self.m_overrides)
+        {
+            pFiler->writeInt32(std::int32_t(std::uint32_t(std::uint64_t(o.marker))));
+            pFiler->writeInt32(count32(o.values.size()));
+            for (const WzDbSubDMeshOverrideValue& v : o.values)
+            {
+                pFiler->writeInt32(v.type());
+                switch (v.type())
+                {
+                case WzDbSubDMeshOverrideValue::kColor: v.color().writeDwg(pFiler); break;
+                case WzDbSubDMeshOverrideValue::kMaterial: pFiler->writeHardPointerId(v.materialId()); break;
+                case WzDbSubDMeshOverrideValue::kTransparency: pFiler->writeInt32(v.int32Value()); break;
+                default: break;
+                }
             }
         }
     }
-    if (pFiler->kind() == WzDbFiler::FileFiler) return;
-    pFiler->writeInt32(count32(m_textureCoordinates.size()));
-    for (const WzGePoint3d& p : m_textureCoordinates) pFiler->writePoint3d(p);
-    pFiler->writeInt32(count32(m_normals.size()));
-    for (const WzGeVector3d& n : m_normals) pFiler->writeVector3d(n);
-    pFiler->writeInt32(count32(m_vertexColors.size()));
-    for (const WzCmEntityColor& c : m_vertexColors) pFiler->writeInt32(std::int32_t(c.color()));
+    static void writeDxf(WzDbDxfFiler* pFiler, const SubDMeshFiling& r)
+    {
+        for (const WzDbSubDMeshOverride& o : r.self.m_overrides)
+        {
+            pFiler->writeInt32(91, std::int32_t(std::uint32_t(std::uint64_t(o.marker))));
+            pFiler->writeInt32(92, count32(o.values.size()));
+            for (const WzDbSubDMeshOverrideValue& v : o.values)
+            {
+                pFiler->writeInt32(90, v.type());
+                switch (v.type())
+                {
+                case WzDbSubDMeshOverrideValue::kColor: v.color().writeDxf(pFiler, 1); break;
+                case WzDbSubDMeshOverrideValue::kMaterial: pFiler->writeObjectId(330, v.materialId()); break;
+                case WzDbSubDMeshOverrideValue::kTransparency: pFiler->writeInt32(90, v.int32Value()); break;
+                default: break;
+                }
+            }
+        }
+    }
+};
+
+// The lists only records that stay in memory carry; a file record's read
+// leaves them empty.
+struct SubDTextureCoordinates
+{
+    static void readDwg(WzDbDwgFiler* pFiler, SubDMeshFiling& r)
+    {
+        r.self.m_textureCoordinates.clear();
+        r.self.m_normals.clear();
+        r.self.m_vertexColors.clear();
+        if (pFiler->kind() == WzDbFiler::FileFiler) return;
+        for (std::uint32_t i = 0, n = subdChecked(pFiler, r.textureCount, 6); i < n; ++i)
+            r.self.m_textureCoordinates.push_back(pFiler->readPoint3d());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const SubDMeshFiling& r)
+    {
+        if (pFiler->kind() == WzDbFiler::FileFiler) return;
+        for (const WzGePoint3d& p : r.self.m_textureCoordinates) pFiler->writePoint3d(p);
+    }
+};
+
+struct SubDNormals
+{
+    static void readDwg(WzDbDwgFiler* pFiler, SubDMeshFiling& r)
+    {
+        for (std::uint32_t i = 0, n = subdChecked(pFiler, r.normalCount, 6); i < n; ++i)
+            r.self.m_normals.push_back(pFiler->readVector3d());
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const SubDMeshFiling& r)
+    {
+        for (const WzGeVector3d& n : r.self.m_normals) pFiler->writeVector3d(n);
+    }
+};
+
+struct SubDVertexColors
+{
+    static void readDwg(WzDbDwgFiler* pFiler, SubDMeshFiling& r)
+    {
+        for (std::uint32_t i = 0, n = subdChecked(pFiler, r.colorCount, 2); i < n; ++i)
+            r.self.m_vertexColors.push_back(WzCmEntityColor(std::uint32_t(pFiler->readInt32())));
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const SubDMeshFiling& r)
+    {
+        for (const WzCmEntityColor& c : r.self.m_vertexColors) pFiler->writeInt32(std::int32_t(c.color()));
+    }
+};
+
+// The rows of WzDbSubDMesh.fields.def as one visit.
+#define WZ_ROWS SubDMeshFieldRows
+#define WZ_ROWS_TABLE "database/meshes/WzDbSubDMesh.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
+} // namespace
+
+void WzDbSubDMeshImpl::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    wzfields::writeDwgTable(pFiler, SubDMeshFiling(*const_cast<WzDbSubDMeshImpl*>(this)), SubDMeshFieldRows{});
 }
 
 void WzDbSubDMeshImpl::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
-    pFiler->writeInt16(71, kSubDMeshVersion);
-    pFiler->writeInt16(72, m_blendCrease != 0 ? 1 : 0);
-    pFiler->writeInt32(91, m_subdivisionLevel);
-    pFiler->writeInt32(92, count32(m_vertices.size()));
-    for (const WzGePoint3d& p : m_vertices) pFiler->writePoint3d(10, p);
-    pFiler->writeInt32(93, count32(m_faceList.size()));
-    for (std::int32_t v : m_faceList) pFiler->writeInt32(90, v);
-    pFiler->writeInt32(94, count32(m_edges.size() / 2));
-    for (std::int32_t v : m_edges) pFiler->writeInt32(90, v);
-    pFiler->writeInt32(95, count32(m_edgeCreases.size()));
-    for (double c : m_edgeCreases) pFiler->writeDouble(140, c);
-    pFiler->writeInt32(90, count32(m_overrides.size()));
-    for (const WzDbSubDMeshOverride& o : m_overrides)
-    {
-        pFiler->writeInt32(91, std::int32_t(std::uint32_t(std::uint64_t(o.marker))));
-        pFiler->writeInt32(92, count32(o.values.size()));
-        for (const WzDbSubDMeshOverrideValue& v : o.values)
-        {
-            pFiler->writeInt32(90, v.type());
-            switch (v.type())
-            {
-            case WzDbSubDMeshOverrideValue::kColor: v.color().writeDxf(pFiler, 1); break;
-            case WzDbSubDMeshOverrideValue::kMaterial: pFiler->writeObjectId(330, v.materialId()); break;
-            case WzDbSubDMeshOverrideValue::kTransparency: pFiler->writeInt32(90, v.int32Value()); break;
-            default: break;
-            }
-        }
-    }
+    wzfields::writeDxfTable(pFiler, SubDMeshFiling(*const_cast<WzDbSubDMeshImpl*>(this)), SubDMeshFieldRows{});
 }
 
+// A read that throws leaves what it set, as the items read so far.
 void WzDbSubDMeshImpl::readDwgFields(WzDbDwgFiler* pFiler)
 {
-    // Bit doubles and bit longs take at least 2 bits each.
-    (void)pFiler->readInt16();  // the version
-    m_blendCrease = pFiler->readBool() ? 1 : 0;
-    m_subdivisionLevel = subdLevel(pFiler->readInt32());
-    m_vertices.clear();
-    for (std::uint32_t i = 0, n = subdCount(pFiler, 6); i < n; ++i)
-    {
-        const WzGePoint3d p = pFiler->readPoint3d();
-        if (!subdFinite(p)) throw WzError(eObjectImproperlyRead);
-        m_vertices.push_back(p);
-    }
-    m_faceList.clear();
-    for (std::uint32_t i = 0, n = subdCount(pFiler, 2); i < n; ++i) m_faceList.push_back(pFiler->readInt32());
-    m_edges.clear();
-    for (std::uint32_t i = 0, n = subdCount(pFiler, 4); i < n; ++i)
-    {
-        m_edges.push_back(pFiler->readInt32());
-        m_edges.push_back(pFiler->readInt32());
-    }
-    m_edgeCreases.clear();
-    for (std::uint32_t i = 0, n = subdCount(pFiler, 2); i < n; ++i) m_edgeCreases.push_back(pFiler->readDouble());
-    m_overrides.clear();
-    for (std::uint32_t i = 0, n = subdCount(pFiler, 4); i < n; ++i)
-    {
-        WzDbSubDMeshOverride o;
-        o.marker = pFiler->readInt32();
-        for (std::uint32_t k = 0, values = subdCount(pFiler, 2); k < values; ++k)
-        {
-            const std::int32_t type = pFiler->readInt32();
-            switch (type)
-            {
-            case WzDbSubDMeshOverrideValue::kColor:
-            {
-                WzCmColor color;
-                color.readDwg(pFiler);
-                o.values.push_back(WzDbSubDMeshOverrideValue::ofColor(color));
-                break;
-            }
-            case WzDbSubDMeshOverrideValue::kMaterial:
-                o.values.push_back(WzDbSubDMeshOverrideValue::ofMaterial(pFiler->readHardPointerId()));
-                break;
-            case WzDbSubDMeshOverrideValue::kTransparency:
-                o.values.push_back(WzDbSubDMeshOverrideValue::ofInt32(pFiler->readInt32()));
-                break;
-            case WzDbSubDMeshOverrideValue::kMaterialMapper:
-                o.values.push_back(WzDbSubDMeshOverrideValue::ofType(type));
-                break;
-            default: break;  // a property of no known type is not kept
-            }
-        }
-        m_overrides.push_back(std::move(o));
-    }
-    m_textureCoordinates.clear();
-    m_normals.clear();
-    m_vertexColors.clear();
-    if (pFiler->kind() == WzDbFiler::FileFiler) return;
-    for (std::uint32_t i = 0, n = subdCount(pFiler, 6); i < n; ++i)
-        m_textureCoordinates.push_back(pFiler->readPoint3d());
-    for (std::uint32_t i = 0, n = subdCount(pFiler, 6); i < n; ++i) m_normals.push_back(pFiler->readVector3d());
-    for (std::uint32_t i = 0, n = subdCount(pFiler, 2); i < n; ++i)
-        m_vertexColors.push_back(WzCmEntityColor(std::uint32_t(pFiler->readInt32())));
+    SubDMeshFiling filing(*this);
+    wzfields::readDwgRows(pFiler, filing, SubDMeshFieldRows{});
 }
 
 void WzDbSubDMeshImpl::readDxfFields(WzDbDxfFiler* pFiler)
