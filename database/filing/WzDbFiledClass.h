@@ -36,6 +36,10 @@
 //   static void otherGroup(C*, Impl&, WzDbDxfFiler*, int code)
 //                                 a DXF or R12 group no row takes, in place
 //                                 of the entity's common groups
+//   static constexpr bool kDwgReadOpens
+//                                 a DWG read opens the entity for writing
+//                                 first (the write-open step), as a DXF read
+//                                 of an object does
 //   static constexpr bool kLeavesFailedRead
 //                                 a DWG read that fails leaves what it set
 //                                 (readDwgRows), for a filed record made for
@@ -76,6 +80,15 @@ template <class Filing> auto dxfRows()
         return typename Filing::DxfRows{};
     else
         return typename Filing::Rows{};
+}
+
+// Whether the class's DWG read opens the entity for writing first.
+template <class Filing> constexpr bool dwgReadOpens()
+{
+    if constexpr (requires { Filing::kDwgReadOpens; })
+        return Filing::kDwgReadOpens;
+    else
+        return false;
 }
 
 // The record the rows read into.
@@ -251,6 +264,7 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
 #define WZ_FILED_DWG(CLASS, BASE, FILING)                                                                    \
     WzResult CLASS::readDwgFields(WzDbDwgFiler* pFiler)                                                     \
     {                                                                                                       \
+        if constexpr (wzfields::dwgReadOpens<FILING>()) requireWriteOpen(true, true);                      \
         const WzResult result = BASE::readDwgFields(pFiler);                                                \
         if (result != eOk) return result;                                                                   \
         return wzfields::readDwgOwnPart<FILING>(this, pFiler);                                              \

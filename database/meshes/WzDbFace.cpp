@@ -33,16 +33,76 @@ WZ_DB_DEFINE_CREATOR(AcDbFace, &WzDbFace::pseudoConstructor)
 
 namespace
 {
+bool compactFaceForm(const WzDbDwgFiler* pFiler)
+{
+    return since(pFiler->fileVersion(), WzDwgVersion::R2000) && pFiler->kind() == WzDbFiler::FileFiler;
+}
+
+// The corners and hidden edges in DWG: compact in files from 2000 on (a flag
+// that no edge is hidden, one that corner 0 has z 0, then each coordinate
+// with the corner before as default), four points and the edges elsewhere.
+// The corners are stored once all four are finite.
+struct FaceDwgCorners
+{
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbFaceImpl& r)
+    {
+        WzGePoint3d c[4];
+        std::uint16_t hidden = r.m_invisibleEdges;
+        if (compactFaceForm(pFiler))
+        {
+            const bool noFlags = pFiler->readBool();
+            const bool zZero = pFiler->readBool();
+            c[0].x = pFiler->readRawDouble();
+            c[0].y = pFiler->readRawDouble();
+            c[0].z = zZero ? 0.0 : pFiler->readRawDouble();
+            for (int i = 1; i < 4; ++i)
+            {
+                c[i].x = pFiler->readDoubleWithDefault(c[i - 1].x);
+                c[i].y = pFiler->readDoubleWithDefault(c[i - 1].y);
+                c[i].z = pFiler->readDoubleWithDefault(c[i - 1].z);
+            }
+            if (!noFlags) hidden = std::uint16_t(std::uint16_t(pFiler->readInt16()) & 0xFFu);
+        }
+        else
+        {
+            for (WzGePoint3d& corner : c) corner = pFiler->readPoint3d();
+            hidden = std::uint16_t(std::uint16_t(pFiler->readInt16()) & 0xFFu);
+        }
+        bool finite = true;
+        for (const WzGePoint3d& corner : c) finite = finite && isFinite(corner);
+        requireFinite(finite);
+        for (int i = 0; i < 4; ++i) r.m_corners[i] = c[i];
+        r.m_invisibleEdges = hidden;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbFaceImpl& r)
+    {
+        const WzGePoint3d* c = r.m_corners;
+        if (compactFaceForm(pFiler))
+        {
+            pFiler->writeBool(r.m_invisibleEdges == 0);
+            pFiler->writeBool(c[0].z == 0.0);
+            pFiler->writeRawDouble(c[0].x);
+            pFiler->writeRawDouble(c[0].y);
+            if (c[0].z != 0.0) pFiler->writeRawDouble(c[0].z);
+            for (int i = 1; i < 4; ++i)
+            {
+                pFiler->writeDoubleWithDefault(c[i].x, c[i - 1].x);
+                pFiler->writeDoubleWithDefault(c[i].y, c[i - 1].y);
+                pFiler->writeDoubleWithDefault(c[i].z, c[i - 1].z);
+            }
+            if (r.m_invisibleEdges != 0) pFiler->writeInt16(std::int16_t(r.m_invisibleEdges));
+            return;
+        }
+        for (int i = 0; i < 4; ++i) pFiler->writePoint3d(c[i]);
+        pFiler->writeInt16(std::int16_t(r.m_invisibleEdges));
+    }
+};
+
 #define WZ_ROWS FaceFieldRows
 #define WZ_ROWS_TABLE "database/meshes/WzDbFace.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
 
 WzDbFaceImpl* faceRecord(const WzDbObject* p) { return static_cast<WzDbFaceImpl*>(WzDbObjectImpl::getImpl(p)); }
-
-bool compactFaceForm(const WzDbDwgFiler* pFiler)
-{
-    return since(pFiler->fileVersion(), WzDwgVersion::R2000) && pFiler->kind() == WzDbFiler::FileFiler;
-}
 
 void checkFaceIndex(std::uint16_t index)
 {
@@ -55,6 +115,7 @@ struct FaceFiledClass
     using Impl = WzDbFaceImpl;
     using Rows = FaceFieldRows;
     static constexpr const char16_t* kMarker = u"AcDbFace";
+    static constexpr bool kDwgReadOpens = true;
 };
 } // namespace
 
@@ -203,69 +264,7 @@ bool WzDbFace::subWorldDraw(WzGiWorldDraw* pWd)
 
 // --- filing
 
-WzResult WzDbFace::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    WzDbFaceImpl* p = faceRecord(this);
-    WzGePoint3d c[4];
-    std::uint16_t hidden = p->m_invisibleEdges;
-    if (compactFaceForm(pFiler))
-    {
-        const bool noFlags = pFiler->readBool();
-        const bool zZero = pFiler->readBool();
-        c[0].x = pFiler->readRawDouble();
-        c[0].y = pFiler->readRawDouble();
-        c[0].z = zZero ? 0.0 : pFiler->readRawDouble();
-        for (int i = 1; i < 4; ++i)
-        {
-            c[i].x = pFiler->readDoubleWithDefault(c[i - 1].x);
-            c[i].y = pFiler->readDoubleWithDefault(c[i - 1].y);
-            c[i].z = pFiler->readDoubleWithDefault(c[i - 1].z);
-        }
-        if (!noFlags) hidden = std::uint16_t(std::uint16_t(pFiler->readInt16()) & 0xFFu);
-    }
-    else
-    {
-        for (WzGePoint3d& corner : c) corner = pFiler->readPoint3d();
-        hidden = std::uint16_t(std::uint16_t(pFiler->readInt16()) & 0xFFu);
-    }
-    bool finite = true;
-    for (const WzGePoint3d& corner : c) finite = finite && isFinite(corner);
-    requireFinite(finite);
-    for (int i = 0; i < 4; ++i) p->m_corners[i] = c[i];
-    p->m_invisibleEdges = hidden;
-    return eOk;
-}
-
-void WzDbFace::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    const WzDbFaceImpl* p = readable<WzDbFaceImpl>(this);
-    const WzGePoint3d* c = p->m_corners;
-    if (compactFaceForm(pFiler))
-    {
-        pFiler->writeBool(p->m_invisibleEdges == 0);
-        pFiler->writeBool(c[0].z == 0.0);
-        pFiler->writeRawDouble(c[0].x);
-        pFiler->writeRawDouble(c[0].y);
-        if (c[0].z != 0.0) pFiler->writeRawDouble(c[0].z);
-        for (int i = 1; i < 4; ++i)
-        {
-            pFiler->writeDoubleWithDefault(c[i].x, c[i - 1].x);
-            pFiler->writeDoubleWithDefault(c[i].y, c[i - 1].y);
-            pFiler->writeDoubleWithDefault(c[i].z, c[i - 1].z);
-        }
-        if (p->m_invisibleEdges != 0) pFiler->writeInt16(std::int16_t(p->m_invisibleEdges));
-        return;
-    }
-    for (int i = 0; i < 4; ++i) pFiler->writePoint3d(c[i]);
-    pFiler->writeInt16(std::int16_t(p->m_invisibleEdges));
-}
-
-WZ_FILED_DXF(WzDbFace, WzDbEntity, FaceFiledClass)
-WZ_FILED_R12(WzDbFace, FaceFiledClass)
+WZ_FILED_ENTITY(WzDbFace, WzDbEntity, FaceFiledClass)
 
 // --- R12 DWG ------------------------------------------------------------------------------------
 
