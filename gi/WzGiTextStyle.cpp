@@ -1,6 +1,8 @@
 #include "gi/WzGiTextStyle.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "geometry/base/WzGeVector3d.h"
 #include "gi/WzGiTextPlacement.h"
@@ -80,6 +82,29 @@ WzFontServices* registeredTextFontServices()
             if (auto* pFonts = wzCachedDynamicCast<WzFontServices>(pObject.get())) return pFonts;
     }
     return fontServicesByName(slots);
+}
+
+namespace
+{
+bool styleSameUnits(const WzString& a, const WzString& b) noexcept
+{
+    const int n = a.getLength();
+    return n == b.getLength() && std::equal(a.chars(), a.chars() + n, b.chars());
+}
+
+bool styleSameBits(double a, double b) noexcept { return std::memcmp(&a, &b, sizeof a) == 0; }
+} // namespace
+
+bool WzGiTextStyle::isSameAs(const WzGiTextStyle& o) const noexcept
+{
+    return m_fontDescriptor == o.m_fontDescriptor && m_flags == o.m_flags && m_codePage == o.m_codePage &&
+           m_font.get() == o.m_font.get() && m_bigFont.get() == o.m_bigFont.get() &&
+           styleSameBits(m_charSpacing, o.m_charSpacing) && styleSameBits(m_textSize, o.m_textSize) &&
+           styleSameBits(m_xScale, o.m_xScale) && styleSameBits(m_obliqueAngle, o.m_obliqueAngle) &&
+           styleSameBits(m_trackingPercent, o.m_trackingPercent) && styleSameUnits(m_fileName, o.m_fileName) &&
+           styleSameUnits(m_typeface, o.m_typeface) && styleSameUnits(m_fontFilePath, o.m_fontFilePath) &&
+           styleSameUnits(m_cachedPath2, o.m_cachedPath2) && styleSameUnits(m_bigFontFilePath, o.m_bigFontFilePath) &&
+           styleSameUnits(m_bigFontFileName, o.m_bigFontFileName) && styleSameUnits(m_styleName, o.m_styleName);
 }
 
 WzGiTextStyle::WzGiTextStyle()

@@ -49,6 +49,11 @@ public:
     WzGiTextStyle& operator=(const WzGiTextStyle&) = default;
     ~WzGiTextStyle() = default;
 
+    // Every value alike, unit by unit and bit by bit (0 and -0 differ, as
+    // do two NaNs of other bits), the very same fonts loaded: one style can
+    // stand for the other wherever either is read.
+    bool isSameAs(const WzGiTextStyle& other) const noexcept;
+
     void set(const WzString& fontName, const WzString& bigFontName, double textSize, double xScale,
              double obliqueAngle, double trackingPercent, bool backward, bool upsideDown, bool vertical,
              bool overlined, bool underlined);

@@ -30,6 +30,7 @@
 #include "gi/WzGiWorldDraw.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/text/WzCharMapper.h"
 
 namespace
 {
@@ -681,8 +682,8 @@ void WzDbMTextImpl::computeFieldBoxes(WzGiCommonDraw* pDraw, WzDbDatabase* pDb, 
         measurer.extents(pDb, f.style, WzString(trimmed.data(), int(trimmed.size())), lo, hi, &end);
         const double minX = std::min(0.0, lo.x), maxX = end.x;
         double bottom = 0.0, top = 0.0;
-        const double size = f.style.textSize();
-        if (f.style.isShxFont() && !measurer.isTrueTypeFont(f.style))
+        const double size = f.style->textSize();
+        if (f.style->isShxFont() && !measurer.isTrueTypeFont(f.style))
         {
             WzGePoint3d a, b;
             measurer.extents(pDb, f.style, WzString(u"Ay/"), a, b, nullptr);
@@ -697,7 +698,7 @@ void WzDbMTextImpl::computeFieldBoxes(WzGiCommonDraw* pDraw, WzDbDatabase* pDb, 
             top = (1.0 + below) * size + bottom;
         }
         WzGePoint3d k[4] = {{minX, bottom, 0.0}, {minX, top, 0.0}, {maxX, top, 0.0}, {maxX, bottom, 0.0}};
-        double a = std::fmod(f.style.obliquingAngle(), 2.0 * 3.14159265358979323846);
+        double a = std::fmod(f.style->obliquingAngle(), 2.0 * 3.14159265358979323846);
         if (a < 0.0) a += 2.0 * 3.14159265358979323846;
         if (a != 0.0 && (a < 1.4835298641951802 || 2.0 * 3.14159265358979323846 - a < 1.4835298641951802))
             for (WzGePoint3d& q : k) q.x += std::tan(a) * q.y;
@@ -780,7 +781,14 @@ void WzDbMTextImpl::drawFragmentsOf(WzGiGeometry& geometry, WzGiCommonDraw* pDra
         {
             if (!f.text.empty())
             {
-                WzDbTextImpl::switchToCharsetOfText(f.style, WzString(f.text.data(), int(f.text.size())), pDb);
+                // The switch writes the style only to load its fonts or for
+                // characters that need a character set: the fragment keeps
+                // the style it shares otherwise.
+                const bool loads = pDb && !f.style->fontsLoaded();
+                if (loads || std::any_of(f.text.begin(), f.text.end(),
+                                         [](char16_t c) { return WzCharMapper::charsetOfCharacter(c) != 0; }))
+                    WzDbTextImpl::switchToCharsetOfText(f.style.edit(), WzString(f.text.data(), int(f.text.size())),
+                                                        pDb);
                 geometry.text(f.position, z, x, f.text.data(), std::int32_t(f.text.size()), false, f.style);
             }
             if (lines)

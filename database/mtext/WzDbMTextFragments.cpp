@@ -110,6 +110,6 @@ void WzDbMText::explodeFragments(std::int32_t (*pFunction)(WzMTextFragment*, voi
         else
             record.fontChange = 2;
         if (pFunction(&record, pContext) == 0) return;
-        pPrevious = &f.style;
+        pPrevious = &f.style.get();
     }
 }

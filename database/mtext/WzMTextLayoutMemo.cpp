@@ -46,28 +46,22 @@ void memoTakeColumnResults(const wzmtext::ColumnSettings& from, wzmtext::ColumnS
 }
 } // namespace
 
-void WzMTextLayoutMemo::clear() noexcept
-{
-    m_valid = false;
-    m_pDb = nullptr;
-    m_style = WzGiTextStyle();
-    m_contents = WzString();
-    m_fragments.clear();
-    m_inputColumns = wzmtext::ColumnSettings();
-    m_resultColumns = wzmtext::ColumnSettings();
-}
+WzMTextLayoutMemo::~WzMTextLayoutMemo() = default;
+
+void WzMTextLayoutMemo::clear() noexcept { m_kept.reset(); }
 
 bool WzMTextLayoutMemo::recall(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& contents,
                                wzmtext::LayoutData& data, wzmtext::ColumnSettings* pColumns,
                                std::vector<wzmtext::TextFragment>& out) const
 {
-    if (!m_valid || pDb != m_pDb || m_columned != (pColumns != nullptr) || !memoSameInput(data, m_input) ||
-        !(contents == m_contents) || !memoSameStyle(style, m_style))
+    const Kept* k = m_kept.get();
+    if (!k || pDb != k->pDb || k->columned != (pColumns != nullptr) || !memoSameInput(data, k->input) ||
+        !(contents == k->contents) || !memoSameStyle(style, k->style))
         return false;
-    if (pColumns && !memoSameColumns(*pColumns, m_inputColumns)) return false;
-    data = m_result;
-    if (pColumns) memoTakeColumnResults(m_resultColumns, *pColumns);
-    out.insert(out.end(), m_fragments.begin(), m_fragments.end());
+    if (pColumns && !memoSameColumns(*pColumns, k->inputColumns)) return false;
+    data = k->result;
+    if (pColumns) memoTakeColumnResults(k->resultColumns, *pColumns);
+    out.insert(out.end(), k->fragments.begin(), k->fragments.end());
     return true;
 }
 
@@ -76,14 +70,15 @@ void WzMTextLayoutMemo::keep(WzDbDatabase* pDb, const WzGiTextStyle& style, cons
                              const wzmtext::LayoutData& result, const wzmtext::ColumnSettings* pColumns,
                              const std::vector<wzmtext::TextFragment>& out, std::size_t first)
 {
-    m_valid = true;
-    m_pDb = pDb;
-    m_style = style;
-    m_contents = contents;
-    m_input = input;
-    m_result = result;
-    m_columned = pInputColumns != nullptr && pColumns != nullptr;
-    m_inputColumns = m_columned ? *pInputColumns : wzmtext::ColumnSettings();
-    m_resultColumns = m_columned ? *pColumns : wzmtext::ColumnSettings();
-    m_fragments.assign(out.begin() + std::ptrdiff_t(first), out.end());
+    if (!m_kept) m_kept = std::make_unique<Kept>();
+    Kept& k = *m_kept;
+    k.pDb = pDb;
+    k.style = style;
+    k.contents = contents;
+    k.input = input;
+    k.result = result;
+    k.columned = pInputColumns != nullptr && pColumns != nullptr;
+    k.inputColumns = k.columned ? *pInputColumns : wzmtext::ColumnSettings();
+    k.resultColumns = k.columned ? *pColumns : wzmtext::ColumnSettings();
+    k.fragments.assign(out.begin() + std::ptrdiff_t(first), out.end());
 }

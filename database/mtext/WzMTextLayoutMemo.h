@@ -2,8 +2,11 @@
 // The last layout a text made, kept with everything it was made from: the
 // extents pass and the display pass of one view lay an annotative text out
 // from the same inputs, and the second one takes the fragments instead.
+// Every text has one, and most never keep a layout in it (a table holds a
+// text per cell): the kept layout lives apart, made by the first keep.
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "database/mtext/layout/WzMTextLayoutEngine.h"
@@ -16,6 +19,7 @@ class WzMTextLayoutMemo
 {
 public:
     WzMTextLayoutMemo() = default;
+    ~WzMTextLayoutMemo();
     // A copied text lays itself out anew.
     WzMTextLayoutMemo(const WzMTextLayoutMemo&) noexcept {}
     WzMTextLayoutMemo& operator=(const WzMTextLayoutMemo&) noexcept
@@ -42,14 +46,18 @@ public:
               const std::vector<wzmtext::TextFragment>& out, std::size_t first);
 
 private:
-    bool m_valid = false;
-    WzDbDatabase* m_pDb = nullptr;
-    WzGiTextStyle m_style;
-    WzString m_contents;
-    wzmtext::LayoutData m_input;
-    wzmtext::LayoutData m_result;
-    bool m_columned = false;
-    wzmtext::ColumnSettings m_inputColumns;
-    wzmtext::ColumnSettings m_resultColumns;
-    std::vector<wzmtext::TextFragment> m_fragments;
+    struct Kept
+    {
+        WzDbDatabase* pDb = nullptr;
+        WzGiTextStyle style;
+        WzString contents;
+        wzmtext::LayoutData input;
+        wzmtext::LayoutData result;
+        bool columned = false;
+        wzmtext::ColumnSettings inputColumns;
+        wzmtext::ColumnSettings resultColumns;
+        std::vector<wzmtext::TextFragment> fragments;
+    };
+    // Null while nothing is kept.
+    std::unique_ptr<Kept> m_kept;
 };

@@ -144,20 +144,26 @@ void measureTableCells(const WzDbTable* pTable, const WzTableCellLook& look, WzD
     const WzDbTableImpl* p = static_cast<const WzDbTableImpl*>(WzDbObjectImpl::getImpl(pTable));
     // Only the content holds cells of blocks and of several contents.
     const bool anySeveral = p->content && p->content->numRows() > 0;
+    // The content's size is asked once, and each cell's count of contents
+    // once: the queries check the content's open state each time.
+    const std::int32_t contentRows = anySeveral ? p->content->numRows() : 0;
+    const std::int32_t contentColumns = anySeveral ? p->content->numColumns() : 0;
     grid.assign(std::size_t(look.rows()), std::vector<WzCellContentLayout>(std::size_t(look.columns())));
     for (std::int32_t r = 0; r < look.rows(); ++r)
         for (std::int32_t c = 0; c < look.columns(); ++c)
         {
             const WzTableCellSpan& s = look.span(r, c);
             if (s.covered) continue;
-            if (anySeveral && hasSeveralContents(p, r, c))
+            const std::int32_t contents =
+                r < contentRows && c < contentColumns ? p->content->numContents(r, c) : 0;
+            if (contents > 1)
             {
                 wzMeasureTableMultipleContents(pTable, r, c, wzTableSpanSum(columnWidths, c, s.columns),
                                                wzTableSpanSum(rowHeights, r, s.rows),
                                                grid[std::size_t(r)][std::size_t(c)], blocks);
                 continue;
             }
-            if (anySeveral && hasOneBlockContent(p, r, c))
+            if (contents == 1 && p->content->contentType(r, c, 0) == WzCellContent::kBlock)
             {
                 wzMeasureTableBlockCell(pTable, r, c, wzTableSpanSum(columnWidths, c, s.columns),
                                         wzTableSpanSum(rowHeights, r, s.rows), grid[std::size_t(r)][std::size_t(c)]);

@@ -85,37 +85,37 @@ public:
     {
         if (const WzTableOverride* o = cellOverride(r, c, 135)) return wzUsableTableTextHeight(o->value.d);
         if (const WzTableOverride* o = tableOverride(r, 21)) return wzUsableTableTextHeight(o->value.d);
-        return wzUsableTableTextHeight(m_style ? m_style->textHeight(rowType(r)) : 0.18);
+        return wzUsableTableTextHeight(m_style ? styleRow(r).textHeight : 0.18);
     }
     std::int32_t alignment(std::int32_t r, std::int32_t c) const
     {
         if (const WzTableOverride* o = cellOverride(r, c, 130)) return o->value.i16;
         if (const WzTableOverride* o = tableOverride(r, 15)) return o->value.i16;
-        return m_style ? std::int32_t(m_style->alignment(rowType(r))) : 1;
+        return m_style ? std::int32_t(styleRow(r).alignment) : 1;
     }
     WzDbObjectId textStyle(std::int32_t r, std::int32_t c) const
     {
         if (const WzTableOverride* o = cellOverride(r, c, 134)) return o->value.id;
         if (const WzTableOverride* o = tableOverride(r, 18)) return o->value.id;
-        return m_style ? m_style->textStyle(rowType(r)) : WzDbObjectId();
+        return m_style ? styleRow(r).textStyle : WzDbObjectId();
     }
     WzCmColor contentColor(std::int32_t r, std::int32_t c) const
     {
         if (const WzTableOverride* o = cellOverride(r, c, 133)) return o->value.color;
         if (const WzTableOverride* o = tableOverride(r, 12)) return o->value.color;
-        return m_style ? m_style->color(rowType(r)) : WzCmColor();
+        return m_style ? styleRow(r).color : WzCmColor();
     }
     bool backgroundNone(std::int32_t r, std::int32_t c) const
     {
         if (const WzTableOverride* o = cellOverride(r, c, 131)) return o->value.b;
         if (const WzTableOverride* o = tableOverride(r, 9)) return o->value.b;
-        return m_style ? m_style->isBackgroundNone(rowType(r)) : true;
+        return m_style ? styleRow(r).backgroundNone : true;
     }
     WzCmColor backgroundColor(std::int32_t r, std::int32_t c) const
     {
         if (const WzTableOverride* o = cellOverride(r, c, 132)) return o->value.color;
         if (const WzTableOverride* o = tableOverride(r, 6)) return o->value.color;
-        return m_style ? m_style->backgroundColor(rowType(r)) : WzCmColor();
+        return m_style ? styleRow(r).backgroundColor : WzCmColor();
     }
 
     // The look of edge kind e (1 top, 2 inside horizontal, 4 bottom, 8 left,
@@ -181,12 +181,55 @@ private:
 
     WzTableGridLine styleLook(std::int32_t r, std::uint32_t e) const
     {
+        if (!m_style) return WzTableGridLine();
+        const std::int32_t k = gridKindIndex(e);
+        return k >= 0 ? styleRow(r).grid[k] : styleGridLook(e, rowType(r));
+    }
+    WzTableGridLine styleGridLook(std::uint32_t e, std::uint32_t t) const
+    {
         WzTableGridLine look;
-        if (!m_style) return look;
-        look.lineWeight = m_style->gridLineWeight(e, rowType(r));
-        look.color = m_style->gridColor(e, rowType(r));
-        look.hidden = m_style->gridVisibility(e, rowType(r)) != 0;
+        look.lineWeight = m_style->gridLineWeight(e, t);
+        look.color = m_style->gridColor(e, t);
+        look.hidden = m_style->gridVisibility(e, t) != 0;
         return look;
+    }
+    // The grid kinds 1, 2, 4, 8, 16 and 32 by index; -1 for any other.
+    static std::int32_t gridKindIndex(std::uint32_t e)
+    {
+        for (std::int32_t k = 0; k < kGridKinds; ++k)
+            if (e == 1u << k) return k;
+        return -1;
+    }
+
+    // What the style gives a row type, asked once per look: the style's
+    // answers look their row type's cell style up by name each time, and
+    // a table asks them for every cell.
+    static constexpr std::int32_t kGridKinds = 6;
+    struct StyleRow
+    {
+        bool made = false;
+        double textHeight = 0.0;
+        std::uint32_t alignment = 1;
+        WzDbObjectId textStyle;
+        WzCmColor color;
+        bool backgroundNone = true;
+        WzCmColor backgroundColor;
+        WzTableGridLine grid[kGridKinds];
+    };
+    const StyleRow& styleRow(std::int32_t r) const
+    {
+        const std::uint32_t t = rowType(r);
+        StyleRow& row = m_styleRows[std::size_t(rowTypeOffset(t))];
+        if (row.made) return row;
+        row.textHeight = m_style->textHeight(t);
+        row.alignment = m_style->alignment(t);
+        row.textStyle = m_style->textStyle(t);
+        row.color = m_style->color(t);
+        row.backgroundNone = m_style->isBackgroundNone(t);
+        row.backgroundColor = m_style->backgroundColor(t);
+        for (std::int32_t k = 0; k < kGridKinds; ++k) row.grid[k] = styleGridLook(1u << k, t);
+        row.made = true;
+        return row;
     }
 
     const WzDbTableImpl* m_p;
@@ -198,5 +241,7 @@ private:
     double m_marginV = 0.06;
     std::vector<std::uint32_t> m_rowTypes;
     WzTableSpanGrid m_spans;
+    // By rowTypeOffset: title, header, data.
+    mutable StyleRow m_styleRows[3];
 };
 

@@ -248,7 +248,9 @@ void joinCellRange(double v, double tolerance, std::int64_t& from, std::int64_t&
 // node-based map allocated a node and a list for every point, and its
 // scattered nodes made the join of a large table slower per piece than
 // that of a small one. A bucket's pieces are told apart by the cells of
-// their starts, which the join never moves.
+// their starts, which the join never moves. Indices are 32-bit (a join
+// takes fewer pieces, see kMaxJoinPieces): the index is made while the
+// table's contents are all held, at two buckets a piece.
 template <class Piece>
 class JoinStartIndex
 {
@@ -259,12 +261,14 @@ public:
         std::size_t buckets = 1;
         while (buckets < 2 * n) buckets <<= 1;
         m_mask = buckets - 1;
+        // Counted, summed to each bucket's end, then filled from the back:
+        // every end moves down to its bucket's start.
         m_first.assign(buckets + 1, 0);
-        for (std::size_t i = 0; i < n; ++i) ++m_first[bucketOf(joinKeyOf(lines[i].start)) + 1];
-        for (std::size_t b = 0; b < buckets; ++b) m_first[b + 1] += m_first[b];
-        std::vector<std::size_t> next(m_first.begin(), m_first.end() - 1);
+        for (std::size_t i = 0; i < n; ++i) ++m_first[bucketOf(joinKeyOf(lines[i].start))];
+        for (std::size_t b = 1; b < buckets; ++b) m_first[b] += m_first[b - 1];
+        m_first[buckets] = std::uint32_t(n);
         m_order.resize(n);
-        for (std::size_t i = 0; i < n; ++i) m_order[next[bucketOf(joinKeyOf(lines[i].start))]++] = i;
+        for (std::size_t i = n; i-- > 0;) m_order[--m_first[bucketOf(joinKeyOf(lines[i].start))]] = std::uint32_t(i);
     }
 
     // Calls f with every piece starting in cell k, in list order.
@@ -281,9 +285,13 @@ private:
 
     const std::vector<Piece>& m_lines;
     std::size_t m_mask = 0;
-    std::vector<std::size_t> m_first;
-    std::vector<std::size_t> m_order;
+    std::vector<std::uint32_t> m_first;
+    std::vector<std::uint32_t> m_order;
 };
+
+// Far more pieces than the largest table generated has (two or three per
+// cell); a longer list is left as it is.
+constexpr std::size_t kMaxJoinPieces = std::size_t(1) << 30;
 
 // The join of either kind of piece; same(a, b) tells whether two pieces
 // have the same properties.
@@ -291,7 +299,7 @@ template <class Piece, class Same>
 void joinCollinearPieces(std::vector<Piece>& lines, Same&& same)
 {
     const std::size_t n = lines.size();
-    if (n < 2) return;
+    if (n < 2 || n > kMaxJoinPieces) return;
     const JoinStartIndex<Piece> byStart(lines);
     std::vector<bool> absorbed(n, false);
     // Beyond the tolerance of the comparison below, so that the rounding of

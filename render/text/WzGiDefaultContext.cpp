@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,16 +44,21 @@ double aboveOrOne(const WzFont* pFont)
 // built-in default text font.
 void textStyleFonts(const WzGiTextStyle& style, WzFontPtr& pFont, WzFontPtr& pBigFont, WzDbDatabase* pDb)
 {
-    const WzGiTextStyle* pSource = &style;
-    WzGiTextStyle loaded;
-    if (!style.fontsLoaded() || !style.loadedFont())
+    // A style with its fonts loaded is read as it is: a copy (and a default
+    // style to copy into) only for one that still has to load them, as
+    // every measurement asks.
+    if (style.fontsLoaded() && style.loadedFont())
     {
-        loaded = style;
-        loaded.loadFonts(pDb);
-        pSource = &loaded;
+        pFont = tryCast<WzFont>(style.loadedFont().get());
+        pBigFont = tryCast<WzFont>(style.loadedBigFont().get());
     }
-    pFont = tryCast<WzFont>(pSource->loadedFont().get());
-    pBigFont = tryCast<WzFont>(pSource->loadedBigFont().get());
+    else
+    {
+        WzGiTextStyle loaded(style);
+        loaded.loadFonts(pDb);
+        pFont = tryCast<WzFont>(loaded.loadedFont().get());
+        pBigFont = tryCast<WzFont>(loaded.loadedBigFont().get());
+    }
     if (!pFont)
     {
         if (WzFontTable* pTable = fontTable()) pFont = pTable->defaultTextFont();
@@ -621,12 +627,16 @@ WzResult WzGiDefaultContext::measure(const WzGiTextStyle& style, WzGePoint3d& mi
 {
     WzStaticRxObject<WzGiFastExtCalc> calc;
     calc.setContext(const_cast<WzGiDefaultContext*>(this));
-    // Mirrored styles measure as plain ones.
-    WzGiTextStyle copy = style;
-    copy.setBackward(false);
-    copy.setUpsideDown(false);
+    // Mirrored styles measure as plain ones; others are measured as they are.
+    std::optional<WzGiTextStyle> plain;
+    if (style.isBackward() || style.isUpsideDown())
+    {
+        plain.emplace(style);
+        plain->setBackward(false);
+        plain->setUpsideDown(false);
+    }
     end = WzGePoint3d(0.0, 0.0, 0.0);
-    const WzResult status = draw(&calc, end, copy);
+    const WzResult status = draw(&calc, end, plain ? *plain : style);
     const WzGeExtents3d& ext = calc.extents();
     if (ext.isValidExtents())
     {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "GiFixture.h"
 #include "gi/WzGiTextStyle.h"
@@ -164,6 +165,65 @@ TEST_F(GiTextStyleServicesTest, LoadingWithoutFontServicesLeavesTheStyleUnloaded
 class NotFontServices : public WzRxObject
 {
 };
+
+// A style stands for another only when every value is alike to the bit and
+// the same fonts are loaded: each single change tells them apart, even one
+// that compares equal as a number (-0, a NaN) or as text up to a zero.
+TEST(GiTextStyle, SameAsTellsEveryValueApart)
+{
+    WzGiTextStyle base;
+    base.set(WzString(u"txt.shx"), WzString(u"big.shx"), 2.5, 0.8, 0.1, 1.0, false, false, false, false, false);
+    base.setStyleName(WzString(u"Standard"));
+    base.setCodePage(30);
+    base.setCharSpacing(0.25);
+    base.setLoadedFontPath(WzString(u"/fonts/txt.shx"));
+    const WzRxObjectPtr pFont = WzRxObjectImpl<NotFontServices>::createObject();
+    base.setLoadedFont(pFont);
+    const WzGiTextStyle copy = base;
+    EXPECT_TRUE(base.isSameAs(base));
+    EXPECT_TRUE(copy.isSameAs(base));
+    const char16_t withZero[] = {u't', u'x', u't', 0, u'a'};
+    struct Change
+    {
+        const char* what;
+        std::function<void(WzGiTextStyle&)> change;
+    };
+    const std::vector<Change> changes = {
+        {"file name", [](WzGiTextStyle& s) { s.setFileName(WzString(u"TXT.shx")); }},
+        {"file name past a zero", [&](WzGiTextStyle& s) { s.setDescriptorFileName(WzString(withZero, 5)); }},
+        {"big font", [](WzGiTextStyle& s) { s.setBigFontFileName(WzString()); }},
+        {"typeface", [](WzGiTextStyle& s) { s.setFont(WzString(u"Arial"), false, false, 0, 34); }},
+        {"size", [](WzGiTextStyle& s) { s.setTextSize(2.5000000000000004); }},
+        {"size of the other zero", [](WzGiTextStyle& s) { s.setTextSize(-0.0); }},
+        {"width factor", [](WzGiTextStyle& s) { s.setXScale(0.9); }},
+        {"oblique angle", [](WzGiTextStyle& s) { s.setObliquingAngle(0.2); }},
+        {"tracking", [](WzGiTextStyle& s) { s.setTrackingPercent(1.1); }},
+        {"spacing", [](WzGiTextStyle& s) { s.setCharSpacing(0.5); }},
+        {"a flag", [](WzGiTextStyle& s) { s.setUnderlined(true); }},
+        {"code page", [](WzGiTextStyle& s) { s.setCodePage(0); }},
+        {"style name", [](WzGiTextStyle& s) { s.setStyleName(WzString(u"standard")); }},
+        {"loaded path", [](WzGiTextStyle& s) { s.setLoadedFontPath(WzString(u"/other/txt.shx")); }},
+        {"loaded big font path", [](WzGiTextStyle& s) { s.setLoadedBigFontPath(WzString(u"/fonts/big.shx")); }},
+        {"another font object", [](WzGiTextStyle& s) { s.setLoadedFont(WzRxObjectImpl<NotFontServices>::createObject()); }},
+        {"a big font object", [&](WzGiTextStyle& s) { s.setLoadedBigFont(pFont); }},
+    };
+    for (const Change& c : changes)
+    {
+        SCOPED_TRACE(c.what);
+        WzGiTextStyle changed = base;
+        c.change(changed);
+        EXPECT_FALSE(changed.isSameAs(base));
+        EXPECT_FALSE(base.isSameAs(changed));
+    }
+    // A zero size against the other zero, and a NaN against itself.
+    WzGiTextStyle zero = base, nan = base;
+    zero.setTextSize(0.0);
+    nan.setTextSize(std::nan(""));
+    WzGiTextStyle otherZero = zero;
+    otherZero.setTextSize(-0.0);
+    EXPECT_FALSE(zero.isSameAs(otherZero));
+    EXPECT_TRUE(nan.isSameAs(WzGiTextStyle(nan)));
+}
 
 TEST_F(GiTextStyleServicesTest, AStrangerUnderTheFontServicesNameIsRefused)
 {

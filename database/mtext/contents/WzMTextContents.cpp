@@ -120,12 +120,17 @@ WzString toWz(const std::u16string& s) { return WzString(s.data(), int(s.size())
 
 class ContentsReader
 {
+    static constexpr std::size_t kFirstFragments = 8;
+
 public:
     ContentsReader(const std::u16string& s, const wzmtext::TextProps& base, const wzmtext::ReadOptions& options)
         : m_s(s), m_options(options), m_chars(options.pDb)
     {
         m_stack.push_back(base);
         m_stack.back().text.clear();
+        // A short text (a table cell's) reads into a few fragments and the
+        // end marker: room for them at once rather than growing by copies.
+        m_out.fragments.reserve(kFirstFragments);
         wzmtext::ParagraphProps first;
         first.defaultTabSize = 4.0 * base.style.textSize();
         m_out.paragraphs.push_back(first);

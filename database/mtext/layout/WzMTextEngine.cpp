@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "database/mtext/contents/WzMTextMeasure.h"
 #include "database/mtext/layout/WzMTextLines.h"
@@ -202,6 +203,42 @@ ContentsReading readForLayout(LayoutData& data, const WzString& contents, const 
 
 namespace wzmtext
 {
+namespace
+{
+// The style the thread's last fragment took: the next one alike shares it.
+// Held weakly, so that it keeps no style (and no font) alive by itself.
+thread_local std::weak_ptr<WzGiTextStyle> t_lastFragmentStyle;
+} // namespace
+
+TextFragmentStyle& TextFragmentStyle::operator=(const WzGiTextStyle& style)
+{
+    if (m_style && m_style.get() == &style) return *this;
+    std::shared_ptr<WzGiTextStyle> last = t_lastFragmentStyle.lock();
+    if (!last || !last->isSameAs(style))
+    {
+        last = std::make_shared<WzGiTextStyle>(style);
+        t_lastFragmentStyle = last;
+    }
+    m_style = std::move(last);
+    return *this;
+}
+
+const WzGiTextStyle& TextFragmentStyle::get() const
+{
+    // A fragment is read under its text's lock, as it is written.
+    if (!m_style) m_style = std::make_shared<WzGiTextStyle>();
+    return *m_style;
+}
+
+WzGiTextStyle& TextFragmentStyle::edit()
+{
+    if (!m_style)
+        m_style = std::make_shared<WzGiTextStyle>();
+    else if (m_style.use_count() > 1)
+        m_style = std::make_shared<WzGiTextStyle>(*m_style);
+    return *m_style;
+}
+
 void carryIntoPlane(LayoutData& data, std::size_t firstOut, std::vector<TextFragment>& out)
 {
     // Into the text's plane: a direction out of the plane is taken into it.

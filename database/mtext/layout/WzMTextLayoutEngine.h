@@ -71,10 +71,31 @@ private:
     std::unique_ptr<TextFragmentLinePoints> m_points;
 };
 
+// A laid-out fragment's style, shared with the fragments laid out before it
+// on the thread while their styles are alike in every value (a table's
+// cells lay out alike, and keep a fragment each): read as a style, written
+// only through edit(), which first gives the fragment a style of its own.
+class TextFragmentStyle
+{
+public:
+    TextFragmentStyle() = default;
+    TextFragmentStyle(const WzGiTextStyle& style) { *this = style; }
+    TextFragmentStyle& operator=(const WzGiTextStyle& style);
+
+    const WzGiTextStyle& get() const;
+    operator const WzGiTextStyle&() const { return get(); }
+    const WzGiTextStyle* operator->() const { return &get(); }
+    WzGiTextStyle& edit();
+
+private:
+    // Null until read or written: a default style then.
+    mutable std::shared_ptr<WzGiTextStyle> m_style;
+};
+
 // One positioned piece of text of one format, in world coordinates.
 struct TextFragment
 {
-    WzGiTextStyle style;
+    TextFragmentStyle style;
     WzGePoint3d position;
     std::u16string text;
     WzCmEntityColor color{kEntityColor};

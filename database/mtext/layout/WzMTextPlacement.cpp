@@ -15,6 +15,17 @@ using wzmtext::TextLine;
 using wzmtext::TextProps;
 using wzmtext::TextWord;
 
+// Without under, over and strike lines: the fragment keeps a shared style
+// that has none.
+void clearFragmentDecorations(wzmtext::TextFragmentStyle& style)
+{
+    if (!style->isUnderlined() && !style->isOverlined() && !style->isStriked()) return;
+    WzGiTextStyle& own = style.edit();
+    own.setUnderlined(false);
+    own.setOverlined(false);
+    own.setStriked(false);
+}
+
 TextFragment fragmentFrom(const TextProps& f)
 {
     TextFragment out;
@@ -61,7 +72,7 @@ void setDecorations(TextFragment& out, const TextProps& measured, const WzGePoin
 {
     const double h = measured.textHeight();
     const double from = at.x + measured.lineFromX, to = at.x + toX;
-    WzGiTextStyle& style = out.style;
+    WzGiTextStyle& style = out.style.edit();
     if (style.isUnderlined())
     {
         out.underlined = true;
@@ -100,12 +111,8 @@ void splitStack(const TextProps& f, const WzGePoint3d& at, std::vector<TextFragm
     lower.text = s.lower;
     upper.isStackTop = true;
     lower.isStackBottom = true;
-    upper.style.setUnderlined(false);
-    upper.style.setOverlined(false);
-    upper.style.setStriked(false);
-    lower.style.setUnderlined(false);
-    lower.style.setOverlined(false);
-    lower.style.setStriked(false);
+    clearFragmentDecorations(upper.style);
+    clearFragmentDecorations(lower.style);
     double upperX, lowerX, upperY, lowerY;
     WzGePoint3d barStart, barEnd;
     bool bar = false;
@@ -228,9 +235,7 @@ public:
                 setDecorations(out, first, at, first.advance);
             else
             {
-                out.style.setUnderlined(false);
-                out.style.setOverlined(false);
-                out.style.setStriked(false);
+                clearFragmentDecorations(out.style);
             }
         }
         placed.push_back(out);
@@ -493,9 +498,7 @@ void placeVerticalLine(TextLine& line, WzGePoint3d& pen, bool middle, bool botto
                 f.endX += list[index].advance;
             }
             // Vertical text draws no decoration lines.
-            f.style.setUnderlined(false);
-            f.style.setOverlined(false);
-            f.style.setStriked(false);
+            clearFragmentDecorations(f.style);
             if (!f.text.empty() || f.lineBreak || f.isTab || f.columnBreak || f.paragraphBreak) out.push_back(std::move(f));
         }
         y -= run.width;

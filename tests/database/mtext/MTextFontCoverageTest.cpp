@@ -99,7 +99,7 @@ TEST_F(MTextFontCoverageTest, LackedCharactersTakeTheNamedFont)
         std::vector<Run> got;
         for (const TextFragment& f : out)
             if (!f.text.empty())
-                got.push_back({f.text, std::u16string(f.style.typeface().chars(), std::size_t(f.style.typeface().getLength())),
+                got.push_back({f.text, std::u16string(f.style->typeface().chars(), std::size_t(f.style->typeface().getLength())),
                                f.position.x});
         ASSERT_EQ(got.size(), c.runs.size());
         for (std::size_t i = 0; i < got.size(); ++i)
@@ -235,10 +235,10 @@ TEST_F(MTextFontCoverageTest, ShapeFontsOfTwoKindsSplitAndCharacterSetsEndRuns)
             EXPECT_EQ(got[i].text, c.runs[i]) << i;
             // The named font is a typeface; the own pieces keep the shape
             // font (a character set never selects a shape font again).
-            EXPECT_EQ(got[i].style.isShxFont(), got[i].text != u"\uE001") << i;
-            if (got[i].style.isShxFont())
+            EXPECT_EQ(got[i].style->isShxFont(), got[i].text != u"\uE001") << i;
+            if (got[i].style->isShxFont())
             {
-                EXPECT_EQ(got[i].style.fileName(), WzString(c.file)) << i;
+                EXPECT_EQ(got[i].style->fileName(), WzString(c.file)) << i;
             }
         }
     }

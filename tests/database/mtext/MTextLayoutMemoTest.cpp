@@ -63,8 +63,8 @@ bool sameLayout(const Laid& a, const Laid& b)
     {
         const wzmtext::TextFragment& f = a.fragments[i];
         const wzmtext::TextFragment& g = b.fragments[i];
-        if (!samePoint(f.position, g.position) || f.text != g.text || f.style.textSize() != g.style.textSize() ||
-            f.style.xScale() != g.style.xScale())
+        if (!samePoint(f.position, g.position) || f.text != g.text || f.style->textSize() != g.style->textSize() ||
+            f.style->xScale() != g.style->xScale())
             return false;
     }
     return a.r.m_actualWidth == b.r.m_actualWidth && a.r.m_actualHeight == b.r.m_actualHeight &&

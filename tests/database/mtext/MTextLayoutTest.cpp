@@ -62,6 +62,50 @@ protected:
 
 constexpr double kStep = 5.0 / 3.0;  // baseline to baseline at height 1, factor 1
 
+// Texts laid out alike one after another (a table's cells) share one style
+// for their fragments; a fragment written to gets a style of its own and
+// the others keep theirs, and a fragment of another size never shares.
+TEST_F(MTextLayoutTest, FragmentsLaidOutAlikeShareOneStyleUntilOneIsWritten)
+{
+    const auto firstText = [](const std::vector<TextFragment>& out) -> const TextFragment& {
+        for (const TextFragment& f : out)
+            if (!f.text.empty()) return f;
+        ADD_FAILURE() << "no text";
+        return out.front();
+    };
+    const std::vector<TextFragment> a = layout(u"cell 1/2");
+    const std::vector<TextFragment> b = layout(u"cell 3/4");
+    const TextFragment& fa = firstText(a);
+    const TextFragment& fb = firstText(b);
+    EXPECT_EQ(&fa.style.get(), &fb.style.get());
+    const std::vector<TextFragment> big = layout(u"\\H2x;cell");
+    const TextFragment& fbig = firstText(big);
+    EXPECT_NE(&fbig.style.get(), &fa.style.get());
+    EXPECT_DOUBLE_EQ(fbig.style->textSize(), 2.0 * fa.style->textSize());
+
+    TextFragment written = fa;
+    EXPECT_EQ(&written.style.get(), &fa.style.get());
+    written.style.edit().setUnderlined(true);
+    EXPECT_NE(&written.style.get(), &fa.style.get());
+    EXPECT_TRUE(written.style->isUnderlined());
+    EXPECT_FALSE(fa.style->isUnderlined());
+    EXPECT_FALSE(fb.style->isUnderlined());
+
+    // An underlined run draws its line apart: its style has no underline,
+    // and the plain run after it has the plain style.
+    const std::vector<TextFragment> lined = layout(u"\\Lunder\\l plain");
+    bool underlined = false, plain = false;
+    for (const TextFragment& f : lined)
+    {
+        if (f.text.empty()) continue;
+        EXPECT_FALSE(f.style->isUnderlined()) << std::string(f.text.begin(), f.text.end());
+        underlined = underlined || f.underlined;
+        if (!f.underlined) plain = plain || f.style->isSameAs(fa.style);
+    }
+    EXPECT_TRUE(underlined);
+    EXPECT_TRUE(plain);
+}
+
 TEST_F(MTextLayoutTest, LinesWrapAtBlanksAgainstTheWidth)
 {
     struct Case
@@ -276,7 +320,7 @@ TEST_F(MTextLayoutTest, FormatsMakeFragmentsAndEqualFormatsMerge)
     // The underline stops at the last character, not at the blanks.
     const TextFragment& u = out.back().text.empty() ? out[out.size() - 2] : out.back();
     EXPECT_TRUE(u.underlined);
-    EXPECT_FALSE(u.style.isUnderlined());
+    EXPECT_FALSE(u.style->isUnderlined());
     EXPECT_NEAR(u.linePoints().underlineEnd.x - u.linePoints().underlineStart.x, 5.0, 1e-12);
     EXPECT_NEAR(u.linePoints().underlineStart.y, got[3].y - 0.2, 1e-12);
     EXPECT_TRUE(out.back().lineBreak);

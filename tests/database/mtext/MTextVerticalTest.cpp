@@ -148,7 +148,7 @@ TEST_F(MTextVerticalTest, ColumnsStepAcrossAndTheAttachmentAnchorsTheBlock)
         EXPECT_NEAR(data.actualHeight, c.actualHeight, 1e-9) << c.name;
         EXPECT_EQ(data.columnBreaks, 1) << c.name;
         expectPlaced(out, c.placed, c.name);
-        for (const TextFragment& f : out) EXPECT_TRUE(f.style.isVertical()) << c.name;
+        for (const TextFragment& f : out) EXPECT_TRUE(f.style->isVertical()) << c.name;
     }
 }
 

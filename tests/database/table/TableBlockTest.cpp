@@ -26,6 +26,7 @@
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/table/WzDbTable.h"
 #include "database/table/WzDbTableImpl.h"
+#include "database/table/WzTableCellLook.h"
 #include "database/table/WzTableLayout.h"
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
 
@@ -1187,6 +1188,68 @@ TEST_F(TableBlockTest, TextStylesByNameAndLinePropertiesOfGridLines)
     b->setLinetype(a->linetypeId());
     b->setLineWeight(50);
     EXPECT_FALSE(sameLineProperties(a.get(), b.get()));
+}
+
+// The look answers each row from its own row type's style values, however
+// the questions about rows of different types interleave; the row types
+// follow the suppressed title, and a cell's override still wins.
+TEST_F(TableBlockTest, TheCellLookTakesEachRowTypesStyleValues)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 5, 2);
+    WzDbTableImpl* p = implOf(pTable.get());
+    WzCmColor red, blue, green;
+    red.setColorIndex(1);
+    blue.setColorIndex(5);
+    green.setColorIndex(3);
+    {
+        WzDbObjectPtr pObject = p->tableStyleId.openOrThrow(WzDb::kForWrite);
+        auto* pStyle = dynamic_cast<WzDbTableStyle*>(pObject.get());
+        ASSERT_TRUE(pStyle);
+        pStyle->setTextHeight(0.5, WzDbTableStyle::kTitleRow);
+        pStyle->setTextHeight(0.3, WzDbTableStyle::kHeaderRow);
+        pStyle->setTextHeight(0.2, WzDbTableStyle::kDataRow);
+        pStyle->setAlignment(2, WzDbTableStyle::kTitleRow);
+        pStyle->setAlignment(5, WzDbTableStyle::kHeaderRow);
+        pStyle->setAlignment(9, WzDbTableStyle::kDataRow);
+        pStyle->setColor(green, WzDbTableStyle::kHeaderRow);
+        pStyle->setGridColor(red, 2, WzDbTableStyle::kDataRow);
+        pStyle->setGridColor(blue, 2, WzDbTableStyle::kHeaderRow);
+        pStyle->setGridLineWeight(50, 32, WzDbTableStyle::kTitleRow);
+    }
+    struct Row
+    {
+        std::int32_t row;
+        double textHeight;
+        std::int32_t alignment;
+    };
+    const auto check = [](const WzTableCellLook& look, const std::vector<Row>& rows) {
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(row.row);
+            EXPECT_DOUBLE_EQ(look.textHeight(row.row, 1), row.textHeight);
+            EXPECT_EQ(look.alignment(row.row, 1), row.alignment);
+        }
+    };
+    {
+        const WzTableCellLook look(pTable.get(), p);
+        // Data, title, header, data again: each answer its own row type's.
+        check(look, {{3, 0.2, 9}, {0, 0.5, 2}, {1, 0.3, 5}, {4, 0.2, 9}, {2, 0.2, 9}, {0, 0.5, 2}});
+        EXPECT_TRUE(look.contentColor(1, 0) == green);
+        EXPECT_FALSE(look.contentColor(2, 0) == green);
+        EXPECT_TRUE(look.edgeLook(3, 0, 2).color == red);
+        EXPECT_TRUE(look.edgeLook(1, 0, 2).color == blue);
+        EXPECT_EQ(look.edgeLook(0, 1, 32).lineWeight, 50);
+        EXPECT_NE(look.edgeLook(2, 1, 32).lineWeight, 50);
+    }
+    // A data cell's own height wins over its row type's.
+    p->legacyCells[4][1].setOverride(135, WzTableOverrideValue::ofDouble(0.7));
+    // The table's own override suppresses the title: row 0 is the header.
+    wzSetTableOverride(p->tableOverrides, 1, WzTableOverrideValue::ofBool(true));
+    const WzTableCellLook look(pTable.get(), p);
+    check(look, {{0, 0.3, 5}, {1, 0.2, 9}, {4, 0.7, 9}, {3, 0.2, 9}});
+    EXPECT_TRUE(look.edgeLook(0, 0, 2).color == blue);
+    EXPECT_TRUE(look.edgeLook(1, 0, 2).color == red);
 }
 
 TEST_F(TableBlockTest, ABrokenTableExtendsOverEachFragment)
