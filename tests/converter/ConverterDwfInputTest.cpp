@@ -2,13 +2,16 @@
 // stream, so a file of each known kind fails its load with that reason, and a
 // file whose header is of no known kind fails with what the header is.
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
 
+#include "converter/CConverter.h"
 #include "tests/converter/ConverterFixture.h"
+#include "tests/support/DwfPackageBuilder.h"
 
 using namespace convtest;
 
@@ -70,5 +73,38 @@ TEST(ConverterDwfInputTest, EveryHeaderKindFailsItsLoadWithItsReason)
         EXPECT_TRUE(run.out.empty()) << k.name << "\nstdout: " << run.out;
         EXPECT_FALSE(std::filesystem::exists(scratch.file("img.png"))) << k.name;
     }
+}
+TEST(ConverterDwfInputTest, PackageSheetsAreListedAsViewsAndConvert)
+{
+    ScratchFolder scratch;
+    const std::string path = scratch.file("sheets.dwf");
+    std::ofstream(path, std::ios::binary) << "(DWF V06.00)PK";
+    dwftest::DwfTestReader reader;
+    auto sheet = [](const char16_t* id, const char16_t* name) {
+        dwftest::DwfSheetBuilder s(id);
+        s.layoutName(name)
+            .paper(420.0, 297.0, DwfKit::DwfKitPaper::kMillimeters, 0xFFFFFF)
+            .resource(DwfKit::kRoleGraphics2d, dwftest::W2dEventsBuilder().polyline({{0, 0}, {800, 600}}).build());
+        return s;
+    };
+    reader.setPackage(dwftest::DwfPackageBuilder().sheet(sheet(u"1", u"Plan")).sheet(sheet(u"2", u"Elevation")));
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_InputFile(u16(path)), ConvResult::kOk) << u8(prompt(*c));
+    EXPECT_EQ(reader.packageOpens, 1);
+    std::vector<std::u16string> names;
+    for (std::int32_t i = 1; i <= viewCount(*c); ++i)
+    {
+        std::optional<std::u16string> name;
+        c->get_ViewName(i, &name);
+        names.push_back(name.value_or(u"<null>"));
+    }
+    // The sheets' layouts beside those every new drawing has.
+    EXPECT_NE(std::find(names.begin(), names.end(), u"Plan"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), u"Elevation"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), u"Model"), names.end());
+    const ConvView view = std::u16string(u"Plan");
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+    EXPECT_EQ(c->Convert(u16(scratch.file("plan")), &view), ConvResult::kOk) << u8(prompt(*c));
+    EXPECT_TRUE(std::filesystem::exists(scratch.file("plan.png")));
 }
 } // namespace
