@@ -11,6 +11,7 @@
 #include "dwfimport/DwfImportResult.h"
 #include "dwfimport/DwfImporter.h"
 #include "dwfimport/DwfProgress.h"
+#include "dwfimport/DwfProgressMonitor.h"
 #include "dwfimport/DwfStreamWrapper.h"
 #include "dwfimport/toolkit/DwfKitError.h"
 #include "dwfimport/toolkit/DwfKitPackageType.h"
@@ -248,7 +249,7 @@ std::int32_t DwfImporter::importPackage(DwfKit::DwfKitInputStream& input)
     return code;
 }
 
-std::int32_t DwfImporter::importSheet(const DwfKit::DwfKitSection& section, DwfProgress&, std::int32_t)
+std::int32_t DwfImporter::importSheet(const DwfKit::DwfKitSection& section, DwfProgress& progress, std::int32_t sheets)
 {
     if (!section.plotSectionObject) return fail(importFailed, u"a sheet of the DWF package is no plot section");
     try
@@ -274,6 +275,7 @@ std::int32_t DwfImporter::importSheet(const DwfKit::DwfKitSection& section, DwfP
     pBackground->setInt32(dwfSwapRedBlue(color));
     properties()->putAt(WzString(u"Background"), pBackground.get());
     selectSheetLayout(section);
+    skipSheetResources(section);
 
     if (dwfxInput)
     {
@@ -281,13 +283,13 @@ std::int32_t DwfImporter::importSheet(const DwfKit::DwfKitSection& section, DwfP
         return fail(importBadFile, u"the pages of a DWFx package cannot be read yet");
     }
     std::int32_t code = firstPass(section);
-    if (code == importOk) code = resourcePass(section, DwfKit::kRoleVectorOverlay, true);
+    if (code == importOk) code = resourcePass(section, DwfKit::kRoleVectorOverlay, true, progress, sheets);
     if (code == importOk)
     {
         paperMapping.setUpLayoutPaper(width, height, millimeters);
         for (const char16_t* role : {DwfKit::kRoleGraphics2d, DwfKit::kRoleVectorOverlay, DwfKit::kRoleVectorMarkup})
         {
-            code = resourcePass(section, role, false);
+            code = resourcePass(section, role, false, progress, sheets);
             if (code != importOk) break;
         }
     }
@@ -315,7 +317,8 @@ std::int32_t DwfImporter::firstPass(const DwfKit::DwfKitSection& section)
     return importOk;
 }
 
-std::int32_t DwfImporter::resourcePass(const DwfKit::DwfKitSection& section, const char16_t* role, bool measuring)
+std::int32_t DwfImporter::resourcePass(const DwfKit::DwfKitSection& section, const char16_t* role, bool measuring,
+                                       const DwfProgress& progress, std::int32_t sheets)
 {
     for (const DwfKit::DwfKitResource* pResource : section.resourcesByRole(role))
     {
@@ -329,16 +332,26 @@ std::int32_t DwfImporter::resourcePass(const DwfKit::DwfKitSection& section, con
         if (measuring)
         {
             extentsPass = true;
+            importW2dStream(*this, *pEvents);
+            continue;
         }
-        else
-        {
-            suppressMetadata = false;
-            extentsPass = false;
-            paperMapping.fitToPaper();
-        }
-        importW2dStream(*this, *pEvents);
+        // Each stream counts its progress from the record's own start.
+        DwfProgress streamProgress = progress;
+        DwfProgressMonitor monitor(pEvents->size(), sheets, streamProgress);
+        suppressMetadata = false;
+        extentsPass = false;
+        paperMapping.fitToPaper();
+        importW2dStream(*this, *pEvents, &monitor);
     }
     return importOk;
+}
+
+void DwfImporter::skipSheetResources(const DwfKit::DwfKitSection& section)
+{
+    if (!section.resourcesByRole(DwfKit::kRoleRasterOverlay).empty())
+        warn(WzString(u"the raster overlays of a DWF sheet are skipped"));
+    if (!section.resourcesByRole(DwfKit::kRoleFont).empty())
+        warn(WzString(u"the embedded fonts of a DWF sheet are skipped"));
 }
 
 WzString DwfImporter::sheetName(const DwfKit::DwfKitSection& section) const

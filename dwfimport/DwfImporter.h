@@ -74,7 +74,11 @@ private:
     // resource's transform.
     std::int32_t firstPass(const DwfKit::DwfKitSection& section);
     // Every resource of the role, measured or made.
-    std::int32_t resourcePass(const DwfKit::DwfKitSection& section, const char16_t* role, bool measuring);
+    std::int32_t resourcePass(const DwfKit::DwfKitSection& section, const char16_t* role, bool measuring,
+                              const DwfProgress& progress, std::int32_t sheets);
+    // The sheet resources read by later W2D work (raster overlays, embedded
+    // fonts): skipped, each kind with one warning.
+    void skipSheetResources(const DwfKit::DwfKitSection& section);
     // The sheet's name and its layout made current.
     void selectSheetLayout(const DwfKit::DwfKitSection& section);
     WzString sheetName(const DwfKit::DwfKitSection& section) const;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dwfimport/DwfImporter.h"
+#include "dwfimport/DwfProgressMonitor.h"
 #include "dwfimport/toolkit/DwfKitEventStream.h"
 
 namespace HV_DWF_IMPORT {
@@ -23,12 +24,13 @@ W2dOpcodeAction w2dOpcodeAction(const DwfKit::DwfKitEvent&) noexcept
     return nullptr;
 }
 
-std::int32_t importW2dStream(DwfImporter& importer, DwfKit::DwfKitEventStream& events)
+std::int32_t importW2dStream(DwfImporter& importer, DwfKit::DwfKitEventStream& events, DwfProgressMonitor* pMonitor)
 {
     // Both passes meet the same damage: the drawing pass tells of it.
     const bool tell = !importer.extentsPass;
     while (const DwfKit::DwfKitEvent* pEvent = events.next())
     {
+        if (pMonitor) pMonitor->notify(1);
         if (pEvent->nesting > kW2dMaxNesting)
         {
             if (tell)

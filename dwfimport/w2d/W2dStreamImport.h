@@ -14,6 +14,7 @@ struct DwfKitEvent;
 namespace HV_DWF_IMPORT {
 
 class DwfImporter;
+class DwfProgressMonitor;
 
 inline constexpr std::uint32_t kW2dMaxNesting = 64;
 
@@ -23,7 +24,9 @@ using W2dOpcodeAction = bool (*)(DwfImporter& importer, const DwfKit::DwfKitEven
 // The action registered for each opcode; opcodes without one only pass.
 W2dOpcodeAction w2dOpcodeAction(const DwfKit::DwfKitEvent& event) noexcept;
 
-// Always 0: a damaged stream keeps what it gave.
-std::int32_t importW2dStream(DwfImporter& importer, DwfKit::DwfKitEventStream& events);
+// Always 0: a damaged stream keeps what it gave. The monitor, when given,
+// hears of every event read.
+std::int32_t importW2dStream(DwfImporter& importer, DwfKit::DwfKitEventStream& events,
+                             DwfProgressMonitor* pMonitor = nullptr);
 
 } // namespace HV_DWF_IMPORT

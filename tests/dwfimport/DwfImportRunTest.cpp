@@ -314,6 +314,20 @@ TEST_F(DwfImportRunTest, ModelSectionsAreSkippedWithOneWarning)
     EXPECT_EQ(importer->warningCount, 1u);
 }
 
+TEST_F(DwfImportRunTest, SheetResourcesOfLaterWorkAreSkippedWithAWarningEach)
+{
+    DwfTestReader reader;
+    DwfSheetBuilder sheet = drawnSheet(u"a");
+    sheet.resource(DwfKit::kRoleRasterOverlay, nullptr, u"image/png")
+        .resource(DwfKit::kRoleRasterOverlay, nullptr, u"image/png")
+        .resource(DwfKit::kRoleFont, nullptr, u"application/x-font");
+    reader.setPackage(DwfPackageBuilder().sheet(sheet));
+    const WzDbDatabasePtr db = newDatabase();
+    const WzSmartPtr<DwfImporter> importer = newImporter(db.get(), kPackageHeader);
+    EXPECT_EQ(importer->import(), HV_DWF_IMPORT::importOk);
+    EXPECT_EQ(importer->warningCount, 2u);
+}
+
 TEST_F(DwfImportRunTest, BareStreamIsReadTwiceIntoModelSpaceOnTheGivenPaper)
 {
     const std::string headers[] = {"(W2D V06.00)", "(DWF V00.55)(W2D V00.55)"};

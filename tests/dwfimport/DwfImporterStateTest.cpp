@@ -9,6 +9,7 @@
 
 #include "dwfimport/DwfImportResult.h"
 #include "dwfimport/DwfProgress.h"
+#include "dwfimport/DwfProgressMonitor.h"
 #include "dwfimport/DwfStreamWrapper.h"
 #include "tests/dwfimport/DwfImportFixture.h"
 
@@ -171,6 +172,47 @@ TEST_F(DwfImporterStateTest, StreamWrapperAdvancesProgressByPositionAndNeverPast
     // A record that has advanced further is not moved back, nor past 100.
     progress.advanceTo(1000);
     EXPECT_EQ(meter.steps, 100);
+}
+
+TEST_F(DwfImporterStateTest, MonitorAdvancesBySheetShareFromTheRecordsStart)
+{
+    struct CountingMeter : WzDbHostAppProgressMeter
+    {
+        void start(const WzString&) override {}
+        void stop() override {}
+        void meterProgress() override { ++steps; }
+        void setLimit(int) override {}
+        int steps = 0;
+    };
+    struct Case
+    {
+        std::uint64_t length;
+        std::int32_t sheets;
+        std::int32_t startSteps;
+        std::vector<std::uint64_t> reads;
+        int steps;  // meter steps taken
+    };
+    const Case cases[] = {
+        // Half of a stream of the second of two sheets: 25 of its 50 steps.
+        {10, 2, 50, {3, 2}, 25},
+        {10, 2, 50, {10}, 50},
+        // Reads past the stream's length count as its end.
+        {10, 4, 0, {7, 9, 1000}, 25},
+        // The whole part of the share: 1 of 3 bytes of one sheet is 33.3 steps.
+        {3, 1, 0, {1}, 33},
+        // An empty stream or no sheets never divide by zero.
+        {0, 1, 0, {5}, 0},
+        {10, 0, 0, {10}, 100},
+    };
+    for (const Case& k : cases)
+    {
+        CountingMeter meter;
+        HV_DWF_IMPORT::DwfProgress progress{&meter, k.startSteps, nullptr};
+        HV_DWF_IMPORT::DwfProgressMonitor monitor(k.length, k.sheets, progress);
+        for (std::uint64_t n : k.reads) monitor.notify(n);
+        EXPECT_EQ(meter.steps, k.steps) << k.length << " " << k.sheets;
+        EXPECT_EQ(progress.steps, k.startSteps + k.steps) << k.length << " " << k.sheets;
+    }
 }
 
 TEST(DwfImportResultTest, EveryCodeHasItsOwnText)
