@@ -22,7 +22,7 @@ namespace {
 
 using HV_DWF_IMPORT::DwfImportCommand;
 
-std::u16string u16Of(const WzString& s) { return std::u16string(s.chars(), std::size_t(s.getLength())); }
+std::u16string commandText(const WzString& s) { return std::u16string(s.chars(), std::size_t(s.getLength())); }
 
 struct Cancel
 {
@@ -46,14 +46,14 @@ public:
 
     std::int32_t getKeyword(const WzString& prompt, const WzString& keywords, std::int32_t defaultIndex) override
     {
-        note(prompt, u" [" + u16Of(keywords) + u"]");
+        note(prompt, u" [" + commandText(keywords) + u"]");
         const Answer a = take();
         if (const auto* k = std::get_if<Keyword>(&a)) return k->index;
         return defaultIndex;
     }
     std::int32_t getInt(const WzString& prompt, std::int32_t, std::int32_t defaultValue, const WzString& keywords) override
     {
-        note(prompt, u" [" + u16Of(keywords) + u"]");
+        note(prompt, u" [" + commandText(keywords) + u"]");
         const Answer a = take();
         if (const auto* k = std::get_if<Keyword>(&a)) throw WzEdKeyword(k->index);
         if (const auto* n = std::get_if<std::int32_t>(&a)) return *n;
@@ -76,18 +76,18 @@ public:
     WzString getFilePath(const WzString& prompt, std::int32_t, const WzString& caption, const WzString& extension,
                          const WzString&, const WzString& filter, const WzString&) override
     {
-        note(prompt, u" {" + u16Of(caption) + u"|" + u16Of(extension) + u"|" + u16Of(filter) + u"}");
+        note(prompt, u" {" + commandText(caption) + u"|" + commandText(extension) + u"|" + commandText(filter) + u"}");
         const Answer a = take();
         if (const auto* s = std::get_if<std::u16string>(&a)) return WzString(s->c_str());
         return WzString();
     }
-    void putString(const WzString& text) override { shown.push_back(u16Of(text)); }
+    void putString(const WzString& text) override { shown.push_back(commandText(text)); }
 
     std::vector<std::u16string> prompts;
     std::vector<std::u16string> shown;
 
 private:
-    void note(const WzString& prompt, const std::u16string& extra) { prompts.push_back(u16Of(prompt) + extra); }
+    void note(const WzString& prompt, const std::u16string& extra) { prompts.push_back(commandText(prompt) + extra); }
     Answer take()
     {
         if (m_answers.empty()) return Default{};
@@ -252,7 +252,7 @@ TEST_F(DwfImportCommandTest, TheModuleRegistersItsCommandWhileLoaded)
             stack->lookupCommand(WzString(u"dwfIn"), WzEdCommandStack::kGlobalNames, WzString(u"IMPORTS"));
         ASSERT_TRUE(found);
         EXPECT_EQ(found.get(), &static_cast<HV_DWF_IMPORT::Dwf7ImportModule*>(module.get())->command());
-        EXPECT_EQ(u16Of(found->localName()), u"dwfIn");
+        EXPECT_EQ(commandText(found->localName()), u"dwfIn");
         EXPECT_EQ(found->flags(), 0u);
     }
     EXPECT_TRUE(pLinker->unloadModule(WzString(HV_DWF_IMPORT::kDwfImportModuleName)));

@@ -23,7 +23,7 @@ using HV_DWF_IMPORT::DwfImporter;
 
 const std::string kPackageHeader = "(DWF V06.00)PK\x03\x04";
 
-std::u16string u16Of(const WzString& s) { return std::u16string(s.chars(), std::size_t(s.getLength())); }
+std::u16string runText(const WzString& s) { return std::u16string(s.chars(), std::size_t(s.getLength())); }
 
 // A sheet with one polyline in its 2D graphics.
 DwfSheetBuilder drawnSheet(const std::u16string& id)
@@ -42,7 +42,7 @@ TEST_F(DwfImportRunTest, NoDatabaseIsCodeFourAndNothingIsRead)
     importer->properties()->putAt(WzString(u"Stream"), dwftest::dwfMemoryStream(kPackageHeader).get());
     EXPECT_EQ(importer->import(), HV_DWF_IMPORT::importNoDatabase);
     EXPECT_EQ(reader.packageOpens + reader.streamOpens, 0);
-    EXPECT_EQ(u16Of(importer->resultMessage()), u"the DWF import was given no database");
+    EXPECT_EQ(runText(importer->resultMessage()), u"the DWF import was given no database");
 }
 
 TEST_F(DwfImportRunTest, KindsOfInputWithoutAReaderFailWithTheirReason)
@@ -73,7 +73,7 @@ TEST_F(DwfImportRunTest, KindsOfInputWithoutAReaderFailWithTheirReason)
         const WzDbDatabasePtr db = newDatabase();
         const WzSmartPtr<DwfImporter> importer = newImporter(db.get(), k.bytes);
         EXPECT_EQ(importer->import(), k.code) << k.bytes;
-        EXPECT_EQ(u16Of(importer->resultMessage()), k.message) << k.bytes;
+        EXPECT_EQ(runText(importer->resultMessage()), k.message) << k.bytes;
         // The header is read where the stream stood and the stream put back.
         EXPECT_EQ(importer->props().stream->position(), 0u) << k.bytes;
         EXPECT_EQ(layoutNames(db.get()), (std::vector<std::u16string>{u"Layout1", u"Layout2", u"Model"})) << k.bytes;
@@ -178,9 +178,9 @@ TEST_F(DwfImportRunTest, SheetNamesAndTheirLayouts)
                           .sheet(drawnSheet(u"s6").layoutName(u"Layout1")));
     const WzDbDatabasePtr db = newDatabase();
     const WzSmartPtr<DwfImporter> importer = newImporter(db.get(), kPackageHeader);
-    ASSERT_EQ(importer->import(), HV_DWF_IMPORT::importOk) << u16Of(importer->resultMessage()).size();
+    ASSERT_EQ(importer->import(), HV_DWF_IMPORT::importOk) << runText(importer->resultMessage()).size();
     std::vector<std::u16string> used;
-    for (const WzString& n : importer->layoutNames) used.push_back(u16Of(n));
+    for (const WzString& n : importer->layoutNames) used.push_back(runText(n));
     EXPECT_EQ(used, (std::vector<std::u16string>{u"Plan", u"ePlot_s2", u"Section", u"Layout3", u"Layout4", u"Layout1"}));
     EXPECT_EQ(layoutNames(db.get()), (std::vector<std::u16string>{u"ePlot_s2", u"Layout1", u"Layout2", u"Layout3",
                                                                   u"Layout4", u"Model", u"Plan", u"Section"}));

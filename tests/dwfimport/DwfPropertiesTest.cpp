@@ -14,7 +14,7 @@ namespace {
 
 using HV_DWF_IMPORT::DwfImporter;
 
-std::u16string u16Of(const WzString& s) { return std::u16string(s.chars(), std::size_t(s.getLength())); }
+std::u16string propText(const WzString& s) { return std::u16string(s.chars(), std::size_t(s.getLength())); }
 
 std::string narrowName(const char16_t* name)
 {
@@ -194,9 +194,9 @@ TEST_F(DwfPropertiesTest, EntriesAreTheThirteenPropertiesInOrderAndFixed)
     for (WzRxDictionaryIteratorPtr it = props->newIterator(); !it->done(); it->next(), ++i)
     {
         ASSERT_LT(i, 13u);
-        EXPECT_EQ(u16Of(it->key()), kNames[i]);
+        EXPECT_EQ(propText(it->key()), kNames[i]);
         EXPECT_EQ(props->indexOf(WzString(kNames[i])), i);
-        EXPECT_EQ(u16Of(props->keyAt(i)), kNames[i]);
+        EXPECT_EQ(propText(props->keyAt(i)), kNames[i]);
     }
     EXPECT_EQ(i, 13u);
     EXPECT_EQ(props->indexOf(WzString(u"dwfpath")), WzRxDictionary::kNoIndex);
@@ -211,7 +211,7 @@ TEST_F(DwfPropertiesTest, EntriesAreTheThirteenPropertiesInOrderAndFixed)
     putVariant(*a, u"PaperWidth", doubleVariant(100.0));
     EXPECT_EQ(getVariant(*b, u"PaperWidth")->asDouble(), 297.0);
     EXPECT_EQ(a->properties().get(), props.get());
-    EXPECT_EQ(u16Of(b->properties()->keyAt(12)), u"DwgPalette");
+    EXPECT_EQ(propText(b->properties()->keyAt(12)), u"DwgPalette");
 }
 
 TEST_F(DwfPropertiesTest, ModuleMakesImportersOfItsName)
@@ -220,7 +220,7 @@ TEST_F(DwfPropertiesTest, ModuleMakesImportersOfItsName)
     ASSERT_TRUE(pModule);
     auto* pDwf = dynamic_cast<HV_DWF_IMPORT::WzDwfImportModule*>(pModule);
     ASSERT_TRUE(pDwf);
-    EXPECT_EQ(u16Of(pModule->moduleName()), u"VU_Viv7Izovuz");
+    EXPECT_EQ(propText(pModule->moduleName()), u"VU_Viv7Izovuz");
     pModule->initApp();
     EXPECT_EQ(HV_DWF_IMPORT::Dwf7ImportModule::currentInstance(), pModule);
     const WzRxObjectPtr p = pDwf->createImporter();
