@@ -7,6 +7,8 @@
 #include "database/layouts/WzDbLayout.h"
 #include "dwfimport/DwfImportResult.h"
 #include "dwfimport/toolkit/DwfKitError.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/errors/WzResultCodes.h"
 #include "tests/dwfimport/DwfImportFixture.h"
 
 namespace {
@@ -350,6 +352,30 @@ TEST_F(DwfImportRunTest, BareStreamIsReadTwiceIntoModelSpaceOnTheGivenPaper)
         EXPECT_TRUE(importer->extentsPass) << header;
         EXPECT_TRUE(importer->entityContext.currentBlock.isNull()) << header;
     }
+}
+
+TEST_F(DwfImportRunTest, BareStreamGoesToPaperSpaceWhenModelSpaceIsNotActive)
+{
+    DwfTestReader reader;
+    reader.setW2dStream(W2dEventsBuilder().polyline({{0, 0}, {100, 100}}).build());
+    const WzDbDatabasePtr db = newDatabase();
+    ASSERT_EQ(db->setTILEMODE(false), eOk);
+    const WzDbObjectId paperLayout = db->currentLayoutId();
+    ASSERT_NE(paperLayout, db->layoutIdByName(WzString(u"Model")));
+    const WzSmartPtr<DwfImporter> importer = newImporter(db.get(), "(W2D V06.00)");
+    EXPECT_EQ(importer->import(), HV_DWF_IMPORT::importOk);
+    EXPECT_EQ(db->currentLayoutId(), paperLayout);
+}
+
+TEST_F(DwfImportRunTest, APathThatDoesNotOpenRaisesTheFileError)
+{
+    DwfTestReader reader;
+    const WzDbDatabasePtr db = newDatabase();
+    const WzSmartPtr<DwfImporter> importer = DwfImporter::createObject();
+    importer->properties()->putAt(WzString(u"Database"), db.get());
+    putVariant(*importer, u"DwfPath", stringVariant(u"/no/such/folder/plan.dwf"));
+    EXPECT_THROW(importer->import(), WzError);
+    EXPECT_EQ(reader.packageOpens + reader.streamOpens, 0);
 }
 
 TEST_F(DwfImportRunTest, DamagedStreamsKeepWhatTheyGaveAndWarnOnce)
