@@ -99,7 +99,18 @@ std::int32_t dwfSwapRedBlue(std::uint32_t color)
 std::int32_t DwfImporter::import()
 {
     m_resultMessage = WzString();
-    const std::int32_t code = runImport();
+    std::int32_t code = importOk;
+    try
+    {
+        code = runImport();
+    }
+    catch (...)
+    {
+        entityContext.reset();
+        throw;
+    }
+    // A sheet that ended early keeps no block of the drawing open for write.
+    entityContext.reset();
     if (code != importOk && m_resultMessage.isEmpty()) m_resultMessage = WzString(dwfImportResultText(code));
     return code;
 }

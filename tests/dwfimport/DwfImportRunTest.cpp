@@ -296,6 +296,8 @@ TEST_F(DwfImportRunTest, BadSectionsAndResources)
         const WzDbDatabasePtr db = newDatabase();
         const WzSmartPtr<DwfImporter> importer = newImporter(db.get(), k.header);
         EXPECT_EQ(importer->import(), k.code) << k.what;
+        // Whatever ended the sheet, its block is not left open.
+        EXPECT_TRUE(importer->entityContext.currentBlock.isNull()) << k.what;
         if (k.code != HV_DWF_IMPORT::importOk)
         {
             EXPECT_FALSE(importer->resultMessage().isEmpty()) << k.what;
