@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "database/layouts/WzDbLayout.h"
+#include "database/sysvars/WzSysVarRegistry.h"
 #include "dwfimport/DwfImportResult.h"
 #include "dwfimport/toolkit/DwfKitError.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/errors/WzResultCodes.h"
+#include "runtime/values/WzResBuf.h"
 #include "tests/dwfimport/DwfImportFixture.h"
 
 namespace {
@@ -343,7 +345,11 @@ TEST_F(DwfImportRunTest, BareStreamIsReadTwiceIntoModelSpaceOnTheGivenPaper)
         const WzSmartPtr<DwfImporter> importer = newImporter(db.get(), header);
         putVariant(*importer, u"PaperWidth", doubleVariant(420.0));
         putVariant(*importer, u"PaperHeight", doubleVariant(297.0));
+        putVariant(*importer, u"PreserveColorIndices", boolVariant(false));
         EXPECT_EQ(importer->import(), HV_DWF_IMPORT::importOk) << header;
+        // Image frames are not shown; the colour setting is the importer's now.
+        EXPECT_EQ(getSysVarByName(db.get(), WzString(u"IMAGEFRAME"))->int16Value(), 0) << header;
+        EXPECT_FALSE(importer->entityContext.preserveColorIndices) << header;
         EXPECT_EQ(reader.streamOpens, 1) << header;
         EXPECT_EQ(reader.packageOpens, 0) << header;
         EXPECT_EQ(db->currentLayoutId(), db->layoutIdByName(WzString(u"Model"))) << header;
