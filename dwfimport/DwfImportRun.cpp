@@ -196,14 +196,14 @@ std::int32_t DwfImporter::importBareStream(DwfKit::DwfKitInputStream& input)
     pEvents->rewind();
     DwfRunMeter meter(pDb);
     DwfProgress progress{meter.meter(), 0, pDb};
-    progress.advanceTo(0);
+    // The drawing pass fills the whole meter: one stream, one sheet.
+    DwfProgressMonitor monitor(pEvents->size(), 1, progress);
     const DwfProperties& p = props();
     paperMapping.setUpLayoutPaper(p.paperWidth, p.paperHeight, true);
     paperMapping.fitToPaper();
     suppressMetadata = false;
     extentsPass = false;
-    importW2dStream(*this, *pEvents);
-    progress.advanceTo(100);
+    importW2dStream(*this, *pEvents, &monitor);
     resetW2dState();
     return importOk;
 }

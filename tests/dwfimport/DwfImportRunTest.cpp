@@ -362,6 +362,42 @@ TEST_F(DwfImportRunTest, BareStreamIsReadTwiceIntoModelSpaceOnTheGivenPaper)
     }
 }
 
+TEST_F(DwfImportRunTest, DrawingPassesFillTheMeterOnceOverTheSheets)
+{
+    struct Case
+    {
+        const char* what;
+        std::string header;
+        int sheets;
+    };
+    const Case cases[] = {
+        {"bare stream", "(W2D V06.00)", 0},
+        {"one sheet", kPackageHeader, 1},
+        {"two sheets", kPackageHeader, 2},
+        {"three sheets", kPackageHeader, 3},
+    };
+    for (const Case& k : cases)
+    {
+        DwfTestReader reader;
+        W2dEventsBuilder events;
+        for (int i = 0; i < 7; ++i) events.polyline({{0, 0}, {i, 2 * i}});
+        reader.setW2dStream(events.build());
+        DwfPackageBuilder package;
+        for (int i = 0; i < k.sheets; ++i)
+            package.sheet(DwfSheetBuilder(std::u16string(1, char16_t(u'a' + i)))
+                              .resource(DwfKit::kRoleGraphics2d, events.build()));
+        reader.setPackage(package);
+        const WzDbDatabasePtr db = newDatabase();
+        const WzSmartPtr<DwfImporter> importer = newImporter(db.get(), k.header);
+        const int before = m_services.meterCount();
+        EXPECT_EQ(importer->import(), HV_DWF_IMPORT::importOk) << k.what;
+        // The meter restarts for the run; each sheet's stream takes its share
+        // of the 100 steps (three sheets: 33 each).
+        const int expected = k.sheets == 0 ? 100 : k.sheets * (100 / k.sheets);
+        EXPECT_EQ(m_services.meterCount(), expected) << k.what << " before " << before;
+    }
+}
+
 TEST_F(DwfImportRunTest, BareStreamGoesToPaperSpaceWhenModelSpaceIsNotActive)
 {
     DwfTestReader reader;
