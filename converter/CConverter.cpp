@@ -220,7 +220,16 @@ WzSmartPtr<WzDbDatabase> CConverter::readOrRecover(const std::u16string& path)
         {
             // A failed import is a failed load: the empty database it leaves
             // holds nothing of the file.
-            if (!m_context.importDwf(path, pDb)) pDb = nullptr;
+            std::u16string reason;
+            if (!m_context.importDwf(path, pDb, reason))
+            {
+                pDb = nullptr;
+                m_reason = reason;
+            }
+            else
+            {
+                m_reason.clear();
+            }
             return pDb;
         }
         // The read entry the client's summary uses too: both give one verdict.

@@ -16,7 +16,8 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
-#include "dwfimport/HvDwfImportModule.h"
+#include "dwfimport/WzDwfImport.h"
+#include "dwfimport/WzDwfImportModule.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/curves/WzGeBoundBlock3d.h"
 #include "runtime/objects/WzArray.h"
@@ -242,14 +243,35 @@ bool finiteExtents(const WzDbEntity* pEntity, WzGeExtents3d& extents)
 }
 
 // The importer of the DWF module, or null when the module is not there.
-WzSmartPtr<HV_DWF_IMPORT::DwfImporter> loadDwfImportModule()
+HV_DWF_IMPORT::WzDwfImportPtr loadDwfImportModule()
 {
     WzRxDynamicLinker* pLinker = rxDynamicLinker();
-    if (!pLinker) return WzSmartPtr<HV_DWF_IMPORT::DwfImporter>();
+    if (!pLinker) return HV_DWF_IMPORT::WzDwfImportPtr();
     const WzRxModulePtr pModule = pLinker->loadModule(WzString(HV_DWF_IMPORT::kDwfImportModuleName), true);
-    auto* pImport = dynamic_cast<HV_DWF_IMPORT::Dwf7ImportModule*>(pModule.get());
-    if (!pImport) return WzSmartPtr<HV_DWF_IMPORT::DwfImporter>();
-    return pImport->create();
+    auto* pModuleImport = dynamic_cast<HV_DWF_IMPORT::WzDwfImportModule*>(pModule.get());
+    if (!pModuleImport) return HV_DWF_IMPORT::WzDwfImportPtr();
+    const WzRxObjectPtr pObject = pModuleImport->createImporter();
+    return HV_DWF_IMPORT::WzDwfImportPtr(dynamic_cast<HV_DWF_IMPORT::WzDwfImport*>(pObject.get()));
+}
+
+// Stores a property of the importer.
+void putDwfProperty(HV_DWF_IMPORT::WzDwfImport& importer, const char16_t* name, WzRxObject* pValue)
+{
+    importer.properties()->putAt(WzString(name), pValue);
+}
+
+WzRxObjectPtr dwfStringValue(const std::u16string& text)
+{
+    WzRxVariantPtr pValue = WzRxVariant::createObject();
+    pValue->setString(WzString(text.c_str(), static_cast<int>(text.size())));
+    return WzRxObjectPtr(pValue.get());
+}
+
+WzRxObjectPtr dwfDoubleValue(double value)
+{
+    WzRxVariantPtr pValue = WzRxVariant::createObject();
+    pValue->setDouble(value);
+    return WzRxObjectPtr(pValue.get());
 }
 } // namespace
 
@@ -854,34 +876,51 @@ int CIMGRender::saveImage(const std::u16string& name, const std::uint32_t* pPixe
     }
 }
 
-bool CIMGRender::importDwf(const std::u16string& path, WzSmartPtr<WzDbDatabase>& rpDb)
+bool CIMGRender::importDwf(const std::u16string& path, WzSmartPtr<WzDbDatabase>& rpDb, std::u16string& reason)
 {
     rpDb = nullptr;
+    reason.clear();
     const WzRxObjectPtr pObject = CQuarvelApp::instance().services().createDatabase(true, 0);
     rpDb = WzSmartPtr<WzDbDatabase>(dynamic_cast<WzDbDatabase*>(pObject.get()));
     if (!rpDb) return false;
-    WzSmartPtr<HV_DWF_IMPORT::DwfImporter> pImporter;
     try
     {
-        pImporter = loadDwfImportModule();
-        if (!pImporter) return false;
-        WzVariant value;
-        value.setObject(rpDb.get());
-        pImporter->putAt(WzString(u"Database"), value);
-        value.setString(WzString(path.c_str(), static_cast<int>(path.size())));
-        pImporter->putAt(WzString(u"DwfPath"), value);
-        value.setString(WzString());
-        pImporter->putAt(WzString(u"Password"), value);
-        value.setDouble(297.0);
-        pImporter->putAt(WzString(u"PaperWidth"), value);
-        value.setDouble(210.0);
-        pImporter->putAt(WzString(u"PaperHeight"), value);
-        pImporter->import();
+        // The import fills a new drawing: its tables, dictionaries and layouts.
+        rpDb->createDefaultObjects(0);
+        HV_DWF_IMPORT::WzDwfImportPtr pImporter = loadDwfImportModule();
+        if (!pImporter)
+        {
+            reason = u"the DWF import module is not part of this program";
+            return false;
+        }
+        putDwfProperty(*pImporter, u"Database", rpDb.get());
+        putDwfProperty(*pImporter, u"DwfPath", dwfStringValue(path).get());
+        putDwfProperty(*pImporter, u"Password", dwfStringValue(std::u16string()).get());
+        putDwfProperty(*pImporter, u"PaperWidth", dwfDoubleValue(297.0).get());
+        putDwfProperty(*pImporter, u"PaperHeight", dwfDoubleValue(210.0).get());
+        // A failed import is a failed load: the database holds nothing of the file.
+        if (pImporter->import() != 0)
+        {
+            reason = wzconv::fromWzString(pImporter->resultMessage());
+            return false;
+        }
         pImporter = nullptr;
+        rpDb->closeInput();
         return true;
+    }
+    catch (const WzError& e)
+    {
+        reason = u"the DWF import failed: " + wzconv::fromWzString(e.description());
+        return false;
+    }
+    catch (const std::bad_alloc&)
+    {
+        reason = u"out of memory";
+        return false;
     }
     catch (...)
     {
+        reason = u"the DWF import failed";
         return false;
     }
 }

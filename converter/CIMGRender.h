@@ -81,9 +81,10 @@ public:
     void hideExcludedLayers(WzDbDatabase* pDb);
 
     // --- DWF -------------------------------------------------------------------------
-    // A new database filled by the DWF import module; false when the module
-    // is missing or the import threw (the new database is kept in rpDb).
-    bool importDwf(const std::u16string& path, WzSmartPtr<WzDbDatabase>& rpDb);
+    // A new database filled by the DWF import module; false with the reason
+    // when the module is missing, the import gave no success or it threw
+    // (the new database is kept in rpDb).
+    bool importDwf(const std::u16string& path, WzSmartPtr<WzDbDatabase>& rpDb, std::u16string& reason);
 
     // --- converting ------------------------------------------------------------------------
     // Draws the current layout of the database and saves the image under the

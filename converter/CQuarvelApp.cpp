@@ -7,6 +7,7 @@
 #include "database/dimrecompute/WzRecomputeDimBlockModule.h"
 #include "database/registry/WzDwgModule.h"
 #include "database/tablevalues/fieldevaluator/HvFieldEvaluatorModule.h"
+#include "dwfimport/Dwf7ImportModule.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
 #include "platform/WzFileSystem.h"
 #include "platform/WzPlatformText.h"
@@ -30,6 +31,7 @@ const WzStaticModuleEntry kConverterModules[] = {
     {WzRasterProcessingServicesImpl::kModuleName, &wzCreateStaticModule<WzRasterProcessingServicesImpl>},
     {kPlotStyleServicesModuleName, &wzPlotStyleServicesModuleEntry},
     {WzOleItemHandlerModuleImpl::kModuleName, &wzCreateStaticModule<WzOleItemHandlerModuleImpl>},
+    {HV_DWF_IMPORT::kDwfImportModuleName, &wzDwfImportModuleEntry},
     // Listed for hosts that ask for it by name; the conversion never does.
     {HvFieldEvaluatorModule::kModuleName, &wzFieldEvaluatorModuleEntry},
     {nullptr, nullptr},

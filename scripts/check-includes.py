@@ -50,7 +50,7 @@ DEPENDS = {
     "rasterdevice": ["gs", "platform"],
     "render": ["runtime", "geometry", "gi", "database", "gs"],
     "modeler": ["database"],
-    "dwfimport": ["database"],
+    "dwfimport": ["render", "database", "gi", "geometry", "runtime"],
     "converter": ["render", "rasterdevice", "gs", "graphics", "fileio", "database", "runtime", "platform", "dwfimport"],
 }
 

@@ -1,6 +1,6 @@
 // Loading a drawing through InputFile: the views listed (reverse key order,
 // one size for all), version and units, and the failures: missing files,
-// folders, pipes, unreadable bytes and DWF input without its import module.
+// folders, pipes, unreadable bytes and DWF input this build cannot read.
 
 #include <chrono>
 #include <future>
@@ -111,7 +111,7 @@ TEST(ConverterLoadTest, FailedLoadsReportWhyAndEmptyTheViews)
     {
         std::ofstream(scratch.file("noise.dwg"), std::ios::binary) << "AC1015 this is not a drawing at all";
         std::ofstream(scratch.file("empty.dxf"), std::ios::binary);
-        // A DWF file: the import module is not part of the program.
+        // A DWF file: this build has no reader of DWF packages.
         std::ofstream(scratch.file("plan.DWF "), std::ios::binary) << "(DWF V06.00)PK";
     }
     ASSERT_EQ(::mkfifo(scratch.file("pipe.dwg").c_str(), 0600), 0);

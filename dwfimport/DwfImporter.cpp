@@ -1,0 +1,41 @@
+#include "dwfimport/DwfImporter.h"
+
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/objects/WzRxObject.h"
+
+namespace HV_DWF_IMPORT {
+
+DwfImporter::DwfImporter()
+    : paperMapping(*this), entityContext(*this), m_pProperties(WzRxObjectImpl<DwfProperties>::createObject())
+{
+    resetW2dState();
+}
+
+DwfImporter::~DwfImporter() = default;
+
+WzSmartPtr<DwfImporter> DwfImporter::createObject() { return WzRxObjectImpl<DwfImporter>::createObject(); }
+
+void DwfImporter::resetW2dState()
+{
+    suppressMetadata = true;
+    extentsPass = true;
+    paperMapping.reset();
+    fontTable.reset();
+    entityContext.reset();
+    imageTable.reset();
+}
+
+void DwfImporter::warn(const WzString& text)
+{
+    ++warningCount;
+    if (WzDbDatabase* pDb = database.get())
+        if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(text);
+}
+
+std::int32_t DwfImporter::fail(std::int32_t code, const std::u16string& reason)
+{
+    m_resultMessage = WzString(reason.c_str(), static_cast<int>(reason.size()));
+    return code;
+}
+
+} // namespace HV_DWF_IMPORT

@@ -1,0 +1,95 @@
+#pragma once
+// The DWF importer: its properties and the working state that the import run,
+// the sheet resources and the W2D actions share while one input is read.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "database/registry/WzDbDatabase.h"
+#include "dwfimport/DwfProperties.h"
+#include "dwfimport/WzDwfImport.h"
+#include "dwfimport/w2d/W2dEntityContext.h"
+#include "dwfimport/w2d/W2dFontTable.h"
+#include "dwfimport/w2d/W2dImageTable.h"
+#include "dwfimport/w2d/W2dLinetypeTable.h"
+#include "dwfimport/w2d/W2dPaperMapping.h"
+
+namespace DwfKit {
+class DwfKitInputStream;
+struct DwfKitPackage;
+class DwfKitSection;
+struct DwfKitResource;
+} // namespace DwfKit
+
+namespace HV_DWF_IMPORT {
+
+struct DwfProgress;
+
+class DwfImporter : public WzDwfImport
+{
+public:
+    DwfImporter();
+    ~DwfImporter() override;
+    DwfImporter(const DwfImporter&) = delete;
+    DwfImporter& operator=(const DwfImporter&) = delete;
+
+    // A new importer, its first reference owned by the pointer.
+    static WzSmartPtr<DwfImporter> createObject();
+
+    std::int32_t import() override;
+    WzRxDictionaryPtr properties() override { return WzRxDictionaryPtr(m_pProperties.get()); }
+    WzString resultMessage() const override { return m_resultMessage; }
+
+    // The end of every sheet: measuring starts again, the sheet's block, the
+    // fonts' current one and the images are let go. The paper size, the
+    // matrices, the layout names, the palette and the linetypes are kept.
+    void resetW2dState();
+    // Tells the database's host services (one line per problem); counted.
+    void warn(const WzString& text);
+
+    // --- the working state ------------------------------------------------------------------
+    WzDbDatabasePtr database;
+    std::vector<WzString> layoutNames;
+    bool dwfxInput = false;
+    std::map<std::u16string, std::u16string> embeddedFontNames;
+    W2dPaperMapping paperMapping;
+    bool extentsPass = true;
+    W2dEntityContext entityContext;
+    W2dFontTable fontTable;
+    W2dImageTable imageTable;
+    W2dLinetypeTable linetypeTable;
+    bool suppressMetadata = true;
+    std::uint32_t warningCount = 0;
+
+    DwfProperties& props() noexcept { return *m_pProperties; }
+
+private:
+    std::int32_t runImport();
+    std::int32_t importBareStream(DwfKit::DwfKitInputStream& input);
+    std::int32_t importPackage(DwfKit::DwfKitInputStream& input);
+    std::int32_t importSheet(const DwfKit::DwfKitSection& section, DwfProgress& progress, std::int32_t sheets);
+    // First pass over "2d streaming graphics": measures and takes the
+    // resource's transform.
+    std::int32_t firstPass(const DwfKit::DwfKitSection& section);
+    // Every resource of the role, measured or made.
+    std::int32_t resourcePass(const DwfKit::DwfKitSection& section, const char16_t* role, bool measuring,
+                              const DwfProgress& progress, std::int32_t sheets);
+    // The sheet resources read by later W2D work (raster overlays, embedded
+    // fonts): skipped, each kind with one warning.
+    void skipSheetResources(const DwfKit::DwfKitSection& section);
+    // The sheet's name and its layout made current.
+    void selectSheetLayout(const DwfKit::DwfKitSection& section);
+    WzString sheetName(const DwfKit::DwfKitSection& section) const;
+    bool isUsedLayoutName(const WzString& name) const;
+    // Records the reason of a failed result and gives the code back.
+    std::int32_t fail(std::int32_t code, const std::u16string& reason);
+
+    DwfPropertiesPtr m_pProperties;
+    // The number the next generated "Layout" name tries.
+    std::int32_t m_layoutCounter = 1;
+    WzString m_resultMessage;
+};
+
+} // namespace HV_DWF_IMPORT
