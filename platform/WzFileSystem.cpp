@@ -12,10 +12,12 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 // GDI+ asks fontconfig to load its whole configuration when it starts: every
 // file of it parsed, a third of converting a small drawing, though a
@@ -279,6 +281,72 @@ const std::vector<std::string>& systemFontFolders()
         }
         FcConfigDestroy(config);
     });
+    return folders;
+}
+
+std::vector<std::string> fontFolderTree(const std::vector<std::string>& roots)
+{
+    constexpr std::size_t kMaxDepth = 16;
+    std::vector<std::string> folders;
+    std::set<std::string> seen; // real paths: a link back up is walked once
+    std::vector<std::pair<std::string, std::size_t>> queue;
+    const auto enqueue = [&](std::string folder, std::size_t depth) {
+        std::string real = realPath(folder);
+        if (real.empty() || !isDirectory(real) || !seen.insert(std::move(real)).second)
+            return;
+        queue.emplace_back(std::move(folder), depth);
+    };
+    for (const std::string& root : roots)
+        if (!root.empty())
+            enqueue(root, 0);
+    for (std::size_t next = 0; next < queue.size() && folders.size() < kMaxFontFolders; ++next)
+    {
+        const auto [folder, depth] = queue[next];
+        folders.push_back(folder);
+        if (depth + 1 >= kMaxDepth)
+            continue;
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir)
+            continue;
+        std::vector<std::string> below;
+        std::size_t entries = 0;
+        while (const dirent* entry = ::readdir(dir))
+        {
+            if (++entries > kMaxFolderEntries)
+                break;
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == ".." ||
+                (entry->d_type != DT_DIR && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN))
+                continue;
+            below.push_back(joinPath(folder, name));
+        }
+        ::closedir(dir);
+        std::sort(below.begin(), below.end());
+        for (std::string& sub : below)
+            if (queue.size() < kMaxFontFolders)
+                enqueue(std::move(sub), depth + 1);
+    }
+    return folders;
+}
+
+const std::vector<std::string>& standardFontFolders()
+{
+    static const std::vector<std::string> folders = [] {
+        const std::string home = environmentVariable("HOME");
+        std::vector<std::string> roots;
+        bool dataHomeSet = false;
+        const std::string dataHome = environmentVariable("XDG_DATA_HOME", &dataHomeSet);
+        // As fontconfig: a relative or empty value counts as unset.
+        if (dataHomeSet && !dataHome.empty() && dataHome.front() == '/')
+            roots.push_back(joinPath(dataHome, "fonts"));
+        else if (!home.empty())
+            roots.push_back(joinPath(home, ".local/share/fonts"));
+        roots.emplace_back("/usr/local/share/fonts");
+        roots.emplace_back("/usr/share/fonts");
+        if (!home.empty())
+            roots.push_back(joinPath(home, ".fonts"));
+        return fontFolderTree(roots);
+    }();
     return folders;
 }
 

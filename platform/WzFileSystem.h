@@ -43,6 +43,21 @@ bool isInsideRealFolder(const std::string& realFile, const std::string& realFold
 // folders and the folders below them), in its order; at most 4096. Read once.
 const std::vector<std::string>& systemFontFolders();
 
+// The font folders fontconfig's default configuration names, in the order
+// fontconfig reports them ($XDG_DATA_HOME/fonts, or ~/.local/share/fonts;
+// /usr/local/share/fonts; /usr/share/fonts; ~/.fonts) and the folders below
+// them (as fontFolderTree). Found without fontconfig's configuration, which
+// costs more to load than a whole small conversion: for names no TrueType
+// face is filed under (a shape font looked for in the system's folders).
+// Read once.
+const std::vector<std::string>& standardFontFolders();
+
+// The existing folders among `roots`, in order, then the folders below them,
+// breadth first and by name within a folder (symbolic links to folders
+// followed); each real folder once (the first path that reaches it), at most
+// 4096 folders and 16 levels.
+std::vector<std::string> fontFolderTree(const std::vector<std::string>& roots);
+
 // The usual temporary folder: $TMPDIR when it names a folder, else /tmp when
 // that exists; empty when there is none. Never ends in "/" unless it is "/".
 std::string temporaryFolder();

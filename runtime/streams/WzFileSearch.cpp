@@ -138,9 +138,11 @@ private:
                 folders.push_back(drawingFolderOf(m_context));
             for (std::string& folder : acadFolders())
                 folders.push_back(std::move(folder));
-            const std::vector<std::string>& system =
-                m_context.pFontFolders ? *m_context.pFontFolders : wz::platform::systemFontFolders();
-            folders.insert(folders.end(), system.begin(), system.end());
+            if (m_context.pFontFolders)
+                folders.insert(folders.end(), m_context.pFontFolders->begin(), m_context.pFontFolders->end());
+            else
+                for (const auto* pSystem : {&wz::platform::standardFontFolders(), &wz::platform::systemFontFolders()})
+                    folders.insert(folders.end(), pSystem->begin(), pSystem->end());
             // Not the program's folder: it may be any system folder, and only
             // shape-binary fonts are looked for there.
             for (const std::string& folder : folders)
@@ -266,8 +268,15 @@ WzString findFileDefault(const WzString& fileName, int hint, const WzFileSearchC
         if (!isTrueTypeExtension(extensionOf(bare)))
             fontName += u".ttf";
         const std::string fontRelative = confinedRelative(fontName);
+        // A name that was no TrueType file's (a shape font's, now with ".ttf"
+        // after it) is looked for in the standard font folders: the folders
+        // fontconfig's configuration adds hold TrueType faces for its own
+        // matching, and loading that configuration costs more than the rest
+        // of a small conversion.
         const std::vector<std::string>& folders =
-            context.pFontFolders ? *context.pFontFolders : wz::platform::systemFontFolders();
+            context.pFontFolders               ? *context.pFontFolders
+            : isTrueTypeExtension(extensionOf(bare)) ? wz::platform::systemFontFolders()
+                                                     : wz::platform::standardFontFolders();
         for (const std::string& folder : folders)
             if (search.tryIn(folder, fontRelative))
                 return answer(search.found());

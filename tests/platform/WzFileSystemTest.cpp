@@ -117,6 +117,34 @@ TEST(WzFileSystem, SystemFolders)
         EXPECT_FALSE(dir.empty());
 }
 
+// The standard font folders are walked as fontconfig walks its folders:
+// roots in order, then the folders below, breadth first and by name; each
+// real folder once, so links to a folder seen or up the tree end the walk.
+TEST_F(TempTree, FontFolderTreeIsBreadthFirstByNameAndEachFolderOnce)
+{
+    for (const char* dir : {"a/z", "a/b/c", "a/B", "second/x", "third"})
+        fs::create_directories(fs::path(root) / dir);
+    touch("a/file.ttf");
+    fs::create_directory_symlink(fs::path(root) / "a", fs::path(root) / "a/b/c/up");
+    fs::create_directory_symlink(fs::path(root) / "third", fs::path(root) / "second/link");
+    fs::create_symlink(fs::path(root) / "a/file.ttf", fs::path(root) / "a/filelink");
+    const std::vector<std::string> found = wz::platform::fontFolderTree(
+        {root + "/missing", root + "/a", "", root + "/second", root + "/a/b", root + "/a/file.ttf"});
+    // a/b is a root of its own: it comes with the roots, not again below a.
+    const std::vector<std::string> expected = {
+        root + "/a",           root + "/second",   root + "/a/b",  root + "/a/B", root + "/a/z",
+        root + "/second/link", root + "/second/x", root + "/a/b/c",
+    };
+    EXPECT_EQ(found, expected);
+
+    // Deep chains stop at 16 levels.
+    std::string deep = root + "/deep";
+    for (int i = 0; i < 20; ++i)
+        deep += "/d";
+    fs::create_directories(deep);
+    EXPECT_EQ(wz::platform::fontFolderTree({root + "/deep"}).size(), 16u);
+}
+
 // GDI+ starts without loading fontconfig's configuration: the two
 // questions it asks then are answered by the program itself.
 TEST(WzFileSystem, GdiplusStartUpQuestionsBindToTheProgram)

@@ -265,4 +265,34 @@ TEST_F(FileSearchTest, LinksBetweenTheSearchFoldersAreFollowed)
     EXPECT_EQ(find(u"relay.png", 4, true), "");
 }
 
+// Without folders of its own the search looks for a shape font's name (with
+// ".ttf" after it) in the standard font folders, which need no fontconfig
+// configuration, and for a TrueType name in the folders the configuration
+// names. Run in a fresh process: both lists are read once per process.
+TEST_F(FileSearchTest, ShapeFontNamesAreLookedForInTheStandardFontFolders)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    touch("xdg/fonts/sub/deep/romans.shx.ttf");
+    touch("configured/arial.ttf");
+    touch("configured/txt.shx.ttf");
+    touch("fontconfig/fonts.conf");
+    std::ofstream(fs::path(root) / "fontconfig/fonts.conf")
+        << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << root << "/configured</dir></fontconfig>\n";
+    const auto lookUp = [&](const char16_t* name) {
+        WzFileSearchContext context;
+        const WzString found = findFileDefault(WzString(name), kFontFile, context);
+        return wz::platform::utf16ToUtf8(std::u16string(found.chars(), found.getLength()));
+    };
+    const auto check = [&]() {
+        ::setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
+        ::setenv("FONTCONFIG_FILE", (root + "/fontconfig/fonts.conf").c_str(), 1);
+        bool ok = lookUp(u"romans") == root + "/xdg/fonts/sub/deep/romans.shx.ttf";
+        // The configuration's own folders are for TrueType names only.
+        ok = ok && lookUp(u"txt").empty();
+        ok = ok && lookUp(u"ARIAL.TTF") == root + "/configured/arial.ttf";
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace file_search_test
