@@ -284,8 +284,14 @@ const std::vector<std::string>& systemFontFolders()
     return folders;
 }
 
-std::vector<std::string> fontFolderTree(const std::vector<std::string>& roots)
+std::vector<std::string> fontFolderTree(const std::vector<std::string>& roots, bool* complete)
 {
+    if (complete)
+        *complete = true;
+    const auto cut = [complete] {
+        if (complete)
+            *complete = false;
+    };
     constexpr std::size_t kMaxDepth = 16;
     std::vector<std::string> folders;
     std::set<std::string> seen; // real paths: a link back up is walked once
@@ -303,8 +309,6 @@ std::vector<std::string> fontFolderTree(const std::vector<std::string>& roots)
     {
         const auto [folder, depth] = queue[next];
         folders.push_back(folder);
-        if (depth + 1 >= kMaxDepth)
-            continue;
         DIR* dir = ::opendir(folder.c_str());
         if (!dir)
             continue;
@@ -313,7 +317,10 @@ std::vector<std::string> fontFolderTree(const std::vector<std::string>& roots)
         while (const dirent* entry = ::readdir(dir))
         {
             if (++entries > kMaxFolderEntries)
+            {
+                cut();
                 break;
+            }
             const std::string_view name(entry->d_name);
             if (name == "." || name == ".." ||
                 (entry->d_type != DT_DIR && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN))
@@ -323,8 +330,21 @@ std::vector<std::string> fontFolderTree(const std::vector<std::string>& roots)
         ::closedir(dir);
         std::sort(below.begin(), below.end());
         for (std::string& sub : below)
-            if (queue.size() < kMaxFontFolders)
-                enqueue(std::move(sub), depth + 1);
+        {
+            if (depth + 1 >= kMaxDepth)
+            {
+                // Only a folder past the last level counts as left out.
+                if (isDirectory(sub))
+                    cut();
+                continue;
+            }
+            if (queue.size() >= kMaxFontFolders)
+            {
+                cut();
+                break;
+            }
+            enqueue(std::move(sub), depth + 1);
+        }
     }
     return folders;
 }
@@ -341,8 +361,22 @@ const std::vector<std::string>& standardFontFolders()
             roots.push_back(joinPath(dataHome, "fonts"));
         else if (!home.empty())
             roots.push_back(joinPath(home, ".local/share/fonts"));
-        roots.emplace_back("/usr/local/share/fonts");
+        // fontconfig's "xdg" prefix also stands for each system data folder.
+        bool dataDirsSet = false;
+        std::string dataDirs = environmentVariable("XDG_DATA_DIRS", &dataDirsSet);
+        if (!dataDirsSet || dataDirs.empty())
+            dataDirs = "/usr/local/share:/usr/share";
+        for (std::size_t start = 0; start <= dataDirs.size();)
+        {
+            std::size_t end = dataDirs.find(':', start);
+            if (end == std::string::npos)
+                end = dataDirs.size();
+            if (end > start)
+                roots.push_back(joinPath(dataDirs.substr(start, end - start), "fonts"));
+            start = end + 1;
+        }
         roots.emplace_back("/usr/share/fonts");
+        roots.emplace_back("/usr/local/share/fonts");
         if (!home.empty())
             roots.push_back(joinPath(home, ".fonts"));
         return fontFolderTree(roots);

@@ -45,8 +45,9 @@ const std::vector<std::string>& systemFontFolders();
 
 // The font folders fontconfig's default configuration names, in the order
 // fontconfig reports them ($XDG_DATA_HOME/fonts, or ~/.local/share/fonts;
-// /usr/local/share/fonts; /usr/share/fonts; ~/.fonts) and the folders below
-// them (as fontFolderTree). Found without fontconfig's configuration, which
+// "fonts" in each folder of $XDG_DATA_DIRS, by default /usr/local/share and
+// /usr/share; /usr/share/fonts; /usr/local/share/fonts; ~/.fonts) and the
+// folders below them (as fontFolderTree). Found without fontconfig's configuration, which
 // costs more to load than a whole small conversion: for names no TrueType
 // face is filed under (a shape font looked for in the system's folders).
 // Read once.
@@ -55,8 +56,9 @@ const std::vector<std::string>& standardFontFolders();
 // The existing folders among `roots`, in order, then the folders below them,
 // breadth first and by name within a folder (symbolic links to folders
 // followed); each real folder once (the first path that reaches it), at most
-// 4096 folders and 16 levels.
-std::vector<std::string> fontFolderTree(const std::vector<std::string>& roots);
+// 4096 folders and 16 levels. `complete`, when given, tells whether every
+// folder below the roots is in the list (no bound was met).
+std::vector<std::string> fontFolderTree(const std::vector<std::string>& roots, bool* complete = nullptr);
 
 // The usual temporary folder: $TMPDIR when it names a folder, else /tmp when
 // that exists; empty when there is none. Never ends in "/" unless it is "/".
