@@ -113,6 +113,16 @@ public:
         return scan(text, path, depth);
     }
 
+    // The folders of fontconfig's fallback configuration.
+    void addFallbackFolders()
+    {
+        m_folders.emplace_back("/usr/share/fonts");
+        for (const std::string& base : m_dataHomes)
+            m_folders.push_back(joined(base, "fonts"));
+        if (!m_home.empty())
+            m_folders.push_back(joined(m_home, ".fonts"));
+    }
+
 private:
     // The elements that name folders or files; everything else is passed
     // over. Anything whose meaning the text alone may not give fails.
@@ -318,6 +328,8 @@ bool readFontconfigFolders(const std::string& mainFile, const WzFontconfigEnviro
         folders.clear();
         return false;
     }
+    // A file fontconfig cannot parse makes it take its fallback folders.
+    reader.addFallbackFolders();
     return true;
 }
 

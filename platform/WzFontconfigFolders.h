@@ -13,11 +13,12 @@ namespace wz::platform {
 // (/etc/fonts/fonts.conf) and of the files and folders it includes names,
 // resolved as fontconfig resolves them (a relative name both ways it may be
 // meant, commented-out ones too, a <reset-dirs/> ignored): a list that holds
-// every folder fontconfig lists and maybe more. False when that cannot be
-// told from the text alone: the environment moves the configuration, the
-// main file is missing, a name uses entities, a CDATA section or a prefix
-// this reading does not know, or the files nest deeper or are more or
-// larger than a configuration ever is.
+// every folder fontconfig lists and maybe more (with the folders of its
+// fallback configuration, which it takes where a file does not parse).
+// False when that cannot be told from the text alone: the environment moves
+// the configuration, the main file is missing, a name uses entities, a CDATA
+// section or a prefix this reading does not know, or the files nest deeper
+// or are more or larger than a configuration ever is.
 bool readFontconfigFolders(std::vector<std::string>& folders);
 
 // The environment variables the reading takes (empty when unset).
