@@ -13,6 +13,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -251,11 +252,21 @@ std::string realPath(const std::string& path)
     return out;
 }
 
+namespace {
+std::atomic<bool> g_systemFontFoldersLoaded{false};
+} // namespace
+
+bool systemFontFoldersLoaded() noexcept
+{
+    return g_systemFontFoldersLoaded.load(std::memory_order_acquire);
+}
+
 const std::vector<std::string>& systemFontFolders()
 {
     static std::vector<std::string> folders;
     static std::once_flag once;
     std::call_once(once, [] {
+        g_systemFontFoldersLoaded.store(true, std::memory_order_release);
         // While GDI+ runs, the process-wide configuration is read (loaded
         // by the first call that needs it, this one or GDI+'s own; a
         // reference held only for the reading, with GDI+ kept from ending
@@ -346,41 +357,6 @@ std::vector<std::string> fontFolderTree(const std::vector<std::string>& roots, b
             enqueue(std::move(sub), depth + 1);
         }
     }
-    return folders;
-}
-
-const std::vector<std::string>& standardFontFolders()
-{
-    static const std::vector<std::string> folders = [] {
-        const std::string home = environmentVariable("HOME");
-        std::vector<std::string> roots;
-        bool dataHomeSet = false;
-        const std::string dataHome = environmentVariable("XDG_DATA_HOME", &dataHomeSet);
-        // As fontconfig: a relative or empty value counts as unset.
-        if (dataHomeSet && !dataHome.empty() && dataHome.front() == '/')
-            roots.push_back(joinPath(dataHome, "fonts"));
-        else if (!home.empty())
-            roots.push_back(joinPath(home, ".local/share/fonts"));
-        // fontconfig's "xdg" prefix also stands for each system data folder.
-        bool dataDirsSet = false;
-        std::string dataDirs = environmentVariable("XDG_DATA_DIRS", &dataDirsSet);
-        if (!dataDirsSet || dataDirs.empty())
-            dataDirs = "/usr/local/share:/usr/share";
-        for (std::size_t start = 0; start <= dataDirs.size();)
-        {
-            std::size_t end = dataDirs.find(':', start);
-            if (end == std::string::npos)
-                end = dataDirs.size();
-            if (end > start)
-                roots.push_back(joinPath(dataDirs.substr(start, end - start), "fonts"));
-            start = end + 1;
-        }
-        roots.emplace_back("/usr/share/fonts");
-        roots.emplace_back("/usr/local/share/fonts");
-        if (!home.empty())
-            roots.push_back(joinPath(home, ".fonts"));
-        return fontFolderTree(roots);
-    }();
     return folders;
 }
 

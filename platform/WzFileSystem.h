@@ -42,16 +42,9 @@ bool isInsideRealFolder(const std::string& realFile, const std::string& realFold
 // The folders fontconfig knows as font folders (the system's configured font
 // folders and the folders below them), in its order; at most 4096. Read once.
 const std::vector<std::string>& systemFontFolders();
-
-// The font folders fontconfig's default configuration names, in the order
-// fontconfig reports them ($XDG_DATA_HOME/fonts, or ~/.local/share/fonts;
-// "fonts" in each folder of $XDG_DATA_DIRS, by default /usr/local/share and
-// /usr/share; /usr/share/fonts; /usr/local/share/fonts; ~/.fonts) and the
-// folders below them (as fontFolderTree). Found without fontconfig's configuration, which
-// costs more to load than a whole small conversion: for names no TrueType
-// face is filed under (a shape font looked for in the system's folders).
-// Read once.
-const std::vector<std::string>& standardFontFolders();
+// Whether systemFontFolders() has been asked (and fontconfig's
+// configuration read for it), for checks.
+bool systemFontFoldersLoaded() noexcept;
 
 // The existing folders among `roots`, in order, then the folders below them,
 // breadth first and by name within a folder (symbolic links to folders

@@ -273,16 +273,12 @@ const WzFontCatalogue* fontCatalogueBound()
 {
     static const WzFontCatalogue* const pBound = []() -> const WzFontCatalogue* {
         static WzFontCatalogue catalogue;
-        std::vector<std::string> roots;
-        if (!readFontconfigFolders(roots))
-            return nullptr;
-        bool complete = false;
-        const std::vector<std::string> folders = fontFolderTree(roots, &complete);
-        if (!complete)
+        const std::vector<std::string>* pFolders = systemFontFolderBound();
+        if (!pFolders)
             return nullptr;
         for (const std::string& folder : readProfileSettings(profileSettingsPath()).fontFolders)
             catalogue.addFolder(folder);
-        for (const std::string& folder : folders)
+        for (const std::string& folder : *pFolders)
             catalogue.addFolder(folder);
         return catalogue.leftFilesOut() ? nullptr : &catalogue;
     }();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -347,6 +348,21 @@ bool readFontconfigFolders(std::vector<std::string>& folders)
                                               environmentVariable("XDG_CONFIG_HOME"),
                                               environmentVariable("XDG_CONFIG_DIRS")};
     return readFontconfigFolders(joined(kConfigFolder, "fonts.conf"), environment, folders);
+}
+
+const std::vector<std::string>* systemFontFolderBound()
+{
+    static const std::optional<std::vector<std::string>> folders = []() -> std::optional<std::vector<std::string>> {
+        std::vector<std::string> roots;
+        if (!readFontconfigFolders(roots))
+            return std::nullopt;
+        bool complete = false;
+        std::vector<std::string> below = fontFolderTree(roots, &complete);
+        if (!complete)
+            return std::nullopt;
+        return below;
+    }();
+    return folders ? &*folders : nullptr;
 }
 
 } // namespace wz::platform

@@ -21,6 +21,12 @@ namespace wz::platform {
 // or are more or larger than a configuration ever is.
 bool readFontconfigFolders(std::vector<std::string>& folders);
 
+// Folders that hold every folder systemFontFolders() lists, and maybe more,
+// found without fontconfig's configuration: the folders readFontconfigFolders
+// gives and every folder below them (fontFolderTree). Null when that cannot
+// be told (the reading fails, or the walk meets one of its bounds). Read once.
+const std::vector<std::string>* systemFontFolderBound();
+
 // The environment variables the reading takes (empty when unset).
 struct WzFontconfigEnvironment
 {

@@ -1,8 +1,10 @@
 #include "runtime/streams/WzFileSearch.h"
 
 #include "platform/WzFileSystem.h"
+#include "platform/WzFontconfigFolders.h"
 #include "runtime/text/WzString.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -138,11 +140,9 @@ private:
                 folders.push_back(drawingFolderOf(m_context));
             for (std::string& folder : acadFolders())
                 folders.push_back(std::move(folder));
-            if (m_context.pFontFolders)
-                folders.insert(folders.end(), m_context.pFontFolders->begin(), m_context.pFontFolders->end());
-            else
-                for (const auto* pSystem : {&wz::platform::standardFontFolders(), &wz::platform::systemFontFolders()})
-                    folders.insert(folders.end(), pSystem->begin(), pSystem->end());
+            const std::vector<std::string>& system =
+                m_context.pFontFolders ? *m_context.pFontFolders : wz::platform::systemFontFolders();
+            folders.insert(folders.end(), system.begin(), system.end());
             // Not the program's folder: it may be any system folder, and only
             // shape-binary fonts are looked for there.
             for (const std::string& folder : folders)
@@ -268,18 +268,24 @@ WzString findFileDefault(const WzString& fileName, int hint, const WzFileSearchC
         if (!isTrueTypeExtension(extensionOf(bare)))
             fontName += u".ttf";
         const std::string fontRelative = confinedRelative(fontName);
-        // A name that was no TrueType file's (a shape font's, now with ".ttf"
-        // after it) is looked for in the standard font folders: the folders
-        // fontconfig's configuration adds hold TrueType faces for its own
-        // matching, and loading that configuration costs more than the rest
-        // of a small conversion.
-        const std::vector<std::string>& folders =
-            context.pFontFolders               ? *context.pFontFolders
-            : isTrueTypeExtension(extensionOf(bare)) ? wz::platform::systemFontFolders()
-                                                     : wz::platform::standardFontFolders();
-        for (const std::string& folder : folders)
-            if (search.tryIn(folder, fontRelative))
-                return answer(search.found());
+        // A shape font's name (".ttf" after it) is rarely a file there:
+        // loading fontconfig's configuration for the folders costs more than
+        // the rest of a small conversion, so they are searched only when a
+        // folder of their bound, found without it, holds a file of the name.
+        const std::vector<std::string>* pBound = context.pFontFolders || isTrueTypeExtension(extensionOf(bare))
+                                                     ? nullptr
+                                                     : wz::platform::systemFontFolderBound();
+        const bool mayBeThere =
+            !pBound || std::any_of(pBound->begin(), pBound->end(), [&](const std::string& folder) {
+                return !wz::platform::findRegularFileNoCase(folder, fontRelative, [](const std::string&) {
+                            return true;
+                        }).empty();
+            });
+        if (mayBeThere)
+            for (const std::string& folder :
+                 context.pFontFolders ? *context.pFontFolders : wz::platform::systemFontFolders())
+                if (search.tryIn(folder, fontRelative))
+                    return answer(search.found());
     }
 
     // Shape-binary fonts ship beside the program.
