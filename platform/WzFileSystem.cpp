@@ -12,10 +12,13 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 // GDI+ asks fontconfig to load its whole configuration when it starts: every
 // file of it parsed, a third of converting a small drawing, though a
@@ -249,11 +252,21 @@ std::string realPath(const std::string& path)
     return out;
 }
 
+namespace {
+std::atomic<bool> g_systemFontFoldersLoaded{false};
+} // namespace
+
+bool systemFontFoldersLoaded() noexcept
+{
+    return g_systemFontFoldersLoaded.load(std::memory_order_acquire);
+}
+
 const std::vector<std::string>& systemFontFolders()
 {
     static std::vector<std::string> folders;
     static std::once_flag once;
     std::call_once(once, [] {
+        g_systemFontFoldersLoaded.store(true, std::memory_order_release);
         // While GDI+ runs, the process-wide configuration is read (loaded
         // by the first call that needs it, this one or GDI+'s own; a
         // reference held only for the reading, with GDI+ kept from ending
@@ -279,6 +292,71 @@ const std::vector<std::string>& systemFontFolders()
         }
         FcConfigDestroy(config);
     });
+    return folders;
+}
+
+std::vector<std::string> fontFolderTree(const std::vector<std::string>& roots, bool* complete)
+{
+    if (complete)
+        *complete = true;
+    const auto cut = [complete] {
+        if (complete)
+            *complete = false;
+    };
+    constexpr std::size_t kMaxDepth = 16;
+    std::vector<std::string> folders;
+    std::set<std::string> seen; // real paths: a link back up is walked once
+    std::vector<std::pair<std::string, std::size_t>> queue;
+    const auto enqueue = [&](std::string folder, std::size_t depth) {
+        std::string real = realPath(folder);
+        if (real.empty() || !isDirectory(real) || !seen.insert(std::move(real)).second)
+            return;
+        queue.emplace_back(std::move(folder), depth);
+    };
+    for (const std::string& root : roots)
+        if (!root.empty())
+            enqueue(root, 0);
+    for (std::size_t next = 0; next < queue.size() && folders.size() < kMaxFontFolders; ++next)
+    {
+        const auto [folder, depth] = queue[next];
+        folders.push_back(folder);
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir)
+            continue;
+        std::vector<std::string> below;
+        std::size_t entries = 0;
+        while (const dirent* entry = ::readdir(dir))
+        {
+            if (++entries > kMaxFolderEntries)
+            {
+                cut();
+                break;
+            }
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == ".." ||
+                (entry->d_type != DT_DIR && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN))
+                continue;
+            below.push_back(joinPath(folder, name));
+        }
+        ::closedir(dir);
+        std::sort(below.begin(), below.end());
+        for (std::string& sub : below)
+        {
+            if (depth + 1 >= kMaxDepth)
+            {
+                // Only a folder past the last level counts as left out.
+                if (isDirectory(sub))
+                    cut();
+                continue;
+            }
+            if (queue.size() >= kMaxFontFolders)
+            {
+                cut();
+                break;
+            }
+            enqueue(std::move(sub), depth + 1);
+        }
+    }
     return folders;
 }
 

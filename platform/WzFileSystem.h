@@ -42,6 +42,16 @@ bool isInsideRealFolder(const std::string& realFile, const std::string& realFold
 // The folders fontconfig knows as font folders (the system's configured font
 // folders and the folders below them), in its order; at most 4096. Read once.
 const std::vector<std::string>& systemFontFolders();
+// Whether systemFontFolders() has been asked (and fontconfig's
+// configuration read for it), for checks.
+bool systemFontFoldersLoaded() noexcept;
+
+// The existing folders among `roots`, in order, then the folders below them,
+// breadth first and by name within a folder (symbolic links to folders
+// followed); each real folder once (the first path that reaches it), at most
+// 4096 folders and 16 levels. `complete`, when given, tells whether every
+// folder below the roots is in the list (no bound was met).
+std::vector<std::string> fontFolderTree(const std::vector<std::string>& roots, bool* complete = nullptr);
 
 // The usual temporary folder: $TMPDIR when it names a folder, else /tmp when
 // that exists; empty when there is none. Never ends in "/" unless it is "/".

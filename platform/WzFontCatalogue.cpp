@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/WzFileSystem.h"
+#include "platform/WzFontconfigFolders.h"
 #include "platform/WzPlatformText.h"
 #include "platform/WzProfileSettings.h"
 #include "platform/WzSfntNames.h"
@@ -192,7 +193,10 @@ void WzFontCatalogue::addFolder(const std::string& folder)
     while (const dirent* entry = ::readdir(dir))
     {
         if (++seen > kMaxCatalogueFolderEntries)
+        {
+            m_leftOut = true;
             break;
+        }
         std::string_view name(entry->d_name);
         if (hasFontExtension(name))
             names.emplace_back(name);
@@ -265,6 +269,28 @@ const WzFontCatalogue& fontCatalogue()
     return catalogue;
 }
 
+const WzFontCatalogue* fontCatalogueBound()
+{
+    static const WzFontCatalogue* const pBound = []() -> const WzFontCatalogue* {
+        static WzFontCatalogue catalogue;
+        const std::vector<std::string>* pFolders = systemFontFolderBound();
+        if (!pFolders)
+            return nullptr;
+        for (const std::string& folder : readProfileSettings(profileSettingsPath()).fontFolders)
+            catalogue.addFolder(folder);
+        for (const std::string& folder : *pFolders)
+            catalogue.addFolder(folder);
+        return catalogue.leftFilesOut() ? nullptr : &catalogue;
+    }();
+    return pBound;
+}
+
+bool hasInstalledFamily(std::u16string_view family)
+{
+    const WzFontCatalogue* pBound = fontCatalogueBound();
+    return (!pBound || pBound->hasFamily(family)) && fontCatalogue().hasFamily(family);
+}
+
 bool fontSubstituteFor(std::u16string_view name, const std::vector<std::pair<std::string, std::string>>& entries,
                        WzFontSubstitute& substitute)
 {
@@ -278,7 +304,7 @@ bool fontSubstituteFor(std::u16string_view name, const std::vector<std::pair<std
         // machine lacks would only hide the compiled-in stand-in.
         const std::u16string family = utf8ToUtf16(to);
         const std::u16string familyAsKey = familyKey(family);
-        if (familyAsKey.empty() || familyAsKey == key || !fontCatalogue().hasFamily(family)) continue;
+        if (familyAsKey.empty() || familyAsKey == key || !hasInstalledFamily(family)) continue;
         substitute = WzFontSubstitute{family, false, false, false};
         return true;
     }

@@ -34,6 +34,9 @@ public:
     void addFile(const std::string& path);
 
     const std::vector<WzFontCatalogueFace>& faces() const noexcept { return m_faces; }
+    // True when a bound left files out: a folder past its entry count, or
+    // files past kMaxFiles.
+    bool leftFilesOut() const noexcept { return m_leftOut || m_files.size() >= kMaxFiles; }
     // Indices into faces() of the faces of a family, in catalogue order.
     std::vector<std::size_t> facesOfFamily(std::u16string_view family) const;
     bool hasFamily(std::u16string_view family) const;
@@ -42,11 +45,38 @@ private:
     std::vector<WzFontCatalogueFace> m_faces;
     std::map<std::u16string, std::vector<std::size_t>> m_byFamily;
     std::map<std::string, bool> m_files;
+    bool m_leftOut = false;
 };
 
 // The process-wide catalogue: the host's font folders ("FontPaths" of the
 // settings file), then the system's font folders, read on first use.
 const WzFontCatalogue& fontCatalogue();
+
+// A catalogue that holds every face fontCatalogue() holds and maybe more,
+// read without fontconfig's configuration (its files read as text, the
+// folders below walked): where it has no face of a kind, neither has the
+// catalogue, which then need not be read. Null when that cannot be told
+// (see readFontconfigFolders, or a bound of the walk or the catalogue met).
+const WzFontCatalogue* fontCatalogueBound();
+
+// Whether fontCatalogue() has a face of the family; false found on the
+// bound where it can be, without reading the catalogue.
+bool hasInstalledFamily(std::u16string_view family);
+// Whether any face of fontCatalogue() passes the test; false found on the
+// bound where it can be. The test must not depend on the faces' order nor
+// on their files' paths (the bound may reach a file by another path).
+template <class Test>
+bool anyInstalledFace(const Test& test)
+{
+    const auto any = [&](const WzFontCatalogue& catalogue) {
+        for (const WzFontCatalogueFace& face : catalogue.faces())
+            if (test(face))
+                return true;
+        return false;
+    };
+    const WzFontCatalogue* pBound = fontCatalogueBound();
+    return (!pBound || any(*pBound)) && any(fontCatalogue());
+}
 
 // Family names compare in this form.
 std::u16string familyKey(std::u16string_view family);

@@ -120,45 +120,60 @@ std::u16string withoutSpaces(std::u16string s)
 
 // The installed-fonts list the catalogue stands in for: one value
 // "family[ Bold][ Italic] (TrueType)" per face, its file as data.
-std::vector<std::pair<std::u16string, std::string>> installedFontValues()
+std::u16string installedFontValue(const wz::platform::WzFontCatalogueFace& f)
 {
-    std::vector<std::pair<std::u16string, std::string>> values;
-    for (const wz::platform::WzFontCatalogueFace& f : wz::platform::fontCatalogue().faces())
-    {
-        std::u16string name = f.families.front();
-        if (f.bold) name += u" Bold";
-        if (f.italic) name += u" Italic";
-        values.emplace_back(name + u" (TrueType)", f.path);
-    }
-    return values;
+    std::u16string name = f.families.front();
+    if (f.bold) name += u" Bold";
+    if (f.italic) name += u" Italic";
+    return name + u" (TrueType)";
 }
 
-// The file of the installed face named q (" BT" and " Extra Bold " read as
-// the installed names write them); empty when none.
+// How an installed-fonts value answers the face q (" BT" and " Extra Bold "
+// read as the installed names write them; h is the count of " BT" in q, qs
+// q without spaces).
+enum class InstalledMatch { kNone, kName, kNameAndStyle, kOneOfSeveral };
+
+InstalledMatch installedMatch(std::u16string v, int h, const std::u16string& qs, bool wantBold, bool wantItalic)
+{
+    if (v.find(u"(TrueType)") == std::u16string::npos) return InstalledMatch::kNone;
+    removeAll(v, u"(TrueType)");
+    if (removeAll(v, u" BT") != h) return InstalledMatch::kNone;
+    bool bold = false;
+    if (h != 0)
+        removeAll(v, u" Extra Bold ", u" XBd ");
+    else if (v.find(u" Extra Bold ") == std::u16string::npos)
+        bold = removeAll(v, u" Bold ", u" ") > 0 || removeAll(v, u" Bold", u" ") > 0;
+    const bool italic = removeAll(v, u" Italic ", u" ") > 0 || removeAll(v, u" Italic", u" ") > 0;
+    const std::u16string vs = withoutSpaces(v);
+    if (vs == qs) return bold == wantBold && italic == wantItalic ? InstalledMatch::kNameAndStyle : InstalledMatch::kName;
+    if (vs.find(qs + u"&") != std::u16string::npos || vs.find(u"&" + qs) != std::u16string::npos)
+        return InstalledMatch::kOneOfSeveral;
+    return InstalledMatch::kNone;
+}
+
+// The file of the installed face named q; empty when none. A face no
+// installed value names is told without reading the whole catalogue where
+// its bound says so.
 std::string installedFontFile(std::u16string q, bool wantBold, bool wantItalic)
 {
     const int h = removeAll(q, u" BT", u" ");
     const std::u16string qs = withoutSpaces(q);
+    const auto answers = [&](const wz::platform::WzFontCatalogueFace& f) {
+        return installedMatch(installedFontValue(f), h, qs, wantBold, wantItalic) != InstalledMatch::kNone;
+    };
+    if (!wz::platform::anyInstalledFace(answers)) return std::string();
     std::string fallback;
-    for (auto& [name, file] : installedFontValues())
+    for (const wz::platform::WzFontCatalogueFace& f : wz::platform::fontCatalogue().faces())
     {
-        std::u16string v = name;
-        if (v.find(u"(TrueType)") == std::u16string::npos) continue;
-        removeAll(v, u"(TrueType)");
-        if (removeAll(v, u" BT") != h) continue;
-        bool bold = false;
-        if (h != 0)
-            removeAll(v, u" Extra Bold ", u" XBd ");
-        else if (v.find(u" Extra Bold ") == std::u16string::npos)
-            bold = removeAll(v, u" Bold ", u" ") > 0 || removeAll(v, u" Bold", u" ") > 0;
-        const bool italic = removeAll(v, u" Italic ", u" ") > 0 || removeAll(v, u" Italic", u" ") > 0;
-        const std::u16string vs = withoutSpaces(v);
-        if (vs == qs)
+        switch (installedMatch(installedFontValue(f), h, qs, wantBold, wantItalic))
         {
-            if (fallback.empty()) fallback = file;
-            if (bold == wantBold && italic == wantItalic) return file;
+        case InstalledMatch::kNone: break;
+        case InstalledMatch::kName:
+            if (fallback.empty()) fallback = f.path;
+            break;
+        case InstalledMatch::kNameAndStyle:
+        case InstalledMatch::kOneOfSeveral: return f.path;
         }
-        if (vs.find(qs + u"&") != std::u16string::npos || vs.find(u"&" + qs) != std::u16string::npos) return file;
     }
     return fallback;
 }
@@ -291,7 +306,7 @@ bool WzDbFontServices::fontFileForDescriptor(const WzTypefaceDescriptor& descrip
     bool bold = (descriptor.flags & WzTypefaceDescriptor::kBold) != 0;
     bool italic = (descriptor.flags & WzTypefaceDescriptor::kItalic) != 0;
     wz::platform::WzFontSubstitute sub;
-    if (!q.empty() && !wz::platform::fontCatalogue().hasFamily(q) && wz::platform::fontSubstituteFor(q, sub))
+    if (!q.empty() && !wz::platform::hasInstalledFamily(q) && wz::platform::fontSubstituteFor(q, sub))
     {
         q = sub.family;
         if (sub.styled)

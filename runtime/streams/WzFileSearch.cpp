@@ -1,8 +1,10 @@
 #include "runtime/streams/WzFileSearch.h"
 
 #include "platform/WzFileSystem.h"
+#include "platform/WzFontconfigFolders.h"
 #include "runtime/text/WzString.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -266,11 +268,24 @@ WzString findFileDefault(const WzString& fileName, int hint, const WzFileSearchC
         if (!isTrueTypeExtension(extensionOf(bare)))
             fontName += u".ttf";
         const std::string fontRelative = confinedRelative(fontName);
-        const std::vector<std::string>& folders =
-            context.pFontFolders ? *context.pFontFolders : wz::platform::systemFontFolders();
-        for (const std::string& folder : folders)
-            if (search.tryIn(folder, fontRelative))
-                return answer(search.found());
+        // A shape font's name (".ttf" after it) is rarely a file there:
+        // loading fontconfig's configuration for the folders costs more than
+        // the rest of a small conversion, so they are searched only when a
+        // folder of their bound, found without it, holds a file of the name.
+        const std::vector<std::string>* pBound = context.pFontFolders || isTrueTypeExtension(extensionOf(bare))
+                                                     ? nullptr
+                                                     : wz::platform::systemFontFolderBound();
+        const bool mayBeThere =
+            !pBound || std::any_of(pBound->begin(), pBound->end(), [&](const std::string& folder) {
+                return !wz::platform::findRegularFileNoCase(folder, fontRelative, [](const std::string&) {
+                            return true;
+                        }).empty();
+            });
+        if (mayBeThere)
+            for (const std::string& folder :
+                 context.pFontFolders ? *context.pFontFolders : wz::platform::systemFontFolders())
+                if (search.tryIn(folder, fontRelative))
+                    return answer(search.found());
     }
 
     // Shape-binary fonts ship beside the program.

@@ -1,4 +1,5 @@
 #include "platform/WzFileSystem.h"
+#include "platform/WzFontconfigFolders.h"
 #include "platform/WzProfileSettings.h"
 #include "platform/gdiplus/WzGdiPlusSession.h"
 
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -115,6 +118,177 @@ TEST(WzFileSystem, SystemFolders)
     EXPECT_TRUE(wz::platform::isDirectory(wz::platform::moduleFolder()));
     for (const std::string& dir : wz::platform::systemFontFolders())
         EXPECT_FALSE(dir.empty());
+}
+
+// The standard font folders are walked as fontconfig walks its folders:
+// roots in order, then the folders below, breadth first and by name; each
+// real folder once, so links to a folder seen or up the tree end the walk.
+TEST_F(TempTree, FontFolderTreeIsBreadthFirstByNameAndEachFolderOnce)
+{
+    for (const char* dir : {"a/z", "a/b/c", "a/B", "second/x", "third"})
+        fs::create_directories(fs::path(root) / dir);
+    touch("a/file.ttf");
+    fs::create_directory_symlink(fs::path(root) / "a", fs::path(root) / "a/b/c/up");
+    fs::create_directory_symlink(fs::path(root) / "third", fs::path(root) / "second/link");
+    fs::create_symlink(fs::path(root) / "a/file.ttf", fs::path(root) / "a/filelink");
+    const std::vector<std::string> found = wz::platform::fontFolderTree(
+        {root + "/missing", root + "/a", "", root + "/second", root + "/a/b", root + "/a/file.ttf"});
+    // a/b is a root of its own: it comes with the roots, not again below a.
+    const std::vector<std::string> expected = {
+        root + "/a",           root + "/second",   root + "/a/b",  root + "/a/B", root + "/a/z",
+        root + "/second/link", root + "/second/x", root + "/a/b/c",
+    };
+    EXPECT_EQ(found, expected);
+
+    // Deep chains stop at 16 levels.
+    std::string deep = root + "/deep";
+    for (int i = 0; i < 20; ++i)
+        deep += "/d";
+    fs::create_directories(deep);
+    EXPECT_EQ(wz::platform::fontFolderTree({root + "/deep"}).size(), 16u);
+}
+
+// The folders read from the configuration's text hold every folder
+// fontconfig itself lists for the same configuration.
+TEST(WzFontconfigFolders, TheSystemsConfigurationGivesEveryFolderFontconfigLists)
+{
+    if (std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH") || std::getenv("FONTCONFIG_SYSROOT"))
+        GTEST_SKIP() << "the environment moves the configuration";
+    std::vector<std::string> roots;
+    ASSERT_TRUE(wz::platform::readFontconfigFolders(roots));
+    bool complete = false;
+    const std::vector<std::string> folders = wz::platform::fontFolderTree(roots, &complete);
+    EXPECT_TRUE(complete);
+    std::set<std::string> reached;
+    for (const std::string& folder : folders)
+        reached.insert(wz::platform::realPath(folder));
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    ASSERT_NE(config, nullptr);
+    FcStrList* list = FcConfigGetFontDirs(config);
+    ASSERT_NE(list, nullptr);
+    while (FcChar8* dir = FcStrListNext(list))
+    {
+        const std::string real = wz::platform::realPath(reinterpret_cast<const char*>(dir));
+        if (!real.empty())
+        {
+            EXPECT_EQ(reached.count(real), 1u) << dir;
+        }
+    }
+    FcStrListDone(list);
+    FcConfigDestroy(config);
+}
+
+// Made-up configurations read both ways: where the text reading answers, its
+// folders hold every folder fontconfig lists; where it cannot tell, it says
+// so. fontconfig here reads the same main file with the same home.
+TEST_F(TempTree, FontconfigFoldersHoldWhatFontconfigListsOrFail)
+{
+    for (const char* dir : {"home/.fonts/sub", "home/.local/share/fonts/x", "abs/deep/er", "conf/fonts-rel",
+                            "cwd", "home/.config/fontconfig/conf.d", "commented"})
+        fs::create_directories(fs::path(root) / dir);
+    touch("home/.config/fontconfig/conf.d/10-user.conf",
+          "<fontconfig><dir>" + root + "/abs/deep</dir></fontconfig>");
+    touch("conf/conf.d/20-b.conf", "<fontconfig><dir prefix=\"relative\">../fonts-rel</dir></fontconfig>");
+    touch("conf/conf.d/10-a.conf", "<fontconfig>\n<include ignore_missing=\"yes\">../conf.d</include></fontconfig>");
+    touch("conf/other.conf", "<fontconfig><dir>" + root + "/abs</dir></fontconfig>");
+    struct Case
+    {
+        const char* what;
+        std::string body;
+        bool answers;
+    };
+    const std::string head = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n";
+    const Case cases[] = {
+        {"absolute, home and xdg folders",
+         "<fontconfig><dir>" + root + "/abs</dir>\n<dir>~/.fonts</dir><dir prefix=\"xdg\">fonts</dir>"
+         "<description>a &amp; b</description></fontconfig>",
+         true},
+        {"includes of a folder, a file and the xdg configuration",
+         "<fontconfig><include>" + root + "/conf/conf.d</include><include>conf.d</include>"
+         "<include>" + root + "/conf/other.conf</include>"
+         "<include prefix=\"xdg\" ignore_missing=\"yes\">fontconfig/conf.d</include>"
+         "<include ignore_missing=\"yes\">missing.conf</include></fontconfig>",
+         true},
+        {"comments, processing instructions, quoted \">\" and spaces",
+         "<fontconfig><!-- <dir>" + root + "/commented</dir> --><?pi x?>"
+         "<match target=\"pattern\"><test name=\"x\" compare=\"eq\"><string>a>b</string></test></match>"
+         "<dir salt='s' >\n  " + root + "/abs\n</dir><remap-dir as-path=\"/x\">" + root + "/cwd</remap-dir>"
+         "<dir/></fontconfig>",
+         true},
+        {"a reset of the folders (fontconfig lists the last only)",
+         "<fontconfig><dir>" + root + "/abs</dir><reset-dirs/><dir>~/.fonts</dir></fontconfig>", true},
+        {"an entity in a folder's name", "<fontconfig><dir>" + root + "/ab&#115;</dir></fontconfig>", false},
+        {"a CDATA section", "<fontconfig><dir><![CDATA[" + root + "/abs]]></dir></fontconfig>", false},
+        {"an unknown prefix", "<fontconfig><dir prefix=\"other\">fonts</dir></fontconfig>", false},
+        {"a tag that does not end", "<fontconfig><dir prefix=\"xdg\"", false},
+    };
+    const std::string home = root + "/home";
+    for (const Case& c : cases)
+    {
+        const std::string mainFile = root + "/conf/fonts.conf";
+        // A cache folder of its own keeps fontconfig from asking for one.
+        std::string body = c.body;
+        if (body.rfind("<fontconfig>", 0) == 0)
+            body.insert(12, "<cachedir>" + root + "/cache</cachedir>");
+        touch("conf/fonts.conf", head + body + "\n");
+        std::vector<std::string> roots;
+        const auto variable = [](const char* name) {
+            const char* value = std::getenv(name);
+            return std::string(value ? value : "");
+        };
+        const wz::platform::WzFontconfigEnvironment environment{home, "", variable("XDG_DATA_DIRS"), "",
+                                                                variable("XDG_CONFIG_DIRS")};
+        const bool answered = wz::platform::readFontconfigFolders(mainFile, environment, roots);
+        EXPECT_EQ(answered, c.answers) << c.what;
+        if (!answered)
+        {
+            EXPECT_TRUE(roots.empty()) << c.what;
+            continue;
+        }
+        bool complete = false;
+        std::set<std::string> reached;
+        for (const std::string& folder : wz::platform::fontFolderTree(roots, &complete))
+            reached.insert(wz::platform::realPath(folder));
+        EXPECT_TRUE(complete) << c.what;
+
+        const char* const savedHome = std::getenv("HOME");
+        const std::string keptHome = savedHome ? savedHome : "";
+        const char* const savedDataHome = std::getenv("XDG_DATA_HOME");
+        const char* const savedConfigHome = std::getenv("XDG_CONFIG_HOME");
+        const std::string keptDataHome = savedDataHome ? savedDataHome : "";
+        const std::string keptConfigHome = savedConfigHome ? savedConfigHome : "";
+        ::setenv("HOME", home.c_str(), 1);
+        ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv("XDG_CONFIG_HOME");
+        FcConfig* config = FcConfigCreate();
+        ASSERT_NE(config, nullptr);
+        EXPECT_TRUE(FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(mainFile.c_str()), FcFalse))
+            << c.what;
+        FcConfigBuildFonts(config);
+        std::size_t listed = 0;
+        if (FcStrList* list = FcConfigGetFontDirs(config))
+        {
+            while (FcChar8* dir = FcStrListNext(list))
+            {
+                const std::string real = wz::platform::realPath(reinterpret_cast<const char*>(dir));
+                if (real.empty()) continue;
+                ++listed;
+                EXPECT_EQ(reached.count(real), 1u) << c.what << ": " << dir;
+            }
+            FcStrListDone(list);
+        }
+        FcConfigDestroy(config);
+        EXPECT_GT(listed, 0u) << c.what;
+        for (const auto& [name, saved, kept] : {std::tuple{"HOME", savedHome, keptHome},
+                                                 std::tuple{"XDG_DATA_HOME", savedDataHome, keptDataHome},
+                                                 std::tuple{"XDG_CONFIG_HOME", savedConfigHome, keptConfigHome}})
+        {
+            if (saved)
+                ::setenv(name, kept.c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+    }
 }
 
 // GDI+ starts without loading fontconfig's configuration: the two

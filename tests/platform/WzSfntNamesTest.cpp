@@ -6,6 +6,8 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <set>
+#include <tuple>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -273,6 +275,35 @@ TEST(FontCatalogue, FolderFacesAreKeyedByEveryFamilyIgnoringCase)
     EXPECT_TRUE(bold.bold);
     EXPECT_EQ(bold.index, 1);
     EXPECT_FALSE(cat.hasFamily(u"NotAFont"));
+}
+
+// The bound read without fontconfig's configuration holds every face of the
+// catalogue (by family and style: it may reach a file by another path), so
+// the answers taken from it where it has nothing are the catalogue's own.
+TEST(FontCatalogue, TheBoundHoldsEveryFaceOfTheCatalogue)
+{
+    const WzFontCatalogue* pBound = wz::platform::fontCatalogueBound();
+    if (!pBound) GTEST_SKIP() << "this machine's configuration cannot be read as text";
+    using Key = std::tuple<std::vector<std::u16string>, bool, bool, std::uint32_t>;
+    std::multiset<Key> bound;
+    for (const WzFontCatalogueFace& f : pBound->faces()) bound.insert(Key{f.families, f.bold, f.italic, f.codePages});
+    const WzFontCatalogue& catalogue = wz::platform::fontCatalogue();
+    for (const WzFontCatalogueFace& f : catalogue.faces())
+    {
+        const auto at = bound.find(Key{f.families, f.bold, f.italic, f.codePages});
+        ASSERT_NE(at, bound.end()) << f.path;
+        bound.erase(at);
+        for (const std::u16string& family : f.families) EXPECT_TRUE(wz::platform::hasInstalledFamily(family));
+    }
+    for (const char16_t* missing : {u"txt", u"simplex", u"No Such Family Installed", u""})
+    {
+        EXPECT_EQ(wz::platform::hasInstalledFamily(missing), catalogue.hasFamily(missing)) << "family";
+        const auto named = [&](const WzFontCatalogueFace& f) {
+            return wz::platform::familyKey(f.families.front()) == wz::platform::familyKey(missing);
+        };
+        EXPECT_EQ(wz::platform::anyInstalledFace(named),
+                  std::any_of(catalogue.faces().begin(), catalogue.faces().end(), named));
+    }
 }
 
 // A name table whose records all name one string of 65,535 bytes (300 MB of

@@ -136,6 +136,9 @@ struct Candidate
 
 void addCandidates(std::vector<Candidate>& out, const std::u16string& family)
 {
+    // A family no installed face has is told without reading the catalogue
+    // where its bound can.
+    if (!wz::platform::hasInstalledFamily(family)) return;
     const wz::platform::WzFontCatalogue& cat = wz::platform::fontCatalogue();
     for (std::size_t i : cat.facesOfFamily(family))
     {

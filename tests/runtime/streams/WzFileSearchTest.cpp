@@ -1,9 +1,11 @@
 #include "runtime/streams/WzFileSearch.h"
 #include "platform/WzFileSystem.h"
+#include "platform/WzFontconfigFolders.h"
 #include "runtime/text/WzString.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -263,6 +265,41 @@ TEST_F(FileSearchTest, LinksBetweenTheSearchFoldersAreFollowed)
     drawing = WzString(wz::platform::utf8ToUtf16(root + "/jobs/alias/main.dwg").c_str());
     EXPECT_EQ(find(u"brand.png", 4, true), "jobs/alias/brand.png");
     EXPECT_EQ(find(u"relay.png", 4, true), "");
+}
+
+// Without folders of its own the search looks for a shape font's name (with
+// ".ttf" after it) in the system's font folders only when their bound, read
+// without fontconfig's configuration, holds a file of the name: the answer
+// is the same, and the configuration is loaded only then. The user's data
+// folder is one of the folders of the system's configuration. Run in a
+// fresh process: the folder lists are read once per process.
+TEST_F(FileSearchTest, ShapeFontNamesLoadTheFontFoldersOnlyWhereAFileOfTheNameIsThere)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    touch("xdg/fonts/sub/romans.shx.ttf");
+    touch("xdg/fonts/face.ttf");
+    const auto lookUp = [&](const char16_t* name) {
+        WzFileSearchContext context;
+        const WzString found = findFileDefault(WzString(name), kFontFile, context);
+        return wz::platform::utf16ToUtf8(std::u16string(found.chars(), found.getLength()));
+    };
+    const auto check = [&]() {
+        ::setenv("XDG_DATA_HOME", (root + "/xdg").c_str(), 1);
+        for (const char* moved : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
+            ::unsetenv(moved);
+        // A configuration the text reading cannot tell has nothing to show.
+        if (!wz::platform::systemFontFolderBound())
+            std::_Exit(0);
+        bool ok = lookUp(u"txt").empty() && !wz::platform::systemFontFoldersLoaded();
+        const std::string romans = lookUp(u"romans");
+        ok = ok && wz::platform::systemFontFoldersLoaded();
+        const std::vector<std::string>& system = wz::platform::systemFontFolders();
+        const bool listed = std::find(system.begin(), system.end(), root + "/xdg/fonts/sub") != system.end();
+        ok = ok && romans == (listed ? root + "/xdg/fonts/sub/romans.shx.ttf" : "");
+        ok = ok && lookUp(u"FACE.TTF") == (listed ? root + "/xdg/fonts/face.ttf" : "");
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace file_search_test

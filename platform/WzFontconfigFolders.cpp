@@ -1,0 +1,368 @@
+#include "platform/WzFontconfigFolders.h"
+
+#include "platform/WzFileSystem.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string_view>
+
+namespace wz::platform {
+
+namespace {
+
+constexpr std::size_t kMaxConfigFiles = 1000;
+constexpr std::size_t kMaxConfigFileBytes = 1 << 20;
+constexpr int kMaxIncludeDepth = 16;
+constexpr char kConfigFolder[] = "/etc/fonts";
+
+std::string folderOfFile(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string joined(const std::string& base, std::string_view name)
+{
+    std::string out = base;
+    if (!out.empty() && out.back() != '/')
+        out += '/';
+    out.append(name);
+    return out;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+class ConfigReader
+{
+public:
+    ConfigReader(const WzFontconfigEnvironment& environment, std::vector<std::string>& folders)
+        : m_home(environment.home), m_folders(folders)
+    {
+        // The "xdg" prefix stands for the user's folder (the XDG variable
+        // when set, else the one under the home: both are taken) and each
+        // of the system's data folders (the XDG list, else its default).
+        const auto add = [](std::vector<std::string>& to, const std::string& variable, const std::string& home,
+                            const char* underHome, const std::string& list, const char* defaultList) {
+            if (!variable.empty()) to.push_back(variable);
+            if (!home.empty()) to.push_back(joined(home, underHome));
+            for (const std::string& l : {list, std::string(defaultList)})
+            {
+                std::size_t start = 0;
+                while (start <= l.size())
+                {
+                    std::size_t end = l.find(':', start);
+                    if (end == std::string::npos) end = l.size();
+                    if (end > start) to.push_back(l.substr(start, end - start));
+                    start = end + 1;
+                }
+            }
+        };
+        add(m_dataHomes, environment.xdgDataHome, environment.home, ".local/share", environment.xdgDataDirs,
+            "/usr/local/share:/usr/share");
+        add(m_configHomes, environment.xdgConfigHome, environment.home, ".config", environment.xdgConfigDirs,
+            "/etc/xdg");
+    }
+
+    // A file or a folder of files; a missing one names nothing.
+    bool include(const std::string& path, int depth)
+    {
+        if (depth > kMaxIncludeDepth)
+            return false;
+        const std::string real = realPath(path);
+        if (real.empty() || !m_seen.insert(real).second)
+            return true;
+        if (isDirectory(real))
+        {
+            // fontconfig takes the files ending in ".conf" (those starting
+            // with a digit); every ".conf" file is taken here.
+            DIR* dir = ::opendir(real.c_str());
+            if (!dir)
+                return true;
+            std::vector<std::string> names;
+            while (const dirent* entry = ::readdir(dir))
+            {
+                const std::string_view name(entry->d_name);
+                if (name.size() > 5 && name.substr(name.size() - 5) == ".conf")
+                    names.emplace_back(name);
+                if (names.size() > kMaxConfigFiles)
+                    break;
+            }
+            ::closedir(dir);
+            std::sort(names.begin(), names.end());
+            for (const std::string& name : names)
+                if (!include(joined(real, name), depth + 1))
+                    return false;
+            return true;
+        }
+        if (++m_files > kMaxConfigFiles || !isReadableRegularFile(real))
+            return m_files <= kMaxConfigFiles;
+        std::ifstream in(real, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? std::streamoff(in.tellg()) : std::streamoff(-1);
+        if (size < 0 || size > std::streamoff(kMaxConfigFileBytes))
+            return false;
+        std::string text(std::size_t(size), '\0');
+        in.seekg(0);
+        if (!in.read(text.data(), size))
+            return false;
+        return scan(text, path, depth);
+    }
+
+    // The folders of fontconfig's fallback configuration.
+    void addFallbackFolders()
+    {
+        m_folders.emplace_back("/usr/share/fonts");
+        for (const std::string& base : m_dataHomes)
+            m_folders.push_back(joined(base, "fonts"));
+        if (!m_home.empty())
+            m_folders.push_back(joined(m_home, ".fonts"));
+    }
+
+private:
+    // The elements that name folders or files; everything else is passed
+    // over. Anything whose meaning the text alone may not give fails.
+    bool scan(const std::string& text, const std::string& file, int depth)
+    {
+        std::size_t at = 0;
+        while ((at = text.find('<', at)) != std::string::npos)
+        {
+            const std::string_view rest(text.data() + at, text.size() - at);
+            if (rest.substr(0, 4) == "<!--")
+            {
+                const std::size_t end = text.find("-->", at + 4);
+                if (end == std::string::npos)
+                    return false;
+                at = end + 3;
+                continue;
+            }
+            if (rest.substr(0, 2) == "<?")
+            {
+                const std::size_t end = text.find("?>", at + 2);
+                if (end == std::string::npos)
+                    return false;
+                at = end + 2;
+                continue;
+            }
+            if (rest.substr(0, 2) == "<!")
+            {
+                // A document type without an internal subset (where entities
+                // would be declared); CDATA sections are not read.
+                const std::size_t end = text.find('>', at);
+                if (end == std::string::npos || rest.substr(0, 9) == "<![CDATA[" ||
+                    text.find('[', at) < end)
+                    return false;
+                at = end + 1;
+                continue;
+            }
+            if (rest.substr(0, 2) == "</")
+            {
+                const std::size_t end = text.find('>', at);
+                if (end == std::string::npos)
+                    return false;
+                at = end + 1;
+                continue;
+            }
+            std::size_t nameEnd = at + 1;
+            while (nameEnd < text.size() && !isSpace(text[nameEnd]) && text[nameEnd] != '>' && text[nameEnd] != '/')
+                ++nameEnd;
+            const std::string_view name(text.data() + at + 1, nameEnd - at - 1);
+            if (name != "dir" && name != "remap-dir" && name != "include")
+            {
+                // Another element: to the end of its tag (a ">" may stand in
+                // a quoted value).
+                char quote = 0;
+                at = nameEnd;
+                while (at < text.size() && (quote || text[at] != '>'))
+                {
+                    if (quote ? text[at] == quote : text[at] == '"' || text[at] == '\'')
+                        quote = quote ? 0 : text[at];
+                    ++at;
+                }
+                if (at >= text.size())
+                    return false;
+                ++at;
+                continue;
+            }
+            std::vector<std::pair<std::string, std::string>> attributes;
+            bool empty = false;
+            const std::size_t tagEnd = readAttributes(text, nameEnd, attributes, empty);
+            if (tagEnd == std::string::npos)
+                return false;
+            at = tagEnd;
+            if (empty)
+                continue;
+            const std::string close = "</" + std::string(name);
+            const std::size_t textEnd = text.find('<', at);
+            if (textEnd == std::string::npos || text.compare(textEnd, close.size(), close) != 0)
+                return false;
+            const std::string value = text.substr(at, textEnd - at);
+            if (value.find('&') != std::string::npos)
+                return false;
+            std::string prefix;
+            for (const auto& [key, v] : attributes)
+            {
+                if (v.find('&') != std::string::npos)
+                    return false;
+                if (key == "prefix")
+                    prefix = v;
+            }
+            std::vector<std::string> values{value};
+            std::size_t first = 0, last = value.size();
+            while (first < last && isSpace(value[first])) ++first;
+            while (last > first && isSpace(value[last - 1])) --last;
+            if (first != 0 || last != value.size())
+                values.push_back(value.substr(first, last - first));
+            for (const std::string& v : values)
+            {
+                if (v.empty())
+                    continue;
+                std::vector<std::string> paths;
+                if (!resolve(v, prefix, name == "include", file, paths))
+                    return false;
+                for (const std::string& path : paths)
+                {
+                    if (name != "include")
+                        m_folders.push_back(path);
+                    else if (!include(path, depth + 1))
+                        return false;
+                }
+            }
+            at = textEnd;
+        }
+        return true;
+    }
+
+    // Position after the tag's ">", npos when the tag does not end.
+    static std::size_t readAttributes(const std::string& text, std::size_t at,
+                                      std::vector<std::pair<std::string, std::string>>& attributes, bool& empty)
+    {
+        while (at < text.size())
+        {
+            while (at < text.size() && isSpace(text[at])) ++at;
+            if (at >= text.size())
+                return std::string::npos;
+            if (text[at] == '>')
+                return at + 1;
+            if (text.compare(at, 2, "/>") == 0)
+            {
+                empty = true;
+                return at + 2;
+            }
+            std::size_t keyEnd = at;
+            while (keyEnd < text.size() && text[keyEnd] != '=' && !isSpace(text[keyEnd]) && text[keyEnd] != '>')
+                ++keyEnd;
+            std::string key = text.substr(at, keyEnd - at);
+            at = keyEnd;
+            while (at < text.size() && isSpace(text[at])) ++at;
+            if (at >= text.size() || text[at] != '=')
+                return std::string::npos;
+            ++at;
+            while (at < text.size() && isSpace(text[at])) ++at;
+            if (at >= text.size() || (text[at] != '"' && text[at] != '\''))
+                return std::string::npos;
+            const std::size_t valueEnd = text.find(text[at], at + 1);
+            if (valueEnd == std::string::npos)
+                return std::string::npos;
+            attributes.emplace_back(std::move(key), text.substr(at + 1, valueEnd - at - 1));
+            at = valueEnd + 1;
+        }
+        return std::string::npos;
+    }
+
+    // Where a name may lead: fontconfig's prefixes, "~" for the home, a
+    // relative name against every folder fontconfig may take it from.
+    bool resolve(const std::string& value, const std::string& prefix, bool isInclude, const std::string& file,
+                 std::vector<std::string>& paths) const
+    {
+        if (prefix == "xdg")
+        {
+            for (const std::string& base : isInclude ? m_configHomes : m_dataHomes)
+                paths.push_back(joined(base, value));
+            return true;
+        }
+        if (!prefix.empty() && prefix != "default" && prefix != "cwd" && prefix != "relative")
+            return false;
+        if (value.front() == '~')
+        {
+            if (!m_home.empty())
+                paths.push_back(m_home + value.substr(1));
+            return true;
+        }
+        if (value.front() == '/')
+        {
+            paths.push_back(value);
+            return true;
+        }
+        paths.push_back(joined(folderOfFile(file), value));
+        paths.push_back(joined(kConfigFolder, value));
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof cwd))
+            paths.push_back(joined(cwd, value));
+        return true;
+    }
+
+    std::string m_home;
+    std::vector<std::string> m_dataHomes;
+    std::vector<std::string> m_configHomes;
+    std::vector<std::string>& m_folders;
+    std::set<std::string> m_seen;
+    std::size_t m_files = 0;
+};
+
+} // namespace
+
+bool readFontconfigFolders(const std::string& mainFile, const WzFontconfigEnvironment& environment,
+                           std::vector<std::string>& folders)
+{
+    folders.clear();
+    if (!isReadableRegularFile(mainFile))
+        return false;
+    ConfigReader reader(environment, folders);
+    if (!reader.include(mainFile, 0))
+    {
+        folders.clear();
+        return false;
+    }
+    // A file fontconfig cannot parse makes it take its fallback folders.
+    reader.addFallbackFolders();
+    return true;
+}
+
+bool readFontconfigFolders(std::vector<std::string>& folders)
+{
+    for (const char* moved : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
+    {
+        bool set = false;
+        environmentVariable(moved, &set);
+        if (set)
+            return false;
+    }
+    const WzFontconfigEnvironment environment{environmentVariable("HOME"), environmentVariable("XDG_DATA_HOME"),
+                                              environmentVariable("XDG_DATA_DIRS"),
+                                              environmentVariable("XDG_CONFIG_HOME"),
+                                              environmentVariable("XDG_CONFIG_DIRS")};
+    return readFontconfigFolders(joined(kConfigFolder, "fonts.conf"), environment, folders);
+}
+
+const std::vector<std::string>* systemFontFolderBound()
+{
+    static const std::optional<std::vector<std::string>> folders = []() -> std::optional<std::vector<std::string>> {
+        std::vector<std::string> roots;
+        if (!readFontconfigFolders(roots))
+            return std::nullopt;
+        bool complete = false;
+        std::vector<std::string> below = fontFolderTree(roots, &complete);
+        if (!complete)
+            return std::nullopt;
+        return below;
+    }();
+    return folders ? &*folders : nullptr;
+}
+
+} // namespace wz::platform
