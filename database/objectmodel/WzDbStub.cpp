@@ -14,6 +14,13 @@ WzDbObject* WzDbStub::realObject() const noexcept
     return static_cast<WzDbObject*>(m_pObject);
 }
 
+WzDbObject* WzDbStub::ownObjectInMemory() const noexcept
+{
+    if (isSet(kRedirected)) return nullptr;
+    WzDbObject* pObject = realObject();
+    return pObject && WzDbObjectImpl::getImpl(pObject)->m_id.stub() == this ? pObject : nullptr;
+}
+
 void WzDbStub::setObject(WzRxObject* pObject)
 {
     if (pObject == m_pObject) return;

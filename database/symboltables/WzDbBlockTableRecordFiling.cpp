@@ -25,6 +25,7 @@
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/objects/WzRxOverrule.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"
@@ -615,9 +616,18 @@ void WzDbBlockTableRecordImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
     if (m_layoutId.isNull())
     {
         bool hasDefinitions = false;
+        // An entity in memory is asked without an open and a close that
+        // change nothing (all are opened while an overrule may watch opens).
+        const bool mayAskInMemory = !WzRxOverrule::isOverruling();
         const WzDbObjectIteratorPtr pIterator = newIterator(true, true);
         for (; !pIterator->done() && !hasDefinitions; pIterator->step(true, true))
         {
+            const WzDbObjectId id = pIterator->objectId();
+            if (const WzDbObject* pInMemory = mayAskInMemory && id.stub() ? id.stub()->ownObjectInMemory() : nullptr)
+            {
+                hasDefinitions = hasProtocol<WzDbAttributeDefinition>(pInMemory);
+                continue;
+            }
             const WzDbObjectPtr pEntity = pIterator->entity(WzDb::kForRead, false);
             hasDefinitions = pEntity && hasProtocol<WzDbAttributeDefinition>(pEntity.get());
         }
