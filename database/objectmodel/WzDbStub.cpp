@@ -18,7 +18,15 @@ WzDbObject* WzDbStub::ownObjectInMemory() const noexcept
 {
     if (isSet(kRedirected)) return nullptr;
     WzDbObject* pObject = realObject();
-    return pObject && WzDbObjectImpl::getImpl(pObject)->m_id.stub() == this ? pObject : nullptr;
+    if (!pObject) return nullptr;
+    const WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject);
+    if (pImpl->m_id.stub() != this) return nullptr;
+    // A closed object carrying changes no close has seen yet: a close would
+    // still run its class's step.
+    constexpr std::uint32_t kUnseen =
+        WzDbObjectImpl::kNewlyCreated | WzDbObjectImpl::kModified | WzDbObjectImpl::kGraphicsChanged;
+    if (pImpl->openMode() == WzDb::kNotOpen && pImpl->isSet(kUnseen)) return nullptr;
+    return pObject;
 }
 
 void WzDbStub::setObject(WzRxObject* pObject)
