@@ -210,8 +210,6 @@ std::u16string CConverter::unitsName(int insunits)
 
 WzSmartPtr<WzDbDatabase> CConverter::readOrRecover(const std::u16string& path)
 {
-    // Two drawings are never held at once.
-    m_pSpentDb = nullptr;
     MyServices& services = CQuarvelApp::instance().services();
     services.setPassword(m_password);
     WzSmartPtr<WzDbDatabase> pDb;
@@ -740,7 +738,6 @@ ConvResult CConverter::Convert(const std::u16string& outputFileName, const ConvV
     {
         WzSmartPtr<WzDbDatabase> pDb = takeDatabase();
         if (!pDb) return fail(formatPrompt(u"Load file %s failure!", m_inputPath));
-        m_pSpentDb = pDb;
         // A repaired drawing (a block inserting itself, a stale reactor) is
         // drawn as repaired; the host is told, the prompt stays the image's.
         if (const std::int32_t repaired = auditForConversion(pDb.get()); repaired > 0)

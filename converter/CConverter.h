@@ -133,12 +133,6 @@ private:
 
     WzSmartPtr<WzDbDatabase> m_pKeptDb;
     FileStamp m_keptStamp;
-    // The database the last conversion drew (changed by its audit and its
-    // layout, so never drawn again). Freeing a large drawing costs a good
-    // part of converting it: it is released before the next read or with
-    // the converter, so that a client that ends once its image is written
-    // never pays for it.
-    WzSmartPtr<WzDbDatabase> m_pSpentDb;
     // The views' size is measured when it is first asked for, from the
     // drawing as it was read: a conversion alone never needs it. Pending
     // only while a database read from the stamped file can be had.
