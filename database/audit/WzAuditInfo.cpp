@@ -27,6 +27,16 @@ struct WzAuditInfo::Data
         }
     };
     std::unordered_set<std::pair<const void*, const char16_t*>, SoundKeyHash> sound;
+    // The keys found last (the set only grows): the entities of a block ask
+    // for the same few layers and linetypes one after another.
+    static constexpr std::size_t kRecentSound = 4;
+    std::pair<const void*, const char16_t*> recentSound[kRecentSound] = {};
+    std::size_t nextRecentSound = 0;
+    void keepRecentSound(const std::pair<const void*, const char16_t*>& key) noexcept
+    {
+        recentSound[nextRecentSound] = key;
+        nextRecentSound = (nextRecentSound + 1) % kRecentSound;
+    }
 };
 
 namespace
@@ -66,7 +76,13 @@ bool WzAuditInfo::viewResetNoted() const noexcept { return m_pData->changed; }
 
 bool WzAuditInfo::isKnownSound(const void* pRecordKey, const char16_t* className) const noexcept
 {
-    return pRecordKey && m_pData->sound.count({pRecordKey, className}) != 0;
+    if (!pRecordKey) return false;
+    const std::pair<const void*, const char16_t*> key{pRecordKey, className};
+    for (const auto& recent : m_pData->recentSound)
+        if (recent == key) return true;
+    if (m_pData->sound.count(key) == 0) return false;
+    m_pData->keepRecentSound(key);
+    return true;
 }
 
 void WzAuditInfo::noteSound(const void* pRecordKey, const char16_t* className)

@@ -81,6 +81,14 @@ bool isInvalidAuditValue(double value) noexcept
     return !(std::fabs(value) < kLargestValidMagnitude);
 }
 
+// Every double of every object passes here: the test stays inline in the
+// writes, the report out of line.
+inline void WzDbAuditFiler::checkValue(const char16_t* name, double value, double repairValue)
+{
+    if (m_bCheckDoubles && !(std::fabs(value) < kLargestValidMagnitude)) [[unlikely]]
+        reportInvalidValue(name, value, repairValue);
+}
+
 bool isBadDataError(int code) noexcept
 {
     switch (code)
@@ -137,7 +145,9 @@ void WzDbAuditFiler::beginObject(WzDbObject* pObject)
     m_invalidDoubles = 0;
     m_bCheckDoubles = true;
     const WzRxClass* pClass = pObject ? pObject->dynamicClass() : nullptr;
-    if (pClass)
+    if (pClass && pClass == m_pLastClass)
+        m_bCheckDoubles = m_bLastClassChecksDoubles;
+    else if (pClass)
     {
         const WzString name = pClass->className();
         const char16_t* c = name.chars();
@@ -151,6 +161,8 @@ void WzDbAuditFiler::beginObject(WzDbObject* pObject)
         }
         else
             m_bCheckDoubles = name.getLength() >= 4 && name.left(4).compareNoCase(WzString(u"AcDb")) == 0;
+        m_pLastClass = pClass;
+        m_bLastClassChecksDoubles = m_bCheckDoubles;
     }
 }
 
@@ -231,10 +243,6 @@ void WzDbAuditFiler::auditObject(WzDbObject* pObject)
     }
 }
 
-void WzDbAuditFiler::checkValue(const char16_t* name, double value, double repairValue)
-{
-    if (m_bCheckDoubles && isInvalidAuditValue(value)) reportInvalidValue(name, value, repairValue);
-}
 
 void WzDbAuditFiler::reportInvalidValue(const char16_t* name, double value, double repairValue)
 {

@@ -40,7 +40,7 @@ public:
     void beginObject(WzDbObject* pObject);
     void endObject() noexcept;
 
-    void reportInvalidValue(const char16_t* name, double value, double repairValue);
+    [[gnu::cold, gnu::noinline]] void reportInvalidValue(const char16_t* name, double value, double repairValue);
     void visitOwnedReference(const WzDbObjectId& id, WzDb::ReferenceType type);
     void reportDuplicateOwnership(const WzDbObjectId& id);
     void reportWrongOwner(WzDbObject* pOwned);
@@ -77,6 +77,10 @@ private:
     std::set<WzDbStub*> m_wrongOwners;
     std::int32_t m_invalidDoubles = 0;
     bool m_bCheckDoubles = true;
+    // The class of the object begun last and whether its doubles are
+    // checked: a drawing's objects come in runs of one class.
+    const WzRxClass* m_pLastClass = nullptr;
+    bool m_bLastClassChecksDoubles = true;
 };
 
 // Whether an error thrown by an object's audit or field write says that the

@@ -13,6 +13,7 @@
 #include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/objects/WzRxOverrule.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 
@@ -614,6 +615,9 @@ void WzEntityContainer::auditIds(WzAuditInfo* pAuditInfo, const WzDbObject* pOwn
     // Whether a class may be owned does not change during the walk: a block
     // of many entities of few classes asks once per class in a row.
     const WzRxClass* pLastValidClass = nullptr;
+    // An entity in memory tells its class without an open and a close that
+    // change nothing (all are opened while an overrule may watch opens).
+    const bool mayAskInMemory = !WzRxOverrule::isOverruling();
     for (Page* pPage = firstPage(); pPage; pPage = pPage->m_pNext)
     {
         for (std::uint32_t i = 0; i < pPage->m_nCount; ++i)
@@ -623,16 +627,20 @@ void WzEntityContainer::auditIds(WzAuditInfo* pAuditInfo, const WzDbObject* pOwn
             WzString value;
             if (!marks.visit(id.stub()))
                 value = formatMessageArgs(eMultipleEntriesOfReference, WzDbObjectId::handleText(id).chars());
-            else if (const WzDbObjectPtr pObject = id.open(WzDb::kForRead, false))
+            else
             {
-                const WzRxClass* pClass = pObject->dynamicClass();
+                const WzDbObject* pInMemory = mayAskInMemory && id.stub() ? id.stub()->ownObjectInMemory() : nullptr;
+                const WzDbObjectPtr pObject = pInMemory ? WzDbObjectPtr() : id.open(WzDb::kForRead, false);
+                const WzDbObject* pEntity = pInMemory ? pInMemory : pObject.get();
+                if (!pEntity) continue;
+                const WzRxClass* pClass = pEntity->dynamicClass();
                 if (pClass && pClass == pLastValidClass) continue;
                 if (isValidSubentityClass(pClass))
                     pLastValidClass = pClass;
                 else
                 {
                     WzString what;
-                    what.format(u"%ls %ls", pObject->dynamicClass()->className().chars(), WzDbObjectId::handleText(id).chars());
+                    what.format(u"%ls %ls", pClass->className().chars(), WzDbObjectId::handleText(id).chars());
                     value = formatMessageArgs(eInvalidSubentityType, what.chars());
                 }
             }

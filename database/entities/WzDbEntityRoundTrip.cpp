@@ -120,7 +120,9 @@ void WzDbEntityImpl::restoreRoundTripData(WzDbObject* pObject, int, int)
 void WzDbEntityImpl::restoreAcadBlocks(WzDbObject* pObject)
 {
     if (!m_pXData || m_pXData->isEmpty()) return;
-    const WzResBufPtr pChain = getXData(WzString(u"ACAD"), true);
+    // Asked by every entity with extended data after a read.
+    static const WzString kAcadApp(u"ACAD");
+    const WzResBufPtr pChain = getXData(kAcadApp, true);
     if (!pChain || !anyMarker(pChain.get())) return;
     WzDbDatabase* pDb = m_pDatabase;
     Items items;

@@ -194,7 +194,17 @@ std::uint64_t WzDwgStream::readBitsValue(unsigned n)
     return v;
 }
 
-std::uint8_t WzDwgStream::readBits2() { return std::uint8_t(readBitsValue(2)); }
+std::uint8_t WzDwgStream::readBits2()
+{
+    // The code in front of most values: its two bits lie in one byte or at
+    // the end of one and the start of the next (which exists then).
+    requireBits(2);
+    const std::uint8_t* q = data() + (m_pos >> 3);
+    const unsigned shift = unsigned(m_pos & 7);
+    m_pos += 2;
+    if (shift < 7) return std::uint8_t((q[0] >> (6 - shift)) & 3);
+    return std::uint8_t(((q[0] & 1) << 1) | (q[1] >> 7));
+}
 std::uint8_t WzDwgStream::readBits3() { return std::uint8_t(readBitsValue(3)); }
 
 std::uint8_t WzDwgStream::readRawChar()
@@ -432,8 +442,18 @@ std::uint64_t WzDwgStream::readHandleWithCode(std::uint8_t& code)
     code = std::uint8_t(header >> 4);
     const unsigned n = header & 0x0F;
     if (n > 8) throw WzError_DwgObjectImproperlyRead();
+    if (n == 0) return 0;
+    // The handle's bytes, checked once and gathered highest first; off a
+    // byte boundary the byte after the last one read exists too.
+    requireBits(std::uint64_t(n) * 8);
+    const std::uint8_t* p = data() + (m_pos >> 3);
+    const unsigned shift = unsigned(m_pos & 7);
     std::uint64_t v = 0;
-    for (unsigned i = 0; i < n; ++i) v = (v << 8) | WzDwgStream::readRawChar();
+    if (!shift)
+        for (unsigned i = 0; i < n; ++i) v = (v << 8) | p[i];
+    else
+        for (unsigned i = 0; i < n; ++i) v = (v << 8) | std::uint8_t((p[i] << shift) | (p[i + 1] >> (8 - shift)));
+    m_pos += std::uint64_t(n) * 8;
     return v;
 }
 

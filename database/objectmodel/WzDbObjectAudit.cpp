@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "database/audit/WzAuditInfo.h"
@@ -68,13 +69,19 @@ bool isRegAppRecord(const WzDbObject* pObject)
 }
 
 // A group's application is sound when its id names a live RegApp record that
-// the table finds under its own name.
-bool regAppIsSound(const WzDbObjectId& appId, const WzDbObjectId& tableId)
+// the table finds under its own name. A record found sound once in this
+// audit and not erased since is not opened and looked up again: the many
+// objects of one application ask once.
+bool regAppIsSound(const WzDbObjectId& appId, const WzDbObjectId& tableId, WzAuditInfo* pAuditInfo)
 {
+    static constexpr char16_t kSoundRegApp[] = u"AcDbRegAppTableRecord found under its name";
     if (appId.isNull()) return false;
+    if (pAuditInfo->isKnownSound(appId.stub(), kSoundRegApp) && !appId.isErased()) return true;
     const WzDbObjectPtr pRecord = appId.open(WzDb::kForRead);
     if (!pRecord || !isRegAppRecord(pRecord.get())) return false;
-    return findSymbolRecord(tableId, symbolRecordNameOf(appId)) == appId;
+    const bool sound = findSymbolRecord(tableId, symbolRecordNameOf(appId)) == appId;
+    if (sound) pAuditInfo->noteSound(appId.stub(), kSoundRegApp);
+    return sound;
 }
 
 // The record a group keyed by a bad application id is given: an erased
@@ -280,12 +287,13 @@ void WzDbObjectImpl::auditXData(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
         AuditedGroup group;
         group.appId = stored.m_appId;
         group.appName = stored.m_appName;
-        group.data.setLogicalLength(stored.m_dataSize);
-        for (std::uint32_t i = 0; i < stored.m_dataSize; ++i)
-            group.data[i] = m_pXData->bytes()[stored.m_dataPos + i];
+        const std::uint8_t* pStored = std::as_const(*m_pXData).bytes().asArrayPtr();
+        if (stored.m_dataSize)
+            group.data.insertRange(group.data.end(), pStored + stored.m_dataPos,
+                                   pStored + stored.m_dataPos + stored.m_dataSize);
         if (!tableId.isNull())
         {
-            const bool sound = keyedById ? regAppIsSound(group.appId, tableId)
+            const bool sound = keyedById ? regAppIsSound(group.appId, tableId, pAuditInfo)
                                          : !group.appName.isEmpty() && !findSymbolRecord(tableId, group.appName).isNull();
             if (!sound)
             {

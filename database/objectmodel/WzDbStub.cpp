@@ -14,6 +14,21 @@ WzDbObject* WzDbStub::realObject() const noexcept
     return static_cast<WzDbObject*>(m_pObject);
 }
 
+WzDbObject* WzDbStub::ownObjectInMemory() const noexcept
+{
+    if (isSet(kRedirected)) return nullptr;
+    WzDbObject* pObject = realObject();
+    if (!pObject) return nullptr;
+    const WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject);
+    if (pImpl->m_id.stub() != this) return nullptr;
+    // A closed object carrying changes no close has seen yet: a close would
+    // still run its class's step.
+    constexpr std::uint32_t kUnseen =
+        WzDbObjectImpl::kNewlyCreated | WzDbObjectImpl::kModified | WzDbObjectImpl::kGraphicsChanged;
+    if (pImpl->openMode() == WzDb::kNotOpen && pImpl->isSet(kUnseen)) return nullptr;
+    return pObject;
+}
+
 void WzDbStub::setObject(WzRxObject* pObject)
 {
     if (pObject == m_pObject) return;

@@ -67,6 +67,11 @@ public:
     bool readsErased() noexcept { return m_pObject ? isSet(kErasedMask) : WzDbObjectId(this).isErased(); }
     // The held database object, or null when the field is empty or holds a resolver.
     WzDbObject* realObject() const noexcept;
+    // The object in memory that this stub is the id of, to be asked without
+    // an open and a close that would change nothing: null for a redirected
+    // stub, one whose object is not read yet, one holding an object of
+    // another id, and a closed object with changes no close has seen.
+    WzDbObject* ownObjectInMemory() const noexcept;
 
     // Stores the object with one reference (releasing the one held before);
     // nothing when it is held already.

@@ -159,7 +159,7 @@ void WzXDataBuffer::storeGroup(const WzString& appName, const std::uint8_t* pDat
         WzDbStub* pStub = id.stub();
         std::uint8_t raw[8] = {};
         std::memcpy(raw, &pStub, sizeof(pStub));
-        for (std::uint8_t b : raw) group.append(b);
+        group.insertRange(group.end(), raw, raw + sizeof(raw));
     }
     else
     {
@@ -170,7 +170,7 @@ void WzXDataBuffer::storeGroup(const WzString& appName, const std::uint8_t* pDat
         for (int i = 0; i < ansi.getLength(); ++i) group.append(std::uint8_t(ansi.chars()[i]));
     }
     append16(group, size);
-    for (std::uint32_t i = 0; i < size; ++i) group.append(pData[i]);
+    group.insertRange(group.end(), pData, pData + size);
 
     if (to > from) m_bytes.removeRange(from, to - 1);
     m_bytes.insertRange(m_bytes.begin() + from, group.begin(), group.end());

@@ -3,11 +3,18 @@
 // the block begin's name of older files, the entities' own conversions, and
 // the names of records cloned between drawings.
 
+#include <type_traits>
 #include <utility>
 
+#include "database/curves/WzDbArc.h"
+#include "database/curves/WzDbCircle.h"
+#include "database/curves/WzDbCurvesImpl.h"
+#include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbPoint.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzDbCloneFilers.h"
 #include "database/objectmodel/WzDbIdMapping.h"
+#include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbIdBuffer.h"
 #include "database/entities/WzDbEntity.h"
@@ -20,6 +27,7 @@
 #include "database/text/WzDbBlockBegin.h"
 #include "database/text/WzDbBlockEnd.h"
 #include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/objects/WzRxOverrule.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"
@@ -37,6 +45,40 @@ bool isSpaceBlockName(const WzString& name)
 }
 
 bool startsWithStar(const WzString& name) { return !name.isEmpty() && name.chars()[0] == u'*'; }
+
+// A class whose step after a read is only its extension dictionary's (its
+// record keeps the object record's step) and whose open and close run no
+// hook of its own.
+template <class T, class TImpl>
+constexpr bool kComposesOnlyItsDictionary =
+    std::is_same_v<decltype(&TImpl::restoreAfterLoad), void (WzDbObjectImpl::*)(WzDbObject*, int, int)> &&
+    std::is_same_v<decltype(&T::subOpen), WzResult (WzDbObject::*)(int)> &&
+    std::is_same_v<decltype(&T::subClose), void (WzDbObject::*)()>;
+static_assert(kComposesOnlyItsDictionary<WzDbLine, WzDbLineImpl> &&
+                  kComposesOnlyItsDictionary<WzDbCircle, WzDbCircleImpl> &&
+                  kComposesOnlyItsDictionary<WzDbArc, WzDbArcImpl> &&
+                  kComposesOnlyItsDictionary<WzDbPoint, WzDbPointImpl>,
+              "a class given its own step after a read or its own open or close hook leaves this list");
+
+// The entities of the plentiful simple classes in memory, closed, unchanged
+// and without an extension dictionary: their conversion after a read is only
+// the converted mark, set here without an open for write and a close that
+// change nothing. False for any other entity, which is opened as before.
+bool composedWithoutOpen(const WzDbObjectId& id)
+{
+    WzDbStub* pStub = id.stub();
+    const WzDbObject* pObject = pStub ? pStub->ownObjectInMemory() : nullptr;
+    if (!pObject) return false;
+    const WzRxClass* pClass = pObject->dynamicClass();
+    if (pClass != WzDbLine::desc() && pClass != WzDbCircle::desc() && pClass != WzDbArc::desc() &&
+        pClass != WzDbPoint::desc())
+        return false;
+    const WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject);
+    if (pImpl->isSet(WzDbObjectImpl::kOpenStateMask) || !pImpl->m_extDictId.isNull() || pStub->readsErased())
+        return false;
+    pStub->setFlags(WzDbStub::kConverted);
+    return true;
+}
 
 void openBlockForChange(WzDbObject* pRecord)
 {
@@ -205,8 +247,11 @@ void WzDbBlockTableRecord::composeEntitiesForLoad(int format, int version)
     for (const WzDbObjectIteratorPtr pIt = pImpl->newIterator(true, true); !pIt->done(); pIt->step(true, true))
         ids.append(pIt->objectId());
     WzDbDatabase* pDb = pImpl->m_pDatabase;
+    // While an overrule may watch opens, every entity is opened.
+    const bool mayPassOver = !WzRxOverrule::isOverruling();
     for (std::uint32_t i = 0; i < ids.length(); ++i)
     {
+        if (mayPassOver && composedWithoutOpen(ids[i])) continue;
         // An entity that cannot convert costs only itself; the host hears of it.
         try
         {

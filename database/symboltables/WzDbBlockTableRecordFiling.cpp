@@ -5,6 +5,10 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/curves/WzDbArc.h"
+#include "database/curves/WzDbCircle.h"
+#include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbPoint.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
@@ -25,6 +29,7 @@
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/objects/WzRxOverrule.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"
@@ -615,9 +620,26 @@ void WzDbBlockTableRecordImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
     if (m_layoutId.isNull())
     {
         bool hasDefinitions = false;
+        // An entity in memory is asked without an open and a close that
+        // change nothing (all are opened while an overrule may watch opens).
+        const bool mayAskInMemory = !WzRxOverrule::isOverruling();
+        // The plentiful simple classes answer by their class alone (nothing
+        // registers protocol during an audit): a run of one asks once.
+        const WzRxClass* pLastWithout = nullptr;
         const WzDbObjectIteratorPtr pIterator = newIterator(true, true);
         for (; !pIterator->done() && !hasDefinitions; pIterator->step(true, true))
         {
+            const WzDbObjectId id = pIterator->objectId();
+            if (const WzDbObject* pInMemory = mayAskInMemory && id.stub() ? id.stub()->ownObjectInMemory() : nullptr)
+            {
+                const WzRxClass* pClass = pInMemory->dynamicClass();
+                if (pClass && pClass == pLastWithout) continue;
+                hasDefinitions = hasProtocol<WzDbAttributeDefinition>(pInMemory);
+                if (!hasDefinitions && (pClass == WzDbLine::desc() || pClass == WzDbCircle::desc() ||
+                                        pClass == WzDbArc::desc() || pClass == WzDbPoint::desc()))
+                    pLastWithout = pClass;
+                continue;
+            }
             const WzDbObjectPtr pEntity = pIterator->entity(WzDb::kForRead, false);
             hasDefinitions = pEntity && hasProtocol<WzDbAttributeDefinition>(pEntity.get());
         }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +232,74 @@ TEST(DwgStreamTest, ByteRunsAtEveryBitOffsetEndExactlyAtTheStreamEnd)
             EXPECT_EQ(thrownCode([&] { r.readBytes(got, 1); }), eObjectImproperlyRead);
             EXPECT_EQ(r.tell(), std::int64_t(bits.size()));
         }
+}
+
+TEST(DwgStreamTest, GatheredValuesAtEveryBitOffsetEndExactlyAtTheStreamEnd)
+{
+    // Raw numbers, handles of 0 to 8 bytes and two-bit codes after 0 to 7
+    // leading bits, each ending on the stream's last bit (the array's final
+    // byte holds its tail); the next read is refused and moves nothing.
+    struct Case
+    {
+        const char* name;
+        std::string bits;
+        std::function<std::uint64_t(WzDwgStream&)> read;
+        std::uint64_t expected;
+    };
+    const std::uint64_t u64 = 0x8137F00DCAFE42A5ull;
+    for (int lead = 0; lead < 8; ++lead)
+    {
+        std::vector<Case> cases = {
+            {"short", leBits(0x80FE, 2), [](WzDwgStream& r) { return std::uint16_t(r.readRawShort()); }, 0x80FE},
+            {"long", leBits(0xF00DBEE1, 4), [](WzDwgStream& r) { return std::uint32_t(r.readRawLong()); },
+             0xF00DBEE1},
+            {"uint64", leBits(u64, 8), [](WzDwgStream& r) { return r.readAddress(); }, u64},
+        };
+        for (unsigned n = 0; n <= 8; ++n)
+        {
+            // A handle's bytes come highest first.
+            std::uint64_t value = 0;
+            std::string bits = leBits(0x30 | n, 1);
+            for (unsigned i = 0; i < n; ++i)
+            {
+                const std::uint8_t b = std::uint8_t(0x81 + 0x2D * i);
+                value = (value << 8) | b;
+                bits += leBits(b, 1);
+            }
+            cases.push_back({"handle", bits,
+                             [](WzDwgStream& r) {
+                                 std::uint8_t code = 0;
+                                 const std::uint64_t v = r.readHandleWithCode(code);
+                                 EXPECT_EQ(code, 3);
+                                 return v;
+                             },
+                             value});
+        }
+        for (const char* code : {"00", "01", "10", "11"})
+            cases.push_back({"bits2", code, [](WzDwgStream& r) { return std::uint64_t(r.readBits2()); },
+                             std::uint64_t((code[0] - '0') * 2 + (code[1] - '0'))});
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", lead " + std::to_string(lead) + ", " + c.bits);
+            const std::string bits = std::string(std::size_t(lead), '1') + c.bits;
+            const WzBitBuffer in = bitsFrom(bits);
+            WzDwgStream r;
+            r.openRead(in);
+            for (int i = 0; i < lead; ++i) ASSERT_TRUE(r.readBool());
+            EXPECT_EQ(c.read(r), c.expected);
+            EXPECT_EQ(r.bitsLeft(), 0u);
+            EXPECT_EQ(thrownCode([&] { c.read(r); }), eObjectImproperlyRead);
+            EXPECT_EQ(r.tell(), std::int64_t(bits.size()));
+        }
+    }
+    // A handle announcing more bytes than follow is refused once its count
+    // byte is read, before any of its bytes.
+    const WzBitBuffer cut = bitsFrom("1" + leBits(0x43, 1) + leBits(0xAB, 1) + leBits(0xCD, 1));
+    WzDwgStream r;
+    r.openRead(cut);
+    ASSERT_TRUE(r.readBool());
+    EXPECT_EQ(thrownCode([&] { r.readHandle(); }), eObjectImproperlyRead);
+    EXPECT_EQ(r.tell(), 9);
 }
 
 TEST(DwgStreamTest, UnalignedWritesKeepTheNeighbouringBits)

@@ -856,6 +856,13 @@ TEST_F(BlockTableRecordTest, DxfGroups)
 TEST_F(BlockTableRecordTest, AuditRepairsBeginEndFlagsAndNames)
 {
     WzDbBlockTableRecordPtr pBlock = addBlock(u"Desk");
+    // A run of lines before the definition: the walk asks a run of one class
+    // once, and the definition after it all the same.
+    for (int i = 0; i < 3; ++i)
+    {
+        WzDbEntityPtr pLine = make(WzDbClass::AcDbLine);
+        pBlock->appendEntity(pLine.get());
+    }
     WzDbEntityPtr pDef = make(WzDbClass::AcDbAttributeDefinition);
     pBlock->appendEntity(pDef.get());
     implOf(pBlock.get())->setFlag(Impl::kHasAttributeDefinitions, false);
