@@ -83,6 +83,12 @@ std::int32_t dwfErrorResult(const DwfKit::DwfKitError& e)
 
 WzString dwfText(const std::u16string& text) { return WzString(text.c_str(), static_cast<int>(text.size())); }
 
+// Whether a layout may be made under the name (over 65534 characters it may not).
+bool dwfLayoutNameAllowed(const WzString& name)
+{
+    return name.getLength() <= 65534 && isValidLayoutName(name);
+}
+
 std::u16string dwfFromWz(const WzString& text)
 {
     return std::u16string(text.chars(), static_cast<std::size_t>(text.getLength()));
@@ -365,21 +371,30 @@ void DwfImporter::skipSheetResources(const DwfKit::DwfKitSection& section)
         warn(WzString(u"the embedded fonts of a DWF sheet are skipped"));
 }
 
-WzString DwfImporter::sheetName(const DwfKit::DwfKitSection& section) const
+WzString DwfImporter::sheetName(const DwfKit::DwfKitSection& section)
 {
     const DwfKit::DwfKitProperty* pName = section.findProperty(u"Layout Name", u"");
     if (!pName) pName = section.findProperty(u"Layout Name", u"AutoCAD Drawing");
     if (!pName) return WzString();
     WzString name = dwfText(pName->value.empty() ? section.title : pName->value);
+    // A name the drawing refuses for a layout would end the whole import: the
+    // sheet takes a "Layout" name instead.
+    if (!dwfLayoutNameAllowed(name))
+    {
+        warn(WzString(u"a DWF sheet's name cannot name a layout; the sheet is imported under another name"));
+        return WzString();
+    }
     if (isUsedLayoutName(name)) name = dwfText(section.uniqueName());
-    if (isUsedLayoutName(name)) name = WzString();
+    if (isUsedLayoutName(name) || !dwfLayoutNameAllowed(name)) name = WzString();
     return name;
 }
 
 bool DwfImporter::isUsedLayoutName(const WzString& name) const
 {
+    // The layout dictionary tells names apart without case: "PLAN" after
+    // "Plan" would fill the first sheet's layout.
     for (const WzString& used : layoutNames)
-        if (used.compare(name) == 0) return true;
+        if (used.compareNoCase(name) == 0) return true;
     return false;
 }
 

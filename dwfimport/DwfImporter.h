@@ -81,7 +81,8 @@ private:
     void skipSheetResources(const DwfKit::DwfKitSection& section);
     // The sheet's name and its layout made current.
     void selectSheetLayout(const DwfKit::DwfKitSection& section);
-    WzString sheetName(const DwfKit::DwfKitSection& section) const;
+    // A name the drawing refuses for a layout is replaced (with a warning).
+    WzString sheetName(const DwfKit::DwfKitSection& section);
     bool isUsedLayoutName(const WzString& name) const;
     // Records the reason of a failed result and gives the code back.
     std::int32_t fail(std::int32_t code, const std::u16string& reason);

@@ -212,6 +212,42 @@ TEST_F(DwfImportRunTest, SheetNamedModelFillsModelSpace)
     EXPECT_EQ(db->currentLayoutId(), db->layoutIdByName(WzString(u"Model")));
 }
 
+TEST_F(DwfImportRunTest, SheetNamesTheDrawingWouldMergeOrRefuseGetOtherNames)
+{
+    struct Case
+    {
+        const char* what;
+        std::u16string id;
+        std::u16string name;
+        std::vector<std::u16string> used;
+        std::uint32_t warnings;
+    };
+    const Case cases[] = {
+        // Layout names are told apart without case: a layout of its own.
+        {"the first name in capitals", u"2", u"PLAN", {u"Plan", u"ePlot_2"}, 0},
+        {"a used name whose unique name is refused", u"a:b", u"plan", {u"Plan", u"Layout3"}, 0},
+        // Characters a layout name may not hold, or too many of them.
+        {"a colon", u"2", u"A1: Ground floor", {u"Plan", u"Layout3"}, 1},
+        {"an asterisk", u"2", u"*Paper_Space", {u"Plan", u"Layout3"}, 1},
+        {"70000 characters", u"2", std::u16string(70000, u'n'), {u"Plan", u"Layout3"}, 1},
+    };
+    for (const Case& k : cases)
+    {
+        DwfTestReader reader;
+        reader.setPackage(
+            DwfPackageBuilder().sheet(drawnSheet(u"1").layoutName(u"Plan")).sheet(drawnSheet(k.id).layoutName(k.name)));
+        const WzDbDatabasePtr db = newDatabase();
+        const WzSmartPtr<DwfImporter> importer = newImporter(db.get(), kPackageHeader);
+        ASSERT_EQ(importer->import(), HV_DWF_IMPORT::importOk) << k.what;
+        std::vector<std::u16string> used;
+        for (const WzString& n : importer->layoutNames) used.push_back(runText(n));
+        EXPECT_EQ(used, k.used) << k.what;
+        // Each sheet has a layout of its own beside the drawing's three.
+        EXPECT_EQ(layoutNames(db.get()).size(), 5u) << k.what;
+        EXPECT_EQ(importer->warningCount, k.warnings) << k.what;
+    }
+}
+
 TEST_F(DwfImportRunTest, BackgroundIsThePaperColourWithRedAndBlueSwapped)
 {
     struct Case
