@@ -4,7 +4,9 @@
 // grid of 14,400 round columns, hatches around grids of 14,400 and 90,000
 // boxes, and tables of
 // 300 x 300 and 400 x 400 given cells. Each drawing is written as DXF into a
-// temporary folder first. The counter peak_rss_mb is the process's peak
+// temporary folder first. The counter partial is 1 when the image lacks
+// part of the drawing: its drawing failed in part, or it spent the image's
+// work budget. The counter peak_rss_mb is the process's peak
 // resident size so far: run one benchmark alone (--benchmark_filter) to read
 // it for that drawing.
 
@@ -169,7 +171,6 @@ void ldConvert(benchmark::State& state, const std::string& drawing, const char* 
         c->put_Width(800);
         c->put_Height(600);
         c->put_ImageFormat(3);
-        // A drawing that spends the image's work budget is saved, partial.
         const ConvResult result = c->put_InputFile(wz::platform::utf8ToUtf16(input)) == ConvResult::kOk
                                       ? c->Convert(wz::platform::utf8ToUtf16((folder / "image").string()), nullptr)
                                       : ConvResult::kException;
@@ -178,7 +179,12 @@ void ldConvert(benchmark::State& state, const std::string& drawing, const char* 
             state.SkipWithError("the drawing does not convert");
             break;
         }
-        partial = result == ConvResult::kPartial;
+        // A drawing that spends the image's work budget converts (the
+        // result is success) and its prompt says what was left out; one
+        // whose drawing failed in part is saved as partial.
+        std::u16string prompt;
+        c->get_Prompt(&prompt);
+        partial = result == ConvResult::kPartial || prompt.find(u"objects to be drawn") != std::u16string::npos;
     }
     state.counters["partial"] = partial ? 1 : 0;
     rusage usage{};

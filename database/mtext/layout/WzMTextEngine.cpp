@@ -220,6 +220,7 @@ TextFragmentStyle& TextFragmentStyle::operator=(const WzGiTextStyle& style)
         t_lastFragmentStyle = last;
     }
     m_style = std::move(last);
+    m_own = false;
     return *this;
 }
 
@@ -234,8 +235,9 @@ WzGiTextStyle& TextFragmentStyle::edit()
 {
     if (!m_style)
         m_style = std::make_shared<WzGiTextStyle>();
-    else if (m_style.use_count() > 1)
+    else if (!m_own || m_style.use_count() > 1)
         m_style = std::make_shared<WzGiTextStyle>(*m_style);
+    m_own = true;
     return *m_style;
 }
 

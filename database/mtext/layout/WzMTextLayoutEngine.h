@@ -90,6 +90,11 @@ public:
 private:
     // Null until read or written: a default style then.
     mutable std::shared_ptr<WzGiTextStyle> m_style;
+    // Whether edit() made m_style: only such a style is written in place
+    // (while no other fragment holds it). One taken as the thread's last
+    // style is read by that thread's next fragments, whichever thread
+    // holds the fragment now, and is never written.
+    bool m_own = false;
 };
 
 // One positioned piece of text of one format, in world coordinates.

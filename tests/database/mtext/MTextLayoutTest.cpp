@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "../text/FixedBoxesMeasurer.h"
 #include "database/mtext/contents/WzMTextContents.h"
@@ -104,6 +106,44 @@ TEST_F(MTextLayoutTest, FragmentsLaidOutAlikeShareOneStyleUntilOneIsWritten)
     }
     EXPECT_TRUE(underlined);
     EXPECT_TRUE(plain);
+}
+
+// A text laid out on one thread may be drawn on another, whose draw writes
+// its fragments' styles (the character set of their text, fonts loaded):
+// the writes stay in the drawn fragment, though the thread that laid it out
+// goes on sharing its last style with the next alike fragments meanwhile.
+TEST_F(MTextLayoutTest, AFragmentWrittenOnAnotherThreadLeavesTheLayingThreadsFragmentsAlone)
+{
+    const auto firstText = [](const std::vector<TextFragment>& out) {
+        for (const TextFragment& f : out)
+            if (!f.text.empty()) return f;
+        ADD_FAILURE() << "no text";
+        return TextFragment();
+    };
+    std::promise<TextFragment> laidOut;
+    std::promise<void> writing, laidOutAgain;
+    TextFragment later;
+    std::thread laying([&] {
+        TextFragment first = firstText(layout(u"cell 1/2"));
+        laidOut.set_value(std::move(first));
+        writing.get_future().wait();
+        later = firstText(layout(u"cell 3/4"));
+        laidOutAgain.set_value();
+    });
+    // The draw takes the style to write, the laying thread lays out an
+    // alike text, then the draw writes.
+    TextFragment drawn = laidOut.get_future().get();
+    WzGiTextStyle& written = drawn.style.edit();
+    writing.set_value();
+    laidOutAgain.get_future().wait();
+    written.setFont(WzString(u"Arial"), false, false, 204, 34);
+    written.setUnderlined(true);
+    laying.join();
+    EXPECT_TRUE(drawn.style->isUnderlined());
+    EXPECT_EQ(drawn.style->typeface(), WzString(u"Arial"));
+    EXPECT_FALSE(later.style->isUnderlined());
+    EXPECT_TRUE(later.style->typeface().isEmpty());
+    EXPECT_TRUE(firstText(layout(u"cell 5/6")).style->isSameAs(later.style));
 }
 
 TEST_F(MTextLayoutTest, LinesWrapAtBlanksAgainstTheWidth)
