@@ -19,6 +19,7 @@ constexpr std::size_t kMaxConfigFiles = 1000;
 constexpr std::size_t kMaxConfigFileBytes = 1 << 20;
 constexpr int kMaxIncludeDepth = 16;
 constexpr char kConfigFolder[] = "/etc/fonts";
+constexpr std::size_t kMaxMissingFolders = 4096;
 
 std::string folderOfFile(const std::string& path)
 {
@@ -409,6 +410,17 @@ const std::vector<std::string>* systemFontFolderBound()
         std::vector<std::string> below = fontFolderTree(roots, &complete);
         if (!complete)
             return std::nullopt;
+        // fontconfig lists the folders it is given whether they exist or
+        // not, and a file looked for is looked for in them when it is
+        // asked: one made after this reading is there too.
+        std::set<std::string> missing;
+        for (const std::string& root : roots)
+            if (!root.empty() && !isDirectory(root) && missing.insert(root).second)
+            {
+                if (missing.size() > kMaxMissingFolders)
+                    return std::nullopt;
+                below.push_back(root);
+            }
         return below;
     }();
     return folders ? &*folders : nullptr;

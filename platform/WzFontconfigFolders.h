@@ -23,8 +23,10 @@ bool readFontconfigFolders(std::vector<std::string>& folders);
 
 // Folders that hold every folder systemFontFolders() lists, and maybe more,
 // found without fontconfig's configuration: the folders readFontconfigFolders
-// gives and every folder below them (fontFolderTree). Null when that cannot
-// be told (the reading fails, or the walk meets one of its bounds). Read once.
+// gives and every folder below them (fontFolderTree), then those of its
+// folders that are not there (a file may be put there later, as fontconfig
+// lists them all the same). Null when that cannot be told (the reading
+// fails, or the walk meets one of its bounds). Read once.
 const std::vector<std::string>* systemFontFolderBound();
 
 // The environment variables the reading takes (empty when unset).

@@ -302,4 +302,31 @@ TEST_F(FileSearchTest, ShapeFontNamesLoadTheFontFoldersOnlyWhereAFileOfTheNameIs
     EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
 }
 
+// fontconfig lists a configured folder that is not there, and the search
+// looks in it each time: a file put there once the folders were read (a
+// user's font folder made while the program runs) is found as before.
+TEST_F(FileSearchTest, AFontFolderMadeAfterTheFoldersWereReadIsSearched)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto lookUp = [&](const char16_t* name) {
+        WzFileSearchContext context;
+        const WzString found = findFileDefault(WzString(name), kFontFile, context);
+        return wz::platform::utf16ToUtf8(std::u16string(found.chars(), found.getLength()));
+    };
+    const auto check = [&]() {
+        ::setenv("XDG_DATA_HOME", (root + "/later").c_str(), 1);
+        for (const char* moved : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
+            ::unsetenv(moved);
+        if (!wz::platform::systemFontFolderBound())
+            std::_Exit(0);
+        bool ok = lookUp(u"later").empty();
+        touch("later/fonts/later.shx.ttf");
+        const std::vector<std::string>& system = wz::platform::systemFontFolders();
+        const bool listed = std::find(system.begin(), system.end(), root + "/later/fonts") != system.end();
+        ok = ok && lookUp(u"later") == (listed ? root + "/later/fonts/later.shx.ttf" : "");
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace file_search_test
