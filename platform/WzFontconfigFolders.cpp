@@ -151,13 +151,22 @@ public:
         return scan(text, path, real, depth);
     }
 
-    // The folders of fontconfig's fallback configuration.
-    void addFallbackFolders()
+    // The folders of fontconfig's fallback configuration: its own, and
+    // those of the system's conf.d and the user's configuration, which it
+    // includes.
+    bool addFallbackFolders()
     {
         m_folders.emplace_back("/usr/share/fonts");
         for (const std::string& base : m_dataHomes)
             m_folders.push_back(joined(base, "fonts"));
         m_folders.push_back(m_home + "/.fonts");
+        if (!include(joined(kConfigFolder, "conf.d"), 1))
+            return false;
+        for (const std::string& base : m_configHomes)
+            for (const char* name : {"fontconfig/conf.d", "fontconfig/fonts.conf"})
+                if (!include(joined(base, name), 1))
+                    return false;
+        return true;
     }
 
 private:
@@ -374,13 +383,13 @@ bool readFontconfigFolders(const std::string& mainFile, const WzFontconfigEnviro
     if (!isReadableRegularFile(mainFile))
         return false;
     ConfigReader reader(environment, folders);
-    if (!reader.include(mainFile, 0))
+    // A file fontconfig cannot parse makes it take its fallback
+    // configuration.
+    if (!reader.include(mainFile, 0) || !reader.addFallbackFolders())
     {
         folders.clear();
         return false;
     }
-    // A file fontconfig cannot parse makes it take its fallback folders.
-    reader.addFallbackFolders();
     return true;
 }
 

@@ -320,6 +320,59 @@ TEST_F(TempTree, FontconfigFoldersHoldWhatFontconfigListsOrFail)
     }
 }
 
+// A main file fontconfig cannot parse makes it take its fallback
+// configuration, which includes the user's own: its folders are there too.
+TEST_F(TempTree, FontconfigFoldersHoldTheFallbacksWhereTheMainFileDoesNotParse)
+{
+    fs::create_directories(fs::path(root) / "main");
+    fs::create_directories(fs::path(root) / "user");
+    touch("home/.config/fontconfig/fonts.conf", "<fontconfig><dir>" + root + "/user</dir></fontconfig>");
+    const std::string mainFile = root + "/fonts.conf";
+    touch("fonts.conf", "<fontconfig><cachedir>" + root + "/cache</cachedir><dir>" + root + "/main</dir></other>\n");
+    const std::string home = root + "/home";
+    std::vector<std::string> roots;
+    ASSERT_TRUE(wz::platform::readFontconfigFolders(mainFile, {home, "", "", "", ""}, roots));
+    std::set<std::string> reached;
+    for (const std::string& folder : wz::platform::fontFolderTree(roots))
+        reached.insert(wz::platform::realPath(folder));
+
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    for (const char* name : {"HOME", "FONTCONFIG_FILE", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS",
+                             "XDG_CONFIG_DIRS", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
+    {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        ::unsetenv(name);
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("FONTCONFIG_FILE", mainFile.c_str(), 1);
+    FcConfig* config = FcInitLoadConfig();
+    for (const auto& [name, value] : saved)
+    {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ASSERT_NE(config, nullptr);
+    bool user = false;
+    if (FcStrList* list = FcConfigGetFontDirs(config))
+    {
+        while (FcChar8* dir = FcStrListNext(list))
+        {
+            const std::string named(reinterpret_cast<const char*>(dir));
+            const std::string real = wz::platform::realPath(named);
+            user = user || real == wz::platform::realPath(root + "/user");
+            EXPECT_TRUE(real.empty() ? std::find(roots.begin(), roots.end(), named) != roots.end()
+                                     : reached.count(real) == 1)
+                << named;
+        }
+        FcStrListDone(list);
+    }
+    FcConfigDestroy(config);
+    EXPECT_TRUE(user) << "fontconfig took its fallback configuration";
+}
+
 // GDI+ starts without loading fontconfig's configuration: the two
 // questions it asks then are answered by the program itself.
 TEST(WzFileSystem, GdiplusStartUpQuestionsBindToTheProgram)
