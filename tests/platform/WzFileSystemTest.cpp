@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -147,6 +148,25 @@ TEST_F(TempTree, FontFolderTreeIsBreadthFirstByNameAndEachFolderOnce)
         deep += "/d";
     fs::create_directories(deep);
     EXPECT_EQ(wz::platform::fontFolderTree({root + "/deep"}).size(), 16u);
+}
+
+// What is below a folder whose entries cannot be read (here: no file
+// descriptor is left to read them with) is not known, though fontconfig may
+// know it from its cache: the walk does not say it is complete.
+TEST_F(TempTree, FontFolderTreeIsNotCompleteWhereAFolderCannotBeRead)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fs::create_directories(fs::path(root) / "a/b");
+    const auto check = [&] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 0;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        bool complete = true;
+        const std::vector<std::string> found = wz::platform::fontFolderTree({root + "/a"}, &complete);
+        std::_Exit(!complete && found == std::vector<std::string>{root + "/a"} ? 0 : 1);
+    };
+    EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
 }
 
 // The folders read from the configuration's text hold every folder
