@@ -342,6 +342,14 @@ private:
         }
         if (!prefix.empty() && prefix != "default" && prefix != "cwd" && prefix != "relative")
             return false;
+        // A "relative" name is joined to the file's folder whatever it
+        // starts with ("/x" and "~/x" too).
+        if (prefix == "relative" && (value.front() == '~' || value.front() == '/'))
+        {
+            paths.push_back(joined(folderOfFile(file), value));
+            if (folderOfFile(realFile) != folderOfFile(file))
+                paths.push_back(joined(folderOfFile(realFile), value));
+        }
         if (value.front() == '~')
         {
             // An empty home stands as it is ("~/x" is "/x"); an unset one

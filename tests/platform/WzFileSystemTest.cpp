@@ -206,7 +206,7 @@ TEST_F(TempTree, FontconfigFoldersHoldWhatFontconfigListsOrFail)
 {
     for (const char* dir : {"home/.fonts/sub", "home/.local/share/fonts/x", "abs/deep/er", "conf/fonts-rel",
                             "cwd", "home/.config/fontconfig/conf.d", "commented", "avail/fonts-rel", "deep/y",
-                            "b", "conf/linked.d", "many.d"})
+                            "b", "conf/linked.d", "many.d", "conf/abs-rel", "conf/~/tilde-rel"})
         fs::create_directories(fs::path(root) / dir);
     // A file of an included folder that is a link to a file elsewhere; a
     // link before a "..".
@@ -258,6 +258,10 @@ TEST_F(TempTree, FontconfigFoldersHoldWhatFontconfigListsOrFail)
         {"a \"..\" after a link", "<fontconfig><dir>" + root + "/link/../b</dir></fontconfig>", true},
         {"more files in an included folder than are read",
          "<fontconfig><include>" + root + "/many.d</include></fontconfig>", false},
+        {"a prefix before a name that starts with \"/\" or \"~\"",
+         "<fontconfig><dir prefix=\"relative\">/abs-rel</dir><dir prefix=\"relative\">~/tilde-rel</dir>"
+         "<dir prefix=\"xdg\">~/fonts</dir></fontconfig>",
+         true},
         {"a home's folders", "<fontconfig><dir>~/.fonts</dir><dir prefix=\"xdg\">fonts</dir></fontconfig>", true},
     };
     // An empty home puts the home's folders at the root.
