@@ -164,6 +164,9 @@ TEST_F(TempTree, FontFolderTreeIsNotCompleteWhereAFolderCannotBeRead)
         ::setrlimit(RLIMIT_NOFILE, &limit);
         bool complete = true;
         const std::vector<std::string> found = wz::platform::fontFolderTree({root + "/a"}, &complete);
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        TearDown(); // the child's own tree
         std::_Exit(!complete && found == std::vector<std::string>{root + "/a"} ? 0 : 1);
     };
     EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
