@@ -322,7 +322,12 @@ std::vector<std::string> fontFolderTree(const std::vector<std::string>& roots, b
         folders.push_back(folder);
         DIR* dir = ::opendir(folder.c_str());
         if (!dir)
+        {
+            // What is below is not known here, though fontconfig may know
+            // it from its cache (a folder it may pass through but not read).
+            cut();
             continue;
+        }
         std::vector<std::string> below;
         std::size_t entries = 0;
         while (const dirent* entry = ::readdir(dir))

@@ -50,7 +50,8 @@ bool systemFontFoldersLoaded() noexcept;
 // breadth first and by name within a folder (symbolic links to folders
 // followed); each real folder once (the first path that reaches it), at most
 // 4096 folders and 16 levels. `complete`, when given, tells whether every
-// folder below the roots is in the list (no bound was met).
+// folder below the roots is in the list (no bound was met and every folder
+// could be read).
 std::vector<std::string> fontFolderTree(const std::vector<std::string>& roots, bool* complete = nullptr);
 
 // The usual temporary folder: $TMPDIR when it names a folder, else /tmp when

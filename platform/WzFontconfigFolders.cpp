@@ -19,6 +19,7 @@ constexpr std::size_t kMaxConfigFiles = 1000;
 constexpr std::size_t kMaxConfigFileBytes = 1 << 20;
 constexpr int kMaxIncludeDepth = 16;
 constexpr char kConfigFolder[] = "/etc/fonts";
+constexpr std::size_t kMaxMissingFolders = 4096;
 
 std::string folderOfFile(const std::string& path)
 {
@@ -37,6 +38,37 @@ std::string joined(const std::string& base, std::string_view name)
     return out;
 }
 
+// An absolute name with "." and ".." segments and doubled "/" taken out by
+// the text alone, as fontconfig writes its folders; empty for a relative one.
+std::string lexicallyNormal(const std::string& path)
+{
+    if (path.empty() || path.front() != '/')
+        return {};
+    std::vector<std::string_view> parts;
+    std::size_t start = 1;
+    while (start <= path.size())
+    {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string_view part(path.data() + start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..")
+        {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string out;
+    for (std::string_view part : parts)
+    {
+        out += '/';
+        out.append(part);
+    }
+    return out.empty() ? std::string("/") : out;
+}
+
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 class ConfigReader
@@ -48,10 +80,12 @@ public:
         // The "xdg" prefix stands for the user's folder (the XDG variable
         // when set, else the one under the home: both are taken) and each
         // of the system's data folders (the XDG list, else its default).
+        // Without a home (unset or empty) fontconfig puts the folder under
+        // the home's place at the root.
         const auto add = [](std::vector<std::string>& to, const std::string& variable, const std::string& home,
                             const char* underHome, const std::string& list, const char* defaultList) {
             if (!variable.empty()) to.push_back(variable);
-            if (!home.empty()) to.push_back(joined(home, underHome));
+            to.push_back(home + "/" + underHome);
             for (const std::string& l : {list, std::string(defaultList)})
             {
                 std::size_t start = 0;
@@ -95,6 +129,9 @@ public:
                     break;
             }
             ::closedir(dir);
+            // fontconfig reads every one of them.
+            if (names.size() > kMaxConfigFiles)
+                return false;
             std::sort(names.begin(), names.end());
             for (const std::string& name : names)
                 if (!include(joined(real, name), depth + 1))
@@ -111,23 +148,31 @@ public:
         in.seekg(0);
         if (!in.read(text.data(), size))
             return false;
-        return scan(text, path, depth);
+        return scan(text, path, real, depth);
     }
 
-    // The folders of fontconfig's fallback configuration.
-    void addFallbackFolders()
+    // The folders of fontconfig's fallback configuration: its own, and
+    // those of the system's conf.d and the user's configuration, which it
+    // includes.
+    bool addFallbackFolders()
     {
         m_folders.emplace_back("/usr/share/fonts");
         for (const std::string& base : m_dataHomes)
             m_folders.push_back(joined(base, "fonts"));
-        if (!m_home.empty())
-            m_folders.push_back(joined(m_home, ".fonts"));
+        m_folders.push_back(m_home + "/.fonts");
+        if (!include(joined(kConfigFolder, "conf.d"), 1))
+            return false;
+        for (const std::string& base : m_configHomes)
+            for (const char* name : {"fontconfig/conf.d", "fontconfig/fonts.conf"})
+                if (!include(joined(base, name), 1))
+                    return false;
+        return true;
     }
 
 private:
     // The elements that name folders or files; everything else is passed
     // over. Anything whose meaning the text alone may not give fails.
-    bool scan(const std::string& text, const std::string& file, int depth)
+    bool scan(const std::string& text, const std::string& file, const std::string& realFile, int depth)
     {
         std::size_t at = 0;
         while ((at = text.find('<', at)) != std::string::npos)
@@ -223,8 +268,17 @@ private:
                 if (v.empty())
                     continue;
                 std::vector<std::string> paths;
-                if (!resolve(v, prefix, name == "include", file, paths))
+                if (!resolve(v, prefix, name == "include", file, realFile, paths))
                     return false;
+                // fontconfig takes "." and ".." out of a folder's name by the
+                // text alone, where the system would follow a link before a
+                // "..": both are taken.
+                for (std::size_t i = 0, n = paths.size(); i < n; ++i)
+                {
+                    std::string normal = lexicallyNormal(paths[i]);
+                    if (!normal.empty() && normal != paths[i])
+                        paths.push_back(std::move(normal));
+                }
                 for (const std::string& path : paths)
                 {
                     if (name != "include")
@@ -278,7 +332,7 @@ private:
     // Where a name may lead: fontconfig's prefixes, "~" for the home, a
     // relative name against every folder fontconfig may take it from.
     bool resolve(const std::string& value, const std::string& prefix, bool isInclude, const std::string& file,
-                 std::vector<std::string>& paths) const
+                 const std::string& realFile, std::vector<std::string>& paths) const
     {
         if (prefix == "xdg")
         {
@@ -288,10 +342,19 @@ private:
         }
         if (!prefix.empty() && prefix != "default" && prefix != "cwd" && prefix != "relative")
             return false;
+        // A "relative" name is joined to the file's folder whatever it
+        // starts with ("/x" and "~/x" too).
+        if (prefix == "relative" && (value.front() == '~' || value.front() == '/'))
+        {
+            paths.push_back(joined(folderOfFile(file), value));
+            if (folderOfFile(realFile) != folderOfFile(file))
+                paths.push_back(joined(folderOfFile(realFile), value));
+        }
         if (value.front() == '~')
         {
-            if (!m_home.empty())
-                paths.push_back(m_home + value.substr(1));
+            // An empty home stands as it is ("~/x" is "/x"); an unset one
+            // drops the name, so taking it is only one folder more.
+            paths.push_back(m_home + value.substr(1));
             return true;
         }
         if (value.front() == '/')
@@ -299,7 +362,11 @@ private:
             paths.push_back(value);
             return true;
         }
+        // "relative" is taken against the folder of the file's real path (a
+        // file of conf.d is most often a link into another folder).
         paths.push_back(joined(folderOfFile(file), value));
+        if (folderOfFile(realFile) != folderOfFile(file))
+            paths.push_back(joined(folderOfFile(realFile), value));
         paths.push_back(joined(kConfigFolder, value));
         char cwd[4096];
         if (::getcwd(cwd, sizeof cwd))
@@ -324,13 +391,13 @@ bool readFontconfigFolders(const std::string& mainFile, const WzFontconfigEnviro
     if (!isReadableRegularFile(mainFile))
         return false;
     ConfigReader reader(environment, folders);
-    if (!reader.include(mainFile, 0))
+    // A file fontconfig cannot parse makes it take its fallback
+    // configuration.
+    if (!reader.include(mainFile, 0) || !reader.addFallbackFolders())
     {
         folders.clear();
         return false;
     }
-    // A file fontconfig cannot parse makes it take its fallback folders.
-    reader.addFallbackFolders();
     return true;
 }
 
@@ -360,6 +427,17 @@ const std::vector<std::string>* systemFontFolderBound()
         std::vector<std::string> below = fontFolderTree(roots, &complete);
         if (!complete)
             return std::nullopt;
+        // fontconfig lists the folders it is given whether they exist or
+        // not, and a file looked for is looked for in them when it is
+        // asked: one made after this reading is there too.
+        std::set<std::string> missing;
+        for (const std::string& root : roots)
+            if (!root.empty() && !isDirectory(root) && missing.insert(root).second)
+            {
+                if (missing.size() > kMaxMissingFolders)
+                    return std::nullopt;
+                below.push_back(root);
+            }
         return below;
     }();
     return folders ? &*folders : nullptr;

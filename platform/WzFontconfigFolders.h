@@ -11,8 +11,8 @@ namespace wz::platform {
 
 // Every folder a <dir> or <remap-dir> of the default configuration file
 // (/etc/fonts/fonts.conf) and of the files and folders it includes names,
-// resolved as fontconfig resolves them (a relative name both ways it may be
-// meant, commented-out ones too, a <reset-dirs/> ignored): a list that holds
+// resolved as fontconfig resolves them (a relative name every way it may be
+// meant, a <reset-dirs/> ignored): a list that holds
 // every folder fontconfig lists and maybe more (with the folders of its
 // fallback configuration, which it takes where a file does not parse).
 // False when that cannot be told from the text alone: the environment moves
@@ -23,8 +23,10 @@ bool readFontconfigFolders(std::vector<std::string>& folders);
 
 // Folders that hold every folder systemFontFolders() lists, and maybe more,
 // found without fontconfig's configuration: the folders readFontconfigFolders
-// gives and every folder below them (fontFolderTree). Null when that cannot
-// be told (the reading fails, or the walk meets one of its bounds). Read once.
+// gives and every folder below them (fontFolderTree), then those of its
+// folders that are not there (a file may be put there later, as fontconfig
+// lists them all the same). Null when that cannot be told (the reading
+// fails, or the walk meets one of its bounds). Read once.
 const std::vector<std::string>* systemFontFolderBound();
 
 // The environment variables the reading takes (empty when unset).

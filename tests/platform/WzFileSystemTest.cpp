@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -148,6 +150,28 @@ TEST_F(TempTree, FontFolderTreeIsBreadthFirstByNameAndEachFolderOnce)
     EXPECT_EQ(wz::platform::fontFolderTree({root + "/deep"}).size(), 16u);
 }
 
+// What is below a folder whose entries cannot be read (here: no file
+// descriptor is left to read them with) is not known, though fontconfig may
+// know it from its cache: the walk does not say it is complete.
+TEST_F(TempTree, FontFolderTreeIsNotCompleteWhereAFolderCannotBeRead)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    fs::create_directories(fs::path(root) / "a/b");
+    const auto check = [&] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 0;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        bool complete = true;
+        const std::vector<std::string> found = wz::platform::fontFolderTree({root + "/a"}, &complete);
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        TearDown(); // the child's own tree
+        std::_Exit(!complete && found == std::vector<std::string>{root + "/a"} ? 0 : 1);
+    };
+    EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
+}
+
 // The folders read from the configuration's text hold every folder
 // fontconfig itself lists for the same configuration.
 TEST(WzFontconfigFolders, TheSystemsConfigurationGivesEveryFolderFontconfigLists)
@@ -184,8 +208,19 @@ TEST(WzFontconfigFolders, TheSystemsConfigurationGivesEveryFolderFontconfigLists
 TEST_F(TempTree, FontconfigFoldersHoldWhatFontconfigListsOrFail)
 {
     for (const char* dir : {"home/.fonts/sub", "home/.local/share/fonts/x", "abs/deep/er", "conf/fonts-rel",
-                            "cwd", "home/.config/fontconfig/conf.d", "commented"})
+                            "cwd", "home/.config/fontconfig/conf.d", "commented", "avail/fonts-rel", "deep/y",
+                            "b", "conf/linked.d", "many.d", "conf/abs-rel", "conf/~/tilde-rel"})
         fs::create_directories(fs::path(root) / dir);
+    // A file of an included folder that is a link to a file elsewhere; a
+    // link before a "..".
+    touch("avail/50-rel.conf", "<fontconfig><dir prefix=\"relative\">fonts-rel</dir></fontconfig>");
+    fs::create_symlink(fs::path(root) / "avail/50-rel.conf", fs::path(root) / "conf/linked.d/50-rel.conf");
+    fs::create_directory_symlink(fs::path(root) / "deep/y", fs::path(root) / "link");
+    // More files in a folder than are read, most of them links to one file
+    // (each file is read once).
+    touch("one.conf", "<fontconfig/>");
+    for (int i = 0; i <= 1000; ++i)
+        fs::create_symlink(fs::path(root) / "one.conf", fs::path(root) / ("many.d/1-" + std::to_string(i) + ".conf"));
     touch("home/.config/fontconfig/conf.d/10-user.conf",
           "<fontconfig><dir>" + root + "/abs/deep</dir></fontconfig>");
     touch("conf/conf.d/20-b.conf", "<fontconfig><dir prefix=\"relative\">../fonts-rel</dir></fontconfig>");
@@ -221,74 +256,148 @@ TEST_F(TempTree, FontconfigFoldersHoldWhatFontconfigListsOrFail)
         {"a CDATA section", "<fontconfig><dir><![CDATA[" + root + "/abs]]></dir></fontconfig>", false},
         {"an unknown prefix", "<fontconfig><dir prefix=\"other\">fonts</dir></fontconfig>", false},
         {"a tag that does not end", "<fontconfig><dir prefix=\"xdg\"", false},
+        {"a folder relative to a file reached by a link",
+         "<fontconfig><include>" + root + "/conf/linked.d</include></fontconfig>", true},
+        {"a \"..\" after a link", "<fontconfig><dir>" + root + "/link/../b</dir></fontconfig>", true},
+        {"more files in an included folder than are read",
+         "<fontconfig><include>" + root + "/many.d</include></fontconfig>", false},
+        {"a prefix before a name that starts with \"/\" or \"~\"",
+         "<fontconfig><dir prefix=\"relative\">/abs-rel</dir><dir prefix=\"relative\">~/tilde-rel</dir>"
+         "<dir prefix=\"xdg\">~/fonts</dir></fontconfig>",
+         true},
+        {"a home's folders", "<fontconfig><dir>~/.fonts</dir><dir prefix=\"xdg\">fonts</dir></fontconfig>", true},
     };
-    const std::string home = root + "/home";
-    for (const Case& c : cases)
+    // An empty home puts the home's folders at the root.
+    for (const std::string& home : {root + "/home", std::string()})
     {
-        const std::string mainFile = root + "/conf/fonts.conf";
-        // A cache folder of its own keeps fontconfig from asking for one.
-        std::string body = c.body;
-        if (body.rfind("<fontconfig>", 0) == 0)
-            body.insert(12, "<cachedir>" + root + "/cache</cachedir>");
-        touch("conf/fonts.conf", head + body + "\n");
-        std::vector<std::string> roots;
-        const auto variable = [](const char* name) {
-            const char* value = std::getenv(name);
-            return std::string(value ? value : "");
-        };
-        const wz::platform::WzFontconfigEnvironment environment{home, "", variable("XDG_DATA_DIRS"), "",
-                                                                variable("XDG_CONFIG_DIRS")};
-        const bool answered = wz::platform::readFontconfigFolders(mainFile, environment, roots);
-        EXPECT_EQ(answered, c.answers) << c.what;
-        if (!answered)
+        SCOPED_TRACE("home \"" + home + "\"");
+        for (const Case& c : cases)
         {
-            EXPECT_TRUE(roots.empty()) << c.what;
-            continue;
-        }
-        bool complete = false;
-        std::set<std::string> reached;
-        for (const std::string& folder : wz::platform::fontFolderTree(roots, &complete))
-            reached.insert(wz::platform::realPath(folder));
-        EXPECT_TRUE(complete) << c.what;
-
-        const char* const savedHome = std::getenv("HOME");
-        const std::string keptHome = savedHome ? savedHome : "";
-        const char* const savedDataHome = std::getenv("XDG_DATA_HOME");
-        const char* const savedConfigHome = std::getenv("XDG_CONFIG_HOME");
-        const std::string keptDataHome = savedDataHome ? savedDataHome : "";
-        const std::string keptConfigHome = savedConfigHome ? savedConfigHome : "";
-        ::setenv("HOME", home.c_str(), 1);
-        ::unsetenv("XDG_DATA_HOME");
-        ::unsetenv("XDG_CONFIG_HOME");
-        FcConfig* config = FcConfigCreate();
-        ASSERT_NE(config, nullptr);
-        EXPECT_TRUE(FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(mainFile.c_str()), FcFalse))
-            << c.what;
-        FcConfigBuildFonts(config);
-        std::size_t listed = 0;
-        if (FcStrList* list = FcConfigGetFontDirs(config))
-        {
-            while (FcChar8* dir = FcStrListNext(list))
+            const std::string mainFile = root + "/conf/fonts.conf";
+            // A cache folder of its own keeps fontconfig from asking for one.
+            std::string body = c.body;
+            if (body.rfind("<fontconfig>", 0) == 0)
+                body.insert(12, "<cachedir>" + root + "/cache</cachedir>");
+            touch("conf/fonts.conf", head + body + "\n");
+            std::vector<std::string> roots;
+            const auto variable = [](const char* name) {
+                const char* value = std::getenv(name);
+                return std::string(value ? value : "");
+            };
+            const wz::platform::WzFontconfigEnvironment environment{home, "", variable("XDG_DATA_DIRS"), "",
+                                                                    variable("XDG_CONFIG_DIRS")};
+            const bool answered = wz::platform::readFontconfigFolders(mainFile, environment, roots);
+            EXPECT_EQ(answered, c.answers) << c.what;
+            if (!answered)
             {
-                const std::string real = wz::platform::realPath(reinterpret_cast<const char*>(dir));
-                if (real.empty()) continue;
-                ++listed;
-                EXPECT_EQ(reached.count(real), 1u) << c.what << ": " << dir;
+                EXPECT_TRUE(roots.empty()) << c.what;
+                continue;
             }
-            FcStrListDone(list);
-        }
-        FcConfigDestroy(config);
-        EXPECT_GT(listed, 0u) << c.what;
-        for (const auto& [name, saved, kept] : {std::tuple{"HOME", savedHome, keptHome},
-                                                 std::tuple{"XDG_DATA_HOME", savedDataHome, keptDataHome},
-                                                 std::tuple{"XDG_CONFIG_HOME", savedConfigHome, keptConfigHome}})
-        {
-            if (saved)
-                ::setenv(name, kept.c_str(), 1);
-            else
-                ::unsetenv(name);
+            bool complete = false;
+            std::set<std::string> reached;
+            for (const std::string& folder : wz::platform::fontFolderTree(roots, &complete))
+                reached.insert(wz::platform::realPath(folder));
+            EXPECT_TRUE(complete) << c.what;
+
+            const char* const savedHome = std::getenv("HOME");
+            const std::string keptHome = savedHome ? savedHome : "";
+            const char* const savedDataHome = std::getenv("XDG_DATA_HOME");
+            const char* const savedConfigHome = std::getenv("XDG_CONFIG_HOME");
+            const std::string keptDataHome = savedDataHome ? savedDataHome : "";
+            const std::string keptConfigHome = savedConfigHome ? savedConfigHome : "";
+            ::setenv("HOME", home.c_str(), 1);
+            ::unsetenv("XDG_DATA_HOME");
+            ::unsetenv("XDG_CONFIG_HOME");
+            FcConfig* config = FcConfigCreate();
+            ASSERT_NE(config, nullptr);
+            EXPECT_TRUE(FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(mainFile.c_str()), FcFalse))
+                << c.what;
+            FcConfigBuildFonts(config);
+            std::size_t listed = 0;
+            if (FcStrList* list = FcConfigGetFontDirs(config))
+            {
+                while (FcChar8* dir = FcStrListNext(list))
+                {
+                    const std::string real = wz::platform::realPath(reinterpret_cast<const char*>(dir));
+                    ++listed;
+                    if (real.empty())
+                    {
+                        // Not there (yet): named among the folders as it is.
+                        const std::string named(reinterpret_cast<const char*>(dir));
+                        EXPECT_TRUE(std::find(roots.begin(), roots.end(), named) != roots.end())
+                            << c.what << ": " << dir;
+                        continue;
+                    }
+                    EXPECT_EQ(reached.count(real), 1u) << c.what << ": " << dir;
+                }
+                FcStrListDone(list);
+            }
+            FcConfigDestroy(config);
+            EXPECT_GT(listed, 0u) << c.what;
+            for (const auto& [name, saved, kept] : {std::tuple{"HOME", savedHome, keptHome},
+                                                     std::tuple{"XDG_DATA_HOME", savedDataHome, keptDataHome},
+                                                     std::tuple{"XDG_CONFIG_HOME", savedConfigHome, keptConfigHome}})
+            {
+                if (saved)
+                    ::setenv(name, kept.c_str(), 1);
+                else
+                    ::unsetenv(name);
+            }
         }
     }
+}
+
+// A main file fontconfig cannot parse makes it take its fallback
+// configuration, which includes the user's own: its folders are there too.
+TEST_F(TempTree, FontconfigFoldersHoldTheFallbacksWhereTheMainFileDoesNotParse)
+{
+    fs::create_directories(fs::path(root) / "main");
+    fs::create_directories(fs::path(root) / "user");
+    touch("home/.config/fontconfig/fonts.conf", "<fontconfig><dir>" + root + "/user</dir></fontconfig>");
+    const std::string mainFile = root + "/fonts.conf";
+    touch("fonts.conf", "<fontconfig><cachedir>" + root + "/cache</cachedir><dir>" + root + "/main</dir></other>\n");
+    const std::string home = root + "/home";
+    std::vector<std::string> roots;
+    ASSERT_TRUE(wz::platform::readFontconfigFolders(mainFile, {home, "", "", "", ""}, roots));
+    std::set<std::string> reached;
+    for (const std::string& folder : wz::platform::fontFolderTree(roots))
+        reached.insert(wz::platform::realPath(folder));
+
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    for (const char* name : {"HOME", "FONTCONFIG_FILE", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS",
+                             "XDG_CONFIG_DIRS", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
+    {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        ::unsetenv(name);
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("FONTCONFIG_FILE", mainFile.c_str(), 1);
+    FcConfig* config = FcInitLoadConfig();
+    for (const auto& [name, value] : saved)
+    {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ASSERT_NE(config, nullptr);
+    bool user = false;
+    if (FcStrList* list = FcConfigGetFontDirs(config))
+    {
+        while (FcChar8* dir = FcStrListNext(list))
+        {
+            const std::string named(reinterpret_cast<const char*>(dir));
+            const std::string real = wz::platform::realPath(named);
+            user = user || real == wz::platform::realPath(root + "/user");
+            EXPECT_TRUE(real.empty() ? std::find(roots.begin(), roots.end(), named) != roots.end()
+                                     : reached.count(real) == 1)
+                << named;
+        }
+        FcStrListDone(list);
+    }
+    FcConfigDestroy(config);
+    EXPECT_TRUE(user) << "fontconfig took its fallback configuration";
 }
 
 // GDI+ starts without loading fontconfig's configuration: the two

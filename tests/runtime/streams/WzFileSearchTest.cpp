@@ -289,7 +289,10 @@ TEST_F(FileSearchTest, ShapeFontNamesLoadTheFontFoldersOnlyWhereAFileOfTheNameIs
             ::unsetenv(moved);
         // A configuration the text reading cannot tell has nothing to show.
         if (!wz::platform::systemFontFolderBound())
+        {
+            TearDown(); // the child's own tree
             std::_Exit(0);
+        }
         bool ok = lookUp(u"txt").empty() && !wz::platform::systemFontFoldersLoaded();
         const std::string romans = lookUp(u"romans");
         ok = ok && wz::platform::systemFontFoldersLoaded();
@@ -297,6 +300,38 @@ TEST_F(FileSearchTest, ShapeFontNamesLoadTheFontFoldersOnlyWhereAFileOfTheNameIs
         const bool listed = std::find(system.begin(), system.end(), root + "/xdg/fonts/sub") != system.end();
         ok = ok && romans == (listed ? root + "/xdg/fonts/sub/romans.shx.ttf" : "");
         ok = ok && lookUp(u"FACE.TTF") == (listed ? root + "/xdg/fonts/face.ttf" : "");
+        TearDown();
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
+}
+
+// fontconfig lists a configured folder that is not there, and the search
+// looks in it each time: a file put there once the folders were read (a
+// user's font folder made while the program runs) is found as before.
+TEST_F(FileSearchTest, AFontFolderMadeAfterTheFoldersWereReadIsSearched)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto lookUp = [&](const char16_t* name) {
+        WzFileSearchContext context;
+        const WzString found = findFileDefault(WzString(name), kFontFile, context);
+        return wz::platform::utf16ToUtf8(std::u16string(found.chars(), found.getLength()));
+    };
+    const auto check = [&]() {
+        ::setenv("XDG_DATA_HOME", (root + "/later").c_str(), 1);
+        for (const char* moved : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
+            ::unsetenv(moved);
+        if (!wz::platform::systemFontFolderBound())
+        {
+            TearDown(); // the child's own tree
+            std::_Exit(0);
+        }
+        bool ok = lookUp(u"later").empty();
+        touch("later/fonts/later.shx.ttf");
+        const std::vector<std::string>& system = wz::platform::systemFontFolders();
+        const bool listed = std::find(system.begin(), system.end(), root + "/later/fonts") != system.end();
+        ok = ok && lookUp(u"later") == (listed ? root + "/later/fonts/later.shx.ttf" : "");
+        TearDown();
         std::_Exit(ok ? 0 : 1);
     };
     EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
