@@ -192,57 +192,25 @@ struct GridInvisible
     }
 };
 
-struct ContentFormatRows
-{
-    static constexpr int kDxfRanks = 13;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/misc/WzContentFormat.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzContentFormat.fields.def as one visit.
+#define WZ_ROWS ContentFormatRows
+#define WZ_ROWS_TABLE "database/misc/WzContentFormat.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
-struct GridRows
-{
-    static constexpr int kDxfRanks = 9;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/misc/WzGridFormat.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzGridFormat.fields.def as one visit.
+#define WZ_ROWS GridRows
+#define WZ_ROWS_TABLE "database/misc/WzGridFormat.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
-struct MarginRows
-{
-    static constexpr int kDxfRanks = 8;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/misc/WzCellMargins.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzCellMargins.fields.def as one visit.
+#define WZ_ROWS MarginRows
+#define WZ_ROWS_TABLE "database/misc/WzCellMargins.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
-struct IdentityRows
-{
-    static constexpr int kDxfRanks = 5;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/misc/WzCellStyleIdentity.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzCellStyleIdentity.fields.def as one visit.
+#define WZ_ROWS IdentityRows
+#define WZ_ROWS_TABLE "database/misc/WzCellStyleIdentity.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // Offers a group only to the row of one rank: the n-th 40 of the margin
 // block to the n-th margin.
@@ -397,18 +365,10 @@ struct FormatGrids
     }
 };
 
-struct TableFormatRows
-{
-    static constexpr int kDxfRanks = 12;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/misc/WzCellStyle.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzCellStyle.fields.def as one visit.
+#define WZ_ROWS TableFormatRows
+#define WZ_ROWS_TABLE "database/misc/WzCellStyle.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace cell_style_filing
 } // namespace
 

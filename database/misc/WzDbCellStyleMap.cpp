@@ -114,16 +114,9 @@ struct CellStyleEntries
 };
 
 // The rows of WzDbCellStyleMap.fields.def as one visit.
-struct CellStyleMapFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/misc/WzDbCellStyleMap.fields.def"
-#undef WZ_STEP
-    }
-};
-constexpr int kCellStyleMapDxfRanks = 2;
+#define WZ_ROWS CellStyleMapFieldRows
+#define WZ_ROWS_TABLE "database/misc/WzDbCellStyleMap.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzDbCellStyleMap::WzDbCellStyleMap(WzDbCellStyleMapImpl* pImpl) noexcept : WzDbObject(pImpl) {}
@@ -188,7 +181,7 @@ void WzDbCellStyleMap::writeDxfFields(WzDbDxfFiler* pFiler) const
     if (filing.impl.m_cellStyles.length() < 3) throw WzError_InvalidIndex();
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbCellStyleMap"));
-    wzfields::writeDxfTable(pFiler, filing, CellStyleMapFieldRows{}, kCellStyleMapDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, CellStyleMapFieldRows{});
 }
 
 const WzRxClass* WzDbCellStyleMap::filedStateClass() const

@@ -396,44 +396,20 @@ struct AttributeOrdinal
     static void writeDxf(WzDbDxfFiler* pFiler, const AttributeFiling& r) { pFiler->writeInt32(92, r.position); }
 };
 
-struct ItemRows
-{
-    static constexpr int kDxfRanks = 2;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/tabledata/WzCustomDataItem.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzCustomDataItem.fields.def as one visit.
+#define WZ_ROWS ItemRows
+#define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzCustomDataItem.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
-struct AttributeRows
-{
-    static constexpr int kDxfRanks = 3;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/tabledata/WzCellAttributeValue.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzCellAttributeValue.fields.def as one visit.
+#define WZ_ROWS AttributeRows
+#define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzCellAttributeValue.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
-struct RangeRows
-{
-    static constexpr int kDxfRanks = 4;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/tabledata/WzCellRange.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzCellRange.fields.def as one visit.
+#define WZ_ROWS RangeRows
+#define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzCellRange.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // The custom data items of a column, row or cell: DWG a count and the
 // items; DXF 301 "CUSTOMDATA" and the DATAMAP block.
@@ -594,18 +570,10 @@ LTD_DXF_TAGS(ContentBegin, {1, u"CELLCONTENT_BEGIN"})
 LTD_DXF_TAGS(ContentFormattedBegin, {309, u"CELLCONTENT_END"}, {1, u"FORMATTEDCELLCONTENT_BEGIN"})
 LTD_DXF_TAGS(ContentFormattedEnd, {309, u"FORMATTEDCELLCONTENT_END"})
 
-struct ContentRows
-{
-    static constexpr int kDxfRanks = 9;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/tabledata/WzCellContent.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzCellContent.fields.def as one visit.
+#define WZ_ROWS ContentRows
+#define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzCellContent.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // A content's DXF record after its 302 "CONTENT": the content block and the
 // formatted content block, which ends the record. A VALUE marker outside
@@ -745,18 +713,10 @@ LTD_DXF_TAGS(CellFormattedBegin, {309, u"LINKEDTABLEDATACELL_END"}, {1, u"FORMAT
 LTD_DXF_TAGS(CellTableBegin, {309, u"FORMATTEDTABLEDATACELL_END"}, {1, u"TABLECELL_BEGIN"})
 LTD_DXF_TAGS(CellTableEnd, {309, u"TABLECELL_END"})
 
-struct CellRows
-{
-    static constexpr int kDxfRanks = 21;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/tabledata/WzLinkedTableCell.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzLinkedTableCell.fields.def as one visit.
+#define WZ_ROWS CellRows
+#define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzLinkedTableCell.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // A cell's DXF record after its 300 "CELL": the linked, the formatted and
 // the table block, which ends the record.
@@ -846,18 +806,10 @@ LTD_DXF_TAGS(RowFormattedBegin, {309, u"LINKEDTABLEDATAROW_END"}, {1, u"FORMATTE
 LTD_DXF_TAGS(RowTableBegin, {309, u"FORMATTEDTABLEDATAROW_END"}, {1, u"TABLEROW_BEGIN"})
 LTD_DXF_TAGS(RowTableEnd, {309, u"TABLEROW_END"})
 
-struct RowRows
-{
-    static constexpr int kDxfRanks = 10;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/tabledata/WzLinkedTableRow.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzLinkedTableRow.fields.def as one visit.
+#define WZ_ROWS RowRows
+#define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzLinkedTableRow.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // A row's DXF record after its 301 "ROW": its begin group, the linked
 // block's groups up to the first begin tag, then the formatted and the
@@ -882,18 +834,10 @@ LTD_DXF_TAGS(ColumnFormattedBegin, {309, u"LINKEDTABLEDATACOLUMN_END"}, {1, u"FO
 LTD_DXF_TAGS(ColumnTableBegin, {309, u"FORMATTEDTABLEDATACOLUMN_END"}, {1, u"TABLECOLUMN_BEGIN"})
 LTD_DXF_TAGS(ColumnTableEnd, {309, u"TABLECOLUMN_END"})
 
-struct ColumnRows
-{
-    static constexpr int kDxfRanks = 10;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/tabledata/WzLinkedTableColumn.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzLinkedTableColumn.fields.def as one visit.
+#define WZ_ROWS ColumnRows
+#define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzLinkedTableColumn.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // A column's DXF record after its 300 "COLUMN": the linked, the formatted
 // and the table block, which ends the record. The formatted block holds the
@@ -1083,18 +1027,10 @@ struct TableMadeRectangular
     static void readDwg(WzDbDwgFiler* pFiler, TableFiling& r) { r.t.makeRectangularAfterRead(pFiler); }
 };
 
-struct TableRowsOfData
-{
-    static constexpr int kDxfRanks = 3;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/tabledata/WzDbLinkedTableData.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzDbLinkedTableData.fields.def as one visit.
+#define WZ_ROWS TableRowsOfData
+#define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzDbLinkedTableData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // --- the formatted layer
 
@@ -1164,18 +1100,10 @@ struct FormattedMergedRanges
     }
 };
 
-struct FormattedRows
-{
-    static constexpr int kDxfRanks = 2;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/tabledata/WzDbFormattedTableData.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzDbFormattedTableData.fields.def as one visit.
+#define WZ_ROWS FormattedRows
+#define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzDbFormattedTableData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace linked_table_filing1
 } // namespace
 
