@@ -23,6 +23,12 @@
 // of WzFieldCodings.def; a coding a class needs joins that list rather than
 // living in the class as a step.
 //
+// The fixed texts that open and close a DXF block are rows of the MARK
+// coding (DWG NONE) whose MEMBER is a constant of the record
+// (`static constexpr const char16_t* kBegin = u"..._BEGIN";`): the DXF
+// writer writes it at GC in its rank, the readers pass its group over, as
+// the class's block reader finds its blocks by these texts itself.
+//
 // A table may be expanded for a record of filed values rather than the
 // class's record (when the class keeps its fields in another form): such a
 // record gives the object the read reports against through filedObject(),
@@ -486,7 +492,7 @@ public:
             }
         }
         if (m_bFinishing || m_bTaken || groupCode != m_code || std::is_same_v<Dxf, NONE> ||
-            std::is_same_v<Dxf, R12D>)
+            std::is_same_v<Dxf, R12D> || std::is_same_v<Dxf, MARK>)
             return;
         read(Dxf{}, member);
         m_bTaken = m_bRowTook = true;
@@ -511,6 +517,7 @@ public:
 private:
     template <class T> void read(NONE, T&) {}
     void read(R12D, double&) {}
+    template <class T> void read(MARK, T&) {}
     void read(P3, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
     void read(PE, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
     void read(D, double& m) { m = m_pFiler->readDouble(); }
@@ -671,6 +678,7 @@ public:
 private:
     template <class T> void write(NONE, int, const T&) {}
     void write(R12D, int, double) {}
+    void write(MARK, int gc, const char16_t* m) { m_pFiler->writeString(gc, WzString(m)); }
     void write(P3, int gc, const WzGePoint3d& m) { m_pFiler->writePoint3d(gc, m); }
     void write(PE, int gc, const WzGePoint3d& m) { m_pFiler->writePoint3d(gc, inEntityCoordinates(m_pNormal, m)); }
     void write(D, int gc, double m) { m_pFiler->writeDouble(gc, m); }
@@ -811,6 +819,7 @@ public:
 
 private:
     template <class T> void take(NONE, int, T&) {}
+    template <class T> void take(MARK, int, T&) {}
     void take(PE, int gc, WzGePoint3d& m) { take(P3{}, gc, m); }
     void take(D16, int gc, double& m) { take(D{}, gc, m); }
     void take(R12D, int gc, double& m) { take(D{}, gc, m); }
@@ -961,6 +970,9 @@ public:
     }
 
 private:
+    // A record's constant (MARK) holds nothing to put back.
+    void keep(const char16_t*) {}
+    void take(const char16_t* const&) {}
     void keep(double x) { push(x); }
     void keep(std::uint8_t x) { push(x); }
     void keep(std::int16_t x) { push(x); }
@@ -1112,7 +1124,7 @@ public:
     template <class Dwg, class Dxf, class When, class T, class Cond>
     void field(When when, int groupCode, int rank, T& member, Cond cond)
     {
-        if constexpr (!std::is_same_v<Dxf, NONE> && !std::is_same_v<Dxf, R12D>)
+        if constexpr (!std::is_same_v<Dxf, NONE> && !std::is_same_v<Dxf, R12D> && !std::is_same_v<Dxf, MARK>)
         {
             if (!m_bOk || rank != m_rank || !cond(member, m_bBag, m_bDefaults, m_version)) return;
             const int code = m_pFiler->nextGroupCode();

@@ -63,6 +63,10 @@ struct ContentFormatFiling
     static constexpr bool kChecksItsNumbers = true;
     explicit ContentFormatFiling(const WzContentFormat& format) : f(const_cast<WzContentFormat&>(format)) {}
     WzContentFormat& f;
+    // The texts of the DXF block.
+    static constexpr const char16_t* kMarker = u"CONTENTFORMAT";
+    static constexpr const char16_t* kBegin = u"CONTENTFORMAT_BEGIN";
+    static constexpr const char16_t* kEnd = u"CONTENTFORMAT_END";
     const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
 };
 
@@ -71,6 +75,10 @@ struct GridFiling
     static constexpr bool kChecksItsNumbers = true;
     explicit GridFiling(const WzGridFormat& grid) : g(const_cast<WzGridFormat&>(grid)) {}
     WzGridFormat& g;
+    // The texts of the DXF block.
+    static constexpr const char16_t* kMarker = u"GRIDFORMAT";
+    static constexpr const char16_t* kBegin = u"GRIDFORMAT_BEGIN";
+    static constexpr const char16_t* kEnd = u"GRIDFORMAT_END";
     const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
 };
 
@@ -79,6 +87,15 @@ struct CellStyleFiling
     static constexpr bool kChecksItsNumbers = true;
     explicit CellStyleFiling(const WzCellStyle& style) : s(const_cast<WzCellStyle&>(style)) {}
     WzCellStyle& s;
+    // The texts of the DXF blocks: the format, the margins and the style's
+    // identity.
+    static constexpr const char16_t* kFormatBegin = u"TABLEFORMAT_BEGIN";
+    static constexpr const char16_t* kFormatEnd = u"TABLEFORMAT_END";
+    static constexpr const char16_t* kMarginMarker = u"MARGIN";
+    static constexpr const char16_t* kMarginBegin = u"CELLMARGIN_BEGIN";
+    static constexpr const char16_t* kMarginEnd = u"CELLMARGIN_END";
+    static constexpr const char16_t* kStyleBegin = u"CELLSTYLE_BEGIN";
+    static constexpr const char16_t* kStyleEnd = u"CELLSTYLE_END";
     // The grid kind the last 95 of a DXF read named.
     std::uint32_t currentKind = 0;
     const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
@@ -101,34 +118,6 @@ template <class R, class Rows> void cellReadBlock(WzDbDxfFiler* pFiler, R& recor
         rows(reader, record);
     }
 }
-
-struct CellTag
-{
-    int code;
-    const char16_t* text;
-};
-
-// A step that only writes DXF tags (a block's marker, begin and end groups).
-#define CELL_DXF_TAGS(NAME, ...)                                                                             \
-    struct NAME                                                                                             \
-    {                                                                                                       \
-        template <class R> static void writeDxf(WzDbDxfFiler* pFiler, const R&)                             \
-        {                                                                                                   \
-            for (const CellTag& tag : {__VA_ARGS__}) pFiler->writeString(tag.code, WzString(tag.text));     \
-        }                                                                                                   \
-    };
-
-CELL_DXF_TAGS(ContentFormatBegin, CellTag{300, u"CONTENTFORMAT"}, CellTag{1, u"CONTENTFORMAT_BEGIN"})
-CELL_DXF_TAGS(ContentFormatEnd, CellTag{309, u"CONTENTFORMAT_END"})
-CELL_DXF_TAGS(GridFormatBegin, CellTag{302, u"GRIDFORMAT"}, CellTag{1, u"GRIDFORMAT_BEGIN"})
-CELL_DXF_TAGS(GridFormatEnd, CellTag{309, u"GRIDFORMAT_END"})
-CELL_DXF_TAGS(CellMarginBegin, CellTag{301, u"MARGIN"}, CellTag{1, u"CELLMARGIN_BEGIN"})
-CELL_DXF_TAGS(CellMarginEnd, CellTag{309, u"CELLMARGIN_END"})
-CELL_DXF_TAGS(TableFormatBegin, CellTag{1, u"TABLEFORMAT_BEGIN"})
-CELL_DXF_TAGS(TableFormatEnd, CellTag{309, u"TABLEFORMAT_END"})
-CELL_DXF_TAGS(CellStyleBegin, CellTag{1, u"CELLSTYLE_BEGIN"})
-CELL_DXF_TAGS(CellStyleEnd, CellTag{309, u"CELLSTYLE_END"})
-#undef CELL_DXF_TAGS
 
 // A colour: DWG in full (an index beyond 257 read as by layer), DXF from
 // its 62 on, at offset 0. `Filled` marks a background that has a colour.

@@ -138,24 +138,6 @@ void ltdWriteTableFormatBlock(WzDbDxfFiler* pFiler, const char16_t* marker, cons
     format.writeDxfTableFormat(pFiler);
 }
 
-struct LtdTag
-{
-    int code;
-    const char16_t* text;
-};
-
-void ltdWriteTags(WzDbDxfFiler* pFiler, std::initializer_list<LtdTag> tags)
-{
-    for (const LtdTag& tag : tags) pFiler->writeString(tag.code, WzString(tag.text));
-}
-
-// A step that only writes DXF tags (the begin and end groups of a block).
-#define LTD_DXF_TAGS(NAME, ...)                                                                              \
-    struct NAME                                                                                             \
-    {                                                                                                       \
-        template <class R> static void writeDxf(WzDbDxfFiler* pFiler, const R&) { ltdWriteTags(pFiler, {__VA_ARGS__}); } \
-    };
-
 // Offers one DXF group to the ranks first..last of a table (one block of a
 // record); the other rows and steps never see it.
 template <class V> class RankWindow
@@ -271,6 +253,11 @@ struct ContentFiling
     {
         return content.m_contentType == kFieldContent || content.m_contentType == kBlockContent;
     }
+    // The texts of the DXF blocks.
+    static constexpr const char16_t* kContentBegin = u"CELLCONTENT_BEGIN";
+    static constexpr const char16_t* kContentEnd = u"CELLCONTENT_END";
+    static constexpr const char16_t* kFormattedBegin = u"FORMATTEDCELLCONTENT_BEGIN";
+    static constexpr const char16_t* kFormattedEnd = u"FORMATTEDCELLCONTENT_END";
     const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
 };
 
@@ -290,6 +277,13 @@ struct CellFiling
     // second the geometry integer.
     bool nextIsFlag = true;
     static constexpr const char16_t* kFormatMarker = u"CELLTABLEFORMAT";
+    // The texts of the DXF blocks.
+    static constexpr const char16_t* kLinkedBegin = u"LINKEDTABLEDATACELL_BEGIN";
+    static constexpr const char16_t* kLinkedEnd = u"LINKEDTABLEDATACELL_END";
+    static constexpr const char16_t* kFormattedBegin = u"FORMATTEDTABLEDATACELL_BEGIN";
+    static constexpr const char16_t* kFormattedEnd = u"FORMATTEDTABLEDATACELL_END";
+    static constexpr const char16_t* kTableBegin = u"TABLECELL_BEGIN";
+    static constexpr const char16_t* kTableEnd = u"TABLECELL_END";
     const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
 };
 
@@ -313,6 +307,13 @@ struct RowFiling
     // Whether a DWG read got past the row's cell count.
     bool cellsCounted = false;
     static constexpr const char16_t* kFormatMarker = u"ROWTABLEFORMAT";
+    // The texts of the DXF blocks.
+    static constexpr const char16_t* kLinkedBegin = u"LINKEDTABLEDATAROW_BEGIN";
+    static constexpr const char16_t* kLinkedEnd = u"LINKEDTABLEDATAROW_END";
+    static constexpr const char16_t* kFormattedBegin = u"FORMATTEDTABLEDATAROW_BEGIN";
+    static constexpr const char16_t* kFormattedEnd = u"FORMATTEDTABLEDATAROW_END";
+    static constexpr const char16_t* kTableBegin = u"TABLEROW_BEGIN";
+    static constexpr const char16_t* kTableEnd = u"TABLEROW_END";
     const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
 };
 
@@ -329,6 +330,13 @@ struct ColumnFiling
     WzCustomDataItemArray& items;
     WzTableFormat& format;
     static constexpr const char16_t* kFormatMarker = u"COLUMNTABLEFORMAT";
+    // The texts of the DXF blocks.
+    static constexpr const char16_t* kLinkedBegin = u"LINKEDTABLEDATACOLUMN_BEGIN";
+    static constexpr const char16_t* kLinkedEnd = u"LINKEDTABLEDATACOLUMN_END";
+    static constexpr const char16_t* kFormattedBegin = u"FORMATTEDTABLEDATACOLUMN_BEGIN";
+    static constexpr const char16_t* kFormattedEnd = u"FORMATTEDTABLEDATACOLUMN_END";
+    static constexpr const char16_t* kTableBegin = u"TABLECOLUMN_BEGIN";
+    static constexpr const char16_t* kTableEnd = u"TABLECOLUMN_END";
     const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
 };
 
@@ -566,9 +574,6 @@ struct ContentFormat
     }
 };
 
-LTD_DXF_TAGS(ContentBegin, {1, u"CELLCONTENT_BEGIN"})
-LTD_DXF_TAGS(ContentFormattedBegin, {309, u"CELLCONTENT_END"}, {1, u"FORMATTEDCELLCONTENT_BEGIN"})
-LTD_DXF_TAGS(ContentFormattedEnd, {309, u"FORMATTEDCELLCONTENT_END"})
 
 // The rows of WzCellContent.fields.def as one visit.
 #define WZ_ROWS ContentRows
@@ -708,10 +713,6 @@ struct CellGeometryItems
     }
 };
 
-LTD_DXF_TAGS(CellLinkedBegin, {1, u"LINKEDTABLEDATACELL_BEGIN"})
-LTD_DXF_TAGS(CellFormattedBegin, {309, u"LINKEDTABLEDATACELL_END"}, {1, u"FORMATTEDTABLEDATACELL_BEGIN"})
-LTD_DXF_TAGS(CellTableBegin, {309, u"FORMATTEDTABLEDATACELL_END"}, {1, u"TABLECELL_BEGIN"})
-LTD_DXF_TAGS(CellTableEnd, {309, u"TABLECELL_END"})
 
 // The rows of WzLinkedTableCell.fields.def as one visit.
 #define WZ_ROWS CellRows
@@ -801,10 +802,6 @@ struct RowCells
     }
 };
 
-LTD_DXF_TAGS(RowLinkedBegin, {1, u"LINKEDTABLEDATAROW_BEGIN"})
-LTD_DXF_TAGS(RowFormattedBegin, {309, u"LINKEDTABLEDATAROW_END"}, {1, u"FORMATTEDTABLEDATAROW_BEGIN"})
-LTD_DXF_TAGS(RowTableBegin, {309, u"FORMATTEDTABLEDATAROW_END"}, {1, u"TABLEROW_BEGIN"})
-LTD_DXF_TAGS(RowTableEnd, {309, u"TABLEROW_END"})
 
 // The rows of WzLinkedTableRow.fields.def as one visit.
 #define WZ_ROWS RowRows
@@ -829,10 +826,6 @@ void ltdReadRow(WzDbDxfFiler* pFiler, const WzDbLinkedTableDataImpl& table, WzLi
 
 // --- columns
 
-LTD_DXF_TAGS(ColumnLinkedBegin, {1, u"LINKEDTABLEDATACOLUMN_BEGIN"})
-LTD_DXF_TAGS(ColumnFormattedBegin, {309, u"LINKEDTABLEDATACOLUMN_END"}, {1, u"FORMATTEDTABLEDATACOLUMN_BEGIN"})
-LTD_DXF_TAGS(ColumnTableBegin, {309, u"FORMATTEDTABLEDATACOLUMN_END"}, {1, u"TABLECOLUMN_BEGIN"})
-LTD_DXF_TAGS(ColumnTableEnd, {309, u"TABLECOLUMN_END"})
 
 // The rows of WzLinkedTableColumn.fields.def as one visit.
 #define WZ_ROWS ColumnRows
