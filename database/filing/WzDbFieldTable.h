@@ -27,7 +27,9 @@
 // coding (DWG NONE) whose MEMBER is a constant of the record
 // (`static constexpr const char16_t* kBegin = u"..._BEGIN";`): the DXF
 // writer writes it at GC in its rank, the readers pass its group over, as
-// the class's block reader finds its blocks by these texts itself.
+// the class's block reader finds its blocks by these texts itself. A fixed
+// number is the same: BSF and BLF write the constant to DWG and read past
+// the value there, I16F writes it to DXF, where readers pass it over.
 //
 // A table may be expanded for a record of filed values rather than the
 // class's record (when the class keeps its fields in another form): such a
@@ -230,6 +232,8 @@ public:
 
 private:
     template <class T> void read(NONE, T&) {}
+    void read(BSF, const std::int16_t&) { m_pFiler->readInt16(); }
+    void read(BLF, const std::int32_t&) { m_pFiler->readInt32(); }
     void read(P3, WzGePoint3d& m) { m = checked(m_pFiler->readPoint3d()); }
     void read(PE, WzGePoint3d& m) { read(P3{}, m); }
     void read(BD, double& m) { m = checked(m_pFiler->readDouble()); }
@@ -377,6 +381,8 @@ public:
 
 private:
     template <class T> void write(NONE, const T&) {}
+    void write(BSF, std::int16_t m) { m_pFiler->writeInt16(m); }
+    void write(BLF, std::int32_t m) { m_pFiler->writeInt32(m); }
     void write(P3, const WzGePoint3d& m) { m_pFiler->writePoint3d(m); }
     void write(PE, const WzGePoint3d& m) { m_pFiler->writePoint3d(inEntityCoordinates(m_pNormal, m)); }
     void write(BD, double m) { m_pFiler->writeDouble(m); }
@@ -492,7 +498,7 @@ public:
             }
         }
         if (m_bFinishing || m_bTaken || groupCode != m_code || std::is_same_v<Dxf, NONE> ||
-            std::is_same_v<Dxf, R12D> || std::is_same_v<Dxf, MARK>)
+            std::is_same_v<Dxf, R12D> || std::is_same_v<Dxf, MARK> || std::is_same_v<Dxf, I16F>)
             return;
         read(Dxf{}, member);
         m_bTaken = m_bRowTook = true;
@@ -518,6 +524,7 @@ private:
     template <class T> void read(NONE, T&) {}
     void read(R12D, double&) {}
     template <class T> void read(MARK, T&) {}
+    template <class T> void read(I16F, T&) {}
     void read(P3, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
     void read(PE, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
     void read(D, double& m) { m = m_pFiler->readDouble(); }
@@ -545,6 +552,7 @@ private:
     void read(BO, bool& m) { m = m_pFiler->readBool(); }
     void read(I8, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt16()); }
     void read(S8, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt8()); }
+    void read(S8, std::int32_t& m) { m = std::uint8_t(m_pFiler->readInt8()); }
     void read(S8B, bool& m) { m = m_pFiler->readInt8() != 0; }
     void read(S8U, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt8()); }
     void read(P2, WzGePoint2d& m) { m = m_pFiler->readPoint2d(); }
@@ -679,6 +687,7 @@ private:
     template <class T> void write(NONE, int, const T&) {}
     void write(R12D, int, double) {}
     void write(MARK, int gc, const char16_t* m) { m_pFiler->writeString(gc, WzString(m)); }
+    void write(I16F, int gc, std::int16_t m) { m_pFiler->writeInt16(gc, m); }
     void write(P3, int gc, const WzGePoint3d& m) { m_pFiler->writePoint3d(gc, m); }
     void write(PE, int gc, const WzGePoint3d& m) { m_pFiler->writePoint3d(gc, inEntityCoordinates(m_pNormal, m)); }
     void write(D, int gc, double m) { m_pFiler->writeDouble(gc, m); }
@@ -698,6 +707,7 @@ private:
     void write(BO, int gc, bool m) { m_pFiler->writeBool(gc, m); }
     void write(I8, int gc, std::uint8_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
     void write(S8, int gc, std::uint8_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
+    void write(S8, int gc, std::int32_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
     void write(S8B, int gc, bool m) { m_pFiler->writeInt8(gc, m ? 1 : 0); }
     void write(S8U, int gc, std::uint8_t m) { m_pFiler->writeUInt8(gc, m); }
     void write(P2, int gc, const WzGePoint2d& m) { m_pFiler->writePoint2d(gc, m); }
@@ -820,6 +830,7 @@ public:
 private:
     template <class T> void take(NONE, int, T&) {}
     template <class T> void take(MARK, int, T&) {}
+    template <class T> void take(I16F, int, T&) {}
     void take(PE, int gc, WzGePoint3d& m) { take(P3{}, gc, m); }
     void take(D16, int gc, double& m) { take(D{}, gc, m); }
     void take(R12D, int gc, double& m) { take(D{}, gc, m); }
@@ -970,9 +981,11 @@ public:
     }
 
 private:
-    // A record's constant (MARK) holds nothing to put back.
+    // A record's constant (MARK, BSF, BLF, I16F) holds nothing to put back.
     void keep(const char16_t*) {}
     void take(const char16_t* const&) {}
+    void take(const std::int16_t&) { pop(); }
+    void take(const std::int32_t&) { pop(); }
     void keep(double x) { push(x); }
     void keep(std::uint8_t x) { push(x); }
     void keep(std::int16_t x) { push(x); }
@@ -1124,7 +1137,8 @@ public:
     template <class Dwg, class Dxf, class When, class T, class Cond>
     void field(When when, int groupCode, int rank, T& member, Cond cond)
     {
-        if constexpr (!std::is_same_v<Dxf, NONE> && !std::is_same_v<Dxf, R12D> && !std::is_same_v<Dxf, MARK>)
+        if constexpr (!std::is_same_v<Dxf, NONE> && !std::is_same_v<Dxf, R12D> && !std::is_same_v<Dxf, MARK> &&
+                      !std::is_same_v<Dxf, I16F>)
         {
             if (!m_bOk || rank != m_rank || !cond(member, m_bBag, m_bDefaults, m_version)) return;
             const int code = m_pFiler->nextGroupCode();

@@ -94,13 +94,6 @@ struct BreakRefPath
 #define WZ_ROWS_TABLE "database/leaders/WzDbBreakPointRef.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
 
-struct BreakDataZero
-{
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbBreakDataImpl&) { pFiler->readInt16(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbBreakDataImpl&) { pFiler->writeInt16(0); }
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbBreakDataImpl&) { pFiler->writeInt16(70, 0); }
-};
-
 struct BreakDataRefs
 {
     static WzResult readDwg(WzDbDwgFiler* pFiler, WzDbBreakDataImpl& r)

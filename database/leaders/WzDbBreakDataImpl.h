@@ -19,6 +19,8 @@ public:
 class WzDbBreakDataImpl : public WzDbObjectImpl
 {
 public:
+    // The 16-bit 0 both files hold before the dimension.
+    static constexpr std::int16_t kFiledZero = 0;
     WzDbObjectId m_dimensionId;
     WzArray<WzDbBreakPointRefPtr> m_breakPointRefs;
     std::int32_t m_cycleGuard = 0;

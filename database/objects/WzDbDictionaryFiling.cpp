@@ -117,22 +117,6 @@ struct DictionaryHardOwnership
     }
 };
 
-// The duplicate-record cloning flag in DXF: 281 as a byte, from 2000 on.
-struct DictionaryMergeStyleDxf
-{
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, DictionaryFiling& r)
-    {
-        if (code != 281) return false;
-        r.impl.m_mergeStyle = static_cast<std::uint8_t>(pFiler->readInt8());
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const DictionaryFiling& r)
-    {
-        if (since(pFiler->fileVersion(), WzDwgVersion::R2000) && (r.impl.m_mergeStyle != 0 || pFiler->wantsDefaultValues()))
-            pFiler->writeInt8(281, static_cast<std::int8_t>(static_cast<std::uint8_t>(r.impl.m_mergeStyle)));
-    }
-};
-
 // Filers other than files carry the counter of anonymous keys; a file read
 // starts it at 0.
 struct DictionaryAnonymousCounter
