@@ -329,6 +329,7 @@ private:
     // A byte held in a 32-bit member (the table cell's edge flags).
     void read(RC, std::int32_t& m) { m = m_pFiler->readUInt8(); }
     void read(CMC, WzCmColor& m) { m.readDwg(m_pFiler); }
+    void read(CMCF, WzCmColor& m) { m.readDwgFull(m_pFiler); }
     void read(ECV, WzCmEntityColor& m) { m = WzCmEntityColor(std::uint32_t(m_pFiler->readInt32())); }
     void read(B16, std::int16_t& m) { m = m_pFiler->readBool() ? 1 : 0; }
     void read(TXN, double& m) { takeNumberText(m_pFiler->readString(), m); }
@@ -435,6 +436,7 @@ private:
     // A byte held in a 32-bit member (the table cell's edge flags).
     void write(RC, std::int32_t m) { m_pFiler->writeUInt8(std::uint8_t(m)); }
     void write(CMC, const WzCmColor& m) { m.writeDwg(m_pFiler); }
+    void write(CMCF, const WzCmColor& m) { m.writeDwgFull(m_pFiler); }
     void write(ECV, const WzCmEntityColor& m) { m_pFiler->writeInt32(std::int32_t(m.color())); }
     void write(B16, std::int16_t m) { m_pFiler->writeBool(m != 0); }
     void write(TXN, double m) { m_pFiler->writeString(numberText(m)); }

@@ -119,47 +119,31 @@ template <class R, class Rows> void cellReadBlock(WzDbDxfFiler* pFiler, R& recor
     }
 }
 
-// A colour: DWG in full (an index beyond 257 read as by layer), DXF from
-// its 62 on, at offset 0. `Filled` marks a background that has a colour.
-template <class R, WzCmColor& (*Pick)(R&), bool Filled = false> struct ColorStep
+// What a colour row's read leaves: DWG reads an index beyond 257 as by
+// layer; a background that has a colour is filled.
+struct ContentColorRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, R& r)
+    static void after(WzDbDwgFiler*, ContentFormatFiling& r) { cellNormaliseIndex(r.f.m_contentColor); }
+    static void after(WzDbDxfFiler*, ContentFormatFiling&) {}
+};
+struct GridColorRead
+{
+    static void after(WzDbDwgFiler*, GridFiling& r) { cellNormaliseIndex(r.g.m_color); }
+    static void after(WzDbDxfFiler*, GridFiling&) {}
+};
+struct FormatBackgroundRead
+{
+    static void after(WzDbDwgFiler*, CellStyleFiling& r)
     {
-        WzCmColor& color = Pick(r);
-        color.readDwgFull(pFiler);
-        cellNormaliseIndex(color);
-        if constexpr (Filled) markFilled(r);
+        cellNormaliseIndex(r.s.m_backgroundColor);
+        markFilled(r);
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const R& r) { Pick(const_cast<R&>(r)).writeDwgFull(pFiler); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, R& r)
+    static void after(WzDbDxfFiler*, CellStyleFiling& r) { markFilled(r); }
+    static void markFilled(CellStyleFiling& r)
     {
-        if (code != 62) return false;
-        pFiler->pushBackGroup();
-        Pick(r).readDxf(pFiler, 0);
-        if constexpr (Filled) markFilled(r);
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const R& r)
-    {
-        if constexpr (Filled)
-        {
-            if (r.s.m_hasData == 0) return;
-        }
-        Pick(const_cast<R&>(r)).writeDxf(pFiler, 0);
-    }
-    static void markFilled(R& r)
-    {
-        if (Pick(r).colorMethod() != WzCmEntityColor::kNone) r.s.m_backgroundFilled = true;
+        if (r.s.m_backgroundColor.colorMethod() != WzCmEntityColor::kNone) r.s.m_backgroundFilled = true;
     }
 };
-
-WzCmColor& contentColorOf(ContentFormatFiling& r) { return r.f.m_contentColor; }
-WzCmColor& gridColorOf(GridFiling& r) { return r.g.m_color; }
-WzCmColor& backgroundColorOf(CellStyleFiling& r) { return r.s.m_backgroundColor; }
-
-using ContentColor = ColorStep<ContentFormatFiling, contentColorOf>;
-using GridColor = ColorStep<GridFiling, gridColorOf>;
-using FormatBackground = ColorStep<CellStyleFiling, backgroundColorOf, true>;
 
 // DWG keeps the value read; DXF reads it as a switch; both write 1 or 0.
 struct GridInvisible

@@ -391,17 +391,10 @@ struct ItemValue
     }
 };
 
-struct AttributeOrdinal
+// The ordinal a read gives is the one the attribute keeps.
+struct AttributeOrdinalRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, AttributeFiling& r) { r.value.m_ordinal = pFiler->readInt32(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const AttributeFiling& r) { pFiler->writeInt32(r.position); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, AttributeFiling& r)
-    {
-        if (code != 92) return false;
-        r.value.m_ordinal = pFiler->readInt32();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const AttributeFiling& r) { pFiler->writeInt32(92, r.position); }
+    template <class F> static void after(F*, AttributeFiling& r) { r.value.m_ordinal = r.position; }
 };
 
 // The rows of WzCustomDataItem.fields.def as one visit.
