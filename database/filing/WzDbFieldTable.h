@@ -29,7 +29,8 @@
 // writer writes it at GC in its rank, the readers pass its group over, as
 // the class's block reader finds its blocks by these texts itself. A fixed
 // number is the same: BSF and BLF write the constant to DWG and read past
-// the value there, I16F writes it to DXF, where readers pass it over.
+// the value there (BDF and BF for a double and a bit), I16F writes it to
+// DXF, where readers pass it over.
 //
 // A table may be expanded for a record of filed values rather than the
 // class's record (when the class keeps its fields in another form): such a
@@ -234,6 +235,8 @@ private:
     template <class T> void read(NONE, T&) {}
     void read(BSF, const std::int16_t&) { m_pFiler->readInt16(); }
     void read(BLF, const std::int32_t&) { m_pFiler->readInt32(); }
+    void read(BDF, const double&) { m_pFiler->readDouble(); }
+    void read(BF, const bool&) { m_pFiler->readBool(); }
     void read(P3, WzGePoint3d& m) { m = checked(m_pFiler->readPoint3d()); }
     void read(PE, WzGePoint3d& m) { read(P3{}, m); }
     void read(BD, double& m) { m = checked(m_pFiler->readDouble()); }
@@ -384,6 +387,8 @@ private:
     template <class T> void write(NONE, const T&) {}
     void write(BSF, std::int16_t m) { m_pFiler->writeInt16(m); }
     void write(BLF, std::int32_t m) { m_pFiler->writeInt32(m); }
+    void write(BDF, double m) { m_pFiler->writeDouble(m); }
+    void write(BF, bool m) { m_pFiler->writeBool(m); }
     void write(P3, const WzGePoint3d& m) { m_pFiler->writePoint3d(m); }
     void write(PE, const WzGePoint3d& m) { m_pFiler->writePoint3d(inEntityCoordinates(m_pNormal, m)); }
     void write(BD, double m) { m_pFiler->writeDouble(m); }
@@ -957,10 +962,15 @@ public:
     template <class Dwg, class Dxf, class When, class T, class Cond>
     void field(When, int, int, T& member, Cond)
     {
-        if (m_bRestore)
-            take(member);
-        else
-            keep(member);
+        // A record's constant (MARK and the fixed numbers) holds nothing to
+        // put back.
+        if constexpr (!std::is_const_v<T>)
+        {
+            if (m_bRestore)
+                take(member);
+            else
+                keep(member);
+        }
     }
     template <class Step, class When, class R>
     void step(When, int, R& record)
@@ -983,11 +993,6 @@ public:
     }
 
 private:
-    // A record's constant (MARK, BSF, BLF, I16F) holds nothing to put back.
-    void keep(const char16_t*) {}
-    void take(const char16_t* const&) {}
-    void take(const std::int16_t&) { pop(); }
-    void take(const std::int32_t&) { pop(); }
     void keep(double x) { push(x); }
     void keep(std::uint8_t x) { push(x); }
     void keep(std::int16_t x) { push(x); }

@@ -24,7 +24,7 @@ WzRxObjectPtr WzVLObject::pseudoConstructor() { return WzRxObjectPtr(createObjec
 
 namespace
 {
-constexpr std::int32_t kVLMarker = -64512;
+constexpr std::int32_t kVLMarker = WzVLObjectImpl::kFiledMarker;
 
 // The text length of the record being filed (set by its step, used by the next).
 struct VLFiling
@@ -36,11 +36,6 @@ struct VLFiling
     }
 };
 
-struct VLMarker
-{
-    static void readDwg(WzDbDwgFiler* pFiler, WzVLObjectImpl&) { pFiler->readInt32(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzVLObjectImpl&) { pFiler->writeInt32(kVLMarker); }
-};
 struct VLTextLength
 {
     static WzResult readDwg(WzDbDwgFiler* pFiler, WzVLObjectImpl&)
