@@ -25,8 +25,6 @@ struct WzVLValue
 class WzVLObjectImpl : public WzDbObjectImpl
 {
 public:
-    // The marker the records begin with.
-    static constexpr std::int32_t kFiledMarker = -64512;
     WzAnsiString m_text;
     WzArray<WzVLValue> m_values;
 };
