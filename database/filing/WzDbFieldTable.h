@@ -88,6 +88,7 @@
 #include "database/scene/WzDbMLeaderStyleColor.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeScale3d.h"
 #include "geometry/base/WzGeVector2d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "runtime/versions/WzDwgVersion.h"
@@ -333,6 +334,14 @@ private:
     void read(RC, std::int32_t& m) { m = m_pFiler->readUInt8(); }
     void read(CMC, WzCmColor& m) { m.readDwg(m_pFiler); }
     void read(CMCF, WzCmColor& m) { m.readDwgFull(m_pFiler); }
+    void read(SC, WzGeScale3d& m) { m = m_pFiler->readScale3d(); }
+    void read(SCB, WzGeScale3d& m)
+    {
+        m.sx = m_pFiler->readDouble();
+        m.sy = m_pFiler->readDouble();
+        m.sz = m_pFiler->readDouble();
+    }
+    void read(BLL, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt32()); }
     void read(ECV, WzCmEntityColor& m) { m = WzCmEntityColor(std::uint32_t(m_pFiler->readInt32())); }
     void read(B16, std::int16_t& m) { m = m_pFiler->readBool() ? 1 : 0; }
     void read(TXN, double& m) { takeNumberText(m_pFiler->readString(), m); }
@@ -442,6 +451,14 @@ private:
     void write(RC, std::int32_t m) { m_pFiler->writeUInt8(std::uint8_t(m)); }
     void write(CMC, const WzCmColor& m) { m.writeDwg(m_pFiler); }
     void write(CMCF, const WzCmColor& m) { m.writeDwgFull(m_pFiler); }
+    void write(SC, const WzGeScale3d& m) { m_pFiler->writeScale3d(m); }
+    void write(SCB, const WzGeScale3d& m)
+    {
+        m_pFiler->writeDouble(m.sx);
+        m_pFiler->writeDouble(m.sy);
+        m_pFiler->writeDouble(m.sz);
+    }
+    void write(BLL, std::uint8_t m) { m_pFiler->writeInt32(m); }
     void write(ECV, const WzCmEntityColor& m) { m_pFiler->writeInt32(std::int32_t(m.color())); }
     void write(B16, std::int16_t m) { m_pFiler->writeBool(m != 0); }
     void write(TXN, double m) { m_pFiler->writeString(numberText(m)); }
@@ -532,6 +549,7 @@ private:
     void read(R12D, double&) {}
     template <class T> void read(MARK, T&) {}
     template <class T> void read(I16F, T&) {}
+    void read(SC, WzGeScale3d& m) { m = m_pFiler->readScale3d(); }
     void read(P3, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
     void read(PE, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
     void read(D, double& m) { m = m_pFiler->readDouble(); }
@@ -695,6 +713,7 @@ private:
     void write(R12D, int, double) {}
     void write(MARK, int gc, const char16_t* m) { m_pFiler->writeString(gc, WzString(m)); }
     void write(I16F, int gc, std::int16_t m) { m_pFiler->writeInt16(gc, m); }
+    void write(SC, int gc, const WzGeScale3d& m) { m_pFiler->writeScale3d(gc, m); }
     void write(P3, int gc, const WzGePoint3d& m) { m_pFiler->writePoint3d(gc, m); }
     void write(PE, int gc, const WzGePoint3d& m) { m_pFiler->writePoint3d(gc, inEntityCoordinates(m_pNormal, m)); }
     void write(D, int gc, double m) { m_pFiler->writeDouble(gc, m); }
@@ -1015,6 +1034,8 @@ private:
     void take(WzDbObjectId& id) { id = m_ids[m_usedIds++]; }
     void keep(const WzGePoint3d& p) { push(p.x), push(p.y), push(p.z); }
     void keep(const WzGeVector3d& v) { push(v.x), push(v.y), push(v.z); }
+    void keep(const WzGeScale3d& s) { push(s.sx), push(s.sy), push(s.sz); }
+    void take(WzGeScale3d& s) { s.sx = pop(), s.sy = pop(), s.sz = pop(); }
     void take(double& x) { x = pop(); }
     void take(bool& b) { b = pop() != 0.0; }
     void take(WzGePoint3d& p) { p.x = pop(), p.y = pop(), p.z = pop(); }

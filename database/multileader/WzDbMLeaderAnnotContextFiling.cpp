@@ -302,30 +302,6 @@ struct MtColumnSizes
 #include "database/filing/WzDbFieldRows.inc"
 
 
-// The scale: three doubles in DWG, one 16 in DXF.
-struct MbScale
-{
-    static void readDwg(WzDbDwgFiler* pFiler, CtxBlockFiling& r)
-    {
-        r.m.m_scale.sx = pFiler->readDouble();
-        r.m.m_scale.sy = pFiler->readDouble();
-        r.m.m_scale.sz = pFiler->readDouble();
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const CtxBlockFiling& r)
-    {
-        pFiler->writeDouble(r.m.m_scale.sx);
-        pFiler->writeDouble(r.m.m_scale.sy);
-        pFiler->writeDouble(r.m.m_scale.sz);
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, CtxBlockFiling& r)
-    {
-        if (code != 16) return false;
-        r.m.m_scale = pFiler->readScale3d();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const CtxBlockFiling& r) { pFiler->writeScale3d(16, r.m.m_scale); }
-};
-
 // The transform's 16 values row by row (DXF: one 47 each, a 47 beyond the
 // sixteenth passed over).
 struct MbTransform
