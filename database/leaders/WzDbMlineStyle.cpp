@@ -393,19 +393,15 @@ struct MlineStyleFiled
 };
 
 // A DXF name loses its leading blanks and is repaired as the audit does.
-struct MlineStyleName
+struct MlineStyleNameRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, MlineStyleFiled& r) { r.p->m_name = pFiler->readString(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MlineStyleFiled& r) { pFiler->writeString(r.p->m_name); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MlineStyleFiled& r)
+    static void after(WzDbDwgFiler*, MlineStyleFiled&) {}
+    static void after(WzDbDxfFiler* pFiler, MlineStyleFiled& r)
     {
-        if (code != 2) return false;
-        r.p->m_name = trimLeadingBlanks(pFiler->readStringValue());
+        r.p->m_name = trimLeadingBlanks(r.p->m_name);
         const WzDbFilerController* pController = pFiler->controller();
         repairMlineStyleName(r.pStyle, pController ? pController->auditInfo() : nullptr);
-        return true;
     }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MlineStyleFiled& r) { pFiler->writeString(2, r.p->m_name); }
 };
 
 // DWG data keeps the flags in their own bit order; DXF as they are.
