@@ -550,6 +550,7 @@ private:
     template <class T> void read(MARK, T&) {}
     template <class T> void read(I16F, T&) {}
     void read(SC, WzGeScale3d& m) { m = m_pFiler->readScale3d(); }
+    void read(I16U, std::int16_t& m) { m = m_pFiler->readInt16(); }
     void read(P3, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
     void read(PE, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
     void read(D, double& m) { m = m_pFiler->readDouble(); }
@@ -714,6 +715,7 @@ private:
     void write(MARK, int gc, const char16_t* m) { m_pFiler->writeString(gc, WzString(m)); }
     void write(I16F, int gc, std::int16_t m) { m_pFiler->writeInt16(gc, m); }
     void write(SC, int gc, const WzGeScale3d& m) { m_pFiler->writeScale3d(gc, m); }
+    void write(I16U, int gc, std::int16_t m) { m_pFiler->writeUInt16(gc, std::uint16_t(m)); }
     void write(P3, int gc, const WzGePoint3d& m) { m_pFiler->writePoint3d(gc, m); }
     void write(PE, int gc, const WzGePoint3d& m) { m_pFiler->writePoint3d(gc, inEntityCoordinates(m_pNormal, m)); }
     void write(D, int gc, double m) { m_pFiler->writeDouble(gc, m); }
