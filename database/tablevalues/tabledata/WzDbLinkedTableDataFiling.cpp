@@ -148,7 +148,15 @@ public:
     template <class Dwg, class Dxf, class When, class T, class Cond>
     void field(When when, int groupCode, int rank, T& member, Cond cond)
     {
-        if (rank >= m_first && rank <= m_last) m_inner.template field<Dwg, Dxf>(when, groupCode, rank, member, cond);
+        m_bRowInWindow = rank >= m_first && rank <= m_last;
+        if (m_bRowInWindow) m_inner.template field<Dwg, Dxf>(when, groupCode, rank, member, cond);
+    }
+
+    // The per-field step of the row just visited, when that row was offered
+    // the group.
+    template <class Then, class When, class R> void then(When when, int groupCode, R& record)
+    {
+        if (m_bRowInWindow) m_inner.template then<Then>(when, groupCode, record);
     }
 
     template <class Step, class When, class R> void step(When when, int rank, R& record)
@@ -160,6 +168,7 @@ private:
     V& m_inner;
     int m_first;
     int m_last;
+    bool m_bRowInWindow = false;
 };
 
 // Whether a row or step of ranks first..last took the group of that code.
@@ -265,7 +274,8 @@ struct CellFiling
 {
     static constexpr bool kChecksItsNumbers = true;
     explicit CellFiling(const WzLinkedTableCell& c)
-        : cell(const_cast<WzLinkedTableCell&>(c)), items(cell.m_customDataItems)
+        : cell(const_cast<WzLinkedTableCell&>(c)), items(cell.m_customDataItems),
+          dxfLinkState(c.m_linkState == WzLinkedTableCell::kLinkAnchor ? 1 : c.m_linkState)
     {
     }
     // A write leaves a shared format shared.
@@ -273,6 +283,8 @@ struct CellFiling
     const WzTableFormat& formatToWrite() const { return cell.format(); }
     WzLinkedTableCell& cell;
     WzCustomDataItemArray& items;
+    // The link state as DXF files it: an anchor is 1.
+    std::int32_t dxfLinkState;
     // A DXF read's table block: the first 91 is the geometry flag, the
     // second the geometry integer.
     bool nextIsFlag = true;
@@ -598,21 +610,13 @@ void ltdReadContent(WzDbDxfFiler* pFiler, WzCellContent& content)
 
 // --- cells
 
-// DXF files the anchor state (3) as 1 and reads 1 back as it.
-struct CellLinkState
+// The link state a DXF read gives: 1 is an anchor.
+struct CellLinkStateRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, CellFiling& r) { r.cell.m_linkState = pFiler->readInt32(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const CellFiling& r) { pFiler->writeInt32(r.cell.m_linkState); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, CellFiling& r)
+    static void after(WzDbDwgFiler*, CellFiling&) {}
+    static void after(WzDbDxfFiler*, CellFiling& r)
     {
-        if (code != 92) return false;
-        const std::int32_t state = pFiler->readInt32();
-        r.cell.m_linkState = state == 1 ? WzLinkedTableCell::kLinkAnchor : state;
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const CellFiling& r)
-    {
-        pFiler->writeInt32(92, r.cell.m_linkState == WzLinkedTableCell::kLinkAnchor ? 1 : r.cell.m_linkState);
+        r.cell.m_linkState = r.dxfLinkState == 1 ? WzLinkedTableCell::kLinkAnchor : r.dxfLinkState;
     }
 };
 
