@@ -78,8 +78,8 @@ private:
 };
 
 // The filers that carry the entries: a file and the id walk.
-bool carriesEntries(WzDbFiler::Kind kind) { return kind == WzDbFiler::FileFiler || kind == WzDbFiler::IdFiler; }
-bool carriesEntries(const WzDbFiler* pFiler) { return carriesEntries(pFiler->kind()); }
+bool carriesLayerEntries(WzDbFiler::Kind kind) { return kind == WzDbFiler::FileFiler || kind == WzDbFiler::IdFiler; }
+bool carriesLayerEntries(const WzDbFiler* pFiler) { return carriesLayerEntries(pFiler->kind()); }
 
 // The entries as filed: the index changes only once a read has ended.
 struct LayerIndexFiling
@@ -110,7 +110,7 @@ struct LayerIndexEntries
 {
     static void readDwg(WzDbDwgFiler* pFiler, LayerIndexFiling& r)
     {
-        if (carriesEntries(pFiler))
+        if (carriesLayerEntries(pFiler))
         {
             for (std::int32_t i = 0; i < r.count; ++i)
             {
@@ -125,7 +125,7 @@ struct LayerIndexEntries
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const LayerIndexFiling& r)
     {
-        if (!carriesEntries(pFiler)) return;
+        if (!carriesLayerEntries(pFiler)) return;
         for (const WzDbLayerIndexEntry& entry : r.pObject->m_entries)
         {
             pFiler->writeInt32(entry.count);
