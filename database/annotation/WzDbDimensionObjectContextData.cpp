@@ -106,6 +106,8 @@ struct DimDataFiling
     static constexpr bool kChecksItsNumbers = true;
     DimDataImpl& impl;
     const WzDbDimensionDataPoints& layout;
+    // The second arrow as filed: flipped against the inverted flip.
+    bool secondArrow = impl.m_arrowSecondFlipped != impl.m_flipInverted;
     const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
 };
 
@@ -139,23 +141,13 @@ struct DimDataBlock
     }
 };
 
-// The second arrow is filed as flipped other than the inversion says (a DXF
-// 296 counts the 295 read before it).
-struct DimDataSecondArrow
+// The second arrow a read gives, against the flip read so far.
+struct DimDataSecondArrowRead
 {
-    static bool filed(const DimDataFiling& r) { return r.impl.m_arrowSecondFlipped != r.impl.m_flipInverted; }
-    static void readDwg(WzDbDwgFiler* pFiler, DimDataFiling& r)
+    template <class F> static void after(F*, DimDataFiling& r)
     {
-        r.impl.m_arrowSecondFlipped = pFiler->readBool() != r.impl.m_flipInverted;
+        r.impl.m_arrowSecondFlipped = r.secondArrow != r.impl.m_flipInverted;
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const DimDataFiling& r) { pFiler->writeBool(filed(r)); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, DimDataFiling& r)
-    {
-        if (code != 296) return false;
-        r.impl.m_arrowSecondFlipped = pFiler->readBool() != r.impl.m_flipInverted;
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const DimDataFiling& r) { pFiler->writeBool(296, filed(r)); }
 };
 
 // The points of the kind: in DWG one after the other; in DXF in sections of

@@ -46,23 +46,6 @@ std::size_t heightCountOf(std::int32_t count)
 
 using MTextDataRecord = WzDbMTextObjectContextDataImpl;
 
-// The attachment: 32 bits in DWG, 16 in DXF, kept as a byte.
-struct MTextDataAttachment
-{
-    static void readDwg(WzDbDwgFiler* pFiler, MTextDataRecord& r)
-    {
-        r.m_attachment = std::uint8_t(pFiler->readInt32());
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MTextDataRecord& r) { pFiler->writeInt32(r.m_attachment); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextDataRecord& r)
-    {
-        if (code != 70) return false;
-        r.m_attachment = std::uint8_t(pFiler->readInt16());
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MTextDataRecord& r) { pFiler->writeInt16(70, r.m_attachment); }
-};
-
 // Only the low 16 bits of a DWG column count count, so a file holds at most
 // 32767 columns.
 struct MTextDataColumnCount

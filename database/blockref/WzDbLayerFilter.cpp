@@ -24,22 +24,30 @@ struct LayerFilterFiling
 {
     WzDbLayerFilterImpl* pObject;
     WzArray<WzString> names;
+    // The names a DWG record announces (what a write files).
+    std::int32_t count = std::int32_t(pObject->m_layerNames.length());
     const WzDbObjectImpl* filedObject() const noexcept { return pObject; }
+};
+
+// Every name takes at least one bit: a larger count is no record.
+struct LayerFilterCountRead
+{
+    static void after(WzDbDwgFiler* pFiler, LayerFilterFiling& r)
+    {
+        if (r.count < 0 || std::uint64_t(r.count) > pFiler->bitsLeft()) throw WzError(eObjectImproperlyRead);
+    }
+    static void after(WzDbDxfFiler*, LayerFilterFiling&) {}
 };
 
 struct LayerFilterNames
 {
     static void readDwg(WzDbDwgFiler* pFiler, LayerFilterFiling& r)
     {
-        const std::int32_t count = pFiler->readInt32();
-        // Every name takes at least one bit: a larger count is no record.
-        if (count < 0 || std::uint64_t(count) > pFiler->bitsLeft()) throw WzError(eObjectImproperlyRead);
-        for (std::int32_t i = 0; i < count; ++i) r.names.append(pFiler->readString());
+        for (std::int32_t i = 0; i < r.count; ++i) r.names.append(pFiler->readString());
         r.pObject->m_layerNames = r.names;
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const LayerFilterFiling& r)
     {
-        pFiler->writeInt32(std::int32_t(r.pObject->m_layerNames.length()));
         for (const WzString& name : r.pObject->m_layerNames) pFiler->writeString(name);
     }
     static bool readDxf(WzDbDxfFiler* pFiler, int code, LayerFilterFiling& r)

@@ -78,10 +78,8 @@ private:
 };
 
 // The filers that carry the entries: a file and the id walk.
-bool carriesEntries(const WzDbFiler* pFiler)
-{
-    return pFiler->kind() == WzDbFiler::FileFiler || pFiler->kind() == WzDbFiler::IdFiler;
-}
+bool carriesLayerEntries(WzDbFiler::Kind kind) { return kind == WzDbFiler::FileFiler || kind == WzDbFiler::IdFiler; }
+bool carriesLayerEntries(const WzDbFiler* pFiler) { return carriesLayerEntries(pFiler->kind()); }
 
 // The entries as filed: the index changes only once a read has ended.
 struct LayerIndexFiling
@@ -90,22 +88,31 @@ struct LayerIndexFiling
     WzArray<WzDbLayerIndexEntry> entries;
     // A DXF entry not yet closed by its 90.
     WzDbLayerIndexEntry pending;
+    // The entries a DWG record announces (what a write files).
+    std::int32_t count = std::int32_t(pObject->m_entries.length());
     const WzDbObjectImpl* filedObject() const noexcept { return pObject; }
+};
+
+// An entry takes its bit-coded count (2 bits at least) and a reference (a
+// byte at least): a larger number is no record.
+struct LayerIndexCountRead
+{
+    static void after(WzDbDwgFiler* pFiler, LayerIndexFiling& r)
+    {
+        if (r.count < 0 || std::uint64_t(r.count) > pFiler->bitsLeft() / 2 ||
+            std::uint64_t(r.count) > pFiler->referenceBitsLeft() / 8)
+            throw WzError(eObjectImproperlyRead);
+    }
+    static void after(WzDbDxfFiler*, LayerIndexFiling&) {}
 };
 
 struct LayerIndexEntries
 {
     static void readDwg(WzDbDwgFiler* pFiler, LayerIndexFiling& r)
     {
-        if (carriesEntries(pFiler))
+        if (carriesLayerEntries(pFiler))
         {
-            const std::int32_t count = pFiler->readInt32();
-            // An entry takes its bit-coded count (2 bits at least) and a
-            // reference (a byte at least): a larger number is no record.
-            if (count < 0 || std::uint64_t(count) > pFiler->bitsLeft() / 2 ||
-                std::uint64_t(count) > pFiler->referenceBitsLeft() / 8)
-                throw WzError(eObjectImproperlyRead);
-            for (std::int32_t i = 0; i < count; ++i)
+            for (std::int32_t i = 0; i < r.count; ++i)
             {
                 WzDbLayerIndexEntry entry;
                 entry.count = pFiler->readInt32();
@@ -118,8 +125,7 @@ struct LayerIndexEntries
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const LayerIndexFiling& r)
     {
-        if (!carriesEntries(pFiler)) return;
-        pFiler->writeInt32(std::int32_t(r.pObject->m_entries.length()));
+        if (!carriesLayerEntries(pFiler)) return;
         for (const WzDbLayerIndexEntry& entry : r.pObject->m_entries)
         {
             pFiler->writeInt32(entry.count);

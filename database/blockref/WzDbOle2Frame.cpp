@@ -278,6 +278,8 @@ struct OleFrameFiled
     WzDbOle2Frame* pFrame;
     WzDbOle2FrameImpl* p;
     WzResult result = eOk;
+    // The group that ends the frame's DXF data.
+    static constexpr const char16_t* kEnd = u"OLE";
 };
 
 // From 2000 on; older files give 0.
@@ -428,12 +430,6 @@ struct OleFrameOutputQuality
     {
         if (since(pFiler->fileVersion(), WzDwgVersion::R2000)) pFiler->writeInt16(73, r.p->m_outputQuality);
     }
-};
-
-// DXF only, written: the frame's closing "OLE".
-struct OleFrameEnd
-{
-    static void writeDxf(WzDbDxfFiler* pFiler, const OleFrameFiled&) { pFiler->writeString(1, WzString(u"OLE")); }
 };
 
 #define WZ_ROWS OleFrameFieldRows

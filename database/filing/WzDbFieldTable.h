@@ -23,6 +23,15 @@
 // of WzFieldCodings.def; a coding a class needs joins that list rather than
 // living in the class as a step.
 //
+// The fixed texts that open and close a DXF block are rows of the MARK
+// coding (DWG NONE) whose MEMBER is a constant of the record
+// (`static constexpr const char16_t* kBegin = u"..._BEGIN";`): the DXF
+// writer writes it at GC in its rank, the readers pass its group over, as
+// the class's block reader finds its blocks by these texts itself. A fixed
+// number is the same: BSF and BLF write the constant to DWG and read past
+// the value there (BDF and BF for a double and a bit), I16F writes it to
+// DXF, where readers pass it over.
+//
 // A table may be expanded for a record of filed values rather than the
 // class's record (when the class keeps its fields in another form): such a
 // record gives the object the read reports against through filedObject(),
@@ -81,6 +90,7 @@
 #include "database/scene/WzDbMLeaderStyleColor.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeScale3d.h"
 #include "geometry/base/WzGeVector2d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "runtime/versions/WzDwgVersion.h"
@@ -146,7 +156,8 @@ template <class Dxf> inline constexpr bool kIsPointCoding = std::is_base_of_v<P3
 // A coding only the DXF writers file (WzFieldCodings.def): the readers pass
 // its group over as one no row has.
 template <class Dxf>
-inline constexpr bool kIsWrittenOnly = std::is_same_v<Dxf, DW> || std::is_same_v<Dxf, AW> || std::is_same_v<Dxf, I16W>;
+inline constexpr bool kIsWrittenOnly = std::is_same_v<Dxf, DW> || std::is_same_v<Dxf, AW> || std::is_same_v<Dxf, I16W> ||
+                                       std::is_same_v<Dxf, MARK> || std::is_same_v<Dxf, I16F>;
 // A DXF or R12 coding that holds a number.
 template <class Dxf>
 inline constexpr bool kIsNumberCoding =
@@ -232,6 +243,10 @@ public:
 
 private:
     template <class T> void read(NONE, T&) {}
+    void read(BSF, const std::int16_t&) { m_pFiler->readInt16(); }
+    void read(BLF, const std::int32_t&) { m_pFiler->readInt32(); }
+    void read(BDF, const double&) { m_pFiler->readDouble(); }
+    void read(BF, const bool&) { m_pFiler->readBool(); }
     void read(P3, WzGePoint3d& m) { m = checked(m_pFiler->readPoint3d()); }
     void read(PE, WzGePoint3d& m) { read(P3{}, m); }
     void read(BD, double& m) { m = checked(m_pFiler->readDouble()); }
@@ -327,6 +342,15 @@ private:
     // A byte held in a 32-bit member (the table cell's edge flags).
     void read(RC, std::int32_t& m) { m = m_pFiler->readUInt8(); }
     void read(CMC, WzCmColor& m) { m.readDwg(m_pFiler); }
+    void read(CMCF, WzCmColor& m) { m.readDwgFull(m_pFiler); }
+    void read(SC, WzGeScale3d& m) { m = m_pFiler->readScale3d(); }
+    void read(SCB, WzGeScale3d& m)
+    {
+        m.sx = m_pFiler->readDouble();
+        m.sy = m_pFiler->readDouble();
+        m.sz = m_pFiler->readDouble();
+    }
+    void read(BLL, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt32()); }
     void read(ECV, WzCmEntityColor& m) { m = WzCmEntityColor(std::uint32_t(m_pFiler->readInt32())); }
     void read(B16, std::int16_t& m) { m = m_pFiler->readBool() ? 1 : 0; }
     void read(TXN, double& m) { takeNumberText(m_pFiler->readString(), m); }
@@ -379,6 +403,10 @@ public:
 
 private:
     template <class T> void write(NONE, const T&) {}
+    void write(BSF, std::int16_t m) { m_pFiler->writeInt16(m); }
+    void write(BLF, std::int32_t m) { m_pFiler->writeInt32(m); }
+    void write(BDF, double m) { m_pFiler->writeDouble(m); }
+    void write(BF, bool m) { m_pFiler->writeBool(m); }
     void write(P3, const WzGePoint3d& m) { m_pFiler->writePoint3d(m); }
     void write(PE, const WzGePoint3d& m) { m_pFiler->writePoint3d(inEntityCoordinates(m_pNormal, m)); }
     void write(BD, double m) { m_pFiler->writeDouble(m); }
@@ -431,6 +459,15 @@ private:
     // A byte held in a 32-bit member (the table cell's edge flags).
     void write(RC, std::int32_t m) { m_pFiler->writeUInt8(std::uint8_t(m)); }
     void write(CMC, const WzCmColor& m) { m.writeDwg(m_pFiler); }
+    void write(CMCF, const WzCmColor& m) { m.writeDwgFull(m_pFiler); }
+    void write(SC, const WzGeScale3d& m) { m_pFiler->writeScale3d(m); }
+    void write(SCB, const WzGeScale3d& m)
+    {
+        m_pFiler->writeDouble(m.sx);
+        m_pFiler->writeDouble(m.sy);
+        m_pFiler->writeDouble(m.sz);
+    }
+    void write(BLL, std::uint8_t m) { m_pFiler->writeInt32(m); }
     void write(ECV, const WzCmEntityColor& m) { m_pFiler->writeInt32(std::int32_t(m.color())); }
     void write(B16, std::int16_t m) { m_pFiler->writeBool(m != 0); }
     void write(TXN, double m) { m_pFiler->writeString(numberText(m)); }
@@ -519,6 +556,10 @@ public:
 private:
     template <class T> void read(NONE, T&) {}
     void read(R12D, double&) {}
+    template <class T> void read(MARK, T&) {}
+    template <class T> void read(I16F, T&) {}
+    void read(SC, WzGeScale3d& m) { m = m_pFiler->readScale3d(); }
+    void read(I16U, std::int16_t& m) { m = m_pFiler->readInt16(); }
     void read(P3, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
     void read(PE, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
     void read(D, double& m) { m = m_pFiler->readDouble(); }
@@ -546,6 +587,7 @@ private:
     void read(BO, bool& m) { m = m_pFiler->readBool(); }
     void read(I8, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt16()); }
     void read(S8, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt8()); }
+    void read(S8, std::int32_t& m) { m = std::uint8_t(m_pFiler->readInt8()); }
     void read(S8B, bool& m) { m = m_pFiler->readInt8() != 0; }
     void read(S8U, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt8()); }
     void read(P2, WzGePoint2d& m) { m = m_pFiler->readPoint2d(); }
@@ -699,6 +741,10 @@ private:
     void write(PER, int gc, const WzGePoint3d& m) { write(P3R{}, gc, inEntityCoordinates(m_pNormal, m)); }
     template <class T> void write(NONE, int, const T&) {}
     void write(R12D, int, double) {}
+    void write(MARK, int gc, const char16_t* m) { m_pFiler->writeString(gc, WzString(m)); }
+    void write(I16F, int gc, std::int16_t m) { m_pFiler->writeInt16(gc, m); }
+    void write(SC, int gc, const WzGeScale3d& m) { m_pFiler->writeScale3d(gc, m); }
+    void write(I16U, int gc, std::int16_t m) { m_pFiler->writeUInt16(gc, std::uint16_t(m)); }
     void write(P3, int gc, const WzGePoint3d& m) { m_pFiler->writePoint3d(gc, m); }
     void write(PE, int gc, const WzGePoint3d& m) { m_pFiler->writePoint3d(gc, inEntityCoordinates(m_pNormal, m)); }
     void write(D, int gc, double m) { m_pFiler->writeDouble(gc, m); }
@@ -718,6 +764,7 @@ private:
     void write(BO, int gc, bool m) { m_pFiler->writeBool(gc, m); }
     void write(I8, int gc, std::uint8_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
     void write(S8, int gc, std::uint8_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
+    void write(S8, int gc, std::int32_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
     void write(S8B, int gc, bool m) { m_pFiler->writeInt8(gc, m ? 1 : 0); }
     void write(S8U, int gc, std::uint8_t m) { m_pFiler->writeUInt8(gc, m); }
     void write(P2, int gc, const WzGePoint2d& m) { m_pFiler->writePoint2d(gc, m); }
@@ -844,6 +891,8 @@ private:
     template <class T> void take(DW, int, T&) {}
     template <class T> void take(AW, int, T&) {}
     template <class T> void take(I16W, int, T&) {}
+    template <class T> void take(MARK, int, T&) {}
+    template <class T> void take(I16F, int, T&) {}
     void take(PE, int gc, WzGePoint3d& m) { take(P3{}, gc, m); }
     void take(D16, int gc, double& m) { take(D{}, gc, m); }
     void take(R12D, int gc, double& m) { take(D{}, gc, m); }
@@ -974,10 +1023,15 @@ public:
     template <class Dwg, class Dxf, class When, class T, class Cond>
     void field(When, int, int, T& member, Cond)
     {
-        if (m_bRestore)
-            take(member);
-        else
-            keep(member);
+        // A record's constant (MARK and the fixed numbers) holds nothing to
+        // put back.
+        if constexpr (!std::is_const_v<T>)
+        {
+            if (m_bRestore)
+                take(member);
+            else
+                keep(member);
+        }
     }
     template <class Step, class When, class R>
     void step(When, int, R& record)
@@ -1022,6 +1076,8 @@ private:
     void take(WzDbObjectId& id) { id = m_ids[m_usedIds++]; }
     void keep(const WzGePoint3d& p) { push(p.x), push(p.y), push(p.z); }
     void keep(const WzGeVector3d& v) { push(v.x), push(v.y), push(v.z); }
+    void keep(const WzGeScale3d& s) { push(s.sx), push(s.sy), push(s.sz); }
+    void take(WzGeScale3d& s) { s.sx = pop(), s.sy = pop(), s.sz = pop(); }
     void take(double& x) { x = pop(); }
     void take(bool& b) { b = pop() != 0.0; }
     void take(WzGePoint3d& p) { p.x = pop(), p.y = pop(), p.z = pop(); }

@@ -39,6 +39,8 @@ struct HatchFiling
     WzDbHatch& hatch;
     WzDbHatchImpl& impl;
     const WzDbHatchScaleContextDataImpl* pScaleData = nullptr;
+    // The pattern name DXF gives a solid fill.
+    static constexpr const char16_t* kSolidName = u"SOLID";
 };
 
 // What the table's conditions see.
@@ -350,15 +352,6 @@ struct HatchGradientStops
             pFiler->writeDouble(463, r.m_gradientValues[i]);
             r.m_gradientColors[i].writeDxf(pFiler, 1);
         }
-    }
-};
-
-// The pattern name a solid fill gets in DXF (the row writes the others).
-struct HatchSolidName
-{
-    static void writeDxf(WzDbDxfFiler* pFiler, const HatchFiling& f)
-    {
-        if (f.impl.m_solidFill != 0) pFiler->writeString(2, WzString(u"SOLID"));
     }
 };
 

@@ -54,13 +54,6 @@ const WzString& breakDataMarker()
 // path counts and six doubles at two bits each, before any object data.
 constexpr std::uint64_t kBreakRefMinBits = 20;
 
-struct BreakRefZero
-{
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbBreakPointRefImpl&) { pFiler->readInt16(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbBreakPointRefImpl&) { pFiler->writeInt16(0); }
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbBreakPointRefImpl&) { pFiler->writeInt16(72, 0); }
-};
-
 struct BreakRefPath
 {
     static void readDwg(WzDbDwgFiler* pFiler, WzDbBreakPointRefImpl& r)
@@ -93,13 +86,6 @@ struct BreakRefPath
 #define WZ_ROWS BreakRefFieldRows
 #define WZ_ROWS_TABLE "database/leaders/WzDbBreakPointRef.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-
-struct BreakDataZero
-{
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbBreakDataImpl&) { pFiler->readInt16(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbBreakDataImpl&) { pFiler->writeInt16(0); }
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbBreakDataImpl&) { pFiler->writeInt16(70, 0); }
-};
 
 struct BreakDataRefs
 {

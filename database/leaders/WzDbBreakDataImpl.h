@@ -9,6 +9,8 @@
 class WzDbBreakPointRefImpl : public WzDbObjectImpl
 {
 public:
+    // The 16-bit 0 both files hold after the break type.
+    static constexpr std::int16_t kFiledZero = 0;
     std::int16_t m_breakType = 0;
     std::int32_t m_pieceIndex = 0;
     WzGePoint3d m_point1;
@@ -19,6 +21,8 @@ public:
 class WzDbBreakDataImpl : public WzDbObjectImpl
 {
 public:
+    // The 16-bit 0 both files hold before the dimension.
+    static constexpr std::int16_t kFiledZero = 0;
     WzDbObjectId m_dimensionId;
     WzArray<WzDbBreakPointRefPtr> m_breakPointRefs;
     std::int32_t m_cycleGuard = 0;

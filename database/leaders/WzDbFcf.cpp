@@ -69,18 +69,6 @@ void setFcfDoubleOverride(WzDbObject* pObject, int groupCode, double value)
 
 using FcfDimStyleName = WzDbDimStyleNameStep<WzDbFcfImpl>;
 
-struct FcfUnusedShort
-{
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbFcfImpl&) { pFiler->readInt16(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbFcfImpl&) { pFiler->writeInt16(0); }
-};
-
-struct FcfUnusedDouble
-{
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbFcfImpl&) { pFiler->readDouble(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbFcfImpl&) { pFiler->writeDouble(0.0); }
-};
-
 struct FcfText
 {
     static void readDwg(WzDbDwgFiler* pFiler, WzDbFcfImpl& r) { r.m_text = pFiler->readString(); }

@@ -41,6 +41,9 @@ class WzDbFcfImpl : public WzDbEntityImpl
 {
 public:
     WzDbFcfImpl() { makeContextDataSet(); }
+    // What records before 2000 file where later ones have nothing.
+    static constexpr std::int16_t kFiledUnusedShort = 0;
+    static constexpr double kFiledUnusedDouble = 0.0;
     // Frame scale data give the frame their location and direction.
     void applyContextData(WzDbObject* pEntity, const WzDbObjectContextData* pData,
                           const WzDbObjectContextData* pPrevious) override;

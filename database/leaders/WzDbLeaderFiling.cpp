@@ -25,12 +25,6 @@ using wzcurves::isNonDefaultNormal;
 
 using LeaderDimStyleName = WzDbDimStyleNameStep<WzDbLeaderImpl>;
 
-struct LeaderUnusedBit
-{
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbLeaderImpl&) { pFiler->readBool(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbLeaderImpl&) { pFiler->writeBool(false); }
-};
-
 struct LeaderUnusedBits
 {
     static void readDwg(WzDbDwgFiler* pFiler, WzDbLeaderImpl&)

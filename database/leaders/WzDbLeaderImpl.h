@@ -27,6 +27,8 @@ struct WzDbLeaderGeometry
 class WzDbLeaderImpl : public WzDbEntityImpl
 {
 public:
+    // The bit the records file before the annotation type.
+    static constexpr bool kFiledUnusedBit = false;
     // What the leader points at (m_annotationType).
     enum AnnotationType : std::uint8_t
     {

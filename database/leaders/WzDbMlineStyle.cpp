@@ -385,50 +385,35 @@ struct MlineStyleFiled
     // The style never refused a number of a file.
     static constexpr bool kChecksItsNumbers = true;
 
-    MlineStyleFiled(WzDbMlineStyle* pObject, WzDbMlineStyleImpl* pRecord) : pStyle(pObject), p(pRecord) {}
+    MlineStyleFiled(WzDbMlineStyle* pObject, WzDbMlineStyleImpl* pRecord)
+        : pStyle(pObject), p(pRecord), dwgFlags(mlineStyleFlagsToDwg(pRecord->m_flags))
+    {
+    }
     const WzDbObjectImpl* filedObject() const noexcept { return p; }
 
     WzDbMlineStyle* pStyle;
     WzDbMlineStyleImpl* p;
+    // The flags in their DWG form (DXF files them as held).
+    std::uint16_t dwgFlags;
 };
 
 // A DXF name loses its leading blanks and is repaired as the audit does.
-struct MlineStyleName
+struct MlineStyleNameRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, MlineStyleFiled& r) { r.p->m_name = pFiler->readString(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MlineStyleFiled& r) { pFiler->writeString(r.p->m_name); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MlineStyleFiled& r)
+    static void after(WzDbDwgFiler*, MlineStyleFiled&) {}
+    static void after(WzDbDxfFiler* pFiler, MlineStyleFiled& r)
     {
-        if (code != 2) return false;
-        r.p->m_name = trimLeadingBlanks(pFiler->readStringValue());
+        r.p->m_name = trimLeadingBlanks(r.p->m_name);
         const WzDbFilerController* pController = pFiler->controller();
         repairMlineStyleName(r.pStyle, pController ? pController->auditInfo() : nullptr);
-        return true;
     }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MlineStyleFiled& r) { pFiler->writeString(2, r.p->m_name); }
 };
 
-// DWG data keeps the flags in their own bit order; DXF as they are.
-struct MlineStyleFlags
+// The flags a DWG read gives, from their DWG form.
+struct MlineStyleFlagsRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, MlineStyleFiled& r)
-    {
-        r.p->m_flags = mlineStyleFlagsFromDwg(std::uint16_t(pFiler->readInt16()));
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MlineStyleFiled& r)
-    {
-        pFiler->writeInt16(std::int16_t(mlineStyleFlagsToDwg(r.p->m_flags)));
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MlineStyleFiled& r)
-    {
-        if (code != 70) return false;
-        r.p->m_flags = std::uint16_t(pFiler->readInt16());
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MlineStyleFiled& r)
-    {
-        pFiler->writeInt16(70, std::int16_t(r.p->m_flags));
-    }
+    static void after(WzDbDwgFiler*, MlineStyleFiled& r) { r.p->m_flags = mlineStyleFlagsFromDwg(r.dwgFlags); }
+    static void after(WzDbDxfFiler*, MlineStyleFiled&) {}
 };
 
 // Whether the DWG record names each element's linetype by its table index

@@ -63,6 +63,10 @@ struct ContentFormatFiling
     static constexpr bool kChecksItsNumbers = true;
     explicit ContentFormatFiling(const WzContentFormat& format) : f(const_cast<WzContentFormat&>(format)) {}
     WzContentFormat& f;
+    // The texts of the DXF block.
+    static constexpr const char16_t* kMarker = u"CONTENTFORMAT";
+    static constexpr const char16_t* kBegin = u"CONTENTFORMAT_BEGIN";
+    static constexpr const char16_t* kEnd = u"CONTENTFORMAT_END";
     const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
 };
 
@@ -71,6 +75,10 @@ struct GridFiling
     static constexpr bool kChecksItsNumbers = true;
     explicit GridFiling(const WzGridFormat& grid) : g(const_cast<WzGridFormat&>(grid)) {}
     WzGridFormat& g;
+    // The texts of the DXF block.
+    static constexpr const char16_t* kMarker = u"GRIDFORMAT";
+    static constexpr const char16_t* kBegin = u"GRIDFORMAT_BEGIN";
+    static constexpr const char16_t* kEnd = u"GRIDFORMAT_END";
     const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
 };
 
@@ -79,6 +87,15 @@ struct CellStyleFiling
     static constexpr bool kChecksItsNumbers = true;
     explicit CellStyleFiling(const WzCellStyle& style) : s(const_cast<WzCellStyle&>(style)) {}
     WzCellStyle& s;
+    // The texts of the DXF blocks: the format, the margins and the style's
+    // identity.
+    static constexpr const char16_t* kFormatBegin = u"TABLEFORMAT_BEGIN";
+    static constexpr const char16_t* kFormatEnd = u"TABLEFORMAT_END";
+    static constexpr const char16_t* kMarginMarker = u"MARGIN";
+    static constexpr const char16_t* kMarginBegin = u"CELLMARGIN_BEGIN";
+    static constexpr const char16_t* kMarginEnd = u"CELLMARGIN_END";
+    static constexpr const char16_t* kStyleBegin = u"CELLSTYLE_BEGIN";
+    static constexpr const char16_t* kStyleEnd = u"CELLSTYLE_END";
     // The grid kind the last 95 of a DXF read named.
     std::uint32_t currentKind = 0;
     const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
@@ -102,75 +119,31 @@ template <class R, class Rows> void cellReadBlock(WzDbDxfFiler* pFiler, R& recor
     }
 }
 
-struct CellTag
+// What a colour row's read leaves: DWG reads an index beyond 257 as by
+// layer; a background that has a colour is filled.
+struct ContentColorRead
 {
-    int code;
-    const char16_t* text;
+    static void after(WzDbDwgFiler*, ContentFormatFiling& r) { cellNormaliseIndex(r.f.m_contentColor); }
+    static void after(WzDbDxfFiler*, ContentFormatFiling&) {}
 };
-
-// A step that only writes DXF tags (a block's marker, begin and end groups).
-#define CELL_DXF_TAGS(NAME, ...)                                                                             \
-    struct NAME                                                                                             \
-    {                                                                                                       \
-        template <class R> static void writeDxf(WzDbDxfFiler* pFiler, const R&)                             \
-        {                                                                                                   \
-            for (const CellTag& tag : {__VA_ARGS__}) pFiler->writeString(tag.code, WzString(tag.text));     \
-        }                                                                                                   \
-    };
-
-CELL_DXF_TAGS(ContentFormatBegin, CellTag{300, u"CONTENTFORMAT"}, CellTag{1, u"CONTENTFORMAT_BEGIN"})
-CELL_DXF_TAGS(ContentFormatEnd, CellTag{309, u"CONTENTFORMAT_END"})
-CELL_DXF_TAGS(GridFormatBegin, CellTag{302, u"GRIDFORMAT"}, CellTag{1, u"GRIDFORMAT_BEGIN"})
-CELL_DXF_TAGS(GridFormatEnd, CellTag{309, u"GRIDFORMAT_END"})
-CELL_DXF_TAGS(CellMarginBegin, CellTag{301, u"MARGIN"}, CellTag{1, u"CELLMARGIN_BEGIN"})
-CELL_DXF_TAGS(CellMarginEnd, CellTag{309, u"CELLMARGIN_END"})
-CELL_DXF_TAGS(TableFormatBegin, CellTag{1, u"TABLEFORMAT_BEGIN"})
-CELL_DXF_TAGS(TableFormatEnd, CellTag{309, u"TABLEFORMAT_END"})
-CELL_DXF_TAGS(CellStyleBegin, CellTag{1, u"CELLSTYLE_BEGIN"})
-CELL_DXF_TAGS(CellStyleEnd, CellTag{309, u"CELLSTYLE_END"})
-#undef CELL_DXF_TAGS
-
-// A colour: DWG in full (an index beyond 257 read as by layer), DXF from
-// its 62 on, at offset 0. `Filled` marks a background that has a colour.
-template <class R, WzCmColor& (*Pick)(R&), bool Filled = false> struct ColorStep
+struct GridColorRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, R& r)
+    static void after(WzDbDwgFiler*, GridFiling& r) { cellNormaliseIndex(r.g.m_color); }
+    static void after(WzDbDxfFiler*, GridFiling&) {}
+};
+struct FormatBackgroundRead
+{
+    static void after(WzDbDwgFiler*, CellStyleFiling& r)
     {
-        WzCmColor& color = Pick(r);
-        color.readDwgFull(pFiler);
-        cellNormaliseIndex(color);
-        if constexpr (Filled) markFilled(r);
+        cellNormaliseIndex(r.s.m_backgroundColor);
+        markFilled(r);
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const R& r) { Pick(const_cast<R&>(r)).writeDwgFull(pFiler); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, R& r)
+    static void after(WzDbDxfFiler*, CellStyleFiling& r) { markFilled(r); }
+    static void markFilled(CellStyleFiling& r)
     {
-        if (code != 62) return false;
-        pFiler->pushBackGroup();
-        Pick(r).readDxf(pFiler, 0);
-        if constexpr (Filled) markFilled(r);
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const R& r)
-    {
-        if constexpr (Filled)
-        {
-            if (r.s.m_hasData == 0) return;
-        }
-        Pick(const_cast<R&>(r)).writeDxf(pFiler, 0);
-    }
-    static void markFilled(R& r)
-    {
-        if (Pick(r).colorMethod() != WzCmEntityColor::kNone) r.s.m_backgroundFilled = true;
+        if (r.s.m_backgroundColor.colorMethod() != WzCmEntityColor::kNone) r.s.m_backgroundFilled = true;
     }
 };
-
-WzCmColor& contentColorOf(ContentFormatFiling& r) { return r.f.m_contentColor; }
-WzCmColor& gridColorOf(GridFiling& r) { return r.g.m_color; }
-WzCmColor& backgroundColorOf(CellStyleFiling& r) { return r.s.m_backgroundColor; }
-
-using ContentColor = ColorStep<ContentFormatFiling, contentColorOf>;
-using GridColor = ColorStep<GridFiling, gridColorOf>;
-using FormatBackground = ColorStep<CellStyleFiling, backgroundColorOf, true>;
 
 // DWG keeps the value read; DXF reads it as a switch; both write 1 or 0.
 struct GridInvisible
@@ -192,57 +165,25 @@ struct GridInvisible
     }
 };
 
-struct ContentFormatRows
-{
-    static constexpr int kDxfRanks = 13;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/misc/WzContentFormat.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzContentFormat.fields.def as one visit.
+#define WZ_ROWS ContentFormatRows
+#define WZ_ROWS_TABLE "database/misc/WzContentFormat.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
-struct GridRows
-{
-    static constexpr int kDxfRanks = 9;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/misc/WzGridFormat.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzGridFormat.fields.def as one visit.
+#define WZ_ROWS GridRows
+#define WZ_ROWS_TABLE "database/misc/WzGridFormat.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
-struct MarginRows
-{
-    static constexpr int kDxfRanks = 8;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/misc/WzCellMargins.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzCellMargins.fields.def as one visit.
+#define WZ_ROWS MarginRows
+#define WZ_ROWS_TABLE "database/misc/WzCellMargins.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
-struct IdentityRows
-{
-    static constexpr int kDxfRanks = 5;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/misc/WzCellStyleIdentity.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzCellStyleIdentity.fields.def as one visit.
+#define WZ_ROWS IdentityRows
+#define WZ_ROWS_TABLE "database/misc/WzCellStyleIdentity.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // Offers a group only to the row of one rank: the n-th 40 of the margin
 // block to the n-th margin.
@@ -397,18 +338,10 @@ struct FormatGrids
     }
 };
 
-struct TableFormatRows
-{
-    static constexpr int kDxfRanks = 12;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/misc/WzCellStyle.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzCellStyle.fields.def as one visit.
+#define WZ_ROWS TableFormatRows
+#define WZ_ROWS_TABLE "database/misc/WzCellStyle.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace cell_style_filing
 } // namespace
 

@@ -22,30 +22,23 @@ WzDbCellStyleMapImpl* csmImpl(const WzDbCellStyleMap* p)
 struct CellStyleMapFiling
 {
     WzDbCellStyleMapImpl& impl;
-    std::int32_t count = 0;
+    // What a write files; a DXF read counts the blocks instead.
+    std::int32_t count = std::int32_t(impl.m_cellStyles.length());
     WzResult result = eOk;
     const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
 };
 
-struct CellStyleCount
+// The number of styles a DWG record announces, checked before the styles:
+// an entry holds at least four numbers of two bits each.
+struct CellStyleCountRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, CellStyleMapFiling& r)
+    static void after(WzDbDwgFiler* pFiler, CellStyleMapFiling& r)
     {
         r.impl.m_cellStyles.setLogicalLength(0);
-        r.count = pFiler->readInt32();
-        // An entry holds at least four numbers of two bits each.
         if (r.count < 0) throw WzError_DwgObjectImproperlyRead();
         if (std::uint64_t(r.count) * 8 > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const CellStyleMapFiling& r)
-    {
-        pFiler->writeInt32(std::int32_t(r.impl.m_cellStyles.length()));
-    }
-    // DXF announces the number; a read counts the blocks instead.
-    static void writeDxf(WzDbDxfFiler* pFiler, const CellStyleMapFiling& r)
-    {
-        pFiler->writeInt32(90, std::int32_t(r.impl.m_cellStyles.length()));
-    }
+    static void after(WzDbDxfFiler*, CellStyleMapFiling&) {}
 };
 
 struct CellStyleEntries
@@ -114,16 +107,9 @@ struct CellStyleEntries
 };
 
 // The rows of WzDbCellStyleMap.fields.def as one visit.
-struct CellStyleMapFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/misc/WzDbCellStyleMap.fields.def"
-#undef WZ_STEP
-    }
-};
-constexpr int kCellStyleMapDxfRanks = 2;
+#define WZ_ROWS CellStyleMapFieldRows
+#define WZ_ROWS_TABLE "database/misc/WzDbCellStyleMap.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzDbCellStyleMap::WzDbCellStyleMap(WzDbCellStyleMapImpl* pImpl) noexcept : WzDbObject(pImpl) {}
@@ -188,7 +174,7 @@ void WzDbCellStyleMap::writeDxfFields(WzDbDxfFiler* pFiler) const
     if (filing.impl.m_cellStyles.length() < 3) throw WzError_InvalidIndex();
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbCellStyleMap"));
-    wzfields::writeDxfTable(pFiler, filing, CellStyleMapFieldRows{}, kCellStyleMapDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, CellStyleMapFieldRows{});
 }
 
 const WzRxClass* WzDbCellStyleMap::filedStateClass() const

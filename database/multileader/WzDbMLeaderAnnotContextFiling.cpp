@@ -16,7 +16,6 @@
 
 namespace
 {
-const WzString kContextOpen(u"CONTEXT_DATA{");
 const WzString kRootOpen(u"LEADER{");
 const WzString kLineOpen(u"LEADER_LINE{");
 const WzString kClose(u"}");
@@ -30,6 +29,10 @@ constexpr double kMaxBackgroundScale = 3.4028234663852886e38;
 template <class T> struct CtxPartFiling
 {
     static constexpr bool kChecksItsNumbers = true;
+    // The texts that open a root's and a line's DXF block and close each.
+    static constexpr const char16_t* kRootBlock = u"LEADER{";
+    static constexpr const char16_t* kLineBlock = u"LEADER_LINE{";
+    static constexpr const char16_t* kBlockEnd = u"}";
     T& m;
     const WzDbObjectImpl* pObject;
     const WzDbObjectImpl* filedObject() const noexcept { return pObject; }
@@ -41,6 +44,9 @@ struct CtxRecordFiling
     static constexpr bool kChecksItsNumbers = true;
     WzDbMLeaderAnnotContextImpl& m;
     bool inner = false;
+    // The texts that open and close the record's DXF block.
+    static constexpr const char16_t* kContextBlock = u"CONTEXT_DATA{";
+    static constexpr const char16_t* kBlockEnd = u"}";
     const WzDbObjectImpl* filedObject() const noexcept { return &m; }
 };
 
@@ -58,16 +64,9 @@ struct CtxBlockFiling
 };
 
 
-// A DXF block's opening or closing string (the reader's states take them).
-template <int GroupCode, const WzString& Text> struct CtxMarker
-{
-    template <class R> static void writeDxf(WzDbDxfFiler* pFiler, const R&) { pFiler->writeString(GroupCode, Text); }
-};
 
 // --- The leader line -----------------------------------------------------------------------
 
-using MllBlockOpen = CtxMarker<304, kLineOpen>;
-using MllBlockClose = CtxMarker<305, kClose>;
 
 // The vertices: a count and the points in DWG, one 10 each in DXF. Elements
 // grow while reading: a count past the record ends in the filer's error,
@@ -170,8 +169,6 @@ struct MllBreaks
 
 // --- The leader root -----------------------------------------------------------------------
 
-using MrBlockOpen = CtxMarker<302, kRootOpen>;
-using MrBlockClose = CtxMarker<303, kClose>;
 
 // The landing's break point pairs: a count in DWG; 12 and 13 per pair in DXF,
 // a 13 without its 12 passed over and reported.
@@ -305,30 +302,6 @@ struct MtColumnSizes
 #include "database/filing/WzDbFieldRows.inc"
 
 
-// The scale: three doubles in DWG, one 16 in DXF.
-struct MbScale
-{
-    static void readDwg(WzDbDwgFiler* pFiler, CtxBlockFiling& r)
-    {
-        r.m.m_scale.sx = pFiler->readDouble();
-        r.m.m_scale.sy = pFiler->readDouble();
-        r.m.m_scale.sz = pFiler->readDouble();
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const CtxBlockFiling& r)
-    {
-        pFiler->writeDouble(r.m.m_scale.sx);
-        pFiler->writeDouble(r.m.m_scale.sy);
-        pFiler->writeDouble(r.m.m_scale.sz);
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, CtxBlockFiling& r)
-    {
-        if (code != 16) return false;
-        r.m.m_scale = pFiler->readScale3d();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const CtxBlockFiling& r) { pFiler->writeScale3d(16, r.m.m_scale); }
-};
-
 // The transform's 16 values row by row (DXF: one 47 each, a 47 beyond the
 // sixteenth passed over).
 struct MbTransform
@@ -394,20 +367,6 @@ void readBlockGroupsDxf(WzDbDxfFiler* pFiler, MLContent_Block& b, const WzDbObje
 
 
 // The opening and closing groups of the block inside a multileader entity.
-struct McBlockOpen
-{
-    static void writeDxf(WzDbDxfFiler* pFiler, const CtxRecordFiling& r)
-    {
-        if (!r.inner) pFiler->writeString(300, kContextOpen);
-    }
-};
-struct McBlockClose
-{
-    static void writeDxf(WzDbDxfFiler* pFiler, const CtxRecordFiling& r)
-    {
-        if (!r.inner) pFiler->writeString(301, kClose);
-    }
-};
 
 // The leader roots: a count and each root's table in DWG, one "LEADER{"
 // block each in DXF (read by the block's states).

@@ -82,26 +82,6 @@ struct MlContextRecord
     }
 };
 
-// The block content's scale, as a scale in both forms.
-struct MlBlockContentScale
-{
-    static void readDwg(WzDbDwgFiler* pFiler, MLeaderFiling& r) { r.m.m_blockContentScale = pFiler->readScale3d(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MLeaderFiling& r)
-    {
-        pFiler->writeScale3d(r.m.m_blockContentScale);
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MLeaderFiling& r)
-    {
-        if (code != 10) return false;
-        r.m.m_blockContentScale = pFiler->readScale3d();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MLeaderFiling& r)
-    {
-        pFiler->writeScale3d(10, r.m.m_blockContentScale);
-    }
-};
-
 // The arrowheads of files before 2010: a count and (default, arrowhead)
 // pairs in DWG; 94 and 345 per entry in DXF.
 struct MlArrowheads

@@ -14,17 +14,6 @@ WZ_DB_DEFINE_CREATOR(AcDbColor, &WzDbColor::pseudoConstructor)
 
 namespace
 {
-struct ColorValue
-{
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbColorImpl& r) { r.m_color.readDwg(pFiler); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbColorImpl& r) { r.m_color.writeDwg(pFiler); }
-    // Files before 2004 keep the colour in extended data instead.
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbColorImpl& r)
-    {
-        if (since(pFiler->fileVersion(), WzDwgVersion::R2004)) r.m_color.writeDxf(pFiler, 0);
-    }
-};
-
 // The rows of WzDbColor.fields.def as one visit.
 #define WZ_ROWS ColorFieldRows
 #define WZ_ROWS_TABLE "database/objects/WzDbColor.fields.def"

@@ -56,13 +56,15 @@ namespace
 struct DictionaryFiling
 {
     DictionaryFiling(WzDbDictionaryImpl& record, int fieldsVersion, int fieldsMaintenance)
-        : impl(record), version(fieldsVersion), maintenance(fieldsMaintenance)
+        : impl(record), version(fieldsVersion), maintenance(fieldsMaintenance),
+          count(static_cast<std::uint32_t>(record.m_items.size()))
     {
     }
     WzDbDictionaryImpl& impl;
     int version;
     int maintenance;
-    std::uint32_t count = 0;
+    // The items a DWG record announces (what a write files).
+    std::uint32_t count;
     bool hardMode = false;
     bool writeItems = true;
     WzString key;
@@ -70,19 +72,18 @@ struct DictionaryFiling
     const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
 };
 
-struct DictionaryItemCount
+// The item count is unsigned and never reserved from: every item is read
+// from the data left, and a read past it throws 83. A DWG read starts from
+// no items, a file's from an anonymous key counter at 0 (filers other than
+// files carry the counter).
+struct DictionaryCountRead
 {
-    // Unsigned and never reserved from: every item is read from the data
-    // left, and a read past it throws 83.
-    static void readDwg(WzDbDwgFiler* pFiler, DictionaryFiling& r)
+    static void after(WzDbDwgFiler* pFiler, DictionaryFiling& r)
     {
         r.impl.clearItems();
-        r.count = static_cast<std::uint32_t>(pFiler->readInt32());
+        if (pFiler->kind() == WzDbFiler::FileFiler) r.impl.m_anonymousCounter = 0;
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const DictionaryFiling& r)
-    {
-        pFiler->writeInt32(r.writeItems ? static_cast<std::int32_t>(r.impl.m_items.size()) : 0);
-    }
+    static void after(WzDbDxfFiler*, DictionaryFiling&) {}
 };
 
 // Whether the entries are owned hard: a byte in DWG from AC1013 on (the
@@ -114,36 +115,6 @@ struct DictionaryHardOwnership
     static void writeDxf(WzDbDxfFiler* pFiler, const DictionaryFiling& r)
     {
         if (since(pFiler->fileVersion(), WzDwgVersion::AC1013) && r.impl.isHard()) pFiler->writeInt8(280, 1);
-    }
-};
-
-// The duplicate-record cloning flag in DXF: 281 as a byte, from 2000 on.
-struct DictionaryMergeStyleDxf
-{
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, DictionaryFiling& r)
-    {
-        if (code != 281) return false;
-        r.impl.m_mergeStyle = static_cast<std::uint8_t>(pFiler->readInt8());
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const DictionaryFiling& r)
-    {
-        if (since(pFiler->fileVersion(), WzDwgVersion::R2000) && (r.impl.m_mergeStyle != 0 || pFiler->wantsDefaultValues()))
-            pFiler->writeInt8(281, static_cast<std::int8_t>(static_cast<std::uint8_t>(r.impl.m_mergeStyle)));
-    }
-};
-
-// Filers other than files carry the counter of anonymous keys; a file read
-// starts it at 0.
-struct DictionaryAnonymousCounter
-{
-    static void readDwg(WzDbDwgFiler* pFiler, DictionaryFiling& r)
-    {
-        r.impl.m_anonymousCounter = pFiler->kind() != WzDbFiler::FileFiler ? pFiler->readInt32() : 0;
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const DictionaryFiling& r)
-    {
-        if (pFiler->kind() != WzDbFiler::FileFiler) pFiler->writeInt32(r.impl.m_anonymousCounter);
     }
 };
 
@@ -233,6 +204,7 @@ void WzDbDictionary::writeDwgFields(WzDbDwgFiler* pFiler) const
         const int context = pClone ? pClone->idMapping().cloneContext() : 0;
         filing.hardMode = context == WzDbIdMapping::kDcInsert || context == WzDbIdMapping::kDcInsertCopy;
         filing.writeItems = filing.hardMode;
+        if (!filing.writeItems) filing.count = 0;
     }
     wzfields::writeDwgTable(pFiler, filing, DictionaryFieldRows{});
 }

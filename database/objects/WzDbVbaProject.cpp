@@ -29,28 +29,22 @@ WzDbVbaProjectImpl* vbaImpl(const WzDbVbaProject* p)
 // found before the data.
 struct VbaFiling
 {
-    explicit VbaFiling(WzDbVbaProjectImpl& project) : impl(project) {}
+    explicit VbaFiling(WzDbVbaProjectImpl& project)
+        : impl(project), length(static_cast<std::uint32_t>(project.m_data.length()))
+    {
+    }
     WzDbVbaProjectImpl& impl;
-    std::uint32_t length = 0;
+    // The data's length: what a write files, what a DWG read announces (DXF
+    // writes it as 90, a read passes it over: the data's own length counts).
+    std::uint32_t length;
     const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
 };
 
-struct VbaDataLength
+// A DWG read starts the data anew once it has its length.
+struct VbaLengthRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, VbaFiling& r)
-    {
-        r.impl.m_data.setLogicalLength(0);
-        r.length = static_cast<std::uint32_t>(pFiler->readInt32());
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const VbaFiling& r)
-    {
-        pFiler->writeInt32(static_cast<std::int32_t>(r.impl.m_data.length()));
-    }
-    // 90 is written but never read: the data's own length counts.
-    static void writeDxf(WzDbDxfFiler* pFiler, const VbaFiling& r)
-    {
-        pFiler->writeInt32(90, static_cast<std::int32_t>(r.impl.m_data.length()));
-    }
+    static void after(WzDbDwgFiler*, VbaFiling& r) { r.impl.m_data.setLogicalLength(0); }
+    static void after(WzDbDxfFiler*, VbaFiling&) {}
 };
 
 struct VbaData
@@ -171,7 +165,8 @@ WzResult WzDbVbaProject::readDxfFields(WzDbDxfFiler* pFiler)
     if (!pFiler->atSubclassData(WzString(u"AcDbVbaProject"))) return eOk;
     VbaFiling filing{*vbaImpl(this)};
     filing.impl.m_data.setLogicalLength(0);
-    // 90 and the other groups are passed over.
+    // The data grows with its 310 groups: the length 90 gives is not used,
+    // other groups are passed over.
     wzfields::readDxfGroupsToEnd(pFiler, filing, VbaFieldRows{});
     return eOk;
 }

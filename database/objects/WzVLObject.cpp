@@ -26,42 +26,36 @@ namespace
 {
 constexpr std::int32_t kVLMarker = -64512;
 
-// The text length of the record being filed (set by its step, used by the next).
+// What the rows file: the record, and the length of its text (what a write
+// files, what a DWG read announces), which the values and the text follow.
 struct VLFiling
 {
-    static std::uint32_t& textLength()
+    explicit VLFiling(const WzVLObjectImpl& record)
+        : impl(const_cast<WzVLObjectImpl&>(record)), textLength(std::int32_t(record.m_text.getLength()))
     {
-        thread_local std::uint32_t n = 0;
-        return n;
     }
+    WzVLObjectImpl& impl;
+    std::int32_t textLength;
+    static constexpr std::int32_t kMarker = kVLMarker;
+    const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
 };
 
-struct VLMarker
+// The text comes last: its bytes must be in what is left of the record.
+struct VLTextLengthRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, WzVLObjectImpl&) { pFiler->readInt32(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzVLObjectImpl&) { pFiler->writeInt32(kVLMarker); }
-};
-struct VLTextLength
-{
-    static WzResult readDwg(WzDbDwgFiler* pFiler, WzVLObjectImpl&)
+    static void after(WzDbDwgFiler* pFiler, VLFiling& r)
     {
-        const std::int32_t n = pFiler->readInt32();
-        // The text comes last: its bytes must be in what is left of the record.
-        if (n < 0 || std::uint64_t(n) > pFiler->bitsLeft() / 8) throw WzError_DwgObjectImproperlyRead();
-        VLFiling::textLength() = std::uint32_t(n);
-        return eOk;
+        if (r.textLength < 0 || std::uint64_t(r.textLength) > pFiler->bitsLeft() / 8)
+            throw WzError_DwgObjectImproperlyRead();
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzVLObjectImpl& r)
-    {
-        VLFiling::textLength() = std::uint32_t(r.m_text.getLength());
-        pFiler->writeInt32(std::int32_t(r.m_text.getLength()));
-    }
+    static void after(WzDbDxfFiler*, VLFiling&) {}
 };
 struct VLValues
 {
-    static WzResult readDwg(WzDbDwgFiler* pFiler, WzVLObjectImpl& r)
+    static WzResult readDwg(WzDbDwgFiler* pFiler, VLFiling& f)
     {
-        if (VLFiling::textLength() == 0) return eOk;
+        WzVLObjectImpl& r = f.impl;
+        if (f.textLength == 0) return eOk;
         const std::int32_t count = pFiler->readInt32();
         // Each value takes at least its kind byte and one bit of its value.
         if (count < 0 || std::uint64_t(count) > pFiler->bitsLeft() / 9) throw WzError_DwgObjectImproperlyRead();
@@ -85,9 +79,10 @@ struct VLValues
         }
         return eOk;
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzVLObjectImpl& r)
+    static void writeDwg(WzDbDwgFiler* pFiler, const VLFiling& f)
     {
-        if (VLFiling::textLength() == 0) return;
+        const WzVLObjectImpl& r = f.impl;
+        if (f.textLength == 0) return;
         pFiler->writeInt32(std::int32_t(r.m_values.length()));
         for (const WzVLValue& v : r.m_values)
         {
@@ -106,19 +101,19 @@ struct VLValues
 };
 struct VLText
 {
-    static void readDwg(WzDbDwgFiler* pFiler, WzVLObjectImpl& r)
+    static void readDwg(WzDbDwgFiler* pFiler, VLFiling& f)
     {
-        const std::uint32_t n = VLFiling::textLength();
+        const std::uint32_t n = std::uint32_t(f.textLength);
         if (n == 0) return;
         std::vector<char> bytes(n + 1, 0);
         pFiler->readBytes(bytes.data(), n);
         // The text ends at its first zero byte.
-        r.m_text = WzAnsiString(bytes.data(), int(std::strlen(bytes.data())));
+        f.impl.m_text = WzAnsiString(bytes.data(), int(std::strlen(bytes.data())));
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzVLObjectImpl& r)
+    static void writeDwg(WzDbDwgFiler* pFiler, const VLFiling& f)
     {
-        const std::uint32_t n = VLFiling::textLength();
-        if (n > 0) pFiler->writeBytes(r.m_text.chars(), n);
+        const std::uint32_t n = std::uint32_t(f.textLength);
+        if (n > 0) pFiler->writeBytes(f.impl.m_text.chars(), n);
     }
 };
 
@@ -134,9 +129,9 @@ WzResult WzVLObject::readDwgFields(WzDbDwgFiler* pFiler)
     WzVLObjectImpl* p = wzcurves::writable<WzVLObjectImpl>(this);
     p->m_text = WzAnsiString();
     p->m_values.setLogicalLength(0);
-    VLFiling::textLength() = 0;
+    VLFiling filing(*p);
     wzfields::DwgReader reader(pFiler, p);
-    VLFieldRows{}(reader, *p);
+    VLFieldRows{}(reader, filing);
     return reader.result();
 }
 
@@ -144,7 +139,7 @@ void WzVLObject::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbObject::writeDwgFields(pFiler);
     const WzVLObjectImpl* p = wzcurves::readable<WzVLObjectImpl>(this);
-    wzfields::writeDwgTable(pFiler, *p, VLFieldRows{});
+    wzfields::writeDwgTable(pFiler, VLFiling(*p), VLFieldRows{});
 }
 
 WzResult WzVLObject::readDxfFields(WzDbDxfFiler* pFiler)

@@ -71,12 +71,6 @@ struct ViSunReferenceStep
         pFiler->addReference(r.self.m_sunId, WzDb::kHardOwnershipRef);
     }
 };
-struct ViAmbientColorStep
-{
-    static void readDwg(WzDbDwgFiler* pFiler, ViInfoFiling& r) { r.self.m_ambientLightColor.readDwg(pFiler); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const ViInfoFiling& r) { r.self.m_ambientLightColor.writeDwg(pFiler); }
-};
-
 #define WZ_ROWS ViInfoRows
 #define WZ_ROWS_TABLE "database/proxies/WzViInfo.fields.def"
 #include "database/filing/WzDbFieldRows.inc"

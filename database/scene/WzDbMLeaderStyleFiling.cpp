@@ -80,24 +80,6 @@ struct MlsFormatVersion
     }
 };
 
-// The content type: 16 bits, written to DXF unsigned.
-struct MlsContentType
-{
-    static void readDwg(WzDbDwgFiler* pFiler, MlsFiling& r) { r.s.m_contentType = pFiler->readInt16(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MlsFiling& r) { pFiler->writeInt16(r.s.m_contentType); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MlsFiling& r)
-    {
-        if (code != 170) return false;
-        r.s.m_contentType = pFiler->readInt16();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MlsFiling& r)
-    {
-        pFiler->writeUInt16(170, std::uint16_t(r.s.m_contentType));
-    }
-};
-
-
 // The rows of WzDbMLeaderStyle.fields.def as one visit.
 #define WZ_ROWS MlsFieldRows
 #define WZ_ROWS_TABLE "database/scene/WzDbMLeaderStyle.fields.def"

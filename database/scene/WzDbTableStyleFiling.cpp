@@ -335,21 +335,10 @@ struct TableHeldValuesStep
     }
 };
 
-// The rows of WzDbTableStyle.fields.def as visits.
-struct TableStyleFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/scene/WzDbTableStyle.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
-constexpr int kTableStyleDxfRanks = 8;
+// The rows of WzDbTableStyle.fields.def as one visit.
+#define WZ_ROWS TableStyleFieldRows
+#define WZ_ROWS_TABLE "database/scene/WzDbTableStyle.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 // --- DWG ---------------------------------------------------------------------------------
@@ -396,7 +385,7 @@ void WzDbTableStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbTableStyle"));
     wzfields::writeDxfTable(pFiler, TableStyleFiling{*tsfImpl(this), this, pFiler->database()},
-                            TableStyleFieldRows{}, kTableStyleDxfRanks);
+                            TableStyleFieldRows{});
 }
 
 // --- what the load takes back ---------------------------------------------------------------

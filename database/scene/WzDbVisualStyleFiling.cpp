@@ -217,15 +217,11 @@ struct VisualStyleFiling
     std::int32_t brightness;
     // Nothing refuses the visual style's numbers: they are taken as they come.
     static constexpr bool kChecksItsNumbers = true;
+    // The layout number 2010-on records file (the value read is not kept).
+    static constexpr std::int16_t kLayoutNumber = 2;
     const WzDbObjectImpl* filedObject() const noexcept { return &self; }
 };
 
-// The layout number of 2010-on records: 2 is written, a read passes it over.
-struct VisualStyleLayoutNumberStep
-{
-    static void readDwg(WzDbDwgFiler* pFiler, VisualStyleFiling&) { pFiler->readInt16(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const VisualStyleFiling&) { pFiler->writeInt16(2); }
-};
 // The properties: the DWG list of 2010-on records (up to property 27 before
 // 2013); in DXF their groups up to 2010 (each with its operation from 2010),
 // the list from 2013 (after 177 3).
@@ -319,37 +315,6 @@ struct VisualStylePropertiesStep
         }
     }
 };
-// A full colour of the older DWG records.
-template <class Pick> struct VisualStyleColorStep
-{
-    static void readDwg(WzDbDwgFiler* pFiler, VisualStyleFiling& r) { Pick::color(r.self).readDwg(pFiler); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const VisualStyleFiling& r) { Pick::color(r.self).writeDwg(pFiler); }
-};
-struct MonoColorOf
-{
-    template <class S> static auto& color(S& s) { return s.m_data.m_face.m_monoColor; }
-};
-struct IntersectionColorOf
-{
-    template <class S> static auto& color(S& s) { return s.m_data.m_edge.m_intersectionColor; }
-};
-struct ObscuredColorOf
-{
-    template <class S> static auto& color(S& s) { return s.m_data.m_edge.m_obscuredColor; }
-};
-struct EdgeColorOf
-{
-    template <class S> static auto& color(S& s) { return s.m_data.m_edge.m_edgeColor; }
-};
-struct SilhouetteColorOf
-{
-    template <class S> static auto& color(S& s) { return s.m_data.m_edge.m_silhouetteColor; }
-};
-using VisualStyleMonoColorStep = VisualStyleColorStep<MonoColorOf>;
-using VisualStyleIntersectionColorStep = VisualStyleColorStep<IntersectionColorOf>;
-using VisualStyleObscuredColorStep = VisualStyleColorStep<ObscuredColorOf>;
-using VisualStyleEdgeColorStep = VisualStyleColorStep<EdgeColorOf>;
-using VisualStyleSilhouetteColorStep = VisualStyleColorStep<SilhouetteColorOf>;
 struct VisualStyleHaloGapStep
 {
     static void after(WzDbFiler*, VisualStyleFiling& r) { r.self.m_data.m_edge.m_haloGap = r.haloGap; }

@@ -929,20 +929,9 @@ struct TableHeldStateStep
 };
 
 // The rows of WzDbTable.fields.def as one visit.
-struct TableFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/table/WzDbTable.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
-constexpr int kTableDxfRanks = 15;
+#define WZ_ROWS TableFieldRows
+#define WZ_ROWS_TABLE "database/table/WzDbTable.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzResult WzDbTable::readDwgFields(WzDbDwgFiler* pFiler)
@@ -1009,5 +998,5 @@ void WzDbTable::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbBlockReference::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbTable"));
     const TableFiling filing(*static_cast<WzDbTableImpl*>(WzDbObjectImpl::getImpl(this)));
-    wzfields::writeDxfTable(pFiler, filing, TableFieldRows{}, kTableDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, TableFieldRows{});
 }

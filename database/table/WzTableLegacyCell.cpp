@@ -668,20 +668,9 @@ struct CellTypedValue
 };
 
 // The rows of WzTableLegacyCell.fields.def as one visit.
-struct LegacyCellFieldRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_FIELD_THEN WZ_FIELD_THEN_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/table/WzTableLegacyCell.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD_THEN
-#undef WZ_FIELD
-    }
-};
-constexpr int kLegacyCellDxfRanks = 16;
+#define WZ_ROWS LegacyCellFieldRows
+#define WZ_ROWS_TABLE "database/table/WzTableLegacyCell.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzDbObjectId wzTableTextStyleNamed(WzDbDatabase* pDb, const WzString& name) { return cellTextStyleNamed(pDb, name); }
@@ -736,7 +725,7 @@ void WzTableLegacyCell::readDxf(WzDbDxfFiler* pFiler, std::int16_t type, WzDbDat
 void WzTableLegacyCell::writeDxf(WzDbDxfFiler* pFiler, WzDbDatabase*) const
 {
     const LegacyCellFiling<const WzTableLegacyCell> filing(*this);
-    wzfields::writeDxfTable(pFiler, filing, LegacyCellFieldRows{}, kLegacyCellDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, LegacyCellFieldRows{});
 }
 
 void WzTableLegacyCell::removeOverride(std::int32_t key) { wzRemoveTableOverride(overrides, key); }

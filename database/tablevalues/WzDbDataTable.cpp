@@ -708,18 +708,9 @@ struct DataTableColumns
 };
 
 // The rows of WzDbDataTable.fields.def as one visit.
-struct DataTableRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/WzDbDataTable.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
-constexpr int kDataTableDxfRanks = 6;
+#define WZ_ROWS DataTableRows
+#define WZ_ROWS_TABLE "database/tablevalues/WzDbDataTable.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 void WzDbDataTable::writeDwgFields(WzDbDwgFiler* pFiler) const
@@ -745,7 +736,7 @@ void WzDbDataTable::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbObject::writeDxfFields(pFiler);
     const DataTableFiling filing(*data_table2::dataTableImpl(this));
     pFiler->writeString(100, WzString(data_table3::markerByClassName(pFiler) ? u"AcDbDataTable" : u"ACDBDATATABLE"));
-    wzfields::writeDxfTable(pFiler, filing, DataTableRows{}, kDataTableDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, DataTableRows{});
 }
 
 WzResult WzDbDataTable::readDxfFields(WzDbDxfFiler* pFiler)

@@ -266,18 +266,9 @@ struct GeometryCells
 };
 
 // The rows of WzDbTableGeometry.fields.def as one visit.
-struct GeometryRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/WzDbTableGeometry.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
-constexpr int kGeometryDxfRanks = 3;
+#define WZ_ROWS GeometryRows
+#define WZ_ROWS_TABLE "database/tablevalues/WzDbTableGeometry.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace table_geometry1
 } // namespace
 
@@ -371,7 +362,7 @@ void WzDbTableGeometry::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeString(100, WzString(u"AcDbTableGeometry"));
     const GeometryFiling filing(*geometryImpl(this));
-    wzfields::writeDxfTable(pFiler, filing, GeometryRows{}, kGeometryDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, GeometryRows{});
 }
 
 WzResult WzDbTableGeometry::readDxfFields(WzDbDxfFiler* pFiler)

@@ -548,18 +548,9 @@ struct ValueEnd
 };
 
 // The rows of WzValue.fields.def as one visit.
-struct ValueRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/WzValue.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
-constexpr int kValueDxfRanks = 7;
+#define WZ_ROWS ValueRows
+#define WZ_ROWS_TABLE "database/tablevalues/WzValue.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace value_filing1
 } // namespace
 
@@ -578,7 +569,7 @@ void WzValue::readDwgFields(WzDbDwgFiler* pFiler)
 void WzValue::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     const value_filing1::ValueFiling filing(*m_pImpl);
-    wzfields::writeDxfTable(pFiler, filing, value_filing1::ValueRows{}, value_filing1::kValueDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, value_filing1::ValueRows{});
 }
 
 // The groups up to the next record or subclass, the end marker (304) of the

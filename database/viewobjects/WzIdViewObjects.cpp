@@ -97,18 +97,26 @@ struct NotifyFiling
 {
     std::vector<WzIdObjectToNotify::Entry>& entries;
     const WzDbObjectImpl* pImpl;
+    // The entries a read announces (what a write files).
+    std::int32_t count = std::int32_t(entries.size());
     const WzDbObjectImpl* filedObject() const noexcept { return pImpl; }
+};
+// An entry holds a 32-bit value at least (its object is a reference).
+struct NotifyCountRead
+{
+    static void after(WzDbDwgFiler* pFiler, NotifyFiling& r)
+    {
+        if (r.count < 0 || std::uint64_t(r.count) * 2u > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
+    }
+    static void after(WzDbDxfFiler*, NotifyFiling&) {}
 };
 struct NotifyEntriesStep
 {
     static void readDwg(WzDbDwgFiler* pFiler, NotifyFiling& r)
     {
-        const std::int32_t n = pFiler->readInt32();
-        // An entry holds a 32-bit value at least (its object is a reference).
-        if (n < 0 || std::uint64_t(n) * 2u > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
         // The list read replaces the one held, and only once it is whole.
         std::vector<WzIdObjectToNotify::Entry> entries;
-        for (std::int32_t i = 0; i < n; ++i)
+        for (std::int32_t i = 0; i < r.count; ++i)
         {
             WzIdObjectToNotify::Entry entry;
             entry.objectId = pFiler->readSoftPointerId();
@@ -119,7 +127,6 @@ struct NotifyEntriesStep
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const NotifyFiling& r)
     {
-        pFiler->writeInt32(std::int32_t(r.entries.size()));
         for (const WzIdObjectToNotify::Entry& entry : r.entries)
         {
             pFiler->writeSoftPointerId(entry.objectId);

@@ -146,18 +146,9 @@ struct DataLinkCustomData
 };
 
 // The rows of WzDbDataLink.fields.def as one visit.
-struct DataLinkRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/tabledata/WzDbDataLink.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
-constexpr int kDataLinkDxfRanks = 13;
+#define WZ_ROWS DataLinkRows
+#define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzDbDataLink.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzResult WzDbDataLink::readDwgFields(WzDbDwgFiler* pFiler)
@@ -202,5 +193,5 @@ void WzDbDataLink::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbDataLink"));
     const DataLinkFiling filing(*dataLinkImplOf(this));
-    wzfields::writeDxfTable(pFiler, filing, DataLinkRows{}, kDataLinkDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, DataLinkRows{});
 }

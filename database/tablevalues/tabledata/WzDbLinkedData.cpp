@@ -55,16 +55,9 @@ void WzDbLinkedData::setDescription(const WzString& description)
 namespace
 {
 // The rows of WzDbLinkedData.fields.def as one visit.
-struct LinkedDataRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#include "database/tablevalues/tabledata/WzDbLinkedData.fields.def"
-#undef WZ_FIELD
-    }
-};
-constexpr int kLinkedDataDxfRanks = 2;
+#define WZ_ROWS LinkedDataRows
+#define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzDbLinkedData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzResult WzDbLinkedData::readDwgFields(WzDbDwgFiler* pFiler)
@@ -99,5 +92,5 @@ void WzDbLinkedData::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbLinkedData"));
-    wzfields::writeDxfTable(pFiler, std::as_const(*linkedDataImplOf(this)), LinkedDataRows{}, kLinkedDataDxfRanks);
+    wzfields::writeDxfTable(pFiler, std::as_const(*linkedDataImplOf(this)), LinkedDataRows{});
 }

@@ -138,24 +138,6 @@ void ltdWriteTableFormatBlock(WzDbDxfFiler* pFiler, const char16_t* marker, cons
     format.writeDxfTableFormat(pFiler);
 }
 
-struct LtdTag
-{
-    int code;
-    const char16_t* text;
-};
-
-void ltdWriteTags(WzDbDxfFiler* pFiler, std::initializer_list<LtdTag> tags)
-{
-    for (const LtdTag& tag : tags) pFiler->writeString(tag.code, WzString(tag.text));
-}
-
-// A step that only writes DXF tags (the begin and end groups of a block).
-#define LTD_DXF_TAGS(NAME, ...)                                                                              \
-    struct NAME                                                                                             \
-    {                                                                                                       \
-        template <class R> static void writeDxf(WzDbDxfFiler* pFiler, const R&) { ltdWriteTags(pFiler, {__VA_ARGS__}); } \
-    };
-
 // Offers one DXF group to the ranks first..last of a table (one block of a
 // record); the other rows and steps never see it.
 template <class V> class RankWindow
@@ -166,7 +148,15 @@ public:
     template <class Dwg, class Dxf, class When, class T, class Cond>
     void field(When when, int groupCode, int rank, T& member, Cond cond)
     {
-        if (rank >= m_first && rank <= m_last) m_inner.template field<Dwg, Dxf>(when, groupCode, rank, member, cond);
+        m_bRowInWindow = rank >= m_first && rank <= m_last;
+        if (m_bRowInWindow) m_inner.template field<Dwg, Dxf>(when, groupCode, rank, member, cond);
+    }
+
+    // The per-field step of the row just visited, when that row was offered
+    // the group.
+    template <class Then, class When, class R> void then(When when, int groupCode, R& record)
+    {
+        if (m_bRowInWindow) m_inner.template then<Then>(when, groupCode, record);
     }
 
     template <class Step, class When, class R> void step(When when, int rank, R& record)
@@ -178,6 +168,7 @@ private:
     V& m_inner;
     int m_first;
     int m_last;
+    bool m_bRowInWindow = false;
 };
 
 // Whether a row or step of ranks first..last took the group of that code.
@@ -271,6 +262,11 @@ struct ContentFiling
     {
         return content.m_contentType == kFieldContent || content.m_contentType == kBlockContent;
     }
+    // The texts of the DXF blocks.
+    static constexpr const char16_t* kContentBegin = u"CELLCONTENT_BEGIN";
+    static constexpr const char16_t* kContentEnd = u"CELLCONTENT_END";
+    static constexpr const char16_t* kFormattedBegin = u"FORMATTEDCELLCONTENT_BEGIN";
+    static constexpr const char16_t* kFormattedEnd = u"FORMATTEDCELLCONTENT_END";
     const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
 };
 
@@ -278,7 +274,8 @@ struct CellFiling
 {
     static constexpr bool kChecksItsNumbers = true;
     explicit CellFiling(const WzLinkedTableCell& c)
-        : cell(const_cast<WzLinkedTableCell&>(c)), items(cell.m_customDataItems)
+        : cell(const_cast<WzLinkedTableCell&>(c)), items(cell.m_customDataItems),
+          dxfLinkState(c.m_linkState == WzLinkedTableCell::kLinkAnchor ? 1 : c.m_linkState)
     {
     }
     // A write leaves a shared format shared.
@@ -286,10 +283,19 @@ struct CellFiling
     const WzTableFormat& formatToWrite() const { return cell.format(); }
     WzLinkedTableCell& cell;
     WzCustomDataItemArray& items;
+    // The link state as DXF files it: an anchor is 1.
+    std::int32_t dxfLinkState;
     // A DXF read's table block: the first 91 is the geometry flag, the
     // second the geometry integer.
     bool nextIsFlag = true;
     static constexpr const char16_t* kFormatMarker = u"CELLTABLEFORMAT";
+    // The texts of the DXF blocks.
+    static constexpr const char16_t* kLinkedBegin = u"LINKEDTABLEDATACELL_BEGIN";
+    static constexpr const char16_t* kLinkedEnd = u"LINKEDTABLEDATACELL_END";
+    static constexpr const char16_t* kFormattedBegin = u"FORMATTEDTABLEDATACELL_BEGIN";
+    static constexpr const char16_t* kFormattedEnd = u"FORMATTEDTABLEDATACELL_END";
+    static constexpr const char16_t* kTableBegin = u"TABLECELL_BEGIN";
+    static constexpr const char16_t* kTableEnd = u"TABLECELL_END";
     const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
 };
 
@@ -313,6 +319,13 @@ struct RowFiling
     // Whether a DWG read got past the row's cell count.
     bool cellsCounted = false;
     static constexpr const char16_t* kFormatMarker = u"ROWTABLEFORMAT";
+    // The texts of the DXF blocks.
+    static constexpr const char16_t* kLinkedBegin = u"LINKEDTABLEDATAROW_BEGIN";
+    static constexpr const char16_t* kLinkedEnd = u"LINKEDTABLEDATAROW_END";
+    static constexpr const char16_t* kFormattedBegin = u"FORMATTEDTABLEDATAROW_BEGIN";
+    static constexpr const char16_t* kFormattedEnd = u"FORMATTEDTABLEDATAROW_END";
+    static constexpr const char16_t* kTableBegin = u"TABLEROW_BEGIN";
+    static constexpr const char16_t* kTableEnd = u"TABLEROW_END";
     const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
 };
 
@@ -329,6 +342,13 @@ struct ColumnFiling
     WzCustomDataItemArray& items;
     WzTableFormat& format;
     static constexpr const char16_t* kFormatMarker = u"COLUMNTABLEFORMAT";
+    // The texts of the DXF blocks.
+    static constexpr const char16_t* kLinkedBegin = u"LINKEDTABLEDATACOLUMN_BEGIN";
+    static constexpr const char16_t* kLinkedEnd = u"LINKEDTABLEDATACOLUMN_END";
+    static constexpr const char16_t* kFormattedBegin = u"FORMATTEDTABLEDATACOLUMN_BEGIN";
+    static constexpr const char16_t* kFormattedEnd = u"FORMATTEDTABLEDATACOLUMN_END";
+    static constexpr const char16_t* kTableBegin = u"TABLECOLUMN_BEGIN";
+    static constexpr const char16_t* kTableEnd = u"TABLECOLUMN_END";
     const WzDbObjectImpl* filedObject() const noexcept { return nullptr; }
 };
 
@@ -383,57 +403,26 @@ struct ItemValue
     }
 };
 
-struct AttributeOrdinal
+// The ordinal a read gives is the one the attribute keeps.
+struct AttributeOrdinalRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, AttributeFiling& r) { r.value.m_ordinal = pFiler->readInt32(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const AttributeFiling& r) { pFiler->writeInt32(r.position); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, AttributeFiling& r)
-    {
-        if (code != 92) return false;
-        r.value.m_ordinal = pFiler->readInt32();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const AttributeFiling& r) { pFiler->writeInt32(92, r.position); }
+    template <class F> static void after(F*, AttributeFiling& r) { r.value.m_ordinal = r.position; }
 };
 
-struct ItemRows
-{
-    static constexpr int kDxfRanks = 2;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/tabledata/WzCustomDataItem.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzCustomDataItem.fields.def as one visit.
+#define WZ_ROWS ItemRows
+#define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzCustomDataItem.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
-struct AttributeRows
-{
-    static constexpr int kDxfRanks = 3;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/tabledata/WzCellAttributeValue.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzCellAttributeValue.fields.def as one visit.
+#define WZ_ROWS AttributeRows
+#define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzCellAttributeValue.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
-struct RangeRows
-{
-    static constexpr int kDxfRanks = 4;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/tabledata/WzCellRange.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzCellRange.fields.def as one visit.
+#define WZ_ROWS RangeRows
+#define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzCellRange.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // The custom data items of a column, row or cell: DWG a count and the
 // items; DXF 301 "CUSTOMDATA" and the DATAMAP block.
@@ -590,22 +579,11 @@ struct ContentFormat
     }
 };
 
-LTD_DXF_TAGS(ContentBegin, {1, u"CELLCONTENT_BEGIN"})
-LTD_DXF_TAGS(ContentFormattedBegin, {309, u"CELLCONTENT_END"}, {1, u"FORMATTEDCELLCONTENT_BEGIN"})
-LTD_DXF_TAGS(ContentFormattedEnd, {309, u"FORMATTEDCELLCONTENT_END"})
 
-struct ContentRows
-{
-    static constexpr int kDxfRanks = 9;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/tabledata/WzCellContent.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzCellContent.fields.def as one visit.
+#define WZ_ROWS ContentRows
+#define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzCellContent.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // A content's DXF record after its 302 "CONTENT": the content block and the
 // formatted content block, which ends the record. A VALUE marker outside
@@ -632,21 +610,13 @@ void ltdReadContent(WzDbDxfFiler* pFiler, WzCellContent& content)
 
 // --- cells
 
-// DXF files the anchor state (3) as 1 and reads 1 back as it.
-struct CellLinkState
+// The link state a DXF read gives: 1 is an anchor.
+struct CellLinkStateRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, CellFiling& r) { r.cell.m_linkState = pFiler->readInt32(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const CellFiling& r) { pFiler->writeInt32(r.cell.m_linkState); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, CellFiling& r)
+    static void after(WzDbDwgFiler*, CellFiling&) {}
+    static void after(WzDbDxfFiler*, CellFiling& r)
     {
-        if (code != 92) return false;
-        const std::int32_t state = pFiler->readInt32();
-        r.cell.m_linkState = state == 1 ? WzLinkedTableCell::kLinkAnchor : state;
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const CellFiling& r)
-    {
-        pFiler->writeInt32(92, r.cell.m_linkState == WzLinkedTableCell::kLinkAnchor ? 1 : r.cell.m_linkState);
+        r.cell.m_linkState = r.dxfLinkState == 1 ? WzLinkedTableCell::kLinkAnchor : r.dxfLinkState;
     }
 };
 
@@ -740,23 +710,11 @@ struct CellGeometryItems
     }
 };
 
-LTD_DXF_TAGS(CellLinkedBegin, {1, u"LINKEDTABLEDATACELL_BEGIN"})
-LTD_DXF_TAGS(CellFormattedBegin, {309, u"LINKEDTABLEDATACELL_END"}, {1, u"FORMATTEDTABLEDATACELL_BEGIN"})
-LTD_DXF_TAGS(CellTableBegin, {309, u"FORMATTEDTABLEDATACELL_END"}, {1, u"TABLECELL_BEGIN"})
-LTD_DXF_TAGS(CellTableEnd, {309, u"TABLECELL_END"})
 
-struct CellRows
-{
-    static constexpr int kDxfRanks = 21;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/tabledata/WzLinkedTableCell.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzLinkedTableCell.fields.def as one visit.
+#define WZ_ROWS CellRows
+#define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzLinkedTableCell.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // A cell's DXF record after its 300 "CELL": the linked, the formatted and
 // the table block, which ends the record.
@@ -841,23 +799,11 @@ struct RowCells
     }
 };
 
-LTD_DXF_TAGS(RowLinkedBegin, {1, u"LINKEDTABLEDATAROW_BEGIN"})
-LTD_DXF_TAGS(RowFormattedBegin, {309, u"LINKEDTABLEDATAROW_END"}, {1, u"FORMATTEDTABLEDATAROW_BEGIN"})
-LTD_DXF_TAGS(RowTableBegin, {309, u"FORMATTEDTABLEDATAROW_END"}, {1, u"TABLEROW_BEGIN"})
-LTD_DXF_TAGS(RowTableEnd, {309, u"TABLEROW_END"})
 
-struct RowRows
-{
-    static constexpr int kDxfRanks = 10;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/tabledata/WzLinkedTableRow.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzLinkedTableRow.fields.def as one visit.
+#define WZ_ROWS RowRows
+#define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzLinkedTableRow.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // A row's DXF record after its 301 "ROW": its begin group, the linked
 // block's groups up to the first begin tag, then the formatted and the
@@ -877,23 +823,11 @@ void ltdReadRow(WzDbDxfFiler* pFiler, const WzDbLinkedTableDataImpl& table, WzLi
 
 // --- columns
 
-LTD_DXF_TAGS(ColumnLinkedBegin, {1, u"LINKEDTABLEDATACOLUMN_BEGIN"})
-LTD_DXF_TAGS(ColumnFormattedBegin, {309, u"LINKEDTABLEDATACOLUMN_END"}, {1, u"FORMATTEDTABLEDATACOLUMN_BEGIN"})
-LTD_DXF_TAGS(ColumnTableBegin, {309, u"FORMATTEDTABLEDATACOLUMN_END"}, {1, u"TABLECOLUMN_BEGIN"})
-LTD_DXF_TAGS(ColumnTableEnd, {309, u"TABLECOLUMN_END"})
 
-struct ColumnRows
-{
-    static constexpr int kDxfRanks = 10;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/tabledata/WzLinkedTableColumn.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzLinkedTableColumn.fields.def as one visit.
+#define WZ_ROWS ColumnRows
+#define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzLinkedTableColumn.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // A column's DXF record after its 300 "COLUMN": the linked, the formatted
 // and the table block, which ends the record. The formatted block holds the
@@ -1083,18 +1017,10 @@ struct TableMadeRectangular
     static void readDwg(WzDbDwgFiler* pFiler, TableFiling& r) { r.t.makeRectangularAfterRead(pFiler); }
 };
 
-struct TableRowsOfData
-{
-    static constexpr int kDxfRanks = 3;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/tabledata/WzDbLinkedTableData.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzDbLinkedTableData.fields.def as one visit.
+#define WZ_ROWS TableRowsOfData
+#define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzDbLinkedTableData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 
 // --- the formatted layer
 
@@ -1164,18 +1090,10 @@ struct FormattedMergedRanges
     }
 };
 
-struct FormattedRows
-{
-    static constexpr int kDxfRanks = 2;
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/tabledata/WzDbFormattedTableData.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
+// The rows of WzDbFormattedTableData.fields.def as one visit.
+#define WZ_ROWS FormattedRows
+#define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzDbFormattedTableData.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace linked_table_filing1
 } // namespace
 

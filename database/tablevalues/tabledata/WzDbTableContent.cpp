@@ -147,18 +147,9 @@ struct TableContentData
 };
 
 // The rows of WzDbTableContent.fields.def as one visit.
-struct TableContentRows
-{
-    template <class V, class R> void operator()(V& visit, R& r) const
-    {
-#define WZ_FIELD WZ_FIELD_VISIT
-#define WZ_STEP WZ_STEP_VISIT
-#include "database/tablevalues/tabledata/WzDbTableContent.fields.def"
-#undef WZ_STEP
-#undef WZ_FIELD
-    }
-};
-constexpr int kTableContentDxfRanks = 1;
+#define WZ_ROWS TableContentRows
+#define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzDbTableContent.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
 WzResult WzDbTableContent::readDwgFields(WzDbDwgFiler* pFiler)
@@ -198,7 +189,7 @@ void WzDbTableContent::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbFormattedTableData::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbTableContent"));
     const TableContentFiling filing(*WzDbLinkedTableDataImpl::of(this));
-    wzfields::writeDxfTable(pFiler, filing, TableContentRows{}, kTableContentDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, TableContentRows{});
 }
 
 // --- the template ------------------------------------------------------------------------
