@@ -7,6 +7,7 @@
 #include "database/entities/WzDbEntity.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
+#include "database/layouts/WzDbViewport.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbObjectIteratorImpl.h"
@@ -630,6 +631,7 @@ void WzEntityContainer::auditIds(WzAuditInfo* pAuditInfo, const WzDbObject* pOwn
             else
             {
                 const WzDbObject* pInMemory = mayAskInMemory && id.stub() ? id.stub()->ownObjectInMemory() : nullptr;
+                if (pInMemory && closeJoinsLayoutLists(pInMemory)) pInMemory = nullptr;
                 const WzDbObjectPtr pObject = pInMemory ? WzDbObjectPtr() : id.open(WzDb::kForRead, false);
                 const WzDbObject* pEntity = pInMemory ? pInMemory : pObject.get();
                 if (!pEntity) continue;

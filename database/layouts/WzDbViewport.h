@@ -414,6 +414,10 @@ int viewportPositionInLayout(const WzDbViewport* pViewport, bool skipErased);
 int viewportStatusInLayout(const WzDbViewport* pViewport);
 // Puts a closed viewport into its layout's lists.
 void addViewportToLayout(const WzDbViewport* pViewport);
+// Whether the object is a viewport switched on while its file was read and
+// not closed since outside the read: its next close joins it to its
+// layout's lists, so a walk that would ask it without an open opens it.
+bool closeJoinsLayoutLists(const WzDbObject* pObject);
 // Gives a viewport without sun its sun (a copy of model space's current
 // viewport sun for a floating viewport, else a default one); nothing
 // without database, during undo or while dependent updates are suppressed.

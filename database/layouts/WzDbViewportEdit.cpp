@@ -16,6 +16,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/objects/WzCachedCast.h"
 
 namespace
 {
@@ -216,6 +217,12 @@ void WzDbViewport::subSetDatabaseDefaults(WzDbDatabase* pDb, bool doSubents)
     p->m_snapIncrements = WzGeVector2d(d, d);
     p->m_gridIncrements = WzGeVector2d(d, d);
     if (p->m_visualStyleId.isNull()) p->m_visualStyleId = wireframeVisualStyle(pDb);
+}
+
+bool closeJoinsLayoutLists(const WzDbObject* pObject)
+{
+    const auto* pViewport = wzCachedDynamicCast<const WzDbViewport>(pObject);
+    return pViewport && viewportState(pViewport)->m_layoutUpdatePending;
 }
 
 void WzDbViewport::subClose()

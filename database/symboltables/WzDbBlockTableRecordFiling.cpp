@@ -14,6 +14,7 @@
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDbHeldStateKinds.h"
+#include "database/layouts/WzDbViewport.h"
 #include "database/objectmodel/WzDbCloneFilers.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -630,7 +631,8 @@ void WzDbBlockTableRecordImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)
         for (; !pIterator->done() && !hasDefinitions; pIterator->step(true, true))
         {
             const WzDbObjectId id = pIterator->objectId();
-            if (const WzDbObject* pInMemory = mayAskInMemory && id.stub() ? id.stub()->ownObjectInMemory() : nullptr)
+            const WzDbObject* pInMemory = mayAskInMemory && id.stub() ? id.stub()->ownObjectInMemory() : nullptr;
+            if (pInMemory && !closeJoinsLayoutLists(pInMemory))
             {
                 const WzRxClass* pClass = pInMemory->dynamicClass();
                 if (pClass && pClass == pLastWithout) continue;

@@ -2,7 +2,9 @@
 // points in memory with nothing to convert are only marked converted, the
 // others are opened and converted as before (an extension dictionary's own
 // conversion runs), an erased entity is left alone; while an overrule may
-// watch opens, every entity is opened.
+// watch opens, every entity is opened. A block's audit, which asks entities
+// in memory for their class without an open, still opens and closes a
+// viewport whose close joins it to its layout's lists.
 
 #include "database/audit/NewDatabaseFixture.h"
 
@@ -14,6 +16,10 @@
 #include "database/curves/WzDbEllipse.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPoint.h"
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/layouts/WzDbLayout.h"
+#include "database/layouts/WzDbViewport.h"
+#include "database/registry/WzDbDatabaseLoading.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbObjectReactor.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -152,5 +158,48 @@ TEST_F(ComposeEntitiesTest, PlainEntitiesAreMarkedAndTheOthersOpenedUnlessOverru
     EXPECT_EQ(counting.m_opens[m_other.stub()], 1);
 
     for (WzRxClass* pClass : watched) pClass->removeOverrule(WzDbObject::kObjectOverrule, &counting);
+}
+
+// A block's audit asks the entities in memory for their class without an
+// open, but a viewport switched on while its file was read joins its
+// layout's lists at its next close outside the read: the audit's look at it
+// is that close, as before.
+class BlockAuditInMemoryTest : public NewDatabaseFixture
+{
+};
+
+TEST_F(BlockAuditInMemoryTest, AViewportSwitchedOnDuringTheReadJoinsItsLayoutAtTheAudit)
+{
+    const WzDbObjectId spaceId = m_pDb->paperSpaceBlockId();
+    WzDbObjectId layoutId, viewportId;
+    {
+        auto pSpace = checkedCast<WzDbBlockTableRecord>(spaceId.openOrThrow(WzDb::kForWrite).get());
+        layoutId = pSpace->getLayoutId();
+        WzSmartPtr<WzDbViewport> pViewport = WzDbViewport::createObject();
+        pViewport->setCenterPoint(WzGePoint3d(5.0, 5.0, 0.0));
+        pViewport->setWidth(4.0);
+        pViewport->setHeight(3.0);
+        pViewport->setOff();
+        WzDbDatabaseLoading::setReadingFile(m_pDb.get(), true);
+        viewportId = pSpace->appendEntity(pViewport.get());
+        // The lists as a file gave them, in step and without the viewport.
+        {
+            const WzDbObjectPtr pLayout = layoutId.openOrThrow(WzDb::kForWrite);
+            auto* pLists = static_cast<WzDbLayoutImpl*>(WzDbObjectImpl::getImpl(pLayout.get()));
+            pLists->m_listA.setLogicalLength(0);
+            pLists->m_listB.setLogicalLength(0);
+        }
+        pViewport->setOn();
+    }
+    WzDbDatabaseLoading::setReadingFile(m_pDb.get(), false);
+    const auto listed = [&] {
+        const WzDbObjectPtr pLayout = layoutId.openOrThrow(WzDb::kForRead);
+        return checkedCast<WzDbLayout>(pLayout.get())->viewportIds().contains(viewportId);
+    };
+    ASSERT_FALSE(listed());
+    WzDbAuditInfo report;
+    report.setFixErrors(false);
+    spaceId.openOrThrow(WzDb::kForRead)->audit(&report);
+    EXPECT_TRUE(listed());
 }
 } // namespace compose_entities_test
