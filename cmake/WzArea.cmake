@@ -40,6 +40,16 @@ function(wz_add_area name)
   endif()
 endfunction()
 
+# About the seconds one ctest entry (shard) of an area's tests takes under the
+# sanitizers (measured 2026-12-31; the order is what counts). ctest starts the
+# entries of higher COST first: a fresh build tree, as in CI, has no timings
+# of earlier runs, and in the order the areas are declared the long shards of
+# the upper areas would start last and end alone on one core. An area not
+# listed counts as WZ_TEST_COST_DEFAULT, ahead of the light ones.
+set(WZ_TEST_COSTS database=100 converter=70 fileio=60 geometry=17 render=15 graphics=5 runtime=2 rasterdevice=2
+    platform=1 gs=1)
+set(WZ_TEST_COST_DEFAULT 30)
+
 # One test executable per area, from every .cpp in tests/<area>/.
 function(wz_add_area_tests area)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
@@ -95,10 +105,16 @@ function(wz_add_area_tests area)
   # which keeps the cores busy; the test main deals whole suites to the shards
   # (tests/support/WzTestMain.cpp). One test alone:
   # tests/test_<area> --gtest_filter='Suite.Name'.
+  set(_cost ${WZ_TEST_COST_DEFAULT})
+  foreach(entry ${WZ_TEST_COSTS})
+    if(entry MATCHES "^${area}=(.+)$")
+      set(_cost ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
   math(EXPR _last "${WZ_TEST_SHARDS} - 1")
   foreach(i RANGE ${_last})
     add_test(NAME test_${area}:${i} COMMAND test_${area} --gtest_brief=1)
-    set_tests_properties(test_${area}:${i} PROPERTIES ENVIRONMENT
+    set_tests_properties(test_${area}:${i} PROPERTIES COST ${_cost} ENVIRONMENT
       "GTEST_TOTAL_SHARDS=${WZ_TEST_SHARDS};GTEST_SHARD_INDEX=${i};ASAN_OPTIONS=detect_leaks=1")
   endforeach()
 endfunction()
