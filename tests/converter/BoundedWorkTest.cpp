@@ -429,9 +429,9 @@ std::string placedInsert(const std::string& name, double x, double y, double sx,
 // stretched, nested or holds entities on hidden layers: each reference
 // decides as if its block were measured whole. A block drawn whole charges
 // the budget for each entity, a speck next to nothing. The weight is lowered
-// to 64 (WzDbSpeckWeightScope), which decides the same for blocks a
-// sixty-fourth the size; the square at the weight drawings get shows that
-// one too.
+// to 64 (WzDbSpeckWeightScope), so that blocks a sixty-fourth the size make
+// the same decisions; a square just heavy enough and one just too light at
+// the weight drawings are drawn with check that one.
 TEST(BoundedWorkTest, SubPixelBlocksDecideAsIfMeasuredWhole)
 {
     constexpr int kLow = 64;
