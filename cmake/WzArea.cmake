@@ -41,6 +41,49 @@ function(wz_add_area name)
   endif()
 endfunction()
 
+# About the seconds one ctest entry (shard) of an area's tests takes under the
+# sanitizers (measured 2026-12-31; the order is what counts). ctest starts the
+# entries of higher COST first: a fresh build tree, as in CI, has no timings
+# of earlier runs, and in the order the areas are declared the long shards of
+# the upper areas would start last and end alone on one core. An area not
+# listed counts as WZ_TEST_COST_DEFAULT, ahead of the light ones.
+set(WZ_TEST_COSTS database=100 converter=70 fileio=60 geometry=17 render=15 graphics=5 runtime=2 rasterdevice=2
+    platform=1 gs=1)
+set(WZ_TEST_COST_DEFAULT 30)
+
+# What the test code of every test program is compiled with.
+function(wz_test_compile_options target)
+  # The engine's libraries carry UndefinedBehaviorSanitizer, which also checks
+  # what the tests call; in the tests' own code its checks cost a third of the
+  # compile for little, so the tests keep AddressSanitizer alone.
+  if(WZ_SANITIZERS STREQUAL "address,undefined")
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+  # g++ 12 reports false out-of-bounds copies inside std::string's operator+ on
+  # rvalues (a chain like std::string(WZ_TESTDATA) + "/x" + name) once it
+  # inlines at -O2; the tests build such paths everywhere.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
+endfunction()
+
+# Every test executable has the same main: GoogleTest's, with the guard that
+# skips the tests wanting the shared drawings when their folder is missing.
+# It and the test-data helpers are compiled once, into a library every test
+# executable links (the linker takes main from it).
+function(wz_add_test_support)
+  if(TARGET wz_test_support)
+    return()
+  endif()
+  set(_support ${PROJECT_SOURCE_DIR}/tests/support)
+  add_library(wz_test_support STATIC ${_support}/WzTestMain.cpp ${_support}/WzTestdata.cpp
+              ${_support}/WzTestdataGuard.cpp)
+  target_include_directories(wz_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(wz_test_support PUBLIC GTest::gtest)
+  target_compile_definitions(wz_test_support PRIVATE WZ_TESTDATA_DIR="${WZ_TESTDATA_DIR}")
+  wz_test_compile_options(wz_test_support)
+endfunction()
+
 # One test executable per area, from every .cpp in tests/<area>/.
 function(wz_add_area_tests area)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
@@ -60,31 +103,18 @@ function(wz_add_area_tests area)
   if(NOT _src)
     return()
   endif()
-  # Every test executable has the same main: GoogleTest's, with the guard that
-  # skips the tests wanting the shared drawings when their folder is missing.
+  wz_add_test_support()
   set(_support ${PROJECT_SOURCE_DIR}/tests/support)
-  add_executable(test_${area} ${_src} ${_support}/WzTestMain.cpp ${_support}/WzTestdata.cpp
-                 ${_support}/WzTestdataGuard.cpp)
+  add_executable(test_${area} ${_src})
   target_include_directories(test_${area} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # The readers register themselves at start-up: their suite links them whole.
   set(_lib ${area})
   if(area STREQUAL "fileio")
     set(_lib ${WZ_FILEIO})
   endif()
-  target_link_libraries(test_${area} PRIVATE ${_lib} ${A_DEPS} GTest::gtest)
+  target_link_libraries(test_${area} PRIVATE ${_lib} ${A_DEPS} wz_test_support GTest::gtest)
   target_compile_definitions(test_${area} PRIVATE WZ_TESTDATA_DIR="${WZ_TESTDATA_DIR}")
-  # The engine's libraries carry UndefinedBehaviorSanitizer, which also checks
-  # what the tests call; in the tests' own code its checks cost a third of the
-  # compile for little, so the tests keep AddressSanitizer alone.
-  if(WZ_SANITIZERS STREQUAL "address,undefined")
-    target_compile_options(test_${area} PRIVATE -fno-sanitize=undefined)
-  endif()
-  # g++ 12 reports false out-of-bounds copies inside std::string's operator+ on
-  # rvalues (a chain like std::string(WZ_TESTDATA) + "/x" + name) once it
-  # inlines at -O2; the tests build such paths everywhere.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(test_${area} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
-  endif()
+  wz_test_compile_options(test_${area})
   # WZ_TESTDATA (tests/support/WzTestdata.h) is known to every test file.
   if(WZ_PCH)
     wz_precompile(test_${area} ${WZ_PCH_HEADERS} <gtest/gtest.h> ${_support}/WzTestdata.h)
@@ -96,10 +126,16 @@ function(wz_add_area_tests area)
   # which keeps the cores busy; the test main deals whole suites to the shards
   # (tests/support/WzTestMain.cpp). One test alone:
   # tests/test_<area> --gtest_filter='Suite.Name'.
+  set(_cost ${WZ_TEST_COST_DEFAULT})
+  foreach(entry ${WZ_TEST_COSTS})
+    if(entry MATCHES "^${area}=(.+)$")
+      set(_cost ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
   math(EXPR _last "${WZ_TEST_SHARDS} - 1")
   foreach(i RANGE ${_last})
     add_test(NAME test_${area}:${i} COMMAND test_${area} --gtest_brief=1)
-    set_tests_properties(test_${area}:${i} PROPERTIES ENVIRONMENT
+    set_tests_properties(test_${area}:${i} PROPERTIES COST ${_cost} ENVIRONMENT
       "GTEST_TOTAL_SHARDS=${WZ_TEST_SHARDS};GTEST_SHARD_INDEX=${i};ASAN_OPTIONS=detect_leaks=1")
   endforeach()
 endfunction()

@@ -13,6 +13,7 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/blockref/WzDbSpatialFilter.h"
+#include "database/blockref/WzDbSpeckWeightScope.h"
 #include "database/blockref/WzGiFastExtCalcForSpatialFilter.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbDrawnBox.h"
@@ -263,10 +264,6 @@ bool refDrawOverBudget(WzGiCommonDraw* pDraw)
     return pContext && pContext->drawBudgetSpent();
 }
 
-// The weight (entities to draw) from which a block or an array smaller than
-// a pixel is drawn as specks instead of whole.
-constexpr std::uint64_t kSpeckWeight = 4096;
-
 // The deviation kind of curves.
 constexpr std::int32_t kSpeckDeviationKind = 1;
 
@@ -501,7 +498,7 @@ void drawBlock(WzDbBlockReference* pReference, WzGiCommonDraw* pDraw, WzGiGeomet
             if (shown && pDb) drawXrefPlaceholder(geometry, pDb, pBlock.get());
         }
         else if (const SubPixelBlock speck = measureSubPixelForDraw(pDraw, geometry, pBlock.get());
-                 (speck.below && speck.weight >= kSpeckWeight) || (speck.pixel > 0.0 && refDrawOverBudget(pDraw)))
+                 (speck.below && speck.weight >= wzDbSpeckWeight()) || (speck.pixel > 0.0 && refDrawOverBudget(pDraw)))
         {
             // Smaller than a pixel and heavy: one speck shows all it can,
             // whatever it nests (a lighter block draws as it is). Past the
@@ -567,7 +564,7 @@ bool drawnBoxHasTiny(const WzGeExtents3d& e)
     return false;
 }
 
-// The weight (see kSpeckWeight) of the block whose content box was last
+// The weight (see wzDbSpeckWeight()) of the block whose content box was last
 // worked out or remembered on this thread: what a nested reference adds to
 // the weight of the block holding it.
 thread_local std::uint64_t t_lastContentWeight = 0;
@@ -588,6 +585,7 @@ bool workOutContentBox(const WzDbBlockTableRecord* pBlock, const WzGiDrawnBoxQue
     if (wztext::hasPaperOrientation(pBlock)) return false;
     WzGeExtents3d content;
     std::uint64_t total = 0;
+    const std::uint64_t speckWeight = wzDbSpeckWeight();
     const WzDbObjectIteratorPtr pIterator = pBlock->newIterator(true, true);
     for (; !pIterator->done(); pIterator->step(true, true))
     {
@@ -599,7 +597,7 @@ bool workOutContentBox(const WzDbBlockTableRecord* pBlock, const WzGiDrawnBoxQue
         t_lastContentWeight = 0;
         if (!pEntity->drawnBox(one, inside) || !one.isValidExtents()) return false;
         total += 1 + t_lastContentWeight;
-        if (total >= kSpeckWeight) return false;
+        if (total >= speckWeight) return false;
         content.addExtents(one);
     }
     if (total == 0 || drawnBoxHasTiny(content)) return false;
@@ -876,7 +874,7 @@ bool WzDbMInsertBlock::subWorldDraw(WzGiWorldDraw* pWd)
         SubPixelBlock speck = measureSubPixel(pWd, geometry, pBlock.get(), WzGeMatrix3d(), true);
         // A light array draws its copies.
         const double work = double(rows * columns) * double(std::max<std::uint64_t>(speck.weight, 1));
-        if (speck.below && work >= double(kSpeckWeight))
+        if (speck.below && work >= double(wzDbSpeckWeight()))
         {
             if (drawSubPixelGrid(pWd, geometry, speck, rows, columns, offsetOf)) return true;
         }

@@ -24,7 +24,7 @@ bool vpOutside(double v) noexcept
     return v > kVpTol || v < -kVpTol;
 }
 
-WzDbViewport* viewportOf(const WzRxObject* obj)
+WzDbViewport* viewportOfData(const WzRxObject* obj)
 {
     return extensionTarget<WzDbViewport>(obj, eNotThatKindOfClass);
 }
@@ -33,7 +33,7 @@ WzDbViewport* viewportOf(const WzRxObject* obj)
 template <class F>
 void writeViewport(WzRxObject* obj, F&& set)
 {
-    WzDbViewport* p = viewportOf(obj);
+    WzDbViewport* p = viewportOfData(obj);
     WzDbObjectPtr holder = beginTemporaryWriteOpen(p);
     try
     {
@@ -63,7 +63,7 @@ WzRxObject* wzViewportEntityViewportData()
 
 WzGeVector3d WzDbAbstractViewportDataForDbViewport::direction(const WzRxObject* obj) const
 {
-    const WzGeVector3d d = viewportOf(obj)->viewDirection();
+    const WzGeVector3d d = viewportOfData(obj)->viewDirection();
     return d.isZeroLength() ? WzGeVector3d(0.0, 0.0, 1.0) : d;
 }
 
@@ -73,12 +73,12 @@ WzGeVector3d WzDbAbstractViewportDataForDbViewport::upVector(const WzRxObject* o
     WzGePoint3d origin;
     WzGeVector3d x, y, z;
     WzGeMatrix3d::planeToWorld(d).getCoordSystem(origin, x, y, z);
-    return y.rotateBy(-viewportOf(obj)->twistAngle(), d);
+    return y.rotateBy(-viewportOfData(obj)->twistAngle(), d);
 }
 
 WzGePoint3d WzDbAbstractViewportDataForDbViewport::target(const WzRxObject* obj) const
 {
-    const WzDbViewport* p = viewportOf(obj);
+    const WzDbViewport* p = viewportOfData(obj);
     const WzGePoint2d centre = p->viewCenter();
     if (!vpOutside(centre.x) && !vpOutside(centre.y)) return p->viewTarget();
     const WzGeVector3d up = upVector(obj);
@@ -88,35 +88,35 @@ WzGePoint3d WzDbAbstractViewportDataForDbViewport::target(const WzRxObject* obj)
 
 double WzDbAbstractViewportDataForDbViewport::fieldHeight(const WzRxObject* obj) const
 {
-    return viewportOf(obj)->viewHeight();
+    return viewportOfData(obj)->viewHeight();
 }
 
 double WzDbAbstractViewportDataForDbViewport::fieldWidth(const WzRxObject* obj) const
 {
-    const WzDbViewport* p = viewportOf(obj);
+    const WzDbViewport* p = viewportOfData(obj);
     const double h = p->height();
     return vpOutside(h) ? p->viewHeight() * p->width() / h : 0.0;
 }
 
 bool WzDbAbstractViewportDataForDbViewport::isPerspective(const WzRxObject* obj) const
 {
-    return viewportOf(obj)->isPerspectiveOn();
+    return viewportOfData(obj)->isPerspectiveOn();
 }
 
 WzGeVector2d WzDbAbstractViewportDataForDbViewport::viewOffset(const WzRxObject* obj) const
 {
-    const WzGePoint2d c = viewportOf(obj)->viewCenter();
+    const WzGePoint2d c = viewportOfData(obj)->viewCenter();
     return WzGeVector2d(c.x, c.y);
 }
 
 double WzDbAbstractViewportDataForDbViewport::viewTwist(const WzRxObject* obj) const
 {
-    return viewportOf(obj)->twistAngle();
+    return viewportOfData(obj)->twistAngle();
 }
 
 void WzDbAbstractViewportDataForDbViewport::setView(WzRxObject* obj, const WzRxObject* source) const
 {
-    WzDbViewport* p = viewportOf(obj);
+    WzDbViewport* p = viewportOfData(obj);
     WzDbObjectPtr holder = beginTemporaryWriteOpen(p);
     try
     {
@@ -135,7 +135,7 @@ void WzDbAbstractViewportDataForDbViewport::setView(WzRxObject* obj, const WzGeP
                                                     double width, double height, bool isPerspective,
                                                     const WzGeVector2d& offset) const
 {
-    WzDbViewport* p = viewportOf(obj);
+    WzDbViewport* p = viewportOfData(obj);
     // Everything is worked out and checked before anything is stored.
     const bool numberOne = p->number() == 1;
     const bool overall = p->isOverallViewport();
@@ -179,12 +179,12 @@ void WzDbAbstractViewportDataForDbViewport::setLensLength(WzRxObject* obj, doubl
 
 double WzDbAbstractViewportDataForDbViewport::lensLength(const WzRxObject* obj) const
 {
-    return viewportOf(obj)->lensLength();
+    return viewportOfData(obj)->lensLength();
 }
 
 bool WzDbAbstractViewportDataForDbViewport::isFrontClipOn(const WzRxObject* obj) const
 {
-    return viewportOf(obj)->isFrontClipOn();
+    return viewportOfData(obj)->isFrontClipOn();
 }
 
 void WzDbAbstractViewportDataForDbViewport::setFrontClipOn(WzRxObject* obj, bool on) const
@@ -194,7 +194,7 @@ void WzDbAbstractViewportDataForDbViewport::setFrontClipOn(WzRxObject* obj, bool
 
 bool WzDbAbstractViewportDataForDbViewport::isBackClipOn(const WzRxObject* obj) const
 {
-    return viewportOf(obj)->isBackClipOn();
+    return viewportOfData(obj)->isBackClipOn();
 }
 
 void WzDbAbstractViewportDataForDbViewport::setBackClipOn(WzRxObject* obj, bool on) const
@@ -204,7 +204,7 @@ void WzDbAbstractViewportDataForDbViewport::setBackClipOn(WzRxObject* obj, bool 
 
 bool WzDbAbstractViewportDataForDbViewport::isFrontClipAtEye(const WzRxObject* obj) const
 {
-    return viewportOf(obj)->isFrontClipAtEye();
+    return viewportOfData(obj)->isFrontClipAtEye();
 }
 
 void WzDbAbstractViewportDataForDbViewport::setFrontClipAtEye(WzRxObject* obj, bool on) const
@@ -214,7 +214,7 @@ void WzDbAbstractViewportDataForDbViewport::setFrontClipAtEye(WzRxObject* obj, b
 
 double WzDbAbstractViewportDataForDbViewport::frontClipDistance(const WzRxObject* obj) const
 {
-    return viewportOf(obj)->frontClipDistance();
+    return viewportOfData(obj)->frontClipDistance();
 }
 
 void WzDbAbstractViewportDataForDbViewport::setFrontClipDistance(WzRxObject* obj, double value) const
@@ -224,7 +224,7 @@ void WzDbAbstractViewportDataForDbViewport::setFrontClipDistance(WzRxObject* obj
 
 double WzDbAbstractViewportDataForDbViewport::backClipDistance(const WzRxObject* obj) const
 {
-    return viewportOf(obj)->backClipDistance();
+    return viewportOfData(obj)->backClipDistance();
 }
 
 void WzDbAbstractViewportDataForDbViewport::setBackClipDistance(WzRxObject* obj, double value) const
@@ -242,7 +242,7 @@ void WzDbAbstractViewportDataForDbViewport::setRenderMode(WzRxObject* obj, std::
 
 std::int32_t WzDbAbstractViewportDataForDbViewport::renderMode(const WzRxObject* obj) const
 {
-    return viewportOf(obj)->renderMode();
+    return viewportOfData(obj)->renderMode();
 }
 
 void WzDbAbstractViewportDataForDbViewport::setVisualStyle(WzRxObject* obj, const WzDbObjectId& id) const
@@ -252,7 +252,7 @@ void WzDbAbstractViewportDataForDbViewport::setVisualStyle(WzRxObject* obj, cons
 
 WzDbObjectId WzDbAbstractViewportDataForDbViewport::visualStyle(const WzRxObject* obj) const
 {
-    return viewportOf(obj)->visualStyle();
+    return viewportOfData(obj)->visualStyle();
 }
 
 void WzDbAbstractViewportDataForDbViewport::setBackground(WzRxObject* obj, const WzDbObjectId& id) const
@@ -262,12 +262,12 @@ void WzDbAbstractViewportDataForDbViewport::setBackground(WzRxObject* obj, const
 
 WzDbObjectId WzDbAbstractViewportDataForDbViewport::background(const WzRxObject* obj) const
 {
-    return viewportOf(obj)->background();
+    return viewportOfData(obj)->background();
 }
 
 bool WzDbAbstractViewportDataForDbViewport::isDefaultLightingOn(const WzRxObject* obj) const
 {
-    return viewportOf(obj)->isDefaultLightingOn();
+    return viewportOfData(obj)->isDefaultLightingOn();
 }
 
 void WzDbAbstractViewportDataForDbViewport::setDefaultLightingOn(WzRxObject* obj, bool on) const
@@ -277,7 +277,7 @@ void WzDbAbstractViewportDataForDbViewport::setDefaultLightingOn(WzRxObject* obj
 
 std::int32_t WzDbAbstractViewportDataForDbViewport::defaultLightingType(const WzRxObject* obj) const
 {
-    return viewportOf(obj)->defaultLightingType();
+    return viewportOfData(obj)->defaultLightingType();
 }
 
 void WzDbAbstractViewportDataForDbViewport::setDefaultLightingType(WzRxObject* obj, std::int32_t type) const
@@ -288,7 +288,7 @@ void WzDbAbstractViewportDataForDbViewport::setDefaultLightingType(WzRxObject* o
 void WzDbAbstractViewportDataForDbViewport::frozenLayers(const WzRxObject* obj, WzDbObjectIdArray& ids) const
 {
     WzDbObjectIdArray list;
-    viewportOf(obj)->getFrozenLayerList(list);
+    viewportOfData(obj)->getFrozenLayerList(list);
     ids.setLogicalLength(0);
     for (std::uint32_t i = 0; i < list.length(); ++i)
         if (!list[i].isNull()) ids.append(list[i]);
@@ -307,7 +307,7 @@ void WzDbAbstractViewportDataForDbViewport::setFrozenLayers(WzRxObject* obj, con
 
 std::int32_t WzDbAbstractViewportDataForDbViewport::orthoUcsType(const WzRxObject* obj, WzDbDatabase*) const
 {
-    const WzDbViewport* p = viewportOf(obj);
+    const WzDbViewport* p = viewportOfData(obj);
     return p->isUcsSavedWithViewport() ? p->ucsInfo().m_orthographicUcsType : 0;
 }
 
@@ -336,7 +336,7 @@ bool WzDbAbstractViewportDataForDbViewport::setUcs(WzRxObject* obj, std::int32_t
 
 WzDbObjectId WzDbAbstractViewportDataForDbViewport::ucsName(const WzRxObject* obj) const
 {
-    const WzDbViewport* p = viewportOf(obj);
+    const WzDbViewport* p = viewportOfData(obj);
     if (WzDbDatabase* pDb = followedDrawing(p)) return p->isOverallViewport() ? pDb->getPUCSNAME() : pDb->getUCSNAME();
     return p->ucsInfo().m_namedUcsId;
 }
@@ -344,7 +344,7 @@ WzDbObjectId WzDbAbstractViewportDataForDbViewport::ucsName(const WzRxObject* ob
 void WzDbAbstractViewportDataForDbViewport::getUcs(const WzRxObject* obj, WzGePoint3d& origin, WzGeVector3d& xAxis,
                                                    WzGeVector3d& yAxis) const
 {
-    const WzDbViewport* p = viewportOf(obj);
+    const WzDbViewport* p = viewportOfData(obj);
     if (WzDbDatabase* pDb = followedDrawing(p))
     {
         const bool paper = p->isOverallViewport();
@@ -358,7 +358,7 @@ void WzDbAbstractViewportDataForDbViewport::getUcs(const WzRxObject* obj, WzGePo
 
 double WzDbAbstractViewportDataForDbViewport::elevation(const WzRxObject* obj) const
 {
-    const WzDbViewport* p = viewportOf(obj);
+    const WzDbViewport* p = viewportOfData(obj);
     if (WzDbDatabase* pDb = followedDrawing(p)) return p->isOverallViewport() ? pDb->getPELEVATION() : pDb->getELEVATION();
     return p->elevation();
 }
@@ -461,7 +461,7 @@ bool addViewportOutlines(const WzDbViewport* p, WzGeBoundBlock3d& extents, bool 
 
 bool WzDbAbstractViewportDataForDbViewport::viewExtents(const WzRxObject* obj, WzGeBoundBlock3d& extents) const
 {
-    const WzDbViewport* p = viewportOf(obj);
+    const WzDbViewport* p = viewportOfData(obj);
     WzGeMatrix3d worldToEye;
     if (!measureViewport(p, obj, extents, worldToEye)) layoutBoundsFallback(p, worldToEye, extents);
     return true;
@@ -471,7 +471,7 @@ bool WzDbAbstractViewportDataForDbViewport::extentsWithViewports(const WzRxObjec
                                                                  bool viewportsOnly, bool hasExtents,
                                                                  const WzGeMatrix3d* pWorldToEye) const
 {
-    const WzDbViewport* p = viewportOf(obj);
+    const WzDbViewport* p = viewportOfData(obj);
     if (viewportsOnly)
         return addViewportOutlines(p, extents, hasExtents, pWorldToEye ? *pWorldToEye : worldToEye(obj));
     WzGeMatrix3d viewWorldToEye;
@@ -483,7 +483,7 @@ bool WzDbAbstractViewportDataForDbViewport::extentsWithViewports(const WzRxObjec
 
 WzRxObjectPtr WzDbAbstractViewportDataForDbViewport::plotDataObject(const WzRxObject* obj, bool forWrite) const
 {
-    WzDbViewport* p = viewportOf(obj);
+    WzDbViewport* p = viewportOfData(obj);
     const WzDbObjectPtr pOwner = p->ownerId().open(WzDb::kForRead);
     const WzSmartPtr<WzDbBlockTableRecord> pBlock = tryCast<WzDbBlockTableRecord>(pOwner.get());
     if (!pBlock) return WzRxObjectPtr();
@@ -494,14 +494,14 @@ WzRxObjectPtr WzDbAbstractViewportDataForDbViewport::plotDataObject(const WzRxOb
 
 WzDbObjectId WzDbAbstractViewportDataForDbViewport::annotationScaleId(const WzRxObject* obj) const
 {
-    const WzSmartPtr<WzDbScale> pScale = viewportOf(obj)->annotationScale();
+    const WzSmartPtr<WzDbScale> pScale = viewportOfData(obj)->annotationScale();
     return pScale ? pScale->objectId() : WzDbObjectId();
 }
 
 #define WZ_VP_FLAG(Getter, Setter, Is, On, Off)                                                        \
     bool WzDbAbstractViewportDataForDbViewport::Getter(const WzRxObject* obj) const                    \
     {                                                                                                  \
-        return viewportOf(obj)->Is();                                                                  \
+        return viewportOfData(obj)->Is();                                                                  \
     }                                                                                                  \
     void WzDbAbstractViewportDataForDbViewport::Setter(WzRxObject* obj, bool on) const                 \
     {                                                                                                  \
@@ -518,7 +518,7 @@ WZ_VP_FLAG(isSnapIsometric, setSnapIsometric, isSnapIsometric, setSnapIsometric,
 #define WZ_VP_VALUE(Type, Getter, Setter, ViewportGetter, ViewportSetter)                              \
     Type WzDbAbstractViewportDataForDbViewport::Getter(const WzRxObject* obj) const                    \
     {                                                                                                  \
-        return static_cast<Type>(viewportOf(obj)->ViewportGetter());                                   \
+        return static_cast<Type>(viewportOfData(obj)->ViewportGetter());                                   \
     }                                                                                                  \
     void WzDbAbstractViewportDataForDbViewport::Setter(WzRxObject* obj, Type value) const              \
     {                                                                                                  \
@@ -538,7 +538,7 @@ WZ_VP_VALUE(double, contrast, setContrast, contrast, setContrast)
 
 WzGeVector2d WzDbAbstractViewportDataForDbViewport::gridIncrement(const WzRxObject* obj) const
 {
-    return viewportOf(obj)->gridIncrement();
+    return viewportOfData(obj)->gridIncrement();
 }
 
 void WzDbAbstractViewportDataForDbViewport::setGridIncrement(WzRxObject* obj, const WzGeVector2d& v) const
@@ -548,7 +548,7 @@ void WzDbAbstractViewportDataForDbViewport::setGridIncrement(WzRxObject* obj, co
 
 std::uint16_t WzDbAbstractViewportDataForDbViewport::gridMajor(const WzRxObject* obj) const
 {
-    return static_cast<std::uint16_t>(viewportOf(obj)->gridMajor());
+    return static_cast<std::uint16_t>(viewportOfData(obj)->gridMajor());
 }
 
 void WzDbAbstractViewportDataForDbViewport::setGridMajor(WzRxObject* obj, std::uint16_t count) const
@@ -558,7 +558,7 @@ void WzDbAbstractViewportDataForDbViewport::setGridMajor(WzRxObject* obj, std::u
 
 WzGePoint2d WzDbAbstractViewportDataForDbViewport::snapBase(const WzRxObject* obj) const
 {
-    return viewportOf(obj)->snapBasePoint();
+    return viewportOfData(obj)->snapBasePoint();
 }
 
 void WzDbAbstractViewportDataForDbViewport::setSnapBase(WzRxObject* obj, const WzGePoint2d& base) const
@@ -568,19 +568,19 @@ void WzDbAbstractViewportDataForDbViewport::setSnapBase(WzRxObject* obj, const W
 
 WzGeVector2d WzDbAbstractViewportDataForDbViewport::snapIncrement(const WzRxObject* obj) const
 {
-    return viewportOf(obj)->snapIncrement();
+    return viewportOfData(obj)->snapIncrement();
 }
 
 void WzDbAbstractViewportDataForDbViewport::setSnapIncrement(WzRxObject* obj, const WzGeVector2d& v) const
 {
-    viewportOf(obj);
+    viewportOfData(obj);
     if (v.x < 1e-13 || v.y < 1e-13) return;
     writeViewport(obj, [&](WzDbViewport* p) { p->setSnapIncrement(v); });
 }
 
 std::uint16_t WzDbAbstractViewportDataForDbViewport::snapIsoPair(const WzRxObject* obj) const
 {
-    return static_cast<std::uint16_t>(viewportOf(obj)->snapIsoPair());
+    return static_cast<std::uint16_t>(viewportOfData(obj)->snapIsoPair());
 }
 
 void WzDbAbstractViewportDataForDbViewport::setSnapIsoPair(WzRxObject* obj, std::uint16_t pair) const
@@ -590,7 +590,7 @@ void WzDbAbstractViewportDataForDbViewport::setSnapIsoPair(WzRxObject* obj, std:
 
 WzCmColor WzDbAbstractViewportDataForDbViewport::ambientLightColor(const WzRxObject* obj) const
 {
-    return viewportOf(obj)->ambientLightColor();
+    return viewportOfData(obj)->ambientLightColor();
 }
 
 void WzDbAbstractViewportDataForDbViewport::setAmbientLightColor(WzRxObject* obj, const WzCmColor& color) const
@@ -600,12 +600,12 @@ void WzDbAbstractViewportDataForDbViewport::setAmbientLightColor(WzRxObject* obj
 
 WzDbObjectId WzDbAbstractViewportDataForDbViewport::sunId(const WzRxObject* obj) const
 {
-    return viewportOf(obj)->sunId();
+    return viewportOfData(obj)->sunId();
 }
 
 WzDbObjectId WzDbAbstractViewportDataForDbViewport::setSun(WzRxObject* obj, WzDbObject* pSun) const
 {
-    WzDbViewport* pViewport = viewportOf(obj);
+    WzDbViewport* pViewport = viewportOfData(obj);
     WzDbSun* pTheSun = sunObjectOf(pSun);
     if (!pViewport->database()) throw WzError(eNoDatabase);
     writeViewport(obj, [&](WzDbViewport* p) { p->setSun(pTheSun); });
@@ -615,7 +615,7 @@ WzDbObjectId WzDbAbstractViewportDataForDbViewport::setSun(WzRxObject* obj, WzDb
 void WzDbAbstractViewportDataForDbViewport::toneOperatorParameters(const WzRxObject* obj,
                                                                     WzGiToneOperatorParameters& params) const
 {
-    const WzDbViewport* p = viewportOf(obj);
+    const WzDbViewport* p = viewportOfData(obj);
     p->requireReadOpen();
     readToneOperatorXrecords(p, params);
 }
@@ -628,10 +628,10 @@ void WzDbAbstractViewportDataForDbViewport::setToneOperatorParameters(
 
 WzGsView* WzDbAbstractViewportDataForDbViewport::gsView(const WzRxObject* obj) const
 {
-    return viewportOf(obj)->gsView();
+    return viewportOfData(obj)->gsView();
 }
 
 void WzDbAbstractViewportDataForDbViewport::setGsView(WzRxObject* obj, WzGsView* pView) const
 {
-    viewportOf(obj)->setGsView(pView);
+    viewportOfData(obj)->setGsView(pView);
 }

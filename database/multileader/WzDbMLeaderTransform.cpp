@@ -20,7 +20,7 @@
 
 namespace
 {
-const WzString kMLeaderScalesName(kWzAnnotationScalesCollection);
+const WzString kMLeaderTransformScalesName(kWzAnnotationScalesCollection);
 } // namespace
 
 WzGeVector3d mleaderTextUp(const WzDbMText* pText)
@@ -48,7 +48,7 @@ void WzDbMLeaderImpl::forEachRecord(bool annotativeOnly, const std::function<voi
     visit(m_defaultContext);
     if (annotativeOnly && !m_isAnnotative) return;
     WzDbContextDataSet* pSet = contextDataSet();
-    const WzDbContextDataList* pList = pSet ? pSet->findCollection(kMLeaderScalesName) : nullptr;
+    const WzDbContextDataList* pList = pSet ? pSet->findCollection(kMLeaderTransformScalesName) : nullptr;
     for (WzDbContextDataIterator it(pList); !it.done(); it.next())
     {
         const WzDbObjectContextDataPtr pData = it.contextData();

@@ -22,7 +22,7 @@
 
 namespace
 {
-const WzString kRoundTrip(u"ACAD_XREC_ROUNDTRIP");
+const WzString kTextRoundTripKey(u"ACAD_XREC_ROUNDTRIP");
 constexpr double kSumTol = 1e-10;
 
 // The sum over the characters of their 1-based place times their code,
@@ -66,7 +66,7 @@ WzSmartPtr<WzDbXrecord> roundTripRecord(WzDbObject* pObject, int mode, WzDbDicti
     const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pDictObject.get());
     if (!pDict) return nullptr;
     if (pDictionary) *pDictionary = pDict;
-    return tryCast<WzDbXrecord>(pDict->openAt(kRoundTrip, mode).get());
+    return tryCast<WzDbXrecord>(pDict->openAt(kTextRoundTripKey, mode).get());
 }
 
 // The code-page ids of double-byte code pages.
@@ -184,11 +184,11 @@ void WzDbTextImpl::decomposeForSave(WzDbObject* pObject, int format, int version
     if (pObject->extensionDictionary().openObject(pDictObject, WzDb::kForWrite, false) != eOk) return;
     const WzDbDictionaryPtr pDict = tryCast<WzDbDictionary>(pDictObject.get());
     if (!pDict) return;
-    WzSmartPtr<WzDbXrecord> pRecord = tryCast<WzDbXrecord>(pDict->openAt(kRoundTrip, WzDb::kForWrite).get());
+    WzSmartPtr<WzDbXrecord> pRecord = tryCast<WzDbXrecord>(pDict->openAt(kTextRoundTripKey, WzDb::kForWrite).get());
     if (!pRecord)
     {
         pRecord = WzDbXrecord::createObject();
-        pDict->setAt(kRoundTrip, pRecord.get());
+        pDict->setAt(kTextRoundTripKey, pRecord.get());
     }
     const WzResBufPtr pChain = WzResBuf::newStringBuffer(102, WzString(u"ACAD_STRIKETHROUGH_RT"));
     const WzResBufPtr pSum = WzResBuf::newDoubleBuffer(40, double(weightedSum(stripped)));

@@ -13,6 +13,7 @@
 #include "converter/CConverter.h"
 #include "converter/CIMGRender.h"
 #include "converter/CQuarvelApp.h"
+#include "database/blockref/WzDbSpeckWeightScope.h"
 #include "geometry/tess/WzGeHatchWorkLimits.h"
 #include "tests/converter/ConverterFixture.h"
 
@@ -420,16 +421,21 @@ std::string placedInsert(const std::string& name, double x, double y, double sx,
 }
 } // namespace
 
-// A block of 4096 entities drawn smaller than a pixel is one speck; one of a
-// pixel or more is drawn whole, and so is a lighter one. What is measured of
-// a block is kept from one reference to the next and only measured on when
-// it does not settle the question, whether the entity that settles it comes
-// first or last, the block is turned, mirrored or stretched, nested or holds
-// entities on hidden layers: each reference decides as if its block were
-// measured whole. A block drawn whole charges the budget for each entity, a
-// speck next to nothing.
+// A block of the speck weight's entities (4096) drawn smaller than a pixel
+// is one speck; one of a pixel or more is drawn whole, and so is a lighter
+// one. What is measured of a block is kept from one reference to the next and
+// only measured on when it does not settle the question, whether the entity
+// that settles it comes first or last, the block is turned, mirrored or
+// stretched, nested or holds entities on hidden layers: each reference
+// decides as if its block were measured whole. A block drawn whole charges
+// the budget for each entity, a speck next to nothing. The weight is lowered
+// to 64 (WzDbSpeckWeightScope), so that blocks a sixty-fourth the size make
+// the same decisions; a square just heavy enough and one just too light at
+// the weight drawings are drawn with check that one.
 TEST(BoundedWorkTest, SubPixelBlocksDecideAsIfMeasuredWhole)
 {
+    constexpr int kLow = 64;
+    constexpr int kReal = int(WzDbSpeckWeightScope::kDefaultWeight);
     // The world size of the unit square under (sx, sy) turned by `degrees`,
     // in pixels: the diagonal of the box of its corners.
     const auto pixels = [](double sx, double sy, double degrees) {
@@ -454,14 +460,15 @@ TEST(BoundedWorkTest, SubPixelBlocksDecideAsIfMeasuredWhole)
         // The block referenced, in drawing order.
         const char* name;
         std::vector<Placement> references;
-        // The references drawn whole, each charging about 4096.
+        // The references drawn whole, each charging about the weight.
         long whole;
+        int weight = kLow;
     };
     std::vector<Case> cases;
     for (const bool acrossFirst : {true, false})
     {
-        const std::string heavy = speckBlock("H", 4095, acrossFirst);
-        const std::string light = speckBlock("H", 4094, acrossFirst);
+        const std::string heavy = speckBlock("H", kLow - 1, acrossFirst);
+        const std::string light = speckBlock("H", kLow - 2, acrossFirst);
         const std::vector<std::pair<const char*, Placement>> shapes = {
             {"square", {1.0, 1.0, 0.0}},  {"turned", {1.0, 1.0, 45.0}},      {"mirrored", {-1.0, 1.0, 0.0}},
             {"stretched", {3.0, 0.25, 0.0}}, {"turned and stretched", {0.5, -2.0, 30.0}},
@@ -482,18 +489,22 @@ TEST(BoundedWorkTest, SubPixelBlocksDecideAsIfMeasuredWhole)
         cases.push_back({"small, large, small", heavy, "H", {small, big, small}, 1});
         // A block holding a reference to H weighs one more.
         const std::string nests = block("N", insert("H", 0.0, 0.0));
-        cases.push_back({"nested", speckBlock("H", 4094, acrossFirst) + nests, "N", {big, small}, 1});
-        cases.push_back({"nested, light", speckBlock("H", 4093, acrossFirst) + nests, "N", {big, small}, 2});
+        cases.push_back({"nested", speckBlock("H", kLow - 2, acrossFirst) + nests, "N", {big, small}, 1});
+        cases.push_back({"nested, light", speckBlock("H", kLow - 3, acrossFirst) + nests, "N", {big, small}, 2});
         // A long line on a hidden layer neither sizes nor weighs the block.
         for (const char* hidden : {"F", "O"})
         {
-            cases.push_back({"hidden layer", speckBlock("H", 4095, acrossFirst, hidden), "H", {small, big}, 1});
-            cases.push_back({"hidden layer, light", speckBlock("H", 4094, acrossFirst, hidden), "H", {small}, 1});
+            cases.push_back({"hidden layer", speckBlock("H", kLow - 1, acrossFirst, hidden), "H", {small, big}, 1});
+            cases.push_back({"hidden layer, light", speckBlock("H", kLow - 2, acrossFirst, hidden), "H", {small}, 1});
         }
     }
+    const Placement square = sized(0.9, 1.0, 1.0, 0.0);
+    cases.push_back({"square, real weight", speckBlock("H", kReal - 1, false), "H", {square}, 0, kReal});
+    cases.push_back({"square, real weight, light", speckBlock("H", kReal - 2, false), "H", {square}, 1, kReal});
     for (const Case& k : cases)
     {
         SCOPED_TRACE(k.what);
+        const WzDbSpeckWeightScope weight(std::uint64_t(k.weight));
         std::string references;
         for (std::size_t i = 0; i < k.references.size(); ++i)
         {
@@ -504,7 +515,7 @@ TEST(BoundedWorkTest, SubPixelBlocksDecideAsIfMeasuredWhole)
         ASSERT_EQ(out.loaded, ConvResult::kOk);
         EXPECT_EQ(out.result, ConvResult::kOk) << out.prompt;
         EXPECT_DOUBLE_EQ(out.width, 3200.0);
-        EXPECT_EQ(std::lround(double(out.drawn) / 4096.0), k.whole) << out.drawn;
+        EXPECT_EQ(std::lround(double(out.drawn) / double(k.weight)), k.whole) << out.drawn;
     }
 }
 

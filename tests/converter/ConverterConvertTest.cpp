@@ -1,7 +1,8 @@
-// Converting layouts to image files: every shared drawing to PNG and a few to
-// every format (read back at the asked size), the view argument, rotation,
-// output names, colour mode with BMP and JPEG, repeated conversions and the
-// failures a conversion reports.
+// Converting layouts to image files: every shared drawing loads (or fails
+// with a reason) and converts to PNG, and a few to every format (read back at
+// the asked size), the view argument, rotation, output names, colour mode
+// with BMP and JPEG, repeated conversions and the failures a conversion
+// reports.
 
 #include <fstream>
 #include <map>
@@ -42,10 +43,14 @@ TEST_P(EveryDrawingConvertTest, ConvertsToAnImageOfTheAskedSizeOrSaysWhyNot)
     const ConvResult loaded = c->put_InputFile(u16(path));
     if (loaded != ConvResult::kOk)
     {
+        // A failed load says why and lists no view.
+        EXPECT_EQ(loaded, ConvResult::kException);
         EXPECT_TRUE(refusedByTheReader(path)) << u8(prompt(*c));
         EXPECT_FALSE(prompt(*c).empty());
+        EXPECT_EQ(viewCount(*c), 0);
         return;
     }
+    EXPECT_TRUE(static_cast<CConverter&>(*c).loaded());
     const std::string out = scratch.file("image");
     const ConvResult r = c->Convert(u16(out), nullptr);
     if (r == ConvResult::kException)

@@ -147,30 +147,28 @@ TEST(ConverterLoadTest, FailedLoadsReportWhyAndEmptyTheViews)
     }
 }
 
-TEST(ConverterLoadTest, EveryDrawingOfTheSharedSetLoadsOrFailsWithAReason)
+// Every shared drawing loads or fails with a reason in a converter of its own
+// (EveryDrawingConvertTest). One converter loading drawing after drawing
+// keeps nothing of the last: each DWG file of a release the reader refuses,
+// loaded after one that loads, fails with a reason and lists no view.
+TEST(ConverterLoadTest, AFailedLoadAfterAGoodOneKeepsNothingOfIt)
 {
     IConverterPtr c = createConverter();
-    int loaded = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(testdata("drawings")))
+    int refused = 0;
+    for (const std::string& path : sharedDrawings())
     {
-        const std::string ext = entry.path().extension().string();
-        if (ext != ".dwg" && ext != ".dxf" && ext != ".dxfb") continue;
-        const ConvResult r = c->put_InputFile(u16(entry.path().string()));
-        if (r == ConvResult::kOk)
-        {
-            // Drawings older than layouts list none (the model layout is
-            // listed only with a paper size).
-            ++loaded;
-            EXPECT_TRUE(static_cast<CConverter&>(*c).loaded()) << entry.path();
-        }
-        else
-        {
-            EXPECT_EQ(r, ConvResult::kException) << entry.path();
-            EXPECT_FALSE(prompt(*c).empty()) << entry.path();
-            EXPECT_EQ(viewCount(*c), 0) << entry.path();
-        }
+        const bool refusedRelease = path.find("/r1.4/") != std::string::npos || path.find("/r2.10/") != std::string::npos;
+        if (!refusedRelease || path.substr(path.size() - 4) != ".dwg") continue;
+        SCOPED_TRACE(path);
+        ASSERT_EQ(c->put_InputFile(u16(testdata("drawings/example_2000.dwg"))), ConvResult::kOk) << u8(prompt(*c));
+        ASSERT_GT(viewCount(*c), 0);
+        EXPECT_EQ(c->put_InputFile(u16(path)), ConvResult::kException);
+        ++refused;
+        EXPECT_FALSE(static_cast<CConverter&>(*c).loaded());
+        EXPECT_FALSE(prompt(*c).empty());
+        EXPECT_EQ(viewCount(*c), 0);
     }
-    EXPECT_GT(loaded, 100);
+    EXPECT_GT(refused, 0);
 }
 
 // Convert reads the file again: a pipe put in the drawing's place after the

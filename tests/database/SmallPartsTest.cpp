@@ -35,7 +35,7 @@ TEST(SafeDivide, GuardsZeroAndHugeQuotients)
     }
 }
 
-class Value : public WzRxObject
+class SmallPartsValue : public WzRxObject
 {
 public:
     void addReference() override {}
@@ -44,7 +44,7 @@ public:
 
 TEST(ClassesDictionary, RemovedIndexesAreNeverReused)
 {
-    Value a, b, c, d;  // outlive the dictionary that refers to them
+    SmallPartsValue a, b, c, d;  // outlive the dictionary that refers to them
     WzStaticRxObject<WzRxClassesDictionaryImpl> dict;
     std::uint32_t id = 0;
     dict.putAt(u"B", &b, &id);

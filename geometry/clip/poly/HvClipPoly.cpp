@@ -18,7 +18,7 @@ namespace HvClip
 {
 namespace
 {
-void addCrossing(ClipContext& ctx, ClipParamList& list, double t, int segment, bool entering)
+void addPolyCrossing(ClipContext& ctx, ClipParamList& list, double t, int segment, bool entering)
 {
     ClipParam* p = ctx.newParam(t, segment, entering);
     insertCrossing(list, p);
@@ -733,9 +733,9 @@ void ClipPoly::crossingsAlong(const WzGePoint3d* pPoints, std::uint32_t first, s
         const Cut& at = pieceStart[k];
         const bool bEntering = pieceSide[k];
         if (!bEntering && at.t == 0.0 && at.segment > first)
-            addCrossing(*m_pSpace, crossings, 1.0, int(at.segment - 1), false);
+            addPolyCrossing(*m_pSpace, crossings, 1.0, int(at.segment - 1), false);
         else
-            addCrossing(*m_pSpace, crossings, at.t, int(at.segment), bEntering);
+            addPolyCrossing(*m_pSpace, crossings, at.t, int(at.segment), bEntering);
     }
 }
 
@@ -877,7 +877,7 @@ bool ClipPoly::clipCurve(ClipCurveRecord& curve, ClipParamList& crossings, const
             bHave = true;
         }
         else if (side != bSide)
-            addCrossing(*m_pSpace, crossings, a, 0, side);
+            addPolyCrossing(*m_pSpace, crossings, a, 0, side);
         bSide = side;
     }
     if (crossings.pFirst) return !crossings.pFirst->entering;

@@ -4,6 +4,7 @@
 // with a database or an error that names a place inside the file.
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -154,6 +155,37 @@ std::size_t headerEnd(const std::string& bytes, bool binary)
     return end == std::string::npos ? std::string::npos : end + 1;
 }
 
+// Where a byte of a text DXF file lies: the record holding it (the offset of
+// its 0 group's code line), the code of its group and whether it is in the
+// value's line rather than the code's.
+struct DxfGroupPlace
+{
+    std::size_t record = 0;
+    int code = -1;
+    bool inValue = false;
+    bool operator==(const DxfGroupPlace&) const = default;
+};
+
+DxfGroupPlace dxfGroupPlace(const std::string& bytes, std::size_t at)
+{
+    DxfGroupPlace place;
+    for (std::size_t line = 0; line < bytes.size();)
+    {
+        const std::size_t codeEnd = std::min(bytes.find('\n', line), bytes.size());
+        const std::size_t valueEnd = std::min(bytes.find('\n', std::min(codeEnd + 1, bytes.size())), bytes.size());
+        int code = -1;
+        std::size_t digits = line;
+        while (digits < codeEnd && bytes[digits] == ' ') ++digits;
+        std::from_chars(bytes.data() + digits, bytes.data() + codeEnd, code);
+        if (code == 0) place.record = line;
+        place.code = code;
+        place.inValue = at > codeEnd;
+        if (at <= valueEnd) break;
+        line = valueEnd + 1;
+    }
+    return place;
+}
+
 // Whether the drawing has its two spaces, in the block table, each bound to
 // a layout of the layout dictionary that names it back.
 void expectSpacesWithLayouts(WzDbDatabase* pDb)
@@ -233,16 +265,30 @@ TEST_F(DxfLoadHostileTest, RealFilesWithChangedBytesLoadOrFailInside)
         const std::string bytes = readFileBytes(path);
         ASSERT_GT(bytes.size(), 1000u) << path;
         // Bytes that end lines, break numbers, end texts early or make codes
-        // of no kind, at places spread over the file.
+        // of no kind, at places spread over the file. A place in the same
+        // line of the same record as one changed before (most of a text
+        // file can be one embedded object's lines of hexadecimal data) reads
+        // the same way and is passed over.
+        std::vector<DxfGroupPlace> changed;
         for (int i = 1; i < 24; ++i)
+        {
+            const std::size_t at = bytes.size() * std::size_t(i) / 24;
+            if (!binary)
+            {
+                const DxfGroupPlace place = dxfGroupPlace(bytes, at);
+                if (std::find(changed.begin(), changed.end(), place) != changed.end()) continue;
+                changed.push_back(place);
+            }
             for (char c : {'\n', '\0', 'x', '9', '\xFF'})
             {
                 std::string damaged = bytes;
-                const std::size_t at = bytes.size() * std::size_t(i) / 24;
                 damaged[at] = c;
                 expectDatabaseOrPlacedError(damaged, binary,
                                             std::string(name) + " byte " + std::to_string(at) + " = " + std::to_string(int(c)));
             }
+        }
+        // What is passed over leaves places in records of several kinds.
+        if (!binary) EXPECT_GE(changed.size(), 5u);
     }
 }
 
