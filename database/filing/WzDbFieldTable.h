@@ -608,6 +608,7 @@ private:
     void read(NV, WzGeVector3d& m) { m = wzcurves::validatedNormal(m_pFiler->readVector3d(), m_pFiler, m_pImpl); }
     // The entity's common part.
     void read(LWT, std::uint8_t& m) { m = std::uint8_t(indexFromLineweight(m_pFiler->readInt16())); }
+    void read(NAM, WzString& m) { m = m_pFiler->readStringValue(); }
 
     WzDbDxfFiler* m_pFiler;
     const WzDbObjectImpl* m_pImpl;
@@ -767,6 +768,7 @@ private:
     void write(NV, int gc, const WzGeVector3d& m) { m_pFiler->writeVector3d(gc, m); }
     // The entity's common part.
     void write(LWT, int gc, std::uint8_t m) { m_pFiler->writeInt16(gc, std::int16_t(lineweightFromIndex(m))); }
+    void write(NAM, int gc, const WzString& m) { m_pFiler->writeName(gc, m); }
 
     WzDbDxfFiler* m_pFiler;
     const WzGeVector3d* m_pNormal;
