@@ -342,6 +342,8 @@ private:
     // The entity's common part.
     void read(BS5, std::uint8_t& m) { m = std::uint8_t(std::uint16_t(m_pFiler->readInt16()) & 0x1F); }
     void read(RCI, std::int8_t& m) { m = std::int8_t(m_pFiler->readUInt8()); }
+    void read(B8, std::uint8_t& m) { m = m_pFiler->readBool() ? 1 : 0; }
+    void read(HS, WzDbObjectId& m) { m = m_pFiler->readHardPointerId(); }
 
     template <class T> const T& checked(const T& value) const
     {
@@ -455,6 +457,8 @@ private:
     // The entity's common part.
     void write(BS5, std::uint8_t m) { m_pFiler->writeInt16(std::int16_t(m & 0x1F)); }
     void write(RCI, std::int8_t m) { m_pFiler->writeUInt8(std::uint8_t(m < 0 ? 0 : m)); }
+    void write(B8, std::uint8_t m) { m_pFiler->writeBool(m != 0); }
+    void write(HS, const WzDbObjectId& m) { m_pFiler->writeSoftPointerId(m); }
     void write(LP, const WzGePoint3d& m) { m_pairStart = m; }
     void write(LPE, const WzGePoint3d& m)
     {
