@@ -89,6 +89,7 @@
 #include "database/scene/WzDbMLeaderStyleColor.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
+#include "geometry/base/WzGeScale3d.h"
 #include "geometry/base/WzGeVector2d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "runtime/versions/WzDwgVersion.h"
@@ -344,6 +345,12 @@ private:
     void read(RCI, std::int8_t& m) { m = std::int8_t(m_pFiler->readUInt8()); }
     void read(B8, std::uint8_t& m) { m = m_pFiler->readBool() ? 1 : 0; }
     void read(HS, WzDbObjectId& m) { m = m_pFiler->readHardPointerId(); }
+    void read(SC3, double (&m)[3])
+    {
+        const WzGeScale3d s = compactForm(m_version, m_kind) ? m_pFiler->readScaleWithDefaults() : m_pFiler->readScale3d();
+        toTriple(m, s.sx, s.sy, s.sz);
+        checked(m);
+    }
 
     template <class T> const T& checked(const T& value) const
     {
@@ -459,6 +466,14 @@ private:
     void write(RCI, std::int8_t m) { m_pFiler->writeUInt8(std::uint8_t(m < 0 ? 0 : m)); }
     void write(B8, std::uint8_t m) { m_pFiler->writeBool(m != 0); }
     void write(HS, const WzDbObjectId& m) { m_pFiler->writeSoftPointerId(m); }
+    void write(SC3, const double (&m)[3])
+    {
+        const WzGeScale3d s(m[0], m[1], m[2]);
+        if (compactForm(m_version, m_kind))
+            m_pFiler->writeScaleWithDefaults(s);
+        else
+            m_pFiler->writeScale3d(s);
+    }
     void write(LP, const WzGePoint3d& m) { m_pairStart = m; }
     void write(LPE, const WzGePoint3d& m)
     {
