@@ -628,6 +628,7 @@ private:
     // The entity's common part.
     void read(LWT, std::uint8_t& m) { m = std::uint8_t(indexFromLineweight(m_pFiler->readInt16())); }
     void read(NAM, WzString& m) { m = m_pFiler->readStringValue(); }
+    void read(BI8S, bool& m) { m = m_pFiler->readInt16() != 0; }
 
     WzDbDxfFiler* m_pFiler;
     const WzDbObjectImpl* m_pImpl;
@@ -788,6 +789,7 @@ private:
     // The entity's common part.
     void write(LWT, int gc, std::uint8_t m) { m_pFiler->writeInt16(gc, std::int16_t(lineweightFromIndex(m))); }
     void write(NAM, int gc, const WzString& m) { m_pFiler->writeName(gc, m); }
+    void write(BI8S, int gc, bool m) { m_pFiler->writeInt8(gc, m ? 1 : 0); }
 
     WzDbDxfFiler* m_pFiler;
     const WzGeVector3d* m_pNormal;
@@ -887,6 +889,7 @@ private:
         m = m_pFiler->readInt16() != 0;
         m_bTaken = true;
     }
+    void take(BI8S, int gc, bool& m) { take(BI{}, gc, m); }
     void take(P3, int gc, WzGePoint3d& m)
     {
         if (m_code == gc)
