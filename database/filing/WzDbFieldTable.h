@@ -629,6 +629,11 @@ private:
     void read(LWT, std::uint8_t& m) { m = std::uint8_t(indexFromLineweight(m_pFiler->readInt16())); }
     void read(NAM, WzString& m) { m = m_pFiler->readStringValue(); }
     void read(BI8S, bool& m) { m = m_pFiler->readInt16() != 0; }
+    void read(RMD, std::uint8_t& m)
+    {
+        const std::int16_t mode = m_pFiler->readInt16();
+        m = std::uint8_t(mode > 6 || mode < 0 ? 0 : mode);
+    }
 
     WzDbDxfFiler* m_pFiler;
     const WzDbObjectImpl* m_pImpl;
@@ -790,6 +795,7 @@ private:
     void write(LWT, int gc, std::uint8_t m) { m_pFiler->writeInt16(gc, std::int16_t(lineweightFromIndex(m))); }
     void write(NAM, int gc, const WzString& m) { m_pFiler->writeName(gc, m); }
     void write(BI8S, int gc, bool m) { m_pFiler->writeInt8(gc, m ? 1 : 0); }
+    void write(RMD, int gc, std::uint8_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
 
     WzDbDxfFiler* m_pFiler;
     const WzGeVector3d* m_pNormal;

@@ -618,19 +618,6 @@ struct MTextBackground
     }
 };
 
-// The embedded block's default flag: a bit kept as 1 or 0.
-struct MTextColumnsDefaultFlag
-{
-    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r)
-    {
-        r.p->m_embeddedDataDefaultFlag = pFiler->readBool() ? 1 : 0;
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r)
-    {
-        pFiler->writeBool(r.p->m_embeddedDataDefaultFlag != 0);
-    }
-};
-
 // Attachment, direction, location and the four sizes repeat the main part,
 // whose values win: DWG reads them over, and both forms write the main
 // part's (DXF after its 70 of 1).
