@@ -141,7 +141,6 @@ struct EntityFiling
     // The values the reads take before storing them through the entity.
     WzDbObjectId visualStyle, previous, next;
     std::int16_t invisible = 0;
-    WzString layerName;
     std::int16_t paper = 0;
     std::uint8_t shadows = 0;
     double thickness = 0.0;
@@ -549,14 +548,15 @@ struct EntityInvisibility
 using EntityInvisibilityR14 = EntityInvisibility;
 
 // The layer by name in DXF: an empty name is layer "0", one the table does
-// not hold goes to the missing-layer resolver.
+// not hold goes to the missing-layer resolver. (A step: the group's name is
+// read only where it comes.)
 struct EntityLayer
 {
-    static void after(WzDbDwgFiler*, EntityFiling&) {}
-    static void after(WzDbDxfFiler* pFiler, EntityFiling& r)
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, EntityFiling& r)
     {
+        if (code != 8) return false;
         WzDbDatabase* pDb = r.pDb;
-        WzString& name = r.layerName;
+        WzString name = pFiler->readStringValue();
         WzDbObjectId id;
         if (name.isEmpty())
             id = pDb ? pDb->impl()->m_layerZeroId : WzDbObjectId();
@@ -574,8 +574,12 @@ struct EntityLayer
             r.impl.setLayerId(id);
         else
             applyDxfLoadResolver(newMissingLayerResolver(name, r.impl.m_id), pFiler);
+        return true;
     }
-    static WzString written(WzDbDxfFiler*, const EntityFiling& r) { return symbolRecordName(r.impl.layerId()); }
+    static void writeDxf(WzDbDxfFiler* pFiler, const EntityFiling& r)
+    {
+        if (r.r12 || hasFiledLayer(r.impl)) pFiler->writeString(8, symbolRecordName(r.impl.layerId()));
+    }
 };
 
 // The material by code (ByLayer, ByBlock, Global) or handle, and the shadow

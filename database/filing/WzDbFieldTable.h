@@ -340,7 +340,8 @@ private:
         m[1] = u.y;
         checked(m);
     }
-    // The entity's common part.
+    // The codings of the entity's common part, the texts, the dimensions, the
+    // block references and the symbol-table records.
     void read(BS5, std::uint8_t& m) { m = std::uint8_t(std::uint16_t(m_pFiler->readInt16()) & 0x1F); }
     void read(RCI, std::int8_t& m) { m = std::int8_t(m_pFiler->readUInt8()); }
     void read(B8, std::uint8_t& m) { m = m_pFiler->readBool() ? 1 : 0; }
@@ -461,7 +462,8 @@ private:
     void write(B16, std::int16_t m) { m_pFiler->writeBool(m != 0); }
     void write(TXN, double m) { m_pFiler->writeString(numberText(m)); }
     void write(V2, const double (&m)[2]) { m_pFiler->writeVector2d(WzGeVector2d(m[0], m[1])); }
-    // The entity's common part.
+    // The codings of the entity's common part, the texts, the dimensions, the
+    // block references and the symbol-table records.
     void write(BS5, std::uint8_t m) { m_pFiler->writeInt16(std::int16_t(m & 0x1F)); }
     void write(RCI, std::int8_t m) { m_pFiler->writeUInt8(std::uint8_t(m < 0 ? 0 : m)); }
     void write(B8, std::uint8_t m) { m_pFiler->writeBool(m != 0); }
@@ -625,7 +627,8 @@ private:
     void read(B32, std::int32_t& m) { m = m_pFiler->readInt32() != 0 ? 1 : 0; }
     void read(PZ, double& m) { m = m_pFiler->readPoint3d().z; }
     void read(NV, WzGeVector3d& m) { m = wzcurves::validatedNormal(m_pFiler->readVector3d(), m_pFiler, m_pImpl); }
-    // The entity's common part.
+    // The codings of the entity's common part, the texts, the dimensions, the
+    // block references and the symbol-table records.
     void read(LWT, std::uint8_t& m) { m = std::uint8_t(indexFromLineweight(m_pFiler->readInt16())); }
     void read(NAM, WzString& m) { m = m_pFiler->readStringValue(); }
     void read(BI8S, bool& m) { m = m_pFiler->readInt16() != 0; }
@@ -791,7 +794,8 @@ private:
     void write(B32, int gc, std::int32_t m) { m_pFiler->writeInt32(gc, m); }
     void write(PZ, int gc, double m) { m_pFiler->writePoint3d(gc, WzGePoint3d(0.0, 0.0, m)); }
     void write(NV, int gc, const WzGeVector3d& m) { m_pFiler->writeVector3d(gc, m); }
-    // The entity's common part.
+    // The codings of the entity's common part, the texts, the dimensions, the
+    // block references and the symbol-table records.
     void write(LWT, int gc, std::uint8_t m) { m_pFiler->writeInt16(gc, std::int16_t(lineweightFromIndex(m))); }
     void write(NAM, int gc, const WzString& m) { m_pFiler->writeName(gc, m); }
     void write(BI8S, int gc, bool m) { m_pFiler->writeInt8(gc, m ? 1 : 0); }
