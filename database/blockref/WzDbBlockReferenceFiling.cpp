@@ -225,27 +225,15 @@ struct PlacementR12Step
     }
 };
 
-// The scale: bit-coded in files from R2000 on, three doubles otherwise;
+// The scale (bit-coded in files from R2000 on, three doubles otherwise),
 // checked right after it is read.
-struct ScaleDwgStep
+struct ScaleValidated
 {
-    static void readDwg(WzDbDwgFiler* pFiler, BlockReferenceFiling& r)
+    static void after(WzDbDwgFiler* pFiler, BlockReferenceFiling& r)
     {
-        const WzGeScale3d s = pFiler->kind() == WzDbFiler::FileFiler && since(pFiler->fileVersion(), WzDwgVersion::R2000)
-                                  ? pFiler->readScaleWithDefaults()
-                                  : pFiler->readScale3d();
-        r.self.m_scale[0] = s.sx;
-        r.self.m_scale[1] = s.sy;
-        r.self.m_scale[2] = s.sz;
         r.self.validateScaleFactors(r.pObject, filerAudit(pFiler));
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const BlockReferenceFiling& r)
-    {
-        if (pFiler->kind() == WzDbFiler::FileFiler && since(pFiler->fileVersion(), WzDwgVersion::R2000))
-            pFiler->writeScaleWithDefaults(WzGeScale3d(r.self.m_scale[0], r.self.m_scale[1], r.self.m_scale[2]));
-        else
-            pFiler->writeScale3d(r.self.scale());
-    }
+    static void after(WzDbDxfFiler*, BlockReferenceFiling&) {}
 };
 
 // DWG rotations are taken into [0, 2 pi) as read; DXF and R12 reads do it
@@ -421,17 +409,16 @@ struct BagPlacementStep
     }
 };
 
-// An array insert's DWG grid is read with the record write-open.
-struct ArrayWriteOpenStep
-{
-    static void readDwg(WzDbDwgFiler*, BlockReferenceFiling& r) { WzDbObject::requireWriteOpen(r.pObject, true, true); }
-};
-
-// The grid counts are stored as read; DXF and R12 spacings as read too (a
-// plain reference drops them), DWG spacings once both are known finite.
+// The grid counts are stored as read (DWG: with the record write-open); DXF
+// and R12 spacings as read too (a plain reference drops them), DWG spacings
+// once both are known finite.
 struct ColumnsStored
 {
-    static void after(WzDbDwgFiler*, BlockReferenceFiling& r) { r.pArray->m_columns = r.columns; }
+    static void after(WzDbDwgFiler*, BlockReferenceFiling& r)
+    {
+        WzDbObject::requireWriteOpen(r.pObject, true, true);
+        r.pArray->m_columns = r.columns;
+    }
     static void after(WzDbDxfFiler*, BlockReferenceFiling& r)
     {
         if (r.pArray) r.pArray->m_columns = r.columns;
@@ -455,22 +442,17 @@ struct ColumnSpacingStored
 };
 struct RowSpacingStored
 {
-    static void after(WzDbDwgFiler*, BlockReferenceFiling&) {}
-    static void after(WzDbDxfFiler*, BlockReferenceFiling& r)
-    {
-        if (r.pArray) r.pArray->m_rowSpacing = r.rowSpacing;
-    }
-};
-struct ArraySpacingDwgStep
-{
-    static void readDwg(WzDbDwgFiler*, BlockReferenceFiling& r)
+    static void after(WzDbDwgFiler*, BlockReferenceFiling& r)
     {
         requireFinite(std::isfinite(r.columnSpacing) && std::isfinite(r.rowSpacing));
         r.pArray->m_columnSpacing = r.columnSpacing;
         r.pArray->m_rowSpacing = r.rowSpacing;
     }
+    static void after(WzDbDxfFiler*, BlockReferenceFiling& r)
+    {
+        if (r.pArray) r.pArray->m_rowSpacing = r.rowSpacing;
+    }
 };
-
 // The rows of WzDbBlockReference.fields.def as visits.
 #define WZ_ROWS BlockReferenceFieldRows
 #define WZ_ROWS_TABLE "database/blockref/WzDbBlockReference.fields.def"

@@ -109,6 +109,9 @@ struct DimStyleFiling
     Impl& s;
     static constexpr bool kChecksItsNumbers = true;
     const WzDbObjectImpl* filedObject() const noexcept { return &s; }
+    // The bit before the text style that nothing keeps: read over, written
+    // false.
+    bool unusedBit = false;
 };
 
 // A read by any filer up to the bag filer marks the variables changed.
@@ -216,34 +219,6 @@ struct DimStyleRelease14Fields
         pFiler->writeBool(false);
         pFiler->writeSoftPointerId(s.m_DIMTXSTY);
     }
-};
-
-// A flag kept in a byte, filed as a bit.
-template <std::uint8_t WzDimensionInfo::*M> struct DimBit
-{
-    static void readDwg(WzDbDwgFiler* pFiler, DimStyleFiling& r) { r.s.*M = pFiler->readBool(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const DimStyleFiling& r) { pFiler->writeBool(r.s.*M != 0); }
-};
-
-// A colour in its full DWG form.
-template <WzCmColor WzDimensionInfo::*M> struct DimColor
-{
-    static void readDwg(WzDbDwgFiler* pFiler, DimStyleFiling& r) { (r.s.*M).readDwg(pFiler); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const DimStyleFiling& r) { (r.s.*M).writeDwg(pFiler); }
-};
-
-// A style, block or linetype: read as a hard pointer, written as a soft one.
-template <WzDbObjectId WzDimensionInfo::*M> struct DimReference
-{
-    static void readDwg(WzDbDwgFiler* pFiler, DimStyleFiling& r) { r.s.*M = pFiler->readHardPointerId(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const DimStyleFiling& r) { pFiler->writeSoftPointerId(r.s.*M); }
-};
-
-// A bit before the text style that nothing keeps; written false.
-struct DimUnusedBit
-{
-    static void readDwg(WzDbDwgFiler* pFiler, DimStyleFiling&) { pFiler->readBool(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const DimStyleFiling&) { pFiler->writeBool(false); }
 };
 
 // The rows of WzDbDimStyleTableRecord.fields.def as one visit.

@@ -307,15 +307,13 @@ struct DimTextStep
 };
 
 // DWG only: the block's scale, x, y and z (1 where not finite).
-struct DimBlockScaleStep
+template <int Index> struct DimBlockScaleThen
 {
-    static void readDwg(WzDbDwgFiler* pFiler, DimensionFiling& r)
+    static void after(WzDbDxfFiler*, DimensionFiling&) {}
+    static void after(WzDbDwgFiler* pFiler, DimensionFiling& r)
     {
-        for (double& s : r.impl.m_blockScale) s = finiteOr(pFiler->readDouble(), 1.0, pFiler, r.pDim, u"Block scale");
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const DimensionFiling& r)
-    {
-        for (double s : r.impl.m_blockScale) pFiler->writeDouble(s);
+        double& s = r.impl.m_blockScale[Index];
+        s = finiteOr(s, 1.0, pFiler, r.pDim, u"Block scale");
     }
 };
 
@@ -410,9 +408,13 @@ struct DimBlockPositionStep
 };
 
 // A copy never shares the block of the dimension it was made from.
-struct DimCopyDropsBlockStep
+struct DimCopyDropsBlockThen
 {
-    static void readDwg(WzDbDwgFiler*, DimensionFiling& r) { r.impl.m_dimBlockId = WzDbObjectId(); }
+    static void after(WzDbDxfFiler*, DimensionFiling&) {}
+    static void after(WzDbDwgFiler* pFiler, DimensionFiling& r)
+    {
+        if (pFiler->kind() == WzDbFiler::CopyFiler) r.impl.m_dimBlockId = WzDbObjectId();
+    }
 };
 
 // DXF 2: the block's name (a bag filer's: the current scale's block),

@@ -138,7 +138,20 @@ struct EntityFiling
     // Whether the file names the linetype by handle (ByLayer, ByBlock and
     // Continuous are implied by codes).
     bool linetypeByHandle = false;
+    // The values the reads take before storing them through the entity.
+    WzDbObjectId visualStyle, previous, next;
+    std::int16_t invisible = 0;
+    std::int16_t paper = 0;
+    std::uint8_t shadows = 0;
+    double thickness = 0.0;
 };
+
+// Whether the DXF writer names the entity's layer.
+bool hasFiledLayer(WzDbEntityImpl& impl)
+{
+    const WzDbObjectId layer = impl.layerId();
+    return !layer.isNull() && !layer.isErased();
+}
 
 void setInvisible(WzDbEntityImpl& impl, bool invisible)
 {
@@ -156,41 +169,21 @@ struct EntityObjectBase
     static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r) { r.entity.WzDbObject::writeDwgFields(pFiler); }
 };
 
-struct EntityColorWord
+// The layer filed: the entity's own, else layer "0".
+struct EntityLayerId : wzfields::StoredAsRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
-    {
-        r.impl.m_entityColor = WzCmEntityColor(std::uint32_t(pFiler->readInt32()));
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
-    {
-        pFiler->writeInt32(std::int32_t(r.impl.m_entityColor.color()));
-    }
+    static WzDbObjectId written(WzDbDwgFiler*, const EntityFiling& r) { return filedLayer(&r.impl); }
 };
 
-struct EntityLayerId
+struct EntityLinetypeId : wzfields::StoredAsRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r) { r.impl.m_layerId = pFiler->readHardPointerId(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r) { pFiler->writeHardPointerId(filedLayer(&r.impl)); }
+    static WzDbObjectId written(WzDbDwgFiler*, const EntityFiling& r) { return r.impl.linetypeId(); }
 };
 
-struct EntityLinetypeId
+struct EntityPlotStyleTypeRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r) { r.impl.m_linetypeId = pFiler->readHardPointerId(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r) { pFiler->writeHardPointerId(r.impl.linetypeId()); }
-};
-
-struct EntityPlotStyleType
-{
-    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
-    {
-        r.impl.m_plotStyleNameType = std::int8_t(pFiler->readUInt8());
-        r.impl.m_setFlags |= WzDbEntityImpl::kPlotStyleSet;
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
-    {
-        pFiler->writeUInt8(std::uint8_t(r.impl.m_plotStyleNameType < 0 ? 0 : r.impl.m_plotStyleNameType));
-    }
+    static void after(WzDbDwgFiler*, EntityFiling& r) { r.impl.m_setFlags |= WzDbEntityImpl::kPlotStyleSet; }
+    static void after(WzDbDxfFiler*, EntityFiling&) {}
 };
 
 // A DXF 390 names the plot style, so the type is by name.
@@ -204,54 +197,24 @@ struct EntityPlotStyleIdRead
     }
 };
 
-struct EntityVisualStyleIds
+// The three visual styles; DXF 348 names the first (read only: the writer
+// files none).
+template <int Index> struct EntityVisualStyle
 {
-    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
-    {
-        for (int i = 0; i < 3; ++i) r.impl.setVisualStyleId(i, pFiler->readHardPointerId());
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
-    {
-        for (const WzDbObjectId& id : r.impl.rare().m_visualStyleIds) pFiler->writeHardPointerId(id);
-    }
+    template <class F> static void after(F*, EntityFiling& r) { r.impl.setVisualStyleId(Index, r.visualStyle); }
+    static WzDbObjectId written(WzDbDwgFiler*, const EntityFiling& r) { return r.impl.visualStyleId(Index); }
 };
+using EntityVisualStyleDxf = EntityVisualStyle<0>;
 
-// DXF 348, the first visual style: read only (the writer files none).
-struct EntityVisualStyleDxf
+// The entity's neighbours in its block, as a page filer holds them.
+struct EntityPreviousLink : wzfields::StoredAsRead
 {
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, EntityFiling& r)
-    {
-        if (code != 348) return false;
-        r.impl.setVisualStyleId(0, pFiler->readObjectId());
-        return true;
-    }
+    static WzDbObjectId written(WzDbDwgFiler*, const EntityFiling& r) { return r.entity.previousEntityLink(); }
 };
-
-struct EntityFlagsWord
-{
-    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
-    {
-        r.impl.m_entityFlags = std::uint8_t(std::uint16_t(pFiler->readInt16()) & 0x1F);
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
-    {
-        pFiler->writeInt16(std::int16_t(r.impl.m_entityFlags & 0x1F));
-    }
-};
-
 struct EntityPageLinks
 {
-    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
-    {
-        const WzDbObjectId previous = pFiler->readSoftPointerId();
-        const WzDbObjectId next = pFiler->readSoftPointerId();
-        r.impl.setEntityLinks(previous, next);
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
-    {
-        pFiler->writeSoftPointerId(r.entity.previousEntityLink());
-        pFiler->writeSoftPointerId(r.entity.nextEntityLink());
-    }
+    template <class F> static void after(F*, EntityFiling& r) { r.impl.setEntityLinks(r.previous, r.next); }
+    static WzDbObjectId written(WzDbDwgFiler*, const EntityFiling& r) { return r.entity.nextEntityLink(); }
 };
 
 struct EntityGraphics
@@ -497,69 +460,6 @@ struct EntityLinetypeScaleCheck
     }
 };
 
-// The invisibility; DXF 60 only when invisible.
-struct EntityInvisibility
-{
-    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r)
-    {
-        setInvisible(r.impl, (std::uint16_t(pFiler->readInt16()) & 1) != 0);
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r)
-    {
-        pFiler->writeInt16(std::int16_t((r.impl.m_entityFlags & WzDbEntityImpl::kInvisible) ? 1 : 0));
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, EntityFiling& r)
-    {
-        if (code != 60) return false;
-        setInvisible(r.impl, pFiler->readInt16() != 0);
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const EntityFiling& r)
-    {
-        if (!r.r12 && (r.impl.m_entityFlags & WzDbEntityImpl::kInvisible)) pFiler->writeInt16(60, 1);
-    }
-};
-
-// The layer; DXF 8 by name (an empty name is layer "0", one the table does
-// not hold goes to the missing-layer resolver).
-struct EntityLayer
-{
-    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r) { r.layer = pFiler->readHardPointerId(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r) { pFiler->writeHardPointerId(filedLayer(&r.impl)); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, EntityFiling& r)
-    {
-        if (code != 8) return false;
-        WzDbDatabase* pDb = r.pDb;
-        WzString name = pFiler->readStringValue();
-        WzDbObjectId id;
-        if (name.isEmpty())
-            id = pDb ? pDb->impl()->m_layerZeroId : WzDbObjectId();
-        else if (pDb)
-        {
-            id = findSymbolRecord(pDb->layerTableId(), name);
-            if (id.isNull())
-            {
-                name.trimLeft();
-                name.trimRight();
-                id = findSymbolRecord(pDb->layerTableId(), name);
-            }
-        }
-        if (!id.isNull())
-            r.impl.setLayerId(id);
-        else
-            applyDxfLoadResolver(newMissingLayerResolver(name, r.impl.m_id), pFiler);
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const EntityFiling& r)
-    {
-        const WzDbObjectId layer = r.impl.layerId();
-        if (r.r12)
-            pFiler->writeString(8, symbolRecordName(layer));
-        else if (!layer.isNull() && !layer.isErased())
-            pFiler->writeString(8, symbolRecordName(layer));
-    }
-};
-
 // The linetype: ByLayer, ByBlock and Continuous by code, another by handle.
 // DXF 6 by name (one the table does not hold is ByLayer); R14 and older
 // files and the R12 writer name the two built-in ones in capitals.
@@ -632,6 +532,53 @@ struct EntityLinetype
             pFiler->writeString(6, WzString(upper ? u"BYBLOCK" : u"ByBlock"));
         else
             pFiler->writeString(6, symbolRecordName(impl.m_linetypeId));
+    }
+};
+
+// The invisibility: bit 0 of a DWG word; DXF 60 only when invisible.
+struct EntityInvisibility
+{
+    static void after(WzDbDwgFiler*, EntityFiling& r) { setInvisible(r.impl, (std::uint16_t(r.invisible) & 1) != 0); }
+    static void after(WzDbDxfFiler*, EntityFiling& r) { setInvisible(r.impl, r.invisible != 0); }
+    template <class F> static std::int16_t written(F*, const EntityFiling& r)
+    {
+        return std::int16_t((r.impl.m_entityFlags & WzDbEntityImpl::kInvisible) ? 1 : 0);
+    }
+};
+using EntityInvisibilityR14 = EntityInvisibility;
+
+// The layer by name in DXF: an empty name is layer "0", one the table does
+// not hold goes to the missing-layer resolver. (A step: the group's name is
+// read only where it comes.)
+struct EntityLayer
+{
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, EntityFiling& r)
+    {
+        if (code != 8) return false;
+        WzDbDatabase* pDb = r.pDb;
+        WzString name = pFiler->readStringValue();
+        WzDbObjectId id;
+        if (name.isEmpty())
+            id = pDb ? pDb->impl()->m_layerZeroId : WzDbObjectId();
+        else if (pDb)
+        {
+            id = findSymbolRecord(pDb->layerTableId(), name);
+            if (id.isNull())
+            {
+                name.trimLeft();
+                name.trimRight();
+                id = findSymbolRecord(pDb->layerTableId(), name);
+            }
+        }
+        if (!id.isNull())
+            r.impl.setLayerId(id);
+        else
+            applyDxfLoadResolver(newMissingLayerResolver(name, r.impl.m_id), pFiler);
+        return true;
+    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const EntityFiling& r)
+    {
+        if (r.r12 || hasFiledLayer(r.impl)) pFiler->writeString(8, symbolRecordName(r.impl.layerId()));
     }
 };
 
@@ -742,26 +689,6 @@ struct EntityVisualStyles
     }
 };
 
-// The lineweight as its index; DXF 370 as the lineweight, unless the
-// default.
-struct EntityLineweight
-{
-    static void readDwg(WzDbDwgFiler* pFiler, EntityFiling& r) { r.impl.m_lineWeightIndex = pFiler->readUInt8(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const EntityFiling& r) { pFiler->writeUInt8(r.impl.m_lineWeightIndex); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, EntityFiling& r)
-    {
-        if (code != 370) return false;
-        r.impl.m_lineWeightIndex = std::uint8_t(indexFromLineweight(pFiler->readInt16()));
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const EntityFiling& r)
-    {
-        if (r.r12 || !since(pFiler->fileVersion(), WzDwgVersion::R2000)) return;
-        if (r.impl.m_lineWeightIndex != 29 || pFiler->wantsDefaultValues())
-            pFiler->writeInt16(370, std::int16_t(lineweightFromIndex(r.impl.m_lineWeightIndex)));
-    }
-};
-
 // The references of a file are tested after the read: a missing layer
 // leaves the entity on layer "0", a missing linetype makes it ByLayer.
 struct EntityReferenceChecks
@@ -807,22 +734,21 @@ struct EntityHandleR12
 
 // 67: paper space. A file's read moves the entity between the two space
 // blocks; a bag filer hears 1 for any owner but model space; the R12 writer
-// walks the owner chain (ending at an id seen before).
+// walks the owner chain (ending at an id seen before). 0 is written only to
+// a bag filer.
 struct EntitySpace
 {
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, EntityFiling& r)
+    static void after(WzDbDwgFiler*, EntityFiling&) {}
+    static void after(WzDbDxfFiler*, EntityFiling& r)
     {
-        if (code != 67) return false;
         WzDbDatabase* pDb = r.pDb;
         const WzDbObjectId owner = r.impl.ownerId();
-        const std::int16_t paper = pFiler->readInt16();
-        if (paper && owner == modelSpaceOf(pDb) && !paperSpaceOf(pDb).isNull())
+        if (r.paper && owner == modelSpaceOf(pDb) && !paperSpaceOf(pDb).isNull())
             r.impl.setOwnerIdRaw(paperSpaceOf(pDb));
-        else if (!paper && owner == paperSpaceOf(pDb) && !modelSpaceOf(pDb).isNull())
+        else if (!r.paper && owner == paperSpaceOf(pDb) && !modelSpaceOf(pDb).isNull())
             r.impl.setOwnerIdRaw(modelSpaceOf(pDb));
-        return true;
     }
-    static void writeDxf(WzDbDxfFiler* pFiler, const EntityFiling& r)
+    static std::int16_t written(WzDbDxfFiler* pFiler, const EntityFiling& r)
     {
         WzDbDatabase* pDb = r.pDb;
         const WzDbObjectId owner = r.impl.ownerId();
@@ -832,52 +758,37 @@ struct EntitySpace
             WzDbObjectIdArray seen;
             for (WzDbObjectId id = owner; !id.isNull() && !seen.contains(id);)
             {
-                if (id == paperSpace)
-                {
-                    pFiler->writeInt16(67, 1);
-                    break;
-                }
+                if (id == paperSpace) return 1;
                 if (id == modelSpace) break;
                 seen.append(id);
                 const WzDbObjectPtr pOwner = id.open(WzDb::kForRead, true);
                 if (!pOwner) break;
                 id = pOwner->ownerId();
             }
+            return 0;
         }
-        else if (pFiler->kind() == WzDbFiler::BagFiler)
-            pFiler->writeInt16(67, std::int16_t(!owner.isNull() && owner != modelSpaceOf(pDb) ? 1 : 0));
-        else if (!owner.isNull() && owner == paperSpaceOf(pDb))
-            pFiler->writeInt16(67, 1);
+        if (pFiler->kind() == WzDbFiler::BagFiler)
+            return std::int16_t(!owner.isNull() && owner != modelSpaceOf(pDb) ? 1 : 0);
+        return std::int16_t(!owner.isNull() && owner == paperSpaceOf(pDb) ? 1 : 0);
     }
 };
 
 // 284: the shadow flags, from 2007 on when set.
-struct EntityShadowsDxf
+struct EntityShadows
 {
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, EntityFiling& r)
+    static void after(WzDbDwgFiler*, EntityFiling&) {}
+    static void after(WzDbDxfFiler*, EntityFiling& r)
     {
-        if (code != 284) return false;
-        r.impl.m_entityFlags =
-            std::uint8_t((r.impl.m_entityFlags & ~0x3u) | (std::uint8_t(pFiler->readInt8()) & 0x3u));
-        return true;
+        r.impl.m_entityFlags = std::uint8_t((r.impl.m_entityFlags & ~0x3u) | (r.shadows & 0x3u));
     }
-    static void writeDxf(WzDbDxfFiler* pFiler, const EntityFiling& r)
-    {
-        if (r.r12 || !since(pFiler->fileVersion(), WzDwgVersion::R2007)) return;
-        if ((r.impl.m_entityFlags & 3) || pFiler->wantsDefaultValues())
-            pFiler->writeInt8(284, std::int8_t(r.impl.m_entityFlags & 3));
-    }
+    static std::uint8_t written(WzDbDxfFiler*, const EntityFiling& r) { return std::uint8_t(r.impl.m_entityFlags & 3); }
 };
 
 // 39: the thickness, for the entities that have one.
-struct EntityThicknessDxf
+struct EntityThickness
 {
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, EntityFiling& r)
-    {
-        if (code != 39) return false;
-        r.impl.setThickness(pFiler->readDouble());
-        return true;
-    }
+    static void after(WzDbDwgFiler*, EntityFiling&) {}
+    static void after(WzDbDxfFiler*, EntityFiling& r) { r.impl.setThickness(r.thickness); }
 };
 
 // A class other programs may not know carries a picture of itself (92 or

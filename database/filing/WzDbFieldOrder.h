@@ -124,12 +124,15 @@ template <std::size_t N> constexpr std::array<int, N> dxfRanks(const Place (&pla
     return rank;
 }
 
-// The rank of the row NAME (for a write that stops after it).
+// The rank of the row NAME (for a write that stops after it); a row with a
+// per-field step is found by that step too, as AFTER and BEFORE find it.
 template <std::size_t N>
 constexpr int dxfRankOf(const Place (&places)[N], const std::array<int, N>& ranks, const char* name)
 {
     for (std::size_t i = 0; i + 1 < N; ++i)
         if (sameName(places[i].name, name)) return ranks[i];
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        if (sameName(places[i].then, name)) return ranks[i];
     throw "no row of that name";
 }
 // The DXF ranks of the rows an R12 order names, in its order: an R12 record

@@ -73,6 +73,16 @@
 // for the two filers store the value differently. A class expands
 // WZ_FIELD_THEN with WZ_FIELD_THEN_VISIT.
 //
+// THEN may also give the value a writer files, where the class gives it
+// rather than holds it as MEMBER (a getter, a name for an id, a value made
+// for the file):
+//   T written(WzDbDwgFiler*, const R&)  the value the DWG writer files
+//   T written(WzDbDxfFiler*, const R&)  the value the DXF writer files; the
+//                                       DXFWHEN's x is that value
+// A writer without its overload files MEMBER. Such a MEMBER is then often a
+// member of a record of filed values that only the reads fill; a THEN whose
+// read stores the value as read derives from StoredAsRead.
+//
 // Every number read is refused when it is not finite: a DWG read throws
 // WzError_DwgObjectImproperlyRead, a DXF read answers eObjectImproperlyRead.
 // A class expands its table once into a visiting function (WZ_FIELD_VISIT)
@@ -361,6 +371,18 @@ private:
         m[1] = u.y;
         checked(m);
     }
+    // The codings of the entity's common part, the texts, the dimensions, the
+    // block references and the symbol-table records.
+    void read(BS5, std::uint8_t& m) { m = std::uint8_t(std::uint16_t(m_pFiler->readInt16()) & 0x1F); }
+    void read(RCI, std::int8_t& m) { m = std::int8_t(m_pFiler->readUInt8()); }
+    void read(B8, std::uint8_t& m) { m = m_pFiler->readBool() ? 1 : 0; }
+    void read(HS, WzDbObjectId& m) { m = m_pFiler->readHardPointerId(); }
+    void read(SC3, double (&m)[3])
+    {
+        const WzGeScale3d s = compactForm(m_version, m_kind) ? m_pFiler->readScaleWithDefaults() : m_pFiler->readScale3d();
+        toTriple(m, s.sx, s.sy, s.sz);
+        checked(m);
+    }
 
     template <class T> const T& checked(const T& value) const
     {
@@ -390,6 +412,18 @@ public:
     void field(When when, int, int, const T& member, Cond)
     {
         if (when(m_version, m_kind)) write(Dwg{}, member);
+    }
+
+    // A row whose per-field step gives the value written (WZ_FIELD_THEN).
+    template <class Then, class Dwg, class Dxf, class When, class T, class Cond, class R>
+    void fieldThen(When when, int groupCode, int rank, const T& member, Cond cond, const R& record)
+    {
+        if constexpr (requires { Then::written(m_pFiler, record); })
+        {
+            if (!std::is_same_v<Dwg, NONE> && when(m_version, m_kind)) write(Dwg{}, Then::written(m_pFiler, record));
+        }
+        else
+            field<Dwg, Dxf>(when, groupCode, rank, member, cond);
     }
 
     template <class Step, class When, class R>
@@ -472,6 +506,20 @@ private:
     void write(B16, std::int16_t m) { m_pFiler->writeBool(m != 0); }
     void write(TXN, double m) { m_pFiler->writeString(numberText(m)); }
     void write(V2, const double (&m)[2]) { m_pFiler->writeVector2d(WzGeVector2d(m[0], m[1])); }
+    // The codings of the entity's common part, the texts, the dimensions, the
+    // block references and the symbol-table records.
+    void write(BS5, std::uint8_t m) { m_pFiler->writeInt16(std::int16_t(m & 0x1F)); }
+    void write(RCI, std::int8_t m) { m_pFiler->writeUInt8(std::uint8_t(m < 0 ? 0 : m)); }
+    void write(B8, std::uint8_t m) { m_pFiler->writeBool(m != 0); }
+    void write(HS, const WzDbObjectId& m) { m_pFiler->writeSoftPointerId(m); }
+    void write(SC3, const double (&m)[3])
+    {
+        const WzGeScale3d s(m[0], m[1], m[2]);
+        if (compactForm(m_version, m_kind))
+            m_pFiler->writeScaleWithDefaults(s);
+        else
+            m_pFiler->writeScale3d(s);
+    }
     void write(LP, const WzGePoint3d& m) { m_pairStart = m; }
     void write(LPE, const WzGePoint3d& m)
     {
@@ -629,6 +677,16 @@ private:
     void read(B32, std::int32_t& m) { m = m_pFiler->readInt32() != 0 ? 1 : 0; }
     void read(PZ, double& m) { m = m_pFiler->readPoint3d().z; }
     void read(NV, WzGeVector3d& m) { m = wzcurves::validatedNormal(m_pFiler->readVector3d(), m_pFiler, m_pImpl); }
+    // The codings of the entity's common part, the texts, the dimensions, the
+    // block references and the symbol-table records.
+    void read(LWT, std::uint8_t& m) { m = std::uint8_t(indexFromLineweight(m_pFiler->readInt16())); }
+    void read(NAM, WzString& m) { m = m_pFiler->readStringValue(); }
+    void read(BI8S, bool& m) { m = m_pFiler->readInt16() != 0; }
+    void read(RMD, std::uint8_t& m)
+    {
+        const std::int16_t mode = m_pFiler->readInt16();
+        m = std::uint8_t(mode > 6 || mode < 0 ? 0 : mode);
+    }
 
     WzDbDxfFiler* m_pFiler;
     const WzDbObjectImpl* m_pImpl;
@@ -711,6 +769,20 @@ public:
     {
         if (rank != m_rank || !cond(member, m_bBag, m_bDefaults, m_version, m_bR12)) return;
         write(Dxf{}, groupCode, member);
+    }
+
+    // A row whose per-field step gives the value written (WZ_FIELD_THEN).
+    template <class Then, class Dwg, class Dxf, class When, class T, class Cond, class R>
+    void fieldThen(When when, int groupCode, int rank, const T& member, Cond cond, const R& record)
+    {
+        if constexpr (requires { Then::written(m_pFiler, record); })
+        {
+            if (std::is_same_v<Dxf, NONE> || rank != m_rank) return;
+            const auto value = Then::written(m_pFiler, record);
+            if (cond(value, m_bBag, m_bDefaults, m_version)) write(Dxf{}, groupCode, value);
+        }
+        else
+            field<Dwg, Dxf>(when, groupCode, rank, member, cond);
     }
 
     template <class Step, class When, class R>
@@ -797,6 +869,12 @@ private:
     void write(B32, int gc, std::int32_t m) { m_pFiler->writeInt32(gc, m); }
     void write(PZ, int gc, double m) { m_pFiler->writePoint3d(gc, WzGePoint3d(0.0, 0.0, m)); }
     void write(NV, int gc, const WzGeVector3d& m) { m_pFiler->writeVector3d(gc, m); }
+    // The codings of the entity's common part, the texts, the dimensions, the
+    // block references and the symbol-table records.
+    void write(LWT, int gc, std::uint8_t m) { m_pFiler->writeInt16(gc, std::int16_t(lineweightFromIndex(m))); }
+    void write(NAM, int gc, const WzString& m) { m_pFiler->writeName(gc, m); }
+    void write(BI8S, int gc, bool m) { m_pFiler->writeInt8(gc, m ? 1 : 0); }
+    void write(RMD, int gc, std::uint8_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
 
     WzDbDxfFiler* m_pFiler;
     const WzGeVector3d* m_pNormal;
@@ -902,6 +980,7 @@ private:
         m = m_pFiler->readInt16() != 0;
         m_bTaken = true;
     }
+    void take(BI8S, int gc, bool& m) { take(BI{}, gc, m); }
     void take(P3, int gc, WzGePoint3d& m)
     {
         if (m_code == gc)
@@ -1102,6 +1181,24 @@ private:
     WzDbObjectId m_ids[kIdCapacity];
     std::size_t m_usedIds = 0;
     bool m_bRestore = false;
+};
+
+// A row with a per-field step: the writers file what the step gives
+// (written), the other visitors visit the member.
+template <class Dwg, class Dxf, class Then, class V, class When, class T, class Cond, class R>
+void visitThenField(V& visit, When when, int groupCode, int rank, T& member, Cond cond, R& record)
+{
+    if constexpr (requires { visit.template fieldThen<Then, Dwg, Dxf>(when, groupCode, rank, member, cond, record); })
+        visit.template fieldThen<Then, Dwg, Dxf>(when, groupCode, rank, member, cond, record);
+    else
+        visit.template field<Dwg, Dxf>(when, groupCode, rank, member, cond);
+}
+
+// The read side of a per-field step whose read stores the value as read (a
+// step that only gives the value written).
+struct StoredAsRead
+{
+    template <class F, class R> static void after(F*, R&) noexcept {}
 };
 
 // The per-field step of a row, for the visitors that run one (the readers).
@@ -1430,7 +1527,16 @@ WzResult readR12Rows(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other ot
 // A row and its per-field step as visits (see WZ_FIELD_THEN above); only the
 // readers visit the step.
 #define WZ_FIELD_THEN_VISIT(WHEN, DWG, GC, DXF, RANK, DXFWHEN, MEMBER, THEN)                                 \
-    WZ_FIELD_VISIT(WHEN, DWG, GC, DXF, RANK, DXFWHEN, MEMBER)                                                \
+    wzfields::visitThenField<wzfields::DWG, wzfields::DXF, THEN>(                                           \
+        visit, WZ_FIELD_WHEN(WHEN), GC, RANK, r.MEMBER,                                                     \
+        [&](const auto& x, bool bag, bool dflt, int v = 0) {                                                \
+            (void)x;                                                                                        \
+            (void)bag;                                                                                      \
+            (void)dflt;                                                                                     \
+            (void)v;                                                                                        \
+            return bool(DXFWHEN);                                                                           \
+        },                                                                                                  \
+        r);                                                                                                 \
     wzfields::visitThen<THEN>(visit, WZ_FIELD_WHEN(WHEN), GC, r);
 
 // One named step of a table as a visit (see WZ_STEP above).

@@ -48,6 +48,8 @@ struct PlotSettingsFiling
     WzDbDatabase* pDb;
     bool file;
     WzString device;
+    // The plot view's name as read, before it is resolved.
+    WzString viewName{};
     // Nothing refuses the plot settings' numbers: they are taken as they come.
     static constexpr bool kChecksItsNumbers = true;
     const WzDbObjectImpl* filedObject() const noexcept { return &self; }
@@ -74,24 +76,8 @@ struct PlotStyleSheetStep
 // resolves it in the view table.
 struct PlotViewNameStep
 {
-    static void readDwg(WzDbDwgFiler* pFiler, PlotSettingsFiling& r)
-    {
-        r.self.resolvePlotViewName(r.pDb, pFiler->readString());
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const PlotSettingsFiling& r)
-    {
-        pFiler->writeString(r.pSettings->plotViewName());
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, PlotSettingsFiling& r)
-    {
-        if (code != 6) return false;
-        r.self.resolvePlotViewName(r.pDb, pFiler->readStringValue());
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const PlotSettingsFiling& r)
-    {
-        pFiler->writeString(6, r.pSettings->plotViewName());
-    }
+    template <class F> static void after(F*, PlotSettingsFiling& r) { r.self.resolvePlotViewName(r.pDb, r.viewName); }
+    template <class F> static WzString written(F*, const PlotSettingsFiling& r) { return r.pSettings->plotViewName(); }
 };
 struct PlotShadeDefaultsStep
 {

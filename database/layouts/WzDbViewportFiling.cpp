@@ -153,17 +153,6 @@ struct ViewportRenderModeStep
     {
         if (r.self.m_renderMode > 6) r.self.m_renderMode = 0;
     }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, ViewportFiling& r)
-    {
-        if (code != 281) return false;
-        const std::int16_t mode = pFiler->readInt16();
-        r.self.m_renderMode = std::uint8_t(mode > 6 || mode < 0 ? 0 : mode);
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const ViewportFiling& r)
-    {
-        pFiler->writeInt8(281, std::int8_t(r.self.m_renderMode));
-    }
 };
 // The ambient light colour's full colour record (DXF 63, 421, 431).
 struct ViewportAmbientColourStep

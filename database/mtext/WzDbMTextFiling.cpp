@@ -369,139 +369,114 @@ struct MTextFiled
     bool locationRefused = false;
     // One string grows by doubling, however many pieces come.
     std::u16string contents;
+    // The values the reads take before storing them through the text.
+    WzGePoint3d location;
+    WzGeVector3d direction;
+    double size = 0.0;
+    std::int16_t number = 0;
+    bool unusedBit = false;
 };
 
+// The location: a point that is no point damages the record (checked after
+// the rows); a bag filer sets and gets it through the text.
 struct MTextLocation
 {
-    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r) { take(pFiler->readPoint3d(), r); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r) { pFiler->writePoint3d(r.p->m_location); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
+    template <class F> static void after(F*, MTextFiled& r)
     {
-        if (code != 10) return false;
-        take(pFiler->readPoint3d(), r);
-        return true;
-    }
-    // A point that is no point damages the record (checked after the rows).
-    static void take(const WzGePoint3d& point, MTextFiled& r)
-    {
-        if (!wzcurves::isFinite(point))
+        if (!wzcurves::isFinite(r.location))
             r.locationRefused = true;
         else if (r.bag)
-            r.pText->setLocation(point);
+            r.pText->setLocation(r.location);
         else
-            r.p->m_location = point;
+            r.p->m_location = r.location;
     }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
+    static WzGePoint3d written(WzDbDwgFiler*, const MTextFiled& r) { return r.p->m_location; }
+    static WzGePoint3d written(WzDbDxfFiler*, const MTextFiled& r)
     {
-        pFiler->writePoint3d(10, r.bag ? r.pText->location() : r.p->m_location);
+        return r.bag ? r.pText->location() : r.p->m_location;
     }
 };
 
 struct MTextDirection
 {
-    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r)
+    static void after(WzDbDwgFiler*, MTextFiled& r) { r.p->setDirectionChecked(r.direction, r.pAudit, r.pText); }
+    static void after(WzDbDxfFiler*, MTextFiled& r)
     {
-        r.p->setDirectionChecked(pFiler->readVector3d(), r.pAudit, r.pText);
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r) { pFiler->writeVector3d(r.p->m_direction); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
-    {
-        if (code != 11) return false;
-        const WzGeVector3d d = pFiler->readVector3d();
         if (r.bag)
-            r.pText->setDirection(d);
+            r.pText->setDirection(r.direction);
         else
-            r.p->setDirectionChecked(d, r.pAudit, r.pText);
-        return true;
+            r.p->setDirectionChecked(r.direction, r.pAudit, r.pText);
     }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
+    static WzGeVector3d written(WzDbDwgFiler*, const MTextFiled& r) { return r.p->m_direction; }
+    static WzGeVector3d written(WzDbDxfFiler*, const MTextFiled& r)
     {
-        if (r.bag || pFiler->wantsDefaultValues() || r.p->m_direction != WzGeVector3d(1.0, 0.0, 0.0))
-            pFiler->writeVector3d(11, r.bag ? r.pText->direction() : r.p->m_direction);
+        return r.bag ? r.pText->direction() : r.p->m_direction;
     }
 };
 
 // A size of the current annotation scale: a bag filer sets it through the
-// setter and writes the getter's value. DXF writes it when `written` says so.
-template <int Code, double WzMTextRendererData::*Member, void (WzDbMText::*Set)(double),
-          double (WzDbMText::*Get)() const, bool (*Written)(int version, bool bag)>
+// setter and writes the getter's value.
+template <double WzMTextRendererData::*Member, void (WzDbMText::*Set)(double), double (WzDbMText::*Get)() const>
 struct MTextScaledSize
 {
-    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r) { r.p->*Member = pFiler->readDouble(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r) { pFiler->writeDouble(r.p->*Member); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
+    static void after(WzDbDwgFiler*, MTextFiled& r) { r.p->*Member = r.size; }
+    static void after(WzDbDxfFiler*, MTextFiled& r) { mtStoreRead(r.pText, r.bag ? Set : nullptr, r.p->*Member, r.size); }
+    static double written(WzDbDwgFiler*, const MTextFiled& r) { return r.p->*Member; }
+    static double written(WzDbDxfFiler*, const MTextFiled& r)
     {
-        if (code != Code) return false;
-        mtStoreRead(r.pText, r.bag ? Set : nullptr, r.p->*Member, pFiler->readDouble());
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
-    {
-        if (!Written(pFiler->fileVersion(), r.bag)) return;
         const double value = r.bag ? (r.pText->*Get)() : r.p->*Member;
         // A height too small to print is written as 0.
-        pFiler->writeDouble(Code, Code == 40 && value < 1e-16 ? 0.0 : value);
+        return Member == &WzMTextRendererData::m_textHeight && value < 1e-16 ? 0.0 : value;
     }
 };
-bool mtAlwaysWritten(int, bool) { return true; }
-bool mtDefinedHeightWritten(int version, bool bag) { return bag || since(version, WzDwgVersion::R2007); }
-using MTextWidth = MTextScaledSize<41, &WzMTextRendererData::m_width, &WzDbMText::setWidth, &WzDbMText::width,
-                                   mtAlwaysWritten>;
-using MTextDefinedHeight = MTextScaledSize<46, &WzMTextRendererData::m_definedHeight, &WzDbMText::setDefinedHeight,
-                                           &WzDbMText::definedHeight, mtDefinedHeightWritten>;
-using MTextHeight = MTextScaledSize<40, &WzMTextRendererData::m_textHeight, &WzDbMText::setTextHeight,
-                                    &WzDbMText::textHeight, mtAlwaysWritten>;
+using MTextWidth = MTextScaledSize<&WzMTextRendererData::m_width, &WzDbMText::setWidth, &WzDbMText::width>;
+using MTextDefinedHeight =
+    MTextScaledSize<&WzMTextRendererData::m_definedHeight, &WzDbMText::setDefinedHeight, &WzDbMText::definedHeight>;
+using MTextHeight = MTextScaledSize<&WzMTextRendererData::m_textHeight, &WzDbMText::setTextHeight, &WzDbMText::textHeight>;
 
 // DXF values outside 1..9 become 1.
 struct MTextAttachment
 {
-    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r) { r.p->m_attachment = std::uint8_t(pFiler->readInt16()); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r) { pFiler->writeInt16(r.p->m_attachment); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
+    static void after(WzDbDwgFiler*, MTextFiled& r) { r.p->m_attachment = std::uint8_t(r.number); }
+    static void after(WzDbDxfFiler*, MTextFiled& r)
     {
-        if (code != 71) return false;
-        const int value = pFiler->readInt16();
-        const int attachment = value >= 1 && value <= 9 ? value : 1;
+        const int attachment = r.number >= 1 && r.number <= 9 ? r.number : 1;
         if (r.bag)
             r.pText->setAttachment(attachment);
         else
             r.p->m_attachment = std::uint8_t(attachment);
-        return true;
     }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
+    static std::int16_t written(WzDbDwgFiler*, const MTextFiled& r) { return r.p->m_attachment; }
+    static std::int16_t written(WzDbDxfFiler*, const MTextFiled& r)
     {
-        pFiler->writeInt16(71, r.bag ? std::int16_t(r.pText->attachment()) : std::int16_t(r.p->m_attachment));
+        return r.bag ? std::int16_t(r.pText->attachment()) : std::int16_t(r.p->m_attachment);
     }
 };
 
 // DXF values outside 1..5 become 5 (by style).
 struct MTextFlowDirection
 {
-    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r)
+    static void after(WzDbDwgFiler*, MTextFiled& r) { r.p->m_flowDirection = std::uint8_t(r.number); }
+    static void after(WzDbDxfFiler*, MTextFiled& r)
     {
-        r.p->m_flowDirection = std::uint8_t(pFiler->readInt16());
+        r.p->m_flowDirection = std::uint8_t(r.number >= 1 && r.number <= 5 ? r.number : 5);
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r) { pFiler->writeInt16(r.p->m_flowDirection); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
-    {
-        if (code != 72) return false;
-        const int value = pFiler->readInt16();
-        r.p->m_flowDirection = std::uint8_t(value >= 1 && value <= 5 ? value : 5);
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r) { pFiler->writeInt16(72, r.p->m_flowDirection); }
+    template <class F> static std::int16_t written(F*, const MTextFiled& r) { return r.p->m_flowDirection; }
 };
 
-// A bag's sizes of the layout are made again by the layout: read and dropped.
-struct MTextBagLayoutSizes
+// The sizes of the layout; a bag's are made again by the layout: read and
+// dropped.
+template <double WzMTextRendererData::*Member> struct MTextLayoutSize
 {
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
+    static void after(WzDbDwgFiler*, MTextFiled& r) { r.p->*Member = r.size; }
+    static void after(WzDbDxfFiler*, MTextFiled& r)
     {
-        if (!r.bag || (code != 42 && code != 43)) return false;
-        pFiler->readDouble();
-        return true;
+        if (!r.bag) r.p->*Member = r.size;
     }
+    template <class F> static double written(F*, const MTextFiled& r) { return r.p->*Member; }
 };
+using MTextActualWidth = MTextLayoutSize<&WzMTextRendererData::m_actualWidth>;
+using MTextActualHeight = MTextLayoutSize<&WzMTextRendererData::m_actualHeight>;
 
 struct MTextContents
 {
@@ -591,12 +566,6 @@ struct MTextBagRotation
     }
 };
 
-struct MTextUnusedBit
-{
-    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled&) { pFiler->readBool(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled&) { pFiler->writeBool(false); }
-};
-
 // The flags, then scale, colour and transparency when the fill (or, in 2018
 // files, the frame) is on. DXF carries them for copy and bag filers only.
 struct MTextBackground
@@ -646,19 +615,6 @@ struct MTextBackground
         p->m_backgroundFillColor.writeDxf(pFiler, 1);
         pFiler->writeDouble(45, p->m_backgroundScaleFactor);
         pFiler->writeInt32(441, p->m_backgroundTransparency);
-    }
-};
-
-// The embedded block's default flag: a bit kept as 1 or 0.
-struct MTextColumnsDefaultFlag
-{
-    static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r)
-    {
-        r.p->m_embeddedDataDefaultFlag = pFiler->readBool() ? 1 : 0;
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r)
-    {
-        pFiler->writeBool(r.p->m_embeddedDataDefaultFlag != 0);
     }
 };
 

@@ -100,24 +100,27 @@ struct ObjectFiling
     WzDbObjectImpl& impl;
     // The reactors of a DXF file's read, each once.
     FileIdListAppender* pUniqueReactors = nullptr;
+    // What the reads take before storing it through the object.
+    std::uint8_t undoState = 0;
+    WzDbObjectId owner;
 };
 
 // An undo record's first byte: erased (1), appended to the undo (2).
 struct ObjectUndoState
 {
-    static void readDwg(WzDbDwgFiler* pFiler, ObjectFiling& r)
+    static void after(WzDbDxfFiler*, ObjectFiling&) {}
+    static void after(WzDbDwgFiler*, ObjectFiling& r)
     {
-        const std::uint8_t state = pFiler->readUInt8();
         r.object.requireReadOpen();
-        r.impl.setErased((state & 1) != 0);
-        if (state & 2) r.impl.setFlags(WzDbObjectImpl::kAppendUndo);
+        r.impl.setErased((r.undoState & 1) != 0);
+        if (r.undoState & 2) r.impl.setFlags(WzDbObjectImpl::kAppendUndo);
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const ObjectFiling& r)
+    static std::uint8_t written(WzDbDwgFiler*, const ObjectFiling& r)
     {
         std::uint8_t state = 0;
         if (!r.impl.m_id.isNull() && r.impl.m_id.isErased()) state |= 1;
         if (r.impl.isSet(WzDbObjectImpl::kAppendUndo)) state |= 2;
-        pFiler->writeUInt8(state);
+        return state;
     }
 };
 
@@ -135,58 +138,34 @@ struct ObjectHandle
 // The owner: a hard pointer for wblock clones, else a soft one. A file
 // object without one learns it from the objects the loader still has to read
 // (the loader keeps that walk iterative and guarded). DXF 330.
+struct ObjectClonedOwner
+{
+    static void after(WzDbDxfFiler*, ObjectFiling&) {}
+    static void after(WzDbDwgFiler*, ObjectFiling& r)
+    {
+        if (WzDbStub* pStub = r.impl.m_id.stub()) pStub->setOwnerId(r.owner);
+    }
+    static WzDbObjectId written(WzDbDwgFiler*, const ObjectFiling& r) { return r.impl.ownerId(); }
+};
 struct ObjectOwner
 {
-    static void readDwg(WzDbDwgFiler* pFiler, ObjectFiling& r)
+    static void after(WzDbDwgFiler* pFiler, ObjectFiling& r)
     {
         WzDbObjectImpl& impl = r.impl;
         WzDbStub* pStub = impl.m_id.stub();
-        switch (pFiler->kind())
+        if (!pStub) return;
+        if (pFiler->kind() != WzDbFiler::FileFiler)
+            pStub->setOwnerId(r.owner);
+        else if (!r.owner.isNull())
+            impl.setOwnerIdRaw(r.owner);
+        else if (pStub->ownerId().isNull())
         {
-        case WzDbFiler::FileFiler:
-        {
-            const WzDbObjectId owner = pFiler->readSoftPointerId();
-            if (!pStub) break;
-            if (!owner.isNull())
-                impl.setOwnerIdRaw(owner);
-            else if (pStub->ownerId().isNull())
-            {
-                WzDbFilerController* pController = pFiler->controller();
-                if (pController && !pController->auditInfo()) pController->loadPendingUntilOwnerKnown(pStub);
-            }
-            break;
-        }
-        case WzDbFiler::WblockCloneFiler:
-        {
-            const WzDbObjectId owner = pFiler->readHardPointerId();
-            if (pStub) pStub->setOwnerId(owner);
-            break;
-        }
-        default:
-        {
-            const WzDbObjectId owner = pFiler->readSoftPointerId();
-            if (pStub) pStub->setOwnerId(owner);
-            break;
-        }
+            WzDbFilerController* pController = pFiler->controller();
+            if (pController && !pController->auditInfo()) pController->loadPendingUntilOwnerKnown(pStub);
         }
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const ObjectFiling& r)
-    {
-        if (pFiler->kind() == WzDbFiler::WblockCloneFiler)
-            pFiler->writeHardPointerId(r.impl.ownerId());
-        else
-            pFiler->writeSoftPointerId(r.impl.ownerId());
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, ObjectFiling& r)
-    {
-        if (code != 330) return false;
-        r.object.setOwnerId(pFiler->readObjectId());
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const ObjectFiling& r)
-    {
-        pFiler->writeObjectId(330, r.impl.ownerId());
-    }
+    static void after(WzDbDxfFiler*, ObjectFiling& r) { r.object.setOwnerId(r.owner); }
+    template <class F> static WzDbObjectId written(F*, const ObjectFiling& r) { return r.impl.ownerId(); }
 };
 
 // The persistent reactors and the extension dictionary (DWG: with the

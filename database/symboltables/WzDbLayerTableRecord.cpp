@@ -417,46 +417,48 @@ struct LayerFiling
     WzDbLayerTableRecordImpl& self;
     WzDbObject* pRecord;
     const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+    // What the reads take before storing it in the record.
+    bool bit = false;
+    std::int16_t word = 0;
+    std::int16_t lineweight = 0;
+    WzDbObjectId linetype{};
+    WzString linetypeName{};
 };
 
-// The state: four bits before 2000; from 2000 on a word with the lineweight
-// and the plot style name's pointer (in DXF 290, 370 and 390).
-struct LayerStateStep
+// The state before 2000: a bit of the flags each.
+template <std::uint8_t Bit> struct LayerStateBit
 {
-    static void readDwg(WzDbDwgFiler* pFiler, LayerFiling& r)
+    static void after(WzDbDxfFiler*, LayerFiling&) {}
+    static void after(WzDbDwgFiler*, LayerFiling& r)
+    {
+        WzDbLayerTableRecordImpl& m = r.self;
+        m.m_flags = std::uint8_t(r.bit ? (m.m_flags | Bit) : (m.m_flags & ~Bit));
+    }
+    static bool written(WzDbDwgFiler*, const LayerFiling& r) { return (r.self.m_flags & Bit) != 0; }
+};
+
+// The state from 2000 on: a word with the lineweight's index, the plot,
+// lock, new-viewport freeze, off and freeze bits.
+struct LayerStateWord
+{
+    static void after(WzDbDxfFiler*, LayerFiling&) {}
+    static void after(WzDbDwgFiler*, LayerFiling& r)
     {
         WzDbLayerTableRecordImpl& m = r.self;
         auto setFlag = [&m](std::uint8_t bit, bool on) {
             m.m_flags = std::uint8_t(on ? (m.m_flags | bit) : (m.m_flags & ~bit));
         };
-        if (before(pFiler->fileVersion(), WzDwgVersion::R2000))
-        {
-            setFlag(WzDbLayerTableRecordImpl::kFrozen, pFiler->readBool());
-            m.m_bOff = pFiler->readBool();
-            setFlag(WzDbLayerTableRecordImpl::kFrozenInNewViewports, pFiler->readBool());
-            setFlag(WzDbLayerTableRecordImpl::kLocked, pFiler->readBool());
-            return;
-        }
-        const std::uint32_t word = std::uint16_t(pFiler->readInt16());
+        const std::uint32_t word = std::uint16_t(r.word);
         m.m_lineweightIndex = std::uint8_t((word >> 5) & 0x1F);
         m.m_bPlottable = (word & 0x10) != 0;
         setFlag(WzDbLayerTableRecordImpl::kLocked, (word & 0x08) != 0);
         setFlag(WzDbLayerTableRecordImpl::kFrozenInNewViewports, (word & 0x04) != 0);
         setFlag(WzDbLayerTableRecordImpl::kFrozen, (word & 0x01) != 0);
         m.m_bOff = (word & 0x02) != 0;
-        m.m_plotStyleNameId = pFiler->readHardPointerId();
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const LayerFiling& r)
+    static std::int16_t written(WzDbDwgFiler*, const LayerFiling& r)
     {
         const WzDbLayerTableRecordImpl& m = r.self;
-        if (before(pFiler->fileVersion(), WzDwgVersion::R2000))
-        {
-            pFiler->writeBool((m.m_flags & WzDbLayerTableRecordImpl::kFrozen) != 0);
-            pFiler->writeBool(m.m_bOff);
-            pFiler->writeBool((m.m_flags & WzDbLayerTableRecordImpl::kFrozenInNewViewports) != 0);
-            pFiler->writeBool((m.m_flags & WzDbLayerTableRecordImpl::kLocked) != 0);
-            return;
-        }
         // An index outside the table (255) is written as ByLayer; the word
         // keeps five bits for it.
         const std::uint32_t index = m.m_lineweightIndex > 31 ? 29u : m.m_lineweightIndex;
@@ -466,28 +468,32 @@ struct LayerStateStep
         if (m.m_flags & WzDbLayerTableRecordImpl::kFrozenInNewViewports) word |= 0x04;
         if (m.m_bOff) word |= 0x02;
         if (m.m_flags & WzDbLayerTableRecordImpl::kFrozen) word |= 0x01;
-        pFiler->writeInt16(std::int16_t(word));
-        pFiler->writeHardPointerId(r.self.plotStyleNameId());
+        return std::int16_t(word);
     }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, LayerFiling& r)
+};
+
+// DXF 290: the plot state, written where it is off (or to a bag filer, or
+// with the defaults).
+struct LayerPlottable : wzfields::StoredAsRead
+{
+    static bool written(WzDbDxfFiler*, const LayerFiling& r) { return r.self.isPlottable(); }
+};
+
+// DXF 370: the lineweight.
+struct LayerLineweight
+{
+    static void after(WzDbDwgFiler*, LayerFiling&) {}
+    static void after(WzDbDxfFiler*, LayerFiling& r) { r.self.m_lineweightIndex = layerLineweightIndexOf(r.lineweight); }
+    static std::int16_t written(WzDbDxfFiler*, const LayerFiling& r)
     {
-        switch (code)
-        {
-        case 290: r.self.m_bPlottable = pFiler->readBool(); return true;
-        case 370: r.self.m_lineweightIndex = layerLineweightIndexOf(pFiler->readInt16()); return true;
-        case 390: r.self.m_plotStyleNameId = pFiler->readObjectId(); return true;
-        default: return false;
-        }
+        return std::int16_t(layerLineweightOfIndex(r.self.m_lineweightIndex));
     }
-    static void writeDxf(WzDbDxfFiler* pFiler, const LayerFiling& r)
-    {
-        if (before(pFiler->fileVersion(), WzDwgVersion::R2000)) return;
-        const bool plottable = r.self.isPlottable();
-        if (pFiler->kind() == WzDbFiler::BagFiler || !plottable || pFiler->includesDefaultValues())
-            pFiler->writeBool(290, plottable);
-        pFiler->writeInt16(370, std::int16_t(layerLineweightOfIndex(r.self.m_lineweightIndex)));
-        pFiler->writeObjectId(390, r.self.plotStyleNameId());
-    }
+};
+
+// The plot style name's pointer, written through its defaulting getter.
+struct LayerPlotStyle : wzfields::StoredAsRead
+{
+    template <class F> static WzDbObjectId written(F*, const LayerFiling& r) { return r.self.plotStyleNameId(); }
 };
 
 // The colour: an index before 2004 (negated for an off layer), the colour's
@@ -543,34 +549,21 @@ struct LayerColourStep
 };
 
 // The material: written through its defaulting getter.
-struct LayerMaterialStep
+struct LayerMaterial : wzfields::StoredAsRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, LayerFiling& r) { r.self.m_materialId = pFiler->readHardPointerId(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const LayerFiling& r)
-    {
-        pFiler->writeHardPointerId(r.self.materialId());
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, LayerFiling& r)
-    {
-        if (code != 347) return false;
-        r.self.m_materialId = pFiler->readObjectId();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const LayerFiling& r)
-    {
-        if (since(pFiler->fileVersion(), WzDwgVersion::R2007)) pFiler->writeObjectId(347, r.self.materialId());
-    }
+    template <class F> static WzDbObjectId written(F*, const LayerFiling& r) { return r.self.materialId(); }
 };
 
 // The linetype: a pointer in DWG (a null one is reported and becomes
 // ByLayer), a name in DXF (resolved once the linetypes are read when they
 // come later in the file).
-struct LayerLinetypeStep
+struct LayerLinetypeId
 {
-    static void readDwg(WzDbDwgFiler* pFiler, LayerFiling& r)
+    static void after(WzDbDxfFiler*, LayerFiling&) {}
+    static void after(WzDbDwgFiler* pFiler, LayerFiling& r)
     {
         WzDbLayerTableRecordImpl& m = r.self;
-        WzDbObjectId linetype = pFiler->readHardPointerId();
+        WzDbObjectId linetype = r.linetype;
         if (linetype.isNull())
         {
             if (WzDbAuditInfo* pAudit = filerAuditInfo(pFiler))
@@ -591,15 +584,15 @@ struct LayerLinetypeStep
         }
         m.setLinetypeId(linetype, true);
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const LayerFiling& r)
+    static WzDbObjectId written(WzDbDwgFiler*, const LayerFiling& r) { return r.self.linetypeId(); }
+};
+struct LayerLinetypeStep
+{
+    static void after(WzDbDwgFiler*, LayerFiling&) {}
+    static void after(WzDbDxfFiler* pFiler, LayerFiling& r)
     {
-        pFiler->writeHardPointerId(r.self.linetypeId());
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, LayerFiling& r)
-    {
-        if (code != 6) return false;
         WzDbLayerTableRecordImpl& m = r.self;
-        const WzString name = pFiler->readStringValue();
+        const WzString& name = r.linetypeName;
         WzDbDatabase* pDb = pFiler->database();
         if (m.m_bR12Read)
         {
@@ -611,22 +604,21 @@ struct LayerLinetypeStep
                     id = pLinetypes->getAt(name);
             }
             m.setLinetypeId(id, true);
-            return true;
+            return;
         }
         const WzDbObjectPtr pTable = pDb ? pDb->linetypeTableId().open(WzDb::kForRead) : WzDbObjectPtr();
         if (const WzSmartPtr<WzDbSymbolTable> pLinetypes = tryCast<WzDbSymbolTable>(pTable.get()))
         {
             m.setLinetypeId(pLinetypes->getAt(name), true);
-            return true;
+            return;
         }
         // The linetypes come later in the file: the loader resolves the name
         // once everything is read.
         WzDbFilerController* pController = pFiler->controller();
         if (pController && pController->dxfResolverChain())
             newLinetypeDxfLoadResolver(m.m_id, name)->apply(pFiler);
-        return true;
     }
-    static void writeDxf(WzDbDxfFiler* pFiler, const LayerFiling& r) { pFiler->writeString(6, r.self.linetypeName()); }
+    static WzString written(WzDbDxfFiler*, const LayerFiling& r) { return r.self.linetypeName(); }
 };
 
 // The rows of WzDbLayerTableRecord.fields.def as visits.
@@ -637,7 +629,7 @@ struct LayerLinetypeStep
 LayerFiling layerFiling(const WzDbLayerTableRecordImpl* pSelf, const WzDbObject* pRecord)
 {
     // The getters the writers call store their defaults, as they always did.
-    return LayerFiling{*const_cast<WzDbLayerTableRecordImpl*>(pSelf), const_cast<WzDbObject*>(pRecord)};
+    return LayerFiling{*const_cast<WzDbLayerTableRecordImpl*>(pSelf), const_cast<WzDbObject*>(pRecord), {}, {}, {}, {}, {}};
 }
 } // namespace
 

@@ -193,23 +193,16 @@ struct LinetypeFiling
     WzDbObject* pRecord;
     bool bR12Write = false;
     const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+    // The pattern length as read (one that is no number reads as 0), before
+    // it is stored.
+    double length = 0.0;
 };
 
 // The pattern length: the stored one while valid, else the dashes' sum.
 struct LinetypeLengthStep
 {
-    static void readDwg(WzDbDwgFiler* pFiler, LinetypeFiling& r) { r.self.setPatternLength(pFiler->readDouble()); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const LinetypeFiling& r) { pFiler->writeDouble(r.self.patternLength()); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, LinetypeFiling& r)
-    {
-        if (code != 40) return false;
-        r.self.setPatternLength(pFiler->readDouble());
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const LinetypeFiling& r)
-    {
-        pFiler->writeDouble(40, r.self.patternLength());
-    }
+    template <class F> static void after(F*, LinetypeFiling& r) { r.self.setPatternLength(r.length); }
+    template <class F> static double written(F*, const LinetypeFiling& r) { return r.self.patternLength(); }
 };
 
 // The dash count of DXF (73): it makes the dashes the 49 groups fill. In DWG

@@ -437,6 +437,11 @@ struct RecordFiling
     bool r12 = false;
     WzDbSymbolTableRecord* pReading = nullptr;
     const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
+    // What the reads take before storing it: the name and the file's flags.
+    WzString name;
+    std::int16_t flagWord = 0;
+    bool referenced = false;
+    bool dependent = false;
 };
 
 struct RecordKindClaimsGroup
@@ -451,65 +456,60 @@ struct RecordKindClaimsGroup
 
 struct RecordName
 {
-    static void readDwg(WzDbDwgFiler* pFiler, RecordFiling& r) { r.impl.assignName(pFiler->readString()); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const RecordFiling& r) { pFiler->writeString(r.impl.nameForDwg()); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, RecordFiling& r)
+    template <class F> static void after(F*, RecordFiling& r) { r.impl.assignName(r.name); }
+    static WzString written(WzDbDwgFiler*, const RecordFiling& r) { return r.impl.nameForDwg(); }
+    static WzString written(WzDbDxfFiler*, const RecordFiling& r)
     {
-        if (code != 2) return false;
-        r.impl.assignName(pFiler->readStringValue());
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const RecordFiling& r)
-    {
-        const WzString name = r.impl.nameForFiling();
+        WzString name = r.impl.nameForFiling();
         if (!r.r12 && name.isEmpty() && !r.impl.mayFileEmptyName()) throw WzError(eInvalidSymbolTableName);
-        pFiler->writeString(2, name);
+        return name;
     }
 };
 
-// The flags: a byte for filers other than files; in files from 2007 on only
-// the dependency bit (0x100 of a 16-bit value); before, the referenced bit,
-// the resolved bit (in a 16-bit value) and the dependency bit.
-struct RecordFlags
+// The flags of a file from 2007 on: only the dependency bit.
+struct RecordDependencyWord
 {
     using Impl = WzDbSymbolTableRecordImpl;
-    static void readDwg(WzDbDwgFiler* pFiler, RecordFiling& r)
+    template <class F> static void after(F*, RecordFiling& r)
     {
-        Impl& x = r.impl;
-        if (pFiler->kind() != WzDbFiler::FileFiler)
-            x.m_flags = pFiler->readUInt8();
-        else if (since(pFiler->fileVersion(), WzDwgVersion::R2007))
-        {
-            const bool dependent = (pFiler->readInt16() & 0x100) != 0;
-            x.m_flags = std::uint8_t((x.m_flags & ~Impl::kXrefDependent) | (dependent ? Impl::kXrefDependent : 0));
-        }
-        else
-        {
-            const bool referenced = pFiler->readBool();
-            const bool resolved = (pFiler->readInt16() & 1) != 0;
-            const bool dependent = pFiler->readBool();
-            std::uint8_t flags =
-                std::uint8_t(x.m_flags & ~(Impl::kXrefDependent | Impl::kDependencyResolved | Impl::kReferenced));
-            if (referenced) flags |= Impl::kReferenced;
-            if (resolved) flags |= Impl::kDependencyResolved;
-            if (dependent) flags |= Impl::kXrefDependent;
-            x.m_flags = flags;
-        }
+        const bool dependent = (r.flagWord & 0x100) != 0;
+        r.impl.m_flags = std::uint8_t((r.impl.m_flags & ~Impl::kXrefDependent) | (dependent ? Impl::kXrefDependent : 0));
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const RecordFiling& r)
+    static std::int16_t written(WzDbDwgFiler*, const RecordFiling& r) { return r.impl.isXrefDependent() ? 0x100 : 0; }
+};
+
+// The flags of an older file: referenced (always written set), resolved
+// (bit 0 of a 16-bit value) and dependent, stored together after the last.
+struct RecordReferencedBit : wzfields::StoredAsRead
+{
+    static bool written(WzDbDwgFiler*, const RecordFiling&) { return true; }
+};
+struct RecordResolvedWord : wzfields::StoredAsRead
+{
+    static std::int16_t written(WzDbDwgFiler*, const RecordFiling& r)
     {
-        const Impl& x = r.impl;
-        if (pFiler->kind() != WzDbFiler::FileFiler)
-            pFiler->writeUInt8(x.m_flags);
-        else if (since(pFiler->fileVersion(), WzDwgVersion::R2007))
-            pFiler->writeInt16(x.isXrefDependent() ? 0x100 : 0);
-        else
-        {
-            pFiler->writeBool(true);
-            pFiler->writeInt16((x.m_flags & Impl::kDependencyResolved) ? 1 : 0);
-            pFiler->writeBool(x.isXrefDependent());
-        }
+        return (r.impl.m_flags & WzDbSymbolTableRecordImpl::kDependencyResolved) ? 1 : 0;
     }
+};
+struct RecordDependencyBit
+{
+    using Impl = WzDbSymbolTableRecordImpl;
+    template <class F> static void after(F*, RecordFiling& r)
+    {
+        std::uint8_t flags =
+            std::uint8_t(r.impl.m_flags & ~(Impl::kXrefDependent | Impl::kDependencyResolved | Impl::kReferenced));
+        if (r.referenced) flags |= Impl::kReferenced;
+        if (r.flagWord & 1) flags |= Impl::kDependencyResolved;
+        if (r.dependent) flags |= Impl::kXrefDependent;
+        r.impl.m_flags = flags;
+    }
+    static bool written(WzDbDwgFiler*, const RecordFiling& r) { return r.impl.isXrefDependent(); }
+};
+
+// DXF 70: the flag byte (block records' 70 is their insertion units, but in
+// R12).
+struct RecordFlagsDxf
+{
     static bool readDxf(WzDbDxfFiler* pFiler, int code, RecordFiling& r)
     {
         if (code != 70 || (r.blockRecord && !r.r12)) return false;
@@ -523,12 +523,11 @@ struct RecordFlags
 };
 
 // The block of the external drawing a dependent record comes from.
-struct RecordXrefBlock
+struct RecordXrefBlock : wzfields::StoredAsRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, RecordFiling& r) { r.impl.m_xrefBlockId = pFiler->readHardPointerId(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const RecordFiling& r)
+    static WzDbObjectId written(WzDbDwgFiler*, const RecordFiling& r)
     {
-        pFiler->writeHardPointerId(r.impl.isXrefDependent() ? r.impl.m_xrefBlockId : WzDbObjectId());
+        return r.impl.isXrefDependent() ? r.impl.m_xrefBlockId : WzDbObjectId();
     }
 };
 

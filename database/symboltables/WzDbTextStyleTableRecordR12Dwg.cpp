@@ -8,69 +8,24 @@
 
 namespace
 {
-// A double of the style: not finite, the field's default (reported).
-double finiteStyleValue(WzDbR12DwgRecord& record, double fallback, const char16_t* what)
+// What the record holds, as read; the style takes it through its setters.
+struct StyleR12Filed
 {
-    return finiteFieldValue(record.filer()->readDouble(), fallback, record.object, nullptr, what);
-}
+    WzDbTextStyleTableRecordImpl& impl;
+    double textSize = 0.0;
+    double widthFactor = 1.0;
+    double obliqueAngle = 0.0;
+    std::uint8_t generation = 0;
+    double priorSize = 0.2;
+    WzString fontFile{};
+    WzString bigFontFile{};
+};
 
-struct StyleRecordFlags
+// A double of the style: not finite, the field's default (reported).
+double finiteStyleValue(WzDbR12DwgRecord& record, double value, double fallback, const char16_t* what)
 {
-    static void readR12Dwg(WzDbR12DwgRecord& record, WzDbTextStyleTableRecordImpl& r)
-    {
-        (void)record;
-        r.setRecordFlags(r.m_flags);
-    }
-};
-struct StyleTextSize
-{
-    static void readR12Dwg(WzDbR12DwgRecord& record, WzDbTextStyleTableRecordImpl& r)
-    {
-        r.m_style.setTextSize(finiteStyleValue(record, 0.0, u"Text size"));
-    }
-};
-struct StyleWidthFactor
-{
-    static void readR12Dwg(WzDbR12DwgRecord& record, WzDbTextStyleTableRecordImpl& r)
-    {
-        r.m_style.setXScale(finiteStyleValue(record, 1.0, u"Width factor"));
-    }
-};
-struct StyleObliqueAngle
-{
-    static void readR12Dwg(WzDbR12DwgRecord& record, WzDbTextStyleTableRecordImpl& r)
-    {
-        r.m_style.setObliquingAngle(finiteStyleValue(record, 0.0, u"Obliquing angle"));
-    }
-};
-struct StyleGenerationFlags
-{
-    static void readR12Dwg(WzDbR12DwgRecord& record, WzDbTextStyleTableRecordImpl& r)
-    {
-        setTextStyleGenerationFlags(r.m_style, record.filer()->readUInt8());
-    }
-};
-struct StylePriorSize
-{
-    static void readR12Dwg(WzDbR12DwgRecord& record, WzDbTextStyleTableRecordImpl& r)
-    {
-        r.m_priorSize = finiteStyleValue(record, 0.2, u"Last height");
-    }
-};
-struct StyleFontFile
-{
-    static void readR12Dwg(WzDbR12DwgRecord& record, WzDbTextStyleTableRecordImpl& r)
-    {
-        r.setFileName(nullptr, record.readFixedText(64));
-    }
-};
-struct StyleBigFontFile
-{
-    static void readR12Dwg(WzDbR12DwgRecord& record, WzDbTextStyleTableRecordImpl& r)
-    {
-        if (!r.isShapeFile()) r.setBigFontFileName(record.readFixedText(64));
-    }
-};
+    return finiteFieldValue(value, fallback, record.object, nullptr, what);
+}
 
 // The rows of WzDbTextStyleTableRecord.r12dwg.def as one visit.
 #define WZ_ROWS StyleR12DwgRows
@@ -80,7 +35,16 @@ struct StyleBigFontFile
 
 WzResult WzDbTextStyleTableRecord::readR12DwgFields(WzDbR12DwgRecord& record)
 {
-    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbTextStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(this)),
-                              StyleR12DwgRows{});
+    auto& r = *static_cast<WzDbTextStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(this));
+    r.setRecordFlags(r.m_flags);
+    StyleR12Filed filed{r};
+    wzr12dwg::readR12DwgTable(record, filed, StyleR12DwgRows{});
+    r.m_style.setTextSize(finiteStyleValue(record, filed.textSize, 0.0, u"Text size"));
+    r.m_style.setXScale(finiteStyleValue(record, filed.widthFactor, 1.0, u"Width factor"));
+    r.m_style.setObliquingAngle(finiteStyleValue(record, filed.obliqueAngle, 0.0, u"Obliquing angle"));
+    setTextStyleGenerationFlags(r.m_style, filed.generation);
+    r.m_priorSize = finiteStyleValue(record, filed.priorSize, 0.2, u"Last height");
+    r.setFileName(nullptr, filed.fontFile);
+    if (!r.isShapeFile()) r.setBigFontFileName(filed.bigFontFile);
     return eOk;
 }

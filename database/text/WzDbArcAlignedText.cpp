@@ -164,24 +164,7 @@ namespace
 // Width factors not above 0 become 1.
 struct ArcTextWidth
 {
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r)
-    {
-        double factor = r.m_widthFactor;
-        wzfields::takeNumberText(pFiler->readString(), factor);
-        r.setWidthFactor(factor);
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r)
-    {
-        pFiler->writeString(wzfields::numberText(r.m_widthFactor));
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
-    {
-        if (code != 41) return false;
-        r.setWidthFactor(pFiler->readDouble());
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeDouble(41, r.m_widthFactor); }
-    template <class S> static void keep(S& s, WzDbArcAlignedTextImpl& r) { s.member(r.m_widthFactor); }
+    template <class F> static void after(F*, WzDbArcAlignedTextImpl& r) { r.setWidthFactor(r.m_widthFactor); }
 };
 
 struct ArcTextStyleName
@@ -332,37 +315,6 @@ using ArcTextShapeFont = ArcTextSwitch<false, WzDbArcAlignedTextImpl::kShapeFont
 using ArcTextBold = ArcTextSwitch<true, WzDbArcAlignedTextImpl::kBoldBit, 74>;
 using ArcTextItalic = ArcTextSwitch<true, WzDbArcAlignedTextImpl::kItalicBit, 75>;
 using ArcTextUnderlined = ArcTextSwitch<false, WzDbArcAlignedTextImpl::kUnderlined, 76>;
-// 16 bits in DWG, 8 in DXF.
-struct ArcTextAuxFlag
-{
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r)
-    {
-        r.m_auxFlag = std::uint8_t(pFiler->readInt16() & 0xFF);
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeInt16(r.m_auxFlag); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
-    {
-        if (code != 280) return false;
-        r.m_auxFlag = pFiler->readUInt8();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeUInt8(280, r.m_auxFlag); }
-    template <class S> static void keep(S& s, WzDbArcAlignedTextImpl& r) { s.member(r.m_auxFlag); }
-};
-struct ArcTextArcId
-{
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r) { r.m_arcId = pFiler->readSoftPointerId(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeSoftPointerId(r.m_arcId); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
-    {
-        if (code != 330) return false;
-        r.m_arcId = pFiler->readObjectId();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeObjectId(330, r.m_arcId); }
-    template <class S> static void keep(S& s, WzDbArcAlignedTextImpl& r) { s.member(r.m_arcId); }
-};
-
 #define WZ_ROWS ArcTextFieldRows
 #define WZ_ROWS_TABLE "database/text/WzDbArcAlignedText.fields.def"
 #include "database/filing/WzDbFieldRows.inc"

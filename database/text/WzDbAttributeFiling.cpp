@@ -102,6 +102,7 @@ struct AttributeFiling
     std::uint8_t mtextType = 1;
     std::uint8_t lowFlags = 0;
     bool lockPosition = false;
+    std::int16_t fieldLength = 0;
     // Set by a 2018 DWG read of the multiline form.
     bool bMultiline = false;
     bool bR12Write = false;
@@ -186,19 +187,21 @@ struct MultilineDwgStep
     }
 };
 
-// The DWG field length: 0 in the multiline form, and not taken from it.
-struct FieldLengthDwgStep
+// The field length: DWG files 0 in the multiline form, and does not take
+// it from there.
+struct FieldLengthTaken
 {
-    static void readDwg(WzDbDwgFiler* pFiler, AttributeFiling& r)
+    static void after(WzDbDwgFiler*, AttributeFiling& r)
     {
-        const std::int16_t fieldLength = pFiler->readInt16();
-        if (!r.bMultiline) r.self.m_fieldLength = fieldLength;
+        if (!r.bMultiline) r.self.m_fieldLength = r.fieldLength;
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const AttributeFiling& r)
+    static void after(WzDbDxfFiler*, AttributeFiling& r) { r.self.m_fieldLength = r.fieldLength; }
+    static std::int16_t written(WzDbDwgFiler* pFiler, const AttributeFiling& r)
     {
         const bool multiline = since(pFiler->fileVersion(), WzDwgVersion::R2018) && r.self.embeddedMText();
-        pFiler->writeInt16(multiline ? std::int16_t(0) : r.self.m_fieldLength);
+        return multiline ? std::int16_t(0) : r.self.m_fieldLength;
     }
+    static std::int16_t written(WzDbDxfFiler*, const AttributeFiling& r) { return r.self.m_fieldLength; }
 };
 
 // The four low flag bits; the lock bit and the bits above stay.
@@ -208,20 +211,11 @@ struct LowFlagsTaken
     static void after(WzDbDxfFiler*, AttributeFiling& r) { takeLowFlags(&r.self, r.lowFlags); }
 };
 
+// 280 is read as 16 bits and written as 8, from 2007 on.
 struct LockPositionTaken
 {
     static void after(WzDbDwgFiler*, AttributeFiling& r) { r.self.setLockPosition(r.lockPosition); }
     static void after(WzDbDxfFiler*, AttributeFiling& r) { r.self.setLockPosition(r.lockPosition); }
-};
-
-// 280 is read as 16 bits and written as 8, from 2007 on.
-struct LockPositionDxfStep
-{
-    static void writeDxf(WzDbDxfFiler* pFiler, const AttributeFiling& r)
-    {
-        if (!r.bR12Write && since(pFiler->fileVersion(), WzDwgVersion::R2007))
-            pFiler->writeInt8(280, r.lockPosition ? 1 : 0);
-    }
 };
 
 // After 71 in 2018 files: 72 as 0 and the alignment point; then the

@@ -174,7 +174,9 @@ struct BlockBeginFiled
     WzDbBlockBeginImpl* p;
     bool r12;
     // Read.
+    WzString dwgName;
     WzString name;
+    WzString nameAgain;
     WzString path;
     WzString description;
     WzGePoint3d base;
@@ -200,9 +202,10 @@ struct BlockBeginFiled
 // controller asks for it).
 struct BlockBeginDwgName
 {
-    static void readDwg(WzDbDwgFiler* pFiler, BlockBeginFiled& r)
+    static void after(WzDbDxfFiler*, BlockBeginFiled&) {}
+    static void after(WzDbDwgFiler* pFiler, BlockBeginFiled& r)
     {
-        const WzString name = pFiler->readString();
+        const WzString& name = r.dwgName;
         if (name.isEmpty() || name.chars()[0] != u'*') return;
         WzDbFilerController* pController = pFiler->controller();
         if (pController && pController->keepsBlockNamesAside())
@@ -226,11 +229,11 @@ struct BlockBeginDwgName
                      describeObject(r.pBegin) + WzString(u": ") + WzString(messageText(eInvalidBlockTableRecordName)));
         pBlock->setNameFromFile(name, pFiler->fileVersion());
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const BlockBeginFiled& r)
+    static WzString written(WzDbDwgFiler*, const BlockBeginFiled& r)
     {
         const WzDbBlockTableRecordPtr pBlock =
             tryCast<WzDbBlockTableRecord>(r.p->ownerId().open(WzDb::kForRead, true).get());
-        pFiler->writeString(pBlock ? pBlock->getName() : WzString());
+        return pBlock ? pBlock->getName() : WzString();
     }
 };
 
@@ -253,33 +256,18 @@ struct BlockBeginR12Space
     }
 };
 
-struct BlockBeginName
+struct BlockBeginName : wzfields::StoredAsRead
 {
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, BlockBeginFiled& r)
-    {
-        if (code != 2) return false;
-        r.name = pFiler->readStringValue();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const BlockBeginFiled& r)
-    {
-        if (r.pBlockImpl) pFiler->writeName(2, r.blockName);
-    }
+    static WzString written(WzDbDxfFiler*, const BlockBeginFiled& r) { return r.blockName; }
 };
 
 // The block's flags that a file carries: the external-reference bits only
 // for a reference; R12 has no overlay bit and the dependent bit from AC1007.
-struct BlockBeginFlags
+struct BlockBeginFlags : wzfields::StoredAsRead
 {
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, BlockBeginFiled& r)
+    static std::int16_t written(WzDbDxfFiler* pFiler, const BlockBeginFiled& r)
     {
-        if (code != 70) return false;
-        r.flags = pFiler->readInt16();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const BlockBeginFiled& r)
-    {
-        if (!r.pBlockImpl) return;
+        if (!r.pBlockImpl) return 0;
         const std::uint8_t f = r.pBlockImpl->flags();
         std::uint8_t out;
         if (r.r12)
@@ -293,7 +281,7 @@ struct BlockBeginFlags
             out = f & (kAnonymousFlag | kAttributesFlag | kDependentFlag);
             if (f & kXrefFlag) out |= f & (kXrefFlag | kOverlayFlag | kResolvedFlag | kReferencedFlag);
         }
-        pFiler->writeInt16(70, std::int16_t(out));
+        return std::int16_t(out);
     }
 };
 
@@ -341,39 +329,21 @@ struct BlockBeginBase
 };
 
 // The name again: read over; R12 writes it from AC1007 on.
-struct BlockBeginNameAgain
+struct BlockBeginNameAgain : wzfields::StoredAsRead
 {
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, BlockBeginFiled&)
-    {
-        if (code != 3) return false;
-        pFiler->readStringValue();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const BlockBeginFiled& r)
-    {
-        if (!r.pBlockImpl || (r.r12 && before(pFiler->fileVersion(), WzDwgVersion::AC1007))) return;
-        pFiler->writeName(3, r.blockName);
-    }
+    static WzString written(WzDbDxfFiler*, const BlockBeginFiled& r) { return r.blockName; }
 };
 
 // The external-reference path, empty for the spaces (in the full form only
 // before 2000); R12 writes it from AC1007 on.
-struct BlockBeginPath
+struct BlockBeginPath : wzfields::StoredAsRead
 {
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, BlockBeginFiled& r)
+    static WzString written(WzDbDxfFiler* pFiler, const BlockBeginFiled& r)
     {
-        if (code != 1) return false;
-        r.path = pFiler->readStringValue();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const BlockBeginFiled& r)
-    {
-        if (!r.pBlockImpl) return;
-        const int version = pFiler->fileVersion();
-        if (r.r12 && before(version, WzDwgVersion::AC1007)) return;
+        if (!r.pBlockImpl) return WzString();
         const bool spacePathEmpty =
-            (r.r12 || before(version, WzDwgVersion::R2000)) && isSpaceBlock(r.pDb, r.p->ownerId());
-        pFiler->writeString(1, spacePathEmpty ? WzString() : r.pBlockImpl->m_xrefPath.fileName());
+            (r.r12 || before(pFiler->fileVersion(), WzDwgVersion::R2000)) && isSpaceBlock(r.pDb, r.p->ownerId());
+        return spacePathEmpty ? WzString() : r.pBlockImpl->m_xrefPath.fileName();
     }
 };
 

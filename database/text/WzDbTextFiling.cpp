@@ -118,10 +118,14 @@ struct TextFiling
     bool all = false;
     bool withSecond = true;
     // What a DXF write files: the record's values or the scale data's.
+    // (A read takes the rotation, the horizontal mode, the height and the
+    // generation flags here before it stores them.)
     WzGePoint2d position{};
     WzGePoint2d alignment{};
     double rotation = 0.0;
-    int horizontal = 0;
+    std::int16_t horizontal = 0;
+    double height = 0.0;
+    std::int16_t generation = 0;
     // What a DXF or R12 read gathers: the points, the R12 elevation (38) and
     // whether a z (30) came.
     WzGePoint3d p10{};
@@ -185,116 +189,72 @@ struct TextWidthFactorStep
     static void after(WzDbDxfFiler*, TextFiling& r) { r.self.m_widthFactor = finiteOr(r.self.m_widthFactor, 1.0); }
 };
 
-// A DWG rotation above 1e16 is 0.
-struct TextRotationDwgStep
-{
-    static void after(WzDbDwgFiler*, TextFiling& r) { r.self.m_rotation = wztext::fileRotation(r.self.m_rotation); }
-    static void after(WzDbDxfFiler*, TextFiling&) {}
-};
-
 // 50: the bag filer's scale data take it (a bag filer without them keeps
-// the value as it is); every other reader applies the file's rotation rule.
-struct TextRotationDxfStep
+// the value as it is); every other reader applies the file's rotation rule
+// (a DWG or R12 rotation above 1e16 is 0). A DXF write files the scale
+// data's or the record's.
+struct TextRotationStep
 {
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, TextFiling& r)
+    static void after(WzDbDwgFiler*, TextFiling& r) { r.self.m_rotation = wztext::fileRotation(r.rotation); }
+    static void after(WzDbDxfFiler*, TextFiling& r)
     {
-        if (code != 50) return false;
-        if (r.pData)
-            r.pData->setRotation(pFiler->readAngle());
+        if (r.r12)
+            r.self.m_rotation = wztext::fileRotation(r.rotation);
+        else if (r.pData)
+            r.pData->setRotation(r.rotation);
         else if (r.bag)
-            r.self.m_rotation = pFiler->readAngle();
+            r.self.m_rotation = r.rotation;
         else
-            r.self.m_rotation = wztext::fileRotation(pFiler->readAngle());
-        return true;
+            r.self.m_rotation = wztext::fileRotation(r.rotation);
     }
-    static bool readR12(WzDbDxfFiler* pFiler, int code, TextFiling& r)
-    {
-        if (code != 50) return false;
-        r.self.m_rotation = wztext::fileRotation(pFiler->readAngle());
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const TextFiling& r)
-    {
-        if (r.all || r.rotation != 0.0) pFiler->writeAngle(50, r.rotation);
-    }
+    static double written(WzDbDwgFiler*, const TextFiling& r) { return r.self.m_rotation; }
 };
 
 // 40: the bag filer stores it through the setter (which refuses a height
 // not above 0) and writes the height of the current scale.
-struct TextHeightDxfStep
+struct TextHeightStep
 {
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, TextFiling& r)
+    static void after(WzDbDwgFiler*, TextFiling& r) { r.self.m_height = r.height; }
+    static void after(WzDbDxfFiler*, TextFiling& r)
     {
-        if (code != 40) return false;
-        if (r.bag)
-            r.pText->setHeight(pFiler->readDouble());
+        if (r.bag && !r.r12)
+            r.pText->setHeight(r.height);
         else
-            r.self.m_height = pFiler->readDouble();
-        return true;
+            r.self.m_height = r.height;
     }
-    static bool readR12(WzDbDxfFiler* pFiler, int code, TextFiling& r)
-    {
-        if (code != 40) return false;
-        r.self.m_height = pFiler->readDouble();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const TextFiling& r)
-    {
-        pFiler->writeDouble(40, r.bag ? r.pText->height() : r.self.m_height);
-    }
+    static double written(WzDbDwgFiler*, const TextFiling& r) { return r.self.m_height; }
+    static double written(WzDbDxfFiler*, const TextFiling& r) { return r.bag ? r.pText->height() : r.self.m_height; }
 };
 
 // The DWG text: files before 2007 hold its 8-bit form.
-struct TextStringDwgStep
+struct TextStringStep : wzfields::StoredAsRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, TextFiling& r) { r.self.m_textString = pFiler->readString(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const TextFiling& r) { pFiler->writeString(fileText(pFiler, &r.self)); }
+    static WzString written(WzDbDwgFiler* pFiler, const TextFiling& r) { return fileText(pFiler, &r.self); }
 };
 
 // The generation flags: only the mirror bits are filed and taken.
 struct TextGenerationFlagsStep
 {
-    static void readDwg(WzDbDwgFiler* pFiler, TextFiling& r) { takeGenerationFlags(&r.self, pFiler->readInt16()); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const TextFiling& r)
+    template <class F> static void after(F*, TextFiling& r) { takeGenerationFlags(&r.self, r.generation); }
+    template <class F> static std::int16_t written(F*, const TextFiling& r)
     {
-        pFiler->writeInt16(std::int16_t(r.self.m_generationFlags & WzDbTextImpl::kMirrorBits));
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, TextFiling& r)
-    {
-        if (code != 71) return false;
-        takeGenerationFlags(&r.self, pFiler->readInt16());
-        return true;
-    }
-    static bool readR12(WzDbDxfFiler* pFiler, int code, TextFiling& r) { return readDxf(pFiler, code, r); }
-    static void writeDxf(WzDbDxfFiler* pFiler, const TextFiling& r)
-    {
-        const int generation = r.self.m_generationFlags & WzDbTextImpl::kMirrorBits;
-        if (r.all || generation != 0) pFiler->writeInt16(71, std::int16_t(generation));
+        return std::int16_t(r.self.m_generationFlags & WzDbTextImpl::kMirrorBits);
     }
 };
 
-// 72: the bag filer's scale data take it when there are some.
-struct TextHorizontalModeDxfStep
+// 72: the bag filer's scale data take it when there are some; a DXF write
+// files theirs or the record's.
+struct TextHorizontalModeStep
 {
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, TextFiling& r)
+    static void after(WzDbDwgFiler*, TextFiling& r) { r.self.m_horizontalMode = std::uint8_t(r.horizontal & 0xFF); }
+    static void after(WzDbDxfFiler*, TextFiling& r)
     {
-        if (code != 72) return false;
-        if (r.pData)
-            r.pData->setHorizontalMode(pFiler->readInt16());
+        if (!r.r12 && r.pData)
+            r.pData->setHorizontalMode(r.horizontal);
         else
-            r.self.m_horizontalMode = std::uint8_t(pFiler->readInt16());
-        return true;
+            r.self.m_horizontalMode = std::uint8_t(r.horizontal);
     }
-    static bool readR12(WzDbDxfFiler* pFiler, int code, TextFiling& r)
-    {
-        if (code != 72) return false;
-        r.self.m_horizontalMode = std::uint8_t(pFiler->readInt16());
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const TextFiling& r)
-    {
-        if (r.all || r.horizontal != 0) pFiler->writeInt16(72, std::int16_t(r.horizontal));
-    }
+    static std::int16_t written(WzDbDwgFiler*, const TextFiling& r) { return r.self.m_horizontalMode; }
 };
 
 // 10 (R12: 10, 20, 30 and 38): the position with the elevation as z. In DXF
@@ -481,7 +441,7 @@ TextFiling writeFiling(const WzDbText* pText, WzDbTextImpl* p, bool bag, bool al
     filing.position = filing.pData ? filing.pData->position() : p->m_position;
     filing.alignment = filing.pData ? filing.pData->alignmentPoint() : p->m_alignmentPoint;
     filing.rotation = filing.pData ? filing.pData->rotation() : p->m_rotation;
-    filing.horizontal = filing.pData ? filing.pData->horizontalMode() : p->m_horizontalMode;
+    filing.horizontal = std::int16_t(filing.pData ? filing.pData->horizontalMode() : p->m_horizontalMode);
     return filing;
 }
 } // namespace
