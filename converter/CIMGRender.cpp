@@ -1,5 +1,6 @@
 #include "converter/CIMGRender.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -694,6 +695,12 @@ bool CIMGRender::chargeDraw(std::uint64_t count) const
     return true;
 }
 
+void CIMGRender::grantDraws(std::uint64_t count) const
+{
+    m_drawsLeft = m_drawsLeft > UINT64_MAX - count ? UINT64_MAX : m_drawsLeft + count;
+    m_granted = m_granted > UINT64_MAX - count ? UINT64_MAX : m_granted + count;
+}
+
 int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputName, std::u16string& drawError)
 {
     drawError.clear();
@@ -713,6 +720,7 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     resetMissingGlyphCount();
     m_passBudget = m_drawBudget;
     m_drawsLeft = m_passBudget;
+    m_granted = 0;
     m_overBudget = false;
     m_budgetWarning.clear();
     m_measured = false;
@@ -786,9 +794,12 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     m_passBudget = m_drawBudget + allowance;
     m_drawsLeft = m_passBudget;
     if (s.zoomType == 0) zoomExtents(pDb, pHelper.get());
-    // Measuring and drawing each have the whole budget.
+    // Measuring and drawing each have the whole budget; each own table
+    // grants its cells again as it is drawn again.
     bool spent = drawBudgetSpent();
+    const std::uint64_t measuredBudget = passDrawBudget();
     m_drawsLeft = m_passBudget;
+    m_granted = 0;
     m_overBudget = false;
     m_timings.setup = msSince(mark);
     mark = Clock::now();
@@ -824,7 +835,8 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     spent = spent || drawBudgetSpent();
     if (spent)
     {
-        const std::string text = "The drawing asks for more than " + std::to_string(m_passBudget) +
+        const std::string text = "The drawing asks for more than " +
+                                 std::to_string(std::max(measuredBudget, passDrawBudget())) +
                                  " objects to be drawn: the rest is not drawn";
         m_budgetWarning = std::u16string(text.begin(), text.end());
         // Sent as a warning of its own group, like the converter's other

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "geometry/base/WzGePoint3d.h"
+#include "gi/WzGiDrawGrants.h"
 #include "graphics/rasterdevice/CIMGRenderSurface.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 
@@ -24,7 +25,7 @@ struct CIMGRenderTimings
     double encode = 0.0;  // turning and saving the image
 };
 
-class CIMGRender : public WzGiContextForDbDatabase, public CIMGRenderSurface
+class CIMGRender : public WzGiContextForDbDatabase, public CIMGRenderSurface, public WzGiDrawGrants
 {
 public:
     // Largest image side and pixel count the settings accept. The graphics
@@ -132,12 +133,18 @@ public:
     bool chargeDraw(std::uint64_t count) const override;
     bool drawBudgetSpent() const override { return m_overBudget; }
     std::uint64_t drawBudgetLeft() const override { return m_drawsLeft; }
+    // Own content (a table's cells) adds to the current pass's budget.
+    void grantDraws(std::uint64_t count) const override;
     // The fixed part of the budget; the own entities add theirs.
     void setDrawBudget(std::uint64_t budget) noexcept { m_drawBudget = budget; }
     std::uint64_t drawBudget() const noexcept { return m_drawBudget; }
-    // The budget of each pass of the last conversion: the fixed part and
-    // what the own entities of its views add.
-    std::uint64_t passDrawBudget() const noexcept { return m_passBudget; }
+    // The budget of each pass of the last conversion: the fixed part, what
+    // the own entities of its views add and what their own content (a
+    // table's cells) was granted in its last pass.
+    std::uint64_t passDrawBudget() const noexcept
+    {
+        return m_passBudget > UINT64_MAX - m_granted ? UINT64_MAX : m_passBudget + m_granted;
+    }
     // The warning of the last conversion when its budget was spent; empty
     // when everything was drawn.
     const std::u16string& budgetWarning() const noexcept { return m_budgetWarning; }
@@ -157,6 +164,8 @@ private:
     // Spent by drawing, which holds the context const.
     mutable std::uint64_t m_drawsLeft = kDefaultDrawBudget;
     mutable bool m_overBudget = false;
+    // Granted by own content in the current pass.
+    mutable std::uint64_t m_granted = 0;
     std::u16string m_budgetWarning;
     bool m_measured = false;
     WzGePoint3d m_measuredMin, m_measuredMax;

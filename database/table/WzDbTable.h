@@ -9,6 +9,7 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint3d.h"
+#include "gi/WzGiOwnContent.h"
 #include "runtime/objects/WzArray.h"
 #include "geometry/base/WzGeVector3d.h"
 
@@ -28,7 +29,7 @@ enum WzCellEdgeMask : std::uint32_t
 };
 struct WzCellRange;
 
-class WzDbTable : public WzDbBlockReference
+class WzDbTable : public WzDbBlockReference, public WzGiOwnContent
 {
     WZ_RX_DECLARE_MEMBERS(WzDbTable)
     // Its in-memory records carry what the file record leaves out
@@ -285,6 +286,12 @@ class WzDbTable : public WzDbBlockReference
     // without a usable block, and a table outside any database, draw what
     // their cells generate (kept for later draws).
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    // Drawn as one of the drawing's own entities, its stored cells are its
+    // own content: each may draw its fill, borders, text and the glyphs of
+    // the texts it stores. A block a cell inserts is a copy: only the
+    // reference is granted, what it draws stays charged.
+    std::uint64_t ownContentDraws() const override;
+    static constexpr std::uint64_t kDrawsPerCell = 8;
 
     // --- the generated block ----------------------------------------------------------------
     // Makes the table's block anew from its cells when forced or when the

@@ -878,6 +878,22 @@ bool WzDbTable::subWorldDraw(WzGiWorldDraw* pWd)
     return true;
 }
 
+std::uint64_t WzDbTable::ownContentDraws() const
+{
+    const WzDbTableImpl* p = tableImplOf(this);
+    std::uint64_t draws = 0;
+    for (const WzArray<WzTableLegacyCell>& row : p->legacyCells)
+        for (const WzTableLegacyCell& cell : row)
+        {
+            std::uint64_t characters = std::uint64_t(
+                std::max(cell.value.text.getLength(), cell.value.formattedText.getLength()));
+            for (const WzTableAttributeValue& attribute : cell.attributeValues)
+                characters += std::uint64_t(attribute.text.getLength());
+            draws += kDrawsPerCell + characters;
+        }
+    return draws;
+}
+
 double WzDbTable::minimumColumnWidth(std::uint32_t column) const
 {
     const WzDbTableImpl* p = tableImplOf(this);

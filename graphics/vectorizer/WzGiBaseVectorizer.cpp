@@ -6,7 +6,9 @@
 
 #include "geometry/base/WzGeExtents3d.h"
 #include "gi/WzGiClipBoundary.h"
+#include "gi/WzGiDrawGrants.h"
 #include "gi/WzGiImageBGRA32.h"
+#include "gi/WzGiOwnContent.h"
 #include "gi/WzGiTextPlacement.h"
 #include "gi/WzGiViewport.h"
 #include "gi/raster/WzGiRasterImageBGRA32.h"
@@ -1243,6 +1245,22 @@ void WzGiBaseVectorizer::noteOwnEntity(std::uint32_t flags) noexcept
     if (m_ownDepth == 0 && (flags & WzGiDrawable::kDrawableIsAnEntity)) m_ownDepth = m_depth;
 }
 
+namespace
+{
+// An own entity's own content (a table's cells, drawn below it) is bounded by
+// the file as the own entities are. Only compound entities hold any: the
+// others are not asked.
+void grantOwnContentOf(const WzGiDrawable* pDrawable, std::uint32_t flags, const WzGiContext* pContext)
+{
+    if (!(flags & WzGiDrawable::kDrawableIsCompoundObject)) return;
+    const auto* pContent = dynamic_cast<const WzGiOwnContent*>(pDrawable);
+    if (!pContent) return;
+    const auto* pGrants = dynamic_cast<const WzGiDrawGrants*>(pContext);
+    if (!pGrants) return;
+    if (const std::uint64_t draws = pContent->ownContentDraws()) pGrants->grantDraws(draws);
+}
+} // namespace
+
 void WzGiBaseVectorizer::draw(WzGiDrawable* pDrawable)
 {
     if (!pDrawable || regenAbort() || m_pModelToView->isClippedAway()) return;
@@ -1313,6 +1331,7 @@ void WzGiBaseVectorizer::draw(WzGiDrawable* pDrawable)
         m_attributeFlags = flags;
         desc.m_flags = flags;
         noteOwnEntity(flags);
+        if (m_ownDepth == m_depth) grantOwnContentOf(pDrawable, flags, m_pContext);
         effectiveTraits();
         if (needsDrawing(flags))
         {
@@ -1338,6 +1357,7 @@ void WzGiBaseVectorizer::draw(WzGiDrawable* pDrawable)
         m_attributeFlags = flags;
         desc.m_flags = flags;
         noteOwnEntity(flags);
+        if (m_ownDepth == m_depth) grantOwnContentOf(pDrawable, flags, m_pContext);
         if (flags & WzGiDrawable::kDrawableIsExternalReference)
         {
             if (m_pContext->xrefOverride())

@@ -730,3 +730,168 @@ TEST(BoundedWorkTest, HatchPastTheSweepBudgetDrawsItsLoopsAndSaysSoOnce)
     EXPECT_EQ(told, 1);
     EXPECT_EQ(hatches, 1);
 }
+
+namespace
+{
+std::string acRecord(const std::string& handle, const std::string& name)
+{
+    return grp(0, "BLOCK_RECORD") + grp(5, handle) + grp(330, "1") + grp(100, "AcDbSymbolTableRecord") +
+           grp(100, "AcDbBlockTableRecord") + grp(2, name);
+}
+
+// A drawing of the 2000 release (tables need it): the block records beyond
+// the two layouts', the blocks and the model-space entities.
+std::string acDrawing(const std::string& records, const std::string& blocks, const std::string& entities)
+{
+    return grp(0, "SECTION") + grp(2, "HEADER") + grp(9, "$ACADVER") + grp(1, "AC1015") + grp(9, "$HANDSEED") +
+           grp(5, "FFFF") + grp(0, "ENDSEC") + grp(0, "SECTION") + grp(2, "TABLES") + grp(0, "TABLE") +
+           grp(2, "BLOCK_RECORD") + grp(5, "1") + grp(100, "AcDbSymbolTable") + grp(70, "2") +
+           acRecord("1F", "*Model_Space") + acRecord("1B", "*Paper_Space") + records + grp(0, "ENDTAB") +
+           grp(0, "ENDSEC") + grp(0, "SECTION") + grp(2, "BLOCKS") + blocks + grp(0, "ENDSEC") + grp(0, "SECTION") +
+           grp(2, "ENTITIES") + entities + grp(0, "ENDSEC") + grp(0, "EOF");
+}
+
+std::string acBlock(const std::string& record, const std::string& name, const std::string& body)
+{
+    return grp(0, "BLOCK") + grp(330, record) + grp(100, "AcDbEntity") + grp(8, "0") + grp(100, "AcDbBlockBegin") +
+           grp(2, name) + grp(70, name[0] == '*' ? "1" : "0") + grp(10, "0") + grp(20, "0") + grp(30, "0") +
+           grp(3, name) + grp(1, "") + body + grp(0, "ENDBLK") + grp(330, record) + grp(100, "AcDbEntity") +
+           grp(8, "0") + grp(100, "AcDbBlockEnd");
+}
+
+std::string acLine(double x0, double y0, double x1, double y1)
+{
+    return grp(0, "LINE") + grp(100, "AcDbEntity") + grp(8, "0") + grp(100, "AcDbLine") + grp(10, num(x0)) +
+           grp(20, num(y0)) + grp(30, "0") + grp(11, num(x1)) + grp(21, num(y1)) + grp(31, "0");
+}
+
+std::string acInsert(const std::string& name, double x, double y, int columns = 0, int rows = 0, double dx = 0.0,
+                     double dy = 0.0)
+{
+    std::string s = grp(0, "INSERT") + grp(100, "AcDbEntity") + grp(8, "0") + grp(100, "AcDbBlockReference") +
+                    grp(2, name) + grp(10, num(x)) + grp(20, num(y)) + grp(30, "0");
+    if (columns > 0)
+        s += grp(70, std::to_string(columns)) + grp(71, std::to_string(rows)) + grp(44, num(dx)) + grp(45, num(dy));
+    return s;
+}
+
+constexpr double kCellWidth = 2.5, kCellHeight = 0.36;
+
+std::string cellText(int r, int c) { return "cell " + std::to_string(r) + "/" + std::to_string(c); }
+
+// A table of rows x columns given cells, each a short text, as the CAD
+// application writes one; `block` names its stored block (none: its cells
+// generate what it draws) and `blockCell` the block record the top-left
+// cell inserts in place of its text.
+std::string acTable(const std::string& handle, const std::string& owner, int rows, int columns,
+                    const std::string& block = "", const std::string& blockCell = "")
+{
+    std::string t = grp(0, "ACAD_TABLE") + grp(5, handle) + grp(330, owner) + grp(100, "AcDbEntity") + grp(8, "0") +
+                    grp(100, "AcDbBlockReference") + (block.empty() ? "" : grp(2, block)) + grp(10, "0") +
+                    grp(20, "0") + grp(30, "0") + grp(100, "AcDbTable") + grp(11, "1") + grp(21, "0") + grp(31, "0") +
+                    grp(90, "22") + grp(91, std::to_string(rows)) + grp(92, std::to_string(columns)) + grp(93, "0") +
+                    grp(94, "0") + grp(95, "0") + grp(96, "0");
+    for (int r = 0; r < rows; ++r) t += grp(141, num(kCellHeight));
+    for (int c = 0; c < columns; ++c) t += grp(142, num(kCellWidth));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+        {
+            const bool inserts = r == 0 && c == 0 && !blockCell.empty();
+            t += grp(171, inserts ? "2" : "1") + grp(172, "0") + grp(173, "0") + grp(174, "0") + grp(175, "1") +
+                 grp(176, "1") + grp(177, "0") + grp(178, "0") + grp(145, "0.0");
+            t += inserts ? grp(340, blockCell) + grp(144, "1") : grp(1, cellText(r, c));
+        }
+    return t;
+}
+
+// What a table's "*T" block holds for rows x columns cells: each cell's text
+// and its left and top borders, and the right and bottom ones of the table.
+std::string storedTableBody(int rows, int columns)
+{
+    std::string body;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+        {
+            const double x = c * kCellWidth, y = -r * kCellHeight;
+            body += grp(0, "MTEXT") + grp(100, "AcDbEntity") + grp(8, "0") + grp(100, "AcDbMText") +
+                    grp(10, num(x + 0.06)) + grp(20, num(y - 0.06)) + grp(30, "0") + grp(40, "0.18") +
+                    grp(41, num(kCellWidth - 0.12)) + grp(71, "1") + grp(1, cellText(r, c));
+            body += acLine(x, y, x, y - kCellHeight) + acLine(x, y, x + kCellWidth, y);
+        }
+    return body + acLine(columns * kCellWidth, 0.0, columns * kCellWidth, -rows * kCellHeight) +
+           acLine(0.0, -rows * kCellHeight, columns * kCellWidth, -rows * kCellHeight);
+}
+} // namespace
+
+// A table's cells are what the file holds, not copies: an own table, drawn
+// from its stored block or from what its cells generate, earns the work of
+// its cells. Drawn inside a block inserted many times it is a copy; a block
+// several tables share, or one a cell inserts, is charged as any block.
+TEST(BoundedWorkTest, OwnTableCellsAreBoundedByTheFileButCopiesAreCharged)
+{
+    // 1600 cells of some 14 drawables each: far past 1000 + 16 when charged.
+    const std::uint64_t budget = 1000;
+    const int n = 40;
+    std::string fanOutRecords, fanOutBlocks;
+    for (int k = 0; k < 12; ++k)
+    {
+        char handle[8];
+        std::snprintf(handle, sizeof handle, "%X", 0x40 + k);
+        fanOutRecords += acRecord(handle, "L" + std::to_string(k));
+        std::string body = k == 0 ? acLine(0.0, 0.0, 1.0, 1.0) : std::string();
+        for (int i = 0; k > 0 && i < 8; ++i) body += acInsert("L" + std::to_string(k - 1), i * 0.01, 0.0);
+        fanOutBlocks += acBlock(handle, "L" + std::to_string(k), body);
+    }
+    std::string sharing;
+    for (int i = 0; i < 30; ++i)
+        sharing += acTable(std::to_string(200 + i), "1F", 1, 1, "*T1");
+    struct Case
+    {
+        const char* what;
+        std::string drawing;
+        // The own entities when the budget is spent and the prompt names
+        // no table's cells; 0 when it is not spent, -1 when it names them.
+        int spentWithOwn = 0;
+    };
+    const Case cases[] = {
+        {"own table drawn from its cells", acDrawing("", "", acTable("100", "1F", n, n))},
+        {"own table drawn from its stored block",
+         acDrawing(acRecord("30", "*T1"), acBlock("30", "*T1", storedTableBody(n, n)),
+                   acTable("100", "1F", n, n, "*T1"))},
+        {"the table in a block inserted 4 x 4 times",
+         acDrawing(acRecord("30", "TB"), acBlock("30", "TB", acTable("100", "30", n, n)),
+                   acInsert("TB", 0.0, 0.0, 4, 4, n * kCellWidth + 10.0, n * kCellHeight + 5.0)),
+         1},
+        {"30 tables of one cell sharing the stored block of 1600",
+         acDrawing(acRecord("30", "*T1"), acBlock("30", "*T1", storedTableBody(n, n)), sharing), -1},
+        {"a cell inserting a nested fan-out",
+         acDrawing(fanOutRecords, fanOutBlocks, acTable("100", "1F", 4, 4, "", "4B")), -1},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        const Converted out = convertDrawing(k.drawing, budget);
+        ASSERT_EQ(out.loaded, ConvResult::kOk);
+        EXPECT_EQ(out.result, ConvResult::kOk) << out.prompt;
+        ASSERT_TRUE(out.image.ok());
+        EXPECT_GT(out.ink, 100u);
+        if (k.spentWithOwn == 0)
+        {
+            EXPECT_EQ(out.prompt, "");
+            EXPECT_EQ(budgetWarnings(out), 0);
+            // Every cell is charged, and drawn as the unbounded image does.
+            EXPECT_GT(out.drawn, std::uint64_t(n) * std::uint64_t(n) * 10u);
+            const Converted unbounded = convertDrawing(k.drawing, std::uint64_t(1) << 40);
+            ASSERT_TRUE(unbounded.image.ok());
+            EXPECT_TRUE(out.image.pixels == unbounded.image.pixels);
+            continue;
+        }
+        EXPECT_EQ(budgetWarnings(out), 1);
+        EXPECT_NE(out.prompt.find("objects to be drawn: the rest is not drawn"), std::string::npos) << out.prompt;
+        if (k.spentWithOwn > 0)
+            EXPECT_NE(out.prompt.find(spentPrompt(budget, std::uint64_t(k.spentWithOwn))), std::string::npos)
+                << out.prompt;
+        // Far less than the copies ask for: one table's cells at most.
+        EXPECT_LT(out.drawn, std::uint64_t(n) * std::uint64_t(n) * 4u) << k.what;
+    }
+}
