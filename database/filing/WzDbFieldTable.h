@@ -779,7 +779,7 @@ public:
         {
             if (std::is_same_v<Dxf, NONE> || rank != m_rank) return;
             const auto value = Then::written(m_pFiler, record);
-            if (cond(value, m_bBag, m_bDefaults, m_version)) write(Dxf{}, groupCode, value);
+            if (cond(value, m_bBag, m_bDefaults, m_version, m_bR12)) write(Dxf{}, groupCode, value);
         }
         else
             field<Dwg, Dxf>(when, groupCode, rank, member, cond);
@@ -1529,11 +1529,12 @@ WzResult readR12Rows(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other ot
 #define WZ_FIELD_THEN_VISIT(WHEN, DWG, GC, DXF, RANK, DXFWHEN, MEMBER, THEN)                                 \
     wzfields::visitThenField<wzfields::DWG, wzfields::DXF, THEN>(                                           \
         visit, WZ_FIELD_WHEN(WHEN), GC, RANK, r.MEMBER,                                                     \
-        [&](const auto& x, bool bag, bool dflt, int v = 0) {                                                \
+        [&](const auto& x, bool bag, bool dflt, int v = 0, bool r12 = false) {                             \
             (void)x;                                                                                        \
             (void)bag;                                                                                      \
             (void)dflt;                                                                                     \
             (void)v;                                                                                        \
+            (void)r12;                                                                                      \
             return bool(DXFWHEN);                                                                           \
         },                                                                                                  \
         r);                                                                                                 \
