@@ -19,9 +19,38 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WZ_FS_TEST_LSAN 1
+#endif
+#endif
+#if !defined(WZ_FS_TEST_LSAN) && defined(__SANITIZE_ADDRESS__)
+#define WZ_FS_TEST_LSAN 1
+#endif
+#ifdef WZ_FS_TEST_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace platform_fs_test {
+namespace {
+// fontconfig keeps a little of some configurations it parses (empty or
+// ambiguous folder names, files that do not parse) after the configuration
+// is destroyed: its leaks are not the engine's to report.
+struct FontconfigLeaksIgnored
+{
+#ifdef WZ_FS_TEST_LSAN
+    FontconfigLeaksIgnored() { __lsan_disable(); }
+    ~FontconfigLeaksIgnored() { __lsan_enable(); }
+#endif
+    FontconfigLeaksIgnored(const FontconfigLeaksIgnored&) = delete;
+    FontconfigLeaksIgnored& operator=(const FontconfigLeaksIgnored&) = delete;
+#ifndef WZ_FS_TEST_LSAN
+    FontconfigLeaksIgnored() = default;
+#endif
+};
+} // namespace
 
 class TempTree : public ::testing::Test
 {
@@ -308,6 +337,7 @@ TEST_F(TempTree, FontconfigFoldersHoldWhatFontconfigListsOrFail)
             ::setenv("HOME", home.c_str(), 1);
             ::unsetenv("XDG_DATA_HOME");
             ::unsetenv("XDG_CONFIG_HOME");
+            const FontconfigLeaksIgnored ignored;
             FcConfig* config = FcConfigCreate();
             ASSERT_NE(config, nullptr);
             EXPECT_TRUE(FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(mainFile.c_str()), FcFalse))
@@ -373,7 +403,11 @@ TEST_F(TempTree, FontconfigFoldersHoldTheFallbacksWhereTheMainFileDoesNotParse)
     }
     ::setenv("HOME", home.c_str(), 1);
     ::setenv("FONTCONFIG_FILE", mainFile.c_str(), 1);
-    FcConfig* config = FcInitLoadConfig();
+    FcConfig* config = nullptr;
+    {
+        const FontconfigLeaksIgnored ignored;
+        config = FcInitLoadConfig();
+    }
     for (const auto& [name, value] : saved)
     {
         if (value)
