@@ -687,6 +687,8 @@ private:
         const std::int16_t mode = m_pFiler->readInt16();
         m = std::uint8_t(mode > 6 || mode < 0 ? 0 : mode);
     }
+    // The spatial filter's codings.
+    void read(BI8L, bool& m) { m = (m_pFiler->readInt16() & 0xFF) != 0; }
 
     WzDbDxfFiler* m_pFiler;
     const WzDbObjectImpl* m_pImpl;
@@ -875,6 +877,8 @@ private:
     void write(NAM, int gc, const WzString& m) { m_pFiler->writeName(gc, m); }
     void write(BI8S, int gc, bool m) { m_pFiler->writeInt8(gc, m ? 1 : 0); }
     void write(RMD, int gc, std::uint8_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
+    // The spatial filter's codings.
+    void write(BI8L, int gc, bool m) { m_pFiler->writeUInt8(gc, m ? 1 : 0); }
 
     WzDbDxfFiler* m_pFiler;
     const WzGeVector3d* m_pNormal;
