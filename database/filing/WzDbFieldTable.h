@@ -162,12 +162,16 @@ template <class R> constexpr bool takesR12Elevation() noexcept
         return true;
 }
 
-template <class Dxf> inline constexpr bool kIsPointCoding = std::is_base_of_v<P3, Dxf> || std::is_base_of_v<PE, Dxf>;
 // A coding only the DXF writers file (WzFieldCodings.def): the readers pass
 // its group over as one no row has.
 template <class Dxf>
 inline constexpr bool kIsWrittenOnly = std::is_same_v<Dxf, DW> || std::is_same_v<Dxf, AW> || std::is_same_v<Dxf, I16W> ||
-                                       std::is_same_v<Dxf, MARK> || std::is_same_v<Dxf, I16F>;
+                                       std::is_same_v<Dxf, MARK> || std::is_same_v<Dxf, I16F> ||
+                                       std::is_same_v<Dxf, P3W>;
+// A DXF or R12 coding that holds a point a reader takes.
+template <class Dxf>
+inline constexpr bool kIsPointCoding =
+    (std::is_base_of_v<P3, Dxf> || std::is_base_of_v<PE, Dxf>) && !kIsWrittenOnly<Dxf>;
 // A DXF or R12 coding that holds a number.
 template <class Dxf>
 inline constexpr bool kIsNumberCoding =
@@ -973,6 +977,7 @@ private:
     template <class T> void take(DW, int, T&) {}
     template <class T> void take(AW, int, T&) {}
     template <class T> void take(I16W, int, T&) {}
+    template <class T> void take(P3W, int, T&) {}
     template <class T> void take(MARK, int, T&) {}
     template <class T> void take(I16F, int, T&) {}
     void take(PE, int gc, WzGePoint3d& m) { take(P3{}, gc, m); }
