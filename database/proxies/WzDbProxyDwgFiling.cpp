@@ -100,6 +100,10 @@ struct ProxyFiling
     const WzDbObjectImpl* pImpl;
     bool hadClass = false;
     bool entity = false;
+    // What a read of the in-memory layout found: the class name, and both
+    // versions in one number before 2018 (the steps below store them).
+    WzString className{};
+    std::int32_t versions = 0;
     const WzDbObjectImpl* filedObject() const noexcept { return pImpl; }
 };
 
@@ -288,12 +292,14 @@ void readBits(WzDbDwgFiler* pFiler, WzBitBuffer& bits)
 // The class by name: in-memory records never hold addresses. A read keeps
 // the same class object when it is still the proxy's, else looks the name
 // up in the drawing's classes, then in the runtime's.
-struct ProxyClassNameStep
+// The class by its name: a name the data's class does not have names the
+// drawing's class, else a registered one, when there is one.
+struct ProxyClassName
 {
-    static void readDwg(WzDbDwgFiler* pFiler, ProxyFiling& r)
+    static void after(WzDbDwgFiler* pFiler, ProxyFiling& r)
     {
         WzDbProxyData& data = r.data;
-        const WzString className = pFiler->readString();
+        const WzString& className = r.className;
         if (className.isEmpty() || (data.m_pClass && data.m_pClass->className() == className)) return;
         WzDbDatabase* pDb = pFiler->database();
         WzRxObjectPtr pEntry = pDb ? drawingClassNamed(pDb, className) : WzRxObjectPtr();
@@ -301,16 +307,26 @@ struct ProxyClassNameStep
             if (WzRxDictionary* pClasses = rxClassDictionaryPointer()) pEntry = pClasses->getAt(className);
         if (auto* pClass = dynamic_cast<WzRxClass*>(pEntry.get())) data.m_pClass = pClass;
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const ProxyFiling& r)
+    static WzString written(WzDbDwgFiler*, const ProxyFiling& r)
     {
-        pFiler->writeString(r.data.m_pClass ? r.data.m_pClass->className() : WzString());
+        return r.data.m_pClass ? r.data.m_pClass->className() : WzString();
     }
 };
 
-struct ProxyVersionFieldsStep
+// Before 2018 both versions in one number: the maintenance release in the
+// high 16 bits.
+struct ProxyBothVersions
 {
-    static void readDwg(WzDbDwgFiler* pFiler, ProxyFiling& r) { readVersionFields(pFiler, r.data); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const ProxyFiling& r) { writeVersionFields(pFiler, r.data); }
+    static void after(WzDbDwgFiler*, ProxyFiling& r)
+    {
+        const std::uint32_t both = std::uint32_t(r.versions);
+        r.data.m_fileVersion = int(both & 0xFFFF);
+        r.data.m_maintenance = int(both >> 16);
+    }
+    static std::int32_t written(WzDbDwgFiler*, const ProxyFiling& r)
+    {
+        return std::int32_t((std::uint32_t(r.data.m_maintenance) << 16) | (std::uint32_t(r.data.m_fileVersion) & 0xFFFF));
+    }
 };
 
 struct ProxyDataBitsStep
