@@ -289,18 +289,6 @@ struct ComplexFiling
     const WzDbObjectImpl* filedObject() const noexcept { return pImpl; }
 };
 
-// A read starts from empty lists.
-struct ComplexClearStep
-{
-    static void readDwg(WzDbDwgFiler*, ComplexFiling& r)
-    {
-        r.lines.clear();
-        r.arcs.clear();
-        r.circles.clear();
-        r.firstLines = r.firstArcs = r.firstCircles = 0;
-    }
-};
-
 struct IdLines
 {
     static auto& records(const ComplexFiling& r) { return r.lines; }
@@ -329,6 +317,14 @@ template <class Kind, bool Second> struct IdRecordSetStep
 {
     static void readDwg(WzDbDwgFiler* pFiler, ComplexFiling& r)
     {
+        // A read starts from empty lists.
+        if constexpr (std::is_same_v<Kind, IdLines> && !Second)
+        {
+            r.lines.clear();
+            r.arcs.clear();
+            r.circles.clear();
+            r.firstLines = r.firstArcs = r.firstCircles = 0;
+        }
         Kind::read(pFiler, r);
         if (!Second) Kind::first(r) = std::uint32_t(Kind::records(r).size());
     }
