@@ -235,7 +235,12 @@ struct ProxyFileDataStep
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const ProxyFiling& r)
     {
-        const WzDbProxyData& data = r.data;
+        writeData(pFiler, r.data);
+        // The handle references, each of its kind (read with the data).
+        for (const WzDbProxyReference& reference : r.data.m_references) writeTypedReference(pFiler, reference);
+    }
+    static void writeData(WzDbDwgFiler* pFiler, const WzDbProxyData& data)
+    {
         const int v = pFiler->fileVersion();
         if (writeRecodedDxfData(pFiler, data, v)) return;
         if (!data.m_bDxfData && before(v, WzDwgVersion::R2007) && since(data.m_fileVersion, WzDwgVersion::R2007))
@@ -249,15 +254,6 @@ struct ProxyFileDataStep
         writeStoredBits(pFiler, data.m_data);
         if (since(v, WzDwgVersion::R2007) && data.m_strings.validBitCount() > 0)
             pFiler->writeStringPartBits(WzBitBuffer(data.m_strings.bytes(), data.m_strings.validBitCount()));
-    }
-};
-
-// The handle references, each of its kind (read with the data).
-struct ProxyFileReferencesStep
-{
-    static void writeDwg(WzDbDwgFiler* pFiler, const ProxyFiling& r)
-    {
-        for (const WzDbProxyReference& reference : r.data.m_references) writeTypedReference(pFiler, reference);
     }
 };
 

@@ -136,6 +136,8 @@ struct ProxyDxfFiling
     std::uint64_t stringBits = 0;
     bool stop = false;
     WzResult result = eOk;
+    // Both versions of the data as a 95 gives them (ProxyDxfBothVersions).
+    std::int32_t versions = 0;
     const WzDbObjectImpl* filedObject() const noexcept { return pEntity; }
     // Whether the record is written anew (not replayed as it was read).
     bool writtenAnew() const noexcept { return !data.m_bWriteAsRead; }
@@ -225,40 +227,19 @@ struct ProxyDxfClassStep
     }
 };
 
-// The versions of the data: 95 both in one (2000 to 2013), 71 and 97 from
-// 2018 on.
-struct ProxyDxfVersionsStep
+// The versions of the data: 95 both in one number (the maintenance release
+// in the high 16 bits) from 2000 until 2018, 71 and 97 apart from 2018 on.
+struct ProxyDxfBothVersions
 {
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, ProxyDxfFiling& r)
+    static void after(WzDbDxfFiler*, ProxyDxfFiling& r)
     {
-        WzDbProxyData& data = r.data;
-        if (code == 71)
-            data.m_fileVersion = pFiler->readInt16();
-        else if (code == 95)
-        {
-            const std::uint32_t value = std::uint32_t(pFiler->readInt32());
-            data.m_fileVersion = int(value & 0xFFFF);
-            data.m_maintenance = int(value >> 16);
-        }
-        else if (code == 97)
-            data.m_maintenance = pFiler->readInt32();
-        else
-            return false;
-        return true;
+        const std::uint32_t value = std::uint32_t(r.versions);
+        r.data.m_fileVersion = int(value & 0xFFFF);
+        r.data.m_maintenance = int(value >> 16);
     }
-    static void writeDxf(WzDbDxfFiler* pFiler, const ProxyDxfFiling& r)
+    static std::int32_t written(WzDbDxfFiler*, const ProxyDxfFiling& r)
     {
-        if (!r.writtenAnew()) return;
-        const WzDbProxyData& data = r.data;
-        const int v = pFiler->fileVersion();
-        if (since(v, WzDwgVersion::R2000) && before(v, WzDwgVersion::R2018))
-            pFiler->writeInt32(95, std::int32_t((std::uint32_t(data.m_maintenance) << 16) |
-                                                (std::uint32_t(data.m_fileVersion) & 0xFFFF)));
-        else if (since(v, WzDwgVersion::R2018))
-        {
-            pFiler->writeInt16(71, std::int16_t(data.m_fileVersion));
-            pFiler->writeInt32(97, data.m_maintenance);
-        }
+        return std::int32_t((std::uint32_t(r.data.m_maintenance) << 16) | (std::uint32_t(r.data.m_fileVersion) & 0xFFFF));
     }
 };
 
