@@ -362,43 +362,39 @@ struct ProxyDxfReferencesStep
     }
 };
 
-// After the groups: data that is not DXF data is cut to the bits declared;
-// a 2000 or 2004 file keeps the text of 2007-and-later data inside the
-// bits (data whose end is no string part stays as read); the graphics
-// become the entity's.
-struct ProxyDxfEndStep
-{
-    static WzResult endDxf(WzDbDxfFiler* pFiler, ProxyDxfFiling& r)
-    {
-        WzDbProxyData& data = r.data;
-        if (!data.m_bDxfData)
-        {
-            proxyCutToBits(r.pProxy, pFiler, data.m_data, r.dataBits);
-            proxyCutToBits(r.pProxy, pFiler, data.m_strings, r.stringBits);
-            const int v = pFiler->fileVersion();
-            if (!data.m_bWrapper && since(data.m_fileVersion, WzDwgVersion::AC1021) && since(v, WzDwgVersion::R2000) &&
-                before(v, WzDwgVersion::R2007) && data.m_strings.bitCount() == 0)
-            {
-                try
-                {
-                    WzBitBuffer::splitStringPart(data.m_data, data.m_strings);
-                }
-                catch (const WzError&)
-                {
-                    // Bits whose end is no string part are kept as read.
-                    data.m_strings.clear();
-                }
-            }
-        }
-        proxyKeepGraphics(r.pEntity, r.graphics);
-        return eOk;
-    }
-};
-
 // The rows of WzDbProxyDxf.fields.def as visits.
 #define WZ_ROWS ProxyDxfRows
 #define WZ_ROWS_TABLE "database/proxies/WzDbProxyDxf.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// After the groups: data that is not DXF data is cut to the bits declared;
+// a 2000 or 2004 file keeps the text of 2007-and-later data inside the
+// bits (data whose end is no string part stays as read); the graphics
+// become the entity's.
+void proxyEndDxfRecord(WzDbDxfFiler* pFiler, ProxyDxfFiling& r)
+{
+    WzDbProxyData& data = r.data;
+    if (!data.m_bDxfData)
+    {
+        proxyCutToBits(r.pProxy, pFiler, data.m_data, r.dataBits);
+        proxyCutToBits(r.pProxy, pFiler, data.m_strings, r.stringBits);
+        const int v = pFiler->fileVersion();
+        if (!data.m_bWrapper && since(data.m_fileVersion, WzDwgVersion::AC1021) && since(v, WzDwgVersion::R2000) &&
+            before(v, WzDwgVersion::R2007) && data.m_strings.bitCount() == 0)
+        {
+            try
+            {
+                WzBitBuffer::splitStringPart(data.m_data, data.m_strings);
+            }
+            catch (const WzError&)
+            {
+                // Bits whose end is no string part are kept as read.
+                data.m_strings.clear();
+            }
+        }
+    }
+    proxyKeepGraphics(r.pEntity, r.graphics);
+}
 
 // The groups up to the end of the object or its extended data; those no
 // row or step takes are passed over.
@@ -415,9 +411,8 @@ WzResult proxyReadDxfRecord(WzDbObject* pProxy, WzDbProxyData& data, WzDbDxfFile
         wzfields::readDxfGroupRows(pFiler, code, filing, ProxyDxfRows{});
         if (filing.stop) return filing.result;
     }
-    wzfields::DxfEnd end(pFiler);
-    ProxyDxfRows{}(end, filing);
-    return end.result();
+    proxyEndDxfRecord(pFiler, filing);
+    return eOk;
 }
 
 WzResult proxyReadDxfFields(WzDbObject* pProxy, WzDbProxyData& data, WzDbDxfFiler* pFiler, WzDbEntityImpl* pEntity,
