@@ -366,14 +366,25 @@ struct CameraFiling
 {
     const WzDbCamera* pCamera;
     WzDbCameraImpl* p;
+    // Whether a copy's view record follows (CameraViewFollows).
+    bool hasView = false;
     const WzDbObjectImpl* filedObject() const noexcept { return p; }
+};
+
+// A copy carries the view's record when the camera has a view.
+struct CameraViewFollows : wzfields::StoredAsRead
+{
+    static bool written(WzDbDwgFiler*, const CameraFiling& r)
+    {
+        return r.p->openViewRecord(r.pCamera, WzDb::kForRead) != nullptr;
+    }
 };
 
 struct CameraViewCopy
 {
     static WzResult readDwg(WzDbDwgFiler* pFiler, CameraFiling& r)
     {
-        if (!pFiler->readBool()) return eOk;
+        if (!r.hasView) return eOk;
         WzSmartPtr<WzDbViewTableRecord> pView = r.p->openViewRecord(r.pCamera, WzDb::kForWrite);
         // A resident camera without any view: the record is read into a
         // scratch view and dropped, so the filer stays in step.
@@ -386,7 +397,6 @@ struct CameraViewCopy
     static void writeDwg(WzDbDwgFiler* pFiler, const CameraFiling& r)
     {
         const WzSmartPtr<WzDbViewTableRecord> pView = r.p->openViewRecord(r.pCamera, WzDb::kForRead);
-        pFiler->writeBool(pView != nullptr);
         if (pView) pView->writeDwgFields(pFiler);
     }
 };
