@@ -126,6 +126,12 @@ namespace wzfields
 WzString numberText(double value);
 void takeNumberText(const WzString& text, double& value);
 
+// The BITS coding: a bit buffer as its byte count, its bit count and its
+// bytes; a read grows the buffer as the bytes come, never from the count
+// alone, and keeps no more bits than the bytes hold.
+void readBitBuffer(WzDbDwgFiler* pFiler, WzBitBuffer& bits);
+void writeBitBuffer(WzDbDwgFiler* pFiler, const WzBitBuffer& bits);
+
 // Whether a DWG filer files the compact form of CRD and CP2.
 inline bool compactForm(int version, WzDbFiler::Kind kind) noexcept
 {
@@ -367,6 +373,7 @@ private:
     void read(BLL, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt32()); }
     void read(ECV, WzCmEntityColor& m) { m = WzCmEntityColor(std::uint32_t(m_pFiler->readInt32())); }
     void read(B16, std::int16_t& m) { m = m_pFiler->readBool() ? 1 : 0; }
+    void read(BITS, WzBitBuffer& m) { readBitBuffer(m_pFiler, m); }
     void read(TXN, double& m) { takeNumberText(m_pFiler->readString(), m); }
     void read(V2, double (&m)[2])
     {
@@ -508,6 +515,7 @@ private:
     void write(BLL, std::uint8_t m) { m_pFiler->writeInt32(m); }
     void write(ECV, const WzCmEntityColor& m) { m_pFiler->writeInt32(std::int32_t(m.color())); }
     void write(B16, std::int16_t m) { m_pFiler->writeBool(m != 0); }
+    void write(BITS, const WzBitBuffer& m) { writeBitBuffer(m_pFiler, m); }
     void write(TXN, double m) { m_pFiler->writeString(numberText(m)); }
     void write(V2, const double (&m)[2]) { m_pFiler->writeVector2d(WzGeVector2d(m[0], m[1])); }
     // The codings of the entity's common part, the texts, the dimensions, the

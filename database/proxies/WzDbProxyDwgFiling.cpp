@@ -259,37 +259,9 @@ struct ProxyFileDataStep
 
 // --- in-memory layout -----------------------------------------------------------------------
 
-void writeBits(WzDbDwgFiler* pFiler, const WzBitBuffer& bits)
-{
-    pFiler->writeInt32(std::int32_t(bits.bytes().length()));
-    pFiler->writeInt32(std::int32_t(bits.bitCount()));
-    if (!bits.bytes().isEmpty()) pFiler->writeBytes(bits.bytes().asArrayPtr(), bits.bytes().length());
-}
-
-void readBits(WzDbDwgFiler* pFiler, WzBitBuffer& bits)
-{
-    const std::uint32_t bytes = std::uint32_t(pFiler->readInt32());
-    const std::uint32_t count = std::uint32_t(pFiler->readInt32());
-    // Read in pieces: a count past the filer's data ends in its end-of-data
-    // error after at most one piece more than the data holds.
-    WzUInt8Array buffer;
-    std::uint8_t piece[4096];
-    for (std::uint32_t done = 0; done < bytes;)
-    {
-        const std::uint32_t n = std::min<std::uint32_t>(bytes - done, sizeof(piece));
-        pFiler->readBytes(piece, n);
-        for (std::uint32_t k = 0; k < n; ++k) buffer.append(piece[k]);
-        done += n;
-    }
-    bits.bytes() = buffer;
-    bits.setBitCount(std::min<std::uint64_t>(count, std::uint64_t(bytes) * 8));
-}
-
 // The class by name: in-memory records never hold addresses. A read keeps
 // the same class object when it is still the proxy's, else looks the name
 // up in the drawing's classes, then in the runtime's.
-// The class by its name: a name the data's class does not have names the
-// drawing's class, else a registered one, when there is one.
 struct ProxyClassName
 {
     static void after(WzDbDwgFiler* pFiler, ProxyFiling& r)
@@ -323,18 +295,6 @@ struct ProxyBothVersions
     {
         return std::int32_t((std::uint32_t(r.data.m_maintenance) << 16) | (std::uint32_t(r.data.m_fileVersion) & 0xFFFF));
     }
-};
-
-struct ProxyDataBitsStep
-{
-    static void readDwg(WzDbDwgFiler* pFiler, ProxyFiling& r) { readBits(pFiler, r.data.m_data); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const ProxyFiling& r) { writeBits(pFiler, r.data.m_data); }
-};
-
-struct ProxyStringBitsStep
-{
-    static void readDwg(WzDbDwgFiler* pFiler, ProxyFiling& r) { readBits(pFiler, r.data.m_strings); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const ProxyFiling& r) { writeBits(pFiler, r.data.m_strings); }
 };
 
 // The count and the references, each a byte of its kind and the id. Each
