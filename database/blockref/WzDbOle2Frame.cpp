@@ -278,68 +278,41 @@ struct OleFrameFiled
     WzDbOle2Frame* pFrame;
     WzDbOle2FrameImpl* p;
     WzResult result = eOk;
+    // DXF 72, written only (OleFrameSpace gives it).
+    std::int16_t paperSpace = 0;
     // The group that ends the frame's DXF data.
     static constexpr const char16_t* kEnd = u"OLE";
 };
 
-// From 2000 on; older files give 0.
-struct OleFrameDwgValue
-{
-    static void readDwg(WzDbDwgFiler* pFiler, OleFrameFiled& r)
-    {
-        r.p->m_dwgValue = since(pFiler->fileVersion(), WzDwgVersion::R2000) ? pFiler->readInt32() : 0;
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const OleFrameFiled& r)
-    {
-        if (since(pFiler->fileVersion(), WzDwgVersion::R2000)) pFiler->writeInt32(r.p->m_dwgValue);
-    }
-};
-
 // DXF: the handler's name of the item, else the one a file gave.
-struct OleFrameUserType
+struct OleFrameUserType : wzfields::StoredAsRead
 {
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, OleFrameFiled& r)
-    {
-        if (code != 3) return false;
-        r.p->m_userTypeName = pFiler->readStringValue();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const OleFrameFiled& r) { pFiler->writeString(3, r.pFrame->userType()); }
-};
-
-// DXF only, written: a read takes the corners from the item data.
-struct OleFrameCorners
-{
-    static void writeDxf(WzDbDxfFiler* pFiler, const OleFrameFiled& r)
-    {
-        pFiler->writePoint3d(10, r.p->m_upperLeft);
-        pFiler->writePoint3d(11, r.p->m_lowerRight);
-    }
+    static WzString written(WzDbDxfFiler*, const OleFrameFiled& r) { return r.pFrame->userType(); }
 };
 
 // DXF: the handler's item type, else the one a file gave; 0 only when
 // defaults are wanted.
-struct OleFrameItemType
+struct OleFrameItemType : wzfields::StoredAsRead
 {
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, OleFrameFiled& r)
-    {
-        if (code != 71) return false;
-        r.p->m_itemType = std::uint8_t(pFiler->readInt16());
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const OleFrameFiled& r)
-    {
-        const int type = r.pFrame->itemType();
-        if (type != 0 || pFiler->wantsDefaultValues()) pFiler->writeInt16(71, std::int16_t(type));
-    }
+    static std::int32_t written(WzDbDxfFiler*, const OleFrameFiled& r) { return r.pFrame->itemType(); }
 };
 
 // DXF only, written: whether the frame lies in paper space.
-struct OleFrameSpace
+struct OleFrameSpace : wzfields::StoredAsRead
 {
-    static void writeDxf(WzDbDxfFiler* pFiler, const OleFrameFiled& r)
+    static std::int16_t written(WzDbDxfFiler*, const OleFrameFiled& r)
     {
-        pFiler->writeInt16(72, ownedByModelSpace(r.pFrame) ? 0 : 1);
+        return ownedByModelSpace(r.pFrame) ? 0 : 1;
+    }
+};
+
+// A raw byte from 2000 on (older files and DXF reads without 73 give 1);
+// the handler follows it.
+struct OleFrameOutputQuality
+{
+    template <class F> static void after(F*, OleFrameFiled& r)
+    {
+        if (r.p->m_pHandler) r.p->m_pHandler->setFrameSetting(r.p->m_outputQuality);
     }
 };
 
@@ -353,6 +326,9 @@ struct OleFrameItemData
 {
     static void readDwg(WzDbDwgFiler* pFiler, OleFrameFiled& r)
     {
+        // The DWG value is filed from 2000 on; older files give 0.
+        const bool older = before(pFiler->fileVersion(), WzDwgVersion::R2000);
+        if (older) r.p->m_dwgValue = 0;
         const std::int32_t n = pFiler->readInt32();
         if (n < 0 || std::uint64_t(n) > pFiler->bitsLeft() / 8 || std::size_t(n) < WzDbOle2FrameImpl::kHeadBytes)
             throw WzError(eObjectImproperlyRead);
@@ -360,6 +336,12 @@ struct OleFrameItemData
         data.resize(std::size_t(n));
         pFiler->readBytes(data.asArrayPtr(), std::uint32_t(n));
         r.p->readItemData(data.asArrayPtr(), data.length(), r.pFrame->objectId(), eObjectImproperlyRead);
+        // The output quality follows from 2000 on; older files give 1.
+        if (older)
+        {
+            r.p->m_outputQuality = 1;
+            OleFrameOutputQuality::after(pFiler, r);
+        }
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const OleFrameFiled& r)
     {
@@ -403,32 +385,6 @@ struct OleFrameItemData
             const std::size_t count = std::min<std::size_t>(kOleChunk, data.length() - at);
             pFiler->writeBinaryChunk(310, data.asArrayPtr() + at, std::uint32_t(count));
         }
-    }
-};
-
-// A raw byte from 2000 on (older files and DXF reads without 73 give 1);
-// the handler follows it.
-struct OleFrameOutputQuality
-{
-    static void readDwg(WzDbDwgFiler* pFiler, OleFrameFiled& r)
-    {
-        r.p->m_outputQuality = since(pFiler->fileVersion(), WzDwgVersion::R2000) ? pFiler->readRawChar() : 1;
-        if (r.p->m_pHandler) r.p->m_pHandler->setFrameSetting(r.p->m_outputQuality);
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const OleFrameFiled& r)
-    {
-        if (since(pFiler->fileVersion(), WzDwgVersion::R2000)) pFiler->writeRawChar(r.p->m_outputQuality);
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, OleFrameFiled& r)
-    {
-        if (code != 73) return false;
-        r.p->m_outputQuality = std::uint8_t(pFiler->readInt16());
-        if (r.p->m_pHandler) r.p->m_pHandler->setFrameSetting(r.p->m_outputQuality);
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const OleFrameFiled& r)
-    {
-        if (since(pFiler->fileVersion(), WzDwgVersion::R2000)) pFiler->writeInt16(73, r.p->m_outputQuality);
     }
 };
 

@@ -480,6 +480,9 @@ struct FilterFiling
     std::size_t next = 0;
     int state40 = 0;
     WzResult result = eOk;
+    // Whether a DXF write goes to a file (the inverted flag and the keyhole
+    // go only elsewhere).
+    bool dxfFileFiler = false;
 
     // The steps check the numbers where the filter always did.
     static constexpr bool kChecksItsNumbers = true;
@@ -538,21 +541,13 @@ struct FilterBoundaryStep
 
 // DWG: the normal and the origin, both refused when not finite (DXF: their
 // rows, checked at the end).
-struct FilterPlaneDwgStep
+struct FilterPlaneThen
 {
-    static void readDwg(WzDbDwgFiler* pFiler, FilterFiling& r)
+    static void after(WzDbDwgFiler*, FilterFiling& r)
     {
-        const WzGeVector3d normal = pFiler->readVector3d();
-        const WzGePoint3d origin = pFiler->readPoint3d();
-        wzcurves::requireFinite(wzcurves::isFinite(normal) && wzcurves::isFinite(origin));
-        r.impl.m_normal = normal;
-        r.impl.m_origin = origin;
+        wzcurves::requireFinite(wzcurves::isFinite(r.impl.m_normal) && wzcurves::isFinite(r.impl.m_origin));
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const FilterFiling& r)
-    {
-        pFiler->writeVector3d(r.impl.m_normal);
-        pFiler->writePoint3d(r.impl.m_origin);
-    }
+    static void after(WzDbDxfFiler*, FilterFiling&) noexcept {}
 };
 
 // The front distance when its clip is on; a DXF 40 before 73 and before
@@ -580,36 +575,29 @@ struct FilterFrontDistanceStep
     }
 };
 
-// A DXF 73 makes the 40s that follow the matrices' rows.
+// A DXF 73 makes the 40s that follow the matrices' rows. In DWG the back
+// distance is 1e300 when its clip is off, and both distances are then
+// refused when not finite.
 struct FilterBackOnThen
 {
-    static void after(WzDbDwgFiler*, FilterFiling&) {}
+    static void after(WzDbDwgFiler*, FilterFiling& r)
+    {
+        if (r.impl.m_backOn) return;
+        r.impl.m_backDistance = 1e300;
+        wzcurves::requireFinite(std::isfinite(r.impl.m_frontDistance));
+    }
     static void after(WzDbDxfFiler*, FilterFiling& r) { ++r.state40; }
 };
 
-// The back distance when its clip is on (DXF 41); in DWG both distances
-// are then refused when not finite.
-struct FilterBackDistanceStep
+// The back distance, filed when its clip is on; in DWG both distances are
+// then refused when not finite.
+struct FilterBackDistanceThen
 {
-    static void readDwg(WzDbDwgFiler* pFiler, FilterFiling& r)
+    static void after(WzDbDwgFiler*, FilterFiling& r)
     {
-        r.impl.m_backDistance = r.impl.m_backOn ? pFiler->readDouble() : 1e300;
         wzcurves::requireFinite(std::isfinite(r.impl.m_frontDistance) && std::isfinite(r.impl.m_backDistance));
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const FilterFiling& r)
-    {
-        if (r.impl.m_backOn) pFiler->writeDouble(r.impl.m_backDistance);
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, FilterFiling& r)
-    {
-        if (code != 41) return false;
-        r.impl.m_backDistance = pFiler->readDouble();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const FilterFiling& r)
-    {
-        if (r.impl.m_backOn) pFiler->writeDouble(41, r.impl.m_backDistance);
-    }
+    static void after(WzDbDxfFiler*, FilterFiling&) noexcept {}
 };
 
 // The inverse block transform and the clip space: three rows of four each.
@@ -621,6 +609,10 @@ struct FilterMatricesStep
     {
         readMatrixRows(pFiler, r.impl.m_inverseBlock);
         readMatrixRows(pFiler, r.impl.m_clipSpace);
+        // The keyhole is read again (or built when drawn) and the extents
+        // computed again.
+        r.impl.m_keyhole.clear();
+        r.impl.m_boundaryExtentsValid = false;
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const FilterFiling& r)
     {
@@ -664,35 +656,6 @@ struct FilterMatricesStep
     }
 };
 
-// After a DWG read of the matrices: the keyhole is read again (or built
-// when drawn) and the extents computed again.
-struct FilterDerivedStep
-{
-    static void readDwg(WzDbDwgFiler*, FilterFiling& r)
-    {
-        r.impl.m_keyhole.clear();
-        r.impl.m_boundaryExtentsValid = false;
-    }
-};
-
-// Filers that are not file filers: whether the clip is inverted (DXF 280,
-// an 8-bit group whose low byte is read).
-struct FilterInvertedStep
-{
-    static void readDwg(WzDbDwgFiler* pFiler, FilterFiling& r) { r.impl.m_inverted = pFiler->readBool(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const FilterFiling& r) { pFiler->writeBool(r.impl.m_inverted); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, FilterFiling& r)
-    {
-        if (code != 280) return false;
-        r.impl.m_inverted = (pFiler->readInt16() & 0xFF) != 0;
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const FilterFiling& r)
-    {
-        if (pFiler->kind() != WzDbFiler::FileFiler) pFiler->writeUInt8(280, r.impl.m_inverted ? 1 : 0);
-    }
-};
-
 // An inverted clip's keyhole (DXF 170 and the 12s, read by the boundary's
 // step), for filers that are not file filers.
 struct FilterKeyholeStep
@@ -712,20 +675,6 @@ struct FilterKeyholeStep
         pFiler->writeInt16(170, std::int16_t(keyhole.length()));
         for (const WzGePoint2d& q : keyhole)
             pFiler->writePoint2d(12, q);
-    }
-};
-
-// After the DXF groups: the origin, the normal and the distances must be
-// finite.
-struct FilterDxfEndStep
-{
-    static WzResult endDxf(WzDbDxfFiler*, FilterFiling& r)
-    {
-        const WzDbSpatialFilterImpl& p = r.impl;
-        if (!wzcurves::isFinite(p.m_origin) || !wzcurves::isFinite(p.m_normal) || !std::isfinite(p.m_frontDistance) ||
-            !std::isfinite(p.m_backDistance))
-            return eObjectImproperlyRead;
-        return eOk;
     }
 };
 
@@ -781,9 +730,11 @@ WzResult WzDbSpatialFilter::readDxfFields(WzDbDxfFiler* pFiler)
         wzfields::readDxfGroupRows(pFiler, code, filing, FilterRows{});
         if (filing.result != eOk) return filing.result;
     }
-    wzfields::DxfEnd end(pFiler);
-    FilterRows{}(end, filing);
-    return end.result();
+    // The origin, the normal and the distances must be finite.
+    if (!wzcurves::isFinite(p->m_origin) || !wzcurves::isFinite(p->m_normal) || !std::isfinite(p->m_frontDistance) ||
+        !std::isfinite(p->m_backDistance))
+        return eObjectImproperlyRead;
+    return eOk;
 }
 
 void WzDbSpatialFilter::writeDxfFields(WzDbDxfFiler* pFiler) const
@@ -791,7 +742,9 @@ void WzDbSpatialFilter::writeDxfFields(WzDbDxfFiler* pFiler) const
     requireReadOpen();
     WzDbFilter::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbSpatialFilter"));
-    wzfields::writeDxfTable(pFiler, filterFiling(this), FilterRows{});
+    FilterFiling filing = filterFiling(this);
+    filing.dxfFileFiler = pFiler->kind() == WzDbFiler::FileFiler;
+    wzfields::writeDxfTable(pFiler, filing, FilterRows{});
 }
 
 bool writeInvertedClipRoundTrip(WzDbObject* pObject, const WzArray<WzGePoint2d>& boundary,

@@ -1,11 +1,14 @@
 // What the expander of the field tables does out of line: the TXN coding's
-// number as text.
+// number as text, the BITS coding's bit buffer.
 
 #include "database/filing/WzDbFieldTable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+
+#include "database/filing/WzBitBuffer.h"
 
 namespace wzfields
 {
@@ -35,5 +38,31 @@ void takeNumberText(const WzString& text, double& value)
     double parsed = 0.0;
     const auto result = std::from_chars(first, buffer + n, parsed);
     if (result.ec == std::errc() && result.ptr != first && std::isfinite(parsed)) value = parsed;
+}
+
+void writeBitBuffer(WzDbDwgFiler* pFiler, const WzBitBuffer& bits)
+{
+    pFiler->writeInt32(std::int32_t(bits.bytes().length()));
+    pFiler->writeInt32(std::int32_t(bits.bitCount()));
+    if (!bits.bytes().isEmpty()) pFiler->writeBytes(bits.bytes().asArrayPtr(), bits.bytes().length());
+}
+
+void readBitBuffer(WzDbDwgFiler* pFiler, WzBitBuffer& bits)
+{
+    const std::uint32_t bytes = std::uint32_t(pFiler->readInt32());
+    const std::uint32_t count = std::uint32_t(pFiler->readInt32());
+    // Read in pieces: a count past the filer's data ends in its end-of-data
+    // error after at most one piece more than the data holds.
+    WzUInt8Array buffer;
+    std::uint8_t piece[4096];
+    for (std::uint32_t done = 0; done < bytes;)
+    {
+        const std::uint32_t n = std::min<std::uint32_t>(bytes - done, sizeof(piece));
+        pFiler->readBytes(piece, n);
+        for (std::uint32_t k = 0; k < n; ++k) buffer.append(piece[k]);
+        done += n;
+    }
+    bits.bytes() = buffer;
+    bits.setBitCount(std::min<std::uint64_t>(count, std::uint64_t(bytes) * 8));
 }
 } // namespace wzfields

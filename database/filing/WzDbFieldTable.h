@@ -126,6 +126,12 @@ namespace wzfields
 WzString numberText(double value);
 void takeNumberText(const WzString& text, double& value);
 
+// The BITS coding: a bit buffer as its byte count, its bit count and its
+// bytes; a read grows the buffer as the bytes come, never from the count
+// alone, and keeps no more bits than the bytes hold.
+void readBitBuffer(WzDbDwgFiler* pFiler, WzBitBuffer& bits);
+void writeBitBuffer(WzDbDwgFiler* pFiler, const WzBitBuffer& bits);
+
 // Whether a DWG filer files the compact form of CRD and CP2.
 inline bool compactForm(int version, WzDbFiler::Kind kind) noexcept
 {
@@ -162,12 +168,16 @@ template <class R> constexpr bool takesR12Elevation() noexcept
         return true;
 }
 
-template <class Dxf> inline constexpr bool kIsPointCoding = std::is_base_of_v<P3, Dxf> || std::is_base_of_v<PE, Dxf>;
 // A coding only the DXF writers file (WzFieldCodings.def): the readers pass
 // its group over as one no row has.
 template <class Dxf>
 inline constexpr bool kIsWrittenOnly = std::is_same_v<Dxf, DW> || std::is_same_v<Dxf, AW> || std::is_same_v<Dxf, I16W> ||
-                                       std::is_same_v<Dxf, MARK> || std::is_same_v<Dxf, I16F>;
+                                       std::is_same_v<Dxf, MARK> || std::is_same_v<Dxf, I16F> ||
+                                       std::is_same_v<Dxf, P3W>;
+// A DXF or R12 coding that holds a point a reader takes.
+template <class Dxf>
+inline constexpr bool kIsPointCoding =
+    (std::is_base_of_v<P3, Dxf> || std::is_base_of_v<PE, Dxf>) && !kIsWrittenOnly<Dxf>;
 // A DXF or R12 coding that holds a number.
 template <class Dxf>
 inline constexpr bool kIsNumberCoding =
@@ -363,6 +373,7 @@ private:
     void read(BLL, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt32()); }
     void read(ECV, WzCmEntityColor& m) { m = WzCmEntityColor(std::uint32_t(m_pFiler->readInt32())); }
     void read(B16, std::int16_t& m) { m = m_pFiler->readBool() ? 1 : 0; }
+    void read(BITS, WzBitBuffer& m) { readBitBuffer(m_pFiler, m); }
     void read(TXN, double& m) { takeNumberText(m_pFiler->readString(), m); }
     void read(V2, double (&m)[2])
     {
@@ -504,6 +515,7 @@ private:
     void write(BLL, std::uint8_t m) { m_pFiler->writeInt32(m); }
     void write(ECV, const WzCmEntityColor& m) { m_pFiler->writeInt32(std::int32_t(m.color())); }
     void write(B16, std::int16_t m) { m_pFiler->writeBool(m != 0); }
+    void write(BITS, const WzBitBuffer& m) { writeBitBuffer(m_pFiler, m); }
     void write(TXN, double m) { m_pFiler->writeString(numberText(m)); }
     void write(V2, const double (&m)[2]) { m_pFiler->writeVector2d(WzGeVector2d(m[0], m[1])); }
     // The codings of the entity's common part, the texts, the dimensions, the
@@ -687,6 +699,8 @@ private:
         const std::int16_t mode = m_pFiler->readInt16();
         m = std::uint8_t(mode > 6 || mode < 0 ? 0 : mode);
     }
+    // The spatial filter's codings.
+    void read(BI8L, bool& m) { m = (m_pFiler->readInt16() & 0xFF) != 0; }
 
     WzDbDxfFiler* m_pFiler;
     const WzDbObjectImpl* m_pImpl;
@@ -875,6 +889,8 @@ private:
     void write(NAM, int gc, const WzString& m) { m_pFiler->writeName(gc, m); }
     void write(BI8S, int gc, bool m) { m_pFiler->writeInt8(gc, m ? 1 : 0); }
     void write(RMD, int gc, std::uint8_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
+    // The spatial filter's codings.
+    void write(BI8L, int gc, bool m) { m_pFiler->writeUInt8(gc, m ? 1 : 0); }
 
     WzDbDxfFiler* m_pFiler;
     const WzGeVector3d* m_pNormal;
@@ -969,6 +985,7 @@ private:
     template <class T> void take(DW, int, T&) {}
     template <class T> void take(AW, int, T&) {}
     template <class T> void take(I16W, int, T&) {}
+    template <class T> void take(P3W, int, T&) {}
     template <class T> void take(MARK, int, T&) {}
     template <class T> void take(I16F, int, T&) {}
     void take(PE, int gc, WzGePoint3d& m) { take(P3{}, gc, m); }

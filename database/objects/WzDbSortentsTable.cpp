@@ -58,40 +58,30 @@ bool carriesEntries(const WzDbDwgFiler* pFiler)
     return kind != WzDbFiler::DeepCloneFiler && kind != WzDbFiler::WblockCloneFiler;
 }
 
+// The number of entries: a read starts the table over and refuses a count
+// below 0; clone filers carry none.
 struct SortentsEntryCount
 {
-    static void readDwg(WzDbDwgFiler* pFiler, SortentsFiling& r)
+    static void after(WzDbDwgFiler*, SortentsFiling& r)
     {
         r.impl.clearDrawOrder();
         r.impl.clearExplicitEntries();
-        r.count = pFiler->readInt32();
         if (r.count < 0) throw WzError(eObjectImproperlyRead);
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const SortentsFiling& r)
+    // DXF gives no count.
+    static void after(WzDbDxfFiler*, SortentsFiling&) noexcept {}
+    static std::int32_t written(WzDbDwgFiler* pFiler, const SortentsFiling& r)
     {
-        if (!carriesEntries(pFiler))
-        {
-            pFiler->writeInt32(0);
-            return;
-        }
+        if (!carriesEntries(pFiler)) return 0;
         r.impl.captureExplicitEntries();
-        pFiler->writeInt32(std::int32_t(r.impl.m_entriesByEntity.size()));
+        return std::int32_t(r.impl.m_entriesByEntity.size());
     }
 };
 
 // DXF names the block the table sorts, found when the stored id is not one.
-struct SortentsBlockDxf
+struct SortentsBlock : wzfields::StoredAsRead
 {
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, SortentsFiling& r)
-    {
-        if (code != 330) return false;
-        r.impl.m_block = pFiler->readObjectId();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const SortentsFiling& r)
-    {
-        pFiler->writeObjectId(330, r.impl.ownerBlockId());
-    }
+    static WzDbObjectId written(WzDbDxfFiler*, const SortentsFiling& r) { return r.impl.ownerBlockId(); }
 };
 
 struct SortentsEntries

@@ -166,6 +166,8 @@ struct XrecordFiling
     XrecordFiling(const WzDbXrecord& xrecord, WzDbXrecordImpl& record) : object(xrecord), impl(record) {}
     const WzDbXrecord& object;
     WzDbXrecordImpl& impl;
+    // The cloning style a DWG read found (XrecordMergeStyle stores it).
+    std::int32_t mergeStyle = 0;
     const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
 };
 
@@ -175,6 +177,13 @@ struct XrecordFiling
 struct XrecordValues
 {
     static void readDwg(WzDbDwgFiler* pFiler, XrecordFiling& r)
+    {
+        readValues(pFiler, r);
+        // Files before 2000 hold no cloning flags: every xrecord is style 1.
+        WzDbXrecordImpl& x = r.impl;
+        if (before(pFiler->fileVersion(), WzDwgVersion::R2000)) x.m_mergeFlags = std::uint8_t((x.m_mergeFlags & 0x81) | 1);
+    }
+    static void readValues(WzDbDwgFiler* pFiler, XrecordFiling& r)
     {
         WzDbXrecordImpl* pImpl = &r.impl;
         if (translatesIds(pFiler, pImpl))
@@ -287,29 +296,18 @@ struct XrecordValues
     }
 };
 
-// The duplicate-record cloning flags: the low byte in files from 2000 on;
-// older files give every xrecord style 1.
+// The duplicate-record cloning flags: the low byte in files from 2000 on
+// (older files give every xrecord style 1, set with the values); the flag
+// that ids are translated stays as it was. The style is filed, not the flags.
 struct XrecordMergeStyle
 {
-    static void readDwg(WzDbDwgFiler* pFiler, XrecordFiling& r)
+    static void after(WzDbDwgFiler*, XrecordFiling& r)
     {
         WzDbXrecordImpl& x = r.impl;
-        if (before(pFiler->fileVersion(), WzDwgVersion::R2000))
-            x.m_mergeFlags = std::uint8_t((x.m_mergeFlags & 0x81) | 1);
-        else
-            x.m_mergeFlags = std::uint8_t((std::uint16_t(pFiler->readInt16()) & 0xFF) |
-                                          (x.m_mergeFlags & WzDbXrecordImpl::kXlateReferences));
+        x.m_mergeFlags = std::uint8_t((r.mergeStyle & 0xFF) | (x.m_mergeFlags & WzDbXrecordImpl::kXlateReferences));
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const XrecordFiling& r)
-    {
-        if (since(pFiler->fileVersion(), WzDwgVersion::R2000))
-            pFiler->writeInt16(static_cast<std::int16_t>(r.impl.m_mergeFlags & 0x0F));
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const XrecordFiling& r)
-    {
-        const int style = r.impl.m_mergeFlags & 0x0F;
-        if (since(pFiler->fileVersion(), WzDwgVersion::R2000) && style != 0) pFiler->writeInt8(280, std::int8_t(style));
-    }
+    static std::int32_t written(WzDbDwgFiler*, const XrecordFiling& r) { return r.impl.m_mergeFlags & 0x0F; }
+    static std::int32_t written(WzDbDxfFiler*, const XrecordFiling& r) { return r.impl.m_mergeFlags & 0x0F; }
 };
 
 // The rows of WzDbXrecord.fields.def as one visit.

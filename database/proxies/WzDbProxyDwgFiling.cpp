@@ -100,6 +100,10 @@ struct ProxyFiling
     const WzDbObjectImpl* pImpl;
     bool hadClass = false;
     bool entity = false;
+    // What a read of the in-memory layout found: the class name, and both
+    // versions in one number before 2018 (the steps below store them).
+    WzString className{};
+    std::int32_t versions = 0;
     const WzDbObjectImpl* filedObject() const noexcept { return pImpl; }
 };
 
@@ -231,7 +235,12 @@ struct ProxyFileDataStep
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const ProxyFiling& r)
     {
-        const WzDbProxyData& data = r.data;
+        writeData(pFiler, r.data);
+        // The handle references, each of its kind (read with the data).
+        for (const WzDbProxyReference& reference : r.data.m_references) writeTypedReference(pFiler, reference);
+    }
+    static void writeData(WzDbDwgFiler* pFiler, const WzDbProxyData& data)
+    {
         const int v = pFiler->fileVersion();
         if (writeRecodedDxfData(pFiler, data, v)) return;
         if (!data.m_bDxfData && before(v, WzDwgVersion::R2007) && since(data.m_fileVersion, WzDwgVersion::R2007))
@@ -248,52 +257,17 @@ struct ProxyFileDataStep
     }
 };
 
-// The handle references, each of its kind (read with the data).
-struct ProxyFileReferencesStep
-{
-    static void writeDwg(WzDbDwgFiler* pFiler, const ProxyFiling& r)
-    {
-        for (const WzDbProxyReference& reference : r.data.m_references) writeTypedReference(pFiler, reference);
-    }
-};
-
 // --- in-memory layout -----------------------------------------------------------------------
-
-void writeBits(WzDbDwgFiler* pFiler, const WzBitBuffer& bits)
-{
-    pFiler->writeInt32(std::int32_t(bits.bytes().length()));
-    pFiler->writeInt32(std::int32_t(bits.bitCount()));
-    if (!bits.bytes().isEmpty()) pFiler->writeBytes(bits.bytes().asArrayPtr(), bits.bytes().length());
-}
-
-void readBits(WzDbDwgFiler* pFiler, WzBitBuffer& bits)
-{
-    const std::uint32_t bytes = std::uint32_t(pFiler->readInt32());
-    const std::uint32_t count = std::uint32_t(pFiler->readInt32());
-    // Read in pieces: a count past the filer's data ends in its end-of-data
-    // error after at most one piece more than the data holds.
-    WzUInt8Array buffer;
-    std::uint8_t piece[4096];
-    for (std::uint32_t done = 0; done < bytes;)
-    {
-        const std::uint32_t n = std::min<std::uint32_t>(bytes - done, sizeof(piece));
-        pFiler->readBytes(piece, n);
-        for (std::uint32_t k = 0; k < n; ++k) buffer.append(piece[k]);
-        done += n;
-    }
-    bits.bytes() = buffer;
-    bits.setBitCount(std::min<std::uint64_t>(count, std::uint64_t(bytes) * 8));
-}
 
 // The class by name: in-memory records never hold addresses. A read keeps
 // the same class object when it is still the proxy's, else looks the name
 // up in the drawing's classes, then in the runtime's.
-struct ProxyClassNameStep
+struct ProxyClassName
 {
-    static void readDwg(WzDbDwgFiler* pFiler, ProxyFiling& r)
+    static void after(WzDbDwgFiler* pFiler, ProxyFiling& r)
     {
         WzDbProxyData& data = r.data;
-        const WzString className = pFiler->readString();
+        const WzString& className = r.className;
         if (className.isEmpty() || (data.m_pClass && data.m_pClass->className() == className)) return;
         WzDbDatabase* pDb = pFiler->database();
         WzRxObjectPtr pEntry = pDb ? drawingClassNamed(pDb, className) : WzRxObjectPtr();
@@ -301,28 +275,26 @@ struct ProxyClassNameStep
             if (WzRxDictionary* pClasses = rxClassDictionaryPointer()) pEntry = pClasses->getAt(className);
         if (auto* pClass = dynamic_cast<WzRxClass*>(pEntry.get())) data.m_pClass = pClass;
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const ProxyFiling& r)
+    static WzString written(WzDbDwgFiler*, const ProxyFiling& r)
     {
-        pFiler->writeString(r.data.m_pClass ? r.data.m_pClass->className() : WzString());
+        return r.data.m_pClass ? r.data.m_pClass->className() : WzString();
     }
 };
 
-struct ProxyVersionFieldsStep
+// Before 2018 both versions in one number: the maintenance release in the
+// high 16 bits.
+struct ProxyBothVersions
 {
-    static void readDwg(WzDbDwgFiler* pFiler, ProxyFiling& r) { readVersionFields(pFiler, r.data); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const ProxyFiling& r) { writeVersionFields(pFiler, r.data); }
-};
-
-struct ProxyDataBitsStep
-{
-    static void readDwg(WzDbDwgFiler* pFiler, ProxyFiling& r) { readBits(pFiler, r.data.m_data); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const ProxyFiling& r) { writeBits(pFiler, r.data.m_data); }
-};
-
-struct ProxyStringBitsStep
-{
-    static void readDwg(WzDbDwgFiler* pFiler, ProxyFiling& r) { readBits(pFiler, r.data.m_strings); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const ProxyFiling& r) { writeBits(pFiler, r.data.m_strings); }
+    static void after(WzDbDwgFiler*, ProxyFiling& r)
+    {
+        const std::uint32_t both = std::uint32_t(r.versions);
+        r.data.m_fileVersion = int(both & 0xFFFF);
+        r.data.m_maintenance = int(both >> 16);
+    }
+    static std::int32_t written(WzDbDwgFiler*, const ProxyFiling& r)
+    {
+        return std::int32_t((std::uint32_t(r.data.m_maintenance) << 16) | (std::uint32_t(r.data.m_fileVersion) & 0xFFFF));
+    }
 };
 
 // The count and the references, each a byte of its kind and the id. Each

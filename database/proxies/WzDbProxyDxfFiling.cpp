@@ -136,6 +136,8 @@ struct ProxyDxfFiling
     std::uint64_t stringBits = 0;
     bool stop = false;
     WzResult result = eOk;
+    // Both versions of the data as a 95 gives them (ProxyDxfBothVersions).
+    std::int32_t versions = 0;
     const WzDbObjectImpl* filedObject() const noexcept { return pEntity; }
     // Whether the record is written anew (not replayed as it was read).
     bool writtenAnew() const noexcept { return !data.m_bWriteAsRead; }
@@ -225,40 +227,19 @@ struct ProxyDxfClassStep
     }
 };
 
-// The versions of the data: 95 both in one (2000 to 2013), 71 and 97 from
-// 2018 on.
-struct ProxyDxfVersionsStep
+// The versions of the data: 95 both in one number (the maintenance release
+// in the high 16 bits) from 2000 until 2018, 71 and 97 apart from 2018 on.
+struct ProxyDxfBothVersions
 {
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, ProxyDxfFiling& r)
+    static void after(WzDbDxfFiler*, ProxyDxfFiling& r)
     {
-        WzDbProxyData& data = r.data;
-        if (code == 71)
-            data.m_fileVersion = pFiler->readInt16();
-        else if (code == 95)
-        {
-            const std::uint32_t value = std::uint32_t(pFiler->readInt32());
-            data.m_fileVersion = int(value & 0xFFFF);
-            data.m_maintenance = int(value >> 16);
-        }
-        else if (code == 97)
-            data.m_maintenance = pFiler->readInt32();
-        else
-            return false;
-        return true;
+        const std::uint32_t value = std::uint32_t(r.versions);
+        r.data.m_fileVersion = int(value & 0xFFFF);
+        r.data.m_maintenance = int(value >> 16);
     }
-    static void writeDxf(WzDbDxfFiler* pFiler, const ProxyDxfFiling& r)
+    static std::int32_t written(WzDbDxfFiler*, const ProxyDxfFiling& r)
     {
-        if (!r.writtenAnew()) return;
-        const WzDbProxyData& data = r.data;
-        const int v = pFiler->fileVersion();
-        if (since(v, WzDwgVersion::R2000) && before(v, WzDwgVersion::R2018))
-            pFiler->writeInt32(95, std::int32_t((std::uint32_t(data.m_maintenance) << 16) |
-                                                (std::uint32_t(data.m_fileVersion) & 0xFFFF)));
-        else if (since(v, WzDwgVersion::R2018))
-        {
-            pFiler->writeInt16(71, std::int16_t(data.m_fileVersion));
-            pFiler->writeInt32(97, data.m_maintenance);
-        }
+        return std::int32_t((std::uint32_t(r.data.m_maintenance) << 16) | (std::uint32_t(r.data.m_fileVersion) & 0xFFFF));
     }
 };
 
@@ -381,43 +362,39 @@ struct ProxyDxfReferencesStep
     }
 };
 
-// After the groups: data that is not DXF data is cut to the bits declared;
-// a 2000 or 2004 file keeps the text of 2007-and-later data inside the
-// bits (data whose end is no string part stays as read); the graphics
-// become the entity's.
-struct ProxyDxfEndStep
-{
-    static WzResult endDxf(WzDbDxfFiler* pFiler, ProxyDxfFiling& r)
-    {
-        WzDbProxyData& data = r.data;
-        if (!data.m_bDxfData)
-        {
-            proxyCutToBits(r.pProxy, pFiler, data.m_data, r.dataBits);
-            proxyCutToBits(r.pProxy, pFiler, data.m_strings, r.stringBits);
-            const int v = pFiler->fileVersion();
-            if (!data.m_bWrapper && since(data.m_fileVersion, WzDwgVersion::AC1021) && since(v, WzDwgVersion::R2000) &&
-                before(v, WzDwgVersion::R2007) && data.m_strings.bitCount() == 0)
-            {
-                try
-                {
-                    WzBitBuffer::splitStringPart(data.m_data, data.m_strings);
-                }
-                catch (const WzError&)
-                {
-                    // Bits whose end is no string part are kept as read.
-                    data.m_strings.clear();
-                }
-            }
-        }
-        proxyKeepGraphics(r.pEntity, r.graphics);
-        return eOk;
-    }
-};
-
 // The rows of WzDbProxyDxf.fields.def as visits.
 #define WZ_ROWS ProxyDxfRows
 #define WZ_ROWS_TABLE "database/proxies/WzDbProxyDxf.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// After the groups: data that is not DXF data is cut to the bits declared;
+// a 2000 or 2004 file keeps the text of 2007-and-later data inside the
+// bits (data whose end is no string part stays as read); the graphics
+// become the entity's.
+void proxyEndDxfRecord(WzDbDxfFiler* pFiler, ProxyDxfFiling& r)
+{
+    WzDbProxyData& data = r.data;
+    if (!data.m_bDxfData)
+    {
+        proxyCutToBits(r.pProxy, pFiler, data.m_data, r.dataBits);
+        proxyCutToBits(r.pProxy, pFiler, data.m_strings, r.stringBits);
+        const int v = pFiler->fileVersion();
+        if (!data.m_bWrapper && since(data.m_fileVersion, WzDwgVersion::AC1021) && since(v, WzDwgVersion::R2000) &&
+            before(v, WzDwgVersion::R2007) && data.m_strings.bitCount() == 0)
+        {
+            try
+            {
+                WzBitBuffer::splitStringPart(data.m_data, data.m_strings);
+            }
+            catch (const WzError&)
+            {
+                // Bits whose end is no string part are kept as read.
+                data.m_strings.clear();
+            }
+        }
+    }
+    proxyKeepGraphics(r.pEntity, r.graphics);
+}
 
 // The groups up to the end of the object or its extended data; those no
 // row or step takes are passed over.
@@ -434,9 +411,8 @@ WzResult proxyReadDxfRecord(WzDbObject* pProxy, WzDbProxyData& data, WzDbDxfFile
         wzfields::readDxfGroupRows(pFiler, code, filing, ProxyDxfRows{});
         if (filing.stop) return filing.result;
     }
-    wzfields::DxfEnd end(pFiler);
-    ProxyDxfRows{}(end, filing);
-    return end.result();
+    proxyEndDxfRecord(pFiler, filing);
+    return eOk;
 }
 
 WzResult proxyReadDxfFields(WzDbObject* pProxy, WzDbProxyData& data, WzDbDxfFiler* pFiler, WzDbEntityImpl* pEntity,

@@ -366,14 +366,25 @@ struct CameraFiling
 {
     const WzDbCamera* pCamera;
     WzDbCameraImpl* p;
+    // Whether a copy's view record follows (CameraViewFollows).
+    bool hasView = false;
     const WzDbObjectImpl* filedObject() const noexcept { return p; }
+};
+
+// A copy carries the view's record when the camera has a view.
+struct CameraViewFollows : wzfields::StoredAsRead
+{
+    static bool written(WzDbDwgFiler*, const CameraFiling& r)
+    {
+        return r.p->openViewRecord(r.pCamera, WzDb::kForRead) != nullptr;
+    }
 };
 
 struct CameraViewCopy
 {
     static WzResult readDwg(WzDbDwgFiler* pFiler, CameraFiling& r)
     {
-        if (!pFiler->readBool()) return eOk;
+        if (!r.hasView) return eOk;
         WzSmartPtr<WzDbViewTableRecord> pView = r.p->openViewRecord(r.pCamera, WzDb::kForWrite);
         // A resident camera without any view: the record is read into a
         // scratch view and dropped, so the filer stays in step.
@@ -386,22 +397,18 @@ struct CameraViewCopy
     static void writeDwg(WzDbDwgFiler* pFiler, const CameraFiling& r)
     {
         const WzSmartPtr<WzDbViewTableRecord> pView = r.p->openViewRecord(r.pCamera, WzDb::kForRead);
-        pFiler->writeBool(pView != nullptr);
         if (pView) pView->writeDwgFields(pFiler);
     }
 };
 
-struct CameraWblockMark
-{
-    static void readDwg(WzDbDwgFiler*, CameraFiling& r) { r.p->m_cameraFlags |= WzDbCameraImpl::kWblockCloned; }
-};
-
-// The view read names the camera when it has none; when it names another,
-// the camera works on a copy of the view until the link is settled.
+// A write-block clone marks the camera. The view read names the camera when
+// it has none; when it names another, the camera works on a copy of the view
+// until the link is settled.
 struct CameraViewLink
 {
-    static void readDwg(WzDbDwgFiler*, CameraFiling& r)
+    static void after(WzDbDwgFiler* pFiler, CameraFiling& r)
     {
+        if (pFiler->kind() == WzDbFiler::WblockCloneFiler) r.p->m_cameraFlags |= WzDbCameraImpl::kWblockCloned;
         if (r.p->m_viewId.isNull()) return;
         const WzSmartPtr<WzDbViewTableRecord> pView = openCameraView(r.p->m_viewId, WzDb::kForWrite, false);
         const WzDbObjectId self = r.pCamera->objectId();

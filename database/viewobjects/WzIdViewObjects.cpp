@@ -2,6 +2,7 @@
 // the complex entity.
 
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "database/curves/WzDbCurveFiling.h"
@@ -189,11 +190,11 @@ constexpr std::uint64_t kIdLineBits = 6 * 2;
 constexpr std::uint64_t kIdCircleBits = 7 * 2;
 constexpr std::uint64_t kIdArcBits = 11 * 2;
 
-std::uint32_t idRecordCount(WzDbDwgFiler* pFiler, std::uint64_t leastBits)
+// A count of records is refused when below 0 or when the bits left cannot
+// hold that many records.
+void idCheckRecordCount(WzDbDwgFiler* pFiler, std::int32_t n, std::uint64_t leastBits)
 {
-    const std::int32_t n = pFiler->readInt32();
     if (n < 0 || std::uint64_t(n) * leastBits > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
-    return std::uint32_t(n);
 }
 
 WzGePoint3d idPoint(WzDbDwgFiler* pFiler)
@@ -215,9 +216,8 @@ double idNumber(WzDbDwgFiler* pFiler)
     return x;
 }
 
-void idReadLines(WzDbDwgFiler* pFiler, std::vector<WzIdComplexEntity::LineRecord>& lines)
+void idReadLines(WzDbDwgFiler* pFiler, std::vector<WzIdComplexEntity::LineRecord>& lines, std::uint32_t n)
 {
-    const std::uint32_t n = idRecordCount(pFiler, kIdLineBits);
     for (std::uint32_t i = 0; i < n; ++i)
     {
         WzIdComplexEntity::LineRecord r;
@@ -227,9 +227,8 @@ void idReadLines(WzDbDwgFiler* pFiler, std::vector<WzIdComplexEntity::LineRecord
         lines.push_back(r);
     }
 }
-void idReadCircles(WzDbDwgFiler* pFiler, std::vector<WzIdComplexEntity::CircleRecord>& circles)
+void idReadCircles(WzDbDwgFiler* pFiler, std::vector<WzIdComplexEntity::CircleRecord>& circles, std::uint32_t n)
 {
-    const std::uint32_t n = idRecordCount(pFiler, kIdCircleBits);
     for (std::uint32_t i = 0; i < n; ++i)
     {
         WzIdComplexEntity::CircleRecord r;
@@ -239,9 +238,8 @@ void idReadCircles(WzDbDwgFiler* pFiler, std::vector<WzIdComplexEntity::CircleRe
         circles.push_back(r);
     }
 }
-void idReadArcs(WzDbDwgFiler* pFiler, std::vector<WzIdComplexEntity::ArcRecord>& arcs)
+void idReadArcs(WzDbDwgFiler* pFiler, std::vector<WzIdComplexEntity::ArcRecord>& arcs, std::uint32_t n)
 {
-    const std::uint32_t n = idRecordCount(pFiler, kIdArcBits);
     for (std::uint32_t i = 0; i < n; ++i)
     {
         WzIdComplexEntity::ArcRecord r;
@@ -286,44 +284,73 @@ struct ComplexFiling
     std::uint32_t& firstArcs;
     std::uint32_t& firstCircles;
     const WzDbObjectImpl* pImpl;
+    // The count of the set read last (IdRecordCount checks it).
+    std::int32_t count = 0;
     const WzDbObjectImpl* filedObject() const noexcept { return pImpl; }
-};
-
-// A read starts from empty lists.
-struct ComplexClearStep
-{
-    static void readDwg(WzDbDwgFiler*, ComplexFiling& r)
-    {
-        r.lines.clear();
-        r.arcs.clear();
-        r.circles.clear();
-        r.firstLines = r.firstArcs = r.firstCircles = 0;
-    }
 };
 
 struct IdLines
 {
     static auto& records(const ComplexFiling& r) { return r.lines; }
     static std::uint32_t& first(const ComplexFiling& r) { return r.firstLines; }
-    static void read(WzDbDwgFiler* pFiler, const ComplexFiling& r) { idReadLines(pFiler, r.lines); }
+    static constexpr std::uint64_t kLeastBits = kIdLineBits;
+    static void read(WzDbDwgFiler* pFiler, const ComplexFiling& r) { idReadLines(pFiler, r.lines, std::uint32_t(r.count)); }
     static void write(WzDbDwgFiler* pFiler, const WzIdComplexEntity::LineRecord& record) { idWriteLine(pFiler, record); }
 };
 struct IdCircles
 {
     static auto& records(const ComplexFiling& r) { return r.circles; }
     static std::uint32_t& first(const ComplexFiling& r) { return r.firstCircles; }
-    static void read(WzDbDwgFiler* pFiler, const ComplexFiling& r) { idReadCircles(pFiler, r.circles); }
+    static constexpr std::uint64_t kLeastBits = kIdCircleBits;
+    static void read(WzDbDwgFiler* pFiler, const ComplexFiling& r) { idReadCircles(pFiler, r.circles, std::uint32_t(r.count)); }
     static void write(WzDbDwgFiler* pFiler, const WzIdComplexEntity::CircleRecord& record) { idWriteCircle(pFiler, record); }
 };
 struct IdArcs
 {
     static auto& records(const ComplexFiling& r) { return r.arcs; }
     static std::uint32_t& first(const ComplexFiling& r) { return r.firstArcs; }
-    static void read(WzDbDwgFiler* pFiler, const ComplexFiling& r) { idReadArcs(pFiler, r.arcs); }
+    static constexpr std::uint64_t kLeastBits = kIdArcBits;
+    static void read(WzDbDwgFiler* pFiler, const ComplexFiling& r) { idReadArcs(pFiler, r.arcs, std::uint32_t(r.count)); }
     static void write(WzDbDwgFiler* pFiler, const WzIdComplexEntity::ArcRecord& record) { idWriteArc(pFiler, record); }
 };
 
-// One set of one kind of record: the records read are appended (the first
+// The first and the last record of one set of one kind in its list.
+template <class Kind, bool Second> std::pair<std::size_t, std::size_t> idSetRange(const ComplexFiling& r)
+{
+    const std::size_t first = Kind::first(r);
+    return Second ? std::pair<std::size_t, std::size_t>(first, Kind::records(r).size())
+                  : std::pair<std::size_t, std::size_t>(0, first);
+}
+
+// The count of one set of one kind of record, checked against the bits
+// left; a read starts from empty lists at the first set's lines.
+template <class Kind, bool Second> struct IdRecordCount
+{
+    static void after(WzDbDwgFiler* pFiler, ComplexFiling& r)
+    {
+        if constexpr (std::is_same_v<Kind, IdLines> && !Second)
+        {
+            r.lines.clear();
+            r.arcs.clear();
+            r.circles.clear();
+            r.firstLines = r.firstArcs = r.firstCircles = 0;
+        }
+        idCheckRecordCount(pFiler, r.count, Kind::kLeastBits);
+    }
+    static std::int32_t written(WzDbDwgFiler*, const ComplexFiling& r)
+    {
+        const auto range = idSetRange<Kind, Second>(r);
+        return std::int32_t(range.second - range.first);
+    }
+};
+using FirstLinesCount = IdRecordCount<IdLines, false>;
+using FirstCirclesCount = IdRecordCount<IdCircles, false>;
+using FirstArcsCount = IdRecordCount<IdArcs, false>;
+using SecondLinesCount = IdRecordCount<IdLines, true>;
+using SecondCirclesCount = IdRecordCount<IdCircles, true>;
+using SecondArcsCount = IdRecordCount<IdArcs, true>;
+
+// The records of one set of one kind: those read are appended (the first
 // set's count kept once it is read); written, the set's part of the list.
 template <class Kind, bool Second> struct IdRecordSetStep
 {
@@ -335,10 +362,8 @@ template <class Kind, bool Second> struct IdRecordSetStep
     static void writeDwg(WzDbDwgFiler* pFiler, const ComplexFiling& r)
     {
         const auto& records = Kind::records(r);
-        const std::size_t first = Kind::first(r);
-        const std::size_t from = Second ? first : 0, to = Second ? records.size() : first;
-        pFiler->writeInt32(std::int32_t(to - from));
-        for (std::size_t i = from; i < to; ++i) Kind::write(pFiler, records[i]);
+        const auto range = idSetRange<Kind, Second>(r);
+        for (std::size_t i = range.first; i < range.second; ++i) Kind::write(pFiler, records[i]);
     }
 };
 using FirstSetLines = IdRecordSetStep<IdLines, false>;

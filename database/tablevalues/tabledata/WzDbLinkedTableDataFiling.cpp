@@ -976,6 +976,9 @@ struct TableFieldIds
         if (count < 0) throw WzError_DwgObjectImproperlyRead();
         r.t.m_fieldIds.setLogicalLength(0);
         for (std::int32_t i = 0; i < count; ++i) r.t.m_fieldIds.append(pFiler->readHardOwnershipId());
+        // The ids end the block: rows of unequal length are completed now
+        // (a DXF read does so at its end).
+        r.t.makeRectangularAfterRead(pFiler);
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const TableFiling& r)
     {
@@ -1008,13 +1011,6 @@ struct TableFieldIds
         pFiler->writeInt32(92, std::int32_t(ids.length()));
         for (const WzDbObjectId& id : ids) pFiler->writeObjectId(360, id);
     }
-};
-
-// After a DWG read (and at the end of a DXF read): rows of unequal length
-// are completed.
-struct TableMadeRectangular
-{
-    static void readDwg(WzDbDwgFiler* pFiler, TableFiling& r) { r.t.makeRectangularAfterRead(pFiler); }
 };
 
 // The rows of WzDbLinkedTableData.fields.def as one visit.

@@ -619,6 +619,27 @@ TEST_F(BlockIndexesTest, LayerIndexRefusedDwgReadKeepsItsEntries)
     ASSERT_EQ(pFilter->layerCount(), 1);
     EXPECT_EQ(pFilter->layerNameAt(0), WzString(u"Kept"));
 }
+// DXF 280, the inverted flag, counts by its low byte alone.
+TEST_F(BlockIndexesTest, SpatialFilterDxfInvertedFlagIsItsLowByte)
+{
+    const struct
+    {
+        const char* value;
+        bool inverted;
+    } cases[] = {{"1", true}, {"0", false}, {"256", false}, {"257", true}, {"-256", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        const WzDbSpatialFilterPtr p = WzDbSpatialFilter::createObject();
+        auto* impl = static_cast<WzDbSpatialFilterImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        impl->m_inverted = !c.inverted;
+        ASSERT_EQ(readDxfText(p.get(), std::string("100\nAcDbFilter\n100\nAcDbSpatialFilter\n280\n") + c.value + "\n", 23,
+                              m_pDb.get()),
+                  eOk);
+        EXPECT_EQ(impl->m_inverted, c.inverted);
+    }
+}
+
 // Every field of a spatial filter away from its default, through every
 // route: what the route carries comes back field by field; file filers (DWG
 // streams, DXF files, the file kind's groups) do not carry the inverted
