@@ -638,6 +638,7 @@ private:
     void read(S8, std::int32_t& m) { m = std::uint8_t(m_pFiler->readInt8()); }
     void read(S8B, bool& m) { m = m_pFiler->readInt8() != 0; }
     void read(S8U, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt8()); }
+    void read(S8I, std::int32_t& m) { m = m_pFiler->readInt8(); }
     void read(P2, WzGePoint2d& m) { m = m_pFiler->readPoint2d(); }
     void read(P16, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
     void read(ID, WzDbObjectId& m) { m = m_pFiler->readObjectId(); }
@@ -839,6 +840,7 @@ private:
     void write(S8, int gc, std::int32_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
     void write(S8B, int gc, bool m) { m_pFiler->writeInt8(gc, m ? 1 : 0); }
     void write(S8U, int gc, std::uint8_t m) { m_pFiler->writeUInt8(gc, m); }
+    void write(S8I, int gc, std::int32_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
     void write(P2, int gc, const WzGePoint2d& m) { m_pFiler->writePoint2d(gc, m); }
     void write(P16, int gc, const WzGePoint3d& m) { m_pFiler->writePoint3d(gc, m, 16); }
     void write(ID, int gc, const WzDbObjectId& m) { m_pFiler->writeObjectId(gc, m); }
@@ -1173,6 +1175,10 @@ private:
     // Unsigned 32-bit members (a set of flags); a double holds them exactly.
     void keep(std::uint32_t x) { push(x); }
     void take(std::uint32_t& x) { x = std::uint32_t(pop()); }
+    // Texts are not kept here, which would allocate on every read: a class
+    // with text rows keeps them itself (the arc-aligned text).
+    void keep(const WzString&) noexcept {}
+    void take(WzString&) noexcept {}
 
     static constexpr std::size_t kCapacity = 64;
     double m_values[kCapacity];

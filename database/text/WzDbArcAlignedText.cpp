@@ -190,53 +190,12 @@ struct ArcTextStyleName
     static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeString(7, name(r)); }
     template <class S> static void keep(S& s, WzDbArcAlignedTextImpl& r) { s.member(r.m_textStyleId); }
 };
-struct ArcTextFontName
+// A big font read from DXF marks the style as a shape font's; DWG keeps the
+// flags as filed.
+struct ArcTextBigFont
 {
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r) { r.m_fontName = pFiler->readString(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeString(r.m_fontName); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
-    {
-        if (code != 2) return false;
-        r.m_fontName = pFiler->readStringValue();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeString(2, r.m_fontName); }
-};
-struct ArcTextBigFontName
-{
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r) { r.m_bigFontName = pFiler->readString(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r)
-    {
-        pFiler->writeString(r.m_bigFontName);
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
-    {
-        if (code != 3) return false;
-        r.setBigFontName(pFiler->readStringValue());
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r)
-    {
-        pFiler->writeString(3, r.m_bigFontName);
-    }
-};
-struct ArcTextString
-{
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r) { r.m_textString = pFiler->readString(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r)
-    {
-        pFiler->writeString(r.m_textString);
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
-    {
-        if (code != 1) return false;
-        r.m_textString = pFiler->readStringValue();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r)
-    {
-        pFiler->writeString(1, r.m_textString);
-    }
+    static void after(WzDbDwgFiler*, WzDbArcAlignedTextImpl&) {}
+    static void after(WzDbDxfFiler*, WzDbArcAlignedTextImpl& r) { r.setStyleFlag(WzDbArcAlignedTextImpl::kShapeFont, true); }
 };
 struct ArcTextColor
 {
