@@ -167,6 +167,7 @@ template <class Dxf> inline constexpr bool kIsPointCoding = std::is_base_of_v<P3
 // its group over as one no row has.
 template <class Dxf>
 inline constexpr bool kIsWrittenOnly = std::is_same_v<Dxf, DW> || std::is_same_v<Dxf, AW> || std::is_same_v<Dxf, I16W> ||
+                                       std::is_same_v<Dxf, IDW> ||
                                        std::is_same_v<Dxf, MARK> || std::is_same_v<Dxf, I16F>;
 // A DXF or R12 coding that holds a number.
 template <class Dxf>
@@ -971,6 +972,7 @@ private:
     template <class T> void take(DW, int, T&) {}
     template <class T> void take(AW, int, T&) {}
     template <class T> void take(I16W, int, T&) {}
+    template <class T> void take(IDW, int, T&) {}
     template <class T> void take(MARK, int, T&) {}
     template <class T> void take(I16F, int, T&) {}
     void take(PE, int gc, WzGePoint3d& m) { take(P3{}, gc, m); }
