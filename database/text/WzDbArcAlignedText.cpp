@@ -195,7 +195,10 @@ struct ArcTextStyleName
 struct ArcTextBigFont
 {
     static void after(WzDbDwgFiler*, WzDbArcAlignedTextImpl&) {}
-    static void after(WzDbDxfFiler*, WzDbArcAlignedTextImpl& r) { r.setStyleFlag(WzDbArcAlignedTextImpl::kShapeFont, true); }
+    static void after(WzDbDxfFiler*, WzDbArcAlignedTextImpl& r)
+    {
+        r.setStyleFlag(WzDbArcAlignedTextImpl::kShapeFont, true);
+    }
 };
 struct ArcTextColor
 {
