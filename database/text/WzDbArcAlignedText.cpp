@@ -211,7 +211,10 @@ struct ArcTextStyleName
 struct ArcTextBigFont
 {
     static void after(WzDbDwgFiler*, ArcTextFiling&) {}
-    static void after(WzDbDxfFiler*, ArcTextFiling& r) { r.self.setStyleFlag(WzDbArcAlignedTextImpl::kShapeFont, true); }
+    static void after(WzDbDxfFiler*, ArcTextFiling& r)
+    {
+        r.self.setStyleFlag(WzDbArcAlignedTextImpl::kShapeFont, true);
+    }
 };
 // The colour as its index; an index no colour has keeps the colour.
 struct ArcTextColor
