@@ -30,7 +30,9 @@
 // the class's block reader finds its blocks by these texts itself. A fixed
 // number is the same: BSF and BLF write the constant to DWG and read past
 // the value there (BDF and BF for a double and a bit), I16F writes it to
-// DXF, where readers pass it over.
+// DXF, where readers pass it over. Their MEMBER may also be a value the
+// class sets for its writers alone (the leader's values from its style),
+// which a read leaves as it is.
 //
 // A table may be expanded for a record of filed values rather than the
 // class's record (when the class keeps its fields in another form): such a
