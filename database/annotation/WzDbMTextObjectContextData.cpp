@@ -122,16 +122,26 @@ void copyMTextFields(WzDbMTextObjectContextDataImpl& to, const WzDbMTextObjectCo
 
 using MAttDataRecord = WzDbMTextAttributeObjectContextDataImpl;
 
-// The embedded multiline text data: a bool, then the data's own fields (DWG)
-// or an embedded object (DXF, 290 before it). A read starts without one; the
-// embedded data takes the attribute data's scale when it names none, and in
-// DWG its context too.
+// Whether the embedded multiline text data follows: DWG files it only with
+// a context, DXF whenever there is one.
+struct MAttDataHasEmbedded : wzfields::StoredAsRead
+{
+    static bool written(WzDbDwgFiler*, const MAttDataRecord& r)
+    {
+        return r.m_pMTextData && r.m_pMTextData->context();
+    }
+    static bool written(WzDbDxfFiler*, const MAttDataRecord& r) { return r.m_pMTextData != nullptr; }
+};
+
+// The embedded multiline text data: the data's own fields (DWG) or an
+// embedded object (DXF). A read starts without one; the embedded data takes
+// the attribute data's scale when it names none, and in DWG its context too.
 struct MAttDataEmbedded
 {
     static WzResult readDwg(WzDbDwgFiler* pFiler, MAttDataRecord& r)
     {
         r.m_pMTextData = nullptr;
-        if (!pFiler->readBool()) return eOk;
+        if (!r.m_bFiledEmbedded) return eOk;
         const WzDbMTextObjectContextDataPtr pData = WzDbMTextObjectContextData::createInstance();
         const WzResult inner = pData->readDwgFields(pFiler);
         if (inner != eOk) return inner;
@@ -143,13 +153,10 @@ struct MAttDataEmbedded
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const MAttDataRecord& r)
     {
-        const bool has = r.m_pMTextData && r.m_pMTextData->context();
-        pFiler->writeBool(has);
-        if (has) r.m_pMTextData->writeDwgFields(pFiler);
+        if (MAttDataHasEmbedded::written(pFiler, r)) r.m_pMTextData->writeDwgFields(pFiler);
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const MAttDataRecord& r)
     {
-        pFiler->writeBool(290, r.m_pMTextData != nullptr);
         if (!r.m_pMTextData) return;
         pFiler->writeEmbeddedObjectStart();
         r.m_pMTextData->writeDxfFields(pFiler);

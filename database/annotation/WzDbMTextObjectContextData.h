@@ -115,6 +115,8 @@ public:
 
     // Owned by this data alone; never an object of the database.
     WzDbMTextObjectContextDataPtr m_pMTextData;
+    // Whether a read found the embedded data (filed before it).
+    bool m_bFiledEmbedded = false;
 };
 
 class WzDbMTextAttributeObjectContextData : public WzDbTextObjectContextData

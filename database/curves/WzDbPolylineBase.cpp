@@ -37,30 +37,22 @@ WzDbVertexImpl* vertexImplOf(const WzDbObject* pVertex)
 // What the vertex base's table files: the vertex and its record.
 struct VertexBaseFiling
 {
+    // The marker every vertex record carries before its class's.
+    static constexpr const char16_t* kBaseMarker = u"AcDbVertex";
     const WzDbObject& self;
     WzDbVertexImpl& impl;
     const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
 };
 
-struct VertexMarkersStep
-{
-    static WzResult readSection(WzDbDxfFiler* pFiler, VertexBaseFiling&)
-    {
-        pFiler->atSubclassData(WzString(u"AcDbVertex"));
-        pFiler->skipToEndOfSubclass();
-        return eOk;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const VertexBaseFiling& r)
-    {
-        if (before(pFiler->fileVersion(), WzDwgVersion::R13)) return;
-        pFiler->writeSubclassMarker(WzString(u"AcDbVertex"));
-        pFiler->writeSubclassMarker(r.self.dynamicClass()->className());
-    }
-};
+// The vertex's own section: from R13 on under the marker of its class. A
+// reader passes over the groups under "AcDbVertex" and hands the first of
+// the vertex classes' sections it meets to the vertex's own class.
 struct VertexOwnSectionStep
 {
     static WzResult readSection(WzDbDxfFiler* pFiler, VertexBaseFiling& r)
     {
+        pFiler->atSubclassData(WzString(VertexBaseFiling::kBaseMarker));
+        pFiler->skipToEndOfSubclass();
         for (const char16_t* name : kVertexSubclasses)
             if (pFiler->atSubclassData(WzString(name)))
                 return r.impl.readVertexDxfFields(const_cast<WzDbObject*>(&r.self), pFiler);
@@ -68,6 +60,8 @@ struct VertexOwnSectionStep
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const VertexBaseFiling& r)
     {
+        if (since(pFiler->fileVersion(), WzDwgVersion::R13))
+            pFiler->writeSubclassMarker(r.self.dynamicClass()->className());
         r.impl.writeVertexDxfFields(&r.self, pFiler);
     }
 };

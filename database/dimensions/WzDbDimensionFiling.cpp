@@ -282,27 +282,17 @@ struct DimFlagsStep
 
 // The user text: files before 2007 keep it 8-bit (DWG: only file filers;
 // R12 always). DXF 1 is written when not empty, and always to a bag filer.
-struct DimTextStep
+struct DimTextThen : wzfields::StoredAsRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, DimensionFiling& r) { r.impl.m_dimensionText = pFiler->readString(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const DimensionFiling& r)
+    static WzString written(WzDbDwgFiler* pFiler, const DimensionFiling& r)
     {
         const bool legacy = before(pFiler->fileVersion(), WzDwgVersion::R2007) && pFiler->kind() == WzDbFiler::FileFiler;
-        pFiler->writeString(legacy ? r.impl.legacyText(r.pDim) : r.impl.m_dimensionText);
+        return legacy ? r.impl.legacyText(r.pDim) : r.impl.m_dimensionText;
     }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, DimensionFiling& r)
+    static WzString written(WzDbDxfFiler* pFiler, const DimensionFiling& r)
     {
-        if (code != 1) return false;
-        r.impl.m_dimensionText = pFiler->readStringValue();
-        return true;
-    }
-    static bool readR12(WzDbDxfFiler* pFiler, int code, DimensionFiling& r) { return readDxf(pFiler, code, r); }
-    static void writeDxf(WzDbDxfFiler* pFiler, const DimensionFiling& r)
-    {
-        const WzDbDimensionImpl& d = r.impl;
-        if (d.m_dimensionText.isEmpty() && !r.bag) return;
         const bool unicode = !r.r12 && since(pFiler->fileVersion(), WzDwgVersion::R2007);
-        pFiler->writeString(1, unicode ? d.m_dimensionText : d.legacyText(r.pDim));
+        return unicode ? r.impl.m_dimensionText : r.impl.legacyText(r.pDim);
     }
 };
 
@@ -611,9 +601,9 @@ struct DimR12EndStep
 };
 
 // The R12 reader of the table: each group goes to the first step that
-// takes it (the steps' readR12, in table order); the rows have no R12 form
-// of their own here, since R12 points come by coordinate and their numbers
-// are checked after the groups.
+// takes it (the steps' readR12, in table order); of the rows only the texts
+// have an R12 form here, since R12 points come by coordinate and their
+// numbers are checked after the groups.
 class DimR12GroupReader
 {
 public:
@@ -624,7 +614,15 @@ public:
         m_bTaken = false;
     }
     bool taken() const noexcept { return m_bTaken; }
-    template <class Dwg, class Dxf, class When, class T, class Cond> void field(When, int, int, T&, Cond) {}
+    template <class Dwg, class Dxf, class When, class T, class Cond> void field(When, int gc, int, T& member, Cond)
+    {
+        if constexpr (std::is_same_v<Dxf, wzfields::TXT>)
+        {
+            if (m_bTaken || gc != m_code) return;
+            member = m_pFiler->readStringValue();
+            m_bTaken = true;
+        }
+    }
     template <class Step, class When, class R> void step(When, int, R& record)
     {
         if constexpr (requires { Step::readR12(m_pFiler, m_code, record); })

@@ -30,7 +30,9 @@
 // the class's block reader finds its blocks by these texts itself. A fixed
 // number is the same: BSF and BLF write the constant to DWG and read past
 // the value there (BDF and BF for a double and a bit), I16F writes it to
-// DXF, where readers pass it over.
+// DXF, where readers pass it over. Their MEMBER may also be a value the
+// class sets for its writers alone (the leader's values from its style),
+// which a read leaves as it is.
 //
 // A table may be expanded for a record of filed values rather than the
 // class's record (when the class keeps its fields in another form): such a
@@ -173,7 +175,7 @@ template <class R> constexpr bool takesR12Elevation() noexcept
 template <class Dxf>
 inline constexpr bool kIsWrittenOnly = std::is_same_v<Dxf, DW> || std::is_same_v<Dxf, AW> || std::is_same_v<Dxf, I16W> ||
                                        std::is_same_v<Dxf, MARK> || std::is_same_v<Dxf, I16F> ||
-                                       std::is_same_v<Dxf, P3W>;
+                                       std::is_same_v<Dxf, P3W> || std::is_same_v<Dxf, IDW>;
 // A DXF or R12 coding that holds a point a reader takes.
 template <class Dxf>
 inline constexpr bool kIsPointCoding =
@@ -650,6 +652,7 @@ private:
     void read(S8, std::int32_t& m) { m = std::uint8_t(m_pFiler->readInt8()); }
     void read(S8B, bool& m) { m = m_pFiler->readInt8() != 0; }
     void read(S8U, std::uint8_t& m) { m = std::uint8_t(m_pFiler->readInt8()); }
+    void read(S8I, std::int32_t& m) { m = m_pFiler->readInt8(); }
     void read(P2, WzGePoint2d& m) { m = m_pFiler->readPoint2d(); }
     void read(P16, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
     void read(ID, WzDbObjectId& m) { m = m_pFiler->readObjectId(); }
@@ -853,6 +856,7 @@ private:
     void write(S8, int gc, std::int32_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
     void write(S8B, int gc, bool m) { m_pFiler->writeInt8(gc, m ? 1 : 0); }
     void write(S8U, int gc, std::uint8_t m) { m_pFiler->writeUInt8(gc, m); }
+    void write(S8I, int gc, std::int32_t m) { m_pFiler->writeInt8(gc, std::int8_t(m)); }
     void write(P2, int gc, const WzGePoint2d& m) { m_pFiler->writePoint2d(gc, m); }
     void write(P16, int gc, const WzGePoint3d& m) { m_pFiler->writePoint3d(gc, m, 16); }
     void write(ID, int gc, const WzDbObjectId& m) { m_pFiler->writeObjectId(gc, m); }
@@ -986,6 +990,7 @@ private:
     template <class T> void take(AW, int, T&) {}
     template <class T> void take(I16W, int, T&) {}
     template <class T> void take(P3W, int, T&) {}
+    template <class T> void take(IDW, int, T&) {}
     template <class T> void take(MARK, int, T&) {}
     template <class T> void take(I16F, int, T&) {}
     void take(PE, int gc, WzGePoint3d& m) { take(P3{}, gc, m); }
@@ -1190,6 +1195,10 @@ private:
     // Unsigned 32-bit members (a set of flags); a double holds them exactly.
     void keep(std::uint32_t x) { push(x); }
     void take(std::uint32_t& x) { x = std::uint32_t(pop()); }
+    // Texts are not kept here, which would allocate on every read: a class
+    // with text rows keeps them itself (the arc-aligned text).
+    void keep(const WzString&) noexcept {}
+    void take(WzString&) noexcept {}
 
     static constexpr std::size_t kCapacity = 64;
     double m_values[kCapacity];

@@ -25,20 +25,6 @@ using wzcurves::isNonDefaultNormal;
 
 using LeaderDimStyleName = WzDbDimStyleNameStep<WzDbLeaderImpl>;
 
-struct LeaderUnusedBits
-{
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbLeaderImpl&)
-    {
-        pFiler->readBool();
-        pFiler->readBool();
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbLeaderImpl&)
-    {
-        pFiler->writeBool(false);
-        pFiler->writeBool(false);
-    }
-};
-
 // The vertex count and the vertices. A DWG count is checked against the bits
 // left (a vertex takes at least six); DXF points grow the array one by one
 // and their count (76) is only a hint.
@@ -109,50 +95,16 @@ struct LeaderVertices
     }
 };
 
-struct LeaderOldGap
+// R13 and R14 file the arrow size scaled by DIMSCALE.
+struct LeaderOldArrowSize : wzfields::StoredAsRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbLeaderImpl&) { pFiler->readDouble(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbLeaderImpl& r) { pFiler->writeDouble(r.m_write.gapTimesScale); }
+    static double written(WzDbDwgFiler*, const WzDbLeaderImpl& r) { return r.m_write.arrowSize * r.m_write.scale; }
 };
 
-struct LeaderArrowKind
+// R13 and R14 file the by-block colour index; DXF keeps the index read.
+struct LeaderByBlockColor : wzfields::StoredAsRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbLeaderImpl&) { pFiler->readInt16(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbLeaderImpl& r) { pFiler->writeInt16(r.m_write.arrowKind); }
-};
-
-struct LeaderOldArrow
-{
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbLeaderImpl&)
-    {
-        pFiler->readDouble();
-        pFiler->readBool();
-        pFiler->readBool();
-        pFiler->readInt16();
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbLeaderImpl& r)
-    {
-        pFiler->writeDouble(r.m_write.arrowSize * r.m_write.scale);
-        pFiler->writeBool(false);
-        pFiler->writeBool(false);
-        pFiler->writeInt16(0);
-    }
-};
-
-struct LeaderByBlockColor
-{
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbLeaderImpl& r) { r.m_byBlockColorIndex = pFiler->readInt16(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbLeaderImpl& r) { pFiler->writeInt16(r.m_write.colorIndex); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbLeaderImpl& r)
-    {
-        if (code != 77) return false;
-        r.m_byBlockColorIndex = pFiler->readInt16();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbLeaderImpl& r)
-    {
-        if (r.m_write.writes77) pFiler->writeInt16(77, r.m_byBlockColorIndex);
-    }
+    static std::int16_t written(WzDbDwgFiler*, const WzDbLeaderImpl& r) { return r.m_write.colorIndex; }
 };
 
 #define WZ_ROWS LeaderFieldRows

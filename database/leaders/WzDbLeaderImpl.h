@@ -29,6 +29,8 @@ class WzDbLeaderImpl : public WzDbEntityImpl
 public:
     // The bit the records file before the annotation type.
     static constexpr bool kFiledUnusedBit = false;
+    // The arrow flags R13 and R14 records file as 0.
+    static constexpr std::int16_t kFiledZero = 0;
     // What the leader points at (m_annotationType).
     enum AnnotationType : std::uint8_t
     {

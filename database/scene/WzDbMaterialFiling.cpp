@@ -643,17 +643,10 @@ struct MaterialFiling
     const WzDbObjectImpl* filedObject() const noexcept { return &self; }
 };
 
-struct MaterialNameStep
+// The name is the material's own (the record's is set only by reads).
+struct MaterialName : wzfields::StoredAsRead
 {
-    static void readDwg(WzDbDwgFiler* pFiler, MaterialFiling& r) { r.self.m_name = pFiler->readString(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MaterialFiling& r) { pFiler->writeString(r.pMaterial->name()); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MaterialFiling& r)
-    {
-        if (code != 1) return false;
-        r.self.m_name = pFiler->readStringValue();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MaterialFiling& r) { pFiler->writeString(1, r.pMaterial->name()); }
+    template <class F> static WzString written(F*, const MaterialFiling& r) { return r.pMaterial->name(); }
 };
 // A channel's map, and in DXF its procedural texture: the diffuse one from
 // 2007 on or for in-memory filers, the others for in-memory filers only. A
@@ -681,20 +674,6 @@ using MaterialOpacityMapStep = MaterialMapStep<MatImpl::kOpacity>;
 using MaterialBumpMapStep = MaterialMapStep<MatImpl::kBump>;
 using MaterialRefractionMapStep = MaterialMapStep<MatImpl::kRefraction>;
 // The mode in DXF: an 8-bit group.
-struct MaterialModeDxfStep
-{
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, MaterialFiling& r)
-    {
-        if (code != 282) return false;
-        r.self.m_mode = pFiler->readInt8();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const MaterialFiling& r)
-    {
-        if (since(pFiler->fileVersion(), WzDwgVersion::R2007) && (pFiler->wantsDefaultValues() || r.self.m_mode != 0))
-            pFiler->writeInt8(282, std::int8_t(r.self.m_mode));
-    }
-};
 // The advanced values of in-memory filers: a DWG read then makes the stored
 // maps the working ones; DXF writes them for in-memory filers (a read takes
 // them by position, after 291, in MaterialGroupsDxfStep).

@@ -157,15 +157,6 @@ struct BlockUnloadedStep
 {
     static void after(WzDbFiler*, BlockFiling& r) { r.self.setState(BlockImpl::kUnloaded, r.unloaded); }
 };
-// A bag filer also gives the block begin (360).
-struct BlockBeginStep
-{
-    static void writeDxf(WzDbDxfFiler* pFiler, const BlockFiling& r)
-    {
-        if (since(pFiler->fileVersion(), WzDwgVersion::R2000) && pFiler->kind() == WzDbFiler::BagFiler)
-            pFiler->writeObjectId(360, r.self.m_blockBeginId);
-    }
-};
 // The entities of a block, or what an external reference's record files in
 // their place by the filer's kind.
 struct BlockEntitiesStep

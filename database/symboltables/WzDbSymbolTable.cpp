@@ -194,42 +194,36 @@ struct TableFiling
     WzDbSymbolTableImpl& impl;
     std::int32_t count = 0;
     WzDbSymbolTable* pReading = nullptr;
+    // The R12 DXF write.
+    bool r12 = false;
     const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
 };
 
-struct TableRecordCount
+// The count is only a bound: the lists grow as references are read, so a
+// lying count costs nothing before the filer runs out of bytes.
+struct TableRecordCountThen
 {
-    // The count is only a bound: the lists grow as references are read, so a
-    // lying count costs nothing before the filer runs out of bytes.
-    static void readDwg(WzDbDwgFiler* pFiler, TableFiling& r)
+    static void after(WzDbDwgFiler*, TableFiling& r)
     {
-        r.count = pFiler->readInt32();
         if (r.count < 0) throw WzError_DwgObjectImproperlyRead();
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const TableFiling& r)
+    static std::int32_t written(WzDbDwgFiler*, const TableFiling& r)
     {
-        pFiler->writeInt32(std::int32_t(r.impl.m_recordIds.length()));
+        return std::int32_t(r.impl.m_recordIds.length());
     }
-    // An R12 table counts the records of its sorted index.
-    static void writeR12(WzDbDxfFiler* pFiler, const TableFiling& r)
+    // A file counts the records it keeps, an R12 table those of its sorted
+    // index.
+    static std::int32_t written(WzDbDxfFiler* pFiler, const TableFiling& r)
     {
-        pFiler->writeInt16(70, std::int16_t(r.impl.m_sortedIndex.length()));
-    }
-    // A file counts the records it keeps.
-    static void writeDxf(WzDbDxfFiler* pFiler, const TableFiling& r)
-    {
+        if (r.r12) return std::int32_t(r.impl.m_sortedIndex.length());
+        if (pFiler->kind() != WzDbFiler::FileFiler) return std::int32_t(r.impl.m_recordIds.length());
         std::int32_t count = 0;
-        if (pFiler->kind() != WzDbFiler::FileFiler)
-            count = std::int32_t(r.impl.m_recordIds.length());
-        else
+        for (WzDbSymbolTableIteratorPtr pIt = r.object.newIterator(true, true); !pIt->done(); pIt->step(true, true))
         {
-            for (WzDbSymbolTableIteratorPtr pIt = r.object.newIterator(true, true); !pIt->done(); pIt->step(true, true))
-            {
-                const WzSmartPtr<WzDbSymbolTableRecord> pRecord = pIt->getRecord(WzDb::kForRead, false);
-                if (keptInFile(pRecord.get(), r.object.database())) ++count;
-            }
+            const WzSmartPtr<WzDbSymbolTableRecord> pRecord = pIt->getRecord(WzDb::kForRead, false);
+            if (keptInFile(pRecord.get(), r.object.database())) ++count;
         }
-        pFiler->writeInt16(70, std::int16_t(count));
+        return count;
     }
 };
 
@@ -367,7 +361,8 @@ void WzDbSymbolTable::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 {
     auto* pImpl = static_cast<WzDbSymbolTableImpl*>(requireReadOpen());
     pFiler->writeString(2, WzString(pImpl->tableName()));
-    const TableFiling filing(*this, *pImpl);
+    TableFiling filing(*this, *pImpl);
+    filing.r12 = true;
     wzfields::writeR12DxfTable(pFiler, filing, TableFieldRows{});
 }
 

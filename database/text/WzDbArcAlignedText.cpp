@@ -161,160 +161,110 @@ WzResult WzDbArcAlignedText::subExplode(WzArray<WzRxObjectPtr>& entities) const
 
 namespace
 {
+// What the table files: the text's record, and the values filed as numbers
+// that the record holds in its colour, font descriptor and style flags (a
+// read stores them through the record in the rows' per-field steps).
+struct ArcTextFiling
+{
+    WzDbArcAlignedTextImpl& self;
+    std::int32_t colorIndex = 0;
+    std::int16_t charset = 0;
+    std::int16_t pitchAndFamily = 0;
+    bool shapeFont = false;
+    bool bold = false;
+    bool italic = false;
+    bool underlined = false;
+    const WzDbObjectImpl* filedObject() const noexcept { return &self; }
+};
+
 // Width factors not above 0 become 1.
 struct ArcTextWidth
 {
-    template <class F> static void after(F*, WzDbArcAlignedTextImpl& r) { r.setWidthFactor(r.m_widthFactor); }
+    template <class F> static void after(F*, ArcTextFiling& r) { r.self.setWidthFactor(r.self.m_widthFactor); }
 };
 
 struct ArcTextStyleName
 {
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r)
+    static void readDwg(WzDbDwgFiler* pFiler, ArcTextFiling& r)
     {
         const WzString name = pFiler->readString();
-        TextStyleRef::setTextStyleName(r.m_textStyleId, &r, name, pFiler);
+        TextStyleRef::setTextStyleName(r.self.m_textStyleId, &r.self, name, pFiler);
     }
-    static WzString name(const WzDbArcAlignedTextImpl& r)
+    static WzString name(const ArcTextFiling& r)
     {
-        WzDbObjectId id = r.m_textStyleId;
-        return TextStyleRef::textStyleName(id, &r);
+        WzDbObjectId id = r.self.m_textStyleId;
+        return TextStyleRef::textStyleName(id, &r.self);
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeString(name(r)); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
+    static void writeDwg(WzDbDwgFiler* pFiler, const ArcTextFiling& r) { pFiler->writeString(name(r)); }
+    static bool readDxf(WzDbDxfFiler* pFiler, int code, ArcTextFiling& r)
     {
         if (code != 7) return false;
         const WzString styleName = pFiler->readStringValue();
-        TextStyleRef::setTextStyleName(r.m_textStyleId, &r, styleName, pFiler);
+        TextStyleRef::setTextStyleName(r.self.m_textStyleId, &r.self, styleName, pFiler);
         return true;
     }
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeString(7, name(r)); }
-    template <class S> static void keep(S& s, WzDbArcAlignedTextImpl& r) { s.member(r.m_textStyleId); }
+    static void writeDxf(WzDbDxfFiler* pFiler, const ArcTextFiling& r) { pFiler->writeString(7, name(r)); }
+    template <class S> static void keep(S& s, ArcTextFiling& r) { s.member(r.self.m_textStyleId); }
 };
-struct ArcTextFontName
+// A big font read from DXF marks the style as a shape font's; DWG keeps the
+// flags as filed.
+struct ArcTextBigFont
 {
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r) { r.m_fontName = pFiler->readString(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeString(r.m_fontName); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
+    static void after(WzDbDwgFiler*, ArcTextFiling&) {}
+    static void after(WzDbDxfFiler*, ArcTextFiling& r)
     {
-        if (code != 2) return false;
-        r.m_fontName = pFiler->readStringValue();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeString(2, r.m_fontName); }
-};
-struct ArcTextBigFontName
-{
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r) { r.m_bigFontName = pFiler->readString(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r)
-    {
-        pFiler->writeString(r.m_bigFontName);
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
-    {
-        if (code != 3) return false;
-        r.setBigFontName(pFiler->readStringValue());
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r)
-    {
-        pFiler->writeString(3, r.m_bigFontName);
+        r.self.setStyleFlag(WzDbArcAlignedTextImpl::kShapeFont, true);
     }
 };
-struct ArcTextString
-{
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r) { r.m_textString = pFiler->readString(); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r)
-    {
-        pFiler->writeString(r.m_textString);
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
-    {
-        if (code != 1) return false;
-        r.m_textString = pFiler->readStringValue();
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r)
-    {
-        pFiler->writeString(1, r.m_textString);
-    }
-};
+// The colour as its index; an index no colour has keeps the colour.
 struct ArcTextColor
 {
-    static void setIndex(WzDbArcAlignedTextImpl& r, std::int32_t index)
+    template <class F> static void after(F*, ArcTextFiling& r)
     {
-        // An index no colour has keeps the colour.
-        if (index >= 0 && index <= 257) r.m_textColor.setColorIndex(std::uint16_t(index));
+        if (r.colorIndex >= 0 && r.colorIndex <= 257) r.self.m_textColor.setColorIndex(std::uint16_t(r.colorIndex));
     }
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r) { setIndex(r, pFiler->readInt32()); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r)
+    template <class F> static std::int32_t written(F*, const ArcTextFiling& r)
     {
-        pFiler->writeInt32(r.m_textColor.colorIndex());
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
-    {
-        if (code != 90) return false;
-        setIndex(r, pFiler->readInt32());
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r)
-    {
-        pFiler->writeInt32(90, r.m_textColor.colorIndex());
+        return std::int32_t(r.self.m_textColor.colorIndex());
     }
 };
 // A byte of the font descriptor, filed as a 16-bit value.
-template <int Shift, int Code> struct ArcTextDescriptorByte
+template <int Shift, std::int16_t ArcTextFiling::*Value> struct ArcTextDescriptorByte
 {
-    static void set(WzDbArcAlignedTextImpl& r, std::int16_t value)
+    template <class F> static void after(F*, ArcTextFiling& r)
     {
-        r.m_fontDescriptor = (r.m_fontDescriptor & ~(0xFFu << Shift)) | (std::uint32_t(value & 0xFF) << Shift);
+        WzDbArcAlignedTextImpl& t = r.self;
+        t.m_fontDescriptor = (t.m_fontDescriptor & ~(0xFFu << Shift)) | (std::uint32_t(r.*Value & 0xFF) << Shift);
     }
-    static std::int16_t get(const WzDbArcAlignedTextImpl& r) { return std::int16_t((r.m_fontDescriptor >> Shift) & 0xFF); }
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r) { set(r, pFiler->readInt16()); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeInt16(get(r)); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
+    template <class F> static std::int16_t written(F*, const ArcTextFiling& r)
     {
-        if (code != Code) return false;
-        set(r, pFiler->readInt16());
-        return true;
+        return std::int16_t((r.self.m_fontDescriptor >> Shift) & 0xFF);
     }
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeInt16(Code, get(r)); }
 };
-using ArcTextCharset = ArcTextDescriptorByte<8, 77>;
-using ArcTextPitchAndFamily = ArcTextDescriptorByte<0, 78>;
+using ArcTextCharset = ArcTextDescriptorByte<8, &ArcTextFiling::charset>;
+using ArcTextPitchAndFamily = ArcTextDescriptorByte<0, &ArcTextFiling::pitchAndFamily>;
 // A switch filed as a 16-bit 0 or 1: a bit of the descriptor or of the style flags.
-template <bool Descriptor, std::uint32_t Bit, int Code> struct ArcTextSwitch
+template <bool Descriptor, std::uint32_t Bit, bool ArcTextFiling::*Value> struct ArcTextSwitch
 {
-    static void set(WzDbArcAlignedTextImpl& r, bool on)
+    template <class F> static void after(F*, ArcTextFiling& r)
     {
         if constexpr (Descriptor)
-            r.setDescriptorBit(Bit, on);
+            r.self.setDescriptorBit(Bit, r.*Value);
         else
-            r.setStyleFlag(std::uint16_t(Bit), on);
+            r.self.setStyleFlag(std::uint16_t(Bit), r.*Value);
     }
-    static bool get(const WzDbArcAlignedTextImpl& r)
+    template <class F> static bool written(F*, const ArcTextFiling& r)
     {
         if constexpr (Descriptor)
-            return (r.m_fontDescriptor & Bit) != 0;
+            return (r.self.m_fontDescriptor & Bit) != 0;
         else
-            return (r.m_styleFlags & Bit) != 0;
-    }
-    static void readDwg(WzDbDwgFiler* pFiler, WzDbArcAlignedTextImpl& r) { set(r, pFiler->readInt16() != 0); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbArcAlignedTextImpl& r) { pFiler->writeInt16(get(r) ? 1 : 0); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, WzDbArcAlignedTextImpl& r)
-    {
-        if (code != Code) return false;
-        set(r, pFiler->readInt16() != 0);
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const WzDbArcAlignedTextImpl& r)
-    {
-        pFiler->writeInt16(Code, get(r) ? 1 : 0);
+            return (r.self.m_styleFlags & Bit) != 0;
     }
 };
-using ArcTextShapeFont = ArcTextSwitch<false, WzDbArcAlignedTextImpl::kShapeFont, 79>;
-using ArcTextBold = ArcTextSwitch<true, WzDbArcAlignedTextImpl::kBoldBit, 74>;
-using ArcTextItalic = ArcTextSwitch<true, WzDbArcAlignedTextImpl::kItalicBit, 75>;
-using ArcTextUnderlined = ArcTextSwitch<false, WzDbArcAlignedTextImpl::kUnderlined, 76>;
+using ArcTextShapeFont = ArcTextSwitch<false, WzDbArcAlignedTextImpl::kShapeFont, &ArcTextFiling::shapeFont>;
+using ArcTextBold = ArcTextSwitch<true, WzDbArcAlignedTextImpl::kBoldBit, &ArcTextFiling::bold>;
+using ArcTextItalic = ArcTextSwitch<true, WzDbArcAlignedTextImpl::kItalicBit, &ArcTextFiling::italic>;
+using ArcTextUnderlined = ArcTextSwitch<false, WzDbArcAlignedTextImpl::kUnderlined, &ArcTextFiling::underlined>;
 #define WZ_ROWS ArcTextFieldRows
 #define WZ_ROWS_TABLE "database/text/WzDbArcAlignedText.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
@@ -363,7 +313,8 @@ WzResult WzDbArcAlignedText::readDwgFields(WzDbDwgFiler* pFiler)
     if (result != eOk) return result;
     WzDbArcAlignedTextImpl* p = arcTextWrite(this);
     ArcTextTextsKept kept(*p);
-    const WzResult read = kept.keepIf(wzfields::readDwgTable(pFiler, *p, ArcTextFieldRows{}));
+    ArcTextFiling filing{*p};
+    const WzResult read = kept.keepIf(wzfields::readDwgTable(pFiler, filing, ArcTextFieldRows{}));
     if (read == eOk) p->m_charLayout.setLogicalLength(0);
     return read;
 }
@@ -371,7 +322,7 @@ WzResult WzDbArcAlignedText::readDwgFields(WzDbDwgFiler* pFiler)
 void WzDbArcAlignedText::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *arcTextRead(this), ArcTextFieldRows{});
+    wzfields::writeDwgTable(pFiler, ArcTextFiling{*arcTextRead(this)}, ArcTextFieldRows{});
 }
 
 WzResult WzDbArcAlignedText::readDxfFields(WzDbDxfFiler* pFiler)
@@ -381,8 +332,9 @@ WzResult WzDbArcAlignedText::readDxfFields(WzDbDxfFiler* pFiler)
     WzDbArcAlignedTextImpl* p = arcTextWrite(this);
     if (!pFiler->atSubclassData(WzString(u"AcDbArcAlignedText"))) return eOk;
     ArcTextTextsKept kept(*p);
+    ArcTextFiling filing{*p};
     const WzResult read = kept.keepIf(wzfields::readDxfTable(
-        pFiler, *p, ArcTextFieldRows{}, [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); }));
+        pFiler, filing, ArcTextFieldRows{}, [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); }));
     if (read == eOk) p->m_charLayout.setLogicalLength(0);
     return read;
 }
@@ -391,5 +343,5 @@ void WzDbArcAlignedText::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(u"AcDbArcAlignedText"));
-    wzfields::writeDxfTable(pFiler, *arcTextRead(this), ArcTextFieldRows{});
+    wzfields::writeDxfTable(pFiler, ArcTextFiling{*arcTextRead(this)}, ArcTextFieldRows{});
 }

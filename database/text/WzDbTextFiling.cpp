@@ -104,6 +104,8 @@ void writeStyleName(WzDbDxfFiler* pFiler, const WzDbTextImpl* p, bool always)
 // the record's values (a bag filer's scale data).
 struct TextFiling
 {
+    // The marker that opens the second block of the full DXF form.
+    static constexpr const char16_t* kSecondMarker = u"AcDbText";
     WzDbTextImpl& self;
     // The text, for the bag filer's height setter and the scale data.
     WzDbText* pText = nullptr;
@@ -345,15 +347,6 @@ struct TextAlignmentStep
         }
         else if (r.self.m_verticalMode != 0 && since(v, WzDwgVersion::AC1007))
             pFiler->writePoint3d(11, alignment);
-    }
-};
-
-// The second "AcDbText" block of the full DXF form, which holds 73.
-struct TextSecondBlockStep
-{
-    static void writeDxf(WzDbDxfFiler* pFiler, const TextFiling& r)
-    {
-        if (!r.r12 && r.withSecond) pFiler->writeSubclassMarker(WzString(u"AcDbText"));
     }
 };
 
