@@ -1536,34 +1536,31 @@ WzResult readR12Rows(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other ot
         return bool(WHEN);                                                                                  \
     }
 
+// When a row's group is written: DXFWHEN as an expression of x, bag, dflt,
+// v and r12.
+#define WZ_FIELD_DXFWHEN(DXFWHEN)                                                                            \
+    [&](const auto& x, bool bag, bool dflt, int v = 0, bool r12 = false) {                                 \
+        (void)x;                                                                                            \
+        (void)bag;                                                                                          \
+        (void)dflt;                                                                                         \
+        (void)v;                                                                                            \
+        (void)r12;                                                                                          \
+        return bool(DXFWHEN);                                                                               \
+    }
+
 // One row of a table as a visit; a class expands its table with it inside
 // `template <class V, class R> void fields(V& visit, R& r)`.
 #define WZ_FIELD_VISIT(WHEN, DWG, GC, DXF, RANK, DXFWHEN, MEMBER)                                            \
     visit.template field<wzfields::DWG, wzfields::DXF>(                                                     \
         WZ_FIELD_WHEN(WHEN), GC, RANK, r.MEMBER,                                                            \
-        [&](const auto& x, bool bag, bool dflt, int v = 0, bool r12 = false) {                             \
-            (void)x;                                                                                        \
-            (void)bag;                                                                                      \
-            (void)dflt;                                                                                     \
-            (void)v;                                                                                        \
-            (void)r12;                                                                                      \
-            return bool(DXFWHEN);                                                                           \
-        });
+        WZ_FIELD_DXFWHEN(DXFWHEN));
 
 // A row and its per-field step as visits (see WZ_FIELD_THEN above); only the
 // readers visit the step.
 #define WZ_FIELD_THEN_VISIT(WHEN, DWG, GC, DXF, RANK, DXFWHEN, MEMBER, THEN)                                 \
     wzfields::visitThenField<wzfields::DWG, wzfields::DXF, THEN>(                                           \
         visit, WZ_FIELD_WHEN(WHEN), GC, RANK, r.MEMBER,                                                     \
-        [&](const auto& x, bool bag, bool dflt, int v = 0, bool r12 = false) {                             \
-            (void)x;                                                                                        \
-            (void)bag;                                                                                      \
-            (void)dflt;                                                                                     \
-            (void)v;                                                                                        \
-            (void)r12;                                                                                      \
-            return bool(DXFWHEN);                                                                           \
-        },                                                                                                  \
-        r);                                                                                                 \
+        WZ_FIELD_DXFWHEN(DXFWHEN), r);                                                                      \
     wzfields::visitThen<THEN>(visit, WZ_FIELD_WHEN(WHEN), GC, r);
 
 // One named step of a table as a visit (see WZ_STEP above).
