@@ -58,14 +58,23 @@ bool carriesEntries(const WzDbDwgFiler* pFiler)
     return kind != WzDbFiler::DeepCloneFiler && kind != WzDbFiler::WblockCloneFiler;
 }
 
-// The number of entries: a read starts the table over and refuses a count
-// below 0; clone filers carry none.
+// A DWG read starts the table over before the count: a record that ends
+// there leaves no entries of those it replaces.
+struct SortentsStartOver
+{
+    static void readDwg(WzDbDwgFiler*, SortentsFiling& r)
+    {
+        r.impl.clearDrawOrder();
+        r.impl.clearExplicitEntries();
+    }
+};
+
+// The number of entries: a read refuses a count below 0; clone filers carry
+// none.
 struct SortentsEntryCount
 {
     static void after(WzDbDwgFiler*, SortentsFiling& r)
     {
-        r.impl.clearDrawOrder();
-        r.impl.clearExplicitEntries();
         if (r.count < 0) throw WzError(eObjectImproperlyRead);
     }
     // DXF gives no count.

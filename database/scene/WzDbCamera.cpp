@@ -401,14 +401,18 @@ struct CameraViewCopy
     }
 };
 
-// A write-block clone marks the camera. The view read names the camera when
-// it has none; when it names another, the camera works on a copy of the view
-// until the link is settled.
+// A write-block clone marks the camera before its link is read.
+struct CameraWblockMark
+{
+    static void readDwg(WzDbDwgFiler*, CameraFiling& r) { r.p->m_cameraFlags |= WzDbCameraImpl::kWblockCloned; }
+};
+
+// The view read names the camera when it has none; when it names another,
+// the camera works on a copy of the view until the link is settled.
 struct CameraViewLink
 {
-    static void after(WzDbDwgFiler* pFiler, CameraFiling& r)
+    static void after(WzDbDwgFiler*, CameraFiling& r)
     {
-        if (pFiler->kind() == WzDbFiler::WblockCloneFiler) r.p->m_cameraFlags |= WzDbCameraImpl::kWblockCloned;
         if (r.p->m_viewId.isNull()) return;
         const WzSmartPtr<WzDbViewTableRecord> pView = openCameraView(r.p->m_viewId, WzDb::kForWrite, false);
         const WzDbObjectId self = r.pCamera->objectId();

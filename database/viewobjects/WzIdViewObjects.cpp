@@ -2,7 +2,6 @@
 // the complex entity.
 
 #include <cmath>
-#include <type_traits>
 #include <utility>
 
 #include "database/curves/WzDbCurveFiling.h"
@@ -322,21 +321,24 @@ template <class Kind, bool Second> std::pair<std::size_t, std::size_t> idSetRang
                   : std::pair<std::size_t, std::size_t>(0, first);
 }
 
+// A read starts from empty lists, before the first count: a record that ends
+// there leaves none of the lists it replaces.
+struct ComplexClearStep
+{
+    static void readDwg(WzDbDwgFiler*, ComplexFiling& r)
+    {
+        r.lines.clear();
+        r.arcs.clear();
+        r.circles.clear();
+        r.firstLines = r.firstArcs = r.firstCircles = 0;
+    }
+};
+
 // The count of one set of one kind of record, checked against the bits
-// left; a read starts from empty lists at the first set's lines.
+// left.
 template <class Kind, bool Second> struct IdRecordCount
 {
-    static void after(WzDbDwgFiler* pFiler, ComplexFiling& r)
-    {
-        if constexpr (std::is_same_v<Kind, IdLines> && !Second)
-        {
-            r.lines.clear();
-            r.arcs.clear();
-            r.circles.clear();
-            r.firstLines = r.firstArcs = r.firstCircles = 0;
-        }
-        idCheckRecordCount(pFiler, r.count, Kind::kLeastBits);
-    }
+    static void after(WzDbDwgFiler* pFiler, ComplexFiling& r) { idCheckRecordCount(pFiler, r.count, Kind::kLeastBits); }
     static std::int32_t written(WzDbDwgFiler*, const ComplexFiling& r)
     {
         const auto range = idSetRange<Kind, Second>(r);

@@ -321,6 +321,30 @@ TEST_F(CameraTest, CameraFieldsThroughEveryFilerKind)
         }
 }
 
+// A write-block clone's record that ends before the camera's link (the
+// entity's fields alone) still marks the camera as cloned, as the whole
+// record does, and the read fails.
+TEST_F(CameraTest, AWblockCloneRecordCutBeforeTheLinkStillMarksTheCamera)
+{
+    const WzDbCameraPtr pFrom = WzDbCamera::createObject();
+    m_pDb->addObject(pFrom.get());
+    WzUInt8Array bytes;
+    SceneDwgFiler w(33, 0, m_pDb.get());
+    w.m_kind = WzDbFiler::WblockCloneFiler;
+    w.openWrite(bytes);
+    pFrom->WzDbEntity::writeDwgFields(&w);
+    w.closeWrite();
+    const WzDbCameraPtr pTo = WzDbCamera::createObject();
+    m_pDb->addObject(pTo.get());
+    SceneDwgFiler r(33, 0, m_pDb.get());
+    r.m_kind = WzDbFiler::WblockCloneFiler;
+    r.openRead(bytes);
+    WzResult result = eOk;
+    const WzResult thrown = wztest::thrownCode([&] { result = pTo->readDwgFields(&r); });
+    EXPECT_NE(thrown != eOk ? thrown : result, eOk);
+    EXPECT_NE(rec(pTo.get())->m_cameraFlags & WzDbCameraImpl::kWblockCloned, 0);
+}
+
 // An undo or page record of a camera with a private view, cut at any byte,
 // is refused and leaves the camera's own state as it was; a non-finite
 // parameter is never taken (this stream reads one as 0).

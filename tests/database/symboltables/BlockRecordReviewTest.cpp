@@ -549,6 +549,42 @@ TEST_F(BlockRecordReviewTest, DrawOrderEntriesReadBackFromTheirDwgRecordInEveryV
     }
 }
 
+// A table's record that ends before its entry count (the object's fields
+// alone) fails and leaves none of the entries the table held.
+TEST_F(BlockRecordReviewTest, DrawOrderRecordEndingBeforeItsCountLeavesNoEntries)
+{
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Cut");
+    const std::vector<WzDbObjectId> own = appendEntities(pBlock.get(), 3);
+    WzDbSortentsTablePtr pTable = pBlock->sortentsTable(true);
+    ASSERT_TRUE(pTable);
+    for (const WzDbFiler::Kind kind : {WzDbFiler::CopyFiler, WzDbFiler::UndoFiler})
+    {
+        SCOPED_TRACE(int(kind));
+        pTable->setSortHandle(own[0], own[2].handleRef().value());
+        pTable->setSortHandle(own[1], 1);
+        WzUInt8Array bytes;
+        KindDwgFiler w(kind, 33, m_pDb.get());
+        w.openWrite(bytes);
+        pTable->WzDbObject::writeDwgFields(&w);
+        w.closeWrite();
+        KindDwgFiler r(kind, 33, m_pDb.get());
+        r.openRead(bytes);
+        WzResult result = eOk;
+        try
+        {
+            result = pTable->readDwgFields(&r);
+        }
+        catch (const WzError& e)
+        {
+            result = e.code();
+        }
+        EXPECT_NE(result, eOk);
+        auto* pImpl = static_cast<WzDbSortentsTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()));
+        pImpl->captureExplicitEntries();
+        EXPECT_TRUE(pImpl->m_entriesByEntity.empty());
+    }
+}
+
 TEST_F(BlockRecordReviewTest, AnAuditRenumberingSortHandlesAtTheTopOfTheRangeKeepsThemLast)
 {
     // Two entities drawn under the largest sort handle: renumbering the

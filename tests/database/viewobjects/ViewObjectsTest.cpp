@@ -553,6 +553,32 @@ TEST_F(ViewObjectsTest, HostileComplexRecordsAre83)
         EXPECT_EQ(thrownCode([&] { p->readDwgFields(&r); }), eObjectImproperlyRead);
     }
 }
+// A complex record that ends before its first count (the entity's fields
+// alone) fails and leaves no records of those the entity held, for every
+// stream kind.
+TEST_F(ViewObjectsTest, ComplexRecordEndingBeforeItsCountsLeavesNoRecords)
+{
+    for (const WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::UndoFiler, WzDbFiler::CopyFiler})
+    {
+        SCOPED_TRACE(int(kind));
+        WzSmartPtr<WzIdComplexEntity> p = inSpace(WzIdComplexEntity::createObject(), false);
+        p->setRecords({{WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0), m_viewportA}}, 1,
+                      {{WzGePoint3d(1, 2, 3), WzGeVector3d(0, 0, 1), 1.5, WzGeVector3d(0, 1, 0), 2.0}}, 1,
+                      {{WzGePoint3d(9, 9, 9), WzGeVector3d(0, 0, 1), 0.25}}, 1);
+        WzUInt8Array bytes;
+        common_data_test::KindDwgFiler w(kind, 33, m_pDb.get());
+        w.openWrite(bytes);
+        p->WzDbEntity::writeDwgFields(&w);
+        w.closeWrite();
+        common_data_test::KindDwgFiler r(kind, 33, m_pDb.get());
+        r.openRead(bytes);
+        EXPECT_NE(thrownCode([&] { p->readDwgFields(&r); }), eOk);
+        EXPECT_TRUE(p->lines().empty());
+        EXPECT_TRUE(p->arcs().empty());
+        EXPECT_TRUE(p->circles().empty());
+        EXPECT_EQ(p->firstSetLines() + p->firstSetArcs() + p->firstSetCircles(), 0u);
+    }
+}
 // Every set of the complex entity checks its count, and so does the notify
 // list, which a refused read leaves as it was.
 TEST_F(ViewObjectsTest, HostileCountsOfEverySetAndOfTheNotifyListAre83)
