@@ -85,6 +85,12 @@
 // member of a record of filed values that only the reads fill; a THEN whose
 // read stores the value as read derives from StoredAsRead.
 //
+// THEN may also ready the record before the DWG read of the row's value:
+//   void before(WzDbDwgFiler*, R&)      run before the row is read, when
+//                                       WHEN holds (a list emptied before
+//                                       its count, so that a record ending
+//                                       at the count keeps no old entries)
+//
 // Every number read is refused when it is not finite: a DWG read throws
 // WzError_DwgObjectImproperlyRead, a DXF read answers eObjectImproperlyRead.
 // A class expands its table once into a visiting function (WZ_FIELD_VISIT)
@@ -239,6 +245,17 @@ public:
     void field(When when, int, int, T& member, Cond)
     {
         if (m_result == eOk && when(m_version, m_kind)) read(Dwg{}, member);
+    }
+
+    // A row with a per-field step: its `before`, if it has one, then the row.
+    template <class Then, class Dwg, class Dxf, class When, class T, class Cond, class R>
+    void fieldThen(When when, int groupCode, int rank, T& member, Cond cond, R& record)
+    {
+        if constexpr (requires { Then::before(m_pFiler, record); })
+        {
+            if (m_result == eOk && when(m_version, m_kind)) Then::before(m_pFiler, record);
+        }
+        field<Dwg, Dxf>(when, groupCode, rank, member, cond);
     }
 
     template <class Step, class When, class R>

@@ -29,12 +29,13 @@ struct CellStyleMapFiling
 };
 
 // The number of styles a DWG record announces, checked before the styles:
-// an entry holds at least four numbers of two bits each.
+// an entry holds at least four numbers of two bits each. The styles held go
+// before the count is read, so that a record ending there keeps none.
 struct CellStyleCountRead
 {
+    static void before(WzDbDwgFiler*, CellStyleMapFiling& r) { r.impl.m_cellStyles.setLogicalLength(0); }
     static void after(WzDbDwgFiler* pFiler, CellStyleMapFiling& r)
     {
-        r.impl.m_cellStyles.setLogicalLength(0);
         if (r.count < 0) throw WzError_DwgObjectImproperlyRead();
         if (std::uint64_t(r.count) * 8 > pFiler->bitsLeft()) throw WzError_DwgObjectImproperlyRead();
     }

@@ -78,9 +78,10 @@ struct DictionaryFiling
 // files carry the counter).
 struct DictionaryCountRead
 {
+    // Before the count is read, so that a record ending there keeps no items.
+    static void before(WzDbDwgFiler*, DictionaryFiling& r) { r.impl.clearItems(); }
     static void after(WzDbDwgFiler* pFiler, DictionaryFiling& r)
     {
-        r.impl.clearItems();
         if (pFiler->kind() == WzDbFiler::FileFiler) r.impl.m_anonymousCounter = 0;
     }
     static void after(WzDbDxfFiler*, DictionaryFiling&) {}

@@ -506,6 +506,29 @@ TEST_F(CellStyleMapTest, DwgRoundTripAndHostileCount)
     WzDwgStream hr;
     hr.openRead(head);
     EXPECT_EQ(thrownCode([&] { WzDbCellStyleMap::createObject()->readDwgFields(&hr); }), eObjectImproperlyRead);
+
+    // A record that ends before its count (the object's fields alone): the
+    // map it is read into keeps none of the styles it held.
+    WzUInt8Array cut;
+    WzDwgStream cw;
+    cw.openWrite(cut);
+    pMap->WzDbObject::writeDwgFields(&cw);
+    cw.closeWrite();
+    WzDwgStream cr;
+    cr.openRead(cut);
+    ASSERT_EQ(pBack->cellStyles().length(), 2u);
+    const WzResult cutResult = [&] {
+        try
+        {
+            return pBack->readDwgFields(&cr);
+        }
+        catch (const WzError& e)
+        {
+            return e.code();
+        }
+    }();
+    EXPECT_NE(cutResult, eOk);
+    EXPECT_EQ(pBack->cellStyles().length(), 0u);
 }
 // Flags and kinds are unsigned in DXF: values with the top bit set come
 // back whole through the text and the binary form.

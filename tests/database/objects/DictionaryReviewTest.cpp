@@ -307,6 +307,38 @@ TEST_F(DictionaryReviewTest, MergeStylesOutOfRangeFromBothFileFormsAreRepairedBy
 
 namespace dictionary_review_test
 {
+// A record that ends before its item count (the object's fields alone)
+// fails, and the dictionary it was read into keeps none of its old items.
+TEST_F(DictionaryReviewTest, RecordEndingBeforeItsCountLeavesNoItems)
+{
+    for (const WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::CopyFiler, WzDbFiler::UndoFiler})
+    {
+        SCOPED_TRACE(int(kind));
+        const WzDbDictionaryPtr pRead = WzDbDictionary::createObject();
+        m_pDb->addObject(pRead.get());
+        store(pRead, u"held");
+        ASSERT_EQ(pRead->numEntries(), 1u);
+        WzUInt8Array bytes;
+        KindDwgFiler w(kind, 33, m_pDb.get());
+        w.openWrite(bytes);
+        WzDbDictionary::createObject()->WzDbObject::writeDwgFields(&w);
+        w.closeWrite();
+        KindDwgFiler r(kind, 33, m_pDb.get());
+        r.openRead(bytes);
+        WzResult result = eOk;
+        try
+        {
+            result = pRead->readDwgFields(&r);
+        }
+        catch (const WzError& e)
+        {
+            result = e.code();
+        }
+        EXPECT_NE(result, eOk);
+        EXPECT_EQ(pRead->numEntries(), 0u);
+    }
+}
+
 TEST_F(DictionaryReviewTest, ExtensionDictionaryRevivedEmptyAndHardAfterAnErase)
 {
     // With undo recorded, an erased object stays in memory to be revived.
