@@ -1481,6 +1481,26 @@ template <class Impl, class Rows> void writeR12DxfTable(WzDbDxfFiler* pFiler, co
     }
 }
 
+// An R12 entity's groups up to the next record or its extended data, each
+// to the row that takes it, else to `other`.
+template <class Reader, class Impl, class Fields, class Other>
+void takeR12Groups(WzDbDxfFiler* pFiler, Reader& reader, Impl& record, Fields& fields, Other& other)
+{
+    for (;;)
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        if (code == 0 || code == 1001)
+        {
+            pFiler->pushBackGroup();
+            break;
+        }
+        reader.setCode(code);
+        if (!reader.taken()) fields(reader, record);
+        if (!reader.taken()) other(code);
+    }
+}
+
 // An R12 entity's groups up to the next record or extended data (left
 // unread); groups no row takes go to `other`.
 template <class Impl, class Fields, class Other, class Start = KeepFields>
@@ -1489,19 +1509,7 @@ WzResult readR12Table(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other o
     return readOrRestore(record, fields, [&]() -> WzResult {
         start();
         R12GroupReader reader(pFiler, filedObject(record), takesR12Elevation<Impl>());
-        for (;;)
-        {
-            const int code = pFiler->nextGroupCode();
-            if (code == -1) break;
-            if (code == 0 || code == 1001)
-            {
-                pFiler->pushBackGroup();
-                break;
-            }
-            reader.setCode(code);
-            if (!reader.taken()) fields(reader, record);
-            if (!reader.taken()) other(code);
-        }
+        takeR12Groups(pFiler, reader, record, fields, other);
         R12Finish finish(reader);
         reader.beginFinish(0);
         fields(finish, record);
@@ -1522,19 +1530,7 @@ template <class Impl, class Fields, class Other>
 WzResult readR12Rows(WzDbDxfFiler* pFiler, Impl& record, Fields fields, Other other)
 {
     R12GroupReader reader(pFiler, filedObject(record), takesR12Elevation<Impl>());
-    for (;;)
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        if (code == 0 || code == 1001)
-        {
-            pFiler->pushBackGroup();
-            break;
-        }
-        reader.setCode(code);
-        if (!reader.taken()) fields(reader, record);
-        if (!reader.taken()) other(code);
-    }
+    takeR12Groups(pFiler, reader, record, fields, other);
     DxfEnd end(pFiler);
     fields(end, record);
     if (end.result() != eOk) return end.result();
