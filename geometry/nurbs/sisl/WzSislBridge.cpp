@@ -58,19 +58,22 @@ bool validCurve(const SISLCurve* c)
 
 } // namespace
 
-bool isValidDefinition(int numCtrl, int order, const double* knots, const double* coef,
-                       bool rational, int dim)
+namespace
 {
-    if (dim < 1 || dim > 3 || order < 2 || order > kMaxOrder || numCtrl < order ||
-        numCtrl > kMaxControlPoints || !knots || !coef)
+// The knots of one direction: numCtrl + order finite non-decreasing values
+// within kMaxMagnitude, none more often than the order (a basis function would
+// be zero everywhere), and the first and the last span of the range not empty:
+// SISL's constructors silently drop such a span with its control point, and
+// every routine afterwards reads the arrays with the counts given here. Spans
+// must stay measurable: a range whose width overflows has no parameter
+// arithmetic.
+bool validKnots(int numCtrl, int order, const double* knots)
+{
+    if (order < 2 || order > kMaxOrder || numCtrl < order || numCtrl > kMaxControlPoints || !knots)
         return false;
     const int numKnots = numCtrl + order;
     if (!finite(knots, numKnots))
         return false;
-    // Non-decreasing, no knot more often than the order (a basis function would be
-    // zero everywhere), and the first and the last span of the range not empty:
-    // SISL's constructor silently drops such a span with its control point, and
-    // every routine afterwards reads the arrays with the counts given here.
     int run = 1;
     for (int i = 1; i < numKnots; ++i)
     {
@@ -82,30 +85,43 @@ bool isValidDefinition(int numCtrl, int order, const double* knots, const double
     }
     if (!(knots[order - 1] < knots[order]) || !(knots[numCtrl - 1] < knots[numCtrl]))
         return false;
-    // Spans must stay measurable: a range whose width overflows has no parameter
-    // arithmetic.
     if (!std::isfinite(knots[numKnots - 1] - knots[0]))
+        return false;
+    for (int i = 0; i < numKnots; ++i)
+        if (!(std::fabs(knots[i]) <= kMaxMagnitude))
+            return false;
+    return true;
+}
+
+// Coefficients within kMaxMagnitude and, when rational, weights of at least
+// `minWeight`.
+bool validCoefficients(const double* coef, long numCtrl, int dim, bool rational, double minWeight)
+{
+    if (!coef)
+        return false;
+    const int stride = rational ? dim + 1 : dim;
+    const long numCoef = numCtrl * stride;
+    for (long i = 0; i < numCoef; ++i)
+        if (!(std::fabs(coef[i]) <= kMaxMagnitude))
+            return false;
+    if (rational)
+        for (long i = 0; i < numCtrl; ++i)
+            if (!(coef[i * stride + dim] >= minWeight))
+                return false;
+    return true;
+}
+} // namespace
+
+bool isValidDefinition(int numCtrl, int order, const double* knots, const double* coef,
+                       bool rational, int dim)
+{
+    if (dim < 1 || dim > 3 || !validKnots(numCtrl, order, knots))
         return false;
     // Magnitudes SISL's arithmetic stays finite with: its basis functions divide
     // knot differences and multiply them into coefficients and weights, and a
     // rational evaluation that overflows fails inside SISL on a path that loses
     // its buffer. No drawing needs values beyond these.
-    for (int i = 0; i < numKnots; ++i)
-        if (!(std::fabs(knots[i]) <= kMaxMagnitude))
-            return false;
-    const int stride = rational ? dim + 1 : dim;
-    const long numCoef = static_cast<long>(numCtrl) * stride;
-    for (long i = 0; i < numCoef; ++i)
-        if (!(std::fabs(coef[i]) <= kMaxMagnitude))
-            return false;
-    if (rational)
-        for (int i = 0; i < numCtrl; ++i)
-        {
-            const double w = coef[static_cast<long>(i) * stride + dim];
-            if (!(w >= 1.0 / kMaxMagnitude))
-                return false;
-        }
-    return true;
+    return validCoefficients(coef, numCtrl, dim, rational, 1.0 / kMaxMagnitude);
 }
 
 bool isValidCurve(const SISLCurve* c)
@@ -780,6 +796,183 @@ bool intersectCurves(const SISLCurve* a, const SISLCurve* b, double tol, CurveIn
     result.overlapsOnA = std::move(found.overlapsOnA);
     result.overlapsOnB = std::move(found.overlapsOnB);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Surfaces
+
+SurfacePtr& SurfacePtr::operator=(SurfacePtr&& o) noexcept
+{
+    if (this != &o)
+    {
+        reset(o.m_s);
+        o.m_s = nullptr;
+    }
+    return *this;
+}
+
+void SurfacePtr::reset(SISLSurf* s) noexcept
+{
+    if (m_s && m_s != s)
+        freeSurf(m_s);
+    m_s = s;
+}
+
+namespace
+{
+SISLSurf* mut(const SISLSurf* s) { return const_cast<SISLSurf*>(s); }
+
+bool validSurface(const SISLSurf* s)
+{
+    return s && s->idim == 3 && s->ik1 >= 2 && s->ik2 >= 2 && s->in1 >= s->ik1 && s->in2 >= s->ik2 &&
+           s->et1 && s->et2 && s->ecoef && (!isRational(s) || s->rcoef);
+}
+
+// Inside both parameter ranges (SISL fails outside them).
+bool inRange(const SISLSurf* s, double u, double v)
+{
+    return u >= s->et1[s->ik1 - 1] && u <= s->et1[s->in1] && v >= s->et2[s->ik2 - 1] && v <= s->et2[s->in2];
+}
+} // namespace
+
+bool isValidSurfaceDefinition(int numU, int numV, int orderU, int orderV, const double* knotsU,
+                              const double* knotsV, const double* coef, bool rational)
+{
+    if (!validKnots(numU, orderU, knotsU) || !validKnots(numV, orderV, knotsV))
+        return false;
+    const long numCtrl = static_cast<long>(numU) * numV;
+    if (numCtrl > kMaxControlPoints)
+        return false;
+    return validCoefficients(coef, numCtrl, 3, rational, kMinSurfaceWeight);
+}
+
+SurfacePtr makeSurface(int numU, int numV, int orderU, int orderV, const double* knotValuesU,
+                       const double* knotValuesV, const double* coef, bool rational)
+{
+    if (!isValidSurfaceDefinition(numU, numV, orderU, orderV, knotValuesU, knotValuesV, coef, rational))
+        return SurfacePtr();
+    SurfacePtr made(newSurf(numU, numV, orderU, orderV, const_cast<double*>(knotValuesU),
+                            const_cast<double*>(knotValuesV), const_cast<double*>(coef), rational ? 2 : 1, 3, 1));
+    // The counts read back must be the ones given: every array here is sized by them.
+    if (made && (!validSurface(made.get()) || made.get()->in1 != numU || made.get()->in2 != numV))
+        made.reset();
+    return made;
+}
+
+SurfacePtr copy(const SISLSurf* s)
+{
+    // Built anew through the same check, as for curves.
+    if (!validSurface(s))
+        return SurfacePtr();
+    const bool rational = isRational(s);
+    return makeSurface(s->in1, s->in2, s->ik1, s->ik2, s->et1, s->et2, rational ? s->rcoef : s->ecoef, rational);
+}
+
+int orderU(const SISLSurf* s) { return s ? s->ik1 : 0; }
+int orderV(const SISLSurf* s) { return s ? s->ik2 : 0; }
+int numControlPointsU(const SISLSurf* s) { return s ? s->in1 : 0; }
+int numControlPointsV(const SISLSurf* s) { return s ? s->in2 : 0; }
+bool isRational(const SISLSurf* s) { return s && (s->ikind == 2 || s->ikind == 4) && s->rcoef; }
+const double* knotsU(const SISLSurf* s) { return s ? s->et1 : nullptr; }
+const double* knotsV(const SISLSurf* s) { return s ? s->et2 : nullptr; }
+const double* coefficients(const SISLSurf* s) { return s ? s->ecoef : nullptr; }
+const double* homogeneous(const SISLSurf* s) { return isRational(s) ? s->rcoef : nullptr; }
+
+bool surfaceRange(const SISLSurf* s, double* u0, double* u1, double* v0, double* v1)
+{
+    if (!validSurface(s))
+        return false;
+    // Read from the knots: every surface here passed the definition check, and
+    // SISL's own query checks every knot again on each call.
+    *u0 = s->et1[s->ik1 - 1];
+    *u1 = s->et1[s->in1];
+    *v0 = s->et2[s->ik2 - 1];
+    *v1 = s->et2[s->in2];
+    return true;
+}
+
+bool evaluate(const SISLSurf* s, int numDerivs, double u, double v, double* out, double* normal)
+{
+    if (!validSurface(s) || numDerivs < 0 || numDerivs > kMaxDerivatives || !out || !normal ||
+        !std::isfinite(u) || !std::isfinite(v) || !inRange(s, u, v))
+        return false;
+    const double param[2] = {u, v};
+    int left1 = 0, left2 = 0, stat = 0;
+    s1421(mut(s), numDerivs, const_cast<double*>(param), &left1, &left2, out, normal, &stat);
+    if (stat < 0)
+        return false;
+    const long count = 3L * (numDerivs + 1) * (numDerivs + 2) / 2;
+    return finite(out, count) && finite(normal, 3);
+}
+
+bool closestPointLocal(const SISLSurf* s, const double* point, double tol, double* param, double* dist)
+{
+    if (!validSurface(s) || !point || !param || !dist || !finite(point, 3) || !(tol > 0.0) ||
+        !std::isfinite(tol))
+        return false;
+    // Distances of points this far out overflow SISL's squares.
+    for (int d = 0; d < 3; ++d)
+        if (!(std::fabs(point[d]) <= kMaxMagnitude))
+            return false;
+    double found[2] = {0.0, 0.0};
+    double distance = 0.0;
+    int stat = 0;
+    s1958(mut(s), const_cast<double*>(point), 3, 0.0, tol, found, &distance, &stat);
+    if (stat < 0 || !finite(found, 2) || !std::isfinite(distance) || !inRange(s, found[0], found[1]))
+        return false;
+    param[0] = found[0];
+    param[1] = found[1];
+    *dist = distance;
+    return true;
+}
+
+bool closestPointsGlobal(const SISLSurf* s, const double* point, double tol, SurfaceClosestPoints& result)
+{
+    result = SurfaceClosestPoints();
+    if (!validSurface(s) || !point || !finite(point, 3) || !(tol > 0.0) || !std::isfinite(tol))
+        return false;
+    for (int d = 0; d < 3; ++d)
+        if (!(std::fabs(point[d]) <= kMaxMagnitude))
+            return false;
+    int numPoints = 0, numCurves = 0, stat = 0;
+    double* params = nullptr;
+    SISLIntcurve** curves = nullptr;
+    s1954(mut(s), const_cast<double*>(point), 3, 0.0, tol, &numPoints, &params, &numCurves, &curves, &stat);
+    bool ok = stat >= 0;
+    if (ok && params)
+        for (int i = 0; i < numPoints; ++i)
+            if (finite(params + 2 * i, 2) && inRange(s, params[2 * i], params[2 * i + 1]))
+                result.points.insert(result.points.end(), params + 2 * i, params + 2 * i + 2);
+    if (ok && curves)
+        for (int i = 0; i < numCurves; ++i)
+        {
+            const SISLIntcurve* ic = curves[i];
+            if (ic && ic->ipoint > 0 && ic->ipar1 == 2 && ic->epar1 && finite(ic->epar1, 2) &&
+                inRange(s, ic->epar1[0], ic->epar1[1]))
+                result.curveStarts.insert(result.curveStarts.end(), ic->epar1, ic->epar1 + 2);
+        }
+    if (params)
+        std::free(params);
+    if (curves)
+        freeIntcrvlist(curves, numCurves);
+    if (!ok)
+        result = SurfaceClosestPoints();
+    return ok;
+}
+
+CurvePtr isoCurve(const SISLSurf* s, double param, int direction)
+{
+    if (!validSurface(s) || (direction != 1 && direction != 2) || !std::isfinite(param))
+        return CurvePtr();
+    const bool alongFirst = direction == 1;
+    const double lo = alongFirst ? s->et1[s->ik1 - 1] : s->et2[s->ik2 - 1];
+    const double hi = alongFirst ? s->et1[s->in1] : s->et2[s->in2];
+    if (!(param >= lo && param <= hi))
+        return CurvePtr();
+    SISLCurve* result = nullptr;
+    int stat = 0;
+    s1439(mut(s), param, direction, &result, &stat);
+    return checkedResult(result, stat);
 }
 
 } // namespace WzSisl

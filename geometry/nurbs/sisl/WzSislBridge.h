@@ -6,6 +6,7 @@
 #include <vector>
 
 struct SISLCurve;
+struct SISLSurf;
 
 namespace WzSisl
 {
@@ -117,5 +118,80 @@ struct CurveIntersections
     std::vector<double> overlapsOnB; // pairs: start, end
 };
 bool intersectCurves(const SISLCurve* a, const SISLCurve* b, double tol, CurveIntersections& result);
+
+// ---------------------------------------------------------------------------
+// Surfaces (dimension 3). Control point (i, j), i along the first parameter
+// (u), is SISL entry j * numU + i.
+
+// Owns one SISL surface; frees it with SISL's destructor.
+class SurfacePtr
+{
+public:
+    SurfacePtr() noexcept = default;
+    explicit SurfacePtr(SISLSurf* s) noexcept : m_s(s) {}
+    SurfacePtr(const SurfacePtr&) = delete;
+    SurfacePtr& operator=(const SurfacePtr&) = delete;
+    SurfacePtr(SurfacePtr&& o) noexcept : m_s(o.m_s) { o.m_s = nullptr; }
+    SurfacePtr& operator=(SurfacePtr&& o) noexcept;
+    ~SurfacePtr() { reset(); }
+
+    void reset(SISLSurf* s = nullptr) noexcept;
+    SISLSurf* get() const noexcept { return m_s; }
+    explicit operator bool() const noexcept { return m_s != nullptr; }
+
+private:
+    SISLSurf* m_s = nullptr;
+};
+
+// Smallest weight a rational surface may hold: SISL takes a weight sum near
+// 1e-15 for zero and then divides by 1, and every weight sum of a surface is at
+// least its smallest weight.
+constexpr double kMinSurfaceWeight = 1e-12;
+
+// The curve definition check in both directions, on a net of numU * numV points
+// (3 Cartesian or 4 homogeneous values each, SISL order), at most
+// kMaxControlPoints in all; rational weights at least kMinSurfaceWeight.
+bool isValidSurfaceDefinition(int numU, int numV, int orderU, int orderV, const double* knotsU,
+                              const double* knotsV, const double* coef, bool rational);
+// Makes a surface, SISL copying the arrays; null when the definition is not
+// valid or SISL refuses it.
+SurfacePtr makeSurface(int numU, int numV, int orderU, int orderV, const double* knotsU,
+                       const double* knotsV, const double* coef, bool rational);
+// A new surface from the same arrays (through the same check).
+SurfacePtr copy(const SISLSurf* s);
+
+int orderU(const SISLSurf* s);
+int orderV(const SISLSurf* s);
+int numControlPointsU(const SISLSurf* s);
+int numControlPointsV(const SISLSurf* s);
+bool isRational(const SISLSurf* s);
+const double* knotsU(const SISLSurf* s);         // numU + orderU values
+const double* knotsV(const SISLSurf* s);         // numV + orderV values
+const double* coefficients(const SISLSurf* s);   // Cartesian, 3 per point
+const double* homogeneous(const SISLSurf* s);    // 4 per point; null unless rational
+
+// The parameter ranges [knot (order - 1), knot (count)] of both directions
+// (what s1603 reports, read from the knots).
+bool surfaceRange(const SISLSurf* s, double* u0, double* u1, double* v0, double* v1);
+// s1421: the point and every partial derivative up to `numDerivs`
+// ((numDerivs + 1)(numDerivs + 2) / 2 vectors of 3 values: S, Su, Sv, Suu, Suv,
+// Svv, ...) and the normal Su x Sv (not unit). False outside the ranges, for a
+// count beyond kMaxDerivatives or when SISL fails.
+bool evaluate(const SISLSurf* s, int numDerivs, double u, double v, double* out, double* normal);
+// s1958: the parameter of a closest point found by a local search, and its
+// distance. False when SISL fails (nothing is written then).
+bool closestPointLocal(const SISLSurf* s, const double* point, double tol, double* param, double* dist);
+// s1954: every closest point: isolated ones as parameter pairs, and of each
+// closest curve the parameter pair of its first point. False when SISL fails.
+struct SurfaceClosestPoints
+{
+    std::vector<double> points;      // pairs (u, v)
+    std::vector<double> curveStarts; // pairs (u, v)
+};
+bool closestPointsGlobal(const SISLSurf* s, const double* point, double tol, SurfaceClosestPoints& result);
+// s1439: the curve of the surface at u = `param` (direction 1, running along v)
+// or at v = `param` (direction 2, running along u). Null outside the range or
+// when SISL fails.
+CurvePtr isoCurve(const SISLSurf* s, double param, int direction);
 
 } // namespace WzSisl

@@ -11,7 +11,6 @@
 #include "geometry/surfaces/WzGeExternalBoundedSurface.h"
 #include "geometry/curves/WzGeLinearEnt3d.h"
 #include "geometry/base/WzGeNotImplemented.h"
-#include "geometry/surfaces/WzGeNurbSurface.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "geometry/surfaces/WzGePointOnSurface.h"
 #include "geometry/surfaces/WzGeSurfaceCurve2dTo3d.h"
@@ -24,7 +23,6 @@ namespace ge_pending_classes_tests
 TEST(GePendingClasses, ConstructionRaisesNotImplemented)
 {
     const std::function<void()> makers[] = {
-        [] { WzGeNurbSurface s; },
         [] { WzGeCylinder s; },
         [] { WzGeCone s; },
         [] { WzGeEllipCone s; },
