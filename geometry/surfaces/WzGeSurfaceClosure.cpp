@@ -42,8 +42,9 @@ struct ClosureSample
 ClosureSample closureSampleAt(const WzGeSurfaceImpl& surface, double u, double v)
 {
     WzArray<WzGeVector3d> d;
+    WzGeVector3d normal;
     ClosureSample s;
-    s.point = surface.evalPoint(WzGePoint2d(u, v), 1, d);
+    s.point = surface.evalPoint(WzGePoint2d(u, v), 1, d, normal);
     if (d.length() >= 2)
     {
         s.du = d[0];
