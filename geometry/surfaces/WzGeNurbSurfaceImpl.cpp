@@ -21,7 +21,7 @@ bool finiteNurbSurfacePoint(const WzGePoint3d& p)
 
 // Wraps x into [lo, hi] by whole periods, leaving values within 1e-10 of the
 // range as they are (no loop: a far parameter costs the same as a near one).
-double wrapIntoRange(double x, double lo, double hi)
+double wrapNurbSurfaceParam(double x, double lo, double hi)
 {
     constexpr double eps = 1e-10;
     const double period = hi - lo;
@@ -340,9 +340,9 @@ WzGePoint2d WzGeNurbSurfaceImpl::normalizeParam(const WzGePoint2d& param) const
         return param;
     WzGePoint2d r = param;
     if (closedU)
-        r.x = wrapIntoRange(r.x, u0, u1);
+        r.x = wrapNurbSurfaceParam(r.x, u0, u1);
     if (closedV)
-        r.y = wrapIntoRange(r.y, v0, v1);
+        r.y = wrapNurbSurfaceParam(r.y, v0, v1);
     return r;
 }
 

@@ -13,16 +13,16 @@
 
 namespace
 {
-struct NetBox
+struct NurbNetBox
 {
     WzGePoint3d lo{1e20, 1e20, 1e20};
     WzGePoint3d hi{-1e20, -1e20, -1e20};
     bool empty = true;
 };
 
-NetBox controlNetBox(const SISLSurf* s)
+NurbNetBox nurbControlNetBox(const SISLSurf* s)
 {
-    NetBox box;
+    NurbNetBox box;
     const double* e = WzSisl::coefficients(s);
     const long count = static_cast<long>(WzSisl::numControlPointsU(s)) * WzSisl::numControlPointsV(s);
     for (long i = 0; e && i < count; ++i)
@@ -40,20 +40,13 @@ NetBox controlNetBox(const SISLSurf* s)
     return box;
 }
 
-// The search outcome on the search surface, in its own (scaled) units.
-struct NurbSurfaceSearch
-{
-    const SISLSurf* surface = nullptr;
-    double point[3] = {0.0, 0.0, 0.0};
-    double tol = 0.0;
-};
 } // namespace
 
 double WzGeNurbSurfaceImpl::controlNetDiagonal() const
 {
     if (std::fabs(m_cachedDiagonal) > 1e-16)
         return m_cachedDiagonal;
-    const NetBox box = controlNetBox(m_surface.get());
+    const NurbNetBox box = nurbControlNetBox(m_surface.get());
     m_cachedDiagonal = box.lo.distanceTo(box.hi);
     return m_cachedDiagonal;
 }
@@ -63,7 +56,7 @@ double WzGeNurbSurfaceImpl::searchTolerance(double x) const
     bool computedNow = false;
     if (std::fabs(m_tolerance.pointValue - 1e-10) <= 1e-16)
     {
-        const NetBox box = controlNetBox(m_surface.get());
+        const NurbNetBox box = nurbControlNetBox(m_surface.get());
         if (m_cachedDiagonal == 0.0)
             m_cachedDiagonal = box.lo.distanceTo(box.hi);
         const WzGePoint3d centre = box.lo + (box.hi - box.lo) * 0.5;

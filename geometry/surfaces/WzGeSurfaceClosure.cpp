@@ -55,7 +55,7 @@ ClosureSample closureSampleAt(const WzGeSurfaceImpl& surface, double u, double v
 
 // Bits 1, 2 and 4 for the boundary pair a(k), b(k) of six samples, comparing
 // the derivatives across the seam.
-std::int32_t closureBits(const ClosureSample (&a)[6], const ClosureSample (&b)[6], bool acrossIsU,
+std::int32_t surfaceClosureBits(const ClosureSample (&a)[6], const ClosureSample (&b)[6], bool acrossIsU,
                          const WzGeTolerance& tol)
 {
     bool closed = true, smooth = true;
@@ -76,7 +76,7 @@ std::int32_t closureBits(const ClosureSample (&a)[6], const ClosureSample (&b)[6
     return smooth ? 2 | 4 : 2;
 }
 
-std::int32_t poleBits(const ClosureSample (&lower)[6], const ClosureSample (&upper)[6], const WzGePoint3d& a,
+std::int32_t surfacePoleBits(const ClosureSample (&lower)[6], const ClosureSample (&upper)[6], const WzGePoint3d& a,
                       const WzGePoint3d& b)
 {
     const WzGeTolerance fixed(1e-10, 1e-10);
@@ -127,11 +127,11 @@ bool geSurfaceClosureFlags(const WzGeSurfaceImpl& surface, std::int32_t& uFlags,
         uLow[k] = closureSampleAt(surface, us[0], vs[k]);
         uHigh[k] = closureSampleAt(surface, us[5], vs[k]);
     }
-    vBits |= closureBits(vLow, vHigh, false, tol);
-    uBits |= closureBits(uLow, uHigh, true, tol);
+    vBits |= surfaceClosureBits(vLow, vHigh, false, tol);
+    uBits |= surfaceClosureBits(uLow, uHigh, true, tol);
     const WzGePoint3d a = vLow[0].point, b = vHigh[5].point;
-    vBits |= poleBits(vLow, vHigh, a, b);
-    uBits |= poleBits(uLow, uHigh, a, b);
+    vBits |= surfacePoleBits(vLow, vHigh, a, b);
+    uBits |= surfacePoleBits(uLow, uHigh, a, b);
     uFlags = uBits;
     vFlags = vBits;
     return true;

@@ -829,7 +829,7 @@ bool validSurface(const SISLSurf* s)
 }
 
 // Inside both parameter ranges (SISL fails outside them).
-bool inRange(const SISLSurf* s, double u, double v)
+bool inSurfaceRange(const SISLSurf* s, double u, double v)
 {
     return u >= s->et1[s->ik1 - 1] && u <= s->et1[s->in1] && v >= s->et2[s->ik2 - 1] && v <= s->et2[s->in2];
 }
@@ -894,7 +894,7 @@ bool surfaceRange(const SISLSurf* s, double* u0, double* u1, double* v0, double*
 bool evaluate(const SISLSurf* s, int numDerivs, double u, double v, double* out, double* normal)
 {
     if (!validSurface(s) || numDerivs < 0 || numDerivs > kMaxDerivatives || !out || !normal ||
-        !std::isfinite(u) || !std::isfinite(v) || !inRange(s, u, v))
+        !std::isfinite(u) || !std::isfinite(v) || !inSurfaceRange(s, u, v))
         return false;
     const double param[2] = {u, v};
     int left1 = 0, left2 = 0, stat = 0;
@@ -918,7 +918,7 @@ bool closestPointLocal(const SISLSurf* s, const double* point, double tol, doubl
     double distance = 0.0;
     int stat = 0;
     s1958(mut(s), const_cast<double*>(point), 3, 0.0, tol, found, &distance, &stat);
-    if (stat < 0 || !finite(found, 2) || !std::isfinite(distance) || !inRange(s, found[0], found[1]))
+    if (stat < 0 || !finite(found, 2) || !std::isfinite(distance) || !inSurfaceRange(s, found[0], found[1]))
         return false;
     param[0] = found[0];
     param[1] = found[1];
@@ -941,14 +941,14 @@ bool closestPointsGlobal(const SISLSurf* s, const double* point, double tol, Sur
     bool ok = stat >= 0;
     if (ok && params)
         for (int i = 0; i < numPoints; ++i)
-            if (finite(params + 2 * i, 2) && inRange(s, params[2 * i], params[2 * i + 1]))
+            if (finite(params + 2 * i, 2) && inSurfaceRange(s, params[2 * i], params[2 * i + 1]))
                 result.points.insert(result.points.end(), params + 2 * i, params + 2 * i + 2);
     if (ok && curves)
         for (int i = 0; i < numCurves; ++i)
         {
             const SISLIntcurve* ic = curves[i];
             if (ic && ic->ipoint > 0 && ic->ipar1 == 2 && ic->epar1 && finite(ic->epar1, 2) &&
-                inRange(s, ic->epar1[0], ic->epar1[1]))
+                inSurfaceRange(s, ic->epar1[0], ic->epar1[1]))
                 result.curveStarts.insert(result.curveStarts.end(), ic->epar1, ic->epar1 + 2);
         }
     if (params)
