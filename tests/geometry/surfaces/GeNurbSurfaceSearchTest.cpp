@@ -94,6 +94,12 @@ TEST(GeNurbSurfaceSearch, ParamOfRoundTripsOnASmallScaledNet)
 {
     const WzGeNurbSurface s = smallBicubic();
     ASSERT_EQ(s.nurbImpl().searchScale(), 3);
+    WzGeInterval ur(1e-9), vr(1e-9);
+    s.getEnvelope(ur, vr);
+    EXPECT_EQ(vr.lowerBound(), -1.0);
+    EXPECT_EQ(vr.upperBound(), 2.0);
+    EXPECT_EQ(ur.upperBound(), 1.0);
+    EXPECT_EQ(vr.tolerance(), 1e-9);
     for (double u = 0.1; u < 1.0; u += 0.2)
         for (double v = -0.7; v < 2.0; v += 0.6)
         {
