@@ -3,18 +3,8 @@
 #include <functional>
 
 #include "geometry/GeTestSupport.h"
-#include "geometry/curves/WzGeCircArc2d.h"
-#include "geometry/surfaces/WzGeCone.h"
-#include "geometry/surfaces/WzGeCylinder.h"
-#include "geometry/surfaces/WzGeEllipCone.h"
-#include "geometry/surfaces/WzGeEllipCylinder.h"
-#include "geometry/surfaces/WzGeExternalBoundedSurface.h"
-#include "geometry/curves/WzGeLinearEnt3d.h"
 #include "geometry/base/WzGeNotImplemented.h"
 #include "geometry/surfaces/WzGeNurbSurface.h"
-#include "geometry/surfaces/WzGePlane.h"
-#include "geometry/surfaces/WzGePointOnSurface.h"
-#include "geometry/surfaces/WzGeSurfaceCurve2dTo3d.h"
 #include "runtime/objects/WzRxObject.h"
 
 namespace ge_pending_classes_tests
@@ -25,30 +15,6 @@ TEST(GePendingClasses, ConstructionRaisesNotImplemented)
 {
     const std::function<void()> makers[] = {
         [] { WzGeNurbSurface s; },
-        [] { WzGeCylinder s; },
-        [] { WzGeCone s; },
-        [] { WzGeEllipCone s; },
-        [] { WzGeEllipCylinder s; },
-        [] { WzGePointOnSurface p; },
-        [] { WzGeCylinder s(2, WzGePoint3d::kOrigin, WzGeVector3d::kZAxis, WzGeVector3d::kXAxis, WzGeInterval(0, 1), 0, kPi); },
-        [] {
-            WzGeCone s(0.6, 0.8, WzGePoint3d::kOrigin, 1, WzGeVector3d::kZAxis, WzGeVector3d::kXAxis, WzGeInterval(0, 1),
-                       0, kPi);
-        },
-        [] {
-            WzGeEllipCone s(0.6, 0.8, WzGePoint3d::kOrigin, 1, 2, WzGeVector3d::kZAxis, WzGeVector3d::kXAxis,
-                            WzGeInterval(0, 1), 0, kPi);
-        },
-        [] {
-            WzGeEllipCylinder s(1, 2, WzGePoint3d::kOrigin, WzGeVector3d::kZAxis, WzGeVector3d::kXAxis,
-                                WzGeInterval(0, 1), 0, kPi);
-        },
-        [] {
-            WzGePlane plane;
-            WzGeExternalBoundedSurface s(&plane, 2, false);
-        },
-        [] { WzGeExternalBoundedSurface s(nullptr, 3, false); },
-        [] { WzGeSurfaceCurve2dTo3d c{WzGeCircArc2d{}, WzGePlane{}}; },
     };
     for (const auto& make : makers)
     {
@@ -64,32 +30,22 @@ TEST(GePendingClasses, ConstructionRaisesNotImplemented)
     }
     try
     {
-        WzGeCylinder s;
+        WzGeNurbSurface s;
     }
     catch (const WzError& e)
     {
         const WzString text = e.description();
-        EXPECT_NE(text.find(u"WzGeCylinder::WzGeCylinder"), -1);
-        EXPECT_NE(text.find(u"kCylinder"), -1);
-    }
-    try
-    {
-        WzGeExternalBoundedSurface s(nullptr, 3, true);
-    }
-    catch (const WzError& e)
-    {
-        const WzString text = e.description();
-        EXPECT_NE(text.find(u"WzGeExternalBoundedSurface::WzGeExternalBoundedSurface"), -1);
-        EXPECT_NE(text.find(u"kExternalBoundedSurface"), -1);
+        EXPECT_NE(text.find(u"WzGeNurbSurface::WzGeNurbSurface"), -1);
+        EXPECT_NE(text.find(u"kNurbSurface"), -1);
     }
 }
 
 TEST(GePendingClasses, ReturningHandlerLeavesUsableHandles)
 {
     ScopedReturningHandler handler;
-    WzGeCylinder cylinder;
-    EXPECT_EQ(cylinder.type(), kSurface);
-    EXPECT_FALSE(cylinder.isClosedInU());
+    WzGeNurbSurface surface;
+    EXPECT_EQ(surface.type(), kSurface);
+    EXPECT_FALSE(surface.isClosedInU());
     EXPECT_FALSE(ScopedReturningHandler::codes().empty());
     for (WzResult code : ScopedReturningHandler::codes())
         EXPECT_EQ(code, eNotImplementedYet);
