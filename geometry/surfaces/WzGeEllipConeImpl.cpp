@@ -150,16 +150,19 @@ bool WzGeEllipConeImpl::project(const WzGePoint3d& point, WzGePoint3d& projected
     radial.normalize();
     WzGeVector3d y = m_majorAxis.crossProduct(m_axis);
     y.normalize();
-    double p = radial.dotProduct(m_majorAxis), q = radial.dotProduct(y);
-    if (t < 0.0)
-    {
-        p = -p;
-        q = -q;
-    }
+    // The generator of the base's nappe through the base-ellipse point whose
+    // parameter is the point's direction about the axis. (Mirroring the
+    // direction for points below the apex, as a cone opening along its axis
+    // would want, sends the points of a cone closing along it to the wrong
+    // side.)
+    const double p = radial.dotProduct(m_majorAxis), q = radial.dotProduct(y);
     const WzGePoint3d onBase = m_center + m_majorAxis * (p * m_major) + y * (q * m_minor);
     WzGeVector3d g = onBase - top;
     g.normalize();
-    projected = top + g * d.dotProduct(g);
+    const double l = d.dotProduct(g);
+    if (l < 0.0)
+        return false;
+    projected = top + g * l;
     return true;
 }
 

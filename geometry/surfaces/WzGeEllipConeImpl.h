@@ -39,8 +39,9 @@ public:
                           WzGeVector3d& normal) const override;
     using WzGeSurfaceImpl::evalPoint;
     WzGePoint3d evalPoint(const WzGePoint2d& param) const override;
-    // The point on the generator through the base-ellipse point in the point's
-    // direction about the axis; false on the axis.
+    // The foot on the generator of the base's nappe through the base-ellipse
+    // point in the point's direction about the axis; false on the axis and
+    // when the foot would lie beyond the apex.
     bool project(const WzGePoint3d& point, WzGePoint3d& projected, const WzGeTolerance& tol) const override;
     int setReparameterization(bool swapUV, double uScale, double vScale, double uOffset, double vOffset,
                               WzGeSurfaceImpl*& pResult) override;
