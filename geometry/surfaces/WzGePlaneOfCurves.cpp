@@ -11,20 +11,20 @@
 
 namespace
 {
-bool onPlaneWithin(const WzGePlane& plane, const WzGePoint3d& p, const WzGeTolerance& tol)
+bool planeOfCurvesOnPlane(const WzGePlane& plane, const WzGePoint3d& p, const WzGeTolerance& tol)
 {
     const double d = plane.signedDistanceTo(p);
     return d <= tol.pointValue && -d <= tol.pointValue;
 }
 
-const WzGeCurve3dImpl* curveImplOf(const WzGeCurve3d* curve)
+const WzGeCurve3dImpl* planeOfCurvesImpl(const WzGeCurve3d* curve)
 {
     return curve ? static_cast<const WzGeCurve3dImpl*>(curve->impl()) : nullptr;
 }
 
 // `n` points evenly spaced in parameter over the curve's bounded interval,
 // both ends included.
-void appendEvenSamples(const WzGeCurve3dImpl& curve, int n, WzArray<WzGePoint3d>& points)
+void planeOfCurvesSamples(const WzGeCurve3dImpl& curve, int n, WzArray<WzGePoint3d>& points)
 {
     WzGeInterval interval(1e-12);
     curve.getInterval(interval);
@@ -44,7 +44,7 @@ WzGeStatus geCurvesOnPlane(const WzGeCurve3d* const* curves, std::int32_t count,
     const WzGeVector3d normal = plane.normal();
     for (std::int32_t i = 0; i < count; ++i)
     {
-        const WzGeCurve3dImpl* curve = curveImplOf(curves[i]);
+        const WzGeCurve3dImpl* curve = planeOfCurvesImpl(curves[i]);
         if (!curve)
             continue;
         bool ok = true;
@@ -53,21 +53,21 @@ WzGeStatus geCurvesOnPlane(const WzGeCurve3d* const* curves, std::int32_t count,
         case kCircArc3d:
         {
             const auto& arc = static_cast<const WzGeCircArc3dImpl&>(*curve);
-            ok = onPlaneWithin(plane, arc.center(), WzGeSettings::defaultTolerance) &&
+            ok = planeOfCurvesOnPlane(plane, arc.center(), WzGeSettings::defaultTolerance) &&
                  arc.normal().isParallelTo(normal, tol);
             break;
         }
         case kEllipArc3d:
         {
             const auto& arc = static_cast<const WzGeEllipArc3dImpl&>(*curve);
-            ok = onPlaneWithin(plane, arc.center(), tol) && arc.normal().isParallelTo(normal, tol);
+            ok = planeOfCurvesOnPlane(plane, arc.center(), tol) && arc.normal().isParallelTo(normal, tol);
             break;
         }
         case kLineSeg3d:
         {
             WzGePoint3d start, end;
-            ok = (!curve->hasStartPoint(start) || onPlaneWithin(plane, start, tol)) &&
-                 (!curve->hasEndPoint(end) || onPlaneWithin(plane, end, tol));
+            ok = (!curve->hasStartPoint(start) || planeOfCurvesOnPlane(plane, start, tol)) &&
+                 (!curve->hasEndPoint(end) || planeOfCurvesOnPlane(plane, end, tol));
             break;
         }
         case kNurbCurve3d:
@@ -75,7 +75,7 @@ WzGeStatus geCurvesOnPlane(const WzGeCurve3d* const* curves, std::int32_t count,
             const auto& spline = static_cast<const WzGeSplineEnt3dImpl&>(*curve);
             const int n = spline.numControlPoints();
             for (int k = 0; k < n && ok; ++k)
-                ok = onPlaneWithin(plane, spline.controlPointAt(k), tol);
+                ok = planeOfCurvesOnPlane(plane, spline.controlPointAt(k), tol);
             break;
         }
         default:
@@ -93,14 +93,14 @@ WzGeStatus gePlaneOfCurveLoop(const WzGeCurve3d* const* curves, std::int32_t cou
     WzArray<WzGePoint3d> points(count > 0 ? count : 0, 8);
     for (std::int32_t i = 0; curves && i < count; ++i)
     {
-        const WzGeCurve3dImpl* curve = curveImplOf(curves[i]);
+        const WzGeCurve3dImpl* curve = planeOfCurvesImpl(curves[i]);
         if (!curve)
             continue;
         const WzGeEntityKind kind = curve->type();
         if (kind == kCircArc3d || kind == kEllipArc3d)
-            appendEvenSamples(*curve, 4, points);
+            planeOfCurvesSamples(*curve, 4, points);
         else if (kind == kNurbCurve3d)
-            appendEvenSamples(*curve, 10, points);
+            planeOfCurvesSamples(*curve, 10, points);
         else
         {
             WzGePoint3d start;

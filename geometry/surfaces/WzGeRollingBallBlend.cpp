@@ -18,9 +18,9 @@ namespace
 {
 // A bracket that neither half narrows (at the tolerance's edge) or one that
 // never gets short enough ends here.
-constexpr int kMaxPlaneHalvings = 64;
+constexpr int kRollingBallMaxHalvings = 64;
 
-bool segmentMeetsPlane(const WzGePlane& plane, const WzGePoint3d& a, const WzGePoint3d& b)
+bool rollingBallChordMeetsPlane(const WzGePlane& plane, const WzGePoint3d& a, const WzGePoint3d& b)
 {
     if (a.isEqualTo(b))
         return std::fabs(plane.signedDistanceTo(a)) <= WzGeSettings::defaultTolerance.pointValue;
@@ -51,7 +51,7 @@ bool intersectCurveWithPlane(const WzGeCurve3d& curve, const WzGePlane& plane, W
         return false;
     int found = -1;
     for (int i = 0; i + 1 < static_cast<int>(points.length()); ++i)
-        if (segmentMeetsPlane(plane, points[i], points[i + 1]))
+        if (rollingBallChordMeetsPlane(plane, points[i], points[i + 1]))
         {
             found = i;
             break;
@@ -61,12 +61,12 @@ bool intersectCurveWithPlane(const WzGeCurve3d& curve, const WzGePlane& plane, W
     double a = params[found], b = params[found + 1];
     WzGePoint3d A = points[found], B = points[found + 1];
     WzGePoint3d M = A;
-    for (int k = 0; k < kMaxPlaneHalvings; ++k)
+    for (int k = 0; k < kRollingBallMaxHalvings; ++k)
     {
         const double m = (a + b) / 2.0;
         M = curve.evalPoint(m);
-        const bool g = segmentMeetsPlane(plane, A, M);
-        const bool h = segmentMeetsPlane(plane, B, M);
+        const bool g = rollingBallChordMeetsPlane(plane, A, M);
+        const bool h = rollingBallChordMeetsPlane(plane, B, M);
         if (g && h)
             break;
         if (g)
