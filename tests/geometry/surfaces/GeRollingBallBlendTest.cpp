@@ -130,6 +130,9 @@ TEST(GeRollingBallBlend, NetOfTheBlend)
         EXPECT_NEAR(c.plane1.signedDistanceTo(net.controlPoints[i * 3 + 1]), 0.0, 1e-9);
     }
     EXPECT_NEAR(net.tolerance, c.r * 1e-5, 1e-18);
+    // The straight spine is sampled at its two ends: with the two added
+    // parameters (0.5 and 0.75, not knots) the spine knots are 0 0 0 0 1 1 1 1.
+    EXPECT_EQ(len, 4);
 
     // Across the spine instead: the degrees swap and the index runs the other
     // way.
