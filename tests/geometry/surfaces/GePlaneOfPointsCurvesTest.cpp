@@ -47,6 +47,11 @@ TEST(GePlaneOfPoints, FitStatuses)
         WzGePlane plane;
         EXPECT_EQ(geFitPlaneToPoints(c.points, plane, c.tol), c.status) << c.what;
     }
+    // Equal extents on all three axes: S and R are taken along Z, so the
+    // plane goes through the midpoint of the lowest and highest point in z.
+    WzGePlane fitted;
+    ASSERT_EQ(geFitPlaneToPoints(pointsOf({{0, 0, 0.5}, {1, 0, 0}, {0, 1, 1}}), fitted, def), kGeOk);
+    EXPECT_TRUE(fitted.pointOnPlane().isEqualTo(WzGePoint3d(0.5, 0.5, 0.5)));
     WzGePlane unused;
     EXPECT_EQ(geFitPlaneToPoints(nullptr, 3, unused, def), kGeDegenerate);
 }
