@@ -4,6 +4,7 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/base/WzGeVector3d.h"
+#include "runtime/errors/WzError.h"
 
 WzGeStatus geFitPlaneToPoints(const WzGePoint3d* points, std::int32_t count, WzGePlane& plane,
                               const WzGeTolerance& tol)
@@ -61,4 +62,44 @@ WzGeStatus geFitPlaneToPoints(const WzGePoint3d* points, std::int32_t count, WzG
             return kGeNonCoplanar;
     }
     return kGeOk;
+}
+
+WzGeStatus geFitPlaneToPoints(const WzArray<WzGePoint3d>& points, WzGePlane& plane, const WzGeTolerance& tol)
+{
+    return geFitPlaneToPoints(points.asArrayPtr(), static_cast<std::int32_t>(points.length()), plane, tol);
+}
+
+WzGeStatus geNormalOfPoints(const WzGePoint3d* points, std::int32_t count, WzGeVector3d* pNormal,
+                            const WzGeTolerance& tol)
+{
+    WzGePlane plane;
+    const WzGeStatus status = geFitPlaneToPoints(points, count, plane, tol);
+    if (status != kGeOk)
+        return status;
+    WzGeVector3d normal = plane.normal();
+    if (normal.isEqualTo(WzGeVector3d::kZAxis, tol))
+        normal = WzGeVector3d::kZAxis;
+    if (pNormal)
+        *pNormal = normal;
+    return kGeOk;
+}
+
+WzGeStatus geNormalOfPoints(const WzArray<WzGePoint3d>& points, WzGeVector3d* pNormal, const WzGeTolerance& tol)
+{
+    return geNormalOfPoints(points.asArrayPtr(), static_cast<std::int32_t>(points.length()), pNormal, tol);
+}
+
+double geShoelaceSum(const WzArray<WzGePoint3d>& points)
+{
+    if (points.isEmpty())
+        throw WzError_InvalidIndex();
+    double sum = 0.0;
+    const auto n = points.length();
+    for (decltype(points.length()) i = 1; i < n; ++i)
+        sum += points[i - 1].x * points[i].y - points[i - 1].y * points[i].x;
+    const WzGePoint3d& first = points[0];
+    const WzGePoint3d& last = points[n - 1];
+    if (!last.isEqualTo(first))
+        sum += last.x * first.y - last.y * first.x;
+    return sum;
 }

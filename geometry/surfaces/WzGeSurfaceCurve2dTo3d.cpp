@@ -1,10 +1,8 @@
 #include "geometry/surfaces/WzGeSurfaceCurve2dTo3d.h"
 
-#include "geometry/curves/WzGeCurve3dImpl.h"
-#include "geometry/base/WzGeNotImplemented.h"
+#include "geometry/surfaces/WzGeSurfaceCurve2dTo3dImpl.h"
 
-WzGeSurfaceCurve2dTo3d::WzGeSurfaceCurve2dTo3d(const WzGeCurve2d&, const WzGeSurface&)
+WzGeSurfaceCurve2dTo3d::WzGeSurfaceCurve2dTo3d(const WzGeCurve2d& curve, const WzGeSurface& surface)
 {
-    attachImpl(new WzGeCurve3dImpl());
-    reportNotImplemented("WzGeSurfaceCurve2dTo3d::WzGeSurfaceCurve2dTo3d", kSurfaceCurve2dTo3d);
+    attachImpl(new WzGeSurfaceCurve2dTo3dImpl(curve, surface));
 }

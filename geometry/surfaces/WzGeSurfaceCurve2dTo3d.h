@@ -1,8 +1,7 @@
 #pragma once
-// Public 3D curve traced on a surface by a 2D curve in its parameter space.
-// Its implementation is not built yet: constructing one raises the
-// not-implemented failure (with a handler that returns, the handle holds the
-// curve base, whose operations raise the same failure).
+// Public 3D curve traced on a surface by a 2D curve in its parameter space:
+// the point at t is the surface's point at the 2D curve's point C(t). It keeps
+// its own copies of both. Forwards to WzGeSurfaceCurve2dTo3dImpl.
 
 #include "geometry/curves/WzGeCurve3d.h"
 
