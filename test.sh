@@ -20,7 +20,15 @@ cd "$(dirname "$0")"
 source scripts/setup.sh
 wz_install_packages
 sanitize=${WZ_SANITIZE:-1}
-step() { printf '\n== %s\n' "$*"; }
+# Each step says how long the one before it took, so that CI's time budget
+# can be followed step by step.
+wz_step_start=$SECONDS
+step() {
+  if [ -n "${wz_step_name:-}" ]; then printf '(%s: %d s)\n' "$wz_step_name" $((SECONDS - wz_step_start)); fi
+  wz_step_name=$*; wz_step_start=$SECONDS
+  printf '\n== %s\n' "$*"
+}
+trap 'if [ -n "${wz_step_name:-}" ]; then printf "(%s: %d s)\n" "$wz_step_name" $((SECONDS - wz_step_start)); fi' EXIT
 
 # Cheap, so first: no include may run up the library order, and no message
 # goes by its number.
@@ -46,6 +54,7 @@ case "$sanitize" in
     wz_configure build-asan clang clang++ -DWZ_BUILD_TESTS=ON -DWZ_BUILD_FUZZ=ON -DWZ_SANITIZE=ON \
       -DWZ_FUZZ_COVERAGE=OFF $(wz_unity_options)
     wz_compile build-asan
+    step "test suites run (sanitized)"
     (cd build-asan && ctest --output-on-failure -j "$(nproc)")
 
     # Each harness runs on a copy of its seeds (so they stay as they are); the
