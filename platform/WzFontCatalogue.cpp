@@ -220,10 +220,11 @@ void WzFontCatalogue::addFile(const std::string& path, WzRealPathCache& realPath
 {
     if (m_files.size() >= kMaxFiles)
         return;
-    const std::string real = realPaths.realPath(path);
+    bool regular = false;
+    const std::string real = realPaths.realPath(path, &regular);
     if (real.empty() || !m_files.emplace(real, true).second)
         return;
-    const std::unique_ptr<WzByteSource> pSource = openFontFile(path);
+    const std::unique_ptr<WzByteSource> pSource = openFontFile(path, regular);
     if (!pSource)
         return;
     std::vector<WzSfntFaceNames> faces;

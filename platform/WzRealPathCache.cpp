@@ -14,9 +14,11 @@ constexpr int kMaxLinks = 40;
 
 } // namespace
 
-std::string WzRealPathCache::realPath(const std::string& path)
+std::string WzRealPathCache::realPath(const std::string& path, bool* pRegularFile)
 {
-    return resolve(path, kMaxLinks);
+    if (pRegularFile)
+        *pRegularFile = false;
+    return resolve(path, kMaxLinks, pRegularFile);
 }
 
 const std::string& WzRealPathCache::realFolder(const std::string& folder)
@@ -27,7 +29,7 @@ const std::string& WzRealPathCache::realFolder(const std::string& folder)
     return it->second;
 }
 
-std::string WzRealPathCache::resolve(const std::string& path, int linksLeft)
+std::string WzRealPathCache::resolve(const std::string& path, int linksLeft, bool* pRegularFile)
 {
     if (path.empty() || path.find('\0') != std::string::npos || linksLeft <= 0)
         return {};
@@ -47,14 +49,19 @@ std::string WzRealPathCache::resolve(const std::string& path, int linksLeft)
     if (::lstat(joined.c_str(), &st) != 0)
         return {};
     if (!S_ISLNK(st.st_mode))
+    {
+        if (pRegularFile)
+            *pRegularFile = S_ISREG(st.st_mode);
         return joined;
+    }
     // A link resolves as its target would, read from the real folder.
     std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
     const ssize_t n = ::readlink(joined.c_str(), target.data(), target.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= target.size())
         return wz::platform::realPath(joined);  // changed under us, or an odd link
     target.resize(static_cast<std::size_t>(n));
-    return resolve(target.front() == '/' ? target : folder + (folder == "/" ? "" : "/") + target, linksLeft - 1);
+    return resolve(target.front() == '/' ? target : folder + (folder == "/" ? "" : "/") + target, linksLeft - 1,
+                   pRegularFile);
 }
 
 } // namespace wz::platform

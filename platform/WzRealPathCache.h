@@ -15,10 +15,12 @@ class WzRealPathCache
 public:
     // What realPath(path) answers: the absolute path with every symbolic
     // link, "." and ".." resolved; empty when it does not exist.
-    std::string realPath(const std::string& path);
+    // `pRegularFile`, when given, tells whether the real path was seen to be
+    // a regular file on the way (false where that was not looked at).
+    std::string realPath(const std::string& path, bool* pRegularFile = nullptr);
 
 private:
-    std::string resolve(const std::string& path, int linksLeft);
+    std::string resolve(const std::string& path, int linksLeft, bool* pRegularFile);
     const std::string& realFolder(const std::string& folder);
 
     // Folder as asked -> its real path (empty where it fails).

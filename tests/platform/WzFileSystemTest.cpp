@@ -134,8 +134,23 @@ TEST_F(TempTree, RealPathCacheAnswersAsRealPath)
             for (std::size_t i = 0; i < paths.size(); ++i)
             {
                 const std::string& p = paths[round == 0 ? i : paths.size() - 1 - i];
-                EXPECT_EQ(cache.realPath(p), wz::platform::realPath(p)) << p << " round " << round << " pass " << pass;
+                bool regular = true;
+                const std::string real = cache.realPath(p, &regular);
+                EXPECT_EQ(real, wz::platform::realPath(p)) << p << " round " << round << " pass " << pass;
+                // Said regular only of a regular file.
+                if (regular)
+                {
+                    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(real))) << p;
+                }
             }
+    }
+    // A file in a folder, and one reached through links, are seen to be files.
+    wz::platform::WzRealPathCache cache;
+    for (const char* rel : {"a/b/file.ttf", "a/abs.ttf", "a/linkdir/chain.ttf"})
+    {
+        bool regular = false;
+        EXPECT_FALSE(cache.realPath(root + "/" + rel, &regular).empty()) << rel;
+        EXPECT_TRUE(regular) << rel;
     }
 }
 
