@@ -1,5 +1,6 @@
 #include "platform/WzFileSystem.h"
 #include "platform/WzPlatformFile.h"
+#include "platform/WzRealPathCache.h"
 #include "platform/gdiplus/WzGdiPlusSession.h"
 
 #include <dirent.h>
@@ -307,8 +308,9 @@ std::vector<std::string> fontFolderTree(const std::vector<std::string>& roots, b
     std::vector<std::string> folders;
     std::set<std::string> seen; // real paths: a link back up is walked once
     std::vector<std::pair<std::string, std::size_t>> queue;
+    WzRealPathCache realPaths;
     const auto enqueue = [&](std::string folder, std::size_t depth) {
-        std::string real = realPath(folder);
+        std::string real = realPaths.realPath(folder);
         if (real.empty() || !isDirectory(real) || !seen.insert(std::move(real)).second)
             return;
         queue.emplace_back(std::move(folder), depth);

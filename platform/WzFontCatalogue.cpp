@@ -9,6 +9,7 @@
 #include "platform/WzFontconfigFolders.h"
 #include "platform/WzPlatformText.h"
 #include "platform/WzProfileSettings.h"
+#include "platform/WzRealPathCache.h"
 #include "platform/WzSfntNames.h"
 
 namespace wz::platform {
@@ -204,18 +205,26 @@ void WzFontCatalogue::addFolder(const std::string& folder)
     ::closedir(dir);
     // The same folder always gives the same catalogue order.
     std::sort(names.begin(), names.end());
+    WzRealPathCache realPaths;
     for (const std::string& name : names)
-        addFile(folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name);
+        addFile(folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name, realPaths);
 }
 
 void WzFontCatalogue::addFile(const std::string& path)
 {
+    WzRealPathCache realPaths;
+    addFile(path, realPaths);
+}
+
+void WzFontCatalogue::addFile(const std::string& path, WzRealPathCache& realPaths)
+{
     if (m_files.size() >= kMaxFiles)
         return;
-    const std::string real = realPath(path);
+    bool regular = false;
+    const std::string real = realPaths.realPath(path, &regular);
     if (real.empty() || !m_files.emplace(real, true).second)
         return;
-    const std::unique_ptr<WzByteSource> pSource = openFontFile(path);
+    const std::unique_ptr<WzByteSource> pSource = openFontFile(path, regular);
     if (!pSource)
         return;
     std::vector<WzSfntFaceNames> faces;

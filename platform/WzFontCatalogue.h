@@ -11,6 +11,8 @@
 
 namespace wz::platform {
 
+class WzRealPathCache;
+
 struct WzFontCatalogueFace
 {
     std::string path;  // native path of the file
@@ -42,6 +44,8 @@ public:
     bool hasFamily(std::u16string_view family) const;
 
 private:
+    void addFile(const std::string& path, WzRealPathCache& realPaths);
+
     std::vector<WzFontCatalogueFace> m_faces;
     std::map<std::u16string, std::vector<std::size_t>> m_byFamily;
     std::map<std::string, bool> m_files;

@@ -1,6 +1,7 @@
 #include "platform/WzFontconfigFolders.h"
 
 #include "platform/WzFileSystem.h"
+#include "platform/WzRealPathCache.h"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -109,7 +110,7 @@ public:
     {
         if (depth > kMaxIncludeDepth)
             return false;
-        const std::string real = realPath(path);
+        const std::string real = m_realPaths.realPath(path);
         if (real.empty() || !m_seen.insert(real).second)
             return true;
         if (isDirectory(real))
@@ -379,6 +380,7 @@ private:
     std::vector<std::string> m_configHomes;
     std::vector<std::string>& m_folders;
     std::set<std::string> m_seen;
+    WzRealPathCache m_realPaths;
     std::size_t m_files = 0;
 };
 

@@ -168,6 +168,25 @@ std::int64_t fileRead(int fd, void* pDest, std::size_t nCount) noexcept
     return static_cast<std::int64_t>(nDone);
 }
 
+std::int64_t fileReadAt(int fd, std::int64_t offset, void* pDest, std::size_t nCount) noexcept
+{
+    if (offset < 0) return -1;
+    auto* p = static_cast<char*>(pDest);
+    std::size_t nDone = 0;
+    while (nDone < nCount)
+    {
+        const ssize_t n = ::pread(fd, p + nDone, nCount - nDone, static_cast<off_t>(offset) + static_cast<off_t>(nDone));
+        if (n < 0)
+        {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        nDone += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(nDone);
+}
+
 std::int64_t fileWrite(int fd, const void* pSource, std::size_t nCount) noexcept
 {
     const auto* p = static_cast<const char*>(pSource);

@@ -36,6 +36,9 @@ bool fileFlush(int fd) noexcept;
 // Reads up to nCount bytes (retrying short reads until end of file); the
 // number read, or -1 on failure.
 std::int64_t fileRead(int fd, void* pDest, std::size_t nCount) noexcept;
+// The same from the byte at `offset`, leaving the file pointer where it was
+// (one call where a seek and a read take two).
+std::int64_t fileReadAt(int fd, std::int64_t offset, void* pDest, std::size_t nCount) noexcept;
 // Writes all nCount bytes; the number written, or -1 on failure.
 std::int64_t fileWrite(int fd, const void* pSource, std::size_t nCount) noexcept;
 // Moves the file pointer (origin 0 start, 1 current, 2 end); the new position or -1.

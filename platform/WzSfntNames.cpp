@@ -49,9 +49,7 @@ private:
     static constexpr std::size_t kWindow = 4096;
     bool readAt(std::uint64_t offset, void* pOut, std::size_t count) const
     {
-        if (fileSeek(m_fd, static_cast<std::int64_t>(offset), 0) != static_cast<std::int64_t>(offset))
-            return false;
-        return fileRead(m_fd, pOut, count) == static_cast<std::int64_t>(count);
+        return fileReadAt(m_fd, static_cast<std::int64_t>(offset), pOut, count) == static_cast<std::int64_t>(count);
     }
 
     int m_fd;
@@ -131,10 +129,11 @@ bool WzMemoryByteSource::read(std::uint64_t offset, void* pOut, std::size_t coun
     return true;
 }
 
-std::unique_ptr<WzByteSource> openFontFile(const std::string& path)
+std::unique_ptr<WzByteSource> openFontFile(const std::string& path, bool seenRegular)
 {
-    // Only regular files: a pipe or a device would block the read.
-    if (!isReadableRegularFile(path))
+    // Only regular files: a pipe or a device would block the read, and a
+    // device is not even opened.
+    if (!seenRegular && !isReadableRegularFile(path))
         return nullptr;
     const int fd = fileOpen(path, true, false, kOpenExisting);
     if (fd < 0)

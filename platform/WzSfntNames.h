@@ -47,7 +47,10 @@ constexpr std::uint64_t kMaxNameBytesPerFont = std::uint64_t(256) << 10;
 constexpr std::uint64_t kMaxNameBytesPerFile = std::uint64_t(4) << 20;
 
 // A regular, readable file of at most kMaxFontFileSize bytes; null otherwise.
-std::unique_ptr<WzByteSource> openFontFile(const std::string& path);
+// `seenRegular` says the caller has just seen the path lead to a regular
+// file (a walk of its folder): the name is then not checked again before it
+// is opened (the opened file still is).
+std::unique_ptr<WzByteSource> openFontFile(const std::string& path, bool seenRegular = false);
 
 struct WzSfntFaceNames
 {

@@ -1,6 +1,7 @@
 #include "platform/WzFileSystem.h"
 #include "platform/WzFontconfigFolders.h"
 #include "platform/WzProfileSettings.h"
+#include "platform/WzRealPathCache.h"
 #include "platform/gdiplus/WzGdiPlusSession.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,67 @@ TEST_F(TempTree, FindsFilesWithoutRegardToCase)
     };
     for (const Case& c : cases)
         EXPECT_EQ(wz::platform::findRegularFileNoCase(root, c.rel), c.expected) << c.rel;
+}
+
+// One cache asked over a tree of folders, files and links of every kind
+// answers each path as the system's resolution does, asked first or again,
+// in either order.
+TEST_F(TempTree, RealPathCacheAnswersAsRealPath)
+{
+    touch("a/b/file.ttf");
+    touch("a/c/other.ttf");
+    fs::create_directories(fs::path(root) / "a/empty");
+    const fs::path r(root);
+    fs::create_symlink(r / "a/b/file.ttf", r / "a/abs.ttf");             // absolute, to a file
+    fs::create_symlink("../c/other.ttf", r / "a/b/up.ttf");              // relative, through ".."
+    fs::create_symlink("b", r / "a/linkdir");                             // to a folder
+    fs::create_symlink("up.ttf", r / "a/b/chain.ttf");                    // a link to a link
+    fs::create_symlink("loop2", r / "a/loop1");                           // a loop
+    fs::create_symlink("loop1", r / "a/loop2");
+    fs::create_symlink("missing.ttf", r / "a/dangling.ttf");
+    fs::create_symlink("/", r / "a/toroot");
+    fs::create_symlink(".", r / "a/self");
+    fs::create_symlink(r / "a/linkdir/", r / "a/slashdir");              // a target ending in "/"
+
+    const std::vector<std::string> rels = {
+        "a/b/file.ttf", "a/abs.ttf", "a/b/up.ttf", "a/linkdir/up.ttf", "a/linkdir/chain.ttf", "a/linkdir",
+        "a/loop1", "a/loop1/x", "a/dangling.ttf", "a/toroot", "a/toroot/tmp", "a/self/b/file.ttf", "a/self",
+        "a/slashdir/file.ttf", "a/b/file.ttf/x", "a/missing/x.ttf", "a/b/../c/other.ttf", "a/b/./file.ttf",
+        "a//b/file.ttf", "a/b/", "a/b/.", "a/b/..", "a/empty", "a", "",
+    };
+    std::vector<std::string> paths;
+    for (const std::string& rel : rels)
+        paths.push_back(rel.empty() ? root : root + "/" + rel);
+    paths.push_back("/");
+    paths.push_back("/tmp");
+    paths.push_back("relative/name");
+    paths.push_back(std::string("/a\0b", 4));
+    paths.push_back("");
+    for (int round = 0; round < 2; ++round)
+    {
+        wz::platform::WzRealPathCache cache;
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::size_t i = 0; i < paths.size(); ++i)
+            {
+                const std::string& p = paths[round == 0 ? i : paths.size() - 1 - i];
+                bool regular = true;
+                const std::string real = cache.realPath(p, &regular);
+                EXPECT_EQ(real, wz::platform::realPath(p)) << p << " round " << round << " pass " << pass;
+                // Said regular only of a regular file.
+                if (regular)
+                {
+                    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(real))) << p;
+                }
+            }
+    }
+    // A file in a folder, and one reached through links, are seen to be files.
+    wz::platform::WzRealPathCache cache;
+    for (const char* rel : {"a/b/file.ttf", "a/abs.ttf", "a/linkdir/chain.ttf"})
+    {
+        bool regular = false;
+        EXPECT_FALSE(cache.realPath(root + "/" + rel, &regular).empty()) << rel;
+        EXPECT_TRUE(regular) << rel;
+    }
 }
 
 TEST_F(TempTree, CaseTwinsResolveToTheSmallestName)

@@ -50,7 +50,7 @@ std::uint32_t ltdCheckedCount(WzDbDwgFiler* pFiler, std::int32_t count, std::uin
 
 bool ltdAtEnd(WzDbDxfFiler* pFiler) { return pFiler->atEndOfFile() || pFiler->isAtEndOfData(); }
 
-bool ltdIs(const WzString& text, const char16_t* expected) { return text == WzString(expected); }
+bool ltdIs(const WzString& text, const char16_t* expected) { return text == expected; }
 
 // The next index of a list the file announced `announced` entries for: 28
 // when the file gives more.
