@@ -135,7 +135,9 @@ std::int32_t DwfImporter::runImport()
     imagesWarned = false;
     // What an earlier import made belongs to its own drawing.
     linetypeTable.reset();
+    fontTable.clear();
     entityContext.layerMap.clear();
+    m_viewportCounter = 1;
     entityContext.preserveColorIndices = p.preserveColorIndices;
     if (!p.dwgPalette.empty())
         for (std::uint16_t i = 1; i < DwfProperties::kPaletteSize; ++i) entityContext.paletteMap[p.dwgPalette[i]] = i;

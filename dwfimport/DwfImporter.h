@@ -74,6 +74,8 @@ public:
     // Opcodes this build reads but cannot make anything of yet (images):
     // skipped, each kind warned of once per import.
     bool imagesWarned = false;
+    // The number the next generated "Viewport" block name tries.
+    std::int32_t nextViewportNumber() noexcept { return m_viewportCounter++; }
 
     DwfProperties& props() noexcept { return *m_pProperties; }
 
@@ -102,6 +104,7 @@ private:
     DwfPropertiesPtr m_pProperties;
     // The number the next generated "Layout" name tries.
     std::int32_t m_layoutCounter = 1;
+    std::int32_t m_viewportCounter = 1;
     WzString m_resultMessage;
 };
 
