@@ -88,22 +88,8 @@ void W2dPaperMapping::setUpLayoutPaper(double width, double height, bool millime
         // The validator's refusals leave the layout's settings as they were.
         pValidator->setDevice(pLayout.get(), w2dPlotDevice(*pValidator), WzString());
         pValidator->setRotation(pLayout.get(), 0);
-        const int units = paperUnits == kMillimeters ? 1 : 0;
-        pValidator->fitMedia(pLayout.get(), width, height, units, false);
-        double w = 0.0;
-        double h = 0.0;
-        pLayout->paperSize(w, h);
-        if (units == 0)
-        {
-            w /= 25.4;
-            h /= 25.4;
-        }
-        if (std::fabs(w - width) > 1e-10 && std::fabs(h - height) > 1e-10)
-        {
-            pValidator->setRotation(pLayout.get(), 1);
-            pValidator->fitMedia(pLayout.get(), height, width, units, false);
-            std::swap(width, height);
-        }
+        // The closest media the device has, turned when that fits better.
+        pValidator->fitMedia(pLayout.get(), width, height, paperUnits == kMillimeters ? 1 : 0, false);
     }
     pDb->setMEASUREMENT(paperUnits == kMillimeters ? 1 : 0);
     if (WzDbPlotSettingsValidator* pValidator = plotSettingsValidatorOf(pDb->appServices()))
@@ -115,28 +101,22 @@ void W2dPaperMapping::setUpLayoutPaper(double width, double height, bool millime
 void W2dPaperMapping::fitToPaper()
 {
     if (extents.isEmpty()) return;
+    // The sheet's own paper; the layout's (the device's closest media) only
+    // when the sheet gave none.
     double width = paperWidth;
     double height = paperHeight;
-    if (paperUnits == kUnitsNotSet) width = height = 0.0;
     WzDbDatabase* pDb = m_importer.database.get();
-    if (pDb && !m_importer.entityContext.currentLayoutId.isNull())
+    if ((paperUnits == kUnitsNotSet || !w2dPaperSize(width) || !w2dPaperSize(height)) && pDb &&
+        !m_importer.entityContext.currentLayoutId.isNull())
     {
-        // The layout's own paper (millimetres), as its plot settings hold it.
         const WzSmartPtr<WzDbLayout> pLayout =
             checkedCast<WzDbLayout>(m_importer.entityContext.currentLayoutId.openOrThrow(WzDb::kForRead).get());
-        double w = 0.0;
-        double h = 0.0;
-        pLayout->paperSize(w, h);
-        if (pLayout->paperRotation() == 1 || pLayout->paperRotation() == 3) std::swap(w, h);
+        pLayout->paperSize(width, height);
+        if (pLayout->paperRotation() == 1 || pLayout->paperRotation() == 3) std::swap(width, height);
         if (pDb->getMEASUREMENT() == 0)
         {
-            w /= 25.4;
-            h /= 25.4;
-        }
-        if (w2dPaperSize(w) && w2dPaperSize(h))
-        {
-            width = w;
-            height = h;
+            width /= 25.4;
+            height /= 25.4;
         }
     }
     // In 64 bits: the spans of a box across the whole integer range overflow 32.
