@@ -193,11 +193,20 @@ void W2dEntityContext::selectW2dLayer(std::int32_t number, const std::u16string&
     WzDbObjectId layerId;
     WzString used = name;
     WzSmartPtr<WzDbLayerTableRecord> pLayer = WzDbLayerTableRecord::createObject();
-    try
+    bool refused = name.isEmpty();
+    if (!refused)
     {
-        pLayer->setName(name);
+        try
+        {
+            pLayer->setName(name);
+        }
+        catch (const WzError&)
+        {
+            refused = true;
+        }
     }
-    catch (const WzError&)
+    // A name no layer may have (an empty one too): a generated one instead.
+    if (refused)
     {
         used = auditGeneratedPrefix(pDb->appServices()) + WzString().format(u"_%d", number);
         pLayer->setName(used);
