@@ -262,6 +262,32 @@ TEST_F(W2dStreamDispatchTest, TheLayoutGetsTheClosestMediaItsLimitsAndTheDrawing
     EXPECT_EQ(m_db->getMEASUREMENT(), 1);
 }
 
+TEST_F(W2dStreamDispatchTest, AnOlderDwfLandsInModelSpaceOnTheGivenPaper)
+{
+    m_reader.setW2dStream(W2dEventsBuilder().polyline({{-300, 100}, {700, 600}}).build());
+    m_importer = newImporter(m_db.get(), "(DWF V00.55)(W2D V00.55)");
+    putVariant(*m_importer, u"PaperWidth", doubleVariant(297.0));
+    putVariant(*m_importer, u"PaperHeight", doubleVariant(210.0));
+    ASSERT_EQ(m_importer->import(), 0);
+    const auto entities = modelEntities();
+    ASSERT_EQ(entities.size(), 1u);
+    // 1000 x 500 on 297 x 210: scale 0.297 * 0.95, x centred (it starts below 0).
+    const double s = 0.297 * 0.95;
+    const double offsetX = (297.0 / s - 1000.0) / 2.0 + 300.0;
+    const auto line = checkedCast<WzDbLine>(entities[0].get());
+    EXPECT_NEAR(line->startPoint().x, (-300 + offsetX) * s, 1e-9);
+    EXPECT_NEAR(line->startPoint().y, 100 * s, 1e-9);
+    EXPECT_NEAR(line->endPoint().x, (700 + offsetX) * s, 1e-9);
+    EXPECT_NEAR(line->endPoint().y, 600 * s, 1e-9);
+    EXPECT_GT(line->startPoint().x, 0.0);
+    EXPECT_LT(line->endPoint().x, 297.0);
+    EXPECT_LT(line->endPoint().y, 210.0);
+    const auto layout = checkedCast<WzDbLayout>(m_db->currentLayoutId().openOrThrow(WzDb::kForRead).get());
+    EXPECT_TRUE(layout->isModelSpaceLayout());
+    EXPECT_EQ(layout->limitsMax().x, 297.0);
+    EXPECT_EQ(layout->limitsMax().y, 210.0);
+}
+
 // --- hostile streams ------------------------------------------------------------------------
 
 TEST_F(W2dStreamDispatchTest, DamagedEventsEndTheStreamKeepingWhatWasMade)
