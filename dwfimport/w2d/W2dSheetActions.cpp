@@ -58,7 +58,9 @@ bool w2dUnitsAction(DwfImporter& importer, const DwfKit::DwfKitEvent& event, W2d
         m.transposeIt();
         // Only a real transform that can be undone is taken; none that
         // would put a non-finite number into the mapping.
-        if (w2dFiniteMatrix(m) && !m.isEqualTo(WzGeMatrix3d()) && !m.isSingular())
+        const double det = m.det();
+        if (w2dFiniteMatrix(m) && std::isfinite(det) && std::fabs(det) >= 1e-300 && !m.isEqualTo(WzGeMatrix3d()) &&
+            !m.isSingular())
         {
             const WzGeMatrix3d inverse = m.inverse();
             if (w2dFiniteMatrix(inverse))

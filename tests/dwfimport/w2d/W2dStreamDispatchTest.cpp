@@ -126,6 +126,7 @@ TEST_F(W2dStreamDispatchTest, UnitsTakeTheFirstRealTransformOnly)
     const double singular[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double notFinite[16] = {nan, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const double overflowing[16] = {1e200, 0, 0, 0, 0, 1e200, 0, 0, 0, 0, 1e200, 0, 0, 0, 0, 1};
     struct Case
     {
         const char* what;
@@ -139,6 +140,7 @@ TEST_F(W2dStreamDispatchTest, UnitsTakeTheFirstRealTransformOnly)
         {"a second one changes nothing", {real100, other}, true, 1, 3},
         {"a singular one is not taken", {singular, real100}, true, 1, 3},
         {"a non-finite one is not taken", {notFinite}, false, 0, 0},
+        {"one whose determinant overflows is not taken", {overflowing}, false, 0, 0},
     };
     for (const Case& k : cases)
     {
@@ -335,8 +337,12 @@ TEST_F(W2dStreamDispatchTest, DamagedEventsEndTheStreamKeepingWhatWasMade)
         const auto line = checkedCast<WzDbLine>(entities[0].get());
         EXPECT_NEAR(line->endPoint().x, 190.0, 1e-9) << k.what;
         for (const auto& e : entities)
+        {
             if (const auto l = tryCast<WzDbLine>(e.get()))
+            {
                 EXPECT_GE(l->endPoint().x, 0.0) << k.what << ": the event after the damage was read";
+            }
+        }
     }
 }
 
