@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "BenchEngine.h"
+#include "database/layouts/WzDbLayout.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
