@@ -19,13 +19,13 @@ using dwftest::W2dEventsBuilder;
 
 std::u16string propText(const WzString& s) { return std::u16string(s.chars(), std::size_t(s.getLength())); }
 
-std::u16string recordName(const WzDbObjectId& id)
+std::u16string propRecordName(const WzDbObjectId& id)
 {
     return propText(checkedCast<WzDbSymbolTableRecord>(id.openOrThrow(WzDb::kForRead).get())->getName());
 }
 
-const DwfKitPoint kA{0, 0};
-const DwfKitPoint kB{1000, 500};
+const DwfKitPoint kPropA{0, 0};
+const DwfKitPoint kPropB{1000, 500};
 
 using W2dEntityPropertiesTest = W2dImportTest;
 
@@ -72,7 +72,7 @@ TEST_F(W2dEntityPropertiesTest, ColoursByLayerIndexPaletteOrTrueColour)
         m_db = newDatabase();
         W2dEventsBuilder events;
         if (!k.color.empty()) events.event(DwfOpcode::kColor, k.color);
-        events.polyline({kA, kB});
+        events.polyline({kPropA, kPropB});
         m_reader.setW2dStream(events.build());
         m_importer = newImporter(m_db.get(), "(W2D V06.00)");
         putVariant(*m_importer, u"PreserveColorIndices", boolVariant(k.preserve));
@@ -87,8 +87,14 @@ TEST_F(W2dEntityPropertiesTest, ColoursByLayerIndexPaletteOrTrueColour)
         ASSERT_EQ(entities.size(), 1u) << k.what;
         const WzCmEntityColor c = entities[0]->color();
         EXPECT_EQ(c.colorMethod(), k.method) << k.what;
-        if (k.method == WzCmEntityColor::kByACI) EXPECT_EQ(c.colorIndex(), k.value) << k.what;
-        if (k.method == WzCmEntityColor::kByColor) EXPECT_EQ(c.color() & 0xFFFFFF, k.value) << k.what;
+        if (k.method == WzCmEntityColor::kByACI)
+        {
+            EXPECT_EQ(c.colorIndex(), k.value) << k.what;
+        }
+        if (k.method == WzCmEntityColor::kByColor)
+        {
+            EXPECT_EQ(c.color() & 0xFFFFFF, k.value) << k.what;
+        }
     }
 }
 
@@ -126,12 +132,12 @@ TEST_F(W2dEntityPropertiesTest, LinePatternsAndDashPatternsBecomeLinetypes)
         if (!k.style[0].empty()) events.event(DwfOpcode::kLinePattern, k.style[0]);
         if (!k.style[1].empty()) events.event(DwfOpcode::kLineStyle, k.style[1]);
         if (!k.style[2].empty()) events.event(DwfOpcode::kDashPattern, k.style[2]);
-        events.polyline({kA, kB});
+        events.polyline({kPropA, kPropB});
         ASSERT_EQ(importStream(events), 0) << k.what;
         const auto entities = modelEntities();
         ASSERT_EQ(entities.size(), 1u) << k.what;
         const WzDbObjectId ltId = entities[0]->linetypeId();
-        EXPECT_EQ(propText(WzString(recordName(ltId).c_str()).makeUpper()),
+        EXPECT_EQ(propText(WzString(propRecordName(ltId).c_str()).makeUpper()),
                   propText(WzString(k.name.c_str()).makeUpper()))
             << k.what;
         const auto lt = checkedCast<WzDbLinetypeTableRecord>(ltId.openOrThrow(WzDb::kForRead).get());
@@ -155,8 +161,8 @@ TEST_F(W2dEntityPropertiesTest, AnExistingLinetypeOfTheStandardNameIsReusedAsItI
     ASSERT_EQ(importStream(W2dEventsBuilder()
                                .event(DwfOpcode::kLinePattern, {integer(2)})
                                .event(DwfOpcode::kLineStyle, {real(1000)})
-                               .polyline({kA, kB})
-                               .polyline({kB, kA})),
+                               .polyline({kPropA, kPropB})
+                               .polyline({kPropB, kPropA})),
               0);
     for (const auto& e : modelEntities()) EXPECT_EQ(e->linetypeId(), existing);
     const auto lt = checkedCast<WzDbLinetypeTableRecord>(existing.openOrThrow(WzDb::kForRead).get());
@@ -167,23 +173,23 @@ TEST_F(W2dEntityPropertiesTest, LayersByNumberWithSanitizedNames)
 {
     ASSERT_EQ(importStream(W2dEventsBuilder()
                                .event(DwfOpcode::kLayer, {integer(3), text(u"A|B")})
-                               .polyline({kA, kB})
+                               .polyline({kPropA, kPropB})
                                .event(DwfOpcode::kLayer, {integer(4), text(u"A<B")})
-                               .polyline({kA, kB})
+                               .polyline({kPropA, kPropB})
                                .event(DwfOpcode::kLayer, {integer(5), text(u"0")})
-                               .polyline({kA, kB})
+                               .polyline({kPropA, kPropB})
                                .event(DwfOpcode::kLayer, {integer(99)})
-                               .polyline({kA, kB})
+                               .polyline({kPropA, kPropB})
                                .event(DwfOpcode::kLayer, {integer(3), text(u"ignored: known number")})
-                               .polyline({kA, kB})),
+                               .polyline({kPropA, kPropB})),
               0);
     const auto entities = modelEntities();
     ASSERT_EQ(entities.size(), 5u);
-    EXPECT_EQ(recordName(entities[0]->layerId()), u"A_B");
+    EXPECT_EQ(propRecordName(entities[0]->layerId()), u"A_B");
     EXPECT_EQ(entities[1]->layerId(), entities[0]->layerId()) << "two numbers, one sanitized name";
     EXPECT_EQ(entities[2]->layerId(), m_db->layerZeroId());
     // A layer without a name is refused by the table: it gets a generated one.
-    EXPECT_EQ(recordName(entities[3]->layerId()).rfind(u"$HV_AUDIT_GENERATED_99", 0), 0u);
+    EXPECT_EQ(propRecordName(entities[3]->layerId()).rfind(u"$HV_AUDIT_GENERATED_99", 0), 0u);
     EXPECT_EQ(entities[4]->layerId(), entities[0]->layerId());
     EXPECT_EQ(m_db->getCLAYER(), entities[0]->layerId());
 }
@@ -200,7 +206,7 @@ TEST_F(W2dEntityPropertiesTest, ALayerNumberNoLayerOpcodeNamedTakesTheCurrentLay
     m_db->setCLAYER(current);
     // No layer opcode names the rendition's layer number (0 at the start).
     W2dEventsBuilder events;
-    events.polyline({kA, kB});
+    events.polyline({kPropA, kPropB});
     ASSERT_EQ(importStream(events), 0);
     const auto entities = modelEntities();
     ASSERT_EQ(entities.size(), 1u);
@@ -211,15 +217,15 @@ TEST_F(W2dEntityPropertiesTest, ObjectNodesMakeAndRejoinGroups)
 {
     ASSERT_EQ(importStream(W2dEventsBuilder()
                                .event(DwfOpcode::kObjectNode, {integer(7), text(u"Walls")})
-                               .polyline({kA, kB})
+                               .polyline({kPropA, kPropB})
                                .event(DwfOpcode::kObjectNode, {integer(8), text(u"Walls")})
-                               .polyline({kA, kB})
+                               .polyline({kPropA, kPropB})
                                .event(DwfOpcode::kObjectNode, {integer(-1)})
-                               .polyline({kA, kB})
+                               .polyline({kPropA, kPropB})
                                .event(DwfOpcode::kObjectNode, {integer(7), text(u"other name")})
-                               .polyline({kA, kB})
+                               .polyline({kPropA, kPropB})
                                .event(DwfOpcode::kObjectNode, {integer(9)})
-                               .polyline({kA, kB})),
+                               .polyline({kPropA, kPropB})),
               0);
     const auto entities = modelEntities();
     ASSERT_EQ(entities.size(), 5u);

@@ -22,8 +22,8 @@ namespace {
 using namespace w2dtest;
 using dwftest::W2dEventsBuilder;
 
-constexpr double kScale = 0.19;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kGeoScale = 0.19;
+constexpr double kGeoPi = 3.14159265358979323846;
 
 std::u16string geoText(const WzString& s) { return std::u16string(s.chars(), std::size_t(s.getLength())); }
 
@@ -52,7 +52,7 @@ protected:
     }
 };
 
-std::vector<DwfKitValue> ellipse(DwfKitPoint c, std::int64_t major, std::int64_t minor, std::int64_t rotation,
+std::vector<DwfKitValue> geoEllipse(DwfKitPoint c, std::int64_t major, std::int64_t minor, std::int64_t rotation,
                                  std::int64_t start, std::int64_t end)
 {
     return {points({c}), integer(major), integer(minor), integer(rotation), integer(start), integer(end)};
@@ -105,7 +105,7 @@ TEST_F(W2dGeometryTest, FilledPolygonsAreHatchesOfTheirDistinctPoints)
         ASSERT_EQ(e.size(), 1u);
         const auto hatch = checkedCast<WzDbHatch>(e[0].get());
         EXPECT_EQ(geoText(hatch->patternName()), u"ANSI31");
-        EXPECT_NEAR(hatch->patternAngle(), kPi / 2.0, 1e-12);
+        EXPECT_NEAR(hatch->patternAngle(), kGeoPi / 2.0, 1e-12);
         EXPECT_FALSE(hatch->associative());
         ASSERT_EQ(hatch->numLoops(), 1u);
         const WzDbHatchLoop loop = hatch->getLoopAt(0);
@@ -127,8 +127,8 @@ TEST_F(W2dGeometryTest, ATriangleStripIsFilledByItsOutline)
     ASSERT_EQ(loop.m_vertices.length(), 5u);
     for (std::uint32_t i = 0; i < 5; ++i)
     {
-        EXPECT_NEAR(loop.m_vertices[i].x, xs[i] * kScale, 1e-9) << i;
-        EXPECT_NEAR(loop.m_vertices[i].y, ys[i] * kScale, 1e-9) << i;
+        EXPECT_NEAR(loop.m_vertices[i].x, xs[i] * kGeoScale, 1e-9) << i;
+        EXPECT_NEAR(loop.m_vertices[i].y, ys[i] * kGeoScale, 1e-9) << i;
     }
 }
 
@@ -149,7 +149,7 @@ TEST_F(W2dGeometryTest, ContourSetsAreOneHatchWithALoopPerContourThatHoldsArea)
 TEST_F(W2dGeometryTest, OutlineEllipsesBecomeCirclesArcsEllipsesOrLines)
 {
     {
-        const auto e = made(W2dEventsBuilder().event(DwfOpcode::kOutlineEllipse, ellipse({500, 250}, 100, 100, 0, 0, 0)));
+        const auto e = made(W2dEventsBuilder().event(DwfOpcode::kOutlineEllipse, geoEllipse({500, 250}, 100, 100, 0, 0, 0)));
         ASSERT_EQ(e.size(), 1u);
         ASSERT_FALSE(tryCast<WzDbArc>(e[0].get()));
         const auto circle = checkedCast<WzDbCircle>(e[0].get());
@@ -159,14 +159,14 @@ TEST_F(W2dGeometryTest, OutlineEllipsesBecomeCirclesArcsEllipsesOrLines)
     {
         // A quarter turn from start 0 to 16384, the whole turned by 8192 (an eighth).
         const auto e =
-            made(W2dEventsBuilder().event(DwfOpcode::kOutlineEllipse, ellipse({500, 250}, 100, 100, 8192, 0, 16384)));
+            made(W2dEventsBuilder().event(DwfOpcode::kOutlineEllipse, geoEllipse({500, 250}, 100, 100, 8192, 0, 16384)));
         ASSERT_EQ(e.size(), 1u);
         const auto arc = checkedCast<WzDbArc>(e[0].get());
-        EXPECT_NEAR(arc->startAngle(), kPi / 4.0, 1e-12);
-        EXPECT_NEAR(arc->endAngle(), 3.0 * kPi / 4.0, 1e-12);
+        EXPECT_NEAR(arc->startAngle(), kGeoPi / 4.0, 1e-12);
+        EXPECT_NEAR(arc->endAngle(), 3.0 * kGeoPi / 4.0, 1e-12);
     }
     {
-        const auto e = made(W2dEventsBuilder().event(DwfOpcode::kOutlineEllipse, ellipse({500, 250}, 50, 100, 0, 0, 0)));
+        const auto e = made(W2dEventsBuilder().event(DwfOpcode::kOutlineEllipse, geoEllipse({500, 250}, 50, 100, 0, 0, 0)));
         ASSERT_EQ(e.size(), 1u);
         const auto el = checkedCast<WzDbEllipse>(e[0].get());
         EXPECT_NEAR(el->majorAxis().x, 0.0, 1e-9) << "the larger minor radius turns the major axis";
@@ -174,15 +174,15 @@ TEST_F(W2dGeometryTest, OutlineEllipsesBecomeCirclesArcsEllipsesOrLines)
         EXPECT_NEAR(el->radiusRatio(), 0.5, 1e-12);
     }
     {
-        const auto e = made(W2dEventsBuilder().event(DwfOpcode::kOutlineEllipse, ellipse({500, 250}, 100, 0, 16384, 0, 0)));
+        const auto e = made(W2dEventsBuilder().event(DwfOpcode::kOutlineEllipse, geoEllipse({500, 250}, 100, 0, 16384, 0, 0)));
         ASSERT_EQ(e.size(), 1u);
         const auto line = checkedCast<WzDbLine>(e[0].get());
         EXPECT_NEAR(line->startPoint().x, 95.0, 1e-9);
-        EXPECT_NEAR(line->startPoint().y, 150 * kScale, 1e-9);
-        EXPECT_NEAR(line->endPoint().y, 350 * kScale, 1e-9);
+        EXPECT_NEAR(line->startPoint().y, 150 * kGeoScale, 1e-9);
+        EXPECT_NEAR(line->endPoint().y, 350 * kGeoScale, 1e-9);
     }
     {
-        const auto e = made(W2dEventsBuilder().event(DwfOpcode::kOutlineEllipse, ellipse({500, 250}, 0, 40, 0, 0, 0)));
+        const auto e = made(W2dEventsBuilder().event(DwfOpcode::kOutlineEllipse, geoEllipse({500, 250}, 0, 40, 0, 0, 0)));
         ASSERT_EQ(e.size(), 1u);
         const auto line = checkedCast<WzDbLine>(e[0].get());
         EXPECT_EQ(line->startPoint().distanceTo(line->endPoint()), 0.0);
@@ -192,7 +192,7 @@ TEST_F(W2dGeometryTest, OutlineEllipsesBecomeCirclesArcsEllipsesOrLines)
 TEST_F(W2dGeometryTest, FilledEllipsesAndMarkers)
 {
     const auto e = made(W2dEventsBuilder()
-                            .event(DwfOpcode::kFilledEllipse, ellipse({500, 250}, 100, 50, 16384, 0, 0))
+                            .event(DwfOpcode::kFilledEllipse, geoEllipse({500, 250}, 100, 50, 16384, 0, 0))
                             .event(DwfOpcode::kPolymarker, pointSet({{10, 20}, {30, 40}})));
     ASSERT_EQ(e.size(), 3u);
     const WzDbHatchLoop loop = checkedCast<WzDbHatch>(e[0].get())->getLoopAt(0);
@@ -201,7 +201,7 @@ TEST_F(W2dGeometryTest, FilledEllipsesAndMarkers)
     EXPECT_NEAR(loop.m_edges[0].m_majorAxis.x, 0.0, 1e-9);
     EXPECT_NEAR(loop.m_edges[0].m_majorAxis.y, 19.0, 1e-9);
     EXPECT_NEAR(loop.m_edges[0].m_radius, 0.5, 1e-12);
-    EXPECT_NEAR(checkedCast<WzDbPoint>(e[2].get())->position().y, 40 * kScale, 1e-9);
+    EXPECT_NEAR(checkedCast<WzDbPoint>(e[2].get())->position().y, 40 * kGeoScale, 1e-9);
 }
 
 TEST_F(W2dGeometryTest, GouraudOpcodesFollowProcessGradients)
@@ -232,8 +232,8 @@ TEST_F(W2dGeometryTest, GouraudOpcodesFollowProcessGradients)
         EXPECT_EQ(rgb[5], 0u);
         const WzDbHatchLoop loop = hatch->getLoopAt(0);
         ASSERT_EQ(loop.m_vertices.length(), 3u);
-        EXPECT_NEAR(loop.m_vertices[1].x, 100 * kScale, 1e-9) << "moved onto the paper";
-        EXPECT_NEAR(loop.m_vertices[2].y, 100 * kScale, 1e-9);
+        EXPECT_NEAR(loop.m_vertices[1].x, 100 * kGeoScale, 1e-9) << "moved onto the paper";
+        EXPECT_NEAR(loop.m_vertices[2].y, 100 * kGeoScale, 1e-9);
     }
     {
         const auto e = made(W2dEventsBuilder().event(DwfOpcode::kGouraudPolytriangle,

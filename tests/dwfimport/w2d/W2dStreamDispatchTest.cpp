@@ -33,7 +33,7 @@ std::vector<DwfKitValue> unitsOperands(const std::u16string& name, const double 
 using W2dStreamDispatchTest = W2dImportTest;
 
 // The measuring pass alone: what the extents become.
-W2dLogicalBox measured(HV_DWF_IMPORT::DwfImporter& importer, const W2dEventsBuilder& events)
+W2dLogicalBox dispatchMeasured(HV_DWF_IMPORT::DwfImporter& importer, const W2dEventsBuilder& events)
 {
     importer.resetW2dState();
     DwfKit::DwfKitEventStream stream = *events.build();
@@ -108,7 +108,7 @@ TEST_F(W2dStreamDispatchTest, MeasuringCountsVisibleDrawablesInsideTheViewportOn
     };
     for (const Case& k : cases)
     {
-        const W2dLogicalBox box = measured(*importer, k.events);
+        const W2dLogicalBox box = dispatchMeasured(*importer, k.events);
         EXPECT_EQ(box.minX, k.box.minX) << k.what;
         EXPECT_EQ(box.minY, k.box.minY) << k.what;
         EXPECT_EQ(box.maxX, k.box.maxX) << k.what;
@@ -148,7 +148,7 @@ TEST_F(W2dStreamDispatchTest, UnitsTakeTheFirstRealTransformOnly)
         const WzSmartPtr<HV_DWF_IMPORT::DwfImporter> importer = newImporter(db.get(), "");
         W2dEventsBuilder events;
         for (const double* m : k.units) events.event(DwfOpcode::kUnits, unitsOperands(u"Millimeters", m));
-        measured(*importer, events);
+        dispatchMeasured(*importer, events);
         EXPECT_EQ(importer->paperMapping.useMatrix, k.useMatrix) << k.what;
         if (!k.useMatrix) continue;
         const WzGePoint3d p = importer->paperMapping.toPaper(1100, 2300);

@@ -18,12 +18,12 @@ namespace {
 using namespace w2dtest;
 using dwftest::W2dEventsBuilder;
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kTvPi = 3.14159265358979323846;
 
 std::u16string tvText(const WzString& s) { return std::u16string(s.chars(), std::size_t(s.getLength())); }
 
 // Font operands: name, height, rotation, width scale, spacing, oblique, flags, bold, italic, underline.
-std::vector<DwfKitValue> font(std::int64_t height, std::int64_t spacing = 1024, std::int64_t flags = 0,
+std::vector<DwfKitValue> tvFont(std::int64_t height, std::int64_t spacing = 1024, std::int64_t flags = 0,
                               std::int64_t underline = 0, std::int64_t widthScale = 1024, std::int64_t oblique = 0)
 {
     return {text(u"Arial"), integer(height), integer(0), integer(widthScale), integer(spacing), integer(oblique),
@@ -53,11 +53,11 @@ protected:
 TEST_F(W2dTextAndViewsTest, FontsDifferingOnlyInHeightShareOneStyle)
 {
     const auto e = made(W2dEventsBuilder()
-                            .event(DwfOpcode::kFont, font(100))
+                            .event(DwfOpcode::kFont, tvFont(100))
                             .text(u"one", {100, 100})
-                            .event(DwfOpcode::kFont, font(200))
+                            .event(DwfOpcode::kFont, tvFont(200))
                             .text(u"two", {100, 200})
-                            .event(DwfOpcode::kFont, font(200, 1024, 0x8))
+                            .event(DwfOpcode::kFont, tvFont(200, 1024, 0x8))
                             .text(u"three", {100, 300}));
     ASSERT_EQ(e.size(), 3u);
     const auto t0 = checkedCast<WzDbMText>(e[0].get());
@@ -79,14 +79,14 @@ TEST_F(W2dTextAndViewsTest, FormatCodesGoInFrontOfTheEscapedText)
         std::u16string contents;
     };
     const Case cases[] = {
-        {"plain", font(100), u"plain", u"plain"},
-        {"backslashes and braces", font(100), u"a\\P{b}", u"a\\\\P\\{b\\}"},
-        {"spacing 4096", font(100, 4096), u"x", u"\\T4;x"},
-        {"spacing 512", font(100, 512), u"x", u"\\T0.75;x"},
-        {"spacing 8192 is limited", font(100, 8192), u"x", u"\\T4;x"},
-        {"underline and overline", font(100, 1024, 0x18), u"x", u"\\O\\Lx"},
-        {"the underline byte", font(100, 1024, 0, 1), u"x", u"\\Lx"},
-        {"width and oblique", font(100, 1024, 0, 0, 512, 2048), u"x", u"\\W0.5;\\Q11;x"},
+        {"plain", tvFont(100), u"plain", u"plain"},
+        {"backslashes and braces", tvFont(100), u"a\\P{b}", u"a\\\\P\\{b\\}"},
+        {"spacing 4096", tvFont(100, 4096), u"x", u"\\T4;x"},
+        {"spacing 512", tvFont(100, 512), u"x", u"\\T0.75;x"},
+        {"spacing 8192 is limited", tvFont(100, 8192), u"x", u"\\T4;x"},
+        {"underline and overline", tvFont(100, 1024, 0x18), u"x", u"\\O\\Lx"},
+        {"the underline byte", tvFont(100, 1024, 0, 1), u"x", u"\\Lx"},
+        {"width and oblique", tvFont(100, 1024, 0, 0, 512, 2048), u"x", u"\\W0.5;\\Q11;x"},
     };
     for (const Case& k : cases)
     {
@@ -100,12 +100,12 @@ TEST_F(W2dTextAndViewsTest, TextPlacedByItsBounds)
 {
     // Baseline along +x, its top side pointing down: a mirrored box.
     const auto e = made(W2dEventsBuilder()
-                            .event(DwfOpcode::kFont, font(100, 1024, 0x2000))
+                            .event(DwfOpcode::kFont, tvFont(100, 1024, 0x2000))
                             .event(DwfOpcode::kText, {points({{100, 100}}), text(u"m"),
                                                       points({{100, 100}, {300, 100}, {300, 0}, {100, 0}})}));
     ASSERT_EQ(e.size(), 1u);
     const auto t = checkedCast<WzDbMText>(e[0].get());
-    EXPECT_NEAR(t->rotation(), kPi, 1e-12);
+    EXPECT_NEAR(t->rotation(), kTvPi, 1e-12);
     const std::u16string contents = tvText(t->contents());
     EXPECT_NE(contents.find(u"\\Q0;"), std::u16string::npos);
     EXPECT_EQ(contents.substr(contents.size() - 1), u"m");
