@@ -259,6 +259,8 @@ TEST_F(W2dStreamDispatchTest, TheLayoutGetsTheClosestMediaItsLimitsAndTheDrawing
     EXPECT_NEAR(w, 297.0, 1e-6);
     EXPECT_NEAR(h, 210.0, 1e-6);
     EXPECT_EQ(layout->paperRotation(), 0);
+    // Without "DWF6 ePlot.pc3" among the devices, the first one.
+    EXPECT_EQ(dispatchText(layout->plotDeviceName()), u"None");
     EXPECT_EQ(layout->limitsMax().x, 297.0);
     EXPECT_EQ(layout->limitsMax().y, 210.0);
     EXPECT_EQ(m_db->getMEASUREMENT(), 1);
@@ -288,6 +290,23 @@ TEST_F(W2dStreamDispatchTest, AnOlderDwfLandsInModelSpaceOnTheGivenPaper)
     EXPECT_TRUE(layout->isModelSpaceLayout());
     EXPECT_EQ(layout->limitsMax().x, 297.0);
     EXPECT_EQ(layout->limitsMax().y, 210.0);
+}
+
+TEST_F(W2dStreamDispatchTest, APortraitSheetTurnsTheMediaAndKeepsItsOwnLimits)
+{
+    ASSERT_EQ(importStream(W2dEventsBuilder().polyline({{0, 0}, {500, 1000}}), 210.0, 297.0), 0);
+    const auto layout = checkedCast<WzDbLayout>(m_db->currentLayoutId().openOrThrow(WzDb::kForRead).get());
+    double w = 0.0, h = 0.0;
+    layout->paperSize(w, h);
+    const bool turned = layout->paperRotation() == 1 || layout->paperRotation() == 3;
+    EXPECT_NEAR(turned ? h : w, 210.0, 1e-6);
+    EXPECT_NEAR(turned ? w : h, 297.0, 1e-6);
+    EXPECT_EQ(layout->limitsMax().x, 210.0);
+    EXPECT_EQ(layout->limitsMax().y, 297.0);
+    const auto line = checkedCast<WzDbLine>(modelEntities()[0].get());
+    // Fitted by height to the sheet itself: 297 / 1000 with the margin.
+    EXPECT_NEAR(line->endPoint().x, 500 * 0.297 * 0.95, 1e-9);
+    EXPECT_NEAR(line->endPoint().y, 1000 * 0.297 * 0.95, 1e-9);
 }
 
 // --- hostile streams ------------------------------------------------------------------------
