@@ -67,6 +67,10 @@ TEST_F(W2dTextAndViewsTest, FontsDifferingOnlyInHeightShareOneStyle)
     EXPECT_NE(t2->textStyle(), t0->textStyle()) << "other flags, another style";
     EXPECT_NEAR(t1->textHeight() / t0->textHeight(), 2.0, 1e-9);
     EXPECT_TRUE(std::isfinite(t0->textHeight()) && t0->textHeight() > 0.0);
+    // The W2D height over the font's (height - internal leading) / ascent.
+    const double ratio = m_importer->fontTable.fontEntries[0].heightRatio;
+    EXPECT_GE(ratio, 1.0);
+    EXPECT_NEAR(t0->textHeight(), 100 * 0.19 / ratio, 1e-9);
 }
 
 TEST_F(W2dTextAndViewsTest, FormatCodesGoInFrontOfTheEscapedText)
