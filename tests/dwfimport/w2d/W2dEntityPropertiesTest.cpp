@@ -5,6 +5,7 @@
 
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbGroup.h"
+#include "database/objects/WzDbHyperlink.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbLinetypeTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -243,6 +244,34 @@ TEST_F(W2dEntityPropertiesTest, ObjectNodesMakeAndRejoinGroups)
     EXPECT_EQ(members(u"Node8")[0], entities[1]->objectId());
     ASSERT_EQ(members(u"Node9").length(), 1u);
     EXPECT_EQ(members(u"Node9")[0], entities[4]->objectId());
+}
+
+TEST_F(W2dEntityPropertiesTest, HyperlinksVisibilityAndLineWeightReachTheEntity)
+{
+    ASSERT_EQ(importStream(W2dEventsBuilder()
+                               .event(DwfOpcode::kUrl, {integer(2), text(u"http://a/"), text(u"A"), text(u"b.dwf")})
+                               .event(DwfOpcode::kLineWeight, {integer(10)})
+                               .event(DwfOpcode::kVisibility, {integer(0)})
+                               .polyline({kPropA, kPropB})
+                               .event(DwfOpcode::kUrl, {integer(0)})
+                               .event(DwfOpcode::kVisibility, {integer(1)})
+                               .polyline({kPropA, kPropB})),
+              0);
+    const auto entities = modelEntities();
+    ASSERT_EQ(entities.size(), 2u);
+    const auto* pPE = static_cast<WzDbEntityHyperlinkPE*>(wzEntityHyperlinkPE());
+    ASSERT_TRUE(pPE);
+    // The second item holds an address without its friendly name: the count
+    // is believed only as far as the event holds whole items.
+    const WzDbHyperlinkCollectionPtr links = pPE->hyperlinksOf(entities[0].get(), false);
+    ASSERT_TRUE(links);
+    ASSERT_EQ(links->count(), 1u);
+    EXPECT_EQ(propText(links->item(0).name()), u"http://a/");
+    EXPECT_EQ(propText(links->item(0).description()), u"A");
+    EXPECT_EQ(entities[0]->visibility(), 1);
+    EXPECT_EQ(entities[0]->lineWeight(), 20);
+    EXPECT_EQ(pPE->hyperlinkCountOf(entities[1].get()), 0u);
+    EXPECT_EQ(entities[1]->visibility(), 0);
 }
 
 TEST_F(W2dEntityPropertiesTest, SanitizedNamesReplaceEachForbiddenCharacter)
