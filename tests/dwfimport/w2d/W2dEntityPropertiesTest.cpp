@@ -18,11 +18,11 @@ namespace {
 using namespace w2dtest;
 using dwftest::W2dEventsBuilder;
 
-std::u16string propText(const WzString& s) { return std::u16string(s.chars(), std::size_t(s.getLength())); }
+std::u16string w2dPropText(const WzString& s) { return std::u16string(s.chars(), std::size_t(s.getLength())); }
 
 std::u16string propRecordName(const WzDbObjectId& id)
 {
-    return propText(checkedCast<WzDbSymbolTableRecord>(id.openOrThrow(WzDb::kForRead).get())->getName());
+    return w2dPropText(checkedCast<WzDbSymbolTableRecord>(id.openOrThrow(WzDb::kForRead).get())->getName());
 }
 
 const DwfKitPoint kPropA{0, 0};
@@ -138,8 +138,8 @@ TEST_F(W2dEntityPropertiesTest, LinePatternsAndDashPatternsBecomeLinetypes)
         const auto entities = modelEntities();
         ASSERT_EQ(entities.size(), 1u) << k.what;
         const WzDbObjectId ltId = entities[0]->linetypeId();
-        EXPECT_EQ(propText(WzString(propRecordName(ltId).c_str()).makeUpper()),
-                  propText(WzString(k.name.c_str()).makeUpper()))
+        EXPECT_EQ(w2dPropText(WzString(propRecordName(ltId).c_str()).makeUpper()),
+                  w2dPropText(WzString(k.name.c_str()).makeUpper()))
             << k.what;
         const auto lt = checkedCast<WzDbLinetypeTableRecord>(ltId.openOrThrow(WzDb::kForRead).get());
         ASSERT_EQ(lt->dashCount(), k.dashes.size()) << k.what;
@@ -266,8 +266,8 @@ TEST_F(W2dEntityPropertiesTest, HyperlinksVisibilityAndLineWeightReachTheEntity)
     const WzDbHyperlinkCollectionPtr links = pPE->hyperlinksOf(entities[0].get(), false);
     ASSERT_TRUE(links);
     ASSERT_EQ(links->count(), 1u);
-    EXPECT_EQ(propText(links->item(0).name()), u"http://a/");
-    EXPECT_EQ(propText(links->item(0).description()), u"A");
+    EXPECT_EQ(w2dPropText(links->item(0).name()), u"http://a/");
+    EXPECT_EQ(w2dPropText(links->item(0).description()), u"A");
     EXPECT_EQ(entities[0]->visibility(), 1);
     EXPECT_EQ(entities[0]->lineWeight(), 20);
     EXPECT_EQ(pPE->hyperlinkCountOf(entities[1].get()), 0u);
