@@ -184,4 +184,39 @@ TEST(ConverterDwfInputTest, SheetGraphicsLandWhereTheFitPutsThem)
     EXPECT_FALSE(dwfColourIn(detail, 0x00FF00, 0, 0, 480, 599));
     EXPECT_FALSE(dwfColourIn(detail, 0x0000FF, 0, 0, 799, 599)) << "no text on the other sheet";
 }
+TEST(ConverterDwfInputTest, AnOlderDwfIsOneStreamDrawnInTheModel)
+{
+    ScratchFolder scratch;
+    const std::string path = scratch.file("old.dwf");
+    std::ofstream(path, std::ios::binary) << "(DWF V00.55)(W2D V00.55)";
+    dwftest::DwfTestReader reader;
+    using DwfKit::DwfKitValue;
+    using DwfKit::DwfOpcode;
+    // A red frame of 3000 x 1500 and a green square in its upper right quarter.
+    reader.setW2dStream(dwftest::W2dEventsBuilder()
+                            .event(DwfOpcode::kColor, {DwfKitValue::integer(0xFFFF0000)})
+                            .polyline({{0, 0}, {3000, 0}, {3000, 1500}, {0, 1500}, {0, 0}})
+                            .event(DwfOpcode::kColor, {DwfKitValue::integer(0xFF00FF00)})
+                            .event(DwfOpcode::kFill, {DwfKitValue::integer(1)})
+                            .event(DwfOpcode::kPolygon,
+                                   {DwfKitValue::integer(3), DwfKitValue::points({{2000, 1000}, {2800, 1000}, {2800, 1400}})})
+                            .build());
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_InputFile(u16(path)), ConvResult::kOk) << u8(prompt(*c));
+    EXPECT_EQ(reader.streamOpens, 1);
+    EXPECT_EQ(reader.packageOpens, 0);
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+    const ConvView model = std::u16string(u"Model");
+    ASSERT_EQ(c->Convert(u16(scratch.file("model")), &model), ConvResult::kOk) << u8(prompt(*c));
+    const DecodedImage image = decodeImage(scratch.file("model.png"));
+    ASSERT_EQ(image.width, 800u);
+    ASSERT_EQ(image.height, 600u);
+    // 3000 x 1500 across 800 pixels: 3.75 units a pixel, the frame centred
+    // in y between rows 100 and 500.
+    EXPECT_TRUE(dwfColourIn(image, 0xFF0000, 395, 490, 405, 510)) << "the frame's bottom";
+    EXPECT_TRUE(dwfColourIn(image, 0xFF0000, 395, 90, 405, 110)) << "the frame's top";
+    EXPECT_TRUE(dwfColourIn(image, 0x00FF00, 700, 150, 740, 190)) << "the triangle";
+    EXPECT_FALSE(dwfColourIn(image, 0x00FF00, 0, 0, 520, 599));
+    EXPECT_FALSE(dwfColourIn(image, 0x00FF00, 0, 240, 799, 599));
+}
 } // namespace
