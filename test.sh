@@ -66,7 +66,7 @@ case "$sanitize" in
       # run fewer of them, so that no one harness holds up the step.
       case "$n" in
         DimRecomputeFuzzer) runs=100 ;;
-        HatchDrawFuzzer|MlattFuzzer) runs=150 ;;
+        HatchDrawFuzzer|MlattFuzzer|DwfEventFuzzer) runs=150 ;;
         DxfReadFuzzer|DwgReadFuzzer|DrawingDrawFuzzer) runs=200 ;;
         StyleProxyRecordFuzzer|SceneStyleRecordFuzzer|NamedObjectRecordFuzzer|TableDataRecordFuzzer|\
         TableObjectRecordFuzzer|VariableTextFuzzer|TessellationFuzzer|LeaderRecordFuzzer|MlineRecordFuzzer|\
@@ -95,7 +95,7 @@ case "$sanitize" in
     step "fuzz harnesses"
     # The harnesses whose inputs each read or make a whole database start first,
     # so that none of them is left running alone at the end.
-    slow="DimRecomputeFuzzer DwgReadFuzzer DrawingDrawFuzzer SceneStyleRecordFuzzer DxfReadFuzzer StyleProxyRecordFuzzer NamedObjectRecordFuzzer VariableTextFuzzer"
+    slow="DimRecomputeFuzzer DwgReadFuzzer DrawingDrawFuzzer SceneStyleRecordFuzzer DxfReadFuzzer StyleProxyRecordFuzzer NamedObjectRecordFuzzer VariableTextFuzzer DwfEventFuzzer"
     { for n in $slow; do if [ -f "fuzz/$n.cpp" ]; then echo "$n"; fi; done
       for f in fuzz/*.cpp; do n=$(basename "$f" .cpp); case " $slow " in *" $n "*) ;; *) echo "$n" ;; esac; done
     } | xargs -r -P "$(nproc)" -I{} bash -c 'fuzz_one {}'

@@ -130,6 +130,14 @@ std::int32_t DwfImporter::runImport()
     // Raster image frames are not shown.
     setSysVarByName(database.get(), WzString(u"IMAGEFRAME"), WzResBuf::newInt16Buffer(5003, 0).get());
     suppressMetadata = true;
+    recordsMade = 0;
+    recordLimitWarned = false;
+    imagesWarned = false;
+    // What an earlier import made belongs to its own drawing.
+    linetypeTable.reset();
+    fontTable.clear();
+    entityContext.layerMap.clear();
+    m_viewportCounter = 1;
     entityContext.preserveColorIndices = p.preserveColorIndices;
     if (!p.dwgPalette.empty())
         for (std::uint16_t i = 1; i < DwfProperties::kPaletteSize; ++i) entityContext.paletteMap[p.dwgPalette[i]] = i;
@@ -327,8 +335,13 @@ std::int32_t DwfImporter::firstPass(const DwfKit::DwfKitSection& section)
     if (paperMapping.useMatrix)
     {
         const WzGeMatrix3d m = dwfResourceMatrix(resource);
-        if (dwfFiniteMatrix(m) && std::fabs(m.det()) >= 1e-10)
-            paperMapping.logicalToPaper = paperMapping.logicalToPaper * m.inverse();
+        // A determinant that overflows passes the test but gives no inverse:
+        // only a finite product is kept.
+        if (dwfFiniteMatrix(m) && std::fabs(m.det()) >= 1e-10 && std::isfinite(m.det()))
+        {
+            const WzGeMatrix3d product = paperMapping.logicalToPaper * m.inverse();
+            if (dwfFiniteMatrix(product)) paperMapping.logicalToPaper = product;
+        }
         paperMapping.packageMatrix = paperMapping.logicalToPaper;
     }
     return importOk;
@@ -344,7 +357,10 @@ std::int32_t DwfImporter::resourcePass(const DwfKit::DwfKitSection& section, con
         paperMapping.logicalToPaper = paperMapping.packageMatrix;
         const WzGeMatrix3d m = dwfResourceMatrix(*pResource);
         if (dwfFiniteMatrix(m) && !m.isSingular())
-            paperMapping.logicalToPaper = paperMapping.logicalToPaper * m;
+        {
+            const WzGeMatrix3d product = paperMapping.logicalToPaper * m;
+            if (dwfFiniteMatrix(product)) paperMapping.logicalToPaper = product;
+        }
         std::unique_ptr<DwfKit::DwfKitEventStream> pEvents = pResource->openEvents();
         if (measuring)
         {

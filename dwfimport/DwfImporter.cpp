@@ -32,6 +32,20 @@ void DwfImporter::warn(const WzString& text)
         if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(text);
 }
 
+bool DwfImporter::takeRecord()
+{
+    if (recordsMade < recordLimit)
+    {
+        ++recordsMade;
+        return true;
+    }
+    if (!recordLimitWarned)
+        warn(WzString().format(u"the DWF import reached its limit of %llu entities and records; the rest is skipped",
+                               static_cast<unsigned long long>(recordLimit)));
+    recordLimitWarned = true;
+    return false;
+}
+
 std::int32_t DwfImporter::fail(std::int32_t code, const std::u16string& reason)
 {
     m_resultMessage = WzString(reason.c_str(), static_cast<int>(reason.size()));

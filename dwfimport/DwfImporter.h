@@ -27,6 +27,8 @@ namespace HV_DWF_IMPORT {
 
 struct DwfProgress;
 
+inline constexpr std::uint64_t kDwfRecordLimit = 5000000;
+
 class DwfImporter : public WzDwfImport
 {
 public:
@@ -48,6 +50,9 @@ public:
     void resetW2dState();
     // Tells the database's host services (one line per problem); counted.
     void warn(const WzString& text);
+    // Counts one entity or record about to be made: false once the import
+    // has made recordLimit of them (the first refusal warns).
+    bool takeRecord();
 
     // --- the working state ------------------------------------------------------------------
     WzDbDatabasePtr database;
@@ -62,6 +67,15 @@ public:
     W2dLinetypeTable linetypeTable;
     bool suppressMetadata = true;
     std::uint32_t warningCount = 0;
+    // Entities and records one import may make; the host may lower or raise it.
+    std::uint64_t recordLimit = kDwfRecordLimit;
+    std::uint64_t recordsMade = 0;
+    bool recordLimitWarned = false;
+    // Opcodes this build reads but cannot make anything of yet (images):
+    // skipped, each kind warned of once per import.
+    bool imagesWarned = false;
+    // The number the next generated "Viewport" block name tries.
+    std::int32_t nextViewportNumber() noexcept { return m_viewportCounter++; }
 
     DwfProperties& props() noexcept { return *m_pProperties; }
 
@@ -90,6 +104,7 @@ private:
     DwfPropertiesPtr m_pProperties;
     // The number the next generated "Layout" name tries.
     std::int32_t m_layoutCounter = 1;
+    std::int32_t m_viewportCounter = 1;
     WzString m_resultMessage;
 };
 

@@ -13,4 +13,10 @@ const char* dwfOpcodeText(DwfOpcode opcode) noexcept
     return i < kDwfOpcodeCount ? kTexts[i] : "unknown opcode";
 }
 
+const std::u16string& DwfKitEvent::textAt(std::size_t i) const noexcept
+{
+    static const std::u16string kNone;
+    return i < operands.size() && operands[i].kind() == DwfKitValue::kText ? operands[i].asText() : kNone;
+}
+
 } // namespace DwfKit

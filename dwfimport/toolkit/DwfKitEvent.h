@@ -32,6 +32,20 @@ struct DwfKitEvent
     std::vector<DwfKitValue> operands;
     // 0 for an opcode at the stream's top level.
     std::uint32_t nesting = 0;
+
+    // Operand i when the event holds it with that kind, else the fallback:
+    // a short or mistyped event never reads what it does not hold.
+    std::int64_t integerAt(std::size_t i, std::int64_t fallback = 0) const noexcept
+    {
+        return i < operands.size() && operands[i].kind() == DwfKitValue::kInteger ? operands[i].asInteger() : fallback;
+    }
+    double realAt(std::size_t i, double fallback = 0.0) const noexcept
+    {
+        return i < operands.size() && operands[i].kind() == DwfKitValue::kReal ? operands[i].asReal() : fallback;
+    }
+    const DwfKitValue* operandAt(std::size_t i) const noexcept { return i < operands.size() ? &operands[i] : nullptr; }
+    // The text operand i; empty for another kind or past the operands.
+    const std::u16string& textAt(std::size_t i) const noexcept;
 };
 
 } // namespace DwfKit

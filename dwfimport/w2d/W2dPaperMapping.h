@@ -40,14 +40,24 @@ public:
     // The sheet's reset: everything but the paper size and the two matrices.
     void reset() noexcept;
     WzGePoint3d toPaper(std::int32_t x, std::int32_t y) const;
+    double scaleToPaper(double length) const noexcept { return length * scale; }
+
+    // The measuring step of a drawable with this logical box: counted when
+    // visible and, inside a viewport, wholly inside its box.
+    void growExtents(const W2dLogicalBox& box, bool visible) noexcept;
+    // The sheet of a stream's plot information; a size that is no positive
+    // finite number leaves the paper as it was.
+    void setPlotInfo(double width, double height, bool inches) noexcept;
 
     // The first call after a reset fixes the sheet's paper (a stream's plot
-    // information, when it gave one, wins over the arguments); later calls
-    // keep it. The plot settings of the current layout follow the paper in
-    // the W2D dispatch.
+    // information, when it gave one, wins over the arguments). The current
+    // layout gets the plot device, the closest media, its rotation, the
+    // drawing's MEASUREMENT and limits. A paper that is no positive finite
+    // size leaves the layout's settings as they are.
     void setUpLayoutPaper(double width, double height, bool millimeters);
-    // Scale and offsets that fit the measured extents on the paper (5% margin);
-    // empty extents and a paper without size leave the mapping as it is.
+    // Scale and offsets that fit the measured extents on the current
+    // layout's paper (5% margin); empty extents, zero spans and a paper
+    // without size leave the mapping as it is. No non-finite scale is kept.
     void fitToPaper();
 
     DwfImporter& importer() const noexcept { return m_importer; }

@@ -15,11 +15,13 @@ namespace HV_DWF_IMPORT {
 
 class DwfImporter;
 class DwfProgressMonitor;
+class W2dStreamReading;
 
 inline constexpr std::uint32_t kW2dMaxNesting = 64;
 
-// The action of one opcode: false ends the stream (the action has warned).
-using W2dOpcodeAction = bool (*)(DwfImporter& importer, const DwfKit::DwfKitEvent& event);
+// The action of one opcode, given the rendition as it stands after the
+// opcode: false ends the stream (the action has warned).
+using W2dOpcodeAction = bool (*)(DwfImporter& importer, const DwfKit::DwfKitEvent& event, W2dStreamReading& reading);
 
 // The action registered for each opcode; opcodes without one only pass.
 W2dOpcodeAction w2dOpcodeAction(const DwfKit::DwfKitEvent& event) noexcept;

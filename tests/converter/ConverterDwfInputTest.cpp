@@ -107,4 +107,116 @@ TEST(ConverterDwfInputTest, PackageSheetsAreListedAsViewsAndConvert)
     EXPECT_EQ(c->Convert(u16(scratch.file("plan")), &view), ConvResult::kOk) << u8(prompt(*c));
     EXPECT_TRUE(std::filesystem::exists(scratch.file("plan.png")));
 }
+// Whether a pixel of the colour (0xRRGGBB) lies in the box of the image.
+bool dwfColourIn(const DecodedImage& image, std::uint32_t rgb, int x0, int y0, int x1, int y1)
+{
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if ((image.at(x, y) & 0xFFFFFF) == rgb) return true;
+    return false;
+}
+
+TEST(ConverterDwfInputTest, SheetGraphicsLandWhereTheFitPutsThem)
+{
+    ScratchFolder scratch;
+    const std::string path = scratch.file("drawn.dwf");
+    std::ofstream(path, std::ios::binary) << "(DWF V06.00)PK";
+    dwftest::DwfTestReader reader;
+    using DwfKit::DwfKitValue;
+    using DwfKit::DwfOpcode;
+    // A red polyline along the bottom and right of 4000 x 3000 logical
+    // units, a green filled square (500..1500), blue text at (2000, 2000).
+    dwftest::W2dEventsBuilder plan;
+    plan.event(DwfOpcode::kColor, {DwfKitValue::integer(0xFFFF0000)})
+        .polyline({{0, 0}, {4000, 0}, {4000, 3000}})
+        .event(DwfOpcode::kColor, {DwfKitValue::integer(0xFF00FF00)})
+        .event(DwfOpcode::kFill, {DwfKitValue::integer(1)})
+        .event(DwfOpcode::kPolygon, {DwfKitValue::integer(4),
+                                     DwfKitValue::points({{500, 500}, {1500, 500}, {1500, 1500}, {500, 1500}})})
+        .event(DwfOpcode::kColor, {DwfKitValue::integer(0xFF0000FF)})
+        .event(DwfOpcode::kFont, {DwfKitValue::text(u"Arial"), DwfKitValue::integer(300)})
+        .text(u"HHHH", {2000, 2000});
+    // The other sheet: a green square on the left, the same frame.
+    dwftest::W2dEventsBuilder other;
+    other.event(DwfOpcode::kColor, {DwfKitValue::integer(0xFFFF0000)})
+        .polyline({{0, 0}, {4000, 0}, {4000, 3000}})
+        .event(DwfOpcode::kColor, {DwfKitValue::integer(0xFF00FF00)})
+        .event(DwfOpcode::kFill, {DwfKitValue::integer(1)})
+        .event(DwfOpcode::kPolygon, {DwfKitValue::integer(4),
+                                     DwfKitValue::points({{2500, 1500}, {3500, 1500}, {3500, 2500}, {2500, 2500}})});
+    dwftest::DwfSheetBuilder s1(u"1");
+    s1.layoutName(u"Plan")
+        .paper(420.0, 297.0, DwfKit::DwfKitPaper::kMillimeters, 0xFFFFFF)
+        .resource(DwfKit::kRoleGraphics2d, plan.build());
+    dwftest::DwfSheetBuilder s2(u"2");
+    s2.layoutName(u"Detail")
+        .paper(297.0, 210.0, DwfKit::DwfKitPaper::kMillimeters, 0xFFFFFF)
+        .resource(DwfKit::kRoleGraphics2d, other.build());
+    reader.setPackage(dwftest::DwfPackageBuilder().sheet(s1).sheet(s2));
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_InputFile(u16(path)), ConvResult::kOk) << u8(prompt(*c));
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+    // The 800 x 600 image shows the sheet's 4000 x 3000 units, y up: one
+    // pixel for five units.
+    const ConvView planView = std::u16string(u"Plan");
+    ASSERT_EQ(c->Convert(u16(scratch.file("plan")), &planView), ConvResult::kOk) << u8(prompt(*c));
+    const DecodedImage image = decodeImage(scratch.file("plan.png"));
+    ASSERT_EQ(image.width, 800u);
+    ASSERT_EQ(image.height, 600u);
+    EXPECT_TRUE(dwfColourIn(image, 0xFF0000, 395, 585, 405, 599)) << "the polyline's bottom edge";
+    EXPECT_TRUE(dwfColourIn(image, 0xFF0000, 785, 295, 799, 305)) << "the polyline's right edge";
+    EXPECT_FALSE(dwfColourIn(image, 0xFF0000, 10, 10, 700, 500));
+    EXPECT_TRUE(dwfColourIn(image, 0x00FF00, 195, 395, 205, 405)) << "the square's middle";
+    EXPECT_TRUE(dwfColourIn(image, 0x00FF00, 110, 305, 115, 310));
+    EXPECT_TRUE(dwfColourIn(image, 0x00FF00, 295, 485, 298, 490));
+    EXPECT_FALSE(dwfColourIn(image, 0x00FF00, 320, 0, 799, 599)) << "nothing green right of the square";
+    EXPECT_FALSE(dwfColourIn(image, 0x00FF00, 0, 0, 799, 280)) << "nor above it";
+    // The text: from x 2000 (pixel 400) on, its baseline at y 2000 (pixel 200).
+    EXPECT_TRUE(dwfColourIn(image, 0x0000FF, 400, 160, 560, 205)) << "the text";
+    EXPECT_FALSE(dwfColourIn(image, 0x0000FF, 0, 0, 390, 599)) << "nothing blue left of it";
+    EXPECT_FALSE(dwfColourIn(image, 0x0000FF, 0, 215, 799, 599)) << "nor below its baseline";
+
+    const ConvView detailView = std::u16string(u"Detail");
+    ASSERT_EQ(c->Convert(u16(scratch.file("detail")), &detailView), ConvResult::kOk) << u8(prompt(*c));
+    const DecodedImage detail = decodeImage(scratch.file("detail.png"));
+    ASSERT_TRUE(detail.ok());
+    EXPECT_TRUE(dwfColourIn(detail, 0x00FF00, 595, 195, 605, 205)) << "the other sheet's square";
+    EXPECT_FALSE(dwfColourIn(detail, 0x00FF00, 0, 0, 480, 599));
+    EXPECT_FALSE(dwfColourIn(detail, 0x0000FF, 0, 0, 799, 599)) << "no text on the other sheet";
+}
+TEST(ConverterDwfInputTest, AnOlderDwfIsOneStreamDrawnInTheModel)
+{
+    ScratchFolder scratch;
+    const std::string path = scratch.file("old.dwf");
+    std::ofstream(path, std::ios::binary) << "(DWF V00.55)(W2D V00.55)";
+    dwftest::DwfTestReader reader;
+    using DwfKit::DwfKitValue;
+    using DwfKit::DwfOpcode;
+    // A red frame of 3000 x 1500 and a green square in its upper right quarter.
+    reader.setW2dStream(dwftest::W2dEventsBuilder()
+                            .event(DwfOpcode::kColor, {DwfKitValue::integer(0xFFFF0000)})
+                            .polyline({{0, 0}, {3000, 0}, {3000, 1500}, {0, 1500}, {0, 0}})
+                            .event(DwfOpcode::kColor, {DwfKitValue::integer(0xFF00FF00)})
+                            .event(DwfOpcode::kFill, {DwfKitValue::integer(1)})
+                            .event(DwfOpcode::kPolygon,
+                                   {DwfKitValue::integer(3), DwfKitValue::points({{2000, 1000}, {2800, 1000}, {2800, 1400}})})
+                            .build());
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_InputFile(u16(path)), ConvResult::kOk) << u8(prompt(*c));
+    EXPECT_EQ(reader.streamOpens, 1);
+    EXPECT_EQ(reader.packageOpens, 0);
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+    const ConvView model = std::u16string(u"Model");
+    ASSERT_EQ(c->Convert(u16(scratch.file("model")), &model), ConvResult::kOk) << u8(prompt(*c));
+    const DecodedImage image = decodeImage(scratch.file("model.png"));
+    ASSERT_EQ(image.width, 800u);
+    ASSERT_EQ(image.height, 600u);
+    // 3000 x 1500 across 800 pixels: 3.75 units a pixel, the frame centred
+    // in y between rows 100 and 500.
+    EXPECT_TRUE(dwfColourIn(image, 0xFF0000, 395, 490, 405, 510)) << "the frame's bottom";
+    EXPECT_TRUE(dwfColourIn(image, 0xFF0000, 395, 90, 405, 110)) << "the frame's top";
+    EXPECT_TRUE(dwfColourIn(image, 0x00FF00, 700, 150, 740, 190)) << "the triangle";
+    EXPECT_FALSE(dwfColourIn(image, 0x00FF00, 0, 0, 520, 599));
+    EXPECT_FALSE(dwfColourIn(image, 0x00FF00, 0, 240, 799, 599));
+}
 } // namespace

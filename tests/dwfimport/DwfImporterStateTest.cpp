@@ -81,7 +81,8 @@ TEST_F(DwfImporterStateTest, ResetKeepsPaperMatricesAndNames)
 
 TEST_F(DwfImporterStateTest, PaperIsFixedByTheFirstSetUpAfterAReset)
 {
-    W2dPaperMapping m(*DwfImporter::createObject());
+    const WzSmartPtr<DwfImporter> importer = DwfImporter::createObject();
+    W2dPaperMapping m(*importer);
     m.setUpLayoutPaper(11.0, 8.5, false);
     m.setUpLayoutPaper(420.0, 297.0, true);
     EXPECT_EQ(m.paperUnits, W2dPaperMapping::kInches);
@@ -114,7 +115,8 @@ TEST_F(DwfImporterStateTest, FitPutsTheExtentsOnThePaperOrLeavesTheMapping)
     };
     for (const Case& k : cases)
     {
-        W2dPaperMapping m(*DwfImporter::createObject());
+        const WzSmartPtr<DwfImporter> importer = DwfImporter::createObject();
+        W2dPaperMapping m(*importer);
         m.extents = k.extents;
         m.setUpLayoutPaper(k.width, k.height, true);
         m.fitToPaper();

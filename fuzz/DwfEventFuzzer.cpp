@@ -1,0 +1,202 @@
+// Turns arbitrary bytes into a W2D event sequence (opcodes, operands of
+// every kind, counts and coordinates at and past their bounds, nesting) and
+// imports it as a bare W2D stream into a new drawing: both passes run. Every
+// input must end with result 0 (a damaged stream keeps what it made), every
+// entity made must have finite extents, and the import must stay within its
+// budget of entities and records.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "database/entities/WzDbEntity.h"
+#include "database/objectmodel/WzDbObjectIterator.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDwgModule.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "dwfimport/DwfImporter.h"
+#include "dwfimport/toolkit/DwfKitReader.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/streams/WzFileStreams.h"
+#include "runtime/streams/WzStreamBuf.h"
+
+namespace
+{
+WzStaticRxObject<RxSystemServicesImpl>* g_pEventSystem = nullptr;
+WzStaticRxObject<HvHostAppServices>* g_pEventServices = nullptr;
+
+// Few entities per input keep each run short; the budget must hold all the same.
+constexpr std::uint64_t kEventFuzzRecordLimit = 400;
+
+class EventBytes
+{
+public:
+    EventBytes(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    bool done() const noexcept { return m_at >= m_size; }
+    std::uint8_t byte() noexcept { return m_at < m_size ? m_data[m_at++] : 0; }
+    std::int64_t integer()
+    {
+        // Mostly small values, sometimes the bounds that overflow.
+        switch (byte() % 8)
+        {
+        case 0: return std::int64_t(1) << 31;
+        case 1: return std::int64_t(INT32_MAX);
+        case 2: return std::int64_t(INT32_MIN);
+        case 3: return -1;
+        default:
+        {
+            std::int32_t v = 0;
+            for (int i = 0; i < 4; ++i) v = std::int32_t(std::uint32_t(v) << 8 | byte());
+            return v;
+        }
+        }
+    }
+    double real()
+    {
+        switch (byte() % 6)
+        {
+        case 0: return std::nan("");
+        case 1: return INFINITY;
+        case 2: return -1e308;
+        default: return double(integer()) / 64.0;
+        }
+    }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_at = 0;
+};
+
+DwfKit::DwfKitValue eventOperand(EventBytes& in)
+{
+    switch (in.byte() % 5)
+    {
+    case 0: return DwfKit::DwfKitValue::integer(in.integer());
+    case 1: return DwfKit::DwfKitValue::real(in.real());
+    case 2:
+    {
+        std::u16string text;
+        const int n = in.byte() % 12;
+        for (int i = 0; i < n; ++i) text.push_back(char16_t(in.byte() % 4 == 0 ? u'\\' : 32 + in.byte() % 95));
+        return DwfKit::DwfKitValue::text(text);
+    }
+    default:
+    {
+        const bool relative = in.byte() % 2 == 0;
+        std::vector<DwfKit::DwfKitPoint> points;
+        const int n = in.byte() % 9;
+        for (int i = 0; i < n; ++i)
+            points.push_back(DwfKit::DwfKitPoint{std::int32_t(in.integer()), std::int32_t(in.integer())});
+        return DwfKit::DwfKitValue::points(std::move(points), relative);
+    }
+    }
+}
+
+class EventFuzzReader final : public DwfKit::DwfKitReader
+{
+public:
+    std::unique_ptr<DwfKit::DwfKitPackage> openPackage(DwfKit::DwfKitInputStream&, const std::u16string&) override
+    {
+        std::abort();
+    }
+    std::unique_ptr<DwfKit::DwfKitEventStream> openW2dStream(DwfKit::DwfKitInputStream&) override
+    {
+        return std::make_unique<DwfKit::DwfKitEventStream>(events, cut);
+    }
+    std::vector<DwfKit::DwfKitEvent> events;
+    bool cut = false;
+};
+
+EventFuzzReader* g_pEventReader = nullptr;
+
+// Finite extents for every entity of every block.
+void checkEventEntities(WzDbDatabase* pDb)
+{
+    const WzSmartPtr<WzDbSymbolTable> pBlocks =
+        checkedCast<WzDbSymbolTable>(pDb->blockTableId().openOrThrow(WzDb::kForRead).get());
+    for (WzDbSymbolTableIteratorPtr it = pBlocks->newIterator(); !it->done(); it->step())
+    {
+        const WzDbBlockTableRecordPtr pBlock =
+            checkedCast<WzDbBlockTableRecord>(it->getRecordId().openOrThrow(WzDb::kForRead).get());
+        for (WzDbObjectIteratorPtr e = pBlock->newIterator(); !e->done(); e->step())
+        {
+            const WzSmartPtr<WzDbEntity> pEntity = checkedCast<WzDbEntity>(e->objectId().openOrThrow(WzDb::kForRead).get());
+            WzGeExtents3d extents;
+            if (pEntity->getGeomExtents(extents) != eOk) continue;
+            const WzGePoint3d lo = extents.minPoint(), hi = extents.maxPoint();
+            if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(lo.z) || !std::isfinite(hi.x) ||
+                !std::isfinite(hi.y) || !std::isfinite(hi.z))
+                std::abort();
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    WzHostAppHooks hooks = hostAppHooks();
+    wzDbSetHostAppHooks(hooks);
+    setHostAppHooks(hooks);
+    g_pEventSystem = new WzStaticRxObject<RxSystemServicesImpl>();
+    engineInitialize(g_pEventSystem);
+    g_pEventServices = new WzStaticRxObject<HvHostAppServices>();
+    g_pEventServices->setMeterQuiet(true);
+    g_pEventReader = new EventFuzzReader();
+    DwfKit::installDwfKitReader(g_pEventReader);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    EventBytes in(data, size);
+    g_pEventReader->events.clear();
+    g_pEventReader->cut = in.byte() % 4 == 0;
+    while (!in.done() && g_pEventReader->events.size() < 256)
+    {
+        DwfKit::DwfKitEvent event;
+        event.opcode = DwfKit::DwfOpcode(in.byte() % DwfKit::kDwfOpcodeCount);
+        const std::uint8_t nest = in.byte();
+        event.nesting = nest > 250 ? 65 + nest % 3 : nest % 4;
+        const int n = in.byte() % 18;
+        for (int i = 0; i < n; ++i) event.operands.push_back(eventOperand(in));
+        g_pEventReader->events.push_back(std::move(event));
+    }
+
+    const WzRxObjectPtr p = g_pEventServices->createDatabase(true, 0);
+    WzDbDatabasePtr db(dynamic_cast<WzDbDatabase*>(p.get()));
+    if (!db) std::abort();
+    db->createDefaultObjects(0);
+    static const char kHeader[] = "(W2D V06.00)";
+    WzFlatMemStreamPtr pStream =
+        newFlatMemStream(reinterpret_cast<std::uint8_t*>(const_cast<char*>(kHeader)), sizeof(kHeader) - 1);
+    const WzSmartPtr<HV_DWF_IMPORT::DwfImporter> importer = HV_DWF_IMPORT::DwfImporter::createObject();
+    importer->properties()->putAt(WzString(u"Database"), db.get());
+    importer->properties()->putAt(WzString(u"Stream"), pStream.get());
+    importer->recordLimit = kEventFuzzRecordLimit;
+    std::int32_t code = -1;
+    try
+    {
+        code = importer->import();
+    }
+    catch (const WzError& e)
+    {
+        // The events are checked before the drawing sees them: no engine
+        // refusal may come of them.
+        std::fprintf(stderr, "engine error %d\n", int(e.code()));
+        std::abort();
+    }
+    if (code != 0) std::abort();
+    if (importer->recordsMade > kEventFuzzRecordLimit) std::abort();
+    checkEventEntities(db.get());
+    return 0;
+}
