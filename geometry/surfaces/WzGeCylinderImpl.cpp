@@ -78,10 +78,14 @@ WzGePoint2d WzGeCylinderImpl::paramOf(const WzGePoint3d& point, const WzGeTolera
     // The unsigned angle from the reference axis by atan2, which keeps its
     // precision near 0 and pi where the arc cosine of the dot product loses
     // half the digits.
+    // The side of the reference axis is judged on the direction, not on the
+    // radial vector itself: on a thin cylinder that vector is short and a
+    // fixed threshold put the whole lower half on the upper side.
+    const double d = radial.length();
     double angle = 0.0;
-    if (radial.length() > 0.0)
+    if (d > 0.0)
         angle = std::atan2(m_ref.crossProduct(radial).length(), radial.dotProduct(m_ref));
-    if (m_ref.crossProduct(radial).dotProduct(m_axis) < -1e-10)
+    if (m_ref.crossProduct(radial).dotProduct(m_axis) < -1e-10 * d)
     {
         angle = kWzGeTwoPi - angle;
         if (angle > kWzGePi)

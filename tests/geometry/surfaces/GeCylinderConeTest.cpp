@@ -72,6 +72,21 @@ TEST(GeCylinder, PointsAgainstTheClosedFormAndBack)
     EXPECT_NEAR(n.dotProduct(radial), r, 1e-12);
 }
 
+// The angle keeps its sign whatever the radius: a point just below the
+// reference axis is below it on a thin cylinder too.
+TEST(GeCylinder, AnglesBelowTheReferenceAxisAtAnyRadius)
+{
+    const Frame f;
+    for (double r : {1e-9, 1e-6, 1.0, 1e9})
+        for (double v : {-0.05, -1e-4, -3.0, 0.05})
+        {
+            const WzGeCylinder cyl(r, f.o, f.a, f.x, WzGeInterval(), -kPi, kPi);
+            const WzGePoint2d back = cyl.paramOf(f.o + (f.a * 0.5 + f.x * std::cos(v) + f.y * std::sin(v)) * r);
+            EXPECT_NEAR(back.y, v, 1e-6) << r << " " << v;
+            EXPECT_NEAR(back.x, 0.5, 1e-6) << r << " " << v;
+        }
+}
+
 TEST(GeCylinder, EdgeCases)
 {
     const Frame f;
