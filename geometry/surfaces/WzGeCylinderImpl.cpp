@@ -217,8 +217,9 @@ bool WzGeCylinderImpl::isClosed() const
 
 WzGeCylinderImpl& WzGeCylinderImpl::setRadius(double radius)
 {
-    // u is measured in radii: a zero radius has no parameters.
-    if (!std::isfinite(radius) || radius == 0.0)
+    // u is measured in radii: a zero (or subnormal, whose inverse overflows)
+    // radius has no parameters.
+    if (!std::isnormal(radius))
     {
         reportBadCylinderInput();
         return *this;
@@ -258,7 +259,7 @@ WzGeCylinderImpl& WzGeCylinderImpl::set(double radius, const WzGePoint3d& origin
                                         const WzGeVector3d& refAxis, const WzGeInterval& height, double startAngle,
                                         double endAngle)
 {
-    if (!std::isfinite(radius) || radius == 0.0 || !wzGeIsFinite(origin) || !wzGeIsFinite(axis) ||
+    if (!std::isnormal(radius) || !wzGeIsFinite(origin) || !wzGeIsFinite(axis) ||
         !wzGeIsFinite(refAxis) || !wzGeIsFinite(height) || !std::isfinite(startAngle) || !std::isfinite(endAngle) ||
         axis.isZeroLength() || refAxis.isZeroLength())
     {

@@ -230,8 +230,8 @@ WzGeEllipCylinderImpl& WzGeEllipCylinderImpl::setMinorRadius(double radius)
 
 WzGeEllipCylinderImpl& WzGeEllipCylinderImpl::setMajorRadius(double radius)
 {
-    // u is measured in major radii.
-    if (!std::isfinite(radius) || radius == 0.0)
+    // u is measured in major radii (a subnormal one overflows its inverse).
+    if (!std::isnormal(radius))
     {
         reportBadEllipCylinderInput();
         return *this;
@@ -271,7 +271,7 @@ WzGeEllipCylinderImpl& WzGeEllipCylinderImpl::set(double minorRadius, double maj
                                                   const WzGeVector3d& axis, const WzGeVector3d& majorAxis,
                                                   const WzGeInterval& height, double startAngle, double endAngle)
 {
-    if (!std::isfinite(minorRadius) || !std::isfinite(majorRadius) || minorRadius == 0.0 || majorRadius == 0.0 ||
+    if (!std::isfinite(minorRadius) || !std::isnormal(majorRadius) || minorRadius == 0.0 ||
         !wzGeIsFinite(origin) || !wzGeIsFinite(axis) || !wzGeIsFinite(majorAxis) || !wzGeIsFinite(height) ||
         !std::isfinite(startAngle) || !std::isfinite(endAngle) || axis.isZeroLength() || majorAxis.isZeroLength())
     {
