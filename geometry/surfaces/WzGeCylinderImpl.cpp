@@ -335,11 +335,15 @@ bool WzGeCylinderImpl::intersectWith(const WzGeLinearEnt3dImpl& line, int& count
     const double b = x0 * dx + y0 * dy;
     const double a = dx * dx + dy * dy;
     const double disc = b * b - (x0 * x0 + y0 * y0 - r * r) * a;
-    if (!std::isfinite(disc) || disc < -tol.pointValue)
+    // The discriminant is an area: its tangency band is the tolerance times
+    // the radius (on a thin cylinder the tolerance alone took every line that
+    // crossed it for a tangent, met at its closest point to the axis).
+    const double band = tol.pointValue * r;
+    if (!std::isfinite(disc) || disc < -band)
         return false;
     double roots[2];
     int rootCount = 1;
-    if (disc > tol.pointValue)
+    if (disc > band)
     {
         const double s = std::sqrt(disc);
         roots[0] = (-b - s) / a;
