@@ -22,6 +22,14 @@ double coneAngleAbout(const WzGeVector3d& ref, const WzGeVector3d& w, const WzGe
         angle -= kWzGeTwoPi;
     return angle;
 }
+
+// The apex height r cos / sin and the parameter scale 1 / (r cos) are finite:
+// no zero or subnormal factor, no overflow.
+bool coneDivisionsFinite(double radius, double cosine, double sine)
+{
+    return std::isnormal(radius) && std::isnormal(cosine) && std::isnormal(sine) &&
+           std::isnormal(radius * cosine) && std::isfinite(radius * cosine / sine);
+}
 } // namespace
 
 WzGeConeImpl::WzGeConeImpl()
@@ -256,7 +264,7 @@ bool WzGeConeImpl::isOuterNormal() const
 WzGeConeImpl& WzGeConeImpl::setBaseRadius(double radius)
 {
     // u is measured in base radii.
-    if (!std::isfinite(radius) || radius == 0.0)
+    if (!coneDivisionsFinite(radius, m_cosine, m_sine))
     {
         reportBadConeInput();
         return *this;
@@ -321,8 +329,7 @@ WzGeConeImpl& WzGeConeImpl::set(double cosineAngle, double sineAngle, const WzGe
 {
     // The apex and the height clipping divide by the sine, the parameters by
     // the cosine and the radius.
-    if (!std::isfinite(cosineAngle) || !std::isfinite(sineAngle) || cosineAngle == 0.0 || sineAngle == 0.0 ||
-        !std::isfinite(baseRadius) || baseRadius == 0.0 || !wzGeIsFinite(baseCenter) || !wzGeIsFinite(axis) ||
+    if (!coneDivisionsFinite(baseRadius, cosineAngle, sineAngle) || !wzGeIsFinite(baseCenter) || !wzGeIsFinite(axis) ||
         !wzGeIsFinite(refAxis) || !wzGeIsFinite(height) || !std::isfinite(startAngle) || !std::isfinite(endAngle) ||
         axis.isZeroLength() || refAxis.isZeroLength())
     {

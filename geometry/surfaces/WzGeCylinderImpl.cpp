@@ -78,10 +78,14 @@ WzGePoint2d WzGeCylinderImpl::paramOf(const WzGePoint3d& point, const WzGeTolera
     // The unsigned angle from the reference axis by atan2, which keeps its
     // precision near 0 and pi where the arc cosine of the dot product loses
     // half the digits.
+    // The side of the reference axis is judged on the direction, not on the
+    // radial vector itself: on a thin cylinder that vector is short and a
+    // fixed threshold put the whole lower half on the upper side.
+    const double d = radial.length();
     double angle = 0.0;
-    if (radial.length() > 0.0)
+    if (d > 0.0)
         angle = std::atan2(m_ref.crossProduct(radial).length(), radial.dotProduct(m_ref));
-    if (m_ref.crossProduct(radial).dotProduct(m_axis) < -1e-10)
+    if (m_ref.crossProduct(radial).dotProduct(m_axis) < -1e-10 * d)
     {
         angle = kWzGeTwoPi - angle;
         if (angle > kWzGePi)
@@ -213,8 +217,9 @@ bool WzGeCylinderImpl::isClosed() const
 
 WzGeCylinderImpl& WzGeCylinderImpl::setRadius(double radius)
 {
-    // u is measured in radii: a zero radius has no parameters.
-    if (!std::isfinite(radius) || radius == 0.0)
+    // u is measured in radii: a zero (or subnormal, whose inverse overflows)
+    // radius has no parameters.
+    if (!std::isnormal(radius))
     {
         reportBadCylinderInput();
         return *this;
@@ -254,7 +259,7 @@ WzGeCylinderImpl& WzGeCylinderImpl::set(double radius, const WzGePoint3d& origin
                                         const WzGeVector3d& refAxis, const WzGeInterval& height, double startAngle,
                                         double endAngle)
 {
-    if (!std::isfinite(radius) || radius == 0.0 || !wzGeIsFinite(origin) || !wzGeIsFinite(axis) ||
+    if (!std::isnormal(radius) || !wzGeIsFinite(origin) || !wzGeIsFinite(axis) ||
         !wzGeIsFinite(refAxis) || !wzGeIsFinite(height) || !std::isfinite(startAngle) || !std::isfinite(endAngle) ||
         axis.isZeroLength() || refAxis.isZeroLength())
     {
@@ -330,11 +335,15 @@ bool WzGeCylinderImpl::intersectWith(const WzGeLinearEnt3dImpl& line, int& count
     const double b = x0 * dx + y0 * dy;
     const double a = dx * dx + dy * dy;
     const double disc = b * b - (x0 * x0 + y0 * y0 - r * r) * a;
-    if (!std::isfinite(disc) || disc < -tol.pointValue)
+    // The discriminant is an area: its tangency band is the tolerance times
+    // the radius (on a thin cylinder the tolerance alone took every line that
+    // crossed it for a tangent, met at its closest point to the axis).
+    const double band = tol.pointValue * r;
+    if (!std::isfinite(disc) || disc < -band)
         return false;
     double roots[2];
     int rootCount = 1;
-    if (disc > tol.pointValue)
+    if (disc > band)
     {
         const double s = std::sqrt(disc);
         roots[0] = (-b - s) / a;

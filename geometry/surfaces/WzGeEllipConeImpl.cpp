@@ -21,6 +21,14 @@ double ellipConeParam(const WzGeVector3d& d, const WzGeVector3d& x, const WzGeVe
     const double t = std::atan2(d.dotProduct(y) / b, d.dotProduct(x) / a);
     return t <= -kWzGePi ? kWzGePi : t;
 }
+
+// The apex height a cos / sin and the parameter scale 1 / (a cos) are finite:
+// no zero or subnormal factor, no overflow.
+bool ellipConeDivisionsFinite(double major, double cosine, double sine)
+{
+    return std::isnormal(major) && std::isnormal(cosine) && std::isnormal(sine) && std::isnormal(major * cosine) &&
+           std::isfinite(major * cosine / sine);
+}
 } // namespace
 
 WzGeEllipConeImpl::WzGeEllipConeImpl()
@@ -332,8 +340,8 @@ WzGeEllipConeImpl& WzGeEllipConeImpl::set(double cosineAngle, double sineAngle, 
 {
     // The apex divides by the sine, the parameters by the cosine and the
     // major radius, the section by the major radius.
-    if (!std::isfinite(cosineAngle) || !std::isfinite(sineAngle) || cosineAngle == 0.0 || sineAngle == 0.0 ||
-        !std::isfinite(minorRadius) || !std::isfinite(majorRadius) || minorRadius == 0.0 || majorRadius == 0.0 ||
+    if (!ellipConeDivisionsFinite(majorRadius, cosineAngle, sineAngle) || !std::isfinite(minorRadius) ||
+        minorRadius == 0.0 ||
         !wzGeIsFinite(baseCenter) || !wzGeIsFinite(axis) || !wzGeIsFinite(majorAxis) || !wzGeIsFinite(height) ||
         !std::isfinite(startAngle) || !std::isfinite(endAngle) || axis.isZeroLength() || majorAxis.isZeroLength())
     {
@@ -358,7 +366,7 @@ WzGeEllipConeImpl& WzGeEllipConeImpl::set(double cosineAngle, double sineAngle, 
 WzGeEllipConeImpl& WzGeEllipConeImpl::set(double cosineAngle, double sineAngle, const WzGePoint3d& baseCenter,
                                           double minorRadius, double majorRadius, const WzGeVector3d& axis)
 {
-    if (!wzGeIsFinite(axis) || axis.isZeroLength() || !std::isfinite(sineAngle) || sineAngle == 0.0)
+    if (!wzGeIsFinite(axis) || axis.isZeroLength() || !std::isnormal(sineAngle))
     {
         reportBadEllipConeInput();
         return *this;

@@ -230,8 +230,8 @@ WzGeEllipCylinderImpl& WzGeEllipCylinderImpl::setMinorRadius(double radius)
 
 WzGeEllipCylinderImpl& WzGeEllipCylinderImpl::setMajorRadius(double radius)
 {
-    // u is measured in major radii.
-    if (!std::isfinite(radius) || radius == 0.0)
+    // u is measured in major radii (a subnormal one overflows its inverse).
+    if (!std::isnormal(radius))
     {
         reportBadEllipCylinderInput();
         return *this;
@@ -271,7 +271,7 @@ WzGeEllipCylinderImpl& WzGeEllipCylinderImpl::set(double minorRadius, double maj
                                                   const WzGeVector3d& axis, const WzGeVector3d& majorAxis,
                                                   const WzGeInterval& height, double startAngle, double endAngle)
 {
-    if (!std::isfinite(minorRadius) || !std::isfinite(majorRadius) || minorRadius == 0.0 || majorRadius == 0.0 ||
+    if (!std::isfinite(minorRadius) || !std::isnormal(majorRadius) || minorRadius == 0.0 ||
         !wzGeIsFinite(origin) || !wzGeIsFinite(axis) || !wzGeIsFinite(majorAxis) || !wzGeIsFinite(height) ||
         !std::isfinite(startAngle) || !std::isfinite(endAngle) || axis.isZeroLength() || majorAxis.isZeroLength())
     {
@@ -308,14 +308,23 @@ bool WzGeEllipCylinderImpl::intersectWith(const WzGeLinearEnt3dImpl& line, int& 
     count = 0;
     p1 = WzGePoint3d::kOrigin;
     p2 = WzGePoint3d::kOrigin;
+    // The axis is scaled by the major radius as the section is: unscaled, a
+    // wide section squeezed the line's direction towards the axis, and a line
+    // well across the surface passed for one parallel to it.
+    const double a = std::fabs(m_major);
     WzGeMatrix3d toSurface;
-    toSurface.setCoordSystem(m_origin, m_majorAxis * m_major, minorAxis() * m_minor, m_axis);
+    toSurface.setCoordSystem(m_origin, m_majorAxis * m_major, minorAxis() * m_minor, m_axis * a);
     const WzGeMatrix3d toUnit = toSurface.inverse();
+    WzGeInterval height(m_height.tolerance() / a);
+    if (m_height.isBoundedBelow())
+        height.setLower(m_height.lowerBound() / a);
+    if (m_height.isBoundedAbove())
+        height.setUpper(m_height.upperBound() / a);
     std::unique_ptr<WzGeEntity3dImpl> local(line.copy());
     if (!local)
         return false;
     local->transformBy(toUnit);
-    const WzGeCylinderImpl unit(1.0, WzGePoint3d::kOrigin, WzGeVector3d::kZAxis, WzGeVector3d::kXAxis, m_height,
+    const WzGeCylinderImpl unit(1.0, WzGePoint3d::kOrigin, WzGeVector3d::kZAxis, WzGeVector3d::kXAxis, height,
                                 -kWzGePi, kWzGePi);
     int found = 0;
     WzGePoint3d q1, q2;

@@ -4,6 +4,7 @@
 
 #include "geometry/base/WzGeNotImplemented.h"
 #include "geometry/surfaces/WzGeExternalSurface.h"
+#include "geometry/surfaces/WzGeExternalSurfaceImpl.h"
 #include "geometry/surfaces/WzGeSurface.h"
 #include "geometry/surfaces/WzIGeExternalBoundedSurface.h"
 #include "geometry/surfaces/WzIGeExternalSurface.h"
@@ -367,7 +368,17 @@ WzGeExternalBoundedSurfaceImpl& WzGeExternalBoundedSurfaceImpl::set(void* pSurfa
     if (externalKind == kBoundedNoneKind)
         made = nullptr;
     else if (!ownsSurface)
+    {
+        // A reference that leads back here would make every query recurse
+        // without end.
+        if (externalKind == kBoundedLibraryKind &&
+            WzGeExternalSurfaceImpl::wrapsReach(static_cast<const WzGeSurface*>(pSurface), this))
+        {
+            WzGeSettings::errorHandler(eInvalidInput);
+            return *this;
+        }
         made = pSurface;
+    }
     else
     {
         const auto* ext = static_cast<const WzIGeExtSurface*>(pSurface);

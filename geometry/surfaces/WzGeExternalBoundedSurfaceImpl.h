@@ -71,10 +71,13 @@ public:
     // The new object is cloned (when owned) before the old one is released. A
     // null object of kind 0 or 2, or a library surface without an
     // implementation, reports 5 and changes nothing; owning a kind other than
-    // 0 is not provided.
+    // 0 is not provided. A library surface whose wrappers lead back to this
+    // one reports 5 too.
     WzGeExternalBoundedSurfaceImpl& set(void* pSurface, std::int32_t externalKind, bool ownsSurface);
     bool isOwnerOfSurface() const;
     WzGeExternalBoundedSurfaceImpl& setToOwnSurface();
+    // The wrapped library surface (kind 2), else null.
+    const WzGeSurface* librarySurface() const noexcept;
 
 private:
     // The wrapped object when kind 0 and it reports the bounded (or unbounded)
@@ -85,7 +88,6 @@ private:
     // Either of the two.
     const WzIGeExtSurface* forwarded() const;
     WzIGeExtSurface* forwarded();
-    const WzGeSurface* librarySurface() const noexcept;
     void release() noexcept;
 
     void* m_pSurface = nullptr;

@@ -1,6 +1,7 @@
 #include "geometry/surfaces/WzGeExternalSurfaceImpl.h"
 
 #include "geometry/base/WzGeNotImplemented.h"
+#include "geometry/surfaces/WzGeExternalBoundedSurfaceImpl.h"
 #include "geometry/surfaces/WzGeSurface.h"
 #include "geometry/surfaces/WzIGeExternalBoundedSurface.h"
 #include "geometry/surfaces/WzIGeExternalSurface.h"
@@ -11,6 +12,8 @@ namespace
 constexpr std::int32_t kExtObjectKind = 0;
 constexpr std::int32_t kExtLibraryKind = 2;
 constexpr std::int32_t kExtNoneKind = 3;
+// Library surfaces wrapped deeper than this are refused.
+constexpr int kExtMaxWrapDepth = 256;
 
 // A library surface owned by an external surface: a handle of its own around
 // a copy of the given surface's implementation.
@@ -65,6 +68,25 @@ WzIGeExtSurface* WzGeExternalSurfaceImpl::object() noexcept
 const WzGeSurface* WzGeExternalSurfaceImpl::librarySurface() const noexcept
 {
     return m_kind == kExtLibraryKind ? static_cast<const WzGeSurface*>(m_pSurface) : nullptr;
+}
+
+bool WzGeExternalSurfaceImpl::wrapsReach(const WzGeSurface* surface, const WzGeEntity3dImpl* target) noexcept
+{
+    for (int depth = 0; surface; ++depth)
+    {
+        const WzGeEntity3dImpl* pImpl = surface->impl();
+        if (pImpl == target || depth >= kExtMaxWrapDepth)
+            return true;
+        if (!pImpl)
+            return false;
+        if (pImpl->type() == kExternalSurface)
+            surface = static_cast<const WzGeExternalSurfaceImpl*>(pImpl)->librarySurface();
+        else if (pImpl->type() == kExternalBoundedSurface)
+            surface = static_cast<const WzGeExternalBoundedSurfaceImpl*>(pImpl)->librarySurface();
+        else
+            return false;
+    }
+    return false;
 }
 
 bool WzGeExternalSurfaceImpl::isKindOf(WzGeEntityKind kind) const
@@ -314,12 +336,31 @@ WzGeExternalSurfaceImpl& WzGeExternalSurfaceImpl::set(void* pSurface, std::int32
     if (externalKind == kExtNoneKind)
         made = nullptr;
     else if (!ownsSurface)
+    {
+        // A reference that leads back here would make every query recurse
+        // without end.
+        if (externalKind == kExtLibraryKind && wrapsReach(static_cast<const WzGeSurface*>(pSurface), this))
+        {
+            WzGeSettings::errorHandler(eInvalidInput);
+            return *this;
+        }
         made = pSurface;
+    }
     else if (externalKind == kExtLibraryKind)
     {
         WzGeEntity3dImpl* pImpl = static_cast<const WzGeSurface*>(pSurface)->impl()->copy();
         if (pImpl)
-            made = new WzGeExtOwnedSurface(pImpl);
+        {
+            auto* owned = new WzGeExtOwnedSurface(pImpl);
+            // The copy is new, but what it references may lead back here.
+            if (wrapsReach(owned, this))
+            {
+                delete owned;
+                WzGeSettings::errorHandler(eInvalidInput);
+                return *this;
+            }
+            made = owned;
+        }
     }
     else
     {

@@ -61,14 +61,21 @@ public:
     // null object of kind 0 or 2, or a library surface without an
     // implementation, reports 5 and changes nothing; owning another kind
     // throws 3.
+    // A library surface whose wrappers lead back to this one (a query would
+    // never end) reports 5 too.
     WzGeExternalSurfaceImpl& set(void* pSurface, std::int32_t externalKind, bool ownsSurface);
     bool isOwnerOfSurface() const;
     WzGeExternalSurfaceImpl& setToOwnSurface();
+    // The wrapped library surface (kind 2), else null.
+    const WzGeSurface* librarySurface() const noexcept;
+    // Whether the library surfaces wrapped one inside the other by external
+    // surfaces, from `surface` down, reach `target` (or go deeper than any
+    // real use does).
+    static bool wrapsReach(const WzGeSurface* surface, const WzGeEntity3dImpl* target) noexcept;
 
 private:
     const WzIGeExtSurface* object() const noexcept;
     WzIGeExtSurface* object() noexcept;
-    const WzGeSurface* librarySurface() const noexcept;
     void release() noexcept;
 
     void* m_pSurface = nullptr;

@@ -72,6 +72,21 @@ TEST(GeCylinder, PointsAgainstTheClosedFormAndBack)
     EXPECT_NEAR(n.dotProduct(radial), r, 1e-12);
 }
 
+// The angle keeps its sign whatever the radius: a point just below the
+// reference axis is below it on a thin cylinder too.
+TEST(GeCylinder, AnglesBelowTheReferenceAxisAtAnyRadius)
+{
+    const Frame f;
+    for (double r : {1e-9, 1e-6, 1.0, 1e9})
+        for (double v : {-0.05, -1e-4, -3.0, 0.05})
+        {
+            const WzGeCylinder cyl(r, f.o, f.a, f.x, WzGeInterval(), -kPi, kPi);
+            const WzGePoint2d back = cyl.paramOf(f.o + (f.a * 0.5 + f.x * std::cos(v) + f.y * std::sin(v)) * r);
+            EXPECT_NEAR(back.y, v, 1e-6) << r << " " << v;
+            EXPECT_NEAR(back.x, 0.5, 1e-6) << r << " " << v;
+        }
+}
+
 TEST(GeCylinder, EdgeCases)
 {
     const Frame f;
@@ -197,6 +212,41 @@ TEST(GeCylinder, LineIntersections)
     EXPECT_TRUE(full.intersectWith(WzGeRay3d(f.o + f.a, f.x), count, p1, p2));
     EXPECT_EQ(count, 1);
     EXPECT_TRUE(near(p1, f.o + f.a + f.x * r));
+}
+
+// The same lines scaled with the radius meet thin and wide cylinders alike.
+TEST(GeCylinder, LinesMeetThinAndWideCylindersAlike)
+{
+    const Frame f;
+    const WzGeVector3d across = f.x * 0.6 + f.y * 0.8 + f.a * 0.3;
+    for (double r : {1e-6, 1e-3, 1.0, 1e3})
+    {
+        const WzGeCylinder cyl(r, f.o, f.a, f.x, WzGeInterval(), -kPi, kPi);
+        struct Case
+        {
+            const char* what;
+            WzGePoint3d point;
+            WzGeVector3d dir;
+            int count;
+        } cases[] = {
+            {"through the axis", f.o + (f.a * 0.7 - across * 5.0) * r, across, 2},
+            {"off the axis", f.o + (f.x * 0.5 - f.y * 3.0) * r, f.y * 2.0 - f.a, 2},
+            {"tangent", f.o + (f.x + f.a * 0.3) * r, f.y, 1},
+            {"missing", f.o + f.x * (1.1 * r), f.y + f.a, 0},
+        };
+        for (const Case& c : cases)
+        {
+            int count = -1;
+            WzGePoint3d p1, p2;
+            cyl.intersectWith(WzGeLine3d(c.point, c.dir), count, p1, p2);
+            EXPECT_EQ(count, c.count) << c.what << " r " << r;
+            for (int i = 0; i < count; ++i)
+            {
+                const WzGeVector3d w = (i == 0 ? p1 : p2) - f.o;
+                EXPECT_NEAR((w - f.a * w.dotProduct(f.a)).length(), r, 1e-9 * r) << c.what << " r " << r;
+            }
+        }
+    }
 }
 
 TEST(GeCylinder, ProjectionAndEquality)

@@ -156,6 +156,36 @@ TEST(GeEllipCylinder, LineAlongTheMajorAxis)
     EXPECT_TRUE(near(p1, f.o + f.x * 3.0));
 }
 
+// A line well across the surface meets it at any size, and a bounded height
+// cuts the points by their real height.
+TEST(GeEllipCylinder, LinesMeetSmallAndLargeSurfacesAlike)
+{
+    const Frame f;
+    const WzGeVector3d dir = f.x * 0.7 + f.y * 0.4 + f.a * 0.2;
+    for (double s : {1e-3, 1.0, 1e3, 1e6})
+    {
+        const WzGePoint3d start = f.o + (f.x * 0.1 + f.a * 0.3) * s;
+        const WzGeEllipCylinder ell(0.25 * s, s, f.o, f.a, f.x, WzGeInterval(), -kPi, kPi);
+        int count = 0;
+        WzGePoint3d p1, p2;
+        ell.intersectWith(WzGeLine3d(start, dir), count, p1, p2);
+        ASSERT_EQ(count, 2) << s;
+        for (const WzGePoint3d& p : {p1, p2})
+        {
+            const WzGeVector3d w = p - f.o;
+            const double px = w.dotProduct(f.x) / s, py = w.dotProduct(f.y) / (0.25 * s);
+            EXPECT_NEAR(px * px + py * py, 1.0, 1e-9) << s;
+        }
+        const double h1 = (p1 - f.o).dotProduct(f.a), h2 = (p2 - f.o).dotProduct(f.a);
+        const WzGeEllipCylinder cut(0.25 * s, s, f.o, f.a, f.x, WzGeInterval(h1 - 0.01 * s, (h1 + h2) / 2.0), -kPi,
+                                    kPi);
+        WzGePoint3d q1, q2;
+        cut.intersectWith(WzGeLine3d(start, dir), count, q1, q2);
+        ASSERT_EQ(count, 1) << s;
+        EXPECT_TRUE(near(q1, p1, 1e-9 * s)) << s;
+    }
+}
+
 TEST(GeEllipCylinder, NormalsEnvelopeAndProjection)
 {
     const Frame f;

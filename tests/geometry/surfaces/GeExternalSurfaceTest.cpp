@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <type_traits>
+#include <vector>
 
 #include "geometry/GeTestSupport.h"
+#include "geometry/base/WzGeAngles.h"
 #include "geometry/base/WzGeNotImplemented.h"
 #include "geometry/surfaces/WzGeCylinder.h"
 #include "geometry/surfaces/WzGeExternalBoundedSurface.h"
@@ -213,6 +215,46 @@ TEST(GeExternalSurface, OwnedObjectsAreCopiedAndReleased)
         EXPECT_TRUE(a.isDefined());
     }
     EXPECT_EQ(UnboundedObject::live(), before + 1);
+}
+
+// Wrappers that would reach themselves through library surfaces are refused
+// (a query would recurse without end) and keep what they held.
+TEST(GeExternalSurface, WrapsThatLeadBackAreRefused)
+{
+    const WzGeCylinder cyl(1.5, WzGePoint3d(1, -2, 3), WzGeVector3d(1, 2, 2), WzGeVector3d(2, -1, 0), WzGeInterval(),
+                           -kWzGePi, kWzGePi);
+    auto* held = const_cast<WzGeCylinder*>(&cyl);
+    const WzGePoint2d uv(0.7, -2.1);
+    const WzGePoint3d expected = cyl.evalPoint(uv);
+    WzGeExternalSurface a(held, 2, false), b(held, 2, false);
+    WzGeExternalBoundedSurface bounded(held, 2, false);
+    const std::vector<std::function<void()>> cycles = {
+        [&] { a.set(&a, 2, false); }, // itself
+        [&] { b.set(&a, 2, false); a.set(&b, 2, false); }, // each other
+        [&] { b.set(&a, 2, false); a.set(&b, 2, true); },  // a copy that references back
+        [&] { bounded.set(&bounded, 2, false); },
+        [&] { a.set(&bounded, 2, false); bounded.set(&a, 2, false); },
+    };
+    for (size_t i = 0; i < cycles.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        a.set(held, 2, false);
+        b.set(held, 2, false);
+        bounded.set(held, 2, false);
+        {
+            ScopedReturningHandler handler;
+            cycles[i]();
+            EXPECT_EQ(ScopedReturningHandler::codes(), (Codes{eInvalidInput}));
+        }
+        EXPECT_TRUE(a.evalPoint(uv).isEqualTo(expected));
+        EXPECT_TRUE(b.evalPoint(uv).isEqualTo(expected));
+        EXPECT_TRUE(bounded.evalPoint(uv).isEqualTo(expected));
+    }
+    // Owning a copy of itself holds no cycle.
+    a.set(held, 2, false);
+    a.set(&a, 2, true);
+    EXPECT_TRUE(a.isOwnerOfSurface());
+    EXPECT_TRUE(a.evalPoint(uv).isEqualTo(expected));
 }
 
 TEST(GeExternalBoundedSurface, WrapsNothingOrALibrarySurface)

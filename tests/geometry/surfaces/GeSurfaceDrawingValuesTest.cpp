@@ -143,6 +143,15 @@ TEST(GeAnalyticSurfaceHostile, RefusedOrFinite)
         {"elliptical cone NaN angle", [&] { econe.setAngles(0.0, nan); }},
         {"elliptical cylinder major 0", [&] { ecyl.setMajorRadius(0.0); }},
         {"elliptical cylinder minor NaN", [&] { ecyl.setMinorRadius(nan); }},
+        // Subnormal factors and overflowing quotients: the apex or the
+        // parameters would be infinite.
+        {"cylinder radius subnormal", [&] { cyl.setRadius(1e-320); }},
+        {"cone sine subnormal", [&] { cone.set(1.0, 1e-310, o, 2.0, axis); }},
+        {"cone cosine subnormal", [&] { cone.set(1e-310, 1.0, o, 2.0, axis); }},
+        {"cone apex overflows", [&] { cone.set(1.0, 1e-10, o, 1e300, axis); }},
+        {"elliptical cone sine subnormal", [&] { econe.set(1.0, 1e-310, o, 1.0, 2.0, axis); }},
+        {"elliptical cone apex overflows", [&] { econe.set(1.0, 1e-10, o, 1.0, 1e300, axis); }},
+        {"elliptical cylinder major subnormal", [&] { ecyl.setMajorRadius(-1e-320); }},
         {"elliptical cylinder zero major axis", [&] { ecyl.set(1.0, 2.0, o, axis, WzGeVector3d(), WzGeInterval(), 0, 1); }},
     };
     for (const Setter& s : setters)
