@@ -217,8 +217,11 @@ private:
         {
             const char16_t last = m_run.back();
             bool cut = isBlankUnit(last) && !isBlankUnit(c);
-            if (m_options.markBreaks && !cut && last != 0xA0 && c != 0xA0 && !neverStartsFragment(c))
-                cut = doubleByte || m_runIsDoubleByte;
+            // Only East Asian text cuts here: the list of characters that
+            // stay with the one before is looked at for it alone.
+            if (m_options.markBreaks && !cut && (doubleByte || m_runIsDoubleByte) && last != 0xA0 && c != 0xA0 &&
+                !neverStartsFragment(c))
+                cut = true;
             if (cut) closeRun();
         }
         if (m_run.empty() && m_options.markBreaks && doubleByte) m_runIsDoubleByte = true;
