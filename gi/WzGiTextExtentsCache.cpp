@@ -163,6 +163,31 @@ bool WzGiTextExtentsLruCache::lookup(const WzGiTextExtentsKey& key, WzGiTextExte
 
 void WzGiTextExtentsLruCache::insert(const WzGiTextExtentsKey& key, const WzGiTextExtentsValue& value)
 {
+    if (m_pTail && m_map.size() >= m_capacity && m_map.find(key) == m_map.end())
+    {
+        // A new key in a full table takes the place of the least recent
+        // one, as it would after its own insertion: that one's record and
+        // map node hold the new key (most measurements are never asked
+        // again, so a full table stores and drops one per measurement).
+        Entry* pEntry = m_pTail;
+        unlink(pEntry);
+        auto node = m_map.extract(pEntry->key);
+        pEntry->value = value;
+        pEntry->key = key;
+        pEntry->key.takeText();
+        node.key() = pEntry->key;
+        node.mapped() = pEntry;
+        m_map.insert(std::move(node));
+        pushFront(pEntry);
+        while (m_map.size() > m_capacity && m_pTail)
+        {
+            Entry* pOld = m_pTail;
+            unlink(pOld);
+            m_map.erase(pOld->key);
+            delete pOld;
+        }
+        return;
+    }
     auto pEntry = std::make_unique<Entry>();
     pEntry->value = value;
     pEntry->key = key;

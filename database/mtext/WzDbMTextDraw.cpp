@@ -346,9 +346,10 @@ void WzDbMTextImpl::layoutAndDraw(WzGiCommonDraw* pDraw, const WzDbMText* pText,
     pStyleObject = nullptr;
     WzDbDatabase* pDb = mtDrawDatabase(pDraw, this);
 
-    // While dragging a long text with a fixed box only the box's outline.
-    if (draw && pDraw && pDraw->isDragging() && m_contents.getLength() > 1000 && std::fabs(m_width) > kMtDrawZero &&
-        std::fabs(m_definedHeight) > kMtDrawZero)
+    // While dragging a long text with a fixed box only the box's outline
+    // (the length first: asking the device whether it drags costs more).
+    if (draw && pDraw && m_contents.getLength() > 1000 && std::fabs(m_width) > kMtDrawZero &&
+        std::fabs(m_definedHeight) > kMtDrawZero && pDraw->isDragging())
     {
         WzMTextRendererData box = *this;
         if (m_columnType != 0) box.m_width = (m_columnCount - 1) * m_columnGutter + m_columnCount * m_columnWidth;

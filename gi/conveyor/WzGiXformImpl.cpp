@@ -1,6 +1,7 @@
 #include "gi/conveyor/WzGiXformImpl.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/curves/WzGeArcStatus.h"
@@ -119,6 +120,18 @@ void WzGiXformImpl::linkOptimizer()
 }
 
 void WzGiXformImpl::classify()
+{
+    const auto& m = m_xfm.entry;
+    const double linear[13] = {m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0],
+                               m[2][1], m[2][2], m[3][0], m[3][1], m[3][2], m[3][3]};
+    // Classifying the same entries again (bit for bit) gives what they gave.
+    if (m_linearClassified && std::memcmp(linear, m_classifiedLinear, sizeof linear) == 0) return;
+    classifyAnew();
+    m_linearClassified = m_kind != kWzGiXformIdentity && m_kind != kWzGiXformTranslation;
+    if (m_linearClassified) std::memcpy(m_classifiedLinear, linear, sizeof linear);
+}
+
+void WzGiXformImpl::classifyAnew()
 {
     const auto& m = m_xfm.entry;
     m_bAxisAligned = false;

@@ -84,6 +84,7 @@ public:
 
 private:
     void classify();
+    void classifyAnew();
     void linkOptimizer();
     double eyeDeviationAt(const WzGePoint3d& p) const;
     void transformBlock(const WzGeBoundBlock3d& in, WzGeBoundBlock3d& out) const;
@@ -106,6 +107,11 @@ private:
     bool m_bPerspective = false;
     bool m_bAxisAligned = true;
     bool m_bFlattenToXY = false;
+    // The linear part and last row of the transform classified last, kept
+    // where its kind does not depend on the translation: a text sets a
+    // transform per glyph, alike but for the translation.
+    bool m_linearClassified = false;
+    double m_classifiedLinear[13] = {};
     WzGiXformOptimizerPtr m_pOptimizer;
     int m_optimizerKind = -1;
 

@@ -65,9 +65,38 @@ void textStyleFonts(const WzGiTextStyle& style, WzFontPtr& pFont, WzFontPtr& pBi
     }
 }
 
-WzGeMatrix3d translationOf(double x, double y)
+// q times the translation by (x, y, 0), bit for bit as the whole product
+// gives it, for the pen's step after every glyph. The product's first three
+// columns add an entry times 1 and the row's other entries times 0. In a
+// row of finite entries that is the entry itself, and for a zero entry a
+// zero that is negative only when every term is (each product with 0 keeps
+// its entry's sign); a row holding an infinity or NaN takes the whole sum.
+// The last column is summed as the product sums it.
+WzGeMatrix3d translatedBy(const WzGeMatrix3d& q, double x, double y)
 {
-    return WzGeMatrix3d::translation(WzGeVector3d(x, y, 0.0));
+    WzGeMatrix3d r;
+    for (int i = 0; i < 4; ++i)
+    {
+        const double a0 = q.entry[i][0], a1 = q.entry[i][1], a2 = q.entry[i][2], a3 = q.entry[i][3];
+        double* out = r.entry[i];
+        // x - x is 0 for every finite x and NaN for an infinity or NaN.
+        if ((a0 - a0) + (a1 - a1) + (a2 - a2) + (a3 - a3) == 0.0)
+        {
+            const bool negative = std::signbit(a0) && std::signbit(a1) && std::signbit(a2) && std::signbit(a3);
+            const double zero = negative ? -0.0 : 0.0;
+            out[0] = a0 != 0.0 ? a0 : zero;
+            out[1] = a1 != 0.0 ? a1 : zero;
+            out[2] = a2 != 0.0 ? a2 : zero;
+        }
+        else
+        {
+            out[0] = a0 * 1.0 + a1 * 0.0 + a2 * 0.0 + a3 * 0.0;
+            out[1] = a0 * 0.0 + a1 * 1.0 + a2 * 0.0 + a3 * 0.0;
+            out[2] = a0 * 0.0 + a1 * 0.0 + a2 * 1.0 + a3 * 0.0;
+        }
+        out[3] = a0 * x + a1 * y + a2 * 0.0 + a3 * 1.0;
+    }
+    return r;
 }
 
 // The per-character loop both drawing and measuring run: iterator states,
@@ -128,7 +157,7 @@ struct TextPlacement
                 pFont->advanceOf(c, own, nullptr, nullptr, props);
                 above = pFont->heightAbove();
                 centring = above / 2.0 - own.x / 2.0;
-                q = q * translationOf(centring, firstDrawn ? 0.0 : -above);
+                q = translatedBy(q, centring, firstDrawn ? 0.0 : -above);
             }
             const bool big = it.isBigFontChar() && pBig;
             WzFont* pUse = big ? pBig : pFont;
@@ -156,7 +185,7 @@ struct TextPlacement
                 {
                     WzGeVector2d own;
                     pOutline->advanceOf(c, own, nullptr, nullptr, props);
-                    at = at * translationOf(-own.x / 2.0, -aboveOrOne(pOutline));
+                    at = translatedBy(at, -own.x / 2.0, -aboveOrOne(pOutline));
                 }
                 adv = emit(pOutline, nullptr, at, c, partner);
                 if (column) adv = WzGeVector2d(0.0, -aboveOrOne(pOutline));
@@ -167,7 +196,7 @@ struct TextPlacement
             firstDrawn = true;
             if (verticalByCharacter)
             {
-                q = q * translationOf(-centring, 0.0);
+                q = translatedBy(q, -centring, 0.0);
                 adv = WzGeVector2d(0.0, -above);
             }
             props.previousChar = c;
@@ -182,13 +211,13 @@ struct TextPlacement
             }
             if (big && !pOutline)
             {
-                r = r * translationOf(adv.x, adv.y);
-                q = q * translationOf(adv.x * sB / sF, adv.y * sB / sF);
+                r = translatedBy(r, adv.x, adv.y);
+                q = translatedBy(q, adv.x * sB / sF, adv.y * sB / sF);
             }
             else
             {
-                q = q * translationOf(adv.x * toMain, adv.y * toMain);
-                if (pBig) r = r * translationOf(adv.x * toMain * sF / sB, adv.y * toMain * sF / sB);
+                q = translatedBy(q, adv.x * toMain, adv.y * toMain);
+                if (pBig) r = translatedBy(r, adv.x * toMain * sF / sB, adv.y * toMain * sF / sB);
             }
         }
     }
@@ -418,7 +447,7 @@ void WzGiDefaultContext::drawText(WzGiConveyorGeometry* pDestination, const WzGe
             const WzResult result = pFont->emitGlyph(char16_t(code), adv, &entry.geometry(), props);
             if (result == eCharacterNotFound) ++m_missingGlyphs;
             if (result != eOk && result != eCharacterNotFound && firstFailure == eOk) firstFailure = result;
-            place.q = place.q * translationOf(adv.x, adv.y);
+            place.q = translatedBy(place.q, adv.x, adv.y);
         }
         if (firstFailure != eOk) throw WzError(firstFailure);
         return;
@@ -566,7 +595,7 @@ WzResult WzGiDefaultContext::textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& end
     {
         SequenceHandlePtr pHandle = newSequenceHandle();
         const WzGeVector2d adv = emitInContext(pFont.get(), pHandle.get(), s, pText[0], 0);
-        s = s * translationOf(adv.x, adv.y);
+        s = translatedBy(s, adv.x, adv.y);
     }
     else
     {
@@ -600,7 +629,7 @@ WzResult WzGiDefaultContext::textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& end
             for (const std::uint32_t code : glyphs)
             {
                 const WzGeVector2d adv = emitInContext(pFont.get(), nullptr, place.q, char16_t(code), 0);
-                place.q = place.q * translationOf(adv.x, adv.y);
+                place.q = translatedBy(place.q, adv.x, adv.y);
             }
         }
         else

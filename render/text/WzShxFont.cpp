@@ -818,6 +818,12 @@ const ShxGlyph* WzShxFont::getGlyph(char16_t ch, const WzGlyphDrawOptions& optio
                                     SequenceHandle* pHandle, WzResult& status)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock.section());
+    return glyphLocked(ch, options, forExtents, pHandle, status);
+}
+
+const ShxGlyph* WzShxFont::glyphLocked(char16_t ch, const WzGlyphDrawOptions& options, bool forExtents,
+                                       SequenceHandle* pHandle, WzResult& status)
+{
     status = eOk;
     double& scaleX = pHandle ? pHandle->scaleX : m_scaleX;
     double& scaleY = pHandle ? pHandle->scaleY : m_scaleY;
@@ -920,7 +926,7 @@ WzResult WzShxFont::emitGlyphImpl(char16_t ch, WzGeVector2d& advance, WzGiConvey
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock.section());
     WzResult status = eOk;
-    const ShxGlyph* pGlyph = getGlyph(ch, options, false, pHandle, status);
+    const ShxGlyph* pGlyph = glyphLocked(ch, options, false, pHandle, status);
     if (!pGlyph)
     {
         advance = WzGeVector2d(0.0, 0.0);
@@ -956,7 +962,7 @@ WzResult WzShxFont::emitGlyphInContextImpl(char16_t ch, WzGeVector2d& advance, W
     std::lock_guard<std::recursive_mutex> guard(m_lock.section());
     const bool forExtents = pDraw && pDraw->regenType() == kWzGiForExtents;
     WzResult status = eOk;
-    const ShxGlyph* pGlyph = getGlyph(ch, options, forExtents, pHandle, status);
+    const ShxGlyph* pGlyph = glyphLocked(ch, options, forExtents, pHandle, status);
     if (!pGlyph)
     {
         advance = WzGeVector2d(0.0, 0.0);
@@ -1048,7 +1054,7 @@ double WzShxFont::advanceOf(char16_t ch, WzGeVector2d& advance, WzGePoint3d* pOv
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock.section());
     WzResult status = eOk;
-    const ShxGlyph* pGlyph = getGlyph(ch, options, false, nullptr, status);
+    const ShxGlyph* pGlyph = glyphLocked(ch, options, false, nullptr, status);
     if (!pGlyph)
     {
         advance = WzGeVector2d(0.0, 0.0);

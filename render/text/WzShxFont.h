@@ -158,6 +158,10 @@ protected:
     std::uint16_t wordAt(std::int64_t pos) const;
     const ShxShapeEntry* findEntry(std::uint16_t number) const;
     void addEntry(std::uint16_t number, std::int64_t offset);
+    // getGlyph for a caller that holds the font's lock already (the lock is
+    // taken once per glyph drawn, not twice).
+    const ShxGlyph* glyphLocked(char16_t ch, const WzGlyphDrawOptions& options, bool forExtents,
+                                SequenceHandle* pHandle, WzResult& status);
     WzResult emitGlyphImpl(char16_t ch, WzGeVector2d& advance, WzGiConveyorGeometry* pSink,
                            const WzGlyphDrawOptions& options, SequenceHandle* pHandle);
     WzResult emitGlyphInContextImpl(char16_t ch, WzGeVector2d& advance, WzGiCommonDraw* pDraw,

@@ -41,17 +41,14 @@ WzTextIterator::WzTextIterator(const char16_t* pText, std::int32_t length, bool 
     if (!pText) m_pEnd = pText;
 }
 
-bool WzTextIterator::atEnd(const char16_t* p) const noexcept
-{
-    if (!p) return true;
-    if (m_pEnd && p >= m_pEnd) return true;
-    return *p == 0;
-}
-
 std::int32_t WzTextIterator::available(std::int32_t want) const noexcept
 {
+    if (!m_pPos) return 0;
     std::int32_t n = 0;
-    while (n < want && !atEnd(m_pPos + n)) ++n;
+    if (m_pEnd)
+        while (n < want && m_pPos + n < m_pEnd && m_pPos[n]) ++n;
+    else
+        while (n < want && m_pPos[n]) ++n;
     return n;
 }
 

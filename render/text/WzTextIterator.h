@@ -52,7 +52,8 @@ public:
 protected:
     // Characters left from the position up to the end (at most `want`).
     std::int32_t available(std::int32_t want) const noexcept;
-    bool atEnd(const char16_t* p) const noexcept;
+    // Inline: asked several times for every character read.
+    bool atEnd(const char16_t* p) const noexcept { return !p || (m_pEnd && p >= m_pEnd) || *p == 0; }
     char16_t charAt(std::int32_t k) const noexcept { return available(k + 1) > k ? m_pPos[k] : char16_t(0); }
     char16_t readThroughFont(char16_t c);
     std::int32_t bigFontCodePage();

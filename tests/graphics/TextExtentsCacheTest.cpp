@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gi/WzGiTextExtentsCache.h"
 
@@ -124,6 +127,68 @@ TEST(TextExtentsLruCache, The2001stTextEvictsTheLeastRecentlyUsed)
     EXPECT_TRUE(table.lookup(key(texts[2].c_str()), v));
     EXPECT_TRUE(table.lookup(key(texts[2000].c_str()), v));
     EXPECT_EQ(v.maxPoint.x, 2000.0);
+}
+
+// Inserting into a full table, replacing a key, and looking keys up (which
+// makes them the most recent) in an arbitrary order: the table holds what a
+// plain least-recently-used list holds, each with its last value, and the
+// texts it holds are its own (each inserted key borrows a buffer freed
+// right after the insertion).
+TEST(TextExtentsLruCache, AFullTableHoldsTheMostRecentKeysWithTheirLastValuesAndOwnTexts)
+{
+    for (const std::size_t capacity : {std::size_t(1), std::size_t(2), std::size_t(5)})
+    {
+        SCOPED_TRACE(testing::Message() << "capacity " << capacity);
+        WzGiTextExtentsLruCache table(capacity);
+        std::vector<std::pair<int, double>> model;  // most recent first
+        auto text = [](int k) {
+            const std::string s = "key " + std::to_string(k);
+            return std::u16string(s.begin(), s.end());
+        };
+        auto touch = [&](int k, const double* pValue) {
+            auto it = std::find_if(model.begin(), model.end(), [&](const auto& e) { return e.first == k; });
+            if (it == model.end() && !pValue) return;
+            const double v = pValue ? *pValue : it->second;
+            if (it != model.end()) model.erase(it);
+            model.insert(model.begin(), {k, v});
+            if (model.size() > capacity) model.pop_back();
+        };
+        unsigned state = 137;
+        for (int step = 0; step < 300; ++step)
+        {
+            state = state * 1103515245u + 12345u;
+            const int k = int((state >> 16) % 9);
+            if ((state >> 8) % 3 == 0)
+            {
+                WzGiTextExtentsValue v;
+                const std::u16string t = text(k);
+                const bool found = table.lookup(key(t.c_str()), v);
+                const bool expected =
+                    std::any_of(model.begin(), model.end(), [&](const auto& e) { return e.first == k; });
+                ASSERT_EQ(found, expected) << "step " << step;
+                touch(k, nullptr);
+                continue;
+            }
+            const double x = step + 0.5;
+            {
+                const std::u16string t = text(k);
+                auto buffer = std::make_unique<char16_t[]>(t.size() + 1);
+                std::memcpy(buffer.get(), t.c_str(), (t.size() + 1) * sizeof(char16_t));
+                table.insert(key(buffer.get()), value(x));
+            }
+            touch(k, &x);
+            ASSERT_EQ(table.size(), model.size()) << "step " << step;
+        }
+        // Probed in the model's order, least recent first, so that the
+        // probes leave the order as it is.
+        for (auto it = model.rbegin(); it != model.rend(); ++it)
+        {
+            WzGiTextExtentsValue v;
+            const std::u16string t = text(it->first);
+            ASSERT_TRUE(table.lookup(key(t.c_str()), v)) << "key " << it->first;
+            EXPECT_EQ(v.maxPoint.x, it->second);
+        }
+    }
 }
 
 TEST(TextExtentsCache, AnnouncedThreadsKeepDescendingOrderAndReuseTables)

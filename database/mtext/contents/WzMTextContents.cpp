@@ -70,6 +70,7 @@ public:
                 return pIt->properties().wide;
             }
             m_pIterator = WzRxObjectPtr();
+            m_pCharIterator = nullptr;
         }
         return wzIsCjkCharacter(decoded) && decoded != 0x3000;
     }
@@ -81,6 +82,7 @@ private:
         if (!m_pIterator || m_next != at)
         {
             m_pIterator = WzRxObjectPtr();
+            m_pCharIterator = nullptr;
             try
             {
                 m_pIterator =
@@ -93,13 +95,16 @@ private:
                 return nullptr;
             }
             m_start = m_next = at;
+            // Cast once per iterator, not once per character.
+            m_pCharIterator = asTextCharIterator(m_pIterator.get());
         }
-        return asTextCharIterator(m_pIterator.get());
+        return m_pCharIterator;
     }
 
     WzDbDatabase* m_pDb;
     WzSmartPtr<WzDbBaseDatabasePE> m_pServices;
     WzRxObjectPtr m_pIterator;
+    WzDbTextCharIterator* m_pCharIterator = nullptr;  // m_pIterator's text-character face
     std::size_t m_start = 0, m_next = 0;
 };
 
@@ -212,8 +217,11 @@ private:
         {
             const char16_t last = m_run.back();
             bool cut = isBlankUnit(last) && !isBlankUnit(c);
-            if (m_options.markBreaks && !cut && last != 0xA0 && c != 0xA0 && !neverStartsFragment(c))
-                cut = doubleByte || m_runIsDoubleByte;
+            // Only East Asian text cuts here: the list of characters that
+            // stay with the one before is looked at for it alone.
+            if (m_options.markBreaks && !cut && (doubleByte || m_runIsDoubleByte) && last != 0xA0 && c != 0xA0 &&
+                !neverStartsFragment(c))
+                cut = true;
             if (cut) closeRun();
         }
         if (m_run.empty() && m_options.markBreaks && doubleByte) m_runIsDoubleByte = true;

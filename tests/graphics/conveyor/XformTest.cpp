@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "geometry/base/WzGeScale3d.h"
@@ -112,6 +113,71 @@ TEST_F(XformTest, MatrixKindTable)
         {
             EXPECT_EQ(chain.impl().isAxisAligned(), c.axisAligned);
             EXPECT_NEAR(chain.impl().uniformScale(), c.scale, 1e-12);
+        }
+    }
+}
+
+// One node set to transform after transform (text sets one per glyph,
+// alike but for the translation) tells each as a node made for it alone
+// would: kind, mirror, perspective, axes, scale, where its source draws to,
+// and the points it maps.
+TEST_F(XformTest, ANodeSetAgainAndAgainClassifiesEachTransformAsAFreshNodeDoes)
+{
+    WzGeMatrix3d skewXY;
+    skewXY(0, 1) = 0.5;
+    WzGeMatrix3d nonFinite;
+    nonFinite(0, 0) = std::nan("");
+    const WzGeVector3d axis = WzGeVector3d(1, -2, 3).normal();
+    const WzGeMatrix3d linears[] = {WzGeMatrix3d::kIdentity,  rotation(0.7, axis) * scaling(2, 2, 2),
+                                    scaling(-1, 1, 1),         scaling(2, 1, 1),
+                                    skewXY,                    scaling(1, 1, 0),
+                                    nonFinite,                 perspective(),
+                                    scaling(1e-12, 1e-12, 1e-12)};
+    const WzGeVector3d moves[] = {{0, 0, 0}, {5, 0, 0}, {0.1, -7, 2}, {1e-300, 0, 0}};
+    std::mt19937 random(137);
+    std::uniform_int_distribution<int> pickLinear(0, int(std::size(linears)) - 1);
+    std::uniform_int_distribution<int> pickMove(0, int(std::size(moves)) - 1);
+    Chain reused;
+    int previous = -1;
+    for (int step = 0; step < 400; ++step)
+    {
+        // Runs of the same linear part with other translations, then another.
+        const int l = (previous >= 0 && step % 3 != 0) ? previous : pickLinear(random);
+        previous = l;
+        WzGeMatrix3d m = linears[l];
+        const WzGeVector3d move = moves[pickMove(random)];
+        m(0, 3) = move.x;
+        m(1, 3) = move.y;
+        m(2, 3) = move.z;
+        SCOPED_TRACE(testing::Message() << "step " << step << ", linear " << l);
+        reused.node->setTransform(m);
+        Chain fresh;
+        fresh.node->setTransform(m);
+        ASSERT_EQ(reused.impl().kind(), fresh.impl().kind());
+        EXPECT_EQ(reused.impl().isMirrored(), fresh.impl().isMirrored());
+        EXPECT_EQ(reused.impl().isPerspective(), fresh.impl().isPerspective());
+        EXPECT_EQ(reused.impl().isAxisAligned(), fresh.impl().isAxisAligned());
+        const int kind = fresh.impl().kind();
+        if (kind == 1 || kind == 2)
+        {
+            EXPECT_EQ(reused.impl().uniformScale(), fresh.impl().uniformScale());
+        }
+        const bool reusedDirect = &reused.entry.destination() == &reused.sink;
+        const bool freshDirect = &fresh.entry.destination() == &fresh.sink;
+        EXPECT_EQ(reusedDirect, freshDirect);
+        const WzGePoint3d points[3] = {{1, 2, 3}, {-4, 0.5, 0}, {0, 0, -9}};
+        const std::size_t before = reused.sink.calls.size();
+        reused.in().polylineProc(3, points, nullptr, nullptr, -1);
+        fresh.in().polylineProc(3, points, nullptr, nullptr, -1);
+        ASSERT_EQ(reused.sink.calls.size() - before, fresh.sink.calls.size());
+        if (fresh.sink.calls.empty()) continue;
+        const auto& a = reused.sink.last().points;
+        const auto& b = fresh.sink.last().points;
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i)
+        {
+            // Bit for bit, NaN as NaN.
+            EXPECT_EQ(std::memcmp(&a[i], &b[i], sizeof(WzGePoint3d)), 0) << "point " << i;
         }
     }
 }
