@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "modeler/acis/ABException.h"
+#include "runtime/errors/WzError.h"
 #include "runtime/streams/WzStreamBuf.h"
 
 namespace ACIS
@@ -80,43 +81,96 @@ double readRawDouble(WzStreamBuf* pSource)
     return rawDoubleFromBytes(bytes);
 }
 
+AUXStreamBufWZIn::AUXStreamBufWZIn(WzStreamBuf* pSource)
+    : m_pSource(pSource), m_size(pSource->size()), m_windowStart(pSource->position())
+{
+}
+
+AUXStreamBufWZIn::~AUXStreamBufWZIn()
+{
+    try
+    {
+        m_pSource->seek(static_cast<std::int64_t>(m_windowStart + m_at), kSeekFromStart);
+    }
+    catch (const WzError&)
+    {
+        // The position lies within the stream, which a seek does not refuse.
+    }
+}
+
+void AUXStreamBufWZIn::refill()
+{
+    m_windowStart += m_length;
+    m_at = m_length = 0;
+    const std::uint64_t left = m_windowStart < m_size ? m_size - m_windowStart : 0;
+    if (left == 0) throw WzError(eUnexpectedEndOfFile);
+    if (!m_window) m_window = std::make_unique<std::uint8_t[]>(kWindowBytes);
+    const std::size_t n = static_cast<std::size_t>(left < kWindowBytes ? left : kWindowBytes);
+    m_pSource->readBytes(m_window.get(), static_cast<std::uint32_t>(n));
+    m_length = n;
+}
+
 std::int64_t AUXStreamBufWZIn::position()
 {
-    return static_cast<std::int64_t>(m_pSource->position());
+    return static_cast<std::int64_t>(m_windowStart + m_at);
 }
 
 void AUXStreamBufWZIn::seek(std::int64_t offset, std::int32_t whence)
 {
-    m_pSource->seek(offset, whence);
+    const std::int64_t base = whence == kSeekFromStart     ? 0
+                              : whence == kSeekFromCurrent ? position()
+                                                           : static_cast<std::int64_t>(m_size);
+    const std::int64_t target = base + offset;
+    if (target < 0 || static_cast<std::uint64_t>(target) > m_size) throw WzError(eUnexpectedEndOfFile);
+    const std::uint64_t at = static_cast<std::uint64_t>(target);
+    if (at >= m_windowStart && at <= m_windowStart + m_length)
+    {
+        m_at = static_cast<std::size_t>(at - m_windowStart);
+        return;
+    }
+    m_pSource->seek(target, kSeekFromStart);
+    m_windowStart = at;
+    m_at = m_length = 0;
 }
 
 std::uint64_t AUXStreamBufWZIn::remaining()
 {
-    const std::uint64_t size = m_pSource->size();
-    const std::uint64_t at = m_pSource->position();
-    return at < size ? size - at : 0;
+    const std::uint64_t at = m_windowStart + m_at;
+    return at < m_size ? m_size - at : 0;
 }
 
 void AUXStreamBufWZIn::readBytes(void* pBuffer, std::uint32_t nBytes)
 {
-    m_pSource->readBytes(pBuffer, nBytes);
-}
-
-std::uint8_t AUXStreamBufWZIn::readByte()
-{
-    return m_pSource->readByte();
+    if (nBytes > remaining()) throw WzError(eUnexpectedEndOfFile);
+    auto* pOut = static_cast<std::uint8_t*>(pBuffer);
+    const std::size_t inWindow = m_length - m_at < nBytes ? m_length - m_at : nBytes;
+    if (inWindow) std::memcpy(pOut, m_window.get() + m_at, inWindow);
+    m_at += inWindow;
+    const std::size_t rest = nBytes - inWindow;
+    if (rest == 0) return;
+    if (rest < kWindowBytes)
+    {
+        refill();
+        std::memcpy(pOut + inWindow, m_window.get(), rest);
+        m_at = rest;
+        return;
+    }
+    // Long runs go straight from the stream, which stands after the window.
+    m_pSource->readBytes(pOut + inWindow, static_cast<std::uint32_t>(rest));
+    m_windowStart += m_length + rest;
+    m_at = m_length = 0;
 }
 
 std::uint8_t AUXStreamBufWZIn::peekByte()
 {
-    const std::uint8_t c = m_pSource->readByte();
-    m_pSource->seek(-1, kSeekFromCurrent);
+    const std::uint8_t c = readByte();
+    --m_at;
     return c;
 }
 
 void AUXStreamBufWZIn::skipBlanks()
 {
-    while (isBlank(peekByte())) m_pSource->readByte();
+    while (isBlank(peekByte())) ++m_at;
 }
 
 std::int32_t AUXStreamBufWZIn::readBoundedToken(char* pBuffer, std::int32_t nMax)

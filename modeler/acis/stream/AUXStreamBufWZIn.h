@@ -3,12 +3,17 @@
 // mode, blank-separated text tokens in text mode, read from a byte stream the
 // buffer does not own. Blanks are the bytes 0x00 to 0x20 and 0x7F.
 //
+// The bytes are taken from the byte stream a window at a time; when the
+// buffer goes, the byte stream is left right after the last byte used.
+//
 // Numbers parse with std::from_chars; a text long outside 32 bits, a 64-bit
 // integer outside 64 bits and a token longer than its bound fail with
 // ABException 2. Non-finite doubles, binary or text, read as 0.0. Reading
 // past the end throws the byte stream's WzError 46.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class WzStreamBuf;
 
@@ -25,7 +30,10 @@ public:
     // The longest token of a name, keyword or number.
     static constexpr int kMaxToken = 255;
 
-    explicit AUXStreamBufWZIn(WzStreamBuf* pSource) noexcept : m_pSource(pSource) {}
+    explicit AUXStreamBufWZIn(WzStreamBuf* pSource);
+    ~AUXStreamBufWZIn();
+    AUXStreamBufWZIn(const AUXStreamBufWZIn&) = delete;
+    AUXStreamBufWZIn& operator=(const AUXStreamBufWZIn&) = delete;
 
     std::int64_t position();
     void seek(std::int64_t offset, std::int32_t whence);
@@ -33,7 +41,11 @@ public:
     // data is checked against it before anything is allocated.
     std::uint64_t remaining();
     void readBytes(void* pBuffer, std::uint32_t nBytes);
-    std::uint8_t readByte();
+    std::uint8_t readByte()
+    {
+        if (m_at == m_length) refill();
+        return m_window[m_at++];
+    }
     // The next byte, left unread.
     std::uint8_t peekByte();
 
@@ -70,11 +82,20 @@ public:
     static bool isBlank(std::uint8_t c) noexcept { return c <= 0x20 || c == 0x7F; }
 
 private:
+    static constexpr std::size_t kWindowBytes = 1u << 16;
+
     // A token of at most nMax characters (one more fails).
     std::int32_t readBoundedToken(char* pBuffer, std::int32_t nMax);
+    // The next window of bytes (WzError 46 at the end).
+    void refill();
 
     WzStreamBuf* m_pSource;
     std::int32_t m_mode = kBinary;
+    std::uint64_t m_size;        // of the byte stream
+    std::uint64_t m_windowStart; // the stream position of the window's first byte
+    std::size_t m_at = 0;        // the next byte in the window
+    std::size_t m_length = 0;    // the bytes the window holds
+    std::unique_ptr<std::uint8_t[]> m_window;
 };
 
 // A raw double of a byte stream: 0.0 when its exponent bits are all zero or

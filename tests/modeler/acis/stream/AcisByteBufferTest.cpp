@@ -132,12 +132,13 @@ TEST(AcisByteBufferTest, RawDoublesOfAnAllZeroOrAllOneExponentReadAsZero)
     {
         std::string bytes(8, '\0');
         std::memcpy(bytes.data(), &c[0], 8);
-        WzMemoryStreamPtr p = streamOf(bytes + bytes);
+        WzMemoryStreamPtr p = streamOf(bytes);
         AUXStreamBufWZIn in(p.get());
         const double value = in.readBinaryDouble();
         EXPECT_EQ(value, c[1]);
         EXPECT_FALSE(std::signbit(value) && c[1] == 0.0);
-        EXPECT_EQ(ACIS::readRawDouble(p.get()), c[1]);
+        WzMemoryStreamPtr pRaw = streamOf(bytes);
+        EXPECT_EQ(ACIS::readRawDouble(pRaw.get()), c[1]);
     }
 }
 
