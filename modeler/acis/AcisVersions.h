@@ -15,6 +15,7 @@ enum AcisVersion : std::int32_t
     kAcisV107 = 107,     // faceting attributes spelt "eye" instead of "lwd"
     kAcisV200 = 200,     // header lines 2 and 3, logicals by keyword, SAB enumeration tag
     kAcisV400 = 400,     // the version a text model is read at until its header says
+    kAcisV600 = 600,     // the copy action of generic attributes
     kAcisV700 = 700,     // "@" before strings, id numbers and patterns on records
     kAcisV1100 = 1100,   // the newest of the older numbering
     kAcisV20800 = 20800, // the "asmheader" record

@@ -13,6 +13,7 @@
 #include "modeler/acis/records/AcisCoreRecords.h"
 #include "modeler/acis/records/ENTITY.h"
 #include "modeler/acis/records/SUBTYPE_OBJECT.h"
+#include "modeler/acis/records/SubUnknown.h"
 #include "modeler/acis/records/UnknownEntity.h"
 #include "modeler/acis/records/UnknownPart.h"
 #include "modeler/acis/stream/AUXStreamIn.h"

@@ -54,6 +54,13 @@ constexpr bool inRange(std::int32_t version, std::int32_t from, std::int32_t unt
     return version >= from && version < until;
 }
 
+// A step's resolve, when it has one.
+template <class Step, class R>
+void resolveStep(R& record, bool collect)
+{
+    if constexpr (requires { Step::resolve(record, collect); }) Step::resolve(record, collect);
+}
+
 struct Long
 {
     static void read(AUXStreamIn& in, std::int32_t& v) { in.readLong(v); }

@@ -39,14 +39,4 @@ private:
     std::int32_t m_subtypeIndex = -1;
 };
 
-// A subtype whose name no table holds: only empty braces read as one.
-class SubUnknown : public SUBTYPE_OBJECT
-{
-public:
-    SubUnknown(File* pFile, std::string name) : SUBTYPE_OBJECT(pFile), m_name(std::move(name)) {}
-    std::string subtypeName(std::int32_t) const override { return m_name; }
-
-private:
-    std::string m_name;
-};
 } // namespace ACIS

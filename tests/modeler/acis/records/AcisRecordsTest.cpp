@@ -13,6 +13,7 @@
 #include "modeler/acis/records/AcisRecordFactory.h"
 #include "modeler/acis/records/Attrib_Unknown_AsmHeader.h"
 #include "modeler/acis/records/SUBTYPE_OBJECT.h"
+#include "modeler/acis/records/SubUnknown.h"
 #include "modeler/acis/records/UnknownEntity.h"
 #include "modeler/acis/records/UnknownPart.h"
 
@@ -91,8 +92,7 @@ TEST(AcisRecordsTest, TheRegistryFindsNamesWithoutRegardToCaseAndByTheirTails)
         {"Attrib", true, nullptr, "attrib"},
         {"ATTRIB", true, nullptr, "attrib"},
         {"color-adesk-attrib", true, "color-adesk", "color-adesk-attrib"},
-        {"PerSubEnt-acadSolidHistory-attrib", true, "persubent-acadsolidhistory",
-         "persubent-acadsolidhistory-attrib"},
+        {"Foo-acadSolidHistory-attrib", true, "foo-acadsolidhistory", "foo-acadsolidhistory-attrib"},
         {"wibble-wobble-wubble", false, "wibble-wobble-wubble", "wibble-wobble-wubble"},
     };
     for (const Case& c : kCases)
