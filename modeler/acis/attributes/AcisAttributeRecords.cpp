@@ -2,8 +2,10 @@
 
 #include <iterator>
 
+#include "modeler/acis/attributes/AcisApplicationAttributes.h"
 #include "modeler/acis/attributes/Adesksolidhistory.h"
 #include "modeler/acis/attributes/Attrib.h"
+#include "modeler/acis/attributes/AttribST.h"
 #include "modeler/acis/attributes/Attrib_Generic.h"
 #include "modeler/acis/records/AcisRecordFactory.h"
 
@@ -29,6 +31,16 @@ const RecordRow kAttributeRecords[] = {
     {"vector_attrib-name_attrib-gen-attrib", createAttribute<Attrib_Gen_Vector>},
     {"int64_attrib-name_attrib-gen-attrib", createAttribute<Attrib_Gen_Int64>},
     {Adesksolidhistory_persubent::kRecordName, createAttribute<Adesksolidhistory_persubent>},
+    {"named_attribute-st-attrib", createAttribute<AttribST_named_attribute>},
+    {"id_attribute-st-attrib", createAttribute<AttribST_attached_id>},
+    {"id_attribute-st-attrib-attrib", createAttribute<AttribST_attached_id>},
+    {"display_attribute-st-attrib", createAttribute<AttribST_attached_display>},
+    {"display_attribute-st-attrib-attrib", createAttribute<AttribST_attached_display>},
+    {"ole_attribute-st-attrib", createAttribute<AttribST_ole_attribute>},
+    {"pid_name-sg-attrib", createAttribute<AttribSG_pid_name>},
+    {"entityid-bsi-attrib", createAttribute<BSI_attached_entityid>},
+    {"dxid-attrib", createAttribute<Attrib_DXID>},
+    {"spline_data-adesk-attrib", createAttribute<Adesk_spline_data>},
 };
 } // namespace
 

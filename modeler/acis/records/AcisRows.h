@@ -71,6 +71,37 @@ struct Int64
     static void read(AUXStreamIn& in, std::int64_t& v) { in.readInt64(v); }
     static void write(AUXStreamOut& out, std::int64_t v) { out.writeInt64(v); }
 };
+// A long that SAB carries as SAT text in a literal; read in either form.
+struct TextLong
+{
+    static void read(AUXStreamIn& in, std::int32_t& v) { in.readLong(v); }
+    static void write(AUXStreamOut& out, std::int32_t v)
+    {
+        if (out.isBinary()) out.beginTextSection();
+        out.writeLong(v);
+    }
+};
+// A 64-bit integer as one token (from the version that has it).
+struct LongAsInt64
+{
+    static void read(AUXStreamIn& in, std::int64_t& v) { in.readLongAsInt64(v); }
+    static void write(AUXStreamOut& out, std::int64_t v) { out.writeInt64(v); }
+};
+// A 64-bit value filed as a long: read with its sign, written from its low
+// 32 bits.
+struct Int64AsLong
+{
+    static void read(AUXStreamIn& in, std::int64_t& v)
+    {
+        std::int32_t n = 0;
+        in.readLong(n);
+        v = n;
+    }
+    static void write(AUXStreamOut& out, std::int64_t v)
+    {
+        out.writeLong(static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v))));
+    }
+};
 struct Double
 {
     static void read(AUXStreamIn& in, double& v) { in.readDouble(v); }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "modeler/acis/AcisTestSupport.h"
+#include "modeler/acis/attributes/AcisApplicationAttributes.h"
+#include "modeler/acis/attributes/AttribST.h"
 #include "modeler/acis/attributes/Adesksolidhistory.h"
 #include "modeler/acis/attributes/Attrib_Generic.h"
 #include "modeler/acis/records/UnknownPart.h"
@@ -155,3 +157,87 @@ TEST(AcisAttributesTest, TheSolidHistoryOfTheSharedDrawingsReadsAsItsClass)
     EXPECT_EQ(histories, 8);
 }
 } // namespace acis_attributes_test
+
+namespace acis_application_attributes_test
+{
+using namespace acistest;
+using acis_attributes_test::recordsWritten;
+
+Bytes model(std::int32_t version, const std::string& records)
+{
+    return acis_attributes_test::satModel(version, records);
+}
+
+TEST(AcisApplicationAttributesTest, EachReadsItsFieldsAndWritesThemBack)
+{
+    struct Case
+    {
+        std::int32_t version;
+        const char* record;  // after "thing $1 -1 #"
+        bool unknownPrefix;  // read as a plain attribute with its name kept
+        const char* written; // at the same version
+    };
+    const Case kCases[] = {
+        {700, "named_attribute-st-attrib $-1 -1 $-1 $-1 $0 @4 name #", false,
+         "named_attribute-st-attrib $-1 -1 $-1 $-1 $0 @4 name #"},
+        {700, "id_attribute-st-attrib-attrib $-1 -1 $-1 $-1 $0 42 #", false,
+         "id_attribute-st-attrib $-1 -1 $-1 $-1 $0 42 #"},
+        {700, "display_attribute-st-attrib $-1 -1 $-1 $-1 $0 1 #", false,
+         "display_attribute-st-attrib $-1 -1 $-1 $-1 $0 1 #"},
+        {700, "ole_attribute-st-attrib $-1 -1 $-1 $-1 $0 #", false, "ole_attribute-st-attrib $-1 -1 $-1 $-1 $0 #"},
+        {700, "pid_name-sg-attrib $-1 -1 $-1 $-1 $0 @3 pid -5 2 3 #", false,
+         "pid_name-sg-attrib $-1 -1 $-1 $-1 $0 @3 pid -5 2 3 #"},
+        {700, "entityId-bsi-attrib $-1 -1 $-1 $-1 $0 7 8 #", false, "entityId-bsi-attrib $-1 -1 $-1 $-1 $0 7 8 #"},
+        {700, "DXID-attrib $-1 -1 $-1 $-1 $0 @5 label @3 x12 #", false,
+         "DXID-attrib $-1 -1 $-1 $-1 $0 @8 STEP Id# @3 x12 #"},
+        {700, "dxid-attrib $-1 -1 $-1 $-1 $0 @5 label @3 x12 #", true,
+         "dxid-attrib $-1 -1 $-1 $-1 $0 @5 label @3 x12 #"},
+        {700, "Spline_Data-adesk-attrib $-1 -1 $-1 $-1 $0 2 1 2 3 4 5 6 0 0 1 1 0 0 0.5 #", false,
+         "Spline_Data-adesk-attrib $-1 -1 $-1 $-1 $0 2 1 2 3 4 5 6 0 0 1 1 0 0 0.5 #"},
+        {700, "Spline_Data-adesk-attrib $-1 -1 $-1 $-1 $0 0 0 0 1 1 0 0 0.5 #", false,
+         "Spline_Data-adesk-attrib $-1 -1 $-1 $-1 $0 0 0 0 1 1 0 0 0.5 #"},
+    };
+    for (const Case& c : kCases)
+    {
+        ACIS::File file;
+        ASSERT_TRUE(readModel(file, model(c.version, "thing $1 -1 #\n" + std::string(c.record) + "\n"))) << c.record;
+        const ACIS::ENTITY* p = file.recordAt(2);
+        ASSERT_TRUE(dynamic_cast<const ACIS::Attrib*>(p)) << c.record;
+        EXPECT_EQ(p->unknownPart() != nullptr, c.unknownPrefix) << c.record;
+        EXPECT_EQ(recordsWritten(file, c.version), "thing $1 -1 #\r\n" + std::string(c.written) + "\r\n") << c.record;
+    }
+}
+
+TEST(AcisApplicationAttributesTest, ThePersistentIdNumberByVersion)
+{
+    ACIS::File old;
+    ASSERT_TRUE(readModel(old, model(21200, "thing $1 -1 #\npid_name-sg-attrib $-1 -1 $-1 $-1 $0 @3 pid -5 2 3 #\n")));
+    auto* p = dynamic_cast<ACIS::AttribSG_pid_name*>(old.recordAt(2));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->number(), -5);
+    // Written at 21500 to SAB: one 64-bit token of -5.
+    const Bytes sab = writeModel(old, ACIS::File::kFormatSab | 21500);
+    const Bytes minusFive("\x17\xfb\xff\xff\xff\xff\xff\xff\xff", 9);
+    EXPECT_NE(sab.find(minusFive), std::string::npos);
+    // Read at 21500 beyond 32 bits and written at 21200: the low 32 bits.
+    ACIS::File binary;
+    ASSERT_TRUE(readModel(binary, sab));
+    EXPECT_EQ(dynamic_cast<ACIS::AttribSG_pid_name*>(binary.recordAt(2))->number(), -5);
+    ACIS::File wide;
+    ASSERT_TRUE(readModel(wide, model(21500, "thing $1 -1 #\npid_name-sg-attrib $-1 -1 $-1 $-1 $0 @3 pid 4294967297 2 3 #\n")));
+    EXPECT_NE(recordsWritten(wide, 21200).find("@3 pid 1 2 3 #"), std::string::npos);
+}
+
+TEST(AcisApplicationAttributesTest, TheIdAttributeGoesAsTextInSab)
+{
+    ACIS::File file;
+    ASSERT_TRUE(readModel(file, model(21800, "thing $1 -1 #\nid_attribute-st-attrib $-1 -1 $-1 $-1 $0 42 #\n")));
+    const Bytes sab = writeModel(file, ACIS::File::kFormatSab | 21800);
+    EXPECT_NE(sab.find(Bytes("\x12\x03\x00\x00\x00" "42 \x11", 9)), std::string::npos);
+    ACIS::File back;
+    ASSERT_TRUE(readModel(back, sab));
+    auto* p = dynamic_cast<ACIS::AttribST_attached_id*>(back.recordAt(2));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->id(), 42);
+}
+} // namespace acis_application_attributes_test
