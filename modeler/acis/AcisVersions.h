@@ -12,9 +12,11 @@ enum AcisVersion : std::int32_t
     kAcisVNone = 0x7FFFFFFF, // the end of a field that no newer version drops
     kAcisV105 = 105,     // the oldest model read
     kAcisV106 = 106,     // enumerations by name in text, intervals with end flags
-    kAcisV107 = 107,     // faceting attributes spelt "eye" instead of "lwd"
+    kAcisV107 = 107,     // faceting attributes spelt "eye" instead of "lwd", blend setbacks
+    kAcisV108 = 108,     // how a face-face blend ends
     kAcisV200 = 200,     // header lines 2 and 3, logicals by keyword, SAB enumeration tag
     kAcisV400 = 400,     // the version a text model is read at until its header says
+    kAcisV500 = 500,     // more face-face blend values and counts
     kAcisV600 = 600,     // the copy action of generic attributes
     kAcisV700 = 700,     // "@" before strings, id numbers and patterns on records
     kAcisV1100 = 1100,   // the newest of the older numbering

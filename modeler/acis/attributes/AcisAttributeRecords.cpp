@@ -6,6 +6,7 @@
 #include "modeler/acis/attributes/Adesksolidhistory.h"
 #include "modeler/acis/attributes/Attrib.h"
 #include "modeler/acis/attributes/AttribST.h"
+#include "modeler/acis/attributes/Attrib_Sys.h"
 #include "modeler/acis/attributes/Attrib_Generic.h"
 #include "modeler/acis/records/AcisRecordFactory.h"
 
@@ -41,6 +42,13 @@ const RecordRow kAttributeRecords[] = {
     {"entityid-bsi-attrib", createAttribute<BSI_attached_entityid>},
     {"dxid-attrib", createAttribute<Attrib_DXID>},
     {"spline_data-adesk-attrib", createAttribute<Adesk_spline_data>},
+    {"tag-sys-attrib", createAttribute<Attrib_Tag>},
+    {"vertedge-sys-attrib", createAttribute<Attrib_Vertedge>},
+    {"vblend-blend-sys-attrib", createAttribute<Attrib_Vblend>},
+    {"const_round-ffblend-blend-sys-attrib", createAttribute<Attrib_FFblend_ConstRound>},
+    {"const_chamfer-ffblend-blend-sys-attrib", createAttribute<Attrib_FFblend_ConstChamfer>},
+    {"const_blend-ffblend-blend-sys-attrib", createAttribute<Attrib_FFblend_ConstBlend>},
+    {"const_round-const_blend-ffblend-blend-sys-attrib", createAttribute<Attrib_ConstBlend_ConstRound>},
 };
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "modeler/acis/AcisVersions.h"
 #include "modeler/acis/attributes/AcisAttributeRecords.h"
 #include "modeler/acis/records/AcisCoreRecords.h"
+#include "modeler/acis/records/Definition.h"
 #include "modeler/acis/records/ENTITY.h"
 #include "modeler/acis/records/SUBTYPE_OBJECT.h"
 #include "modeler/acis/records/SubUnknown.h"
@@ -174,7 +175,13 @@ void writeSubtype(SUBTYPE_OBJECT* pObject, AUXStreamOut& out)
     out.writeSubtypeEnd();
 }
 
-std::unique_ptr<BASE_OBJECT> readDefinition(DefinitionKind kind, File& file, AUXStreamIn& in)
+void writeDefinition(Definition& definition, AUXStreamOut& out)
+{
+    out.writeRecordName(definition.definitionName(out.version()));
+    definition.writeTo(out);
+}
+
+std::unique_ptr<Definition> readDefinition(DefinitionKind kind, File& file, AUXStreamIn& in)
 {
     AcisNestingGuard nesting(in);
     std::string name;
@@ -182,7 +189,7 @@ std::unique_ptr<BASE_OBJECT> readDefinition(DefinitionKind kind, File& file, AUX
     for (const DefinitionRow& row : registry().definitions[kind])
         if (equalsNoCase(row.name, name.c_str()))
         {
-            std::unique_ptr<BASE_OBJECT> pObject(row.create(&file));
+            std::unique_ptr<Definition> pObject(row.create(&file));
             if (!pObject) break;
             pObject->readFrom(in);
             return pObject;

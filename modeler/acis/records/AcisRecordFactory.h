@@ -15,6 +15,7 @@ namespace ACIS
 class AUXStreamIn;
 class AUXStreamOut;
 class BASE_OBJECT;
+class Definition;
 class ENTITY;
 class File;
 class SUBTYPE_OBJECT;
@@ -23,7 +24,7 @@ class SUBTYPE_OBJECT;
 // when it cannot be made.
 using RecordCreator = ENTITY* (*)(File*);
 using SubtypeCreator = SUBTYPE_OBJECT* (*)(File*);
-using DefinitionCreator = BASE_OBJECT* (*)(File*);
+using DefinitionCreator = Definition* (*)(File*);
 
 struct RecordRow
 {
@@ -77,5 +78,7 @@ SUBTYPE_OBJECT* readSubtype(File& file, AUXStreamIn& in);
 void writeSubtype(SUBTYPE_OBJECT* pObject, AUXStreamOut& out);
 // An embedded definition by its name (ABException 6 for a name its table
 // lacks); the caller owns it.
-std::unique_ptr<BASE_OBJECT> readDefinition(DefinitionKind kind, File& file, AUXStreamIn& in);
+std::unique_ptr<Definition> readDefinition(DefinitionKind kind, File& file, AUXStreamIn& in);
+// The definition's name for the stream's version, then its fields.
+void writeDefinition(Definition& definition, AUXStreamOut& out);
 } // namespace ACIS

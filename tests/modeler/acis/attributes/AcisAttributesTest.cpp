@@ -7,6 +7,8 @@
 #include "modeler/acis/AcisTestSupport.h"
 #include "modeler/acis/attributes/AcisApplicationAttributes.h"
 #include "modeler/acis/attributes/AttribST.h"
+#include "modeler/acis/attributes/Attrib_Sys.h"
+#include "modeler/acis/records/AcisRecordFactory.h"
 #include "modeler/acis/attributes/Adesksolidhistory.h"
 #include "modeler/acis/attributes/Attrib_Generic.h"
 #include "modeler/acis/records/UnknownPart.h"
@@ -241,3 +243,123 @@ TEST(AcisApplicationAttributesTest, TheIdAttributeGoesAsTextInSab)
     EXPECT_EQ(p->id(), 42);
 }
 } // namespace acis_application_attributes_test
+
+namespace acis_system_attributes_test
+{
+using namespace acistest;
+using acis_attributes_test::recordsWritten;
+
+// A small plane definition for the face-face blends: a point and a normal.
+class TestPlaneDef : public ACIS::Definition
+{
+public:
+    using Definition::Definition;
+    std::string definitionName(std::int32_t) const override { return "plane"; }
+    ACIS::AUXStreamIn& readFrom(ACIS::AUXStreamIn& in) override { return in.readPosition(m_root).readVector(m_normal); }
+    ACIS::AUXStreamOut& writeTo(ACIS::AUXStreamOut& out) override
+    {
+        return out.writePosition(m_root).writeVector(m_normal);
+    }
+
+private:
+    WzGePoint3d m_root;
+    WzGeVector3d m_normal;
+};
+
+ACIS::Definition* createTestPlane(ACIS::File* pFile)
+{
+    return new TestPlaneDef(pFile);
+}
+
+class AcisSystemAttributesTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static const ACIS::DefinitionRow kRows[] = {{"plane", createTestPlane}};
+        static const bool registered = (ACIS::registerDefinitions(ACIS::kSurfaceDefinition, kRows, 1), true);
+        (void)registered;
+    }
+};
+
+Bytes model(std::int32_t version, const std::string& records)
+{
+    std::string text = std::to_string(version) + " 0 1 0 \n";
+    if (version >= 200) text += "@4 test @8 ACIS 7.0 @4 date \n1 9.9999999999999995e-007 1e-010 \n";
+    return text + records + "End-of-ACIS-data \n";
+}
+
+// The records as a write at the version gives them, after the header.
+std::string written(ACIS::File& file, std::int32_t version)
+{
+    const Bytes text = writeModel(file, ACIS::File::kFormatSat | std::uint32_t(version));
+    std::size_t at = 0;
+    for (int line = 0; line < (version >= 200 ? 3 : 1); ++line) at = text.find('\n', at) + 1;
+    return text.substr(at, text.find("End-of-") - at);
+}
+
+TEST_F(AcisSystemAttributesTest, EachReadsItsFieldsByVersionAndWritesThemBack)
+{
+    struct Case
+    {
+        std::int32_t readAt;
+        const char* record;    // after "thing $1 #" (before 700) or "thing $1 -1 #"
+        std::int32_t writeAt;
+        const char* expected;  // the attribute as written
+        bool unknownPrefix;
+    };
+    const Case kCases[] = {
+        {700, "tag-sys-attrib $-1 -1 $-1 $-1 $0 origin_live $0 #", 700,
+         "tag-sys-attrib $-1 -1 $-1 $-1 $0 origin_live $0 #", false},
+        {700, "tag-sys-attrib $-1 -1 $-1 $-1 $0 origin_lost 12 #", 700,
+         "tag-sys-attrib $-1 -1 $-1 $-1 $0 origin_lost 12 #", false},
+        {700, "vertedge-sys-attrib $-1 -1 $-1 $-1 $0 2 $0 $0 #", 21200,
+         "vertedge-sys-attrib $-1 -1 $-1 $-1 $1 2 $1 2 $1 2 #", false}, // after the "asmheader" record
+        {700, "vblend-blend-sys-attrib $-1 -1 $-1 $-1 $0 0.5 slope_continuous bl_v_auto_linear #", 700,
+         "vblend-blend-sys-attrib $-1 -1 $-1 $-1 $0 0.5 slope_continuous bl_v_auto_linear #", false},
+        {106, "const_round-ffblend-blend-sys-attrib $-1 $-1 $-1 $0 convex $0 $0 1 2 PLANE 0 0 0 0 0 1 5 #", 106,
+         "const_round-ffblend-blend-sys-attrib $-1 $-1 $-1 $0 convex $0 $0 1 2 plane 0 0 0 0 0 1 5 #", false},
+        {700,
+         "const_chamfer-ffblend-blend-sys-attrib $-1 -1 $-1 $-1 $0 concave $0 $-1 1 2 0.25 0.5 free set 3 4 cap "
+         "plane 0 0 0 1 0 0 7 8 0.1 0.2 #",
+         700,
+         "const_chamfer-ffblend-blend-sys-attrib $-1 -1 $-1 $-1 $0 concave $0 $-1 1 2 0.25 0.5 free set 3 4 cap "
+         "plane 0 0 0 1 0 0 7 8 0.10000000000000001 0.20000000000000001 #",
+         false},
+        {700, "ffblend-blend-sys-attrib $-1 -1 $-1 $-1 $0 convex #", 700,
+         "ffblend-blend-sys-attrib $-1 -1 $-1 $-1 $0 convex #", true},
+    };
+    for (const Case& c : kCases)
+    {
+        const std::string owner = c.readAt >= 700 ? "thing $1 -1 #\n" : "thing $1 #\n";
+        ACIS::File file;
+        ASSERT_TRUE(readModel(file, model(c.readAt, owner + c.record + "\n"))) << c.record;
+        const ACIS::ENTITY* p = file.recordAt(2);
+        ASSERT_TRUE(dynamic_cast<const ACIS::Attrib*>(p)) << c.record;
+        EXPECT_EQ(p->unknownPart() != nullptr, c.unknownPrefix) << c.record;
+        const std::string head = c.writeAt >= 20800 ? "asmheader $-1 -1 @12 208.0.4.7009 #\r\nthing $2 -1 #\r\n"
+                                 : c.writeAt >= 700 ? "thing $1 -1 #\r\n"
+                                                    : "thing $1 #\r\n";
+        EXPECT_EQ(written(file, c.writeAt), head + c.expected + "\r\n") << c.record;
+    }
+}
+
+TEST_F(AcisSystemAttributesTest, FaceFaceBlendsBeforeTheirNewerFieldsAndWithAnUnknownSurface)
+{
+    ACIS::File old;
+    ASSERT_TRUE(readModel(old, model(106, "thing $1 #\nconst_round-ffblend-blend-sys-attrib $-1 $-1 $-1 $0 convex "
+                                          "$0 $0 1 2 plane 0 0 0 0 0 1 5 #\n")));
+    auto* p = dynamic_cast<ACIS::Attrib_FFblend_ConstRound*>(old.recordAt(2));
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->firstSetbackState());
+    EXPECT_EQ(p->radius(), 5.0);
+    ASSERT_TRUE(p->surface());
+    EXPECT_EQ(p->firstEntity().get(), old.recordAt(1));
+    // The entity references follow the records when they are renumbered.
+    EXPECT_NE(written(old, 20800).find("convex $1 $1 1 2 0 0 set set 0 0 default plane"), std::string::npos)
+        << written(old, 20800);
+    ACIS::File unknown;
+    EXPECT_FALSE(readModel(unknown, model(700, "thing $1 -1 #\nconst_round-ffblend-blend-sys-attrib $-1 -1 $-1 "
+                                               "$-1 $0 convex $0 $0 1 2 0 0 set set 0 0 default cylinder 1 #\n")));
+}
+} // namespace acis_system_attributes_test
