@@ -1,8 +1,12 @@
 #include "modeler/acis/attributes/AcisAttributeRecords.h"
 
 #include <iterator>
+#include <string>
+#include <vector>
 
+#include "modeler/acis/AcisText.h"
 #include "modeler/acis/attributes/AcisApplicationAttributes.h"
+#include "modeler/acis/attributes/AcisHealingAttributes.h"
 #include "modeler/acis/attributes/Adesksolidhistory.h"
 #include "modeler/acis/attributes/Attrib.h"
 #include "modeler/acis/attributes/AttribST.h"
@@ -50,10 +54,41 @@ const RecordRow kAttributeRecords[] = {
     {"const_blend-ffblend-blend-sys-attrib", createAttribute<Attrib_FFblend_ConstBlend>},
     {"const_round-const_blend-ffblend-blend-sys-attrib", createAttribute<Attrib_ConstBlend_ConstRound>},
 };
+
+// The healing attributes under their names in lower case; the simplify and
+// stitch attributes also without the aggregate body part, and the stitch
+// attribute under the longer name it is written with as well, so that what
+// is written reads back as itself.
+struct HealingName
+{
+    std::string name;
+    RecordCreator create;
+};
+
+std::vector<HealingName> healingNames()
+{
+    std::vector<HealingName> names;
+#define ACIS_HH_BASE(CLASS, BASE, PART)
+#define ACIS_HH(CLASS, BASE, PART) names.push_back({CLASS::partsName(), createAttribute<CLASS>});
+#include "modeler/acis/attributes/AcisHealingAttributes.def"
+#undef ACIS_HH_BASE
+#undef ACIS_HH
+    names.push_back({"aggregate_simgeom_attribute-aggregate_simgeom_base_attribute-attrib_hh-attrib",
+                     createAttribute<Attrib_HH_AGGR_SIMPLIFY>});
+    names.push_back({"aggregate_stitch_attribute-aggregate_stitch_base_attribute-attrib_hh-attrib",
+                     createAttribute<Attrib_HH_AGGR_STITCH>});
+    for (HealingName& n : names) n.name = lowerCopy(n.name.data(), n.name.size());
+    return names;
+}
 } // namespace
 
 void registerAttributeRecords()
 {
     registerRecords(kAttributeRecords, std::size(kAttributeRecords));
+    for (const HealingName& n : healingNames())
+    {
+        const RecordRow row = {n.name.c_str(), n.create};
+        registerRecords(&row, 1);
+    }
 }
 } // namespace ACIS

@@ -6,6 +6,7 @@
 
 #include "modeler/acis/AcisTestSupport.h"
 #include "modeler/acis/attributes/AcisApplicationAttributes.h"
+#include "modeler/acis/attributes/AcisHealingAttributes.h"
 #include "modeler/acis/attributes/AttribST.h"
 #include "modeler/acis/attributes/Attrib_Sys.h"
 #include "modeler/acis/records/AcisRecordFactory.h"
@@ -285,7 +286,9 @@ protected:
 Bytes model(std::int32_t version, const std::string& records)
 {
     std::string text = std::to_string(version) + " 0 1 0 \n";
-    if (version >= 200) text += "@4 test @8 ACIS 7.0 @4 date \n1 9.9999999999999995e-007 1e-010 \n";
+    if (version >= 200)
+        text += std::string(version >= 700 ? "@4 test @8 ACIS 7.0 @4 date" : "4 test 8 ACIS 4.0 4 date") +
+                " \n1 9.9999999999999995e-007 1e-010 \n";
     return text + records + "End-of-ACIS-data \n";
 }
 
@@ -363,3 +366,71 @@ TEST_F(AcisSystemAttributesTest, FaceFaceBlendsBeforeTheirNewerFieldsAndWithAnUn
                                                "$-1 $0 convex $0 $0 1 2 0 0 set set 0 0 default cylinder 1 #\n")));
 }
 } // namespace acis_system_attributes_test
+
+namespace acis_healing_attributes_test
+{
+using namespace acistest;
+using acis_system_attributes_test::model;
+using acis_system_attributes_test::written;
+
+TEST(AcisHealingAttributesTest, TheFlagFromVersion500AndItsAbsence)
+{
+    const std::string analytic =
+        "aggregate_analytic_solver_attribute-aggregate_geombuild_base_attribute-aggregate_body_attribute-attrib_HH-attrib";
+    struct Case
+    {
+        std::int32_t readAt;
+        std::string record;
+        std::int32_t writeAt;
+        std::string expected;
+    };
+    const Case kCases[] = {
+        {700, analytic + " $-1 -1 $-1 $-1 $0 T #", 700, analytic + " $-1 -1 $-1 $-1 $0 T #"},
+        {600, analytic + " $-1 $-1 $-1 $0 #", 600, analytic + " $-1 $-1 $-1 $0 F #"},     // no flag: false
+        {600, analytic + " $-1 $-1 $-1 $0 maybe #", 600, analytic + " $-1 $-1 $-1 $0 F #"}, // not a flag
+        {400, analytic + " $-1 $-1 $-1 $0 #", 700, analytic + " $-1 -1 $-1 $-1 $0 F #"},
+        {700, "ATTRIB_HH_FACE_GEOMBUILD-attrib_entity_geombuild-individual_entity_attribute-attrib_hh-attrib $-1 -1 "
+              "$-1 $-1 $0 1 #",
+         700,
+         "attrib_hh_face_geombuild-attrib_entity_geombuild-individual_entity_attribute-attrib_HH-attrib $-1 -1 $-1 "
+         "$-1 $0 T #"},
+    };
+    for (const Case& c : kCases)
+    {
+        const std::string owner = c.readAt >= 700 ? "thing $1 -1 #\n" : "thing $1 #\n";
+        ACIS::File file;
+        ASSERT_TRUE(readModel(file, model(c.readAt, owner + c.record + "\n"))) << c.record;
+        const ACIS::ENTITY* p = file.recordAt(2);
+        EXPECT_FALSE(p->unknownPart()) << c.record;
+        const std::string head = c.writeAt >= 700 ? "thing $1 -1 #\r\n" : "thing $1 #\r\n";
+        EXPECT_EQ(written(file, c.writeAt), head + c.expected + "\r\n") << c.record;
+    }
+}
+
+TEST(AcisHealingAttributesTest, TheStitchAttributeReadsBackUnderTheNameItIsWrittenWith)
+{
+    const std::string shortName = "aggregate_stitch_attribute-aggregate_stitch_base_attribute-attrib_hh-attrib";
+    ACIS::File file;
+    ASSERT_TRUE(readModel(file, model(700, "thing $1 -1 #\n" + shortName + " $-1 -1 $-1 $-1 $0 T #\n")));
+    ASSERT_TRUE(dynamic_cast<ACIS::Attrib_HH_AGGR_STITCH*>(file.recordAt(2)));
+    const std::string text = written(file, 700);
+    const std::string longName =
+        "aggregate_stitch_attribute-aggregate_stitch_base_attribute-aggregate_body_attribute-attrib_HH-attrib";
+    EXPECT_NE(text.find(longName + " $-1 -1 $-1 $-1 $0 T #"), std::string::npos) << text;
+    ACIS::File again;
+    ASSERT_TRUE(readModel(again, model(700, text)));
+    auto* p = dynamic_cast<ACIS::Attrib_HH_AGGR_STITCH*>(again.recordAt(2));
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->unknownPart());
+    EXPECT_TRUE(p->flag());
+    // The simplify attribute is found with and without the aggregate body part.
+    for (const char* name :
+         {"aggregate_simgeom_attribute-aggregate_simgeom_base_attribute-attrib_hh-attrib",
+          "aggregate_simgeom_attribute-aggregate_simgeom_base_attribute-aggregate_body_attribute-attrib_hh-attrib"})
+    {
+        ACIS::File simplify;
+        ASSERT_TRUE(readModel(simplify, model(700, "thing $1 -1 #\n" + std::string(name) + " $-1 -1 $-1 $-1 $0 F #\n")));
+        EXPECT_TRUE(dynamic_cast<ACIS::Attrib_HH_AGGR_SIMPLIFY*>(simplify.recordAt(2))) << name;
+    }
+}
+} // namespace acis_healing_attributes_test
