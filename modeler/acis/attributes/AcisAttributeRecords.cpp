@@ -12,6 +12,7 @@
 #include "modeler/acis/attributes/AttribST.h"
 #include "modeler/acis/attributes/Attrib_Sys.h"
 #include "modeler/acis/attributes/Attrib_Generic.h"
+#include "modeler/acis/attributes/Eye.h"
 #include "modeler/acis/records/AcisRecordFactory.h"
 
 namespace ACIS
@@ -53,6 +54,20 @@ const RecordRow kAttributeRecords[] = {
     {"const_chamfer-ffblend-blend-sys-attrib", createAttribute<Attrib_FFblend_ConstChamfer>},
     {"const_blend-ffblend-blend-sys-attrib", createAttribute<Attrib_FFblend_ConstBlend>},
     {"const_round-const_blend-ffblend-blend-sys-attrib", createAttribute<Attrib_ConstBlend_ConstRound>},
+    {"fmesh-eye-attrib", createAttribute<Eye_attached_mesh>},
+    {"ptlist-eye-attrib", createAttribute<Eye_pointlist_header>},
+    {"ref_vt-eye-attrib", createAttribute<Ref_vt>},
+    {"f_body-eye-attrib", createAttribute<Eye_f_body>},
+    {"fface-eye-attrib", createAttribute<Eye_fface>},
+    {"copar-eye-attrib", createAttribute<Eye_copar>},
+    {"epar-eye-attrib", createAttribute<Eye_epar>},
+    {"fmesh-lwd-attrib", createAttribute<Eye_attached_mesh>},
+    {"ptlist-lwd-attrib", createAttribute<Eye_pointlist_header>},
+    {"ref_vt-lwd-attrib", createAttribute<Ref_vt>},
+    {"f_body-lwd-attrib", createAttribute<Eye_f_body>},
+    {"fface-lwd-attrib", createAttribute<Eye_fface>},
+    {"copar-lwd-attrib", createAttribute<Eye_copar>},
+    {"epar-lwd-attrib", createAttribute<Eye_epar>},
 };
 
 // The healing attributes under their names in lower case; the simplify and

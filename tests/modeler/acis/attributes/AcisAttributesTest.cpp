@@ -12,6 +12,9 @@
 #include "modeler/acis/records/AcisRecordFactory.h"
 #include "modeler/acis/attributes/Adesksolidhistory.h"
 #include "modeler/acis/attributes/Attrib_Generic.h"
+#include "modeler/acis/attributes/Eye.h"
+#include "modeler/acis/records/Eye_Refinement.h"
+#include "modeler/acis/records/VertexTemplate.h"
 #include "modeler/acis/records/UnknownPart.h"
 
 #include <algorithm>
@@ -434,3 +437,65 @@ TEST(AcisHealingAttributesTest, TheStitchAttributeReadsBackUnderTheNameItIsWritt
     }
 }
 } // namespace acis_healing_attributes_test
+
+namespace acis_faceting_records_test
+{
+using namespace acistest;
+using acis_system_attributes_test::model;
+using acis_system_attributes_test::written;
+
+TEST(AcisFacetingRecordsTest, FacetingAttributesAreSpeltByVersionAndKeepWhatFollows)
+{
+    ACIS::File file;
+    ASSERT_TRUE(readModel(file, model(106, "thing $1 #\nfmesh-lwd-attrib $-1 $-1 $-1 $0 7 $0 8.5 #\n"
+                                           "ref_vt-lwd-attrib $-1 $-1 $-1 $0 $0 $1 #\n")));
+    ASSERT_TRUE(dynamic_cast<ACIS::Eye_attached_mesh*>(file.recordAt(2)));
+    auto* pRef = dynamic_cast<ACIS::Ref_vt*>(file.recordAt(3));
+    ASSERT_TRUE(pRef);
+    EXPECT_EQ(pRef->firstRef().get(), file.recordAt(1));
+    EXPECT_EQ(written(file, 106),
+              "thing $1 #\r\nfmesh-lwd-attrib $-1 $-1 $-1 $0 7 $0 8.5 #\r\nref_vt-lwd-attrib $-1 $-1 $-1 $0 $0 $1 #\r\n");
+    EXPECT_EQ(written(file, 700), "thing $1 -1 #\r\nfmesh-eye-attrib $-1 -1 $-1 $-1 $0 7 $0 8.5 #\r\n"
+                                  "ref_vt-eye-attrib $-1 -1 $-1 $-1 $0 $0 $1 #\r\n");
+}
+
+TEST(AcisFacetingRecordsTest, RefinementsByKeywordAndInTheOldForm)
+{
+    ACIS::File old;
+    ASSERT_TRUE(readModel(old, model(105, "refinement $-1 1 2 0.5 0.25 0.01 0.3 0.7 4 9 #\n")));
+    auto* pOld = dynamic_cast<ACIS::Refinement*>(old.recordAt(1));
+    ASSERT_TRUE(pOld);
+    EXPECT_EQ(pOld->stol(), 0.01);
+    EXPECT_EQ(written(old, 105), "refinement $-1 1 2 0.5 0.25 0.01 0.29999999999999999 0.69999999999999996 4 9 #\r\n");
+    EXPECT_EQ(written(old, 700),
+              "eye_refinement $-1 -1 @5 grid  1 @3 tri 3 @4 surf 0 @3 adj 0 @4 grad 0 @9 postcheck 0 @4 stol "
+              "0.01 @4 ntol 0.29999999999999999 @4 dsil 0.25 @8 flatness 0.5 @7 pixarea 0.69999999999999996 @4 hmax "
+              "0 @6 gridar 0 @5 mgrid 512 @5 ugrid 0 @5 vgrid 0 @10 end_fields #\r\n");
+
+    ACIS::File keyed;
+    ASSERT_TRUE(readModel(keyed, model(700, "eye_refinement $-1 -1 @4 STOL 0.01 @4 grid 5 @10 end_fields #\n")));
+    auto* pKeyed = dynamic_cast<ACIS::Eye_Refinement*>(keyed.recordAt(1));
+    ASSERT_TRUE(pKeyed);
+    EXPECT_EQ(pKeyed->stol(), 0.01);
+    EXPECT_EQ(pKeyed->grid(), 5);
+    EXPECT_EQ(pKeyed->ntol(), 3.05551815032959);
+    for (const char* bad : {"@2 gr 1 @10 end_fields", "@4 xray 1 @10 end_fields"})
+    {
+        ACIS::File file;
+        EXPECT_FALSE(readModel(file, model(700, std::string("eye_refinement $-1 -1 ") + bad + " #\n"))) << bad;
+    }
+}
+
+TEST(AcisFacetingRecordsTest, VertexTemplatesKeepTheirNodes)
+{
+    ACIS::File file;
+    ASSERT_TRUE(readModel(file, model(700, "vertex_template $-1 -1 3 4 5 6 #\nvertex_template $-1 -1 0 #\n")));
+    auto* p = dynamic_cast<ACIS::VertexTemplate*>(file.recordAt(1));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->nodes(), (std::vector<std::int32_t>{4, 5, 6}));
+    EXPECT_EQ(written(file, 700), "vertex_template $-1 -1 3 4 5 6 #\r\nvertex_template $-1 -1 0 #\r\n");
+    // A count far beyond the data fails without reserving for it.
+    ACIS::File huge;
+    EXPECT_FALSE(readModel(huge, model(700, "vertex_template $-1 -1 2000000000 1 #\n")));
+}
+} // namespace acis_faceting_records_test
