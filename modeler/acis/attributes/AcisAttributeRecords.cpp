@@ -7,6 +7,7 @@
 #include "modeler/acis/AcisText.h"
 #include "modeler/acis/attributes/AcisApplicationAttributes.h"
 #include "modeler/acis/attributes/AcisHealingAttributes.h"
+#include "modeler/acis/attributes/AcisRenderRecords.h"
 #include "modeler/acis/attributes/Adesksolidhistory.h"
 #include "modeler/acis/attributes/Attrib.h"
 #include "modeler/acis/attributes/AttribST.h"
@@ -68,6 +69,11 @@ const RecordRow kAttributeRecords[] = {
     {"fface-lwd-attrib", createAttribute<Eye_fface>},
     {"copar-lwd-attrib", createAttribute<Eye_copar>},
     {"epar-lwd-attrib", createAttribute<Eye_epar>},
+    {"render-rbase-attrib", createAttribute<RBase_attached_render>},
+    {"rh_entity", createAttribute<RH_Entity>},
+    {"rh_background-rh_entity", createAttribute<RH_Background>},
+    {"rh_light-rh_entity", createAttribute<RH_Light>},
+    {"rh_material-rh_entity", createAttribute<RH_Material>},
 };
 
 // The healing attributes under their names in lower case; the simplify and

@@ -7,6 +7,7 @@
 #include "modeler/acis/AcisTestSupport.h"
 #include "modeler/acis/attributes/AcisApplicationAttributes.h"
 #include "modeler/acis/attributes/AcisHealingAttributes.h"
+#include "modeler/acis/attributes/AcisRenderRecords.h"
 #include "modeler/acis/attributes/AttribST.h"
 #include "modeler/acis/attributes/Attrib_Sys.h"
 #include "modeler/acis/records/AcisRecordFactory.h"
@@ -499,3 +500,88 @@ TEST(AcisFacetingRecordsTest, VertexTemplatesKeepTheirNodes)
     EXPECT_FALSE(readModel(huge, model(700, "vertex_template $-1 -1 2000000000 1 #\n")));
 }
 } // namespace acis_faceting_records_test
+
+namespace acis_render_records_test
+{
+using namespace acistest;
+using acis_system_attributes_test::model;
+using acis_system_attributes_test::written;
+
+TEST(AcisRenderRecordsTest, ShadersKeepEveryParameter)
+{
+    const std::string distant =
+        "@7 distant @9 intensity -2 0.5 @5 color -4 1 0.25 0 @8 location -5 1 2 3 @2 to -5 -1 -2 -3 @7 shadows -6 1 "
+        "@17 shadow resolution -1 256 @14 SHADOW QUALITY -1 3 @15 shadow softness -2 0.75";
+    const std::string mirror = "@6 mirror @14 ambient factor -2 0.1 @14 diffuse factor -2 0.2 @15 specular factor -2 "
+                               "0.3 @13 mirror factor -2 0.4 @9 roughness -2 0.5";
+    ACIS::File file;
+    ASSERT_TRUE(readModel(file, model(700, "rh_light-rh_entity $-1 -1 3 " + distant + " #\n" +
+                                               "rh_background-rh_entity $-1 -1 4 " + mirror + " #\n")));
+    auto* pLight = dynamic_cast<ACIS::RH_Light*>(file.recordAt(1));
+    ASSERT_TRUE(pLight);
+    const ACIS::Shader* pShader = pLight->shader(0);
+    ASSERT_TRUE(pShader);
+    EXPECT_EQ(pShader->value(2).d[2], 3.0);   // the location's z
+    EXPECT_EQ(pShader->value(6).n, 3);        // the shadow quality, named in capitals
+    auto* pBackground = dynamic_cast<ACIS::RH_Background*>(file.recordAt(2));
+    ASSERT_TRUE(pBackground);
+    EXPECT_EQ(pBackground->shader(0)->value(2).d[0], 0.3);
+    EXPECT_EQ(pBackground->shader(0)->value(3).d[0], 0.4);
+    // Written back and read again, every value stays.
+    ACIS::File again;
+    ASSERT_TRUE(readModel(again, writeModel(file, ACIS::File::kFormatSab | 21800)));
+    ASSERT_TRUE(dynamic_cast<ACIS::RH_Light*>(again.recordAt(1)));
+    for (std::size_t i = 0; i < 8; ++i)
+    {
+        const ACIS::Shader::Value& a = pShader->value(i);
+        const ACIS::Shader::Value& b = dynamic_cast<ACIS::RH_Light*>(again.recordAt(1))->shader(0)->value(i);
+        EXPECT_EQ(a.d[0], b.d[0]) << i;
+        EXPECT_EQ(a.d[2], b.d[2]) << i;
+        EXPECT_EQ(a.n, b.n) << i;
+    }
+}
+
+TEST(AcisRenderRecordsTest, ChromeGoesByTypeCodesAndKindNamesMatchExactly)
+{
+    ACIS::File file;
+    ASSERT_TRUE(readModel(file, model(700, "rh_material-rh_entity $-1 -1 1 @6 chrome @3 mix -2 0.5 @6 vector -5 1 2 3 "
+                                           "@10 base color -4 0.1 0.2 0.3 @4 none @4 none @4 none #\n")));
+    auto* pMaterial = dynamic_cast<ACIS::RH_Material*>(file.recordAt(1));
+    ASSERT_TRUE(pMaterial);
+    const ACIS::Shader* pChrome = pMaterial->shader(0);
+    EXPECT_EQ(pChrome->value(0).d[1], 0.2); // base color
+    EXPECT_EQ(pChrome->value(1).d[2], 3.0); // vector
+    EXPECT_EQ(pChrome->value(2).d[0], 0.5); // mix
+    const std::string chrome = "rh_material-rh_entity $-1 -1 1 @6 chrome @10 base color -4 0.10000000000000001 "
+                               "0.20000000000000001 0.29999999999999999 @6 vector -5 1 2 3 @3 mix -2 0.5 @4 none ";
+    EXPECT_EQ(written(file, 700).substr(0, chrome.size()), chrome);
+    ACIS::File wrongCase;
+    EXPECT_FALSE(readModel(wrongCase, model(700, "rh_light-rh_entity $-1 -1 1 @6 Chrome @3 mix -2 0.5 #\n")));
+    // Four "none" shaders: four names and nothing else.
+    ACIS::File plain;
+    ASSERT_TRUE(readModel(plain, model(700, "rh_material-rh_entity $-1 -1 2 @4 none @4 none @4 none @4 none #\n")));
+    EXPECT_EQ(written(plain, 700), "rh_material-rh_entity $-1 -1 2 @4 none @4 none @4 none @4 none #\r\n");
+}
+
+TEST(AcisRenderRecordsTest, TheRenderAttributeCarriesATransformOnlyWithItsFlag)
+{
+    ACIS::File file;
+    ASSERT_TRUE(readModel(file, model(21800, "thing $1 -1 #\nrender-rbase-attrib $-1 -1 $-1 $-1 $0 $0 $-1 5 0 #\n"
+                                             "render-rbase-attrib $-1 -1 $-1 $-1 $0 $0 $-1 6 1 "
+                                             "1 0 0 0 1 0 0 0 1 4 5 6 2 no_rotate reflect no_shear #\n")));
+    auto* pWith = dynamic_cast<ACIS::RBase_attached_render*>(file.recordAt(3));
+    ASSERT_TRUE(pWith);
+    EXPECT_EQ(pWith->transform().scale, 2.0);
+    EXPECT_TRUE(pWith->transform().reflect.value());
+    // In SAB the transform is SAT text inside the record.
+    const Bytes sab = writeModel(file, ACIS::File::kFormatSab | 21800);
+    const std::string text = "1 0 0 0 1 0 0 0 1 4 5 6 2 no_rotate reflect no_shear ";
+    EXPECT_NE(sab.find(text + "\x11"), std::string::npos);
+    ACIS::File back;
+    ASSERT_TRUE(readModel(back, sab));
+    auto* pBack = dynamic_cast<ACIS::RBase_attached_render*>(back.recordAt(3));
+    ASSERT_TRUE(pBack);
+    EXPECT_TRUE(pBack->transform().matrix == pWith->transform().matrix);
+    EXPECT_NE(written(back, 21800).find("render-rbase-attrib $-1 -1 $-1 $-1 $1 $1 $-1 5 0 #"), std::string::npos);
+}
+} // namespace acis_render_records_test
