@@ -234,6 +234,14 @@ bool File::read(WzStreamBuf* pStream, std::uint32_t* pFormat, bool compactForm, 
     return true;
 }
 
+bool File::readFromText(const std::string& text)
+{
+    WzMemoryStreamPtr pText = newMemoryStream(2048);
+    if (!text.empty()) pText->writeBytes(text.data(), static_cast<std::uint32_t>(text.size()));
+    pText->rewind();
+    return read(pText.get(), nullptr, true, true);
+}
+
 void File::readModel(AUXStreamIn& in, bool)
 {
     in.readHeaderCounts(m_version, m_recordCount, m_bodyCount, m_flags);

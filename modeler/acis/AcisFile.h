@@ -52,6 +52,9 @@ public:
     // are a SAB signature, else SAT. A stream with 15 bytes or fewer left
     // reads as an empty model. The reader stops right after the end marker.
     bool read(WzStreamBuf* pStream, std::uint32_t* pFormat, bool compactForm = true, bool oneBody = false);
+    // Reads a model given as text (a template of the caller's): one body,
+    // standard layout.
+    bool readFromText(const std::string& text);
     // Writes the model; ABException and the stream's errors pass through.
     void write(WzStreamBuf* pStream, std::uint32_t format, bool compactForm = true);
     // The same, a failure answered as false.

@@ -130,6 +130,15 @@ TEST(AcisFileTest, TheReaderStopsRightAfterTheModel)
     }
 }
 
+TEST(AcisFileTest, AModelFromText)
+{
+    ACIS::File file;
+    EXPECT_TRUE(file.readFromText(satModel(700, 2, "one $-1 -1 #\ntwo $-1 -1 $0 #\n", "")));
+    EXPECT_EQ(file.recordCount(), 3u);
+    EXPECT_FALSE(file.readFromText("1200 0 1 0 \nwhatever follows"));
+    EXPECT_EQ(file.recordCount(), 0u);
+}
+
 void fixedClock(WzDateTime& now)
 {
     now.setFromUnixSeconds(951782400); // 29 February 2000
