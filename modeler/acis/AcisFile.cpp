@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
+#include <exception>
 
 #include "modeler/acis/ABException.h"
 #include "modeler/acis/AcisVersions.h"
@@ -224,8 +224,9 @@ bool File::read(WzStreamBuf* pStream, std::uint32_t* pFormat, bool compactForm, 
         clear();
         return false;
     }
-    catch (const std::bad_alloc&)
+    catch (const std::exception&)
     {
+        // Memory or a length the library refused: the model is not read.
         clear();
         return false;
     }
@@ -379,7 +380,7 @@ bool File::writeModel(WzStreamBuf* pStream, std::uint32_t format, bool compactFo
     {
         return false;
     }
-    catch (const std::bad_alloc&)
+    catch (const std::exception&)
     {
         return false;
     }

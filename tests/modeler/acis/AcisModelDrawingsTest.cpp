@@ -19,7 +19,9 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
+#include "runtime/host/WzClockHook.h"
 #include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/values/WzDateTime.h"
 #include "runtime/objects/WzRxObject.h"
 #include "runtime/streams/WzFileStreams.h"
 
@@ -86,6 +88,11 @@ protected:
     WzHostAppHooks m_savedHooks;
 };
 
+void fixedClock(WzDateTime& now)
+{
+    now.setFromUnixSeconds(1700000000);
+}
+
 // Reads, writes in the format and reads again: the same record lines.
 void expectRoundTrip(const Bytes& model, std::uint32_t format, const std::string& what)
 {
@@ -95,12 +102,17 @@ void expectRoundTrip(const Bytes& model, std::uint32_t format, const std::string
     ASSERT_TRUE(readModel(first, model, &read));
     const std::vector<std::string> lines = recordLines(first);
     ASSERT_FALSE(lines.empty());
+    const WzClockFunction saved = setClockFunction(fixedClock);
     const Bytes written = writeModel(first, format ? format : read);
     ACIS::File second;
     std::uint32_t reread = 0;
     ASSERT_TRUE(readModel(second, written, &reread));
     EXPECT_EQ(reread & ACIS::File::kVersionMask, read & ACIS::File::kVersionMask);
     EXPECT_EQ(recordLines(second), lines);
+    // What was read again is written to the same bytes, every field of the
+    // known classes included.
+    EXPECT_EQ(writeModel(second, format ? format : read), written);
+    setClockFunction(saved);
 }
 
 struct SatDrawing
@@ -131,7 +143,10 @@ TEST(AcisModelDrawingsTest, SatModelsOfTheDxfDrawingsRoundTripInTextAndThroughBi
             ACIS::File binary;
             ASSERT_TRUE(readModel(binary, sab)) << what;
             EXPECT_EQ(recordLines(binary), recordLines(file)) << what;
+            const WzClockFunction saved = setClockFunction(fixedClock);
             const Bytes sat = writeModel(binary, ACIS::File::kFormatSat);
+            EXPECT_EQ(sat, writeModel(file, ACIS::File::kFormatSat)) << what;
+            setClockFunction(saved);
             ACIS::File text;
             ASSERT_TRUE(readModel(text, sat)) << what;
             EXPECT_EQ(recordLines(text), recordLines(file)) << what;
