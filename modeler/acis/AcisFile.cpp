@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "modeler/acis/ABException.h"
+#include "modeler/acis/AcisText.h"
 #include "modeler/acis/AcisVersions.h"
 #include "modeler/acis/attributes/Attrib.h"
 #include "modeler/acis/records/AcisRecordFactory.h"
@@ -251,18 +252,27 @@ void File::readModel(AUXStreamIn& in, bool)
     if (since(m_version, kAcisV200)) in.readHeaderInfo(m_info);
 
     bool numbered = false;
+    bool marked = false;
     for (std::int64_t n = 0; m_recordCount <= 0 || n < m_recordCount; ++n)
     {
         std::int32_t number = -1;
         in.readRecordIndex(number);
         ENTITY* pRecord = nullptr;
-        if (readRecord(*this, in, pRecord) != kRecordRead) break;
+        if (readRecord(*this, in, pRecord) != kRecordRead)
+        {
+            marked = true;
+            break;
+        }
         if (number != -1)
         {
             pRecord->setIndex(number);
             numbered = true;
         }
     }
+    // SAB carries no length where a drawing's record holds it: the reader
+    // ends right after the end marker also when the header counted the
+    // records before it.
+    if (!marked && in.isBinary()) skipEndMarker(in);
     if (numbered) sortNumberedRecords();
     m_resolvingByNumber = numbered;
     for (auto& p : m_records) p->resolveReferences(false);
@@ -272,6 +282,26 @@ void File::readModel(AUXStreamIn& in, bool)
     resetSubtypeNumbering();
     putAsmHeaderFirst();
     renumberRecords();
+}
+
+void File::skipEndMarker(AUXStreamIn& in)
+{
+    const std::int64_t at = in.position();
+    try
+    {
+        std::string name;
+        in.readRecordName(name);
+        if (equalsNoCase(name.c_str(), "End-of-ACIS-data") || equalsNoCase(name.c_str(), "End-of-ASM-data")) return;
+    }
+    catch (const ABException&)
+    {
+        // No marker follows: what follows is not the model's.
+    }
+    catch (const WzError&)
+    {
+        // The data ends after the records.
+    }
+    in.seek(at, kSeekFromStart);
 }
 
 void File::sortNumberedRecords()

@@ -102,6 +102,7 @@ public:
 
 private:
     void readModel(AUXStreamIn& in, bool oneBody);
+    void skipEndMarker(AUXStreamIn& in);
     void sortNumberedRecords();
     void checkAttributeChains() const;
     void putAsmHeaderFirst();

@@ -139,6 +139,28 @@ TEST(AcisFileTest, AModelFromText)
     EXPECT_EQ(file.recordCount(), 0u);
 }
 
+TEST(AcisFileTest, ACountedSabModelEndsAfterItsMarkerToo)
+{
+    // At version 105 SAB counts its records.
+    ACIS::File file;
+    ASSERT_TRUE(readModel(file, satModel(105, 0, "body $-1 $-1 $-1 $-1 #\n", "End-of-ACIS-data \n")));
+    const Bytes model = writeModel(file, ACIS::File::kFormatSab | 105);
+    EXPECT_EQ(model.substr(19, 4), Bytes("\x01\x00\x00\x00", 4));
+    for (const Bytes& after : {Bytes("\x11\x12 more", 7), Bytes()})
+    {
+        WzMemoryStreamPtr p = streamOf(model + after);
+        ACIS::File again;
+        ASSERT_TRUE(again.read(p.get(), nullptr));
+        EXPECT_EQ(p->position(), model.size());
+    }
+    // Without the marker the reader stays after the records.
+    const Bytes cut = model.substr(0, model.rfind("\x0e\x03" "End"));
+    WzMemoryStreamPtr p = streamOf(cut + "\x04xyz");
+    ACIS::File again;
+    ASSERT_TRUE(again.read(p.get(), nullptr));
+    EXPECT_EQ(p->position(), cut.size());
+}
+
 void fixedClock(WzDateTime& now)
 {
     now.setFromUnixSeconds(951782400); // 29 February 2000
