@@ -65,6 +65,36 @@ void* operator new[](std::size_t n)
 {
     return trackedAlloc(n);
 }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return trackedAlloc(n);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
+{
+    try
+    {
+        return trackedAlloc(n);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    trackedFree(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    trackedFree(p);
+}
 void operator delete(void* p) noexcept
 {
     trackedFree(p);
