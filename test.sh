@@ -77,6 +77,7 @@ case "$sanitize" in
       # (cut, the drawings lose their entities and the records fail to read).
       case "$n" in
         DrawingDrawFuzzer) maxlen=6144 ;;
+        AcisModelFuzzer) maxlen=4096 ;;
         LeaderRecordFuzzer) maxlen=4096 ;;
       esac
       seeds=$(mktemp -d); log=$(mktemp)

@@ -3,11 +3,11 @@
 set(WZ_PCH_HEADERS <cstdint> <cstring> <cmath> <string> <vector> <memory> <algorithm>)
 
 # Areas holding the readers the fuzz harnesses drive (render: the shape-font
-# reader and the text iterator; dwfimport: the DWF header check and the
-# import run). Coverage instrumentation adds about 40% to a
+# reader and the text iterator; modeler: the SAT and SAB model reader;
+# dwfimport: the DWF header check and the import run). Coverage instrumentation adds about 40% to a
 # sanitized compile, so areas the harnesses only pass through (runtime,
 # geometry) go without it; add an area when a harness starts reading its input.
-set(WZ_FUZZ_AREAS database fileio render dwfimport)
+set(WZ_FUZZ_AREAS database fileio render modeler dwfimport)
 
 # The readers of drawing files, linked whole: nothing names the object that
 # registers them with the database, so a plain static link would drop it.

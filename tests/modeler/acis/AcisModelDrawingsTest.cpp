@@ -1,0 +1,262 @@
+// The models of the shared drawings: SAT from the DXF groups of the
+// modeler-geometry entities, SAB from the data store of 2013 and later
+// drawings as the loader hands it to the entities. Each reads, writes at its
+// version and reads again to the same records and tokens; SAT goes to SAB
+// and back alike; and the record lists equal those an independent reader
+// (ezdxf, fixtures/*.records) made of the same models.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "modeler/acis/AcisTestSupport.h"
+#include "database/registry/WzDbClassTreeImpl.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDwgModule.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "runtime/host/WzClockHook.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/values/WzDateTime.h"
+#include "runtime/objects/WzRxObject.h"
+#include "runtime/streams/WzFileStreams.h"
+
+namespace acis_drawings_test
+{
+using namespace acistest;
+
+std::string drawing(const std::string& name)
+{
+    return std::string(WZ_TESTDATA) + "/drawings/" + name;
+}
+
+// The models the loaded entities of a drawing hold, by handle (hex).
+class LoadedModels : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedHooks = hostAppHooks();
+        WzHostAppHooks hooks = m_savedHooks;
+        wzDbSetHostAppHooks(hooks);
+        setHostAppHooks(hooks);
+        engineInitialize(&m_system);
+        m_services.setMeterQuiet(true);
+    }
+    void TearDown() override
+    {
+        engineUninitialize();
+        setHostAppHooks(m_savedHooks);
+    }
+
+    std::map<std::string, Bytes> heldModels(const std::string& path)
+    {
+        std::map<std::string, Bytes> out;
+        const std::u16string wide(path.begin(), path.end());
+        const WzRxObjectPtr pRead = m_services.readFile(WzString(wide.c_str()));
+        WzDbDatabasePtr pDb(dynamic_cast<WzDbDatabase*>(pRead.get()));
+        if (!pDb) return out;
+        const WzDbObjectPtr pTableObject = pDb->blockTableId().open(WzDb::kForRead);
+        auto* pTable = dynamic_cast<WzDbSymbolTable*>(pTableObject.get());
+        if (!pTable) return out;
+        for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(); !it->done(); it->step())
+        {
+            const WzDbObjectPtr pRecord = it->getRecordId().open(WzDb::kForRead);
+            auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pRecord.get());
+            if (!pBlock) continue;
+            for (WzDbObjectIteratorPtr e = pBlock->newIterator(); !e->done(); e->step())
+            {
+                const WzDbObjectPtr pEntity = e->objectId().open(WzDb::kForRead);
+                if (!pEntity) continue;
+                auto* pImpl = dynamic_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(pEntity.get()));
+                if (!pImpl || !pImpl->m_pModelData) continue;
+                std::ostringstream handle;
+                handle << std::uppercase << std::hex << e->objectId().handleRef().value();
+                out[handle.str()] = bytesOf(pImpl->m_pModelData.get());
+                pImpl->m_pModelData->rewind();
+            }
+        }
+        return out;
+    }
+
+    WzStaticRxObject<RxSystemServicesImpl> m_system;
+    WzStaticRxObject<HvHostAppServices> m_services;
+    WzHostAppHooks m_savedHooks;
+};
+
+void fixedClock(WzDateTime& now)
+{
+    now.setFromUnixSeconds(1700000000);
+}
+
+// Reads, writes in the format and reads again: the same record lines.
+void expectRoundTrip(const Bytes& model, std::uint32_t format, const std::string& what)
+{
+    SCOPED_TRACE(what);
+    ACIS::File first;
+    std::uint32_t read = 0;
+    ASSERT_TRUE(readModel(first, model, &read));
+    const std::vector<std::string> lines = recordLines(first);
+    ASSERT_FALSE(lines.empty());
+    const WzClockFunction saved = setClockFunction(fixedClock);
+    const Bytes written = writeModel(first, format ? format : read);
+    ACIS::File second;
+    std::uint32_t reread = 0;
+    ASSERT_TRUE(readModel(second, written, &reread));
+    EXPECT_EQ(reread & ACIS::File::kVersionMask, read & ACIS::File::kVersionMask);
+    EXPECT_EQ(recordLines(second), lines);
+    // What was read again is written to the same bytes, every field of the
+    // known classes included.
+    EXPECT_EQ(writeModel(second, format ? format : read), written);
+    setClockFunction(saved);
+}
+
+struct SatDrawing
+{
+    const char* file;
+    std::int32_t version;
+};
+
+TEST(AcisModelDrawingsTest, SatModelsOfTheDxfDrawingsRoundTripInTextAndThroughBinary)
+{
+    const SatDrawing kDrawings[] = {{"example_r13.dxf", 106},  {"example_r14.dxf", 106}, {"example_2000.dxf", 400},
+                                    {"2000/TS1.dxf", 400},     {"example_2004.dxf", 20800}, {"2004/Surface.dxf", 20800},
+                                    {"example_2007.dxf", 21200}, {"example_2010.dxf", 21500}};
+    for (const SatDrawing& d : kDrawings)
+    {
+        const std::vector<DxfModel> models = satModelsOfDxf(drawing(d.file));
+        EXPECT_FALSE(models.empty()) << d.file;
+        for (const DxfModel& m : models)
+        {
+            const std::string what = std::string(d.file) + " " + m.type + " " + m.handle;
+            ACIS::File file;
+            std::uint32_t format = 0;
+            ASSERT_TRUE(readModel(file, m.sat, &format)) << what;
+            EXPECT_EQ(format, ACIS::File::kFormatSat | std::uint32_t(d.version)) << what;
+            expectRoundTrip(m.sat, 0, what + " SAT");
+            // SAT to SAB and back to SAT reads to the same records.
+            const Bytes sab = writeModel(file, ACIS::File::kFormatSab);
+            ACIS::File binary;
+            ASSERT_TRUE(readModel(binary, sab)) << what;
+            EXPECT_EQ(recordLines(binary), recordLines(file)) << what;
+            const WzClockFunction saved = setClockFunction(fixedClock);
+            const Bytes sat = writeModel(binary, ACIS::File::kFormatSat);
+            EXPECT_EQ(sat, writeModel(file, ACIS::File::kFormatSat)) << what;
+            setClockFunction(saved);
+            ACIS::File text;
+            ASSERT_TRUE(readModel(text, sat)) << what;
+            EXPECT_EQ(recordLines(text), recordLines(file)) << what;
+        }
+    }
+}
+
+std::string fixture(const std::string& drawingName)
+{
+    std::string name = drawingName;
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return std::string(WZ_SOURCE_DIR) + "/tests/modeler/acis/fixtures/" + name.substr(0, name.size() - 4) + ".records";
+}
+
+TEST(AcisModelDrawingsTest, SatRecordListsEqualThoseOfTheIndependentReader)
+{
+    const char* const kDrawings[] = {"example_2000.dxf", "2000/TS1.dxf",     "example_2004.dxf",
+                                     "2004/Surface.dxf", "example_2007.dxf", "example_2010.dxf"};
+    for (const char* name : kDrawings)
+    {
+        const std::map<std::string, std::string> expected = recordListFixture(fixture(name));
+        ASSERT_FALSE(expected.empty()) << name;
+        // ezdxf leaves out the plane surface of 2004/Surface.dxf.
+        const std::vector<DxfModel> models = satModelsOfDxf(drawing(name));
+        std::size_t compared = 0;
+        for (const DxfModel& m : models)
+        {
+            const auto found = expected.find(m.handle);
+            if (found == expected.end()) continue;
+            ++compared;
+            ACIS::File file;
+            ASSERT_TRUE(readModel(file, m.sat)) << name << " " << m.handle;
+            EXPECT_EQ(summaryText(recordSummaries(file)), found->second) << name << " " << m.handle;
+        }
+        EXPECT_EQ(compared, expected.size()) << name;
+    }
+}
+
+// ezdxf does not read version 106: the R13 and R14 twins, which hold the
+// same entities, read to the same records.
+TEST(AcisModelDrawingsTest, Version106ModelsOfTheR13AndR14TwinsReadAlike)
+{
+    const std::vector<DxfModel> r13 = satModelsOfDxf(drawing("example_r13.dxf"));
+    const std::vector<DxfModel> r14 = satModelsOfDxf(drawing("example_r14.dxf"));
+    ASSERT_EQ(r13.size(), 3u);
+    ASSERT_EQ(r14.size(), r13.size());
+    for (std::size_t i = 0; i < r13.size(); ++i)
+    {
+        ACIS::File a, b;
+        ASSERT_TRUE(readModel(a, r13[i].sat));
+        ASSERT_TRUE(readModel(b, r14[i].sat));
+        EXPECT_EQ(r13[i].handle, r14[i].handle);
+        EXPECT_EQ(a.version(), 106);
+        EXPECT_EQ(recordLines(a), recordLines(b)) << r13[i].handle;
+    }
+    // 3DSOLID 2E1: one body of eight faces with their loops, coedges and edges.
+    ACIS::File solid;
+    const auto pSolid = std::find_if(r13.begin(), r13.end(), [](const DxfModel& m) { return m.handle == "2E1"; });
+    ASSERT_NE(pSolid, r13.end());
+    ASSERT_TRUE(readModel(solid, pSolid->sat));
+    std::map<std::string, int> counts;
+    for (const RecordSummary& s : recordSummaries(solid)) ++counts[s.name];
+    EXPECT_EQ(counts["face"], 8);
+    EXPECT_EQ(counts["loop"], 10);
+    EXPECT_EQ(counts["coedge"], 36);
+    EXPECT_EQ(counts["edge"], 18);
+}
+
+TEST_F(LoadedModels, SabRecordListsEqualThoseOfTheIndependentReader)
+{
+    // The DWG twins hold the bytes of their DXF's data store.
+    const std::pair<const char*, const char*> kDrawings[] = {{"example_2013.dxf", "example_2013.dxf"},
+                                                             {"example_2013.dwg", "example_2013.dxf"},
+                                                             {"example_2018.dxf", "example_2018.dxf"},
+                                                             {"2018/TS1.dxf", "2018/TS1.dxf"},
+                                                             {"example_2018.dwg", "example_2018.dxf"}};
+    for (const auto& [name, twin] : kDrawings)
+    {
+        const std::map<std::string, std::string> expected = recordListFixture(fixture(twin));
+        const std::map<std::string, Bytes> models = heldModels(drawing(name));
+        EXPECT_EQ(models.size(), expected.size()) << name;
+        for (const auto& [handle, model] : models)
+        {
+            ACIS::File file;
+            ASSERT_TRUE(readModel(file, model)) << name << " " << handle;
+            const auto found = expected.find(handle);
+            ASSERT_NE(found, expected.end()) << name << " " << handle;
+            EXPECT_EQ(summaryText(recordSummaries(file)), found->second) << name << " " << handle;
+        }
+    }
+}
+
+TEST_F(LoadedModels, SabModelsOfTheDataStoreRoundTrip)
+{
+    const char* const kDrawings[] = {"example_2013.dxf", "example_2013.dwg", "example_2018.dxf", "2018/TS1.dxf",
+                                     "example_2018.dwg"};
+    for (const char* name : kDrawings)
+    {
+        const std::map<std::string, Bytes> models = heldModels(drawing(name));
+        EXPECT_FALSE(models.empty()) << name;
+        for (const auto& [handle, model] : models)
+        {
+            const std::string what = std::string(name) + " " + handle;
+            ACIS::File file;
+            std::uint32_t format = 0;
+            ASSERT_TRUE(readModel(file, model, &format)) << what;
+            EXPECT_EQ(format & ACIS::File::kFormatSab, ACIS::File::kFormatSab) << what;
+            expectRoundTrip(model, 0, what + " SAB");
+        }
+    }
+}
+} // namespace acis_drawings_test
