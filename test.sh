@@ -28,7 +28,9 @@ step() {
   wz_step_name=$*; wz_step_start=$SECONDS
   printf '\n== %s\n' "$*"
 }
-trap 'if [ -n "${wz_step_name:-}" ]; then printf "(%s: %d s)\n" "$wz_step_name" $((SECONDS - wz_step_start)); fi' EXIT
+# (Only the script itself reports at its exit, not the subshells of its pipelines.)
+wz_top_pid=$$
+trap 'if [ "$BASHPID" = "$wz_top_pid" ] && [ -n "${wz_step_name:-}" ]; then printf "(%s: %d s)\n" "$wz_step_name" $((SECONDS - wz_step_start)); fi' EXIT
 
 # Cheap, so first: no include may run up the library order, and no message
 # goes by its number.
