@@ -24,12 +24,15 @@
 
 #include "../CommonDataFixture.h"
 #include "../curves/CurveFixture.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/filing/WzFlatFiler.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbUCSTableRecord.h"
+#include "database/symboltables/WzDbViewRecordsImpl.h"
+#include "database/symboltables/WzDbViewportTableRecord.h"
 #include "runtime/versions/WzDwgVersion.h"
 
 namespace filing_digest_test
@@ -196,6 +199,45 @@ std::string textOf(const std::vector<std::pair<std::string, std::string>>& group
     for (const auto& [code, value] : groups) out += code + "\n" + value + "\n";
     return out;
 }
+// A group of a group filer as text: its code and its value.
+std::string groupText(const WzResBuf& g)
+{
+    const int c = g.typeCode();
+    auto in = [c](int from, int to) { return c >= from && c <= to; };
+    std::string value;
+    try
+    {
+        if (in(0, 9) || c == 100 || c == 102 || in(300, 309) || in(410, 419) || in(430, 439) || in(470, 479) ||
+            c == 999 || in(1000, 1004))
+            value = wztest::narrow(g.stringValue());
+        else if (in(310, 319) || c == 1004)
+            value = std::to_string(g.binaryChunkValue().length());
+        else if (in(320, 369) || in(390, 399) || in(480, 481) || c == 1005)
+            value = std::to_string(g.handleValue());
+        else if (in(10, 39) || in(110, 139) || in(210, 239) || in(1010, 1039))
+        {
+            double x = 0, y = 0, z = 0;
+            g.point3dValue(x, y, z);
+            char text[128];
+            std::snprintf(text, sizeof text, "%.17g,%.17g,%.17g", x, y, z);
+            value = text;
+        }
+        else if (in(40, 59) || in(140, 149) || in(460, 469) || in(1040, 1042))
+        {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.17g", g.doubleValue());
+            value = text;
+        }
+        else
+            value = std::to_string(g.int64Value());
+    }
+    catch (...)
+    {
+        value = "?";
+    }
+    return std::to_string(c) + "=" + value + ";";
+}
+
 bool isCountCode(int code)
 {
     return (code >= 70 && code <= 79) || (code >= 90 && code <= 99) || (code >= 170 && code <= 179) ||
@@ -229,6 +271,36 @@ void addSlantedUcs(WzDbDatabase* pDb)
         r->m_orthographicOrigins.append(entry);
     }
     pUcsTable->add(p.get());
+}
+
+// Viewport records of odd values: one without height, one whose aspect
+// overflows, both with a UCS of their own, every reference set and the icon's
+// third bit.
+void addOddViewports(WzDbDatabase* pDb)
+{
+    const WzDbObjectPtr pTable = pDb->viewportTableId().open(WzDb::kForWrite);
+    const WzSmartPtr<WzDbSymbolTable> pViewports = tryCast<WzDbSymbolTable>(pTable.get());
+    if (!pViewports) return;
+    for (const double height : {0.0, 1e-300})
+    {
+        const WzDbViewportTableRecordPtr p =
+            checkedCast<WzDbViewportTableRecord>(wzDbCreate_AcDbViewportTableRecord().get());
+        p->setName(WzString(u"Digest"));
+        auto* r = static_cast<WzDbViewportTableRecordImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        r->m_height = height;
+        r->m_width = 1e10;
+        r->m_orthographicUcsType = 4;
+        r->m_baseUcsId = pDb->layerTableId();
+        r->m_namedUcsId = pDb->ucsTableId();
+        r->m_backgroundId = pDb->layerTableId();
+        r->m_visualStyleId = pDb->ucsTableId();
+        r->m_sunId = pDb->layerTableId();
+        r->m_ucsIconThirdFlag = true;
+        r->m_viewMode = 0x1F;
+        r->m_gridMajor = 65535;
+        r->m_ambientLightColor.setRGB(1, 2, 3);
+        pViewports->add(p.get());
+    }
 }
 
 class FilingDigest : public DwgLoadFixture
@@ -277,6 +349,7 @@ TEST_F(FilingDigest, DISABLED_EveryObjectThroughEveryFilerKind)
         WzDbDatabase* db = pDb.get();
         attempt([&] {
             addSlantedUcs(db);
+            addOddViewports(db);
             return eOk;
         });
         const std::uint64_t seed = std::uint64_t(db->handleSeed());
@@ -332,6 +405,29 @@ TEST_F(FilingDigest, DISABLED_EveryObjectThroughEveryFilerKind)
                 out << head << "dxf" << version << " " << first << " " << r << " " << second << " " << state()
                     << "\n";
             }
+            // The group and bag filers, with and without default values, at
+            // 2018 and R12.
+            for (const WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::BagFiler})
+                for (const bool defaults : {false, true})
+                    for (const int version : {int(WzDwgVersion::R2018), int(WzDwgVersion::AC1009)})
+                    {
+                        std::string text;
+                        const std::string r = attempt([&] {
+                            WzDxfGroupFiler f;
+                            f.setDatabase(db);
+                            f.setKind(kind);
+                            f.setFileVersion(version);
+                            f.setWantsDefaultValues(defaults);
+                            if (version <= 16)
+                                p->writeDxfFieldsR12(&f);
+                            else
+                                p->writeDxfFields(&f);
+                            for (const WzResBufPtr& g : f.groups()) text += groupText(*g);
+                            return eOk;
+                        });
+                        out << head << "groups" << int(kind) << defaults << version << " " << digestOf(text) << " "
+                            << r << "\n";
+                    }
             {
                 std::uint64_t first = 0, second = 0;
                 const int version = int(WzDwgVersion::R2018);
