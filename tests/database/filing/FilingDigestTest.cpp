@@ -329,7 +329,8 @@ TEST_F(FilingDigest, DISABLED_EveryObjectThroughEveryFilerKind)
         {"undo", WzDbFiler::UndoFiler, int(WzDwgVersion::Current)},
         {"copystream", WzDbFiler::CopyFiler, int(WzDwgVersion::Current)},
     };
-    const int dxfVersions[] = {int(WzDwgVersion::R2018), int(WzDwgVersion::AC1009), int(WzDwgVersion::AC1004)};
+    const int dxfVersions[] = {int(WzDwgVersion::R2018), int(WzDwgVersion::AC1014), int(WzDwgVersion::AC1009),
+                               int(WzDwgVersion::AC1004)};
     for (const std::string& path : drawings)
     {
         WzDbDatabasePtr pDb;
@@ -406,10 +407,11 @@ TEST_F(FilingDigest, DISABLED_EveryObjectThroughEveryFilerKind)
                     << "\n";
             }
             // The group and bag filers, with and without default values, at
-            // 2018 and R12.
+            // 2018, R14 and R12.
             for (const WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::BagFiler})
                 for (const bool defaults : {false, true})
-                    for (const int version : {int(WzDwgVersion::R2018), int(WzDwgVersion::AC1009)})
+                    for (const int version :
+                         {int(WzDwgVersion::R2018), int(WzDwgVersion::AC1014), int(WzDwgVersion::AC1009)})
                     {
                         std::string text;
                         const std::string r = attempt([&] {
