@@ -59,6 +59,10 @@ template <class F> std::string attempt(F f)
     {
         return "E" + std::to_string(int(e.code()));
     }
+    catch (const std::exception& e)
+    {
+        return std::string("S:") + e.what();
+    }
     catch (...)
     {
         return "X";
@@ -369,7 +373,29 @@ TEST_F(FilingDigest, DISABLED_EveryObjectThroughEveryFilerKind)
                 filer.seek(0, 0);
                 attempt([&] { return p->readDwgFields(&filer); });
             };
-            auto state = [&] { return digestOf(copyBytes(p.get(), db)); };
+            // What the object files now (a write that fails says how).
+            auto state = [&]() -> std::string {
+                try
+                {
+                    return std::to_string(digestOf(copyBytes(p.get(), db)));
+                }
+                catch (const WzError& e)
+                {
+                    return "E" + std::to_string(int(e.code()));
+                }
+                catch (const std::exception& e)
+                {
+                    return std::string("S:") + e.what();
+                }
+                catch (const char* pText)
+                {
+                    return std::string("T:") + pText;
+                }
+                catch (...)
+                {
+                    return "X";
+                }
+            };
             for (const DwgKind& k : dwgKinds)
             {
                 std::uint64_t first = 0, second = 0;
