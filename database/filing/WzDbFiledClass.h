@@ -22,6 +22,9 @@
 //   static void startDxf(Impl&)   what a DXF and an R12 read start from (the
 //                                 fields as they are without it)
 //   static void startR12(Impl&)   what an R12 read starts from, in its place
+//   static void startDwg(Impl&)   what a DWG read starts from once the base
+//                                 class's part is read (a cache the read
+//                                 drops)
 //   using DxfRows = ...;          the rows of the DXF subclass, where the DWG
 //                                 and R12 records hold more (the arc's hold
 //                                 the circle's fields; its DXF subclass has
@@ -52,6 +55,10 @@
 //                                 false for the DXF files that have no such
 //                                 class: its DXF write writes nothing there,
 //                                 not even the base class's part
+//   static bool writesOwnDxf(const WzDbDxfFiler*)
+//                                 false for the DXF files whose records have
+//                                 the base class's part alone (no subclass
+//                                 of the class before R13)
 //   static constexpr const char* kR12Order[] = {"m_thickness", ...};
 //                                 the rows an R12 record writes, by name, in
 //                                 the order it has them, where that is not
@@ -118,7 +125,9 @@ decltype(auto) withFiled(typename Filing::Impl& record, C* pSelf, Use use)
 
 template <class Filing, class C> WzResult readDwgOwnPart(C* pSelf, WzDbDwgFiler* pFiler)
 {
-    return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf, [&](auto& filed) {
+    typename Filing::Impl& record = ownRecord<Filing>(pSelf);
+    if constexpr (requires { Filing::startDwg(record); }) Filing::startDwg(record);
+    return withFiled<Filing>(record, pSelf, [&](auto& filed) {
         if constexpr (requires { Filing::kLeavesFailedRead; })
             return readDwgRows(pFiler, filed, typename Filing::Rows{});
         else
@@ -168,6 +177,15 @@ template <class Filing> bool writesDxf(const WzDbDxfFiler* pFiler)
 {
     if constexpr (requires { Filing::writesDxf(pFiler); })
         return Filing::writesDxf(pFiler);
+    else
+        return true;
+}
+
+// Whether the DXF write writes the class's own part after the base's.
+template <class Filing> bool writesOwnDxf(const WzDbDxfFiler* pFiler)
+{
+    if constexpr (requires { Filing::writesOwnDxf(pFiler); })
+        return Filing::writesOwnDxf(pFiler);
     else
         return true;
 }
@@ -276,7 +294,8 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     }
 
 // readDxfFields and writeDxfFields: BASE's part, then the rows under the
-// subclass marker (nothing written where FILING's writesDxf says no).
+// subclass marker (nothing written where FILING's writesDxf says no, BASE's
+// part alone where its writesOwnDxf does).
 #define WZ_FILED_DXF(CLASS, BASE, FILING)                                                                    \
     WzResult CLASS::readDxfFields(WzDbDxfFiler* pFiler)                                                     \
     {                                                                                                       \
@@ -288,7 +307,7 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     {                                                                                                       \
         if (!wzfields::writesDxf<FILING>(pFiler)) return;                                                   \
         BASE::writeDxfFields(pFiler);                                                                       \
-        wzfields::writeDxfOwnPart<FILING>(this, pFiler);                                                    \
+        if (wzfields::writesOwnDxf<FILING>(pFiler)) wzfields::writeDxfOwnPart<FILING>(this, pFiler);       \
     }
 
 // readDxfFieldsR12: the entity opened for writing, then the rows;
