@@ -27,12 +27,15 @@
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/filing/WzFlatFiler.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
+#include "database/leaders/WzDbBreakData.h"
 #include "database/objectmodel/WzDbObject.h"
+#include "database/objects/WzDbColor.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbUCSTableRecord.h"
 #include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
+#include "database/viewobjects/WzIdVersion.h"
 #include "runtime/versions/WzDwgVersion.h"
 
 namespace filing_digest_test
@@ -307,6 +310,33 @@ void addOddViewports(WzDbDatabase* pDb)
     }
 }
 
+// Objects the shared drawings lack: a colour object, break data with two
+// references and a version object, owned by the named-objects dictionary.
+void addOddObjects(WzDbDatabase* pDb)
+{
+    const WzDbObjectId owner = pDb->namedObjectsDictionaryId();
+    const WzSmartPtr<WzDbColor> pColor = WzDbColor::createObject();
+    WzCmColor color;
+    color.setRGB(200, 100, 7);
+    pColor->setCmColor(color);
+    pDb->addObject(pColor.get(), owner);
+    const WzSmartPtr<WzDbBreakData> pBreaks = WzDbBreakData::createObject();
+    pBreaks->setDimensionId(pDb->layerTableId());
+    WzArray<WzDbBreakPointRefPtr> refs;
+    for (int i = 0; i < 2; ++i)
+    {
+        const WzDbBreakPointRefPtr pRef = WzDbBreakPointRef::createObject();
+        pRef->setBreakType(std::int16_t(i + 1));
+        pRef->setPieceIndex(3 * i);
+        pRef->setPoint1(WzGePoint3d(1.0 / 3.0, -2.5 * i, 7.0));
+        pRef->setPoint2(WzGePoint3d(-1e5, 0.125, i));
+        refs.append(pRef);
+    }
+    pBreaks->setBreakPointRefs(refs);
+    pDb->addObject(pBreaks.get(), owner);
+    pDb->addObject(WzIdVersion::createObject().get(), owner);
+}
+
 class FilingDigest : public DwgLoadFixture
 {
 };
@@ -355,6 +385,7 @@ TEST_F(FilingDigest, DISABLED_EveryObjectThroughEveryFilerKind)
         attempt([&] {
             addSlantedUcs(db);
             addOddViewports(db);
+            addOddObjects(db);
             return eOk;
         });
         const std::uint64_t seed = std::uint64_t(db->handleSeed());
