@@ -66,7 +66,8 @@
 //                                 the rows in DXF order without it
 // WZ_FILED_OBJECT(Class, Base, Struct) is the same for an object: each entry
 // point opens it first (for writing on a read, for reading on a write), and
-// its DXF read passes over the groups no row takes; it has no R12 form.
+// its DXF read passes over the groups no row takes (startDxf is what it
+// starts from); it has no R12 form.
 // WZ_FILED_ENTITY_OF names the base class of the DXF part apart from that of
 // the DWG part, for such a class; WZ_FILED_DWG, WZ_FILED_DXF and WZ_FILED_R12
 // are its parts, for a class that has no R12 form or writes one part itself.
@@ -207,6 +208,9 @@ template <class Filing, class C> WzResult readDxfObjectPart(C* pSelf, WzDbDxfFil
             readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>());
             return eOk;
         }
+        else if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
+            return readDxfTable(pFiler, filed, dxfRows<Filing>(), [](int) {},
+                                [&] { Filing::startDxf(ownRecord<Filing>(pSelf)); });
         else
             return readDxfTable(pFiler, filed, dxfRows<Filing>(), [](int) {});
     });
@@ -248,8 +252,13 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
 
 // The entry points of an object CLASS derived from BASE whose own part is
 // FILING's rows: the object opened, BASE's part, then the rows (DXF under
-// the marker).
+// the marker). WZ_FILED_OBJECT_DWG and WZ_FILED_OBJECT_DXF are its parts,
+// for an object that reads or writes one of them itself.
 #define WZ_FILED_OBJECT(CLASS, BASE, FILING)                                                                 \
+    WZ_FILED_OBJECT_DWG(CLASS, BASE, FILING)                                                                \
+    WZ_FILED_OBJECT_DXF(CLASS, BASE, FILING)
+
+#define WZ_FILED_OBJECT_DWG(CLASS, BASE, FILING)                                                             \
     WzResult CLASS::readDwgFields(WzDbDwgFiler* pFiler)                                                     \
     {                                                                                                       \
         requireWriteOpen(true, true);                                                                       \
@@ -262,7 +271,9 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
         requireReadOpen();                                                                                  \
         BASE::writeDwgFields(pFiler);                                                                       \
         wzfields::writeDwgOwnPart<FILING>(this, pFiler);                                                    \
-    }                                                                                                       \
+    }
+
+#define WZ_FILED_OBJECT_DXF(CLASS, BASE, FILING)                                                             \
     WzResult CLASS::readDxfFields(WzDbDxfFiler* pFiler)                                                     \
     {                                                                                                       \
         requireWriteOpen(true, true);                                                                       \
