@@ -148,7 +148,6 @@ struct BreakRefFiledClass
 {
     using Impl = WzDbBreakPointRefImpl;
     using Rows = BreakRefFieldRows;
-    static constexpr const char16_t* kMarker = u"AcDbBreakPointRef";
 };
 struct BreakDataFiledClass
 {

@@ -61,7 +61,6 @@ struct ColorFiledClass
 {
     using Impl = WzDbColorImpl;
     using Rows = ColorFieldRows;
-    static constexpr const char16_t* kMarker = u"AcDbColor";
     static constexpr bool kLeavesFailedRead = true;
 };
 } // namespace

@@ -191,7 +191,6 @@ struct ViewStyleFiledClass
 {
     using Impl = WzDbModelDocViewStyleImpl;
     using Rows = ViewStyleFieldRows;
-    static constexpr const char16_t* kMarker = u"AcDbModelDocViewStyle";
     static constexpr bool kLeavesFailedRead = true;
 };
 } // namespace

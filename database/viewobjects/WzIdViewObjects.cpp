@@ -75,7 +75,6 @@ struct VersionFiledClass
 {
     using Impl = WzIdBookkeepingImpl;
     using Rows = VersionRows;
-    static constexpr const char16_t* kMarker = u"AcIdVersion";
     static constexpr bool kLeavesFailedRead = true;
     static VersionFiling filed(const WzDbObjectImpl* p) { return VersionFiling{p}; }
 };

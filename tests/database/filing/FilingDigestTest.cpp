@@ -539,11 +539,11 @@ TEST_F(FilingDigest, DISABLED_EveryObjectThroughEveryFilerKind)
                     }
                 }
                 cases.emplace_back("dxfreversed", decltype(groups)(groups.rbegin(), groups.rend()));
-                for (const auto& [what, g] : cases)
+                for (const auto& hostileCase : cases)
                 {
-                    const std::string r =
-                        attempt([&] { return CurveTest::readDxfText(p.get(), textOf(g), version, db); });
-                    out << head << what << "@" << version << " " << r << " " << state() << "\n";
+                    const std::string r = attempt(
+                        [&] { return CurveTest::readDxfText(p.get(), textOf(hostileCase.second), version, db); });
+                    out << head << hostileCase.first << "@" << version << " " << r << " " << state() << "\n";
                     restore();
                 }
             }
