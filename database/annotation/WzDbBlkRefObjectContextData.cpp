@@ -3,6 +3,7 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/annotation/WzDbContextDataFiling.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -77,19 +78,18 @@ void WzDbBlkRefObjectContextData::copyContentsFrom(const WzRxObject* pSource)
     p->m_scale = s->m_scale;
 }
 
-void WzDbBlkRefObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
+namespace
 {
-    WzDbAnnotScaleObjectContextData::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *blkRefDataRead(this), BlkRefDataFieldRows{});
-}
+// The block reference's context data's DWG filing (WzDbFiledClass.h).
+struct BlkRefDataFiledClass
+{
+    using Impl = WzDbBlkRefObjectContextDataImpl;
+    using Rows = BlkRefDataFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+};
+} // namespace
 
-WzResult WzDbBlkRefObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbAnnotScaleObjectContextData::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    auto& r = *static_cast<WzDbBlkRefObjectContextDataImpl*>(m_pImpl);
-    return wzfields::readDwgRows(pFiler, r, BlkRefDataFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbBlkRefObjectContextData, WzDbAnnotScaleObjectContextData, BlkRefDataFiledClass)
 
 void WzDbBlkRefObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {

@@ -3,6 +3,7 @@
 #include "database/leaders/WzDbFcf.h"
 #include "database/leaders/WzDbFcfImpl.h"
 #include "database/annotation/WzDbContextDataFiling.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -84,18 +85,18 @@ void WzDbFcfObjectContextData::copyContentsFrom(const WzRxObject* pSource)
     p->m_direction = s->m_direction;
 }
 
-void WzDbFcfObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
+namespace
 {
-    WzDbAnnotScaleObjectContextData::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *fcfDataRead(this), FcfDataFieldRows{});
-}
+// The tolerance frame's context data's DWG filing (WzDbFiledClass.h).
+struct FcfDataFiledClass
+{
+    using Impl = WzDbFcfObjectContextDataImpl;
+    using Rows = FcfDataFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+};
+} // namespace
 
-WzResult WzDbFcfObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbAnnotScaleObjectContextData::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgRows(pFiler, *static_cast<WzDbFcfObjectContextDataImpl*>(m_pImpl), FcfDataFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbFcfObjectContextData, WzDbAnnotScaleObjectContextData, FcfDataFiledClass)
 
 void WzDbFcfObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {

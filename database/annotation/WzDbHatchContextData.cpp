@@ -7,6 +7,7 @@
 #include "database/annotation/WzDbScale.h"
 #include "database/filing/WzDbFieldTable.h"
 #include "database/hatch/WzDbHatch.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/hatch/WzDbHatchBoundaryFiling.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -350,19 +351,18 @@ void WzDbHatchViewContextData::copyContentsFrom(const WzRxObject* pSource)
     p->m_viewFlag = s->m_viewFlag;
 }
 
-void WzDbHatchViewContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
+namespace
 {
-    WzDbHatchScaleContextData::writeDwgFields(pFiler);
-    const auto* p = static_cast<const WzDbHatchViewContextDataImpl*>(requireReadOpen());
-    wzfields::writeDwgTable(pFiler, *p, HatchViewFieldRows{});
-}
+// The hatch view's context data's DWG filing (WzDbFiledClass.h).
+struct HatchViewFiledClass
+{
+    using Impl = WzDbHatchViewContextDataImpl;
+    using Rows = HatchViewFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+};
+} // namespace
 
-WzResult WzDbHatchViewContextData::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbHatchScaleContextData::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgRows(pFiler, *static_cast<WzDbHatchViewContextDataImpl*>(m_pImpl), HatchViewFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbHatchViewContextData, WzDbHatchScaleContextData, HatchViewFiledClass)
 
 void WzDbHatchViewContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {

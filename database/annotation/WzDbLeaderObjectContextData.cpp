@@ -3,6 +3,7 @@
 #include "database/annotation/WzDbContextDataFiling.h"
 #include "database/leaders/WzDbLeader.h"
 #include "database/leaders/WzDbLeaderImpl.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -204,19 +205,18 @@ void WzDbLeaderObjectContextData::copyContentsFrom(const WzRxObject* pSource)
     p->m_hookLineSameDirection = s->m_hookLineSameDirection;
 }
 
-void WzDbLeaderObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
+namespace
 {
-    WzDbAnnotScaleObjectContextData::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *leaderDataRead(this), LeaderDataFieldRows{});
-}
+// The leader's context data's DWG filing (WzDbFiledClass.h).
+struct LeaderDataFiledClass
+{
+    using Impl = WzDbLeaderObjectContextDataImpl;
+    using Rows = LeaderDataFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+};
+} // namespace
 
-WzResult WzDbLeaderObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbAnnotScaleObjectContextData::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    auto& r = *static_cast<WzDbLeaderObjectContextDataImpl*>(m_pImpl);
-    return wzfields::readDwgRows(pFiler, r, LeaderDataFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbLeaderObjectContextData, WzDbAnnotScaleObjectContextData, LeaderDataFiledClass)
 
 void WzDbLeaderObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {

@@ -1,6 +1,7 @@
 #include "database/annotation/WzDbMLeaderObjectContextData.h"
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
@@ -82,18 +83,18 @@ void WzDbMLeaderObjectContextData::copyContentsFrom(const WzRxObject* pSource)
     mleaderDataImpl(this)->assign(*s);
 }
 
-void WzDbMLeaderObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
+namespace
 {
-    WzDbAnnotScaleObjectContextData::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *mleaderDataImpl(this), MLeaderDataFieldRows{});
-}
+// The multileader's context data's DWG filing (WzDbFiledClass.h).
+struct MLeaderDataFiledClass
+{
+    using Impl = WzDbMLeaderObjectContextDataImpl;
+    using Rows = MLeaderDataFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+};
+} // namespace
 
-WzResult WzDbMLeaderObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbAnnotScaleObjectContextData::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgRows(pFiler, *mleaderDataImpl(this), MLeaderDataFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbMLeaderObjectContextData, WzDbAnnotScaleObjectContextData, MLeaderDataFiledClass)
 
 void WzDbMLeaderObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {

@@ -4,6 +4,7 @@
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/mtext/WzDbMTextImpl.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -306,18 +307,18 @@ void WzDbMTextObjectContextData::copyContentsFrom(const WzRxObject* pSource)
     copyMTextFields(*static_cast<WzDbMTextObjectContextDataImpl*>(m_pImpl), *mtextDataRead(pData));
 }
 
-void WzDbMTextObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
+namespace
 {
-    WzDbAnnotScaleObjectContextData::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *mtextDataRead(this), MTextDataFieldRows{});
-}
+// The multiline text's context data's DWG filing (WzDbFiledClass.h).
+struct MTextDataFiledClass
+{
+    using Impl = WzDbMTextObjectContextDataImpl;
+    using Rows = MTextDataFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+};
+} // namespace
 
-WzResult WzDbMTextObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbAnnotScaleObjectContextData::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgRows(pFiler, *static_cast<MTextDataRecord*>(m_pImpl), MTextDataFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbMTextObjectContextData, WzDbAnnotScaleObjectContextData, MTextDataFiledClass)
 
 void WzDbMTextObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
@@ -423,18 +424,18 @@ void WzDbMTextAttributeObjectContextData::copyContentsFrom(const WzRxObject* pSo
     p->m_pMTextData = pCopy;
 }
 
-void WzDbMTextAttributeObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
+namespace
 {
-    WzDbTextObjectContextData::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *mattDataRead(this), MAttDataFieldRows{});
-}
+// The multiline attribute's context data's DWG filing (WzDbFiledClass.h).
+struct MAttDataFiledClass
+{
+    using Impl = WzDbMTextAttributeObjectContextDataImpl;
+    using Rows = MAttDataFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+};
+} // namespace
 
-WzResult WzDbMTextAttributeObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbTextObjectContextData::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgRows(pFiler, *static_cast<MAttDataRecord*>(m_pImpl), MAttDataFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbMTextAttributeObjectContextData, WzDbTextObjectContextData, MAttDataFiledClass)
 
 void WzDbMTextAttributeObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {

@@ -7,6 +7,7 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDwgMakeProxy.h"
 #include "database/objectmodel/WzDbIdMapping.h"
@@ -356,39 +357,21 @@ const WzRxClass* WzDbScale::filedStateClass() const
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
 }
 
-void WzDbScale::writeDwgFields(WzDbDwgFiler* pFiler) const
+namespace
 {
-    const WzDbScaleImpl* p = scaleImpl(this);
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *p, ScaleFieldRows{});
-}
+// The scale's filing for its entry points (WzDbFiledClass.h); the extended
+// data after the fields stays for the object base.
+struct ScaleFiledClass
+{
+    using Impl = WzDbScaleImpl;
+    using Rows = ScaleFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbScale";
+    static constexpr bool kLeavesFailedRead = true;
+    static constexpr bool kDxfReadsToEnd = true;
+};
+} // namespace
 
-WzResult WzDbScale::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgRows(pFiler, *static_cast<WzDbScaleImpl*>(m_pImpl), ScaleFieldRows{});
-}
-
-void WzDbScale::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    const WzDbScaleImpl* p = scaleImpl(this);
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeString(100, WzString(u"AcDbScale"));
-    wzfields::writeDxfTable(pFiler, *p, ScaleFieldRows{});
-}
-
-WzResult WzDbScale::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbScale"))) return eOk;
-    // The extended data after the fields stays for the object base.
-    wzfields::readDxfGroupsToEnd(pFiler, *static_cast<WzDbScaleImpl*>(m_pImpl), ScaleFieldRows{});
-    return eOk;
-}
+WZ_FILED_OBJECT(WzDbScale, WzDbObject, ScaleFiledClass)
 
 // --- the scale list ----------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "database/annotation/WzDbTextObjectContextData.h"
 
 #include "database/annotation/WzDbContextDataFiling.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -84,18 +85,18 @@ void WzDbTextObjectContextData::copyContentsFrom(const WzRxObject* pSource)
     p->m_position = s->m_position;
 }
 
-void WzDbTextObjectContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
+namespace
 {
-    WzDbAnnotScaleObjectContextData::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *textDataRead(this), TextDataFieldRows{});
-}
+// The text's context data's DWG filing (WzDbFiledClass.h).
+struct TextDataFiledClass
+{
+    using Impl = WzDbTextObjectContextDataImpl;
+    using Rows = TextDataFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+};
+} // namespace
 
-WzResult WzDbTextObjectContextData::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbAnnotScaleObjectContextData::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgRows(pFiler, *static_cast<WzDbTextObjectContextDataImpl*>(m_pImpl), TextDataFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbTextObjectContextData, WzDbAnnotScaleObjectContextData, TextDataFiledClass)
 
 void WzDbTextObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
 {

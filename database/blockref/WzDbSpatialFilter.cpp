@@ -12,6 +12,7 @@
 #include "database/blockref/WzDbSpatialIndex.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -694,21 +695,20 @@ const WzRxClass* WzDbSpatialFilter::filedStateClass() const
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
 }
 
-WzResult WzDbSpatialFilter::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    FilterFiling filing = filterFiling(this);
-    return wzfields::readDwgRows(pFiler, filing, FilterRows{});
-}
+// The spatial filter's DWG filing (WzDbFiledClass.h): the rows visit its
+// filing record.
+struct SpatialFilterFiledClass
+{
+    using Impl = WzDbSpatialFilterImpl;
+    using Rows = FilterRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static FilterFiling filed(const WzDbSpatialFilterImpl*, const WzDbSpatialFilter* pSelf) { return filterFiling(pSelf); }
+};
+} // namespace
 
-void WzDbSpatialFilter::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, filterFiling(this), FilterRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbSpatialFilter, WzDbObject, SpatialFilterFiledClass)
 
 WzResult WzDbSpatialFilter::readDxfFields(WzDbDxfFiler* pFiler)
 {

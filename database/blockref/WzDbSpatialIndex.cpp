@@ -7,6 +7,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -142,20 +143,24 @@ WzRxObjectPtr WzDbSpatialIndex::newIterator(const WzDbFilter*) const { return Wz
 void WzDbSpatialIndex::rebuildFull() {}
 void WzDbSpatialIndex::rebuildModified() {}
 
-WzResult WzDbSpatialIndex::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    WzDbSpatialIndexImpl* p = wzcurves::writable<WzDbSpatialIndexImpl>(this);
-    const WzResult result = WzDbIndex::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    SpatialIndexFiling r{this, p};
-    return wzfields::readDwgRows(pFiler, r, SpatialIndexFieldRows{});
-}
+// The spatial index's DWG filing (WzDbFiledClass.h): the rows visit its
+// filing record.
+struct SpatialIndexFiledClass
+{
+    using Impl = WzDbSpatialIndexImpl;
+    using Rows = SpatialIndexFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static SpatialIndexFiling filed(WzDbSpatialIndexImpl* p, WzDbSpatialIndex* pSelf) { return SpatialIndexFiling{pSelf, p}; }
+    static SpatialIndexFiling filed(const WzDbSpatialIndexImpl*, const WzDbSpatialIndex* pSelf)
+    {
+        return spatialIndexWriting(pSelf);
+    }
+};
+} // namespace
 
-void WzDbSpatialIndex::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbIndex::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, spatialIndexWriting(this), SpatialIndexFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbSpatialIndex, WzDbIndex, SpatialIndexFiledClass)
 
 WzResult WzDbSpatialIndex::readDxfFields(WzDbDxfFiler* pFiler)
 {

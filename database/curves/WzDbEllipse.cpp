@@ -6,6 +6,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbCurvesImpl.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/entities/WzDbEllipseAngles.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
@@ -511,38 +512,24 @@ struct EllipseHeldArc
 #include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
-WzResult WzDbEllipse::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    EllipseFiledValues values(this, static_cast<WzDbEllipseImpl*>(WzDbObjectImpl::getImpl(this)));
-    return wzfields::readDwgTable(pFiler, values, EllipseFieldRows{});
-}
+// The ellipse's filing for its entry points (WzDbFiledClass.h): a read
+// stores the filed values through the ellipse, a write files its arc; DXF
+// files before R13 have the entity's part alone.
+struct EllipseFiledClass
+{
+    using Impl = WzDbEllipseImpl;
+    using Rows = EllipseFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbEllipse";
+    static EllipseFiledValues filed(WzDbEllipseImpl* p, WzDbEllipse* pSelf) { return EllipseFiledValues(pSelf, p); }
+    static EllipseFiledValues filed(const WzDbEllipseImpl* p, const WzDbEllipse*) { return EllipseFiledValues(p->m_arc); }
+    static bool writesOwnDxf(const WzDbDxfFiler* pFiler) { return since(pFiler->fileVersion(), WzDwgVersion::R13); }
+};
+} // namespace
 
-void WzDbEllipse::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, EllipseFiledValues(ellipseRead(this)->m_arc), EllipseFieldRows{});
-}
-
-WzResult WzDbEllipse::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbEllipse"))) return eOk;
-    auto* p = static_cast<WzDbEllipseImpl*>(WzDbObjectImpl::getImpl(this));
-    EllipseFiledValues values(this, p);
-    return wzfields::readDxfTable(pFiler, values, EllipseFieldRows{},
-                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
-}
-
-void WzDbEllipse::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFields(pFiler);
-    if (before(pFiler->fileVersion(), WzDwgVersion::R13)) return;
-    pFiler->writeSubclassMarker(WzString(u"AcDbEllipse"));
-    wzfields::writeDxfTable(pFiler, EllipseFiledValues(ellipseRead(this)->m_arc), EllipseFieldRows{});
-}
+WZ_FILED_DWG(WzDbEllipse, WzDbEntity, EllipseFiledClass)
+WZ_FILED_DXF(WzDbEllipse, WzDbEntity, EllipseFiledClass)
 
 void WzDbEllipse::copyContentsFrom(const WzRxObject* pSource)
 {

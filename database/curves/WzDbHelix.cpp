@@ -214,24 +214,12 @@ struct HelixFiledClass
     static constexpr const char16_t* kMarker = u"AcDbHelix";
     static HelixFiling filed(const WzDbHelixImpl* p) { return helixFiling(p); }
     static void otherGroup(WzDbHelix*, WzDbHelixImpl&, WzDbDxfFiler*, int) {}
+    static bool writesOwnDxf(const WzDbDxfFiler* pFiler) { return since(pFiler->fileVersion(), WzDwgVersion::R13); }
 };
 } // namespace
 
 WZ_FILED_DWG(WzDbHelix, WzDbSpline, HelixFiledClass)
-
-WzResult WzDbHelix::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbSpline::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDxfOwnPart<HelixFiledClass>(this, pFiler);
-}
-
-void WzDbHelix::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbSpline::writeDxfFields(pFiler);
-    if (before(pFiler->fileVersion(), WzDwgVersion::R13)) return;
-    wzfields::writeDxfOwnPart<HelixFiledClass>(this, pFiler);
-}
+WZ_FILED_DXF(WzDbHelix, WzDbSpline, HelixFiledClass)
 
 // --- geometry ------------------------------------------------------------------------------------
 

@@ -222,6 +222,17 @@ struct DimStyleRelease14Fields
 };
 
 // The rows of WzDbDimStyleTableRecord.fields.def as one visit.
+// An arrowhead of R12 and older DXF files: by block name.
+template <WzDbObjectId WzDimensionInfo::*Arrow> struct DimStyleArrowName : wzfields::StoredAsRead
+{
+    static WzString written(WzDbDxfFiler*, const DimStyleFiling& r) { return arrowNameForFile(r.s.*Arrow); }
+};
+// A colour of R12 and older DXF files: by index.
+template <WzCmColor WzDimensionInfo::*Colour> struct DimStyleColourIndex : wzfields::StoredAsRead
+{
+    static std::int16_t written(WzDbDxfFiler*, const DimStyleFiling& r) { return colorIndexOf(r.s.*Colour); }
+};
+
 #define WZ_ROWS DimStyleFieldRows
 #define WZ_ROWS_TABLE "database/dimensions/WzDbDimStyleTableRecord.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
@@ -341,44 +352,8 @@ void WzDbDimStyleTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfF
     const bool bag = pFiler->kind() == WzDbFiler::BagFiler;
     if (before(v, WzDwgVersion::R2000))
     {
-        pFiler->writeString(3, m_DIMPOST);
-        pFiler->writeString(4, m_DIMAPOST);
-        pFiler->writeString(5, arrowNameForFile(m_DIMBLK));
-        pFiler->writeString(6, arrowNameForFile(m_DIMBLK1));
-        pFiler->writeString(7, arrowNameForFile(m_DIMBLK2));
-        pFiler->writeDouble(40, m_DIMSCALE);
-        pFiler->writeDouble(41, m_DIMASZ);
-        pFiler->writeDouble(42, m_DIMEXO);
-        pFiler->writeDouble(43, m_DIMDLI);
-        pFiler->writeDouble(44, m_DIMEXE);
-        pFiler->writeDouble(45, m_DIMRND);
-        pFiler->writeDouble(46, m_DIMDLE);
-        pFiler->writeDouble(47, m_DIMTP);
-        pFiler->writeDouble(48, m_DIMTM);
-        pFiler->writeDouble(140, m_DIMTXT);
-        pFiler->writeDouble(141, m_DIMCEN);
-        pFiler->writeDouble(142, m_DIMTSZ);
-        pFiler->writeDouble(143, m_DIMALTF);
-        pFiler->writeDouble(144, m_DIMLFAC);
-        pFiler->writeDouble(145, m_DIMTVP);
-        pFiler->writeDouble(146, m_DIMTFAC);
-        pFiler->writeDouble(147, m_DIMGAP);
-        pFiler->writeInt16(71, m_DIMTOL);
-        pFiler->writeInt16(72, m_DIMLIM);
-        pFiler->writeInt16(73, m_DIMTIH);
-        pFiler->writeInt16(74, m_DIMTOH);
-        pFiler->writeInt16(75, m_DIMSE1);
-        pFiler->writeInt16(76, m_DIMSE2);
-        pFiler->writeInt16(77, m_DIMTAD);
-        pFiler->writeInt16(78, m_DIMZIN);
-        pFiler->writeInt16(170, m_DIMALT);
-        pFiler->writeInt16(171, m_DIMALTD);
-        pFiler->writeInt16(172, m_DIMTOFL);
-        pFiler->writeInt16(173, m_DIMSAH);
-        pFiler->writeInt16(174, m_DIMTIX);
-        pFiler->writeInt16(175, m_DIMSOXD);
-        pFiler->writeInt16(176, colorIndexOf(m_DIMCLRD));
-        pFiler->writeInt16(177, colorIndexOf(m_DIMCLRE));
+        const DimStyleFiling filing{*const_cast<WzDbDimStyleTableRecordImpl*>(this)};
+        wzfields::writeDxfTable(pFiler, filing, DimStyleFieldRows{});
     }
     else
     {
@@ -501,22 +476,6 @@ void WzDbDimStyleTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfF
 
 void WzDbDimStyleTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject*, WzDbDxfFiler* pFiler) const
 {
-    pFiler->writeString(3, m_DIMPOST);
-    pFiler->writeString(4, m_DIMAPOST);
-    pFiler->writeString(5, arrowNameForFile(m_DIMBLK));
-    pFiler->writeString(6, arrowNameForFile(m_DIMBLK1));
-    pFiler->writeString(7, arrowNameForFile(m_DIMBLK2));
-    for (const auto& [code, value] : {std::pair{40, m_DIMSCALE}, {41, m_DIMASZ}, {42, m_DIMEXO}, {43, m_DIMDLI},
-                                      {44, m_DIMEXE}, {45, m_DIMRND}, {46, m_DIMDLE}, {47, m_DIMTP}, {48, m_DIMTM},
-                                      {140, m_DIMTXT}, {141, m_DIMCEN}, {142, m_DIMTSZ}, {143, m_DIMALTF},
-                                      {144, m_DIMLFAC}, {145, m_DIMTVP}, {146, m_DIMTFAC}, {147, m_DIMGAP}})
-        pFiler->writeDouble(code, value);
-    for (const auto& [code, value] :
-         {std::pair<int, int>{71, m_DIMTOL}, {72, m_DIMLIM}, {73, m_DIMTIH}, {74, m_DIMTOH}, {75, m_DIMSE1},
-          {76, m_DIMSE2}, {77, m_DIMTAD}, {78, m_DIMZIN}, {170, m_DIMALT}, {171, m_DIMALTD}, {172, m_DIMTOFL},
-          {173, m_DIMSAH}, {174, m_DIMTIX}, {175, m_DIMSOXD}})
-        pFiler->writeInt16(code, std::int16_t(value));
-    pFiler->writeInt16(176, colorIndexOf(m_DIMCLRD));
-    pFiler->writeInt16(177, colorIndexOf(m_DIMCLRE));
-    pFiler->writeInt16(178, colorIndexOf(m_DIMCLRT));
+    const DimStyleFiling filing{*const_cast<WzDbDimStyleTableRecordImpl*>(this)};
+    wzfields::writeR12DxfTable(pFiler, filing, DimStyleFieldRows{});
 }

@@ -22,6 +22,9 @@
 //   static void startDxf(Impl&)   what a DXF and an R12 read start from (the
 //                                 fields as they are without it)
 //   static void startR12(Impl&)   what an R12 read starts from, in its place
+//   static void startDwg(Impl&)   what a DWG read starts from once the base
+//                                 class's part is read (a cache the read
+//                                 drops)
 //   using DxfRows = ...;          the rows of the DXF subclass, where the DWG
 //                                 and R12 records hold more (the arc's hold
 //                                 the circle's fields; its DXF subclass has
@@ -52,6 +55,10 @@
 //                                 false for the DXF files that have no such
 //                                 class: its DXF write writes nothing there,
 //                                 not even the base class's part
+//   static bool writesOwnDxf(const WzDbDxfFiler*)
+//                                 false for the DXF files whose records have
+//                                 the base class's part alone (no subclass
+//                                 of the class before R13)
 //   static constexpr const char* kR12Order[] = {"m_thickness", ...};
 //                                 the rows an R12 record writes, by name, in
 //                                 the order it has them, where that is not
@@ -59,7 +66,8 @@
 //                                 the rows in DXF order without it
 // WZ_FILED_OBJECT(Class, Base, Struct) is the same for an object: each entry
 // point opens it first (for writing on a read, for reading on a write), and
-// its DXF read passes over the groups no row takes; it has no R12 form.
+// its DXF read passes over the groups no row takes (startDxf is what it
+// starts from); it has no R12 form.
 // WZ_FILED_ENTITY_OF names the base class of the DXF part apart from that of
 // the DWG part, for such a class; WZ_FILED_DWG, WZ_FILED_DXF and WZ_FILED_R12
 // are its parts, for a class that has no R12 form or writes one part itself.
@@ -118,7 +126,9 @@ decltype(auto) withFiled(typename Filing::Impl& record, C* pSelf, Use use)
 
 template <class Filing, class C> WzResult readDwgOwnPart(C* pSelf, WzDbDwgFiler* pFiler)
 {
-    return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf, [&](auto& filed) {
+    typename Filing::Impl& record = ownRecord<Filing>(pSelf);
+    if constexpr (requires { Filing::startDwg(record); }) Filing::startDwg(record);
+    return withFiled<Filing>(record, pSelf, [&](auto& filed) {
         if constexpr (requires { Filing::kLeavesFailedRead; })
             return readDwgRows(pFiler, filed, typename Filing::Rows{});
         else
@@ -172,6 +182,15 @@ template <class Filing> bool writesDxf(const WzDbDxfFiler* pFiler)
         return true;
 }
 
+// Whether the DXF write writes the class's own part after the base's.
+template <class Filing> bool writesOwnDxf(const WzDbDxfFiler* pFiler)
+{
+    if constexpr (requires { Filing::writesOwnDxf(pFiler); })
+        return Filing::writesOwnDxf(pFiler);
+    else
+        return true;
+}
+
 template <class Filing, class C> void writeDxfOwnPart(const C* pSelf, WzDbDxfFiler* pFiler)
 {
     pFiler->writeSubclassMarker(WzString(Filing::kMarker));
@@ -189,6 +208,9 @@ template <class Filing, class C> WzResult readDxfObjectPart(C* pSelf, WzDbDxfFil
             readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>());
             return eOk;
         }
+        else if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
+            return readDxfTable(pFiler, filed, dxfRows<Filing>(), [](int) {},
+                                [&] { Filing::startDxf(ownRecord<Filing>(pSelf)); });
         else
             return readDxfTable(pFiler, filed, dxfRows<Filing>(), [](int) {});
     });
@@ -230,8 +252,13 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
 
 // The entry points of an object CLASS derived from BASE whose own part is
 // FILING's rows: the object opened, BASE's part, then the rows (DXF under
-// the marker).
+// the marker). WZ_FILED_OBJECT_DWG and WZ_FILED_OBJECT_DXF are its parts,
+// for an object that reads or writes one of them itself.
 #define WZ_FILED_OBJECT(CLASS, BASE, FILING)                                                                 \
+    WZ_FILED_OBJECT_DWG(CLASS, BASE, FILING)                                                                \
+    WZ_FILED_OBJECT_DXF(CLASS, BASE, FILING)
+
+#define WZ_FILED_OBJECT_DWG(CLASS, BASE, FILING)                                                             \
     WzResult CLASS::readDwgFields(WzDbDwgFiler* pFiler)                                                     \
     {                                                                                                       \
         requireWriteOpen(true, true);                                                                       \
@@ -244,7 +271,9 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
         requireReadOpen();                                                                                  \
         BASE::writeDwgFields(pFiler);                                                                       \
         wzfields::writeDwgOwnPart<FILING>(this, pFiler);                                                    \
-    }                                                                                                       \
+    }
+
+#define WZ_FILED_OBJECT_DXF(CLASS, BASE, FILING)                                                             \
     WzResult CLASS::readDxfFields(WzDbDxfFiler* pFiler)                                                     \
     {                                                                                                       \
         requireWriteOpen(true, true);                                                                       \
@@ -276,7 +305,8 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     }
 
 // readDxfFields and writeDxfFields: BASE's part, then the rows under the
-// subclass marker (nothing written where FILING's writesDxf says no).
+// subclass marker (nothing written where FILING's writesDxf says no, BASE's
+// part alone where its writesOwnDxf does).
 #define WZ_FILED_DXF(CLASS, BASE, FILING)                                                                    \
     WzResult CLASS::readDxfFields(WzDbDxfFiler* pFiler)                                                     \
     {                                                                                                       \
@@ -288,7 +318,7 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     {                                                                                                       \
         if (!wzfields::writesDxf<FILING>(pFiler)) return;                                                   \
         BASE::writeDxfFields(pFiler);                                                                       \
-        wzfields::writeDxfOwnPart<FILING>(this, pFiler);                                                    \
+        if (wzfields::writesOwnDxf<FILING>(pFiler)) wzfields::writeDxfOwnPart<FILING>(this, pFiler);       \
     }
 
 // readDxfFieldsR12: the entity opened for writing, then the rows;

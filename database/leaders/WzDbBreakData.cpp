@@ -9,6 +9,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/leaders/WzDbBreakDataImpl.h"
 #include "database/leaders/WzDbDimAssoc.h"
@@ -42,11 +43,6 @@ namespace
 const WzString& breakRefMarker()
 {
     static const WzString name(u"AcDbBreakPointRef");
-    return name;
-}
-const WzString& breakDataMarker()
-{
-    static const WzString name(u"AcDbBreakData");
     return name;
 }
 
@@ -143,6 +139,27 @@ struct BreakDataRefs
 #define WZ_ROWS_TABLE "database/leaders/WzDbBreakData.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
 
+
+// The filing of the two for their entry points (WzDbFiledClass.h): a break
+// data's DXF read starts without references and without an error of an
+// earlier read; a reference's DXF part is also read and written inside the
+// break data's.
+struct BreakRefFiledClass
+{
+    using Impl = WzDbBreakPointRefImpl;
+    using Rows = BreakRefFieldRows;
+};
+struct BreakDataFiledClass
+{
+    using Impl = WzDbBreakDataImpl;
+    using Rows = BreakDataFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbBreakData";
+    static void startDxf(WzDbBreakDataImpl& r)
+    {
+        r.m_dxfReadResult = eOk;
+        r.m_breakPointRefs.setLogicalLength(0);
+    }
+};
 } // namespace
 
 // --- break point reference ------------------------------------------------------------------
@@ -178,17 +195,7 @@ void WzDbBreakPointRef::setRefPath(const WzDbRefPath& path)
     wzcurves::writable<WzDbBreakPointRefImpl>(this)->m_refPath = path;
 }
 
-WzResult WzDbBreakPointRef::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgTable(pFiler, *wzcurves::writable<WzDbBreakPointRefImpl>(this), BreakRefFieldRows{});
-}
-void WzDbBreakPointRef::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *wzcurves::readable<WzDbBreakPointRefImpl>(this), BreakRefFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbBreakPointRef, WzDbObject, BreakRefFiledClass)
 WzResult WzDbBreakPointRef::readDxfFields(WzDbDxfFiler* pFiler)
 {
     const WzResult result = WzDbObject::readDxfFields(pFiler);
@@ -257,33 +264,7 @@ void WzDbBreakData::audit(WzAuditInfo* pAuditInfo)
                           pAuditInfo);
 }
 
-WzResult WzDbBreakData::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgTable(pFiler, *wzcurves::writable<WzDbBreakDataImpl>(this), BreakDataFieldRows{});
-}
-void WzDbBreakData::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *wzcurves::readable<WzDbBreakDataImpl>(this), BreakDataFieldRows{});
-}
-WzResult WzDbBreakData::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(breakDataMarker())) return eOk;
-    WzDbBreakDataImpl* pImpl = wzcurves::writable<WzDbBreakDataImpl>(this);
-    pImpl->m_dxfReadResult = eOk;
-    return wzfields::readDxfTable(pFiler, *pImpl, BreakDataFieldRows{}, [](int) {},
-                                  [&] { pImpl->m_breakPointRefs.setLogicalLength(0); });
-}
-void WzDbBreakData::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(breakDataMarker());
-    wzfields::writeDxfTable(pFiler, *wzcurves::readable<WzDbBreakDataImpl>(this), BreakDataFieldRows{});
-}
+WZ_FILED_OBJECT(WzDbBreakData, WzDbObject, BreakDataFiledClass)
 
 WzDbBreakDataPtr breakDataOf(const WzDbObject* pAnnotation)
 {

@@ -12,6 +12,7 @@
 #include "database/dimensions/overrides/WzDimVarOverrides.h"
 #include "database/dimensions/overrides/WzDimVarResolvers.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/header/WzSysVarErrors.h"
 #include "database/leaders/WzDbDimStyleNameStep.h"
@@ -206,36 +207,21 @@ void WzDbFcf::audit(WzAuditInfo* pAuditInfo)
 
 // --- filing ----------------------------------------------------------------------------------------
 
-WzResult WzDbFcf::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    auto* p = static_cast<WzDbFcfImpl*>(WzDbObjectImpl::getImpl(this));
-    p->dropLayouts();
-    return wzfields::readDwgTable(pFiler, *p, FcfFieldRows{});
-}
+// The frame's filing for its entry points (WzDbFiledClass.h): a read drops
+// the frame's layouts first; DXF files before R13 have the entity's part
+// alone.
+struct FcfFiledClass
+{
+    using Impl = WzDbFcfImpl;
+    using Rows = FcfFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbFcf";
+    static void startDwg(WzDbFcfImpl& r) { r.dropLayouts(); }
+    static void startDxf(WzDbFcfImpl& r) { r.dropLayouts(); }
+    static bool writesOwnDxf(const WzDbDxfFiler* pFiler) { return since(pFiler->fileVersion(), WzDwgVersion::R13); }
+};
+} // namespace
 
-void WzDbFcf::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *fcfRead(this), FcfFieldRows{});
-}
-
-WzResult WzDbFcf::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbFcf"))) return eOk;
-    auto* p = static_cast<WzDbFcfImpl*>(WzDbObjectImpl::getImpl(this));
-    p->dropLayouts();
-    return wzfields::readDxfTable(pFiler, *p, FcfFieldRows{},
-                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
-}
-
-void WzDbFcf::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFields(pFiler);
-    if (before(pFiler->fileVersion(), WzDwgVersion::R13)) return;
-    pFiler->writeSubclassMarker(WzString(u"AcDbFcf"));
-    wzfields::writeDxfTable(pFiler, *fcfRead(this), FcfFieldRows{});
-}
+WZ_FILED_DWG(WzDbFcf, WzDbEntity, FcfFiledClass)
+WZ_FILED_DXF(WzDbFcf, WzDbEntity, FcfFiledClass)

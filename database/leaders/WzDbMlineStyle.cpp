@@ -7,6 +7,7 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/leaders/WzDbMlineStyleImpl.h"
@@ -538,21 +539,20 @@ MlineStyleFiled filedStyle(const WzDbMlineStyle* pStyle, WzDbObjectImpl* pRecord
 } // namespace
 
 // A DWG read keeps what it read before a damaged part.
-WzResult WzDbMlineStyle::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    requireWriteOpen();
-    const WzResult base = WzDbObject::readDwgFields(pFiler);
-    if (base != eOk) return base;
-    MlineStyleFiled filed = filedStyle(this, mlineImplOf(this));
-    return wzfields::readDwgRows(pFiler, filed, MlineStyleFieldRows{});
-}
+// The multiline style's DWG filing (WzDbFiledClass.h): the rows visit its
+// record of filed values.
+struct MlineStyleFiledClass
+{
+    using Impl = WzDbMlineStyleImpl;
+    using Rows = MlineStyleFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static MlineStyleFiled filed(WzDbMlineStyleImpl* p, const WzDbMlineStyle* pSelf) { return filedStyle(pSelf, p); }
+};
+} // namespace
 
-void WzDbMlineStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    const MlineStyleFiled filed = filedStyle(this, requireReadOpen());
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, filed, MlineStyleFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbMlineStyle, WzDbObject, MlineStyleFiledClass)
 
 // Groups no row takes are read over; the read refuses nothing.
 WzResult WzDbMlineStyle::readDxfFields(WzDbDxfFiler* pFiler)

@@ -1,6 +1,7 @@
 #include "database/objects/WzDbColor.h"
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbColorImpl.h"
@@ -52,18 +53,19 @@ WzCmEntityColor WzDbColor::entityColor() const
                            (std::uint32_t(c.green()) << 8) | c.blue());
 }
 
-void WzDbColor::writeDwgFields(WzDbDwgFiler* pFiler) const
+namespace
 {
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *colorImpl(this), ColorFieldRows{});
-}
+// The colour object's DWG filing (WzDbFiledClass.h); its DXF read follows
+// the colour's own reader.
+struct ColorFiledClass
+{
+    using Impl = WzDbColorImpl;
+    using Rows = ColorFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+};
+} // namespace
 
-WzResult WzDbColor::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgRows(pFiler, *colorImpl(this), ColorFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbColor, WzDbObject, ColorFiledClass)
 
 void WzDbColor::writeDxfFields(WzDbDxfFiler* pFiler) const
 {

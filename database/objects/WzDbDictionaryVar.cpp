@@ -7,6 +7,7 @@
 #include <string>
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/header/WzSysVarErrors.h"
 #include "runtime/text/WzNumberFormat.h"
@@ -274,38 +275,20 @@ const WzRxClass* WzDbDictionaryVar::filedStateClass() const
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
 }
 
-void WzDbDictionaryVar::writeDwgFields(WzDbDwgFiler* pFiler) const
+namespace
 {
-    const WzDbDictionaryVarImpl* pImpl = varImpl(this);
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *pImpl, DictionaryVarFieldRows{});
-}
+// The variable's filing for its entry points (WzDbFiledClass.h).
+struct DictionaryVarFiledClass
+{
+    using Impl = WzDbDictionaryVarImpl;
+    using Rows = DictionaryVarFieldRows;
+    static constexpr const char16_t* kMarker = u"DictionaryVariables";
+    static constexpr bool kLeavesFailedRead = true;
+    static constexpr bool kDxfReadsToEnd = true;
+};
+} // namespace
 
-WzResult WzDbDictionaryVar::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgRows(pFiler, *static_cast<WzDbDictionaryVarImpl*>(m_pImpl), DictionaryVarFieldRows{});
-}
-
-void WzDbDictionaryVar::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    const WzDbDictionaryVarImpl* pImpl = varImpl(this);
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeString(100, WzString(u"DictionaryVariables"));
-    wzfields::writeDxfTable(pFiler, *pImpl, DictionaryVarFieldRows{});
-}
-
-WzResult WzDbDictionaryVar::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"DictionaryVariables"))) return eOk;
-    wzfields::readDxfGroupsToEnd(pFiler, *static_cast<WzDbDictionaryVarImpl*>(m_pImpl), DictionaryVarFieldRows{});
-    return eOk;
-}
+WZ_FILED_OBJECT(WzDbDictionaryVar, WzDbObject, DictionaryVarFiledClass)
 
 WzDbDictionaryVarPtr openDictionaryVariable(WzDbDatabase* pDb, const WzString& name, int mode)
 {

@@ -1,6 +1,7 @@
 #include "database/objects/WzDbFieldList.h"
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/DxfLoadResolver.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
@@ -156,24 +157,26 @@ const WzRxClass* WzDbFieldList::filedStateClass() const
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
 }
 
-void WzDbFieldList::writeDwgFields(WzDbDwgFiler* pFiler) const
+namespace
 {
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    FieldListFiling filing{*fieldListImpl(this)};
-    filing.count = filing.impl.m_ids.length();
-    wzfields::writeDwgTable(pFiler, filing, FieldListFieldRows{});
-}
+// The field list's DWG filing (WzDbFiledClass.h): a read starts without
+// ids; the rows visit a record with the id count.
+struct FieldListFiledClass
+{
+    using Impl = WzDbFieldListImpl;
+    using Rows = FieldListFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static void startDwg(WzDbFieldListImpl& r) { r.m_ids.setLogicalLength(0); }
+    static FieldListFiling filed(const WzDbFieldListImpl* p)
+    {
+        FieldListFiling filing{*const_cast<WzDbFieldListImpl*>(p)};
+        filing.count = p->m_ids.length();
+        return filing;
+    }
+};
+} // namespace
 
-WzResult WzDbFieldList::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    FieldListFiling filing{*fieldListImpl(this)};
-    filing.impl.m_ids.setLogicalLength(0);
-    return wzfields::readDwgRows(pFiler, filing, FieldListFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbFieldList, WzDbObject, FieldListFiledClass)
 
 void WzDbFieldList::writeDxfFields(WzDbDxfFiler* pFiler) const
 {

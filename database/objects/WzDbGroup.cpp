@@ -11,6 +11,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -210,19 +211,18 @@ void WzDbGroup::subClose()
     WzDbObject::subClose();
 }
 
-WzResult WzDbGroup::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    WzDbGroupImpl* pImpl = wzcurves::writable<WzDbGroupImpl>(this);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgRows(pFiler, *pImpl, GroupFieldRows{});
-}
+// The group's DWG filing (WzDbFiledClass.h).
+struct GroupFiledClass
+{
+    using Impl = WzDbGroupImpl;
+    using Rows = GroupFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+};
+} // namespace
 
-void WzDbGroup::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *wzcurves::readable<WzDbGroupImpl>(this), GroupFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbGroup, WzDbObject, GroupFiledClass)
 
 WzResult WzDbGroup::readDxfFields(WzDbDxfFiler* pFiler)
 {

@@ -1,6 +1,7 @@
 #include "database/objects/WzDbModelDocViewStyle.h"
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDwgMakeProxy.h"
 #include "database/objects/WzDbDictionary.h"
@@ -182,20 +183,19 @@ void WzDbModelDocViewStyleImpl::restoreAfterLoad(WzDbObject* pObject, int format
         if (pDict->hasObject(m_id)) m_displayName = pDict->nameAt(m_id);
 }
 
-WzResult WzDbModelDocViewStyle::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgRows(pFiler, *styleImpl(this), ViewStyleFieldRows{});
-}
+// The view style's DWG filing (WzDbFiledClass.h); its DXF read takes the
+// groups in their order.
+struct ViewStyleFiledClass
+{
+    using Impl = WzDbModelDocViewStyleImpl;
+    using Rows = ViewStyleFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+};
+} // namespace
 
-void WzDbModelDocViewStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *styleImpl(this), ViewStyleFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbModelDocViewStyle, WzDbObject, ViewStyleFiledClass)
 
 WzResult WzDbModelDocViewStyle::readDxfFields(WzDbDxfFiler* pFiler)
 {

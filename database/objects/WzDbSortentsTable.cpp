@@ -6,6 +6,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "runtime/values/WzDbHandle.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -460,22 +461,23 @@ void WzDbSortentsTable::reorderWithinSlots(const WzDbObjectIdArray& ids)
     ++pImpl->m_drawOrderGeneration;
 }
 
-WzResult WzDbSortentsTable::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    requireWriteOpen(true, true);
-    const WzResult base = WzDbObject::readDwgFields(pFiler);
-    if (base != eOk) return base;
-    SortentsFiling filing{*sortentsImplOf(this)};
-    return wzfields::readDwgRows(pFiler, filing, SortentsFieldRows{});
-}
+// The draw order table's DWG filing (WzDbFiledClass.h): the rows visit its
+// filing record.
+struct SortentsFiledClass
+{
+    using Impl = WzDbSortentsTableImpl;
+    using Rows = SortentsFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static SortentsFiling filed(const WzDbSortentsTableImpl* p)
+    {
+        return SortentsFiling{*const_cast<WzDbSortentsTableImpl*>(p)};
+    }
+};
+} // namespace
 
-void WzDbSortentsTable::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    const SortentsFiling filing{*sortentsImplOf(this)};
-    wzfields::writeDwgTable(pFiler, filing, SortentsFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbSortentsTable, WzDbObject, SortentsFiledClass)
 
 WzResult WzDbSortentsTable::readDxfFields(WzDbDxfFiler* pFiler)
 {

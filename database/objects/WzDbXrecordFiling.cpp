@@ -9,6 +9,7 @@
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDwgMakeProxy.h"
@@ -321,22 +322,23 @@ const WzRxClass* WzDbXrecord::filedStateClass() const
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
 }
 
-WzResult WzDbXrecord::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    XrecordFiling filing(*this, *filedXrec(this));
-    return wzfields::readDwgRows(pFiler, filing, XrecordFieldRows{});
-}
+// The xrecord's DWG filing (WzDbFiledClass.h): the rows visit its filing
+// record.
+struct XrecordFiledClass
+{
+    using Impl = WzDbXrecordImpl;
+    using Rows = XrecordFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static XrecordFiling filed(const WzDbXrecordImpl* p, const WzDbXrecord* pSelf)
+    {
+        return XrecordFiling(*pSelf, *const_cast<WzDbXrecordImpl*>(p));
+    }
+};
+} // namespace
 
-void WzDbXrecord::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    const XrecordFiling filing(*this, *filedXrec(this));
-    wzfields::writeDwgTable(pFiler, filing, XrecordFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbXrecord, WzDbObject, XrecordFiledClass)
 
 WzResult WzDbXrecord::readDxfFields(WzDbDxfFiler* pFiler)
 {

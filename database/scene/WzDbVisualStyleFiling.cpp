@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDwgMakeProxy.h"
 #include "database/headerfiling/WzDbVisualStyleUse.h"
@@ -332,21 +333,23 @@ struct VisualStyleBrightnessStep
 
 // --- DWG ---------------------------------------------------------------------------------
 
-WzResult WzDbVisualStyle::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    requireWriteOpen();
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    VisualStyleFiling filing{*vsfImpl(this)};
-    return wzfields::readDwgRows(pFiler, filing, VisualStyleFieldRows{});
-}
+// The visual style's DWG filing (WzDbFiledClass.h): the rows visit its
+// filing record.
+struct VisualStyleFiledClass
+{
+    using Impl = WzDbVisualStyleImpl;
+    using Rows = VisualStyleFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static VisualStyleFiling filed(const WzDbVisualStyleImpl* p)
+    {
+        return VisualStyleFiling{*const_cast<WzDbVisualStyleImpl*>(p)};
+    }
+};
+} // namespace
 
-void WzDbVisualStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, VisualStyleFiling{*vsfImpl(this)}, VisualStyleFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbVisualStyle, WzDbObject, VisualStyleFiledClass)
 
 // --- DXF ---------------------------------------------------------------------------------
 

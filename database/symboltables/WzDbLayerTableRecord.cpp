@@ -660,8 +660,9 @@ void WzDbLayerTableRecordImpl::writeDxfKindFields(const WzDbObject* pRecord, WzD
 void WzDbLayerTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
 {
     // R12 DXF has the colour and the linetype.
-    wzfields::writeDxfTable(pFiler, layerFiling(this, pRecord), LayerFieldRows{},
-                            LayerFieldRows::dxfRankOf("LayerLinetypeStep"));
+    static constexpr const char* kR12Order[] = {"LayerColourStep", "LayerLinetypeStep"};
+    static constexpr auto kRanks = wzfields::r12Ranks(LayerFieldRows::kDxfPlaces, LayerFieldRows::kDxfRank, kR12Order);
+    wzfields::writeR12DxfTable(pFiler, layerFiling(this, pRecord), LayerFieldRows{}, kRanks);
 }
 
 // --- audit ---------------------------------------------------------------------------------------

@@ -185,13 +185,11 @@ void WzDbLinetypeTableRecordImpl::bindToXrefBlockByName(const WzDbObjectId& bloc
 
 namespace
 {
-// What the linetype's steps file: the record, the object reports name, and
-// whether an R12 DXF is written.
+// What the linetype's steps file: the record and the object reports name.
 struct LinetypeFiling
 {
     WzDbLinetypeTableRecordImpl& self;
     WzDbObject* pRecord;
-    bool bR12Write = false;
     const WzDbObjectImpl* filedObject() const noexcept { return &self; }
     // The pattern length as read (one that is no number reads as 0), before
     // it is stored.
@@ -436,7 +434,6 @@ struct LinetypeDashesStep
         {
             const WzLinetypeDash& dash = m.m_dashes[i];
             pFiler->writeDouble(49, dash.m_length);
-            if (r.bR12Write) continue;
             pFiler->writeInt16(74, dash.m_flags);
             if (!dash.m_flags) continue;
             const bool text = (dash.m_flags & WzLinetypeDash::kText) != 0;
@@ -448,6 +445,13 @@ struct LinetypeDashesStep
             pFiler->writeDouble(45, dash.m_offsetY);
             if (text) pFiler->writeString(9, dash.m_text);
         }
+    }
+    // R12 DXF has each dash's length alone.
+    static void writeR12(WzDbDxfFiler* pFiler, const LinetypeFiling& r)
+    {
+        const WzDbLinetypeTableRecordImpl& m = r.self;
+        const std::uint32_t count = std::uint32_t(std::min<std::size_t>(m.m_dashes.size(), kMaxDxfDashes));
+        for (std::uint32_t i = 0; i < count; ++i) pFiler->writeDouble(49, m.m_dashes[i].m_length);
     }
 };
 
@@ -499,9 +503,7 @@ void WzDbLinetypeTableRecordImpl::writeDxfKindFields(const WzDbObject* pRecord, 
 
 void WzDbLinetypeTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
 {
-    LinetypeFiling filing = linetypeFiling(this, pRecord);
-    filing.bR12Write = true;
-    wzfields::writeDxfTable(pFiler, filing, LinetypeFieldRows{});
+    wzfields::writeR12DxfTable(pFiler, linetypeFiling(this, pRecord), LinetypeFieldRows{});
 }
 
 void WzDbLinetypeTableRecordImpl::audit(WzDbObject* pObject, WzAuditInfo* pAudit)

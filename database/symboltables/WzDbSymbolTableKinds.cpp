@@ -366,7 +366,9 @@ void WzDbUCSTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfFiler*
 void WzDbUCSTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject*, WzDbDxfFiler* pFiler) const
 {
     // R12 DXF has the origin and the axes.
-    wzfields::writeDxfTable(pFiler, *this, UcsFieldRows{}, UcsFieldRows::dxfRankOf("m_yAxis"));
+    static constexpr const char* kR12Order[] = {"m_origin", "m_xAxis", "m_yAxis"};
+    static constexpr auto kRanks = wzfields::r12Ranks(UcsFieldRows::kDxfPlaces, UcsFieldRows::kDxfRank, kR12Order);
+    wzfields::writeR12DxfTable(pFiler, *this, UcsFieldRows{}, kRanks);
 }
 
 // --- registered application and UCS records -------------------------------------------------

@@ -518,7 +518,11 @@ struct RecordFlagsDxf
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const RecordFiling& r)
     {
-        if (!r.blockRecord || r.r12) pFiler->writeInt16(70, std::int16_t(r.impl.recordFlags() & 0xBF));
+        if (!r.blockRecord) writeR12(pFiler, r);
+    }
+    static void writeR12(WzDbDxfFiler* pFiler, const RecordFiling& r)
+    {
+        pFiler->writeInt16(70, std::int16_t(r.impl.recordFlags() & 0xBF));
     }
 };
 
@@ -541,13 +545,8 @@ struct RecordKindFields
         r.impl.readDxfKindGroup(r.pReading, pFiler, code);
         return true;
     }
-    static void writeDxf(WzDbDxfFiler* pFiler, const RecordFiling& r)
-    {
-        if (r.r12)
-            r.impl.writeDxfKindFieldsR12(&r.object, pFiler);
-        else
-            r.impl.writeDxfKindFields(&r.object, pFiler);
-    }
+    static void writeDxf(WzDbDxfFiler* pFiler, const RecordFiling& r) { r.impl.writeDxfKindFields(&r.object, pFiler); }
+    static void writeR12(WzDbDxfFiler* pFiler, const RecordFiling& r) { r.impl.writeDxfKindFieldsR12(&r.object, pFiler); }
 };
 
 // A dependent record of a file: without its block and without a bar in its
@@ -624,7 +623,7 @@ void WzDbSymbolTableRecord::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
     auto* pImpl = static_cast<WzDbSymbolTableRecordImpl*>(requireReadOpen());
     RecordFiling filing(*this, *pImpl);
     filing.r12 = true;
-    wzfields::writeDxfTable(pFiler, filing, RecordFieldRows{});
+    wzfields::writeR12DxfTable(pFiler, filing, RecordFieldRows{});
 }
 
 WzResult WzDbSymbolTableRecord::readDxfFields(WzDbDxfFiler* pFiler)

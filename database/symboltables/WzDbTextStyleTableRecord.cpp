@@ -380,7 +380,7 @@ void WzDbTextStyleTableRecordImpl::writeDxfKindFields(const WzDbObject* pRecord,
 
 void WzDbTextStyleTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
 {
-    writeDxfKindFields(pRecord, pFiler);
+    wzfields::writeR12DxfTable(pFiler, textStyleForWrite(this, pRecord), TextStyleFieldRows{});
 }
 
 void WzDbTextStyleTableRecordImpl::audit(WzDbObject* pRecord, WzAuditInfo* pAudit)

@@ -46,28 +46,30 @@ double filedLensLength(const WzDbViewTableRecordImpl* pImpl)
 namespace
 {
 // What the named view's rows file: the record's members, the view mode as
-// DXF files it (bit 0x10 inverted), whether the R12 writer runs, and the
-// record that reports name.
+// DXF files it (bit 0x10 inverted), and the record that reports name.
 struct ViewFiling
 {
-    ViewFiling(WzDbViewTableRecordImpl& record, WzDbObject* pObject, bool bR12 = false)
-        : self(record), pRecord(pObject), r12(bR12), viewMode(std::uint8_t(record.m_viewMode ^ 0x10))
+    ViewFiling(WzDbViewTableRecordImpl& record, WzDbObject* pObject)
+        : self(record), pRecord(pObject), viewMode(std::uint8_t(record.m_viewMode ^ 0x10))
     {
     }
     WzDbViewTableRecordImpl& self;
     WzDbObject* pRecord;
-    bool r12;
     std::uint8_t viewMode;
-    // The UCS groups of a DXF write: from 2000 on, when a UCS goes with the view.
-    bool ucsBlock(int version) const { return !r12 && since(version, WzDwgVersion::R2000) && self.m_ucsAssociated; }
+    // The UCS groups of a DXF write (not R12): from 2000 on, when a UCS goes
+    // with the view.
+    bool ucsBlock(int version, bool r12) const
+    {
+        return !r12 && since(version, WzDwgVersion::R2000) && self.m_ucsAssociated;
+    }
     // The per-field steps check the numbers, as the record always did.
     static constexpr bool kChecksItsNumbers = true;
     const WzDbObjectImpl* filedObject() const noexcept { return &self; }
 };
 
-ViewFiling viewForWrite(const WzDbViewTableRecordImpl* pSelf, const WzDbObject* pRecord, bool r12 = false)
+ViewFiling viewForWrite(const WzDbViewTableRecordImpl* pSelf, const WzDbObject* pRecord)
 {
-    return ViewFiling{*const_cast<WzDbViewTableRecordImpl*>(pSelf), const_cast<WzDbObject*>(pRecord), r12};
+    return ViewFiling{*const_cast<WzDbViewTableRecordImpl*>(pSelf), const_cast<WzDbObject*>(pRecord)};
 }
 
 // A number, point or vector that is no finite value is reported and takes its
@@ -117,9 +119,10 @@ struct ViewLensLengthStep
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const ViewFiling& r)
     {
-        if (r.r12 || since(pFiler->fileVersion(), WzDwgVersion::AC1005))
-            pFiler->writeDouble(42, filedLensLength(&r.self));
+        if (since(pFiler->fileVersion(), WzDwgVersion::AC1005)) writeR12(pFiler, r);
     }
+    // R12 DXF has it whatever the version.
+    static void writeR12(WzDbDxfFiler* pFiler, const ViewFiling& r) { pFiler->writeDouble(42, filedLensLength(&r.self)); }
 };
 struct ViewModeStep
 {
@@ -183,7 +186,7 @@ void WzDbViewTableRecordImpl::writeDxfKindFields(const WzDbObject* pRecord, WzDb
 
 void WzDbViewTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
 {
-    wzfields::writeDxfTable(pFiler, viewForWrite(this, pRecord, true), ViewFieldRows{});
+    wzfields::writeR12DxfTable(pFiler, viewForWrite(this, pRecord), ViewFieldRows{});
 }
 
 void WzDbViewTableRecordImpl::audit(WzDbObject* pRecord, WzAuditInfo* pAudit)

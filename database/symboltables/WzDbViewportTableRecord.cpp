@@ -5,6 +5,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -277,66 +278,43 @@ void WzDbViewportTableRecordImpl::endDxfKindGroups(WzDbObject* pRecord, WzDbDxfF
     checkTilemodeViewportCorners(pRecord, pFiler, m_lowerLeft, m_upperRight);
 }
 
-void WzDbViewportTableRecordImpl::writeDxfKindFields(const WzDbObject* pRecord, WzDbDxfFiler* pFiler) const
+namespace
 {
-    writeDxfKindFieldsR12(pRecord, pFiler);
-    const int version = pFiler->fileVersion();
-    if (before(version, WzDwgVersion::R2000)) return;
-    const bool defaults = pFiler->includesDefaultValues();
-    auto writeId = [&](int code, const WzDbObjectId& id) {
-        if (!id.isNull() || defaults) pFiler->writeObjectId(code, id);
-    };
-    pFiler->writeUInt8(281, m_renderMode);
-    pFiler->writeInt16(65, m_ucsAssociated ? 1 : 0);
-    pFiler->writePoint3d(110, m_ucsOrigin, 16);
-    pFiler->writeVector3d(111, m_ucsXAxis, 16);
-    pFiler->writeVector3d(112, m_ucsYAxis, 16);
-    writeId(345, m_namedUcsId);
-    if (m_orthographicUcsType != 0 && !m_baseUcsId.isNull()) pFiler->writeObjectId(346, m_baseUcsId);
-    pFiler->writeInt16(79, std::int16_t(m_orthographicUcsType));
-    pFiler->writeDouble(146, m_elevation);
-    if (before(version, WzDwgVersion::R2007)) return;
-    writeId(332, m_backgroundId);
-    writeId(348, m_visualStyleId);
-    pFiler->writeInt16(60, m_gridFlags);
-    pFiler->writeInt16(61, std::int16_t(m_gridMajor));
-    pFiler->writeBool(292, m_defaultLightingOn);
-    pFiler->writeUInt8(282, m_defaultLightingType);
-    pFiler->writeDouble(141, m_brightness);
-    pFiler->writeDouble(142, m_contrast);
-    m_ambientLightColor.writeDxf(pFiler, 1);
-    writeId(361, m_sunId);
+// What the viewport's DXF rows file: the record, and the values a file holds
+// in another form than the record: the aspect ratio (none for a view without
+// height, nor one that overflows), the view mode with bit 0x10 inverted, the
+// UCS icon's bits (the third from AC1006 on).
+struct ViewportFiling
+{
+    ViewportFiling(const WzDbViewportTableRecordImpl& record, int version)
+        : self(record), viewMode(std::int16_t(record.m_viewMode ^ 0x10))
+    {
+        const double ratio = record.m_height == 0.0 ? 0.0 : record.m_width / record.m_height;
+        aspect = std::isfinite(ratio) ? ratio : 0.0;
+        const bool r12 = before(version, WzDwgVersion::AC1006);
+        ucsIcon = std::int16_t((record.m_ucsIconVisible ? 1 : 0) + (record.m_ucsIconAtOrigin ? 2 : 0) +
+                               (!r12 && record.m_ucsIconThirdFlag ? 4 : 0));
+    }
+    const WzDbViewportTableRecordImpl& self;
+    double aspect = 0.0;
+    std::int16_t viewMode;
+    std::int16_t ucsIcon = 0;
+};
+
+// The rows of WzDbViewportTableRecord.fields.def as one visit.
+#define WZ_ROWS ViewportFieldRows
+#define WZ_ROWS_TABLE "database/symboltables/WzDbViewportTableRecord.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
+} // namespace
+
+void WzDbViewportTableRecordImpl::writeDxfKindFields(const WzDbObject*, WzDbDxfFiler* pFiler) const
+{
+    wzfields::writeDxfTable(pFiler, ViewportFiling(*this, pFiler->fileVersion()), ViewportFieldRows{});
 }
 
 void WzDbViewportTableRecordImpl::writeDxfKindFieldsR12(const WzDbObject*, WzDbDxfFiler* pFiler) const
 {
-    const bool r12 = before(pFiler->fileVersion(), WzDwgVersion::AC1006);
-    pFiler->writePoint2d(10, m_lowerLeft);
-    pFiler->writePoint2d(11, m_upperRight);
-    pFiler->writePoint2d(12, m_center);
-    pFiler->writePoint2d(13, m_snapBase);
-    pFiler->writeVector2d(14, m_snapIncrements);
-    pFiler->writeVector2d(15, m_gridIncrements);
-    pFiler->writeVector3d(16, m_viewDirection);
-    pFiler->writePoint3d(17, m_target);
-    pFiler->writeDouble(40, m_height);
-    // No aspect ratio for a view without height, nor one that overflows.
-    const double aspect = m_height == 0.0 ? 0.0 : m_width / m_height;
-    pFiler->writeDouble(41, std::isfinite(aspect) ? aspect : 0.0);
-    pFiler->writeDouble(42, m_lensLength);
-    pFiler->writeDouble(43, m_frontClip);
-    pFiler->writeDouble(44, m_backClip);
-    pFiler->writeAngle(50, m_snapAngle);
-    pFiler->writeAngle(51, m_twist);
-    pFiler->writeInt16(71, std::int16_t(m_viewMode ^ 0x10));
-    pFiler->writeInt16(72, m_circleZoom);
-    pFiler->writeInt16(73, m_fastZoom ? 1 : 0);
-    pFiler->writeInt16(74, std::int16_t((m_ucsIconVisible ? 1 : 0) + (m_ucsIconAtOrigin ? 2 : 0) +
-                                        (!r12 && m_ucsIconThirdFlag ? 4 : 0)));
-    pFiler->writeInt16(75, m_snapOn ? 1 : 0);
-    pFiler->writeInt16(76, m_gridOn ? 1 : 0);
-    pFiler->writeInt16(77, m_isometricSnap ? 1 : 0);
-    pFiler->writeInt16(78, m_snapIsoPair);
+    wzfields::writeR12DxfTable(pFiler, ViewportFiling(*this, pFiler->fileVersion()), ViewportFieldRows{});
 }
 
 void WzDbViewportTableRecordImpl::setDefaults(bool metric)

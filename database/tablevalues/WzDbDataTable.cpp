@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -713,22 +714,23 @@ struct DataTableColumns
 #include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
-void WzDbDataTable::writeDwgFields(WzDbDwgFiler* pFiler) const
+namespace
 {
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    const DataTableFiling filing(*data_table2::dataTableImpl(this));
-    wzfields::writeDwgTable(pFiler, filing, DataTableRows{});
-}
+// The data table's DWG filing (WzDbFiledClass.h): the rows visit its filing
+// record.
+struct DataTableFiledClass
+{
+    using Impl = WzDbDataTableImpl;
+    using Rows = DataTableRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static DataTableFiling filed(const WzDbDataTableImpl* p)
+    {
+        return DataTableFiling(*const_cast<WzDbDataTableImpl*>(p));
+    }
+};
+} // namespace
 
-WzResult WzDbDataTable::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    DataTableFiling filing(*data_table2::dataTableImpl(this));
-    return wzfields::readDwgRows(pFiler, filing, DataTableRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbDataTable, WzDbObject, DataTableFiledClass)
 
 void WzDbDataTable::writeDxfFields(WzDbDxfFiler* pFiler) const
 {

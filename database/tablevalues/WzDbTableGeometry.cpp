@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -336,24 +337,26 @@ const WzRxClass* WzDbTableGeometry::filedStateClass() const
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
 }
 
-WzResult WzDbTableGeometry::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    using namespace table_geometry1;
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    GeometryFiling filing(*geometryImpl(this));
-    return wzfields::readDwgRows(pFiler, filing, GeometryRows{});
-}
+namespace table_geometry1
+{
+// The table geometry's DWG filing (WzDbFiledClass.h): the rows visit its
+// filing record.
+struct GeometryFiledClass
+{
+    using Impl = WzDbTableGeometryImpl;
+    using Rows = GeometryRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static GeometryFiling filed(const WzDbTableGeometryImpl* p)
+    {
+        return GeometryFiling(*const_cast<WzDbTableGeometryImpl*>(p));
+    }
+};
+} // namespace table_geometry1
+} // namespace
 
-void WzDbTableGeometry::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    using namespace table_geometry1;
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    const GeometryFiling filing(*geometryImpl(this));
-    wzfields::writeDwgTable(pFiler, filing, GeometryRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbTableGeometry, WzDbObject, table_geometry1::GeometryFiledClass)
 
 void WzDbTableGeometry::writeDxfFields(WzDbDxfFiler* pFiler) const
 {

@@ -10,6 +10,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/diesel/WzDbDieselService.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/mtext/WzDbMTextFormattedText.h"
 #include "database/mtext/WzDbMTextImpl.h"
@@ -366,42 +367,25 @@ using wzcurves::isNonDefaultNormal;
 #define WZ_ROWS RTextFieldRows
 #define WZ_ROWS_TABLE "database/text/RText.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-const WzString& rtextMarker()
+
+// The reactive text's filing for its entry points (WzDbFiledClass.h): a
+// read opens it and drops its layout first (a DXF read its pending source
+// too); DXF groups of no row are passed over.
+struct RTextFiledClass
 {
-    static const WzString name(u"RText");
-    return name;
-}
+    using Impl = RTextImpl;
+    using Rows = RTextFieldRows;
+    static constexpr const char16_t* kMarker = u"RText";
+    static constexpr bool kDwgReadOpens = true;
+    static void startDwg(RTextImpl& r) { r.clearLayout(); }
+    static void startDxf(RTextImpl& r)
+    {
+        r.m_pendingSource = WzString();
+        r.clearLayout();
+    }
+    static void otherGroup(RText*, RTextImpl&, WzDbDxfFiler*, int) {}
+};
 } // namespace
 
-WzResult RText::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    RTextImpl* p = rtWrite(this);
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    p->clearLayout();
-    return wzfields::readDwgTable(pFiler, *p, RTextFieldRows{});
-}
-
-void RText::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *rtRead(this), RTextFieldRows{});
-}
-
-WzResult RText::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    RTextImpl* p = rtWrite(this);
-    const WzResult result = WzDbEntity::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(rtextMarker())) return eOk;
-    p->m_pendingSource = WzString();
-    p->clearLayout();
-    return wzfields::readDxfTable(pFiler, *p, RTextFieldRows{}, [](int) {});
-}
-
-void RText::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(rtextMarker());
-    wzfields::writeDxfTable(pFiler, *rtRead(this), RTextFieldRows{});
-}
+WZ_FILED_DWG(RText, WzDbEntity, RTextFiledClass)
+WZ_FILED_DXF(RText, WzDbEntity, RTextFiledClass)

@@ -6,6 +6,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
@@ -66,21 +67,20 @@ struct VersionFiling
 WzSmartPtr<WzIdVersion> WzIdVersion::createObject() { return wzCreateObjectWithImpl<WzIdVersion, WzIdBookkeepingImpl>(); }
 WzRxObjectPtr WzIdVersion::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
 
-WzResult WzIdVersion::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    VersionFiling filing{implOf(this)};
-    return wzfields::readDwgRows(pFiler, filing, VersionRows{});
-}
+// The version object's filing (WzDbFiledClass.h): the rows visit a record
+// of the filed version.
+struct VersionFiledClass
+{
+    using Impl = WzIdBookkeepingImpl;
+    using Rows = VersionRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static VersionFiling filed(const WzDbObjectImpl* p) { return VersionFiling{p}; }
+};
+} // namespace
 
-void WzIdVersion::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, VersionFiling{implOf(this)}, VersionRows{});
-}
+WZ_FILED_OBJECT_DWG(WzIdVersion, WzDbObject, VersionFiledClass)
 
 // --- objects to notify
 

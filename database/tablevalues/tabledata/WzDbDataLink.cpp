@@ -1,6 +1,7 @@
 #include "database/tablevalues/tabledata/WzDbDataLink.h"
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -151,22 +152,20 @@ struct DataLinkCustomData
 #include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
-WzResult WzDbDataLink::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    requireWriteOpen(true, true);
-    const WzResult base = WzDbObject::readDwgFields(pFiler);
-    if (base != eOk) return base;
-    DataLinkFiling filing(*dataLinkImplOf(this));
-    return wzfields::readDwgRows(pFiler, filing, DataLinkRows{});
-}
+// The data link's DWG filing (WzDbFiledClass.h): the rows visit its filing
+// record.
+struct DataLinkFiledClass
+{
+    using Impl = WzDbDataLinkImpl;
+    using Rows = DataLinkRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static DataLinkFiling filed(const WzDbDataLinkImpl* p) { return DataLinkFiling(*const_cast<WzDbDataLinkImpl*>(p)); }
+};
+} // namespace
 
-void WzDbDataLink::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    const DataLinkFiling filing(*dataLinkImplOf(this));
-    wzfields::writeDwgTable(pFiler, filing, DataLinkRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbDataLink, WzDbObject, DataLinkFiledClass)
 
 WzResult WzDbDataLink::readDxfFields(WzDbDxfFiler* pFiler)
 {
