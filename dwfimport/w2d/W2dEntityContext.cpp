@@ -92,6 +92,7 @@ void W2dEntityContext::selectLayoutBlock()
 
 void W2dEntityContext::reset() noexcept
 {
+    m_groupLimitWarned = false;
     currentBlock = nullptr;
     currentGroup = WzDbObjectId();
     nodeGroups.clear();
@@ -134,7 +135,16 @@ WzDbObjectId W2dEntityContext::applyW2dProperties(WzDbEntity* pEntity, const Dwf
     if (!currentGroup.isNull())
     {
         const WzSmartPtr<WzDbGroup> pGroup = checkedCast<WzDbGroup>(currentGroup.openOrThrow(WzDb::kForWrite).get());
-        pGroup->appendMember(id);
+        // A group checks every member it holds against each new one: a full
+        // group takes no more, so that one node cannot make the import hang.
+        if (pGroup->numEntityIds() < groupMemberLimit)
+            pGroup->appendMember(id);
+        else if (!m_groupLimitWarned)
+        {
+            m_groupLimitWarned = true;
+            m_importer.warn(WzString().format(u"a W2D object node holds more than %u entities; the rest join no group",
+                                              unsigned(groupMemberLimit)));
+        }
     }
     if (!rendition.urls.empty())
         if (auto* pPE = static_cast<WzDbEntityHyperlinkPE*>(wzEntityHyperlinkPE()))

@@ -23,6 +23,10 @@ namespace HV_DWF_IMPORT {
 
 class DwfImporter;
 
+// Joining a group costs as much as the members it has: 4,096 keep a full
+// budget of entities in groups within a minute.
+inline constexpr std::uint32_t kW2dGroupMemberLimit = 4096;
+
 class W2dEntityContext
 {
 public:
@@ -32,6 +36,8 @@ public:
     WzDbObjectId currentLayoutId;
     // The group new entities join; null for none.
     WzDbObjectId currentGroup;
+    // The most entities one group takes (a host setting).
+    std::uint32_t groupMemberLimit = kW2dGroupMemberLimit;
     // W2D object-node numbers to their groups (the sheet's).
     std::map<std::int32_t, WzDbObjectId> nodeGroups;
     // W2D layer numbers to their layers (the import's).
@@ -67,6 +73,7 @@ public:
 
 private:
     DwfImporter& m_importer;
+    bool m_groupLimitWarned = false;
 };
 
 // Hundredths of a millimetre for a W2D line weight (logical units).

@@ -246,6 +246,26 @@ TEST_F(W2dEntityPropertiesTest, ObjectNodesMakeAndRejoinGroups)
     EXPECT_EQ(members(u"Node9")[0], entities[4]->objectId());
 }
 
+TEST_F(W2dEntityPropertiesTest, AFullGroupTakesNoMoreMembersAndTheEntitiesStay)
+{
+    W2dEventsBuilder events;
+    events.event(DwfOpcode::kObjectNode, {integer(7), text(u"Walls")});
+    for (int i = 0; i < 5; ++i) events.polyline({kPropA, kPropB});
+    events.event(DwfOpcode::kObjectNode, {integer(8), text(u"Doors")}).polyline({kPropA, kPropB});
+    m_reader.setW2dStream(events.build());
+    m_importer = newImporter(m_db.get(), "(W2D V06.00)");
+    m_importer->entityContext.groupMemberLimit = 3;
+    ASSERT_EQ(m_importer->import(), 0);
+    EXPECT_EQ(modelEntities().size(), 6u);
+    EXPECT_EQ(m_importer->warningCount, 1u);
+    const auto groups = checkedCast<WzDbDictionary>(m_db->groupDictionaryId(false).openOrThrow(WzDb::kForRead).get());
+    const auto count = [&](const char16_t* name) {
+        return checkedCast<WzDbGroup>(groups->getAt(WzString(name)).openOrThrow(WzDb::kForRead).get())->numEntityIds();
+    };
+    EXPECT_EQ(count(u"Walls"), 3u);
+    EXPECT_EQ(count(u"Doors"), 1u) << "another group takes members again";
+}
+
 TEST_F(W2dEntityPropertiesTest, HyperlinksVisibilityAndLineWeightReachTheEntity)
 {
     ASSERT_EQ(importStream(W2dEventsBuilder()
