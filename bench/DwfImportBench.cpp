@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <string>
 
 #include "BenchEngine.h"
 #include "database/layouts/WzDbLayout.h"
@@ -92,5 +93,48 @@ void BM_DwfImportTwoSheets(benchmark::State& state)
     state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_DwfImportTwoSheets)->Unit(benchmark::kSecond)->Iterations(1);
+
+// A bare W2D stream whose every polyline has a layer, a font and an object
+// node of its own: the time should grow with the count, not its square.
+void BM_DwfImportLayersFontsAndNodes(benchmark::State& state)
+{
+    WzBenchEngine& engine = wzBenchEngine();
+    const auto n = std::int64_t(state.range(0));
+    dwftest::W2dEventsBuilder b;
+    for (std::int64_t i = 0; i < n; ++i)
+    {
+        const std::u16string name = u"L" + std::u16string(1, char16_t(u'a' + i % 26)) +
+                                    std::u16string(std::to_string(i).begin(), std::to_string(i).end());
+        b.event(DwfOpcode::kLayer, {DwfKitValue::integer(i), DwfKitValue::text(name)})
+            .event(DwfOpcode::kFont, {DwfKitValue::text(u"Arial"), DwfKitValue::integer(120), DwfKitValue::integer(0),
+                                      DwfKitValue::integer(1024), DwfKitValue::integer(1024), DwfKitValue::integer(0),
+                                      DwfKitValue::integer(i)})
+            .event(DwfOpcode::kObjectNode, {DwfKitValue::integer(i), DwfKitValue::text(name)})
+            .polyline({{std::int32_t(i % 1000), 0}, {std::int32_t(i % 1000) + 10, 10}});
+    }
+    dwftest::DwfTestReader reader;
+    reader.setW2dStream(b.build());
+    for (auto _ : state)
+    {
+        const WzRxObjectPtr p = engine.services.createDatabase(true, 0);
+        WzDbDatabasePtr db(dynamic_cast<WzDbDatabase*>(p.get()));
+        db->createDefaultObjects(0);
+        const WzSmartPtr<HV_DWF_IMPORT::DwfImporter> importer = HV_DWF_IMPORT::DwfImporter::createObject();
+        importer->properties()->putAt(WzString(u"Database"), db.get());
+        importer->properties()->putAt(WzString(u"Stream"), dwftest::dwfMemoryStream("(W2D V06.00)").get());
+        if (importer->import() != 0)
+        {
+            state.SkipWithError("the stream does not import");
+            break;
+        }
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DwfImportLayersFontsAndNodes)
+    ->RangeMultiplier(4)
+    ->Range(2500, 40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity(benchmark::oN);
 
 } // namespace

@@ -90,8 +90,15 @@ void W2dEntityContext::selectLayoutBlock()
     currentBlock = checkedCast<WzDbBlockTableRecord>(blockId.openOrThrow(WzDb::kForWrite).get());
 }
 
+void W2dEntityContext::storeCurrentLayer()
+{
+    WzDbDatabase* pDb = m_importer.database.get();
+    if (pDb && !currentLayer.isNull() && pDb->getCLAYER() != currentLayer) pDb->setCLAYER(currentLayer);
+}
+
 void W2dEntityContext::reset() noexcept
 {
+    currentLayer = WzDbObjectId();
     m_groupLimitWarned = false;
     currentBlock = nullptr;
     currentGroup = WzDbObjectId();
@@ -163,6 +170,7 @@ WzDbObjectId W2dEntityContext::applyW2dProperties(WzDbEntity* pEntity, const Dwf
     WzDbObjectId layerId;
     const auto found = layerMap.find(rendition.layer);
     if (found != layerMap.end()) layerId = found->second;
+    if (layerId.isNull()) layerId = currentLayer;
     if (layerId.isNull() && m_importer.database) layerId = m_importer.database->getCLAYER();
     // A hidden layer refuses with a code, and the entity keeps its layer.
     if (!layerId.isNull()) pEntity->setLayer(layerId, true, false);
@@ -189,7 +197,7 @@ void W2dEntityContext::selectW2dLayer(std::int32_t number, const std::u16string&
     const auto found = layerMap.find(number);
     if (found != layerMap.end())
     {
-        pDb->setCLAYER(found->second);
+        currentLayer = found->second;
         return;
     }
     const WzString name = w2dContextText(w2dSanitizeName(text));
@@ -226,7 +234,7 @@ void W2dEntityContext::selectW2dLayer(std::int32_t number, const std::u16string&
     else if (m_importer.takeRecord())
         layerId = pTable->add(pLayer.get());
     if (layerId.isNull()) return;
-    pDb->setCLAYER(layerId);
+    currentLayer = layerId;
     layerMap[number] = layerId;
 }
 

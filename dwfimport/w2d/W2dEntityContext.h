@@ -40,6 +40,9 @@ public:
     std::uint32_t groupMemberLimit = kW2dGroupMemberLimit;
     // W2D object-node numbers to their groups (the sheet's).
     std::map<std::int32_t, WzDbObjectId> nodeGroups;
+    // The layer the last layer opcode chose; the drawing's CLAYER once the
+    // stream is read (each setting of it looks through the whole table).
+    WzDbObjectId currentLayer;
     // W2D layer numbers to their layers (the import's).
     std::map<std::int32_t, WzDbObjectId> layerMap;
     bool preserveColorIndices = true;
@@ -65,6 +68,8 @@ public:
     WzSmartPtr<WzDbHatch> hatchForFillPattern(const DwfKit::DwfKitRendition& rendition);
     // The W2D layer opcode: the number's layer becomes current (made when new).
     void selectW2dLayer(std::int32_t number, const std::u16string& name);
+    // CLAYER becomes the layer the stream chose last.
+    void storeCurrentLayer();
     // The W2D object node: -1 joins no group, else the number's group (made
     // when new).
     void selectObjectNodeGroup(std::int32_t number, const std::u16string& name);

@@ -50,6 +50,27 @@ protected:
     }
 };
 
+TEST_F(W2dTextAndViewsTest, EachTextTakesTheStyleOfItsFontAndTheLastFontIsTheDrawingsTextStyle)
+{
+    const auto e = made(W2dEventsBuilder()
+                            .event(DwfOpcode::kFont, tvFont(100))
+                            .text(u"plain", {100, 100})
+                            .event(DwfOpcode::kFont, tvFont(100, 1024, 0x8))
+                            .text(u"underlined", {100, 200})
+                            .event(DwfOpcode::kFont, tvFont(100))
+                            .text(u"plain again", {100, 300})
+                            .event(DwfOpcode::kLayer, {integer(4), text(u"Notes")})
+                            .event(DwfOpcode::kLayer, {integer(5), text(u"Walls")})
+                            .event(DwfOpcode::kLayer, {integer(4), text(u"Notes")}));
+    ASSERT_EQ(e.size(), 3u);
+    const auto style = [&](std::size_t i) { return checkedCast<WzDbMText>(e[i].get())->textStyle(); };
+    EXPECT_NE(style(0), style(1));
+    EXPECT_EQ(style(2), style(0));
+    EXPECT_EQ(m_db->getTEXTSTYLE(), style(0));
+    const auto layers = checkedCast<WzDbSymbolTable>(m_db->layerTableId().openOrThrow(WzDb::kForRead).get());
+    EXPECT_EQ(m_db->getCLAYER(), layers->getAt(WzString(u"Notes")));
+}
+
 TEST_F(W2dTextAndViewsTest, FontsDifferingOnlyInHeightShareOneStyle)
 {
     const auto e = made(W2dEventsBuilder()
