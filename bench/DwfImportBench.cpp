@@ -96,22 +96,10 @@ BENCHMARK(BM_DwfImportTwoSheets)->Unit(benchmark::kSecond)->Iterations(1);
 
 // A bare W2D stream whose every polyline has a layer, a font and an object
 // node of its own: the time should grow with the count, not its square.
-void BM_DwfImportLayersFontsAndNodes(benchmark::State& state)
+// The stream imported into a new drawing, once per iteration.
+void dwfBenchBareStream(benchmark::State& state, const dwftest::W2dEventsBuilder& b)
 {
     WzBenchEngine& engine = wzBenchEngine();
-    const auto n = std::int64_t(state.range(0));
-    dwftest::W2dEventsBuilder b;
-    for (std::int64_t i = 0; i < n; ++i)
-    {
-        const std::u16string name = u"L" + std::u16string(1, char16_t(u'a' + i % 26)) +
-                                    std::u16string(std::to_string(i).begin(), std::to_string(i).end());
-        b.event(DwfOpcode::kLayer, {DwfKitValue::integer(i), DwfKitValue::text(name)})
-            .event(DwfOpcode::kFont, {DwfKitValue::text(u"Arial"), DwfKitValue::integer(120), DwfKitValue::integer(0),
-                                      DwfKitValue::integer(1024), DwfKitValue::integer(1024), DwfKitValue::integer(0),
-                                      DwfKitValue::integer(i)})
-            .event(DwfOpcode::kObjectNode, {DwfKitValue::integer(i), DwfKitValue::text(name)})
-            .polyline({{std::int32_t(i % 1000), 0}, {std::int32_t(i % 1000) + 10, 10}});
-    }
     dwftest::DwfTestReader reader;
     reader.setW2dStream(b.build());
     for (auto _ : state)
@@ -130,9 +118,51 @@ void BM_DwfImportLayersFontsAndNodes(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
+
+std::u16string dwfBenchNumber(std::int64_t i)
+{
+    const std::string s = std::to_string(i);
+    return std::u16string(s.begin(), s.end());
+}
+
+void BM_DwfImportLayersFontsAndNodes(benchmark::State& state)
+{
+    const auto n = std::int64_t(state.range(0));
+    dwftest::W2dEventsBuilder b;
+    for (std::int64_t i = 0; i < n; ++i)
+    {
+        const std::u16string name = u"L" + std::u16string(1, char16_t(u'a' + i % 26)) + dwfBenchNumber(i);
+        b.event(DwfOpcode::kLayer, {DwfKitValue::integer(i), DwfKitValue::text(name)})
+            .event(DwfOpcode::kFont, {DwfKitValue::text(u"Arial"), DwfKitValue::integer(120), DwfKitValue::integer(0),
+                                      DwfKitValue::integer(1024), DwfKitValue::integer(1024), DwfKitValue::integer(0),
+                                      DwfKitValue::integer(i)})
+            .event(DwfOpcode::kObjectNode, {DwfKitValue::integer(i), DwfKitValue::text(name)})
+            .polyline({{std::int32_t(i % 1000), 0}, {std::int32_t(i % 1000) + 10, 10}});
+    }
+    dwfBenchBareStream(state, b);
+}
 BENCHMARK(BM_DwfImportLayersFontsAndNodes)
     ->RangeMultiplier(4)
     ->Range(2500, 40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity(benchmark::oN);
+
+// Nodes named Node1 to NodeN, then nodes 1 to N without names: each looks
+// for the first free "Node" name from its number upward.
+void BM_DwfImportNodesPastTakenNames(benchmark::State& state)
+{
+    const auto n = std::int64_t(state.range(0));
+    dwftest::W2dEventsBuilder b;
+    for (std::int64_t i = 1; i <= n; ++i)
+        b.event(DwfOpcode::kObjectNode, {DwfKitValue::integer(1000000 + i), DwfKitValue::text(u"Node" + dwfBenchNumber(i))});
+    for (std::int64_t i = 1; i <= n; ++i) b.event(DwfOpcode::kObjectNode, {DwfKitValue::integer(i), DwfKitValue::text(u"")});
+    b.polyline({{0, 0}, {10, 10}});
+    dwfBenchBareStream(state, b);
+}
+BENCHMARK(BM_DwfImportNodesPastTakenNames)
+    ->RangeMultiplier(4)
+    ->Range(2000, 32000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Complexity(benchmark::oN);

@@ -1,5 +1,7 @@
 #include "dwfimport/w2d/W2dEntityContext.h"
 
+#include <vector>
+
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/hatch/WzDbHatch.h"
@@ -98,6 +100,7 @@ void W2dEntityContext::storeCurrentLayer()
 
 void W2dEntityContext::reset() noexcept
 {
+    m_nodeNumberSkips.clear();
     currentLayer = WzDbObjectId();
     m_groupLimitWarned = false;
     currentBlock = nullptr;
@@ -238,6 +241,19 @@ void W2dEntityContext::selectW2dLayer(std::int32_t number, const std::u16string&
     layerMap[number] = layerId;
 }
 
+std::int64_t W2dEntityContext::firstUntriedNodeNumber(std::int64_t from)
+{
+    std::int64_t n = from;
+    std::vector<std::int64_t> passed;
+    for (auto found = m_nodeNumberSkips.find(n); found != m_nodeNumberSkips.end(); found = m_nodeNumberSkips.find(n))
+    {
+        passed.push_back(n);
+        n = found->second;
+    }
+    for (std::int64_t k : passed) m_nodeNumberSkips[k] = n;
+    return n;
+}
+
 void W2dEntityContext::selectObjectNodeGroup(std::int32_t number, const std::u16string& text)
 {
     if (number == -1)
@@ -258,10 +274,14 @@ void W2dEntityContext::selectObjectNodeGroup(std::int32_t number, const std::u16
     WzString name = w2dContextText(w2dSanitizeName(text));
     if (name.isEmpty() || pGroups->has(name))
     {
-        // "Node" and the first free number from the node's own upward.
-        for (std::int64_t n = number;; ++n)
+        // "Node" and the first free number from the node's own upward. The
+        // numbers found taken are skipped by later searches, which would
+        // otherwise go over the same run of names again and again.
+        std::int64_t n = firstUntriedNodeNumber(number);
+        for (;; n = firstUntriedNodeNumber(n + 1))
         {
             name = WzString().format(u"Node%lld", static_cast<long long>(n));
+            m_nodeNumberSkips[n] = n + 1;
             if (!pGroups->has(name)) break;
         }
     }

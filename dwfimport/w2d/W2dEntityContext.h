@@ -77,7 +77,14 @@ public:
     DwfImporter& importer() const noexcept { return m_importer; }
 
 private:
+    // The first number from `from` up that no search for a "Node" name has
+    // found taken.
+    std::int64_t firstUntriedNodeNumber(std::int64_t from);
+
     DwfImporter& m_importer;
+    // A number tried for a "Node" name to a number above it; those between
+    // were all taken.
+    std::map<std::int64_t, std::int64_t> m_nodeNumberSkips;
     bool m_groupLimitWarned = false;
 };
 

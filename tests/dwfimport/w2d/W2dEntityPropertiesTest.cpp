@@ -246,6 +246,28 @@ TEST_F(W2dEntityPropertiesTest, ObjectNodesMakeAndRejoinGroups)
     EXPECT_EQ(members(u"Node9")[0], entities[4]->objectId());
 }
 
+TEST_F(W2dEntityPropertiesTest, NodesWithoutNamesTakeTheFirstFreeNodeNameFromTheirNumber)
+{
+    // Node1 to Node3 are taken by name; nodes 1, 2 and 3 then look past them.
+    W2dEventsBuilder events;
+    for (const char16_t* name : {u"Node1", u"Node2", u"Node3", u"Node6"})
+        events.event(DwfOpcode::kObjectNode, {integer(100 + name[4]), text(name)});
+    for (std::int64_t number : {1, 2, 5, 3})
+        events.event(DwfOpcode::kObjectNode, {integer(number), text(u"")}).polyline({kPropA, kPropB});
+    ASSERT_EQ(importStream(events), 0);
+    const auto entities = modelEntities();
+    ASSERT_EQ(entities.size(), 4u);
+    const auto groups = checkedCast<WzDbDictionary>(m_db->groupDictionaryId(false).openOrThrow(WzDb::kForRead).get());
+    const char16_t* const expected[] = {u"Node4", u"Node5", u"Node7", u"Node8"};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE(groups->has(WzString(expected[i]))) << i;
+        const auto g = checkedCast<WzDbGroup>(groups->getAt(WzString(expected[i])).openOrThrow(WzDb::kForRead).get());
+        ASSERT_EQ(g->numEntityIds(), 1u) << i;
+        EXPECT_EQ(g->allEntityIds()[0], entities[i]->objectId()) << i;
+    }
+}
+
 TEST_F(W2dEntityPropertiesTest, AFullGroupTakesNoMoreMembersAndTheEntitiesStay)
 {
     W2dEventsBuilder events;
