@@ -96,8 +96,8 @@ BENCHMARK(BM_DwfImportTwoSheets)->Unit(benchmark::kSecond)->Iterations(1);
 
 // A bare W2D stream whose every polyline has a layer, a font and an object
 // node of its own: the time should grow with the count, not its square.
-// The stream imported into a new drawing, once per iteration.
-void dwfBenchBareStream(benchmark::State& state, const dwftest::W2dEventsBuilder& b)
+// The stream imported into a new drawing (imports times), once per iteration.
+void dwfBenchBareStream(benchmark::State& state, const dwftest::W2dEventsBuilder& b, int imports = 1)
 {
     WzBenchEngine& engine = wzBenchEngine();
     dwftest::DwfTestReader reader;
@@ -107,13 +107,12 @@ void dwfBenchBareStream(benchmark::State& state, const dwftest::W2dEventsBuilder
         const WzRxObjectPtr p = engine.services.createDatabase(true, 0);
         WzDbDatabasePtr db(dynamic_cast<WzDbDatabase*>(p.get()));
         db->createDefaultObjects(0);
-        const WzSmartPtr<HV_DWF_IMPORT::DwfImporter> importer = HV_DWF_IMPORT::DwfImporter::createObject();
-        importer->properties()->putAt(WzString(u"Database"), db.get());
-        importer->properties()->putAt(WzString(u"Stream"), dwftest::dwfMemoryStream("(W2D V06.00)").get());
-        if (importer->import() != 0)
+        for (int i = 0; i < imports; ++i)
         {
-            state.SkipWithError("the stream does not import");
-            break;
+            const WzSmartPtr<HV_DWF_IMPORT::DwfImporter> importer = HV_DWF_IMPORT::DwfImporter::createObject();
+            importer->properties()->putAt(WzString(u"Database"), db.get());
+            importer->properties()->putAt(WzString(u"Stream"), dwftest::dwfMemoryStream("(W2D V06.00)").get());
+            if (importer->import() != 0) state.SkipWithError("the stream does not import");
         }
     }
     state.SetComplexityN(state.range(0));
@@ -163,6 +162,24 @@ void BM_DwfImportNodesPastTakenNames(benchmark::State& state)
 BENCHMARK(BM_DwfImportNodesPastTakenNames)
     ->RangeMultiplier(4)
     ->Range(2000, 32000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity(benchmark::oN);
+
+// Fonts of their own imported twice into one drawing: the second import
+// names its styles after the first one's.
+void BM_DwfImportFontsTwice(benchmark::State& state)
+{
+    dwftest::W2dEventsBuilder b;
+    for (std::int64_t i = 0; i < std::int64_t(state.range(0)); ++i)
+        b.event(DwfOpcode::kFont, {DwfKitValue::text(u"Arial"), DwfKitValue::integer(120), DwfKitValue::integer(0),
+                                  DwfKitValue::integer(1024), DwfKitValue::integer(1024), DwfKitValue::integer(0),
+                                  DwfKitValue::integer(i)});
+    dwfBenchBareStream(state, b, 2);
+}
+BENCHMARK(BM_DwfImportFontsTwice)
+    ->RangeMultiplier(4)
+    ->Range(500, 8000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Complexity(benchmark::oN);

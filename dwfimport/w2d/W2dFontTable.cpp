@@ -1,5 +1,6 @@
 #include "dwfimport/w2d/W2dFontTable.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "database/registry/WzDbClassTree.h"
@@ -50,9 +51,11 @@ void W2dFontTable::selectW2dFont(DwfImporter& importer, const DwfKit::DwfKitFont
     const WzSmartPtr<WzDbTextStyleTableRecord> pStyle =
         checkedCast<WzDbTextStyleTableRecord>(wzDbCreate_AcDbTextStyleTableRecord().get());
     WzString name;
-    for (std::int64_t n = std::int64_t(fontEntries.size());; ++n)
+    // From the number of entries up; the numbers tried before are taken.
+    for (std::int64_t n = std::max(std::int64_t(fontEntries.size()), nextStyleNumber);; ++n)
     {
         name = WzString().format(u"style%lld", static_cast<long long>(n));
+        nextStyleNumber = n + 1;
         if (!pTable->has(name)) break;
     }
     pStyle->setName(name);

@@ -27,6 +27,9 @@ struct W2dFontTable
 {
     std::vector<W2dFontEntry> fontEntries;
     std::int32_t currentFont = -1;
+    // Above the last number a "style" name was tried with: a drawing that has
+    // many such names is not searched through again for each new font.
+    std::int64_t nextStyleNumber = 0;
     // The entry of each name, bold, italic and flags (the fonts that share
     // a style), so that a stream of many fonts finds its own at once.
     std::map<std::tuple<std::u16string, std::uint8_t, std::uint8_t, std::uint32_t>, std::size_t> entryOf;
@@ -37,6 +40,7 @@ struct W2dFontTable
     {
         fontEntries.clear();
         entryOf.clear();
+        nextStyleNumber = 0;
         currentFont = -1;
     }
     // The font's text style becomes the current one (made when new).
