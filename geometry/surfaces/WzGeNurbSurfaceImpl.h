@@ -41,6 +41,9 @@ public:
     WzGePoint2d paramOf(const WzGePoint3d& point, const WzGeTolerance& tol) const override;
     using WzGeSurfaceImpl::isOn;
     WzGePoint3d closestPointTo(const WzGePoint3d& point, const WzGeTolerance& tol) const override;
+    // The result's parameter becomes paramOf (no global search).
+    void getClosestPointTo(const WzGePoint3d& point, WzGePointOnSurface& result,
+                           const WzGeTolerance& tol) const override;
     void getEnvelope(WzGeInterval& u, WzGeInterval& v) const override;
     bool isClosedInU(const WzGeTolerance& tol) const override;
     bool isClosedInV(const WzGeTolerance& tol) const override;

@@ -4,6 +4,7 @@
 
 #include "geometry/surfaces/WzGeNurbSurfaceImpl.h"
 
+#include "geometry/surfaces/WzGePointOnSurface.h"
 #include "geometry/surfaces/WzGeSurfaceFootPoint.h"
 
 #include <algorithm>
@@ -172,6 +173,12 @@ WzGePoint2d WzGeNurbSurfaceImpl::closestParamTo(const WzGePoint3d& point, const 
 WzGePoint3d WzGeNurbSurfaceImpl::closestPointTo(const WzGePoint3d& point, const WzGeTolerance& tol) const
 {
     return evalPoint(closestParamTo(point, tol));
+}
+
+void WzGeNurbSurfaceImpl::getClosestPointTo(const WzGePoint3d& point, WzGePointOnSurface& result,
+                                            const WzGeTolerance& tol) const
+{
+    result.setParameter(paramOf(point, tol));
 }
 
 bool WzGeNurbSurfaceImpl::project(const WzGePoint3d& point, WzGePoint3d& projected, const WzGeTolerance& tol) const

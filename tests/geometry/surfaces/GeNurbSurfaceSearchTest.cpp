@@ -5,6 +5,7 @@
 #include "geometry/GeTestSupport.h"
 #include "geometry/surfaces/GeNurbSurfaceSupport.h"
 #include "geometry/surfaces/WzGeNurbSurfaceImpl.h"
+#include "geometry/surfaces/WzGePointOnSurface.h"
 #include "geometry/surfaces/WzGeSurfaceFootPoint.h"
 
 namespace ge_nurb_surface_search_tests
@@ -117,6 +118,38 @@ TEST(GeNurbSurfaceSearch, ParamOfRoundTripsOnASmallScaledNet)
             expectFootPoint(s, off, closest, 1e-4);
             EXPECT_LT(geSurfaceDistance(s.closestPointTo(off), p), 1e-4);
         }
+}
+
+TEST(GeNurbSurfaceSearch, ClosestPointOnSurfaceIsBoundAtTheParameterOfThePoint)
+{
+    const WzGeNurbSurface s = smallBicubic();
+    const WzGeNurbSurface other = boxNet(2.4, 3.2, 0);
+    const WzGePoint3d onSurface = s.evalPoint(WzGePoint2d(0.35, 1.2));
+    // Off the surface, where paramOf's local answer is what comes back (no
+    // global search runs).
+    const WzGePoint3d far = kBoxOrigin + WzGeVector3d(4.0, -3.0, 6.0);
+    for (const WzGePoint3d& p : {onSurface, far})
+    {
+        WzGePointOnSurface result;
+        result.setSurface(other);
+        result.setParameter(WzGePoint2d(7.0, 7.0));
+        WzGePointOnSurface& back = s.getClosestPointTo(p, result);
+        EXPECT_EQ(&back, &result);
+        EXPECT_EQ(result.surface(), &s);
+        const WzGePoint2d expected = s.paramOf(p);
+        EXPECT_EQ(result.parameter().x, expected.x);
+        EXPECT_EQ(result.parameter().y, expected.y);
+        EXPECT_TRUE(result.point().isEqualTo(s.evalPoint(expected)));
+    }
+    WzGePointOnSurface result;
+    s.getClosestPointTo(onSurface, result);
+    EXPECT_LT(geSurfaceDistance(result.point(), onSurface), 1e-6);
+    // No definition: the parameter (0, 0).
+    const WzGeNurbSurface empty;
+    result.setParameter(WzGePoint2d(3.0, 4.0));
+    empty.getClosestPointTo(onSurface, result);
+    EXPECT_EQ(result.parameter().x, 0.0);
+    EXPECT_EQ(result.parameter().y, 0.0);
 }
 
 TEST(GeNurbSurfaceSearch, ProjectWithATightToleranceIsTheClosestPointSearch)
