@@ -101,7 +101,8 @@ public:
                                            const WzArray<WzGeVector3d>& vDerivs, const WzArray<WzGeVector3d>& twists,
                                            const WzArray<double>& uParams, const WzArray<double>& vParams);
     // paramOf checked against the search tolerance, with a global search when
-    // the local one fails or lands too far; (0, 0) when neither finds a point.
+    // the local one fails or lands too far (whose nothing keeps the local
+    // answer); (0, 0) when neither finds a point.
     WzGePoint2d closestParamTo(const WzGePoint3d& point, const WzGeTolerance& tol) const;
 
     int controlPointIndex(int i, int j) const { return j + i * numControlPointsInV(); }

@@ -146,12 +146,17 @@ WzGePoint2d WzGeNurbSurfaceImpl::closestParamTo(const WzGePoint3d& point, const 
     double param[2] = {0.0, 0.0};
     double dist = 0.0;
     // The distance of a scaled search is in scaled units and compared as it is.
-    if (WzSisl::closestPointLocal(s, p, scaled ? f * e * 0.1 : e, param, &dist) && !(dist > e))
+    const bool local = WzSisl::closestPointLocal(s, p, scaled ? f * e * 0.1 : e, param, &dist);
+    if (local && !(dist > e))
         return WzGePoint2d(param[0], param[1]);
+    // The global search's tolerance is absolute: on a net of huge coordinates
+    // it lies below their resolution, and it finds nothing or a worse point
+    // than the local answer, which is then kept.
+    const WzGePoint2d none = local ? WzGePoint2d(param[0], param[1]) : WzGePoint2d(0.0, 0.0);
 
     WzSisl::SurfaceClosestPoints all;
     if (!WzSisl::closestPointsGlobal(s, p, std::min(e, 1e-5), all))
-        return WzGePoint2d(0.0, 0.0);
+        return none;
     constexpr double kNone = 1e300;
     double da = kNone, db = kNone;
     WzGePoint2d a(0.0, 0.0), b(0.0, 0.0);
@@ -166,7 +171,10 @@ WzGePoint2d WzGeNurbSurfaceImpl::closestParamTo(const WzGePoint3d& point, const 
         db = evalPoint(b).distanceTo(point);
     }
     if (da == kNone && db == kNone)
-        return WzGePoint2d(0.0, 0.0);
+        return none;
+    const double dg = std::min(da, db);
+    if (local && evalPoint(none).distanceTo(point) < dg)
+        return none;
     return da < db ? a : b;
 }
 

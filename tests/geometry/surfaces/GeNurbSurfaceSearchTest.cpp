@@ -152,6 +152,32 @@ TEST(GeNurbSurfaceSearch, ClosestPointOnSurfaceIsBoundAtTheParameterOfThePoint)
     EXPECT_EQ(result.parameter().y, 0.0);
 }
 
+TEST(GeNurbSurfaceSearch, HugeNetKeepsTheLocalAnswerWhenTheGlobalSearchFindsNothing)
+{
+    // A bicubic patch of coordinates near 1e40: the global search's absolute
+    // tolerance lies below their resolution and it finds nothing.
+    GeNurbSurfaceDefinition d{3, 3, 4, 4, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0, 0, 1, 1, 1, 1}, {}, {}};
+    const double z[4][4] = {{0, 0.5, 0.8, 0.2}, {0.4, 2.0, 1.6, 0.7}, {0.3, 1.2, 1.9, 0.9}, {0.1, 0.6, 1.1, 1.4}};
+    const double k = 1e40;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            d.points.push_back(WzGePoint3d(k * (3.25 + i), k * (-1.5 + 2.0 * j), k * z[i][j]));
+    const WzGeNurbSurface s = buildNurbSurface(d);
+    const WzGePoint2d uv(0.37, 0.61);
+    WzArray<WzGeVector3d> derivs;
+    WzGeVector3d n;
+    const WzGePoint3d p = s.evalPoint(uv, 1, derivs, n);
+    // Off the surface by more than the search tolerance: the global search is
+    // asked.
+    const WzGePoint3d off = p + n * (0.5 * k);
+    const WzGePoint2d found = s.nurbImpl().closestParamTo(off, WzGeSettings::defaultTolerance);
+    EXPECT_NEAR(found.x, uv.x, 1e-6);
+    EXPECT_NEAR(found.y, uv.y, 1e-6);
+    WzGePoint3d projected;
+    ASSERT_TRUE(s.project(off, projected, WzGeTolerance(1e-6, 1e-6)));
+    EXPECT_LT(geSurfaceDistance(projected, p), 1e-6 * k);
+}
+
 TEST(GeNurbSurfaceSearch, ProjectWithATightToleranceIsTheClosestPointSearch)
 {
     const WzGeNurbSurface s = smallBicubic();
