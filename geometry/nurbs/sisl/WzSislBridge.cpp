@@ -905,6 +905,20 @@ bool evaluate(const SISLSurf* s, int numDerivs, double u, double v, double* out,
     return finite(out, count) && finite(normal, 3);
 }
 
+double surfaceWeightRatio(const SISLSurf* s)
+{
+    if (!validSurface(s) || !isRational(s))
+        return 1.0;
+    const long count = static_cast<long>(s->in1) * s->in2;
+    double lo = s->rcoef[3], hi = s->rcoef[3];
+    for (long i = 1; i < count; ++i)
+    {
+        lo = std::min(lo, s->rcoef[4 * i + 3]);
+        hi = std::max(hi, s->rcoef[4 * i + 3]);
+    }
+    return hi / lo;
+}
+
 bool closestPointLocal(const SISLSurf* s, const double* point, double tol, double* param, double* dist)
 {
     if (!validSurface(s) || !point || !param || !dist || !finite(point, 3) || !(tol > 0.0) ||
@@ -929,7 +943,8 @@ bool closestPointLocal(const SISLSurf* s, const double* point, double tol, doubl
 bool closestPointsGlobal(const SISLSurf* s, const double* point, double tol, SurfaceClosestPoints& result)
 {
     result = SurfaceClosestPoints();
-    if (!validSurface(s) || !point || !finite(point, 3) || !(tol > 0.0) || !std::isfinite(tol))
+    if (!validSurface(s) || !point || !finite(point, 3) || !(tol > 0.0) || !std::isfinite(tol) ||
+        !(surfaceWeightRatio(s) <= kMaxGlobalSearchWeightRatio))
         return false;
     for (int d = 0; d < 3; ++d)
         if (!(std::fabs(point[d]) <= kMaxMagnitude))

@@ -188,7 +188,14 @@ struct SurfaceClosestPoints
     std::vector<double> points;      // pairs (u, v)
     std::vector<double> curveStarts; // pairs (u, v)
 };
+// Refused (false) for a net whose largest weight exceeds its smallest by more
+// than kMaxGlobalSearchWeightRatio: on such nets s1954's subdivision frees its
+// work surfaces twice.
 bool closestPointsGlobal(const SISLSurf* s, const double* point, double tol, SurfaceClosestPoints& result);
+// Far below the ratios s1954 was seen to fail on (from about 6e11).
+constexpr double kMaxGlobalSearchWeightRatio = 1e8;
+// The largest weight over the smallest; 1 for a polynomial surface.
+double surfaceWeightRatio(const SISLSurf* s);
 // s1439: the curve of the surface at u = `param` (direction 1, running along v)
 // or at v = `param` (direction 2, running along u). Null outside the range or
 // when SISL fails.
