@@ -947,7 +947,11 @@ bool closestPointsGlobal(const SISLSurf* s, const double* point, double tol, Sur
         !(surfaceWeightRatio(s) <= kMaxGlobalSearchWeightRatio))
         return false;
     for (int d = 0; d < 3; ++d)
-        if (!(std::fabs(point[d]) <= kMaxMagnitude))
+        if (!(std::fabs(point[d]) <= kMaxGlobalSearchMagnitude))
+            return false;
+    const long numCoef = 3L * s->in1 * s->in2;
+    for (long i = 0; i < numCoef; ++i)
+        if (!(std::fabs(s->ecoef[i]) <= kMaxGlobalSearchMagnitude))
             return false;
     int numPoints = 0, numCurves = 0, stat = 0;
     double* params = nullptr;

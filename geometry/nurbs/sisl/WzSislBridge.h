@@ -190,10 +190,14 @@ struct SurfaceClosestPoints
 };
 // Refused (false) for a net whose largest weight exceeds its smallest by more
 // than kMaxGlobalSearchWeightRatio: on such nets s1954's subdivision frees its
-// work surfaces twice.
+// work surfaces twice; and for a point or a net with a coordinate beyond
+// kMaxGlobalSearchMagnitude: there its extremum search fails and loses its
+// work arrays.
 bool closestPointsGlobal(const SISLSurf* s, const double* point, double tol, SurfaceClosestPoints& result);
 // Far below the ratios s1954 was seen to fail on (from about 6e11).
 constexpr double kMaxGlobalSearchWeightRatio = 1e8;
+// Far below the magnitudes it was seen to fail at (from about 1e40).
+constexpr double kMaxGlobalSearchMagnitude = 1e30;
 // The largest weight over the smallest; 1 for a polynomial surface.
 double surfaceWeightRatio(const SISLSurf* s);
 // s1439: the curve of the surface at u = `param` (direction 1, running along v)

@@ -208,3 +208,34 @@ TEST(GeNurbSurfaceHostile, WeightsFarApartAreSearchedLocally)
     EXPECT_TRUE(projected.isEqualTo(s.evalPoint(s.paramOf(q, WzGeTolerance(-1e-6, -1e-6)))));
 }
 } // namespace ge_nurb_surface_hostile_tests
+
+namespace ge_nurb_surface_hostile_tests
+{
+TEST(GeNurbSurfaceHostile, FarPointsAndHugeNetsAreSearchedLocally)
+{
+    // Beyond about 1e40 the global search fails and keeps its work arrays; the
+    // local answer stands for a point that far and for a net that large.
+    const WzGeNurbSurface unit = buildNurbSurface(biquadratic());
+    GeNurbSurfaceDefinition big = biquadratic();
+    for (WzGePoint3d& p : big.points)
+        p = WzGePoint3d(p.x * 1e50, p.y * 1e50, p.z * 1e50 + 1e49);
+    const WzGeNurbSurface huge = buildNurbSurface(big);
+    const struct
+    {
+        const WzGeNurbSurface* s;
+        WzGePoint3d q;
+    } rows[] = {{&unit, WzGePoint3d(1e50, -3e49, 2e49)},
+                {&unit, WzGePoint3d(-1e99, 1e98, 5e98)},
+                {&huge, WzGePoint3d(0.7e50, 1.3e50, 5e50)}};
+    for (const auto& row : rows)
+    {
+        const WzGePoint2d c = row.s->nurbImpl().closestParamTo(row.q, WzGeSettings::defaultTolerance);
+        const WzGePoint2d local = row.s->paramOf(row.q);
+        EXPECT_EQ(c.x, local.x);
+        EXPECT_EQ(c.y, local.y);
+        WzGePoint3d projected;
+        EXPECT_TRUE(row.s->project(row.q, projected, WzGeTolerance(1e-7, 1e-7)));
+        EXPECT_TRUE(std::isfinite(projected.x) && std::isfinite(projected.y) && std::isfinite(projected.z));
+    }
+}
+} // namespace ge_nurb_surface_hostile_tests
