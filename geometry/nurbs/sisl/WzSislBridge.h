@@ -179,7 +179,10 @@ bool surfaceRange(const SISLSurf* s, double* u0, double* u1, double* v0, double*
 // count beyond kMaxDerivatives or when SISL fails.
 bool evaluate(const SISLSurf* s, int numDerivs, double u, double v, double* out, double* normal);
 // s1958: the parameter of a closest point found by a local search, and its
-// distance. False when SISL fails (nothing is written then).
+// distance. False when SISL fails (nothing is written then), and for a point
+// or a net with a coordinate beyond kMaxLocalSearchMagnitude (where it fails
+// and loses its work arrays, from about 1e80).
+constexpr double kMaxLocalSearchMagnitude = 1e60;
 bool closestPointLocal(const SISLSurf* s, const double* point, double tol, double* param, double* dist);
 // s1954: every closest point: isolated ones as parameter pairs, and of each
 // closest curve the parameter pair of its first point. False when SISL fails.

@@ -237,5 +237,20 @@ TEST(GeNurbSurfaceHostile, FarPointsAndHugeNetsAreSearchedLocally)
         EXPECT_TRUE(row.s->project(row.q, projected, WzGeTolerance(1e-7, 1e-7)));
         EXPECT_TRUE(std::isfinite(projected.x) && std::isfinite(projected.y) && std::isfinite(projected.z));
     }
+    // Beyond about 1e80 the local search fails the same way: a net that large
+    // is not searched (the neutral answer).
+    GeNurbSurfaceDefinition vast = biquadratic();
+    for (WzGePoint3d& p : vast.points)
+        p = WzGePoint3d(p.x * 1e80, p.y * 1e80, p.z * 1e80);
+    const WzGeNurbSurface s = buildNurbSurface(vast);
+    const WzGePoint3d q = s.evalPoint(WzGePoint2d(0.3, 0.6)) + WzGeVector3d(0.0, 0.0, 1e80);
+    const WzGePoint2d a = s.paramOf(q), b = s.nurbImpl().closestParamTo(q, WzGeSettings::defaultTolerance);
+    EXPECT_EQ(a.x, 0.0);
+    EXPECT_EQ(a.y, 0.0);
+    EXPECT_EQ(b.x, 0.0);
+    EXPECT_EQ(b.y, 0.0);
+    WzGePoint3d projected;
+    EXPECT_TRUE(s.project(q, projected, WzGeTolerance(1e-3, 1e-3)));
+    EXPECT_TRUE(std::isfinite(projected.x) && std::isfinite(projected.y) && std::isfinite(projected.z));
 }
 } // namespace ge_nurb_surface_hostile_tests
