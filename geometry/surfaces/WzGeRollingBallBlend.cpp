@@ -235,6 +235,9 @@ bool makeRollingBallBlendSurface(WzGeNurbSurface& target, const WzGeRollingBallB
     const WzGeNurbSurface made(net.degreeU, net.degreeV, 0, 0, net.numControlPointsU, net.numControlPointsV,
                                net.controlPoints, net.weights, net.knotsU, net.knotsV,
                                WzGeTolerance(net.tolerance, net.tolerance));
+    // Refused (reported 144) with a handler that returns.
+    if (made.numControlPointsInU() == 0)
+        return false;
     // Only the definition is the blend's: the target keeps its normal's side.
     const bool reversed = target.isNormalReversed();
     target = made;

@@ -52,7 +52,9 @@ struct WzGeRollingBallNet
 bool makeRollingBallBlendNet(const WzGeRollingBallBlendData& data, WzGeRollingBallNet& net);
 
 // The target set from the blend's net (both property words 0, recomputed by
-// the surface). False as for the net, the target then unchanged.
+// the surface). False as for the net, the target then unchanged; a net the
+// surface refuses (points beyond its magnitudes) reports 144 and leaves the
+// target unchanged too (false when the handler returns).
 bool makeRollingBallBlendSurface(WzGeNurbSurface& target, const WzGeRollingBallBlendData& data);
 // The same with two support surfaces, no support curves and arcs between the
 // contacts.

@@ -224,6 +224,17 @@ TEST(GeRollingBallBlend, RefusedBlendLeavesTheTarget)
     ASSERT_EQ(after.length(), before.length());
     for (std::uint32_t k = 0; k < after.length(); ++k)
         EXPECT_TRUE(after[k].isEqualTo(before[k], WzGeTolerance(0.0, 0.0)));
+    // A ball so large that its sections leave the magnitudes a surface holds.
+    EXPECT_THROW(makeRollingBallBlendSurface(target, spine, &c.plane1, &c.plane2, 1e200, 0), WzError);
+    {
+        ScopedReturningHandler handler;
+        EXPECT_FALSE(makeRollingBallBlendSurface(target, spine, &c.plane1, &c.plane2, 1e200, 0));
+        EXPECT_EQ(ScopedReturningHandler::codes(), Codes{eGeneralModelingFailure});
+    }
+    EXPECT_EQ(target.degreeInU(), 3);
+    target.getControlPoints(after);
+    ASSERT_EQ(after.length(), before.length());
+    EXPECT_TRUE(after[0].isEqualTo(before[0], WzGeTolerance(0.0, 0.0)));
     // A blend made anew replaces the definition, not the side of the normal.
     ASSERT_TRUE(makeRollingBallBlendSurface(target, spine, &c.plane1, &c.plane2, c.r, 0));
     EXPECT_EQ(target.degreeInU(), 2);
