@@ -41,6 +41,14 @@ NurbNetBox nurbControlNetBox(const SISLSurf* s)
     return box;
 }
 
+// The tolerance of a search on the copy scaled by f: a tenth of the scaled
+// search tolerance, but at most a thousandth of the scaled net. The floor of
+// the search tolerance exceeds a net below a hundredth across, and a search
+// stopped that early answered a parameter a whole net away.
+double scaledSearchTolerance(int f, double e, double diagonal)
+{
+    return std::min(f * e * 0.1, 1e-3 * f * diagonal);
+}
 } // namespace
 
 double WzGeNurbSurfaceImpl::controlNetDiagonal() const
@@ -128,7 +136,7 @@ WzGePoint2d WzGeNurbSurfaceImpl::paramOf(const WzGePoint3d& point, const WzGeTol
     const double p[3] = {point.x * k, point.y * k, point.z * k};
     double param[2] = {0.0, 0.0};
     double dist = 0.0;
-    if (!WzSisl::closestPointLocal(s, p, scaled ? f * e * 0.1 : e, param, &dist))
+    if (!WzSisl::closestPointLocal(s, p, scaled ? scaledSearchTolerance(f, e, controlNetDiagonal()) : e, param, &dist))
         return WzGePoint2d(0.0, 0.0);
     return WzGePoint2d(param[0], param[1]);
 }
@@ -146,7 +154,7 @@ WzGePoint2d WzGeNurbSurfaceImpl::closestParamTo(const WzGePoint3d& point, const 
     double param[2] = {0.0, 0.0};
     double dist = 0.0;
     // The distance of a scaled search is in scaled units and compared as it is.
-    const bool local = WzSisl::closestPointLocal(s, p, scaled ? f * e * 0.1 : e, param, &dist);
+    const bool local = WzSisl::closestPointLocal(s, p, scaled ? scaledSearchTolerance(f, e, controlNetDiagonal()) : e, param, &dist);
     if (local && !(dist > e))
         return WzGePoint2d(param[0], param[1]);
     // The global search's tolerance is absolute: on a net of huge coordinates

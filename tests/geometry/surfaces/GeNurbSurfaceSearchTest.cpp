@@ -178,6 +178,29 @@ TEST(GeNurbSurfaceSearch, HugeNetKeepsTheLocalAnswerWhenTheGlobalSearchFindsNoth
     EXPECT_LT(geSurfaceDistance(projected, p), 1e-6 * k);
 }
 
+TEST(GeNurbSurfaceSearch, TinyNetsRoundTripTheirParameters)
+{
+    // Nets far below the floor of the search tolerance (1e-4) across.
+    for (double k : {1e-2, 1e-4, 1e-6, 1e-8})
+    {
+        GeNurbSurfaceDefinition d{3, 3, 4, 4, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0, 0, 1, 1, 1, 1}, {}, {}};
+        const double z[4][4] = {{0, 0.5, 0.8, 0.2}, {0.4, 2.0, 1.6, 0.7}, {0.3, 1.2, 1.9, 0.9}, {0.1, 0.6, 1.1, 1.4}};
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                d.points.push_back(kBoxOrigin + WzGeVector3d(k * i, k * 2.0 * j, k * z[i][j]));
+        const WzGeNurbSurface s = buildNurbSurface(d);
+        ASSERT_GT(s.nurbImpl().searchScale(), 1) << k;
+        for (const WzGePoint2d uv : {WzGePoint2d(0.37, 0.61), WzGePoint2d(0.8, 0.15)})
+        {
+            const WzGePoint3d p = s.evalPoint(uv);
+            const WzGePoint2d found = s.paramOf(p);
+            EXPECT_LT(geSurfaceDistance(s.evalPoint(found), p), 1e-3 * k) << k;
+            EXPECT_NEAR(found.x, uv.x, 1e-3) << k;
+            EXPECT_NEAR(found.y, uv.y, 1e-3) << k;
+        }
+    }
+}
+
 TEST(GeNurbSurfaceSearch, ProjectWithATightToleranceIsTheClosestPointSearch)
 {
     const WzGeNurbSurface s = smallBicubic();
