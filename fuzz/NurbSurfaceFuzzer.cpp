@@ -26,6 +26,7 @@
 #include "geometry/surfaces/WzGeNurbSurface.h"
 #include "geometry/surfaces/WzGeNurbSurfaceImpl.h"
 #include "geometry/surfaces/WzGeNurbSurfaceOffset.h"
+#include "geometry/surfaces/WzGePointOnSurface.h"
 #include "geometry/surfaces/WzGeSurfaceClosure.h"
 #include "geometry/surfaces/WzGeSurfaceFootPoint.h"
 #include "runtime/errors/WzError.h"
@@ -260,6 +261,13 @@ void runSurface(WzGeNurbSurface& s, SurfaceReader& in)
         {
             WzArray<double> w;
             s.getWeights(w);
+            break;
+        }
+        case 18:
+        {
+            WzGePointOnSurface on;
+            s.getClosestPointTo(fuzzPoint(in), on, WzGeTolerance(1e-10, in.special()));
+            on.point();
             break;
         }
         default:

@@ -19,8 +19,9 @@ bool finiteNurbSurfacePoint(const WzGePoint3d& p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-// Wraps x into [lo, hi] by whole periods, leaving values within 1e-10 of the
-// range as they are (no loop: a far parameter costs the same as a near one).
+// Wraps x into [lo, hi] by whole periods; values within 1e-10 of the range are
+// not shifted but taken to its end, which is where they evaluate (no loop: a
+// far parameter costs the same as a near one).
 double wrapNurbSurfaceParam(double x, double lo, double hi)
 {
     constexpr double eps = 1e-10;
@@ -39,9 +40,8 @@ double wrapNurbSurfaceParam(double x, double lo, double hi)
         r = lo + std::fmod(x - lo, period);
         if (r < lo)
             r += period;
-        r = std::clamp(r, lo, hi);
     }
-    return r;
+    return std::clamp(r, lo, hi);
 }
 } // namespace
 

@@ -41,6 +41,9 @@ public:
     WzGePoint2d paramOf(const WzGePoint3d& point, const WzGeTolerance& tol) const override;
     using WzGeSurfaceImpl::isOn;
     WzGePoint3d closestPointTo(const WzGePoint3d& point, const WzGeTolerance& tol) const override;
+    // The result's parameter becomes paramOf (no global search).
+    void getClosestPointTo(const WzGePoint3d& point, WzGePointOnSurface& result,
+                           const WzGeTolerance& tol) const override;
     void getEnvelope(WzGeInterval& u, WzGeInterval& v) const override;
     bool isClosedInU(const WzGeTolerance& tol) const override;
     bool isClosedInV(const WzGeTolerance& tol) const override;
@@ -98,7 +101,8 @@ public:
                                            const WzArray<WzGeVector3d>& vDerivs, const WzArray<WzGeVector3d>& twists,
                                            const WzArray<double>& uParams, const WzArray<double>& vParams);
     // paramOf checked against the search tolerance, with a global search when
-    // the local one fails or lands too far; (0, 0) when neither finds a point.
+    // the local one fails or lands too far (whose nothing keeps the local
+    // answer); (0, 0) when neither finds a point.
     WzGePoint2d closestParamTo(const WzGePoint3d& point, const WzGeTolerance& tol) const;
 
     int controlPointIndex(int i, int j) const { return j + i * numControlPointsInV(); }

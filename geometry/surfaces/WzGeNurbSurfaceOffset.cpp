@@ -1,5 +1,6 @@
 #include "geometry/surfaces/WzGeNurbSurfaceOffset.h"
 
+#include <cmath>
 #include <vector>
 
 #include "geometry/nurbs/WzGeKnotVector.h"
@@ -68,7 +69,7 @@ bool offsetNurbSurfaceControlNet(WzGeNurbSurface& surface, double distance)
     WzArray<double> weights;
     WzGeKnotVector knotsU, knotsV;
     surface.getDefinition(degreeU, degreeV, propertiesU, propertiesV, nu, nv, points, weights, knotsU, knotsV);
-    if (nu <= 0 || nv <= 0)
+    if (nu <= 0 || nv <= 0 || !std::isfinite(distance))
         return false;
     const OffsetNet net{points, nu, nv};
     WzArray<WzGePoint3d> moved = points;
@@ -98,7 +99,16 @@ bool offsetNurbSurfaceControlNet(WzGeNurbSurface& surface, double distance)
         for (std::uint32_t q : pending)
             moved[q] = points[q] + last * distance;
     }
-    surface.set(degreeU, degreeV, propertiesU, propertiesV, nu, nv, moved, weights, knotsU, knotsV,
-                WzGeSettings::defaultTolerance);
+    // Set aside first: points moved beyond what a surface may hold are refused
+    // (error 144), and the surface must keep its definition then.
+    WzGeNurbSurface offset;
+    offset.set(degreeU, degreeV, propertiesU, propertiesV, nu, nv, moved, weights, knotsU, knotsV,
+               WzGeSettings::defaultTolerance);
+    if (offset.numControlPointsInU() == 0)
+        return false;
+    const bool reversed = surface.isNormalReversed();
+    surface = offset;
+    if (surface.isNormalReversed() != reversed)
+        surface.reverseNormal();
     return true;
 }

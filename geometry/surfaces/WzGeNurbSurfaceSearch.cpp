@@ -4,6 +4,7 @@
 
 #include "geometry/surfaces/WzGeNurbSurfaceImpl.h"
 
+#include "geometry/surfaces/WzGePointOnSurface.h"
 #include "geometry/surfaces/WzGeSurfaceFootPoint.h"
 
 #include <algorithm>
@@ -40,6 +41,14 @@ NurbNetBox nurbControlNetBox(const SISLSurf* s)
     return box;
 }
 
+// The tolerance of a search on the copy scaled by f: a tenth of the scaled
+// search tolerance, but at most a thousandth of the scaled net. The floor of
+// the search tolerance exceeds a net below a hundredth across, and a search
+// stopped that early answered a parameter a whole net away.
+double scaledSearchTolerance(int f, double e, double diagonal)
+{
+    return std::min(f * e * 0.1, 1e-3 * f * diagonal);
+}
 } // namespace
 
 double WzGeNurbSurfaceImpl::controlNetDiagonal() const
@@ -127,7 +136,7 @@ WzGePoint2d WzGeNurbSurfaceImpl::paramOf(const WzGePoint3d& point, const WzGeTol
     const double p[3] = {point.x * k, point.y * k, point.z * k};
     double param[2] = {0.0, 0.0};
     double dist = 0.0;
-    if (!WzSisl::closestPointLocal(s, p, scaled ? f * e * 0.1 : e, param, &dist))
+    if (!WzSisl::closestPointLocal(s, p, scaled ? scaledSearchTolerance(f, e, controlNetDiagonal()) : e, param, &dist))
         return WzGePoint2d(0.0, 0.0);
     return WzGePoint2d(param[0], param[1]);
 }
@@ -145,12 +154,17 @@ WzGePoint2d WzGeNurbSurfaceImpl::closestParamTo(const WzGePoint3d& point, const 
     double param[2] = {0.0, 0.0};
     double dist = 0.0;
     // The distance of a scaled search is in scaled units and compared as it is.
-    if (WzSisl::closestPointLocal(s, p, scaled ? f * e * 0.1 : e, param, &dist) && !(dist > e))
+    const bool local = WzSisl::closestPointLocal(s, p, scaled ? scaledSearchTolerance(f, e, controlNetDiagonal()) : e, param, &dist);
+    if (local && !(dist > e))
         return WzGePoint2d(param[0], param[1]);
+    // The global search's tolerance is absolute: on a net of huge coordinates
+    // it lies below their resolution, and it finds nothing or a worse point
+    // than the local answer, which is then kept.
+    const WzGePoint2d none = local ? WzGePoint2d(param[0], param[1]) : WzGePoint2d(0.0, 0.0);
 
     WzSisl::SurfaceClosestPoints all;
     if (!WzSisl::closestPointsGlobal(s, p, std::min(e, 1e-5), all))
-        return WzGePoint2d(0.0, 0.0);
+        return none;
     constexpr double kNone = 1e300;
     double da = kNone, db = kNone;
     WzGePoint2d a(0.0, 0.0), b(0.0, 0.0);
@@ -165,13 +179,22 @@ WzGePoint2d WzGeNurbSurfaceImpl::closestParamTo(const WzGePoint3d& point, const 
         db = evalPoint(b).distanceTo(point);
     }
     if (da == kNone && db == kNone)
-        return WzGePoint2d(0.0, 0.0);
+        return none;
+    const double dg = std::min(da, db);
+    if (local && evalPoint(none).distanceTo(point) < dg)
+        return none;
     return da < db ? a : b;
 }
 
 WzGePoint3d WzGeNurbSurfaceImpl::closestPointTo(const WzGePoint3d& point, const WzGeTolerance& tol) const
 {
     return evalPoint(closestParamTo(point, tol));
+}
+
+void WzGeNurbSurfaceImpl::getClosestPointTo(const WzGePoint3d& point, WzGePointOnSurface& result,
+                                            const WzGeTolerance& tol) const
+{
+    result.setParameter(paramOf(point, tol));
 }
 
 bool WzGeNurbSurfaceImpl::project(const WzGePoint3d& point, WzGePoint3d& projected, const WzGeTolerance& tol) const

@@ -4,6 +4,7 @@
 #include "geometry/curves/WzGeLinearEnt3d.h"
 #include "geometry/curves/WzGeLinearEnt3dImpl.h"
 #include "geometry/surfaces/WzGePlaneImpl.h"
+#include "geometry/surfaces/WzGePointOnSurface.h"
 #include "geometry/base/WzGeStaticImpl.h"
 
 namespace
@@ -53,6 +54,14 @@ bool WzGeSurface::project(const WzGePoint3d& point, WzGePoint3d& projected, cons
 WzGePoint3d WzGeSurface::closestPointTo(const WzGePoint3d& point, const WzGeTolerance& tol) const
 {
     return surfaceImpl()->closestPointTo(point, tol);
+}
+
+WzGePointOnSurface& WzGeSurface::getClosestPointTo(const WzGePoint3d& point, WzGePointOnSurface& result,
+                                                   const WzGeTolerance& tol) const
+{
+    result.setSurface(*this);
+    surfaceImpl()->getClosestPointTo(point, result, tol);
+    return result;
 }
 
 double WzGeSurface::distanceTo(const WzGePoint3d& point, const WzGeTolerance& tol) const

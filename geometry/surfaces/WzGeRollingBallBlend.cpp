@@ -10,6 +10,7 @@
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/curves/WzGeLinearEnt3d.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
+#include "geometry/surfaces/WzGeNurbSurface.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "geometry/surfaces/WzGeSurface.h"
 #include "runtime/errors/WzError.h"
@@ -222,4 +223,38 @@ bool makeRollingBallBlendNet(const WzGeRollingBallBlendData& data, WzGeRollingBa
     made.tolerance = r * 1e-5;
     net = made;
     return true;
+}
+
+bool makeRollingBallBlendSurface(WzGeNurbSurface& target, const WzGeRollingBallBlendData& data)
+{
+    WzGeRollingBallNet net;
+    if (!makeRollingBallBlendNet(data, net))
+        return false;
+    // Built aside, so that a definition the surface refuses leaves the target
+    // as it was.
+    const WzGeNurbSurface made(net.degreeU, net.degreeV, 0, 0, net.numControlPointsU, net.numControlPointsV,
+                               net.controlPoints, net.weights, net.knotsU, net.knotsV,
+                               WzGeTolerance(net.tolerance, net.tolerance));
+    // Refused (reported 144) with a handler that returns.
+    if (made.numControlPointsInU() == 0)
+        return false;
+    // Only the definition is the blend's: the target keeps its normal's side.
+    const bool reversed = target.isNormalReversed();
+    target = made;
+    if (target.isNormalReversed() != reversed)
+        target.reverseNormal();
+    return true;
+}
+
+bool makeRollingBallBlendSurface(WzGeNurbSurface& target, const WzGeCurve3d& spine,
+                                 const WzGeSurface* supportSurface1, const WzGeSurface* supportSurface2,
+                                 double radius, std::int32_t spineAlongU)
+{
+    WzGeRollingBallBlendData data;
+    data.spine = &spine;
+    data.supportSurface1 = supportSurface1;
+    data.supportSurface2 = supportSurface2;
+    data.radius = radius;
+    data.spineAlongU = spineAlongU;
+    return makeRollingBallBlendSurface(target, data);
 }

@@ -14,6 +14,7 @@
 
 class WzGeCircArc3d;
 class WzGeCurve3d;
+class WzGeNurbSurface;
 class WzGePlane;
 class WzGeSurface;
 
@@ -49,6 +50,17 @@ struct WzGeRollingBallNet
 // (the net is then unchanged); a spine whose samples all coincide throws
 // WzError_InvalidIndex.
 bool makeRollingBallBlendNet(const WzGeRollingBallBlendData& data, WzGeRollingBallNet& net);
+
+// The target set from the blend's net (both property words 0, recomputed by
+// the surface). False as for the net, the target then unchanged; a net the
+// surface refuses (points beyond its magnitudes) reports 144 and leaves the
+// target unchanged too (false when the handler returns).
+bool makeRollingBallBlendSurface(WzGeNurbSurface& target, const WzGeRollingBallBlendData& data);
+// The same with two support surfaces, no support curves and arcs between the
+// contacts.
+bool makeRollingBallBlendSurface(WzGeNurbSurface& target, const WzGeCurve3d& spine,
+                                 const WzGeSurface* supportSurface1, const WzGeSurface* supportSurface2,
+                                 double radius, std::int32_t spineAlongU);
 
 // One cross-section at spine parameter t: the circle about the spine point in
 // the plane of the two contact points, with the shorter arc between them (at

@@ -7,6 +7,7 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "runtime/objects/WzArray.h"
 
+class WzGePointOnSurface;
 class WzGeSurfaceImpl;
 
 class WzGeSurface : public WzGeEntity3d
@@ -24,6 +25,10 @@ public:
                  const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
     WzGePoint3d closestPointTo(const WzGePoint3d& point,
                                const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
+    // The result is bound to this surface first; the surface sets its
+    // parameter.
+    WzGePointOnSurface& getClosestPointTo(const WzGePoint3d& point, WzGePointOnSurface& result,
+                                          const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
     double distanceTo(const WzGePoint3d& point, const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;
     void getEnvelope(WzGeInterval& u, WzGeInterval& v) const;
     bool isClosedInU(const WzGeTolerance& tol = WzGeSettings::defaultTolerance) const;

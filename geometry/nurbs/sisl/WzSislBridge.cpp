@@ -905,15 +905,45 @@ bool evaluate(const SISLSurf* s, int numDerivs, double u, double v, double* out,
     return finite(out, count) && finite(normal, 3);
 }
 
+namespace
+{
+// Every Cartesian coordinate of the net within `bound`.
+bool surfaceNetWithin(const SISLSurf* s, double bound)
+{
+    const long numCoef = 3L * s->in1 * s->in2;
+    for (long i = 0; i < numCoef; ++i)
+        if (!(std::fabs(s->ecoef[i]) <= bound))
+            return false;
+    return true;
+}
+} // namespace
+
+double surfaceWeightRatio(const SISLSurf* s)
+{
+    if (!validSurface(s) || !isRational(s))
+        return 1.0;
+    const long count = static_cast<long>(s->in1) * s->in2;
+    double lo = s->rcoef[3], hi = s->rcoef[3];
+    for (long i = 1; i < count; ++i)
+    {
+        lo = std::min(lo, s->rcoef[4 * i + 3]);
+        hi = std::max(hi, s->rcoef[4 * i + 3]);
+    }
+    return hi / lo;
+}
+
 bool closestPointLocal(const SISLSurf* s, const double* point, double tol, double* param, double* dist)
 {
     if (!validSurface(s) || !point || !param || !dist || !finite(point, 3) || !(tol > 0.0) ||
         !std::isfinite(tol))
         return false;
-    // Distances of points this far out overflow SISL's squares.
+    // Distances of points this far out overflow SISL's squares and products
+    // of them, and the search fails losing its work arrays.
     for (int d = 0; d < 3; ++d)
-        if (!(std::fabs(point[d]) <= kMaxMagnitude))
+        if (!(std::fabs(point[d]) <= kMaxLocalSearchMagnitude))
             return false;
+    if (!surfaceNetWithin(s, kMaxLocalSearchMagnitude))
+        return false;
     double found[2] = {0.0, 0.0};
     double distance = 0.0;
     int stat = 0;
@@ -929,11 +959,14 @@ bool closestPointLocal(const SISLSurf* s, const double* point, double tol, doubl
 bool closestPointsGlobal(const SISLSurf* s, const double* point, double tol, SurfaceClosestPoints& result)
 {
     result = SurfaceClosestPoints();
-    if (!validSurface(s) || !point || !finite(point, 3) || !(tol > 0.0) || !std::isfinite(tol))
+    if (!validSurface(s) || !point || !finite(point, 3) || !(tol > 0.0) || !std::isfinite(tol) ||
+        !(surfaceWeightRatio(s) <= kMaxGlobalSearchWeightRatio))
         return false;
     for (int d = 0; d < 3; ++d)
-        if (!(std::fabs(point[d]) <= kMaxMagnitude))
+        if (!(std::fabs(point[d]) <= kMaxGlobalSearchMagnitude))
             return false;
+    if (!surfaceNetWithin(s, kMaxGlobalSearchMagnitude))
+        return false;
     int numPoints = 0, numCurves = 0, stat = 0;
     double* params = nullptr;
     SISLIntcurve** curves = nullptr;

@@ -179,7 +179,10 @@ bool surfaceRange(const SISLSurf* s, double* u0, double* u1, double* v0, double*
 // count beyond kMaxDerivatives or when SISL fails.
 bool evaluate(const SISLSurf* s, int numDerivs, double u, double v, double* out, double* normal);
 // s1958: the parameter of a closest point found by a local search, and its
-// distance. False when SISL fails (nothing is written then).
+// distance. False when SISL fails (nothing is written then), and for a point
+// or a net with a coordinate beyond kMaxLocalSearchMagnitude (where it fails
+// and loses its work arrays, from about 1e80).
+constexpr double kMaxLocalSearchMagnitude = 1e60;
 bool closestPointLocal(const SISLSurf* s, const double* point, double tol, double* param, double* dist);
 // s1954: every closest point: isolated ones as parameter pairs, and of each
 // closest curve the parameter pair of its first point. False when SISL fails.
@@ -188,7 +191,18 @@ struct SurfaceClosestPoints
     std::vector<double> points;      // pairs (u, v)
     std::vector<double> curveStarts; // pairs (u, v)
 };
+// Refused (false) for a net whose largest weight exceeds its smallest by more
+// than kMaxGlobalSearchWeightRatio: on such nets s1954's subdivision frees its
+// work surfaces twice; and for a point or a net with a coordinate beyond
+// kMaxGlobalSearchMagnitude: there its extremum search fails and loses its
+// work arrays.
 bool closestPointsGlobal(const SISLSurf* s, const double* point, double tol, SurfaceClosestPoints& result);
+// Far below the ratios s1954 was seen to fail on (from about 6e11).
+constexpr double kMaxGlobalSearchWeightRatio = 1e8;
+// Far below the magnitudes it was seen to fail at (from about 1e40).
+constexpr double kMaxGlobalSearchMagnitude = 1e30;
+// The largest weight over the smallest; 1 for a polynomial surface.
+double surfaceWeightRatio(const SISLSurf* s);
 // s1439: the curve of the surface at u = `param` (direction 1, running along v)
 // or at v = `param` (direction 2, running along u). Null outside the range or
 // when SISL fails.

@@ -224,4 +224,34 @@ TEST(GeNurbSurfaceOffset, PointsWithoutANormalBorrowOne)
     WzGeNurbSurface empty;
     EXPECT_FALSE(offsetNurbSurfaceControlNet(empty, 1.0));
 }
+
+TEST(GeNurbSurfaceOffset, RefusedDistancesLeaveTheSurface)
+{
+    std::vector<WzGePoint3d> pts;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            pts.push_back(WzGePoint3d(1.5 * i, j + 0.2 * i, 0.3 * i * j));
+    WzGeNurbSurface s = net3x3(pts);
+    s.reverseNormal();
+    const WzGeNurbSurface before = s;
+    // Points moved beyond the magnitudes a surface holds: refused, as set
+    // refuses them, and the surface keeps its definition.
+    EXPECT_THROW(offsetNurbSurfaceControlNet(s, 1e300), WzError);
+    EXPECT_TRUE(s.isEqualTo(before));
+    {
+        ScopedReturningHandler handler;
+        EXPECT_FALSE(offsetNurbSurfaceControlNet(s, -1e300));
+        EXPECT_EQ(ScopedReturningHandler::codes(), Codes{eGeneralModelingFailure});
+    }
+    EXPECT_TRUE(s.isEqualTo(before));
+    for (double d : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+    {
+        EXPECT_FALSE(offsetNurbSurfaceControlNet(s, d)) << d;
+        EXPECT_TRUE(s.isEqualTo(before)) << d;
+    }
+    // An offset that is taken keeps the side of the normal.
+    ASSERT_TRUE(offsetNurbSurfaceControlNet(s, 0.5));
+    EXPECT_TRUE(s.isNormalReversed());
+    EXPECT_FALSE(s.isEqualTo(before));
+}
 } // namespace ge_nurb_surface_build_tests

@@ -5,6 +5,7 @@
 #include "geometry/GeTestSupport.h"
 #include "geometry/surfaces/GeNurbSurfaceSupport.h"
 #include "geometry/surfaces/WzGeNurbSurfaceImpl.h"
+#include "geometry/surfaces/WzGePointOnSurface.h"
 #include "geometry/surfaces/WzGeSurfaceFootPoint.h"
 
 namespace ge_nurb_surface_search_tests
@@ -117,6 +118,87 @@ TEST(GeNurbSurfaceSearch, ParamOfRoundTripsOnASmallScaledNet)
             expectFootPoint(s, off, closest, 1e-4);
             EXPECT_LT(geSurfaceDistance(s.closestPointTo(off), p), 1e-4);
         }
+}
+
+TEST(GeNurbSurfaceSearch, ClosestPointOnSurfaceIsBoundAtTheParameterOfThePoint)
+{
+    const WzGeNurbSurface s = smallBicubic();
+    const WzGeNurbSurface other = boxNet(2.4, 3.2, 0);
+    const WzGePoint3d onSurface = s.evalPoint(WzGePoint2d(0.35, 1.2));
+    // Off the surface, where paramOf's local answer is what comes back (no
+    // global search runs).
+    const WzGePoint3d far = kBoxOrigin + WzGeVector3d(4.0, -3.0, 6.0);
+    for (const WzGePoint3d& p : {onSurface, far})
+    {
+        WzGePointOnSurface result;
+        result.setSurface(other);
+        result.setParameter(WzGePoint2d(7.0, 7.0));
+        WzGePointOnSurface& back = s.getClosestPointTo(p, result);
+        EXPECT_EQ(&back, &result);
+        EXPECT_EQ(result.surface(), &s);
+        const WzGePoint2d expected = s.paramOf(p);
+        EXPECT_EQ(result.parameter().x, expected.x);
+        EXPECT_EQ(result.parameter().y, expected.y);
+        EXPECT_TRUE(result.point().isEqualTo(s.evalPoint(expected)));
+    }
+    WzGePointOnSurface result;
+    s.getClosestPointTo(onSurface, result);
+    EXPECT_LT(geSurfaceDistance(result.point(), onSurface), 1e-6);
+    // No definition: the parameter (0, 0).
+    const WzGeNurbSurface empty;
+    result.setParameter(WzGePoint2d(3.0, 4.0));
+    empty.getClosestPointTo(onSurface, result);
+    EXPECT_EQ(result.parameter().x, 0.0);
+    EXPECT_EQ(result.parameter().y, 0.0);
+}
+
+TEST(GeNurbSurfaceSearch, HugeNetKeepsTheLocalAnswerWhenTheGlobalSearchFindsNothing)
+{
+    // A bicubic patch of coordinates near 1e40: the global search's absolute
+    // tolerance lies below their resolution and it finds nothing.
+    GeNurbSurfaceDefinition d{3, 3, 4, 4, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0, 0, 1, 1, 1, 1}, {}, {}};
+    const double z[4][4] = {{0, 0.5, 0.8, 0.2}, {0.4, 2.0, 1.6, 0.7}, {0.3, 1.2, 1.9, 0.9}, {0.1, 0.6, 1.1, 1.4}};
+    const double k = 1e40;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            d.points.push_back(WzGePoint3d(k * (3.25 + i), k * (-1.5 + 2.0 * j), k * z[i][j]));
+    const WzGeNurbSurface s = buildNurbSurface(d);
+    const WzGePoint2d uv(0.37, 0.61);
+    WzArray<WzGeVector3d> derivs;
+    WzGeVector3d n;
+    const WzGePoint3d p = s.evalPoint(uv, 1, derivs, n);
+    // Off the surface by more than the search tolerance: the global search is
+    // asked.
+    const WzGePoint3d off = p + n * (0.5 * k);
+    const WzGePoint2d found = s.nurbImpl().closestParamTo(off, WzGeSettings::defaultTolerance);
+    EXPECT_NEAR(found.x, uv.x, 1e-6);
+    EXPECT_NEAR(found.y, uv.y, 1e-6);
+    WzGePoint3d projected;
+    ASSERT_TRUE(s.project(off, projected, WzGeTolerance(1e-6, 1e-6)));
+    EXPECT_LT(geSurfaceDistance(projected, p), 1e-6 * k);
+}
+
+TEST(GeNurbSurfaceSearch, TinyNetsRoundTripTheirParameters)
+{
+    // Nets far below the floor of the search tolerance (1e-4) across.
+    for (double k : {1e-2, 1e-4, 1e-6, 1e-8})
+    {
+        GeNurbSurfaceDefinition d{3, 3, 4, 4, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0, 0, 1, 1, 1, 1}, {}, {}};
+        const double z[4][4] = {{0, 0.5, 0.8, 0.2}, {0.4, 2.0, 1.6, 0.7}, {0.3, 1.2, 1.9, 0.9}, {0.1, 0.6, 1.1, 1.4}};
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                d.points.push_back(kBoxOrigin + WzGeVector3d(k * i, k * 2.0 * j, k * z[i][j]));
+        const WzGeNurbSurface s = buildNurbSurface(d);
+        ASSERT_GT(s.nurbImpl().searchScale(), 1) << k;
+        for (const WzGePoint2d uv : {WzGePoint2d(0.37, 0.61), WzGePoint2d(0.8, 0.15)})
+        {
+            const WzGePoint3d p = s.evalPoint(uv);
+            const WzGePoint2d found = s.paramOf(p);
+            EXPECT_LT(geSurfaceDistance(s.evalPoint(found), p), 1e-3 * k) << k;
+            EXPECT_NEAR(found.x, uv.x, 1e-3) << k;
+            EXPECT_NEAR(found.y, uv.y, 1e-3) << k;
+        }
+    }
 }
 
 TEST(GeNurbSurfaceSearch, ProjectWithATightToleranceIsTheClosestPointSearch)

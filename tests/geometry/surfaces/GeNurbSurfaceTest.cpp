@@ -301,9 +301,15 @@ TEST(GeNurbSurface, ClosedDirectionWrapsParametersOpenOneDoesNot)
     const struct
     {
         double given, expected;
-    } rows[] = {{1.25, 0.25}, {-0.5, 0.5}, {0.75, 0.75}, {1e6 + 0.125, 0.125}, {-3.0 - 0.625, 0.375}};
+    } rows[] = {{1.25, 0.25}, {-0.5, 0.5}, {0.75, 0.75}, {1e6 + 0.125, 0.125}, {-3.0 - 0.625, 0.375},
+                // Just past either end of the range, where a search or a step
+                // lands: the point at that end.
+                {1.0 + 5e-11, 1.0}, {-5e-11, 0.0}, {-1.0 - 5e-11, 0.0}, {2.0 + 5e-11, 1.0}};
     for (const auto& row : rows)
     {
+        WzArray<WzGeVector3d> derivs;
+        s.evalPoint(WzGePoint2d(row.given, v), 2, derivs);
+        EXPECT_EQ(derivs.length(), 5u) << row.given;
         const WzGePoint3d a = s.evalPoint(WzGePoint2d(row.given, v));
         const WzGePoint3d b = s.evalPoint(WzGePoint2d(row.expected, v));
         EXPECT_LT(geSurfaceDistance(a, b), 1e-9) << row.given;

@@ -5,6 +5,8 @@
 #include "geometry/GeTestSupport.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeLinearEnt3d.h"
+#include "geometry/nurbs/WzGeKnotVector.h"
+#include "geometry/surfaces/WzGeNurbSurface.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "geometry/surfaces/WzGeRollingBallBlend.h"
 #include "runtime/errors/WzError.h"
@@ -148,6 +150,95 @@ TEST(GeRollingBallBlend, NetOfTheBlend)
     data.fullCircle = 1;
     ASSERT_TRUE(makeRollingBallBlendNet(data, across));
     EXPECT_EQ(across.numControlPointsU, 9);
+}
+
+TEST(GeRollingBallBlend, SurfaceOfTheBlend)
+{
+    const Corner c;
+    const WzGeLineSeg3d spine(c.centre(0.0), c.centre(4.0));
+    const WzGeLine3d axis(c.s0, c.d);
+    const WzGeTolerance tight(1e-9, 1e-9);
+    for (std::int32_t alongU : {1, 0})
+    {
+        WzGeNurbSurface blend;
+        ASSERT_TRUE(makeRollingBallBlendSurface(blend, spine, &c.plane1, &c.plane2, -c.r, alongU));
+        EXPECT_EQ(blend.degreeInU(), alongU ? 3 : 2);
+        EXPECT_EQ(blend.degreeInV(), alongU ? 2 : 3);
+        EXPECT_EQ(blend.numControlPointsInU(), alongU ? 4 : 3);
+        EXPECT_EQ(blend.numControlPointsInV(), alongU ? 3 : 4);
+        EXPECT_TRUE(blend.isRationalInU());
+        // The same definition as the net it is made from.
+        WzGeRollingBallBlendData data;
+        data.spine = &spine;
+        data.supportSurface1 = &c.plane1;
+        data.supportSurface2 = &c.plane2;
+        data.radius = -c.r;
+        data.spineAlongU = alongU;
+        WzGeRollingBallNet net;
+        ASSERT_TRUE(makeRollingBallBlendNet(data, net));
+        WzArray<WzGePoint3d> points;
+        blend.getControlPoints(points);
+        ASSERT_EQ(points.length(), net.controlPoints.length());
+        for (std::uint32_t k = 0; k < points.length(); ++k)
+            EXPECT_TRUE(points[k].isEqualTo(net.controlPoints[k], tight)) << k;
+        // Every point of the surface lies at the radius from the ball's path;
+        // the section boundaries lie on the supports.
+        WzGeInterval ur(1e-12), vr(1e-12);
+        blend.getEnvelope(ur, vr);
+        const WzGeInterval& along = alongU ? ur : vr;
+        const WzGeInterval& across = alongU ? vr : ur;
+        EXPECT_EQ(along.lowerBound(), 0.0);
+        EXPECT_EQ(along.upperBound(), 1.0);
+        for (double a : {0.0, 0.2, 0.55, 1.0})
+            for (double b : {0.0, 0.3, 0.8, 1.0})
+            {
+                const double s = along.lowerBound() + a * along.length();
+                const double t = across.lowerBound() + b * across.length();
+                const WzGePoint3d p = blend.evalPoint(alongU ? WzGePoint2d(s, t) : WzGePoint2d(t, s));
+                EXPECT_NEAR(axis.distanceTo(p), c.r, 1e-9) << a << " " << b;
+                if (b == 0.0)
+                {
+                    EXPECT_NEAR(c.plane1.signedDistanceTo(p), 0.0, 1e-9);
+                }
+                if (b == 1.0)
+                {
+                    EXPECT_NEAR(c.plane2.signedDistanceTo(p), 0.0, 1e-9);
+                }
+            }
+    }
+}
+
+TEST(GeRollingBallBlend, RefusedBlendLeavesTheTarget)
+{
+    const Corner c;
+    const WzGeLineSeg3d spine(c.centre(0.0), c.centre(1.0));
+    WzGeNurbSurface target;
+    ASSERT_TRUE(makeRollingBallBlendSurface(target, spine, &c.plane1, &c.plane2, c.r, 1));
+    target.reverseNormal();
+    WzArray<WzGePoint3d> before, after;
+    target.getControlPoints(before);
+    EXPECT_FALSE(makeRollingBallBlendSurface(target, spine, &c.plane1, &c.plane2, 5e-11, 0));
+    EXPECT_FALSE(makeRollingBallBlendSurface(target, spine, &c.plane1, nullptr, c.r, 0));
+    target.getControlPoints(after);
+    EXPECT_EQ(target.degreeInU(), 3);
+    ASSERT_EQ(after.length(), before.length());
+    for (std::uint32_t k = 0; k < after.length(); ++k)
+        EXPECT_TRUE(after[k].isEqualTo(before[k], WzGeTolerance(0.0, 0.0)));
+    // A ball so large that its sections leave the magnitudes a surface holds.
+    EXPECT_THROW(makeRollingBallBlendSurface(target, spine, &c.plane1, &c.plane2, 1e200, 0), WzError);
+    {
+        ScopedReturningHandler handler;
+        EXPECT_FALSE(makeRollingBallBlendSurface(target, spine, &c.plane1, &c.plane2, 1e200, 0));
+        EXPECT_EQ(ScopedReturningHandler::codes(), Codes{eGeneralModelingFailure});
+    }
+    EXPECT_EQ(target.degreeInU(), 3);
+    target.getControlPoints(after);
+    ASSERT_EQ(after.length(), before.length());
+    EXPECT_TRUE(after[0].isEqualTo(before[0], WzGeTolerance(0.0, 0.0)));
+    // A blend made anew replaces the definition, not the side of the normal.
+    ASSERT_TRUE(makeRollingBallBlendSurface(target, spine, &c.plane1, &c.plane2, c.r, 0));
+    EXPECT_EQ(target.degreeInU(), 2);
+    EXPECT_TRUE(target.isNormalReversed());
 }
 
 TEST(GeRollingBallBlend, SpansFollowTheLargestSweep)

@@ -6,6 +6,8 @@
 
 #include "geometry/GeTestSupport.h"
 #include "geometry/surfaces/GeNurbSurfaceSupport.h"
+#include "geometry/surfaces/WzGeCone.h"
+#include "geometry/surfaces/WzGeCylinder.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "geometry/surfaces/WzGeSphere.h"
 #include "geometry/surfaces/WzGeSurfaceClosure.h"
@@ -72,6 +74,39 @@ TEST(GeSurfaceClosure, FlagsOfTheSurfaceKinds)
              return geSurfaceClosureFlags(WzGeTorus(3.0, 1.0, f.origin, f.z, f.x, -kPi, kPi, -kPi, kPi), u, v, tol);
          },
          2 | 4 | 16, 2 | 4 | 16},
+        // The circular cylinder and cone: u along the axis, v the angle.
+        {"analytic cylinder",
+         [&](std::int32_t& u, std::int32_t& v) {
+             return geSurfaceClosureFlags(WzGeCylinder(1.5, f.origin, f.z, f.x, WzGeInterval(-1.0, 2.0), -kPi, kPi),
+                                          u, v, tol);
+         },
+         1 | 16, 2 | 4 | 16},
+        {"open cylinder",
+         [&](std::int32_t& u, std::int32_t& v) {
+             return geSurfaceClosureFlags(WzGeCylinder(1.5, f.origin, f.z, f.x, WzGeInterval(-1.0, 2.0), 0.5, 4.0),
+                                          u, v, tol);
+         },
+         1 | 16, 1 | 16},
+        // Widening along the axis from its apex at the lower height.
+        {"analytic cone",
+         [&](std::int32_t& u, std::int32_t& v) {
+             const WzGeCone cone(0.8, 0.6, f.origin, 1.75, f.z, f.x, WzGeInterval(-1.75 * 0.8 / 0.6, 3.0), -kPi, kPi);
+             return geSurfaceClosureFlags(cone, u, v, tol);
+         },
+         1 | 32, 2 | 4 | 16},
+        // Narrowing to its apex at the upper height.
+        {"analytic cone apex up",
+         [&](std::int32_t& u, std::int32_t& v) {
+             const WzGeCone cone(0.8, -0.6, f.origin, 1.75, f.z, f.x, WzGeInterval(-1.0, 1.75 * 0.8 / 0.6), -kPi, kPi);
+             return geSurfaceClosureFlags(cone, u, v, tol);
+         },
+         1 | 64, 2 | 4 | 16},
+        {"analytic cone frustum",
+         [&](std::int32_t& u, std::int32_t& v) {
+             const WzGeCone cone(0.8, 0.6, f.origin, 1.75, f.z, f.x, WzGeInterval(-1.0, 3.0), -kPi, kPi);
+             return geSurfaceClosureFlags(cone, u, v, tol);
+         },
+         1 | 16, 2 | 4 | 16},
         {"plane patch", [&](std::int32_t& u, std::int32_t& v) { return geSurfaceClosureFlags(planePatch({}), u, v, tol); },
          1 | 16, 1 | 16},
         // Weights constant along v within each row i, varying from row to row:
