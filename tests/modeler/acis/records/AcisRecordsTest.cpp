@@ -153,6 +153,47 @@ TEST(AcisRecordsTest, AttributesAttachAtTheChainsEndAndDetachWithTheirOwn)
     delete b;
 }
 
+// A back link that names another attribute of the chain than the one before
+// (as a damaged model may carry) is repaired before the attribute is taken out.
+TEST(AcisRecordsTest, AttributesDetachThroughWrongBackLinks)
+{
+    struct Case
+    {
+        const char* what;
+        int detached;      // of a, b, c
+        int wrongPrevious; // the attribute its back link names
+        const char* chain; // what remains, first to last
+    };
+    const Case kCases[] = {
+        {"middle one naming the last", 1, 2, "ac"},
+        {"first one naming the last", 0, 2, "bc"},
+        {"last one naming itself", 2, 2, "ab"},
+        {"middle one naming itself", 1, 1, "ac"},
+    };
+    for (const Case& k : kCases)
+    {
+        ACIS::File file;
+        ACIS::UnknownEntity* pOwner = new ACIS::UnknownEntity(&file);
+        ACIS::Attrib* abc[3] = {new ACIS::Attrib(&file), new ACIS::Attrib(&file), new ACIS::Attrib(&file)};
+        for (ACIS::Attrib* p : abc) pOwner->attachAttribute(p);
+        ACIS::Attrib* pDetached = abc[k.detached];
+        pDetached->previousAttrib().set(abc[k.wrongPrevious]);
+        pOwner->detachAttribute(pDetached);
+        std::string chain;
+        ACIS::Attrib* pBefore = nullptr;
+        for (ACIS::Attrib* p = pOwner->firstAttribute(); p && chain.size() < 4;
+             p = dynamic_cast<ACIS::Attrib*>(p->nextAttrib().get()))
+        {
+            chain += char('a' + (std::find(abc, abc + 3, p) - abc));
+            EXPECT_EQ(p->previousAttrib().get(), pBefore) << k.what;
+            pBefore = p;
+        }
+        EXPECT_EQ(chain, k.chain) << k.what;
+        file.clearRecordSlot(pDetached);
+        delete pDetached;
+    }
+}
+
 // A subtype class for the tests: a long in braces.
 class TestSubtype : public ACIS::SUBTYPE_OBJECT
 {
