@@ -332,6 +332,23 @@ void File::checkAttributeChains() const
             p = pAttrib ? pAttrib->nextAttrib().get() : nullptr;
         }
     }
+    // The back links alike: each walk from an attribute ends, or meets one
+    // an earlier walk passed.
+    std::vector<std::int32_t> walkOf(m_records.size(), -1);
+    for (std::size_t start = 0; start < m_records.size(); ++start)
+    {
+        const std::int32_t walk = static_cast<std::int32_t>(start);
+        for (ENTITY* p = m_records[start].get(); p;)
+        {
+            const auto* pAttrib = dynamic_cast<const Attrib*>(p);
+            if (!pAttrib) break;
+            const std::size_t at = static_cast<std::size_t>(p->index());
+            if (walkOf[at] == walk) throw ABException(kAbUnresolved);
+            if (walkOf[at] != -1) break;
+            walkOf[at] = walk;
+            p = pAttrib->previousAttrib().get();
+        }
+    }
 }
 
 void File::putAsmHeaderFirst()
