@@ -106,6 +106,16 @@ TEST(AcisRecordsTest, TheRegistryFindsNamesWithoutRegardToCaseAndByTheirTails)
         const std::string written = writtenRecords(file, ACIS::File::kFormatSat | 700);
         EXPECT_EQ(written.substr(0, written.find(' ')), c.rewritten) << c.written;
     }
+    // A tail whose class writes a longer name than the one it is found under
+    // keeps the record unknown where that name would pass the longest a
+    // model holds: what is read writes back and reads again.
+    const std::string stitch = "aggregate_stitch_attribute-aggregate_stitch_base_attribute-attrib_hh-attrib";
+    const std::string longest = std::string(254 - stitch.size(), 'p') + "-" + stitch;
+    ACIS::File file;
+    ASSERT_TRUE(readModel(file, satModel(700, longest + " $-1 -1 $-1 $-1 $-1 0 #\n")));
+    ACIS::File again;
+    ASSERT_TRUE(readModel(again, writeModel(file, ACIS::File::kFormatSat | 700)));
+    EXPECT_EQ(recordLines(again), recordLines(file));
 }
 
 TEST(AcisRecordsTest, TheAsmHeaderRecordTheSystemMakes)
