@@ -156,7 +156,7 @@ SUBTYPE_OBJECT* readSubtype(File& file, AUXStreamIn& in)
     pObject->readFrom(in);
     if (since(in.version(), kAcisV21500)) pObject->readSubtypeFlag(in);
     in.readSubtypeEnd();
-    pObject->setSubtypeIndex(number);
+    file.numberSubtype(pObject, number);
     return pObject;
 }
 

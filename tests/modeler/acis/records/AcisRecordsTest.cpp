@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "modeler/acis/AcisStreamFixtures.h"
 #include "modeler/acis/AcisTestSupport.h"
@@ -264,6 +266,32 @@ TEST_F(AcisSubtypeTest, SubtypesAreNumberedPerPassAndSharedByRef)
     ACIS::writeSubtype(pFirst, w.stream);
     ACIS::writeSubtype(pFirst, w.stream);
     EXPECT_EQ(w.bytes(), "{ test_sub 7 } { ref 0 } ");
+}
+
+TEST_F(AcisSubtypeTest, RefsFindEachSubtypeByItsNumberInThisPassOnly)
+{
+    ACIS::File file;
+    const int n = 300;
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "{ test_sub " + std::to_string(i) + " } ";
+    for (int i = n; i >= -1; --i) text += "{ ref " + std::to_string(i) + " } ";
+    TextReader r(text, 700);
+    std::vector<ACIS::SUBTYPE_OBJECT*> read;
+    for (int i = 0; i < n; ++i) read.push_back(ACIS::readSubtype(file, r.stream));
+    EXPECT_EQ(ACIS::readSubtype(file, r.stream), nullptr); // beyond the last
+    for (int i = n - 1; i >= 0; --i)
+    {
+        ACIS::SUBTYPE_OBJECT* p = ACIS::readSubtype(file, r.stream);
+        ASSERT_EQ(p, read[std::size_t(i)]) << i;
+        EXPECT_EQ(static_cast<TestSubtype*>(p)->value, i);
+    }
+    EXPECT_EQ(ACIS::readSubtype(file, r.stream), nullptr); // -1
+    // A new pass numbers afresh: the old numbers name nothing.
+    file.resetSubtypeNumbering();
+    TextReader again("{ ref 0 } { test_sub 5 } { ref 0 } ", 700);
+    EXPECT_EQ(ACIS::readSubtype(file, again.stream), nullptr);
+    ACIS::SUBTYPE_OBJECT* pNew = ACIS::readSubtype(file, again.stream);
+    EXPECT_EQ(ACIS::readSubtype(file, again.stream), pNew);
 }
 
 TEST_F(AcisSubtypeTest, ARefNamesOnlyASubtypeReadToItsEndAndNestingIsBounded)
