@@ -76,6 +76,7 @@ void File::clear()
     // Records may point at each other: all go together.
     m_records.clear();
     m_subtypes.clear();
+    m_subtypesByNumber.clear();
     m_selection.clear();
     m_subtypeCounter = 0;
     m_resolvingByNumber = false;
@@ -160,17 +161,27 @@ void File::appendSubtype(SUBTYPE_OBJECT* pObject)
     m_subtypes.emplace_back(pObject);
 }
 
+void File::numberSubtype(SUBTYPE_OBJECT* pObject, std::int32_t number)
+{
+    pObject->setSubtypeIndex(number);
+    // Numbers are those the pass handed out, each for a subtype begun.
+    if (number < 0 || number >= m_subtypeCounter) return;
+    const std::size_t at = static_cast<std::size_t>(number);
+    if (at >= m_subtypesByNumber.size()) m_subtypesByNumber.resize(at + 1, nullptr);
+    m_subtypesByNumber[at] = pObject;
+}
+
 SUBTYPE_OBJECT* File::findSubtype(std::int32_t number) const noexcept
 {
-    if (number < 0) return nullptr;
-    for (const auto& p : m_subtypes)
-        if (p->subtypeIndex() == number) return p.get();
-    return nullptr;
+    if (number < 0 || static_cast<std::size_t>(number) >= m_subtypesByNumber.size()) return nullptr;
+    SUBTYPE_OBJECT* pObject = m_subtypesByNumber[static_cast<std::size_t>(number)];
+    return pObject && pObject->subtypeIndex() == number ? pObject : nullptr;
 }
 
 void File::resetSubtypeNumbering() noexcept
 {
     for (auto& p : m_subtypes) p->resetIndex();
+    m_subtypesByNumber.clear();
     m_subtypeCounter = 0;
 }
 
@@ -330,6 +341,23 @@ void File::checkAttributeChains() const
             chainOf[at] = chain;
             const auto* pAttrib = dynamic_cast<const Attrib*>(p);
             p = pAttrib ? pAttrib->nextAttrib().get() : nullptr;
+        }
+    }
+    // The back links alike: each walk from an attribute ends, or meets one
+    // an earlier walk passed.
+    std::vector<std::int32_t> walkOf(m_records.size(), -1);
+    for (std::size_t start = 0; start < m_records.size(); ++start)
+    {
+        const std::int32_t walk = static_cast<std::int32_t>(start);
+        for (ENTITY* p = m_records[start].get(); p;)
+        {
+            const auto* pAttrib = dynamic_cast<const Attrib*>(p);
+            if (!pAttrib) break;
+            const std::size_t at = static_cast<std::size_t>(p->index());
+            if (walkOf[at] == walk) throw ABException(kAbUnresolved);
+            if (walkOf[at] != -1) break;
+            walkOf[at] = walk;
+            p = pAttrib->previousAttrib().get();
         }
     }
 }

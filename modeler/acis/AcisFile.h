@@ -85,6 +85,9 @@ public:
     std::int32_t nextSubtypeNumber() noexcept { return m_subtypeCounter++; }
     std::int32_t subtypeCounter() const noexcept { return m_subtypeCounter; }
     void setSubtypeCounter(std::int32_t counter) noexcept { m_subtypeCounter = counter; }
+    // A subtype read to its end takes its number, by which findSubtype
+    // answers it at once.
+    void numberSubtype(SUBTYPE_OBJECT* pObject, std::int32_t number);
     SUBTYPE_OBJECT* findSubtype(std::int32_t number) const noexcept;
     void resetSubtypeNumbering() noexcept;
     std::size_t subtypeCount() const noexcept { return m_subtypes.size(); }
@@ -110,6 +113,7 @@ private:
 
     std::vector<std::unique_ptr<ENTITY>> m_records;
     std::vector<std::unique_ptr<SUBTYPE_OBJECT>> m_subtypes;
+    std::vector<SUBTYPE_OBJECT*> m_subtypesByNumber; // of this pass
     std::vector<std::int32_t> m_selection;
     std::int32_t m_subtypeCounter = 0;
     // While references resolve, the records sit sorted by the numbers they

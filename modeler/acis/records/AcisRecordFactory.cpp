@@ -17,6 +17,7 @@
 #include "modeler/acis/records/SubUnknown.h"
 #include "modeler/acis/records/UnknownEntity.h"
 #include "modeler/acis/records/UnknownPart.h"
+#include "modeler/acis/stream/AUXStreamBufWZIn.h"
 #include "modeler/acis/stream/AUXStreamIn.h"
 #include "modeler/acis/stream/AUXStreamOut.h"
 
@@ -106,6 +107,15 @@ std::int32_t readRecord(File& file, AUXStreamIn& in, ENTITY*& pRecord)
                 pObject = create(&file);
                 if (!pObject) throw ABException(kAbCannotCreate);
                 unknownName = key.substr(0, dash);
+                // A class may write a longer name than the tail it was found
+                // under: when the whole would pass the longest name a model
+                // holds, the record stays unknown and keeps its name.
+                if (dash + 1 + pObject->recordName(in.version()).size() > AUXStreamBufWZIn::kMaxToken)
+                {
+                    file.discardLastRecord(pObject);
+                    pObject = nullptr;
+                    unknownName = key;
+                }
                 break;
             }
         if (!pObject) pObject = new UnknownEntity(&file);
@@ -146,7 +156,7 @@ SUBTYPE_OBJECT* readSubtype(File& file, AUXStreamIn& in)
     pObject->readFrom(in);
     if (since(in.version(), kAcisV21500)) pObject->readSubtypeFlag(in);
     in.readSubtypeEnd();
-    pObject->setSubtypeIndex(number);
+    file.numberSubtype(pObject, number);
     return pObject;
 }
 

@@ -103,7 +103,13 @@ void ENTITY::detachAttribute(Attrib* pAttrib)
     Attrib* pPrevious = attribOf(pAttrib->previousAttrib());
     if (pPrevious && (!pPrevious->owner().isResolved() || pPrevious->owner().get() != this))
         throw ABException(kAbUnresolved);
-    if (!pPrevious && attribOf(m_attribute) != pAttrib)
+    // The back link must name the attribute whose next this one is (none
+    // for the first): a model read may carry any other.
+    const auto agrees = [&](const Attrib* p) {
+        return p ? attribOf(p->nextAttrib()) == pAttrib && attribOf(m_attribute) != pAttrib
+                 : attribOf(m_attribute) == pAttrib;
+    };
+    if (!agrees(pPrevious))
     {
         // Repairs the back links of the chain, walked at most once around
         // the file's records.
@@ -117,7 +123,7 @@ void ENTITY::detachAttribute(Attrib* pAttrib)
             pBefore = p;
         }
         pPrevious = attribOf(pAttrib->previousAttrib());
-        if (!pPrevious) throw ABException(kAbUnresolved);
+        if (!agrees(pPrevious)) throw ABException(kAbUnresolved);
     }
     if (pPrevious) pPrevious->nextAttrib().set(pNext);
     else m_attribute.set(pNext);

@@ -186,16 +186,27 @@ AUXStreamIn& AUXStreamInTextWZ::readUnknownTokens(AcisTokenList& tokens)
             if (c == '#') break;
             if (c == '$')
             {
-                // A reference only when a whole number follows; else a word.
+                // A reference only when a whole number within 32 bits
+                // follows; else a word.
                 std::string word;
                 readWord(word);
                 std::size_t digits = 1;
                 if (digits < word.size() && word[digits] == '-') ++digits;
-                const bool number = digits < word.size() &&
-                                    word.find_first_not_of("0123456789", digits) == std::string::npos;
+                bool number = digits < word.size() &&
+                              word.find_first_not_of("0123456789", digits) == std::string::npos;
+                std::int32_t index = -1;
                 if (number)
-                    tokens.push_back({kSabPointer, std::to_string(parseTextLong(word.data() + 1,
-                                                                                word.data() + word.size()))});
+                {
+                    try
+                    {
+                        index = parseTextLong(word.data() + 1, word.data() + word.size());
+                    }
+                    catch (const ABException&)
+                    {
+                        number = false;
+                    }
+                }
+                if (number) tokens.push_back({kSabPointer, std::to_string(index)});
                 else
                 {
                     if (before(m_version, kAcisV700))

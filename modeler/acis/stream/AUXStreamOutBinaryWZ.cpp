@@ -9,6 +9,7 @@
 #include "modeler/acis/records/AUXLogical.h"
 #include "modeler/acis/records/AcisEnum.h"
 #include "modeler/acis/stream/AUXPointer.h"
+#include "modeler/acis/stream/AUXStreamBufWZIn.h"
 #include "modeler/acis/stream/AUXStreamBufWZOut.h"
 #include "modeler/acis/stream/AUXStreamOutTextWZ.h"
 #include "modeler/acis/stream/AUXStringOutStream.h"
@@ -251,6 +252,17 @@ AUXStreamOut& AUXStreamOutBinaryWZ::writeUnknownTokens(const AcisTokenList& toke
     for (const AcisToken& token : tokens)
     {
         endTextSection();
+        if (token.kind == kSabInt64)
+        {
+            // The tag read is written again whatever the version, so that
+            // the record reads back to the same tokens.
+            const std::uint64_t u = static_cast<std::uint64_t>(
+                parseTextInt64(token.text.data(), token.text.data() + token.text.size()));
+            tag(kSabInt64);
+            m_pBuffer->writeLong(static_cast<std::int32_t>(static_cast<std::uint32_t>(u)));
+            m_pBuffer->writeLong(static_cast<std::int32_t>(static_cast<std::uint32_t>(u >> 32)));
+            continue;
+        }
         writeKeptToken(*this, token.kind, token.text);
     }
     return *this;

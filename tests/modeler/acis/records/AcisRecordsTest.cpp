@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "modeler/acis/AcisStreamFixtures.h"
 #include "modeler/acis/AcisTestSupport.h"
@@ -106,6 +108,16 @@ TEST(AcisRecordsTest, TheRegistryFindsNamesWithoutRegardToCaseAndByTheirTails)
         const std::string written = writtenRecords(file, ACIS::File::kFormatSat | 700);
         EXPECT_EQ(written.substr(0, written.find(' ')), c.rewritten) << c.written;
     }
+    // A tail whose class writes a longer name than the one it is found under
+    // keeps the record unknown where that name would pass the longest a
+    // model holds: what is read writes back and reads again.
+    const std::string stitch = "aggregate_stitch_attribute-aggregate_stitch_base_attribute-attrib_hh-attrib";
+    const std::string longest = std::string(254 - stitch.size(), 'p') + "-" + stitch;
+    ACIS::File file;
+    ASSERT_TRUE(readModel(file, satModel(700, longest + " $-1 -1 $-1 $-1 $-1 0 #\n")));
+    ACIS::File again;
+    ASSERT_TRUE(readModel(again, writeModel(file, ACIS::File::kFormatSat | 700)));
+    EXPECT_EQ(recordLines(again), recordLines(file));
 }
 
 TEST(AcisRecordsTest, TheAsmHeaderRecordTheSystemMakes)
@@ -151,6 +163,47 @@ TEST(AcisRecordsTest, AttributesAttachAtTheChainsEndAndDetachWithTheirOwn)
     EXPECT_EQ(held, before - 1);
     file.clearRecordSlot(b);
     delete b;
+}
+
+// A back link that names another attribute of the chain than the one before
+// (as a damaged model may carry) is repaired before the attribute is taken out.
+TEST(AcisRecordsTest, AttributesDetachThroughWrongBackLinks)
+{
+    struct Case
+    {
+        const char* what;
+        int detached;      // of a, b, c
+        int wrongPrevious; // the attribute its back link names
+        const char* chain; // what remains, first to last
+    };
+    const Case kCases[] = {
+        {"middle one naming the last", 1, 2, "ac"},
+        {"first one naming the last", 0, 2, "bc"},
+        {"last one naming itself", 2, 2, "ab"},
+        {"middle one naming itself", 1, 1, "ac"},
+    };
+    for (const Case& k : kCases)
+    {
+        ACIS::File file;
+        ACIS::UnknownEntity* pOwner = new ACIS::UnknownEntity(&file);
+        ACIS::Attrib* abc[3] = {new ACIS::Attrib(&file), new ACIS::Attrib(&file), new ACIS::Attrib(&file)};
+        for (ACIS::Attrib* p : abc) pOwner->attachAttribute(p);
+        ACIS::Attrib* pDetached = abc[k.detached];
+        pDetached->previousAttrib().set(abc[k.wrongPrevious]);
+        pOwner->detachAttribute(pDetached);
+        std::string chain;
+        ACIS::Attrib* pBefore = nullptr;
+        for (ACIS::Attrib* p = pOwner->firstAttribute(); p && chain.size() < 4;
+             p = dynamic_cast<ACIS::Attrib*>(p->nextAttrib().get()))
+        {
+            chain += char('a' + (std::find(abc, abc + 3, p) - abc));
+            EXPECT_EQ(p->previousAttrib().get(), pBefore) << k.what;
+            pBefore = p;
+        }
+        EXPECT_EQ(chain, k.chain) << k.what;
+        file.clearRecordSlot(pDetached);
+        delete pDetached;
+    }
 }
 
 // A subtype class for the tests: a long in braces.
@@ -213,6 +266,32 @@ TEST_F(AcisSubtypeTest, SubtypesAreNumberedPerPassAndSharedByRef)
     ACIS::writeSubtype(pFirst, w.stream);
     ACIS::writeSubtype(pFirst, w.stream);
     EXPECT_EQ(w.bytes(), "{ test_sub 7 } { ref 0 } ");
+}
+
+TEST_F(AcisSubtypeTest, RefsFindEachSubtypeByItsNumberInThisPassOnly)
+{
+    ACIS::File file;
+    const int n = 300;
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "{ test_sub " + std::to_string(i) + " } ";
+    for (int i = n; i >= -1; --i) text += "{ ref " + std::to_string(i) + " } ";
+    TextReader r(text, 700);
+    std::vector<ACIS::SUBTYPE_OBJECT*> read;
+    for (int i = 0; i < n; ++i) read.push_back(ACIS::readSubtype(file, r.stream));
+    EXPECT_EQ(ACIS::readSubtype(file, r.stream), nullptr); // beyond the last
+    for (int i = n - 1; i >= 0; --i)
+    {
+        ACIS::SUBTYPE_OBJECT* p = ACIS::readSubtype(file, r.stream);
+        ASSERT_EQ(p, read[std::size_t(i)]) << i;
+        EXPECT_EQ(static_cast<TestSubtype*>(p)->value, i);
+    }
+    EXPECT_EQ(ACIS::readSubtype(file, r.stream), nullptr); // -1
+    // A new pass numbers afresh: the old numbers name nothing.
+    file.resetSubtypeNumbering();
+    TextReader again("{ ref 0 } { test_sub 5 } { ref 0 } ", 700);
+    EXPECT_EQ(ACIS::readSubtype(file, again.stream), nullptr);
+    ACIS::SUBTYPE_OBJECT* pNew = ACIS::readSubtype(file, again.stream);
+    EXPECT_EQ(ACIS::readSubtype(file, again.stream), pNew);
 }
 
 TEST_F(AcisSubtypeTest, ARefNamesOnlyASubtypeReadToItsEndAndNestingIsBounded)

@@ -207,6 +207,14 @@ TEST(AcisSabTokensTest, UnknownTokensKeepSubtypeBracesAndTheNamesInside)
     again.stream.writeUnknownTokens(tokens);
     again.stream.writeRecordEnd();
     EXPECT_EQ(again.bytes(), w.bytes());
+    // A kept 64-bit integer keeps its tag also where the version writes
+    // integers of 64 bits as two longs.
+    for (const std::int32_t version : {21200, 21800})
+    {
+        BinaryWriter kept(version);
+        kept.stream.writeUnknownTokens({{23, "8589934597"}});
+        EXPECT_EQ(kept.bytes(), Bytes("\x17", 1) + le32(5) + le32(2)) << version;
+    }
     // A name outside braces ends the tokens; an unknown tag fails.
     BinaryReader named(Bytes("\x04", 1) + le32(1) + Bytes("\x0d\x04" "body", 6), 21800);
     ACIS::AcisTokenList before;

@@ -203,11 +203,16 @@ TEST(AcisSatTokensTest, IntervalsTransformsAndHeaderCounts)
 
 TEST(AcisSatTokensTest, UnknownTokensKeepReferencesStringsAndWords)
 {
-    TextReader r("$12 $x @3 a b 0.5 {  exactcur } forward #", 700);
+    // A "$" number beyond 32 bits is no reference: it stays a word.
+    TextReader r("$12 $x @3 a b 0.5 {  exactcur } forward $2147483648 $-2147483648 "
+                 "$123456789012345678901234567890 #",
+                 700);
     ACIS::AcisTokenList tokens;
     r.stream.readUnknownTokens(tokens);
     const ACIS::AcisTokenList expected = {{12, "12"},      {18, "$x"}, {7, "a b"},      {18, "0.5"},
-                                          {18, "{"},       {18, "exactcur"}, {18, "}"}, {18, "forward"}};
+                                          {18, "{"},       {18, "exactcur"}, {18, "}"}, {18, "forward"},
+                                          {18, "$2147483648"}, {12, "-2147483648"},
+                                          {18, "$123456789012345678901234567890"}};
     ASSERT_EQ(tokens.size(), expected.size());
     for (std::size_t i = 0; i < tokens.size(); ++i)
     {
