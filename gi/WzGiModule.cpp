@@ -22,6 +22,7 @@
 #include "gi/linetype/WzGiLinetypeApplier.h"
 #include "gi/linetype/WzGiLinetyper.h"
 #include "gi/linetype/symbol/WzGiDgLinetypeTraits.h"
+#include "gi/linetype/symbol/WzGiDgLinetyperImpl.h"
 #include "gi/perspective/WzGiPerspectivePreprocessor.h"
 #include "gi/plotgen/WzGiPlotGenerator.h"
 #include "gi/plotgen/WzPsLinetypes.h"

@@ -94,6 +94,9 @@ public:
     const WzGeCurve3d* currentCurve() const noexcept { return m_pCurve; }
     // The lengths of the curve the last component was fitted to.
     const WzGiDgCurveLengths& curveLengths() const noexcept { return m_lengths; }
+    // The curve those lengths belong to (null: none).
+    const WzGeCurve3d* curveLengthsOf() const noexcept { return m_pLengthsOf; }
+    double deviation() const noexcept { return m_deviation; }
 
     // --- the steps of one component (public for the tests) ---------------------------------
     bool prepareComponent(const WzGiDgLinetypeComponent& component, const WzGeCurve3d* pCurve);

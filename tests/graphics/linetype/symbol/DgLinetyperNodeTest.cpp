@@ -1,0 +1,254 @@
+// The symbol-based linetyper node behind the redirection node: stand-in
+// linetype records fill its components, the conveyor's sink records what
+// it draws.
+
+#include <cmath>
+
+#include "geometry/curves/WzGeLineSeg2d.h"
+#include "geometry/curves/WzGeLineSeg3d.h"
+#include "gi/WzGiPolyline.h"
+#include "gi/conveyor/WzGiCreateByClass.h"
+#include "gi/linetype/WzGiLinetypeRedirImpl.h"
+#include "gi/linetype/symbol/WzGiDgLinetyperImpl.h"
+#include "graphics/conveyor/ConveyorTestSink.h"
+#include "graphics/linetype/LinetypeFixture.h"
+#include "graphics/linetype/symbol/DgLinetypeFixture.h"
+
+namespace dg_linetype_test
+{
+namespace
+{
+using linetype_test::idOf;
+
+// A symbol-based linetype record: answers 0x100000 and fills the
+// components through the symbol-based traits.
+class FakeDgLinetypeRecord : public WzGiDrawable
+{
+public:
+    std::uint32_t setAttributes(WzGiDrawableTraits* pTraits) override
+    {
+        ++attributeCalls;
+        if (auto* p = dynamic_cast<WzGiDgLinetypeTraits*>(pTraits))
+        {
+            p->setComponents(components);
+            p->setPatternLength(patternLength);
+            if (scaleFactor != 1.0) p->setLinetypeScale(p->linetypeScale() * scaleFactor);
+        }
+        return flags;
+    }
+    bool isPersistent() const override { return true; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
+    void addReference() override {}
+    void releaseReference() override {}
+
+    std::uint32_t flags = 0x100000;
+    WzGiDgLinetypeComponents components;
+    double patternLength = 0.0;
+    double scaleFactor = 1.0;
+    int attributeCalls = 0;
+};
+
+class DgLinetyperNodeTest : public GiModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        dashed.components.append(component({stroke(1, 2), stroke(0, 1)}));
+        WzGiDgLinetypeStroke wide = stroke(1, 2);
+        wide.m_widthMode = WzGiDgLinetypeStroke::kBothSides;
+        wide.m_startWidth = wide.m_endWidth = 0.5;
+        wide.m_capMode = WzGiDgLinetypeStroke::kRound8;
+        wideRecord.components.append(component({wide, stroke(0, 1)}));
+        wide.m_capMode = WzGiDgLinetypeStroke::kTwoSides;
+        twoSides.components.append(component({wide, stroke(0, 1)}));
+        noComponents.flags = 0x100000;
+        classicDashed.dashes = {linetype_test::dash(2), linetype_test::dash(-1)};
+        for (WzGiDrawable* p : std::initializer_list<WzGiDrawable*>{&dashed, &wideRecord, &twoSides, &noComponents,
+                                                                  &classicDashed})
+            context.records.add(*p);
+        pRedir = wzGiCreateByClass<WzGiLinetypeRedir>();
+        redir().setDrawContext(&context);
+        WzArray<double> deviations;
+        for (int i = 0; i < 5; ++i) deviations.append(0.01);
+        redir().setDeviation(deviations);
+        redir().input().addSource(source);
+        redir().output().setDestination(sink);
+    }
+    WzGiLinetypeRedirImpl& redir() { return *static_cast<WzGiLinetypeRedirImpl*>(pRedir.get()); }
+    WzGiDgLinetyperImpl& node() { return *dynamic_cast<WzGiDgLinetyperImpl*>(redir().symbolLinetyper()); }
+    std::vector<ConveyorCall> callsOf(const char* kind) const
+    {
+        std::vector<ConveyorCall> r;
+        for (const ConveyorCall& c : sink.calls)
+            if (c.op == kind) r.push_back(c);
+        return r;
+    }
+    // A line of 10 in an arbitrary direction.
+    void drawLine()
+    {
+        const WzGePoint3d pts[2] = {{1, 2, 0}, {7, -6, 0}};
+        source.destination().polylineProc(2, pts, nullptr, nullptr, -1);
+    }
+
+    linetype_test::RecordsConveyorContext context;
+    FakeDgLinetypeRecord dashed, wideRecord, twoSides, noComponents;
+    linetype_test::FakeLinetypeRecord classicDashed;
+    WzGiLinetypeRedirPtr pRedir;
+    WzGiConveyorEntryPoint source;
+    RecordingSink sink;
+};
+
+TEST_F(DgLinetyperNodeTest, RedirectionSwitchesIntoTheSymbolNodeAndOut)
+{
+    EXPECT_EQ(redir().setLinetype(idOf(&dashed), 1, 0), 0x100000u);
+    EXPECT_EQ(redir().mode(), WzGiLinetypeRedir::kSymbolBased);
+    ASSERT_NE(redir().symbolLinetyper(), nullptr);
+    EXPECT_EQ(&source.destination(), node().optionalGeometry());
+    EXPECT_EQ(&redir().dgLinetypeTraits(), &node().dgLinetypeTraits());
+    drawLine();
+    const std::vector<ConveyorCall> lines = callsOf("polyline");
+    ASSERT_EQ(lines.size(), 4u);
+    // Dashes of 2 a gap of 1 apart, the last cut at the end.
+    EXPECT_NEAR(lines[0].points[0].distanceTo(WzGePoint3d(1, 2, 0)), 0.0, 1e-9);
+    EXPECT_NEAR(lines[0].points.back().distanceTo(WzGePoint3d(2.2, 0.4, 0)), 0.0, 1e-9);
+    EXPECT_NEAR(lines[3].points.back().distanceTo(WzGePoint3d(7, -6, 0)), 0.0, 1e-9);
+    // Back to a classic linetype: the classic linetyper draws it.
+    sink.clear();
+    EXPECT_EQ(redir().setLinetype(idOf(&classicDashed), 1, 0), 0u);
+    EXPECT_EQ(redir().mode(), WzGiLinetypeRedir::kClassic);
+    drawLine();
+    EXPECT_FALSE(callsOf("polyline").empty());
+}
+
+TEST_F(DgLinetyperNodeTest, RecordsAreFilledOncePerIdAndScaleOrOncePerIdWithTheCache)
+{
+    redir().setLinetype(idOf(&dashed), 1, 0);
+    const int afterSwitch = dashed.attributeCalls;
+    // The classic linetyper and the node read it once each.
+    EXPECT_EQ(afterSwitch, 2);
+    redir().setLinetype(idOf(&dashed), 1, 0);
+    node().setLinetype(idOf(&dashed), 1, 5);
+    EXPECT_EQ(dashed.attributeCalls, afterSwitch);
+    node().setLinetype(idOf(&dashed), 2, 0);
+    EXPECT_EQ(dashed.attributeCalls, afterSwitch + 1);
+    // With the cache a scale change reuses the entry.
+    node().enableCache();
+    node().setLinetype(idOf(&dashed), 1, 0);
+    node().setLinetype(idOf(&wideRecord), 1, 0);
+    const int filled = dashed.attributeCalls;
+    node().setLinetype(idOf(&dashed), 3, 0);
+    node().setLinetype(idOf(&dashed), 4, 0);
+    EXPECT_EQ(dashed.attributeCalls, filled);
+    EXPECT_EQ(node().dgCacheSize(), 2u);
+    EXPECT_EQ(node().effectiveLinetypeScale(), 4.0);
+    node().clearCache();
+    node().setLinetype(idOf(&dashed), 4, 0);
+    EXPECT_EQ(dashed.attributeCalls, filled + 1);
+    // A record's factor on the scale is kept as a ratio.
+    dashed.scaleFactor = 2.0;
+    node().clearCache();
+    node().setLinetype(idOf(&dashed), 1, 0);
+    node().setLinetype(idOf(&wideRecord), 1, 0);
+    node().setLinetype(idOf(&dashed), 3, 0);
+    EXPECT_EQ(node().effectiveLinetypeScale(), 6.0);
+}
+
+TEST_F(DgLinetyperNodeTest, BlockTransformScalesThePatternAndSmallPatternsPassThrough)
+{
+    redir().setLinetype(idOf(&dashed), 1, 0);
+    context.identity.setToScaling(3.0);
+    node().setLinetype(idOf(&dashed), 1, 0);
+    EXPECT_EQ(node().effectiveLinetypeScale(), 3.0);
+    // componentScale takes the block's factor back out.
+    EXPECT_NEAR(node().componentScale(0), 1.0, 1e-12);
+    context.identity = WzGeMatrix3d();
+    // A pattern length of 3 at scale 1 is too small for a threshold of 4.
+    dashed.patternLength = 3.0;
+    node().clearCache();
+    EXPECT_EQ(node().setLinetype(idOf(&dashed), 1, 4), 0x300000u);
+    EXPECT_EQ(&source.destination(), &sink);
+    drawLine();
+    ASSERT_EQ(sink.calls.size(), 1u);
+    EXPECT_EQ(sink.calls[0].points.size(), 2u);
+    // A record without components draws continuous.
+    EXPECT_EQ(node().setLinetype(idOf(&noComponents), 1, 0), 0x320000u);
+    // Disabled stays disabled through later linetypes.
+    node().disable();
+    node().setLinetype(idOf(&dashed), 2, 0);
+    EXPECT_FALSE(node().enabled());
+    EXPECT_EQ(&source.destination(), &sink);
+    node().enable();
+}
+
+TEST_F(DgLinetyperNodeTest, WideStrokesAreFilledPolygonsOrTwoPolylinesAndTraitsComeBack)
+{
+    context.traitsObject.weight = 35;
+    context.traitsObject.fill = 2;
+    redir().setLinetype(idOf(&wideRecord), 1, 0);
+    drawLine();
+    const std::vector<ConveyorCall> polygons = callsOf("polygon");
+    ASSERT_EQ(polygons.size(), 4u);
+    // 2 + 2 side points and 6 inner points of each round cap; the last
+    // stroke is cut square at the end (no end cap there).
+    EXPECT_EQ(polygons[0].points.size(), 16u);
+    EXPECT_EQ(context.traitsObject.weight, 35);
+    EXPECT_EQ(context.traitsObject.fill, 2);
+    // The first stroke is 0.5 wide.
+    double across = 0.0;
+    const WzGeVector3d dir = WzGeVector3d(0.6, -0.8, 0);
+    for (const WzGePoint3d& p : polygons[0].points)
+        across = std::max(across, std::fabs((p - WzGePoint3d(1, 2, 0)).dotProduct(WzGeVector3d(0.8, 0.6, 0))));
+    EXPECT_NEAR(across, 0.25, 1e-9);
+    (void)dir;
+    const ConveyorCall& last = polygons[3];
+    for (const WzGePoint3d& p : last.points)
+        EXPECT_LE((p - WzGePoint3d(7, -6, 0)).dotProduct(WzGeVector3d(0.6, -0.8, 0)), 1e-9);
+
+    sink.clear();
+    redir().setLinetype(idOf(&twoSides), 1, 0);
+    drawLine();
+    const std::vector<ConveyorCall> lines = callsOf("polyline");
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0].points.size(), lines[1].points.size());
+    EXPECT_TRUE(callsOf("polygon").empty());
+}
+
+TEST_F(DgLinetyperNodeTest, LightweightPolylineWidthsComeOnlyFromTheStrokes)
+{
+    class WidePline : public WzGiPolyline
+    {
+    public:
+        void addReference() override {}
+        void releaseReference() override {}
+        std::uint32_t numVerts() const override { return 3; }
+        bool isClosed() const override { return false; }
+        WzGeVector3d normal() const override { return WzGeVector3d(0, 0, 1); }
+        double thickness() const override { return 0; }
+        double constantWidth() const override { return 2.0; }
+        bool hasWidth() const override { return true; }
+        double elevation() const override { return 0; }
+        SegType segType(std::uint32_t) const override { return kLine; }
+        void getLineSegAt(std::uint32_t i, WzGeLineSeg3d& s) const override
+        {
+            s.set(WzGePoint3d(p[i].x, p[i].y, 0), WzGePoint3d(p[i + 1].x, p[i + 1].y, 0));
+        }
+        void getLineSegAt(std::uint32_t i, WzGeLineSeg2d& s) const override { s.set(p[i], p[i + 1]); }
+        void getArcSegAt(std::uint32_t, WzGeCircArc3d&) const override {}
+        void getArcSegAt(std::uint32_t, WzGeCircArc2d&) const override {}
+        void getPointAt(std::uint32_t i, WzGePoint2d& out) const override { out = p[i]; }
+        double getBulgeAt(std::uint32_t) const override { return 0; }
+        void getWidthsAt(std::uint32_t, double& a, double& b) const override { a = b = 2.0; }
+        WzGePoint2d p[3] = {{0, 0}, {6, 0}, {6, 6}};
+    } pline;
+    redir().setLinetype(idOf(&dashed), 1, 0);
+    source.destination().plineProc(pline);
+    // Dashes without width along the whole path, nothing filled.
+    EXPECT_TRUE(callsOf("polygon").empty());
+    EXPECT_GE(callsOf("polyline").size(), 4u);
+    for (const ConveyorCall& c : callsOf("polyline"))
+        for (const WzGePoint3d& q : c.points) EXPECT_TRUE(std::fabs(q.y) < 1e-9 || std::fabs(q.x - 6) < 1e-9);
+}
+}  // namespace
+}  // namespace dg_linetype_test
