@@ -252,3 +252,95 @@ TEST_F(DgLinetyperNodeTest, LightweightPolylineWidthsComeOnlyFromTheStrokes)
 }
 }  // namespace
 }  // namespace dg_linetype_test
+
+namespace dg_linetype_test
+{
+namespace
+{
+TEST_F(DgLinetyperNodeTest, WidthDotsNormalsAndComponentScale)
+{
+    // Zero-length dashes every unit, drawn across the curve at the
+    // modifiers' constant width times the linetype scale.
+    FakeDgLinetypeRecord dots;
+    dots.components.append(component({stroke(1, 0), stroke(0, 1)}));
+    context.records.add(dots);
+    WzGiDgLinetypeModifiers m;
+    m.m_flags = WzGiDgLinetypeModifiers::kConstantWidth;
+    m.m_startWidth = 0.5;
+    const WzGiLineStyleModifiers words = m.toWords();
+    struct ModifierTraits : simplifier_test::KeepingTraits
+    {
+        const WzGiLineStyleModifiers* lineStyleModifiers() const override { return p; }
+        const WzGiLineStyleModifiers* p = nullptr;
+    };
+    context.traitsObject.weight = 50;
+    redir().setLinetype(idOf(&dots), 2, 0);
+    // The traits the node reads are the context's: give them the value.
+    WzStaticRxObject<ModifierTraits> traits;
+    traits.p = &words;
+    traits.weight = 50;
+    struct Context : linetype_test::RecordsConveyorContext
+    {
+        WzGiSubEntityTraits& subEntityTraits() const override { return *pTraits; }
+        WzGiSubEntityTraits* pTraits = nullptr;
+    } withModifiers;
+    withModifiers.records.add(dots);
+    withModifiers.pTraits = &traits;
+    redir().setDrawContext(&withModifiers);
+    node().clearCache();
+    redir().setLinetype(idOf(&dots), 2, 0);
+    sink.clear();
+    drawLine();
+    const std::vector<ConveyorCall> lines = callsOf("polyline");
+    ASSERT_EQ(lines.size(), 5u);  // at 0, 2, 4, 6, 8 (the pattern is 2 long at scale 2)
+    for (const ConveyorCall& c : lines)
+    {
+        ASSERT_EQ(c.points.size(), 2u);
+        EXPECT_NEAR(c.points[0].distanceTo(c.points[1]), 1.0, 1e-9);
+        // Along the curve's direction.
+        EXPECT_NEAR(std::fabs((c.points[1] - c.points[0]).normal().dotProduct(WzGeVector3d(0.6, -0.8, 0))), 1.0,
+                    1e-9);
+    }
+    EXPECT_EQ(traits.weight, 50);
+
+    // The normal made usable: none gives +z, -z turns round, others stay.
+    struct NormalCase
+    {
+        bool none;
+        WzGeVector3d given, expected;
+    };
+    const NormalCase normals[] = {{true, WzGeVector3d(), WzGeVector3d(0, 0, 1)},
+                                  {false, WzGeVector3d(0, 0, -1), WzGeVector3d(0, 0, 1)},
+                                  {false, WzGeVector3d(1, 0, 0), WzGeVector3d(1, 0, 0)}};
+    struct Probe : WzGiDgLinetyperImpl
+    {
+        void set(bool none, const WzGeVector3d& n)
+        {
+            m_bNoNormal = none;
+            m_normal = n;
+        }
+    };
+    WzSmartPtr<WzGiDgLinetyper> pProbe(new Probe(), kWzAttach);
+    Probe& probe = static_cast<Probe&>(*pProbe);
+    for (const NormalCase& c : normals)
+    {
+        probe.set(c.none, c.given);
+        probe.fixCurveNormal();
+        WzGeVector3d n;
+        probe.curveNormal(n);
+        EXPECT_TRUE(n.isEqualTo(c.expected));
+    }
+    // Linetype scale 3 under a block scaled by 2: 1.5 for a component of its
+    // own scale.
+    linetype_test::RecordsConveyorContext scaled;
+    scaled.records.add(dots);
+    scaled.identity.setToScaling(2.0);
+    redir().setDrawContext(&scaled);
+    node().clearCache();
+    node().setLinetype(idOf(&dots), 1.5, 0);
+    EXPECT_EQ(node().effectiveLinetypeScale(), 3.0);
+    EXPECT_NEAR(node().componentScale(0), 1.5, 1e-12);
+    redir().setDrawContext(&context);
+}
+}  // namespace
+}  // namespace dg_linetype_test
