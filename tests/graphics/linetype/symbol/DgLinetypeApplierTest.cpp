@@ -19,7 +19,7 @@ namespace dg_linetype_test
 {
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kDgApplierTestPi = 3.14159265358979323846;
 constexpr std::uint32_t kDash = WzGiDgLinetypeStroke::kDash;
 constexpr std::uint32_t kScalable = WzGiDgLinetypeStroke::kScalable;
 
@@ -311,7 +311,7 @@ TEST(DgLinetypeApplierTest, OffsetComponentsRunToTheLeftOfTravel)
     WzArray<WzSharedPtr<WzGeCurve3d>> list;
     list.append(WzSharedPtr<WzGeCurve3d>(new WzGeLineSeg3d(WzGePoint3d(0, 0, 0), WzGePoint3d(5, 0, 0))));
     list.append(WzSharedPtr<WzGeCurve3d>(
-        new WzGeCircArc3d(WzGePoint3d(5, 3, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(0, -1, 0), 3.0, 0.0, kPi / 2)));
+        new WzGeCircArc3d(WzGePoint3d(5, 3, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(0, -1, 0), 3.0, 0.0, kDgApplierTestPi / 2)));
     const WzGeCompositeCurve3d composite(list);
     WiredApplier w;
     WzGiDgLinetypeComponents comps;

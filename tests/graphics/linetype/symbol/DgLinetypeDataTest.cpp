@@ -1,6 +1,6 @@
 // The records of symbol-based linetypes: effective stroke lengths under the
-// modifiers, the solid-component test, the stroke index check, the decoding
-// of the modifiers' modes and the registration of the traits class.
+// dataModifiers, the solid-component test, the stroke index check, the decoding
+// of the dataModifiers' modes and the registration of the traits class.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 
 namespace
 {
-WzGiDgLinetypeModifiers modifiers(std::uint32_t flags, double dash = 1.0, double gap = 1.0, double w0 = 0.0,
+WzGiDgLinetypeModifiers dataModifiers(std::uint32_t flags, double dash = 1.0, double gap = 1.0, double w0 = 0.0,
                                   double w1 = 0.0, double shift = 0.0)
 {
     WzGiDgLinetypeModifiers m;
@@ -31,7 +31,7 @@ WzGiDgLinetypeModifiers modifiers(std::uint32_t flags, double dash = 1.0, double
     return m;
 }
 
-WzGiDgModifierState loaded(const WzGiDgLinetypeModifiers& m)
+WzGiDgModifierState dataLoaded(const WzGiDgLinetypeModifiers& m)
 {
     WzGiSubEntityTraitsForData t;
     const WzGiLineStyleModifiers w = m.toWords();
@@ -59,11 +59,11 @@ TEST(DgLinetypeDataTest, EffectiveLengthsFollowTheModifiers)
         {"counts as dash without the dash bit", 0x84, 0x03, true, 6.0},
         {"dash scale not given", 0x05, 0x02, true, 3.0},
         {"gap scale not given", 0x04, 0x01, true, 3.0},
-        {"modifiers not active", 0x05, 0x03, false, 3.0},
+        {"dataModifiers not active", 0x05, 0x03, false, 3.0},
     };
     for (const Case& c : cases)
     {
-        WzGiDgModifierState s = loaded(modifiers(c.modifierFlags, 2.0, 0.5));
+        WzGiDgModifierState s = dataLoaded(dataModifiers(c.modifierFlags, 2.0, 0.5));
         if (!c.active) s.m_state = std::uint16_t(s.m_state & ~WzGiDgModifierState::kActive);
         WzGiDgLinetypeStroke stroke;
         stroke.m_flags = c.strokeFlags;
@@ -108,7 +108,7 @@ TEST(DgLinetypeDataTest, LoadingDecodesTheModes)
     };
     for (const Case& c : cases)
     {
-        const WzGiDgModifierState s = loaded(modifiers(c.flags));
+        const WzGiDgModifierState s = dataLoaded(dataModifiers(c.flags));
         EXPECT_EQ(s.m_state & 0x03, 0x03) << std::hex << c.flags;
         EXPECT_EQ(s.m_widthMode, c.width) << std::hex << c.flags;
         EXPECT_EQ(s.m_shiftMode, c.shift) << std::hex << c.flags;
@@ -118,18 +118,18 @@ TEST(DgLinetypeDataTest, LoadingDecodesTheModes)
 
 TEST(DgLinetypeDataTest, AbsentOrZeroFlagModifiersResetOnlyALoadedState)
 {
-    WzGiDgModifierState s = loaded(modifiers(0x0D, 4.0, 1.0, 0.5, 0.5));
+    WzGiDgModifierState s = dataLoaded(dataModifiers(0x0D, 4.0, 1.0, 0.5, 0.5));
     ASSERT_TRUE(s.isActive());
     s.m_state = std::uint16_t(s.m_state | WzGiDgModifierState::kSwitch4);
     WzGiSubEntityTraitsForData zero;
-    const WzGiLineStyleModifiers w = modifiers(0, 9.0).toWords();
+    const WzGiLineStyleModifiers w = dataModifiers(0, 9.0).toWords();
     zero.setLineStyleModifiers(&w);
     s.load(&zero);
     EXPECT_EQ(s.m_state, WzGiDgModifierState::kSwitch4);
     EXPECT_EQ(s.m_modifiers.m_dashScale, 1.0);
     EXPECT_EQ(s.m_modifiers.m_startWidth, 0.0);
     EXPECT_EQ(s.m_widthMode, 0);
-    // Nothing loaded: an absent value changes nothing, not even a stray mode.
+    // Nothing dataLoaded: an absent value changes nothing, not even a stray mode.
     WzGiDgModifierState fresh;
     fresh.m_widthMode = 2;
     fresh.load(nullptr);
@@ -147,13 +147,13 @@ TEST(DgLinetypeDataTest, UnusableModifierValuesCountAsAbsent)
     gap.m_flags = 0x04;
     gap.m_length = 2.0;
     // Each bad value loses its own flag, the others stay.
-    const WzGiDgModifierState a = loaded(modifiers(0x03 | 0x0C | 0x10, nan, 3.0, 1.0, inf, nan));
+    const WzGiDgModifierState a = dataLoaded(dataModifiers(0x03 | 0x0C | 0x10, nan, 3.0, 1.0, inf, nan));
     EXPECT_EQ(dash.effectiveLength(a), 2.0);
     EXPECT_EQ(gap.effectiveLength(a), 6.0);
     EXPECT_EQ(a.m_widthMode, 0);
     EXPECT_EQ(a.m_shiftMode, 0);
     EXPECT_EQ(a.m_modifiers.m_shift, 0.0);
-    const WzGiDgModifierState b = loaded(modifiers(0x03, 0.0, -2.0));
+    const WzGiDgModifierState b = dataLoaded(dataModifiers(0x03, 0.0, -2.0));
     EXPECT_EQ(dash.effectiveLength(b), 2.0);
     EXPECT_EQ(gap.effectiveLength(b), 2.0);
 }

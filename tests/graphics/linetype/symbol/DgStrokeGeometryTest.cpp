@@ -12,58 +12,58 @@
 
 namespace
 {
-using G = WzGiDgStrokeGeometry;
-constexpr double kPi = 3.14159265358979323846;
+using StrokeG = WzGiDgStrokeGeometry;
+constexpr double kStrokeTestPi = 3.14159265358979323846;
 
 // A plane normal and two directions in its plane, not the axes.
-const WzGeVector3d kN = WzGeVector3d(1, 2, 2) / 3.0;
-const WzGeVector3d kU = WzGeVector3d(2, -2, 1) / 3.0;
-const WzGeVector3d kV = kN.crossProduct(kU);
+const WzGeVector3d kStrokeN = WzGeVector3d(1, 2, 2) / 3.0;
+const WzGeVector3d kStrokeU = WzGeVector3d(2, -2, 1) / 3.0;
+const WzGeVector3d kStrokeV = kStrokeN.crossProduct(kStrokeU);
 
 TEST(DgStrokeGeometryTest, PerpendicularsAndMitres)
 {
     const WzGePoint3d o(3, -1, 2);
     // Left of the travel, unit.
-    const WzGeVector3d p = G::perpendicularDir(o, o + kU * 4.0, kN);
-    EXPECT_NEAR((p - kV).length(), 0.0, 1e-12);
+    const WzGeVector3d p = StrokeG::perpendicularDir(o, o + kStrokeU * 4.0, kStrokeN);
+    EXPECT_NEAR((p - kStrokeV).length(), 0.0, 1e-12);
     // Along the normal: perpVector(n) x n.
-    const WzGeVector3d q = G::perpendicularDir(o, o + kN * 2.0, kN);
-    EXPECT_NEAR((q - kN.perpVector().crossProduct(kN).normal()).length(), 0.0, 1e-12);
-    EXPECT_NEAR(G::perpendicularDir(o, o, kN).dotProduct(kN.perpVector().normal()), 1.0, 1e-12);
+    const WzGeVector3d q = StrokeG::perpendicularDir(o, o + kStrokeN * 2.0, kStrokeN);
+    EXPECT_NEAR((q - kStrokeN.perpVector().crossProduct(kStrokeN).normal()).length(), 0.0, 1e-12);
+    EXPECT_NEAR(StrokeG::perpendicularDir(o, o, kStrokeN).dotProduct(kStrokeN.perpVector().normal()), 1.0, 1e-12);
 
     // A right-angle left turn: along the bisector, length sqrt 2.
-    const WzGeVector3d a = kV, b = -kU;  // perpendiculars of +u then +v travel
-    const WzGeVector3d m = G::mitreDir(a, b, kN, kU * 3.0);
+    const WzGeVector3d a = kStrokeV, b = -kStrokeU;  // perpendiculars of +u then +v travel
+    const WzGeVector3d m = StrokeG::mitreDir(a, b, kStrokeN, kStrokeU * 3.0);
     EXPECT_NEAR(m.length(), std::sqrt(2.0), 1e-12);
     EXPECT_NEAR(m.normal().dotProduct((a + b).normal()), 1.0, 1e-12);
     // Beyond 174.3 degrees the vertex does not move; just below it does.
     for (double turn : {174.5, 179.0, 180.0})
     {
-        WzGeVector3d out = kU;
-        out.rotateBy(turn * kPi / 180.0, kN);
-        const WzGeVector3d pa = G::perpendicularDir(WzGePoint3d(), WzGePoint3d() + kU, kN);
-        const WzGeVector3d pb = G::perpendicularDir(WzGePoint3d(), WzGePoint3d() + out, kN);
-        EXPECT_TRUE(G::mitreDir(pa, pb, kN, kU).isZeroLength()) << turn;
+        WzGeVector3d out = kStrokeU;
+        out.rotateBy(turn * kStrokeTestPi / 180.0, kStrokeN);
+        const WzGeVector3d pa = StrokeG::perpendicularDir(WzGePoint3d(), WzGePoint3d() + kStrokeU, kStrokeN);
+        const WzGeVector3d pb = StrokeG::perpendicularDir(WzGePoint3d(), WzGePoint3d() + out, kStrokeN);
+        EXPECT_TRUE(StrokeG::mitreDir(pa, pb, kStrokeN, kStrokeU).isZeroLength()) << turn;
     }
-    WzGeVector3d out = kU;
-    out.rotateBy(174.0 * kPi / 180.0, kN);
-    EXPECT_GT(G::mitreDir(kV, G::perpendicularDir(WzGePoint3d(), WzGePoint3d() + out, kN), kN, kU).length(), 19.0);
-    EXPECT_TRUE(G::mitreDir(kV, kV, kN, WzGeVector3d()).isZeroLength());
+    WzGeVector3d out = kStrokeU;
+    out.rotateBy(174.0 * kStrokeTestPi / 180.0, kStrokeN);
+    EXPECT_GT(StrokeG::mitreDir(kStrokeV, StrokeG::perpendicularDir(WzGePoint3d(), WzGePoint3d() + out, kStrokeN), kStrokeN, kStrokeU).length(), 19.0);
+    EXPECT_TRUE(StrokeG::mitreDir(kStrokeV, kStrokeV, kStrokeN, WzGeVector3d()).isZeroLength());
 }
 
 TEST(DgStrokeGeometryTest, BisectorsIncludingATurnBack)
 {
     WzGeVector3d out;
-    EXPECT_FALSE(G::bisectorDir(out, WzGeVector3d(), WzGeVector3d(), kN));
-    ASSERT_TRUE(G::bisectorDir(out, WzGeVector3d(), kU * 5.0, kN));
-    EXPECT_NEAR((out - kU).length(), 0.0, 1e-12);
-    ASSERT_TRUE(G::bisectorDir(out, kU * 2.0, kV * 7.0, kN));
-    EXPECT_NEAR((out - (kU + kV).normal()).length(), 0.0, 1e-12);
+    EXPECT_FALSE(StrokeG::bisectorDir(out, WzGeVector3d(), WzGeVector3d(), kStrokeN));
+    ASSERT_TRUE(StrokeG::bisectorDir(out, WzGeVector3d(), kStrokeU * 5.0, kStrokeN));
+    EXPECT_NEAR((out - kStrokeU).length(), 0.0, 1e-12);
+    ASSERT_TRUE(StrokeG::bisectorDir(out, kStrokeU * 2.0, kStrokeV * 7.0, kStrokeN));
+    EXPECT_NEAR((out - (kStrokeU + kStrokeV).normal()).length(), 0.0, 1e-12);
     // Opposite directions: across them in the normal's plane, not an error.
-    ASSERT_TRUE(G::bisectorDir(out, kU, -kU * 3.0, kN));
+    ASSERT_TRUE(StrokeG::bisectorDir(out, kStrokeU, -kStrokeU * 3.0, kStrokeN));
     EXPECT_NEAR(out.length(), 1.0, 1e-12);
-    EXPECT_NEAR(out.dotProduct(kU), 0.0, 1e-12);
-    EXPECT_NEAR(out.dotProduct(kN), 0.0, 1e-12);
+    EXPECT_NEAR(out.dotProduct(kStrokeU), 0.0, 1e-12);
+    EXPECT_NEAR(out.dotProduct(kStrokeN), 0.0, 1e-12);
 }
 
 TEST(DgStrokeGeometryTest, OffsetPolylinesKeepDuplicatesTogether)
@@ -71,7 +71,7 @@ TEST(DgStrokeGeometryTest, OffsetPolylinesKeepDuplicatesTogether)
     const WzGePoint3d o(1, 1, 1);
     WzArray<WzGePoint3d> v, out;
     for (int i = 0; i < 3; ++i) v.append(o);
-    G::offsetPolyline(v, out, kN, 2.0);
+    StrokeG::offsetPolyline(v, out, kStrokeN, 2.0);
     ASSERT_EQ(out.length(), 3u);
     for (const WzGePoint3d& p : out) EXPECT_TRUE(p.isEqualTo(o));
 
@@ -79,31 +79,31 @@ TEST(DgStrokeGeometryTest, OffsetPolylinesKeepDuplicatesTogether)
     // mitre, its duplicate with it.
     v.setLogicalLength(0);
     v.append(o);
-    v.append(o + kU * 4.0);
-    v.append(o + kU * 4.0);
-    v.append(o + kU * 4.0 + kV * 3.0);
-    G::offsetPolyline(v, out, kN, 0.5);
+    v.append(o + kStrokeU * 4.0);
+    v.append(o + kStrokeU * 4.0);
+    v.append(o + kStrokeU * 4.0 + kStrokeV * 3.0);
+    StrokeG::offsetPolyline(v, out, kStrokeN, 0.5);
     ASSERT_EQ(out.length(), 4u);
-    EXPECT_NEAR(out[0].distanceTo(o + kV * 0.5), 0.0, 1e-12);
-    const WzGePoint3d corner = o + kU * 4.0 + (kV - kU) * 0.5;
+    EXPECT_NEAR(out[0].distanceTo(o + kStrokeV * 0.5), 0.0, 1e-12);
+    const WzGePoint3d corner = o + kStrokeU * 4.0 + (kStrokeV - kStrokeU) * 0.5;
     EXPECT_NEAR(out[1].distanceTo(corner), 0.0, 1e-12);
     EXPECT_NEAR(out[2].distanceTo(corner), 0.0, 1e-12);
-    EXPECT_NEAR(out[3].distanceTo(o + kU * 4.0 + kV * 3.0 - kU * 0.5), 0.0, 1e-12);
+    EXPECT_NEAR(out[3].distanceTo(o + kStrokeU * 4.0 + kStrokeV * 3.0 - kStrokeU * 0.5), 0.0, 1e-12);
 }
 
 TEST(DgStrokeGeometryTest, ArcOffsetsMoveLeftOfTravelAndDropPastTheCentre)
 {
-    const WzGeCircArc3d ccw(WzGePoint3d(2, 3, 4), kN, kU, 3.0, 0.2, 2.5);
+    const WzGeCircArc3d ccw(WzGePoint3d(2, 3, 4), kStrokeN, kStrokeU, 3.0, 0.2, 2.5);
     WzSharedPtr<WzGeCurve3d> out;
-    ASSERT_TRUE(G::offsetArc(ccw, out, kN, 1.0));
+    ASSERT_TRUE(StrokeG::offsetArc(ccw, out, kStrokeN, 1.0));
     EXPECT_NEAR(static_cast<const WzGeCircArc3d&>(*out).radius(), 2.0, 1e-12);
-    ASSERT_TRUE(G::offsetArc(ccw, out, -kN, 1.0));  // seen from the other side: clockwise
+    ASSERT_TRUE(StrokeG::offsetArc(ccw, out, -kStrokeN, 1.0));  // seen from the other side: clockwise
     EXPECT_NEAR(static_cast<const WzGeCircArc3d&>(*out).radius(), 4.0, 1e-12);
-    EXPECT_FALSE(G::offsetArc(ccw, out, kN, 3.0));
+    EXPECT_FALSE(StrokeG::offsetArc(ccw, out, kStrokeN, 3.0));
     EXPECT_TRUE(out.isNull());
-    const WzGeEllipArc3d e(WzGePoint3d(0, 0, 0), kU, kV, 5.0, 2.0);
-    EXPECT_FALSE(G::offsetArc(e, out, kN, 2.5));
-    ASSERT_TRUE(G::offsetArc(e, out, kN, -1.0));
+    const WzGeEllipArc3d e(WzGePoint3d(0, 0, 0), kStrokeU, kStrokeV, 5.0, 2.0);
+    EXPECT_FALSE(StrokeG::offsetArc(e, out, kStrokeN, 2.5));
+    ASSERT_TRUE(StrokeG::offsetArc(e, out, kStrokeN, -1.0));
     EXPECT_NEAR(static_cast<const WzGeEllipArc3d&>(*out).minorRadius(), 3.0, 1e-12);
 }
 
@@ -135,20 +135,20 @@ TEST(DgStrokeGeometryTest, OutlineCapsAndWidthRules)
         const WzGePoint3d o(1, 2, 3);
         for (int i = 0; i < 3; ++i)
         {
-            pts.append(o + kU * double(i));
+            pts.append(o + kStrokeU * double(i));
             params.append(double(i));
         }
-        G::OutlineInput in;
+        StrokeG::OutlineInput in;
         in.pStroke = &s;
         in.startHalfWidth = in.endHalfWidth = 0.5;
-        in.normal = kN;
-        G::wideStrokeOutline(pts, params, in);
+        in.normal = kStrokeN;
+        StrokeG::wideStrokeOutline(pts, params, in);
         EXPECT_EQ(pts.length(), c.expectedPoints) << c.name;
         // Every cap point lies within the half width of an end point.
         for (const WzGePoint3d& p : pts)
         {
-            const double d = std::min(p.distanceTo(o), p.distanceTo(o + kU * 2.0));
-            EXPECT_LE(std::min(d, std::fabs((p - o).dotProduct(kV))), 0.5 * std::sqrt(2.0) + 1e-12) << c.name;
+            const double d = std::min(p.distanceTo(o), p.distanceTo(o + kStrokeU * 2.0));
+            EXPECT_LE(std::min(d, std::fabs((p - o).dotProduct(kStrokeV))), 0.5 * std::sqrt(2.0) + 1e-12) << c.name;
         }
     }
     // Widening only with its flag; the modifiers' taper ignores the rule.
@@ -160,21 +160,21 @@ TEST(DgStrokeGeometryTest, OutlineCapsAndWidthRules)
         WzArray<WzGePoint3d> pts;
         WzArray<double> params;
         pts.append(WzGePoint3d(0, 0, 0));
-        pts.append(WzGePoint3d(0, 0, 0) + kU * 4.0);
+        pts.append(WzGePoint3d(0, 0, 0) + kStrokeU * 4.0);
         params.append(0.0);
         params.append(4.0);
-        G::OutlineInput in;
+        StrokeG::OutlineInput in;
         in.pStroke = &s;
         in.startHalfWidth = 0.5;
         in.endHalfWidth = 1.5;
-        in.normal = kN;
-        G::wideStrokeOutline(pts, params, in);
+        in.normal = kStrokeN;
+        StrokeG::wideStrokeOutline(pts, params, in);
         ASSERT_EQ(pts.length(), 4u);
         const double endWidth = pts[1].distanceTo(pts[2]);
         EXPECT_NEAR(endWidth, flags & 0x20 ? 3.0 : 1.0, 1e-12) << flags;
         EXPECT_NEAR(pts[0].distanceTo(pts[3]), 1.0, 1e-12);
         // The right side comes first.
-        EXPECT_LT((pts[0] - WzGePoint3d(0, 0, 0)).dotProduct(kV), 0.0);
+        EXPECT_LT((pts[0] - WzGePoint3d(0, 0, 0)).dotProduct(kStrokeV), 0.0);
     }
 }
 
@@ -185,15 +185,15 @@ TEST(DgStrokeGeometryTest, DuplicatesAndChordParameters)
     const WzGePoint3d o(0, 1, 2);
     for (double t : {0.0, 0.0, 1.0, 1.0, 1.0, 3.0})
     {
-        pts.append(o + kU * t);
+        pts.append(o + kStrokeU * t);
         params.append(t * 10.0);
     }
-    G::removeDuplicatePoints(pts, params);
+    StrokeG::removeDuplicatePoints(pts, params);
     ASSERT_EQ(pts.length(), 3u);
     ASSERT_EQ(params.length(), 3u);
     EXPECT_EQ(params[1], 10.0);
     EXPECT_EQ(params[2], 30.0);
-    G::reparameterizeByChord(pts, params);
+    StrokeG::reparameterizeByChord(pts, params);
     EXPECT_NEAR(params[0], 0.0, 1e-12);
     EXPECT_NEAR(params[1], 1.0, 1e-12);
     EXPECT_NEAR(params[2], 3.0, 1e-12);

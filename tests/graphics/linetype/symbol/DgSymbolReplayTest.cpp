@@ -12,7 +12,7 @@ namespace
 {
 using simplifier_test::FakeConveyorContext;
 
-WzCmEntityColor rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+WzCmEntityColor symRgb(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
     WzCmEntityColor c;
     c.setPackedColor((std::uint32_t(WzCmEntityColor::kByColor) << 24) | (std::uint32_t(r) << 16) |
@@ -44,7 +44,7 @@ TEST(DgSymbolReplayTest, ColoursWeightsAndDrawFlagsFollowTheSwitches)
         std::int32_t seenWeight;
         std::uint32_t seenFlags;
     };
-    const WzCmEntityColor red = rgb(255, 0, 0), blue = rgb(0, 0, 255);
+    const WzCmEntityColor red = symRgb(255, 0, 0), blue = symRgb(0, 0, 255);
     const Case cases[] = {
         {"own colour", true, false, true, false, 0x8001, red, 25, 0x8001},
         {"destination colour", false, false, true, false, 0x8001, blue, 25, 0x0001},
