@@ -1,6 +1,6 @@
 // The stroke output of the symbol-based linetyper: a stroke without width as
-// a polyline along the curve, a wide one as the outline of Part of its
-// width profile, cut square to the curve where it runs past a clip.
+// a polyline along the curve, a wide one as the outline of its width
+// profile, cut square to the curve where it runs past a clip.
 
 #include <cmath>
 
@@ -245,8 +245,10 @@ void WzGiDgLinetyperImpl::addStroke(double from, double to, const WzGiDgLinetype
                 dgCutOutline(right, startPoint, -startTangent);
                 dgCutOutline(left, startPoint, -startTangent);
             }
-            if (right.length() > 1) destinationGeometry().polylineProc(right.length(), right.asArrayPtr(), &m_normal, m_pExtrusion, -1);
-            if (left.length() > 1) destinationGeometry().polylineProc(left.length(), left.asArrayPtr(), &m_normal, m_pExtrusion, -1);
+            for (const WzArray<WzGePoint3d>* pSide : {&right, &left})
+                if (pSide->length() > 1)
+                    destinationGeometry().polylineProc(pSide->length(), pSide->asArrayPtr(), &m_normal, m_pExtrusion,
+                                                       -1);
         }
         else if (half > 1)
         {

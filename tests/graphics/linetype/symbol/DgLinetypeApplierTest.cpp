@@ -170,8 +170,8 @@ TEST(DgLinetypeApplierTest, VertexSymbolsOnlyAtInnerVerticesOfPolylines)
     EXPECT_TRUE(onLine.taker.of(Report::kSymbol).empty());
     WiredApplier onArc;
     onArc.use(comps);
-    EXPECT_FALSE(onArc.applier->apply(WzGeCircArc3d(WzGePoint3d(1, 2, 3), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), 5.0, 0.0, 2.0),
-                                      onArc.taker, 0));
+    const WzGeCircArc3d arc(WzGePoint3d(1, 2, 3), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), 5.0, 0.0, 2.0);
+    EXPECT_FALSE(onArc.applier->apply(arc, onArc.taker, 0));
     EXPECT_FALSE(onArc.taker.of(Report::kStroke).empty());
     // Without vertex handling (circles, plinegen) nothing is asked for.
     WiredApplier noVertex;
@@ -351,7 +351,8 @@ TEST(DgLinetypeApplierTest, HostilePatternsEndWithinTheLimits)
     WzGiDgLinetypeComponent nanPhase = component({stroke(kDash, 2), stroke(0, 1)});
     nanPhase.m_phase = nan;
     WzGiDgLinetypeComponent fraction =
-        component({stroke(kDash | kScalable, 1e-9), stroke(kScalable, 1e-9)}, WzGiDgLinetypeComponent::kPhaseIsFraction);
+        component({stroke(kDash | kScalable, 1e-9), stroke(kScalable, 1e-9)},
+                  WzGiDgLinetypeComponent::kPhaseIsFraction);
     fraction.m_phase = 0.25;
     const Case cases[] = {
         {"straight stroke longer than the arc's diameter",
