@@ -6,6 +6,8 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "gi/WzGiContext.h"
 #include "gi/conveyor/WzGiConveyorContext.h"
+#include "gi/conveyor/WzGiCreateByClass.h"
+#include "gi/linetype/symbol/WzGiDgSymRecorder.h"
 
 namespace
 {
@@ -27,9 +29,27 @@ WzGiDgLinetyperImpl::WzGiDgLinetyperImpl()
     pApplier->setLinks(this, &m_pTraits, &m_modifiers);
     m_pDgApplier = pApplier.get();
     replaceApplier(WzGiLinetypeApplierPtr(pApplier.get()));
+    m_pSymbolXform = wzGiCreateByClass<WzGiXform>();
+    m_pSymbolXform->input().addSource(m_symbolEntry);
 }
 
-WzGiDgLinetyperImpl::~WzGiDgLinetyperImpl() = default;
+WzGiDgLinetyperImpl::~WzGiDgLinetyperImpl()
+{
+    if (m_pSymbolXform) m_pSymbolXform->input().removeSource(m_symbolEntry);
+}
+
+void WzGiDgLinetyperImpl::recordSymbols()
+{
+    if (!m_pContext) return;
+    for (auto& [stub, pSymbol] : m_pCurrent->m_symbols)
+    {
+        const WzGiDrawablePtr pSource =
+            m_pContext->giContext().openDrawable(WzDbObjectId(static_cast<WzDbStub*>(const_cast<void*>(stub))));
+        if (!pSource) continue;
+        WzSmartPtr<WzGiDgSymDrawable> pNew = WzGiDgSymDrawable::create();
+        if (WzGiDgSymRecorder::recordSymbol(*pNew, *pSource, m_pContext)) pSymbol = pNew;
+    }
+}
 
 void WzGiDgLinetyperImpl::clearCache()
 {
@@ -61,8 +81,12 @@ void WzGiDgLinetyperImpl::fillRecord(WzDbObjectId linetypeId)
         if (r.m_components.length() >= 2) r.m_flags |= DgLinetypeData::kSeveralComponents;
         for (const WzGiDgLinetypeComponent& c : r.m_components)
             for (const WzGiDgLinetypeStroke& s : c.m_strokes)
-                if (s.hasSymbol()) r.m_symbols[s.m_symbolId.stub()] = WzGiDrawablePtr();
-        if (!r.m_symbols.empty()) r.m_flags |= DgLinetypeData::kHasSymbols;
+                if (s.hasSymbol()) r.m_symbols[s.m_symbolId.stub()] = WzSmartPtr<WzGiDgSymDrawable>();
+        if (!r.m_symbols.empty())
+        {
+            r.m_flags |= DgLinetypeData::kHasSymbols;
+            recordSymbols();
+        }
     }
     if (!(m_state & (kWzGiLinetypeByBlock | kWzGiLinetypeByLayer | kWzGiLinetypeContinuous)) && empty)
         m_state |= kWzGiLinetypeContinuous;

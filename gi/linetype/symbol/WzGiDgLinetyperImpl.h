@@ -14,6 +14,8 @@
 #include "gi/linetype/symbol/WzGiDgLinetypeApplierImpl.h"
 #include "gi/linetype/symbol/WzGiDgLinetypeTraits.h"
 #include "gi/linetype/symbol/WzGiDgModifierState.h"
+#include "gi/linetype/symbol/WzGiDgSymDrawable.h"
+#include "gi/conveyor/WzGiXform.h"
 
 class WzGiDgLinetyperImpl : public WzGiLinetyperImpl,
                             public WzGiDgLinetyper,
@@ -33,7 +35,7 @@ public:
         WzGiDgLinetypeComponents m_components;
         double m_patternLength = 0.0;
         // Symbol id -> recorded symbol (none until recorded).
-        std::map<const void*, WzGiDrawablePtr> m_symbols;
+        std::map<const void*, WzSmartPtr<WzGiDgSymDrawable>> m_symbols;
         double m_scaleRatio = 1.0;
         std::uint32_t m_state = 0;
     };
@@ -54,7 +56,11 @@ public:
     // --- the node interface, shared by both interfaces ------------------------------------
     WzGiConveyorInput& input() override { return WzGiLinetyperImpl::input(); }
     WzGiConveyorOutput& output() override { return WzGiLinetyperImpl::output(); }
-    void setDrawContext(WzGiConveyorContext* pContext) override { WzGiLinetyperImpl::setDrawContext(pContext); }
+    void setDrawContext(WzGiConveyorContext* pContext) override
+    {
+        WzGiLinetyperImpl::setDrawContext(pContext);
+        if (m_pSymbolXform) m_pSymbolXform->setDrawContext(pContext);
+    }
     void setDeviation(const WzGiDeviation* pDeviation) override { WzGiLinetyperImpl::setDeviation(pDeviation); }
     void setDeviation(const WzArray<double>& deviations) override { WzGiLinetyperImpl::setDeviation(deviations); }
     std::uint32_t setLinetype(WzDbObjectId linetypeId, double scale, double threshold) override;
@@ -143,6 +149,9 @@ private:
     };
 
     void fillRecord(WzDbObjectId linetypeId);
+    // Records every symbol of the current record that opens; an id that does
+    // not open keeps its empty entry and is tried again next time.
+    void recordSymbols();
     void applySmallPattern(double threshold);
     void givePattern();
     // The index of the piece of the current curve that holds t.
@@ -160,6 +169,9 @@ private:
     DgTraitsPart m_dgTraits{*this};
     WzArray<WzGePoint3d> m_strokePoints;
     WzArray<double> m_strokeParams;
+    // Placed symbols: entry -> transform -> destination.
+    WzSmartPtr<WzGiXform> m_pSymbolXform;
+    WzGiConveyorEntryPoint m_symbolEntry;
     std::atomic<std::uint32_t> m_refCount{1};
 };
 

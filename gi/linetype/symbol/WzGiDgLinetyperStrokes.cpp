@@ -270,13 +270,3 @@ void WzGiDgLinetyperImpl::addStroke(double from, double to, const WzGiDgLinetype
     destinationGeometry().polygonProc(pts.length(), pts.asArrayPtr(), &m_normal, m_pExtrusion);
     scope.restore();
 }
-
-void WzGiDgLinetyperImpl::addSymbol(double, double, const WzGiDgLinetypeStroke& stroke, bool, const double*,
-                                    const double*)
-{
-    // A symbol is drawn from its recording; an entry without one draws
-    // nothing.
-    auto it = m_pCurrent->m_symbols.find(stroke.m_symbolId.stub());
-    if (it == m_pCurrent->m_symbols.end())
-        m_pCurrent->m_symbols[stroke.m_symbolId.stub()] = WzGiDrawablePtr();
-}

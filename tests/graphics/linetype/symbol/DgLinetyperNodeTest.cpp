@@ -344,3 +344,151 @@ TEST_F(DgLinetyperNodeTest, WidthDotsNormalsAndComponentScale)
 }
 }  // namespace
 }  // namespace dg_linetype_test
+
+namespace dg_linetype_test
+{
+namespace
+{
+// A symbol block: a red stroke 0.7 long along its x axis.
+class FakeSymbolBlock : public WzGiDrawable
+{
+public:
+    std::uint32_t setAttributes(WzGiDrawableTraits*) override { return 0; }
+    bool worldDraw(WzGiWorldDraw* pWd) override
+    {
+        ++draws;
+        if (throwIt) throw WzError(eInvalidInput);
+        WzCmEntityColor red;
+        red.setPackedColor((std::uint32_t(WzCmEntityColor::kByColor) << 24) | 0xFF0000u);
+        pWd->subEntityTraits().setTrueColor(red);
+        const WzGePoint3d pts[2] = {{0, 0, 0}, {0.7, 0, 0}};
+        pWd->geometry().polyline(2, pts, nullptr, -1);
+        return true;
+    }
+    bool isPersistent() const override { return true; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
+    void addReference() override {}
+    void releaseReference() override {}
+    int draws = 0;
+    bool throwIt = false;
+};
+
+class DgSymbolPlacementTest : public DgLinetyperNodeTest
+{
+protected:
+    void SetUp() override
+    {
+        DgLinetyperNodeTest::SetUp();
+        context.records.add(block);
+    }
+    // One component: a dash of 2 carrying the symbol, a gap of 1.
+    FakeDgLinetypeRecord& withSymbol(std::int32_t anchor, std::uint32_t symbolFlags)
+    {
+        WzGiDgLinetypeStroke s = stroke(1, 2);
+        s.m_symbolId = idOf(&block);
+        s.m_anchor = anchor;
+        s.m_symbolFlags = symbolFlags;
+        record.components = WzGiDgLinetypeComponents();
+        record.components.append(component({s, stroke(0, 1)}));
+        context.records.add(record);
+        return record;
+    }
+    // The symbol strokes that reached the sink (length 0.7, the dashes are
+    // 2 and the last one 1).
+    std::vector<ConveyorCall> symbols() const
+    {
+        std::vector<ConveyorCall> r;
+        for (const ConveyorCall& c : callsOf("polyline"))
+            if (c.points.size() == 2 && std::fabs(c.points[0].distanceTo(c.points[1]) - 0.7) < 1e-9) r.push_back(c);
+        return r;
+    }
+    FakeSymbolBlock block;
+    FakeDgLinetypeRecord record;
+};
+
+TEST_F(DgSymbolPlacementTest, SymbolsAreRecordedOnceAndPlacedAtTheirAnchor)
+{
+    redir().enableCache();
+    redir().setLinetype(idOf(&withSymbol(WzGiDgLinetypeStroke::kAtStart, 0)), 1, 0);
+    EXPECT_EQ(block.draws, 1);
+    drawLine();
+    drawLine();
+    EXPECT_EQ(block.draws, 1);
+    const std::vector<ConveyorCall> placed = symbols();
+    ASSERT_EQ(placed.size(), 8u);
+    // At the dash starts 0, 3, 6, 9 along the line, pointing along it.
+    const WzGePoint3d start(1, 2, 0);
+    const WzGeVector3d dir(0.6, -0.8, 0);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(placed[i].points[0].distanceTo(start + dir * (3.0 * i)), 0.0, 1e-9) << i;
+        EXPECT_NEAR((placed[i].points[1] - placed[i].points[0]).dotProduct(dir), 0.7, 1e-9) << i;
+    }
+}
+
+TEST_F(DgSymbolPlacementTest, OrientationRules)
+{
+    // Drawn from right to left, a readable symbol still points to +x.
+    const WzGePoint3d back[2] = {{7, -6, 0}, {1, 2, 0}};
+    struct Case
+    {
+        std::int32_t anchor;
+        std::uint32_t flags;
+        double expectedDot;  // of the symbol's direction with +x
+    };
+    const Case cases[] = {
+        {WzGiDgLinetypeStroke::kAtStart, 0, -0.6 * 0.7},
+        {WzGiDgLinetypeStroke::kAtStart, WzGiDgLinetypeStroke::kReadable, 0.6 * 0.7},
+    };
+    for (const Case& c : cases)
+    {
+        sink.clear();
+        redir().setLinetype(idOf(&withSymbol(c.anchor, c.flags)), 1, 0);
+        node().clearCache();
+        node().setLinetype(idOf(&record), 1, 0);
+        source.destination().polylineProc(2, back, nullptr, nullptr, -1);
+        const std::vector<ConveyorCall> placed = symbols();
+        ASSERT_FALSE(placed.empty());
+        for (const ConveyorCall& p : placed)
+            EXPECT_NEAR((p.points[1] - p.points[0]).dotProduct(WzGeVector3d(1, 0, 0)), c.expectedDot, 1e-9);
+    }
+    // Absolute rotation: the same direction on every piece of a bent path.
+    sink.clear();
+    redir().setLinetype(idOf(&withSymbol(WzGiDgLinetypeStroke::kAtStart, WzGiDgLinetypeStroke::kAbsoluteRotation)),
+                        1, 0);
+    node().clearCache();
+    node().setLinetype(idOf(&record), 1, 0);
+    const WzGePoint3d bent[3] = {{0, 0, 0}, {6, 0, 0}, {6, 6, 0}};
+    source.destination().polylineProc(3, bent, nullptr, nullptr, -1);
+    const std::vector<ConveyorCall> placed = symbols();
+    ASSERT_GE(placed.size(), 3u);
+    for (const ConveyorCall& p : placed)
+        EXPECT_NEAR((p.points[1] - p.points[0] - (placed[0].points[1] - placed[0].points[0])).length(), 0.0, 1e-9);
+}
+
+TEST_F(DgSymbolPlacementTest, ScaleZeroDrawsNoSymbolAndFailedRecordingsAreRetried)
+{
+    FakeDgLinetypeRecord& r = withSymbol(WzGiDgLinetypeStroke::kAtStart, 0);
+    r.components[0].m_strokes[0].m_symbolScale = 0.0;
+    redir().setLinetype(idOf(&r), 1, 0);
+    drawLine();
+    EXPECT_TRUE(symbols().empty());
+    // A symbol whose drawing fails is not kept; the next recording tries again.
+    r.components[0].m_strokes[0].m_symbolScale = 1.0;
+    block.throwIt = true;
+    node().clearCache();
+    node().setLinetype(idOf(&r), 1, 0);
+    sink.clear();
+    drawLine();
+    EXPECT_TRUE(symbols().empty());
+    block.throwIt = false;
+    node().clearCache();
+    node().setLinetype(idOf(&r), 1, 0);
+    sink.clear();
+    drawLine();
+    EXPECT_EQ(symbols().size(), 4u);
+}
+}  // namespace
+}  // namespace dg_linetype_test
