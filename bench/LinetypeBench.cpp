@@ -132,7 +132,13 @@ public:
         ++pieces;
         benchmark::DoNotOptimize(&c);
     }
+    void circleProc(const WzGePoint3d& c, double, const WzGeVector3d&, const WzGeVector3d*) override
+    {
+        ++circles;
+        benchmark::DoNotOptimize(&c);
+    }
     std::uint64_t pieces = 0;
+    std::uint64_t circles = 0;
     std::uint64_t points = 0;
 };
 
@@ -286,12 +292,32 @@ void BM_LinetypeContinuousOverhead(benchmark::State& state)
 BENCHMARK(BM_LinetypeContinuousOverhead)->Arg(0)->Arg(1);
 }  // namespace
 
+// The symbol of the symbol-based linetype: a small circle.
+class BenchSymbolBlock : public WzGiDrawable
+{
+public:
+    std::uint32_t setAttributes(WzGiDrawableTraits*) override { return 0; }
+    bool worldDraw(WzGiWorldDraw* pWd) override
+    {
+        ++recordings;
+        pWd->geometry().circle(WzGePoint3d(0, 0, 0), 0.1, WzGeVector3d::kZAxis);
+        return true;
+    }
+    bool isPersistent() const override { return true; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
+    void addReference() override {}
+    void releaseReference() override {}
+    int recordings = 0;
+};
+
 // A symbol-based linetype: a wide stroke with round caps, and a component
 // at an offset whose gap carries a symbol.
 class BenchDgLinetypeRecord : public WzGiDrawable
 {
 public:
-    BenchDgLinetypeRecord()
+    explicit BenchDgLinetypeRecord(const void* pSymbol)
     {
         WzGiDgLinetypeComponent wide;
         wide.m_solidLength = 1.0;
@@ -312,7 +338,7 @@ public:
         thin.m_widthMode = WzGiDgLinetypeStroke::kNoWidth;
         WzGiDgLinetypeStroke symbolGap = gap;
         symbolGap.m_anchor = WzGiDgLinetypeStroke::kAtCentre;
-        symbolGap.m_symbolId = WzDbObjectId(reinterpret_cast<WzDbStub*>(this));
+        symbolGap.m_symbolId = WzDbObjectId(reinterpret_cast<WzDbStub*>(const_cast<void*>(pSymbol)));
         offset.m_strokes.append(thin);
         offset.m_strokes.append(symbolGap);
         components.append(wide);
@@ -339,8 +365,10 @@ public:
 void BM_LinetypeSymbolBasedPolylines(benchmark::State& state)
 {
     LinetypeBenchSetup s;
-    BenchDgLinetypeRecord record;
+    BenchSymbolBlock symbol;
+    BenchDgLinetypeRecord record(&symbol);
     s.context.records.records[benchIdOf(&record).stub()] = &record;
+    s.context.records.records[benchIdOf(&symbol).stub()] = &symbol;
     s.redir->enableCache();
     s.redir->setLinetype(benchIdOf(&record), 1.0, 0.0);
     std::vector<WzGePoint3d> pts(20);
@@ -359,5 +387,7 @@ void BM_LinetypeSymbolBasedPolylines(benchmark::State& state)
     // With the cache the record is filled once (once more by the classic
     // linetyper in front, which reads every record first).
     state.counters["fills"] = double(record.fills);
+    state.counters["recordings_per_symbol"] = double(symbol.recordings);
+    state.counters["symbol_replays_per_s"] = benchmark::Counter(double(s.sink.circles), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LinetypeSymbolBasedPolylines)->Unit(benchmark::kMillisecond);

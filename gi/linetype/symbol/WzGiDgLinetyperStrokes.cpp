@@ -131,7 +131,19 @@ void WzGiDgLinetyperImpl::addStroke(double from, double to, const WzGiDgLinetype
         return;
     if (!std::isfinite(from) || !std::isfinite(to)) return;
 
-    const double a0 = hasStart ? b : from, a1 = hasEnd ? e : to;
+    // What is drawn lies on the curve: a stroke that overshoots its end
+    // without a clip (by rounding) stops there.
+    WzGeInterval interval(1e-12);
+    pCurve->getInterval(interval);
+    double a0 = hasStart ? b : from, a1 = hasEnd ? e : to;
+    if (interval.isBounded())
+    {
+        a0 = std::fmax(a0, interval.lowerBound());
+        a1 = std::fmin(a1, interval.upperBound());
+        if (!(a0 < a1)) return;
+        if (!hasStart) from = a0;
+        if (!hasEnd) to = a1;
+    }
     if ((m_pDgApplier->flags() & WzGiDgLinetypeApplierImpl::kMarkerPerPiece) && m_pTraits)
         m_pTraits->setSelectionMarker(m_pDgApplier->baseMarker() + pieceIndexAt(a0));
 

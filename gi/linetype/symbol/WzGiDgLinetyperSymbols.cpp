@@ -48,6 +48,13 @@ void WzGiDgLinetyperImpl::addSymbol(double from, double to, const WzGiDgLinetype
         !std::isfinite(stroke.m_symbolOffsetY) || !std::isfinite(stroke.m_symbolRotation))
         return;
     const WzGeCurve3d& curve = *m_pCurve;
+    // Parameters past the ends (a stroke running past the curve) are
+    // evaluated at the end: not every curve extends beyond its interval.
+    WzGeInterval interval(1e-12);
+    curve.getInterval(interval);
+    const auto inside = [&](double t) {
+        return interval.isBounded() ? std::fmin(std::fmax(t, interval.lowerBound()), interval.upperBound()) : t;
+    };
     const bool cutStart = pStartClip && from < *pStartClip;
     const bool cutEnd = pEndClip && to > *pEndClip;
     if ((m_pDgApplier->flags() & WzGiDgLinetypeApplierImpl::kMarkerPerPiece) && m_pTraits)
@@ -59,17 +66,17 @@ void WzGiDgLinetyperImpl::addSymbol(double from, double to, const WzGiDgLinetype
     // The stroke's ends, a cut one laid straight on past its clip.
     WzGePoint3d S, E, Cs, Ce;
     WzGeVector3d Ts, Te;
-    if (pStartClip) Ts = dgSymbolTangent(curve, *pStartClip, Cs);
-    if (pEndClip) Te = dgSymbolTangent(curve, *pEndClip, Ce);
+    if (pStartClip) Ts = dgSymbolTangent(curve, inside(*pStartClip), Cs);
+    if (pEndClip) Te = dgSymbolTangent(curve, inside(*pEndClip), Ce);
     if (std::fabs(from - to) <= kDgSymbolTol)
     {
-        const WzGeVector3d t = dgSymbolTangent(curve, from, S);
+        const WzGeVector3d t = dgSymbolTangent(curve, inside(from), S);
         E = S + t;
     }
     else
     {
-        S = curve.evalPoint(cutStart ? *pStartClip : from);
-        E = curve.evalPoint(to);
+        S = curve.evalPoint(inside(cutStart ? *pStartClip : from));
+        E = curve.evalPoint(inside(cutEnd ? *pEndClip : to));
         if (cutEnd)
         {
             const double s0 = pStartClip ? *pStartClip : from;
@@ -102,7 +109,7 @@ void WzGiDgLinetyperImpl::addSymbol(double from, double to, const WzGiDgLinetype
         {
             const double m = from + (to - from) / 2.0;
             if ((pStartClip && m < *pStartClip) || (pEndClip && m > *pEndClip)) return;
-            D = dgSymbolUnit(dgSymbolTangent(curve, m, O));
+            D = dgSymbolUnit(dgSymbolTangent(curve, inside(m), O));
             if (pStartClip && (O - Cs).dotProduct(D) < -kDgSymbolTol) return;
             if (pEndClip && (O - Ce).dotProduct(D) > kDgSymbolTol) return;
         }

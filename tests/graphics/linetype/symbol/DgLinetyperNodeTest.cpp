@@ -492,3 +492,31 @@ TEST_F(DgSymbolPlacementTest, ScaleZeroDrawsNoSymbolAndFailedRecordingsAreRetrie
 }
 }  // namespace
 }  // namespace dg_linetype_test
+
+namespace dg_linetype_test
+{
+namespace
+{
+TEST_F(DgSymbolPlacementTest, SymbolsOfAnOffsetComponentRunningPastTheEnd)
+{
+    // An offset component whose gap carries a centred symbol, on a zigzag:
+    // the last repetition runs past the polyline's end, which must neither
+    // throw nor draw beyond it.
+    WzGiDgLinetypeStroke gap = stroke(0, 0.5);
+    gap.m_symbolId = idOf(&block);
+    gap.m_anchor = WzGiDgLinetypeStroke::kAtCentre;
+    WzGiDgLinetypeComponent c = component({stroke(1, 1), gap});
+    c.m_offset = 0.3;
+    record.components = WzGiDgLinetypeComponents();
+    record.components.append(c);
+    context.records.add(record);
+    redir().setLinetype(idOf(&record), 1, 0);
+    std::vector<WzGePoint3d> pts(20);
+    for (std::size_t k = 0; k < pts.size(); ++k) pts[k] = WzGePoint3d(double(k), (k % 2) ? 1.0 : 0.0, 0.0);
+    EXPECT_NO_THROW(source.destination().polylineProc(std::uint32_t(pts.size()), pts.data(), nullptr, nullptr, -1));
+    EXPECT_FALSE(symbols().empty());
+    for (const ConveyorCall& call : sink.calls)
+        for (const WzGePoint3d& p : call.points) EXPECT_LE(p.x, 19.0 + 0.3 + 0.7 + 1e-9);
+}
+}  // namespace
+}  // namespace dg_linetype_test
