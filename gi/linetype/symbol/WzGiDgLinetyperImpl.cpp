@@ -30,12 +30,17 @@ WzGiDgLinetyperImpl::WzGiDgLinetyperImpl()
     m_pDgApplier = pApplier.get();
     replaceApplier(WzGiLinetypeApplierPtr(pApplier.get()));
     m_pSymbolXform = wzGiCreateByClass<WzGiXform>();
+    m_pSymbolClipper = wzGiCreateByClass<WzGiOrthoClipper>();
     m_pSymbolXform->input().addSource(m_symbolEntry);
+    m_pSymbolXform->input().addSource(m_pSymbolClipper->output());
+    m_pSymbolClipper->input().addSource(m_clippedSymbolEntry);
 }
 
 WzGiDgLinetyperImpl::~WzGiDgLinetyperImpl()
 {
-    if (m_pSymbolXform) m_pSymbolXform->input().removeSource(m_symbolEntry);
+    m_pSymbolClipper->input().removeSource(m_clippedSymbolEntry);
+    m_pSymbolXform->input().removeSource(m_pSymbolClipper->output());
+    m_pSymbolXform->input().removeSource(m_symbolEntry);
 }
 
 void WzGiDgLinetyperImpl::recordSymbols()

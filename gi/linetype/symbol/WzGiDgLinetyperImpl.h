@@ -15,6 +15,7 @@
 #include "gi/linetype/symbol/WzGiDgLinetypeTraits.h"
 #include "gi/linetype/symbol/WzGiDgModifierState.h"
 #include "gi/linetype/symbol/WzGiDgSymDrawable.h"
+#include "gi/clip/WzGiOrthoClipper.h"
 #include "gi/conveyor/WzGiXform.h"
 
 class WzGiDgLinetyperImpl : public WzGiLinetyperImpl,
@@ -60,9 +61,18 @@ public:
     {
         WzGiLinetyperImpl::setDrawContext(pContext);
         if (m_pSymbolXform) m_pSymbolXform->setDrawContext(pContext);
+        if (m_pSymbolClipper) m_pSymbolClipper->setDrawContext(pContext);
     }
-    void setDeviation(const WzGiDeviation* pDeviation) override { WzGiLinetyperImpl::setDeviation(pDeviation); }
-    void setDeviation(const WzArray<double>& deviations) override { WzGiLinetyperImpl::setDeviation(deviations); }
+    void setDeviation(const WzGiDeviation* pDeviation) override
+    {
+        WzGiLinetyperImpl::setDeviation(pDeviation);
+        if (m_pSymbolClipper) m_pSymbolClipper->setDeviationSource(pDeviation);
+    }
+    void setDeviation(const WzArray<double>& deviations) override
+    {
+        WzGiLinetyperImpl::setDeviation(deviations);
+        if (m_pSymbolClipper) m_pSymbolClipper->setDeviationValues(deviations);
+    }
     std::uint32_t setLinetype(WzDbObjectId linetypeId, double scale, double threshold) override;
     WzGiLinetypeTraits& linetypeTraits() override { return WzGiLinetyperImpl::linetypeTraits(); }
     void enable() override { WzGiLinetyperImpl::enable(); }
@@ -169,9 +179,12 @@ private:
     DgTraitsPart m_dgTraits{*this};
     WzArray<WzGePoint3d> m_strokePoints;
     WzArray<double> m_strokeParams;
-    // Placed symbols: entry -> transform -> destination.
+    // Placed symbols: entry -> transform -> destination, or, for a symbol
+    // cut where its stroke is clipped, clipped entry -> clipper -> transform.
     WzSmartPtr<WzGiXform> m_pSymbolXform;
+    WzSmartPtr<WzGiOrthoClipper> m_pSymbolClipper;
     WzGiConveyorEntryPoint m_symbolEntry;
+    WzGiConveyorEntryPoint m_clippedSymbolEntry;
     std::atomic<std::uint32_t> m_refCount{1};
 };
 

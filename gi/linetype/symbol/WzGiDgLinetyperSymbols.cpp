@@ -44,7 +44,7 @@ void WzGiDgLinetyperImpl::addSymbol(double from, double to, const WzGiDgLinetype
     const double P = stroke.m_symbolScale;
     const double s = m_effectiveScale;
     // A scale that draws nothing, or numbers that place nothing.
-    if (!(std::isfinite(P) && P > kDgSymbolTol) || !std::isfinite(s) || !std::isfinite(stroke.m_symbolOffsetX) ||
+    if (!(std::isfinite(P) && P > kDgSymbolTol) || !(std::isfinite(s) && s > 0.0) || !std::isfinite(stroke.m_symbolOffsetX) ||
         !std::isfinite(stroke.m_symbolOffsetY) || !std::isfinite(stroke.m_symbolRotation))
         return;
     const WzGeCurve3d& curve = *m_pCurve;
@@ -214,22 +214,53 @@ void WzGiDgLinetyperImpl::addSymbol(double from, double to, const WzGiDgLinetype
                                                                   s * stroke.m_symbolOffsetY, 0.0)) *
                            scaling;
 
-    // A symbol wholly beyond a clip is not drawn; one across it is drawn
-    // whole.
-    if (cutStart || cutEnd)
+    // A symbol wholly beyond a clip is not drawn; one across it is cut
+    // there, unless it is never to be cut.
+    WzGeExtents3d box;
+    const bool hasBox = pSymbol->bounds(box) == 0;
+    bool cut = false;
+    if ((cutStart || cutEnd) && hasBox)
     {
-        WzGeExtents3d box;
-        if (pSymbol->bounds(box) == 0)
+        WzGeExtents3d placed = box;
+        placed.transformBy(W);
+        const WzGePoint3d c = placed.minPoint() + (placed.maxPoint() - placed.minPoint()) / 2.0;
+        const double h = (placed.maxPoint().x - placed.minPoint().x) / 2.0;
+        bool startCut = cutStart, endCut = cutEnd;
+        if (cutStart)
         {
-            box.transformBy(W);
-            const WzGePoint3d c = box.minPoint() + (box.maxPoint() - box.minPoint()) / 2.0;
-            const double h = (box.maxPoint().x - box.minPoint().x) / 2.0;
-            if (cutStart && (c - Cs).dotProduct(D) + h < 0.0) return;
-            if (cutEnd && (Ce - c).dotProduct(D) + h < 0.0) return;
+            const double along = (c - Cs).dotProduct(D);
+            if (along + h < 0.0) return;
+            if (along - h > 0.0) startCut = false;
+        }
+        if (cutEnd)
+        {
+            const double along = (Ce - c).dotProduct(D);
+            if (along + h < 0.0) return;
+            if (along - h > 0.0) endCut = false;
+        }
+        cut = (startCut || endCut) && !(sf & WzGiDgLinetypeStroke::kNeverCut);
+        if (cut)
+        {
+            // A quadrilateral around the stroke, cut at the clips, in the
+            // symbol's own units.
+            const double r = box.minPoint().distanceTo(box.maxPoint()) * W.scale();
+            const WzGeVector3d Q = n.crossProduct(D);
+            const WzGePoint3d Ae = endCut ? Ce : E + D * r;
+            const WzGePoint3d As = startCut ? Cs : S - D * r;
+            const WzGeMatrix3d toSymbol = W.inverse();
+            WzGePoint3d corners[4] = {Ae + Q * r, As + Q * r, As - Q * r, Ae - Q * r};
+            WzGePoint2d boundary[4];
+            for (int i = 0; i < 4; ++i)
+            {
+                corners[i].transformBy(toSymbol);
+                boundary[i] = WzGePoint2d(corners[i].x, corners[i].y);
+            }
+            m_pSymbolClipper->setBoundary(4, boundary, false, 0.0, false, 0.0);
         }
     }
     m_pSymbolXform->setTransform(W);
     m_pSymbolXform->output().setDestination(destinationGeometry());
-    wzGiDgPlaySymbol(*pSymbol, &m_symbolEntry.destination(), *m_pContext,
-                     (sf & WzGiDgLinetypeStroke::kOwnColors) != 0, (sf & WzGiDgLinetypeStroke::kOwnLineweights) != 0);
+    WzGiConveyorEntryPoint& entry = cut ? m_clippedSymbolEntry : m_symbolEntry;
+    wzGiDgPlaySymbol(*pSymbol, &entry.destination(), *m_pContext, (sf & WzGiDgLinetypeStroke::kOwnColors) != 0,
+                     (sf & WzGiDgLinetypeStroke::kOwnLineweights) != 0);
 }

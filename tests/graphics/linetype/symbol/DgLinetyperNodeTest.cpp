@@ -361,7 +361,8 @@ public:
         WzCmEntityColor red;
         red.setPackedColor((std::uint32_t(WzCmEntityColor::kByColor) << 24) | 0xFF0000u);
         pWd->subEntityTraits().setTrueColor(red);
-        const WzGePoint3d pts[2] = {{0, 0, 0}, {0.7, 0, 0}};
+        const double x0 = centred ? -0.35 : 0.0;
+        const WzGePoint3d pts[2] = {{x0, 0, 0}, {x0 + 0.7, 0, 0}};
         pWd->geometry().polyline(2, pts, nullptr, -1);
         return true;
     }
@@ -373,6 +374,7 @@ public:
     void releaseReference() override {}
     int draws = 0;
     bool throwIt = false;
+    bool centred = false;
 };
 
 class DgSymbolPlacementTest : public DgLinetyperNodeTest
@@ -517,6 +519,47 @@ TEST_F(DgSymbolPlacementTest, SymbolsOfAnOffsetComponentRunningPastTheEnd)
     EXPECT_FALSE(symbols().empty());
     for (const ConveyorCall& call : sink.calls)
         for (const WzGePoint3d& p : call.points) EXPECT_LE(p.x, 19.0 + 0.3 + 0.7 + 1e-9);
+}
+}  // namespace
+}  // namespace dg_linetype_test
+
+namespace dg_linetype_test
+{
+namespace
+{
+TEST_F(DgSymbolPlacementTest, SymbolAcrossTheCurvesEndIsCutUnlessNeverCut)
+{
+    // Centred on each dash: the last dash runs from 9 to 11 on a line of
+    // 10, so its symbol, centred at 10, is cut there to its first half.
+    block.centred = true;
+    const WzGePoint3d start(1, 2, 0);
+    const WzGeVector3d dir(0.6, -0.8, 0);
+    for (const std::uint32_t flags : {0u, std::uint32_t(WzGiDgLinetypeStroke::kNeverCut)})
+    {
+        sink.clear();
+        redir().setLinetype(idOf(&withSymbol(WzGiDgLinetypeStroke::kAtCentre, flags)), 1, 0);
+        node().clearCache();
+        node().setLinetype(idOf(&record), 1, 0);
+        drawLine();
+        // The symbol strokes: those starting 0.35 before a dash's middle.
+        std::vector<double> lengths;
+        for (const ConveyorCall& c : callsOf("polyline"))
+        {
+            if (c.points.size() != 2) continue;
+            const double t = (c.points[0] - start).dotProduct(dir) + 0.35;
+            const double len = c.points[0].distanceTo(c.points[1]);
+            if (len < 0.71 && std::fabs(std::fmod(t + 2.0, 3.0) - 0.0) < 0.2) lengths.push_back(len);
+        }
+        ASSERT_EQ(lengths.size(), 4u) << flags;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(lengths[std::size_t(i)], 0.7, 1e-9);
+        EXPECT_NEAR(lengths[3], flags ? 0.7 : 0.35, 1e-6) << flags;
+        // Nothing beyond the end unless never cut.
+        if (!flags)
+        {
+            for (const ConveyorCall& c : callsOf("polyline"))
+                for (const WzGePoint3d& p : c.points) EXPECT_LE((p - start).dotProduct(dir), 10.0 + 1e-6);
+        }
+    }
 }
 }  // namespace
 }  // namespace dg_linetype_test
