@@ -9,9 +9,12 @@
 //   byte 1  component count (low 2 bits, plus one)
 //   per component: flags, iteration limit byte, phase, offset, solid length,
 //           stroke count (low 3 bits, plus one), per stroke: flags, width
-//           mode, cap mode, symbol flags, anchor, length, start and end width
+//           mode, cap mode, symbol flags (0x80: the stroke has the symbol),
+//           anchor, length, start and end width, symbol offsets, rotation
+//           and scale
 //   modifiers: flags (two bytes) and five numbers
-//   then the linetype scale, the curve's numbers and up to four primitives.
+//   then the linetype scale, the pattern length, the curve's numbers, the
+//   symbol block's three points and circle radius and up to four primitives.
 // Checks: every report of the applier lies within the caps (repetitions
 // times strokes) and every parameter reported is finite; with grid values
 // every point reaching the node's sink is finite; errors reported as
@@ -142,11 +145,38 @@ public:
     double patternLength = 0.0;
 };
 
+// A symbol block: a line string and a circle from the input's numbers.
+class SymBlock : public WzGiDrawable
+{
+public:
+    std::uint32_t setAttributes(WzGiDrawableTraits*) override { return 0; }
+    bool worldDraw(WzGiWorldDraw* pWd) override
+    {
+        pWd->geometry().polyline(std::uint32_t(points.size()), points.data(), nullptr, -1);
+        pWd->geometry().circle(points.empty() ? WzGePoint3d() : points[0], radius, WzGeVector3d(0, 0, 1));
+        return true;
+    }
+    bool isPersistent() const override { return true; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
+    void addReference() override {}
+    void releaseReference() override {}
+    std::vector<WzGePoint3d> points;
+    double radius = 0.25;
+};
+
 class SymRecordsContext : public DummyContext
 {
 public:
-    WzGiDrawablePtr openDrawable(WzDbObjectId) override { return WzGiDrawablePtr(pRecord); }
+    WzGiDrawablePtr openDrawable(WzDbObjectId id) override
+    {
+        if (id.stub() == pSymbolStub) return WzGiDrawablePtr(&block);
+        return WzGiDrawablePtr(pRecord);
+    }
     WzGiDrawable* pRecord = nullptr;
+    const void* pSymbolStub = nullptr;
+    SymBlock block;
 };
 
 class SymConveyorContext : public WzGiConveyorContext
@@ -215,7 +245,7 @@ void symGuarded(F&& f)
     }
 }
 
-WzGiDgLinetypeComponents readComponents(SymInput& in, std::uint64_t& strokeTotal)
+WzGiDgLinetypeComponents readComponents(SymInput& in, std::uint64_t& strokeTotal, const void* pSymbolStub)
 {
     WzGiDgLinetypeComponents comps;
     const int count = (in.byte() & 3) + 1;
@@ -239,8 +269,13 @@ WzGiDgLinetypeComponents readComponents(SymInput& in, std::uint64_t& strokeTotal
             st.m_capMode = cap >= 200 ? 30 : cap & 7;
             st.m_symbolFlags = in.byte();
             st.m_anchor = in.byte() & 3;
-            // Symbol ids only as markers of "has a symbol": none is ever opened.
-            if (st.m_symbolFlags & 0x80) st.m_symbolId = WzDbObjectId(reinterpret_cast<WzDbStub*>(&comps));
+            // Symbols as one block, recorded once and placed by the node.
+            if (st.m_symbolFlags & 0x80)
+                st.m_symbolId = WzDbObjectId(static_cast<WzDbStub*>(const_cast<void*>(pSymbolStub)));
+            st.m_symbolOffsetX = in.value();
+            st.m_symbolOffsetY = in.value();
+            st.m_symbolRotation = in.value();
+            st.m_symbolScale = in.value();
             st.m_length = in.value();
             st.m_startWidth = in.value();
             st.m_endWidth = in.value();
@@ -260,7 +295,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t flags = in.byte();
     in.raw = (flags & 1) != 0;
     std::uint64_t strokeTotal = 0;
-    const WzGiDgLinetypeComponents comps = readComponents(in, strokeTotal);
+    static int s_symbolMarker = 0;
+    const WzGiDgLinetypeComponents comps = readComponents(in, strokeTotal, &s_symbolMarker);
     WzGiDgLinetypeModifiers m;
     m.m_flags = std::uint32_t(in.byte()) | (std::uint32_t(in.byte() & 3) << 8);
     m.m_dashScale = in.value();
@@ -321,6 +357,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     record.components = comps;
     record.patternLength = patternLength;
     context.records.pRecord = &record;
+    context.records.pSymbolStub = &s_symbolMarker;
+    for (int k = 0; k < 3; ++k) context.records.block.points.push_back(in.point());
+    context.records.block.radius = in.value();
     SymCheckingSink sink;
     sink.check = !in.raw;
     symGuarded([&] {
