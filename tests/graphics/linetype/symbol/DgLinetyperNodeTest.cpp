@@ -4,8 +4,10 @@
 
 #include <cmath>
 
+#include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeLineSeg2d.h"
 #include "geometry/curves/WzGeLineSeg3d.h"
+#include "geometry/curves/WzGePolyline3d.h"
 #include "gi/WzGiPolyline.h"
 #include "gi/conveyor/WzGiCreateByClass.h"
 #include "gi/linetype/WzGiLinetypeRedirImpl.h"
@@ -560,6 +562,54 @@ TEST_F(DgSymbolPlacementTest, SymbolAcrossTheCurvesEndIsCutUnlessNeverCut)
                 for (const WzGePoint3d& p : c.points) EXPECT_LE((p - start).dotProduct(dir), 10.0 + 1e-6);
         }
     }
+}
+}  // namespace
+}  // namespace dg_linetype_test
+
+namespace dg_linetype_test
+{
+namespace
+{
+TEST_F(DgSymbolPlacementTest, StretchedScaleAndCentreOnTheCurve)
+{
+    redir().setLinetype(idOf(&withSymbol(WzGiDgLinetypeStroke::kAtStart, 0)), 1, 0);
+    WzArray<WzGePoint3d> pts;
+    pts.append(WzGePoint3d(1, 2, 0));
+    pts.append(WzGePoint3d(7, -6, 0));
+    const WzGePolyline3d line(pts);
+    struct Case
+    {
+        std::uint32_t flags;
+        bool stretched;
+        double length;
+    };
+    // A stroke of nominal length 4 laid over a chord of 2.
+    const Case cases[] = {{0, true, 0.35}, {WzGiDgLinetypeStroke::kNoStretch, true, 0.7}, {0, false, 0.7}};
+    for (const Case& c : cases)
+    {
+        WzGiDgLinetypeStroke s = record.components[0].m_strokes[0];
+        s.m_length = 4.0;
+        s.m_symbolFlags = c.flags;
+        sink.clear();
+        node().setCurve(&line);
+        node().addSymbol(0.0, 2.0, s, c.stretched, nullptr, nullptr);
+        ASSERT_EQ(sink.calls.size(), 1u);
+        EXPECT_NEAR(sink.calls[0].points[0].distanceTo(sink.calls[0].points[1]), c.length, 1e-9) << c.flags;
+    }
+    // Centred on a curved stroke: on the arc at the middle parameter, along
+    // its tangent there, not on the chord.
+    const WzGeCircArc3d arc(WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, 1), 5.0);
+    WzGiDgLinetypeStroke s = record.components[0].m_strokes[0];
+    s.m_anchor = WzGiDgLinetypeStroke::kAtCentre;
+    sink.clear();
+    node().setCurve(&arc);
+    node().addSymbol(0.0, 1.2, s, false, nullptr, nullptr);
+    ASSERT_EQ(sink.calls.size(), 1u);
+    const WzGePoint3d on(5 * std::cos(0.6), 5 * std::sin(0.6), 0);
+    EXPECT_NEAR(sink.calls[0].points[0].distanceTo(on), 0.0, 1e-9);
+    const WzGeVector3d along = (sink.calls[0].points[1] - sink.calls[0].points[0]).normal();
+    EXPECT_NEAR(along.dotProduct(WzGeVector3d(-std::sin(0.6), std::cos(0.6), 0)), 1.0, 1e-9);
+    node().setCurve(nullptr);
 }
 }  // namespace
 }  // namespace dg_linetype_test
