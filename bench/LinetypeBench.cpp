@@ -2,8 +2,10 @@
 // counting sink: lines under a six-dash pattern (ns per dash), a long
 // lightweight polyline with its own linetype generation with and without
 // width, dashed circles as true curves and tessellated, setLinetype over
-// three linetypes with and without the per-linetype cache, and lines under a
-// continuous linetype against a chain without linetyper.
+// three linetypes with and without the per-linetype cache, lines under a
+// continuous linetype against a chain without linetyper, and polylines under
+// a symbol-based linetype of a wide round-capped stroke and an offset
+// component with a symbol each repetition (strokes per second).
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +26,7 @@
 #include "gi/conveyor/WzGiConveyorContext.h"
 #include "gi/conveyor/WzGiCreateByClass.h"
 #include "gi/linetype/WzGiLinetyper.h"
+#include "gi/linetype/symbol/WzGiDgLinetypeTraits.h"
 #include "runtime/streams/WzFileStreams.h"
 #include "runtime/objects/WzRxInit.h"
 
@@ -129,7 +132,13 @@ public:
         ++pieces;
         benchmark::DoNotOptimize(&c);
     }
+    void circleProc(const WzGePoint3d& c, double, const WzGeVector3d&, const WzGeVector3d*) override
+    {
+        ++circles;
+        benchmark::DoNotOptimize(&c);
+    }
     std::uint64_t pieces = 0;
+    std::uint64_t circles = 0;
     std::uint64_t points = 0;
 };
 
@@ -282,3 +291,103 @@ void BM_LinetypeContinuousOverhead(benchmark::State& state)
 }
 BENCHMARK(BM_LinetypeContinuousOverhead)->Arg(0)->Arg(1);
 }  // namespace
+
+// The symbol of the symbol-based linetype: a small circle.
+class BenchSymbolBlock : public WzGiDrawable
+{
+public:
+    std::uint32_t setAttributes(WzGiDrawableTraits*) override { return 0; }
+    bool worldDraw(WzGiWorldDraw* pWd) override
+    {
+        ++recordings;
+        pWd->geometry().circle(WzGePoint3d(0, 0, 0), 0.1, WzGeVector3d::kZAxis);
+        return true;
+    }
+    bool isPersistent() const override { return true; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
+    void addReference() override {}
+    void releaseReference() override {}
+    int recordings = 0;
+};
+
+// A symbol-based linetype: a wide stroke with round caps, and a component
+// at an offset whose gap carries a symbol.
+class BenchDgLinetypeRecord : public WzGiDrawable
+{
+public:
+    explicit BenchDgLinetypeRecord(const void* pSymbol)
+    {
+        WzGiDgLinetypeComponent wide;
+        wide.m_solidLength = 1.0;
+        WzGiDgLinetypeStroke dash;
+        dash.m_flags = WzGiDgLinetypeStroke::kDash;
+        dash.m_length = 1.0;
+        dash.m_widthMode = WzGiDgLinetypeStroke::kBothSides;
+        dash.m_startWidth = dash.m_endWidth = 0.2;
+        dash.m_capMode = WzGiDgLinetypeStroke::kRound8;
+        WzGiDgLinetypeStroke gap;
+        gap.m_length = 0.5;
+        wide.m_strokes.append(dash);
+        wide.m_strokes.append(gap);
+        WzGiDgLinetypeComponent offset;
+        offset.m_solidLength = 1.0;
+        offset.m_offset = 0.3;
+        WzGiDgLinetypeStroke thin = dash;
+        thin.m_widthMode = WzGiDgLinetypeStroke::kNoWidth;
+        WzGiDgLinetypeStroke symbolGap = gap;
+        symbolGap.m_anchor = WzGiDgLinetypeStroke::kAtCentre;
+        symbolGap.m_symbolId = WzDbObjectId(reinterpret_cast<WzDbStub*>(const_cast<void*>(pSymbol)));
+        offset.m_strokes.append(thin);
+        offset.m_strokes.append(symbolGap);
+        components.append(wide);
+        components.append(offset);
+    }
+    std::uint32_t setAttributes(WzGiDrawableTraits* pTraits) override
+    {
+        ++fills;
+        if (auto* p = dynamic_cast<WzGiDgLinetypeTraits*>(pTraits)) p->setComponents(components);
+        return 0x100000;
+    }
+    bool isPersistent() const override { return true; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
+    void addReference() override {}
+    void releaseReference() override {}
+
+    WzGiDgLinetypeComponents components;
+    int fills = 0;
+};
+
+// 10 000 polylines of 20 vertices (19 units each).
+void BM_LinetypeSymbolBasedPolylines(benchmark::State& state)
+{
+    LinetypeBenchSetup s;
+    BenchSymbolBlock symbol;
+    BenchDgLinetypeRecord record(&symbol);
+    s.context.records.records[benchIdOf(&record).stub()] = &record;
+    s.context.records.records[benchIdOf(&symbol).stub()] = &symbol;
+    s.redir->enableCache();
+    s.redir->setLinetype(benchIdOf(&record), 1.0, 0.0);
+    std::vector<WzGePoint3d> pts(20);
+    for (auto _ : state)
+        for (int i = 0; i < 10000; ++i)
+        {
+            for (std::size_t k = 0; k < pts.size(); ++k)
+                pts[k] = WzGePoint3d(double(k), (k % 2) ? 1.0 : 0.0, i * 0.01);
+            s.source.destination().polylineProc(std::uint32_t(pts.size()), pts.data(), nullptr, nullptr, -1);
+            // A linetype change and back per polyline, as entities alternate.
+            s.redir->setLinetype(benchIdOf(&record), 1.0, 0.0);
+        }
+    state.SetItemsProcessed(std::int64_t(s.sink.pieces));
+    state.counters["strokes_per_s"] = benchmark::Counter(double(s.sink.pieces), benchmark::Counter::kIsRate);
+    state.counters["strokes_per_polyline"] = double(s.sink.pieces) / double(state.iterations()) / 10000.0;
+    // With the cache the record is filled once (once more by the classic
+    // linetyper in front, which reads every record first).
+    state.counters["fills"] = double(record.fills);
+    state.counters["recordings_per_symbol"] = double(symbol.recordings);
+    state.counters["symbol_replays_per_s"] = benchmark::Counter(double(s.sink.circles), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LinetypeSymbolBasedPolylines)->Unit(benchmark::kMillisecond);

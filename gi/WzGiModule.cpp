@@ -21,6 +21,8 @@
 #include "gi/hlr/WzGiHLRemover.h"
 #include "gi/linetype/WzGiLinetypeApplier.h"
 #include "gi/linetype/WzGiLinetyper.h"
+#include "gi/linetype/symbol/WzGiDgLinetypeTraits.h"
+#include "gi/linetype/symbol/WzGiDgLinetyperImpl.h"
 #include "gi/perspective/WzGiPerspectivePreprocessor.h"
 #include "gi/plotgen/WzGiPlotGenerator.h"
 #include "gi/plotgen/WzPsLinetypes.h"
@@ -202,6 +204,7 @@ WZ_GI_MODULE_MEMBERS(WzGiGeometryRecorderPlayer, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiLinetypeApplier, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiLinetyper, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiDgLinetyper, WzGiLinetyper)
+WZ_GI_MODULE_MEMBERS(WzGiDgLinetypeTraits, WzGiDrawableTraits)
 WZ_GI_MODULE_MEMBERS(WzGiRasterImageLoaderPE, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiRasterImageLoader, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiProceduralGeneratorPE, WzRxObject)

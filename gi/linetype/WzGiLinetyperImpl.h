@@ -188,7 +188,10 @@ public:
         destinationGeometry().edgeProc(a, b);
     }
 
-private:
+protected:
+    // The symbol-based linetyper lays its own applier's components.
+    void replaceApplier(WzGiLinetypeApplierPtr pApplier) { m_pApplier = std::move(pApplier); }
+
     // The closed mode handed to apply: "A" keeps the node's field, "B" asks
     // the curve; both are 1 under scale to fit.
     int closedModeA() const noexcept;

@@ -6,6 +6,7 @@
 
 #include "geometry/base/WzGeExtents3d.h"
 #include "gi/WzGiClipBoundary.h"
+#include "gi/WzGiDgLinetypeModifiers.h"
 #include "gi/WzGiDrawGrants.h"
 #include "gi/WzGiImageBGRA32.h"
 #include "gi/WzGiOwnContent.h"
@@ -40,19 +41,6 @@ bool vectIsByLayerColor(const WzCmEntityColor& c)
            (c.colorMethod() == WzCmEntityColor::kByACI && (c.color() & 0xFFFF) == 256);
 }
 
-bool vectSameModifiers(const WzGiLineStyleModifiers* a, const WzGiLineStyleModifiers* b)
-{
-    if (!a || !b) return a == b;
-    if (std::uint32_t(a->m_words[0]) != std::uint32_t(b->m_words[0])) return false;
-    for (int i = 1; i < 6; ++i)
-    {
-        double x, y;
-        std::memcpy(&x, &a->m_words[i], sizeof x);
-        std::memcpy(&y, &b->m_words[i], sizeof y);
-        if (!(x == y)) return false;  // NaN counts as different
-    }
-    return true;
-}
 }  // namespace
 
 bool wzGiSameMapper(const WzGiMapper* a, const WzGiMapper* b)
@@ -65,11 +53,6 @@ bool wzGiSameMapper(const WzGiMapper* a, const WzGiMapper* b)
         for (unsigned c = 0; c < 4; ++c)
             if (!(std::fabs(a->m_transform(r, c) - b->m_transform(r, c)) <= 1e-10)) return false;
     return true;
-}
-
-bool wzGiSameLineStyleModifiers(const WzGiLineStyleModifiers* a, const WzGiLineStyleModifiers* b)
-{
-    return vectSameModifiers(a, b);
 }
 
 // The viewport draw context of the vectorizer: everything is the owner's.
@@ -666,7 +649,7 @@ void WzGiBaseVectorizer::setSecondaryTrueColor(const WzCmEntityColor& color)
 
 void WzGiBaseVectorizer::setLineStyleModifiers(const WzGiLineStyleModifiers* pModifiers)
 {
-    if (vectSameModifiers(m_traits.m_pLineStyleModifiers, pModifiers)) return;
+    if (wzGiSameLineStyleModifiers(m_traits.m_pLineStyleModifiers, pModifiers)) return;
     m_changed |= kWzGiLineStyleModifiersChanged;
     if (pModifiers)
     {

@@ -30,8 +30,6 @@ class WzGiBaseVectorizer;
 // Mappers equal in their settings and, within 1e-10, their transforms (both
 // absent counts as equal).
 bool wzGiSameMapper(const WzGiMapper* a, const WzGiMapper* b);
-// Modifiers equal word for word; a NaN never equals.
-bool wzGiSameLineStyleModifiers(const WzGiLineStyleModifiers* a, const WzGiLineStyleModifiers* b);
 // A face list that parses within its size, every index below the vertex
 // count, no hole before a face.
 bool wzGiValidShell(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::uint32_t faceListSize,

@@ -40,7 +40,9 @@ void WzGiSubEntityTraitsForData::setLineStyleModifiers(const WzGiLineStyleModifi
 {
     if (!pModifiers)
     {
+        // The copy goes with the value: a record without modifiers holds none.
         m_data.m_pLineStyleModifiers = nullptr;
+        m_pModifiers.reset();
         return;
     }
     if (!m_pModifiers) m_pModifiers = std::make_unique<WzGiLineStyleModifiers>();

@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "gi/WzGiDgLinetypeModifiers.h"
 #include "gi/WzGiShellData.h"
 #include "gi/conveyor/WzGiConveyorContext.h"
 #include "graphics/vectorizer/metafile/WzGiMetafiler.h"

@@ -69,7 +69,7 @@ TEST_F(GiModuleLoadTest, LoadsOnceRegistersTheTableAndUnloadsCleanly)
         {u"WzGiDgLinetypeTraits", u"WzGiDrawableTraits", false},
         {u"WzGiLinetypeApplier", u"WzRxObject", true},
         {u"WzGiLinetyper", u"WzGiConveyorNode", true},
-        {u"WzGiDgLinetyper", u"WzGiLinetyper", false},
+        {u"WzGiDgLinetyper", u"WzGiLinetyper", true},
         {u"WzGiLinetypeRedir", u"WzGiDgLinetyper", true},
         {u"WzGiMapperRenderItem", u"WzGiMapperItem", true},
         {u"WzGiGeometryRecorderPlayer", u"WzRxObject", true},

@@ -323,8 +323,24 @@ TEST_F(LinetypeRedirTest, SourcesFollowTheLinetype)
     EXPECT_EQ(&stranger.destination(), &sink);
 }
 
+// The symbol-based linetyper's class made unable to make one, as in a
+// build without it.
+class NoSymbolLinetyper
+{
+public:
+    NoSymbolLinetyper() : m_pfn(WzGiDgLinetyper::desc()->constructorFunction())
+    {
+        WzGiDgLinetyper::desc()->setConstructorFunction(nullptr);
+    }
+    ~NoSymbolLinetyper() { WzGiDgLinetyper::desc()->setConstructorFunction(m_pfn); }
+
+private:
+    WzPseudoConstructor m_pfn;
+};
+
 TEST_F(LinetypeRedirTest, SymbolBasedLinetypeIsDrawnContinuousWithoutItsLinetyper)
 {
+    const NoSymbolLinetyper none;
     redir().setLinetype(idOf(&dashed), 1, 0);
     const std::uint32_t state = redir().setLinetype(idOf(&symbol), 1, 0);
     EXPECT_EQ(state, 0x120000u);
@@ -343,6 +359,7 @@ TEST_F(LinetypeRedirTest, SymbolBasedFallbackStaysContinuousThroughLaterRelinkin
     // drawn continuous; relinking for a new destination, a new source or
     // enabling must not route the sources back to the classic linetyper,
     // which still holds the dashed pattern.
+    const NoSymbolLinetyper none;
     redir().setLinetype(idOf(&dashed), 1, 0);
     redir().setLinetype(idOf(&symbol), 1, 0);
     ASSERT_EQ(&redirSource.destination(), &redirSink);
@@ -371,6 +388,7 @@ TEST_F(LinetypeRedirTest, OtherModeValuesChangeNoLinetyper)
     EXPECT_EQ(redir().activeLinetyper(), redir().classicLinetyper());
     redir().setMode(0);
     EXPECT_EQ(redir().mode(), 0);
+    const NoSymbolLinetyper none;
     try
     {
         redir().setMode(1);

@@ -1,0 +1,194 @@
+#include "gi/linetype/symbol/WzGiDgSymRecorder.h"
+
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <new>
+
+#include "geometry/curves/WzGeEllipArc3d.h"
+#include "gi/WzGiDrawable.h"
+#include "gi/WzGiDummyDraw.h"
+#include "gi/WzGiPolyline.h"
+#include "gi/linetype/symbol/WzGiDgSymDrawable.h"
+#include "runtime/errors/WzError.h"
+
+namespace
+{
+std::atomic<std::uint64_t> g_dgSymFailedDrawings{0};
+
+// The world geometry of a recording: every primitive goes to the container,
+// and the points it covers widen the extents.
+class DgSymGeometry : public WzGiDummyGeometry<WzGiWorldGeometry>
+{
+public:
+    DgSymGeometry(WzGiDgSymContainer& container, WzGiWorldDraw*& pDraw) : m_container(container), m_pDraw(pDraw) {}
+    void addReference() override {}
+    void releaseReference() override {}
+
+    void circle(const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& c) override
+    {
+        add(a);
+        add(b);
+        add(c);
+        m_container.circle3ptProc(a, b, c, nullptr);
+    }
+    void circle(const WzGePoint3d& centre, double radius, const WzGeVector3d& normal) override
+    {
+        addBall(centre, radius);
+        m_container.circleProc(centre, radius, normal, nullptr);
+    }
+    void circularArc(const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& c, std::int32_t type) override
+    {
+        add(a);
+        add(b);
+        add(c);
+        m_container.circArc3ptProc(a, b, c, type, nullptr);
+    }
+    void circularArc(const WzGePoint3d& centre, double radius, const WzGeVector3d& normal, const WzGeVector3d& start,
+                     double sweep, std::int32_t type) override
+    {
+        addBall(centre, radius);
+        m_container.circArcProc(centre, radius, normal, start, sweep, type, nullptr);
+    }
+    void polyline(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d* pNormal, std::int64_t marker) override
+    {
+        for (std::uint32_t i = 0; i < n; ++i) add(p[i]);
+        m_container.polylineProc(n, p, pNormal, nullptr, marker);
+    }
+    using WzGiDummyGeometry<WzGiWorldGeometry>::polygon;
+    void polygon(std::uint32_t n, const WzGePoint3d* p) override
+    {
+        for (std::uint32_t i = 0; i < n; ++i) add(p[i]);
+        m_container.polygonProc(n, p, nullptr, nullptr);
+    }
+    void pline(const WzGiPolyline& polyline, std::uint32_t from, std::uint32_t count) override
+    {
+        for (std::uint32_t i = 0; i < polyline.numVerts(); ++i)
+        {
+            WzGePoint2d q;
+            polyline.getPointAt(i, q);
+            // Bulges and widths stay within a box a little larger.
+            addBall(WzGePoint3d(q.x, q.y, polyline.elevation()), polyline.constantWidth());
+        }
+        m_container.plineProc(polyline, nullptr, from, count ? from + count : 0);
+    }
+    void shell(std::uint32_t n, const WzGePoint3d* p, std::uint32_t size, const std::int32_t* faces,
+               const WzGiEdgeData* e, const WzGiFaceData* f, const WzGiVertexData* v) override
+    {
+        for (std::uint32_t i = 0; i < n; ++i) add(p[i]);
+        m_container.shellProc(n, p, std::int32_t(size), faces, e, f, v);
+    }
+    void mesh(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* p, const WzGiEdgeData* e,
+              const WzGiFaceData* f, const WzGiVertexData* v) override
+    {
+        for (std::uint64_t i = 0; i < std::uint64_t(rows) * columns; ++i) add(p[i]);
+        m_container.meshProc(rows, columns, p, e, f, v);
+    }
+    void ellipArc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEnds, std::int32_t type) override
+    {
+        addBall(arc.center(), arc.majorRadius());
+        m_container.ellipArcProc(arc, pEnds, std::uint32_t(type), nullptr);
+    }
+    void nurbs(const WzGeNurbCurve3d& curve) override { m_container.nurbsProc(curve); }
+    // Extents a drawable states do not replace those of what it draws.
+    void setExtents(const WzGeExtents3d&) override {}
+    void worldLine(const WzGePoint3d points[2]) override { polyline(2, points, nullptr, -1); }
+    void draw(WzGiDrawable* pDrawable) override
+    {
+        // A nested drawable draws within the same recording, within a depth.
+        if (!pDrawable || m_depth >= WzGiDgSymRecorder::kMaxNesting || !m_pDraw) return;
+        ++m_depth;
+        struct Leave
+        {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{m_depth};
+        pDrawable->setAttributes(&m_container);
+        pDrawable->worldDraw(m_pDraw);
+    }
+
+    const WzGeExtents3d& extents() const noexcept { return m_extents; }
+    bool hasExtents() const noexcept { return m_bHas; }
+
+private:
+    void add(const WzGePoint3d& p)
+    {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
+        if (!m_bHas)
+            m_extents.set(p, p);
+        else
+            m_extents.addPoint(p);
+        m_bHas = true;
+    }
+    void addBall(const WzGePoint3d& c, double r)
+    {
+        if (!std::isfinite(r)) return;
+        const double a = std::fabs(r);
+        add(c + WzGeVector3d(a, a, a));
+        add(c - WzGeVector3d(a, a, a));
+    }
+
+    WzGiDgSymContainer& m_container;
+    WzGiWorldDraw*& m_pDraw;
+    WzGeExtents3d m_extents;
+    bool m_bHas = false;
+    int m_depth = 0;
+};
+
+class DgSymWorldDraw : public WzGiDummyWorldDraw
+{
+public:
+    DgSymWorldDraw(WzGiSubEntityTraits& traits, DgSymGeometry& geometry)
+        : WzGiDummyWorldDraw(traits), m_geometry(geometry)
+    {
+    }
+    void addReference() override {}
+    void releaseReference() override {}
+    WzGiGeometry* rawGeometry() const override { return &m_geometry; }
+    WzGiWorldGeometry& geometry() const override { return m_geometry; }
+
+private:
+    DgSymGeometry& m_geometry;
+};
+}  // namespace
+
+std::uint64_t WzGiDgSymRecorder::failedDrawings() noexcept
+{
+    return g_dgSymFailedDrawings.load(std::memory_order_relaxed);
+}
+
+bool WzGiDgSymRecorder::recordSymbol(WzGiDgSymDrawable& symbol, WzGiDrawable& source, WzGiConveyorContext* pContext)
+{
+    WzGiDgSymContainer& container = symbol.container();
+    container.setContext(pContext);
+    struct Detach
+    {
+        WzGiDgSymContainer& container;
+        ~Detach() { container.setContext(nullptr); }
+    } detach{container};
+    WzGiWorldDraw* pDraw = nullptr;
+    DgSymGeometry geometry(container, pDraw);
+    DgSymWorldDraw draw(container, geometry);
+    pDraw = &draw;
+    try
+    {
+        geometry.draw(&source);
+    }
+    catch (const WzError&)
+    {
+        return false;
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw;
+    }
+    catch (...)
+    {
+        // Counted: the symbol is left out and its placements draw nothing.
+        g_dgSymFailedDrawings.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    if (!geometry.hasExtents()) return false;
+    symbol.setExtents(geometry.extents());
+    return true;
+}

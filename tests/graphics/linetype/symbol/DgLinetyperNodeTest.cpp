@@ -1,0 +1,615 @@
+// The symbol-based linetyper node behind the redirection node: stand-in
+// linetype records fill its components, the conveyor's sink records what
+// it draws.
+
+#include <cmath>
+
+#include "geometry/curves/WzGeCircArc3d.h"
+#include "geometry/curves/WzGeLineSeg2d.h"
+#include "geometry/curves/WzGeLineSeg3d.h"
+#include "geometry/curves/WzGePolyline3d.h"
+#include "gi/WzGiPolyline.h"
+#include "gi/conveyor/WzGiCreateByClass.h"
+#include "gi/linetype/WzGiLinetypeRedirImpl.h"
+#include "gi/linetype/symbol/WzGiDgLinetyperImpl.h"
+#include "graphics/conveyor/ConveyorTestSink.h"
+#include "graphics/linetype/LinetypeFixture.h"
+#include "graphics/linetype/symbol/DgLinetypeFixture.h"
+
+namespace dg_linetype_test
+{
+namespace
+{
+using linetype_test::idOf;
+
+// A symbol-based linetype record: answers 0x100000 and fills the
+// components through the symbol-based traits.
+class FakeDgLinetypeRecord : public WzGiDrawable
+{
+public:
+    std::uint32_t setAttributes(WzGiDrawableTraits* pTraits) override
+    {
+        ++attributeCalls;
+        if (auto* p = dynamic_cast<WzGiDgLinetypeTraits*>(pTraits))
+        {
+            p->setComponents(components);
+            p->setPatternLength(patternLength);
+            if (scaleFactor != 1.0) p->setLinetypeScale(p->linetypeScale() * scaleFactor);
+        }
+        return flags;
+    }
+    bool isPersistent() const override { return true; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
+    void addReference() override {}
+    void releaseReference() override {}
+
+    std::uint32_t flags = 0x100000;
+    WzGiDgLinetypeComponents components;
+    double patternLength = 0.0;
+    double scaleFactor = 1.0;
+    int attributeCalls = 0;
+};
+
+class DgLinetyperNodeTest : public GiModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        dashed.components.append(component({stroke(1, 2), stroke(0, 1)}));
+        WzGiDgLinetypeStroke wide = stroke(1, 2);
+        wide.m_widthMode = WzGiDgLinetypeStroke::kBothSides;
+        wide.m_startWidth = wide.m_endWidth = 0.5;
+        wide.m_capMode = WzGiDgLinetypeStroke::kRound8;
+        wideRecord.components.append(component({wide, stroke(0, 1)}));
+        wide.m_capMode = WzGiDgLinetypeStroke::kTwoSides;
+        twoSides.components.append(component({wide, stroke(0, 1)}));
+        noComponents.flags = 0x100000;
+        classicDashed.dashes = {linetype_test::dash(2), linetype_test::dash(-1)};
+        for (WzGiDrawable* p : std::initializer_list<WzGiDrawable*>{&dashed, &wideRecord, &twoSides, &noComponents,
+                                                                  &classicDashed})
+            context.records.add(*p);
+        pRedir = wzGiCreateByClass<WzGiLinetypeRedir>();
+        redir().setDrawContext(&context);
+        WzArray<double> deviations;
+        for (int i = 0; i < 5; ++i) deviations.append(0.01);
+        redir().setDeviation(deviations);
+        redir().input().addSource(source);
+        redir().output().setDestination(sink);
+    }
+    WzGiLinetypeRedirImpl& redir() { return *static_cast<WzGiLinetypeRedirImpl*>(pRedir.get()); }
+    WzGiDgLinetyperImpl& node() { return *dynamic_cast<WzGiDgLinetyperImpl*>(redir().symbolLinetyper()); }
+    std::vector<ConveyorCall> callsOf(const char* kind) const
+    {
+        std::vector<ConveyorCall> r;
+        for (const ConveyorCall& c : sink.calls)
+            if (c.op == kind) r.push_back(c);
+        return r;
+    }
+    // A line of 10 in an arbitrary direction.
+    void drawLine()
+    {
+        const WzGePoint3d pts[2] = {{1, 2, 0}, {7, -6, 0}};
+        source.destination().polylineProc(2, pts, nullptr, nullptr, -1);
+    }
+
+    linetype_test::RecordsConveyorContext context;
+    FakeDgLinetypeRecord dashed, wideRecord, twoSides, noComponents;
+    linetype_test::FakeLinetypeRecord classicDashed;
+    WzGiLinetypeRedirPtr pRedir;
+    WzGiConveyorEntryPoint source;
+    RecordingSink sink;
+};
+
+TEST_F(DgLinetyperNodeTest, RedirectionSwitchesIntoTheSymbolNodeAndOut)
+{
+    EXPECT_EQ(redir().setLinetype(idOf(&dashed), 1, 0), 0x100000u);
+    EXPECT_EQ(redir().mode(), WzGiLinetypeRedir::kSymbolBased);
+    ASSERT_NE(redir().symbolLinetyper(), nullptr);
+    EXPECT_EQ(&source.destination(), node().optionalGeometry());
+    EXPECT_EQ(&redir().dgLinetypeTraits(), &node().dgLinetypeTraits());
+    drawLine();
+    const std::vector<ConveyorCall> lines = callsOf("polyline");
+    ASSERT_EQ(lines.size(), 4u);
+    // Dashes of 2 a gap of 1 apart, the last cut at the end.
+    EXPECT_NEAR(lines[0].points[0].distanceTo(WzGePoint3d(1, 2, 0)), 0.0, 1e-9);
+    EXPECT_NEAR(lines[0].points.back().distanceTo(WzGePoint3d(2.2, 0.4, 0)), 0.0, 1e-9);
+    EXPECT_NEAR(lines[3].points.back().distanceTo(WzGePoint3d(7, -6, 0)), 0.0, 1e-9);
+    // Back to a classic linetype: the classic linetyper draws it.
+    sink.clear();
+    EXPECT_EQ(redir().setLinetype(idOf(&classicDashed), 1, 0), 0u);
+    EXPECT_EQ(redir().mode(), WzGiLinetypeRedir::kClassic);
+    drawLine();
+    EXPECT_FALSE(callsOf("polyline").empty());
+}
+
+TEST_F(DgLinetyperNodeTest, RecordsAreFilledOncePerIdAndScaleOrOncePerIdWithTheCache)
+{
+    redir().setLinetype(idOf(&dashed), 1, 0);
+    const int afterSwitch = dashed.attributeCalls;
+    // The classic linetyper and the node read it once each.
+    EXPECT_EQ(afterSwitch, 2);
+    redir().setLinetype(idOf(&dashed), 1, 0);
+    node().setLinetype(idOf(&dashed), 1, 5);
+    EXPECT_EQ(dashed.attributeCalls, afterSwitch);
+    node().setLinetype(idOf(&dashed), 2, 0);
+    EXPECT_EQ(dashed.attributeCalls, afterSwitch + 1);
+    // With the cache a scale change reuses the entry.
+    node().enableCache();
+    node().setLinetype(idOf(&dashed), 1, 0);
+    node().setLinetype(idOf(&wideRecord), 1, 0);
+    const int filled = dashed.attributeCalls;
+    node().setLinetype(idOf(&dashed), 3, 0);
+    node().setLinetype(idOf(&dashed), 4, 0);
+    EXPECT_EQ(dashed.attributeCalls, filled);
+    EXPECT_EQ(node().dgCacheSize(), 2u);
+    EXPECT_EQ(node().effectiveLinetypeScale(), 4.0);
+    node().clearCache();
+    node().setLinetype(idOf(&dashed), 4, 0);
+    EXPECT_EQ(dashed.attributeCalls, filled + 1);
+    // A record's factor on the scale is kept as a ratio.
+    dashed.scaleFactor = 2.0;
+    node().clearCache();
+    node().setLinetype(idOf(&dashed), 1, 0);
+    node().setLinetype(idOf(&wideRecord), 1, 0);
+    node().setLinetype(idOf(&dashed), 3, 0);
+    EXPECT_EQ(node().effectiveLinetypeScale(), 6.0);
+}
+
+TEST_F(DgLinetyperNodeTest, BlockTransformScalesThePatternAndSmallPatternsPassThrough)
+{
+    redir().setLinetype(idOf(&dashed), 1, 0);
+    context.identity.setToScaling(3.0);
+    node().setLinetype(idOf(&dashed), 1, 0);
+    EXPECT_EQ(node().effectiveLinetypeScale(), 3.0);
+    // componentScale takes the block's factor back out.
+    EXPECT_NEAR(node().componentScale(0), 1.0, 1e-12);
+    context.identity = WzGeMatrix3d();
+    // A pattern length of 3 at scale 1 is too small for a threshold of 4.
+    dashed.patternLength = 3.0;
+    node().clearCache();
+    EXPECT_EQ(node().setLinetype(idOf(&dashed), 1, 4), 0x300000u);
+    EXPECT_EQ(&source.destination(), &sink);
+    drawLine();
+    ASSERT_EQ(sink.calls.size(), 1u);
+    EXPECT_EQ(sink.calls[0].points.size(), 2u);
+    // A record without components draws continuous.
+    EXPECT_EQ(node().setLinetype(idOf(&noComponents), 1, 0), 0x320000u);
+    // Disabled stays disabled through later linetypes.
+    node().disable();
+    node().setLinetype(idOf(&dashed), 2, 0);
+    EXPECT_FALSE(node().enabled());
+    EXPECT_EQ(&source.destination(), &sink);
+    node().enable();
+}
+
+TEST_F(DgLinetyperNodeTest, WideStrokesAreFilledPolygonsOrTwoPolylinesAndTraitsComeBack)
+{
+    context.traitsObject.weight = 35;
+    context.traitsObject.fill = 2;
+    redir().setLinetype(idOf(&wideRecord), 1, 0);
+    drawLine();
+    const std::vector<ConveyorCall> polygons = callsOf("polygon");
+    ASSERT_EQ(polygons.size(), 4u);
+    // 2 + 2 side points and 6 inner points of each round cap; the last
+    // stroke is cut square at the end (no end cap there).
+    EXPECT_EQ(polygons[0].points.size(), 16u);
+    EXPECT_EQ(context.traitsObject.weight, 35);
+    EXPECT_EQ(context.traitsObject.fill, 2);
+    // The first stroke is 0.5 wide.
+    double across = 0.0;
+    const WzGeVector3d dir = WzGeVector3d(0.6, -0.8, 0);
+    for (const WzGePoint3d& p : polygons[0].points)
+        across = std::max(across, std::fabs((p - WzGePoint3d(1, 2, 0)).dotProduct(WzGeVector3d(0.8, 0.6, 0))));
+    EXPECT_NEAR(across, 0.25, 1e-9);
+    (void)dir;
+    const ConveyorCall& last = polygons[3];
+    for (const WzGePoint3d& p : last.points)
+        EXPECT_LE((p - WzGePoint3d(7, -6, 0)).dotProduct(WzGeVector3d(0.6, -0.8, 0)), 1e-9);
+
+    sink.clear();
+    redir().setLinetype(idOf(&twoSides), 1, 0);
+    drawLine();
+    const std::vector<ConveyorCall> lines = callsOf("polyline");
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0].points.size(), lines[1].points.size());
+    EXPECT_TRUE(callsOf("polygon").empty());
+}
+
+TEST_F(DgLinetyperNodeTest, LightweightPolylineWidthsComeOnlyFromTheStrokes)
+{
+    class WidePline : public WzGiPolyline
+    {
+    public:
+        void addReference() override {}
+        void releaseReference() override {}
+        std::uint32_t numVerts() const override { return 3; }
+        bool isClosed() const override { return false; }
+        WzGeVector3d normal() const override { return WzGeVector3d(0, 0, 1); }
+        double thickness() const override { return 0; }
+        double constantWidth() const override { return 2.0; }
+        bool hasWidth() const override { return true; }
+        double elevation() const override { return 0; }
+        SegType segType(std::uint32_t) const override { return kLine; }
+        void getLineSegAt(std::uint32_t i, WzGeLineSeg3d& s) const override
+        {
+            s.set(WzGePoint3d(p[i].x, p[i].y, 0), WzGePoint3d(p[i + 1].x, p[i + 1].y, 0));
+        }
+        void getLineSegAt(std::uint32_t i, WzGeLineSeg2d& s) const override { s.set(p[i], p[i + 1]); }
+        void getArcSegAt(std::uint32_t, WzGeCircArc3d&) const override {}
+        void getArcSegAt(std::uint32_t, WzGeCircArc2d&) const override {}
+        void getPointAt(std::uint32_t i, WzGePoint2d& out) const override { out = p[i]; }
+        double getBulgeAt(std::uint32_t) const override { return 0; }
+        void getWidthsAt(std::uint32_t, double& a, double& b) const override { a = b = 2.0; }
+        WzGePoint2d p[3] = {{0, 0}, {6, 0}, {6, 6}};
+    } pline;
+    redir().setLinetype(idOf(&dashed), 1, 0);
+    source.destination().plineProc(pline);
+    // Dashes without width along the whole path, nothing filled.
+    EXPECT_TRUE(callsOf("polygon").empty());
+    EXPECT_GE(callsOf("polyline").size(), 4u);
+    for (const ConveyorCall& c : callsOf("polyline"))
+        for (const WzGePoint3d& q : c.points) EXPECT_TRUE(std::fabs(q.y) < 1e-9 || std::fabs(q.x - 6) < 1e-9);
+}
+}  // namespace
+}  // namespace dg_linetype_test
+
+namespace dg_linetype_test
+{
+namespace
+{
+TEST_F(DgLinetyperNodeTest, WidthDotsNormalsAndComponentScale)
+{
+    // Zero-length dashes every unit, drawn across the curve at the
+    // modifiers' constant width times the linetype scale.
+    FakeDgLinetypeRecord dots;
+    dots.components.append(component({stroke(1, 0), stroke(0, 1)}));
+    context.records.add(dots);
+    WzGiDgLinetypeModifiers m;
+    m.m_flags = WzGiDgLinetypeModifiers::kConstantWidth;
+    m.m_startWidth = 0.5;
+    const WzGiLineStyleModifiers words = m.toWords();
+    struct ModifierTraits : simplifier_test::KeepingTraits
+    {
+        const WzGiLineStyleModifiers* lineStyleModifiers() const override { return p; }
+        const WzGiLineStyleModifiers* p = nullptr;
+    };
+    context.traitsObject.weight = 50;
+    redir().setLinetype(idOf(&dots), 2, 0);
+    // The traits the node reads are the context's: give them the value.
+    WzStaticRxObject<ModifierTraits> traits;
+    traits.p = &words;
+    traits.weight = 50;
+    struct Context : linetype_test::RecordsConveyorContext
+    {
+        WzGiSubEntityTraits& subEntityTraits() const override { return *pTraits; }
+        WzGiSubEntityTraits* pTraits = nullptr;
+    } withModifiers;
+    withModifiers.records.add(dots);
+    withModifiers.pTraits = &traits;
+    redir().setDrawContext(&withModifiers);
+    node().clearCache();
+    redir().setLinetype(idOf(&dots), 2, 0);
+    sink.clear();
+    drawLine();
+    const std::vector<ConveyorCall> lines = callsOf("polyline");
+    ASSERT_EQ(lines.size(), 5u);  // at 0, 2, 4, 6, 8 (the pattern is 2 long at scale 2)
+    for (const ConveyorCall& c : lines)
+    {
+        ASSERT_EQ(c.points.size(), 2u);
+        EXPECT_NEAR(c.points[0].distanceTo(c.points[1]), 1.0, 1e-9);
+        // Along the curve's direction.
+        EXPECT_NEAR(std::fabs((c.points[1] - c.points[0]).normal().dotProduct(WzGeVector3d(0.6, -0.8, 0))), 1.0,
+                    1e-9);
+    }
+    EXPECT_EQ(traits.weight, 50);
+
+    // The normal made usable: none gives +z, -z turns round, others stay.
+    struct NormalCase
+    {
+        bool none;
+        WzGeVector3d given, expected;
+    };
+    const NormalCase normals[] = {{true, WzGeVector3d(), WzGeVector3d(0, 0, 1)},
+                                  {false, WzGeVector3d(0, 0, -1), WzGeVector3d(0, 0, 1)},
+                                  {false, WzGeVector3d(1, 0, 0), WzGeVector3d(1, 0, 0)}};
+    struct Probe : WzGiDgLinetyperImpl
+    {
+        void set(bool none, const WzGeVector3d& n)
+        {
+            m_bNoNormal = none;
+            m_normal = n;
+        }
+    };
+    WzSmartPtr<WzGiDgLinetyper> pProbe(new Probe(), kWzAttach);
+    Probe& probe = static_cast<Probe&>(*pProbe);
+    for (const NormalCase& c : normals)
+    {
+        probe.set(c.none, c.given);
+        probe.fixCurveNormal();
+        WzGeVector3d n;
+        probe.curveNormal(n);
+        EXPECT_TRUE(n.isEqualTo(c.expected));
+    }
+    // Linetype scale 3 under a block scaled by 2: 1.5 for a component of its
+    // own scale.
+    linetype_test::RecordsConveyorContext scaled;
+    scaled.records.add(dots);
+    scaled.identity.setToScaling(2.0);
+    redir().setDrawContext(&scaled);
+    node().clearCache();
+    node().setLinetype(idOf(&dots), 1.5, 0);
+    EXPECT_EQ(node().effectiveLinetypeScale(), 3.0);
+    EXPECT_NEAR(node().componentScale(0), 1.5, 1e-12);
+    redir().setDrawContext(&context);
+}
+}  // namespace
+}  // namespace dg_linetype_test
+
+namespace dg_linetype_test
+{
+namespace
+{
+// A symbol block: a red stroke 0.7 long along its x axis.
+class FakeSymbolBlock : public WzGiDrawable
+{
+public:
+    std::uint32_t setAttributes(WzGiDrawableTraits*) override { return 0; }
+    bool worldDraw(WzGiWorldDraw* pWd) override
+    {
+        ++draws;
+        if (throwIt) throw WzError(eInvalidInput);
+        WzCmEntityColor red;
+        red.setPackedColor((std::uint32_t(WzCmEntityColor::kByColor) << 24) | 0xFF0000u);
+        pWd->subEntityTraits().setTrueColor(red);
+        const double x0 = centred ? -0.35 : 0.0;
+        const WzGePoint3d pts[2] = {{x0, 0, 0}, {x0 + 0.7, 0, 0}};
+        pWd->geometry().polyline(2, pts, nullptr, -1);
+        return true;
+    }
+    bool isPersistent() const override { return true; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsCache*) override {}
+    WzGsCache* gsNode() const override { return nullptr; }
+    void addReference() override {}
+    void releaseReference() override {}
+    int draws = 0;
+    bool throwIt = false;
+    bool centred = false;
+};
+
+class DgSymbolPlacementTest : public DgLinetyperNodeTest
+{
+protected:
+    void SetUp() override
+    {
+        DgLinetyperNodeTest::SetUp();
+        context.records.add(block);
+    }
+    // One component: a dash of 2 carrying the symbol, a gap of 1.
+    FakeDgLinetypeRecord& withSymbol(std::int32_t anchor, std::uint32_t symbolFlags)
+    {
+        WzGiDgLinetypeStroke s = stroke(1, 2);
+        s.m_symbolId = idOf(&block);
+        s.m_anchor = anchor;
+        s.m_symbolFlags = symbolFlags;
+        record.components = WzGiDgLinetypeComponents();
+        record.components.append(component({s, stroke(0, 1)}));
+        context.records.add(record);
+        return record;
+    }
+    // The symbol strokes that reached the sink (length 0.7, the dashes are
+    // 2 and the last one 1).
+    std::vector<ConveyorCall> symbols() const
+    {
+        std::vector<ConveyorCall> r;
+        for (const ConveyorCall& c : callsOf("polyline"))
+            if (c.points.size() == 2 && std::fabs(c.points[0].distanceTo(c.points[1]) - 0.7) < 1e-9) r.push_back(c);
+        return r;
+    }
+    FakeSymbolBlock block;
+    FakeDgLinetypeRecord record;
+};
+
+TEST_F(DgSymbolPlacementTest, SymbolsAreRecordedOnceAndPlacedAtTheirAnchor)
+{
+    redir().enableCache();
+    redir().setLinetype(idOf(&withSymbol(WzGiDgLinetypeStroke::kAtStart, 0)), 1, 0);
+    EXPECT_EQ(block.draws, 1);
+    drawLine();
+    drawLine();
+    EXPECT_EQ(block.draws, 1);
+    const std::vector<ConveyorCall> placed = symbols();
+    ASSERT_EQ(placed.size(), 8u);
+    // At the dash starts 0, 3, 6, 9 along the line, pointing along it.
+    const WzGePoint3d start(1, 2, 0);
+    const WzGeVector3d dir(0.6, -0.8, 0);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(placed[i].points[0].distanceTo(start + dir * (3.0 * i)), 0.0, 1e-9) << i;
+        EXPECT_NEAR((placed[i].points[1] - placed[i].points[0]).dotProduct(dir), 0.7, 1e-9) << i;
+    }
+}
+
+TEST_F(DgSymbolPlacementTest, OrientationRules)
+{
+    // Drawn from right to left, a readable symbol still points to +x.
+    const WzGePoint3d back[2] = {{7, -6, 0}, {1, 2, 0}};
+    struct Case
+    {
+        std::int32_t anchor;
+        std::uint32_t flags;
+        double expectedDot;  // of the symbol's direction with +x
+    };
+    const Case cases[] = {
+        {WzGiDgLinetypeStroke::kAtStart, 0, -0.6 * 0.7},
+        {WzGiDgLinetypeStroke::kAtStart, WzGiDgLinetypeStroke::kReadable, 0.6 * 0.7},
+    };
+    for (const Case& c : cases)
+    {
+        sink.clear();
+        redir().setLinetype(idOf(&withSymbol(c.anchor, c.flags)), 1, 0);
+        node().clearCache();
+        node().setLinetype(idOf(&record), 1, 0);
+        source.destination().polylineProc(2, back, nullptr, nullptr, -1);
+        const std::vector<ConveyorCall> placed = symbols();
+        ASSERT_FALSE(placed.empty());
+        for (const ConveyorCall& p : placed)
+            EXPECT_NEAR((p.points[1] - p.points[0]).dotProduct(WzGeVector3d(1, 0, 0)), c.expectedDot, 1e-9);
+    }
+    // Absolute rotation: the same direction on every piece of a bent path.
+    sink.clear();
+    redir().setLinetype(idOf(&withSymbol(WzGiDgLinetypeStroke::kAtStart, WzGiDgLinetypeStroke::kAbsoluteRotation)),
+                        1, 0);
+    node().clearCache();
+    node().setLinetype(idOf(&record), 1, 0);
+    const WzGePoint3d bent[3] = {{0, 0, 0}, {6, 0, 0}, {6, 6, 0}};
+    source.destination().polylineProc(3, bent, nullptr, nullptr, -1);
+    const std::vector<ConveyorCall> placed = symbols();
+    ASSERT_GE(placed.size(), 3u);
+    for (const ConveyorCall& p : placed)
+        EXPECT_NEAR((p.points[1] - p.points[0] - (placed[0].points[1] - placed[0].points[0])).length(), 0.0, 1e-9);
+}
+
+TEST_F(DgSymbolPlacementTest, ScaleZeroDrawsNoSymbolAndFailedRecordingsAreRetried)
+{
+    FakeDgLinetypeRecord& r = withSymbol(WzGiDgLinetypeStroke::kAtStart, 0);
+    r.components[0].m_strokes[0].m_symbolScale = 0.0;
+    redir().setLinetype(idOf(&r), 1, 0);
+    drawLine();
+    EXPECT_TRUE(symbols().empty());
+    // A symbol whose drawing fails is not kept; the next recording tries again.
+    r.components[0].m_strokes[0].m_symbolScale = 1.0;
+    block.throwIt = true;
+    node().clearCache();
+    node().setLinetype(idOf(&r), 1, 0);
+    sink.clear();
+    drawLine();
+    EXPECT_TRUE(symbols().empty());
+    block.throwIt = false;
+    node().clearCache();
+    node().setLinetype(idOf(&r), 1, 0);
+    sink.clear();
+    drawLine();
+    EXPECT_EQ(symbols().size(), 4u);
+}
+}  // namespace
+}  // namespace dg_linetype_test
+
+namespace dg_linetype_test
+{
+namespace
+{
+TEST_F(DgSymbolPlacementTest, SymbolsOfAnOffsetComponentRunningPastTheEnd)
+{
+    // An offset component whose gap carries a centred symbol, on a zigzag:
+    // the last repetition runs past the polyline's end, which must neither
+    // throw nor draw beyond it.
+    WzGiDgLinetypeStroke gap = stroke(0, 0.5);
+    gap.m_symbolId = idOf(&block);
+    gap.m_anchor = WzGiDgLinetypeStroke::kAtCentre;
+    WzGiDgLinetypeComponent c = component({stroke(1, 1), gap});
+    c.m_offset = 0.3;
+    record.components = WzGiDgLinetypeComponents();
+    record.components.append(c);
+    context.records.add(record);
+    redir().setLinetype(idOf(&record), 1, 0);
+    std::vector<WzGePoint3d> pts(20);
+    for (std::size_t k = 0; k < pts.size(); ++k) pts[k] = WzGePoint3d(double(k), (k % 2) ? 1.0 : 0.0, 0.0);
+    EXPECT_NO_THROW(source.destination().polylineProc(std::uint32_t(pts.size()), pts.data(), nullptr, nullptr, -1));
+    EXPECT_FALSE(symbols().empty());
+    for (const ConveyorCall& call : sink.calls)
+        for (const WzGePoint3d& p : call.points) EXPECT_LE(p.x, 19.0 + 0.3 + 0.7 + 1e-9);
+}
+}  // namespace
+}  // namespace dg_linetype_test
+
+namespace dg_linetype_test
+{
+namespace
+{
+TEST_F(DgSymbolPlacementTest, SymbolAcrossTheCurvesEndIsCutUnlessNeverCut)
+{
+    // Centred on each dash: the last dash runs from 9 to 11 on a line of
+    // 10, so its symbol, centred at 10, is cut there to its first half.
+    block.centred = true;
+    const WzGePoint3d start(1, 2, 0);
+    const WzGeVector3d dir(0.6, -0.8, 0);
+    for (const std::uint32_t flags : {0u, std::uint32_t(WzGiDgLinetypeStroke::kNeverCut)})
+    {
+        sink.clear();
+        redir().setLinetype(idOf(&withSymbol(WzGiDgLinetypeStroke::kAtCentre, flags)), 1, 0);
+        node().clearCache();
+        node().setLinetype(idOf(&record), 1, 0);
+        drawLine();
+        // The symbol strokes: those starting 0.35 before a dash's middle.
+        std::vector<double> lengths;
+        for (const ConveyorCall& c : callsOf("polyline"))
+        {
+            if (c.points.size() != 2) continue;
+            const double t = (c.points[0] - start).dotProduct(dir) + 0.35;
+            const double len = c.points[0].distanceTo(c.points[1]);
+            if (len < 0.71 && std::fabs(std::fmod(t + 2.0, 3.0) - 0.0) < 0.2) lengths.push_back(len);
+        }
+        ASSERT_EQ(lengths.size(), 4u) << flags;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(lengths[std::size_t(i)], 0.7, 1e-9);
+        EXPECT_NEAR(lengths[3], flags ? 0.7 : 0.35, 1e-6) << flags;
+        // Nothing beyond the end unless never cut.
+        if (!flags)
+        {
+            for (const ConveyorCall& c : callsOf("polyline"))
+                for (const WzGePoint3d& p : c.points) EXPECT_LE((p - start).dotProduct(dir), 10.0 + 1e-6);
+        }
+    }
+}
+}  // namespace
+}  // namespace dg_linetype_test
+
+namespace dg_linetype_test
+{
+namespace
+{
+TEST_F(DgSymbolPlacementTest, StretchedScaleAndCentreOnTheCurve)
+{
+    redir().setLinetype(idOf(&withSymbol(WzGiDgLinetypeStroke::kAtStart, 0)), 1, 0);
+    WzArray<WzGePoint3d> pts;
+    pts.append(WzGePoint3d(1, 2, 0));
+    pts.append(WzGePoint3d(7, -6, 0));
+    const WzGePolyline3d line(pts);
+    struct Case
+    {
+        std::uint32_t flags;
+        bool stretched;
+        double length;
+    };
+    // A stroke of nominal length 4 laid over a chord of 2.
+    const Case cases[] = {{0, true, 0.35}, {WzGiDgLinetypeStroke::kNoStretch, true, 0.7}, {0, false, 0.7}};
+    for (const Case& c : cases)
+    {
+        WzGiDgLinetypeStroke s = record.components[0].m_strokes[0];
+        s.m_length = 4.0;
+        s.m_symbolFlags = c.flags;
+        sink.clear();
+        node().setCurve(&line);
+        node().addSymbol(0.0, 2.0, s, c.stretched, nullptr, nullptr);
+        ASSERT_EQ(sink.calls.size(), 1u);
+        EXPECT_NEAR(sink.calls[0].points[0].distanceTo(sink.calls[0].points[1]), c.length, 1e-9) << c.flags;
+    }
+    // Centred on a curved stroke: on the arc at the middle parameter, along
+    // its tangent there, not on the chord.
+    const WzGeCircArc3d arc(WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, 1), 5.0);
+    WzGiDgLinetypeStroke s = record.components[0].m_strokes[0];
+    s.m_anchor = WzGiDgLinetypeStroke::kAtCentre;
+    sink.clear();
+    node().setCurve(&arc);
+    node().addSymbol(0.0, 1.2, s, false, nullptr, nullptr);
+    ASSERT_EQ(sink.calls.size(), 1u);
+    const WzGePoint3d on(5 * std::cos(0.6), 5 * std::sin(0.6), 0);
+    EXPECT_NEAR(sink.calls[0].points[0].distanceTo(on), 0.0, 1e-9);
+    const WzGeVector3d along = (sink.calls[0].points[1] - sink.calls[0].points[0]).normal();
+    EXPECT_NEAR(along.dotProduct(WzGeVector3d(-std::sin(0.6), std::cos(0.6), 0)), 1.0, 1e-9);
+    node().setCurve(nullptr);
+}
+}  // namespace
+}  // namespace dg_linetype_test
