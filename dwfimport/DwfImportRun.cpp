@@ -132,9 +132,9 @@ std::int32_t DwfImporter::runImport()
     suppressMetadata = true;
     recordsMade = 0;
     recordLimitWarned = false;
-    imagesWarned = false;
     // What an earlier import made belongs to its own drawing.
     linetypeTable.reset();
+    imageTable.reset();
     fontTable.clear();
     entityContext.layerMap.clear();
     m_viewportCounter = 1;

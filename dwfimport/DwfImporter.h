@@ -44,9 +44,10 @@ public:
     WzRxDictionaryPtr properties() override { return WzRxDictionaryPtr(m_pProperties.get()); }
     WzString resultMessage() const override { return m_resultMessage; }
 
-    // The end of every sheet: measuring starts again, the sheet's block, the
-    // fonts' current one and the images are let go. The paper size, the
-    // matrices, the layout names, the palette and the linetypes are kept.
+    // The end of every sheet: measuring starts again, the sheet's block and
+    // the fonts' current one are let go. The paper size, the
+    // matrices, the layout names, the palette, the linetypes and the images
+    // are kept.
     void resetW2dState();
     // Tells the database's host services (one line per problem); counted.
     void warn(const WzString& text);
@@ -71,9 +72,6 @@ public:
     std::uint64_t recordLimit = kDwfRecordLimit;
     std::uint64_t recordsMade = 0;
     bool recordLimitWarned = false;
-    // Opcodes this build reads but cannot make anything of yet (images):
-    // skipped, each kind warned of once per import.
-    bool imagesWarned = false;
     // The number the next generated "Viewport" block name tries.
     std::int32_t nextViewportNumber() noexcept { return m_viewportCounter++; }
 
