@@ -13,6 +13,7 @@
 #include "dwfimport/DwfProgress.h"
 #include "dwfimport/DwfProgressMonitor.h"
 #include "dwfimport/DwfStreamWrapper.h"
+#include "dwfimport/resources/DwfSheetResources.h"
 #include "dwfimport/toolkit/DwfKitError.h"
 #include "dwfimport/toolkit/DwfKitPackageType.h"
 #include "dwfimport/toolkit/DwfKitReader.h"
@@ -300,13 +301,21 @@ std::int32_t DwfImporter::importSheet(const DwfKit::DwfKitSection& section, DwfP
     pBackground->setInt32(dwfSwapRedBlue(color));
     properties()->putAt(WzString(u"Background"), pBackground.get());
     selectSheetLayout(section);
-    skipSheetResources(section);
+    readRasterOverlays(*this, section);
 
     if (dwfxInput)
     {
-        warn(WzString(u"the pages of a DWFx package cannot be read yet"));
-        return fail(importBadFile, u"the pages of a DWFx package cannot be read yet");
+        // Both roles measured, then both made, each page fitted to the paper.
+        const char16_t* const roles[] = {DwfKit::kRoleGraphics2d, DwfKit::kRoleVectorOverlay};
+        std::int32_t code = importOk;
+        for (bool measuring : {true, false})
+            for (const char16_t* role : roles)
+                if (code == importOk)
+                    code = readDwfxPages(*this, section, role, width, height, millimeters, progress, sheets, measuring);
+        if (code == importOk) resetW2dState();
+        return code;
     }
+    loadEmbeddedFonts(*this, section);
     std::int32_t code = firstPass(section);
     if (code == importOk) code = resourcePass(section, DwfKit::kRoleVectorOverlay, true, progress, sheets);
     if (code == importOk)
@@ -377,14 +386,6 @@ std::int32_t DwfImporter::resourcePass(const DwfKit::DwfKitSection& section, con
         importW2dStream(*this, *pEvents, &monitor);
     }
     return importOk;
-}
-
-void DwfImporter::skipSheetResources(const DwfKit::DwfKitSection& section)
-{
-    if (!section.resourcesByRole(DwfKit::kRoleRasterOverlay).empty())
-        warn(WzString(u"the raster overlays of a DWF sheet are skipped"));
-    if (!section.resourcesByRole(DwfKit::kRoleFont).empty())
-        warn(WzString(u"the embedded fonts of a DWF sheet are skipped"));
 }
 
 WzString DwfImporter::sheetName(const DwfKit::DwfKitSection& section)

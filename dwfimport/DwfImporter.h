@@ -88,9 +88,6 @@ private:
     // Every resource of the role, measured or made.
     std::int32_t resourcePass(const DwfKit::DwfKitSection& section, const char16_t* role, bool measuring,
                               const DwfProgress& progress, std::int32_t sheets);
-    // The sheet resources read by later W2D work (raster overlays, embedded
-    // fonts): skipped, each kind with one warning.
-    void skipSheetResources(const DwfKit::DwfKitSection& section);
     // The sheet's name and its layout made current.
     void selectSheetLayout(const DwfKit::DwfKitSection& section);
     // A name the drawing refuses for a layout is replaced (with a warning).
