@@ -18,6 +18,7 @@
 #include "dwfimport/toolkit/DwfKitPackageType.h"
 #include "dwfimport/toolkit/DwfKitReader.h"
 #include "dwfimport/w2d/W2dStreamImport.h"
+#include "dwfimport/w3d/W3dStreamImport.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/objects/WzRxSystemServices.h"
 #include "runtime/values/WzResBuf.h"
@@ -136,6 +137,9 @@ std::int32_t DwfImporter::runImport()
     // What an earlier import made belongs to its own drawing.
     linetypeTable.reset();
     imageTable.reset();
+    // Segments name blocks of the drawing they were read into.
+    segments.clear();
+    openSegments.clear();
     fontTable.clear();
     entityContext.layerMap.clear();
     m_viewportCounter = 1;
@@ -254,7 +258,6 @@ std::int32_t DwfImporter::importPackage(DwfKit::DwfKitInputStream& input)
     m_layoutCounter = 1;
     std::int32_t code = importOk;
     std::int32_t position = 0;
-    bool modelWarned = false;
     for (const DwfKit::DwfKitSection& section : pPackage->sections)
     {
         if (section.type == DwfKit::DwfKitSection::kEPlot)
@@ -266,9 +269,8 @@ std::int32_t DwfImporter::importPackage(DwfKit::DwfKitInputStream& input)
         }
         else if (section.type == DwfKit::DwfKitSection::kEModel && props().importW3d)
         {
-            // 3D models are read by the W3D reader, which this build does not have yet.
-            if (!modelWarned) warn(WzString(u"the 3D model sections of the DWF package are skipped"));
-            modelWarned = true;
+            code = importW3dSection(*this, &section, progress, sheetCount);
+            if (code != importOk) fail(code, dwfImportResultText(code));
         }
         if (code != importOk) break;
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "dwfimport/w2d/W2dImageTable.h"
 #include "dwfimport/w2d/W2dLinetypeTable.h"
 #include "dwfimport/w2d/W2dPaperMapping.h"
+#include "dwfimport/w3d/W3dSegment.h"
 
 namespace DwfKit {
 class DwfKitInputStream;
@@ -67,6 +69,11 @@ public:
     W2dImageTable imageTable;
     W2dLinetypeTable linetypeTable;
     bool suppressMetadata = true;
+    // The W3D segments by their names in the stream (ordinal), each at a
+    // fixed address; the open path from the root, the current one last.
+    std::map<std::u16string, std::unique_ptr<W3dSegment>> segments;
+    std::vector<W3dSegment*> openSegments;
+    W3dSegment* currentSegment() const noexcept { return openSegments.empty() ? nullptr : openSegments.back(); }
     std::uint32_t warningCount = 0;
     // Entities and records one import may make; the host may lower or raise it.
     std::uint64_t recordLimit = kDwfRecordLimit;

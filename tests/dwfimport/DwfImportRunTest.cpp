@@ -343,19 +343,6 @@ TEST_F(DwfImportRunTest, BadSectionsAndResources)
     }
 }
 
-TEST_F(DwfImportRunTest, ModelSectionsAreSkippedWithOneWarning)
-{
-    DwfTestReader reader;
-    reader.setPackage(DwfPackageBuilder()
-                          .sheet(DwfSheetBuilder(u"m1").type(DwfKitSection::kEModel))
-                          .sheet(drawnSheet(u"a"))
-                          .sheet(DwfSheetBuilder(u"m2").type(DwfKitSection::kEModel)));
-    const WzDbDatabasePtr db = newDatabase();
-    const WzSmartPtr<DwfImporter> importer = newImporter(db.get(), kPackageHeader);
-    EXPECT_EQ(importer->import(), HV_DWF_IMPORT::importOk);
-    EXPECT_EQ(importer->warningCount, 1u);
-}
-
 TEST_F(DwfImportRunTest, BareStreamIsReadTwiceIntoModelSpaceOnTheGivenPaper)
 {
     const std::string headers[] = {"(W2D V06.00)", "(DWF V00.55)(W2D V00.55)"};

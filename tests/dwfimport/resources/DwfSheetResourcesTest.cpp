@@ -236,16 +236,19 @@ DwfSheetBuilder resTwin(bool page)
 
 TEST_F(DwfSheetResourcesTest, ADwfxPageImportsAsItsDwfTwin)
 {
+    // The drawings outlive the entities read from them.
+    std::vector<WzDbDatabasePtr> drawings;
     std::vector<std::vector<WzSmartPtr<WzDbEntity>>> made;
     std::vector<std::uint32_t> warnings;
     for (bool page : {false, true})
     {
         DwfTestReader reader;
         reader.setPackage(DwfPackageBuilder().sheet(resTwin(page)));
-        const WzDbDatabasePtr db = newDatabase();
-        const auto importer = newImporter(db.get(), page ? std::string("PK\x03\x04....xxxx", 12) : kResPackageHeader);
+        drawings.push_back(newDatabase());
+        WzDbDatabase* db = drawings.back().get();
+        const auto importer = newImporter(db, page ? std::string("PK\x03\x04....xxxx", 12) : kResPackageHeader);
         ASSERT_EQ(importer->import(), HV_DWF_IMPORT::importOk) << page;
-        made.push_back(resLayoutEntities(db.get(), u"Plan"));
+        made.push_back(resLayoutEntities(db, u"Plan"));
         warnings.push_back(importer->warningCount);
     }
     // The page's reference outside the package is warned of once.
@@ -257,8 +260,9 @@ TEST_F(DwfSheetResourcesTest, ADwfxPageImportsAsItsDwfTwin)
     {
         EXPECT_EQ(typeid(*made[0][i]), typeid(*made[1][i])) << i;
         WzGeExtents3d a, b;
-        ASSERT_EQ(made[0][i]->getGeomExtents(a), eOk) << i;
-        ASSERT_EQ(made[1][i]->getGeomExtents(b), eOk) << i;
+        const WzResult codeA = made[0][i]->getGeomExtents(a);
+        ASSERT_EQ(codeA, made[1][i]->getGeomExtents(b)) << i;
+        if (codeA != eOk) continue;  // the layout's viewport
         EXPECT_NEAR(a.minPoint().distanceTo(b.minPoint()), 0.0, 1e-6) << i;
         EXPECT_NEAR(a.maxPoint().distanceTo(b.maxPoint()), 0.0, 1e-6) << i;
     }
