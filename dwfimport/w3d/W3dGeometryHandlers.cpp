@@ -232,7 +232,8 @@ public:
         if (!m_faces.empty() && m_importer.takeRecord())
         {
             WzSmartPtr<WzDbPolyFaceMesh> pMesh = WzDbPolyFaceMesh::createObject();
-            // In the drawing first, so that its records keep their colours.
+            // In the drawing before its vertices and records, which then
+            // take its properties.
             w3dAppendToSegment(m_importer, pMesh.get());
             for (std::int32_t i : m_order)
             {
@@ -240,15 +241,18 @@ public:
                 pVertex->setPosition(m_points[std::size_t(i)]);
                 pMesh->appendVertex(pVertex.get());
             }
+            std::vector<std::pair<WzSmartPtr<WzDbFaceRecord>, WzCmColor>> coloured;
             for (const Record& r : m_faces)
             {
                 WzSmartPtr<WzDbFaceRecord> pFace = WzDbFaceRecord::createObject();
                 for (std::uint16_t j = 0; j < 4; ++j) pFace->setVertexAt(j, r.vertex[j]);
                 pMesh->appendFaceRecord(pFace.get());
-                // The append gives the record the mesh's properties.
-                if (r.hasColor) pFace->setColor(r.color, true);
+                if (r.hasColor) coloured.emplace_back(pFace, r.color);
             }
             w3dFinishEntity(m_importer, pMesh.get(), kW3dFaces);
+            // A face's own colour stands over the segment's, which the mesh
+            // gave all its records.
+            for (auto& [pFace, color] : coloured) pFace->setColor(color, true);
         }
         m_number.clear();
         m_order.clear();

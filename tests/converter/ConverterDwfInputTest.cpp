@@ -260,6 +260,47 @@ TEST(ConverterDwfInputTest, SheetImagesAndOverlaysShowTheirPixels)
     EXPECT_FALSE(dwfColourIn(image, 0x0000FF, 0, 0, 520, 599)) << "nothing blue left of the overlay";
     EXPECT_FALSE(dwfColourIn(image, 0x0000FF, 0, 0, 799, 310)) << "nor above it";
 }
+TEST(ConverterDwfInputTest, AModelSectionFillsModelSpaceBesideTheSheet)
+{
+    ScratchFolder scratch;
+    const std::string path = scratch.file("model.dwf");
+    std::ofstream(path, std::ios::binary) << "(DWF V06.00)PK";
+    dwftest::DwfTestReader reader;
+    using DwfKit::W3dKitEvent;
+    using DwfKit::W3dOpcode;
+    // A square in the stream's x-z plane (flat on the drawing's x-y plane
+    // once Y up turns to Z up) of two triangles: the segment's green for
+    // the first, the second's own blue.
+    std::vector<W3dKitEvent> events;
+    events.push_back(W3dKitEvent{W3dOpcode::kOpenSegment, "part", {}, {}, {}, {}});
+    events.push_back(W3dKitEvent{W3dOpcode::kColorRgb, {}, {}, {0.0f, 1.0f, 0.0f}, {0x01}, {}});
+    events.push_back(W3dKitEvent{W3dOpcode::kShell, {}, {0, 0, 0, 10, 0, 0, 10, 0, 10, 0, 0, 10},
+                                 {0, 0, 0, 0, 0, 1}, {4, 2, 8, 3, 0, 1, 2, 3, 0, 2, 3}, {0, 1}});
+    events.push_back(W3dKitEvent{W3dOpcode::kCloseSegment, {}, {}, {}, {}, {}});
+    DwfKit::DwfKitResource stream;
+    stream.role = DwfKit::kRoleGraphics3d;
+    stream.mimeType = DwfKit::kMimeW3d;
+    stream.w3dEvents = std::make_shared<const std::vector<W3dKitEvent>>(events);
+    dwftest::DwfSheetBuilder sheet(u"1");
+    sheet.layoutName(u"Plan").resource(DwfKit::kRoleGraphics2d,
+                                       dwftest::W2dEventsBuilder().polyline({{0, 0}, {800, 600}}).build());
+    dwftest::DwfSheetBuilder model(u"2");
+    model.type(DwfKit::DwfKitSection::kEModel).resource(stream);
+    reader.setPackage(dwftest::DwfPackageBuilder().sheet(sheet).sheet(model));
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_InputFile(u16(path)), ConvResult::kOk) << u8(prompt(*c));
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+    const ConvView modelView = std::u16string(u"Model");
+    ASSERT_EQ(c->Convert(u16(scratch.file("model")), &modelView), ConvResult::kOk) << u8(prompt(*c));
+    const DecodedImage image = decodeImage(scratch.file("model.png"));
+    ASSERT_TRUE(image.ok());
+    // The square fills the height of the 800 x 600 image, centred: x 100..700.
+    EXPECT_TRUE(dwfColourIn(image, 0x00FF00, 390, 0, 410, 20)) << "the first triangle's top edge";
+    EXPECT_TRUE(dwfColourIn(image, 0x00FF00, 680, 290, 699, 310)) << "and its right edge";
+    EXPECT_TRUE(dwfColourIn(image, 0x0000FF, 100, 290, 120, 310)) << "the second triangle's left edge";
+    EXPECT_TRUE(dwfColourIn(image, 0x0000FF, 390, 580, 410, 599)) << "and its bottom edge";
+    EXPECT_FALSE(dwfColourIn(image, 0x0000FF, 420, 0, 799, 200)) << "no blue in the first triangle's corner";
+}
 TEST(ConverterDwfInputTest, AnOlderDwfIsOneStreamDrawnInTheModel)
 {
     ScratchFolder scratch;
