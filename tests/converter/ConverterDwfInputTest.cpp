@@ -74,6 +74,12 @@ TEST(ConverterDwfInputTest, EveryHeaderKindFailsItsLoadWithItsReason)
         EXPECT_NE(run.err.find("(" + k.reason + ")"), std::string::npos) << k.name << "\nstderr: " << run.err;
         EXPECT_TRUE(run.out.empty()) << k.name << "\nstdout: " << run.out;
         EXPECT_FALSE(std::filesystem::exists(scratch.file("img.png"))) << k.name;
+        // The summary reads the file as a conversion does, never as a DWG.
+        const DwfRun info = dwfRunClient(scratch, "--info '" + path + "'");
+        EXPECT_EQ(info.status, 1) << k.name << "\nstderr: " << info.err;
+        EXPECT_NE(info.err.find("Load file " + path + " failure! (" + k.reason + ")"), std::string::npos)
+            << k.name << "\nstderr: " << info.err;
+        EXPECT_TRUE(info.out.empty()) << k.name << "\nstdout: " << info.out;
     }
 }
 TEST(ConverterDwfInputTest, PackageSheetsAreListedAsViewsAndConvert)

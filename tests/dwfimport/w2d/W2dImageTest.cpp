@@ -89,9 +89,13 @@ TEST(W2dImageEncodingTest, EachFormatCodeKeepsItsBytesAndExtension)
         const std::vector<std::uint8_t> data(16, 0x5A);
         ASSERT_TRUE(HV_DWF_IMPORT::w2dEncodeImage(k.code, data, 2, 2, {}, out, nullptr)) << k.code;
         if (k.keepsData)
+        {
             EXPECT_EQ(out, data) << k.code;
+        }
         else
+        {
             EXPECT_EQ(out[0], 'B') << k.code;
+        }
     }
 }
 

@@ -277,7 +277,10 @@ TEST_F(W3dImportTest, ShellFaces)
         for (const auto& c : corners)
             area += 0.5 * ((c[1] - c[0]).crossProduct(c[2] - c[0]).length() +
                            (c[2] - c[0]).crossProduct(c[3] - c[0]).length());
-        if (k.area > 0.0) EXPECT_NEAR(area, k.area, 1e-6) << k.what;
+        if (k.area > 0.0)
+        {
+            EXPECT_NEAR(area, k.area, 1e-6) << k.what;
+        }
     }
     // The pentagon's triangles cover it: its area by the shoelace in its plane.
     ASSERT_EQ(importModel({w3Open("root"), w3Shell(pentagon, {5, 0, 1, 2, 3, 4}, 1), w3Close()}), 0);
