@@ -258,7 +258,9 @@ TEST_F(DwfSheetResourcesTest, ADwfxPageImportsAsItsDwfTwin)
     ASSERT_GE(made[0].size(), 4u);
     for (std::size_t i = 0; i < made[0].size(); ++i)
     {
-        EXPECT_EQ(typeid(*made[0][i]), typeid(*made[1][i])) << i;
+        const WzDbEntity& fromDwf = *made[0][i];
+        const WzDbEntity& fromPage = *made[1][i];
+        EXPECT_EQ(typeid(fromDwf), typeid(fromPage)) << i;
         WzGeExtents3d a, b;
         const WzResult codeA = made[0][i]->getGeomExtents(a);
         ASSERT_EQ(codeA, made[1][i]->getGeomExtents(b)) << i;

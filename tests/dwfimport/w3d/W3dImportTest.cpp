@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <limits>
-#include <typeinfo>
 
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDb3dPolyline.h"
@@ -347,8 +346,6 @@ TEST_F(W3dImportTest, CurvesAndText)
                            w3Close()}),
               0);
     const Entities e = blockEntities(u"root");
-    std::vector<std::string> kinds;
-    for (const auto& p : e) kinds.push_back(typeid(*p).name());
     ASSERT_EQ(e.size(), 14u);
     const auto line = checkedCast<WzDbLine>(e[0].get());
     EXPECT_NEAR((line->endPoint()).distanceTo(WzGePoint3d(2, 2, 2)), 0.0, 1e-9) << "collinear: a line";
