@@ -457,7 +457,7 @@ bool w3dNurbs(DwfImporter& importer, const W3dKitEvent& e)
     return true;
 }
 
-bool w3dText(DwfImporter& importer, const W3dKitEvent& e)
+bool w3dTextEntity(DwfImporter& importer, const W3dKitEvent& e)
 {
     if (e.points.size() != 3) return false;
     if (!importer.takeRecord()) return true;
@@ -504,7 +504,7 @@ bool w3dGeometryHandler(DwfImporter& importer, const W3dKitEvent& event)
     case W3dOpcode::kEllipticalArc: return w3dEllipse(importer, event);
     case W3dOpcode::kNurbsCurve: return w3dNurbs(importer, event);
     case W3dOpcode::kText:
-    case W3dOpcode::kTextWithEncoding: return w3dText(importer, event);
+    case W3dOpcode::kTextWithEncoding: return w3dTextEntity(importer, event);
     default: break;
     }
     // Everything else is read and skipped.

@@ -30,7 +30,7 @@ namespace {
 using DwfKit::W3dKitEvent;
 using DwfKit::W3dOpcode;
 
-WzString w3dText(const std::string& bytes)
+WzString w3dName(const std::string& bytes)
 {
     return WzString(bytes.c_str(), static_cast<int>(bytes.size()), kCodePageSystem);
 }
@@ -55,7 +55,7 @@ WzGeMatrix3d w3dYUpToZUp()
 class W3dStreamRead
 {
 public:
-    W3dStreamRead(DwfImporter& importer) : m_importer(importer) {}
+    explicit W3dStreamRead(DwfImporter& importer) : m_importer(importer) {}
 
     // False ends the stream; `why` then says what was wrong.
     bool handle(const W3dKitEvent& event, const char*& why);
@@ -138,7 +138,7 @@ bool W3dStreamRead::openSegment(const W3dKitEvent& event, const char*& why)
     }
     if (!m_importer.takeRecord()) return true;
     WzDbDatabase* pDb = m_importer.database.get();
-    const WzString name = w3dText(event.name);
+    const WzString name = w3dName(event.name);
     WzString blockName = name;
     blockName.replace(u'/', u'_');
     blockName.replace(u'\\', u'_');
@@ -200,7 +200,7 @@ bool W3dStreamRead::openSegment(const W3dKitEvent& event, const char*& why)
 
 void W3dStreamRead::includeSegment(const W3dKitEvent& event)
 {
-    const auto found = m_importer.segments.find(w3dKey(w3dText(event.name)));
+    const auto found = m_importer.segments.find(w3dKey(w3dName(event.name)));
     if (found == m_importer.segments.end()) return;
     const W3dSegment* pTarget = found->second.get();
     // A segment on the open path would hold itself.
@@ -263,7 +263,7 @@ void W3dStreamRead::textFont(const W3dKitEvent& event)
     W3dSegment* pSegment = m_importer.currentSegment();
     const auto mask = static_cast<std::uint32_t>(event.integerAt(0));
     DwfKit::DwfKitFont font;
-    if (mask & 0x0001) font.name = w3dKey(w3dText(event.name));
+    if (mask & 0x0001) font.name = w3dKey(w3dName(event.name));
     if (mask & 0x0010) font.rotation = static_cast<std::uint16_t>(static_cast<std::int64_t>(float(event.valueAt(1) / 360.0f * 65536.0f)));
     if (mask & 0x0040) font.widthScale = static_cast<std::int64_t>(double(event.valueAt(2)) * 1024.0);
     if (mask & 0x0100) font.spacing = static_cast<std::int64_t>(double(event.valueAt(3)) * 1024.0 + 1.0);
@@ -299,7 +299,7 @@ void W3dStreamRead::camera(const W3dKitEvent& event)
     }
     else
     {
-        const WzString name = w3dText(event.name);
+        const WzString name = w3dName(event.name);
         if (name.isEmpty()) return;
         const WzSmartPtr<WzDbSymbolTable> pTable =
             checkedCast<WzDbSymbolTable>(pDb->viewTableId().openOrThrow(WzDb::kForWrite).get());
