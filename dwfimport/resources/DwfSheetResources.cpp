@@ -7,8 +7,6 @@
 
 #include "database/raster/WzDbRasterImage.h"
 #include "dwfimport/DwfImporter.h"
-#include "dwfimport/DwfProgress.h"
-#include "dwfimport/DwfProgressMonitor.h"
 #include "dwfimport/resources/DwfPackageAccess.h"
 #include "dwfimport/toolkit/DwfKitSection.h"
 #include "dwfimport/w2d/W2dStreamImport.h"
@@ -98,8 +96,8 @@ void readRasterOverlays(DwfImporter& importer, const DwfKit::DwfKitSection& sect
 }
 
 std::int32_t readDwfxPages(DwfImporter& importer, const DwfKit::DwfKitSection& section, const char16_t* role,
-                           double paperWidth, double paperHeight, bool millimeters, const DwfProgress& progress,
-                           std::int32_t sheets, bool extentsPass)
+                           double paperWidth, double paperHeight, bool millimeters, const DwfProgress& /*progress*/,
+                           std::int32_t /*sheets*/, bool extentsPass)
 {
     importer.suppressMetadata = false;
     importer.extentsPass = extentsPass;
@@ -132,10 +130,9 @@ std::int32_t readDwfxPages(DwfImporter& importer, const DwfKit::DwfKitSection& s
             importer.paperMapping.setUpLayoutPaper(paperWidth, paperHeight, millimeters);
             importer.paperMapping.fitToPaper();
         }
+        // The page reader reports no progress.
         std::unique_ptr<DwfKit::DwfKitEventStream> pEvents = pPage->openEvents();
-        DwfProgress pageProgress = progress;
-        DwfProgressMonitor monitor(pEvents->size(), sheets, pageProgress);
-        importW2dStream(importer, *pEvents, extentsPass ? nullptr : &monitor);
+        importW2dStream(importer, *pEvents);
         if (pExtension && pExtension->events)
         {
             std::unique_ptr<DwfKit::DwfKitEventStream> pMore = pExtension->openEvents();
