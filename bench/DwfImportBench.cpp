@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <string>
 
 #include "BenchEngine.h"
 #include "database/layouts/WzDbLayout.h"
@@ -92,5 +93,95 @@ void BM_DwfImportTwoSheets(benchmark::State& state)
     state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_DwfImportTwoSheets)->Unit(benchmark::kSecond)->Iterations(1);
+
+// A bare W2D stream whose every polyline has a layer, a font and an object
+// node of its own: the time should grow with the count, not its square.
+// The stream imported into a new drawing (imports times), once per iteration.
+void dwfBenchBareStream(benchmark::State& state, const dwftest::W2dEventsBuilder& b, int imports = 1)
+{
+    WzBenchEngine& engine = wzBenchEngine();
+    dwftest::DwfTestReader reader;
+    reader.setW2dStream(b.build());
+    for (auto _ : state)
+    {
+        const WzRxObjectPtr p = engine.services.createDatabase(true, 0);
+        WzDbDatabasePtr db(dynamic_cast<WzDbDatabase*>(p.get()));
+        db->createDefaultObjects(0);
+        for (int i = 0; i < imports; ++i)
+        {
+            const WzSmartPtr<HV_DWF_IMPORT::DwfImporter> importer = HV_DWF_IMPORT::DwfImporter::createObject();
+            importer->properties()->putAt(WzString(u"Database"), db.get());
+            importer->properties()->putAt(WzString(u"Stream"), dwftest::dwfMemoryStream("(W2D V06.00)").get());
+            if (importer->import() != 0) state.SkipWithError("the stream does not import");
+        }
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+std::u16string dwfBenchNumber(std::int64_t i)
+{
+    const std::string s = std::to_string(i);
+    return std::u16string(s.begin(), s.end());
+}
+
+void BM_DwfImportLayersFontsAndNodes(benchmark::State& state)
+{
+    const auto n = std::int64_t(state.range(0));
+    dwftest::W2dEventsBuilder b;
+    for (std::int64_t i = 0; i < n; ++i)
+    {
+        const std::u16string name = u"L" + std::u16string(1, char16_t(u'a' + i % 26)) + dwfBenchNumber(i);
+        b.event(DwfOpcode::kLayer, {DwfKitValue::integer(i), DwfKitValue::text(name)})
+            .event(DwfOpcode::kFont, {DwfKitValue::text(u"Arial"), DwfKitValue::integer(120), DwfKitValue::integer(0),
+                                      DwfKitValue::integer(1024), DwfKitValue::integer(1024), DwfKitValue::integer(0),
+                                      DwfKitValue::integer(i)})
+            .event(DwfOpcode::kObjectNode, {DwfKitValue::integer(i), DwfKitValue::text(name)})
+            .polyline({{std::int32_t(i % 1000), 0}, {std::int32_t(i % 1000) + 10, 10}});
+    }
+    dwfBenchBareStream(state, b);
+}
+BENCHMARK(BM_DwfImportLayersFontsAndNodes)
+    ->RangeMultiplier(4)
+    ->Range(2500, 40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity(benchmark::oN);
+
+// Nodes named Node1 to NodeN, then nodes 1 to N without names: each looks
+// for the first free "Node" name from its number upward.
+void BM_DwfImportNodesPastTakenNames(benchmark::State& state)
+{
+    const auto n = std::int64_t(state.range(0));
+    dwftest::W2dEventsBuilder b;
+    for (std::int64_t i = 1; i <= n; ++i)
+        b.event(DwfOpcode::kObjectNode, {DwfKitValue::integer(1000000 + i), DwfKitValue::text(u"Node" + dwfBenchNumber(i))});
+    for (std::int64_t i = 1; i <= n; ++i) b.event(DwfOpcode::kObjectNode, {DwfKitValue::integer(i), DwfKitValue::text(u"")});
+    b.polyline({{0, 0}, {10, 10}});
+    dwfBenchBareStream(state, b);
+}
+BENCHMARK(BM_DwfImportNodesPastTakenNames)
+    ->RangeMultiplier(4)
+    ->Range(2000, 32000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity(benchmark::oN);
+
+// Fonts of their own imported twice into one drawing: the second import
+// names its styles after the first one's.
+void BM_DwfImportFontsTwice(benchmark::State& state)
+{
+    dwftest::W2dEventsBuilder b;
+    for (std::int64_t i = 0; i < std::int64_t(state.range(0)); ++i)
+        b.event(DwfOpcode::kFont, {DwfKitValue::text(u"Arial"), DwfKitValue::integer(120), DwfKitValue::integer(0),
+                                  DwfKitValue::integer(1024), DwfKitValue::integer(1024), DwfKitValue::integer(0),
+                                  DwfKitValue::integer(i)});
+    dwfBenchBareStream(state, b, 2);
+}
+BENCHMARK(BM_DwfImportFontsTwice)
+    ->RangeMultiplier(4)
+    ->Range(500, 8000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity(benchmark::oN);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "dwfimport/w2d/W2dEntityContext.h"
 
+#include <vector>
+
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/hatch/WzDbHatch.h"
@@ -90,8 +92,17 @@ void W2dEntityContext::selectLayoutBlock()
     currentBlock = checkedCast<WzDbBlockTableRecord>(blockId.openOrThrow(WzDb::kForWrite).get());
 }
 
+void W2dEntityContext::storeCurrentLayer()
+{
+    WzDbDatabase* pDb = m_importer.database.get();
+    if (pDb && !currentLayer.isNull() && pDb->getCLAYER() != currentLayer) pDb->setCLAYER(currentLayer);
+}
+
 void W2dEntityContext::reset() noexcept
 {
+    m_nodeNumberSkips.clear();
+    currentLayer = WzDbObjectId();
+    m_groupLimitWarned = false;
     currentBlock = nullptr;
     currentGroup = WzDbObjectId();
     nodeGroups.clear();
@@ -134,7 +145,16 @@ WzDbObjectId W2dEntityContext::applyW2dProperties(WzDbEntity* pEntity, const Dwf
     if (!currentGroup.isNull())
     {
         const WzSmartPtr<WzDbGroup> pGroup = checkedCast<WzDbGroup>(currentGroup.openOrThrow(WzDb::kForWrite).get());
-        pGroup->appendMember(id);
+        // A group checks every member it holds against each new one: a full
+        // group takes no more, so that one node cannot make the import hang.
+        if (pGroup->numEntityIds() < groupMemberLimit)
+            pGroup->appendMember(id);
+        else if (!m_groupLimitWarned)
+        {
+            m_groupLimitWarned = true;
+            m_importer.warn(WzString().format(u"a W2D object node holds more than %u entities; the rest join no group",
+                                              unsigned(groupMemberLimit)));
+        }
     }
     if (!rendition.urls.empty())
         if (auto* pPE = static_cast<WzDbEntityHyperlinkPE*>(wzEntityHyperlinkPE()))
@@ -153,6 +173,7 @@ WzDbObjectId W2dEntityContext::applyW2dProperties(WzDbEntity* pEntity, const Dwf
     WzDbObjectId layerId;
     const auto found = layerMap.find(rendition.layer);
     if (found != layerMap.end()) layerId = found->second;
+    if (layerId.isNull()) layerId = currentLayer;
     if (layerId.isNull() && m_importer.database) layerId = m_importer.database->getCLAYER();
     // A hidden layer refuses with a code, and the entity keeps its layer.
     if (!layerId.isNull()) pEntity->setLayer(layerId, true, false);
@@ -179,7 +200,7 @@ void W2dEntityContext::selectW2dLayer(std::int32_t number, const std::u16string&
     const auto found = layerMap.find(number);
     if (found != layerMap.end())
     {
-        pDb->setCLAYER(found->second);
+        currentLayer = found->second;
         return;
     }
     const WzString name = w2dContextText(w2dSanitizeName(text));
@@ -216,8 +237,21 @@ void W2dEntityContext::selectW2dLayer(std::int32_t number, const std::u16string&
     else if (m_importer.takeRecord())
         layerId = pTable->add(pLayer.get());
     if (layerId.isNull()) return;
-    pDb->setCLAYER(layerId);
+    currentLayer = layerId;
     layerMap[number] = layerId;
+}
+
+std::int64_t W2dEntityContext::firstUntriedNodeNumber(std::int64_t from)
+{
+    std::int64_t n = from;
+    std::vector<std::int64_t> passed;
+    for (auto found = m_nodeNumberSkips.find(n); found != m_nodeNumberSkips.end(); found = m_nodeNumberSkips.find(n))
+    {
+        passed.push_back(n);
+        n = found->second;
+    }
+    for (std::int64_t k : passed) m_nodeNumberSkips[k] = n;
+    return n;
 }
 
 void W2dEntityContext::selectObjectNodeGroup(std::int32_t number, const std::u16string& text)
@@ -240,10 +274,14 @@ void W2dEntityContext::selectObjectNodeGroup(std::int32_t number, const std::u16
     WzString name = w2dContextText(w2dSanitizeName(text));
     if (name.isEmpty() || pGroups->has(name))
     {
-        // "Node" and the first free number from the node's own upward.
-        for (std::int64_t n = number;; ++n)
+        // "Node" and the first free number from the node's own upward. The
+        // numbers found taken are skipped by later searches, which would
+        // otherwise go over the same run of names again and again.
+        std::int64_t n = firstUntriedNodeNumber(number);
+        for (;; n = firstUntriedNodeNumber(n + 1))
         {
             name = WzString().format(u"Node%lld", static_cast<long long>(n));
+            m_nodeNumberSkips[n] = n + 1;
             if (!pGroups->has(name)) break;
         }
     }

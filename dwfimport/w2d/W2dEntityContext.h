@@ -23,6 +23,10 @@ namespace HV_DWF_IMPORT {
 
 class DwfImporter;
 
+// Joining a group costs as much as the members it has: 4,096 keep a full
+// budget of entities in groups within a minute.
+inline constexpr std::uint32_t kW2dGroupMemberLimit = 4096;
+
 class W2dEntityContext
 {
 public:
@@ -32,8 +36,13 @@ public:
     WzDbObjectId currentLayoutId;
     // The group new entities join; null for none.
     WzDbObjectId currentGroup;
+    // The most entities one group takes (a host setting).
+    std::uint32_t groupMemberLimit = kW2dGroupMemberLimit;
     // W2D object-node numbers to their groups (the sheet's).
     std::map<std::int32_t, WzDbObjectId> nodeGroups;
+    // The layer the last layer opcode chose; the drawing's CLAYER once the
+    // stream is read (each setting of it looks through the whole table).
+    WzDbObjectId currentLayer;
     // W2D layer numbers to their layers (the import's).
     std::map<std::int32_t, WzDbObjectId> layerMap;
     bool preserveColorIndices = true;
@@ -59,6 +68,8 @@ public:
     WzSmartPtr<WzDbHatch> hatchForFillPattern(const DwfKit::DwfKitRendition& rendition);
     // The W2D layer opcode: the number's layer becomes current (made when new).
     void selectW2dLayer(std::int32_t number, const std::u16string& name);
+    // CLAYER becomes the layer the stream chose last.
+    void storeCurrentLayer();
     // The W2D object node: -1 joins no group, else the number's group (made
     // when new).
     void selectObjectNodeGroup(std::int32_t number, const std::u16string& name);
@@ -66,7 +77,15 @@ public:
     DwfImporter& importer() const noexcept { return m_importer; }
 
 private:
+    // The first number from `from` up that no search for a "Node" name has
+    // found taken.
+    std::int64_t firstUntriedNodeNumber(std::int64_t from);
+
     DwfImporter& m_importer;
+    // A number tried for a "Node" name to a number above it; those between
+    // were all taken.
+    std::map<std::int64_t, std::int64_t> m_nodeNumberSkips;
+    bool m_groupLimitWarned = false;
 };
 
 // Hundredths of a millimetre for a W2D line weight (logical units).

@@ -1,5 +1,6 @@
 #include "dwfimport/w2d/W2dFontTable.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "database/registry/WzDbClassTree.h"
@@ -37,15 +38,12 @@ void W2dFontTable::selectW2dFont(DwfImporter& importer, const DwfKit::DwfKitFont
 {
     WzDbDatabase* pDb = importer.database.get();
     if (!pDb) return;
-    for (std::size_t i = 0; i < fontEntries.size(); ++i)
+    const auto key = std::make_tuple(font.name, font.bold, font.italic, font.flags);
+    const auto found = entryOf.find(key);
+    if (found != entryOf.end())
     {
-        const DwfKit::DwfKitFont& f = fontEntries[i].font;
-        if (f.name == font.name && f.bold == font.bold && f.italic == font.italic && f.flags == font.flags)
-        {
-            pDb->setTEXTSTYLE(fontEntries[i].styleId);
-            currentFont = static_cast<std::int32_t>(i);
-            return;
-        }
+        currentFont = static_cast<std::int32_t>(found->second);
+        return;
     }
     if (!importer.takeRecord()) return;
     const WzSmartPtr<WzDbSymbolTable> pTable =
@@ -53,9 +51,11 @@ void W2dFontTable::selectW2dFont(DwfImporter& importer, const DwfKit::DwfKitFont
     const WzSmartPtr<WzDbTextStyleTableRecord> pStyle =
         checkedCast<WzDbTextStyleTableRecord>(wzDbCreate_AcDbTextStyleTableRecord().get());
     WzString name;
-    for (std::int64_t n = std::int64_t(fontEntries.size());; ++n)
+    // From the number of entries up; the numbers tried before are taken.
+    for (std::int64_t n = std::max(std::int64_t(fontEntries.size()), nextStyleNumber);; ++n)
     {
         name = WzString().format(u"style%lld", static_cast<long long>(n));
+        nextStyleNumber = n + 1;
         if (!pTable->has(name)) break;
     }
     pStyle->setName(name);
@@ -86,9 +86,24 @@ void W2dFontTable::selectW2dFont(DwfImporter& importer, const DwfKit::DwfKitFont
         pStyle->setBackwards((font.flags & DwfKit::DwfKitFont::kBackward) != 0);
         pStyle->setUpsideDown((font.flags & DwfKit::DwfKitFont::kUpsideDown) != 0);
     }
+    entryOf.emplace(key, fontEntries.size());
     fontEntries.push_back(entry);
     currentFont = static_cast<std::int32_t>(fontEntries.size() - 1);
-    pDb->setTEXTSTYLE(styleId);
+}
+
+WzDbObjectId W2dFontTable::currentStyle(const DwfImporter& importer) const
+{
+    if (currentFont >= 0 && std::size_t(currentFont) < fontEntries.size())
+        return fontEntries[std::size_t(currentFont)].styleId;
+    return importer.database ? importer.database->getTEXTSTYLE() : WzDbObjectId();
+}
+
+void W2dFontTable::storeCurrentStyle(const DwfImporter& importer) const
+{
+    WzDbDatabase* pDb = importer.database.get();
+    if (!pDb || currentFont < 0) return;
+    const WzDbObjectId styleId = currentStyle(importer);
+    if (!styleId.isNull() && pDb->getTEXTSTYLE() != styleId) pDb->setTEXTSTYLE(styleId);
 }
 
 double W2dFontTable::textHeightFor(const DwfImporter& importer, double logicalHeight) const

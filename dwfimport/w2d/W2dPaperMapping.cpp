@@ -142,12 +142,22 @@ void W2dPaperMapping::fitToPaper()
     if (extentWidth > 0.0 && (extentHeight <= 0.0 || s > width / extentWidth)) s = width / extentWidth;
     s *= 0.95;
     if (!(s > 0.0) || !std::isfinite(s)) return;
+    double ox = 0.0;
+    double oy = 0.0;
+    if (extents.minX < 0 || extents.maxX > width / s) ox = (width / s - extentWidth) * 0.5 - extents.minX;
+    if (extents.minY < 0 || extents.maxY > height / s) oy = (height / s - extentHeight) * 0.5 - extents.minY;
+    // Every logical point, drawn or not, must land on a finite paper point:
+    // a sheet too large, or too flat, for that keeps the logical units.
+    const double reach = 4294967296.0;
+    if (!std::isfinite((reach + std::fabs(ox)) * s) || !std::isfinite((reach + std::fabs(oy)) * s))
+    {
+        m_importer.warn(WzString(u"the DWF sheet's paper is too large or too flat to fit the drawing onto; it keeps "
+                                 u"its own units"));
+        return;
+    }
     scale = s;
-    offsetX = 0.0;
-    offsetY = 0.0;
-    if (extents.minX < 0 || extents.maxX > width / scale) offsetX = (width / scale - extentWidth) * 0.5 - extents.minX;
-    if (extents.minY < 0 || extents.maxY > height / scale)
-        offsetY = (height / scale - extentHeight) * 0.5 - extents.minY;
+    offsetX = ox;
+    offsetY = oy;
 }
 
 } // namespace HV_DWF_IMPORT

@@ -100,6 +100,11 @@ std::int32_t importW2dStream(DwfImporter& importer, DwfKit::DwfKitEventStream& e
     if (tell && events.position() == events.size() && events.endsInsideEvent())
         importer.warn(w2dStreamText("the W2D stream ends inside the opcode after opcode " +
                                     std::to_string(events.position()) + "; what came before it is kept"));
+    if (!importer.extentsPass)
+    {
+        importer.entityContext.storeCurrentLayer();
+        importer.fontTable.storeCurrentStyle(importer);
+    }
     importer.paperMapping.viewportBox = W2dLogicalBox{};
     return 0;
 }

@@ -43,10 +43,10 @@ std::u16string w2dNumber(const char16_t* format, double v)
 
 // The lowest y of the text measured in the style at that height: the
 // baseline's distance below the insertion point of a bottom-left text.
-double w2dBaselineOffset(WzDbDatabase* pDb, const std::u16string& text, double height)
+double w2dBaselineOffset(WzDbDatabase* pDb, const WzDbObjectId& styleId, const std::u16string& text, double height)
 {
     WzGiTextStyle style;
-    if (!fillGiTextStyleFromId(pDb->getTEXTSTYLE(), style) || style.isShxFont() || text.empty()) return 0.0;
+    if (!fillGiTextStyleFromId(styleId, style) || style.isShxFont() || text.empty()) return 0.0;
     style.setTextSize(height);
     WzStaticRxObject<WzGiContextForDbDatabase> context;
     context.setDatabase(pDb, false);
@@ -114,8 +114,9 @@ bool w2dTextAction(DwfImporter& importer, const DwfKit::DwfKitEvent& event, W2dS
     if (std::fabs(height) > 1e-10 && std::isfinite(height)) pText->setTextHeight(std::fabs(height));
     double rotation = byBounds ? 0.0 : double(font.rotation % 65536) * kW2dTextTurn;
     const std::u16string raw = event.textAt(1);
-    const double baseline = w2dBaselineOffset(pDb, raw, std::fabs(height) > 1e-10 ? std::fabs(height) : 1.0);
-    pText->setTextStyle(pDb->getTEXTSTYLE());
+    const WzDbObjectId styleId = importer.fontTable.currentStyle(importer);
+    const double baseline = w2dBaselineOffset(pDb, styleId, raw, std::fabs(height) > 1e-10 ? std::fabs(height) : 1.0);
+    pText->setTextStyle(styleId);
     std::u16string contents = w2dEscapedText(raw);
     if (font.underline != 0 || (font.flags & DwfKit::DwfKitFont::kUnderline)) contents = u"\\L" + contents;
     if (font.flags & DwfKit::DwfKitFont::kOverline) contents = u"\\O" + contents;

@@ -246,6 +246,48 @@ TEST_F(W2dEntityPropertiesTest, ObjectNodesMakeAndRejoinGroups)
     EXPECT_EQ(members(u"Node9")[0], entities[4]->objectId());
 }
 
+TEST_F(W2dEntityPropertiesTest, NodesWithoutNamesTakeTheFirstFreeNodeNameFromTheirNumber)
+{
+    // Node1 to Node3 are taken by name; nodes 1, 2 and 3 then look past them.
+    W2dEventsBuilder events;
+    for (const char16_t* name : {u"Node1", u"Node2", u"Node3", u"Node6"})
+        events.event(DwfOpcode::kObjectNode, {integer(100 + name[4]), text(name)});
+    for (std::int64_t number : {1, 2, 5, 3})
+        events.event(DwfOpcode::kObjectNode, {integer(number), text(u"")}).polyline({kPropA, kPropB});
+    ASSERT_EQ(importStream(events), 0);
+    const auto entities = modelEntities();
+    ASSERT_EQ(entities.size(), 4u);
+    const auto groups = checkedCast<WzDbDictionary>(m_db->groupDictionaryId(false).openOrThrow(WzDb::kForRead).get());
+    const char16_t* const expected[] = {u"Node4", u"Node5", u"Node7", u"Node8"};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        ASSERT_TRUE(groups->has(WzString(expected[i]))) << i;
+        const auto g = checkedCast<WzDbGroup>(groups->getAt(WzString(expected[i])).openOrThrow(WzDb::kForRead).get());
+        ASSERT_EQ(g->numEntityIds(), 1u) << i;
+        EXPECT_EQ(g->allEntityIds()[0], entities[i]->objectId()) << i;
+    }
+}
+
+TEST_F(W2dEntityPropertiesTest, AFullGroupTakesNoMoreMembersAndTheEntitiesStay)
+{
+    W2dEventsBuilder events;
+    events.event(DwfOpcode::kObjectNode, {integer(7), text(u"Walls")});
+    for (int i = 0; i < 5; ++i) events.polyline({kPropA, kPropB});
+    events.event(DwfOpcode::kObjectNode, {integer(8), text(u"Doors")}).polyline({kPropA, kPropB});
+    m_reader.setW2dStream(events.build());
+    m_importer = newImporter(m_db.get(), "(W2D V06.00)");
+    m_importer->entityContext.groupMemberLimit = 3;
+    ASSERT_EQ(m_importer->import(), 0);
+    EXPECT_EQ(modelEntities().size(), 6u);
+    EXPECT_EQ(m_importer->warningCount, 1u);
+    const auto groups = checkedCast<WzDbDictionary>(m_db->groupDictionaryId(false).openOrThrow(WzDb::kForRead).get());
+    const auto count = [&](const char16_t* name) {
+        return checkedCast<WzDbGroup>(groups->getAt(WzString(name)).openOrThrow(WzDb::kForRead).get())->numEntityIds();
+    };
+    EXPECT_EQ(count(u"Walls"), 3u);
+    EXPECT_EQ(count(u"Doors"), 1u) << "another group takes members again";
+}
+
 TEST_F(W2dEntityPropertiesTest, HyperlinksVisibilityAndLineWeightReachTheEntity)
 {
     ASSERT_EQ(importStream(W2dEventsBuilder()

@@ -250,6 +250,45 @@ TEST_F(W2dStreamDispatchTest, APaperOfNoSizeLeavesTheLayoutsPlotSettingsAndTheMa
     }
 }
 
+TEST_F(W2dStreamDispatchTest, ASheetTooLargeOrTooFlatToFitOntoKeepsEveryPointFinite)
+{
+    // The fit measures the line; the invisible polyline lies outside it,
+    // across the whole logical range.
+    struct Case
+    {
+        const char* what;
+        double width, height;
+        std::int32_t left, right;
+    };
+    const Case cases[] = {
+        {"a sheet the width of the number range", 1e300, 1e300, 0, 1},
+        {"a sheet far wider than high, the drawing off its left edge", 1e300, 1e-300, -1000, 1000},
+    };
+    for (const Case& k : cases)
+    {
+        m_db = newDatabase();
+        const W2dEventsBuilder events =
+            W2dEventsBuilder()
+                .event(DwfOpcode::kPlotInfo, {real(k.width), real(k.height), integer(2)})
+                .polyline({{k.left, 0}, {k.right, 1}})
+                .event(DwfOpcode::kVisibility, {integer(0)})
+                .polyline({{2147483647, 2147483647}, {-2147483647 - 1, -2147483647 - 1}, {5, 5}});
+        ASSERT_EQ(importStream(events), 0) << k.what;
+        EXPECT_EQ(m_importer->warningCount, 1u) << k.what;
+        const auto entities = modelEntities();
+        ASSERT_EQ(entities.size(), 2u) << k.what;
+        const auto line = checkedCast<WzDbLine>(entities[0].get());
+        EXPECT_EQ(line->endPoint().x, double(k.right)) << k.what << ": the logical units kept";
+        const auto polyline = checkedCast<WzDbPolyline>(entities[1].get());
+        for (std::uint32_t i = 0; i < polyline->numVerts(); ++i)
+        {
+            WzGePoint2d p;
+            polyline->getPointAt(i, p);
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << k.what << ", vertex " << i;
+        }
+    }
+}
+
 TEST_F(W2dStreamDispatchTest, TheLayoutGetsTheClosestMediaItsLimitsAndTheDrawingsUnits)
 {
     ASSERT_EQ(importStream(W2dEventsBuilder().polyline({{0, 0}, {1000, 500}}), 297.0, 210.0), 0);

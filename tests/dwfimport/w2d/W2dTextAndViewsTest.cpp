@@ -9,6 +9,7 @@
 #include "database/curves/WzDbLine.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/symboltables/WzDbViewTableRecord.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "tests/dwfimport/w2d/W2dImportFixture.h"
@@ -49,6 +50,51 @@ protected:
         return entities;
     }
 };
+
+TEST_F(W2dTextAndViewsTest, EachTextTakesTheStyleOfItsFontAndTheLastFontIsTheDrawingsTextStyle)
+{
+    const auto e = made(W2dEventsBuilder()
+                            .event(DwfOpcode::kFont, tvFont(100))
+                            .text(u"plain", {100, 100})
+                            .event(DwfOpcode::kFont, tvFont(100, 1024, 0x8))
+                            .text(u"underlined", {100, 200})
+                            .event(DwfOpcode::kFont, tvFont(100))
+                            .text(u"plain again", {100, 300})
+                            .event(DwfOpcode::kLayer, {integer(4), text(u"Notes")})
+                            .event(DwfOpcode::kLayer, {integer(5), text(u"Walls")})
+                            .event(DwfOpcode::kLayer, {integer(4), text(u"Notes")}));
+    ASSERT_EQ(e.size(), 3u);
+    const auto style = [&](std::size_t i) { return checkedCast<WzDbMText>(e[i].get())->textStyle(); };
+    EXPECT_NE(style(0), style(1));
+    EXPECT_EQ(style(2), style(0));
+    EXPECT_EQ(m_db->getTEXTSTYLE(), style(0));
+    const auto layers = checkedCast<WzDbSymbolTable>(m_db->layerTableId().openOrThrow(WzDb::kForRead).get());
+    EXPECT_EQ(m_db->getCLAYER(), layers->getAt(WzString(u"Notes")));
+}
+
+TEST_F(W2dTextAndViewsTest, ASecondImportNamesItsStylesAfterThoseTheDrawingHas)
+{
+    const auto fonts = [](std::int64_t first, std::int64_t count) {
+        W2dEventsBuilder b;
+        for (std::int64_t flags = first; flags < first + count; ++flags)
+            b.event(DwfOpcode::kFont, tvFont(100, 1024, flags)).text(u"t", {100, 100});
+        return b;
+    };
+    ASSERT_EQ(importStream(fonts(0, 2)), 0);
+    // The same drawing again: its styles style0 and style1 stay as they are.
+    ASSERT_EQ(importStream(fonts(0, 3)), 0);
+    const auto entities = modelEntities();
+    ASSERT_EQ(entities.size(), 5u);
+    std::vector<std::u16string> names;
+    for (const auto& e : entities)
+    {
+        const auto style = checkedCast<WzDbTextStyleTableRecord>(
+            checkedCast<WzDbMText>(e.get())->textStyle().openOrThrow(WzDb::kForRead).get());
+        names.push_back(tvText(style->getName()));
+    }
+    const std::vector<std::u16string> expected{u"style0", u"style1", u"style2", u"style3", u"style4"};
+    EXPECT_EQ(names, expected);
+}
 
 TEST_F(W2dTextAndViewsTest, FontsDifferingOnlyInHeightShareOneStyle)
 {
