@@ -465,6 +465,8 @@ bool w3dTextEntity(DwfImporter& importer, const W3dKitEvent& e)
     const W3dSegment* pSegment = importer.currentSegment();
     if (pSegment->textHeight > 0.0) pText->setHeight(pSegment->textHeight);
     pText->setPosition(w3dPoint(e, 0));
+    // The style of the segment's last text font (TEXTSTYLE before any).
+    pText->setTextStyle(importer.fontTable.currentStyle(importer));
     const std::int64_t encoding = e.integerAt(0);
     WzString text;
     if (encoding == 4 || encoding == 5)

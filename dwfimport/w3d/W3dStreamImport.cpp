@@ -412,6 +412,8 @@ std::int32_t importW3dSection(DwfImporter& importer, const DwfKit::DwfKitSection
         }
     }
     importer.openSegments.clear();
+    // The last text font's style becomes TEXTSTYLE, as after a W2D stream.
+    importer.fontTable.storeCurrentStyle(importer);
     return importOk;
 }
 

@@ -380,6 +380,10 @@ TEST_F(W3dImportTest, CurvesAndText)
     EXPECT_NEAR(wideText->height(), 2.5, 1e-6);
     const auto narrow = checkedCast<WzDbText>(e[13].get());
     EXPECT_EQ(narrow->textString(), WzString(u"hi"));
+    // The text font's style serves the text and ends as TEXTSTYLE.
+    EXPECT_EQ(narrow->textStyle(), m_db->getTEXTSTYLE());
+    EXPECT_EQ(narrow->textStyle(), m_importer->fontTable.currentStyle(*m_importer));
+    EXPECT_GE(m_importer->fontTable.currentFont, 0);
     EXPECT_EQ(m_importer->warningCount, 0u);
 }
 
