@@ -208,6 +208,8 @@ std::u16string CConverter::unitsName(int insunits)
 
 // --- loading ------------------------------------------------------------------------
 
+bool CConverter::readsAsDwf(const std::u16string& path) { return isDwfPath(path); }
+
 WzSmartPtr<WzDbDatabase> CConverter::readOrRecover(const std::u16string& path)
 {
     MyServices& services = CQuarvelApp::instance().services();

@@ -73,6 +73,8 @@ public:
     // Loads the input file and lists its views; kOk or kException (the
     // reason in the prompt).
     ConvResult loadDrawingViews();
+    // Whether a path is read by the DWF import (its extension is "dwf").
+    static bool readsAsDwf(const std::u16string& path);
     // The database of the path: DWF import, or the reader with recovery as
     // the fallback; null when neither gives one (never throws).
     WzSmartPtr<WzDbDatabase> readOrRecover(const std::u16string& path);

@@ -13,10 +13,12 @@
 #include "dwfimport/DwfProgress.h"
 #include "dwfimport/DwfProgressMonitor.h"
 #include "dwfimport/DwfStreamWrapper.h"
+#include "dwfimport/resources/DwfSheetResources.h"
 #include "dwfimport/toolkit/DwfKitError.h"
 #include "dwfimport/toolkit/DwfKitPackageType.h"
 #include "dwfimport/toolkit/DwfKitReader.h"
 #include "dwfimport/w2d/W2dStreamImport.h"
+#include "dwfimport/w3d/W3dStreamImport.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/objects/WzRxSystemServices.h"
 #include "runtime/values/WzResBuf.h"
@@ -132,9 +134,12 @@ std::int32_t DwfImporter::runImport()
     suppressMetadata = true;
     recordsMade = 0;
     recordLimitWarned = false;
-    imagesWarned = false;
     // What an earlier import made belongs to its own drawing.
     linetypeTable.reset();
+    imageTable.reset();
+    // Segments name blocks of the drawing they were read into.
+    segments.clear();
+    openSegments.clear();
     fontTable.clear();
     entityContext.layerMap.clear();
     m_viewportCounter = 1;
@@ -253,7 +258,6 @@ std::int32_t DwfImporter::importPackage(DwfKit::DwfKitInputStream& input)
     m_layoutCounter = 1;
     std::int32_t code = importOk;
     std::int32_t position = 0;
-    bool modelWarned = false;
     for (const DwfKit::DwfKitSection& section : pPackage->sections)
     {
         if (section.type == DwfKit::DwfKitSection::kEPlot)
@@ -265,9 +269,8 @@ std::int32_t DwfImporter::importPackage(DwfKit::DwfKitInputStream& input)
         }
         else if (section.type == DwfKit::DwfKitSection::kEModel && props().importW3d)
         {
-            // 3D models are read by the W3D reader, which this build does not have yet.
-            if (!modelWarned) warn(WzString(u"the 3D model sections of the DWF package are skipped"));
-            modelWarned = true;
+            code = importW3dSection(*this, &section, progress, sheetCount);
+            if (code != importOk) fail(code, dwfImportResultText(code));
         }
         if (code != importOk) break;
     }
@@ -300,13 +303,21 @@ std::int32_t DwfImporter::importSheet(const DwfKit::DwfKitSection& section, DwfP
     pBackground->setInt32(dwfSwapRedBlue(color));
     properties()->putAt(WzString(u"Background"), pBackground.get());
     selectSheetLayout(section);
-    skipSheetResources(section);
+    readRasterOverlays(*this, section);
 
     if (dwfxInput)
     {
-        warn(WzString(u"the pages of a DWFx package cannot be read yet"));
-        return fail(importBadFile, u"the pages of a DWFx package cannot be read yet");
+        // Both roles measured, then both made, each page fitted to the paper.
+        const char16_t* const roles[] = {DwfKit::kRoleGraphics2d, DwfKit::kRoleVectorOverlay};
+        std::int32_t code = importOk;
+        for (bool measuring : {true, false})
+            for (const char16_t* role : roles)
+                if (code == importOk)
+                    code = readDwfxPages(*this, section, role, width, height, millimeters, progress, sheets, measuring);
+        if (code == importOk) resetW2dState();
+        return code;
     }
+    loadEmbeddedFonts(*this, section);
     std::int32_t code = firstPass(section);
     if (code == importOk) code = resourcePass(section, DwfKit::kRoleVectorOverlay, true, progress, sheets);
     if (code == importOk)
@@ -377,14 +388,6 @@ std::int32_t DwfImporter::resourcePass(const DwfKit::DwfKitSection& section, con
         importW2dStream(*this, *pEvents, &monitor);
     }
     return importOk;
-}
-
-void DwfImporter::skipSheetResources(const DwfKit::DwfKitSection& section)
-{
-    if (!section.resourcesByRole(DwfKit::kRoleRasterOverlay).empty())
-        warn(WzString(u"the raster overlays of a DWF sheet are skipped"));
-    if (!section.resourcesByRole(DwfKit::kRoleFont).empty())
-        warn(WzString(u"the embedded fonts of a DWF sheet are skipped"));
 }
 
 WzString DwfImporter::sheetName(const DwfKit::DwfKitSection& section)

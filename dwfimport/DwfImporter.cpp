@@ -22,7 +22,6 @@ void DwfImporter::resetW2dState()
     paperMapping.reset();
     fontTable.reset();
     entityContext.reset();
-    imageTable.reset();
 }
 
 void DwfImporter::warn(const WzString& text)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "dwfimport/w2d/W2dImageTable.h"
 #include "dwfimport/w2d/W2dLinetypeTable.h"
 #include "dwfimport/w2d/W2dPaperMapping.h"
+#include "dwfimport/w3d/W3dSegment.h"
 
 namespace DwfKit {
 class DwfKitInputStream;
@@ -44,9 +46,10 @@ public:
     WzRxDictionaryPtr properties() override { return WzRxDictionaryPtr(m_pProperties.get()); }
     WzString resultMessage() const override { return m_resultMessage; }
 
-    // The end of every sheet: measuring starts again, the sheet's block, the
-    // fonts' current one and the images are let go. The paper size, the
-    // matrices, the layout names, the palette and the linetypes are kept.
+    // The end of every sheet: measuring starts again, the sheet's block and
+    // the fonts' current one are let go. The paper size, the
+    // matrices, the layout names, the palette, the linetypes and the images
+    // are kept.
     void resetW2dState();
     // Tells the database's host services (one line per problem); counted.
     void warn(const WzString& text);
@@ -66,14 +69,16 @@ public:
     W2dImageTable imageTable;
     W2dLinetypeTable linetypeTable;
     bool suppressMetadata = true;
+    // The W3D segments by their names in the stream (ordinal), each at a
+    // fixed address; the open path from the root, the current one last.
+    std::map<std::u16string, std::unique_ptr<W3dSegment>> segments;
+    std::vector<W3dSegment*> openSegments;
+    W3dSegment* currentSegment() const noexcept { return openSegments.empty() ? nullptr : openSegments.back(); }
     std::uint32_t warningCount = 0;
     // Entities and records one import may make; the host may lower or raise it.
     std::uint64_t recordLimit = kDwfRecordLimit;
     std::uint64_t recordsMade = 0;
     bool recordLimitWarned = false;
-    // Opcodes this build reads but cannot make anything of yet (images):
-    // skipped, each kind warned of once per import.
-    bool imagesWarned = false;
     // The number the next generated "Viewport" block name tries.
     std::int32_t nextViewportNumber() noexcept { return m_viewportCounter++; }
 
@@ -90,9 +95,6 @@ private:
     // Every resource of the role, measured or made.
     std::int32_t resourcePass(const DwfKit::DwfKitSection& section, const char16_t* role, bool measuring,
                               const DwfProgress& progress, std::int32_t sheets);
-    // The sheet resources read by later W2D work (raster overlays, embedded
-    // fonts): skipped, each kind with one warning.
-    void skipSheetResources(const DwfKit::DwfKitSection& section);
     // The sheet's name and its layout made current.
     void selectSheetLayout(const DwfKit::DwfKitSection& section);
     // A name the drawing refuses for a layout is replaced (with a warning).

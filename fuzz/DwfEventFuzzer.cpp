@@ -1,9 +1,12 @@
 // Turns arbitrary bytes into a W2D event sequence (opcodes, operands of
-// every kind, counts and coordinates at and past their bounds, nesting) and
-// imports it as a bare W2D stream into a new drawing: both passes run. Every
-// input must end with result 0 (a damaged stream keeps what it made), every
-// entity made must have finite extents, and the import must stay within its
-// budget of entities and records.
+// every kind, image data among them, counts and coordinates at and past
+// their bounds, nesting) and imports it as a bare W2D stream into a new
+// drawing, both passes; or into a W3D event sequence (segments, attributes,
+// geometry with counts that may disagree with their data, non-finite
+// numbers) imported as a package's 3D model section. Every input must end
+// with result 0 (a damaged stream keeps what it made), every entity made
+// must have finite extents, and the import must stay within its budget of
+// entities and records.
 
 #include <cmath>
 #include <cstddef>
@@ -22,6 +25,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "dwfimport/DwfImporter.h"
 #include "dwfimport/toolkit/DwfKitReader.h"
+#include "dwfimport/toolkit/W3dKitEvent.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/host/WzDbHostAppServices.h"
@@ -78,9 +82,16 @@ private:
 
 DwfKit::DwfKitValue eventOperand(EventBytes& in)
 {
-    switch (in.byte() % 5)
+    switch (in.byte() % 6)
     {
     case 0: return DwfKit::DwfKitValue::integer(in.integer());
+    case 4:
+    {
+        std::vector<std::uint8_t> bytes;
+        const int n = in.byte() % 64;
+        for (int i = 0; i < n; ++i) bytes.push_back(in.byte());
+        return DwfKit::DwfKitValue::bytes(std::move(bytes));
+    }
     case 1: return DwfKit::DwfKitValue::real(in.real());
     case 2:
     {
@@ -106,8 +117,18 @@ class EventFuzzReader final : public DwfKit::DwfKitReader
 public:
     std::unique_ptr<DwfKit::DwfKitPackage> openPackage(DwfKit::DwfKitInputStream&, const std::u16string&) override
     {
-        std::abort();
+        auto pPackage = std::make_unique<DwfKit::DwfKitPackage>();
+        DwfKit::DwfKitSection model;
+        model.type = DwfKit::DwfKitSection::kEModel;
+        DwfKit::DwfKitResource r;
+        r.role = DwfKit::kRoleGraphics3d;
+        r.mimeType = DwfKit::kMimeW3d;
+        r.w3dEvents = std::make_shared<const std::vector<DwfKit::W3dKitEvent>>(w3dEvents);
+        model.resources.push_back(std::move(r));
+        pPackage->sections.push_back(std::move(model));
+        return pPackage;
     }
+    std::vector<DwfKit::W3dKitEvent> w3dEvents;
     std::unique_ptr<DwfKit::DwfKitEventStream> openW2dStream(DwfKit::DwfKitInputStream&) override
     {
         return std::make_unique<DwfKit::DwfKitEventStream>(events, cut);
@@ -156,9 +177,78 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+constexpr DwfKit::W3dOpcode kFuzzW3dOpcodes[] = {
+#define W3D_KIT_OPCODE(name, code, text) DwfKit::W3dOpcode::k##name,
+#include "dwfimport/toolkit/W3dKitOpcodes.def"
+#undef W3D_KIT_OPCODE
+};
+
+float w3dFuzzFloat(EventBytes& in)
+{
+    switch (in.byte() % 8)
+    {
+    case 0: return std::nanf("");
+    case 1: return 1e30f;
+    default: return float(std::int8_t(in.byte())) / 4.0f;
+    }
+}
+
+DwfKit::W3dKitEvent w3dFuzzEvent(EventBytes& in)
+{
+    DwfKit::W3dKitEvent e;
+    e.opcode = kFuzzW3dOpcodes[in.byte() % (sizeof(kFuzzW3dOpcodes) / sizeof(kFuzzW3dOpcodes[0]))];
+    const int nameLength = in.byte() % 4;
+    for (int i = 0; i < nameLength; ++i) e.name.push_back("ab/?_"[in.byte() % 5]);
+    const int points = 3 * (in.byte() % 9);
+    for (int i = 0; i < points; ++i) e.points.push_back(w3dFuzzFloat(in));
+    const int values = in.byte() % 20;
+    for (int i = 0; i < values; ++i) e.values.push_back(w3dFuzzFloat(in));
+    const int integers = in.byte() % 16;
+    for (int i = 0; i < integers; ++i)
+        e.integers.push_back(in.byte() % 4 == 0 ? in.integer() : std::int64_t(std::int8_t(in.byte())) % 9);
+    const int bytes = in.byte() % 6;
+    for (int i = 0; i < bytes; ++i) e.bytes.push_back(in.byte());
+    return e;
+}
+
+// A package whose one 3D model section holds the events.
+void w3dFuzzImport(EventBytes& in)
+{
+    g_pEventReader->w3dEvents.clear();
+    while (!in.done() && g_pEventReader->w3dEvents.size() < 256) g_pEventReader->w3dEvents.push_back(w3dFuzzEvent(in));
+    const WzRxObjectPtr p = g_pEventServices->createDatabase(true, 0);
+    WzDbDatabasePtr db(dynamic_cast<WzDbDatabase*>(p.get()));
+    if (!db) std::abort();
+    db->createDefaultObjects(0);
+    static const char kPackage[] = "(DWF V06.00)PK";
+    WzFlatMemStreamPtr pStream =
+        newFlatMemStream(reinterpret_cast<std::uint8_t*>(const_cast<char*>(kPackage)), sizeof(kPackage) - 1);
+    const WzSmartPtr<HV_DWF_IMPORT::DwfImporter> importer = HV_DWF_IMPORT::DwfImporter::createObject();
+    importer->properties()->putAt(WzString(u"Database"), db.get());
+    importer->properties()->putAt(WzString(u"Stream"), pStream.get());
+    importer->recordLimit = kEventFuzzRecordLimit;
+    std::int32_t code = -1;
+    try
+    {
+        code = importer->import();
+    }
+    catch (const WzError& e)
+    {
+        std::fprintf(stderr, "engine error %d\n", int(e.code()));
+        std::abort();
+    }
+    if (code != 0 || importer->recordsMade > kEventFuzzRecordLimit) std::abort();
+    checkEventEntities(db.get());
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     EventBytes in(data, size);
+    if (in.byte() % 3 == 0)
+    {
+        w3dFuzzImport(in);
+        return 0;
+    }
     g_pEventReader->events.clear();
     g_pEventReader->cut = in.byte() % 4 == 0;
     while (!in.done() && g_pEventReader->events.size() < 256)

@@ -1,6 +1,7 @@
 // Command-line client of the converter: converts one layout of a drawing to
 // an image file, lists the layouts of a drawing, or summarises what the
 // engine read (--info).
+#include "converter/CConverter.h"
 #include "converter/CIMGRender.h"
 #include "converter/CQuarvelApp.h"
 #include "converter/IConverter.h"
@@ -78,8 +79,28 @@ std::string narrowText(const WzString& s)
 // Text (not a path) for the terminal.
 std::string text8(const std::u16string& s) { return wz::platform::utf16ToUtf8(s); }
 
+// A DWF file is imported as a conversion imports it, and fails as it fails.
+int infoOfDwf(const char* path)
+{
+    const IConverterPtr c = createConverter();
+    auto* pConverter = dynamic_cast<CConverter*>(c.get());
+    const std::u16string wide = wz::platform::pathFromNative(path);
+    const WzSmartPtr<WzDbDatabase> pDb = pConverter ? pConverter->readOrRecover(wide) : WzSmartPtr<WzDbDatabase>();
+    if (!pDb)
+    {
+        std::u16string reason;
+        c->get_Reason(&reason);
+        std::fprintf(stderr, "wzconvert: Load file %s failure! (%s)\n", path, text8(reason).c_str());
+        return 1;
+    }
+    const std::string text = formatDrawingSummary(summarizeDrawing(pDb.get()));
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+}
+
 int info(const char* path)
 {
+    if (CConverter::readsAsDwf(wz::platform::pathFromNative(path))) return infoOfDwf(path);
     WzHostAppHooks hooks = hostAppHooks();
     wzDbSetHostAppHooks(hooks);
     setHostAppHooks(hooks);

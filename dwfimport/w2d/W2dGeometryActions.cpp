@@ -417,19 +417,4 @@ bool w2dGouraudPolytriangleAction(DwfImporter& importer, const DwfKit::DwfKitEve
     return true;
 }
 
-bool w2dImageAction(DwfImporter& importer, const DwfKit::DwfKitEvent& event, W2dStreamReading& reading)
-{
-    std::vector<DwfKit::DwfKitPoint> corners;
-    if (!reading.readPoints(event, 0, -1, corners)) return false;
-    if (importer.extentsPass)
-    {
-        importer.paperMapping.growExtents(W2dStreamReading::boxOf(corners), reading.rendition.visible);
-        return true;
-    }
-    // Raster images are made by a later part of this import.
-    if (!importer.imagesWarned) importer.warn(WzString(u"the raster images of a W2D stream are skipped"));
-    importer.imagesWarned = true;
-    return true;
-}
-
 } // namespace HV_DWF_IMPORT

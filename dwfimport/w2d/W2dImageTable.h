@@ -1,17 +1,59 @@
 #pragma once
-// The raster image definitions the W2D reader made for the sheet being read.
+// The raster image definitions one import made from embedded images (W2D
+// images and raster overlays): each W2D image identifier once, and for each
+// definition the bytes it was made from, the extension they would be saved
+// under and its stable name. The counters start afresh with every import.
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/values/WzDbObjectId.h"
 
+class WzDbDatabase;
+
 namespace HV_DWF_IMPORT {
 
-struct W2dImageTable
+struct W2dEmbeddedImage
 {
-    std::vector<WzDbObjectId> imageDefinitions;
+    WzDbObjectId definitionId;
+    std::u16string extension;
+    // The dictionary key with stable image names, else empty.
+    std::u16string imageName;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+};
 
-    void reset() noexcept { imageDefinitions.clear(); }
+class W2dImageTable
+{
+public:
+    // W2D image identifiers to the ids of their definitions.
+    std::map<std::int64_t, WzDbObjectId> imageDefs;
+    // Every definition made, in the order it was made.
+    std::vector<W2dEmbeddedImage> embedded;
+
+    // A definition of the bytes in the database's image dictionary under
+    // the first free "Image" key. The raster services decode the bytes; a
+    // definition they cannot decode holds a description of columns by rows
+    // without pixels. The image is remembered in `embedded`.
+    W2dEmbeddedImage& makeEmbeddedImageDef(WzDbDatabase* pDb, std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                                           std::uint32_t columns, std::uint32_t rows, bool stableNames);
+    // The identifier an image of identifier 0 takes: 65535, then upward.
+    std::int64_t nextAnonymousIdentifier() noexcept { return m_anonymous++; }
+
+    // A new import: nothing made yet, the counters from their start.
+    void reset() noexcept
+    {
+        imageDefs.clear();
+        embedded.clear();
+        m_keyCounter = 1;
+        m_anonymous = 65535;
+    }
+
+private:
+    std::int32_t m_keyCounter = 1;
+    std::int64_t m_anonymous = 65535;
 };
 
 } // namespace HV_DWF_IMPORT

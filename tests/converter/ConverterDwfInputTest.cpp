@@ -9,6 +9,8 @@
 #include <string>
 #include <sys/wait.h>
 
+#include <FreeImage.h>
+
 #include "converter/CConverter.h"
 #include "tests/converter/ConverterFixture.h"
 #include "tests/support/DwfPackageBuilder.h"
@@ -72,6 +74,12 @@ TEST(ConverterDwfInputTest, EveryHeaderKindFailsItsLoadWithItsReason)
         EXPECT_NE(run.err.find("(" + k.reason + ")"), std::string::npos) << k.name << "\nstderr: " << run.err;
         EXPECT_TRUE(run.out.empty()) << k.name << "\nstdout: " << run.out;
         EXPECT_FALSE(std::filesystem::exists(scratch.file("img.png"))) << k.name;
+        // The summary reads the file as a conversion does, never as a DWG.
+        const DwfRun info = dwfRunClient(scratch, "--info '" + path + "'");
+        EXPECT_EQ(info.status, 1) << k.name << "\nstderr: " << info.err;
+        EXPECT_NE(info.err.find("Load file " + path + " failure! (" + k.reason + ")"), std::string::npos)
+            << k.name << "\nstderr: " << info.err;
+        EXPECT_TRUE(info.out.empty()) << k.name << "\nstdout: " << info.out;
     }
 }
 TEST(ConverterDwfInputTest, PackageSheetsAreListedAsViewsAndConvert)
@@ -183,6 +191,121 @@ TEST(ConverterDwfInputTest, SheetGraphicsLandWhereTheFitPutsThem)
     EXPECT_TRUE(dwfColourIn(detail, 0x00FF00, 595, 195, 605, 205)) << "the other sheet's square";
     EXPECT_FALSE(dwfColourIn(detail, 0x00FF00, 0, 0, 480, 599));
     EXPECT_FALSE(dwfColourIn(detail, 0x0000FF, 0, 0, 799, 599)) << "no text on the other sheet";
+}
+// A PNG of one colour (0xRRGGBB), made by FreeImage.
+std::vector<std::uint8_t> dwfPng(int width, int height, std::uint32_t rgb)
+{
+    FIBITMAP* pBitmap = FreeImage_Allocate(width, height, 24);
+    RGBQUAD colour{BYTE(rgb & 0xFF), BYTE((rgb >> 8) & 0xFF), BYTE(rgb >> 16), 0};
+    FreeImage_FillBackground(pBitmap, &colour, 0);
+    FIMEMORY* pMemory = FreeImage_OpenMemory();
+    FreeImage_SaveToMemory(FIF_PNG, pBitmap, pMemory, 0);
+    BYTE* pData = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(pMemory, &pData, &size);
+    std::vector<std::uint8_t> bytes(pData, pData + size);
+    FreeImage_CloseMemory(pMemory);
+    FreeImage_Unload(pBitmap);
+    return bytes;
+}
+
+TEST(ConverterDwfInputTest, SheetImagesAndOverlaysShowTheirPixels)
+{
+    ScratchFolder scratch;
+    const std::string path = scratch.file("images.dwf");
+    std::ofstream(path, std::ios::binary) << "(DWF V06.00)PK";
+    dwftest::DwfTestReader reader;
+    using DwfKit::DwfKitValue;
+    using DwfKit::DwfOpcode;
+    // A red frame of 4000 x 3000 units; a 4 x 4 green RGB image over
+    // (500, 500)-(1500, 1500), the square of the graphics test.
+    const std::vector<std::uint8_t> green = [] {
+        std::vector<std::uint8_t> rgb;
+        for (int i = 0; i < 16; ++i) rgb.insert(rgb.end(), {0, 255, 0});
+        return rgb;
+    }();
+    dwftest::W2dEventsBuilder plan;
+    plan.event(DwfOpcode::kColor, {DwfKitValue::integer(0xFFFF0000)})
+        .polyline({{0, 0}, {4000, 0}, {4000, 3000}})
+        .event(DwfOpcode::kImage, {DwfKitValue::points({{500, 500}, {1500, 1500}}), DwfKitValue::integer(4),
+                                   DwfKitValue::integer(4), DwfKitValue::integer(6), DwfKitValue::integer(1),
+                                   DwfKitValue::bytes(green)});
+    // A blue PNG laid over the paper at (250, 50)-(330, 130) millimetres.
+    DwfKit::DwfKitResource overlay;
+    overlay.resourceClass = DwfKit::DwfKitResource::kImage;
+    overlay.role = DwfKit::kRoleRasterOverlay;
+    overlay.mimeType = u"image/png";
+    overlay.href = u"overlay.png";
+    overlay.extents = {0, 0, 80, 80};
+    overlay.transform = {1, 0, 0, 250, 0, 1, 0, 50, 0, 0, 1, 0, 0, 0, 0, 1};
+    overlay.bytes = std::make_shared<const std::vector<std::uint8_t>>(dwfPng(16, 16, 0x0000FF));
+    dwftest::DwfSheetBuilder s1(u"1");
+    s1.layoutName(u"Plan")
+        .paper(420.0, 297.0, DwfKit::DwfKitPaper::kMillimeters, 0xFFFFFF)
+        .resource(DwfKit::kRoleGraphics2d, plan.build())
+        .resource(overlay);
+    reader.setPackage(dwftest::DwfPackageBuilder().sheet(s1));
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_InputFile(u16(path)), ConvResult::kOk) << u8(prompt(*c));
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+    const ConvView planView = std::u16string(u"Plan");
+    ASSERT_EQ(c->Convert(u16(scratch.file("plan")), &planView), ConvResult::kOk) << u8(prompt(*c));
+    const DecodedImage image = decodeImage(scratch.file("plan.png"));
+    ASSERT_EQ(image.width, 800u);
+    ASSERT_EQ(image.height, 600u);
+    EXPECT_TRUE(dwfColourIn(image, 0xFF0000, 395, 585, 405, 599)) << "the frame";
+    EXPECT_TRUE(dwfColourIn(image, 0x00FF00, 195, 395, 205, 405)) << "the image's middle";
+    EXPECT_TRUE(dwfColourIn(image, 0x00FF00, 110, 305, 115, 310));
+    EXPECT_TRUE(dwfColourIn(image, 0x00FF00, 290, 490, 295, 495));
+    EXPECT_FALSE(dwfColourIn(image, 0x00FF00, 320, 0, 799, 599)) << "nothing green right of the image";
+    EXPECT_FALSE(dwfColourIn(image, 0x00FF00, 0, 0, 799, 280)) << "nor above it";
+    // 2.1265 pixels a millimetre: the overlay spans x 532..702, y 323..494.
+    EXPECT_TRUE(dwfColourIn(image, 0x0000FF, 612, 404, 620, 412)) << "the overlay's middle";
+    EXPECT_TRUE(dwfColourIn(image, 0x0000FF, 540, 330, 545, 335));
+    EXPECT_TRUE(dwfColourIn(image, 0x0000FF, 690, 482, 695, 487));
+    EXPECT_FALSE(dwfColourIn(image, 0x0000FF, 0, 0, 520, 599)) << "nothing blue left of the overlay";
+    EXPECT_FALSE(dwfColourIn(image, 0x0000FF, 0, 0, 799, 310)) << "nor above it";
+}
+TEST(ConverterDwfInputTest, AModelSectionFillsModelSpaceBesideTheSheet)
+{
+    ScratchFolder scratch;
+    const std::string path = scratch.file("model.dwf");
+    std::ofstream(path, std::ios::binary) << "(DWF V06.00)PK";
+    dwftest::DwfTestReader reader;
+    using DwfKit::W3dKitEvent;
+    using DwfKit::W3dOpcode;
+    // A square in the stream's x-z plane (flat on the drawing's x-y plane
+    // once Y up turns to Z up) of two triangles: the segment's green for
+    // the first, the second's own blue.
+    std::vector<W3dKitEvent> events;
+    events.push_back(W3dKitEvent{W3dOpcode::kOpenSegment, "part", {}, {}, {}, {}});
+    events.push_back(W3dKitEvent{W3dOpcode::kColorRgb, {}, {}, {0.0f, 1.0f, 0.0f}, {0x01}, {}});
+    events.push_back(W3dKitEvent{W3dOpcode::kShell, {}, {0, 0, 0, 10, 0, 0, 10, 0, 10, 0, 0, 10},
+                                 {0, 0, 0, 0, 0, 1}, {4, 2, 8, 3, 0, 1, 2, 3, 0, 2, 3}, {0, 1}});
+    events.push_back(W3dKitEvent{W3dOpcode::kCloseSegment, {}, {}, {}, {}, {}});
+    DwfKit::DwfKitResource stream;
+    stream.role = DwfKit::kRoleGraphics3d;
+    stream.mimeType = DwfKit::kMimeW3d;
+    stream.w3dEvents = std::make_shared<const std::vector<W3dKitEvent>>(events);
+    dwftest::DwfSheetBuilder sheet(u"1");
+    sheet.layoutName(u"Plan").resource(DwfKit::kRoleGraphics2d,
+                                       dwftest::W2dEventsBuilder().polyline({{0, 0}, {800, 600}}).build());
+    dwftest::DwfSheetBuilder model(u"2");
+    model.type(DwfKit::DwfKitSection::kEModel).resource(stream);
+    reader.setPackage(dwftest::DwfPackageBuilder().sheet(sheet).sheet(model));
+    IConverterPtr c = createConverter();
+    ASSERT_EQ(c->put_InputFile(u16(path)), ConvResult::kOk) << u8(prompt(*c));
+    ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+    const ConvView modelView = std::u16string(u"Model");
+    ASSERT_EQ(c->Convert(u16(scratch.file("model")), &modelView), ConvResult::kOk) << u8(prompt(*c));
+    const DecodedImage image = decodeImage(scratch.file("model.png"));
+    ASSERT_TRUE(image.ok());
+    // The square fills the height of the 800 x 600 image, centred: x 100..700.
+    EXPECT_TRUE(dwfColourIn(image, 0x00FF00, 390, 0, 410, 20)) << "the first triangle's top edge";
+    EXPECT_TRUE(dwfColourIn(image, 0x00FF00, 680, 290, 699, 310)) << "and its right edge";
+    EXPECT_TRUE(dwfColourIn(image, 0x0000FF, 100, 290, 120, 310)) << "the second triangle's left edge";
+    EXPECT_TRUE(dwfColourIn(image, 0x0000FF, 390, 580, 410, 599)) << "and its bottom edge";
+    EXPECT_FALSE(dwfColourIn(image, 0x0000FF, 420, 0, 799, 200)) << "no blue in the first triangle's corner";
 }
 TEST(ConverterDwfInputTest, AnOlderDwfIsOneStreamDrawnInTheModel)
 {

@@ -324,8 +324,8 @@ TEST_F(DwfImportRunTest, BadSectionsAndResources)
         {"no manifest sections", DwfPackageBuilder().withoutManifestSections(), kPackageHeader,
          HV_DWF_IMPORT::importBadFile},
         {"a package of no sheets", DwfPackageBuilder(), kPackageHeader, HV_DWF_IMPORT::importOk},
-        {"DWFx pages", DwfPackageBuilder().sheet(drawnSheet(u"a")), std::string("PK\x03\x04....xxxx", 12),
-         HV_DWF_IMPORT::importBadFile},
+        {"DWFx pages are read", DwfPackageBuilder().sheet(drawnSheet(u"a")), std::string("PK\x03\x04....xxxx", 12),
+         HV_DWF_IMPORT::importOk},
     };
     for (const Case& k : cases)
     {
@@ -341,33 +341,6 @@ TEST_F(DwfImportRunTest, BadSectionsAndResources)
             EXPECT_FALSE(importer->resultMessage().isEmpty()) << k.what;
         }
     }
-}
-
-TEST_F(DwfImportRunTest, ModelSectionsAreSkippedWithOneWarning)
-{
-    DwfTestReader reader;
-    reader.setPackage(DwfPackageBuilder()
-                          .sheet(DwfSheetBuilder(u"m1").type(DwfKitSection::kEModel))
-                          .sheet(drawnSheet(u"a"))
-                          .sheet(DwfSheetBuilder(u"m2").type(DwfKitSection::kEModel)));
-    const WzDbDatabasePtr db = newDatabase();
-    const WzSmartPtr<DwfImporter> importer = newImporter(db.get(), kPackageHeader);
-    EXPECT_EQ(importer->import(), HV_DWF_IMPORT::importOk);
-    EXPECT_EQ(importer->warningCount, 1u);
-}
-
-TEST_F(DwfImportRunTest, SheetResourcesOfLaterWorkAreSkippedWithAWarningEach)
-{
-    DwfTestReader reader;
-    DwfSheetBuilder sheet = drawnSheet(u"a");
-    sheet.resource(DwfKit::kRoleRasterOverlay, nullptr, u"image/png")
-        .resource(DwfKit::kRoleRasterOverlay, nullptr, u"image/png")
-        .resource(DwfKit::kRoleFont, nullptr, u"application/x-font");
-    reader.setPackage(DwfPackageBuilder().sheet(sheet));
-    const WzDbDatabasePtr db = newDatabase();
-    const WzSmartPtr<DwfImporter> importer = newImporter(db.get(), kPackageHeader);
-    EXPECT_EQ(importer->import(), HV_DWF_IMPORT::importOk);
-    EXPECT_EQ(importer->warningCount, 2u);
 }
 
 TEST_F(DwfImportRunTest, BareStreamIsReadTwiceIntoModelSpaceOnTheGivenPaper)

@@ -95,6 +95,12 @@ public:
         m_section.resources.push_back(std::move(r));
         return *this;
     }
+    // A resource as given (images, fonts, pages with relationships, 3D models).
+    DwfSheetBuilder& resource(DwfKit::DwfKitResource r)
+    {
+        m_section.resources.push_back(std::move(r));
+        return *this;
+    }
     DwfSheetBuilder& notAPlotSectionObject()
     {
         m_section.plotSectionObject = false;

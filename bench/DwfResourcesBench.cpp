@@ -1,0 +1,139 @@
+// DWF sheet resources and 3D models imported into a new drawing: a W3D
+// shell of 1,000,000 triangles, a DWFx page of 100,000 paths and 10,000
+// W2D images of 64 x 64 pixels. Each reports seconds per import, entities
+// (or faces) per second and the peak resident memory.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+
+#include "BenchEngine.h"
+#include "database/registry/WzDbDatabase.h"
+#include "dwfimport/DwfImporter.h"
+#include "dwfimport/toolkit/W3dKitEvent.h"
+#include "tests/support/DwfPackageBuilder.h"
+
+namespace {
+
+using DwfKit::DwfKitValue;
+using DwfKit::DwfOpcode;
+
+// Imports the package into a new drawing; the seconds it took, or -1.
+double resBenchImport(WzBenchEngine& engine, const std::string& header, WzDbDatabasePtr& db)
+{
+    const WzRxObjectPtr p = engine.services.createDatabase(true, 0);
+    db = WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(p.get()));
+    db->createDefaultObjects(0);
+    WzSmartPtr<HV_DWF_IMPORT::DwfImporter> importer = HV_DWF_IMPORT::DwfImporter::createObject();
+    importer->properties()->putAt(WzString(u"Database"), db.get());
+    importer->properties()->putAt(WzString(u"Stream"), dwftest::dwfMemoryStream(header).get());
+    const auto start = std::chrono::steady_clock::now();
+    if (importer->import() != 0) return -1.0;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return seconds;
+}
+
+void resBenchReport(benchmark::State& state, double seconds, double made)
+{
+    state.counters["seconds"] = seconds;
+    state.counters["made"] = made;
+    state.counters["made_per_s"] = seconds > 0.0 ? made / seconds : 0.0;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_W3dShellOfAMillionTriangles(benchmark::State& state)
+{
+    WzBenchEngine& engine = wzBenchEngine();
+    // A grid of 708 x 708 points: 2 x 707 x 707 = 999,698 triangles.
+    const int side = 708;
+    DwfKit::W3dKitEvent shell;
+    shell.opcode = DwfKit::W3dOpcode::kShell;
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i) shell.points.insert(shell.points.end(), {float(i), 0.0f, float(j)});
+    std::vector<std::int64_t> faces;
+    for (int j = 0; j + 1 < side; ++j)
+        for (int i = 0; i + 1 < side; ++i)
+        {
+            const std::int64_t a = j * side + i;
+            faces.insert(faces.end(), {3, a, a + 1, a + side + 1, 3, a, a + side + 1, a + side});
+        }
+    const std::int64_t triangles = std::int64_t(faces.size() / 4);
+    shell.integers = {std::int64_t(side) * side, triangles, std::int64_t(faces.size())};
+    shell.integers.insert(shell.integers.end(), faces.begin(), faces.end());
+    std::vector<DwfKit::W3dKitEvent> events = {DwfKit::W3dKitEvent{DwfKit::W3dOpcode::kOpenSegment, "grid", {}, {}, {}, {}},
+                                               shell, DwfKit::W3dKitEvent{DwfKit::W3dOpcode::kCloseSegment, {}, {}, {}, {}, {}}};
+    DwfKit::DwfKitResource r;
+    r.role = DwfKit::kRoleGraphics3d;
+    r.mimeType = DwfKit::kMimeW3d;
+    r.w3dEvents = std::make_shared<const std::vector<DwfKit::W3dKitEvent>>(std::move(events));
+    dwftest::DwfSheetBuilder model(u"m");
+    model.type(DwfKit::DwfKitSection::kEModel).resource(r);
+    dwftest::DwfTestReader reader;
+    reader.setPackage(dwftest::DwfPackageBuilder().sheet(model));
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        WzDbDatabasePtr db;
+        seconds = resBenchImport(engine, "(DWF V06.00)PK", db);
+        if (seconds < 0.0) state.SkipWithError("the model does not import");
+    }
+    resBenchReport(state, seconds, double(triangles));
+}
+BENCHMARK(BM_W3dShellOfAMillionTriangles)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_DwfxPageOfAHundredThousandPaths(benchmark::State& state)
+{
+    WzBenchEngine& engine = wzBenchEngine();
+    dwftest::W2dEventsBuilder page;
+    for (int i = 0; i < 100000; ++i)
+    {
+        const std::int32_t x = (i % 400) * 40, y = (i / 400) * 40;
+        page.polyline({{x, y}, {x + 30, y}, {x + 30, y + 30}});
+    }
+    dwftest::DwfSheetBuilder sheet(u"s");
+    sheet.layoutName(u"Page").resource(DwfKit::kRoleGraphics2d, page.build(),
+                                       u"application/vnd.ms-package.xps-fixedpage+xml");
+    dwftest::DwfTestReader reader;
+    reader.setPackage(dwftest::DwfPackageBuilder().sheet(sheet));
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        WzDbDatabasePtr db;
+        seconds = resBenchImport(engine, std::string("PK\x03\x04....xxxx", 12), db);
+        if (seconds < 0.0) state.SkipWithError("the page does not import");
+    }
+    resBenchReport(state, seconds, 100000.0);
+}
+BENCHMARK(BM_DwfxPageOfAHundredThousandPaths)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_W2dTenThousandImages(benchmark::State& state)
+{
+    WzBenchEngine& engine = wzBenchEngine();
+    std::vector<std::uint8_t> pixels(64 * 64 * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i * 7);
+    dwftest::W2dEventsBuilder events;
+    for (int i = 0; i < 10000; ++i)
+    {
+        const std::int32_t x = (i % 100) * 70, y = (i / 100) * 70;
+        events.event(DwfOpcode::kImage, {DwfKitValue::points({{x, y}, {x + 64, y + 64}}), DwfKitValue::integer(64),
+                                         DwfKitValue::integer(64), DwfKitValue::integer(6),
+                                         DwfKitValue::integer(i + 1), DwfKitValue::bytes(pixels)});
+    }
+    dwftest::DwfTestReader reader;
+    reader.setW2dStream(events.build());
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        WzDbDatabasePtr db;
+        seconds = resBenchImport(engine, "(W2D V06.00)", db);
+        if (seconds < 0.0) state.SkipWithError("the images do not import");
+    }
+    resBenchReport(state, seconds, 10000.0);
+}
+BENCHMARK(BM_W2dTenThousandImages)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace

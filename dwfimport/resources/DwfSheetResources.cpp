@@ -1,0 +1,159 @@
+// Raster overlays, embedded fonts and DWFx pages of one sheet.
+
+#include "dwfimport/resources/DwfSheetResources.h"
+
+#include <cmath>
+#include <memory>
+
+#include "database/raster/WzDbRasterImage.h"
+#include "dwfimport/DwfImporter.h"
+#include "dwfimport/resources/DwfPackageAccess.h"
+#include "dwfimport/toolkit/DwfKitSection.h"
+#include "dwfimport/w2d/W2dStreamImport.h"
+#include "geometry/base/WzGePoint2d.h"
+#include "gi/raster/WzRxRasterServices.h"
+#include "runtime/objects/WzArray.h"
+
+namespace HV_DWF_IMPORT {
+namespace {
+
+bool dwfAllFinite(const double* p, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (!std::isfinite(p[i])) return false;
+    return true;
+}
+
+// A side of an overlay as a whole pixel count for a description of its size.
+std::uint32_t dwfOverlaySide(double side)
+{
+    return side >= double(kRasterMaxSide) ? kRasterMaxSide : static_cast<std::uint32_t>(side);
+}
+
+void dwfReadOverlay(DwfImporter& importer, const DwfKit::DwfKitResource& resource)
+{
+    const auto& e = resource.extents;
+    const auto& t = resource.transform;
+    if (!dwfAllFinite(e.data(), e.size()) || !dwfAllFinite(t.data(), t.size()))
+    {
+        importer.warn(WzString(u"a raster overlay of a DWF sheet is skipped: its placement is not finite"));
+        return;
+    }
+    if (resource.bytes && resource.bytes->size() > kRasterMaxFileBytes)
+    {
+        importer.warn(WzString(u"a raster overlay of a DWF sheet is skipped: it exceeds the raster image limits"));
+        return;
+    }
+    const double width = std::fabs(e[2] - e[0]);
+    const double height = std::fabs(e[3] - e[1]);
+    if (!std::isfinite(width) || !std::isfinite(height) || !importer.takeRecord()) return;
+    W2dEmbeddedImage& image =
+        importer.imageTable.makeEmbeddedImageDef(importer.database.get(), resource.bytes, dwfOverlaySide(width),
+                                                 dwfOverlaySide(height), importer.props().useStableImageNames);
+    // The name a saved copy would take: a leaf of the HREF, never a path.
+    image.imageName = dwfImageNameLeaf(resource.href);
+
+    WzSmartPtr<WzDbRasterImage> pImage = WzDbRasterImage::createObject();
+    importer.entityContext.currentBlock->appendEntity(pImage.get());
+    pImage->setImageDefId(image.definitionId);
+    // The stored numbers are the rows: the origin is column 3, the axes
+    // columns 0 and 1.
+    const WzGePoint3d origin(t[3], t[7], t[11]);
+    const WzGeVector3d xAxis(t[0], t[4], t[8]);
+    const WzGeVector3d yAxis(t[1], t[5], t[9]);
+    pImage->setOrientation(origin, xAxis * width, yAxis * height);
+    pImage->setDisplayOption(WzDbRasterImage::kShow | WzDbRasterImage::kShowUnAligned, true);
+    pImage->setBrightness(50);
+    pImage->setContrast(50);
+    WzArray<WzGePoint2d> clip;
+    clip.append(WzGePoint2d(0, 0));
+    clip.append(WzGePoint2d(width, height));
+    pImage->setClipBoundary(clip);
+}
+
+bool dwfNameCharacter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-' ||
+           c == u'.';
+}
+
+} // namespace
+
+std::u16string dwfImageNameLeaf(const std::u16string& href)
+{
+    const std::size_t cut = href.find_last_of(u"\\/");
+    const std::u16string leaf = cut == std::u16string::npos ? href : href.substr(cut + 1);
+    if (leaf.empty() || leaf.size() > 64 || leaf == u"." || leaf == u"..") return std::u16string();
+    for (char16_t c : leaf)
+        if (!dwfNameCharacter(c)) return std::u16string();
+    return leaf;
+}
+
+void readRasterOverlays(DwfImporter& importer, const DwfKit::DwfKitSection& section)
+{
+    for (const DwfKit::DwfKitResource* pResource : section.resourcesByRole(DwfKit::kRoleRasterOverlay))
+        if (pResource->resourceClass == DwfKit::DwfKitResource::kImage) dwfReadOverlay(importer, *pResource);
+}
+
+std::int32_t readDwfxPages(DwfImporter& importer, const DwfKit::DwfKitSection& section, const char16_t* role,
+                           double paperWidth, double paperHeight, bool millimeters, const DwfProgress& /*progress*/,
+                           std::int32_t /*sheets*/, bool extentsPass)
+{
+    importer.suppressMetadata = false;
+    importer.extentsPass = extentsPass;
+    for (const DwfKit::DwfKitResource* pPage : section.resourcesByRole(role))
+    {
+        if (pPage->resourceClass != DwfKit::DwfKitResource::kGraphic) continue;
+        // The W2D stream that extends the page, when a relationship names one
+        // the section holds.
+        const DwfKit::DwfKitResource* pExtension = nullptr;
+        for (const DwfKit::DwfKitRelationship& r : pPage->relationships)
+        {
+            if (r.type != DwfKit::kRelationW2dExtension) continue;
+            for (const DwfKit::DwfKitResource& candidate : section.resources)
+                if (candidate.objectId == r.resourceId && &candidate != pPage) pExtension = &candidate;
+            break;
+        }
+        // The parts the page refers to resolve inside the package only; one
+        // that does not is left out of the page.
+        const Access access(&section, pPage);
+        for (const std::u16string& name : pPage->pageReferences)
+        {
+            const DwfKit::DwfKitResource* pPart = nullptr;
+            const std::int32_t code = access.materialize(name, &pPart);
+            if (code != Access::kFound && extentsPass)
+                importer.warn(WzString().format(u"a DWFx page refers to a part it cannot use (code %d): ", code) +
+                              WzString(name.c_str(), static_cast<int>(name.size())));
+        }
+        if (!extentsPass)
+        {
+            importer.paperMapping.setUpLayoutPaper(paperWidth, paperHeight, millimeters);
+            importer.paperMapping.fitToPaper();
+        }
+        // The page reader reports no progress.
+        std::unique_ptr<DwfKit::DwfKitEventStream> pEvents = pPage->openEvents();
+        importW2dStream(importer, *pEvents);
+        if (pExtension && pExtension->events)
+        {
+            std::unique_ptr<DwfKit::DwfKitEventStream> pMore = pExtension->openEvents();
+            importW2dStream(importer, *pMore);
+        }
+    }
+    return 0;
+}
+
+void loadEmbeddedFonts(DwfImporter& importer, const DwfKit::DwfKitSection& section)
+{
+    bool warned = false;
+    for (const DwfKit::DwfKitResource* pResource : section.resourcesByRole(DwfKit::kRoleFont))
+    {
+        if (pResource->resourceClass != DwfKit::DwfKitResource::kFont) continue;
+        // The TrueType services cannot take a face from memory yet: the text
+        // of this font takes the usual substitute.
+        if (!warned)
+            importer.warn(WzString(u"an embedded font of a DWF sheet cannot be read; its text takes a substitute font"));
+        warned = true;
+    }
+}
+
+} // namespace HV_DWF_IMPORT

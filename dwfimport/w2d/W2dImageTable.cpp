@@ -1,0 +1,42 @@
+#include "dwfimport/w2d/W2dImageTable.h"
+
+#include "database/objects/WzDbDictionary.h"
+#include "database/raster/WzDbRasterImageDef.h"
+#include "database/registry/WzDbDatabase.h"
+#include "gi/raster/WzGiRasterImageDesc.h"
+#include "render/raster/HvRasterModule.h"
+
+namespace HV_DWF_IMPORT {
+
+W2dEmbeddedImage& W2dImageTable::makeEmbeddedImageDef(WzDbDatabase* pDb,
+                                                      std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                                                      std::uint32_t columns, std::uint32_t rows, bool stableNames)
+{
+    WzDbObjectId dictionaryId = WzDbRasterImageDef::imageDictionary(pDb);
+    if (dictionaryId.isNull()) dictionaryId = WzDbRasterImageDef::createImageDictionary(pDb);
+    const WzSmartPtr<WzDbDictionary> pDictionary =
+        checkedCast<WzDbDictionary>(dictionaryId.openOrThrow(WzDb::kForWrite).get());
+    WzString key;
+    for (;;)
+    {
+        key = WzString().format(u"Image%d", m_keyCounter++);
+        if (!pDictionary->has(key)) break;
+    }
+    WzSmartPtr<WzDbRasterImageDef> pDef = WzDbRasterImageDef::createObject();
+    // The decoder sees the bytes only through its capped entry point.
+    WzSmartPtr<WzHvGiRasterImage> pImage =
+        bytes && !bytes->empty() ? hvLoadImageFromMemory(bytes->data(), bytes->size()) : WzSmartPtr<WzHvGiRasterImage>();
+    if (pImage)
+        pDef->setImage(pImage.get());
+    else
+        pDef->setImage(WzGiRasterImageDesc::create(columns, rows).get());
+    const WzDbObjectId id = pDictionary->setAt(key, pDef.get());
+    W2dEmbeddedImage image;
+    image.definitionId = id;
+    if (stableNames) image.imageName.assign(key.chars(), static_cast<std::size_t>(key.getLength()));
+    image.bytes = std::move(bytes);
+    embedded.push_back(std::move(image));
+    return embedded.back();
+}
+
+} // namespace HV_DWF_IMPORT
