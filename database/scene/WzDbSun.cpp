@@ -185,6 +185,12 @@ void WzDbSun::dateTime(std::int32_t& julianDay, std::uint32_t& milliseconds) con
 void WzDbSun::setDaylightSaving(bool on) { sunWrite(this)->m_daylightSaving = on; }
 bool WzDbSun::isDaylightSaving() const { return sunRead(this)->m_daylightSaving; }
 
+void WzDbSun::skyParameters(WzGiSkyParameters& sky) const
+{
+    sunRead(this);
+    (void)sky;
+}
+
 const WzRxClass* WzDbSun::filedStateClass() const
 {
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());

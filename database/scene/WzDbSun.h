@@ -9,6 +9,8 @@
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "runtime/values/WzCmColor.h"
 
+struct WzGiSkyParameters;
+
 // The shadow settings of a light; the sun files shadowsOn, shadowMode,
 // shadowMapSize and shadowByteValue.
 struct LightShadowSettings
@@ -65,6 +67,9 @@ class WzDbSun : public WzDbObject
     void dateTime(std::int32_t& julianDay, std::uint32_t& milliseconds) const;
     void setDaylightSaving(bool on);
     bool isDaylightSaving() const;
+    // The sky settings a sky background hands on: what the caller's record
+    // holds, the sun's direction in it.
+    void skyParameters(WzGiSkyParameters& sky) const;
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
