@@ -11,6 +11,7 @@ class WzDbObjectImpl;
 class WzDbBackground : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzDbBackground)
+    WZ_DB_FILES_OWN_STATE(WzDbObject)
 
 protected:
     explicit WzDbBackground(WzDbObjectImpl* pImpl) noexcept;

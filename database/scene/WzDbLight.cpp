@@ -391,7 +391,8 @@ WzResult WzDbLight::subTransformBy(const WzGeMatrix3d& xform)
                           &p->m_shadow.shapeSizes[1], &p->m_shadow.shapeSizes[2]})
             *v *= scale;
     }
-    return WzDbEntity::subTransformBy(xform);
+    transformXData(this, xform);
+    return eOk;
 }
 
 WzResult WzDbLight::readDwgFields(WzDbDwgFiler* pFiler)
@@ -440,7 +441,6 @@ WzResult WzDbLight::readDxfFields(WzDbDxfFiler* pFiler)
     }
     if (!startRead) p->m_attenuation.startLimit = 1.0;
     if (!endRead) p->m_attenuation.endLimit = 10.0;
-    p->updateDirection();
     return eOk;
 }
 
