@@ -5,6 +5,8 @@
 #include "DwgLoadFixture.h"
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "database/objects/WzDbDictionary.h"
 #include "database/scene/WzDbLight.h"
@@ -77,6 +79,51 @@ TEST_F(LightTwinsTest, SpotlightOfEveryReleaseMatchesItsTwin)
                 markers += p->typeCode() == 1000 && wztest::narrow(p->stringValue()) == "AcDbSavedByObjectVersion";
             if (older) EXPECT_EQ(markers, 0);
         }
+    }
+}
+} // namespace light_twins_test
+
+namespace light_twins_test
+{
+// The suns of the drawings that hold them, DWG against DXF, and where they
+// stand there: the same place from both twins.
+TEST_F(LightTwinsTest, SunsOfTheDrawingsMatchTheirTwins)
+{
+    const struct
+    {
+        const char* name;
+        std::int32_t day;
+        std::uint32_t ms;
+    } drawings[] = {{"example_2007", 2458383, 54000000u}, {"example_2010", 2458383, 54000000u},
+                    {"example_2013", 2458383, 54000000u}, {"example_2018", 2458383, 54000000u},
+                    {"2010/gh209_1", 2456039, 36000000u}};
+    for (const auto& [name, viewDay, viewMs] : drawings)
+    {
+        std::map<std::uint64_t, std::tuple<bool, double, std::int32_t, std::uint32_t, double>> twins[2];
+        for (int twin = 0; twin < 2; ++twin)
+        {
+            const std::string path = testdata() + "/drawings/" + name + (twin ? ".dxf" : ".dwg");
+            SCOPED_TRACE(path);
+            WzDbDatabasePtr pDb = sharedRead(path);
+            ASSERT_TRUE(pDb);
+            const auto suns =
+                objectsByHandle(pDb.get(), [](const WzDbObject* p) { return dynamic_cast<const WzDbSun*>(p) != nullptr; });
+            int viewSuns = 0;
+            for (const auto& [handle, p] : suns)
+            {
+                const auto* pSun = static_cast<const WzDbSun*>(p.get());
+                std::int32_t day = 0;
+                std::uint32_t ms = 0;
+                pSun->dateTime(day, ms);
+                const double altitude = pSun->altitude();
+                EXPECT_TRUE(std::isfinite(altitude) && altitude >= -90.0 && altitude <= 90.0);
+                twins[twin][handle] = {pSun->isOn(), pSun->intensity(), day, ms, altitude};
+                viewSuns += pSun->isOn() && pSun->intensity() == 1.0 && day == viewDay && ms == viewMs;
+            }
+            EXPECT_GE(viewSuns, 1);
+
+        }
+        EXPECT_EQ(twins[0], twins[1]) << name;
     }
 }
 } // namespace light_twins_test

@@ -576,3 +576,141 @@ TEST_F(SceneFieldTablesTest, BackgroundsThroughEveryFilerKind)
     }
 }
 } // namespace scene_field_tables_test
+
+namespace scene_field_tables_test
+{
+// The sun's place by the short almanac formulas, worked out apart from the
+// sun's own: altitude and azimuth (from north, clockwise, 0..360) in degrees
+// for a universal Julian date.
+void almanacSun(double jd, double latitude, double longitude, double& altitude, double& azimuth)
+{
+    const double rad = 3.14159265358979323846 / 180.0;
+    const double n = jd - 2451545.0;
+    const double l = 280.460 + 0.9856474 * n, g = (357.528 + 0.9856003 * n) * rad;
+    const double lambda = (l + 1.915 * std::sin(g) + 0.020 * std::sin(2 * g)) * rad;
+    const double eps = (23.439 - 0.0000004 * n) * rad;
+    const double ra = std::atan2(std::cos(eps) * std::sin(lambda), std::cos(lambda));
+    const double delta = std::asin(std::sin(eps) * std::sin(lambda));
+    const double gmst = std::fmod(18.697374558 + 24.06570982441908 * n, 24.0) * 15.0 * rad;
+    const double h = gmst + longitude * rad - ra, phi = latitude * rad;
+    altitude = std::asin(std::sin(phi) * std::sin(delta) + std::cos(phi) * std::cos(delta) * std::cos(h)) / rad;
+    azimuth = std::atan2(-std::sin(h), std::tan(delta) * std::cos(phi) - std::sin(phi) * std::cos(h)) / rad;
+    if (azimuth < 0) azimuth += 360.0;
+}
+
+TEST_F(SceneFieldTablesTest, SunStandsWhereTheAlmanacPutsIt)
+{
+    const WzDbSunPtr pSun = resident(WzDbSun::createObject());
+    const struct
+    {
+        const char* what;
+        std::int32_t day;
+        std::uint32_t ms;
+        double latitude, longitude;
+        std::int32_t zone;
+        bool saving;
+        double utcHours;  // universal time of the day's start
+    } places[] = {
+        {"the default date in San Francisco", 2455826, 54000000, 37.795, -122.394, -8000, false, 15.0 + 8.0},
+        {"a winter morning in Rome", 2459946, 32400000, 41.9, 12.5, 1000, false, 9.0 - 1.0},
+        {"Mumbai at half past five zone", 2458000, 43200000, 19.07, 72.88, 5300, false, 12.0 - 5.5},
+        {"summer time in Sydney", 2459580, 36000000, -33.87, 151.2, 10000, true, 10.0 - 11.0},
+        {"summer time in New York", 2459750, 61200000, 40.71, -74.0, -5000, true, 17.0 + 4.0},
+    };
+    for (const auto& c : places)
+    {
+        SCOPED_TRACE(c.what);
+        m_pDb->setLATITUDE(c.latitude);
+        m_pDb->setLONGITUDE(c.longitude);
+        m_pDb->setTIMEZONE(c.zone);
+        m_pDb->setNORTHDIRECTION(0.0);
+        pSun->setDateTime(c.day, c.ms);
+        pSun->setDaylightSaving(c.saving);
+        double altitude = 0, azimuth = 0;
+        almanacSun(c.day - 0.5 + c.utcHours / 24.0, c.latitude, c.longitude, altitude, azimuth);
+        // Refraction lifts the sun a little near the horizon.
+        EXPECT_NEAR(pSun->altitude(), altitude, altitude > 10 ? 0.2 : 0.8);
+        const double own = pSun->azimuth() < 0 ? pSun->azimuth() + 360.0 : pSun->azimuth();
+        EXPECT_NEAR(std::remainder(own - azimuth, 360.0), 0.0, 0.3);
+        const WzGeVector3d d = pSun->sunDirection();
+        EXPECT_NEAR(d.length(), 1.0, 1e-12);
+        EXPECT_NEAR(std::asin(d.z) * 57.29577951308232, pSun->altitude(), 1e-9);
+    }
+}
+
+TEST_F(SceneFieldTablesTest, SunZonesDatesAndBounds)
+{
+    const WzDbSunPtr pSun = resident(WzDbSun::createObject());
+    // The equinox at noon on the equator at Greenwich: the sun stands high.
+    m_pDb->setLATITUDE(0.0);
+    m_pDb->setLONGITUDE(0.0);
+    m_pDb->setTIMEZONE(0);
+    m_pDb->setNORTHDIRECTION(0.0);
+    pSun->setDateTime(2459659, 43200000);  // 20 March 2022
+    pSun->setDaylightSaving(false);
+    EXPECT_NEAR(pSun->altitude(), 90.0, 3.0);
+    // A zone code of no zone (5030) leaves the local time as universal; 5300
+    // moves it by five and a half hours.
+    m_pDb->setTIMEZONE(5030);
+    const double unmoved = pSun->altitude();
+    EXPECT_NEAR(unmoved, 90.0, 3.0);
+    m_pDb->setTIMEZONE(5300);
+    EXPECT_LT(pSun->altitude(), 20.0);
+    // At the pole the sun's altitude is its declination, near 0 at the equinox.
+    m_pDb->setTIMEZONE(0);
+    m_pDb->setLATITUDE(90.0);
+    EXPECT_NEAR(pSun->altitude(), 0.5, 1.0);
+    EXPECT_TRUE(std::isfinite(pSun->azimuth()));
+    // The north direction turns the direction about z.
+    m_pDb->setLATITUDE(45.0);
+    const WzGeVector3d before = pSun->sunDirection();
+    m_pDb->setNORTHDIRECTION(0.5);
+    const WzGeVector3d after = pSun->sunDirection();
+    EXPECT_NEAR(after.z, before.z, 1e-12);
+    EXPECT_NEAR(std::hypot(after.x, after.y), std::hypot(before.x, before.y), 1e-12);
+    EXPECT_GT((after - before).length(), 0.1);
+    // A date the zone moves before the calendar's start: the default date
+    // stands in, the values stay finite.
+    m_pDb->setTIMEZONE(-12000);
+    pSun->setDateTime(0, 0);
+    m_pDb->setTIMEZONE(13000);
+    EXPECT_TRUE(std::isfinite(pSun->altitude()));
+    pSun->setDateTime(std::int32_t(0x7FFFFFFF), 86399999u);
+    EXPECT_TRUE(std::isfinite(pSun->altitude()));
+    EXPECT_TRUE(std::isfinite(pSun->azimuth()));
+    // Setters check their ranges and keep the value as given.
+    EXPECT_EQ(pSun->setAzimuth(4.0), eInvalidInput);
+    EXPECT_EQ(pSun->setAltitude(-1.6), eInvalidInput);
+    EXPECT_EQ(pSun->setAzimuth(1.0), eOk);
+    EXPECT_EQ(pSun->setAltitude(0.5), eOk);
+    // Without a drawing there is no place: 122.
+    const WzDbSunPtr pLoose = WzDbSun::createObject();
+    EXPECT_EQ(thrownCode([&] { (void)pLoose->altitude(); }), eNoDatabase);
+}
+
+TEST_F(SceneFieldTablesTest, SunDirectionGivesBackItsAngles)
+{
+    const WzDbSunPtr pSun = resident(WzDbSun::createObject());
+    m_pDb->setNORTHDIRECTION(0.3);
+    const WzGeVector3d direction = wzSunDirectionOf(-120.0, 35.0, 0.3);
+    pSun->setSunDirection(direction);
+    EXPECT_NEAR(pSun->sunDirection().x, direction.x, 1e-15);
+    // The getters work the position out again only when an input changed.
+    const auto* p = static_cast<const WzDbSunImpl*>(WzDbObjectImpl::getImpl(pSun.get()));
+    EXPECT_NEAR(p->m_position.azimuth, -120.0, 1e-9);
+    EXPECT_NEAR(p->m_position.altitude, 35.0, 1e-9);
+}
+
+// A DXF time of day past the day's end is the day's last millisecond, as in
+// DWG.
+TEST_F(SceneFieldTablesTest, SunDxfTimeOfDayIsClamped)
+{
+    const WzDbSunPtr pSun = resident(WzDbSun::createObject());
+    ASSERT_EQ(readGroups(pSun.get(), {{100, "AcDbSun"}, {90, "1"}, {91, "2456039"}, {92, "90000000"}}), eOk);
+    std::int32_t day = 0;
+    std::uint32_t ms = 0;
+    pSun->dateTime(day, ms);
+    EXPECT_EQ(day, 2456039);
+    EXPECT_EQ(ms, 86399999u);
+}
+} // namespace scene_field_tables_test
