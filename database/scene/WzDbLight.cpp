@@ -11,6 +11,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/scene/WzDbSavedByVersion.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "gi/WzGiRenderTraits.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"
 #include "runtime/versions/WzDwgVersion.h"
@@ -206,6 +207,95 @@ void readLightPhotometricDxf(WzDbDxfFiler* pFiler, WzDbLightImpl& r)
 }
 } // namespace
 
+namespace
+{
+// The black-body colours from 1000 K to 20000 K, 500 K apart.
+constexpr double kLightKelvinRows[39][3] = {
+    {1.0, 0.75, 0.75},           {1.0, 0.76386, 0.730263},    {1.0, 0.787474, 0.710899},
+    {1.0, 0.812225, 0.709929},   {1.0, 0.836764, 0.720981},   {1.0, 0.860438, 0.742646},
+    {1.0, 0.882938, 0.77311},    {1.0, 0.904141, 0.81058},    {1.0, 0.924027, 0.853459},
+    {1.0, 0.942648, 0.900401},   {1.0, 0.961257, 0.95177},    {0.997889, 0.976421, 1.0},
+    {0.956737, 0.950378, 1.0},   {0.926, 0.930236, 1.0},      {0.902652, 0.914468, 1.0},
+    {0.884705, 0.902022, 1.0},   {0.870803, 0.892153, 1.0},   {0.859997, 0.884317, 1.0},
+    {0.851603, 0.878113, 1.0},   {0.845123, 0.873234, 1.0},   {0.840177, 0.869444, 1.0},
+    {0.836483, 0.86656, 1.0},    {0.833817, 0.864435, 1.0},   {0.832007, 0.862953, 1.0},
+    {0.830915, 0.862019, 1.0},   {0.830431, 0.861556, 1.0},   {0.830465, 0.861499, 1.0},
+    {0.830944, 0.861797, 1.0},   {0.831807, 0.862404, 1.0},   {0.833005, 0.863283, 1.0},
+    {0.834496, 0.864402, 1.0},   {0.836243, 0.865733, 1.0},   {0.838217, 0.867255, 1.0},
+    {0.840393, 0.868945, 1.0},   {0.842748, 0.870788, 1.0},   {0.845262, 0.872768, 1.0},
+    {0.847921, 0.874872, 1.0},   {0.850708, 0.877088, 1.0},   {0.853613, 0.879406, 1.0},
+};
+
+constexpr double kLightPresets[14][3] = {
+    {1, 1, 1},
+    {1, 0.993047, 0.898936},
+    {1, 0.993043, 0.898932},
+    {1, 0.978353, 0.868331},
+    {0.975703, 1, 0.975703},
+    {1, 0.957703, 0.841648},
+    {1, 0.989105, 1},
+    {1, 0.970823, 0.860656},
+    {1, 0.970819, 0.860652},
+    {1, 0.982097, 0.882574},
+    {0.917281, 1, 0.917281},
+    {0.870988, 1, 0.870988},
+    {1, 0.928827, 0.800875},
+    {1, 0.903386, 0.8},
+};
+
+double lightKelvinOf(int row) noexcept { return 1000.0 + 500.0 * std::clamp(row, 0, 38); }
+} // namespace
+
+void wzKelvinToColor(double kelvin, double rgb[3]) noexcept
+{
+    const double t = std::isfinite(kelvin) ? std::clamp(kelvin, 1000.0, 20000.0) : 1000.0;
+    int k = 0;
+    while (k <= 38 && lightKelvinOf(k) <= t) ++k;
+    if (k > 38) k = 40;
+    const auto row = [](int i) { return kLightKelvinRows[std::clamp(i, 0, 38)]; };
+    const double t0 = lightKelvinOf(k - 1), t1 = lightKelvinOf(k);
+    const double u = t1 == t0 ? 0.0 : (t - t0) / (t1 - t0);
+    const double* p0 = row(k - 2);
+    const double* p1 = row(k - 1);
+    const double* p2 = row(k);
+    const double* p3 = row(k + 1);
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = ((-p0[c] + 3 * p1[c] - 3 * p2[c] + p3[c]) * u * u * u + (3 * p0[c] - 6 * p1[c] + 3 * p2[c]) * u * u +
+                  (-3 * p0[c] + 3 * p2[c]) * u + (p0[c] + 4 * p1[c] + p2[c])) /
+                 6.0;
+}
+
+void wzPresetLightColor(std::int32_t preset, const double custom[3], double rgb[3]) noexcept
+{
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = preset >= 0 && preset < 14 ? kLightPresets[preset][c] : preset == 14 ? custom[c] : 0.0;
+}
+
+double WzDbLightImpl::candelaIntensity() const noexcept
+{
+    const double v = m_photometricValue;
+    if (m_intensityUnitKind == 2) return m_illuminanceDistance * m_illuminanceDistance * v / 1000000.0;
+    if (m_intensityUnitKind != 1) return v;
+    double cone = 2.0 * 3.14159265358979323846;
+    if (m_lightType == 1)
+        cone = 3.14159265358979323846;
+    else if (m_lightType == 3)
+        cone = m_hotspotAngle + (m_falloffAngle - m_hotspotAngle) * 0.5;
+    const double solid = (1.0 - std::cos(cone * 0.5)) * 2.0 * 3.14159265358979323846;
+    // A cone of angle 0 holds no solid angle: the value stays as given.
+    return solid > 0.0 && std::isfinite(solid) ? v / solid : v;
+}
+
+void WzDbLightImpl::photometricColor(double rgb[3]) const noexcept
+{
+    if (m_colorKind == 0)
+        wzKelvinToColor(m_colorTemperature, rgb);
+    else if (m_colorKind == 1)
+        wzPresetLightColor(m_colorPreset, m_customColor, rgb);
+    else
+        for (int c = 0; c < 3; ++c) rgb[c] = m_customColor[c];
+}
+
 WzDbLightImpl::WzDbLightImpl()
 {
     m_lightColor.setRGB(255, 255, 255);
@@ -373,6 +463,82 @@ void WzDbLight::setLightDirection(const WzGeVector3d& direction)
 WzGiDrawable::DrawableType WzDbLight::drawableType() const
 {
     return DrawableType(lightRead(this)->m_lightType);
+}
+
+std::uint32_t WzDbLight::subSetAttributes(WzGiDrawableTraits* pTraits)
+{
+    const WzDbLightImpl* p = lightRead(this);
+    const std::uint32_t flags = WzDbEntity::subSetAttributes(pTraits) | 0x800u | 0x1000u;
+    const WzSmartPtr<WzGiStandardLightTraits> pStandard = tryCast<WzGiStandardLightTraits>(pTraits);
+    if (!pStandard) return flags;
+    pStandard->setOn(p->m_isOn);
+    pStandard->setLightColor(p->m_lightColor.entityColor());
+    pStandard->setIntensity(p->m_intensity);
+    pStandard->setShadowParameters(wzShadowParametersOf(p->m_shadow));
+    double rgb[3];
+    p->photometricColor(rgb);
+    const WzGiLampColor lamp{rgb[0], rgb[1], rgb[2]};
+    const WzGiLightAttenuation attenuation{p->m_attenuation.attenuationType, p->m_attenuation.useLimits,
+                                           p->m_attenuation.startLimit, p->m_attenuation.endLimit};
+    const auto required = [&](auto* pKind, const WzRxClass* pClass) {
+        if (!pKind) throw WzError_NotThatKindOfClass(pTraits->dynamicClass(), pClass);
+    };
+    switch (p->m_lightType)
+    {
+    case 1:
+    {
+        const WzSmartPtr<WzGiDistantLightTraits> pDistant = tryCast<WzGiDistantLightTraits>(pTraits);
+        required(pDistant.get(), WzGiDistantLightTraits::desc());
+        pDistant->setLightDirection(p->m_targetLocation - p->m_position);
+        pDistant->setIsSunlight(false);
+        if (p->m_hasPhotometricData)
+        {
+            pDistant->setPhysicalIntensity(p->candelaIntensity());
+            pDistant->setLampColor(lamp);
+        }
+        break;
+    }
+    case 2:
+    case 10:
+    {
+        const WzSmartPtr<WzGiPointLightTraits> pPoint = tryCast<WzGiPointLightTraits>(pTraits);
+        required(pPoint.get(), WzGiPointLightTraits::desc());
+        pPoint->setPosition(p->m_position);
+        pPoint->setAttenuation(attenuation);
+        if (p->m_hasPhotometricData)
+        {
+            pPoint->setPhysicalIntensity(p->candelaIntensity());
+            pPoint->setLampColor(lamp);
+            pPoint->setHasTarget(p->m_hasTarget);
+            if (p->m_hasTarget) pPoint->setTargetLocation(p->m_targetLocation);
+        }
+        if (p->m_lightType == 10)
+            if (const WzSmartPtr<WzGiWebLightTraits> pWeb = tryCast<WzGiWebLightTraits>(pTraits))
+            {
+                pWeb->setWebFileName(p->m_webFile);
+                pWeb->setWebRotation(WzGeVector3d(p->m_webRotation[0], p->m_webRotation[1], p->m_webRotation[2]));
+            }
+        break;
+    }
+    case 3:
+    {
+        const WzSmartPtr<WzGiSpotLightTraits> pSpot = tryCast<WzGiSpotLightTraits>(pTraits);
+        required(pSpot.get(), WzGiSpotLightTraits::desc());
+        pSpot->setPosition(p->m_position);
+        pSpot->setTargetLocation(p->m_targetLocation);
+        pSpot->setAttenuation(attenuation);
+        pSpot->setHotspotAndFalloff(p->m_hotspotAngle, p->m_falloffAngle);
+        if (p->m_hasPhotometricData)
+        {
+            pSpot->setPhysicalIntensity(p->candelaIntensity());
+            pSpot->setLampColor(lamp);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return flags;
 }
 
 WzResult WzDbLight::subTransformBy(const WzGeMatrix3d& xform)

@@ -39,6 +39,13 @@ public:
 
     // The derived direction values after the position or target changed.
     void updateDirection() noexcept;
+    // The photometric intensity in candela: flux over the light's cone (a
+    // cone of angle 0 keeps the value as given), illuminance at its distance,
+    // or the value itself.
+    double candelaIntensity() const noexcept;
+    // By the colour kind: the colour temperature's, the preset's or the
+    // custom colour.
+    void photometricColor(double rgb[3]) const noexcept;
 
     std::int32_t m_version = 1;
     WzString m_name;
@@ -117,6 +124,8 @@ class WzDbLight : public WzDbEntity
     double directionNegX() const;
 
     DrawableType drawableType() const override;
+    // The light traits of its kind; 0x800 and 0x1000 join the entity's flags.
+    std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
@@ -128,3 +137,10 @@ protected:
 };
 
 using WzDbLightPtr = WzSmartPtr<WzDbLight>;
+
+// The colour of a black body at a temperature (kelvin, clamped to 1000 to
+// 20000), a cubic B-spline through the table's rows.
+void wzKelvinToColor(double kelvin, double rgb[3]) noexcept;
+// The colour of a photometric preset (index 14 is the custom colour, which
+// the caller gives); black for an index of no preset.
+void wzPresetLightColor(std::int32_t preset, const double custom[3], double rgb[3]) noexcept;

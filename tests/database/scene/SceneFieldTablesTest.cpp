@@ -714,3 +714,57 @@ TEST_F(SceneFieldTablesTest, SunDxfTimeOfDayIsClamped)
     EXPECT_EQ(ms, 86399999u);
 }
 } // namespace scene_field_tables_test
+
+namespace scene_field_tables_test
+{
+TEST_F(SceneFieldTablesTest, LightPhotometricIntensityAndColour)
+{
+    double rgb[3];
+    wzKelvinToColor(1000.0, rgb);
+    EXPECT_NEAR(rgb[0], 1.0, 1e-6);
+    EXPECT_NEAR(rgb[1], 0.75231, 1e-5);
+    EXPECT_NEAR(rgb[2], 0.7467105, 1e-6);
+    wzKelvinToColor(20000.0, rgb);
+    EXPECT_NEAR(rgb[0], 0.853613, 1e-12);
+    wzKelvinToColor(1e12, rgb);
+    EXPECT_NEAR(rgb[2], 1.0, 1e-12);
+    wzKelvinToColor(std::nan(""), rgb);
+    EXPECT_TRUE(std::isfinite(rgb[0]) && std::isfinite(rgb[1]) && std::isfinite(rgb[2]));
+    // Between rows the spline passes near the table.
+    wzKelvinToColor(6500.0, rgb);
+    EXPECT_NEAR(rgb[1], 0.976421, 0.01);
+    const double custom[3] = {0.25, 0.5, 0.75};
+    wzPresetLightColor(14, custom, rgb);
+    EXPECT_EQ(rgb[1], 0.5);
+    wzPresetLightColor(99, custom, rgb);
+    EXPECT_EQ(rgb[0], 0.0);
+
+    const WzDbLightPtr pLight = resident(WzDbLight::createObject());
+    WzDbLightImpl* p = light(pLight.get());
+    p->m_photometricValue = 1500.0;
+    const double pi = 3.14159265358979323846;
+    const struct
+    {
+        int type, unit;
+        double hotspot, falloff, distance, candela;
+    } cases[] = {
+        {2, 1, 0.0, 0.0, 1.0, 1500.0 / (2 * 2 * pi)},
+        {1, 1, 0.0, 0.0, 1.0, 1500.0 / ((1 - std::cos(pi / 2)) * 2 * pi)},
+        {3, 1, 0.4, 0.8, 1.0, 1500.0 / ((1 - std::cos(0.3)) * 2 * pi)},
+        // A cone of angle 0 holds no solid angle: the value stays.
+        {3, 1, 0.0, 0.0, 1.0, 1500.0},
+        {2, 2, 0.0, 0.0, 3.0, 9.0 * 1500.0 / 1000000.0},
+        {2, 0, 0.0, 0.0, 3.0, 1500.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type * 10 + c.unit);
+        p->m_lightType = c.type;
+        p->m_intensityUnitKind = c.unit;
+        p->m_hotspotAngle = c.hotspot;
+        p->m_falloffAngle = c.falloff;
+        p->m_illuminanceDistance = c.distance;
+        EXPECT_NEAR(p->candelaIntensity(), c.candela, 1e-9);
+    }
+}
+} // namespace scene_field_tables_test
