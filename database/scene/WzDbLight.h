@@ -126,6 +126,11 @@ class WzDbLight : public WzDbEntity
     DrawableType drawableType() const override;
     // The light traits of its kind; 0x800 and 0x1000 join the entity's flags.
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
+    // The glyph depends on the view: only extents are drawn here.
+    bool subWorldDraw(WzGiWorldDraw* pWd) override;
+    // The glyph, a wire symbol of constant on-screen size, where the light's
+    // glyph display and the drawing's LIGHTGLYPHDISPLAY say.
+    void subViewportDraw(WzGiViewportDraw* pVd) override;
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
