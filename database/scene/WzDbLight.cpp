@@ -9,6 +9,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbSavedByVersion.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "gi/WzGiRenderTraits.h"
@@ -286,6 +287,15 @@ double WzDbLightImpl::candelaIntensity() const noexcept
     return solid > 0.0 && std::isfinite(solid) ? v / solid : v;
 }
 
+bool WzDbLightImpl::resolveWebFile(WzDbDatabase* pDb) const
+{
+    if (m_webState != -1 || !pDb) return m_webState == 1;
+    m_webState = 0;
+    if (!m_webFile.isEmpty() && m_webData.load(m_webFile, pDb->appServices(), pDb) && m_webData.isLoaded())
+        m_webState = 1;
+    return m_webState == 1;
+}
+
 void WzDbLightImpl::photometricColor(double rgb[3]) const noexcept
 {
     if (m_colorKind == 0)
@@ -517,6 +527,13 @@ std::uint32_t WzDbLight::subSetAttributes(WzGiDrawableTraits* pTraits)
             {
                 pWeb->setWebFileName(p->m_webFile);
                 pWeb->setWebRotation(WzGeVector3d(p->m_webRotation[0], p->m_webRotation[1], p->m_webRotation[2]));
+                if (p->resolveWebFile(database()))
+                {
+                    pWeb->setWebValue(p->m_webData.maximumIntensity());
+                    pWeb->setWebCode1(p->m_webData.photometricType());
+                    pWeb->setWebCode2(p->m_webData.symmetry());
+                    pWeb->setWebFlag(p->m_webData.horizontalAngles90To270());
+                }
             }
         break;
     }

@@ -10,6 +10,7 @@
 #include "database/entities/WzDbEntity.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "database/scene/WzDbSun.h"
+#include "database/scene/WzPhotometricWeb.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "runtime/text/WzString.h"
@@ -46,6 +47,10 @@ public:
     // By the colour kind: the colour temperature's, the preset's or the
     // custom colour.
     void photometricColor(double rgb[3]) const noexcept;
+    // Loads the web file the first time it is asked for (never again after
+    // a failure); true when the web is loaded. A light outside a drawing
+    // has no folders to find it in.
+    bool resolveWebFile(WzDbDatabase* pDb) const;
 
     std::int32_t m_version = 1;
     WzString m_name;
@@ -79,8 +84,9 @@ public:
     double m_directionY = 1.0;
     double m_directionNegX = 0.0;
     double m_storedAngle55 = 0.0;
-    // -1 not tried yet, 0 failed or no file, 1 loaded.
-    std::int32_t m_webState = -1;
+    // -1 not tried yet, 0 failed or no file, 1 loaded; the web as loaded.
+    mutable std::int32_t m_webState = -1;
+    mutable WzPhotometricWeb m_webData;
     bool m_highlighted = false;
 };
 

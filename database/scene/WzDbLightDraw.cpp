@@ -1,6 +1,7 @@
 // The light's glyph: a wire symbol of constant on-screen size at the light,
 // a spot light's body along its direction turned to face the view, a point
-// light's axes and ring, a web light's sphere of rings, and the extended
+// light's axes and ring, a web light's web (or, unloaded, a sphere of
+// rings), and the extended
 // light shape when its shadows come from one.
 
 #include <cmath>
@@ -132,8 +133,15 @@ void drawPointGlyph(WzGiViewportGeometry& geometry, const WzDbLightImpl& l, doub
                     const WzGeVector3d& view)
 {
     const double s = u * double(20u + (g * 130u) / 100u);
-    // Until the web is resolved, a web light is drawn unloaded along z.
-    const WzGeVector3d d(0.0, 0.0, 1.0);
+    // A loaded web is drawn along the light's direction, anything else
+    // along z.
+    const bool loaded = l.m_lightType == 10 && l.m_webState == 1;
+    WzGeVector3d d(0.0, 0.0, 1.0);
+    if (loaded)
+    {
+        const WzGeVector3d axis = l.m_targetLocation - l.m_position;
+        if (axis.length() > kLightGlyphTolerance && std::isfinite(axis.length())) d = axis;
+    }
     WzGePoint3d origin = l.m_position;
     origin.transformBy(WzGeMatrix3d::worldToPlane(d));
     geometry.pushModelTransform(WzGeMatrix3d::planeToWorld(d) * WzGeMatrix3d::translation(WzGeVector3d(origin.x, origin.y, origin.z)));
@@ -143,6 +151,18 @@ void drawPointGlyph(WzGiViewportGeometry& geometry, const WzDbLightImpl& l, doub
         lightSegment(geometry, WzGePoint3d(0, -s, 0), WzGePoint3d(0, s, 0));
         lightSegment(geometry, WzGePoint3d(0, 0, -s), WzGePoint3d(0, 0, s));
         geometry.circle(WzGePoint3d::kOrigin, s * 2.0 / 3.0, view);
+    }
+    else if (loaded)
+    {
+        const double* rotation = l.m_webRotation;
+        const double rad = 3.14159265358979323846 / 180.0;
+        const bool turned = std::hypot(rotation[0], rotation[1], rotation[2]) > kLightGlyphTolerance;
+        if (turned)
+            geometry.pushModelTransform(WzGeMatrix3d::rotation(rotation[0] * rad, WzGeVector3d(1, 0, 0)) *
+                                        WzGeMatrix3d::rotation(rotation[1] * rad, WzGeVector3d(0, 1, 0)) *
+                                        WzGeMatrix3d::rotation(rotation[2] * rad, WzGeVector3d(0, 0, 1)));
+        l.m_webData.draw(geometry, s);
+        if (turned) geometry.popModelTransform();
     }
     else
     {
@@ -232,7 +252,7 @@ void WzDbLight::subViewportDraw(WzGiViewportDraw* pVd)
         drawPointGlyph(geometry, *p, u, g, view);
     else if (p->m_lightType == 10)
     {
-        traits.setTrueColor(lightGlyphRgb(255, 52, 0));
+        traits.setTrueColor(p->resolveWebFile(pDb) ? lightGlyphRgb(255, 229, 0) : lightGlyphRgb(255, 52, 0));
         drawPointGlyph(geometry, *p, u, g, view);
     }
     if (compensated) geometry.popModelTransform();

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 
+#include "database/scene/WzDbLight.h"
 #include "database/scene/WzIesData.h"
 #include "database/scene/WzIesReader.h"
 #include "runtime/streams/WzStreamBuf.h"
@@ -216,5 +217,25 @@ TEST_F(IesConfinedFileTest, FilesAreFoundOnlyBesideTheDrawing)
     }
     std::error_code ignored;
     std::filesystem::remove(outside, ignored);
+
+    // A web light resolves its file once: a web that loaded stays, a file
+    // that failed is not looked for again.
+    const WzDbLightPtr pLoaded = WzDbLight::createObject();
+    const auto* pL = static_cast<const WzDbLightImpl*>(WzDbObjectImpl::getImpl(pLoaded.get()));
+    const_cast<WzDbLightImpl*>(pL)->m_lightType = 10;
+    const_cast<WzDbLightImpl*>(pL)->m_webFile = WzString(u"lamp.ies");
+    EXPECT_FALSE(pL->resolveWebFile(nullptr));
+    EXPECT_EQ(pL->m_webState, -1);
+    EXPECT_TRUE(pL->resolveWebFile(pDb.get()));
+    EXPECT_EQ(pL->m_webData.maximumIntensity(), 120.0);
+    std::filesystem::remove(m_folder / "lamp.ies", ignored);
+    EXPECT_TRUE(pL->resolveWebFile(pDb.get()));
+    const WzDbLightPtr pMissing = WzDbLight::createObject();
+    const auto* pM = static_cast<const WzDbLightImpl*>(WzDbObjectImpl::getImpl(pMissing.get()));
+    const_cast<WzDbLightImpl*>(pM)->m_webFile = WzString(u"later.ies");
+    EXPECT_FALSE(pM->resolveWebFile(pDb.get()));
+    write("later.ies", "IESNA91\nTILT=NONE\n" + kBody);
+    EXPECT_FALSE(pM->resolveWebFile(pDb.get()));
+    EXPECT_EQ(pM->m_webState, 0);
 }
 } // namespace ies_web_file_test
