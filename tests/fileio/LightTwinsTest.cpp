@@ -1,6 +1,8 @@
-// The spot light "Spotlight1" of the example drawings, DWG against DXF: the
-// values the drawing's own application shows, the colour of the 2000 DXF
-// (a second 90 there), and the saved-by-version marker of older files gone.
+// The scene objects of real drawings against their twins: the spot light
+// "Spotlight1" of the example drawings (the values the drawing's own
+// application shows, the colour of the 2000 DXF, a second 90 there, and the
+// saved-by-version marker of older files gone), the suns and where they
+// stand, and background records of a DXF that has no class list.
 
 #include "DwgLoadFixture.h"
 
@@ -8,7 +10,14 @@
 #include <map>
 #include <tuple>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "database/objects/WzDbDictionary.h"
+#include "database/scene/WzDbGradientBackground.h"
+#include "database/scene/WzDbGroundPlaneBackground.h"
 #include "database/scene/WzDbLight.h"
 #include "runtime/values/WzResBuf.h"
 
@@ -125,5 +134,45 @@ TEST_F(LightTwinsTest, SunsOfTheDrawingsMatchTheirTwins)
         }
         EXPECT_EQ(twins[0], twins[1]) << name;
     }
+}
+} // namespace light_twins_test
+
+namespace light_twins_test
+{
+// A DXF without class list: "GRADIENT_BACKGROUND" makes a gradient, the
+// real files' "GROUND_PLANE_BACKGROUND" a ground plane, each with its groups.
+TEST_F(LightTwinsTest, BackgroundRecordsOfADxfWithoutClasses)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("wz-backgrounds-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream out(folder / "b.dxf", std::ios::binary);
+        out << wztest::dxfGroups(
+            "0 SECTION|2 HEADER|9 $ACADVER|1 AC1018|9 $HANDSEED|5 FFF|0 ENDSEC|0 SECTION|2 OBJECTS|"
+            "0 DICTIONARY|5 C|330 0|100 AcDbDictionary|3 ACAD_BACKGROUND|350 D0|"
+            "0 DICTIONARY|5 D0|330 C|100 AcDbDictionary|3 G|350 D1|3 P|350 D2|"
+            "0 GRADIENT_BACKGROUND|5 D1|330 D0|100 AcDbGradientBackground|90 -1040187392|91 -1040187391|"
+            "92 -1040187390|140 0.5|141 0.25|142 30.0|"
+            "0 GROUND_PLANE_BACKGROUND|5 D2|330 D0|100 AcDbGroundPlaneBackground|90 1|91 2|92 3|93 4|94 5|95 6|"
+            "0 ENDSEC|0 EOF");
+    }
+    WzDbDatabasePtr pDb = read((folder / "b.dxf").string());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    ASSERT_TRUE(pDb);
+    const WzDbObjectId gradientId = pDb->getObjectId(false, WzDbHandle(0xD1));
+    const WzDbObjectId groundId = pDb->getObjectId(false, WzDbHandle(0xD2));
+    const WzDbObjectPtr pGradient = gradientId.openOrThrow(WzDb::kForRead);
+    const WzDbObjectPtr pGround = groundId.openOrThrow(WzDb::kForRead);
+    ASSERT_TRUE(dynamic_cast<const WzDbGradientBackground*>(pGradient.get()));
+    ASSERT_TRUE(dynamic_cast<const WzDbGroundPlaneBackground*>(pGround.get()));
+    EXPECT_EQ(pGradient->drawableType(), 6);
+    EXPECT_EQ(pGround->drawableType(), 8);
+    const auto* g = static_cast<const WzDbGradientBackgroundImpl*>(WzDbObjectImpl::getImpl(pGradient.get()));
+    EXPECT_EQ(g->m_color3.color(), 0xC2000002u);
+    EXPECT_EQ(g->m_value3, 30.0);
+    const auto* p = static_cast<const WzDbGroundPlaneBackgroundImpl*>(WzDbObjectImpl::getImpl(pGround.get()));
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(p->m_colors[i].color(), std::uint32_t(i + 1));
 }
 } // namespace light_twins_test
