@@ -118,6 +118,9 @@ constexpr WzDbClass::Id kTableClasses[] = {
     WzDbClass::AcIdViewSpline, WzDbClass::AcIdBlockReference, WzDbClass::AcIdVersion, WzDbClass::AcIdObjectToNotify,
     WzDbClass::AcIdComplexEntity,
     WzDbClass::AcDbLinkedTableData, WzDbClass::AcDbFormattedTableData, WzDbClass::AcDbTableContent,
+    WzDbClass::AcDbLight, WzDbClass::AcDbSun, WzDbClass::AcDbSolidBackground, WzDbClass::AcDbGradientBackground,
+    WzDbClass::AcDbImageBackground, WzDbClass::AcDbGroundPlaneBackground, WzDbClass::AcDbSkyBackground,
+    WzDbClass::AcDbIBLBackground,
 };
 constexpr std::size_t kTableClassCount = sizeof(kTableClasses) / sizeof(kTableClasses[0]);
 

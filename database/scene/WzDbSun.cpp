@@ -1,10 +1,17 @@
 #include "database/scene/WzDbSun.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbSavedByVersion.h"
+#include "database/scene/WzDbSkyBackground.h"
+#include "gi/WzGiRenderTraits.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
 
@@ -82,15 +89,15 @@ struct SunColorStep
     static void writeDxf(WzDbDxfFiler* pFiler, const SunFiling& r) { r.color.writeDxf(pFiler, 1); }
 };
 
-// A DWG time of day past the day's end is the day's last millisecond; DXF
-// keeps what it reads.
+// A time of day past the day's end is the day's last millisecond, in DWG
+// and DXF alike (the position's reductions need no such bound, but a sun
+// should not hold a time no clock shows).
 struct SunTimeOfDay
 {
-    static void after(WzDbDwgFiler*, SunFiling& r)
+    template <class F> static void after(F*, SunFiling& r)
     {
         if (r.milliseconds >= 86400000u) r.milliseconds = 86399999u;
     }
-    static void after(WzDbDxfFiler*, SunFiling&) {}
 };
 
 struct SunShadowMapSize
@@ -124,6 +131,22 @@ struct SunShadowDxfStep
 #define WZ_ROWS_TABLE "database/scene/WzDbSun.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
 } // namespace
+
+WzGiShadowParameters wzShadowParametersOf(const LightShadowSettings& shadow)
+{
+    WzGiShadowParameters out;
+    out.m_shadowsOn = shadow.shadowsOn;
+    out.m_softness = shadow.shadowByteValue;
+    out.m_thirdFlag = shadow.shadowFlag;
+    out.m_shadowType = shadow.shadowMode;
+    out.m_mapSize = std::uint16_t(shadow.shadowMapSize);
+    out.m_sixteenBitValue = std::uint16_t(shadow.shadowShortValue);
+    out.m_thirtyTwoBitValue = shadow.shapeKind;
+    // The shape's three sizes travel as they are held.
+    static_assert(sizeof(out.m_extra) == sizeof(shadow.shapeSizes));
+    std::memcpy(out.m_extra, shadow.shapeSizes, sizeof(out.m_extra));
+    return out;
+}
 
 WzDbSunImpl::WzDbSunImpl()
 {
@@ -184,6 +207,132 @@ void WzDbSun::dateTime(std::int32_t& julianDay, std::uint32_t& milliseconds) con
 
 void WzDbSun::setDaylightSaving(bool on) { sunWrite(this)->m_daylightSaving = on; }
 bool WzDbSun::isDaylightSaving() const { return sunRead(this)->m_daylightSaving; }
+
+namespace
+{
+constexpr double kSunDegrees = 57.29577951308232;
+
+// The inputs of the position as they are now; 122 outside a drawing.
+WzSunPositionInputs sunInputs(const WzDbSun* pSun, const WzDbSunImpl* p)
+{
+    WzDbDatabase* pDb = pSun->database();
+    if (!pDb) throw WzError(eNoDatabase);
+    WzSunPositionInputs in;
+    in.julianDay = p->m_julianDay;
+    in.milliseconds = p->m_milliseconds;
+    in.daylightSaving = p->m_daylightSaving;
+    in.longitude = pDb->getLONGITUDE();
+    in.latitude = pDb->getLATITUDE();
+    in.timeZone = pDb->getTIMEZONE();
+    in.northDirection = pDb->getNORTHDIRECTION();
+    return in;
+}
+
+// The cache step: the inputs stored when they changed; with recompute the
+// position is worked out again from them.
+void sunCacheStep(const WzDbSun* pSun, WzDbSunImpl* p, bool recompute)
+{
+    const WzSunPositionInputs in = sunInputs(pSun, p);
+    if (p->m_positionValid && in == p->m_positionInputs) return;
+    p->m_positionInputs = in;
+    p->m_positionValid = true;
+    if (!recompute) return;
+    if (wzComputeSunPosition(in, p->m_position)) return;
+    // A date the zone moves out of the calendar: reported, and the default
+    // date stands in.
+    if (WzDbHostAppServices* pHost = pSun->database()->appServices())
+        pHost->warning(pSun, WzString(u"The sun's date lies outside the calendar; its default date is used"));
+    WzSunPositionInputs fallback = in;
+    fallback.julianDay = WzDbSunImpl().m_julianDay;
+    fallback.milliseconds = WzDbSunImpl().m_milliseconds;
+    fallback.daylightSaving = false;
+    wzComputeSunPosition(fallback, p->m_position);
+}
+} // namespace
+
+double WzDbSun::azimuth() const
+{
+    WzDbSunImpl* p = sunImpl(this);
+    sunRead(this);
+    sunCacheStep(this, p, true);
+    return p->m_position.azimuth;
+}
+
+double WzDbSun::altitude() const
+{
+    WzDbSunImpl* p = sunImpl(this);
+    sunRead(this);
+    sunCacheStep(this, p, true);
+    return p->m_position.altitude;
+}
+
+WzGeVector3d WzDbSun::sunDirection() const
+{
+    WzDbSunImpl* p = sunImpl(this);
+    sunRead(this);
+    sunCacheStep(this, p, true);
+    return p->m_position.direction;
+}
+
+WzResult WzDbSun::setAzimuth(double azimuth)
+{
+    if (!(azimuth >= -3.14159265358979323846 && azimuth <= 3.14159265358979323846)) return eInvalidInput;
+    WzDbSunImpl* p = sunWrite(this);
+    sunCacheStep(this, p, false);
+    p->m_position.azimuth = azimuth;
+    p->m_position.direction = wzSunDirectionOf(azimuth, p->m_position.altitude, p->m_positionInputs.northDirection);
+    return eOk;
+}
+
+WzResult WzDbSun::setAltitude(double altitude)
+{
+    if (!(altitude >= -1.5707963267948966 && altitude <= 1.5707963267948966)) return eInvalidInput;
+    WzDbSunImpl* p = sunWrite(this);
+    sunCacheStep(this, p, false);
+    p->m_position.altitude = altitude;
+    p->m_position.direction = wzSunDirectionOf(p->m_position.azimuth, altitude, p->m_positionInputs.northDirection);
+    return eOk;
+}
+
+void WzDbSun::setSunDirection(const WzGeVector3d& direction)
+{
+    WzDbSunImpl* p = sunWrite(this);
+    sunCacheStep(this, p, false);
+    p->m_position.direction = direction;
+    // (-x, y, z) turned back by the north direction, then by the azimuth.
+    const double north = -p->m_positionInputs.northDirection;
+    const double px = -direction.x, py = direction.y;
+    const double x1 = px * std::cos(north) - py * std::sin(north);
+    const double y1 = px * std::sin(north) + py * std::cos(north);
+    const double azimuth = -std::atan2(x1, y1);
+    p->m_position.azimuth = azimuth * kSunDegrees;
+    const double y2 = -x1 * std::sin(azimuth) + y1 * std::cos(azimuth);
+    p->m_position.altitude = std::atan2(direction.z, y2) * kSunDegrees;
+}
+
+void WzDbSun::skyParameters(WzGiSkyParameters& sky) const
+{
+    sunRead(this);
+    sky = wzDefaultSkyParameters();
+    sky.m_sunDirection = sunDirection();
+}
+
+std::uint32_t WzDbSun::subSetAttributes(WzGiDrawableTraits* pTraits)
+{
+    const WzDbSunImpl* p = sunRead(this);
+    const std::uint32_t flags = WzDbObject::subSetAttributes(pTraits);
+    const WzSmartPtr<WzGiStandardLightTraits> pLight = tryCast<WzGiStandardLightTraits>(pTraits);
+    if (!pLight) return flags;
+    pLight->setOn(p->m_isOn);
+    pLight->setLightColor(p->m_sunColor.entityColor());
+    pLight->setIntensity(p->m_intensity);
+    pLight->setShadowParameters(wzShadowParametersOf(p->m_shadow));
+    const WzSmartPtr<WzGiDistantLightTraits> pDistant = tryCast<WzGiDistantLightTraits>(pTraits);
+    if (!pDistant) throw WzError_NotThatKindOfClass(pTraits->dynamicClass(), WzGiDistantLightTraits::desc());
+    pDistant->setIsSunlight(true);
+    pDistant->setLightDirection(sunDirection());
+    return flags;
+}
 
 const WzRxClass* WzDbSun::filedStateClass() const
 {

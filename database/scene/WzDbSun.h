@@ -7,7 +7,10 @@
 
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/scene/WzDbSunPosition.h"
 #include "runtime/values/WzCmColor.h"
+
+struct WzGiSkyParameters;
 
 // The shadow settings of a light; the sun files shadowsOn, shadowMode,
 // shadowMapSize and shadowByteValue.
@@ -22,6 +25,11 @@ struct LightShadowSettings
     std::int32_t shapeKind = 4;
     double shapeSizes[3] = {0.0, 0.0, 0.0};
 };
+
+struct WzGiShadowParameters;
+
+// The shadow settings as the light traits take them.
+WzGiShadowParameters wzShadowParametersOf(const LightShadowSettings& shadow);
 
 class WzDbSunImpl : public WzDbObjectImpl
 {
@@ -43,6 +51,11 @@ public:
     std::int32_t m_julianDay = 2455826;
     std::uint32_t m_milliseconds = 54000000;
     bool m_daylightSaving = false;
+    // The position last worked out and what it was worked out from; not
+    // filed, as a read changes the inputs it was made from.
+    WzSunPosition m_position;
+    WzSunPositionInputs m_positionInputs;
+    bool m_positionValid = false;
 };
 
 class WzDbSun : public WzDbObject
@@ -65,6 +78,26 @@ class WzDbSun : public WzDbObject
     void dateTime(std::int32_t& julianDay, std::uint32_t& milliseconds) const;
     void setDaylightSaving(bool on);
     bool isDaylightSaving() const;
+    // The sky settings a sky background hands on: what the caller's record
+    // holds, the sun's direction in it.
+    void skyParameters(WzGiSkyParameters& sky) const;
+
+    // Where the sun stands for its date and time and the drawing's location
+    // (LONGITUDE, LATITUDE, TIMEZONE, NORTHDIRECTION), worked out again when
+    // any of them changed. A sun outside a drawing throws 122 "No
+    // Database"; a date the time zone moves out of the calendar is reported
+    // and the default date (21 September 2011, 15:00) stands in for it.
+    double azimuth() const;
+    double altitude() const;
+    WzGeVector3d sunDirection() const;
+    // 5 "Invalid input" outside -pi..pi and -pi/2..pi/2; the value is kept
+    // as given and the direction follows it (read as degrees).
+    WzResult setAzimuth(double azimuth);
+    WzResult setAltitude(double altitude);
+    void setSunDirection(const WzGeVector3d& direction);
+
+    // A distant light marked as sunlight.
+    std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;

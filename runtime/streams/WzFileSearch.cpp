@@ -233,7 +233,7 @@ WzString findFileDefault(const WzString& fileName, int hint, const WzFileSearchC
 
     const std::string drawingFolder = drawingFolderOf(context);
     const bool drawingRelative = hint == kEmbeddedImageFile || hint == kXRefDrawing || hint == kUnderlayFile ||
-                                 hint == kTextureMapFile || hint == 11;
+                                 hint == kTextureMapFile || hint == kPhotometricWebFile;
     if (drawingRelative && context.hasDatabase)
     {
         const bool xref = hint == kXRefDrawing;

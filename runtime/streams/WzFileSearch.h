@@ -23,7 +23,8 @@ enum WzFindFileHint : int
     kXRefDrawing = 5,
     kPatternFile = 6,
     kUnderlayFile = 9,
-    kTextureMapFile = 10  // textures of materials, found beside the drawing
+    kTextureMapFile = 10, // textures of materials, found beside the drawing
+    kPhotometricWebFile = 11  // web files of lights and their tilt files, found beside the drawing
 };
 
 struct WzFileSearchContext

@@ -122,7 +122,10 @@ TEST_F(CommonDataLoadReviewTest, EntitiesOfEveryReleaseMatchTheirDxfTwins)
                 std::vector<std::uint64_t> reactorHandles;
                 for (const WzDbObjectId& r : reactors) reactorHandles.push_back(r.handleRef().value());
                 const bool converted = (oldRelease && !dxf) || e.type == "ACAD_TABLE" || e.type == "MULTILEADER" ||
-                                       e.type == "3DSOLID" || e.type == "VIEWPORT";
+                                       e.type == "3DSOLID" || e.type == "VIEWPORT" ||
+                                       // A light takes its photometric record back, and the
+                                       // dictionary it leaves empty goes.
+                                       e.type == "LIGHT";
                 if (!oldRelease || (dxf && e.type != "POLYLINE"))
                 {
                     EXPECT_EQ(reactorHandles, e.reactors) << where;

@@ -177,6 +177,8 @@ const WholeStateTest::Kind kKinds[] = {
     {"splines of a block's definitions", "2018/Dynblocks.dwg", "AcDbSpline", true},
     {"a helix", "2018/Helix.dwg", "AcDbHelix", true},
     {"a helix of an older release", "2000/Helix.dwg", "AcDbHelix", true},
+    {"a spot light", "example_2018.dwg", "AcDbLight", true},
+    {"a spot light of an older release", "example_2004.dwg", "AcDbLight", true},
     // Built (drawingWithBuiltObjects).
     {"an OLE frame", kBuiltInto, "AcDbOleFrame", true},
     {"a view line", kBuiltInto, "AcIdViewLine", true},

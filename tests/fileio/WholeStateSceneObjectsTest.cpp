@@ -1,9 +1,10 @@
 // Undo, an aborted transaction and paging bring the scene objects (the
 // backgrounds, render settings, entries, environment and global, the section
 // manager and settings, the section and detail view styles and the camera
-// paths) back whole. These classes are not built yet: a drawing's object of
-// one is a placeholder holding the object base's data (owner, reactors,
-// extension dictionary, extended data), all of which its records carry.
+// paths) back whole. The backgrounds are built classes; the others are not
+// built yet: a drawing's object of one is a placeholder holding the object
+// base's data (owner, reactors, extension dictionary, extended data), all of
+// which its records carry.
 // Classes no shared drawing holds are made in a new drawing, two objects of
 // each with different owners, reactors and extended data.
 
@@ -27,6 +28,13 @@ const WzDbClass::Id kSceneMadeClasses[] = {
     WzDbClass::AcDbRenderSettings,    WzDbClass::AcDbRenderEnvironment,  WzDbClass::AcDbCurvePath,
     WzDbClass::AcDbPointPath,         WzDbClass::AcDbMotionPath,
 };
+
+// The classes among them that are built: their objects are their own
+// classes, not placeholders.
+bool sceneClassIsBuilt(const std::string& className)
+{
+    return className.size() > 10 && className.compare(className.size() - 10, 10, "Background") == 0;
+}
 } // namespace
 
 class WholeStateSceneObjectsTest : public WholeStateTest
@@ -56,8 +64,9 @@ protected:
         for (const WzDbClass::Id row : kSceneMadeClasses)
         {
             WzRxClass* pClass = wzDbClassDesc(row);
-            EXPECT_TRUE(pClass && wzDbClassIsPlaceholder(row));
+            EXPECT_TRUE(pClass);
             if (!pClass) continue;
+            EXPECT_NE(wzDbClassIsPlaceholder(row), sceneClassIsBuilt(wztest::narrow(pClass->className())));
             for (int k = 0; k < 2; ++k, ++n)
             {
                 WzRxObjectPtr pNew = pClass->createObject();
@@ -128,15 +137,16 @@ TEST_F(WholeStateSceneObjectsTest, PagedOutObjectsComeBackWhole)
 {
     ASSERT_TRUE(madeDrawing());
     pagedOutObjectsComeBackWhole(kSceneKinds);
-    // A paged-in object is again a placeholder of its own class, answering
-    // its class's query.
+    // A paged-in object is again an object of its own class (a placeholder
+    // of it while the class is not built), answering its class's query.
     for (const Kind& kind : kSceneKinds)
     {
         SCOPED_TRACE(kind.what);
         const std::vector<WzDbObjectId> ids = objectsOf(drawing(kind.drawing), kind);
         ASSERT_FALSE(ids.empty());
         WzDbObjectPtr p = ids[0].openOrThrow(WzDb::kForRead);
-        EXPECT_TRUE(dynamic_cast<WzDbPlaceholderObject*>(p.get()));
+        EXPECT_NE(dynamic_cast<WzDbPlaceholderObject*>(p.get()) != nullptr, sceneClassIsBuilt(kind.className));
+        EXPECT_EQ(wztest::narrow(p->dynamicClass()->className()), kind.className);
         WzRxObject* pAsOwn = p->queryProtocol(p->dynamicClass());
         EXPECT_EQ(pAsOwn, p.get());
         if (pAsOwn) pAsOwn->releaseReference();
@@ -193,7 +203,8 @@ TEST_F(WholeStateSceneObjectsTest, EveryObjectComesBackFromItsUndoAndPageRecords
 }
 
 // A new object of each class, made by its row's creation function as a
-// page-in makes one, is a placeholder of that class filed whole.
+// page-in makes one, is an object of that class (a placeholder while the
+// class is not built) filed whole.
 TEST_F(WholeStateSceneObjectsTest, NewObjectsOfEachClassAreFiledWhole)
 {
     for (const Kind& kind : kSceneKinds)
@@ -205,14 +216,15 @@ TEST_F(WholeStateSceneObjectsTest, NewObjectsOfEachClassAreFiledWhole)
             WzRxClass* p = wzDbClassDesc(WzDbClass::Id(row));
             if (p && wztest::narrow(p->className()) == kind.className)
             {
-                EXPECT_TRUE(wzDbClassIsPlaceholder(WzDbClass::Id(row)));
+                EXPECT_NE(wzDbClassIsPlaceholder(WzDbClass::Id(row)), sceneClassIsBuilt(kind.className));
                 pClass = p;
             }
         }
         ASSERT_TRUE(pClass);
         const WzRxObjectPtr pNew = pClass->createObject();
-        const auto* pObject = dynamic_cast<const WzDbPlaceholderObject*>(pNew.get());
+        const auto* pObject = dynamic_cast<const WzDbObject*>(pNew.get());
         ASSERT_TRUE(pObject);
+        EXPECT_NE(dynamic_cast<const WzDbPlaceholderObject*>(pObject) != nullptr, sceneClassIsBuilt(kind.className));
         EXPECT_EQ(pObject->dynamicClass(), pClass);
         EXPECT_TRUE(pObject->filesWholeState());
     }

@@ -361,8 +361,8 @@ TEST_F(DwgLoadFixture, XrecordsOfEveryReleaseMatchTheirDxfTwins)
     for (const auto& [version, count] : byVersion) RecordProperty("xrecords of version " + std::to_string(version), count);
     // A layout's thumbnail xrecord of a 2000 file goes into the layout when
     // it loads, and is no xrecord any more; so do the records a material of
-    // such a file keeps its newer data in.
-    EXPECT_GE(byVersion[23], 26);
+    // such a file keeps its newer data in, and a light's photometric record.
+    EXPECT_GE(byVersion[23], 25);
     EXPECT_GE(byVersion.size(), 6u);
     EXPECT_GE(items, 4000);
     EXPECT_LE(remade, 20);

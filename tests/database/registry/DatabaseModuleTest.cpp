@@ -165,7 +165,7 @@ TEST_F(DatabaseModuleTest, FileIdentitiesOfRegisteredClasses)
         {u"AcDbRasterImage", u"AcDbImage", u"IMAGE", u"ISM", 21, 0, 0x807F, 0x183, 0},
         {u"AcDbTable", u"AcDbBlockReference", u"ACAD_TABLE", u"ObjectDBX Classes", 25, 0, 0x401, 0x183, 0},
         {u"AcDbNavisworksModel", u"AcDbEntity", u"Coordination Model", u"ObjectDBX Classes", 31, 105, 0x1, 0x183, 0},
-        {u"AcDbGroundPlaneBackground", u"AcDbBackground", u"GROUNDPLANE_BACKGROUND", u"SCENEOE", 25, 0, 0xFFF, 0x180, 0},
+        {u"AcDbGroundPlaneBackground", u"AcDbBackground", u"GROUND_PLANE_BACKGROUND", u"SCENEOE", 25, 0, 0xFFF, 0x180, 0},
         {u"AcDbSubDMesh", u"AcDbEntity", u"MESH", u"AcDbSubDMesh|Description: AutoCAD subD mesh", 29, 0, 0x0, 0x183, 0},
         {u"vlo_VL", u"AcDbObject", u"VLO-VL", u"VL|AutoLISP based application", 22, 42, 0x81, 0x180, 0},
         {u"WzDbDatabase", u"AcDbObject", u"", u"", 0, 0, 0x0, 0x0, 0},
@@ -214,7 +214,7 @@ TEST_F(DatabaseModuleTest, EveryRecordNameNamesOneClass)
         if (classes.size() > 1) shared.push_back(name);
     EXPECT_EQ(shared, (std::vector<std::string>{"DIMENSION", "INSERT", "POLYLINE", "TABLE", "VERTEX"}));
     EXPECT_EQ(classesByName["GRADIENT_BACKGROUND"], std::vector<std::string>{"AcDbGradientBackground"});
-    EXPECT_EQ(classesByName["GROUNDPLANE_BACKGROUND"], std::vector<std::string>{"AcDbGroundPlaneBackground"});
+    EXPECT_EQ(classesByName["GROUND_PLANE_BACKGROUND"], std::vector<std::string>{"AcDbGroundPlaneBackground"});
 }
 
 TEST_F(DatabaseModuleTest, ClassMapAnswersByDwgObjectType)

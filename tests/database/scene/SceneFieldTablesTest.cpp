@@ -11,6 +11,10 @@
 #include "database/filing/WzFlatFiler.h"
 #include "database/leaders/WzDbDimAssoc.h"
 #include "database/leaders/WzDbDimAssocImpl.h"
+#include "database/scene/WzDbGradientBackground.h"
+#include "database/scene/WzDbIBLBackground.h"
+#include "database/scene/WzDbLight.h"
+#include "database/scene/WzDbSolidBackground.h"
 #include "database/scene/WzDbSun.h"
 #include "tests/support/WzTestSupport.h"
 
@@ -27,9 +31,14 @@ protected:
         CurveTest::SetUpTestSuite();
         wzDbRegisterClass(WzDbClass::AcDbSun);
         wzDbRegisterClass(WzDbClass::AcDbDimAssoc);
+        for (const WzDbClass::Id row : kOwnClasses) wzDbRegisterClass(row);
     }
+    static constexpr WzDbClass::Id kOwnClasses[] = {WzDbClass::AcDbLight, WzDbClass::AcDbBackground,
+                                                   WzDbClass::AcDbSolidBackground, WzDbClass::AcDbGradientBackground,
+                                                   WzDbClass::AcDbIBLBackground};
     static void TearDownTestSuite()
     {
+        for (auto it = std::rbegin(kOwnClasses); it != std::rend(kOwnClasses); ++it) wzDbUnregisterClass(*it);
         wzDbUnregisterClass(WzDbClass::AcDbDimAssoc);
         wzDbUnregisterClass(WzDbClass::AcDbSun);
         CurveTest::TearDownTestSuite();
@@ -39,6 +48,21 @@ protected:
         return static_cast<WzDbDimAssocImpl*>(WzDbObjectImpl::getImpl(p));
     }
     static WzDbSunImpl* sun(WzDbSun* p) { return static_cast<WzDbSunImpl*>(WzDbObjectImpl::getImpl(p)); }
+    static WzDbLightImpl* light(WzDbLight* p) { return static_cast<WzDbLightImpl*>(WzDbObjectImpl::getImpl(p)); }
+    // Reads the DXF groups given as (code, text) pairs into the object.
+    WzResult readGroups(WzDbObject* pObject, const std::vector<std::pair<int, std::string>>& groups)
+    {
+        std::string text;
+        for (const auto& [code, value] : groups) text += std::to_string(code) + "\n" + value + "\n";
+        text += "0\nEOF\n";
+        WzStaticRxObject<DxfController> controller;
+        controller.setStream(streamOf(text).get());
+        controller.setVersion(33, 0);
+        controller.setDatabase(m_pDb.get());
+        WzStaticRxObject<WzDbAsciiDxfFilerImpl> in;
+        in.setController(&controller);
+        return pObject->readDxfFields(&in);
+    }
 
     using Copy = std::function<WzResult(const WzDbObject*, WzDbObject*)>;
     Copy byStream(WzDbFiler::Kind kind, int version)
@@ -281,5 +305,466 @@ TEST_F(SceneFieldTablesTest, DimensionAssociationFieldsThroughEveryFilerKind)
         expectSameAssoc(assoc(pTo.get()), assoc(pDefaults.get()));
     }
     EXPECT_GT(failed, 0);
+}
+} // namespace scene_field_tables_test
+
+namespace scene_field_tables_test
+{
+// A light with every field away from its default, photometric part too.
+void setEverything(WzDbLightImpl* l)
+{
+    l->m_version = 1;
+    l->m_name = WzString(u"Lamp:1");
+    l->m_lightType = 2;
+    l->m_isOn = false;
+    l->m_plotGlyph = true;
+    l->m_lightColor.setColorIndex(5);
+    l->m_intensity = 5.4;
+    l->m_position = WzGePoint3d(1.25, -2.5, 3.75);
+    l->m_targetLocation = WzGePoint3d(-4.0, 0.5, 7.0);
+    l->m_attenuation = {2, true, 0.5, 40.0};
+    l->m_hotspotAngle = 0.3;
+    l->m_falloffAngle = 0.7;
+    l->m_shadow = {false, 3, true, 1, 1024, 12, 2, {0.5, 0.25, 0.125}};
+    l->m_hasPhotometricData = true;
+    l->m_intensityUnitKind = 1;
+    l->m_photometricValue = 1200.0;
+    l->m_illuminanceDistance = 2.0;
+    l->m_colorKind = 0;
+    l->m_colorTemperature = 5000.0;
+    l->m_colorPreset = 7;
+    l->m_customColor[1] = 0.5;
+    l->m_webFile = WzString(u"lamp.ies");
+    l->m_webRotation[0] = 10.0;
+    l->m_webRotation[2] = -30.0;
+    l->m_hasTarget = true;
+    l->m_glyphDisplay = 2;
+    l->m_storedValue49 = 0.125;
+    l->m_storedAngle50 = 0.2;
+    l->m_storedAngle51 = 0.4;
+    l->m_directionY = 0.6;
+    l->m_directionNegX = -0.8;
+    l->m_storedAngle55 = 0.1;
+}
+
+// The fields a drawing file holds, and with photometric the rest.
+void expectSameLight(const WzDbLightImpl* b, const WzDbLightImpl* a, bool photometric)
+{
+    EXPECT_EQ(b->m_name, a->m_name);
+    EXPECT_EQ(b->m_lightType, a->m_lightType);
+    EXPECT_EQ(b->m_isOn, a->m_isOn);
+    EXPECT_EQ(b->m_plotGlyph, a->m_plotGlyph);
+    EXPECT_EQ(b->m_lightColor.color(), a->m_lightColor.color());
+    EXPECT_EQ(b->m_intensity, a->m_intensity);
+    EXPECT_EQ(b->m_position, a->m_position);
+    EXPECT_EQ(b->m_targetLocation, a->m_targetLocation);
+    EXPECT_EQ(b->m_attenuation.attenuationType, a->m_attenuation.attenuationType);
+    EXPECT_EQ(b->m_attenuation.useLimits, a->m_attenuation.useLimits);
+    EXPECT_EQ(b->m_attenuation.startLimit, a->m_attenuation.startLimit);
+    EXPECT_EQ(b->m_attenuation.endLimit, a->m_attenuation.endLimit);
+    EXPECT_NEAR(b->m_hotspotAngle, a->m_hotspotAngle, 1e-12);
+    EXPECT_NEAR(b->m_falloffAngle, a->m_falloffAngle, 1e-12);
+    EXPECT_EQ(b->m_shadow.shadowsOn, a->m_shadow.shadowsOn);
+    EXPECT_EQ(b->m_shadow.shadowMode, a->m_shadow.shadowMode);
+    EXPECT_EQ(b->m_shadow.shadowMapSize, a->m_shadow.shadowMapSize);
+    EXPECT_EQ(b->m_shadow.shadowByteValue, a->m_shadow.shadowByteValue);
+    EXPECT_EQ(b->m_hasPhotometricData, photometric);
+    if (!photometric) return;
+    EXPECT_EQ(b->m_webFile, a->m_webFile);
+    EXPECT_EQ(b->m_intensityUnitKind, a->m_intensityUnitKind);
+    EXPECT_EQ(b->m_photometricValue, a->m_photometricValue);
+    EXPECT_EQ(b->m_illuminanceDistance, a->m_illuminanceDistance);
+    EXPECT_EQ(b->m_colorKind, a->m_colorKind);
+    EXPECT_EQ(b->m_colorTemperature, a->m_colorTemperature);
+    EXPECT_EQ(b->m_colorPreset, a->m_colorPreset);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(b->m_webRotation[i], a->m_webRotation[i]);
+        EXPECT_EQ(b->m_shadow.shapeSizes[i], a->m_shadow.shapeSizes[i]);
+    }
+    EXPECT_EQ(b->m_shadow.shapeKind, a->m_shadow.shapeKind);
+    EXPECT_EQ(b->m_shadow.shadowShortValue, a->m_shadow.shadowShortValue);
+    EXPECT_EQ(b->m_shadow.shadowFlag, a->m_shadow.shadowFlag);
+    EXPECT_EQ(b->m_hasTarget, a->m_hasTarget);
+    EXPECT_EQ(b->m_glyphDisplay, a->m_glyphDisplay);
+    EXPECT_EQ(b->m_storedValue49, a->m_storedValue49);
+    EXPECT_NEAR(b->m_storedAngle50, a->m_storedAngle50, 1e-12);
+    EXPECT_NEAR(b->m_storedAngle51, a->m_storedAngle51, 1e-12);
+    EXPECT_NEAR(b->m_storedAngle55, a->m_storedAngle55, 1e-12);
+}
+
+// Drawing files (DWG and DXF file filers) carry no photometric part; the
+// records of memory carry all of it.
+TEST_F(SceneFieldTablesTest, LightFieldsThroughEveryFilerKind)
+{
+    const WzDbLightPtr pFrom = resident(WzDbLight::createObject());
+    setEverything(light(pFrom.get()));
+    for (const Case& c : everyFiler())
+    {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        const bool memory = name.find("copy") != std::string::npos || name.find("undo") != std::string::npos ||
+                            name.find("id-kind") != std::string::npos || name.find("page") != std::string::npos ||
+                            name.find("deep") != std::string::npos || name.find("bag") != std::string::npos;
+        const WzDbLightPtr pTo = resident(WzDbLight::createObject());
+        WzResult result = eNotImplemented;
+        ASSERT_EQ(thrownCode([&] { result = c.copy(pFrom.get(), pTo.get()); }), 0);
+        ASSERT_EQ(result, eOk);
+        expectSameLight(light(pTo.get()), light(pFrom.get()), memory);
+        // Only the undo and page records hold what no file holds.
+        if (name.find("undo") != std::string::npos || name.find("page") != std::string::npos)
+            EXPECT_EQ(light(pTo.get())->m_customColor[1], 0.5);
+    }
+}
+
+// A 2000 DXF gives the colour as a second 90; groups 41 and 42 missing give
+// the limits' defaults whatever the light held; a shadow map size is taken
+// only as a power of two from 64 to 4096.
+TEST_F(SceneFieldTablesTest, LightDxfGroupsAsReleasesWriteThem)
+{
+    const WzDbLightPtr pLight = resident(WzDbLight::createObject());
+    light(pLight.get())->m_attenuation.startLimit = 7.0;
+    light(pLight.get())->m_attenuation.endLimit = 70.0;
+    ASSERT_EQ(readGroups(pLight.get(), {{100, "AcDbLight"}, {90, "1"}, {1, "Spotlight1"}, {70, "3"},
+                                        {290, "1"}, {90, "-1023410171"}, {40, "5.4"}, {50, "45.0"}, {51, "50.0"},
+                                        {91, "512"}}),
+              eOk);
+    const WzDbLightImpl* p = light(pLight.get());
+    EXPECT_EQ(p->m_version, 1);
+    EXPECT_TRUE(p->m_lightColor.isByACI());
+    EXPECT_EQ(p->m_lightColor.colorIndex(), 5);
+    EXPECT_EQ(p->m_attenuation.startLimit, 1.0);
+    EXPECT_EQ(p->m_attenuation.endLimit, 10.0);
+    EXPECT_EQ(p->m_shadow.shadowMapSize, 512);
+    const struct
+    {
+        const char* size;
+        int kept;
+    } sizes[] = {{"0", 512}, {"100", 512}, {"8192", 512}, {"500", 512}, {"64", 64}, {"4096", 4096}, {"-64", 4096}};
+    for (const auto& c : sizes)
+    {
+        SCOPED_TRACE(c.size);
+        ASSERT_EQ(readGroups(pLight.get(), {{100, "AcDbLight"}, {91, c.size}}), eOk);
+        EXPECT_EQ(light(pLight.get())->m_shadow.shadowMapSize, c.kept);
+    }
+    // A photometric block cut short by the object's end keeps what came.
+    ASSERT_EQ(readGroups(pLight.get(), {{100, "AcDbLight"}, {295, "0"}, {300, "a.ies"}, {70, "2"}, {40, "900.0"}}),
+              eOk);
+    EXPECT_TRUE(light(pLight.get())->m_hasPhotometricData);
+    EXPECT_EQ(light(pLight.get())->m_webFile, WzString(u"a.ies"));
+    EXPECT_EQ(light(pLight.get())->m_intensityUnitKind, 2);
+    EXPECT_EQ(light(pLight.get())->m_photometricValue, 900.0);
+}
+
+TEST_F(SceneFieldTablesTest, LightSettersKeepTheirRanges)
+{
+    constexpr double kDegree = 0.017453292519943295;
+    const struct
+    {
+        double hotspot, falloff, storedHotspot, storedFalloff;
+    } cones[] = {
+        {1.0, 0.5, 1.0, 1.0 + kDegree},
+        {3.0, 3.1, 159 * kDegree, 160 * kDegree},
+        {-0.5, 0.0, 0.0, kDegree},
+        {0.2, 0.9, 0.2, 0.9},
+        {2.9, 2.0, 159 * kDegree, 160 * kDegree},
+    };
+    const WzDbLightPtr pLight = resident(WzDbLight::createObject());
+    for (const auto& c : cones)
+    {
+        SCOPED_TRACE(c.hotspot);
+        pLight->setHotspotAndFalloff(c.hotspot, c.falloff);
+        EXPECT_NEAR(pLight->hotspotAngle(), c.storedHotspot, 1e-15);
+        EXPECT_NEAR(pLight->falloffAngle(), c.storedFalloff, 1e-15);
+    }
+    // Straight above: the projection is too short to give a direction.
+    pLight->setPosition(WzGePoint3d(3.0, -7.0, 1.0));
+    pLight->setTargetLocation(WzGePoint3d(3.0, -7.0, -20.0));
+    EXPECT_EQ(pLight->directionY(), 1.0);
+    EXPECT_EQ(pLight->directionNegX(), 0.0);
+    pLight->setLightDirection(WzGeVector3d(-3.0, 4.0, 9.0));
+    EXPECT_NEAR(pLight->directionY(), 0.8, 1e-15);
+    EXPECT_NEAR(pLight->directionNegX(), 0.6, 1e-15);
+    // Neutral shadow settings leave the photometric flag alone.
+    pLight->setShadowSettings(LightShadowSettings{true, 1, false, 0, 256, 16, 4, {0.0, 0.0, 1e-11}});
+    EXPECT_FALSE(pLight->hasPhotometricData());
+    pLight->setShadowSettings(LightShadowSettings{true, 1, false, 0, 256, 17, 4, {0.0, 0.0, 0.0}});
+    EXPECT_TRUE(pLight->hasPhotometricData());
+    // A distant light keeps its limits under scaling, a point light's scale.
+    for (const int type : {1, 2})
+    {
+        pLight->setLightType(type);
+        pLight->setAttenuation({0, true, 2.0, 8.0});
+        ASSERT_EQ(pLight->transformBy(WzGeMatrix3d().setToScaling(3.0)), eOk);
+        EXPECT_EQ(pLight->attenuation().endLimit, type == 1 ? 8.0 : 24.0);
+    }
+}
+
+// Backgrounds read their DXF groups only in their order: another code stops
+// with 69, keeping what came before it.
+TEST_F(SceneFieldTablesTest, BackgroundDxfGroupsComeInTheirOrder)
+{
+    const WzSmartPtr<WzDbGradientBackground> pGradient = resident(WzDbGradientBackground::createObject());
+    EXPECT_EQ(readGroups(pGradient.get(), {{100, "AcDbGradientBackground"}, {90, "-1040187392"},
+                                           {91, "-1040187391"}, {92, "-1040187390"}, {141, "0.5"}}),
+              eBadDxfSequence);
+    const auto* g = static_cast<const WzDbGradientBackgroundImpl*>(WzDbObjectImpl::getImpl(pGradient.get()));
+    EXPECT_EQ(g->m_color1.color(), 0xC2000000u);
+    EXPECT_EQ(g->m_color2.color(), 0xC2000001u);
+    EXPECT_EQ(g->m_color3.color(), 0xC2000002u);
+    EXPECT_EQ(g->m_value2, 0.0);
+    // Without the class's marker nothing is read.
+    const WzSmartPtr<WzDbSolidBackground> pSolid = resident(WzDbSolidBackground::createObject());
+    EXPECT_EQ(readGroups(pSolid.get(), {{100, "AcDbGradientBackground"}, {90, "5"}}), eOk);
+    EXPECT_EQ(static_cast<const WzDbSolidBackgroundImpl*>(WzDbObjectImpl::getImpl(pSolid.get()))->m_color.color(),
+              0xC2000000u);
+    // A newer image-based lighting record makes the object a proxy.
+    const WzSmartPtr<WzDbIBLBackground> pLighting = resident(WzDbIBLBackground::createObject());
+    EXPECT_EQ(readGroups(pLighting.get(), {{100, "AcDbIBLBackground"}, {90, "3"}, {290, "1"}, {1, "sky.hdr"},
+                                           {40, "30.0"}, {290, "0"}, {340, "0"}}),
+              eMakeMeProxy);
+    EXPECT_EQ(readGroups(pLighting.get(), {{100, "AcDbIBLBackground"}, {90, "2"}, {290, "1"}, {1, "sky.hdr"},
+                                           {40, "30.0"}, {290, "0"}}),
+              eBadDxfSequence);
+    EXPECT_EQ(pLighting->imageFileName(), WzString(u"sky.hdr"));
+    EXPECT_EQ(pLighting->rotation(), 30.0);
+    EXPECT_FALSE(pLighting->showImage());
+}
+
+TEST_F(SceneFieldTablesTest, BackgroundRotationsAreNormalised)
+{
+    const struct
+    {
+        double given, stored;
+    } rotations[] = {{540.0, -180.0}, {-190.0, 170.0}, {180.0, 180.0}, {-180.0, -180.0},
+                     {725.5, 5.5},    {-900.0, -180.0}, {1e300, 0.0}, {37.25, 37.25}};
+    const WzSmartPtr<WzDbIBLBackground> pLighting = resident(WzDbIBLBackground::createObject());
+    for (const auto& c : rotations)
+    {
+        SCOPED_TRACE(c.given);
+        pLighting->setRotation(c.given);
+        const double stored = pLighting->rotation();
+        EXPECT_TRUE(stored >= -180.0 && stored <= 180.0);
+        if (c.given != 1e300) EXPECT_NEAR(stored, c.stored, 1e-9);
+    }
+}
+
+TEST_F(SceneFieldTablesTest, BackgroundsThroughEveryFilerKind)
+{
+    const WzSmartPtr<WzDbGradientBackground> pFrom = resident(WzDbGradientBackground::createObject());
+    auto* f = static_cast<WzDbGradientBackgroundImpl*>(WzDbObjectImpl::getImpl(pFrom.get()));
+    f->m_color1 = WzCmEntityColor(0xC2102030u);
+    f->m_color2 = WzCmEntityColor(0xC3000005u);
+    f->m_color3 = WzCmEntityColor(0xC2FFFFFFu);
+    f->m_value1 = 0.25;
+    f->m_value2 = 0.5;
+    f->m_value3 = -33.0;
+    for (const Case& c : everyFiler())
+    {
+        SCOPED_TRACE(c.name);
+        const WzSmartPtr<WzDbGradientBackground> pTo = resident(WzDbGradientBackground::createObject());
+        WzResult result = eNotImplemented;
+        ASSERT_EQ(thrownCode([&] { result = c.copy(pFrom.get(), pTo.get()); }), 0);
+        ASSERT_EQ(result, eOk);
+        const auto* t = static_cast<const WzDbGradientBackgroundImpl*>(WzDbObjectImpl::getImpl(pTo.get()));
+        EXPECT_EQ(t->m_color1.color(), f->m_color1.color());
+        EXPECT_EQ(t->m_color2.color(), f->m_color2.color());
+        EXPECT_EQ(t->m_color3.color(), f->m_color3.color());
+        EXPECT_EQ(t->m_value1, f->m_value1);
+        EXPECT_EQ(t->m_value2, f->m_value2);
+        EXPECT_EQ(t->m_value3, f->m_value3);
+    }
+}
+} // namespace scene_field_tables_test
+
+namespace scene_field_tables_test
+{
+// The sun's place by the short almanac formulas, worked out apart from the
+// sun's own: altitude and azimuth (from north, clockwise, 0..360) in degrees
+// for a universal Julian date.
+void almanacSun(double jd, double latitude, double longitude, double& altitude, double& azimuth)
+{
+    const double rad = 3.14159265358979323846 / 180.0;
+    const double n = jd - 2451545.0;
+    const double l = 280.460 + 0.9856474 * n, g = (357.528 + 0.9856003 * n) * rad;
+    const double lambda = (l + 1.915 * std::sin(g) + 0.020 * std::sin(2 * g)) * rad;
+    const double eps = (23.439 - 0.0000004 * n) * rad;
+    const double ra = std::atan2(std::cos(eps) * std::sin(lambda), std::cos(lambda));
+    const double delta = std::asin(std::sin(eps) * std::sin(lambda));
+    const double gmst = std::fmod(18.697374558 + 24.06570982441908 * n, 24.0) * 15.0 * rad;
+    const double h = gmst + longitude * rad - ra, phi = latitude * rad;
+    altitude = std::asin(std::sin(phi) * std::sin(delta) + std::cos(phi) * std::cos(delta) * std::cos(h)) / rad;
+    azimuth = std::atan2(-std::sin(h), std::tan(delta) * std::cos(phi) - std::sin(phi) * std::cos(h)) / rad;
+    if (azimuth < 0) azimuth += 360.0;
+}
+
+TEST_F(SceneFieldTablesTest, SunStandsWhereTheAlmanacPutsIt)
+{
+    const WzDbSunPtr pSun = resident(WzDbSun::createObject());
+    const struct
+    {
+        const char* what;
+        std::int32_t day;
+        std::uint32_t ms;
+        double latitude, longitude;
+        std::int32_t zone;
+        bool saving;
+        double utcHours;  // universal time of the day's start
+    } places[] = {
+        {"the default date in San Francisco", 2455826, 54000000, 37.795, -122.394, -8000, false, 15.0 + 8.0},
+        {"a winter morning in Rome", 2459946, 32400000, 41.9, 12.5, 1000, false, 9.0 - 1.0},
+        {"Mumbai at half past five zone", 2458000, 43200000, 19.07, 72.88, 5300, false, 12.0 - 5.5},
+        {"summer time in Sydney", 2459580, 36000000, -33.87, 151.2, 10000, true, 10.0 - 11.0},
+        {"summer time in New York", 2459750, 61200000, 40.71, -74.0, -5000, true, 17.0 + 4.0},
+    };
+    for (const auto& c : places)
+    {
+        SCOPED_TRACE(c.what);
+        m_pDb->setLATITUDE(c.latitude);
+        m_pDb->setLONGITUDE(c.longitude);
+        m_pDb->setTIMEZONE(c.zone);
+        m_pDb->setNORTHDIRECTION(0.0);
+        pSun->setDateTime(c.day, c.ms);
+        pSun->setDaylightSaving(c.saving);
+        double altitude = 0, azimuth = 0;
+        almanacSun(c.day - 0.5 + c.utcHours / 24.0, c.latitude, c.longitude, altitude, azimuth);
+        // Refraction lifts the sun a little near the horizon.
+        EXPECT_NEAR(pSun->altitude(), altitude, altitude > 10 ? 0.2 : 0.8);
+        const double own = pSun->azimuth() < 0 ? pSun->azimuth() + 360.0 : pSun->azimuth();
+        EXPECT_NEAR(std::remainder(own - azimuth, 360.0), 0.0, 0.3);
+        const WzGeVector3d d = pSun->sunDirection();
+        EXPECT_NEAR(d.length(), 1.0, 1e-12);
+        EXPECT_NEAR(std::asin(d.z) * 57.29577951308232, pSun->altitude(), 1e-9);
+    }
+}
+
+TEST_F(SceneFieldTablesTest, SunZonesDatesAndBounds)
+{
+    const WzDbSunPtr pSun = resident(WzDbSun::createObject());
+    // The equinox at noon on the equator at Greenwich: the sun stands high.
+    m_pDb->setLATITUDE(0.0);
+    m_pDb->setLONGITUDE(0.0);
+    m_pDb->setTIMEZONE(0);
+    m_pDb->setNORTHDIRECTION(0.0);
+    pSun->setDateTime(2459659, 43200000);  // 20 March 2022
+    pSun->setDaylightSaving(false);
+    EXPECT_NEAR(pSun->altitude(), 90.0, 3.0);
+    // A zone code of no zone (5030) leaves the local time as universal; 5300
+    // moves it by five and a half hours.
+    m_pDb->setTIMEZONE(5030);
+    const double unmoved = pSun->altitude();
+    EXPECT_NEAR(unmoved, 90.0, 3.0);
+    m_pDb->setTIMEZONE(5300);
+    EXPECT_LT(pSun->altitude(), 20.0);
+    // At the pole the sun's altitude is its declination, near 0 at the equinox.
+    m_pDb->setTIMEZONE(0);
+    m_pDb->setLATITUDE(90.0);
+    EXPECT_NEAR(pSun->altitude(), 0.5, 1.0);
+    EXPECT_TRUE(std::isfinite(pSun->azimuth()));
+    // The north direction turns the direction about z.
+    m_pDb->setLATITUDE(45.0);
+    const WzGeVector3d before = pSun->sunDirection();
+    m_pDb->setNORTHDIRECTION(0.5);
+    const WzGeVector3d after = pSun->sunDirection();
+    EXPECT_NEAR(after.z, before.z, 1e-12);
+    EXPECT_NEAR(std::hypot(after.x, after.y), std::hypot(before.x, before.y), 1e-12);
+    EXPECT_GT((after - before).length(), 0.1);
+    // A date the zone moves before the calendar's start: the default date
+    // stands in, the values stay finite.
+    m_pDb->setTIMEZONE(-12000);
+    pSun->setDateTime(0, 0);
+    m_pDb->setTIMEZONE(13000);
+    EXPECT_TRUE(std::isfinite(pSun->altitude()));
+    pSun->setDateTime(std::int32_t(0x7FFFFFFF), 86399999u);
+    EXPECT_TRUE(std::isfinite(pSun->altitude()));
+    EXPECT_TRUE(std::isfinite(pSun->azimuth()));
+    // Setters check their ranges and keep the value as given.
+    EXPECT_EQ(pSun->setAzimuth(4.0), eInvalidInput);
+    EXPECT_EQ(pSun->setAltitude(-1.6), eInvalidInput);
+    EXPECT_EQ(pSun->setAzimuth(1.0), eOk);
+    EXPECT_EQ(pSun->setAltitude(0.5), eOk);
+    // Without a drawing there is no place: 122.
+    const WzDbSunPtr pLoose = WzDbSun::createObject();
+    EXPECT_EQ(thrownCode([&] { (void)pLoose->altitude(); }), eNoDatabase);
+}
+
+TEST_F(SceneFieldTablesTest, SunDirectionGivesBackItsAngles)
+{
+    const WzDbSunPtr pSun = resident(WzDbSun::createObject());
+    m_pDb->setNORTHDIRECTION(0.3);
+    const WzGeVector3d direction = wzSunDirectionOf(-120.0, 35.0, 0.3);
+    pSun->setSunDirection(direction);
+    EXPECT_NEAR(pSun->sunDirection().x, direction.x, 1e-15);
+    // The getters work the position out again only when an input changed.
+    const auto* p = static_cast<const WzDbSunImpl*>(WzDbObjectImpl::getImpl(pSun.get()));
+    EXPECT_NEAR(p->m_position.azimuth, -120.0, 1e-9);
+    EXPECT_NEAR(p->m_position.altitude, 35.0, 1e-9);
+}
+
+// A DXF time of day past the day's end is the day's last millisecond, as in
+// DWG.
+TEST_F(SceneFieldTablesTest, SunDxfTimeOfDayIsClamped)
+{
+    const WzDbSunPtr pSun = resident(WzDbSun::createObject());
+    ASSERT_EQ(readGroups(pSun.get(), {{100, "AcDbSun"}, {90, "1"}, {91, "2456039"}, {92, "90000000"}}), eOk);
+    std::int32_t day = 0;
+    std::uint32_t ms = 0;
+    pSun->dateTime(day, ms);
+    EXPECT_EQ(day, 2456039);
+    EXPECT_EQ(ms, 86399999u);
+}
+} // namespace scene_field_tables_test
+
+namespace scene_field_tables_test
+{
+TEST_F(SceneFieldTablesTest, LightPhotometricIntensityAndColour)
+{
+    double rgb[3];
+    wzKelvinToColor(1000.0, rgb);
+    EXPECT_NEAR(rgb[0], 1.0, 1e-6);
+    EXPECT_NEAR(rgb[1], 0.75231, 1e-5);
+    EXPECT_NEAR(rgb[2], 0.7467105, 1e-6);
+    wzKelvinToColor(20000.0, rgb);
+    EXPECT_NEAR(rgb[0], 0.853613, 1e-12);
+    wzKelvinToColor(1e12, rgb);
+    EXPECT_NEAR(rgb[2], 1.0, 1e-12);
+    wzKelvinToColor(std::nan(""), rgb);
+    EXPECT_TRUE(std::isfinite(rgb[0]) && std::isfinite(rgb[1]) && std::isfinite(rgb[2]));
+    // Between rows the spline passes near the table.
+    wzKelvinToColor(6500.0, rgb);
+    EXPECT_NEAR(rgb[1], 0.976421, 0.01);
+    const double custom[3] = {0.25, 0.5, 0.75};
+    wzPresetLightColor(14, custom, rgb);
+    EXPECT_EQ(rgb[1], 0.5);
+    wzPresetLightColor(99, custom, rgb);
+    EXPECT_EQ(rgb[0], 0.0);
+
+    const WzDbLightPtr pLight = resident(WzDbLight::createObject());
+    WzDbLightImpl* p = light(pLight.get());
+    p->m_photometricValue = 1500.0;
+    const double pi = 3.14159265358979323846;
+    const struct
+    {
+        int type, unit;
+        double hotspot, falloff, distance, candela;
+    } cases[] = {
+        {2, 1, 0.0, 0.0, 1.0, 1500.0 / (2 * 2 * pi)},
+        {1, 1, 0.0, 0.0, 1.0, 1500.0 / ((1 - std::cos(pi / 2)) * 2 * pi)},
+        {3, 1, 0.4, 0.8, 1.0, 1500.0 / ((1 - std::cos(0.3)) * 2 * pi)},
+        // A cone of angle 0 holds no solid angle: the value stays.
+        {3, 1, 0.0, 0.0, 1.0, 1500.0},
+        {2, 2, 0.0, 0.0, 3.0, 9.0 * 1500.0 / 1000000.0},
+        {2, 0, 0.0, 0.0, 3.0, 1500.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type * 10 + c.unit);
+        p->m_lightType = c.type;
+        p->m_intensityUnitKind = c.unit;
+        p->m_hotspotAngle = c.hotspot;
+        p->m_falloffAngle = c.falloff;
+        p->m_illuminanceDistance = c.distance;
+        EXPECT_NEAR(p->candelaIntensity(), c.candela, 1e-9);
+    }
 }
 } // namespace scene_field_tables_test

@@ -1,0 +1,154 @@
+#include "database/scene/WzPhotometricWeb.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "database/scene/WzIesData.h"
+#include "database/scene/WzIesReader.h"
+#include "gi/WzGiGeometry.h"
+
+bool WzPhotometricWeb::load(const WzString& fileName, WzDbHostAppServices* pServices, WzRxObject* pDatabase)
+{
+    WzIesData data;
+    if (!WzIesReader::readFile(fileName, pServices, pDatabase, data)) return false;
+    const std::vector<double> vertical(data.verticalAngles.begin(), data.verticalAngles.end());
+    const std::vector<double> horizontal(data.horizontalAngles.begin(), data.horizontalAngles.end());
+    std::vector<std::vector<double>> rows;
+    for (const std::vector<float>& row : data.candela) rows.emplace_back(row.begin(), row.end());
+    m_photometricType = data.photometricType;
+    data.clear();
+    build(vertical, horizontal, rows);
+    return true;
+}
+
+void WzPhotometricWeb::clear()
+{
+    m_vertical.clear();
+    m_horizontal.clear();
+    m_rows.clear();
+}
+
+void WzPhotometricWeb::build(const std::vector<double>& vertical, const std::vector<double>& horizontal,
+                             const std::vector<std::vector<double>>& rows)
+{
+    clear();
+    m_from90To270 = false;
+    m_maximum = 0.0;
+    const std::size_t nh = horizontal.size();
+    if (vertical.empty() || nh == 0 || rows.size() != nh ||
+        std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.size() != vertical.size(); }))
+        return;
+    const auto [loIt, hiIt] = std::minmax_element(horizontal.begin(), horizontal.end());
+    const double lo = *loIt, hi = *hiIt;
+    if (nh == 1)
+        m_symmetry = kAxial;
+    else if (lo <= 0.01)
+        m_symmetry = hi > 180.01 ? kFull : hi <= 90.01 ? kQuadrant : kBilateral;
+    else if (lo <= 90.01 && hi <= 270.01)
+    {
+        m_symmetry = kBilateral;
+        m_from90To270 = true;
+    }
+    else
+        m_symmetry = kFull;
+    m_vertical = vertical;
+
+    // The rows of the file, scaled so that the largest is 1 (row 0 alone for
+    // an axial web); a web of zeros stays as it is and counts as not loaded.
+    std::vector<std::vector<double>> scaled(m_symmetry == kAxial ? 1 : nh);
+    for (std::size_t i = 0; i < scaled.size(); ++i)
+    {
+        scaled[i] = rows[i];
+        for (double v : rows[i])
+            if (std::isfinite(v)) m_maximum = std::max(m_maximum, v);
+    }
+    if (m_maximum > 0.0)
+        for (auto& row : scaled)
+            for (double& v : row) v /= m_maximum;
+
+    const auto put = [&](double angle, const std::vector<double>& row) {
+        m_horizontal.push_back(angle);
+        m_rows.push_back(row);
+    };
+    const int n = int(nh);
+    switch (m_symmetry)
+    {
+    case kAxial:
+        for (int k = 0; k < 16; ++k) put(k * 22.5, scaled[0]);
+        break;
+    case kFull:
+        for (int i = 0; i < n; ++i) put(horizontal[i], scaled[i]);
+        break;
+    case kQuadrant:
+    {
+        const int f0 = horizontal[0] == 0.0, f90 = horizontal[n - 1] == 90.0;
+        for (int i = 0; i < n; ++i) put(horizontal[i], scaled[i]);
+        for (int j = n - 1 - f90; j >= 0; --j) put(180.0 - horizontal[j], scaled[j]);
+        for (int j = 2 * n - f0 - f90 - 1; j >= f0; --j) put(360.0 - m_horizontal[j], m_rows[j]);
+        break;
+    }
+    default:
+        if (!m_from90To270)
+        {
+            const int f0 = horizontal[0] == 0.0, f180 = horizontal[n - 1] == 180.0;
+            for (int i = 0; i < n; ++i) put(horizontal[i], scaled[i]);
+            for (int j = n - 1 - f180; j >= f0; --j) put(360.0 - horizontal[j], scaled[j]);
+        }
+        else
+        {
+            const int f90 = horizontal[0] == 90.0, f270 = horizontal[n - 1] == 270.0;
+            int o = n;
+            for (int i = 0; i < n; ++i)
+                if (horizontal[i] > 180.01)
+                {
+                    o = i;
+                    break;
+                }
+            for (int j = o - 1; j >= f90; --j) put(180.0 - horizontal[j], scaled[j]);
+            for (int i = 0; i < n; ++i) put(horizontal[i], scaled[i]);
+            for (int j = n - 1 - f270; j >= o; --j) put(540.0 - horizontal[j], scaled[j]);
+        }
+        break;
+    }
+}
+
+void WzPhotometricWeb::draw(WzGiGeometry& geometry, double scale) const
+{
+    const std::size_t n = m_horizontal.size(), nv = m_vertical.size();
+    if (n < 2 || nv == 0) return;
+    constexpr double kRad = 3.14159265358979323846 / 180.0;
+    const auto point = [&](std::size_t i, std::size_t j) {
+        const double h = m_horizontal[i] * kRad, v = m_vertical[j] * kRad, r = scale * m_rows[i][j];
+        return WzGePoint3d(r * std::cos(h) * std::sin(v), r * std::sin(h) * std::sin(v), r * std::cos(v));
+    };
+    const auto segment = [&](const WzGePoint3d& a, const WzGePoint3d& b) {
+        const WzGePoint3d pair[2] = {a, b};
+        geometry.polyline(2, pair, nullptr, -1);
+    };
+    WzGePoint3d lastA, lastB;
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        for (std::size_t j = 0; j < nv; ++j)
+        {
+            const WzGePoint3d a = point(i, j), b = point(i + 1, j);
+            if (i != 0 || j != 0)
+            {
+                segment(lastA, a);
+                segment(lastB, b);
+            }
+            segment(a, b);
+            lastA = a;
+            lastB = b;
+        }
+    for (std::size_t j = 0; j < nv; ++j)
+    {
+        const WzGePoint3d a = point(n - 1, j), b = point(0, j);
+        if (j != 0)
+        {
+            segment(lastA, a);
+            segment(lastB, b);
+        }
+        segment(a, b);
+        lastA = a;
+        lastB = b;
+    }
+}
