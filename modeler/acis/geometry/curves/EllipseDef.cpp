@@ -62,6 +62,10 @@ bool EllipseDef::buildArc()
               isFiniteVec(m_majorAxis) && std::isfinite(R) && R > 1e-10 && std::isfinite(minorLength) &&
               minorLength > 1e-10 * R * std::hypot(m_normal.x, m_normal.y, m_normal.z) && minorLength > 0.0 &&
               std::isfinite(r) && r > 0.0;
+    // Room for the arithmetic of its points and NURBS form (corner points,
+    // diameters): radii near the largest double give no ellipse.
+    const double extent = std::fmax(std::fmax(std::fabs(c.x), std::fabs(c.y)), std::fabs(c.z)) + R + std::fabs(r);
+    m_valid = m_valid && std::isfinite(8.0 * extent);
     if (!m_valid) return false;
     m_unitMajor = m_majorAxis / R;
     m_unitMinor = minor / minorLength;
