@@ -118,9 +118,7 @@ bool EllipseDef::getNurbCurve(WzGeNurbCurve3d& out, const WzGeInterval& range) c
     const bool bounded = range.isBounded();
     const ABc_NURBSEllipse nurbs(m_centre, m_unitMajor, m_unitMinor, m_majorRadius, m_minorRadius,
                                  bounded ? range.lowerBound() : 0.0, bounded ? range.upperBound() : 2.0 * kPi);
-    if (nurbs.isEmpty()) return false;
-    nurbs.toGeNurbCurve(out);
-    return true;
+    return nurbs.toGeNurbCurve(out);
 }
 
 const WzGeNurbCurve3d* EllipseDef::nurbCurve()
@@ -130,11 +128,8 @@ const WzGeNurbCurve3d* EllipseDef::nurbCurve()
         const bool bounded = m_range.isBounded();
         const ABc_NURBSEllipse nurbs(m_centre, m_unitMajor, m_unitMinor, m_majorRadius, m_minorRadius,
                                      bounded ? m_range.lowerBound() : -kPi, bounded ? m_range.upperBound() : kPi);
-        if (!nurbs.isEmpty())
-        {
-            m_pNurbs = std::make_unique<WzGeNurbCurve3d>();
-            nurbs.toGeNurbCurve(*m_pNurbs);
-        }
+        auto pNurbs = std::make_unique<WzGeNurbCurve3d>();
+        if (nurbs.toGeNurbCurve(*pNurbs)) m_pNurbs = std::move(pNurbs);
     }
     return m_pNurbs.get();
 }

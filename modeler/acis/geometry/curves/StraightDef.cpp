@@ -44,8 +44,7 @@ bool StraightDef::getNurbCurve(WzGeNurbCurve3d& out, const WzGeInterval& range) 
     if (!hasGeometry() || !range.isBounded()) return false;
     const ABc_NURBSCurve line(evalPoint(range.lowerBound()), evalPoint(range.upperBound()), &range);
     if (line.isEmpty() || !(range.lowerBound() < range.upperBound())) return false;
-    line.toGeNurbCurve(out);
-    return true;
+    return line.toGeNurbCurve(out);
 }
 
 const WzGeNurbCurve3d* StraightDef::nurbCurve()

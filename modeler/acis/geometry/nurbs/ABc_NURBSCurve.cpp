@@ -6,6 +6,7 @@
 #include "geometry/base/WzGeInterval.h"
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
+#include "runtime/errors/WzError.h"
 
 namespace ACIS
 {
@@ -190,9 +191,9 @@ double ABc_NURBSCurve::tangentAngleAtKnot(int i) const
     return first[1].angleTo(second[1]);
 }
 
-void ABc_NURBSCurve::toGeNurbCurve(WzGeNurbCurve3d& out) const
+bool ABc_NURBSCurve::toGeNurbCurve(WzGeNurbCurve3d& out) const
 {
-    if (isEmpty()) return;
+    if (isEmpty()) return false;
     const WzGeKnotVector knotVector(knotCount(), knots(), 1e-9);
     WzArray<WzGePoint3d> points;
     WzArray<double> weights;
@@ -201,6 +202,15 @@ void ABc_NURBSCurve::toGeNurbCurve(WzGeNurbCurve3d& out) const
         points.append(p.cartesian());
         weights.append(p.w);
     }
-    out.set(order() - 1, knotVector, points, weights, false);
+    try
+    {
+        out.set(order() - 1, knotVector, points, weights, false);
+    }
+    catch (const WzError&)
+    {
+        // Values the library refuses give no NURBS form.
+        return false;
+    }
+    return true;
 }
 } // namespace ACIS

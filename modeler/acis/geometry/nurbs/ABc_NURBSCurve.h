@@ -62,8 +62,9 @@ public:
     // distinct knot.
     double tangentAngleAtKnot(int i) const;
 
-    // A non-periodic curve of degree order - 1.
-    void toGeNurbCurve(WzGeNurbCurve3d& out) const;
+    // A non-periodic curve of degree order - 1; false (out untouched) for an
+    // empty curve or values the library refuses.
+    bool toGeNurbCurve(WzGeNurbCurve3d& out) const;
 
 protected:
     void allocate(int count, const ABc_BSplineBasis& basis);

@@ -7,6 +7,7 @@
 #include "modeler/acis/geometry/nurbs/ABc_NURBSCurve.h"
 #include "modeler/acis/geometry/nurbs/ABc_NURBSEllipse.h"
 #include "modeler/acis/geometry/nurbs/AcisFrameHelpers.h"
+#include "runtime/errors/WzError.h"
 
 namespace ACIS
 {
@@ -179,8 +180,16 @@ bool ABc_NURBSSurface::toGeNurbSurface(WzGeNurbSurface& out) const
         }
     const WzGeKnotVector knotsU(m_basisU.knotCount(), m_basisU.knots(), 1e-9);
     const WzGeKnotVector knotsV(m_basisV.knotCount(), m_basisV.knots(), 1e-9);
-    out.set(m_basisU.order() - 1, m_basisV.order() - 1, m_propsU, m_propsV, m_countU, m_countV, points, weights,
-            knotsU, knotsV);
+    try
+    {
+        out.set(m_basisU.order() - 1, m_basisV.order() - 1, m_propsU, m_propsV, m_countU, m_countV, points, weights,
+                knotsU, knotsV);
+    }
+    catch (const WzError&)
+    {
+        // Values the library refuses give no NURBS form.
+        return false;
+    }
     return true;
 }
 } // namespace ACIS

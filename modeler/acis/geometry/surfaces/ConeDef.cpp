@@ -220,8 +220,16 @@ bool ConeDef::toNurbSurface(WzGeNurbSurface& out, const WzGeInterval& uRange, co
     if (!firstDegenerate && !secondDegenerate) propsU |= 16;
     const double knotsU[4] = {low, low, high, high};
     // u index outer: the two rows of k points each.
-    out.set(1, 2, propsU, 30, 2, k, points, weights, WzGeKnotVector(4, knotsU, 1e-9),
-            WzGeKnotVector(section.knotCount(), section.knots(), 1e-9));
+    try
+    {
+        out.set(1, 2, propsU, 30, 2, k, points, weights, WzGeKnotVector(4, knotsU, 1e-9),
+                WzGeKnotVector(section.knotCount(), section.knots(), 1e-9));
+    }
+    catch (const WzError&)
+    {
+        // Values the library refuses give no patch; the face keeps its cone.
+        return false;
+    }
     return true;
 }
 } // namespace ACIS

@@ -5,6 +5,7 @@
 #include "geometry/surfaces/WzGeNurbSurface.h"
 #include "modeler/acis/geometry/surfaces/ABSurface_ExternalImpl.h"
 #include "modeler/acis/geometry/surfaces/AcisGeometryChecks.h"
+#include "runtime/errors/WzError.h"
 
 namespace ACIS
 {
@@ -40,8 +41,9 @@ bool PlaneDef::computeAxes()
 {
     m_valid = isFiniteValue(m_root) && isUsableAxis(m_normal) && isFiniteValue(m_uDir);
     if (!m_valid) return false;
-    m_uAxis = spanPlane(m_normal, m_uDir) ? m_uDir : m_normal.perpVector();
-    m_vAxis = m_normal.crossProduct(m_uAxis);
+    const WzGeVector3d unitNormal = m_normal.normal();
+    m_uAxis = spanPlane(unitNormal, m_uDir) ? m_uDir : unitNormal.perpVector();
+    m_vAxis = unitNormal.crossProduct(m_uAxis);
     if (m_reverseV.value()) m_vAxis = -m_vAxis;
     m_valid = isUsableAxis(m_uAxis) && isUsableAxis(m_vAxis);
     return m_valid;
@@ -82,8 +84,18 @@ bool PlaneDef::bilinearPatch(const WzGePoint3d& origin, const WzGeVector3d& uAxi
         for (int iv = 0; iv < 2; ++iv) points.append(origin + uAxis * u[iu] + vAxis * v[iv]);
     const double knotsU[4] = {u[0], u[0], u[1], u[1]};
     const double knotsV[4] = {v[0], v[0], v[1], v[1]};
-    out.set(1, 1, 17, 17, 2, 2, points, WzArray<double>(), WzGeKnotVector(4, knotsU, 1e-9),
-            WzGeKnotVector(4, knotsV, 1e-9));
+    for (const WzGePoint3d& p : points)
+        if (!isFiniteValue(p)) return false;
+    try
+    {
+        out.set(1, 1, 17, 17, 2, 2, points, WzArray<double>(), WzGeKnotVector(4, knotsU, 1e-9),
+                WzGeKnotVector(4, knotsV, 1e-9));
+    }
+    catch (const WzError&)
+    {
+        // Values the library refuses give no patch; the face keeps its plane.
+        return false;
+    }
     return true;
 }
 } // namespace ACIS
