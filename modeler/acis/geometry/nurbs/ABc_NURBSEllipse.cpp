@@ -105,7 +105,8 @@ void ABc_NURBSEllipse::build(const WzGePoint3d& c, const WzGeVector3d& major, co
     k[0] = k[1] = k[2] = 0.0;
     for (int i = 1; i < spans; ++i) k[2 * i + 1] = k[2 * i + 2] = double(i) / spans;
     k[count] = k[count + 1] = k[count + 2] = 1.0;
-    if (knotMode == kKnotsOnAngles) basis.reparametrise(start, end);
+    // Equal angles keep [0, 1]: knots on an empty range would leave no span.
+    if (knotMode == kKnotsOnAngles && spanAngle != 0.0) basis.reparametrise(start, end);
     else if (knotMode == kKnotsOnRange && rangeLow < rangeHigh) basis.reparametrise(rangeLow, rangeHigh);
     allocate(count, basis);
     m_points = std::move(points);

@@ -18,7 +18,7 @@ public:
     enum KnotMode : int
     {
         kKnotsOnUnit = 0,   // knots on [0, 1]
-        kKnotsOnAngles = 1, // knots on [startAngle, endAngle]
+        kKnotsOnAngles = 1, // knots on [startAngle, endAngle]; [0, 1] for equal angles
         kKnotsOnRange = 2,  // knots on [rangeLow, rangeHigh]
     };
 
