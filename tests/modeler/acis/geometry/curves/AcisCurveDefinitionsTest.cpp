@@ -40,7 +40,6 @@ struct Case
 
 TEST(AcisCurveDefinitionsTest, EachKindReadsItsFieldsByVersionAndWritesTheSameTokens)
 {
-    const WzGePoint3d root(1, 2, 3);
     const Case kCases[] = {
         {102, "straight 1 2 3 0.5 -0.25 2 ",
          [&](ACIS::CurveDef& d) {
