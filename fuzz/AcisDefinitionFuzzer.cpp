@@ -59,7 +59,7 @@ std::string writeText(ACIS::Definition& d, std::int32_t version)
     }
     sink->rewind();
     std::string bytes(std::size_t(sink->size()), '\0');
-    if (!bytes.empty()) sink->getBytes(bytes.data(), std::uint32_t(bytes.size()));
+    if (!bytes.empty()) sink->readBytes(bytes.data(), std::uint32_t(bytes.size()));
     return bytes;
 }
 
