@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "geometry/base/WzGeInterval.h"
+
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/surfaces/WzGeNurbSurface.h"
 #include "modeler/acis/geometry/nurbs/ABc_NURBSCurve.h"
@@ -164,6 +166,15 @@ bool ABc_NURBSSurface::revolvedCircle(const WzGePoint3d& centre, const WzGeVecto
         for (int iu = 0; iu < surface.countU(); ++iu)
             if (!isFinitePoint3d(surface.controlPoint(iu, iv).cartesian())) return false;
     return surface.toGeNurbSurface(out);
+}
+
+bool ABc_NURBSSurface::rangeWithDefaults(const WzGeInterval& interval, double& low, double& high)
+{
+    const double oldLow = low, oldHigh = high;
+    if (interval.isBoundedBelow()) low = interval.lowerBound();
+    if (interval.isBoundedAbove()) high = interval.upperBound();
+    const bool changed = low != oldLow || high != oldHigh;
+    return changed && oldLow == -high && oldHigh == -low;
 }
 
 bool ABc_NURBSSurface::toGeNurbSurface(WzGeNurbSurface& out) const

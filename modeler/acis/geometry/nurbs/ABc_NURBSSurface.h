@@ -11,6 +11,7 @@
 #include "modeler/acis/geometry/nurbs/ABc_BSplineBasis.h"
 #include "modeler/acis/geometry/nurbs/AUXpPoint.h"
 
+class WzGeInterval;
 class WzGeNurbSurface;
 
 namespace ACIS
@@ -45,6 +46,11 @@ public:
     static bool revolvedCircle(const WzGePoint3d& centre, const WzGeVector3d& reference, const WzGeVector3d& second,
                                double radius, double from, double to, const WzGePoint3d& axisPoint,
                                const WzGeVector3d& axis, WzGeNurbSurface& out);
+
+    // Each end of (low, high) takes the interval's bound where it is bounded
+    // and keeps its default otherwise; true when that changed the range and
+    // the old range was the mirror image of the new one.
+    static bool rangeWithDefaults(const WzGeInterval& interval, double& low, double& high);
 
     int countU() const noexcept { return m_countU; }
     int countV() const noexcept { return m_countV; }

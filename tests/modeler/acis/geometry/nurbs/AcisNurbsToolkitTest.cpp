@@ -153,6 +153,19 @@ TEST(AcisNurbsToolkitTest, BasisValuesSumToOneAndDerivativesMatchDifferences)
     }
 }
 
+// Degree 1 through (0, 0, 0), (1, 0, 0), (1, 1, 0): a right-angled corner at 1.
+class CornerLine : public ABc_NURBSCurve
+{
+public:
+    CornerLine()
+    {
+        const double knots[] = {0, 0, 1, 2, 2};
+        allocate(3, ABc_BSplineBasis(2, 2, knots));
+        m_points[1] = AUXpPoint(1, 0, 0, 1);
+        m_points[2] = AUXpPoint(1, 1, 0, 1);
+    }
+};
+
 // A rational quadratic with arbitrary points and weights.
 ABc_NURBSCurve sampleCurve()
 {
@@ -236,6 +249,9 @@ TEST(AcisNurbsToolkitTest, CurveEvaluatesInsertsKnotsReversesAndConverts)
         ASSERT_TRUE(c.evalPoint(s, q1) && pieces.evalPoint(s, q2));
         EXPECT_TRUE(near(q1, q2));
     }
+    // The corner of a degree 1 polygon: the angle between its legs.
+    const CornerLine corner;
+    EXPECT_NEAR(corner.tangentAngleAtKnot(1), kPi / 2, 1e-12);
     // A quadratic has no third derivative.
     ASSERT_TRUE(line.derivatives(0.5, 3, ders));
     EXPECT_TRUE(ders[3].isZeroLength());
@@ -347,6 +363,23 @@ TEST(AcisNurbsToolkitTest, EllipsesOfOverflowingValuesHaveNoNurbsForm)
             EXPECT_TRUE(e.isEmpty()) << h.radius << " " << h.start << " " << h.end;
         }
     }
+}
+
+TEST(AcisNurbsToolkitTest, RangesTakeTheBoundsTheyHave)
+{
+    double low = -1, high = 3;
+    EXPECT_TRUE(ABc_NURBSSurface::rangeWithDefaults(WzGeInterval(-3.0, 1.0), low, high));
+    EXPECT_EQ(low, -3.0);
+    EXPECT_EQ(high, 1.0);
+    WzGeInterval below;
+    below.set(true, 0.5);
+    double lo2 = -1, hi2 = 3;
+    EXPECT_FALSE(ABc_NURBSSurface::rangeWithDefaults(below, lo2, hi2));
+    EXPECT_EQ(lo2, 0.5);
+    EXPECT_EQ(hi2, 3.0);
+    double lo3 = 0, hi3 = 1;
+    EXPECT_FALSE(ABc_NURBSSurface::rangeWithDefaults(WzGeInterval(), lo3, hi3));
+    EXPECT_EQ(hi3, 1.0);
 }
 
 TEST(AcisNurbsToolkitTest, SurfacesByExtrusionSumAndRevolution)
