@@ -617,3 +617,26 @@ TEST(AcisSurfaceDefinitionsTest, HostileValuesGiveNoGeometryWhileTheModelReads)
     }
 }
 } // namespace acis_surface_definitions_test
+
+namespace acis_surface_definitions_test
+{
+TEST(AcisSurfaceDefinitionsTest, RecordsCarryALongOnlyOutsideTheCompactForm)
+{
+    const std::string fields = "$-1 -1 $-1 7 0 0 0 0 0 1 1 0 0 forward_v I I I I ";
+    for (bool compact : {false, true})
+    {
+        SCOPED_TRACE(compact);
+        ACIS::Plane plane(nullptr);
+        TextReader reader(compact ? "$-1 -1 $-1 0 0 0 0 0 1 1 0 0 forward_v I I I I " : fields, 700);
+        reader.stream.setCompactForm(compact);
+        plane.readFrom(reader.stream);
+        EXPECT_EQ(plane.extraLong(), compact ? 0 : 7);
+        EXPECT_TRUE(plane.definition().normal().isEqualTo(WzGeVector3d(0, 0, 1)));
+        TextWriter writer(700);
+        writer.stream.setCompactForm(compact);
+        plane.writeTo(writer.stream);
+        EXPECT_EQ(writer.bytes(), compact ? "$-1 -1 $-1 0 0 0 0 0 1 1 0 0 forward_v I I I I " : fields);
+        EXPECT_EQ(plane.recordName(700), "plane-surface");
+    }
+}
+} // namespace acis_surface_definitions_test
