@@ -84,6 +84,7 @@ void File::clear()
     m_recordCount = 0;
     m_bodyCount = 1;
     m_flags = 0;
+    m_degenerateGeometry = 0;
     m_info = AcisHeaderInfo();
 }
 

@@ -100,6 +100,11 @@ public:
     double resabs() const noexcept { return m_info.absoluteResolution; }
     double unitsScale() const noexcept { return m_info.unitsScale; }
     void setUnitsScale(double scale) noexcept { m_info.unitsScale = scale; }
+    // Curves and surfaces whose data give no geometry (a zero axis, a zero
+    // radius): kept and written back, their faces and edges not drawn.
+    void countDegenerateGeometry() noexcept { ++m_degenerateGeometry; }
+    std::int32_t degenerateGeometryCount() const noexcept { return m_degenerateGeometry; }
+
     // The product and version text of a model written at the version.
     void setBuilderHeader(std::int32_t version);
 
@@ -124,6 +129,7 @@ private:
     std::int32_t m_recordCount = 0;
     std::int32_t m_bodyCount = 1;
     std::int32_t m_flags = 0;
+    std::int32_t m_degenerateGeometry = 0;
     AcisHeaderInfo m_info;
 };
 } // namespace ACIS

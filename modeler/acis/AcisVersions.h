@@ -10,6 +10,7 @@ enum AcisVersion : std::int32_t
 {
     kAcisVAny = 0,        // a field of every version
     kAcisVNone = 0x7FFFFFFF, // the end of a field that no newer version drops
+    kAcisV103 = 103,     // u directions and reversal flags of surfaces
     kAcisV105 = 105,     // the oldest model read
     kAcisV106 = 106,     // enumerations by name in text, intervals with end flags
     kAcisV107 = 107,     // faceting attributes spelt "eye" instead of "lwd", blend setbacks

@@ -10,6 +10,8 @@
 #include "modeler/acis/AcisText.h"
 #include "modeler/acis/AcisVersions.h"
 #include "modeler/acis/attributes/AcisAttributeRecords.h"
+#include "modeler/acis/geometry/curves/AcisCurveRecords.h"
+#include "modeler/acis/geometry/surfaces/AcisSurfaceRecords.h"
 #include "modeler/acis/records/AcisCoreRecords.h"
 #include "modeler/acis/records/Definition.h"
 #include "modeler/acis/records/ENTITY.h"
@@ -43,6 +45,8 @@ void registerRecordFamilies()
 {
     registerCoreRecords();
     registerAttributeRecords();
+    registerCurveRecords();
+    registerSurfaceRecords();
 }
 
 Registry& registry()

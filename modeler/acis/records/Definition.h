@@ -15,5 +15,7 @@ class Definition : public BASE_OBJECT
 public:
     using BASE_OBJECT::BASE_OBJECT;
     virtual std::string definitionName(std::int32_t version) const = 0;
+    // Definitions hold no references of their own.
+    virtual void resolveReferences(bool /*collect*/) {}
 };
 } // namespace ACIS

@@ -8,12 +8,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include "modeler/acis/AcisTestSupport.h"
 #include "database/registry/WzDbClassTreeImpl.h"
+#include "geometry/curves/WzGeCurve3d.h"
+#include "geometry/surfaces/WzGeNurbSurface.h"
+#include "geometry/surfaces/WzGeSurface.h"
+#include "modeler/acis/geometry/curves/Curve.h"
+#include "modeler/acis/geometry/curves/CurveDef.h"
+#include "modeler/acis/geometry/curves/StraightDef.h"
+#include "modeler/acis/geometry/surfaces/PlaneDef.h"
+#include "modeler/acis/geometry/surfaces/Surface.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDwgModule.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -258,5 +268,238 @@ TEST_F(LoadedModels, SabModelsOfTheDataStoreRoundTrip)
             expectRoundTrip(model, 0, what + " SAB");
         }
     }
+}
+
+// The analytic geometry of a model: its curve and surface records by kind,
+// each handing out a geometry object of its kind with finite points.
+struct AnalyticRecords
+{
+    std::map<std::string, int> counts; // by record name
+    std::vector<const ACIS::StraightDef*> straights;
+    std::vector<const ACIS::PlaneDef*> planes;
+};
+
+bool finitePoint(const WzGePoint3d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+AnalyticRecords analyticRecords(ACIS::File& file, const std::string& what)
+{
+    AnalyticRecords out;
+    for (std::size_t i = 0; i < file.recordCount(); ++i)
+    {
+        ACIS::ENTITY* p = file.recordAt(std::int32_t(i));
+        if (auto* pCurve = dynamic_cast<ACIS::Curve*>(p))
+        {
+            ++out.counts[p->recordName(file.version())];
+            ACIS::CurveDef& def = pCurve->curveDef();
+            const std::unique_ptr<WzGeCurve3d> pGe(def.makeGeCurve(def.range()));
+            EXPECT_TRUE(pGe) << what << " record " << i;
+            if (!pGe) continue;
+            WzGeInterval interval;
+            WzGePoint3d start, end;
+            pGe->getInterval(interval, start, end);
+            EXPECT_TRUE(finitePoint(start) && finitePoint(end)) << what << " record " << i;
+            if (auto* pStraight = dynamic_cast<const ACIS::StraightDef*>(&def)) out.straights.push_back(pStraight);
+        }
+        else if (auto* pSurface = dynamic_cast<ACIS::Surface*>(p))
+        {
+            ++out.counts[p->recordName(file.version())];
+            ACIS::SurfaceDef& def = pSurface->definition();
+            const std::unique_ptr<WzGeSurface> pGe(def.makeGeSurface());
+            EXPECT_TRUE(pGe) << what << " record " << i;
+            if (!pGe) continue;
+            WzArray<WzGeVector3d> derivatives;
+            WzGeVector3d normal;
+            EXPECT_TRUE(finitePoint(pGe->evalPoint(WzGePoint2d(0.3, 0.7), 1, derivatives, normal)))
+                << what << " record " << i;
+            EXPECT_GT(normal.length(), 0.5) << what << " record " << i;
+            if (auto* pPlane = dynamic_cast<const ACIS::PlaneDef*>(&def)) out.planes.push_back(pPlane);
+        }
+    }
+    return out;
+}
+
+struct ModelCounts
+{
+    const char* handle;
+    int planes;
+    int straights;
+};
+
+// Per model of a drawing the plane and straight records; other models and
+// kinds are only read and evaluated.
+void expectAnalyticCounts(const std::string& what, const std::map<std::string, Bytes>& models,
+                          std::initializer_list<ModelCounts> expected)
+{
+    for (const auto& [handle, model] : models)
+    {
+        ACIS::File file;
+        ASSERT_TRUE(readModel(file, model)) << what << " " << handle;
+        EXPECT_EQ(file.degenerateGeometryCount(), 0) << what << " " << handle;
+        const AnalyticRecords records = analyticRecords(file, what + " " + handle);
+        for (const ModelCounts& e : expected)
+            if (handle == e.handle)
+            {
+                EXPECT_EQ(records.planes.size(), std::size_t(e.planes)) << what << " " << handle;
+                EXPECT_EQ(records.straights.size(), std::size_t(e.straights)) << what << " " << handle;
+            }
+    }
+}
+
+std::map<std::string, Bytes> satModels(const std::string& name)
+{
+    std::map<std::string, Bytes> out;
+    for (const DxfModel& m : satModelsOfDxf(drawing(name))) out[m.handle] = m.sat;
+    return out;
+}
+
+// 2E1 the solid, the others regions.
+constexpr std::initializer_list<ModelCounts> kExampleCounts = {{"2E1", 8, 18}};
+
+TEST(AcisGeometryDrawingsTest, SatModelsHoldTheirPlanesAndStraightsAndEvaluateThem)
+{
+    for (const char* name : {"example_r13.dxf", "example_r14.dxf", "example_2000.dxf", "example_2004.dxf",
+                             "example_2007.dxf", "example_2010.dxf"})
+    {
+        const std::map<std::string, Bytes> models = satModels(name);
+        ASSERT_EQ(models.size(), 3u) << name;
+        expectAnalyticCounts(name, models, kExampleCounts);
+        for (const auto& [handle, model] : models)
+        {
+            if (handle == "2E1") continue;
+            ACIS::File file;
+            ASSERT_TRUE(readModel(file, model));
+            const AnalyticRecords region = analyticRecords(file, name);
+            EXPECT_EQ(region.planes.size(), 1u) << name << " " << handle;
+            EXPECT_EQ(region.straights.size(), 4u) << name << " " << handle;
+        }
+    }
+    expectAnalyticCounts("2000/TS1.dxf", satModels("2000/TS1.dxf"), {{"21D", 6, 12}, {"227", 1, 4}});
+}
+
+TEST(AcisGeometryDrawingsTest, SurfaceDrawingHoldsConesToriAndASphere)
+{
+    const std::map<std::string, Bytes> models = satModels("2004/Surface.dxf");
+    std::map<std::string, int> total;
+    for (const auto& [handle, model] : models)
+    {
+        ACIS::File file;
+        ASSERT_TRUE(readModel(file, model)) << handle;
+        EXPECT_EQ(file.version(), 20800);
+        for (const auto& [kind, n] : analyticRecords(file, "2004/Surface.dxf " + handle).counts) total[kind] += n;
+    }
+    EXPECT_EQ(total["cone-surface"], 5);
+    EXPECT_EQ(total["torus-surface"], 3);
+    EXPECT_EQ(total["sphere-surface"], 1);
+    EXPECT_GT(total["ellipse-curve"], 0);
+    EXPECT_GT(total["straight-curve"], 0);
+}
+
+TEST_F(LoadedModels, SabModelsHoldTheirPlanesAndStraightsAndEvaluateThem)
+{
+    for (const char* name : {"example_2013.dxf", "example_2018.dxf"})
+    {
+        const std::map<std::string, Bytes> models = heldModels(drawing(name));
+        ASSERT_EQ(models.size(), 3u) << name;
+        expectAnalyticCounts(name, models, kExampleCounts);
+    }
+    expectAnalyticCounts("2018/TS1.dxf", heldModels(drawing("2018/TS1.dxf")), {{"21D", 6, 12}, {"227", 1, 4}});
+}
+
+// The planes and straights an independent reader (ezdxf, fixtures/*.geometry)
+// found in each model: "plane" origin normal, "straight" root direction and
+// the edge's end vertices.
+// Each entry: 0 for a plane or 1 for a straight, then its values.
+std::map<std::string, std::vector<std::vector<double>>> geometryFixture(const std::string& drawingName)
+{
+    std::string name = drawingName;
+    for (char& c : name)
+        if (c == '/') c = '_';
+    std::ifstream in(std::string(WZ_SOURCE_DIR) + "/tests/modeler/acis/fixtures/" + name.substr(0, name.size() - 4) +
+                     ".geometry");
+    std::map<std::string, std::vector<std::vector<double>>> out;
+    std::string line, handle;
+    while (std::getline(in, line))
+    {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "==")
+        {
+            words >> handle;
+            out[handle];
+            continue;
+        }
+        std::vector<double> values(1, kind == "plane" ? 0.0 : 1.0);
+        for (double v; words >> v;) values.push_back(v);
+        out[handle].push_back(values);
+    }
+    return out;
+}
+
+bool near(const WzGePoint3d& a, const double* b, double tol)
+{
+    return std::fabs(a.x - b[0]) <= tol && std::fabs(a.y - b[1]) <= tol && std::fabs(a.z - b[2]) <= tol;
+}
+bool near(const WzGeVector3d& a, const double* b, double tol)
+{
+    return near(WzGePoint3d(a.x, a.y, a.z), b, tol);
+}
+
+void expectEzdxfValues(const std::string& name, const std::map<std::string, Bytes>& models)
+{
+    const auto fixture = geometryFixture(name);
+    ASSERT_FALSE(fixture.empty()) << name;
+    for (const auto& [handle, entries] : fixture)
+    {
+        const auto found = models.find(handle);
+        ASSERT_NE(found, models.end()) << name << " " << handle;
+        ACIS::File file;
+        ASSERT_TRUE(readModel(file, found->second)) << name << " " << handle;
+        const AnalyticRecords records = analyticRecords(file, name + " " + handle);
+        double size = 1.0;
+        for (const auto& e : entries)
+            for (std::size_t i = 1; i < e.size(); ++i) size = std::max(size, std::fabs(e[i]));
+        const double tol = 1e-9 * size;
+        std::size_t planes = 0, straights = 0;
+        for (const auto& e : entries)
+        {
+            if (e[0] == 0.0)
+            {
+                ++planes;
+                const bool matched = std::any_of(records.planes.begin(), records.planes.end(), [&](auto* p) {
+                    return near(p->root(), &e[1], tol) && near(p->normal(), &e[4], tol);
+                });
+                EXPECT_TRUE(matched) << name << " " << handle << " plane " << e[1] << " " << e[2] << " " << e[3];
+                continue;
+            }
+            ++straights;
+            // The same line, and the edge's vertices on it.
+            const bool matched = std::any_of(records.straights.begin(), records.straights.end(), [&](auto* p) {
+                if (!near(p->root(), &e[1], tol) || !near(p->direction(), &e[4], tol)) return false;
+                for (const double* v : {&e[7], &e[10]})
+                    if (!near(p->evalPoint(p->paramOf(WzGePoint3d(v[0], v[1], v[2]))), v, tol)) return false;
+                return true;
+            });
+            EXPECT_TRUE(matched) << name << " " << handle << " straight " << e[1] << " " << e[2] << " " << e[3];
+        }
+        // ezdxf lists each plane and each edge once; records may be shared.
+        EXPECT_LE(records.planes.size(), planes) << name << " " << handle;
+        EXPECT_GE(records.straights.size() * 2, straights) << name << " " << handle;
+    }
+}
+
+TEST(AcisGeometryDrawingsTest, SatPlanesAndStraightsEqualThoseOfTheIndependentReader)
+{
+    for (const char* name : {"example_2000.dxf", "2000/TS1.dxf", "example_2004.dxf", "2004/Surface.dxf"})
+        expectEzdxfValues(name, satModels(name));
+}
+
+TEST_F(LoadedModels, SabPlanesAndStraightsEqualThoseOfTheIndependentReader)
+{
+    for (const char* name : {"example_2013.dxf", "example_2018.dxf", "2018/TS1.dxf"})
+        expectEzdxfValues(name, heldModels(drawing(name)));
 }
 } // namespace acis_drawings_test

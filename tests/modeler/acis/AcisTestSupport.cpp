@@ -91,6 +91,10 @@ std::vector<RecordSummary> recordSummaries(const ACIS::File& file)
             s.references.push_back(fileNumber(pAttrib->previousAttrib().index()));
             s.references.push_back(fileNumber(pAttrib->owner().index()));
         }
+        // The pattern of a known record from the version that files it.
+        if (const auto* pPatterned = dynamic_cast<const ACIS::ENTITYPatTemplate*>(p);
+            pPatterned && !p->unknownPart() && ACIS::since(file.version(), ACIS::kAcisV700))
+            s.references.push_back(fileNumber(const_cast<ACIS::ENTITYPatTemplate*>(pPatterned)->pattern().index()));
         if (const ACIS::UnknownPart* pPart = p->unknownPart())
             for (const ACIS::AcisToken& t : pPart->tokens())
                 if (t.kind == ACIS::kSabPointer)

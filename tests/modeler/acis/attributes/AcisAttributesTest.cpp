@@ -254,37 +254,10 @@ namespace acis_system_attributes_test
 using namespace acistest;
 using acis_attributes_test::recordsWritten;
 
-// A small plane definition for the face-face blends: a point and a normal.
-class TestPlaneDef : public ACIS::Definition
-{
-public:
-    using Definition::Definition;
-    std::string definitionName(std::int32_t) const override { return "plane"; }
-    ACIS::AUXStreamIn& readFrom(ACIS::AUXStreamIn& in) override { return in.readPosition(m_root).readVector(m_normal); }
-    ACIS::AUXStreamOut& writeTo(ACIS::AUXStreamOut& out) override
-    {
-        return out.writePosition(m_root).writeVector(m_normal);
-    }
-
-private:
-    WzGePoint3d m_root;
-    WzGeVector3d m_normal;
-};
-
-ACIS::Definition* createTestPlane(ACIS::File* pFile)
-{
-    return new TestPlaneDef(pFile);
-}
-
+// The face-face blends hold their surface as a plane definition of the
+// surface family.
 class AcisSystemAttributesTest : public ::testing::Test
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        static const ACIS::DefinitionRow kRows[] = {{"plane", createTestPlane}};
-        static const bool registered = (ACIS::registerDefinitions(ACIS::kSurfaceDefinition, kRows, 1), true);
-        (void)registered;
-    }
 };
 
 Bytes model(std::int32_t version, const std::string& records)
@@ -324,14 +297,14 @@ TEST_F(AcisSystemAttributesTest, EachReadsItsFieldsByVersionAndWritesThemBack)
          "vertedge-sys-attrib $-1 -1 $-1 $-1 $1 2 $1 2 $1 2 #", false}, // after the "asmheader" record
         {700, "vblend-blend-sys-attrib $-1 -1 $-1 $-1 $0 0.5 slope_continuous bl_v_auto_linear #", 700,
          "vblend-blend-sys-attrib $-1 -1 $-1 $-1 $0 0.5 slope_continuous bl_v_auto_linear #", false},
-        {106, "const_round-ffblend-blend-sys-attrib $-1 $-1 $-1 $0 convex $0 $0 1 2 PLANE 0 0 0 0 0 1 5 #", 106,
-         "const_round-ffblend-blend-sys-attrib $-1 $-1 $-1 $0 convex $0 $0 1 2 plane 0 0 0 0 0 1 5 #", false},
+        {106, "const_round-ffblend-blend-sys-attrib $-1 $-1 $-1 $0 convex $0 $0 1 2 PLANE 0 0 0 0 0 1 1 0 0 0 0 0 0 0 5 #", 106,
+         "const_round-ffblend-blend-sys-attrib $-1 $-1 $-1 $0 convex $0 $0 1 2 plane 0 0 0 0 0 1 1 0 0 0 0 0 0 0 5 #", false},
         {700,
          "const_chamfer-ffblend-blend-sys-attrib $-1 -1 $-1 $-1 $0 concave $0 $-1 1 2 0.25 0.5 free set 3 4 cap "
-         "plane 0 0 0 1 0 0 7 8 0.1 0.2 #",
+         "plane 0 0 0 1 0 0 0 1 0 forward_v I I I I 7 8 0.1 0.2 #",
          700,
          "const_chamfer-ffblend-blend-sys-attrib $-1 -1 $-1 $-1 $0 concave $0 $-1 1 2 0.25 0.5 free set 3 4 cap "
-         "plane 0 0 0 1 0 0 7 8 0.10000000000000001 0.20000000000000001 #",
+         "plane 0 0 0 1 0 0 0 1 0 forward_v I I I I 7 8 0.10000000000000001 0.20000000000000001 #",
          false},
         {700, "ffblend-blend-sys-attrib $-1 -1 $-1 $-1 $0 convex #", 700,
          "ffblend-blend-sys-attrib $-1 -1 $-1 $-1 $0 convex #", true},
@@ -355,7 +328,7 @@ TEST_F(AcisSystemAttributesTest, FaceFaceBlendsBeforeTheirNewerFieldsAndWithAnUn
 {
     ACIS::File old;
     ASSERT_TRUE(readModel(old, model(106, "thing $1 #\nconst_round-ffblend-blend-sys-attrib $-1 $-1 $-1 $0 convex "
-                                          "$0 $0 1 2 plane 0 0 0 0 0 1 5 #\n")));
+                                          "$0 $0 1 2 plane 0 0 0 0 0 1 1 0 0 0 0 0 0 0 5 #\n")));
     auto* p = dynamic_cast<ACIS::Attrib_FFblend_ConstRound*>(old.recordAt(2));
     ASSERT_TRUE(p);
     EXPECT_TRUE(p->firstSetbackState());
