@@ -95,8 +95,13 @@ public:
     void worldLine(const WzGePoint3d points[2]) override { polyline(2, points, nullptr, -1); }
     void draw(WzGiDrawable* pDrawable) override
     {
-        // A nested drawable draws within the same recording, within a depth.
-        if (!pDrawable || m_depth >= WzGiDgSymRecorder::kMaxNesting || !m_pDraw) return;
+        // A nested drawable draws within the same recording, within a depth
+        // and a number of drawings (a block inserting itself twice would
+        // otherwise draw 2^64 times).
+        if (!pDrawable || m_depth >= WzGiDgSymRecorder::kMaxNesting || !m_pDraw ||
+            m_draws >= WzGiDgSymRecorder::kMaxDrawings)
+            return;
+        ++m_draws;
         ++m_depth;
         struct Leave
         {
@@ -133,6 +138,7 @@ private:
     WzGeExtents3d m_extents;
     bool m_bHas = false;
     int m_depth = 0;
+    std::uint32_t m_draws = 0;
 };
 
 class DgSymWorldDraw : public WzGiDummyWorldDraw

@@ -613,3 +613,57 @@ TEST_F(DgSymbolPlacementTest, StretchedScaleAndCentreOnTheCurve)
 }
 }  // namespace
 }  // namespace dg_linetype_test
+
+namespace dg_linetype_test
+{
+namespace
+{
+// A symbol block that draws its stroke and then itself a given number of
+// times: drawn without a bound on the work, twice is 2^64 drawings.
+class SelfDrawingSymbolBlock : public FakeSymbolBlock
+{
+public:
+    bool worldDraw(WzGiWorldDraw* pWd) override
+    {
+        FakeSymbolBlock::worldDraw(pWd);
+        for (int i = 0; i < copies; ++i) pWd->geometry().draw(this);
+        return true;
+    }
+    int copies = 1;
+};
+
+TEST_F(DgSymbolPlacementTest, SymbolsThatDrawThemselvesAreBounded)
+{
+    SelfDrawingSymbolBlock self;
+    context.records.add(self);
+    WzGiDgLinetypeStroke s = stroke(1, 2);
+    s.m_symbolId = idOf(&self);
+    s.m_anchor = WzGiDgLinetypeStroke::kAtStart;
+    record.components = WzGiDgLinetypeComponents();
+    record.components.append(component({s, stroke(0, 1)}));
+    context.records.add(record);
+    struct Case
+    {
+        int copies;
+        int maxDraws;
+    };
+    // Once: the nesting depth ends it. Twice: the work does.
+    const Case cases[] = {{1, 65}, {2, 1 << 20}};
+    for (const Case& c : cases)
+    {
+        self.copies = c.copies;
+        sink.clear();
+        redir().setLinetype(idOf(&record), 1, 0);
+        node().clearCache();
+        self.draws = 0;
+        node().setLinetype(idOf(&record), 1, 0);
+        EXPECT_GE(self.draws, 1) << c.copies;
+        EXPECT_LE(self.draws, c.maxDraws) << c.copies;
+        drawLine();
+        for (const ConveyorCall& call : sink.calls)
+            for (const WzGePoint3d& p : call.points)
+                EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << c.copies;
+    }
+}
+}  // namespace
+}  // namespace dg_linetype_test
