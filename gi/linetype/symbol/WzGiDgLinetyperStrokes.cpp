@@ -196,9 +196,7 @@ void WzGiDgLinetyperImpl::addStroke(double from, double to, const WzGiDgLinetype
         const double Q = params.last() - params.first();
         if (hasEnd)
         {
-            WzArray<WzGeVector3d> d;
-            endPoint = pCurve->evalPoint(e, 1, d);
-            endTangent = d.isEmpty() ? WzGeVector3d() : d[0];
+            endTangent = WzGiDgStrokeGeometry::derivativeAt(*pCurve, e, endPoint);
             const double s = hasStart ? b : from;
             const double l = Q / (e - s) * (to - e);
             const double tl = endTangent.length();
@@ -212,9 +210,7 @@ void WzGiDgLinetyperImpl::addStroke(double from, double to, const WzGiDgLinetype
         }
         if (hasStart)
         {
-            WzArray<WzGeVector3d> d;
-            startPoint = pCurve->evalPoint(b, 1, d);
-            startTangent = d.isEmpty() ? WzGeVector3d() : d[0];
+            startTangent = WzGiDgStrokeGeometry::derivativeAt(*pCurve, b, startPoint);
             const double l = Q / (to - b) * (b - from);
             const double tl = startTangent.length();
             if (straight && pts.length() > 1)

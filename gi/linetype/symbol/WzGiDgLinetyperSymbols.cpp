@@ -18,9 +18,7 @@ constexpr double kDgSymbolTol = 1e-10;
 
 WzGeVector3d dgSymbolTangent(const WzGeCurve3d& curve, double t, WzGePoint3d& point)
 {
-    WzArray<WzGeVector3d> d;
-    point = curve.evalPoint(t, 1, d);
-    return d.isEmpty() ? WzGeVector3d() : d[0];
+    return WzGiDgStrokeGeometry::derivativeAt(curve, t, point);
 }
 
 WzGeVector3d dgSymbolUnit(const WzGeVector3d& v)

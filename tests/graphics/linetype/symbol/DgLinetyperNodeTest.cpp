@@ -667,3 +667,39 @@ TEST_F(DgSymbolPlacementTest, SymbolsThatDrawThemselvesAreBounded)
 }
 }  // namespace
 }  // namespace dg_linetype_test
+
+namespace dg_linetype_test
+{
+namespace
+{
+TEST_F(DgSymbolPlacementTest, PolylineEndingInNearlyRepeatedVertices)
+{
+    // The last vertices lie closer than the polyline's tolerance, together
+    // further: it has no direction at its end, where the last dash is cut
+    // and the end symbol sits.
+    const WzGePoint3d p[5] = {{0, 0, 0}, {10, 0, 0}, {10 + 6e-11, 0, 0}, {10 + 1.2e-10, 0, 0}, {10 + 1.8e-10, 0, 0}};
+    struct Case
+    {
+        const char* name;
+        FakeDgLinetypeRecord* pRecord;
+    };
+    const Case cases[] = {{"wide", &wideRecord},
+                          {"centred symbol", &withSymbol(WzGiDgLinetypeStroke::kAtCentre, 0)},
+                          {"end symbol", &withSymbol(0, WzGiDgLinetypeStroke::kAtCurveEnd)}};
+    for (const Case& c : cases)
+    {
+        sink.clear();
+        redir().setLinetype(idOf(c.pRecord), 1, 0);
+        EXPECT_NO_THROW(source.destination().polylineProc(5, p, nullptr, nullptr, -1)) << c.name;
+        double reach = 0.0;
+        for (const ConveyorCall& call : sink.calls)
+            for (const WzGePoint3d& q : call.points)
+            {
+                EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) << c.name;
+                reach = std::fmax(reach, q.x);
+            }
+        EXPECT_GT(reach, 9.9) << c.name;
+    }
+}
+}  // namespace
+}  // namespace dg_linetype_test
