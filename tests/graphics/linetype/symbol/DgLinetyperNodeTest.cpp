@@ -703,3 +703,31 @@ TEST_F(DgSymbolPlacementTest, PolylineEndingInNearlyRepeatedVertices)
 }
 }  // namespace
 }  // namespace dg_linetype_test
+namespace dg_linetype_test
+{
+namespace
+{
+TEST_F(DgLinetyperNodeTest, WidthsOverflowingAtTheScaleDrawTheStrokeThin)
+{
+    // Half of 1e308 at a scale of 4 is beyond the doubles.
+    for (const std::int32_t cap : {WzGiDgLinetypeStroke::kButt, WzGiDgLinetypeStroke::kTwoSides,
+                                   WzGiDgLinetypeStroke::kSquare, WzGiDgLinetypeStroke::kRound16,
+                                   WzGiDgLinetypeStroke::kRoundByDeviation})
+    {
+        WzGiDgLinetypeStroke& wide = wideRecord.components[0].m_strokes[0];
+        wide.m_startWidth = wide.m_endWidth = 1e308;
+        wide.m_capMode = cap;
+        sink.clear();
+        redir().setLinetype(idOf(&wideRecord), 1, 0);
+        node().clearCache();
+        node().setLinetype(idOf(&wideRecord), 4, 0);
+        drawLine();
+        EXPECT_TRUE(callsOf("polygon").empty()) << cap;
+        ASSERT_FALSE(callsOf("polyline").empty()) << cap;
+        for (const ConveyorCall& call : sink.calls)
+            for (const WzGePoint3d& q : call.points)
+                EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) << cap;
+    }
+}
+}  // namespace
+}  // namespace dg_linetype_test
