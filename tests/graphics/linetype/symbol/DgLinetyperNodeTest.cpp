@@ -731,3 +731,33 @@ TEST_F(DgLinetyperNodeTest, WidthsOverflowingAtTheScaleDrawTheStrokeThin)
 }
 }  // namespace
 }  // namespace dg_linetype_test
+namespace dg_linetype_test
+{
+namespace
+{
+TEST_F(DgSymbolPlacementTest, SymbolPlacementsBeyondTheDoublesDrawNothing)
+{
+    struct Case
+    {
+        const char* name;
+        double offsetX, scale, linetypeScale;
+    };
+    const Case cases[] = {{"offset", 1e308, 1.0, 4.0}, {"tiny symbol scale", 0.0, 1e-9, 1e300}};
+    for (const Case& c : cases)
+    {
+        FakeDgLinetypeRecord& r = withSymbol(WzGiDgLinetypeStroke::kAtStart, 0);
+        r.components[0].m_strokes[0].m_symbolOffsetX = c.offsetX;
+        r.components[0].m_strokes[0].m_symbolScale = c.scale;
+        sink.clear();
+        redir().setLinetype(idOf(&r), 1, 0);
+        node().clearCache();
+        node().setLinetype(idOf(&r), c.linetypeScale, 0);
+        EXPECT_NO_THROW(drawLine()) << c.name;
+        EXPECT_TRUE(symbols().empty()) << c.name;
+        for (const ConveyorCall& call : sink.calls)
+            for (const WzGePoint3d& q : call.points)
+                EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) << c.name;
+    }
+}
+}  // namespace
+}  // namespace dg_linetype_test
