@@ -761,3 +761,45 @@ TEST_F(DgSymbolPlacementTest, SymbolPlacementsBeyondTheDoublesDrawNothing)
 }
 }  // namespace
 }  // namespace dg_linetype_test
+namespace dg_linetype_test
+{
+namespace
+{
+// A symbol block whose stroke comes with primitives that are not numbers.
+class NotANumberSymbolBlock : public FakeSymbolBlock
+{
+public:
+    bool worldDraw(WzGiWorldDraw* pWd) override
+    {
+        FakeSymbolBlock::worldDraw(pWd);
+        const WzGePoint3d pts[2] = {{0, 0, 0}, {std::nan(""), 1, 0}};
+        pWd->geometry().polyline(2, pts, nullptr, -1);
+        pWd->geometry().polygon(2, pts);
+        pWd->geometry().circle(WzGePoint3d(0, 0, 0), std::nan(""), WzGeVector3d(0, 0, 1));
+        pWd->geometry().circularArc(pts[0], pts[1], WzGePoint3d(1, 0, 0), 0);
+        return true;
+    }
+};
+
+TEST_F(DgSymbolPlacementTest, PrimitivesOfASymbolThatAreNotNumbersAreLeftOut)
+{
+    NotANumberSymbolBlock nan;
+    context.records.add(nan);
+    WzGiDgLinetypeStroke s = stroke(1, 2);
+    s.m_symbolId = idOf(&nan);
+    s.m_anchor = WzGiDgLinetypeStroke::kAtStart;
+    record.components = WzGiDgLinetypeComponents();
+    record.components.append(component({s, stroke(0, 1)}));
+    context.records.add(record);
+    redir().setLinetype(idOf(&record), 1, 0);
+    drawLine();
+    EXPECT_EQ(symbols().size(), 4u);
+    for (const ConveyorCall& call : sink.calls)
+    {
+        EXPECT_NE(call.op, "circle");
+        for (const WzGePoint3d& q : call.points)
+            EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) << call.op;
+    }
+}
+}  // namespace
+}  // namespace dg_linetype_test
