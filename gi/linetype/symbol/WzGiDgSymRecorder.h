@@ -2,8 +2,8 @@
 // Records a point symbol once: the symbol's drawable draws its attributes
 // and world geometry into the symbol's container, and the extents of what it
 // drew become the symbol's extents. Nested drawables are drawn up to a depth
-// of 64 and
-// to 65536 drawables in all.
+// of 64 and to 65536 drawables in all; primitives that are not numbers are
+// left out.
 
 #include <cstdint>
 
