@@ -58,9 +58,8 @@ void dgVertices(const WzGeCurve3d& c, WzArray<WzGePoint3d>& out)
 
 WzGeVector3d dgDerivative(const WzGeCurve3d& c, double t)
 {
-    WzArray<WzGeVector3d> d;
-    c.evalPoint(t, 1, d);
-    return d.isEmpty() ? WzGeVector3d() : d[0];
+    WzGePoint3d p;
+    return WzGiDgStrokeGeometry::derivativeAt(c, t, p);
 }
 
 // The smaller root of |w + g d|^2 = r^2 that lies ahead, or -1 when none.

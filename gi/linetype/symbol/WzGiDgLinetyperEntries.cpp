@@ -13,6 +13,7 @@
 #include "gi/conveyor/WzGiConveyorContext.h"
 #include "gi/linetype/symbol/WzGiDgFlagSaver.h"
 #include "gi/linetype/symbol/WzGiDgLinetyperImpl.h"
+#include "gi/linetype/symbol/WzGiDgStrokeGeometry.h"
 
 namespace
 {
@@ -187,10 +188,10 @@ void WzGiDgLinetyperImpl::addWidthDot(double param, const WzGiDgLinetypeStroke&)
     }
     WzGiTraitsSaver scope(m_pContext, m_pTraits);
     if (m_pTraits) scope.apply(0, m_pTraits->fillType(), nullptr);
-    WzArray<WzGeVector3d> d;
-    const WzGePoint3d p = m_pCurve->evalPoint(param, 1, d);
+    WzGePoint3d p;
+    const WzGeVector3d d = WzGiDgStrokeGeometry::derivativeAt(*m_pCurve, param, p);
     WzGeVector3d half;
-    if (!d.isEmpty() && d[0].length() >= kDgEntryTol) half = d[0] * (w / 2.0 / d[0].length());
+    if (d.length() >= kDgEntryTol) half = d * (w / 2.0 / d.length());
     const WzGePoint3d pts[2] = {p - half, p + half};
     destinationGeometry().polylineProc(2, pts, &m_normal, m_pExtrusion, -1);
     scope.restore();

@@ -173,7 +173,10 @@ void WzGiDgLinetyperImpl::addStroke(double from, double to, const WzGiDgLinetype
 
     double w0 = 0.0, w1 = 0.0;
     bool absolute = false;
-    if (!strokeWidths(stroke, from, to, w0, w1, absolute))
+    const bool wide = strokeWidths(stroke, from, to, w0, w1, absolute);
+    const double widthScale = absolute ? 1.0 : m_effectiveScale;
+    // Widths that overflow at this scale count as none.
+    if (!wide || !std::isfinite(w0 / 2.0 * widthScale) || !std::isfinite(w1 / 2.0 * widthScale))
     {
         sample(a0, a1);
         if (pts.length() < 2) return;
@@ -196,9 +199,7 @@ void WzGiDgLinetyperImpl::addStroke(double from, double to, const WzGiDgLinetype
         const double Q = params.last() - params.first();
         if (hasEnd)
         {
-            WzArray<WzGeVector3d> d;
-            endPoint = pCurve->evalPoint(e, 1, d);
-            endTangent = d.isEmpty() ? WzGeVector3d() : d[0];
+            endTangent = WzGiDgStrokeGeometry::derivativeAt(*pCurve, e, endPoint);
             const double s = hasStart ? b : from;
             const double l = Q / (e - s) * (to - e);
             const double tl = endTangent.length();
@@ -212,9 +213,7 @@ void WzGiDgLinetyperImpl::addStroke(double from, double to, const WzGiDgLinetype
         }
         if (hasStart)
         {
-            WzArray<WzGeVector3d> d;
-            startPoint = pCurve->evalPoint(b, 1, d);
-            startTangent = d.isEmpty() ? WzGeVector3d() : d[0];
+            startTangent = WzGiDgStrokeGeometry::derivativeAt(*pCurve, b, startPoint);
             const double l = Q / (to - b) * (b - from);
             const double tl = startTangent.length();
             if (straight && pts.length() > 1)
@@ -228,7 +227,6 @@ void WzGiDgLinetyperImpl::addStroke(double from, double to, const WzGiDgLinetype
     }
     WzGiDgStrokeGeometry::OutlineInput in;
     in.pStroke = &stroke;
-    const double widthScale = absolute ? 1.0 : m_effectiveScale;
     in.startHalfWidth = w0 / 2.0 * widthScale;
     in.endHalfWidth = w1 / 2.0 * widthScale;
     in.bModifierWidths = m_modifiers.isActive() && m_modifiers.m_widthMode != WzGiDgModifierState::kNoWidth;

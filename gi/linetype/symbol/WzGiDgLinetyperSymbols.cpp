@@ -18,9 +18,7 @@ constexpr double kDgSymbolTol = 1e-10;
 
 WzGeVector3d dgSymbolTangent(const WzGeCurve3d& curve, double t, WzGePoint3d& point)
 {
-    WzArray<WzGeVector3d> d;
-    point = curve.evalPoint(t, 1, d);
-    return d.isEmpty() ? WzGeVector3d() : d[0];
+    return WzGiDgStrokeGeometry::derivativeAt(curve, t, point);
 }
 
 WzGeVector3d dgSymbolUnit(const WzGeVector3d& v)
@@ -213,6 +211,12 @@ void WzGiDgLinetyperImpl::addSymbol(double from, double to, const WzGiDgLinetype
                            WzGeMatrix3d::translation(WzGeVector3d(s * stroke.m_symbolOffsetX,
                                                                   s * stroke.m_symbolOffsetY, 0.0)) *
                            scaling;
+    // A placement beyond the doubles (a huge offset, a scale ratio that
+    // overflows or vanishes) has nothing to draw and no inverse to cut by.
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column)
+            if (!std::isfinite(W(unsigned(row), unsigned(column)))) return;
+    if (!(std::fabs(W.det()) >= 1e-300)) return;
 
     // A symbol wholly beyond a clip is not drawn; one across it is cut
     // there, unless it is never to be cut.

@@ -9,6 +9,7 @@
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/curves/WzGePolyline3d.h"
 #include "gi/linetype/symbol/WzGiDgLinetypeStroke.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {
@@ -105,6 +106,21 @@ bool WzGiDgStrokeGeometry::polylineVertexDir(const WzGePolyline3d& polyline, WzG
                                                      WzGeVector3d(), normal);
     const WzGePoint3d p = polyline.vertexAt(k);
     return bisectorDir(out, p - polyline.vertexAt(k - 1), polyline.vertexAt(k + 1) - p, normal);
+}
+
+WzGeVector3d WzGiDgStrokeGeometry::derivativeAt(const WzGeCurve3d& curve, double t, WzGePoint3d& point)
+{
+    WzArray<WzGeVector3d> d;
+    try
+    {
+        point = curve.evalPoint(t, 1, d);
+    }
+    catch (const WzError&)
+    {
+        point = curve.evalPoint(t);
+        return WzGeVector3d();
+    }
+    return d.isEmpty() ? WzGeVector3d() : d[0];
 }
 
 WzGeVector3d WzGiDgStrokeGeometry::scaledTo(const WzGeVector3d& v, double length)

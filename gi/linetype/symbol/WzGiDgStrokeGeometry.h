@@ -33,6 +33,10 @@ public:
     static bool polylineVertexDir(const WzGePolyline3d& polyline, WzGeVector3d& out, double t,
                                   const WzGeVector3d& normal);
     static WzGeVector3d scaledTo(const WzGeVector3d& v, double length);
+    // The curve's point and first derivative at t; the derivative is zero
+    // where the curve has no direction (a polyline ending in vertices closer
+    // than its tolerance refuses one).
+    static WzGeVector3d derivativeAt(const WzGeCurve3d& curve, double t, WzGePoint3d& point);
     // Every vertex moved sideways by distance (mitred at the corners).
     static void offsetPolyline(const WzArray<WzGePoint3d>& vertices, WzArray<WzGePoint3d>& out,
                                const WzGeVector3d& normal, double distance);

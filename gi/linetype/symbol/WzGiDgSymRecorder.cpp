@@ -16,6 +16,21 @@ namespace
 {
 std::atomic<std::uint64_t> g_dgSymFailedDrawings{0};
 
+// A primitive with a point or a size that is not a number is not recorded:
+// every placement would draw it there.
+bool dgSymFinite(const WzGePoint3d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+bool dgSymFinite(std::uint64_t n, const WzGePoint3d* p)
+{
+    if (n && !p) return false;
+    for (std::uint64_t i = 0; i < n; ++i)
+        if (!dgSymFinite(p[i])) return false;
+    return true;
+}
+
 // The world geometry of a recording: every primitive goes to the container,
 // and the points it covers widen the extents.
 class DgSymGeometry : public WzGiDummyGeometry<WzGiWorldGeometry>
@@ -27,6 +42,7 @@ public:
 
     void circle(const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& c) override
     {
+        if (!dgSymFinite(a) || !dgSymFinite(b) || !dgSymFinite(c)) return;
         add(a);
         add(b);
         add(c);
@@ -34,11 +50,13 @@ public:
     }
     void circle(const WzGePoint3d& centre, double radius, const WzGeVector3d& normal) override
     {
+        if (!dgSymFinite(centre) || !std::isfinite(radius)) return;
         addBall(centre, radius);
         m_container.circleProc(centre, radius, normal, nullptr);
     }
     void circularArc(const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& c, std::int32_t type) override
     {
+        if (!dgSymFinite(a) || !dgSymFinite(b) || !dgSymFinite(c)) return;
         add(a);
         add(b);
         add(c);
@@ -47,17 +65,20 @@ public:
     void circularArc(const WzGePoint3d& centre, double radius, const WzGeVector3d& normal, const WzGeVector3d& start,
                      double sweep, std::int32_t type) override
     {
+        if (!dgSymFinite(centre) || !std::isfinite(radius) || !std::isfinite(sweep)) return;
         addBall(centre, radius);
         m_container.circArcProc(centre, radius, normal, start, sweep, type, nullptr);
     }
     void polyline(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d* pNormal, std::int64_t marker) override
     {
+        if (!dgSymFinite(n, p)) return;
         for (std::uint32_t i = 0; i < n; ++i) add(p[i]);
         m_container.polylineProc(n, p, pNormal, nullptr, marker);
     }
     using WzGiDummyGeometry<WzGiWorldGeometry>::polygon;
     void polygon(std::uint32_t n, const WzGePoint3d* p) override
     {
+        if (!dgSymFinite(n, p)) return;
         for (std::uint32_t i = 0; i < n; ++i) add(p[i]);
         m_container.polygonProc(n, p, nullptr, nullptr);
     }
@@ -75,17 +96,22 @@ public:
     void shell(std::uint32_t n, const WzGePoint3d* p, std::uint32_t size, const std::int32_t* faces,
                const WzGiEdgeData* e, const WzGiFaceData* f, const WzGiVertexData* v) override
     {
+        if (!dgSymFinite(n, p)) return;
         for (std::uint32_t i = 0; i < n; ++i) add(p[i]);
         m_container.shellProc(n, p, std::int32_t(size), faces, e, f, v);
     }
     void mesh(std::uint32_t rows, std::uint32_t columns, const WzGePoint3d* p, const WzGiEdgeData* e,
               const WzGiFaceData* f, const WzGiVertexData* v) override
     {
+        if (!dgSymFinite(std::uint64_t(rows) * columns, p)) return;
         for (std::uint64_t i = 0; i < std::uint64_t(rows) * columns; ++i) add(p[i]);
         m_container.meshProc(rows, columns, p, e, f, v);
     }
     void ellipArc(const WzGeEllipArc3d& arc, const WzGePoint3d* pEnds, std::int32_t type) override
     {
+        if (!dgSymFinite(arc.center()) || !std::isfinite(arc.majorRadius()) || !std::isfinite(arc.minorRadius()) ||
+            (pEnds && !dgSymFinite(2, pEnds)))
+            return;
         addBall(arc.center(), arc.majorRadius());
         m_container.ellipArcProc(arc, pEnds, std::uint32_t(type), nullptr);
     }
@@ -95,8 +121,13 @@ public:
     void worldLine(const WzGePoint3d points[2]) override { polyline(2, points, nullptr, -1); }
     void draw(WzGiDrawable* pDrawable) override
     {
-        // A nested drawable draws within the same recording, within a depth.
-        if (!pDrawable || m_depth >= WzGiDgSymRecorder::kMaxNesting || !m_pDraw) return;
+        // A nested drawable draws within the same recording, within a depth
+        // and a number of drawings (a block inserting itself twice would
+        // otherwise draw 2^64 times).
+        if (!pDrawable || m_depth >= WzGiDgSymRecorder::kMaxNesting || !m_pDraw ||
+            m_draws >= WzGiDgSymRecorder::kMaxDrawings)
+            return;
+        ++m_draws;
         ++m_depth;
         struct Leave
         {
@@ -133,6 +164,7 @@ private:
     WzGeExtents3d m_extents;
     bool m_bHas = false;
     int m_depth = 0;
+    std::uint32_t m_draws = 0;
 };
 
 class DgSymWorldDraw : public WzGiDummyWorldDraw

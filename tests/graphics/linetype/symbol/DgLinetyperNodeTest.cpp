@@ -613,3 +613,193 @@ TEST_F(DgSymbolPlacementTest, StretchedScaleAndCentreOnTheCurve)
 }
 }  // namespace
 }  // namespace dg_linetype_test
+
+namespace dg_linetype_test
+{
+namespace
+{
+// A symbol block that draws its stroke and then itself a given number of
+// times: drawn without a bound on the work, twice is 2^64 drawings.
+class SelfDrawingSymbolBlock : public FakeSymbolBlock
+{
+public:
+    bool worldDraw(WzGiWorldDraw* pWd) override
+    {
+        FakeSymbolBlock::worldDraw(pWd);
+        for (int i = 0; i < copies; ++i) pWd->geometry().draw(this);
+        return true;
+    }
+    int copies = 1;
+};
+
+TEST_F(DgSymbolPlacementTest, SymbolsThatDrawThemselvesAreBounded)
+{
+    SelfDrawingSymbolBlock self;
+    context.records.add(self);
+    WzGiDgLinetypeStroke s = stroke(1, 2);
+    s.m_symbolId = idOf(&self);
+    s.m_anchor = WzGiDgLinetypeStroke::kAtStart;
+    record.components = WzGiDgLinetypeComponents();
+    record.components.append(component({s, stroke(0, 1)}));
+    context.records.add(record);
+    struct Case
+    {
+        int copies;
+        int maxDraws;
+    };
+    // Once: the nesting depth ends it. Twice: the work does.
+    const Case cases[] = {{1, 65}, {2, 1 << 20}};
+    for (const Case& c : cases)
+    {
+        self.copies = c.copies;
+        sink.clear();
+        redir().setLinetype(idOf(&record), 1, 0);
+        node().clearCache();
+        self.draws = 0;
+        node().setLinetype(idOf(&record), 1, 0);
+        EXPECT_GE(self.draws, 1) << c.copies;
+        EXPECT_LE(self.draws, c.maxDraws) << c.copies;
+        drawLine();
+        for (const ConveyorCall& call : sink.calls)
+            for (const WzGePoint3d& p : call.points)
+                EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << c.copies;
+    }
+}
+}  // namespace
+}  // namespace dg_linetype_test
+
+namespace dg_linetype_test
+{
+namespace
+{
+TEST_F(DgSymbolPlacementTest, PolylineEndingInNearlyRepeatedVertices)
+{
+    // The last vertices lie closer than the polyline's tolerance, together
+    // further: it has no direction at its end, where the last dash is cut
+    // and the end symbol sits.
+    const WzGePoint3d p[5] = {{0, 0, 0}, {10, 0, 0}, {10 + 6e-11, 0, 0}, {10 + 1.2e-10, 0, 0}, {10 + 1.8e-10, 0, 0}};
+    struct Case
+    {
+        const char* name;
+        FakeDgLinetypeRecord* pRecord;
+    };
+    const Case cases[] = {{"wide", &wideRecord},
+                          {"centred symbol", &withSymbol(WzGiDgLinetypeStroke::kAtCentre, 0)},
+                          {"end symbol", &withSymbol(0, WzGiDgLinetypeStroke::kAtCurveEnd)}};
+    for (const Case& c : cases)
+    {
+        sink.clear();
+        redir().setLinetype(idOf(c.pRecord), 1, 0);
+        EXPECT_NO_THROW(source.destination().polylineProc(5, p, nullptr, nullptr, -1)) << c.name;
+        double reach = 0.0;
+        for (const ConveyorCall& call : sink.calls)
+            for (const WzGePoint3d& q : call.points)
+            {
+                EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) << c.name;
+                reach = std::fmax(reach, q.x);
+            }
+        EXPECT_GT(reach, 9.9) << c.name;
+    }
+}
+}  // namespace
+}  // namespace dg_linetype_test
+namespace dg_linetype_test
+{
+namespace
+{
+TEST_F(DgLinetyperNodeTest, WidthsOverflowingAtTheScaleDrawTheStrokeThin)
+{
+    // Half of 1e308 at a scale of 4 is beyond the doubles.
+    for (const std::int32_t cap : {WzGiDgLinetypeStroke::kButt, WzGiDgLinetypeStroke::kTwoSides,
+                                   WzGiDgLinetypeStroke::kSquare, WzGiDgLinetypeStroke::kRound16,
+                                   WzGiDgLinetypeStroke::kRoundByDeviation})
+    {
+        WzGiDgLinetypeStroke& wide = wideRecord.components[0].m_strokes[0];
+        wide.m_startWidth = wide.m_endWidth = 1e308;
+        wide.m_capMode = cap;
+        sink.clear();
+        redir().setLinetype(idOf(&wideRecord), 1, 0);
+        node().clearCache();
+        node().setLinetype(idOf(&wideRecord), 4, 0);
+        drawLine();
+        EXPECT_TRUE(callsOf("polygon").empty()) << cap;
+        ASSERT_FALSE(callsOf("polyline").empty()) << cap;
+        for (const ConveyorCall& call : sink.calls)
+            for (const WzGePoint3d& q : call.points)
+                EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) << cap;
+    }
+}
+}  // namespace
+}  // namespace dg_linetype_test
+namespace dg_linetype_test
+{
+namespace
+{
+TEST_F(DgSymbolPlacementTest, SymbolPlacementsBeyondTheDoublesDrawNothing)
+{
+    struct Case
+    {
+        const char* name;
+        double offsetX, scale, linetypeScale;
+    };
+    const Case cases[] = {{"offset", 1e308, 1.0, 4.0}, {"tiny symbol scale", 0.0, 1e-9, 1e300}};
+    for (const Case& c : cases)
+    {
+        FakeDgLinetypeRecord& r = withSymbol(WzGiDgLinetypeStroke::kAtStart, 0);
+        r.components[0].m_strokes[0].m_symbolOffsetX = c.offsetX;
+        r.components[0].m_strokes[0].m_symbolScale = c.scale;
+        sink.clear();
+        redir().setLinetype(idOf(&r), 1, 0);
+        node().clearCache();
+        node().setLinetype(idOf(&r), c.linetypeScale, 0);
+        EXPECT_NO_THROW(drawLine()) << c.name;
+        EXPECT_TRUE(symbols().empty()) << c.name;
+        for (const ConveyorCall& call : sink.calls)
+            for (const WzGePoint3d& q : call.points)
+                EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) << c.name;
+    }
+}
+}  // namespace
+}  // namespace dg_linetype_test
+namespace dg_linetype_test
+{
+namespace
+{
+// A symbol block whose stroke comes with primitives that are not numbers.
+class NotANumberSymbolBlock : public FakeSymbolBlock
+{
+public:
+    bool worldDraw(WzGiWorldDraw* pWd) override
+    {
+        FakeSymbolBlock::worldDraw(pWd);
+        const WzGePoint3d pts[2] = {{0, 0, 0}, {std::nan(""), 1, 0}};
+        pWd->geometry().polyline(2, pts, nullptr, -1);
+        pWd->geometry().polygon(2, pts);
+        pWd->geometry().circle(WzGePoint3d(0, 0, 0), std::nan(""), WzGeVector3d(0, 0, 1));
+        pWd->geometry().circularArc(pts[0], pts[1], WzGePoint3d(1, 0, 0), 0);
+        return true;
+    }
+};
+
+TEST_F(DgSymbolPlacementTest, PrimitivesOfASymbolThatAreNotNumbersAreLeftOut)
+{
+    NotANumberSymbolBlock nan;
+    context.records.add(nan);
+    WzGiDgLinetypeStroke s = stroke(1, 2);
+    s.m_symbolId = idOf(&nan);
+    s.m_anchor = WzGiDgLinetypeStroke::kAtStart;
+    record.components = WzGiDgLinetypeComponents();
+    record.components.append(component({s, stroke(0, 1)}));
+    context.records.add(record);
+    redir().setLinetype(idOf(&record), 1, 0);
+    drawLine();
+    EXPECT_EQ(symbols().size(), 4u);
+    for (const ConveyorCall& call : sink.calls)
+    {
+        EXPECT_NE(call.op, "circle");
+        for (const WzGePoint3d& q : call.points)
+            EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) << call.op;
+    }
+}
+}  // namespace
+}  // namespace dg_linetype_test
