@@ -537,7 +537,9 @@ TEST_F(SceneFieldTablesTest, BackgroundRotationsAreNormalised)
     {
         double given, stored;
     } rotations[] = {{540.0, -180.0}, {-190.0, 170.0}, {180.0, 180.0}, {-180.0, -180.0},
-                     {725.5, 5.5},    {-900.0, -180.0}, {1e300, 0.0}, {37.25, 37.25}};
+                     {725.5, 5.5},    {-900.0, -180.0}, {1e300, 0.0}, {37.25, 37.25},
+                     // A rotation that is no number becomes 0.
+                     {std::nan(""), 0.0}, {-HUGE_VAL, 0.0}};
     const WzSmartPtr<WzDbIBLBackground> pLighting = resident(WzDbIBLBackground::createObject());
     for (const auto& c : rotations)
     {
