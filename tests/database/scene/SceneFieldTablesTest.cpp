@@ -436,6 +436,20 @@ TEST_F(SceneFieldTablesTest, LightDxfGroupsAsReleasesWriteThem)
     EXPECT_EQ(p->m_attenuation.startLimit, 1.0);
     EXPECT_EQ(p->m_attenuation.endLimit, 10.0);
     EXPECT_EQ(p->m_shadow.shadowMapSize, 512);
+    // A second 90 that names no colour keeps the colour; the light is read
+    // on.
+    for (const char* colour : {"1", "0", "-1"})
+    {
+        SCOPED_TRACE(colour);
+        WzResult result = eNotImplemented;
+        ASSERT_EQ(thrownCode([&] {
+                      result = readGroups(pLight.get(), {{100, "AcDbLight"}, {90, "1"}, {90, colour}, {40, "7.5"}});
+                  }),
+                  0);
+        EXPECT_EQ(result, eOk);
+        EXPECT_EQ(light(pLight.get())->m_lightColor.colorIndex(), 5);
+        EXPECT_EQ(light(pLight.get())->m_intensity, 7.5);
+    }
     const struct
     {
         const char* size;
