@@ -632,6 +632,7 @@ TEST_F(SceneFieldTablesTest, SunStandsWhereTheAlmanacPutsIt)
         {"Mumbai at half past five zone", 2458000, 43200000, 19.07, 72.88, 5300, false, 12.0 - 5.5},
         {"summer time in Sydney", 2459580, 36000000, -33.87, 151.2, 10000, true, 10.0 - 11.0},
         {"summer time in New York", 2459750, 61200000, 40.71, -74.0, -5000, true, 17.0 + 4.0},
+        {"summer time in London", 2459776, 43200000, 51.5, -0.13, 0, true, 12.0 - 1.0},
     };
     for (const auto& c : places)
     {
