@@ -324,8 +324,8 @@ WzGiSkyParameters wzDefaultSkyParameters()
 
 double wzNormalizedBackgroundRotation(double degrees) noexcept
 {
-    if (!(degrees < -180.0 || degrees > 180.0)) return degrees;
     if (!std::isfinite(degrees)) return 0.0;
+    if (degrees >= -180.0 && degrees <= 180.0) return degrees;
     double r = std::fmod(degrees + 180.0, 360.0);
     if (r < 0.0) r += 360.0;
     return r - 180.0;

@@ -607,8 +607,16 @@ WzResult WzDbLight::readDxfFields(WzDbDxfFiler* pFiler)
         if (code == 90 && versionRead)
         {
             // Files of 2000 give the colour as a second 90 where later
-            // releases give 63.
-            p->m_lightColor.setColor(std::uint32_t(pFiler->readInt32()));
+            // releases give 63. A value that names no colour keeps the
+            // colour held rather than losing the light.
+            const std::uint32_t packed = std::uint32_t(pFiler->readInt32());
+            try
+            {
+                p->m_lightColor.setColor(packed);
+            }
+            catch (const WzError&)
+            {
+            }
             continue;
         }
         if (code == 295)

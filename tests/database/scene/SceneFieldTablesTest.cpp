@@ -436,6 +436,20 @@ TEST_F(SceneFieldTablesTest, LightDxfGroupsAsReleasesWriteThem)
     EXPECT_EQ(p->m_attenuation.startLimit, 1.0);
     EXPECT_EQ(p->m_attenuation.endLimit, 10.0);
     EXPECT_EQ(p->m_shadow.shadowMapSize, 512);
+    // A second 90 that names no colour keeps the colour; the light is read
+    // on.
+    for (const char* colour : {"1", "0", "-1"})
+    {
+        SCOPED_TRACE(colour);
+        WzResult result = eNotImplemented;
+        ASSERT_EQ(thrownCode([&] {
+                      result = readGroups(pLight.get(), {{100, "AcDbLight"}, {90, "1"}, {90, colour}, {40, "7.5"}});
+                  }),
+                  0);
+        EXPECT_EQ(result, eOk);
+        EXPECT_EQ(light(pLight.get())->m_lightColor.colorIndex(), 5);
+        EXPECT_EQ(light(pLight.get())->m_intensity, 7.5);
+    }
     const struct
     {
         const char* size;
@@ -537,7 +551,9 @@ TEST_F(SceneFieldTablesTest, BackgroundRotationsAreNormalised)
     {
         double given, stored;
     } rotations[] = {{540.0, -180.0}, {-190.0, 170.0}, {180.0, 180.0}, {-180.0, -180.0},
-                     {725.5, 5.5},    {-900.0, -180.0}, {1e300, 0.0}, {37.25, 37.25}};
+                     {725.5, 5.5},    {-900.0, -180.0}, {1e300, 0.0}, {37.25, 37.25},
+                     // A rotation that is no number becomes 0.
+                     {std::nan(""), 0.0}, {-HUGE_VAL, 0.0}};
     const WzSmartPtr<WzDbIBLBackground> pLighting = resident(WzDbIBLBackground::createObject());
     for (const auto& c : rotations)
     {
@@ -616,6 +632,7 @@ TEST_F(SceneFieldTablesTest, SunStandsWhereTheAlmanacPutsIt)
         {"Mumbai at half past five zone", 2458000, 43200000, 19.07, 72.88, 5300, false, 12.0 - 5.5},
         {"summer time in Sydney", 2459580, 36000000, -33.87, 151.2, 10000, true, 10.0 - 11.0},
         {"summer time in New York", 2459750, 61200000, 40.71, -74.0, -5000, true, 17.0 + 4.0},
+        {"summer time in London", 2459776, 43200000, 51.5, -0.13, 0, true, 12.0 - 1.0},
     };
     for (const auto& c : places)
     {
