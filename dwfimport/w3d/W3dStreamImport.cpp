@@ -44,6 +44,21 @@ bool w3dFinite(const std::vector<float>& values)
     return true;
 }
 
+// Entries of a modelling matrix beyond this would carry the stream's float
+// points towards the end of the finite numbers.
+constexpr double kW3dMatrixLimit = 1e100;
+
+bool w3dUsableMatrix(const WzGeMatrix3d& m)
+{
+    for (const auto& row : m.entry)
+        for (double v : row)
+            if (!std::isfinite(v) || std::fabs(v) > kW3dMatrixLimit) return false;
+    const double det = m.entry[0][0] * (m.entry[1][1] * m.entry[2][2] - m.entry[1][2] * m.entry[2][1]) -
+                       m.entry[0][1] * (m.entry[1][0] * m.entry[2][2] - m.entry[1][2] * m.entry[2][0]) +
+                       m.entry[0][2] * (m.entry[1][0] * m.entry[2][1] - m.entry[1][1] * m.entry[2][0]);
+    return std::isnormal(det) && !m.isSingular();
+}
+
 // Stream coordinates (Y up) to the drawing's (Z up): (x, y, z) -> (x, -z, y).
 WzGeMatrix3d w3dYUpToZUp()
 {
@@ -63,7 +78,7 @@ public:
 private:
     bool openSegment(const W3dKitEvent& event, const char*& why);
     void includeSegment(const W3dKitEvent& event);
-    void modellingMatrix(const W3dKitEvent& event);
+    bool modellingMatrix(const W3dKitEvent& event);
     void textFont(const W3dKitEvent& event);
     void camera(const W3dKitEvent& event);
     void explodeAndTransform(WzDbBlockTableRecord* pBlock, WzDbEntity* pEntity, const WzGeMatrix3d& m, int depth);
@@ -112,7 +127,11 @@ bool W3dStreamRead::handle(const W3dKitEvent& event, const char*& why)
             why = "its matrix is not 16 numbers";
             return false;
         }
-        modellingMatrix(event);
+        if (!modellingMatrix(event))
+        {
+            why = "its matrix is singular or too large";
+            return false;
+        }
         return true;
     case W3dOpcode::kTextFont: textFont(event); return true;
     case W3dOpcode::kCamera:
@@ -238,17 +257,23 @@ void W3dStreamRead::explodeAndTransform(WzDbBlockTableRecord* pBlock, WzDbEntity
     pEntity->erase();
 }
 
-void W3dStreamRead::modellingMatrix(const W3dKitEvent& event)
+bool W3dStreamRead::modellingMatrix(const W3dKitEvent& event)
 {
     W3dSegment* pSegment = m_importer.currentSegment();
     WzGeMatrix3d m;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) m.entry[r][c] = double(event.values[std::size_t(4 * c + r)]);
     const WzGeMatrix3d previous = pSegment->modelMatrix;
-    pSegment->modelMatrix = previous * m;
+    const WzGeMatrix3d accumulated = previous * m;
+    // A matrix that flattens space or whose products leave the finite
+    // numbers would put the entities' points there: the matrix and the
+    // change of the entities so far must both stay small and invertible.
+    if (!w3dUsableMatrix(accumulated)) return false;
     // The segment's entities so far took the previous matrix: they take
     // the change, so that each ends under the accumulated matrix once.
-    const WzGeMatrix3d change = pSegment->modelMatrix * (previous.isSingular() ? WzGeMatrix3d() : previous.inverse());
+    const WzGeMatrix3d change = accumulated * previous.inverse();
+    if (!w3dUsableMatrix(change)) return false;
+    pSegment->modelMatrix = accumulated;
     for (const WzDbObjectId& id : pSegment->entityIds)
     {
         WzDbObjectPtr pObject;
@@ -256,6 +281,7 @@ void W3dStreamRead::modellingMatrix(const W3dKitEvent& event)
         if (auto* pEntity = dynamic_cast<WzDbEntity*>(pObject.get()); pEntity && !pEntity->isErased())
             pEntity->transformBy(change);
     }
+    return true;
 }
 
 void W3dStreamRead::textFont(const W3dKitEvent& event)

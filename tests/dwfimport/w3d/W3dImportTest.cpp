@@ -435,4 +435,40 @@ TEST_F(W3dImportTest, HostileStreamsEndWithAWarningAndKeepWhatTheyMade)
     EXPECT_TRUE(block(u"s256").isNull());
 }
 
+TEST_F(W3dImportTest, MatricesThatFlattenOrOverflowEndTheStreamWithFinitePoints)
+{
+    const W3dKitEvent huge =
+        w3(W3dOpcode::kModellingMatrix, {}, {}, {1e38f, 0, 0, 0, 0, 1e38f, 0, 0, 0, 0, 1e38f, 0, 0, 0, 0, 1});
+    const W3dKitEvent flat = w3(W3dOpcode::kModellingMatrix, {}, {}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    const W3dKitEvent zero = w3(W3dOpcode::kModellingMatrix, {}, {}, std::vector<float>(16, 0.0f));
+    const W3dKitEvent line = w3Line({0, 0, 0, 1, 1, 1});
+    struct Case
+    {
+        const char* what;
+        std::vector<W3dKitEvent> events;
+        std::size_t rootEntities;
+    };
+    const Case cases[] = {
+        {"products past the doubles, then a line", {w3Open("root"), huge, huge, huge, huge, huge, huge, huge, huge, huge, line}, 0},
+        {"a line, then products past the doubles", {w3Open("root"), line, huge, huge, huge, huge, huge, huge, huge, huge, huge}, 1},
+        {"a matrix of zeros between two lines", {w3Open("root"), line, zero, line}, 1},
+        {"a matrix flattening z after a line", {w3Open("root"), line, flat, line}, 1},
+    };
+    for (const Case& k : cases)
+    {
+        ASSERT_EQ(importModel(k.events), HV_DWF_IMPORT::importOk) << k.what;
+        EXPECT_EQ(m_importer->warningCount, 1u) << k.what;
+        const Entities root = blockEntities(u"root");
+        ASSERT_EQ(root.size(), k.rootEntities) << k.what;
+        for (const auto& e : root)
+        {
+            const auto* pLine = dynamic_cast<const WzDbLine*>(e.get());
+            ASSERT_NE(pLine, nullptr) << k.what;
+            for (const WzGePoint3d& p : {pLine->startPoint(), pLine->endPoint()})
+                EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << k.what;
+            EXPECT_TRUE(std::isfinite(pLine->normal().length())) << k.what;
+        }
+    }
+}
+
 } // namespace
