@@ -3,6 +3,7 @@
 
 #include "dwfimport/w3d/W3dStreamImport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -187,7 +188,15 @@ bool W3dStreamRead::openSegment(const W3dKitEvent& event, const char*& why)
     }
     const WzDbObjectId blockId = pTable->add(pBlock.get());
     W3dSegment* pParent = m_importer.currentSegment();
-    const std::u16string key = w3dKey(name.isEmpty() ? pBlock->getName() : name);
+    std::u16string key = w3dKey(name.isEmpty() ? pBlock->getName() : name);
+    // A segment opened inside one of its own name keeps the open one's
+    // record (its block and attributes are still in use) and is known by
+    // its block's name.
+    const auto open = m_importer.segments.find(key);
+    if (open != m_importer.segments.end() &&
+        std::find(m_importer.openSegments.begin(), m_importer.openSegments.end(), open->second.get()) !=
+            m_importer.openSegments.end())
+        key = w3dKey(pBlock->getName());
     std::unique_ptr<W3dSegment>& pRecord = m_importer.segments[key];
     if (!pRecord) pRecord = std::make_unique<W3dSegment>();
     // The parent's attributes, a list of its own.

@@ -471,4 +471,22 @@ TEST_F(W3dImportTest, MatricesThatFlattenOrOverflowEndTheStreamWithFinitePoints)
     }
 }
 
+TEST_F(W3dImportTest, ASegmentOpenedInsideOneOfItsNameIsABlockOfItsOwn)
+{
+    ASSERT_EQ(importModel({w3Open("A"), w3Open("A"), w3Line({0, 0, 0, 1, 0, 0}), w3Close(),
+                           w3Line({0, 0, 0, 0, 1, 0}), w3Close()}),
+              HV_DWF_IMPORT::importOk);
+    // The outer block holds the inner one's reference and its own line;
+    // no block refers to itself.
+    const Entities outer = blockEntities(u"A");
+    ASSERT_EQ(outer.size(), 2u);
+    const auto* pRef = dynamic_cast<const WzDbBlockReference*>(outer[0].get());
+    ASSERT_NE(pRef, nullptr);
+    EXPECT_EQ(pRef->blockTableRecord(), block(u"A1"));
+    EXPECT_NE(dynamic_cast<const WzDbLine*>(outer[1].get()), nullptr);
+    const Entities inner = blockEntities(u"A1");
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_NE(dynamic_cast<const WzDbLine*>(inner[0].get()), nullptr);
+}
+
 } // namespace
