@@ -77,7 +77,10 @@ bool w2dImageAction(DwfImporter& importer, const DwfKit::DwfKitEvent& event, W2d
     const std::int64_t columns = event.integerAt(kImageColumns);
     const std::int64_t rows = event.integerAt(kImageRows);
     std::int64_t identifier = event.integerAt(kImageIdentifier);
-    if (identifier == 0) identifier = importer.imageTable.nextAnonymousIdentifier();
+    if (identifier == 0)
+        identifier = importer.imageTable.nextAnonymousIdentifier();
+    else
+        importer.imageTable.claimIdentifier(identifier);
     const WzDbObjectId definitionId = w2dImageDefinition(importer, event, identifier, columns, rows);
     if (definitionId.isNull() || !importer.takeRecord()) return true;
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,14 +40,30 @@ public:
     // without pixels. The image is remembered in `embedded`.
     W2dEmbeddedImage& makeEmbeddedImageDef(WzDbDatabase* pDb, std::shared_ptr<const std::vector<std::uint8_t>> bytes,
                                            std::uint32_t columns, std::uint32_t rows, bool stableNames);
-    // The identifier an image of identifier 0 takes: 65535, then upward.
-    std::int64_t nextAnonymousIdentifier() noexcept { return m_anonymous++; }
+    // The identifier an image of identifier 0 takes: 65535, then upward,
+    // past those the stream's images hold.
+    std::int64_t nextAnonymousIdentifier()
+    {
+        while (imageDefs.count(m_anonymous)) ++m_anonymous;
+        m_anonymousIds.insert(m_anonymous);
+        return m_anonymous++;
+    }
+    // An identifier of the stream's own: an image of identifier 0 that took
+    // it moves on to the next free one, so that the two stay apart.
+    void claimIdentifier(std::int64_t identifier)
+    {
+        if (!m_anonymousIds.erase(identifier)) return;
+        auto node = imageDefs.extract(identifier);
+        node.key() = nextAnonymousIdentifier();
+        imageDefs.insert(std::move(node));
+    }
 
     // A new import: nothing made yet, the counters from their start.
     void reset() noexcept
     {
         imageDefs.clear();
         embedded.clear();
+        m_anonymousIds.clear();
         m_keyCounter = 1;
         m_anonymous = 65535;
     }
@@ -54,6 +71,7 @@ public:
 private:
     std::int32_t m_keyCounter = 1;
     std::int64_t m_anonymous = 65535;
+    std::set<std::int64_t> m_anonymousIds;
 };
 
 } // namespace HV_DWF_IMPORT

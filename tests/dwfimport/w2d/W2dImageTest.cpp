@@ -232,6 +232,33 @@ TEST_F(W2dImageTest, UndecodableAndRefusedImages)
     EXPECT_EQ(m_importer->imageTable.imageDefs.count(65536), 1u);
 }
 
+TEST_F(W2dImageTest, ImagesWithoutIdentifierStayApartFromTheStreamsOwn)
+{
+    // 0 before and after 65535, the number the first image without one takes.
+    const std::vector<std::uint8_t> a{1}, b{2}, c{3};
+    W2dEventsBuilder events;
+    events.polyline({{0, 0}, {1000, 500}})
+        .event(DwfOpcode::kImage, image({0, 0}, {100, 100}, 1, 1, 4, 0, a))
+        .event(DwfOpcode::kImage, image({0, 0}, {100, 100}, 1, 1, 4, 65535, b))
+        .event(DwfOpcode::kImage, image({0, 0}, {100, 100}, 1, 1, 4, 0, c))
+        .event(DwfOpcode::kImage, image({0, 0}, {100, 100}, 1, 1, 4, 65535, b))
+        .event(DwfOpcode::kImage, image({0, 0}, {100, 100}, 1, 1, 4, 65536, c));
+    ASSERT_EQ(importStream(events), 0);
+    const auto made = images();
+    ASSERT_EQ(made.size(), 5u);
+    EXPECT_EQ(definitionCount(), 4);
+    EXPECT_NE(made[0]->imageDefId(), made[1]->imageDefId());
+    EXPECT_NE(made[2]->imageDefId(), made[0]->imageDefId());
+    EXPECT_NE(made[2]->imageDefId(), made[1]->imageDefId());
+    EXPECT_EQ(made[3]->imageDefId(), made[1]->imageDefId());
+    EXPECT_NE(made[4]->imageDefId(), made[2]->imageDefId());
+    // Each definition holds the pixel of its own image (after the BMP headers).
+    const auto& embedded = m_importer->imageTable.embedded;
+    ASSERT_EQ(embedded.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(embedded[i].bytes->at(54), (std::vector<std::uint8_t>{1, 2, 3, 3})[i]) << i;
+}
+
 TEST_F(W2dImageTest, KeysAndIdentifiersStartAfreshWithEachImport)
 {
     W2dEventsBuilder events;
