@@ -298,6 +298,30 @@ TEST_F(W3dImportTest, ShellFaces)
     EXPECT_EQ(m_importer->warningCount, 0u);
 }
 
+TEST_F(W3dImportTest, AFaceOfTooManyPointsToTriangulateIsSkippedAndCounted)
+{
+    // Two stars, of 4,096 and 4,097 points: one mesh of the first one's
+    // triangles, the second counted in the warning.
+    std::vector<float> points;
+    std::vector<std::int64_t> faces;
+    for (const int n : {4096, 4097})
+    {
+        const auto first = std::int64_t(points.size() / 3);
+        faces.push_back(n);
+        for (int i = 0; i < n; ++i)
+        {
+            const double a = 2 * kW3Pi * i / n, r = (i % 2) ? 1.0 : 0.5;
+            points.insert(points.end(), {float(r * std::cos(a)), float(r * std::sin(a)), 0.0f});
+            faces.push_back(first + i);
+        }
+    }
+    ASSERT_EQ(importModel({w3Open("root"), w3Shell(points, faces, 2), w3Close()}), 0);
+    EXPECT_EQ(m_importer->warningCount, 1u);
+    const Entities root = blockEntities(u"root");
+    ASSERT_EQ(root.size(), 1u);
+    EXPECT_EQ(faceCorners(root[0].get()).size(), 4094u);
+}
+
 TEST_F(W3dImportTest, AShellPastSixteenBits)
 {
     // 70,001 points, one triangle using point 70,000: its corner is that point.
