@@ -50,6 +50,9 @@ void dwfReadOverlay(DwfImporter& importer, const DwfKit::DwfKitResource& resourc
     W2dEmbeddedImage& image =
         importer.imageTable.makeEmbeddedImageDef(importer.database.get(), resource.bytes, dwfOverlaySide(width),
                                                  dwfOverlaySide(height), importer.props().useStableImageNames);
+    if (importer.imageTable.takePixelLimitWarning())
+        importer.warn(WzString(u"the images of the DWF import exceed their limit of pixels; the rest show their "
+                               u"frames only"));
     // The name a saved copy would take: a leaf of the HREF, never a path.
     image.imageName = dwfImageNameLeaf(resource.href);
 
