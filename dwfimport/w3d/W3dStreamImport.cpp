@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "database/blockref/WzDbBlockReference.h"
@@ -85,6 +86,8 @@ private:
     void explodeAndTransform(WzDbBlockTableRecord* pBlock, WzDbEntity* pEntity, const WzGeMatrix3d& m, int depth);
 
     DwfImporter& m_importer;
+    // The last number given to a block of each segment name used twice.
+    std::map<std::u16string, int> m_nameNumbers;
 };
 
 bool W3dStreamRead::handle(const W3dKitEvent& event, const char*& why)
@@ -170,12 +173,12 @@ bool W3dStreamRead::openSegment(const W3dKitEvent& event, const char*& why)
     // the first free numbered one.
     if (blockName != WzString(u"*U") && pTable->has(blockName))
     {
+        // Searched from above the numbers taken before for the name.
         const WzString base = blockName;
-        for (int n = 1;; ++n)
-        {
-            blockName = base + WzString().format(u"%d", n);
-            if (!pTable->has(blockName)) break;
-        }
+        int& n = m_nameNumbers[w3dKey(base)];
+        do
+            blockName = base + WzString().format(u"%d", ++n);
+        while (pTable->has(blockName));
     }
     WzSmartPtr<WzDbBlockTableRecord> pBlock = WzDbBlockTableRecord::createObject();
     try

@@ -188,6 +188,17 @@ TEST_F(W3dImportTest, NamesKeysLibrariesAndIncludes)
     EXPECT_EQ(modelSpace().size(), 2u);
 }
 
+TEST_F(W3dImportTest, SegmentsOfOneNameTakeTheNextFreeNumbers)
+{
+    ASSERT_EQ(importModel({w3Open("a"), w3Close(), w3Open("a2"), w3Close(), w3Open("a"), w3Line({0, 0, 0, 1, 0, 0}),
+                           w3Close(), w3Open("a"), w3Line({0, 0, 0, 1, 0, 0}), w3Line({0, 0, 0, 1, 0, 0}), w3Close()}),
+              HV_DWF_IMPORT::importOk);
+    EXPECT_EQ(blockEntities(u"a").size(), 0u);
+    EXPECT_EQ(blockEntities(u"a2").size(), 0u);
+    EXPECT_EQ(blockEntities(u"a1").size(), 1u);
+    EXPECT_EQ(blockEntities(u"a3").size(), 2u);
+}
+
 TEST_F(W3dImportTest, ColoursVisibilityAndMatricesByKind)
 {
     const std::vector<float> square = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
