@@ -69,6 +69,29 @@ WzGeMatrix3d w3dYUpToZUp()
     return m;
 }
 
+void w3dExplodeAndTransform(WzDbBlockTableRecord* pBlock, WzDbEntity* pEntity, const WzGeMatrix3d& m, int depth);
+
+// The segment's entities take its accumulated matrix, once, when it closes
+// (a matrix comes after some of them); a reference that cannot take it is
+// replaced by its transformed pieces.
+void w3dPlaceSegment(W3dSegment& segment)
+{
+    const std::vector<WzDbObjectId> ids = std::move(segment.entityIds);
+    segment.entityIds.clear();
+    if (ids.empty()) return;
+    const WzDbBlockTableRecordPtr pBlock =
+        checkedCast<WzDbBlockTableRecord>(segment.blockId.openOrThrow(WzDb::kForWrite).get());
+    for (const WzDbObjectId& id : ids)
+    {
+        WzDbObjectPtr pObject;
+        if (id.openObject(pObject, WzDb::kForWrite) != eOk) continue;
+        auto* pEntity = dynamic_cast<WzDbEntity*>(pObject.get());
+        if (!pEntity || pEntity->isErased()) continue;
+        if (pEntity->transformBy(segment.modelMatrix) != eOk && dynamic_cast<WzDbBlockReference*>(pEntity))
+            w3dExplodeAndTransform(pBlock.get(), pEntity, segment.modelMatrix, 0);
+    }
+}
+
 class W3dStreamRead
 {
 public:
@@ -83,7 +106,6 @@ private:
     bool modellingMatrix(const W3dKitEvent& event);
     void textFont(const W3dKitEvent& event);
     void camera(const W3dKitEvent& event);
-    void explodeAndTransform(WzDbBlockTableRecord* pBlock, WzDbEntity* pEntity, const WzGeMatrix3d& m, int depth);
 
     DwfImporter& m_importer;
     // The last number given to a block of each segment name used twice.
@@ -103,7 +125,10 @@ bool W3dStreamRead::handle(const W3dKitEvent& event, const char*& why)
     if (!pSegment) return true;
     switch (event.opcode)
     {
-    case W3dOpcode::kCloseSegment: m_importer.openSegments.pop_back(); return true;
+    case W3dOpcode::kCloseSegment:
+        m_importer.openSegments.pop_back();
+        w3dPlaceSegment(*pSegment);
+        return true;
     case W3dOpcode::kIncludeSegment:
     case W3dOpcode::kStyleSegment: includeSegment(event); return true;
     case W3dOpcode::kColorRgb:
@@ -244,17 +269,10 @@ void W3dStreamRead::includeSegment(const W3dKitEvent& event)
     if (!m_importer.takeRecord()) return;
     WzSmartPtr<WzDbBlockReference> pRef = WzDbBlockReference::createObject();
     pRef->setBlockTableRecord(pTarget->blockId);
-    if (appendW3dEntity(m_importer, pRef.get(), kW3dNone) != 0)
-    {
-        W3dSegment* pSegment = m_importer.currentSegment();
-        const WzDbBlockTableRecordPtr pBlock =
-            checkedCast<WzDbBlockTableRecord>(pSegment->blockId.openOrThrow(WzDb::kForWrite).get());
-        explodeAndTransform(pBlock.get(), pRef.get(), pSegment->modelMatrix, 0);
-    }
+    appendW3dEntity(m_importer, pRef.get(), kW3dNone);
 }
 
-void W3dStreamRead::explodeAndTransform(WzDbBlockTableRecord* pBlock, WzDbEntity* pEntity, const WzGeMatrix3d& m,
-                                        int depth)
+void w3dExplodeAndTransform(WzDbBlockTableRecord* pBlock, WzDbEntity* pEntity, const WzGeMatrix3d& m, int depth)
 {
     WzDbObjectIdArray ids;
     if (depth < 16) pEntity->explodeToBlock(pBlock, &ids);
@@ -264,7 +282,7 @@ void W3dStreamRead::explodeAndTransform(WzDbBlockTableRecord* pBlock, WzDbEntity
         if (id.openObject(pObject, WzDb::kForWrite) != eOk) continue;
         auto* pPiece = dynamic_cast<WzDbEntity*>(pObject.get());
         if (!pPiece || pPiece->isErased()) continue;
-        if (pPiece->transformBy(m) != eOk) explodeAndTransform(pBlock, pPiece, m, depth + 1);
+        if (pPiece->transformBy(m) != eOk) w3dExplodeAndTransform(pBlock, pPiece, m, depth + 1);
     }
     pEntity->erase();
 }
@@ -278,21 +296,11 @@ bool W3dStreamRead::modellingMatrix(const W3dKitEvent& event)
     const WzGeMatrix3d previous = pSegment->modelMatrix;
     const WzGeMatrix3d accumulated = previous * m;
     // A matrix that flattens space or whose products leave the finite
-    // numbers would put the entities' points there: the matrix and the
-    // change of the entities so far must both stay small and invertible.
+    // numbers would put the entities' points there.
     if (!w3dUsableMatrix(accumulated)) return false;
-    // The segment's entities so far took the previous matrix: they take
-    // the change, so that each ends under the accumulated matrix once.
-    const WzGeMatrix3d change = accumulated * previous.inverse();
-    if (!w3dUsableMatrix(change)) return false;
+    // The segment's entities, those so far included, take it when the
+    // segment closes.
     pSegment->modelMatrix = accumulated;
-    for (const WzDbObjectId& id : pSegment->entityIds)
-    {
-        WzDbObjectPtr pObject;
-        if (id.openObject(pObject, WzDb::kForWrite) != eOk) continue;
-        if (auto* pEntity = dynamic_cast<WzDbEntity*>(pObject.get()); pEntity && !pEntity->isErased())
-            pEntity->transformBy(change);
-    }
     return true;
 }
 
@@ -386,19 +394,18 @@ void w3dAppendToSegment(DwfImporter& importer, WzDbEntity* pEntity)
     pSegment->entityIds.push_back(pBlock->appendEntity(pEntity));
 }
 
-std::int32_t w3dFinishEntity(DwfImporter& importer, WzDbEntity* pEntity, std::uint32_t kind)
+void w3dFinishEntity(DwfImporter& importer, WzDbEntity* pEntity, std::uint32_t kind)
 {
     W3dSegment* pSegment = importer.currentSegment();
     if (kind & pSegment->colorMask) pEntity->setColor(pSegment->color, true);
     if (kind & pSegment->visibilityMask)
         pEntity->setVisibility((kind & pSegment->visibilityValue) ? 0 : 1, true);
-    return pEntity->transformBy(pSegment->modelMatrix) == eOk ? 0 : 1;
 }
 
-std::int32_t appendW3dEntity(DwfImporter& importer, WzDbEntity* pEntity, std::uint32_t kind)
+void appendW3dEntity(DwfImporter& importer, WzDbEntity* pEntity, std::uint32_t kind)
 {
     w3dAppendToSegment(importer, pEntity);
-    return w3dFinishEntity(importer, pEntity, kind);
+    w3dFinishEntity(importer, pEntity, kind);
 }
 
 std::int32_t importW3dSection(DwfImporter& importer, const DwfKit::DwfKitSection* pSection, DwfProgress& progress,
@@ -449,7 +456,20 @@ std::int32_t importW3dSection(DwfImporter& importer, const DwfKit::DwfKitSection
             break;
         }
     }
-    importer.openSegments.clear();
+    // Segments the stream left open take their matrices as if closed.
+    while (!importer.openSegments.empty())
+    {
+        W3dSegment* pSegment = importer.openSegments.back();
+        importer.openSegments.pop_back();
+        try
+        {
+            w3dPlaceSegment(*pSegment);
+        }
+        catch (const WzError& e)
+        {
+            importer.warn(WzString(u"the entities of a W3D segment keep their stream coordinates: ") + e.description());
+        }
+    }
     // The last text font's style becomes TEXTSTYLE, as after a W2D stream.
     importer.fontTable.storeCurrentStyle(importer);
     return importOk;

@@ -199,6 +199,23 @@ TEST_F(W3dImportTest, SegmentsOfOneNameTakeTheNextFreeNumbers)
     EXPECT_EQ(blockEntities(u"a3").size(), 2u);
 }
 
+TEST_F(W3dImportTest, AnIncludeTakesAMatrixThatComesAfterIt)
+{
+    // A shear (x + y) after the include: the reference cannot take it, its
+    // line is placed sheared in its stead.
+    const W3dKitEvent shear =
+        w3(W3dOpcode::kModellingMatrix, {}, {}, {1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    ASSERT_EQ(importModel({w3Open("a"), w3Line({0, 0, 0, 0, 1, 0}), w3Close(), w3Open("b"),
+                           w3(W3dOpcode::kIncludeSegment, "a"), shear, w3Close()}),
+              HV_DWF_IMPORT::importOk);
+    const Entities b = blockEntities(u"b");
+    ASSERT_EQ(b.size(), 1u);
+    const auto* pLine = dynamic_cast<const WzDbLine*>(b[0].get());
+    ASSERT_NE(pLine, nullptr);
+    EXPECT_NEAR(pLine->startPoint().distanceTo(WzGePoint3d(0, 0, 0)), 0.0, 1e-12);
+    EXPECT_NEAR(pLine->endPoint().distanceTo(WzGePoint3d(1, 1, 0)), 0.0, 1e-12);
+}
+
 TEST_F(W3dImportTest, ColoursVisibilityAndMatricesByKind)
 {
     const std::vector<float> square = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
