@@ -232,7 +232,8 @@ public:
     }
     void finish()
     {
-        if (!m_faces.empty() && m_importer.takeRecord())
+        // The mesh, its vertices and its face records count.
+        if (!m_faces.empty() && m_importer.takeRecords(1 + m_order.size() + m_faces.size()))
         {
             WzSmartPtr<WzDbPolyFaceMesh> pMesh = WzDbPolyFaceMesh::createObject();
             // In the drawing before its vertices and records, which then

@@ -60,7 +60,8 @@ class W3dImportTest : public DwfImportTest
 {
 protected:
     // Imports a package of one sheet and one model section holding the events.
-    std::int32_t importModel(std::vector<W3dKitEvent> events, const char16_t* mime = DwfKit::kMimeW3d)
+    std::int32_t importModel(std::vector<W3dKitEvent> events, const char16_t* mime = DwfKit::kMimeW3d,
+                             std::uint64_t recordLimit = HV_DWF_IMPORT::kDwfRecordLimit)
     {
         DwfKit::DwfKitResource r;
         r.role = DwfKit::kRoleGraphics3d;
@@ -74,6 +75,7 @@ protected:
         m_reader.setPackage(dwftest::DwfPackageBuilder().sheet(sheet).sheet(model));
         m_db = newDatabase();
         m_importer = newImporter(m_db.get(), "(DWF V06.00)PK");
+        m_importer->recordLimit = recordLimit;
         return m_importer->import();
     }
     WzDbObjectId block(const char16_t* name) const
@@ -348,6 +350,19 @@ TEST_F(W3dImportTest, AFaceOfTooManyPointsToTriangulateIsSkippedAndCounted)
     const Entities root = blockEntities(u"root");
     ASSERT_EQ(root.size(), 1u);
     EXPECT_EQ(faceCorners(root[0].get()).size(), 4094u);
+}
+
+TEST_F(W3dImportTest, AShellsVerticesAndFacesCountInTheRecordLimit)
+{
+    // The sheet's polyline and the segment are 2 records; a quad's mesh is 1
+    // + 4 vertices + 1 face: a limit of 8 takes the first quad, not the second.
+    const std::vector<float> square = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    ASSERT_EQ(importModel({w3Open("root"), w3Shell(square, {4, 0, 1, 2, 3}, 1), w3Shell(square, {4, 0, 1, 2, 3}, 1)},
+                          DwfKit::kMimeW3d, 8),
+              HV_DWF_IMPORT::importOk);
+    EXPECT_EQ(blockEntities(u"root").size(), 1u);
+    EXPECT_EQ(m_importer->recordsMade, 8u);
+    EXPECT_EQ(m_importer->warningCount, 1u);
 }
 
 TEST_F(W3dImportTest, AShellPastSixteenBits)
