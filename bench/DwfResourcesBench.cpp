@@ -1,5 +1,6 @@
 // DWF sheet resources and 3D models imported into a new drawing: a W3D
-// shell of 1,000,000 triangles, a DWFx page of 100,000 paths and 10,000
+// shell of 1,000,000 triangles, 100,000 W3D segments of one name,
+// 100,000 W3D lines under 100,000 matrices, a DWFx page of 100,000 paths and 10,000
 // W2D images of 64 x 64 pixels. Each reports seconds per import, entities
 // (or faces) per second and the peak resident memory.
 
@@ -84,6 +85,69 @@ void BM_W3dShellOfAMillionTriangles(benchmark::State& state)
     resBenchReport(state, seconds, double(triangles));
 }
 BENCHMARK(BM_W3dShellOfAMillionTriangles)->Unit(benchmark::kSecond)->Iterations(1);
+
+// 100,000 sibling segments of one name: each block takes the next free
+// numbered name.
+void BM_W3dSegmentsOfOneName(benchmark::State& state)
+{
+    WzBenchEngine& engine = wzBenchEngine();
+    const int count = 100000;
+    std::vector<DwfKit::W3dKitEvent> events;
+    for (int i = 0; i < count; ++i)
+    {
+        events.push_back(DwfKit::W3dKitEvent{DwfKit::W3dOpcode::kOpenSegment, "part", {}, {}, {}, {}});
+        events.push_back(DwfKit::W3dKitEvent{DwfKit::W3dOpcode::kCloseSegment, {}, {}, {}, {}, {}});
+    }
+    DwfKit::DwfKitResource r;
+    r.role = DwfKit::kRoleGraphics3d;
+    r.mimeType = DwfKit::kMimeW3d;
+    r.w3dEvents = std::make_shared<const std::vector<DwfKit::W3dKitEvent>>(std::move(events));
+    dwftest::DwfSheetBuilder model(u"m");
+    model.type(DwfKit::DwfKitSection::kEModel).resource(r);
+    dwftest::DwfTestReader reader;
+    reader.setPackage(dwftest::DwfPackageBuilder().sheet(model));
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        WzDbDatabasePtr db;
+        seconds = resBenchImport(engine, "(DWF V06.00)PK", db);
+        if (seconds < 0.0) state.SkipWithError("the model does not import");
+    }
+    resBenchReport(state, seconds, double(count));
+}
+BENCHMARK(BM_W3dSegmentsOfOneName)->Unit(benchmark::kSecond)->Iterations(1);
+
+// 100,000 lines of one segment, then 100,000 modelling matrices: every
+// line ends under their product.
+void BM_W3dMatricesAfterTheirSegmentsLines(benchmark::State& state)
+{
+    WzBenchEngine& engine = wzBenchEngine();
+    const int count = 100000;
+    std::vector<DwfKit::W3dKitEvent> events = {DwfKit::W3dKitEvent{DwfKit::W3dOpcode::kOpenSegment, "part", {}, {}, {}, {}}};
+    for (int i = 0; i < count; ++i)
+        events.push_back(DwfKit::W3dKitEvent{DwfKit::W3dOpcode::kLine, {}, {0, 0, float(i), 1, 0, float(i)}, {}, {}, {}});
+    for (int i = 0; i < count; ++i)
+        events.push_back(DwfKit::W3dKitEvent{
+            DwfKit::W3dOpcode::kModellingMatrix, {}, {}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.001f, 0, 0, 1}, {}, {}});
+    events.push_back(DwfKit::W3dKitEvent{DwfKit::W3dOpcode::kCloseSegment, {}, {}, {}, {}, {}});
+    DwfKit::DwfKitResource r;
+    r.role = DwfKit::kRoleGraphics3d;
+    r.mimeType = DwfKit::kMimeW3d;
+    r.w3dEvents = std::make_shared<const std::vector<DwfKit::W3dKitEvent>>(std::move(events));
+    dwftest::DwfSheetBuilder model(u"m");
+    model.type(DwfKit::DwfKitSection::kEModel).resource(r);
+    dwftest::DwfTestReader reader;
+    reader.setPackage(dwftest::DwfPackageBuilder().sheet(model));
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        WzDbDatabasePtr db;
+        seconds = resBenchImport(engine, "(DWF V06.00)PK", db);
+        if (seconds < 0.0) state.SkipWithError("the model does not import");
+    }
+    resBenchReport(state, seconds, double(count));
+}
+BENCHMARK(BM_W3dMatricesAfterTheirSegmentsLines)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_DwfxPageOfAHundredThousandPaths(benchmark::State& state)
 {

@@ -31,11 +31,11 @@ void DwfImporter::warn(const WzString& text)
         if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(text);
 }
 
-bool DwfImporter::takeRecord()
+bool DwfImporter::takeRecords(std::uint64_t count)
 {
-    if (recordsMade < recordLimit)
+    if (recordsMade <= recordLimit && count <= recordLimit - recordsMade)
     {
-        ++recordsMade;
+        recordsMade += count;
         return true;
     }
     if (!recordLimitWarned)

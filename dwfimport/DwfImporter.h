@@ -55,7 +55,10 @@ public:
     void warn(const WzString& text);
     // Counts one entity or record about to be made: false once the import
     // has made recordLimit of them (the first refusal warns).
-    bool takeRecord();
+    bool takeRecord() { return takeRecords(1); }
+    // Counts an entity of that many entities and records together (a mesh
+    // with its vertices and faces): false when they do not all fit.
+    bool takeRecords(std::uint64_t count);
 
     // --- the working state ------------------------------------------------------------------
     WzDbDatabasePtr database;

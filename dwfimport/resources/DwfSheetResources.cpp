@@ -46,22 +46,31 @@ void dwfReadOverlay(DwfImporter& importer, const DwfKit::DwfKitResource& resourc
     }
     const double width = std::fabs(e[2] - e[0]);
     const double height = std::fabs(e[3] - e[1]);
-    if (!std::isfinite(width) || !std::isfinite(height) || !importer.takeRecord()) return;
+    // The stored numbers are the rows: the origin is column 3, the axes
+    // columns 0 and 1.
+    const WzGePoint3d origin(t[3], t[7], t[11]);
+    const WzGeVector3d u = WzGeVector3d(t[0], t[4], t[8]) * width;
+    const WzGeVector3d v = WzGeVector3d(t[1], t[5], t[9]) * height;
+    const double spans[] = {width, height, u.x, u.y, u.z, v.x, v.y, v.z};
+    if (!dwfAllFinite(spans, 8))
+    {
+        importer.warn(WzString(u"a raster overlay of a DWF sheet is skipped: its placement is not finite"));
+        return;
+    }
+    if (!importer.takeRecord()) return;
     W2dEmbeddedImage& image =
         importer.imageTable.makeEmbeddedImageDef(importer.database.get(), resource.bytes, dwfOverlaySide(width),
                                                  dwfOverlaySide(height), importer.props().useStableImageNames);
+    if (importer.imageTable.takePixelLimitWarning())
+        importer.warn(WzString(u"the images of the DWF import exceed their limit of pixels; the rest show their "
+                               u"frames only"));
     // The name a saved copy would take: a leaf of the HREF, never a path.
     image.imageName = dwfImageNameLeaf(resource.href);
 
     WzSmartPtr<WzDbRasterImage> pImage = WzDbRasterImage::createObject();
     importer.entityContext.currentBlock->appendEntity(pImage.get());
     pImage->setImageDefId(image.definitionId);
-    // The stored numbers are the rows: the origin is column 3, the axes
-    // columns 0 and 1.
-    const WzGePoint3d origin(t[3], t[7], t[11]);
-    const WzGeVector3d xAxis(t[0], t[4], t[8]);
-    const WzGeVector3d yAxis(t[1], t[5], t[9]);
-    pImage->setOrientation(origin, xAxis * width, yAxis * height);
+    pImage->setOrientation(origin, u, v);
     pImage->setDisplayOption(WzDbRasterImage::kShow | WzDbRasterImage::kShowUnAligned, true);
     pImage->setBrightness(50);
     pImage->setContrast(50);

@@ -58,6 +58,9 @@ WzDbObjectId w2dImageDefinition(DwfImporter& importer, const DwfKit::DwfKitEvent
     W2dEmbeddedImage& image =
         table.makeEmbeddedImageDef(importer.database.get(), std::move(pBytes), static_cast<std::uint32_t>(columns),
                                    static_cast<std::uint32_t>(rows), importer.props().useStableImageNames);
+    if (table.takePixelLimitWarning())
+        importer.warn(WzString(u"the images of the DWF import exceed their limit of pixels; the rest show their "
+                               u"frames only"));
     image.extension = w2dImageFormat(format).extension;
     table.imageDefs[identifier] = image.definitionId;
     return image.definitionId;
@@ -77,7 +80,10 @@ bool w2dImageAction(DwfImporter& importer, const DwfKit::DwfKitEvent& event, W2d
     const std::int64_t columns = event.integerAt(kImageColumns);
     const std::int64_t rows = event.integerAt(kImageRows);
     std::int64_t identifier = event.integerAt(kImageIdentifier);
-    if (identifier == 0) identifier = importer.imageTable.nextAnonymousIdentifier();
+    if (identifier == 0)
+        identifier = importer.imageTable.nextAnonymousIdentifier();
+    else
+        importer.imageTable.claimIdentifier(identifier);
     const WzDbObjectId definitionId = w2dImageDefinition(importer, event, identifier, columns, rows);
     if (definitionId.isNull() || !importer.takeRecord()) return true;
 

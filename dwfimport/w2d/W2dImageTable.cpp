@@ -1,5 +1,7 @@
 #include "dwfimport/w2d/W2dImageTable.h"
 
+#include <new>
+
 #include "database/objects/WzDbDictionary.h"
 #include "database/raster/WzDbRasterImageDef.h"
 #include "database/registry/WzDbDatabase.h"
@@ -23,9 +25,37 @@ W2dEmbeddedImage& W2dImageTable::makeEmbeddedImageDef(WzDbDatabase* pDb,
         if (!pDictionary->has(key)) break;
     }
     WzSmartPtr<WzDbRasterImageDef> pDef = WzDbRasterImageDef::createObject();
-    // The decoder sees the bytes only through its capped entry point.
-    WzSmartPtr<WzHvGiRasterImage> pImage =
-        bytes && !bytes->empty() ? hvLoadImageFromMemory(bytes->data(), bytes->size()) : WzSmartPtr<WzHvGiRasterImage>();
+    // The decoder sees the bytes only through its capped entry point, and
+    // not at all once the import's pixels are spent.
+    WzSmartPtr<WzHvGiRasterImage> pImage;
+    if (bytes && !bytes->empty() && pixelsDecoded < pixelLimit)
+    {
+        try
+        {
+            pImage = hvLoadImageFromMemory(bytes->data(), bytes->size());
+        }
+        catch (const std::bad_alloc&)
+        {
+            pImage = nullptr;
+        }
+    }
+    if (pImage)
+    {
+        const std::uint64_t pixels = std::uint64_t(pImage->pixelWidth()) * pImage->pixelHeight();
+        if (pixels > pixelLimit - pixelsDecoded)
+        {
+            pImage = nullptr;
+            m_pixelLimitReached = true;
+        }
+        else
+        {
+            pixelsDecoded += pixels;
+        }
+    }
+    else if (bytes && !bytes->empty() && pixelsDecoded >= pixelLimit)
+    {
+        m_pixelLimitReached = true;
+    }
     if (pImage)
         pDef->setImage(pImage.get());
     else

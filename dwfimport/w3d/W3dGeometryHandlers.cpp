@@ -39,6 +39,9 @@ constexpr double kW3dPi = 3.14159265358979323846;
 constexpr std::size_t kW3dMeshPoints = 32767;
 // Points a shell face may have before it is refused (a sane face is far smaller).
 constexpr std::int64_t kW3dMaxFacePoints = 1 << 20;
+// Points (outline and holes) a face to triangulate may have: the
+// tessellator's time grows faster than their square.
+constexpr std::size_t kW3dMaxTessellatedPoints = 4096;
 
 WzGePoint3d w3dPoint(const W3dKitEvent& e, std::size_t i)
 {
@@ -229,7 +232,8 @@ public:
     }
     void finish()
     {
-        if (!m_faces.empty() && m_importer.takeRecord())
+        // The mesh, its vertices and its face records count.
+        if (!m_faces.empty() && m_importer.takeRecords(1 + m_order.size() + m_faces.size()))
         {
             WzSmartPtr<WzDbPolyFaceMesh> pMesh = WzDbPolyFaceMesh::createObject();
             // In the drawing before its vertices and records, which then
@@ -282,9 +286,6 @@ bool w3dShell(DwfImporter& importer, const W3dKitEvent& e)
     std::vector<W3dFace> faces;
     std::size_t skipped = 0;
     if (!w3dShellFaces(e, points.size(), faces, skipped)) return false;
-    if (skipped)
-        importer.warn(WzString().format(u"%llu faces of a W3D shell are skipped: their counts or points are not in it",
-                                        static_cast<unsigned long long>(skipped)));
     W3dMeshCut mesh(importer, points);
     for (const W3dFace& face : faces)
     {
@@ -293,11 +294,22 @@ bool w3dShell(DwfImporter& importer, const W3dKitEvent& e)
             mesh.record(face.outer.data(), face.outer.size(), face);
             continue;
         }
+        std::size_t facePoints = face.outer.size();
+        for (const auto& hole : face.holes) facePoints += hole.size();
+        if (facePoints > kW3dMaxTessellatedPoints)
+        {
+            ++skipped;
+            continue;
+        }
         std::vector<std::array<std::int32_t, 3>> triangles;
         w3dTriangulate(points, face, triangles);
         for (const auto& t : triangles) mesh.record(t.data(), 3, face);
     }
     mesh.finish();
+    if (skipped)
+        importer.warn(WzString().format(u"%llu faces of a W3D shell are skipped: their counts or points are not in it, "
+                                        u"or they have too many points",
+                                        static_cast<unsigned long long>(skipped)));
     return true;
 }
 

@@ -3,7 +3,9 @@
 
 #include "dwfimport/w3d/W3dStreamImport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "database/blockref/WzDbBlockReference.h"
@@ -44,12 +46,50 @@ bool w3dFinite(const std::vector<float>& values)
     return true;
 }
 
+// Entries of a modelling matrix beyond this would carry the stream's float
+// points towards the end of the finite numbers.
+constexpr double kW3dMatrixLimit = 1e100;
+
+bool w3dUsableMatrix(const WzGeMatrix3d& m)
+{
+    for (const auto& row : m.entry)
+        for (double v : row)
+            if (!std::isfinite(v) || std::fabs(v) > kW3dMatrixLimit) return false;
+    const double det = m.entry[0][0] * (m.entry[1][1] * m.entry[2][2] - m.entry[1][2] * m.entry[2][1]) -
+                       m.entry[0][1] * (m.entry[1][0] * m.entry[2][2] - m.entry[1][2] * m.entry[2][0]) +
+                       m.entry[0][2] * (m.entry[1][0] * m.entry[2][1] - m.entry[1][1] * m.entry[2][0]);
+    return std::isnormal(det) && !m.isSingular();
+}
+
 // Stream coordinates (Y up) to the drawing's (Z up): (x, y, z) -> (x, -z, y).
 WzGeMatrix3d w3dYUpToZUp()
 {
     WzGeMatrix3d m;
     m.setCoordSystem(WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(0, -1, 0));
     return m;
+}
+
+void w3dExplodeAndTransform(WzDbBlockTableRecord* pBlock, WzDbEntity* pEntity, const WzGeMatrix3d& m, int depth);
+
+// The segment's entities take its accumulated matrix, once, when it closes
+// (a matrix comes after some of them); a reference that cannot take it is
+// replaced by its transformed pieces.
+void w3dPlaceSegment(W3dSegment& segment)
+{
+    const std::vector<WzDbObjectId> ids = std::move(segment.entityIds);
+    segment.entityIds.clear();
+    if (ids.empty()) return;
+    const WzDbBlockTableRecordPtr pBlock =
+        checkedCast<WzDbBlockTableRecord>(segment.blockId.openOrThrow(WzDb::kForWrite).get());
+    for (const WzDbObjectId& id : ids)
+    {
+        WzDbObjectPtr pObject;
+        if (id.openObject(pObject, WzDb::kForWrite) != eOk) continue;
+        auto* pEntity = dynamic_cast<WzDbEntity*>(pObject.get());
+        if (!pEntity || pEntity->isErased()) continue;
+        if (pEntity->transformBy(segment.modelMatrix) != eOk && dynamic_cast<WzDbBlockReference*>(pEntity))
+            w3dExplodeAndTransform(pBlock.get(), pEntity, segment.modelMatrix, 0);
+    }
 }
 
 class W3dStreamRead
@@ -63,12 +103,13 @@ public:
 private:
     bool openSegment(const W3dKitEvent& event, const char*& why);
     void includeSegment(const W3dKitEvent& event);
-    void modellingMatrix(const W3dKitEvent& event);
+    bool modellingMatrix(const W3dKitEvent& event);
     void textFont(const W3dKitEvent& event);
     void camera(const W3dKitEvent& event);
-    void explodeAndTransform(WzDbBlockTableRecord* pBlock, WzDbEntity* pEntity, const WzGeMatrix3d& m, int depth);
 
     DwfImporter& m_importer;
+    // The last number given to a block of each segment name used twice.
+    std::map<std::u16string, int> m_nameNumbers;
 };
 
 bool W3dStreamRead::handle(const W3dKitEvent& event, const char*& why)
@@ -84,7 +125,10 @@ bool W3dStreamRead::handle(const W3dKitEvent& event, const char*& why)
     if (!pSegment) return true;
     switch (event.opcode)
     {
-    case W3dOpcode::kCloseSegment: m_importer.openSegments.pop_back(); return true;
+    case W3dOpcode::kCloseSegment:
+        m_importer.openSegments.pop_back();
+        w3dPlaceSegment(*pSegment);
+        return true;
     case W3dOpcode::kIncludeSegment:
     case W3dOpcode::kStyleSegment: includeSegment(event); return true;
     case W3dOpcode::kColorRgb:
@@ -112,7 +156,11 @@ bool W3dStreamRead::handle(const W3dKitEvent& event, const char*& why)
             why = "its matrix is not 16 numbers";
             return false;
         }
-        modellingMatrix(event);
+        if (!modellingMatrix(event))
+        {
+            why = "its matrix is singular or too large";
+            return false;
+        }
         return true;
     case W3dOpcode::kTextFont: textFont(event); return true;
     case W3dOpcode::kCamera:
@@ -150,12 +198,12 @@ bool W3dStreamRead::openSegment(const W3dKitEvent& event, const char*& why)
     // the first free numbered one.
     if (blockName != WzString(u"*U") && pTable->has(blockName))
     {
+        // Searched from above the numbers taken before for the name.
         const WzString base = blockName;
-        for (int n = 1;; ++n)
-        {
-            blockName = base + WzString().format(u"%d", n);
-            if (!pTable->has(blockName)) break;
-        }
+        int& n = m_nameNumbers[w3dKey(base)];
+        do
+            blockName = base + WzString().format(u"%d", ++n);
+        while (pTable->has(blockName));
     }
     WzSmartPtr<WzDbBlockTableRecord> pBlock = WzDbBlockTableRecord::createObject();
     try
@@ -168,7 +216,15 @@ bool W3dStreamRead::openSegment(const W3dKitEvent& event, const char*& why)
     }
     const WzDbObjectId blockId = pTable->add(pBlock.get());
     W3dSegment* pParent = m_importer.currentSegment();
-    const std::u16string key = w3dKey(name.isEmpty() ? pBlock->getName() : name);
+    std::u16string key = w3dKey(name.isEmpty() ? pBlock->getName() : name);
+    // A segment opened inside one of its own name keeps the open one's
+    // record (its block and attributes are still in use) and is known by
+    // its block's name.
+    const auto open = m_importer.segments.find(key);
+    if (open != m_importer.segments.end() &&
+        std::find(m_importer.openSegments.begin(), m_importer.openSegments.end(), open->second.get()) !=
+            m_importer.openSegments.end())
+        key = w3dKey(pBlock->getName());
     std::unique_ptr<W3dSegment>& pRecord = m_importer.segments[key];
     if (!pRecord) pRecord = std::make_unique<W3dSegment>();
     // The parent's attributes, a list of its own.
@@ -213,17 +269,10 @@ void W3dStreamRead::includeSegment(const W3dKitEvent& event)
     if (!m_importer.takeRecord()) return;
     WzSmartPtr<WzDbBlockReference> pRef = WzDbBlockReference::createObject();
     pRef->setBlockTableRecord(pTarget->blockId);
-    if (appendW3dEntity(m_importer, pRef.get(), kW3dNone) != 0)
-    {
-        W3dSegment* pSegment = m_importer.currentSegment();
-        const WzDbBlockTableRecordPtr pBlock =
-            checkedCast<WzDbBlockTableRecord>(pSegment->blockId.openOrThrow(WzDb::kForWrite).get());
-        explodeAndTransform(pBlock.get(), pRef.get(), pSegment->modelMatrix, 0);
-    }
+    appendW3dEntity(m_importer, pRef.get(), kW3dNone);
 }
 
-void W3dStreamRead::explodeAndTransform(WzDbBlockTableRecord* pBlock, WzDbEntity* pEntity, const WzGeMatrix3d& m,
-                                        int depth)
+void w3dExplodeAndTransform(WzDbBlockTableRecord* pBlock, WzDbEntity* pEntity, const WzGeMatrix3d& m, int depth)
 {
     WzDbObjectIdArray ids;
     if (depth < 16) pEntity->explodeToBlock(pBlock, &ids);
@@ -233,29 +282,26 @@ void W3dStreamRead::explodeAndTransform(WzDbBlockTableRecord* pBlock, WzDbEntity
         if (id.openObject(pObject, WzDb::kForWrite) != eOk) continue;
         auto* pPiece = dynamic_cast<WzDbEntity*>(pObject.get());
         if (!pPiece || pPiece->isErased()) continue;
-        if (pPiece->transformBy(m) != eOk) explodeAndTransform(pBlock, pPiece, m, depth + 1);
+        if (pPiece->transformBy(m) != eOk) w3dExplodeAndTransform(pBlock, pPiece, m, depth + 1);
     }
     pEntity->erase();
 }
 
-void W3dStreamRead::modellingMatrix(const W3dKitEvent& event)
+bool W3dStreamRead::modellingMatrix(const W3dKitEvent& event)
 {
     W3dSegment* pSegment = m_importer.currentSegment();
     WzGeMatrix3d m;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) m.entry[r][c] = double(event.values[std::size_t(4 * c + r)]);
     const WzGeMatrix3d previous = pSegment->modelMatrix;
-    pSegment->modelMatrix = previous * m;
-    // The segment's entities so far took the previous matrix: they take
-    // the change, so that each ends under the accumulated matrix once.
-    const WzGeMatrix3d change = pSegment->modelMatrix * (previous.isSingular() ? WzGeMatrix3d() : previous.inverse());
-    for (const WzDbObjectId& id : pSegment->entityIds)
-    {
-        WzDbObjectPtr pObject;
-        if (id.openObject(pObject, WzDb::kForWrite) != eOk) continue;
-        if (auto* pEntity = dynamic_cast<WzDbEntity*>(pObject.get()); pEntity && !pEntity->isErased())
-            pEntity->transformBy(change);
-    }
+    const WzGeMatrix3d accumulated = previous * m;
+    // A matrix that flattens space or whose products leave the finite
+    // numbers would put the entities' points there.
+    if (!w3dUsableMatrix(accumulated)) return false;
+    // The segment's entities, those so far included, take it when the
+    // segment closes.
+    pSegment->modelMatrix = accumulated;
+    return true;
 }
 
 void W3dStreamRead::textFont(const W3dKitEvent& event)
@@ -348,19 +394,18 @@ void w3dAppendToSegment(DwfImporter& importer, WzDbEntity* pEntity)
     pSegment->entityIds.push_back(pBlock->appendEntity(pEntity));
 }
 
-std::int32_t w3dFinishEntity(DwfImporter& importer, WzDbEntity* pEntity, std::uint32_t kind)
+void w3dFinishEntity(DwfImporter& importer, WzDbEntity* pEntity, std::uint32_t kind)
 {
     W3dSegment* pSegment = importer.currentSegment();
     if (kind & pSegment->colorMask) pEntity->setColor(pSegment->color, true);
     if (kind & pSegment->visibilityMask)
         pEntity->setVisibility((kind & pSegment->visibilityValue) ? 0 : 1, true);
-    return pEntity->transformBy(pSegment->modelMatrix) == eOk ? 0 : 1;
 }
 
-std::int32_t appendW3dEntity(DwfImporter& importer, WzDbEntity* pEntity, std::uint32_t kind)
+void appendW3dEntity(DwfImporter& importer, WzDbEntity* pEntity, std::uint32_t kind)
 {
     w3dAppendToSegment(importer, pEntity);
-    return w3dFinishEntity(importer, pEntity, kind);
+    w3dFinishEntity(importer, pEntity, kind);
 }
 
 std::int32_t importW3dSection(DwfImporter& importer, const DwfKit::DwfKitSection* pSection, DwfProgress& progress,
@@ -411,7 +456,20 @@ std::int32_t importW3dSection(DwfImporter& importer, const DwfKit::DwfKitSection
             break;
         }
     }
-    importer.openSegments.clear();
+    // Segments the stream left open take their matrices as if closed.
+    while (!importer.openSegments.empty())
+    {
+        W3dSegment* pSegment = importer.openSegments.back();
+        importer.openSegments.pop_back();
+        try
+        {
+            w3dPlaceSegment(*pSegment);
+        }
+        catch (const WzError& e)
+        {
+            importer.warn(WzString(u"the entities of a W3D segment keep their stream coordinates: ") + e.description());
+        }
+    }
     // The last text font's style becomes TEXTSTYLE, as after a W2D stream.
     importer.fontTable.storeCurrentStyle(importer);
     return importOk;

@@ -30,13 +30,13 @@ std::int32_t importW3dSection(DwfImporter& importer, const DwfKit::DwfKitSection
                               std::int32_t sheets);
 
 // Appends the entity to the current segment's block with the segment's
-// colour and visibility for the kind, and its matrix; the transformation's
-// result. The caller holds a segment open.
-std::int32_t appendW3dEntity(DwfImporter& importer, WzDbEntity* pEntity, std::uint32_t kind);
+// colour and visibility for the kind; it takes the segment's matrix when
+// the segment closes. The caller holds a segment open.
+void appendW3dEntity(DwfImporter& importer, WzDbEntity* pEntity, std::uint32_t kind);
 // Its two halves, for an entity that takes sub-entities once it is in the
-// drawing: the append, then the segment's properties and matrix.
+// drawing: the append, then the segment's properties.
 void w3dAppendToSegment(DwfImporter& importer, WzDbEntity* pEntity);
-std::int32_t w3dFinishEntity(DwfImporter& importer, WzDbEntity* pEntity, std::uint32_t kind);
+void w3dFinishEntity(DwfImporter& importer, WzDbEntity* pEntity, std::uint32_t kind);
 
 // The geometry handlers: false when the event is damaged (the stream ends).
 bool w3dGeometryHandler(DwfImporter& importer, const DwfKit::W3dKitEvent& event);

@@ -151,6 +151,33 @@ TEST_F(DwfSheetResourcesTest, OverlaysOfNoFinitePlacementAreSkippedWithAWarning)
     EXPECT_EQ(def->size().x, 65535.0);
 }
 
+TEST_F(DwfSheetResourcesTest, OverlaysWhoseAxesOverflowAreSkippedWithAWarning)
+{
+    // Finite extents and transform whose products are not.
+    const std::array<double, 16> huge{1e200, 0, 0, 0, 0, 1e200, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    DwfSheetBuilder sheet(u"a");
+    sheet.layoutName(u"Plan")
+        .resource(resOverlay(u"a.png", {0, 0, 1e200, 1}, huge))
+        .resource(resOverlay(u"b.png", {0, 0, 1, 1e200}, huge))
+        .resource(resOverlay(u"c.png", {0, 0, 2, 3}, huge));
+    DwfTestReader reader;
+    reader.setPackage(DwfPackageBuilder().sheet(sheet));
+    const WzDbDatabasePtr db = newDatabase();
+    const auto importer = newImporter(db.get(), kResPackageHeader);
+    ASSERT_EQ(importer->import(), HV_DWF_IMPORT::importOk);
+    EXPECT_EQ(importer->warningCount, 2u);
+    std::vector<WzDbRasterImage*> images;
+    const auto entities = resLayoutEntities(db.get(), u"Plan");
+    for (const auto& e : entities)
+        if (auto* p = dynamic_cast<WzDbRasterImage*>(e.get())) images.push_back(p);
+    ASSERT_EQ(images.size(), 1u);
+    WzGePoint3d origin;
+    WzGeVector3d u, v;
+    images[0]->getOrientation(origin, u, v);
+    EXPECT_EQ(u.x, 2e200);
+    EXPECT_EQ(v.y, 3e200);
+}
+
 TEST(DwfPackageAccessTest, PartsResolveInsideThePackageOnly)
 {
     DwfKit::DwfKitSection section;

@@ -232,6 +232,73 @@ TEST_F(W2dImageTest, UndecodableAndRefusedImages)
     EXPECT_EQ(m_importer->imageTable.imageDefs.count(65536), 1u);
 }
 
+TEST_F(W2dImageTest, ImagesWithoutIdentifierStayApartFromTheStreamsOwn)
+{
+    // 0 before and after 65535, the number the first image without one takes.
+    const std::vector<std::uint8_t> a{1}, b{2}, c{3};
+    W2dEventsBuilder events;
+    events.polyline({{0, 0}, {1000, 500}})
+        .event(DwfOpcode::kImage, image({0, 0}, {100, 100}, 1, 1, 4, 0, a))
+        .event(DwfOpcode::kImage, image({0, 0}, {100, 100}, 1, 1, 4, 65535, b))
+        .event(DwfOpcode::kImage, image({0, 0}, {100, 100}, 1, 1, 4, 0, c))
+        .event(DwfOpcode::kImage, image({0, 0}, {100, 100}, 1, 1, 4, 65535, b))
+        .event(DwfOpcode::kImage, image({0, 0}, {100, 100}, 1, 1, 4, 65536, c));
+    ASSERT_EQ(importStream(events), 0);
+    const auto made = images();
+    ASSERT_EQ(made.size(), 5u);
+    EXPECT_EQ(definitionCount(), 4);
+    EXPECT_NE(made[0]->imageDefId(), made[1]->imageDefId());
+    EXPECT_NE(made[2]->imageDefId(), made[0]->imageDefId());
+    EXPECT_NE(made[2]->imageDefId(), made[1]->imageDefId());
+    EXPECT_EQ(made[3]->imageDefId(), made[1]->imageDefId());
+    EXPECT_NE(made[4]->imageDefId(), made[2]->imageDefId());
+    // Each definition holds the pixel of its own image (after the BMP headers).
+    const auto& embedded = m_importer->imageTable.embedded;
+    ASSERT_EQ(embedded.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(embedded[i].bytes->at(54), (std::vector<std::uint8_t>{1, 2, 3, 3})[i]) << i;
+}
+
+TEST_F(W2dImageTest, DecodedPixelsKeepToTheImportsLimit)
+{
+    // Three images of 6 x 6 pixels; a limit of 100 pixels holds two of them.
+    const std::vector<std::uint8_t> rgb(6 * 6 * 3, 0x40);
+    W2dEventsBuilder events;
+    events.polyline({{0, 0}, {1000, 500}})
+        .event(DwfOpcode::kImage, image({0, 0}, {100, 100}, 6, 6, 6, 1, rgb))
+        .event(DwfOpcode::kImage, image({0, 0}, {100, 100}, 6, 6, 6, 2, rgb))
+        .event(DwfOpcode::kImage, image({0, 0}, {100, 100}, 6, 6, 6, 3, rgb))
+        .event(DwfOpcode::kImage, image({0, 0}, {100, 100}, 6, 6, 6, 4, rgb));
+    m_importer = nullptr;
+    for (const std::uint64_t limit : {HV_DWF_IMPORT::kW2dImagePixelLimit, std::uint64_t(100)})
+    {
+        m_db = newDatabase();
+        if (!m_importer)
+        {
+            ASSERT_EQ(importStream(events), 0);
+        }
+        else
+        {
+            m_importer->imageTable.pixelLimit = limit;
+            m_importer->properties()->putAt(WzString(u"Database"), m_db.get());
+            m_importer->properties()->putAt(WzString(u"Stream"), dwftest::dwfMemoryStream("(W2D V06.00)").get());
+            ASSERT_EQ(m_importer->import(), 0);
+        }
+        const bool limited = limit == 100;
+        EXPECT_EQ(m_importer->warningCount, limited ? 1u : 0u) << limit;
+        const auto made = images();
+        ASSERT_EQ(made.size(), 4u) << limit;
+        for (std::size_t i = 0; i < made.size(); ++i)
+        {
+            const WzSmartPtr<WzDbRasterImageDef> pDef =
+                checkedCast<WzDbRasterImageDef>(made[i]->imageDefId().openOrThrow(WzDb::kForRead).get());
+            ASSERT_TRUE(pDef->image(false)) << limit << " " << i;
+            EXPECT_EQ(pDef->image(false)->scanLinesPointer() != nullptr, !limited || i < 2) << limit << " " << i;
+            EXPECT_EQ(pDef->size().x, 6.0) << limit << " " << i;
+        }
+    }
+}
+
 TEST_F(W2dImageTest, KeysAndIdentifiersStartAfreshWithEachImport)
 {
     W2dEventsBuilder events;

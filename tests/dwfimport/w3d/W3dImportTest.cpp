@@ -60,7 +60,8 @@ class W3dImportTest : public DwfImportTest
 {
 protected:
     // Imports a package of one sheet and one model section holding the events.
-    std::int32_t importModel(std::vector<W3dKitEvent> events, const char16_t* mime = DwfKit::kMimeW3d)
+    std::int32_t importModel(std::vector<W3dKitEvent> events, const char16_t* mime = DwfKit::kMimeW3d,
+                             std::uint64_t recordLimit = HV_DWF_IMPORT::kDwfRecordLimit)
     {
         DwfKit::DwfKitResource r;
         r.role = DwfKit::kRoleGraphics3d;
@@ -74,6 +75,7 @@ protected:
         m_reader.setPackage(dwftest::DwfPackageBuilder().sheet(sheet).sheet(model));
         m_db = newDatabase();
         m_importer = newImporter(m_db.get(), "(DWF V06.00)PK");
+        m_importer->recordLimit = recordLimit;
         return m_importer->import();
     }
     WzDbObjectId block(const char16_t* name) const
@@ -188,6 +190,34 @@ TEST_F(W3dImportTest, NamesKeysLibrariesAndIncludes)
     EXPECT_EQ(modelSpace().size(), 2u);
 }
 
+TEST_F(W3dImportTest, SegmentsOfOneNameTakeTheNextFreeNumbers)
+{
+    ASSERT_EQ(importModel({w3Open("a"), w3Close(), w3Open("a2"), w3Close(), w3Open("a"), w3Line({0, 0, 0, 1, 0, 0}),
+                           w3Close(), w3Open("a"), w3Line({0, 0, 0, 1, 0, 0}), w3Line({0, 0, 0, 1, 0, 0}), w3Close()}),
+              HV_DWF_IMPORT::importOk);
+    EXPECT_EQ(blockEntities(u"a").size(), 0u);
+    EXPECT_EQ(blockEntities(u"a2").size(), 0u);
+    EXPECT_EQ(blockEntities(u"a1").size(), 1u);
+    EXPECT_EQ(blockEntities(u"a3").size(), 2u);
+}
+
+TEST_F(W3dImportTest, AnIncludeTakesAMatrixThatComesAfterIt)
+{
+    // A shear (x + y) after the include: the reference cannot take it, its
+    // line is placed sheared in its stead.
+    const W3dKitEvent shear =
+        w3(W3dOpcode::kModellingMatrix, {}, {}, {1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    ASSERT_EQ(importModel({w3Open("a"), w3Line({0, 0, 0, 0, 1, 0}), w3Close(), w3Open("b"),
+                           w3(W3dOpcode::kIncludeSegment, "a"), shear, w3Close()}),
+              HV_DWF_IMPORT::importOk);
+    const Entities b = blockEntities(u"b");
+    ASSERT_EQ(b.size(), 1u);
+    const auto* pLine = dynamic_cast<const WzDbLine*>(b[0].get());
+    ASSERT_NE(pLine, nullptr);
+    EXPECT_NEAR(pLine->startPoint().distanceTo(WzGePoint3d(0, 0, 0)), 0.0, 1e-12);
+    EXPECT_NEAR(pLine->endPoint().distanceTo(WzGePoint3d(1, 1, 0)), 0.0, 1e-12);
+}
+
 TEST_F(W3dImportTest, ColoursVisibilityAndMatricesByKind)
 {
     const std::vector<float> square = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
@@ -296,6 +326,43 @@ TEST_F(W3dImportTest, ShellFaces)
     }
     EXPECT_NEAR(area, 0.5 * sum.length(), 1e-5);
     EXPECT_EQ(m_importer->warningCount, 0u);
+}
+
+TEST_F(W3dImportTest, AFaceOfTooManyPointsToTriangulateIsSkippedAndCounted)
+{
+    // Two stars, of 4,096 and 4,097 points: one mesh of the first one's
+    // triangles, the second counted in the warning.
+    std::vector<float> points;
+    std::vector<std::int64_t> faces;
+    for (const int n : {4096, 4097})
+    {
+        const auto first = std::int64_t(points.size() / 3);
+        faces.push_back(n);
+        for (int i = 0; i < n; ++i)
+        {
+            const double a = 2 * kW3Pi * i / n, r = (i % 2) ? 1.0 : 0.5;
+            points.insert(points.end(), {float(r * std::cos(a)), float(r * std::sin(a)), 0.0f});
+            faces.push_back(first + i);
+        }
+    }
+    ASSERT_EQ(importModel({w3Open("root"), w3Shell(points, faces, 2), w3Close()}), 0);
+    EXPECT_EQ(m_importer->warningCount, 1u);
+    const Entities root = blockEntities(u"root");
+    ASSERT_EQ(root.size(), 1u);
+    EXPECT_EQ(faceCorners(root[0].get()).size(), 4094u);
+}
+
+TEST_F(W3dImportTest, AShellsVerticesAndFacesCountInTheRecordLimit)
+{
+    // The sheet's polyline and the segment are 2 records; a quad's mesh is 1
+    // + 4 vertices + 1 face: a limit of 8 takes the first quad, not the second.
+    const std::vector<float> square = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    ASSERT_EQ(importModel({w3Open("root"), w3Shell(square, {4, 0, 1, 2, 3}, 1), w3Shell(square, {4, 0, 1, 2, 3}, 1)},
+                          DwfKit::kMimeW3d, 8),
+              HV_DWF_IMPORT::importOk);
+    EXPECT_EQ(blockEntities(u"root").size(), 1u);
+    EXPECT_EQ(m_importer->recordsMade, 8u);
+    EXPECT_EQ(m_importer->warningCount, 1u);
 }
 
 TEST_F(W3dImportTest, AShellPastSixteenBits)
@@ -433,6 +500,60 @@ TEST_F(W3dImportTest, HostileStreamsEndWithAWarningAndKeepWhatTheyMade)
     EXPECT_EQ(m_importer->warningCount, 1u);
     EXPECT_FALSE(block(u"s255").isNull());
     EXPECT_TRUE(block(u"s256").isNull());
+}
+
+TEST_F(W3dImportTest, MatricesThatFlattenOrOverflowEndTheStreamWithFinitePoints)
+{
+    const W3dKitEvent huge =
+        w3(W3dOpcode::kModellingMatrix, {}, {}, {1e38f, 0, 0, 0, 0, 1e38f, 0, 0, 0, 0, 1e38f, 0, 0, 0, 0, 1});
+    const W3dKitEvent flat = w3(W3dOpcode::kModellingMatrix, {}, {}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    const W3dKitEvent zero = w3(W3dOpcode::kModellingMatrix, {}, {}, std::vector<float>(16, 0.0f));
+    const W3dKitEvent line = w3Line({0, 0, 0, 1, 1, 1});
+    struct Case
+    {
+        const char* what;
+        std::vector<W3dKitEvent> events;
+        std::size_t rootEntities;
+    };
+    const Case cases[] = {
+        {"products past the doubles, then a line", {w3Open("root"), huge, huge, huge, huge, huge, huge, huge, huge, huge, line}, 0},
+        {"a line, then products past the doubles", {w3Open("root"), line, huge, huge, huge, huge, huge, huge, huge, huge, huge}, 1},
+        {"a matrix of zeros between two lines", {w3Open("root"), line, zero, line}, 1},
+        {"a matrix flattening z after a line", {w3Open("root"), line, flat, line}, 1},
+    };
+    for (const Case& k : cases)
+    {
+        ASSERT_EQ(importModel(k.events), HV_DWF_IMPORT::importOk) << k.what;
+        EXPECT_EQ(m_importer->warningCount, 1u) << k.what;
+        const Entities root = blockEntities(u"root");
+        ASSERT_EQ(root.size(), k.rootEntities) << k.what;
+        for (const auto& e : root)
+        {
+            const auto* pLine = dynamic_cast<const WzDbLine*>(e.get());
+            ASSERT_NE(pLine, nullptr) << k.what;
+            for (const WzGePoint3d& p : {pLine->startPoint(), pLine->endPoint()})
+                EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << k.what;
+            EXPECT_TRUE(std::isfinite(pLine->normal().length())) << k.what;
+        }
+    }
+}
+
+TEST_F(W3dImportTest, ASegmentOpenedInsideOneOfItsNameIsABlockOfItsOwn)
+{
+    ASSERT_EQ(importModel({w3Open("A"), w3Open("A"), w3Line({0, 0, 0, 1, 0, 0}), w3Close(),
+                           w3Line({0, 0, 0, 0, 1, 0}), w3Close()}),
+              HV_DWF_IMPORT::importOk);
+    // The outer block holds the inner one's reference and its own line;
+    // no block refers to itself.
+    const Entities outer = blockEntities(u"A");
+    ASSERT_EQ(outer.size(), 2u);
+    const auto* pRef = dynamic_cast<const WzDbBlockReference*>(outer[0].get());
+    ASSERT_NE(pRef, nullptr);
+    EXPECT_EQ(pRef->blockTableRecord(), block(u"A1"));
+    EXPECT_NE(dynamic_cast<const WzDbLine*>(outer[1].get()), nullptr);
+    const Entities inner = blockEntities(u"A1");
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_NE(dynamic_cast<const WzDbLine*>(inner[0].get()), nullptr);
 }
 
 } // namespace
