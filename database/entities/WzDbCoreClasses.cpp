@@ -18,6 +18,7 @@
 #include "database/registry/WzDbClassTreeImpl.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzStreamBuf.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 #define WZ_DB_CORE_CREATOR(Row, Class, Impl) \
     WZ_DB_DEFINE_CREATOR(Row, (&wzCreateObjectWithImpl<Class, Impl>))
@@ -49,6 +50,12 @@ bool filesHeldModel(WzDbFiler::Kind kind) noexcept
 {
     return kind != WzDbFiler::FileFiler && kind != WzDbFiler::IdTranslationFiler && kind != WzDbFiler::IdFiler &&
            kind != WzDbFiler::PurgeFiler;
+}
+
+// The filers that only follow references see the material ids alone.
+bool followsReferencesOnly(WzDbFiler::Kind kind) noexcept
+{
+    return kind == WzDbFiler::IdTranslationFiler || kind == WzDbFiler::IdFiler || kind == WzDbFiler::PurgeFiler;
 }
 
 WzDbModelerGeometryImpl& modelerImplOf(const WzDbObject* pObject)
@@ -106,6 +113,84 @@ struct HeldModelStep
         moveInSteps(size, [&](std::uint8_t* p, std::uint32_t n) { pModel->readBytes(p, n); },
                     [&](const std::uint8_t* p, std::uint32_t n) { pFiler->writeBytes(p, n); });
         pModel->rewind();
+    }
+};
+
+// The file form: the ACIS data block (before 2013; later the model sits in
+// the data storage), the cached wires and silhouettes with the edge model,
+// the materials and the change GUID.
+struct FileModelerDataStep
+{
+    // A record cut short in the model or in what follows it ends the read
+    // as improperly read: the entity keeps what came whole, the caches cut
+    // short are dropped.
+    static WzResult readDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r)
+    {
+        try
+        {
+            if (wzmodeler::fileRecordHoldsModel(pFiler->fileVersion()))
+                r.m_pModelData = wzmodeler::readAcisData(pFiler);
+            wzmodeler::readRecordFields(pFiler, r.m_record);
+        }
+        catch (const WzError& e)
+        {
+            if (e.code() != eObjectImproperlyRead) throw;
+            r.m_record.dropCachedGraphics();
+            return eObjectImproperlyRead;
+        }
+        return eOk;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r)
+    {
+        if (wzmodeler::fileRecordHoldsModel(pFiler->fileVersion()))
+            wzmodeler::writeAcisData(pFiler, r.m_pModelData.get());
+        wzmodeler::writeRecordFields(pFiler, r.m_record);
+    }
+};
+
+// The in-memory records carry everything beside the model in full.
+struct HeldModelerDataStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r)
+    {
+        wzmodeler::readRecordFields(pFiler, r.m_record);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r)
+    {
+        wzmodeler::writeRecordFields(pFiler, r.m_record);
+    }
+};
+
+// What the filers that follow references see: the material ids.
+struct MaterialIdsStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r)
+    {
+        for (WzDbModelerMaterial& m : r.m_record.m_materials) m.m_materialId = pFiler->readHardPointerId();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r)
+    {
+        for (const WzDbModelerMaterial& m : r.m_record.m_materials) pFiler->writeHardPointerId(m.m_materialId);
+    }
+};
+
+// A 3D solid's link to its history object, which it owns: in a file record
+// from 2007 on, in every other record.
+struct SolidHistoryStep
+{
+    static bool filesHistory(const WzDbDwgFiler* pFiler)
+    {
+        return pFiler->kind() != WzDbFiler::FileFiler || since(pFiler->fileVersion(), WzDwgVersion::R2007);
+    }
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r)
+    {
+        if (auto* pSolid = dynamic_cast<WzDb3dSolidImpl*>(&r); pSolid && filesHistory(pFiler))
+            pSolid->m_historyId = pFiler->readHardOwnershipId();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r)
+    {
+        if (auto* pSolid = dynamic_cast<const WzDb3dSolidImpl*>(&r); pSolid && filesHistory(pFiler))
+            pFiler->writeHardOwnershipId(pSolid->m_historyId);
     }
 };
 

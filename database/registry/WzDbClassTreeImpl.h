@@ -12,6 +12,7 @@
 #include "database/text/WzDbShapeImpl.h"
 #include "database/text/WzDbTextImpl.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/entities/WzDbModelerRecord.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
@@ -24,6 +25,8 @@ public:
     // The model as read (SAT or SAB bytes), kept until the modeler makes a
     // body of it; files of 2013 and later keep it in their data storage.
     WzStreamBufPtr m_pModelData;
+    // What the record holds beside the model.
+    WzDbModelerRecord m_record;
 };
 
 class WzDbRayImpl : public WzDbCurveImpl
