@@ -16,6 +16,8 @@
 
 void WzDbModelerRecord::dropCachedGraphics() noexcept
 {
+    m_wireframePresent = false;
+    m_wiresPresent = false;
     m_pointPresent = false;
     m_point = WzGePoint3d();
     m_isolineCount = -1;
@@ -339,10 +341,12 @@ void readRecordFields(WzDbDwgFiler* pFiler, WzDbModelerRecord& r)
     r.dropCachedGraphics();
     if (pFiler->readBool())
     {
+        r.m_wireframePresent = true;
         r.m_pointPresent = pFiler->readBool();
         if (r.m_pointPresent) r.m_point = pFiler->readPoint3d();
         r.m_isolineCount = pFiler->readInt32();
-        if (pFiler->readBool())
+        r.m_wiresPresent = pFiler->readBool();
+        if (r.m_wiresPresent)
         {
             const std::uint32_t n = readCount(pFiler);
             for (std::uint32_t i = 0; i < n; ++i) readWire(pFiler, r.m_wires.emplace_back());
@@ -390,8 +394,9 @@ void writeRecordFields(WzDbDwgFiler* pFiler, const WzDbModelerRecord& r)
         pFiler->writeBool(r.m_pointPresent);
         if (r.m_pointPresent) pFiler->writePoint3d(r.m_point);
         pFiler->writeInt32(r.m_isolineCount);
-        pFiler->writeBool(!r.m_wires.empty());
-        if (!r.m_wires.empty())
+        const bool bWires = r.m_wiresPresent || !r.m_wires.empty();
+        pFiler->writeBool(bWires);
+        if (bWires)
         {
             pFiler->writeInt32(std::int32_t(r.m_wires.size()));
             for (const WzDbModelerWire& w : r.m_wires) writeWire(pFiler, w);

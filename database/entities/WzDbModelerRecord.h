@@ -40,8 +40,6 @@ struct WzDbModelerWire
     WzGePoint3d m_translation;
     double m_scale = 1.0;
     bool m_hasRotation = false, m_hasReflection = false, m_hasShear = false;
-
-    bool operator==(const WzDbModelerWire&) const = default;
 };
 
 // The outline of the body in one view.
@@ -53,8 +51,6 @@ struct WzDbModelerSilhouette
     WzGeVector3d m_upVector;
     bool m_perspective = false;
     std::vector<WzDbModelerWire> m_wires;
-
-    bool operator==(const WzDbModelerSilhouette&) const = default;
 };
 
 // A face material key of the body and the material object it stands for.
@@ -62,8 +58,6 @@ struct WzDbModelerMaterial
 {
     std::int32_t m_keyLow = 0, m_keyHigh = 0;
     WzDbObjectId m_materialId;
-
-    bool operator==(const WzDbModelerMaterial&) const = default;
 };
 
 struct WzDbModelerGuid
@@ -77,6 +71,11 @@ struct WzDbModelerGuid
 
 struct WzDbModelerRecord
 {
+    // The record's bits for the wireframe part and its wires, as read: a
+    // record may carry them over an empty list (an isoline count and no
+    // wires), which a write gives back.
+    bool m_wireframePresent = false;
+    bool m_wiresPresent = false;
     bool m_pointPresent = false;
     WzGePoint3d m_point;
     // The isoline count the wires were made with; -1: no wires were read.
@@ -90,7 +89,10 @@ struct WzDbModelerRecord
     WzDbModelerGuid m_changeGuid;
     std::int32_t m_trailingValue = 0;
 
-    bool hasWireframe() const noexcept { return m_pointPresent || !m_wires.empty() || !m_silhouettes.empty(); }
+    bool hasWireframe() const noexcept
+    {
+        return m_wireframePresent || m_pointPresent || !m_wires.empty() || !m_silhouettes.empty();
+    }
     // The drawing caches go (the wires, silhouettes, point and edge model);
     // what the model itself carries stays.
     void dropCachedGraphics() noexcept;
