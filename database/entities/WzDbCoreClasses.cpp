@@ -17,6 +17,7 @@
 #include "database/registry/WzDbClassTree.h"
 #include "database/registry/WzDbClassTreeImpl.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/values/WzResBuf.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/versions/WzDwgVersion.h"
 
@@ -194,6 +195,76 @@ struct SolidHistoryStep
     }
 };
 
+// The DXF part after the entity's: the model as SAT groups (before 2013, and
+// in a bag; later the model sits in the data storage), the change GUID from
+// 2013, and a solid's history link from 2007.
+const WzString kModelerMarker(u"AcDbModelerGeometry");
+const WzString kSolidMarker(u"AcDb3dSolid");
+
+bool dxfHoldsModel(const WzDbDxfFiler* pFiler)
+{
+    return before(pFiler->fileVersion(), WzDwgVersion::R2013) || pFiler->kind() == WzDbFiler::BagFiler;
+}
+
+WzResult readModelerDxf(WzDbDxfFiler* pFiler, WzDbModelerGeometryImpl& r)
+{
+    if (!pFiler->atSubclassData(kModelerMarker)) return eOk;
+    r.m_record.dropCachedGraphics();
+    r.m_record.m_changeGuidFlag = false;
+    r.m_record.m_changeGuid = WzDbModelerGuid();
+    r.m_record.m_trailingValue = 0;
+    if (dxfHoldsModel(pFiler))
+        if (WzStreamBufPtr pModel = wzmodeler::readSatDxf(pFiler)) r.m_pModelData = pModel;
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        if (code == 290)
+            r.m_record.m_changeGuidFlag = pFiler->readBool();
+        else if (code == 2)
+        {
+            WzDbModelerGuid guid;
+            if (wzmodeler::takeGuidText(pFiler->readStringValue(), guid))
+                r.m_record.m_changeGuid = guid;
+            else
+                r.m_record.m_changeGuidFlag = false;
+        }
+        else
+        {
+            pFiler->pushBackGroup();
+            break;
+        }
+    }
+    r.m_record.m_materials.clear();
+    auto* pSolid = dynamic_cast<WzDb3dSolidImpl*>(&r);
+    if (!pSolid || !pFiler->atSubclassData(kSolidMarker)) return eOk;
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        if (code == 350)
+            pSolid->m_historyId = pFiler->readObjectId();
+        else
+            pFiler->readResBuf();
+    }
+    return eOk;
+}
+
+void writeModelerDxf(WzDbDxfFiler* pFiler, const WzDbModelerGeometryImpl& r)
+{
+    pFiler->writeSubclassMarker(kModelerMarker);
+    if (dxfHoldsModel(pFiler)) wzmodeler::writeSatDxf(pFiler, r.m_pModelData.get());
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2013))
+    {
+        pFiler->writeBool(290, r.m_record.m_changeGuidFlag);
+        pFiler->writeString(2, wzmodeler::guidText(r.m_record.m_changeGuid));
+    }
+    auto* pSolid = dynamic_cast<const WzDb3dSolidImpl*>(&r);
+    if (!pSolid || before(pFiler->fileVersion(), WzDwgVersion::R2007)) return;
+    pFiler->writeSubclassMarker(kSolidMarker);
+    pFiler->writeObjectId(350, pSolid->m_historyId);
+}
+
 // The rows of WzDbModelerGeometryEntities.fields.def as visits.
 #define WZ_ROWS ModelerGeometryFieldRows
 #define WZ_ROWS_TABLE "database/entities/WzDbModelerGeometryEntities.fields.def"
@@ -211,6 +282,17 @@ struct SolidHistoryStep
     {                                                                                          \
         WzDbEntity::writeDwgFields(pFiler);                                                    \
         wzfields::writeDwgTable(pFiler, modelerImplOf(this), ModelerGeometryFieldRows{});       \
+    }                                                                                          \
+    WzResult Class::readDxfFields(WzDbDxfFiler* pFiler)                                        \
+    {                                                                                          \
+        const WzResult result = WzDbEntity::readDxfFields(pFiler);                             \
+        if (result != eOk) return result;                                                      \
+        return readModelerDxf(pFiler, modelerImplOf(this));                                    \
+    }                                                                                          \
+    void Class::writeDxfFields(WzDbDxfFiler* pFiler) const                                     \
+    {                                                                                          \
+        WzDbEntity::writeDxfFields(pFiler);                                                    \
+        writeModelerDxf(pFiler, modelerImplOf(this));                                          \
     }
 
 WZ_DB_MODELER_GEOMETRY_FILING(WzDbRegion)

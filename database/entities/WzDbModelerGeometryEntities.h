@@ -18,6 +18,8 @@ class WzDbModelerGeometryImpl;
         WZ_DB_FILES_OWN_STATE(WzDbEntity)                         \
         WzResult readDwgFields(WzDbDwgFiler* pFiler) override;    \
         void writeDwgFields(WzDbDwgFiler* pFiler) const override; \
+        WzResult readDxfFields(WzDbDxfFiler* pFiler) override;    \
+        void writeDxfFields(WzDbDxfFiler* pFiler) const override; \
                                                                   \
     protected:                                                    \
         explicit Class(WzDbModelerGeometryImpl* pImpl) noexcept;  \
@@ -35,6 +37,8 @@ class WzDbBody : public WzDbEntity
     WzDbBody();
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
 
 protected:
     explicit WzDbBody(WzDbModelerGeometryImpl* pImpl) noexcept;

@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <cstring>
 
 #include "database/filing/WzDbFiler.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 #include "runtime/values/WzCmEntityColor.h"
 #include "runtime/versions/WzDwgVersion.h"
 
@@ -260,10 +263,158 @@ bool filesChangeGuid(const WzDbDwgFiler* pFiler)
 {
     return !isFileFiler(pFiler) || since(pFiler->fileVersion(), WzDwgVersion::R2013);
 }
+// The DXF writing form of the coding: a tab or space is a space, every other
+// byte below 0x7F but CR and LF mirrors about 159, the rest stays.
+std::uint8_t satDxfCoded(std::uint8_t b) noexcept
+{
+    if (b == 0x09 || b == 0x20) return 0x20;
+    if (b < 0x7F && b != 0x0D && b != 0x0A) return std::uint8_t(159 - b);
+    return b;
+}
+
+void writeSatPiece(WzDbDxfFiler* pFiler, int code, const std::string& piece)
+{
+    std::u16string text;
+    for (const char c : piece) text += char16_t(std::uint8_t(c));
+    pFiler->writeString(code, WzString(text.c_str(), int(text.size())));
+}
+
+std::string bytesOfText(const WzString& text)
+{
+    std::string out;
+    const char16_t* p = text.chars();
+    for (int i = 0; i < text.getLength(); ++i) out += char(std::uint8_t(p[i]));
+    return out;
+}
+
+std::uint32_t hexValue(const char16_t* p, int n)
+{
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const char16_t c = p[i];
+        std::uint32_t d = 0;
+        if (c >= u'0' && c <= u'9')
+            d = std::uint32_t(c - u'0');
+        else if (c >= u'a' && c <= u'f')
+            d = std::uint32_t(c - u'a' + 10);
+        else if (c >= u'A' && c <= u'F')
+            d = std::uint32_t(c - u'A' + 10);
+        else
+            return 0;
+        v = v * 16 + d;
+    }
+    return v;
+}
 } // namespace
 
 namespace wzmodeler
 {
+WzStreamBufPtr readSatDxf(WzDbDxfFiler* pFiler)
+{
+    const bool bDecode = pFiler->kind() == WzDbFiler::FileFiler;
+    WzMemoryStreamPtr pModel = newMemoryStream(kSatChunk);
+    std::string pending;
+    bool continuing = false;
+    bool any = false;
+    auto put = [&](bool lineEnd) {
+        if (bDecode)
+            for (char& c : pending) c = char(satCoded(std::uint8_t(c)));
+        if (!pending.empty()) pModel->writeBytes(pending.data(), std::uint32_t(pending.size()));
+        if (lineEnd) pModel->writeByte('\n');
+        pending.clear();
+        any = true;
+    };
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        if (code == 70)
+        {
+            pFiler->readInt16();
+            continue;
+        }
+        if (code != 1 && code != 3)
+        {
+            pFiler->pushBackGroup();
+            break;
+        }
+        const std::string value = bytesOfText(pFiler->readStringValue());
+        pending = continuing ? pending + value : value;
+        continuing = false;
+        if (code == 1)
+            put(true);
+        else if (pending.size() > 254)
+            continuing = true;
+        else
+            put(!pending.empty() && pending.back() == ' ');
+    }
+    if (continuing) put(true);
+    if (!any) return WzStreamBufPtr();
+    return finished(pModel);
+}
+
+void writeSatDxf(WzDbDxfFiler* pFiler, WzStreamBuf* pModel)
+{
+    pFiler->writeInt16(70, 1);
+    if (!pModel || pModel->size() == 0) return;
+    // SAT text alone goes to DXF: only the modeler can make it of SAB.
+    if (isSab(pModel)) throw WzError(eNotImplementedYet);
+    const bool bCode = pFiler->kind() == WzDbFiler::FileFiler;
+    const std::vector<std::uint8_t> bytes = bytesOf(pModel);
+    std::string piece;
+    bool lastWasEnd = false;
+    for (const std::uint8_t b : bytes)
+    {
+        if (b == '\r' || b == '\n')
+        {
+            // Two line-end bytes in a row are one line end.
+            if (lastWasEnd)
+            {
+                lastWasEnd = false;
+                continue;
+            }
+            if (!piece.empty()) writeSatPiece(pFiler, 1, piece);
+            piece.clear();
+            lastWasEnd = true;
+            continue;
+        }
+        lastWasEnd = false;
+        if (piece.size() == 255)
+        {
+            writeSatPiece(pFiler, 3, piece);
+            piece.clear();
+        }
+        piece += char(bCode ? satDxfCoded(b) : (b == 0x09 ? 0x20 : b));
+    }
+    if (!piece.empty()) writeSatPiece(pFiler, 1, piece);
+}
+
+WzString guidText(const WzDbModelerGuid& g)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", unsigned(g.m_data1),
+                  unsigned(g.m_data2), unsigned(g.m_data3), g.m_data4[0], g.m_data4[1], g.m_data4[2], g.m_data4[3],
+                  g.m_data4[4], g.m_data4[5], g.m_data4[6], g.m_data4[7]);
+    std::u16string wide(text, text + std::strlen(text));
+    return WzString(wide.c_str(), int(wide.size()));
+}
+
+bool takeGuidText(const WzString& text, WzDbModelerGuid& g)
+{
+    const char16_t* p = text.chars();
+    if (text.getLength() != 38 || p[0] != u'{' || p[9] != u'-' || p[14] != u'-' || p[19] != u'-' || p[24] != u'-' ||
+        p[37] != u'}')
+        return false;
+    g.m_data1 = hexValue(p + 1, 8);
+    g.m_data2 = std::uint16_t(hexValue(p + 10, 4));
+    g.m_data3 = std::uint16_t(hexValue(p + 15, 4));
+    g.m_data4[0] = std::uint8_t(hexValue(p + 20, 2));
+    g.m_data4[1] = std::uint8_t(hexValue(p + 22, 2));
+    for (int i = 0; i < 6; ++i) g.m_data4[2 + i] = std::uint8_t(hexValue(p + 25 + 2 * i, 2));
+    return true;
+}
+
 bool isSab(WzStreamBuf* pModel)
 {
     if (!pModel || pModel->size() < 15) return false;

@@ -15,6 +15,7 @@
 #include "runtime/streams/WzStreamBuf.h"
 
 class WzDbDwgFiler;
+class WzDbDxfFiler;
 
 // One cached wire: a polyline, circle, arc or NURBS curve the modeler drew.
 struct WzDbModelerWire
@@ -115,6 +116,20 @@ void writeAcisData(WzDbDwgFiler* pFiler, WzStreamBuf* pModel);
 // silhouettes, edge model, materials, change GUID).
 void readRecordFields(WzDbDwgFiler* pFiler, WzDbModelerRecord& record);
 void writeRecordFields(WzDbDwgFiler* pFiler, const WzDbModelerRecord& record);
+
+// The model as SAT groups of a DXF record: group 70, then each line in
+// pieces of at most 255 bytes (group 3 for every piece but a line's last,
+// group 1 for that), coded in files. The read takes the groups 70, 1 and 3
+// and leaves the first other group for the next reader; null when no text
+// came.
+WzStreamBufPtr readSatDxf(WzDbDxfFiler* pFiler);
+void writeSatDxf(WzDbDxfFiler* pFiler, WzStreamBuf* pModel);
+
+// The change GUID as DXF text, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"; a
+// text of another shape answers false, a field holding a character that is
+// no hexadecimal digit reads as 0.
+WzString guidText(const WzDbModelerGuid& guid);
+bool takeGuidText(const WzString& text, WzDbModelerGuid& guid);
 
 // Whether a file record of this version holds the first ACIS data block
 // (from 2013 on the model sits in the drawing's data storage).

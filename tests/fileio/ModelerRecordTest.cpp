@@ -18,6 +18,7 @@
 #include "database/entities/WzDbModelerGeometryEntities.h"
 #include "database/entities/WzDbModelerRecord.h"
 #include "database/filing/WzDwgStream.h"
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbClassTreeImpl.h"
 #include "runtime/errors/WzError.h"
@@ -476,6 +477,123 @@ TEST(ModelerRecordTest, SabIsNotWrittenWhereOnlySatGoes)
             code = int(e.code());
         }
         EXPECT_EQ(code, int(eNotImplementedYet)) << version;
+    }
+}
+
+// Text values need the engine running.
+class ModelerRecordDxfTest : public DwgLoadFixture
+{
+};
+
+// The groups a DXF filer of that kind writes for the model, read back.
+struct DxfGroups
+{
+    std::vector<std::pair<int, std::string>> groups;
+    std::string readBack;
+};
+DxfGroups satThroughDxf(WzDbFiler::Kind kind, const std::string& model)
+{
+    WzDxfGroupFiler f;
+    f.setKind(kind);
+    f.setFileVersion(kR2000);
+    wzmodeler::writeSatDxf(&f, modelOf(model).get());
+    f.writeInt16(62, 5);  // the next reader's group
+    DxfGroups out;
+    f.seek(0, 0);
+    while (!f.atEndOfFile())
+    {
+        const int code = f.nextGroupCode();
+        if (code == -1) break;
+        std::string value;
+        if (code == 1 || code == 3)
+        {
+            const WzString text = f.readStringValue();
+            for (int i = 0; i < text.getLength(); ++i) value += char(std::uint8_t(text.chars()[i]));
+        }
+        else
+            value = std::to_string(f.readInt16());
+        out.groups.emplace_back(code, value);
+    }
+    f.seek(0, 0);
+    out.readBack = bytesOf(wzmodeler::readSatDxf(&f).get());
+    EXPECT_EQ(f.nextGroupCode(), 62);  // left for the next reader
+    return out;
+}
+
+// A SAT line goes to DXF in pieces of 255 bytes: group 3 for every piece but
+// the last, group 1 for that; empty lines give no group; a file codes the
+// text. Read back, the lines come with their line ends.
+TEST_F(ModelerRecordDxfTest, SatLinesInDxfGroups)
+{
+    const std::string line255 = sat(255), line256 = sat(256);
+    struct Case
+    {
+        std::string model;
+        std::vector<int> codes;  // after 70
+        std::string back;
+    };
+    for (const Case& c : {Case{line255 + "\n", {1}, line255 + "\n"}, Case{line256 + "\n", {3, 1}, line256 + "\n"},
+                          Case{"a\r\nb\n\n\nc", {1, 1, 1}, "a\nb\nc\n"}, Case{"", {}, "<none>"}})
+    {
+        SCOPED_TRACE(c.model.size());
+        for (const WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::CopyFiler})
+        {
+            const DxfGroups g = satThroughDxf(kind, c.model);
+            ASSERT_GE(g.groups.size(), 2u);
+            EXPECT_EQ(g.groups.front(), (std::pair<int, std::string>{70, "1"}));
+            std::vector<int> codes;
+            for (std::size_t i = 1; i + 1 < g.groups.size(); ++i) codes.push_back(g.groups[i].first);
+            EXPECT_EQ(codes, c.codes);
+            EXPECT_EQ(g.readBack, c.back);
+            if (kind == WzDbFiler::FileFiler && !c.codes.empty())
+            {
+                // A space stays a space; the other printable bytes mirror.
+                const std::uint8_t first = std::uint8_t(c.model[0]);
+                EXPECT_EQ(std::uint8_t(g.groups[1].second[0]), first == ' ' ? first : 159 - first);
+                if (g.groups[1].second.size() > 1)
+                {
+                    EXPECT_EQ(std::uint8_t(g.groups[1].second[1]), 159 - std::uint8_t(c.model[1]));
+                }
+            }
+        }
+    }
+    // A group 3 shorter than 255 bytes ends its line when it ends in a
+    // space, and runs on into the next group's text when it does not.
+    WzDxfGroupFiler f;
+    f.setKind(WzDbFiler::CopyFiler);
+    f.writeString(3, WzString(u"body "));
+    f.writeString(3, WzString(u"lump"));
+    f.writeString(1, WzString(u" #"));
+    f.seek(0, 0);
+    EXPECT_EQ(bytesOf(wzmodeler::readSatDxf(&f).get()), "body \nlump #\n");
+}
+
+// The change GUID's text: the one shape is read, a field with a character
+// that is no digit reads as 0, every other shape is refused.
+TEST_F(ModelerRecordDxfTest, ChangeGuidText)
+{
+    const WzDbModelerGuid guid{0x7cf5f000u, 0x46fc, 0x4a48, {0xbe, 0xef, 0x14, 0xb4, 0x7a, 0x01, 0xfb, 0x47}};
+    EXPECT_EQ(std::u16string(wzmodeler::guidText(guid).chars()), u"{7CF5F000-46FC-4A48-BEEF-14B47A01FB47}");
+    struct Case
+    {
+        const char16_t* text;
+        bool taken;
+        std::uint32_t data1;
+        std::uint16_t data2;
+    };
+    for (const Case& c : {Case{u"{7cf5f000-46fc-4a48-beef-14b47a01fb47}", true, 0x7cf5f000u, 0x46fc},
+                          Case{u"{FFFFFFFF-46Fc-4a48-beef-14b47a01fb47}", true, 0xFFFFFFFFu, 0x46fc},
+                          Case{u"{7cf5f00g-46fz-4a48-beef-14b47a01fb47}", true, 0, 0},
+                          Case{u"7cf5f000-46fc-4a48-beef-14b47a01fb47", false, 0, 0},
+                          Case{u"{7cf5f000-46fc-4a48-beef-14b47a01fb4}", false, 0, 0},
+                          Case{u"{7cf5f000+46fc-4a48-beef-14b47a01fb47}", false, 0, 0},
+                          Case{u"", false, 0, 0}})
+    {
+        SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+        WzDbModelerGuid g;
+        EXPECT_EQ(wzmodeler::takeGuidText(WzString(c.text), g), c.taken);
+        EXPECT_EQ(g.m_data1, c.data1);
+        EXPECT_EQ(g.m_data2, c.data2);
     }
 }
 

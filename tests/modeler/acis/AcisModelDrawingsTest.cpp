@@ -241,8 +241,9 @@ TEST_F(LoadedModels, SabRecordListsEqualThoseOfTheIndependentReader)
 }
 
 // The DWGs before 2013 hold their models in the entity records: SAT text in
-// coded chunks up to 2000, SAB without a length from 2004 to 2010. Each reads
-// to the records of its DXF twin, and R13 and R14 to the records and
+// coded chunks up to 2000, SAB without a length from 2004 to 2010; the DXFs
+// as coded SAT groups. Each reads to the records of the DXF's independent
+// reading, and R13 and R14 to the records and
 // references of their twins' SAT text (the R14 DWG writes its enumerations
 // as words where the DXF has numbers).
 TEST_F(LoadedModels, RecordModelsOfTheOlderDwgsEqualThoseOfTheirTwins)
@@ -253,22 +254,27 @@ TEST_F(LoadedModels, RecordModelsOfTheOlderDwgsEqualThoseOfTheirTwins)
                                                                {"example_2007", ACIS::File::kFormatSab},
                                                                {"example_2010", ACIS::File::kFormatSab}};
     for (const auto& [name, form] : kFixtures)
-    {
-        const std::string dwg = std::string(name) + ".dwg";
-        const std::map<std::string, std::string> expected = recordListFixture(fixture(std::string(name) + ".dxf"));
-        const std::map<std::string, Bytes> models = heldModels(drawing(dwg));
-        EXPECT_EQ(models.size(), expected.size()) << dwg;
-        for (const auto& [handle, model] : models)
+        for (const char* kind : {".dwg", ".dxf"})
         {
-            ACIS::File file;
-            std::uint32_t format = 0;
-            ASSERT_TRUE(readModel(file, model, &format)) << dwg << " " << handle;
-            EXPECT_EQ(format & (ACIS::File::kFormatSat | ACIS::File::kFormatSab), form) << dwg << " " << handle;
-            const auto found = expected.find(handle);
-            ASSERT_NE(found, expected.end()) << dwg << " " << handle;
-            EXPECT_EQ(summaryText(recordSummaries(file)), found->second) << dwg << " " << handle;
+            // A DXF holds SAT text at every release before 2013.
+            const std::uint32_t expectedForm =
+                std::string(kind) == ".dxf" ? std::uint32_t(ACIS::File::kFormatSat) : form;
+            const std::string dwg = std::string(name) + kind;
+            const std::map<std::string, std::string> expected = recordListFixture(fixture(std::string(name) + ".dxf"));
+            const std::map<std::string, Bytes> models = heldModels(drawing(dwg));
+            EXPECT_EQ(models.size(), expected.size()) << dwg;
+            for (const auto& [handle, model] : models)
+            {
+                ACIS::File file;
+                std::uint32_t format = 0;
+                ASSERT_TRUE(readModel(file, model, &format)) << dwg << " " << handle;
+                EXPECT_EQ(format & (ACIS::File::kFormatSat | ACIS::File::kFormatSab), expectedForm)
+                    << dwg << " " << handle;
+                const auto found = expected.find(handle);
+                ASSERT_NE(found, expected.end()) << dwg << " " << handle;
+                EXPECT_EQ(summaryText(recordSummaries(file)), found->second) << dwg << " " << handle;
+            }
         }
-    }
     for (const char* name : {"example_r13", "example_r14"})
     {
         const std::map<std::string, Bytes> models = heldModels(drawing(std::string(name) + ".dwg"));
