@@ -358,8 +358,14 @@ void writeSatDxf(WzDbDxfFiler* pFiler, WzStreamBuf* pModel)
 {
     pFiler->writeInt16(70, 1);
     if (!pModel || pModel->size() == 0) return;
-    // SAT text alone goes to DXF: only the modeler can make it of SAB.
-    if (isSab(pModel)) throw WzError(eNotImplementedYet);
+    // SAT text alone goes to DXF: only the modeler can make it of SAB. A
+    // file would lose the model; a bag leaves it out (the entity keeps it,
+    // and a read of the bag without text leaves it as it was).
+    if (isSab(pModel))
+    {
+        if (pFiler->kind() == WzDbFiler::FileFiler) throw WzError(eNotImplementedYet);
+        return;
+    }
     const bool bCode = pFiler->kind() == WzDbFiler::FileFiler;
     const std::vector<std::uint8_t> bytes = bytesOf(pModel);
     std::string piece;

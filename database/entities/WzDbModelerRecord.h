@@ -121,7 +121,8 @@ void writeRecordFields(WzDbDwgFiler* pFiler, const WzDbModelerRecord& record);
 // pieces of at most 255 bytes (group 3 for every piece but a line's last,
 // group 1 for that), coded in files. The read takes the groups 70, 1 and 3
 // and leaves the first other group for the next reader; null when no text
-// came.
+// came. A SAB model is not written: a file filer refuses it (3), other
+// filers write group 70 alone.
 WzStreamBufPtr readSatDxf(WzDbDxfFiler* pFiler);
 void writeSatDxf(WzDbDxfFiler* pFiler, WzStreamBuf* pModel);
 

@@ -568,6 +568,30 @@ TEST_F(ModelerRecordDxfTest, SatLinesInDxfGroups)
     EXPECT_EQ(bytesOf(wzmodeler::readSatDxf(&f).get()), "body \nlump #\n");
 }
 
+// A SAB model does not go to a DXF file as text without the modeler; a bag
+// leaves it out and its read keeps the entity's model.
+TEST_F(ModelerRecordDxfTest, SabIsNotWrittenAsSatGroups)
+{
+    const WzStreamBufPtr pSab = modelOf(std::string("ACIS BinaryFile") + "\x0D\x10" + "End-of-ACIS-data");
+    WzDxfGroupFiler file;
+    file.setKind(WzDbFiler::FileFiler);
+    int code = 0;
+    try
+    {
+        wzmodeler::writeSatDxf(&file, pSab.get());
+    }
+    catch (const WzError& e)
+    {
+        code = int(e.code());
+    }
+    EXPECT_EQ(code, int(eNotImplementedYet));
+    WzDxfGroupFiler bag;
+    bag.setKind(WzDbFiler::BagFiler);
+    wzmodeler::writeSatDxf(&bag, pSab.get());
+    bag.seek(0, 0);
+    EXPECT_FALSE(wzmodeler::readSatDxf(&bag));
+}
+
 // The change GUID's text: the one shape is read, a field with a character
 // that is no digit reads as 0, every other shape is refused.
 TEST_F(ModelerRecordDxfTest, ChangeGuidText)
