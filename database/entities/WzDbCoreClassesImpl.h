@@ -9,12 +9,3 @@
 #include "geometry/base/WzGePoint3d.h"
 #include "runtime/text/WzString.h"
 #include "runtime/values/WzDbObjectId.h"
-
-// A solid holds what every modeler-geometry entity holds and the id of its
-// history object, which it owns (null when it has none).
-class WzDb3dSolidImpl : public WzDbModelerGeometryImpl
-{
-public:
-    WzDbObjectId m_historyId;
-};
-

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "fileio/DwgLoadFixture.h"
-#include "database/entities/WzDbModelerGeometryEntities.h"
-#include "database/entities/WzDbModelerRecord.h"
+#include "database/modelerentities/WzDbModelerGeometryEntities.h"
+#include "database/modelerentities/WzDbModelerRecord.h"
 #include "database/filing/WzDwgStream.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/objectmodel/WzDbObjectImpl.h"

@@ -2,7 +2,7 @@
 // data block, the cached wires and silhouettes, the materials and the change
 // GUID (WzDbModelerRecord.h).
 
-#include "database/entities/WzDbModelerRecord.h"
+#include "database/modelerentities/WzDbModelerRecord.h"
 
 #include <algorithm>
 #include <array>
