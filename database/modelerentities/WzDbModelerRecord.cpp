@@ -33,14 +33,14 @@ namespace
 {
 // Model bytes move in steps of this size, so that nothing is reserved from
 // a length the record gives.
-constexpr std::uint32_t kModelerStep = 65536;
+constexpr std::uint32_t kModelerByteStep = 65536;
 // The SAT chunks a writer makes.
 constexpr std::uint32_t kSatChunk = 4096;
 
 constexpr std::int16_t kFormatSat = 1;
 constexpr std::int16_t kFormatSab = 2;
 
-bool isFileFiler(const WzDbDwgFiler* pFiler) { return pFiler->kind() == WzDbFiler::FileFiler; }
+bool isModelerFileFiler(const WzDbDwgFiler* pFiler) { return pFiler->kind() == WzDbFiler::FileFiler; }
 
 // The character coding of SAT text in files: printable bytes mirror about
 // 159 (0x7F becomes a space), a tab becomes a space, all else stays.
@@ -52,20 +52,20 @@ std::uint8_t satCoded(std::uint8_t b) noexcept
 }
 
 // A count from the record: a negative one is no count.
-std::uint32_t readCount(WzDbDwgFiler* pFiler)
+std::uint32_t readModelerCount(WzDbDwgFiler* pFiler)
 {
     const std::int32_t n = pFiler->readInt32();
     if (n < 0) throw WzError_DwgObjectImproperlyRead();
     return std::uint32_t(n);
 }
 
-void appendBytes(WzDbDwgFiler* pFiler, WzMemoryStream* pTo, std::uint64_t n, bool bDecode)
+void appendModelBytes(WzDbDwgFiler* pFiler, WzMemoryStream* pTo, std::uint64_t n, bool bDecode)
 {
     if (n > pFiler->bitsLeft() / 8) throw WzError_DwgObjectImproperlyRead();
-    std::vector<std::uint8_t> step(std::size_t(std::min<std::uint64_t>(n, kModelerStep)));
+    std::vector<std::uint8_t> step(std::size_t(std::min<std::uint64_t>(n, kModelerByteStep)));
     for (std::uint64_t done = 0; done < n;)
     {
-        const std::uint32_t k = std::uint32_t(std::min<std::uint64_t>(n - done, kModelerStep));
+        const std::uint32_t k = std::uint32_t(std::min<std::uint64_t>(n - done, kModelerByteStep));
         pFiler->readBytes(step.data(), k);
         if (bDecode)
             for (std::uint32_t i = 0; i < k; ++i) step[i] = satCoded(step[i]);
@@ -74,7 +74,7 @@ void appendBytes(WzDbDwgFiler* pFiler, WzMemoryStream* pTo, std::uint64_t n, boo
     }
 }
 
-std::vector<std::uint8_t> bytesOf(WzStreamBuf* pModel)
+std::vector<std::uint8_t> modelBytesOf(WzStreamBuf* pModel)
 {
     pModel->rewind();
     std::vector<std::uint8_t> bytes(std::size_t(pModel->size()));
@@ -137,15 +137,15 @@ void readSabToEnd(WzDbDwgFiler* pFiler, WzMemoryStream* pTo)
     pTo->writeBytes(bytes.data(), std::uint32_t(bytes.size()));
 }
 
-WzStreamBufPtr finished(const WzMemoryStreamPtr& p)
+WzStreamBufPtr rewoundModel(const WzMemoryStreamPtr& p)
 {
     p->rewind();
     return WzStreamBufPtr(p.get());
 }
 
-void readWire(WzDbDwgFiler* pFiler, WzDbModelerWire& w)
+void readModelerWire(WzDbDwgFiler* pFiler, WzDbModelerWire& w)
 {
-    const bool bFile = isFileFiler(pFiler);
+    const bool bFile = isModelerFileFiler(pFiler);
     w.m_type = pFiler->readUInt8();
     const std::int32_t m = pFiler->readInt32();
     w.m_selectionMarker = bFile && m > 0 ? -std::int64_t((std::int64_t(m) - 1) / 4) : m;
@@ -158,7 +158,7 @@ void readWire(WzDbDwgFiler* pFiler, WzDbModelerWire& w)
     else
         w.m_color = std::uint32_t(pFiler->readInt32());
     w.m_acisIndex = pFiler->readInt32();
-    const std::uint32_t n = readCount(pFiler);
+    const std::uint32_t n = readModelerCount(pFiler);
     w.m_points.clear();
     // The points grow as they come: a count beyond the record ends the read.
     for (std::uint32_t i = 0; i < n; ++i) w.m_points.push_back(pFiler->readPoint3d());
@@ -174,9 +174,9 @@ void readWire(WzDbDwgFiler* pFiler, WzDbModelerWire& w)
     w.m_hasShear = pFiler->readBool();
 }
 
-void writeWire(WzDbDwgFiler* pFiler, const WzDbModelerWire& w)
+void writeModelerWire(WzDbDwgFiler* pFiler, const WzDbModelerWire& w)
 {
-    const bool bFile = isFileFiler(pFiler);
+    const bool bFile = isModelerFileFiler(pFiler);
     pFiler->writeUInt8(w.m_type);
     // A file stores the drawing marker; the stored form -k stands for 4k + 1.
     if (bFile && w.m_selectionMarker < 0)
@@ -221,7 +221,7 @@ void writeWire(WzDbDwgFiler* pFiler, const WzDbModelerWire& w)
 // always take that form.
 bool wideViewportIndex(const WzDbDwgFiler* pFiler)
 {
-    return !isFileFiler(pFiler) || since(pFiler->fileVersion(), WzDwgVersion::R2010);
+    return !isModelerFileFiler(pFiler) || since(pFiler->fileVersion(), WzDwgVersion::R2010);
 }
 
 void readSilhouette(WzDbDwgFiler* pFiler, WzDbModelerSilhouette& s)
@@ -233,8 +233,8 @@ void readSilhouette(WzDbDwgFiler* pFiler, WzDbModelerSilhouette& s)
     s.m_perspective = pFiler->readBool();
     s.m_wires.clear();
     if (!pFiler->readBool()) return;
-    const std::uint32_t n = readCount(pFiler);
-    for (std::uint32_t i = 0; i < n; ++i) readWire(pFiler, s.m_wires.emplace_back());
+    const std::uint32_t n = readModelerCount(pFiler);
+    for (std::uint32_t i = 0; i < n; ++i) readModelerWire(pFiler, s.m_wires.emplace_back());
 }
 
 void writeSilhouette(WzDbDwgFiler* pFiler, const WzDbModelerSilhouette& s)
@@ -250,18 +250,18 @@ void writeSilhouette(WzDbDwgFiler* pFiler, const WzDbModelerSilhouette& s)
     pFiler->writeBool(!s.m_wires.empty());
     if (s.m_wires.empty()) return;
     pFiler->writeInt32(std::int32_t(s.m_wires.size()));
-    for (const WzDbModelerWire& w : s.m_wires) writeWire(pFiler, w);
+    for (const WzDbModelerWire& w : s.m_wires) writeModelerWire(pFiler, w);
 }
 
 // Whether a record of this filer carries the materials and the GUID: a file
 // record from the release that has them, every in-memory record.
 bool filesMaterials(const WzDbDwgFiler* pFiler)
 {
-    return !isFileFiler(pFiler) || since(pFiler->fileVersion(), WzDwgVersion::R2007);
+    return !isModelerFileFiler(pFiler) || since(pFiler->fileVersion(), WzDwgVersion::R2007);
 }
 bool filesChangeGuid(const WzDbDwgFiler* pFiler)
 {
-    return !isFileFiler(pFiler) || since(pFiler->fileVersion(), WzDwgVersion::R2013);
+    return !isModelerFileFiler(pFiler) || since(pFiler->fileVersion(), WzDwgVersion::R2013);
 }
 // The DXF writing form of the coding: a tab or space is a space, every other
 // byte below 0x7F but CR and LF mirrors about 159, the rest stays.
@@ -279,7 +279,7 @@ void writeSatPiece(WzDbDxfFiler* pFiler, int code, const std::string& piece)
     pFiler->writeString(code, WzString(text.c_str(), int(text.size())));
 }
 
-std::string bytesOfText(const WzString& text)
+std::string satBytesOfText(const WzString& text)
 {
     std::string out;
     const char16_t* p = text.chars();
@@ -287,7 +287,7 @@ std::string bytesOfText(const WzString& text)
     return out;
 }
 
-std::uint32_t hexValue(const char16_t* p, int n)
+std::uint32_t guidHexValue(const char16_t* p, int n)
 {
     std::uint32_t v = 0;
     for (int i = 0; i < n; ++i)
@@ -339,7 +339,7 @@ WzStreamBufPtr readSatDxf(WzDbDxfFiler* pFiler)
             pFiler->pushBackGroup();
             break;
         }
-        const std::string value = bytesOfText(pFiler->readStringValue());
+        const std::string value = satBytesOfText(pFiler->readStringValue());
         pending = continuing ? pending + value : value;
         continuing = false;
         if (code == 1)
@@ -351,7 +351,7 @@ WzStreamBufPtr readSatDxf(WzDbDxfFiler* pFiler)
     }
     if (continuing) put(true);
     if (!any) return WzStreamBufPtr();
-    return finished(pModel);
+    return rewoundModel(pModel);
 }
 
 void writeSatDxf(WzDbDxfFiler* pFiler, WzStreamBuf* pModel)
@@ -367,7 +367,7 @@ void writeSatDxf(WzDbDxfFiler* pFiler, WzStreamBuf* pModel)
         return;
     }
     const bool bCode = pFiler->kind() == WzDbFiler::FileFiler;
-    const std::vector<std::uint8_t> bytes = bytesOf(pModel);
+    const std::vector<std::uint8_t> bytes = modelBytesOf(pModel);
     std::string piece;
     bool lastWasEnd = false;
     for (const std::uint8_t b : bytes)
@@ -412,12 +412,12 @@ bool takeGuidText(const WzString& text, WzDbModelerGuid& g)
     if (text.getLength() != 38 || p[0] != u'{' || p[9] != u'-' || p[14] != u'-' || p[19] != u'-' || p[24] != u'-' ||
         p[37] != u'}')
         return false;
-    g.m_data1 = hexValue(p + 1, 8);
-    g.m_data2 = std::uint16_t(hexValue(p + 10, 4));
-    g.m_data3 = std::uint16_t(hexValue(p + 15, 4));
-    g.m_data4[0] = std::uint8_t(hexValue(p + 20, 2));
-    g.m_data4[1] = std::uint8_t(hexValue(p + 22, 2));
-    for (int i = 0; i < 6; ++i) g.m_data4[2 + i] = std::uint8_t(hexValue(p + 25 + 2 * i, 2));
+    g.m_data1 = guidHexValue(p + 1, 8);
+    g.m_data2 = std::uint16_t(guidHexValue(p + 10, 4));
+    g.m_data3 = std::uint16_t(guidHexValue(p + 15, 4));
+    g.m_data4[0] = std::uint8_t(guidHexValue(p + 20, 2));
+    g.m_data4[1] = std::uint8_t(guidHexValue(p + 22, 2));
+    for (int i = 0; i < 6; ++i) g.m_data4[2 + i] = std::uint8_t(guidHexValue(p + 25 + 2 * i, 2));
     return true;
 }
 
@@ -438,7 +438,7 @@ WzStreamBufPtr readAcisData(WzDbDwgFiler* pFiler)
     if (pFiler->readBool()) return WzStreamBufPtr();
     pFiler->readBool(); // whether the format is 1: the format says it
     const std::int16_t format = pFiler->readInt16();
-    const bool bFile = isFileFiler(pFiler);
+    const bool bFile = isModelerFileFiler(pFiler);
     WzMemoryStreamPtr pModel = newMemoryStream(kSatChunk);
     if (format == kFormatSat)
     {
@@ -447,16 +447,16 @@ WzStreamBufPtr readAcisData(WzDbDwgFiler* pFiler)
             const std::int32_t n = pFiler->readInt32();
             if (n == 0) break;
             if (n < 0) throw WzError_DwgObjectImproperlyRead();
-            appendBytes(pFiler, pModel.get(), std::uint64_t(n), bFile);
+            appendModelBytes(pFiler, pModel.get(), std::uint64_t(n), bFile);
         }
-        return finished(pModel);
+        return rewoundModel(pModel);
     }
     if (format != kFormatSab) throw WzError_DwgObjectImproperlyRead();
     if (bFile)
         readSabToEnd(pFiler, pModel.get());
     else
-        appendBytes(pFiler, pModel.get(), readCount(pFiler), false);
-    return finished(pModel);
+        appendModelBytes(pFiler, pModel.get(), readModelerCount(pFiler), false);
+    return rewoundModel(pModel);
 }
 
 void writeAcisData(WzDbDwgFiler* pFiler, WzStreamBuf* pModel)
@@ -464,8 +464,8 @@ void writeAcisData(WzDbDwgFiler* pFiler, WzStreamBuf* pModel)
     const bool bEmpty = !pModel || pModel->size() == 0;
     pFiler->writeBool(bEmpty);
     if (bEmpty) return;
-    const bool bFile = isFileFiler(pFiler);
-    std::vector<std::uint8_t> bytes = bytesOf(pModel);
+    const bool bFile = isModelerFileFiler(pFiler);
+    std::vector<std::uint8_t> bytes = modelBytesOf(pModel);
     // The model keeps its own form: SAB goes as format 2 where the release
     // has it, SAT as format 1, which every release reads.
     const bool bSab = isSab(pModel);
@@ -505,21 +505,21 @@ void readRecordFields(WzDbDwgFiler* pFiler, WzDbModelerRecord& r)
         r.m_wiresPresent = pFiler->readBool();
         if (r.m_wiresPresent)
         {
-            const std::uint32_t n = readCount(pFiler);
-            for (std::uint32_t i = 0; i < n; ++i) readWire(pFiler, r.m_wires.emplace_back());
+            const std::uint32_t n = readModelerCount(pFiler);
+            for (std::uint32_t i = 0; i < n; ++i) readModelerWire(pFiler, r.m_wires.emplace_back());
         }
-        else if (isFileFiler(pFiler))
+        else if (isModelerFileFiler(pFiler))
             // A file without wires made none; an in-memory record gives the
             // count back as it was.
             r.m_isolineCount = -1;
-        const std::uint32_t n = readCount(pFiler);
+        const std::uint32_t n = readModelerCount(pFiler);
         for (std::uint32_t i = 0; i < n; ++i) readSilhouette(pFiler, r.m_silhouettes.emplace_back());
         r.m_pEdgeModel = readAcisData(pFiler);
     }
     r.m_materials.clear();
     if (filesMaterials(pFiler))
     {
-        const std::uint32_t n = readCount(pFiler);
+        const std::uint32_t n = readModelerCount(pFiler);
         for (std::uint32_t i = 0; i < n; ++i)
         {
             WzDbModelerMaterial m;
@@ -544,7 +544,7 @@ void readRecordFields(WzDbDwgFiler* pFiler, WzDbModelerRecord& r)
 void writeRecordFields(WzDbDwgFiler* pFiler, const WzDbModelerRecord& r)
 {
     // An in-memory record keeps the edge model also without wires.
-    const bool bWireframe = r.hasWireframe() || (!isFileFiler(pFiler) && r.m_pEdgeModel);
+    const bool bWireframe = r.hasWireframe() || (!isModelerFileFiler(pFiler) && r.m_pEdgeModel);
     pFiler->writeBool(bWireframe);
     if (bWireframe)
     {
@@ -556,7 +556,7 @@ void writeRecordFields(WzDbDwgFiler* pFiler, const WzDbModelerRecord& r)
         if (bWires)
         {
             pFiler->writeInt32(std::int32_t(r.m_wires.size()));
-            for (const WzDbModelerWire& w : r.m_wires) writeWire(pFiler, w);
+            for (const WzDbModelerWire& w : r.m_wires) writeModelerWire(pFiler, w);
         }
         pFiler->writeInt32(std::int32_t(r.m_silhouettes.size()));
         for (const WzDbModelerSilhouette& s : r.m_silhouettes) writeSilhouette(pFiler, s);
