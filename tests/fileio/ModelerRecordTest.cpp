@@ -636,7 +636,8 @@ TEST_F(ModelerRecordDrawingsTest, ModelsComeBackFromEveryRelease)
         const char* drawing;
         int entities;  // at least
     };
-    for (const Case c : {Case{"example_r14.dwg", 1}, Case{"example_2000.dwg", 1}, Case{"2000/TS1.dwg", 1},
+    for (const Case c : {Case{"example_r14.dwg", 1}, Case{"example_r14.dxf", 1}, Case{"example_2000.dwg", 1},
+                         Case{"example_2000.dxf", 1}, Case{"example_2010.dxf", 1}, Case{"2000/TS1.dwg", 1},
                          Case{"2000/Cone.dwg", 1}, Case{"example_2004.dwg", 1}, Case{"example_2007.dwg", 1},
                          Case{"example_2010.dwg", 1}, Case{"2007/ATMOS-DC22S.dwg", 58}, Case{"example_2013.dwg", 1},
                          Case{"example_2018.dwg", 1}})
@@ -648,6 +649,10 @@ TEST_F(ModelerRecordDrawingsTest, ModelsComeBackFromEveryRelease)
             return dynamic_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(p)) != nullptr;
         });
         EXPECT_GE(int(found.size()), c.entities);
+        // Every record of the three classes reads whole.
+        const auto& incomplete = pDb->impl()->m_loadCounts.m_incompleteByClass;
+        for (const char* name : {"3DSOLID", "REGION", "BODY"})
+            EXPECT_EQ(incomplete.count(name), 0u) << name;
         int withWires = 0, withSilhouettes = 0, sab = 0;
         for (const auto& [handle, p] : found)
         {
@@ -686,10 +691,11 @@ TEST_F(ModelerRecordDrawingsTest, ModelsComeBackFromEveryRelease)
     }
 }
 
-// Solid 2E1 of the 2013 and 2018 drawings carries its change GUID.
+// Solid 2E1 of the 2013 and 2018 drawings carries its change GUID, in the
+// DWG record and as the DXF twin's text alike.
 TEST_F(ModelerRecordDrawingsTest, TheChangeGuidIsRead)
 {
-    for (const char* drawing : {"example_2013.dwg", "example_2018.dwg"})
+    for (const char* drawing : {"example_2013.dwg", "example_2018.dwg", "example_2013.dxf", "example_2018.dxf"})
     {
         SCOPED_TRACE(drawing);
         const WzDbDatabasePtr pDb = sharedRead(testdata() + "/drawings/" + drawing);
