@@ -118,6 +118,7 @@ constexpr WzDbClass::Id kTableClasses[] = {
     WzDbClass::AcIdViewSpline, WzDbClass::AcIdBlockReference, WzDbClass::AcIdVersion, WzDbClass::AcIdObjectToNotify,
     WzDbClass::AcIdComplexEntity,
     WzDbClass::AcDbLinkedTableData, WzDbClass::AcDbFormattedTableData, WzDbClass::AcDbTableContent,
+    WzDbClass::AcDbRegion, WzDbClass::AcDb3dSolid, WzDbClass::AcDbBody,
 };
 constexpr std::size_t kTableClassCount = sizeof(kTableClasses) / sizeof(kTableClasses[0]);
 
