@@ -121,6 +121,7 @@ constexpr WzDbClass::Id kTableClasses[] = {
     WzDbClass::AcDbLight, WzDbClass::AcDbSun, WzDbClass::AcDbSolidBackground, WzDbClass::AcDbGradientBackground,
     WzDbClass::AcDbImageBackground, WzDbClass::AcDbGroundPlaneBackground, WzDbClass::AcDbSkyBackground,
     WzDbClass::AcDbIBLBackground,
+    WzDbClass::AcDbRegion, WzDbClass::AcDb3dSolid, WzDbClass::AcDbBody,
 };
 constexpr std::size_t kTableClassCount = sizeof(kTableClasses) / sizeof(kTableClasses[0]);
 

@@ -8,10 +8,4 @@
 #include "database/registry/WzDbClassTreeImpl.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "runtime/text/WzString.h"
-
-// The solid's history link is not kept yet: a solid holds what every
-// modeler-geometry entity holds.
-class WzDb3dSolidImpl : public WzDbModelerGeometryImpl
-{
-};
-
+#include "runtime/values/WzDbObjectId.h"

@@ -12,20 +12,13 @@
 #include "database/text/WzDbShapeImpl.h"
 #include "database/text/WzDbTextImpl.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
+#include "database/modelerentities/WzDbModelerGeometryImpl.h"
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "runtime/streams/WzStreamBuf.h"
 
 // --- entity families
-class WzDbModelerGeometryImpl : public WzDbEntityImpl
-{
-public:
-    // The model as read (SAT or SAB bytes), kept until the modeler makes a
-    // body of it; files of 2013 and later keep it in their data storage.
-    WzStreamBufPtr m_pModelData;
-};
-
 class WzDbRayImpl : public WzDbCurveImpl
 {
 public:
@@ -35,8 +28,6 @@ public:
 class WzDbXlineImpl : public WzDbRayImpl {};
 
 class WzDbSequenceEndImpl : public WzDbEntityImpl {};
-class WzDbRegionImpl : public WzDbModelerGeometryImpl {};
-class WzDbBodyImpl : public WzDbModelerGeometryImpl {};
 
 // --- symbol table records
 

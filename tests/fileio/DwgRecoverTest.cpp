@@ -367,23 +367,25 @@ TEST(DbRecoverSteps, SeekSentinelAndEmptyFile)
 
 namespace dwg_recover_test
 {
-// Records that fail keep their place by their kind: a region becomes an
-// erased text named after its class (its graphics kept), a proxy object is
-// dropped and its id erased for good; the summary counts both. A multiline
-// reads its record whole and stays what it is.
+// Records that fail keep their place by their kind (a region would become
+// an erased text named after its class, a proxy object is dropped and its id
+// erased for good; the summary counts both). A multiline and a region read
+// their records whole and stay what they are.
 TEST_F(DwgRecoverTest, FailedRecordsAreReplacedOrDroppedByKind)
 {
     const Outcome out = recover(example("example_r14.dwg"));
     ASSERT_EQ(out.error, 0) << out.dump();
-    struct Case
     {
-        std::uint64_t handle;
-        const char* report;
-        const char* replacement;  // null: dropped
-    };
-    const Case cases[] = {
-        {0x176, "Object AcDbRegion(176) has invalid data | Removed", "AcDbRegion"},
-    };
+        EXPECT_EQ(std::find(out.errors.begin(), out.errors.end(),
+                            std::string("Object AcDbRegion(176) has invalid data | Removed")),
+                  out.errors.end());
+        const WzDbObjectId id = out.db->objectIdForHandle(WzDbHandle(0x176), false);
+        ASSERT_FALSE(id.isNull());
+        EXPECT_FALSE(id.isErased());
+        WzDbObjectPtr pObject = id.open(WzDb::kForRead);
+        ASSERT_TRUE(pObject);
+        EXPECT_EQ(wztest::narrow(pObject->dynamicClass()->className()), "AcDbRegion");
+    }
     {
         EXPECT_EQ(std::find(out.errors.begin(), out.errors.end(),
                             std::string("Object AcDbMline(75C) has invalid data | Removed")),
@@ -409,24 +411,6 @@ TEST_F(DwgRecoverTest, FailedRecordsAreReplacedOrDroppedByKind)
         WzDbObjectPtr pObject = id.open(WzDb::kForRead);
         ASSERT_TRUE(pObject);
         EXPECT_EQ(wztest::narrow(pObject->dynamicClass()->className()), "AcDbProxyObject");
-    }
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.report);
-        EXPECT_NE(std::find(out.errors.begin(), out.errors.end(), c.report), out.errors.end());
-        const WzDbObjectId id = out.db->objectIdForHandle(WzDbHandle(c.handle), false);
-        ASSERT_FALSE(id.isNull());
-        EXPECT_TRUE(id.isErased());
-        WzDbObjectPtr pObject = id.open(WzDb::kForRead, true);
-        if (!c.replacement)
-        {
-            EXPECT_FALSE(pObject);
-            EXPECT_TRUE(id.stub()->isSet(WzDbStub::kPermanentlyErased));
-            continue;
-        }
-        auto* pText = dynamic_cast<WzDbText*>(pObject.get());
-        ASSERT_TRUE(pText);
-        EXPECT_EQ(wztest::narrow(pText->textString()), c.replacement);
     }
     // Invalid objects: exactly the replaced and the dropped ones (each
     // reported "Removed"); nothing else failed in a sound drawing.

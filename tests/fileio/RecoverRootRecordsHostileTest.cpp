@@ -163,12 +163,12 @@ TEST_F(RecoverRootRecordsHostileTest, ATableReadAsAnotherClassIsMadeAnew)
         EXPECT_EQ(wztest::narrow(pTable->dynamicClass()->className()),
                   block ? "AcDbBlockTable" : "AcDbLayerTable");
         // The records come back: the entities of model space as read (less
-        // the regions and OLE frames recover puts erased texts for), layer 0.
+        // the OLE frames recover puts erased texts for), layer 0.
         std::size_t kept = 0;
         for (const WzDbObjectPtr& p : modelEntities(pRead.get()))
         {
             const std::string entity = wztest::narrow(p->dynamicClass()->className());
-            kept += entity != "AcDbRegion" && entity != "AcDbOle2Frame";
+            kept += entity != "AcDbOle2Frame";
         }
         if (block)
             EXPECT_EQ(modelEntities(out.db.get()).size(), kept);

@@ -6,7 +6,7 @@
 
 #include "WholeStateFixture.h"
 
-#include "database/entities/WzDbModelerGeometryEntities.h"
+#include "database/modelerentities/WzDbModelerGeometryEntities.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbObjectLoading.h"

@@ -250,6 +250,59 @@ TEST_F(LoadedModels, SabRecordListsEqualThoseOfTheIndependentReader)
     }
 }
 
+// The DWGs before 2013 hold their models in the entity records: SAT text in
+// coded chunks up to 2000, SAB without a length from 2004 to 2010; the DXFs
+// as coded SAT groups. Each reads to the records of the DXF's independent
+// reading, and R13 and R14 to the records and
+// references of their twins' SAT text (the R14 DWG writes its enumerations
+// as words where the DXF has numbers).
+TEST_F(LoadedModels, RecordModelsOfTheOlderDwgsEqualThoseOfTheirTwins)
+{
+    const std::pair<const char*, std::uint32_t> kFixtures[] = {{"example_2000", ACIS::File::kFormatSat},
+                                                               {"2000/TS1", ACIS::File::kFormatSat},
+                                                               {"example_2004", ACIS::File::kFormatSab},
+                                                               {"example_2007", ACIS::File::kFormatSab},
+                                                               {"example_2010", ACIS::File::kFormatSab}};
+    for (const auto& [name, form] : kFixtures)
+        for (const char* kind : {".dwg", ".dxf"})
+        {
+            // A DXF holds SAT text at every release before 2013.
+            const std::uint32_t expectedForm =
+                std::string(kind) == ".dxf" ? std::uint32_t(ACIS::File::kFormatSat) : form;
+            const std::string dwg = std::string(name) + kind;
+            const std::map<std::string, std::string> expected = recordListFixture(fixture(std::string(name) + ".dxf"));
+            const std::map<std::string, Bytes> models = heldModels(drawing(dwg));
+            EXPECT_EQ(models.size(), expected.size()) << dwg;
+            for (const auto& [handle, model] : models)
+            {
+                ACIS::File file;
+                std::uint32_t format = 0;
+                ASSERT_TRUE(readModel(file, model, &format)) << dwg << " " << handle;
+                EXPECT_EQ(format & (ACIS::File::kFormatSat | ACIS::File::kFormatSab), expectedForm)
+                    << dwg << " " << handle;
+                const auto found = expected.find(handle);
+                ASSERT_NE(found, expected.end()) << dwg << " " << handle;
+                EXPECT_EQ(summaryText(recordSummaries(file)), found->second) << dwg << " " << handle;
+            }
+        }
+    for (const char* name : {"example_r13", "example_r14"})
+    {
+        const std::map<std::string, Bytes> models = heldModels(drawing(std::string(name) + ".dwg"));
+        const std::vector<DxfModel> twins = satModelsOfDxf(drawing(std::string(name) + ".dxf"));
+        EXPECT_EQ(models.size(), twins.size()) << name;
+        for (const DxfModel& twin : twins)
+        {
+            const auto found = models.find(twin.handle);
+            ASSERT_NE(found, models.end()) << name << " " << twin.handle;
+            ACIS::File a, b;
+            ASSERT_TRUE(readModel(a, found->second)) << name << " " << twin.handle;
+            ASSERT_TRUE(readModel(b, twin.sat)) << name << " " << twin.handle;
+            EXPECT_EQ(a.version(), 106);
+            EXPECT_EQ(summaryText(recordSummaries(a)), summaryText(recordSummaries(b))) << name << " " << twin.handle;
+        }
+    }
+}
+
 TEST_F(LoadedModels, SabModelsOfTheDataStoreRoundTrip)
 {
     const char* const kDrawings[] = {"example_2013.dxf", "example_2013.dwg", "example_2018.dxf", "2018/TS1.dxf",

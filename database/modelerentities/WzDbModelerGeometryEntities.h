@@ -1,9 +1,11 @@
 #pragma once
 // The entities whose geometry is a modeler body: the region, the 3D solid and
-// the body. Their file records file the entity's common data only; the model
-// as read (SAT or SAB bytes from the drawing's data storage) is held beside
-// it, and the in-memory records carry it too, so that undo, an aborted
-// transaction, paging and a clone bring the entity back with its model.
+// the body. Their records hold the model as read (SAT or SAB bytes, from the
+// record or from the drawing's data storage), the cached wires and
+// silhouettes, the materials and the change GUID (WzDbModelerRecord.h); a
+// solid adds its history link. The in-memory records carry all of it, so
+// that undo, an aborted transaction, paging and a clone bring the entity
+// back whole.
 
 #include "database/entities/WzDbEntity.h"
 
@@ -16,6 +18,8 @@ class WzDbModelerGeometryImpl;
         WZ_DB_FILES_OWN_STATE(WzDbEntity)                         \
         WzResult readDwgFields(WzDbDwgFiler* pFiler) override;    \
         void writeDwgFields(WzDbDwgFiler* pFiler) const override; \
+        WzResult readDxfFields(WzDbDxfFiler* pFiler) override;    \
+        void writeDxfFields(WzDbDxfFiler* pFiler) const override; \
                                                                   \
     protected:                                                    \
         explicit Class(WzDbModelerGeometryImpl* pImpl) noexcept;  \
@@ -33,6 +37,8 @@ class WzDbBody : public WzDbEntity
     WzDbBody();
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
+    void writeDxfFields(WzDbDxfFiler* pFiler) const override;
 
 protected:
     explicit WzDbBody(WzDbModelerGeometryImpl* pImpl) noexcept;

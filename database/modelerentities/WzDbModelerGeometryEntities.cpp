@@ -1,0 +1,296 @@
+// The region, 3D solid and body: their creation, members and records (the
+// model, the cached wires and silhouettes, the materials, the change GUID
+// and a solid's history link) in DWG, DXF and the in-memory forms.
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/modelerentities/WzDbModelerGeometryEntities.h"
+#include "database/modelerentities/WzDbModelerGeometryImpl.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbClassTree.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/streams/WzStreamBuf.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/versions/WzDwgVersion.h"
+
+#define WZ_DB_MODELER_CREATOR(Row, Class, Impl) \
+    WZ_DB_DEFINE_CREATOR(Row, (&wzCreateObjectWithImpl<Class, Impl>))
+
+WZ_DB_MODELER_CREATOR(AcDbRegion, WzDbRegion, WzDbRegionImpl)
+WZ_DB_MODELER_CREATOR(AcDbBody, WzDbBody, WzDbBodyImpl)
+WZ_DB_MODELER_CREATOR(AcDb3dSolid, WzDb3dSolid, WzDb3dSolidImpl)
+#undef WZ_DB_MODELER_CREATOR
+
+WZ_DB_DEFINE_MEMBERS(WzDbRegion, WzDbEntity, AcDbRegion)
+WZ_DB_DEFINE_MEMBERS(WzDb3dSolid, WzDbEntity, AcDb3dSolid)
+WZ_DB_DEFINE_MEMBERS(WzDbBody, WzDbEntity, AcDbBody)
+
+WzDbRegion::WzDbRegion(WzDbModelerGeometryImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
+WzDb3dSolid::WzDb3dSolid(WzDbModelerGeometryImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
+WzDbBody::WzDbBody(WzDbModelerGeometryImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
+WzDbBody::WzDbBody() : WzDbBody(new WzDbBodyImpl()) {}
+
+namespace
+{
+// The model's part of the in-memory records: every kind that carries the
+// entity into a copy, an undo record, a page or a clone files it; a file
+// record stays as it is, and the filers that only follow references (id
+// translation, id, purge) see none of it.
+bool filesHeldModel(WzDbFiler::Kind kind) noexcept
+{
+    return kind != WzDbFiler::FileFiler && kind != WzDbFiler::IdTranslationFiler && kind != WzDbFiler::IdFiler &&
+           kind != WzDbFiler::PurgeFiler;
+}
+
+// The filers that only follow references see the material ids alone.
+bool followsReferencesOnly(WzDbFiler::Kind kind) noexcept
+{
+    return kind == WzDbFiler::IdTranslationFiler || kind == WzDbFiler::IdFiler || kind == WzDbFiler::PurgeFiler;
+}
+
+WzDbModelerGeometryImpl& modelerImplOf(const WzDbObject* pObject)
+{
+    return *static_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(pObject));
+}
+
+// Bytes move between the model and a record in steps of this size.
+constexpr std::uint32_t kHeldModelStep = 65536;
+
+template <class Take, class Give>
+void moveInSteps(std::uint64_t size, Take take, Give give)
+{
+    std::vector<std::uint8_t> chunk(std::size_t(std::min<std::uint64_t>(size, kHeldModelStep)));
+    for (std::uint64_t done = 0; done < size;)
+    {
+        const std::uint32_t step = std::uint32_t(std::min<std::uint64_t>(size - done, kHeldModelStep));
+        take(chunk.data(), step);
+        give(chunk.data(), step);
+        done += step;
+    }
+}
+
+// Whether a model is held, then its size (64-bit) and its bytes.
+struct HeldModelStep
+{
+    // The model grows while its bytes are read, so a record cut short ends
+    // the read with the filer's error and nothing is reserved from its size;
+    // the entity keeps the model it held until the whole model is read.
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r)
+    {
+        if (!pFiler->readBool())
+        {
+            r.m_pModelData = WzStreamBufPtr();
+            return;
+        }
+        const std::int64_t size = pFiler->readInt64();
+        if (size < 0) throw WzError(eObjectImproperlyRead);
+        WzMemoryStreamPtr pModel =
+            newMemoryStream(std::uint32_t(std::clamp<std::int64_t>(size, 1, std::int64_t(kHeldModelStep))));
+        moveInSteps(std::uint64_t(size), [&](std::uint8_t* p, std::uint32_t n) { pFiler->readBytes(p, n); },
+                    [&](const std::uint8_t* p, std::uint32_t n) { pModel->writeBytes(p, n); });
+        pModel->rewind();
+        r.m_pModelData = WzStreamBufPtr(pModel.get());
+    }
+    // The model stays where it is; only its bytes are copied into the record.
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r)
+    {
+        WzStreamBuf* pModel = r.m_pModelData.get();
+        pFiler->writeBool(pModel != nullptr);
+        if (!pModel) return;
+        const std::uint64_t size = pModel->size();
+        pFiler->writeInt64(std::int64_t(size));
+        pModel->rewind();
+        moveInSteps(size, [&](std::uint8_t* p, std::uint32_t n) { pModel->readBytes(p, n); },
+                    [&](const std::uint8_t* p, std::uint32_t n) { pFiler->writeBytes(p, n); });
+        pModel->rewind();
+    }
+};
+
+// The file form: the ACIS data block (before 2013; later the model sits in
+// the data storage), the cached wires and silhouettes with the edge model,
+// the materials and the change GUID.
+struct FileModelerDataStep
+{
+    // A record cut short in the model or in what follows it ends the read
+    // as improperly read: the entity keeps what came whole, the caches cut
+    // short are dropped.
+    static WzResult readDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r)
+    {
+        try
+        {
+            if (wzmodeler::fileRecordHoldsModel(pFiler->fileVersion()))
+                r.m_pModelData = wzmodeler::readAcisData(pFiler);
+            wzmodeler::readRecordFields(pFiler, r.m_record);
+        }
+        catch (const WzError& e)
+        {
+            if (e.code() != eObjectImproperlyRead) throw;
+            r.m_record.dropCachedGraphics();
+            return eObjectImproperlyRead;
+        }
+        return eOk;
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r)
+    {
+        if (wzmodeler::fileRecordHoldsModel(pFiler->fileVersion()))
+            wzmodeler::writeAcisData(pFiler, r.m_pModelData.get());
+        wzmodeler::writeRecordFields(pFiler, r.m_record);
+    }
+};
+
+// The in-memory records carry everything beside the model in full.
+struct HeldModelerDataStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r)
+    {
+        wzmodeler::readRecordFields(pFiler, r.m_record);
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r)
+    {
+        wzmodeler::writeRecordFields(pFiler, r.m_record);
+    }
+};
+
+// What the filers that follow references see: the material ids.
+struct MaterialIdsStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r)
+    {
+        for (WzDbModelerMaterial& m : r.m_record.m_materials) m.m_materialId = pFiler->readHardPointerId();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r)
+    {
+        for (const WzDbModelerMaterial& m : r.m_record.m_materials) pFiler->writeHardPointerId(m.m_materialId);
+    }
+};
+
+// A 3D solid's link to its history object, which it owns: in a file record
+// from 2007 on, in every other record.
+struct SolidHistoryStep
+{
+    static bool filesHistory(const WzDbDwgFiler* pFiler)
+    {
+        return pFiler->kind() != WzDbFiler::FileFiler || since(pFiler->fileVersion(), WzDwgVersion::R2007);
+    }
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r)
+    {
+        if (auto* pSolid = dynamic_cast<WzDb3dSolidImpl*>(&r); pSolid && filesHistory(pFiler))
+            pSolid->m_historyId = pFiler->readHardOwnershipId();
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r)
+    {
+        if (auto* pSolid = dynamic_cast<const WzDb3dSolidImpl*>(&r); pSolid && filesHistory(pFiler))
+            pFiler->writeHardOwnershipId(pSolid->m_historyId);
+    }
+};
+
+// The DXF part after the entity's: the model as SAT groups (before 2013, and
+// in a bag; later the model sits in the data storage), the change GUID from
+// 2013, and a solid's history link from 2007.
+const WzString kModelerMarker(u"AcDbModelerGeometry");
+const WzString kSolidMarker(u"AcDb3dSolid");
+
+bool dxfHoldsModel(const WzDbDxfFiler* pFiler)
+{
+    return before(pFiler->fileVersion(), WzDwgVersion::R2013) || pFiler->kind() == WzDbFiler::BagFiler;
+}
+
+WzResult readModelerDxf(WzDbDxfFiler* pFiler, WzDbModelerGeometryImpl& r)
+{
+    if (!pFiler->atSubclassData(kModelerMarker)) return eOk;
+    r.m_record.dropCachedGraphics();
+    r.m_record.m_changeGuidFlag = false;
+    r.m_record.m_changeGuid = WzDbModelerGuid();
+    r.m_record.m_trailingValue = 0;
+    if (dxfHoldsModel(pFiler))
+        if (WzStreamBufPtr pModel = wzmodeler::readSatDxf(pFiler)) r.m_pModelData = pModel;
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        if (code == 290)
+            r.m_record.m_changeGuidFlag = pFiler->readBool();
+        else if (code == 2)
+        {
+            WzDbModelerGuid guid;
+            if (wzmodeler::takeGuidText(pFiler->readStringValue(), guid))
+                r.m_record.m_changeGuid = guid;
+            else
+                r.m_record.m_changeGuidFlag = false;
+        }
+        else
+        {
+            pFiler->pushBackGroup();
+            break;
+        }
+    }
+    r.m_record.m_materials.clear();
+    auto* pSolid = dynamic_cast<WzDb3dSolidImpl*>(&r);
+    if (!pSolid || !pFiler->atSubclassData(kSolidMarker)) return eOk;
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        if (code == 350)
+            pSolid->m_historyId = pFiler->readObjectId();
+        else
+            pFiler->readResBuf();
+    }
+    return eOk;
+}
+
+void writeModelerDxf(WzDbDxfFiler* pFiler, const WzDbModelerGeometryImpl& r)
+{
+    pFiler->writeSubclassMarker(kModelerMarker);
+    if (dxfHoldsModel(pFiler)) wzmodeler::writeSatDxf(pFiler, r.m_pModelData.get());
+    if (since(pFiler->fileVersion(), WzDwgVersion::R2013))
+    {
+        pFiler->writeBool(290, r.m_record.m_changeGuidFlag);
+        pFiler->writeString(2, wzmodeler::guidText(r.m_record.m_changeGuid));
+    }
+    auto* pSolid = dynamic_cast<const WzDb3dSolidImpl*>(&r);
+    if (!pSolid || before(pFiler->fileVersion(), WzDwgVersion::R2007)) return;
+    pFiler->writeSubclassMarker(kSolidMarker);
+    pFiler->writeObjectId(350, pSolid->m_historyId);
+}
+
+// The rows of WzDbModelerGeometryEntities.fields.def as visits.
+#define WZ_ROWS ModelerGeometryFieldRows
+#define WZ_ROWS_TABLE "database/modelerentities/WzDbModelerGeometryEntities.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
+} // namespace
+
+#define WZ_DB_MODELER_GEOMETRY_FILING(Class)                                                   \
+    WzResult Class::readDwgFields(WzDbDwgFiler* pFiler)                                        \
+    {                                                                                          \
+        const WzResult result = WzDbEntity::readDwgFields(pFiler);                             \
+        if (result != eOk) return result;                                                      \
+        return wzfields::readDwgTable(pFiler, modelerImplOf(this), ModelerGeometryFieldRows{}); \
+    }                                                                                          \
+    void Class::writeDwgFields(WzDbDwgFiler* pFiler) const                                     \
+    {                                                                                          \
+        WzDbEntity::writeDwgFields(pFiler);                                                    \
+        wzfields::writeDwgTable(pFiler, modelerImplOf(this), ModelerGeometryFieldRows{});       \
+    }                                                                                          \
+    WzResult Class::readDxfFields(WzDbDxfFiler* pFiler)                                        \
+    {                                                                                          \
+        const WzResult result = WzDbEntity::readDxfFields(pFiler);                             \
+        if (result != eOk) return result;                                                      \
+        return readModelerDxf(pFiler, modelerImplOf(this));                                    \
+    }                                                                                          \
+    void Class::writeDxfFields(WzDbDxfFiler* pFiler) const                                     \
+    {                                                                                          \
+        WzDbEntity::writeDxfFields(pFiler);                                                    \
+        writeModelerDxf(pFiler, modelerImplOf(this));                                          \
+    }
+
+WZ_DB_MODELER_GEOMETRY_FILING(WzDbRegion)
+WZ_DB_MODELER_GEOMETRY_FILING(WzDb3dSolid)
+WZ_DB_MODELER_GEOMETRY_FILING(WzDbBody)
+#undef WZ_DB_MODELER_GEOMETRY_FILING

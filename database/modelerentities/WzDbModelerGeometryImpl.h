@@ -1,0 +1,29 @@
+#pragma once
+// Implementation records of the region, 3D solid and body: the model as read
+// and what the record holds beside it; a solid adds its history link.
+
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/modelerentities/WzDbModelerRecord.h"
+#include "runtime/streams/WzStreamBuf.h"
+#include "runtime/values/WzDbObjectId.h"
+
+class WzDbModelerGeometryImpl : public WzDbEntityImpl
+{
+public:
+    // The model as read (SAT or SAB bytes), kept until the modeler makes a
+    // body of it; files of 2013 and later keep it in their data storage.
+    WzStreamBufPtr m_pModelData;
+    // What the record holds beside the model.
+    WzDbModelerRecord m_record;
+};
+
+class WzDbRegionImpl : public WzDbModelerGeometryImpl {};
+class WzDbBodyImpl : public WzDbModelerGeometryImpl {};
+
+// A solid holds what every modeler-geometry entity holds and the id of its
+// history object, which it owns (null when it has none).
+class WzDb3dSolidImpl : public WzDbModelerGeometryImpl
+{
+public:
+    WzDbObjectId m_historyId;
+};
