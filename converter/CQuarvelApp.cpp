@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "database/dimrecompute/WzRecomputeDimBlockModule.h"
+#include "database/objects/WzAveModule.h"
 #include "database/registry/WzDwgModule.h"
-#include "database/scene/ave/WzAveModuleImpl.h"
 #include "database/tablevalues/fieldevaluator/HvFieldEvaluatorModule.h"
 #include "dwfimport/Dwf7ImportModule.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"

@@ -21,6 +21,3 @@ public:
     // An iterator at the first of the database's lights.
     WzRxArrayIteratorPtr newAveLightIterator(WzDbDatabase* pDb);
 };
-
-// The module-table entry of "HV_Ave".
-WzRxModule* wzAveModuleEntry(const WzString& moduleName);
