@@ -1,17 +1,32 @@
 #include "database/scene/ave/WzAveModuleImpl.h"
 
+#include "database/scene/ave/WzAveConvertLights.h"
 #include "database/scene/ave/WzAveLight.h"
 #include "database/scene/ave/WzAveScene.h"
+#include "runtime/host/WzEdCommandStack.h"
 #include "runtime/objects/WzRxDynamicLinker.h"
+
+namespace
+{
+const char16_t* const kAveCommandGroup = u"Convert";
+const char16_t* const kAveConvertLights = u"CONVERTOLDLIGHTS";
+} // namespace
 
 void WzAveModuleImpl::initApp()
 {
     WzAveLight::rxInit();
     WzAveScene::rxInit();
+    // Without a command stack the classes are all the module offers.
+    if (const WzEdCommandStackPtr pStack = registeredCommands())
+        pStack->addCommand(WzString(kAveCommandGroup), WzString(kAveConvertLights), WzString(kAveConvertLights), 0,
+                           &wzConvertOldLights);
 }
 
 void WzAveModuleImpl::uninitApp()
 {
+    if (const WzEdCommandStackPtr pStack = registeredCommands())
+        if (pStack->lookupCommand(WzString(kAveConvertLights), WzEdCommandStack::kGlobalNames, WzString(kAveCommandGroup)))
+            pStack->removeCommand(WzString(kAveCommandGroup), WzString(kAveConvertLights));
     WzAveScene::rxUninit();
     WzAveLight::rxUninit();
 }
