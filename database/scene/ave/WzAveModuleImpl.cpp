@@ -2,6 +2,7 @@
 
 #include "database/scene/ave/WzAveConvertLights.h"
 #include "database/scene/ave/WzAveLight.h"
+#include "database/scene/ave/WzAveMaterial.h"
 #include "database/scene/ave/WzAveScene.h"
 #include "runtime/host/WzEdCommandStack.h"
 #include "runtime/objects/WzRxDynamicLinker.h"
@@ -15,6 +16,7 @@ const char16_t* const kAveConvertLights = u"CONVERTOLDLIGHTS";
 void WzAveModuleImpl::initApp()
 {
     WzAveLight::rxInit();
+    WzAveMaterial::rxInit();
     WzAveScene::rxInit();
     // Without a command stack the classes are all the module offers.
     if (const WzEdCommandStackPtr pStack = registeredCommands())
@@ -28,12 +30,18 @@ void WzAveModuleImpl::uninitApp()
         if (pStack->lookupCommand(WzString(kAveConvertLights), WzEdCommandStack::kGlobalNames, WzString(kAveCommandGroup)))
             pStack->removeCommand(WzString(kAveCommandGroup), WzString(kAveConvertLights));
     WzAveScene::rxUninit();
+    WzAveMaterial::rxUninit();
     WzAveLight::rxUninit();
 }
 
 void WzAveModuleImpl::legacyLights(WzDbDatabase* pDb, std::vector<WzRxObjectPtr>& lights)
 {
     collectAveLights(pDb, lights);
+}
+
+void WzAveModuleImpl::collectAveMaterials(WzDbDatabase* pDb, std::vector<WzRxObjectPtr>& materials)
+{
+    ::collectAveMaterials(pDb, materials);
 }
 
 void WzAveModuleImpl::collectAveScenes(WzDbDatabase* pDb, std::vector<WzRxObjectPtr>& scenes)

@@ -16,6 +16,8 @@ public:
 
     // The lights of the database: point, distant, then spot lights.
     void legacyLights(WzDbDatabase* pDb, std::vector<WzRxObjectPtr>& lights) override;
+    // Replaces the array's contents by the materials of the database.
+    void collectAveMaterials(WzDbDatabase* pDb, std::vector<WzRxObjectPtr>& materials);
     // Replaces the array's contents by the scenes of the database.
     void collectAveScenes(WzDbDatabase* pDb, std::vector<WzRxObjectPtr>& scenes);
     // An iterator at the first of the database's lights.
