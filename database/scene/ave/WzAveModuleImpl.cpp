@@ -1,6 +1,7 @@
 #include "database/scene/ave/WzAveModuleImpl.h"
 
 #include "database/scene/ave/WzAveConvertLights.h"
+#include "database/scene/ave/WzAveConvertMaterials.h"
 #include "database/scene/ave/WzAveLight.h"
 #include "database/scene/ave/WzAveMaterial.h"
 #include "database/scene/ave/WzAveScene.h"
@@ -11,6 +12,7 @@ namespace
 {
 const char16_t* const kAveCommandGroup = u"Convert";
 const char16_t* const kAveConvertLights = u"CONVERTOLDLIGHTS";
+const char16_t* const kAveConvertMaterials = u"CONVERTOLDMATERIALS";
 } // namespace
 
 void WzAveModuleImpl::initApp()
@@ -20,15 +22,20 @@ void WzAveModuleImpl::initApp()
     WzAveScene::rxInit();
     // Without a command stack the classes are all the module offers.
     if (const WzEdCommandStackPtr pStack = registeredCommands())
+    {
         pStack->addCommand(WzString(kAveCommandGroup), WzString(kAveConvertLights), WzString(kAveConvertLights), 0,
                            &wzConvertOldLights);
+        pStack->addCommand(WzString(kAveCommandGroup), WzString(kAveConvertMaterials),
+                           WzString(kAveConvertMaterials), 0, &wzConvertOldMaterials);
+    }
 }
 
 void WzAveModuleImpl::uninitApp()
 {
     if (const WzEdCommandStackPtr pStack = registeredCommands())
-        if (pStack->lookupCommand(WzString(kAveConvertLights), WzEdCommandStack::kGlobalNames, WzString(kAveCommandGroup)))
-            pStack->removeCommand(WzString(kAveCommandGroup), WzString(kAveConvertLights));
+        for (const char16_t* command : {kAveConvertLights, kAveConvertMaterials})
+            if (pStack->lookupCommand(WzString(command), WzEdCommandStack::kGlobalNames, WzString(kAveCommandGroup)))
+                pStack->removeCommand(WzString(kAveCommandGroup), WzString(command));
     WzAveScene::rxUninit();
     WzAveMaterial::rxUninit();
     WzAveLight::rxUninit();
