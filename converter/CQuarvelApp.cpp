@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "database/dimrecompute/WzRecomputeDimBlockModule.h"
+#include "database/objects/WzAveModule.h"
 #include "database/registry/WzDwgModule.h"
 #include "database/tablevalues/fieldevaluator/HvFieldEvaluatorModule.h"
 #include "dwfimport/Dwf7ImportModule.h"
@@ -32,6 +33,8 @@ const WzStaticModuleEntry kConverterModules[] = {
     {kPlotStyleServicesModuleName, &wzPlotStyleServicesModuleEntry},
     {WzOleItemHandlerModuleImpl::kModuleName, &wzCreateStaticModule<WzOleItemHandlerModuleImpl>},
     {HV_DWF_IMPORT::kDwfImportModuleName, &wzDwfImportModuleEntry},
+    // Loaded by every layout set-up for the drawing's legacy render lights.
+    {WzAveModule::kModuleName, &wzAveModuleEntry},
     // Listed for hosts that ask for it by name; the conversion never does.
     {HvFieldEvaluatorModule::kModuleName, &wzFieldEvaluatorModuleEntry},
     {nullptr, nullptr},

@@ -19,3 +19,6 @@ public:
     // to the array.
     virtual void legacyLights(WzDbDatabase* pDb, std::vector<WzRxObjectPtr>& lights) = 0;
 };
+
+// The module-table entry of "HV_Ave" (the module linked into the program).
+WzRxModule* wzAveModuleEntry(const WzString& moduleName);

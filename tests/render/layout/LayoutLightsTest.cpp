@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/objects/WzAveModule.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 #include "gi/gsinterface/WzGsModel.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "render/layout/WzDbLayoutViews.h"
@@ -102,6 +105,56 @@ TEST_F(LayoutLightsTest, ModuleOfAnotherClassIsAClassMismatch)
 {
     ASSERT_NE(getOrCreateModule(WzString(WzAveModule::kModuleName), &wzCreateStaticModule<LlStranger>), nullptr);
     EXPECT_EQ(thrownCode([&] { legacyLightsIterator(m_db.get()); }), eNotThatKindOfClass);
+}
+
+TEST_F(LayoutLightsTest, TheLinkedModuleReadsLegacyLightsThatNeverFailTheSetUp)
+{
+    ASSERT_NE(getOrCreateModule(WzString(WzAveModule::kModuleName), &wzAveModuleEntry), nullptr);
+    // A drawing without legacy lights gives no iterator.
+    EXPECT_FALSE(legacyLightsIterator(m_db.get()));
+    m_db->registerAppName(WzString(u"AVE_RENDER"));
+    WzDbObjectId blockId;
+    {
+        const auto pBlock = WzDbBlockTableRecord::createObject();
+        pBlock->setName(WzString(u"SH_SPOT"));
+        const WzDbObjectPtr pTable = m_db->blockTableId().open(WzDb::kForWrite);
+        blockId = checkedCast<WzDbSymbolTable>(pTable.get())->add(pBlock.get());
+    }
+    // A record with a month out of range, one whose target is a string and
+    // one whose list of handles holds a real: each still gives its light.
+    const auto item = [](std::int32_t code) { return WzResBuf::newBuffer(code); };
+    for (int variant = 0; variant < 3; ++variant)
+    {
+        WzResBufPtr head = WzResBuf::newTextBuffer(1001, u"AVE_RENDER");
+        WzResBuf* tail = head.get();
+        const auto add = [&](const WzResBufPtr& p) { tail = tail->setNextBuffer(p.get()).get(); };
+        add(item(1002));
+        add(WzResBuf::newInt16Buffer(1070, 1));
+        add(WzResBuf::newTextBuffer(1000, u"Spot"));
+        add(variant == 1 ? WzResBuf::newTextBuffer(1000, u"no point") : WzResBuf::newPointBuffer(1011, 1, 2, 3));
+        add(WzResBuf::newDoubleBuffer(1041, 2.0));
+        add(WzResBuf::newPointBuffer(1010, 1, 1, 1));
+        add(item(1002));
+        for (const std::int16_t v : {1, 256}) add(WzResBuf::newInt16Buffer(1070, v));
+        for (const double v : {30.0, 5.0, 3.0}) add(WzResBuf::newDoubleBuffer(1040, v));
+        add(item(1002));
+        add(item(1002));
+        for (const std::int16_t v : {variant == 0 ? 13 : 3, 1, 12, 0}) add(WzResBuf::newInt16Buffer(1070, v));
+        for (const double v : {10.0, 20.0}) add(WzResBuf::newDoubleBuffer(1040, v));
+        add(item(1002));
+        add(item(1002));
+        add(variant == 2 ? WzResBuf::newDoubleBuffer(1040, 1.0) : WzResBuf::newPointBuffer(1010, 0, 0, 0));
+        const auto pReference = WzDbBlockReference::createObject();
+        pReference->setBlockTableRecord(blockId);
+        const WzDbObjectPtr pSpace = m_db->modelSpaceBlockId().open(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(pSpace.get())->appendEntity(pReference.get());
+        pReference->setXData(head.get());
+    }
+    const WzRxArrayIteratorPtr it = legacyLightsIterator(m_db.get());
+    ASSERT_TRUE(it);
+    EXPECT_EQ(it->length(), 3u);
+    const WzGsDevicePtr device = newDevice(m_context.get());
+    EXPECT_EQ(buildActiveLayoutViews(device.get(), m_context.get())->numViews(), 1u);
 }
 
 TEST_F(LayoutLightsTest, EveryUpdateTellsTheModelAboutLightsInBlocks)
