@@ -43,7 +43,7 @@ namespace
 const RTextImpl* rtRead(const RText* p) { return wzcurves::readable<RTextImpl>(p); }
 RTextImpl* rtWrite(const RText* p) { return wzcurves::writable<RTextImpl>(p); }
 
-bool finitePoint(const WzGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool rtextFinitePoint(const WzGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // The contents of a plain-text source as multiline-text contents: the
 // characters the format codes use stand for themselves.
@@ -93,7 +93,7 @@ WzString fileText(const WzString& source, WzDbDatabase* pDb)
 WzGePoint3d RText::position() const { return rtRead(this)->m_position; }
 void RText::setPosition(const WzGePoint3d& point)
 {
-    if (!finitePoint(point)) throw WzError(eInvalidInput);
+    if (!rtextFinitePoint(point)) throw WzError(eInvalidInput);
     RTextImpl* p = rtWrite(this);
     p->m_position = point;
     p->clearLayout();
@@ -251,7 +251,7 @@ WzResult RText::subTransformBy(const WzGeMatrix3d& xform)
     WzGePoint3d position = p->m_position;
     position.transformBy(xform);
     const double height = p->m_height * xform.scale();
-    if (!std::isfinite(length) || length <= 1e-10 || !finitePoint(position) || !std::isfinite(height))
+    if (!std::isfinite(length) || length <= 1e-10 || !rtextFinitePoint(position) || !std::isfinite(height))
         return eInvalidInput;
     // The reading direction turns with the text: its angle is measured anew
     // from the new plane's own x axis.
