@@ -305,6 +305,7 @@ TEST(AcisNurbsToolkitTest, EllipseSpansControlPointsAndPointsOnTheArc)
         {0, kPi / 2, 1, 1},       {0, kPi / 2 + 1e-12, 1, 2}, {-kPi / 2, kPi / 2, 1, 2}, {-kPi, kPi, 1, 4},
         {3, 1, 1, 3},             {0.5, 0.5, 3, 3},           {0, 0.3, 7, 4},            {0, 0.3, -2, 1},
         {0, 40 * kPi + 1, 1, 4},  {5, -1e6, 1, 2}, // turns of the end reduced in one step
+        {0, 4 * kPi, 1, 4},       {-1, 5 * kPi, 2, 4}, // more than a turn: the ellipse once
     };
     for (const ArcCase& k : kArcs)
     {
@@ -323,6 +324,13 @@ TEST(AcisNurbsToolkitTest, EllipseSpansControlPointsAndPointsOnTheArc)
             const double x = d.dotProduct(a) / 4, y = d.dotProduct(m) / 1.5;
             EXPECT_NEAR(x * x + y * y, 1.0, 1e-12);
             EXPECT_NEAR(d.dotProduct(n), 0.0, 1e-12);
+        }
+        if (k.end - k.start >= 2 * kPi)
+        {
+            // The whole ellipse: its point opposite the start is reached.
+            WzGePoint3d half;
+            ASSERT_TRUE(e.evalPoint((e.startParam() + e.endParam()) / 2, half));
+            EXPECT_TRUE(near(half, c - a * (4 * std::cos(k.start)) - m * (1.5 * std::sin(k.start)), 1e-9));
         }
         WzGePoint3d first;
         e.controlPoint(0, first);
