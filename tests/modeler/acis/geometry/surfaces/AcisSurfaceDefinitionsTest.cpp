@@ -269,6 +269,46 @@ TEST(AcisSurfaceDefinitionsTest, PlanesEvaluateProjectAndGiveTheirBilinearPatch)
             EXPECT_TRUE(near(nurbs.evalPoint(WzGePoint2d(a, b)), WzGePoint3d(1, -2, 0.5) + u * a + v * b));
 }
 
+TEST(AcisSurfaceDefinitionsTest, PlanesWithASlantedUDirectionKeepTheirNormal)
+{
+    struct SlantedPlane
+    {
+        std::int32_t version;
+        const char* text;
+        WzGeVector3d normal;
+    };
+    // Before 103 the u direction is (1, 0, 0), slanted to these normals.
+    const SlantedPlane kPlanes[] = {
+        {102, "plane 1 2 3 0.70710678118654757 0.70710678118654757 0 ", WzGeVector3d(1, 1, 0)},
+        {102, "plane 1 2 3 0.25 0.5 1 ", WzGeVector3d(0.25, 0.5, 1)},
+        {700, "plane 1 2 3 0 0 2 1 0 1 forward_v I I I I ", WzGeVector3d(0, 0, 1)},
+        {700, "plane 1 2 3 0 1 0 1 -1 0 reverse_v I I I I ", WzGeVector3d(0, 1, 0)},
+    };
+    for (const SlantedPlane& k : kPlanes)
+    {
+        SCOPED_TRACE(k.text);
+        ACIS::File file;
+        auto p = readSurface<ACIS::PlaneDef>(file, k.text, k.version);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(writeDefinitionText(*p, k.version), k.text);
+        const WzGeVector3d n = k.normal.normal();
+        std::unique_ptr<WzGeSurface> pSurface(p->makeGeSurface());
+        ASSERT_TRUE(pSurface);
+        WzGeNurbSurface nurbs;
+        ASSERT_TRUE(p->toNurbSurface(nurbs, WzGeInterval(-2, 3), WzGeInterval(-1, 4)));
+        for (double a : {-2.0, 0.5, 3.0})
+            for (double b : {-1.0, 4.0})
+            {
+                WzArray<WzGeVector3d> derivatives;
+                WzGeVector3d normal;
+                const WzGePoint3d onPlane = pSurface->evalPoint(WzGePoint2d(a, b), 1, derivatives, normal);
+                EXPECT_NEAR((onPlane - WzGePoint3d(1, 2, 3)).dotProduct(n), 0.0, 1e-12);
+                EXPECT_TRUE(normal.normal().isEqualTo(n)) << normal.x << " " << normal.y << " " << normal.z;
+                EXPECT_NEAR((nurbs.evalPoint(WzGePoint2d(a, b)) - WzGePoint3d(1, 2, 3)).dotProduct(n), 0.0, 1e-12);
+            }
+    }
+}
+
 struct ConeKind
 {
     double sine, cosine, ratio;
