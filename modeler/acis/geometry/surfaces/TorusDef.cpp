@@ -44,6 +44,10 @@ bool TorusDef::build(bool withReference)
     if (withReference && !m_refAxis.isZeroLength()) reference = m_refAxis;
     m_valid = spanPlane(m_axis, reference);
     if (!m_valid) return false;
+    // Only the part of a slanted reference across the axis: the tube's
+    // circles lie in planes through the axis.
+    WzGeVector3d foot;
+    splitAlongAxis(m_axis.normal(), WzGeVector3d(reference), foot, reference);
     try
     {
         if (withReference)

@@ -461,6 +461,21 @@ TEST(AcisSurfaceDefinitionsTest, SpheresAndToriGiveNurbsOnTheirSurfaceAndProject
     for (double u : {-1.2, 0.0, 0.9})
         for (double v : {-3.0, 0.5, 2.0})
             EXPECT_LT(sphereResidue(pSphere->evalPoint(WzGePoint2d(u, v)), WzGePoint3d(1, -2, 3), 2.5), 1e-9);
+    // A reference slanted to the north axis still gives the sphere.
+    for (const char* slanted : {"sphere 1 -2 3 2.5 1 0 1 0 0 1 forward_v I I I I ",
+                                "sphere 1 -2 3 2.5 1 1 0 0 0.6 0.8 reverse_v I I I I "})
+    {
+        SCOPED_TRACE(slanted);
+        auto d = readSurface<ACIS::SphereDef>(file, slanted, 700);
+        ASSERT_TRUE(d);
+        std::unique_ptr<WzGeSurface> pSlanted(d->makeGeSurface());
+        ASSERT_TRUE(pSlanted);
+        for (double u : {-1.2, 0.0, 0.9})
+            for (double v : {-3.0, 0.5, 2.0})
+                EXPECT_LT(sphereResidue(pSlanted->evalPoint(WzGePoint2d(u, v)), WzGePoint3d(1, -2, 3), 2.5), 1e-9);
+        ASSERT_TRUE(d->toNurbSurface(nurbs, WzGeInterval(), WzGeInterval()));
+        for (const WzGePoint3d& p : patchPoints(nurbs)) EXPECT_LT(sphereResidue(p, WzGePoint3d(1, -2, 3), 2.5), 1e-9);
+    }
     WzGePoint3d projected;
     EXPECT_FALSE(s->projectPoint(WzGePoint3d(1, -2, 3), projected));
     ASSERT_TRUE(s->projectPoint(WzGePoint3d(1, -2, 13), projected));
@@ -476,6 +491,9 @@ TEST(AcisSurfaceDefinitionsTest, SpheresAndToriGiveNurbsOnTheirSurfaceAndProject
         {"torus 1 2 3 0 0.6 0.8 3 -1 1 0 0 reverse_v I I I I ", 3, -1},
         {"torus 1 2 3 0 0.6 0.8 -1 2 1 0 0 forward_v I I I I ", -1, 2}, // lemon
         {"torus 1 2 3 0 0.6 0.8 1 2 1 0 0 forward_v I I I I ", 1, 2},   // apple
+        // References slanted to the axis.
+        {"torus 1 2 3 0 0.6 0.8 3 1 1 0.5 0 forward_v I I I I ", 3, 1},
+        {"torus 1 2 3 0 0.6 0.8 -1 2 0 1 -1 reverse_v I I I I ", -1, 2},
     };
     const WzGeVector3d axis(0, 0.6, 0.8);
     for (const TorusCase& t : kTori)
@@ -489,6 +507,11 @@ TEST(AcisSurfaceDefinitionsTest, SpheresAndToriGiveNurbsOnTheirSurfaceAndProject
             EXPECT_LT(torusResidue(p, WzGePoint3d(1, 2, 3), axis, t.major, t.minor), 1e-9);
         std::unique_ptr<WzGeSurface> pTorus(d->makeGeSurface());
         ASSERT_TRUE(pTorus);
+        for (double u : {-0.5, 0.0, 0.5})
+            for (double v : {-2.0, 0.3, 1.5})
+                EXPECT_LT(torusResidue(pTorus->evalPoint(WzGePoint2d(u, v)), WzGePoint3d(1, 2, 3), axis, t.major,
+                                       t.minor),
+                          1e-9);
         WzGePoint3d q;
         const WzGePoint3d off = WzGePoint3d(1, 2, 3) + WzGeVector3d(1, 0, 0) * 7 + axis * 0.5;
         ASSERT_TRUE(d->projectPoint(off, q));
