@@ -518,6 +518,13 @@ TEST(AcisSurfaceDefinitionsTest, SpheresAndToriGiveNurbsOnTheirSurfaceAndProject
         EXPECT_LT(torusResidue(q, WzGePoint3d(1, 2, 3), axis, t.major, t.minor), 1e-9);
         EXPECT_FALSE(d->projectPoint(WzGePoint3d(1, 2, 3) + axis * 2, q)); // on the axis
     }
+    // A negative major radius without a lemon: the nearest tube is on the
+    // point's side.
+    auto negative = readSurface<ACIS::TorusDef>(file, "torus 1 2 3 0 0.6 0.8 -3 1 1 0 0 forward_v I I I I ", 700);
+    ASSERT_TRUE(negative);
+    WzGePoint3d q;
+    ASSERT_TRUE(negative->projectPoint(WzGePoint3d(1, 2, 3) + WzGeVector3d(7, 0, 0), q));
+    EXPECT_TRUE(near(q, WzGePoint3d(1, 2, 3) + WzGeVector3d(4, 0, 0)));
 }
 
 TEST(AcisSurfaceDefinitionsTest, RevolvedNurbsFormsOfTheToolkitAreExactOffTheAxes)
