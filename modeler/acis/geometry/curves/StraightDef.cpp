@@ -5,6 +5,7 @@
 #include "geometry/curves/WzGeLineSeg3d.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "modeler/acis/ABException.h"
+#include "modeler/acis/AcisFile.h"
 #include "modeler/acis/geometry/nurbs/ABc_NURBSCurve.h"
 
 namespace ACIS
@@ -16,6 +17,17 @@ bool isFiniteVector(const WzGeVector3d& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 } // namespace
+
+// After the fields are read: a zero direction gives no line and is counted
+// by its model.
+struct StraightDef::Check
+{
+    static void read(AUXStreamIn&, StraightDef& d)
+    {
+        if (!d.hasGeometry() && d.file()) d.file()->countDegenerateGeometry();
+    }
+    static void write(AUXStreamOut&, StraightDef&) {}
+};
 
 double StraightDef::startParam() const
 {

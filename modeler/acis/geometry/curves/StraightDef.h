@@ -41,6 +41,9 @@ public:
     const WzGeVector3d& direction() const noexcept { return m_direction; }
 
 private:
+    struct Check;
+    friend struct Check;
+
     WzGePoint3d m_root;
     WzGeVector3d m_direction{1.0, 0.0, 0.0};
 };

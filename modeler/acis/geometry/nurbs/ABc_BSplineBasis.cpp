@@ -167,7 +167,9 @@ int ABc_BSplineBasis::basisDerivatives(double x, int upTo, double* pOut) const
 ABc_BSplineBasis ABc_BSplineBasis::withKnotInserted(double x, int span) const
 {
     if (m_knots.empty()) return {};
-    if (span <= m_order) span = findSpan(x);
+    // A span past the last one is found again as well: it would copy
+    // beyond the knots.
+    if (span <= m_order || span > m_lastIndex) span = findSpan(x);
     if (span < 0) return {};
     ABc_BSplineBasis out(m_lastIndex + 1, m_order, nullptr);
     if (out.m_knots.empty()) return out;

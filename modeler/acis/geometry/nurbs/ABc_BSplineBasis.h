@@ -44,7 +44,7 @@ public:
     int basisDerivatives(double x, int upTo, double* pOut) const;
 
     // This basis with x inserted once after `span` (found again when it is
-    // not above the order).
+    // not above the order or past the last span).
     ABc_BSplineBasis withKnotInserted(double x, int span) const;
     void reparametrise(double a, double b) noexcept;
     void reverse() noexcept;

@@ -36,7 +36,7 @@ ABc_NURBSCurve::ABc_NURBSCurve(const ABc_NURBSCurve& c, double x, int span)
 {
     if (c.isEmpty()) return;
     const int p = c.order();
-    if (span <= p) span = c.m_basis.findSpan(x);
+    if (span <= p || span > c.m_basis.lastIndex()) span = c.m_basis.findSpan(x);
     if (span < 0) return;
     allocate(c.count() + 1, c.m_basis.withKnotInserted(x, span));
     if (m_points.empty()) return;

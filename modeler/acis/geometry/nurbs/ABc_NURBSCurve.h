@@ -26,7 +26,7 @@ public:
     // else over [0, 1].
     ABc_NURBSCurve(const WzGePoint3d& p1, const WzGePoint3d& p2, const WzGeInterval* pInterval);
     // The curve with the knot x inserted once after `span` (found again when
-    // it is not above the order).
+    // it is not above the order or past the last span).
     ABc_NURBSCurve(const ABc_NURBSCurve& curve, double x, int span);
     ABc_NURBSCurve(const ABc_NURBSCurve&) = default;
     ABc_NURBSCurve& operator=(const ABc_NURBSCurve&) = default;

@@ -50,6 +50,10 @@ void ABc_NURBSEllipse::build(const WzGePoint3d& c, const WzGeVector3d& major, co
     {
         // One floor step instead of adding turns one by one.
         if (end <= start) end += kTwoPi * (std::floor((start - end) / kTwoPi) + 1.0);
+        // More than a turn repeats the ellipse, and four spans of it would
+        // reach half a turn each, where the end tangents no longer meet:
+        // the form covers the ellipse once.
+        if (end - start > kTwoPi) end = start + kTwoPi;
         const double diff = end - start;
         spans = diff <= kHalfPi ? 1 : diff <= 2 * kHalfPi ? 2 : diff <= 3 * kHalfPi ? 3 : 4;
         spans = std::max(spans, minSpans);

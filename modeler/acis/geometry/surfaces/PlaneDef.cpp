@@ -42,7 +42,10 @@ bool PlaneDef::computeAxes()
     m_valid = isFiniteValue(m_root) && isUsableAxis(m_normal) && isFiniteValue(m_uDir);
     if (!m_valid) return false;
     const WzGeVector3d unitNormal = m_normal.normal();
-    m_uAxis = spanPlane(unitNormal, m_uDir) ? m_uDir : unitNormal.perpVector();
+    // Only the part of the u direction across the normal: a slanted one
+    // (the default (1, 0, 0) before version 103) would tilt the plane.
+    m_uAxis = spanPlane(unitNormal, m_uDir) ? m_uDir - unitNormal * m_uDir.dotProduct(unitNormal)
+                                            : unitNormal.perpVector();
     m_vAxis = unitNormal.crossProduct(m_uAxis);
     if (m_reverseV.value()) m_vAxis = -m_vAxis;
     m_valid = isUsableAxis(m_uAxis) && isUsableAxis(m_vAxis);

@@ -5,6 +5,7 @@
 #include "geometry/surfaces/WzGeExternalBoundedSurface.h"
 #include "geometry/surfaces/WzGeNurbSurface.h"
 #include "modeler/acis/geometry/nurbs/ABc_NURBSSurface.h"
+#include "modeler/acis/geometry/nurbs/AcisFrameHelpers.h"
 #include "modeler/acis/geometry/surfaces/ABSurface_ExternalImpl.h"
 #include "modeler/acis/geometry/surfaces/AcisGeometryChecks.h"
 #include "runtime/errors/WzError.h"
@@ -39,9 +40,13 @@ bool SphereDef::build(bool withAxes)
     m_valid = isFiniteValue(m_centre) && std::isfinite(m_radius) && m_radius != 0.0 &&
               (!withAxes || spanPlane(m_refAxis, m_north));
     if (!m_valid) return false;
+    // Only the part of a slanted reference across the north axis: a
+    // skewed frame would make an ellipsoid.
+    WzGeVector3d foot, reference;
+    if (withAxes) splitAlongAxis(m_north.normal(), m_refAxis, foot, reference);
     try
     {
-        if (withAxes) m_sphere.set(m_radius, m_centre, m_north, m_refAxis, -kSpherePi / 2, kSpherePi / 2,
+        if (withAxes) m_sphere.set(m_radius, m_centre, m_north, reference, -kSpherePi / 2, kSpherePi / 2,
                                    -kSpherePi, kSpherePi);
         else m_sphere.set(m_radius, m_centre);
         m_sphere.setReverseV(m_reverseV.value());

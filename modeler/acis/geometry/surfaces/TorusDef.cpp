@@ -44,6 +44,10 @@ bool TorusDef::build(bool withReference)
     if (withReference && !m_refAxis.isZeroLength()) reference = m_refAxis;
     m_valid = spanPlane(m_axis, reference);
     if (!m_valid) return false;
+    // Only the part of a slanted reference across the axis: the tube's
+    // circles lie in planes through the axis.
+    WzGeVector3d foot;
+    splitAlongAxis(m_axis.normal(), WzGeVector3d(reference), foot, reference);
     try
     {
         if (withReference)
@@ -88,7 +92,10 @@ bool TorusDef::projectPoint(const WzGePoint3d& point, WzGePoint3d& onSurface)
     WzGeVector3d foot, rest;
     splitAlongAxis(m_axis.normal(), point - m_centre, foot, rest);
     if (rest.isZeroLength(WzGeTolerance(1e-6, 1e-6))) return false;
-    const WzGePoint3d spine = m_centre + rest.normal() * m_major;
+    // A lemon's tube lies across the axis; any other torus's nearest tube
+    // is on the point's side.
+    const bool lemon = m_major < 0.0 && std::fabs(m_minor) + 1e-10 > std::fabs(m_major);
+    const WzGePoint3d spine = m_centre + rest.normal() * (lemon ? m_major : std::fabs(m_major));
     const WzGeVector3d out = point - spine;
     if (out.isZeroLength(WzGeTolerance(1e-6, 1e-6))) return false;
     onSurface = spine + out.normal() * std::fabs(m_minor);

@@ -312,4 +312,26 @@ TEST(AcisCurveDefinitionsTest, DegenerateEllipsesAreKeptWithoutGeometryAndCounte
         EXPECT_EQ(writeDefinitionText(*d, 700), text);
     }
 }
+
+TEST(AcisCurveDefinitionsTest, DegenerateStraightsAreKeptWithoutGeometryAndCounted)
+{
+    const std::pair<std::int32_t, const char*> kTexts[] = {
+        {105, "straight 1 2 3 0 0 0 "},          // zero direction
+        {700, "straight 1 2 3 0 0 0 F 0 F 1 "},  // with a range
+        {700, "straight 1 2 3 1e-300 0 0 I I "},  // below the tolerance
+    };
+    for (const auto& [version, text] : kTexts)
+    {
+        SCOPED_TRACE(text);
+        ACIS::File file;
+        auto d = readAs<ACIS::StraightDef>(ACIS::kCurveDefinition, file, text, version);
+        ASSERT_TRUE(d);
+        EXPECT_FALSE(d->hasGeometry());
+        EXPECT_EQ(file.degenerateGeometryCount(), 1);
+        EXPECT_EQ(d->makeGeCurve(WzGeInterval(0, 1)), nullptr);
+        WzGeNurbCurve3d nurbs;
+        EXPECT_FALSE(d->getNurbCurve(nurbs, WzGeInterval(0, 1)));
+        EXPECT_EQ(abCode([&] { d->paramOf(WzGePoint3d(0, 0, 0)); }), ACIS::kAbNoGeometry);
+    }
+}
 } // namespace acis_curve_definitions_test

@@ -101,6 +101,13 @@ TEST(AcisNurbsToolkitTest, BasisSpansMultiplicitiesAndEdits)
     EXPECT_EQ(inserted.lastIndex(), 6);
     EXPECT_EQ(inserted.knotAt(6), 3.0);
     EXPECT_EQ(inserted.knotAt(7), 4.0);
+    // A span past the last one is found again.
+    for (int span : {7, 1 << 20})
+    {
+        const ABc_BSplineBasis again = b.withKnotInserted(3.0, span);
+        ASSERT_EQ(again.knotCount(), inserted.knotCount());
+        for (int i = 0; i < again.knotCount(); ++i) EXPECT_EQ(again.knotAt(i), inserted.knotAt(i)) << span;
+    }
     // Orders past the bound make no basis.
     EXPECT_EQ(ABc_BSplineBasis(30, 27, nullptr).knotCount(), 0);
 }
@@ -215,13 +222,15 @@ TEST(AcisNurbsToolkitTest, CurveEvaluatesInsertsKnotsReversesAndConverts)
             EXPECT_LT((ders[1] - (b - a) / (2 * h)).length(), 1e-5) << t;
         }
         // Knot insertion keeps the shape.
-        const ABc_NURBSCurve more(c, t, 0);
+        const ABc_NURBSCurve more(c, t, 0), past(c, t, 1 << 20);
         EXPECT_EQ(more.count(), c.count() + 1);
+        EXPECT_EQ(past.count(), c.count() + 1);
         for (double s : {0.1, 0.7, 1.3, 1.9})
         {
-            WzGePoint3d q1, q2;
-            ASSERT_TRUE(c.evalPoint(s, q1) && more.evalPoint(s, q2));
+            WzGePoint3d q1, q2, q3;
+            ASSERT_TRUE(c.evalPoint(s, q1) && more.evalPoint(s, q2) && past.evalPoint(s, q3));
             EXPECT_TRUE(near(q1, q2)) << t << " " << s;
+            EXPECT_TRUE(near(q1, q3)) << t << " " << s;
         }
     }
     // Reversal maps t to start + end - t; twice gives the curve back.
@@ -305,6 +314,7 @@ TEST(AcisNurbsToolkitTest, EllipseSpansControlPointsAndPointsOnTheArc)
         {0, kPi / 2, 1, 1},       {0, kPi / 2 + 1e-12, 1, 2}, {-kPi / 2, kPi / 2, 1, 2}, {-kPi, kPi, 1, 4},
         {3, 1, 1, 3},             {0.5, 0.5, 3, 3},           {0, 0.3, 7, 4},            {0, 0.3, -2, 1},
         {0, 40 * kPi + 1, 1, 4},  {5, -1e6, 1, 2}, // turns of the end reduced in one step
+        {0, 4 * kPi, 1, 4},       {-1, 5 * kPi, 2, 4}, // more than a turn: the ellipse once
     };
     for (const ArcCase& k : kArcs)
     {
@@ -323,6 +333,13 @@ TEST(AcisNurbsToolkitTest, EllipseSpansControlPointsAndPointsOnTheArc)
             const double x = d.dotProduct(a) / 4, y = d.dotProduct(m) / 1.5;
             EXPECT_NEAR(x * x + y * y, 1.0, 1e-12);
             EXPECT_NEAR(d.dotProduct(n), 0.0, 1e-12);
+        }
+        if (k.end - k.start >= 2 * kPi)
+        {
+            // The whole ellipse: its point opposite the start is reached.
+            WzGePoint3d half;
+            ASSERT_TRUE(e.evalPoint((e.startParam() + e.endParam()) / 2, half));
+            EXPECT_TRUE(near(half, c - a * (4 * std::cos(k.start)) - m * (1.5 * std::sin(k.start)), 1e-9));
         }
         WzGePoint3d first;
         e.controlPoint(0, first);

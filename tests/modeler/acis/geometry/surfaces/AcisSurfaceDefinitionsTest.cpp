@@ -269,6 +269,46 @@ TEST(AcisSurfaceDefinitionsTest, PlanesEvaluateProjectAndGiveTheirBilinearPatch)
             EXPECT_TRUE(near(nurbs.evalPoint(WzGePoint2d(a, b)), WzGePoint3d(1, -2, 0.5) + u * a + v * b));
 }
 
+TEST(AcisSurfaceDefinitionsTest, PlanesWithASlantedUDirectionKeepTheirNormal)
+{
+    struct SlantedPlane
+    {
+        std::int32_t version;
+        const char* text;
+        WzGeVector3d normal;
+    };
+    // Before 103 the u direction is (1, 0, 0), slanted to these normals.
+    const SlantedPlane kPlanes[] = {
+        {102, "plane 1 2 3 0.70710678118654757 0.70710678118654757 0 ", WzGeVector3d(1, 1, 0)},
+        {102, "plane 1 2 3 0.25 0.5 1 ", WzGeVector3d(0.25, 0.5, 1)},
+        {700, "plane 1 2 3 0 0 2 1 0 1 forward_v I I I I ", WzGeVector3d(0, 0, 1)},
+        {700, "plane 1 2 3 0 1 0 1 -1 0 reverse_v I I I I ", WzGeVector3d(0, 1, 0)},
+    };
+    for (const SlantedPlane& k : kPlanes)
+    {
+        SCOPED_TRACE(k.text);
+        ACIS::File file;
+        auto p = readSurface<ACIS::PlaneDef>(file, k.text, k.version);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(writeDefinitionText(*p, k.version), k.text);
+        const WzGeVector3d n = k.normal.normal();
+        std::unique_ptr<WzGeSurface> pSurface(p->makeGeSurface());
+        ASSERT_TRUE(pSurface);
+        WzGeNurbSurface nurbs;
+        ASSERT_TRUE(p->toNurbSurface(nurbs, WzGeInterval(-2, 3), WzGeInterval(-1, 4)));
+        for (double a : {-2.0, 0.5, 3.0})
+            for (double b : {-1.0, 4.0})
+            {
+                WzArray<WzGeVector3d> derivatives;
+                WzGeVector3d normal;
+                const WzGePoint3d onPlane = pSurface->evalPoint(WzGePoint2d(a, b), 1, derivatives, normal);
+                EXPECT_NEAR((onPlane - WzGePoint3d(1, 2, 3)).dotProduct(n), 0.0, 1e-12);
+                EXPECT_TRUE(normal.normal().isEqualTo(n)) << normal.x << " " << normal.y << " " << normal.z;
+                EXPECT_NEAR((nurbs.evalPoint(WzGePoint2d(a, b)) - WzGePoint3d(1, 2, 3)).dotProduct(n), 0.0, 1e-12);
+            }
+    }
+}
+
 struct ConeKind
 {
     double sine, cosine, ratio;
@@ -421,6 +461,21 @@ TEST(AcisSurfaceDefinitionsTest, SpheresAndToriGiveNurbsOnTheirSurfaceAndProject
     for (double u : {-1.2, 0.0, 0.9})
         for (double v : {-3.0, 0.5, 2.0})
             EXPECT_LT(sphereResidue(pSphere->evalPoint(WzGePoint2d(u, v)), WzGePoint3d(1, -2, 3), 2.5), 1e-9);
+    // A reference slanted to the north axis still gives the sphere.
+    for (const char* slanted : {"sphere 1 -2 3 2.5 1 0 1 0 0 1 forward_v I I I I ",
+                                "sphere 1 -2 3 2.5 1 1 0 0 0.6 0.8 reverse_v I I I I "})
+    {
+        SCOPED_TRACE(slanted);
+        auto d = readSurface<ACIS::SphereDef>(file, slanted, 700);
+        ASSERT_TRUE(d);
+        std::unique_ptr<WzGeSurface> pSlanted(d->makeGeSurface());
+        ASSERT_TRUE(pSlanted);
+        for (double u : {-1.2, 0.0, 0.9})
+            for (double v : {-3.0, 0.5, 2.0})
+                EXPECT_LT(sphereResidue(pSlanted->evalPoint(WzGePoint2d(u, v)), WzGePoint3d(1, -2, 3), 2.5), 1e-9);
+        ASSERT_TRUE(d->toNurbSurface(nurbs, WzGeInterval(), WzGeInterval()));
+        for (const WzGePoint3d& p : patchPoints(nurbs)) EXPECT_LT(sphereResidue(p, WzGePoint3d(1, -2, 3), 2.5), 1e-9);
+    }
     WzGePoint3d projected;
     EXPECT_FALSE(s->projectPoint(WzGePoint3d(1, -2, 3), projected));
     ASSERT_TRUE(s->projectPoint(WzGePoint3d(1, -2, 13), projected));
@@ -436,6 +491,9 @@ TEST(AcisSurfaceDefinitionsTest, SpheresAndToriGiveNurbsOnTheirSurfaceAndProject
         {"torus 1 2 3 0 0.6 0.8 3 -1 1 0 0 reverse_v I I I I ", 3, -1},
         {"torus 1 2 3 0 0.6 0.8 -1 2 1 0 0 forward_v I I I I ", -1, 2}, // lemon
         {"torus 1 2 3 0 0.6 0.8 1 2 1 0 0 forward_v I I I I ", 1, 2},   // apple
+        // References slanted to the axis.
+        {"torus 1 2 3 0 0.6 0.8 3 1 1 0.5 0 forward_v I I I I ", 3, 1},
+        {"torus 1 2 3 0 0.6 0.8 -1 2 0 1 -1 reverse_v I I I I ", -1, 2},
     };
     const WzGeVector3d axis(0, 0.6, 0.8);
     for (const TorusCase& t : kTori)
@@ -449,12 +507,24 @@ TEST(AcisSurfaceDefinitionsTest, SpheresAndToriGiveNurbsOnTheirSurfaceAndProject
             EXPECT_LT(torusResidue(p, WzGePoint3d(1, 2, 3), axis, t.major, t.minor), 1e-9);
         std::unique_ptr<WzGeSurface> pTorus(d->makeGeSurface());
         ASSERT_TRUE(pTorus);
+        for (double u : {-0.5, 0.0, 0.5})
+            for (double v : {-2.0, 0.3, 1.5})
+                EXPECT_LT(torusResidue(pTorus->evalPoint(WzGePoint2d(u, v)), WzGePoint3d(1, 2, 3), axis, t.major,
+                                       t.minor),
+                          1e-9);
         WzGePoint3d q;
         const WzGePoint3d off = WzGePoint3d(1, 2, 3) + WzGeVector3d(1, 0, 0) * 7 + axis * 0.5;
         ASSERT_TRUE(d->projectPoint(off, q));
         EXPECT_LT(torusResidue(q, WzGePoint3d(1, 2, 3), axis, t.major, t.minor), 1e-9);
         EXPECT_FALSE(d->projectPoint(WzGePoint3d(1, 2, 3) + axis * 2, q)); // on the axis
     }
+    // A negative major radius without a lemon: the nearest tube is on the
+    // point's side.
+    auto negative = readSurface<ACIS::TorusDef>(file, "torus 1 2 3 0 0.6 0.8 -3 1 1 0 0 forward_v I I I I ", 700);
+    ASSERT_TRUE(negative);
+    WzGePoint3d q;
+    ASSERT_TRUE(negative->projectPoint(WzGePoint3d(1, 2, 3) + WzGeVector3d(7, 0, 0), q));
+    EXPECT_TRUE(near(q, WzGePoint3d(1, 2, 3) + WzGeVector3d(4, 0, 0)));
 }
 
 TEST(AcisSurfaceDefinitionsTest, RevolvedNurbsFormsOfTheToolkitAreExactOffTheAxes)
