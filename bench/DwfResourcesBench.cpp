@@ -36,6 +36,34 @@ double resBenchImport(WzBenchEngine& engine, const std::string& header, WzDbData
     return seconds;
 }
 
+// Imports the package once per iteration; the seconds of the last import.
+double resBenchTimedImport(benchmark::State& state, WzBenchEngine& engine, const std::string& header,
+                           const char* failure)
+{
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        WzDbDatabasePtr db;
+        seconds = resBenchImport(engine, header, db);
+        if (seconds < 0.0) state.SkipWithError(failure);
+    }
+    return seconds;
+}
+
+// A package of one model section holding the W3D stream `events`.
+dwftest::DwfPackageBuilder resBenchModelPackage(std::vector<DwfKit::W3dKitEvent> events)
+{
+    DwfKit::DwfKitResource r;
+    r.role = DwfKit::kRoleGraphics3d;
+    r.mimeType = DwfKit::kMimeW3d;
+    r.w3dEvents = std::make_shared<const std::vector<DwfKit::W3dKitEvent>>(std::move(events));
+    dwftest::DwfSheetBuilder model(u"m");
+    model.type(DwfKit::DwfKitSection::kEModel).resource(r);
+    dwftest::DwfPackageBuilder package;
+    package.sheet(model);
+    return package;
+}
+
 void resBenchReport(benchmark::State& state, double seconds, double made)
 {
     state.counters["seconds"] = seconds;
@@ -67,21 +95,9 @@ void BM_W3dShellOfAMillionTriangles(benchmark::State& state)
     shell.integers.insert(shell.integers.end(), faces.begin(), faces.end());
     std::vector<DwfKit::W3dKitEvent> events = {DwfKit::W3dKitEvent{DwfKit::W3dOpcode::kOpenSegment, "grid", {}, {}, {}, {}},
                                                shell, DwfKit::W3dKitEvent{DwfKit::W3dOpcode::kCloseSegment, {}, {}, {}, {}, {}}};
-    DwfKit::DwfKitResource r;
-    r.role = DwfKit::kRoleGraphics3d;
-    r.mimeType = DwfKit::kMimeW3d;
-    r.w3dEvents = std::make_shared<const std::vector<DwfKit::W3dKitEvent>>(std::move(events));
-    dwftest::DwfSheetBuilder model(u"m");
-    model.type(DwfKit::DwfKitSection::kEModel).resource(r);
     dwftest::DwfTestReader reader;
-    reader.setPackage(dwftest::DwfPackageBuilder().sheet(model));
-    double seconds = 0.0;
-    for (auto _ : state)
-    {
-        WzDbDatabasePtr db;
-        seconds = resBenchImport(engine, "(DWF V06.00)PK", db);
-        if (seconds < 0.0) state.SkipWithError("the model does not import");
-    }
+    reader.setPackage(resBenchModelPackage(std::move(events)));
+    const double seconds = resBenchTimedImport(state, engine, "(DWF V06.00)PK", "the model does not import");
     resBenchReport(state, seconds, double(triangles));
 }
 BENCHMARK(BM_W3dShellOfAMillionTriangles)->Unit(benchmark::kSecond)->Iterations(1);
@@ -98,21 +114,9 @@ void BM_W3dSegmentsOfOneName(benchmark::State& state)
         events.push_back(DwfKit::W3dKitEvent{DwfKit::W3dOpcode::kOpenSegment, "part", {}, {}, {}, {}});
         events.push_back(DwfKit::W3dKitEvent{DwfKit::W3dOpcode::kCloseSegment, {}, {}, {}, {}, {}});
     }
-    DwfKit::DwfKitResource r;
-    r.role = DwfKit::kRoleGraphics3d;
-    r.mimeType = DwfKit::kMimeW3d;
-    r.w3dEvents = std::make_shared<const std::vector<DwfKit::W3dKitEvent>>(std::move(events));
-    dwftest::DwfSheetBuilder model(u"m");
-    model.type(DwfKit::DwfKitSection::kEModel).resource(r);
     dwftest::DwfTestReader reader;
-    reader.setPackage(dwftest::DwfPackageBuilder().sheet(model));
-    double seconds = 0.0;
-    for (auto _ : state)
-    {
-        WzDbDatabasePtr db;
-        seconds = resBenchImport(engine, "(DWF V06.00)PK", db);
-        if (seconds < 0.0) state.SkipWithError("the model does not import");
-    }
+    reader.setPackage(resBenchModelPackage(std::move(events)));
+    const double seconds = resBenchTimedImport(state, engine, "(DWF V06.00)PK", "the model does not import");
     resBenchReport(state, seconds, double(count));
 }
 BENCHMARK(BM_W3dSegmentsOfOneName)->Unit(benchmark::kSecond)->Iterations(1);
@@ -130,21 +134,9 @@ void BM_W3dMatricesAfterTheirSegmentsLines(benchmark::State& state)
         events.push_back(DwfKit::W3dKitEvent{
             DwfKit::W3dOpcode::kModellingMatrix, {}, {}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.001f, 0, 0, 1}, {}, {}});
     events.push_back(DwfKit::W3dKitEvent{DwfKit::W3dOpcode::kCloseSegment, {}, {}, {}, {}, {}});
-    DwfKit::DwfKitResource r;
-    r.role = DwfKit::kRoleGraphics3d;
-    r.mimeType = DwfKit::kMimeW3d;
-    r.w3dEvents = std::make_shared<const std::vector<DwfKit::W3dKitEvent>>(std::move(events));
-    dwftest::DwfSheetBuilder model(u"m");
-    model.type(DwfKit::DwfKitSection::kEModel).resource(r);
     dwftest::DwfTestReader reader;
-    reader.setPackage(dwftest::DwfPackageBuilder().sheet(model));
-    double seconds = 0.0;
-    for (auto _ : state)
-    {
-        WzDbDatabasePtr db;
-        seconds = resBenchImport(engine, "(DWF V06.00)PK", db);
-        if (seconds < 0.0) state.SkipWithError("the model does not import");
-    }
+    reader.setPackage(resBenchModelPackage(std::move(events)));
+    const double seconds = resBenchTimedImport(state, engine, "(DWF V06.00)PK", "the model does not import");
     resBenchReport(state, seconds, double(count));
 }
 BENCHMARK(BM_W3dMatricesAfterTheirSegmentsLines)->Unit(benchmark::kSecond)->Iterations(1);
@@ -163,13 +155,7 @@ void BM_DwfxPageOfAHundredThousandPaths(benchmark::State& state)
                                        u"application/vnd.ms-package.xps-fixedpage+xml");
     dwftest::DwfTestReader reader;
     reader.setPackage(dwftest::DwfPackageBuilder().sheet(sheet));
-    double seconds = 0.0;
-    for (auto _ : state)
-    {
-        WzDbDatabasePtr db;
-        seconds = resBenchImport(engine, std::string("PK\x03\x04....xxxx", 12), db);
-        if (seconds < 0.0) state.SkipWithError("the page does not import");
-    }
+    const double seconds = resBenchTimedImport(state, engine, std::string("PK\x03\x04....xxxx", 12), "the page does not import");
     resBenchReport(state, seconds, 100000.0);
 }
 BENCHMARK(BM_DwfxPageOfAHundredThousandPaths)->Unit(benchmark::kSecond)->Iterations(1);
@@ -189,13 +175,7 @@ void BM_W2dTenThousandImages(benchmark::State& state)
     }
     dwftest::DwfTestReader reader;
     reader.setW2dStream(events.build());
-    double seconds = 0.0;
-    for (auto _ : state)
-    {
-        WzDbDatabasePtr db;
-        seconds = resBenchImport(engine, "(W2D V06.00)", db);
-        if (seconds < 0.0) state.SkipWithError("the images do not import");
-    }
+    const double seconds = resBenchTimedImport(state, engine, "(W2D V06.00)", "the images do not import");
     resBenchReport(state, seconds, 10000.0);
 }
 BENCHMARK(BM_W2dTenThousandImages)->Unit(benchmark::kSecond)->Iterations(1);

@@ -5,6 +5,7 @@
 
 #include "geometry/base/WzGeAngles.h"
 #include "geometry/base/WzGeNotImplemented.h"
+#include "geometry/surfaces/WzGeConeHeight.h"
 #include "geometry/surfaces/WzGeSurfaceChecks.h"
 
 namespace
@@ -275,13 +276,8 @@ WzGeConeImpl& WzGeConeImpl::setBaseRadius(double radius)
 
 WzGeConeImpl& WzGeConeImpl::setAngles(double a, double b)
 {
-    if (!std::isfinite(a) || !std::isfinite(b))
-    {
+    if (!wzGeSetSweep(a, b, m_start, m_end))
         reportBadConeInput();
-        return *this;
-    }
-    m_start = std::min(a, b);
-    m_end = std::max(a, b);
     return *this;
 }
 
@@ -292,34 +288,11 @@ WzGeConeImpl& WzGeConeImpl::setHeight(const WzGeInterval& height)
         reportBadConeInput();
         return *this;
     }
-    const double ha = apexHeight();
-    if (height == WzGeInterval())
-    {
-        if (ha < 0.0)
-            m_height.set(ha, 0.0);
-        else
-            m_height.set(0.0, ha);
-        return *this;
-    }
-    if (!height.isBounded())
-        return *this;
-    m_height = height;
-    double lo = m_height.lowerBound(), hi = m_height.upperBound();
-    if (ha < 0.0)
-    {
-        lo = std::max(lo, ha);
-        hi = std::max(hi, ha);
-    }
-    else
-    {
-        hi = std::min(hi, ha);
-        lo = std::min(lo, ha);
-    }
-    m_height.set(lo, hi);
-    WzGeInterval u, v;
-    WzGeConeImpl::getEnvelope(u, v);
-    if (u.isBounded() && u.lowerBound() > u.upperBound())
-        m_height.set(hi, lo);
+    wzGeSetConeHeight(m_height, height, apexHeight(), [this] {
+        WzGeInterval u, v;
+        WzGeConeImpl::getEnvelope(u, v);
+        return u.isBounded() && u.lowerBound() > u.upperBound();
+    });
     return *this;
 }
 

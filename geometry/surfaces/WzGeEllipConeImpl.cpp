@@ -5,6 +5,7 @@
 
 #include "geometry/base/WzGeAngles.h"
 #include "geometry/base/WzGeNotImplemented.h"
+#include "geometry/surfaces/WzGeConeHeight.h"
 #include "geometry/surfaces/WzGeSurfaceChecks.h"
 
 namespace
@@ -285,13 +286,8 @@ WzGeEllipConeImpl& WzGeEllipConeImpl::setMajorRadius(double)
 
 WzGeEllipConeImpl& WzGeEllipConeImpl::setAngles(double a, double b)
 {
-    if (!std::isfinite(a) || !std::isfinite(b))
-    {
+    if (!wzGeSetSweep(a, b, m_start, m_end))
         reportBadEllipConeInput();
-        return *this;
-    }
-    m_start = std::min(a, b);
-    m_end = std::max(a, b);
     return *this;
 }
 
@@ -302,34 +298,11 @@ WzGeEllipConeImpl& WzGeEllipConeImpl::setHeight(const WzGeInterval& height)
         reportBadEllipConeInput();
         return *this;
     }
-    const double ha = apexHeight();
-    if (height == WzGeInterval())
-    {
-        if (ha < 0.0)
-            m_height.set(ha, 0.0);
-        else
-            m_height.set(0.0, ha);
-        return *this;
-    }
-    if (!height.isBounded())
-        return *this;
-    m_height = height;
-    double lo = m_height.lowerBound(), hi = m_height.upperBound();
-    if (ha < 0.0)
-    {
-        lo = std::max(lo, ha);
-        hi = std::max(hi, ha);
-    }
-    else
-    {
-        hi = std::min(hi, ha);
-        lo = std::min(lo, ha);
-    }
-    m_height.set(lo, hi);
-    WzGeInterval u, v;
-    WzGeEllipConeImpl::getEnvelope(u, v);
-    if (u.isBounded() && u.lowerBound() > u.upperBound())
-        m_height.set(hi, lo);
+    wzGeSetConeHeight(m_height, height, apexHeight(), [this] {
+        WzGeInterval u, v;
+        WzGeEllipConeImpl::getEnvelope(u, v);
+        return u.isBounded() && u.lowerBound() > u.upperBound();
+    });
     return *this;
 }
 

@@ -242,13 +242,8 @@ WzGeEllipCylinderImpl& WzGeEllipCylinderImpl::setMajorRadius(double radius)
 
 WzGeEllipCylinderImpl& WzGeEllipCylinderImpl::setAngles(double a, double b)
 {
-    if (!std::isfinite(a) || !std::isfinite(b))
-    {
+    if (!wzGeSetSweep(a, b, m_start, m_end))
         reportBadEllipCylinderInput();
-        return *this;
-    }
-    m_start = std::min(a, b);
-    m_end = std::max(a, b);
     return *this;
 }
 

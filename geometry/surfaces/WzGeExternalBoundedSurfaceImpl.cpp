@@ -381,19 +381,7 @@ WzGeExternalBoundedSurfaceImpl& WzGeExternalBoundedSurfaceImpl::set(void* pSurfa
     }
     else
     {
-        const auto* ext = static_cast<const WzIGeExtSurface*>(pSurface);
-        WzIGeExtSurface* cloned = nullptr;
-        if (ext->isKindOf(kExternalBoundedSurface))
-        {
-            if (const auto* b = dynamic_cast<const WzIGeExternalBoundedSurface*>(ext))
-                cloned = b->clone();
-        }
-        else if (ext->isKindOf(kExternalSurface))
-        {
-            if (const auto* e = dynamic_cast<const WzIGeExternalSurface*>(ext))
-                cloned = e->clone();
-        }
-        made = cloned;
+        made = WzGeExternalSurfaceImpl::cloneObject(static_cast<const WzIGeExtSurface*>(pSurface));
     }
     release();
     m_pSurface = made;

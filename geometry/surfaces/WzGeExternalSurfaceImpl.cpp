@@ -89,6 +89,21 @@ bool WzGeExternalSurfaceImpl::wrapsReach(const WzGeSurface* surface, const WzGeE
     return false;
 }
 
+WzIGeExtSurface* WzGeExternalSurfaceImpl::cloneObject(const WzIGeExtSurface* ext)
+{
+    if (ext->isKindOf(kExternalBoundedSurface))
+    {
+        if (const auto* b = dynamic_cast<const WzIGeExternalBoundedSurface*>(ext))
+            return b->clone();
+    }
+    else if (ext->isKindOf(kExternalSurface))
+    {
+        if (const auto* e = dynamic_cast<const WzIGeExternalSurface*>(ext))
+            return e->clone();
+    }
+    return nullptr;
+}
+
 bool WzGeExternalSurfaceImpl::isKindOf(WzGeEntityKind kind) const
 {
     return kind == kExternalSurface || WzGeSurfaceImpl::isKindOf(kind);
@@ -364,19 +379,7 @@ WzGeExternalSurfaceImpl& WzGeExternalSurfaceImpl::set(void* pSurface, std::int32
     }
     else
     {
-        const auto* ext = static_cast<const WzIGeExtSurface*>(pSurface);
-        WzIGeExtSurface* cloned = nullptr;
-        if (ext->isKindOf(kExternalBoundedSurface))
-        {
-            if (const auto* b = dynamic_cast<const WzIGeExternalBoundedSurface*>(ext))
-                cloned = b->clone();
-        }
-        else if (ext->isKindOf(kExternalSurface))
-        {
-            if (const auto* e = dynamic_cast<const WzIGeExternalSurface*>(ext))
-                cloned = e->clone();
-        }
-        made = cloned;
+        made = cloneObject(static_cast<const WzIGeExtSurface*>(pSurface));
     }
     release();
     m_pSurface = made;

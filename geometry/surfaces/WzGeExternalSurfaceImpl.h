@@ -72,6 +72,9 @@ public:
     // surfaces, from `surface` down, reach `target` (or go deeper than any
     // real use does).
     static bool wrapsReach(const WzGeSurface* surface, const WzGeEntity3dImpl* target) noexcept;
+    // A copy of an external object, by the interface its kind names; null
+    // when the object is not of that interface.
+    static WzIGeExtSurface* cloneObject(const WzIGeExtSurface* ext);
 
 private:
     const WzIGeExtSurface* object() const noexcept;

@@ -2,6 +2,7 @@
 // Input checks shared by the analytic surfaces: their setters and queries
 // refuse non-finite values (code 5) instead of storing or returning NaN.
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/base/WzGeInterval.h"
@@ -29,4 +30,15 @@ inline bool wzGeIsFinite(const WzGeInterval& i) noexcept
 {
     return (!i.isBoundedBelow() || std::isfinite(i.lowerBound())) &&
            (!i.isBoundedAbove() || std::isfinite(i.upperBound()));
+}
+
+// Stores the sweep [min(a, b), max(a, b)]; a non-finite bound leaves it as it
+// was and returns false so the caller reports the input.
+inline bool wzGeSetSweep(double a, double b, double& start, double& end) noexcept
+{
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return false;
+    start = std::min(a, b);
+    end = std::max(a, b);
+    return true;
 }

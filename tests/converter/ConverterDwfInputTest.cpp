@@ -31,6 +31,23 @@ std::string dwfReadText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A scratch file `name` that starts with `header`; its path.
+std::string dwfInputFile(const ScratchFolder& scratch, const char* name, const char* header)
+{
+    const std::string path = scratch.file(name);
+    std::ofstream(path, std::ios::binary) << header;
+    return path;
+}
+
+// Converts `view` to the PNG `name`.png and reads it back.
+void dwfConvertView(IConverter& c, const ScratchFolder& scratch, const std::string& name, const char16_t* view,
+                    DecodedImage& image)
+{
+    const ConvView named = std::u16string(view);
+    ASSERT_EQ(c.Convert(u16(scratch.file(name)), &named), ConvResult::kOk) << u8(prompt(c));
+    image = decodeImage(scratch.file(name + ".png"));
+}
+
 DwfRun dwfRunClient(const ScratchFolder& scratch, const std::string& args)
 {
     const std::string out = scratch.file("stdout.txt"), err = scratch.file("stderr.txt");
@@ -85,8 +102,7 @@ TEST(ConverterDwfInputTest, EveryHeaderKindFailsItsLoadWithItsReason)
 TEST(ConverterDwfInputTest, PackageSheetsAreListedAsViewsAndConvert)
 {
     ScratchFolder scratch;
-    const std::string path = scratch.file("sheets.dwf");
-    std::ofstream(path, std::ios::binary) << "(DWF V06.00)PK";
+    const std::string path = dwfInputFile(scratch, "sheets.dwf", "(DWF V06.00)PK");
     dwftest::DwfTestReader reader;
     auto sheet = [](const char16_t* id, const char16_t* name) {
         dwftest::DwfSheetBuilder s(id);
@@ -127,8 +143,7 @@ bool dwfColourIn(const DecodedImage& image, std::uint32_t rgb, int x0, int y0, i
 TEST(ConverterDwfInputTest, SheetGraphicsLandWhereTheFitPutsThem)
 {
     ScratchFolder scratch;
-    const std::string path = scratch.file("drawn.dwf");
-    std::ofstream(path, std::ios::binary) << "(DWF V06.00)PK";
+    const std::string path = dwfInputFile(scratch, "drawn.dwf", "(DWF V06.00)PK");
     dwftest::DwfTestReader reader;
     using DwfKit::DwfKitValue;
     using DwfKit::DwfOpcode;
@@ -166,9 +181,8 @@ TEST(ConverterDwfInputTest, SheetGraphicsLandWhereTheFitPutsThem)
     ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
     // The 800 x 600 image shows the sheet's 4000 x 3000 units, y up: one
     // pixel for five units.
-    const ConvView planView = std::u16string(u"Plan");
-    ASSERT_EQ(c->Convert(u16(scratch.file("plan")), &planView), ConvResult::kOk) << u8(prompt(*c));
-    const DecodedImage image = decodeImage(scratch.file("plan.png"));
+    DecodedImage image;
+    ASSERT_NO_FATAL_FAILURE(dwfConvertView(*c, scratch, "plan", u"Plan", image));
     ASSERT_EQ(image.width, 800u);
     ASSERT_EQ(image.height, 600u);
     EXPECT_TRUE(dwfColourIn(image, 0xFF0000, 395, 585, 405, 599)) << "the polyline's bottom edge";
@@ -184,9 +198,8 @@ TEST(ConverterDwfInputTest, SheetGraphicsLandWhereTheFitPutsThem)
     EXPECT_FALSE(dwfColourIn(image, 0x0000FF, 0, 0, 390, 599)) << "nothing blue left of it";
     EXPECT_FALSE(dwfColourIn(image, 0x0000FF, 0, 215, 799, 599)) << "nor below its baseline";
 
-    const ConvView detailView = std::u16string(u"Detail");
-    ASSERT_EQ(c->Convert(u16(scratch.file("detail")), &detailView), ConvResult::kOk) << u8(prompt(*c));
-    const DecodedImage detail = decodeImage(scratch.file("detail.png"));
+    DecodedImage detail;
+    ASSERT_NO_FATAL_FAILURE(dwfConvertView(*c, scratch, "detail", u"Detail", detail));
     ASSERT_TRUE(detail.ok());
     EXPECT_TRUE(dwfColourIn(detail, 0x00FF00, 595, 195, 605, 205)) << "the other sheet's square";
     EXPECT_FALSE(dwfColourIn(detail, 0x00FF00, 0, 0, 480, 599));
@@ -212,8 +225,7 @@ std::vector<std::uint8_t> dwfPng(int width, int height, std::uint32_t rgb)
 TEST(ConverterDwfInputTest, SheetImagesAndOverlaysShowTheirPixels)
 {
     ScratchFolder scratch;
-    const std::string path = scratch.file("images.dwf");
-    std::ofstream(path, std::ios::binary) << "(DWF V06.00)PK";
+    const std::string path = dwfInputFile(scratch, "images.dwf", "(DWF V06.00)PK");
     dwftest::DwfTestReader reader;
     using DwfKit::DwfKitValue;
     using DwfKit::DwfOpcode;
@@ -248,9 +260,8 @@ TEST(ConverterDwfInputTest, SheetImagesAndOverlaysShowTheirPixels)
     IConverterPtr c = createConverter();
     ASSERT_EQ(c->put_InputFile(u16(path)), ConvResult::kOk) << u8(prompt(*c));
     ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
-    const ConvView planView = std::u16string(u"Plan");
-    ASSERT_EQ(c->Convert(u16(scratch.file("plan")), &planView), ConvResult::kOk) << u8(prompt(*c));
-    const DecodedImage image = decodeImage(scratch.file("plan.png"));
+    DecodedImage image;
+    ASSERT_NO_FATAL_FAILURE(dwfConvertView(*c, scratch, "plan", u"Plan", image));
     ASSERT_EQ(image.width, 800u);
     ASSERT_EQ(image.height, 600u);
     EXPECT_TRUE(dwfColourIn(image, 0xFF0000, 395, 585, 405, 599)) << "the frame";
@@ -269,8 +280,7 @@ TEST(ConverterDwfInputTest, SheetImagesAndOverlaysShowTheirPixels)
 TEST(ConverterDwfInputTest, AModelSectionFillsModelSpaceBesideTheSheet)
 {
     ScratchFolder scratch;
-    const std::string path = scratch.file("model.dwf");
-    std::ofstream(path, std::ios::binary) << "(DWF V06.00)PK";
+    const std::string path = dwfInputFile(scratch, "model.dwf", "(DWF V06.00)PK");
     dwftest::DwfTestReader reader;
     using DwfKit::W3dKitEvent;
     using DwfKit::W3dOpcode;
@@ -296,9 +306,8 @@ TEST(ConverterDwfInputTest, AModelSectionFillsModelSpaceBesideTheSheet)
     IConverterPtr c = createConverter();
     ASSERT_EQ(c->put_InputFile(u16(path)), ConvResult::kOk) << u8(prompt(*c));
     ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
-    const ConvView modelView = std::u16string(u"Model");
-    ASSERT_EQ(c->Convert(u16(scratch.file("model")), &modelView), ConvResult::kOk) << u8(prompt(*c));
-    const DecodedImage image = decodeImage(scratch.file("model.png"));
+    DecodedImage image;
+    ASSERT_NO_FATAL_FAILURE(dwfConvertView(*c, scratch, "model", u"Model", image));
     ASSERT_TRUE(image.ok());
     // The square fills the height of the 800 x 600 image, centred: x 100..700.
     EXPECT_TRUE(dwfColourIn(image, 0x00FF00, 390, 0, 410, 20)) << "the first triangle's top edge";
@@ -310,8 +319,7 @@ TEST(ConverterDwfInputTest, AModelSectionFillsModelSpaceBesideTheSheet)
 TEST(ConverterDwfInputTest, AnOlderDwfIsOneStreamDrawnInTheModel)
 {
     ScratchFolder scratch;
-    const std::string path = scratch.file("old.dwf");
-    std::ofstream(path, std::ios::binary) << "(DWF V00.55)(W2D V00.55)";
+    const std::string path = dwfInputFile(scratch, "old.dwf", "(DWF V00.55)(W2D V00.55)");
     dwftest::DwfTestReader reader;
     using DwfKit::DwfKitValue;
     using DwfKit::DwfOpcode;
@@ -329,9 +337,8 @@ TEST(ConverterDwfInputTest, AnOlderDwfIsOneStreamDrawnInTheModel)
     EXPECT_EQ(reader.streamOpens, 1);
     EXPECT_EQ(reader.packageOpens, 0);
     ASSERT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
-    const ConvView model = std::u16string(u"Model");
-    ASSERT_EQ(c->Convert(u16(scratch.file("model")), &model), ConvResult::kOk) << u8(prompt(*c));
-    const DecodedImage image = decodeImage(scratch.file("model.png"));
+    DecodedImage image;
+    ASSERT_NO_FATAL_FAILURE(dwfConvertView(*c, scratch, "model", u"Model", image));
     ASSERT_EQ(image.width, 800u);
     ASSERT_EQ(image.height, 600u);
     // 3000 x 1500 across 800 pixels: 3.75 units a pixel, the frame centred

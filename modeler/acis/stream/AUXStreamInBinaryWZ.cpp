@@ -17,6 +17,24 @@
 
 namespace ACIS
 {
+namespace
+{
+// The 64-bit form: the low long, then the high one.
+std::int64_t readSabInt64Halves(AUXStreamBufWZIn& buffer)
+{
+    const std::uint32_t low = static_cast<std::uint32_t>(buffer.readBinaryLong());
+    const std::uint32_t high = static_cast<std::uint32_t>(buffer.readBinaryLong());
+    return static_cast<std::int64_t>(std::uint64_t(high) << 32 | low);
+}
+
+// `n` bytes, already checked against what is left, as `text`.
+void readSabBytes(AUXStreamBufWZIn& buffer, std::uint32_t n, std::string& text)
+{
+    text.resize(n);
+    if (n) buffer.readBytes(text.data(), n);
+}
+} // namespace
+
 bool AUXStreamInBinaryWZ::inLiteral() const noexcept
 {
     return m_pBuffer->mode() == AUXStreamBufWZIn::kText;
@@ -74,9 +92,7 @@ AUXStreamIn& AUXStreamInBinaryWZ::readLongAsInt64(std::int64_t& value)
         const std::uint8_t tag = m_pBuffer->readByte();
         if (tag == kSabInt64)
         {
-            const std::uint32_t low = static_cast<std::uint32_t>(m_pBuffer->readBinaryLong());
-            const std::uint32_t high = static_cast<std::uint32_t>(m_pBuffer->readBinaryLong());
-            value = static_cast<std::int64_t>(std::uint64_t(high) << 32 | low);
+            value = readSabInt64Halves(*m_pBuffer);
             return *this;
         }
         if (tag == kSabLong)
@@ -98,9 +114,7 @@ AUXStreamIn& AUXStreamInBinaryWZ::readInt64(std::int64_t& value)
         const std::uint8_t tag = m_pBuffer->readByte();
         if (tag == kSabInt64)
         {
-            const std::uint32_t low = static_cast<std::uint32_t>(m_pBuffer->readBinaryLong());
-            const std::uint32_t high = static_cast<std::uint32_t>(m_pBuffer->readBinaryLong());
-            value = static_cast<std::int64_t>(std::uint64_t(high) << 32 | low);
+            value = readSabInt64Halves(*m_pBuffer);
             return *this;
         }
         if (tag == kSabLong)
@@ -153,8 +167,7 @@ AUXStreamIn& AUXStreamInBinaryWZ::readString(std::string& text)
         if (tag != kSabLiteral)
         {
             const std::uint32_t n = checkedLength(length);
-            text.resize(n);
-            if (n) m_pBuffer->readBytes(text.data(), n);
+            readSabBytes(*m_pBuffer, n, text);
             return *this;
         }
     }
@@ -166,8 +179,7 @@ AUXStreamIn& AUXStreamInBinaryWZ::readWord(std::string& word)
 {
     m_pBuffer->readByte();
     const std::uint32_t n = checkedLength(m_pBuffer->readBinaryLong());
-    word.resize(n);
-    if (n) m_pBuffer->readBytes(word.data(), n);
+    readSabBytes(*m_pBuffer, n, word);
     return *this;
 }
 
