@@ -28,6 +28,7 @@
 #include <map>
 #include <vector>
 
+#include "fuzz/FuzzConveyorContext.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeCompositeCurve3d.h"
 #include "geometry/curves/WzGeLineSeg3d.h"
@@ -179,35 +180,7 @@ public:
     SymBlock block;
 };
 
-class SymConveyorContext : public WzGiConveyorContext
-{
-public:
-    WzGiContext& giContext() const override { return records; }
-    WzGiSubEntityTraits& subEntityTraits() const override { return traits; }
-    const WzGiSubEntityTraitsData& effectiveTraits() const override { return effective; }
-    void setEffectiveTraits(const WzGiSubEntityTraitsData&, const WzGeVector3d*) override {}
-    bool effectivelyVisible() const override { return true; }
-    const WzGiDrawableDesc* currentDrawableDesc() const override { return nullptr; }
-    const WzGiDrawable* currentDrawable() const override { return nullptr; }
-    const WzGiViewport* giViewport() const override { return nullptr; }
-    const WzGsView* gsView() const override { return nullptr; }
-    bool regenAbort() const override { return false; }
-    const WzGiPathNode* currentGiPath() const override { return nullptr; }
-    const WzGiDeviation& eyeDeviation() const override { return deviation; }
-    const WzGeMatrix3d& modelToWorldForNode() const override { return identity; }
-    const WzGeMatrix3d& worldToModelForNode() const override { return identity; }
-    std::uint32_t contextFlags() const override { return flags; }
-
-    mutable WzStaticRxObject<SymRecordsContext> records;
-    mutable WzStaticRxObject<SymTraits> traits;
-    WzGiSubEntityTraitsData effective;
-    WzGeMatrix3d identity;
-    std::uint32_t flags = 0;
-    struct FixedDeviation : WzGiDeviation
-    {
-        double deviation(std::int32_t, const WzGePoint3d&) const override { return 0.01; }
-    } deviation;
-};
+using SymConveyorContext = FuzzConveyorContextOf<SymRecordsContext, SymTraits>;
 
 class SymCheckingSink : public WzGiEmptyGeometry
 {
