@@ -46,6 +46,7 @@ void registerRecordFamilies()
     registerCoreRecords();
     registerAttributeRecords();
     registerCurveRecords();
+    registerPCurveRecords();
     registerSurfaceRecords();
 }
 

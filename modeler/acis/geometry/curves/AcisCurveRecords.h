@@ -10,6 +10,8 @@ class Curve;
 class File;
 
 void registerCurveRecords();
+// The parameter-curve record, its definitions and par_cur subtypes.
+void registerPCurveRecords();
 
 // An ellipse record for a circular or elliptical arc, a straight for a line
 // segment (root its start, direction its unit direction); the range stays
