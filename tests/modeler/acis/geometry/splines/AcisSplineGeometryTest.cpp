@@ -14,6 +14,7 @@
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/surfaces/WzGeNurbSurface.h"
 #include "modeler/acis/AcisStreamFixtures.h"
+#include "modeler/acis/geometry/curves/AcisCurveReversal.h"
 #include "modeler/acis/geometry/curves/BS2_Curve.h"
 #include "modeler/acis/geometry/curves/BS3_Curve.h"
 #include "modeler/acis/geometry/curves/PCurve.h"
@@ -279,5 +280,37 @@ TEST(AcisSplineDrawingTest, LoftedSurfaceParameterCurvesRunAlongItsStraights)
         EXPECT_TRUE(along) << "pcurve " << i;
     }
     EXPECT_EQ(pcurves, 16);
+}
+} // namespace acis_spline_test
+
+namespace acis_spline_test
+{
+TEST(AcisCurveReversalTest, ANurbsCurveKeepsItsPointsAtTheNegatedParameter)
+{
+    const double k[] = {0, 0, 1, 2, 2};
+    WzArray<WzGePoint3d> points;
+    points.append(WzGePoint3d(0, 0, 0));
+    points.append(WzGePoint3d(1, 2, 0.5));
+    points.append(WzGePoint3d(3, -1, 2));
+    WzArray<double> weights;
+    for (double w : {1.0, 2.0, 0.5}) weights.append(w);
+    const WzGeNurbCurve3d original(1, WzGeKnotVector(5, k), points, weights);
+    WzGeNurbCurve3d reversed(original);
+    ACIS::reverseCurve(&reversed);
+    EXPECT_EQ(knotsOf(reversed.knots()), (std::vector<double>{-2, -2, -1, 0, 0}));
+    WzGeInterval interval;
+    reversed.getInterval(interval);
+    EXPECT_NEAR(interval.lowerBound(), -2.0, 1e-12);
+    EXPECT_NEAR(interval.upperBound(), 0.0, 1e-12);
+    for (double t : {0.0, 0.4, 1.0, 1.9, 2.0})
+        EXPECT_TRUE(reversed.evalPoint(-t).isEqualTo(original.evalPoint(t))) << t;
+    // A trimmed curve keeps its trimmed range, negated.
+    WzGeNurbCurve3d trimmed(original);
+    trimmed.setInterval(WzGeInterval(0.5, 1.5));
+    ACIS::reverseNurbCurve3d(trimmed);
+    trimmed.getInterval(interval);
+    EXPECT_NEAR(interval.lowerBound(), -1.5, 1e-12);
+    EXPECT_NEAR(interval.upperBound(), -0.5, 1e-12);
+    ACIS::reverseCurve(nullptr);
 }
 } // namespace acis_spline_test
