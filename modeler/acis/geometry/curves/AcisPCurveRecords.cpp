@@ -5,6 +5,8 @@
 
 #include "modeler/acis/ABException.h"
 #include "modeler/acis/AcisVersions.h"
+#include "modeler/acis/geometry/curves/Int_cur.h"
+#include "modeler/acis/geometry/curves/Intcurve.h"
 #include "modeler/acis/geometry/curves/PCurve.h"
 #include "modeler/acis/geometry/curves/Par_cur.h"
 #include "modeler/acis/geometry/surfaces/SurfaceDef.h"
@@ -47,6 +49,56 @@ AUXStreamOut& Exp_par_cur::writeTo(AUXStreamOut& out)
     writeDefinition(*m_pSurface, out);
     out.writeNewLine();
     return out;
+}
+
+std::string Law_par_cur::subtypeName(std::int32_t version) const
+{
+    return since(version, kAcisV21200) ? "law_par_cur" : "lawpc";
+}
+
+AUXStreamIn& Law_par_cur::readFrom(AUXStreamIn& in)
+{
+    Exp_par_cur::readFrom(in);
+    m_law.readFrom(in);
+    return in.readDouble(m_lawLower).readDouble(m_lawUpper);
+}
+
+AUXStreamOut& Law_par_cur::writeTo(AUXStreamOut& out)
+{
+    Exp_par_cur::writeTo(out);
+    m_law.writeTo(out);
+    return out.writeDouble(m_lawLower).writeDouble(m_lawUpper);
+}
+
+std::string Imp_par_cur::subtypeName(std::int32_t version) const
+{
+    return since(version, kAcisV21200) ? "imp_par_cur" : "imppc";
+}
+
+AUXStreamIn& Imp_par_cur::readFrom(AUXStreamIn& in)
+{
+    m_intcurve.readFrom(in);
+    return in.readLogical(m_side);
+}
+
+AUXStreamOut& Imp_par_cur::writeTo(AUXStreamOut& out)
+{
+    m_intcurve.writeTo(out);
+    return out.writeLogical(m_side);
+}
+
+const BS2_Curve* Imp_par_cur::pcurveData() const
+{
+    Int_cur* pInt = m_intcurve.intCur();
+    if (!pInt) return nullptr;
+    return m_side.value() ? &pInt->pcurve1() : &pInt->pcurve2();
+}
+
+SurfaceDef* Imp_par_cur::surface() const
+{
+    Int_cur* pInt = m_intcurve.intCur();
+    if (!pInt) return nullptr;
+    return m_side.value() ? pInt->surface1() : pInt->surface2();
 }
 
 AUXStreamIn& PCurveDef::readFrom(AUXStreamIn& in)
@@ -143,8 +195,15 @@ bool PCurve::getParamCurve(WzGeNurbCurve2d& out) const
         translateCurve2d(out, m_def.uOffset(), m_def.vOffset());
         return true;
     }
-    // The intcurve's parameter curves join with the intcurve definition.
-    return false;
+    if (m_refKind < -2 || m_refKind > 2 || !m_curveRef.isResolved()) return false;
+    auto* pIntcurve = dynamic_cast<const Intcurve*>(m_curveRef.get());
+    if (!pIntcurve) return false;
+    // The sign of the kind changes nothing.
+    const bool first = m_refKind == 1 || m_refKind == -1;
+    if (!pIntcurve->curveDef().getPcurve(out, first)) return false;
+    if (!WzGeVector2d(m_def.uOffset(), m_def.vOffset()).isZeroLength())
+        translateCurve2d(out, m_def.uOffset(), m_def.vOffset());
+    return true;
 }
 
 void reverseNurbCurve2d(WzGeNurbCurve2d& curve)
@@ -173,9 +232,10 @@ void reverseNurbCurve2d(WzGeNurbCurve2d& curve)
 
 namespace
 {
-SUBTYPE_OBJECT* createExpParCur(File* pFile)
+template <class T>
+SUBTYPE_OBJECT* createParCurOf(File* pFile)
 {
-    return new Exp_par_cur(pFile);
+    return new T(pFile);
 }
 template <class T>
 Definition* createPCurveDefOf(File* pFile)
@@ -195,8 +255,12 @@ const DefinitionRow kPCurveDefinitions[] = {
     {Null_pcurveDef::kName, createPCurveDefOf<Null_pcurveDef>},
 };
 const SubtypeRow kParCurSubtypes[] = {
-    {"exppc", createExpParCur},
-    {"exp_par_cur", createExpParCur},
+    {"exppc", createParCurOf<Exp_par_cur>},
+    {"exp_par_cur", createParCurOf<Exp_par_cur>},
+    {"imppc", createParCurOf<Imp_par_cur>},
+    {"imp_par_cur", createParCurOf<Imp_par_cur>},
+    {"lawpc", createParCurOf<Law_par_cur>},
+    {"law_par_cur", createParCurOf<Law_par_cur>},
 };
 } // namespace
 
