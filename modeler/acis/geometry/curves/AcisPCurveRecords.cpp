@@ -9,6 +9,7 @@
 #include "modeler/acis/geometry/curves/Intcurve.h"
 #include "modeler/acis/geometry/curves/PCurve.h"
 #include "modeler/acis/geometry/curves/Par_cur.h"
+#include "modeler/acis/geometry/splines/AcisDefinitionLookups.h"
 #include "modeler/acis/geometry/surfaces/SurfaceDef.h"
 #include "modeler/acis/records/AcisRecordFactory.h"
 #include "modeler/acis/stream/AUXStreamIn.h"
@@ -34,9 +35,7 @@ AUXStreamIn& Exp_par_cur::readFrom(AUXStreamIn& in)
     m_pcurve.readFrom(in);
     in.readDouble(m_fitTolerance);
     m_pSurface.reset();
-    if (!file()) throw ABException(kAbUnresolved);
-    std::unique_ptr<Definition> pDef = readDefinition(kSurfaceDefinition, *file(), in);
-    m_pSurface.reset(static_cast<SurfaceDef*>(pDef.release()));
+    m_pSurface = readSurfaceDef(file(), in);
     return in;
 }
 
@@ -46,7 +45,7 @@ AUXStreamOut& Exp_par_cur::writeTo(AUXStreamOut& out)
     m_pcurve.writeTo(out);
     out.writeDouble(m_fitTolerance);
     out.writeNewLine();
-    writeDefinition(*m_pSurface, out);
+    writeNamedDef(m_pSurface.get(), out);
     out.writeNewLine();
     return out;
 }

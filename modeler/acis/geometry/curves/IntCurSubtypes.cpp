@@ -6,6 +6,7 @@
 #include "modeler/acis/AcisText.h"
 #include "modeler/acis/geometry/curves/CurveDef.h"
 #include "modeler/acis/geometry/curves/Helix_int_cur.h"
+#include "modeler/acis/geometry/splines/AcisDefinitionLookups.h"
 #include "modeler/acis/records/AcisRecordFactory.h"
 #include "modeler/acis/stream/AUXStreamIn.h"
 #include "modeler/acis/stream/AUXStreamOut.h"
@@ -91,15 +92,12 @@ Int_curWithBase::~Int_curWithBase() = default;
 void Int_curWithBase::readBaseCurve(AUXStreamIn& in)
 {
     m_pBaseCurve.reset();
-    if (!file()) throw ABException(kAbUnresolved);
-    std::unique_ptr<Definition> p = readDefinition(kCurveDefinition, *file(), in);
-    m_pBaseCurve.reset(static_cast<CurveDef*>(p.release()));
+    m_pBaseCurve = readCurveDef(file(), in);
 }
 
 void Int_curWithBase::writeBaseCurve(AUXStreamOut& out)
 {
-    if (!m_pBaseCurve) throw ABException(kAbUnresolved);
-    writeDefinition(*m_pBaseCurve, out);
+    writeNamedDef(m_pBaseCurve.get(), out);
 }
 
 Offset_int_cur::Offset_int_cur(File* pFile) : Int_curWithBase(pFile), m_law1(pFile), m_law2(pFile) {}

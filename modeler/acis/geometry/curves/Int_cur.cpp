@@ -10,7 +10,7 @@
 #include "modeler/acis/AcisText.h"
 #include "modeler/acis/geometry/curves/AcisCurveReversal.h"
 #include "modeler/acis/geometry/surfaces/SurfaceDef.h"
-#include "modeler/acis/records/AcisRecordFactory.h"
+#include "modeler/acis/geometry/splines/AcisDefinitionLookups.h"
 #include "modeler/acis/stream/AUXStreamIn.h"
 #include "modeler/acis/stream/AUXStreamOut.h"
 #include "runtime/errors/WzError.h"
@@ -19,16 +19,6 @@ namespace ACIS
 {
 namespace
 {
-SurfaceDef* readIntcurSurface(File* pFile, AUXStreamIn& in)
-{
-    if (!pFile) throw ABException(kAbUnresolved);
-    std::unique_ptr<Definition> p = readDefinition(kSurfaceDefinition, *pFile, in);
-    auto* pSurface = dynamic_cast<SurfaceDef*>(p.get());
-    if (!pSurface) throw ABException(kAbUnresolved);
-    p.release();
-    return pSurface;
-}
-
 // Moves t into [lo, hi] by whole periods (floor arithmetic: one step for
 // any offset); nothing without a finite period above tolerance.
 double wrapIntoRange(double t, double lo, double hi)
@@ -62,7 +52,7 @@ void keepPiece(WzGeNurbCurve3d& curve, double t, bool keepAfter)
     curve.getSplitCurves(t, pFirst, pSecond);
     std::unique_ptr<WzGeCurve3d> first(pFirst), second(pSecond);
     WzGeCurve3d* pKeep = keepAfter ? second.get() : first.get();
-    if (!pKeep || pKeep->type() != kNurbCurve3d) throw ABException(7);
+    if (!pKeep || pKeep->type() != kNurbCurve3d) throw ABException(kAbNoPiece);
     curve = static_cast<const WzGeNurbCurve3d&>(*pKeep);
 }
 } // namespace
@@ -213,10 +203,8 @@ AUXStreamIn& Int_cur::readFrom(AUXStreamIn& in)
 AUXStreamIn& Int_cur::readSurfacesAndPcurves(AUXStreamIn& in)
 {
     // The surfaces read replace those held, whoever owned them.
-    SurfaceDef* pSurface1 = readIntcurSurface(file(), in);
-    setSurface1(pSurface1, true);
-    SurfaceDef* pSurface2 = readIntcurSurface(file(), in);
-    setSurface2(pSurface2, true);
+    setSurface1(readSurfaceDef(file(), in).release(), true);
+    setSurface2(readSurfaceDef(file(), in).release(), true);
     m_pcurve1.readFrom(in);
     m_pcurve2.readFrom(in);
     return in;
@@ -270,8 +258,7 @@ AUXStreamOut& Int_cur::writeSurfacesAndPcurves(AUXStreamOut& out)
 {
     for (SurfaceDef* pSurface : {m_pSurface1, m_pSurface2})
     {
-        if (!pSurface) throw ABException(kAbUnresolved);
-        writeDefinition(*pSurface, out);
+        writeNamedDef(pSurface, out);
         out.writeNewLine();
     }
     m_pcurve1.writeTo(out);

@@ -7,23 +7,13 @@
 #include "modeler/acis/AcisText.h"
 #include "modeler/acis/geometry/curves/CurveDef.h"
 #include "modeler/acis/geometry/laws/Law_Data.h"
+#include "modeler/acis/geometry/splines/AcisDefinitionLookups.h"
 #include "modeler/acis/geometry/surfaces/SurfaceDef.h"
-#include "modeler/acis/records/AcisRecordFactory.h"
 #include "modeler/acis/stream/AUXStreamIn.h"
 #include "modeler/acis/stream/AUXStreamOut.h"
 
 namespace ACIS
 {
-namespace
-{
-// Curve and surface definitions of law data need a file to be made in.
-File& lawFileOf(File* pFile)
-{
-    if (!pFile) throw ABException(kAbUnresolved);
-    return *pFile;
-}
-} // namespace
-
 std::string formatLawNumber(double x)
 {
     // "%lg": six significant digits, the shorter of fixed and exponent form.
@@ -115,15 +105,13 @@ Curve_law_data::~Curve_law_data() = default;
 AUXStreamIn& Curve_law_data::readFrom(AUXStreamIn& in)
 {
     m_pCurve.reset();
-    std::unique_ptr<Definition> p = readDefinition(kCurveDefinition, lawFileOf(file()), in);
-    m_pCurve.reset(static_cast<CurveDef*>(p.release()));
+    m_pCurve = readCurveDef(file(), in);
     return in.readDouble(m_param0).readDouble(m_param1);
 }
 
 AUXStreamOut& Curve_law_data::writeTo(AUXStreamOut& out)
 {
-    if (!m_pCurve) throw ABException(kAbUnresolved);
-    writeDefinition(*m_pCurve, out);
+    writeNamedDef(m_pCurve.get(), out);
     return out.writeDouble(m_param0).writeDouble(m_param1);
 }
 
@@ -133,15 +121,13 @@ Surface_law_data::~Surface_law_data() = default;
 AUXStreamIn& Surface_law_data::readFrom(AUXStreamIn& in)
 {
     m_pSurface.reset();
-    std::unique_ptr<Definition> p = readDefinition(kSurfaceDefinition, lawFileOf(file()), in);
-    m_pSurface.reset(static_cast<SurfaceDef*>(p.release()));
+    m_pSurface = readSurfaceDef(file(), in);
     return in.readInterval(m_uRange).readInterval(m_vRange);
 }
 
 AUXStreamOut& Surface_law_data::writeTo(AUXStreamOut& out)
 {
-    if (!m_pSurface) throw ABException(kAbUnresolved);
-    writeDefinition(*m_pSurface, out);
+    writeNamedDef(m_pSurface.get(), out);
     return out.writeInterval(m_uRange).writeInterval(m_vRange);
 }
 } // namespace ACIS
