@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -312,5 +315,68 @@ TEST(AcisCurveReversalTest, ANurbsCurveKeepsItsPointsAtTheNegatedParameter)
     EXPECT_NEAR(interval.lowerBound(), -1.5, 1e-12);
     EXPECT_NEAR(interval.upperBound(), -0.5, 1e-12);
     ACIS::reverseCurve(nullptr);
+}
+} // namespace acis_spline_test
+
+namespace acis_spline_test
+{
+double distanceToSegment(const WzGePoint3d& p, const WzGePoint3d& a, const WzGePoint3d& b)
+{
+    const WzGeVector3d ab = b - a;
+    const double len2 = ab.dotProduct(ab);
+    const double t = len2 > 0.0 ? std::max(0.0, std::min(1.0, (p - a).dotProduct(ab) / len2)) : 0.0;
+    return p.distanceTo(a + ab * t);
+}
+
+// The lofted surface's faces end on the edges its proxy graphics draw
+// (decoded by ezdxf, fixtures/2004_Surface_34D.proxy): the iso-curves at
+// u, v = 0 and 1 of each face lie on those polylines.
+TEST(AcisSplineDrawingTest, LoftedSurfaceFacesEndOnTheProxyPolylines)
+{
+    std::vector<std::vector<WzGePoint3d>> polylines;
+    std::ifstream in(std::string(WZ_SOURCE_DIR) + "/tests/modeler/acis/fixtures/2004_Surface_34D.proxy");
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream values(line);
+        std::vector<WzGePoint3d> points;
+        for (double x, y, z; values >> x >> y >> z;) points.emplace_back(x, y, z);
+        polylines.push_back(points);
+    }
+    ASSERT_EQ(polylines.size(), 60u);
+    const auto distanceToProxy = [&](const WzGePoint3d& p) {
+        double best = 1e300;
+        for (const auto& poly : polylines)
+            for (std::size_t i = 1; i < poly.size(); ++i) best = std::min(best, distanceToSegment(p, poly[i - 1], poly[i]));
+        return best;
+    };
+    const std::vector<DxfModel> models = satModelsOfDxf(std::string(WZ_TESTDATA) + "/drawings/2004/Surface.dxf");
+    const DxfModel* pLoft = nullptr;
+    for (const DxfModel& m : models)
+        if (m.handle == "34D") pLoft = &m;
+    ASSERT_NE(pLoft, nullptr);
+    ACIS::File file;
+    ASSERT_TRUE(readModel(file, pLoft->sat));
+    int faces = 0;
+    for (std::size_t i = 0; i < file.recordCount(); ++i)
+    {
+        auto* pSpline = dynamic_cast<ACIS::Spline*>(file.recordAt(std::int32_t(i)));
+        if (!pSpline) continue;
+        ++faces;
+        const WzGeNurbSurface* pSurface = ACIS::nurbSurfaceOf(pSpline->definition());
+        ASSERT_NE(pSurface, nullptr);
+        for (double at : {0.0, 1.0})
+            for (bool inU : {true, false})
+            {
+                WzGeNurbCurve3d iso;
+                if (inU) pSurface->getIsoCurveAtU(at, iso);
+                else pSurface->getIsoCurveAtV(at, iso);
+                for (int k = 0; k < 10; ++k)
+                {
+                    const double t = iso.startParam() + (iso.endParam() - iso.startParam()) * k / 9.0;
+                    EXPECT_LT(distanceToProxy(iso.evalPoint(t)), 1e-6) << "face " << faces << " at " << at;
+                }
+            }
+    }
+    EXPECT_EQ(faces, 4);
 }
 } // namespace acis_spline_test
