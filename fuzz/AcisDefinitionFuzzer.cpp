@@ -30,6 +30,8 @@
 
 namespace
 {
+void exerciseNurbs(ACIS::CurveDef& c);
+
 // New kinds and versions go at the end, so that the corpus keeps its meaning.
 struct FuzzKind
 {
@@ -139,13 +141,32 @@ void exercise(ACIS::SurfaceDef& s)
     {
         WzArray<WzGeVector3d> derivatives;
         WzGeVector3d normal;
-        pSurface->evalPoint(WzGePoint2d(0.25, 0.5), 1, derivatives, normal);
+        try
+        {
+            pSurface->evalPoint(WzGePoint2d(0.25, 0.5), 1, derivatives, normal);
+        }
+        catch (const WzError&)
+        {
+            // A spline net the library took but that has no normal there
+            // (the analytic kinds keep such data away from the library).
+            if (s.geKind() != kNurbSurface) throw;
+        }
     }
     WzGePoint3d onSurface;
     s.projectPoint(WzGePoint3d(3, -1, 2), onSurface);
     WzGeNurbSurface nurbs;
     if (s.toNurbSurface(nurbs, WzGeInterval(-0.5, 0.75), WzGeInterval(-1, 1)))
-        if (!finite(nurbs.evalPoint(WzGePoint2d(0.0, 0.0)))) std::abort();
+    {
+        // A spline's patch is its whole approximation, over its own knots.
+        WzGePoint2d at(0.0, 0.0);
+        if (s.geKind() == kNurbSurface)
+        {
+            WzGeInterval u, v;
+            nurbs.getEnvelope(u, v);
+            at = WzGePoint2d(u.lowerBound(), v.lowerBound());
+        }
+        if (!finite(nurbs.evalPoint(at))) std::abort();
+    }
 }
 } // namespace
 
