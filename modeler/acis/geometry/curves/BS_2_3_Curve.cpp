@@ -144,7 +144,13 @@ AUXStreamIn& BS_2_3_Curve::readFrom(AUXStreamIn& in)
     readBsForm(in, form);
     std::int32_t knotCount = 0;
     in.readLong(knotCount);
-    // Nothing is reserved from the counts: the arrays grow as tokens come.
+    // Counts are checked against the data before anything is reserved.
+    if (knotCount > 0)
+    {
+        in.checkCount(knotCount, 2);
+        m_kept.knotValues.reserve(std::size_t(knotCount));
+        m_kept.multiplicities.reserve(std::size_t(knotCount));
+    }
     WzGeKnotVector knots(1e-9);
     for (std::int32_t i = 0; i < knotCount; ++i)
     {
@@ -159,6 +165,17 @@ AUXStreamIn& BS_2_3_Curve::readFrom(AUXStreamIn& in)
     const std::int64_t numPoints = std::int64_t(knots.length()) - degree - 1;
     WzArray<WzGePoint3d> points;
     WzArray<double> weights;
+    if (numPoints > 0)
+    {
+        in.checkCount(numPoints, m_dimension + (rational ? 1 : 0));
+        points.reserve(static_cast<unsigned>(numPoints));
+        m_kept.points.reserve(std::size_t(numPoints));
+        if (rational)
+        {
+            weights.reserve(static_cast<unsigned>(numPoints));
+            m_kept.weights.reserve(std::size_t(numPoints));
+        }
+    }
     for (std::int64_t i = 0; i < numPoints; ++i)
     {
         WzGePoint3d p;
@@ -187,6 +204,8 @@ AUXStreamIn& BS_2_3_Curve::readFrom(AUXStreamIn& in)
     }
     // The stream's closure wins over the recomputed one.
     m_form.setValue(form.value());
+    // The library holds accepted data: only refused data are kept.
+    if (m_valid) m_kept = Kept{};
     return in;
 }
 
@@ -319,9 +338,9 @@ AUXStreamIn& Summary_BS3_Curve::readFrom(AUXStreamIn& in)
     std::int32_t n = 0;
     in.readLong(n);
     if (n < 0) return in;
-    // Grows with the values read, so a count the data does not hold
-    // reserves nothing.
+    in.checkCount(n, 1);
     m_values.clear();
+    m_values.reserve(std::size_t(n));
     for (std::int32_t i = 0; i < n; ++i)
     {
         double v = 0.0;

@@ -165,7 +165,11 @@ AUXStreamIn& Law_int_cur::readFrom(AUXStreamIn& in)
     m_law.readFrom(in);
     std::int32_t count = 0;
     in.readLong(count);
-    // Grows per law read: a count the data lacks reserves nothing.
+    if (count > 0)
+    {
+        in.checkCount(count, 1);
+        m_extraLaws.reserve(std::size_t(count));
+    }
     for (std::int32_t i = 0; i < count; ++i) m_extraLaws.push_back(readLawDef(file(), in));
     return in;
 }

@@ -19,9 +19,9 @@ AUXStreamIn& Discontinuity_info::readFrom(AUXStreamIn& in)
     {
         std::int32_t count = 0;
         in.readLong(count);
-        if (count < 0) throw ABException(kAbBadToken);
-        // Grows with the values read: a count the data lacks reserves nothing.
+        in.checkCount(count, 1);
         list.clear();
+        list.reserve(std::size_t(count));
         for (std::int32_t i = 0; i < count; ++i)
         {
             double v = 0.0;

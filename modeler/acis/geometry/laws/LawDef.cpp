@@ -47,7 +47,12 @@ AUXStreamIn& LawDef::readFrom(AUXStreamIn& in)
     in.readString(m_formula);
     if (equalsNoCase(m_formula.c_str(), kNullLaw)) return in;
     in.readLong(m_dataCount);
-    // Grows per object read: a count the data does not hold reserves nothing.
+    if (m_dataCount > 0)
+    {
+        // A kind name and a field at least per object.
+        in.checkCount(m_dataCount, 2);
+        m_data.reserve(std::size_t(m_dataCount));
+    }
     for (std::int32_t i = 0; i < m_dataCount; ++i) m_data.push_back(readLawData(file(), in));
     return in;
 }

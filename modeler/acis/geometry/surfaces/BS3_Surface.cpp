@@ -170,6 +170,14 @@ AUXStreamIn& BS3_Surface::readFrom(AUXStreamIn& in)
     in.readLong(entries[0]);
     in.readLong(entries[1]);
     WzGeKnotVector knots[2] = {WzGeKnotVector(1e-9), WzGeKnotVector(1e-9)};
+    // Counts are checked against the data before anything is reserved.
+    for (int d = 0; d < 2; ++d)
+        if (entries[d] > 0)
+        {
+            in.checkCount(entries[d], 2);
+            m_keptKnots[d].reserve(std::size_t(entries[d]));
+            m_keptMults[d].reserve(std::size_t(entries[d]));
+        }
     for (int d = 0; d < 2; ++d)
         for (std::int32_t i = 0; i < entries[d]; ++i)
         {
@@ -188,6 +196,11 @@ AUXStreamIn& BS3_Surface::readFrom(AUXStreamIn& in)
     // The stream runs v outer, u inner; the geometry library keeps u major.
     WzArray<WzGePoint3d> points;
     WzArray<double> weights;
+    if (total > 0)
+    {
+        in.checkCount(total, anyRational ? 4 : 3);
+        m_keptNet.reserve(static_cast<std::size_t>(total) * (anyRational ? 4 : 3));
+    }
     for (std::int64_t k = 0; k < total; ++k)
     {
         double x = 0.0, y = 0.0, z = 0.0, w = 1.0;
@@ -318,8 +331,9 @@ AUXStreamIn& Summary_BS3_Surface::readFrom(AUXStreamIn& in)
     {
         std::int32_t n = 0;
         in.readLong(n);
-        if (n < 0) throw ABException(kAbBadToken);
+        in.checkCount(n, 1);
         pList->clear();
+        pList->reserve(std::size_t(n));
         for (std::int32_t i = 0; i < n; ++i)
         {
             double v = 0.0;

@@ -380,6 +380,10 @@ TEST(AcisLawTest, FormulasDataKindsAndTheNullLaw)
             if (token == "STRAIGHT") token = "straight";
         EXPECT_EQ(tokensOf(writer.bytes()), expected) << c.what;
     }
+    // A data count the data cannot hold reserves nothing.
+    ACIS::LawDef huge(&file);
+    TextReader hugeText("@1 X 1000000000 @5 TRANS ", 700);
+    EXPECT_EQ(abCode([&] { huge.readFrom(hugeText.stream); }), ACIS::kAbBadToken);
     ACIS::LawDef law(&file);
     law.setConstant(1.5);
     EXPECT_EQ(law.formula(), "1.5");

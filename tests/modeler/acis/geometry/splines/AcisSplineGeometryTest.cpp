@@ -167,8 +167,8 @@ TEST(AcisBSplineHostileTest, CountsFromTheFileAreBoundedOrRefused)
         const char* what;
         std::string text;
     };
-    // Each fails by its stream or with ABException 2, reserving nothing for
-    // the counts it names.
+    // Each fails with ABException 2 before anything is reserved for the
+    // counts it names.
     const Case kCurves[] = {
         {"multiplicity 1e9", "nubs 3 open 2 0 1000000000 1 3 0 0 0 "},
         {"knot count 2^31 - 1", "nubs 3 open 2147483647 0 3 1 3 "},
@@ -179,26 +179,19 @@ TEST(AcisBSplineHostileTest, CountsFromTheFileAreBoundedOrRefused)
     for (const Case& c : kCurves)
     {
         ACIS::BS3_Curve curve;
-        bool failed = false;
-        try
-        {
-            readText(curve, c.text, 700);
-        }
-        catch (const ACIS::ABException& e)
-        {
-            failed = e.code() == ACIS::kAbBadToken;
-        }
-        catch (const WzError&)
-        {
-            failed = true; // the end of the data
-        }
-        EXPECT_TRUE(failed) << c.what;
+        EXPECT_EQ(abCode([&] { readText(curve, c.text, 700); }), ACIS::kAbBadToken) << c.what;
     }
+    ACIS::Summary_BS3_Curve summary;
+    EXPECT_EQ(abCode([&] { readText(summary, "1000000000 0 1 ", 700); }), ACIS::kAbBadToken);
+    ACIS::BS3_Surface big;
+    EXPECT_EQ(abCode([&] { readText(big, "nubs 3 3 open open none none 1000000000 2 0 3 1 3 ", 700); }),
+              ACIS::kAbBadToken);
     ACIS::BS3_Surface surface;
     EXPECT_EQ(abCode([&] { readText(surface, "nubs 3 0 open open none none 2 2 0 3 1 3 0 3 1 3 ", 700); }),
               ACIS::kAbBadToken);
     ACIS::Discontinuity_info disc;
     EXPECT_EQ(abCode([&] { readText(disc, "-5 ", 700); }), ACIS::kAbBadToken);
+    EXPECT_EQ(abCode([&] { readText(disc, "1000000000 1 2 ", 700); }), ACIS::kAbBadToken);
     // Data that pass the stream but that the library refuses (knots that run
     // backwards) are kept and written back; the curve counts as absent.
     const std::string backwards = "nubs 1 open 2 1 1 0 1 0 0 0 1 1 0 ";
