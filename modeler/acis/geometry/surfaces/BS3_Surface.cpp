@@ -1,6 +1,7 @@
 #include "modeler/acis/geometry/surfaces/BS3_Surface.h"
 
 #include "geometry/nurbs/WzGeKnotVector.h"
+#include "geometry/surfaces/WzGeNurbSurfaceOffset.h"
 #include "modeler/acis/ABException.h"
 #include "modeler/acis/AcisText.h"
 #include "modeler/acis/AcisVersions.h"
@@ -88,6 +89,11 @@ void BS3_Surface::reset()
         m_keptMults[d].clear();
     }
     m_keptNet.clear();
+}
+
+bool BS3_Surface::offsetSurface(double distance)
+{
+    return hasSurface() && offsetNurbSurfaceControlNet(*this, distance);
 }
 
 bool BS3_Surface::isNull() const

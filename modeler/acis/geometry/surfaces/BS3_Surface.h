@@ -48,6 +48,8 @@ public:
     void setSingU(std::int32_t v) { m_singU.setValue(v); }
     void setSingV(std::int32_t v) { m_singV.setValue(v); }
 
+    // The geometry library's offset of the NURBS by a distance.
+    bool offsetSurface(double distance);
     void reset();
     bool isNull() const;
     bool hasSurface() const { return !isNull() && m_valid; }
