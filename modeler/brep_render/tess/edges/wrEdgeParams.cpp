@@ -391,9 +391,13 @@ bool isParamInEnvelope(const WzGeSurface& surface, const WzGePoint2d& p)
 {
     WzGeInterval u(1e-12), v(1e-12);
     surface.getEnvelope(u, v);
-    const double eps = 1e-8;
-    if (!surface.isClosedInU() && !(p.x >= u.lowerBound() - eps && p.x <= u.upperBound() + eps)) return false;
-    if (!surface.isClosedInV() && !(p.y >= v.lowerBound() - eps && p.y <= v.upperBound() + eps)) return false;
+    // An unbounded side of the envelope (a plane's) takes every value.
+    const auto inside = [](const WzGeInterval& iv, double x) {
+        const double eps = 1e-8;
+        return (!iv.isBoundedBelow() || x >= iv.lowerBound() - eps) && (!iv.isBoundedAbove() || x <= iv.upperBound() + eps);
+    };
+    if (!surface.isClosedInU() && !inside(u, p.x)) return false;
+    if (!surface.isClosedInV() && !inside(v, p.y)) return false;
     return true;
 }
 
