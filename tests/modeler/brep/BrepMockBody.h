@@ -7,6 +7,7 @@
 // hole through, the extruded cylinder band with its seam).
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,6 +38,13 @@ T* nextInList(const std::vector<T*>& list, const std::vector<int>& links, T* pCu
 {
     if (list.empty()) return nullptr;
     if (!pCurrent) return list[0];
+    // Each item knows its position in the one list it belongs to.
+    const std::size_t known = pCurrent->listPosition;
+    if (known < list.size() && list[known] == pCurrent)
+    {
+        const int next = links.empty() ? int((known + 1) % list.size()) : links[known];
+        return next >= 0 && std::size_t(next) < list.size() ? list[std::size_t(next)] : nullptr;
+    }
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i] == pCurrent)
         {
@@ -67,6 +75,7 @@ public:
     void releaseDisplayFlags() override {}
 
     std::uint32_t flags = 0;
+    std::size_t listPosition = 0;
 
 protected:
     MockBody* m_pBody;
@@ -304,6 +313,7 @@ public:
     int addVertex(const WzGePoint3d& p)
     {
         m_vertices.push_back(std::make_unique<MockVertex>(this, int(m_vertices.size()), p));
+        m_vertices.back()->listPosition = vertexList.size();
         vertexList.push_back(m_vertices.back().get());
         return int(m_vertices.size()) - 1;
     }
@@ -318,12 +328,14 @@ public:
         if (!pCurve && kind == kLineSeg3d && e->pStart && e->pEnd)
             pCurve = std::make_shared<WzGeLineSeg3d>(e->pStart->position, e->pEnd->position);
         e->pCurve = std::move(pCurve);
+        e->listPosition = edgeList.size();
         edgeList.push_back(e);
         return int(m_edges.size()) - 1;
     }
     int addFace()
     {
         m_faces.push_back(std::make_unique<MockFace>(this, int(m_faces.size())));
+        m_faces.back()->listPosition = faceList.size();
         faceList.push_back(m_faces.back().get());
         return int(m_faces.size()) - 1;
     }
@@ -334,6 +346,7 @@ public:
         MockLoop* l = m_loops.back().get();
         l->faceIndex = face;
         loopList.push_back(l);
+        l->listPosition = faceList[std::size_t(face)]->loops.size();
         faceList[std::size_t(face)]->loops.push_back(l);
         for (const auto& [edge, sense] : uses)
         {
@@ -343,6 +356,7 @@ public:
             c->sense = sense;
             c->loopIndex = int(loopList.size()) - 1;
             coedgeList.push_back(c);
+            c->listPosition = l->coedges.size();
             l->coedges.push_back(c);
         }
         return int(loopList.size()) - 1;
@@ -350,14 +364,12 @@ public:
     // The edge found for a pair of vertices, or a new straight one.
     int edgeBetween(int a, int b, bool& sense)
     {
-        for (std::size_t i = 0; i < edgeList.size(); ++i)
-        {
-            const MockEdge* e = edgeList[i];
-            if (e->pStart == vertexList[std::size_t(a)] && e->pEnd == vertexList[std::size_t(b)]) return sense = true, int(i);
-            if (e->pStart == vertexList[std::size_t(b)] && e->pEnd == vertexList[std::size_t(a)]) return sense = false, int(i);
-        }
+        const auto found = m_edgeOfPair.find({a, b});
+        if (found != m_edgeOfPair.end()) return sense = true, found->second;
+        const auto reversed = m_edgeOfPair.find({b, a});
+        if (reversed != m_edgeOfPair.end()) return sense = false, reversed->second;
         sense = true;
-        return addEdge(a, b);
+        return m_edgeOfPair[{a, b}] = addEdge(a, b);
     }
     // A planar face whose loops are vertex cycles (outer first).
     int addPolygonFace(const std::vector<std::vector<int>>& cycles)
@@ -379,14 +391,17 @@ public:
     // Partner rings around each edge in coedge order, and each edge's first coedge.
     void linkPartners()
     {
+        std::map<const MockEdge*, std::vector<int>> users;
+        for (std::size_t i = 0; i < coedgeList.size(); ++i)
+            if (coedgeList[i]->pEdge) users[coedgeList[i]->pEdge].push_back(int(i));
         for (MockEdge* e : edgeList)
         {
-            std::vector<int> users;
-            for (std::size_t i = 0; i < coedgeList.size(); ++i)
-                if (coedgeList[i]->pEdge == e) users.push_back(int(i));
-            e->firstCoedgeIndex = users.empty() ? -1 : users[0];
-            for (std::size_t k = 0; k < users.size(); ++k)
-                coedgeList[std::size_t(users[k])]->partnerIndex = users[(k + 1) % users.size()];
+            const auto found = users.find(e);
+            e->firstCoedgeIndex = found == users.end() ? -1 : found->second[0];
+            if (found == users.end()) continue;
+            const std::vector<int>& ring = found->second;
+            for (std::size_t k = 0; k < ring.size(); ++k)
+                coedgeList[std::size_t(ring[k])]->partnerIndex = ring[(k + 1) % ring.size()];
         }
     }
 
@@ -407,6 +422,7 @@ private:
     std::vector<std::unique_ptr<MockFace>> m_faces;
     std::vector<std::unique_ptr<MockLoop>> m_loops;
     std::vector<std::unique_ptr<MockCoedge>> m_coedges;
+    std::map<std::pair<int, int>, int> m_edgeOfPair;
 };
 
 template <class TInterface>
