@@ -8,7 +8,7 @@
 
 #include "gi/WzGiDummyDraw.h"
 #include "modeler/brep/WzBrBrep.h"
-#include "modeler/brep/BrepMockBody.h"
+#include "tests/modeler/brep/BrepMockBody.h"
 #include "modeler/brep_render/WzBrepRendererImpl.h"
 #include "modeler/brep_render/wrRenderCacheImpl.h"
 
