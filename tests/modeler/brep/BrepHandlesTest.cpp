@@ -158,6 +158,41 @@ TEST(BrepHandlesTest, ColoursFollowTheAttributesTheItemsCarry)
     }
 }
 
+TEST(BrepHandlesTest, EdgeColourNeverFallsBackToTheOtherAttribute)
+{
+    struct Case
+    {
+        int attributes;
+        bool has;
+        std::uint8_t method;
+    };
+    // The edge answers both queries; what it says it carries decides.
+    const Case kCases[] = {
+        {1, true, WzCmEntityColor::kByACI},
+        {2, true, WzCmEntityColor::kByColor},
+        {3, true, WzCmEntityColor::kByColor},
+        {0, true, WzCmEntityColor::kByColor},
+    };
+    for (const Case& c : kCases)
+    {
+        MockBody body;
+        buildRegion(body);
+        MockEdge* e = body.edgeList[0];
+        e->attributes = c.attributes;
+        e->trueColorValue = 0xC2336699u;
+        e->colorIndexValue = 7;
+        WzBrEdge edge;
+        edge.setImplementation(e);
+        WzCmEntityColor color;
+        ASSERT_EQ(edge.getColor(color), c.has) << c.attributes;
+        EXPECT_EQ(color.colorMethod(), c.method) << c.attributes;
+        // Only a true-colour attribute, but no true colour: no index either.
+        e->trueColorValue.reset();
+        WzCmEntityColor other;
+        EXPECT_EQ(edge.getColor(other), c.attributes != 2) << c.attributes;
+    }
+}
+
 TEST(BrepHandlesTest, BodyTransformationAndSharedPaths)
 {
     MockBody body;

@@ -113,6 +113,7 @@ public:
     WzIBrCoedge* firstCoedge() const override;
     bool hasColorAttribute(ColorAttribute attribute) const override
     {
+        if (attributes >= 0) return (attributes & attribute) != 0;
         return attribute == kTrueColorAttribute ? trueColorValue.has_value() : colorIndexValue.has_value();
     }
     bool trueColor(std::uint32_t& color) const override
@@ -135,6 +136,8 @@ public:
     bool alongCurve = true;
     std::optional<std::uint32_t> trueColorValue;
     std::optional<std::uint16_t> colorIndexValue;
+    // The colour attributes carried (bits 1 index, 2 true colour); -1: those with a value.
+    int attributes = -1;
     int firstCoedgeIndex = -1;
 };
 
