@@ -75,7 +75,8 @@ std::shared_ptr<WzGeCurve3d> curveOf(std::uint8_t kind, const WzGePoint3d& cente
     case 2:
         edgeKind = kNurbCurve3d;
         return std::make_shared<WzGeNurbCurve3d>(
-            WzGeEllipArc3d(center, ref, normal.crossProduct(ref), radius, radius, 0, std::fmod(a1, 7.0)), 2);
+            WzGeEllipArc3d(center, ref, normal.crossProduct(ref), radius, radius, 0, 0.25 + std::fabs(std::fmod(a1, 6.0))),
+            2);
     case 3:
         edgeKind = kCircArc3d;
         return std::make_shared<WzGeCircArc3d>(center, normal, ref, radius, std::fmod(a0, 100.0),
@@ -106,7 +107,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t colour = in.byte();
         WzGeEntityKind edgeKind = kLineSeg3d;
         const WzGePoint3d center = body.vertexList[std::size_t(v1 % vertices)]->position;
-        auto pCurve = curveOf(kind, center, a0, a1, edgeKind);
+        std::shared_ptr<WzGeCurve3d> pCurve;
+        try
+        {
+            pCurve = curveOf(kind, center, a0, a1, edgeKind);
+        }
+        catch (const WzError&)
+        {
+            // The geometry library refuses the curve: the edge goes without one.
+            edgeKind = kExternalCurve3d;
+        }
         body.addEdge(v1 < vertices ? v1 : -1, v2 < vertices ? v2 : -1, edgeKind, pCurve);
         brep_mock::MockEdge* e = body.edgeList.back();
         e->alongCurve = (kind & 0x40) == 0;
