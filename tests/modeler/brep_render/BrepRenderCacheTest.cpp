@@ -116,6 +116,21 @@ TEST(BrepRenderCacheTest, RemovingTrianglesKeepsTheNeighbourTableConsistent)
     EXPECT_EQ(plane.triangleCount(), 3u);
 }
 
+TEST(BrepRenderCacheTest, FaceListsExpandFromEveryWidth)
+{
+    for (const std::int32_t width : {1, 2, 3})
+    {
+        const wrRenderCacheElement e = strip(width);
+        WzArray<std::int32_t> out;
+        out.append(-1); // emptied first
+        e.expandFaceList(out);
+        ASSERT_EQ(out.length(), 16u) << width;
+        EXPECT_EQ(out[0], 3);
+        EXPECT_EQ(out[15], 5);
+        EXPECT_EQ(out[12], 3);
+    }
+}
+
 TEST(BrepRenderCacheTest, FaceNormalsFlipAndDegenerateTriangles)
 {
     wrRenderCacheElement e;
