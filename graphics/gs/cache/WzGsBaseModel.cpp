@@ -16,6 +16,7 @@
 #include "graphics/gs/cache/WzGsMaterialCache.h"
 #include "graphics/gs/cache/WzGsMaterialNode.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
+#include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/WzGsModelReactor.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
@@ -79,7 +80,7 @@ WzGsNode* WzGsBaseModel::createNode(std::uint32_t kind, WzGiDrawable* pDrawable,
     case kLayerNode: return new WzGsLayerNode(this, pDrawable, attach);
     case kMaterialNode: return new WzGsMaterialNode(this, pDrawable, attach);
     case kLightNode: return new WzGsLightNode(this, pDrawable, attach);
-    case kBlockNode:
+    case kBlockNode: return new WzGsBlockNode(this, pDrawable, attach);
     case kBlockReferenceNode:
     case kMInsertBlockNode: throw WzError(eNotImplementedYet);
     default: throw WzError(WzString(u"unexpected gs node type"));

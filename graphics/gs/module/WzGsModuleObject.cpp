@@ -8,6 +8,8 @@
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsExtAccum.h"
 #include "graphics/gs/cache/WzGsLayerNode.h"
+#include "graphics/gs/cache/blockref/WzGsBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/cache/WzGsLightNode.h"
 #include "graphics/gs/cache/WzGsMaterialCache.h"
 #include "graphics/gs/cache/WzGsMaterialNode.h"

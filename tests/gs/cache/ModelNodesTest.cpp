@@ -87,7 +87,7 @@ TEST_F(ModelNodesTest, FactoryMakesBuiltKindsAndRefusesTheOthers)
         const char16_t* error;  // null: made
     };
     const Row rows[] = {
-        {1, nullptr}, {3, nullptr}, {2, nullptr}, {0, u"Not implemented yet"},
+        {1, nullptr}, {3, nullptr}, {2, nullptr}, {0, nullptr},
         // A light node of a drawable that is no light refuses it.
         {4, nullptr}, {6, u"Invalid input"}, {7, u"Not implemented yet"},
         {8, u"Not implemented yet"}, {5, u"unexpected gs node type"}, {9, u"unexpected gs node type"},

@@ -1,0 +1,301 @@
+// The block node: who draws a block, the shared definitions it owns, the
+// sharing switch, and invalidation climbing through blocks that insert the
+// block (nested, mutually inserting and deeply nested blocks end).
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "database/objectmodel/WzDbStub.h"
+#include "gi/WzGiSubEntityTraitsData.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/blockref/WzGsBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
+#include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
+#include "gs/support/GsFixture.h"
+
+namespace gstest
+{
+namespace
+{
+// A drawable with an id whose stub names its owner, as a database keeps it.
+class BnDrawable : public WzGiDrawable
+{
+public:
+    ~BnDrawable() override
+    {
+        if (node) node->drawableDestroyed();
+    }
+    bool isPersistent() const override { return true; }
+    WzDbObjectId id() const override { return ownId; }
+    void setGsNode(WzGsCache* p) override { node = p; }
+    WzGsCache* gsNode() const override { return node; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return kDrawableIsAnEntity; }
+
+    WzDbObjectId ownId;
+    WzGsCache* node = nullptr;
+};
+
+std::map<WzDbStub*, WzGiDrawable*>* g_bnOpenable = nullptr;
+
+WzSmartPtr<WzGsSharedRefDefinition> bnDefinition(WzGsBlockNode& block, double scale)
+{
+    WzGsSharedRefKey key;
+    key.scale[0] = scale;
+    return block.createDefinition(key);
+}
+}  // namespace
+
+class BlockNodeTest : public GsTest
+{
+protected:
+    void SetUp() override
+    {
+        GsTest::SetUp();
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
+        ASSERT_TRUE(model);
+        g_bnOpenable = &openable;
+        model->setOpenDrawableFn(
+            [](WzDbObjectId id)
+            {
+                const auto it = g_bnOpenable->find(id.stub());
+                return it == g_bnOpenable->end() ? WzGiDrawablePtr() : WzGiDrawablePtr(it->second);
+            });
+    }
+    void TearDown() override
+    {
+        references.clear();
+        model = nullptr;
+        drawables.clear();
+        g_bnOpenable = nullptr;
+        GsTest::TearDown();
+    }
+    // A drawable owned by another (null owner: none).
+    BnDrawable& drawable(BnDrawable* pOwner)
+    {
+        stubs.push_back(std::make_unique<WzDbStub>(nullptr, WzDbHandle(0x100 + stubs.size())));
+        if (pOwner) stubs.back()->setOwnerId(pOwner->ownId);
+        drawables.push_back(std::make_unique<WzStaticRxObject<BnDrawable>>());
+        drawables.back()->ownId = WzDbObjectId(stubs.back().get());
+        openable[stubs.back().get()] = drawables.back().get();
+        return *drawables.back();
+    }
+    WzGsBlockNode& blockNode(BnDrawable& block)
+    {
+        return *static_cast<WzGsBlockNode*>(model->createNode(WzGsNode::kBlockNode, &block, true));
+    }
+    // A reference node for a reference drawable, registered with a block
+    // node, with a plain list (so that its destroyed nodes show).
+    WzGsBlockReferenceNode& reference(BnDrawable& ref, WzGsBlockNode& block)
+    {
+        references.push_back(std::make_unique<WzGsBlockReferenceNode>(model.get(), &ref, false));
+        references.back()->attachToBlockNode(&block);
+        references.back()->setImpl(wzGsNewImpl<WzGsReferenceImpl>());
+        return *references.back();
+    }
+    int blockNodeCount() const
+    {
+        int n = 0;
+        for (WzGsNode* p = model->firstNode(WzGsNode::kBlockNode); p; p = p->nextNode()) ++n;
+        return n;
+    }
+
+    WzGsBaseModelPtr model;
+    std::vector<std::unique_ptr<WzDbStub>> stubs;
+    std::vector<std::unique_ptr<WzStaticRxObject<BnDrawable>>> drawables;
+    std::map<WzDbStub*, WzGiDrawable*> openable;
+    std::vector<std::unique_ptr<WzGsBlockReferenceNode>> references;
+};
+
+TEST_F(BlockNodeTest, InvalidatingAnInnerBlockClimbsToTheBlocksInsertingIt)
+{
+    // Layout L holds a reference to B; B holds a reference to A.
+    BnDrawable& layout = drawable(nullptr);
+    WzGsNode* pLayoutNode = model->createNode(WzGsNode::kContainerNode, &layout, true);
+    BnDrawable& blockA = drawable(nullptr);
+    BnDrawable& blockB = drawable(nullptr);
+    WzGsBlockNode& nodeA = blockNode(blockA);
+    WzGsBlockNode& nodeB = blockNode(blockB);
+    WzGsBlockReferenceNode& refA = reference(drawable(&blockB), nodeA);
+    WzGsBlockReferenceNode& refB = reference(drawable(&layout), nodeB);
+    bnDefinition(nodeA, 1);
+    bnDefinition(nodeB, 1);
+    bnDefinition(nodeB, 2);
+    nodeB.setSharingDisabled(true);  // lets its definitions go
+    bnDefinition(nodeB, 3);
+    ASSERT_NE(pLayoutNode, nullptr);
+
+    nodeA.invalidate(nullptr, nullptr, 0x1);
+    EXPECT_TRUE(nodeA.definitions().empty());
+    EXPECT_TRUE(nodeB.definitions().empty()) << "the climb reached B";
+    EXPECT_EQ(nodeB.sharingDisabled(), 0u) << "an invalidation lowers the count";
+    // Plain lists stay usable; both references kept theirs.
+    EXPECT_NE(refA.impl(), nullptr);
+    EXPECT_NE(refB.impl(), nullptr);
+    EXPECT_EQ(refA.blockNode(), &nodeA);
+}
+
+TEST_F(BlockNodeTest, MutuallyInsertingAndDeeplyNestedBlocksEnd)
+{
+    // A inserts B, B inserts A.
+    BnDrawable& blockA = drawable(nullptr);
+    BnDrawable& blockB = drawable(nullptr);
+    WzGsBlockNode& nodeA = blockNode(blockA);
+    WzGsBlockNode& nodeB = blockNode(blockB);
+    reference(drawable(&blockA), nodeB);
+    reference(drawable(&blockB), nodeA);
+    // Block C inserts itself.
+    BnDrawable& blockC = drawable(nullptr);
+    WzGsBlockNode& nodeC = blockNode(blockC);
+    reference(drawable(&blockC), nodeC);
+    bnDefinition(nodeB, 1);
+    nodeA.invalidate(nullptr, nullptr, 0x1);
+    EXPECT_TRUE(nodeB.definitions().empty());
+    bnDefinition(nodeC, 1);
+    nodeC.invalidate(nullptr, nullptr, 0x1);
+    EXPECT_TRUE(nodeC.definitions().empty());
+
+    // 200 levels: each block inserted in the next one; the outermost hears.
+    std::vector<WzGsBlockNode*> chain;
+    std::vector<BnDrawable*> blocks;
+    for (int i = 0; i < 200; ++i)
+    {
+        blocks.push_back(&drawable(nullptr));
+        chain.push_back(&blockNode(*blocks.back()));
+    }
+    for (int i = 0; i + 1 < 200; ++i) reference(drawable(blocks[i + 1]), *chain[i]);
+    bnDefinition(*chain.back(), 5);
+    chain.front()->invalidate(nullptr, nullptr, 0x1);
+    EXPECT_TRUE(chain.back()->definitions().empty());
+}
+
+TEST_F(BlockNodeTest, DefinitionsAreFoundByKeyRemovedAndInvalidatedByView)
+{
+    BnDrawable& block = drawable(nullptr);
+    WzGsBlockNode& node = blockNode(block);
+    WzGsSharedRefKey key;
+    key.scale[1] = 2.0;
+    const auto definition = node.createDefinition(key);
+    EXPECT_EQ(definition->referenceCount(), 2u);  // ours and the map's
+    WzGsSharedRefKey near = key;
+    near.scale[1] += 5e-11;
+    EXPECT_EQ(node.findDefinition(near), definition.get());
+    WzGsSharedRefKey found;
+    ASSERT_TRUE(node.keyOfDefinition(definition.get(), found));
+    EXPECT_EQ(found.scale[1], 2.0);
+
+    // Validity words by mask and the every-update ones by container.
+    definition->viewWords().setValid(true, 1);
+    definition->viewWords().setAwareFlags(1, 0x4);
+    node.invalidateDefinitionsByMask(1, 0x8);
+    EXPECT_TRUE(definition->viewWords().isValid(1));
+    node.invalidateDefinitionsByMask(1, 0xC);
+    EXPECT_FALSE(definition->viewWords().isValid(1));
+    definition->viewWords().setValid(true, 1);
+    definition->viewWords().setAwareFlags(1, 0x80000);
+    node.invalidateEveryUpdateDefinitions(1, WzDbObjectId(stubs.front().get()));
+    EXPECT_TRUE(definition->viewWords().isValid(1)) << "another container";
+    node.invalidateEveryUpdateDefinitions(1, WzDbObjectId());
+    EXPECT_FALSE(definition->viewWords().isValid(1));
+
+    // Claimed ones go; removal marks discarded.
+    WzGsSharedRefKey other;
+    other.lineWeight = 9;
+    const auto claimed = node.createDefinition(other);
+    claimed->setOwner(1);
+    node.dropClaimedDefinitions();
+    EXPECT_EQ(node.definitions().size(), 1u);
+    EXPECT_EQ(claimed->referenceCount(), 1u);
+    node.removeDefinition(definition.get());
+    EXPECT_TRUE(node.definitions().empty());
+    EXPECT_TRUE(definition->mtFlags() & WzGsSharedRefDefinition::kDiscarded);
+}
+
+TEST_F(BlockNodeTest, SharingSwitchCountsOnceEachWay)
+{
+    BnDrawable& block = drawable(nullptr);
+    WzGsBlockNode& node = blockNode(block);
+    node.setSharingDisabled(false);
+    EXPECT_EQ(node.sharingDisabled(), 0u);
+    const auto kept = bnDefinition(node, 1);
+    node.setSharingDisabled(true);
+    node.setSharingDisabled(true);
+    EXPECT_EQ(node.sharingDisabled(), 1u);
+    EXPECT_TRUE(node.definitions().empty());
+    EXPECT_EQ(kept->referenceCount(), 1u);
+    EXPECT_NE(kept->impl(), nullptr) << "released, not destroyed";
+    node.invalidate(nullptr, nullptr, 0x1);
+    EXPECT_EQ(node.sharingDisabled(), 0u);
+}
+
+TEST_F(BlockNodeTest, ReferencesMoveBetweenBlocksAndOutliveTheirBlockNode)
+{
+    BnDrawable& blockA = drawable(nullptr);
+    BnDrawable& blockB = drawable(nullptr);
+    WzGsBlockNode& nodeA = blockNode(blockA);
+    WzGsBlockNode& nodeB = blockNode(blockB);
+    WzGsBlockReferenceNode& ref = reference(drawable(nullptr), nodeA);
+    // A shared reference over one of A's definitions.
+    ref.setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(
+        new WzGsSharedReferenceImpl(bnDefinition(nodeA, 1), WzGsReferencePlacement()), kWzAttach));
+    ref.attachToBlockNode(&nodeB);
+    EXPECT_EQ(ref.blockNode(), &nodeB);
+    EXPECT_EQ(nodeA.references().count(&ref), 0u);
+    EXPECT_EQ(nodeB.references().count(&ref), 1u);
+    EXPECT_EQ(ref.impl(), nullptr) << "contents of block A are no use for B";
+
+    nodeB.destroy();
+    EXPECT_EQ(ref.blockNode(), nullptr);
+    EXPECT_TRUE(nodeB.references().empty());
+}
+
+TEST_F(BlockNodeTest, NodeOfAnUnloadedDatabaseGoesWithItsLastReference)
+{
+    BnDrawable& block = drawable(nullptr);
+    WzGsBlockNode& node = blockNode(block);
+    const int before = blockNodeCount();
+    WzGsBlockReferenceNode& first = reference(drawable(nullptr), node);
+    WzGsBlockReferenceNode& second = reference(drawable(nullptr), node);
+    node.setFlagBits(WzGsNode::kDatabaseUnloaded, true);
+    first.attachToBlockNode(nullptr);
+    EXPECT_EQ(blockNodeCount(), before);
+    // The drawable is gone before the node: the node must not reach it.
+    openable.clear();
+    block.node = nullptr;
+    second.attachToBlockNode(nullptr);
+    EXPECT_EQ(blockNodeCount(), before - 1);
+    EXPECT_EQ(second.blockNode(), nullptr);
+}
+
+TEST_F(BlockNodeTest, SharedReferenceKeepsOrDropsItsDefinitionByAwareness)
+{
+    BnDrawable& block = drawable(nullptr);
+    WzGsBlockNode& node = blockNode(block);
+    const auto definition = bnDefinition(node, 1);
+    WzGsReferencePlacement placement;
+    WzGeMatrix3d turn;
+    turn.setToRotation(M_PI / 2, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+    turn.setTranslation(WzGeVector3d(10, 0, 0));
+    ASSERT_TRUE(placement.decompose(turn));
+    WzSmartPtr<WzGsSharedReferenceImpl> shared(new WzGsSharedReferenceImpl(definition, placement), kWzAttach);
+
+    // Extents: a 90 degree turn and a move, against the closed form.
+    definition->setExtents(WzGeExtents3d({0, 0, 0}, {2, 1, 0}), 0);
+    WzGeExtents3d placed;
+    ASSERT_TRUE(shared->placedExtents(placed));
+    EXPECT_NEAR(placed.minPoint().x, 9, 1e-12);
+    EXPECT_NEAR(placed.maxPoint().x, 10, 1e-12);
+    EXPECT_NEAR(placed.maxPoint().y, 2, 1e-12);
+
+    // Without a view the definition is let go and the holder replaces the
+    // implementation.
+    EXPECT_FALSE(shared->invalidate(nullptr, nullptr, 0x1));
+    EXPECT_EQ(shared->definition(), nullptr);
+    EXPECT_FALSE(shared->placedExtents(placed));
+}
+}  // namespace gstest
