@@ -30,14 +30,14 @@ WzGsBlockNode::~WzGsBlockNode()
     detachIfAttached();
 }
 
-void WzGsBlockNode::addReference(WzGsBlockReferenceNode* pReference)
+void WzGsBlockNode::addBlockReference(WzGsBlockReferenceNode* pReference)
 {
     if (!pReference) return;
     WzMutexGuard guard(m_referencesLock);
     m_references.insert(pReference);
 }
 
-void WzGsBlockNode::removeReference(WzGsBlockReferenceNode* pReference)
+void WzGsBlockNode::removeBlockReference(WzGsBlockReferenceNode* pReference)
 {
     bool lastOfUnloaded = false;
     {

@@ -35,10 +35,10 @@ class WzGsBlockNode : public WzGsNode
     void destroy() override;
 
     // --- who draws the block -------------------------------------------------------------------
-    void addReference(WzGsBlockReferenceNode* pReference);
+    void addBlockReference(WzGsBlockReferenceNode* pReference);
     // The last reference leaving a node of an unloaded database detaches it
     // (the model deletes it).
-    void removeReference(WzGsBlockReferenceNode* pReference);
+    void removeBlockReference(WzGsBlockReferenceNode* pReference);
     const std::set<WzGsBlockReferenceNode*>& references() const noexcept { return m_references; }
     // Every reference forgets this block node.
     void clearReferences();

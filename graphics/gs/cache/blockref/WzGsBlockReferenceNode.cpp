@@ -40,8 +40,8 @@ void WzGsBlockReferenceNode::attachToBlockNode(WzGsBlockNode* pBlockNode)
         m_impl = nullptr;
         WzGsBlockNode* pOld = m_pBlockNode;
         m_pBlockNode = nullptr;
-        pOld->removeReference(this);
+        pOld->removeBlockReference(this);
     }
     m_pBlockNode = pBlockNode;
-    if (pBlockNode) pBlockNode->addReference(this);
+    if (pBlockNode) pBlockNode->addBlockReference(this);
 }
