@@ -6,10 +6,15 @@
 // the extents of one reference, asked 1,000,000 times. And references each
 // naming another of 1,000 or 10,000 blocks, the blocks added while reading as
 // a DXF without block records adds them: a steady time per reference shows
-// that finding a block by name does not grow with the table.
+// that finding a block by name does not grow with the table. And the choice
+// of a shared definition for 10,000 references of one block (equal traits
+// and scale, varied position and rotation), on one layer and over 10: each
+// block transform taken apart into placement and scale, its sharing key made
+// and its definition found or made in the block's node.
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,12 +22,16 @@
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/curves/WzDbLine.h"
 #include "database/filing/WzDxfGroupFiler.h"
+#include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/base/WzGeExtents3d.h"
+#include "gi/WzGiSubEntityTraitsData.h"
+#include "graphics/gs/cache/blockref/WzGsBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsReferencePlacement.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace
@@ -172,8 +181,45 @@ void blockReferencesToManyBlocks(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
+
+void sharedDefinitionChoice(benchmark::State& state)
+{
+    const int layers = int(state.range(0));
+    constexpr int kReferences = 10000;
+    std::vector<std::unique_ptr<WzDbStub>> stubs;
+    for (int i = 0; i <= layers; ++i) stubs.push_back(std::make_unique<WzDbStub>(nullptr, WzDbHandle(0x40 + i)));
+    std::vector<WzGeMatrix3d> transforms(kReferences);
+    for (int i = 0; i < kReferences; ++i)
+    {
+        WzGeMatrix3d rotation;
+        rotation.setToRotation(0.37 * i, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+        WzGeMatrix3d scaling;
+        scaling.setToScaling(2.0);
+        transforms[std::size_t(i)] = rotation * scaling;
+        transforms[std::size_t(i)].setTranslation(WzGeVector3d(i % 100 * 10.0, i / 100 * 10.0, 0));
+    }
+    std::size_t definitions = 0;
+    for (auto _ : state)
+    {
+        WzGsBlockNode node(nullptr, nullptr, false);
+        WzGiSubEntityTraitsData traits;
+        const WzDbObjectId container(stubs[0].get());
+        for (int i = 0; i < kReferences; ++i)
+        {
+            WzGsReferencePlacement placement;
+            if (!placement.decompose(transforms[std::size_t(i)])) state.SkipWithError("not shareable");
+            traits.m_layerId = WzDbObjectId(stubs[std::size_t(1 + i % layers)].get());
+            const WzGsSharedRefKey key(container, traits, false, placement.scale);
+            if (!node.findDefinition(key)) node.createDefinition(key);
+        }
+        definitions = node.definitions().size();
+    }
+    state.counters["definitions"] = double(definitions);
+    state.SetItemsProcessed(state.iterations() * kReferences);
+}
 } // namespace
 
+BENCHMARK(sharedDefinitionChoice)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(blockReferencesFromDxf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(blockReferencesToManyBlocks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(blockTransformAndExtents)->Iterations(1)->Unit(benchmark::kMillisecond);
