@@ -6,6 +6,7 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 
 namespace
 {
@@ -69,6 +70,22 @@ WzSmartPtr<WzGsSharedRefDefinition> WzGsBlockNode::createDefinition(const WzGsSh
                                                    kWzAttach);
     m_definitions[key] = definition;
     return definition;
+}
+
+WzSmartPtr<WzGsSharedReferenceImpl> WzGsBlockNode::createSharedReference(const WzGsSharedRefRequest& request)
+{
+    if (request.additionalTransform || !request.pTraits) return WzSmartPtr<WzGsSharedReferenceImpl>();
+    WzGsReferencePlacement placement;
+    if (!placement.decompose(request.modelToWorld)) return WzSmartPtr<WzGsSharedReferenceImpl>();
+    WzGsSharedRefKey key(request.containerId, *request.pTraits, request.plotGeneration, placement.scale);
+    key.path = request.path;
+    WzSmartPtr<WzGsSharedRefDefinition> definition;
+    {
+        WzMutexGuard guard(m_definitionsLock);
+        definition = findDefinition(key);
+        if (!definition) definition = createDefinition(key);
+    }
+    return WzSmartPtr<WzGsSharedReferenceImpl>(new WzGsSharedReferenceImpl(std::move(definition), placement), kWzAttach);
 }
 
 bool WzGsBlockNode::keyOfDefinition(const WzGsSharedRefDefinition* pDefinition, WzGsSharedRefKey& key) const

@@ -12,10 +12,12 @@
 #include "gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/blockref/WzGsSharedRefDefinition.h"
 #include "graphics/gs/cache/blockref/WzGsSharedRefKey.h"
+#include "graphics/gs/cache/blockref/WzGsSharedRefRequest.h"
 #include "runtime/host/WzMutex.h"
 
 class WzGsBaseModel;
 class WzGsBlockReferenceNode;
+class WzGsSharedReferenceImpl;
 
 class WzGsBlockNode : public WzGsNode
 {
@@ -47,6 +49,10 @@ class WzGsBlockNode : public WzGsNode
     const DefinitionMap& definitions() const noexcept { return m_definitions; }
     // The definition of the key, or null.
     WzGsSharedRefDefinition* findDefinition(const WzGsSharedRefKey& key) const;
+    // A shared reference for the request's transform over the definition of
+    // its key (made when missing); null when the transform cannot be shared
+    // or an additional model-to-view transform is in effect.
+    WzSmartPtr<WzGsSharedReferenceImpl> createSharedReference(const WzGsSharedRefRequest& request);
     // A new definition around a new plain list, stored under the key.
     WzSmartPtr<WzGsSharedRefDefinition> createDefinition(const WzGsSharedRefKey& key);
     bool keyOfDefinition(const WzGsSharedRefDefinition* pDefinition, WzGsSharedRefKey& key) const;

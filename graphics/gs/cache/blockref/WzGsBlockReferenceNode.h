@@ -6,7 +6,9 @@
 // registers with its block node and leaves it again when it is destroyed.
 
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsMarkerBranch.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNodeImpl.h"
+#include "graphics/gs/cache/blockref/WzGsSharedRefRequest.h"
 
 class WzGsBlockNode;
 
@@ -36,8 +38,19 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     // Deletes the entity nodes of the contents; a shared implementation is
     // let go.
     void destroyNodes();
+    // The implementation to draw the contents through: a usable one is kept
+    // (a shared one only while its block shares, and its definition is
+    // neither gone, discarded nor claimed); else, when sharing is permitted
+    // and the request allows it, a shared reference is tried; else a new
+    // plain list.
+    WzGsBlockReferenceNodeImpl* ensureImpl(bool sharingPermitted, const WzGsSharedRefRequest& request);
+
+    // The highlighted sub-entities of this reference (null: none).
+    WzGsMarkerBranch* highlightBranch() const noexcept { return m_highlightBranch.get(); }
+    void setHighlightBranch(WzGsMarkerBranch* pBranch) noexcept { m_highlightBranch = pBranch; }
 
 private:
     WzGsBlockNode* m_pBlockNode = nullptr;
     WzSmartPtr<WzGsBlockReferenceNodeImpl> m_impl;
+    WzGsMarkerBranch::Ptr m_highlightBranch;
 };

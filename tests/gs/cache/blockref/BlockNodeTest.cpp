@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -297,5 +299,129 @@ TEST_F(BlockNodeTest, SharedReferenceKeepsOrDropsItsDefinitionByAwareness)
     EXPECT_FALSE(shared->invalidate(nullptr, nullptr, 0x1));
     EXPECT_EQ(shared->definition(), nullptr);
     EXPECT_FALSE(shared->placedExtents(placed));
+}
+}  // namespace gstest
+
+namespace gstest
+{
+namespace
+{
+WzGeMatrix3d bnTransform(const WzGeVector3d& x, const WzGeVector3d& y, const WzGeVector3d& z, const WzGePoint3d& at)
+{
+    WzGeMatrix3d m;
+    m.setCoordSystem(at, x, y, z);
+    return m;
+}
+}  // namespace
+
+TEST_F(BlockNodeTest, EqualTraitsAndScaleShareOneDefinitionWhateverThePlacement)
+{
+    BnDrawable& block = drawable(nullptr);
+    WzGsBlockNode& node = blockNode(block);
+    WzGiSubEntityTraitsData traits;
+    WzGsSharedRefRequest request;
+    request.pTraits = &traits;
+    request.containerId = WzDbObjectId(stubs.front().get());
+    std::vector<WzGsBlockReferenceNode*> refs;
+    for (int i = 0; i < 8; ++i)
+    {
+        const double a = 0.7 * i;
+        request.modelToWorld = bnTransform({3 * std::cos(a), 3 * std::sin(a), 0}, {-3 * std::sin(a), 3 * std::cos(a), 0},
+                                           {0, 0, 3}, {10.0 * i, -4.0 * i, 1});
+        WzGsBlockReferenceNode& ref = reference(drawable(nullptr), node);
+        ref.setImpl(nullptr);
+        ASSERT_TRUE(ref.ensureImpl(true, request)->isSharedReference()) << i;
+        refs.push_back(&ref);
+    }
+    EXPECT_EQ(node.definitions().size(), 1u);
+    const auto* pFirst = static_cast<WzGsSharedReferenceImpl*>(refs[0]->impl());
+    EXPECT_EQ(pFirst->definition()->referenceCount(), 9u);  // the map and eight references
+    EXPECT_NEAR(pFirst->placement().origin.x, 0.0, 1e-12);
+    EXPECT_NEAR(static_cast<WzGsSharedReferenceImpl*>(refs[7]->impl())->placement().origin.x, 70.0, 1e-12);
+    // Asked again, a usable implementation is kept.
+    WzGsBlockReferenceNodeImpl* pKept = refs[3]->impl();
+    EXPECT_EQ(refs[3]->ensureImpl(true, request), pKept);
+
+    // Another scale is another definition.
+    request.modelToWorld = bnTransform({2, 0, 0}, {0, 3, 0}, {0, 0, 3}, {0, 0, 0});
+    WzGsBlockReferenceNode& scaled = reference(drawable(nullptr), node);
+    scaled.setImpl(nullptr);
+    EXPECT_TRUE(scaled.ensureImpl(true, request)->isSharedReference());
+    EXPECT_EQ(node.definitions().size(), 2u);
+}
+
+TEST_F(BlockNodeTest, WhatKeepsAReferencePlain)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Row
+    {
+        const char* what;
+        WzGeVector3d x, y, z;
+        bool permitted, accepts, forbids, branch, ignoreHighlight, extraTransform;
+        bool shared;
+    };
+    const Row rows[] = {
+        {"plain insert", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, true, false, false, false, false, true},
+        {"not permitted", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, false, true, false, false, false, false, false},
+        {"vectorizer refuses", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, false, false, false, false, false, false},
+        {"state forbids", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, true, true, false, false, false, false},
+        {"highlight branch", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, true, false, true, false, false, false},
+        {"branch ignored", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, true, false, true, true, false, true},
+        {"extra transform", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, true, false, false, false, true, false},
+        {"zero axis", {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, true, true, false, false, false, false, false},
+        {"positive dot", {1, 0, 0}, {0.2, 1, 0}, {0, 0, 1}, true, true, false, false, false, false, false},
+        {"negative dot", {1, 0, 0}, {-0.2, 1, 0}, {0, 0, 1}, true, true, false, false, false, false, true},
+        {"NaN transform", {nan, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, true, false, false, false, false, false},
+    };
+    BnDrawable& block = drawable(nullptr);
+    WzGsBlockNode& node = blockNode(block);
+    WzGiSubEntityTraitsData traits;
+    for (const Row& row : rows)
+    {
+        WzGsSharedRefRequest request;
+        request.pTraits = &traits;
+        request.modelToWorld = bnTransform(row.x, row.y, row.z, {1, 2, 3});
+        request.vectorizerAcceptsShared = row.accepts;
+        request.stateForbidsSharing = row.forbids;
+        request.contextIgnoresHighlight = row.ignoreHighlight;
+        request.additionalTransform = row.extraTransform;
+        WzGsBlockReferenceNode& ref = reference(drawable(nullptr), node);
+        ref.setImpl(nullptr);
+        const auto branch = WzGsMarkerBranch::createForDrawable(reinterpret_cast<const WzGiDrawable*>(&ref), 1);
+        if (row.branch) ref.setHighlightBranch(branch.get());
+        WzGsBlockReferenceNodeImpl* pImpl = ref.ensureImpl(row.permitted, request);
+        ASSERT_NE(pImpl, nullptr) << row.what;
+        EXPECT_EQ(pImpl->isSharedReference(), row.shared) << row.what;
+        ref.setHighlightBranch(nullptr);
+    }
+}
+
+TEST_F(BlockNodeTest, SharedReferencesAreReplacedWhenTheirDefinitionCannotServe)
+{
+    BnDrawable& block = drawable(nullptr);
+    WzGsBlockNode& node = blockNode(block);
+    WzGiSubEntityTraitsData traits;
+    WzGsSharedRefRequest request;
+    request.pTraits = &traits;
+    WzGsBlockReferenceNode& ref = reference(drawable(nullptr), node);
+    ref.setImpl(nullptr);
+    auto* pShared = static_cast<WzGsSharedReferenceImpl*>(ref.ensureImpl(true, request));
+    ASSERT_TRUE(pShared->isSharedReference());
+    const WzSmartPtr<WzGsSharedRefDefinition> first(pShared->definition());
+
+    // A discarded definition is left for a new one.
+    node.removeDefinition(first.get());
+    auto* pAgain = static_cast<WzGsSharedReferenceImpl*>(ref.ensureImpl(true, request));
+    ASSERT_TRUE(pAgain->isSharedReference());
+    EXPECT_NE(pAgain->definition(), first.get());
+    EXPECT_EQ(node.definitions().size(), 1u);
+
+    // Sharing turned off for the block: the definition leaves the map and
+    // the reference draws a plain list.
+    node.setSharingDisabled(true);
+    const WzSmartPtr<WzGsSharedRefDefinition> second(pAgain->definition());
+    EXPECT_FALSE(ref.ensureImpl(true, request)->isSharedReference());
+    EXPECT_TRUE(node.definitions().empty());
+    EXPECT_EQ(second->referenceCount(), 1u);
 }
 }  // namespace gstest
