@@ -10,7 +10,8 @@
 // of a shared definition for 10,000 references of one block (equal traits
 // and scale, varied position and rotation), on one layer and over 10: each
 // block transform taken apart into placement and scale, its sharing key made
-// and its definition found or made in the block's node.
+// and its definition found or made in the block's node. And the walk over the
+// cells of a 100 x 100 array insert with each cell's repetition transform.
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +32,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "gi/WzGiSubEntityTraitsData.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsMInsertCellLayout.h"
 #include "graphics/gs/cache/blockref/WzGsReferencePlacement.h"
 #include "runtime/values/WzResBuf.h"
 
@@ -217,8 +219,28 @@ void sharedDefinitionChoice(benchmark::State& state)
     state.counters["definitions"] = double(definitions);
     state.SetItemsProcessed(state.iterations() * kReferences);
 }
+
+void arrayInsertCellWalk(benchmark::State& state)
+{
+    WzGeMatrix3d frame;
+    frame.setToRotation(0.4, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+    frame.setTranslation(WzGeVector3d(7, 3, 0));
+    WzGsMInsertCellLayout layout;
+    layout.set(100, 100, 12.0, 8.0, frame);
+    for (auto _ : state)
+    {
+        double sum = 0;
+        layout.forEachCell(false, [&](std::int32_t i, std::int32_t j) {
+            sum += layout.repetitionTransform(i, j)(0, 3);
+            return true;
+        });
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * layout.cellCount());
+}
 } // namespace
 
+BENCHMARK(arrayInsertCellWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(sharedDefinitionChoice)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(blockReferencesFromDxf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(blockReferencesToManyBlocks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
