@@ -17,6 +17,7 @@
 #include "graphics/gs/cache/WzGsMaterialNode.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/cache/WzGsModelReactor.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
@@ -81,7 +82,7 @@ WzGsNode* WzGsBaseModel::createNode(std::uint32_t kind, WzGiDrawable* pDrawable,
     case kMaterialNode: return new WzGsMaterialNode(this, pDrawable, attach);
     case kLightNode: return new WzGsLightNode(this, pDrawable, attach);
     case kBlockNode: return new WzGsBlockNode(this, pDrawable, attach);
-    case kBlockReferenceNode:
+    case kBlockReferenceNode: return new WzGsBlockReferenceNode(this, pDrawable, attach);
     case kMInsertBlockNode: throw WzError(eNotImplementedYet);
     default: throw WzError(WzString(u"unexpected gs node type"));
     }

@@ -89,7 +89,7 @@ TEST_F(ModelNodesTest, FactoryMakesBuiltKindsAndRefusesTheOthers)
     const Row rows[] = {
         {1, nullptr}, {3, nullptr}, {2, nullptr}, {0, nullptr},
         // A light node of a drawable that is no light refuses it.
-        {4, nullptr}, {6, u"Invalid input"}, {7, u"Not implemented yet"},
+        {4, nullptr}, {6, u"Invalid input"}, {7, nullptr},
         {8, u"Not implemented yet"}, {5, u"unexpected gs node type"}, {9, u"unexpected gs node type"},
     };
     for (const Row& r : rows)
@@ -98,7 +98,9 @@ TEST_F(ModelNodesTest, FactoryMakesBuiltKindsAndRefusesTheOthers)
         {
             WzGsNode* p = model->createNode(r.kind, &d, false);
             ASSERT_NE(p, nullptr);
-            EXPECT_EQ(p->nodeType(), WzGsNode::NodeType(r.kind));
+            // A block reference node is listed with the entity nodes.
+            EXPECT_EQ(p->nodeType(), r.kind == 7 ? WzGsNode::kEntityNode : WzGsNode::NodeType(r.kind));
+            EXPECT_EQ(p->isReference(), r.kind == 7);
             EXPECT_EQ(d.node, nullptr) << "not attached when not asked";
             model->detachNode(p);
             continue;

@@ -38,6 +38,7 @@ public:
     void addDroppedAwareness(std::uint32_t aware) noexcept { m_droppedAwareness |= aware; }
 
 private:
+    friend class WzGsWorldDrawRegen;
     ~WzGsReferenceImpl() override;
 
     WzGsEntityNode* m_pFirst = nullptr;

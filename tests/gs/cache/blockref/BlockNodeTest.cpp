@@ -18,6 +18,9 @@
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
+#include "graphics/gs/cache/blockref/WzGsWorldDrawRegen.h"
+#include "gi/WzGiWorldDraw.h"
+#include "gs/support/GsCacheVectorizer.h"
 #include "gs/support/GsFixture.h"
 
 namespace gstest
@@ -36,10 +39,18 @@ public:
     WzDbObjectId id() const override { return ownId; }
     void setGsNode(WzGsCache* p) override { node = p; }
     WzGsCache* gsNode() const override { return node; }
-    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return kDrawableIsAnEntity; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return attributes; }
+    // As a block draws its entities.
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        for (WzGiDrawable* p : children) pWd->geometry().draw(p);
+        return true;
+    }
 
     WzDbObjectId ownId;
     WzGsCache* node = nullptr;
+    std::uint32_t attributes = kDrawableIsAnEntity;
+    std::vector<WzGiDrawable*> children;
 };
 
 std::map<WzDbStub*, WzGiDrawable*>* g_bnOpenable = nullptr;
@@ -423,5 +434,58 @@ TEST_F(BlockNodeTest, SharedReferencesAreReplacedWhenTheirDefinitionCannotServe)
     EXPECT_FALSE(ref.ensureImpl(true, request)->isSharedReference());
     EXPECT_TRUE(node.definitions().empty());
     EXPECT_EQ(second->referenceCount(), 1u);
+}
+}  // namespace gstest
+
+namespace gstest
+{
+TEST_F(BlockNodeTest, RegenerationReusesNodesInDrawingOrderAndLinksNewOnesBeforeTheNextOld)
+{
+    BnDrawable& block = drawable(nullptr);
+    std::vector<BnDrawable*> entities;
+    for (int i = 0; i < 4; ++i) entities.push_back(&drawable(&block));
+    // Not listed at all, and listed without a node.
+    BnDrawable& invisible = drawable(&block);
+    invisible.attributes = WzGiDrawable::kDrawableIsAnEntity | WzGiDrawable::kDrawableIsInvisible;
+    BnDrawable& noNode = drawable(&block);
+    noNode.attributes = WzGiDrawable::kDrawableNone;
+    GsCacheTestVectorizer vect;
+    WzSmartPtr<WzGsReferenceImpl> list = wzGsNewImpl<WzGsReferenceImpl>();
+    auto regenerate = [&](const std::vector<BnDrawable*>& order)
+    {
+        block.children.assign(order.begin(), order.end());
+        WzStaticRxObject<WzGsWorldDrawRegen> draw(vect, *model, *list, nullptr);
+        block.worldDraw(&draw);
+        return draw.nodesMade();
+    };
+    auto listed = [&]()
+    {
+        std::vector<WzDbObjectId> ids;
+        std::uint32_t budget = 100;
+        for (WzGsEntityNode* p = list->firstEntity(); p && budget > 0; p = p->nextEntity(0), --budget)
+            ids.push_back(p->persistentId());
+        return ids;
+    };
+    EXPECT_EQ(regenerate({entities[0], &invisible, entities[1], &noNode, entities[3]}), 3u);
+    EXPECT_EQ(listed(), (std::vector<WzDbObjectId>{entities[0]->ownId, entities[1]->ownId, entities[3]->ownId}));
+    EXPECT_EQ(list->entityCount(), 3u);
+    EXPECT_EQ(list->serialCount(), 3u);  // none reports itself drawable on any thread
+    WzGsEntityNode* pFirstNode = list->firstEntity();
+
+    // The same order again: every node reused.
+    EXPECT_EQ(regenerate({entities[0], entities[1], entities[3]}), 0u);
+    EXPECT_EQ(list->firstEntity(), pFirstNode);
+    // A new entity between two old ones is linked between them.
+    EXPECT_EQ(regenerate({entities[0], entities[1], entities[2], entities[3]}), 1u);
+    EXPECT_EQ(listed(), (std::vector<WzDbObjectId>{entities[0]->ownId, entities[1]->ownId, entities[2]->ownId,
+                                                   entities[3]->ownId}));
+    EXPECT_EQ(list->entityCount(), 4u);
+    // Old nodes not met again stay behind the nodes of the draw.
+    EXPECT_EQ(regenerate({entities[0]}), 0u);
+    EXPECT_EQ(list->entityCount(), 4u);
+    EXPECT_EQ(listed().front(), entities[0]->ownId);
+    // Every node is the list's (none attached to its drawable).
+    for (BnDrawable* p : entities) EXPECT_EQ(p->node, nullptr);
+    list = nullptr;
 }
 }  // namespace gstest
