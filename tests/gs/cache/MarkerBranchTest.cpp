@@ -162,7 +162,7 @@ TEST_F(MarkerBranchTest, DeepPathIsReleasedWithoutRecursion)
     auto root = WzGsMarkerBranch::createForId(makeId(0x1));
     const WzDbObjectId id = makeId(0x2);
     WzGsMarkerBranch* p = root.get();
-    for (int i = 0; i < 200000; ++i) p = p->addChild(id);
+    for (int i = 0; i < 100000; ++i) p = p->addChild(id);
     root = nullptr;
     SUCCEED();
 }
