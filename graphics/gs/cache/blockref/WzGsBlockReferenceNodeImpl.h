@@ -10,7 +10,9 @@
 
 #include "runtime/objects/WzRxObject.h"
 
+class WzGsCacheVectorizer;
 class WzGsContainerNode;
+class WzGsDisplayContext;
 class WzGsEntityNode;
 class WzGsViewImpl;
 
@@ -32,6 +34,14 @@ public:
     // Deletes the entity nodes of the list; answers whether it stays usable.
     virtual bool destroyNodes() = 0;
     virtual WzGsEntityNode* firstEntity() const = 0;
+    // Shows the contents in drawing order. highlighted (kept only while the
+    // vectorizer highlights): each node not highlighted already is shown
+    // highlighted; its failure is reported and the next node is shown.
+    virtual void display(WzGsDisplayContext& context, bool highlighted) = 0;
+    // Selection over the contents: each node selectable in the view is
+    // tested; with testExtents a node whose extents were missed ends the
+    // test. Answers whether some node was hit.
+    virtual bool select(WzGsCacheVectorizer& vectorizer, bool testExtents) = 0;
     virtual bool isSharedReference() const { return false; }
     virtual bool isSharedDefinition() const { return false; }
     // The recordings of the list go into (and out of) the nodes' reuse

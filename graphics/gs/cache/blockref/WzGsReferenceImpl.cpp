@@ -1,6 +1,11 @@
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 
+#include <new>
+
+#include "graphics/gs/cache/WzGsCacheVectorizer.h"
+#include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {
@@ -14,6 +19,33 @@ template <class F> void riEach(WzGsEntityNode* pFirst, std::uint32_t count, F f)
         f(p);
         p = pNext;
     }
+}
+
+// One node of the list shown highlighted for its display: a failure is
+// reported and the highlight taken back, so the other nodes still show.
+void riDisplayHighlighted(WzGsDisplayContext& context, WzGsEntityNode& node)
+{
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    const WzDbObjectId id = node.isPersistent() ? node.persistentId() : WzDbObjectId();
+    node.highlight(true, false);
+    try
+    {
+        node.display(context);
+    }
+    catch (const WzError& error)
+    {
+        vect.reportDrawableError(id, error);
+    }
+    catch (const std::bad_alloc&)
+    {
+        node.highlight(false, false);
+        throw;
+    }
+    catch (...)
+    {
+        vect.reportDrawableError(id, WzError(WzString(u"Unknown error")));
+    }
+    node.highlight(false, false);
 }
 }  // namespace
 
@@ -74,4 +106,43 @@ void WzGsReferenceImpl::releaseReuseMetafiles()
 void WzGsReferenceImpl::pruneReuseMetafiles()
 {
     riEach(m_pFirst, m_entityCount, [](WzGsEntityNode* p) { p->pruneReuseMetafiles(); });
+}
+
+void WzGsReferenceImpl::display(WzGsDisplayContext& context, bool highlighted)
+{
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    highlighted = highlighted && (vect.gsFlags() & WzGsCacheVectorizer::kHighlightAll);
+    std::uint32_t budget = m_entityCount;
+    for (WzGsEntityNode* p = m_pFirst; p && budget > 0; --budget)
+    {
+        if (vect.passAborted()) return;
+        if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
+        WzGsEntityNode* pNext = p->nextEntity(0);
+        if (!highlighted || p->isHighlighted())
+            p->display(context);
+        else
+            riDisplayHighlighted(context, *p);
+        p = pNext;
+    }
+}
+
+bool WzGsReferenceImpl::select(WzGsCacheVectorizer& vectorizer, bool testExtents)
+{
+    bool hit = false;
+    std::uint32_t budget = m_entityCount;
+    for (WzGsEntityNode* p = m_pFirst; p && budget > 0; --budget)
+    {
+        if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
+        WzGsEntityNode* pNext = p->nextEntity(0);
+        if (!(p->flags() & WzGsEntityNode::kNotSelectable))
+        {
+            p->select(vectorizer);
+            if (!(p->flags() & WzGsEntityNode::kSelectionMissed))
+                hit = true;
+            else if (testExtents && (p->flags() & WzGsEntityNode::kExtentsValid))
+                return hit;
+        }
+        p = pNext;
+    }
+    return hit;
 }

@@ -23,6 +23,8 @@ public:
     bool destroySubitems() override { return destroyNodes(); }
     bool destroyNodes() override;
     WzGsEntityNode* firstEntity() const override { return m_pFirst; }
+    void display(WzGsDisplayContext& context, bool highlighted) override;
+    bool select(WzGsCacheVectorizer& vectorizer, bool testExtents) override;
     void keepMetafilesForReuse() override;
     void releaseReuseMetafiles() override;
     void pruneReuseMetafiles() override;

@@ -44,3 +44,13 @@ void WzGsSharedRefDefinition::pruneReuseMetafiles()
 {
     if (m_keptForReuse && m_impl) m_impl->pruneReuseMetafiles();
 }
+
+void WzGsSharedRefDefinition::display(WzGsDisplayContext& context, bool highlighted)
+{
+    if (m_impl) m_impl->display(context, highlighted);
+}
+
+bool WzGsSharedRefDefinition::select(WzGsCacheVectorizer& vectorizer, bool testExtents)
+{
+    return m_impl && m_impl->select(vectorizer, testExtents);
+}

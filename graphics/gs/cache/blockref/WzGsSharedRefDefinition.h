@@ -30,6 +30,8 @@ public:
     bool destroySubitems() override;
     bool destroyNodes() override { return false; }
     WzGsEntityNode* firstEntity() const override { return m_impl ? m_impl->firstEntity() : nullptr; }
+    void display(WzGsDisplayContext& context, bool highlighted) override;
+    bool select(WzGsCacheVectorizer& vectorizer, bool testExtents) override;
     bool isSharedDefinition() const override { return true; }
     // Once; the view words are cleared so every view regenerates or reuses.
     void keepMetafilesForReuse() override;

@@ -1,8 +1,11 @@
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 
 #include "geometry/base/WzGeSettings.h"
+#include "gi/WzGiGeometry.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 
 WzGsSharedReferenceImpl::WzGsSharedReferenceImpl(WzSmartPtr<WzGsSharedRefDefinition> definition,
@@ -58,4 +61,38 @@ bool WzGsSharedReferenceImpl::placedExtents(WzGeExtents3d& extents) const
     }
     extents.transformBy(m_placement.matrix());
     return true;
+}
+
+namespace
+{
+// The placement is on the vectorizer's world geometry while the definition
+// plays, and taken off on every way out.
+class SrPlacementScope
+{
+public:
+    SrPlacementScope(WzGsCacheVectorizer& vect, const WzGeMatrix3d& placement) : m_geometry(vect.logTarget())
+    {
+        m_geometry.pushModelTransform(placement);
+    }
+    ~SrPlacementScope() { m_geometry.popModelTransform(); }
+    SrPlacementScope(const SrPlacementScope&) = delete;
+    SrPlacementScope& operator=(const SrPlacementScope&) = delete;
+
+private:
+    WzGiWorldGeometry& m_geometry;
+};
+}  // namespace
+
+void WzGsSharedReferenceImpl::display(WzGsDisplayContext& context, bool highlighted)
+{
+    if (!m_definition) return;
+    SrPlacementScope placed(context.vectorizer(), placementMatrix());
+    m_definition->display(context, highlighted);
+}
+
+bool WzGsSharedReferenceImpl::select(WzGsCacheVectorizer& vectorizer, bool testExtents)
+{
+    if (!m_definition) return false;
+    SrPlacementScope placed(vectorizer, placementMatrix());
+    return m_definition->select(vectorizer, testExtents);
 }

@@ -18,6 +18,8 @@ public:
     bool destroySubitems() override;
     bool destroyNodes() override { return destroySubitems(); }
     WzGsEntityNode* firstEntity() const override { return m_definition ? m_definition->firstEntity() : nullptr; }
+    void display(WzGsDisplayContext& context, bool highlighted) override;
+    bool select(WzGsCacheVectorizer& vectorizer, bool testExtents) override;
     bool isSharedReference() const override { return true; }
     void keepMetafilesForReuse() override;
     void releaseReuseMetafiles() override;
