@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "geometry/spatialindex/WzSiSpatialIndex.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNodeImpl.h"
 
 class WzGsReferenceImpl : public WzGsBlockReferenceNodeImpl
@@ -23,8 +24,21 @@ public:
     bool destroySubitems() override { return destroyNodes(); }
     bool destroyNodes() override;
     WzGsEntityNode* firstEntity() const override { return m_pFirst; }
+    // With an index and a query shape that does not hold the whole index,
+    // only the nodes the shape may touch are shown, still in list order.
     void display(WzGsDisplayContext& context, bool highlighted) override;
     bool select(WzGsCacheVectorizer& vectorizer, bool testExtents) override;
+    // Each node the shape may touch goes to the visitor, wholly inside when
+    // the shape holds its extents; a node without extents is always given.
+    void spatialQuery(const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor);
+
+    // Lists this long get a spatial index (built when first needed after
+    // the list changed; a shorter list keeps the one it had).
+    static constexpr std::uint32_t kIndexMinimum = 60;
+    // Rebuilds the index when it is stale; forced: a node already marked as
+    // indexed goes in even when empty (after loading).
+    void refreshIndex(bool forced = false);
+    WzSiSpatialIndex* spatialIndex() const noexcept { return m_index.get(); }
     void keepMetafilesForReuse() override;
     void releaseReuseMetafiles() override;
     void pruneReuseMetafiles() override;
@@ -49,4 +63,5 @@ private:
     std::uint32_t m_serialCount = 0;
     std::uint32_t m_flags = kIndexStale;
     std::uint32_t m_droppedAwareness = 0;
+    WzSiSpatialIndexPtr m_index;
 };

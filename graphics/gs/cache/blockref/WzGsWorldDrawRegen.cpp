@@ -74,6 +74,8 @@ WzGsWorldDrawRegen::~WzGsWorldDrawRegen()
     if (!m_pCursor) m_list.m_pLast = m_pTail ? m_pTail : m_list.m_pLast;
     m_list.m_entityCount = m_count + rest;
     m_list.m_serialCount = m_serialCount + restSerial;
+    // New nodes are not in the index yet.
+    if (m_made > 0) m_list.m_flags |= WzGsReferenceImpl::kIndexStale;
 }
 
 void WzGsWorldDrawRegen::drawNestedOf(void* pData, WzGiDrawable* pDrawable)

@@ -13,6 +13,7 @@
 
 #include "database/objectmodel/WzDbStub.h"
 #include "gi/WzGiDrawable.h"
+#include "geometry/spatialindex/WzSiShapes.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
@@ -79,7 +80,17 @@ public:
         case BrFails::kNo: break;
         }
     }
+    // A box of its own makes it show something and be indexed.
+    bool extents(WzGeExtents3d& box) const override
+    {
+        if (!hasBox) return false;
+        box = this->box;
+        return true;
+    }
+    bool isEmpty() const override { return !hasBox; }
     BrFails fails = BrFails::kNo;
+    bool hasBox = false;
+    WzGeExtents3d box;
 
 private:
     std::string m_name;
@@ -142,6 +153,21 @@ protected:
         WzGsDisplayContext context(vect);
         reference->displayNested(context);
         return shown;
+    }
+
+    // Node k of a row of unit squares along a slanted line.
+    std::vector<BrLogNode*> row(WzGsReferenceImpl& list, std::uint32_t count)
+    {
+        std::vector<BrLogNode*> nodes;
+        for (std::uint32_t k = 0; k < count; ++k)
+        {
+            nodes.push_back(new BrLogNode(model.get(), std::to_string(k), shown));
+            nodes.back()->hasBox = true;
+            const double x = 3.0 * k, y = 0.25 * k;
+            nodes.back()->box = WzGeExtents3d({x, y, 0}, {x + 1, y + 1, 0});
+            list.append(nodes.back());
+        }
+        return nodes;
     }
 
     WzGsBaseModelPtr model;
@@ -217,6 +243,74 @@ TEST_F(BlockReferenceNodeTest, HighlightedContentsReportEachFailureAndGoOn)
     EXPECT_THROW(displayNested(), WzError);
     vect.abortNow = true;
     EXPECT_TRUE(displayNested().empty());
+}
+
+TEST_F(BlockReferenceNodeTest, SixtyNodesGetAnIndexThatNarrowsDisplayButKeepsListOrder)
+{
+    // Nodes 10..12 and nothing else touch the window (x from 30.5 to 36.5).
+    const WzSi::BBox window(WzGeBoundBlock3d(WzGePoint3d(30.5, -100, -1), WzGePoint3d(36.5, 100, 1)));
+    const WzSi::BBox everything(WzGeBoundBlock3d(WzGePoint3d(-1, -1, -1), WzGePoint3d(1000, 1000, 1)));
+    for (const std::uint32_t count : {59u, 60u})
+    {
+        SCOPED_TRACE(count);
+        auto list = wzGsNewImpl<WzGsReferenceImpl>();
+        row(*list, count);
+        WzGsDisplayContext context(vect);
+        context.setShape(&window);
+        shown.clear();
+        list->display(context, false);
+        EXPECT_EQ(list->spatialIndex() != nullptr, count >= 60);
+        std::vector<std::string> names;
+        for (const BrShown& s : shown) names.push_back(s.name);
+        if (count < 60)
+        {
+            EXPECT_EQ(names.size(), count);
+        }
+        else
+        {
+            EXPECT_EQ(names, (std::vector<std::string>{"10", "11", "12"}));
+        }
+
+        // A shape that holds the whole index shows the list, in order.
+        context.setShape(&everything);
+        shown.clear();
+        list->display(context, false);
+        ASSERT_EQ(shown.size(), count);
+        EXPECT_EQ(shown.front().name, "0");
+        EXPECT_EQ(shown.back().name, std::to_string(count - 1));
+
+        // The marks of one pass do not leak into the next, also after an
+        // aborted one.
+        context.setShape(&window);
+        vect.abortNow = true;
+        shown.clear();
+        list->display(context, false);
+        EXPECT_TRUE(shown.empty());
+        vect.abortNow = false;
+        list->display(context, false);
+        EXPECT_EQ(shown.size(), count < 60 ? count : 3u);
+
+        // Queries find the same three through the index or the list.
+        struct Found : WzSiVisitor
+        {
+            void visit(WzSiEntity*, bool inside) override { inside ? ++inner : ++touching; }
+            int inner = 0, touching = 0;
+        } found;
+        list->spatialQuery(window, WzGeTolerance(1e-10, 1e-10), found);
+        EXPECT_EQ(found.inner + found.touching, 3);
+
+        // Invalidation for every view empties the index: nodes enter it
+        // again once they are asked for.
+        if (count >= 60)
+        {
+            list->invalidate(nullptr, nullptr, 0x1FFFFFFF);
+            WzGeExtents3d box;
+            EXPECT_FALSE(list->spatialIndex()->extents(box));
+            shown.clear();
+            list->display(context, false);
+            EXPECT_EQ(shown.size(), 3u);
+        }
+    }
 }
 
 TEST_F(BlockReferenceNodeTest, SharedContentsPlayUnderTheirPlacementTakenOffOnEveryWayOut)
