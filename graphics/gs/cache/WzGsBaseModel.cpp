@@ -18,6 +18,7 @@
 #include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/WzGsModelReactor.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
@@ -83,7 +84,7 @@ WzGsNode* WzGsBaseModel::createNode(std::uint32_t kind, WzGiDrawable* pDrawable,
     case kLightNode: return new WzGsLightNode(this, pDrawable, attach);
     case kBlockNode: return new WzGsBlockNode(this, pDrawable, attach);
     case kBlockReferenceNode: return new WzGsBlockReferenceNode(this, pDrawable, attach);
-    case kMInsertBlockNode: throw WzError(eNotImplementedYet);
+    case kMInsertBlockNode: return new WzGsMInsertBlockNode(this, pDrawable, attach);
     default: throw WzError(WzString(u"unexpected gs node type"));
     }
 }

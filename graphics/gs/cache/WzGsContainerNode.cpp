@@ -13,6 +13,7 @@
 #include "graphics/gs/cache/WzGsLightNode.h"
 #include "graphics/gs/cache/WzGsListingDraw.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
+#include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/errors/WzError.h"
@@ -301,8 +302,10 @@ WzGsEntityNode* WzGsContainerNode::createEntityNode(WzGiDrawable* pDrawable)
     WzGsBaseModel* pModel = baseModel();
     WzGsNode* pNode = nullptr;
     const WzGsBaseVectorizeDevice* pDevice = pModel ? pModel->firstViewDevice() : nullptr;
-    if ((attrs & 0x4) && pDevice && (pDevice->flags() & 0x20))
-        pNode = pModel->createNode(WzGsBaseModel::kBlockReferenceNode, pDrawable, false);
+    bool multiple = false;
+    if ((attrs & 0x4) && pDevice && (pDevice->flags() & 0x20) && isBlockReference(pDrawable, &multiple))
+        pNode = pModel->createNode(multiple ? WzGsBaseModel::kMInsertBlockNode : WzGsBaseModel::kBlockReferenceNode,
+                                   pDrawable, false);
     if (!pNode) pNode = pModel->createNode(WzGsBaseModel::kEntityNode, pDrawable, false);
     pNode->attachToDrawable(pDrawable);
     return static_cast<WzGsEntityNode*>(pNode);

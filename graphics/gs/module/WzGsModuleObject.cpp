@@ -10,6 +10,7 @@
 #include "graphics/gs/cache/WzGsLayerNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/WzGsLightNode.h"
 #include "graphics/gs/cache/WzGsMaterialCache.h"
 #include "graphics/gs/cache/WzGsMaterialNode.h"

@@ -89,7 +89,7 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     // Selection below the marker: the contents under the block transform,
     // then each attribute with its position in the chain (from 1) as the
     // selection marker. Whether something was hit.
-    bool selectNested(WzGsCacheVectorizer& vectorizer);
+    virtual bool selectNested(WzGsCacheVectorizer& vectorizer);
 
     WzGsBlockNode* blockNode() const noexcept { return m_pBlockNode; }
     // Leaves the block node it was registered with (when another) and joins

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -18,6 +19,7 @@
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 #include "runtime/errors/WzError.h"
@@ -407,5 +409,53 @@ TEST_F(BlockReferenceNodeTest, WordsDecideRegenerationAndInvalidationForAllViews
     EXPECT_TRUE(reference->awareFlagsUnset(1));
     EXPECT_FALSE(reference->flags() & WzGsBlockReferenceNode::kDrawnAsReference);
     EXPECT_EQ(reference->firstAttributeNode(), nullptr);
+}
+
+TEST_F(BlockReferenceNodeTest, ArrayInsertRepeatsItsFirstCellAtEveryCell)
+{
+    WzGsMInsertBlockNode minsert(model.get(), &refDrawable, false);
+    EXPECT_TRUE(minsert.isMInsert());
+    auto impl = wzGsNewImpl<WzGsReferenceImpl>();
+    impl->append(new BrLogNode(model.get(), "cell", shown));
+    minsert.setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(impl.get()));
+    WzGsDisplayContext context(vect);
+
+    // Not learned yet: the first cell alone, untransformed.
+    minsert.displayNested(context);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(vect.logGeometry.calls.empty());
+
+    // 3 columns x 2 rows in a turned frame: six cells, each under the move
+    // to its place, row by row.
+    WzGeMatrix3d frame;
+    frame.setToRotation(0.4, WzGeVector3d(1, 2, 3).normal(), WzGePoint3d(5, 1, 0));
+    ASSERT_TRUE(minsert.setCellLayout(3, 2, 2.5, -4.0, frame));
+    shown.clear();
+    minsert.displayNested(context);
+    EXPECT_EQ(shown.size(), 6u);
+    ASSERT_EQ(vect.logGeometry.matrices.size(), 6u);
+    const WzGePoint3d origin = frame.multiplyPoint(WzGePoint3d(0, 0, 0));
+    const WzGePoint3d last = vect.logGeometry.matrices[5].multiplyPoint(origin);
+    const WzGePoint3d want = frame.multiplyPoint(WzGePoint3d(5.0, -4.0, 0));
+    EXPECT_NEAR(last.distanceTo(want), 0.0, 1e-9);
+
+    // Selection visits the same cells; an aborted pass stops at once.
+    EXPECT_TRUE(minsert.selectNested(vect));
+    // Six cell moves, each with the block transform inside it.
+    EXPECT_EQ(vect.logGeometry.matrices.size(), 6u + 12u);
+    vect.abortNow = true;
+    shown.clear();
+    minsert.displayNested(context);
+    EXPECT_TRUE(shown.empty());
+    vect.abortNow = false;
+
+    // A non-finite spacing: the first cell only, reported.
+    s_services.warnings.clear();
+    EXPECT_FALSE(minsert.setCellLayout(3, 2, std::numeric_limits<double>::quiet_NaN(), 1.0, frame));
+    EXPECT_EQ(s_services.warnings.size(), 1u);
+    shown.clear();
+    minsert.displayNested(context);
+    EXPECT_EQ(shown.size(), 1u);
+    minsert.destroy();
 }
 }  // namespace gstest
