@@ -298,6 +298,24 @@ bool WzGsBlockReferenceNode::selectNested(WzGsCacheVectorizer& vectorizer)
     return hit;
 }
 
+void WzGsBlockReferenceNode::spatialQueryNested(const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor)
+{
+    // Shared contents lie in their definition's space: only a plain list
+    // answers in this reference's space.
+    if (m_impl && m_impl->firstEntity() && !m_impl->isSharedReference() && !m_impl->isSharedDefinition())
+        static_cast<WzGsReferenceImpl*>(m_impl.get())->spatialQuery(shape, tol, visitor);
+    brEachInChain(m_pFirstAttribute, [&](WzGsEntityNode& node)
+    {
+        // A node without extents cannot be ruled out.
+        WzGeExtents3d box;
+        if (!(node.flags() & kExtentsValid) || !node.extents(box))
+            visitor.visit(&node, false);
+        else if (shape.intersects(box, false, tol))
+            visitor.visit(&node, shape.contains(box, false, tol));
+        return true;
+    });
+}
+
 void WzGsBlockReferenceNode::destroyNodes()
 {
     if (m_impl && !m_impl->destroyNodes()) m_impl = nullptr;

@@ -90,6 +90,10 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     // then each attribute with its position in the chain (from 1) as the
     // selection marker. Whether something was hit.
     virtual bool selectNested(WzGsCacheVectorizer& vectorizer);
+    // A spatial query below the marker: the contents of a plain list, then
+    // each attribute the shape may touch (wholly inside when the shape holds
+    // its extents; one without extents is always given).
+    void spatialQueryNested(const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor);
 
     WzGsBlockNode* blockNode() const noexcept { return m_pBlockNode; }
     // Leaves the block node it was registered with (when another) and joins

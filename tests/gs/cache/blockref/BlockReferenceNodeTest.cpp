@@ -411,6 +411,37 @@ TEST_F(BlockReferenceNodeTest, WordsDecideRegenerationAndInvalidationForAllViews
     EXPECT_EQ(reference->firstAttributeNode(), nullptr);
 }
 
+TEST_F(BlockReferenceNodeTest, SpatialQueriesSeeTheContentsAndTheAttributesTheShapeMayTouch)
+{
+    auto impl = wzGsNewImpl<WzGsReferenceImpl>();
+    const auto cells = row(*impl, 5);  // boxes at x = 0, 3, 6, 9, 12
+    reference->setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(impl.get()));
+    const auto attributes = chain({"inside", "outside", "nobox", "straddles"});
+    const WzGeExtents3d boxes[] = {WzGeExtents3d({4, 0.5, 0}, {4.5, 1, 0}), WzGeExtents3d({40, 0, 0}, {41, 1, 0}),
+                                   WzGeExtents3d(), WzGeExtents3d({7.5, 0, 0}, {20, 1, 0})};
+    for (int k : {0, 1, 3})
+    {
+        attributes[k]->hasBox = true;
+        attributes[k]->box = boxes[k];
+        attributes[k]->setFlagBits(WzGsEntityNode::kExtentsValid, true);
+    }
+    reference->setFirstAttributeNode(attributes[0]);
+
+    struct Seen : WzSiVisitor
+    {
+        void visit(WzSiEntity* p, bool inside) override { got.emplace_back(static_cast<WzGsEntityNode*>(p), inside); }
+        std::vector<std::pair<WzGsEntityNode*, bool>> got;
+    } seen;
+    // x from 2.5 to 8: cells 1 and 2 wholly inside, nothing else of them.
+    const WzSi::BBox window(WzGeBoundBlock3d(WzGePoint3d(2.5, -10, -1), WzGePoint3d(8, 10, 1)));
+    reference->spatialQueryNested(window, WzGeTolerance(1e-10, 1e-10), seen);
+    EXPECT_EQ(seen.got, (std::vector<std::pair<WzGsEntityNode*, bool>>{{cells[1], true},
+                                                                      {cells[2], true},
+                                                                      {attributes[0], true},
+                                                                      {attributes[2], false},
+                                                                      {attributes[3], false}}));
+}
+
 TEST_F(BlockReferenceNodeTest, ArrayInsertRepeatsItsFirstCellAtEveryCell)
 {
     WzGsMInsertBlockNode minsert(model.get(), &refDrawable, false);
