@@ -11,7 +11,9 @@
 // and scale, varied position and rotation), on one layer and over 10: each
 // block transform taken apart into placement and scale, its sharing key made
 // and its definition found or made in the block's node. And the walk over the
-// cells of a 100 x 100 array insert with each cell's repetition transform.
+// cells of a 100 x 100 array insert with each cell's repetition transform,
+// and the display of such an array insert's node over a 50-entity block: the
+// first cell's contents shown under each cell's transform.
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +33,13 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "gi/WzGiSubEntityTraitsData.h"
+#include "graphics/gs/cache/WzGsCacheVectorizer.h"
+#include "graphics/gs/cache/WzGsDisplayContext.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/blockref/WzGsMInsertCellLayout.h"
 #include "graphics/gs/cache/blockref/WzGsReferencePlacement.h"
 #include "runtime/values/WzResBuf.h"
@@ -238,8 +246,43 @@ void arrayInsertCellWalk(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * layout.cellCount());
 }
+
+// A vectorizer that displays nothing: what is measured is the node's walk
+// over the cells and the contents, with the transforms pushed and popped.
+class BrbVectorizer : public WzGiBaseVectorizer, public WzGsCacheVectorizer
+{
+public:
+    WzGiBaseVectorizer& giVectorizer() override { return *this; }
+    WzGsViewImpl* cacheView() const override { return nullptr; }
+    std::uint32_t gsFlags() const override { return m_flags; }
+    void setGsFlags(std::uint32_t bits, bool on) override { m_flags = on ? (m_flags | bits) : (m_flags & ~bits); }
+    WzGiDrawableDesc*& drawableDescHead() override { return m_pTop; }
+
+private:
+    std::uint32_t m_flags = 0;
+};
+
+void arrayInsertDisplayed(benchmark::State& state)
+{
+    WzGsMInsertBlockNode node(nullptr, nullptr, false);
+    auto list = wzGsNewImpl<WzGsReferenceImpl>();
+    for (int i = 0; i < 50; ++i) list->append(new WzGsEntityNode(nullptr, nullptr, false));
+    node.setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(list.get()));
+    WzGeMatrix3d frame;
+    frame.setToRotation(0.4, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+    node.setCellLayout(100, 100, 12.0, 8.0, frame);
+    WzStaticRxObject<BrbVectorizer> vectorizer;
+    for (auto _ : state)
+    {
+        WzGsDisplayContext context(vectorizer);
+        node.displayNested(context);
+    }
+    state.SetItemsProcessed(state.iterations() * node.cellLayout().cellCount());
+    node.destroy();
+}
 } // namespace
 
+BENCHMARK(arrayInsertDisplayed)->Unit(benchmark::kMillisecond);
 BENCHMARK(arrayInsertCellWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(sharedDefinitionChoice)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(blockReferencesFromDxf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
