@@ -6,10 +6,18 @@
 // the extents of one reference, asked 1,000,000 times. And references each
 // naming another of 1,000 or 10,000 blocks, the blocks added while reading as
 // a DXF without block records adds them: a steady time per reference shows
-// that finding a block by name does not grow with the table.
+// that finding a block by name does not grow with the table. And the choice
+// of a shared definition for 10,000 references of one block (equal traits
+// and scale, varied position and rotation), on one layer and over 10: each
+// block transform taken apart into placement and scale, its sharing key made
+// and its definition found or made in the block's node. And the walk over the
+// cells of a 100 x 100 array insert with each cell's repetition transform,
+// and the display of such an array insert's node over a 50-entity block: the
+// first cell's contents shown under each cell's transform.
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,12 +25,23 @@
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/curves/WzDbLine.h"
 #include "database/filing/WzDxfGroupFiler.h"
+#include "database/objectmodel/WzDbStub.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "geometry/base/WzGeExtents3d.h"
+#include "gi/WzGiSubEntityTraitsData.h"
+#include "graphics/gs/cache/WzGsCacheVectorizer.h"
+#include "graphics/gs/cache/WzGsDisplayContext.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/blockref/WzGsBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/gs/cache/blockref/WzGsMInsertCellLayout.h"
+#include "graphics/gs/cache/blockref/WzGsReferencePlacement.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace
@@ -172,8 +191,100 @@ void blockReferencesToManyBlocks(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
+
+void sharedDefinitionChoice(benchmark::State& state)
+{
+    const int layers = int(state.range(0));
+    constexpr int kReferences = 10000;
+    std::vector<std::unique_ptr<WzDbStub>> stubs;
+    for (int i = 0; i <= layers; ++i) stubs.push_back(std::make_unique<WzDbStub>(nullptr, WzDbHandle(0x40 + i)));
+    std::vector<WzGeMatrix3d> transforms(kReferences);
+    for (int i = 0; i < kReferences; ++i)
+    {
+        WzGeMatrix3d rotation;
+        rotation.setToRotation(0.37 * i, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+        WzGeMatrix3d scaling;
+        scaling.setToScaling(2.0);
+        transforms[std::size_t(i)] = rotation * scaling;
+        transforms[std::size_t(i)].setTranslation(WzGeVector3d(i % 100 * 10.0, i / 100 * 10.0, 0));
+    }
+    std::size_t definitions = 0;
+    for (auto _ : state)
+    {
+        WzGsBlockNode node(nullptr, nullptr, false);
+        WzGiSubEntityTraitsData traits;
+        const WzDbObjectId container(stubs[0].get());
+        for (int i = 0; i < kReferences; ++i)
+        {
+            WzGsReferencePlacement placement;
+            if (!placement.decompose(transforms[std::size_t(i)])) state.SkipWithError("not shareable");
+            traits.m_layerId = WzDbObjectId(stubs[std::size_t(1 + i % layers)].get());
+            const WzGsSharedRefKey key(container, traits, false, placement.scale);
+            if (!node.findDefinition(key)) node.createDefinition(key);
+        }
+        definitions = node.definitions().size();
+    }
+    state.counters["definitions"] = double(definitions);
+    state.SetItemsProcessed(state.iterations() * kReferences);
+}
+
+void arrayInsertCellWalk(benchmark::State& state)
+{
+    WzGeMatrix3d frame;
+    frame.setToRotation(0.4, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+    frame.setTranslation(WzGeVector3d(7, 3, 0));
+    WzGsMInsertCellLayout layout;
+    layout.set(100, 100, 12.0, 8.0, frame);
+    for (auto _ : state)
+    {
+        double sum = 0;
+        layout.forEachCell(false, [&](std::int32_t i, std::int32_t j) {
+            sum += layout.repetitionTransform(i, j)(0, 3);
+            return true;
+        });
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * layout.cellCount());
+}
+
+// A vectorizer that displays nothing: what is measured is the node's walk
+// over the cells and the contents, with the transforms pushed and popped.
+class BrbVectorizer : public WzGiBaseVectorizer, public WzGsCacheVectorizer
+{
+public:
+    WzGiBaseVectorizer& giVectorizer() override { return *this; }
+    WzGsViewImpl* cacheView() const override { return nullptr; }
+    std::uint32_t gsFlags() const override { return m_flags; }
+    void setGsFlags(std::uint32_t bits, bool on) override { m_flags = on ? (m_flags | bits) : (m_flags & ~bits); }
+    WzGiDrawableDesc*& drawableDescHead() override { return m_pTop; }
+
+private:
+    std::uint32_t m_flags = 0;
+};
+
+void arrayInsertDisplayed(benchmark::State& state)
+{
+    WzGsMInsertBlockNode node(nullptr, nullptr, false);
+    auto list = wzGsNewImpl<WzGsReferenceImpl>();
+    for (int i = 0; i < 50; ++i) list->append(new WzGsEntityNode(nullptr, nullptr, false));
+    node.setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(list.get()));
+    WzGeMatrix3d frame;
+    frame.setToRotation(0.4, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+    node.setCellLayout(100, 100, 12.0, 8.0, frame);
+    WzStaticRxObject<BrbVectorizer> vectorizer;
+    for (auto _ : state)
+    {
+        WzGsDisplayContext context(vectorizer);
+        node.displayNested(context);
+    }
+    state.SetItemsProcessed(state.iterations() * node.cellLayout().cellCount());
+    node.destroy();
+}
 } // namespace
 
+BENCHMARK(arrayInsertDisplayed)->Unit(benchmark::kMillisecond);
+BENCHMARK(arrayInsertCellWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(sharedDefinitionChoice)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(blockReferencesFromDxf)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(blockReferencesToManyBlocks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(blockTransformAndExtents)->Iterations(1)->Unit(benchmark::kMillisecond);

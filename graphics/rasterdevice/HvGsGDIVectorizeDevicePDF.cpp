@@ -167,6 +167,9 @@ void HvGsGDIVectorizeDevicePDF::onSize(const WzGsDCRect& rect)
 void HvGsGDIVectorizeDevicePDF::update(WzGsDCRect* pUpdatedRect)
 {
     if (isUpdating()) throw WzError(eInvalidContextOfExecution);
+    // Block references get nodes of their own while "BlocksCache" is set;
+    // read on every update, as the property may change between them.
+    setFlags(m_pProps->blocksCache ? (flags() | kGsDeviceBlockRefNodes) : (flags() & ~kGsDeviceBlockRefNodes));
     if (!supportsPartialUpdate())
     {
         // Single-step updates have no screen pass of their own.

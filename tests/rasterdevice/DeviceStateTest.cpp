@@ -377,6 +377,19 @@ TEST_F(DeviceStateTest, PaletteAndBackgroundColoursLoseTheirTopByte)
     EXPECT_EQ(device->flags() & (kGsDeviceSortRenderTypes | kGsDeviceRedrawsHighlight | kGsDeviceBlockRefNodes),
               kGsDeviceSortRenderTypes | kGsDeviceRedrawsHighlight);
 }
+
+TEST_F(DeviceStateTest, BlocksCacheSetsTheBlockReferenceFlagAtEachUpdate)
+{
+    for (const bool on : {true, false, true, false})
+    {
+        setProperty(u"BlocksCache", on);
+        EXPECT_EQ(device->deviceProps().blocksCache, on);
+        device->update();
+        EXPECT_EQ((device->flags() & kGsDeviceBlockRefNodes) != 0, on) << on;
+        // Other flags are left as they were.
+        EXPECT_TRUE(device->flags() & kGsDeviceSortRenderTypes);
+    }
+}
 }  // namespace
 
 namespace

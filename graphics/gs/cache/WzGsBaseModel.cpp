@@ -16,6 +16,9 @@
 #include "graphics/gs/cache/WzGsMaterialCache.h"
 #include "graphics/gs/cache/WzGsMaterialNode.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
+#include "graphics/gs/cache/blockref/WzGsBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/WzGsModelReactor.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
@@ -79,9 +82,9 @@ WzGsNode* WzGsBaseModel::createNode(std::uint32_t kind, WzGiDrawable* pDrawable,
     case kLayerNode: return new WzGsLayerNode(this, pDrawable, attach);
     case kMaterialNode: return new WzGsMaterialNode(this, pDrawable, attach);
     case kLightNode: return new WzGsLightNode(this, pDrawable, attach);
-    case kBlockNode:
-    case kBlockReferenceNode:
-    case kMInsertBlockNode: throw WzError(eNotImplementedYet);
+    case kBlockNode: return new WzGsBlockNode(this, pDrawable, attach);
+    case kBlockReferenceNode: return new WzGsBlockReferenceNode(this, pDrawable, attach);
+    case kMInsertBlockNode: return new WzGsMInsertBlockNode(this, pDrawable, attach);
     default: throw WzError(WzString(u"unexpected gs node type"));
     }
 }

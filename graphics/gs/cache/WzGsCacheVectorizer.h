@@ -12,6 +12,7 @@
 
 #include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGeExtents3d.h"
+#include "graphics/gs/cache/WzGsMarkerBranch.h"
 #include "graphics/gs/cache/WzGsTransformClipLog.h"
 #include "runtime/objects/WzRxObject.h"
 
@@ -172,6 +173,11 @@ public:
     void setDisplayState(std::uint32_t state) noexcept { m_displayState = state; }
 
     void setHighlighted(bool on) { setGsFlags(kHighlightAll, on); }
+    bool isHighlighted() const { return (gsFlags() & kHighlightAll) != 0; }
+    // The highlight branch of the nesting level being displayed (null:
+    // none); set by the highlight scopes and the model's display.
+    WzGsMarkerBranch* highlightBranch() const noexcept { return m_highlightBranch.get(); }
+    void setHighlightBranch(WzGsMarkerBranch* pBranch) noexcept { m_highlightBranch = pBranch; }
 
     // The tag that records made for a device's update manager take (-1:
     // none, the records' tag is 0).
@@ -181,6 +187,7 @@ public:
 private:
     WzGsUpdateState* m_pCurrentState = nullptr;
     WzGsTransformClipLogPtr m_log;
+    WzGsMarkerBranch::Ptr m_highlightBranch;
     bool m_traitsMarks[2] = {false, false};
     std::uint32_t m_awareFlags = 0;
     std::uint32_t m_displayState = 0;

@@ -11,7 +11,9 @@
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsLightNode.h"
+#include "graphics/gs/cache/WzGsListingDraw.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
+#include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/errors/WzError.h"
@@ -30,86 +32,6 @@ void gsWalkList(WzGsEntityNode* pFirst, std::uint32_t viewport, std::uint32_t bu
         p = pNext;
     }
 }
-
-// The geometry a display container hands to its drawable: primitives are
-// ignored, nested drawables go to the container, model transforms stack.
-template <class TGeometry>
-class GsListingGeometry : public TGeometry
-{
-public:
-    using DrawFn = void (*)(void* pData, WzGiDrawable* pDrawable);
-    GsListingGeometry(DrawFn fn, void* pData) : m_fn(fn), m_pData(pData) {}
-
-    WzGeMatrix3d getModelToWorldTransform() const override
-    {
-        return m_stack.empty() ? WzGeMatrix3d() : m_stack.back();
-    }
-    WzGeMatrix3d getWorldToModelTransform() const override { return getModelToWorldTransform().inverse(); }
-    void pushModelTransform(const WzGeMatrix3d& xfm) override
-    {
-        m_stack.push_back(m_stack.empty() ? xfm : m_stack.back() * xfm);
-    }
-    void pushModelTransform(const WzGeVector3d& normal) override
-    {
-        pushModelTransform(WzGeMatrix3d::planeToWorld(normal));
-    }
-    void popModelTransform() override
-    {
-        if (!m_stack.empty()) m_stack.pop_back();
-    }
-    void draw(WzGiDrawable* pDrawable) override
-    {
-        if (pDrawable) m_fn(m_pData, pDrawable);
-    }
-
-private:
-    DrawFn m_fn;
-    void* m_pData;
-    std::vector<WzGeMatrix3d> m_stack;
-};
-
-// Draw contexts whose queries are the vectorizer's (except dragging).
-template <class TBase, class TGeometry>
-class GsDisplayContainer : public TBase
-{
-public:
-    GsDisplayContainer(WzGiWorldDraw& forward, typename GsListingGeometry<TGeometry>::DrawFn fn, void* pData)
-        : m_forward(forward), m_geometry(fn, pData)
-    {
-    }
-    WzGiRegenType regenType() const override { return m_forward.regenType(); }
-    bool regenAbort() const override { return m_forward.regenAbort(); }
-    WzGiSubEntityTraits& subEntityTraits() const override { return m_forward.subEntityTraits(); }
-    WzGiGeometry* rawGeometry() const override { return &m_geometry; }
-    bool isDragging() const override { return false; }
-    double deviation(std::int32_t type, const WzGePoint3d& p) const override { return m_forward.deviation(type, p); }
-    std::uint32_t numberOfIsolines() const override { return m_forward.numberOfIsolines(); }
-    WzGiContext* context() override { return m_forward.context(); }
-    const WzGiPathNode* currentGiPath() const override { return m_forward.currentGiPath(); }
-    bool displayModelerSilhouettes() const override { return m_forward.displayModelerSilhouettes(); }
-
-protected:
-    WzGiWorldDraw& m_forward;
-    mutable WzStaticRxObject<GsListingGeometry<TGeometry>> m_geometry;
-};
-
-class GsWorldDisplayContainer : public GsDisplayContainer<WzGiWorldDraw, WzGiDummyWorldGeometry>
-{
-public:
-    using GsDisplayContainer::GsDisplayContainer;
-    WzGiWorldGeometry& geometry() const override { return m_geometry; }
-};
-
-class GsViewportDisplayContainer : public GsDisplayContainer<WzGiViewportDraw, WzGiDummyViewportGeometry>
-{
-public:
-    using GsDisplayContainer::GsDisplayContainer;
-    WzGiViewportGeometry& geometry() const override { return m_geometry; }
-    WzGiViewport& viewport() const override { return *WzGiDummyViewport::instance(); }
-    std::uint32_t sequenceNumber() const override { return 0; }
-    bool isValidId(std::uint32_t) const override { return false; }
-    WzDbObjectId viewportObjectId() const override { return WzDbObjectId(); }
-};
 
 struct GsListing
 {
@@ -380,8 +302,10 @@ WzGsEntityNode* WzGsContainerNode::createEntityNode(WzGiDrawable* pDrawable)
     WzGsBaseModel* pModel = baseModel();
     WzGsNode* pNode = nullptr;
     const WzGsBaseVectorizeDevice* pDevice = pModel ? pModel->firstViewDevice() : nullptr;
-    if ((attrs & 0x4) && pDevice && (pDevice->flags() & 0x20))
-        pNode = pModel->createNode(WzGsBaseModel::kBlockReferenceNode, pDrawable, false);
+    bool multiple = false;
+    if ((attrs & 0x4) && pDevice && (pDevice->flags() & 0x20) && isBlockReference(pDrawable, &multiple))
+        pNode = pModel->createNode(multiple ? WzGsBaseModel::kMInsertBlockNode : WzGsBaseModel::kBlockReferenceNode,
+                                   pDrawable, false);
     if (!pNode) pNode = pModel->createNode(WzGsBaseModel::kEntityNode, pDrawable, false);
     pNode->attachToDrawable(pDrawable);
     return static_cast<WzGsEntityNode*>(pNode);
@@ -591,12 +515,12 @@ bool WzGsContainerNode::collectChildren(WzGsUpdateContext& context)
     if (pDrawable)
     {
         GsListing listing{this, pView};
-        WzStaticRxObject<GsWorldDisplayContainer> world(gi, &gsListChild, &listing);
+        WzStaticRxObject<WzGsWorldListingDraw> world(gi, &gsListChild, &listing);
         if (!pDrawable->worldDraw(&world))
         {
             m_flags |= kPerViewport;
             ensureVpData(pView ? pView->viewportIndexFor(baseModel()) : 0);
-            WzStaticRxObject<GsViewportDisplayContainer> vp(gi, &gsListChild, &listing);
+            WzStaticRxObject<WzGsViewportListingDraw> vp(gi, &gsListChild, &listing);
             pDrawable->viewportDraw(&vp);
         }
     }
@@ -650,10 +574,10 @@ void WzGsContainerNode::rebuildDrawOrder(WzGsUpdateContext& context, VpData& r, 
     {
         WzGiBaseVectorizer& gi = context.vectorizer().giVectorizer();
         GsListing listing{this, context.view()};
-        WzStaticRxObject<GsWorldDisplayContainer> world(gi, &gsRelinkChild, &listing);
+        WzStaticRxObject<WzGsWorldListingDraw> world(gi, &gsRelinkChild, &listing);
         if (!pDrawable->worldDraw(&world))
         {
-            WzStaticRxObject<GsViewportDisplayContainer> vp(gi, &gsRelinkChild, &listing);
+            WzStaticRxObject<WzGsViewportListingDraw> vp(gi, &gsRelinkChild, &listing);
             pDrawable->viewportDraw(&vp);
         }
     }

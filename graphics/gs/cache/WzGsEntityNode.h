@@ -312,7 +312,7 @@ class WzGsEntityNode : public WzGsNode, public WzSiEntity
     // index" past a per-view array.
     std::uint32_t awareFlags(std::uint32_t viewIndex) const override;
     // No valid extents and no recording with geometry.
-    bool isEmpty() const;
+    virtual bool isEmpty() const;
     // The selection test of the node in the vectorizer's view: a node that
     // is not selectable, or recorded without extents, misses; a vectorizer
     // testing geometry gets the recording played, any other the drawable.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
@@ -87,10 +88,10 @@ TEST_F(ModelNodesTest, FactoryMakesBuiltKindsAndRefusesTheOthers)
         const char16_t* error;  // null: made
     };
     const Row rows[] = {
-        {1, nullptr}, {3, nullptr}, {2, nullptr}, {0, u"Not implemented yet"},
+        {1, nullptr}, {3, nullptr}, {2, nullptr}, {0, nullptr},
         // A light node of a drawable that is no light refuses it.
-        {4, nullptr}, {6, u"Invalid input"}, {7, u"Not implemented yet"},
-        {8, u"Not implemented yet"}, {5, u"unexpected gs node type"}, {9, u"unexpected gs node type"},
+        {4, nullptr}, {6, u"Invalid input"}, {7, nullptr},
+        {8, nullptr}, {5, u"unexpected gs node type"}, {9, u"unexpected gs node type"},
     };
     for (const Row& r : rows)
     {
@@ -98,7 +99,15 @@ TEST_F(ModelNodesTest, FactoryMakesBuiltKindsAndRefusesTheOthers)
         {
             WzGsNode* p = model->createNode(r.kind, &d, false);
             ASSERT_NE(p, nullptr);
-            EXPECT_EQ(p->nodeType(), WzGsNode::NodeType(r.kind));
+            // Block reference and array insert nodes are listed with the
+            // entity nodes.
+            const bool reference = r.kind == 7 || r.kind == 8;
+            EXPECT_EQ(p->nodeType(), reference ? WzGsNode::kEntityNode : WzGsNode::NodeType(r.kind));
+            EXPECT_EQ(p->isReference(), reference);
+            if (reference)
+            {
+                EXPECT_EQ(static_cast<WzGsBlockReferenceNode*>(p)->isMInsert(), r.kind == 8);
+            }
             EXPECT_EQ(d.node, nullptr) << "not attached when not asked";
             model->detachNode(p);
             continue;

@@ -1,0 +1,365 @@
+#include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+
+#include <new>
+
+#include "database/dbcontext/WzDbBaseProtocolExtensions.h"
+#include "gi/WzGiDrawable.h"
+#include "gi/WzGiGeometry.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsCacheVectorizer.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsDisplayContext.h"
+#include "graphics/gs/cache/blockref/WzGsBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
+#include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
+#include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
+#include "graphics/gs/vectorizer/WzGsHighlightScope.h"
+#include "graphics/gs/view/WzGsViewBase.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxDictionary.h"
+
+namespace
+{
+// The vectorizer's aware bit of drawables recorded on every update.
+constexpr std::uint32_t kBrAwareEveryUpdate = 0x80000;
+// "Everything": the mask that invalidates whatever the words say.
+constexpr std::uint32_t kBrMaskAll = 0x1FFFFFFF;
+// The walk over a chain is bounded whatever its links say.
+constexpr std::uint32_t kBrChainBudget = 1u << 24;
+
+// Runs f on each node of a chain of next-entity links; a node in the
+// per-viewport form ends the walk with "Invalid index" (after f when
+// afterTest, as the layer test needs its answer first).
+template <class F> void brEachInChain(WzGsEntityNode* pFirst, F f)
+{
+    std::uint32_t budget = kBrChainBudget;
+    for (WzGsEntityNode* p = pFirst; p && budget > 0; --budget)
+    {
+        if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
+        WzGsEntityNode* pNext = p->nextEntity(0);
+        if (!f(*p)) return;
+        p = pNext;
+    }
+}
+
+// The vectorizer's highlight flag on while one attribute plays, and off
+// again on every way out.
+class BrHighlightAll
+{
+public:
+    explicit BrHighlightAll(WzGsCacheVectorizer& vect) : m_vect(vect) { m_vect.setHighlighted(true); }
+    ~BrHighlightAll() { m_vect.setHighlighted(false); }
+    BrHighlightAll(const BrHighlightAll&) = delete;
+    BrHighlightAll& operator=(const BrHighlightAll&) = delete;
+
+private:
+    WzGsCacheVectorizer& m_vect;
+};
+
+// The selection marker of the geometry drawn next, back to 0 on every way
+// out.
+class BrSelectionMarker
+{
+public:
+    BrSelectionMarker(WzGsCacheVectorizer& vect, std::int64_t marker) : m_vect(vect) { m_vect.setChildSelectionMarker(marker); }
+    ~BrSelectionMarker() { m_vect.setChildSelectionMarker(0); }
+    BrSelectionMarker(const BrSelectionMarker&) = delete;
+    BrSelectionMarker& operator=(const BrSelectionMarker&) = delete;
+
+private:
+    WzGsCacheVectorizer& m_vect;
+};
+
+WzGsBaseModel* brModel(const WzGsNode& node)
+{
+    return static_cast<WzGsBaseModel*>(node.model());
+}
+
+std::uint32_t brViewIndex(const WzGsBaseModel* pModel, const WzGsViewImpl* pView)
+{
+    return pModel && pView ? pView->viewportIndexFor(pModel) : 0u;
+}
+}  // namespace
+
+WzGsBlockReferenceNode::WzGsBlockReferenceNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable, bool attach)
+    : WzGsEntityNode(pModel, pDrawable, attach)
+{
+}
+
+WzGsBlockReferenceNode::~WzGsBlockReferenceNode()
+{
+    // A damaged chain must not escape a destructor: what is left is lost
+    // with the node.
+    try
+    {
+        destroyAttributes();
+    }
+    catch (const WzError&)
+    {
+        m_pFirstAttribute = nullptr;
+    }
+    destroyNodes();
+    attachToBlockNode(nullptr);
+}
+
+bool WzGsBlockReferenceNode::regeneratesEveryUpdate(std::uint32_t viewIndex) const noexcept
+{
+    if (viewIndex >= m_aware.size()) return false;
+    return (m_aware.awareFlags(viewIndex) & kBrAwareEveryUpdate) != 0;
+}
+
+bool WzGsBlockReferenceNode::needsRegeneration(std::uint32_t viewIndex)
+{
+    if (!m_aware.isValid(viewIndex)) return true;
+    const std::uint32_t aware = referenceAwareFlags(viewIndex);
+    if (aware == WzGsAwareFlagsArray::kUnset) return false;
+    const WzGsBaseModel* pModel = brModel(*this);
+    if (!pModel) return false;
+    if ((pModel->viewPropsFlags(viewIndex) & aware) == 0) return false;
+    m_aware.setValid(false, viewIndex);
+    return true;
+}
+
+void WzGsBlockReferenceNode::invalidate(WzGsContainerNode* pParent, WzGsViewImpl* pView, std::uint32_t mask)
+{
+    // Only the words of a reference drawn as one tell what it depends on; a
+    // reference recorded as a plain entity goes by its recording.
+    if (pView && mask != kBrMaskAll && (flags() & kDrawnAsReference))
+    {
+        const std::uint32_t i = brViewIndex(brModel(*this), pView);
+        if (awareFlagsUnset(i) || (mask & m_aware.awareFlags(i)) == 0) return;
+    }
+    setFlagBits(kDrawnAsReference, false);
+    WzGsEntityNode::invalidate(pParent, pView, mask);
+    m_aware.clear();
+    const WzGiDrawablePtr pDrawable = underlyingDrawable();
+    if (pDrawable && attributesMatch(pDrawable.get(), m_pFirstAttribute))
+        brEachInChain(m_pFirstAttribute, [&](WzGsEntityNode& n)
+        {
+            n.invalidate(nullptr, pView, mask);
+            return true;
+        });
+    else
+        destroyAttributes();
+    if (m_impl && !m_impl->invalidate(pParent, pView, mask)) m_impl = nullptr;
+}
+
+void WzGsBlockReferenceNode::destroy()
+{
+    attachToBlockNode(nullptr);
+    destroyAttributes();
+    m_aware.clear();
+    if (m_impl && !m_impl->destroySubitems()) m_impl = nullptr;
+    WzGsEntityNode::destroy();
+}
+
+void WzGsBlockReferenceNode::destroyAttributes()
+{
+    while (WzGsEntityNode* p = m_pFirstAttribute)
+    {
+        if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
+        m_pFirstAttribute = p->nextEntity(0);
+        p->destroy();
+        delete p;
+    }
+}
+
+bool WzGsBlockReferenceNode::attributesMatch(const WzGiDrawable* pDrawable, const WzGsEntityNode* pFirst)
+{
+    const auto* pPE = dynamic_cast<const WzDbBaseBlockRefPE*>(blockRefPE(pDrawable));
+    if (!pPE) return false;
+    const WzSmartPtr<WzRxIterator> it = pPE->attributeIterator(pDrawable, true);
+    const WzGsEntityNode* pNode = pFirst;
+    std::uint32_t budget = kBrChainBudget;
+    for (; it && !it->done() && budget > 0; it->next(), --budget)
+    {
+        if (!pNode) return false;
+        if (pNode->hasPerViewportLinks()) throw WzError_InvalidIndex();
+        const WzRxObjectPtr pObject = it->object();
+        const auto* pAttribute = dynamic_cast<const WzGiDrawable*>(pObject.get());
+        if (!pAttribute || pAttribute->id().isNull() || pAttribute->id() != pNode->persistentId()) return false;
+        pNode = pNode->nextEntity(0);
+    }
+    return pNode == nullptr;
+}
+
+WzGsEntityNode* WzGsBlockReferenceNode::firstContentNode() const
+{
+    return m_impl ? m_impl->firstEntity() : nullptr;
+}
+
+bool WzGsBlockReferenceNode::isEmpty() const
+{
+    if (flags() & kExtentsValid) return false;
+    if (firstContentNode() || m_pFirstAttribute) return false;
+    // Drawn as a plain entity, the reference's recording holds it all.
+    return WzGsEntityNode::isEmpty();
+}
+
+bool WzGsBlockReferenceNode::layersChanged(WzGsViewImpl* pView)
+{
+    if (!(flags() & kDrawnAsReference)) return true;
+    WzGsBaseModel* pModel = brModel(*this);
+    const std::uint32_t i = brViewIndex(pModel, pView);
+    auto changed = [&](WzGsEntityNode& node)
+    {
+        const MetafilePtr m = node.metafileForDisplay(pView);
+        return m && WzGsEntityNode::layersChanged(*m, i);
+    };
+    if (changed(*this)) return true;
+    bool any = false;
+    auto visit = [&](WzGsEntityNode& n)
+    {
+        if (changed(n)) any = true;
+        return !any;
+    };
+    brEachInChain(firstContentNode(), visit);
+    if (!any) brEachInChain(m_pFirstAttribute, visit);
+    return any;
+}
+
+void WzGsBlockReferenceNode::display(WzGsDisplayContext& context)
+{
+    WzGsHighlightScope scope(*this, context.vectorizer(), m_highlightBranch.get());
+    WzGsEntityNode::display(context);
+}
+
+void WzGsBlockReferenceNode::displayNested(WzGsDisplayContext& context)
+{
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    const bool wholeBranch = (flags() & kHighlightedAll) != 0;
+    if (m_impl && m_impl->firstEntity()) m_impl->display(context, wholeBranch);
+
+    const bool all = wholeBranch && vect.isHighlighted();
+    WzGsMarkerBranch* pBranch = vect.highlightBranch();
+    std::int64_t k = 0;
+    brEachInChain(m_pFirstAttribute, [&](WzGsEntityNode& node)
+    {
+        if (all || !pBranch)
+        {
+            displayChild(context, *this, node);
+            return !vect.passAborted();
+        }
+        // Attributes are the reference's sub-entities by their place in
+        // the chain: the branch's markers pick them.
+        ++k;
+        if (!pBranch->hasMarker(k) || node.isHighlighted())
+        {
+            displayChild(context, *this, node);
+            return !vect.passAborted();
+        }
+        BrHighlightAll on(vect);
+        node.highlight(true, false);
+        try
+        {
+            node.display(context);
+        }
+        catch (...)
+        {
+            node.highlight(false, false);
+            throw;
+        }
+        node.highlight(false, false);
+        return !vect.passAborted();
+    });
+}
+
+bool WzGsBlockReferenceNode::selectNested(WzGsCacheVectorizer& vectorizer)
+{
+    bool hit = false;
+    if (m_impl && m_impl->firstEntity())
+    {
+        WzGeMatrix3d xfm;
+        const WzGiDrawablePtr pDrawable = underlyingDrawable();
+        if (const auto* pPE = dynamic_cast<const WzDbBaseBlockRefPE*>(blockRefPE(pDrawable.get())))
+            xfm = pPE->blockTransform(pDrawable.get());
+        WzGiWorldGeometry& geometry = vectorizer.logTarget();
+        const bool testExtents = (flags() & kExtentsValid) && !(flags() & kExtentsOutOfRange);
+        geometry.pushModelTransform(xfm);
+        try
+        {
+            hit = m_impl->select(vectorizer, testExtents);
+        }
+        catch (...)
+        {
+            geometry.popModelTransform();
+            throw;
+        }
+        geometry.popModelTransform();
+    }
+    std::int64_t k = 0;
+    brEachInChain(m_pFirstAttribute, [&](WzGsEntityNode& node)
+    {
+        BrSelectionMarker marker(vectorizer, ++k);
+        node.select(vectorizer);
+        if (!(node.flags() & kSelectionMissed)) hit = true;
+        return true;
+    });
+    return hit;
+}
+
+void WzGsBlockReferenceNode::spatialQueryNested(const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor)
+{
+    // Shared contents lie in their definition's space: only a plain list
+    // answers in this reference's space.
+    if (m_impl && m_impl->firstEntity() && !m_impl->isSharedReference() && !m_impl->isSharedDefinition())
+        static_cast<WzGsReferenceImpl*>(m_impl.get())->spatialQuery(shape, tol, visitor);
+    brEachInChain(m_pFirstAttribute, [&](WzGsEntityNode& node)
+    {
+        // A node without extents cannot be ruled out.
+        WzGeExtents3d box;
+        if (!(node.flags() & kExtentsValid) || !node.extents(box))
+            visitor.visit(&node, false);
+        else if (shape.intersects(box, false, tol))
+            visitor.visit(&node, shape.contains(box, false, tol));
+        return true;
+    });
+}
+
+void WzGsBlockReferenceNode::destroyNodes()
+{
+    if (m_impl && !m_impl->destroyNodes()) m_impl = nullptr;
+}
+void WzGsBlockReferenceNode::attachToBlockNode(WzGsBlockNode* pBlockNode)
+{
+    if (pBlockNode == m_pBlockNode) return;
+    // Contents recorded for one block mean nothing for another.
+    if (m_pBlockNode)
+    {
+        destroyNodes();
+        m_impl = nullptr;
+        WzGsBlockNode* pOld = m_pBlockNode;
+        m_pBlockNode = nullptr;
+        pOld->removeBlockReference(this);
+    }
+    m_pBlockNode = pBlockNode;
+    if (pBlockNode) pBlockNode->addBlockReference(this);
+}
+
+WzGsBlockReferenceNodeImpl* WzGsBlockReferenceNode::ensureImpl(bool sharingPermitted, const WzGsSharedRefRequest& request)
+{
+    if (m_impl && m_impl->isSharedReference())
+    {
+        auto* pShared = static_cast<WzGsSharedReferenceImpl*>(m_impl.get());
+        WzGsSharedRefDefinition* pDefinition = pShared->definition();
+        if (m_pBlockNode && m_pBlockNode->sharingDisabled() != 0)
+        {
+            if (pDefinition)
+            {
+                WzMutexGuard guard(m_pBlockNode->definitionsLock());
+                m_pBlockNode->removeDefinition(pDefinition);
+            }
+            sharingPermitted = false;
+            m_impl = nullptr;
+        }
+        else if (!pDefinition || (pDefinition->mtFlags() & WzGsSharedRefDefinition::kDiscarded) ||
+                 pDefinition->owner() != 0)
+            m_impl = nullptr;
+    }
+    if (!m_impl && sharingPermitted && m_pBlockNode && request.vectorizerAcceptsShared &&
+        !request.stateForbidsSharing && m_pBlockNode->sharingDisabled() == 0 &&
+        (request.contextIgnoresHighlight || (!m_highlightBranch && !request.vectorizerHasBranch)))
+        m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(m_pBlockNode->createSharedReference(request));
+    if (!m_impl) m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>());
+    return m_impl.get();
+}

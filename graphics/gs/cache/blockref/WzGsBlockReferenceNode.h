@@ -1,0 +1,127 @@
+#pragma once
+// The node of a block reference: an entity node that draws its block's
+// contents through an implementation of its own (a plain list of entity
+// nodes, or a placement over a definition shared through the block's node).
+// This holds the link to the block node and the implementation; the node
+// registers with its block node and leaves it again when it is destroyed.
+
+#include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsMarkerBranch.h"
+#include "graphics/gs/cache/blockref/WzGsAwareFlagsArray.h"
+#include "graphics/gs/cache/blockref/WzGsBlockReferenceNodeImpl.h"
+#include "graphics/gs/cache/blockref/WzGsSharedRefRequest.h"
+
+class WzGsBlockNode;
+class WzGsCacheVectorizer;
+
+class WzGsBlockReferenceNode : public WzGsEntityNode
+{
+    // Registered by the graphics system module (no pseudo-constructor).
+    WZ_RX_DECLARE_MEMBERS(WzGsBlockReferenceNode)
+
+    // Node flag bits of a reference beside the entity node's.
+    enum ReferenceFlags : std::uint32_t
+    {
+        kDrawnAsReference = 0x200000,    // drawn through its own draw context
+        kNestedDescFlag = 0x400000,      // the last nested drawing's traits had 0x200000
+        kContentsTransformed = 0x800000, // the contents were drawn under a pushed transform
+    };
+
+    WzGsBlockReferenceNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable, bool attach);
+    ~WzGsBlockReferenceNode() override;
+
+    bool isReference() const override { return true; }
+    // With a view and a mask that is not "everything", a reference drawn as
+    // one is left alone unless its word for the view depends on the mask.
+    // Otherwise the node's own recording, the attributes (the chain goes when
+    // the reference's attributes are no longer the ones it holds) and the
+    // contents; an implementation that is no longer usable is dropped.
+    void invalidate(WzGsContainerNode* pParent, WzGsViewImpl* pView, std::uint32_t mask) override;
+    // Leaves the block node, then drops the attributes, the aware words and
+    // the contents.
+    void destroy() override;
+    // Its own recording under the highlighted path's branch of the
+    // reference (its own branch wins over the one found by the path).
+    void display(WzGsDisplayContext& context) override;
+    // What belongs at the marker of the contents: the contents under their
+    // placement, then the attributes (Display below).
+    void displayNested(WzGsDisplayContext& context) override;
+    // False while the reference, its contents and its attributes all lack
+    // anything to show.
+    bool isEmpty() const override;
+
+    // --- per-view words ---------------------------------------------------------------------
+    const WzGsAwareFlagsArray& awareWords() const noexcept { return m_aware; }
+    // The low 31 bits of the view's word; all bits when the view has none.
+    std::uint32_t referenceAwareFlags(std::uint32_t viewIndex) const noexcept
+    {
+        return m_aware.isUnset(viewIndex) ? WzGsAwareFlagsArray::kUnset : m_aware.awareFlags(viewIndex);
+    }
+    bool awareFlagsUnset(std::uint32_t viewIndex) const noexcept { return m_aware.isUnset(viewIndex); }
+    void setValid(bool valid, std::uint32_t viewIndex) { m_aware.setValid(valid, viewIndex); }
+    bool isValid(std::uint32_t viewIndex) const noexcept { return m_aware.isValid(viewIndex); }
+    void setReferenceAwareFlags(std::uint32_t viewIndex, std::uint32_t flags) { m_aware.setAwareFlags(viewIndex, flags); }
+    // Something inside must be recorded on every update of the view.
+    bool regeneratesEveryUpdate(std::uint32_t viewIndex) const noexcept;
+    // The word is not valid, or the view's properties changed in something
+    // the reference depends on (the word is then marked not valid). A view
+    // beyond the model's records throws the invalid-index error.
+    bool needsRegeneration(std::uint32_t viewIndex);
+
+    // --- attributes -------------------------------------------------------------------------
+    WzGsEntityNode* firstAttributeNode() const noexcept { return m_pFirstAttribute; }
+    // The chain runs through the nodes' next-entity links; the node owns it.
+    void setFirstAttributeNode(WzGsEntityNode* pFirst) noexcept { m_pFirstAttribute = pFirst; }
+    // Destroys and deletes every attribute node; a node in the per-viewport
+    // link form throws 28 "Invalid index" before it is touched.
+    void destroyAttributes();
+    // The reference's attributes (as its block-reference extension iterates
+    // them) are exactly the chain's drawables, in order. False without the
+    // extension. A chain node in the per-viewport link form throws 28.
+    static bool attributesMatch(const WzGiDrawable* pDrawable, const WzGsEntityNode* pFirst);
+
+    // --- contents ---------------------------------------------------------------------------
+    WzGsEntityNode* firstContentNode() const;
+    virtual bool isMInsert() const { return false; }
+    // The recorded geometry of a layer changed for the view somewhere in the
+    // reference, or it was never drawn as a reference.
+    bool layersChanged(WzGsViewImpl* pView);
+    // Selection below the marker: the contents under the block transform,
+    // then each attribute with its position in the chain (from 1) as the
+    // selection marker. Whether something was hit.
+    virtual bool selectNested(WzGsCacheVectorizer& vectorizer);
+    // A spatial query below the marker: the contents of a plain list, then
+    // each attribute the shape may touch (wholly inside when the shape holds
+    // its extents; one without extents is always given).
+    void spatialQueryNested(const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor);
+
+    WzGsBlockNode* blockNode() const noexcept { return m_pBlockNode; }
+    // Leaves the block node it was registered with (when another) and joins
+    // the given one (null: none).
+    void attachToBlockNode(WzGsBlockNode* pBlockNode);
+    // The block node went away: forget it without leaving it.
+    void forgetBlockNode() noexcept { m_pBlockNode = nullptr; }
+
+    WzGsBlockReferenceNodeImpl* impl() const noexcept { return m_impl.get(); }
+    void setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl> impl) noexcept { m_impl = std::move(impl); }
+    // Deletes the entity nodes of the contents; a shared implementation is
+    // let go.
+    void destroyNodes();
+    // The implementation to draw the contents through: a usable one is kept
+    // (a shared one only while its block shares, and its definition is
+    // neither gone, discarded nor claimed); else, when sharing is permitted
+    // and the request allows it, a shared reference is tried; else a new
+    // plain list.
+    WzGsBlockReferenceNodeImpl* ensureImpl(bool sharingPermitted, const WzGsSharedRefRequest& request);
+
+    // The highlighted sub-entities of this reference (null: none).
+    WzGsMarkerBranch* highlightBranch() const noexcept { return m_highlightBranch.get(); }
+    void setHighlightBranch(WzGsMarkerBranch* pBranch) noexcept { m_highlightBranch = pBranch; }
+
+private:
+    WzGsAwareFlagsArray m_aware;
+    WzGsEntityNode* m_pFirstAttribute = nullptr;
+    WzGsBlockNode* m_pBlockNode = nullptr;
+    WzSmartPtr<WzGsBlockReferenceNodeImpl> m_impl;
+    WzGsMarkerBranch::Ptr m_highlightBranch;
+};

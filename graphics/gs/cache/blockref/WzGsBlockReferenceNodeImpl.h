@@ -1,0 +1,65 @@
+#pragma once
+// What a block reference node draws its block's contents through: its own
+// list of entity nodes (plain), a placement over a definition shared with
+// other references (shared reference), or the shared definition itself.
+// Counted; the node holds one reference, shared references and the block
+// node's map hold their definitions.
+
+#include <atomic>
+#include <cstdint>
+
+#include "runtime/objects/WzRxObject.h"
+
+class WzGsCacheVectorizer;
+class WzGsContainerNode;
+class WzGsDisplayContext;
+class WzGsEntityNode;
+class WzGsViewImpl;
+
+class WzGsBlockReferenceNodeImpl : public WzRxObject
+{
+public:
+    void addReference() override { m_refs.fetch_add(1, std::memory_order_relaxed); }
+    void releaseReference() override
+    {
+        if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    }
+    std::uint32_t referenceCount() const override { return m_refs.load(std::memory_order_acquire); }
+
+    // For one view, or all views without one. False: the implementation is
+    // no longer usable and its holder drops it.
+    virtual bool invalidate(WzGsContainerNode* pContainer, WzGsViewImpl* pView, std::uint32_t mask) = 0;
+    // Destroys the contents; answers whether the implementation stays usable.
+    virtual bool destroySubitems() = 0;
+    // Deletes the entity nodes of the list; answers whether it stays usable.
+    virtual bool destroyNodes() = 0;
+    virtual WzGsEntityNode* firstEntity() const = 0;
+    // Shows the contents in drawing order. highlighted (kept only while the
+    // vectorizer highlights): each node not highlighted already is shown
+    // highlighted; its failure is reported and the next node is shown.
+    virtual void display(WzGsDisplayContext& context, bool highlighted) = 0;
+    // Selection over the contents: each node selectable in the view is
+    // tested; with testExtents a node whose extents were missed ends the
+    // test. Answers whether some node was hit.
+    virtual bool select(WzGsCacheVectorizer& vectorizer, bool testExtents) = 0;
+    virtual bool isSharedReference() const { return false; }
+    virtual bool isSharedDefinition() const { return false; }
+    // The recordings of the list go into (and out of) the nodes' reuse
+    // holders across a layout switch.
+    virtual void keepMetafilesForReuse() = 0;
+    virtual void releaseReuseMetafiles() = 0;
+    virtual void pruneReuseMetafiles() {}
+
+protected:
+    WzGsBlockReferenceNodeImpl() = default;
+    ~WzGsBlockReferenceNodeImpl() override = default;
+
+private:
+    std::atomic<std::uint32_t> m_refs{1};
+};
+
+// Made with one reference owned by the pointer.
+template <class T> WzSmartPtr<T> wzGsNewImpl()
+{
+    return WzSmartPtr<T>(new T(), kWzAttach);
+}

@@ -1,0 +1,248 @@
+#include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
+
+#include <new>
+
+#include "graphics/gs/cache/WzGsCacheVectorizer.h"
+#include "graphics/gs/cache/WzGsDisplayContext.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
+#include "runtime/errors/WzError.h"
+
+namespace
+{
+// Walks the list, never further than its count (a damaged link cannot loop).
+template <class F> void riEach(WzGsEntityNode* pFirst, std::uint32_t count, F f)
+{
+    std::uint32_t budget = count;
+    for (WzGsEntityNode* p = pFirst; p && budget > 0; --budget)
+    {
+        WzGsEntityNode* pNext = p->nextEntity(0);
+        f(p);
+        p = pNext;
+    }
+}
+
+// One node of the list shown highlighted for its display: a failure is
+// reported and the highlight taken back, so the other nodes still show.
+void riDisplayHighlighted(WzGsDisplayContext& context, WzGsEntityNode& node)
+{
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    const WzDbObjectId id = node.isPersistent() ? node.persistentId() : WzDbObjectId();
+    node.highlight(true, false);
+    try
+    {
+        node.display(context);
+    }
+    catch (const WzError& error)
+    {
+        vect.reportDrawableError(id, error);
+    }
+    catch (const std::bad_alloc&)
+    {
+        node.highlight(false, false);
+        throw;
+    }
+    catch (...)
+    {
+        vect.reportDrawableError(id, WzError(WzString(u"Unknown error")));
+    }
+    node.highlight(false, false);
+}
+
+// Clears the vectorizer's bit of each node the shape may touch.
+class RiMarkReached : public WzSiVisitor
+{
+public:
+    RiMarkReached(const WzSiShape& shape, const WzGeTolerance& tol, std::uint32_t bit) : m_shape(shape), m_tol(tol), m_bit(bit) {}
+    void visit(WzSiEntity* pEntity, bool completelyInside) override
+    {
+        auto* pNode = static_cast<WzGsEntityNode*>(pEntity);
+        WzGeExtents3d box;
+        if (!completelyInside && pNode->extents(box) && !m_shape.intersects(box, false, m_tol))
+            return;
+        pNode->setVisibilityBits(m_bit, false);
+    }
+
+private:
+    const WzSiShape& m_shape;
+    WzGeTolerance m_tol;
+    std::uint32_t m_bit;
+};
+}  // namespace
+
+WzGsReferenceImpl::~WzGsReferenceImpl()
+{
+    // Nodes left in the list belong to nobody else.
+    destroyNodes();
+}
+
+void WzGsReferenceImpl::append(WzGsEntityNode* pNode)
+{
+    if (!pNode) return;
+    pNode->setNextEntity(0, nullptr);
+    pNode->setFlagBits(WzGsEntityNode::kInList, true);
+    if (m_pLast)
+        m_pLast->setNextEntity(0, pNode);
+    else
+        m_pFirst = pNode;
+    m_pLast = pNode;
+    ++m_entityCount;
+    if (pNode->flags() & WzGsNode::kSerial) ++m_serialCount;
+    m_flags |= kIndexStale;
+}
+
+bool WzGsReferenceImpl::invalidate(WzGsContainerNode*, WzGsViewImpl* pView, std::uint32_t mask)
+{
+    riEach(m_pFirst, m_entityCount, [&](WzGsEntityNode* p) { p->invalidate(nullptr, pView, mask); });
+    // Nothing recorded is left for any view: the index empties, and the
+    // nodes enter it again once they have something to show.
+    if (!pView)
+    {
+        if (m_index) m_index->clear();
+        riEach(m_pFirst, m_entityCount, [](WzGsEntityNode* p) { p->setFlagBits(WzGsEntityNode::kInSpatialIndex, false); });
+        m_flags |= kIndexStale;
+    }
+    return true;
+}
+
+void WzGsReferenceImpl::refreshIndex(bool forced)
+{
+    if (!(m_flags & kIndexStale)) return;
+    m_flags &= ~kIndexStale;
+    if (m_entityCount < kIndexMinimum) return;
+    m_index = createSpatialIndex(6, m_entityCount, 30, 20, 1e-10);
+    riEach(m_pFirst, m_entityCount, [&](WzGsEntityNode* p)
+    {
+        // Between passes every node reads "not shown" for every vectorizer.
+        p->setVisibilityBits(~0u, true);
+        const bool indexed = !p->isEmpty() || (forced && (p->flags() & WzGsEntityNode::kInSpatialIndex));
+        p->setFlagBits(WzGsEntityNode::kInSpatialIndex, indexed);
+        if (indexed) m_index->insert(p);
+    });
+}
+
+bool WzGsReferenceImpl::destroyNodes()
+{
+    // The index would point at deleted nodes.
+    m_index = nullptr;
+    WzGsEntityNode* p = m_pFirst;
+    const std::uint32_t count = m_entityCount;
+    m_pFirst = m_pLast = nullptr;
+    m_entityCount = m_serialCount = 0;
+    m_flags = (m_flags & ~(kListIncomplete | kNodesDropped)) | kIndexStale;
+    riEach(p, count, [](WzGsEntityNode* pNode)
+    {
+        pNode->destroy();
+        delete pNode;
+    });
+    return true;
+}
+
+void WzGsReferenceImpl::keepMetafilesForReuse()
+{
+    riEach(m_pFirst, m_entityCount, [](WzGsEntityNode* p) { p->keepMetafilesForReuse(); });
+}
+
+void WzGsReferenceImpl::releaseReuseMetafiles()
+{
+    riEach(m_pFirst, m_entityCount, [](WzGsEntityNode* p) { p->releaseReuseMetafiles(); });
+}
+
+void WzGsReferenceImpl::pruneReuseMetafiles()
+{
+    riEach(m_pFirst, m_entityCount, [](WzGsEntityNode* p) { p->pruneReuseMetafiles(); });
+}
+
+void WzGsReferenceImpl::display(WzGsDisplayContext& context, bool highlighted)
+{
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    highlighted = highlighted && (vect.gsFlags() & WzGsCacheVectorizer::kHighlightAll);
+    const bool listOrder = (context.flags() & WzGsDisplayContext::kDeviceDisplayAll) != 0;
+    if (!listOrder) refreshIndex();
+    // Without a shape every node is shown: the view's invalid rectangles do
+    // not narrow what a block shows.
+    const WzSiShape* pShape = context.shape();
+    WzGeExtents3d indexBox;
+    bool marked = false;
+    const std::uint32_t bit = vect.workerBit();
+    if (!listOrder && m_index && pShape && m_index->extents(indexBox))
+    {
+        const WzGeTolerance tol = m_index->tolerance();
+        if (!pShape->contains(indexBox, false, tol))
+        {
+            RiMarkReached mark(*pShape, tol, bit);
+            m_index->query(*pShape, mark);
+            marked = true;
+        }
+    }
+    std::uint32_t budget = m_entityCount;
+    bool aborted = false;
+    for (WzGsEntityNode* p = m_pFirst; p && budget > 0; --budget)
+    {
+        if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
+        WzGsEntityNode* pNext = p->nextEntity(0);
+        if (marked)
+        {
+            const bool reached = (p->visibilityMask() & bit) == 0;
+            // Every mark goes back, also for the nodes an abort leaves.
+            p->setVisibilityBits(bit, true);
+            if (!reached || aborted)
+            {
+                p = pNext;
+                continue;
+            }
+        }
+        if (vect.passAborted())
+        {
+            if (!marked) return;
+            aborted = true;
+            p = pNext;
+            continue;
+        }
+        if (!highlighted || p->isHighlighted())
+            p->display(context);
+        else
+            riDisplayHighlighted(context, *p);
+        p = pNext;
+    }
+}
+
+void WzGsReferenceImpl::spatialQuery(const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor)
+{
+    refreshIndex();
+    if (m_index)
+    {
+        m_index->query(shape, visitor);
+        return;
+    }
+    riEach(m_pFirst, m_entityCount, [&](WzGsEntityNode* p)
+    {
+        WzGeExtents3d box;
+        if (!p->extents(box))
+        {
+            visitor.visit(p, false);
+            return;
+        }
+        if (shape.intersects(box, false, tol)) visitor.visit(p, shape.contains(box, false, tol));
+    });
+}
+
+bool WzGsReferenceImpl::select(WzGsCacheVectorizer& vectorizer, bool testExtents)
+{
+    bool hit = false;
+    std::uint32_t budget = m_entityCount;
+    for (WzGsEntityNode* p = m_pFirst; p && budget > 0; --budget)
+    {
+        if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
+        WzGsEntityNode* pNext = p->nextEntity(0);
+        if (!(p->flags() & WzGsEntityNode::kNotSelectable))
+        {
+            p->select(vectorizer);
+            if (!(p->flags() & WzGsEntityNode::kSelectionMissed))
+                hit = true;
+            else if (testExtents && (p->flags() & WzGsEntityNode::kExtentsValid))
+                return hit;
+        }
+        p = pNext;
+    }
+    return hit;
+}

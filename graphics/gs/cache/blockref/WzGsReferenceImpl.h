@@ -1,0 +1,67 @@
+#pragma once
+// A block reference's own list of the entity nodes made for its block's
+// entities, in the order they were drawn (the draw order of display), with
+// the bookkeeping of what a pass left out.
+
+#include <cstdint>
+
+#include "geometry/spatialindex/WzSiSpatialIndex.h"
+#include "graphics/gs/cache/blockref/WzGsBlockReferenceNodeImpl.h"
+
+class WzGsReferenceImpl : public WzGsBlockReferenceNodeImpl
+{
+public:
+    enum Flags : std::uint32_t
+    {
+        kListIncomplete = 1,  // the next update walks the block again
+        kNodesDropped = 2,    // nodes were left out in a pass that was not the last viewport's
+        kIndexStale = 4,      // the spatial index is rebuilt before use
+    };
+
+    WzGsReferenceImpl() = default;
+
+    bool invalidate(WzGsContainerNode* pContainer, WzGsViewImpl* pView, std::uint32_t mask) override;
+    bool destroySubitems() override { return destroyNodes(); }
+    bool destroyNodes() override;
+    WzGsEntityNode* firstEntity() const override { return m_pFirst; }
+    // With an index and a query shape that does not hold the whole index,
+    // only the nodes the shape may touch are shown, still in list order.
+    void display(WzGsDisplayContext& context, bool highlighted) override;
+    bool select(WzGsCacheVectorizer& vectorizer, bool testExtents) override;
+    // Each node the shape may touch goes to the visitor, wholly inside when
+    // the shape holds its extents; a node without extents is always given.
+    void spatialQuery(const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor);
+
+    // Lists this long get a spatial index (built when first needed after
+    // the list changed; a shorter list keeps the one it had).
+    static constexpr std::uint32_t kIndexMinimum = 60;
+    // Rebuilds the index when it is stale; forced: a node already marked as
+    // indexed goes in even when empty (after loading).
+    void refreshIndex(bool forced = false);
+    WzSiSpatialIndex* spatialIndex() const noexcept { return m_index.get(); }
+    void keepMetafilesForReuse() override;
+    void releaseReuseMetafiles() override;
+    void pruneReuseMetafiles() override;
+
+    // Appends a node at the end of the list (it is listed, flag 0x800); a
+    // node whose drawable did not report itself serial counts as serial.
+    void append(WzGsEntityNode* pNode);
+    std::uint32_t entityCount() const noexcept { return m_entityCount; }
+    std::uint32_t serialCount() const noexcept { return m_serialCount; }
+    std::uint32_t flags() const noexcept { return m_flags; }
+    void setFlags(std::uint32_t flags) noexcept { m_flags = flags; }
+    std::uint32_t droppedAwareness() const noexcept { return m_droppedAwareness; }
+    void addDroppedAwareness(std::uint32_t aware) noexcept { m_droppedAwareness |= aware; }
+
+private:
+    friend class WzGsWorldDrawRegen;
+    ~WzGsReferenceImpl() override;
+
+    WzGsEntityNode* m_pFirst = nullptr;
+    WzGsEntityNode* m_pLast = nullptr;
+    std::uint32_t m_entityCount = 0;
+    std::uint32_t m_serialCount = 0;
+    std::uint32_t m_flags = kIndexStale;
+    std::uint32_t m_droppedAwareness = 0;
+    WzSiSpatialIndexPtr m_index;
+};

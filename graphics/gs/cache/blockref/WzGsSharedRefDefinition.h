@@ -1,0 +1,69 @@
+#pragma once
+// The part block references with one sharing key have in common: the entity
+// nodes recorded once in the definition's own space (a plain list), the
+// extents of that content, and per view whether it is valid and what it
+// depends on. Kept in the block node's map and held by every shared
+// reference drawing it.
+
+#include <atomic>
+#include <cstdint>
+
+#include "geometry/base/WzGeExtents3d.h"
+#include "graphics/gs/cache/blockref/WzGsAwareFlagsArray.h"
+#include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
+
+class WzGsSharedRefDefinition : public WzGsBlockReferenceNodeImpl
+{
+public:
+    enum MtFlags : std::uint32_t
+    {
+        kBuildRunning = 1,  // another thread builds the content
+        kDiscarded = 2,     // removed from the block node's map
+    };
+
+    explicit WzGsSharedRefDefinition(WzSmartPtr<WzGsReferenceImpl> impl);
+
+    // Drops the content's recordings for the view (all views without one)
+    // and marks the view not valid.
+    bool invalidate(WzGsContainerNode* pContainer, WzGsViewImpl* pView, std::uint32_t mask) override;
+    // Destroys the content and lets go of it; no longer usable.
+    bool destroySubitems() override;
+    bool destroyNodes() override { return false; }
+    WzGsEntityNode* firstEntity() const override { return m_impl ? m_impl->firstEntity() : nullptr; }
+    void display(WzGsDisplayContext& context, bool highlighted) override;
+    bool select(WzGsCacheVectorizer& vectorizer, bool testExtents) override;
+    bool isSharedDefinition() const override { return true; }
+    // Once; the view words are cleared so every view regenerates or reuses.
+    void keepMetafilesForReuse() override;
+    void releaseReuseMetafiles() override;
+    void pruneReuseMetafiles() override;
+
+    WzGsReferenceImpl* impl() const noexcept { return m_impl.get(); }
+    WzGsAwareFlagsArray& viewWords() noexcept { return m_viewWords; }
+    const WzGsAwareFlagsArray& viewWords() const noexcept { return m_viewWords; }
+    // The content's extents in the definition's space (empty: none).
+    const WzGeExtents3d& extents() const noexcept { return m_extents; }
+    void setExtents(const WzGeExtents3d& extents, std::uint32_t maxLineweightIndex) noexcept
+    {
+        m_extents = extents;
+        m_maxLineweight = maxLineweightIndex;
+    }
+    std::uint32_t maxLineweightIndex() const noexcept { return m_maxLineweight; }
+    // 0: unowned; else who claimed it (the culling test claims with 1).
+    std::uint32_t owner() const noexcept { return m_owner; }
+    void setOwner(std::uint32_t owner) noexcept { m_owner = owner; }
+    std::uint32_t mtFlags() const noexcept { return m_mtFlags.load(std::memory_order_acquire); }
+    void addMtFlags(std::uint32_t bits) noexcept { m_mtFlags.fetch_or(bits, std::memory_order_acq_rel); }
+    bool keptForReuse() const noexcept { return m_keptForReuse; }
+
+private:
+    ~WzGsSharedRefDefinition() override;
+
+    WzSmartPtr<WzGsReferenceImpl> m_impl;
+    WzGsAwareFlagsArray m_viewWords;
+    WzGeExtents3d m_extents;
+    std::uint32_t m_maxLineweight = 0;
+    bool m_keptForReuse = false;
+    std::uint32_t m_owner = 0;
+    std::atomic<std::uint32_t> m_mtFlags{0};
+};

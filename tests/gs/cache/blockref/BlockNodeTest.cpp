@@ -1,0 +1,491 @@
+// The block node: who draws a block, the shared definitions it owns, the
+// sharing switch, and invalidation climbing through blocks that insert the
+// block (nested, mutually inserting and deeply nested blocks end).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "database/objectmodel/WzDbStub.h"
+#include "gi/WzGiSubEntityTraitsData.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/blockref/WzGsBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
+#include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
+#include "graphics/gs/cache/blockref/WzGsWorldDrawRegen.h"
+#include "gi/WzGiWorldDraw.h"
+#include "gs/support/GsCacheVectorizer.h"
+#include "gs/support/GsFixture.h"
+
+namespace gstest
+{
+namespace
+{
+// A drawable with an id whose stub names its owner, as a database keeps it.
+class BnDrawable : public WzGiDrawable
+{
+public:
+    ~BnDrawable() override
+    {
+        if (node) node->drawableDestroyed();
+    }
+    bool isPersistent() const override { return true; }
+    WzDbObjectId id() const override { return ownId; }
+    void setGsNode(WzGsCache* p) override { node = p; }
+    WzGsCache* gsNode() const override { return node; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return attributes; }
+    // As a block draws its entities.
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        for (WzGiDrawable* p : children) pWd->geometry().draw(p);
+        return true;
+    }
+
+    WzDbObjectId ownId;
+    WzGsCache* node = nullptr;
+    std::uint32_t attributes = kDrawableIsAnEntity;
+    std::vector<WzGiDrawable*> children;
+};
+
+std::map<WzDbStub*, WzGiDrawable*>* g_bnOpenable = nullptr;
+
+WzSmartPtr<WzGsSharedRefDefinition> bnDefinition(WzGsBlockNode& block, double scale)
+{
+    WzGsSharedRefKey key;
+    key.scale[0] = scale;
+    return block.createDefinition(key);
+}
+}  // namespace
+
+class BlockNodeTest : public GsTest
+{
+protected:
+    void SetUp() override
+    {
+        GsTest::SetUp();
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
+        ASSERT_TRUE(model);
+        g_bnOpenable = &openable;
+        model->setOpenDrawableFn(
+            [](WzDbObjectId id)
+            {
+                const auto it = g_bnOpenable->find(id.stub());
+                return it == g_bnOpenable->end() ? WzGiDrawablePtr() : WzGiDrawablePtr(it->second);
+            });
+    }
+    void TearDown() override
+    {
+        references.clear();
+        model = nullptr;
+        drawables.clear();
+        g_bnOpenable = nullptr;
+        GsTest::TearDown();
+    }
+    // A drawable owned by another (null owner: none).
+    BnDrawable& drawable(BnDrawable* pOwner)
+    {
+        stubs.push_back(std::make_unique<WzDbStub>(nullptr, WzDbHandle(0x100 + stubs.size())));
+        if (pOwner) stubs.back()->setOwnerId(pOwner->ownId);
+        drawables.push_back(std::make_unique<WzStaticRxObject<BnDrawable>>());
+        drawables.back()->ownId = WzDbObjectId(stubs.back().get());
+        openable[stubs.back().get()] = drawables.back().get();
+        return *drawables.back();
+    }
+    WzGsBlockNode& blockNode(BnDrawable& block)
+    {
+        return *static_cast<WzGsBlockNode*>(model->createNode(WzGsNode::kBlockNode, &block, true));
+    }
+    // A reference node for a reference drawable, registered with a block
+    // node, with a plain list (so that its destroyed nodes show).
+    WzGsBlockReferenceNode& reference(BnDrawable& ref, WzGsBlockNode& block)
+    {
+        references.push_back(std::make_unique<WzGsBlockReferenceNode>(model.get(), &ref, false));
+        references.back()->attachToBlockNode(&block);
+        references.back()->setImpl(wzGsNewImpl<WzGsReferenceImpl>());
+        return *references.back();
+    }
+    int blockNodeCount() const
+    {
+        int n = 0;
+        for (WzGsNode* p = model->firstNode(WzGsNode::kBlockNode); p; p = p->nextNode()) ++n;
+        return n;
+    }
+
+    WzGsBaseModelPtr model;
+    std::vector<std::unique_ptr<WzDbStub>> stubs;
+    std::vector<std::unique_ptr<WzStaticRxObject<BnDrawable>>> drawables;
+    std::map<WzDbStub*, WzGiDrawable*> openable;
+    std::vector<std::unique_ptr<WzGsBlockReferenceNode>> references;
+};
+
+TEST_F(BlockNodeTest, InvalidatingAnInnerBlockClimbsToTheBlocksInsertingIt)
+{
+    // Layout L holds a reference to B; B holds a reference to A.
+    BnDrawable& layout = drawable(nullptr);
+    WzGsNode* pLayoutNode = model->createNode(WzGsNode::kContainerNode, &layout, true);
+    BnDrawable& blockA = drawable(nullptr);
+    BnDrawable& blockB = drawable(nullptr);
+    WzGsBlockNode& nodeA = blockNode(blockA);
+    WzGsBlockNode& nodeB = blockNode(blockB);
+    WzGsBlockReferenceNode& refA = reference(drawable(&blockB), nodeA);
+    WzGsBlockReferenceNode& refB = reference(drawable(&layout), nodeB);
+    bnDefinition(nodeA, 1);
+    bnDefinition(nodeB, 1);
+    bnDefinition(nodeB, 2);
+    nodeB.setSharingDisabled(true);  // lets its definitions go
+    bnDefinition(nodeB, 3);
+    ASSERT_NE(pLayoutNode, nullptr);
+
+    nodeA.invalidate(nullptr, nullptr, 0x1);
+    EXPECT_TRUE(nodeA.definitions().empty());
+    EXPECT_TRUE(nodeB.definitions().empty()) << "the climb reached B";
+    EXPECT_EQ(nodeB.sharingDisabled(), 0u) << "an invalidation lowers the count";
+    // Plain lists stay usable; both references kept theirs.
+    EXPECT_NE(refA.impl(), nullptr);
+    EXPECT_NE(refB.impl(), nullptr);
+    EXPECT_EQ(refA.blockNode(), &nodeA);
+}
+
+TEST_F(BlockNodeTest, MutuallyInsertingAndDeeplyNestedBlocksEnd)
+{
+    // A inserts B, B inserts A.
+    BnDrawable& blockA = drawable(nullptr);
+    BnDrawable& blockB = drawable(nullptr);
+    WzGsBlockNode& nodeA = blockNode(blockA);
+    WzGsBlockNode& nodeB = blockNode(blockB);
+    reference(drawable(&blockA), nodeB);
+    reference(drawable(&blockB), nodeA);
+    // Block C inserts itself.
+    BnDrawable& blockC = drawable(nullptr);
+    WzGsBlockNode& nodeC = blockNode(blockC);
+    reference(drawable(&blockC), nodeC);
+    bnDefinition(nodeB, 1);
+    nodeA.invalidate(nullptr, nullptr, 0x1);
+    EXPECT_TRUE(nodeB.definitions().empty());
+    bnDefinition(nodeC, 1);
+    nodeC.invalidate(nullptr, nullptr, 0x1);
+    EXPECT_TRUE(nodeC.definitions().empty());
+
+    // 200 levels: each block inserted in the next one; the outermost hears.
+    std::vector<WzGsBlockNode*> chain;
+    std::vector<BnDrawable*> blocks;
+    for (int i = 0; i < 200; ++i)
+    {
+        blocks.push_back(&drawable(nullptr));
+        chain.push_back(&blockNode(*blocks.back()));
+    }
+    for (int i = 0; i + 1 < 200; ++i) reference(drawable(blocks[i + 1]), *chain[i]);
+    bnDefinition(*chain.back(), 5);
+    chain.front()->invalidate(nullptr, nullptr, 0x1);
+    EXPECT_TRUE(chain.back()->definitions().empty());
+}
+
+TEST_F(BlockNodeTest, DefinitionsAreFoundByKeyRemovedAndInvalidatedByView)
+{
+    BnDrawable& block = drawable(nullptr);
+    WzGsBlockNode& node = blockNode(block);
+    WzGsSharedRefKey key;
+    key.scale[1] = 2.0;
+    const auto definition = node.createDefinition(key);
+    EXPECT_EQ(definition->referenceCount(), 2u);  // ours and the map's
+    WzGsSharedRefKey near = key;
+    near.scale[1] += 5e-11;
+    EXPECT_EQ(node.findDefinition(near), definition.get());
+    WzGsSharedRefKey found;
+    ASSERT_TRUE(node.keyOfDefinition(definition.get(), found));
+    EXPECT_EQ(found.scale[1], 2.0);
+
+    // Validity words by mask and the every-update ones by container.
+    definition->viewWords().setValid(true, 1);
+    definition->viewWords().setAwareFlags(1, 0x4);
+    node.invalidateDefinitionsByMask(1, 0x8);
+    EXPECT_TRUE(definition->viewWords().isValid(1));
+    node.invalidateDefinitionsByMask(1, 0xC);
+    EXPECT_FALSE(definition->viewWords().isValid(1));
+    definition->viewWords().setValid(true, 1);
+    definition->viewWords().setAwareFlags(1, 0x80000);
+    node.invalidateEveryUpdateDefinitions(1, WzDbObjectId(stubs.front().get()));
+    EXPECT_TRUE(definition->viewWords().isValid(1)) << "another container";
+    node.invalidateEveryUpdateDefinitions(1, WzDbObjectId());
+    EXPECT_FALSE(definition->viewWords().isValid(1));
+
+    // Claimed ones go; removal marks discarded.
+    WzGsSharedRefKey other;
+    other.lineWeight = 9;
+    const auto claimed = node.createDefinition(other);
+    claimed->setOwner(1);
+    node.dropClaimedDefinitions();
+    EXPECT_EQ(node.definitions().size(), 1u);
+    EXPECT_EQ(claimed->referenceCount(), 1u);
+    node.removeDefinition(definition.get());
+    EXPECT_TRUE(node.definitions().empty());
+    EXPECT_TRUE(definition->mtFlags() & WzGsSharedRefDefinition::kDiscarded);
+}
+
+TEST_F(BlockNodeTest, SharingSwitchCountsOnceEachWay)
+{
+    BnDrawable& block = drawable(nullptr);
+    WzGsBlockNode& node = blockNode(block);
+    node.setSharingDisabled(false);
+    EXPECT_EQ(node.sharingDisabled(), 0u);
+    const auto kept = bnDefinition(node, 1);
+    node.setSharingDisabled(true);
+    node.setSharingDisabled(true);
+    EXPECT_EQ(node.sharingDisabled(), 1u);
+    EXPECT_TRUE(node.definitions().empty());
+    EXPECT_EQ(kept->referenceCount(), 1u);
+    EXPECT_NE(kept->impl(), nullptr) << "released, not destroyed";
+    node.invalidate(nullptr, nullptr, 0x1);
+    EXPECT_EQ(node.sharingDisabled(), 0u);
+}
+
+TEST_F(BlockNodeTest, ReferencesMoveBetweenBlocksAndOutliveTheirBlockNode)
+{
+    BnDrawable& blockA = drawable(nullptr);
+    BnDrawable& blockB = drawable(nullptr);
+    WzGsBlockNode& nodeA = blockNode(blockA);
+    WzGsBlockNode& nodeB = blockNode(blockB);
+    WzGsBlockReferenceNode& ref = reference(drawable(nullptr), nodeA);
+    // A shared reference over one of A's definitions.
+    ref.setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(
+        new WzGsSharedReferenceImpl(bnDefinition(nodeA, 1), WzGsReferencePlacement()), kWzAttach));
+    ref.attachToBlockNode(&nodeB);
+    EXPECT_EQ(ref.blockNode(), &nodeB);
+    EXPECT_EQ(nodeA.references().count(&ref), 0u);
+    EXPECT_EQ(nodeB.references().count(&ref), 1u);
+    EXPECT_EQ(ref.impl(), nullptr) << "contents of block A are no use for B";
+
+    nodeB.destroy();
+    EXPECT_EQ(ref.blockNode(), nullptr);
+    EXPECT_TRUE(nodeB.references().empty());
+}
+
+TEST_F(BlockNodeTest, NodeOfAnUnloadedDatabaseGoesWithItsLastReference)
+{
+    BnDrawable& block = drawable(nullptr);
+    WzGsBlockNode& node = blockNode(block);
+    const int before = blockNodeCount();
+    WzGsBlockReferenceNode& first = reference(drawable(nullptr), node);
+    WzGsBlockReferenceNode& second = reference(drawable(nullptr), node);
+    node.setFlagBits(WzGsNode::kDatabaseUnloaded, true);
+    first.attachToBlockNode(nullptr);
+    EXPECT_EQ(blockNodeCount(), before);
+    // The drawable is gone before the node: the node must not reach it.
+    openable.clear();
+    block.node = nullptr;
+    second.attachToBlockNode(nullptr);
+    EXPECT_EQ(blockNodeCount(), before - 1);
+    EXPECT_EQ(second.blockNode(), nullptr);
+}
+
+TEST_F(BlockNodeTest, SharedReferenceKeepsOrDropsItsDefinitionByAwareness)
+{
+    BnDrawable& block = drawable(nullptr);
+    WzGsBlockNode& node = blockNode(block);
+    const auto definition = bnDefinition(node, 1);
+    WzGsReferencePlacement placement;
+    WzGeMatrix3d turn;
+    turn.setToRotation(M_PI / 2, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+    turn.setTranslation(WzGeVector3d(10, 0, 0));
+    ASSERT_TRUE(placement.decompose(turn));
+    WzSmartPtr<WzGsSharedReferenceImpl> shared(new WzGsSharedReferenceImpl(definition, placement), kWzAttach);
+
+    // Extents: a 90 degree turn and a move, against the closed form.
+    definition->setExtents(WzGeExtents3d({0, 0, 0}, {2, 1, 0}), 0);
+    WzGeExtents3d placed;
+    ASSERT_TRUE(shared->placedExtents(placed));
+    EXPECT_NEAR(placed.minPoint().x, 9, 1e-12);
+    EXPECT_NEAR(placed.maxPoint().x, 10, 1e-12);
+    EXPECT_NEAR(placed.maxPoint().y, 2, 1e-12);
+
+    // Without a view the definition is let go and the holder replaces the
+    // implementation.
+    EXPECT_FALSE(shared->invalidate(nullptr, nullptr, 0x1));
+    EXPECT_EQ(shared->definition(), nullptr);
+    EXPECT_FALSE(shared->placedExtents(placed));
+}
+}  // namespace gstest
+
+namespace gstest
+{
+namespace
+{
+WzGeMatrix3d bnTransform(const WzGeVector3d& x, const WzGeVector3d& y, const WzGeVector3d& z, const WzGePoint3d& at)
+{
+    WzGeMatrix3d m;
+    m.setCoordSystem(at, x, y, z);
+    return m;
+}
+}  // namespace
+
+TEST_F(BlockNodeTest, EqualTraitsAndScaleShareOneDefinitionWhateverThePlacement)
+{
+    BnDrawable& block = drawable(nullptr);
+    WzGsBlockNode& node = blockNode(block);
+    WzGiSubEntityTraitsData traits;
+    WzGsSharedRefRequest request;
+    request.pTraits = &traits;
+    request.containerId = WzDbObjectId(stubs.front().get());
+    std::vector<WzGsBlockReferenceNode*> refs;
+    for (int i = 0; i < 8; ++i)
+    {
+        const double a = 0.7 * i;
+        request.modelToWorld = bnTransform({3 * std::cos(a), 3 * std::sin(a), 0}, {-3 * std::sin(a), 3 * std::cos(a), 0},
+                                           {0, 0, 3}, {10.0 * i, -4.0 * i, 1});
+        WzGsBlockReferenceNode& ref = reference(drawable(nullptr), node);
+        ref.setImpl(nullptr);
+        ASSERT_TRUE(ref.ensureImpl(true, request)->isSharedReference()) << i;
+        refs.push_back(&ref);
+    }
+    EXPECT_EQ(node.definitions().size(), 1u);
+    const auto* pFirst = static_cast<WzGsSharedReferenceImpl*>(refs[0]->impl());
+    EXPECT_EQ(pFirst->definition()->referenceCount(), 9u);  // the map and eight references
+    EXPECT_NEAR(pFirst->placement().origin.x, 0.0, 1e-12);
+    EXPECT_NEAR(static_cast<WzGsSharedReferenceImpl*>(refs[7]->impl())->placement().origin.x, 70.0, 1e-12);
+    // Asked again, a usable implementation is kept.
+    WzGsBlockReferenceNodeImpl* pKept = refs[3]->impl();
+    EXPECT_EQ(refs[3]->ensureImpl(true, request), pKept);
+
+    // Another scale is another definition.
+    request.modelToWorld = bnTransform({2, 0, 0}, {0, 3, 0}, {0, 0, 3}, {0, 0, 0});
+    WzGsBlockReferenceNode& scaled = reference(drawable(nullptr), node);
+    scaled.setImpl(nullptr);
+    EXPECT_TRUE(scaled.ensureImpl(true, request)->isSharedReference());
+    EXPECT_EQ(node.definitions().size(), 2u);
+}
+
+TEST_F(BlockNodeTest, WhatKeepsAReferencePlain)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Row
+    {
+        const char* what;
+        WzGeVector3d x, y, z;
+        bool permitted, accepts, forbids, branch, ignoreHighlight, extraTransform;
+        bool shared;
+    };
+    const Row rows[] = {
+        {"plain insert", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, true, false, false, false, false, true},
+        {"not permitted", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, false, true, false, false, false, false, false},
+        {"vectorizer refuses", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, false, false, false, false, false, false},
+        {"state forbids", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, true, true, false, false, false, false},
+        {"highlight branch", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, true, false, true, false, false, false},
+        {"branch ignored", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, true, false, true, true, false, true},
+        {"extra transform", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, true, false, false, false, true, false},
+        {"zero axis", {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, true, true, false, false, false, false, false},
+        {"positive dot", {1, 0, 0}, {0.2, 1, 0}, {0, 0, 1}, true, true, false, false, false, false, false},
+        {"negative dot", {1, 0, 0}, {-0.2, 1, 0}, {0, 0, 1}, true, true, false, false, false, false, true},
+        {"NaN transform", {nan, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, true, false, false, false, false, false},
+    };
+    BnDrawable& block = drawable(nullptr);
+    WzGsBlockNode& node = blockNode(block);
+    WzGiSubEntityTraitsData traits;
+    for (const Row& row : rows)
+    {
+        WzGsSharedRefRequest request;
+        request.pTraits = &traits;
+        request.modelToWorld = bnTransform(row.x, row.y, row.z, {1, 2, 3});
+        request.vectorizerAcceptsShared = row.accepts;
+        request.stateForbidsSharing = row.forbids;
+        request.contextIgnoresHighlight = row.ignoreHighlight;
+        request.additionalTransform = row.extraTransform;
+        WzGsBlockReferenceNode& ref = reference(drawable(nullptr), node);
+        ref.setImpl(nullptr);
+        const auto branch = WzGsMarkerBranch::createForDrawable(reinterpret_cast<const WzGiDrawable*>(&ref), 1);
+        if (row.branch) ref.setHighlightBranch(branch.get());
+        WzGsBlockReferenceNodeImpl* pImpl = ref.ensureImpl(row.permitted, request);
+        ASSERT_NE(pImpl, nullptr) << row.what;
+        EXPECT_EQ(pImpl->isSharedReference(), row.shared) << row.what;
+        ref.setHighlightBranch(nullptr);
+    }
+}
+
+TEST_F(BlockNodeTest, SharedReferencesAreReplacedWhenTheirDefinitionCannotServe)
+{
+    BnDrawable& block = drawable(nullptr);
+    WzGsBlockNode& node = blockNode(block);
+    WzGiSubEntityTraitsData traits;
+    WzGsSharedRefRequest request;
+    request.pTraits = &traits;
+    WzGsBlockReferenceNode& ref = reference(drawable(nullptr), node);
+    ref.setImpl(nullptr);
+    auto* pShared = static_cast<WzGsSharedReferenceImpl*>(ref.ensureImpl(true, request));
+    ASSERT_TRUE(pShared->isSharedReference());
+    const WzSmartPtr<WzGsSharedRefDefinition> first(pShared->definition());
+
+    // A discarded definition is left for a new one.
+    node.removeDefinition(first.get());
+    auto* pAgain = static_cast<WzGsSharedReferenceImpl*>(ref.ensureImpl(true, request));
+    ASSERT_TRUE(pAgain->isSharedReference());
+    EXPECT_NE(pAgain->definition(), first.get());
+    EXPECT_EQ(node.definitions().size(), 1u);
+
+    // Sharing turned off for the block: the definition leaves the map and
+    // the reference draws a plain list.
+    node.setSharingDisabled(true);
+    const WzSmartPtr<WzGsSharedRefDefinition> second(pAgain->definition());
+    EXPECT_FALSE(ref.ensureImpl(true, request)->isSharedReference());
+    EXPECT_TRUE(node.definitions().empty());
+    EXPECT_EQ(second->referenceCount(), 1u);
+}
+}  // namespace gstest
+
+namespace gstest
+{
+TEST_F(BlockNodeTest, RegenerationReusesNodesInDrawingOrderAndLinksNewOnesBeforeTheNextOld)
+{
+    BnDrawable& block = drawable(nullptr);
+    std::vector<BnDrawable*> entities;
+    for (int i = 0; i < 4; ++i) entities.push_back(&drawable(&block));
+    // Not listed at all, and listed without a node.
+    BnDrawable& invisible = drawable(&block);
+    invisible.attributes = WzGiDrawable::kDrawableIsAnEntity | WzGiDrawable::kDrawableIsInvisible;
+    BnDrawable& noNode = drawable(&block);
+    noNode.attributes = WzGiDrawable::kDrawableNone;
+    GsCacheTestVectorizer vect;
+    WzSmartPtr<WzGsReferenceImpl> list = wzGsNewImpl<WzGsReferenceImpl>();
+    auto regenerate = [&](const std::vector<BnDrawable*>& order)
+    {
+        block.children.assign(order.begin(), order.end());
+        WzStaticRxObject<WzGsWorldDrawRegen> draw(vect, *model, *list, nullptr);
+        block.worldDraw(&draw);
+        return draw.nodesMade();
+    };
+    auto listed = [&]()
+    {
+        std::vector<WzDbObjectId> ids;
+        std::uint32_t budget = 100;
+        for (WzGsEntityNode* p = list->firstEntity(); p && budget > 0; p = p->nextEntity(0), --budget)
+            ids.push_back(p->persistentId());
+        return ids;
+    };
+    EXPECT_EQ(regenerate({entities[0], &invisible, entities[1], &noNode, entities[3]}), 3u);
+    EXPECT_EQ(listed(), (std::vector<WzDbObjectId>{entities[0]->ownId, entities[1]->ownId, entities[3]->ownId}));
+    EXPECT_EQ(list->entityCount(), 3u);
+    EXPECT_EQ(list->serialCount(), 3u);  // none reports itself drawable on any thread
+    WzGsEntityNode* pFirstNode = list->firstEntity();
+
+    // The same order again: every node reused.
+    EXPECT_EQ(regenerate({entities[0], entities[1], entities[3]}), 0u);
+    EXPECT_EQ(list->firstEntity(), pFirstNode);
+    // A new entity between two old ones is linked between them.
+    EXPECT_EQ(regenerate({entities[0], entities[1], entities[2], entities[3]}), 1u);
+    EXPECT_EQ(listed(), (std::vector<WzDbObjectId>{entities[0]->ownId, entities[1]->ownId, entities[2]->ownId,
+                                                   entities[3]->ownId}));
+    EXPECT_EQ(list->entityCount(), 4u);
+    // Old nodes not met again stay behind the nodes of the draw.
+    EXPECT_EQ(regenerate({entities[0]}), 0u);
+    EXPECT_EQ(list->entityCount(), 4u);
+    EXPECT_EQ(listed().front(), entities[0]->ownId);
+    // Every node is the list's (none attached to its drawable).
+    for (BnDrawable* p : entities) EXPECT_EQ(p->node, nullptr);
+    list = nullptr;
+}
+}  // namespace gstest

@@ -1,0 +1,492 @@
+// The block reference node below its marker: the contents, then the
+// attributes (highlighted by the branch's markers, selected with their place
+// in the chain as marker), failures of highlighted nodes reported per node,
+// the per-view words and what invalidation keeps.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "database/objectmodel/WzDbStub.h"
+#include "gi/WzGiDrawable.h"
+#include "geometry/spatialindex/WzSiShapes.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsDisplayContext.h"
+#include "graphics/gs/cache/blockref/WzGsBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
+#include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
+#include "runtime/errors/WzError.h"
+#include "gs/support/GsCacheVectorizer.h"
+#include "gs/support/GsFixture.h"
+
+namespace gstest
+{
+namespace
+{
+class BrDrawable : public WzGiDrawable
+{
+public:
+    ~BrDrawable() override
+    {
+        if (node) node->drawableDestroyed();
+    }
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsCache* p) override { node = p; }
+    WzGsCache* gsNode() const override { return node; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return kDrawableIsAnEntity; }
+    bool subWorldDraw(WzGiWorldDraw*) override { return true; }
+    WzGsCache* node = nullptr;
+};
+
+// What each node's display saw: its name, whether the vectorizer drew
+// highlighted and whether the node itself was.
+struct BrShown
+{
+    std::string name;
+    bool vectorizerHighlighted;
+    bool nodeHighlighted;
+    bool operator==(const BrShown&) const = default;
+};
+
+enum class BrFails
+{
+    kNo,
+    kWzError,
+    kOther,
+    kOutOfMemory,
+};
+
+class BrLogNode : public WzGsEntityNode
+{
+public:
+    BrLogNode(WzGsBaseModel* pModel, std::string name, std::vector<BrShown>& log)
+        : WzGsEntityNode(pModel, nullptr, false), m_name(std::move(name)), m_log(log)
+    {
+    }
+    void display(WzGsDisplayContext& context) override
+    {
+        m_log.push_back({m_name, context.vectorizer().isHighlighted(), isHighlighted()});
+        switch (fails)
+        {
+        case BrFails::kWzError: throw WzError(WzString(u"bad entity"));
+        case BrFails::kOther: throw std::runtime_error("other");
+        case BrFails::kOutOfMemory: throw std::bad_alloc();
+        case BrFails::kNo: break;
+        }
+    }
+    // A box of its own makes it show something and be indexed.
+    bool extents(WzGeExtents3d& box) const override
+    {
+        if (!hasBox) return false;
+        box = this->box;
+        return true;
+    }
+    bool isEmpty() const override { return !hasBox; }
+    BrFails fails = BrFails::kNo;
+    bool hasBox = false;
+    WzGeExtents3d box;
+
+private:
+    std::string m_name;
+    std::vector<BrShown>& m_log;
+};
+
+// Writes down the selection markers set for the geometry drawn next.
+class BrVectorizer : public GsCacheTestVectorizer
+{
+public:
+    void setChildSelectionMarker(std::int64_t marker) override { markers.push_back(marker); }
+    std::vector<std::int64_t> markers;
+};
+}  // namespace
+
+class BlockReferenceNodeTest : public GsTest
+{
+protected:
+    void SetUp() override
+    {
+        GsTest::SetUp();
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
+        ASSERT_TRUE(model);
+        reference = std::make_unique<WzGsBlockReferenceNode>(model.get(), &refDrawable, false);
+    }
+    void TearDown() override
+    {
+        reference.reset();
+        model = nullptr;
+        GsTest::TearDown();
+    }
+    // A chain of logging nodes linked through their next-entity links.
+    std::vector<BrLogNode*> chain(const std::vector<std::string>& names)
+    {
+        std::vector<BrLogNode*> nodes;
+        for (const std::string& n : names)
+        {
+            nodes.push_back(new BrLogNode(model.get(), n, shown));
+            if (nodes.size() > 1) nodes[nodes.size() - 2]->setNextEntity(0, nodes.back());
+        }
+        return nodes;
+    }
+    // Contents listed in a plain implementation.
+    std::vector<BrLogNode*> contents(const std::vector<std::string>& names)
+    {
+        auto impl = wzGsNewImpl<WzGsReferenceImpl>();
+        std::vector<BrLogNode*> nodes;
+        for (const std::string& n : names)
+        {
+            nodes.push_back(new BrLogNode(model.get(), n, shown));
+            impl->append(nodes.back());
+        }
+        reference->setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(impl.get()));
+        return nodes;
+    }
+    std::vector<BrShown> displayNested()
+    {
+        shown.clear();
+        WzGsDisplayContext context(vect);
+        reference->displayNested(context);
+        return shown;
+    }
+
+    // Node k of a row of unit squares along a slanted line.
+    std::vector<BrLogNode*> row(WzGsReferenceImpl& list, std::uint32_t count)
+    {
+        std::vector<BrLogNode*> nodes;
+        for (std::uint32_t k = 0; k < count; ++k)
+        {
+            nodes.push_back(new BrLogNode(model.get(), std::to_string(k), shown));
+            nodes.back()->hasBox = true;
+            const double x = 3.0 * k, y = 0.25 * k;
+            nodes.back()->box = WzGeExtents3d({x, y, 0}, {x + 1, y + 1, 0});
+            list.append(nodes.back());
+        }
+        return nodes;
+    }
+
+    WzGsBaseModelPtr model;
+    WzStaticRxObject<BrDrawable> refDrawable;
+    std::unique_ptr<WzGsBlockReferenceNode> reference;
+    std::vector<BrShown> shown;
+    BrVectorizer vect;
+};
+
+TEST_F(BlockReferenceNodeTest, ContentsThenAttributesAndTheBranchMarkersPickAttributesByPlace)
+{
+    contents({"c1", "c2"});
+    const auto attributes = chain({"a1", "a2", "a3"});
+    reference->setFirstAttributeNode(attributes[0]);
+    EXPECT_FALSE(reference->isEmpty());
+
+    // Without a branch everything plays as it is.
+    EXPECT_EQ(displayNested(), (std::vector<BrShown>{{"c1", false, false}, {"c2", false, false}, {"a1", false, false},
+                                                     {"a2", false, false}, {"a3", false, false}}));
+
+    // Marker 2 of the reference's branch: the second attribute alone, and a
+    // marker past the chain picks nothing.
+    const auto branch = WzGsMarkerBranch::createForId(testStubId(0x51));
+    branch->addMarker(2);
+    branch->addMarker(7);
+    vect.setHighlightBranch(branch.get());
+    EXPECT_EQ(displayNested(), (std::vector<BrShown>{{"c1", false, false}, {"c2", false, false}, {"a1", false, false},
+                                                     {"a2", true, true}, {"a3", false, false}}));
+    EXPECT_FALSE(vect.isHighlighted());
+    EXPECT_FALSE(attributes[1]->isHighlighted());
+
+    // A failing highlighted attribute leaves nothing highlighted behind.
+    attributes[1]->fails = BrFails::kWzError;
+    EXPECT_THROW(displayNested(), WzError);
+    EXPECT_FALSE(vect.isHighlighted());
+    EXPECT_FALSE(attributes[1]->isHighlighted());
+    attributes[1]->fails = BrFails::kNo;
+
+    // The reference highlighted as a whole with the vectorizer highlighting:
+    // the contents and every attribute draw highlighted, the branch aside.
+    reference->highlight(true, true);
+    vect.setHighlighted(true);
+    const auto all = displayNested();
+    ASSERT_EQ(all.size(), 5u);
+    for (const BrShown& s : all) EXPECT_TRUE(s.vectorizerHighlighted && s.nodeHighlighted) << s.name;
+    for (BrLogNode* p : attributes) EXPECT_FALSE(p->isHighlighted());
+}
+
+TEST_F(BlockReferenceNodeTest, HighlightedContentsReportEachFailureAndGoOn)
+{
+    const auto nodes = contents({"ok", "wz", "other", "last"});
+    nodes[1]->fails = BrFails::kWzError;
+    nodes[2]->fails = BrFails::kOther;
+    nodes[3]->highlight(true, false);
+    reference->highlight(true, true);
+    vect.setHighlighted(true);
+    const auto seen = displayNested();
+    EXPECT_EQ(seen, (std::vector<BrShown>{{"ok", true, true}, {"wz", true, true}, {"other", true, true},
+                                          {"last", true, true}}));
+    EXPECT_EQ(vect.errors, (std::vector<std::u16string>{u"bad entity", u"Unknown error"}));
+    for (int k = 0; k < 3; ++k) EXPECT_FALSE(nodes[k]->isHighlighted()) << k;
+    EXPECT_TRUE(nodes[3]->isHighlighted());  // it was before
+
+    // Running out of memory is not one entity's failure.
+    nodes[0]->fails = BrFails::kOutOfMemory;
+    EXPECT_THROW(displayNested(), std::bad_alloc);
+    EXPECT_FALSE(nodes[0]->isHighlighted());
+
+    // Not highlighting: a failure is the caller's; an aborted pass stops
+    // the list at once.
+    nodes[0]->fails = BrFails::kNo;
+    vect.setHighlighted(false);
+    EXPECT_THROW(displayNested(), WzError);
+    vect.abortNow = true;
+    EXPECT_TRUE(displayNested().empty());
+}
+
+TEST_F(BlockReferenceNodeTest, SixtyNodesGetAnIndexThatNarrowsDisplayButKeepsListOrder)
+{
+    // Nodes 10..12 and nothing else touch the window (x from 30.5 to 36.5).
+    const WzSi::BBox window(WzGeBoundBlock3d(WzGePoint3d(30.5, -100, -1), WzGePoint3d(36.5, 100, 1)));
+    const WzSi::BBox everything(WzGeBoundBlock3d(WzGePoint3d(-1, -1, -1), WzGePoint3d(1000, 1000, 1)));
+    for (const std::uint32_t count : {59u, 60u})
+    {
+        SCOPED_TRACE(count);
+        auto list = wzGsNewImpl<WzGsReferenceImpl>();
+        row(*list, count);
+        WzGsDisplayContext context(vect);
+        context.setShape(&window);
+        shown.clear();
+        list->display(context, false);
+        EXPECT_EQ(list->spatialIndex() != nullptr, count >= 60);
+        std::vector<std::string> names;
+        for (const BrShown& s : shown) names.push_back(s.name);
+        if (count < 60)
+        {
+            EXPECT_EQ(names.size(), count);
+        }
+        else
+        {
+            EXPECT_EQ(names, (std::vector<std::string>{"10", "11", "12"}));
+        }
+
+        // A shape that holds the whole index shows the list, in order.
+        context.setShape(&everything);
+        shown.clear();
+        list->display(context, false);
+        ASSERT_EQ(shown.size(), count);
+        EXPECT_EQ(shown.front().name, "0");
+        EXPECT_EQ(shown.back().name, std::to_string(count - 1));
+
+        // The marks of one pass do not leak into the next, also after an
+        // aborted one.
+        context.setShape(&window);
+        vect.abortNow = true;
+        shown.clear();
+        list->display(context, false);
+        EXPECT_TRUE(shown.empty());
+        vect.abortNow = false;
+        list->display(context, false);
+        EXPECT_EQ(shown.size(), count < 60 ? count : 3u);
+
+        // Queries find the same three through the index or the list.
+        struct Found : WzSiVisitor
+        {
+            void visit(WzSiEntity*, bool inside) override { inside ? ++inner : ++touching; }
+            int inner = 0, touching = 0;
+        } found;
+        list->spatialQuery(window, WzGeTolerance(1e-10, 1e-10), found);
+        EXPECT_EQ(found.inner + found.touching, 3);
+
+        // Invalidation for every view empties the index: nodes enter it
+        // again once they are asked for.
+        if (count >= 60)
+        {
+            list->invalidate(nullptr, nullptr, 0x1FFFFFFF);
+            WzGeExtents3d box;
+            EXPECT_FALSE(list->spatialIndex()->extents(box));
+            shown.clear();
+            list->display(context, false);
+            EXPECT_EQ(shown.size(), 3u);
+        }
+    }
+}
+
+TEST_F(BlockReferenceNodeTest, SharedContentsPlayUnderTheirPlacementTakenOffOnEveryWayOut)
+{
+    auto list = wzGsNewImpl<WzGsReferenceImpl>();
+    auto* pNode = new BrLogNode(model.get(), "shared", shown);
+    list->append(pNode);
+    const auto definition = WzSmartPtr<WzGsSharedRefDefinition>(new WzGsSharedRefDefinition(list), kWzAttach);
+    WzGeMatrix3d at;
+    at.setToRotation(0.7, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+    at.setTranslation(WzGeVector3d(3, -4, 0.5));
+    WzGsReferencePlacement placement;
+    ASSERT_TRUE(placement.decompose(at));
+    reference->setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(new WzGsSharedReferenceImpl(definition, placement), kWzAttach));
+
+    EXPECT_EQ(displayNested().size(), 1u);
+    pNode->fails = BrFails::kWzError;
+    EXPECT_THROW(displayNested(), WzError);
+    EXPECT_EQ(vect.logGeometry.calls, (std::vector<std::string>{"T+", "T-", "T+", "T-"}));
+    ASSERT_EQ(vect.logGeometry.matrices.size(), 2u);
+    const WzGePoint3d p(1.5, 2.5, -1);
+    const WzGePoint3d got = vect.logGeometry.matrices[0].multiplyPoint(p);
+    const WzGePoint3d want = at.multiplyPoint(p);
+    EXPECT_NEAR(got.x, want.x, 1e-12);
+    EXPECT_NEAR(got.y, want.y, 1e-12);
+    EXPECT_NEAR(got.z, want.z, 1e-12);
+}
+
+TEST_F(BlockReferenceNodeTest, SelectionNumbersTheAttributesFromOne)
+{
+    const auto attributes = chain({"a1", "a2", "a3"});
+    reference->setFirstAttributeNode(attributes[0]);
+    // No attribute can be hit: nothing is.
+    for (BrLogNode* p : attributes) p->setFlagBits(WzGsEntityNode::kNotSelectable, true);
+    EXPECT_FALSE(reference->selectNested(vect));
+    EXPECT_EQ(vect.markers, (std::vector<std::int64_t>{1, 0, 2, 0, 3, 0}));
+    // One that can is hit.
+    attributes[2]->setFlagBits(WzGsEntityNode::kNotSelectable, false);
+    EXPECT_TRUE(reference->selectNested(vect));
+    EXPECT_FALSE(attributes[2]->flags() & WzGsEntityNode::kSelectionMissed);
+    EXPECT_TRUE(attributes[0]->flags() & WzGsEntityNode::kSelectionMissed);
+}
+
+TEST_F(BlockReferenceNodeTest, AttributeChainInThePerViewportFormIsRefused)
+{
+    const auto attributes = chain({"a1", "a2"});
+    reference->setFirstAttributeNode(attributes[0]);
+    attributes[1]->setFlagBits(WzGsEntityNode::kPerViewportLinks, true);
+    try
+    {
+        reference->destroyAttributes();
+        ADD_FAILURE() << "no error";
+    }
+    catch (const WzError& e)
+    {
+        EXPECT_EQ(e.code(), WzError_InvalidIndex().code());
+    }
+    // The nodes before it went; the refused one stays first.
+    EXPECT_EQ(reference->firstAttributeNode(), attributes[1]);
+    attributes[1]->setFlagBits(WzGsEntityNode::kPerViewportLinks, false);
+    reference->destroyAttributes();
+    EXPECT_EQ(reference->firstAttributeNode(), nullptr);
+    EXPECT_TRUE(reference->isEmpty());
+}
+
+TEST_F(BlockReferenceNodeTest, WordsDecideRegenerationAndInvalidationForAllViewsClearsThem)
+{
+    // Never drawn: every view needs a drawing, nothing regenerates on every
+    // update, and the layers count as changed.
+    EXPECT_TRUE(reference->awareFlagsUnset(0));
+    EXPECT_EQ(reference->referenceAwareFlags(3), WzGsAwareFlagsArray::kUnset);
+    EXPECT_TRUE(reference->needsRegeneration(0));
+    EXPECT_FALSE(reference->regeneratesEveryUpdate(0));
+    EXPECT_TRUE(reference->layersChanged(nullptr));
+
+    reference->setReferenceAwareFlags(1, 0x80000 | 0x4);
+    reference->setValid(true, 1);
+    EXPECT_TRUE(reference->regeneratesEveryUpdate(1));
+    // A view beyond the model's records.
+    EXPECT_THROW(reference->needsRegeneration(1), WzError);
+    model->setViewPropsFlags(1, 0x2);
+    EXPECT_FALSE(reference->needsRegeneration(1));
+    EXPECT_TRUE(reference->isValid(1));
+    model->setViewPropsFlags(1, 0x6);
+    EXPECT_TRUE(reference->needsRegeneration(1));
+    EXPECT_FALSE(reference->isValid(1));
+
+    // Invalidation for every view drops the words, the drawn mark and the
+    // attributes whose drawables the reference no longer lists.
+    reference->setValid(true, 1);
+    reference->setFlagBits(WzGsBlockReferenceNode::kDrawnAsReference, true);
+    reference->setFirstAttributeNode(chain({"a1"})[0]);
+    reference->invalidate(nullptr, nullptr, 0x1FFFFFFF);
+    EXPECT_TRUE(reference->awareFlagsUnset(1));
+    EXPECT_FALSE(reference->flags() & WzGsBlockReferenceNode::kDrawnAsReference);
+    EXPECT_EQ(reference->firstAttributeNode(), nullptr);
+}
+
+TEST_F(BlockReferenceNodeTest, SpatialQueriesSeeTheContentsAndTheAttributesTheShapeMayTouch)
+{
+    auto impl = wzGsNewImpl<WzGsReferenceImpl>();
+    const auto cells = row(*impl, 5);  // boxes at x = 0, 3, 6, 9, 12
+    reference->setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(impl.get()));
+    const auto attributes = chain({"inside", "outside", "nobox", "straddles"});
+    const WzGeExtents3d boxes[] = {WzGeExtents3d({4, 0.5, 0}, {4.5, 1, 0}), WzGeExtents3d({40, 0, 0}, {41, 1, 0}),
+                                   WzGeExtents3d(), WzGeExtents3d({7.5, 0, 0}, {20, 1, 0})};
+    for (int k : {0, 1, 3})
+    {
+        attributes[k]->hasBox = true;
+        attributes[k]->box = boxes[k];
+        attributes[k]->setFlagBits(WzGsEntityNode::kExtentsValid, true);
+    }
+    reference->setFirstAttributeNode(attributes[0]);
+
+    struct Seen : WzSiVisitor
+    {
+        void visit(WzSiEntity* p, bool inside) override { got.emplace_back(static_cast<WzGsEntityNode*>(p), inside); }
+        std::vector<std::pair<WzGsEntityNode*, bool>> got;
+    } seen;
+    // x from 2.5 to 8: cells 1 and 2 wholly inside, nothing else of them.
+    const WzSi::BBox window(WzGeBoundBlock3d(WzGePoint3d(2.5, -10, -1), WzGePoint3d(8, 10, 1)));
+    reference->spatialQueryNested(window, WzGeTolerance(1e-10, 1e-10), seen);
+    EXPECT_EQ(seen.got, (std::vector<std::pair<WzGsEntityNode*, bool>>{{cells[1], true},
+                                                                      {cells[2], true},
+                                                                      {attributes[0], true},
+                                                                      {attributes[2], false},
+                                                                      {attributes[3], false}}));
+}
+
+TEST_F(BlockReferenceNodeTest, ArrayInsertRepeatsItsFirstCellAtEveryCell)
+{
+    WzGsMInsertBlockNode minsert(model.get(), &refDrawable, false);
+    EXPECT_TRUE(minsert.isMInsert());
+    auto impl = wzGsNewImpl<WzGsReferenceImpl>();
+    impl->append(new BrLogNode(model.get(), "cell", shown));
+    minsert.setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(impl.get()));
+    WzGsDisplayContext context(vect);
+
+    // Not learned yet: the first cell alone, untransformed.
+    minsert.displayNested(context);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(vect.logGeometry.calls.empty());
+
+    // 3 columns x 2 rows in a turned frame: six cells, each under the move
+    // to its place, row by row.
+    WzGeMatrix3d frame;
+    frame.setToRotation(0.4, WzGeVector3d(1, 2, 3).normal(), WzGePoint3d(5, 1, 0));
+    ASSERT_TRUE(minsert.setCellLayout(3, 2, 2.5, -4.0, frame));
+    shown.clear();
+    minsert.displayNested(context);
+    EXPECT_EQ(shown.size(), 6u);
+    ASSERT_EQ(vect.logGeometry.matrices.size(), 6u);
+    const WzGePoint3d origin = frame.multiplyPoint(WzGePoint3d(0, 0, 0));
+    const WzGePoint3d last = vect.logGeometry.matrices[5].multiplyPoint(origin);
+    const WzGePoint3d want = frame.multiplyPoint(WzGePoint3d(5.0, -4.0, 0));
+    EXPECT_NEAR(last.distanceTo(want), 0.0, 1e-9);
+
+    // Selection visits the same cells; an aborted pass stops at once.
+    EXPECT_TRUE(minsert.selectNested(vect));
+    // Six cell moves, each with the block transform inside it.
+    EXPECT_EQ(vect.logGeometry.matrices.size(), 6u + 12u);
+    vect.abortNow = true;
+    shown.clear();
+    minsert.displayNested(context);
+    EXPECT_TRUE(shown.empty());
+    vect.abortNow = false;
+
+    // A non-finite spacing: the first cell only, reported.
+    s_services.warnings.clear();
+    EXPECT_FALSE(minsert.setCellLayout(3, 2, std::numeric_limits<double>::quiet_NaN(), 1.0, frame));
+    EXPECT_EQ(s_services.warnings.size(), 1u);
+    shown.clear();
+    minsert.displayNested(context);
+    EXPECT_EQ(shown.size(), 1u);
+    minsert.destroy();
+}
+}  // namespace gstest
