@@ -3,7 +3,6 @@
 // what the device prepares for its paints (colour depth, palette, plot
 // generator, DPI) in the converter's setting, without a device context.
 
-#include <functional>
 
 #include "RasterViewFixture.h"
 #include "gi/WzGiContext.h"
@@ -25,19 +24,6 @@ using namespace rastertest;
 
 namespace
 {
-int stateThrownCode(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const WzError& e)
-    {
-        return static_cast<int>(e.code());
-    }
-    return 0;
-}
-
 // A drawing context with chosen fade percentages, plot styles and plot
 // generation.
 class StateTestContext : public WzGiContext
