@@ -58,10 +58,12 @@ wz_compile() {
 }
 
 # What ./run.sh builds: the engine and its client, g++, release (-O2: -O3
-# costs a sixth more to compile).
+# costs a sixth more to compile). Only the client and the libraries it links
+# are built: a library nothing in the client links yet (the modeler) is left
+# to the builds that test it.
 wz_release_build() {
   # shellcheck disable=SC2046
   wz_configure build gcc g++ -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
     -DWZ_BUILD_TESTS=OFF -DWZ_SANITIZE=OFF $(wz_unity_options)
-  wz_compile build
+  wz_compile build wzconvert
 }

@@ -25,8 +25,7 @@ const std::string kClientSample = std::string(WZ_SOURCE_DIR) + "/samples/sample-
 
 std::string clientReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return wztest::readTestFileString(path);
 }
 
 // The text between single quotes, safe for the shell.

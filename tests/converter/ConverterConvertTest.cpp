@@ -18,8 +18,7 @@ namespace
 {
 std::string fileBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return wztest::readTestFileString(path);
 }
 
 // Drawings the reader refuses (signatures it recognises and turns down).

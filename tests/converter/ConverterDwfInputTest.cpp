@@ -27,8 +27,7 @@ struct DwfRun
 
 std::string dwfReadText(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return wztest::readTestFileString(path);
 }
 
 // A scratch file `name` that starts with `header`; its path.

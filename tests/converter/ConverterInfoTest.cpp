@@ -20,8 +20,7 @@ const std::string kInfoDrawings = std::string(WZ_SOURCE_DIR) + "/../shared/testd
 
 std::string infoReadText(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return wztest::readTestFileString(path);
 }
 
 void infoWriteText(const std::string& path, const std::string& text)

@@ -201,8 +201,7 @@ namespace
 TEST(ConverterLoadTest, CutCopiesOfADrawingLoadOrFailCleanly)
 {
     ScratchFolder scratch;
-    std::ifstream in(testdata("drawings/example_2000.dwg"), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = wztest::readTestFileString(testdata("drawings/example_2000.dwg"));
     ASSERT_GT(bytes.size(), 10000u);
     int converted = 0;
     for (std::size_t length : {std::size_t(6), std::size_t(100), std::size_t(1000), bytes.size() / 4, bytes.size() / 2,
@@ -240,8 +239,7 @@ namespace
 TEST(ConverterLoadTest, DxfFilesWithoutTheirBlocksConvert)
 {
     ScratchFolder scratch;
-    std::ifstream in(testdata("drawings/example_2018.dxf"), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = wztest::readTestFileString(testdata("drawings/example_2018.dxf"));
     const std::size_t headerEnd = bytes.find('\n', bytes.find("ENDSEC"));
     ASSERT_NE(headerEnd, std::string::npos);
     struct Case

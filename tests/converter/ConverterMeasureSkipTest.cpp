@@ -585,8 +585,7 @@ namespace
 {
 std::string measureSkipFileBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return wztest::readTestFileString(path);
 }
 
 // A hatch of one edge loop: line edges through the corners given, the last

@@ -21,8 +21,7 @@ const std::string kSample = std::string(WZ_SOURCE_DIR) + "/samples/sample-plan.d
 
 std::string readText(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return wztest::readTestFileString(path);
 }
 
 std::map<std::uint32_t, std::size_t> colourCounts(const DecodedImage& image)

@@ -22,8 +22,7 @@ namespace
 {
 std::string bytesOf(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return wztest::readTestFileString(path);
 }
 
 std::uint32_t le32(const std::string& b, std::size_t at)

@@ -15,8 +15,7 @@ namespace
 {
 std::string straightDrawBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return wztest::readTestFileString(path);
 }
 
 TEST(ConverterStraightDrawTest, DrawingStraightThroughGivesTheImageOfTheNodeCache)

@@ -17,8 +17,7 @@ constexpr std::uint32_t kCyan = 0xFF00FFFFu;
 
 std::string samplePlan()
 {
-    std::ifstream in(std::string(WZ_SOURCE_DIR) + "/samples/sample-plan.dxf", std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return wztest::readTestFileString(std::string(WZ_SOURCE_DIR) + "/samples/sample-plan.dxf");
 }
 
 // Replaces the value of the first group `code` after `from`.

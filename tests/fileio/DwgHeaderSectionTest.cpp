@@ -39,8 +39,7 @@ class TestLoader : public WzDbFilerController
 
 std::vector<std::uint8_t> fileBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return wztest::readTestFile(path);
 }
 
 std::string trim(const std::string& s)

@@ -191,8 +191,7 @@ TEST_F(DwgLoadFixture, DumpedEntitiesExistWithTheirClassAndLayer)
     {
         const std::string dump = path.substr(0, path.size() - 4) + ".txt";
         if (!std::filesystem::exists(dump)) continue;
-        std::ifstream in(dump, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text = wztest::readTestFileString(dump);
         const std::string handle = dumpValue(text, "Handle"), className = dumpValue(text, "ObjectName"),
                           layer = dumpValue(text, "Layer");
         if (handle.empty() || className.empty()) continue;

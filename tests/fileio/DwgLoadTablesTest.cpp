@@ -26,8 +26,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes fileBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return wztest::readTestFile(path);
 }
 
 // CRC-16/ARC bit by bit (reflected 0xA001), independent of the table form.

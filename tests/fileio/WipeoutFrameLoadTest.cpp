@@ -22,8 +22,7 @@ protected:
     // that has no such object (its record renamed to an unknown class).
     std::string variant(const std::string& name, int frame, bool dropObject)
     {
-        std::ifstream in(testdata() + "/drawings/" + name, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text = wztest::readTestFileString(testdata() + "/drawings/" + name);
         // The object's subclass marker (the class section names the class too).
         const std::size_t marker = text.find("100\r\nAcDbWipeoutVariables");
         EXPECT_NE(marker, std::string::npos);

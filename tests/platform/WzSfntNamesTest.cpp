@@ -417,8 +417,7 @@ TEST(SfntNames, FontFilesReadAsTheirBytesInMemory)
     for (const std::string& path : files)
     {
         SCOPED_TRACE(path);
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<std::uint8_t> bytes = wztest::readTestFile(path);
         for (const std::size_t cut : {bytes.size(), std::size_t(4097), bytes.size() / 2})
         {
             if (cut > bytes.size())

@@ -37,6 +37,18 @@ std::vector<std::uint8_t> readTestFile(const std::string& path)
     return bytes;
 }
 
+std::string readTestFileString(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return {};
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), size)) return {};
+    return bytes;
+}
+
 const char* testdataFolderName() { return folderName().c_str(); }
 
 bool testdataPresent()

@@ -22,6 +22,8 @@ bool testdataPresent();
 // read byte by byte through a stream iterator costs seconds under the
 // sanitizers.
 std::vector<std::uint8_t> readTestFile(const std::string& path);
+// The same as a string of bytes.
+std::string readTestFileString(const std::string& path);
 } // namespace wztest
 
 #define WZ_TESTDATA (::wztest::testdataFolder())

@@ -55,8 +55,7 @@ double numberAfter(const std::string& text, const std::string& key)
 
 std::string fileText(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return wztest::readTestFileString(path);
 }
 
 class VertexPolylineDrawingsTest : public DwgLoadFixture

@@ -322,8 +322,7 @@ TEST_F(MTextTwinsTest, CodePageTextsOfTs1ReadTheSameCharactersInEveryForm)
 TEST_F(MTextTwinsTest, UnknownOrOtherCodePagesStillReadTheTexts)
 {
     const std::string source = testdata() + "/drawings/2000/TS1.dxf";
-    std::ifstream in(source, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = wztest::readTestFileString(source);
     const std::size_t at = bytes.find("ANSI_1252");
     ASSERT_NE(at, std::string::npos);
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("mtext_twins_code_pages-" + std::to_string(::getpid()));

@@ -546,8 +546,7 @@ TEST(TableLegacyCellTest, OverrideWordsFollowTableKeysAndSharedEdges)
 // groups after their own (CRLF as the file).
 std::string ts1WithBlockCells(const std::vector<std::pair<int, std::string>>& cells)
 {
-    std::ifstream in(std::string(WZ_TESTDATA) + "/drawings/2000/TS1.dxf", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = wztest::readTestFileString(std::string(WZ_TESTDATA) + "/drawings/2000/TS1.dxf");
     const std::size_t table = text.find("ACAD_TABLE\r\n  5\r\n236\r\n");
     EXPECT_NE(table, std::string::npos);
     // From the last cell back, so that earlier cells keep their place.

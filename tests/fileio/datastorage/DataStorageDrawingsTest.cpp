@@ -133,8 +133,7 @@ class DsDxfController : public WzDbFilerController
 // placed after the section's name, without the loader.
 std::map<Key, std::vector<Bytes>> dxfStoreRecords(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = wztest::readTestFileString(path);
     const std::size_t name = text.find("\nACDSDATA");
     if (name == std::string::npos) return {};
     const std::size_t after = text.find('\n', name + 1) + 1;

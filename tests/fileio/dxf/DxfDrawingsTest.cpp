@@ -115,8 +115,7 @@ CodeTexts asciiCodeTexts(const std::string& path)
 // whose size its code's value kind gives.
 CodeTexts binaryCodeTexts(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string b = wztest::readTestFileString(path);
     CodeTexts out;
     if (b.size() < 24) return out;
     const bool oneByte = b[22] != 0 || b[23] != 0;

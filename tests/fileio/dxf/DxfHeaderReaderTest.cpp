@@ -175,8 +175,7 @@ TEST_F(DxfHeaderReaderTest, HeadersOfRealFilesRead)
     {
         const std::string ext = entry.path().extension().string();
         if (ext != ".dxf" || entry.path().parent_path().filename() == "r1.4") continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = wztest::readTestFileString(entry.path());
         m_pDb = WzDbDatabase::createObject();
         WzDbAuditInfo audit;
         m_loader.setAuditInfo(&audit);

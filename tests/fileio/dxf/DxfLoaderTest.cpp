@@ -448,8 +448,7 @@ TEST_F(DxfLoaderTest, LoaderNeedsACommonDxfFiler)
 // counts nothing short or failed for it.
 TEST_F(DxfLoaderTest, ASpatialIndexLeavesTheDrawingAsItIsRead)
 {
-    std::ifstream in(std::string(WZ_TESTDATA) + "/drawings/2000/Leader.dxf", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = wztest::readTestFileString(std::string(WZ_TESTDATA) + "/drawings/2000/Leader.dxf");
     ASSERT_FALSE(bytes.empty());
     const ReadResult whole = readBytes(bytes);
     ASSERT_TRUE(whole.db) << whole.text;

@@ -104,8 +104,7 @@ private:
 
 std::string bytesOf(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return wztest::readTestFileString(path);
 }
 
 // Pixels of an image file as 0x00RRGGBB from the top, by FreeImage.

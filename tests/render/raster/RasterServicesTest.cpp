@@ -256,8 +256,7 @@ TEST_F(RasterServicesTest, TypesFollowFileNamesStreamsAndFiles)
     EXPECT_EQ(module.typeOfFile(wide(m_folder.string())), kNoType);
 
     // From the stream's position, which stays where it was.
-    std::ifstream in(png, std::ios::binary);
-    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> file = wztest::readTestFile(png);
     const WzMemoryStreamPtr pStream = newMemoryStream();
     pStream->writeBytes("xyz", 3);
     pStream->writeBytes(file.data(), std::uint32_t(file.size()));

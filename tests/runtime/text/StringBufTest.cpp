@@ -173,8 +173,7 @@ TEST(StringBufTest, PatternFilesReadLineByLine)
     {
         if (entry.path().extension() != ".pat") continue;
         SCOPED_TRACE(entry.path().filename().string());
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text = wztest::readTestFileString(entry.path());
         Reader r(text);
         EXPECT_EQ(r.m_pText->kind(), WzStringBuf::kSystemCodePage);
         const std::vector<std::u16string> lines = r.lines(100000);

@@ -40,8 +40,7 @@ protected:
     // records whose read did not succeed.
     Counts dispatchFile(const std::string& path)
     {
-        std::ifstream in(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = wztest::readTestFileString(path);
         WzStreamBufPtr stream(static_cast<WzStreamBuf*>(newMemoryStream().get()));
         stream->writeBytes(bytes.data(), std::uint32_t(bytes.size()));
         stream->rewind();

@@ -1185,8 +1185,7 @@ TEST_F(DxfFilerTest, GroupsRoundTripThroughBothFilers)
 
 std::string fileBytes(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return wztest::readTestFileString(path);
 }
 
 // Binary DXF starts with this sentinel (compared without case) and a 0x1A 0.
