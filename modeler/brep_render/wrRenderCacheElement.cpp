@@ -59,6 +59,8 @@ void wrRenderCacheElement::removeTriangles(const WzArray<std::uint32_t>& positio
     {
         if (positions[k] < k) throw WzError_InvalidIndex(); // not ascending
         const std::uint32_t d = positions[k] - k;
+        // Checked before three times d can wrap onto another triangle.
+        if (d >= triangleCount()) throw WzError_InvalidIndex();
         faceList.erase(3 * d, 3);
         if (normalsBefore != 1 && d < faceNormals.length()) faceNormals.removeAt(d);
         if (3 * d + 2 < codes.length()) codes.removeRange(3 * d, 3 * d + 2);

@@ -114,6 +114,20 @@ TEST(BrepRenderCacheTest, RemovingTrianglesKeepsTheNeighbourTableConsistent)
     plane.removeTriangles(first, none, false);
     EXPECT_EQ(plane.faceNormals.length(), 1u);
     EXPECT_EQ(plane.triangleCount(), 3u);
+
+    // Positions past the triangles fail and remove nothing, also where three
+    // times the position wraps around 32 bits onto a triangle that exists.
+    for (const std::uint32_t past : {4u, 0x55555556u, 0xFFFFFFFFu})
+    {
+        SCOPED_TRACE(past);
+        wrRenderCacheElement whole = strip(1);
+        WzArray<std::uint8_t> noCodes;
+        WzArray<std::uint32_t> at;
+        at.append(past);
+        EXPECT_THROW(whole.removeTriangles(at, noCodes, true), WzError);
+        EXPECT_EQ(whole.triangleCount(), 4u);
+        EXPECT_EQ(whole.neighbours.count(), 12u);
+    }
 }
 
 TEST(BrepRenderCacheTest, FaceListsExpandFromEveryWidth)
