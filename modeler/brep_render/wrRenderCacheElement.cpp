@@ -59,6 +59,8 @@ void wrRenderCacheElement::removeTriangles(const WzArray<std::uint32_t>& positio
     {
         if (positions[k] < k) throw WzError_InvalidIndex(); // not ascending
         const std::uint32_t d = positions[k] - k;
+        // Checked before three times d can wrap onto another triangle.
+        if (d >= triangleCount()) throw WzError_InvalidIndex();
         faceList.erase(3 * d, 3);
         if (normalsBefore != 1 && d < faceNormals.length()) faceNormals.removeAt(d);
         if (3 * d + 2 < codes.length()) codes.removeRange(3 * d, 3 * d + 2);
@@ -112,17 +114,27 @@ void wrRenderCacheElement::drawElement(WzGiCommonDraw& draw, WzArray<std::uint8_
 {
     WzGiGeometry* pGeometry = draw.rawGeometry();
     if (!pGeometry) return;
+    const std::uint32_t triangles = triangleCount();
+    // The shell reads a vertex per corner, a code per side and a normal per
+    // triangle or vertex: a short array is not handed over.
+    for (std::uint32_t i = 0, n = 3 * triangles; i < n; ++i)
+        if (faceList.at(i) >= vertices.length()) throw WzError_InvalidIndex();
     codes.setLogicalLength(0);
     unpackVisibility(codes);
     expandFaceList(faces);
     WzGiEdgeData edgeData;
-    edgeData.setVisibility(codes.asArrayPtr());
+    const WzGiEdgeData* pEdgeData = nullptr;
+    if (triangles && codes.length() >= 3 * triangles)
+    {
+        edgeData.setVisibility(codes.asArrayPtr());
+        pEdgeData = &edgeData;
+    }
     WzGiFaceData faceData;
     WzGiVertexData vertexData;
     const WzGiFaceData* pFaceData = nullptr;
     const WzGiVertexData* pVertexData = nullptr;
     std::vector<WzGeVector3d> repeated;
-    if (!vertexNormals.isEmpty())
+    if (!vertexNormals.isEmpty() && vertexNormals.length() == vertices.length())
     {
         vertexData.setNormals(vertexNormals.asArrayPtr());
         vertexData.setOrientationFlag(-1);
@@ -130,15 +142,15 @@ void wrRenderCacheElement::drawElement(WzGiCommonDraw& draw, WzArray<std::uint8_
     }
     else if (faceNormals.length() == 1)
     {
-        repeated.assign(triangleCount(), faceNormals[0]);
+        repeated.assign(triangles, faceNormals[0]);
         faceData.setNormals(repeated.data());
         pFaceData = &faceData;
     }
-    else if (!faceNormals.isEmpty())
+    else if (!faceNormals.isEmpty() && faceNormals.length() == triangles)
     {
         faceData.setNormals(faceNormals.asArrayPtr());
         pFaceData = &faceData;
     }
-    pGeometry->shell(vertices.length(), vertices.asArrayPtr(), faces.length(), faces.asArrayPtr(), &edgeData,
+    pGeometry->shell(vertices.length(), vertices.asArrayPtr(), faces.length(), faces.asArrayPtr(), pEdgeData,
                      pFaceData, pVertexData);
 }

@@ -114,6 +114,20 @@ TEST(BrepRenderCacheTest, RemovingTrianglesKeepsTheNeighbourTableConsistent)
     plane.removeTriangles(first, none, false);
     EXPECT_EQ(plane.faceNormals.length(), 1u);
     EXPECT_EQ(plane.triangleCount(), 3u);
+
+    // Positions past the triangles fail and remove nothing, also where three
+    // times the position wraps around 32 bits onto a triangle that exists.
+    for (const std::uint32_t past : {4u, 0x55555556u, 0xFFFFFFFFu})
+    {
+        SCOPED_TRACE(past);
+        wrRenderCacheElement whole = strip(1);
+        WzArray<std::uint8_t> noCodes;
+        WzArray<std::uint32_t> at;
+        at.append(past);
+        EXPECT_THROW(whole.removeTriangles(at, noCodes, true), WzError);
+        EXPECT_EQ(whole.triangleCount(), 4u);
+        EXPECT_EQ(whole.neighbours.count(), 12u);
+    }
 }
 
 TEST(BrepRenderCacheTest, FaceListsExpandFromEveryWidth)
@@ -188,6 +202,56 @@ TEST(BrepRenderCacheTest, ElementsReplayAsShellsWithTheirTraits)
     cache.transformCache(move, false);
     EXPECT_TRUE(cache.elements.front().mapper->m_transform.isEqualTo(move));
     EXPECT_TRUE(cache.transform.translation().isEqualTo(WzGeVector3d(2, 0, 2)));
+}
+
+TEST(BrepRenderCacheTest, DamagedElementsHandTheShellOnlyWhatItCanRead)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t visibilityBytes, faceNormals, vertexNormals;
+        std::uint32_t badCorner; // a face index past the vertices; 0 for none
+        bool throws, visibility, faceData, vertexData;
+    };
+    // The strip has 4 triangles (12 sides) over 6 vertices; packing 1 keeps
+    // 4 codes per byte.
+    const Case kCases[] = {
+        {"whole", 3, 4, 6, 0, false, true, false, true},
+        {"no codes", 0, 4, 0, 0, false, false, true, false},
+        {"codes for a third of the sides", 1, 4, 0, 0, false, false, true, false},
+        {"one normal for all", 3, 1, 0, 0, false, true, true, false},
+        {"normals for some triangles", 3, 3, 0, 0, false, true, false, false},
+        {"vertex normals for some vertices", 3, 4, 5, 0, false, true, true, false},
+        {"a corner past the vertices", 3, 4, 0, 6, true, false, false, false},
+        {"a corner far past them", 3, 4, 0, 250, true, false, false, false},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        wrRenderCacheElement e = strip(3);
+        e.edgeVisibility.packing = 1;
+        for (std::uint32_t i = 0; i < c.visibilityBytes; ++i) e.edgeVisibility.bytes.append(0x55);
+        for (std::uint32_t i = 0; i < c.faceNormals; ++i) e.faceNormals.append(WzGeVector3d(0, 0, 1));
+        for (std::uint32_t i = 0; i < c.vertexNormals; ++i) e.vertexNormals.append(WzGeVector3d(0, 0, 1));
+        if (c.badCorner) e.faceList.set(7, c.badCorner);
+        e.trimArrays();
+        LogDraw draw;
+        // Scratch codes left over from an earlier element.
+        WzArray<std::uint8_t> codes;
+        for (int i = 0; i < 12; ++i) codes.append(2);
+        WzArray<std::int32_t> faces;
+        if (c.throws)
+        {
+            EXPECT_THROW(e.drawElement(draw, codes, faces), WzError);
+            continue;
+        }
+        e.drawElement(draw, codes, faces);
+        ASSERT_EQ(draw.geometry_.names(), std::vector<std::string>{"shell"});
+        EXPECT_EQ(draw.geometry_.shellVisibility,
+                  c.visibility ? std::vector<std::uint8_t>(12, 1) : std::vector<std::uint8_t>());
+        EXPECT_EQ(draw.geometry_.shellHadFaceData, c.faceData);
+        EXPECT_EQ(draw.geometry_.shellHadVertexData, c.vertexData);
+    }
 }
 
 TEST(BrepRenderCacheTest, ValidityBySettings)

@@ -10,6 +10,7 @@
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "gi/WzGiDummyDraw.h"
+#include "gi/WzGiShellData.h"
 #include "gi/WzMaterialMapping.h"
 
 namespace brep_render_test
@@ -84,9 +85,15 @@ public:
                                                           : std::vector<WzGePoint3d>{arc.center()});
     }
     void shell(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::uint32_t faceListSize,
-               const std::int32_t* pFaceList, const WzGiEdgeData*, const WzGiFaceData* pFaceData,
+               const std::int32_t* pFaceList, const WzGiEdgeData* pEdgeData, const WzGiFaceData* pFaceData,
                const WzGiVertexData* pVertexData) override
     {
+        // A consumer reads one visibility code per side of every face.
+        shellVisibility.clear();
+        if (pEdgeData && pEdgeData->visibility())
+            for (std::uint32_t i = 0; i < faceListSize; i += 1 + std::uint32_t(pFaceList[i]))
+                for (std::int32_t k = 0; k < pFaceList[i]; ++k)
+                    shellVisibility.push_back(pEdgeData->visibility()[shellVisibility.size()]);
         Call& c = log("shell", pVertices ? std::vector<WzGePoint3d>(pVertices, pVertices + numVertices)
                                          : std::vector<WzGePoint3d>());
         c.radius = faceListSize;
@@ -114,6 +121,7 @@ public:
     std::vector<Call> calls;
     std::vector<std::int32_t> shellFaces;
     bool shellHadFaceData = false, shellHadVertexData = false;
+    std::vector<std::uint8_t> shellVisibility;
 
 private:
     Call& log(const char* what, std::vector<WzGePoint3d> points = {})

@@ -38,8 +38,10 @@ double periodsUpTo(double t, double target, double p)
     if (!(t < target) || !std::isfinite(t) || !std::isfinite(target)) return 0.0;
     double n = std::ceil((target - t) / p);
     if (!std::isfinite(n)) return 0.0;
-    while (n > 0 && t + (n - 1) * p >= target) n -= 1; // rounding of the division
-    while (t + n * p < target) n += 1;
+    // The division's rounding is a step either way. Past 2^53 periods a step
+    // no longer changes n, so the corrections are counted.
+    for (int i = 0; i < 2 && n > 0 && t + (n - 1) * p >= target; ++i) n -= 1;
+    for (int i = 0; i < 2 && t + n * p < target; ++i) n += 1;
     return n;
 }
 

@@ -93,6 +93,8 @@ TEST(EdgeParamsTest, PeriodsAndShiftsByWholePeriods)
         {"negative period: nothing", -1.0, -3, -2, 0, -3, -2},
         {"infinite period: nothing", inf, -3, -2, 0, -3, -2},
         {"huge parameter ends at once", 1e-9, -1e300, -1e300, 0, -1e300, -1e300},
+        {"more periods than a double counts ends at once", 1.0, -1e16, -1e16, 0, -1e300, -1e300},
+        {"as many above ends at once", 1.0, 1e16, 1e16, 0, -1e300, -1e300},
     };
     for (const Case& c : kCases)
     {
