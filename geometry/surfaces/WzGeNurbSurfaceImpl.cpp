@@ -436,7 +436,7 @@ WzGePoint3d WzGeNurbSurfaceImpl::evalPoint(const WzGePoint2d& param) const
     if (!m_surface)
         return WzGePoint3d::kOrigin;
     double out[3] = {0.0, 0.0, 0.0};
-    double n[3];
+    double n[3] = {0.0, 0.0, 0.0};
     return evalChecked(param, 0, out, n);
 }
 

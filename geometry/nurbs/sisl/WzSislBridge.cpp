@@ -902,6 +902,13 @@ bool evaluate(const SISLSurf* s, int numDerivs, double u, double v, double* out,
     if (stat < 0)
         return false;
     const long count = 3L * (numDerivs + 1) * (numDerivs + 2) / 2;
+    if (numDerivs == 0)
+    {
+        // s1421 leaves the normal alone without first derivatives: what the
+        // caller's buffer held must not decide the answer.
+        normal[0] = normal[1] = normal[2] = 0.0;
+        return finite(out, count);
+    }
     return finite(out, count) && finite(normal, 3);
 }
 

@@ -175,8 +175,9 @@ const double* homogeneous(const SISLSurf* s);    // 4 per point; null unless rat
 bool surfaceRange(const SISLSurf* s, double* u0, double* u1, double* v0, double* v1);
 // s1421: the point and every partial derivative up to `numDerivs`
 // ((numDerivs + 1)(numDerivs + 2) / 2 vectors of 3 values: S, Su, Sv, Suu, Suv,
-// Svv, ...) and the normal Su x Sv (not unit). False outside the ranges, for a
-// count beyond kMaxDerivatives or when SISL fails.
+// Svv, ...) and the normal Su x Sv (not unit; zero for the point alone).
+// False outside the ranges, for a count beyond kMaxDerivatives or when SISL
+// fails.
 bool evaluate(const SISLSurf* s, int numDerivs, double u, double v, double* out, double* normal);
 // s1958: the parameter of a closest point found by a local search, and its
 // distance. False when SISL fails (nothing is written then), and for a point

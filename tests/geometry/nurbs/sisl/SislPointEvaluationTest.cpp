@@ -139,4 +139,32 @@ TEST(SislPointEvaluation, OutsideTheRangeIsRefused)
     EXPECT_EQ(out[1], 0.0);
 }
 
+// A surface's point alone leaves SISL's normal unwritten: the answer and the
+// normal handed back must not come from what the caller's buffer held (an
+// uninitialised buffer made the point evaluation of a sound net fail at random).
+TEST(SislPointEvaluation, SurfacePointAloneIgnoresTheNormalBuffer)
+{
+    const double knots[] = {0, 0, 0, 1, 2, 2, 2};
+    std::vector<double> coef;
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            coef.insert(coef.end(), {i * 1.5, j * 0.75, (i - 1.5) * (j - 2.0)});
+    WzSisl::SurfacePtr surface = WzSisl::makeSurface(4, 4, 3, 3, knots, knots, coef.data(), false);
+    ASSERT_TRUE(surface);
+    const double points[][2] = {{0.0, 0.0}, {0.37, 1.61}, {2.0, 2.0}, {1.0, 0.0}};
+    for (const double held : {std::nan(""), HUGE_VAL, -HUGE_VAL, 7.0})
+        for (const auto& at : points)
+        {
+            double point[3], normal[3] = {held, held, held};
+            ASSERT_TRUE(WzSisl::evaluate(surface.get(), 0, at[0], at[1], point, normal)) << held;
+            double withDerivs[9], computedNormal[3];
+            ASSERT_TRUE(WzSisl::evaluate(surface.get(), 1, at[0], at[1], withDerivs, computedNormal));
+            for (int d = 0; d < 3; ++d)
+            {
+                EXPECT_EQ(point[d], withDerivs[d]) << at[0] << ' ' << at[1];
+                EXPECT_EQ(normal[d], 0.0) << held;
+            }
+        }
+}
+
 } // namespace SislPointEvaluationTests
