@@ -105,6 +105,7 @@ public:
 
     void setSourceDatabase(WzDbDatabase* pDb) noexcept { m_pSource = pDb; }
     void setDestinationDatabase(WzDbDatabase* pDb) noexcept { m_pDestination = pDb; }
+    bool hasDestinationDatabase() const noexcept { return m_pDestination != nullptr; }
     void setCloneContext(int context) noexcept { m_context = context; }
     void setDuplicateRecordMode(int mode) noexcept { m_duplicateMode = mode; }
     void setXrefBlockId(const WzDbObjectId& id) noexcept { m_xrefBlockId = id; }

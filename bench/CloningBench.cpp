@@ -1,0 +1,140 @@
+// Cloning and purge over a drawing of 100,000 lines: deep clone of every
+// line into a new block of the same drawing, wblock clone of every line into
+// a new drawing, purge of the drawing's layers (with every object walked),
+// and binding the named records of an external drawing into a host. Items
+// are entities; peak_rss_mb is the process's peak resident size so far.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include "bench/BenchEngine.h"
+#include "database/curves/WzDbLine.h"
+#include "database/objectmodel/WzDbIdMapping.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTable.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
+#include "database/xrefs/WzDbXrefBinder.h"
+
+namespace
+{
+constexpr int kCloneEntities = 100000;
+
+WzDbDatabasePtr newCloneBenchDrawing()
+{
+    WzDbDatabasePtr pDb(static_cast<WzDbDatabase*>(wzBenchEngine().services.createDatabase(true).get()));
+    pDb->createDefaultObjects(0);
+    return pDb;
+}
+
+WzDbObjectId addCloneBenchRecord(WzDbDatabase* pDb, const WzDbObjectId& table, WzDbSymbolTableRecord* pRecord,
+                                 const char16_t* name)
+{
+    pRecord->setName(WzString(name));
+    (void)pDb;
+    return checkedCast<WzDbSymbolTable>(table.openOrThrow(WzDb::kForWrite).get())->add(pRecord);
+}
+
+// A drawing whose model space holds the lines, on a hundred layers.
+struct CloneBenchDrawing
+{
+    explicit CloneBenchDrawing(int count)
+    {
+        m_pDb = newCloneBenchDrawing();
+        for (int i = 0; i < 100; ++i)
+        {
+            WzString name;
+            name.format(u"L%d", i);
+            m_layers.append(addCloneBenchRecord(m_pDb.get(), m_pDb->layerTableId(),
+                                                WzDbLayerTableRecord::createObject().get(), name.chars()));
+        }
+        const WzDbObjectPtr pSpace = m_pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        auto* pBlock = checkedCast<WzDbBlockTableRecord>(pSpace.get()).get();
+        for (int i = 0; i < count; ++i)
+        {
+            WzSmartPtr<WzDbLine> p = WzDbLine::createObject();
+            p->setStartPoint(WzGePoint3d(i, 0, 0));
+            p->setEndPoint(WzGePoint3d(i, 1, 0));
+            m_lines.append(pBlock->appendEntity(p.get()));
+            p->setLayer(m_layers[std::uint32_t(i) % m_layers.length()]);
+        }
+    }
+    WzDbDatabasePtr m_pDb;
+    WzDbObjectIdArray m_layers;
+    WzDbObjectIdArray m_lines;
+};
+
+void reportCloneBench(benchmark::State& state)
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * kCloneEntities);
+}
+
+void BM_DeepCloneIntoBlock(benchmark::State& state)
+{
+    CloneBenchDrawing drawing(kCloneEntities);
+    for (auto _ : state)
+    {
+        WzSmartPtr<WzDbBlockTableRecord> pBlock = WzDbBlockTableRecord::createObject();
+        pBlock->setName(WzString(u"*U"));
+        const WzDbObjectId block =
+            checkedCast<WzDbSymbolTable>(drawing.m_pDb->blockTableId().openOrThrow(WzDb::kForWrite).get())
+                ->add(pBlock.get());
+        pBlock = nullptr;
+        WzDbIdMappingImpl mapping;
+        drawing.m_pDb->deepCloneObjects(drawing.m_lines, block, mapping);
+        benchmark::DoNotOptimize(mapping.size());
+    }
+    reportCloneBench(state);
+}
+BENCHMARK(BM_DeepCloneIntoBlock)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WblockCloneIntoNewDrawing(benchmark::State& state)
+{
+    CloneBenchDrawing drawing(kCloneEntities);
+    for (auto _ : state)
+    {
+        const WzDbDatabasePtr pDest = newCloneBenchDrawing();
+        WzDbIdMappingImpl mapping;
+        drawing.m_pDb->wblockCloneObjects(drawing.m_lines, pDest->modelSpaceBlockId(), mapping, 1);
+        benchmark::DoNotOptimize(mapping.size());
+    }
+    reportCloneBench(state);
+}
+BENCHMARK(BM_WblockCloneIntoNewDrawing)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PurgeLayers(benchmark::State& state)
+{
+    CloneBenchDrawing drawing(kCloneEntities);
+    for (auto _ : state)
+    {
+        WzDbObjectIdArray ids = drawing.m_layers;
+        drawing.m_pDb->purge(ids);
+        benchmark::DoNotOptimize(ids.length());
+    }
+    reportCloneBench(state);
+}
+BENCHMARK(BM_PurgeLayers)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BindXrefRecords(benchmark::State& state)
+{
+    CloneBenchDrawing external(kCloneEntities);
+    for (auto _ : state)
+    {
+        const WzDbDatabasePtr pHost = newCloneBenchDrawing();
+        WzSmartPtr<WzDbBlockTableRecord> pBlock = WzDbBlockTableRecord::createObject();
+        pBlock->setName(WzString(u"a"));
+        const WzDbObjectId block =
+            checkedCast<WzDbSymbolTable>(pHost->blockTableId().openOrThrow(WzDb::kForWrite).get())->add(pBlock.get());
+        pBlock->setXrefDatabase(external.m_pDb.get());
+        pBlock = nullptr;
+        benchmark::DoNotOptimize(wzBindXrefRecords(block));
+        checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(nullptr);
+    }
+    reportCloneBench(state);
+}
+BENCHMARK(BM_BindXrefRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace
