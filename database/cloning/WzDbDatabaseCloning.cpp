@@ -87,7 +87,15 @@ void runClone(WzDbDatabase* pDest, WzDbIdMappingImpl& mapping, bool deferTransla
     catch (...)
     {
         tellCloneReactors([&](WzRxEventImpl& e) { e.fireDeepCloneAborted(mapping); });
-        if (pDest->numActiveTransactions() > 0) pDest->abortTransaction();
+        // The clone's own failure is the one to report, also when rolling
+        // back meets another.
+        try
+        {
+            if (pDest->numActiveTransactions() > 0) pDest->abortTransaction();
+        }
+        catch (const WzError&)
+        {
+        }
         throw;
     }
 }

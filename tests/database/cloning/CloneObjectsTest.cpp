@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/cloning/WzDbCloneSupport.h"
+#include "database/cloning/WzDbPurgeFiler.h"
 #include "database/curves/WzDbLine.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -363,6 +364,35 @@ TEST_F(CloneObjectsTest, PurgeKeepsOnlyWhatNothingInUseRefersToHard)
     WzDbObjectIdArray none;
     m_pDb->purge(none);
     EXPECT_TRUE(none.isEmpty());
+}
+
+TEST_F(CloneObjectsTest, AnOwnershipCycleInAnotherDrawingEndsTheWalk)
+{
+    // Two dictionaries of another drawing owning each other.
+    const WzDbDatabasePtr pOther = newDrawing();
+    WzSmartPtr<WzDbDictionary> pFirst = WzDbDictionary::createObject();
+    const WzDbObjectId first = checkedCast<WzDbDictionary>(
+                                   pOther->namedObjectsDictionaryId().openOrThrow(WzDb::kForWrite).get())
+                                   ->setAt(WzString(u"FIRST"), pFirst.get());
+    pFirst = nullptr;
+    WzSmartPtr<WzDbDictionary> pSecond = WzDbDictionary::createObject();
+    const WzDbObjectId second =
+        checkedCast<WzDbDictionary>(first.openOrThrow(WzDb::kForWrite).get())->setAt(WzString(u"SECOND"), pSecond.get());
+    pSecond = nullptr;
+    {
+        // The second names the first as its own entry too.
+        const WzSmartPtr<WzDbDictionary> p = checkedCast<WzDbDictionary>(second.openOrThrow(WzDb::kForWrite).get());
+        p->setAt(WzString(u"BACK"), first.openOrThrow(WzDb::kForWrite).get());
+    }
+    const WzDbObjectId used = addLayer(m_pDb.get(), u"USED");
+    WzStaticRxObject<WzDbPurgeFiler> filer(m_pDb.get());
+    filer.addReference(first, WzDb::kHardOwnershipRef);
+    filer.addReference(used, WzDb::kHardPointerRef);
+    filer.walk();
+    EXPECT_TRUE(WzDbPurgeFiler::isReferenced(used));
+    // Objects of the other drawing carry no marks of this walk.
+    EXPECT_EQ(first.stub()->flags() & 0x60u, 0u);
+    EXPECT_EQ(second.stub()->flags() & 0x60u, 0u);
 }
 
 } // namespace clone_objects_test
