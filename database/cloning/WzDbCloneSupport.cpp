@@ -38,7 +38,7 @@ WzDbObjectId namedDictionaryOf(WzDbDatabase* pDb, const WzString& key, bool crea
     return pDict->setAt(key, pNew.get());
 }
 
-bool isDigit(char16_t c) noexcept
+bool isScaleNameDigit(char16_t c) noexcept
 {
     return c >= u'0' && c <= u'9';
 }
@@ -225,13 +225,13 @@ bool wzSplitNumberedName(const WzString& name, const WzString& suffix, bool brac
     {
         digitsTo = length - 1;
         digitsFrom = digitsTo;
-        while (digitsFrom > 0 && isDigit(p[digitsFrom - 1])) --digitsFrom;
+        while (digitsFrom > 0 && isScaleNameDigit(p[digitsFrom - 1])) --digitsFrom;
         if (digitsFrom == digitsTo || digitsFrom == 0 || p[digitsFrom - 1] != u'(') return false;
         end = digitsFrom - 1;
     }
     else if (!bracketed)
     {
-        while (digitsFrom > 0 && isDigit(p[digitsFrom - 1])) --digitsFrom;
+        while (digitsFrom > 0 && isScaleNameDigit(p[digitsFrom - 1])) --digitsFrom;
         if (digitsFrom == digitsTo) return false;
         end = digitsFrom;
     }

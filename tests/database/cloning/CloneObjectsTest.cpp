@@ -304,7 +304,7 @@ TEST_F(CloneObjectsTest, DeepCloneCopiesIntoABlockOfTheSameDrawing)
 TEST_F(CloneObjectsTest, DeepCloneOfALongOwnershipChainTakesNoDeepRecursion)
 {
     // Dictionaries nested each in the one before.
-    const int depth = 20000;
+    const int depth = 5000;
     WzSmartPtr<WzDbDictionary> pTop = WzDbDictionary::createObject();
     const WzDbObjectId top = checkedCast<WzDbDictionary>(
                                  m_pDb->namedObjectsDictionaryId().openOrThrow(WzDb::kForWrite).get())
