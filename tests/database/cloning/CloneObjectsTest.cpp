@@ -11,7 +11,9 @@
 #include "database/cloning/WzDbCloneSupport.h"
 #include "database/cloning/WzDbPurgeFiler.h"
 #include "database/curves/WzDbLine.h"
+#include "database/objectmodel/WzDbGraph.h"
 #include "database/objectmodel/WzDbIdMapping.h"
+#include "database/objectmodel/WzDbObjectIdGraphNode.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/symboltables/WzDbBlockTable.h"
@@ -364,6 +366,53 @@ TEST_F(CloneObjectsTest, PurgeKeepsOnlyWhatNothingInUseRefersToHard)
     WzDbObjectIdArray none;
     m_pDb->purge(none);
     EXPECT_TRUE(none.isEmpty());
+}
+
+TEST_F(CloneObjectsTest, PurgeOverAGraphTurnsReferencesWithinItIntoEdges)
+{
+    // A layer whose linetype only it uses: both purgeable together.
+    WzSmartPtr<WzDbLinetypeTableRecord> pType = WzDbLinetypeTableRecord::createObject();
+    pType->setName(WzString(u"DASHED"));
+    const WzDbObjectId dashed =
+        checkedCast<WzDbSymbolTable>(m_pDb->linetypeTableId().openOrThrow(WzDb::kForWrite).get())->add(pType.get());
+    pType = nullptr;
+    const WzDbObjectId walls = addLayer(m_pDb.get(), u"WALLS");
+    checkedCast<WzDbLayerTableRecord>(walls.openOrThrow(WzDb::kForWrite).get())->setLinetypeObjectId(dashed);
+    const WzDbObjectId used = addLayer(m_pDb.get(), u"USED");
+    addLine(m_pDb.get(), m_pDb->modelSpaceBlockId(), used, 1);
+
+    const auto graphOf = [&](WzDbGraph& graph) {
+        for (const WzDbObjectId& id : {walls, dashed, used})
+        {
+            const WzDbObjectIdGraphNodePtr pNode = WzDbObjectIdGraphNode::createNode(id);
+            graph.appendNode(pNode.get());
+        }
+    };
+    const auto idsLeft = [](const WzDbGraph& graph) {
+        std::vector<WzDbObjectId> out;
+        for (std::uint32_t i = 0; i < graph.numNodes(); ++i)
+            out.push_back(static_cast<WzDbObjectIdGraphNode*>(graph.node(i))->nodeObjectId());
+        return out;
+    };
+    {
+        WzDbGraph graph;
+        graphOf(graph);
+        m_pDb->purge(graph);
+        EXPECT_EQ(idsLeft(graph), (std::vector<WzDbObjectId>{walls, dashed}));
+        // The layer's linetype became an edge between the two.
+        ASSERT_EQ(graph.numNodes(), 2u);
+        ASSERT_EQ(graph.node(0)->outgoing().length(), 1u);
+        EXPECT_EQ(graph.node(0)->outgoing()[0], graph.node(1));
+        graph.releaseNodes();
+    }
+    // A line on the linetype puts it in use from outside the graph.
+    const WzDbObjectId line = addLine(m_pDb.get(), m_pDb->modelSpaceBlockId(), WzDbObjectId(), 2);
+    checkedCast<WzDbLine>(line.openOrThrow(WzDb::kForWrite).get())->setLinetype(dashed);
+    WzDbGraph graph;
+    graphOf(graph);
+    m_pDb->purge(graph);
+    EXPECT_EQ(idsLeft(graph), (std::vector<WzDbObjectId>{walls}));
+    graph.releaseNodes();
 }
 
 TEST_F(CloneObjectsTest, AnOwnershipCycleInAnotherDrawingEndsTheWalk)
