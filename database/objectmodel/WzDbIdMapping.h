@@ -112,6 +112,11 @@ public:
 
     std::unique_ptr<WzDbIdMappingIter> newIterator() const { return std::make_unique<WzDbIdMappingIter>(*this); }
     std::size_t size() const noexcept { return m_keys.size(); }
+    // A bind makes a key stand for its copy; the mapping remembers the keys
+    // so redirected, and clearing makes them stand for themselves again (only
+    // those stubs are touched: the key's own drawing must still be there).
+    void redirectKey(const WzDbObjectId& key, const WzDbObjectId& value);
+    void clearKeyRedirections() noexcept;
 
 private:
     friend class WzDbIdMappingIter;
@@ -129,5 +134,6 @@ private:
     int m_duplicateMode = kDrcIgnore;
     WzDbObjectId m_xrefBlockId;
     std::vector<WzDbObjectId> m_keys;
+    std::vector<WzDbStub*> m_redirectedKeys;
     std::unordered_map<const WzDbStub*, Entry> m_entries;
 };

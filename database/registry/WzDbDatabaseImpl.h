@@ -172,6 +172,10 @@ public:
     // still name (held until the host goes).
     std::shared_ptr<WzDbIdMappingImpl> m_pXrefIdMapping;
     WzArray<WzSmartPtr<WzDbDatabase>> m_retainedXrefDatabases;
+    // The external drawings this drawing (as the first host of a chain)
+    // loaded, and the bytes of their files, against the services' limits.
+    std::uint32_t m_xrefDrawingsLoaded = 0;
+    std::uint64_t m_xrefBytesLoaded = 0;
     std::uint64_t m_nPagingTotal = 0;
     bool m_bReadingFile = false;
     // Stored proxies read by the current load, restored to their classes

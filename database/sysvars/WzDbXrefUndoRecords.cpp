@@ -154,6 +154,8 @@ void wzSetXrefIdMapping(WzDbDatabase* pXref, std::shared_ptr<WzDbIdMappingImpl> 
 {
     if (!pXref) throw WzError(eNullObjectPointer);
     WzDbDatabaseImpl* pImpl = pXref->impl();
+    if (pImpl->m_pXrefIdMapping && pImpl->m_pXrefIdMapping != pMapping)
+        pImpl->m_pXrefIdMapping->clearKeyRedirections();
     pImpl->m_xrefBlockId = pMapping ? pMapping->xrefBlockId() : WzDbObjectId();
     pImpl->m_pXrefIdMapping = std::move(pMapping);
 }

@@ -62,7 +62,8 @@ void wzRecordXrefNamesUndo(WzDbDatabase* pHost, WzDbDatabase* pXref);
 void wzRecordXrefStateUndo(WzDbBlockTableRecord* pBlock);
 
 // The mapping an external drawing was bound with (the drawing's xref block
-// becomes the block it names); null clears both. No undo is recorded.
+// becomes the block it names); null clears both. The keys of a mapping
+// replaced stand for themselves again. No undo is recorded.
 void wzSetXrefIdMapping(WzDbDatabase* pXref, std::shared_ptr<WzDbIdMappingImpl> pMapping);
 std::shared_ptr<WzDbIdMappingImpl> wzXrefIdMapping(const WzDbDatabase* pXref);
 // How many external drawings the host retains for its undo records.

@@ -1,12 +1,17 @@
 #include "database/xrefs/WzDbXrefBinder.h"
 
 #include <memory>
+#include <unordered_set>
 
 #include "database/cloning/WzDbCloneSupport.h"
+#include "database/headerfiling/WzDbLayerStateManager.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/sysvars/WzDbXrefUndoRecords.h"
@@ -35,17 +40,129 @@ void cloneDependentRecords(WzDbIdMappingImpl& mapping, const WzDbObjectId& fromT
         pObject->wblockClone(mapping, pTo.get(), true);
     }
 }
+
+// The layer states of the external drawing, each under the block's name, two
+// underscores and its own key; one the host has under that key already stays.
+void cloneLayerStates(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatabase* pHost, const WzString& xrefName)
+{
+    const WzDbObjectId fromId = WzDbLayerStateManager::layerStatesDictionaryId(pXref, false);
+    if (fromId.isNull()) return;
+    WzArray<WzString> keys;
+    WzDbObjectIdArray ids;
+    {
+        const WzDbDictionaryPtr pFrom = checkedCast<WzDbDictionary>(fromId.openOrThrow(WzDb::kForRead).get());
+        for (const WzDbDictionaryIteratorPtr pIt = pFrom->newIterator(); !pIt->done(); pIt->next())
+        {
+            keys.append(pIt->name());
+            ids.append(pIt->objectId());
+        }
+    }
+    if (ids.length() == 0) return;
+    const WzDbObjectId toId = WzDbLayerStateManager::layerStatesDictionaryId(pHost, true);
+    // The two dictionaries pair up, so the copies' owner is the host's.
+    const auto mapOnto = [&mapping](const WzDbObjectId& from, const WzDbObjectId& to) {
+        if (from.isNull() || to.isNull()) return;
+        WzDbIdPair pair;
+        pair.m_key = from;
+        pair.m_value = to;
+        pair.m_bOwnerXlated = true;
+        mapping.assign(pair);
+    };
+    mapOnto(fromId.openOrThrow(WzDb::kForRead)->ownerId(), toId.openOrThrow(WzDb::kForRead)->ownerId());
+    mapOnto(fromId, toId);
+    const WzDbDictionaryPtr pTo = checkedCast<WzDbDictionary>(toId.openOrThrow(WzDb::kForWrite).get());
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        WzString key = xrefName;
+        key += WzString(u"__");
+        key += keys[i];
+        if (pTo->has(key)) continue;
+        WzDbObjectPtr pState;
+        if (ids[i].openObject(pState, WzDb::kForRead) != eOk || !pState) continue;
+        const WzDbObjectPtr pCopy = pState->wblockClone(mapping, pTo.get(), true);
+        if (!pCopy) continue;
+        pTo->setAt(key, pCopy.get());
+        WzDbIdPair pair;
+        pair.m_key = ids[i];
+        if (mapping.lookup(pair))
+        {
+            pair.m_bOwnerXlated = true;
+            mapping.assign(pair);
+        }
+    }
+}
+
+// With VISRETAIN on, the records an earlier load made dependent on this
+// block that this load did not bring again go; a linetype such a layer alone
+// used goes with it.
+void purgeStaleDependents(const WzDbIdMappingImpl& mapping, WzDbDatabase* pHost, const WzDbObjectId& xrefBlockId)
+{
+    std::unordered_set<const WzDbStub*> bound;
+    for (auto pIt = mapping.newIterator(); !pIt->done(); pIt->next())
+    {
+        WzDbIdPair pair;
+        if (pIt->entry(pair) && !pair.m_value.isNull()) bound.insert(pair.m_value.stub());
+    }
+    std::unordered_set<const WzDbStub*> linetypesInUse;
+    for (const WzDbObjectId& tableId : {pHost->layerTableId(), pHost->linetypeTableId(), pHost->textStyleTableId()})
+    {
+        WzDbObjectIdArray ids;
+        {
+            const auto pTable = checkedCast<WzDbSymbolTable>(tableId.openOrThrow(WzDb::kForRead).get());
+            for (const WzDbSymbolTableIteratorPtr pIt = pTable->newIterator(true, true); !pIt->done(); pIt->step(true, true))
+                ids.append(pIt->getRecordId());
+        }
+        for (std::uint32_t i = 0; i < ids.length(); ++i)
+        {
+            WzDbObjectPtr pObject;
+            if (ids[i].openObject(pObject, WzDb::kForRead) != eOk || !pObject) continue;
+            const auto* pRecord = dynamic_cast<const WzDbSymbolTableRecord*>(pObject.get());
+            if (!pRecord || !pRecord->isXrefDependent() || pRecord->xrefBlockId() != xrefBlockId) continue;
+            const bool keep = bound.count(ids[i].stub()) != 0 ||
+                              (tableId == pHost->linetypeTableId() && linetypesInUse.count(ids[i].stub()) != 0);
+            if (keep)
+            {
+                if (const auto* pLayer = dynamic_cast<const WzDbLayerTableRecord*>(pRecord))
+                    linetypesInUse.insert(pLayer->linetypeObjectId().stub());
+                continue;
+            }
+            pObject->upgradeOpen();
+            pObject->erase();
+        }
+    }
+}
+
+// Every external id with a copy in the host stands for that copy from now on,
+// so the external entities draw with the host's dependent records.
+void redirectBoundIds(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref)
+{
+    for (auto pIt = mapping.newIterator(); !pIt->done(); pIt->next())
+    {
+        WzDbIdPair pair;
+        if (!pIt->entry(pair) || pair.m_value.isNull() || !pair.m_key.stub()) continue;
+        if (pair.m_key.stub()->database() != pXref || pair.m_value.stub() == pair.m_key.stub()) continue;
+        WzDbObjectPtr pObject;
+        if (pair.m_key.openObject(pObject, WzDb::kForRead) != eOk ||
+            !dynamic_cast<const WzDbSymbolTableRecord*>(pObject.get()) ||
+            dynamic_cast<const WzDbBlockTableRecord*>(pObject.get()))
+            continue;
+        pObject.release();
+        mapping.redirectKey(pair.m_key, pair.m_value);
+    }
+}
 } // namespace
 
 WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId)
 {
     WzDbDatabase* pHost = xrefBlockId.database();
     WzDbDatabase* pXref = nullptr;
+    WzString xrefName;
     {
         WzDbObjectPtr pObject;
         if (!pHost || xrefBlockId.openObject(pObject, WzDb::kForRead) != eOk) return eInvalidInput;
         const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
         pXref = pBlock ? pBlock->xrefDatabase() : nullptr;
+        if (pBlock) xrefName = pBlock->getName();
     }
     if (!pXref || pXref == pHost) return eInvalidInput;
 
@@ -56,6 +173,9 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId)
     pMapping->setXrefBlockId(xrefBlockId);
     // Retained visibility keeps the host's own state of a record bound before.
     pMapping->setDuplicateRecordMode(pHost->getVISRETAIN() ? WzDbIdMapping::kDrcIgnore : WzDbIdMapping::kDrcReplace);
+    // A drawing bound before is read as itself while it binds again.
+    const std::shared_ptr<WzDbIdMappingImpl> pPrevious = wzXrefIdMapping(pXref);
+    if (pPrevious) pPrevious->clearKeyRedirections();
     pHost->startTransaction();
     try
     {
@@ -63,14 +183,18 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId)
         cloneDependentRecords(*pMapping, pXref->linetypeTableId(), pHost->linetypeTableId());
         cloneDependentRecords(*pMapping, pXref->layerTableId(), pHost->layerTableId());
         cloneDependentRecords(*pMapping, pXref->textStyleTableId(), pHost->textStyleTableId());
+        cloneLayerStates(*pMapping, pXref, pHost, xrefName);
         wzTranslateIdMapping(*pMapping);
+        if (pHost->getVISRETAIN()) purgeStaleDependents(*pMapping, pHost, xrefBlockId);
         pHost->endTransaction();
     }
     catch (const WzError& e)
     {
         pHost->abortTransaction();
+        if (pPrevious) redirectBoundIds(*pPrevious, pXref);
         return e.code() == eOk ? eInvalidInput : e.code();
     }
     wzSetXrefIdMapping(pXref, pMapping);
+    redirectBoundIds(*pMapping, pXref);
     return eOk;
 }

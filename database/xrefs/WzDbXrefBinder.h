@@ -6,6 +6,11 @@
 // (a dependent layer's linetype is the dependent linetype). The standard
 // records ("0", "Continuous", ByLayer, ByBlock) map onto the host's own.
 //
+// The layer states arrive as "A__STATE". After the bind every external id of
+// a record with a copy in the host opens that copy, so the external drawing's
+// entities draw in the dependent layers. With VISRETAIN on, dependent records
+// of an earlier load that this one did not bring again are erased.
+//
 // The whole bind runs in a transaction of the host: a failure aborts it and
 // leaves the host as it was. The mapping of the bind stays with the external
 // drawing (its undo record names it).
@@ -17,3 +22,4 @@ class WzDbObjectId;
 // eOk; eInvalidInput when the block holds no external drawing; the error of
 // a failed step (the host unchanged).
 WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId);
+

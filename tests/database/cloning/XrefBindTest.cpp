@@ -4,7 +4,10 @@
 
 #include "database/audit/NewDatabaseFixture.h"
 
+#include "database/headerfiling/WzDbLayerStateManager.h"
 #include "database/objectmodel/WzDbIdMapping.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -98,12 +101,17 @@ TEST_F(XrefBindTest, RecordsArriveDependentOnTheBlockWithTheirReferencesTranslat
     pair.m_key = wall;
     ASSERT_TRUE(pMapping->lookup(pair));
     EXPECT_EQ(pair.m_value, boundWall);
-    // The source drawing is unchanged.
+    // The external ids stand for their copies while the bind lasts: an
+    // external entity on WALL draws on a|WALL.
+    EXPECT_EQ(wall.openOrThrow()->objectId(), boundWall);
+    EXPECT_EQ(wall.openOrThrow()->database(), m_pDb);
+    // Without the bind they are the source records again, unchanged.
+    wzSetXrefIdMapping(pXref.get(), nullptr);
     EXPECT_EQ(narrow(checkedCast<WzDbLayerTableRecord>(wall.openOrThrow().get())->getName()), "WALL");
     EXPECT_EQ(checkedCast<WzDbLayerTableRecord>(wall.openOrThrow().get())->linetypeObjectId(), dashed);
+    EXPECT_EQ(wall.openOrThrow()->database(), pXref.get());
 
     checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(nullptr);
-    wzSetXrefIdMapping(pXref.get(), nullptr);
 }
 
 TEST_F(XrefBindTest, ABlockWithoutExternalDrawingBindsNothing)
@@ -113,6 +121,76 @@ TEST_F(XrefBindTest, ABlockWithoutExternalDrawingBindsNothing)
     EXPECT_EQ(wzBindXrefRecords(WzDbObjectId()), eInvalidInput);
     EXPECT_EQ(wzBindXrefRecords(m_pDb->layerZeroId()), eInvalidInput);
     EXPECT_EQ(m_pDb->numActiveTransactions(), 0);
+}
+
+// The layer states arrive under the block's name and two underscores; one
+// the host holds under that key already stays the host's.
+TEST_F(XrefBindTest, LayerStatesArriveUnderTheBlocksName)
+{
+    WzDbDatabasePtr pXref = newDrawing();
+    const WzDbObjectId fromStates = WzDbLayerStateManager::layerStatesDictionaryId(pXref.get(), true);
+    for (const char16_t* key : {u"S", u"T"})
+    {
+        const WzSmartPtr<WzDbXrecord> pState = WzDbXrecord::createObject();
+        const WzResBufPtr pChain = WzResBuf::newStringBuffer(1, WzString(key));
+        ASSERT_EQ(pState->setDataChain(pChain.get()), eOk);
+        checkedCast<WzDbDictionary>(fromStates.openOrThrow(WzDb::kForWrite).get())->setAt(WzString(key), pState.get());
+    }
+    const WzDbObjectId hostStates = WzDbLayerStateManager::layerStatesDictionaryId(m_pDb, true);
+    const WzDbObjectId hostsOwnT = [&] {
+        const WzSmartPtr<WzDbXrecord> pState = WzDbXrecord::createObject();
+        return checkedCast<WzDbDictionary>(hostStates.openOrThrow(WzDb::kForWrite).get())
+            ->setAt(WzString(u"a__T"), pState.get());
+    }();
+    const WzDbObjectId block = addRecord<WzDbBlockTableRecord>(m_pDb->blockTableId(), u"a");
+    checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(pXref.get());
+
+    ASSERT_EQ(wzBindXrefRecords(block), eOk);
+    const WzDbDictionaryPtr pStates = checkedCast<WzDbDictionary>(hostStates.openOrThrow().get());
+    EXPECT_EQ(pStates->numEntries(), 2u);
+    const WzDbObjectId s = pStates->getAt(WzString(u"a__S"));
+    ASSERT_FALSE(s.isNull());
+    EXPECT_EQ(s.database(), m_pDb);
+    EXPECT_EQ(s.openOrThrow()->ownerId(), hostStates);
+    EXPECT_EQ(pStates->getAt(WzString(u"a__T")), hostsOwnT);
+    EXPECT_EQ(m_pDb->numActiveTransactions(), 0);
+
+    checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(nullptr);
+    wzSetXrefIdMapping(pXref.get(), nullptr);
+}
+
+// With VISRETAIN on, a dependent layer of an earlier load that the external
+// drawing no longer has goes, with the linetype only it used; the layer it
+// still has stays, and so does a dependent record of another block.
+TEST_F(XrefBindTest, RetainedVisibilityErasesStaleDependentRecords)
+{
+    WzDbDatabasePtr pXref = newDrawing();
+    addRecord<WzDbLayerTableRecord>(pXref->layerTableId(), u"WALL");
+    const WzDbObjectId block = addRecord<WzDbBlockTableRecord>(m_pDb->blockTableId(), u"a");
+    const WzDbObjectId other = addRecord<WzDbBlockTableRecord>(m_pDb->blockTableId(), u"b");
+    const auto dependent = [](const WzDbObjectId& id, const WzDbObjectId& on) {
+        checkedCast<WzDbSymbolTableRecord>(id.openOrThrow(WzDb::kForWrite).get())->bindToXrefBlock(on);
+        return id;
+    };
+    const WzDbObjectId staleType = dependent(addRecord<WzDbLinetypeTableRecord>(m_pDb->linetypeTableId(), u"a|OLDLT"), block);
+    const WzDbObjectId stale = dependent(addRecord<WzDbLayerTableRecord>(m_pDb->layerTableId(), u"a|OLD"), block);
+    checkedCast<WzDbLayerTableRecord>(stale.openOrThrow(WzDb::kForWrite).get())->setLinetypeObjectId(staleType);
+    const WzDbObjectId kept = dependent(addRecord<WzDbLayerTableRecord>(m_pDb->layerTableId(), u"a|WALL"), block);
+    const WzDbObjectId others = dependent(addRecord<WzDbLayerTableRecord>(m_pDb->layerTableId(), u"b|OLD"), other);
+    checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(pXref.get());
+
+    for (const bool retain : {false, true})
+    {
+        m_pDb->setVISRETAIN(retain);
+        ASSERT_EQ(wzBindXrefRecords(block), eOk) << retain;
+        EXPECT_EQ(stale.isErased(), retain);
+        EXPECT_EQ(staleType.isErased(), retain);
+        EXPECT_FALSE(kept.isErased());
+        EXPECT_FALSE(others.isErased());
+        EXPECT_EQ(recordOf(m_pDb->layerTableId(), u"a|WALL"), kept);
+        wzSetXrefIdMapping(pXref.get(), nullptr);
+    }
+    checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(nullptr);
 }
 
 } // namespace xref_bind_test
