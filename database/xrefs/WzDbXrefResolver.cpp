@@ -1,5 +1,6 @@
 #include "database/xrefs/WzDbXrefResolver.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
