@@ -9,6 +9,7 @@
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbDictionaryWithDefault.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
@@ -41,6 +42,27 @@ void cloneDependentRecords(WzDbIdMappingImpl& mapping, const WzDbObjectId& fromT
     }
 }
 
+// The entries of one of the external drawing's dictionaries, in order.
+void dictionaryEntries(const WzDbObjectId& dictId, WzArray<WzString>& keys, WzDbObjectIdArray& ids)
+{
+    const WzDbDictionaryPtr pDict = checkedCast<WzDbDictionary>(dictId.openOrThrow(WzDb::kForRead).get());
+    for (const WzDbDictionaryIteratorPtr pIt = pDict->newIterator(); !pIt->done(); pIt->next())
+    {
+        keys.append(pIt->name());
+        ids.append(pIt->objectId());
+    }
+}
+
+void mapOntoHost(WzDbIdMappingImpl& mapping, const WzDbObjectId& from, const WzDbObjectId& to)
+{
+    if (from.isNull() || to.isNull()) return;
+    WzDbIdPair pair;
+    pair.m_key = from;
+    pair.m_value = to;
+    pair.m_bOwnerXlated = true;
+    mapping.assign(pair);
+}
+
 // The layer states of the external drawing, each under the block's name, two
 // underscores and its own key; one the host has under that key already stays.
 void cloneLayerStates(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatabase* pHost, const WzString& xrefName)
@@ -49,27 +71,12 @@ void cloneLayerStates(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatab
     if (fromId.isNull()) return;
     WzArray<WzString> keys;
     WzDbObjectIdArray ids;
-    {
-        const WzDbDictionaryPtr pFrom = checkedCast<WzDbDictionary>(fromId.openOrThrow(WzDb::kForRead).get());
-        for (const WzDbDictionaryIteratorPtr pIt = pFrom->newIterator(); !pIt->done(); pIt->next())
-        {
-            keys.append(pIt->name());
-            ids.append(pIt->objectId());
-        }
-    }
+    dictionaryEntries(fromId, keys, ids);
     if (ids.length() == 0) return;
     const WzDbObjectId toId = WzDbLayerStateManager::layerStatesDictionaryId(pHost, true);
     // The two dictionaries pair up, so the copies' owner is the host's.
-    const auto mapOnto = [&mapping](const WzDbObjectId& from, const WzDbObjectId& to) {
-        if (from.isNull() || to.isNull()) return;
-        WzDbIdPair pair;
-        pair.m_key = from;
-        pair.m_value = to;
-        pair.m_bOwnerXlated = true;
-        mapping.assign(pair);
-    };
-    mapOnto(fromId.openOrThrow(WzDb::kForRead)->ownerId(), toId.openOrThrow(WzDb::kForRead)->ownerId());
-    mapOnto(fromId, toId);
+    mapOntoHost(mapping, fromId.openOrThrow(WzDb::kForRead)->ownerId(), toId.openOrThrow(WzDb::kForRead)->ownerId());
+    mapOntoHost(mapping, fromId, toId);
     const WzDbDictionaryPtr pTo = checkedCast<WzDbDictionary>(toId.openOrThrow(WzDb::kForWrite).get());
     for (std::uint32_t i = 0; i < ids.length(); ++i)
     {
@@ -89,6 +96,52 @@ void cloneLayerStates(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatab
             pair.m_bOwnerXlated = true;
             mapping.assign(pair);
         }
+    }
+}
+
+// Plot style names are shared by name: each external one maps onto the
+// host's of that name, made as a placeholder when the host has none.
+void mergePlotStyleNames(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatabase* pHost)
+{
+    const WzDbObjectId fromId = pXref->plotStyleNameDictionaryId(false);
+    if (fromId.isNull()) return;
+    WzArray<WzString> keys;
+    WzDbObjectIdArray ids;
+    dictionaryEntries(fromId, keys, ids);
+    if (ids.length() == 0) return;
+    const WzDbObjectId toId = pHost->plotStyleNameDictionaryId(true);
+    if (toId.isNull()) return;
+    const WzDbDictionaryPtr pTo = checkedCast<WzDbDictionary>(toId.openOrThrow(WzDb::kForWrite).get());
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        WzDbObjectId target = pTo->getAt(keys[i]);
+        if (target.isNull())
+        {
+            const WzSmartPtr<WzDbPlaceHolder> pName = WzDbPlaceHolder::createObject();
+            target = pTo->setAt(keys[i], pName.get());
+        }
+        mapOntoHost(mapping, ids[i], target);
+    }
+}
+
+// The annotation scales arrive in the host's list, where a same-valued
+// scale takes them in and a clashing name is told apart ("_XREF").
+void cloneScaleList(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatabase* pHost)
+{
+    const WzDbObjectId fromId = pXref->scaleListDictionaryId(false);
+    if (fromId.isNull()) return;
+    WzArray<WzString> keys;
+    WzDbObjectIdArray ids;
+    dictionaryEntries(fromId, keys, ids);
+    const WzDbObjectId toId = pHost->scaleListDictionaryId(true);
+    if (toId.isNull()) return;
+    mapOntoHost(mapping, fromId, toId);
+    const WzDbObjectPtr pTo = toId.openOrThrow(WzDb::kForWrite);
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        WzDbObjectPtr pScale;
+        if (ids[i].openObject(pScale, WzDb::kForRead) != eOk || !pScale) continue;
+        pScale->wblockClone(mapping, pTo.get(), true);
     }
 }
 
@@ -183,7 +236,9 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId)
         cloneDependentRecords(*pMapping, pXref->linetypeTableId(), pHost->linetypeTableId());
         cloneDependentRecords(*pMapping, pXref->layerTableId(), pHost->layerTableId());
         cloneDependentRecords(*pMapping, pXref->textStyleTableId(), pHost->textStyleTableId());
+        mergePlotStyleNames(*pMapping, pXref, pHost);
         cloneLayerStates(*pMapping, pXref, pHost, xrefName);
+        cloneScaleList(*pMapping, pXref, pHost);
         wzTranslateIdMapping(*pMapping);
         if (pHost->getVISRETAIN()) purgeStaleDependents(*pMapping, pHost, xrefBlockId);
         pHost->endTransaction();

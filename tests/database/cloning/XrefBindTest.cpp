@@ -4,9 +4,11 @@
 
 #include "database/audit/NewDatabaseFixture.h"
 
+#include "database/annotation/WzDbScale.h"
 #include "database/headerfiling/WzDbLayerStateManager.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbDictionaryWithDefault.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/symboltables/WzDbBlockTable.h"
@@ -190,6 +192,73 @@ TEST_F(XrefBindTest, RetainedVisibilityErasesStaleDependentRecords)
         EXPECT_EQ(recordOf(m_pDb->layerTableId(), u"a|WALL"), kept);
         wzSetXrefIdMapping(pXref.get(), nullptr);
     }
+    checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(nullptr);
+}
+
+// The external scales join the host's list (a same-valued one merges into
+// the host's, a new value arrives under its name), and the plot style names
+// map by name onto the host's, made when missing.
+TEST_F(XrefBindTest, ScalesAndPlotStyleNamesJoinTheHosts)
+{
+    WzDbDatabasePtr pXref = newDrawing();
+    const auto addScale = [](WzDbDatabase* pDb, const char16_t* name, double paper, double drawing) {
+        const WzSmartPtr<WzDbScale> p = WzDbScale::createObject();
+        p->setScaleName(WzString(name));
+        p->setPaperUnits(paper);
+        p->setDrawingUnits(drawing);
+        return checkedCast<WzDbDictionary>(pDb->scaleListDictionaryId(true).openOrThrow(WzDb::kForWrite).get())
+            ->setAt(WzString(u"*A"), p.get());
+    };
+    // The scale of that name, else the one of that name and "_XREF" (an
+    // arriving scale whose value the host lacks takes it).
+    const auto scaleNamed = [](WzDbDatabase* pDb, const char* name, int& count) {
+        count = 0;
+        WzDbObjectId found;
+        const WzDbDictionaryPtr pList = checkedCast<WzDbDictionary>(pDb->scaleListDictionaryId(true).openOrThrow().get());
+        for (const WzDbDictionaryIteratorPtr pIt = pList->newIterator(); !pIt->done(); pIt->next())
+        {
+            ++count;
+            const WzSmartPtr<WzDbScale> p = checkedCast<WzDbScale>(pIt->objectId().openOrThrow().get());
+            if (narrow(p->scaleName()) == name || narrow(p->scaleName()) == std::string(name) + "_XREF")
+                found = pIt->objectId();
+        }
+        return found;
+    };
+    const WzDbObjectId half = addScale(pXref.get(), u"Half", 1.0, 2.0);
+    addScale(m_pDb, u"Half", 1.0, 2.0);
+    addScale(pXref.get(), u"Seventh", 1.0, 7.0);
+    int hostScales = 0;
+    const WzDbObjectId hostHalf = scaleNamed(m_pDb, "Half", hostScales);
+    const WzDbObjectId plotNames = pXref->plotStyleNameDictionaryId(true);
+    checkedCast<WzDbDictionary>(plotNames.openOrThrow(WzDb::kForWrite).get())
+        ->setAt(WzString(u"Thick"), WzDbPlaceHolder::createObject().get());
+    const WzDbObjectId block = addRecord<WzDbBlockTableRecord>(m_pDb->blockTableId(), u"a");
+    checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(pXref.get());
+
+    ASSERT_EQ(wzBindXrefRecords(block), eOk);
+    int count = 0;
+    const WzDbObjectId seventh = scaleNamed(m_pDb, "Seventh", count);
+    EXPECT_EQ(count, hostScales + 1);
+    ASSERT_FALSE(seventh.isNull());
+    EXPECT_EQ(seventh.database(), m_pDb);
+    EXPECT_EQ(checkedCast<WzDbScale>(seventh.openOrThrow().get())->drawingUnits(), 7.0);
+    EXPECT_EQ(narrow(checkedCast<WzDbScale>(seventh.openOrThrow().get())->scaleName()), "Seventh_XREF");
+    const std::shared_ptr<WzDbIdMappingImpl> pMapping = wzXrefIdMapping(pXref.get());
+    ASSERT_TRUE(pMapping);
+    WzDbIdPair pair;
+    pair.m_key = half;
+    ASSERT_TRUE(pMapping->lookup(pair));
+    EXPECT_EQ(pair.m_value, hostHalf);
+    const WzDbObjectId thick =
+        checkedCast<WzDbDictionary>(m_pDb->plotStyleNameDictionaryId(true).openOrThrow().get())->getAt(WzString(u"Thick"));
+    ASSERT_FALSE(thick.isNull());
+    pair = WzDbIdPair();
+    pair.m_key = checkedCast<WzDbDictionary>(plotNames.openOrThrow().get())->getAt(WzString(u"Thick"));
+    ASSERT_TRUE(pMapping->lookup(pair));
+    EXPECT_EQ(pair.m_value, thick);
+    EXPECT_EQ(m_pDb->numActiveTransactions(), 0);
+
+    wzSetXrefIdMapping(pXref.get(), nullptr);
     checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(nullptr);
 }
 
