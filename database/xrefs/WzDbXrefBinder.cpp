@@ -63,6 +63,24 @@ void mapOntoHost(WzDbIdMappingImpl& mapping, const WzDbObjectId& from, const WzD
     mapping.assign(pair);
 }
 
+// A copy of the external object stored in the host's dictionary under the
+// key, placed there already when the owner pass comes.
+void cloneIntoDictionary(WzDbIdMappingImpl& mapping, const WzDbObjectId& id, WzDbDictionary* pTo, const WzString& key)
+{
+    WzDbObjectPtr pObject;
+    if (id.openObject(pObject, WzDb::kForRead) != eOk || !pObject) return;
+    const WzDbObjectPtr pCopy = pObject->wblockClone(mapping, pTo, true);
+    if (!pCopy) return;
+    pTo->setAt(key, pCopy.get());
+    WzDbIdPair pair;
+    pair.m_key = id;
+    if (mapping.lookup(pair))
+    {
+        pair.m_bOwnerXlated = true;
+        mapping.assign(pair);
+    }
+}
+
 // The layer states of the external drawing, each under the block's name, two
 // underscores and its own key; one the host has under that key already stays.
 void cloneLayerStates(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatabase* pHost, const WzString& xrefName)
@@ -84,18 +102,7 @@ void cloneLayerStates(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatab
         key += WzString(u"__");
         key += keys[i];
         if (pTo->has(key)) continue;
-        WzDbObjectPtr pState;
-        if (ids[i].openObject(pState, WzDb::kForRead) != eOk || !pState) continue;
-        const WzDbObjectPtr pCopy = pState->wblockClone(mapping, pTo.get(), true);
-        if (!pCopy) continue;
-        pTo->setAt(key, pCopy.get());
-        WzDbIdPair pair;
-        pair.m_key = ids[i];
-        if (mapping.lookup(pair))
-        {
-            pair.m_bOwnerXlated = true;
-            mapping.assign(pair);
-        }
+        cloneIntoDictionary(mapping, ids[i], pTo.get(), key);
     }
 }
 
@@ -121,6 +128,31 @@ void mergePlotStyleNames(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDa
             target = pTo->setAt(keys[i], pName.get());
         }
         mapOntoHost(mapping, ids[i], target);
+    }
+}
+
+// Materials are shared by name: one the host has takes the external one's
+// place, another is copied into the host's dictionary under its name.
+void mergeMaterials(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatabase* pHost)
+{
+    const WzDbObjectId fromId = pXref->materialDictionaryId(false);
+    if (fromId.isNull()) return;
+    WzArray<WzString> keys;
+    WzDbObjectIdArray ids;
+    dictionaryEntries(fromId, keys, ids);
+    const WzDbObjectId toId = pHost->materialDictionaryId(true);
+    if (toId.isNull()) return;
+    mapOntoHost(mapping, fromId, toId);
+    const WzDbDictionaryPtr pTo = checkedCast<WzDbDictionary>(toId.openOrThrow(WzDb::kForWrite).get());
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        const WzDbObjectId existing = pTo->getAt(keys[i]);
+        if (!existing.isNull())
+        {
+            mapOntoHost(mapping, ids[i], existing);
+            continue;
+        }
+        cloneIntoDictionary(mapping, ids[i], pTo.get(), keys[i]);
     }
 }
 
@@ -237,6 +269,7 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId)
         cloneDependentRecords(*pMapping, pXref->layerTableId(), pHost->layerTableId());
         cloneDependentRecords(*pMapping, pXref->textStyleTableId(), pHost->textStyleTableId());
         mergePlotStyleNames(*pMapping, pXref, pHost);
+        mergeMaterials(*pMapping, pXref, pHost);
         cloneLayerStates(*pMapping, pXref, pHost, xrefName);
         cloneScaleList(*pMapping, pXref, pHost);
         wzTranslateIdMapping(*pMapping);

@@ -10,6 +10,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/scene/WzDbMaterial.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -196,9 +197,9 @@ TEST_F(XrefBindTest, RetainedVisibilityErasesStaleDependentRecords)
 }
 
 // The external scales join the host's list (a same-valued one merges into
-// the host's, a new value arrives under its name), and the plot style names
-// map by name onto the host's, made when missing.
-TEST_F(XrefBindTest, ScalesAndPlotStyleNamesJoinTheHosts)
+// the host's, a new value arrives as NAME_XREF), the plot style names map by
+// name onto the host's, made when missing, and materials likewise, copied.
+TEST_F(XrefBindTest, ScalesPlotStyleNamesAndMaterialsJoinTheHosts)
 {
     WzDbDatabasePtr pXref = newDrawing();
     const auto addScale = [](WzDbDatabase* pDb, const char16_t* name, double paper, double drawing) {
@@ -232,6 +233,12 @@ TEST_F(XrefBindTest, ScalesAndPlotStyleNamesJoinTheHosts)
     const WzDbObjectId plotNames = pXref->plotStyleNameDictionaryId(true);
     checkedCast<WzDbDictionary>(plotNames.openOrThrow(WzDb::kForWrite).get())
         ->setAt(WzString(u"Thick"), WzDbPlaceHolder::createObject().get());
+    const WzSmartPtr<WzDbMaterial> pBrick = WzDbMaterial::createObject();
+    pBrick->setName(WzString(u"Brick"));
+    checkedCast<WzDbDictionary>(pXref->materialDictionaryId(true).openOrThrow(WzDb::kForWrite).get())
+        ->setAt(WzString(u"Brick"), pBrick.get());
+    const std::uint32_t hostMaterials =
+        checkedCast<WzDbDictionary>(m_pDb->materialDictionaryId(true).openOrThrow().get())->numEntries();
     const WzDbObjectId block = addRecord<WzDbBlockTableRecord>(m_pDb->blockTableId(), u"a");
     checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(pXref.get());
 
@@ -256,6 +263,15 @@ TEST_F(XrefBindTest, ScalesAndPlotStyleNamesJoinTheHosts)
     pair.m_key = checkedCast<WzDbDictionary>(plotNames.openOrThrow().get())->getAt(WzString(u"Thick"));
     ASSERT_TRUE(pMapping->lookup(pair));
     EXPECT_EQ(pair.m_value, thick);
+    // A material the host lacks is copied in under its name; those it has
+    // (ByLayer, ByBlock, Global) are the host's.
+    const WzDbDictionaryPtr pMaterials =
+        checkedCast<WzDbDictionary>(m_pDb->materialDictionaryId(true).openOrThrow().get());
+    EXPECT_EQ(pMaterials->numEntries(), hostMaterials + 1);
+    const WzDbObjectId brick = pMaterials->getAt(WzString(u"Brick"));
+    ASSERT_FALSE(brick.isNull());
+    EXPECT_EQ(brick.database(), m_pDb);
+    EXPECT_EQ(brick.openOrThrow()->ownerId(), pMaterials->objectId());
     EXPECT_EQ(m_pDb->numActiveTransactions(), 0);
 
     wzSetXrefIdMapping(pXref.get(), nullptr);
