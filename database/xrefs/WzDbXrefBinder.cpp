@@ -10,6 +10,7 @@
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
+#include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
@@ -43,7 +44,7 @@ void cloneDependentRecords(WzDbIdMappingImpl& mapping, const WzDbObjectId& fromT
 }
 
 // The entries of one of the external drawing's dictionaries, in order.
-void dictionaryEntries(const WzDbObjectId& dictId, WzArray<WzString>& keys, WzDbObjectIdArray& ids)
+void xrefDictionaryEntries(const WzDbObjectId& dictId, WzArray<WzString>& keys, WzDbObjectIdArray& ids)
 {
     const WzDbDictionaryPtr pDict = checkedCast<WzDbDictionary>(dictId.openOrThrow(WzDb::kForRead).get());
     for (const WzDbDictionaryIteratorPtr pIt = pDict->newIterator(); !pIt->done(); pIt->next())
@@ -83,13 +84,14 @@ void cloneIntoDictionary(WzDbIdMappingImpl& mapping, const WzDbObjectId& id, WzD
 
 // The layer states of the external drawing, each under the block's name, two
 // underscores and its own key; one the host has under that key already stays.
-void cloneLayerStates(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatabase* pHost, const WzString& xrefName)
+void cloneLayerStates(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatabase* pHost, const WzString& xrefName,
+                      WzDbObjectIdArray& cloned)
 {
     const WzDbObjectId fromId = WzDbLayerStateManager::layerStatesDictionaryId(pXref, false);
     if (fromId.isNull()) return;
     WzArray<WzString> keys;
     WzDbObjectIdArray ids;
-    dictionaryEntries(fromId, keys, ids);
+    xrefDictionaryEntries(fromId, keys, ids);
     if (ids.length() == 0) return;
     const WzDbObjectId toId = WzDbLayerStateManager::layerStatesDictionaryId(pHost, true);
     // The two dictionaries pair up, so the copies' owner is the host's.
@@ -103,6 +105,62 @@ void cloneLayerStates(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatab
         key += keys[i];
         if (pTo->has(key)) continue;
         cloneIntoDictionary(mapping, ids[i], pTo.get(), key);
+        WzDbIdPair pair;
+        pair.m_key = ids[i];
+        if (mapping.lookup(pair) && !pair.m_value.isNull()) cloned.append(pair.m_value);
+    }
+}
+
+bool isSymbolRecord(const WzDbObjectId& id)
+{
+    WzDbObjectPtr pObject;
+    return !id.isNull() && id.openObject(pObject, WzDb::kForRead) == eOk &&
+           dynamic_cast<const WzDbSymbolTableRecord*>(pObject.get()) != nullptr;
+}
+
+// The copied layer states name their layers by name: a layer reference of
+// the external drawing becomes the name of the record it maps to.
+void convertLayerStates(const WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, const WzDbObjectIdArray& states)
+{
+    for (std::uint32_t i = 0; i < states.length(); ++i)
+    {
+        const WzSmartPtr<WzDbXrecord> pState = tryCast<WzDbXrecord>(states[i].openOrThrow(WzDb::kForWrite).get());
+        if (!pState) continue;
+        WzResBufPtr pFirst;
+        WzResBuf* pLast = nullptr;
+        const auto append = [&pFirst, &pLast](const WzResBufPtr& pItem) {
+            if (!pLast)
+                pFirst = pItem;
+            else
+                pLast->setNextBuffer(pItem.get());
+            pLast = pItem.get();
+        };
+        for (WzResBufPtr pItem = pState->dataChain(); pItem; pItem = pItem->next())
+        {
+            if (pItem->typeCode() == 330)
+            {
+                // The copy's translation made the reference the host's; one
+                // it left names the external record, whose copy is wanted.
+                WzDbObjectId layer = pItem->objectId(pState->database());
+                if (!isSymbolRecord(layer))
+                {
+                    WzDbIdPair pair;
+                    pair.m_key = pItem->objectId(pXref);
+                    layer = !pair.m_key.isNull() && mapping.lookup(pair) ? pair.m_value : WzDbObjectId();
+                }
+                WzDbObjectPtr pRecord;
+                if (isSymbolRecord(layer) && layer.openObject(pRecord, WzDb::kForRead) == eOk)
+                {
+                    append(WzResBuf::newStringBuffer(8, checkedCast<WzDbSymbolTableRecord>(pRecord.get())->getName()));
+                    continue;
+                }
+            }
+            const WzResBufPtr pCopy = WzResBuf::newBuffer(pItem->typeCode());
+            pCopy->copyContentsFrom(pItem.get());
+            append(pCopy);
+        }
+        const WzResult set = pState->setDataChain(pFirst.get());
+        if (set != eOk) throw WzError(set);
     }
 }
 
@@ -114,7 +172,7 @@ void mergePlotStyleNames(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDa
     if (fromId.isNull()) return;
     WzArray<WzString> keys;
     WzDbObjectIdArray ids;
-    dictionaryEntries(fromId, keys, ids);
+    xrefDictionaryEntries(fromId, keys, ids);
     if (ids.length() == 0) return;
     const WzDbObjectId toId = pHost->plotStyleNameDictionaryId(true);
     if (toId.isNull()) return;
@@ -139,7 +197,7 @@ void mergeMaterials(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatabas
     if (fromId.isNull()) return;
     WzArray<WzString> keys;
     WzDbObjectIdArray ids;
-    dictionaryEntries(fromId, keys, ids);
+    xrefDictionaryEntries(fromId, keys, ids);
     const WzDbObjectId toId = pHost->materialDictionaryId(true);
     if (toId.isNull()) return;
     mapOntoHost(mapping, fromId, toId);
@@ -164,7 +222,7 @@ void cloneScaleList(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatabas
     if (fromId.isNull()) return;
     WzArray<WzString> keys;
     WzDbObjectIdArray ids;
-    dictionaryEntries(fromId, keys, ids);
+    xrefDictionaryEntries(fromId, keys, ids);
     const WzDbObjectId toId = pHost->scaleListDictionaryId(true);
     if (toId.isNull()) return;
     mapOntoHost(mapping, fromId, toId);
@@ -270,9 +328,11 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId)
         cloneDependentRecords(*pMapping, pXref->textStyleTableId(), pHost->textStyleTableId());
         mergePlotStyleNames(*pMapping, pXref, pHost);
         mergeMaterials(*pMapping, pXref, pHost);
-        cloneLayerStates(*pMapping, pXref, pHost, xrefName);
+        WzDbObjectIdArray states;
+        cloneLayerStates(*pMapping, pXref, pHost, xrefName, states);
         cloneScaleList(*pMapping, pXref, pHost);
         wzTranslateIdMapping(*pMapping);
+        convertLayerStates(*pMapping, pXref, states);
         if (pHost->getVISRETAIN()) purgeStaleDependents(*pMapping, pHost, xrefBlockId);
         pHost->endTransaction();
     }

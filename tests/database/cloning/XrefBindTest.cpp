@@ -126,16 +126,22 @@ TEST_F(XrefBindTest, ABlockWithoutExternalDrawingBindsNothing)
     EXPECT_EQ(m_pDb->numActiveTransactions(), 0);
 }
 
-// The layer states arrive under the block's name and two underscores; one
-// the host holds under that key already stays the host's.
+// The layer states arrive under the block's name and two underscores, their
+// layers named as the host's dependent records; one the host holds under
+// that key already stays the host's.
 TEST_F(XrefBindTest, LayerStatesArriveUnderTheBlocksName)
 {
     WzDbDatabasePtr pXref = newDrawing();
+    const WzDbObjectId wall = addRecord<WzDbLayerTableRecord>(pXref->layerTableId(), u"WALL");
     const WzDbObjectId fromStates = WzDbLayerStateManager::layerStatesDictionaryId(pXref.get(), true);
     for (const char16_t* key : {u"S", u"T"})
     {
+        // The state's name, then its layer by reference.
         const WzSmartPtr<WzDbXrecord> pState = WzDbXrecord::createObject();
         const WzResBufPtr pChain = WzResBuf::newStringBuffer(1, WzString(key));
+        const WzResBufPtr pLayer = WzResBuf::newBuffer(330);
+        pLayer->setObjectId(wall);
+        pChain->setNextBuffer(pLayer.get());
         ASSERT_EQ(pState->setDataChain(pChain.get()), eOk);
         checkedCast<WzDbDictionary>(fromStates.openOrThrow(WzDb::kForWrite).get())->setAt(WzString(key), pState.get());
     }
@@ -155,6 +161,17 @@ TEST_F(XrefBindTest, LayerStatesArriveUnderTheBlocksName)
     ASSERT_FALSE(s.isNull());
     EXPECT_EQ(s.database(), m_pDb);
     EXPECT_EQ(s.openOrThrow()->ownerId(), hostStates);
+    // Its layer is named, as the host's dependent record.
+    {
+        const WzResBufPtr pChain = checkedCast<WzDbXrecord>(s.openOrThrow().get())->dataChain();
+        ASSERT_TRUE(pChain);
+        EXPECT_EQ(pChain->typeCode(), 1);
+        const WzResBufPtr pLayer = pChain->next();
+        ASSERT_TRUE(pLayer);
+        EXPECT_EQ(pLayer->typeCode(), 8);
+        EXPECT_EQ(narrow(pLayer->stringValue()), "a|WALL");
+        EXPECT_FALSE(pLayer->next());
+    }
     EXPECT_EQ(pStates->getAt(WzString(u"a__T")), hostsOwnT);
     EXPECT_EQ(m_pDb->numActiveTransactions(), 0);
 
