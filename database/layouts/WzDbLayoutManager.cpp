@@ -1,6 +1,8 @@
 #include "database/layouts/WzDbLayoutManager.h"
 
 #include "database/layouts/WzDbLayout.h"
+#include "database/objectmodel/WzDbIdMapping.h"
+#include "database/registry/WzRxEvent.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "runtime/host/WzDbHostAppServices.h"
@@ -87,19 +89,84 @@ void WzDbLayoutManager::renameLayout(WzDbDatabase* pDb, const WzString& oldName,
     pDb->renameLayout(oldName, newName);
 }
 
+namespace
+{
+// Names the layout's copy before the clone's ids are translated, so that it
+// joins the layout dictionary under its new name.
+class CopiedLayoutNamer : public WzRxEventReactor
+{
+public:
+    CopiedLayoutNamer(const WzDbObjectId& source, const WzString& name, std::int32_t tabOrder)
+        : m_source(source), m_name(name), m_tabOrder(tabOrder)
+    {
+    }
+    void deepCloneTranslationStarted(WzDbIdMapping& mapping) override
+    {
+        WzDbIdPair pair;
+        pair.m_key = m_source;
+        if (!mapping.lookup(pair) || pair.m_value.isNull()) return;
+        WzDbObjectPtr pCopy;
+        if (pair.m_value.openObject(pCopy, WzDb::kForWrite) != eOk || !pCopy) return;
+        const WzSmartPtr<WzDbLayout> pLayout = checkedCast<WzDbLayout>(pCopy.get());
+        pLayout->setLayoutName(m_name);
+        if (m_tabOrder != 0) pLayout->setTabOrder(std::int16_t(m_tabOrder));
+    }
+
+private:
+    WzDbObjectId m_source;
+    WzString m_name;
+    std::int32_t m_tabOrder;
+};
+} // namespace
+
 WzDbObjectId WzDbLayoutManager::copyLayout(WzDbDatabase* pDb, const WzDbLayout* pLayout, const WzString& newName,
                                            std::int32_t newTabOrder)
 {
     if (!pLayout) return WzDbObjectId();
-    (void)newName;
-    (void)newTabOrder;
     const WzDbObjectId id = pLayout->objectId();
     const WzString name = pLayout->layoutName();
     notifyLayoutReactors(pDb, [&](WzDbLayoutManagerReactor* p) { p->layoutWillBeCopied(name, id); });
-    // Copying needs deep and wblock cloning of the layout and its block,
-    // which the database cannot do yet: nothing is copied.
-    notifyLayoutReactors(pDb, [&](WzDbLayoutManagerReactor* p) { p->layoutCopyAborted(name, id); });
-    return WzDbObjectId();
+    WzDbObjectId result;
+    WzStaticRxObject<CopiedLayoutNamer> namer(id, newName, newTabOrder);
+    const WzSmartPtr<WzRxEvent> pEvents = rxEventService();
+    if (pEvents) pEvents->addReactor(&namer);
+    try
+    {
+        WzDbDatabase* pSource = pLayout->database();
+        const WzDbObjectId block = pLayout->blockTableRecordId();
+        WzDbIdMappingImpl mapping;
+        mapping.setDestinationDatabase(pDb);
+        WzDbObjectIdArray blocks, layouts;
+        blocks.append(block);
+        layouts.append(id);
+        if (pSource && pDb && pSource == pDb)
+        {
+            pSource->deepCloneObjects(blocks, pDb->blockTableId(), mapping, true);
+            pSource->deepCloneObjects(layouts, pLayout->ownerId(), mapping);
+        }
+        else if (pSource && pDb)
+        {
+            pSource->wblockCloneObjects(blocks, pDb->blockTableId(), mapping, WzDbIdMapping::kDrcIgnore, true);
+            pSource->wblockCloneObjects(layouts, pDb->layoutDictionaryId(true), mapping, WzDbIdMapping::kDrcMangleName);
+        }
+        WzDbIdPair pair;
+        pair.m_key = id;
+        if (mapping.lookup(pair) && pair.m_bCloned) result = pair.m_value;
+        // Joining the layout dictionary numbers the tab; the asked one wins.
+        if (!result.isNull() && newTabOrder != 0)
+            checkedCast<WzDbLayout>(result.openOrThrow(WzDb::kForWrite).get())->setTabOrder(std::int16_t(newTabOrder));
+    }
+    catch (...)
+    {
+        // A copy that fails is reported as aborted, never thrown.
+        result = WzDbObjectId();
+    }
+    if (pEvents) pEvents->removeReactor(&namer);
+    if (!result.isNull())
+        notifyLayoutReactors(pDb, [&](WzDbLayoutManagerReactor* p) { p->layoutCopied(name, id, newName, result); });
+    else
+        notifyLayoutReactors(pDb, [&](WzDbLayoutManagerReactor* p) { p->layoutCopyAborted(name, id); });
+    return result;
 }
 
 void WzDbLayoutManager::reservedOperation1() { throw WzError(eNotImplementedYet); }

@@ -54,21 +54,50 @@ void WzDbDeepCloneFiler::queue(const WzDbObjectId& id)
     m_queue.append(id);
 }
 
+void WzDbDeepCloneFiler::noteOwned(const WzDbObjectId& id)
+{
+    if (id.isNull() || id.isErased()) return;
+    WzDbIdPair pair;
+    pair.m_key = id;
+    const bool found = m_mapping.lookup(pair);
+    if (found && pair.m_bOwnerXlated) return;
+    if (!found)
+    {
+        pair.m_value = WzDbObjectId();
+        pair.m_bCloned = false;
+    }
+    pair.m_bOwnerXlated = true;
+    pair.m_bPrimary = false;
+    try
+    {
+        m_mapping.assign(pair);
+    }
+    catch (const WzError& e)
+    {
+        // A mapping that only answers look-ups keeps no marks.
+        if (e.code() != eNotApplicable) throw;
+    }
+}
+
 void WzDbDeepCloneFiler::writeSoftOwnershipId(const WzDbObjectId& id)
 {
+    noteOwned(id);
     queue(id);
     WzDbDwgFilerWithStreamBuf::writeSoftOwnershipId(id);
 }
 
 void WzDbDeepCloneFiler::writeHardOwnershipId(const WzDbObjectId& id)
 {
+    noteOwned(id);
     queue(id);
     WzDbDwgFilerWithStreamBuf::writeHardOwnershipId(id);
 }
 
 void WzDbDeepCloneFiler::addReference(const WzDbObjectId& id, WzDb::ReferenceType type)
 {
-    if (type == WzDb::kSoftOwnershipRef || type == WzDb::kHardOwnershipRef) queue(id);
+    if (type != WzDb::kSoftOwnershipRef && type != WzDb::kHardOwnershipRef) return;
+    noteOwned(id);
+    queue(id);
 }
 
 void WzDbWblockCloneFiler::writeHardPointerId(const WzDbObjectId& id)
@@ -79,7 +108,9 @@ void WzDbWblockCloneFiler::writeHardPointerId(const WzDbObjectId& id)
 
 void WzDbWblockCloneFiler::addReference(const WzDbObjectId& id, WzDb::ReferenceType type)
 {
-    if (type != WzDb::kSoftPointerRef) queue(id);
+    if (type == WzDb::kSoftPointerRef) return;
+    if (type != WzDb::kHardPointerRef) noteOwned(id);
+    queue(id);
 }
 
 void WzDbDeepCloneFiler::cloneQueued(const WzDbObjectId& sourceId, WzDbObject* pClone)

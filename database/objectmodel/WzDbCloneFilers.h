@@ -53,6 +53,9 @@ public:
 
 protected:
     void queue(const WzDbObjectId& id);
+    // An owned id is placed by its owner's clone: its pair says so, so that
+    // the owner pass leaves its clone where the translation puts it.
+    void noteOwned(const WzDbObjectId& id);
 
 private:
     WzDbIdMapping& m_mapping;

@@ -1,5 +1,6 @@
 #include "database/objectmodel/WzDbIdMapping.h"
 
+#include "database/objectmodel/WzDbStub.h"
 #include "runtime/errors/WzError.h"
 
 void WzDbIdMapping::assign(const WzDbIdPair&)
@@ -36,4 +37,18 @@ bool WzDbIdMappingIter::entry(WzDbIdPair& pair) const
     if (done()) return false;
     pair.m_key = m_mapping.m_keys[m_position];
     return m_mapping.lookup(pair);
+}
+
+void WzDbIdMappingImpl::redirectKey(const WzDbObjectId& key, const WzDbObjectId& value)
+{
+    WzDbStub* pStub = key.stub();
+    if (!pStub || value.isNull()) return;
+    pStub->setRedirection(value.stub());
+    m_redirectedKeys.push_back(pStub);
+}
+
+void WzDbIdMappingImpl::clearKeyRedirections() noexcept
+{
+    for (WzDbStub* pStub : m_redirectedKeys) pStub->clearFlags(WzDbStub::kRedirected);
+    m_redirectedKeys.clear();
 }

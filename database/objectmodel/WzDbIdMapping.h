@@ -105,12 +105,18 @@ public:
 
     void setSourceDatabase(WzDbDatabase* pDb) noexcept { m_pSource = pDb; }
     void setDestinationDatabase(WzDbDatabase* pDb) noexcept { m_pDestination = pDb; }
+    bool hasDestinationDatabase() const noexcept { return m_pDestination != nullptr; }
     void setCloneContext(int context) noexcept { m_context = context; }
     void setDuplicateRecordMode(int mode) noexcept { m_duplicateMode = mode; }
     void setXrefBlockId(const WzDbObjectId& id) noexcept { m_xrefBlockId = id; }
 
     std::unique_ptr<WzDbIdMappingIter> newIterator() const { return std::make_unique<WzDbIdMappingIter>(*this); }
     std::size_t size() const noexcept { return m_keys.size(); }
+    // A bind makes a key stand for its copy; the mapping remembers the keys
+    // so redirected, and clearing makes them stand for themselves again (only
+    // those stubs are touched: the key's own drawing must still be there).
+    void redirectKey(const WzDbObjectId& key, const WzDbObjectId& value);
+    void clearKeyRedirections() noexcept;
 
 private:
     friend class WzDbIdMappingIter;
@@ -128,5 +134,6 @@ private:
     int m_duplicateMode = kDrcIgnore;
     WzDbObjectId m_xrefBlockId;
     std::vector<WzDbObjectId> m_keys;
+    std::vector<WzDbStub*> m_redirectedKeys;
     std::unordered_map<const WzDbStub*, Entry> m_entries;
 };

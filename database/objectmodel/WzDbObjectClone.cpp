@@ -37,9 +37,13 @@ void recordClone(WzDbIdMapping& mapping, const WzDbObjectId& sourceId, WzDbObjec
 {
     WzDbIdPair pair;
     pair.m_key = sourceId;
+    // An object reached through its owner's clone keeps that mark: it is
+    // placed already.
+    const bool placed = mapping.lookup(pair) && pair.m_bOwnerXlated;
     pair.m_value = pClone->objectId();
     pair.m_bCloned = true;
     pair.m_bPrimary = isPrimary;
+    pair.m_bOwnerXlated = placed;
     mapping.assign(pair);
 }
 

@@ -42,6 +42,11 @@ class WzDbProxyEntity : public WzDbEntity, public WzDbProxyDataOwner
     // Refused with 209 unless the proxy flags allow it.
     WzResult subErase(bool erasing) override;
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+    // Clones only as the proxy flags allow (kCloningAllowed): without it a
+    // deep clone gives no copy and a wblock clone, in a context other than
+    // those that carry whole drawings (3, 4, 6, 9, 10), fails with 209.
+    WzDbObjectPtr subDeepClone(WzDbIdMapping& mapping, WzDbObject* pOwner, bool isPrimary) override;
+    WzDbObjectPtr subWblockClone(WzDbIdMapping& mapping, WzDbObject* pOwner, bool isPrimary) override;
     // One new entity per primitive of the stored graphics (no proxy flag is
     // asked); 153 when the graphics make none.
     WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;
@@ -99,6 +104,10 @@ class WzDbProxyObject : public WzDbObject, public WzDbProxyDataOwner
     int mergeStyle() const;
     // Refused with 209 unless the proxy flags allow erasing.
     WzResult subErase(bool erasing) override;
+    // As the entity's, except that a deep clone without kCloningAllowed in a
+    // context other than 0, 1 and 8 fails with 209.
+    WzDbObjectPtr subDeepClone(WzDbIdMapping& mapping, WzDbObject* pOwner, bool isPrimary) override;
+    WzDbObjectPtr subWblockClone(WzDbIdMapping& mapping, WzDbObject* pOwner, bool isPrimary) override;
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     const WzRxClass* filedStateClass() const override;

@@ -10,6 +10,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/objectmodel/WzStubBTree.h"
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "database/filedependencies/WzFileDependencyManager.h"
 #include "database/filedependencies/WzFileDependencyManagerImpl.h"
 #include "database/filing/WzDbFilerController.h"
@@ -115,6 +116,7 @@ WzDbDatabaseImpl::~WzDbDatabaseImpl()
     releaseAnnotativeCount();
     clearTransactionList();
     m_pUndoFiler = nullptr;
+    if (m_pXrefIdMapping) m_pXrefIdMapping->clearKeyRedirections();
     freeStubs();
     if (m_pFileDependencies) m_pFileDependencies->releaseReference();
 }
@@ -392,6 +394,9 @@ void WzDbDatabase::releaseReference()
     // The transaction list and the undo records go while the stubs still exist.
     m_pDbImpl->clearTransactionList();
     m_pDbImpl->m_pUndoFiler = nullptr;
+    // A bound drawing goes while its host's records may be gone already: its
+    // ids stop standing for them first.
+    if (m_pDbImpl->m_pXrefIdMapping) m_pDbImpl->m_pXrefIdMapping->clearKeyRedirections();
     // Free the stubs while the database is still whole: objects that are
     // still referenced elsewhere become non-resident.
     m_pDbImpl->freeStubs();

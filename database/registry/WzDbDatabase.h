@@ -32,6 +32,8 @@ class WzDwgSecuritySettings;
 
 class WzDbObjectContextManager;
 class WzDbAnnotationScale;
+class WzDbIdMapping;
+class WzDbGraph;
 
 class WzDbDatabase : public WzDbObject
 {
@@ -268,6 +270,31 @@ class WzDbDatabase : public WzDbObject
     void storeCANNOSCALE(WzDbAnnotationScale* pScale);
     WzDbObjectId detailViewStyleDictionaryId(bool create);
     WzDbObjectId sectionViewStyleDictionaryId(bool create);
+
+    // --- cloning and purge (database/cloning/) ---------------------------------------
+    // Deep-clones objects of this drawing, with what they own, into an owner
+    // of this drawing: 188 for a null owner, 40 "Wrong Database" for an owner
+    // or a mapping of another drawing. The first call with a mapping starts a
+    // transaction; the call that does not defer translation translates, ends
+    // it and tells the clone's end; a failure aborts it and passes on.
+    void deepCloneObjects(const WzDbObjectIdArray& ids, const WzDbObjectId& ownerId, WzDbIdMapping& mapping,
+                          bool deferTranslation = false);
+    // Wblock-clones objects of the mapping's (or the first id's) drawing,
+    // with what they own and point to hard, into an owner of any drawing.
+    // Nothing for an empty list with an unbound mapping; 188 null owner, 40
+    // a destination other than the owner's, 122 no destination, 5 a
+    // duplicate-record mode other than 1, 2, 4 and 5.
+    void wblockCloneObjects(const WzDbObjectIdArray& ids, const WzDbObjectId& ownerId, WzDbIdMapping& mapping,
+                            int duplicateRecordMode, bool deferTranslation = false);
+    // Keeps in ids only those to which nothing in use refers hard: the objects
+    // reachable by ownership from the header are walked once each.
+    void purge(WzDbObjectIdArray& ids);
+    // The same over a graph of WzDbObjectIdGraphNode: hard references
+    // between its objects become its edges; the nodes referred to from
+    // outside it are removed from it.
+    void purge(WzDbGraph& graph);
+    // Adds to pCounts[i] the hard references the walk meets to ids[i].
+    void countHardReferences(const WzDbObjectIdArray& ids, std::uint32_t* pCounts);
 
     // --- standard records ---------------------------------------------------------------
     // Cached lookups (again while null or erased) of layer "0", RegApp "ACAD"

@@ -29,6 +29,7 @@ class WzDbUnitsFormatterImpl;
 class WzDateTime;
 class WzDbSymbolTable;
 class WzDbAnnotationScale;
+class WzDbIdMappingImpl;
 
 struct WzDbHatchDashBudget;
 
@@ -166,6 +167,15 @@ public:
     WzMutex m_databaseLock;
     WzDbObjectId m_lastEntityId;
     WzDbObjectId m_longTransactionId;
+    // The mapping this drawing was bound into its host with (its block is
+    // m_xrefBlockId), and the external drawings this host's undo records
+    // still name (held until the host goes).
+    std::shared_ptr<WzDbIdMappingImpl> m_pXrefIdMapping;
+    WzArray<WzSmartPtr<WzDbDatabase>> m_retainedXrefDatabases;
+    // The external drawings this drawing (as the first host of a chain)
+    // loaded, and the bytes of their files, against the services' limits.
+    std::uint32_t m_xrefDrawingsLoaded = 0;
+    std::uint64_t m_xrefBytesLoaded = 0;
     std::uint64_t m_nPagingTotal = 0;
     bool m_bReadingFile = false;
     // Stored proxies read by the current load, restored to their classes

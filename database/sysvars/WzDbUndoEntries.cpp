@@ -13,11 +13,7 @@
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/undo/WzDbUndoFiler.h"
 
-namespace
-{
-// The write-open step, then the filer when the entry is to be written (its
-// class descriptor and opcode already written), else null.
-WzDbUndoFiler* beginDatabaseUndoEntry(WzDbDatabase* pDb, std::int16_t opcode)
+WzDbUndoFiler* wzBeginDatabaseUndoEntry(WzDbDatabase* pDb, std::int16_t opcode)
 {
     WzDbObject::requireWriteOpen(pDb, false, true);
     WzDbUndoFiler* pFiler = pDb->impl()->recordingUndoFiler();
@@ -27,6 +23,8 @@ WzDbUndoFiler* beginDatabaseUndoEntry(WzDbDatabase* pDb, std::int16_t opcode)
     return pFiler;
 }
 
+namespace
+{
 // Symbol table records that come from an external reference.
 constexpr std::uint8_t kXrefDependentFlag = 0x10;
 } // namespace
@@ -40,7 +38,7 @@ WzDbUndoFiler* WzDbDatabaseImpl::recordingUndoFiler()
 void WzDbDatabase::setLoadedFileVersion(std::int32_t version, std::int32_t maintenance)
 {
     WzDbDatabaseImpl* pImpl = impl();
-    if (WzDbUndoFiler* pFiler = beginDatabaseUndoEntry(this, kWzUndoLoadedFileVersion))
+    if (WzDbUndoFiler* pFiler = wzBeginDatabaseUndoEntry(this, kWzUndoLoadedFileVersion))
     {
         pFiler->writeInt16(static_cast<std::int16_t>(pImpl->m_loadedFileVersion));
         pFiler->writeInt16(static_cast<std::int16_t>(pImpl->m_loadedMaintenance));
@@ -51,7 +49,7 @@ void WzDbDatabase::setLoadedFileVersion(std::int32_t version, std::int32_t maint
 
 void WzDbDatabase::recordLayoutSwitchUndo(const WzDbObjectId& previousLayout, const WzDbObjectId& other)
 {
-    if (WzDbUndoFiler* pFiler = beginDatabaseUndoEntry(this, kWzUndoLayoutSwitch))
+    if (WzDbUndoFiler* pFiler = wzBeginDatabaseUndoEntry(this, kWzUndoLayoutSwitch))
     {
         pFiler->writeHardPointerId(previousLayout);
         pFiler->writeHardPointerId(other);
@@ -62,7 +60,7 @@ void WzDbDatabase::recordCurrentLayoutUndo(bool before, const WzDbObjectId& curr
                                            const WzDbObjectId& newLayout)
 {
     const std::int16_t opcode = before ? kWzUndoCurrentLayoutBefore : kWzUndoCurrentLayoutAfter;
-    if (WzDbUndoFiler* pFiler = beginDatabaseUndoEntry(this, opcode))
+    if (WzDbUndoFiler* pFiler = wzBeginDatabaseUndoEntry(this, opcode))
     {
         pFiler->writeHardPointerId(currentLayout);
         pFiler->writeHardPointerId(newLayout);
@@ -72,7 +70,7 @@ void WzDbDatabase::recordCurrentLayoutUndo(bool before, const WzDbObjectId& curr
 void WzDbDatabase::recordSummaryInfoUndo(const WzDbDatabaseSummaryInfo* pInfo)
 {
     if (!pInfo) throw WzError(eNullObjectPointer);
-    WzDbUndoFiler* pFiler = beginDatabaseUndoEntry(this, kWzUndoSummaryInfo);
+    WzDbUndoFiler* pFiler = wzBeginDatabaseUndoEntry(this, kWzUndoSummaryInfo);
     if (!pFiler) return;
     pFiler->writeString(pInfo->title());
     pFiler->writeString(pInfo->subject());
@@ -96,12 +94,12 @@ void WzDbDatabase::recordSummaryInfoUndo(const WzDbDatabaseSummaryInfo* pInfo)
 void WzDbDatabase::recordSysVarNotificationUndo(const WzString& name, bool before)
 {
     const std::int16_t opcode = before ? kWzUndoSysVarWillChange : kWzUndoSysVarChanged;
-    if (WzDbUndoFiler* pFiler = beginDatabaseUndoEntry(this, opcode)) pFiler->writeString(name);
+    if (WzDbUndoFiler* pFiler = wzBeginDatabaseUndoEntry(this, opcode)) pFiler->writeString(name);
 }
 
 void WzDbDatabase::recordXrefOperationUndo()
 {
-    beginDatabaseUndoEntry(this, kWzUndoXrefOperation);
+    wzBeginDatabaseUndoEntry(this, kWzUndoXrefOperation);
 }
 
 WzDbObjectId WzDbDatabase::longTransactionId() const noexcept
@@ -111,7 +109,7 @@ WzDbObjectId WzDbDatabase::longTransactionId() const noexcept
 
 void WzDbDatabase::setLongTransactionId(const WzDbObjectId& id)
 {
-    if (WzDbUndoFiler* pFiler = beginDatabaseUndoEntry(this, kWzUndoLongTransaction))
+    if (WzDbUndoFiler* pFiler = wzBeginDatabaseUndoEntry(this, kWzUndoLongTransaction))
         pFiler->writeSoftPointerId(impl()->m_longTransactionId);
     impl()->m_longTransactionId = id;
 }
@@ -124,7 +122,7 @@ void WzDbDatabase::closeReplayedUndoGroup()
         state &= ~std::uint32_t(WzDbDatabaseImpl::kReplayedGroupClosed);
         return;
     }
-    beginDatabaseUndoEntry(this, kWzUndoReplayedGroupClosed);
+    wzBeginDatabaseUndoEntry(this, kWzUndoReplayedGroupClosed);
     state &= ~std::uint32_t(WzDbDatabaseImpl::kUndoGroupOpen | WzDbDatabaseImpl::kUndoGroupState);
 }
 
@@ -185,7 +183,7 @@ bool replayDatabaseUndoEntry(WzDbDatabase* pDb, std::int16_t opcode, WzDbDwgFile
     {
         const std::int16_t old = pFiler->readInt16();
         // The value replaced is recorded in turn, so that redo brings it back.
-        if (WzDbUndoFiler* pRedo = beginDatabaseUndoEntry(pDb, kWzUndoBindType)) pRedo->writeInt16(pImpl->m_BINDTYPE);
+        if (WzDbUndoFiler* pRedo = wzBeginDatabaseUndoEntry(pDb, kWzUndoBindType)) pRedo->writeInt16(pImpl->m_BINDTYPE);
         pImpl->m_BINDTYPE = old;
         return true;
     }
@@ -196,7 +194,7 @@ bool replayDatabaseUndoEntry(WzDbDatabase* pDb, std::int16_t opcode, WzDbDwgFile
     {
         WzString& member = pImpl->m_USERS[opcode - kWzUndoUsers1];
         const WzString old = pFiler->readString();
-        if (WzDbUndoFiler* pRedo = beginDatabaseUndoEntry(pDb, opcode)) pRedo->writeString(member);
+        if (WzDbUndoFiler* pRedo = wzBeginDatabaseUndoEntry(pDb, opcode)) pRedo->writeString(member);
         member = old;
         return true;
     }

@@ -7,6 +7,7 @@
 
 class WzDbDatabase;
 class WzDbDwgFiler;
+class WzDbUndoFiler;
 class WzDbObjectId;
 
 enum WzDbUndoOpcode : std::int16_t
@@ -24,6 +25,11 @@ enum WzDbUndoOpcode : std::int16_t
     kWzUndoSysVarWillChange = 412,   // variable name: replayed as changed
     kWzUndoReplayedGroupClosed = -5, // nothing: replayed as a new group
 };
+
+// The database's write-open step, then, when the entry is to be written (undo
+// not suppressed, the step handed the database to its undo filer), the filer
+// with the class descriptor and the opcode written; else null.
+WzDbUndoFiler* wzBeginDatabaseUndoEntry(WzDbDatabase* pDb, std::int16_t opcode);
 
 // Replays one entry of these opcodes; false for any other opcode.
 bool replayDatabaseUndoEntry(WzDbDatabase* pDb, std::int16_t opcode, WzDbDwgFiler* pFiler);

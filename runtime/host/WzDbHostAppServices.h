@@ -228,6 +228,18 @@ class WzDbHostAppServices : public WzDbBaseHostAppServices
     void setFontFolders(const std::vector<std::string>& folders) { m_fontFolders = folders; }
     const std::vector<std::string>& fontFolders() const { return m_fontFolders; }
 
+    // What one drawing loads of the external drawings it references (their
+    // own references included): whether it loads any, how many at most and
+    // how many bytes of their files at most.
+    struct XrefLoadLimits
+    {
+        bool m_loading = true;
+        std::uint32_t m_maxDrawings = 64;
+        std::uint64_t m_maxBytes = std::uint64_t(256) << 20;
+    };
+    void setXrefLoadLimits(const XrefLoadLimits& limits) { m_xrefLoadLimits = limits; }
+    const XrefLoadLimits& xrefLoadLimits() const { return m_xrefLoadLimits; }
+
 private:
 #define WZ_HOST_SYSVAR(name, type, def, kind, read, check, access) type m_##name = type(def);
 #include "runtime/host/WzHostAppSysVars.def"
@@ -243,6 +255,7 @@ private:
     WzRxObjectPtr m_pPasswordCache;
     std::vector<std::string> m_supportFolders;
     std::vector<std::string> m_fontFolders;
+    XrefLoadLimits m_xrefLoadLimits;
 };
 
 class WzDbHostAppServices2 : public WzDbHostAppServices

@@ -49,6 +49,10 @@ public:
     void layoutRemoveAborted(const WzString& n, const WzDbObjectId&) override { add("removeAborted", n); }
     void layoutWillBeCopied(const WzString& n, const WzDbObjectId&) override { add("willCopy", n); }
     void layoutCopyAborted(const WzString& n, const WzDbObjectId&) override { add("copyAborted", n); }
+    void layoutCopied(const WzString& n, const WzDbObjectId&, const WzString& newName, const WzDbObjectId&) override
+    {
+        add("copied", WzString(n + WzString(u">") + newName));
+    }
     void layoutWillBeRenamed(const WzString& o, const WzString& n, const WzDbObjectId&) override
     {
         add("willRename", WzString(o + WzString(u">") + n));
@@ -667,19 +671,28 @@ TEST_F(LayoutManagerFixture, RenamingReportsAndRefusesLikeTheLayout)
     EXPECT_EQ(narrow(checkedCast<WzDbLayout>(front.openOrThrow(WzDb::kForRead).get())->layoutName()), "Front");
 }
 
-// Copying needs the clone machinery: nothing is copied, the copy is
-// reported aborted.
-TEST_F(LayoutManagerFixture, CopyingReportsAnAbortedCopy)
+// A copy within the drawing: a new layout under the new name and tab, with
+// a paper-space block of its own; the source is untouched.
+TEST_F(LayoutManagerFixture, CopyingMakesANewLayoutWithItsOwnBlock)
 {
     const WzDbDatabasePtr pDb = newDatabase();
-    const WzDbLayoutPtr pLayout =
-        checkedCast<WzDbLayout>(pDb->layoutIdByName(WzString(u"Layout1")).openOrThrow(WzDb::kForRead).get());
+    const WzDbObjectId source = pDb->layoutIdByName(WzString(u"Layout1"));
+    const WzDbLayoutPtr pLayout = checkedCast<WzDbLayout>(source.openOrThrow(WzDb::kForRead).get());
+    const WzDbObjectId sourceBlock = pLayout->blockTableRecordId();
     m_log.clear();
-    EXPECT_TRUE(manager()->copyLayout(pDb.get(), pLayout.get(), WzString(u"Copy"), 5).isNull());
-    EXPECT_EQ(m_log, (std::vector<std::string>{"willCopy Layout1", "copyAborted Layout1"}));
+    const WzDbObjectId copy = manager()->copyLayout(pDb.get(), pLayout.get(), WzString(u"Copy"), 5);
+    ASSERT_FALSE(copy.isNull());
+    EXPECT_EQ(m_log, (std::vector<std::string>{"willCopy Layout1", "copied Layout1>Copy"}));
+    EXPECT_EQ(pDb->layoutCount(), 4u);
+    EXPECT_EQ(pDb->layoutIdByName(WzString(u"Copy")), copy);
+    const WzDbLayoutPtr pCopy = checkedCast<WzDbLayout>(copy.openOrThrow(WzDb::kForRead).get());
+    EXPECT_EQ(pCopy->tabOrder(), 5);
+    EXPECT_FALSE(pCopy->blockTableRecordId().isNull());
+    EXPECT_NE(pCopy->blockTableRecordId(), sourceBlock);
+    EXPECT_EQ(pDb->layoutIdByName(WzString(u"Layout1")), source);
+    EXPECT_EQ(pLayout->blockTableRecordId(), sourceBlock);
     m_log.clear();
     EXPECT_TRUE(manager()->copyLayout(pDb.get(), nullptr, WzString(u"Copy"), 5).isNull());
     EXPECT_TRUE(m_log.empty());
-    EXPECT_EQ(pDb->layoutCount(), 3u);
 }
 } // namespace layout_manager_test

@@ -1,0 +1,171 @@
+#include "database/sysvars/WzDbXrefUndoRecords.h"
+
+#include "database/objectmodel/WzDbIdMapping.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/objectmodel/WzDbStub.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/symboltables/WzDbBlockTable.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbBlockTableRecordImpl.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/sysvars/WzDbUndoEntries.h"
+#include "database/undo/WzDbUndoFiler.h"
+#include "runtime/errors/WzError.h"
+
+namespace
+{
+constexpr std::uint8_t kXrefUndoDependentFlag = 0x10;
+
+WzString mappedBlockName(const WzDbIdMappingImpl& mapping)
+{
+    WzDbObjectPtr pObject;
+    const WzDbObjectId block = mapping.xrefBlockId();
+    if (block.isNull() || block.openObject(pObject, WzDb::kForRead, true) != eOk) return WzString();
+    const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
+    return pBlock ? pBlock->getName() : WzString();
+}
+
+// The dependent flag and name of every live record of the table; for the
+// block table without the layout blocks.
+void writeRecordNames(WzDbDwgFiler* pFiler, const WzDbObjectId& tableId, bool skipLayouts)
+{
+    const WzDbObjectPtr pObject = tableId.openOrThrow(WzDb::kForRead);
+    auto* pTable = dynamic_cast<WzDbSymbolTable*>(pObject.get());
+    if (!pTable) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzDbSymbolTable::desc());
+    const WzDbObjectIdArray ids = static_cast<const WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable))->m_recordIds;
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        if (ids[i].isErased()) continue;
+        const WzDbObjectPtr pRecord = ids[i].openOrThrow(WzDb::kForRead);
+        if (skipLayouts)
+            if (auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pRecord.get()); pBlock && pBlock->isLayout())
+                continue;
+        const auto* pImpl = static_cast<const WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord.get()));
+        pFiler->writeBool((pImpl->flags() & kXrefUndoDependentFlag) != 0);
+        pFiler->writeString(pImpl->nameCopy());
+    }
+}
+} // namespace
+
+void wzWriteIdMappingUndoRecord(const WzDbIdMappingImpl& mapping, WzDbDwgFiler* pFiler)
+{
+    if (!pFiler) throw WzError(eNullObjectPointer);
+    pFiler->writeInt32(mapping.cloneContext());
+    pFiler->writeInt32(mapping.duplicateRecordMode());
+    pFiler->writeString(mappedBlockName(mapping));
+    for (const auto pIter = mapping.newIterator(); !pIter->done(); pIter->next())
+    {
+        WzDbIdPair pair;
+        if (!pIter->entry(pair)) continue;
+        std::uint32_t flags = 0;
+        if (pair.m_bCloned) flags |= kWzUndoPairCloned;
+        if (pair.m_bOwnerXlated) flags |= kWzUndoPairOwnerTranslated;
+        if (pair.m_bPrimary) flags |= kWzUndoPairPrimary;
+        if (const WzDbStub* pStub = pair.m_key.stub(); pStub && (pStub->flags() & WzDbStub::kRedirected))
+            flags |= kWzUndoPairRedirected;
+        pFiler->writeHandle(pair.m_key.ownHandle().value());
+        pFiler->writeHandle(pair.m_value.isNull() ? 0 : pair.m_value.ownHandle().value());
+        pFiler->writeInt32(std::int32_t(flags));
+    }
+    pFiler->writeHandle(0);
+}
+
+std::unique_ptr<WzDbIdMappingImpl> wzReadIdMappingUndoRecord(WzDbDwgFiler* pFiler, WzDbDatabase* pDb,
+                                                             WzDbDatabase* pOrigin)
+{
+    if (!pFiler || !pDb) throw WzError(eNullObjectPointer);
+    auto pMapping = std::make_unique<WzDbIdMappingImpl>();
+    pMapping->setDestinationDatabase(pDb);
+    pMapping->setCloneContext(pFiler->readInt32());
+    pMapping->setDuplicateRecordMode(pFiler->readInt32());
+    if (!pOrigin) pOrigin = pDb;
+    pMapping->setSourceDatabase(pOrigin);
+    const WzString blockName = pFiler->readString();
+    if (!blockName.isEmpty())
+    {
+        const WzDbObjectPtr pTable = pDb->blockTableId().openOrThrow(WzDb::kForRead);
+        if (auto* pBlocks = dynamic_cast<WzDbSymbolTable*>(pTable.get()))
+            pMapping->setXrefBlockId(pBlocks->getAt(blockName));
+    }
+    // Each pair is three values: the record ends at the null handle or with
+    // the data.
+    for (std::uint64_t key = pFiler->readHandle(); key != 0; key = pFiler->readHandle())
+    {
+        const std::uint64_t value = pFiler->readHandle();
+        const auto flags = std::uint32_t(pFiler->readInt32());
+        WzDbIdPair pair;
+        pair.m_key = pOrigin->objectIdForHandle(WzDbHandle(key));
+        pair.m_value = value ? pDb->objectIdForHandle(WzDbHandle(value)) : WzDbObjectId();
+        pair.m_bCloned = (flags & kWzUndoPairCloned) != 0;
+        pair.m_bPrimary = (flags & kWzUndoPairPrimary) != 0;
+        if (pair.m_key.isNull()) continue;
+        pMapping->assign(pair);
+    }
+    return pMapping;
+}
+
+void wzRecordIdMappingUndo(const WzDbIdMappingImpl& mapping)
+{
+    WzDbDatabase* pOrigin = mapping.sourceDatabase();
+    if (!pOrigin) return;
+    if (WzDbUndoFiler* pFiler = wzBeginDatabaseUndoEntry(pOrigin, kWzUndoXrefIdMapping))
+        wzWriteIdMappingUndoRecord(mapping, pFiler);
+}
+
+void wzRecordXrefNamesUndo(WzDbDatabase* pHost, WzDbDatabase* pXref)
+{
+    if (!pHost || !pXref) throw WzError(eNullObjectPointer);
+    WzDbUndoFiler* pFiler = wzBeginDatabaseUndoEntry(pHost, kWzUndoXrefNames);
+    if (!pFiler) return;
+    pFiler->writeAddress(reinterpret_cast<std::uintptr_t>(pXref));
+    writeRecordNames(pFiler, pXref->blockTableId(), true);
+    writeRecordNames(pFiler, pXref->dimStyleTableId(), false);
+    writeRecordNames(pFiler, pXref->linetypeTableId(), false);
+}
+
+void wzRecordXrefStateUndo(WzDbBlockTableRecord* pBlock)
+{
+    if (!pBlock) throw WzError(eNullObjectPointer);
+    WzDbDatabase* pHost = pBlock->database();
+    if (!pHost) return;
+    WzDbUndoFiler* pFiler = wzBeginDatabaseUndoEntry(pHost, kWzUndoXrefState);
+    if (!pFiler) return;
+    const auto* pImpl = static_cast<const WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock));
+    WzDbDatabase* pXref = pBlock->xrefDatabase();
+    pFiler->writeSoftPointerId(pBlock->objectId());
+    pFiler->writeUInt8(pImpl->m_flags);
+    pFiler->writeInt16(std::int16_t(pBlock->blockState()));
+    pFiler->writeAddress(reinterpret_cast<std::uintptr_t>(pXref));
+    if (!pXref) return;
+    // The record names the drawing for as long as undo may replay it.
+    WzArray<WzSmartPtr<WzDbDatabase>>& retained = pHost->impl()->m_retainedXrefDatabases;
+    bool held = false;
+    for (std::uint32_t i = 0; i < retained.length() && !held; ++i) held = retained[i].get() == pXref;
+    if (!held) retained.append(WzSmartPtr<WzDbDatabase>(pXref));
+    pFiler->writeSoftPointerId(pXref->impl()->m_xrefBlockId);
+    if (const std::shared_ptr<WzDbIdMappingImpl> pMapping = pXref->impl()->m_pXrefIdMapping)
+        wzWriteIdMappingUndoRecord(*pMapping, pFiler);
+    else
+        wzWriteIdMappingUndoRecord(WzDbIdMappingImpl(), pFiler);
+}
+
+void wzSetXrefIdMapping(WzDbDatabase* pXref, std::shared_ptr<WzDbIdMappingImpl> pMapping)
+{
+    if (!pXref) throw WzError(eNullObjectPointer);
+    WzDbDatabaseImpl* pImpl = pXref->impl();
+    if (pImpl->m_pXrefIdMapping && pImpl->m_pXrefIdMapping != pMapping)
+        pImpl->m_pXrefIdMapping->clearKeyRedirections();
+    pImpl->m_xrefBlockId = pMapping ? pMapping->xrefBlockId() : WzDbObjectId();
+    pImpl->m_pXrefIdMapping = std::move(pMapping);
+}
+
+std::shared_ptr<WzDbIdMappingImpl> wzXrefIdMapping(const WzDbDatabase* pXref)
+{
+    return pXref ? pXref->impl()->m_pXrefIdMapping : nullptr;
+}
+
+std::uint32_t wzRetainedXrefDatabaseCount(const WzDbDatabase* pHost)
+{
+    return pHost ? pHost->impl()->m_retainedXrefDatabases.length() : 0;
+}

@@ -1,0 +1,230 @@
+// External drawings as small DXF files in a folder of their own, resolved
+// the way drawing resolves them: the external records arrive in the host as
+// dependent ones and the external entities open them; a drawing missing,
+// damaged, refused by the host's limits or naming its host loads nothing and
+// leaves the host as it was, with one warning.
+
+#include "fileio/DwgLoadFixture.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "database/entities/WzDbEntity.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "runtime/streams/WzFileSearch.h"
+#include "tests/support/WzTestSupport.h"
+
+namespace xref_set_dxf_test
+{
+using wztest::narrow;
+
+// Host services that keep the warnings of external drawings and count the
+// searches for them.
+class XrefRecordingServices : public HvHostAppServices
+{
+public:
+    void reportWarning(const WzString& group, const WzString& text) override
+    {
+        if (narrow(group) == "XREF") m_warnings.push_back(narrow(text));
+    }
+    WzString findFile(const WzString& fileName, WzRxObject* pDatabase, int hint) override
+    {
+        if (hint == kXRefDrawing) ++m_searches;
+        return HvHostAppServices::findFile(fileName, pDatabase, hint);
+    }
+    std::vector<std::string> m_warnings;
+    int m_searches = 0;
+};
+
+class XrefSetDxfTest : public DwgLoadFixture
+{
+protected:
+    void SetUp() override
+    {
+        DwgLoadFixture::SetUp();
+        m_recorder.setMeterQuiet(true);
+        m_folder = std::filesystem::temp_directory_path() / ("wz-xref-set-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_folder);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+        DwgLoadFixture::TearDown();
+    }
+    void writeFile(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream out(m_folder / name, std::ios::binary);
+        out << bytes;
+    }
+    // The external drawing: layer WALL (green, dashed), text style NOTES, a
+    // block DOOR and a line on WALL.
+    void writeExternal(const std::string& name)
+    {
+        writeFile(name, wztest::dxfGroups(
+                            "0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 TABLES|"
+                            "0 TABLE|2 LTYPE|70 1|0 LTYPE|2 DASHED|70 0|3 dashes|72 65|73 2|40 0.75|49 0.5|49 -0.25|"
+                            "0 ENDTAB|0 TABLE|2 LAYER|70 1|0 LAYER|2 WALL|70 0|62 3|6 DASHED|0 ENDTAB|"
+                            "0 TABLE|2 STYLE|70 1|0 STYLE|2 NOTES|70 0|40 0|41 1|50 0|71 0|42 2.5|3 txt|0 ENDTAB|"
+                            "0 ENDSEC|0 SECTION|2 BLOCKS|0 BLOCK|8 0|2 DOOR|70 0|10 0|20 0|30 0|"
+                            "0 LINE|8 0|10 0|20 0|11 1|21 0|0 ENDBLK|8 0|0 ENDSEC|"
+                            "0 SECTION|2 ENTITIES|0 LINE|8 WALL|10 0|20 0|11 5|21 5|0 ENDSEC|0 EOF"));
+    }
+    // A drawing whose block A is attached to `path`, with one reference to it.
+    void writeHost(const std::string& name, const std::string& path)
+    {
+        writeFile(name, wztest::dxfGroups("0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 BLOCKS|"
+                                          "0 BLOCK|8 0|2 A|70 4|10 0|20 0|30 0|3 A|1 " + path + "|0 ENDBLK|8 0|"
+                                          "0 ENDSEC|0 SECTION|2 ENTITIES|0 INSERT|8 0|2 A|10 0|20 0|30 0|"
+                                          "0 ENDSEC|0 EOF"));
+    }
+    WzDbDatabasePtr readHost(const std::string& path, const std::string& name = "host.dxf")
+    {
+        writeHost(name, path);
+        const std::string full = (m_folder / name).string();
+        WzRxObjectPtr p = m_recorder.readFile(WzString(std::u16string(full.begin(), full.end()).c_str()));
+        return WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(p.get()));
+    }
+    static WzSmartPtr<WzDbBlockTableRecord> blockA(WzDbDatabase* pDb)
+    {
+        const WzDbObjectPtr pTable = pDb->blockTableId().openOrThrow();
+        const WzDbObjectId id = checkedCast<WzDbSymbolTable>(pTable.get())->getAt(WzString(u"A"));
+        return checkedCast<WzDbBlockTableRecord>(id.openOrThrow().get());
+    }
+    static WzDbObjectId recordOf(const WzDbObjectId& table, const char16_t* name)
+    {
+        return checkedCast<WzDbSymbolTable>(table.openOrThrow().get())->getAt(WzString(name));
+    }
+    static std::uint32_t countOf(const WzDbObjectId& table)
+    {
+        return checkedCast<WzDbSymbolTable>(table.openOrThrow().get())->entryCount();
+    }
+    // Resolves A as drawing does; its status after.
+    static int resolveA(WzDbDatabase* pDb)
+    {
+        const WzSmartPtr<WzDbBlockTableRecord> pBlock = blockA(pDb);
+        pBlock->needsXrefResolve();
+        return pBlock->xrefStatus();
+    }
+
+    WzStaticRxObject<XrefRecordingServices> m_recorder;
+    std::filesystem::path m_folder;
+};
+
+TEST_F(XrefSetDxfTest, TheExternalLineOpensTheHostsDependentLayer)
+{
+    writeExternal("a.dxf");
+    WzDbDatabasePtr pHost = readHost("a.dxf");
+    ASSERT_TRUE(pHost);
+    ASSERT_EQ(resolveA(pHost.get()), 1);
+    const WzDbObjectId blockId = blockA(pHost.get())->objectId();
+    const WzDbObjectId wall = recordOf(pHost->layerTableId(), u"A|WALL");
+    const WzDbObjectId dashed = recordOf(pHost->linetypeTableId(), u"A|DASHED");
+    ASSERT_FALSE(wall.isNull());
+    ASSERT_FALSE(dashed.isNull());
+    ASSERT_FALSE(recordOf(pHost->textStyleTableId(), u"A|NOTES").isNull());
+    for (const WzDbObjectId& id : {wall, dashed})
+    {
+        const WzSmartPtr<WzDbSymbolTableRecord> p = checkedCast<WzDbSymbolTableRecord>(id.openOrThrow().get());
+        EXPECT_TRUE(p->isXrefDependent()) << narrow(p->getName());
+        EXPECT_EQ(p->xrefBlockId(), blockId) << narrow(p->getName());
+    }
+    const WzSmartPtr<WzDbLayerTableRecord> pWall = checkedCast<WzDbLayerTableRecord>(wall.openOrThrow().get());
+    EXPECT_EQ(pWall->color().colorIndex(), 3);
+    EXPECT_EQ(pWall->linetypeObjectId(), dashed);
+
+    // The external line's layer is the host's dependent one: that is where
+    // its colour comes from when the block draws.
+    WzDbDatabase* pXref = blockA(pHost.get())->xrefDatabase();
+    ASSERT_TRUE(pXref);
+    const auto lines = modelEntities(pXref);
+    ASSERT_EQ(lines.size(), 1u);
+    const WzDbObjectId lineLayer = checkedCast<WzDbEntity>(lines[0].get())->layerId();
+    EXPECT_EQ(lineLayer, wall);
+    const WzDbObjectPtr pOpened = lineLayer.openOrThrow();
+    EXPECT_EQ(pOpened->database(), pHost.get());
+    EXPECT_EQ(narrow(checkedCast<WzDbLayerTableRecord>(pOpened.get())->getName()), "A|WALL");
+    EXPECT_TRUE(m_recorder.m_warnings.empty());
+    EXPECT_EQ(pHost->numActiveTransactions(), 0);
+}
+
+// Every way a drawing is not loaded: nothing arrives in the host, one
+// warning at most, and a second draw does not try again. (Paths out of the
+// folder, links, pipes and absolute paths: ExternalDrawingTest.)
+TEST_F(XrefSetDxfTest, ADrawingNotLoadedLeavesTheHostAsItWas)
+{
+    writeExternal("a.dxf");
+    writeFile("damaged.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWALL\n10\nnot a number\n");
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        bool loading;
+        std::uint32_t maxDrawings;
+        std::uint64_t maxBytes;
+        int status;
+        std::size_t warnings;
+    } cases[] = {
+        {"missing", "nothere.dxf", true, 64, 1u << 20, 4, 0},
+        {"loading off", "a.dxf", false, 64, 1u << 20, 5, 1},
+        {"no drawing allowed", "a.dxf", true, 0, 1u << 20, 5, 1},
+        {"too many bytes", "a.dxf", true, 64, 10, 5, 1},
+        {"damaged", "damaged.dxf", true, 64, 1u << 20, 5, 1},
+        {"the host itself", "host.dxf", true, 64, 1u << 20, 4, 1},
+    };
+    for (const Case& c : cases)
+    {
+        m_recorder.m_warnings.clear();
+        m_recorder.m_searches = 0;
+        WzDbHostAppServices::XrefLoadLimits limits;
+        limits.m_loading = c.loading;
+        limits.m_maxDrawings = c.maxDrawings;
+        limits.m_maxBytes = c.maxBytes;
+        m_recorder.setXrefLoadLimits(limits);
+        WzDbDatabasePtr pHost = readHost(c.path);
+        ASSERT_TRUE(pHost) << c.name;
+        const std::uint32_t layers = countOf(pHost->layerTableId());
+        const std::uint32_t linetypes = countOf(pHost->linetypeTableId());
+        EXPECT_EQ(resolveA(pHost.get()), c.status) << c.name;
+        EXPECT_EQ(resolveA(pHost.get()), c.status) << c.name;
+        EXPECT_LE(m_recorder.m_searches, 1) << c.name;
+        EXPECT_EQ(blockA(pHost.get())->xrefDatabase(), nullptr) << c.name;
+        EXPECT_EQ(countOf(pHost->layerTableId()), layers) << c.name;
+        EXPECT_EQ(countOf(pHost->linetypeTableId()), linetypes) << c.name;
+        EXPECT_EQ(pHost->numActiveTransactions(), 0) << c.name;
+        EXPECT_EQ(m_recorder.m_warnings.size(), c.warnings) << c.name;
+    }
+    // The circular case says so, naming the block.
+    ASSERT_EQ(m_recorder.m_warnings.size(), 1u);
+    EXPECT_NE(m_recorder.m_warnings[0].find("Breaking circular reference"), std::string::npos);
+    EXPECT_NE(m_recorder.m_warnings[0].find("\"A\""), std::string::npos);
+}
+
+// The limits count every drawing loaded below the first host: with room for
+// one, the external drawing's own reference is refused; another host counts
+// its own.
+TEST_F(XrefSetDxfTest, TheHostsLimitCountsEveryDrawingItLoaded)
+{
+    writeExternal("a.dxf");
+    writeHost("n.dxf", "a.dxf");
+    WzDbHostAppServices::XrefLoadLimits limits;
+    limits.m_maxDrawings = 1;
+    m_recorder.setXrefLoadLimits(limits);
+    WzDbDatabasePtr pHost = readHost("n.dxf");
+    ASSERT_TRUE(pHost);
+    ASSERT_EQ(resolveA(pHost.get()), 1);
+    WzDbDatabase* pNested = blockA(pHost.get())->xrefDatabase();
+    ASSERT_TRUE(pNested);
+    EXPECT_EQ(resolveA(pNested), 5);
+    EXPECT_EQ(m_recorder.m_warnings.size(), 1u);
+    WzDbDatabasePtr pOther = readHost("a.dxf", "other.dxf");
+    ASSERT_TRUE(pOther);
+    EXPECT_EQ(resolveA(pOther.get()), 1);
+    EXPECT_EQ(m_recorder.m_warnings.size(), 1u);
+}
+} // namespace xref_set_dxf_test
