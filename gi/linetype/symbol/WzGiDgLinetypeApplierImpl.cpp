@@ -109,10 +109,12 @@ void WzGiDgLinetypeApplierImpl::intervalOf(const WzGeCurve3d* pCurve, double& lo
 
 const WzGiDgCurveLengths& WzGiDgLinetypeApplierImpl::lengthsOf(const WzGeCurve3d& curve, double lo, double hi)
 {
-    if (m_pLengthsOf != &curve || m_lengthsLo != lo || m_lengthsHi != hi)
+    if (m_pLengthsOf != &curve || m_lengthsGeneration != m_curveGeneration || m_lengthsLo != lo ||
+        m_lengthsHi != hi)
     {
         m_lengths.build(curve, lo, hi, m_deviation);
         m_pLengthsOf = &curve;
+        m_lengthsGeneration = m_curveGeneration;
         m_lengthsLo = lo;
         m_lengthsHi = hi;
     }
@@ -590,7 +592,7 @@ bool WzGiDgLinetypeApplierImpl::apply(const WzGeCurve3d& curve, SegTaker&, int)
     if (!iv.isBounded() || !m_pComponents) return false;
     m_pCurve = &curve;
     m_interval = iv;
-    m_pLengthsOf = nullptr;
+    ++m_curveGeneration;
     if (m_pState) m_pState->load(traits());
     struct Release
     {
@@ -598,7 +600,7 @@ bool WzGiDgLinetypeApplierImpl::apply(const WzGeCurve3d& curve, SegTaker&, int)
         ~Release()
         {
             self.m_pCurve = nullptr;
-            self.m_pLengthsOf = nullptr;
+            ++self.m_curveGeneration;
         }
     } release{*this};
     for (const WzGiDgLinetypeComponent& comp : *m_pComponents)
@@ -635,10 +637,21 @@ bool WzGiDgLinetypeApplierImpl::applyComponent(const WzGiDgLinetypeComponent& co
         m_pDgTaker->setCurve(pC);
         vertexModeRan = true;
     }
+    // Runs after the offset curve is released: its lengths go with it.
+    struct ForgetOffset
+    {
+        std::uint64_t& generation;
+        bool made = false;
+        ~ForgetOffset()
+        {
+            if (made) ++generation;
+        }
+    } forgetOffset{m_curveGeneration};
     WzSharedPtr<WzGeCurve3d> offset;
     const WzGeCurve3d* pUse = nullptr;
     if (std::fabs(comp.m_offset) > kDgApplierTol && !(m_flags & kNoOffsetsOrEndSymbols))
     {
+        forgetOffset.made = true;
         if (!offsetComponentCurve(comp, offset)) return false;
         pUse = offset.get();
         m_pDgTaker->setCurve(pUse);
@@ -706,7 +719,7 @@ bool WzGiDgLinetypeApplierImpl::applyPerSegment(const WzGiDgLinetypeComponent& c
             m_pCurve = pSeg;
             m_interval = WzGeInterval(1e-12);
             pSeg->getInterval(m_interval);
-            m_pLengthsOf = nullptr;
+            ++m_curveGeneration;
             if (!applyComponent(comp)) return false;
         }
         return true;
@@ -732,10 +745,10 @@ bool WzGiDgLinetypeApplierImpl::applyPerSegment(const WzGiDgLinetypeComponent& c
             m_pCurve = &segment;
             m_interval = WzGeInterval(1e-12);
             segment.getInterval(m_interval);
-            m_pLengthsOf = nullptr;
+            ++m_curveGeneration;
             if (!applyComponent(comp)) return false;
         }
-        m_pLengthsOf = nullptr;
+        ++m_curveGeneration;
         return true;
     }
     return false;
@@ -746,6 +759,8 @@ bool WzGiDgLinetypeApplierImpl::offsetComponentCurve(const WzGiDgLinetypeCompone
 {
     out.reset();
     if (!m_pCurve || !m_pDgTaker) return false;
+    // A new curve, whatever address it gets.
+    ++m_curveGeneration;
     WzGeVector3d n;
     m_pDgTaker->curveNormal(n);
     if (n.isZeroLength()) n = WzGeVector3d(0, 0, 1);

@@ -438,5 +438,48 @@ TEST(DgLinetypeApplierTest, PlainDashesMatchTheClassicApplierOnOpenCurves)
         }
     }
 }
+
+TEST(DgLinetypeApplierTest, EachOffsetCurveGetsItsOwnLengths)
+{
+    // Two offset components on one arc: each offset curve is made and freed
+    // in turn, often at the same address with the same interval, and must
+    // not be walked with the lengths of the one before it. Counter-clockwise
+    // radius 10 offset by 1 and 3 to the left: radii 9 and 7.
+    const WzGeCircArc3d arc(WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), 10.0, 0.0,
+                            kDgApplierTestPi / 2);
+    WiredApplier w;
+    WzGiDgLinetypeComponents comps;
+    for (double offset : {1.0, 3.0, 1.0})
+    {
+        WzGiDgLinetypeComponent c = component({stroke(kDash, 1), stroke(0, 1)});
+        c.m_offset = offset;
+        comps.append(c);
+    }
+    w.use(comps);
+    ASSERT_TRUE(w.applier->apply(arc, w.taker, 0));
+    std::vector<double> firstSpans;
+    for (const Report& r : w.taker.reports)
+    {
+        ASSERT_EQ(r.kind, Report::kStroke);
+        if (r.endClip) continue;
+        firstSpans.push_back(r.to - r.from);
+    }
+    // A dash of 1 spans 1/9 of a radian at radius 9 and 1/7 at radius 7.
+    ASSERT_FALSE(firstSpans.empty());
+    int at9 = 0, at7 = 0;
+    for (double span : firstSpans)
+    {
+        if (std::fabs(span - 1.0 / 9.0) < 1e-6)
+            ++at9;
+        else if (std::fabs(span - 1.0 / 7.0) < 1e-6)
+            ++at7;
+        else
+            ADD_FAILURE() << "a dash spanning " << span;
+    }
+    // 14.1 units at radius 9 (7 dashes, twice), 11.0 at radius 7.
+    EXPECT_EQ(at9, 14);
+    EXPECT_EQ(at7, 5);
+}
+
 }  // namespace
 }  // namespace dg_linetype_test
