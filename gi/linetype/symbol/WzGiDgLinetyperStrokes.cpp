@@ -7,6 +7,7 @@
 #include "geometry/base/WzGeEntityKind.h"
 #include "geometry/curves/WzGeCachingCurve3d.h"
 #include "geometry/curves/WzGeCurve3d.h"
+#include "geometry/curves/WzGePolyline3d.h"
 #include "gi/WzGiTraitsGuards.h"
 #include "gi/linetype/symbol/WzGiDgLinetyperImpl.h"
 #include "gi/linetype/symbol/WzGiDgStrokeGeometry.h"
@@ -144,8 +145,30 @@ void WzGiDgLinetyperImpl::addStroke(double from, double to, const WzGiDgLinetype
         if (!hasStart) from = a0;
         if (!hasEnd) to = a1;
     }
-    if ((m_pDgApplier->flags() & WzGiDgLinetypeApplierImpl::kMarkerPerPiece) && m_pTraits)
-        m_pTraits->setSelectionMarker(m_pDgApplier->baseMarker() + pieceIndexAt(a0));
+    const bool markerPerPiece = (m_pDgApplier->flags() & WzGiDgLinetypeApplierImpl::kMarkerPerPiece) != 0;
+    const std::int64_t firstPiece = markerPerPiece ? pieceIndexAt(a0) : 0;
+    if (markerPerPiece && m_pTraits) m_pTraits->setSelectionMarker(m_pDgApplier->baseMarker() + firstPiece);
+    // A stroke over several segments of a polyline goes out piece by piece,
+    // each with the marker of its segment.
+    const std::int64_t lastPiece = markerPerPiece && !stroke.isStraight() ? pieceIndexAt(a1) : firstPiece;
+    const bool byPieces = lastPiece != firstPiece && pCurve->type() == kPolyline3d;
+    WzGiDgStrokeGeometry::PiecesOutput piecesOut;
+    piecesOut.pDestination = &destinationGeometry();
+    piecesOut.pTraits = m_pTraits;
+    piecesOut.baseMarker = m_pDgApplier->baseMarker();
+    piecesOut.pNormal = &m_normal;
+    piecesOut.pExtrusion = m_pExtrusion;
+    const auto emitLine = [&](std::uint32_t count, const WzGePoint3d* pPoints) {
+        if (!byPieces)
+        {
+            destinationGeometry().polylineProc(count, pPoints, &m_normal, m_pExtrusion, -1);
+            return;
+        }
+        WzArray<WzGePoint3d> line;
+        for (std::uint32_t i = 0; i < count; ++i) line.append(pPoints[i]);
+        WzGiDgStrokeGeometry::emitPieces(piecesOut, line, *static_cast<const WzGePolyline3d*>(pCurve), firstPiece,
+                                         lastPiece, false);
+    };
 
     WzGiTraitsSaver scope(m_pContext, m_pTraits);
     // Lines and polylines sample at their vertices whatever the deviation.
@@ -181,7 +204,7 @@ void WzGiDgLinetyperImpl::addStroke(double from, double to, const WzGiDgLinetype
         sample(a0, a1);
         if (pts.length() < 2) return;
         if (m_pTraits && !m_pExtrusion) scope.setFillType(2);
-        destinationGeometry().polylineProc(pts.length(), pts.asArrayPtr(), &m_normal, m_pExtrusion, -1);
+        emitLine(pts.length(), pts.asArrayPtr());
         scope.restore();
         return;
     }
@@ -256,14 +279,12 @@ void WzGiDgLinetyperImpl::addStroke(double from, double to, const WzGiDgLinetype
                 dgCutOutline(left, startPoint, -startTangent);
             }
             for (const WzArray<WzGePoint3d>* pSide : {&right, &left})
-                if (pSide->length() > 1)
-                    destinationGeometry().polylineProc(pSide->length(), pSide->asArrayPtr(), &m_normal, m_pExtrusion,
-                                                       -1);
+                if (pSide->length() > 1) emitLine(pSide->length(), pSide->asArrayPtr());
         }
         else if (half > 1)
         {
-            destinationGeometry().polylineProc(half, pts.asArrayPtr(), &m_normal, m_pExtrusion, -1);
-            destinationGeometry().polylineProc(half, pts.asArrayPtr() + half, &m_normal, m_pExtrusion, -1);
+            emitLine(half, pts.asArrayPtr());
+            emitLine(half, pts.asArrayPtr() + half);
         }
         scope.restore();
         return;
@@ -277,6 +298,10 @@ void WzGiDgLinetyperImpl::addStroke(double from, double to, const WzGiDgLinetype
         const bool hasPlane = m_pTraits->fillPlane(plane);
         scope.apply(0, 1, hasPlane ? &plane : nullptr);
     }
-    destinationGeometry().polygonProc(pts.length(), pts.asArrayPtr(), &m_normal, m_pExtrusion);
+    if (byPieces)
+        WzGiDgStrokeGeometry::emitPieces(piecesOut, pts, *static_cast<const WzGePolyline3d*>(pCurve), firstPiece,
+                                         lastPiece, true);
+    else
+        destinationGeometry().polygonProc(pts.length(), pts.asArrayPtr(), &m_normal, m_pExtrusion);
     scope.restore();
 }

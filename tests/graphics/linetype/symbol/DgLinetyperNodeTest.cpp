@@ -11,6 +11,7 @@
 #include "gi/WzGiPolyline.h"
 #include "gi/conveyor/WzGiCreateByClass.h"
 #include "gi/linetype/WzGiLinetypeRedirImpl.h"
+#include "gi/linetype/symbol/WzGiDgFlagSaver.h"
 #include "gi/linetype/symbol/WzGiDgLinetyperImpl.h"
 #include "graphics/conveyor/ConveyorTestSink.h"
 #include "graphics/linetype/LinetypeFixture.h"
@@ -251,6 +252,99 @@ TEST_F(DgLinetyperNodeTest, LightweightPolylineWidthsComeOnlyFromTheStrokes)
     EXPECT_GE(callsOf("polyline").size(), 4u);
     for (const ConveyorCall& c : callsOf("polyline"))
         for (const WzGePoint3d& q : c.points) EXPECT_TRUE(std::fabs(q.y) < 1e-9 || std::fabs(q.x - 6) < 1e-9);
+}
+TEST_F(DgLinetyperNodeTest, StrokesOverSeveralSegmentsGoOutPieceByPiece)
+{
+    // A dash of 4 from 5 to 9 along (0,0) -> (6,0) -> (6,6) turns the corner:
+    // with one marker per piece it goes out as two primitives, split on the
+    // corner's bisector, with the markers of segments 0 and 1.
+    struct MarkingSink : RecordingSink
+    {
+        void polylineProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d* pN, const WzGeVector3d* pE,
+                          std::int64_t m) override
+        {
+            RecordingSink::polylineProc(n, p, pN, pE, m);
+            markers.push_back(pTraits->marker);
+        }
+        void polygonProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d* pN, const WzGeVector3d* pE) override
+        {
+            RecordingSink::polygonProc(n, p, pN, pE);
+            markers.push_back(pTraits->marker);
+        }
+        simplifier_test::KeepingTraits* pTraits = nullptr;
+        std::vector<std::int64_t> markers;
+    } marking;
+    marking.pTraits = &context.traitsObject;
+    redir().output().setDestination(marking);
+    FakeDgLinetypeRecord thin, wide;
+    thin.components.append(component({stroke(1, 4), stroke(0, 1)}));
+    WzGiDgLinetypeStroke w = stroke(1, 4);
+    w.m_widthMode = WzGiDgLinetypeStroke::kBothSides;
+    w.m_startWidth = w.m_endWidth = 0.5;
+    w.m_capMode = WzGiDgLinetypeStroke::kRound8;
+    wide.components.append(component({w, stroke(0, 1)}));
+    context.records.add(thin);
+    context.records.add(wide);
+    const WzGePoint3d pts[3] = {{0, 0, 0}, {6, 0, 0}, {6, 6, 0}};
+    const WzGeVector3d bisector = WzGeVector3d(1, 1, 0).normal();
+    for (FakeDgLinetypeRecord* pRecord : {&thin, &wide})
+    {
+        const bool filled = pRecord == &wide;
+        const char* name = filled ? "wide" : "thin";
+        for (bool perPiece : {false, true})
+        {
+            redir().setLinetype(idOf(pRecord), 1, 0);
+            marking.clear();
+            marking.markers.clear();
+            WzGiDgFlagSaver saver(node().dgApplier().flags(), WzGiDgLinetypeApplierImpl::kMarkerPerPiece, perPiece);
+            node().dgApplier().setBaseMarker(10);
+            source.destination().polylineProc(3, pts, nullptr, nullptr, -1);
+            std::vector<ConveyorCall> out;
+            std::vector<std::int64_t> markers;
+            for (std::size_t i = 0; i < marking.calls.size(); ++i)
+                if (marking.calls[i].op == (filled ? "polygon" : "polyline"))
+                {
+                    out.push_back(marking.calls[i]);
+                    markers.push_back(marking.markers[i]);
+                }
+            // [0, 4] [5, 9] [10, 12]: the second is split when asked to.
+            ASSERT_EQ(out.size(), perPiece ? 4u : 3u) << name;
+            if (!perPiece) continue;
+            EXPECT_EQ(markers, (std::vector<std::int64_t>{10, 10, 11, 11})) << name;
+            for (const WzGePoint3d& p : out[1].points)
+            {
+                EXPECT_LE((p - pts[1]).dotProduct(bisector), 1e-8) << name;
+                EXPECT_LE(p.y, 0.25 + 1e-9) << name;
+            }
+            for (const WzGePoint3d& p : out[2].points)
+            {
+                EXPECT_GE((p - pts[1]).dotProduct(bisector), -1e-8) << name;
+                EXPECT_GE(p.x, 6 - 0.25 - 1e-9) << name;
+            }
+            if (!filled)
+            {
+                ASSERT_EQ(out[1].points.size(), 2u);
+                EXPECT_NEAR(out[1].points[0].distanceTo(WzGePoint3d(5, 0, 0)), 0.0, 1e-9);
+                EXPECT_NEAR(out[1].points[1].distanceTo(pts[1]), 0.0, 1e-9);
+                ASSERT_EQ(out[2].points.size(), 2u);
+                EXPECT_NEAR(out[2].points[0].distanceTo(pts[1]), 0.0, 1e-9);
+                EXPECT_NEAR(out[2].points[1].distanceTo(WzGePoint3d(6, 3, 0)), 0.0, 1e-9);
+            }
+            else
+            {
+                // Both pieces hold the two mitred corner points.
+                const WzGePoint3d outer(6.25, -0.25, 0), inner(5.75, 0.25, 0);
+                for (int k : {1, 2})
+                {
+                    int corners = 0;
+                    for (const WzGePoint3d& p : out[k].points)
+                        if (p.distanceTo(outer) < 1e-9 || p.distanceTo(inner) < 1e-9) ++corners;
+                    EXPECT_EQ(corners, 2) << name << " piece " << k;
+                }
+            }
+        }
+    }
+    redir().output().setDestination(sink);
 }
 }  // namespace
 }  // namespace dg_linetype_test
