@@ -120,7 +120,8 @@ public:
     bool applyPerSegment(const WzGiDgLinetypeComponent& component);
     bool offsetComponentCurve(const WzGiDgLinetypeComponent& component, WzSharedPtr<WzGeCurve3d>& out);
     // One piece per segment, each to the left of the travel for a positive
-    // distance; gaps between pieces are bridged by straight segments.
+    // distance, meeting their neighbours where they cross near a corner,
+    // else bridged to them by straight segments.
     void offsetCompositeCurve(const WzGeCompositeCurve3d& composite, WzArray<WzSharedPtr<WzGeCurve3d>>& out,
                               const WzGeVector3d& normal, double distance);
 

@@ -481,5 +481,96 @@ TEST(DgLinetypeApplierTest, EachOffsetCurveGetsItsOwnLengths)
     EXPECT_EQ(at7, 5);
 }
 
+TEST(DgLinetypeApplierTest, OffsetCompositesMeetWhereTheirPiecesCross)
+{
+    // A line along +x, a counter-clockwise arc about (8, 0) of radius 3
+    // turning right into it, then a line leaving the arc's end (8, -3).
+    // Offset +1 to the left: the arc's radius becomes 2.
+    const double root3 = std::sqrt(3.0);
+    const WzGeVector3d z(0, 0, 1);
+    struct Case
+    {
+        const char* name;
+        WzGePoint3d lastEnd;
+        // The expected pieces' ends, in order.
+        std::vector<WzGePoint3d> ends;
+    };
+    const Case cases[] = {
+        // Turning left off the arc: the next line crosses the offset arc
+        // near the corner, so the arc ends on it.
+        {"left turn after the arc",
+         WzGePoint3d(8, 0, 0),
+         {{0, 1, 0}, {8 - root3, 1, 0}, {8 - root3, 1, 0}, {7, -root3, 0}, {7, -root3, 0}, {7, 0, 0}}},
+        // Turning right: the line's offset never meets the arc ahead of the
+        // corner, so a straight segment bridges the arc's end to it.
+        {"right turn after the arc",
+         WzGePoint3d(8, -6, 0),
+         {{0, 1, 0}, {8 - root3, 1, 0}, {8 - root3, 1, 0}, {8, -2, 0}, {8, -2, 0}, {9, -2, 0}, {9, -2, 0},
+          {9, -6, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        WzArray<WzSharedPtr<WzGeCurve3d>> list;
+        list.append(WzSharedPtr<WzGeCurve3d>(new WzGeLineSeg3d(WzGePoint3d(0, 0, 0), WzGePoint3d(5, 0, 0))));
+        list.append(WzSharedPtr<WzGeCurve3d>(new WzGeCircArc3d(WzGePoint3d(8, 0, 0), z, WzGeVector3d(1, 0, 0), 3.0,
+                                                               kDgApplierTestPi, 1.5 * kDgApplierTestPi)));
+        list.append(WzSharedPtr<WzGeCurve3d>(new WzGeLineSeg3d(WzGePoint3d(8, -3, 0), c.lastEnd)));
+        const WzGeCompositeCurve3d composite(list);
+        WiredApplier w;
+        WzArray<WzSharedPtr<WzGeCurve3d>> pieces;
+        w.applier->offsetCompositeCurve(composite, pieces, z, 1.0);
+        ASSERT_EQ(std::size_t(pieces.length()) * 2, c.ends.size()) << c.name;
+        for (std::uint32_t i = 0; i < pieces.length(); ++i)
+        {
+            WzGeInterval iv;
+            pieces[i]->getInterval(iv);
+            EXPECT_NEAR(pieces[i]->evalPoint(iv.lowerBound()).distanceTo(c.ends[2 * i]), 0.0, 1e-9)
+                << c.name << " piece " << i << " start";
+            EXPECT_NEAR(pieces[i]->evalPoint(iv.upperBound()).distanceTo(c.ends[2 * i + 1]), 0.0, 1e-9)
+                << c.name << " piece " << i << " end";
+        }
+        // The arc stays on its offset circle.
+        WzGeInterval iv;
+        pieces[1]->getInterval(iv);
+        EXPECT_NEAR(pieces[1]->evalPoint(0.5 * (iv.lowerBound() + iv.upperBound())).distanceTo(WzGePoint3d(8, 0, 0)),
+                    2.0, 1e-9)
+            << c.name;
+    }
+}
+
+TEST(DgLinetypeApplierTest, OffsetArcsOfACompositeMeetAtTheirCrossing)
+{
+    // Two counter-clockwise arcs meeting at the origin with a left turn of
+    // 1 radian: radius 5 about (0, 5), then radius 1. Offset 1 to the right
+    // they grow to 6 and 2 and leave a gap on the outside of the turn; they
+    // meet where the circles cross.
+    const WzGeVector3d z(0, 0, 1);
+    const WzGePoint3d c1(0, 5, 0), c2(-std::sin(1.0), std::cos(1.0), 0);
+    const double quarter = 0.5 * kDgApplierTestPi;
+    WzArray<WzSharedPtr<WzGeCurve3d>> list;
+    list.append(WzSharedPtr<WzGeCurve3d>(new WzGeCircArc3d(c1, z, WzGeVector3d(1, 0, 0), 5.0, -quarter - 1.0, -quarter)));
+    list.append(WzSharedPtr<WzGeCurve3d>(new WzGeCircArc3d(c2, z, WzGeVector3d(1, 0, 0), 1.0, 1.0 - quarter, 2.0 - quarter)));
+    const WzGeCompositeCurve3d composite(list);
+    WiredApplier w;
+    WzArray<WzSharedPtr<WzGeCurve3d>> pieces;
+    w.applier->offsetCompositeCurve(composite, pieces, z, -1.0);
+    ASSERT_EQ(pieces.length(), 2u);
+    WzGeInterval a, b;
+    pieces[0]->getInterval(a);
+    pieces[1]->getInterval(b);
+    const WzGePoint3d joint = pieces[0]->evalPoint(a.upperBound());
+    EXPECT_NEAR(joint.distanceTo(pieces[1]->evalPoint(b.lowerBound())), 0.0, 1e-9);
+    EXPECT_NEAR(joint.distanceTo(c1), 6.0, 1e-9);
+    EXPECT_NEAR(joint.distanceTo(c2), 2.0, 1e-9);
+    // Both arcs run on past the corner to reach it.
+    EXPECT_GT(a.upperBound(), -quarter);
+    EXPECT_LT(b.lowerBound(), 1.0 - quarter);
+    // Further apart the crossing is not near the corner: a bridge.
+    pieces.setLogicalLength(0);
+    w.applier->offsetCompositeCurve(composite, pieces, z, 0.5);
+    ASSERT_EQ(pieces.length(), 3u);
+    EXPECT_EQ(pieces[1]->type(), kLineSeg3d);
+}
+
 }  // namespace
 }  // namespace dg_linetype_test
