@@ -35,6 +35,22 @@ void dgCutOutline(WzArray<WzGePoint3d>& outline, const WzGePoint3d& origin, cons
     }
     outline = kept;
 }
+
+// The end of a line (or its start, for a plane facing back) moved onto a
+// plane it crosses (kept: the signed distance along the normal not above 0).
+void dgCutLine(WzArray<WzGePoint3d>& line, const WzGePoint3d& origin, const WzGeVector3d& normal)
+{
+    if (line.length() != 2 || normal.isZeroLength()) return;
+    const WzGeVector3d u = normal.normal();
+    const WzGePoint3d a = line[0], b = line[1];
+    const double da = (a - origin).dotProduct(u), db = (b - origin).dotProduct(u);
+    if (!((da <= 0.0) != (db <= 0.0))) return;
+    const WzGePoint3d x = a + (b - a) * (da / (da - db));
+    if (db > 0.0)
+        line[1] = x;
+    else
+        line[0] = x;
+}
 }  // namespace
 
 bool WzGiDgLinetyperImpl::strokeWidths(const WzGiDgLinetypeStroke& s, double from, double to, double& w0,
@@ -194,30 +210,14 @@ void WzGiDgLinetyperImpl::addStroke(double from, double to, const WzGiDgLinetype
             pCurve->getSamplePoints(t0, t1, dev, pts, &params);
     };
 
-    double w0 = 0.0, w1 = 0.0;
-    bool absolute = false;
-    const bool wide = strokeWidths(stroke, from, to, w0, w1, absolute);
-    const double widthScale = absolute ? 1.0 : m_effectiveScale;
-    // Widths that overflow at this scale count as none.
-    if (!wide || !std::isfinite(w0 / 2.0 * widthScale) || !std::isfinite(w1 / 2.0 * widthScale))
-    {
-        sample(a0, a1);
-        if (pts.length() < 2) return;
-        if (m_pTraits && !m_pExtrusion) scope.setFillType(2);
-        emitLine(pts.length(), pts.asArrayPtr());
-        scope.restore();
-        return;
-    }
-
-    sample(a0, a1);
-    if (pts.length() < 2 || params.length() != pts.length()) return;
     const bool polyline = pCurve->type() == kPolyline3d;
     WzGePoint3d endPoint, startPoint;
     WzGeVector3d endTangent, startTangent;
-    if (hasEnd || hasStart)
-    {
-        // The centre line goes on straight to the stroke's nominal ends, so
-        // that the width profile is that of the whole stroke.
+    // The centre line goes on straight past the clips to the stroke's
+    // nominal ends, so that a straight stroke keeps its direction and a
+    // wide one the width profile of the whole stroke; what lies past a clip
+    // is cut off afterwards.
+    const auto extendPastClips = [&]() {
         if (!polyline) WzGiDgStrokeGeometry::reparameterizeByChord(pts, params);
         const double Q = params.last() - params.first();
         if (hasEnd)
@@ -247,7 +247,35 @@ void WzGiDgLinetyperImpl::addStroke(double from, double to, const WzGiDgLinetype
             pts.insertAt(0, tl < kDgStrokeOutTol ? startPoint : startPoint - startTangent * (l / tl));
             params.insertAt(0, params.first() - l);
         }
+    };
+
+    double w0 = 0.0, w1 = 0.0;
+    bool absolute = false;
+    const bool wide = strokeWidths(stroke, from, to, w0, w1, absolute);
+    const double widthScale = absolute ? 1.0 : m_effectiveScale;
+    // Widths that overflow at this scale count as none.
+    if (!wide || !std::isfinite(w0 / 2.0 * widthScale) || !std::isfinite(w1 / 2.0 * widthScale))
+    {
+        sample(a0, a1);
+        if (pts.length() < 2) return;
+        if (straight && (hasEnd || hasStart) && params.length() == pts.length())
+        {
+            // One straight line laid on past its clips, then cut square to
+            // the curve at each.
+            extendPastClips();
+            if (pts.length() != 2) return;
+            if (hasEnd) dgCutLine(pts, endPoint, endTangent);
+            if (hasStart) dgCutLine(pts, startPoint, -startTangent);
+        }
+        if (m_pTraits && !m_pExtrusion) scope.setFillType(2);
+        emitLine(pts.length(), pts.asArrayPtr());
+        scope.restore();
+        return;
     }
+
+    sample(a0, a1);
+    if (pts.length() < 2 || params.length() != pts.length()) return;
+    if (hasEnd || hasStart) extendPastClips();
     WzGiDgStrokeGeometry::OutlineInput in;
     in.pStroke = &stroke;
     in.startHalfWidth = w0 / 2.0 * widthScale;

@@ -895,5 +895,46 @@ TEST_F(DgSymbolPlacementTest, PrimitivesOfASymbolThatAreNotNumbersAreLeftOut)
             EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) << call.op;
     }
 }
+TEST_F(DgLinetyperNodeTest, StraightStrokesPastAClipAreLaidOnThenCutSquare)
+{
+    // A straight stroke from 0.3 before the end of a quarter arc of radius 5
+    // to 0.2 past it: its chord goes on along the end tangent to the
+    // nominal end and is cut where it meets the line square to the curve at
+    // the end (x = 0), short of the end point (0, 5).
+    redir().setLinetype(idOf(&dashed), 1, 0);
+    const double quarter = 1.5707963267948966;
+    const WzGeCircArc3d arc(WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), 5.0, 0.0, quarter);
+    const WzGePoint3d start(5 * std::cos(quarter - 0.3), 5 * std::sin(quarter - 0.3), 0);
+    const double chord = 10 * std::sin(0.15);
+    const WzGePoint3d nominal(-chord / 0.3 * 0.2, 5, 0);
+    const double y = start.y + (nominal.y - start.y) * (start.x / (start.x - nominal.x));
+    WzGiDgLinetypeStroke s = stroke(WzGiDgLinetypeStroke::kDash | WzGiDgLinetypeStroke::kStraight, 1);
+    // And the same mirrored: from 0.2 before the start to 0.3 after it.
+    const double endClip = quarter, startClip = 0.0;
+    struct Case
+    {
+        double from, to;
+        const double* pEnd;
+        const double* pStart;
+        WzGePoint3d first, last;
+    };
+    const Case cases[] = {
+        {quarter - 0.3, quarter + 0.2, &endClip, nullptr, start, WzGePoint3d(0, y, 0)},
+        {-0.2, 0.3, nullptr, &startClip, WzGePoint3d(y, 0, 0), WzGePoint3d(start.y, start.x, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        sink.clear();
+        node().setCurve(&arc);
+        node().addStroke(c.from, c.to, s, c.pEnd, c.pStart);
+        const std::vector<ConveyorCall> lines = callsOf("polyline");
+        ASSERT_EQ(lines.size(), 1u);
+        ASSERT_EQ(lines[0].points.size(), 2u);
+        EXPECT_NEAR(lines[0].points[0].distanceTo(c.first), 0.0, 1e-9);
+        EXPECT_NEAR(lines[0].points[1].distanceTo(c.last), 0.0, 1e-9);
+    }
+    EXPECT_LT(y, 5.0 - 0.05);
+    node().setCurve(nullptr);
+}
 }  // namespace
 }  // namespace dg_linetype_test
