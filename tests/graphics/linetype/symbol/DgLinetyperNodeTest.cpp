@@ -13,6 +13,8 @@
 #include "gi/linetype/WzGiLinetypeRedirImpl.h"
 #include "gi/linetype/symbol/WzGiDgFlagSaver.h"
 #include "gi/linetype/symbol/WzGiDgLinetyperImpl.h"
+#include "gi/linetype/symbol/WzGiDgSymDrawable.h"
+#include "gi/linetype/symbol/WzGiDgSymRecorder.h"
 #include "graphics/conveyor/ConveyorTestSink.h"
 #include "graphics/linetype/LinetypeFixture.h"
 #include "graphics/linetype/symbol/DgLinetypeFixture.h"
@@ -935,6 +937,65 @@ TEST_F(DgLinetyperNodeTest, StraightStrokesPastAClipAreLaidOnThenCutSquare)
     }
     EXPECT_LT(y, 5.0 - 0.05);
     node().setCurve(nullptr);
+}
+TEST_F(DgLinetyperNodeTest, ModelTransformsInsideASymbolShapeItsRecording)
+{
+    // A symbol pushing a move by (2, 3) with a scale of 2, inside it a turn
+    // by 90 degrees, and a transform that is not one; what it draws after
+    // the pops is in its own units again.
+    class TransformingBlock : public WzGiDrawable
+    {
+    public:
+        std::uint32_t setAttributes(WzGiDrawableTraits*) override { return 0; }
+        bool worldDraw(WzGiWorldDraw* pWd) override
+        {
+            WzGiWorldGeometry& g = pWd->geometry();
+            const WzGePoint3d unit[2] = {{0, 0, 0}, {1, 0, 0}};
+            WzGeMatrix3d twice, none;
+            twice.setToScaling(2.0);
+            none.setToScaling(0.0);
+            g.pushModelTransform(WzGeMatrix3d::translation(WzGeVector3d(2, 3, 0)) * twice);
+            seen = g.getModelToWorldTransform();
+            g.polyline(2, unit, nullptr, -1);
+            g.pushModelTransform(WzGeMatrix3d::rotation(1.5707963267948966, WzGeVector3d(0, 0, 1)));
+            g.polyline(2, unit, nullptr, -1);
+            g.popModelTransform();
+            g.pushModelTransform(none);
+            g.polyline(2, unit, nullptr, -1);
+            g.popModelTransform();
+            g.popModelTransform();
+            // An unbalanced pop changes nothing.
+            g.popModelTransform();
+            g.polyline(2, unit, nullptr, -1);
+            return true;
+        }
+        bool isPersistent() const override { return true; }
+        WzDbObjectId id() const override { return WzDbObjectId(); }
+        void setGsNode(WzGsCache*) override {}
+        WzGsCache* gsNode() const override { return nullptr; }
+        void addReference() override {}
+        void releaseReference() override {}
+        WzGeMatrix3d seen;
+    } block;
+    const WzSmartPtr<WzGiDgSymDrawable> symbol = WzGiDgSymDrawable::create();
+    ASSERT_TRUE(WzGiDgSymRecorder::recordSymbol(*symbol, block, &context));
+    EXPECT_NEAR(block.seen.entry[0][0], 2.0, 1e-12);
+    EXPECT_NEAR(block.seen.entry[1][3], 3.0, 1e-12);
+    WzGeExtents3d box;
+    ASSERT_EQ(symbol->bounds(box), 0);
+    EXPECT_NEAR(box.minPoint().distanceTo(WzGePoint3d(0, 0, 0)), 0.0, 1e-9);
+    EXPECT_NEAR(box.maxPoint().distanceTo(WzGePoint3d(4, 5, 0)), 0.0, 1e-9);
+    RecordingSink played;
+    wzGiDgPlaySymbol(*symbol, &played, context, false, false);
+    const std::vector<std::pair<WzGePoint3d, WzGePoint3d>> expected = {
+        {{2, 3, 0}, {4, 3, 0}}, {{2, 3, 0}, {2, 5, 0}}, {{0, 0, 0}, {1, 0, 0}}};
+    ASSERT_EQ(played.calls.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        ASSERT_EQ(played.calls[i].points.size(), 2u) << i;
+        EXPECT_NEAR(played.calls[i].points[0].distanceTo(expected[i].first), 0.0, 1e-9) << i;
+        EXPECT_NEAR(played.calls[i].points[1].distanceTo(expected[i].second), 0.0, 1e-9) << i;
+    }
 }
 }  // namespace
 }  // namespace dg_linetype_test
