@@ -383,6 +383,16 @@ bool dgPieceBisector(const WzGePolyline3d& polyline, int k, WzGeVector3d& normal
     normal = sum.normal();
     return true;
 }
+
+// The distance of a point from the segment v0 -> v1.
+double dgPieceDistance(const WzGePoint3d& p, const WzGePoint3d& v0, const WzGePoint3d& v1)
+{
+    const WzGeVector3d d = v1 - v0;
+    const double dd = d.dotProduct(d);
+    double t = dd > 0.0 ? (p - v0).dotProduct(d) / dd : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return p.distanceTo(v0 + d * t);
+}
 }  // namespace
 
 void WzGiDgStrokeGeometry::emitPieces(const PiecesOutput& out, const WzArray<WzGePoint3d>& points,
@@ -393,6 +403,16 @@ void WzGiDgStrokeGeometry::emitPieces(const PiecesOutput& out, const WzArray<WzG
     const int vertices = polyline.numFitPoints();
     if (first < 0) first = 0;
     if (last > vertices - 2) last = vertices - 2;
+    // Each point's distance from the nearest segment of the range.
+    WzArray<double> nearest;
+    nearest.setLogicalLength(points.length());
+    for (std::uint32_t i = 0; i < points.length(); ++i)
+    {
+        double best = HUGE_VAL;
+        for (std::int64_t c = first; c <= last; ++c)
+            best = std::fmin(best, dgPieceDistance(points[i], polyline.vertexAt(int(c)), polyline.vertexAt(int(c + 1))));
+        nearest[i] = best;
+    }
     WzArray<WzGePoint3d> piece;
     for (std::int64_t c = first; c <= last; ++c)
     {
@@ -403,10 +423,12 @@ void WzGiDgStrokeGeometry::emitPieces(const PiecesOutput& out, const WzArray<WzG
         const bool startPlane = c > first && dgPieceBisector(polyline, int(c), n0);
         const bool endPlane = c < last && dgPieceBisector(polyline, int(c + 1), n1);
         piece.setLogicalLength(0);
-        for (const WzGePoint3d& p : points)
+        for (std::uint32_t i = 0; i < points.length(); ++i)
         {
+            const WzGePoint3d& p = points[i];
             if (startPlane && (p - v0).dotProduct(n0) < -kDgPieceSlack) continue;
             if (endPlane && (p - v1).dotProduct(n1) > kDgPieceSlack) continue;
+            if (dgPieceDistance(p, v0, v1) > nearest[i] + kDgPieceSlack) continue;
             piece.append(p);
         }
         if (out.pTraits) out.pTraits->setSelectionMarker(out.baseMarker + c);

@@ -73,7 +73,9 @@ public:
     // The outline (filled) or line of a stroke over several segments of a
     // polyline, sent as one primitive per segment with its own selection
     // marker (base + segment index): each segment keeps the points between
-    // the bisector planes at its inner vertices. Segments first..last.
+    // the bisector planes at its inner vertices that lie no farther from it
+    // than from any other segment (a path turning back brings the points of
+    // another segment into its slab). Segments first..last.
     struct PiecesOutput
     {
         WzGiConveyorGeometry* pDestination = nullptr;

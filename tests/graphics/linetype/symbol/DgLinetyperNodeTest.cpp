@@ -348,6 +348,56 @@ TEST_F(DgLinetyperNodeTest, StrokesOverSeveralSegmentsGoOutPieceByPiece)
     }
     redir().output().setDestination(sink);
 }
+TEST_F(DgLinetyperNodeTest, PiecesOfAPathTurningBackKeepOnlyTheirOwnPoints)
+{
+    // A U of 6, 1 and 6: the bisector plane at the first corner also has the
+    // far side of the U behind it, which still belongs to the last segment.
+    struct MarkingSink : RecordingSink
+    {
+        void polylineProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d* pN, const WzGeVector3d* pE,
+                          std::int64_t m) override
+        {
+            RecordingSink::polylineProc(n, p, pN, pE, m);
+            markers.push_back(pTraits->marker);
+        }
+        void polygonProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d* pN, const WzGeVector3d* pE) override
+        {
+            RecordingSink::polygonProc(n, p, pN, pE);
+            markers.push_back(pTraits->marker);
+        }
+        simplifier_test::KeepingTraits* pTraits = nullptr;
+        std::vector<std::int64_t> markers;
+    } marking;
+    marking.pTraits = &context.traitsObject;
+    redir().output().setDestination(marking);
+    FakeDgLinetypeRecord thin, wide;
+    thin.components.append(component({stroke(1, 20), stroke(0, 1)}));
+    WzGiDgLinetypeStroke w = stroke(1, 20);
+    w.m_widthMode = WzGiDgLinetypeStroke::kBothSides;
+    w.m_startWidth = w.m_endWidth = 0.2;
+    wide.components.append(component({w, stroke(0, 1)}));
+    context.records.add(thin);
+    context.records.add(wide);
+    const WzGePoint3d pts[4] = {{0, 0, 0}, {6, 0, 0}, {6, 1, 0}, {0, 1, 0}};
+    for (FakeDgLinetypeRecord* pRecord : {&thin, &wide})
+    {
+        const bool filled = pRecord == &wide;
+        const char* name = filled ? "wide" : "thin";
+        redir().setLinetype(idOf(pRecord), 1, 0);
+        marking.clear();
+        marking.markers.clear();
+        WzGiDgFlagSaver saver(node().dgApplier().flags(), WzGiDgLinetypeApplierImpl::kMarkerPerPiece, true);
+        node().dgApplier().setBaseMarker(0);
+        source.destination().polylineProc(4, pts, nullptr, nullptr, -1);
+        ASSERT_EQ(marking.calls.size(), 3u) << name;
+        EXPECT_EQ(marking.markers, (std::vector<std::int64_t>{0, 1, 2})) << name;
+        // The first segment's piece stays by y = 0, the last one's by y = 1.
+        for (const WzGePoint3d& p : marking.calls[0].points) EXPECT_LE(p.y, 0.1 + 1e-9) << name;
+        for (const WzGePoint3d& p : marking.calls[2].points) EXPECT_GE(p.y, 0.9 - 1e-9) << name;
+        EXPECT_EQ(marking.calls[0].points.size(), filled ? 4u : 2u) << name;
+    }
+    redir().output().setDestination(sink);
+}
 }  // namespace
 }  // namespace dg_linetype_test
 
