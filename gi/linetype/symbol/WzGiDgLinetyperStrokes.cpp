@@ -37,19 +37,22 @@ void dgCutOutline(WzArray<WzGePoint3d>& outline, const WzGePoint3d& origin, cons
 }
 
 // The end of a line (or its start, for a plane facing back) moved onto a
-// plane it crosses (kept: the signed distance along the normal not above 0).
-void dgCutLine(WzArray<WzGePoint3d>& line, const WzGePoint3d& origin, const WzGeVector3d& normal)
+// plane it crosses (kept: the signed distance along the normal not above 0);
+// false when the whole line lies beyond the plane.
+bool dgCutLine(WzArray<WzGePoint3d>& line, const WzGePoint3d& origin, const WzGeVector3d& normal)
 {
-    if (line.length() != 2 || normal.isZeroLength()) return;
+    if (line.length() != 2 || normal.isZeroLength()) return true;
     const WzGeVector3d u = normal.normal();
     const WzGePoint3d a = line[0], b = line[1];
     const double da = (a - origin).dotProduct(u), db = (b - origin).dotProduct(u);
-    if (!((da <= 0.0) != (db <= 0.0))) return;
+    if (da > 0.0 && db > 0.0) return false;
+    if (!((da <= 0.0) != (db <= 0.0))) return true;
     const WzGePoint3d x = a + (b - a) * (da / (da - db));
     if (db > 0.0)
         line[1] = x;
     else
         line[0] = x;
+    return true;
 }
 }  // namespace
 
@@ -264,8 +267,15 @@ void WzGiDgLinetyperImpl::addStroke(double from, double to, const WzGiDgLinetype
             // the curve at each.
             extendPastClips();
             if (pts.length() != 2) return;
-            if (hasEnd) dgCutLine(pts, endPoint, endTangent);
-            if (hasStart) dgCutLine(pts, startPoint, -startTangent);
+            // A curve turning back within the stroke can leave the laid-on
+            // line wholly past a clip: the chord between the clips is drawn.
+            if ((hasEnd && !dgCutLine(pts, endPoint, endTangent)) ||
+                (hasStart && !dgCutLine(pts, startPoint, -startTangent)))
+            {
+                pts.setLogicalLength(0);
+                pts.append(pCurve->evalPoint(a0));
+                pts.append(pCurve->evalPoint(a1));
+            }
         }
         if (m_pTraits && !m_pExtrusion) scope.setFillType(2);
         emitLine(pts.length(), pts.asArrayPtr());

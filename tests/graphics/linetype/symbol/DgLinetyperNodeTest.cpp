@@ -986,6 +986,18 @@ TEST_F(DgLinetyperNodeTest, StraightStrokesPastAClipAreLaidOnThenCutSquare)
         EXPECT_NEAR(lines[0].points[1].distanceTo(c.last), 0.0, 1e-9);
     }
     EXPECT_LT(y, 5.0 - 0.05);
+    // Over most of a circle the laid-on line lies wholly past the clip's
+    // square: the chord between the stroke's start and the clip is drawn.
+    const WzGeCircArc3d most(WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), 5.0, 0.0, 5.0);
+    const double mostEnd = 5.0;
+    sink.clear();
+    node().setCurve(&most);
+    node().addStroke(1.0, 5.5, s, &mostEnd, nullptr);
+    const std::vector<ConveyorCall> lines = callsOf("polyline");
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0].points.size(), 2u);
+    EXPECT_NEAR(lines[0].points[0].distanceTo(most.evalPoint(1.0)), 0.0, 1e-9);
+    EXPECT_NEAR(lines[0].points[1].distanceTo(most.evalPoint(5.0)), 0.0, 1e-9);
     node().setCurve(nullptr);
 }
 TEST_F(DgLinetyperNodeTest, ModelTransformsInsideASymbolShapeItsRecording)
