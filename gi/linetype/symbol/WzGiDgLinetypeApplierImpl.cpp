@@ -84,6 +84,101 @@ bool dgSphereRoot(const WzGePoint3d& p0, const WzGePoint3d& p1, const WzGePoint3
     if (g < -kDgApplierTol) return false;
     return bLast || g <= 1.0000000001;
 }
+
+// A circle or ellipse as centre + a cos t + b sin t in its own parameter,
+// taken whole (the joins of offset pieces look beyond their intervals).
+struct DgConic
+{
+    WzGePoint3d centre;
+    WzGeVector3d a, b;
+};
+
+bool dgConicOf(const WzGeCurve3d& c, DgConic& k)
+{
+    if (c.type() == kCircArc3d)
+        k.centre = static_cast<const WzGeCircArc3d&>(c).center();
+    else if (c.type() == kEllipArc3d)
+        k.centre = static_cast<const WzGeEllipArc3d&>(c).center();
+    else
+        return false;
+    k.a = c.evalPoint(0.0) - k.centre;
+    k.b = c.evalPoint(1.5707963267948966) - k.centre;
+    return !k.a.isZeroLength() && !k.b.isZeroLength() && !k.a.isParallelTo(k.b);
+}
+
+// The coordinates of w in the conic's axes (least squares in its plane).
+bool dgConicCoords(const DgConic& k, const WzGeVector3d& w, double& u, double& v)
+{
+    const double aa = k.a.dotProduct(k.a), ab = k.a.dotProduct(k.b), bb = k.b.dotProduct(k.b);
+    const double det = aa * bb - ab * ab;
+    if (!(std::fabs(det) > 0.0)) return false;
+    const double wa = w.dotProduct(k.a), wb = w.dotProduct(k.b);
+    u = (wa * bb - wb * ab) / det;
+    v = (wb * aa - wa * ab) / det;
+    return std::isfinite(u) && std::isfinite(v);
+}
+
+// Where the line p + s d meets the conic: up to two points with their s.
+int dgLineConic(const DgConic& k, const WzGePoint3d& p, const WzGeVector3d& d, WzGePoint3d out[2], double s[2])
+{
+    double u0, v0, du, dv;
+    if (!dgConicCoords(k, p - k.centre, u0, v0) || !dgConicCoords(k, d, du, dv)) return 0;
+    const double qa = du * du + dv * dv, qb = 2.0 * (u0 * du + v0 * dv), qc = u0 * u0 + v0 * v0 - 1.0;
+    if (!(qa > 0.0)) return 0;
+    const double disc = qb * qb - 4.0 * qa * qc;
+    if (!(disc >= 0.0)) return 0;
+    const double r = std::sqrt(disc);
+    s[0] = (-qb - r) / (2.0 * qa);
+    s[1] = (-qb + r) / (2.0 * qa);
+    for (int i = 0; i < 2; ++i) out[i] = p + d * s[i];
+    return disc > 0.0 ? 2 : 1;
+}
+
+// Where two coplanar circles meet.
+int dgCircleCircle(const DgConic& k1, const DgConic& k2, WzGePoint3d out[2])
+{
+    const double r1 = k1.a.length(), r2 = k2.a.length();
+    const WzGeVector3d between = k2.centre - k1.centre;
+    const double dist = between.length();
+    if (!(dist > kDgApplierTol) || dist > r1 + r2 + kDgApplierTol || dist < std::fabs(r1 - r2) - kDgApplierTol)
+        return 0;
+    const WzGeVector3d e = between / dist;
+    const WzGeVector3d n = k1.a.crossProduct(k1.b);
+    if (n.isZeroLength()) return 0;
+    const WzGeVector3d across = n.normal().crossProduct(e);
+    const double along = (r1 * r1 - r2 * r2 + dist * dist) / (2.0 * dist);
+    const double h = std::sqrt(std::fmax(0.0, r1 * r1 - along * along));
+    out[0] = k1.centre + e * along + across * h;
+    out[1] = k1.centre + e * along - across * h;
+    return h > 0.0 ? 2 : 1;
+}
+
+// Moves the end (or the start) of an arc-like piece onto a point of its
+// whole curve; false when the point does not lie inside its interval.
+bool dgCutConicAt(WzGeCurve3d& arc, const WzGePoint3d& x, bool bEnd)
+{
+    DgConic k;
+    double u, v;
+    if (!dgConicOf(arc, k) || !dgConicCoords(k, x - k.centre, u, v)) return false;
+    double lo, hi;
+    dgInterval(arc, lo, hi);
+    constexpr double kTwoPi = 6.283185307179586;
+    double t = std::atan2(v, u);
+    const double ref = bEnd ? hi : lo;
+    t += kTwoPi * std::round((ref - t) / kTwoPi);
+    if (!std::isfinite(t) || !(bEnd ? t > lo : t < hi)) return false;
+    if (!arc.evalPoint(t).isEqualTo(x, WzGeTolerance(1e-8, 1e-8))) return false;
+    return arc.setInterval(bEnd ? WzGeInterval(lo, t) : WzGeInterval(t, hi));
+}
+
+// The point of the candidates nearest to p.
+int dgNearest(const WzGePoint3d* candidates, int count, const WzGePoint3d& p)
+{
+    int best = -1;
+    for (int i = 0; i < count; ++i)
+        if (best < 0 || candidates[i].distanceTo(p) < candidates[best].distanceTo(p)) best = i;
+    return best;
+}
 }  // namespace
 
 WzGiDgLinetypeApplierImpl::WzGiDgLinetypeApplierImpl() = default;
@@ -109,10 +204,12 @@ void WzGiDgLinetypeApplierImpl::intervalOf(const WzGeCurve3d* pCurve, double& lo
 
 const WzGiDgCurveLengths& WzGiDgLinetypeApplierImpl::lengthsOf(const WzGeCurve3d& curve, double lo, double hi)
 {
-    if (m_pLengthsOf != &curve || m_lengthsLo != lo || m_lengthsHi != hi)
+    if (m_pLengthsOf != &curve || m_lengthsGeneration != m_curveGeneration || m_lengthsLo != lo ||
+        m_lengthsHi != hi)
     {
         m_lengths.build(curve, lo, hi, m_deviation);
         m_pLengthsOf = &curve;
+        m_lengthsGeneration = m_curveGeneration;
         m_lengthsLo = lo;
         m_lengthsHi = hi;
     }
@@ -590,7 +687,7 @@ bool WzGiDgLinetypeApplierImpl::apply(const WzGeCurve3d& curve, SegTaker&, int)
     if (!iv.isBounded() || !m_pComponents) return false;
     m_pCurve = &curve;
     m_interval = iv;
-    m_pLengthsOf = nullptr;
+    ++m_curveGeneration;
     if (m_pState) m_pState->load(traits());
     struct Release
     {
@@ -598,7 +695,7 @@ bool WzGiDgLinetypeApplierImpl::apply(const WzGeCurve3d& curve, SegTaker&, int)
         ~Release()
         {
             self.m_pCurve = nullptr;
-            self.m_pLengthsOf = nullptr;
+            ++self.m_curveGeneration;
         }
     } release{*this};
     for (const WzGiDgLinetypeComponent& comp : *m_pComponents)
@@ -635,10 +732,21 @@ bool WzGiDgLinetypeApplierImpl::applyComponent(const WzGiDgLinetypeComponent& co
         m_pDgTaker->setCurve(pC);
         vertexModeRan = true;
     }
+    // Runs after the offset curve is released: its lengths go with it.
+    struct ForgetOffset
+    {
+        std::uint64_t& generation;
+        bool made = false;
+        ~ForgetOffset()
+        {
+            if (made) ++generation;
+        }
+    } forgetOffset{m_curveGeneration};
     WzSharedPtr<WzGeCurve3d> offset;
     const WzGeCurve3d* pUse = nullptr;
     if (std::fabs(comp.m_offset) > kDgApplierTol && !(m_flags & kNoOffsetsOrEndSymbols))
     {
+        forgetOffset.made = true;
         if (!offsetComponentCurve(comp, offset)) return false;
         pUse = offset.get();
         m_pDgTaker->setCurve(pUse);
@@ -706,7 +814,7 @@ bool WzGiDgLinetypeApplierImpl::applyPerSegment(const WzGiDgLinetypeComponent& c
             m_pCurve = pSeg;
             m_interval = WzGeInterval(1e-12);
             pSeg->getInterval(m_interval);
-            m_pLengthsOf = nullptr;
+            ++m_curveGeneration;
             if (!applyComponent(comp)) return false;
         }
         return true;
@@ -732,10 +840,10 @@ bool WzGiDgLinetypeApplierImpl::applyPerSegment(const WzGiDgLinetypeComponent& c
             m_pCurve = &segment;
             m_interval = WzGeInterval(1e-12);
             segment.getInterval(m_interval);
-            m_pLengthsOf = nullptr;
+            ++m_curveGeneration;
             if (!applyComponent(comp)) return false;
         }
-        m_pLengthsOf = nullptr;
+        ++m_curveGeneration;
         return true;
     }
     return false;
@@ -746,6 +854,8 @@ bool WzGiDgLinetypeApplierImpl::offsetComponentCurve(const WzGiDgLinetypeCompone
 {
     out.reset();
     if (!m_pCurve || !m_pDgTaker) return false;
+    // A new curve, whatever address it gets.
+    ++m_curveGeneration;
     WzGeVector3d n;
     m_pDgTaker->curveNormal(n);
     if (n.isZeroLength()) n = WzGeVector3d(0, 0, 1);
@@ -797,13 +907,23 @@ void WzGiDgLinetypeApplierImpl::offsetCompositeCurve(const WzGeCompositeCurve3d&
     const std::uint32_t count = list.length();
     WzGePoint3d prevEnd;
     bool havePrev = false;
+    // The previous piece itself (not a segment bridging to it) and whether
+    // it is linear or arc-like.
+    std::uint32_t prevIndex = 0;
+    bool prevLinear = false, prevArc = false;
+    const auto endOf = [](const WzGeCurve3d& c) {
+        double a, b;
+        dgInterval(c, a, b);
+        return c.evalPoint(b);
+    };
     for (std::uint32_t i = 0; i < count; ++i)
     {
         const WzGeCurve3d& seg = *list[i];
         double lo, hi;
         dgInterval(seg, lo, hi);
         WzSharedPtr<WzGeCurve3d> piece;
-        if (dgIsLinear(seg))
+        const bool linear = dgIsLinear(seg);
+        if (linear)
         {
             WzArray<WzGePoint3d> points;
             dgVertices(seg, points);
@@ -835,6 +955,8 @@ void WzGiDgLinetypeApplierImpl::offsetCompositeCurve(const WzGeCompositeCurve3d&
             WzGiDgStrokeGeometry::offsetPolyline(points, moved, n, d);
             if (front) moved.removeAt(0);
             if (back) moved.removeLast();
+            // After an arc the line starts where the arc was made to end.
+            if (havePrev && prevArc && !moved.isEmpty()) moved[0] = prevEnd;
             if (moved.length() >= 2)
                 piece = WzSharedPtr<WzGeCurve3d>(new WzGePolyline3d(moved));
             else
@@ -847,13 +969,114 @@ void WzGiDgLinetypeApplierImpl::offsetCompositeCurve(const WzGeCompositeCurve3d&
         }
         else
             piece = WzSharedPtr<WzGeCurve3d>(new WzGeOffsetCurve3d(&seg, n, d));
+        const bool arc = dgIsArcLike(*piece);
         double a, b;
         dgInterval(*piece, a, b);
         const WzGePoint3d start = piece->evalPoint(a);
-        if (havePrev && !(start - prevEnd).isZeroLength())
-            out.append(WzSharedPtr<WzGeCurve3d>(new WzGeLineSeg3d(prevEnd, start)));
-        prevEnd = piece->evalPoint(b);
-        havePrev = true;
+        bool joined = false;
+        if (havePrev && arc)
+        {
+            // A corner before an arc: the pieces meet where they cross, when
+            // that is near the corner.
+            DgConic k;
+            WzGePoint3d x[2];
+            int found = 0;
+            const double reach = 0.5 * prevEnd.distanceTo(start);
+            if (dgConicOf(*piece, k))
+            {
+                if (prevArc && piece->type() == kCircArc3d && out[prevIndex]->type() == kCircArc3d)
+                {
+                    DgConic before;
+                    if (dgConicOf(*out[prevIndex], before)) found = dgCircleCircle(before, k, x);
+                }
+                else if (prevLinear)
+                {
+                    WzArray<WzGePoint3d> last;
+                    dgVertices(*out[prevIndex], last);
+                    double s[2];
+                    if (last.length() >= 2)
+                        found = dgLineConic(k, last[last.length() - 2], last.last() - last[last.length() - 2], x, s);
+                }
+            }
+            const int best = dgNearest(x, found, prevEnd);
+            if (best >= 0 && x[best].distanceTo(prevEnd) < reach)
+            {
+                const WzGePoint3d at = x[best];
+                if (prevArc)
+                {
+                    // Both arcs are copies of this call's own.
+                    WzGeCurve3d* pBefore = out[prevIndex].get();
+                    if (dgCutConicAt(*piece.get(), at, false))
+                    {
+                        if (dgCutConicAt(*pBefore, at, true))
+                            joined = true;
+                        else
+                            piece->setInterval(WzGeInterval(a, b));
+                    }
+                }
+                else if (dgCutConicAt(*piece.get(), at, false))
+                {
+                    WzArray<WzGePoint3d> last;
+                    dgVertices(*out[prevIndex], last);
+                    last[last.length() - 1] = at;
+                    out[prevIndex] = WzSharedPtr<WzGeCurve3d>(new WzGePolyline3d(last));
+                    joined = true;
+                }
+                if (joined) prevEnd = at;
+            }
+        }
+        if (havePrev && !joined)
+        {
+            if (!(start - prevEnd).isZeroLength())
+                out.append(WzSharedPtr<WzGeCurve3d>(new WzGeLineSeg3d(prevEnd, start)));
+        }
         out.append(piece);
+        prevIndex = out.length() - 1;
+        prevLinear = linear;
+        prevArc = arc;
+        prevEnd = endOf(*piece);
+        havePrev = true;
+        if (linear || i + 1 >= count) continue;
+        // The corner to the next segment: where the offsets of both sides
+        // meet (as a polyline's mitre would put it).
+        const WzGeCurve3d& next = *list[i + 1];
+        double na, nb;
+        dgInterval(next, na, nb);
+        const WzGePoint3d v = seg.evalPoint(hi);
+        WzArray<WzGePoint3d> corner, moved;
+        corner.append(v - dgDerivative(seg, hi));
+        corner.append(v);
+        corner.append(v + dgDerivative(next, na));
+        WzGiDgStrokeGeometry::offsetPolyline(corner, moved, n, d);
+        if (moved.length() < 3) continue;
+        const WzGePoint3d q1 = moved[1], q2 = moved[2];
+        const bool nextLinear = dgIsLinear(next);
+        bool ended = false;
+        DgConic k;
+        if (arc && nextLinear && dgConicOf(*piece, k))
+        {
+            WzGePoint3d x[2];
+            double s[2];
+            const int found = dgLineConic(k, q1, q2 - q1, x, s);
+            // Only ahead of the corner along the next line.
+            WzGePoint3d ahead[2];
+            int kept = 0;
+            for (int j = 0; j < found; ++j)
+                if (s[j] >= 0.0) ahead[kept++] = x[j];
+            const int best = dgNearest(ahead, kept, q1);
+            if (best >= 0 && ahead[best].distanceTo(q1) < 0.5 * q1.distanceTo(prevEnd) &&
+                dgCutConicAt(*piece.get(), ahead[best], true))
+            {
+                prevEnd = ahead[best];
+                ended = true;
+            }
+        }
+        // Two arcs meet where the next one starts.
+        if (ended || (arc && dgIsArcLike(next))) continue;
+        if (!(q1 - prevEnd).isZeroLength())
+        {
+            out.append(WzSharedPtr<WzGeCurve3d>(new WzGeLineSeg3d(prevEnd, q1)));
+            prevEnd = q1;
+        }
     }
 }

@@ -94,8 +94,12 @@ public:
     const WzGeCurve3d* currentCurve() const noexcept { return m_pCurve; }
     // The lengths of the curve the last component was fitted to.
     const WzGiDgCurveLengths& curveLengths() const noexcept { return m_lengths; }
-    // The curve those lengths belong to (null: none).
-    const WzGeCurve3d* curveLengthsOf() const noexcept { return m_pLengthsOf; }
+    // The curve those lengths belong to (null: none, or a curve the applier
+    // has since replaced).
+    const WzGeCurve3d* curveLengthsOf() const noexcept
+    {
+        return m_lengthsGeneration == m_curveGeneration ? m_pLengthsOf : nullptr;
+    }
     double deviation() const noexcept { return m_deviation; }
 
     // --- the steps of one component (public for the tests) ---------------------------------
@@ -116,7 +120,8 @@ public:
     bool applyPerSegment(const WzGiDgLinetypeComponent& component);
     bool offsetComponentCurve(const WzGiDgLinetypeComponent& component, WzSharedPtr<WzGeCurve3d>& out);
     // One piece per segment, each to the left of the travel for a positive
-    // distance; gaps between pieces are bridged by straight segments.
+    // distance, meeting their neighbours where they cross near a corner,
+    // else bridged to them by straight segments.
     void offsetCompositeCurve(const WzGeCompositeCurve3d& composite, WzArray<WzSharedPtr<WzGeCurve3d>>& out,
                               const WzGeVector3d& normal, double distance);
 
@@ -142,6 +147,11 @@ private:
     double m_phase = 0.0;
     WzGiDgCurveLengths m_lengths;
     const WzGeCurve3d* m_pLengthsOf = nullptr;
+    // Curves the applier makes and frees may come back at the same address
+    // with the same interval: every curve it makes or moves to starts a new
+    // generation, and lengths are reused only within their own.
+    std::uint64_t m_curveGeneration = 0;
+    std::uint64_t m_lengthsGeneration = 0;
     double m_lengthsLo = 0.0, m_lengthsHi = 0.0;
     WzArray<WzSharedPtr<WzGeCurve3d>> m_offsetBases;
 };

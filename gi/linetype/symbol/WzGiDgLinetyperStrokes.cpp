@@ -7,6 +7,7 @@
 #include "geometry/base/WzGeEntityKind.h"
 #include "geometry/curves/WzGeCachingCurve3d.h"
 #include "geometry/curves/WzGeCurve3d.h"
+#include "geometry/curves/WzGePolyline3d.h"
 #include "gi/WzGiTraitsGuards.h"
 #include "gi/linetype/symbol/WzGiDgLinetyperImpl.h"
 #include "gi/linetype/symbol/WzGiDgStrokeGeometry.h"
@@ -33,6 +34,25 @@ void dgCutOutline(WzArray<WzGePoint3d>& outline, const WzGePoint3d& origin, cons
             kept.append(a + (b - a) * (da / (da - db)));
     }
     outline = kept;
+}
+
+// The end of a line (or its start, for a plane facing back) moved onto a
+// plane it crosses (kept: the signed distance along the normal not above 0);
+// false when the whole line lies beyond the plane.
+bool dgCutLine(WzArray<WzGePoint3d>& line, const WzGePoint3d& origin, const WzGeVector3d& normal)
+{
+    if (line.length() != 2 || normal.isZeroLength()) return true;
+    const WzGeVector3d u = normal.normal();
+    const WzGePoint3d a = line[0], b = line[1];
+    const double da = (a - origin).dotProduct(u), db = (b - origin).dotProduct(u);
+    if (da > 0.0 && db > 0.0) return false;
+    if (!((da <= 0.0) != (db <= 0.0))) return true;
+    const WzGePoint3d x = a + (b - a) * (da / (da - db));
+    if (db > 0.0)
+        line[1] = x;
+    else
+        line[0] = x;
+    return true;
 }
 }  // namespace
 
@@ -144,8 +164,30 @@ void WzGiDgLinetyperImpl::addStroke(double from, double to, const WzGiDgLinetype
         if (!hasStart) from = a0;
         if (!hasEnd) to = a1;
     }
-    if ((m_pDgApplier->flags() & WzGiDgLinetypeApplierImpl::kMarkerPerPiece) && m_pTraits)
-        m_pTraits->setSelectionMarker(m_pDgApplier->baseMarker() + pieceIndexAt(a0));
+    const bool markerPerPiece = (m_pDgApplier->flags() & WzGiDgLinetypeApplierImpl::kMarkerPerPiece) != 0;
+    const std::int64_t firstPiece = markerPerPiece ? pieceIndexAt(a0) : 0;
+    if (markerPerPiece && m_pTraits) m_pTraits->setSelectionMarker(m_pDgApplier->baseMarker() + firstPiece);
+    // A stroke over several segments of a polyline goes out piece by piece,
+    // each with the marker of its segment.
+    const std::int64_t lastPiece = markerPerPiece && !stroke.isStraight() ? pieceIndexAt(a1) : firstPiece;
+    const bool byPieces = lastPiece != firstPiece && pCurve->type() == kPolyline3d;
+    WzGiDgStrokeGeometry::PiecesOutput piecesOut;
+    piecesOut.pDestination = &destinationGeometry();
+    piecesOut.pTraits = m_pTraits;
+    piecesOut.baseMarker = m_pDgApplier->baseMarker();
+    piecesOut.pNormal = &m_normal;
+    piecesOut.pExtrusion = m_pExtrusion;
+    const auto emitLine = [&](std::uint32_t count, const WzGePoint3d* pPoints) {
+        if (!byPieces)
+        {
+            destinationGeometry().polylineProc(count, pPoints, &m_normal, m_pExtrusion, -1);
+            return;
+        }
+        WzArray<WzGePoint3d> line;
+        for (std::uint32_t i = 0; i < count; ++i) line.append(pPoints[i]);
+        WzGiDgStrokeGeometry::emitPieces(piecesOut, line, *static_cast<const WzGePolyline3d*>(pCurve), firstPiece,
+                                         lastPiece, false);
+    };
 
     WzGiTraitsSaver scope(m_pContext, m_pTraits);
     // Lines and polylines sample at their vertices whatever the deviation.
@@ -171,30 +213,14 @@ void WzGiDgLinetyperImpl::addStroke(double from, double to, const WzGiDgLinetype
             pCurve->getSamplePoints(t0, t1, dev, pts, &params);
     };
 
-    double w0 = 0.0, w1 = 0.0;
-    bool absolute = false;
-    const bool wide = strokeWidths(stroke, from, to, w0, w1, absolute);
-    const double widthScale = absolute ? 1.0 : m_effectiveScale;
-    // Widths that overflow at this scale count as none.
-    if (!wide || !std::isfinite(w0 / 2.0 * widthScale) || !std::isfinite(w1 / 2.0 * widthScale))
-    {
-        sample(a0, a1);
-        if (pts.length() < 2) return;
-        if (m_pTraits && !m_pExtrusion) scope.setFillType(2);
-        destinationGeometry().polylineProc(pts.length(), pts.asArrayPtr(), &m_normal, m_pExtrusion, -1);
-        scope.restore();
-        return;
-    }
-
-    sample(a0, a1);
-    if (pts.length() < 2 || params.length() != pts.length()) return;
     const bool polyline = pCurve->type() == kPolyline3d;
     WzGePoint3d endPoint, startPoint;
     WzGeVector3d endTangent, startTangent;
-    if (hasEnd || hasStart)
-    {
-        // The centre line goes on straight to the stroke's nominal ends, so
-        // that the width profile is that of the whole stroke.
+    // The centre line goes on straight past the clips to the stroke's
+    // nominal ends, so that a straight stroke keeps its direction and a
+    // wide one the width profile of the whole stroke; what lies past a clip
+    // is cut off afterwards.
+    const auto extendPastClips = [&]() {
         if (!polyline) WzGiDgStrokeGeometry::reparameterizeByChord(pts, params);
         const double Q = params.last() - params.first();
         if (hasEnd)
@@ -224,7 +250,42 @@ void WzGiDgLinetyperImpl::addStroke(double from, double to, const WzGiDgLinetype
             pts.insertAt(0, tl < kDgStrokeOutTol ? startPoint : startPoint - startTangent * (l / tl));
             params.insertAt(0, params.first() - l);
         }
+    };
+
+    double w0 = 0.0, w1 = 0.0;
+    bool absolute = false;
+    const bool wide = strokeWidths(stroke, from, to, w0, w1, absolute);
+    const double widthScale = absolute ? 1.0 : m_effectiveScale;
+    // Widths that overflow at this scale count as none.
+    if (!wide || !std::isfinite(w0 / 2.0 * widthScale) || !std::isfinite(w1 / 2.0 * widthScale))
+    {
+        sample(a0, a1);
+        if (pts.length() < 2) return;
+        if (straight && (hasEnd || hasStart) && params.length() == pts.length())
+        {
+            // One straight line laid on past its clips, then cut square to
+            // the curve at each.
+            extendPastClips();
+            if (pts.length() != 2) return;
+            // A curve turning back within the stroke can leave the laid-on
+            // line wholly past a clip: the chord between the clips is drawn.
+            if ((hasEnd && !dgCutLine(pts, endPoint, endTangent)) ||
+                (hasStart && !dgCutLine(pts, startPoint, -startTangent)))
+            {
+                pts.setLogicalLength(0);
+                pts.append(pCurve->evalPoint(a0));
+                pts.append(pCurve->evalPoint(a1));
+            }
+        }
+        if (m_pTraits && !m_pExtrusion) scope.setFillType(2);
+        emitLine(pts.length(), pts.asArrayPtr());
+        scope.restore();
+        return;
     }
+
+    sample(a0, a1);
+    if (pts.length() < 2 || params.length() != pts.length()) return;
+    if (hasEnd || hasStart) extendPastClips();
     WzGiDgStrokeGeometry::OutlineInput in;
     in.pStroke = &stroke;
     in.startHalfWidth = w0 / 2.0 * widthScale;
@@ -256,14 +317,12 @@ void WzGiDgLinetyperImpl::addStroke(double from, double to, const WzGiDgLinetype
                 dgCutOutline(left, startPoint, -startTangent);
             }
             for (const WzArray<WzGePoint3d>* pSide : {&right, &left})
-                if (pSide->length() > 1)
-                    destinationGeometry().polylineProc(pSide->length(), pSide->asArrayPtr(), &m_normal, m_pExtrusion,
-                                                       -1);
+                if (pSide->length() > 1) emitLine(pSide->length(), pSide->asArrayPtr());
         }
         else if (half > 1)
         {
-            destinationGeometry().polylineProc(half, pts.asArrayPtr(), &m_normal, m_pExtrusion, -1);
-            destinationGeometry().polylineProc(half, pts.asArrayPtr() + half, &m_normal, m_pExtrusion, -1);
+            emitLine(half, pts.asArrayPtr());
+            emitLine(half, pts.asArrayPtr() + half);
         }
         scope.restore();
         return;
@@ -277,6 +336,10 @@ void WzGiDgLinetyperImpl::addStroke(double from, double to, const WzGiDgLinetype
         const bool hasPlane = m_pTraits->fillPlane(plane);
         scope.apply(0, 1, hasPlane ? &plane : nullptr);
     }
-    destinationGeometry().polygonProc(pts.length(), pts.asArrayPtr(), &m_normal, m_pExtrusion);
+    if (byPieces)
+        WzGiDgStrokeGeometry::emitPieces(piecesOut, pts, *static_cast<const WzGePolyline3d*>(pCurve), firstPiece,
+                                         lastPiece, true);
+    else
+        destinationGeometry().polygonProc(pts.length(), pts.asArrayPtr(), &m_normal, m_pExtrusion);
     scope.restore();
 }

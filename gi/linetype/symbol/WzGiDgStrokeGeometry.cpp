@@ -8,6 +8,8 @@
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/curves/WzGePolyline3d.h"
+#include "gi/WzGiSubEntityTraits.h"
+#include "gi/conveyor/WzGiConveyorGeometry.h"
 #include "gi/linetype/symbol/WzGiDgLinetypeStroke.h"
 #include "runtime/errors/WzError.h"
 
@@ -358,4 +360,84 @@ void WzGiDgStrokeGeometry::wideStrokeOutline(WzArray<WzGePoint3d>& points, WzArr
     for (std::uint32_t j = n; j-- > 0;) outline.append(leftSide[j]);
     if (std::fabs(t) > kDgStrokeTol) addStrokeCap(outline, in, points[0], second, t, p0, right, left, false);
     points = outline;
+}
+
+namespace
+{
+// Points this far on the wrong side of a piece's bisector plane still
+// belong to it: the mitred points lie on the plane up to rounding.
+constexpr double kDgPieceSlack = 1e-8;
+
+// The bisector plane's normal at polyline vertex k: the unit sum of the
+// unit directions into and out of it (zero-length neighbours skipped);
+// false when the vertex has no direction on one side.
+bool dgPieceBisector(const WzGePolyline3d& polyline, int k, WzGeVector3d& normal)
+{
+    const WzGePoint3d v = polyline.vertexAt(k);
+    WzGeVector3d in, out;
+    for (int j = k - 1; j >= 0 && in.isZeroLength(); --j) in = v - polyline.vertexAt(j);
+    for (int j = k + 1; j < polyline.numFitPoints() && out.isZeroLength(); ++j) out = polyline.vertexAt(j) - v;
+    if (in.isZeroLength() || out.isZeroLength()) return false;
+    const WzGeVector3d sum = in.normal() + out.normal();
+    if (sum.isZeroLength()) return false;
+    normal = sum.normal();
+    return true;
+}
+
+// The distance of a point from the segment v0 -> v1.
+double dgPieceDistance(const WzGePoint3d& p, const WzGePoint3d& v0, const WzGePoint3d& v1)
+{
+    const WzGeVector3d d = v1 - v0;
+    const double dd = d.dotProduct(d);
+    double t = dd > 0.0 ? (p - v0).dotProduct(d) / dd : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return p.distanceTo(v0 + d * t);
+}
+}  // namespace
+
+void WzGiDgStrokeGeometry::emitPieces(const PiecesOutput& out, const WzArray<WzGePoint3d>& points,
+                                      const WzGePolyline3d& polyline, std::int64_t first, std::int64_t last,
+                                      bool bFilled)
+{
+    if (!out.pDestination) return;
+    const int vertices = polyline.numFitPoints();
+    if (first < 0) first = 0;
+    if (last > vertices - 2) last = vertices - 2;
+    // Each point's distance from the nearest segment of the range.
+    WzArray<double> nearest;
+    nearest.setLogicalLength(points.length());
+    for (std::uint32_t i = 0; i < points.length(); ++i)
+    {
+        double best = HUGE_VAL;
+        for (std::int64_t c = first; c <= last; ++c)
+            best = std::fmin(best, dgPieceDistance(points[i], polyline.vertexAt(int(c)), polyline.vertexAt(int(c + 1))));
+        nearest[i] = best;
+    }
+    WzArray<WzGePoint3d> piece;
+    for (std::int64_t c = first; c <= last; ++c)
+    {
+        const WzGePoint3d v0 = polyline.vertexAt(int(c)), v1 = polyline.vertexAt(int(c + 1));
+        // A segment of no length holds nothing of its own.
+        if (v0.isEqualTo(v1)) continue;
+        WzGeVector3d n0, n1;
+        const bool startPlane = c > first && dgPieceBisector(polyline, int(c), n0);
+        const bool endPlane = c < last && dgPieceBisector(polyline, int(c + 1), n1);
+        piece.setLogicalLength(0);
+        for (std::uint32_t i = 0; i < points.length(); ++i)
+        {
+            const WzGePoint3d& p = points[i];
+            if (startPlane && (p - v0).dotProduct(n0) < -kDgPieceSlack) continue;
+            if (endPlane && (p - v1).dotProduct(n1) > kDgPieceSlack) continue;
+            if (dgPieceDistance(p, v0, v1) > nearest[i] + kDgPieceSlack) continue;
+            piece.append(p);
+        }
+        if (out.pTraits) out.pTraits->setSelectionMarker(out.baseMarker + c);
+        if (bFilled)
+        {
+            if (piece.length() > 2)
+                out.pDestination->polygonProc(piece.length(), piece.asArrayPtr(), out.pNormal, out.pExtrusion);
+        }
+        else if (piece.length() > 1)
+            out.pDestination->polylineProc(piece.length(), piece.asArrayPtr(), out.pNormal, out.pExtrusion, -1);
+    }
 }

@@ -14,6 +14,8 @@
 
 class WzGeCurve3d;
 class WzGePolyline3d;
+class WzGiConveyorGeometry;
+class WzGiSubEntityTraits;
 struct WzGiDgLinetypeStroke;
 
 class WzGiDgStrokeGeometry
@@ -68,6 +70,22 @@ public:
     static void addStrokeCap(WzArray<WzGePoint3d>& outline, const OutlineInput& in, const WzGePoint3d& p,
                              const WzGePoint3d& n, double halfWidth, const WzGeVector3d& perp, bool bRight,
                              bool bLeft, bool bAtEnd);
+    // The outline (filled) or line of a stroke over several segments of a
+    // polyline, sent as one primitive per segment with its own selection
+    // marker (base + segment index): each segment keeps the points between
+    // the bisector planes at its inner vertices that lie no farther from it
+    // than from any other segment (a path turning back brings the points of
+    // another segment into its slab). Segments first..last.
+    struct PiecesOutput
+    {
+        WzGiConveyorGeometry* pDestination = nullptr;
+        WzGiSubEntityTraits* pTraits = nullptr;
+        std::int64_t baseMarker = 0;
+        const WzGeVector3d* pNormal = nullptr;
+        const WzGeVector3d* pExtrusion = nullptr;
+    };
+    static void emitPieces(const PiecesOutput& out, const WzArray<WzGePoint3d>& points, const WzGePolyline3d& polyline,
+                           std::int64_t first, std::int64_t last, bool bFilled);
     // The number of points a round cap mode samples (0: not round).
     static std::uint32_t roundCapPoints(std::int32_t capMode, double halfWidth, double deviation);
 };

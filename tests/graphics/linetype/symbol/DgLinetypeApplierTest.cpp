@@ -438,5 +438,139 @@ TEST(DgLinetypeApplierTest, PlainDashesMatchTheClassicApplierOnOpenCurves)
         }
     }
 }
+
+TEST(DgLinetypeApplierTest, EachOffsetCurveGetsItsOwnLengths)
+{
+    // Two offset components on one arc: each offset curve is made and freed
+    // in turn, often at the same address with the same interval, and must
+    // not be walked with the lengths of the one before it. Counter-clockwise
+    // radius 10 offset by 1 and 3 to the left: radii 9 and 7.
+    const WzGeCircArc3d arc(WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), 10.0, 0.0,
+                            kDgApplierTestPi / 2);
+    WiredApplier w;
+    WzGiDgLinetypeComponents comps;
+    for (double offset : {1.0, 3.0, 1.0})
+    {
+        WzGiDgLinetypeComponent c = component({stroke(kDash, 1), stroke(0, 1)});
+        c.m_offset = offset;
+        comps.append(c);
+    }
+    w.use(comps);
+    ASSERT_TRUE(w.applier->apply(arc, w.taker, 0));
+    std::vector<double> firstSpans;
+    for (const Report& r : w.taker.reports)
+    {
+        ASSERT_EQ(r.kind, Report::kStroke);
+        if (r.endClip) continue;
+        firstSpans.push_back(r.to - r.from);
+    }
+    // A dash of 1 spans 1/9 of a radian at radius 9 and 1/7 at radius 7.
+    ASSERT_FALSE(firstSpans.empty());
+    int at9 = 0, at7 = 0;
+    for (double span : firstSpans)
+    {
+        if (std::fabs(span - 1.0 / 9.0) < 1e-6)
+            ++at9;
+        else if (std::fabs(span - 1.0 / 7.0) < 1e-6)
+            ++at7;
+        else
+            ADD_FAILURE() << "a dash spanning " << span;
+    }
+    // 14.1 units at radius 9 (7 dashes, twice), 11.0 at radius 7.
+    EXPECT_EQ(at9, 14);
+    EXPECT_EQ(at7, 5);
+}
+
+TEST(DgLinetypeApplierTest, OffsetCompositesMeetWhereTheirPiecesCross)
+{
+    // A line along +x, a counter-clockwise arc about (8, 0) of radius 3
+    // turning right into it, then a line leaving the arc's end (8, -3).
+    // Offset +1 to the left: the arc's radius becomes 2.
+    const double root3 = std::sqrt(3.0);
+    const WzGeVector3d z(0, 0, 1);
+    struct Case
+    {
+        const char* name;
+        WzGePoint3d lastEnd;
+        // The expected pieces' ends, in order.
+        std::vector<WzGePoint3d> ends;
+    };
+    const Case cases[] = {
+        // Turning left off the arc: the next line crosses the offset arc
+        // near the corner, so the arc ends on it.
+        {"left turn after the arc",
+         WzGePoint3d(8, 0, 0),
+         {{0, 1, 0}, {8 - root3, 1, 0}, {8 - root3, 1, 0}, {7, -root3, 0}, {7, -root3, 0}, {7, 0, 0}}},
+        // Turning right: the line's offset never meets the arc ahead of the
+        // corner, so a straight segment bridges the arc's end to it.
+        {"right turn after the arc",
+         WzGePoint3d(8, -6, 0),
+         {{0, 1, 0}, {8 - root3, 1, 0}, {8 - root3, 1, 0}, {8, -2, 0}, {8, -2, 0}, {9, -2, 0}, {9, -2, 0},
+          {9, -6, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        WzArray<WzSharedPtr<WzGeCurve3d>> list;
+        list.append(WzSharedPtr<WzGeCurve3d>(new WzGeLineSeg3d(WzGePoint3d(0, 0, 0), WzGePoint3d(5, 0, 0))));
+        list.append(WzSharedPtr<WzGeCurve3d>(new WzGeCircArc3d(WzGePoint3d(8, 0, 0), z, WzGeVector3d(1, 0, 0), 3.0,
+                                                               kDgApplierTestPi, 1.5 * kDgApplierTestPi)));
+        list.append(WzSharedPtr<WzGeCurve3d>(new WzGeLineSeg3d(WzGePoint3d(8, -3, 0), c.lastEnd)));
+        const WzGeCompositeCurve3d composite(list);
+        WiredApplier w;
+        WzArray<WzSharedPtr<WzGeCurve3d>> pieces;
+        w.applier->offsetCompositeCurve(composite, pieces, z, 1.0);
+        ASSERT_EQ(std::size_t(pieces.length()) * 2, c.ends.size()) << c.name;
+        for (std::uint32_t i = 0; i < pieces.length(); ++i)
+        {
+            WzGeInterval iv;
+            pieces[i]->getInterval(iv);
+            EXPECT_NEAR(pieces[i]->evalPoint(iv.lowerBound()).distanceTo(c.ends[2 * i]), 0.0, 1e-9)
+                << c.name << " piece " << i << " start";
+            EXPECT_NEAR(pieces[i]->evalPoint(iv.upperBound()).distanceTo(c.ends[2 * i + 1]), 0.0, 1e-9)
+                << c.name << " piece " << i << " end";
+        }
+        // The arc stays on its offset circle.
+        WzGeInterval iv;
+        pieces[1]->getInterval(iv);
+        EXPECT_NEAR(pieces[1]->evalPoint(0.5 * (iv.lowerBound() + iv.upperBound())).distanceTo(WzGePoint3d(8, 0, 0)),
+                    2.0, 1e-9)
+            << c.name;
+    }
+}
+
+TEST(DgLinetypeApplierTest, OffsetArcsOfACompositeMeetAtTheirCrossing)
+{
+    // Two counter-clockwise arcs meeting at the origin with a left turn of
+    // 1 radian: radius 5 about (0, 5), then radius 1. Offset 1 to the right
+    // they grow to 6 and 2 and leave a gap on the outside of the turn; they
+    // meet where the circles cross.
+    const WzGeVector3d z(0, 0, 1);
+    const WzGePoint3d c1(0, 5, 0), c2(-std::sin(1.0), std::cos(1.0), 0);
+    const double quarter = 0.5 * kDgApplierTestPi;
+    WzArray<WzSharedPtr<WzGeCurve3d>> list;
+    list.append(WzSharedPtr<WzGeCurve3d>(new WzGeCircArc3d(c1, z, WzGeVector3d(1, 0, 0), 5.0, -quarter - 1.0, -quarter)));
+    list.append(WzSharedPtr<WzGeCurve3d>(new WzGeCircArc3d(c2, z, WzGeVector3d(1, 0, 0), 1.0, 1.0 - quarter, 2.0 - quarter)));
+    const WzGeCompositeCurve3d composite(list);
+    WiredApplier w;
+    WzArray<WzSharedPtr<WzGeCurve3d>> pieces;
+    w.applier->offsetCompositeCurve(composite, pieces, z, -1.0);
+    ASSERT_EQ(pieces.length(), 2u);
+    WzGeInterval a, b;
+    pieces[0]->getInterval(a);
+    pieces[1]->getInterval(b);
+    const WzGePoint3d joint = pieces[0]->evalPoint(a.upperBound());
+    EXPECT_NEAR(joint.distanceTo(pieces[1]->evalPoint(b.lowerBound())), 0.0, 1e-9);
+    EXPECT_NEAR(joint.distanceTo(c1), 6.0, 1e-9);
+    EXPECT_NEAR(joint.distanceTo(c2), 2.0, 1e-9);
+    // Both arcs run on past the corner to reach it.
+    EXPECT_GT(a.upperBound(), -quarter);
+    EXPECT_LT(b.lowerBound(), 1.0 - quarter);
+    // Further apart the crossing is not near the corner: a bridge.
+    pieces.setLogicalLength(0);
+    w.applier->offsetCompositeCurve(composite, pieces, z, 0.5);
+    ASSERT_EQ(pieces.length(), 3u);
+    EXPECT_EQ(pieces[1]->type(), kLineSeg3d);
+}
+
 }  // namespace
 }  // namespace dg_linetype_test

@@ -11,7 +11,10 @@
 #include "gi/WzGiPolyline.h"
 #include "gi/conveyor/WzGiCreateByClass.h"
 #include "gi/linetype/WzGiLinetypeRedirImpl.h"
+#include "gi/linetype/symbol/WzGiDgFlagSaver.h"
 #include "gi/linetype/symbol/WzGiDgLinetyperImpl.h"
+#include "gi/linetype/symbol/WzGiDgSymDrawable.h"
+#include "gi/linetype/symbol/WzGiDgSymRecorder.h"
 #include "graphics/conveyor/ConveyorTestSink.h"
 #include "graphics/linetype/LinetypeFixture.h"
 #include "graphics/linetype/symbol/DgLinetypeFixture.h"
@@ -251,6 +254,149 @@ TEST_F(DgLinetyperNodeTest, LightweightPolylineWidthsComeOnlyFromTheStrokes)
     EXPECT_GE(callsOf("polyline").size(), 4u);
     for (const ConveyorCall& c : callsOf("polyline"))
         for (const WzGePoint3d& q : c.points) EXPECT_TRUE(std::fabs(q.y) < 1e-9 || std::fabs(q.x - 6) < 1e-9);
+}
+TEST_F(DgLinetyperNodeTest, StrokesOverSeveralSegmentsGoOutPieceByPiece)
+{
+    // A dash of 4 from 5 to 9 along (0,0) -> (6,0) -> (6,6) turns the corner:
+    // with one marker per piece it goes out as two primitives, split on the
+    // corner's bisector, with the markers of segments 0 and 1.
+    struct MarkingSink : RecordingSink
+    {
+        void polylineProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d* pN, const WzGeVector3d* pE,
+                          std::int64_t m) override
+        {
+            RecordingSink::polylineProc(n, p, pN, pE, m);
+            markers.push_back(pTraits->marker);
+        }
+        void polygonProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d* pN, const WzGeVector3d* pE) override
+        {
+            RecordingSink::polygonProc(n, p, pN, pE);
+            markers.push_back(pTraits->marker);
+        }
+        simplifier_test::KeepingTraits* pTraits = nullptr;
+        std::vector<std::int64_t> markers;
+    } marking;
+    marking.pTraits = &context.traitsObject;
+    redir().output().setDestination(marking);
+    FakeDgLinetypeRecord thin, wide;
+    thin.components.append(component({stroke(1, 4), stroke(0, 1)}));
+    WzGiDgLinetypeStroke w = stroke(1, 4);
+    w.m_widthMode = WzGiDgLinetypeStroke::kBothSides;
+    w.m_startWidth = w.m_endWidth = 0.5;
+    w.m_capMode = WzGiDgLinetypeStroke::kRound8;
+    wide.components.append(component({w, stroke(0, 1)}));
+    context.records.add(thin);
+    context.records.add(wide);
+    const WzGePoint3d pts[3] = {{0, 0, 0}, {6, 0, 0}, {6, 6, 0}};
+    const WzGeVector3d bisector = WzGeVector3d(1, 1, 0).normal();
+    for (FakeDgLinetypeRecord* pRecord : {&thin, &wide})
+    {
+        const bool filled = pRecord == &wide;
+        const char* name = filled ? "wide" : "thin";
+        for (bool perPiece : {false, true})
+        {
+            redir().setLinetype(idOf(pRecord), 1, 0);
+            marking.clear();
+            marking.markers.clear();
+            WzGiDgFlagSaver saver(node().dgApplier().flags(), WzGiDgLinetypeApplierImpl::kMarkerPerPiece, perPiece);
+            node().dgApplier().setBaseMarker(10);
+            source.destination().polylineProc(3, pts, nullptr, nullptr, -1);
+            std::vector<ConveyorCall> out;
+            std::vector<std::int64_t> markers;
+            for (std::size_t i = 0; i < marking.calls.size(); ++i)
+                if (marking.calls[i].op == (filled ? "polygon" : "polyline"))
+                {
+                    out.push_back(marking.calls[i]);
+                    markers.push_back(marking.markers[i]);
+                }
+            // [0, 4] [5, 9] [10, 12]: the second is split when asked to.
+            ASSERT_EQ(out.size(), perPiece ? 4u : 3u) << name;
+            if (!perPiece) continue;
+            EXPECT_EQ(markers, (std::vector<std::int64_t>{10, 10, 11, 11})) << name;
+            for (const WzGePoint3d& p : out[1].points)
+            {
+                EXPECT_LE((p - pts[1]).dotProduct(bisector), 1e-8) << name;
+                EXPECT_LE(p.y, 0.25 + 1e-9) << name;
+            }
+            for (const WzGePoint3d& p : out[2].points)
+            {
+                EXPECT_GE((p - pts[1]).dotProduct(bisector), -1e-8) << name;
+                EXPECT_GE(p.x, 6 - 0.25 - 1e-9) << name;
+            }
+            if (!filled)
+            {
+                ASSERT_EQ(out[1].points.size(), 2u);
+                EXPECT_NEAR(out[1].points[0].distanceTo(WzGePoint3d(5, 0, 0)), 0.0, 1e-9);
+                EXPECT_NEAR(out[1].points[1].distanceTo(pts[1]), 0.0, 1e-9);
+                ASSERT_EQ(out[2].points.size(), 2u);
+                EXPECT_NEAR(out[2].points[0].distanceTo(pts[1]), 0.0, 1e-9);
+                EXPECT_NEAR(out[2].points[1].distanceTo(WzGePoint3d(6, 3, 0)), 0.0, 1e-9);
+            }
+            else
+            {
+                // Both pieces hold the two mitred corner points.
+                const WzGePoint3d outer(6.25, -0.25, 0), inner(5.75, 0.25, 0);
+                for (int k : {1, 2})
+                {
+                    int corners = 0;
+                    for (const WzGePoint3d& p : out[k].points)
+                        if (p.distanceTo(outer) < 1e-9 || p.distanceTo(inner) < 1e-9) ++corners;
+                    EXPECT_EQ(corners, 2) << name << " piece " << k;
+                }
+            }
+        }
+    }
+    redir().output().setDestination(sink);
+}
+TEST_F(DgLinetyperNodeTest, PiecesOfAPathTurningBackKeepOnlyTheirOwnPoints)
+{
+    // A U of 6, 1 and 6: the bisector plane at the first corner also has the
+    // far side of the U behind it, which still belongs to the last segment.
+    struct MarkingSink : RecordingSink
+    {
+        void polylineProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d* pN, const WzGeVector3d* pE,
+                          std::int64_t m) override
+        {
+            RecordingSink::polylineProc(n, p, pN, pE, m);
+            markers.push_back(pTraits->marker);
+        }
+        void polygonProc(std::uint32_t n, const WzGePoint3d* p, const WzGeVector3d* pN, const WzGeVector3d* pE) override
+        {
+            RecordingSink::polygonProc(n, p, pN, pE);
+            markers.push_back(pTraits->marker);
+        }
+        simplifier_test::KeepingTraits* pTraits = nullptr;
+        std::vector<std::int64_t> markers;
+    } marking;
+    marking.pTraits = &context.traitsObject;
+    redir().output().setDestination(marking);
+    FakeDgLinetypeRecord thin, wide;
+    thin.components.append(component({stroke(1, 20), stroke(0, 1)}));
+    WzGiDgLinetypeStroke w = stroke(1, 20);
+    w.m_widthMode = WzGiDgLinetypeStroke::kBothSides;
+    w.m_startWidth = w.m_endWidth = 0.2;
+    wide.components.append(component({w, stroke(0, 1)}));
+    context.records.add(thin);
+    context.records.add(wide);
+    const WzGePoint3d pts[4] = {{0, 0, 0}, {6, 0, 0}, {6, 1, 0}, {0, 1, 0}};
+    for (FakeDgLinetypeRecord* pRecord : {&thin, &wide})
+    {
+        const bool filled = pRecord == &wide;
+        const char* name = filled ? "wide" : "thin";
+        redir().setLinetype(idOf(pRecord), 1, 0);
+        marking.clear();
+        marking.markers.clear();
+        WzGiDgFlagSaver saver(node().dgApplier().flags(), WzGiDgLinetypeApplierImpl::kMarkerPerPiece, true);
+        node().dgApplier().setBaseMarker(0);
+        source.destination().polylineProc(4, pts, nullptr, nullptr, -1);
+        ASSERT_EQ(marking.calls.size(), 3u) << name;
+        EXPECT_EQ(marking.markers, (std::vector<std::int64_t>{0, 1, 2})) << name;
+        // The first segment's piece stays by y = 0, the last one's by y = 1.
+        for (const WzGePoint3d& p : marking.calls[0].points) EXPECT_LE(p.y, 0.1 + 1e-9) << name;
+        for (const WzGePoint3d& p : marking.calls[2].points) EXPECT_GE(p.y, 0.9 - 1e-9) << name;
+        EXPECT_EQ(marking.calls[0].points.size(), filled ? 4u : 2u) << name;
+    }
+    redir().output().setDestination(sink);
 }
 }  // namespace
 }  // namespace dg_linetype_test
@@ -799,6 +945,118 @@ TEST_F(DgSymbolPlacementTest, PrimitivesOfASymbolThatAreNotNumbersAreLeftOut)
         EXPECT_NE(call.op, "circle");
         for (const WzGePoint3d& q : call.points)
             EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) << call.op;
+    }
+}
+TEST_F(DgLinetyperNodeTest, StraightStrokesPastAClipAreLaidOnThenCutSquare)
+{
+    // A straight stroke from 0.3 before the end of a quarter arc of radius 5
+    // to 0.2 past it: its chord goes on along the end tangent to the
+    // nominal end and is cut where it meets the line square to the curve at
+    // the end (x = 0), short of the end point (0, 5).
+    redir().setLinetype(idOf(&dashed), 1, 0);
+    const double quarter = 1.5707963267948966;
+    const WzGeCircArc3d arc(WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), 5.0, 0.0, quarter);
+    const WzGePoint3d start(5 * std::cos(quarter - 0.3), 5 * std::sin(quarter - 0.3), 0);
+    const double chord = 10 * std::sin(0.15);
+    const WzGePoint3d nominal(-chord / 0.3 * 0.2, 5, 0);
+    const double y = start.y + (nominal.y - start.y) * (start.x / (start.x - nominal.x));
+    WzGiDgLinetypeStroke s = stroke(WzGiDgLinetypeStroke::kDash | WzGiDgLinetypeStroke::kStraight, 1);
+    // And the same mirrored: from 0.2 before the start to 0.3 after it.
+    const double endClip = quarter, startClip = 0.0;
+    struct Case
+    {
+        double from, to;
+        const double* pEnd;
+        const double* pStart;
+        WzGePoint3d first, last;
+    };
+    const Case cases[] = {
+        {quarter - 0.3, quarter + 0.2, &endClip, nullptr, start, WzGePoint3d(0, y, 0)},
+        {-0.2, 0.3, nullptr, &startClip, WzGePoint3d(y, 0, 0), WzGePoint3d(start.y, start.x, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        sink.clear();
+        node().setCurve(&arc);
+        node().addStroke(c.from, c.to, s, c.pEnd, c.pStart);
+        const std::vector<ConveyorCall> lines = callsOf("polyline");
+        ASSERT_EQ(lines.size(), 1u);
+        ASSERT_EQ(lines[0].points.size(), 2u);
+        EXPECT_NEAR(lines[0].points[0].distanceTo(c.first), 0.0, 1e-9);
+        EXPECT_NEAR(lines[0].points[1].distanceTo(c.last), 0.0, 1e-9);
+    }
+    EXPECT_LT(y, 5.0 - 0.05);
+    // Over most of a circle the laid-on line lies wholly past the clip's
+    // square: the chord between the stroke's start and the clip is drawn.
+    const WzGeCircArc3d most(WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), 5.0, 0.0, 5.0);
+    const double mostEnd = 5.0;
+    sink.clear();
+    node().setCurve(&most);
+    node().addStroke(1.0, 5.5, s, &mostEnd, nullptr);
+    const std::vector<ConveyorCall> lines = callsOf("polyline");
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0].points.size(), 2u);
+    EXPECT_NEAR(lines[0].points[0].distanceTo(most.evalPoint(1.0)), 0.0, 1e-9);
+    EXPECT_NEAR(lines[0].points[1].distanceTo(most.evalPoint(5.0)), 0.0, 1e-9);
+    node().setCurve(nullptr);
+}
+TEST_F(DgLinetyperNodeTest, ModelTransformsInsideASymbolShapeItsRecording)
+{
+    // A symbol pushing a move by (2, 3) with a scale of 2, inside it a turn
+    // by 90 degrees, and a transform that is not one; what it draws after
+    // the pops is in its own units again.
+    class TransformingBlock : public WzGiDrawable
+    {
+    public:
+        std::uint32_t setAttributes(WzGiDrawableTraits*) override { return 0; }
+        bool worldDraw(WzGiWorldDraw* pWd) override
+        {
+            WzGiWorldGeometry& g = pWd->geometry();
+            const WzGePoint3d unit[2] = {{0, 0, 0}, {1, 0, 0}};
+            WzGeMatrix3d twice, none;
+            twice.setToScaling(2.0);
+            none.setToScaling(0.0);
+            g.pushModelTransform(WzGeMatrix3d::translation(WzGeVector3d(2, 3, 0)) * twice);
+            seen = g.getModelToWorldTransform();
+            g.polyline(2, unit, nullptr, -1);
+            g.pushModelTransform(WzGeMatrix3d::rotation(1.5707963267948966, WzGeVector3d(0, 0, 1)));
+            g.polyline(2, unit, nullptr, -1);
+            g.popModelTransform();
+            g.pushModelTransform(none);
+            g.polyline(2, unit, nullptr, -1);
+            g.popModelTransform();
+            g.popModelTransform();
+            // An unbalanced pop changes nothing.
+            g.popModelTransform();
+            g.polyline(2, unit, nullptr, -1);
+            return true;
+        }
+        bool isPersistent() const override { return true; }
+        WzDbObjectId id() const override { return WzDbObjectId(); }
+        void setGsNode(WzGsCache*) override {}
+        WzGsCache* gsNode() const override { return nullptr; }
+        void addReference() override {}
+        void releaseReference() override {}
+        WzGeMatrix3d seen;
+    } block;
+    const WzSmartPtr<WzGiDgSymDrawable> symbol = WzGiDgSymDrawable::create();
+    ASSERT_TRUE(WzGiDgSymRecorder::recordSymbol(*symbol, block, &context));
+    EXPECT_NEAR(block.seen.entry[0][0], 2.0, 1e-12);
+    EXPECT_NEAR(block.seen.entry[1][3], 3.0, 1e-12);
+    WzGeExtents3d box;
+    ASSERT_EQ(symbol->bounds(box), 0);
+    EXPECT_NEAR(box.minPoint().distanceTo(WzGePoint3d(0, 0, 0)), 0.0, 1e-9);
+    EXPECT_NEAR(box.maxPoint().distanceTo(WzGePoint3d(4, 5, 0)), 0.0, 1e-9);
+    RecordingSink played;
+    wzGiDgPlaySymbol(*symbol, &played, context, false, false);
+    const std::vector<std::pair<WzGePoint3d, WzGePoint3d>> expected = {
+        {{2, 3, 0}, {4, 3, 0}}, {{2, 3, 0}, {2, 5, 0}}, {{0, 0, 0}, {1, 0, 0}}};
+    ASSERT_EQ(played.calls.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        ASSERT_EQ(played.calls[i].points.size(), 2u) << i;
+        EXPECT_NEAR(played.calls[i].points[0].distanceTo(expected[i].first), 0.0, 1e-9) << i;
+        EXPECT_NEAR(played.calls[i].points[1].distanceTo(expected[i].second), 0.0, 1e-9) << i;
     }
 }
 }  // namespace
