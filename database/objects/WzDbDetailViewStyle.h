@@ -13,6 +13,7 @@ class WzDbDetailViewStyleImpl;
 class WzDbDetailViewStyle : public WzDbModelDocViewStyle
 {
     WZ_RX_DECLARE_MEMBERS(WzDbDetailViewStyle)
+    WZ_DB_FILES_OWN_STATE(WzDbModelDocViewStyle)
 
     static WzSmartPtr<WzDbDetailViewStyle> createObject();
     static WzRxObjectPtr pseudoConstructor();

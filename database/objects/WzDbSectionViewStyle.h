@@ -14,6 +14,7 @@ class WzDbSectionViewStyleImpl;
 class WzDbSectionViewStyle : public WzDbModelDocViewStyle
 {
     WZ_RX_DECLARE_MEMBERS(WzDbSectionViewStyle)
+    WZ_DB_FILES_OWN_STATE(WzDbModelDocViewStyle)
 
     static WzSmartPtr<WzDbSectionViewStyle> createObject();
     static WzRxObjectPtr pseudoConstructor();
