@@ -121,7 +121,8 @@ constexpr WzDbClass::Id kTableClasses[] = {
     WzDbClass::AcDbLight, WzDbClass::AcDbSun, WzDbClass::AcDbSolidBackground, WzDbClass::AcDbGradientBackground,
     WzDbClass::AcDbImageBackground, WzDbClass::AcDbGroundPlaneBackground, WzDbClass::AcDbSkyBackground,
     WzDbClass::AcDbIBLBackground, WzDbClass::AcDbDetailViewStyle, WzDbClass::AcDbSectionViewStyle,
-    WzDbClass::AcDbGeoData,
+    WzDbClass::AcDbGeoData, WzDbClass::AcDbRenderSettings, WzDbClass::AcDbMentalRayRenderSettings,
+    WzDbClass::AcDbRapidRTRenderSettings,
     WzDbClass::AcDbRegion, WzDbClass::AcDb3dSolid, WzDbClass::AcDbBody,
 };
 constexpr std::size_t kTableClassCount = sizeof(kTableClasses) / sizeof(kTableClasses[0]);

@@ -34,7 +34,9 @@ const WzDbClass::Id kSceneMadeClasses[] = {
 bool sceneClassIsBuilt(const std::string& className)
 {
     return (className.size() > 10 && className.compare(className.size() - 10, 10, "Background") == 0) ||
-           className == "AcDbDetailViewStyle" || className == "AcDbSectionViewStyle" || className == "AcDbGeoData";
+           className == "AcDbDetailViewStyle" || className == "AcDbSectionViewStyle" || className == "AcDbGeoData" ||
+           className == "AcDbRenderSettings" || className == "AcDbMentalRayRenderSettings" ||
+           className == "AcDbRapidRTRenderSettings";
 }
 } // namespace
 
@@ -102,7 +104,6 @@ const WholeStateTest::Kind kSceneKinds[] = {
     {"mental ray render settings", "2007/ATMOS-DC22S.dwg", "AcDbMentalRayRenderSettings", true},
     {"a render entry", "2007/ATMOS-DC22S.dwg", "AcDbRenderEntry", true},
     {"the render global", "2007/ATMOS-DC22S.dwg", "AcDbRenderGlobal", true},
-    // Read short: the rest of their records is passed over.
     {"rapid render settings", "2013/gh109_1.dwg", "AcDbRapidRTRenderSettings", true},
     {"a section view style", "2013/gh44-error.dwg", "AcDbSectionViewStyle", true},
     {"a detail view style", "2013/gh44-error.dwg", "AcDbDetailViewStyle", true},
