@@ -36,7 +36,8 @@ bool sceneClassIsBuilt(const std::string& className)
     return (className.size() > 10 && className.compare(className.size() - 10, 10, "Background") == 0) ||
            className == "AcDbDetailViewStyle" || className == "AcDbSectionViewStyle" || className == "AcDbGeoData" ||
            className == "AcDbRenderSettings" || className == "AcDbMentalRayRenderSettings" ||
-           className == "AcDbRapidRTRenderSettings";
+           className == "AcDbRapidRTRenderSettings" || className == "AcDbRenderEnvironment" ||
+           className == "AcDbRenderGlobal" || className == "AcDbRenderEntry";
 }
 } // namespace
 
