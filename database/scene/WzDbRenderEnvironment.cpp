@@ -7,6 +7,8 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbRenderFiling.h"
+#include "gi/WzGiMaterialTextures.h"
+#include "gi/WzGiRenderTraits.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/text/WzString.h"
@@ -59,4 +61,32 @@ void WzDbRenderEnvironment::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(kRenderEnvironmentMarker));
     wzfields::writeDxfTable(pFiler, *renderEnvironmentImpl(this), RenderEnvironmentFieldRows{});
+}
+
+std::uint32_t WzDbRenderEnvironment::subSetAttributes(WzGiDrawableTraits* pTraits)
+{
+    requireReadOpen();
+    const WzSmartPtr<WzGiRenderEnvironmentTraits> pTo = tryCast<WzGiRenderEnvironmentTraits>(pTraits);
+    if (!pTo) return 0;
+    const WzDbRenderEnvironmentImpl* p = renderEnvironmentImpl(this);
+    pTo->setFogEnabled(p->m_fogEnabled);
+    pTo->setFogBackgroundEnabled(p->m_fogBackgroundEnabled);
+    pTo->setFogColor(WzCmEntityColor((std::uint32_t(WzCmEntityColor::kByColor) << 24) |
+                                     (std::uint32_t(p->m_fogRed) << 16) | (std::uint32_t(p->m_fogGreen) << 8) |
+                                     p->m_fogBlue));
+    pTo->setNearDistance(p->m_nearDistance);
+    pTo->setFarDistance(p->m_farDistance);
+    pTo->setFogDensityNear(p->m_fogDensityNear);
+    pTo->setFogDensityFar(p->m_fogDensityFar);
+    if (!p->m_environmentImageEnabled)
+    {
+        pTo->setEnvironment(nullptr);
+        return 0;
+    }
+    WzRxClass* pClass = WzGiImageFileTexture::desc();
+    if (!pClass) throw WzError(eNotInitializedYet);
+    const WzSmartPtr<WzGiImageFileTexture> pTexture = checkedCast<WzGiImageFileTexture>(pClass->createObject().get());
+    pTexture->setSourceFileName(p->m_environmentImageFileName);
+    pTo->setEnvironment(pTexture.get());
+    return 0;
 }

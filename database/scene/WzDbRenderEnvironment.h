@@ -25,6 +25,11 @@ class WzDbRenderEnvironment : public WzDbObject
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
 
+    // Fills render environment traits (other traits are left alone) and
+    // answers 0: the distances before the densities, then the environment
+    // image as a file texture, or null when the image is off.
+    std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
+
 protected:
     explicit WzDbRenderEnvironment(WzDbRenderEnvironmentImpl* pImpl) noexcept;
 };

@@ -8,9 +8,15 @@
 #include <string>
 
 #include "database/filing/WzDxfGroupFiler.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/scene/WzDbMentalRayRenderSettings.h"
+#include "database/scene/WzDbRapidRTRenderSettings.h"
 #include "database/scene/WzDbRenderEntry.h"
 #include "database/scene/WzDbRenderEnvironment.h"
 #include "database/scene/WzDbRenderGlobal.h"
+#include "database/scene/WzDbRenderLookups.h"
+#include "gi/WzGiMaterialTextures.h"
+#include "gi/WzGiRenderTraits.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/values/WzResBuf.h"
 
@@ -118,5 +124,126 @@ TEST_F(RenderObjectsTest, RenderEnvironmentColourAndSequence)
     bad.append(WzResBuf::newInt32Buffer(90, 2));
     bad.append(WzResBuf::newBoolBuffer(290, true));
     EXPECT_EQ(WzDbRenderGlobal::createObject()->readDxfFields(&bad), eBadDxfSequence);
+}
+
+// Writes down every setter call, in order, with its value.
+class RecordingEnvironmentTraits : public WzGiRenderEnvironmentTraits
+{
+public:
+#define WZ_RECORD_SETTER(T, get, set, def)                                                                             \
+    void set(const T& value) override                                                                                  \
+    {                                                                                                                  \
+        calls += std::string(#set) + "=" + text(value) + ";";                                                          \
+        m_##get = value;                                                                                               \
+    }                                                                                                                  \
+    T get() const override { return m_##get; }                                                                         \
+    T m_##get = def;
+    WZ_GI_RENDER_ENVIRONMENT_TRAITS(WZ_RECORD_SETTER)
+#undef WZ_RECORD_SETTER
+    void setEnvironment(const WzGiMaterialTexture* pTexture) override
+    {
+        texture = WzGiMaterialTexturePtr(const_cast<WzGiMaterialTexture*>(pTexture));
+        calls += pTexture ? "setEnvironment;" : "setEnvironment=null;";
+    }
+    WzGiMaterialTexturePtr environment() const override { return texture; }
+
+    static std::string text(bool b) { return b ? "1" : "0"; }
+    static std::string text(double d) { return std::to_string(d); }
+    static std::string text(const WzCmEntityColor& c) { return std::to_string(c.color()); }
+
+    std::string calls;
+    WzGiMaterialTexturePtr texture;
+};
+
+// The distances go before the densities although the file holds the
+// densities first; the colour is one by red, green and blue; the image is a
+// file texture only when enabled, even with an empty name.
+TEST_F(RenderObjectsTest, RenderEnvironmentFillsItsTraitsInSlotOrder)
+{
+    const WzSmartPtr<WzDbRenderEnvironment> p = WzDbRenderEnvironment::createObject();
+    WzDbRenderEnvironmentImpl& e = environmentOf(p.get());
+    e.m_fogEnabled = true;
+    e.m_fogRed = 255, e.m_fogGreen = 0, e.m_fogBlue = 10;
+    e.m_fogDensityNear = 0.125, e.m_fogDensityFar = 42.5, e.m_nearDistance = 3.75, e.m_farDistance = 71.25;
+    e.m_environmentImageFileName = WzString(u"sky.png");
+
+    WzStaticRxObject<RecordingEnvironmentTraits> traits;
+    EXPECT_EQ(p->setAttributes(&traits), 0u);
+    EXPECT_EQ(traits.calls, "setFogEnabled=1;setFogBackgroundEnabled=0;setFogColor=" +
+                                std::to_string((0xC2u << 24) | (255u << 16) | 10u) +
+                                ";setNearDistance=3.750000;setFarDistance=71.250000;setFogDensityNear=0.125000;"
+                                "setFogDensityFar=42.500000;setEnvironment=null;");
+
+    for (const char16_t* name : {u"sky.png", u""})
+    {
+        e.m_environmentImageEnabled = true;
+        e.m_environmentImageFileName = WzString(name);
+        WzStaticRxObject<RecordingEnvironmentTraits> withImage;
+        p->setAttributes(&withImage);
+        const WzSmartPtr<WzGiImageFileTexture> pFile = tryCast<WzGiImageFileTexture>(withImage.texture.get());
+        ASSERT_TRUE(pFile);
+        EXPECT_EQ(pFile->sourceFileName(), WzString(name));
+    }
+}
+
+// Without create a lookup answers what the dictionary holds and adds
+// nothing; with it, one object of the key's class, found again afterwards.
+TEST_F(RenderObjectsTest, LookupsCreateOnlyWhenAsked)
+{
+    WzDbDatabasePtr pDb = newDrawing();
+    const auto namedCount = [&] {
+        WzDbObjectPtr pNamed;
+        EXPECT_EQ(pDb->namedObjectsDictionaryId().openObject(pNamed, WzDb::kForRead), eOk);
+        return static_cast<WzDbDictionary*>(pNamed.get())->numEntries();
+    };
+    struct Lookup
+    {
+        WzDbObjectId (*find)(WzDbDatabase*, bool);
+        WzRxClass* (*cls)();
+    };
+    const Lookup lookups[] = {{&renderGlobalId, &WzDbRenderGlobal::desc},
+                              {&renderEnvironmentId, &WzDbRenderEnvironment::desc},
+                              {&activeRenderSettingsId, &WzDbMentalRayRenderSettings::desc},
+                              {&activeRapidRTSettingsId, &WzDbRapidRTRenderSettings::desc}};
+    const std::uint32_t before = namedCount();
+    EXPECT_FALSE(openRenderGlobal(pDb.get(), WzDb::kForRead, false));
+    for (const Lookup& l : lookups)
+    {
+        EXPECT_TRUE(l.find(nullptr, true).isNull());
+        EXPECT_TRUE(l.find(pDb.get(), false).isNull());
+    }
+    EXPECT_EQ(namedCount(), before);
+
+    std::uint32_t expected = before;
+    for (const Lookup& l : lookups)
+    {
+        const WzDbObjectId made = l.find(pDb.get(), true);
+        ASSERT_FALSE(made.isNull());
+        EXPECT_EQ(namedCount(), ++expected);
+        WzDbObjectPtr pMade;
+        ASSERT_EQ(made.openObject(pMade, WzDb::kForRead), eOk);
+        EXPECT_EQ(pMade->dynamicClass(), l.cls());
+        pMade = nullptr;
+        EXPECT_EQ(l.find(pDb.get(), true), made);
+        EXPECT_EQ(l.find(pDb.get(), false), made);
+        EXPECT_EQ(namedCount(), expected);
+    }
+    const WzSmartPtr<WzDbRenderGlobal> pGlobal = openRenderGlobal(pDb.get(), WzDb::kForRead, false);
+    ASSERT_TRUE(pGlobal);
+    EXPECT_EQ(pGlobal->objectId(), renderGlobalId(pDb.get(), false));
+}
+
+// A render global key holding another class opens as nothing.
+TEST_F(RenderObjectsTest, RenderGlobalKeyOfAnotherClassOpensAsNothing)
+{
+    WzDbDatabasePtr pDb = newDrawing();
+    {
+        WzDbObjectPtr pNamed;
+        ASSERT_EQ(pDb->namedObjectsDictionaryId().openObject(pNamed, WzDb::kForWrite), eOk);
+        static_cast<WzDbDictionary*>(pNamed.get())
+            ->setAt(WzString(u"ACAD_RENDER_GLOBAL"), WzDbRenderEnvironment::createObject().get());
+    }
+    EXPECT_FALSE(renderGlobalId(pDb.get(), false).isNull());
+    EXPECT_FALSE(openRenderGlobal(pDb.get(), WzDb::kForRead, true));
 }
 } // namespace render_objects_test
