@@ -6,6 +6,9 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/scene/WzDbRenderFiling.h"
+#include "database/scene/WzDbRenderGlobal.h"
+#include "database/scene/WzDbRenderLookups.h"
+#include "gi/WzGiRenderTraits.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/text/WzString.h"
 
@@ -32,6 +35,22 @@ struct MentalRayFiledClass
 };
 
 const char16_t kMentalRayMarker[] = u"AcDbMentalRayRenderSettings";
+
+// The xrecord values: group code and default, in group order.
+struct MentalRayXrecordValue
+{
+    int code;
+    std::int16_t defaultValue;
+};
+constexpr MentalRayXrecordValue kMentalRayXrecordValues[] = {{70, 2}, {71, 4}, {72, 0}};
+
+// Group 71 picks one of these sampling multipliers.
+constexpr double kMentalRaySamplingSteps[] = {0.0, 0.125, 0.25, 0.5, 1.0, 2.0};
+
+std::int16_t mentalRayXrecordValue(const WzDbMentalRayRenderSettings* p, const MentalRayXrecordValue& v)
+{
+    return readXrecordInt16(*mentalRayImpl(p), p, v.code, v.defaultValue);
+}
 } // namespace
 
 WzDbMentalRayRenderSettings::WzDbMentalRayRenderSettings(WzDbMentalRayRenderSettingsImpl* pImpl) noexcept
@@ -76,6 +95,8 @@ bool WzDbMentalRayRenderSettings::equals(const WzDbMentalRayRenderSettings* pOth
     same(a.m_exportMiEnabled, b.m_exportMiEnabled), same(a.m_miFileName, b.m_miFileName);
     same(a.m_tileSize, b.m_tileSize), same(a.m_tileOrder, b.m_tileOrder), same(a.m_memoryLimit, b.m_memoryLimit);
     same(a.m_energyMultiplier, b.m_energyMultiplier);
+    for (const MentalRayXrecordValue& v : kMentalRayXrecordValues)
+        same(mentalRayXrecordValue(this, v), mentalRayXrecordValue(pOther, v));
     return equal;
 }
 
@@ -96,4 +117,70 @@ void WzDbMentalRayRenderSettings::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbRenderSettings::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(kMentalRayMarker));
     wzfields::writeDxfTable(pFiler, *mentalRayImpl(this), MentalRayFieldRows{});
+}
+
+WzString WzDbMentalRayRenderSettingsImpl::xrecordKey() const { return WzString(u"ADSK_XREC_MENTALRAYSETTINGSINFO"); }
+
+WzResBufPtr WzDbMentalRayRenderSettingsImpl::defaultXrecordData() const
+{
+    WzResBufPtr pHead;
+    WzResBuf* pLast = nullptr;
+    for (const MentalRayXrecordValue& v : kMentalRayXrecordValues)
+    {
+        WzResBufPtr pItem = WzResBuf::newInt16Buffer(v.code, v.defaultValue);
+        WzResBuf* pItemRaw = pItem.get();
+        if (pLast)
+            pLast->setNextBuffer(pItemRaw);
+        else
+            pHead = pItem;
+        pLast = pItemRaw;
+    }
+    return pHead;
+}
+
+std::uint32_t WzDbMentalRayRenderSettings::subSetAttributes(WzGiDrawableTraits* pTraits)
+{
+    WzDbRenderSettings::subSetAttributes(pTraits);
+    const WzSmartPtr<WzGiMentalRayRenderSettingsTraits> pTo = tryCast<WzGiMentalRayRenderSettingsTraits>(pTraits);
+    if (!pTo) return 0;
+    const WzDbMentalRayRenderSettingsImpl& p = *mentalRayImpl(this);
+    pTo->setSampling(p.m_minSamples, p.m_maxSamples);
+    pTo->setSamplingFilter(p.m_samplingFilterType, p.m_filterWidth, p.m_filterHeight);
+    pTo->setSamplingContrastColor(float(p.m_contrastRed), float(p.m_contrastGreen), float(p.m_contrastBlue),
+                                  float(p.m_contrastAlpha));
+    pTo->setShadowMode(p.m_shadowMode);
+    pTo->setShadowMapsEnabled(p.m_shadowMapsEnabled);
+    pTo->setRayTracingEnabled(p.m_rayTracingEnabled);
+    pTo->setRayTraceDepth(p.m_rayTraceReflection, p.m_rayTraceRefraction, p.m_rayTraceMaximum);
+    pTo->setGlobalIlluminationEnabled(p.m_globalIlluminationEnabled);
+    pTo->setGISampleCount(p.m_giSampleCount);
+    pTo->setGISampleRadiusEnabled(p.m_giSampleRadiusEnabled);
+    pTo->setGISampleRadius(p.m_giSampleRadius);
+    pTo->setGIPhotonsPerLight(p.m_photonsPerLight);
+    pTo->setPhotonTraceDepth(p.m_photonTraceReflection, p.m_photonTraceRefraction, p.m_photonTraceMaximum);
+    pTo->setFinalGatheringEnabled(p.m_finalGatheringEnabled);
+    pTo->setFGRayCount(p.m_finalGatheringRays);
+    pTo->setFGRadiusState(p.m_fgRadiusMinEnabled, p.m_fgRadiusMaxEnabled, p.m_fgRadiusInPixels);
+    pTo->setFGSampleRadius(p.m_fgRadiusMin, p.m_fgRadiusMax);
+    pTo->setLightLuminanceScale(p.m_lightLuminanceScale);
+    pTo->setDiagnosticMode(p.m_diagnosticMode);
+    pTo->setDiagnosticGridMode(p.m_diagnosticGridMode, float(p.m_diagnosticGridSize));
+    pTo->setDiagnosticPhotonMode(p.m_diagnosticPhotonMode);
+    pTo->setDiagnosticBSPMode(p.m_diagnosticBspMode);
+    pTo->setExportMIEnabled(p.m_exportMiEnabled);
+    pTo->setExportMIFileName(p.m_miFileName);
+    pTo->setTileSize(p.m_tileSize);
+    pTo->setTileOrder(p.m_tileOrder);
+    pTo->setMemoryLimit(p.m_memoryLimit);
+    pTo->setEnergyMultiplier(float(p.m_energyMultiplier));
+    pTo->setFirstExtensionValue(mentalRayXrecordValue(this, kMentalRayXrecordValues[0]));
+    const int index = mentalRayXrecordValue(this, kMentalRayXrecordValues[1]);
+    if (index >= 0 && index <= 5) pTo->setExtensionScale(kMentalRaySamplingSteps[index]);
+    pTo->setSecondExtensionValue(mentalRayXrecordValue(this, kMentalRayXrecordValues[2]));
+    std::int16_t globalValue = 0;
+    if (const WzSmartPtr<WzDbRenderGlobal> pGlobal = openRenderGlobal(database(), WzDb::kForRead, false))
+        globalValue = readXrecordInt16(*static_cast<const WzDbRenderGlobalImpl*>(WzDbObjectImpl::getImpl(pGlobal.get())),
+                                       pGlobal.get(), 70, 0);
+    pTo->setGlobalExtensionValue(globalValue);
+    return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "database/scene/WzDbRenderSettings.h"
+#include "database/scene/WzDbRenderSettingsXdicHelper.h"
 #include "runtime/text/WzString.h"
 
 class WzDbMentalRayRenderSettingsImpl;
@@ -18,8 +19,14 @@ class WzDbMentalRayRenderSettings : public WzDbRenderSettings
     static WzSmartPtr<WzDbMentalRayRenderSettings> createObject();
     static WzRxObjectPtr pseudoConstructor();
 
-    // The common parts and every mental ray value but the class version.
+    // The common parts, every mental ray value but the class version, and
+    // the three xrecord values, each read from its own object.
     virtual bool equals(const WzDbMentalRayRenderSettings* pOther) const;
+
+    // The common traits, then the mental ray ones: the table's values, the
+    // xrecord values (an index 71 outside 0 to 5 skips its setter) and the
+    // render global's xrecord value (0 without a render global).
+    std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
 
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
@@ -30,9 +37,13 @@ protected:
     explicit WzDbMentalRayRenderSettings(WzDbMentalRayRenderSettingsImpl* pImpl) noexcept;
 };
 
-class WzDbMentalRayRenderSettingsImpl : public WzDbRenderSettingsImpl
+class WzDbMentalRayRenderSettingsImpl : public WzDbRenderSettingsImpl, public WzDbRenderSettingsXdicHelper
 {
 public:
+    // "ADSK_XREC_MENTALRAYSETTINGSINFO": (70: 2), (71: 4), (72: 0).
+    WzString xrecordKey() const override;
+    WzResBufPtr defaultXrecordData() const override;
+
     std::int32_t m_mentalRayVersion = 2;
     std::int32_t m_minSamples = -1;
     std::int32_t m_maxSamples = 0;

@@ -6,6 +6,7 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/scene/WzDbRenderFiling.h"
+#include "gi/WzGiRenderTraits.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/text/WzString.h"
 
@@ -133,4 +134,21 @@ void WzDbRapidRTRenderSettings::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbRenderSettings::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(kRapidRTMarker));
     wzfields::writeDxfTable(pFiler, *rapidRTImpl(this), RapidRTFieldRows{});
+}
+
+std::uint32_t WzDbRapidRTRenderSettings::subSetAttributes(WzGiDrawableTraits* pTraits)
+{
+    WzDbRenderSettings::subSetAttributes(pTraits);
+    const WzSmartPtr<WzGiRapidRTRenderSettingsTraits> pTo = tryCast<WzGiRapidRTRenderSettingsTraits>(pTraits);
+    if (!pTo) return 0;
+    const WzDbRapidRTRenderSettingsImpl& p = *rapidRTImpl(this);
+    const bool byTarget = p.m_renderTarget == 2;
+    pTo->setRenderTarget(byTarget ? 0 : p.m_renderTarget);
+    pTo->setRenderLevel(byTarget ? 0 : p.m_renderLevel);
+    pTo->setRenderTime(byTarget ? 0 : p.m_renderTime);
+    pTo->setLightingModel(p.m_lightingModel);
+    pTo->setFilterType(p.m_filterType);
+    pTo->setFilterWidth(float(p.m_filterWidth));
+    pTo->setFilterHeight(float(p.m_filterHeight));
+    return 0;
 }

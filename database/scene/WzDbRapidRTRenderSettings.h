@@ -19,6 +19,10 @@ class WzDbRapidRTRenderSettings : public WzDbRenderSettings
     // The common parts and every rapid RT value but the class version.
     virtual bool equals(const WzDbRapidRTRenderSettings* pOther) const;
 
+    // The common traits, then the rapid RT ones; a render target of 2 passes
+    // 0 for target, level and time.
+    std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
+
     // The trailing flag goes at the end of the common part in files of
     // AC1027 maintenance 57 and at the end of this part in all others.
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;

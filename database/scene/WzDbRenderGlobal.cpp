@@ -60,3 +60,7 @@ void WzDbRenderGlobal::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeSubclassMarker(WzString(kRenderGlobalMarker));
     wzfields::writeDxfTable(pFiler, *renderGlobalImpl(this), RenderGlobalFieldRows{});
 }
+
+WzString WzDbRenderGlobalImpl::xrecordKey() const { return WzString(u"ADSK_XREC_RENDERGLOBALINFO"); }
+
+WzResBufPtr WzDbRenderGlobalImpl::defaultXrecordData() const { return WzResBuf::newInt16Buffer(70, 0); }

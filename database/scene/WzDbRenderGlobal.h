@@ -6,6 +6,7 @@
 
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/scene/WzDbRenderSettingsXdicHelper.h"
 #include "runtime/text/WzString.h"
 
 class WzDbRenderGlobalImpl;
@@ -30,9 +31,13 @@ protected:
     explicit WzDbRenderGlobal(WzDbRenderGlobalImpl* pImpl) noexcept;
 };
 
-class WzDbRenderGlobalImpl : public WzDbObjectImpl
+class WzDbRenderGlobalImpl : public WzDbObjectImpl, public WzDbRenderSettingsXdicHelper
 {
 public:
+    // "ADSK_XREC_RENDERGLOBALINFO": (70: 0).
+    WzString xrecordKey() const override;
+    WzResBufPtr defaultXrecordData() const override;
+
     std::int32_t m_classVersion = 2;
     std::int32_t m_procedure = 0;
     std::int32_t m_destination = 0;

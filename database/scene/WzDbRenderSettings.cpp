@@ -6,6 +6,10 @@
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/scene/WzDbRenderFiling.h"
+#include "database/objects/WzDbRasterVariables.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/units/WzDbUnitScale.h"
+#include "gi/WzGiRenderTraits.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/text/WzString.h"
 
@@ -135,4 +139,25 @@ void WzDbRenderSettings::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbObject::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(kRenderSettingsMarker));
     wzfields::writeDxfTable(pFiler, *renderSettingsImpl(this), RenderSettingsFieldRows{});
+}
+
+std::uint32_t WzDbRenderSettings::subSetAttributes(WzGiDrawableTraits* pTraits)
+{
+    const auto* p = static_cast<const WzDbRenderSettingsImpl*>(requireReadOpen());
+    const WzSmartPtr<WzGiRenderSettingsTraits> pTo = tryCast<WzGiRenderSettingsTraits>(pTraits);
+    if (!pTo) return 0;
+    pTo->setMaterialEnabled(p->m_materialsEnabled);
+    pTo->setTextureSampling(p->m_textureSampling);
+    pTo->setBackFacesEnabled(p->m_backFacesEnabled);
+    pTo->setShadowsEnabled(p->m_shadowsEnabled);
+    pTo->setDiagnosticBackgroundEnabled(p->m_diagnosticBackground);
+    double metresPerUnit = 1.0;
+    if (const WzDbDatabase* pDb = database())
+    {
+        // The units table is indexed by the image units codes.
+        const int units = WzDbRasterVariables::imageUnitsOfInsUnits(int(pDb->getINSUNITS()));
+        if (units != 0) metresPerUnit = millimetresPerUnit(units) / 1000.0;
+    }
+    pTo->setModelScaleFactor(metresPerUnit);
+    return 0;
 }

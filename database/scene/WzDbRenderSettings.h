@@ -30,6 +30,11 @@ class WzDbRenderSettings : public WzDbObject
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
 
+    // Fills the common render settings traits, the model scale factor being
+    // metres per drawing unit (INSUNITS; 1.0 for unitless, a code outside
+    // the units table or an object outside a database), and answers 0.
+    std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
+
 protected:
     explicit WzDbRenderSettings(WzDbRenderSettingsImpl* pImpl) noexcept;
 };
