@@ -30,6 +30,7 @@ WzDbDetailViewStyleImpl* detailImpl(const WzDbDetailViewStyle* p) noexcept
 // leaves the object to the proxy that replaces it.
 struct DetailViewStyleFiledClass
 {
+    static constexpr const char16_t kNonFiniteName[] = u"Detail view style";
     using Impl = WzDbDetailViewStyleImpl;
     using Rows = DetailViewStyleFieldRows;
     static constexpr bool kLeavesFailedRead = true;
@@ -101,7 +102,9 @@ WzResult WzDbDetailViewStyle::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(kDetailMarker))) return eMakeMeProxy;
     // A group missing or out of its place makes the style a proxy.
-    return wzfields::readDxfInOrder(pFiler, *detailImpl(this), DetailViewStyleFieldRows{}) ? eOk : eMakeMeProxy;
+    const bool inOrder = wzfields::readDxfInOrder(pFiler, *detailImpl(this), DetailViewStyleFieldRows{});
+    wzfields::defaultNonFiniteReported(pFiler, u"Detail view style", *detailImpl(this), DetailViewStyleFieldRows{});
+    return inOrder ? eOk : eMakeMeProxy;
 }
 
 void WzDbDetailViewStyle::writeDxfFields(WzDbDxfFiler* pFiler) const

@@ -37,6 +37,10 @@ protected:
 class WzDbDetailViewStyleImpl : public WzDbModelDocViewStyleImpl
 {
 public:
+    // Numbers that are not finite are given their defaults after a read
+    // (reported), not refused by the readers.
+    static constexpr bool kChecksItsNumbers = true;
+
     // The constructor's values; setDatabaseDefaults gives the database's.
     std::int32_t m_styleFlags = 3;
     WzDbObjectId m_identifierStyleId;

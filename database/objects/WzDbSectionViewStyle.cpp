@@ -83,6 +83,7 @@ struct SectionHatchAngles
 // leaves the object to the proxy that replaces it.
 struct SectionViewStyleFiledClass
 {
+    static constexpr const char16_t kNonFiniteName[] = u"Section view style";
     using Impl = WzDbSectionViewStyleImpl;
     using Rows = SectionViewStyleFieldRows;
     static constexpr bool kLeavesFailedRead = true;
@@ -171,7 +172,9 @@ WzResult WzDbSectionViewStyle::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(kSectionMarker))) return eMakeMeProxy;
     // A group missing or out of its place makes the style a proxy.
-    return wzfields::readDxfInOrder(pFiler, *sectionImpl(this), SectionViewStyleFieldRows{}) ? eOk : eMakeMeProxy;
+    const bool inOrder = wzfields::readDxfInOrder(pFiler, *sectionImpl(this), SectionViewStyleFieldRows{});
+    wzfields::defaultNonFiniteReported(pFiler, u"Section view style", *sectionImpl(this), SectionViewStyleFieldRows{});
+    return inOrder ? eOk : eMakeMeProxy;
 }
 
 void WzDbSectionViewStyle::writeDxfFields(WzDbDxfFiler* pFiler) const

@@ -38,6 +38,10 @@ protected:
 class WzDbSectionViewStyleImpl : public WzDbModelDocViewStyleImpl
 {
 public:
+    // Numbers that are not finite are given their defaults after a read
+    // (reported), not refused by the readers.
+    static constexpr bool kChecksItsNumbers = true;
+
     // The constructor's values; setDatabaseDefaults gives the database's.
     std::int32_t m_styleFlags = 0x4C;
     WzDbObjectId m_identifierStyleId;

@@ -29,6 +29,7 @@ WzDbMentalRayRenderSettingsImpl* mentalRayImpl(const WzDbMentalRayRenderSettings
 
 struct MentalRayFiledClass
 {
+    static constexpr const char16_t kNonFiniteName[] = u"Mental ray render settings";
     using Impl = WzDbMentalRayRenderSettingsImpl;
     using Rows = MentalRayFieldRows;
     static constexpr bool kLeavesFailedRead = true;
@@ -108,7 +109,9 @@ WzResult WzDbMentalRayRenderSettings::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbRenderSettings::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(kMentalRayMarker))) return eOk;
-    return wzfields::readDxfInOrder(pFiler, *mentalRayImpl(this), MentalRayFieldRows{}) ? eOk : eBadDxfSequence;
+    const bool inOrder = wzfields::readDxfInOrder(pFiler, *mentalRayImpl(this), MentalRayFieldRows{});
+    wzfields::defaultNonFiniteReported(pFiler, u"Mental ray render settings", *mentalRayImpl(this), MentalRayFieldRows{});
+    return inOrder ? eOk : eBadDxfSequence;
 }
 
 void WzDbMentalRayRenderSettings::writeDxfFields(WzDbDxfFiler* pFiler) const

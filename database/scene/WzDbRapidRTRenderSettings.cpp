@@ -86,6 +86,7 @@ struct RapidRTTrailingFlag
 
 struct RapidRTFiledClass
 {
+    static constexpr const char16_t kNonFiniteName[] = u"Rapid RT render settings";
     using Impl = WzDbRapidRTRenderSettingsImpl;
     using Rows = RapidRTFieldRows;
     static constexpr bool kLeavesFailedRead = true;
@@ -125,7 +126,9 @@ WzResult WzDbRapidRTRenderSettings::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbRenderSettings::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(kRapidRTMarker))) return eOk;
-    return wzfields::readDxfInOrder(pFiler, *rapidRTImpl(this), RapidRTFieldRows{}) ? eOk : eBadDxfSequence;
+    const bool inOrder = wzfields::readDxfInOrder(pFiler, *rapidRTImpl(this), RapidRTFieldRows{});
+    wzfields::defaultNonFiniteReported(pFiler, u"Rapid RT render settings", *rapidRTImpl(this), RapidRTFieldRows{});
+    return inOrder ? eOk : eBadDxfSequence;
 }
 
 void WzDbRapidRTRenderSettings::writeDxfFields(WzDbDxfFiler* pFiler) const

@@ -90,6 +90,7 @@ template <auto Member> struct RenderEntryDateTime
 
 struct RenderEntryFiledClass
 {
+    static constexpr const char16_t kNonFiniteName[] = u"Render entry";
     using Impl = WzDbRenderEntryImpl;
     using Rows = RenderEntryFieldRows;
     static constexpr bool kLeavesFailedRead = true;
@@ -112,7 +113,9 @@ WzResult WzDbRenderEntry::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(kRenderEntryMarker))) return eOk;
-    return wzfields::readDxfInOrder(pFiler, *renderEntryImpl(this), RenderEntryFieldRows{}) ? eOk : eBadDxfSequence;
+    const bool inOrder = wzfields::readDxfInOrder(pFiler, *renderEntryImpl(this), RenderEntryFieldRows{});
+    wzfields::defaultNonFiniteReported(pFiler, u"Render entry", *renderEntryImpl(this), RenderEntryFieldRows{});
+    return inOrder ? eOk : eBadDxfSequence;
 }
 
 void WzDbRenderEntry::writeDxfFields(WzDbDxfFiler* pFiler) const

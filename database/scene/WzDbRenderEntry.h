@@ -34,6 +34,10 @@ protected:
 class WzDbRenderEntryImpl : public WzDbObjectImpl
 {
 public:
+    // Numbers that are not finite are given their defaults after a read
+    // (reported), not refused by the readers.
+    static constexpr bool kChecksItsNumbers = true;
+
     std::int32_t m_classVersion = 2;
     WzString m_text1;
     std::int32_t m_finalInteger = 0;

@@ -30,6 +30,7 @@ WzDbRenderEnvironmentImpl* renderEnvironmentImpl(const WzDbRenderEnvironment* p)
 
 struct RenderEnvironmentFiledClass
 {
+    static constexpr const char16_t kNonFiniteName[] = u"Render environment";
     using Impl = WzDbRenderEnvironmentImpl;
     using Rows = RenderEnvironmentFieldRows;
     static constexpr bool kLeavesFailedRead = true;
@@ -52,7 +53,9 @@ WzResult WzDbRenderEnvironment::readDxfFields(WzDbDxfFiler* pFiler)
     const WzResult result = WzDbObject::readDxfFields(pFiler);
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(kRenderEnvironmentMarker))) return eOk;
-    return wzfields::readDxfInOrder(pFiler, *renderEnvironmentImpl(this), RenderEnvironmentFieldRows{}) ? eOk : eBadDxfSequence;
+    const bool inOrder = wzfields::readDxfInOrder(pFiler, *renderEnvironmentImpl(this), RenderEnvironmentFieldRows{});
+    wzfields::defaultNonFiniteReported(pFiler, u"Render environment", *renderEnvironmentImpl(this), RenderEnvironmentFieldRows{});
+    return inOrder ? eOk : eBadDxfSequence;
 }
 
 void WzDbRenderEnvironment::writeDxfFields(WzDbDxfFiler* pFiler) const

@@ -37,6 +37,10 @@ protected:
 class WzDbRenderEnvironmentImpl : public WzDbObjectImpl
 {
 public:
+    // Numbers that are not finite are given their defaults after a read
+    // (reported), not refused by the readers.
+    static constexpr bool kChecksItsNumbers = true;
+
     std::int32_t m_classVersion = 1;
     bool m_fogEnabled = false;
     bool m_fogBackgroundEnabled = false;

@@ -91,6 +91,7 @@ struct RenderSettingsTrailingFlag
 
 struct RenderSettingsFiledClass
 {
+    static constexpr const char16_t kNonFiniteName[] = u"Render settings";
     using Impl = WzDbRenderSettingsImpl;
     using Rows = RenderSettingsFieldRows;
     static constexpr bool kLeavesFailedRead = true;
@@ -129,8 +130,9 @@ WzResult WzDbRenderSettings::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     // A record without the common part keeps what the object holds.
     if (!pFiler->atSubclassData(WzString(kRenderSettingsMarker))) return eOk;
-    return wzfields::readDxfInOrder(pFiler, *renderSettingsImpl(this), RenderSettingsFieldRows{}) ? eOk
-                                                                                                : eBadDxfSequence;
+    const bool inOrder = wzfields::readDxfInOrder(pFiler, *renderSettingsImpl(this), RenderSettingsFieldRows{});
+    wzfields::defaultNonFiniteReported(pFiler, u"Render settings", *renderSettingsImpl(this), RenderSettingsFieldRows{});
+    return inOrder ? eOk : eBadDxfSequence;
 }
 
 void WzDbRenderSettings::writeDxfFields(WzDbDxfFiler* pFiler) const

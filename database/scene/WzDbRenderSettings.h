@@ -44,6 +44,10 @@ using WzDbRenderSettingsPtr = WzSmartPtr<WzDbRenderSettings>;
 class WzDbRenderSettingsImpl : public WzDbObjectImpl
 {
 public:
+    // Numbers that are not finite are given their defaults after a read
+    // (reported), not refused by the readers.
+    static constexpr bool kChecksItsNumbers = true;
+
     WzString m_name;
     WzString m_description;
     std::int32_t m_classVersion = 2;

@@ -5,6 +5,8 @@
 #include "fileio/DwgLoadFixture.h"
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <string>
 
 #include "database/filing/WzDxfGroupFiler.h"
@@ -17,6 +19,8 @@
 #include "database/scene/WzDbRenderLookups.h"
 #include "gi/WzGiMaterialTextures.h"
 #include "gi/WzGiRenderTraits.h"
+#include "database/objects/WzDbSectionViewStyle.h"
+#include "database/scene/SceneDwgFiler.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/values/WzResBuf.h"
 
@@ -245,5 +249,106 @@ TEST_F(RenderObjectsTest, RenderGlobalKeyOfAnotherClassOpensAsNothing)
     }
     EXPECT_FALSE(renderGlobalId(pDb.get(), false).isNull());
     EXPECT_FALSE(openRenderGlobal(pDb.get(), WzDb::kForRead, true));
+}
+
+// The DWG stream turns what is not finite into 0 itself; this filer hands a
+// marker value over as the number a filer without that rule would pass on.
+class UnfilteredDwgFiler : public SceneDwgFiler
+{
+public:
+    using SceneDwgFiler::SceneDwgFiler;
+    static constexpr double kMarker = 12345.625;
+    double readDouble() override
+    {
+        const double v = SceneDwgFiler::readDouble();
+        return v == kMarker ? bad : v;
+    }
+    double bad = 0.0;
+};
+
+// A number that is not finite, read from a DWG or a DXF record, takes the
+// field's default and is reported once; the rest of the record is kept.
+TEST_F(RenderObjectsTest, NonFiniteNumbersTakeTheirDefaults)
+{
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* what;
+        std::function<WzDbObjectPtr()> make;
+        std::function<double&(WzDbObject*)> number;  // the field made not finite
+        std::function<double&(WzDbObject*)> kept;    // a finite field beside it
+        double defaultValue;
+    };
+    const auto impl = [](WzDbObject* p) { return WzDbObjectImpl::getImpl(p); };
+    const Case cases[] = {
+        {"environment fog density", [] { return WzDbObjectPtr(WzDbRenderEnvironment::createObject()); },
+         [&](WzDbObject* p) -> double& { return static_cast<WzDbRenderEnvironmentImpl*>(impl(p))->m_fogDensityFar; },
+         [&](WzDbObject* p) -> double& { return static_cast<WzDbRenderEnvironmentImpl*>(impl(p))->m_farDistance; },
+         100.0},
+        {"entry real", [] { return WzDbObjectPtr(WzDbRenderEntry::createObject()); },
+         [&](WzDbObject* p) -> double& { return static_cast<WzDbRenderEntryImpl*>(impl(p))->m_real; },
+         [&](WzDbObject* p) -> double& { return static_cast<WzDbRenderEntryImpl*>(impl(p))->m_real; }, 0.0},
+        {"mental ray luminance", [] { return WzDbObjectPtr(WzDbMentalRayRenderSettings::createObject()); },
+         [&](WzDbObject* p) -> double& {
+             return static_cast<WzDbMentalRayRenderSettingsImpl*>(impl(p))->m_lightLuminanceScale;
+         },
+         [&](WzDbObject* p) -> double& { return static_cast<WzDbMentalRayRenderSettingsImpl*>(impl(p))->m_fgRadiusMax; },
+         1500.0},
+        {"rapid RT filter width", [] { return WzDbObjectPtr(WzDbRapidRTRenderSettings::createObject()); },
+         [&](WzDbObject* p) -> double& { return static_cast<WzDbRapidRTRenderSettingsImpl*>(impl(p))->m_filterWidth; },
+         [&](WzDbObject* p) -> double& { return static_cast<WzDbRapidRTRenderSettingsImpl*>(impl(p))->m_filterHeight; },
+         1.0},
+        {"section style symbol size", [] { return WzDbObjectPtr(WzDbSectionViewStyle::createObject()); },
+         [&](WzDbObject* p) -> double& { return static_cast<WzDbSectionViewStyleImpl*>(impl(p))->m_arrowSymbolSize; },
+         [&](WzDbObject* p) -> double& {
+             return static_cast<WzDbSectionViewStyleImpl*>(impl(p))->m_arrowSymbolExtensionLength;
+         },
+         0.24},
+    };
+    WzStaticRxObject<CountingServices> services;
+    WzDbDatabasePtr pDb = newDrawing();
+    pDb->setAppServices(&services);
+    for (const Case& c : cases)
+        for (const double bad : {kNan, kInf, -kInf})
+            for (const bool dwg : {true, false})
+            {
+                SCOPED_TRACE(std::string(c.what) + (dwg ? " DWG " : " DXF ") + std::to_string(bad));
+                const WzDbObjectPtr pFrom = c.make();
+                c.kept(pFrom.get()) = 0.625;
+                c.number(pFrom.get()) = dwg ? UnfilteredDwgFiler::kMarker : bad;
+                const WzDbObjectPtr pBack = c.make();
+                services.count = 0;
+                WzResult read = eOk;
+                if (dwg)
+                {
+                    SceneDwgFiler w(31, 125, pDb.get());
+                    w.m_kind = WzDbFiler::CopyFiler;
+                    WzUInt8Array bytes;
+                    w.openWrite(bytes);
+                    pFrom->writeDwgFields(&w);
+                    w.closeWrite();
+                    UnfilteredDwgFiler r(31, 125, pDb.get());
+                    r.m_kind = WzDbFiler::CopyFiler;
+                    r.bad = bad;
+                    r.openRead(bytes);
+                    EXPECT_EQ(wztest::thrownCode([&] { read = pBack->readDwgFields(&r); }), eOk);
+                }
+                else
+                {
+                    WzDxfGroupFiler f;
+                    f.setDatabase(pDb.get());
+                    pFrom->writeDxfFields(&f);
+                    f.rewind();
+                    read = pBack->readDxfFields(&f);
+                }
+                EXPECT_EQ(read, eOk);
+                EXPECT_EQ(c.number(pBack.get()), c.defaultValue);
+                if (&c.kept(pBack.get()) != &c.number(pBack.get()))
+                {
+                    EXPECT_EQ(c.kept(pBack.get()), 0.625);
+                }
+                EXPECT_EQ(services.count, 1);
+            }
 }
 } // namespace render_objects_test
