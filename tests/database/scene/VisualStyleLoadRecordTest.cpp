@@ -286,7 +286,9 @@ const RecordedLoad kRecordedLoads[] = {
     {"2010/Spline.dwg", 0xaf7fc4d6a3116d65ull, 0x221718a4579476b4ull},
     {"2010/Text.dwg", 0xaf7fc4d6a3116d65ull, 0x28ec3c2315034e01ull},
     {"2010/circle.dwg", 0xaf7fc4d6a3116d65ull, 0x581f9b0c82407f55ull},
-    {"2010/gh209_1.dwg", 0x4f7424f26c674df1ull, 0x48420bfc6b1434f9ull},
+    // Reading its view style variables makes a default view style its
+    // dictionary lacks, so the styles made after it take other handles.
+    {"2010/gh209_1.dwg", 0xd244996284fb72f9ull, 0x48420bfc6b1434f9ull},
     {"2010/gh209_1.dxf", 0x92aaed32ad9f206aull, 0x673c13f53f93ad72ull},
     {"2013/Arc.dwg", 0xaf7fc4d6a3116d65ull, 0x82dd398d83d28242ull},
     {"2013/Constraints.dwg", 0x1c7345884562cfcdull, 0x93c79ca49be92f8eull},
