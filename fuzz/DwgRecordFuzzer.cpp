@@ -120,7 +120,10 @@ constexpr WzDbClass::Id kTableClasses[] = {
     WzDbClass::AcDbLinkedTableData, WzDbClass::AcDbFormattedTableData, WzDbClass::AcDbTableContent,
     WzDbClass::AcDbLight, WzDbClass::AcDbSun, WzDbClass::AcDbSolidBackground, WzDbClass::AcDbGradientBackground,
     WzDbClass::AcDbImageBackground, WzDbClass::AcDbGroundPlaneBackground, WzDbClass::AcDbSkyBackground,
-    WzDbClass::AcDbIBLBackground,
+    WzDbClass::AcDbIBLBackground, WzDbClass::AcDbDetailViewStyle, WzDbClass::AcDbSectionViewStyle,
+    WzDbClass::AcDbGeoData, WzDbClass::AcDbRenderSettings, WzDbClass::AcDbMentalRayRenderSettings,
+    WzDbClass::AcDbRapidRTRenderSettings, WzDbClass::AcDbRenderEnvironment, WzDbClass::AcDbRenderGlobal,
+    WzDbClass::AcDbRenderEntry, WzDbClass::AcDbLightList,
     WzDbClass::AcDbRegion, WzDbClass::AcDb3dSolid, WzDbClass::AcDbBody,
 };
 constexpr std::size_t kTableClassCount = sizeof(kTableClasses) / sizeof(kTableClasses[0]);

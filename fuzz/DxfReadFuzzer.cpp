@@ -42,7 +42,9 @@
 // groups repeated, moved and out of range, a property list whose count is
 // the largest 32-bit number, and more cell blocks than a table style holds;
 // viewports12.dxf: R12 viewports with a centre whose z is not finite, an
-// elevation, groups given twice, extended data and no centre at all.
+// elevation, groups given twice, extended data and no centre at all;
+// viewstyles-geodata.dxf: the detail and section view styles and the
+// geographic data of 2018 and 2010 drawings.
 
 #include <cstddef>
 #include <cstdint>

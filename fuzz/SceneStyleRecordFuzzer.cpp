@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the readers of the table style, the cell style
-// map, the multileader style and the visual style: as DWG record data of any
+// map, the multileader style, the visual style, the detail and section view
+// styles, the geographic data and the three render settings classes: as DWG
+// record data of any
 // version code, file or copy filer; as DXF groups (the cell style blocks'
 // texts among them); and as round-trip chains and a cell style map that the
 // load-time steps of the three styles take back. What was read is written
@@ -7,8 +9,11 @@
 // conversion for the version and loaded again.
 //
 // Layout of an input: one byte choosing the version code (16 to 33), one
-// byte choosing the record (low two bits: 0 table style, 1 cell style map,
-// 2 multileader style, 3 visual style), the form (next two bits: 0 DWG, 1
+// byte choosing the record (low two bits, bit 0x20 for 4 and bit 0x80 for 8:
+// 0 table style, 1 cell style map, 2 multileader style, 4 detail view style,
+// 5 section view style, 6 geographic data, 8 render settings, 9 mental ray
+// and 10 rapid RT render settings, any other visual style), the form (bits
+// 2 and 3: 0 DWG, 1
 // DXF, 2 load-time records) and the filer (bit 0x10: copy, else file); then
 // the bytes. A DXF group is three bytes: its code from a table (or any code
 // below 1100), then its value.
@@ -22,7 +27,10 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/misc/WzDbCellStyleMap.h"
+#include "database/objects/WzDbDetailViewStyle.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbGeoData.h"
+#include "database/objects/WzDbSectionViewStyle.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/registry/WzDbDatabase.h"
@@ -30,6 +38,8 @@
 #include "database/registry/WzDwgModule.h"
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/scene/WzDbMLeaderStyleImpl.h"
+#include "database/scene/WzDbMentalRayRenderSettings.h"
+#include "database/scene/WzDbRapidRTRenderSettings.h"
 #include "database/scene/WzDbTableStyle.h"
 #include "database/scene/WzDbTableStyleImpl.h"
 #include "database/scene/WzDbVisualStyle.h"
@@ -104,6 +114,12 @@ WzDbObjectPtr sceneNew(int record)
     case 0: return WzDbObjectPtr(WzDbTableStyle::createObject());
     case 1: return WzDbObjectPtr(WzDbCellStyleMap::createObject());
     case 2: return WzDbObjectPtr(WzDbMLeaderStyle::createObject());
+    case 4: return WzDbObjectPtr(WzDbDetailViewStyle::createObject());
+    case 5: return WzDbObjectPtr(WzDbSectionViewStyle::createObject());
+    case 6: return WzDbObjectPtr(WzDbGeoData::createObject());
+    case 8: return WzDbObjectPtr(WzDbRenderSettings::createObject());
+    case 9: return WzDbObjectPtr(WzDbMentalRayRenderSettings::createObject());
+    case 10: return WzDbObjectPtr(WzDbRapidRTRenderSettings::createObject());
     default: return WzDbObjectPtr(WzDbVisualStyle::createObject());
     }
 }
@@ -115,6 +131,12 @@ const char16_t* sceneMarker(int record)
     case 0: return u"AcDbTableStyle";
     case 1: return u"AcDbCellStyleMap";
     case 2: return u"AcDbMLeaderStyle";
+    case 4: return u"AcDbDetailViewStyle";
+    case 5: return u"AcDbSectionViewStyle";
+    case 6: return u"AcDbGeoData";
+    case 8:
+    case 9:
+    case 10: return u"AcDbRenderSettings";
     default: return u"AcDbVisualStyle";
     }
 }
@@ -297,7 +319,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 2) return 0;
     const int version = 16 + data[0] % 18;
-    const int record = data[1] & 0x3;
+    const int record = (data[1] & 0x3) | ((data[1] >> 3) & 0x4) | ((data[1] >> 4) & 0x8);
     const bool copy = (data[1] & 0x10) != 0;
     try
     {

@@ -1,5 +1,6 @@
 // What the expander of the field tables does out of line: the TXN coding's
-// number as text, the BITS coding's bit buffer.
+// number as text, the BITS coding's bit buffer, the report of numbers put
+// back to their defaults.
 
 #include "database/filing/WzDbFieldTable.h"
 
@@ -9,6 +10,8 @@
 #include <cstddef>
 
 #include "database/filing/WzBitBuffer.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/host/WzDbHostAppServices.h"
 
 namespace wzfields
 {
@@ -64,5 +67,16 @@ void readBitBuffer(WzDbDwgFiler* pFiler, WzBitBuffer& bits)
     }
     bits.bytes() = buffer;
     bits.setBitCount(std::min<std::uint64_t>(count, std::uint64_t(bytes) * 8));
+}
+
+void reportNonFiniteDefaults(const WzDbFiler* pFiler, const char16_t* what, int count)
+{
+    WzDbDatabase* pDb = pFiler ? pFiler->database() : nullptr;
+    WzDbHostAppServices* pHost = pDb ? pDb->appServices() : nullptr;
+    if (!pHost) return;
+    WzString text(what);
+    text += WzString(count == 1 ? u": a number that is not finite was given its default"
+                                : u": numbers that are not finite were given their defaults");
+    pHost->warning(nullptr, text);
 }
 } // namespace wzfields

@@ -1313,6 +1313,76 @@ bool readDxfGroupRows(WzDbDxfFiler* pFiler, int code, Impl& record, Fields field
     return reader.taken();
 }
 
+// --- Numbers that are not finite, put back to their defaults ---
+
+// Whether a row's number (a double, a point or a vector) is not finite.
+class NonFiniteFinder
+{
+public:
+    template <class Dwg, class Dxf, class When, class T, class Cond> void field(When, int, int, T& member, Cond)
+    {
+        if constexpr (std::is_same_v<T, double> || std::is_same_v<T, WzGePoint3d> || std::is_same_v<T, WzGeVector3d>)
+            m_bFound = m_bFound || !finiteValue(member);
+    }
+    template <class Step, class When, class R> void step(When, int, R&) {}
+    bool found() const noexcept { return m_bFound; }
+
+private:
+    bool m_bFound = false;
+};
+
+// Gives each such number of the record the value the same member has in a
+// new record (the field's default).
+template <class Impl> class NonFiniteDefaults
+{
+public:
+    NonFiniteDefaults(Impl& record, const Impl& defaults) noexcept : m_record(record), m_defaults(defaults) {}
+    template <class Dwg, class Dxf, class When, class T, class Cond> void field(When, int, int, T& member, Cond)
+    {
+        if constexpr (std::is_same_v<T, double> || std::is_same_v<T, WzGePoint3d> || std::is_same_v<T, WzGeVector3d>)
+        {
+            if (finiteValue(member)) return;
+            // The rows name members of the record itself: the same place in
+            // the new record holds the default.
+            const auto* pBase = reinterpret_cast<const unsigned char*>(&m_record);
+            const auto* pMember = reinterpret_cast<const unsigned char*>(&member);
+            if (pMember < pBase || pMember + sizeof(T) > pBase + sizeof(Impl)) return;
+            member = *reinterpret_cast<const T*>(reinterpret_cast<const unsigned char*>(&m_defaults) + (pMember - pBase));
+            ++m_count;
+        }
+    }
+    template <class Step, class When, class R> void step(When, int, R&) {}
+    int count() const noexcept { return m_count; }
+
+private:
+    Impl& m_record;
+    const Impl& m_defaults;
+    int m_count = 0;
+};
+
+// Puts every number of the rows that is not finite back to its default and
+// answers how many were; a record without any is left alone (and no new
+// record is made).
+template <class Impl, class Fields> int defaultNonFinite(Impl& record, Fields fields)
+{
+    NonFiniteFinder finder;
+    fields(finder, record);
+    if (!finder.found()) return 0;
+    const Impl defaults;
+    NonFiniteDefaults<Impl> put(record, defaults);
+    fields(put, record);
+    return put.count();
+}
+
+// The same, reported through the host services of the filer's database
+// with the record's name.
+void reportNonFiniteDefaults(const WzDbFiler* pFiler, const char16_t* what, int count);
+template <class Impl, class Fields>
+void defaultNonFiniteReported(const WzDbFiler* pFiler, const char16_t* what, Impl& record, Fields fields)
+{
+    if (const int count = defaultNonFinite(record, fields)) reportNonFiniteDefaults(pFiler, what, count);
+}
+
 // --- Loops of the small objects and the symbol-table bases ---
 
 // The groups up to the end of the object's data, each offered to the rows;

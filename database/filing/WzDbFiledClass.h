@@ -43,6 +43,11 @@
 //                                 a DWG read opens the entity for writing
 //                                 first (the write-open step), as a DXF read
 //                                 of an object does
+//   static constexpr const char16_t kNonFiniteName[]
+//                                 a DWG read gives the numbers that are not
+//                                 finite their defaults and reports them
+//                                 under this name (the record's type then
+//                                 sets kChecksItsNumbers)
 //   static constexpr bool kLeavesFailedRead
 //                                 a DWG read that fails leaves what it set
 //                                 (readDwgRows), for a filed record made for
@@ -129,10 +134,14 @@ template <class Filing, class C> WzResult readDwgOwnPart(C* pSelf, WzDbDwgFiler*
     typename Filing::Impl& record = ownRecord<Filing>(pSelf);
     if constexpr (requires { Filing::startDwg(record); }) Filing::startDwg(record);
     return withFiled<Filing>(record, pSelf, [&](auto& filed) {
+        WzResult result;
         if constexpr (requires { Filing::kLeavesFailedRead; })
-            return readDwgRows(pFiler, filed, typename Filing::Rows{});
+            result = readDwgRows(pFiler, filed, typename Filing::Rows{});
         else
-            return readDwgTable(pFiler, filed, typename Filing::Rows{});
+            result = readDwgTable(pFiler, filed, typename Filing::Rows{});
+        if constexpr (requires { Filing::kNonFiniteName; })
+            defaultNonFiniteReported(pFiler, Filing::kNonFiniteName, filed, typename Filing::Rows{});
+        return result;
     });
 }
 

@@ -13,7 +13,10 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/header/WzSysVarErrors.h"
+#include "database/objects/WzDbDetailViewStyle.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbSectionViewStyle.h"
+#include "database/objects/WzDbViewStyleDefaults.h"
 #include "database/objects/WzDbDictionaryVar.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
@@ -229,6 +232,20 @@ WzDbObjectId styleByName(const WzDbObjectId& dictionaryId, const WzString& name,
     return pBuffer->objectId(dictionaryId.database());
 }
 
+// A view style dictionary without its default style gets one, named so,
+// with the database's defaults.
+void ensureDefaultViewStyle(WzDbDatabase* pDb, const WzDbObjectId& dictId, bool detail, const WzString& name)
+{
+    if (checkedCast<WzDbDictionary>(dictId.openOrThrow(WzDb::kForRead).get())->has(name)) return;
+    const WzSmartPtr<WzDbModelDocViewStyle> pStyle =
+        detail ? WzSmartPtr<WzDbModelDocViewStyle>(WzDbDetailViewStyle::createObject())
+               : WzSmartPtr<WzDbModelDocViewStyle>(WzDbSectionViewStyle::createObject());
+    // The defaults first: an owned style would be renamed to the name it
+    // already has, which the dictionary refuses.
+    pStyle->setDatabaseDefaults(pDb);
+    wzviewstyle::postToDictionary(pStyle.get(), dictId, name);
+}
+
 // The id of a layer by name; "" and "." are no layer. An unknown name is 5.
 WzDbObjectId layerByName(WzDbDatabase* pDb, const WzString& name)
 {
@@ -304,10 +321,8 @@ void transferVariable(WzDbDatabase* pDb, const VarRow& row, WzDbDictionaryVar* p
         const WzDbObjectId dictId =
             detail ? pDb->detailViewStyleDictionaryId(true) : pDb->sectionViewStyleDictionaryId(true);
         const char16_t* defaultName = pDb->getMEASUREMENT() == 1 ? u"Metric50" : u"Imperial24";
+        ensureDefaultViewStyle(pDb, dictId, detail, WzString(defaultName));
         const WzDbObjectId id = styleByName(dictId, text, defaultName);
-        // The view style classes are not built: without a default style to
-        // name the variable stays as read.
-        if (id.isNull()) return;
         if (detail) pDb->setCVIEWDETAILSTYLE(id);
         else pDb->setCVIEWSECTIONSTYLE(id);
         return;

@@ -7,6 +7,7 @@
 #include "database/layouts/WzDbViewport.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/scene/WzDbRenderLookups.h"
 #include "database/symboltables/WzDbViewToneOperator.h"
 #include "gi/WzGiToneOperatorParameters.h"
 #include "geometry/base/WzGeExtents3d.h"
@@ -43,6 +44,13 @@ std::uint32_t WzDbViewport::subSetAttributes(WzGiDrawableTraits* pTraits)
                                                           (std::uint32_t(ambient.green()) << 8) | ambient.blue()));
     pViewportTraits->setBrightness(p->m_brightness);
     pViewportTraits->setContrast(p->m_contrast);
+    // The drawing's render environment and active render settings, looked
+    // up without creating: drawing a view must not add objects.
+    WzDbObjectId environmentId;
+    WzDbObjectId settingsId;
+    viewRenderObjectIds(database(), environmentId, settingsId);
+    if (!environmentId.isNull()) pViewportTraits->setRenderEnvironment(environmentId);
+    if (!settingsId.isNull()) pViewportTraits->setRenderSettings(settingsId);
     pViewportTraits->setToneOperatorParameters(*storedToneOperatorParameters(this));
     return flags;
 }

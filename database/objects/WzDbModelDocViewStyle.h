@@ -16,6 +16,7 @@ class WzDbModelDocViewStyleImpl;
 class WzDbModelDocViewStyle : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzDbModelDocViewStyle)
+    WZ_DB_FILES_OWN_STATE(WzDbObject)
 
     // The key under which the owner dictionary holds the style: 188 "Owner
     // not set" without owner, 187 "Invalid owner Object" when the owner does

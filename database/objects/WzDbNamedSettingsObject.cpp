@@ -30,3 +30,18 @@ WzDbObjectPtr openNamedSettingsObject(WzDbDatabase* pDb, const WzString& key, in
     if (mode == WzDb::kForRead) pNew->downgradeOpen();
     return pNew;
 }
+
+WzDbObjectId namedSettingsObjectId(WzDbDatabase* pDb, const WzString& key, WzRxClass* pClass, bool create)
+{
+    if (!pDb) return WzDbObjectId();
+    const WzDbDictionaryPtr pNamed =
+        checkedCast<WzDbDictionary>(pDb->namedObjectsDictionaryId().openOrThrow(WzDb::kForRead).get());
+    WzResult status = eOk;
+    const WzDbObjectId id = pNamed->getAt(key, &status);
+    if (status == eOk || !create) return status == eOk ? id : WzDbObjectId();
+    if (!pClass) throw WzError(eNotInitializedYet);
+    const WzResult upgraded = pNamed->upgradeOpen();
+    if (upgraded != eOk) throw WzError(upgraded);
+    const WzDbObjectPtr pNew = checkedCast<WzDbObject>(pClass->createObject().get());
+    return pNamed->setAt(key, pNew.get());
+}

@@ -13,3 +13,8 @@ class WzDbDatabase;
 // under the key and answered open in the mode, when `create`.
 WzDbObjectPtr openNamedSettingsObject(WzDbDatabase* pDb, const WzString& key, int mode, WzRxClass* pClass,
                                       bool strict, bool create, void (*prepare)(WzDbObject*, WzDbDatabase*));
+
+// The id stored under the key, or the null id. A missing one is made through
+// `pClass` (255 unregistered) and stored under the key when `create`; without
+// it the dictionary is left as it is.
+WzDbObjectId namedSettingsObjectId(WzDbDatabase* pDb, const WzString& key, WzRxClass* pClass, bool create);

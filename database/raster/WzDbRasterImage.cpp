@@ -22,6 +22,7 @@
 #include "database/objects/WzDbRasterVariables.h"
 #include "database/raster/WzDbRasterImageDef.h"
 #include "database/raster/WzDbRasterImageDefReactor.h"
+#include "database/units/WzDbUnitScale.h"
 #include "database/raster/WzDbRasterImageImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"

@@ -90,7 +90,3 @@ protected:
 };
 
 using WzDbRasterImageDefPtr = WzSmartPtr<WzDbRasterImageDef>;
-
-// Millimetres in one unit of a units code (1 millimetre ... 20 parsec; above
-// 20: 1); code 0 throws 5 "Invalid input".
-double millimetresPerUnit(int unitsCode);

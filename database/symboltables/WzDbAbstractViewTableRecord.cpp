@@ -13,6 +13,7 @@
 #include "database/symboltables/WzDbViewRecordsImpl.h"
 #include "database/symboltables/WzDbViewToneOperator.h"
 #include "gi/WzGiToneOperatorParameters.h"
+#include "database/scene/WzDbRenderLookups.h"
 #include "gi/WzGiSubEntityTraits.h"
 #include "gi/WzGiViewportTraits.h"
 #include "runtime/errors/WzError.h"
@@ -364,8 +365,14 @@ std::uint32_t WzDbAbstractViewTableRecord::subSetAttributes(WzGiDrawableTraits* 
                                                     (std::uint32_t(c.green()) << 8) | c.blue()));
     pViewport->setBrightness(pImpl->m_brightness);
     pViewport->setContrast(pImpl->m_contrast);
-    // Render environment and render settings objects are not kept by this
-    // drawing model; the exposure settings are (the defaults without any).
+    // The drawing's render environment and active render settings, looked
+    // up without creating: drawing a view must not add objects.
+    WzDbObjectId environmentId;
+    WzDbObjectId settingsId;
+    viewRenderObjectIds(database(), environmentId, settingsId);
+    if (!environmentId.isNull()) pViewport->setRenderEnvironment(environmentId);
+    if (!settingsId.isNull()) pViewport->setRenderSettings(settingsId);
+    // The exposure settings (the defaults without any).
     pViewport->setToneOperatorParameters(*storedToneOperatorParameters(this));
     return 0;
 }

@@ -88,9 +88,9 @@ TEST(ConverterInfoTest, ShortReadsAreListedByClassMostFirst)
               (std::vector<std::string>{"objects read incompletely 1", "objects read incompletely MULTILEADER 1"}));
     EXPECT_TRUE(linesStartingWith(run.out, "recovered").empty()) << run.out;
 
-    // A DWG with short records of many classes (render settings and
-    // entries): one line per class, the most first, adding up to the total.
-    const InfoRun dwg = infoRunClient(scratch, "--info '" + kInfoDrawings + "2007/ATMOS-DC22S.dwg'");
+    // A DWG with short records of many classes (the surfaces): one line per
+    // class, the most first, adding up to the total.
+    const InfoRun dwg = infoRunClient(scratch, "--info '" + kInfoDrawings + "2004/Surface.dwg'");
     ASSERT_EQ(dwg.status, 0) << dwg.err;
     const std::vector<std::string> lines = linesStartingWith(dwg.out, "objects read incompletely");
     ASSERT_GE(lines.size(), 3u) << dwg.out;

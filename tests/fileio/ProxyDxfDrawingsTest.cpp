@@ -175,14 +175,17 @@ TEST_F(ProxyDxfDrawingsTest, ProxyObjectsOfAnR13FileKeepTheirDataAndWrappersThei
     }
     EXPECT_EQ(wrappers, 13);
     // Records of the classes this system builds come back as objects of
-    // those classes (file classes 507 VISUALSTYLE, 509 SCALE, 526 DIMASSOC,
-    // 536 FIELDLIST, 537 XRECORD); one of the xrecords is the
+    // those classes (file classes 507 VISUALSTYLE, 509 SCALE, 511 and 512
+    // the detail and section view styles, 526 DIMASSOC, 536 FIELDLIST, 537
+    // XRECORD); one of the xrecords is the
     // advanced-material data its material takes over after the load. The
     // others stay proxies.
-    EXPECT_EQ(restored, (std::map<int, int>{{507, 24}, {509, 17}, {526, 7}, {536, 1}, {537, 3}}));
+    EXPECT_EQ(restored,
+              (std::map<int, int>{{507, 24}, {509, 17}, {511, 1}, {512, 1}, {526, 7}, {536, 1}, {537, 3}}));
     EXPECT_EQ(gone, (std::map<int, int>{{537, 1}}));
-    EXPECT_EQ(kept, (std::map<int, int>{{511, 1}, {512, 1}, {535, 13}}));
-    EXPECT_EQ(restoredClasses, (std::set<std::string>{"AcDbDimAssoc", "AcDbFieldList", "AcDbScale",
-                                                      "AcDbVisualStyle", "AcDbXrecord"}));
+    EXPECT_EQ(kept, (std::map<int, int>{{535, 13}}));
+    EXPECT_EQ(restoredClasses,
+              (std::set<std::string>{"AcDbDetailViewStyle", "AcDbDimAssoc", "AcDbFieldList", "AcDbScale",
+                                     "AcDbSectionViewStyle", "AcDbVisualStyle", "AcDbXrecord"}));
 }
 } // namespace

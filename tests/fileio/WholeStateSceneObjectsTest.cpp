@@ -33,7 +33,11 @@ const WzDbClass::Id kSceneMadeClasses[] = {
 // classes, not placeholders.
 bool sceneClassIsBuilt(const std::string& className)
 {
-    return className.size() > 10 && className.compare(className.size() - 10, 10, "Background") == 0;
+    return (className.size() > 10 && className.compare(className.size() - 10, 10, "Background") == 0) ||
+           className == "AcDbDetailViewStyle" || className == "AcDbSectionViewStyle" || className == "AcDbGeoData" ||
+           className == "AcDbRenderSettings" || className == "AcDbMentalRayRenderSettings" ||
+           className == "AcDbRapidRTRenderSettings" || className == "AcDbRenderEnvironment" ||
+           className == "AcDbRenderGlobal" || className == "AcDbRenderEntry";
 }
 } // namespace
 
@@ -101,10 +105,10 @@ const WholeStateTest::Kind kSceneKinds[] = {
     {"mental ray render settings", "2007/ATMOS-DC22S.dwg", "AcDbMentalRayRenderSettings", true},
     {"a render entry", "2007/ATMOS-DC22S.dwg", "AcDbRenderEntry", true},
     {"the render global", "2007/ATMOS-DC22S.dwg", "AcDbRenderGlobal", true},
-    // Read short: the rest of their records is passed over.
     {"rapid render settings", "2013/gh109_1.dwg", "AcDbRapidRTRenderSettings", true},
     {"a section view style", "2013/gh44-error.dwg", "AcDbSectionViewStyle", true},
     {"a detail view style", "2013/gh44-error.dwg", "AcDbDetailViewStyle", true},
+    {"the geographic data", "2010/gh209_1.dwg", "AcDbGeoData", true},
     {"the section manager", "2018/LiveSection1.dwg", "AcDbSectionManager", true},
     {"section settings", "2018/LiveSection1.dwg", "AcDbSectionSettings", true},
     {"a solid background", kSceneMade, "AcDbSolidBackground", true},
@@ -162,8 +166,8 @@ TEST_F(WholeStateSceneObjectsTest, EveryObjectComesBackFromItsUndoAndPageRecords
 {
     ASSERT_TRUE(madeDrawing());
     std::map<std::string, int> restored;
-    for (const char* name : {"2007/ATMOS-DC22S.dwg", "2013/gh109_1.dwg", "2013/gh44-error.dwg", "2018/LiveSection1.dwg",
-                             kSceneMade})
+    for (const char* name : {"2007/ATMOS-DC22S.dwg", "2010/gh209_1.dwg", "2013/gh109_1.dwg", "2013/gh44-error.dwg",
+                             "2018/LiveSection1.dwg", kSceneMade})
     {
         SCOPED_TRACE(name);
         WzDbDatabase* pDb = drawing(name);

@@ -30,8 +30,8 @@ const WholeStateTest::Kind kReadKinds[] = {
 };
 
 // The drawing and class the lifecycle tests below work on.
-constexpr const char* kLifeDrawing = "2013/gh109_1.dxf";
-constexpr const char* kLifeClass = "AcDbRapidRTRenderSettings";
+constexpr const char* kLifeDrawing = "2018/LiveSection1.dxf";
+constexpr const char* kLifeClass = "AcDbSectionSettings";
 
 WzResBufPtr appData(const char* text)
 {

@@ -10,7 +10,9 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/header/WzSysVarErrors.h"
 #include "database/headerfiling/WzDbHeaderFilingImpl.h"
+#include "database/objects/WzDbDetailViewStyle.h"
 #include "database/objects/WzDbDictionaryVar.h"
+#include "database/objects/WzDbSectionViewStyle.h"
 #include "database/summaryinfo/WzDbSummaryInfoImpl.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
@@ -239,6 +241,49 @@ TEST_F(VariableDictionaryTest, ColourAndMaterialRecordsMakeTheirDictionaries)
     }
     m_pDb->readVariableDictionaryR15();
     EXPECT_TRUE(rtId.isErased());
+}
+
+// An empty view style name names the default style of the drawing's units,
+// made with the database's defaults when its dictionary lacks it, and found
+// again (nothing made) when it is there.
+TEST_F(VariableDictionaryTest, ViewStyleNamesGetTheirDefaultStyle)
+{
+    for (const bool detail : {true, false})
+        for (const int measurement : {0, 1})
+        {
+            SCOPED_TRACE(std::string(detail ? "detail " : "section ") + std::to_string(measurement));
+            WzRxObjectPtr p = wzCreateDatabase(&m_services, true, 0);
+            m_pDb = WzDbDatabasePtr(static_cast<WzDbDatabase*>(p.get()));
+            m_pDb->createDefaultObjects(0);
+            m_pDb->setMEASUREMENT(decltype(m_pDb->getMEASUREMENT())(measurement));
+            const WzString name(measurement == 1 ? u"Metric50" : u"Imperial24");
+            const auto dictionary = [&] {
+                const WzDbObjectId id = detail ? m_pDb->detailViewStyleDictionaryId(true)
+                                               : m_pDb->sectionViewStyleDictionaryId(true);
+                return checkedCast<WzDbDictionary>(id.openOrThrow(WzDb::kForRead).get());
+            };
+            const auto current = [&] {
+                return detail ? m_pDb->getCVIEWDETAILSTYLE() : m_pDb->getCVIEWSECTIONSTYLE();
+            };
+            const std::uint32_t before = dictionary()->numEntries();
+            const bool had = dictionary()->has(name);
+            putVar(detail ? u"CVIEWDETAILSTYLE" : u"CVIEWSECTIONSTYLE", u"");
+            m_pDb->readVariableDictionaryR18();
+            EXPECT_TRUE(m_services.warnings.empty());
+            const WzDbObjectId made = dictionary()->getAt(name);
+            ASSERT_FALSE(made.isNull());
+            EXPECT_EQ(current(), made);
+            EXPECT_EQ(dictionary()->numEntries(), before + (had ? 0u : 1u));
+            const WzDbObjectPtr pStyle = made.openOrThrow(WzDb::kForRead);
+            EXPECT_TRUE(detail ? hasProtocol<WzDbDetailViewStyle>(pStyle.get())
+                               : hasProtocol<WzDbSectionViewStyle>(pStyle.get()));
+
+            // Read again: the style is found, nothing more is made.
+            putVar(detail ? u"CVIEWDETAILSTYLE" : u"CVIEWSECTIONSTYLE", u"");
+            m_pDb->readVariableDictionaryR18();
+            EXPECT_EQ(current(), made);
+            EXPECT_EQ(dictionary()->numEntries(), before + (had ? 0u : 1u));
+        }
 }
 } // namespace variable_dictionary_test
 

@@ -4,8 +4,8 @@
 // and when the helper goes. A stand-in object under the geographic data key
 // plays the geographic data. The pin: bound on its first draw to a stand-in
 // geographic data object, drawn at its design point sized by the view, moved
-// when the data changes, let go when the data leaves memory; a drawing whose
-// geographic data loads as a placeholder leaves it unbound, said once.
+// when the data changes, let go when the data leaves memory; data of another
+// class leaves it unbound, said once; a geo-located drawing binds it.
 
 #include <gtest/gtest.h>
 
@@ -493,9 +493,9 @@ TEST_F(GeoMarkerTest, GeographicDataOfAnotherClassLeavesItUnboundAndIsSaidOnce)
     m_db->setAppServices(&m_services);
 }
 
-// The drawings' geographic data loads as a placeholder until its class is
-// built: the pin stays unbound, said once, and nothing is drawn.
-TEST_F(GeoMarkerTest, GeoLocatedDrawingsLeaveThePinUnbound)
+// The geographic data of a geo-located drawing, DWG and DXF alike, binds the
+// pin, which stands on its design point (the origin) and is said nothing of.
+TEST_F(GeoMarkerTest, GeoLocatedDrawingsShowThePinOnTheirDesignPoint)
 {
     for (const char* path : {"drawings/2010/gh209_1.dwg", "drawings/2010/gh209_1.dxf"})
     {
@@ -510,15 +510,14 @@ TEST_F(GeoMarkerTest, GeoLocatedDrawingsLeaveThePinUnbound)
         db->setAppServices(&counter);
         const WzGiContextForDbDatabasePtr context = newContext(db.get());
         WzStaticRxObject<WzDbGeoDataMarker> marker;
-        for (int i = 0; i < 2; ++i)
-        {
-            PinDraw vd;
-            vd.pContext = context.get();
-            marker.viewportDraw(&vd);
-            EXPECT_TRUE(vd.geometry_.parts.empty());
-        }
-        EXPECT_TRUE(marker.geoDataId().isNull());
-        EXPECT_EQ(counter.codes, std::vector<WzResult>{eNotThatKindOfClass});
+        PinDraw vd;
+        vd.pContext = context.get();
+        marker.viewportDraw(&vd);
+        ASSERT_EQ(vd.geometry_.parts.size(), 2u);
+        ASSERT_FALSE(vd.geometry_.parts[0].points.empty());
+        EXPECT_TRUE(vd.geometry_.parts[0].points[0].isEqualTo(WzGePoint3d(0, 0, 0)));
+        EXPECT_EQ(marker.geoDataId(), id);
+        EXPECT_TRUE(counter.codes.empty());
         db->setAppServices(&m_services);
     }
 }

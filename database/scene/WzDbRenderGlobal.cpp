@@ -1,0 +1,66 @@
+#include "database/scene/WzDbRenderGlobal.h"
+
+#include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/scene/WzDbRenderFiling.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/text/WzString.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbRenderGlobal, WzDbObject, AcDbRenderGlobal)
+WZ_DB_DEFINE_CREATOR(AcDbRenderGlobal, &WzDbRenderGlobal::pseudoConstructor)
+
+namespace
+{
+WzDbRenderGlobalImpl* renderGlobalImpl(const WzDbRenderGlobal* p) noexcept
+{
+    return static_cast<WzDbRenderGlobalImpl*>(WzDbObjectImpl::getImpl(p));
+}
+
+// The rows of WzDbRenderGlobal.fields.def as one visit.
+#define WZ_ROWS RenderGlobalFieldRows
+#define WZ_ROWS_TABLE "database/scene/WzDbRenderGlobal.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
+
+struct RenderGlobalFiledClass
+{
+    using Impl = WzDbRenderGlobalImpl;
+    using Rows = RenderGlobalFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+};
+
+const char16_t kRenderGlobalMarker[] = u"AcDbRenderGlobal";
+} // namespace
+
+WzDbRenderGlobal::WzDbRenderGlobal(WzDbRenderGlobalImpl* pImpl) noexcept : WzDbObject(pImpl) {}
+
+WzSmartPtr<WzDbRenderGlobal> WzDbRenderGlobal::createObject() { return wzCreateObjectWithImpl<WzDbRenderGlobal, WzDbRenderGlobalImpl>(); }
+
+WzRxObjectPtr WzDbRenderGlobal::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+WZ_FILED_OBJECT_DWG(WzDbRenderGlobal, WzDbObject, RenderGlobalFiledClass)
+
+WzResult WzDbRenderGlobal::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbObject::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(kRenderGlobalMarker))) return eOk;
+    return wzfields::readDxfInOrder(pFiler, *renderGlobalImpl(this), RenderGlobalFieldRows{}) ? eOk : eBadDxfSequence;
+}
+
+void WzDbRenderGlobal::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    requireReadOpen();
+    WzDbObject::writeDxfFields(pFiler);
+    pFiler->writeSubclassMarker(WzString(kRenderGlobalMarker));
+    wzfields::writeDxfTable(pFiler, *renderGlobalImpl(this), RenderGlobalFieldRows{});
+}
+
+WzString WzDbRenderGlobalImpl::xrecordKey() const { return WzString(u"ADSK_XREC_RENDERGLOBALINFO"); }
+
+WzResBufPtr WzDbRenderGlobalImpl::defaultXrecordData() const { return WzResBuf::newInt16Buffer(70, 0); }
