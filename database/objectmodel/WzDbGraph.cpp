@@ -76,6 +76,7 @@ void WzDbGraph::appendNode(WzDbGraphNode* pNode)
     pNode->m_pOwner = this;
     pNode->addReference();
     ++m_peeledCount;
+    ++m_revision;
 }
 
 void WzDbGraph::eraseNode(WzDbGraphNode* pNode)
@@ -83,6 +84,7 @@ void WzDbGraph::eraseNode(WzDbGraphNode* pNode)
     if (!pNode) throw WzError(eNullObjectPointer);
     if (pNode->m_pOwner != this || !m_nodes.contains(pNode)) throw WzError(eInvalidOwnerObject);
     m_nodes.remove(pNode);
+    ++m_revision;
     pNode->unlinkAll();
     // The node may be freed below: its neighbours' cycle lists must not keep
     // pointing at it (they are stale now anyway).
@@ -120,6 +122,7 @@ void WzDbGraph::releaseNodes()
     }
     const WzDbGraphNodeArray nodes = m_nodes;
     m_nodes = WzDbGraphNodeArray();
+    ++m_revision;
     for (WzDbGraphNode* pNode : nodes) pNode->releaseReference();
 }
 

@@ -97,6 +97,10 @@ public:
     void setCyclesDirty() noexcept { m_cyclesDirty = 1; }
     // Number of nodes known to lie outside every cycle.
     std::uint32_t peeledCount() const noexcept { return m_peeledCount; }
+    // Grows whenever a node joins or leaves the graph, or a node's lookup key
+    // changes: derived graphs keep lookup tables valid by it.
+    std::uint64_t revision() const noexcept { return m_revision; }
+    void noteNodesChanged() noexcept { ++m_revision; }
 
     // Takes a reference to a node without an owner (187 when it has one, 20
     // for null) and makes this graph its owner.
@@ -116,5 +120,6 @@ public:
 private:
     std::uint8_t m_cyclesDirty = 0;
     std::uint32_t m_peeledCount = 0;
+    std::uint64_t m_revision = 0;
     WzDbGraphNodeArray m_nodes;
 };
