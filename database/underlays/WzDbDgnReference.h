@@ -1,0 +1,15 @@
+#pragma once
+// A reference to a DGN underlay (see WzDbUnderlayReference).
+
+#include "database/underlays/WzDbUnderlayReference.h"
+
+class WzDbDgnReference : public WzDbUnderlayReference
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbDgnReference)
+
+    static WzSmartPtr<WzDbDgnReference> createObject();
+    static WzRxObjectPtr pseudoConstructor();
+
+protected:
+    explicit WzDbDgnReference(WzDbUnderlayReferenceImpl* pImpl) noexcept : WzDbUnderlayReference(pImpl) {}
+};

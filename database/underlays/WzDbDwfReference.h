@@ -1,0 +1,15 @@
+#pragma once
+// A reference to a DWF underlay (see WzDbUnderlayReference).
+
+#include "database/underlays/WzDbUnderlayReference.h"
+
+class WzDbDwfReference : public WzDbUnderlayReference
+{
+    WZ_RX_DECLARE_MEMBERS(WzDbDwfReference)
+
+    static WzSmartPtr<WzDbDwfReference> createObject();
+    static WzRxObjectPtr pseudoConstructor();
+
+protected:
+    explicit WzDbDwfReference(WzDbUnderlayReferenceImpl* pImpl) noexcept : WzDbUnderlayReference(pImpl) {}
+};
