@@ -9,6 +9,7 @@ class WzDbDgnDefinition : public WzDbUnderlayDefinition
 
     static WzSmartPtr<WzDbDgnDefinition> createObject();
     static WzRxObjectPtr pseudoConstructor();
+    WZ_DB_FILES_OWN_STATE(WzDbUnderlayDefinition)
 
 protected:
     explicit WzDbDgnDefinition(WzDbUnderlayDefinitionImpl* pImpl) noexcept : WzDbUnderlayDefinition(pImpl) {}

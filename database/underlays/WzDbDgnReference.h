@@ -9,6 +9,7 @@ class WzDbDgnReference : public WzDbUnderlayReference
 
     static WzSmartPtr<WzDbDgnReference> createObject();
     static WzRxObjectPtr pseudoConstructor();
+    WZ_DB_FILES_OWN_STATE(WzDbUnderlayReference)
 
 protected:
     explicit WzDbDgnReference(WzDbUnderlayReferenceImpl* pImpl) noexcept : WzDbUnderlayReference(pImpl) {}

@@ -9,6 +9,7 @@ class WzDbDwfDefinition : public WzDbUnderlayDefinition
 
     static WzSmartPtr<WzDbDwfDefinition> createObject();
     static WzRxObjectPtr pseudoConstructor();
+    WZ_DB_FILES_OWN_STATE(WzDbUnderlayDefinition)
 
 protected:
     explicit WzDbDwfDefinition(WzDbUnderlayDefinitionImpl* pImpl) noexcept : WzDbUnderlayDefinition(pImpl) {}

@@ -9,6 +9,7 @@ class WzDbDwfReference : public WzDbUnderlayReference
 
     static WzSmartPtr<WzDbDwfReference> createObject();
     static WzRxObjectPtr pseudoConstructor();
+    WZ_DB_FILES_OWN_STATE(WzDbUnderlayReference)
 
 protected:
     explicit WzDbDwfReference(WzDbUnderlayReferenceImpl* pImpl) noexcept : WzDbUnderlayReference(pImpl) {}

@@ -9,6 +9,7 @@ class WzDbPdfDefinition : public WzDbUnderlayDefinition
 
     static WzSmartPtr<WzDbPdfDefinition> createObject();
     static WzRxObjectPtr pseudoConstructor();
+    WZ_DB_FILES_OWN_STATE(WzDbUnderlayDefinition)
 
 protected:
     explicit WzDbPdfDefinition(WzDbUnderlayDefinitionImpl* pImpl) noexcept : WzDbUnderlayDefinition(pImpl) {}

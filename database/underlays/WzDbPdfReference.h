@@ -9,6 +9,7 @@ class WzDbPdfReference : public WzDbUnderlayReference
 
     static WzSmartPtr<WzDbPdfReference> createObject();
     static WzRxObjectPtr pseudoConstructor();
+    WZ_DB_FILES_OWN_STATE(WzDbUnderlayReference)
 
 protected:
     explicit WzDbPdfReference(WzDbUnderlayReferenceImpl* pImpl) noexcept : WzDbUnderlayReference(pImpl) {}
