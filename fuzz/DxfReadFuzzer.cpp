@@ -42,7 +42,11 @@
 // groups repeated, moved and out of range, a property list whose count is
 // the largest 32-bit number, and more cell blocks than a table style holds;
 // viewports12.dxf: R12 viewports with a centre whose z is not finite, an
-// elevation, groups given twice, extended data and no centre at all.
+// elevation, groups given twice, extended data and no centre at all;
+// underlays.dxf: PDF underlay references with an inverted clip announcing far
+// more points than it has, a huge rotation, a placement that is not finite
+// and a definition of another class, a definition naming a path out of its
+// folder, and a coordination model definition whose groups come out of order.
 
 #include <cstddef>
 #include <cstdint>
