@@ -29,7 +29,7 @@ std::u16string trimFilterBlanks(const std::u16string& s)
     return s.substr(a, b - a);
 }
 
-bool startsWithNoCase(const std::u16string& s, const char16_t* word)
+bool filterStartsWithNoCase(const std::u16string& s, const char16_t* word)
 {
     std::size_t i = 0;
     for (; word[i]; ++i)
@@ -108,7 +108,7 @@ WzResult parseFilterText(std::u16string text, FilterTerms& result, FilterParse& 
     if (parseFilterTerm(text, pending, state) != eOk) return eInvalidInput;
     while (!text.empty())
     {
-        if (startsWithNoCase(text, u"AND"))
+        if (filterStartsWithNoCase(text, u"AND"))
         {
             text.erase(0, 3);
             FilterTerms next;
@@ -130,7 +130,7 @@ WzResult parseFilterText(std::u16string text, FilterTerms& result, FilterParse& 
                 }
             pending = std::move(combined);
         }
-        else if (startsWithNoCase(text, u"OR"))
+        else if (filterStartsWithNoCase(text, u"OR"))
         {
             for (auto& t : pending) result.push_back(std::move(t));
             pending.clear();
@@ -146,9 +146,9 @@ WzResult parseFilterText(std::u16string text, FilterTerms& result, FilterParse& 
     return eOk;
 }
 
-WzString flagText(bool value) { return WzString(value ? u"True" : u"False"); }
+WzString filterFlagText(bool value) { return WzString(value ? u"True" : u"False"); }
 
-WzString numberText(long long value)
+WzString filterNumberText(long long value)
 {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%lld", value);
@@ -164,17 +164,17 @@ WzString colorFilterText(const WzCmColor& color)
     case 0xC1: return WzString(u"BYBLOCK");
     case 0xC2:
     {
-        WzString text = numberText(color.red());
+        WzString text = filterNumberText(color.red());
         text += WzString(u",");
-        text += numberText(color.green());
+        text += filterNumberText(color.green());
         text += WzString(u",");
-        text += numberText(color.blue());
+        text += filterNumberText(color.blue());
         return text;
     }
     case 0xC3:
     case 0xC4:
     case 0xC5:
-    case 0xC7: return numberText(color.colorIndex());
+    case 0xC7: return filterNumberText(color.colorIndex());
     case 0xC8: return WzString(u"None");
     default: return WzString();
     }
@@ -183,7 +183,7 @@ WzString colorFilterText(const WzCmColor& color)
 WzString transparencyFilterText(std::uint32_t packed)
 {
     const unsigned alpha = (packed >> 24) == 2 ? (packed & 0xffu) : 255u;
-    return numberText(static_cast<long long>((1.0 - alpha / 255.0) * 100.0));
+    return filterNumberText(static_cast<long long>((1.0 - alpha / 255.0) * 100.0));
 }
 
 bool lineweightMatches(std::int32_t weight, const WzString& pattern)
@@ -228,10 +228,10 @@ bool evaluateRelation(const WzLyRelExpr& relation, const WzDbLayerTableRecord* p
     const WzString& name = relation.variableName();
     const WzString& pattern = relation.patternText();
     auto is = [&name](const char16_t* text) { return name == WzString(text); };
-    if (is(u"USED")) return matchWildcard(flagText(pLayer->isInUse()), pattern);
+    if (is(u"USED")) return matchWildcard(filterFlagText(pLayer->isInUse()), pattern);
     if (is(u"NAME")) return matchWildcard(pLayer->getName(), pattern);
-    if (is(u"LOCKED")) return matchWildcard(flagText(pLayer->isLocked()), pattern);
-    if (is(u"PLOTTABLE")) return matchWildcard(flagText(pLayer->isPlottable()), pattern);
+    if (is(u"LOCKED")) return matchWildcard(filterFlagText(pLayer->isLocked()), pattern);
+    if (is(u"PLOTTABLE")) return matchWildcard(filterFlagText(pLayer->isPlottable()), pattern);
     if (is(u"LINETYPE"))
     {
         const WzDbObjectPtr p = pLayer->linetypeObjectId().openOrThrow(WzDb::kForRead);
@@ -240,11 +240,11 @@ bool evaluateRelation(const WzLyRelExpr& relation, const WzDbLayerTableRecord* p
     }
     if (is(u"LINEWEIGHT")) return lineweightMatches(pLayer->lineWeight(), pattern);
     if (is(u"COLOR")) return matchWildcard(colorFilterText(pLayer->color()), pattern);
-    if (is(u"OFF")) return matchWildcard(flagText(pLayer->isOff()), pattern);
-    if (is(u"FROZEN")) return matchWildcard(flagText(pLayer->isFrozen()), pattern);
+    if (is(u"OFF")) return matchWildcard(filterFlagText(pLayer->isOff()), pattern);
+    if (is(u"FROZEN")) return matchWildcard(filterFlagText(pLayer->isFrozen()), pattern);
     if (is(u"PLOTSTYLENAME")) return matchWildcard(pLayer->plotStyleName(), pattern);
     if (is(u"TRANSPARENCY")) return matchWildcard(transparencyFilterText(pLayer->transparency()), pattern);
-    if (is(u"NEWVPFROZEN")) return matchWildcard(flagText(pLayer->isFrozenInNewViewports()), pattern);
+    if (is(u"NEWVPFROZEN")) return matchWildcard(filterFlagText(pLayer->isFrozenInNewViewports()), pattern);
     if (name.getLength() < 3 || name.chars()[0] != u'V' || name.chars()[1] != u'P') return true;
     // Per-viewport values mean nothing in model space.
     if (!pDb || pDb->getTILEMODE()) return true;
