@@ -5,7 +5,10 @@
 #include <string>
 
 #include "database/layerfilters/WzLyBoolExpr.h"
+#include "database/layouts/WzDbLayout.h"
+#include "database/layouts/WzDbViewport.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbLinetypeTableRecord.h"
 #include "runtime/text/WzWildcard.h"
@@ -248,9 +251,27 @@ bool evaluateRelation(const WzLyRelExpr& relation, const WzDbLayerTableRecord* p
     if (name.getLength() < 3 || name.chars()[0] != u'V' || name.chars()[1] != u'P') return true;
     // Per-viewport values mean nothing in model space.
     if (!pDb || pDb->getTILEMODE()) return true;
-    // The paper-space viewport's own values are not looked up yet: such a
-    // relation passes every layer, as it does without a viewport.
-    return true;
+    // The values of the current viewport of the active paper-space layout.
+    const auto pSpace = checkedCast<WzDbBlockTableRecord>(pDb->paperSpaceBlockId().openOrThrow(WzDb::kForRead).get());
+    const auto pLayout = checkedCast<WzDbLayout>(pSpace->getLayoutId().openOrThrow(WzDb::kForRead).get());
+    const WzDbObjectId viewportId = pLayout->currentViewportId();
+    if (viewportId.isNull()) return true;
+    const auto pViewport = checkedCast<WzDbViewport>(viewportId.openOrThrow(WzDb::kForRead).get());
+    if (is(u"VPFROZEN"))
+        return matchWildcard(filterFlagText(pViewport->isLayerFrozenInViewport(pLayer->objectId())), pattern);
+    if (is(u"VPCOLOR")) return matchWildcard(pLayer->viewportColor(viewportId).displayName(), pattern);
+    if (is(u"VPLINETYPE"))
+    {
+        const WzDbObjectPtr p = pLayer->viewportLinetypeObjectId(viewportId).openOrThrow(WzDb::kForRead);
+        const WzSmartPtr<WzDbLinetypeTableRecord> pLinetype = checkedCast<WzDbLinetypeTableRecord>(p.get());
+        return pLinetype && matchWildcard(pLinetype->getName(), pattern);
+    }
+    if (is(u"VPLINEWEIGHT")) return lineweightMatches(pLayer->viewportLineWeight(viewportId), pattern);
+    if (is(u"VPPLOTSTYLENAME")) return matchWildcard(pLayer->viewportPlotStyleName(viewportId), pattern);
+    if (is(u"VPTRANSPARENCY"))
+        return matchWildcard(transparencyFilterText(pLayer->viewportTransparency(viewportId)), pattern);
+    if (is(u"VPOVERRIDES")) return matchWildcard(filterFlagText(pLayer->hasViewportOverrides(viewportId)), pattern);
+    return matchWildcard(WzString(), pattern);
 }
 
 bool WzLyAndExpr::evaluate(const WzDbLayerTableRecord* pLayer, WzDbDatabase* pDb) const

@@ -7,7 +7,12 @@
 #include <functional>
 #include <string>
 
+#include "database/layerfilters/WzLyBoolExpr.h"
 #include "database/layerfilters/WzLyInUseFilter.h"
+#include "database/layouts/WzDbLayout.h"
+#include "database/layouts/WzDbViewport.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/layerfilters/WzLyLayerFilterManagerImpl.h"
 #include "database/layerfilters/WzLyLayerGroup.h"
 #include "database/layerfilters/WzLyRootFilter.h"
@@ -130,6 +135,81 @@ TEST_F(LayerFilterDrawingTest, StoredFiltersLoadAsTheBuiltInTreeAndASaveDropsThe
         EXPECT_EQ(stored(pDb.get()).find("current"), std::string::npos);
         EXPECT_EQ(stored(pDb.get()).find("old"), std::string::npos);
         EXPECT_EQ(loaded(pDb.get()), "All[All Used Layers] current All");
+    }
+}
+// With TILEMODE off the "VP" names take the values of the active layout's
+// current viewport; with it on, or without a current viewport, they pass.
+TEST_F(LayerFilterDrawingTest, ViewportNamesTakeTheCurrentPaperSpaceViewportsValues)
+{
+    const WzDbDatabasePtr pDb = read(testdata() + "/drawings/2004/material.dxf");
+    ASSERT_TRUE(pDb);
+    ASSERT_FALSE(pDb->getTILEMODE());
+    WzDbObjectId layoutId;
+    {
+        const auto pSpace =
+            checkedCast<WzDbBlockTableRecord>(pDb->paperSpaceBlockId().openOrThrow(WzDb::kForRead).get());
+        layoutId = pSpace->getLayoutId();
+    }
+    const WzDbObjectId viewportId =
+        checkedCast<WzDbLayout>(layoutId.openOrThrow(WzDb::kForRead).get())->currentViewportId();
+    ASSERT_FALSE(viewportId.isNull());
+    const WzDbObjectId zero = pDb->layerZeroId();
+    {
+        WzDbObjectIdArray ids;
+        ids.append(zero);
+        checkedCast<WzDbViewport>(viewportId.openOrThrow(WzDb::kForWrite).get())->freezeLayersInViewport(ids);
+        const auto pLayer = checkedCast<WzDbLayerTableRecord>(zero.openOrThrow(WzDb::kForWrite).get());
+        WzCmColor red;
+        red.setColorIndex(1);
+        pLayer->setColor(red);
+        pLayer->setLineWeight(35);
+    }
+    const auto passes = [&](const char16_t* text) {
+        WzLyBoolExpr expr;
+        EXPECT_EQ(parseFilterExpression(WzString(text), expr.andTerms()), eOk);
+        const auto pLayer = checkedCast<WzDbLayerTableRecord>(zero.openOrThrow(WzDb::kForRead).get());
+        return expr.evaluate(pLayer.get(), pDb.get());
+    };
+    const struct
+    {
+        const char16_t* text;
+        bool inViewport;  // with the current viewport
+        bool unset;       // without one, and with TILEMODE on
+    } cases[] = {
+        {u"VPFROZEN==\"True\"", true, true},
+        {u"VPFROZEN==\"False\"", false, true},
+        {u"FROZEN==\"True\"", false, false},
+        // The display name of index 1 is a colour name, not "1".
+        {u"VPCOLOR==\"1\"", false, true},
+        {u"COLOR==\"1\"", true, true},
+        {u"VPLINEWEIGHT==\"0.35\"", true, true},
+        {u"VPLINEWEIGHT==\"0.3\"", false, true},
+        {u"VPLINETYPE==\"Continuous\"", true, true},
+        {u"VPOVERRIDES==\"True\"", false, true},
+        {u"VPTRANSPARENCY==\"0\"", true, true},
+        {u"VPELSE==\"\"", true, true},
+        {u"VPELSE==\"x\"", false, true},
+        {u"VP==\"x\"", true, true},  // too short for a viewport name
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(WzString(c.text).ansiChars());
+        EXPECT_EQ(passes(c.text), c.inViewport);
+    }
+    // A layout whose viewports are all erased has no current one.
+    const WzDbObjectIdArray viewports = checkedCast<WzDbLayout>(layoutId.openOrThrow(WzDb::kForRead).get())->viewportIds();
+    for (std::uint32_t i = 0; i < viewports.length(); ++i) viewports[i].openOrThrow(WzDb::kForWrite)->erase();
+    ASSERT_TRUE(checkedCast<WzDbLayout>(layoutId.openOrThrow(WzDb::kForRead).get())->currentViewportId().isNull());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("no current viewport ") + WzString(c.text).ansiChars());
+        EXPECT_EQ(passes(c.text), c.unset);
+    }
+    ASSERT_EQ(pDb->setTILEMODE(true), eOk);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("model space ") + WzString(c.text).ansiChars());
+        EXPECT_EQ(passes(c.text), c.unset);
     }
 }
 } // namespace layer_filter_drawing_test
