@@ -6,6 +6,7 @@
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/blockref/WzDbSpatialFilter.h"
 #include "database/curves/WzDbCurveFiling.h"
+#include "database/entities/WzDbEntityOverrules.h"
 #include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
@@ -20,6 +21,7 @@
 #include "database/underlays/WzDbUnderlayReferenceImpl.h"
 #include "geometry/base/WzGeScale3d.h"
 #include "gi/WzGiSubEntityTraits.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"
 
@@ -335,6 +337,15 @@ void WzDbUnderlayReferenceImpl::decomposeForSave(WzDbObject* pObject, int format
         return;
     }
     WzDbEntityImpl::decomposeForSave(pObject, format, version);
+    // Files before R2010 know no inverted clip: they get the keyhole as the
+    // clip, and the round-trip record gives the true boundary back on reading.
+    if (!(m_flags & kClipInverted) || since(version, WzDwgVersion::R2010)) return;
+    const WzDbHostAppServices* pServices = m_pDatabase ? m_pDatabase->appServices() : nullptr;
+    if (pServices && !pServices->getSAVEROUNDTRIP()) return;
+    const WzArray<WzGePoint2d> compatible = compatibleBoundary();
+    if (!writeInvertedClipRoundTrip(pObject, m_clipBoundary, compatible)) return;
+    pObject->requireWriteOpen();
+    m_clipBoundary = compatible;
 }
 
 // --- entity ----------------------------------------------------------------------------------
@@ -418,6 +429,23 @@ WzResult WzDbUnderlayReference::subTransformBy(const WzGeMatrix3d& xform)
     if (r != eOk) return r;
     transformXData(this, xform);
     return eOk;
+}
+
+WzResult WzDbUnderlayReference::subGetOsnapPoints(int osnapMode, std::int64_t gsMarker, const WzGePoint3d& pickPoint,
+                                                 const WzGePoint3d& lastPoint, const WzGeMatrix3d& viewXform,
+                                                 WzArray<WzGePoint3d>& snapPoints) const
+{
+    if (gripPointsPE())
+        return WzDbEntity::subGetOsnapPoints(osnapMode, gsMarker, pickPoint, lastPoint, viewXform, snapPoints);
+    const RefImpl* p = underlayRead(this);
+    const WzDbUnderlayDefinitionPtr pDef = openUnderlayDefinition(p->m_definitionId);
+    if (!pDef) return eNullObjectId;
+    if (!pDef->isLoaded()) return eFileNotFound;
+    const WzSmartPtr<WzDbUnderlayItem> pItem = pDef->underlayItem();
+    if (!pItem) return eFileNotFound;
+    WzArray<std::int32_t> geomIds;
+    return pItem->getOsnapPoints(p->transform(), osnapMode, gsMarker, pickPoint, lastPoint, WzGeMatrix3d(), viewXform,
+                                 snapPoints, geomIds);
 }
 
 std::int32_t WzDbUnderlayReference::underlayLayerCount() const

@@ -52,6 +52,12 @@ class WzDbUnderlayReference : public WzDbEntity
     WzResult underlayLayer(std::int32_t index, UnderlayLayerEntry& layer) const;
 
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+    // A grip-points extension answers first; otherwise the loaded item's
+    // snap points through the transform (21 without definition, 57 when it
+    // is not loaded).
+    WzResult subGetOsnapPoints(int osnapMode, std::int64_t gsMarker, const WzGePoint3d& pickPoint,
+                               const WzGePoint3d& lastPoint, const WzGeMatrix3d& viewXform,
+                               WzArray<WzGePoint3d>& snapPoints) const override;
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
     void subViewportDraw(WzGiViewportDraw* pVd) override;
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;

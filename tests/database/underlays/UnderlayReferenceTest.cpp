@@ -22,7 +22,9 @@
 #include "database/underlays/WzDbUnderlayHostPE.h"
 #include "database/underlays/WzDbUnderlayReferenceImpl.h"
 #include "gi/WzGiClipBoundary.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/values/WzResBuf.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 namespace underlay_reference_test
 {
@@ -46,6 +48,16 @@ public:
         ++draws;
         if (throws) throw std::runtime_error("item");
     }
+    // One snap point: the item's (1, 2) through the matrix it is given.
+    WzResult getOsnapPoints(const WzGeMatrix3d& underlayToWorld, int snapMode, std::int64_t, const WzGePoint3d&,
+                            const WzGePoint3d&, const WzGeMatrix3d& insertion, const WzGeMatrix3d&,
+                            WzArray<WzGePoint3d>& snapPoints, WzArray<std::int32_t>&) const override
+    {
+        lastSnapMode = snapMode;
+        insertionWasIdentity = insertion.isEqualTo(WzGeMatrix3d());
+        snapPoints.append(WzGePoint3d(1.0, 2.0, 0.0).transformBy(underlayToWorld));
+        return eOk;
+    }
     std::int32_t layerCount() const override { return 2; }
     WzResult getLayer(std::int32_t index, UnderlayLayerEntry& layer) const override
     {
@@ -55,6 +67,8 @@ public:
         return eOk;
     }
     mutable int draws = 0;
+    mutable int lastSnapMode = -1;
+    mutable bool insertionWasIdentity = false;
     bool throws = false;
 };
 
@@ -108,7 +122,7 @@ protected:
     static void SetUpTestSuite()
     {
         CurveTest::SetUpTestSuite();
-        s_classes.registerMissing({WzDbClass::AcDbDictionary, WzDbClass::AcDbUnderlayDefinition,
+        s_classes.registerMissing({WzDbClass::AcDbDictionary, WzDbClass::AcDbXrecord, WzDbClass::AcDbUnderlayDefinition,
                                    WzDbClass::AcDbPdfDefinition, WzDbClass::AcDbDwfDefinition,
                                    WzDbClass::AcDbUnderlayReference, WzDbClass::AcDbPdfReference,
                                    WzDbClass::AcDbDwfReference, WzDbClass::WzDbUnderlayHostPE,
@@ -407,5 +421,103 @@ TEST_F(UnderlayReferenceTest, LoadedThroughAModuleOverridesLayersAndBalancesClip
     EXPECT_TRUE(wd.geometry_.inverted);
     EXPECT_EQ(wd.geometry_.pushedPoints.length(), keyhole.length());
     EXPECT_EQ(wd.geometry_.clipPushes, wd.geometry_.clipPops);
+}
+// Snap points come from the loaded item through the reference's transform;
+// without a definition or a loaded one the codes say which is missing.
+TEST_F(UnderlayReferenceTest, SnapPointsComeFromTheLoadedItemThroughTheTransform)
+{
+    const WzSmartPtr<WzDbPdfReference> p = make<WzDbPdfReference>();
+    WzDbUnderlayReferenceImpl* r = impl(p.get());
+    r->m_position = WzGePoint3d(3.0, -4.0, 0.5);
+    r->m_rotation = 0.7;
+    r->m_scaleX = 2.0;
+    r->m_scaleY = 0.5;
+    WzArray<WzGePoint3d> points;
+    const WzGePoint3d pick(1.0, 1.0, 0.0);
+    EXPECT_EQ(p->getOsnapPoints(1, 0, pick, pick, WzGeMatrix3d(), points), eNullObjectId);
+    p->setDefinitionId(definition());
+    EXPECT_EQ(p->getOsnapPoints(1, 0, pick, pick, WzGeMatrix3d(), points), eFileNotFound);
+    EXPECT_TRUE(points.isEmpty());
+
+    attachHost();
+    p->setDefinitionId(definition());
+    ASSERT_EQ(p->getOsnapPoints(4, 0, pick, pick, WzGeMatrix3d(), points), eOk);
+    ASSERT_EQ(points.length(), 1u);
+    // (1, 2) scaled to (2, 1), turned by 0.7, moved to the position.
+    const double c = std::cos(0.7), s = std::sin(0.7);
+    EXPECT_NEAR(points[0].x, 3.0 + 2.0 * c - 1.0 * s, 1e-12);
+    EXPECT_NEAR(points[0].y, -4.0 + 2.0 * s + 1.0 * c, 1e-12);
+    EXPECT_NEAR(points[0].z, 0.5, 1e-12);
+    EXPECT_EQ(m_item.lastSnapMode, 4);
+    EXPECT_TRUE(m_item.insertionWasIdentity);
+}
+
+// Saved for a release before R2010, an inverted clip goes out as its
+// keyhole with the true boundary in the round-trip record, which the load
+// step takes back; newer releases, a plain clip and SAVEROUNDTRIP off write
+// nothing, and R12 erases the reference.
+TEST_F(UnderlayReferenceTest, AnInvertedClipTravelsThroughOlderFilesAsItsKeyhole)
+{
+    attachHost();
+    const WzArray<WzGePoint2d> square = [] {
+        WzArray<WzGePoint2d> q;
+        for (const WzGePoint2d& v : {WzGePoint2d(2, 2), WzGePoint2d(12, 3), WzGePoint2d(11, 14), WzGePoint2d(3, 12)})
+            q.append(v);
+        return q;
+    }();
+    const auto reference = [&](bool inverted) {
+        const WzSmartPtr<WzDbPdfReference> p = make<WzDbPdfReference>();
+        p->setDefinitionId(definition());
+        p->setClipBoundary(square);
+        if (inverted) p->setFlags(std::uint8_t(p->flags() | WzDbUnderlayReferenceImpl::kClipInverted));
+        return p;
+    };
+    const auto sameAs = [](const WzArray<WzGePoint2d>& a, const WzArray<WzGePoint2d>& b) {
+        if (a.length() != b.length()) return false;
+        for (std::uint32_t i = 0; i < a.length(); ++i)
+            if (!a[i].isEqualTo(b[i])) return false;
+        return true;
+    };
+    const int r2007 = dwgCode(WzDwgVersion::AC1021), r2010 = dwgCode(WzDwgVersion::AC1024);
+    for (const auto& [inverted, version] : {std::pair{false, r2007}, std::pair{true, r2010}})
+    {
+        const WzSmartPtr<WzDbPdfReference> p = reference(inverted);
+        impl(p.get())->decomposeForSave(p.get(), 0, version);
+        EXPECT_TRUE(sameAs(p->clipBoundary(), square));
+        EXPECT_TRUE(p->extensionDictionary().isNull());
+    }
+
+    const WzSmartPtr<WzDbPdfReference> p = reference(true);
+    const WzArray<WzGePoint2d> keyhole = impl(p.get())->compatibleBoundary();
+    ASSERT_GT(keyhole.length(), square.length());
+    impl(p.get())->decomposeForSave(p.get(), 0, r2007);
+    EXPECT_TRUE(sameAs(p->clipBoundary(), keyhole));
+    EXPECT_FALSE(p->extensionDictionary().isNull());
+    // Read back: the square again, the keyhole kept as the saved boundary.
+    impl(p.get())->restoreAfterLoad(p.get(), 0, r2007);
+    EXPECT_TRUE(sameAs(p->clipBoundary(), square));
+    EXPECT_TRUE(sameAs(impl(p.get())->m_savedBoundary, keyhole));
+    EXPECT_TRUE(p->flags() & WzDbUnderlayReferenceImpl::kClipInverted);
+
+    {
+        // Host services of the test's own, given back on every way out.
+        WzStaticRxObject<HvHostAppServices> services;
+        struct Lend
+        {
+            WzDbDatabase* pDb;
+            WzDbHostAppServices* pPrevious;
+            ~Lend() { pDb->setAppServices(pPrevious); }
+        } lend{m_pDb.get(), m_pDb->appServices()};
+        m_pDb->setAppServices(&services);
+        services.setSAVEROUNDTRIP(false);
+        const WzSmartPtr<WzDbPdfReference> off = reference(true);
+        impl(off.get())->decomposeForSave(off.get(), 0, r2007);
+        EXPECT_TRUE(sameAs(off->clipBoundary(), square));
+        EXPECT_TRUE(off->extensionDictionary().isNull());
+    }
+
+    const WzSmartPtr<WzDbPdfReference> r12 = reference(true);
+    impl(r12.get())->decomposeForSave(r12.get(), 0, dwgCode(WzDwgVersion::AC1009));
+    EXPECT_TRUE(r12->isErased());
 }
 } // namespace underlay_reference_test
