@@ -159,7 +159,7 @@ std::u16string oldFilterFlagsPart(int flags)
     return part;
 }
 
-std::u16string textOf(const WzString& s) { return std::u16string(s.chars(), std::size_t(s.getLength())); }
+std::u16string storedFilterTextOf(const WzString& s) { return std::u16string(s.chars(), std::size_t(s.getLength())); }
 
 void eraseStoredTree(const WzDbObjectId& id, std::unordered_set<const void*>& seen, int depth);
 
@@ -250,7 +250,7 @@ bool WzLyLayerFilterManagerImpl::oldFilterExpression(WzDbDxfFiler* pFiler, WzStr
         if (kCodes[i] == 70)
             flags = std::uint16_t(pFiler->readInt16());
         else
-            parts[i] = textOf(pFiler->readStringValue());
+            parts[i] = storedFilterTextOf(pFiler->readStringValue());
     }
     std::u16string lineweights = oldFilterListPart(parts[5], u"LINEWEIGHT==");
     for (std::size_t at; (at = lineweights.find(u" mm")) != std::u16string::npos;) lineweights.erase(at, 3);
