@@ -73,6 +73,14 @@ struct UnderlayRotation : wzfields::StoredAsRead
     static void after(WzDbDwgFiler*, RefImpl&) noexcept {}
 };
 
+// A DWG normal is validated as DXF ones are: a zero or tiny one becomes the
+// Z axis, a long one is made unit length.
+struct UnderlayNormal : wzfields::StoredAsRead
+{
+    static void after(WzDbDxfFiler*, RefImpl&) noexcept {}
+    static void after(WzDbDwgFiler* pFiler, RefImpl& r) { r.m_normal = validatedNormal(r.m_normal, pFiler, &r); }
+};
+
 WzGePoint2d readFinitePoint2d(WzDbDwgFiler* pFiler)
 {
     const WzGePoint2d q = pFiler->readRawPoint2d();

@@ -274,6 +274,48 @@ TEST_F(UnderlayReferenceTest, HostileClipCountsAreRefusedBeforeAnythingGrows)
     }
 }
 
+// A zero, tiny or long normal from a file would leave the reference with no
+// plane to draw in: both forms validate it as other entities' normals are.
+TEST_F(UnderlayReferenceTest, NormalsFromFilesAreValidated)
+{
+    const struct
+    {
+        const char* dxf;
+        WzGeVector3d given, expected;
+    } cases[] = {
+        {"0\n220\n0\n230\n0", {0.0, 0.0, 0.0}, {0.0, 0.0, 1.0}},
+        {"1e-300\n220\n0\n230\n0", {1e-300, 0.0, 0.0}, {0.0, 0.0, 1.0}},
+        {"0\n220\n0\n230\n5", {0.0, 0.0, 5.0}, {0.0, 0.0, 1.0}},
+        {"0\n220\n0\n230\n-1", {0.0, 0.0, -1.0}, {0.0, 0.0, -1.0}},
+        {"3\n220\n0\n230\n4", {3.0, 0.0, 4.0}, {0.6, 0.0, 0.8}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.dxf);
+        const WzSmartPtr<WzDbPdfReference> fromDxf = make<WzDbPdfReference>();
+        ASSERT_EQ(readDxf(fromDxf.get(), std::string("100\nAcDbEntity\n8\n0\n100\nAcDbUnderlayReference\n210\n") +
+                                               c.dxf + "\n"),
+                  eOk);
+        EXPECT_TRUE(fromDxf->normal().isEqualTo(c.expected)) << fromDxf->normal().x << " " << fromDxf->normal().z;
+        EXPECT_NO_THROW(fromDxf->transform());
+
+        const WzSmartPtr<WzDbPdfReference> fromDwg = make<WzDbPdfReference>();
+        const WzUInt8Array bytes = handMade(WzDbFiler::FileFiler, 31, [&](KindDwgFiler& w) {
+            w.writeVector3d(c.given);
+            w.writePoint3d(WzGePoint3d(0.0, 0.0, 0.0));
+            for (int i = 0; i < 4; ++i) w.writeDouble(1.0);
+            w.writeHardPointerId(WzDbObjectId());
+            w.writeUInt8(0x0b);
+            w.writeUInt8(50);
+            w.writeUInt8(50);
+            w.writeInt32(0);
+        });
+        ASSERT_EQ(readDwg(fromDwg.get(), bytes, WzDbFiler::FileFiler, 31), eOk);
+        EXPECT_TRUE(fromDwg->normal().isEqualTo(c.expected)) << fromDwg->normal().x << " " << fromDwg->normal().z;
+        EXPECT_NO_THROW(fromDwg->transform());
+    }
+}
+
 TEST_F(UnderlayReferenceTest, AuditErasesAReferenceWithoutDefinition)
 {
     for (const bool fix : {false, true})
