@@ -291,7 +291,17 @@ WzResult WzLyLayerFilterManagerImpl::loadFilters(WzLyLayerFilterPtr& pRoot, WzLy
         return eOk;
     }
     FilterReadWalk walk{m_pManagerDatabase, {}, pNewRoot};
-    readStoredFilters(pTable.get(), pNewRoot.get(), walk, 0);
+    try
+    {
+        readStoredFilters(pTable.get(), pNewRoot.get(), walk, 0);
+    }
+    catch (...)
+    {
+        // A stored tree that throws leaves no half-read tree (and no null
+        // current filter) for the next load to answer.
+        m_pCachedRoot = nullptr;
+        throw;
+    }
     pCurrent = walk.pCurrent;
 
     if (const WzSmartPtr<WzDbDictionary> pOld = storedFilterDictionary(pTable.get(), kLyOldDictionary))
