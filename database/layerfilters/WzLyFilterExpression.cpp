@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "database/layerfilters/WzLyBoolExpr.h"
 #include "database/layouts/WzDbLayout.h"
@@ -24,7 +25,9 @@ struct FilterParse
 
 bool isFilterBlank(char16_t c) noexcept { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
-std::u16string trimFilterBlanks(const std::u16string& s)
+// Views into the text: the parse moves through it without copying what is
+// left, so long texts cost no more than their length per term.
+std::u16string_view trimFilterBlanks(std::u16string_view s)
 {
     std::size_t a = 0, b = s.size();
     while (a < b && isFilterBlank(s[a])) ++a;
@@ -32,7 +35,7 @@ std::u16string trimFilterBlanks(const std::u16string& s)
     return s.substr(a, b - a);
 }
 
-bool filterStartsWithNoCase(const std::u16string& s, const char16_t* word)
+bool filterStartsWithNoCase(std::u16string_view s, const char16_t* word)
 {
     std::size_t i = 0;
     for (; word[i]; ++i)
@@ -52,10 +55,10 @@ std::size_t relationCount(const FilterTerms& terms)
     return n;
 }
 
-std::unique_ptr<WzLyRelExpr> parseFilterRelation(const std::u16string& text)
+std::unique_ptr<WzLyRelExpr> parseFilterRelation(std::u16string_view text)
 {
     const std::size_t eq = text.find(u"==");
-    std::u16string name, pattern;
+    std::u16string_view name, pattern;
     if (eq != std::u16string::npos)
     {
         name = trimFilterBlanks(text.substr(0, eq));
@@ -65,16 +68,17 @@ std::unique_ptr<WzLyRelExpr> parseFilterRelation(const std::u16string& text)
     std::size_t a = 0, b = pattern.size();
     while (a < b && (isFilterBlank(pattern[a]) || pattern[a] == u'"')) ++a;
     while (b > a && (isFilterBlank(pattern[b - 1]) || pattern[b - 1] == u'"')) --b;
-    return std::make_unique<WzLyRelExpr>(WzString(pattern.substr(a, b - a).c_str()), WzString(name.c_str()));
+    return std::make_unique<WzLyRelExpr>(WzString(std::u16string(pattern.substr(a, b - a)).c_str()),
+                                         WzString(std::u16string(name).c_str()));
 }
 
-WzResult parseFilterText(std::u16string text, FilterTerms& result, FilterParse& state);
+WzResult parseFilterText(std::u16string_view text, FilterTerms& result, FilterParse& state);
 
-WzResult parseFilterTerm(std::u16string& text, FilterTerms& terms, FilterParse& state)
+WzResult parseFilterTerm(std::u16string_view& text, FilterTerms& terms, FilterParse& state)
 {
     std::size_t start = 0;
     while (start < text.size() && isFilterBlank(text[start])) ++start;
-    text.erase(0, start);
+    text.remove_prefix(start);
     WzResult status = eOk;
     if (!text.empty() && text[0] == u'(')
     {
@@ -105,7 +109,7 @@ WzResult parseFilterTerm(std::u16string& text, FilterTerms& terms, FilterParse& 
     return eOk;
 }
 
-WzResult parseFilterText(std::u16string text, FilterTerms& result, FilterParse& state)
+WzResult parseFilterText(std::u16string_view text, FilterTerms& result, FilterParse& state)
 {
     FilterTerms pending;
     if (parseFilterTerm(text, pending, state) != eOk) return eInvalidInput;
@@ -113,7 +117,7 @@ WzResult parseFilterText(std::u16string text, FilterTerms& result, FilterParse& 
     {
         if (filterStartsWithNoCase(text, u"AND"))
         {
-            text.erase(0, 3);
+            text.remove_prefix(3);
             FilterTerms next;
             const WzResult status = parseFilterTerm(text, next, state);
             if (status != eOk) return status;
@@ -123,12 +127,20 @@ WzResult parseFilterText(std::u16string text, FilterTerms& result, FilterParse& 
                                             std::uint64_t(pending.size()) * relationCount(next);
             if (relations + relationCount(result) > kWzLyMaxFilterRelations) return eInvalidInput;
             FilterTerms combined;
-            for (const auto& a : pending)
-                for (const auto& b : next)
+            for (auto& a : pending)
+                for (std::size_t j = 0; j < next.size(); ++j)
                 {
-                    auto pTerm = std::make_unique<WzLyAndExpr>();
-                    for (const auto& r : a->relations()) pTerm->addRelation(std::make_unique<WzLyRelExpr>(*r));
-                    for (const auto& r : b->relations()) pTerm->addRelation(std::make_unique<WzLyRelExpr>(*r));
+                    // The last product of a term takes the term itself: a
+                    // long AND chain grows one term instead of copying it.
+                    std::unique_ptr<WzLyAndExpr> pTerm;
+                    if (j + 1 == next.size())
+                        pTerm = std::move(a);
+                    else
+                    {
+                        pTerm = std::make_unique<WzLyAndExpr>();
+                        for (const auto& r : a->relations()) pTerm->addRelation(std::make_unique<WzLyRelExpr>(*r));
+                    }
+                    for (const auto& r : next[j]->relations()) pTerm->addRelation(std::make_unique<WzLyRelExpr>(*r));
                     combined.push_back(std::move(pTerm));
                 }
             pending = std::move(combined);
@@ -137,7 +149,7 @@ WzResult parseFilterText(std::u16string text, FilterTerms& result, FilterParse& 
         {
             for (auto& t : pending) result.push_back(std::move(t));
             pending.clear();
-            text.erase(0, 2);
+            text.remove_prefix(2);
             const WzResult status = parseFilterTerm(text, pending, state);
             if (status != eOk) return status;
         }
@@ -220,7 +232,7 @@ WzResult parseFilterExpression(const WzString& text, std::vector<std::unique_ptr
 {
     FilterTerms parsed;
     FilterParse state;
-    if (parseFilterText(std::u16string(text.chars(), std::size_t(text.getLength())), parsed, state) != eOk)
+    if (parseFilterText(std::u16string_view(text.chars(), std::size_t(text.getLength())), parsed, state) != eOk)
         return eInvalidInput;
     for (auto& t : parsed) terms.push_back(std::move(t));
     return eOk;

@@ -46,6 +46,10 @@ TEST(LayerFilterExpressionTest, GrammarGivesTheDisjunctiveFormAndRefusesWhatItDo
         {u"NAME==\"A*\" OR NAME==\"B*\" AND COLOR==\"1\"", eOk, {"NAME A*", "NAME B*, COLOR 1"}},
         {u"(NAME==\"A*\" OR NAME==\"B*\") AND COLOR==\"1\"", eOk, {"NAME A*, COLOR 1", "NAME B*, COLOR 1"}},
         {u"  NAME == \"A*\"  and NAME==\"*B\" ", eOk, {"NAME A*, NAME *B"}},
+        {u"(NAME==\"A\" OR NAME==\"B\") AND COLOR==\"1\" AND (OFF==\"True\" OR LOCKED==\"True\")",
+         eOk,
+         {"NAME A, COLOR 1, OFF True", "NAME A, COLOR 1, LOCKED True", "NAME B, COLOR 1, OFF True",
+          "NAME B, COLOR 1, LOCKED True"}},
         {u"(NAME==\"(\" or NAME==\")\")", eOk, {"NAME (", "NAME )"}},
         {u"\"x\"", eOk, {" "}}, // no "==": no name, no pattern
         {u"NAME==\"A*\" XOR NAME==\"B*\"", eInvalidInput, {}},
