@@ -87,7 +87,18 @@ bool WzLyLayerFilter::isIdList() const { return false; }
 bool WzLyLayerFilter::parentRejects(const WzDbLayerTableRecord* pLayer) const
 {
     const WzLyLayerFilter* pParent = m_pImpl->m_pParentFilter;
-    return pParent && !pParent->matchesLayer(pLayer);
+    if (!pParent) return false;
+    // Nesting is not checked for cycles: a filter nested below itself would
+    // ask its parents without end, so a chain this long is refused.
+    constexpr int kMaxParentChain = 4096;
+    static thread_local int chain = 0;
+    if (chain >= kMaxParentChain) throw WzError(eInvalidInput);
+    struct ChainStep
+    {
+        ChainStep() { ++chain; }
+        ~ChainStep() { --chain; }
+    } step;
+    return !pParent->matchesLayer(pLayer);
 }
 
 bool WzLyLayerFilter::matchesLayer(const WzDbLayerTableRecord* pLayer) const

@@ -18,6 +18,7 @@
 #include "database/objects/WzDbXrecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecordImpl.h"
+#include "tests/support/WzTestSupport.h"
 
 namespace layer_filter_tree_test
 {
@@ -170,6 +171,26 @@ TEST_F(LayerFilterTreeTest, EachKindPassesLayersOnlyWhereItsParentDoes)
     EXPECT_TRUE(pGroup->removeLayerId(walls));
     EXPECT_FALSE(pGroup->removeLayerId(walls));
     EXPECT_FALSE(pGroup->matchesLayer(layer(walls).get()));
+}
+
+// Nesting checks no cycles: a filter nested below itself makes matching
+// fail with an error instead of asking its parents without end, and filters
+// outside the cycle match as before.
+TEST_F(LayerFilterTreeTest, AFilterNestedBelowItselfFailsToMatchInsteadOfRecursing)
+{
+    const WzDbLayerTableRecordPtr pLayer = layer(addLayer(u"Walls"));
+    const WzLyLayerFilterPtr pOuter = expressionFilter(u"Outer", u"NAME==\"*\"");
+    const WzLyLayerFilterPtr pInner = expressionFilter(u"Inner", u"NAME==\"*\"");
+    const WzLyLayerFilterPtr pOther = expressionFilter(u"Other", u"NAME==\"*\"");
+    const WzLyLayerFilterPtr pRoot = make<WzLyRootFilter>();
+    pOuter->addNestedFilter(pInner.get());
+    EXPECT_TRUE(pInner->matchesLayer(pLayer.get()));
+    pInner->addNestedFilter(pOuter.get());
+    EXPECT_EQ(wztest::thrownCode([&] { (void)pInner->matchesLayer(pLayer.get()); }), eInvalidInput);
+    EXPECT_EQ(wztest::thrownCode([&] { (void)pOuter->matchesLayer(pLayer.get()); }), eInvalidInput);
+    pRoot->addNestedFilter(pOther.get());
+    EXPECT_TRUE(pOther->matchesLayer(pLayer.get()));
+    pInner->removeNestedFilter(pOuter.get()); // gives the cycle's references back
 }
 
 TEST_F(LayerFilterTreeTest, NamesAndTextsAreRefusedWithoutLosingTheOldOnes)
