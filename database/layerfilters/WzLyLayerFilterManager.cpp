@@ -283,25 +283,27 @@ WzResult WzLyLayerFilterManagerImpl::loadFilters(WzLyLayerFilterPtr& pRoot, WzLy
     pNewRoot->addNestedFilter(newFilterOf<WzLyInUseFilter>().get());
     pRoot = pNewRoot;
     pCurrent = pNewRoot;
+    // Stored filters that throw (in either form) leave no half-read tree, and
+    // no null current filter, for the next load to answer.
+    struct DropUnlessKept
+    {
+        WzLyLayerFilterPtr& root;
+        bool kept = false;
+        ~DropUnlessKept()
+        {
+            if (!kept) root = nullptr;
+        }
+    } cache{m_pCachedRoot};
 
     const WzDbObjectPtr pTable = m_pManagerDatabase->layerTableId().openOrThrow(WzDb::kForRead);
     if (pTable->extensionDictionary().isNull())
     {
         m_pCachedCurrent = pNewRoot;
+        cache.kept = true;
         return eOk;
     }
     FilterReadWalk walk{m_pManagerDatabase, {}, pNewRoot};
-    try
-    {
-        readStoredFilters(pTable.get(), pNewRoot.get(), walk, 0);
-    }
-    catch (...)
-    {
-        // A stored tree that throws leaves no half-read tree (and no null
-        // current filter) for the next load to answer.
-        m_pCachedRoot = nullptr;
-        throw;
-    }
+    readStoredFilters(pTable.get(), pNewRoot.get(), walk, 0);
     pCurrent = walk.pCurrent;
 
     if (const WzSmartPtr<WzDbDictionary> pOld = storedFilterDictionary(pTable.get(), kLyOldDictionary))
@@ -337,6 +339,7 @@ WzResult WzLyLayerFilterManagerImpl::loadFilters(WzLyLayerFilterPtr& pRoot, WzLy
         }
     }
     m_pCachedCurrent = pCurrent;
+    cache.kept = true;
     return eOk;
 }
 

@@ -393,31 +393,35 @@ TEST_F(LayerFilterTreeTest, StoredTreesThatNestTooDeepOrNameAnAncestorStayBounde
     EXPECT_EQ(chainDepth(3), 3);
     EXPECT_EQ(chainDepth(70), kWzLyMaxStoredFilterDepth);
 }
-// A stored entry of another class than an xrecord throws; the manager keeps
-// no half-read tree, so a second load throws again instead of answering a
-// root without a current filter.
+// A stored entry of another class than an xrecord throws, in the current and
+// in the older form; the manager keeps no half-read tree, so a second load
+// throws again instead of answering a root without a current filter.
 TEST_F(LayerFilterTreeTest, AStoredTreeThatThrowsIsNotCachedHalfRead)
 {
-    const WzDbDictionaryPtr pStored =
-        newDictionaryIn(m_pDb->layerTableId().openOrThrow(WzDb::kForWrite).get(), u"ACLYDICTIONARY");
-    storeRecord(pStored.get(), chain({text(1, u"AcLyLayerFilter"), text(300, u"First")}));
-    pStored->setAt(WzString(u"*A"), WzDbDictionary::createObject().get());
-    const auto pManager = manager();
-    for (int attempt = 0; attempt < 2; ++attempt)
+    for (const char16_t* key : {u"ACLYDICTIONARY", u"ACAD_LAYERFILTERS"})
     {
-        SCOPED_TRACE(attempt);
-        WzLyLayerFilterPtr pRoot, pCurrent;
-        bool threw = false;
-        try
+        SCOPED_TRACE(WzString(key).ansiChars());
+        manager()->saveFilters(make<WzLyRootFilter>().get(), nullptr);
+        const WzDbDictionaryPtr pStored = newDictionaryIn(m_pDb->layerTableId().openOrThrow(WzDb::kForWrite).get(), key);
+        storeRecord(pStored.get(), chain({text(1, u"AcLyLayerFilter"), text(300, u"First")}));
+        pStored->setAt(WzString(u"*A"), WzDbDictionary::createObject().get());
+        const auto pManager = manager();
+        for (int attempt = 0; attempt < 2; ++attempt)
         {
-            (void)pManager->loadFilters(pRoot, pCurrent);
+            SCOPED_TRACE(attempt);
+            WzLyLayerFilterPtr pRoot, pCurrent;
+            bool threw = false;
+            try
+            {
+                (void)pManager->loadFilters(pRoot, pCurrent);
+            }
+            catch (const WzError&)
+            {
+                threw = true;
+            }
+            EXPECT_TRUE(threw);
+            if (!threw) EXPECT_TRUE(pCurrent);
         }
-        catch (const WzError&)
-        {
-            threw = true;
-        }
-        EXPECT_TRUE(threw);
-        if (!threw) EXPECT_TRUE(pCurrent);
     }
 }
 } // namespace layer_filter_tree_test
