@@ -402,7 +402,8 @@ TEST_F(LayerFilterTreeTest, AStoredTreeThatThrowsIsNotCachedHalfRead)
     {
         SCOPED_TRACE(WzString(key).ansiChars());
         manager()->saveFilters(make<WzLyRootFilter>().get(), nullptr);
-        const WzDbDictionaryPtr pStored = newDictionaryIn(m_pDb->layerTableId().openOrThrow(WzDb::kForWrite).get(), key);
+        const WzDbDictionaryPtr pStored =
+            newDictionaryIn(m_pDb->layerTableId().openOrThrow(WzDb::kForWrite).get(), key);
         storeRecord(pStored.get(), chain({text(1, u"AcLyLayerFilter"), text(300, u"First")}));
         pStored->setAt(WzString(u"*A"), WzDbDictionary::createObject().get());
         const auto pManager = manager();
