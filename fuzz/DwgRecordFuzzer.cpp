@@ -125,6 +125,9 @@ constexpr WzDbClass::Id kTableClasses[] = {
     WzDbClass::AcDbRapidRTRenderSettings, WzDbClass::AcDbRenderEnvironment, WzDbClass::AcDbRenderGlobal,
     WzDbClass::AcDbRenderEntry, WzDbClass::AcDbLightList,
     WzDbClass::AcDbRegion, WzDbClass::AcDb3dSolid, WzDbClass::AcDbBody,
+    WzDbClass::AcDbPdfDefinition, WzDbClass::AcDbDwfDefinition, WzDbClass::AcDbDgnDefinition,
+    WzDbClass::AcDbPdfReference, WzDbClass::AcDbDwfReference, WzDbClass::AcDbDgnReference,
+    WzDbClass::AcDbNavisworksModelDef, WzDbClass::AcDbNavisworksModel,
 };
 constexpr std::size_t kTableClassCount = sizeof(kTableClasses) / sizeof(kTableClasses[0]);
 

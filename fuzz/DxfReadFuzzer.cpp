@@ -45,6 +45,10 @@
 // elevation, groups given twice, extended data and no centre at all;
 // viewstyles-geodata.dxf: the detail and section view styles and the
 // geographic data of 2018 and 2010 drawings.
+// underlays.dxf: PDF underlay references with an inverted clip announcing far
+// more points than it has, a huge rotation, a placement that is not finite
+// and a definition of another class, a definition naming a path out of its
+// folder, and a coordination model definition whose groups come out of order.
 
 #include <cstddef>
 #include <cstdint>

@@ -230,22 +230,28 @@ bool buildKeyholePolygon(const WzArray<WzGePoint2d>& given, const double rectang
             }
         }
     const WzGePoint2d qd(q.x + d.x, q.y + d.y);
-    for (std::size_t i = 0; i <= std::min(f, m); ++i)
+    // The cut re-enters on the closing edge (last point to the first) while
+    // it leaves from the first point: the whole boundary comes first, so that
+    // no point of it is left out.
+    const bool wraps = f == 0 && m + 1 == n && n > 2;
+    const std::size_t lastBefore = wraps ? n - 1 : std::min(f, m);
+    for (std::size_t i = 0; i <= lastBefore; ++i)
         output.append(b[i]);
     WzGePoint2d ring[4];
     for (int j = 0; j < 4; ++j)
         ring[j] = corners[((k - j) % 4 + 4) % 4];
-    const WzGePoint2d before = m < f ? qd : q, after = m < f ? q : qd;
+    const bool entersFirst = m < f || wraps;
+    const WzGePoint2d before = entersFirst ? qd : q, after = entersFirst ? q : qd;
     if (pointDistance(before, ring[0]) + pointDistance(ring[3], after) > pointDistance(ring[0], ring[3]))
         std::reverse(ring, ring + 4);
-    if (m < f)
+    if (entersFirst)
     {
         output.append(h);
         output.append(qd);
         for (const WzGePoint2d& c : ring)
             output.append(c);
         output.append(q);
-        output.append(b[f]);
+        if (!wraps) output.append(b[f]);
     }
     else
     {
@@ -255,7 +261,7 @@ bool buildKeyholePolygon(const WzArray<WzGePoint2d>& given, const double rectang
         output.append(qd);
         output.append(h);
     }
-    for (std::size_t i = std::max(f, m) + 1; i < n; ++i)
+    for (std::size_t i = wraps ? n : std::max(f, m) + 1; i < n; ++i)
         output.append(b[i]);
     std::size_t count = output.length();
     if (count > 1 && pointDistance(output[0], output[count - 1]) <= kKeyholeTolerance) --count;

@@ -168,6 +168,8 @@ void buildXrefGraph(WzDbDatabase* pDatabase, WzDbXrefGraph& graph)
         const WzDbObjectIdArray nested = pBlock->nestedXrefIds();
         for (std::uint32_t i = 0; i < nested.length(); ++i)
         {
+            // A null id names no block; the lookup would answer the root.
+            if (nested[i].isNull()) continue;
             if (WzDbXrefGraphNode* pKnown = graph.findNodeByBlockId(nested[i]))
             {
                 graph.linkNodes(pNode, pKnown);

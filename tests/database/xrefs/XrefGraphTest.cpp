@@ -161,6 +161,20 @@ TEST_F(XrefGraphTest, NestedReferenceMetBeforeItsRecordGetsOneNodeAndCyclesAreFo
     EXPECT_TRUE(findNodeByBlockId(graph, back)->isInCycle());
 }
 
+// A null nested id (a DXF 332 of handle 0) names no block: it must not be
+// taken for the root, whose block id is null, and make the host drawing a
+// reference of its own xref.
+TEST_F(XrefGraphTest, ANullNestedIdGivesNoEdgeBackToTheRoot)
+{
+    const WzDbObjectId xref = addBlock(u"Site", true);
+    openBlock(xref)->addNestedXrefId(WzDbObjectId());
+    WzDbXrefGraph graph;
+    buildXrefGraph(m_pDb.get(), graph);
+    ASSERT_EQ(graph.numNodes(), 2u);
+    EXPECT_TRUE(findNodeByBlockId(graph, xref)->outgoing().isEmpty());
+    EXPECT_FALSE(graph.detectCycles());
+}
+
 TEST_F(XrefGraphTest, LookupByBlockIdAnswersTheLastNodeAndFollowsChanges)
 {
     const WzDbObjectId a = addClosed(), b = addClosed();

@@ -1,0 +1,131 @@
+#include "database/underlays/WzDbNavisworksReference.h"
+
+#include <cmath>
+
+#include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiler.h"
+#include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/registry/WzDbClassTable.h"
+#include "database/underlays/WzDbNavisworksDefinition.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "gi/WzGiGeometry.h"
+#include "gi/WzGiSubEntityTraits.h"
+#include "gi/WzGiWorldDraw.h"
+
+WZ_DB_DEFINE_MEMBERS(WzDbNavisworksReference, WzDbEntity, AcDbNavisworksModel)
+WZ_DB_DEFINE_CREATOR(AcDbNavisworksModel, &WzDbNavisworksReference::pseudoConstructor)
+
+namespace
+{
+using NavisRefImpl = WzDbNavisworksReferenceImpl;
+
+NavisRefImpl* navisReadable(const WzDbObject* p) { return static_cast<NavisRefImpl*>(WzDbObject::requireReadOpen(p)); }
+NavisRefImpl* navisWritable(const WzDbObject* p)
+{
+    WzDbObject::requireWriteOpen(p, true, true);
+    return static_cast<NavisRefImpl*>(WzDbObjectImpl::getImpl(p));
+}
+
+#define WZ_ROWS NavisworksReferenceFieldRows
+#define WZ_ROWS_TABLE "database/underlays/WzDbNavisworksReference.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
+
+constexpr const char16_t* kNavisReferenceMarker = u"AcDbNavisworksModel";
+
+bool finiteNavisPoint(const WzGePoint3d& p) noexcept
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+} // namespace
+
+WzDbNavisworksReference::WzDbNavisworksReference(WzDbNavisworksReferenceImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
+
+WzSmartPtr<WzDbNavisworksReference> WzDbNavisworksReference::createObject()
+{
+    return wzCreateObjectWithImpl<WzDbNavisworksReference, WzDbNavisworksReferenceImpl>();
+}
+
+WzRxObjectPtr WzDbNavisworksReference::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+WzDbObjectId WzDbNavisworksReference::definitionId() const { return navisReadable(this)->m_definitionId; }
+void WzDbNavisworksReference::setDefinitionId(const WzDbObjectId& id) { navisWritable(this)->m_definitionId = id; }
+WzGeMatrix3d WzDbNavisworksReference::transform() const { return navisReadable(this)->m_transform; }
+void WzDbNavisworksReference::setTransform(const WzGeMatrix3d& m) { navisWritable(this)->m_transform = m; }
+double WzDbNavisworksReference::unitsFactor() const { return navisReadable(this)->m_unitsFactor; }
+void WzDbNavisworksReference::setUnitsFactor(double factor) { navisWritable(this)->m_unitsFactor = factor; }
+
+WzResult WzDbNavisworksReference::subTransformBy(const WzGeMatrix3d& xform)
+{
+    NavisRefImpl* p = navisWritable(this);
+    p->m_transform = p->m_transform * xform;
+    return eOk;
+}
+
+std::uint32_t WzDbNavisworksReference::subSetAttributes(WzGiDrawableTraits* pTraits)
+{
+    const std::uint32_t flags = WzDbEntity::subSetAttributes(pTraits);
+    if (auto* pSub = dynamic_cast<WzGiSubEntityTraits*>(pTraits)) pSub->setDrawFlags(pSub->drawFlags() | 0x4000000u);
+    return flags;
+}
+
+bool WzDbNavisworksReference::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    const NavisRefImpl* p = navisReadable(this);
+    // Opened for read: a drawing never changes the definition.
+    const WzDbObjectPtr pObject = p->m_definitionId.open(WzDb::kForRead);
+    const WzDbNavisworksDefinitionPtr pDef = checkedCast<WzDbNavisworksDefinition>(pObject.get());
+    if (!pDef || !pDef->isVisible()) return true;
+    WzGiSubEntityTraits& traits = pWd->subEntityTraits();
+    const std::uint32_t transparency = traits.transparency(), drawFlags = traits.drawFlags();
+    const std::int32_t fill = traits.fillType();
+    WzGePoint3d lo, hi;
+    pDef->extents(lo, hi);
+    const double f = p->m_unitsFactor;
+    WzGeExtents3d box(WzGePoint3d(lo.x * f, lo.y * f, lo.z * f), WzGePoint3d(hi.x * f, hi.y * f, hi.z * f));
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (!std::isfinite(p->m_transform.entry[i][j])) return true;
+    if (!finiteNavisPoint(box.minPoint()) || !finiteNavisPoint(box.maxPoint())) return true;
+    box.transformBy(p->m_transform);
+    const WzGePoint3d a = box.minPoint(), b = box.maxPoint();
+    if (!finiteNavisPoint(a) || !finiteNavisPoint(b)) return true;
+    const WzGePoint3d corners[4] = {{a.x, a.y, 0.0}, {b.x, a.y, 0.0}, {b.x, b.y, 0.0}, {a.x, b.y, 0.0}};
+    pWd->geometry().polygon(4, corners);
+    traits.setDrawFlags(drawFlags);
+    traits.setFillType(fill);
+    traits.setTransparency(transparency);
+    traits.setSelectionGeom(false);
+    return true;
+}
+
+WzResult WzDbNavisworksReference::readDwgFields(WzDbDwgFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbEntity::readDwgFields(pFiler);
+    if (result != eOk) return result;
+    return wzfields::readDwgTable(pFiler, *static_cast<NavisRefImpl*>(WzDbObjectImpl::getImpl(this)),
+                                  NavisworksReferenceFieldRows{});
+}
+
+void WzDbNavisworksReference::writeDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbEntity::writeDwgFields(pFiler);
+    wzfields::writeDwgTable(pFiler, *navisReadable(this), NavisworksReferenceFieldRows{});
+}
+
+WzResult WzDbNavisworksReference::readDxfFields(WzDbDxfFiler* pFiler)
+{
+    requireWriteOpen(true, true);
+    const WzResult result = WzDbEntity::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    if (!pFiler->atSubclassData(WzString(kNavisReferenceMarker))) return eOk;
+    NavisRefImpl* p = static_cast<NavisRefImpl*>(WzDbObjectImpl::getImpl(this));
+    return wzfields::readDxfInOrder(pFiler, *p, NavisworksReferenceFieldRows{}) ? eOk : eMakeMeProxy;
+}
+
+void WzDbNavisworksReference::writeDxfFields(WzDbDxfFiler* pFiler) const
+{
+    WzDbEntity::writeDxfFields(pFiler);
+    pFiler->writeSubclassMarker(WzString(kNavisReferenceMarker));
+    wzfields::writeDxfTable(pFiler, *navisReadable(this), NavisworksReferenceFieldRows{});
+}
