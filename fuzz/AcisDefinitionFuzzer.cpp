@@ -1,8 +1,10 @@
-// One curve or surface definition from SAT text: the first byte picks the
-// kind, the second the version, the rest is the definition's fields. A
-// definition that reads is evaluated, converted to NURBS and written; every
-// answer is a finite value, false, null or an ABException, and what was read
-// writes back and reads again.
+// One curve, surface or parameter-curve definition from SAT text: the first
+// byte picks the kind, the second the version, the rest is the definition's
+// fields (for intcurves, splines and parameter curves their subtypes with
+// B-spline data, laws and nested definitions). A definition that reads is
+// evaluated, converted to NURBS and written; every answer is a finite value,
+// false, null or an ABException, and what was read and written reads again
+// and writes the same.
 
 #include <cmath>
 #include <cstdint>
@@ -28,9 +30,24 @@
 
 namespace
 {
-const char* const kFuzzKinds[] = {"straight", "ellipse", "degenerate_curve", "null_curve", "plane",
-                                  "cone",     "sphere",  "torus",            "null_surface"};
-const std::int32_t kFuzzVersions[] = {102, 103, 105, 106, 200, 400, 700, 20800, 21800};
+void exerciseNurbs(ACIS::CurveDef& c);
+
+// New kinds and versions go at the end, so that the corpus keeps its meaning.
+struct FuzzKind
+{
+    const char* name;
+    ACIS::DefinitionKind family;
+};
+const FuzzKind kFuzzKinds[] = {
+    {"straight", ACIS::kCurveDefinition},     {"ellipse", ACIS::kCurveDefinition},
+    {"degenerate_curve", ACIS::kCurveDefinition}, {"null_curve", ACIS::kCurveDefinition},
+    {"plane", ACIS::kSurfaceDefinition},      {"cone", ACIS::kSurfaceDefinition},
+    {"sphere", ACIS::kSurfaceDefinition},     {"torus", ACIS::kSurfaceDefinition},
+    {"null_surface", ACIS::kSurfaceDefinition}, {"intcurve", ACIS::kCurveDefinition},
+    {"spline", ACIS::kSurfaceDefinition},     {"pcurve", ACIS::kPCurveDefinition},
+    {"null_pcurve", ACIS::kPCurveDefinition},
+};
+const std::int32_t kFuzzVersions[] = {102, 103, 105, 106, 200, 400, 700, 20800, 21800, 199, 300, 500, 21200, 21500};
 
 bool finite(const WzGePoint3d& p)
 {
@@ -49,8 +66,10 @@ std::unique_ptr<ACIS::Definition> readText(ACIS::DefinitionKind kind, ACIS::File
     return ACIS::readDefinition(kind, file, in);
 }
 
-std::string writeText(ACIS::Definition& d, std::int32_t version)
+std::string writeText(ACIS::File& file, ACIS::Definition& d, std::int32_t version)
 {
+    // A write pass numbers its subtypes anew.
+    file.resetSubtypeNumbering();
     WzMemoryStreamPtr sink = newMemoryStream(1024);
     {
         ACIS::AUXStreamBufWZOut buffer(sink.get());
@@ -69,12 +88,38 @@ void exercise(ACIS::CurveDef& c)
     {
         const WzGePoint3d p = c.evalPoint(0.5);
         if (c.hasGeometry() && !finite(p)) std::abort();
-        c.paramOf(WzGePoint3d(1, 2, 3));
     }
     catch (const ACIS::ABException&)
     {
-        // Evaluation of a kind or data without geometry.
+        // Evaluation of a kind or data without geometry; an intcurve is
+        // evaluated only through its NURBS curve.
     }
+    try
+    {
+        c.paramOf(WzGePoint3d(1, 2, 3));
+        c.startParam();
+        c.isClosed();
+    }
+    catch (const ACIS::ABException&)
+    {
+        // No geometry, or an intcurve without approximation.
+    }
+    catch (const WzError&)
+    {
+        // The geometry library's refusal of a degenerate curve.
+    }
+    try
+    {
+        exerciseNurbs(c);
+    }
+    catch (const ACIS::ABException&)
+    {
+        // An intcurve whose subtype is of no known kind.
+    }
+}
+
+void exerciseNurbs(ACIS::CurveDef& c)
+{
     WzGeNurbCurve3d nurbs;
     c.getNurbCurve(nurbs, c.range());
     c.getNurbCurve(nurbs, WzGeInterval(0.25, 1.5));
@@ -96,13 +141,32 @@ void exercise(ACIS::SurfaceDef& s)
     {
         WzArray<WzGeVector3d> derivatives;
         WzGeVector3d normal;
-        pSurface->evalPoint(WzGePoint2d(0.25, 0.5), 1, derivatives, normal);
+        try
+        {
+            pSurface->evalPoint(WzGePoint2d(0.25, 0.5), 1, derivatives, normal);
+        }
+        catch (const WzError&)
+        {
+            // A spline net the library took but that has no normal there
+            // (the analytic kinds keep such data away from the library).
+            if (s.geKind() != kNurbSurface) throw;
+        }
     }
     WzGePoint3d onSurface;
     s.projectPoint(WzGePoint3d(3, -1, 2), onSurface);
     WzGeNurbSurface nurbs;
     if (s.toNurbSurface(nurbs, WzGeInterval(-0.5, 0.75), WzGeInterval(-1, 1)))
-        if (!finite(nurbs.evalPoint(WzGePoint2d(0.0, 0.0)))) std::abort();
+    {
+        // A spline's patch is its whole approximation, over its own knots.
+        WzGePoint2d at(0.0, 0.0);
+        if (s.geKind() == kNurbSurface)
+        {
+            WzGeInterval u, v;
+            nurbs.getEnvelope(u, v);
+            at = WzGePoint2d(u.lowerBound(), v.lowerBound());
+        }
+        if (!finite(nurbs.evalPoint(at))) std::abort();
+    }
 }
 } // namespace
 
@@ -111,8 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     const std::size_t kind = data[0] % std::size(kFuzzKinds);
     const std::int32_t version = kFuzzVersions[data[1] % std::size(kFuzzVersions)];
-    const ACIS::DefinitionKind family = kind < 4 ? ACIS::kCurveDefinition : ACIS::kSurfaceDefinition;
-    const std::string text = std::string(kFuzzKinds[kind]) + " " +
+    const ACIS::DefinitionKind family = kFuzzKinds[kind].family;
+    const std::string text = std::string(kFuzzKinds[kind].name) + " " +
                              std::string(reinterpret_cast<const char*>(data + 2), size - 2) + " ";
     ACIS::File file;
     std::unique_ptr<ACIS::Definition> p;
@@ -128,11 +192,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         return 0; // the stream ended inside the fields
     }
-    if (auto* pCurve = dynamic_cast<ACIS::CurveDef*>(p.get())) exercise(*pCurve);
-    else if (auto* pSurface = dynamic_cast<ACIS::SurfaceDef*>(p.get())) exercise(*pSurface);
-    const std::string written = writeText(*p, version);
+    try
+    {
+        if (auto* pCurve = dynamic_cast<ACIS::CurveDef*>(p.get())) exercise(*pCurve);
+        else if (auto* pSurface = dynamic_cast<ACIS::SurfaceDef*>(p.get())) exercise(*pSurface);
+    }
+    catch (const ACIS::ABException&)
+    {
+        // A split that leaves no piece while an approximation is computed.
+    }
+    std::string written;
+    try
+    {
+        written = writeText(file, *p, version);
+    }
+    catch (const ACIS::ABException&)
+    {
+        return 0; // data the version cannot hold (a helix without approximation ...)
+    }
     ACIS::File again;
     const std::unique_ptr<ACIS::Definition> pAgain = readText(family, again, written, version);
-    if (writeText(*pAgain, version) != written) std::abort();
+    if (writeText(again, *pAgain, version) != written) std::abort();
     return 0;
 }

@@ -14,6 +14,8 @@ enum ABCode : std::int32_t
     kAbWrongLink = 4,    // an attribute linked where it must not be
     kAbNoGeometry = 5,   // a geometry operation not available
     kAbUnresolved = 6,   // a reference that does not resolve, or to a record of the wrong class
+    kAbNoPiece = 7,      // a split that leaves no piece while an approximation is computed
+    kAbRadiusVersion = 10, // a radius function the stream's version cannot hold
 };
 
 class ABException

@@ -16,12 +16,16 @@ enum AcisVersion : std::int32_t
     kAcisV107 = 107,     // faceting attributes spelt "eye" instead of "lwd", blend setbacks
     kAcisV108 = 108,     // how a face-face blend ends
     kAcisV200 = 200,     // header lines 2 and 3, logicals by keyword, SAB enumeration tag
+    kAcisV201 = 201,     // parameter ranges of exact spline surfaces and curves
+    kAcisV202 = 202,     // laws of offset intcurves
+    kAcisV300 = 300,     // discontinuities of approximations
     kAcisV400 = 400,     // the version a text model is read at until its header says
     kAcisV500 = 500,     // more face-face blend values and counts
     kAcisV600 = 600,     // the copy action of generic attributes
     kAcisV700 = 700,     // "@" before strings, id numbers and patterns on records
     kAcisV1100 = 1100,   // the newest of the older numbering
-    kAcisV20800 = 20800, // the "asmheader" record
+    kAcisV20800 = 20800, // the "asmheader" record, helix intcurves
+    kAcisV20900 = 20900, // the data version of most subtypes (never a model's version)
     kAcisV21200 = 21200, // data versions of subtypes, fourth header number
     kAcisV21500 = 21500, // one SAB token for 64-bit integers, subtype flags
     kAcisV21600 = 21600,

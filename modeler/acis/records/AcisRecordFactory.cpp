@@ -46,6 +46,7 @@ void registerRecordFamilies()
     registerCoreRecords();
     registerAttributeRecords();
     registerCurveRecords();
+    registerPCurveRecords();
     registerSurfaceRecords();
 }
 
@@ -153,7 +154,8 @@ SUBTYPE_OBJECT* readSubtype(File& file, AUXStreamIn& in)
             pObject = row.create(&file);
             break;
         }
-    if (!pObject) pObject = new SubUnknown(&file, std::string());
+    // It keeps its name, so that it writes back as read.
+    if (!pObject) pObject = new SubUnknown(&file, name);
     const std::int32_t number = file.nextSubtypeNumber();
     if (before(in.version(), kAcisV21200)) pObject->resetDataVersion();
     else pObject->readDataVersion(in);

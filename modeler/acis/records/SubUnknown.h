@@ -7,7 +7,8 @@
 
 namespace ACIS
 {
-// A subtype whose name no table holds: only empty braces read as one.
+// A subtype whose name no table holds: only empty braces read as one; it
+// writes back its name.
 class SubUnknown : public SUBTYPE_OBJECT
 {
 public:

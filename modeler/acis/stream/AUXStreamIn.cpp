@@ -13,6 +13,16 @@
 
 namespace ACIS
 {
+void AUXStreamIn::checkCount(std::int64_t count, std::int64_t tokensPerItem)
+{
+    if (count < 0 || tokensPerItem < 1) throw ABException(kAbBadToken);
+    if (count == 0) return;
+    if (static_cast<std::uint64_t>(count) > (std::uint64_t(1) << 40)) throw ABException(kAbBadToken);
+    // The last token may end the data without a separator.
+    const std::uint64_t least = static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(tokensPerItem) * 2 - 1;
+    if (least > m_pBuffer->remaining()) throw ABException(kAbBadToken);
+}
+
 void AUXStreamIn::enterNesting()
 {
     if (m_nesting >= kMaxNesting) throw ABException(kAbBadToken);

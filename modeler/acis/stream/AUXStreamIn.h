@@ -81,6 +81,12 @@ public:
     std::int64_t position();
     void seek(std::int64_t offset, std::int32_t whence);
 
+    // A count read from the data, of items of tokensPerItem tokens each:
+    // ABException 2 when it is negative or when the rest of the data, every
+    // token taking two bytes at least, cannot hold that many, so that
+    // nothing is reserved for a count the data does not back.
+    void checkCount(std::int64_t count, std::int64_t tokensPerItem);
+
     // One level deeper (ABException 2 beyond kMaxNesting), one level up.
     void enterNesting();
     void leaveNesting() noexcept { --m_nesting; }

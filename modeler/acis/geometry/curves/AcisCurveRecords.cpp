@@ -7,6 +7,8 @@
 #include "geometry/curves/WzGeLineSeg3d.h"
 #include "modeler/acis/ABException.h"
 #include "modeler/acis/geometry/curves/Ellipse.h"
+#include "modeler/acis/geometry/curves/IntCurSubtypes.h"
+#include "modeler/acis/geometry/curves/Intcurve.h"
 #include "modeler/acis/geometry/curves/Straight.h"
 #include "modeler/acis/records/AcisRecordFactory.h"
 
@@ -49,10 +51,12 @@ Definition* createCurveDefOf(File* pFile)
 const RecordRow kCurveRecords[] = {
     {Straight::kRecordName, createCurveRecordOf<Straight>},
     {Ellipse::kRecordName, createCurveRecordOf<Ellipse>},
+    {Intcurve::kRecordName, createCurveRecordOf<Intcurve>},
 };
-// In the order of look-up; "intcurve" joins with the spline geometry.
+// In the order of look-up.
 const DefinitionRow kCurveDefinitions[] = {
     {EllipseDef::kName, createCurveDefOf<EllipseDef>},
+    {IntcurveDef::kName, createCurveDefOf<IntcurveDef>},
     {StraightDef::kName, createCurveDefOf<StraightDef>},
     {Degenerate_curveDef::kName, createCurveDefOf<Degenerate_curveDef>},
     {Null_curveDef::kName, createCurveDefOf<Null_curveDef>},
@@ -63,6 +67,7 @@ void registerCurveRecords()
 {
     registerRecords(kCurveRecords, std::size(kCurveRecords));
     registerDefinitions(kCurveDefinition, kCurveDefinitions, std::size(kCurveDefinitions));
+    registerIntCurSubtypes();
 }
 
 Curve* createCurveRecord(File* pFile, const WzGeCurve3d& curve)
@@ -80,6 +85,9 @@ Curve* createCurveRecord(File* pFile, const WzGeCurve3d& curve)
         if (!direction.isZeroLength()) direction.normalize();
         return new Straight(pFile, segment.startPoint(), direction);
     }
+    case kNurbCurve3d:
+        // The subtype joins the file's subtypes, which own it.
+        return new Intcurve(pFile, new Exact_int_cur(pFile, static_cast<const WzGeNurbCurve3d&>(curve)));
     default:
         throw ABException(kAbBadToken);
     }

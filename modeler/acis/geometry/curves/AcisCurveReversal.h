@@ -3,8 +3,10 @@
 // uses: the curve keeps its points and runs the other way, parameter t
 // becoming -t.
 
+class WzGeCurve3d;
 class WzGeEllipArc3d;
 class WzGeLineSeg3d;
+class WzGeNurbCurve3d;
 
 namespace ACIS
 {
@@ -13,4 +15,12 @@ namespace ACIS
 void reverseLineSeg(WzGeLineSeg3d& segment);
 // The minor axis negated, the angles [lo, hi] to [-hi, -lo].
 void reverseEllipArc(WzGeEllipArc3d& arc);
+// Weights, control points and knots in reverse order, every knot negated;
+// an interval short of the whole knot range becomes [-upper, -lower].
+// Nothing for a curve without control points.
+void reverseNurbCurve3d(WzGeNurbCurve3d& curve);
+// By kind: arcs, segments and NURBS as above, a composite curve piece by
+// piece in reverse order, any other curve by the library's own reversal.
+// A null curve is left alone.
+void reverseCurve(WzGeCurve3d* pCurve);
 } // namespace ACIS

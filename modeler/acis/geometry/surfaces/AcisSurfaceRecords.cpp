@@ -5,6 +5,8 @@
 #include "modeler/acis/geometry/surfaces/Cone.h"
 #include "modeler/acis/geometry/surfaces/Plane.h"
 #include "modeler/acis/geometry/surfaces/Sphere.h"
+#include "modeler/acis/geometry/surfaces/Spl_sur.h"
+#include "modeler/acis/geometry/surfaces/Spline.h"
 #include "modeler/acis/geometry/surfaces/Torus.h"
 #include "modeler/acis/records/AcisRecordFactory.h"
 
@@ -28,19 +30,33 @@ const RecordRow kSurfaceRecords[] = {
     {Cone::kRecordName, createSurfaceRecordOf<Cone>},
     {Sphere::kRecordName, createSurfaceRecordOf<Sphere>},
     {Torus::kRecordName, createSurfaceRecordOf<Torus>},
+    {Spline::kRecordName, createSurfaceRecordOf<Spline>},
 };
-// In the order of look-up; "spline" joins with the spline geometry.
+template <class T>
+SUBTYPE_OBJECT* createSplSurOf(File* pFile)
+{
+    return new T(pFile);
+}
+
+// In the order of look-up.
 const DefinitionRow kSurfaceDefinitions[] = {
     {ConeDef::kName, createSurfaceDefOf<ConeDef>},
     {PlaneDef::kName, createSurfaceDefOf<PlaneDef>},
     {SphereDef::kName, createSurfaceDefOf<SphereDef>},
+    {SplineDef::kName, createSurfaceDefOf<SplineDef>},
     {TorusDef::kName, createSurfaceDefOf<TorusDef>},
     {Null_surfaceDef::kName, createSurfaceDefOf<Null_surfaceDef>},
+};
+// The spline-surface subtypes made by name, both names of each.
+const SubtypeRow kSplSurSubtypes[] = {
+    {"exactsur", createSplSurOf<Exact_spl_sur>},
+    {"exact_spl_sur", createSplSurOf<Exact_spl_sur>},
 };
 } // namespace
 
 void registerSurfaceRecords()
 {
+    registerSubtypes(kSplSurSubtypes, std::size(kSplSurSubtypes));
     registerRecords(kSurfaceRecords, std::size(kSurfaceRecords));
     registerDefinitions(kSurfaceDefinition, kSurfaceDefinitions, std::size(kSurfaceDefinitions));
 }

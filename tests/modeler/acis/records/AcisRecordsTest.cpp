@@ -257,6 +257,7 @@ TEST_F(AcisSubtypeTest, SubtypesAreNumberedPerPassAndSharedByRef)
     EXPECT_EQ(ACIS::readSubtype(file, r.stream), nullptr);
     ACIS::SUBTYPE_OBJECT* pEmpty = ACIS::readSubtype(file, r.stream);
     EXPECT_TRUE(dynamic_cast<ACIS::SubUnknown*>(pEmpty));
+    EXPECT_EQ(pEmpty->subtypeName(700), "nothing");
     EXPECT_EQ(abCode([&] { ACIS::readSubtype(file, r.stream); }), 2);
     EXPECT_EQ(r.stream.nesting(), 0);
 

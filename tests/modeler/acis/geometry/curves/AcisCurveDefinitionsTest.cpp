@@ -10,6 +10,7 @@
 #include <random>
 
 #include "geometry/curves/WzGeCircArc3d.h"
+#include "geometry/curves/WzGeCompositeCurve3d.h"
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/curves/WzGeLineSeg3d.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
@@ -265,7 +266,17 @@ TEST(AcisCurveDefinitionsTest, RecordsFromLibraryCurvesAndOfTheirOwn)
 
     WzGeNurbCurve3d nurbs;
     ASSERT_TRUE(pEllipse->curveDef().getNurbCurve(nurbs, WzGeInterval(0, 1)));
-    EXPECT_EQ(abCode([&] { ACIS::createCurveRecord(nullptr, nurbs); }), ACIS::kAbBadToken);
+    // A NURBS curve becomes an intcurve whose exact subtype holds it.
+    std::unique_ptr<ACIS::Curve> pIntcurve(ACIS::createCurveRecord(nullptr, nurbs));
+    ASSERT_TRUE(pIntcurve);
+    EXPECT_EQ(pIntcurve->recordName(700), "intcurve-curve");
+    EXPECT_EQ(pIntcurve->curveKind(), ACIS::Curve::kIntcurve);
+    const WzGeNurbCurve3d* pHeld = pIntcurve->curveDef().nurbCurve();
+    ASSERT_TRUE(pHeld);
+    for (double t : {0.0, 0.3, 1.0}) EXPECT_TRUE(near(pHeld->evalPoint(t), nurbs.evalPoint(t)));
+    // Other kinds have no record.
+    const WzGeCompositeCurve3d composite;
+    EXPECT_EQ(abCode([&] { ACIS::createCurveRecord(nullptr, composite); }), ACIS::kAbBadToken);
 }
 
 TEST(AcisCurveDefinitionsTest, ReversalsKeepThePointsAndNegateTheParameter)
