@@ -1,0 +1,48 @@
+#include "modeler/acis/records/Body.h"
+
+#include "geometry/base/WzGeMatrix3d.h"
+#include "modeler/acis/records/AcisRecordCast.h"
+#include "modeler/acis/records/Lump.h"
+#include "modeler/acis/records/Transform.h"
+#include "modeler/acis/records/Wire.h"
+
+namespace ACIS
+{
+Lump* Body::lump() const
+{
+    return recordAs<Lump>(m_lump);
+}
+Wire* Body::wire() const
+{
+    return recordAs<Wire>(m_wire);
+}
+Transform* Body::transform() const
+{
+    return recordAs<Transform>(m_transform);
+}
+
+void Body::setLump(Lump* pLump)
+{
+    m_lump.set(pLump);
+    if (pLump) pLump->setBody(this);
+}
+
+void Body::transformBy(const WzGeMatrix3d& matrix)
+{
+    if (Transform* pTransform = transform())
+    {
+        pTransform->preMultiply(matrix);
+        return;
+    }
+    AcisTransformData value;
+    value.matrix = matrix;
+    auto* pTransform = new Transform(file(), value);
+    pTransform->normalize();
+    m_transform.set(pTransform);
+}
+} // namespace ACIS
+
+#define ACIS_ROWS_RECORD ACIS::Body
+#define ACIS_ROWS_BASE ACIS::ENTITYPatTemplate
+#define ACIS_ROWS_TABLE "modeler/acis/records/Body.rows.def"
+#include "modeler/acis/records/AcisRowsExpand.inc"

@@ -1,0 +1,72 @@
+#include "modeler/acis/records/Face.h"
+
+#include "modeler/acis/geometry/surfaces/Surface.h"
+#include "modeler/acis/records/AcisRecordCast.h"
+#include "modeler/acis/records/Loop.h"
+#include "modeler/acis/records/Shell.h"
+
+namespace ACIS
+{
+// A double-sided face's containment (a single-sided one has none).
+struct Face::Containment
+{
+    static void read(AUXStreamIn& in, Face& r)
+    {
+        if (r.m_doubleSided.value()) in.readLogical(r.m_containment);
+        else r.m_containment.setValue(false);
+    }
+    static void write(AUXStreamOut& out, Face& r)
+    {
+        if (r.m_doubleSided.value()) out.writeLogical(r.m_containment);
+    }
+};
+
+Face::Face(Loop* pLoop, Surface* pSurface) : ColoredEntity(pLoop ? pLoop->file() : pSurface->file())
+{
+    m_loop.set(pLoop);
+    m_surface.set(pSurface);
+    m_doubleSided.setValue(true);
+    // The chain of a fresh loop is short and acyclic; still, stop at a
+    // loop met before.
+    for (Loop* p = pLoop; p; p = p->nextLoop())
+    {
+        if (p->face() == this) break;
+        p->attachFace(this);
+    }
+}
+
+Face* Face::nextFace() const
+{
+    return recordAs<Face>(m_nextFace);
+}
+Loop* Face::loop() const
+{
+    return recordAs<Loop>(m_loop);
+}
+Shell* Face::shell() const
+{
+    return recordAs<Shell>(m_shell);
+}
+Surface* Face::surface() const
+{
+    return recordAs<Surface>(m_surface);
+}
+
+void Face::setShell(Shell* pShell) noexcept
+{
+    m_shell.set(pShell);
+}
+
+void Face::insertAfter(Face* pOther) noexcept
+{
+    pOther->m_nextFace = m_nextFace;
+    m_nextFace.set(pOther);
+    pOther->m_shell = m_shell;
+    pOther->m_subshell = m_subshell;
+}
+} // namespace ACIS
+
+#define ACIS_ROWS_RECORD ACIS::Face
+#define ACIS_ROWS_BASE ACIS::ENTITYPatTemplate
+#define ACIS_ROWS_TABLE "modeler/acis/records/Face.rows.def"
+#include "modeler/acis/records/AcisRowsExpand.inc"

@@ -1,0 +1,62 @@
+#pragma once
+// A bounded piece of a surface: the next face of the shell, the first loop,
+// the shell, the kept subshell and the surface record, its sense against
+// the surface and, from version 105, its sidedness and containment.
+
+#include "geometry/base/WzGeInterval.h"
+#include "modeler/acis/records/ColoredEntity.h"
+
+namespace ACIS
+{
+class Loop;
+class Shell;
+class Surface;
+
+class Face : public ColoredEntity
+{
+    ACIS_RECORD_ROWS
+public:
+    static constexpr const char* kRecordName = "face";
+
+    using ColoredEntity::ColoredEntity;
+    // The builder's face: forward, double-sided, every loop of the chain
+    // from pLoop names it.
+    Face(Loop* pLoop, Surface* pSurface);
+    std::string recordName(std::int32_t) const override { return kRecordName; }
+
+    Face* nextFace() const;
+    Loop* loop() const;
+    Shell* shell() const;
+    Surface* surface() const;
+    AUXPointer& nextFaceRef() noexcept { return m_nextFace; }
+    AUXPointer& loopRef() noexcept { return m_loop; }
+    bool isReversed() const noexcept { return m_sense.value(); }
+    bool isDoubleSided() const noexcept { return m_doubleSided.value(); }
+    bool containment() const noexcept { return m_containment.value(); }
+
+    void setShell(Shell* pShell) noexcept;
+    virtual void setDoubleSided(bool doubleSided) noexcept { m_doubleSided.setValue(doubleSided); }
+    virtual void setReversed(bool reversed) noexcept { m_sense.setValue(reversed); }
+    void insertAfter(Face* pOther) noexcept;
+
+    std::int32_t subentityIndex() const noexcept { return m_subentityIndex; }
+    void setSubentityIndex(std::int32_t index) noexcept { m_subentityIndex = index; }
+
+private:
+    struct Containment;
+    friend struct Containment;
+
+    AUXPointer m_nextFace;
+    AUXPointer m_loop;
+    AUXPointer m_shell;
+    AUXPointer m_subshell;
+    AUXPointer m_surface;
+    AUXLogicalReverse m_sense;
+    AUXLogicalSided m_doubleSided;
+    // Kept as read so that a model writes back as it came.
+    AUXLogicalContainment m_containment;
+    WzGeInterval m_uRange{1e-12};
+    WzGeInterval m_vRange{1e-12};
+    std::int32_t m_subentityIndex = 0;
+};
+} // namespace ACIS

@@ -1,0 +1,41 @@
+#include "modeler/acis/records/Shell.h"
+
+#include "modeler/acis/records/AcisRecordCast.h"
+#include "modeler/acis/records/Face.h"
+#include "modeler/acis/records/Lump.h"
+#include "modeler/acis/records/Wire.h"
+
+namespace ACIS
+{
+Shell::Shell(Face* pFace) : ENTITYPatTemplate(pFace->file())
+{
+    m_face.set(pFace);
+    pFace->setShell(this);
+}
+
+Shell* Shell::nextShell() const
+{
+    return recordAs<Shell>(m_nextShell);
+}
+Face* Shell::face() const
+{
+    return recordAs<Face>(m_face);
+}
+Wire* Shell::wire() const
+{
+    return recordAs<Wire>(m_wire);
+}
+Lump* Shell::lump() const
+{
+    return recordAs<Lump>(m_lump);
+}
+void Shell::setLump(Lump* pLump) noexcept
+{
+    m_lump.set(pLump);
+}
+} // namespace ACIS
+
+#define ACIS_ROWS_RECORD ACIS::Shell
+#define ACIS_ROWS_BASE ACIS::ENTITYPatTemplate
+#define ACIS_ROWS_TABLE "modeler/acis/records/Shell.rows.def"
+#include "modeler/acis/records/AcisRowsExpand.inc"
