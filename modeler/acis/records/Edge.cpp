@@ -179,7 +179,12 @@ void Edge::computeParamRange()
                     s = def.startParam();
                     e = def.endParam();
                 }
-                else e = s + def.period();
+                else
+                {
+                    // A period that cannot close the curve leaves a point.
+                    const double p = def.period();
+                    e = std::isfinite(p) && p > 0.0 ? s + p : s;
+                }
             }
             catch (const ABException&)
             {
