@@ -27,6 +27,8 @@ class AUXStreamOut;
 class ENTITY;
 class SUBTYPE_OBJECT;
 
+class AcisBrepFile;
+
 class File
 {
 public:
@@ -108,6 +110,9 @@ public:
     // The product and version text of a model written at the version.
     void setBuilderHeader(std::int32_t version);
 
+    // The model as the B-rep access sees it (made on first use, owned here).
+    AcisBrepFile& brepFile();
+
 private:
     void readModel(AUXStreamIn& in, bool oneBody);
     void skipEndMarker(AUXStreamIn& in);
@@ -131,5 +136,6 @@ private:
     std::int32_t m_flags = 0;
     std::int32_t m_degenerateGeometry = 0;
     AcisHeaderInfo m_info;
+    std::unique_ptr<AcisBrepFile> m_pBrepFile;
 };
 } // namespace ACIS

@@ -1,6 +1,7 @@
 #include "modeler/acis/records/Body.h"
 
 #include "geometry/base/WzGeMatrix3d.h"
+#include "modeler/acis/AcisBrepFile.h"
 #include "modeler/acis/records/AcisRecordCast.h"
 #include "modeler/acis/records/Lump.h"
 #include "modeler/acis/records/Transform.h"
@@ -21,6 +22,23 @@ Transform* Body::transform() const
     return recordAs<Transform>(m_transform);
 }
 
+WzIBrFile* Body::file() const
+{
+    return brepFileOf(acisFile());
+}
+bool Body::getSubentId(std::int32_t&, std::int32_t&) const
+{
+    return false;
+}
+
+bool Body::getTransformation(WzGeMatrix3d& xfm) const
+{
+    const Transform* pTransform = transform();
+    if (!pTransform) return false;
+    pTransform->fullMatrix(xfm);
+    return true;
+}
+
 void Body::setLump(Lump* pLump)
 {
     m_lump.set(pLump);
@@ -36,7 +54,7 @@ void Body::transformBy(const WzGeMatrix3d& matrix)
     }
     AcisTransformData value;
     value.matrix = matrix;
-    auto* pTransform = new Transform(file(), value);
+    auto* pTransform = new Transform(acisFile(), value);
     pTransform->normalize();
     m_transform.set(pTransform);
 }

@@ -3,6 +3,7 @@
 // body's transform record (none for the identity).
 
 #include "modeler/acis/records/ENTITYPatTemplate.h"
+#include "modeler/brep/WzIBrBrep.h"
 
 class WzGeMatrix3d;
 
@@ -12,7 +13,7 @@ class Lump;
 class Transform;
 class Wire;
 
-class Body : public ENTITYPatTemplate
+class Body : public ENTITYPatTemplate, public WzIBrBrep
 {
     ACIS_RECORD_ROWS
 public:
@@ -30,6 +31,16 @@ public:
 
     // The lump becomes the first one and names this body.
     void setLump(Lump* pLump);
+    // The B-rep access of the record.
+    bool isEqualTo(const WzIBrEntity* pOther) const override { return pOther == this; }
+    bool isNull() const override { return false; }
+    WzIBrFile* file() const override;
+    bool getSubentId(std::int32_t& type, std::int32_t& index) const override;
+    std::uint32_t displayFlags() const override { return 0; }
+    void releaseDisplayFlags() override {}
+    // The transform's full matrix; false without a transform record.
+    bool getTransformation(WzGeMatrix3d& xfm) const override;
+
     // Folds the matrix into the transform record, making one when there is none.
     void transformBy(const WzGeMatrix3d& matrix);
 

@@ -3,6 +3,7 @@
 #include "geometry/curves/WzGeCurve3d.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "modeler/acis/ABException.h"
+#include "modeler/acis/AcisBrepFile.h"
 #include "modeler/acis/geometry/curves/AcisCurveReversal.h"
 #include "modeler/acis/geometry/curves/PCurve.h"
 #include "modeler/acis/records/AcisRecordCast.h"
@@ -45,14 +46,14 @@ struct Coedge::Owner
     static void write(AUXStreamOut& out, Coedge& r) { out.writePointer(r.m_loop.isNull() ? r.m_wire : r.m_loop); }
     static void resolve(Coedge& r, bool collect)
     {
-        r.m_loop.resolve(r.file(), collect);
+        r.m_loop.resolve(r.acisFile(), collect);
         if (dynamic_cast<Wire*>(r.m_loop.get()))
         {
             r.m_wire = r.m_loop;
             r.m_loop.set(nullptr);
             return;
         }
-        r.m_loop.resolveAs<Loop>(r.file(), false);
+        r.m_loop.resolveAs<Loop>(r.acisFile(), false);
     }
 };
 
@@ -62,10 +63,10 @@ struct Coedge::Partner
 {
     static void read(AUXStreamIn& in, Coedge& r) { in.readPointer(r.m_partner); }
     static void write(AUXStreamOut& out, Coedge& r) { out.writePointer(r.m_partner); }
-    static void resolve(Coedge& r, bool) { r.m_partner.resolveAs<Coedge>(r.file(), false); }
+    static void resolve(Coedge& r, bool) { r.m_partner.resolveAs<Coedge>(r.acisFile(), false); }
 };
 
-Coedge::Coedge(Edge* pEdge, int sense) : ENTITYPatTemplate(pEdge->file())
+Coedge::Coedge(Edge* pEdge, int sense) : ENTITYPatTemplate(pEdge->acisFile())
 {
     m_next.set(this);
     m_previous.set(this);
@@ -101,6 +102,22 @@ Wire* Coedge::wire() const
 PCurve* Coedge::pcurve() const
 {
     return recordAs<PCurve>(m_pcurve);
+}
+
+WzIBrFile* Coedge::file() const
+{
+    return brepFileOf(acisFile());
+}
+bool Coedge::getSubentId(std::int32_t&, std::int32_t&) const
+{
+    return false;
+}
+
+WzIBrCoedge* Coedge::nextPartner() const
+{
+    if (Coedge* p = partner()) return p;
+    const Edge* pEdge = edge();
+    return pEdge ? pEdge->coedge() : nullptr;
 }
 
 Loop* Coedge::setLoop(Loop* pLoop)

@@ -4,7 +4,10 @@
 // sense against it, the owner (a loop or a wire, one pointer on the
 // stream), from version 21800 a long, and the parameter-space curve.
 
+#include "modeler/acis/records/Edge.h"
 #include "modeler/acis/records/ENTITYPatTemplate.h"
+#include "modeler/acis/records/Loop.h"
+#include "modeler/brep/WzIBrCoedge.h"
 
 class WzGeCurve3d;
 class WzGeNurbCurve2d;
@@ -18,7 +21,7 @@ class PCurve;
 class Vertex;
 class Wire;
 
-class Coedge : public ENTITYPatTemplate
+class Coedge : public ENTITYPatTemplate, public WzIBrCoedge
 {
     ACIS_RECORD_ROWS
 public:
@@ -33,8 +36,8 @@ public:
     Coedge* next() const;
     Coedge* previous() const;
     Coedge* partner() const;
-    Edge* edge() const;
-    Loop* loop() const;
+    Edge* edge() const override;
+    Loop* loop() const override;
     Wire* wire() const;
     PCurve* pcurve() const;
     AUXPointer& nextRef() noexcept { return m_next; }
@@ -42,6 +45,16 @@ public:
     AUXPointer& partnerRef() noexcept { return m_partner; }
     bool isReversed() const noexcept { return m_sense.value(); }
     std::int32_t auxValue() const noexcept { return m_auxValue; }
+
+    // The B-rep access of the record.
+    bool isEqualTo(const WzIBrEntity* pOther) const override { return pOther == this; }
+    bool isNull() const override { return false; }
+    WzIBrFile* file() const override;
+    bool getSubentId(std::int32_t& type, std::int32_t& index) const override;
+    std::uint32_t displayFlags() const override { return 0; }
+    void releaseDisplayFlags() override {}
+    // The partner, or the edge's first coedge again after the last.
+    WzIBrCoedge* nextPartner() const override;
 
     // Sets the loop; answers the one before.
     Loop* setLoop(Loop* pLoop);

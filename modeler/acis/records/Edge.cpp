@@ -7,6 +7,8 @@
 #include "geometry/curves/WzGeCurve3d.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "modeler/acis/ABException.h"
+#include "modeler/acis/AcisBrepFile.h"
+#include "modeler/acis/geometry/curves/IntcurveDef.h"
 #include "modeler/acis/geometry/curves/AcisCurveReversal.h"
 #include "modeler/acis/geometry/curves/Curve.h"
 #include "modeler/acis/geometry/curves/CurveDef.h"
@@ -38,7 +40,7 @@ struct Edge::Params
         out.writePointer(r.m_endVertex);
         if (stored) out.writeDouble(r.m_endParam);
     }
-    static void resolve(Edge& r, bool collect) { r.m_endVertex.resolveAs<Vertex>(r.file(), collect); }
+    static void resolve(Edge& r, bool collect) { r.m_endVertex.resolveAs<Vertex>(r.acisFile(), collect); }
 };
 
 // The coedge is resolved but never collected (see Coedge's partner).
@@ -46,7 +48,7 @@ struct Edge::CoedgeRef
 {
     static void read(AUXStreamIn& in, Edge& r) { in.readPointer(r.m_coedge); }
     static void write(AUXStreamOut& out, Edge& r) { out.writePointer(r.m_coedge); }
-    static void resolve(Edge& r, bool) { r.m_coedge.resolveAs<Coedge>(r.file(), false); }
+    static void resolve(Edge& r, bool) { r.m_coedge.resolveAs<Coedge>(r.acisFile(), false); }
 };
 
 namespace
@@ -65,7 +67,7 @@ double shiftUpTo(double t, double bound, double period)
 } // namespace
 
 Edge::Edge(Curve* pCurve, Vertex* pStart, Vertex* pEnd, int sense)
-    : ColoredEntity(pCurve ? pCurve->file() : pStart ? pStart->file() : pEnd->file())
+    : ColoredEntity(pCurve ? pCurve->acisFile() : pStart ? pStart->acisFile() : pEnd->acisFile())
 {
     m_startVertex.set(pStart);
     m_endVertex.set(pEnd);
@@ -88,13 +90,48 @@ Coedge* Edge::coedge() const
 {
     return recordAs<Coedge>(m_coedge);
 }
-Curve* Edge::curve() const
+Curve* Edge::curveRecord() const
 {
     return recordAs<Curve>(m_curve);
 }
 void Edge::setCoedge(Coedge* pCoedge) noexcept
 {
     m_coedge.set(pCoedge);
+}
+
+WzIBrFile* Edge::file() const
+{
+    return brepFileOf(acisFile());
+}
+bool Edge::getSubentId(std::int32_t& type, std::int32_t& index) const
+{
+    if (m_subentityIndex <= 0) return false;
+    type = 2;
+    index = m_subentityIndex;
+    return true;
+}
+
+WzGeEntityKind Edge::curveKind() const
+{
+    Curve* pCurve = curveRecord();
+    if (!pCurve) return kExternalCurve3d;
+    switch (pCurve->curveKind())
+    {
+    case Curve::kStraight: return kLineSeg3d;
+    case Curve::kEllipse: return kEllipArc3d;
+    case Curve::kIntcurve: return pCurve->curveDef().nurbCurve() ? kNurbCurve3d : kExternalCurve3d;
+    default: return kExternalCurve3d;
+    }
+}
+
+WzGeCurve3d* Edge::curve() const
+{
+    return const_cast<Edge*>(this)->newCurve(0);
+}
+
+WzIBrCoedge* Edge::firstCoedge() const
+{
+    return coedge();
 }
 
 void Edge::addCoedge(Coedge* pCoedge)
@@ -128,13 +165,13 @@ bool Edge::hasVertex(const Vertex* pVertex) const
 
 bool Edge::isPointEdge() const
 {
-    return startVertex() == endVertex() && !curve();
+    return startVertex() == endVertex() && !curveRecord();
 }
 
 void Edge::computeParamRange()
 {
     if (m_paramsValid) return;
-    Curve* pCurve = curve();
+    Curve* pCurve = curveRecord();
     if (!pCurve)
     {
         m_startParam = m_endParam = 0.0;
@@ -275,7 +312,7 @@ bool endsMeet(const Edge& edge)
 
 WzGeCurve3d* Edge::newCurve(int mode)
 {
-    Curve* pCurve = curve();
+    Curve* pCurve = curveRecord();
     if (!pCurve) return nullptr;
     if (endsMeet(*this)) return pCurve->curveDef().makeGeCurve(WzGeInterval(1e-12));
     if (mode != 0 && mode != 1) return nullptr;
@@ -287,7 +324,7 @@ WzGeCurve3d* Edge::newCurve(int mode)
 
 bool Edge::getCurveAsNurb(WzGeNurbCurve3d& out, int mode)
 {
-    Curve* pCurve = curve();
+    Curve* pCurve = curveRecord();
     if (!pCurve) return false;
     if (endsMeet(*this)) return pCurve->curveDef().getNurbCurve(out, WzGeInterval(1e-12));
     if (mode != 0 && mode != 1) return false;

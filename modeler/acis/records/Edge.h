@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "modeler/acis/records/ColoredEntity.h"
+#include "modeler/acis/records/Vertex.h"
+#include "modeler/brep/WzIBrEdge.h"
 
 class WzGeCurve3d;
 class WzGeNurbCurve3d;
@@ -18,7 +20,7 @@ class Coedge;
 class Curve;
 class Vertex;
 
-class Edge : public ColoredEntity
+class Edge : public ColoredEntity, public WzIBrEdge
 {
     ACIS_RECORD_ROWS
 public:
@@ -30,15 +32,32 @@ public:
     Edge(Curve* pCurve, Vertex* pStart, Vertex* pEnd, int sense);
     std::string recordName(std::int32_t) const override { return kRecordName; }
 
-    Vertex* startVertex() const;
-    Vertex* endVertex() const;
+    Vertex* startVertex() const override;
+    Vertex* endVertex() const override;
     Coedge* coedge() const;
-    Curve* curve() const;
+    Curve* curveRecord() const;
     AUXPointer& coedgeRef() noexcept { return m_coedge; }
     bool isReversed() const noexcept { return m_sense.value(); }
     const std::string& convexity() const noexcept { return m_convexity; }
     void setConvexity(const std::string& text) { m_convexity = text; }
     void setCoedge(Coedge* pCoedge) noexcept;
+
+    // The B-rep access of the record.
+    bool isEqualTo(const WzIBrEntity* pOther) const override { return pOther == this; }
+    bool isNull() const override { return false; }
+    WzIBrFile* file() const override;
+    bool getSubentId(std::int32_t& type, std::int32_t& index) const override;
+    std::uint32_t displayFlags() const override { return 0; }
+    void releaseDisplayFlags() override {}
+    WzGeEntityKind curveKind() const override;
+    // The curve in its own direction over the edge's range.
+    WzGeCurve3d* curve() const override;
+    bool orientToCurve() const override { return !isReversed(); }
+    WzIBrCoedge* firstCoedge() const override;
+    // Colour attributes are not read into records yet: none.
+    bool hasColorAttribute(ColorAttribute) const override { return false; }
+    bool trueColor(std::uint32_t&) const override { return false; }
+    bool colorIndex(std::uint16_t&) const override { return false; }
 
     // Adds the coedge to the partner ring (closing it from two coedges on).
     void addCoedge(Coedge* pCoedge);

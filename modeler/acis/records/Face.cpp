@@ -1,6 +1,9 @@
 #include "modeler/acis/records/Face.h"
 
+#include "modeler/acis/AcisBrepFile.h"
+#include "modeler/acis/geometry/surfaces/Spline.h"
 #include "modeler/acis/geometry/surfaces/Surface.h"
+#include "modeler/acis/geometry/surfaces/SurfaceDef.h"
 #include "modeler/acis/records/AcisRecordCast.h"
 #include "modeler/acis/records/Loop.h"
 #include "modeler/acis/records/Shell.h"
@@ -21,7 +24,7 @@ struct Face::Containment
     }
 };
 
-Face::Face(Loop* pLoop, Surface* pSurface) : ColoredEntity(pLoop ? pLoop->file() : pSurface->file())
+Face::Face(Loop* pLoop, Surface* pSurface) : ColoredEntity(pLoop ? pLoop->acisFile() : pSurface->acisFile())
 {
     m_loop.set(pLoop);
     m_surface.set(pSurface);
@@ -47,9 +50,60 @@ Shell* Face::shell() const
 {
     return recordAs<Shell>(m_shell);
 }
-Surface* Face::surface() const
+Surface* Face::surfaceRecord() const
 {
     return recordAs<Surface>(m_surface);
+}
+
+WzIBrFile* Face::file() const
+{
+    return brepFileOf(acisFile());
+}
+bool Face::getSubentId(std::int32_t& type, std::int32_t& index) const
+{
+    if (m_subentityIndex <= 0) return false;
+    type = 1;
+    index = m_subentityIndex;
+    return true;
+}
+
+bool Face::getSurfaceAsNurb(WzGeNurbSurface& out) const
+{
+    Surface* pSurface = surfaceRecord();
+    if (!pSurface) return false;
+    WzGeInterval u, v;
+    pSurface->definition().ranges(u, v);
+    return pSurface->definition().toNurbSurface(out, u, v);
+}
+
+WzGeSurface* Face::surface() const
+{
+    Surface* pSurface = surfaceRecord();
+    return pSurface ? pSurface->definition().makeGeSurface() : nullptr;
+}
+
+bool Face::surfaceKind(WzGeEntityKind& kind) const
+{
+    kind = kExternalBoundedSurface;
+    if (const Surface* pSurface = surfaceRecord()) kind = pSurface->definition().geKind();
+    return kind != kExternalBoundedSurface;
+}
+
+bool Face::orientToSurface() const
+{
+    // Only a spline surface may be reversed against its own parameters.
+    const auto* pSpline = dynamic_cast<const Spline*>(surfaceRecord());
+    const bool surfaceReversed = pSpline && pSpline->definition().isReversed();
+    return isReversed() == surfaceReversed;
+}
+
+WzIBrLoop* Face::nextLoop(WzIBrLoop*, WzIBrLoop* pCurrent) const
+{
+    Loop* pFirst = loop();
+    if (!pCurrent) return pFirst;
+    const auto* pLoop = dynamic_cast<const Loop*>(pCurrent);
+    Loop* pNext = pLoop ? pLoop->nextLoop() : nullptr;
+    return pNext ? pNext : pFirst;
 }
 
 void Face::setShell(Shell* pShell) noexcept

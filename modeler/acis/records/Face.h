@@ -5,6 +5,8 @@
 
 #include "geometry/base/WzGeInterval.h"
 #include "modeler/acis/records/ColoredEntity.h"
+#include "modeler/acis/records/Shell.h"
+#include "modeler/brep/WzIBrFace.h"
 
 namespace ACIS
 {
@@ -12,7 +14,7 @@ class Loop;
 class Shell;
 class Surface;
 
-class Face : public ColoredEntity
+class Face : public ColoredEntity, public WzIBrFace
 {
     ACIS_RECORD_ROWS
 public:
@@ -26,13 +28,35 @@ public:
 
     Face* nextFace() const;
     Loop* loop() const;
-    Shell* shell() const;
-    Surface* surface() const;
+    Shell* shell() const override;
+    Surface* surfaceRecord() const;
     AUXPointer& nextFaceRef() noexcept { return m_nextFace; }
     AUXPointer& loopRef() noexcept { return m_loop; }
     bool isReversed() const noexcept { return m_sense.value(); }
     bool isDoubleSided() const noexcept { return m_doubleSided.value(); }
     bool containment() const noexcept { return m_containment.value(); }
+
+    // The B-rep access of the record.
+    bool isEqualTo(const WzIBrEntity* pOther) const override { return pOther == this; }
+    bool isNull() const override { return false; }
+    WzIBrFile* file() const override;
+    bool getSubentId(std::int32_t& type, std::int32_t& index) const override;
+    std::uint32_t displayFlags() const override { return 0; }
+    void releaseDisplayFlags() override {}
+    // The face's surface over the surface's own ranges.
+    bool getSurfaceAsNurb(WzGeNurbSurface& surface) const override;
+    WzGeSurface* surface() const override;
+    bool surfaceKind(WzGeEntityKind& kind) const override;
+    bool orientToSurface() const override;
+    WzIBrLoop* nextLoop(WzIBrLoop* pFirst, WzIBrLoop* pCurrent) const override;
+    // Colour and material attributes are not read into records yet: none.
+    bool trueColor(std::uint32_t&) const override { return false; }
+    bool colorIndex(std::uint16_t&) const override { return false; }
+    bool materialName(WzString&) const override { return false; }
+    bool materialReference(std::uint64_t&) const override { return false; }
+    bool attributeId(std::uint64_t&) const override { return false; }
+    bool perFaceValues(double&, double&) const override { return false; }
+    bool materialMapper(WzGeMatrix3d&, std::uint8_t&, std::uint8_t&, std::uint8_t&) const override { return false; }
 
     void setShell(Shell* pShell) noexcept;
     virtual void setDoubleSided(bool doubleSided) noexcept { m_doubleSided.setValue(doubleSided); }

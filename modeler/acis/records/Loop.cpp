@@ -2,7 +2,9 @@
 
 #include <unordered_set>
 
+#include "geometry/curves/WzGeCurve3d.h"
 #include "modeler/acis/ABException.h"
+#include "modeler/acis/AcisBrepFile.h"
 #include "modeler/acis/records/AcisRecordCast.h"
 #include "modeler/acis/records/Coedge.h"
 #include "modeler/acis/records/Edge.h"
@@ -10,7 +12,7 @@
 
 namespace ACIS
 {
-Loop::Loop(Coedge* const* ppCoedges, std::size_t count) : ENTITYPatTemplate(ppCoedges[0]->file())
+Loop::Loop(Coedge* const* ppCoedges, std::size_t count) : ENTITYPatTemplate(ppCoedges[0]->acisFile())
 {
     Coedge* pFirst = ppCoedges[0];
     m_coedge.set(pFirst);
@@ -35,6 +37,64 @@ Coedge* Loop::coedge() const
 Face* Loop::face() const
 {
     return recordAs<Face>(m_face);
+}
+
+WzIBrFile* Loop::file() const
+{
+    return brepFileOf(acisFile());
+}
+bool Loop::getSubentId(std::int32_t&, std::int32_t&) const
+{
+    return false;
+}
+
+WzIBrCoedge* Loop::nextCoedge(WzIBrCoedge*, WzIBrCoedge* pCurrent) const
+{
+    Coedge* pStart = const_cast<Loop*>(this)->startCoedge();
+    if (!pCurrent || !pStart) return pStart;
+    const auto* pCoedge = dynamic_cast<const Coedge*>(pCurrent);
+    Coedge* pNext = pCoedge ? pCoedge->next() : nullptr;
+    return pNext ? pNext : pStart;
+}
+
+WzIBrVertex* Loop::nextVertex(WzIBrVertex*, WzIBrVertex* pCurrent) const
+{
+    const std::vector<Coedge*> ring = const_cast<Loop*>(this)->ringCoedges();
+    if (ring.empty()) return nullptr;
+    const auto startOf = [](const Coedge* p) -> Vertex* { return p->edge() ? p->startVertex() : nullptr; };
+    if (!pCurrent) return startOf(ring.front());
+    for (std::size_t i = 0; i < ring.size(); ++i)
+        if (startOf(ring[i]) == dynamic_cast<const Vertex*>(pCurrent)) return startOf(ring[(i + 1) % ring.size()]);
+    return startOf(ring.front());
+}
+
+WzIBrCoedge* Loop::coedgeOf(const WzIBrEdge* pEdge) const
+{
+    return const_cast<Loop*>(this)->findCoedgeOnEdge(dynamic_cast<const Edge*>(pEdge));
+}
+
+bool Loop::paramCurve(const WzIBrCoedge* pCoedge, WzGeNurbCurve2d& curve) const
+{
+    const auto* p = dynamic_cast<const Coedge*>(pCoedge);
+    return p && p->getParamCurve(curve);
+}
+
+WzGeCurve3d* Loop::newCoedgeCurve(const WzIBrCoedge* pCoedge) const
+{
+    const auto* p = dynamic_cast<const Coedge*>(pCoedge);
+    return p ? p->newCurve(2) : nullptr;
+}
+
+bool Loop::coedgeCurve(const WzIBrCoedge* pCoedge, WzGeNurbCurve3d& curve) const
+{
+    const auto* p = dynamic_cast<const Coedge*>(pCoedge);
+    return p && p->getCurveAsNurb(curve, 2);
+}
+
+bool Loop::coedgeSense(const WzIBrCoedge* pCoedge) const
+{
+    const auto* p = dynamic_cast<const Coedge*>(pCoedge);
+    return p && !p->isReversed();
 }
 
 void Loop::attachCoedges(Coedge* pFirst)

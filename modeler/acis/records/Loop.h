@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "modeler/acis/records/ENTITYPatTemplate.h"
+#include "modeler/acis/records/Face.h"
+#include "modeler/brep/WzIBrLoop.h"
 
 namespace ACIS
 {
@@ -14,7 +16,7 @@ class Edge;
 class Face;
 class Vertex;
 
-class Loop : public ENTITYPatTemplate
+class Loop : public ENTITYPatTemplate, public WzIBrLoop
 {
     ACIS_RECORD_ROWS
 public:
@@ -28,9 +30,26 @@ public:
 
     Loop* nextLoop() const;
     Coedge* coedge() const;
-    Face* face() const;
+    Face* face() const override;
     AUXPointer& nextLoopRef() noexcept { return m_nextLoop; }
     AUXPointer& coedgeRef() noexcept { return m_coedge; }
+
+    // The B-rep access of the record.
+    bool isEqualTo(const WzIBrEntity* pOther) const override { return pOther == this; }
+    bool isNull() const override { return false; }
+    WzIBrFile* file() const override;
+    bool getSubentId(std::int32_t& type, std::int32_t& index) const override;
+    std::uint32_t displayFlags() const override { return 0; }
+    void releaseDisplayFlags() override {}
+    // The ring from startCoedge; the vertices where its coedges start.
+    WzIBrCoedge* nextCoedge(WzIBrCoedge* pFirst, WzIBrCoedge* pCurrent) const override;
+    WzIBrVertex* nextVertex(WzIBrVertex* pFirst, WzIBrVertex* pCurrent) const override;
+    WzIBrCoedge* coedgeOf(const WzIBrEdge* pEdge) const override;
+    // These work on the coedge given.
+    bool paramCurve(const WzIBrCoedge* pCoedge, WzGeNurbCurve2d& curve) const override;
+    WzGeCurve3d* newCoedgeCurve(const WzIBrCoedge* pCoedge) const override;
+    bool coedgeCurve(const WzIBrCoedge* pCoedge, WzGeNurbCurve3d& curve) const override;
+    bool coedgeSense(const WzIBrCoedge* pCoedge) const override;
 
     // ABException 6 when the loop already has a coedge (or a face).
     virtual void attachCoedges(Coedge* pFirst);

@@ -1,17 +1,18 @@
 #include "modeler/acis/records/Lump.h"
 
+#include "modeler/acis/AcisBrepFile.h"
 #include "modeler/acis/records/AcisRecordCast.h"
 #include "modeler/acis/records/Body.h"
 #include "modeler/acis/records/Shell.h"
 
 namespace ACIS
 {
-Lump::Lump(Body* pBody) : ENTITYPatTemplate(pBody->file())
+Lump::Lump(Body* pBody) : ENTITYPatTemplate(pBody->acisFile())
 {
     m_body.set(pBody);
 }
 
-Lump::Lump(Shell* pShell) : ENTITYPatTemplate(pShell->file())
+Lump::Lump(Shell* pShell) : ENTITYPatTemplate(pShell->acisFile())
 {
     m_shell.set(pShell);
     pShell->setLump(this);
@@ -28,6 +29,24 @@ Shell* Lump::shell() const
 Body* Lump::body() const
 {
     return recordAs<Body>(m_body);
+}
+
+WzIBrFile* Lump::file() const
+{
+    return brepFileOf(acisFile());
+}
+bool Lump::getSubentId(std::int32_t&, std::int32_t&) const
+{
+    return false;
+}
+
+WzIBrShell* Lump::nextShell(WzIBrShell*, WzIBrShell* pCurrent) const
+{
+    Shell* pFirst = shell();
+    if (!pCurrent) return pFirst;
+    const auto* pShell = dynamic_cast<const Shell*>(pCurrent);
+    Shell* pNext = pShell ? pShell->nextShell() : nullptr;
+    return pNext ? pNext : pFirst;
 }
 
 void Lump::setShell(Shell* pShell) noexcept

@@ -3,13 +3,14 @@
 // and its body.
 
 #include "modeler/acis/records/ENTITYPatTemplate.h"
+#include "modeler/brep/WzIBrComplex.h"
 
 namespace ACIS
 {
 class Body;
 class Shell;
 
-class Lump : public ENTITYPatTemplate
+class Lump : public ENTITYPatTemplate, public WzIBrComplex
 {
     ACIS_RECORD_ROWS
 public:
@@ -25,6 +26,15 @@ public:
     Shell* shell() const;
     Body* body() const;
     AUXPointer& nextLumpRef() noexcept { return m_nextLump; }
+
+    // The B-rep access of the record.
+    bool isEqualTo(const WzIBrEntity* pOther) const override { return pOther == this; }
+    bool isNull() const override { return false; }
+    WzIBrFile* file() const override;
+    bool getSubentId(std::int32_t& type, std::int32_t& index) const override;
+    std::uint32_t displayFlags() const override { return 0; }
+    void releaseDisplayFlags() override {}
+    WzIBrShell* nextShell(WzIBrShell* pFirst, WzIBrShell* pCurrent) const override;
 
     void setShell(Shell* pShell) noexcept;
     void setBody(Body* pBody) noexcept;

@@ -1,5 +1,6 @@
 #include "modeler/acis/records/Shell.h"
 
+#include "modeler/acis/AcisBrepFile.h"
 #include "modeler/acis/records/AcisRecordCast.h"
 #include "modeler/acis/records/Face.h"
 #include "modeler/acis/records/Lump.h"
@@ -7,7 +8,7 @@
 
 namespace ACIS
 {
-Shell::Shell(Face* pFace) : ENTITYPatTemplate(pFace->file())
+Shell::Shell(Face* pFace) : ENTITYPatTemplate(pFace->acisFile())
 {
     m_face.set(pFace);
     pFace->setShell(this);
@@ -29,6 +30,29 @@ Lump* Shell::lump() const
 {
     return recordAs<Lump>(m_lump);
 }
+WzIBrFile* Shell::file() const
+{
+    return brepFileOf(acisFile());
+}
+bool Shell::getSubentId(std::int32_t&, std::int32_t&) const
+{
+    return false;
+}
+
+WzIBrComplex* Shell::complex() const
+{
+    return lump();
+}
+
+WzIBrFace* Shell::nextFace(WzIBrFace*, WzIBrFace* pCurrent) const
+{
+    Face* pFirst = face();
+    if (!pCurrent) return pFirst;
+    const auto* pFace = dynamic_cast<const Face*>(pCurrent);
+    Face* pNext = pFace ? pFace->nextFace() : nullptr;
+    return pNext ? pNext : pFirst;
+}
+
 void Shell::setLump(Lump* pLump) noexcept
 {
     m_lump.set(pLump);

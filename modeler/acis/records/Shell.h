@@ -3,6 +3,7 @@
 // subshell is kept as the record read, which nothing here makes.
 
 #include "modeler/acis/records/ENTITYPatTemplate.h"
+#include "modeler/brep/WzIBrShell.h"
 
 namespace ACIS
 {
@@ -10,7 +11,7 @@ class Face;
 class Lump;
 class Wire;
 
-class Shell : public ENTITYPatTemplate
+class Shell : public ENTITYPatTemplate, public WzIBrShell
 {
     ACIS_RECORD_ROWS
 public:
@@ -26,6 +27,16 @@ public:
     Wire* wire() const;
     Lump* lump() const;
     AUXPointer& nextShellRef() noexcept { return m_nextShell; }
+
+    // The B-rep access of the record.
+    bool isEqualTo(const WzIBrEntity* pOther) const override { return pOther == this; }
+    bool isNull() const override { return false; }
+    WzIBrFile* file() const override;
+    bool getSubentId(std::int32_t& type, std::int32_t& index) const override;
+    std::uint32_t displayFlags() const override { return 0; }
+    void releaseDisplayFlags() override {}
+    WzIBrComplex* complex() const override;
+    WzIBrFace* nextFace(WzIBrFace* pFirst, WzIBrFace* pCurrent) const override;
 
     void setLump(Lump* pLump) noexcept;
 

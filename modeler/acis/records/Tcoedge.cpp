@@ -13,13 +13,13 @@ struct Tcoedge::Definition
     static bool present(const AUXStreamIn& in, const Tcoedge& r) { return in.isBinary() || r.m_curveDefinitionFlag != 0; }
     static void read(AUXStreamIn& in, Tcoedge& r)
     {
-        if (present(in, r)) r.m_pCurveDef = readCurveDef(r.file(), in);
-        else r.m_pCurveDef = std::make_unique<Null_curveDef>(r.file());
+        if (present(in, r)) r.m_pCurveDef = readCurveDef(r.acisFile(), in);
+        else r.m_pCurveDef = std::make_unique<Null_curveDef>(r.acisFile());
     }
     static void write(AUXStreamOut& out, Tcoedge& r)
     {
         if (!out.isBinary() && r.m_curveDefinitionFlag == 0) return;
-        if (!r.m_pCurveDef) r.m_pCurveDef = std::make_unique<Null_curveDef>(r.file());
+        if (!r.m_pCurveDef) r.m_pCurveDef = std::make_unique<Null_curveDef>(r.acisFile());
         writeNamedDef(r.m_pCurveDef.get(), out);
     }
 };

@@ -1,6 +1,9 @@
 #include "modeler/acis/records/Vertex.h"
 
 #include "modeler/acis/ABException.h"
+#include "modeler/acis/AcisBrepFile.h"
+#include "modeler/acis/AcisFile.h"
+#include "modeler/acis/records/Loop.h"
 #include "modeler/acis/records/AcisRecordCast.h"
 #include "modeler/acis/records/Edge.h"
 #include "modeler/acis/records/Point.h"
@@ -13,7 +16,7 @@ struct Vertex::EdgeRef
 {
     static void read(AUXStreamIn& in, Vertex& r) { in.readPointer(r.m_edge); }
     static void write(AUXStreamOut& out, Vertex& r) { out.writePointer(r.m_edge); }
-    static void resolve(Vertex& r, bool) { r.m_edge.resolveAs<Edge>(r.file(), false); }
+    static void resolve(Vertex& r, bool) { r.m_edge.resolveAs<Edge>(r.acisFile(), false); }
 };
 
 // Which end of its edge the vertex is, from version 21200: written as read
@@ -45,7 +48,7 @@ struct Vertex::WhichEnd
     }
 };
 
-Vertex::Vertex(Point* pPoint) : ENTITYPatTemplate(pPoint->file())
+Vertex::Vertex(Point* pPoint) : ENTITYPatTemplate(pPoint->acisFile())
 {
     m_point.set(pPoint);
 }
@@ -54,7 +57,7 @@ Edge* Vertex::edge() const
 {
     return recordAs<Edge>(m_edge);
 }
-Point* Vertex::point() const
+Point* Vertex::pointRecord() const
 {
     return recordAs<Point>(m_point);
 }
@@ -65,9 +68,35 @@ void Vertex::setEdge(Edge* pEdge) noexcept
 
 const WzGePoint3d& Vertex::position() const
 {
-    const Point* pPoint = point();
+    const Point* pPoint = pointRecord();
     if (!pPoint) throw ABException(kAbBadToken);
     return pPoint->position();
+}
+
+WzIBrFile* Vertex::file() const
+{
+    return brepFileOf(acisFile());
+}
+bool Vertex::getSubentId(std::int32_t& type, std::int32_t& index) const
+{
+    if (m_subentityIndex <= 0) return false;
+    type = 3;
+    index = m_subentityIndex;
+    return true;
+}
+
+WzIBrEdge* Vertex::nextEdge(WzIBrEdge*, WzIBrEdge* pCurrent) const
+{
+    File* pFile = acisFile();
+    if (!pFile) return nullptr;
+    return nextInSequence(pFile->brepFile().edgesAt(this), dynamic_cast<Edge*>(pCurrent));
+}
+
+WzIBrLoop* Vertex::nextLoop(WzIBrLoop*, WzIBrLoop* pCurrent) const
+{
+    File* pFile = acisFile();
+    if (!pFile) return nullptr;
+    return nextInSequence(pFile->brepFile().loopsAt(this), dynamic_cast<Loop*>(pCurrent));
 }
 
 Vertex* makeVertexAt(File* pFile, const WzGePoint3d& position)

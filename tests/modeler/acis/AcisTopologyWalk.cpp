@@ -124,7 +124,7 @@ void expectTs1Values(const std::map<std::string, std::string>& models, const std
         {
             ++checked;
             ASSERT_EQ(w.faces, 1) << what;
-            auto* pPlane = dynamic_cast<ACIS::Plane*>(w.faceList[0]->surface());
+            auto* pPlane = dynamic_cast<ACIS::Plane*>(w.faceList[0]->surfaceRecord());
             ASSERT_NE(pPlane, nullptr) << what;
             WzGeVector3d normal = pPlane->definition().normal();
             if (w.faceList[0]->isReversed()) normal = -normal;
