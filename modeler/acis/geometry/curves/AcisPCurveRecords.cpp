@@ -1,10 +1,10 @@
 #include "modeler/acis/geometry/curves/AcisCurveRecords.h"
 
-#include <cmath>
 #include <iterator>
 
 #include "modeler/acis/ABException.h"
 #include "modeler/acis/AcisVersions.h"
+#include "modeler/acis/geometry/curves/AcisParamCurveReversal.h"
 #include "modeler/acis/geometry/curves/Int_cur.h"
 #include "modeler/acis/geometry/curves/Intcurve.h"
 #include "modeler/acis/geometry/curves/PCurve.h"
@@ -190,7 +190,7 @@ bool PCurve::getParamCurve(WzGeNurbCurve2d& out) const
         const BS2_Curve* pData = pPar ? pPar->pcurveData() : nullptr;
         if (!pData || !pData->hasCurve()) return false;
         out = pData->curve();
-        if (m_def.isReversed()) reverseNurbCurve2d(out);
+        if (m_def.isReversed()) reverseParamCurve(out);
         translateCurve2d(out, m_def.uOffset(), m_def.vOffset());
         return true;
     }
@@ -203,30 +203,6 @@ bool PCurve::getParamCurve(WzGeNurbCurve2d& out) const
     if (!WzGeVector2d(m_def.uOffset(), m_def.vOffset()).isZeroLength())
         translateCurve2d(out, m_def.uOffset(), m_def.vOffset());
     return true;
-}
-
-void reverseNurbCurve2d(WzGeNurbCurve2d& curve)
-{
-    int degree = 0;
-    bool rational = false, periodic = false;
-    WzGeKnotVector knots;
-    WzArray<WzGePoint2d> points;
-    WzArray<double> weights;
-    curve.getDefinitionData(degree, rational, periodic, knots, points, weights);
-    if (points.isEmpty()) return;
-    WzGeInterval interval;
-    curve.getInterval(interval);
-    const int n = knots.length();
-    WzGeKnotVector reversed(knots.tolerance());
-    for (int i = n - 1; i >= 0; --i) reversed.append(-knots[i]);
-    WzArray<WzGePoint2d> rp;
-    WzArray<double> rw;
-    for (unsigned i = points.length(); i-- > 0;) rp.append(points[i]);
-    for (unsigned i = weights.length(); i-- > 0;) rw.append(weights[i]);
-    const bool whole = std::fabs(interval.lowerBound() - knots[0]) <= 1e-10 &&
-                       std::fabs(interval.upperBound() - knots[n - 1]) <= 1e-10;
-    curve.set(degree, reversed, rp, rw, periodic);
-    if (!whole) curve.setInterval(WzGeInterval(-interval.upperBound(), -interval.lowerBound(), 1e-12));
 }
 
 namespace

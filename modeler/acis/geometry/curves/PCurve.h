@@ -37,8 +37,4 @@ private:
     AUXPointer m_curveRef;
     std::int32_t m_extraLong = 1;
 };
-
-// The weights, points and knots in reverse order and every knot negated;
-// an interval short of the whole knot range becomes [-upper, -lower].
-void reverseNurbCurve2d(WzGeNurbCurve2d& curve);
 } // namespace ACIS

@@ -156,6 +156,16 @@ TEST(AcisIntcurveTest, SubtypeNamesFollowTheVersionAndOlderFieldsTakeTheirDefaul
     ASSERT_TRUE(pParCur);
     EXPECT_TRUE(pParCur->side());
     EXPECT_FALSE(pParCur->flag());
+    // A law curve at 400 whose law range is empty runs over its knot span.
+    auto pLawCurve = readIntcurve(file,
+                                  "intcurve forward { lawintcur nubs 1 open 2 0 1 4 1 0 0 0 1 0 0 0 null_surface "
+                                  "null_surface nullbs nullbs I I 0 0 0 2 2 8 null_law 0 } I I ",
+                                  400);
+    ASSERT_TRUE(pLawCurve);
+    auto* pLawInt = dynamic_cast<ACIS::Law_int_cur*>(pLawCurve->intCur());
+    ASSERT_TRUE(pLawInt);
+    EXPECT_EQ(pLawInt->lawStart(), 2.0);
+    EXPECT_EQ(pLawInt->lawEnd(), 6.0);
     // A spring curve in the middle is written as left below 21200.
     auto pSpring = readIntcurve(file,
                                 "intcurve forward { spring_int_cur full " + kCubic +

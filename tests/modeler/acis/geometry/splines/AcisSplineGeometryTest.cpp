@@ -218,17 +218,25 @@ TEST(AcisDiscontinuityTest, ListsKeepTheirValuesAndCopiesAreIndependent)
 
 namespace acis_spline_test
 {
+// The SAT of the lofted surface 34D of the Surface drawing, read once.
+const Bytes& loftModel()
+{
+    static const Bytes sat = [] {
+        for (const DxfModel& m : satModelsOfDxf(std::string(WZ_TESTDATA) + "/drawings/2004/Surface.dxf"))
+            if (m.handle == "34D") return m.sat;
+        return Bytes();
+    }();
+    return sat;
+}
+
 // The lofted surface 34D of the Surface drawing: exact spline faces with
 // explicit parameter curves along its straight edges.
 TEST(AcisSplineDrawingTest, LoftedSurfaceParameterCurvesRunAlongItsStraights)
 {
-    const std::vector<DxfModel> models = satModelsOfDxf(std::string(WZ_TESTDATA) + "/drawings/2004/Surface.dxf");
-    const DxfModel* pLoft = nullptr;
-    for (const DxfModel& m : models)
-        if (m.handle == "34D") pLoft = &m;
-    ASSERT_NE(pLoft, nullptr);
+    const Bytes& loft = loftModel();
+    ASSERT_FALSE(loft.empty());
     ACIS::File file;
-    ASSERT_TRUE(readModel(file, pLoft->sat));
+    ASSERT_TRUE(readModel(file, loft));
     int splines = 0, pcurves = 0;
     std::vector<const ACIS::StraightDef*> straights;
     for (std::size_t i = 0; i < file.recordCount(); ++i)
@@ -342,13 +350,10 @@ TEST(AcisSplineDrawingTest, LoftedSurfaceFacesEndOnTheProxyPolylines)
             for (std::size_t i = 1; i < poly.size(); ++i) best = std::min(best, distanceToSegment(p, poly[i - 1], poly[i]));
         return best;
     };
-    const std::vector<DxfModel> models = satModelsOfDxf(std::string(WZ_TESTDATA) + "/drawings/2004/Surface.dxf");
-    const DxfModel* pLoft = nullptr;
-    for (const DxfModel& m : models)
-        if (m.handle == "34D") pLoft = &m;
-    ASSERT_NE(pLoft, nullptr);
+    const Bytes& loft = loftModel();
+    ASSERT_FALSE(loft.empty());
     ACIS::File file;
-    ASSERT_TRUE(readModel(file, pLoft->sat));
+    ASSERT_TRUE(readModel(file, loft));
     int faces = 0;
     for (std::size_t i = 0; i < file.recordCount(); ++i)
     {
