@@ -14,6 +14,8 @@
 #include "modeler/acis/geometry/curves/CurveDef.h"
 #include "modeler/acis/records/AcisRecordCast.h"
 #include "modeler/acis/records/Coedge.h"
+#include "modeler/acis/records/Face.h"
+#include "modeler/acis/records/Loop.h"
 #include "modeler/acis/records/Tedge.h"
 #include "modeler/acis/records/Vertex.h"
 
@@ -127,6 +129,23 @@ WzGeEntityKind Edge::curveKind() const
 WzGeCurve3d* Edge::curve() const
 {
     return const_cast<Edge*>(this)->newCurve(0);
+}
+
+bool Edge::attachedTrueColor(std::int32_t& color) const
+{
+    if (ColoredEntity::attachedTrueColor(color)) return true;
+    const Coedge* pCoedge = coedge();
+    const Loop* pLoop = pCoedge ? pCoedge->loop() : nullptr;
+    const Face* pFace = pLoop ? pLoop->face() : nullptr;
+    return pFace && pFace->attachedTrueColor(color);
+}
+
+bool Edge::trueColor(std::uint32_t& color) const
+{
+    std::int32_t value = 0;
+    if (!attachedTrueColor(value)) return false;
+    color = static_cast<std::uint32_t>(value);
+    return true;
 }
 
 WzIBrCoedge* Edge::firstCoedge() const

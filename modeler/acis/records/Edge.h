@@ -54,10 +54,12 @@ public:
     WzGeCurve3d* curve() const override;
     bool orientToCurve() const override { return !isReversed(); }
     WzIBrCoedge* firstCoedge() const override;
-    // Colour attributes are not read into records yet: none.
-    bool hasColorAttribute(ColorAttribute) const override { return false; }
-    bool trueColor(std::uint32_t&) const override { return false; }
-    bool colorIndex(std::uint16_t&) const override { return false; }
+    bool hasColorAttribute(ColorAttribute kind) const override { return hasColor(std::uint32_t(kind)); }
+    bool trueColor(std::uint32_t& color) const override;
+    bool colorIndex(std::uint16_t& index) const override { return attachedColorIndex(index); }
+    // Without an attribute of its own, the true colour of the face of its
+    // coedge's loop.
+    bool attachedTrueColor(std::int32_t& color) const override;
 
     // Adds the coedge to the partner ring (closing it from two coedges on).
     void addCoedge(Coedge* pCoedge);

@@ -1,6 +1,8 @@
 #include "modeler/acis/records/Face.h"
 
 #include "modeler/acis/AcisBrepFile.h"
+#include "modeler/acis/AcisFile.h"
+#include "modeler/acis/attributes/AcisColorAttributes.h"
 #include "modeler/acis/geometry/surfaces/Spline.h"
 #include "modeler/acis/geometry/surfaces/Surface.h"
 #include "modeler/acis/geometry/surfaces/SurfaceDef.h"
@@ -95,6 +97,56 @@ bool Face::orientToSurface() const
     const auto* pSpline = dynamic_cast<const Spline*>(surfaceRecord());
     const bool surfaceReversed = pSpline && pSpline->definition().isReversed();
     return isReversed() == surfaceReversed;
+}
+
+bool Face::trueColor(std::uint32_t& color) const
+{
+    std::int32_t value = 0;
+    if (!attachedTrueColor(value)) return false;
+    color = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+bool Face::materialReference(std::uint64_t& reference) const
+{
+    for (Attrib* p : attributeList())
+        if (const auto* pMaterial = dynamic_cast<const Adesk_material*>(p))
+        {
+            reference = pMaterial->materialId();
+            return true;
+        }
+    return false;
+}
+
+bool Face::materialMapper(WzGeMatrix3d& xfm, std::uint8_t& projection, std::uint8_t& tiling,
+                          std::uint8_t& autoTransform) const
+{
+    for (Attrib* p : attributeList())
+        if (const auto* pMapper = dynamic_cast<const Adesk_MaterialMapper*>(p))
+        {
+            xfm = pMapper->transform();
+            projection = std::uint8_t(pMapper->projection());
+            tiling = std::uint8_t(pMapper->tiling());
+            autoTransform = std::uint8_t(pMapper->autoTransform());
+            return true;
+        }
+    return false;
+}
+
+bool Face::setMaterial(std::uint64_t materialId)
+{
+    // Only the run at the front of the chain is replaced.
+    while (auto* pOld = dynamic_cast<Adesk_material*>(firstAttribute())) deleteAttribute(pOld);
+    attachAttribute(new Adesk_material(acisFile(), materialId));
+    return true;
+}
+
+bool Face::setMaterialMapping(const WzGeMatrix3d& transform, std::uint8_t projection, std::uint8_t tiling,
+                              std::uint8_t autoTransform)
+{
+    while (auto* pOld = dynamic_cast<Adesk_MaterialMapper*>(firstAttribute())) deleteAttribute(pOld);
+    attachAttribute(new Adesk_MaterialMapper(acisFile(), projection, tiling, autoTransform, transform));
+    return true;
 }
 
 WzIBrLoop* Face::nextLoop(WzIBrLoop*, WzIBrLoop* pCurrent) const

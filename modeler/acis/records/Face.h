@@ -49,14 +49,20 @@ public:
     bool surfaceKind(WzGeEntityKind& kind) const override;
     bool orientToSurface() const override;
     WzIBrLoop* nextLoop(WzIBrLoop* pFirst, WzIBrLoop* pCurrent) const override;
-    // Colour and material attributes are not read into records yet: none.
-    bool trueColor(std::uint32_t&) const override { return false; }
-    bool colorIndex(std::uint16_t&) const override { return false; }
+    // The colour and material attributes of the chain.
+    bool trueColor(std::uint32_t& color) const override;
+    bool colorIndex(std::uint16_t& index) const override { return attachedColorIndex(index); }
     bool materialName(WzString&) const override { return false; }
-    bool materialReference(std::uint64_t&) const override { return false; }
+    bool materialReference(std::uint64_t& reference) const override;
     bool attributeId(std::uint64_t&) const override { return false; }
     bool perFaceValues(double&, double&) const override { return false; }
-    bool materialMapper(WzGeMatrix3d&, std::uint8_t&, std::uint8_t&, std::uint8_t&) const override { return false; }
+    bool materialMapper(WzGeMatrix3d& xfm, std::uint8_t& projection, std::uint8_t& tiling,
+                        std::uint8_t& autoTransform) const override;
+    // Replaces the material attributes at the front of the chain with one
+    // of the identifier (the mapping alike); true when it was made.
+    bool setMaterial(std::uint64_t materialId);
+    bool setMaterialMapping(const WzGeMatrix3d& transform, std::uint8_t projection, std::uint8_t tiling,
+                            std::uint8_t autoTransform);
 
     void setShell(Shell* pShell) noexcept;
     virtual void setDoubleSided(bool doubleSided) noexcept { m_doubleSided.setValue(doubleSided); }
