@@ -110,6 +110,12 @@ public:
     // The product and version text of a model written at the version.
     void setBuilderHeader(std::int32_t version);
 
+    // The kind of the first body: 0 none, 3 a planar sheet (every lump one
+    // shell of one planar face), 1 no faces, 4 some face open, else 2 (a
+    // closed solid). AcisModelQueries.cpp.
+    std::int32_t bodyKind() const;
+    bool hasMaterialAttribute() const;
+
     // The model as the B-rep access sees it (made on first use, owned here).
     AcisBrepFile& brepFile();
 

@@ -1,9 +1,13 @@
 #include "modeler/acis/records/Body.h"
 
+#include <unordered_set>
+
 #include "geometry/base/WzGeMatrix3d.h"
 #include "modeler/acis/AcisBrepFile.h"
 #include "modeler/acis/records/AcisRecordCast.h"
+#include "modeler/acis/records/Face.h"
 #include "modeler/acis/records/Lump.h"
+#include "modeler/acis/records/Shell.h"
 #include "modeler/acis/records/Transform.h"
 #include "modeler/acis/records/Wire.h"
 
@@ -36,6 +40,21 @@ bool Body::getTransformation(WzGeMatrix3d& xfm) const
     const Transform* pTransform = transform();
     if (!pTransform) return false;
     pTransform->fullMatrix(xfm);
+    return true;
+}
+
+bool Body::isPlanarSheet() const
+{
+    Lump* pLump = lump();
+    if (!pLump) return false;
+    std::unordered_set<const Lump*> seen;
+    for (; pLump && seen.insert(pLump).second; pLump = pLump->nextLump())
+    {
+        const Shell* pShell = pLump->shell();
+        if (!pShell || pShell->nextShell()) return false;
+        const Face* pFace = pShell->face();
+        if (!pFace || pFace->nextFace() || !pFace->isPlanar()) return false;
+    }
     return true;
 }
 

@@ -41,6 +41,8 @@ public:
     // The transform's full matrix; false without a transform record.
     bool getTransformation(WzGeMatrix3d& xfm) const override;
 
+    // Every lump one shell of one planar face (false without lumps).
+    bool isPlanarSheet() const;
     // Folds the matrix into the transform record, making one when there is none.
     void transformBy(const WzGeMatrix3d& matrix);
 

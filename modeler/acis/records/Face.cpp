@@ -1,12 +1,17 @@
 #include "modeler/acis/records/Face.h"
 
+#include <unordered_set>
+
 #include "modeler/acis/AcisBrepFile.h"
 #include "modeler/acis/AcisFile.h"
 #include "modeler/acis/attributes/AcisColorAttributes.h"
+#include "modeler/acis/geometry/surfaces/Plane.h"
 #include "modeler/acis/geometry/surfaces/Spline.h"
 #include "modeler/acis/geometry/surfaces/Surface.h"
 #include "modeler/acis/geometry/surfaces/SurfaceDef.h"
 #include "modeler/acis/records/AcisRecordCast.h"
+#include "modeler/acis/records/Coedge.h"
+#include "modeler/acis/records/Edge.h"
 #include "modeler/acis/records/Loop.h"
 #include "modeler/acis/records/Shell.h"
 
@@ -147,6 +152,31 @@ bool Face::setMaterialMapping(const WzGeMatrix3d& transform, std::uint8_t projec
     while (auto* pOld = dynamic_cast<Adesk_MaterialMapper*>(firstAttribute())) deleteAttribute(pOld);
     attachAttribute(new Adesk_MaterialMapper(acisFile(), projection, tiling, autoTransform, transform));
     return true;
+}
+
+bool Face::isPlanar() const
+{
+    return dynamic_cast<const Plane*>(surfaceRecord()) != nullptr;
+}
+
+bool Face::isOpen() const
+{
+    if (surfaceRecord() && isDoubleSided()) return true;
+    std::unordered_set<const Loop*> seen;
+    for (Loop* pLoop = loop(); pLoop && seen.insert(pLoop).second; pLoop = pLoop->nextLoop())
+    {
+        const std::vector<Coedge*> ring = pLoop->ringCoedges();
+        if (ring.empty()) return false;
+        for (const Coedge* pCoedge : ring)
+        {
+            const Edge* pEdge = pCoedge->edge();
+            if (!pEdge) return false;
+            if (pEdge->isPointEdge()) continue;
+            const int uses = pEdge->coedgeCount();
+            if (uses != 2 && uses != 4) return true;
+        }
+    }
+    return false;
 }
 
 WzIBrLoop* Face::nextLoop(WzIBrLoop*, WzIBrLoop* pCurrent) const

@@ -64,6 +64,12 @@ public:
     bool setMaterialMapping(const WzGeMatrix3d& transform, std::uint8_t projection, std::uint8_t tiling,
                             std::uint8_t autoTransform);
 
+    // On a plane surface record.
+    bool isPlanar() const;
+    // Double-sided on a surface, or bounded by an edge that is neither a
+    // point nor used by two or four coedges.
+    bool isOpen() const;
+
     void setShell(Shell* pShell) noexcept;
     virtual void setDoubleSided(bool doubleSided) noexcept { m_doubleSided.setValue(doubleSided); }
     virtual void setReversed(bool reversed) noexcept { m_sense.setValue(reversed); }

@@ -355,6 +355,7 @@ TEST_F(LoadedModels, SabModelsLinkUpAsTheIndependentReaderCountsThem)
             EXPECT_EQ(w.loops, found->second.loops) << what;
             EXPECT_EQ(int(w.edges.size()), found->second.edges) << what;
             EXPECT_EQ(int(w.vertices.size()), found->second.vertices) << what;
+            EXPECT_EQ(file.bodyKind(), found->second.type == "REGION" ? 3 : 2) << what;
             if (found->second.type == "3DSOLID")
                 for (const auto& [pEdge, uses] : w.usesOfEdge)
                 {

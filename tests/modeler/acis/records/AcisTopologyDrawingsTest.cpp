@@ -25,8 +25,8 @@ std::string fixture(std::string name)
     return std::string(WZ_SOURCE_DIR) + "/tests/modeler/acis/fixtures/" + name.substr(0, name.size() - 4) + ".records";
 }
 
-// One body, each face once, closed rings, and in a solid two coedges on
-// every edge.
+// One body, each face once, closed rings, in a solid two coedges on every
+// edge; a region is a planar sheet (kind 3), a solid closed (kind 2).
 void expectSound(const ACIS::File& file, const TopologyWalk& w, const std::string& type, const std::string& what)
 {
     EXPECT_EQ(w.bodies, 1) << what;
@@ -39,7 +39,10 @@ void expectSound(const ACIS::File& file, const TopologyWalk& w, const std::strin
             EXPECT_EQ(uses, 2) << what;
             EXPECT_EQ(pEdge->coedgeCount(), 2) << what;
         }
-    (void)file;
+    if (type == "REGION" || type == "3DSOLID")
+    {
+        EXPECT_EQ(file.bodyKind(), type == "REGION" ? 3 : 2) << what;
+    }
 }
 
 TEST(AcisTopologyDrawingsTest, SatModelsLinkUpAsTheIndependentReaderCountsThem)

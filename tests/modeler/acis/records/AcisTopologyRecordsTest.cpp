@@ -75,8 +75,15 @@ TEST(AcisTopologyRecordsTest, StartCoedgeIsWhereTheWalkMeetsItself)
         EXPECT_EQ(pStart, c.start < 0 ? nullptr : ring[std::size_t(c.start)]) << c.start;
         // The ring from the start holds each coedge of the cycle once.
         const std::vector<ACIS::Coedge*> walked = pLoop->ringCoedges();
-        if (c.start < 0) EXPECT_TRUE(walked.empty());
-        else EXPECT_EQ(walked.front(), pStart);
+        if (c.start < 0)
+        {
+            EXPECT_TRUE(walked.empty());
+        }
+        else
+        {
+            ASSERT_FALSE(walked.empty());
+            EXPECT_EQ(walked.front(), pStart);
+        }
     }
 }
 
@@ -397,5 +404,50 @@ TEST(AcisTopologyRecordsTest, WireOwnersResolveAndWrongEndsAreRepaired)
     EXPECT_NE(written.find("vertex $-1 -1 $-1 $3 0 $6 #"), Bytes::npos);
     EXPECT_NE(written.find("vertex $-1 -1 $-1 $3 1 $6 #"), Bytes::npos);
     EXPECT_EQ(pEnd->whichEnd(), 1);
+}
+} // namespace acis_topology_records_test
+
+namespace acis_topology_records_test
+{
+// Body kinds: a planar sheet needs every lump to be one shell of one planar
+// face; a face bounded by an edge that one coedge uses is open.
+TEST(AcisTopologyRecordsTest, BodyKindsFollowTheirShellsAndFaces)
+{
+    const std::string plane = "plane-surface $-1 -1 $-1 0 0 0 0 0 1 1 0 0 forward_v I I I I #\n";
+    const std::string cone = "cone-surface $-1 -1 $-1 0 0 0 0 0 1 1 0 0 1 I I 0 1 1 forward I I I I #\n";
+    struct Case
+    {
+        std::string records;
+        std::int32_t kind;
+    };
+    // body $0, lumps from $1; faces on surface $9 (a plane) or $10 (a cone).
+    const Case kCases[] = {
+        {"body $-1 -1 $-1 $-1 $-1 $-1 #\n", 1},
+        // two lumps of one planar face each
+        {"body $-1 -1 $-1 $1 $-1 $-1 #\nlump $-1 -1 $-1 $2 $3 $0 #\nlump $-1 -1 $-1 $-1 $4 $0 #\n"
+         "shell $-1 -1 $-1 $-1 $-1 $5 $-1 $1 #\nshell $-1 -1 $-1 $-1 $-1 $6 $-1 $2 #\n"
+         "face $-1 -1 $-1 $-1 $-1 $3 $-1 $7 forward single #\nface $-1 -1 $-1 $-1 $-1 $4 $-1 $7 forward single #\n" +
+             plane,
+         3},
+        // one lump of two shells
+        {"body $-1 -1 $-1 $1 $-1 $-1 #\nlump $-1 -1 $-1 $-1 $2 $0 #\nshell $-1 -1 $-1 $3 $-1 $4 $-1 $1 #\n"
+         "shell $-1 -1 $-1 $-1 $-1 $5 $-1 $1 #\nface $-1 -1 $-1 $-1 $-1 $2 $-1 $6 forward single #\n"
+         "face $-1 -1 $-1 $-1 $-1 $3 $-1 $6 forward single #\n" +
+             plane,
+         2},
+        // one face on a cone, double-sided: open
+        {"body $-1 -1 $-1 $1 $-1 $-1 #\nlump $-1 -1 $-1 $-1 $2 $0 #\nshell $-1 -1 $-1 $-1 $-1 $3 $-1 $1 #\n"
+         "face $-1 -1 $-1 $-1 $-1 $2 $-1 $4 forward double out #\n" +
+             cone,
+         4},
+    };
+    for (const Case& c : kCases)
+    {
+        ACIS::File file;
+        ASSERT_TRUE(readModel(file, satModel(700, c.records))) << c.records;
+        EXPECT_EQ(file.bodyKind(), c.kind) << c.records;
+    }
+    ACIS::File empty;
+    EXPECT_EQ(empty.bodyKind(), 0);
 }
 } // namespace acis_topology_records_test
