@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "modeler/acis/AcisTestSupport.h"
+#include "geometry/base/WzGeMatrix3d.h"
 #include "modeler/acis/AcisTopologyWalk.h"
+#include "modeler/acis/records/Body.h"
+#include "modeler/acis/records/Transform.h"
 #include "modeler/acis/records/Edge.h"
 
 namespace acis_topology_drawings_test
@@ -103,5 +106,42 @@ TEST(AcisTopologyDrawingsTest, Ts1RegionAndBoxMatchTheirPropertyDump)
     std::map<std::string, Bytes> models;
     for (const DxfModel& m : satModelsOfDxf(drawing("2000/TS1.dxf"))) models[m.handle] = m.sat;
     expectTs1Values(models, "2000/TS1.dxf");
+}
+} // namespace acis_topology_drawings_test
+
+namespace acis_topology_drawings_test
+{
+// TS1's box moved by an arbitrary rotation, scaling and translation, written
+// as SAT and as SAB and read back: the same transform to the last bit.
+TEST(AcisTopologyDrawingsTest, ATransformedBodyWritesAndReadsBackExactly)
+{
+    for (const DxfModel& m : satModelsOfDxf(drawing("2000/TS1.dxf")))
+    {
+        if (m.handle != "21D") continue;
+        ACIS::File file;
+        ASSERT_TRUE(readModel(file, m.sat));
+        ACIS::Body* pBody = firstBody(file);
+        ASSERT_NE(pBody, nullptr);
+        WzGeMatrix3d move;
+        move.setCoordSystem(WzGePoint3d(1.25, -3.5, 0.1), WzGeVector3d(0.6, 0.8, 0.0) * 1.7,
+                            WzGeVector3d(-0.8, 0.6, 0.0) * 1.7, WzGeVector3d(0.0, 0.0, 1.7));
+        pBody->transformBy(move);
+        WzGeMatrix3d expected;
+        ASSERT_TRUE(pBody->getTransformation(expected));
+        for (const std::uint32_t format : {std::uint32_t(ACIS::File::kFormatSat), std::uint32_t(ACIS::File::kFormatSab)})
+        {
+            ACIS::File again;
+            ASSERT_TRUE(readModel(again, writeModel(file, format | 21800)));
+            ACIS::Body* pAgain = firstBody(again);
+            ASSERT_NE(pAgain, nullptr);
+            WzGeMatrix3d got;
+            ASSERT_TRUE(pAgain->getTransformation(got));
+            for (unsigned i = 0; i < 4; ++i)
+                for (unsigned j = 0; j < 4; ++j) EXPECT_EQ(got(i, j), expected(i, j)) << format << " " << i << j;
+            EXPECT_EQ(pAgain->transform()->value().scale, pBody->transform()->value().scale);
+        }
+        return;
+    }
+    FAIL() << "no box 21D";
 }
 } // namespace acis_topology_drawings_test
