@@ -49,10 +49,10 @@ void writeKnotEntries(AUXStreamOut& out, const std::vector<double>& values, cons
 void appendKnotEntry(WzGeKnotVector& knots, double value, std::int32_t multiplicity, int degree, bool end)
 {
     // The stream keeps the end multiplicities one lower than the clamped
-    // vector needs.
-    if (end) ++multiplicity;
-    if (multiplicity < 1 || multiplicity > degree + 1) throw ABException(kAbBadToken);
-    for (std::int32_t m = 0; m < multiplicity; ++m) knots.append(value);
+    // vector needs (counted in 64 bits: the file's value may be the largest).
+    const std::int64_t count = std::int64_t(multiplicity) + (end ? 1 : 0);
+    if (count < 1 || count > degree + 1) throw ABException(kAbBadToken);
+    for (std::int64_t m = 0; m < count; ++m) knots.append(value);
 }
 
 void knotEntriesOf(const WzGeKnotVector& knots, int degree, std::vector<double>& values,

@@ -171,6 +171,7 @@ TEST(AcisBSplineHostileTest, CountsFromTheFileAreBoundedOrRefused)
     // counts it names.
     const Case kCurves[] = {
         {"multiplicity 1e9", "nubs 3 open 2 0 1000000000 1 3 0 0 0 "},
+        {"end multiplicity 2^31 - 1", "nubs 3 open 2 0 2147483647 1 3 0 0 0 "},
         {"knot count 2^31 - 1", "nubs 3 open 2147483647 0 3 1 3 "},
         {"degree -1", "nubs -1 open 2 0 1 1 1 "},
         {"degree 10000", "nubs 10000 open 2 0 1 1 1 "},
