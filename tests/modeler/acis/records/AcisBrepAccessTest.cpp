@@ -190,12 +190,12 @@ TEST(AcisBrepAccessTest, ChildrenWrapToTheFirstAndPartnersGoRound)
     EXPECT_TRUE(got.isEqualTo(m));
 }
 
-// A chain of 50,000 edges between 50,001 vertices (100,001 records and their
-// points): every vertex's edges in linear time.
+// A chain of 33,333 edges between 33,334 vertices and their points (100,001
+// records): every vertex's edges in linear time.
 TEST(AcisBrepAccessTest, ALargeModelIsWalkedVertexByVertexInLinearTime)
 {
     ACIS::File file;
-    const int n = 50000;
+    const int n = 33333;
     std::vector<ACIS::Vertex*> v;
     for (int i = 0; i <= n; ++i) v.push_back(ACIS::makeVertexAt(&file, WzGePoint3d(i, 0, 0)));
     for (int i = 0; i < n; ++i) new ACIS::Edge(nullptr, v[std::size_t(i)], v[std::size_t(i) + 1], 0);

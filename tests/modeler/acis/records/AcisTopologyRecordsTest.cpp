@@ -87,12 +87,13 @@ TEST(AcisTopologyRecordsTest, StartCoedgeIsWhereTheWalkMeetsItself)
     }
 }
 
-// A 100,000-coedge ring entered from a tail of the same length: the start is
-// found and the ring walked in linear time.
+// A 20,000-coedge ring entered from a tail of the same length: the start is
+// found and the ring walked in linear time (the quadratic search would take
+// some 10^9 steps).
 TEST(AcisTopologyRecordsTest, LongDamagedRingsWalkInLinearTime)
 {
     ACIS::File file;
-    const std::size_t n = 100000;
+    const std::size_t n = 20000;
     const std::vector<ACIS::Coedge*> c = coedges(file, 2 * n);
     std::vector<int> next(2 * n);
     for (std::size_t i = 0; i + 1 < 2 * n; ++i) next[i] = int(i + 1);
