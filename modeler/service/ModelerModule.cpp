@@ -2,6 +2,7 @@
 
 #include "database/modelerapi/WzModelerServices.h"
 #include "database/registry/WzDbThreadsCounterReactor.h"
+#include "modeler/body/WzModelerGeometryImpl.h"
 #include "modeler/service/WzModelerGeometryCreatorABImpl.h"
 #include "runtime/objects/WzRxDictionary.h"
 #include "runtime/objects/WzRxDynamicLinker.h"
@@ -20,6 +21,7 @@ void modelerThreadStoppedHook() { modelerToolsQueryB(); }
 
 void ModelerModule::initApp()
 {
+    WzModelerGeometryImpl::rxInit();
     WzModelerGeometryCreatorABImpl::rxInit();
     WzModelerGeometryCreatorABImpl::setOwningModule(this);
     if (const WzRxDictionaryPtr pServices = rxServiceDictionary())
@@ -41,6 +43,7 @@ void ModelerModule::uninitApp()
         pServices->remove(WzString(wz::modelerapi::kCreatorServiceName));
     WzModelerGeometryCreatorABImpl::setOwningModule(nullptr);
     WzModelerGeometryCreatorABImpl::rxUninit();
+    WzModelerGeometryImpl::rxUninit();
 }
 
 WzRxModule* wzModelerModuleEntry(const WzString& moduleName) { return wzCreateStaticModule<ModelerModule>(moduleName); }
