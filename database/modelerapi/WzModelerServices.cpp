@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "database/modelerapi/WzModelerGeometry.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/errors/WzResultCodes.h"
 #include "runtime/host/WzMutex.h"
@@ -195,6 +196,27 @@ void modelerThreadsEnded(std::uint32_t nThreads, const std::uint32_t* pThreadIds
 bool modelerToolsQueryA() { return false; }
 
 bool modelerToolsQueryB() { return false; }
+
+WzStreamBufPtr satCopyOfModel(WzStreamBuf* pModel)
+{
+    if (!pModel) return WzStreamBufPtr();
+    const WzRxObjectPtr pService = modelerCreator();
+    const auto* pClass = dynamic_cast<const WzRxClass*>(pService.get());
+    if (!pClass) return WzStreamBufPtr();
+    const WzSmartPtr<WzModelerGeometryCreator> pCreator = tryCast<WzModelerGeometryCreator>(rxCreateObjectOf(pClass).get());
+    if (!pCreator) return WzStreamBufPtr();
+    std::vector<WzModelerGeometryPtr> bodies;
+    pModel->rewind();
+    const WzResult read = pCreator->readBodiesFromStream(bodies, pModel, true);
+    pModel->rewind();
+    if (read != eOk || bodies.empty()) return WzStreamBufPtr();
+    // SAT of the model's own version.
+    constexpr std::uint32_t kSatOfOwnVersion = 0x1000000;
+    const WzMemoryStreamPtr pSat = newMemoryStream(2048);
+    if (pCreator->writeBodiesToStream(bodies, pSat.get(), kSatOfOwnVersion, true) != eOk) return WzStreamBufPtr();
+    pSat->rewind();
+    return WzStreamBufPtr(pSat.get());
+}
 
 void flushPendingModelerThreads()
 {

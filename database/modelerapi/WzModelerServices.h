@@ -8,6 +8,7 @@
 
 #include "runtime/objects/WzRxDynamicLinker.h"
 #include "runtime/objects/WzRxObject.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 namespace wz::modelerapi
 {
@@ -40,6 +41,11 @@ bool modelerThreadsStarted(std::uint32_t nThreads, const std::uint32_t* pThreadI
 void modelerThreadsEnded(std::uint32_t nThreads, const std::uint32_t* pThreadIds);
 bool modelerToolsQueryA();
 bool modelerToolsQueryB();
+
+// SAT text of the model in the stream (read from its start; the stream is
+// rewound), written by the modeler at the model's own version; null when the
+// modeler cannot be loaded or cannot read or write the model.
+WzStreamBufPtr satCopyOfModel(WzStreamBuf* pModel);
 
 // Hands every kept announcement to modelerThreadsStarted, in order.
 void flushPendingModelerThreads();

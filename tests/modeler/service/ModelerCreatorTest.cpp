@@ -7,14 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "database/filing/WzDxfGroupFiler.h"
 #include "database/modelerapi/WzModelerGeometry.h"
+#include "database/modelerapi/WzModelerServices.h"
+#include "database/modelerentities/WzDbModelerRecord.h"
 #include "database/registry/WzDwgModule.h"
 #include "modeler/acis/AcisTestSupport.h"
 #include "modeler/body/WzModelerGeometryImpl.h"
 #include "modeler/service/ModelerModule.h"
 #include "modeler/service/WzModelerGeometryCreatorABImpl.h"
 #include "runtime/errors/WzResultCodes.h"
+#include "runtime/errors/WzError.h"
 #include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
 #include "runtime/streams/WzFileStreams.h"
 #include "support/WzTestSupport.h"
 
@@ -150,5 +155,38 @@ TEST_F(ModelerCreatorTest, ABodyKeepsItsModelWhenAReadFails)
     EXPECT_EQ(recordLines(*body.model()), before);
     EXPECT_EQ(body.readModel(nullptr, &version, true), WzResult{eOk});
     EXPECT_EQ(version, 400u);
+}
+const WzStaticModuleEntry kWithModelerModule[] = {
+    {ModelerModule::kModuleName, &wzModelerModuleEntry},
+    {nullptr, nullptr},
+};
+
+// The database makes SAT of a SAB model through the modeler, loaded on
+// demand, where only SAT may go; without the modeler it refuses.
+TEST_F(ModelerCreatorTest, TheDatabaseGetsSatOfASabModelThroughTheModelerOnly)
+{
+    // The fixture's module holds the service; this test loads its own.
+    m_pCreator = nullptr;
+    m_pModule->uninitApp();
+    std::vector<WzModelerGeometryPtr> bodies;
+    const Bytes& box = s_models[0];
+    ACIS::File model;
+    ASSERT_TRUE(readModel(model, box));
+    const Bytes sab = writeModel(model, ACIS::File::kFormatSab | 21800);
+    EXPECT_FALSE(satCopyOfModel(streamOf(sab).get()));
+    setStaticModuleMap(kWithModelerModule);
+    const WzStreamBufPtr pSat = satCopyOfModel(streamOf(sab).get());
+    ASSERT_TRUE(pSat);
+    ACIS::File back;
+    ASSERT_TRUE(readModel(back, bytesOf(pSat.get())));
+    EXPECT_EQ(recordLines(back), recordLines(model));
+    EXPECT_EQ(bytesOf(pSat.get()).compare(0, 6, "21800 "), 0);
+    // A DXF file gets the text in its groups.
+    WzDxfGroupFiler file;
+    file.setKind(WzDbFiler::FileFiler);
+    EXPECT_NO_THROW(wzmodeler::writeSatDxf(&file, streamOf(sab).get()));
+    EXPECT_TRUE(rxDynamicLinker()->unloadModule(WzString(ModelerModule::kModuleName)));
+    setStaticModuleMap(nullptr);
+    m_pModule->initApp();
 }
 } // namespace modeler_creator_test
