@@ -10,6 +10,7 @@
 #include "database/tablevalues/fieldevaluator/HvFieldEvaluatorModule.h"
 #include "dwfimport/Dwf7ImportModule.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
+#include "modeler/service/ModelerModule.h"
 #include "platform/WzFileSystem.h"
 #include "platform/WzPlatformText.h"
 #include "platform/WzProfileSettings.h"
@@ -37,6 +38,8 @@ const WzStaticModuleEntry kConverterModules[] = {
     {WzAveModule::kModuleName, &wzAveModuleEntry},
     // Listed for hosts that ask for it by name; the conversion never does.
     {HvFieldEvaluatorModule::kModuleName, &wzFieldEvaluatorModuleEntry},
+    // Loaded on the first need of a modeler body.
+    {ModelerModule::kModuleName, &wzModelerModuleEntry},
     {nullptr, nullptr},
 };
 

@@ -4,13 +4,30 @@
 // 20800 they are not written, and the reader makes one); it is also written in the other form, which
 // must not fail (reading that back is not required: a SAB word may hold
 // blanks that SAT cannot keep in one token). Every failure of a read is its
-// false result; a write of what was read never throws.
+// false result; a write of what was read never throws. What reads is also
+// walked through every B-rep access interface of its records, each walk
+// within a step budget of the model's size.
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include <memory>
+
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/curves/WzGeCurve3d.h"
+#include "geometry/surfaces/WzGeSurface.h"
+#include "modeler/acis/ABException.h"
+#include "modeler/acis/AcisBrepFile.h"
 #include "modeler/acis/AcisFile.h"
+#include "modeler/brep/WzIBrBrep.h"
+#include "modeler/brep/WzIBrCoedge.h"
+#include "modeler/brep/WzIBrComplex.h"
+#include "modeler/brep/WzIBrEdge.h"
+#include "modeler/brep/WzIBrFace.h"
+#include "modeler/brep/WzIBrLoop.h"
+#include "modeler/brep/WzIBrShell.h"
+#include "modeler/brep/WzIBrVertex.h"
 #include "modeler/acis/records/Attrib_Unknown_AsmHeader.h"
 #include "runtime/streams/WzStreamBuf.h"
 
@@ -31,6 +48,85 @@ std::uint64_t writtenSize(ACIS::File& file, std::uint32_t format, WzMemoryStream
     pOut->rewind();
     return pOut->size();
 }
+// Each child of the owner once round, as a traverser walks it: from the
+// first until it comes back, never more steps than the budget.
+template <class T, class Next, class Visit>
+void walkChildren(std::int64_t budget, Next next, Visit visit)
+{
+    T* pFirst = next(nullptr, nullptr);
+    for (T* p = pFirst; p && budget-- > 0;)
+    {
+        visit(p);
+        p = next(pFirst, p);
+        if (p == pFirst) break;
+    }
+}
+
+void walkLoop(WzIBrLoop* pLoop, std::int64_t budget)
+{
+    pLoop->face();
+    walkChildren<WzIBrCoedge>(
+        budget, [&](WzIBrCoedge* f, WzIBrCoedge* c) { return pLoop->nextCoedge(f, c); },
+        [&](WzIBrCoedge* pCoedge) {
+            pCoedge->nextPartner();
+            pCoedge->loop();
+            pLoop->coedgeSense(pCoedge);
+            std::unique_ptr<WzGeCurve3d> pCurve(pLoop->newCoedgeCurve(pCoedge));
+            if (WzIBrEdge* pEdge = pCoedge->edge()) pLoop->coedgeOf(pEdge);
+        });
+    walkChildren<WzIBrVertex>(
+        budget, [&](WzIBrVertex* f, WzIBrVertex* c) { return pLoop->nextVertex(f, c); }, [](WzIBrVertex*) {});
+}
+
+void walkModel(ACIS::File& file)
+{
+    WzIBrFile& model = file.brepFile();
+    const std::int64_t budget = model.recordCount() + 1;
+    walkChildren<WzIBrBrep>(
+        budget, [&](WzIBrBrep* f, WzIBrBrep* c) { return model.nextBrep(f, c); },
+        [](WzIBrBrep* pBody) {
+            WzGeMatrix3d xfm;
+            pBody->getTransformation(xfm);
+        });
+    walkChildren<WzIBrComplex>(
+        budget, [&](WzIBrComplex* f, WzIBrComplex* c) { return model.nextComplex(f, c); },
+        [&](WzIBrComplex* pComplex) {
+            walkChildren<WzIBrShell>(
+                budget, [&](WzIBrShell* f, WzIBrShell* c) { return pComplex->nextShell(f, c); },
+                [&](WzIBrShell* pShell) {
+                    pShell->complex();
+                    walkChildren<WzIBrFace>(
+                        budget, [&](WzIBrFace* f, WzIBrFace* c) { return pShell->nextFace(f, c); },
+                        [&](WzIBrFace* pFace) {
+                            WzGeEntityKind kind;
+                            pFace->surfaceKind(kind);
+                            pFace->orientToSurface();
+                            std::unique_ptr<WzGeSurface> pSurface(pFace->surface());
+                            walkChildren<WzIBrLoop>(
+                                budget, [&](WzIBrLoop* f, WzIBrLoop* c) { return pFace->nextLoop(f, c); },
+                                [&](WzIBrLoop* pLoop) { walkLoop(pLoop, budget); });
+                        });
+                });
+        });
+    walkChildren<WzIBrEdge>(
+        budget, [&](WzIBrEdge* f, WzIBrEdge* c) { return model.nextEdge(f, c); },
+        [](WzIBrEdge* pEdge) {
+            pEdge->curveKind();
+            std::unique_ptr<WzGeCurve3d> pCurve(pEdge->curve());
+            pEdge->startVertex();
+            pEdge->endVertex();
+            pEdge->firstCoedge();
+        });
+    walkChildren<WzIBrVertex>(
+        budget, [&](WzIBrVertex* f, WzIBrVertex* c) { return model.nextVertex(f, c); },
+        [&](WzIBrVertex* pVertex) {
+            pVertex->point();
+            walkChildren<WzIBrEdge>(
+                budget, [&](WzIBrEdge* f, WzIBrEdge* c) { return pVertex->nextEdge(f, c); }, [](WzIBrEdge*) {});
+            walkChildren<WzIBrLoop>(
+                budget, [&](WzIBrLoop* f, WzIBrLoop* c) { return pVertex->nextLoop(f, c); }, [](WzIBrLoop*) {});
+        });
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -41,6 +137,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t format = 0;
     if (!file.read(pIn.get(), &format) || file.recordCount() == 0) return 0;
     const std::size_t records = recordsBesidesAsmHeaders(file);
+    try
+    {
+        walkModel(file);
+    }
+    catch (const ACIS::ABException&)
+    {
+        // A vertex without point or a coedge without edge: reported, as the
+        // access interfaces do.
+    }
 
     WzMemoryStreamPtr pSame;
     writtenSize(file, format, pSame);

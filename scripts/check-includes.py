@@ -51,7 +51,7 @@ DEPENDS = {
     "render": ["runtime", "geometry", "gi", "database", "gs"],
     "modeler": ["database"],
     "dwfimport": ["render", "database", "gi", "geometry", "runtime"],
-    "converter": ["render", "rasterdevice", "gs", "graphics", "fileio", "database", "runtime", "platform", "dwfimport"],
+    "converter": ["render", "rasterdevice", "gs", "graphics", "fileio", "database", "runtime", "platform", "dwfimport", "modeler"],
 }
 
 # Private includes still to be removed: (including file, included header).

@@ -5,19 +5,44 @@
 // them; the database declares and registers the classes only (no creation
 // function).
 
+#include <cstdint>
+#include <vector>
+
 #include "runtime/objects/WzRxClass.h"
+
+class WzStreamBuf;
 
 class WzModelerGeometry : public WzRxObject
 {
     WZ_RX_DECLARE_MEMBERS(WzModelerGeometry)
 
+public:
+    // Writes the body's model at the stream's position. The low 24 bits of
+    // the format word are the version (0: the model's own), 0x1000000 asks
+    // for SAT text and 0x2000000 for SAB binary; 0 alone is SAT of the
+    // model's version.
+    virtual WzResult writeModel(WzStreamBuf* pStream, std::uint32_t format, bool standardLayout) = 0;
+
 protected:
     WzModelerGeometry() = default;
 };
 
+using WzModelerGeometryPtr = WzSmartPtr<WzModelerGeometry>;
+
 class WzModelerGeometryCreator : public WzRxObject
 {
     WZ_RX_DECLARE_MEMBERS(WzModelerGeometryCreator)
+
+public:
+    // Appends one body per body of every model from the stream's position;
+    // 144 when the modeler fails.
+    virtual WzResult readBodiesFromStream(std::vector<WzModelerGeometryPtr>& bodies, WzStreamBuf* pStream,
+                                          bool standardLayout) = 0;
+    // Writes the bodies as one model in the given format word.
+    virtual WzResult writeBodiesToStream(const std::vector<WzModelerGeometryPtr>& bodies, WzStreamBuf* pStream,
+                                         std::uint32_t format, bool standardLayout) = 0;
+    // A new empty body.
+    virtual WzModelerGeometryPtr newModelerBody() = 0;
 
 protected:
     WzModelerGeometryCreator() = default;

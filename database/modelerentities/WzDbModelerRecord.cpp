@@ -11,6 +11,7 @@
 #include <string>
 #include <cstring>
 
+#include "database/modelerapi/WzModelerServices.h"
 #include "database/filing/WzDbFiler.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/text/WzString.h"
@@ -358,13 +359,17 @@ void writeSatDxf(WzDbDxfFiler* pFiler, WzStreamBuf* pModel)
 {
     pFiler->writeInt16(70, 1);
     if (!pModel || pModel->size() == 0) return;
-    // SAT text alone goes to DXF: only the modeler can make it of SAB. A
-    // file would lose the model; a bag leaves it out (the entity keeps it,
-    // and a read of the bag without text leaves it as it was).
+    // SAT text alone goes to DXF: a file gets the modeler's SAT of a SAB
+    // model (without the modeler it would lose the model); a bag leaves it
+    // out (the entity keeps it, and a read of the bag without text leaves it
+    // as it was).
+    WzStreamBufPtr pSat;
     if (isSab(pModel))
     {
-        if (pFiler->kind() == WzDbFiler::FileFiler) throw WzError(eNotImplementedYet);
-        return;
+        if (pFiler->kind() != WzDbFiler::FileFiler) return;
+        pSat = satCopyOfModel(pModel);
+        if (!pSat) throw WzError(eNotImplementedYet);
+        pModel = pSat.get();
     }
     const bool bCode = pFiler->kind() == WzDbFiler::FileFiler;
     const std::vector<std::uint8_t> bytes = modelBytesOf(pModel);
@@ -468,11 +473,16 @@ void writeAcisData(WzDbDwgFiler* pFiler, WzStreamBuf* pModel)
     std::vector<std::uint8_t> bytes = modelBytesOf(pModel);
     // The model keeps its own form: SAB goes as format 2 where the release
     // has it, SAT as format 1, which every release reads.
-    const bool bSab = isSab(pModel);
+    bool bSab = isSab(pModel);
     if (bSab && bFile && before(pFiler->fileVersion(), WzDwgVersion::R2004))
+    {
         // Only the modeler can make SAT of it; a record without its model
         // would lose it.
-        throw WzError(eNotImplementedYet);
+        const WzStreamBufPtr pSat = satCopyOfModel(pModel);
+        if (!pSat) throw WzError(eNotImplementedYet);
+        bytes = modelBytesOf(pSat.get());
+        bSab = false;
+    }
     pFiler->writeBool(!bSab);
     pFiler->writeInt16(bSab ? kFormatSab : kFormatSat);
     if (bSab)

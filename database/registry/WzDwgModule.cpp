@@ -14,6 +14,7 @@
 #include "database/objects/WzApLongTransactionManager.h"
 #include "database/header/WzHeaderVarChecks.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/modelerapi/WzModelerServices.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbPlaceholders.h"
@@ -291,6 +292,8 @@ void WzDwgModule::initModule()
 void WzDwgModule::uninitModule()
 {
     removeThreadReactor(&threadsCounterReactor());
+    // Threads announced before the modeler loaded are not waited for any more.
+    clearPendingModelerThreads();
     detachProtocolExtensions();
     unregisterSysVars();
     if (WzRxDictionaryPtr pRegistry = rxSystemRegistry())

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "modeler/acis/ABException.h"
+#include "modeler/acis/AcisBrepFile.h"
 #include "modeler/acis/AcisText.h"
 #include "modeler/acis/AcisVersions.h"
 #include "modeler/acis/attributes/Attrib.h"
@@ -65,6 +66,12 @@ std::string currentDateText()
 } // namespace
 
 File::File() = default;
+
+AcisBrepFile& File::brepFile()
+{
+    if (!m_pBrepFile) m_pBrepFile = std::make_unique<AcisBrepFile>(*this);
+    return *m_pBrepFile;
+}
 
 File::~File()
 {

@@ -27,6 +27,8 @@ class AUXStreamOut;
 class ENTITY;
 class SUBTYPE_OBJECT;
 
+class AcisBrepFile;
+
 class File
 {
 public:
@@ -108,6 +110,15 @@ public:
     // The product and version text of a model written at the version.
     void setBuilderHeader(std::int32_t version);
 
+    // The kind of the first body: 0 none, 3 a planar sheet (every lump one
+    // shell of one planar face), 1 no faces, 4 some face open, else 2 (a
+    // closed solid). AcisModelQueries.cpp.
+    std::int32_t bodyKind() const;
+    bool hasMaterialAttribute() const;
+
+    // The model as the B-rep access sees it (made on first use, owned here).
+    AcisBrepFile& brepFile();
+
 private:
     void readModel(AUXStreamIn& in, bool oneBody);
     void skipEndMarker(AUXStreamIn& in);
@@ -131,5 +142,6 @@ private:
     std::int32_t m_flags = 0;
     std::int32_t m_degenerateGeometry = 0;
     AcisHeaderInfo m_info;
+    std::unique_ptr<AcisBrepFile> m_pBrepFile;
 };
 } // namespace ACIS

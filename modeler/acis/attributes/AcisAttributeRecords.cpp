@@ -6,6 +6,7 @@
 
 #include "modeler/acis/AcisText.h"
 #include "modeler/acis/attributes/AcisApplicationAttributes.h"
+#include "modeler/acis/attributes/AcisColorAttributes.h"
 #include "modeler/acis/attributes/AcisHealingAttributes.h"
 #include "modeler/acis/attributes/AcisRenderRecords.h"
 #include "modeler/acis/attributes/Adesksolidhistory.h"
@@ -47,6 +48,12 @@ const RecordRow kAttributeRecords[] = {
     {"pid_name-sg-attrib", createAttribute<AttribSG_pid_name>},
     {"entityid-bsi-attrib", createAttribute<BSI_attached_entityid>},
     {"dxid-attrib", createAttribute<Attrib_DXID>},
+    {Adesk_attached_color::kRecordName, createAttribute<Adesk_attached_color>},
+    {Adesk_attached_truecolor::kRecordName, createAttribute<Adesk_attached_truecolor>},
+    {Adesk_material::kRecordName, createAttribute<Adesk_material>},
+    {Adesk_MaterialMapper::kRecordName, createAttribute<Adesk_MaterialMapper>},
+    {AttribST_attached_rgb_color::kRecordName, createAttribute<AttribST_attached_rgb_color>},
+    {AttribTSL_attached_colour::kRecordName, createAttribute<AttribTSL_attached_colour>},
     {"spline_data-adesk-attrib", createAttribute<Adesk_spline_data>},
     {"tag-sys-attrib", createAttribute<Attrib_Tag>},
     {"vertedge-sys-attrib", createAttribute<Attrib_Vertedge>},

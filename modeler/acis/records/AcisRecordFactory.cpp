@@ -13,6 +13,7 @@
 #include "modeler/acis/geometry/curves/AcisCurveRecords.h"
 #include "modeler/acis/geometry/surfaces/AcisSurfaceRecords.h"
 #include "modeler/acis/records/AcisCoreRecords.h"
+#include "modeler/acis/records/AcisTopologyRecords.h"
 #include "modeler/acis/records/Definition.h"
 #include "modeler/acis/records/ENTITY.h"
 #include "modeler/acis/records/SUBTYPE_OBJECT.h"
@@ -48,6 +49,7 @@ void registerRecordFamilies()
     registerCurveRecords();
     registerPCurveRecords();
     registerSurfaceRecords();
+    registerTopologyRecords();
 }
 
 Registry& registry()

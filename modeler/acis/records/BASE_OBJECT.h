@@ -17,6 +17,9 @@ public:
     BASE_OBJECT& operator=(const BASE_OBJECT&) = delete;
 
     File* file() const noexcept { return m_pFile; }
+    // The same, for records whose B-rep access interface names its own
+    // file() (the model's access interface).
+    File* acisFile() const noexcept { return m_pFile; }
     void setFile(File* pFile) noexcept { m_pFile = pFile; }
 
     virtual AUXStreamIn& readFrom(AUXStreamIn& in) = 0;

@@ -39,7 +39,9 @@ TEST(AcisFileTest, VersionsAndTheFormatWord)
         ACIS::File file;
         std::uint32_t format = 0;
         const char* end = c.version >= 21800 ? "End-of-ASM-data \n" : "End-of-ACIS-data \n";
-        EXPECT_EQ(readModel(file, satModel(c.version, 0, kBody, end), &format), c.accepted) << c.version;
+        // A body has an id number and a pattern from version 700.
+        const char* body = c.version >= 700 ? kBody : "body $-1 $-1 $-1 $-1 #\n";
+        EXPECT_EQ(readModel(file, satModel(c.version, 0, body, end), &format), c.accepted) << c.version;
         if (c.accepted)
         {
             EXPECT_EQ(format, ACIS::File::kFormatSat | std::uint32_t(c.version)) << c.version;

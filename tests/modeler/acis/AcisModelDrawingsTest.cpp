@@ -15,6 +15,8 @@
 #include <sstream>
 
 #include "modeler/acis/AcisTestSupport.h"
+#include "modeler/acis/AcisTopologyWalk.h"
+#include "modeler/acis/records/Edge.h"
 #include "database/registry/WzDbClassTreeImpl.h"
 #include "geometry/curves/WzGeCurve3d.h"
 #include "geometry/surfaces/WzGeNurbSurface.h"
@@ -321,6 +323,48 @@ TEST_F(LoadedModels, SabModelsOfTheDataStoreRoundTrip)
             expectRoundTrip(model, 0, what + " SAB");
         }
     }
+}
+
+// The SAB models link up as their SAT twins do: one body, each face once,
+// closed rings, two coedges on each edge of a solid, and the counts of the
+// independent reader; TS1's region and box as its property dump gives them.
+TEST_F(LoadedModels, SabModelsLinkUpAsTheIndependentReaderCountsThem)
+{
+    const std::pair<const char*, const char*> kDrawings[] = {{"example_2013.dxf", "example_2013.dxf"},
+                                                             {"example_2013.dwg", "example_2013.dxf"},
+                                                             {"example_2018.dxf", "example_2018.dxf"},
+                                                             {"example_2018.dwg", "example_2018.dxf"},
+                                                             {"2018/TS1.dxf", "2018/TS1.dxf"}};
+    for (const auto& [name, twin] : kDrawings)
+    {
+        const std::map<std::string, FixtureCounts> expected = fixtureCounts(fixture(twin));
+        const std::map<std::string, Bytes> models = heldModels(drawing(name));
+        ASSERT_EQ(models.size(), expected.size()) << name;
+        for (const auto& [handle, model] : models)
+        {
+            const std::string what = std::string(name) + " " + handle;
+            ACIS::File file;
+            ASSERT_TRUE(readModel(file, model)) << what;
+            const auto found = expected.find(handle);
+            ASSERT_NE(found, expected.end()) << what;
+            const TopologyWalk w = walkTopology(file);
+            EXPECT_EQ(w.bodies, 1) << what;
+            EXPECT_EQ(w.facesRepeated, 0) << what;
+            EXPECT_EQ(w.openRings, 0) << what;
+            EXPECT_EQ(w.faces, found->second.faces) << what;
+            EXPECT_EQ(w.loops, found->second.loops) << what;
+            EXPECT_EQ(int(w.edges.size()), found->second.edges) << what;
+            EXPECT_EQ(int(w.vertices.size()), found->second.vertices) << what;
+            EXPECT_EQ(file.bodyKind(), found->second.type == "REGION" ? 3 : 2) << what;
+            if (found->second.type == "3DSOLID")
+                for (const auto& [pEdge, uses] : w.usesOfEdge)
+                {
+                    EXPECT_EQ(uses, 2) << what;
+                    EXPECT_EQ(pEdge->coedgeCount(), 2) << what;
+                }
+        }
+    }
+    expectTs1Values(heldModels(drawing("2018/TS1.dxf")), "2018/TS1.dxf");
 }
 
 // The analytic geometry of a model: its curve and surface records by kind,

@@ -7,7 +7,18 @@
 #include "modeler/acis/records/Attrib_Unknown_AsmHeader.h"
 #include "modeler/acis/records/ENTITY.h"
 #include "modeler/acis/records/ENTITYPatTemplate.h"
+#include "modeler/acis/records/Body.h"
+#include "modeler/acis/records/Coedge.h"
+#include "modeler/acis/records/Edge.h"
+#include "modeler/acis/records/Face.h"
+#include "modeler/acis/records/Loop.h"
+#include "modeler/acis/records/Lump.h"
+#include "modeler/acis/records/Shell.h"
 #include "modeler/acis/records/UnknownPart.h"
+#include "modeler/acis/records/Vertex.h"
+#include "modeler/acis/records/Wire.h"
+#include "modeler/acis/stream/AUXStreamOutTextWZ.h"
+#include "modeler/acis/stream/AUXStringOutStream.h"
 
 namespace acistest
 {
@@ -67,6 +78,31 @@ std::vector<std::string> recordLines(const ACIS::File& file)
     return lines;
 }
 
+namespace
+{
+bool isTopologyRecord(const ACIS::ENTITY* p)
+{
+    return dynamic_cast<const ACIS::Body*>(p) || dynamic_cast<const ACIS::Lump*>(p) ||
+           dynamic_cast<const ACIS::Shell*>(p) || dynamic_cast<const ACIS::Wire*>(p) ||
+           dynamic_cast<const ACIS::Face*>(p) || dynamic_cast<const ACIS::Loop*>(p) ||
+           dynamic_cast<const ACIS::Coedge*>(p) || dynamic_cast<const ACIS::Edge*>(p) ||
+           dynamic_cast<const ACIS::Vertex*>(p);
+}
+
+// The record numbers a record writes in SAT text, in order.
+std::vector<std::int32_t> writtenReferences(ACIS::ENTITY* p, std::int32_t version)
+{
+    ACIS::AUXStringOutStream text(nullptr);
+    ACIS::AUXStreamOutTextWZ out(&text, version, 1e-7);
+    p->writeTo(out);
+    std::vector<std::int32_t> numbers;
+    const std::string& t = text.text();
+    for (std::size_t i = t.find('$'); i != std::string::npos; i = t.find('$', i + 1))
+        numbers.push_back(std::int32_t(std::stol(t.substr(i + 1))));
+    return numbers;
+}
+} // namespace
+
 std::vector<RecordSummary> recordSummaries(const ACIS::File& file)
 {
     // A model older than its "asmheader" record has it in memory only: the
@@ -95,6 +131,13 @@ std::vector<RecordSummary> recordSummaries(const ACIS::File& file)
         if (const auto* pPatterned = dynamic_cast<const ACIS::ENTITYPatTemplate*>(p);
             pPatterned && !p->unknownPart() && ACIS::since(file.version(), ACIS::kAcisV700))
             s.references.push_back(fileNumber(const_cast<ACIS::ENTITYPatTemplate*>(pPatterned)->pattern().index()));
+        // The links of a topology record after its attribute and pattern.
+        if (!p->unknownPart() && isTopologyRecord(p))
+        {
+            const std::vector<std::int32_t> numbers = writtenReferences(const_cast<ACIS::ENTITY*>(p), file.version());
+            const std::size_t skip = ACIS::since(file.version(), ACIS::kAcisV700) ? 2 : 1;
+            for (std::size_t k = skip; k < numbers.size(); ++k) s.references.push_back(fileNumber(numbers[k]));
+        }
         if (const ACIS::UnknownPart* pPart = p->unknownPart())
             for (const ACIS::AcisToken& t : pPart->tokens())
                 if (t.kind == ACIS::kSabPointer)

@@ -11,6 +11,7 @@
 #include "modeler/acis/attributes/AttribST.h"
 #include "modeler/acis/attributes/Attrib_Sys.h"
 #include "modeler/acis/records/AcisRecordFactory.h"
+#include "modeler/acis/records/Face.h"
 #include "modeler/acis/attributes/Adesksolidhistory.h"
 #include "modeler/acis/attributes/Attrib_Generic.h"
 #include "modeler/acis/attributes/Eye.h"
@@ -159,7 +160,7 @@ TEST(AcisAttributesTest, TheSolidHistoryOfTheSharedDrawingsReadsAsItsClass)
             EXPECT_FALSE(p->unknownPart());
             EXPECT_FALSE(p->entries().empty());
             // Each hangs on a face.
-            EXPECT_EQ(p->owner().get()->unknownPart()->name(), "face");
+            EXPECT_NE(dynamic_cast<ACIS::Face*>(p->owner().get()), nullptr);
         }
     EXPECT_EQ(histories, 8);
 }

@@ -93,7 +93,7 @@ TEST(AcisRecordsTest, TheRegistryFindsNamesWithoutRegardToCaseAndByTheirTails)
     const Case kCases[] = {
         {"Attrib", true, nullptr, "attrib"},
         {"ATTRIB", true, nullptr, "attrib"},
-        {"color-adesk-attrib", true, "color-adesk", "color-adesk-attrib"},
+        {"hue-adesk-attrib", true, "hue-adesk", "hue-adesk-attrib"},
         {"Foo-acadSolidHistory-attrib", true, "foo-acadsolidhistory", "foo-acadsolidhistory-attrib"},
         {"wibble-wobble-wubble", false, "wibble-wobble-wubble", "wibble-wobble-wubble"},
     };

@@ -1,0 +1,134 @@
+#include "modeler/service/WzModelerGeometryCreatorABImpl.h"
+
+#include <memory>
+#include <new>
+
+#include "modeler/acis/AcisFile.h"
+#include "modeler/acis/records/Body.h"
+#include "modeler/body/WzModelerGeometryImpl.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/errors/WzResultCodes.h"
+#include "runtime/objects/WzRxModule.h"
+#include "runtime/streams/WzStreamBuf.h"
+
+namespace
+{
+WzRxModule* g_pCreatorModule = nullptr;
+
+std::size_t bodyRecordsOf(const ACIS::File& model)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < model.recordCount(); ++i)
+        if (dynamic_cast<const ACIS::Body*>(model.recordAt(static_cast<std::int32_t>(i)))) ++n;
+    return n;
+}
+
+WzResult appendBodyOver(std::vector<WzModelerGeometryPtr>& bodies, WzModelerGeometryCreatorABImpl& creator,
+                        std::unique_ptr<ACIS::File> pModel)
+{
+    const WzModelerGeometryPtr pBody = creator.newModelerBody();
+    auto* pImpl = dynamic_cast<WzModelerGeometryImpl*>(pBody.get());
+    if (!pImpl) return eOutOfMemory;
+    pImpl->setModel(std::move(pModel));
+    bodies.push_back(pBody);
+    return eOk;
+}
+
+WzRxObjectPtr newCreatorObject() { return WzRxObjectImpl<WzModelerGeometryCreatorABImpl>::createObject(); }
+} // namespace
+
+WZ_RX_DEFINE_MEMBERS_CONS(WzModelerGeometryCreatorABImpl, WzModelerGeometryCreator, &newCreatorObject)
+
+WzModelerGeometryCreatorABImpl::WzModelerGeometryCreatorABImpl() : m_pModule(g_pCreatorModule)
+{
+    if (m_pModule) m_pModule->addReference();
+}
+
+WzModelerGeometryCreatorABImpl::~WzModelerGeometryCreatorABImpl()
+{
+    if (m_pModule) m_pModule->releaseReference();
+}
+
+void WzModelerGeometryCreatorABImpl::setOwningModule(WzRxModule* pModule) noexcept { g_pCreatorModule = pModule; }
+
+WzResult WzModelerGeometryCreatorABImpl::readBodiesFromStream(std::vector<WzModelerGeometryPtr>& bodies,
+                                                              WzStreamBuf* pStream, bool standardLayout)
+{
+    if (!pStream) return eInvalidInput;
+    try
+    {
+        const std::uint64_t start = pStream->position();
+        for (;;)
+        {
+            const std::uint64_t at = pStream->position();
+            auto pModel = std::make_unique<ACIS::File>();
+            std::uint32_t format = 0;
+            if (!pModel->read(pStream, &format, standardLayout, false) || bodyRecordsOf(*pModel) == 0)
+            {
+                pStream->seek(static_cast<std::int64_t>(at), kSeekFromStart);
+                break;
+            }
+            // A model of several bodies stays one body until models can be
+            // split by body.
+            const WzResult result = appendBodyOver(bodies, *this, std::move(pModel));
+            if (result != eOk) return result;
+            // A read that took nothing would find the same model again.
+            if (pStream->position() == at || pStream->position() >= pStream->size()) break;
+        }
+        if (!bodies.empty()) return eOk;
+        auto pModel = std::make_unique<ACIS::File>();
+        pStream->seek(static_cast<std::int64_t>(start), kSeekFromStart);
+        std::uint32_t format = 0;
+        if (!pModel->read(pStream, &format, standardLayout, true) || bodyRecordsOf(*pModel) == 0) return eOk;
+        const WzResult result = appendBodyOver(bodies, *this, std::move(pModel));
+        return result != eOk ? result : eInvalidInput;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return eOutOfMemory;
+    }
+    catch (...)
+    {
+        return eGeneralModelingFailure;
+    }
+}
+
+WzResult WzModelerGeometryCreatorABImpl::writeBodiesToStream(const std::vector<WzModelerGeometryPtr>& bodies,
+                                                             WzStreamBuf* pStream, std::uint32_t format,
+                                                             bool standardLayout)
+{
+    if (!pStream) return eInvalidInput;
+    try
+    {
+        // Models are not merged yet: one body at a time.
+        if (bodies.size() > 1) return eNotImplementedYet;
+        const WzMemoryStreamPtr pBuffer = newMemoryStream(2048);
+        ACIS::File model;
+        for (const WzModelerGeometryPtr& pBody : bodies)
+        {
+            if (!pBody) return eInvalidInput;
+            const WzResult result = pBody->writeModel(pBuffer.get(), 0, standardLayout);
+            if (result != eOk) return result;
+            pBuffer->rewind();
+            std::uint32_t read = 0;
+            if (!model.read(pBuffer.get(), &read, standardLayout, false)) return eExtendedError;
+        }
+        model.write(pStream, format, standardLayout);
+        return eOk;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return eOutOfMemory;
+    }
+    catch (...)
+    {
+        return eGeneralModelingFailure;
+    }
+}
+
+WzModelerGeometryPtr WzModelerGeometryCreatorABImpl::newModelerBody()
+{
+    const WzRxClass* pClass = WzModelerGeometryImpl::desc();
+    if (!pClass) throw WzError(eNotInitializedYet);
+    return checkedCast<WzModelerGeometry>(rxCreateObjectOf(pClass).get());
+}
