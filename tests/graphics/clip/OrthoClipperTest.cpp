@@ -66,8 +66,11 @@ TEST_F(ClipNodeTest, RegisteredFormsCreateAndPassThrough)
     pPerspective->enable(true);
     pRemover->output().setDestination(m_sink);
     pPerspective->output().setDestination(m_sink);
-    // Enabled or not, the sources feed the destination straight.
+    // The remover feeds the destination straight; the enabled preprocessor
+    // takes its sources itself.
     EXPECT_EQ(&a.destination(), &m_sink);
+    EXPECT_NE(&b.destination(), &m_sink);
+    pPerspective->enable(false);
     EXPECT_EQ(&b.destination(), &m_sink);
     EXPECT_TRUE(clipTestCreate<WzGiOrthoPrismIntersector>());
     EXPECT_TRUE(clipTestCreate<WzGiSpatialFilter>());
