@@ -66,11 +66,13 @@ TEST_F(ClipNodeTest, RegisteredFormsCreateAndPassThrough)
     pPerspective->enable(true);
     pRemover->output().setDestination(m_sink);
     pPerspective->output().setDestination(m_sink);
-    // The remover feeds the destination straight; the enabled preprocessor
-    // takes its sources itself.
-    EXPECT_EQ(&a.destination(), &m_sink);
+    // Enabled, both nodes take their sources themselves; disabled, the
+    // sources feed the destination straight.
+    EXPECT_NE(&a.destination(), &m_sink);
     EXPECT_NE(&b.destination(), &m_sink);
+    pRemover->enable(false);
     pPerspective->enable(false);
+    EXPECT_EQ(&a.destination(), &m_sink);
     EXPECT_EQ(&b.destination(), &m_sink);
     EXPECT_TRUE(clipTestCreate<WzGiOrthoPrismIntersector>());
     EXPECT_TRUE(clipTestCreate<WzGiSpatialFilter>());
