@@ -62,7 +62,7 @@ public:
     bool isEnabled() const override { return m_bEnabled; }
     void setInvertZ(bool invert) override { m_bInvertZ = invert; }
     bool invertZ() const override { return m_bInvertZ; }
-    WzGiHlrResultsPtr results(std::uint32_t* pCount) override;
+    WzGiHlrResultsPtr results(std::uint32_t* pCount = nullptr) override;
     void clearResults() override;
     void setCollectHidden(bool collect) override { m_bCollectHidden = collect; }
     bool collectHidden() const override { return m_bCollectHidden; }
