@@ -24,6 +24,8 @@
 #include "gi/linetype/symbol/WzGiDgLinetypeTraits.h"
 #include "gi/linetype/symbol/WzGiDgLinetyperImpl.h"
 #include "gi/perspective/WzGiPerspectivePreprocessor.h"
+#include "gi/projector/WzGiPlaneProjector.h"
+#include "gi/projector/WzGiXYProjector.h"
 #include "gi/plotgen/WzGiPlotGenerator.h"
 #include "gi/plotgen/WzPsLinetypes.h"
 #include "gi/recorder/WzGiGeometryRecorderPlayer.h"
@@ -173,6 +175,8 @@ WZ_GI_MODULE_MEMBERS(WzGiOrthoPrismIntersector, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiSpatialFilter, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiHLRemover, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiPerspectivePreprocessor, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiXYProjector, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiPlaneProjector, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiSectionGeometryClipConnector, WzGiConveyorNode)
 // The metafile classes are built by the library above the database, which
 // reaches their rows through these.
