@@ -16,6 +16,12 @@
 #include "gi/projector/WzGiPlaneProjector.h"
 #include "gi/projector/WzGiXYProjector.h"
 
+// The plane operations override the plane projector's interface and are
+// plain members of the XY projector's.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
 template <class TInterface>
 class WzGiProjectorImpl : public WzGiConveyorNodeImpl<WzGiProjectorImpl<TInterface>, TInterface>,
                           public WzGiConveyorGeometry
@@ -75,6 +81,9 @@ private:
     WzGiFaceData m_faceData;
     WzGiVertexData m_vertexData;
 };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 using WzGiXYProjectorImpl = WzGiProjectorImpl<WzGiXYProjector>;
 using WzGiPlaneProjectorImpl = WzGiProjectorImpl<WzGiPlaneProjector>;
