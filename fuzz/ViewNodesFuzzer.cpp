@@ -27,7 +27,7 @@
 #include "gi/WzGiDummyDraw.h"
 #include "gi/hlr/WzGiHLRemoverImpl.h"
 #include "gi/perspective/WzGiPerspectivePreprocessorImpl.h"
-#include "gi/projector/WzGiProjectorImpl.h"
+#include "gi/conveyor/WzGiProjectorImpl.h"
 #include "runtime/errors/WzError.h"
 
 namespace

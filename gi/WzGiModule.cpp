@@ -24,8 +24,9 @@
 #include "gi/linetype/symbol/WzGiDgLinetypeTraits.h"
 #include "gi/linetype/symbol/WzGiDgLinetyperImpl.h"
 #include "gi/perspective/WzGiPerspectivePreprocessor.h"
-#include "gi/projector/WzGiPlaneProjector.h"
-#include "gi/projector/WzGiXYProjector.h"
+#include "gi/conveyor/WzGiModelSection.h"
+#include "gi/conveyor/WzGiPlaneProjector.h"
+#include "gi/conveyor/WzGiXYProjector.h"
 #include "gi/plotgen/WzGiPlotGenerator.h"
 #include "gi/plotgen/WzPsLinetypes.h"
 #include "gi/recorder/WzGiGeometryRecorderPlayer.h"
@@ -176,6 +177,7 @@ WZ_GI_MODULE_MEMBERS(WzGiSpatialFilter, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiHLRemover, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiPerspectivePreprocessor, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiXYProjector, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiModelSection, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiPlaneProjector, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiSectionGeometryClipConnector, WzGiConveyorNode)
 // The metafile classes are built by the library above the database, which

@@ -13,8 +13,8 @@
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "gi/WzGiShellData.h"
-#include "gi/projector/WzGiPlaneProjector.h"
-#include "gi/projector/WzGiXYProjector.h"
+#include "gi/conveyor/WzGiPlaneProjector.h"
+#include "gi/conveyor/WzGiXYProjector.h"
 
 // The plane operations override the plane projector's interface and are
 // plain members of the XY projector's.

@@ -1,4 +1,4 @@
-#include "gi/projector/WzGiProjectorImpl.h"
+#include "gi/conveyor/WzGiProjectorImpl.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 
 #include "../conveyor/ConveyorTestSink.h"
 #include "geometry/curves/WzGeBoundBlock3d.h"
-#include "gi/projector/WzGiProjectorImpl.h"
+#include "gi/conveyor/WzGiProjectorImpl.h"
 
 namespace
 {
