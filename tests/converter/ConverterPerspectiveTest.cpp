@@ -1,6 +1,7 @@
 // A model-space view in perspective: a copy of a shared drawing whose active
 // viewport is switched to perspective with an oblique direction converts,
-// and draws something else than its plan view.
+// draws something else than its plan view, and keeps the curves of its
+// symbol.
 
 #include <fstream>
 #include <sstream>
@@ -56,6 +57,15 @@ std::size_t perspectiveInkPixels(const DecodedImage& image)
         n += px != background ? 1 : 0;
     return n;
 }
+
+// White: the colour of the drawing's only block of arcs and circles.
+std::size_t perspectiveWhitePixels(const DecodedImage& image)
+{
+    std::size_t n = 0;
+    for (std::uint32_t px : image.pixels)
+        n += ((px >> 16) & 0xFF) > 200 && ((px >> 8) & 0xFF) > 200 && (px & 0xFF) > 200 ? 1 : 0;
+    return n;
+}
 }  // namespace
 
 TEST(ConverterPerspectiveTest, APerspectiveActiveViewportConverts)
@@ -88,5 +98,9 @@ TEST(ConverterPerspectiveTest, APerspectiveActiveViewportConverts)
         ++i;
     }
     EXPECT_GT(perspectiveInkPixels(images[1]), 200u);
+    // The white symbol made of arcs and circles is drawn in perspective as
+    // in the plan view.
+    EXPECT_GT(perspectiveWhitePixels(images[0]), 20u);
+    EXPECT_GT(perspectiveWhitePixels(images[1]), 20u);
     EXPECT_NE(images[0].pixels, images[1].pixels);
 }
