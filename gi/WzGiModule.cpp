@@ -30,6 +30,8 @@
 #include "gi/plotgen/WzGiPlotGenerator.h"
 #include "gi/plotgen/WzPsLinetypes.h"
 #include "gi/recorder/WzGiGeometryRecorderPlayer.h"
+#include "gi/select/WzGiSelectProc.h"
+#include "gi/select/WzGiSelector.h"
 #include "gi/texture/WzGiDefaultMaterialTextureDataImpl.h"
 #include "gi/texture/WzGiMapperItem.h"
 #include "gi/texture/WzGiMaterialRenderItem.h"
@@ -180,6 +182,8 @@ WZ_GI_MODULE_MEMBERS(WzGiXYProjector, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiModelSection, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiPlaneProjector, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiSectionGeometryClipConnector, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiSelector, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiSelectProc, WzGiConveyorNode)
 // The metafile classes are built by the library above the database, which
 // reaches their rows through these.
 namespace
