@@ -188,6 +188,13 @@ public:
     // while selectable, and drawing ends a drawable once it is found.
     void setSelectionSink(WzGsSelectionConveyor* pSink) noexcept;
     WzGsSelectionConveyor* selectionSink() const noexcept { return m_pSelectionSink; }
+    // Connects (or disconnects) the vectorizer's outputs to the sink's input.
+    void connectSelectionSink(bool on);
+    // The selection pass over the view's drawables: a container's entity
+    // nodes are preselected by its spatial index through the screen
+    // rectangle (x min, y min, x max, y max), other drawables are drawn
+    // whole; it stops once the selection is done.
+    void selectDrawables(const std::int32_t screenRect[4]);
     // After each drawable: the sink hears that it is finished; a drawable
     // the selection marked found (descriptor flag 0x20) ends the selection.
     void checkSelectionDone();
@@ -274,7 +281,6 @@ private:
     // what is no engine error).
     void reportCurrentFailure(WzDbObjectId id);
     // Connects the outputs to the selection sink's input, or takes them off.
-    void connectSelectionSink(bool on);
     // The drawable's drawn box, taken to output coordinates, lies inside
     // what the measuring accumulator holds (the query keeps what the
     // drawable answered besides its box).
