@@ -30,6 +30,7 @@
 #include "gi/plotgen/WzGiPlotGenerator.h"
 #include "gi/plotgen/WzPsLinetypes.h"
 #include "gi/recorder/WzGiGeometryRecorderPlayer.h"
+#include "gi/select/WzGiRectIntersDetector.h"
 #include "gi/select/WzGiSelectProc.h"
 #include "gi/select/WzGiSelector.h"
 #include "gi/texture/WzGiDefaultMaterialTextureDataImpl.h"
@@ -183,6 +184,7 @@ WZ_GI_MODULE_MEMBERS(WzGiModelSection, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiPlaneProjector, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiSectionGeometryClipConnector, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiSelector, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiRectIntersDetector, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiSelectProc, WzGiConveyorNode)
 // The metafile classes are built by the library above the database, which
 // reaches their rows through these.
