@@ -1,5 +1,6 @@
 #include "gi/select/WzGiSelectProcImpl.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/base/WzGeSettings.h"
@@ -49,7 +50,10 @@ void WzGiSelectProcImpl::setDrawContext(WzGiConveyorContext* pContext)
     const std::int32_t viewMode = pView ? pView->renderMode() : 0;
     // Outlines in a 2D view; faces in hidden and shaded ones.
     if (viewMode == 0)
+    {
+        m_bDepth = false;
         setRenderMode(1);
+    }
     else if (viewMode >= 2)
         setRenderMode(3);
 }
@@ -62,8 +66,15 @@ bool WzGiSelectProcImpl::setSelection(const WzGePoint2d* pPoints, std::uint32_t 
     m_points.clear();
     m_bRectangle = false;
     m_pReactor = pReactor;
-    // A depth pick is a crossing pick here: hits are told as they come.
-    if (mode == kPickDepth) m_mode = kCrossing;
+    m_bDepth = false;
+    // A depth pick crosses; away from a 2D view its hits are told by depth
+    // at the end of the pass.
+    if (mode == kPickDepth)
+    {
+        m_mode = kCrossing;
+        m_bDepth = depthWanted();
+        if (m_bDepth) resetDepth();
+    }
     m_minX = m_minY = 1e20;
     m_maxX = m_maxY = -1e20;
     const auto widen = [this](const WzGePoint2d& p) {
@@ -116,8 +127,8 @@ bool WzGiSelectProcImpl::setSelection(const WzGePoint2d* pPoints, std::uint32_t 
 std::int32_t WzGiSelectProcImpl::selection(WzArray<WzGePoint2d>& points, std::int32_t& mode) const
 {
     points = m_points;
-    mode = m_mode;
-    return m_mode;
+    mode = m_bDepth ? std::int32_t(kPickDepth) : m_mode;
+    return mode;
 }
 
 const WzGiDrawableDesc* WzGiSelectProcImpl::currentDesc() const
@@ -161,6 +172,8 @@ std::uint32_t WzGiSelectProcImpl::ask(bool fallback)
 
 void WzGiSelectProcImpl::registerHit()
 {
+    // In depth mode hits are recorded with their depth instead.
+    if (m_bDepth) return;
     const WzGiDrawableDesc* pDesc = currentDesc();
     if (!pDesc) return;
     if (windowMode())
@@ -184,7 +197,12 @@ bool WzGiSelectProcImpl::rectangleFastPath(std::uint32_t count, const WzGePoint3
         const WzGePoint3d& p = pPoints[i];
         if (!(p.x >= m_minX - e && p.x <= m_maxX + e && p.y >= m_minY - e && p.y <= m_maxY + e)) return false;
     }
-    if (m_mode == kCrossing || m_mode == kCrossingPolygon) registerHit();
+    if (m_mode == kCrossing || m_mode == kCrossingPolygon)
+    {
+        registerHit();
+        if (m_bDepth)
+            for (std::uint32_t i = 0; i < count; ++i) recordDepth(pPoints[i].z, false);
+    }
     mark(kReached | kReachedPart);
     return true;
 }
@@ -197,6 +215,7 @@ bool WzGiSelectProcImpl::testPolyline(std::uint32_t count, const WzGePoint3d* pP
     const std::uint32_t n = m_points.length();
     const WzGeTolerance& tol = selectTol();
     const double e = tol.pointValue;
+    bool hit = false;
     for (std::uint32_t i = 0; i + 1 < count; ++i)
     {
         const WzGePoint2d a = selectXY(pPoints[i]), b = selectXY(pPoints[i + 1]);
@@ -207,16 +226,36 @@ bool WzGiSelectProcImpl::testPolyline(std::uint32_t count, const WzGePoint3d* pP
         {
             const WzGePoint2d& c = m_points[k];
             const WzGePoint2d& d = m_points[(k + 1) % n];
-            if (segmentsIntersect(a, b, c, d, tol) || selectCollinearTouch(a, b, c, d))
+            WzGePoint3d crossing;
+            double z = pPoints[i].z;
+            if (segmentsIntersect(a, b, c, d, tol, &crossing))
             {
-                registerHit();
-                return true;
+                // The depth along the segment by the ratio of the 2D distances.
+                const double len = std::hypot(b.x - a.x, b.y - a.y);
+                const double t = len > 0 ? std::hypot(crossing.x - a.x, crossing.y - a.y) / len : 0.0;
+                z = pPoints[i].z + (pPoints[i + 1].z - pPoints[i].z) * t;
             }
+            else if (!selectCollinearTouch(a, b, c, d))
+                continue;
+            registerHit();
+            if (!m_bDepth) return true;
+            recordDepth(z, false);
+            hit = true;
         }
     }
-    if (m_mode == kFence) return false;
-    if (m_mode > kFence && n < 3) return false;
-    if (n == 0) return false;
+    if (m_mode == kFence) return hit;
+    if (m_mode > kFence && n < 3) return hit;
+    if (n == 0) return hit;
+    if (m_bDepth)
+    {
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (insideRegion(selectXY(pPoints[i])))
+            {
+                recordDepth(pPoints[i].z, false);
+                hit = true;
+            }
+        return hit;
+    }
     const bool inside = insideRegion(selectXY(pPoints[0]));
     if (inside && (m_mode == kCrossing || m_mode == kCrossingPolygon))
     {
@@ -246,18 +285,44 @@ void WzGiSelectProcImpl::triangleOut(const std::int32_t indices[3], const WzGeVe
                                     pVertices[indices[0]]};
     m_bFace = true;
     const bool settled = testPolyline(4, outline);
-    m_bFace = false;
-    if (settled || windowMode()) return;
+    if ((settled && !m_bDepth) || windowMode())
+    {
+        m_bFace = false;
+        return;
+    }
     // A region point inside the face: the face covers it.
     const WzGePoint2d tri[3] = {selectXY(outline[0]), selectXY(outline[1]), selectXY(outline[2])};
+    // The depth of the face's plane at a point (-1e20 for a face seen edge-on).
+    const WzGeVector3d normal = (outline[1] - outline[0]).crossProduct(outline[2] - outline[0]);
+    const double nlen = normal.length();
+    const bool flat = nlen > selectTol().pointValue && std::fabs(normal.z) > selectTol().pointValue * nlen;
+    const auto depthAt = [&](const WzGePoint2d& p) {
+        if (!flat) return -1e20;
+        return outline[0].z - (normal.x * (p.x - outline[0].x) + normal.y * (p.y - outline[0].y)) / normal.z;
+    };
     for (std::uint32_t i = 0; i < m_points.length(); ++i)
     {
-        if (pointInPolygon(m_points[i], tri, 3, selectTol()) != 0)
+        if (pointInPolygon(m_points[i], tri, 3, selectTol()) == 0) continue;
+        registerHit();
+        if (!m_bDepth)
         {
-            registerHit();
+            m_bFace = false;
             return;
         }
+        recordDepth(depthAt(m_points[i]), false);
     }
+    if (m_bDepth && m_requestedMode == kPickDepth && m_points.length())
+    {
+        double cx = 0, cy = 0;
+        for (std::uint32_t i = 0; i < m_points.length(); ++i)
+        {
+            cx += m_points[i].x;
+            cy += m_points[i].y;
+        }
+        const WzGePoint2d centre(cx / m_points.length(), cy / m_points.length());
+        if (pointInPolygon(centre, tri, 3, selectTol()) != 0) recordDepth(depthAt(centre), true);
+    }
+    m_bFace = false;
 }
 
 void WzGiSelectProcImpl::testInfinite(const WzGePoint3d& base, const WzGeVector3d& dir, bool ray)
@@ -294,7 +359,14 @@ void WzGiSelectProcImpl::testInfinite(const WzGePoint3d& base, const WzGeVector3
             if (t < -e) continue;
         }
         registerHit();
-        return;
+        if (!m_bDepth) return;
+        // The depth between the base point and base point + direction.
+        const double tAlong = std::fabs(sc - sd) > e ? ((c.x - base.x) * ux + (c.y - base.y) * uy) +
+                                                           (((d.x - base.x) * ux + (d.y - base.y) * uy) -
+                                                            ((c.x - base.x) * ux + (c.y - base.y) * uy)) *
+                                                               (sc / (sc - sd))
+                                                     : 0.0;
+        recordDepth(base.z + dir.z * (tAlong / len), false);
     }
     // An infinite line is never inside a window.
     if (windowMode()) registerHit();
@@ -324,8 +396,19 @@ void WzGiSelectProcImpl::onDrawableEvent(std::uint32_t event)
 {
     if (event & kRecheckDepth)
     {
+        if (m_requestedMode == kPickDepth)
+        {
+            const bool wanted = depthWanted();
+            if (wanted && !m_bDepth) resetDepth();
+            m_bDepth = wanted;
+        }
         event &= ~std::uint32_t(kRecheckDepth);
         if (!event) return;
+    }
+    if (m_bDepth || m_current.pPath)
+    {
+        if (event == kPassEnd) reportByDepth();
+        return;
     }
     if (event == kPassEnd) return;
     const WzGiDrawableDesc* pDesc = currentDesc();
@@ -361,4 +444,135 @@ void WzGiSelectProcImpl::onDrawableEvent(std::uint32_t event)
     }
     if (crossing)
         for (const WzGiDrawableDesc* p = pDesc->m_pParent; p; p = p->m_pParent) p->m_selectionState |= kCrossed;
+}
+
+// --- depth mode ---------------------------------------------------------------------------------
+
+bool WzGiSelectProcImpl::depthWanted() const
+{
+    const WzGiConveyorContext* pContext = drawContext();
+    const WzGsView* pView = pContext ? pContext->gsView() : nullptr;
+    return !pContext || (pView && pView->renderMode() != 0);
+}
+
+void WzGiSelectProcImpl::resetDepth()
+{
+    m_root.m_children.clear();
+    m_hits.clear();
+    m_current = HitRecord();
+}
+
+bool WzGiSelectProcImpl::recordMatches() const
+{
+    if (!m_current.pPath) return false;
+    const WzGiConveyorContext* pContext = drawContext();
+    const WzGiPathNode* pPath = pContext ? pContext->currentGiPath() : nullptr;
+    const WzGiDrawableDesc* pDesc = currentDesc();
+    if ((pPath ? pPath->selectionMarker() : 0) != m_current.marker) return false;
+    const PathSaverElement* pSaved = m_current.pPath;
+    for (; pDesc && pSaved; pDesc = pDesc->m_pParent, pSaved = pSaved->m_pParent)
+        if (pDesc->m_id != pSaved->m_desc.m_id || pDesc->m_pDrawable != pSaved->m_desc.m_pDrawable) return false;
+    return !pDesc && !pSaved;
+}
+
+void WzGiSelectProcImpl::closeRecord()
+{
+    if (m_current.pPath) m_hits.push_back(m_current);
+    m_current = HitRecord();
+}
+
+void WzGiSelectProcImpl::recordDepth(double z, bool feedsMax)
+{
+    if (!recordMatches())
+    {
+        const WzGiDrawableDesc* pDesc = currentDesc();
+        if (!pDesc) return;
+        closeRecord();
+        // The descriptor chain from the top level down, found or made below
+        // the root.
+        std::vector<const WzGiDrawableDesc*> chain;
+        for (const WzGiDrawableDesc* p = pDesc; p; p = p->m_pParent) chain.push_back(p);
+        PathSaverElement* pAt = &m_root;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        {
+            const WzGiDrawableDesc& d = **it;
+            PathSaverElement* pNext = nullptr;
+            for (const auto& c : pAt->m_children)
+                if (c->m_desc.m_id == d.m_id && c->m_desc.m_pDrawable == d.m_pDrawable) pNext = c.get();
+            if (!pNext)
+            {
+                auto child = std::make_unique<PathSaverElement>();
+                child->m_pParent = pAt == &m_root ? nullptr : pAt;
+                child->m_desc.m_pParent = pAt == &m_root ? nullptr : &pAt->m_desc;
+                child->m_desc.m_id = d.m_id;
+                child->m_desc.m_pDrawable = d.m_pDrawable;
+                child->m_desc.m_flags = d.m_flags;
+                child->m_desc.m_selectionState = d.m_selectionState;
+                pNext = child.get();
+                pAt->m_children.push_back(std::move(child));
+            }
+            pAt = pNext;
+        }
+        const WzGiPathNode* pPath = drawContext()->currentGiPath();
+        m_current.pPath = pAt;
+        m_current.marker = pPath ? pPath->selectionMarker() : 0;
+    }
+    if (m_bFace) m_current.flags |= 4u;
+    if (!(m_current.flags & 1u) || z < m_current.minDepth) m_current.minDepth = z;
+    m_current.flags |= 1u;
+    if (feedsMax)
+    {
+        if (!(m_current.flags & 2u) || z > m_current.maxDepth) m_current.maxDepth = z;
+        m_current.flags |= 2u;
+    }
+}
+
+void WzGiSelectProcImpl::orderHits(std::vector<HitRecord>& hits)
+{
+    for (std::size_t i = 0; i < hits.size(); ++i) hits[i].index = std::uint32_t(i);
+    std::stable_sort(hits.begin(), hits.end(), [](const HitRecord& a, const HitRecord& b) {
+        if (std::fabs(a.minDepth - b.minDepth) > 1e-10) return a.minDepth > b.minDepth;
+        return a.index < b.index;
+    });
+    std::size_t m = hits.size();
+    for (std::size_t i = 0; i < hits.size(); ++i)
+        if ((hits[i].flags & 2u) && (m == hits.size() || hits[i].maxDepth > hits[m].maxDepth)) m = i;
+    if (m == hits.size()) return;
+    for (std::size_t k = 0; k < m; ++k)
+        if (hits[k].flags & 4u)
+        {
+            std::rotate(hits.begin() + std::ptrdiff_t(k), hits.begin() + std::ptrdiff_t(m),
+                        hits.begin() + std::ptrdiff_t(m) + 1);
+            return;
+        }
+}
+
+void WzGiSelectProcImpl::reportByDepth()
+{
+    closeRecord();
+    orderHits(m_hits);
+    const WzGiConveyorContext* pContext = drawContext();
+    const WzGiViewport* pViewport = pContext ? pContext->giViewport() : nullptr;
+    const auto anyOnPath = [](const PathSaverElement* p, std::uint32_t bit) {
+        for (; p; p = p->m_pParent)
+            if (p->m_desc.m_selectionState & bit) return true;
+        return false;
+    };
+    for (const HitRecord& r : m_hits)
+    {
+        if (!m_pReactor) break;
+        PathSaverElement& leaf = *r.pPath;
+        if (anyOnPath(&leaf, kSkip)) continue;
+        leaf.m_desc.m_marker = r.marker;
+        const std::uint32_t answer = m_pReactor->selected(leaf, pViewport);
+        if (answer == WzGsSelectionReactor::kNotImplemented)
+        {
+            m_pReactor->selectedDrawable(leaf.m_desc);
+            if (anyOnPath(&leaf, kStop)) break;
+            continue;
+        }
+        if (answer & WzGsSelectionReactor::kSkipDrawable) leaf.m_desc.m_selectionState |= kSkip;
+        if (answer & WzGsSelectionReactor::kBreak) break;
+    }
+    resetDepth();
 }

@@ -2,6 +2,10 @@
 // The selection node's record: the region, the mode, the reactor and the
 // tests the simplifier's outputs are replaced by.
 
+#include <memory>
+#include <vector>
+
+#include "gi/WzGiDrawableDesc.h"
 #include "gi/select/WzGiSelectProc.h"
 
 class WzGiSelectProcImpl : public WzGiConveyorNodeImpl<WzGiSelectProcImpl, WzGiSelectProc>,
@@ -10,6 +14,35 @@ class WzGiSelectProcImpl : public WzGiConveyorNodeImpl<WzGiSelectProcImpl, WzGiS
     using NodeBase = WzGiConveyorNodeImpl<WzGiSelectProcImpl, WzGiSelectProc>;
 
 public:
+    // A saved link of the path of a drawable hit in depth mode: a copy of
+    // its descriptor (parent, id, drawable, flags, state) and its children.
+    class PathSaverElement : public WzGiPathNode
+    {
+    public:
+        const WzGiPathNode* parent() const override { return m_pParent; }
+        WzDbObjectId persistentDrawableId() const override { return m_desc.m_id; }
+        const WzGiDrawable* transientDrawable() const override { return m_desc.transientDrawable(); }
+        std::int64_t selectionMarker() const override { return m_desc.m_marker; }
+
+        PathSaverElement* m_pParent = nullptr;  // null below the root
+        WzGiDrawableDesc m_desc;                // what selectedDrawable is given
+        std::vector<std::unique_ptr<PathSaverElement>> m_children;
+    };
+    // The depth samples of one drawable (and marker) hit in depth mode.
+    struct HitRecord
+    {
+        PathSaverElement* pPath = nullptr;
+        std::int64_t marker = 0;
+        double minDepth = 1.7976931348623157e308;
+        double maxDepth = 1.7976931348623157e308;
+        std::uint32_t flags = 0;  // 1 minimum set, 2 maximum set, 4 from a face
+        std::uint32_t index = 0;
+    };
+    // Hits in the order they are told: nearer (greater minimum depth) first,
+    // ties by the order they were found; then the record with the deepest
+    // maximum moves ahead to the first face record before it.
+    static void orderHits(std::vector<HitRecord>& hits);
+
     bool setSelection(const WzGePoint2d* pPoints, std::uint32_t count, std::int32_t mode,
                       WzGsSelectionReactor* pReactor) override;
     std::int32_t selection(WzArray<WzGePoint2d>& points, std::int32_t& mode) const override;
@@ -23,6 +56,7 @@ public:
     std::int32_t mode() const noexcept { return m_mode; }
     bool isRectangle() const noexcept { return m_bRectangle; }
     bool takesPaths() const noexcept { return m_bPathForm; }
+    bool depthMode() const noexcept { return m_bDepth; }
     const WzArray<WzGePoint2d>& selectionPoints() const noexcept { return m_points; }
 
     // --- primitives with a test of their own ---------------------------------------------
@@ -59,6 +93,12 @@ private:
     // Whether the primitive is settled (a hit, or a window's crossing).
     bool testPolyline(std::uint32_t count, const WzGePoint3d* pPoints);
     void testInfinite(const WzGePoint3d& base, const WzGeVector3d& dir, bool ray);
+    bool depthWanted() const;
+    void resetDepth();
+    void recordDepth(double z, bool feedsMax);
+    void closeRecord();
+    bool recordMatches() const;
+    void reportByDepth();
 
     WzArray<WzGePoint2d> m_points;
     std::int32_t m_mode = kCrossing;
@@ -68,4 +108,8 @@ private:
     bool m_bRectangle = false;
     bool m_bPathForm = false;
     bool m_bFace = false;
+    bool m_bDepth = false;
+    PathSaverElement m_root;
+    std::vector<HitRecord> m_hits;
+    HitRecord m_current;
 };

@@ -48,6 +48,7 @@ public:
         }
         if (!paths) return kNotImplemented;
         hits.push_back(&path);
+        ids.push_back(path.persistentDrawableId());
         return answer;
     }
     bool selectedDrawable(const WzGiDrawableDesc& desc) override
@@ -60,4 +61,6 @@ public:
     std::uint32_t answer = kContinue;
     int pathCalls = 0;
     std::vector<const WzGiPathNode*> hits;
+    // Kept as told: saved paths live only while they are reported.
+    std::vector<WzDbObjectId> ids;
 };

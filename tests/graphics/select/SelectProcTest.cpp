@@ -241,3 +241,71 @@ TEST_F(SelectProcTest, RegionArraysAndModes)
     const WzGePoint3d p(0, 0, 0);
     EXPECT_FALSE(rig.drawable([&](WzGiConveyorGeometry& g) { g.polylineProc(1, &p); }));
 }
+
+TEST_F(SelectProcTest, DepthPicksAreToldNearestFirstAtTheEndOfThePass)
+{
+    // Lines through the pick at depths 1, 5, 3 and 5 again, in a shaded view.
+    SelectRig rig;
+    rig.context.view.mode = WzGsView::kFlatShaded;
+    rig.node->setDrawContext(&rig.context);
+    const std::vector<WzGePoint2d> pick = {WzGePoint2d(-0.5, -0.5), WzGePoint2d(0.5, 0.5)};
+    rig.select(pick, WzGiSelectProc::kPickDepth);
+    EXPECT_TRUE(rig.node->depthMode());
+    WzArray<WzGePoint2d> points;
+    std::int32_t mode = 0;
+    EXPECT_EQ(rig.node->selection(points, mode), WzGiSelectProc::kPickDepth);
+    std::vector<const WzGiDrawableDesc*> drawn;
+    for (const double z : {1.0, 5.0, 3.0, 5.0})
+    {
+        drawn.push_back(&rig.context.push(0, std::uint64_t(z * 10 + drawn.size())));
+        const WzGePoint3d line[2] = {WzGePoint3d(-3, 0.1, z), WzGePoint3d(4, -0.2, z)};
+        rig.in().polylineProc(2, line);
+        rig.node->onDrawableEvent(WzGiSelectProc::kDrawableEnd);
+        rig.context.pop();
+    }
+    EXPECT_TRUE(rig.reactor.hits.empty());
+    rig.node->onDrawableEvent(WzGiSelectProc::kPassEnd);
+    ASSERT_EQ(rig.reactor.ids.size(), 4u);
+    // Saved paths carry the drawables' ids: nearest first, ties in order.
+    const std::size_t expected[] = {1, 3, 2, 0};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(rig.reactor.ids[i], drawn[expected[i]]->m_id) << i;
+
+    // In a 2D view a depth pick is a crossing pick, told at once.
+    SelectRig flat;
+    flat.select(pick, WzGiSelectProc::kPickDepth);
+    EXPECT_FALSE(flat.node->depthMode());
+}
+
+TEST_F(SelectProcTest, DepthOrderingOfHitRecords)
+{
+    using Hit = WzGiSelectProcImpl::HitRecord;
+    const auto make = [](double minDepth, double maxDepth, std::uint32_t flags) {
+        Hit h;
+        h.minDepth = minDepth;
+        h.maxDepth = maxDepth;
+        h.flags = flags;
+        return h;
+    };
+    struct Row
+    {
+        const char* what;
+        std::vector<Hit> hits;
+        std::vector<std::uint32_t> order;  // original indices
+    };
+    const Row rows[] = {
+        {"by minimum depth, nearest first", {make(1, 0, 1), make(5, 0, 1), make(3, 0, 1)}, {1, 2, 0}},
+        {"ties within 1e-10 keep their order", {make(2, 0, 1), make(2 + 5e-11, 0, 1), make(2 - 5e-11, 0, 1)}, {0, 1, 2}},
+        {"the deepest maximum moves ahead to the first face before it",
+         {make(5, 0, 1), make(3, 3, 1 | 2 | 4), make(1, 9, 1 | 2)},
+         {0, 2, 1}},
+        {"no face before it: nothing moves", {make(5, 0, 1), make(3, 3, 1 | 2), make(1, 9, 1 | 2)}, {0, 1, 2}},
+    };
+    for (const Row& r : rows)
+    {
+        std::vector<Hit> hits = r.hits;
+        WzGiSelectProcImpl::orderHits(hits);
+        std::vector<std::uint32_t> got;
+        for (const Hit& h : hits) got.push_back(h.index);
+        EXPECT_EQ(got, r.order) << r.what;
+    }
+}
