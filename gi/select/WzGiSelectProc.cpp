@@ -292,12 +292,19 @@ void WzGiSelectProcImpl::triangleOut(const std::int32_t indices[3], const WzGeVe
     }
     // A region point inside the face: the face covers it.
     const WzGePoint2d tri[3] = {selectXY(outline[0]), selectXY(outline[1]), selectXY(outline[2])};
-    // The depth of the face's plane at a point (-1e20 for a face seen edge-on).
+    // The depth of the face's plane at a point. A face without a plane
+    // facing the view (degenerate, or seen edge-on) covers nothing its
+    // outline does not: its edges already gave their depths, and a depth
+    // of its own would put a face hit on its edge behind everything.
     const WzGeVector3d normal = (outline[1] - outline[0]).crossProduct(outline[2] - outline[0]);
     const double nlen = normal.length();
     const bool flat = nlen > selectTol().pointValue && std::fabs(normal.z) > selectTol().pointValue * nlen;
+    if (m_bDepth && !flat)
+    {
+        m_bFace = false;
+        return;
+    }
     const auto depthAt = [&](const WzGePoint2d& p) {
-        if (!flat) return -1e20;
         return outline[0].z - (normal.x * (p.x - outline[0].x) + normal.y * (p.y - outline[0].y)) / normal.z;
     };
     for (std::uint32_t i = 0; i < m_points.length(); ++i)

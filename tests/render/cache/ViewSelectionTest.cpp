@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "database/registry/WzDbDatabase.h"
 #include "gi/WzGiPathNode.h"
@@ -44,10 +45,12 @@ public:
         if (p->persistentDrawableId().isNull()) return kContinue;
         const std::uint64_t h = p->persistentDrawableId().ownHandle().value();
         if (p == &path) handles.insert(h);
-        within.insert(h);
+        if (within.insert(h).second) order.push_back(h);
         return kContinue;
     }
     std::set<std::uint64_t> within;
+    // The entities in the order they were first told.
+    std::vector<std::uint64_t> order;
     bool selectedDrawable(const WzGiDrawableDesc&) override { return true; }
     std::set<std::uint64_t> handles;
 };
@@ -185,6 +188,54 @@ TEST_F(ViewSelectionTest, CrossingWindowReportsTheLinesThatCrossIt)
         EXPECT_FALSE(expected.empty() && &b != &boxes[2]);
         EXPECT_EQ(selectWorldBox(b[0], b[1], b[2], b[3], WzGiSelectProc::kCrossing), expected) << b[0];
     }
+}
+
+TEST_F(ViewSelectionTest, DepthPicksInAShadedViewTellTheNearerFaceFirst)
+{
+    // The 3DFACEs 2D6 (at z 0) and 2D7 (at z 1, a triangle) share the edge
+    // from a = (-54.05, 11789.65) to b = (-1359.80, 10344.69). The view looks
+    // down the z axis, so 2D7 is nearer. The pick is a pixel the edge runs
+    // through whose centre lies on 2D7's side: both are hit, 2D7 under the
+    // pick's centre as well.
+    const double ax = -54.05474532926746, ay = 11789.64909083308, bx = -1359.800396966195, by = 10344.68927305872;
+    const double mx = (ax + bx) / 2, my = (ay + by) / 2;
+    show(mx - 300, my - 225, mx + 300, my + 225);
+    const WzGeMatrix3d toScreen = view->worldToDeviceMatrix();
+    const WzGeMatrix3d fromScreen = toScreen.inverse();
+    const double ex = bx - ax, ey = by - ay, el = std::hypot(ex, ey);
+    // Signed distance from the edge line; the sign of 2D7's third vertex
+    // (-473.76, 10344.69) marks its side.
+    const auto side = [&](double x, double y) { return ((x - ax) * ey - (y - ay) * ex) / el; };
+    const double third = side(-473.7587524534901, 10344.68927305872);
+    const WzGePoint3d s = toScreen.multiplyPoint(WzGePoint3d(mx, my, 0));
+    const double pixel = fromScreen.multiplyVector(WzGeVector3d(1, 0, 0)).length();
+    WzGsDCPoint pick{0, 0};
+    bool found = false;
+    for (int dy = -2; dy <= 2 && !found; ++dy)
+        for (int dx = -2; dx <= 2 && !found; ++dx)
+        {
+            const WzGsDCPoint p{std::int32_t(std::floor(s.x)) + dx, std::int32_t(std::floor(s.y)) + dy};
+            const WzGePoint3d c = fromScreen.multiplyPoint(WzGePoint3d(p.x + 0.5, p.y + 0.5, 0));
+            const double d = side(c.x, c.y) * (third > 0 ? 1 : -1);
+            if (d > 0.1 * pixel && d < 0.4 * pixel)
+            {
+                pick = p;
+                found = true;
+            }
+        }
+    ASSERT_TRUE(found);
+    const auto pickOrder = [&](std::int32_t renderMode) {
+        view->setMode(renderMode);
+        WzStaticRxObject<VsReactor> reactor;
+        view->select(&pick, 1, &reactor, WzGiSelectProc::kPickDepth);
+        std::vector<std::uint64_t> faces;
+        for (const std::uint64_t h : reactor.order)
+            if (h == 0x2D6 || h == 0x2D7) faces.push_back(h);
+        return faces;
+    };
+    EXPECT_EQ(pickOrder(3), (std::vector<std::uint64_t>{0x2D7, 0x2D6}));
+    // In a 2D view hits are told as they are drawn.
+    EXPECT_EQ(pickOrder(0), (std::vector<std::uint64_t>{0x2D6, 0x2D7}));
 }
 
 TEST_F(ViewSelectionTest, PickOnALineMidpointFindsTheLine)
