@@ -256,3 +256,35 @@ TEST_F(ViewSelectionTest, PickOnALineMidpointFindsTheLine)
     EXPECT_TRUE(none.handles.empty());
 }
 }  // namespace layouttest
+
+namespace layouttest
+{
+// A view squeezed to no pixels cannot take screen points back to its eye
+// plane: it selects nothing and says so, and selects again once it has
+// pixels.
+TEST_F(ViewSelectionTest, AViewWithoutAWayBackFromTheScreenSaysSo)
+{
+    const double mx = (370.8586116534307 + 450.0397564202603) / 2, my = (730.6303035220437 + 619.219273076899) / 2;
+    show(mx - 200, my - 150, mx + 200, my + 150);
+    device->onSize(WzGsDCRect{{0, 0}, {0, 0}});
+    WzStaticRxObject<VsReactor> reactor;
+    const WzGsDCPoint pick{0, 0};
+    try
+    {
+        view->select(&pick, 1, &reactor, WzGiSelectProc::kCrossing);
+        ADD_FAILURE() << "a view without pixels selected";
+    }
+    catch (const WzError& e)
+    {
+        EXPECT_EQ(e.code(), eNotApplicable);
+    }
+    EXPECT_TRUE(reactor.within.empty());
+    EXPECT_FALSE(view->flags() & kGsViewSelecting);
+    device->onSize(WzGsDCRect{{0, 600}, {800, 0}});
+    show(mx - 200, my - 150, mx + 200, my + 150);
+    const WzGePoint3d s = view->worldToDeviceMatrix().multiplyPoint(WzGePoint3d(mx, my, 0));
+    const WzGsDCPoint again{std::int32_t(std::floor(s.x - 0.5)), std::int32_t(std::floor(s.y - 0.5))};
+    view->select(&again, 1, &reactor, WzGiSelectProc::kCrossing);
+    EXPECT_EQ(reactor.within, (std::set<std::uint64_t>{0x8B}));
+}
+}  // namespace layouttest
