@@ -1,15 +1,20 @@
 // The view nodes: the perspective preprocessor on 50-point polylines and on
 // arcs (reduced to polylines), and the hidden-line remover over a field of
-// 20,000 triangles and 20,000 segments (candidates tested per segment).
+// 20,000 triangles and 20,000 segments (candidates tested per segment), and
+// a 2000 x 1500 24-bit image resampled through a perspective matrix.
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
+
+#include "geometry/base/WzGeMatrix3d.h"
 
 #include "gi/conveyor/WzGiConveyorNode.h"
 #include "gi/hlr/WzGiHLRemoverImpl.h"
 #include "gi/perspective/WzGiPerspectivePreprocessorImpl.h"
+#include "gi/raster/WzGiPerspectiveRasterImage.h"
 
 namespace
 {
@@ -110,4 +115,55 @@ void BM_HiddenLineRemover20k(benchmark::State& state)
     state.counters["candidates/segment"] = candidates;
 }
 BENCHMARK(BM_HiddenLineRemover20k)->Unit(benchmark::kMillisecond);
+
+// 24-bit rows in memory.
+class ViewNodesRowsImage : public WzGiRasterImage
+{
+public:
+    void init(std::uint32_t width, std::uint32_t height)
+    {
+        m_width = width;
+        m_height = height;
+        m_rows.resize(std::size_t(scanLineSize()) * height);
+        for (std::size_t i = 0; i < m_rows.size(); ++i) m_rows[i] = std::uint8_t(i * 2654435761u >> 24);
+    }
+    std::uint32_t pixelWidth() const override { return m_width; }
+    std::uint32_t pixelHeight() const override { return m_height; }
+    std::uint32_t colorDepth() const override { return 24; }
+    std::uint32_t numColors() const override { return 0; }
+    std::uint32_t color(std::uint32_t) const override { return 0; }
+    std::uint32_t paletteDataSize() const override { return 0; }
+    void paletteData(std::uint8_t*) const override {}
+    void scanLines(std::uint8_t* p, std::uint32_t first, std::uint32_t count) const override
+    {
+        std::memcpy(p, m_rows.data() + std::size_t(first) * scanLineSize(), std::size_t(count) * scanLineSize());
+    }
+    const std::uint8_t* scanLinesPointer() const override { return m_rows.data(); }
+    PixelFormat pixelFormat() const override { return PixelFormat{}; }
+    std::uint32_t scanLinesAlignment() const override { return 4; }
+
+private:
+    std::uint32_t m_width = 0, m_height = 0;
+    std::vector<std::uint8_t> m_rows;
+};
+
+void BM_PerspectiveImage2000x1500(benchmark::State& state)
+{
+    auto pImage = WzRxObjectImpl<ViewNodesRowsImage>::createObject();
+    pImage->init(2000, 1500);
+    WzGeMatrix3d m;
+    m(3, 0) = 2e-4; // the far side about 1.4 times nearer the eye
+    std::uint64_t pixels = 0;
+    for (auto _ : state)
+    {
+        WzGePoint3d origin;
+        WzGeVector3d u(1, 0, 0), v(0, 1, 0);
+        std::vector<WzGePoint2d> boundary;
+        const WzGiRasterImagePtr p = makePerspectiveRasterImage(pImage.get(), origin, u, v, boundary, m, false);
+        benchmark::DoNotOptimize(p->scanLinesPointer());
+        pixels = std::uint64_t(p->pixelWidth()) * p->pixelHeight();
+    }
+    state.counters["pixels"] = double(pixels);
+}
+BENCHMARK(BM_PerspectiveImage2000x1500)->Unit(benchmark::kMillisecond);
 }  // namespace
