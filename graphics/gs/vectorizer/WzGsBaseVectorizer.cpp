@@ -1267,6 +1267,13 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
             }
         }
     }
+    // Under a live section a sectionable drawable is replaced by what the
+    // section cuts from it.
+    if (m_pLiveSection && !m_drawingSectionLists && effectiveTraits().m_flags & WzGiSubEntityTraitsData::kSectionable)
+    {
+        bool drawn = true;
+        if (drawSectionGeometry(pDrawable, drawn)) return drawn;
+    }
     const std::uint32_t savedRecording = m_flags & kOptRecordTransforms;
     // What the drawable pushes and leaves is popped after it, so that it
     // does not move or cut the drawables that follow.
@@ -1430,6 +1437,18 @@ void WzGsBaseVectorizer::setSelectionMarker(std::int64_t marker)
 {
     if (marker == selectionMarker()) return;
     WzGiBaseVectorizerImpl::setSelectionMarker(marker);
+    // A section's foreground: faces (markers 5, 9, ...) and edges (6, 10,
+    // ...) take their own transparencies.
+    if (!(m_flags & kOptSectionTransparency)) return;
+    int which = -1;
+    if (marker >= 5 && (marker - 5) % 4 == 0)
+        which = 0;
+    else if (marker >= 6 && (marker - 6) % 4 == 0)
+        which = 1;
+    if (which < 0 || effectiveTraits().m_transparency == m_sectionTransparencies[which]) return;
+    setTransparency(m_sectionTransparencies[which]);
+    effectiveTraits();
+    onTraitsApplied();
 }
 
 void WzGsBaseVectorizer::pushModelTransform(const WzGeMatrix3d& xfm)

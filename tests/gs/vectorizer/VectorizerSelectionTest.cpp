@@ -179,7 +179,7 @@ TEST_F(VectorizerSelectionTest, SelectingByPointsTellsTheReactorAndGivesTheVecto
         const WzGsDCPoint pick[1] = {{std::int32_t(std::floor(r.at.x - 0.5)), std::int32_t(std::floor(r.at.y - 0.5))}};
         view->select(pick, 1, &reactor, 1);
         ASSERT_EQ(reactor.told.size(), r.told);
-        if (r.told) EXPECT_EQ(reactor.told[0], a.get());
+        if (r.told) { EXPECT_EQ(reactor.told[0], a.get()); }
         EXPECT_FALSE(view->flags() & kGsViewSelecting);
         EXPECT_EQ(view->vectorizerId(), 0);
         EXPECT_EQ(view->selectionSink(), nullptr);
