@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "gi/WzGiPathNode.h"
 #include "gi/WzGiSubEntityTraits.h"
@@ -84,6 +88,23 @@ struct WzGiHLRemoverImpl::Worker
     WzArray<WzGePoint3d> hidden;
     Intervals hiddenIntervals;
     Intervals alongEdge;
+    std::uint64_t tested = 0;
+};
+
+// The work item the workers share: each takes the next record under the
+// lock, so every record is processed by exactly one of them.
+struct WzGiHLRemoverImpl::Proc
+{
+    std::mutex lock;
+    std::deque<HlrPolylineRecord>::iterator next;
+    std::deque<HlrPolylineRecord>::iterator end;
+    std::uint64_t tested = 0;
+    std::exception_ptr failure;
+    HlrPolylineRecord* take()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return next == end ? nullptr : &*next++;
+    }
 };
 
 // Walks the records of a remover it holds.
@@ -472,7 +493,7 @@ void WzGiHLRemoverImpl::processRecord(HlrPolylineRecord& record, Worker& worker)
         else
             std::sort(worker.candidates.begin(), worker.candidates.end(),
                       [](const Triangle* l, const Triangle* r) { return l->box.maxPoint().z > r->box.maxPoint().z; });
-        m_candidatesTested += worker.candidates.size();
+        worker.tested += worker.candidates.size();
         processSegment(p, p1, worker);
     }
     record.visiblePoints.append(worker.visible);
@@ -501,11 +522,47 @@ void WzGiHLRemoverImpl::process()
 {
     updateTolerances();
     m_candidatesTested = 0;
-    if (!m_records.empty() && m_threadCount <= 1)
+    const std::size_t workers = std::min<std::size_t>(m_records.size(), m_threadCount ? m_threadCount : 1);
+    if (workers != 0)
     {
-        Worker worker(m_bInvertZ);
-        for (HlrPolylineRecord& record : m_records)
-            if (!record.points.isEmpty()) processRecord(record, worker);
+        Proc proc;
+        proc.next = m_records.begin();
+        proc.end = m_records.end();
+        const auto run = [this, &proc]
+        {
+            try
+            {
+                Worker worker(m_bInvertZ);
+                while (HlrPolylineRecord* pRecord = proc.take())
+                    if (!pRecord->points.isEmpty()) processRecord(*pRecord, worker);
+                std::lock_guard<std::mutex> guard(proc.lock);
+                proc.tested += worker.tested;
+            }
+            catch (...)
+            {
+                std::lock_guard<std::mutex> guard(proc.lock);
+                if (!proc.failure) proc.failure = std::current_exception();
+                proc.next = proc.end;
+            }
+        };
+        if (workers < 2)
+            run();
+        else
+        {
+            // No thread-pool service exists; the workers run on threads of
+            // their own, posted until the drawing is cancelled.
+            WzGiConveyorContext* pContext = WzGiGeometrySimplifier::drawContext();
+            std::vector<std::thread> threads;
+            threads.reserve(workers);
+            for (std::size_t i = 0; i < workers; ++i)
+            {
+                if (pContext && pContext->regenAbort()) break;
+                threads.emplace_back(run);
+            }
+            for (std::thread& t : threads) t.join();
+        }
+        m_candidatesTested = proc.tested;
+        if (proc.failure) std::rethrow_exception(proc.failure);
     }
     WzGiConveyorGeometry& destination = destinationGeometry();
     if (&destination != &WzGiEmptyGeometry::kVoid())

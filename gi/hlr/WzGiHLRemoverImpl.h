@@ -59,6 +59,10 @@ public:
     void setDrawContext(WzGiConveyorContext* pContext) override;
     void process() override;
     void enable(bool on) override;
+    // The workers process() may use: the thread-pool service's count, 1
+    // without one (this program), set by whoever drives a pool.
+    void setThreadCount(std::uint32_t count) noexcept { m_threadCount = count; }
+    std::uint32_t threadCount() const noexcept { return m_threadCount; }
     bool isEnabled() const override { return m_bEnabled; }
     void setInvertZ(bool invert) override { m_bInvertZ = invert; }
     bool invertZ() const override { return m_bInvertZ; }
@@ -95,6 +99,7 @@ public:
 
 private:
     struct Worker;
+    struct Proc;
     const HlrTraitsKey* findTraitsKey();
     void updateTolerances();
     void processRecord(HlrPolylineRecord& record, Worker& worker);

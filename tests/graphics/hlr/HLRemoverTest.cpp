@@ -341,3 +341,49 @@ TEST_F(HLRemoverTest, VisiblePiecesAgreeWithBruteForce)
         EXPECT_GT(hiddenSamples, 500);
     }
 }
+
+TEST_F(HLRemoverTest, SeveralWorkersGiveWhatOneGives)
+{
+    // The same seeded scene recorded anew for each count: every record is
+    // cut by exactly one worker, so pieces and candidate counts agree.
+    const auto scene = [this](unsigned seed, int segmentCount)
+    {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> xy(0.0, 10.0), z(-5.0, 5.0), off(-2.0, 2.0);
+        for (int i = 0; i < 60; ++i)
+        {
+            const WzGePoint3d c(xy(rng), xy(rng), z(rng));
+            face(c, c + WzGeVector3d(off(rng), off(rng), off(rng)), c + WzGeVector3d(off(rng), off(rng), off(rng)));
+        }
+        for (int i = 0; i < segmentCount; ++i)
+            line(WzGePoint3d(xy(rng), xy(rng), z(rng)), WzGePoint3d(xy(rng), xy(rng), z(rng)));
+    };
+    for (const int segmentCount : {300, 2})
+    {
+        SCOPED_TRACE(segmentCount);
+        m_pNode->setThreadCount(1);
+        m_pNode->clearResults();
+        scene(1620u, segmentCount);
+        const auto single = visiblePieces();
+        const std::uint64_t singleTested = m_pNode->candidatesTested();
+        ASSERT_EQ(single.size(), std::size_t(segmentCount));
+        for (const std::uint32_t threads : {2u, 4u, 7u})
+        {
+            m_pNode->setThreadCount(threads);
+            m_pNode->clearResults();
+            scene(1620u, segmentCount);
+            const auto several = visiblePieces();
+            ASSERT_EQ(several.size(), single.size()) << threads;
+            for (std::size_t r = 0; r < single.size(); ++r)
+            {
+                ASSERT_EQ(several[r].size(), single[r].size()) << threads << " record " << r;
+                for (std::size_t i = 0; i < single[r].size(); ++i)
+                    EXPECT_TRUE(several[r][i].x == single[r][i].x && several[r][i].y == single[r][i].y &&
+                                several[r][i].z == single[r][i].z)
+                        << threads << " record " << r;
+            }
+            EXPECT_EQ(m_pNode->candidatesTested(), singleTested) << threads;
+        }
+    }
+    EXPECT_GT(m_pNode->candidatesTested(), 0u);
+}
