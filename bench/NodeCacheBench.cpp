@@ -18,6 +18,7 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsSelection.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/module/WzGsModuleObject.h"
 #include "graphics/gs/view/WzGsViewBase.h"
@@ -174,6 +175,52 @@ void BM_NodeForDrawableHits(benchmark::State& state)
     state.SetItemsProcessed(std::int64_t(calls));
 }
 BENCHMARK(BM_NodeForDrawableHits)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Counts what a query reports, doing nothing else.
+class BenchCountingVisitor : public WzSiVisitor
+{
+public:
+    void visit(WzSiEntity*, bool) override { ++count; }
+    std::uint64_t count = 0;
+};
+
+// A pick (one pixel) and a window (a tenth of the view each way) over the
+// container: the selection visitor runs each entity node the index reports,
+// and only those (visits against the index's own candidates).
+void BM_SelectVisitorQuery(benchmark::State& state)
+{
+    NodeCacheScene scene(static_cast<std::size_t>(state.range(0)));
+    WzGsContainerNode* pContainer = scene.container();
+    // The grid (2000 by 200 units) on 1000 by 100 pixels.
+    scene.view->setView(WzGePoint3d(1000, 100, 10), WzGePoint3d(1000, 100, 0), WzGeVector3d(0, 1, 0), 2000, 200, 0);
+    scene.view->setViewport(WzGsDCRect{{0, 100}, {1000, 0}});
+    scene.update(pContainer);
+    WzGsContainerNode::VpData* pRecord = pContainer->getVpData(0, false);
+    WzGeExtents3d ext;
+    if (!pRecord || !pRecord->spatialIndex || !pRecord->spatialIndex->extents(ext))
+    {
+        state.SkipWithError("no index");
+        return;
+    }
+    const bool window = state.range(1) != 0;
+    const std::int32_t rect[4] = {window ? 450 : 500, window ? 45 : 50, window ? 550 : 501, window ? 55 : 51};
+    BenchCacheVectorizer vect;
+    vect.pView = scene.view.get();
+    WzGsContainerNode::QueryShapeStorage storage;
+    BenchCountingVisitor candidates;
+    pRecord->spatialIndex->query(*WzGsContainerNode::buildQueryShape(*scene.view, ext, rect, storage), candidates);
+    std::uint64_t visits = 0;
+    for (auto _ : state)
+    {
+        WzSiSelectVisitor visitor(vect);
+        visitor.query(*scene.view, ext, rect, *pRecord->spatialIndex);
+        visits = visitor.visits();
+    }
+    state.counters["candidates"] = double(candidates.count);
+    state.counters["visits"] = double(visits);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SelectVisitorQuery)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMicrosecond);
 
 struct BenchBox final : WzSiEntity
 {

@@ -24,9 +24,15 @@
 #include "gi/linetype/symbol/WzGiDgLinetypeTraits.h"
 #include "gi/linetype/symbol/WzGiDgLinetyperImpl.h"
 #include "gi/perspective/WzGiPerspectivePreprocessor.h"
+#include "gi/conveyor/WzGiModelSection.h"
+#include "gi/conveyor/WzGiPlaneProjector.h"
+#include "gi/conveyor/WzGiXYProjector.h"
 #include "gi/plotgen/WzGiPlotGenerator.h"
 #include "gi/plotgen/WzPsLinetypes.h"
 #include "gi/recorder/WzGiGeometryRecorderPlayer.h"
+#include "gi/select/WzGiRectIntersDetector.h"
+#include "gi/select/WzGiSelectProc.h"
+#include "gi/select/WzGiSelector.h"
 #include "gi/texture/WzGiDefaultMaterialTextureDataImpl.h"
 #include "gi/texture/WzGiMapperItem.h"
 #include "gi/texture/WzGiMaterialRenderItem.h"
@@ -173,7 +179,13 @@ WZ_GI_MODULE_MEMBERS(WzGiOrthoPrismIntersector, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiSpatialFilter, WzRxObject)
 WZ_GI_MODULE_MEMBERS(WzGiHLRemover, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiPerspectivePreprocessor, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiXYProjector, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiModelSection, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiPlaneProjector, WzGiConveyorNode)
 WZ_GI_MODULE_MEMBERS(WzGiSectionGeometryClipConnector, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiSelector, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiRectIntersDetector, WzGiConveyorNode)
+WZ_GI_MODULE_MEMBERS(WzGiSelectProc, WzGiConveyorNode)
 // The metafile classes are built by the library above the database, which
 // reaches their rows through these.
 namespace

@@ -11,6 +11,7 @@
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "gi/conveyor/WzGiConveyorContext.h"
+#include "gi/raster/WzGiPerspectiveRasterImage.h"
 #include "runtime/errors/WzError.h"
 
 namespace
@@ -721,13 +722,37 @@ void WzGiXformImpl::rasterProc(const WzGePoint3d& origin, const WzGeVector3d& u,
                                std::uint32_t numBoundaryPoints, bool transparency, double brightness,
                                double contrast, double fade)
 {
+    if (m_bPerspective && pImage)
+    {
+        WzGePoint3d o = origin;
+        WzGeVector3d tu = u, tv = v;
+        std::vector<WzGePoint2d> boundary(pBoundary, pBoundary + (pBoundary ? numBoundaryPoints : 0u));
+        WzGiPerspectiveImagePlacement placement = WzGiPerspectiveImagePlacement::kEdgeOn;
+        const WzGiRasterImagePtr pPlaced =
+            makePerspectiveRasterImage(pImage, o, tu, tv, boundary, m_xfm, false, &placement);
+        if (placement == WzGiPerspectiveImagePlacement::kEdgeOn)
+        {
+            // Seen edge-on there is nothing to show, and the resampled
+            // picture would have no bound.
+            ++m_droppedImages;
+            return;
+        }
+        if (placement == WzGiPerspectiveImagePlacement::kUnchanged)
+        {
+            destinationGeometry().rasterProc(o, tu, tv, pImage, pBoundary, numBoundaryPoints, transparency,
+                                             brightness, contrast, fade);
+            return;
+        }
+        destinationGeometry().rasterProc(o, tu, tv, pPlaced.get(), boundary.data(),
+                                         static_cast<std::uint32_t>(boundary.size()), transparency, brightness,
+                                         contrast, fade);
+        return;
+    }
     const WzGePoint3d o = transformPoint(origin);
     WzGeVector3d tu = m_xfm.multiplyVector(u);
     WzGeVector3d tv = m_xfm.multiplyVector(v);
     if (m_bPerspective)
     {
-        // Without the perspective image placement the image keeps the frame
-        // of its transformed corners.
         tu = transformPoint(origin + u) - o;
         tv = transformPoint(origin + v) - o;
     }

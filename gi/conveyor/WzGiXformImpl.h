@@ -47,6 +47,8 @@ public:
     bool isPerspective() const noexcept { return m_bPerspective; }
     bool isAxisAligned() const noexcept { return m_bAxisAligned; }
     double uniformScale() const noexcept { return m_scale; }
+    // Raster images not sent because a perspective matrix shows them edge-on.
+    std::uint64_t droppedImages() const noexcept { return m_droppedImages; }
     WzGiXformOptimizer* optimizer() const noexcept { return m_pOptimizer.get(); }
 
     // Identity: the destination; translation: the translation node.
@@ -105,6 +107,7 @@ private:
     double m_scale = 1.0;
     bool m_bMirrored = false;
     bool m_bPerspective = false;
+    std::uint64_t m_droppedImages = 0;
     bool m_bAxisAligned = true;
     bool m_bFlattenToXY = false;
     // The linear part and last row of the transform classified last, kept

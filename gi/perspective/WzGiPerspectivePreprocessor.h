@@ -1,7 +1,8 @@
 #pragma once
-// The perspective preprocessor's interface, and a pass-through form of it
-// that hands every primitive on unchanged, so that views can build their
-// chains before perspective preparation is built.
+// The perspective preprocessor's interface: the node that, ahead of a
+// perspective transform, reduces what a projective matrix cannot carry
+// (curves, text, wide or arc-bearing polylines) to polylines and faces, and
+// marks raster images for projective resampling.
 
 #include "gi/conveyor/WzGiConveyorNode.h"
 
@@ -21,21 +22,5 @@ class WzGiPerspectivePreprocessor : public WzGiConveyorNode
 };
 
 using WzGiPerspectivePreprocessorPtr = WzSmartPtr<WzGiPerspectivePreprocessor>;
-
-// Every source feeds the destination straight, enabled or not.
-class WzGiPerspectivePreprocessorPassThrough
-    : public WzGiConveyorNodeImpl<WzGiPerspectivePreprocessorPassThrough, WzGiPerspectivePreprocessor>
-{
-public:
-    WzGiConveyorGeometry& conveyorTarget() { return destinationGeometry(); }
-
-    void setDeviationSource(const WzGiDeviation*) override {}
-    void setDeviationValues(const WzArray<double>&) override {}
-    void enable(bool on) override { m_bEnabled = on; }
-    bool isEnabled() const override { return m_bEnabled; }
-
-private:
-    bool m_bEnabled = true;
-};
 
 WzRxObjectPtr wzGiCreatePerspectivePreprocessor();

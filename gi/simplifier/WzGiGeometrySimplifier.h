@@ -59,6 +59,9 @@ public:
     WzGiConveyorContext* drawContext() const noexcept { return m_pContext; }
     WzGiSubEntityTraits* traits() const noexcept { return m_pTraits; }
     std::int32_t renderMode() const noexcept { return m_renderMode; }
+    // A node that draws in a mode of its own (selection) sets it after
+    // setDrawContext.
+    void setRenderMode(std::int32_t mode) noexcept { m_renderMode = mode; }
     std::uint32_t flags() const noexcept { return m_flags; }
     void setFlags(std::uint32_t flags) noexcept { m_flags = flags; }
     std::int64_t selectionMarker() const noexcept { return m_selectionMarker; }

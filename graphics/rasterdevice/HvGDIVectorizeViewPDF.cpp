@@ -198,9 +198,12 @@ void HvGDIVectorizeViewPDF::recordTrueTypeState()
 
 HvGDIVectorizeViewPDF::HvGDIVectorizeViewPDF()
     : m_pMetafiler(wzGiCreateByClass<WzGiMetafiler>()), m_pDepthClipper(wzGiCreateByClass<WzGiOrthoClipper>()),
+      m_pPerspective(wzGiCreateByClass<WzGiPerspectivePreprocessor>()),
       m_pEyeToDevice(wzGiCreateByClass<WzGiXform>())
 {
-    m_pEyeToDevice->input().addSource(m_pDepthClipper->output());
+    m_pPerspective->enable(false);
+    m_pPerspective->input().addSource(m_pDepthClipper->output());
+    m_pEyeToDevice->input().addSource(m_pPerspective->output());
     // The metafiler takes what the device geometry would: curves it keeps as
     // lines are reduced as finely as the device reduces them when drawn
     // directly, so a replay draws the same pixels.
@@ -212,7 +215,9 @@ HvGDIVectorizeViewPDF::~HvGDIVectorizeViewPDF()
 {
     if (m_depthClipped)
         m_pDepthClipper->input().removeSource(output());
-    m_pEyeToDevice->input().removeSource(m_pDepthClipper->output());
+    m_pEyeToDevice->input().removeSource(m_pPerspective->output());
+    m_pPerspective->input().removeSource(m_pDepthClipper->output());
+    m_pPerspective->setDrawContext(nullptr);
     if (m_pMetafiler)
     {
         m_pMetafiler->setDrawContext(nullptr);
@@ -368,6 +373,9 @@ void HvGDIVectorizeViewPDF::beginDepthClip(HvGiGDIGeometryPDF& geometry)
         return;
     m_pDepthClipper->setDrawContext(this);
     m_pDepthClipper->setBoundary(0, nullptr, backOn, backClip(), frontOn, front);
+    m_pPerspective->setDrawContext(this);
+    m_pPerspective->setDeviationSource(&eyeDeviation());
+    m_pPerspective->enable(isPerspective());
     m_pEyeToDevice->setDrawContext(this);
     m_pEyeToDevice->setTransform(worldToDeviceMatrix(0) * eyeToWorld());
     // The clipped geometry goes where the chain ended: the plot generator

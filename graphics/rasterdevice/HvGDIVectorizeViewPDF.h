@@ -17,6 +17,7 @@
 #include "gi/WzGiVisualStyle.h"
 #include "gi/clip/WzGiOrthoClipper.h"
 #include "gi/conveyor/WzGiXform.h"
+#include "gi/perspective/WzGiPerspectivePreprocessor.h"
 #include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
 #include "graphics/vectorizer/metafile/WzGiMetafiler.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
@@ -121,8 +122,10 @@ private:
     // Views clipped in depth (front or back clip, and every perspective view
     // in front of 0.9 of its focal distance) draw through these: the
     // vectorizer's output in eye coordinates, clipped, then mapped to the
-    // device.
+    // device. In perspective the preprocessor between them reduces curves,
+    // text and wide polylines to points the projection carries exactly.
     WzGiOrthoClipperPtr m_pDepthClipper;
+    WzGiPerspectivePreprocessorPtr m_pPerspective;
     WzGiXformPtr m_pEyeToDevice;
     bool m_depthClipped = false;
     bool m_currentTrueType = false;

@@ -13,6 +13,7 @@
 
 #include "gi/WzGiContext.h"
 #include "gi/WzGiDrawable.h"
+#include "gi/WzGiDrawableDesc.h"
 #include "gi/WzGiFill.h"
 #include "gi/WzGiPathNode.h"
 #include "gi/WzGiSubEntityTraits.h"
@@ -34,22 +35,6 @@ bool wzGiSameMapper(const WzGiMapper* a, const WzGiMapper* b);
 // count, no hole before a face.
 bool wzGiValidShell(std::uint32_t numVertices, const WzGePoint3d* pVertices, std::uint32_t faceListSize,
                     const std::int32_t* pFaceList);
-
-// One drawable being drawn; lives on the stack of draw.
-class WzGiDrawableDesc : public WzGiPathNode
-{
-public:
-    const WzGiPathNode* parent() const override { return m_pParent; }
-    WzDbObjectId persistentDrawableId() const override { return m_id; }
-    const WzGiDrawable* transientDrawable() const override { return m_id.isNull() ? m_pDrawable : nullptr; }
-    std::int64_t selectionMarker() const override { return m_marker; }
-
-    WzGiDrawableDesc* m_pParent = nullptr;
-    WzDbObjectId m_id;
-    WzGiDrawable* m_pDrawable = nullptr;
-    std::uint32_t m_flags = 0;
-    std::int64_t m_marker = 0;
-};
 
 // Saves the vectorizer's traits while the contents of a compound drawable
 // draw and points the by-block traits at a copy of the compound's traits;

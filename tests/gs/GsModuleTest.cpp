@@ -298,8 +298,8 @@ TEST(GsModuleLifetimeTest, AStartUpThatFailsLeavesNothingRegistered)
 
 // The node, culling volume and cache filer classes that exist here by name
 // only, and the two node classes registered with their own classes: each is
-// under its parent, in the registration order, none can be created, and a
-// node class answers for its nodes.
+// under its parent, in the registration order, none but the two culling
+// volumes can be created, and a node class answers for its nodes.
 TEST(GsModuleLifetimeTest, NodeCullingAndFilerClassesAreRegisteredUnderTheirParents)
 {
     static WzStaticRxObject<RxSystemServicesImpl> services5;
@@ -347,8 +347,10 @@ TEST(GsModuleLifetimeTest, NodeCullingAndFilerClassesAreRegisteredUnderTheirPare
             EXPECT_TRUE(pClass->parentClass()->className() == WzString(row.parent));
             const WzRxClass* pParent = lookUp(row.parent);
             EXPECT_EQ(pClass->parentClass(), pParent ? pParent : WzRxObject::desc());
-            EXPECT_EQ(pClass->constructorFunction(), nullptr);
-            EXPECT_EQ(rxCreateObjectOf(pClass).get(), nullptr);
+            const bool volume = WzString(row.name) == WzString(u"WzGsOrthoCullingVolume") ||
+                                WzString(row.name) == WzString(u"WzGsFrustumCullingVolume");
+            EXPECT_EQ(pClass->constructorFunction() != nullptr, volume);
+            EXPECT_EQ(rxCreateObjectOf(pClass).get() != nullptr, volume);
             const long at = position(row.name);
             EXPECT_GT(at, previous);
             previous = at;

@@ -99,22 +99,20 @@ TEST_F(ViewSettingsTest, CullingVolumeOnlyWhereTheDeviceKeepsThem)
     EXPECT_NE(view->flags() & kGsViewCullingVolumeCurrent, 0u);
     EXPECT_TRUE(view->cullingVolumeIntersects(WzGeExtents3d(WzGePoint3d(0, 0, 0), WzGePoint3d(1, 1, 1))));
     EXPECT_EQ(view->cullingVolumeClassify(WzGeExtents3d()), 2);
-    // The volume classes are registered by name but make nothing yet: a
-    // device asking for volumes gets "Not initialized yet", for a parallel
-    // and for a perspective view alike, and the view keeps no volume.
-    const WzRxDictionaryPtr classes = rxClassDictionary();
-    ASSERT_TRUE(classes);
-    for (const char16_t* name : {u"WzGsOrthoCullingVolume", u"WzGsFrustumCullingVolume"})
-        EXPECT_NE(dynamic_cast<WzRxClass*>(classes->getAt(WzString(name)).get()), nullptr);
+    // A device asking for volumes gets a parallel one for a parallel view
+    // and a frustum for a perspective one.
     device->setFlags(device->flags() | kGsDeviceCullingVolumes);
-    EXPECT_EQ(wztest::thrownCode([&] { view->updateCullingVolume(); }), eNotInitializedYet);
-    EXPECT_FALSE(view->hasCullingVolume());
-    EXPECT_EQ(wztest::thrownCode([&] {
-                  view->setView(WzGePoint3d(3, -4, 12), WzGePoint3d(1, 2, 0), WzGeVector3d(0, 0, 1), 40, 30, 1);
-              }),
-              eNotInitializedYet);
+    view->updateCullingVolume();
+    ASSERT_TRUE(view->hasCullingVolume());
+    EXPECT_EQ(view->cullingVolumeRef()->kind(), WzGsCullingVolume::kOrtho);
+    view->setView(WzGePoint3d(3, -4, 12), WzGePoint3d(1, 2, 0), WzGeVector3d(0, 0, 1), 40, 30, 1);
     EXPECT_TRUE(view->isPerspective());
-    EXPECT_FALSE(view->hasCullingVolume());
+    ASSERT_TRUE(view->hasCullingVolume());
+    EXPECT_EQ(view->cullingVolumeRef()->kind(), WzGsCullingVolume::kFrustum);
+    // The target is seen; a box far to its side at its depth is not.
+    EXPECT_TRUE(view->cullingVolumeIntersects(WzGeExtents3d(WzGePoint3d(0.5, 1.5, -0.5), WzGePoint3d(1.5, 2.5, 0.5))));
+    EXPECT_FALSE(
+        view->cullingVolumeIntersects(WzGeExtents3d(WzGePoint3d(6000, 2001, -1), WzGePoint3d(6002, 2003, 1))));
     device->setFlags(device->flags() & ~kGsDeviceCullingVolumes);
 }
 

@@ -1,15 +1,21 @@
 #pragma once
 // What a selection hands the vectorizer of a view: the sink that takes the
 // geometry of the selectable parts of what is drawn and hears of selection
-// markers and of finished drawables; and the graphics system's selection by
-// points, run with the view's vectorizer.
+// markers and of finished drawables; the visitor that preselects a
+// container's entity nodes through its spatial index; and the graphics
+// system's selection by points, run with the view's vectorizer.
 
 #include <cstdint>
 
+#include "geometry/spatialindex/WzSiShape.h"
+
+class WzGeExtents3d;
 class WzGePoint2d;
 class WzGiConveyorInput;
 class WzGsCacheVectorizer;
+class WzGsViewImpl;
 class WzRxObject;
+class WzSiSpatialIndex;
 
 class WzGsSelectionConveyor
 {
@@ -23,9 +29,29 @@ public:
     virtual void drawableFinished() = 0;
 };
 
+// Runs the selection of each entity node the query shape meets; the shape
+// is the part of the view through the screen rectangle that covers the
+// index's extents.
+class WzSiSelectVisitor : public WzSiRecursiveVisitor
+{
+public:
+    explicit WzSiSelectVisitor(WzGsCacheVectorizer& vectorizer) : m_vect(vectorizer) {}
+    void query(const WzGsViewImpl& view, const WzGeExtents3d& indexExtents, const std::int32_t screenRect[4],
+               WzSiSpatialIndex& index);
+    void visit(WzSiEntity* pEntity, bool completelyInside) override;
+    // Entity nodes visited over the queries of this visitor.
+    std::uint64_t visits() const noexcept { return m_visits; }
+
+private:
+    WzGsCacheVectorizer& m_vect;
+    std::uint64_t m_visits = 0;
+};
+
 // Selects what lies under the points (screen coordinates, count of them)
-// and tells the reactor. The pass ends in the select procedure node, made
-// through its registered class: WzError 255 while "WzGiSelectProc" makes
-// nothing; the hit tests themselves are not built yet (WzError 3).
+// and tells the reactor (a WzGsSelectionReactor; any other object is told
+// nothing). One point picks the pixel at it. The pass ends in the select
+// procedure node, made through its registered class: WzError 255 while
+// "WzGiSelectProc" makes nothing. A parallel view whose screen cannot be
+// mapped back to its eye plane selects nothing: WzError eNotApplicable.
 void wzGsSelectThroughVectorizer(WzGsCacheVectorizer& vectorizer, const WzGePoint2d* pPoints, std::int32_t count,
                                  WzRxObject* pReactor, std::int32_t mode);

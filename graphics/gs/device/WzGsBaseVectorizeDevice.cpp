@@ -629,6 +629,13 @@ WzRxObjectPtr WzGsBaseVectorizeDevice::sectionMap()
     return m_sectionGeometryMap;
 }
 
+WzRxObjectPtr WzGsBaseVectorizeDevice::sectionGeometryManager()
+{
+    WzMutexGuard guard(m_invalidationLock);
+    if (!m_sectionGeometryManager && m_userContext) m_sectionGeometryManager = m_userContext->sectionGeometryManager();
+    return m_sectionGeometryManager;
+}
+
 void WzGsBaseVectorizeDevice::releaseSectionMap()
 {
     WzMutexGuard guard(m_sectionMapLock);

@@ -145,6 +145,8 @@ class WzGsBaseVectorizeDevice : public WzGsDevice
     WzGsViewImpl* firstViewWithClientFlag2() const;
     // The section map shared by the views of a multi-view geometry pass.
     WzRxObjectPtr sectionMap();
+    // The drawing context's section geometry manager (null without one).
+    WzRxObjectPtr sectionGeometryManager();
     void releaseSectionMap();
 
     // Overlays and invalid rectangles.

@@ -14,6 +14,7 @@
 #include "gi/WzGiExtentsBox.h"
 #include "gi/WzGiVisualStyle.h"
 #include "gi/conveyor/WzGiCreateByClass.h"
+#include "gi/select/WzGiSelectProc.h"
 #include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
 #include "gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
@@ -29,6 +30,7 @@
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/properties/WzGsProperties.h"
 #include "graphics/gs/view/WzGsViewBase.h"
+#include "graphics/vectorizer/WzGiLocalDrawableDesc.h"
 #include "runtime/objects/WzRxClass.h"
 #include "runtime/objects/WzRxDictionary.h"
 #include "runtime/values/WzVariant.h"
@@ -700,6 +702,42 @@ void WzGsBaseVectorizer::displayDrawables(bool withUpdate)
     m_timeLimitExceeded = false;
 }
 
+void WzGsBaseVectorizer::selectDrawables(const std::int32_t screenRect[4])
+{
+    if (!m_pView) return;
+    refreshModelStamps(m_pView->drawablesForPass());
+    forEachPassEntry(
+        [&](DrawableHolder& h) {
+            WzGsNode* pNode = entryNode(h);
+            auto* pContainer = dynamic_cast<WzGsContainerNode*>(pNode);
+            DrawableScope scope(*this, h.model.get(), false);
+            const WzGiDrawablePtr pDrawable = m_pView->drawableOf(h);
+            WzGsContainerNode::VpData* pRecord =
+                pContainer ? pContainer->getVpData(pContainer->viewportIndexFor(m_pView, false), true) : nullptr;
+            WzGeExtents3d indexExtents;
+            if (!pRecord || !pRecord->spatialIndex || !pRecord->spatialIndex->extents(indexExtents) ||
+                !indexExtents.isValidExtents())
+            {
+                // Nothing indexed: the drawable is drawn whole.
+                if (pDrawable) draw(pDrawable.get());
+                return;
+            }
+            WzGsBaseModel* const pSavedModel = m_pCurrentModel;
+            m_pCurrentModel = dynamic_cast<WzGsBaseModel*>(pNode->model());
+            struct ModelRestore
+            {
+                WzGsBaseVectorizer& v;
+                WzGsBaseModel* pModel;
+                ~ModelRestore() { v.m_pCurrentModel = pModel; }
+            } restoreModel{*this, pSavedModel};
+            // The container stands on the descriptor stack for its entities.
+            WzGiLocalDrawableDesc desc(m_pTop, h.drawableId, h.drawableId.isNull() ? pDrawable.get() : nullptr, 2);
+            WzSiSelectVisitor visitor(*this);
+            visitor.query(*m_pView, indexExtents, screenRect, *pRecord->spatialIndex);
+        },
+        true);
+}
+
 void WzGsBaseVectorizer::vectorizeView()
 {
     if (m_pView && m_pView->sceneDepthRange(nullptr, nullptr))
@@ -1042,7 +1080,8 @@ bool WzGsBaseVectorizer::regenAbort() const
     if (m_flags & kOptNoAbort) return false;
     // A selection stops drawing a drawable once it is found (descriptor
     // flag 1), and everything once it is done.
-    if (m_pSelectionSink) return (m_pTop && (m_pTop->m_flags & 0x1)) || (m_flags & kOptSelectionDone);
+    if (m_pSelectionSink)
+        return (m_pTop && (m_pTop->m_selectionState & WzGiSelectProc::kSkip)) || (m_flags & kOptSelectionDone);
     return WzGiBaseVectorizerImpl::regenAbort();
 }
 
@@ -1073,9 +1112,9 @@ void WzGsBaseVectorizer::checkSelectionDone()
 {
     if (!m_pSelectionSink) return;
     m_pSelectionSink->drawableFinished();
-    if (m_pTop && (m_pTop->m_flags & 0x20))
+    if (m_pTop && (m_pTop->m_selectionState & WzGiSelectProc::kStop))
     {
-        m_pTop->m_flags &= ~0x20u;
+        m_pTop->m_selectionState &= ~std::uint32_t(WzGiSelectProc::kStop);
         m_flags |= kOptSelectionDone;
     }
 }
@@ -1227,6 +1266,13 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
                 return true;
             }
         }
+    }
+    // Under a live section a sectionable drawable is replaced by what the
+    // section cuts from it.
+    if (m_pLiveSection && !m_drawingSectionLists && effectiveTraits().m_flags & WzGiSubEntityTraitsData::kSectionable)
+    {
+        bool drawn = true;
+        if (drawSectionGeometry(pDrawable, drawn)) return drawn;
     }
     const std::uint32_t savedRecording = m_flags & kOptRecordTransforms;
     // What the drawable pushes and leaves is popped after it, so that it
@@ -1391,6 +1437,18 @@ void WzGsBaseVectorizer::setSelectionMarker(std::int64_t marker)
 {
     if (marker == selectionMarker()) return;
     WzGiBaseVectorizerImpl::setSelectionMarker(marker);
+    // A section's foreground: faces (markers 5, 9, ...) and edges (6, 10,
+    // ...) take their own transparencies.
+    if (!(m_flags & kOptSectionTransparency)) return;
+    int which = -1;
+    if (marker >= 5 && (marker - 5) % 4 == 0)
+        which = 0;
+    else if (marker >= 6 && (marker - 6) % 4 == 0)
+        which = 1;
+    if (which < 0 || effectiveTraits().m_transparency == m_sectionTransparencies[which]) return;
+    setTransparency(m_sectionTransparencies[which]);
+    effectiveTraits();
+    onTraitsApplied();
 }
 
 void WzGsBaseVectorizer::pushModelTransform(const WzGeMatrix3d& xfm)

@@ -17,8 +17,11 @@
 #include "graphics/gs/cache/WzGsExtAccum.h"
 #include "graphics/gs/vectorizer/WzGiBaseVectorizerImpl.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/objects/WzArray.h"
 
+class WzDbEntity;
 class WzGiVisualStyle;
+struct WzGiSectionGeometry;
 class WzGsBaseModel;
 class WzGsContainerNode;
 class WzGsLayerNode;
@@ -182,12 +185,37 @@ public:
     void popClipBoundary() override;
     WzGsBaseModel* currentModel() const noexcept { return m_pCurrentModel; }
 
+    // --- live sections -------------------------------------------------------------------------------
+    // The section in force for the pass (null: none), with the device's
+    // section map when several views share the pass.
+    void setSectionGeometry(WzRxObject* pSection, bool multipleViewports) override;
+    WzGiDrawable* liveSection() const noexcept { return m_pLiveSection.get(); }
+    // True when the section handled the drawable (drawn as what it cuts, or
+    // to be left out); drawn is then the drawing result. False: the drawable
+    // draws normally.
+    bool drawSectionGeometry(WzGiDrawable* pDrawable, bool& drawn);
+    // The lists in their order (background, foreground, boundary, fill); the
+    // traits come back changed, and so does option bit 0x400000, on every
+    // exit.
+    bool drawSectionLists(const WzGiSectionGeometry& geometry);
+    // The logical and of the elements' results (true for none).
+    bool drawList(const WzArray<WzSmartPtr<WzDbEntity>>& list);
+    // A percentage as a transparency by alpha: 100 fully transparent, 0 opaque.
+    static std::uint32_t sectionTransparency(std::int32_t percentage) noexcept;
+
     // --- selection ----------------------------------------------------------------------------------
     // The sink of a running selection (null: none). The selection connects
     // the outputs to it; while it is set, what is drawn goes to it only
     // while selectable, and drawing ends a drawable once it is found.
     void setSelectionSink(WzGsSelectionConveyor* pSink) noexcept;
     WzGsSelectionConveyor* selectionSink() const noexcept { return m_pSelectionSink; }
+    // Connects (or disconnects) the vectorizer's outputs to the sink's input.
+    void connectSelectionSink(bool on);
+    // The selection pass over the view's drawables: a container's entity
+    // nodes are preselected by its spatial index through the screen
+    // rectangle (x min, y min, x max, y max), other drawables are drawn
+    // whole; it stops once the selection is done.
+    void selectDrawables(const std::int32_t screenRect[4]);
     // After each drawable: the sink hears that it is finished; a drawable
     // the selection marked found (descriptor flag 0x20) ends the selection.
     void checkSelectionDone();
@@ -274,11 +302,17 @@ private:
     // what is no engine error).
     void reportCurrentFailure(WzDbObjectId id);
     // Connects the outputs to the selection sink's input, or takes them off.
-    void connectSelectionSink(bool on);
     // The drawable's drawn box, taken to output coordinates, lies inside
     // what the measuring accumulator holds (the query keeps what the
     // drawable answered besides its box).
     bool drawsInsideMeasured(const WzGiDrawable* pDrawable, WzGiDrawnBoxQuery& query) const;
+
+    WzSmartPtr<WzGiDrawable> m_pLiveSection;
+    WzRxObjectPtr m_pSectionMap;
+    // The foreground's face and edge transparencies while it draws.
+    std::uint32_t m_sectionTransparencies[2] = {0x20000FFu, 0x20000FFu};
+    // What a section's own lists draw is not cut again.
+    bool m_drawingSectionLists = false;
 
     WzGsLayerNode* m_pCachedLayerNode = nullptr;
     WzDbObjectId m_cachedLayerId;

@@ -66,7 +66,12 @@ TEST_F(ClipNodeTest, RegisteredFormsCreateAndPassThrough)
     pPerspective->enable(true);
     pRemover->output().setDestination(m_sink);
     pPerspective->output().setDestination(m_sink);
-    // Enabled or not, the sources feed the destination straight.
+    // Enabled, both nodes take their sources themselves; disabled, the
+    // sources feed the destination straight.
+    EXPECT_NE(&a.destination(), &m_sink);
+    EXPECT_NE(&b.destination(), &m_sink);
+    pRemover->enable(false);
+    pPerspective->enable(false);
     EXPECT_EQ(&a.destination(), &m_sink);
     EXPECT_EQ(&b.destination(), &m_sink);
     EXPECT_TRUE(clipTestCreate<WzGiOrthoPrismIntersector>());

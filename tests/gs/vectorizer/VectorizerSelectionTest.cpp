@@ -2,9 +2,12 @@
 // selection sink only while it is selectable (whatever its visibility),
 // each drawable is reported finished, a drawable found ends the selection;
 // without a sink the same traits decide what reaches the device. A view's
-// selection by points reports that it cannot select yet and gives its
-// vectorizer back.
+// selection by points tells its reactor what lies under the pick and gives
+// its vectorizer back as it was.
 
+#include <cmath>
+
+#include "gi/gsinterface/WzGsSelectionReactor.h"
 #include "graphics/gs/cache/WzGsSelection.h"
 #include "gs/vectorizer/VectorizerFixture.h"
 #include "runtime/errors/WzError.h"
@@ -48,6 +51,19 @@ GsTestDrawablePtr selLine(double y, bool selectionGeom, std::uint8_t selectionFl
         pWd->geometry().polyline(2, p, nullptr, -1);
     });
 }
+
+// Tells which drawables were hit (the transient drawable of each path).
+class SelTellingReactor : public WzRxObject, public WzGsSelectionReactor
+{
+public:
+    std::uint32_t selected(const WzGiPathNode& path, const WzGiViewport*) override
+    {
+        if (path.transientDrawable()) told.push_back(path.transientDrawable());
+        return kContinue;
+    }
+    bool selectedDrawable(const WzGiDrawableDesc&) override { return true; }
+    std::vector<const WzGiDrawable*> told;
+};
 
 std::vector<double> selHeights(const std::vector<GsPrimitive>& prims)
 {
@@ -116,7 +132,7 @@ TEST_F(VectorizerSelectionTest, AFoundDrawableEndsTheSelection)
     const GsTestDrawablePtr found = makeTestDrawable([this](WzGiWorldDraw* pWd) {
         const WzGePoint3d p[2] = {{-10, 20, 0}, {10, 20, 0}};
         pWd->geometry().polyline(2, p, nullptr, -1);
-        view->drawableDescHead()->m_flags |= 0x20;
+        view->drawableDescHead()->m_selectionState |= 0x20;
     });
     const GsTestDrawablePtr c = selLine(30, false, 0);
     view->addDrawable(a.get(), nullptr);
@@ -132,7 +148,7 @@ TEST_F(VectorizerSelectionTest, AFoundDrawableEndsTheSelection)
     view->eraseAllDrawables();
     const GsTestDrawablePtr inner = selLine(60, false, 0);
     const GsTestDrawablePtr outer = makeTestDrawable([&](WzGiWorldDraw* pWd) {
-        view->drawableDescHead()->m_flags |= 0x1;
+        view->drawableDescHead()->m_selectionState |= 0x1;
         pWd->geometry().draw(inner.get());
     });
     view->addDrawable(outer.get(), nullptr);
@@ -143,25 +159,36 @@ TEST_F(VectorizerSelectionTest, AFoundDrawableEndsTheSelection)
     EXPECT_EQ(selHeights(second.recorder.primitives), (std::vector<double>{30}));
 }
 
-TEST_F(VectorizerSelectionTest, SelectingByPointsReportsItCannotYetAndGivesTheVectorizerBack)
+TEST_F(VectorizerSelectionTest, SelectingByPointsTellsTheReactorAndGivesTheVectorizerBack)
 {
     const GsTestDrawablePtr a = selLine(10, false, 0);
+    const GsTestDrawablePtr b = selLine(30, false, 0);
     view->addDrawable(a.get(), nullptr);
+    view->addDrawable(b.get(), nullptr);
+    // The pixel under the middle of the first line, and one between the lines.
+    const WzGePoint3d onA = view->worldToDeviceMatrix().multiplyPoint(WzGePoint3d(0.3, 10, 0));
+    const WzGePoint3d between = view->worldToDeviceMatrix().multiplyPoint(WzGePoint3d(0.3, 20, 0));
+    struct Row
+    {
+        WzGePoint3d at;
+        std::size_t told;
+    };
+    for (const Row& r : {Row{onA, 1}, Row{between, 0}})
+    {
+        WzStaticRxObject<SelTellingReactor> reactor;
+        const WzGsDCPoint pick[1] = {{std::int32_t(std::floor(r.at.x - 0.5)), std::int32_t(std::floor(r.at.y - 0.5))}};
+        view->select(pick, 1, &reactor, 1);
+        ASSERT_EQ(reactor.told.size(), r.told);
+        if (r.told) { EXPECT_EQ(reactor.told[0], a.get()); }
+        EXPECT_FALSE(view->flags() & kGsViewSelecting);
+        EXPECT_EQ(view->vectorizerId(), 0);
+        EXPECT_EQ(view->selectionSink(), nullptr);
+    }
+    // Without a reactor nothing is told and nothing fails; bad counts do.
     const WzGsDCPoint pick[1] = {{100, 100}};
-    try
-    {
-        view->select(pick, 1, nullptr, 0);
-        ADD_FAILURE() << "a selection that cannot select succeeded";
-    }
-    catch (const WzError& e)
-    {
-        EXPECT_EQ(e.code(), eNotInitializedYet);
-    }
-    EXPECT_FALSE(view->flags() & kGsViewSelecting);
-    EXPECT_EQ(view->vectorizerId(), 0);
-    EXPECT_EQ(view->selectionSink(), nullptr);
+    view->select(pick, 1, nullptr, 0);
     EXPECT_THROW(view->select(pick, -1, nullptr, 0), WzError);
     // The view still draws.
     view->screenPass();
-    EXPECT_EQ(selHeights(view->primitives()), (std::vector<double>{10}));
+    EXPECT_EQ(selHeights(view->primitives()), (std::vector<double>{10, 30}));
 }

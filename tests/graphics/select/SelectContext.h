@@ -1,0 +1,66 @@
+#pragma once
+// A conveyor context for the selection nodes: a stack of drawable
+// descriptors the test pushes and pops, and a view whose render mode the
+// test sets.
+
+#include <memory>
+#include <vector>
+
+#include "gi/WzGiDrawableDesc.h"
+#include "gi/gsinterface/WzGsSelectionReactor.h"
+#include "graphics/simplifier/SimplifierFixture.h"
+
+class SelectContext : public simplifier_test::FakeConveyorContext
+{
+public:
+    const WzGiDrawableDesc* currentDrawableDesc() const override { return pHead; }
+    const WzGiPathNode* currentGiPath() const override { return pHead; }
+    // A drawable of its own: a fresh descriptor nested in the current one.
+    WzGiDrawableDesc& push(std::uint32_t drawableFlags = 0, std::uint64_t id = 0)
+    {
+        descs.push_back(std::make_unique<WzGiDrawableDesc>());
+        WzGiDrawableDesc& d = *descs.back();
+        d.m_pParent = pHead;
+        d.m_flags = drawableFlags;
+        // Ids only compared here: stand-in stubs that are never opened.
+        static char stubs[64];
+        if (id) d.m_id = WzDbObjectId(reinterpret_cast<WzDbStub*>(&stubs[id % 64]));
+        pHead = &d;
+        return d;
+    }
+    void pop() { pHead = pHead ? pHead->m_pParent : nullptr; }
+    WzGiDrawableDesc* pHead = nullptr;
+    std::vector<std::unique_ptr<WzGiDrawableDesc>> descs;
+};
+
+// Tells, in order, which descriptors were selected (by path or by
+// descriptor) and answers what the test asks.
+class RecordingReactor : public WzGsSelectionReactor
+{
+public:
+    std::uint32_t selected(const WzGiPathNode& path, const WzGiViewport*) override
+    {
+        ++pathCalls;
+        if (path.persistentDrawableId().isNull() && !path.parent() && !path.selectionMarker() && probing)
+        {
+            probing = false;
+            return paths ? answer : kNotImplemented;
+        }
+        if (!paths) return kNotImplemented;
+        hits.push_back(&path);
+        ids.push_back(path.persistentDrawableId());
+        return answer;
+    }
+    bool selectedDrawable(const WzGiDrawableDesc& desc) override
+    {
+        hits.push_back(&desc);
+        return true;
+    }
+    bool paths = true;
+    bool probing = true;
+    std::uint32_t answer = kContinue;
+    int pathCalls = 0;
+    std::vector<const WzGiPathNode*> hits;
+    // Kept as told: saved paths live only while they are reported.
+    std::vector<WzDbObjectId> ids;
+};

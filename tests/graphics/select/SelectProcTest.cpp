@@ -1,0 +1,311 @@
+// The selection node: every mode's region tests on polylines, points,
+// infinite lines and faces, when drawables are told, and how a window's
+// verdict climbs to the drawables that contain the hit one.
+
+#include <gtest/gtest.h>
+
+#include "gi/select/WzGiSelectProcImpl.h"
+#include "runtime/errors/WzError.h"
+#include "graphics/conveyor/GiModuleFixture.h"
+#include "graphics/select/SelectContext.h"
+
+namespace
+{
+class SelectProcTest : public GiModuleTest
+{
+};
+
+struct SelectRig
+{
+    SelectRig()
+    {
+        const WzRxObjectPtr p = WzGiSelectProc::desc()->createObject();
+        node = WzSmartPtr<WzGiSelectProcImpl>(dynamic_cast<WzGiSelectProcImpl*>(p.get()));
+        node->input().addSource(entry);
+        node->setDrawContext(&context);
+    }
+    ~SelectRig() { node->input().removeSource(entry); }
+    WzGiConveyorGeometry& in() { return entry.geometry(); }
+    void select(std::vector<WzGePoint2d> region, std::int32_t mode)
+    {
+        node->setSelection(region.data(), std::uint32_t(region.size()), mode, &reactor);
+    }
+    // One drawable drawn whole; whether it was told.
+    template <class Draw>
+    bool drawable(Draw draw, std::uint32_t drawableFlags = 0)
+    {
+        WzGiDrawableDesc& d = context.push(drawableFlags);
+        const std::size_t before = reactor.hits.size();
+        draw(in());
+        node->onDrawableEvent(WzGiSelectProc::kDrawableEnd);
+        context.pop();
+        bool told = false;
+        for (std::size_t i = before; i < reactor.hits.size(); ++i) told = told || reactor.hits[i] == &d;
+        return told;
+    }
+    WzGiConveyorEntryPoint entry;
+    SelectContext context;
+    RecordingReactor reactor;
+    WzSmartPtr<WzGiSelectProcImpl> node;
+};
+
+// The rectangle x in [-2, 8], y in [-3, 7], given by corners out of order.
+const std::vector<WzGePoint2d> kSelectRect = {WzGePoint2d(8, -3), WzGePoint2d(-2, 7)};
+
+struct SelectLineCase
+{
+    const char* what;
+    std::int32_t mode;
+    std::vector<WzGePoint2d> region;
+    std::vector<WzGePoint3d> line;
+    bool told;
+};
+}  // namespace
+
+TEST_F(SelectProcTest, PolylinesAgainstEveryMode)
+{
+    const std::vector<WzGePoint2d> triangle = {WzGePoint2d(0, 0), WzGePoint2d(10, 0), WzGePoint2d(0, 10)};
+    const SelectLineCase cases[] = {
+        {"window holds the line", 0, kSelectRect, {{-1, -2, 4}, {7.5, 6.5, -9}}, true},
+        {"window cut by the line", 0, kSelectRect, {{0, 0, 0}, {20, 0.5, 0}}, false},
+        {"window misses the line", 0, kSelectRect, {{20, 20, 0}, {30, 31, 0}}, false},
+        {"line on a window edge", 0, kSelectRect, {{8, 0, 0}, {8, 5, 0}}, false},
+        {"crossing cut by the line", 1, kSelectRect, {{-10, 1, 0}, {20, 2, 0}}, true},
+        {"crossing holds the line", 1, kSelectRect, {{0, 0, 0}, {1, 1e-9, 0}}, true},
+        {"crossing misses the line", 1, kSelectRect, {{-10, 8, 0}, {20, 8, 0}}, false},
+        {"line on a crossing edge", 1, kSelectRect, {{8, 0, 0}, {8, 5, 0}}, true},
+        {"point on the crossing boundary", 1, kSelectRect, {{-2, 1, 5}}, true},
+        {"point just outside", 1, kSelectRect, {{-2.001, 1, 5}}, false},
+        {"fence crossed", 2, triangle, {{5, -5, 0}, {5, 2, 0}}, true},
+        {"fence has no closing edge", 2, triangle, {{-5, 5, 0}, {3, 5, 0}}, false},
+        {"fence has no inside", 2, triangle, {{1, 1, 0}, {2, 2, 0}}, false},
+        {"window polygon holds the line", 3, triangle, {{1, 1, 0}, {2, 2, 0}}, true},
+        {"window polygon cut", 3, triangle, {{4, 4, 0}, {8, 8, 0}}, false},
+        {"crossing polygon holds the point", 4, triangle, {{1, 1, 0}}, true},
+        {"crossing polygon of two points has no inside", 4, {{0, 0}, {10, 10}}, {{1, 5, 0}, {2, 6, 0}}, false},
+        {"crossing polygon of two points crossed", 4, {{0, 0}, {10, 10}}, {{0, 5, 0}, {5, 0, 0}}, true},
+        {"a depth pick away from a render mode crosses", 16, kSelectRect, {{-10, 1, 0}, {20, 2, 0}}, true},
+    };
+    for (const SelectLineCase& c : cases)
+    {
+        SelectRig rig;
+        rig.select(c.region, c.mode);
+        EXPECT_EQ(rig.drawable([&](WzGiConveyorGeometry& g) { g.polylineProc(std::uint32_t(c.line.size()), c.line.data()); }),
+                  c.told)
+            << c.what;
+    }
+}
+
+TEST_F(SelectProcTest, CrossingTellsAtOnceWindowAtTheEnd)
+{
+    SelectRig rig;
+    rig.select(kSelectRect, 1);
+    EXPECT_TRUE(rig.node->isRectangle());
+    EXPECT_TRUE(dynamic_cast<WzGiSelectProcImpl*>(rig.node.get())->takesPaths());
+    WzGiDrawableDesc& d = rig.context.push();
+    const WzGePoint3d cut[2] = {WzGePoint3d(-10, 1, 0), WzGePoint3d(20, 2, 0)};
+    rig.in().polylineProc(2, cut);
+    ASSERT_EQ(rig.reactor.hits.size(), 1u);
+    EXPECT_EQ(rig.reactor.hits[0], &d);
+    rig.context.pop();
+
+    SelectRig window;
+    window.select(kSelectRect, 0);
+    WzGiDrawableDesc& w = window.context.push();
+    const WzGePoint3d inside[2] = {WzGePoint3d(0, 0, 0), WzGePoint3d(1, 1, 0)};
+    window.in().polylineProc(2, inside);
+    EXPECT_TRUE(window.reactor.hits.empty());
+    window.node->onDrawableEvent(WzGiSelectProc::kDrawableEnd);
+    ASSERT_EQ(window.reactor.hits.size(), 1u);
+    EXPECT_EQ(window.reactor.hits[0], &w);
+    window.context.pop();
+}
+
+TEST_F(SelectProcTest, InfiniteLinesImagesAndFaces)
+{
+    const WzGePoint3d a(-20, 2, 0), b(-19, 2, 0);
+    struct Row
+    {
+        const char* what;
+        std::int32_t mode;
+        int kind;  // 0 xline, 1 ray, 2 ray turned away
+        bool told;
+    };
+    const Row rows[] = {
+        {"xline through a window is never inside", 0, 0, false},
+        {"xline through a crossing", 1, 0, true},
+        {"ray toward the crossing", 1, 1, true},
+        {"ray away from the crossing", 1, 2, false},
+    };
+    for (const Row& r : rows)
+    {
+        SelectRig rig;
+        rig.select(kSelectRect, r.mode);
+        EXPECT_EQ(rig.drawable([&](WzGiConveyorGeometry& g) {
+                      if (r.kind == 0) g.xlineProc(a, b);
+                      else if (r.kind == 1) g.rayProc(a, b);
+                      else g.rayProc(b, WzGePoint3d(b.x - 1, b.y, 0));
+                  }),
+                  r.told)
+            << r.what;
+    }
+    {
+        SelectRig rig;
+        rig.select(kSelectRect, 1);
+        EXPECT_FALSE(rig.drawable([](WzGiConveyorGeometry& g) {
+            g.rasterProc(WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), nullptr, nullptr, 0,
+                         false, 50, 50, 0);
+        }));
+    }
+    // A face that holds the whole window: hit through its inside in a shaded
+    // view, only by its edges in a 2D one.
+    const WzGePoint3d big[3] = {WzGePoint3d(-100, -100, 1), WzGePoint3d(100, -100, 2), WzGePoint3d(0, 100, 3)};
+    const std::int32_t faces[4] = {3, 0, 1, 2};
+    for (const bool shaded : {true, false})
+    {
+        SelectRig rig;
+        rig.context.view.mode = shaded ? WzGsView::kFlatShaded : WzGsView::k2DOptimized;
+        rig.node->setDrawContext(&rig.context);
+        rig.select(kSelectRect, 1);
+        EXPECT_EQ(rig.drawable([&](WzGiConveyorGeometry& g) { g.shellProc(3, big, 4, faces); }), shaded)
+            << (shaded ? "shaded" : "2D");
+        // A window never holds it.
+        rig.select(kSelectRect, 0);
+        EXPECT_FALSE(rig.drawable([&](WzGiConveyorGeometry& g) { g.shellProc(3, big, 4, faces); }));
+    }
+}
+
+TEST_F(SelectProcTest, ReactorsWithoutPathsAndNestedDrawables)
+{
+    // No path form: hits go to the descriptor form; a window's crossing
+    // drawable is skipped unless its flags say it is a part of another.
+    SelectRig rig;
+    rig.reactor.paths = false;
+    rig.select(kSelectRect, 1);
+    EXPECT_FALSE(dynamic_cast<WzGiSelectProcImpl*>(rig.node.get())->takesPaths());
+    const WzGePoint3d cut[2] = {WzGePoint3d(-10, 1, 0), WzGePoint3d(20, 2, 0)};
+    EXPECT_TRUE(rig.drawable([&](WzGiConveyorGeometry& g) { g.polylineProc(2, cut); }));
+    rig.select(kSelectRect, 0);
+    for (const std::uint32_t flags : {0u, 2u})
+    {
+        WzGiDrawableDesc& d = rig.context.push(flags);
+        rig.in().polylineProc(2, cut);
+        EXPECT_EQ((d.m_selectionState & WzGiSelectProc::kSkip) != 0, flags == 0);
+        EXPECT_NE(d.m_selectionState & WzGiSelectProc::kCrossed, 0u);
+        rig.context.pop();
+    }
+
+    // A block with two parts: told by the window only when both parts lie in it.
+    const WzGePoint3d in1[2] = {WzGePoint3d(0, 0, 0), WzGePoint3d(1, 1, 0)};
+    const WzGePoint3d in2[2] = {WzGePoint3d(2, 2, 0), WzGePoint3d(3, 1, 0)};
+    for (const bool secondCrosses : {false, true})
+    {
+        SelectRig nested;
+        nested.select(kSelectRect, 0);
+        WzGiDrawableDesc& block = nested.context.push(0, 7);
+        nested.context.push();
+        nested.in().polylineProc(2, in1);
+        nested.node->onDrawableEvent(WzGiSelectProc::kDrawableEnd);
+        nested.context.pop();
+        nested.context.push();
+        nested.in().polylineProc(2, secondCrosses ? cut : in2);
+        nested.node->onDrawableEvent(WzGiSelectProc::kDrawableEnd);
+        nested.context.pop();
+        nested.node->onDrawableEvent(WzGiSelectProc::kDrawableEnd);
+        nested.context.pop();
+        bool blockTold = false;
+        for (const WzGiPathNode* p : nested.reactor.hits) blockTold = blockTold || p == &block;
+        EXPECT_EQ(blockTold, !secondCrosses);
+    }
+}
+
+TEST_F(SelectProcTest, RegionArraysAndModes)
+{
+    SelectRig rig;
+    EXPECT_THROW(rig.node->setSelection(nullptr, 3, 1, &rig.reactor), WzError);
+    rig.select(kSelectRect, 16);
+    WzArray<WzGePoint2d> points;
+    std::int32_t mode = -1;
+    EXPECT_EQ(rig.node->selection(points, mode), 1);
+    ASSERT_EQ(points.length(), 4u);
+    // Corners in the order p, (p.x, q.y), q, (q.x, p.y).
+    EXPECT_TRUE(points[1].isEqualTo(WzGePoint2d(8, 7)));
+    EXPECT_TRUE(points[3].isEqualTo(WzGePoint2d(-2, -3)));
+    // Two points in fence mode are a fence, not a rectangle.
+    rig.select(kSelectRect, 2);
+    EXPECT_FALSE(rig.node->isRectangle());
+    EXPECT_EQ(rig.node->selection(points, mode), 2);
+    EXPECT_EQ(points.length(), 2u);
+    // No points: nothing is hit.
+    rig.node->setSelection(nullptr, 0, 1, &rig.reactor);
+    const WzGePoint3d p(0, 0, 0);
+    EXPECT_FALSE(rig.drawable([&](WzGiConveyorGeometry& g) { g.polylineProc(1, &p); }));
+}
+
+TEST_F(SelectProcTest, DepthPicksAreToldNearestFirstAtTheEndOfThePass)
+{
+    // Lines through the pick at depths 1, 5, 3 and 5 again, in a shaded view.
+    SelectRig rig;
+    rig.context.view.mode = WzGsView::kFlatShaded;
+    rig.node->setDrawContext(&rig.context);
+    const std::vector<WzGePoint2d> pick = {WzGePoint2d(-0.5, -0.5), WzGePoint2d(0.5, 0.5)};
+    rig.select(pick, WzGiSelectProc::kPickDepth);
+    EXPECT_TRUE(rig.node->depthMode());
+    WzArray<WzGePoint2d> points;
+    std::int32_t mode = 0;
+    EXPECT_EQ(rig.node->selection(points, mode), WzGiSelectProc::kPickDepth);
+    std::vector<const WzGiDrawableDesc*> drawn;
+    for (const double z : {1.0, 5.0, 3.0, 5.0})
+    {
+        drawn.push_back(&rig.context.push(0, std::uint64_t(z * 10 + drawn.size())));
+        const WzGePoint3d line[2] = {WzGePoint3d(-3, 0.1, z), WzGePoint3d(4, -0.2, z)};
+        rig.in().polylineProc(2, line);
+        rig.node->onDrawableEvent(WzGiSelectProc::kDrawableEnd);
+        rig.context.pop();
+    }
+    EXPECT_TRUE(rig.reactor.hits.empty());
+    rig.node->onDrawableEvent(WzGiSelectProc::kPassEnd);
+    ASSERT_EQ(rig.reactor.ids.size(), 4u);
+    // Saved paths carry the drawables' ids: nearest first, ties in order.
+    const std::size_t expected[] = {1, 3, 2, 0};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(rig.reactor.ids[i], drawn[expected[i]]->m_id) << i;
+
+    // In a 2D view a depth pick is a crossing pick, told at once.
+    SelectRig flat;
+    flat.select(pick, WzGiSelectProc::kPickDepth);
+    EXPECT_FALSE(flat.node->depthMode());
+}
+
+TEST_F(SelectProcTest, DepthOrderingOfHitRecords)
+{
+    using Hit = WzGiSelectProcImpl::HitRecord;
+    const auto make = [](double minDepth, double maxDepth, std::uint32_t flags) {
+        Hit h;
+        h.minDepth = minDepth;
+        h.maxDepth = maxDepth;
+        h.flags = flags;
+        return h;
+    };
+    struct Row
+    {
+        const char* what;
+        std::vector<Hit> hits;
+        std::vector<std::uint32_t> order;  // original indices
+    };
+    const Row rows[] = {
+        {"by minimum depth, nearest first", {make(1, 0, 1), make(5, 0, 1), make(3, 0, 1)}, {1, 2, 0}},
+        {"ties within 1e-10 keep their order", {make(2, 0, 1), make(2 + 5e-11, 0, 1), make(2 - 5e-11, 0, 1)}, {0, 1, 2}},
+        {"the deepest maximum moves ahead to the first face before it",
+         {make(5, 0, 1), make(3, 3, 1 | 2 | 4), make(1, 9, 1 | 2)},
+         {0, 2, 1}},
+        {"no face before it: nothing moves", {make(5, 0, 1), make(3, 3, 1 | 2), make(1, 9, 1 | 2)}, {0, 1, 2}},
+    };
+    for (const Row& r : rows)
+    {
+        std::vector<Hit> hits = r.hits;
+        WzGiSelectProcImpl::orderHits(hits);
+        std::vector<std::uint32_t> got;
+        for (const Hit& h : hits) got.push_back(h.index);
+        EXPECT_EQ(got, r.order) << r.what;
+    }
+}

@@ -1,0 +1,290 @@
+// Selection through a view of example_2000's model space: a window around
+// one of the circle inserts selects it alone, a crossing window reports the
+// lines whose segments cross it (computed here from the DXF twin's end
+// points), and a pick on a line's midpoint finds that line.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "database/registry/WzDbDatabase.h"
+#include "gi/WzGiPathNode.h"
+#include "gi/gsinterface/WzGsSelectionReactor.h"
+#include "gi/select/WzGiSelectProc.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "gs/support/GsVectorView.h"
+#include "runtime/errors/WzError.h"
+#include "tests/render/layout/LayoutFixture.h"
+
+namespace layouttest
+{
+namespace
+{
+WzGiDrawablePtr vsOpen(WzDbObjectId id)
+{
+    WzDbObjectPtr p = id.open(WzDb::kForRead);
+    return WzGiDrawablePtr(p.get());
+}
+
+// Writes down the handles of the model-space entities told in the path
+// form: paths one link below the model space, and, for every path told, the
+// model-space entity it lies in (a crossing tells the part of a block
+// reference that was hit).
+class VsReactor : public WzRxObject, public WzGsSelectionReactor
+{
+public:
+    std::uint32_t selected(const WzGiPathNode& path, const WzGiViewport*) override
+    {
+        if (!path.parent()) return kContinue;  // the probe
+        const WzGiPathNode* p = &path;
+        while (p->parent()->parent()) p = p->parent();
+        if (p->persistentDrawableId().isNull()) return kContinue;
+        const std::uint64_t h = p->persistentDrawableId().ownHandle().value();
+        if (p == &path) handles.insert(h);
+        if (within.insert(h).second) order.push_back(h);
+        return kContinue;
+    }
+    std::set<std::uint64_t> within;
+    // The entities in the order they were first told.
+    std::vector<std::uint64_t> order;
+    bool selectedDrawable(const WzGiDrawableDesc&) override { return true; }
+    std::set<std::uint64_t> handles;
+};
+
+// A segment against an axis-parallel rectangle (Liang-Barsky).
+bool vsSegmentMeetsBox(double x0, double y0, double x1, double y1, const double box[4])
+{
+    double t0 = 0, t1 = 1;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - box[0], box[2] - x0, y0 - box[1], box[3] - y0};
+    for (int i = 0; i < 4; ++i)
+    {
+        if (p[i] == 0)
+        {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+}  // namespace
+
+class ViewSelectionTest : public LayoutDrawingTest
+{
+protected:
+    void SetUp() override
+    {
+        gstest::GsRecordingModule::s_vectorViews = true;
+        LayoutDrawingTest::SetUp();
+        device = newDevice(m_context.get());
+        auto* pDevice = dynamic_cast<WzGsBaseVectorizeDevice*>(device.get());
+        ASSERT_TRUE(pDevice);
+        const WzSmartPtr<WzGsModel> m = pDevice->createModel();
+        model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
+        const WzSmartPtr<WzGsView> p = device->createView(nullptr, false);
+        view = WzSmartPtr<gstest::GsVectorView>(dynamic_cast<gstest::GsVectorView*>(p.get()));
+        ASSERT_TRUE(model && view);
+        model->setOpenDrawableFn(&vsOpen);
+        view->displayLists = true;
+        device->addView(view.get());
+        device->onSize(WzGsDCRect{{0, 600}, {800, 0}});
+        view->setView(WzGePoint3d(0, 0, 1), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 1, 1, 0);
+        modelSpace = m_db->modelSpaceBlockId().open(WzDb::kForRead);
+        ASSERT_TRUE(modelSpace);
+        view->addDrawable(modelSpace.get(), model.get());
+    }
+    // The view shows the box (z 0) on its 800 by 600 pixels.
+    void show(double x0, double y0, double x1, double y1)
+    {
+        view->zoomExtents(WzGePoint3d(x0, y0, 0), WzGePoint3d(x1, y1, 0));
+        device->update();
+    }
+    void TearDown() override
+    {
+        if (view) view->eraseAllDrawables();
+        view = nullptr;
+        model = nullptr;
+        device = nullptr;
+        modelSpace = nullptr;
+        LayoutDrawingTest::TearDown();
+        gstest::GsRecordingModule::s_vectorViews = false;
+    }
+    WzGsDCPoint toScreen(double x, double y) const
+    {
+        const WzGePoint3d s = view->worldToDeviceMatrix().multiplyPoint(WzGePoint3d(x, y, 0));
+        return WzGsDCPoint{std::int32_t(std::lround(s.x)), std::int32_t(std::lround(s.y))};
+    }
+    // What the view tells: the entities themselves (window modes), or the
+    // entities hit in any part (crossing modes).
+    std::set<std::uint64_t> selectWorldBox(double x0, double y0, double x1, double y1, std::int32_t mode)
+    {
+        WzStaticRxObject<VsReactor> reactor;
+        const WzGsDCPoint corners[2] = {toScreen(x0, y0), toScreen(x1, y1)};
+        view->select(corners, 2, &reactor, mode);
+        return mode == WzGiSelectProc::kWindow ? reactor.handles : reactor.within;
+    }
+
+    WzGsDevicePtr device;
+    WzGsBaseModelPtr model;
+    WzSmartPtr<gstest::GsVectorView> view;
+    WzDbObjectPtr modelSpace;
+};
+
+TEST_F(ViewSelectionTest, WindowAroundOneCircleInsertSelectsItAlone)
+{
+    // Insert 1D3 at (8894.98, -1381.34) of a circle of radius 130.049; its
+    // neighbours' circles cross the window.
+    const double cx = 8894.983899242856, cy = -1381.341268226861, r = 130.049 + 40;
+    show(cx - 600, cy - 600, cx + 600, cy + 600);
+    EXPECT_EQ(selectWorldBox(cx - r, cy - r, cx + r, cy + r, WzGiSelectProc::kWindow),
+              (std::set<std::uint64_t>{0x1D3}));
+    // Crossing the same window takes the neighbours as well.
+    const std::set<std::uint64_t> crossing = selectWorldBox(cx - r, cy - r, cx + r, cy + r, WzGiSelectProc::kCrossing);
+    EXPECT_TRUE(crossing.count(0x1D3));
+    EXPECT_TRUE(crossing.count(0x1D1) && crossing.count(0x1D5) && crossing.count(0x1D4));
+}
+
+TEST_F(ViewSelectionTest, CrossingWindowReportsTheLinesThatCrossIt)
+{
+    // The DXF twin's LINE entities 250 to 256 (start, end).
+    struct Line
+    {
+        std::uint64_t handle;
+        double x0, y0, x1, y1;
+    };
+    const Line lines[] = {
+        {0x250, 8445.647190576812, 104.6775475821341, 8025.993874877313, -346.8962774037645},
+        {0x251, 8735.804242404512, 81.17005841116043, 8316.150926705013, -370.4037665747383},
+        {0x252, 9049.487506137856, 73.33421198940778, 8629.834190438357, -378.2396129964909},
+        {0x253, 9276.90796157495, 73.33421198940778, 8857.254645875451, -378.2396129964909},
+        {0x254, 10351.27317273602, 49.82672281842678, 9931.619857036523, -401.7471021674719},
+        {0x255, 10006.22156384399, 57.66256924017944, 9586.568248144496, -393.9112557457193},
+        {0x256, 9692.538300110653, 73.33421198940778, 9272.884984411154, -378.2396129964909},
+    };
+    const double boxes[][4] = {{8400, -250, 9200, -150}, {9500, -60, 10400, 0}, {8000, 60, 8300, 100}};
+    show(7900, -500, 10500, 200);
+    for (const auto& b : boxes)
+    {
+        // The box the view selects with: the screen corners taken back.
+        const WzGsDCPoint s0 = toScreen(b[0], b[1]), s1 = toScreen(b[2], b[3]);
+        const WzGeMatrix3d back = view->worldToDeviceMatrix().inverse();
+        const WzGePoint3d w0 = back.multiplyPoint(WzGePoint3d(s0.x, s0.y, 0));
+        const WzGePoint3d w1 = back.multiplyPoint(WzGePoint3d(s1.x, s1.y, 0));
+        const double box[4] = {std::min(w0.x, w1.x), std::min(w0.y, w1.y), std::max(w0.x, w1.x), std::max(w0.y, w1.y)};
+        std::set<std::uint64_t> expected;
+        for (const Line& l : lines)
+            if (vsSegmentMeetsBox(l.x0, l.y0, l.x1, l.y1, box)) expected.insert(l.handle);
+        EXPECT_FALSE(expected.empty() && &b != &boxes[2]);
+        EXPECT_EQ(selectWorldBox(b[0], b[1], b[2], b[3], WzGiSelectProc::kCrossing), expected) << b[0];
+    }
+}
+
+TEST_F(ViewSelectionTest, DepthPicksInAShadedViewTellTheNearerFaceFirst)
+{
+    // The 3DFACEs 2D6 (at z 0) and 2D7 (at z 1, a triangle) share the edge
+    // from a = (-54.05, 11789.65) to b = (-1359.80, 10344.69). The view looks
+    // down the z axis, so 2D7 is nearer. The pick is a pixel the edge runs
+    // through whose centre lies on 2D7's side: both are hit, 2D7 under the
+    // pick's centre as well.
+    const double ax = -54.05474532926746, ay = 11789.64909083308, bx = -1359.800396966195, by = 10344.68927305872;
+    const double mx = (ax + bx) / 2, my = (ay + by) / 2;
+    show(mx - 300, my - 225, mx + 300, my + 225);
+    const WzGeMatrix3d toScreen = view->worldToDeviceMatrix();
+    const WzGeMatrix3d fromScreen = toScreen.inverse();
+    const double ex = bx - ax, ey = by - ay, el = std::hypot(ex, ey);
+    // Signed distance from the edge line; the sign of 2D7's third vertex
+    // (-473.76, 10344.69) marks its side.
+    const auto side = [&](double x, double y) { return ((x - ax) * ey - (y - ay) * ex) / el; };
+    const double third = side(-473.7587524534901, 10344.68927305872);
+    const WzGePoint3d s = toScreen.multiplyPoint(WzGePoint3d(mx, my, 0));
+    const double pixel = fromScreen.multiplyVector(WzGeVector3d(1, 0, 0)).length();
+    WzGsDCPoint pick{0, 0};
+    bool found = false;
+    for (int dy = -2; dy <= 2 && !found; ++dy)
+        for (int dx = -2; dx <= 2 && !found; ++dx)
+        {
+            const WzGsDCPoint p{std::int32_t(std::floor(s.x)) + dx, std::int32_t(std::floor(s.y)) + dy};
+            const WzGePoint3d c = fromScreen.multiplyPoint(WzGePoint3d(p.x + 0.5, p.y + 0.5, 0));
+            const double d = side(c.x, c.y) * (third > 0 ? 1 : -1);
+            if (d > 0.1 * pixel && d < 0.4 * pixel)
+            {
+                pick = p;
+                found = true;
+            }
+        }
+    ASSERT_TRUE(found);
+    const auto pickOrder = [&](std::int32_t renderMode) {
+        view->setMode(renderMode);
+        WzStaticRxObject<VsReactor> reactor;
+        view->select(&pick, 1, &reactor, WzGiSelectProc::kPickDepth);
+        std::vector<std::uint64_t> faces;
+        for (const std::uint64_t h : reactor.order)
+            if (h == 0x2D6 || h == 0x2D7) faces.push_back(h);
+        return faces;
+    };
+    EXPECT_EQ(pickOrder(3), (std::vector<std::uint64_t>{0x2D7, 0x2D6}));
+    // In a 2D view hits are told as they are drawn.
+    EXPECT_EQ(pickOrder(0), (std::vector<std::uint64_t>{0x2D6, 0x2D7}));
+}
+
+TEST_F(ViewSelectionTest, PickOnALineMidpointFindsTheLine)
+{
+    // LINE 8B from (370.86, 730.63) to (450.04, 619.22).
+    const double mx = (370.8586116534307 + 450.0397564202603) / 2, my = (730.6303035220437 + 619.219273076899) / 2;
+    show(mx - 200, my - 150, mx + 200, my + 150);
+    const WzGePoint3d s = view->worldToDeviceMatrix().multiplyPoint(WzGePoint3d(mx, my, 0));
+    // The pixel whose corner lies just below the midpoint's screen position.
+    const WzGsDCPoint pick{std::int32_t(std::floor(s.x - 0.5)), std::int32_t(std::floor(s.y - 0.5))};
+    WzStaticRxObject<VsReactor> reactor;
+    view->select(&pick, 1, &reactor, WzGiSelectProc::kCrossing);
+    EXPECT_EQ(reactor.handles, (std::set<std::uint64_t>{0x8B}));
+    // Far from everything: nothing.
+    WzStaticRxObject<VsReactor> none;
+    const WzGsDCPoint corner{1, 1};
+    view->select(&corner, 1, &none, WzGiSelectProc::kCrossing);
+    EXPECT_TRUE(none.handles.empty());
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+// A view squeezed to no pixels cannot take screen points back to its eye
+// plane: it selects nothing and says so, and selects again once it has
+// pixels.
+TEST_F(ViewSelectionTest, AViewWithoutAWayBackFromTheScreenSaysSo)
+{
+    const double mx = (370.8586116534307 + 450.0397564202603) / 2, my = (730.6303035220437 + 619.219273076899) / 2;
+    show(mx - 200, my - 150, mx + 200, my + 150);
+    device->onSize(WzGsDCRect{{0, 0}, {0, 0}});
+    WzStaticRxObject<VsReactor> reactor;
+    const WzGsDCPoint pick{0, 0};
+    try
+    {
+        view->select(&pick, 1, &reactor, WzGiSelectProc::kCrossing);
+        ADD_FAILURE() << "a view without pixels selected";
+    }
+    catch (const WzError& e)
+    {
+        EXPECT_EQ(e.code(), eNotApplicable);
+    }
+    EXPECT_TRUE(reactor.within.empty());
+    EXPECT_FALSE(view->flags() & kGsViewSelecting);
+    device->onSize(WzGsDCRect{{0, 600}, {800, 0}});
+    show(mx - 200, my - 150, mx + 200, my + 150);
+    const WzGePoint3d s = view->worldToDeviceMatrix().multiplyPoint(WzGePoint3d(mx, my, 0));
+    const WzGsDCPoint again{std::int32_t(std::floor(s.x - 0.5)), std::int32_t(std::floor(s.y - 0.5))};
+    view->select(&again, 1, &reactor, WzGiSelectProc::kCrossing);
+    EXPECT_EQ(reactor.within, (std::set<std::uint64_t>{0x8B}));
+}
+}  // namespace layouttest
