@@ -424,7 +424,10 @@ TEST_F(HelixRebuildTest, ADxfRecordCutAtEveryGroupIsRefusedOrWritesAgain)
         WzDbHelixPtr to = make<WzDbHelix>();
         WzResult read = eOk;
         const WzResult thrown = thrownCode([&] { read = to->readDxfFields(&shorter); });
-        if (cut >= splineFrom && cut < helixFrom) EXPECT_NE(thrown != eOk ? thrown : read, eOk);
+        if (cut >= splineFrom && cut < helixFrom)
+        {
+            EXPECT_NE(thrown != eOk ? thrown : read, eOk);
+        }
         WzDxfGroupFiler again;
         again.setDatabase(m_pDb.get());
         again.setFileVersion(33);

@@ -294,7 +294,9 @@ TEST_F(FaceMeshTest, FaceDrawsATwoByTwoMeshWithItsHiddenEdgesUnlessTheFrameIsOn)
         EXPECT_EQ(out[0].edgeMarkers, (std::vector<std::int64_t>{1, 2, 3, 4}));
         // Edges 0-1, 3-2, 0-3, 1-2: bits 1 and 4 hide the first two.
         if (frame)
+        {
             EXPECT_TRUE(out[0].edgeVisibility.empty());
+        }
         else
             EXPECT_EQ(out[0].edgeVisibility, (std::vector<std::uint8_t>{0, 0, 1, 1}));
     }
@@ -329,7 +331,9 @@ TEST_F(FaceMeshTest, FacePlaneTellsPlanarLinearAndNonPlanarFaces)
         EXPECT_EQ(p->getPlane(plane, planarity), eOk);
         EXPECT_EQ(planarity, c.planarity);
         if (c.planarity == 1 && std::string(c.name) == "tilted quadrilateral")
+        {
             EXPECT_TRUE(plane.normal().isParallelTo(n, WzGeTolerance(1e-9, 1e-9)));
+        }
     }
 }
 
@@ -702,9 +706,14 @@ TEST_F(FaceMeshTest, PolygonMeshGridsCloseAndFillTheirRows)
         EXPECT_EQ(out[0].columns, c.columns);
         const std::uint32_t cols = c.columns;
         if (c.flags & 32)
-            for (std::uint32_t r = 0; r < c.rows; ++r) EXPECT_EQ(out[0].vertices[r * cols + cols - 1], out[0].vertices[r * cols]);
+        {
+            for (std::uint32_t r = 0; r < c.rows; ++r)
+                EXPECT_EQ(out[0].vertices[r * cols + cols - 1], out[0].vertices[r * cols]);
+        }
         if (c.flags & 1)
+        {
             for (std::uint32_t k = 0; k < cols; ++k) EXPECT_EQ(out[0].vertices[(c.rows - 1) * cols + k], points[k]);
+        }
         for (std::uint32_t k = 0; k < c.fillers; ++k)
             EXPECT_EQ(out[0].vertices[out[0].vertices.size() - 1 - k], WzGePoint3d());
         EXPECT_EQ(out[0].faceVisibility, c.faceVisibility);

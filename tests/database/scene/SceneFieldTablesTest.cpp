@@ -413,7 +413,9 @@ TEST_F(SceneFieldTablesTest, LightFieldsThroughEveryFilerKind)
         expectSameLight(light(pTo.get()), light(pFrom.get()), memory);
         // Only the undo and page records hold what no file holds.
         if (name.find("undo") != std::string::npos || name.find("page") != std::string::npos)
+        {
             EXPECT_EQ(light(pTo.get())->m_customColor[1], 0.5);
+        }
     }
 }
 
@@ -589,7 +591,10 @@ TEST_F(SceneFieldTablesTest, BackgroundRotationsAreNormalised)
         pLighting->setRotation(c.given);
         const double stored = pLighting->rotation();
         EXPECT_TRUE(stored >= -180.0 && stored <= 180.0);
-        if (c.given != 1e300) EXPECT_NEAR(stored, c.stored, 1e-9);
+        if (c.given != 1e300)
+        {
+            EXPECT_NEAR(stored, c.stored, 1e-9);
+        }
     }
 }
 
