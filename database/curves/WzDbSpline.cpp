@@ -1213,6 +1213,9 @@ struct SplineStoreStep
         if (bad || !isFinite(r.startTangent) || !isFinite(r.endTangent) || !isFinite(r.knotTolerance) ||
             !isFinite(r.fitTolerance) || !isFinite(r.normal))
             return eObjectImproperlyRead;
+        // A record cut before its points defines no curve: a spline without
+        // points could not be written again.
+        if (r.controlPoints.isEmpty() && r.fitPoints.isEmpty()) return eObjectImproperlyRead;
         if (!r.fitPoints.isEmpty())
         {
             if (!fitPointsSane(r.fitPoints)) return eGeneralModelingFailure;

@@ -179,8 +179,6 @@ WzResult WzDbPolyFaceMesh::subExplode(WzArray<WzRxObjectPtr>& entities) const
             pFace->setVertexAt(std::uint16_t(i), positions[std::size_t(absIndex(index) - 1)]);
             if (index < 1) pFace->makeEdgeInvisibleAt(std::uint16_t(i));
         }
-        pFace->copyPropertiesFrom(this);
-        pFace->setMaterial(materialId(), false);
         entities.append(WzRxObjectPtr(pFace));
         return true;
     });

@@ -156,7 +156,26 @@ struct LightPhotometricBlock
 // The DXF photometric block after 295, read by position: the group after
 // 295 is the web file unless it is 290, then the 23 fields in their order,
 // each taking the next group's value whatever its code. It stops at the
-// object's end, handing those groups back.
+// object's end or at a group that holds no number (text, a handle, binary
+// data), handing those groups back and keeping what came before.
+bool lightGroupHoldsNumber(int code)
+{
+    switch (dxfValueTypeOfGroupCode(code))
+    {
+    case 1:
+    case 2:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17: return false;
+    default: return true;
+    }
+}
+
 void readLightPhotometricDxf(WzDbDxfFiler* pFiler, WzDbLightImpl& r)
 {
     r.m_hasPhotometricData = true;
@@ -170,8 +189,9 @@ void readLightPhotometricDxf(WzDbDxfFiler* pFiler, WzDbLightImpl& r)
         r.m_webFile = pFiler->readStringValue();
     const auto next = [&]() {
         if (pFiler->isAtEndOfData()) return false;
-        pFiler->nextGroupCode();
-        return true;
+        if (lightGroupHoldsNumber(pFiler->nextGroupCode())) return true;
+        pFiler->pushBackGroup();
+        return false;
     };
     const auto real = [&](double& v) {
         if (!next()) return false;

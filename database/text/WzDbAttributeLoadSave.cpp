@@ -103,10 +103,7 @@ WzString trimmedRight(const WzString& s)
 class LineCollector
 {
 public:
-    LineCollector(const WzString& tag, WzDbText* pOwner, bool makeEntities)
-        : m_tag(tag), m_pOwner(pOwner), m_makeEntities(makeEntities)
-    {
-    }
+    explicit LineCollector(const WzString& tag) : m_tag(tag) {}
 
     static std::int32_t take(WzMTextFragment* pFragment, void* pContext)
     {
@@ -173,8 +170,6 @@ private:
     }
 
     WzString m_tag;
-    WzDbText* m_pOwner;
-    bool m_makeEntities;
     std::vector<WzString> m_lines;
     std::vector<WzGePoint3d> m_positions;
     WzString m_current;
@@ -358,7 +353,7 @@ void WzDbAttributeImpl::reassemble(WzDbText* pText, WzDbDictionary* pDict, int f
         }
 
         // Contents: kept while the lines still read as the stored ones.
-        LineCollector collector(m_tag, pText, false);
+        LineCollector collector(m_tag);
         const WzString contents = pMText->contents();
         if (!m_textString.isEmpty() && !contents.isEmpty())
         {
@@ -494,7 +489,7 @@ void WzDbAttributeImpl::split(WzDbText* pText)
         pMText->setAttachment(attachment);
         pMText->setLocation(pText->alignmentPoint());
     }
-    LineCollector collector(m_tag, pText, true);
+    LineCollector collector(m_tag);
     collect(pMText.get(), collector);
     const double height = pMText->textHeight();
     if (aligned) pMText->setLocation(savedLocation);

@@ -252,9 +252,18 @@ TEST(BoundedWorkTest, HostileSmallDrawingsConvertWithTheirTrueSize)
         const Converted out = convertDrawing(k.drawing(), 20000);
         ASSERT_EQ(out.loaded, ConvResult::kOk);
         EXPECT_EQ(out.result, k.result) << out.prompt;
-        if (k.result == ConvResult::kPartial) EXPECT_NE(out.prompt.find("could not be drawn"), std::string::npos);
-        if (k.width > 0.0) EXPECT_NEAR(out.width, k.width, 1e-9 * k.width);
-        if (k.height > 0.0) EXPECT_NEAR(out.height, k.height, 1e-9 * k.height);
+        if (k.result == ConvResult::kPartial)
+        {
+            EXPECT_NE(out.prompt.find("could not be drawn"), std::string::npos);
+        }
+        if (k.width > 0.0)
+        {
+            EXPECT_NEAR(out.width, k.width, 1e-9 * k.width);
+        }
+        if (k.height > 0.0)
+        {
+            EXPECT_NEAR(out.height, k.height, 1e-9 * k.height);
+        }
         EXPECT_TRUE(std::isfinite(out.width) && std::isfinite(out.height));
         EXPECT_GT(out.ink, 50u);
     }
@@ -889,8 +898,10 @@ TEST(BoundedWorkTest, OwnTableCellsAreBoundedByTheFileButCopiesAreCharged)
         EXPECT_EQ(budgetWarnings(out), 1);
         EXPECT_NE(out.prompt.find("objects to be drawn: the rest is not drawn"), std::string::npos) << out.prompt;
         if (k.spentWithOwn > 0)
+        {
             EXPECT_NE(out.prompt.find(spentPrompt(budget, std::uint64_t(k.spentWithOwn))), std::string::npos)
                 << out.prompt;
+        }
         // Far less than the copies ask for: one table's cells at most.
         EXPECT_LT(out.drawn, std::uint64_t(n) * std::uint64_t(n) * 4u) << k.what;
     }

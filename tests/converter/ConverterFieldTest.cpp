@@ -31,8 +31,13 @@ TEST(ConverterFieldTest, ConvertingLoadsNoFieldEvaluator)
     ASSERT_EQ(c->Convert(u16(scratch.file("fields")), nullptr), ConvResult::kOk) << u8(prompt(*c));
 
     if (WzRxDynamicLinker* pLinker = rxDynamicLinker())
+    {
         EXPECT_FALSE(pLinker->getModule(WzString(HvFieldEvaluatorModule::kModuleName)));
-    if (WzFdFieldEngine* pEngine = fieldEngine()) EXPECT_EQ(pEngine->evaluatorLoaderCount(), 0);
+    }
+    if (WzFdFieldEngine* pEngine = fieldEngine())
+    {
+        EXPECT_EQ(pEngine->evaluatorLoaderCount(), 0);
+    }
     WzSmartPtr<WzDbDatabase> pDb = impl.readOrRecover(u16(drawing));
     ASSERT_TRUE(pDb);
     for (const std::uint64_t handle : {0x14Full, 0x15Full})

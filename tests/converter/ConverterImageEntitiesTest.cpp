@@ -341,13 +341,21 @@ TEST(ConverterImageEntitiesTest, BrightnessContrastAndFadeReachTheImagesPixels)
                 EXPECT_NEAR(got, v + (toward - v) * k.fade / 100.0, 1.0);
             }
             else if (k.brightness > 50)
+            {
                 EXPECT_GT(got, v);
+            }
             else if (k.brightness < 50)
+            {
                 EXPECT_LT(got, v);
+            }
             else if (k.contrast > 50)
+            {
                 EXPECT_GT(std::abs(got - 127), std::abs(v - 127));
+            }
             else if (k.contrast < 50)
+            {
                 EXPECT_LT(std::abs(got - 127), std::abs(v - 127));
+            }
             else
                 EXPECT_EQ(got, v);
         }

@@ -140,7 +140,9 @@ TEST_F(ConverterObjectTest, SettingsOutsideTheirBoundsAreRefusedAndLeftUnchanged
         EXPECT_FALSE(prompt(*fresh).empty()) << k.what;
         const CIMGRenderSettings& after = x.context().settings();
         if (std::string(k.what).rfind("height 8193", 0) == 0 || std::string(k.what).rfind("height 32767", 0) == 0)
+        {
             EXPECT_EQ(after.height, 600) << k.what;
+        }
         else
         {
             EXPECT_EQ(after.width, before.width) << k.what;
@@ -330,7 +332,9 @@ TEST(ConverterAppTest, FontSearchLooksForTheBareNameInTheAddedFolders)
         const WzString found = services.findFile(WzString(k.name), nullptr, k.kind);
         const std::u16string text(found.chars(), std::size_t(found.getLength()));
         if (k.found)
+        {
             EXPECT_EQ(u8(text), expected) << u8(k.name);
+        }
         else
             EXPECT_TRUE(text.empty()) << u8(k.name) << " -> " << u8(text);
     }

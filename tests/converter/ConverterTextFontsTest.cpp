@@ -102,7 +102,9 @@ TEST_P(SingleLineCjkTest, CjkDrawsInAFaceThatHoldsIt)
     EXPECT_GT(interiorInk(image, b.left, b.left + w * 35 / 100), 200);
     const int latin = interiorInk(image, b.right - w * 30 / 100, b.right);
     if (k.latinFilled)
+    {
         EXPECT_GT(latin, 200);
+    }
     else
         EXPECT_LT(latin, 40);
 }

@@ -84,7 +84,9 @@ TEST_F(NameValuedSysVarsTest, TransparencyTextsParseToTheirValues)
         SCOPED_TRACE(narrow(WzString(c.text)));
         const WzResBufPtr p = WzResBuf::newStringBuffer(5005, WzString(c.text));
         if (c.code == 0)
+        {
             EXPECT_EQ(parseTransparency(p.get()), c.value);
+        }
         else
             EXPECT_EQ(thrownCode([&] { parseTransparency(p.get()); }), c.code);
     }

@@ -376,7 +376,9 @@ TEST_F(ObjectUndoTest, ObjectRefusingTheUndoOpenIsReported)
         {
             WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
             if (erase)
+            {
                 ASSERT_EQ(p->erase(), eOk);
+            }
             else
                 asTest(p)->setValue(7);
         }

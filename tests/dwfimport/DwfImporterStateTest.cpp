@@ -123,7 +123,9 @@ TEST_F(DwfImporterStateTest, FitPutsTheExtentsOnThePaperOrLeavesTheMapping)
         EXPECT_NEAR(m.scale, k.scale, 1e-12 * k.scale) << k.extents.minX << " " << k.width;
         EXPECT_NEAR(m.offsetX, k.offsetX, 1e-6 * (1.0 + std::fabs(k.offsetX))) << k.extents.minX;
         if (k.extents.minY == -2147483647 - 1)
+        {
             EXPECT_NEAR(m.offsetY, (200.0 / m.scale - 4294967295.0) * 0.5 + 2147483648.0, 1.0);
+        }
         else
             EXPECT_NEAR(m.offsetY, k.offsetY, 1e-9);
         EXPECT_TRUE(std::isfinite(m.scale) && std::isfinite(m.offsetX) && std::isfinite(m.offsetY));

@@ -542,7 +542,9 @@ TEST_F(DwgHeaderSectionTest, EveryVariableOfBothTablesMatchesTheDxfTwins)
                 {
                     const double w = std::strtod(want[i].second.c_str(), nullptr);
                     if (singlePrecision.count(name))
+                    {
                         EXPECT_EQ(float(got.numbers[i]), float(w)) << "[" << i << "]";
+                    }
                     else
                         EXPECT_NEAR(got.numbers[i], w, 1e-12 * std::max(1.0, std::fabs(w))) << "[" << i << "]";
                 }
@@ -942,7 +944,9 @@ TEST_F(DwgHeaderSectionTest, TruncatedCopiesOfEveryReleaseFailOrReadTheSameHeade
             // The data and its CRC end 16 bytes before the section does (the
             // end sentinel, which the reader need not see).
             if (cut < sectionEnd - 16)
+            {
                 EXPECT_TRUE(readingErrors.count(code)) << cut << " answered " << code;
+            }
             else if (code == 0 || cut >= sectionEnd)
             {
                 EXPECT_EQ(code, 0) << cut;

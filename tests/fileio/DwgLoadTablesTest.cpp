@@ -641,7 +641,9 @@ TEST_F(DwgLoadTablesTest, MissingPagedSectionsNeedRecoveryOrFailItInRecoverMode)
         });
         EXPECT_EQ(code, c.code);
         if (c.errors >= 0)
+        {
             EXPECT_EQ(report.errorCount(), c.errors);
+        }
         else
             EXPECT_GT(report.errorCount(), 1);
         if (c.recover)

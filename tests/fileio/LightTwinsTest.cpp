@@ -74,7 +74,10 @@ TEST_F(LightTwinsTest, SpotlightOfEveryReleaseMatchesItsTwin)
             EXPECT_DOUBLE_EQ(pLight->directionY(), 1.0);
             EXPECT_EQ(pLight->directionNegX(), 0.0);
             EXPECT_TRUE(pLight->hasPhotometricData());
-            if (pLight->hasPhotometricData()) EXPECT_EQ(pLight->photometricValue(), 1500.0);
+            if (pLight->hasPhotometricData())
+            {
+                EXPECT_EQ(pLight->photometricValue(), 1500.0);
+            }
             if (!pLight->extensionDictionary().isNull())
             {
                 WzDbObjectPtr pDict = pLight->extensionDictionary().openOrThrow(WzDb::kForRead);
@@ -86,7 +89,10 @@ TEST_F(LightTwinsTest, SpotlightOfEveryReleaseMatchesItsTwin)
             int markers = 0;
             for (WzResBufPtr p = pLight->xData(WzString(u"ACAD")); p; p = p->next())
                 markers += p->typeCode() == 1000 && wztest::narrow(p->stringValue()) == "AcDbSavedByObjectVersion";
-            if (older) EXPECT_EQ(markers, 0);
+            if (older)
+            {
+                EXPECT_EQ(markers, 0);
+            }
         }
     }
 }

@@ -171,7 +171,9 @@ TEST_F(RecoverRootRecordsHostileTest, ATableReadAsAnotherClassIsMadeAnew)
             kept += entity != "AcDbOle2Frame";
         }
         if (block)
+        {
             EXPECT_EQ(modelEntities(out.db.get()).size(), kept);
+        }
         else
             for (const char16_t* name : {u"0"})
                 EXPECT_TRUE(checkedCast<WzDbSymbolTable>(pTable.get())->has(WzString(name)));

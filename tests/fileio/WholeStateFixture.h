@@ -303,7 +303,9 @@ protected:
             EXPECT_EQ(code, kind.whole ? eOk : eNotImplementedYet);
             EXPECT_EQ(named, kind.whole ? WzDbObjectId() : ids[0]);
             if (kind.whole)
+            {
                 EXPECT_EQ(stateOf(pDb, ids[0]), before);
+            }
             else
                 EXPECT_NE(stateOf(pDb, ids[0]), before);
         }

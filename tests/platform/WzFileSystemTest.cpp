@@ -399,7 +399,7 @@ TEST_F(TempTree, FontconfigFoldersHoldWhatFontconfigListsOrFail)
             ::setenv("HOME", home.c_str(), 1);
             ::unsetenv("XDG_DATA_HOME");
             ::unsetenv("XDG_CONFIG_HOME");
-            const FontconfigLeaksIgnored ignored;
+            [[maybe_unused]] const FontconfigLeaksIgnored ignored;
             FcConfig* config = FcConfigCreate();
             ASSERT_NE(config, nullptr);
             EXPECT_TRUE(FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(mainFile.c_str()), FcFalse))
@@ -467,7 +467,7 @@ TEST_F(TempTree, FontconfigFoldersHoldTheFallbacksWhereTheMainFileDoesNotParse)
     ::setenv("FONTCONFIG_FILE", mainFile.c_str(), 1);
     FcConfig* config = nullptr;
     {
-        const FontconfigLeaksIgnored ignored;
+        [[maybe_unused]] const FontconfigLeaksIgnored ignored;
         config = FcInitLoadConfig();
     }
     for (const auto& [name, value] : saved)

@@ -456,7 +456,9 @@ TEST_F(DeviceReviewTest, UpdatesAskedFromInsideAnUpdateAreRefused)
         device->invalidate();
         device->update();
         if (refusedByDevice[at++])
+        {
             EXPECT_EQ(refused, eInvalidContextOfExecution);
+        }
         else
             EXPECT_EQ(refused, 0);
         EXPECT_EQ(device->lastUpdateFailure().code, 0);

@@ -362,7 +362,9 @@ TEST_F(GeometryOutputTest, WidePolylinesWithoutADeviceContextReachTheImageWithTh
         SCOPED_TRACE(c.what);
         ASSERT_EQ(bitmap.clear(kBlack), 0);
         if (c.single)
+        {
             EXPECT_TRUE(geo.outputWidePolyline(dot.data(), 1, c.cap, c.join, 10.0));
+        }
         else
             EXPECT_TRUE(geo.outputWidePolyline(bend.data(), 3, c.cap, c.join, 10.0));
         EXPECT_EQ(device(c.x, c.y) == kRed, c.red) << c.x << ", " << c.y;

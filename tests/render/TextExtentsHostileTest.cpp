@@ -53,7 +53,10 @@ TEST_F(TextExtentsHostileTest, ExtremeWidthFactorsGiveAFiniteBoxOrNone)
         p->setWidthFactorRaw(factor);
         WzGeExtents3d extents;
         const WzResult result = p->getGeomExtents(extents);
-        if (result == eOk) EXPECT_TRUE(finiteBox(extents));
+        if (result == eOk)
+        {
+            EXPECT_TRUE(finiteBox(extents));
+        }
         else EXPECT_EQ(result, eNullExtents);
     }
 }
@@ -77,7 +80,10 @@ TEST_F(TextExtentsHostileTest, HugeHeightsAndSteepObliquesGiveAFiniteBoxOrNone)
         p->setRotation(k.rotation);
         WzGeExtents3d extents;
         const WzResult result = p->getGeomExtents(extents);
-        if (result == eOk) EXPECT_TRUE(finiteBox(extents));
+        if (result == eOk)
+        {
+            EXPECT_TRUE(finiteBox(extents));
+        }
         else EXPECT_EQ(result, eNullExtents);
     }
 }
@@ -132,7 +138,10 @@ TEST_F(TextExtentsHostileTest, TextOutsideADatabaseOrWithoutItsStyleStaysFinite)
         p->setTextString(WzString(u"loose"));
         WzGeExtents3d extents;
         const WzResult result = p->getGeomExtents(extents);
-        if (result == eOk) EXPECT_TRUE(finiteBox(extents));
+        if (result == eOk)
+        {
+            EXPECT_TRUE(finiteBox(extents));
+        }
         else EXPECT_EQ(result, eNullExtents);
     }
     const WzDbDatabasePtr db = newDatabase();
@@ -149,7 +158,10 @@ TEST_F(TextExtentsHostileTest, TextOutsideADatabaseOrWithoutItsStyleStaysFinite)
     styleId.openOrThrow(WzDb::kForWrite)->erase();
     WzGeExtents3d after;
     const WzResult result = p->getGeomExtents(after);
-    if (result == eOk) EXPECT_TRUE(finiteBox(after));
+    if (result == eOk)
+    {
+        EXPECT_TRUE(finiteBox(after));
+    }
     else EXPECT_EQ(result, eNullExtents);
 }
 } // namespace text_extents_hostile_test

@@ -208,7 +208,6 @@ private:
     bool m_bSimpleKnown = false;
     bool m_bSimple = false;
     bool m_bTopLevel = false;
-    bool m_bRejected = false;
     // Whether the region just inside this contour is visible: -1 not known.
     mutable int m_visibleInside = -1;
     ClipFrame m_frame;

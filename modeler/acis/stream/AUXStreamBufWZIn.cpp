@@ -68,7 +68,10 @@ double rawDoubleFromBytes(const std::uint8_t* pBytes) noexcept
     std::uint64_t bits = 0;
     for (int i = 7; i >= 0; --i) bits = (bits << 8) | pBytes[i];
     const std::uint64_t exponent = (bits >> 52) & 0x7FF;
-    if (exponent == 0 || exponent == 0x7FF) return 0.0;
+    // Subnormals and non-finite values read as zero; a zero keeps its sign
+    // (ellipse axes store -0.0, and writing the model again must give it back).
+    if (exponent == 0) return (bits >> 63) != 0 ? -0.0 : 0.0;
+    if (exponent == 0x7FF) return 0.0;
     double value;
     std::memcpy(&value, &bits, sizeof value);
     return value;

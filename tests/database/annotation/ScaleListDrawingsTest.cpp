@@ -86,7 +86,9 @@ TEST_F(DwgLoadFixture, ScaleListsOfDwgAndDxfTwinsAgree)
         // sample_2000.dwg holds no scale list (its file has no SCALE class);
         // its DXF twin was written with one.
         if (path.size() >= 15 && path.compare(path.size() - 15, 15, "sample_2000.dwg") == 0)
+        {
             EXPECT_TRUE(fromDwg.empty());
+        }
         else
             EXPECT_EQ(fromDwg, want);
         EXPECT_EQ(fromDxf, want);

@@ -212,7 +212,10 @@ TEST_F(HeaderAuditTest, EachRowAtItsBoundsAndBeyond)
             EXPECT_EQ(narrow(lines[0].name), "Database header");
             EXPECT_EQ(narrow(lines[0].value), "System Variable \"" + std::string(c.variable) + "\"");
             // An empty expectation: the validator's own text, whatever it says.
-            if (*c.validation) EXPECT_EQ(narrow(lines[0].validation), c.validation);
+            if (*c.validation)
+            {
+                EXPECT_EQ(narrow(lines[0].validation), c.validation);
+            }
             else EXPECT_FALSE(lines[0].validation.isEmpty());
             EXPECT_EQ(narrow(lines[0].defaultValue), c.defaultText);
             EXPECT_EQ(report.errorCount(), 1);
@@ -319,7 +322,10 @@ TEST_F(HeaderAuditTest, DimlfacNearZeroOrNotANumber)
         WzDbAuditInfo report;
         auditHeader(pDb.get(), true, report);
         EXPECT_EQ(report.errorCount(), c.reported ? 1 : 0);
-        if (c.reported) EXPECT_EQ(pDb->impl()->m_DIMLFAC, 1.0);
+        if (c.reported)
+        {
+            EXPECT_EQ(pDb->impl()->m_DIMLFAC, 1.0);
+        }
         else EXPECT_EQ(pDb->impl()->m_DIMLFAC, c.value);
     }
 }

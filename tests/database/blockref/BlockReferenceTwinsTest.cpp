@@ -157,7 +157,9 @@ public:
         const bool anonymous = ourName.size() >= 2 && ourName[0] == '*' && ourName.rfind("*MODEL_SPACE", 0) != 0 &&
                                ourName.rfind("*PAPER_SPACE", 0) != 0;
         if (anonymous)
+        {
             EXPECT_EQ(ourName.substr(0, 2), wantName.substr(0, 2)) << where;
+        }
         else
             EXPECT_EQ(ourName, wantName) << where;
         const auto near = [&](double ours, double want, const char* what) {

@@ -392,3 +392,46 @@ TEST_F(HelixRebuildTest, HelixFieldsThroughEveryFilerKind)
     EXPECT_TRUE(kept->isRightHanded());
 }
 } // namespace helix_test
+
+namespace helix_test
+{
+// A record cut after any group of its spline part is refused (a success
+// there left a spline without points, which would not write again); cut
+// anywhere, the helix still writes.
+TEST_F(HelixRebuildTest, ADxfRecordCutAtEveryGroupIsRefusedOrWritesAgain)
+{
+    const WzDbHelixPtr from = helix(1.5, 3.0, 2.5, 0.75, false);
+    WzDxfGroupFiler whole;
+    whole.setDatabase(m_pDb.get());
+    whole.setFileVersion(33);
+    from->writeDxfFields(&whole);
+    const std::uint32_t count = whole.groups().length();
+    std::uint32_t splineFrom = count, helixFrom = count;
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (whole.groups()[i]->typeCode() == 100)
+        {
+            if (whole.groups()[i]->stringValue() == WzString(u"AcDbSpline")) splineFrom = i + 1;
+            if (whole.groups()[i]->stringValue() == WzString(u"AcDbHelix")) helixFrom = i;
+        }
+    ASSERT_LT(splineFrom, helixFrom);
+    for (std::uint32_t cut = 1; cut < count; ++cut)
+    {
+        SCOPED_TRACE(cut);
+        WzDxfGroupFiler shorter;
+        shorter.setDatabase(m_pDb.get());
+        shorter.setFileVersion(33);
+        for (std::uint32_t i = 0; i < cut; ++i) shorter.append(whole.groups()[i]);
+        WzDbHelixPtr to = make<WzDbHelix>();
+        WzResult read = eOk;
+        const WzResult thrown = thrownCode([&] { read = to->readDxfFields(&shorter); });
+        if (cut >= splineFrom && cut < helixFrom)
+        {
+            EXPECT_NE(thrown != eOk ? thrown : read, eOk);
+        }
+        WzDxfGroupFiler again;
+        again.setDatabase(m_pDb.get());
+        again.setFileVersion(33);
+        EXPECT_EQ(thrownCode([&] { to->writeDxfFields(&again); }), eOk);
+    }
+}
+} // namespace helix_test

@@ -652,7 +652,10 @@ TEST_F(PolylineTest, DamagedHeldPartOfAnUndoRecordIsRefused)
         const WzResult code = thrown != eOk ? thrown : result;
         if (c.outcome != Case::kTaken)
         {
-            if (c.outcome == Case::kRefused) EXPECT_NE(code, eOk);
+            if (c.outcome == Case::kRefused)
+            {
+                EXPECT_NE(code, eOk);
+            }
             const WzGeVector3d n = p->normal();
             EXPECT_TRUE(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z));
             EXPECT_FALSE(n.isZeroLength());

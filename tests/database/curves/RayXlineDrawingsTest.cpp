@@ -155,10 +155,16 @@ TEST_F(RayXlineDrawingsTest, CurveQueriesMeasureFromTheBasePoint)
         if (c.off) at += u.perpVector() * 1e-3;
         double param = -99.0;
         EXPECT_EQ(pRay->getParamAtPoint(at, param), c.ray);
-        if (c.ray == eOk) EXPECT_NEAR(param, c.along, 1e-9 * std::max(1.0, c.along));
+        if (c.ray == eOk)
+        {
+            EXPECT_NEAR(param, c.along, 1e-9 * std::max(1.0, c.along));
+        }
         param = -99.0;
         EXPECT_EQ(pLine->getParamAtPoint(at, param), c.line);
-        if (c.line == eOk) EXPECT_NEAR(param, c.along, 1e-9 * std::max(1.0, c.along));
+        if (c.line == eOk)
+        {
+            EXPECT_NEAR(param, c.along, 1e-9 * std::max(1.0, c.along));
+        }
     }
     double s = 0.0;
     WzGePoint3d p;

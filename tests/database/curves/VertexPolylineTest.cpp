@@ -987,7 +987,10 @@ TEST_F(VertexPolylineTest, ThreeDimensionalPolylineDxfGroupsByFilerKind)
         {
             if (std::find(std::begin(own), std::end(own), g->typeCode()) == std::end(own)) continue;
             codes.push_back(g->typeCode());
-            if (g->typeCode() == 70) EXPECT_EQ(g->int16Value(), 1 | 8);
+            if (g->typeCode() == 70)
+            {
+                EXPECT_EQ(g->int16Value(), 1 | 8);
+            }
         }
         EXPECT_EQ(codes, c.codes);
     }
@@ -1376,7 +1379,9 @@ TEST_F(VertexPolylineTest, OldFilesGetLightweightPolylinesAfterLoading)
         EXPECT_EQ(hasProtocol<WzDbPolyline>(pNow.get()), c.replaced);
         for (std::uint32_t i = 0; i < owned.length(); ++i) EXPECT_EQ(owned[i].isErased(), c.replaced) << i;
         if (c.replaced)
+        {
             EXPECT_EQ(checkedCast<WzDbPolyline>(pNow.get())->numVerts(), 3u);
+        }
         else
             EXPECT_TRUE(hasProtocol<WzDb2dPolyline>(pNow.get()));
     }

@@ -62,7 +62,9 @@ TEST_F(DimStyleChildTest, SuffixesGoByClassIdentity)
         SCOPED_TRACE(c.pClass ? wztest::narrow(c.pClass->className()) : std::string("null"));
         const char16_t* got = dimStyleChildSuffix(c.pClass);
         if (!c.suffix)
+        {
             EXPECT_EQ(got, nullptr);
+        }
         else
             EXPECT_EQ(WzString(got ? got : u"-"), WzString(c.suffix));
     }

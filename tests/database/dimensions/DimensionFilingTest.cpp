@@ -296,7 +296,10 @@ TEST_F(DimensionFilingTest, EachKindsSectionTakesItsOwnGroups)
         EXPECT_TRUE(dwgCopy(pDim.get(), WzDbFiler::UndoFiler, 33)->arcPoint().isEqualTo(p->m_arcPoint));
         // The file's 16 is not the world point.
         for (const WzResBufPtr& g : groups)
-            if (g->typeCode() == 16) EXPECT_FALSE(g->point3dValue<WzGePoint3d>().isEqualTo(p->m_arcPoint));
+            if (g->typeCode() == 16)
+            {
+                EXPECT_FALSE(g->point3dValue<WzGePoint3d>().isEqualTo(p->m_arcPoint));
+            }
     }
     // Ordinate: the x/y byte in DWG.
     {
@@ -328,7 +331,10 @@ TEST_F(DimensionFilingTest, EachKindsSectionTakesItsOwnGroups)
         // The shared 70 keeps the kind code; the section's own 70 is 1.
         int seventies = 0;
         for (const WzResBufPtr& g : dxfGroups(pDim.get()))
-            if (g->typeCode() == 70) EXPECT_EQ(g->int16Value(), seventies++ == 0 ? 8 + 32 : 1);
+            if (g->typeCode() == 70)
+            {
+                EXPECT_EQ(g->int16Value(), seventies++ == 0 ? 8 + 32 : 1);
+            }
         EXPECT_EQ(seventies, 2);
     }
     // Jogged radial: the centre is the definition point; the leader slot is dropped.

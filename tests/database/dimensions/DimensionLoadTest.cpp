@@ -112,14 +112,20 @@ TEST_F(DimensionLoadTest, EachDimensionMatchesItsDxfTwinByHandle)
                         << where << " group " << code;
                 }
                 else if (code >= 40 && code < 60)
+                {
                     EXPECT_NEAR(ours[i]->doubleValue(), theirs[i]->doubleValue(),
                                 1e-8 * std::max(1.0, std::fabs(theirs[i]->doubleValue())))
                         << where << " group " << code;
+                }
                 else if (code >= 70 && code < 80)
+                {
                     EXPECT_EQ(ours[i]->int16Value(), theirs[i]->int16Value()) << where << " group " << code;
+                }
                 else if (code == 1 || code == 3 || code == 100)
+                {
                     EXPECT_EQ(wztest::narrow(ours[i]->stringValue()), wztest::narrow(theirs[i]->stringValue()))
                         << where << " group " << code;
+                }
             }
             ++compared;
         }

@@ -322,7 +322,10 @@ TEST_F(DimensionOverridesTest, ArbitraryOverrideChainsAreBoundedAndNeverThrowFro
         const WzDbDimStyleTableRecordPtr pBack = newRecord();
         getDimstyleData(pDim.get(), pBack.get());
         const double want = pRecord->dimscale();
-        if (want == want) EXPECT_EQ(pBack->dimscale(), want) << round;
+        if (want == want)
+        {
+            EXPECT_EQ(pBack->dimscale(), want) << round;
+        }
     }
 }
 TEST_F(DimensionOverridesTest, SettingAnOverrideKeepsItsPlaceOrGoesFirst)

@@ -315,9 +315,11 @@ TEST_F(DimensionSaveConversionTest, JoggedRadialAndArcLengthBecomeWhatTheyDrawFo
             // The line takes the dimension's place; R12 gets R12's entities.
             EXPECT_EQ(count(), before + (c.exploded ? 1 : 0));
             if (c.exploded)
+            {
                 EXPECT_EQ(g_explodeKinds, (std::vector<WzGiDrawObjectForExplode::Kind>{
                                               c.version <= 16 ? WzGiDrawObjectForExplode::kAsR12
                                                               : WzGiDrawObjectForExplode::kPlain}));
+            }
         }
 }
 

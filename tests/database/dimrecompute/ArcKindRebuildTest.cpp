@@ -174,7 +174,9 @@ TEST_F(ArcKindRebuildTest, TwoLineArcPointPicksTheAngle)
         rebuild(pDim.get());
         const double angle = c.angle > 0.0 ? c.angle : pDim->measurement();
         if (c.angle > 0.0)
+        {
             EXPECT_NEAR(pDim->measurement(), c.angle, 1e-9);
+        }
         else
             EXPECT_TRUE(std::fabs(angle - kPi / 6) < 1e-9 || std::fabs(angle - 5 * kPi / 6) < 1e-9) << angle;
         const auto entities = blockEntities(pDim.get());
@@ -394,7 +396,9 @@ TEST_F(ArcKindRebuildTest, ArcLengthExtensionLinesAndSymbol)
             const WzGePoint3d origin = lines[i]->startPoint();
             const WzGeVector3d radial = WzGeVector3d(origin.x, origin.y, 0.0).normal();
             if (c.parallel)
+            {
                 EXPECT_NEAR(std::fabs(d.dotProduct(bisector)), 1.0, 1e-9);
+            }
             else
                 EXPECT_NEAR(std::fabs(d.dotProduct(radial)), 1.0, 1e-9);
         }

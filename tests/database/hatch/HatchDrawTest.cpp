@@ -263,7 +263,9 @@ TEST_F(HatchDrawTest, WhatEachKindOfHatchEmits)
             EXPECT_TRUE(s.colors.empty());
             EXPECT_EQ(s.visibility.size(), s.faces.size() / 4 * 3);
             if (c.background)
+            {
                 EXPECT_EQ(rgbOf(s.color), 0x0A141Eu);
+            }
             else
                 EXPECT_EQ(s.color, entity);
         }
@@ -325,7 +327,10 @@ TEST_F(HatchDrawTest, ExtentsFillModeLinetypeAndTheCaches)
         HatchWorldDraw wd;
         draw(p.get(), wd);
         EXPECT_EQ(wd.traits.linetypeSet, hpLinetype == 0);
-        if (hpLinetype == 0) EXPECT_EQ(wd.traits.linetype, m_pDb->continuousLinetypeId());
+        if (hpLinetype == 0)
+        {
+            EXPECT_EQ(wd.traits.linetype, m_pDb->continuousLinetypeId());
+        }
     }
     m_services.setHPLINETYPE(0);
     {
@@ -500,9 +505,10 @@ TEST_F(HatchDrawTest, EvaluationEdgeCases)
     r.m_fillAsSolid = false;
     EXPECT_EQ(r.evaluateHatch(1000000, 0.0, false), eHatchTooDense);
     ASSERT_TRUE(r.m_cachedFill);
-    EXPECT_NEAR(shellArea(ShellCall{{r.m_cachedFill->vertices.begin(), r.m_cachedFill->vertices.end()},
-                                    {r.m_cachedFill->faces.begin(), r.m_cachedFill->faces.end()}}),
-                100.0, 1e-9);
+    ShellCall fill;
+    fill.vertices.assign(r.m_cachedFill->vertices.begin(), r.m_cachedFill->vertices.end());
+    fill.faces.assign(r.m_cachedFill->faces.begin(), r.m_cachedFill->faces.end());
+    EXPECT_NEAR(shellArea(fill), 100.0, 1e-9);
     EXPECT_TRUE(r.m_strokeStarts.isEmpty());
 
     // Missing lines of a known pattern come from its definition first.
@@ -539,9 +545,10 @@ TEST_F(HatchDrawTest, EvaluationEdgeCases)
     EXPECT_EQ(sr.evaluateHatch(100, 0.0, false), 0);
     ASSERT_TRUE(sr.m_cachedFill);
     // The area under a quadratic Bezier of height 10 over 10: 2/3 * 10 * 5.
-    EXPECT_NEAR(shellArea(ShellCall{{sr.m_cachedFill->vertices.begin(), sr.m_cachedFill->vertices.end()},
-                                    {sr.m_cachedFill->faces.begin(), sr.m_cachedFill->faces.end()}}),
-                2.0 / 3.0 * 50.0, 0.05);
+    ShellCall curvedFill;
+    curvedFill.vertices.assign(sr.m_cachedFill->vertices.begin(), sr.m_cachedFill->vertices.end());
+    curvedFill.faces.assign(sr.m_cachedFill->faces.begin(), sr.m_cachedFill->faces.end());
+    EXPECT_NEAR(shellArea(curvedFill), 2.0 / 3.0 * 50.0, 0.05);
 }
 
 TEST_F(HatchDrawTest, GradientColoursAgainstClosedForms)
@@ -636,9 +643,13 @@ TEST_F(HatchDrawTest, GradientMeshesStayInsideTheFill)
             }
             for (std::size_t f = 0, e = 0; f + 3 < s.faces.size(); f += 4, e += 3)
                 for (std::size_t k = 0; k < 3; ++k)
+                {
                     if (s.visibility[e + k])
+                    {
                         EXPECT_TRUE(onOutline(s.vertices[std::size_t(s.faces[f + 1 + k])],
                                               s.vertices[std::size_t(s.faces[f + 1 + (k + 1) % 3])]));
+                    }
+                }
         }
 }
 
@@ -830,7 +841,10 @@ TEST_F(HatchDrawTest, PatternsPastTheSweepBudgetAreFilledOrOutlinedAndToldOnce)
             EXPECT_TRUE(wd.geometry_.dashes.empty());
             EXPECT_TRUE(rec(p.get())->m_fillAsSolid);
             ASSERT_EQ(wd.geometry_.shells.size(), c.shells);
-            if (c.shells) EXPECT_NEAR(shellArea(wd.geometry_.shells[0]), c.area, 1e-6);
+            if (c.shells)
+            {
+                EXPECT_NEAR(shellArea(wd.geometry_.shells[0]), c.area, 1e-6);
+            }
             if (pass == 1 && c.outlines)
             {
                 const auto& outlines = wd.geometry_.outlines;
@@ -963,7 +977,10 @@ TEST_F(HatchDrawTest, HatchesOfADatabaseShareOneDashBudget)
         EXPECT_TRUE(dense.geometry_.dashes.empty());
         // The recorder must be taken out again: no early return here.
         EXPECT_EQ(dense.geometry_.shells.size(), 1u);
-        if (!dense.geometry_.shells.empty()) EXPECT_NEAR(shellArea(dense.geometry_.shells[0]), 96.0, 1e-9);
+        if (!dense.geometry_.shells.empty())
+        {
+            EXPECT_NEAR(shellArea(dense.geometry_.shells[0]), 96.0, 1e-9);
+        }
     }
     m_pDb->setAppServices(&m_services);
     EXPECT_EQ(recorder.m_texts.size(), 1u);

@@ -202,7 +202,10 @@ TEST(HatchEdgeChainTest, EdgesChainNearestFirstWithinTheTolerance)
         EXPECT_NEAR(chain[i].m_end.x, order[i].x, 2 * t) << i;
         EXPECT_NEAR(chain[i].m_end.y, order[i].y, 2 * t) << i;
         // Each edge starts where the one before ends.
-        if (i > 0) EXPECT_LE(std::fabs(chain[i].m_start.x - chain[i - 1].m_end.x), 2 * t) << i;
+        if (i > 0)
+        {
+            EXPECT_LE(std::fabs(chain[i].m_start.x - chain[i - 1].m_end.x), 2 * t) << i;
+        }
     }
 
     std::vector<WzDbHatchEdge> gap = edges;

@@ -331,7 +331,10 @@ TEST_F(HeaderWritingTest, RoundTripRecordEdgeValues)
         c.set(m_pDb.get());
         m_pDb->saveHeaderRoundTrip();
         const WzResBufPtr pChain = roundTripChain(c.key);
-        if (!c.check) EXPECT_FALSE(pChain);
+        if (!c.check)
+        {
+            EXPECT_FALSE(pChain);
+        }
         else
         {
             ASSERT_TRUE(pChain);

@@ -202,7 +202,9 @@ TEST_F(LayoutHostileFixture, DamagedPaperAndViewportValuesLeaveUsableLayouts)
         for (const HostileEdit& e : c.edits)
         {
             if (e.add)
+            {
                 ASSERT_TRUE(layout_dxf_edits::addRecordGroup(pairs, e.handle, e.code, e.value)) << e.handle;
+            }
             else
                 ASSERT_TRUE(layout_dxf_edits::setRecordGroup(pairs, e.handle, e.code, e.nth, e.value)) << e.handle << " " << e.code;
         }

@@ -174,10 +174,15 @@ TEST_F(BreakDataTest, HostileCountsMarkersAndNumbersAreBounded)
         const int thrown = thrownCode([&] { result = dxfInto(r.get(), c.groups); });
         // A number the text cannot hold may be refused by the filer itself.
         if (c.result == eOk)
+        {
             EXPECT_EQ(thrown, 0);
+        }
         else
             EXPECT_TRUE(thrown != 0 || result == c.result);
-        if (c.result == eOk) EXPECT_EQ(result, eOk);
+        if (c.result == eOk)
+        {
+            EXPECT_EQ(result, eOk);
+        }
         const auto refs = r->breakPointRefs();
         ASSERT_EQ(refs.length(), c.refs);
         for (const auto& pRef : refs)

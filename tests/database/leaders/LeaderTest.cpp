@@ -296,7 +296,9 @@ TEST_F(LeaderTest, DxfHookPointIsWrittenOneArrowSizeBeforeTheEndAndDroppedOnRead
         const int thrown = thrownCode([&] { result = readDxf(q.get(), c.groups); });
         // The filer itself refuses some texts that are no number.
         if (c.result == eObjectImproperlyRead)
+        {
             EXPECT_TRUE(thrown != 0 || result == eObjectImproperlyRead);
+        }
         else
             EXPECT_EQ(thrown ? WzResult(thrown) : result, c.result);
         if (c.result == eOk)

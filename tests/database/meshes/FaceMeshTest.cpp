@@ -19,6 +19,7 @@
 #include "database/meshes/WzDbPolygonMesh.h"
 #include "database/meshes/WzDbSolid.h"
 #include "database/meshes/WzDbTrace.h"
+#include "database/scene/WzDbMaterial.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/surfaces/WzGePlane.h"
@@ -293,7 +294,9 @@ TEST_F(FaceMeshTest, FaceDrawsATwoByTwoMeshWithItsHiddenEdgesUnlessTheFrameIsOn)
         EXPECT_EQ(out[0].edgeMarkers, (std::vector<std::int64_t>{1, 2, 3, 4}));
         // Edges 0-1, 3-2, 0-3, 1-2: bits 1 and 4 hide the first two.
         if (frame)
+        {
             EXPECT_TRUE(out[0].edgeVisibility.empty());
+        }
         else
             EXPECT_EQ(out[0].edgeVisibility, (std::vector<std::uint8_t>{0, 0, 1, 1}));
     }
@@ -328,7 +331,9 @@ TEST_F(FaceMeshTest, FacePlaneTellsPlanarLinearAndNonPlanarFaces)
         EXPECT_EQ(p->getPlane(plane, planarity), eOk);
         EXPECT_EQ(planarity, c.planarity);
         if (c.planarity == 1 && std::string(c.name) == "tilted quadrilateral")
+        {
             EXPECT_TRUE(plane.normal().isParallelTo(n, WzGeTolerance(1e-9, 1e-9)));
+        }
     }
 }
 
@@ -448,6 +453,61 @@ TEST_F(FaceMeshTest, PolyfaceExplodesIntoFacesAndStopsAtAnUnknownVertex)
     WzGeExtents3d box;
     EXPECT_EQ(pMesh->getGeomExtents(box), eOk);
     EXPECT_EQ(box.maxPoint(), WzGePoint3d(4, 3, 2));
+}
+
+// Each face keeps its own record's colour, layer, linetype and lineweight;
+// only the material comes from the mesh.
+TEST_F(FaceMeshTest, PolyfaceFacesKeepTheirRecordsPropertiesAndTakeTheMeshsMaterial)
+{
+    const WzDbObjectId material = m_pDb->addObject(WzDbMaterial::createObject().get());
+    const WzDbDatabaseImpl* pDb = m_pDb->impl();
+    const WzDbObjectId layerZero = pDb->m_layerZeroId, continuous = pDb->m_linetypeContinuousId;
+    WzDbPolyFaceMeshPtr pMesh = make<WzDbPolyFaceMesh>();
+    pMesh->setColorIndex(5, false);
+    pMesh->setLayer(layerZero, false);
+    pMesh->setLinetype(continuous, false);
+    pMesh->setLineWeight(70, false);
+    pMesh->setMaterial(material, false);
+    auto* pList = static_cast<WzDbPolyFaceMeshImpl*>(WzDbObjectImpl::getImpl(pMesh.get()));
+    for (const WzGePoint3d& at : {WzGePoint3d(0, 0, 0), WzGePoint3d(4, 0, 1), WzGePoint3d(4, 3, 2)})
+    {
+        WzDbPolyFaceMeshVertexPtr pVertex = WzDbPolyFaceMeshVertex::createObject();
+        pVertex->setPosition(at);
+        pList->appendSubentity(pVertex.get());
+    }
+    struct Record
+    {
+        std::uint16_t colour;
+        WzDbObjectId layer, linetype;
+        int lineWeight;
+    };
+    const Record records[] = {{1, m_layerA, m_dashed, 13},
+                              {3, layerZero, pDb->m_linetypeByLayerId, 35},
+                              {256, m_layerA, continuous, 0}};
+    for (const Record& r : records)
+    {
+        WzDbFaceRecordPtr pRecord = WzDbFaceRecord::createObject();
+        for (std::uint16_t i = 0; i < 3; ++i) pRecord->setVertexAt(i, std::int16_t(i + 1));
+        pRecord->setColorIndex(r.colour);
+        pRecord->setLayer(r.layer);
+        pRecord->setLinetype(r.linetype);
+        pRecord->setLineWeight(r.lineWeight);
+        pList->appendSubentity(pRecord.get());
+    }
+    WzArray<WzRxObjectPtr> faces;
+    ASSERT_EQ(pMesh->subExplode(faces), eOk);
+    ASSERT_EQ(faces.length(), std::size(records));
+    for (std::size_t i = 0; i < std::size(records); ++i)
+    {
+        SCOPED_TRACE(i);
+        const auto* pFace = dynamic_cast<WzDbFace*>(faces[i].get());
+        ASSERT_NE(pFace, nullptr);
+        EXPECT_EQ(pFace->colorIndex(), records[i].colour);
+        EXPECT_EQ(pFace->layerId(), records[i].layer);
+        EXPECT_EQ(pFace->linetypeId(), records[i].linetype);
+        EXPECT_EQ(pFace->lineWeight(), records[i].lineWeight);
+        EXPECT_EQ(pFace->materialId(), material);
+    }
 }
 
 TEST_F(FaceMeshTest, PolyfaceRecordsComeBackThroughDwg)
@@ -646,9 +706,14 @@ TEST_F(FaceMeshTest, PolygonMeshGridsCloseAndFillTheirRows)
         EXPECT_EQ(out[0].columns, c.columns);
         const std::uint32_t cols = c.columns;
         if (c.flags & 32)
-            for (std::uint32_t r = 0; r < c.rows; ++r) EXPECT_EQ(out[0].vertices[r * cols + cols - 1], out[0].vertices[r * cols]);
+        {
+            for (std::uint32_t r = 0; r < c.rows; ++r)
+                EXPECT_EQ(out[0].vertices[r * cols + cols - 1], out[0].vertices[r * cols]);
+        }
         if (c.flags & 1)
+        {
             for (std::uint32_t k = 0; k < cols; ++k) EXPECT_EQ(out[0].vertices[(c.rows - 1) * cols + k], points[k]);
+        }
         for (std::uint32_t k = 0; k < c.fillers; ++k)
             EXPECT_EQ(out[0].vertices[out[0].vertices.size() - 1 - k], WzGePoint3d());
         EXPECT_EQ(out[0].faceVisibility, c.faceVisibility);

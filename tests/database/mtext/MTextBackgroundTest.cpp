@@ -623,7 +623,10 @@ TEST_F(MTextBackgroundTest, ExplodeDrawsRawTextsWithLinesInTheirStyles)
         EXPECT_EQ(count(d.geometry_, "text"), c.texts);
         EXPECT_EQ(count(d.geometry_, "polyline", 2), c.lines);
         for (const curve_test::Primitive& q : d.geometry_.prims)
-            if (q.kind == "text") EXPECT_EQ(q.style.isUnderlined(), c.underlinedStyle);
+            if (q.kind == "text")
+            {
+                EXPECT_EQ(q.style.isUnderlined(), c.underlinedStyle);
+            }
     }
 }
 } // namespace mtext_background_test

@@ -86,7 +86,10 @@ TEST_F(MTextCodePageTest, FragmentsAreEncodedInTheCodePagesOfTheirFonts)
         EXPECT_EQ(std::string(out.text.chars(), std::size_t(out.text.getLength())), c.bytes);
         EXPECT_EQ(out.text.codePage(), c.mark);
         EXPECT_EQ(out.onePage, c.onePage);
-        if (c.readsBack) EXPECT_EQ(wide(convertLegacyContents(c.bytes, pDb.get(), style)), c.text);
+        if (c.readsBack)
+        {
+            EXPECT_EQ(wide(convertLegacyContents(c.bytes, pDb.get(), style)), c.text);
+        }
     }
 }
 

@@ -114,7 +114,10 @@ TEST_F(MTextFieldHooksTest, ATextFieldWithChildrenGivesItsText)
         EXPECT_EQ(id, pField->objectId());
         EXPECT_EQ(p->getFieldId(WzString(u"TEXT")), id);
         EXPECT_EQ(rec(p.get())->m_contents, children ? evaluated : WzString(u"stored")) << children;
-        if (children) EXPECT_NE(evaluated.find(u"is "), -1);
+        if (children)
+        {
+            EXPECT_NE(evaluated.find(u"is "), -1);
+        }
     }
 }
 

@@ -928,7 +928,10 @@ TEST_F(MTextFilingTest, OlderDxfContentsLoadAsTheirDwgDoes)
             rec(p.get())->m_textStyleId = m_standard;
             const std::string file = binary ? dxfOfFiler<WzDbBinaryDxfFilerImpl>(p.get(), 23, m_pDb.get())
                                             : dxfOfFiler<WzDbAsciiDxfFilerImpl>(p.get(), 23, m_pDb.get());
-            if (!binary) EXPECT_NE(file.find(c.bytes), std::string::npos) << file;
+            if (!binary)
+            {
+                EXPECT_NE(file.find(c.bytes), std::string::npos) << file;
+            }
             WzSmartPtr<WzDbMText> q = newMText();
             ASSERT_EQ(binary ? loadFromDxf<WzDbBinaryDxfFilerImpl>(q.get(), file, 23, m_pDb.get())
                              : loadFromDxf<WzDbAsciiDxfFilerImpl>(q.get(), file, 23, m_pDb.get()),
@@ -937,7 +940,10 @@ TEST_F(MTextFilingTest, OlderDxfContentsLoadAsTheirDwgDoes)
             ASSERT_EQ(readDwg(d.get(), dwgBytes(p.get(), WzDbFiler::FileFiler, 23), WzDbFiler::FileFiler, 23), eOk);
             WzDbObjectImpl::getImpl(d.get())->restoreAfterLoad(d.get(), 0, 23);
             EXPECT_EQ(rec(q.get())->m_contents, rec(d.get())->m_contents);
-            if (c.loadsBack) EXPECT_EQ(rec(q.get())->m_contents, text);
+            if (c.loadsBack)
+            {
+                EXPECT_EQ(rec(q.get())->m_contents, text);
+            }
         }
 }
 
@@ -1042,7 +1048,10 @@ TEST_F(MTextFilingTest, HostileOlderDxfContentsLoadByFont)
             const WzString& loaded = rec(q.get())->m_contents;
             EXPECT_FALSE(loaded.isEmpty());
             EXPECT_LE(std::size_t(loaded.getLength()), file.size());
-            if (c.loaded) EXPECT_EQ(loaded, WzString(c.loaded)) << wztest::narrow(loaded);
+            if (c.loaded)
+            {
+                EXPECT_EQ(loaded, WzString(c.loaded)) << wztest::narrow(loaded);
+            }
         }
 }
 

@@ -249,7 +249,10 @@ TEST_F(MLeaderDrawTest, MultileadersOfTheSharedDrawingsDrawWhatTheirR12SavesHold
         EXPECT_TRUE(extents.geometry_.prims.empty());
         ++drawn;
     }
-    if (std::filesystem::exists(testdata() + "/drawings/2013/Leader.dwg")) EXPECT_GE(drawn, 20);
+    if (std::filesystem::exists(testdata() + "/drawings/2013/Leader.dwg"))
+    {
+        EXPECT_GE(drawn, 20);
+    }
 }
 
 // ---------------------------------------------------------------- lines and landings
@@ -338,7 +341,10 @@ TEST_F(MLeaderDrawTest, LandingAndTheLineEndFollowTheDoglegRule)
         int landings = 0;
         for (const MarkedPolyline& l : lines) landings += l.marker == 10001 ? 1 : 0;
         EXPECT_EQ(landings, k.landingDrawn ? 1 : 0);
-        if (k.landingDrawn) EXPECT_TRUE(hasSegment(lines, c, c + dir * k.distance));
+        if (k.landingDrawn)
+        {
+            EXPECT_TRUE(hasSegment(lines, c, c + dir * k.distance));
+        }
         if (k.leaderType == 1)
         {
             EXPECT_TRUE(hasSegment(lines, WzGePoint3d(1.0, 1.0, 0.0), k.lineEnd));

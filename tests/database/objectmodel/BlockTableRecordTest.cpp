@@ -1090,7 +1090,9 @@ TEST_F(BlockConversionsTest, SavedForVersions17To25AndLoadedBackThroughDwg)
         EXPECT_EQ(editItems(pBlock.get()), c.kept ? std::vector<int>({0, 1, 0}) : std::vector<int>());
         const WzResBufPtr pAcad = pBlock->xData(WzString(u"ACAD"));
         if (c.kept)
+        {
             EXPECT_EQ(texts(pAcad), (std::vector<std::u16string>{u"ACAD", u"DesignCenter Data", u"{", u"1", u"6", u"}"}));
+        }
         else
             EXPECT_FALSE(pAcad);
         // Its fields written to a file of that version and read back (the

@@ -196,7 +196,9 @@ TEST_F(ObjectCloneHostileTest, UnmappedSoftPointersStayInTheirDrawingOnly)
         EXPECT_EQ(data.first, "s");
         ASSERT_EQ(data.second.size(), 1u);
         if (otherDrawing)
+        {
             EXPECT_TRUE(data.second[0].isNull());
+        }
         else
             EXPECT_EQ(data.second[0], target);
     }

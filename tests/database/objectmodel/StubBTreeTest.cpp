@@ -276,7 +276,9 @@ TEST_F(StubBTreeTest, RepeatedFindsAnswerTheStoredStubAlsoAfterDestroyAll)
             ASSERT_EQ(m_pTree->find(handles[0]), stubs[0]);
             for (const std::uint64_t near : {handles[i] - 1, handles[i] + 1, handles[i] + 512, handles[i] ^ 0x200})
                 if (!stored.count(near))
+                {
                     ASSERT_EQ(m_pTree->find(near), nullptr) << near;
+                }
         }
     EXPECT_EQ(m_pTree->find(std::numeric_limits<std::uint64_t>::max()), nullptr);
 

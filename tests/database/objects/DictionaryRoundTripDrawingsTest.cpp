@@ -223,7 +223,9 @@ TEST_F(DictionaryRoundTripDrawingsTest, EveryDictionaryOfEveryDrawingComesBackFr
                     // A live extension dictionary comes back; an erased one
                     // (emptied by the load) may be left out.
                     if (pSource->extensionDictionary().isErased())
+                    {
                         EXPECT_TRUE(pRead->extensionDictionary().isErased()) << at;
+                    }
                     else
                         EXPECT_EQ(pRead->extensionDictionary(), pSource->extensionDictionary()) << at;
                     // Every key found again gives the id the source gives.
@@ -408,7 +410,9 @@ TEST_F(DictionaryRoundTripDrawingsTest, StandardIdsOfEveryReleaseAreTheRecordsTh
             // A file whose model space record is listed under another name
             // (the R14 example's "*U") gets one made by the load.
             if (const std::uint64_t model = record("BLOCK_RECORD", "*Model_Space"))
+            {
                 EXPECT_EQ(handleOf(pDb->modelSpaceBlockId()), model);
+            }
             else
                 EXPECT_FALSE(pDb->modelSpaceBlockId().isNull());
             EXPECT_EQ(handleOf(pDb->paperSpaceBlockId()), record("BLOCK_RECORD", "*Paper_Space"));

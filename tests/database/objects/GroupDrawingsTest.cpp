@@ -63,8 +63,14 @@ TEST_F(GroupDrawingsTest, GroupsMatchTheirTwinsAndKeepTheirReactors)
             const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
             const auto* pGroup = dynamic_cast<const WzDbGroup*>(pObject.get());
             ASSERT_NE(pGroup, nullptr);
-            if (set.name) EXPECT_EQ(pGroup->groupName(), WzString(set.name));
-            if (set.description) EXPECT_EQ(pGroup->description(), WzString(set.description));
+            if (set.name)
+            {
+                EXPECT_EQ(pGroup->groupName(), WzString(set.name));
+            }
+            if (set.description)
+            {
+                EXPECT_EQ(pGroup->description(), WzString(set.description));
+            }
             EXPECT_EQ(pGroup->flags(), set.flags);
             EXPECT_EQ(pGroup->isAnonymous(), set.flags == 1);
             EXPECT_TRUE(pGroup->isSelectable());

@@ -117,7 +117,10 @@ TEST_F(GroupTest, MembersAndNameFollowTheGroupAndItsDictionary)
         const WzSmartPtr<WzDbGroup> p = open(g);
         rec(p.get())->m_flags = c.flags;
         p->setGroupName(WzString(c.name));
-        if (c.key) EXPECT_EQ(p->groupName(), WzString(c.key));
+        if (c.key)
+        {
+            EXPECT_EQ(p->groupName(), WzString(c.key));
+        }
         EXPECT_EQ(p->isAnonymous(), c.anonymous);
     }
 }

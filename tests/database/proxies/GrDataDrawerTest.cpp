@@ -642,7 +642,10 @@ TEST_F(DwgLoadFixture, ProxiesOfARealDrawingReplayWhatTheirBytesHold)
                 static_cast<const WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pEntity))->graphicsData(n);
             // A DXF proxy keeps its groups' bytes; the DWG holds a stream of its own.
             const std::vector<std::uint8_t> stored(pStored, pStored + n);
-            if (std::string(ext) == ".dxf") ASSERT_EQ(stored, bytes);
+            if (std::string(ext) == ".dxf")
+            {
+                ASSERT_EQ(stored, bytes);
+            }
             const Decoded expected = decode(stored, pDb.get());
             WzStaticRxObject<RecordingDraw> wd;
             wd.m_context.m_pDb = pDb.get();

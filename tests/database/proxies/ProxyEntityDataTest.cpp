@@ -217,7 +217,9 @@ TEST_F(ProxyEntityDataTest, ProxyEntityDataFieldsThroughEveryFilerKind)
             if (g->typeCode() == 100 && g->stringValue() == WzString(u"AcDbProxyEntityData"))
                 inData = true;
             else if (inData)
+            {
                 EXPECT_EQ(g->typeCode(), code++);
+            }
         }
         EXPECT_EQ(code, 57);
         f.seek(0, 0);

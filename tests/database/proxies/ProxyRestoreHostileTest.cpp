@@ -76,9 +76,13 @@ TEST_F(ProxyRestoreHostileTest, DamagedBitsFailCleanlyOrRestore)
                 WzDbObjectPtr pBack;
                 ASSERT_EQ(id.openObject(pBack, WzDb::kForRead, false), eOk);
                 if (kind == 0)
+                {
                     EXPECT_TRUE(tryCast<WzDbProxyEntity>(pBack.get()) || tryCast<WzDbLine>(pBack.get()));
+                }
                 else if (kind == 1)
+                {
                     EXPECT_TRUE(tryCast<WzDbProxyObject>(pBack.get()) || tryCast<WzDbDictionaryVar>(pBack.get()));
+                }
                 else
                     EXPECT_TRUE(tryCast<WzDbProxyObject>(pBack.get()) || tryCast<WzDbMlineStyle>(pBack.get()));
                 if (auto pLine = tryCast<WzDbLine>(pBack.get()))

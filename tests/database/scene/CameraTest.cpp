@@ -301,7 +301,10 @@ TEST_F(CameraTest, CameraFieldsThroughEveryFilerKind)
             EXPECT_EQ(b->m_viewId, c.carries == kLink || c.carries == kHeld ? id : WzDbObjectId());
             EXPECT_EQ(b->m_pendingView != nullptr, c.carries == kLink);
             EXPECT_EQ((b->m_cameraFlags & WzDbCameraImpl::kWblockCloned) != 0, c.kind == WzDbFiler::WblockCloneFiler);
-            if (c.carries == kView) EXPECT_GT(bytes.length(), 40u);
+            if (c.carries == kView)
+            {
+                EXPECT_GT(bytes.length(), 40u);
+            }
             if (c.carries == kHeld)
             {
                 const WzDbCameraPtr pFrom = checkedCast<WzDbCamera>(cameraId.openOrThrow(WzDb::kForRead).get());

@@ -413,7 +413,9 @@ TEST_F(SceneFieldTablesTest, LightFieldsThroughEveryFilerKind)
         expectSameLight(light(pTo.get()), light(pFrom.get()), memory);
         // Only the undo and page records hold what no file holds.
         if (name.find("undo") != std::string::npos || name.find("page") != std::string::npos)
+        {
             EXPECT_EQ(light(pTo.get())->m_customColor[1], 0.5);
+        }
     }
 }
 
@@ -468,6 +470,34 @@ TEST_F(SceneFieldTablesTest, LightDxfGroupsAsReleasesWriteThem)
     EXPECT_EQ(light(pLight.get())->m_webFile, WzString(u"a.ies"));
     EXPECT_EQ(light(pLight.get())->m_intensityUnitKind, 2);
     EXPECT_EQ(light(pLight.get())->m_photometricValue, 900.0);
+    // So does one cut by a text group where it expects a number: the light
+    // keeps what came before, and the group is read as the light's own.
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<int, std::string>> groups;
+        int unitKind;
+        double value;
+    } strays[] = {
+        {"text for the unit kind", {{295, "0"}, {300, "b.ies"}, {1, "Lamp"}, {40, "3.5"}}, 2, 900.0},
+        {"text for the value", {{295, "1"}, {300, "c.ies"}, {70, "1"}, {1, "Lamp"}, {40, "3.5"}}, 1, 900.0},
+        {"a stray 295 among the fields", {{1, "Old"}, {295, "1"}, {1, "Lamp"}, {1, "Lamp"}, {40, "3.5"}}, 1, 900.0},
+    };
+    for (const auto& c : strays)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<int, std::string>> groups = {{100, "AcDbLight"}};
+        groups.insert(groups.end(), c.groups.begin(), c.groups.end());
+        WzResult result = eNotImplemented;
+        ASSERT_EQ(thrownCode([&] { result = readGroups(pLight.get(), groups); }), eOk);
+        EXPECT_EQ(result, eOk);
+        const WzDbLightImpl* p = light(pLight.get());
+        EXPECT_TRUE(p->m_hasPhotometricData);
+        EXPECT_EQ(p->m_intensityUnitKind, c.unitKind);
+        EXPECT_EQ(p->m_photometricValue, c.value);
+        EXPECT_EQ(p->m_name, WzString(u"Lamp"));
+        EXPECT_EQ(p->m_intensity, 3.5);
+    }
 }
 
 TEST_F(SceneFieldTablesTest, LightSettersKeepTheirRanges)
@@ -561,7 +591,10 @@ TEST_F(SceneFieldTablesTest, BackgroundRotationsAreNormalised)
         pLighting->setRotation(c.given);
         const double stored = pLighting->rotation();
         EXPECT_TRUE(stored >= -180.0 && stored <= 180.0);
-        if (c.given != 1e300) EXPECT_NEAR(stored, c.stored, 1e-9);
+        if (c.given != 1e300)
+        {
+            EXPECT_NEAR(stored, c.stored, 1e-9);
+        }
     }
 }
 

@@ -311,9 +311,13 @@ TEST_F(SysVarTable, RefusedAndEqualValuesLeaveNoNotificationAndNoUndo)
         const int code = thrownCode([&] { setSysVarByName(m_pDb.get(), WzString(c.name), shortBuffer(c.value).get()); });
         const std::u16string_view name(c.name);
         if (name == u"LIMCHECK")
-            EXPECT_EQ(code, 0);  // equal: nothing to do
+        {
+            EXPECT_EQ(code, 0); // equal: nothing to do
+        }
         else
+        {
             EXPECT_NE(code, 0);
+        }
         EXPECT_TRUE(events().empty());
         EXPECT_EQ(getSysVarByName(m_pDb.get(), WzString(c.name))->int16Value(), before->int16Value());
     }

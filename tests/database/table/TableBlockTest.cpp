@@ -1037,9 +1037,13 @@ TEST_F(TableBlockTest, AuditReplacesATableStyleThatIsNoneByTheCurrentOne)
                 }
             EXPECT_EQ(seen, bad);
             if (bad && fix)
+            {
                 EXPECT_EQ(pTable->tableStyle(), pDb->currentTableStyleId());
+            }
             else if (style == kOtherClass)
+            {
                 EXPECT_EQ(pTable->tableStyle(), lineId);
+            }
             EXPECT_EQ(modelEntities(pDb.get()).size(), modelBefore);
             EXPECT_FALSE(pLine->isErased());
         }

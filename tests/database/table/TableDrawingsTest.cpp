@@ -332,7 +332,12 @@ TEST_F(TableDrawingsTest, ADxfTableIsEditedThroughItsCells)
                     EXPECT_EQ(cell.override_(138)->value.color.colorIndex(), 1);
                 }
                 for (std::int32_t key = 136; key <= 147; ++key)
-                    if (!(above && key == 138)) EXPECT_EQ(cell.hasOverride(key), before[r][c].hasOverride(key)) << key;
+                {
+                    if (!(above && key == 138))
+                    {
+                        EXPECT_EQ(cell.hasOverride(key), before[r][c].hasOverride(key)) << key;
+                    }
+                }
             }
             EXPECT_EQ(cell.isMerged, before[r][c].isMerged);
             EXPECT_EQ(cell.mergedWidth, before[r][c].mergedWidth);

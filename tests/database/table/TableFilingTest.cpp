@@ -384,7 +384,9 @@ TEST_F(TableFilingTest, NewerLayoutFilesEmbedTheTableContent)
                     const WzValue got = pGot->value(row, column, 0);
                     ASSERT_EQ(got.dataType(), want.dataType());
                     if (want.dataType() == WzValue::kDataString)
+                    {
                         EXPECT_EQ(got.stringValue(), want.stringValue());
+                    }
                     else
                         EXPECT_EQ(got.doubleValue(), want.doubleValue());
                 }

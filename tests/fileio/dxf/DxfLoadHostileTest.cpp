@@ -288,7 +288,10 @@ TEST_F(DxfLoadHostileTest, RealFilesWithChangedBytesLoadOrFailInside)
             }
         }
         // What is passed over leaves places in records of several kinds.
-        if (!binary) EXPECT_GE(changed.size(), 5u);
+        if (!binary)
+        {
+            EXPECT_GE(changed.size(), 5u);
+        }
     }
 }
 
@@ -334,7 +337,9 @@ TEST_F(DxfLoadHostileTest, OddBeginningsAndLineEnds)
         const ReadResult r = readBytes(c.bytes);
         EXPECT_EQ(bool(r.db), c.loads) << r.text;
         if (r.db)
+        {
             EXPECT_EQ(modelSpaceCount(r.db.get()), 1u);
+        }
         else
             expectDatabaseOrPlacedError(c.bytes, false, c.what);
     }

@@ -158,7 +158,9 @@ TEST_F(DxfLoaderReviewTest, SpaceBlocksSavedAnonymousAreTheSpacesAgain)
         WzDbDatabase* pDb = r.db.get();
         const WzDbObjectId modelId = pDb->modelSpaceBlockId(), paperId = pDb->paperSpaceBlockId();
         if (c.model)
+        {
             EXPECT_EQ(handleOf(modelId), c.model);
+        }
         else
             EXPECT_GT(handleOf(modelId), 0x2Bu);
         EXPECT_EQ(handleOf(paperId), c.paper);

@@ -363,7 +363,9 @@ TEST_F(R12TablesTest, CurrentLinetypeIndex256DependsOnTheVersion)
         ASSERT_TRUE(pDb);
         const WzString name = recordName(pDb->getCELTYPE());
         if (v <= 13)
+        {
             EXPECT_EQ(wztest::narrow(name), "ByLayer");
+        }
         else
             EXPECT_EQ(wztest::narrow(name), "LT256");
     }
@@ -973,7 +975,10 @@ TEST_F(R12TablesTest, DimensionKindsTakeTheirClassFromTheKindByte)
             EXPECT_POINT(p->m_extLine1Origin, 10.0, 11.0, 12.0);
             EXPECT_POINT(p->m_extLine2Origin, 20.0, 21.0, 22.0);
             EXPECT_POINT(p->m_angleVertex, 30.0, 31.0, 32.0);
-            if (kind == 2) EXPECT_POINT(impl<WzDb2LineAngularDimensionImpl>(pDim)->m_arcPoint, 40.0, 41.0, -0.5);
+            if (kind == 2)
+            {
+                EXPECT_POINT(impl<WzDb2LineAngularDimensionImpl>(pDim)->m_arcPoint, 40.0, 41.0, -0.5);
+            }
             break;
         }
         case 3:

@@ -158,7 +158,10 @@ TEST(ClipChainTest, PropertiesOfSmallChains)
         ClipContext ctx;
         ClipChain* c = chainOf(ctx, k.pts);
         const double len = c->computeNormal();
-        if (k.twiceArea > 0) EXPECT_NEAR(len, k.twiceArea, 1e-12);
+        if (k.twiceArea > 0)
+        {
+            EXPECT_NEAR(len, k.twiceArea, 1e-12);
+        }
         else
         {
             EXPECT_EQ(len, 0.0);
@@ -399,9 +402,15 @@ void expectBounds(const ClipIntervalList& list, const std::vector<std::pair<doub
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t i = 0; i < got.size(); ++i)
     {
-        if (std::isnan(expected[i].first)) EXPECT_TRUE(std::isnan(got[i].first));
+        if (std::isnan(expected[i].first))
+        {
+            EXPECT_TRUE(std::isnan(got[i].first));
+        }
         else EXPECT_DOUBLE_EQ(got[i].first, expected[i].first);
-        if (std::isnan(expected[i].second)) EXPECT_TRUE(std::isnan(got[i].second));
+        if (std::isnan(expected[i].second))
+        {
+            EXPECT_TRUE(std::isnan(got[i].second));
+        }
         else EXPECT_DOUBLE_EQ(got[i].second, expected[i].second);
     }
 }

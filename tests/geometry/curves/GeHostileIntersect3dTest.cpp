@@ -52,7 +52,9 @@ TEST(GeHostileIsect3d, SmallCirclesCrossLinesAndCircles)
                 {
                     EXPECT_LT(circleDist(o, n, r, pts[i]), 1e-10) << r;
                     if (&pr.b == &c2)
+                    {
                         EXPECT_LT(circleDist(pr.cb, n, r, pts[i]), 1e-10) << r;
+                    }
                     else
                         EXPECT_LT((pts[i] - o).crossProduct((x + y * 0.3).normal()).length(), 1e-10) << r;
                 }

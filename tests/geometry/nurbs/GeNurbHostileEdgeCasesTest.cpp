@@ -359,7 +359,9 @@ TEST(GeNurbHostileScales, ExtremeSpansCoordinatesDirectionsAndTolerances)
         ScopedReturningHandler::codes().clear();
         const WzGe_NurbCurve3dImpl original = make3d(d);
         if (original.numControlPoints() == 0)
+        {
             EXPECT_EQ(ScopedReturningHandler::codes(), (Codes{144}));
+        }
         else
         {
             for (double t : {0.0, 1e-3, 0.5, 1.0})

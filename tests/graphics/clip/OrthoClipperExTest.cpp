@@ -881,7 +881,9 @@ TEST_F(OrthoClipperExTest, AgreesWithThePrismIntersector)
         draw(prism.conveyorTarget());
         SCOPED_TRACE(what);
         if (faces)
+        {
             EXPECT_NEAR(std::fabs(m_sink.shellArea()), std::fabs(prismSink.shellArea()), 1e-6) << compared;
+        }
         else
             EXPECT_NEAR(m_sink.polylineLength(), prismSink.polylineLength(), 1e-7) << compared;
         EXPECT_EQ(m_sink.calls.empty(), prismSink.calls.empty()) << compared;

@@ -353,7 +353,10 @@ TEST_F(PrismDrawingsTest, XclippedReferencesDrawOnlyOnTheKeptSide)
                 const double t = 1e-9;
                 const bool nearRect = q.x >= -t && q.x <= 10 + t && q.y >= -t && q.y <= 10 + t;
                 const bool deepInRect = q.x > t && q.x < 10 - t && q.y > t && q.y < 10 - t;
-                if (c.pBoundary == &rect) EXPECT_TRUE(c.inverted ? !deepInRect : nearRect) << q.x << " " << q.y;
+                if (c.pBoundary == &rect)
+                {
+                    EXPECT_TRUE(c.inverted ? !deepInRect : nearRect) << q.x << " " << q.y;
+                }
                 else
                     EXPECT_TRUE(prismTestInside(concave, q.x, q.y, 1e-9)) << q.x << " " << q.y;
             }

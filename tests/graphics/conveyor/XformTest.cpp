@@ -453,7 +453,9 @@ TEST_F(XformTest, TransformedCurvesContainTransformedSamples)
             {
                 const WzGePoint3d p = m.multiplyPoint(arc.evalPoint(sweep * i / 8));
                 if (out.op == "ellipArc")
+                {
                     EXPECT_NEAR(out.ellipse->distanceTo(p), 0.0, 1e-8);
+                }
                 else
                 {
                     ASSERT_EQ(out.op, "circArc");

@@ -216,7 +216,10 @@ TEST_F(PlotGeneratorTest, RightAngleJoinsAndDots)
         const std::vector<ConveyorCall> polygons = of("polygon");
         ASSERT_EQ(polygons.size(), 3u) << c.join;  // two segments and the join
         const ConveyorCall& join = polygons[2];
-        if (c.points) EXPECT_EQ(join.points.size(), c.points) << c.join;
+        if (c.points)
+        {
+            EXPECT_EQ(join.points.size(), c.points) << c.join;
+        }
         EXPECT_NEAR(maxDistance(join, vertex), c.farthest, 1e-9) << c.join;
         // On the outer side of the corner: below and right of it.
         for (const WzGePoint3d& p : join.points) EXPECT_TRUE(p.x >= 10 - 1e-9 && p.y <= 1e-9) << c.join;

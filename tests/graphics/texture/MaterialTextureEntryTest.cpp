@@ -115,9 +115,13 @@ TEST_F(MaterialTextureEntryTest, DitherPatternsFollowTheLevel)
         int white = 0;
         for (std::uint32_t p : px) white += p == 0xFFFFFFFFu;
         if (c.level == 0.5)
-            EXPECT_GT(white, 20) << c.level;  // row 53: the pixels of threshold 53 or less
+        {
+            EXPECT_GT(white, 20) << c.level; // row 53: the pixels of threshold 53 or less
+        }
         else
+        {
             EXPECT_EQ(white, c.whitePixels) << c.level;
+        }
     }
     // Level 0: the two pixels of the lowest thresholds (2 and 3).
     entry->makeDitherPatternTexture(TextureDeviceInfo(), dataClass, nullptr, 0.0);

@@ -71,7 +71,9 @@ TEST_F(VectorizerPrimitivesTest, ThicknessBecomesTheExtrusionAlongTheUnitNormal)
             EXPECT_NE(sink.calls[1].find("e<1.2 1.6 0>"), std::string::npos) << sink.calls[1];
         }
         else if (c.thickness == -1.5)
+        {
             EXPECT_NE(sink.calls[1].find("e<-0.9 -1.2 0>"), std::string::npos) << sink.calls[1];
+        }
         else
             for (const std::string& call : sink.calls) EXPECT_NE(call.find(" e-"), std::string::npos) << call;
     }

@@ -231,7 +231,9 @@ TEST_P(BmpDecodeTest, PixelsMatchWhatTheFileHolds)
     ASSERT_EQ(im.pixels.size(), std::size_t(im.lineBytes) * h);
     EXPECT_EQ(im.alphaMode, outBpp == 32 ? 2 : -1);
     if (c.header == 12)
+    {
         EXPECT_EQ(im.resolutionUnit, 0);
+    }
     else
     {
         EXPECT_EQ(im.resolutionUnit, 3);
@@ -239,7 +241,9 @@ TEST_P(BmpDecodeTest, PixelsMatchWhatTheFileHolds)
         EXPECT_EQ(im.yResolution, 2835.0);
     }
     if (c.bpp <= 8)
+    {
         EXPECT_EQ(im.palette.size(), (std::size_t(4) << c.bpp));
+    }
     else
         EXPECT_TRUE(c.enc == Enc::kPlain || im.palette.empty());
     for (int y = 0; y < h; ++y)

@@ -292,7 +292,9 @@ TEST(PlotStyleTableHostile, ABodyOfEmptyStylesPastTheStyleCapGivesNull)
         std::vector<std::uint8_t> f = fileOf("plot_style{\n\n" + std::string(2 * styles, '\n') + "}\n");
         const TablePtr pTable = load(f);
         if (styles > kPlotStyleMaxStyles)
+        {
             EXPECT_FALSE(pTable);
+        }
         else
         {
             ASSERT_TRUE(pTable);

@@ -335,7 +335,11 @@ TEST(RasterProcessor, HostileSizesPalettesAndDepths)
         EXPECT_EQ(pOut->pixelHeight(), c.h) << c.what;
         const std::uint64_t line = (std::uint64_t(c.w) * 3 + c.alignment - 1) / c.alignment * c.alignment;
         EXPECT_EQ(pOut->scanLineSize(), line) << c.what;
-        if (c.blue >= 0) EXPECT_EQ(int(pixelOf(*pOut, 0, 0)[0]), int(buildAdjustmentTable(60, 50, 0)[std::size_t(c.blue)])) << c.what;
+        if (c.blue >= 0)
+        {
+            EXPECT_EQ(int(pixelOf(*pOut, 0, 0)[0]), int(buildAdjustmentTable(60, 50, 0)[std::size_t(c.blue)]))
+                << c.what;
+        }
     }
 }
 

@@ -258,7 +258,9 @@ TEST_F(TextMeasurerTest, JustifiedTextsOfRealDrawingsAlignWhereTheirTwinsAre)
                 EXPECT_NEAR(P.x, t.px, 1e-9);
                 EXPECT_NEAR(P.y, t.py, 1e-9);
                 if (t.h == 3)
+                {
                     EXPECT_NEAR(p->height(), t.height, 0.2 * t.height);
+                }
                 else
                     EXPECT_NEAR(p->widthFactor(), t.widthFactor, 0.2 * t.widthFactor);
                 // The glyph box runs from one point to the other.
@@ -280,7 +282,9 @@ TEST_F(TextMeasurerTest, JustifiedTextsOfRealDrawingsAlignWhereTheirTwinsAre)
                 // alignment point and beyond it for center and middle.
                 const double width = corners[1].distanceTo(corners[0]);
                 if (t.text.empty())
+                {
                     EXPECT_EQ(width, 0.0);
+                }
                 else
                     EXPECT_GT(width, 0.0);
                 if (t.h == 1 || t.h == 4)

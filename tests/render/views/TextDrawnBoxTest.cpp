@@ -456,7 +456,9 @@ TEST_F(TextDrawnBoxTest, LeavingOutTextsMeasuresTheSameExtents)
         EXPECT_TRUE(sameBits(runs[0], runs[1]));
         EXPECT_EQ(skipped[0], 0u);
         if (f.allInside)
+        {
             EXPECT_EQ(skipped[1], std::uint64_t(added));
+        }
         else
             EXPECT_GT(skipped[1], 0u);
     }

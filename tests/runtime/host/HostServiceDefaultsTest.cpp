@@ -133,7 +133,9 @@ TEST_F(HostServiceDefaultsTest, ThreadCountLooksForThePoolOnlyForAnEnabledTask)
         std::uint32_t count = 0;
         code = thrownCode([&] { count = services.threadCount(c.kind); });
         if (c.looks)
+        {
             EXPECT_EQ(code, eNotThatKindOfClass) << "flags " << c.flags << " kind " << c.kind;
+        }
         else
         {
             EXPECT_EQ(code, 0) << "flags " << c.flags << " kind " << c.kind;

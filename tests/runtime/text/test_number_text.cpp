@@ -202,7 +202,9 @@ TEST(WzNumberText, TextToDoubleGrammar)
         const char* end = nullptr;
         double v = textToDouble(c.text, &end);
         if (std::isinf(c.value))
+        {
             EXPECT_EQ(v, c.value) << c.text;
+        }
         else
             EXPECT_EQ(v, c.value) << c.text;
         EXPECT_EQ(end - c.text, c.used) << c.text;

@@ -172,8 +172,14 @@ TEST(WzVariant, TypeOperationsTableByCode)
     {
         const WzVariantTypeFactory* ops = WzVariant::typeOperations(r.code);
         const std::string expect = r.expect;
-        if (expect == "none") EXPECT_EQ(ops, nullptr) << r.code;
-        else if (expect == "plain") EXPECT_EQ(ops, plain) << r.code;
+        if (expect == "none")
+        {
+            EXPECT_EQ(ops, nullptr) << r.code;
+        }
+        else if (expect == "plain")
+        {
+            EXPECT_EQ(ops, plain) << r.code;
+        }
         else
         {
             EXPECT_NE(ops, nullptr) << r.code;

@@ -101,7 +101,9 @@ TEST_F(AveConvertMaterialsTest, PlainMaterialsConvertAndTheirAssignmentsMove)
         const WzDbObjectPtr pObject = id.open(WzDb::kForRead);
         EXPECT_FALSE(pObject->xData(WzString(u"AVE_FINISH")));
         if (const auto pEntity = tryCast<WzDbEntity>(pObject.get()))
+        {
             EXPECT_EQ(pEntity->materialId(), converted);
+        }
         else
             EXPECT_EQ(checkedCast<WzDbLayerTableRecord>(pObject.get())->materialId(), converted);
     }

@@ -117,6 +117,7 @@ TEST(AcisByteBufferTest, TheRecordNumberBeforeATextRecord)
     EXPECT_EQ(abCode([&] { empty.readIndexPrefix(); }), 2);
 }
 
+// A zero keeps its sign: -0.0 written back must give the same bytes.
 TEST(AcisByteBufferTest, RawDoublesOfAnAllZeroOrAllOneExponentReadAsZero)
 {
     const double kCases[][2] = {
@@ -126,7 +127,9 @@ TEST(AcisByteBufferTest, RawDoublesOfAnAllZeroOrAllOneExponentReadAsZero)
         {-std::numeric_limits<double>::infinity(), 0.0},
         {std::numeric_limits<double>::quiet_NaN(), 0.0},
         {std::numeric_limits<double>::denorm_min(), 0.0},
-        {-0.0, 0.0},
+        {-std::numeric_limits<double>::denorm_min(), -0.0},
+        {0.0, 0.0},
+        {-0.0, -0.0},
     };
     for (const auto& c : kCases)
     {
@@ -136,9 +139,11 @@ TEST(AcisByteBufferTest, RawDoublesOfAnAllZeroOrAllOneExponentReadAsZero)
         AUXStreamBufWZIn in(p.get());
         const double value = in.readBinaryDouble();
         EXPECT_EQ(value, c[1]);
-        EXPECT_FALSE(std::signbit(value) && c[1] == 0.0);
+        EXPECT_EQ(std::signbit(value), std::signbit(c[1]));
         WzMemoryStreamPtr pRaw = streamOf(bytes);
-        EXPECT_EQ(ACIS::readRawDouble(pRaw.get()), c[1]);
+        const double raw = ACIS::readRawDouble(pRaw.get());
+        EXPECT_EQ(raw, c[1]);
+        EXPECT_EQ(std::signbit(raw), std::signbit(c[1]));
     }
 }
 

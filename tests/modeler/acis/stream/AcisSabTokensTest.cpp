@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -129,6 +130,18 @@ TEST(AcisSabTokensTest, ValuesAndTheTagsTheyAccept)
     d = 1;
     doubles.stream.readDouble(d);
     EXPECT_EQ(d, 0.0);
+
+    // -0.0 comes back with its sign and writes the same bytes again.
+    BinaryWriter negativeZero(21800);
+    negativeZero.stream.writeDouble(-0.0);
+    BinaryReader zeroBack(negativeZero.bytes(), 21800);
+    d = 1;
+    zeroBack.stream.readDouble(d);
+    EXPECT_EQ(d, 0.0);
+    EXPECT_TRUE(std::signbit(d));
+    BinaryWriter again(21800);
+    again.stream.writeDouble(d);
+    EXPECT_EQ(again.bytes(), negativeZero.bytes());
 
     // A logical is also a long: anything but 0 is true.
     BinaryReader logical(Bytes("\x04", 1) + le32(7) + Bytes("\x0b\x0c", 2), 21800);
