@@ -115,8 +115,11 @@ TEST_F(RenderSettingsTest, RapidRTSettingsComeBackThroughBothLayouts)
         return dynamic_cast<const WzDbRapidRTRenderSettings*>(p) != nullptr;
     });
     ASSERT_FALSE(objects.empty());
-    for (const auto& [handle, p] : objects)
+    for (const auto& entry : objects)
     {
+        // Named, not bound: the lambdas below capture them.
+        const auto& handle = entry.first;
+        const auto& p = entry.second;
         const std::string want = describe(implOf(p.get()));
         for (const int maintenance : {57, 125})
         {
