@@ -1,5 +1,6 @@
 #include "gi/raster/WzGiRasterImagePixelsAccessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 void WzGiRasterImagePixelsAccessor::setLayout(std::int32_t width, std::int32_t height, std::int32_t bitsPerPixel,
@@ -117,7 +118,9 @@ std::uint32_t WzGiRasterImagePixelsAccessor::samplePixel(double x, double y) con
     if (ix < 0 || ix >= m_width || iy < 0 || iy >= m_height) return 0;
     const std::uint32_t e = pixelAt(ix, iy), f = pixelAt(ix + 1, iy);
     const std::uint32_t g = pixelAt(ix, iy + 1), h = pixelAt(ix + 1, iy + 1);
-    const double fx = x - double(ix), fy = y - double(iy);
+    // Positions truncate toward zero, so the half pixel before the first row
+    // or column reads that row or column: its fraction counts as 0.
+    const double fx = std::clamp(x - double(ix), 0.0, 1.0), fy = std::clamp(y - double(iy), 0.0, 1.0);
     const std::uint32_t we = std::uint32_t((1.0 - fx) * (1.0 - fy) * 256.0);
     const std::uint32_t wf = std::uint32_t(fx * (1.0 - fy) * 256.0);
     const std::uint32_t wg = std::uint32_t((1.0 - fx) * fy * 256.0);

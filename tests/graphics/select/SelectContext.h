@@ -3,9 +3,11 @@
 // descriptors the test pushes and pops, and a view whose render mode the
 // test sets.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "database/objectmodel/WzDbStub.h"
 #include "gi/WzGiDrawableDesc.h"
 #include "gi/gsinterface/WzGsSelectionReactor.h"
 #include "graphics/simplifier/SimplifierFixture.h"
@@ -22,9 +24,14 @@ public:
         WzGiDrawableDesc& d = *descs.back();
         d.m_pParent = pHead;
         d.m_flags = drawableFlags;
-        // Ids only compared here: stand-in stubs that are never opened.
-        static char stubs[64];
-        if (id) d.m_id = WzDbObjectId(reinterpret_cast<WzDbStub*>(&stubs[id % 64]));
+        // Ids only compared here: stubs of no database, never opened (ids
+        // compare through their stubs' databases, so they must be real stubs).
+        static std::vector<std::unique_ptr<WzDbStub>> stubs = [] {
+            std::vector<std::unique_ptr<WzDbStub>> made;
+            for (std::uint64_t h = 1; h <= 64; ++h) made.push_back(std::make_unique<WzDbStub>(nullptr, WzDbHandle(h)));
+            return made;
+        }();
+        if (id) d.m_id = WzDbObjectId(stubs[id % 64].get());
         pHead = &d;
         return d;
     }
