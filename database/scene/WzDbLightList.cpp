@@ -74,7 +74,7 @@ WzResult WzDbLightList::readDxfFields(WzDbDxfFiler* pFiler)
     if (!pFiler->atSubclassData(WzString(kLightListMarker))) return eBadDxfSequence;
     WzDbLightListImpl& r = *lightListImpl(this);
     bool versionRead = false, counted = false;
-    std::uint32_t index = 0;
+    std::uint32_t index = 0, announced = 0;
     while (!pFiler->isAtEndOfData())
     {
         const int code = pFiler->nextGroupCode();
@@ -88,16 +88,20 @@ WzResult WzDbLightList::readDxfFields(WzDbDxfFiler* pFiler)
                 versionRead = true;
                 continue;
             }
-            // A count only announces the entries: the list is sized to it
-            // within a bound, and fills again from the start.
+            // A count only announces the entries: the list fills again from
+            // the start, up to the count. Entries are made as the file gives
+            // them, never for the count alone, so that a record announcing a
+            // million entries costs only what it holds.
             if (value < 0 || value > WzDbLightListImpl::kMaxDxfCount) return eBadDxfSequence;
-            r.m_entries.setLogicalLength(std::uint32_t(value));
+            if (r.m_entries.length() > std::uint32_t(value)) r.m_entries.setLogicalLength(std::uint32_t(value));
+            announced = std::uint32_t(value);
             counted = true;
             index = 0;
         }
         else if (code == 5 || code == 1)
         {
-            if (!counted || index >= r.m_entries.length()) return eBadDxfSequence;
+            if (!counted || index >= announced) return eBadDxfSequence;
+            if (index >= r.m_entries.length()) r.m_entries.setLogicalLength(index + 1);
             if (code == 5)
                 r.m_entries[index].handle = pFiler->readHandle();
             else

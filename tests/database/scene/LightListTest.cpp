@@ -55,6 +55,9 @@ TEST_F(LightListTest, DxfSequences)
         {"a second name past the count", {{90, 1}, {90, 1}, {1, 1}, {1, 2}}, eBadDxfSequence, "v1 0:L1"},
         {"a handle before any count", {{90, 1}, {5, 16}}, eBadDxfSequence, "v1"},
         {"a third 90 resizes and restarts", {{90, 4}, {90, 2}, {5, 9}, {1, 1}, {90, 1}, {1, 3}}, eOk, "v4 9:L3"},
+        // A count announces at most: entries are only those the record gives.
+        {"a count of three with one pair", {{90, 1}, {90, 3}, {5, 9}, {1, 1}}, eOk, "v1 9:L1"},
+        {"a count of the bound with one pair", {{90, 1}, {90, WzDbLightListImpl::kMaxDxfCount}, {5, 9}, {1, 1}}, eOk, "v1 9:L1"},
         {"a count past the bound", {{90, 1}, {90, WzDbLightListImpl::kMaxDxfCount + 1}}, eBadDxfSequence, "v1"},
         {"a negative count", {{90, 1}, {90, -1}}, eBadDxfSequence, "v1"},
     };
