@@ -1,13 +1,15 @@
 #pragma once
-// A view of the graphics system: what the conveyor's end nodes read of it (the
-// render mode and the world-to-device matrix), and the client information a
-// device passes when it creates or attaches a view. The graphics system's
-// view (WzGsViewImpl) implements it.
+// A view of the graphics system: what the conveyor's nodes read of it (the
+// render mode, the world-to-device matrix, the field and viewport that scale
+// components in device units, the view's own scale), and the client
+// information a device passes when it creates or attaches a view. The
+// graphics system's view (WzGsViewImpl) implements it.
 
 #include <cstdint>
 
 #include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGePoint2d.h"
 #include "runtime/objects/WzRxClass.h"
 #include "runtime/objects/WzRxObject.h"
 
@@ -55,6 +57,19 @@ class WzGsView : public WzRxObject
     virtual WzGeMatrix3d viewingMatrix() const { return WzGeMatrix3d(); }
     virtual void dolly(double, double, double) {}
     virtual void zoom(double) {}
+
+    // The field of view in eye units (exchanged for a device turned by 90 or
+    // 270 degrees) and the viewport's corners as fractions of the device.
+    // A view without a camera answers an empty field and viewport.
+    virtual double fieldWidth() const { return 0.0; }
+    virtual double fieldHeight() const { return 0.0; }
+    virtual void viewport(WzGePoint2d& lowerLeft, WzGePoint2d& upperRight) const
+    {
+        lowerLeft = upperRight = WzGePoint2d(0.0, 0.0);
+    }
+    // The scale the view keeps of its own (1.0 for a new view of the
+    // graphics system); 0 for a view that keeps none.
+    virtual double secondaryScale() const { return 0.0; }
 
 protected:
     WzGsView() = default;

@@ -1,18 +1,23 @@
 #include "gi/linetype/symbol/WzGiDgLinetyperImpl.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/base/WzGeEntityKind.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGePoint2d.h"
 #include "gi/WzGiContext.h"
 #include "gi/conveyor/WzGiConveyorContext.h"
 #include "gi/conveyor/WzGiCreateByClass.h"
+#include "gi/gsinterface/WzGsView.h"
 #include "gi/linetype/symbol/WzGiDgSymRecorder.h"
 
 namespace
 {
 constexpr double kDgNodeTol = 1e-10;
 constexpr std::uint32_t kDgNodeBits = kWzGiLinetyperDisabled | kWzGiLinetyperCacheOn;
+// componentScale of a component measured in device units.
+constexpr std::uint32_t kDgDeviceUnits = 0x01;
 constexpr std::uint32_t kDgReadBits = kWzGiLinetypeByBlock | kWzGiLinetypeByLayer | kWzGiLinetypeContinuous;
 }  // namespace
 
@@ -189,15 +194,27 @@ void WzGiDgLinetyperImpl::fixCurveNormal()
     if (m_normal.z < -kDgNodeTol) m_normal = -m_normal;
 }
 
-double WzGiDgLinetyperImpl::componentScale(std::uint32_t)
+double WzGiDgLinetyperImpl::componentScale(std::uint32_t flags)
 {
-    // Without the view's own scale in this interface the component keeps
-    // the linetype scale, taken back out of the block transform.
     double r = m_effectiveScale;
+    const WzGsView* pView = nullptr;
     if (m_pContext)
     {
         const double s = m_pContext->modelToWorldForNode().scale();
         if (s > 0.0) r /= s;
+        pView = m_pContext->gsView();
     }
-    return std::fabs(r);
+    // A view's answer that is empty, zero or not a number would collapse or
+    // blow up every stroke of the component: it keeps the linetype scale.
+    double v = 0.0;
+    if (pView && (flags & kDgDeviceUnits))
+    {
+        WzGePoint2d lowerLeft, upperRight;
+        pView->viewport(lowerLeft, upperRight);
+        v = std::max(pView->fieldWidth(), pView->fieldHeight()) / (upperRight.x - lowerLeft.x);
+    }
+    else if (pView)
+        v = pView->secondaryScale();
+    v = std::fabs(v);
+    return (std::isfinite(v) && v > 0.0) ? v : std::fabs(r);
 }

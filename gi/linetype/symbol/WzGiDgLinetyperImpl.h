@@ -136,6 +136,10 @@ public:
         return m_bNoNormal;
     }
     void fixCurveNormal() override;
+    // The scale of a component of its own scale: with a view, the larger
+    // side of its field over the viewport's share of the device's width for
+    // flags 0x01 (device units), else the view's own scale; without one, the
+    // linetype scale taken back out of the block transform.
     double componentScale(std::uint32_t flags) override;
 
 private:

@@ -37,7 +37,7 @@ public:
 
     // The normalised viewport: (0, 0) to (1, 1) at construction.
     void setViewport(const WzGePoint2d& lowerLeft, const WzGePoint2d& upperRight);
-    void viewport(WzGePoint2d& lowerLeft, WzGePoint2d& upperRight) const;
+    void viewport(WzGePoint2d& lowerLeft, WzGePoint2d& upperRight) const override;
     // The device viewport.
     void setViewport(const WzGsDCRectDouble& rect) noexcept { m_dcRect = rect; }
     void setViewport(const WzGsDCRect& rect) noexcept;
@@ -66,6 +66,9 @@ public:
     WzGeMatrix3d viewingMatrix() const override;
     void dolly(double x, double y, double z) override;
     void zoom(double factor) override;
+    double fieldWidth() const override { return m_pWrapped ? m_pWrapped->fieldWidth() : 0.0; }
+    double fieldHeight() const override { return m_pWrapped ? m_pWrapped->fieldHeight() : 0.0; }
+    double secondaryScale() const override { return m_pWrapped ? m_pWrapped->secondaryScale() : 0.0; }
 
 private:
     WzGsViewPtr m_pWrapped;

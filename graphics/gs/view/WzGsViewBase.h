@@ -90,7 +90,7 @@ class WzGsViewImpl : public WzGsView
     virtual void setViewport(const WzGePoint2d& lowerLeft, const WzGePoint2d& upperRight);
     virtual void viewport(WzGsDCRectDouble& rect) const { rect = m_dcRect; }
     void viewport(WzGsDCRect& rect) const override;
-    virtual void viewport(WzGePoint2d& lowerLeft, WzGePoint2d& upperRight) const;
+    void viewport(WzGePoint2d& lowerLeft, WzGePoint2d& upperRight) const override;
     void setDeviceFlip(bool flipX, bool flipY) noexcept;
     bool deviceFlipX() const noexcept { return m_deviceFlipX; }
     bool deviceFlipY() const noexcept { return m_deviceFlipY; }
@@ -132,8 +132,8 @@ class WzGsViewImpl : public WzGsView
     virtual void setLensLength(double lensLength);
     virtual bool isPerspective() const { return (m_flags & kGsViewPerspective) != 0; }
     // The effective field (widened to the viewport's aspect).
-    virtual double fieldWidth() const;
-    virtual double fieldHeight() const;
+    double fieldWidth() const override;
+    double fieldHeight() const override;
     const WzGeVector3d& eyeVector() const noexcept { return m_eyeVector; }
     const WzGeVector3d& xVector() const noexcept { return m_xVector; }
     double focalDistance() const noexcept { return m_focalDistance; }
@@ -293,7 +293,7 @@ class WzGsViewImpl : public WzGsView
     virtual void setPaperScaleRatio(double ratio);
     virtual double paperScaleRatio() const { return m_paperScaleRatio; }
     virtual void setSecondaryScale(double scale);
-    virtual double secondaryScale() const { return m_secondaryScale; }
+    double secondaryScale() const override { return m_secondaryScale; }
     virtual void setThreeStateOption(std::int32_t value);
     std::int32_t threeStateOption() const;
     virtual void setViewOption(bool on, std::uint32_t value);

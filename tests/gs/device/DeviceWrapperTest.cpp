@@ -142,6 +142,9 @@ TEST_F(DeviceWrapperTest, AViewWrapperKeepsItsViewportAndClipAndForwardsTheRest)
     EXPECT_EQ(pView->renderMode(), WzGsView::k2DOptimized);
     pView->zoom(2.0);
     pView->show();
+    EXPECT_EQ(pView->fieldWidth(), 0.0);
+    EXPECT_EQ(pView->fieldHeight(), 0.0);
+    EXPECT_EQ(pView->secondaryScale(), 0.0);
     WzGePoint2d ll, ur;
     pView->viewport(ll, ur);
     EXPECT_EQ(ur.x, 1.0);
@@ -175,6 +178,18 @@ TEST_F(DeviceWrapperTest, AViewWrapperKeepsItsViewportAndClipAndForwardsTheRest)
     pView->setWrappedView(inner.get());
     EXPECT_EQ(pView->isVisible(), inner->isVisible());
     EXPECT_EQ(pView->worldToDeviceMatrix(m), inner->worldToDeviceMatrix(m));
+    inner->setView(WzGePoint3d(0, 0, 1), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 30.0, 20.0);
+    inner->setSecondaryScale(2.5);
+    inner->setViewport(WzGePoint2d(0.25, 0.0), WzGePoint2d(0.75, 1.0));
+    const WzGsView& asView = *pView;
+    EXPECT_GT(inner->fieldWidth(), 0.0);
+    EXPECT_EQ(asView.fieldWidth(), inner->fieldWidth());
+    EXPECT_EQ(asView.fieldHeight(), inner->fieldHeight());
+    EXPECT_EQ(asView.secondaryScale(), 2.5);
+    // The normalised viewport stays the wrapper's own.
+    asView.viewport(ll, ur);
+    EXPECT_EQ(ll.x, 0.0);
+    EXPECT_EQ(ur.x, 1.0);
     pView->setWrappedView(nullptr);
 }
 

@@ -4,12 +4,14 @@
 
 #include <cmath>
 
+#include "geometry/base/WzGePoint2d.h"
 #include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeLineSeg2d.h"
 #include "geometry/curves/WzGeLineSeg3d.h"
 #include "geometry/curves/WzGePolyline3d.h"
 #include "gi/WzGiPolyline.h"
 #include "gi/conveyor/WzGiCreateByClass.h"
+#include "gi/gsinterface/WzGsView.h"
 #include "gi/linetype/WzGiLinetypeRedirImpl.h"
 #include "gi/linetype/symbol/WzGiDgFlagSaver.h"
 #include "gi/linetype/symbol/WzGiDgLinetyperImpl.h"
@@ -488,6 +490,109 @@ TEST_F(DgLinetyperNodeTest, WidthDotsNormalsAndComponentScale)
     node().setLinetype(idOf(&dots), 1.5, 0);
     EXPECT_EQ(node().effectiveLinetypeScale(), 3.0);
     EXPECT_NEAR(node().componentScale(0), 1.5, 1e-12);
+    redir().setDrawContext(&context);
+}
+
+// A view that answers a field, a normalised viewport and a scale of its own.
+class ComponentScaleView : public WzGsView
+{
+public:
+    using WzGsView::viewport;
+    double fieldWidth() const override { return width; }
+    double fieldHeight() const override { return height; }
+    void viewport(WzGePoint2d& lowerLeft, WzGePoint2d& upperRight) const override
+    {
+        lowerLeft = WzGePoint2d(left, 0.1);
+        upperRight = WzGePoint2d(right, 0.9);
+    }
+    double secondaryScale() const override { return scale; }
+    void addReference() override {}
+    void releaseReference() override {}
+
+    double width = 20.0, height = 10.0, left = 0.25, right = 0.75, scale = 0.8;
+};
+
+struct ComponentScaleContext : linetype_test::RecordsConveyorContext
+{
+    const WzGsView* gsView() const override { return pView; }
+    const WzGsView* pView = nullptr;
+};
+
+TEST_F(DgLinetyperNodeTest, ComponentScaleComesFromTheViewWhenThereIsOne)
+{
+    FakeDgLinetypeRecord dots;
+    dots.components.append(component({stroke(1, 0), stroke(0, 1)}));
+    // Linetype scale 3 under a block scaled by 2: 1.5 wherever the view
+    // cannot say.
+    ComponentScaleView stand;
+    simplifier_test::FakeView keepsNone;
+    ComponentScaleContext scaled;
+    scaled.records.add(dots);
+    scaled.identity.setToScaling(2.0);
+    redir().setDrawContext(&scaled);
+    redir().setLinetype(idOf(&dots), 1.5, 0);
+    ASSERT_NE(redir().symbolLinetyper(), nullptr);
+    node().clearCache();
+    node().setLinetype(idOf(&dots), 1.5, 0);
+    ASSERT_EQ(node().effectiveLinetypeScale(), 3.0);
+    const double nan = std::nan("");
+    struct Case
+    {
+        const char* what;
+        const WzGsView* pView;
+        double width, height, left, right, scale;
+        std::uint32_t flags;
+        double expected;
+    };
+    const Case cases[] = {
+        {"no view", nullptr, 20, 10, 0.25, 0.75, 0.8, 0, 1.5},
+        {"no view, device units", nullptr, 20, 10, 0.25, 0.75, 0.8, 1, 1.5},
+        {"a view keeping none of them", &keepsNone, 20, 10, 0.25, 0.75, 0.8, 0, 1.5},
+        {"a view keeping none of them, device units", &keepsNone, 20, 10, 0.25, 0.75, 0.8, 1, 1.5},
+        {"device units: the wider side over the viewport's share", &stand, 20, 10, 0.25, 0.75, 0.8, 1, 40},
+        {"device units: a taller field", &stand, 10, 30, 0.1, 0.6, 0.8, 1, 60},
+        {"device units: a viewport given right to left", &stand, 20, 10, 0.75, 0.25, 0.8, 1, 40},
+        {"device units of a viewport 1e-9 wide", &stand, 3, 1, 0.0, 1e-9, 0.8, 1, 3e9},
+        {"device units: an empty viewport", &stand, 20, 10, 0.5, 0.5, 0.8, 1, 1.5},
+        {"device units: an empty field", &stand, 0, 0, 0.25, 0.75, 0.8, 1, 1.5},
+        {"device units: a field not a number", &stand, nan, nan, 0.25, 0.75, 0.8, 1, 1.5},
+        {"the view's own scale", &stand, 20, 10, 0.25, 0.75, 0.8, 0, 0.8},
+        {"a negative own scale", &stand, 20, 10, 0.25, 0.75, -2.5, 0, 2.5},
+        {"own scale 0", &stand, 20, 10, 0.25, 0.75, 0.0, 0, 1.5},
+        {"own scale not a number", &stand, 20, 10, 0.25, 0.75, nan, 0, 1.5},
+        {"own scale infinite", &stand, 20, 10, 0.25, 0.75, HUGE_VAL, 0, 1.5},
+    };
+    for (const Case& c : cases)
+    {
+        stand.width = c.width;
+        stand.height = c.height;
+        stand.left = c.left;
+        stand.right = c.right;
+        stand.scale = c.scale;
+        scaled.pView = c.pView;
+        EXPECT_NEAR(node().componentScale(c.flags), c.expected, 1e-9 * c.expected) << c.what;
+    }
+
+    // Drawn: a component in device units of dash 0.05 and gap 0.025 under
+    // the view's 40 is the pattern of dash 2 gap 1 on the line of 10.
+    FakeDgLinetypeRecord device;
+    device.components.append(component({stroke(1, 0.05), stroke(0, 0.025)},
+                                       WzGiDgLinetypeComponent::kIgnoresModifiers |
+                                           WzGiDgLinetypeComponent::kDeviceUnits));
+    ComponentScaleView view;
+    ComponentScaleContext plain;
+    plain.records.add(device);
+    plain.pView = &view;
+    redir().setDrawContext(&plain);
+    node().clearCache();
+    redir().setLinetype(idOf(&device), 1, 0);
+    sink.clear();
+    drawLine();
+    const std::vector<ConveyorCall> lines = callsOf("polyline");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NEAR(lines[0].points[0].distanceTo(WzGePoint3d(1, 2, 0)), 0.0, 1e-9);
+    EXPECT_NEAR(lines[0].points.back().distanceTo(WzGePoint3d(2.2, 0.4, 0)), 0.0, 1e-9);
+    EXPECT_NEAR(lines[3].points.back().distanceTo(WzGePoint3d(7, -6, 0)), 0.0, 1e-9);
     redir().setDrawContext(&context);
 }
 }  // namespace
