@@ -5,7 +5,9 @@
 // three linetypes with and without the per-linetype cache, lines under a
 // continuous linetype against a chain without linetyper, and polylines under
 // a symbol-based linetype of a wide round-capped stroke and an offset
-// component with a symbol each repetition (strokes per second).
+// component with a symbol each repetition (strokes per second), and one
+// wide stroke over a long zigzag polyline split into a piece per segment
+// (ns per segment: the split stays linear in the segments).
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +29,9 @@
 #include "gi/conveyor/WzGiCreateByClass.h"
 #include "gi/linetype/WzGiLinetyper.h"
 #include "gi/linetype/symbol/WzGiDgLinetypeTraits.h"
+#include "gi/linetype/symbol/WzGiDgStrokeGeometry.h"
+#include "geometry/curves/WzGePolyline3d.h"
+#include "gi/conveyor/WzGiConveyorGeometry.h"
 #include "runtime/streams/WzFileStreams.h"
 #include "runtime/objects/WzRxInit.h"
 
@@ -391,3 +396,19 @@ void BM_LinetypeSymbolBasedPolylines(benchmark::State& state)
     state.counters["symbol_replays_per_s"] = benchmark::Counter(double(s.sink.circles), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LinetypeSymbolBasedPolylines)->Unit(benchmark::kMillisecond);
+
+void BM_LinetypeStrokePiecesPerSegment(benchmark::State& state)
+{
+    // The outline of a stroke 0.2 wide: both sides offset along the zigzag.
+    const int segments = int(state.range(0));
+    WzArray<WzGePoint3d> vertices, outline;
+    for (int i = 0; i <= segments; ++i) vertices.append(WzGePoint3d(i, (i % 2) * 1.0, 0));
+    for (int i = 0; i <= segments; ++i) outline.append(vertices[i] + WzGeVector3d(0, -0.1, 0));
+    for (int i = segments; i >= 0; --i) outline.append(vertices[i] + WzGeVector3d(0, 0.1, 0));
+    const WzGePolyline3d polyline(vertices);
+    WzGiDgStrokeGeometry::PiecesOutput out;
+    out.pDestination = &WzGiEmptyGeometry::kVoid();
+    for (auto _ : state) WzGiDgStrokeGeometry::emitPieces(out, outline, polyline, 0, segments - 1, true);
+    state.SetItemsProcessed(state.iterations() * segments);
+}
+BENCHMARK(BM_LinetypeStrokePiecesPerSegment)->Arg(1000)->Arg(16000)->Unit(benchmark::kMillisecond);

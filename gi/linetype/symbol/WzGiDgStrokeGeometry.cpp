@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "geometry/base/WzGeEntityKind.h"
 #include "geometry/base/WzGeInterval.h"
@@ -393,6 +395,119 @@ double dgPieceDistance(const WzGePoint3d& p, const WzGePoint3d& v0, const WzGePo
     t = std::clamp(t, 0.0, 1.0);
     return p.distanceTo(v0 + d * t);
 }
+
+// Boxes over runs of consecutive segments, which lie close together along a
+// path, so that a point is measured against the segments near it only.
+class DgSegmentTree
+{
+public:
+    DgSegmentTree(const WzGePolyline3d& polyline, std::int64_t first, std::int64_t last) : m_polyline(polyline)
+    {
+        if (first <= last) build(first, last);
+    }
+    // The distance of p from the nearest segment.
+    double nearest(const WzGePoint3d& p) const
+    {
+        double best = HUGE_VAL;
+        if (!m_nodes.empty()) nearestIn(0, p, best);
+        return best;
+    }
+    // The segments no farther from p than reach, in order.
+    void within(const WzGePoint3d& p, double reach, std::vector<std::int64_t>& out) const
+    {
+        out.clear();
+        if (!m_nodes.empty()) withinIn(0, p, reach, out);
+    }
+
+private:
+    static constexpr std::int64_t kLeaf = 8;
+    struct Node
+    {
+        std::int64_t lo, hi;
+        WzGePoint3d min, max;
+        int left, right;
+    };
+    WzGePoint3d vertex(std::int64_t k) const { return m_polyline.vertexAt(int(k)); }
+    int build(std::int64_t lo, std::int64_t hi)
+    {
+        const int index = int(m_nodes.size());
+        const WzGePoint3d v = vertex(lo);
+        m_nodes.push_back(Node{lo, hi, v, v, -1, -1});
+        for (std::int64_t k = lo + 1; k <= hi + 1; ++k)
+        {
+            const WzGePoint3d q = vertex(k);
+            Node& n = m_nodes[std::size_t(index)];
+            n.min = WzGePoint3d(std::fmin(n.min.x, q.x), std::fmin(n.min.y, q.y), std::fmin(n.min.z, q.z));
+            n.max = WzGePoint3d(std::fmax(n.max.x, q.x), std::fmax(n.max.y, q.y), std::fmax(n.max.z, q.z));
+        }
+        if (hi - lo >= kLeaf)
+        {
+            const std::int64_t mid = lo + (hi - lo) / 2;
+            const int left = build(lo, mid);
+            const int right = build(mid + 1, hi);
+            m_nodes[std::size_t(index)].left = left;
+            m_nodes[std::size_t(index)].right = right;
+        }
+        return index;
+    }
+    // True when no segment of the node can lie within reach of p; the
+    // margin covers the rounding of the distances measured.
+    static bool beyond(const Node& n, const WzGePoint3d& p, double reach)
+    {
+        double scale = 1.0;
+        const double c[3] = {p.x, p.y, p.z}, lo[3] = {n.min.x, n.min.y, n.min.z}, hi[3] = {n.max.x, n.max.y, n.max.z};
+        for (int k = 0; k < 3; ++k) scale = std::fmax(scale, std::fabs(c[k]) + std::fabs(lo[k]) + std::fabs(hi[k]));
+        return std::sqrt(gapOf(n, p)) > reach + 1e-9 * (scale + reach);
+    }
+    // The squared gap between p and a node's box.
+    static double gapOf(const Node& n, const WzGePoint3d& p)
+    {
+        const double c[3] = {p.x, p.y, p.z}, lo[3] = {n.min.x, n.min.y, n.min.z}, hi[3] = {n.max.x, n.max.y, n.max.z};
+        double gap = 0.0;
+        for (int k = 0; k < 3; ++k)
+        {
+            const double below = lo[k] - c[k], above = c[k] - hi[k];
+            const double g = below > 0.0 ? below : above > 0.0 ? above : 0.0;
+            gap += g * g;
+        }
+        return gap;
+    }
+    void nearestIn(int index, const WzGePoint3d& p, double& best) const
+    {
+        const Node& n = m_nodes[std::size_t(index)];
+        if (beyond(n, p, best)) return;
+        if (n.left < 0)
+        {
+            for (std::int64_t c = n.lo; c <= n.hi; ++c) best = std::fmin(best, dgPieceDistance(p, vertex(c), vertex(c + 1)));
+            return;
+        }
+        // The nearer box first, so that the farther one is mostly passed over.
+        const bool leftFirst = gapOf(m_nodes[std::size_t(n.left)], p) <= gapOf(m_nodes[std::size_t(n.right)], p);
+        nearestIn(leftFirst ? n.left : n.right, p, best);
+        nearestIn(leftFirst ? n.right : n.left, p, best);
+    }
+    void withinIn(int index, const WzGePoint3d& p, double reach, std::vector<std::int64_t>& out) const
+    {
+        const Node& n = m_nodes[std::size_t(index)];
+        if (beyond(n, p, reach)) return;
+        if (n.left < 0)
+        {
+            for (std::int64_t c = n.lo; c <= n.hi; ++c)
+                if (dgPieceDistance(p, vertex(c), vertex(c + 1)) <= reach) out.push_back(c);
+            return;
+        }
+        withinIn(n.left, p, reach, out);
+        withinIn(n.right, p, reach, out);
+    }
+
+    const WzGePolyline3d& m_polyline;
+    std::vector<Node> m_nodes;
+};
+
+bool dgFinitePoint(const WzGePoint3d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 }  // namespace
 
 void WzGiDgStrokeGeometry::emitPieces(const PiecesOutput& out, const WzArray<WzGePoint3d>& points,
@@ -403,34 +518,53 @@ void WzGiDgStrokeGeometry::emitPieces(const PiecesOutput& out, const WzArray<WzG
     const int vertices = polyline.numFitPoints();
     if (first < 0) first = 0;
     if (last > vertices - 2) last = vertices - 2;
-    // Each point's distance from the nearest segment of the range.
-    WzArray<double> nearest;
-    nearest.setLogicalLength(points.length());
-    for (std::uint32_t i = 0; i < points.length(); ++i)
-    {
-        double best = HUGE_VAL;
-        for (std::int64_t c = first; c <= last; ++c)
-            best = std::fmin(best, dgPieceDistance(points[i], polyline.vertexAt(int(c)), polyline.vertexAt(int(c + 1))));
-        nearest[i] = best;
-    }
-    WzArray<WzGePoint3d> piece;
+    if (first > last) return;
+    // Each segment's bisector planes at its inner vertices.
+    const std::size_t count = std::size_t(last - first + 1);
+    std::vector<WzGeVector3d> n0(count), n1(count);
+    std::vector<char> startPlane(count), endPlane(count);
+    bool finite = true;
+    for (std::int64_t c = first; c <= last + 1; ++c) finite = finite && dgFinitePoint(polyline.vertexAt(int(c)));
     for (std::int64_t c = first; c <= last; ++c)
     {
-        const WzGePoint3d v0 = polyline.vertexAt(int(c)), v1 = polyline.vertexAt(int(c + 1));
-        // A segment of no length holds nothing of its own.
-        if (v0.isEqualTo(v1)) continue;
-        WzGeVector3d n0, n1;
-        const bool startPlane = c > first && dgPieceBisector(polyline, int(c), n0);
-        const bool endPlane = c < last && dgPieceBisector(polyline, int(c + 1), n1);
-        piece.setLogicalLength(0);
-        for (std::uint32_t i = 0; i < points.length(); ++i)
+        const std::size_t k = std::size_t(c - first);
+        startPlane[k] = c > first && dgPieceBisector(polyline, int(c), n0[k]);
+        endPlane[k] = c < last && dgPieceBisector(polyline, int(c + 1), n1[k]);
+    }
+    // Every point goes to each segment whose slab holds it and that lies
+    // no farther from it than any other segment of the range.
+    std::vector<WzArray<WzGePoint3d>> pieces(count);
+    const DgSegmentTree tree(polyline, first, finite ? last : first - 1);
+    std::vector<std::int64_t> near;
+    for (std::uint32_t i = 0; i < points.length(); ++i)
+    {
+        const WzGePoint3d& p = points[i];
+        near.clear();
+        if (finite && dgFinitePoint(p))
+            tree.within(p, tree.nearest(p) + kDgPieceSlack, near);
+        else
         {
-            const WzGePoint3d& p = points[i];
-            if (startPlane && (p - v0).dotProduct(n0) < -kDgPieceSlack) continue;
-            if (endPlane && (p - v1).dotProduct(n1) > kDgPieceSlack) continue;
-            if (dgPieceDistance(p, v0, v1) > nearest[i] + kDgPieceSlack) continue;
-            piece.append(p);
+            double best = HUGE_VAL;
+            for (std::int64_t c = first; c <= last; ++c)
+                best = std::fmin(best, dgPieceDistance(p, polyline.vertexAt(int(c)), polyline.vertexAt(int(c + 1))));
+            for (std::int64_t c = first; c <= last; ++c)
+                if (!(dgPieceDistance(p, polyline.vertexAt(int(c)), polyline.vertexAt(int(c + 1))) > best + kDgPieceSlack))
+                    near.push_back(c);
         }
+        for (const std::int64_t c : near)
+        {
+            const std::size_t k = std::size_t(c - first);
+            const WzGePoint3d v0 = polyline.vertexAt(int(c)), v1 = polyline.vertexAt(int(c + 1));
+            if (startPlane[k] && (p - v0).dotProduct(n0[k]) < -kDgPieceSlack) continue;
+            if (endPlane[k] && (p - v1).dotProduct(n1[k]) > kDgPieceSlack) continue;
+            pieces[k].append(p);
+        }
+    }
+    for (std::int64_t c = first; c <= last; ++c)
+    {
+        // A segment of no length holds nothing of its own.
+        if (polyline.vertexAt(int(c)).isEqualTo(polyline.vertexAt(int(c + 1)))) continue;
+        const WzArray<WzGePoint3d>& piece = pieces[std::size_t(c - first)];
         if (out.pTraits) out.pTraits->setSelectionMarker(out.baseMarker + c);
         if (bFilled)
         {
