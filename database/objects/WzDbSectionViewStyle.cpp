@@ -30,18 +30,21 @@ WzDbSectionViewStyleImpl* sectionImpl(const WzDbSectionViewStyle* p) noexcept
 // left before the list grows; a DXF count only announces its 40s.
 struct SectionHatchAngles
 {
+    // An angle that is not finite reads as 0, reported, as the style's
+    // other numbers take their defaults.
+    static double finiteAngle(const WzDbFiler* pFiler, double angle)
+    {
+        if (std::isfinite(angle)) return angle;
+        wzfields::reportNonFiniteDefaults(pFiler, u"Section view style", 1);
+        return 0.0;
+    }
     static void readDwg(WzDbDwgFiler* pFiler, WzDbSectionViewStyleImpl& r)
     {
         const std::int32_t count = pFiler->readInt32();
         // A bit double takes two bits at least.
         if (count < 0 || std::uint64_t(count) > pFiler->bitsLeft() / 2) throw WzError(eObjectImproperlyRead);
         r.m_hatchAngles.setLogicalLength(0);
-        for (std::int32_t i = 0; i < count; ++i)
-        {
-            const double angle = pFiler->readDouble();
-            if (!std::isfinite(angle)) throw WzError(eObjectImproperlyRead);
-            r.m_hatchAngles.append(angle);
-        }
+        for (std::int32_t i = 0; i < count; ++i) r.m_hatchAngles.append(finiteAngle(pFiler, pFiler->readDouble()));
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const WzDbSectionViewStyleImpl& r)
     {
@@ -61,9 +64,7 @@ struct SectionHatchAngles
                 pFiler->pushBackGroup();
                 return false;
             }
-            const double angle = pFiler->readDouble();
-            if (!std::isfinite(angle)) return false;
-            r.m_hatchAngles.append(angle);
+            r.m_hatchAngles.append(finiteAngle(pFiler, pFiler->readDouble()));
         }
         return true;
     }

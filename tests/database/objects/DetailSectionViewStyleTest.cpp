@@ -7,6 +7,7 @@
 #include "fileio/DwgLoadFixture.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "database/filing/WzDxfGroupFiler.h"
@@ -16,6 +17,7 @@
 #include "database/objects/WzDbViewStyleDefaults.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/values/WzResBuf.h"
 #include "ViewStyleText.h"
 #include "tests/database/CommonDataFixture.h"
@@ -409,5 +411,42 @@ TEST_F(DetailSectionViewStyleTest, DwgClassVersionAndHostileAngleCounts)
         EXPECT_EQ(thrownCode([&] { pBack->readDwgFields(&r); }), eObjectImproperlyRead) << count;
         EXPECT_LE(sectionOf(pBack.get())->m_hatchAngles.length(), 1u) << count;
     }
+}
+
+class CountingServices : public WzDbHostAppServices
+{
+public:
+    using WzDbHostAppServices::warning;
+    WzDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
+    void warning(const void*, const WzString&) override { ++count; }
+    int count = 0;
+};
+
+// A hatch angle that is not finite reads as 0 and is reported, as the
+// style's other numbers take their defaults: the style itself is kept, and
+// the angles beside it too.
+TEST_F(DetailSectionViewStyleTest, HatchAngleNotFiniteReadsAsZero)
+{
+    WzStaticRxObject<CountingServices> services;
+    WzDbHostAppServices* pServices = m_pDb->appServices();
+    m_pDb->setAppServices(&services);
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()})
+    {
+        const WzSmartPtr<WzDbSectionViewStyle> pFrom = WzDbSectionViewStyle::createObject();
+        WzArray<double>& angles = sectionOf(pFrom.get())->m_hatchAngles;
+        angles.setLogicalLength(0);
+        for (const double a : {0.5, bad, -1.25}) angles.append(a);
+        services.count = 0;
+        const WzSmartPtr<WzDbSectionViewStyle> pBack = WzDbSectionViewStyle::createObject();
+        EXPECT_EQ(throughDxf(33, pFrom.get(), pBack.get()), eOk) << bad;
+        const WzArray<double>& back = sectionOf(pBack.get())->m_hatchAngles;
+        ASSERT_EQ(back.length(), 3u) << bad;
+        EXPECT_EQ(back[0], 0.5);
+        EXPECT_EQ(back[1], 0.0);
+        EXPECT_EQ(back[2], -1.25);
+        EXPECT_EQ(services.count, 1) << bad;
+    }
+    m_pDb->setAppServices(pServices);
 }
 } // namespace detail_section_view_style_test
