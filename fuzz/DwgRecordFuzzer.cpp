@@ -123,7 +123,8 @@ constexpr WzDbClass::Id kTableClasses[] = {
     WzDbClass::AcDbIBLBackground, WzDbClass::AcDbDetailViewStyle, WzDbClass::AcDbSectionViewStyle,
     WzDbClass::AcDbGeoData, WzDbClass::AcDbRenderSettings, WzDbClass::AcDbMentalRayRenderSettings,
     WzDbClass::AcDbRapidRTRenderSettings, WzDbClass::AcDbRenderEnvironment, WzDbClass::AcDbRenderGlobal,
-    WzDbClass::AcDbRenderEntry, WzDbClass::AcDbLightList,
+    WzDbClass::AcDbRenderEntry, WzDbClass::AcDbLightList, WzDbClass::AcDbMotionPath, WzDbClass::AcDbCurvePath,
+    WzDbClass::AcDbPointPath,
     WzDbClass::AcDbRegion, WzDbClass::AcDb3dSolid, WzDbClass::AcDbBody,
 };
 constexpr std::size_t kTableClassCount = sizeof(kTableClasses) / sizeof(kTableClasses[0]);
