@@ -10,6 +10,8 @@ class WzGeCurve3d;
 class WzDbNamedPath : public WzDbObject
 {
     WZ_RX_DECLARE_MEMBERS(WzDbNamedPath)
+    // It adds no data of its own.
+    WZ_DB_FILES_OWN_STATE(WzDbObject)
 
     // The path as a new curve, which the caller owns on 0 (pCurve is left
     // as it is otherwise).
