@@ -37,7 +37,8 @@ bool sceneClassIsBuilt(const std::string& className)
            className == "AcDbDetailViewStyle" || className == "AcDbSectionViewStyle" || className == "AcDbGeoData" ||
            className == "AcDbRenderSettings" || className == "AcDbMentalRayRenderSettings" ||
            className == "AcDbRapidRTRenderSettings" || className == "AcDbRenderEnvironment" ||
-           className == "AcDbRenderGlobal" || className == "AcDbRenderEntry";
+           className == "AcDbRenderGlobal" || className == "AcDbRenderEntry" || className == "AcDbCurvePath" ||
+           className == "AcDbPointPath" || className == "AcDbMotionPath";
 }
 } // namespace
 
