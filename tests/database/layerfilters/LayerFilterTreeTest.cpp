@@ -421,7 +421,10 @@ TEST_F(LayerFilterTreeTest, AStoredTreeThatThrowsIsNotCachedHalfRead)
                 threw = true;
             }
             EXPECT_TRUE(threw);
-            if (!threw) EXPECT_TRUE(pCurrent);
+            if (!threw)
+            {
+                EXPECT_TRUE(pCurrent);
+            }
         }
     }
 }

@@ -94,7 +94,9 @@ TEST_F(MTextColumnsTest, DynamicColumnsFollowTheirHeights)
         EXPECT_EQ(r->m_columnBreaks, int(c.expected.size()) - 1);
         ASSERT_EQ(r->m_columnHeightsUsed.size(), c.expected.size());
         if (c.autoHeight)
+        {
             for (double used : r->m_columnHeightsUsed) EXPECT_LE(used, 3.0 + 1e-9);
+        }
     }
 }
 
