@@ -98,7 +98,8 @@ void WzDbPurgeFiler::noteReference(const WzDbObjectId& given, WzDb::ReferenceTyp
 void WzDbPurgeFiler::walk()
 {
     if (!m_pDb) return;
-    m_pDb->writeDwgHeaderVariables(this);
+    if (const WzDbDatabase::HeaderVariablesWriter writeHeader = WzDbDatabase::headerVariablesWriter())
+        writeHeader(m_pDb, this);
     // The root objects, owned by the drawing itself.
     for (const WzDbObjectId& root :
          {m_pDb->blockTableId(), m_pDb->layerTableId(), m_pDb->linetypeTableId(), m_pDb->textStyleTableId(),

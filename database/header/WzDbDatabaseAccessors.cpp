@@ -12,6 +12,7 @@
 namespace
 {
 std::atomic<WzDbDatabase::DefaultMaterialsHook> g_defaultMaterialsHook{nullptr};
+std::atomic<WzDbDatabase::HeaderVariablesWriter> g_headerVariablesWriter{nullptr};
 } // namespace
 
 // Vacant -> created: a stub for a handle the map does not hold, unless the
@@ -59,6 +60,16 @@ void WzDbDatabase::setDefaultMaterialsHook(DefaultMaterialsHook hook) noexcept
 WzDbDatabase::DefaultMaterialsHook WzDbDatabase::defaultMaterialsHook() noexcept
 {
     return g_defaultMaterialsHook.load();
+}
+
+void WzDbDatabase::setHeaderVariablesWriter(HeaderVariablesWriter writer) noexcept
+{
+    g_headerVariablesWriter.store(writer);
+}
+
+WzDbDatabase::HeaderVariablesWriter WzDbDatabase::headerVariablesWriter() noexcept
+{
+    return g_headerVariablesWriter.load();
 }
 
 namespace

@@ -116,6 +116,13 @@ class WzDbDatabase : public WzDbObject
     int readDwgHeaderVariables(WzDbDwgFiler* pFiler, WzString* pArrowNames = nullptr);
     // Writes the record in the same order, for the filer's version and kind.
     void writeDwgHeaderVariables(WzDbDwgFiler* pFiler) const;
+    // The header variables filed through the file readers' code (which lives
+    // above the database): what walks a drawing's references from inside the
+    // database, such as purge, reaches them through this writer, null until
+    // the readers register it.
+    using HeaderVariablesWriter = void (*)(const WzDbDatabase* pDb, WzDbDwgFiler* pFiler);
+    static void setHeaderVariablesWriter(HeaderVariablesWriter writer) noexcept;
+    static HeaderVariablesWriter headerVariablesWriter() noexcept;
     // Reads past the values after the record; a tail that ends early is ignored.
     void readDwgHeaderTail(WzDbDwgFiler* pFiler);
 
