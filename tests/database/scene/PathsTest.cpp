@@ -465,3 +465,24 @@ TEST_F(PathsTest, PathGeometryOfDegenerateEntities)
     }
 }
 } // namespace paths_test
+
+namespace paths_test
+{
+// A point that is not finite reads as the origin, so that no NaN reaches the
+// path's curve.
+TEST_F(PathsTest, PointPathDxfNonFinitePointReadsAsOrigin)
+{
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+    {
+        WzDxfGroupFiler g;
+        g.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbPointPath")));
+        g.append(WzResBuf::newInt32Buffer(90, 1));
+        g.append(WzResBuf::newPointBuffer(10, 1, bad, 3));
+        g.rewind();
+        const WzSmartPtr<WzDbPointPath> q = WzDbPointPath::createObject();
+        EXPECT_EQ(q->readDxfFields(&g), eOk);
+        const WzGePoint3d& point = implOf<WzDbPointPathImpl>(q.get()).m_point;
+        EXPECT_TRUE(std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z)) << bad;
+    }
+}
+} // namespace paths_test
