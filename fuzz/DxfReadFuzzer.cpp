@@ -44,11 +44,14 @@
 // viewports12.dxf: R12 viewports with a centre whose z is not finite, an
 // elevation, groups given twice, extended data and no centre at all;
 // viewstyles-geodata.dxf: the detail and section view styles and the
-// geographic data of 2018 and 2010 drawings.
+// geographic data of 2018 and 2010 drawings;
 // underlays.dxf: PDF underlay references with an inverted clip announcing far
 // more points than it has, a huge rotation, a placement that is not finite
 // and a definition of another class, a definition naming a path out of its
-// folder, and a coordination model definition whose groups come out of order.
+// folder, and a coordination model definition whose groups come out of order;
+// paths.dxf: a motion path naming the two paths, a dictionary and a missing
+// handle, with counts of -1 and 2^31-1, a curve path naming a line and then a
+// point path, a point path with a NaN point and one of class version 2.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the readers of the table style, the cell style
 // map, the multileader style, the visual style, the detail and section view
-// styles, the geographic data and the three render settings classes: as DWG
+// styles, the geographic data, the three render settings classes, the motion
+// path and the curve and point paths: as DWG
 // record data of any
 // version code, file or copy filer; as DXF groups (the cell style blocks'
 // texts among them); and as round-trip chains and a cell style map that the
@@ -12,7 +13,8 @@
 // byte choosing the record (low two bits, bit 0x20 for 4 and bit 0x80 for 8:
 // 0 table style, 1 cell style map, 2 multileader style, 4 detail view style,
 // 5 section view style, 6 geographic data, 8 render settings, 9 mental ray
-// and 10 rapid RT render settings, any other visual style), the form (bits
+// and 10 rapid RT render settings, 12 motion path, 13 curve path and 14
+// point path, any other visual style), the form (bits
 // 2 and 3: 0 DWG, 1
 // DXF, 2 load-time records) and the filer (bit 0x10: copy, else file); then
 // the bytes. A DXF group is three bytes: its code from a table (or any code
@@ -38,7 +40,10 @@
 #include "database/registry/WzDwgModule.h"
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/scene/WzDbMLeaderStyleImpl.h"
+#include "database/scene/WzDbCurvePath.h"
 #include "database/scene/WzDbMentalRayRenderSettings.h"
+#include "database/scene/WzDbMotionPath.h"
+#include "database/scene/WzDbPointPath.h"
 #include "database/scene/WzDbRapidRTRenderSettings.h"
 #include "database/scene/WzDbTableStyle.h"
 #include "database/scene/WzDbTableStyleImpl.h"
@@ -120,6 +125,9 @@ WzDbObjectPtr sceneNew(int record)
     case 8: return WzDbObjectPtr(WzDbRenderSettings::createObject());
     case 9: return WzDbObjectPtr(WzDbMentalRayRenderSettings::createObject());
     case 10: return WzDbObjectPtr(WzDbRapidRTRenderSettings::createObject());
+    case 12: return WzDbObjectPtr(WzDbMotionPath::createObject());
+    case 13: return WzDbObjectPtr(WzDbCurvePath::createObject());
+    case 14: return WzDbObjectPtr(WzDbPointPath::createObject());
     default: return WzDbObjectPtr(WzDbVisualStyle::createObject());
     }
 }
@@ -137,6 +145,9 @@ const char16_t* sceneMarker(int record)
     case 8:
     case 9:
     case 10: return u"AcDbRenderSettings";
+    case 12: return u"AcDbMotionPath";
+    case 13: return u"AcDbCurvePath";
+    case 14: return u"AcDbPointPath";
     default: return u"AcDbVisualStyle";
     }
 }

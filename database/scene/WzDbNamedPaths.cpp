@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
@@ -106,7 +108,11 @@ WzResult WzDbPointPath::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     WzDbPointPathImpl& r = namedPathImpl<WzDbPointPathImpl>(this);
     return readNamedPathDxf(pFiler, kPointPathMarker, WzDbPointPathImpl::kClassVersion, [&](int code) {
-        if (code == 10) r.m_point = pFiler->readPoint3d();
+        if (code != 10) return;
+        // A point that is not finite reads as the default, the origin.
+        const WzGePoint3d point = pFiler->readPoint3d();
+        const bool finite = std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+        r.m_point = finite ? point : WzGePoint3d(0, 0, 0);
     });
 }
 

@@ -114,6 +114,9 @@ WzResult pathOfEntity(const WzDbObject* p, WzGeCurve3d*& pCurve)
     if (const auto* p3d = dynamic_cast<const WzDb3dPolyline*>(p)) return pathOf3dPolyline(*p3d, pCurve);
     if (const auto* pSpline = dynamic_cast<const WzDbSpline*>(p))
     {
+        // An empty spline, like an empty polyline, is no path (and refuses
+        // to give its data).
+        if (pSpline->numControlPoints() == 0) return eNotApplicable;
         int degree = 0;
         bool rational = false, closed = false, periodic = false;
         WzArray<WzGePoint3d> controlPoints;

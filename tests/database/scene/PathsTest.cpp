@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -403,5 +404,85 @@ TEST_F(PathsTest, PathGeometryByEntityKind)
     ASSERT_NE(pSeg, nullptr);
     EXPECT_TRUE(pSeg->startPoint().isEqualTo(WzGePoint3d(-2, 1e-9, 4), WzGeTolerance(0.0, 0.0)));
     EXPECT_TRUE(pSeg->endPoint().isEqualTo(WzGePoint3d(-2, 1e-9, 4), WzGeTolerance(0.0, 0.0)));
+}
+} // namespace paths_test
+
+namespace paths_test
+{
+// Degenerate entities answer without a crash and make a curve exactly when
+// they answer 0; an empty spline makes none, as an empty polyline.
+TEST_F(PathsTest, PathGeometryOfDegenerateEntities)
+{
+    struct Case
+    {
+        const char* what;
+        WzDbObjectId id;
+        bool made;
+    };
+    std::vector<Case> cases;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    cases.push_back({"zero-length line", postLine(WzGePoint3d(1, 1, 1), WzGePoint3d(1, 1, 1)), true});
+    cases.push_back({"NaN line", postLine(WzGePoint3d(nan, 0, 0), WzGePoint3d(1, 1, 1)), true});
+    {
+        const WzSmartPtr<WzDbArc> p = WzDbArc::createObject();
+        p->setRadius(0.0);
+        cases.push_back({"zero-radius arc", post(p.get()), true});
+    }
+    {
+        const WzSmartPtr<WzDbPolyline> p = WzDbPolyline::createObject();
+        p->addVertexAt(0, WzGePoint2d(1, 1), 1e300);
+        cases.push_back({"one-vertex polyline", post(p.get()), true});
+    }
+    {
+        const WzSmartPtr<WzDbPolyline> p = WzDbPolyline::createObject();
+        for (std::uint32_t i = 0; i < 3; ++i) p->addVertexAt(i, WzGePoint2d(2, 2), 1e300);
+        p->setClosed(true);
+        cases.push_back({"all-equal vertices", post(p.get()), true});
+    }
+    {
+        const WzSmartPtr<WzDbSpline> p = WzDbSpline::createObject();
+        p->setNurbsData(3, false, false, false, WzArray<WzGePoint3d>(), WzArray<double>(), WzArray<double>(), 0.0, 0.0);
+        cases.push_back({"spline without control points", post(p.get()), false});
+    }
+    {
+        const WzSmartPtr<WzDb3dPolyline> p = WzDb3dPolyline::createObject();
+        const WzDbObjectId id = post(p.get());
+        const WzSmartPtr<WzDb3dPolylineVertex> v = WzDb3dPolylineVertex::createObject();
+        v->setPosition(WzGePoint3d(1, 2, 3));
+        p->appendVertex(v.get());
+        cases.push_back({"3D polyline of one vertex", id, true});
+    }
+    for (const Case& c : cases)
+    {
+        const WzSmartPtr<WzDbCurvePath> pPath = WzDbCurvePath::createObject();
+        implOf<WzDbCurvePathImpl>(pPath.get()).m_entityId = c.id;
+        WzGeCurve3d* pMade = nullptr;
+        WzResult result = eOk;
+        EXPECT_NO_THROW(result = pPath->pathGeometry(pMade)) << c.what;
+        const std::unique_ptr<WzGeCurve3d> pOwned(pMade);
+        EXPECT_EQ(result, c.made ? eOk : eNotApplicable) << c.what;
+        EXPECT_EQ(pMade != nullptr, c.made) << c.what;
+    }
+}
+} // namespace paths_test
+
+namespace paths_test
+{
+// A point that is not finite reads as the origin, so that no NaN reaches the
+// path's curve.
+TEST_F(PathsTest, PointPathDxfNonFinitePointReadsAsOrigin)
+{
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+    {
+        WzDxfGroupFiler g;
+        g.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbPointPath")));
+        g.append(WzResBuf::newInt32Buffer(90, 1));
+        g.append(WzResBuf::newPointBuffer(10, 1, bad, 3));
+        g.rewind();
+        const WzSmartPtr<WzDbPointPath> q = WzDbPointPath::createObject();
+        EXPECT_EQ(q->readDxfFields(&g), eOk);
+        const WzGePoint3d& point = implOf<WzDbPointPathImpl>(q.get()).m_point;
+        EXPECT_TRUE(std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z)) << bad;
+    }
 }
 } // namespace paths_test
