@@ -1,5 +1,4 @@
-#include <cmath>
-
+#include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
@@ -111,8 +110,7 @@ WzResult WzDbPointPath::readDxfFields(WzDbDxfFiler* pFiler)
         if (code != 10) return;
         // A point that is not finite reads as the default, the origin.
         const WzGePoint3d point = pFiler->readPoint3d();
-        const bool finite = std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
-        r.m_point = finite ? point : WzGePoint3d(0, 0, 0);
+        r.m_point = wzcurves::isFinite(point) ? point : WzGePoint3d(0, 0, 0);
     });
 }
 
