@@ -31,6 +31,7 @@ enum AcisVersion : std::int32_t
     kAcisV21600 = 21600,
     kAcisV21700 = 21700,
     kAcisV21800 = 21800, // "End-of-ASM-data"
+    kAcisV21900 = 21900, // sweep paths without their surface-vector flag
     kAcisV22300 = 22300, // SAB magic "ASM BinaryFile4"
 };
 

@@ -55,6 +55,8 @@ public:
     // Zero where the first derivative is shorter than 1e-6.
     WzGeVector3d unitTangent(double x) const;
     void reverse() noexcept;
+    // The knots mapped linearly onto [a, b].
+    void reparametrise(double a, double b) noexcept { m_basis.reparametrise(a, b); }
 
     // Every interior knot raised to a multiple of order - 1 (Bezier pieces).
     ABc_NURBSCurve bezierDecomposed() const;

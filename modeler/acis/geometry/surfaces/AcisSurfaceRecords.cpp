@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "modeler/acis/geometry/splines/AcisSplSurSubtypes.h"
 #include "modeler/acis/geometry/surfaces/Cone.h"
 #include "modeler/acis/geometry/surfaces/Plane.h"
 #include "modeler/acis/geometry/surfaces/Sphere.h"
@@ -57,6 +58,7 @@ const SubtypeRow kSplSurSubtypes[] = {
 void registerSurfaceRecords()
 {
     registerSubtypes(kSplSurSubtypes, std::size(kSplSurSubtypes));
+    registerSplSurSubtypes();
     registerRecords(kSurfaceRecords, std::size(kSurfaceRecords));
     registerDefinitions(kSurfaceDefinition, kSurfaceDefinitions, std::size(kSurfaceDefinitions));
 }

@@ -246,6 +246,41 @@ AUXStreamOut& Spl_sur::writeTo(AUXStreamOut& out)
     return out;
 }
 
+void Spl_sur::readShortForm(AUXStreamIn& in)
+{
+    reset();
+    // The stored ranges are all the data there is; nothing approximates it.
+    m_approxLevel.setValue(kNone);
+    in.readInterval(m_uRange).readInterval(m_vRange);
+    if (since(in.version(), kAcisV300))
+    {
+        m_discU.readFrom(in);
+        m_discV.readFrom(in);
+    }
+}
+
+void Spl_sur::writeShortForm(AUXStreamOut& out)
+{
+    out.writeInterval(m_uRange).writeInterval(m_vRange);
+    out.writeNewLine();
+    if (since(out.version(), kAcisV300))
+    {
+        m_discU.writeTo(out);
+        m_discV.writeTo(out);
+    }
+}
+
+void Spl_sur::readOwnFlag(AUXStreamIn& in)
+{
+    m_subtypeFlag.setValue(false);
+    in.readLogical(m_subtypeFlag);
+}
+
+void Spl_sur::writeOwnFlag(AUXStreamOut& out)
+{
+    out.writeLogical(m_subtypeFlag);
+}
+
 void Spl_sur::writeAsExact(AUXStreamOut& out)
 {
     Spl_sur::writeTo(out);

@@ -61,6 +61,8 @@ public:
     const BS3_Surface* approximation() const noexcept { return m_pApproximation; }
     const Summary_BS3_Surface& summary() const noexcept { return m_summary; }
     const Discontinuity_info& discontinuities(bool inU) const noexcept { return inU ? m_discU : m_discV; }
+    const Enum::Bs_BigForm& closure(bool inU) const noexcept { return inU ? m_closureU : m_closureV; }
+    bool subtypeFlag() const noexcept { return m_subtypeFlag.value(); }
 
     enum Level : std::int32_t
     {
@@ -70,6 +72,17 @@ public:
     };
 
 protected:
+    // The older form of rotation and sum surfaces in place of the base data:
+    // the u and v intervals and, from version 300, the discontinuities.
+    void readShortForm(AUXStreamIn& in);
+    void writeShortForm(AUXStreamOut& out);
+    // The subtype object's own flag, for the subtypes that carry it.
+    void readOwnFlag(AUXStreamIn& in);
+    void writeOwnFlag(AUXStreamOut& out);
+    // Taper surfaces before version 500 keep the u closure as a long.
+    void setClosureU(std::int32_t value) { m_closureU.setValue(value); }
+    Discontinuity_info& discontinuitiesOf(bool inU) noexcept { return inU ? m_discU : m_discV; }
+
     std::int32_t m_dataVersion = 0;
 
 private:
