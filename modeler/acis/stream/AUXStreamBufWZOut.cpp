@@ -13,6 +13,11 @@ std::int64_t AUXStreamBufWZOut::position()
     return static_cast<std::int64_t>(m_pSink->position());
 }
 
+void AUXStreamBufWZOut::truncate()
+{
+    if (m_pSink) m_pSink->truncate();
+}
+
 void AUXStreamBufWZOut::seek(std::int64_t offset, std::int32_t whence)
 {
     m_pSink->seek(offset, whence);

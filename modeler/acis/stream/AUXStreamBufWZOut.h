@@ -19,6 +19,8 @@ public:
 
     virtual std::int64_t position();
     virtual void seek(std::int64_t offset, std::int32_t whence);
+    // Cuts the output at the current position.
+    virtual void truncate();
     virtual void writeBytes(const void* pData, std::uint32_t nBytes);
     // Text a token writer has formatted.
     virtual void writeText(const char* pText, std::size_t nBytes);

@@ -70,6 +70,11 @@ std::int64_t AUXStreamOut::position()
     return m_pBuffer->position();
 }
 
+void AUXStreamOut::truncate()
+{
+    m_pBuffer->truncate();
+}
+
 void AUXStreamOut::seek(std::int64_t offset, std::int32_t whence)
 {
     m_pBuffer->seek(offset, whence);

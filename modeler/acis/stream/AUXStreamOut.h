@@ -77,6 +77,8 @@ public:
 
     std::int64_t position();
     void seek(std::int64_t offset, std::int32_t whence);
+    // Drops what was written after the current position (a write taken back).
+    void truncate();
 
 protected:
     AUXStreamOut(AUXStreamBufWZOut* pBuffer, std::int32_t version, double resabs, bool binary) noexcept
