@@ -5,7 +5,13 @@
 
 #include "modeler/acis/ABException.h"
 #include "modeler/acis/AcisFile.h"
+#include "geometry/curves/WzGeCurve3d.h"
+#include "geometry/surfaces/WzGeExternalBoundedSurface.h"
+#include "geometry/surfaces/WzGeRollingBallBlend.h"
 #include "modeler/acis/geometry/curves/CurveDef.h"
+#include "modeler/acis/geometry/curves/EllipseDef.h"
+#include "modeler/acis/geometry/nurbs/ABc_NURBSSurface.h"
+#include "modeler/acis/geometry/splines/blendSupportExternalImpl.h"
 #include "modeler/acis/geometry/laws/BlendSupport.h"
 #include "modeler/acis/geometry/splines/AcisDefinitionLookups.h"
 #include "modeler/acis/stream/AUXStreamIn.h"
@@ -153,6 +159,35 @@ AUXStreamOut& Blend_spl_sur::writeTo(AUXStreamOut& out)
 std::string Rb_Blend_spl_sur::subtypeName(std::int32_t version) const
 {
     return since(version, kAcisV21200) ? "rb_blend_spl_sur" : "rbblnsur";
+}
+
+bool Rb_Blend_spl_sur::makeNurbs(BS3_Surface& out)
+{
+    if (!m_pSpine || !m_pSupport1 || !m_pSupport2) return false;
+    std::unique_ptr<WzGeCurve3d> pSpine(m_pSpine->makeGeCurve(WzGeInterval(1e-12)));
+    if (!pSpine) return false;
+    const WzGeInterval& bounds = m_spineRange.isBounded() ? m_spineRange : vRange();
+    const bool ellipse = dynamic_cast<EllipseDef*>(m_pSpine.get()) != nullptr;
+    if (ellipse || pSpine->isClosed())
+    {
+        double a = 0.0, b = 2.0 * M_PI;
+        if (!ellipse)
+        {
+            WzGeInterval own;
+            pSpine->getInterval(own);
+            a = own.lowerBound();
+            b = own.upperBound();
+        }
+        ABc_NURBSSurface::rangeWithDefaults(bounds, a, b);
+        if (!std::isfinite(a) || !std::isfinite(b) || !(b > a)) return false;
+        pSpine->setInterval(WzGeInterval(a, b, 1e-12));
+    }
+    // The adaptors and the bounded surfaces over them live on this frame
+    // and go on every path.
+    blendSupportExternalImpl adaptor1(m_pSupport1.get()), adaptor2(m_pSupport2.get());
+    const WzGeExternalBoundedSurface surface1(static_cast<WzIGeExtSurface*>(&adaptor1), 0, false);
+    const WzGeExternalBoundedSurface surface2(static_cast<WzIGeExtSurface*>(&adaptor2), 0, false);
+    return makeRollingBallBlendSurface(out, *pSpine, &surface1, &surface2, std::fabs(m_offset1), 0);
 }
 
 std::string G2_Blend_spl_sur::subtypeName(std::int32_t version) const

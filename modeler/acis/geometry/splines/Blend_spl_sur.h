@@ -34,9 +34,7 @@ public:
     const Var_Radius* radius(int i) const noexcept { return i == 0 ? m_pRadius1.get() : m_pRadius2.get(); }
     const WzGeInterval& spineRange() const noexcept { return m_spineRange; }
 
-private:
-    void completeRanges();
-
+protected:
     std::unique_ptr<BlendSupport> m_pSupport1;
     std::unique_ptr<BlendSupport> m_pSupport2;
     std::unique_ptr<CurveDef> m_pSpine;
@@ -55,6 +53,9 @@ private:
     double m_auxDouble2 = 0.0;
     std::int32_t m_auxLong2 = 0;
     std::int32_t m_trailingLong[3] = {0, 0, 0};
+
+private:
+    void completeRanges();
 };
 
 class Rb_Blend_spl_sur : public Blend_spl_sur
@@ -62,6 +63,9 @@ class Rb_Blend_spl_sur : public Blend_spl_sur
 public:
     using Blend_spl_sur::Blend_spl_sur;
     std::string subtypeName(std::int32_t version) const override;
+    // The rolling-ball blend of radius |offset1| between the two supports
+    // along the spine; false when it cannot be built.
+    bool makeNurbs(BS3_Surface& out) override;
 };
 
 class G2_Blend_spl_sur : public Blend_spl_sur
