@@ -1,0 +1,336 @@
+// The spline-surface subtypes read from hand-made SAT and written back at
+// their version edges: the same tokens, or the exact surface where the
+// version cannot carry the subtype; and hostile counts and ranges.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "modeler/acis/AcisFile.h"
+#include "modeler/acis/geometry/AcisDefinitionFixtures.h"
+#include "modeler/acis/geometry/splines/LoftSurfaces.h"
+#include "modeler/acis/geometry/splines/Sweep_sur.h"
+#include "modeler/acis/geometry/splines/SweepManagers.h"
+#include "modeler/acis/geometry/splines/TaperSurfaces.h"
+#include "modeler/acis/geometry/surfaces/Spl_sur.h"
+#include "modeler/acis/geometry/surfaces/SplineDef.h"
+#include "modeler/acis/records/SubUnknown.h"
+#include "runtime/errors/WzError.h"
+
+namespace acis_splsur_test
+{
+using namespace acistest;
+
+std::vector<std::string> tokensOf(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::string token;
+    for (char c : text)
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t')
+        {
+            if (!token.empty()) out.push_back(token);
+            token.clear();
+        }
+        else token += c;
+    if (!token.empty()) out.push_back(token);
+    return out;
+}
+
+// A bilinear patch over [0, 1] x [0, 1]: the approximation every snippet carries.
+const std::string kNet = "nubs 1 1 open open none none 2 2 0 1 1 1 0 1 1 1 0 0 0 1 0 0 0 1 0 1 1 1 ";
+const std::string kLine = "straight 0 0 0 1 0 0 I I ";
+const std::string kCircle = "ellipse 0 0 0 0 0 1 2 0 0 1 I I ";
+
+// The base data of a subtype at the version: level, approximation, fit
+// tolerance and, from 300, the two discontinuity lists.
+std::string base(int version)
+{
+    const std::string level = version >= 500 ? "full " : "";
+    return level + kNet + (version >= 300 ? "0 0 0 0 0 0 0 " : "0 ");
+}
+
+// The exact layout a subtype falls back to (from 201: the patch's ranges).
+std::string exactBody(int version)
+{
+    std::string text = base(version);
+    if (version >= 21500) text += "F ";
+    if (version >= 201) text += "F 0 F 1 F 0 F 1 ";
+    if (version >= 21200) text += "UNEXTENDED ";
+    return text;
+}
+
+std::string spline(const std::string& body)
+{
+    return "spline forward { " + body + "} I I I I ";
+}
+
+std::string law(int version, const std::string& formula)
+{
+    return (version >= 700 ? "@" : "") + std::to_string(formula.size()) + " " + formula + " ";
+}
+
+struct Row
+{
+    const char* what;
+    int readVersion;
+    std::string text;
+    int writeVersion;
+    std::string written; // empty: the text again
+    const char* name;    // the subtype's name at the write version
+};
+
+void checkRows(const std::vector<Row>& rows)
+{
+    for (const Row& r : rows)
+    {
+        ACIS::File file;
+        std::unique_ptr<ACIS::SplineDef> pDef;
+        ASSERT_EQ(abCode([&] { pDef = readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, file, r.text, r.readVersion); }),
+                  0)
+            << r.what;
+        ASSERT_TRUE(pDef) << r.what;
+        ACIS::SUBTYPE_OBJECT* pSubtype = pDef->splSur();
+        ASSERT_TRUE(pSubtype) << r.what;
+        EXPECT_EQ(dynamic_cast<ACIS::SubUnknown*>(pSubtype), nullptr) << r.what;
+        EXPECT_EQ(pSubtype->subtypeName(r.writeVersion), r.name) << r.what;
+        file.resetSubtypeNumbering();
+        std::string out;
+        ASSERT_EQ(abCode([&] { out = writeDefinitionText(*pDef, r.writeVersion); }), 0) << r.what;
+        EXPECT_EQ(tokensOf(out), tokensOf(r.written.empty() ? r.text : r.written)) << r.what << "\n" << out;
+        // What was written reads back at its own version.
+        ACIS::File again;
+        EXPECT_EQ(abCode([&] { readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, again, out, r.writeVersion); }), 0)
+            << r.what;
+    }
+}
+
+std::string sweepFields(int version)
+{
+    std::string text = "normal " + kLine + kCircle + "angled 0 0 1 ";
+    if (version >= 21200) text += "0 0 0 ";
+    text += "0 0 0 1 0 0 0 1 0 0 0 1 ";
+    if (version < 500) text += "0 1 ";
+    text += "0 1 0 1 ";
+    text += law(version, "null_law") + law(version, "null_law") + law(version, "null_law");
+    return text + base(version);
+}
+
+TEST(AcisSplSurSubtypesTest, SweepsByVersion)
+{
+    const std::string sweep21200 = spline("sweep_spl_sur 20900 " + sweepFields(21200));
+    const std::string lawPath21800 =
+        "sweep_sur 21201 on_xy 0 " + kLine + "I I not_planar 0 0 0 1 0 0 0 1 0 0 0 1 1 has_z " + kLine +
+        "F 0 F 1 0 no_scale @1 X 0 no_twist_periodic " + base(21800) + "F ";
+    const std::string scaled21800 = "sweep_sur 21201 on_xy 0 " + kLine +
+                                    "I I not_planar 0 0 0 1 0 0 0 1 0 0 0 1 1 has_z " + kLine +
+                                    "F 0 F 1 0 has_scale @1 S 0 @1 L 0 no_twist_periodic " + base(21800) + "F ";
+    const std::string rails21500 = "sweep_sur 21201 not_on -2 " + kLine +
+                                   "I I is_planar 0 0 0 0 0 1 0 0 0 1 0 0 0 1 0 0 0 1 @1 D 0 F 0 F 1 0 0 1 "
+                                   "2 no_z " + kLine + "I I 0 no_scale no_rail " + kLine +
+                                   "I I 1 3 0.5 1.5 2.5 7 8 periodic yes_x_scaling no_y_scaling " + base(21500) +
+                                   "T ";
+    const std::string normal21499 = "sweep_sur 21201 on_xy 0 " + kLine + "I I not_planar 3 no_z " + kLine +
+                                    "I I 0 no_scale plane 0 0 0 0 0 1 1 0 0 forward_v I I I I no_pcurve "
+                                    "has_svec " + base(21200);
+    checkRows({
+        {"sweep at 21200", 21200, sweep21200, 21200, "", "sweep_spl_sur"},
+        {"sweep at 450: no second direction, the u range written", 21200, sweep21200, 450,
+         spline("sweepsur " + sweepFields(450)), "sweepsur"},
+        {"sweep at 300: the exact surface", 21200, sweep21200, 300, spline("exactsur " + exactBody(300)), "exactsur"},
+        {"law path at 21800", 21800, spline(lawPath21800), 21800, "", "sweep_sur"},
+        {"law path written below the version it was read at", 21800, spline(lawPath21800), 21700,
+         spline("exactsur 21201 " + exactBody(21700)), "exactsur"},
+        {"law path with a scale law keeps both laws", 21800, spline(scaled21800), 21800, "", "sweep_sur"},
+        {"draft profile and two rails", 21500, spline(rails21500), 21500, "", "sweep_sur"},
+        {"normal path before 21500: no correction flag", 21200, spline(normal21499), 21200, "", "sweep_sur"},
+    });
+}
+
+TEST(AcisSplSurSubtypesTest, RotationsSumsCylindersAndLaws)
+{
+    const std::string rot450 = "rotsur " + kCircle + "0 0 0 0 0 1 F 0 F 1 F 0 F 6.5 0 0 0 0 0 0 ";
+    const std::string rot299 = "rotsur " + kCircle + "0 0 0 0 0 1 F 0 F 1 F 0 F 6.5 ";
+    const std::string sum450 = "sumsur " + kLine + kCircle + "1 2 3 F 0 F 1 F 0 F 1 0 0 0 0 0 0 ";
+    const std::string sum299 = "sumsur " + kLine + kCircle + "1 2 3 F 0 F 1 F 0 F 1 ";
+    const std::string cyl20800 = "cylsur " + kCircle + "0 0 2 1 1 0 " + base(20800);
+    const std::string cylAsSum700 = "sumsur " + kCircle + "straight 1 1 0 0 0 2 I I 1 1 0 " + base(700);
+    const std::string law450 = "lawsur 0 1 0 1 8 null_law 1 1 X 0 " + base(450);
+    const std::string law500 = "lawsur 8 null_law 1 1 X 0 " + base(500);
+    checkRows({
+        {"rotation at 450: intervals and discontinuities", 450, spline(rot450), 450, "", "rotsur"},
+        {"rotation at 299: intervals only", 299, spline(rot299), 299, "", "rotsur"},
+        {"rotation at 21500 with its flag", 21500,
+         spline("rot_spl_sur 20900 " + kCircle + "0 0 0 0 0 1 " + base(21500) + "T "), 21500, "", "rot_spl_sur"},
+        {"sum at 450", 450, spline(sum450), 450, "", "sumsur"},
+        {"sum at 299", 299, spline(sum299), 299, "", "sumsur"},
+        {"sum at 21200", 21200, spline("sum_spl_sur 20900 " + kLine + kCircle + "1 2 3 " + base(21200)), 21200, "",
+         "sum_spl_sur"},
+        {"cylinder at 20800", 20800, spline(cyl20800), 20800, "", "cylsur"},
+        {"cylinder at 700: the sum with both curves", 20800, spline(cyl20800), 700, spline(cylAsSum700), "sumsur"},
+        {"law surface at 450: the ranges first", 450, spline(law450), 450, "", "lawsur"},
+        {"law surface at 500", 500, spline(law500), 500, "", "lawsur"},
+        {"law surface at 300: the exact surface", 500, spline(law500), 300, spline("exactsur " + exactBody(300)),
+         "exactsur"},
+    });
+}
+
+std::string support(int version)
+{
+    const std::string fields = "null_surface " + kLine + "nullbs 0 0 1 ";
+    if (version >= 21200) return "@19 blend_support_curve " + fields + "nullbs 0 nullbs ";
+    return (version >= 700 ? "@11 " : "11 ") + std::string("blendsupcur ") + fields;
+}
+
+std::string blendFields(int version, const std::string& radius)
+{
+    std::string text = support(version) + support(version) + kLine + "-1.5 1.5 ";
+    text += radius.empty() ? "no_radius " : "single_radius " + radius + "circular ";
+    if (version < 500) text += "F 0 F 1 F 0 F 1 F 0 F 1 0 0 ";
+    else text += "F 0 F 1 ";
+    text += "F 0 F 1 0 0 0 0 ";
+    if (version >= 500) text += base(version);
+    if (version >= 21500) text += "F ";
+    if (version >= 21200) text += "0 0 0 ";
+    return text;
+}
+
+TEST(AcisSplSurSubtypesTest, BlendsByVersion)
+{
+    const std::string rb700 = "rbblnsur " + blendFields(700, "");
+    const std::string g2 = "g2_blend_spl_sur 21700 1 1 " + blendFields(21200, "");
+    const std::string edgeOffset = "edge_offset calibrated 0 1 0.5 ";
+    const std::string srf700 = "srfsrfblndsur " + blendFields(20800, edgeOffset) + kLine + "convex rb_envelope ";
+    const std::string var300 = "varblendsplsur " + blendFields(300, "two_ends calibrated 0 1 2 3 ") + kLine + "concave ";
+    checkRows({
+        {"rolling ball at 700", 700, spline(rb700), 700, "", "rbblnsur"},
+        {"G2 blend at 21200", 21200, spline(g2), 21200, "", "g2_blend_spl_sur"},
+        {"G2 blend at 21100: the exact surface", 21200, spline(g2), 21100, spline("exactsur " + exactBody(21100)),
+         "exactsur"},
+        {"variable blend at 300: no envelope", 300, spline(var300), 300, "", "varblendsplsur"},
+        {"surface blend with an edge offset at 20800", 20800, spline(srf700), 20800, "", "srfsrfblndsur"},
+        {"surface blend with an edge offset below 20800: the exact surface", 20800, spline(srf700), 700,
+         spline("exactsur " + exactBody(700)), "srfsrfblndsur"},
+    });
+}
+
+TEST(AcisSplSurSubtypesTest, TubesPipesNetsSkinsAndLofts)
+{
+    const std::string pipe450 = "pipesur 1 " + kLine + kCircle + "F 0 F 3.5 0 0 0 0 0 0 ";
+    const std::string net600 = "netsur 2 0 " + kLine + "1 " + kLine + "3 0 " + kLine + "1 " + kLine + "2 " + kLine +
+                               "1 2 3 4 5 6 7 8 9 10 11 12 " + base(600);
+    const std::string net700 = "netsur 2 0 " + kLine + "1 " + kLine + "3 0 " + kLine + "1 " + kLine + "2 " + kLine +
+                               "1 2 3 4 5 6 7 8 9 10 11 12 @8 null_law @8 null_law @8 null_law @8 null_law " +
+                               base(700);
+    const std::string skin201 = "skinsur 1 0 0 0 0 0 " + kLine + "0 0 1 plane 0 0 0 0 0 1 1 0 0 forward_v I I I I 0 " +
+                                base(201);
+    const std::string entry21500 = "1 1 " + kLine + "null_surface nullbs F 211 0 1 2 0 0 1 F ";
+    const std::string loft21600 = "loft_spl_sur 21201 1 0.5 " + entry21500 + kLine + "0 -1 0 I I I I F F F F 3 4 " +
+                                  base(21600) + "F ";
+    const std::string loft21500 = "loft_spl_sur 21201 1 0.5 " + entry21500 + kLine + "0 -1 0 I I I I F F F F 3 " +
+                                  base(21500) + "F ";
+    const std::string tail = "nubs 1 open 2 0 1 1 1 0 0 0 1 0 0 ";
+    const std::string clLoft = "cl_loft_spl_sur 21201 " + base(21500) + "F " + entry21500 + kLine + "0 -1 " +
+                               "1 " + entry21500 + kLine + "0 -1 0.25 F F 0 F F 1 " + tail + "F 0 F 1 " + tail;
+    checkRows({
+        {"tube", 700, spline("tubesur " + base(700) + "2 " + kLine), 700, "", "tubesur"},
+        {"pipe at 450: its own short form", 450, spline(pipe450), 450, "", "pipesur"},
+        {"net at 600: laws are null", 600, spline(net600), 600, "", "netsur"},
+        {"net from 600 written at 700: four null laws", 600, spline(net600), 700, spline(net700), "netsur"},
+        {"skin at 201: no option flags", 201, spline(skin201), 201, "", "skinsur"},
+        {"loft at 21600", 21600, spline(loft21600), 21600, "", "loft_spl_sur"},
+        {"loft at 21500: no second long", 21600, spline(loft21600), 21500, spline(loft21500), "loft_spl_sur"},
+        {"closed loft with its B-spline twice", 21500, spline(clLoft), 21500, "", "cl_loft_spl_sur"},
+        {"closed loft at 21200: the exact surface", 21500, spline(clLoft), 21200,
+         spline("exactsur 21201 " + exactBody(21200)), "exactsur"},
+    });
+}
+
+TEST(AcisSplSurSubtypesTest, HelicesOffsetsAndTapers)
+{
+    const std::string helix = "helix_spl_line 21201 F 0 F 1 F 0 F 12.5 I I 0 0 0 1 0 0 0 1 0 0 0 1 0 0 0 "
+                              "0 null_surface null_surface nullbs nullbs 1 0 0 ";
+    const std::string circ = "helix_spl_circ 21201 F 0 F 1 F 0 F 12.5 1 I I 0 0 0 1 0 0 0 1 0 0 0 1 2 "
+                             "0 0 0 null_surface null_surface nullbs nullbs 3 ";
+    const std::string plane = "plane 0 0 0 0 0 1 1 0 0 forward_v F 0 F 1 F 0 F 1 ";
+    const std::string off201 = "offsur " + plane + "2 0 1 0 1 forward ";
+    const std::string off400 = "offsur " + plane + "2 0 1 0 1 forward reversed ";
+    const std::string taper200 = "tapersur " + plane + kLine + "0 0 1 1 2 F 0 F 1 F 0 F 1 0 ";
+    const std::string taper500 = "orthosur " + plane + kLine + "nullbs 0 " + base(500) + "T ";
+    const std::string taper21500 = "ortho_spl_sur 20900 " + plane + kLine + "nullbs 0 " + base(21500) + "T F ";
+    const std::string ruled500 = "ruledtapersur " + plane + kLine + "nullbs 0 " + base(500) + "0 0 1 1 2 ";
+    const std::string swept21500 = "swept_tpr_spl_sur 20900 " + plane + kLine + "nullbs 0 " + base(21500) + "T 0 0 1 1 2 ";
+    checkRows({
+        {"helix line at 21200: no base data", 21200, spline(helix), 21200, "", "helix_spl_line"},
+        {"helix circle at 21500", 21500, spline(circ), 21500, "", "helix_spl_circ"},
+        {"offset at 201: reversed0 only", 201, spline(off201), 201, "", "offsur"},
+        {"offset at 400: the ranges as four doubles", 400, spline(off400), 400, "", "offsur"},
+        {"taper at 200: the base part only", 200, spline(taper200), 200, "", "tapersur"},
+        {"ortho taper at 500", 500, spline(taper500), 500, "", "orthosur"},
+        {"ortho taper at 21500: the flag inside, its own after", 21500, spline(taper21500), 21500, "",
+         "ortho_spl_sur"},
+        {"ruled taper at 500: no long", 500, spline(ruled500), 500, "", "ruledtapersur"},
+        {"swept taper at 21500", 21500, spline(swept21500), 21500, "", "swept_tpr_spl_sur"},
+        {"swept taper at 200: the exact surface", 21500, spline(swept21500), 200,
+         spline("exactsur " + exactBody(200)), "exactsur"},
+    });
+    // The ruled taper read without its long keeps 1, the ortho flag lands
+    // where its version puts it.
+    ACIS::File file;
+    auto pRuled = readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, file, spline(ruled500), 500);
+    ASSERT_TRUE(pRuled);
+    EXPECT_EQ(dynamic_cast<ACIS::Ruled_taper_spl_sur*>(pRuled->splSur())->ruledLong(), 1);
+    auto pOrtho = readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, file, spline(taper21500), 21500);
+    ASSERT_TRUE(pOrtho);
+    auto* pUnder = dynamic_cast<ACIS::Under_Taper_spl_sur*>(pOrtho->splSur());
+    ASSERT_TRUE(pUnder);
+    EXPECT_FALSE(pUnder->orthoFlag());
+    EXPECT_TRUE(pUnder->subtypeFlag());
+}
+
+TEST(AcisSplSurSubtypesTest, HostileCountsAndRangesFailInBoundedTime)
+{
+    const std::string big = "2147483647 ";
+    struct Case
+    {
+        const char* what;
+        int version;
+        std::string text;
+    };
+    const Case kCases[] = {
+        {"net V count", 21200, spline("net_spl_sur 20900 " + big)},
+        {"net grid beyond the data", 21200, spline("net_spl_sur 20900 0 0 ")},
+        {"net U count", 700, spline("netsur 0 " + big)},
+        {"skin count", 700, spline("skinsur F F F " + big)},
+        {"loft count", 21500, spline("loft_spl_sur 21201 " + big)},
+        {"section entry values", 21500,
+         spline("loft_spl_sur 21201 1 0.5 1 1 " + kLine + "null_surface nullbs F 212 65536 65536 1 2 ")},
+        {"rail values", 21500,
+         spline("sweep_sur 21201 on_xy 0 " + kLine + "I I not_planar 0 0 0 1 0 0 0 1 0 0 0 1 2 no_z " + kLine +
+                "I I 0 no_scale no_rail " + kLine + "I I -2147483647 2147483647 1 ")},
+        {"vertex blend boundaries", 700, spline("vertexblendsur " + big)},
+        {"law list", 500, spline("lawsur null_law " + big)},
+        {"sweep path kind", 21500,
+         spline("sweep_sur 21201 on_xy 0 " + kLine + "I I not_planar 0 0 0 1 0 0 0 1 0 0 0 1 4 ")},
+        {"closed loft tail kind", 21500,
+         spline("cl_loft_spl_sur 21201 " + base(21500) + "F 1 1 1 " + kLine +
+                "null_surface nullbs F 211 0 1 2 0 0 1 F " + kLine + "0 -1 0 F F 0 F F 7 ")},
+    };
+    for (const Case& c : kCases)
+    {
+        ACIS::File file;
+        // A malformed record, or data that ends before its counts are met.
+        int code = 0;
+        try
+        {
+            code = abCode([&] { readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, file, c.text, c.version); });
+        }
+        catch (const WzError& e)
+        {
+            code = -int(e.code());
+            EXPECT_EQ(e.code(), eUnexpectedEndOfFile) << c.what;
+        }
+        EXPECT_NE(code, 0) << c.what;
+    }
+}
+} // namespace acis_splsur_test
