@@ -15,6 +15,13 @@ namespace ACIS
 Sum_spl_sur::Sum_spl_sur(File* pFile) : Spl_sur(pFile) {}
 Sum_spl_sur::~Sum_spl_sur() = default;
 
+void Sum_spl_sur::set(std::unique_ptr<CurveDef> pCurve1, std::unique_ptr<CurveDef> pCurve2, const WzGePoint3d& sumPoint)
+{
+    m_pCurve1 = std::move(pCurve1);
+    m_pCurve2 = std::move(pCurve2);
+    m_sumPoint = sumPoint;
+}
+
 std::string Sum_spl_sur::subtypeName(std::int32_t version) const
 {
     return since(version, kAcisV21200) ? "sum_spl_sur" : "sumsur";

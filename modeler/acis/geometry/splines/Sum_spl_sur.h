@@ -28,6 +28,7 @@ public:
     const CurveDef* curve1() const noexcept { return m_pCurve1.get(); }
     const CurveDef* curve2() const noexcept { return m_pCurve2.get(); }
     const WzGePoint3d& sumPoint() const noexcept { return m_sumPoint; }
+    void set(std::unique_ptr<CurveDef> pCurve1, std::unique_ptr<CurveDef> pCurve2, const WzGePoint3d& sumPoint);
 
 protected:
     // The sum's own layout at any version (the cylinder's older form).

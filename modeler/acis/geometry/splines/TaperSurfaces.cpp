@@ -140,7 +140,13 @@ bool Taper_spl_sur::makeNurbs(BS3_Surface& out)
     pCurve->getSamplePoints(us, ue, 0.0, samples);
     if (samples.length() < 2) return false;
     WzGeNurbSurface surface;
-    if (!m_pSurface->toNurbSurface(surface, WzGeInterval(1e-12), WzGeInterval(1e-12))) return false;
+    if (!m_pSurface->toNurbSurface(surface, WzGeInterval(1e-12), WzGeInterval(1e-12)))
+    {
+        // A plane has no NURBS form of its own extent: its stored ranges give one.
+        WzGeInterval su(1e-12), sv(1e-12);
+        m_pSurface->ranges(su, sv);
+        if (!m_pSurface->toNurbSurface(surface, su, sv)) return false;
+    }
     double a = m_taperB, b = m_taperA;
     if (std::fabs(m_taperB) > 1e-10)
     {

@@ -87,6 +87,15 @@ void Pipe_spl_sur::clearCurves()
     m_pReference.reset();
 }
 
+void Pipe_spl_sur::set(double radius, std::unique_ptr<CurveDef> pSpine, std::unique_ptr<CurveDef> pReference,
+                       const WzGeInterval& angleRange)
+{
+    m_radius = radius;
+    m_pSpine = std::move(pSpine);
+    m_pReference = std::move(pReference);
+    m_angleRange = angleRange;
+}
+
 AUXStreamIn& Pipe_spl_sur::readFrom(AUXStreamIn& in)
 {
     clearCurves();

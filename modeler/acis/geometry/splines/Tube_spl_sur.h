@@ -50,6 +50,8 @@ public:
     // The same from a given spine NURBS curve; false when it fails.
     bool sectionOf(const ABc_NURBSCurve& spine, double v, ABc_NURBSCurve& out);
 
+    void set(double radius, std::unique_ptr<CurveDef> pSpine, std::unique_ptr<CurveDef> pReference,
+             const WzGeInterval& angleRange);
     const CurveDef* referenceCurve() const noexcept { return m_pReference.get(); }
     const WzGeInterval& angleRange() const noexcept { return m_angleRange; }
 
