@@ -1,5 +1,5 @@
 // One curve, surface or parameter-curve definition from SAT text: the first
-// byte picks the kind, the second the version, the rest is the definition's
+// byte picks the kind (or a spline surface's subtype), the second the version, the rest is the definition's
 // fields (for intcurves, splines and parameter curves their subtypes with
 // B-spline data, laws and nested definitions). A definition that reads is
 // evaluated, converted to NURBS and written; every answer is a finite value,
@@ -46,6 +46,17 @@ const FuzzKind kFuzzKinds[] = {
     {"null_surface", ACIS::kSurfaceDefinition}, {"intcurve", ACIS::kCurveDefinition},
     {"spline", ACIS::kSurfaceDefinition},     {"pcurve", ACIS::kPCurveDefinition},
     {"null_pcurve", ACIS::kPCurveDefinition},
+    // Spline surfaces of the counted and constructed subtypes: nets, lofts,
+    // helices (their v ranges), pipes (their spines), tapers, rotations,
+    // sweeps and surface blends.
+    {"spline forward { net_spl_sur 20900", ACIS::kSurfaceDefinition},
+    {"spline forward { loft_spl_sur 21201", ACIS::kSurfaceDefinition},
+    {"spline forward { helix_spl_line 21201", ACIS::kSurfaceDefinition},
+    {"spline forward { pipesur", ACIS::kSurfaceDefinition},
+    {"spline forward { tapersur", ACIS::kSurfaceDefinition},
+    {"spline forward { rotsur", ACIS::kSurfaceDefinition},
+    {"spline forward { sweep_sur 21201", ACIS::kSurfaceDefinition},
+    {"spline forward { srfsrfblndsur", ACIS::kSurfaceDefinition},
 };
 const std::int32_t kFuzzVersions[] = {102, 103, 105, 106, 200, 400, 700, 20800, 21800, 199, 300, 500, 21200, 21500};
 

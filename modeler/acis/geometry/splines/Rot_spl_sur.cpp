@@ -32,6 +32,7 @@ void Rot_spl_sur::dropCaches() const noexcept
     m_pProfileCurve.reset();
     m_curveMade = false;
     m_samples.clear();
+    m_heights.clear();
     m_samplesMade = false;
     m_inAxisPlane = -1;
 }
@@ -96,7 +97,17 @@ const std::vector<WzGePoint3d>& Rot_spl_sur::profileSamples() const
     // Past the cap, evenly spaced samples stand in for the adaptive ones.
     if (points.length() > kMaxSamples) pCurve->getSamplePoints(kMaxSamples, points);
     m_samples.assign(points.asArrayPtr(), points.asArrayPtr() + points.length());
+    const double l = m_axisDirection.length();
+    const WzGeVector3d unitAxis = l > 0.0 ? m_axisDirection / l : m_axisDirection;
+    m_heights.reserve(m_samples.size());
+    for (const WzGePoint3d& p : m_samples) m_heights.push_back((p - WzGePoint3d::kOrigin).dotProduct(unitAxis));
     return m_samples;
+}
+
+const std::vector<double>& Rot_spl_sur::sampleHeights() const
+{
+    profileSamples();
+    return m_heights;
 }
 
 bool Rot_spl_sur::profileInAxisPlane() const

@@ -46,6 +46,8 @@ public:
     const WzGeCurve3d* profileCurve() const;
     // The profile sampled with deviation 1e-6 (capped), made on first use.
     const std::vector<WzGePoint3d>& profileSamples() const;
+    // Each sample's height along the unit axis, made with the samples.
+    const std::vector<double>& sampleHeights() const;
     // True when the profile lies in a plane through the axis.
     bool profileInAxisPlane() const;
 
@@ -59,6 +61,7 @@ private:
     mutable std::unique_ptr<WzGeCurve3d> m_pProfileCurve;
     mutable bool m_curveMade = false;
     mutable std::vector<WzGePoint3d> m_samples;
+    mutable std::vector<double> m_heights;
     mutable bool m_samplesMade = false;
     mutable int m_inAxisPlane = -1;
 };

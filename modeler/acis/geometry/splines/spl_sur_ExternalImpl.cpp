@@ -170,6 +170,7 @@ WzGePoint2d spl_sur_ExternalImpl::paramOf(const WzGePoint3d& point, const WzGeTo
     else
     {
         const std::vector<WzGePoint3d>& samples = m_pSurface->profileSamples();
+        const std::vector<double>& heights = m_pSurface->sampleHeights();
         if (samples.empty()) return WzGePoint2d(0.0, 0.0);
         // Where the profile crosses the plane through the point across the
         // axis, the crossing whose radius is nearest the point's.
@@ -179,8 +180,8 @@ WzGePoint2d spl_sur_ExternalImpl::paramOf(const WzGePoint3d& point, const WzGeTo
         bool found = false;
         for (std::size_t i = 0; i + 1 < samples.size(); ++i)
         {
-            const double da = (samples[i] - WzGePoint3d::kOrigin).dotProduct(unitAxis) - level;
-            const double db = (samples[i + 1] - WzGePoint3d::kOrigin).dotProduct(unitAxis) - level;
+            const double da = heights[i] - level;
+            const double db = heights[i + 1] - level;
             if ((da > 0.0 && db > 0.0) || (da < 0.0 && db < 0.0)) continue;
             const double t = da == db ? 0.0 : da / (da - db);
             const WzGePoint3d x = samples[i] + (samples[i + 1] - samples[i]) * t;
@@ -195,13 +196,13 @@ WzGePoint2d spl_sur_ExternalImpl::paramOf(const WzGePoint3d& point, const WzGeTo
         if (!found)
         {
             double nearest = std::numeric_limits<double>::infinity();
-            for (const WzGePoint3d& s : samples)
+            for (std::size_t i = 0; i < samples.size(); ++i)
             {
-                const double d = std::fabs((s - WzGePoint3d::kOrigin).dotProduct(unitAxis) - level);
+                const double d = std::fabs(heights[i] - level);
                 if (d < nearest)
                 {
                     nearest = d;
-                    reference = s;
+                    reference = samples[i];
                 }
             }
         }
