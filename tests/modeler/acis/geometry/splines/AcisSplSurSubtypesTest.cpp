@@ -214,6 +214,36 @@ TEST(AcisSplSurSubtypesTest, BlendsByVersion)
     });
 }
 
+TEST(AcisSplSurSubtypesTest, TheSurfaceBlendFallbackAlsoHoldsInBinary)
+{
+    const std::string srf = "srfsrfblndsur " + blendFields(20800, "edge_offset calibrated 0 1 0.5 ") + kLine +
+                            "convex rb_envelope ";
+    ACIS::File file;
+    auto pDef = readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, file, spline(srf), 20800);
+    ASSERT_TRUE(pDef);
+    for (const int version : {700, 20800})
+    {
+        file.resetSubtypeNumbering();
+        BinaryWriter writer(version);
+        ACIS::writeDefinition(*pDef, writer.stream);
+        const Bytes bytes = writer.bytes();
+        ACIS::File again;
+        BinaryReader reader(bytes, version);
+        std::unique_ptr<ACIS::Definition> pBack;
+        ASSERT_EQ(abCode([&] { pBack = ACIS::readDefinition(ACIS::kSurfaceDefinition, again, reader.stream); }), 0)
+            << version;
+        auto* pSpline = dynamic_cast<ACIS::SplineDef*>(pBack.get());
+        ASSERT_TRUE(pSpline) << version;
+        const bool exact = dynamic_cast<ACIS::Exact_spl_sur*>(pSpline->splSur()) != nullptr;
+        EXPECT_EQ(exact, version < 20800) << version;
+        // Read back and written again, the bytes are the same.
+        again.resetSubtypeNumbering();
+        BinaryWriter second(version);
+        ACIS::writeDefinition(*pSpline, second.stream);
+        EXPECT_EQ(second.bytes(), bytes) << version;
+    }
+}
+
 TEST(AcisSplSurSubtypesTest, TubesPipesNetsSkinsAndLofts)
 {
     const std::string pipe450 = "pipesur 1 " + kLine + kCircle + "F 0 F 3.5 0 0 0 0 0 0 ";
