@@ -243,7 +243,7 @@ TEST(AcisPipeSurfaceTest, PointsLieAtTheRadiusFromTheSpine)
     EXPECT_FALSE(pBack->makeNurbs(none));
 }
 
-std::string helixText(double vs, double ve, double taper)
+std::string helixText(double vs, double ve, double taper, const char* minor = "0 2 0")
 {
     auto text = [](double x) {
         std::ostringstream s;
@@ -251,7 +251,7 @@ std::string helixText(double vs, double ve, double taper)
         return s.str();
     };
     return "spline forward { helix_spl_line 21201 F 0 F 1 F " + text(vs) + " F " + text(ve) +
-           " I I 0 0 0 2 0 0 0 2 0 0 0 3 " + text(taper) +
+           " I I 0 0 0 2 0 0 " + minor + " 0 0 3 " + text(taper) +
            " 0 0 0 null_surface null_surface nullbs nullbs 0 0 1 } I I I I ";
 }
 
@@ -297,6 +297,19 @@ TEST(AcisHelixSurfaceTest, SectionsPerTurnAndTheTaper)
         EXPECT_FALSE(pDef->splSurface()->makeNurbs(nurbs)) << vs << " " << ve;
     }
     EXPECT_EQ(ACIS::Helix_spl_line::sectionCount(0.0, std::nan("")), 0);
+    // A minor axis against pitch x major turns the other way round.
+    for (const char* minor : {"0 2 0", "0 -2 0"})
+    {
+        ACIS::File file;
+        auto pDef = readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, file, helixText(0.0, kPi, 0.0, minor), 21200);
+        ASSERT_TRUE(pDef);
+        ACIS::BS3_Surface nurbs;
+        ASSERT_TRUE(pDef->splSurface()->makeNurbs(nurbs));
+        WzArray<WzGePoint3d> points;
+        nurbs.getControlPoints(points);
+        // Section 5 of 10 over half a turn lies past a quarter turn.
+        EXPECT_GT(points[5].y * (minor[2] == '-' ? -1.0 : 1.0), 1.0) << minor;
+    }
 }
 
 TEST(AcisOffsetSurfaceTest, APlaneOffsetByTwoAndTheUReversal)

@@ -9,7 +9,18 @@
 
 #include "modeler/acis/AcisFile.h"
 #include "modeler/acis/geometry/AcisDefinitionFixtures.h"
+#include "modeler/acis/geometry/laws/BlendSupport.h"
+#include "modeler/acis/geometry/splines/Blend_spl_sur.h"
+#include "modeler/acis/geometry/splines/HelixSurfaces.h"
+#include "modeler/acis/geometry/splines/Law_spl_sur.h"
 #include "modeler/acis/geometry/splines/LoftSurfaces.h"
+#include "modeler/acis/geometry/splines/NetSkinSurfaces.h"
+#include "modeler/acis/geometry/splines/Rot_spl_sur.h"
+#include "modeler/acis/geometry/splines/Sum_spl_sur.h"
+#include "modeler/acis/geometry/splines/Sweep_spl_sur.h"
+#include "modeler/acis/geometry/splines/Tube_spl_sur.h"
+#include "modeler/acis/geometry/splines/Off_spl_sur.h"
+#include "modeler/acis/geometry/splines/SubVblSurfaces.h"
 #include "modeler/acis/geometry/splines/Sweep_sur.h"
 #include "modeler/acis/geometry/splines/SweepManagers.h"
 #include "modeler/acis/geometry/splines/TaperSurfaces.h"
@@ -212,6 +223,15 @@ TEST(AcisSplSurSubtypesTest, BlendsByVersion)
         {"surface blend with an edge offset below 20800: the exact surface", 20800, spline(srf700), 700,
          spline("exactsur " + exactBody(700)), "srfsrfblndsur"},
     });
+    // A negative first offset gives its support the positive one.
+    ACIS::File file;
+    auto pDef = readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, file, spline(rb700), 700);
+    ASSERT_TRUE(pDef);
+    auto* pBlend = dynamic_cast<ACIS::Blend_spl_sur*>(pDef->splSur());
+    ASSERT_TRUE(pBlend);
+    EXPECT_EQ(pBlend->offset(0), -1.5);
+    EXPECT_EQ(pBlend->support(0)->offset(), 1.5);
+    EXPECT_EQ(pBlend->support(1)->offset(), 1.5);
 }
 
 TEST(AcisSplSurSubtypesTest, TheSurfaceBlendFallbackAlsoHoldsInBinary)
@@ -260,10 +280,24 @@ TEST(AcisSplSurSubtypesTest, TubesPipesNetsSkinsAndLofts)
     const std::string loft21500 = "loft_spl_sur 21201 1 0.5 " + entry21500 + kLine + "0 -1 0 I I I I F F F F 3 " +
                                   base(21500) + "F ";
     const std::string tail = "nubs 1 open 2 0 1 1 1 0 0 0 1 0 0 ";
+    const std::string loftTail = kLine + "0 0 I I I I F F F F 3 ";
+    const std::string loft213 = "loft_spl_sur 21201 1 0.5 1 " + kLine + "213 1 0 1 2 3 4 0 " + loftTail + base(21200);
+    const std::string loft212 = "loft_spl_sur 21201 1 0.5 1 " + kLine + "212 1 0 1 2 3 4 0 " + loftTail + base(21400);
+    const std::string loftVector =
+        "loft_spl_sur 21201 1 0.5 1 " + kLine + "211 0 1 2 0 0 1 2 0 0 1 " + loftTail + base(21300);
+    const std::string loftVector21500 = "loft_spl_sur 21201 1 0.5 1 1 " + kLine +
+                                        "null_surface nullbs F 211 0 1 2 0 0 1 T 0 0 1 " + kLine +
+                                        "0 -1 0 I I I I F F F F 3 " + base(21500) + "F ";
     const std::string clLoft = "cl_loft_spl_sur 21201 " + base(21500) + "F " + entry21500 + kLine + "0 -1 " +
                                "1 " + entry21500 + kLine + "0 -1 0.25 F F 0 F F 1 " + tail + "F 0 F 1 " + tail;
     checkRows({
         {"tube", 700, spline("tubesur " + base(700) + "2 " + kLine), 700, "", "tubesur"},
+        {"sub surface over a plane", 700,
+         spline("subsur F 0 F 1 F 0 F 2 plane 0 0 0 0 0 1 1 0 0 forward_v I I I I "), 700, "", "subsur"},
+        {"vertex blend keeps its boundary order", 700,
+         spline("vertexblendsur 2 plane cross 0 0 1 smooth non_smooth 2 0 0 1 3 4 " + kLine +
+                "plane cross 0 0 1 smooth non_smooth 5 0 0 1 6 7 " + kLine + "9 0.001 "),
+         700, "", "vertexblendsur"},
         {"pipe at 450: its own short form", 450, spline(pipe450), 450, "", "pipesur"},
         {"net at 600: laws are null", 600, spline(net600), 600, "", "netsur"},
         {"net from 600 written at 700: four null laws", 600, spline(net600), 700, spline(net700), "netsur"},
@@ -271,6 +305,10 @@ TEST(AcisSplSurSubtypesTest, TubesPipesNetsSkinsAndLofts)
         {"loft at 21600", 21600, spline(loft21600), 21600, "", "loft_spl_sur"},
         {"loft at 21500: no second long", 21600, spline(loft21600), 21500, spline(loft21500), "loft_spl_sur"},
         {"closed loft with its B-spline twice", 21500, spline(clLoft), 21500, "", "cl_loft_spl_sur"},
+        {"entry of kind 213 written at 21400 is 212", 21200, spline(loft213), 21400, spline(loft212),
+         "loft_spl_sur"},
+        {"entry with a vector read at 21300, written at 21500", 21300, spline(loftVector), 21500,
+         spline(loftVector21500), "loft_spl_sur"},
         {"closed loft at 21200: the exact surface", 21500, spline(clLoft), 21200,
          spline("exactsur 21201 " + exactBody(21200)), "exactsur"},
     });
@@ -305,8 +343,11 @@ TEST(AcisSplSurSubtypesTest, HelicesOffsetsAndTapers)
          spline("exactsur " + exactBody(200)), "exactsur"},
     });
     // The ruled taper read without its long keeps 1, the ortho flag lands
-    // where its version puts it.
+    // where its version puts it; an offset of 201 keeps reversed1 "reversed".
     ACIS::File file;
+    auto pOffset = readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, file, spline(off201), 201);
+    ASSERT_TRUE(pOffset);
+    EXPECT_TRUE(dynamic_cast<ACIS::Off_spl_sur*>(pOffset->splSur())->reversed(1));
     auto pRuled = readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, file, spline(ruled500), 500);
     ASSERT_TRUE(pRuled);
     EXPECT_EQ(dynamic_cast<ACIS::Ruled_taper_spl_sur*>(pRuled->splSur())->ruledLong(), 1);
@@ -316,6 +357,58 @@ TEST(AcisSplSurSubtypesTest, HelicesOffsetsAndTapers)
     ASSERT_TRUE(pUnder);
     EXPECT_FALSE(pUnder->orthoFlag());
     EXPECT_TRUE(pUnder->subtypeFlag());
+}
+
+TEST(AcisSplSurSubtypesTest, ShortNamesUpTo21199AndLongOnesFrom21200)
+{
+    struct Case
+    {
+        std::unique_ptr<ACIS::Spl_sur> subtype;
+        const char* at21199;
+        const char* at21200;
+    };
+    Case cases[] = {
+        {std::make_unique<ACIS::Sweep_spl_sur>(nullptr), "sweepsur", "sweep_spl_sur"},
+        {std::make_unique<ACIS::Rot_spl_sur>(nullptr), "rotsur", "rot_spl_sur"},
+        {std::make_unique<ACIS::Sum_spl_sur>(nullptr), "sumsur", "sum_spl_sur"},
+        {std::make_unique<ACIS::Cyl_sur>(nullptr), "cylsur", "cyl_spl_sur"},
+        {std::make_unique<ACIS::Sub_spl_sur>(nullptr), "subsur", "sub_spl_sur"},
+        {std::make_unique<ACIS::Vbl_spl_sur>(nullptr), "vertexblendsur", "VBL_SURF"},
+        {std::make_unique<ACIS::Rb_Blend_spl_sur>(nullptr), "rbblnsur", "rb_blend_spl_sur"},
+        {std::make_unique<ACIS::G2_Blend_spl_sur>(nullptr), "exactsur", "g2_blend_spl_sur"},
+        {std::make_unique<ACIS::Var_blend_spl_sur>(nullptr), "varblendsplsur", "varblendsplsur"},
+        {std::make_unique<ACIS::Srf_srf_v_bl_spl_sur>(nullptr), "srfsrfblndsur", "srf_srf_v_bl_spl_sur"},
+        {std::make_unique<ACIS::Tube_spl_sur>(nullptr), "tubesur", "tubesur"},
+        {std::make_unique<ACIS::Pipe_spl_sur>(nullptr), "pipesur", "pipe_spl_sur"},
+        {std::make_unique<ACIS::Net_spl_sur>(nullptr), "netsur", "net_spl_sur"},
+        {std::make_unique<ACIS::Skin_spl_sur>(nullptr), "skinsur", "skin_spl_sur"},
+        {std::make_unique<ACIS::Loft_spl_sur>(nullptr), "exactsur", "loft_spl_sur"},
+        {std::make_unique<ACIS::Cl_loft_spl_sur>(nullptr), "exactsur", "exactsur"},
+        {std::make_unique<ACIS::Helix_spl_line>(nullptr), "exactsur", "helix_spl_line"},
+        {std::make_unique<ACIS::Helix_spl_circ>(nullptr), "exactsur", "helix_spl_circ"},
+        {std::make_unique<ACIS::Off_spl_sur>(nullptr), "offsur", "off_spl_sur"},
+        {std::make_unique<ACIS::Swept_taper_spl_sur>(nullptr), "swepttapersur", "swept_tpr_spl_sur"},
+        {std::make_unique<ACIS::Ruled_taper_spl_sur>(nullptr), "ruledtapersur", "ruled_tpr_spl_sur"},
+        {std::make_unique<ACIS::Under_Taper_spl_sur>(nullptr), "orthosur", "ortho_spl_sur"},
+        {std::make_unique<ACIS::Law_spl_sur>(nullptr), "lawsur", "lawsur"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.subtype->subtypeName(21199), c.at21199) << c.at21200;
+        EXPECT_EQ(c.subtype->subtypeName(21200), c.at21200) << c.at21199;
+    }
+}
+
+TEST(AcisSplSurSubtypesTest, ASubSurfaceOverAPlaneHasNoNurbsForm)
+{
+    ACIS::File file;
+    auto pDef = readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, file,
+                                        spline("subsur F 0 F 1 F 0 F 2 plane 0 0 0 0 0 1 1 0 0 forward_v I I I I "), 700);
+    ASSERT_TRUE(pDef);
+    ACIS::BS3_Surface nurbs;
+    EXPECT_FALSE(pDef->splSurface()->makeNurbs(nurbs));
+    EXPECT_EQ(pDef->splSurface()->uRange().upperBound(), 1.0);
+    EXPECT_EQ(pDef->splSurface()->vRange().upperBound(), 2.0);
 }
 
 TEST(AcisSplSurSubtypesTest, HostileCountsAndRangesFailInBoundedTime)
