@@ -342,6 +342,41 @@ TEST(AcisOffsetSurfaceTest, APlaneOffsetByTwoAndTheUReversal)
     EXPECT_LT(nurbs.evalPoint(WzGePoint2d(0.0, 0.3)).distanceTo(first), 1e-12);
 }
 
+TEST(AcisRollingBallTest, TheBallBetweenTwoPlanesStaysAtItsRadiusFromTheSpine)
+{
+    // The planes z = 0 and y = 0, a ball of radius 1 whose centre runs along
+    // (t, 1, 1); the first offset negative, its magnitude the radius.
+    const std::string support1 = "@11 blendsupsur plane 0 0 0 0 0 1 1 0 0 forward_v I I I I null_curve nullbs 0 0 0 ";
+    const std::string support2 = "@11 blendsupsur plane 0 0 0 0 1 0 1 0 0 forward_v I I I I null_curve nullbs 0 0 0 ";
+    const std::string text = "spline forward { rbblnsur " + support1 + support2 +
+                             "straight 0 1 1 1 0 0 F 0 F 5 -1 1 no_radius F 0 F 1 F 0 F 5 0 0 0 0 none F 0 F 1 F 0 F 5 "
+                             "OPEN OPEN NON_SINGULAR NON_SINGULAR 0 0 0 0 0 0 } I I I I ";
+    ACIS::File file;
+    auto pDef = readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, file, text, 700);
+    ASSERT_TRUE(pDef);
+    ACIS::BS3_Surface nurbs;
+    ASSERT_TRUE(pDef->splSurface()->makeNurbs(nurbs));
+    WzGeInterval u, v;
+    nurbs.getEnvelope(u, v);
+    for (int i = 0; i <= 4; ++i)
+        for (int j = 0; j <= 4; ++j)
+        {
+            const WzGePoint2d uv(u.lowerBound() + u.length() * i / 4.0, v.lowerBound() + v.length() * j / 4.0);
+            const WzGePoint3d p = nurbs.evalPoint(uv);
+            EXPECT_NEAR(std::hypot(p.y - 1.0, p.z - 1.0), 1.0, 1e-6) << i << " " << j;
+            EXPECT_LE(p.y, 1.0 + 1e-9);
+            EXPECT_LE(p.z, 1.0 + 1e-9);
+        }
+    // No radius, no blend.
+    ACIS::File other;
+    std::string flat = text;
+    flat.replace(flat.find("-1 1 no_radius"), 14, "0 0 no_radius");
+    auto pFlat = readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, other, flat, 700);
+    ASSERT_TRUE(pFlat);
+    ACIS::BS3_Surface none;
+    EXPECT_FALSE(pFlat->splSurface()->makeNurbs(none));
+}
+
 TEST(AcisTaperSurfaceTest, RowsMoveAlongTheNormalOrTheDirection)
 {
     struct Case
