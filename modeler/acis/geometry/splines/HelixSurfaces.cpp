@@ -18,7 +18,7 @@ namespace ACIS
 {
 namespace
 {
-constexpr double kHelixTwoPi = 2.0 * M_PI;
+constexpr double kHelixSurfaceTwoPi = 2.0 * M_PI;
 
 WzGePoint3d helixTurned(const WzGeMatrix3d& m, WzGePoint3d p) noexcept
 {
@@ -96,7 +96,7 @@ int Helix_spl_line::sectionCount(double vs, double ve)
 {
     // A range that does not run forwards has no turns to count.
     if (!std::isfinite(vs) || !std::isfinite(ve) || !(ve > vs)) return 0;
-    const double sections = std::trunc(20.0 * ((ve - vs) / kHelixTwoPi));
+    const double sections = std::trunc(20.0 * ((ve - vs) / kHelixSurfaceTwoPi));
     if (!(sections <= Helix_int_cur::kMaxSections)) return 0;
     return sections < 10.0 ? 10 : static_cast<int>(sections);
 }
@@ -127,7 +127,7 @@ bool Helix_spl_line::makeNurbs(BS3_Surface& out)
             const WzGeMatrix3d turn = WzGeMatrix3d::rotation(sign * angle, m_pitchVector, m_centre);
             WzGeVector3d radial = e;
             radial.transformBy(turn);
-            const double turns = angle / kHelixTwoPi;
+            const double turns = angle / kHelixSurfaceTwoPi;
             const WzGeVector3d h = m_pitchVector * turns;
             const WzGeVector3d g = radial * (m_taper * r * turns);
             points.append(helixTurned(turn, profile[j]) + h + g);

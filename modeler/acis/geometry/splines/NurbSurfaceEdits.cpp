@@ -12,7 +12,7 @@ namespace ACIS
 {
 namespace
 {
-struct NurbDefinition
+struct NurbEditDefinition
 {
     int degreeU = 0, degreeV = 0;
     std::int32_t propsU = 0, propsV = 0;
@@ -22,7 +22,7 @@ struct NurbDefinition
     WzGeKnotVector knotsU, knotsV;
 };
 
-bool setFrom(WzGeNurbSurface& surface, const NurbDefinition& d)
+bool setNurbDefinition(WzGeNurbSurface& surface, const NurbEditDefinition& d)
 {
     try
     {
@@ -36,7 +36,7 @@ bool setFrom(WzGeNurbSurface& surface, const NurbDefinition& d)
     return true;
 }
 
-WzGeKnotVector knotsOf(const std::vector<double>& k)
+WzGeKnotVector editKnotsOf(const std::vector<double>& k)
 {
     return WzGeKnotVector(static_cast<int>(k.size()), k.data(), 1e-9);
 }
@@ -45,7 +45,7 @@ WzGeKnotVector knotsOf(const std::vector<double>& k)
 bool setNurbParamRange(WzGeNurbSurface& surface, bool inU, double a, double b)
 {
     if (!(a < b)) return true;
-    NurbDefinition d;
+    NurbEditDefinition d;
     surface.getDefinition(d.degreeU, d.degreeV, d.propsU, d.propsV, d.numU, d.numV, d.points, d.weights, d.knotsU,
                           d.knotsV);
     WzGeKnotVector& knots = inU ? d.knotsU : d.knotsV;
@@ -55,19 +55,19 @@ bool setNurbParamRange(WzGeNurbSurface& surface, bool inU, double a, double b)
     if (!(last > first)) return false;
     std::vector<double> mapped(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) mapped[std::size_t(i)] = a + (knots[i] - first) * (b - a) / (last - first);
-    knots = knotsOf(mapped);
-    return setFrom(surface, d);
+    knots = editKnotsOf(mapped);
+    return setNurbDefinition(surface, d);
 }
 
 bool reverseNurbInU(WzGeNurbSurface& surface)
 {
-    NurbDefinition d;
+    NurbEditDefinition d;
     surface.getDefinition(d.degreeU, d.degreeV, d.propsU, d.propsV, d.numU, d.numV, d.points, d.weights, d.knotsU,
                           d.knotsV);
     const int n = d.knotsU.length();
     std::vector<double> reversed(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) reversed[std::size_t(i)] = -d.knotsU[n - 1 - i];
-    d.knotsU = knotsOf(reversed);
+    d.knotsU = editKnotsOf(reversed);
     // Points are stored u index major: row iu holds numV points.
     const bool weighted = d.weights.length() == d.points.length();
     WzArray<WzGePoint3d> points = d.points;
@@ -81,6 +81,6 @@ bool reverseNurbInU(WzGeNurbSurface& surface)
         }
     d.points = points;
     d.weights = weights;
-    return setFrom(surface, d);
+    return setNurbDefinition(surface, d);
 }
 } // namespace ACIS

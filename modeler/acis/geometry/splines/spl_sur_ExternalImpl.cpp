@@ -14,12 +14,12 @@ namespace ACIS
 {
 namespace
 {
-WzGePoint3d turned(const WzGeMatrix3d& m, WzGePoint3d p) noexcept
+WzGePoint3d rotTurned(const WzGeMatrix3d& m, WzGePoint3d p) noexcept
 {
     return p.transformBy(m);
 }
 
-WzGeVector3d turned(const WzGeMatrix3d& m, WzGeVector3d v) noexcept
+WzGeVector3d rotTurned(const WzGeMatrix3d& m, WzGeVector3d v) noexcept
 {
     return v.transformBy(m);
 }
@@ -112,7 +112,7 @@ WzGePoint3d spl_sur_ExternalImpl::evalPoint(const WzGePoint2d& param) const
     const WzGeCurve3d* pCurve = m_pSurface ? m_pSurface->profileCurve() : nullptr;
     if (!pCurve) return WzGePoint3d();
     const WzGePoint3d c = pCurve->evalPoint(param.x);
-    return turned(WzGeMatrix3d::rotation(param.y, m_pSurface->axisDirection(), m_pSurface->axisPoint()), c);
+    return rotTurned(WzGeMatrix3d::rotation(param.y, m_pSurface->axisDirection(), m_pSurface->axisPoint()), c);
 }
 
 WzGePoint3d spl_sur_ExternalImpl::evalPoint(const WzGePoint2d& param, int derivOrder,
@@ -126,9 +126,9 @@ WzGePoint3d spl_sur_ExternalImpl::evalPoint(const WzGePoint2d& param, int derivO
     const WzGePoint3d c = pCurve->evalPoint(param.x, 1, curveDers);
     const WzGeVector3d& axis = m_pSurface->axisDirection();
     const WzGeMatrix3d turn = WzGeMatrix3d::rotation(param.y, axis, m_pSurface->axisPoint());
-    const WzGePoint3d p = turned(turn, c);
+    const WzGePoint3d p = rotTurned(turn, c);
     WzGeVector3d pu = curveDers.length() > 0 ? curveDers[0] : WzGeVector3d(0.0, 0.0, 0.0);
-    pu = turned(WzGeMatrix3d::rotation(param.y, axis), pu);
+    pu = rotTurned(WzGeMatrix3d::rotation(param.y, axis), pu);
     WzGeVector3d pv = axis.crossProduct(p - m_pSurface->axisPoint());
     // On the axis the turn has no speed: the derivative follows the profile.
     if (pv.isZeroLength()) pv = axis.crossProduct(pu);
@@ -215,7 +215,7 @@ WzGePoint2d spl_sur_ExternalImpl::paramOf(const WzGePoint3d& point, const WzGeTo
         v = from.angleTo(to);
         if (from.crossProduct(to).dotProduct(unitAxis) < -1e-10) v = kRotTwoPi - v;
     }
-    const WzGePoint3d back = turned(WzGeMatrix3d::rotation(-v, axis, origin), point);
+    const WzGePoint3d back = rotTurned(WzGeMatrix3d::rotation(-v, axis, origin), point);
     const double u = pCurve->paramOf(back);
     const WzGeInterval& vr = m_pSurface->vRange();
     if (vr.isBounded() && std::isfinite(vr.lowerBound()) && std::isfinite(vr.upperBound()))
