@@ -27,6 +27,7 @@ enum AcisVersion : std::int32_t
     kAcisV20800 = 20800, // the "asmheader" record, helix intcurves
     kAcisV20900 = 20900, // the data version of most subtypes (never a model's version)
     kAcisV21200 = 21200, // data versions of subtypes, fourth header number
+    kAcisV21201 = 21201, // the data version of the newer subtypes (never a model's version)
     kAcisV21500 = 21500, // one SAB token for 64-bit integers, subtype flags
     kAcisV21600 = 21600,
     kAcisV21700 = 21700,

@@ -21,7 +21,7 @@ class HelixSplSurBase : public Spl_sur
 public:
     explicit HelixSplSurBase(File* pFile);
     ~HelixSplSurBase() override;
-    std::int32_t dataVersion() const override { return kAcisV21200 + 1; }
+    std::int32_t dataVersion() const override { return kAcisV21201; }
 
     const WzGePoint3d& centre() const noexcept { return m_centre; }
     const WzGeVector3d& majorAxis() const noexcept { return m_majorAxis; }

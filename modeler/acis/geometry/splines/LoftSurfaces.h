@@ -22,7 +22,7 @@ public:
     std::string subtypeName(std::int32_t version) const override;
     void readSubtypeFlag(AUXStreamIn& in) override { readOwnFlag(in); }
     void writeSubtypeFlag(AUXStreamOut& out) override { writeOwnFlag(out); }
-    std::int32_t dataVersion() const override { return kAcisV21200 + 1; }
+    std::int32_t dataVersion() const override { return kAcisV21201; }
 
     std::size_t count(int family) const noexcept { return m_curves[family].size(); }
 
@@ -44,7 +44,7 @@ public:
     AUXStreamIn& readFrom(AUXStreamIn& in) override;
     AUXStreamOut& writeTo(AUXStreamOut& out) override;
     std::string subtypeName(std::int32_t version) const override;
-    std::int32_t dataVersion() const override { return kAcisV21200 + 1; }
+    std::int32_t dataVersion() const override { return kAcisV21201; }
 
     std::int32_t tailKind() const noexcept { return m_tailKind; }
     const BS3_Curve& tailBspline() const noexcept { return m_tailBspline; }

@@ -46,6 +46,6 @@ public:
     AUXStreamIn& readFrom(AUXStreamIn& in) override;
     AUXStreamOut& writeTo(AUXStreamOut& out) override;
     std::string subtypeName(std::int32_t version) const override;
-    std::int32_t dataVersion() const override { return kAcisV21200 + 1; }
+    std::int32_t dataVersion() const override { return kAcisV21201; }
 };
 } // namespace ACIS

@@ -30,7 +30,7 @@ public:
     std::string subtypeName(std::int32_t version) const override;
     void readSubtypeFlag(AUXStreamIn& in) override { readOwnFlag(in); }
     void writeSubtypeFlag(AUXStreamOut& out) override;
-    std::int32_t dataVersion() const override { return kAcisV21200 + 1; }
+    std::int32_t dataVersion() const override { return kAcisV21201; }
 
     std::int32_t profileKind() const noexcept { return m_profileKind; }
     std::int32_t pathKind() const noexcept { return m_pathKind; }
