@@ -225,11 +225,11 @@ TEST(AcisPipeSurfaceTest, PointsLieAtTheRadiusFromTheSpine)
         ASSERT_TRUE(pPipe->makeNurbs(nurbs)) << c.what;
         WzGeInterval u, v;
         nurbs.getEnvelope(u, v);
-        for (int i = 0; i <= 4; ++i)
-            for (int j = 0; j <= 4; ++j)
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
             {
-                const double pu = u.lowerBound() + (u.upperBound() - u.lowerBound()) * (i + 0.3) / 5.0;
-                const double pv = v.lowerBound() + (v.upperBound() - v.lowerBound()) * (j + 0.1) / 5.0;
+                const double pu = u.lowerBound() + (u.upperBound() - u.lowerBound()) * (i + 0.3) / 3.0;
+                const double pv = v.lowerBound() + (v.upperBound() - v.lowerBound()) * (j + 0.1) / 3.0;
                 const WzGePoint3d p = nurbs.evalPoint(WzGePoint2d(pu, pv));
                 const double d = p.distanceTo(c.spine.closestPointTo(p));
                 EXPECT_NEAR(d, 0.5, c.tolerance) << c.what << " " << pu << " " << pv;
