@@ -4,6 +4,7 @@
 #include <new>
 
 #include "modeler/acis/AcisFile.h"
+#include "modeler/acis/builders/AcisBrepBuilder.h"
 #include "modeler/acis/records/Body.h"
 #include "modeler/body/WzModelerGeometryImpl.h"
 #include "runtime/errors/WzError.h"
@@ -131,4 +132,17 @@ WzModelerGeometryPtr WzModelerGeometryCreatorABImpl::newModelerBody()
     const WzRxClass* pClass = WzModelerGeometryImpl::desc();
     if (!pClass) throw WzError(eNotInitializedYet);
     return checkedCast<WzModelerGeometry>(rxCreateObjectOf(pClass).get());
+}
+
+WzResult WzModelerGeometryCreatorABImpl::newBrepBuilder(WzRxObjectPtr& rBuilder, int kind)
+{
+    try
+    {
+        rBuilder = WzRxObjectImpl<AcisBrepBuilder, WzRxObject>::createObject(kind);
+        return eOk;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return eOutOfMemory;
+    }
 }

@@ -29,6 +29,8 @@ public:
                                  std::uint32_t format, bool standardLayout) override;
     // Through the registered body class: WzError 255 when it is not registered.
     WzModelerGeometryPtr newModelerBody() override;
+    // A new ACIS B-rep builder of the kind (a WzIBrepBuilder) and 0.
+    WzResult newBrepBuilder(WzRxObjectPtr& rBuilder, int kind);
 
     // The module creators hold while it runs (null outside initApp..uninitApp).
     static void setOwningModule(WzRxModule* pModule) noexcept;
