@@ -90,6 +90,22 @@ Edge* BrepBuildContext::makeSplineFaceEdge(const WzGeNurbCurve3d& curve3d, Curve
     return new Edge(pCurveRecord, pStart, pEnd, 0);
 }
 
+void setFirstParamCurve(Int_cur& subtype, const WzGeNurbCurve2d& curve)
+{
+    // The parameter curve: (u, v) stored as (u, v, 0).
+    int degree = 0;
+    bool rational = false, periodic = false;
+    WzGeKnotVector knots(1e-9);
+    WzArray<WzGePoint2d> uv;
+    WzArray<double> weights;
+    curve.getDefinitionData(degree, rational, periodic, knots, uv, weights);
+    knots.setTolerance(1e-9);
+    WzArray<WzGePoint3d> points;
+    for (WzArray<WzGePoint2d>::size_type i = 0; i < uv.length(); ++i) points.append(WzGePoint3d(uv[i].x, uv[i].y, 0.0));
+    if (!rational) weights.setLogicalLength(0);
+    subtype.pcurve1().setNurbsData(degree, knots, points, weights, periodic);
+}
+
 Intcurve* BrepBuildContext::makeParIntcurve(const WzGeNurbCurve3d& curve3d, const WzGeNurbCurve2d* pCurve2d,
                                             Surface* pSurfaceRecord)
 {
@@ -98,18 +114,7 @@ Intcurve* BrepBuildContext::makeParIntcurve(const WzGeNurbCurve3d& curve3d, cons
     auto* pIntcurve = new Intcurve(&m_file, pSubtype, false);
     pSubtype->setApproximation(new BS3_Curve(curve3d), true);
     pSubtype->setSurface1(&pSurfaceRecord->definition(), false);
-    // The parameter curve: (u, v) stored as (u, v, 0).
-    int degree = 0;
-    bool rational = false, periodic = false;
-    WzGeKnotVector knots(1e-9);
-    WzArray<WzGePoint2d> uv;
-    WzArray<double> weights;
-    pCurve2d->getDefinitionData(degree, rational, periodic, knots, uv, weights);
-    knots.setTolerance(1e-9);
-    WzArray<WzGePoint3d> points;
-    for (WzArray<WzGePoint2d>::size_type i = 0; i < uv.length(); ++i) points.append(WzGePoint3d(uv[i].x, uv[i].y, 0.0));
-    if (!rational) weights.setLogicalLength(0);
-    pSubtype->pcurve1().setNurbsData(degree, knots, points, weights, periodic);
+    setFirstParamCurve(*pSubtype, *pCurve2d);
     return pIntcurve;
 }
 } // namespace ACIS

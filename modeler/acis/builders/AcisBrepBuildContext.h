@@ -20,9 +20,14 @@ namespace ACIS
 class Curve;
 class Edge;
 class File;
+class Int_cur;
 class Intcurve;
 class Surface;
 class Vertex;
+
+// The subtype's first parameter curve from a 2D NURBS curve: degree, knots
+// (tolerance 1e-9), weights, periodicity, and each (u, v) as (u, v, 0).
+void setFirstParamCurve(Int_cur& subtype, const WzGeNurbCurve2d& curve);
 
 class BrepBuildContext
 {

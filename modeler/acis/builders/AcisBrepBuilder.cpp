@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "database/modelerapi/WzModelerServices.h"
 #include "geometry/base/WzGeEntityKind.h"
 #include "geometry/base/WzGeInterval.h"
 #include "geometry/curves/WzGeCurve3d.h"
@@ -13,6 +12,7 @@
 #include "modeler/acis/AcisFile.h"
 #include "modeler/acis/builders/AcisBrepBuildContext.h"
 #include "modeler/acis/builders/AcisBuilderRecords.h"
+#include "modeler/acis/builders/CreatorService.h"
 #include "modeler/acis/geometry/curves/Intcurve.h"
 #include "modeler/acis/geometry/curves/PCurve.h"
 #include "modeler/acis/geometry/surfaces/Spline.h"
@@ -129,11 +129,7 @@ WzModelerGeometryPtr AcisBrepBuilder::finishBody()
         model.write(pStream.get(), ACIS::File::kFormatSat | 700, true);
     }
     pStream->rewind();
-    // The service is the creator's class descriptor.
-    const WzRxObjectPtr pService = modelerCreator();
-    const auto* pClass = dynamic_cast<const WzRxClass*>(pService.get());
-    const WzRxObjectPtr pObject = pClass ? pClass->createObject() : WzRxObjectPtr();
-    auto* pCreator = dynamic_cast<WzModelerGeometryCreator*>(pObject.get());
+    const WzSmartPtr<WzModelerGeometryCreator> pCreator = wz::modeler::creatorObject();
     if (!pCreator) throw WzError(eNotThatKindOfClass);
     std::vector<WzModelerGeometryPtr> bodies;
     const WzResult result = pCreator->readBodiesFromStream(bodies, pStream.get(), true);

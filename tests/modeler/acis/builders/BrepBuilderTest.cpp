@@ -22,6 +22,7 @@
 #include "modeler/acis/records/Tedge.h"
 #include "modeler/body/WzModelerGeometryImpl.h"
 #include "modeler/service/ModelerModule.h"
+#include "modeler/service/TrimmedFaceBody.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/errors/WzResultCodes.h"
 #include "runtime/host/WzDbHostAppServices.h"
@@ -269,6 +270,56 @@ TEST_F(BrepBuilderTest, WrongKindsAndDeviationsAreRefused)
         if (c.result != eOk) continue;
         for (ACIS::Edge* pEdge : walkTopology(modelOf(pBody)).edges) EXPECT_EQ(dynamic_cast<ACIS::Tedge*>(pEdge), nullptr);
     }
+}
+
+// The creator's one-face body from trimming loops: validated or not.
+TEST_F(BrepBuilderTest, TrimmedFaceBodiesThroughTheCreator)
+{
+    WzArray<WzGePoint3d> net;
+    for (const double x : {0.0, 10.0})
+        for (const double y : {0.0, 10.0}) net.append(WzGePoint3d(x, y, 0.0));
+    const double k[] = {0, 0, 1, 1};
+    const WzGeNurbSurface plane(1, 1, 0, 0, 2, 2, net, WzArray<double>(), WzGeKnotVector(4, k), WzGeKnotVector(4, k));
+    struct Case
+    {
+        double gap; // how far the second curve starts from the end of the first
+        WzResult result;
+    };
+    for (const Case& c : {Case{0.0, eOk}, Case{0.0005, eOk}, Case{0.002, eEdgesAreNotOrdered}})
+    {
+        const WzGePoint3d corners[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+        std::vector<std::unique_ptr<WzGeNurbCurve3d>> c3;
+        std::vector<std::unique_ptr<WzGeNurbCurve2d>> c2;
+        wz::modeler::CurveLoops3d loops3d(1);
+        wz::modeler::CurveLoops2d loops2d(1);
+        for (int i = 0; i < 4; ++i)
+        {
+            WzGePoint3d a = corners[i];
+            if (i == 1) a = a + WzGeVector3d(0.0, 1.0, 0.0) * c.gap;
+            const WzGePoint3d b = corners[(i + 1) % 4];
+            c3.push_back(std::make_unique<WzGeNurbCurve3d>(WzGeLineSeg3d(a, b)));
+            WzGeInterval r;
+            c3.back()->getInterval(r);
+            const double kk[] = {r.lowerBound(), r.lowerBound(), r.upperBound(), r.upperBound()};
+            WzArray<WzGePoint2d> pts;
+            pts.append(WzGePoint2d(a.x / 10.0, a.y / 10.0));
+            pts.append(WzGePoint2d(b.x / 10.0, b.y / 10.0));
+            c2.push_back(std::make_unique<WzGeNurbCurve2d>(1, WzGeKnotVector(4, kk), pts));
+            loops3d[0].push_back(c3.back().get());
+            loops2d[0].push_back(c2.back().get());
+        }
+        WzModelerGeometryPtr pBody;
+        EXPECT_EQ(wz::modeler::createTrimmedFaceBody(plane, loops3d, loops2d, {}, pBody, true), c.result) << c.gap;
+        if (c.result != eOk) continue;
+        ASSERT_TRUE(pBody);
+        EXPECT_EQ(walkTopology(modelOf(pBody)).coedges, 4);
+    }
+    WzModelerGeometryPtr pBody;
+    EXPECT_EQ(wz::modeler::createTrimmedFaceBody(plane, {}, {}, {}, pBody, false), eInvalidInput);
+    const WzGePlane notNurbs;
+    const WzGeLineSeg3d line(WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0));
+    EXPECT_EQ(wz::modeler::createTrimmedFaceBody(notNurbs, {{&line}}, {{nullptr}}, {}, pBody, false), eInvalidInput);
+    EXPECT_FALSE(pBody);
 }
 
 // The generic loop checks, on a plane and straight edges.
