@@ -23,6 +23,9 @@
 #include "modeler/body/WzModelerGeometryImpl.h"
 #include "modeler/service/ModelerModule.h"
 #include "modeler/service/TrimmedFaceBody.h"
+#include "modeler/service/WzModelerGeometryCreatorABImpl.h"
+#include "database/curves/WzDbCircle.h"
+#include "database/curves/WzDbLine.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/errors/WzResultCodes.h"
 #include "runtime/host/WzDbHostAppServices.h"
@@ -320,6 +323,43 @@ TEST_F(BrepBuilderTest, TrimmedFaceBodiesThroughTheCreator)
     const WzGeLineSeg3d line(WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0));
     EXPECT_EQ(wz::modeler::createTrimmedFaceBody(notNurbs, {{&line}}, {{nullptr}}, {}, pBody, false), eInvalidInput);
     EXPECT_FALSE(pBody);
+}
+
+// Regions from curve entities: a circle and a rectangle give two regions in
+// that order; a rectangle with one line reversed gives none; a closed chain
+// off one plane gives 5.
+TEST_F(BrepBuilderTest, RegionsFromCurveEntities)
+{
+    const auto line = [](const WzGePoint3d& a, const WzGePoint3d& b) {
+        WzSmartPtr<WzDbLine> p = WzDbLine::createObject();
+        p->setStartPoint(a);
+        p->setEndPoint(b);
+        return p;
+    };
+    WzSmartPtr<WzDbCircle> circle = WzDbCircle::createObject();
+    circle->setCenter(WzGePoint3d(5, 5, 1));
+    circle->setRadius(2.0);
+    const WzGePoint3d r[4] = {{0, 0, 1}, {4, 0, 1}, {4, 3, 1}, {0, 3, 1}};
+    std::vector<WzSmartPtr<WzDbLine>> rect;
+    for (int i = 0; i < 4; ++i) rect.push_back(line(r[i], r[(i + 1) % 4]));
+    WzStaticRxObject<WzModelerGeometryCreatorABImpl> creator;
+    std::vector<WzModelerGeometryPtr> regions;
+    std::vector<const WzDbEntity*> input = {circle.get(), rect[0].get(), rect[1].get(), rect[2].get(), rect[3].get()};
+    ASSERT_EQ(creator.regionsFromCurves(input, regions), eOk);
+    ASSERT_EQ(regions.size(), 2u);
+    EXPECT_EQ(walkTopology(modelOf(regions[0])).edges.size(), 1u);
+    EXPECT_EQ(walkTopology(modelOf(regions[1])).edges.size(), 4u);
+    EXPECT_EQ(modelOf(regions[1]).bodyKind(), 3);
+
+    const WzSmartPtr<WzDbLine> backwards = line(r[2], r[1]);
+    regions.clear();
+    input = {rect[0].get(), backwards.get(), rect[2].get(), rect[3].get()};
+    EXPECT_EQ(creator.regionsFromCurves(input, regions), eOk);
+    EXPECT_TRUE(regions.empty());
+
+    const WzSmartPtr<WzDbLine> up = line(r[1], WzGePoint3d(4, 3, 2)), down = line(WzGePoint3d(4, 3, 2), r[3]);
+    input = {rect[0].get(), up.get(), down.get(), rect[3].get()};
+    EXPECT_EQ(creator.regionsFromCurves(input, regions), eInvalidInput);
 }
 
 // The generic loop checks, on a plane and straight edges.
