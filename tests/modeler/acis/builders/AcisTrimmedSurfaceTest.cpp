@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -166,5 +167,66 @@ TEST(AcisTrimmedSurfaceTest, MismatchedLoopsAreRefusedAndLeaveNothing)
     EXPECT_EQ(ACIS::makeTrimmedSurfaceBody(file, s, {{}, hole.curves3d()}, {{}, hole.curves2d()}, {}), eInvalidInput);
     EXPECT_EQ(file.recordCount(), 0u);
     EXPECT_EQ(ACIS::makeTrimmedSurfaceBody(file, s, {outer.curves3d()}, {}, {}), eInvalidInput);
+}
+
+// A cone with its apex at u = 0 (a pole, flagged in the u properties),
+// v around the axis once.
+WzGeNurbSurface cone()
+{
+    const WzGePoint3d apex(0.5, -1.0, 4.0);
+    const double w = std::sqrt(0.5);
+    const double ring[9][3] = {{1, 0, 1}, {1, 1, w}, {0, 1, 1}, {-1, 1, w}, {-1, 0, 1},
+                               {-1, -1, w}, {0, -1, 1}, {1, -1, w}, {1, 0, 1}};
+    WzArray<WzGePoint3d> net;
+    WzArray<double> weights;
+    for (int i = 0; i < 2; ++i)
+        for (const auto& r : ring)
+        {
+            net.append(i == 0 ? apex : WzGePoint3d(0.5 + 2.0 * r[0], -1.0 + 2.0 * r[1], 0.0));
+            weights.append(r[2]);
+        }
+    const double ku[] = {0, 0, 1, 1};
+    const double kv[] = {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1};
+    return WzGeNurbSurface(1, 2, 0x20, 0, 2, 9, net, weights, WzGeKnotVector(4, ku), WzGeKnotVector(12, kv));
+}
+
+TEST(AcisTrimmedSurfaceTest, ALoopAroundThePoleGetsASeam)
+{
+    const WzGeNurbSurface s = cone();
+    const WzGePoint3d apex(0.5, -1.0, 4.0);
+    ASSERT_TRUE(s.evalPoint(WzGePoint2d(0.0, 0.3)).isEqualTo(apex, WzGeTolerance(1e-9, 1e-9)));
+    // Around the axis: the circle half-way down, its parameter line across v.
+    WzGeNurbCurve3d around;
+    s.getIsoCurveAtU(0.5, around);
+    WzGeInterval r;
+    around.getInterval(r);
+    const double k[] = {r.lowerBound(), r.lowerBound(), r.upperBound(), r.upperBound()};
+    WzArray<WzGePoint2d> pts;
+    pts.append(WzGePoint2d(0.5, 0.0));
+    pts.append(WzGePoint2d(0.5, 1.0));
+    const WzGeNurbCurve2d across(1, WzGeKnotVector(4, k), pts);
+    ACIS::File file;
+    ASSERT_EQ(ACIS::makeTrimmedSurfaceBody(file, s, {{&around}}, {{&across}}, {apex}), eOk);
+    TopologyWalk w = walkTopology(file);
+    EXPECT_EQ(w.edges.size(), 2u);
+    EXPECT_EQ(w.coedges, 3);
+    EXPECT_EQ(w.vertices.size(), 2u);
+    int seams = 0;
+    for (ACIS::Edge* pEdge : w.edges)
+        if (pEdge->convexity() == "tangent")
+        {
+            ++seams;
+            EXPECT_EQ(w.usesOfEdge[pEdge], 2);
+            EXPECT_TRUE(pEdge->startVertex()->position().isEqualTo(apex));
+            EXPECT_NE(pEdge->coedge()->isReversed(), pEdge->coedge()->partner()->isReversed());
+        }
+    EXPECT_EQ(seams, 1);
+
+    // A patch beside the axis: no seam.
+    const TrimLoop beside(s, {{0.4, 0.3}, {0.6, 0.3}, {0.6, 0.4}, {0.4, 0.4}});
+    ASSERT_EQ(ACIS::makeTrimmedSurfaceBody(file, s, {beside.curves3d()}, {beside.curves2d()}, {apex}), eOk);
+    w = walkTopology(file);
+    EXPECT_EQ(w.edges.size(), 4u);
+    for (ACIS::Edge* pEdge : w.edges) EXPECT_NE(pEdge->convexity(), "tangent");
 }
 } // namespace acis_trimmed_surface_test
