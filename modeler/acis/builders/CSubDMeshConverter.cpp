@@ -314,8 +314,9 @@ bool CSubDMeshConverter::makeMeshFace(const Polygon& corners, const Polygon& edg
             points.push_back(m_mesh.positions[std::size_t(from)]);
             if (e[k] < 0)
             {
+                const std::int32_t id = e[k];
                 const auto it = std::find_if(m_diagonals.begin(), m_diagonals.end(),
-                                             [&](const DiagonalEdge& d) { return d.id == e[k]; });
+                                             [id](const DiagonalEdge& d) { return d.id == id; });
                 if (it != m_diagonals.end())
                 {
                     coedges.push_back(new Coedge(it->pEdge, 1));
