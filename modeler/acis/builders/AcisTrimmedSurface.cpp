@@ -109,6 +109,36 @@ void attachPcurve(File& file, Coedge* pCoedge, Intcurve* pIntcurve)
     pCoedge->setPcurve(pPcurve);
 }
 
+bool trimPointsFinite(const WzArray<WzGePoint3d>& points)
+{
+    for (WzArray<WzGePoint3d>::size_type i = 0; i < points.length(); ++i)
+        if (!std::isfinite(points[i].x + points[i].y + points[i].z)) return false;
+    return true;
+}
+
+// The control points of the surface and of every 3D and 2D curve.
+bool trimGeometryFinite(const WzGeNurbSurface& surface, const TrimLoops3d& curves3d, const TrimLoops2d& curves2d)
+{
+    WzArray<WzGePoint3d> points;
+    surface.getControlPoints(points);
+    if (!trimPointsFinite(points)) return false;
+    for (const auto& loop : curves3d)
+        for (const WzGeNurbCurve3d* p : loop)
+            for (int i = 0; p && i < p->numControlPoints(); ++i)
+            {
+                const WzGePoint3d q = p->controlPointAt(i);
+                if (!std::isfinite(q.x + q.y + q.z)) return false;
+            }
+    for (const auto& loop : curves2d)
+        for (const WzGeNurbCurve2d* p : loop)
+            for (int i = 0; p && i < p->numControlPoints(); ++i)
+            {
+                const WzGePoint2d q = p->controlPointAt(i);
+                if (!std::isfinite(q.x + q.y)) return false;
+            }
+    return true;
+}
+
 std::int32_t uSingularity(std::int32_t properties) noexcept
 {
     return (properties & 0x20) ? 1 : (properties & 0x40) ? 2 : (properties & 0x80) ? 3 : 0;
@@ -253,7 +283,9 @@ std::int32_t makeTrimmedSurfaceBody(File& file, const WzGeNurbSurface& surface, 
                                     const TrimLoops2d& curves2d, const std::vector<WzGePoint3d>& poles)
 {
     file.clear();
-    if (curves3d.size() != curves2d.size()) return eInvalidInput;
+    if (curves3d.size() != curves2d.size() || !trimGeometryFinite(surface, curves3d, curves2d)) return eInvalidInput;
+    for (const WzGePoint3d& p : poles)
+        if (!std::isfinite(p.x + p.y + p.z)) return eInvalidInput;
     try
     {
         buildTrimmedSurface(file, surface, curves3d, curves2d, poles);

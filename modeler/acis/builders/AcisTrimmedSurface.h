@@ -23,7 +23,7 @@ using TrimLoops3d = std::vector<std::vector<const WzGeNurbCurve3d*>>;
 using TrimLoops2d = std::vector<std::vector<const WzGeNurbCurve2d*>>;
 
 // 0, the file holding the finished model; 5, the file cleared, when a loop's
-// 3D and 2D curve counts differ (curve i of one belongs to curve i of the
+// 3D and 2D curve counts differ, a control point or pole is not finite (curve i of one belongs to curve i of the
 // other), a curve is null, the outer loop is empty while holes follow, or a
 // record cannot be made. poles: the surface's pole points, the first at its
 // singular end.

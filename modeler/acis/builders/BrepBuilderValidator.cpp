@@ -1,6 +1,7 @@
 #include "modeler/acis/builders/BrepBuilderValidator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "geometry/base/WzGeExtents3d.h"
@@ -75,6 +76,9 @@ void BrepBuilderValidator::validate() const
                 }
                 WzArray<WzGePoint3d> samples;
                 curve.getSamplePoints(&range, 0.0, samples);
+                // Geometry that is not finite cannot be placed or written.
+                for (WzArray<WzGePoint3d>::size_type i = 0; i < samples.length(); ++i)
+                    if (!std::isfinite(samples[i].x + samples[i].y + samples[i].z)) throw WzError(eInvalidInput);
                 if (coedge.reversed)
                 {
                     std::reverse(samples.asArrayPtr(), samples.asArrayPtr() + samples.length());

@@ -4,7 +4,7 @@
 // closed (454), on its face (455), not crossing itself (456), and each
 // parameter curve over the interval of its edge's curve (457). The first
 // failure is thrown as WzError; a coedge naming a missing edge or a face
-// naming a missing loop throws 28.
+// naming a missing loop throws 28, an edge curve that is not finite 5.
 
 #include "geometry/base/WzGeTolerance.h"
 

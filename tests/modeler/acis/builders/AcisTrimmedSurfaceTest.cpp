@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -167,6 +168,13 @@ TEST(AcisTrimmedSurfaceTest, MismatchedLoopsAreRefusedAndLeaveNothing)
     EXPECT_EQ(ACIS::makeTrimmedSurfaceBody(file, s, {{}, hole.curves3d()}, {{}, hole.curves2d()}, {}), eInvalidInput);
     EXPECT_EQ(file.recordCount(), 0u);
     EXPECT_EQ(ACIS::makeTrimmedSurfaceBody(file, s, {outer.curves3d()}, {}, {}), eInvalidInput);
+    // Poles that are not numbers (the geometry library refuses such control
+    // points before they get here).
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const TrimLoop fine(s, kCcw);
+    EXPECT_EQ(ACIS::makeTrimmedSurfaceBody(file, s, {fine.curves3d()}, {fine.curves2d()}, {WzGePoint3d(0, nan, 0)}),
+              eInvalidInput);
+    EXPECT_EQ(file.recordCount(), 0u);
 }
 
 // A cone with its apex at u = 0 (a pole, flagged in the u properties),

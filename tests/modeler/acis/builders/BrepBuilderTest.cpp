@@ -258,6 +258,16 @@ TEST_F(BrepBuilderTest, WrongKindsAndDeviationsAreRefused)
         boundary.record(b, &plane);
         EXPECT_EQ(thrown([&] { b.finishBody(); }), eIllegalEntityType);
     }
+    {
+        // A control point that is not a number never reaches a builder: the
+        // geometry library refuses it.
+        Boundary boundary;
+        const WzGePoint3d nan(std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0);
+        EXPECT_EQ(thrown([&] { boundary.curves[1].setControlPointAt(0, nan); }), eInvalidInput);
+        WzStaticRxObject<AcisBrepBuilder> b(0);
+        boundary.record(b);
+        EXPECT_TRUE(b.finishBody());
+    }
     struct Case
     {
         double shift;
