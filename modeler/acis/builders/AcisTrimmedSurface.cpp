@@ -34,21 +34,21 @@ namespace ACIS
 namespace
 {
 // The plane the pole test projects onto, its axis and the projected poles.
-struct PoleAxis
+struct TrimPoleAxis
 {
     WzGePoint3d origin;
     WzGeVector3d axis;
     std::vector<WzGePoint3d> projected;
 };
 
-WzGePoint3d projectAlong(const WzGePoint3d& p, const PoleAxis& pole)
+WzGePoint3d trimProjectAlong(const WzGePoint3d& p, const TrimPoleAxis& pole)
 {
     return p - pole.axis * (p - pole.origin).dotProduct(pole.axis);
 }
 
 // singularity: 1 low, 2 high, 3 both (of u).
-bool findPoleAxis(const WzGeNurbSurface& s, std::int32_t singularity, const std::vector<WzGePoint3d>& poles,
-                  PoleAxis& out)
+bool trimFindPoleAxis(const WzGeNurbSurface& s, std::int32_t singularity, const std::vector<WzGePoint3d>& poles,
+                  TrimPoleAxis& out)
 {
     if (poles.empty() || singularity == 0) return false;
     WzGeInterval u, v;
@@ -70,13 +70,13 @@ bool findPoleAxis(const WzGeNurbSurface& s, std::int32_t singularity, const std:
         out.origin = out.origin + between;
         out.axis = between.normal();
     }
-    out.projected.push_back(projectAlong(poles[0], out));
-    if (both) out.projected.push_back(projectAlong(poles[1], out));
+    out.projected.push_back(trimProjectAlong(poles[0], out));
+    if (both) out.projected.push_back(trimProjectAlong(poles[1], out));
     return true;
 }
 
 // Where segment pq (in the plane) meets the ray from r through o.
-bool rayCrossing(const WzGePoint3d& p, const WzGePoint3d& q, const WzGePoint3d& r, const WzGePoint3d& o,
+bool trimRayCrossing(const WzGePoint3d& p, const WzGePoint3d& q, const WzGePoint3d& r, const WzGePoint3d& o,
                  const WzGeVector3d& normal, WzGePoint3d& at)
 {
     const WzGeVector3d dir = o - r, seg = q - p;
@@ -102,7 +102,7 @@ Intcurve* trimIntcurve(File& file, const WzGeNurbCurve3d& curve3d, const WzGeNur
     return pIntcurve;
 }
 
-void attachPcurve(File& file, Coedge* pCoedge, Intcurve* pIntcurve)
+void trimAttachPcurve(File& file, Coedge* pCoedge, Intcurve* pIntcurve)
 {
     auto* pPcurve = new PCurve(&file);
     pPcurve->setIntcurveReference(pIntcurve, pCoedge->isReversed());
@@ -139,7 +139,7 @@ bool trimGeometryFinite(const WzGeNurbSurface& surface, const TrimLoops3d& curve
     return true;
 }
 
-std::int32_t uSingularity(std::int32_t properties) noexcept
+std::int32_t trimUSingularity(std::int32_t properties) noexcept
 {
     return (properties & 0x20) ? 1 : (properties & 0x40) ? 2 : (properties & 0x80) ? 3 : 0;
 }
@@ -151,9 +151,9 @@ void buildTrimmedSurface(File& file, const WzGeNurbSurface& surface, const TrimL
     Spline* pSpline = makeSplineFromNurbs(file, surface);
     double uPeriod = 0.0, vPeriod = 0.0;
     const bool uPeriodic = surface.isPeriodicInU(uPeriod), vPeriodic = surface.isPeriodicInV(vPeriod);
-    const std::int32_t singular = uSingularity(surface.propertiesInU());
-    PoleAxis pole;
-    const bool poleTest = findPoleAxis(surface, singular, poles, pole);
+    const std::int32_t singular = trimUSingularity(surface.propertiesInU());
+    TrimPoleAxis pole;
+    const bool poleTest = trimFindPoleAxis(surface, singular, poles, pole);
     Face* pFace = nullptr;
     for (std::size_t L = 0; L < curves3d.size(); ++L)
     {
@@ -177,7 +177,7 @@ void buildTrimmedSurface(File& file, const WzGeNurbSurface& surface, const TrimL
             vertices.push_back(makeVertexAt(&file, c.startPoint()));
             if (poleTest)
                 for (WzArray<WzGePoint3d>::size_type k = 0; k < samples.length(); ++k)
-                    polyline.push_back(projectAlong(samples[k], pole));
+                    polyline.push_back(trimProjectAlong(samples[k], pole));
             intcurves.push_back(trimIntcurve(file, c, *loop2d[i], pSpline, outer, 0.001));
         }
         if (outer)
@@ -204,14 +204,14 @@ void buildTrimmedSurface(File& file, const WzGeNurbSurface& surface, const TrimL
             for (std::size_t j = 0; j + 1 < polyline.size(); ++j)
             {
                 WzGePoint3d at;
-                if (rayCrossing(polyline[j], polyline[j + 1], pole.projected[0], pole.origin, normal, at) &&
+                if (trimRayCrossing(polyline[j], polyline[j + 1], pole.projected[0], pole.origin, normal, at) &&
                     !at.isEqualTo(lastA))
                 {
                     parityA = !parityA;
                     lastA = at;
                 }
                 if (singular == 3 && pole.projected.size() > 1 &&
-                    rayCrossing(polyline[j], polyline[j + 1], pole.projected[1], pole.origin, normal, at) &&
+                    trimRayCrossing(polyline[j], polyline[j + 1], pole.projected[1], pole.origin, normal, at) &&
                     !at.isEqualTo(lastB))
                 {
                     parityB = !parityB;
@@ -273,8 +273,8 @@ void buildTrimmedSurface(File& file, const WzGeNurbSurface& surface, const TrimL
             pFace->loop()->appendLoop(pLoop);
             pLoop->attachFace(pFace);
         }
-        for (std::size_t i = 0; i < n; ++i) attachPcurve(file, coedges[i], intcurves[i]);
-        for (std::size_t i = n; i < coedges.size(); ++i) attachPcurve(file, coedges[i], pSeamCurve);
+        for (std::size_t i = 0; i < n; ++i) trimAttachPcurve(file, coedges[i], intcurves[i]);
+        for (std::size_t i = n; i < coedges.size(); ++i) trimAttachPcurve(file, coedges[i], pSeamCurve);
     }
 }
 } // namespace

@@ -87,6 +87,16 @@ TEST(AcisPlanarRegionTest, SquareAndCircleLoops)
     EXPECT_EQ(w.edges.size(), 4u);
     EXPECT_EQ(w.vertices.size(), 4u);
     for (ACIS::Edge* pEdge : w.edges) EXPECT_NE(dynamic_cast<ACIS::Straight*>(pEdge->curveRecord()), nullptr);
+    // The loop keeps the curves' order: coedge i forward on the edge from
+    // the start of curve i to the start of curve i + 1.
+    const std::vector<ACIS::Coedge*> ring = w.faceList[0]->loop()->ringCoedges();
+    ASSERT_EQ(ring.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_FALSE(ring[i]->isReversed());
+        EXPECT_TRUE(ring[i]->edge()->startVertex()->position().isEqualTo(c[i]));
+        EXPECT_TRUE(ring[i]->edge()->endVertex()->position().isEqualTo(c[(i + 1) % 4]));
+    }
     EXPECT_EQ(file.bodyKind(), 3);
     double area = 0.0, perimeter = 0.0;
     regionMeasures(file, area, perimeter);
