@@ -3,6 +3,7 @@
 #include <new>
 
 #include "modeler/acis/AcisFile.h"
+#include "modeler/acis/builders/AcisPrimitives.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/errors/WzResultCodes.h"
 
@@ -61,3 +62,48 @@ WzResult WzModelerGeometryImpl::writeModel(WzStreamBuf* pStream, std::uint32_t f
 }
 
 void WzModelerGeometryImpl::setModel(std::unique_ptr<ACIS::File> pModel) { m_pModel = std::move(pModel); }
+
+template <class MAKE>
+WzResult WzModelerGeometryImpl::replaceModelBy(MAKE make)
+{
+    try
+    {
+        auto pModel = std::make_unique<ACIS::File>();
+        if (!make(*pModel)) return eInvalidInput;
+        m_pModel = std::move(pModel);
+        return eOk;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return eOutOfMemory;
+    }
+    catch (...)
+    {
+        return eGeneralModelingFailure;
+    }
+}
+
+WzResult WzModelerGeometryImpl::createBox(double xLength, double yLength, double zLength)
+{
+    return replaceModelBy([&](ACIS::File& f) { return ACIS::makeBox(f, xLength, yLength, zLength); });
+}
+
+WzResult WzModelerGeometryImpl::createFrustum(double height, double xRadius, double yRadius, double topXRadius)
+{
+    return replaceModelBy([&](ACIS::File& f) { return ACIS::makeFrustum(f, height, xRadius, yRadius, topXRadius); });
+}
+
+WzResult WzModelerGeometryImpl::createSphere(double radius)
+{
+    return replaceModelBy([&](ACIS::File& f) { return ACIS::makeSphere(f, radius); });
+}
+
+WzResult WzModelerGeometryImpl::createTorus(double majorRadius, double minorRadius)
+{
+    return replaceModelBy([&](ACIS::File& f) { return ACIS::makeTorus(f, majorRadius, minorRadius); });
+}
+
+WzResult WzModelerGeometryImpl::createWedge(double xLength, double yLength, double zLength)
+{
+    return replaceModelBy([&](ACIS::File& f) { return ACIS::makeWedge(f, xLength, yLength, zLength); });
+}

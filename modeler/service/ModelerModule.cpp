@@ -4,6 +4,8 @@
 #include "database/registry/WzDbThreadsCounterReactor.h"
 #include "modeler/body/WzModelerGeometryImpl.h"
 #include "modeler/service/WzModelerGeometryCreatorABImpl.h"
+#include "runtime/errors/WzResultCodes.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/objects/WzRxDictionary.h"
 #include "runtime/objects/WzRxDynamicLinker.h"
 
@@ -17,6 +19,13 @@ void modelerThreadsAddedHook(std::uint32_t nThreads, const std::uint32_t* pThrea
 void modelerThreadStartedHook() { modelerToolsQueryA(); }
 
 void modelerThreadStoppedHook() { modelerToolsQueryB(); }
+
+WzResult modelerBrepBuilderHook(WzRxObject* pCreator, WzRxObjectPtr& rBuilder, int kind)
+{
+    auto* pImpl = dynamic_cast<WzModelerGeometryCreatorABImpl*>(pCreator);
+    if (!pImpl) return eNoInterface;
+    return pImpl->newBrepBuilder(rBuilder, kind);
+}
 } // namespace
 
 void ModelerModule::initApp()
@@ -32,11 +41,17 @@ void ModelerModule::initApp()
     hooks.threadStarted = &modelerThreadStartedHook;
     hooks.threadStopped = &modelerThreadStoppedHook;
     wzDbSetModelerThreadHooks(hooks);
+    WzHostAppHooks appHooks = hostAppHooks();
+    appHooks.createBrepBuilder = &modelerBrepBuilderHook;
+    setHostAppHooks(appHooks);
 }
 
 void ModelerModule::uninitApp()
 {
     wzDbSetModelerThreadHooks(WzDbModelerThreadHooks());
+    WzHostAppHooks appHooks = hostAppHooks();
+    if (appHooks.createBrepBuilder == &modelerBrepBuilderHook) appHooks.createBrepBuilder = nullptr;
+    setHostAppHooks(appHooks);
     // The service goes first, so the dictionary never holds a descriptor
     // that is no longer registered.
     if (const WzRxDictionaryPtr pServices = rxServiceDictionary())

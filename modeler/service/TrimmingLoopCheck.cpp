@@ -9,11 +9,15 @@
 #include "geometry/curves/WzGeCurve2d.h"
 #include "geometry/curves/WzGeCurve3d.h"
 #include "geometry/surfaces/WzGeSurface.h"
+#include "modeler/acis/builders/TrimmingSegments.h"
 #include "runtime/errors/WzResultCodes.h"
 #include "runtime/objects/WzArray.h"
 
 namespace
 {
+using wz::modeler::segmentBoxesApart;
+using wz::modeler::segmentGap;
+
 constexpr double kIntervalTolerance = 1e-10;
 
 bool boundsAgree(bool bounded3d, double value3d, bool bounded2d, double value2d)
@@ -30,53 +34,6 @@ bool intervalsAgree(const WzGeCurve3d& curve, const WzGeCurve2d& paramCurve)
     paramCurve.getInterval(b);
     return boundsAgree(a.isBoundedBelow(), a.lowerBound(), b.isBoundedBelow(), b.lowerBound()) &&
            boundsAgree(a.isBoundedAbove(), a.upperBound(), b.isBoundedAbove(), b.upperBound());
-}
-
-double trimDot(const WzGeVector3d& a, const WzGeVector3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-// The least distance between segments pq and rs.
-double segmentGap(const WzGePoint3d& p, const WzGePoint3d& q, const WzGePoint3d& r, const WzGePoint3d& s)
-{
-    const WzGeVector3d d1 = q - p;
-    const WzGeVector3d d2 = s - r;
-    const WzGeVector3d w = p - r;
-    const double a = trimDot(d1, d1);
-    const double e = trimDot(d2, d2);
-    const double f = trimDot(d2, w);
-    double t1 = 0.0;
-    double t2 = 0.0;
-    if (a <= 0.0 && e <= 0.0) return w.length();
-    if (a <= 0.0) t2 = std::clamp(f / e, 0.0, 1.0);
-    else
-    {
-        const double c = trimDot(d1, w);
-        if (e <= 0.0) t1 = std::clamp(-c / a, 0.0, 1.0);
-        else
-        {
-            const double b = trimDot(d1, d2);
-            const double denom = a * e - b * b;
-            t1 = denom > 0.0 ? std::clamp((b * f - c * e) / denom, 0.0, 1.0) : 0.0;
-            t2 = (b * t1 + f) / e;
-            if (t2 < 0.0)
-            {
-                t2 = 0.0;
-                t1 = std::clamp(-c / a, 0.0, 1.0);
-            }
-            else if (t2 > 1.0)
-            {
-                t2 = 1.0;
-                t1 = std::clamp((b - c) / a, 0.0, 1.0);
-            }
-        }
-    }
-    return ((p + d1 * t1) - (r + d2 * t2)).length();
-}
-
-bool boxesApart(const WzGePoint3d& p, const WzGePoint3d& q, const WzGePoint3d& r, const WzGePoint3d& s, double tol)
-{
-    return std::max(p.x, q.x) + tol < std::min(r.x, s.x) || std::max(r.x, s.x) + tol < std::min(p.x, q.x) ||
-           std::max(p.y, q.y) + tol < std::min(r.y, s.y) || std::max(r.y, s.y) + tol < std::min(p.y, q.y) ||
-           std::max(p.z, q.z) + tol < std::min(r.z, s.z) || std::max(r.z, s.z) + tol < std::min(p.z, q.z);
 }
 
 // Every two segments of the closed polygon that are not neighbours, the
@@ -97,7 +54,7 @@ bool selfIntersects(std::vector<WzGePoint3d> points)
             const WzGePoint3d& q = points[j + 1];
             const WzGePoint3d& r = points[k];
             const WzGePoint3d& s = points[(k + 1) % n];
-            if (boxesApart(p, q, r, s, tol)) continue;
+            if (segmentBoxesApart(p, q, r, s, tol)) continue;
             if (segmentGap(p, q, r, s) <= tol) return true;
         }
     return false;

@@ -4,6 +4,15 @@
 #include <new>
 
 #include "modeler/acis/AcisFile.h"
+#include "database/curves/WzDbCurve.h"
+#include "geometry/base/WzGeEntityKind.h"
+#include "geometry/base/WzGeSettings.h"
+#include "geometry/curves/WzGeCompositeCurve3d.h"
+#include "geometry/curves/WzGeCurve3d.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "geometry/surfaces/WzGePlaneOfCurves.h"
+#include "modeler/acis/builders/AcisBrepBuilder.h"
+#include "modeler/acis/builders/AcisPlanarRegion.h"
 #include "modeler/acis/records/Body.h"
 #include "modeler/body/WzModelerGeometryImpl.h"
 #include "runtime/errors/WzError.h"
@@ -32,6 +41,61 @@ WzResult appendBodyOver(std::vector<WzModelerGeometryPtr>& bodies, WzModelerGeom
     pImpl->setModel(std::move(pModel));
     bodies.push_back(pBody);
     return eOk;
+}
+
+using RegionCurves = std::vector<std::unique_ptr<WzGeCurve3d>>;
+
+// The curve's pieces: a composite curve (a polyline) gives its own.
+void appendCurvePieces(const WzDbCurve& curve, RegionCurves& out)
+{
+    WzGeCurve3d* pRaw = nullptr;
+    if (curve.getGeCurve(pRaw) != eOk || !pRaw) return;
+    std::unique_ptr<WzGeCurve3d> pCurve(pRaw);
+    if (pCurve->type() != kCompositeCrv3d)
+    {
+        out.push_back(std::move(pCurve));
+        return;
+    }
+    WzArray<WzSharedPtr<WzGeCurve3d>> pieces;
+    static_cast<const WzGeCompositeCurve3d&>(*pCurve).getCurveList(pieces);
+    for (WzArray<WzSharedPtr<WzGeCurve3d>>::size_type i = 0; i < pieces.length(); ++i)
+        if (pieces[i]) out.emplace_back(static_cast<WzGeCurve3d*>(pieces[i]->copy()));
+}
+
+// The closed loops of the chain; false for a closed loop off every plane.
+bool findRegionLoops(const std::vector<const WzDbEntity*>& entities, std::vector<RegionCurves>& loops)
+{
+    RegionCurves current;
+    bool newLoop = true;
+    WzGePoint3d loopStart, previousEnd;
+    for (const WzDbEntity* pEntity : entities)
+    {
+        const auto* pCurve = dynamic_cast<const WzDbCurve*>(pEntity);
+        if (!pCurve) continue;
+        RegionCurves pieces;
+        appendCurvePieces(*pCurve, pieces);
+        WzGePoint3d start, end;
+        if (pieces.empty() || pCurve->getStartPoint(start) != eOk || pCurve->getEndPoint(end) != eOk) continue;
+        if (newLoop) loopStart = start;
+        else if (!start.isEqualTo(previousEnd)) return true; // a gap: the loops so far stand
+        for (auto& p : pieces) current.push_back(std::move(p));
+        if (end.isEqualTo(loopStart))
+        {
+            std::vector<const WzGeCurve3d*> raw;
+            for (const auto& p : current) raw.push_back(p.get());
+            WzGePlane plane;
+            if (gePlaneOfCurves(raw.data(), static_cast<std::int32_t>(raw.size()), plane,
+                                WzGeSettings::defaultTolerance) != kGeOk)
+                return false;
+            loops.push_back(std::move(current));
+            current.clear();
+            newLoop = true;
+        }
+        else
+            newLoop = false;
+        previousEnd = end;
+    }
+    return true;
 }
 
 WzRxObjectPtr newCreatorObject() { return WzRxObjectImpl<WzModelerGeometryCreatorABImpl>::createObject(); }
@@ -131,4 +195,46 @@ WzModelerGeometryPtr WzModelerGeometryCreatorABImpl::newModelerBody()
     const WzRxClass* pClass = WzModelerGeometryImpl::desc();
     if (!pClass) throw WzError(eNotInitializedYet);
     return checkedCast<WzModelerGeometry>(rxCreateObjectOf(pClass).get());
+}
+
+WzResult WzModelerGeometryCreatorABImpl::newBrepBuilder(WzRxObjectPtr& rBuilder, int kind)
+{
+    try
+    {
+        rBuilder = WzRxObjectImpl<AcisBrepBuilder, WzRxObject>::createObject(kind);
+        return eOk;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return eOutOfMemory;
+    }
+}
+
+WzResult WzModelerGeometryCreatorABImpl::regionsFromCurves(const std::vector<const WzDbEntity*>& curves,
+                                                           std::vector<WzModelerGeometryPtr>& regions)
+{
+    try
+    {
+        std::vector<RegionCurves> loops;
+        if (!findRegionLoops(curves, loops)) return eInvalidInput;
+        for (const RegionCurves& loop : loops)
+        {
+            auto pModel = std::make_unique<ACIS::File>();
+            std::vector<const WzGeCurve3d*> raw;
+            for (const auto& p : loop) raw.push_back(p.get());
+            if (!ACIS::makePlanarRegionBody(*pModel, raw.data(), static_cast<std::int32_t>(raw.size())))
+                return eInvalidInput;
+            const WzResult result = appendBodyOver(regions, *this, std::move(pModel));
+            if (result != eOk) return result;
+        }
+        return eOk;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return eOutOfMemory;
+    }
+    catch (...)
+    {
+        return eGeneralModelingFailure;
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "database/modelerapi/WzModelerGeometry.h"
 
+class WzDbEntity;
 class WzRxModule;
 
 class WzModelerGeometryCreatorABImpl : public WzModelerGeometryCreator
@@ -29,6 +30,15 @@ public:
                                  std::uint32_t format, bool standardLayout) override;
     // Through the registered body class: WzError 255 when it is not registered.
     WzModelerGeometryPtr newModelerBody() override;
+    // One planar region per closed loop of the curves, chained in their
+    // order (never reordered or reversed), appended to regions: a curve
+    // whose start is the start of the loop's first curve closes it; a gap
+    // ends the search, keeping the loops closed so far. Entities that are
+    // not curves take no part. 5 for a closed loop whose curves lie in no
+    // one plane or that no region can be built on, 144 on any other failure.
+    WzResult regionsFromCurves(const std::vector<const WzDbEntity*>& curves, std::vector<WzModelerGeometryPtr>& regions);
+    // A new ACIS B-rep builder of the kind (a WzIBrepBuilder) and 0.
+    WzResult newBrepBuilder(WzRxObjectPtr& rBuilder, int kind);
 
     // The module creators hold while it runs (null outside initApp..uninitApp).
     static void setOwningModule(WzRxModule* pModule) noexcept;

@@ -9,6 +9,7 @@
 #include "runtime/host/WzFontServices.h"
 #include "runtime/host/WzGsModule.h"
 #include "runtime/host/WzPwdCache.h"
+#include "runtime/objects/WzRxDictionary.h"
 #include "runtime/objects/WzRxDynamicLinker.h"
 #include "runtime/objects/WzRxInit.h"
 #include "runtime/objects/WzRxModule.h"
@@ -210,7 +211,15 @@ std::uint32_t WzDbHostAppServices::threadCount(int taskKind)
 
 WzResult WzDbHostAppServices::createBrepBuilder(WzRxObjectPtr& rBuilder, int kind)
 {
-    WzRxObjectPtr creator = createObjectOfClass(WzString(u"WzModelerGeometryCreator"));
+    // The modeler puts the descriptor of its creator into the service
+    // dictionary under this name; the class of that name is the abstract
+    // interface, which makes no objects.
+    WzRxObjectPtr creator;
+    if (const WzRxDictionaryPtr pServices = rxServiceDictionary())
+    {
+        const WzRxObjectPtr pEntry = pServices->getAt(WzString(u"WzModelerGeometryCreator"));
+        if (const auto* pClass = dynamic_cast<const WzRxClass*>(pEntry.get())) creator = pClass->createObject();
+    }
     if (!creator || !g_hooks.createBrepBuilder)
         return eNoInterface;
     return g_hooks.createBrepBuilder(creator, rBuilder, kind);

@@ -75,6 +75,8 @@ Coedge::Coedge(Edge* pEdge, int sense) : ENTITYPatTemplate(pEdge->acisFile())
     pEdge->addCoedge(this);
 }
 
+void Coedge::setPcurve(PCurve* pPcurve) noexcept { m_pcurve.set(pPcurve); }
+
 Coedge* Coedge::next() const
 {
     return recordAs<Coedge>(m_next);

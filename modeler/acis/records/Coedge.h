@@ -40,6 +40,7 @@ public:
     Loop* loop() const override;
     Wire* wire() const;
     PCurve* pcurve() const;
+    void setPcurve(PCurve* pPcurve) noexcept;
     AUXPointer& nextRef() noexcept { return m_next; }
     AUXPointer& previousRef() noexcept { return m_previous; }
     AUXPointer& partnerRef() noexcept { return m_partner; }

@@ -16,6 +16,7 @@ public:
     std::string recordName(std::int32_t) const override { return kRecordName; }
 
     double tolerance() const noexcept { return m_tolerance; }
+    void setTolerance(double tolerance) noexcept { m_tolerance = tolerance; }
 
 private:
     double m_tolerance = 0.0;

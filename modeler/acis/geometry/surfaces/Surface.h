@@ -44,6 +44,11 @@ class SurfaceOf : public Surface
 {
 public:
     explicit SurfaceOf(File* pFile) : Surface(pFile), m_def(pFile) {}
+    // A record made in memory: the definition from its own arguments.
+    template <class... ARGS>
+    SurfaceOf(File* pFile, const ARGS&... args) : Surface(pFile), m_def(pFile, args...)
+    {
+    }
 
     AUXStreamIn& readFrom(AUXStreamIn& in) override { return readWithDefinition(in); }
     AUXStreamOut& writeTo(AUXStreamOut& out) override { return writeWithDefinition(out); }
