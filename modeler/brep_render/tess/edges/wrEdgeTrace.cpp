@@ -138,7 +138,7 @@ void wrSurfaceImpl::edgeParamPoints(const WzGePoint3d& start, const WzGePoint3d&
             uvStart = uvEnd = paramCurvePoint(*pParamCurve, t0);
         }
         else
-            uvStart = uvEnd = paramOfPoint(start, 0.0);
+            uvStart = uvEnd = finiteParamOrNone(paramOfPoint(start, 0.0));
     }
     else
     {
@@ -157,8 +157,8 @@ void wrSurfaceImpl::edgeParamPoints(const WzGePoint3d& start, const WzGePoint3d&
         }
         else
         {
-            uvStart = paramOfPoint(a, 0.0);
-            uvEnd = paramOfPoint(b, 0.0);
+            uvStart = finiteParamOrNone(paramOfPoint(a, 0.0));
+            uvEnd = finiteParamOrNone(paramOfPoint(b, 0.0));
         }
     }
     bool reverse = curveSense != loopSense;
@@ -241,7 +241,7 @@ void wrSurfaceImpl::sampleAdaptive(double t0, double t1, const WzGePoint2d& uvSt
         if (!isNoParam(uvStart)) pOut->append(uvStart);
         for (std::uint32_t i = 1; i + 1 < n; ++i)
         {
-            const WzGePoint2d p = paramOfPoint(entry.samples[i], 0.0);
+            const WzGePoint2d p = finiteParamOrNone(paramOfPoint(entry.samples[i], 0.0));
             if (!isNoParam(p)) pOut->append(p);
         }
         if (!isNoParam(uvEnd)) pOut->append(uvEnd);
