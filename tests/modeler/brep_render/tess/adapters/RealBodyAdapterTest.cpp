@@ -37,6 +37,14 @@
 #include "modeler/brep_render/tess/adapters/wrSurfaceFactoryImpl.h"
 #include "modeler/brep_render/tess/adapters/wrTorusImpl.h"
 #include "modeler/brep_render/tess/adapters/wrUnkSurfaceImpl.h"
+#include "database/modelerentities/WzDbModelerGeometryImpl.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDwgModule.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/streams/WzFileStreams.h"
 
 namespace real_body_adapter_test
 {
@@ -292,5 +300,99 @@ TEST_F(RealBodyAdapterTest, ModesDrawTheEdgesOfTheBodies)
     }
     EXPECT_EQ(solids, 6);
     EXPECT_EQ(regions, 12);
+}
+// The SAB models of the 2013 and later drawings, as the loader hands them
+// to their entities; the drawings are loaded once for the suite.
+class RealSabBodyAdapterTest : public ::testing::Test
+{
+protected:
+    struct Model
+    {
+        std::string file, handle;
+        std::unique_ptr<ACIS::File> acis;
+    };
+    static void SetUpTestSuite()
+    {
+        models = new std::vector<Model>;
+        const WzHostAppHooks saved = hostAppHooks();
+        WzHostAppHooks hooks = saved;
+        wzDbSetHostAppHooks(hooks);
+        setHostAppHooks(hooks);
+        WzStaticRxObject<RxSystemServicesImpl> system;
+        WzStaticRxObject<HvHostAppServices> services;
+        engineInitialize(&system);
+        services.setMeterQuiet(true);
+        for (const char* f : {"example_2018.dxf", "2018/TS1.dxf"}) readHeld(services, f);
+        engineUninitialize();
+        setHostAppHooks(saved);
+    }
+    static void TearDownTestSuite()
+    {
+        delete models;
+        models = nullptr;
+    }
+    static void readHeld(HvHostAppServices& services, const char* name)
+    {
+        const std::string path = drawing(name);
+        const std::u16string wide(path.begin(), path.end());
+        const WzRxObjectPtr pRead = services.readFile(WzString(wide.c_str()));
+        WzDbDatabasePtr pDb(dynamic_cast<WzDbDatabase*>(pRead.get()));
+        if (!pDb) return;
+        const WzDbObjectPtr pTableObject = pDb->blockTableId().open(WzDb::kForRead);
+        auto* pTable = dynamic_cast<WzDbSymbolTable*>(pTableObject.get());
+        if (!pTable) return;
+        for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(); !it->done(); it->step())
+        {
+            const WzDbObjectPtr pRecord = it->getRecordId().open(WzDb::kForRead);
+            auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pRecord.get());
+            if (!pBlock) continue;
+            for (WzDbObjectIteratorPtr e = pBlock->newIterator(); !e->done(); e->step())
+            {
+                const WzDbObjectPtr pEntity = e->objectId().open(WzDb::kForRead);
+                if (!pEntity) continue;
+                auto* pImpl = dynamic_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(pEntity.get()));
+                if (!pImpl || !pImpl->m_pModelData) continue;
+                Model m{name, std::to_string(e->objectId().handleRef().value()), std::make_unique<ACIS::File>()};
+                const Bytes bytes = bytesOf(pImpl->m_pModelData.get());
+                pImpl->m_pModelData->rewind();
+                if (readModel(*m.acis, bytes)) models->push_back(std::move(m));
+            }
+        }
+    }
+    static std::vector<Model>* models;
+};
+std::vector<RealSabBodyAdapterTest::Model>* RealSabBodyAdapterTest::models = nullptr;
+
+TEST_F(RealSabBodyAdapterTest, PlanarFacesAndEdgeCountsOfTheSabModels)
+{
+    int solids = 0, regions = 0, ts1 = 0;
+    for (Model& m : *models)
+    {
+        SCOPED_TRACE(m.file + " " + m.handle);
+        const FaceKinds k = checkFaces(*m.acis, m.file + " " + m.handle);
+        ASSERT_EQ(k.kinds.size(), 1u);
+        EXPECT_EQ(k.kinds.begin()->first, kPlane);
+        const DrawnBody edges = drawBody(*m.acis, WzBrepRendererImpl::kEdges);
+        const DrawnBody loops = drawBody(*m.acis, WzBrepRendererImpl::kLoopEdges);
+        if (m.file == "2018/TS1.dxf")
+        {
+            ++ts1;
+            if (k.faces == 1)
+            {
+                EXPECT_NEAR(loops.length, 11.993, 5e-4);
+            }
+            else
+            {
+                EXPECT_EQ(edges.names.size(), 12u);
+            }
+            continue;
+        }
+        const bool solid = k.faces > 1;
+        EXPECT_EQ(edges.names, std::vector<std::string>(solid ? 18 : 4, "polyline"));
+        ++(solid ? solids : regions);
+    }
+    EXPECT_EQ(ts1, 2);
+    EXPECT_EQ(solids, 1);
+    EXPECT_EQ(regions, 2);
 }
 } // namespace real_body_adapter_test
