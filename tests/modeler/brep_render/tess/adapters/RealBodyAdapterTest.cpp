@@ -120,7 +120,8 @@ FaceKinds checkFaces(ACIS::File& file, const std::string& what)
             continue;
         }
         a->orientToSurface = face.getOrientToSurface();
-        EXPECT_EQ(typeid(*a), adapterOfKind(kind)) << what << " kind " << kind;
+        const wrSurface& adapter = *a;
+        EXPECT_EQ(typeid(adapter), adapterOfKind(kind)) << what << " kind " << kind;
         WzGeInterval iu(1e-12), iv(1e-12);
         a->geSurface().getEnvelope(iu, iv);
         WzBrFaceLoopTraverser loops;

@@ -77,7 +77,8 @@ TEST(SurfaceFactoryTest, EachKindGetsItsAdapter)
         SCOPED_TRACE(c.name);
         const std::unique_ptr<wrSurface> a = adapterOf(c.make);
         ASSERT_NE(a, nullptr);
-        EXPECT_EQ(typeid(*a), c.adapter);
+        const wrSurface& adapter = *a;
+        EXPECT_EQ(typeid(adapter), c.adapter);
     }
     EXPECT_EQ(adapterOf(nullptr), nullptr);
 }
