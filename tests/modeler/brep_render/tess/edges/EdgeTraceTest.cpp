@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "geometry/curves/WzGeCircArc3d.h"
+#include "geometry/curves/WzGeLineSeg2d.h"
 #include "geometry/curves/WzGeLineSeg3d.h"
 #include "modeler/brep/BrepMockBody.h"
 #include "modeler/brep/WzBrEdge.h"
@@ -167,6 +168,35 @@ TEST(EdgeTraceTest, TracesRunInLoopDirection)
         EXPECT_LT(first.distanceTo(c.fromCurveStart ? p : q), 1e-9) << c.curveSense << c.loopSense;
         // The loop runs from the edge's start when its sense is set.
         EXPECT_LT(first.distanceTo(c.loopSense ? start : end), 1e-9);
+    }
+}
+
+TEST(EdgeTraceTest, ParameterCurvesGiveTheTracePoints)
+{
+    // A straight edge on a plane and its parameter curve: the samples of the
+    // edge (six when its own sampling gives fewer) are mapped through the
+    // parameter curve at their curve parameters.
+    const WzGeVector3d u = tiltedRef(), v = tiltedAxis().crossProduct(tiltedRef());
+    const WzGePoint2d a(1.0, 2.0), b(4.0, -0.5);
+    const WzGePoint3d p = kCentre + u * a.x + v * a.y, q = kCentre + u * b.x + v * b.y;
+    for (const bool loopSense : {true, false})
+    {
+        wrPlane plane(adapter_test::plane());
+        TraceSetup t;
+        t.attach(plane);
+        const WzGeLineSeg3d line(p, q);
+        const WzGeLineSeg2d pcurve(a, b);
+        WzArray<WzGePoint2d> out;
+        plane.edgeParamPoints(p, q, true, loopSense, line, &pcurve, &out);
+        const wrEdgeRegisterEntry& e = t.reg.currentEntry();
+        ASSERT_EQ(e.samples.length(), 6u);
+        ASSERT_EQ(out.length(), 6u);
+        for (std::uint32_t i = 0; i < 6; ++i)
+        {
+            const std::uint32_t k = loopSense ? i : 5 - i;
+            EXPECT_LT(plane.geSurface().evalPoint(out[i]).distanceTo(e.samples[k]), 1e-9) << i;
+        }
+        EXPECT_LT(plane.geSurface().evalPoint(out[0]).distanceTo(loopSense ? p : q), 1e-9);
     }
 }
 
