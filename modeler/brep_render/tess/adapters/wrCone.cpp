@@ -11,7 +11,7 @@
 #include "modeler/brep_render/tess/adapters/wrCylindricalRulesImpl.h"
 #include "modeler/brep_render/wrIsolineRequestImpl.h"
 
-using namespace wrAnalyticSteps;
+namespace ras = wrAnalyticSteps;
 
 wrCone::wrCone(WzGeCone* pSurface) : wrGeSurfaceImpl<WzGeCone>(pSurface) {}
 
@@ -28,7 +28,7 @@ double wrCone::seamJumpU()
 
 double wrCone::seamJumpV()
 {
-    return surface->isClosedInV() ? kTurnSeamJump : std::numeric_limits<double>::infinity();
+    return surface->isClosedInV() ? ras::kTurnSeamJump : std::numeric_limits<double>::infinity();
 }
 
 int wrCone::isolineCountU(const wrIsolineRequest& request)
@@ -38,7 +38,7 @@ int wrCone::isolineCountU(const wrIsolineRequest& request)
 
 int wrCone::isolineCountV(const wrIsolineRequest& request)
 {
-    return closedVCount(request, surface->isClosedInV());
+    return ras::closedVCount(request, surface->isClosedInV());
 }
 
 bool wrCone::isolineGrid(const wrParamBox* pBox, wrParamGrid& grid, const wrIsolineRequest& request)
@@ -51,13 +51,13 @@ void wrCone::computeMaxSteps(double& stepU, double& stepV)
     double c = 0.0, s = 0.0;
     surface->getHalfAngle(c, s);
     const double r = surface->baseRadius();
-    stepU = lengthStep(renderSettings, r * c);
-    stepV = std::min(std::fabs(chordAngle(renderSettings, r)), normalAngleLimit(renderSettings));
+    stepU = ras::lengthStep(renderSettings, r * c);
+    stepV = std::min(std::fabs(ras::chordAngle(renderSettings, r)), ras::normalAngleLimit(renderSettings));
 }
 
 void wrCone::drawIsolineAtV(double v, double ua, double ub, WzGiCommonDraw& draw)
 {
-    drawSegment(*draw.rawGeometry(), surface->evalPoint(WzGePoint2d(ua, v)), surface->evalPoint(WzGePoint2d(ub, v)));
+    ras::drawSegment(*draw.rawGeometry(), surface->evalPoint(WzGePoint2d(ua, v)), surface->evalPoint(WzGePoint2d(ub, v)));
 }
 
 void wrCone::drawIsolineAtU(double u, double va, double vb, WzGiCommonDraw& draw)
@@ -74,7 +74,7 @@ void wrCone::vertexLoopParams(const WzGePoint3d& vertex, WzArray<WzGePoint2d>* p
     double h = surface->halfAngle();
     const bool apexAlongAxis = (surface->apex() - surface->baseCenter()).dotProduct(surface->axisOfSymmetry()) > 0.0;
     if (apexAlongAxis == surface->isOuterNormal()) h = -h;
-    appendVertexLoop(u0, s, (!orientToSurface) != (h < 0.0), *pOut);
+    ras::appendVertexLoop(u0, s, (!orientToSurface) != (h < 0.0), *pOut);
 }
 
 WzGePoint2d wrCone::paramOfPoint(const WzGePoint3d& point, double)

@@ -10,7 +10,7 @@
 #include "modeler/brep_render/tess/adapters/wrCylindricalRulesImpl.h"
 #include "modeler/brep_render/wrIsolineRequestImpl.h"
 
-using namespace wrAnalyticSteps;
+namespace ras = wrAnalyticSteps;
 
 wrCylinder::wrCylinder(WzGeCylinder* pSurface) : wrGeSurfaceImpl<WzGeCylinder>(pSurface) {}
 
@@ -26,7 +26,7 @@ double wrCylinder::seamJumpU()
 
 double wrCylinder::seamJumpV()
 {
-    return surface->isClosedInV() ? kTurnSeamJump : std::numeric_limits<double>::infinity();
+    return surface->isClosedInV() ? ras::kTurnSeamJump : std::numeric_limits<double>::infinity();
 }
 
 int wrCylinder::isolineCountU(const wrIsolineRequest& request)
@@ -36,7 +36,7 @@ int wrCylinder::isolineCountU(const wrIsolineRequest& request)
 
 int wrCylinder::isolineCountV(const wrIsolineRequest& request)
 {
-    return closedVCount(request, surface->isClosedInV());
+    return ras::closedVCount(request, surface->isClosedInV());
 }
 
 bool wrCylinder::isolineGrid(const wrParamBox* pBox, wrParamGrid& grid, const wrIsolineRequest& request)
@@ -47,13 +47,13 @@ bool wrCylinder::isolineGrid(const wrParamBox* pBox, wrParamGrid& grid, const wr
 void wrCylinder::computeMaxSteps(double& stepU, double& stepV)
 {
     const double r = surface->radius();
-    stepU = lengthStep(renderSettings, r);
-    stepV = std::min(chordAngle(renderSettings, r), normalAngleLimit(renderSettings));
+    stepU = ras::lengthStep(renderSettings, r);
+    stepV = std::min(ras::chordAngle(renderSettings, r), ras::normalAngleLimit(renderSettings));
 }
 
 void wrCylinder::drawIsolineAtV(double v, double ua, double ub, WzGiCommonDraw& draw)
 {
-    drawSegment(*draw.rawGeometry(), surface->evalPoint(WzGePoint2d(ua, v)), surface->evalPoint(WzGePoint2d(ub, v)));
+    ras::drawSegment(*draw.rawGeometry(), surface->evalPoint(WzGePoint2d(ua, v)), surface->evalPoint(WzGePoint2d(ub, v)));
 }
 
 void wrCylinder::drawIsolineAtU(double u, double va, double vb, WzGiCommonDraw& draw)

@@ -9,7 +9,7 @@
 #include "modeler/brep_render/tess/adapters/wrCylindricalRulesImpl.h"
 #include "modeler/brep_render/wrIsolineRequestImpl.h"
 
-using namespace wrAnalyticSteps;
+namespace ras = wrAnalyticSteps;
 
 wrEllipCone::wrEllipCone(WzGeEllipCone* pSurface) : wrGeSurfaceImpl<WzGeEllipCone>(pSurface) {}
 
@@ -26,7 +26,7 @@ double wrEllipCone::seamJumpU()
 
 double wrEllipCone::seamJumpV()
 {
-    return surface->isClosedInV() ? kTurnSeamJump : std::numeric_limits<double>::infinity();
+    return surface->isClosedInV() ? ras::kTurnSeamJump : std::numeric_limits<double>::infinity();
 }
 
 int wrEllipCone::isolineCountU(const wrIsolineRequest& request)
@@ -36,7 +36,7 @@ int wrEllipCone::isolineCountU(const wrIsolineRequest& request)
 
 int wrEllipCone::isolineCountV(const wrIsolineRequest& request)
 {
-    return closedVCount(request, surface->isClosedInV());
+    return ras::closedVCount(request, surface->isClosedInV());
 }
 
 bool wrEllipCone::isolineGrid(const wrParamBox* pBox, wrParamGrid& grid, const wrIsolineRequest& request)
@@ -49,13 +49,13 @@ void wrEllipCone::computeMaxSteps(double& stepU, double& stepV)
     double c = 0.0, s = 0.0;
     surface->getHalfAngle(c, s);
     const double r = surface->radiusRatio();
-    stepU = lengthStep(renderSettings, r * c);
-    stepV = std::min(std::fabs(chordAngle(renderSettings, r)), normalAngleLimit(renderSettings));
+    stepU = ras::lengthStep(renderSettings, r * c);
+    stepV = std::min(std::fabs(ras::chordAngle(renderSettings, r)), ras::normalAngleLimit(renderSettings));
 }
 
 void wrEllipCone::drawIsolineAtV(double v, double ua, double ub, WzGiCommonDraw& draw)
 {
-    drawSegment(*draw.rawGeometry(), surface->evalPoint(WzGePoint2d(ua, v)), surface->evalPoint(WzGePoint2d(ub, v)));
+    ras::drawSegment(*draw.rawGeometry(), surface->evalPoint(WzGePoint2d(ua, v)), surface->evalPoint(WzGePoint2d(ub, v)));
 }
 
 void wrEllipCone::vertexLoopParams(const WzGePoint3d& vertex, WzArray<WzGePoint2d>* pOut,
@@ -64,5 +64,5 @@ void wrEllipCone::vertexLoopParams(const WzGePoint3d& vertex, WzArray<WzGePoint2
     if (!pOut) return;
     const double u0 = surface->paramOf(vertex).x;
     const double s = maxStepV(false, pRequest);
-    appendVertexLoop(u0, s, (!orientToSurface) != (surface->halfAngle() < 0.0), *pOut);
+    ras::appendVertexLoop(u0, s, (!orientToSurface) != (surface->halfAngle() < 0.0), *pOut);
 }

@@ -7,7 +7,7 @@
 #include "modeler/brep_render/tess/adapters/wrAnalyticStepsImpl.h"
 #include "modeler/brep_render/tess/adapters/wrCylindricalRulesImpl.h"
 
-using namespace wrAnalyticSteps;
+namespace ras = wrAnalyticSteps;
 
 wrEllipCylinder::wrEllipCylinder(WzGeEllipCylinder* pSurface) : wrGeSurfaceImpl<WzGeEllipCylinder>(pSurface) {}
 
@@ -23,7 +23,7 @@ double wrEllipCylinder::seamJumpU()
 
 double wrEllipCylinder::seamJumpV()
 {
-    return surface->isClosedInV() ? kTurnSeamJump : std::numeric_limits<double>::infinity();
+    return surface->isClosedInV() ? ras::kTurnSeamJump : std::numeric_limits<double>::infinity();
 }
 
 int wrEllipCylinder::isolineCountU(const wrIsolineRequest& request)
@@ -33,7 +33,7 @@ int wrEllipCylinder::isolineCountU(const wrIsolineRequest& request)
 
 int wrEllipCylinder::isolineCountV(const wrIsolineRequest& request)
 {
-    return closedVCount(request, surface->isClosedInV());
+    return ras::closedVCount(request, surface->isClosedInV());
 }
 
 bool wrEllipCylinder::isolineGrid(const wrParamBox* pBox, wrParamGrid& grid, const wrIsolineRequest& request)
@@ -44,11 +44,11 @@ bool wrEllipCylinder::isolineGrid(const wrParamBox* pBox, wrParamGrid& grid, con
 void wrEllipCylinder::computeMaxSteps(double& stepU, double& stepV)
 {
     const double r = surface->radiusRatio();
-    stepU = lengthStep(renderSettings, r);
-    stepV = std::min(chordAngle(renderSettings, r), normalAngleLimit(renderSettings));
+    stepU = ras::lengthStep(renderSettings, r);
+    stepV = std::min(ras::chordAngle(renderSettings, r), ras::normalAngleLimit(renderSettings));
 }
 
 void wrEllipCylinder::drawIsolineAtV(double v, double ua, double ub, WzGiCommonDraw& draw)
 {
-    drawSegment(*draw.rawGeometry(), surface->evalPoint(WzGePoint2d(ua, v)), surface->evalPoint(WzGePoint2d(ub, v)));
+    ras::drawSegment(*draw.rawGeometry(), surface->evalPoint(WzGePoint2d(ua, v)), surface->evalPoint(WzGePoint2d(ub, v)));
 }

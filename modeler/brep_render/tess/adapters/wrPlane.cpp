@@ -9,7 +9,7 @@
 #include "modeler/brep_render/tess/adapters/wrAnalyticStepsImpl.h"
 #include "modeler/brep_render/wrIsolineRequestImpl.h"
 
-using namespace wrAnalyticSteps;
+namespace ras = wrAnalyticSteps;
 
 wrPlane::wrPlane(WzGePlane* pSurface) : wrGeSurfaceImpl<WzGePlane>(pSurface) {}
 
@@ -45,16 +45,16 @@ bool wrPlane::isolineGrid(const wrParamBox* pBox, wrParamGrid& grid, const wrIso
 
 void wrPlane::computeMaxSteps(double& stepU, double& stepV)
 {
-    const double s = edgeLength(renderSettings) / std::sqrt(2.0);
+    const double s = ras::edgeLength(renderSettings) / std::sqrt(2.0);
     stepU = stepV = std::fabs(s) <= 1e-10 ? 0.0 : s;
 }
 
 void wrPlane::drawIsolineAtV(double v, double ua, double ub, WzGiCommonDraw& draw)
 {
-    drawSegment(*draw.rawGeometry(), surface->evalPoint(WzGePoint2d(ua, v)), surface->evalPoint(WzGePoint2d(ub, v)));
+    ras::drawSegment(*draw.rawGeometry(), surface->evalPoint(WzGePoint2d(ua, v)), surface->evalPoint(WzGePoint2d(ub, v)));
 }
 
 void wrPlane::drawIsolineAtU(double u, double va, double vb, WzGiCommonDraw& draw)
 {
-    drawSegment(*draw.rawGeometry(), surface->evalPoint(WzGePoint2d(u, va)), surface->evalPoint(WzGePoint2d(u, vb)));
+    ras::drawSegment(*draw.rawGeometry(), surface->evalPoint(WzGePoint2d(u, va)), surface->evalPoint(WzGePoint2d(u, vb)));
 }

@@ -12,13 +12,13 @@
 #include "modeler/brep_render/tess/adapters/wrAnalyticStepsImpl.h"
 #include "modeler/brep_render/wrIsolineRequestImpl.h"
 
-using namespace wrAnalyticSteps;
+namespace ras = wrAnalyticSteps;
 
 namespace
 {
 bool isHalfTurn(double x)
 {
-    return nearValue(x, -kPi) || nearValue(x, kPi);
+    return ras::nearValue(x, -ras::kPi) || ras::nearValue(x, ras::kPi);
 }
 } // namespace
 
@@ -33,8 +33,8 @@ bool wrTorus::isDegenerateSide(int mask)
         poleFlags = 0;
         if (surface->isVortex())
         {
-            normalizePeriodicParam(-kPi, kPi, start, kTwoPi);
-            normalizePeriodicParam(-kPi, kPi, end, kTwoPi);
+            normalizePeriodicParam(-ras::kPi, ras::kPi, start, ras::kTwoPi);
+            normalizePeriodicParam(-ras::kPi, ras::kPi, end, ras::kTwoPi);
             if (isHalfTurn(start)) poleFlags |= kUMinDegenerate;
             if (isHalfTurn(end)) poleFlags |= kUMaxDegenerate;
         }
@@ -48,15 +48,15 @@ bool wrTorus::isDegenerateSide(int mask)
                 if (small < 0.0)
                     lo = -alpha, hi = alpha;
                 else
-                    lo = alpha - kPi, hi = kPi - alpha;
+                    lo = alpha - ras::kPi, hi = ras::kPi - alpha;
             }
             else
             {
                 const double alpha = std::acos(std::clamp(std::fabs(big / small), -1.0, 1.0));
                 lo = -alpha, hi = alpha;
             }
-            if (nearValue(start, lo)) poleFlags |= kUMinDegenerate;
-            if (nearValue(end, hi)) poleFlags |= kUMaxDegenerate;
+            if (ras::nearValue(start, lo)) poleFlags |= kUMinDegenerate;
+            if (ras::nearValue(end, hi)) poleFlags |= kUMaxDegenerate;
         }
     }
     return (mask & poleFlags) != 0;
@@ -64,51 +64,51 @@ bool wrTorus::isDegenerateSide(int mask)
 
 double wrTorus::seamJumpU()
 {
-    return surface->isClosedInU() ? kTurnSeamJump : std::numeric_limits<double>::infinity();
+    return surface->isClosedInU() ? ras::kTurnSeamJump : std::numeric_limits<double>::infinity();
 }
 
 double wrTorus::seamJumpV()
 {
-    return surface->isClosedInV() ? kTurnSeamJump : std::numeric_limits<double>::infinity();
+    return surface->isClosedInV() ? ras::kTurnSeamJump : std::numeric_limits<double>::infinity();
 }
 
 int wrTorus::isolineCountU(const wrIsolineRequest& request)
 {
-    return request.perDirection ? perDirectionCountU(request, surface->isClosedInU()) : request.count;
+    return request.perDirection ? ras::perDirectionCountU(request, surface->isClosedInU()) : request.count;
 }
 
 int wrTorus::isolineCountV(const wrIsolineRequest& request)
 {
-    return closedVCount(request, surface->isClosedInV());
+    return ras::closedVCount(request, surface->isClosedInV());
 }
 
 bool wrTorus::isolineGrid(const wrParamBox*, wrParamGrid& grid, const wrIsolineRequest& request)
 {
     const int nu = isolineCountU(request), nv = isolineCountV(request);
     grid.u = grid.v = 0.0;
-    grid.du = nu ? kTwoPi / nu : 0.0;
-    grid.dv = nv ? kTwoPi / nv : 0.0;
+    grid.du = nu ? ras::kTwoPi / nu : 0.0;
+    grid.dv = nv ? ras::kTwoPi / nv : 0.0;
     return false;
 }
 
 void wrTorus::computeMaxSteps(double& stepU, double& stepV)
 {
     const double big = surface->majorRadius(), small = surface->minorRadius();
-    const double a = normalAngleLimit(renderSettings);
-    stepU = std::min(chordAngle(renderSettings, big + small), a);
-    stepV = std::min(chordAngle(renderSettings, small), a);
+    const double a = ras::normalAngleLimit(renderSettings);
+    stepU = std::min(ras::chordAngle(renderSettings, big + small), a);
+    stepV = std::min(ras::chordAngle(renderSettings, small), a);
 }
 
 void wrTorus::drawIsolineAtV(double v, double ua, double ub, WzGiCommonDraw& draw)
 {
     WzGiGeometry& g = *draw.rawGeometry();
-    if (nearValue(ua, -kPi) && nearValue(ub, kPi))
+    if (ras::nearValue(ua, -ras::kPi) && ras::nearValue(ub, ras::kPi))
     {
-        g.circle(surface->evalPoint(WzGePoint2d(0.0, v)), surface->evalPoint(WzGePoint2d(kPi, v)),
-                 surface->evalPoint(WzGePoint2d(-kPi / 2.0, v)));
+        g.circle(surface->evalPoint(WzGePoint2d(0.0, v)), surface->evalPoint(WzGePoint2d(ras::kPi, v)),
+                 surface->evalPoint(WzGePoint2d(-ras::kPi / 2.0, v)));
         return;
     }
-    drawThreePointArc(g, workArc, surface->evalPoint(WzGePoint2d(ua, v)),
+    ras::drawThreePointArc(g, workArc, surface->evalPoint(WzGePoint2d(ua, v)),
                       surface->evalPoint(WzGePoint2d((ua + ub) / 2.0, v)), surface->evalPoint(WzGePoint2d(ub, v)));
 }
 
@@ -116,11 +116,11 @@ void wrTorus::drawIsolineAtU(double u, double va, double vb, WzGiCommonDraw& dra
 {
     WzGiGeometry& g = *draw.rawGeometry();
     if (std::fabs(va - vb) <= 1e-6) return;
-    if (nearValue(va, -kPi) && nearValue(vb, kPi))
+    if (ras::nearValue(va, -ras::kPi) && ras::nearValue(vb, ras::kPi))
     {
         const WzGePoint3d a = surface->evalPoint(WzGePoint2d(u, 0.0));
-        const WzGePoint3d b = surface->evalPoint(WzGePoint2d(u, kPi));
-        const WzGePoint3d c = surface->evalPoint(WzGePoint2d(u, -kPi / 2.0));
+        const WzGePoint3d b = surface->evalPoint(WzGePoint2d(u, ras::kPi));
+        const WzGePoint3d c = surface->evalPoint(WzGePoint2d(u, -ras::kPi / 2.0));
         WzGeArcStatus status = kStatusOk;
         workArc.set(a, b, c, status);
         if (status == kStatusOk)
@@ -132,7 +132,7 @@ void wrTorus::drawIsolineAtU(double u, double va, double vb, WzGiCommonDraw& dra
         }
         return;
     }
-    drawThreePointArc(g, workArc, surface->evalPoint(WzGePoint2d(u, va)),
+    ras::drawThreePointArc(g, workArc, surface->evalPoint(WzGePoint2d(u, va)),
                       surface->evalPoint(WzGePoint2d(u, (va + vb) / 2.0)), surface->evalPoint(WzGePoint2d(u, vb)));
 }
 
@@ -140,7 +140,7 @@ void wrTorus::vertexLoopParams(const WzGePoint3d& vertex, WzArray<WzGePoint2d>* 
 {
     if (!pOut) return;
     const double u0 = surface->paramOf(vertex).x;
-    appendVertexLoop(u0, maxStepV(false, pRequest), surface->isReverseV(), *pOut);
+    ras::appendVertexLoop(u0, maxStepV(false, pRequest), surface->isReverseV(), *pOut);
 }
 
 WzGePoint2d wrTorus::paramOfPoint(const WzGePoint3d& point, double)
