@@ -6,6 +6,7 @@
 class stEdgePool : public stPool<stEdge>
 {
 public:
+    using stPool<stEdge>::stPool;
     // Allocated and joined into the fans of both ends.
     stEdge* newEdge(stNode* from, stNode* to, std::int32_t kind);
     // Allocated and set, in no fan; code 20 for a null node.

@@ -5,4 +5,6 @@
 
 class stNodePool : public stPool<stNode>
 {
+public:
+    using stPool<stNode>::stPool;
 };

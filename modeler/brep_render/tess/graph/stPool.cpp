@@ -38,7 +38,7 @@ template <class T>
 void stPool<T>::addBlock(std::int32_t n)
 {
     const std::uint64_t total = records + std::uint64_t(n);
-    if (n <= 0 || total > kMaxRecords) throw WzError(eOutOfMemory);
+    if (n <= 0 || total > budget) throw WzError(eOutOfMemory);
     Block block;
     block.records.reset(new (std::nothrow) T[std::size_t(n)]);
     if (!block.records) throw WzError(eOutOfMemory);
@@ -66,7 +66,7 @@ T* stPool<T>::allocate()
         else
         {
             const std::int32_t n = nextBlockSize;
-            if (std::uint64_t(nextBlockSize) * 2 <= kMaxRecords) nextBlockSize *= 2;
+            if (std::uint64_t(nextBlockSize) * 2 <= budget) nextBlockSize *= 2;
             addBlock(n);
         }
     }

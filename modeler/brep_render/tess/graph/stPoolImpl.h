@@ -19,7 +19,8 @@ public:
     // Records one pool may hold; a face that needs more fails with code 9.
     static constexpr std::uint64_t kMaxRecords = std::uint64_t(1) << 22;
 
-    stPool() = default;
+    // maxRecords below kMaxRecords tightens the budget (for tests).
+    explicit stPool(std::uint64_t maxRecords = kMaxRecords) noexcept : budget(maxRecords) {}
     stPool(const stPool&) = delete;
     stPool& operator=(const stPool&) = delete;
 
@@ -45,6 +46,7 @@ private:
     T* blockEnd = nullptr;
     std::int32_t nextBlockSize = kInitialBlockSize;
     std::uint64_t records = 0;
+    std::uint64_t budget;
 };
 
 extern template class stPool<stNode>;

@@ -258,6 +258,9 @@ TEST(AnalyticAdapterTest, IsolinePrimitives)
         {"sphere parallel", std::make_unique<wrSphere>(sphere(3)), true, 0.3, -kPi, kPi, "circle3"},
         {"sphere pole", std::make_unique<wrSphere>(sphere(3)), true, kPi / 2, -kPi, kPi, ""},
         {"sphere partial parallel", std::make_unique<wrSphere>(sphere(3)), true, 0.3, -1.0, 1.0, "arcByCenter"},
+        // Three coincident points admit no arc: the three-point polyline.
+        {"sphere empty meridian", std::make_unique<wrSphere>(sphere(3)), false, 0.3, 0.4, 0.4, "polyline"},
+        {"cylinder empty arc", std::make_unique<wrCylinder>(cylinder(2)), true, 0.3, 0.4, 0.4, "polyline"},
         {"plane", std::make_unique<wrPlane>(plane()), true, 0.3, -1.0, 1.0, "polyline"},
         {"cylinder generator", std::make_unique<wrCylinder>(cylinder(2)), false, 0.3, -1.0, 1.0, "polyline"},
         {"cylinder circle", std::make_unique<wrCylinder>(cylinder(2)), true, 0.3, -kPi, kPi, "circle"},

@@ -14,6 +14,8 @@
 #include "modeler/brep_render/tess/graph/stLoopImpl.h"
 #include "modeler/brep_render/tess/graph/stNodePoolImpl.h"
 #include "modeler/brep_render/tess/graph/stPackingImpl.h"
+#include "geometry/base/WzGeTolerance.h"
+#include "geometry/surfaces/WzGePlane.h"
 #include "runtime/errors/WzError.h"
 
 namespace param_graph_test
@@ -40,8 +42,6 @@ TEST(ParamGraphTest, PoolsGrowByBlocksAndRewindToResetRecords)
     EXPECT_EQ(pool.blockSize(2), 60u);
     EXPECT_EQ(pool.blockSize(3), 120u);
 
-    stNode* first = *seen.begin();
-    (void)first;
     pool.rewind();
     stNode* again = pool.allocate();
     EXPECT_TRUE(seen.count(again)); // the same records again
@@ -81,6 +81,52 @@ TEST(ParamGraphTest, PoolsGrowByBlocksAndRewindToResetRecords)
     {
         EXPECT_EQ(x.code(), eNullObjectPointer);
     }
+
+    // A face past the pool's budget fails with code 9; the records handed
+    // out before stay valid.
+    stNodePool small(100);
+    for (int i = 0; i < 60; ++i) small.allocate();
+    try
+    {
+        small.allocate();
+        FAIL();
+    }
+    catch (const WzError& x)
+    {
+        EXPECT_EQ(x.code(), eOutOfMemory);
+    }
+    EXPECT_EQ(small.blockCount(), 2u);
+}
+
+TEST(ParamGraphTest, NodePointsAreEvaluatedOnce)
+{
+    const WzGePlane plane(WzGePoint3d(1, 2, 3), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 0.6, 0.8));
+    stNodePool pool;
+    WzArray<WzGePoint3d> points;
+    points.append(WzGePoint3d(9, 9, 9));
+    stNode* a = nodeAt(pool, 0.5, 2.0);
+    const WzGePoint3d pa = a->vertex(plane, points);
+    EXPECT_EQ(a->vertexIndex, 1);
+    EXPECT_LT(pa.distanceTo(WzGePoint3d(1.5, 3.2, 4.6)), 1e-12);
+    a->vertex(plane, points);
+    EXPECT_EQ(points.length(), 2u); // not appended again
+    // Nodes at the same 3D point on either side coincide; others do not.
+    stNode* b = nodeAt(pool, 0.5 + 1e-9, 2.0);
+    stNode* c = nodeAt(pool, 0.7, 2.0);
+    const WzGeTolerance tol(1e-8, 1e-8);
+    EXPECT_TRUE(a->coincides(*b, plane, points, tol));
+    EXPECT_FALSE(a->coincides(*c, plane, points, tol));
+    EXPECT_FALSE(nodesDistinct(*a, *nodeAt(pool, 0.5, 2.0)));
+    EXPECT_TRUE(nodesDistinct(*a, *c));
+    WzArray<WzGePoint3d> added;
+    added.append(WzGePoint3d(1, 1, 1));
+    added.append(WzGePoint3d(2, 2, 2));
+    WzArray<std::int32_t> indices;
+    const std::uint32_t before = points.length();
+    appendPointsWithIndices(points, added, indices);
+    ASSERT_EQ(indices.length(), 2u);
+    EXPECT_EQ(indices[0], std::int32_t(before));
+    EXPECT_EQ(indices[1], std::int32_t(before) + 1);
 }
 
 TEST(ParamGraphTest, DirectionAnglesAndFanOrder)
