@@ -167,11 +167,13 @@ WzGePoint2d wrNurbSurface::paramOfPointTol(const WzGePoint3d& point, const WzGeT
     {
         shiftedCopyMade = true;
         shiftedCopy = makeShiftedCopy(*surface, shift, 1000.0);
+        // The copy does not change: its box is measured once, not per inversion.
+        if (shiftedCopy) shiftedBoxSize = controlBoxSize(*shiftedCopy);
     }
     if (shiftedCopy)
     {
         double t1 = tol.vectorValue;
-        if (t1 >= 0.0 && t1 < controlBoxSize(*shiftedCopy) / 100.0) t1 = -t1;
+        if (t1 >= 0.0 && t1 < shiftedBoxSize / 100.0) t1 = -t1;
         return finiteParamOrNone(
             shiftedCopy->paramOf(point - (shift - WzGePoint3d::kOrigin), WzGeTolerance(tol.pointValue, t1)));
     }

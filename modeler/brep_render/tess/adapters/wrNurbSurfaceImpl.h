@@ -51,6 +51,7 @@ public:
     bool shiftedCopyMade = false;
     std::unique_ptr<WzGeNurbSurface> shiftedCopy;
     WzGePoint3d shift;
+    double shiftedBoxSize = 0.0;
     double avgKnotSpanU = -1.0;
     double avgKnotSpanV = -1.0;
     int degenerateMask = -1;
