@@ -312,26 +312,40 @@ protected:
         std::string file, handle;
         std::unique_ptr<ACIS::File> acis;
     };
-    static void SetUpTestSuite()
+    // The engine stays up while the suite uses what it read.
+    struct Engine
     {
-        models = new std::vector<Model>;
-        const WzHostAppHooks saved = hostAppHooks();
-        WzHostAppHooks hooks = saved;
-        wzDbSetHostAppHooks(hooks);
-        setHostAppHooks(hooks);
+        Engine() : saved(hostAppHooks())
+        {
+            WzHostAppHooks hooks = saved;
+            wzDbSetHostAppHooks(hooks);
+            setHostAppHooks(hooks);
+            engineInitialize(&system);
+            services.setMeterQuiet(true);
+        }
+        ~Engine()
+        {
+            engineUninitialize();
+            setHostAppHooks(saved);
+        }
+        WzHostAppHooks saved;
         WzStaticRxObject<RxSystemServicesImpl> system;
         WzStaticRxObject<HvHostAppServices> services;
-        engineInitialize(&system);
-        services.setMeterQuiet(true);
-        for (const char* f : {"example_2018.dxf", "2018/TS1.dxf"}) readHeld(services, f);
-        engineUninitialize();
-        setHostAppHooks(saved);
+    };
+    static void SetUpTestSuite()
+    {
+        engine = new Engine;
+        models = new std::vector<Model>;
+        for (const char* f : {"example_2018.dxf", "2018/TS1.dxf"}) readHeld(engine->services, f);
     }
     static void TearDownTestSuite()
     {
         delete models;
         models = nullptr;
+        delete engine;
+        engine = nullptr;
     }
+    static Engine* engine;
     static void readHeld(HvHostAppServices& services, const char* name)
     {
         const std::string path = drawing(name);
@@ -363,6 +377,7 @@ protected:
     static std::vector<Model>* models;
 };
 std::vector<RealSabBodyAdapterTest::Model>* RealSabBodyAdapterTest::models = nullptr;
+RealSabBodyAdapterTest::Engine* RealSabBodyAdapterTest::engine = nullptr;
 
 TEST_F(RealSabBodyAdapterTest, PlanarFacesAndEdgeCountsOfTheSabModels)
 {
