@@ -9,7 +9,10 @@
 //   per edge    start and end vertex (a byte each; past the count: none),
 //               a curve kind byte, two angle values, a colour byte
 //   per face    a loop count byte; per loop a coedge count byte, then per
-//               coedge an edge byte (past the count: no edge) and a sense bit
+//               coedge an edge byte (past the count: no edge) and a sense bit;
+//               then a surface kind byte and a size value
+//   (each face's surface adapter traces the edges of its loops and lays its
+//   mesh grid over a box of the size value)
 //   then pairs of bytes until the input ends: a link to break and its target
 // Checks: each draw ends normally or with a WzError (a broken ring's 3020
 // among them); nothing else escapes.
@@ -28,7 +31,21 @@
 #include "modeler/brep/WzBrBrep.h"
 #include "modeler/brep/WzBrEdge.h"
 #include "modeler/brep_render/WzBrepRendererImpl.h"
+#include "modeler/brep_render/tess/adapters/wrSurfaceCommonImpl.h"
+#include "modeler/brep_render/tess/adapters/wrSurfaceFactoryImpl.h"
 #include "modeler/brep_render/tess/edges/wrEdgeParamsImpl.h"
+#include "modeler/brep_render/tess/edges/wrEdgeRegisterImpl.h"
+#include "modeler/brep_render/wrRenderSettings.h"
+#include "geometry/base/WzGeInterval.h"
+#include "geometry/surfaces/WzGeCone.h"
+#include "geometry/surfaces/WzGeCylinder.h"
+#include "geometry/surfaces/WzGeEllipCone.h"
+#include "geometry/surfaces/WzGeEllipCylinder.h"
+#include "geometry/surfaces/WzGeNurbSurface.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "geometry/surfaces/WzGeSphere.h"
+#include "geometry/surfaces/WzGeTorus.h"
+#include "modeler/brep/WzBrFace.h"
 #include "runtime/errors/WzError.h"
 #include "tests/modeler/brep/BrepMockBody.h"
 
@@ -87,6 +104,82 @@ std::shared_ptr<WzGeCurve3d> curveOf(std::uint8_t kind, const WzGePoint3d& cente
         return std::make_shared<WzGeCircArc3d>(center, normal, ref, radius, std::fmod(a0, 7.0), std::fmod(a1, 7.0));
     }
 }
+// A surface of one of the adapter kinds (or one of no kind) about a point.
+WzGeSurface* surfaceOf(std::uint8_t kind, const WzGePoint3d& at, double size)
+{
+    const WzGeVector3d axis = WzGeVector3d(0.36, -0.48, 0.8);
+    const WzGeVector3d ref = axis.perpVector().normal();
+    const double r = 0.25 + std::fabs(std::fmod(size, 50.0));
+    const double pi = 3.141592653589793;
+    switch (kind % 9)
+    {
+    case 0: return new WzGePlane(at, axis);
+    case 1: return new WzGeSphere(r, at, axis, ref, -pi / 2, pi / 2, -pi, pi);
+    case 2: return new WzGeCylinder(r, at, axis, ref, WzGeInterval(-r, r), -pi, pi);
+    case 3: return new WzGeCone(0.8, 0.6, at, r, axis, ref, WzGeInterval(-r, r), -pi, pi);
+    case 4: return new WzGeTorus(r, std::fmod(size, 7.0), at, axis, ref, -pi, pi, -pi, pi);
+    case 5: return new WzGeEllipCylinder(r, 2 * r, at, axis, ref, WzGeInterval(-1, 1), -pi, pi);
+    case 6: return new WzGeEllipCone(0.8, 0.6, at, r, 2 * r, axis, ref, WzGeInterval(-1, 1), -pi, pi);
+    case 7: return new WzGeNurbSurface();
+    default: return nullptr;
+    }
+}
+
+// Each face's adapter: the edges of its loops traced into its parameter
+// plane, its steps and its mesh grid over a box of the given size.
+void traceFaces(brep_mock::MockBody& body, const std::vector<double>& sizes)
+{
+    wrRenderSettings settings;
+    settings.maxEdgeLength = 0.5;
+    wrEdgeRegister reg;
+    for (std::size_t f = 0; f < body.faceList.size(); ++f)
+    {
+        WzBrFace face;
+        face.setImplementation(body.faceList[f]);
+        std::unique_ptr<wrSurface> pAdapter;
+        try
+        {
+            pAdapter.reset(createWrSurface(face));
+        }
+        catch (const WzError&)
+        {
+            continue; // the geometry library refused the surface
+        }
+        if (!pAdapter) continue;
+        auto& adapter = static_cast<wrSurfaceImpl&>(*pAdapter);
+        adapter.renderSettings = &settings;
+        adapter.edgeCursor = &reg;
+        adapter.deviation = 0.05;
+        for (brep_mock::MockLoop* loop : body.faceList[f]->loops)
+            for (brep_mock::MockCoedge* c : loop->coedges)
+            {
+                brep_mock::MockEdge* e = c->pEdge;
+                if (!e || !e->pCurve) continue;
+                WzBrEdge edge;
+                edge.setImplementation(e);
+                WzGePoint3d start, end;
+                if (!wrEdgeParams::getEdgeEndPoints(edge, &start, &end)) continue;
+                try
+                {
+                    reg.noteEdge(edge, e->kind == kNurbCurve3d);
+                    WzArray<WzGePoint2d> trace;
+                    adapter.edgeParamPoints(start, end, e->alongCurve, c->sense, *e->pCurve, nullptr, &trace);
+                    for (const WzGePoint2d& p : trace)
+                        if (!isNoParam(p) && !(std::isfinite(p.x) && std::isfinite(p.y))) std::abort();
+                }
+                catch (const WzError&)
+                {
+                    // A curve the geometry library cannot sample.
+                }
+            }
+        const double step = adapter.maxStepU(false, nullptr);
+        if (!std::isfinite(step) || step < 0) std::abort();
+        const double w = sizes[f];
+        const wrParamBox box{-w, -w, w, w};
+        wrParamGrid grid;
+        adapter.meshGrid(&box, grid, nullptr);
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -124,6 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (colour & 0x40) e->colorIndexValue = std::uint16_t(colour * 3);
         e->flags = colour & 0x0C;
     }
+    std::vector<double> sizes;
     for (int f = 0; f < faces; ++f)
     {
         const int face = body.addFace();
@@ -140,6 +234,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             body.addLoop(face, uses);
         }
+        const std::uint8_t surfaceKind = in.byte();
+        const double size = finite(in);
+        sizes.push_back(size);
+        const WzGePoint3d at = body.vertexList[std::size_t(f % vertices)]->position;
+        body.faceList.back()->makeSurface = [=] { return surfaceOf(surfaceKind, at, size); };
     }
     body.linkPartners();
     // Links broken on purpose.
@@ -214,5 +313,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // An edge with one vertex.
         }
     }
+    traceFaces(body, sizes);
     return 0;
 }

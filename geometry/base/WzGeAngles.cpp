@@ -95,22 +95,30 @@ double bringAngleInto02Pi(double x)
 
 double placeAngleInWindow(double a, double start, double end)
 {
-    if (!std::isfinite(a) || !std::isfinite(start) || !std::isfinite(end))
-        return a;
-    if (a < start)
-    {
-        a = start - std::fmod(start - a, kWzGeTwoPi);
-        if (a < start)
-            a += kWzGeTwoPi;
-    }
-    if (a > end)
-    {
-        const double e = std::fmod(a - end, kWzGeTwoPi);
-        a = end + e;
-        if (a > end)
-            a = end + e - kWzGeTwoPi;
-    }
-    if (a < start && start - a > std::fabs(end - a - kWzGeTwoPi))
-        a += kWzGeTwoPi;
+    normalizePeriodicParam(start, end, a, kWzGeTwoPi);
     return a;
+}
+
+void normalizePeriodicParam(double lower, double upper, double& value, double period)
+{
+    if (!std::isfinite(value) || !std::isfinite(lower) || !std::isfinite(upper) || !std::isfinite(period) ||
+        !(period > 1e-10))
+        return;
+    double a = value;
+    if (a < lower)
+    {
+        a = lower - std::fmod(lower - a, period);
+        if (a < lower)
+            a += period;
+    }
+    if (a > upper)
+    {
+        const double e = std::fmod(a - upper, period);
+        a = upper + e;
+        if (a > upper)
+            a = upper + e - period;
+    }
+    if (a < lower && lower - a > std::fabs(upper - a - period))
+        a += period;
+    value = a;
 }

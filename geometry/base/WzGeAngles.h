@@ -47,6 +47,10 @@ double bringAngleInto02Pi(double x);
 // 2 pi; an angle in the gap of an open range goes to the representative nearer
 // to the range. Computed with fmod, never looped.
 double placeAngleInWindow(double a, double start, double end);
+// The same for any period: value brought into [lower, upper] by whole
+// periods with one floor step each way. Nothing moves without a finite
+// period above 1e-10 or with a bound or the value not finite.
+void normalizePeriodicParam(double lower, double upper, double& value, double period);
 inline constexpr double kWzGePi = 3.141592653589793;
 inline constexpr double kWzGeTwoPi = 6.283185307179586;
 // Derivative counts above this are bad input rather than a real request.

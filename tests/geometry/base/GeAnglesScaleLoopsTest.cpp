@@ -77,6 +77,48 @@ TEST(GeAngles, ReduceAngle)
     EXPECT_TRUE(r >= 0.0 && r < 2 * kPi);
 }
 
+// Any period, any magnitude: one floor step by whole periods, the nearer
+// representative for a value in the gap of an open range, and nothing moved
+// without a finite period above 1e-10 or for a value that is not finite.
+TEST(GeAngles, NormalizePeriodicParam)
+{
+    struct Case
+    {
+        double lower, upper, in, period, out;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {0, 4, 9.5, 4, 1.5},
+        {0, 4, -0.5, 4, 3.5},
+        {0, 4, 4.0, 4, 4.0},
+        {-1, 1, 3.5, 4, -0.5},
+        {2, 5, -0.5, 6.283185307179586, -0.5 + 6.283185307179586},
+        {0, 4, 9.5, 0.0, 9.5},
+        {0, 4, 9.5, 1e-11, 9.5},
+        {0, 4, 9.5, inf, 9.5},
+        {0, 4, inf, 4, inf},
+    };
+    for (const Case& c : cases)
+    {
+        double v = c.in;
+        normalizePeriodicParam(c.lower, c.upper, v, c.period);
+        if (std::isinf(c.out))
+        {
+            EXPECT_EQ(v, c.out);
+        }
+        else
+        {
+            EXPECT_NEAR(v, c.out, 1e-12) << c.in << " " << c.period;
+        }
+    }
+    for (const double huge : {1e300, -1e300})
+    {
+        double v = huge;
+        normalizePeriodicParam(-3.141592653589793, 3.141592653589793, v, 6.283185307179586);
+        EXPECT_TRUE(v >= -3.141592653589793 && v <= 3.141592653589793) << huge;
+    }
+}
+
 TEST(GeScale3d, Operations)
 {
     WzGeScale3d s(1, -2, 3);

@@ -7,6 +7,7 @@
 // hole through, the extruded cylinder band with its seam).
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -207,14 +208,14 @@ class MockFace : public MockItem<WzIBrFace>
 {
 public:
     MockFace(MockBody* pBody, int index) : MockItem(pBody, 1, index + 1) {}
-    bool getSurfaceAsNurb(WzGeNurbSurface&) const override { return false; }
-    WzGeSurface* surface() const override { return nullptr; }
+    bool getSurfaceAsNurb(WzGeNurbSurface& nurbs) const override { return makeNurbs && makeNurbs(nurbs); }
+    WzGeSurface* surface() const override { return makeSurface ? makeSurface() : nullptr; }
     bool surfaceKind(WzGeEntityKind& kind) const override
     {
         kind = kPlane;
         return true;
     }
-    bool orientToSurface() const override { return true; }
+    bool orientToSurface() const override { return sense; }
     WzIBrShell* shell() const override;
     WzIBrLoop* nextLoop(WzIBrLoop*, WzIBrLoop* pCurrent) const override
     {
@@ -241,6 +242,10 @@ public:
     std::vector<MockLoop*> loops;
     std::optional<std::uint32_t> trueColorValue;
     std::optional<std::uint16_t> colorIndexValue;
+    // The face's surface (a new object each call) and NURBS form; its sense.
+    std::function<WzGeSurface*()> makeSurface;
+    std::function<bool(WzGeNurbSurface&)> makeNurbs;
+    bool sense = true;
 };
 
 class MockShell : public MockItem<WzIBrShell>

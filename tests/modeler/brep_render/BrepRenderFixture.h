@@ -47,6 +47,7 @@ public:
         std::uint32_t color;
         std::vector<WzGePoint3d> points;
         double radius = 0;
+        double sweep = 0;
     };
 
     WzGeMatrix3d getModelToWorldTransform() const override
@@ -69,10 +70,22 @@ public:
     {
         log("circle", {center}).radius = radius;
     }
+    void circle(const WzGePoint3d& first, const WzGePoint3d& second, const WzGePoint3d& third) override
+    {
+        log("circle3", {first, second, third});
+    }
     void circularArc(const WzGePoint3d& start, const WzGePoint3d& point, const WzGePoint3d& end,
                      std::int32_t) override
     {
         log("arc", {start, point, end});
+    }
+    // The centre, then centre + start vector; radius and sweep kept.
+    void circularArc(const WzGePoint3d& center, double radius, const WzGeVector3d&, const WzGeVector3d& startVector,
+                     double sweepAngle, std::int32_t) override
+    {
+        Call& c = log("arcByCenter", {center, center + startVector});
+        c.radius = radius;
+        c.sweep = sweepAngle;
     }
     void polyline(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d*, std::int64_t) override
     {
