@@ -11,6 +11,9 @@
 #include "runtime/objects/WzRxClass.h"
 
 class WzStreamBuf;
+class WzCmEntityColor;
+class WzDbObjectId;
+class WzMaterialMapping;
 
 class WzModelerGeometry : public WzRxObject
 {
@@ -22,6 +25,17 @@ public:
     // for SAT text and 0x2000000 for SAB binary; 0 alone is SAT of the
     // model's version.
     virtual WzResult writeModel(WzStreamBuf* pStream, std::uint32_t format, bool standardLayout) = 0;
+
+    // What a boolean of two entities gives their bodies first: the entity's
+    // colour, material and mapping on every face. A body that keeps no
+    // attributes answers 3.
+    virtual WzResult setColor(const WzCmEntityColor& color);
+    virtual WzResult setMaterial(const WzDbObjectId& materialId);
+    virtual WzResult setMaterialMapper(const WzMaterialMapping& mapping);
+    // Kind 0 union, 1 intersection, 2 subtraction: this body keeps the
+    // result, the other is used up. A body that cannot combine answers 3 and
+    // leaves both as they were.
+    virtual WzResult booleanOper(int kind, WzModelerGeometry* pOther);
 
 protected:
     WzModelerGeometry() = default;

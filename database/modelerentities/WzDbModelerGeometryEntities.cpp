@@ -10,10 +10,13 @@
 #include "database/filing/WzDbFiler.h"
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
 #include "database/modelerentities/WzDbModelerGeometryImpl.h"
+#include "database/modelerentities/WzEmptyAcisError.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
+#include "database/registry/WzDbDatabase.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzResBuf.h"
@@ -57,6 +60,16 @@ bool followsReferencesOnly(WzDbFiler::Kind kind) noexcept
 WzDbModelerGeometryImpl& modelerImplOf(const WzDbObject* pObject)
 {
     return *static_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(pObject));
+}
+
+// A file takes an entity without a model only where the host allows it;
+// every other filer carries the entity as it is.
+void refuseEmptyModelInFile(const WzDbModelerGeometryImpl& r, WzDbFiler::Kind kind)
+{
+    if (kind != WzDbFiler::FileFiler || (r.m_pModelData && r.m_pModelData->size() > 0)) return;
+    WzDbHostAppServices* pServices = r.m_pDatabase ? r.m_pDatabase->appServices() : nullptr;
+    if (pServices && pServices->getAllowSavingEmptyAcisObjects()) return;
+    throw WzEmptyAcisError(r.m_id);
 }
 
 // Bytes move between the model and a record in steps of this size.
@@ -139,7 +152,10 @@ struct FileModelerDataStep
     static void writeDwg(WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r)
     {
         if (wzmodeler::fileRecordHoldsModel(pFiler->fileVersion()))
+        {
+            refuseEmptyModelInFile(r, pFiler->kind());
             wzmodeler::writeAcisData(pFiler, r.m_pModelData.get());
+        }
         wzmodeler::writeRecordFields(pFiler, r.m_record);
     }
 };
@@ -195,6 +211,7 @@ struct SolidHistoryStep
 // 2013, and a solid's history link from 2007.
 const WzString kModelerMarker(u"AcDbModelerGeometry");
 const WzString kSolidMarker(u"AcDb3dSolid");
+const WzString kEdgesMarker(u"EDGES CACHED DATA");
 
 bool dxfHoldsModel(const WzDbDxfFiler* pFiler)
 {
@@ -224,6 +241,8 @@ WzResult readModelerDxf(WzDbDxfFiler* pFiler, WzDbModelerGeometryImpl& r)
             else
                 r.m_record.m_changeGuidFlag = false;
         }
+        else if (code == 1 && pFiler->kind() != WzDbFiler::FileFiler && pFiler->readStringValue() == kEdgesMarker)
+            r.m_record.m_pEdgeModel = wzmodeler::readSatDxf(pFiler);
         else
         {
             pFiler->pushBackGroup();
@@ -248,12 +267,20 @@ WzResult readModelerDxf(WzDbDxfFiler* pFiler, WzDbModelerGeometryImpl& r)
 void writeModelerDxf(WzDbDxfFiler* pFiler, const WzDbModelerGeometryImpl& r)
 {
     pFiler->writeSubclassMarker(kModelerMarker);
-    if (dxfHoldsModel(pFiler)) wzmodeler::writeSatDxf(pFiler, r.m_pModelData.get());
+    if (dxfHoldsModel(pFiler))
+    {
+        refuseEmptyModelInFile(r, pFiler->kind());
+        wzmodeler::writeSatDxf(pFiler, r.m_pModelData.get());
+    }
     if (since(pFiler->fileVersion(), WzDwgVersion::R2013))
     {
         pFiler->writeBool(290, r.m_record.m_changeGuidFlag);
         pFiler->writeString(2, wzmodeler::guidText(r.m_record.m_changeGuid));
     }
+    // The in-memory forms carry the cached edge model as SAT groups after a
+    // marker group (a file keeps it only in DWG).
+    if (pFiler->kind() != WzDbFiler::FileFiler && r.m_record.m_pEdgeModel && r.m_record.m_pEdgeModel->size() > 0)
+        wzmodeler::writeSatDxfLines(pFiler, r.m_record.m_pEdgeModel.get(), kEdgesMarker);
     auto* pSolid = dynamic_cast<const WzDb3dSolidImpl*>(&r);
     if (!pSolid || before(pFiler->fileVersion(), WzDwgVersion::R2007)) return;
     pFiler->writeSubclassMarker(kSolidMarker);

@@ -355,22 +355,9 @@ WzStreamBufPtr readSatDxf(WzDbDxfFiler* pFiler)
     return rewoundModel(pModel);
 }
 
-void writeSatDxf(WzDbDxfFiler* pFiler, WzStreamBuf* pModel)
+// The SAT text as groups: each line in pieces of at most 255 bytes.
+void writeSatGroups(WzDbDxfFiler* pFiler, WzStreamBuf* pModel)
 {
-    pFiler->writeInt16(70, 1);
-    if (!pModel || pModel->size() == 0) return;
-    // SAT text alone goes to DXF: a file gets the modeler's SAT of a SAB
-    // model (without the modeler it would lose the model); a bag leaves it
-    // out (the entity keeps it, and a read of the bag without text leaves it
-    // as it was).
-    WzStreamBufPtr pSat;
-    if (isSab(pModel))
-    {
-        if (pFiler->kind() != WzDbFiler::FileFiler) return;
-        pSat = satCopyOfModel(pModel);
-        if (!pSat) throw WzError(eNotImplementedYet);
-        pModel = pSat.get();
-    }
     const bool bCode = pFiler->kind() == WzDbFiler::FileFiler;
     const std::vector<std::uint8_t> bytes = modelBytesOf(pModel);
     std::string piece;
@@ -399,6 +386,39 @@ void writeSatDxf(WzDbDxfFiler* pFiler, WzStreamBuf* pModel)
         piece += char(bCode ? satDxfCoded(b) : (b == 0x09 ? 0x20 : b));
     }
     if (!piece.empty()) writeSatPiece(pFiler, 1, piece);
+}
+
+void writeSatDxf(WzDbDxfFiler* pFiler, WzStreamBuf* pModel)
+{
+    pFiler->writeInt16(70, 1);
+    if (!pModel || pModel->size() == 0) return;
+    // SAT text alone goes to DXF: a file gets the modeler's SAT of a SAB
+    // model (without the modeler it would lose the model); a bag leaves it
+    // out (the entity keeps it, and a read of the bag without text leaves it
+    // as it was).
+    WzStreamBufPtr pSat;
+    if (isSab(pModel))
+    {
+        if (pFiler->kind() != WzDbFiler::FileFiler) return;
+        pSat = satCopyOfModel(pModel);
+        if (!pSat) throw WzError(eNotImplementedYet);
+        pModel = pSat.get();
+    }
+    writeSatGroups(pFiler, pModel);
+}
+
+void writeSatDxfLines(WzDbDxfFiler* pFiler, WzStreamBuf* pModel, const WzString& marker)
+{
+    if (!pModel || pModel->size() == 0) return;
+    WzStreamBufPtr pSat;
+    if (isSab(pModel))
+    {
+        pSat = satCopyOfModel(pModel);
+        if (!pSat) return;
+        pModel = pSat.get();
+    }
+    pFiler->writeString(1, marker);
+    writeSatGroups(pFiler, pModel);
 }
 
 WzString guidText(const WzDbModelerGuid& g)

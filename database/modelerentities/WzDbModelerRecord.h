@@ -125,6 +125,10 @@ void writeRecordFields(WzDbDwgFiler* pFiler, const WzDbModelerRecord& record);
 // filers write group 70 alone.
 WzStreamBufPtr readSatDxf(WzDbDxfFiler* pFiler);
 void writeSatDxf(WzDbDxfFiler* pFiler, WzStreamBuf* pModel);
+// Group 1 with the marker, then the model's SAT groups (no group 70), as the
+// in-memory forms carry a cached model; a SAB model goes as the modeler's
+// SAT of it, and without the modeler nothing is written.
+void writeSatDxfLines(WzDbDxfFiler* pFiler, WzStreamBuf* pModel, const WzString& marker);
 
 // The change GUID as DXF text, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"; a
 // text of another shape answers false, a field holding a character that is
