@@ -137,6 +137,12 @@ void WzDbModelerGeometryImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo
 {
     WzDbEntityImpl::audit(pObject, pAuditInfo);
     if (!pAuditInfo) return;
+    // A drawing's audit may run before its data store has handed the models
+    // of 2013 and later files to their entities: a model waiting there is
+    // the entity's.
+    if (modelIsEmpty(m_pModelData.get()) && m_pDatabase && !m_id.isNull() &&
+        m_pDatabase->filedData()->m_dataStore.hasData(WzDs::kModelData, m_id.handleRef().value()))
+        return;
     const bool empty = modelIsEmpty(m_pModelData.get());
     const char16_t* pFault = empty ? u"Data stream is empty" : modelerWriteFault(m_pModelData.get());
     if (!pFault) return;
