@@ -340,7 +340,15 @@ WzStreamBufPtr readSatDxf(WzDbDxfFiler* pFiler)
             pFiler->pushBackGroup();
             break;
         }
-        const std::string value = satBytesOfText(pFiler->readStringValue());
+        const WzString text = pFiler->readStringValue();
+        // The in-memory forms put a cached model after the model's text,
+        // behind a marker group that is no SAT line.
+        if (code == 1 && !bDecode && text == WzString(u"EDGES CACHED DATA"))
+        {
+            pFiler->pushBackGroup();
+            break;
+        }
+        const std::string value = satBytesOfText(text);
         pending = continuing ? pending + value : value;
         continuing = false;
         if (code == 1)

@@ -1,0 +1,308 @@
+// What a region, 3D solid or body does beside filing its record: the audit
+// erases only an entity without model data, a boolean changes nothing the
+// modeler did not combine, a file refuses an empty model unless the host
+// allows it (207), the change GUID goes to xdata for releases before 2013
+// and comes back from it, a 2013 save hands the model to the data store,
+// and the in-memory DXF form carries the cached edge model.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "fileio/DwgLoadFixture.h"
+#include "database/audit/WzAuditInfo.h"
+#include "database/filing/WzDwgStream.h"
+#include "database/filing/WzDxfGroupFiler.h"
+#include "database/filing/datastorage/WzDsDataStore.h"
+#include "database/modelerentities/WzDbModelerGeometryEntities.h"
+#include "database/modelerentities/WzDbModelerGeometryImpl.h"
+#include "database/modelerentities/WzEmptyAcisError.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/registry/WzDbDatabaseFiledData.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/values/WzResBuf.h"
+
+namespace modeler_entity_ops_test
+{
+constexpr int kR2000 = 23, kR2004 = 25, kR2010 = 29, kR2013 = 31;
+
+// A DWG bit stream of a chosen kind and release.
+class OpsRecordStream : public WzDwgStream
+{
+public:
+    OpsRecordStream(Kind kind, int version) : m_kind(kind), m_version(version) {}
+    Kind kind() const override { return m_kind; }
+    int fileVersion(int* pMaint) const override
+    {
+        if (pMaint) *pMaint = 0;
+        return m_version;
+    }
+
+private:
+    Kind m_kind;
+    int m_version;
+};
+
+std::string opsBytesOf(WzStreamBuf* p)
+{
+    if (!p) return "<none>";
+    p->rewind();
+    std::string s(std::size_t(p->size()), '\0');
+    if (!s.empty()) p->readBytes(s.data(), std::uint32_t(s.size()));
+    p->rewind();
+    return s;
+}
+WzStreamBufPtr opsModelOf(const std::string& bytes)
+{
+    if (bytes.empty()) return WzStreamBufPtr();
+    WzMemoryStreamPtr p = newMemoryStream();
+    p->writeBytes(bytes.data(), std::uint32_t(bytes.size()));
+    p->rewind();
+    return WzStreamBufPtr(p.get());
+}
+WzDbModelerGeometryImpl& implOf(const WzDbObject* p)
+{
+    return *static_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(p));
+}
+std::string modelOfEntity(const WzDbObject* p) { return opsBytesOf(implOf(p).m_pModelData.get()); }
+
+const char* const kSatModel = "400 0 1 0\n@4 ACIS @4 4.00 @24 Wed May 02 09:40:07 2007\n"
+                              "25.4 1e-06 1e-10\nbody $-1 $-1 $-1 $-1 #\nEnd-of-ACIS-data\n";
+
+class ModelerEntityOpsTest : public DwgLoadFixture
+{
+protected:
+    void SetUp() override
+    {
+        DwgLoadFixture::SetUp();
+        m_pDb = WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(m_services.createDatabase(true).get()));
+        ASSERT_TRUE(m_pDb);
+        m_pDb->createDefaultObjects(0);
+    }
+    void TearDown() override
+    {
+        m_pDb = WzDbDatabasePtr();
+        DwgLoadFixture::TearDown();
+    }
+    // A new entity of the class in model space, holding these model bytes
+    // (none for ""), open for write.
+    WzDbEntityPtr added(const char16_t* className, const std::string& model)
+    {
+        WzDbEntityPtr p(dynamic_cast<WzDbEntity*>(createObjectOfClass(WzString(className)).get()));
+        EXPECT_TRUE(p);
+        if (!p) return p;
+        WzDbObjectPtr pSpace;
+        EXPECT_EQ(m_pDb->modelSpaceBlockId().openObject(pSpace, WzDb::kForWrite, false), eOk);
+        if (!pSpace) return WzDbEntityPtr();
+        static_cast<WzDbBlockTableRecord*>(pSpace.get())->appendEntity(p.get());
+        implOf(p.get()).m_pModelData = opsModelOf(model);
+        return p;
+    }
+
+    WzDbDatabasePtr m_pDb;
+};
+
+// The audit reports an entity without model data and erases it only when it
+// fixes; an entity holding a model is sound (without the modeler its bytes
+// are all there is).
+TEST_F(ModelerEntityOpsTest, TheAuditErasesOnlyAnEntityWithoutModelData)
+{
+    struct Case
+    {
+        const char16_t* className;
+        const char* model;
+        bool fix;
+        int found, fixed;
+        bool erased;
+    };
+    for (const Case& c : {Case{u"AcDb3dSolid", "", false, 1, 0, false}, Case{u"AcDb3dSolid", "", true, 1, 1, true},
+                          Case{u"AcDbRegion", "", true, 1, 1, true}, Case{u"AcDbBody", "", false, 1, 0, false},
+                          Case{u"AcDb3dSolid", kSatModel, true, 0, 0, false},
+                          Case{u"AcDbBody", kSatModel, true, 0, 0, false}})
+    {
+        SCOPED_TRACE(std::string(c.className, c.className + 11) + (c.fix ? " fixing" : ""));
+        const WzDbEntityPtr p = added(c.className, c.model);
+        ASSERT_TRUE(p);
+        WzAuditInfo info;
+        info.setFixErrors(c.fix);
+        p->audit(&info);
+        EXPECT_EQ(info.errorCount(), c.found);
+        EXPECT_EQ(info.fixCount(), c.fixed);
+        EXPECT_EQ(p->isErased(), c.erased);
+        if (c.found == 0) continue;
+        ASSERT_EQ(info.reportLines().size(), 1u);
+        EXPECT_EQ(info.reportLines()[0].value, WzString(u"Modeling operation error:\nData stream is empty"));
+        EXPECT_EQ(info.reportLines()[0].defaultValue, WzString(u"Removed"));
+    }
+}
+
+// A boolean with an empty side moves or drops models as the kind says; one
+// the modeler does not combine (here none is loaded) leaves both entities,
+// their models and colours as they were.
+TEST_F(ModelerEntityOpsTest, BooleansChangeOnlyWhatTheyCombine)
+{
+    const std::string a = std::string(kSatModel) + "a", b = std::string(kSatModel) + "b";
+    struct Case
+    {
+        int kind;
+        std::string self, other;
+        WzResult result;
+        std::string selfAfter, otherAfter;
+    };
+    for (const Case& c : {Case{3, a, b, eInvalidInput, a, b}, Case{-1, a, "", eInvalidInput, a, "<none>"},
+                          Case{0, "", b, eOk, b, "<none>"}, Case{1, "", b, eOk, "<none>", "<none>"},
+                          Case{2, "", b, eOk, "<none>", "<none>"}, Case{0, a, "", eOk, a, "<none>"},
+                          Case{1, a, "", eOk, "<none>", "<none>"}, Case{2, a, "", eOk, a, "<none>"},
+                          Case{0, a, b, eNotImplementedYet, a, b}, Case{2, a, b, eNotImplementedYet, a, b}})
+    {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.self.size()) + "/" +
+                     std::to_string(c.other.size()));
+        const WzDbEntityPtr pSelf = added(u"AcDb3dSolid", c.self);
+        const WzDbEntityPtr pOther = added(u"AcDb3dSolid", c.other);
+        ASSERT_TRUE(pSelf && pOther);
+        ASSERT_EQ(pSelf->setColorIndex(3), eOk);
+        ASSERT_EQ(pOther->setColorIndex(5), eOk);
+        implOf(pSelf.get()).m_record.m_isolineCount = 4;
+        const std::string selfBefore = modelOfEntity(pSelf.get());
+        EXPECT_EQ(static_cast<WzDb3dSolid*>(pSelf.get())->booleanOper(c.kind, static_cast<WzDb3dSolid*>(pOther.get())),
+                  c.result);
+        EXPECT_EQ(modelOfEntity(pSelf.get()), c.selfAfter);
+        EXPECT_EQ(modelOfEntity(pOther.get()), c.otherAfter);
+        EXPECT_EQ(pSelf->colorIndex(), 3);
+        EXPECT_EQ(pOther->colorIndex(), 5);
+        // The caches go with a model that changed.
+        EXPECT_EQ(implOf(pSelf.get()).m_record.m_isolineCount, c.selfAfter == selfBefore ? 4 : -1);
+    }
+}
+
+// A file takes no entity without a model unless the host allows it; the
+// error names the entity. Copies carry the entity as it is.
+TEST_F(ModelerEntityOpsTest, AnEmptyModelIsRefusedByAFile)
+{
+    const WzDbEntityPtr p = added(u"AcDbRegion", "");
+    ASSERT_TRUE(p && m_pDb->appServices());
+    auto dwgWrite = [&](WzDbFiler::Kind kind, int version) {
+        WzUInt8Array bytes;
+        OpsRecordStream w(kind, version);
+        w.openWrite(bytes);
+        p->writeDwgFields(&w);
+        w.closeWrite();
+    };
+    auto dxfWrite = [&](WzDbFiler::Kind kind, int version) {
+        WzDxfGroupFiler f;
+        f.setKind(kind);
+        f.setFileVersion(version);
+        f.setDatabase(m_pDb.get());
+        p->writeDxfFields(&f);
+    };
+    for (const bool allowed : {false, true})
+    {
+        m_pDb->appServices()->setAllowSavingEmptyAcisObjects(allowed);
+        for (const int version : {kR2000, kR2010})
+        {
+            SCOPED_TRACE(std::to_string(version) + (allowed ? " allowed" : ""));
+            for (const auto& write : {std::function<void(WzDbFiler::Kind, int)>(dwgWrite),
+                                      std::function<void(WzDbFiler::Kind, int)>(dxfWrite)})
+            {
+                WzDbObjectId named;
+                int code = 0;
+                try
+                {
+                    write(WzDbFiler::FileFiler, version);
+                }
+                catch (const WzEmptyAcisError& e)
+                {
+                    code = int(e.code());
+                    named = e.entityId();
+                }
+                EXPECT_EQ(code, allowed ? 0 : int(eEmptyACISNotAllowed));
+                EXPECT_EQ(named, allowed ? WzDbObjectId() : p->objectId());
+                EXPECT_NO_THROW(write(WzDbFiler::CopyFiler, version));
+            }
+        }
+    }
+    m_pDb->appServices()->setAllowSavingEmptyAcisObjects(false);
+}
+
+// Saved for a release before 2013 the change GUID goes into the xdata of
+// "ACAD_OBJECT_CHANGE_GUID"; loaded from such a release it comes back from
+// there and the xdata goes. From 2013 the model goes to the data store (an
+// empty one is refused).
+TEST_F(ModelerEntityOpsTest, TheChangeGuidAndTheModelFollowTheRelease)
+{
+    const WzDbModelerGuid guids[] = {
+        WzDbModelerGuid{0x7cf5f000u, 0x46fc, 0x4a48, {0xbe, 0xef, 0x14, 0xb4, 0x7a, 0x01, 0xfb, 0x47}},
+        WzDbModelerGuid{0xFFFFFFFFu, 0xFFFF, 0x8000, {0xFF, 0x80, 0x7F, 0, 1, 2, 3, 0xFE}}, WzDbModelerGuid{}};
+    for (const WzDbModelerGuid& guid : guids)
+    {
+        SCOPED_TRACE(guid.m_data1);
+        const WzDbEntityPtr p = added(u"AcDb3dSolid", kSatModel);
+        auto& impl = implOf(p.get());
+        impl.m_record.m_changeGuidFlag = guid.m_data1 != 0;
+        impl.m_record.m_changeGuid = guid;
+        impl.decomposeForSave(p.get(), 0, kR2004);
+        const WzResBufPtr pGroup = p->xData(WzString(u"ACAD_OBJECT_CHANGE_GUID"));
+        ASSERT_TRUE(pGroup);
+        int items = 0;
+        for (WzResBufPtr q = pGroup->next(); q; q = q->next()) ++items;
+        EXPECT_EQ(items, 12);
+        impl.m_record.m_changeGuidFlag = !impl.m_record.m_changeGuidFlag;
+        impl.m_record.m_changeGuid = WzDbModelerGuid{1, 2, 3, {4}};
+        impl.restoreAfterLoad(p.get(), 0, kR2004);
+        EXPECT_TRUE(impl.m_record.m_changeGuid == guid);
+        EXPECT_EQ(impl.m_record.m_changeGuidFlag, guid.m_data1 != 0);
+        EXPECT_FALSE(p->xData(WzString(u"ACAD_OBJECT_CHANGE_GUID")));
+    }
+    // Without the xdata an older file has no GUID.
+    const WzDbEntityPtr pPlain = added(u"AcDbRegion", kSatModel);
+    implOf(pPlain.get()).m_record.m_changeGuid = guids[0];
+    implOf(pPlain.get()).restoreAfterLoad(pPlain.get(), 0, kR2000);
+    EXPECT_TRUE(implOf(pPlain.get()).m_record.m_changeGuid == WzDbModelerGuid());
+
+    WzDsDataStore& store = m_pDb->filedData()->m_dataStore;
+    const WzDbEntityPtr pSolid = added(u"AcDb3dSolid", kSatModel);
+    const std::uint64_t handle = pSolid->objectId().handleRef().value();
+    implOf(pSolid.get()).decomposeForSave(pSolid.get(), 0, kR2013);
+    ASSERT_TRUE(store.hasData(WzDs::kModelData, handle));
+    EXPECT_EQ(opsBytesOf(store.getData(WzDs::kModelData, handle).get()), kSatModel);
+    EXPECT_FALSE(pSolid->xData(WzString(u"ACAD_OBJECT_CHANGE_GUID")));
+    const WzDbEntityPtr pEmpty = added(u"AcDb3dSolid", "");
+    int code = 0;
+    try
+    {
+        implOf(pEmpty.get()).decomposeForSave(pEmpty.get(), 0, kR2013);
+    }
+    catch (const WzError& e)
+    {
+        code = int(e.code());
+    }
+    EXPECT_EQ(code, int(eEmptyACISNotAllowed));
+}
+
+// The in-memory DXF form carries the cached edge model after its marker
+// group, which also ends the model's text where no GUID groups part them
+// (before 2013); a file does not.
+TEST_F(ModelerEntityOpsTest, TheEdgeModelTravelsInMemoryDxf)
+{
+    const std::string edges = std::string(300, 'e') + "\nEnd-of-ACIS-data\n";
+    for (const WzDbFiler::Kind kind : {WzDbFiler::CopyFiler, WzDbFiler::BagFiler, WzDbFiler::FileFiler})
+    {
+        SCOPED_TRACE(int(kind));
+        const WzDbEntityPtr pFrom = added(u"AcDb3dSolid", kSatModel);
+        implOf(pFrom.get()).m_record.m_pEdgeModel = opsModelOf(edges);
+        WzDxfGroupFiler f;
+        f.setKind(kind);
+        f.setFileVersion(kR2010);
+        f.setDatabase(m_pDb.get());
+        pFrom->writeDxfFields(&f);
+        const WzDbEntityPtr pTo = added(u"AcDb3dSolid", "");
+        f.seek(0, 0);
+        EXPECT_EQ(pTo->readDxfFields(&f), eOk);
+        EXPECT_EQ(modelOfEntity(pTo.get()), kSatModel);
+        EXPECT_EQ(opsBytesOf(implOf(pTo.get()).m_record.m_pEdgeModel.get()),
+                  kind == WzDbFiler::FileFiler ? std::string("<none>") : edges);
+    }
+}
+} // namespace modeler_entity_ops_test
