@@ -156,7 +156,17 @@ struct FileModelerDataStep
             refuseEmptyModelInFile(r, pFiler->kind());
             wzmodeler::writeAcisData(pFiler, r.m_pModelData.get());
         }
-        wzmodeler::writeRecordFields(pFiler, r.m_record);
+        // Silhouettes made since the read are numbered by their viewports'
+        // places now, and those of viewports gone are left out; the entity
+        // keeps its own as they are.
+        if (r.m_record.m_silhouettes.m_unchanged)
+        {
+            wzmodeler::writeRecordFields(pFiler, r.m_record);
+            return;
+        }
+        WzDbModelerSilhouetteCache saved = r.m_record.m_silhouettes;
+        saved.prepareForSave(r.m_pDatabase);
+        wzmodeler::writeRecordFields(pFiler, r.m_record, &saved);
     }
 };
 
@@ -166,10 +176,12 @@ struct HeldModelerDataStep
     static void readDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r)
     {
         wzmodeler::readRecordFields(pFiler, r.m_record);
+        wzmodeler::readHeldSilhouettes(pFiler, r.m_record.m_silhouettes);
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r)
     {
         wzmodeler::writeRecordFields(pFiler, r.m_record);
+        wzmodeler::writeHeldSilhouettes(pFiler, r.m_record.m_silhouettes);
     }
 };
 

@@ -20,6 +20,7 @@
 #include "database/modelerentities/WzEmptyAcisError.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbDatabaseFiledData.h"
+#include "database/symboltables/WzDbViewportTableRecord.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxClass.h"
 #include "runtime/values/WzResBuf.h"
@@ -32,8 +33,10 @@ constexpr int kR2000 = 23, kR2004 = 25, kR2010 = 29, kR2013 = 31;
 class OpsRecordStream : public WzDwgStream
 {
 public:
-    OpsRecordStream(Kind kind, int version) : m_kind(kind), m_version(version) {}
+    OpsRecordStream(Kind kind, int version, WzDbDatabase* pDb = nullptr)
+        : m_kind(kind), m_version(version), m_pDb(pDb) {}
     Kind kind() const override { return m_kind; }
+    WzDbDatabase* database() const override { return m_pDb; }
     int fileVersion(int* pMaint) const override
     {
         if (pMaint) *pMaint = 0;
@@ -43,6 +46,7 @@ public:
 private:
     Kind m_kind;
     int m_version;
+    WzDbDatabase* m_pDb;
 };
 
 std::string opsBytesOf(WzStreamBuf* p)
@@ -304,5 +308,130 @@ TEST_F(ModelerEntityOpsTest, TheEdgeModelTravelsInMemoryDxf)
         EXPECT_EQ(opsBytesOf(implOf(pTo.get()).m_record.m_pEdgeModel.get()),
                   kind == WzDbFiler::FileFiler ? std::string("<none>") : edges);
     }
+}
+
+// A silhouette fits a view by its normalised direction and up vector
+// (within 1e-7) and its perspective flag; one whose direction has no length
+// fits none.
+TEST(ModelerSilhouetteCacheTest, ASilhouetteMatchesItsViewOnly)
+{
+    WzDbModelerSilhouette s;
+    s.m_viewDirection = WzGePoint3d(1, 2, 5);
+    s.m_directionBase = WzGePoint3d(1, 2, 3);
+    s.m_upVector = WzGeVector3d(0, 3, 0);
+    const WzGeVector3d z(0, 0, 1), y(0, 1, 0);
+    struct Case
+    {
+        WzGeVector3d direction, up;
+        bool perspective, matches;
+    };
+    for (const Case& c : {Case{z, y, false, true}, Case{z, y, true, false}, Case{WzGeVector3d(0, 2e-7, 1), y, false, false},
+                          Case{WzGeVector3d(0, 5e-8, 1), y, false, true}, Case{y, z, false, false},
+                          Case{z, WzGeVector3d(0, 1, 2e-7), false, false}})
+        EXPECT_EQ(WzDbModelerSilhouetteCache::matchesView(s, c.direction, c.up, c.perspective), c.matches)
+            << c.direction.y << " " << c.up.z << " " << c.perspective;
+    s.m_directionBase = s.m_viewDirection;
+    EXPECT_FALSE(WzDbModelerSilhouetteCache::matchesView(s, WzGeVector3d(0, 0, 0), y, false));
+}
+
+// The file indexes are the viewports' places in model space's viewport
+// table: read indexes stay as they were until a silhouette is made; then a
+// save renumbers them and drops those of viewports gone. Only saveable ones
+// reach a file, their wires where their transform puts them; the in-memory
+// records keep every silhouette whole.
+TEST_F(ModelerEntityOpsTest, SilhouettesFollowTheirViewports)
+{
+    ASSERT_TRUE(m_pDb->getTILEMODE());
+    std::vector<WzDbObjectId> viewports;
+    {
+        const WzDbObjectPtr pTable = m_pDb->viewportTableId().openOrThrow(WzDb::kForWrite);
+        auto* pViewports = static_cast<WzDbSymbolTable*>(pTable.get());
+        for (WzDbSymbolTableIteratorPtr it = pViewports->newIterator(); !it->done(); it->step())
+            viewports.push_back(it->getRecordId());
+        for (const char16_t* name : {u"A", u"B", u"C"})
+        {
+            WzDbViewportTableRecordPtr pRecord(
+                dynamic_cast<WzDbViewportTableRecord*>(createObjectOfClass(WzString(u"AcDbViewportTableRecord")).get()));
+            ASSERT_TRUE(pRecord);
+            pRecord->setName(WzString(name));
+            viewports.push_back(pViewports->add(pRecord.get()));
+        }
+    }
+    ASSERT_GE(viewports.size(), 4u);
+    const std::int64_t n = std::int64_t(viewports.size());
+    WzDbModelerSilhouetteCache cache;
+    for (const std::int64_t index : {n - 1, n - 3, n - 2, std::int64_t(40)})
+    {
+        WzDbModelerSilhouette& s = cache.emplace_back();
+        s.m_viewportIndex = index;
+        WzDbModelerWire w;
+        w.m_type = WzDbModelerWire::kPolyline;
+        w.m_points = {WzGePoint3d(1, 2, 3), WzGePoint3d(-1, 0, 0.5)};
+        s.m_wires.push_back(w);
+    }
+    // Read and never drawn: the indexes go out as read.
+    const WzDbModelerSilhouetteCache asRead = cache;
+    cache.prepareForSave(m_pDb.get());
+    ASSERT_EQ(cache.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(cache[i].m_viewportIndex, asRead[i].m_viewportIndex);
+
+    cache.resolveIndexes(m_pDb.get());
+    EXPECT_FALSE(cache.m_indexesPending);
+    EXPECT_EQ(cache[0].m_viewportId, viewports[std::size_t(n - 1)]);
+    EXPECT_EQ(cache[1].m_viewportId, viewports[std::size_t(n - 3)]);
+    EXPECT_TRUE(cache[3].m_viewportId.isNull());
+    // B goes; C, A, and the one never resolved are renumbered or dropped.
+    ASSERT_EQ(viewports[std::size_t(n - 2)].openOrThrow(WzDb::kForWrite)->erase(true), eOk);
+    cache.m_unchanged = false;
+    cache.prepareForSave(m_pDb.get());
+    ASSERT_EQ(cache.size(), 2u);
+    EXPECT_EQ(cache[0].m_viewportIndex, n - 2);
+    EXPECT_EQ(cache[1].m_viewportIndex, n - 3);
+    EXPECT_EQ(cache.findByViewport(viewports[std::size_t(n - 3)]), &cache[1]);
+    EXPECT_EQ(cache.findByIndex(n - 2), &cache[0]);
+    EXPECT_EQ(cache.findByViewport(WzDbObjectId()), nullptr);
+
+    cache[1].m_saveable = false;
+    EXPECT_EQ(cache.countSaveable(), 1);
+    cache.transformAll(WzGeMatrix3d::translation(WzGeVector3d(10, 0, 0)));
+    cache.setColorAll(0xC3000007u);
+    EXPECT_TRUE(cache[0].m_coloursChecked);
+    EXPECT_EQ(cache[1].m_wires[0].m_color, 0xC3000007u);
+
+    WzDbModelerRecord record;
+    record.m_silhouettes = cache;
+    for (const WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::UndoFiler})
+    {
+        SCOPED_TRACE(int(kind));
+        WzUInt8Array bytes;
+        OpsRecordStream w(kind, kR2010, m_pDb.get());
+        w.openWrite(bytes);
+        wzmodeler::writeRecordFields(&w, record);
+        if (kind != WzDbFiler::FileFiler) wzmodeler::writeHeldSilhouettes(&w, record.m_silhouettes);
+        w.closeWrite();
+        WzDbModelerRecord back;
+        OpsRecordStream r(kind, kR2010, m_pDb.get());
+        r.openRead(bytes);
+        wzmodeler::readRecordFields(&r, back);
+        if (kind != WzDbFiler::FileFiler) wzmodeler::readHeldSilhouettes(&r, back.m_silhouettes);
+        if (kind == WzDbFiler::FileFiler)
+        {
+            ASSERT_EQ(back.m_silhouettes.size(), 1u);
+            EXPECT_EQ(back.m_silhouettes[0].m_wires[0].m_points[0].x, 11.0);
+            EXPECT_TRUE(back.m_silhouettes[0].m_transform.isEqualTo(WzGeMatrix3d::kIdentity));
+            continue;
+        }
+        ASSERT_EQ(back.m_silhouettes.size(), 2u);
+        EXPECT_FALSE(back.m_silhouettes.m_unchanged);
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(back.m_silhouettes[i].m_viewportId, cache[i].m_viewportId);
+            EXPECT_EQ(back.m_silhouettes[i].m_transform(0, 3), 10.0);
+            EXPECT_EQ(back.m_silhouettes[i].m_saveable, cache[i].m_saveable);
+            EXPECT_EQ(back.m_silhouettes[i].m_wires[0].m_points[0].x, 1.0);
+        }
+    }
+    cache.clearSilhouettes();
+    EXPECT_TRUE(cache.empty() && cache.m_unchanged && cache.m_indexesPending);
 }
 } // namespace modeler_entity_ops_test
