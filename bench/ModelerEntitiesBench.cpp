@@ -1,7 +1,8 @@
 // The modeler-geometry entities: reading 2007/ATMOS-DC22S.dwg (58 solids,
 // whose models are kept as read, not parsed), writing every solid's record
-// as a 2018 and a 2000 DWG file and as a 2010 DXF file would hold it, and
-// the copy and undo of a body holding a 10 MB model.
+// as a 2018 and a 2000 DWG file and as a 2010 DXF file would hold it (its
+// SAB models go to the older DWG and to DXF as the modeler's SAT), and the
+// copy and undo of a body holding a 10 MB model.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/undo/WzDbUndoFiler.h"
+#include "modeler/service/ModelerModule.h"
 #include "runtime/streams/WzFileStreams.h"
 
 namespace
@@ -32,19 +34,37 @@ std::vector<std::uint8_t> modelerBenchBytes(const std::string& name)
     return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The modeler as the converter has it: a SAB model goes to a DWG before
+// 2004 or to a DXF file as the modeler's SAT of it.
+void modelerBenchModule()
+{
+    static ModelerModule* s_pModule = [] {
+        wzBenchEngine();
+        auto* p = static_cast<ModelerModule*>(wzModelerModuleEntry(WzString(ModelerModule::kModuleName)));
+        p->initApp();
+        return p;
+    }();
+    (void)s_pModule;
+}
+
 WzDbDatabasePtr modelerBenchRead(std::vector<std::uint8_t>& file)
 {
+    modelerBenchModule();
     WzFlatMemStreamPtr pStream = newFlatMemStream(file.data(), file.size());
     WzRxObjectPtr pObject = wzBenchEngine().services.readFileFromStream(pStream.get());
     return WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(pObject.get()));
 }
 
-// A DWG bit stream of a file of the release.
+// A DWG bit stream of a file of the release (or a copy in a database).
 class ModelerBenchFileStream : public WzDwgStream
 {
 public:
-    explicit ModelerBenchFileStream(int version) : m_version(version) {}
-    Kind kind() const override { return FileFiler; }
+    explicit ModelerBenchFileStream(int version, Kind kind = FileFiler, WzDbDatabase* pDb = nullptr)
+        : m_version(version), m_kind(kind), m_pDb(pDb)
+    {
+    }
+    Kind kind() const override { return m_kind; }
+    WzDbDatabase* database() const override { return m_pDb; }
     int fileVersion(int* pMaint) const override
     {
         if (pMaint) *pMaint = 0;
@@ -53,6 +73,8 @@ public:
 
 private:
     int m_version;
+    Kind m_kind;
+    WzDbDatabase* m_pDb;
 };
 
 std::vector<WzDbEntityPtr> modelerBenchSolids(WzDbDatabase* pDb)
@@ -112,7 +134,7 @@ void BM_ModelerEntitiesWriteAtmos(benchmark::State& state)
                 f.setFileVersion(kModelerBenchR2010);
                 f.setDatabase(pDb.get());
                 p->writeDxfFields(&f);
-                bytes += std::size_t(f.position());
+                bytes += std::size_t(f.groups().length());
                 continue;
             }
             WzUInt8Array record;
@@ -125,7 +147,8 @@ void BM_ModelerEntitiesWriteAtmos(benchmark::State& state)
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["solids"] = double(solids.size());
-    state.counters["bytes"] = double(bytes);
+    // Bytes of the DWG records; groups of the DXF ones.
+    state.counters[version == 0 ? "groups" : "bytes"] = double(bytes);
 }
 BENCHMARK(BM_ModelerEntitiesWriteAtmos)
     ->Arg(kModelerBenchR2018)
@@ -165,12 +188,12 @@ void BM_ModelerEntitiesCopyBigModel(benchmark::State& state)
     for (auto _ : state)
     {
         WzUInt8Array bytes;
-        WzDwgStream w;
+        ModelerBenchFileStream w(kModelerBenchR2018, WzDbFiler::CopyFiler, big.pDb.get());
         w.openWrite(bytes);
         pSource->writeDwgFields(&w);
         w.closeWrite();
         const WzDbBodyPtr pCopy(new WzDbBody());
-        WzDwgStream r;
+        ModelerBenchFileStream r(kModelerBenchR2018, WzDbFiler::CopyFiler, big.pDb.get());
         r.openRead(bytes);
         benchmark::DoNotOptimize(pCopy->readDwgFields(&r));
     }
@@ -178,18 +201,18 @@ void BM_ModelerEntitiesCopyBigModel(benchmark::State& state)
 }
 BENCHMARK(BM_ModelerEntitiesCopyBigModel)->Unit(benchmark::kMillisecond);
 
-// One undo group that opens the body for write, then its undo.
+// The undo record of the body: written as a write-open writes it, and read
+// back as undo restores the entity from it.
 void BM_ModelerEntitiesUndoBigModel(benchmark::State& state)
 {
     ModelerBenchBigBody big;
+    const WzDbObjectPtr p = big.id.openOrThrow(WzDb::kForWrite);
     for (auto _ : state)
     {
-        big.pDb->startUndoRecord();
-        {
-            const WzDbObjectPtr p = big.id.openOrThrow(WzDb::kForWrite);
-            p->requireWriteOpen();
-        }
-        big.pDb->undo();
+        const WzSmartPtr<WzDbUndoFiler> pUndo = WzDbUndoFiler::createObject(big.pDb.get());
+        p->writeDwg(pUndo.get());
+        pUndo->seek(0, 0);
+        benchmark::DoNotOptimize(p->readDwg(pUndo.get()));
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * 10000000);
 }
