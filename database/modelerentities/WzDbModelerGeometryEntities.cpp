@@ -16,6 +16,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseFiledData.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzStreamBuf.h"
@@ -88,17 +89,53 @@ void moveInSteps(std::uint64_t size, Take take, Give give)
     }
 }
 
+bool sameModelBytes(WzStreamBuf* pA, WzStreamBuf* pB)
+{
+    const std::uint64_t size = pA->size();
+    if (size != pB->size()) return false;
+    pA->rewind();
+    pB->rewind();
+    std::vector<std::uint8_t> a(std::size_t(std::min<std::uint64_t>(size, kHeldModelStep)));
+    std::vector<std::uint8_t> b(a.size());
+    bool same = true;
+    for (std::uint64_t done = 0; same && done < size;)
+    {
+        const std::uint32_t step = std::uint32_t(std::min<std::uint64_t>(size - done, kHeldModelStep));
+        pA->readBytes(a.data(), step);
+        pB->readBytes(b.data(), step);
+        same = std::equal(a.begin(), a.begin() + step, b.begin());
+        done += step;
+    }
+    pA->rewind();
+    pB->rewind();
+    return same;
+}
+
 // Whether a model is held, then its size (64-bit) and its bytes.
 struct HeldModelStep
 {
     // The model grows while its bytes are read, so a record cut short ends
     // the read with the filer's error and nothing is reserved from its size;
     // the entity keeps the model it held until the whole model is read.
+    // An undo record names the model by its place in the database's list of
+    // shared models: undo gives back the very model the entity held.
+    static bool sharesModel(const WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r)
+    {
+        return pFiler->kind() == WzDbFiler::UndoFiler && r.m_pDatabase;
+    }
     static void readDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r)
     {
         if (!pFiler->readBool())
         {
             r.m_pModelData = WzStreamBufPtr();
+            return;
+        }
+        if (sharesModel(pFiler, r))
+        {
+            const std::int64_t index = pFiler->readInt64();
+            const std::vector<WzStreamBufPtr>& shared = r.m_pDatabase->filedData()->m_undoModels;
+            if (index < 0 || std::uint64_t(index) >= shared.size()) throw WzError(eObjectImproperlyRead);
+            r.m_pModelData = shared[std::size_t(index)];
             return;
         }
         const std::int64_t size = pFiler->readInt64();
@@ -116,6 +153,25 @@ struct HeldModelStep
         WzStreamBuf* pModel = r.m_pModelData.get();
         pFiler->writeBool(pModel != nullptr);
         if (!pModel) return;
+        if (sharesModel(pFiler, r))
+        {
+            std::vector<WzStreamBufPtr>& shared = r.m_pDatabase->filedData()->m_undoModels;
+            // A model named before is named again: the same stream, or one
+            // with the same bytes (a model paged out and in again).
+            auto it = std::find_if(shared.rbegin(), shared.rend(),
+                                   [&](const WzStreamBufPtr& p) { return p.get() == pModel; });
+            if (it == shared.rend())
+                it = std::find_if(shared.rbegin(), shared.rend(),
+                                  [&](const WzStreamBufPtr& p) { return sameModelBytes(p.get(), pModel); });
+            if (it == shared.rend())
+            {
+                shared.push_back(r.m_pModelData);
+                pFiler->writeInt64(std::int64_t(shared.size() - 1));
+            }
+            else
+                pFiler->writeInt64(std::int64_t(shared.rend() - it - 1));
+            return;
+        }
         const std::uint64_t size = pModel->size();
         pFiler->writeInt64(std::int64_t(size));
         pModel->rewind();

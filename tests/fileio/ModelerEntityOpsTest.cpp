@@ -21,6 +21,7 @@
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbDatabaseFiledData.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
+#include "database/undo/WzDbUndoFiler.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxClass.h"
 #include "runtime/values/WzResBuf.h"
@@ -308,6 +309,44 @@ TEST_F(ModelerEntityOpsTest, TheEdgeModelTravelsInMemoryDxf)
         EXPECT_EQ(opsBytesOf(implOf(pTo.get()).m_record.m_pEdgeModel.get()),
                   kind == WzDbFiler::FileFiler ? std::string("<none>") : edges);
     }
+}
+
+// An undo record names the model the entity holds instead of copying its
+// bytes: write-opens of an unchanged model add nothing, and undo gives back
+// the very model. A record naming no shared model is refused (83).
+TEST_F(ModelerEntityOpsTest, UndoRecordsShareTheModel)
+{
+    const std::string big(300000, 'm');
+    const WzDbEntityPtr p = added(u"AcDbBody", big);
+    ASSERT_TRUE(p);
+    WzStreamBuf* pHeld = implOf(p.get()).m_pModelData.get();
+    std::vector<std::uint64_t> sizes;
+    for (int i = 0; i < 2; ++i)
+    {
+        const WzSmartPtr<WzDbUndoFiler> pUndo = WzDbUndoFiler::createObject(m_pDb.get());
+        p->writeDwg(pUndo.get());
+        sizes.push_back(std::uint64_t(pUndo->size()));
+        implOf(p.get()).m_pModelData = opsModelOf("another");
+        pUndo->seek(0, 0);
+        ASSERT_EQ(p->readDwg(pUndo.get()), eOk);
+        EXPECT_EQ(implOf(p.get()).m_pModelData.get(), pHeld);
+    }
+    EXPECT_EQ(sizes[0], sizes[1]);
+    EXPECT_LT(sizes[0], 10000u);
+    EXPECT_EQ(m_pDb->filedData()->m_undoModels.size(), 1u);
+    // A copy of the same bytes is named as the model it equals.
+    implOf(p.get()).m_pModelData = opsModelOf(big);
+    {
+        const WzSmartPtr<WzDbUndoFiler> pUndo = WzDbUndoFiler::createObject(m_pDb.get());
+        p->writeDwg(pUndo.get());
+    }
+    EXPECT_EQ(m_pDb->filedData()->m_undoModels.size(), 1u);
+    // The list lost: the record names nothing and is refused.
+    const WzSmartPtr<WzDbUndoFiler> pUndo = WzDbUndoFiler::createObject(m_pDb.get());
+    p->writeDwg(pUndo.get());
+    m_pDb->filedData()->m_undoModels.clear();
+    pUndo->seek(0, 0);
+    EXPECT_EQ(wztest::thrownCode([&] { (void)p->readDwg(pUndo.get()); }), eObjectImproperlyRead);
 }
 
 // A silhouette fits a view by its normalised direction and up vector
