@@ -36,6 +36,14 @@ public:
     // result, the other is used up. A body that cannot combine answers 3 and
     // leaves both as they were.
     virtual WzResult booleanOper(int kind, WzModelerGeometry* pOther);
+    // Whether a face carries a material; a body that keeps no attributes
+    // has none.
+    virtual bool hasMaterials();
+    // The material key (the material's handle) of face faceIndex, counted
+    // from 1: 26 when the face has no material, 145 past the last face, 3
+    // from a body that keeps no attributes.
+    virtual WzResult getSubentMaterial(std::uint32_t faceIndex, std::uint64_t& materialKey);
+    virtual WzResult setSubentMaterial(std::uint32_t faceIndex, const WzDbObjectId& materialId);
 
 protected:
     WzModelerGeometry() = default;

@@ -8,6 +8,7 @@
 
 #include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbHeldStateKinds.h"
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
 #include "database/modelerentities/WzDbModelerGeometryImpl.h"
 #include "database/modelerentities/WzEmptyAcisError.h"
@@ -191,6 +192,7 @@ struct FileModelerDataStep
     // short are dropped.
     static WzResult readDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r)
     {
+        r.m_materialEntriesCollected = false;
         try
         {
             if (wzmodeler::fileRecordHoldsModel(pFiler->fileVersion()))
@@ -207,6 +209,9 @@ struct FileModelerDataStep
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r)
     {
+        // Files of 2004 and older keep the materials only in the faces.
+        if (!since(pFiler->fileVersion(), WzDwgVersion::R2007))
+            const_cast<WzDbModelerGeometryImpl&>(r).applyMaterialEntries();
         if (wzmodeler::fileRecordHoldsModel(pFiler->fileVersion()))
         {
             refuseEmptyModelInFile(r, pFiler->kind());
@@ -236,6 +241,10 @@ struct HeldModelerDataStep
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r)
     {
+        // A copy takes the faces' materials as entries (collected once after
+        // a read: the entries are a cache of what the faces name). Undo and
+        // page records give the entity back as it is.
+        if (!carriesHeldState(pFiler->kind())) const_cast<WzDbModelerGeometryImpl&>(r).collectMaterialEntries();
         wzmodeler::writeRecordFields(pFiler, r.m_record);
         wzmodeler::writeHeldSilhouettes(pFiler, r.m_record.m_silhouettes);
     }
@@ -289,6 +298,7 @@ bool dxfHoldsModel(const WzDbDxfFiler* pFiler)
 WzResult readModelerDxf(WzDbDxfFiler* pFiler, WzDbModelerGeometryImpl& r)
 {
     if (!pFiler->atSubclassData(kModelerMarker)) return eOk;
+    r.m_materialEntriesCollected = false;
     r.m_record.dropCachedGraphics();
     r.m_record.m_changeGuidFlag = false;
     r.m_record.m_changeGuid = WzDbModelerGuid();
@@ -335,6 +345,8 @@ WzResult readModelerDxf(WzDbDxfFiler* pFiler, WzDbModelerGeometryImpl& r)
 void writeModelerDxf(WzDbDxfFiler* pFiler, const WzDbModelerGeometryImpl& r)
 {
     pFiler->writeSubclassMarker(kModelerMarker);
+    if (pFiler->kind() == WzDbFiler::FileFiler && !since(pFiler->fileVersion(), WzDwgVersion::R2007))
+        const_cast<WzDbModelerGeometryImpl&>(r).applyMaterialEntries();
     if (dxfHoldsModel(pFiler))
     {
         refuseEmptyModelInFile(r, pFiler->kind());

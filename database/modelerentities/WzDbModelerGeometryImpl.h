@@ -25,6 +25,13 @@ public:
     // data storage (an empty model there is refused with 207).
     void decomposeForSave(WzDbObject* pEntity, int format, int version) override;
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    // The material entries come from the body's faces when the entity goes
+    // to a record other than a file's (once after each read); before a
+    // file of 2004 or older they go back into the faces.
+    void collectMaterialEntries();
+    void applyMaterialEntries();
+    bool m_materialEntriesCollected = true;
+
     // Drops the cached wires, silhouettes, point and edge model.
     void dropCachedGraphics() noexcept { m_record.dropCachedGraphics(); }
 };

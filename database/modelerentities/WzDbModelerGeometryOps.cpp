@@ -3,6 +3,7 @@
 // conversions of the change GUID and the model when a drawing is saved for
 // an older release or loaded from one.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -31,7 +32,7 @@ constexpr std::uint32_t kModelerSatForm = 0x1000000;
 constexpr std::uint32_t kModelerSabForm = 0x2000000;
 constexpr const char16_t* kChangeGuidApp = u"ACAD_OBJECT_CHANGE_GUID";
 
-bool modelIsEmpty(WzStreamBuf* pModel) { return !pModel || pModel->size() == 0; }
+bool modelerModelIsEmpty(WzStreamBuf* pModel) { return !pModel || pModel->size() == 0; }
 
 // The creator of the modeler's bodies, loading the modeler on first need;
 // null without the modeler.
@@ -133,6 +134,83 @@ void takeChangeGuidXData(WzDbObject* pObject, WzDbModelerRecord& r)
 }
 } // namespace
 
+namespace
+{
+// A model without the word of a material attribute has none: no body needs
+// to be made to learn it.
+bool modelerModelMayHaveMaterials(WzStreamBuf* pModel)
+{
+    if (modelerModelIsEmpty(pModel)) return false;
+    static constexpr char kWord[] = "material";
+    constexpr std::size_t kWordLength = sizeof kWord - 1;
+    std::vector<char> bytes(std::size_t(pModel->size()));
+    pModel->rewind();
+    pModel->readBytes(bytes.data(), std::uint32_t(bytes.size()));
+    pModel->rewind();
+    return std::search(bytes.begin(), bytes.end(), kWord, kWord + kWordLength) != bytes.end();
+}
+
+// The one body of the model (null when there is not exactly one).
+WzModelerGeometryPtr modelerSingleBody(WzModelerGeometryCreator* pCreator, WzStreamBuf* pModel)
+{
+    std::vector<WzModelerGeometryPtr> bodies = modelerBodiesOf(pCreator, pModel);
+    return bodies.size() == 1 ? bodies[0] : WzModelerGeometryPtr();
+}
+
+// Face after face until the body answers something other than 0 or 26.
+template <class Visit>
+void forEachFaceMaterial(WzModelerGeometry* pBody, Visit&& visit)
+{
+    for (std::uint32_t face = 1; face < 0x7FFFFFFFu; ++face)
+    {
+        std::uint64_t key = 0;
+        const WzResult result = pBody->getSubentMaterial(face, key);
+        if (result == eKeyNotFound) continue;
+        if (result != eOk) return;
+        visit(face, key);
+    }
+}
+} // namespace
+
+void WzDbModelerGeometryImpl::collectMaterialEntries()
+{
+    if (!m_pDatabase || m_materialEntriesCollected) return;
+    m_materialEntriesCollected = true;
+    if (m_record.m_materials.empty() && !modelerModelMayHaveMaterials(m_pModelData.get())) return;
+    const WzSmartPtr<WzModelerGeometryCreator> pCreator = modelerBodyCreator();
+    if (!pCreator) return;
+    const WzModelerGeometryPtr pBody = modelerSingleBody(pCreator.get(), m_pModelData.get());
+    if (!pBody || (m_record.m_materials.empty() && !pBody->hasMaterials())) return;
+    forEachFaceMaterial(pBody.get(), [&](std::uint32_t, std::uint64_t key) {
+        const auto low = std::int32_t(std::uint32_t(key & 0xFFFFFFFFu));
+        const auto high = std::int32_t(std::uint32_t(key >> 32));
+        for (const WzDbModelerMaterial& m : m_record.m_materials)
+            if (m.m_keyLow == low && m.m_keyHigh == high) return;
+        const WzDbObjectId id = m_pDatabase->objectIdForHandle(WzDbHandle(key), false);
+        if (!id.isNull()) m_record.m_materials.push_back(WzDbModelerMaterial{low, high, id});
+    });
+}
+
+void WzDbModelerGeometryImpl::applyMaterialEntries()
+{
+    if (m_record.m_materials.empty() || modelerModelIsEmpty(m_pModelData.get())) return;
+    const WzSmartPtr<WzModelerGeometryCreator> pCreator = modelerBodyCreator();
+    if (!pCreator) return;
+    const WzModelerGeometryPtr pBody = modelerSingleBody(pCreator.get(), m_pModelData.get());
+    if (!pBody) return;
+    bool changed = false;
+    forEachFaceMaterial(pBody.get(), [&](std::uint32_t face, std::uint64_t key) {
+        for (const WzDbModelerMaterial& m : m_record.m_materials)
+            if ((std::uint64_t(std::uint32_t(m.m_keyHigh)) << 32 | std::uint32_t(m.m_keyLow)) == key)
+                changed |= pBody->setSubentMaterial(face, m.m_materialId) == eOk;
+    });
+    if (!changed) return;
+    // The faces name the entries' materials now: the model is that body's.
+    if (const WzStreamBufPtr pModel =
+            modelerWrittenAs(pCreator.get(), {pBody}, wzmodeler::isSab(m_pModelData.get()) ? kModelerSabForm : kModelerSatForm))
+        m_pModelData = pModel;
+}
+
 void WzDbModelerGeometryImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
 {
     WzDbEntityImpl::audit(pObject, pAuditInfo);
@@ -140,10 +218,10 @@ void WzDbModelerGeometryImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo
     // A drawing's audit may run before its data store has handed the models
     // of 2013 and later files to their entities: a model waiting there is
     // the entity's.
-    if (modelIsEmpty(m_pModelData.get()) && m_pDatabase && !m_id.isNull() &&
+    if (modelerModelIsEmpty(m_pModelData.get()) && m_pDatabase && !m_id.isNull() &&
         m_pDatabase->filedData()->m_dataStore.hasData(WzDs::kModelData, m_id.handleRef().value()))
         return;
-    const bool empty = modelIsEmpty(m_pModelData.get());
+    const bool empty = modelerModelIsEmpty(m_pModelData.get());
     const char16_t* pFault = empty ? u"Data stream is empty" : modelerWriteFault(m_pModelData.get());
     if (!pFault) return;
     const WzDbDatabase* pDb = m_pDatabase;
@@ -174,7 +252,7 @@ void WzDbModelerGeometryImpl::decomposeForSave(WzDbObject* pEntity, int format, 
         WzDsDataStore& store = pDb->filedData()->m_dataStore;
         const std::uint64_t handle = m_id.handleRef().value();
         if (store.hasData(WzDs::kModelData, handle)) return;
-        if (modelIsEmpty(m_pModelData.get()))
+        if (modelerModelIsEmpty(m_pModelData.get()))
         {
             WzDbHostAppServices* pServices = pDb->appServices();
             if (!pServices || !pServices->getAllowSavingEmptyAcisObjects()) throw WzEmptyAcisError(m_id);
@@ -210,12 +288,12 @@ WzResult wzModelerBooleanOper(WzDbEntity* pThis, int kind, WzDbEntity* pOther)
         r.m_pModelData = WzStreamBufPtr();
         r.dropCachedGraphics();
     };
-    if (modelIsEmpty(other.m_pModelData.get()))
+    if (modelerModelIsEmpty(other.m_pModelData.get()))
     {
         if (kind == 1) takeNone(self);
         return eOk;
     }
-    if (modelIsEmpty(self.m_pModelData.get()))
+    if (modelerModelIsEmpty(self.m_pModelData.get()))
     {
         if (kind == 0)
         {

@@ -45,7 +45,7 @@ bool forEachCountedViewport(WzDbDatabase* pDb, Visit&& visit)
     return true;
 }
 
-bool sameDirection(const WzGeVector3d& a, const WzGeVector3d& b)
+bool silhouetteSameDirection(const WzGeVector3d& a, const WzGeVector3d& b)
 {
     constexpr WzGeTolerance kSilhouetteTol(1e-7, 1e-7);
     return a.isEqualTo(b, kSilhouetteTol);
@@ -76,7 +76,7 @@ bool WzDbModelerSilhouetteCache::matchesView(const WzDbModelerSilhouette& s, con
     WzGeVector3d up = s.m_upVector;
     if (up.isZeroLength()) return false;
     up.normalizeGetLength();
-    return sameDirection(d, viewDirection) && sameDirection(up, upVector) && s.m_perspective == perspective;
+    return silhouetteSameDirection(d, viewDirection) && silhouetteSameDirection(up, upVector) && s.m_perspective == perspective;
 }
 
 void WzDbModelerSilhouetteCache::resetIndexes()

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -24,6 +26,9 @@
 #include "database/undo/WzDbUndoFiler.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxClass.h"
+#include "database/modelerapi/WzModelerGeometry.h"
+#include "database/modelerapi/WzModelerServices.h"
+#include "runtime/objects/WzRxDictionary.h"
 #include "runtime/values/WzResBuf.h"
 
 namespace modeler_entity_ops_test
@@ -472,5 +477,172 @@ TEST_F(ModelerEntityOpsTest, SilhouettesFollowTheirViewports)
     }
     cache.clearSilhouettes();
     EXPECT_TRUE(cache.empty() && cache.m_unchanged && cache.m_indexesPending);
+}
+
+// A modeler stand-in: a model is "fake" and a line per face with the hex
+// key of its material (0: none); a boolean appends the other's faces.
+class FakeModelerBody : public WzModelerGeometry
+{
+    WZ_RX_DECLARE_MEMBERS(FakeModelerBody)
+
+public:
+    std::vector<std::uint64_t> faces;
+    WzResult writeModel(WzStreamBuf* pStream, std::uint32_t, bool) override
+    {
+        std::string text = "fake\n";
+        for (const std::uint64_t key : faces)
+        {
+            char line[32];
+            std::snprintf(line, sizeof line, "face %llx\n", static_cast<unsigned long long>(key));
+            text += line;
+        }
+        pStream->writeBytes(text.data(), std::uint32_t(text.size()));
+        return eOk;
+    }
+    WzResult setColor(const WzCmEntityColor&) override { return eOk; }
+    WzResult setMaterial(const WzDbObjectId&) override { return eOk; }
+    WzResult setMaterialMapper(const WzMaterialMapping&) override { return eOk; }
+    WzResult booleanOper(int, WzModelerGeometry* pOther) override
+    {
+        auto* pFake = dynamic_cast<FakeModelerBody*>(pOther);
+        if (!pFake) return eInvalidInput;
+        faces.insert(faces.end(), pFake->faces.begin(), pFake->faces.end());
+        return eOk;
+    }
+    bool hasMaterials() override
+    {
+        return std::any_of(faces.begin(), faces.end(), [](std::uint64_t k) { return k != 0; });
+    }
+    WzResult getSubentMaterial(std::uint32_t face, std::uint64_t& key) override
+    {
+        if (face == 0 || face > faces.size()) return eOutOfRange;
+        key = faces[face - 1];
+        return key ? eOk : eKeyNotFound;
+    }
+    WzResult setSubentMaterial(std::uint32_t face, const WzDbObjectId& id) override
+    {
+        if (face == 0 || face > faces.size()) return eOutOfRange;
+        faces[face - 1] = id.handleRef().value();
+        return eOk;
+    }
+};
+WzRxObjectPtr newFakeModelerBody() { return WzRxObjectImpl<FakeModelerBody>::createObject(); }
+WZ_RX_DEFINE_MEMBERS_CONS(FakeModelerBody, WzModelerGeometry, &newFakeModelerBody)
+
+class FakeModelerCreator : public WzModelerGeometryCreator
+{
+    WZ_RX_DECLARE_MEMBERS(FakeModelerCreator)
+
+public:
+    WzResult readBodiesFromStream(std::vector<WzModelerGeometryPtr>& bodies, WzStreamBuf* pStream, bool) override
+    {
+        const std::string text = opsBytesOf(pStream);
+        if (text.rfind("fake\n", 0) != 0) return eGeneralModelingFailure;
+        WzSmartPtr<FakeModelerBody> pBody = WzRxObjectImpl<FakeModelerBody>::createObject();
+        for (std::size_t at = text.find("face "); at != std::string::npos; at = text.find("face ", at + 1))
+            pBody->faces.push_back(std::stoull(text.substr(at + 5), nullptr, 16));
+        bodies.push_back(WzModelerGeometryPtr(pBody.get()));
+        return eOk;
+    }
+    WzResult writeBodiesToStream(const std::vector<WzModelerGeometryPtr>& bodies, WzStreamBuf* pStream,
+                                 std::uint32_t format, bool standard) override
+    {
+        for (const WzModelerGeometryPtr& p : bodies) p->writeModel(pStream, format, standard);
+        return eOk;
+    }
+    WzModelerGeometryPtr newModelerBody() override
+    {
+        return WzModelerGeometryPtr(WzRxObjectImpl<FakeModelerBody>::createObject().get());
+    }
+};
+WzRxObjectPtr newFakeModelerCreator() { return WzRxObjectImpl<FakeModelerCreator>::createObject(); }
+WZ_RX_DEFINE_MEMBERS_CONS(FakeModelerCreator, WzModelerGeometryCreator, &newFakeModelerCreator)
+
+class ModelerEntityFakeBodyTest : public ModelerEntityOpsTest
+{
+protected:
+    void SetUp() override
+    {
+        ModelerEntityOpsTest::SetUp();
+        FakeModelerBody::rxInit();
+        FakeModelerCreator::rxInit();
+        rxServiceDictionary()->putAt(WzString(wz::modelerapi::kCreatorServiceName), FakeModelerCreator::desc());
+    }
+    void TearDown() override
+    {
+        rxServiceDictionary()->remove(WzString(wz::modelerapi::kCreatorServiceName));
+        FakeModelerCreator::rxUninit();
+        FakeModelerBody::rxUninit();
+        ModelerEntityOpsTest::TearDown();
+    }
+    WzDbObjectId newMaterial(const char16_t* name)
+    {
+        const WzDbObjectPtr p(dynamic_cast<WzDbObject*>(createObjectOfClass(WzString(u"AcDbMaterial")).get()));
+        EXPECT_TRUE(p);
+        (void)name;
+        return p ? m_pDb->addObject(p.get()) : WzDbObjectId();
+    }
+};
+
+// A copy takes the faces' materials as entries once after a read (each
+// key once, handles the drawing does not know left out); a file of 2004
+// gets the entries back into the faces.
+TEST_F(ModelerEntityFakeBodyTest, MaterialEntriesComeFromTheFacesAndGoBack)
+{
+    const WzDbObjectId steel = newMaterial(u"steel");
+    const WzDbObjectId glass = newMaterial(u"glass");
+    const std::uint64_t s = steel.handleRef().value(), g = glass.handleRef().value();
+    char model[96];
+    // The word of a material attribute tells that the model may carry one.
+    std::snprintf(model, sizeof model, "fake\nmaterial\nface %llx\nface 0\nface %llx\nface %llx\nface fffff00\n",
+                  static_cast<unsigned long long>(s), static_cast<unsigned long long>(g),
+                  static_cast<unsigned long long>(s));
+    const WzDbEntityPtr p = added(u"AcDb3dSolid", model);
+    auto& impl = implOf(p.get());
+    impl.m_materialEntriesCollected = false;
+    auto copyRecord = [&] {
+        WzUInt8Array bytes;
+        OpsRecordStream w(WzDbFiler::CopyFiler, kR2010, m_pDb.get());
+        w.openWrite(bytes);
+        p->writeDwgFields(&w);
+        w.closeWrite();
+    };
+    copyRecord();
+    ASSERT_EQ(impl.m_record.m_materials.size(), 2u);
+    EXPECT_EQ(impl.m_record.m_materials[0].m_materialId, steel);
+    EXPECT_EQ(impl.m_record.m_materials[1].m_materialId, glass);
+    EXPECT_EQ(std::uint32_t(impl.m_record.m_materials[1].m_keyLow), std::uint32_t(g));
+    EXPECT_TRUE(impl.m_materialEntriesCollected);
+    // Collected once: an entry the record holds stays as it is.
+    impl.m_record.m_materials[1].m_materialId = steel;
+    copyRecord();
+    EXPECT_EQ(impl.m_record.m_materials[1].m_materialId, steel);
+
+    // Before a 2004 file the faces take the entries' materials: glass's
+    // face now names steel.
+    WzUInt8Array bytes;
+    OpsRecordStream w(WzDbFiler::FileFiler, kR2004, m_pDb.get());
+    w.openWrite(bytes);
+    p->writeDwgFields(&w);
+    w.closeWrite();
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "fake\nface %llx\nface 0\nface %llx\nface %llx\nface fffff00\n",
+                  static_cast<unsigned long long>(s), static_cast<unsigned long long>(s),
+                  static_cast<unsigned long long>(s));
+    EXPECT_EQ(modelOfEntity(p.get()), expected);
+}
+
+// A boolean the modeler does combine: the result's model is this entity's,
+// its colour goes to by-layer (the faces carry it), the other loses its
+// model.
+TEST_F(ModelerEntityFakeBodyTest, ACombinedBooleanMovesTheColourIntoTheFaces)
+{
+    const WzDbEntityPtr pSelf = added(u"AcDb3dSolid", "fake\nface 0\n");
+    const WzDbEntityPtr pOther = added(u"AcDb3dSolid", "fake\nface 0\nface 0\n");
+    ASSERT_EQ(pSelf->setColorIndex(3), eOk);
+    EXPECT_EQ(static_cast<WzDb3dSolid*>(pSelf.get())->booleanOper(0, static_cast<WzDb3dSolid*>(pOther.get())), eOk);
+    EXPECT_EQ(modelOfEntity(pSelf.get()), "fake\nface 0\nface 0\nface 0\n");
+    EXPECT_EQ(modelOfEntity(pOther.get()), "<none>");
+    EXPECT_EQ(pSelf->colorIndex(), 256);
 }
 } // namespace modeler_entity_ops_test
