@@ -8,12 +8,17 @@
 
 #include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbHeldStateKinds.h"
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
 #include "database/modelerentities/WzDbModelerGeometryImpl.h"
+#include "database/modelerentities/WzEmptyAcisError.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbClassTree.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseFiledData.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzResBuf.h"
@@ -59,6 +64,16 @@ WzDbModelerGeometryImpl& modelerImplOf(const WzDbObject* pObject)
     return *static_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(pObject));
 }
 
+// A file takes an entity without a model only where the host allows it;
+// every other filer carries the entity as it is.
+void refuseEmptyModelInFile(const WzDbModelerGeometryImpl& r, WzDbFiler::Kind kind)
+{
+    if (kind != WzDbFiler::FileFiler || (r.m_pModelData && r.m_pModelData->size() > 0)) return;
+    WzDbHostAppServices* pServices = r.m_pDatabase ? r.m_pDatabase->appServices() : nullptr;
+    if (pServices && pServices->getAllowSavingEmptyAcisObjects()) return;
+    throw WzEmptyAcisError(r.m_id);
+}
+
 // Bytes move between the model and a record in steps of this size.
 constexpr std::uint32_t kHeldModelStep = 65536;
 
@@ -75,17 +90,53 @@ void moveInSteps(std::uint64_t size, Take take, Give give)
     }
 }
 
+bool sameModelBytes(WzStreamBuf* pA, WzStreamBuf* pB)
+{
+    const std::uint64_t size = pA->size();
+    if (size != pB->size()) return false;
+    pA->rewind();
+    pB->rewind();
+    std::vector<std::uint8_t> a(std::size_t(std::min<std::uint64_t>(size, kHeldModelStep)));
+    std::vector<std::uint8_t> b(a.size());
+    bool same = true;
+    for (std::uint64_t done = 0; same && done < size;)
+    {
+        const std::uint32_t step = std::uint32_t(std::min<std::uint64_t>(size - done, kHeldModelStep));
+        pA->readBytes(a.data(), step);
+        pB->readBytes(b.data(), step);
+        same = std::equal(a.begin(), a.begin() + step, b.begin());
+        done += step;
+    }
+    pA->rewind();
+    pB->rewind();
+    return same;
+}
+
 // Whether a model is held, then its size (64-bit) and its bytes.
 struct HeldModelStep
 {
     // The model grows while its bytes are read, so a record cut short ends
     // the read with the filer's error and nothing is reserved from its size;
     // the entity keeps the model it held until the whole model is read.
+    // An undo record names the model by its place in the database's list of
+    // shared models: undo gives back the very model the entity held.
+    static bool sharesModel(const WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r)
+    {
+        return pFiler->kind() == WzDbFiler::UndoFiler && r.m_pDatabase;
+    }
     static void readDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r)
     {
         if (!pFiler->readBool())
         {
             r.m_pModelData = WzStreamBufPtr();
+            return;
+        }
+        if (sharesModel(pFiler, r))
+        {
+            const std::int64_t index = pFiler->readInt64();
+            const std::vector<WzStreamBufPtr>& shared = r.m_pDatabase->filedData()->m_undoModels;
+            if (index < 0 || std::uint64_t(index) >= shared.size()) throw WzError(eObjectImproperlyRead);
+            r.m_pModelData = shared[std::size_t(index)];
             return;
         }
         const std::int64_t size = pFiler->readInt64();
@@ -103,6 +154,25 @@ struct HeldModelStep
         WzStreamBuf* pModel = r.m_pModelData.get();
         pFiler->writeBool(pModel != nullptr);
         if (!pModel) return;
+        if (sharesModel(pFiler, r))
+        {
+            std::vector<WzStreamBufPtr>& shared = r.m_pDatabase->filedData()->m_undoModels;
+            // A model named before is named again: the same stream, or one
+            // with the same bytes (a model paged out and in again).
+            auto it = std::find_if(shared.rbegin(), shared.rend(),
+                                   [&](const WzStreamBufPtr& p) { return p.get() == pModel; });
+            if (it == shared.rend())
+                it = std::find_if(shared.rbegin(), shared.rend(),
+                                  [&](const WzStreamBufPtr& p) { return sameModelBytes(p.get(), pModel); });
+            if (it == shared.rend())
+            {
+                shared.push_back(r.m_pModelData);
+                pFiler->writeInt64(std::int64_t(shared.size() - 1));
+            }
+            else
+                pFiler->writeInt64(std::int64_t(shared.rend() - it - 1));
+            return;
+        }
         const std::uint64_t size = pModel->size();
         pFiler->writeInt64(std::int64_t(size));
         pModel->rewind();
@@ -122,6 +192,7 @@ struct FileModelerDataStep
     // short are dropped.
     static WzResult readDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r)
     {
+        r.m_materialEntriesCollected = false;
         try
         {
             if (wzmodeler::fileRecordHoldsModel(pFiler->fileVersion()))
@@ -138,9 +209,25 @@ struct FileModelerDataStep
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r)
     {
+        // Files of 2004 and older keep the materials only in the faces.
+        if (!since(pFiler->fileVersion(), WzDwgVersion::R2007))
+            const_cast<WzDbModelerGeometryImpl&>(r).applyMaterialEntries();
         if (wzmodeler::fileRecordHoldsModel(pFiler->fileVersion()))
+        {
+            refuseEmptyModelInFile(r, pFiler->kind());
             wzmodeler::writeAcisData(pFiler, r.m_pModelData.get());
-        wzmodeler::writeRecordFields(pFiler, r.m_record);
+        }
+        // Silhouettes made since the read are numbered by their viewports'
+        // places now, and those of viewports gone are left out; the entity
+        // keeps its own as they are.
+        if (r.m_record.m_silhouettes.m_unchanged)
+        {
+            wzmodeler::writeRecordFields(pFiler, r.m_record);
+            return;
+        }
+        WzDbModelerSilhouetteCache saved = r.m_record.m_silhouettes;
+        saved.prepareForSave(r.m_pDatabase);
+        wzmodeler::writeRecordFields(pFiler, r.m_record, &saved);
     }
 };
 
@@ -150,10 +237,16 @@ struct HeldModelerDataStep
     static void readDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r)
     {
         wzmodeler::readRecordFields(pFiler, r.m_record);
+        wzmodeler::readHeldSilhouettes(pFiler, r.m_record.m_silhouettes);
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r)
     {
+        // A copy takes the faces' materials as entries (collected once after
+        // a read: the entries are a cache of what the faces name). Undo and
+        // page records give the entity back as it is.
+        if (!carriesHeldState(pFiler->kind())) const_cast<WzDbModelerGeometryImpl&>(r).collectMaterialEntries();
         wzmodeler::writeRecordFields(pFiler, r.m_record);
+        wzmodeler::writeHeldSilhouettes(pFiler, r.m_record.m_silhouettes);
     }
 };
 
@@ -195,6 +288,7 @@ struct SolidHistoryStep
 // 2013, and a solid's history link from 2007.
 const WzString kModelerMarker(u"AcDbModelerGeometry");
 const WzString kSolidMarker(u"AcDb3dSolid");
+const WzString kEdgesMarker(u"EDGES CACHED DATA");
 
 bool dxfHoldsModel(const WzDbDxfFiler* pFiler)
 {
@@ -204,6 +298,7 @@ bool dxfHoldsModel(const WzDbDxfFiler* pFiler)
 WzResult readModelerDxf(WzDbDxfFiler* pFiler, WzDbModelerGeometryImpl& r)
 {
     if (!pFiler->atSubclassData(kModelerMarker)) return eOk;
+    r.m_materialEntriesCollected = false;
     r.m_record.dropCachedGraphics();
     r.m_record.m_changeGuidFlag = false;
     r.m_record.m_changeGuid = WzDbModelerGuid();
@@ -224,6 +319,8 @@ WzResult readModelerDxf(WzDbDxfFiler* pFiler, WzDbModelerGeometryImpl& r)
             else
                 r.m_record.m_changeGuidFlag = false;
         }
+        else if (code == 1 && pFiler->kind() != WzDbFiler::FileFiler && pFiler->readStringValue() == kEdgesMarker)
+            r.m_record.m_pEdgeModel = wzmodeler::readSatDxf(pFiler);
         else
         {
             pFiler->pushBackGroup();
@@ -248,12 +345,22 @@ WzResult readModelerDxf(WzDbDxfFiler* pFiler, WzDbModelerGeometryImpl& r)
 void writeModelerDxf(WzDbDxfFiler* pFiler, const WzDbModelerGeometryImpl& r)
 {
     pFiler->writeSubclassMarker(kModelerMarker);
-    if (dxfHoldsModel(pFiler)) wzmodeler::writeSatDxf(pFiler, r.m_pModelData.get());
+    if (pFiler->kind() == WzDbFiler::FileFiler && !since(pFiler->fileVersion(), WzDwgVersion::R2007))
+        const_cast<WzDbModelerGeometryImpl&>(r).applyMaterialEntries();
+    if (dxfHoldsModel(pFiler))
+    {
+        refuseEmptyModelInFile(r, pFiler->kind());
+        wzmodeler::writeSatDxf(pFiler, r.m_pModelData.get());
+    }
     if (since(pFiler->fileVersion(), WzDwgVersion::R2013))
     {
         pFiler->writeBool(290, r.m_record.m_changeGuidFlag);
         pFiler->writeString(2, wzmodeler::guidText(r.m_record.m_changeGuid));
     }
+    // The in-memory forms carry the cached edge model as SAT groups after a
+    // marker group (a file keeps it only in DWG).
+    if (pFiler->kind() != WzDbFiler::FileFiler && r.m_record.m_pEdgeModel && r.m_record.m_pEdgeModel->size() > 0)
+        wzmodeler::writeSatDxfLines(pFiler, r.m_record.m_pEdgeModel.get(), kEdgesMarker);
     auto* pSolid = dynamic_cast<const WzDb3dSolidImpl*>(&r);
     if (!pSolid || before(pFiler->fileVersion(), WzDwgVersion::R2007)) return;
     pFiler->writeSubclassMarker(kSolidMarker);

@@ -20,6 +20,10 @@ class WzDbModelerGeometryImpl;
         void writeDwgFields(WzDbDwgFiler* pFiler) const override; \
         WzResult readDxfFields(WzDbDxfFiler* pFiler) override;    \
         void writeDxfFields(WzDbDxfFiler* pFiler) const override; \
+        /* Kind 0 union, 1 intersection, 2 subtraction: this      \
+           entity keeps the result, the other loses its model;     \
+           5 for another kind. Both open for write. */             \
+        WzResult booleanOper(int kind, Class* pOther);            \
                                                                   \
     protected:                                                    \
         explicit Class(WzDbModelerGeometryImpl* pImpl) noexcept;  \

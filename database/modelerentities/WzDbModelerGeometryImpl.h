@@ -15,6 +15,25 @@ public:
     WzStreamBufPtr m_pModelData;
     // What the record holds beside the model.
     WzDbModelerRecord m_record;
+
+    // An entity without model data is reported (848) and, when fixing,
+    // erased; a model the modeler cannot write in its own form and in the
+    // other (SAT, SAB) is reported and kept as read.
+    void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
+    // Before 2013 the change GUID travels as the xdata of
+    // "ACAD_OBJECT_CHANGE_GUID"; from 2013 the model goes to the drawing's
+    // data storage (an empty model there is refused with 207).
+    void decomposeForSave(WzDbObject* pEntity, int format, int version) override;
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    // The material entries come from the body's faces when the entity goes
+    // to a record other than a file's (once after each read); before a
+    // file of 2004 or older they go back into the faces.
+    void collectMaterialEntries();
+    void applyMaterialEntries();
+    bool m_materialEntriesCollected = true;
+
+    // Drops the cached wires, silhouettes, point and edge model.
+    void dropCachedGraphics() noexcept { m_record.dropCachedGraphics(); }
 };
 
 class WzDbRegionImpl : public WzDbModelerGeometryImpl {};

@@ -26,7 +26,7 @@ void WzDbModelerRecord::dropCachedGraphics() noexcept
     m_point = WzGePoint3d();
     m_isolineCount = -1;
     m_wires.clear();
-    m_silhouettes.clear();
+    m_silhouettes.clearSilhouettes();
     m_pEdgeModel = WzStreamBufPtr();
 }
 
@@ -175,7 +175,7 @@ void readModelerWire(WzDbDwgFiler* pFiler, WzDbModelerWire& w)
     w.m_hasShear = pFiler->readBool();
 }
 
-void writeModelerWire(WzDbDwgFiler* pFiler, const WzDbModelerWire& w)
+void writeModelerWire(WzDbDwgFiler* pFiler, const WzDbModelerWire& w, const WzGeMatrix3d* pMatrix = nullptr)
 {
     const bool bFile = isModelerFileFiler(pFiler);
     pFiler->writeUInt8(w.m_type);
@@ -189,11 +189,15 @@ void writeModelerWire(WzDbDwgFiler* pFiler, const WzDbModelerWire& w)
     else
         pFiler->writeInt32(std::int32_t(w.m_color));
     pFiler->writeInt32(w.m_acisIndex);
+    auto writePoint = [&](WzGePoint3d p) {
+        if (pMatrix) p.transformBy(*pMatrix);
+        pFiler->writePoint3d(p);
+    };
     const std::size_t n = w.m_points.size();
     if (!bFile || n <= 255)
     {
         pFiler->writeInt32(std::int32_t(n));
-        for (const WzGePoint3d& p : w.m_points) pFiler->writePoint3d(p);
+        for (const WzGePoint3d& p : w.m_points) writePoint(p);
     }
     else
     {
@@ -203,19 +207,39 @@ void writeModelerWire(WzDbDwgFiler* pFiler, const WzDbModelerWire& w)
         std::size_t kept = 1;
         for (std::size_t i = 0; i < n - 1; i += step) ++kept;
         pFiler->writeInt32(std::int32_t(kept));
-        for (std::size_t i = 0; i < n - 1; i += step) pFiler->writePoint3d(w.m_points[i]);
-        pFiler->writePoint3d(w.m_points[n - 1]);
+        for (std::size_t i = 0; i < n - 1; i += step) writePoint(w.m_points[i]);
+        writePoint(w.m_points[n - 1]);
     }
-    pFiler->writeBool(w.m_hasTransform);
-    if (!w.m_hasTransform) return;
-    pFiler->writeVector3d(w.m_xAxis);
-    pFiler->writeVector3d(w.m_yAxis);
-    pFiler->writeVector3d(w.m_zAxis);
-    pFiler->writePoint3d(w.m_translation);
-    pFiler->writeDouble(w.m_scale);
-    pFiler->writeBool(w.m_hasRotation);
-    pFiler->writeBool(w.m_hasReflection);
-    pFiler->writeBool(w.m_hasShear);
+    const bool bTransform = w.m_hasTransform || (pMatrix && w.m_type == WzDbModelerWire::kNurbs);
+    pFiler->writeBool(bTransform);
+    if (!bTransform) return;
+    if (!pMatrix)
+    {
+        pFiler->writeVector3d(w.m_xAxis);
+        pFiler->writeVector3d(w.m_yAxis);
+        pFiler->writeVector3d(w.m_zAxis);
+        pFiler->writePoint3d(w.m_translation);
+        pFiler->writeDouble(w.m_scale);
+        pFiler->writeBool(w.m_hasRotation);
+        pFiler->writeBool(w.m_hasReflection);
+        pFiler->writeBool(w.m_hasShear);
+        return;
+    }
+    // Through a matrix the wire's placement is that matrix after its own.
+    WzGeMatrix3d placement;
+    if (w.m_hasTransform) placement.setCoordSystem(w.m_translation, w.m_xAxis, w.m_yAxis, w.m_zAxis);
+    placement = placement * *pMatrix;
+    WzGePoint3d origin;
+    WzGeVector3d x, y, z;
+    placement.getCoordSystem(origin, x, y, z);
+    pFiler->writeVector3d(x);
+    pFiler->writeVector3d(y);
+    pFiler->writeVector3d(z);
+    pFiler->writePoint3d(origin);
+    pFiler->writeDouble(1.0);
+    pFiler->writeBool(false);
+    pFiler->writeBool(false);
+    pFiler->writeBool(false);
 }
 
 // From 2010 the viewport index is a 64-bit count; the in-memory records
@@ -251,7 +275,9 @@ void writeSilhouette(WzDbDwgFiler* pFiler, const WzDbModelerSilhouette& s)
     pFiler->writeBool(!s.m_wires.empty());
     if (s.m_wires.empty()) return;
     pFiler->writeInt32(std::int32_t(s.m_wires.size()));
-    for (const WzDbModelerWire& w : s.m_wires) writeModelerWire(pFiler, w);
+    // A file has the wires where the silhouette's transform puts them.
+    const bool bMove = isModelerFileFiler(pFiler) && !s.m_transform.isEqualTo(WzGeMatrix3d::kIdentity);
+    for (const WzDbModelerWire& w : s.m_wires) writeModelerWire(pFiler, w, bMove ? &s.m_transform : nullptr);
 }
 
 // Whether a record of this filer carries the materials and the GUID: a file
@@ -340,7 +366,15 @@ WzStreamBufPtr readSatDxf(WzDbDxfFiler* pFiler)
             pFiler->pushBackGroup();
             break;
         }
-        const std::string value = satBytesOfText(pFiler->readStringValue());
+        const WzString text = pFiler->readStringValue();
+        // The in-memory forms put a cached model after the model's text,
+        // behind a marker group that is no SAT line.
+        if (code == 1 && !bDecode && text == WzString(u"EDGES CACHED DATA"))
+        {
+            pFiler->pushBackGroup();
+            break;
+        }
+        const std::string value = satBytesOfText(text);
         pending = continuing ? pending + value : value;
         continuing = false;
         if (code == 1)
@@ -355,22 +389,9 @@ WzStreamBufPtr readSatDxf(WzDbDxfFiler* pFiler)
     return rewoundModel(pModel);
 }
 
-void writeSatDxf(WzDbDxfFiler* pFiler, WzStreamBuf* pModel)
+// The SAT text as groups: each line in pieces of at most 255 bytes.
+void writeSatGroups(WzDbDxfFiler* pFiler, WzStreamBuf* pModel)
 {
-    pFiler->writeInt16(70, 1);
-    if (!pModel || pModel->size() == 0) return;
-    // SAT text alone goes to DXF: a file gets the modeler's SAT of a SAB
-    // model (without the modeler it would lose the model); a bag leaves it
-    // out (the entity keeps it, and a read of the bag without text leaves it
-    // as it was).
-    WzStreamBufPtr pSat;
-    if (isSab(pModel))
-    {
-        if (pFiler->kind() != WzDbFiler::FileFiler) return;
-        pSat = satCopyOfModel(pModel);
-        if (!pSat) throw WzError(eNotImplementedYet);
-        pModel = pSat.get();
-    }
     const bool bCode = pFiler->kind() == WzDbFiler::FileFiler;
     const std::vector<std::uint8_t> bytes = modelBytesOf(pModel);
     std::string piece;
@@ -399,6 +420,39 @@ void writeSatDxf(WzDbDxfFiler* pFiler, WzStreamBuf* pModel)
         piece += char(bCode ? satDxfCoded(b) : (b == 0x09 ? 0x20 : b));
     }
     if (!piece.empty()) writeSatPiece(pFiler, 1, piece);
+}
+
+void writeSatDxf(WzDbDxfFiler* pFiler, WzStreamBuf* pModel)
+{
+    pFiler->writeInt16(70, 1);
+    if (!pModel || pModel->size() == 0) return;
+    // SAT text alone goes to DXF: a file gets the modeler's SAT of a SAB
+    // model (without the modeler it would lose the model); a bag leaves it
+    // out (the entity keeps it, and a read of the bag without text leaves it
+    // as it was).
+    WzStreamBufPtr pSat;
+    if (isSab(pModel))
+    {
+        if (pFiler->kind() != WzDbFiler::FileFiler) return;
+        pSat = satCopyOfModel(pModel);
+        if (!pSat) throw WzError(eNotImplementedYet);
+        pModel = pSat.get();
+    }
+    writeSatGroups(pFiler, pModel);
+}
+
+void writeSatDxfLines(WzDbDxfFiler* pFiler, WzStreamBuf* pModel, const WzString& marker)
+{
+    if (!pModel || pModel->size() == 0) return;
+    WzStreamBufPtr pSat;
+    if (isSab(pModel))
+    {
+        pSat = satCopyOfModel(pModel);
+        if (!pSat) return;
+        pModel = pSat.get();
+    }
+    pFiler->writeString(1, marker);
+    writeSatGroups(pFiler, pModel);
 }
 
 WzString guidText(const WzDbModelerGuid& g)
@@ -551,7 +605,7 @@ void readRecordFields(WzDbDwgFiler* pFiler, WzDbModelerRecord& r)
     r.m_trailingValue = pFiler->readInt32();
 }
 
-void writeRecordFields(WzDbDwgFiler* pFiler, const WzDbModelerRecord& r)
+void writeRecordFields(WzDbDwgFiler* pFiler, const WzDbModelerRecord& r, const WzDbModelerSilhouetteCache* pSilhouettes)
 {
     // An in-memory record keeps the edge model also without wires.
     const bool bWireframe = r.hasWireframe() || (!isModelerFileFiler(pFiler) && r.m_pEdgeModel);
@@ -568,8 +622,12 @@ void writeRecordFields(WzDbDwgFiler* pFiler, const WzDbModelerRecord& r)
             pFiler->writeInt32(std::int32_t(r.m_wires.size()));
             for (const WzDbModelerWire& w : r.m_wires) writeModelerWire(pFiler, w);
         }
-        pFiler->writeInt32(std::int32_t(r.m_silhouettes.size()));
-        for (const WzDbModelerSilhouette& s : r.m_silhouettes) writeSilhouette(pFiler, s);
+        // A file takes the saveable silhouettes alone.
+        const WzDbModelerSilhouetteCache& silhouettes = pSilhouettes ? *pSilhouettes : r.m_silhouettes;
+        const bool bFile = isModelerFileFiler(pFiler);
+        pFiler->writeInt32(std::int32_t(bFile ? silhouettes.countSaveable() : int(silhouettes.size())));
+        for (const WzDbModelerSilhouette& s : silhouettes)
+            if (!bFile || s.m_saveable) writeSilhouette(pFiler, s);
         writeAcisData(pFiler, r.m_pEdgeModel.get());
     }
     if (filesMaterials(pFiler))
@@ -589,5 +647,32 @@ void writeRecordFields(WzDbDwgFiler* pFiler, const WzDbModelerRecord& r)
     pFiler->writeInt16(std::int16_t(r.m_changeGuid.m_data3));
     for (std::uint8_t b : r.m_changeGuid.m_data4) pFiler->writeUInt8(b);
     pFiler->writeInt32(r.m_trailingValue);
+}
+void readHeldSilhouettes(WzDbDwgFiler* pFiler, WzDbModelerSilhouetteCache& silhouettes)
+{
+    silhouettes.m_unchanged = pFiler->readBool();
+    silhouettes.m_indexesPending = pFiler->readBool();
+    for (WzDbModelerSilhouette& s : silhouettes)
+    {
+        for (auto& row : s.m_transform.entry)
+            for (double& v : row) v = pFiler->readDouble();
+        s.m_viewportId = pFiler->readSoftPointerId();
+        s.m_coloursChecked = pFiler->readBool();
+        s.m_saveable = pFiler->readBool();
+    }
+}
+
+void writeHeldSilhouettes(WzDbDwgFiler* pFiler, const WzDbModelerSilhouetteCache& silhouettes)
+{
+    pFiler->writeBool(silhouettes.m_unchanged);
+    pFiler->writeBool(silhouettes.m_indexesPending);
+    for (const WzDbModelerSilhouette& s : silhouettes)
+    {
+        for (const auto& row : s.m_transform.entry)
+            for (const double v : row) pFiler->writeDouble(v);
+        pFiler->writeSoftPointerId(s.m_viewportId);
+        pFiler->writeBool(s.m_coloursChecked);
+        pFiler->writeBool(s.m_saveable);
+    }
 }
 } // namespace wzmodeler

@@ -9,50 +9,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "database/modelerentities/WzDbModelerSilhouetteCache.h"
+#include "database/modelerentities/WzDbModelerWire.h"
 #include "runtime/values/WzDbObjectId.h"
-#include "geometry/base/WzGePoint3d.h"
-#include "geometry/base/WzGeVector3d.h"
 #include "runtime/streams/WzStreamBuf.h"
 
 class WzDbDwgFiler;
 class WzDbDxfFiler;
-
-// One cached wire: a polyline, circle, arc or NURBS curve the modeler drew.
-struct WzDbModelerWire
-{
-    enum Type : std::uint8_t
-    {
-        kNone = 0,
-        kPolyline = 1,
-        kCircle = 2,
-        kArc = 3,
-        kNurbs = 4,
-    };
-    std::uint8_t m_type = kNone;
-    // 0 for none, -k for the drawing marker 4k + 1.
-    std::int64_t m_selectionMarker = -1;
-    // The packed entity colour (method 200, none, until one is set).
-    std::uint32_t m_color = 0xC8000000u;
-    std::int32_t m_acisIndex = -1;
-    std::vector<WzGePoint3d> m_points;
-    // The wire's placement, when it has one.
-    bool m_hasTransform = false;
-    WzGeVector3d m_xAxis, m_yAxis, m_zAxis;
-    WzGePoint3d m_translation;
-    double m_scale = 1.0;
-    bool m_hasRotation = false, m_hasReflection = false, m_hasShear = false;
-};
-
-// The outline of the body in one view.
-struct WzDbModelerSilhouette
-{
-    // The viewport's position in its space while the drawing was saved.
-    std::int64_t m_viewportIndex = 0;
-    WzGePoint3d m_viewDirection, m_directionBase;
-    WzGeVector3d m_upVector;
-    bool m_perspective = false;
-    std::vector<WzDbModelerWire> m_wires;
-};
 
 // A face material key of the body and the material object it stands for.
 struct WzDbModelerMaterial
@@ -82,7 +45,7 @@ struct WzDbModelerRecord
     // The isoline count the wires were made with; -1: no wires were read.
     std::int32_t m_isolineCount = -1;
     std::vector<WzDbModelerWire> m_wires;
-    std::vector<WzDbModelerSilhouette> m_silhouettes;
+    WzDbModelerSilhouetteCache m_silhouettes;
     // The cached edge model ("EDGES CACHED DATA") as read, SAT or SAB.
     WzStreamBufPtr m_pEdgeModel;
     std::vector<WzDbModelerMaterial> m_materials;
@@ -115,7 +78,15 @@ void writeAcisData(WzDbDwgFiler* pFiler, WzStreamBuf* pModel);
 // The record's fields after the first ACIS data block, in file form (wires,
 // silhouettes, edge model, materials, change GUID).
 void readRecordFields(WzDbDwgFiler* pFiler, WzDbModelerRecord& record);
-void writeRecordFields(WzDbDwgFiler* pFiler, const WzDbModelerRecord& record);
+// A file record holds only the saveable silhouettes, each written through
+// its own transform; pSilhouettes, when given, stands for the record's.
+void writeRecordFields(WzDbDwgFiler* pFiler, const WzDbModelerRecord& record,
+                       const WzDbModelerSilhouetteCache* pSilhouettes = nullptr);
+// What the in-memory records hold beyond the record's fields: each
+// silhouette's transform, viewport, checked colours and saveable flag and
+// the cache's flags (after readRecordFields, over the silhouettes it read).
+void readHeldSilhouettes(WzDbDwgFiler* pFiler, WzDbModelerSilhouetteCache& silhouettes);
+void writeHeldSilhouettes(WzDbDwgFiler* pFiler, const WzDbModelerSilhouetteCache& silhouettes);
 
 // The model as SAT groups of a DXF record: group 70, then each line in
 // pieces of at most 255 bytes (group 3 for every piece but a line's last,
@@ -125,6 +96,10 @@ void writeRecordFields(WzDbDwgFiler* pFiler, const WzDbModelerRecord& record);
 // filers write group 70 alone.
 WzStreamBufPtr readSatDxf(WzDbDxfFiler* pFiler);
 void writeSatDxf(WzDbDxfFiler* pFiler, WzStreamBuf* pModel);
+// Group 1 with the marker, then the model's SAT groups (no group 70), as the
+// in-memory forms carry a cached model; a SAB model goes as the modeler's
+// SAT of it, and without the modeler nothing is written.
+void writeSatDxfLines(WzDbDxfFiler* pFiler, WzStreamBuf* pModel, const WzString& marker);
 
 // The change GUID as DXF text, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"; a
 // text of another shape answers false, a field holding a character that is

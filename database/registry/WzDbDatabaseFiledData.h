@@ -8,6 +8,7 @@
 // of its state (object model, undo, reactors) to itself.
 
 #include <cstdint>
+#include <vector>
 
 #include "database/dimensions/WzDimensionInfo.h"
 #include "database/filing/WzDwgLoadCounts.h"
@@ -15,6 +16,7 @@
 #include "database/filing/WzDwgSecuritySettings.h"
 #include "database/filing/datastorage/WzDsDataStore.h"
 #include "database/header/WzDbHeaderVarTypes.h"
+#include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzDbObjectId.h"
 #include "runtime/text/WzString.h"
 
@@ -75,6 +77,10 @@ public:
     std::int32_t m_auxHeaderValues[2] = {0, 0};
     // Data attached to objects by handle (ACIS models, thumbnails of 2013+ files).
     WzDsDataStore m_dataStore;
+    // The models the undo records of modeler-geometry entities share by
+    // index, so that a write-open copies no model bytes (a model is never
+    // changed in place, only replaced).
+    std::vector<WzStreamBufPtr> m_undoModels;
     WzString m_fileName;
     // USERS1 to USERS5 and BINDTYPE: held by the database, not in the header.
     WzString m_USERS[5];
