@@ -159,6 +159,7 @@ WzSmartPtr<WzDbEntity> createProfileEntity(std::int32_t type)
     case 19: return WzSmartPtr<WzDbEntity>(WzDbLine::createObject().get());
     case 27: return WzSmartPtr<WzDbEntity>(WzDbPoint::createObject().get());
     case 35: return WzSmartPtr<WzDbEntity>(WzDbEllipse::createObject().get());
+    case 77: return WzSmartPtr<WzDbEntity>(WzDbPolyline::createObject().get());
     case 37:
     case 38:
     case 39:
@@ -208,6 +209,8 @@ WzUInt8Array encodeProfileFields(const WzDbEntity* pEntity, std::int32_t type, i
         s.writeDouble(pEllipse->startAngle());
         s.writeDouble(pEllipse->endAngle());
     }
+    else if (const auto* pPolyline = type == 77 ? dynamic_cast<const WzDbPolyline*>(pEntity) : nullptr)
+        pPolyline->writeOwnDwgFields(&s);
     const std::uint64_t bits = s.bitPosition();
     s.closeWrite();
     // Whole 16-bit words, the padding 0xCC.
@@ -262,6 +265,8 @@ bool decodeProfileFields(WzDbEntity* pEntity, std::int32_t type, const WzUInt8Ar
             return false;
         pEllipse->set(a, n, major, r, start, end);
     }
+    else if (auto* pPolyline = type == 77 ? dynamic_cast<WzDbPolyline*>(pEntity) : nullptr)
+        pPolyline->readOwnDwgFields(&s);
     return true;
 }
 

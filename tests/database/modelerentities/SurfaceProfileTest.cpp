@@ -212,6 +212,31 @@ TEST_F(SurfaceProfileTest, PolylineModels)
         });
 }
 
+// A lightweight polyline files its own fields, bulges and widths included.
+TEST_F(SurfaceProfileTest, LightweightPolylineThroughDwg)
+{
+    const WzSmartPtr<WzDbPolyline> pPolyline = WzDbPolyline::createObject();
+    pPolyline->addVertexAt(0, WzGePoint2d(1, 2), 0.5, 0.1, 0.2);
+    pPolyline->addVertexAt(1, WzGePoint2d(-3, 4), 0.0, -1.0, -1.0);
+    pPolyline->addVertexAt(2, WzGePoint2d(5, -6), -0.25, -1.0, -1.0);
+    pPolyline->setElevation(2.5);
+    pPolyline->setClosed(true);
+    dwg([&](KindDwgFiler& w) { wzprofiles::writeProfileEntity(&w, pPolyline.get(), false); },
+        [&](KindDwgFiler& r) {
+            WzSmartPtr<WzDbEntity> p;
+            ASSERT_EQ(wzprofiles::readProfileEntity(&r, p), eOk);
+            const auto* pBack = dynamic_cast<const WzDbPolyline*>(p.get());
+            ASSERT_TRUE(pBack);
+            ASSERT_EQ(pBack->numVerts(), 3u);
+            EXPECT_EQ(pBack->getBulgeAt(2), -0.25);
+            EXPECT_EQ(pBack->elevation(), 2.5);
+            EXPECT_TRUE(pBack->isClosed());
+            WzGePoint2d q;
+            pBack->getPointAt(1, q);
+            EXPECT_TRUE(q.isEqualTo(WzGePoint2d(-3, 4)));
+        });
+}
+
 TEST_F(SurfaceProfileTest, CopiesASurfaceKeeps)
 {
     EXPECT_FALSE(wzprofiles::copyProfileEntity(nullptr));
