@@ -56,9 +56,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     WzDbObject::rxInit();
     WzDbDatabase::rxInit();
     WzResBuf::rxInit();
-    for (WzDbClass::Id id : {WzDbClass::AcDbEntity, WzDbClass::AcDbCurve, WzDbClass::AcDbLine, WzDbClass::AcDbCircle,
-                             WzDbClass::AcDbArc, WzDbClass::AcDbPoint, WzDbClass::AcDbEllipse, WzDbClass::AcDbPolyline, WzDbClass::AcDbRegion,
-                             WzDbClass::AcDb3dSolid, WzDbClass::AcDbBody})
+    for (WzDbClass::Id id :
+         {WzDbClass::AcDbEntity, WzDbClass::AcDbCurve, WzDbClass::AcDbLine, WzDbClass::AcDbCircle, WzDbClass::AcDbArc,
+          WzDbClass::AcDbPoint, WzDbClass::AcDbEllipse, WzDbClass::AcDbPolyline, WzDbClass::AcDbRegion,
+          WzDbClass::AcDb3dSolid, WzDbClass::AcDbBody})
         if (!wzDbClassDesc(id)) wzDbRegisterClass(id);
     return 0;
 }
