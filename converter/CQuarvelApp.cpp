@@ -10,6 +10,7 @@
 #include "database/tablevalues/fieldevaluator/HvFieldEvaluatorModule.h"
 #include "dwfimport/Dwf7ImportModule.h"
 #include "graphics/rasterdevice/HvWinGDIModuleImage.h"
+#include "modeler/autosurf/AutoSurfServicesModule.h"
 #include "modeler/service/ModelerModule.h"
 #include "platform/WzFileSystem.h"
 #include "platform/WzPlatformText.h"
@@ -40,6 +41,7 @@ const WzStaticModuleEntry kConverterModules[] = {
     {HvFieldEvaluatorModule::kModuleName, &wzFieldEvaluatorModuleEntry},
     // Loaded on the first need of a modeler body.
     {ModelerModule::kModuleName, &wzModelerModuleEntry},
+    {AutoSurfServicesModule::kModuleName, &wzAutoSurfServicesModuleEntry},
     {nullptr, nullptr},
 };
 

@@ -124,7 +124,7 @@ constexpr WzDbClass::Id kTableClasses[] = {
     WzDbClass::AcDbGeoData, WzDbClass::AcDbRenderSettings, WzDbClass::AcDbMentalRayRenderSettings,
     WzDbClass::AcDbRapidRTRenderSettings, WzDbClass::AcDbRenderEnvironment, WzDbClass::AcDbRenderGlobal,
     WzDbClass::AcDbRenderEntry, WzDbClass::AcDbLightList, WzDbClass::AcDbMotionPath, WzDbClass::AcDbCurvePath,
-    WzDbClass::AcDbPointPath,
+    WzDbClass::AcDbPointPath, WzDbClass::AcDbSection, WzDbClass::AcDbSectionSettings, WzDbClass::AcDbSectionManager,
     WzDbClass::AcDbRegion, WzDbClass::AcDb3dSolid, WzDbClass::AcDbBody,
     WzDbClass::AcDbPdfDefinition, WzDbClass::AcDbDwfDefinition, WzDbClass::AcDbDgnDefinition,
     WzDbClass::AcDbPdfReference, WzDbClass::AcDbDwfReference, WzDbClass::AcDbDgnReference,

@@ -51,7 +51,12 @@
 // folder, and a coordination model definition whose groups come out of order;
 // paths.dxf: a motion path naming the two paths, a dictionary and a missing
 // handle, with counts of -1 and 2^31-1, a curve path naming a line and then a
-// point path, a point path with a NaN point and one of class version 2.
+// point path, a point path with a NaN point and one of class version 2;
+// sections.dxf: a live section whose vertex counts announce far more points
+// than it has, with a NaN back-line point, a section whose vertical direction
+// lies along its line, settings announcing the largest entry count with a
+// geometry block cut short, and a manager listing a section, itself and a
+// handle that names nothing.
 
 #include <cstddef>
 #include <cstdint>

@@ -1216,6 +1216,9 @@ private:
     // with text rows keeps them itself (the arc-aligned text).
     void keep(const WzString&) noexcept {}
     void take(WzString&) noexcept {}
+    // Nor colours, which may carry names.
+    void keep(const WzCmColor&) noexcept {}
+    void take(WzCmColor&) noexcept {}
 
     static constexpr std::size_t kCapacity = 64;
     double m_values[kCapacity];

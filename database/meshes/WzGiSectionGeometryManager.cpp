@@ -3,6 +3,9 @@
 #include "database/entities/WzDbEntity.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/sections/WzDbSection.h"
+#include "database/sections/WzDbSectionManager.h"
+#include "database/sections/WzDbSectionSettings.h"
 #include "gi/WzGiDrawable.h"
 #include "gi/WzGiPathNode.h"
 #include "runtime/errors/WzError.h"
@@ -48,26 +51,56 @@ WzGiSectionGeometryManager* WzGiSectionGeometryManager::instance()
 
 WzDbObjectId WzGiSectionGeometryManagerImpl::findLiveSection(const WzDbObjectId& blockId, WzDbObjectId& settingsId)
 {
-    (void)settingsId;
     WzDbDatabase* pDb = blockId.database();
     if (blockId.isNull() || !pDb) return WzDbObjectId();
-    // The section manager of a drawing is an object of a class not built
-    // yet: whatever stands under its key opens as no section manager.
     const WzDbObjectId managerId = pDb->sectionManagerId();
     if (managerId.isNull()) return WzDbObjectId();
-    return WzDbObjectId();
+    WzDbObjectPtr pObject;
+    if (managerId.openObject(pObject, WzDb::kForRead, false) != eOk) return WzDbObjectId();
+    const auto* pManager = dynamic_cast<const WzDbSectionManager*>(pObject.get());
+    if (!pManager) return WzDbObjectId();
+    const WzDbObjectId sectionId = pManager->liveSectionId();
+    pObject = nullptr;
+    WzDbObjectPtr pSectionObject;
+    if (sectionId.isNull() || sectionId.openObject(pSectionObject, WzDb::kForRead, false) != eOk)
+        return WzDbObjectId();
+    const auto* pSection = dynamic_cast<const WzDbSection*>(pSectionObject.get());
+    if (!pSection || pSection->ownerId() != blockId) return WzDbObjectId();
+    if (pSection->numVertices() <= 1 || pSection->verticalDirection().isZeroLength()) return WzDbObjectId();
+    settingsId = pSection->settingsId();
+    return sectionId;
 }
 
-WzSmartPtr<WzGiDrawable> WzGiSectionGeometryManagerImpl::createSection(WzDbDatabase*, const WzDbObjectId&,
-                                                                      const WzArray<WzGePoint3d>&, const WzGeVector3d&,
-                                                                      const double*, const double*)
+WzSmartPtr<WzGiDrawable> WzGiSectionGeometryManagerImpl::createSection(WzDbDatabase* pDb, const WzDbObjectId&,
+                                                                      const WzArray<WzGePoint3d>& vertices,
+                                                                      const WzGeVector3d& verticalDir,
+                                                                      const double* pTopHeight,
+                                                                      const double* pBottomHeight)
 {
-    return WzSmartPtr<WzGiDrawable>();
+    if (!WzDbSection::desc() || !WzDbSectionSettings::desc()) return WzSmartPtr<WzGiDrawable>();
+    const WzSmartPtr<WzDbSection> pSection = WzDbSection::createSection(vertices, verticalDir);
+    if (pDb) pSection->applyDatabaseDefaults(pDb);
+    if (pTopHeight) pSection->setHeightAbove(*pTopHeight);
+    if (pBottomHeight) pSection->setHeightBelow(*pBottomHeight);
+    if (pTopHeight || pBottomHeight)
+        pSection->setState(WzDbSection::kVolume);
+    else if (!vertices.isEmpty() && vertices.first().distanceTo(vertices.last()) <= kSectionTolerance)
+        pSection->setState(WzDbSection::kBoundary);
+    pSection->enableLiveSection(true);
+    const WzSmartPtr<WzDbSectionSettings> pSettings = WzDbSectionSettings::createObject();
+    constexpr std::int32_t kLive = WzDbSectionSettings::kLiveSection;
+    pSettings->setVisibility(kLive, WzDbSectionSettings::kForegroundGeometry, true);
+    pSettings->setFillVisibility(kLive, WzDbSectionSettings::kIntersectionFill, false);
+    pSettings->setFaceTransparency(kLive, WzDbSectionSettings::kForegroundGeometry, 0);
+    pSettings->setEdgeTransparency(kLive, WzDbSectionSettings::kForegroundGeometry, 0);
+    pSection->setHeldSettings(pSettings.get());
+    return WzSmartPtr<WzGiDrawable>(pSection.get());
 }
 
-bool WzGiSectionGeometryManagerImpl::isLiveSectionEnabled(const WzGiDrawable*)
+bool WzGiSectionGeometryManagerImpl::isLiveSectionEnabled(const WzGiDrawable* pSection)
 {
-    return false;
+    const auto* p = dynamic_cast<const WzDbSection*>(pSection);
+    return p && p->isLiveSectionEnabled();
 }
 
 bool WzGiSectionGeometryManagerImpl::generateSectionGeometry(const WzGiDrawable* pSection,
@@ -95,9 +128,16 @@ std::int32_t WzGiSectionGeometryManagerImpl::classifyExtents(const WzGiDrawable*
     return classifyAgainstLine(line, box);
 }
 
-bool WzGiSectionGeometryManagerImpl::planeSectionLine(const WzGiDrawable*, WzSectionLine&) const
+bool WzGiSectionGeometryManagerImpl::planeSectionLine(const WzGiDrawable* pDrawable, WzSectionLine& line) const
 {
-    return false;
+    const auto* pSection = dynamic_cast<const WzDbSection*>(pDrawable);
+    if (!pSection || pSection->state() != WzDbSection::kPlane) return false;
+    line.m_vertices.setLogicalLength(0);
+    pSection->getVertices(line.m_vertices);
+    line.m_verticalDir = pSection->verticalDirection();
+    line.m_normal = pSection->normal();
+    line.m_viewingDir = pSection->viewingDirection();
+    return true;
 }
 
 std::int32_t WzGiSectionGeometryManagerImpl::classifyAgainstLine(const WzSectionLine& line, const WzGeExtents3d& box)

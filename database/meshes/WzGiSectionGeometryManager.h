@@ -4,9 +4,8 @@
 // which a device keeps what was cut, so that an entity drawn again with the
 // same section and nesting is not cut again.
 //
-// Sections, their manager and the cutting itself come with their own
-// classes; until a drawable is one of them the manager answers no live
-// section, no geometry and -2 from classifyExtents.
+// The cutting itself comes with the section geometry builder: until then
+// no entity has section geometry and is drawn uncut.
 
 #include <cstdint>
 #include <map>

@@ -179,6 +179,7 @@ const WholeStateTest::Kind kKinds[] = {
     {"a helix of an older release", "2000/Helix.dwg", "AcDbHelix", true},
     {"a spot light", "example_2018.dwg", "AcDbLight", true},
     {"a spot light of an older release", "example_2004.dwg", "AcDbLight", true},
+    {"a live section", "2018/LiveSection1.dwg", "AcDbSection", true},
     // Built (drawingWithBuiltObjects).
     {"an OLE frame", kBuiltInto, "AcDbOleFrame", true},
     {"a view line", kBuiltInto, "AcIdViewLine", true},

@@ -1,10 +1,9 @@
 // Undo, an aborted transaction and paging bring the scene objects (the
 // backgrounds, render settings, entries, environment and global, the section
 // manager and settings, the section and detail view styles and the camera
-// paths) back whole. The backgrounds are built classes; the others are not
-// built yet: a drawing's object of one is a placeholder holding the object
-// base's data (owner, reactors, extension dictionary, extended data), all of
-// which its records carry.
+// paths) back whole. A drawing's object of a class not built yet is a
+// placeholder holding the object base's data (owner, reactors, extension
+// dictionary, extended data), all of which its records carry.
 // Classes no shared drawing holds are made in a new drawing, two objects of
 // each with different owners, reactors and extended data.
 
@@ -38,7 +37,8 @@ bool sceneClassIsBuilt(const std::string& className)
            className == "AcDbRenderSettings" || className == "AcDbMentalRayRenderSettings" ||
            className == "AcDbRapidRTRenderSettings" || className == "AcDbRenderEnvironment" ||
            className == "AcDbRenderGlobal" || className == "AcDbRenderEntry" || className == "AcDbCurvePath" ||
-           className == "AcDbPointPath" || className == "AcDbMotionPath";
+           className == "AcDbPointPath" || className == "AcDbMotionPath" || className == "AcDbSectionManager" ||
+           className == "AcDbSectionSettings";
 }
 } // namespace
 

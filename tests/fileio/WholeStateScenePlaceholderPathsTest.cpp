@@ -29,9 +29,17 @@ const WholeStateTest::Kind kReadKinds[] = {
     {"detail view style from release 14 DWG", "example_r14.dwg", "AcDbDetailViewStyle", true},
 };
 
-// The drawing and class the lifecycle tests below work on.
+// The drawing and class the lifecycle tests below work on: the section
+// settings, a placeholder until the class was built and now an object of its
+// own class, which must come through the same paths whole.
 constexpr const char* kLifeDrawing = "2018/LiveSection1.dxf";
 constexpr const char* kLifeClass = "AcDbSectionSettings";
+
+// Whether the object is one of the life class.
+bool isOfLifeClass(const WzRxObject* p)
+{
+    return p && wztest::narrow(p->dynamicClass()->className()) == kLifeClass;
+}
 
 WzResBufPtr appData(const char* text)
 {
@@ -86,7 +94,7 @@ TEST_F(WholeStateScenePlaceholderPathsTest, ErasedObjectUndoesRedoesAndPages)
     EXPECT_EQ(id.stub()->realObject(), nullptr);
     EXPECT_EQ(stateOf(pDb, id), erased);
     EXPECT_TRUE(id.isErased());
-    EXPECT_TRUE(dynamic_cast<WzDbPlaceholderObject*>(id.openOrThrow(WzDb::kForRead, true).get()));
+    EXPECT_TRUE(isOfLifeClass(id.openOrThrow(WzDb::kForRead, true).get()));
 
     // Undoing the erase after the page-out brings the object back too.
     EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
@@ -215,8 +223,8 @@ TEST_F(WholeStateScenePlaceholderPathsTest, AddedAndSelfReferringObjectsUndoAbor
     EXPECT_EQ(stateOf(pDb, added), before);
 }
 
-// A copy of a placeholder is a placeholder of the same class, filed whole,
-// holding what the original holds.
+// A copy is an object of the same class, filed whole, holding what the
+// original holds.
 TEST_F(WholeStateScenePlaceholderPathsTest, CopyIsAPlaceholderOfTheSameClassFiledWhole)
 {
     const WzDbObjectId id = lifeObject();
@@ -224,7 +232,8 @@ TEST_F(WholeStateScenePlaceholderPathsTest, CopyIsAPlaceholderOfTheSameClassFile
     WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
     p->setXData(appData("copied").get());
     const WzRxObjectPtr pCopied = p->cloneObject();
-    const auto* pCopy = dynamic_cast<const WzDbPlaceholderObject*>(pCopied.get());
+    const auto* pCopy = dynamic_cast<const WzDbObject*>(pCopied.get());
+    EXPECT_TRUE(isOfLifeClass(pCopy));
     ASSERT_TRUE(pCopy);
     EXPECT_EQ(pCopy->dynamicClass(), p->dynamicClass());
     EXPECT_TRUE(pCopy->filesWholeState());
@@ -233,8 +242,8 @@ TEST_F(WholeStateScenePlaceholderPathsTest, CopyIsAPlaceholderOfTheSameClassFile
     EXPECT_EQ(wztest::narrow(pXData->next()->stringValue()), "copied");
 }
 
-// A deep clone in the drawing and a wblock clone into a new one are
-// placeholders of the class filed whole; undo in the drawing takes the deep
+// A deep clone in the drawing and a wblock clone into a new one are objects
+// of the class filed whole; undo in the drawing takes the deep
 // clone's change back.
 TEST_F(WholeStateScenePlaceholderPathsTest, ClonesArePlaceholdersFiledWhole)
 {
@@ -253,7 +262,7 @@ TEST_F(WholeStateScenePlaceholderPathsTest, ClonesArePlaceholdersFiledWhole)
         ASSERT_TRUE(pClone);
         WzStaticRxObject<WzDbXlateFilerImpl> xlate;
         xlate.translateAll(mapping);
-        EXPECT_TRUE(dynamic_cast<WzDbPlaceholderObject*>(pClone.get()));
+        EXPECT_TRUE(isOfLifeClass(pClone.get()));
         EXPECT_EQ(pClone->dynamicClass(), pSource->dynamicClass());
         EXPECT_TRUE(pClone->filesWholeState());
         cloneId = pClone->objectId();
@@ -277,7 +286,7 @@ TEST_F(WholeStateScenePlaceholderPathsTest, ClonesArePlaceholdersFiledWhole)
     ASSERT_TRUE(pClone);
     WzStaticRxObject<WzDbXlateFilerImpl> xlate;
     xlate.translateAll(mapping);
-    EXPECT_TRUE(dynamic_cast<WzDbPlaceholderObject*>(pClone.get()));
+    EXPECT_TRUE(isOfLifeClass(pClone.get()));
     EXPECT_EQ(pClone->dynamicClass(), id.openOrThrow(WzDb::kForRead)->dynamicClass());
     EXPECT_TRUE(pClone->filesWholeState());
     EXPECT_EQ(pClone->database(), pDest.get());

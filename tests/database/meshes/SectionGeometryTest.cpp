@@ -10,6 +10,8 @@
 
 #include "fileio/DwgLoadFixture.h"
 #include "database/meshes/WzGiSectionGeometryManager.h"
+#include "database/sections/WzDbSection.h"
+#include "database/sections/WzDbSectionSettings.h"
 #include "database/scene/WzDbMaterial.h"
 #include "gi/WzGiDrawable.h"
 #include "gi/WzGiPathNode.h"
@@ -97,9 +99,24 @@ TEST_F(SectionGeometryTest, WithoutSectionsTheManagerFindsAndCutsNothing)
     EXPECT_EQ(pManager->classifyExtents(&loose, WzGeExtents3d(WzGePoint3d(0, 0, 0), WzGePoint3d(1, 1, 1))), -2);
     WzGiSectionGeometry result;
     EXPECT_FALSE(pManager->generateSectionGeometry(&loose, &loose, WzGeMatrix3d::kIdentity, result));
+    // A transient section: with a height given it reaches a volume, its live
+    // section is on and its own settings show the foreground opaque.
     const double top = 5.0;
-    EXPECT_FALSE(
-        pManager->createSection(m_pDb.get(), WzDbObjectId(), WzArray<WzGePoint3d>(), WzGeVector3d(0, 0, 1), &top, nullptr));
+    WzArray<WzGePoint3d> line;
+    line.append(WzGePoint3d(1, 2, 0));
+    line.append(WzGePoint3d(4, 6, 0));
+    const WzSmartPtr<WzGiDrawable> pTransient =
+        pManager->createSection(m_pDb.get(), WzDbObjectId(), line, WzGeVector3d(0, 0, 2), &top, nullptr);
+    const auto* pSection = dynamic_cast<const WzDbSection*>(pTransient.get());
+    ASSERT_TRUE(pSection);
+    EXPECT_EQ(pSection->state(), WzDbSection::kVolume);
+    EXPECT_TRUE(pManager->isLiveSectionEnabled(pSection));
+    EXPECT_FALSE(pSection->isPersistent());
+    const WzSmartPtr<WzDbSectionSettings> pSettings = pSection->getSettings(WzDb::kForRead);
+    ASSERT_TRUE(pSettings);
+    EXPECT_TRUE(pSettings->visibility(1, 8));
+    EXPECT_EQ(pSettings->faceTransparency(1, 8), 0);
+    EXPECT_FALSE(pSettings->fillVisibility(1, 2));
     // A map of the real manager remembers that nothing could be cut.
     const WzSmartPtr<WzGiSectionGeometryMap> pMap = pManager->createSectionGeometryMap();
     const Node node(newObject(), nullptr);

@@ -1,0 +1,218 @@
+// Wire bodies and curve entities: edges drawn in any order and direction
+// chain end to start (the pass order decides which edge goes where), a gap
+// past the tolerance breaks the chain, the chain becomes a lightweight or 3D
+// polyline (arcs as bulges, closed chains closed) or a spline; a 3D polyline
+// becomes the SAT text of a straight or NURBS wire.
+
+#include "fileio/DwgLoadFixture.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "database/curves/WzDb3dPolyline.h"
+#include "database/curves/WzDbPolyline.h"
+#include "database/curves/WzDbSpline.h"
+#include "database/modelerentities/PolylineFromSATBuilder.h"
+#include "database/modelerentities/WzDbWireBodyCurves.h"
+#include "database/objectmodel/WzDbObjectIterator.h"
+#include "geometry/curves/WzGeCircArc3d.h"
+#include "geometry/curves/WzGeEllipArc3d.h"
+#include "geometry/nurbs/WzGeKnotVector.h"
+#include "geometry/nurbs/WzGeNurbCurve3d.h"
+
+namespace wire_body_curves_test
+{
+constexpr double kPi = 3.14159265358979323846;
+
+// Draws the edges as a wire body would: lines as two-point polylines.
+struct Edge
+{
+    WzGePoint3d a, b;
+};
+std::function<void(WzGiWorldDraw*)> drawLines(const std::vector<Edge>& edges)
+{
+    return [edges](WzGiWorldDraw* pWd) {
+        for (const Edge& e : edges)
+        {
+            const WzGePoint3d pair[2] = {e.a, e.b};
+            pWd->geometry().polyline(2, pair);
+        }
+    };
+}
+
+std::string startsOf(PolylineFromSATBuilder& builder)
+{
+    std::string out;
+    for (const auto& c : builder.curves())
+    {
+        WzGePoint3d p;
+        c->hasStartPoint(p);
+        out += "(" + std::to_string(int(std::lround(p.x))) + "," + std::to_string(int(std::lround(p.y))) + ")";
+    }
+    return out;
+}
+
+int vertexCount(const WzDb3dPolyline* p)
+{
+    int n = 0;
+    for (WzSmartPtr<WzDbObjectIterator> it = p->vertexIterator(); !it->done(); it->step()) ++n;
+    return n;
+}
+
+class WireBodyCurvesTest : public DwgLoadFixture
+{
+};
+
+TEST_F(WireBodyCurvesTest, EdgesChainInThePassOrder)
+{
+    // A chain A, B, C, D along a bent line in the plane z = 2.
+    const WzGePoint3d p0(0, 0, 2), p1(3, 1, 2), p2(4, 5, 2), p3(1, 7, 2), p4(-2, 6, 2);
+    const Edge A{p0, p1}, B{p1, p2}, C{p2, p3}, D{p3, p4};
+    const auto reversed = [](const Edge& e) { return Edge{e.b, e.a}; };
+    struct Case
+    {
+        const char* what;
+        std::vector<Edge> edges;
+        const char* starts;
+        bool chained;
+    };
+    const Case cases[] = {
+        {"B, C, A", {B, C, A}, "(0,0)(3,1)(4,5)", true},
+        {"B, A, D, C", {B, A, D, C}, "(0,0)(3,1)(4,5)(1,7)", true},
+        // The chain runs the way its first edge does.
+        {"reversed edges", {reversed(A), B, reversed(C), reversed(D)}, "(-2,6)(1,7)(4,5)(3,1)", true},
+        {"the first reversed", {reversed(B), A}, "(4,5)(3,1)", true},
+        {"a gap of 2e-8", {A, Edge{p1 + WzGeVector3d(2e-8, 0, 0), p2}}, "(0,0)(3,1)", false},
+        {"a gap within 1e-8", {A, Edge{p1 + WzGeVector3d(0, 0, 0.9e-8), p2}}, "(0,0)(3,1)", true},
+        {"one edge", {C}, "(4,5)", true},
+    };
+    for (const Case& c : cases)
+    {
+        PolylineFromSATBuilder builder;
+        drawLines(c.edges)(&builder);
+        EXPECT_EQ(builder.segments().m_lineCount, int(c.edges.size())) << c.what;
+        builder.chainSegments();
+        EXPECT_EQ(startsOf(builder), c.starts) << c.what;
+        EXPECT_EQ(builder.isChained(), c.chained) << c.what;
+    }
+    // B, C, A reads back as a polyline of four vertices in the chain's plane.
+    const WzSmartPtr<WzDbEntity> pCurve = curveFromWireBody(drawLines({B, C, A}), 15);
+    const auto* pPolyline = dynamic_cast<const WzDbPolyline*>(pCurve.get());
+    ASSERT_TRUE(pPolyline);
+    EXPECT_EQ(pPolyline->numVerts(), 4u);
+    EXPECT_TRUE(pPolyline->normal().isParallelTo(WzGeVector3d(0, 0, 1)));
+    WzGePoint3d last;
+    pPolyline->getPointAt(3, last);
+    EXPECT_TRUE(last.isEqualTo(p3)) << last.x << ' ' << last.y << ' ' << last.z;
+    EXPECT_FALSE(pPolyline->isClosed());
+    EXPECT_FALSE(curveFromWireBody(drawLines({A, Edge{p2, p3}}), 15));
+}
+
+TEST_F(WireBodyCurvesTest, ClosedSquareAndThreeDPolyline)
+{
+    const WzGePoint3d a(1, 1, 1), b(4, 1, 2), c(4, 5, 3), d(1, 5, 2);
+    const std::vector<Edge> square = {{c, d}, {a, b}, {d, a}, {b, c}};
+    const WzSmartPtr<WzDbEntity> p3d = curveFromWireBody(drawLines(square), 16);
+    const auto* pPolyline = dynamic_cast<const WzDb3dPolyline*>(p3d.get());
+    ASSERT_TRUE(pPolyline);
+    EXPECT_EQ(vertexCount(pPolyline), 5);
+    EXPECT_TRUE(pPolyline->isClosed());
+    // The same square as a lightweight polyline is not planar: the plane
+    // falls back to one holding the first and last differing point.
+    const WzSmartPtr<WzDbEntity> pLw = curveFromWireBody(drawLines(square), 15);
+    const auto* pFlat = dynamic_cast<const WzDbPolyline*>(pLw.get());
+    ASSERT_TRUE(pFlat);
+    EXPECT_EQ(pFlat->numVerts(), 5u);
+    EXPECT_TRUE(pFlat->isClosed());
+}
+
+TEST_F(WireBodyCurvesTest, QuarterArcGivesItsBulge)
+{
+    for (const double sign : {1.0, -1.0})
+    {
+        const WzGeVector3d normal = WzGeVector3d(0.3, -0.2, 1.0) * sign;
+        const WzGeCircArc3d arc(WzGePoint3d(2, 3, 4), normal, normal.perpVector(), 5.0, 0.0, kPi / 2);
+        PolylineFromSATBuilder builder;
+        builder.geometry().ellipArc(WzGeEllipArc3d(arc));
+        const WzSmartPtr<WzDbEntity> p = builder.makeCurve(15);
+        const auto* pPolyline = dynamic_cast<const WzDbPolyline*>(p.get());
+        ASSERT_TRUE(pPolyline);
+        ASSERT_EQ(pPolyline->numVerts(), 2u);
+        const double bulge = pPolyline->getBulgeAt(0);
+        EXPECT_NEAR(std::fabs(bulge), std::tan(kPi / 8), 1e-9);
+        EXPECT_GT(bulge * pPolyline->normal().dotProduct(normal), 0.0) << sign;
+        EXPECT_EQ(pPolyline->getBulgeAt(1), 0.0);
+        WzGePoint3d end;
+        pPolyline->getPointAt(1, end);
+        EXPECT_TRUE(end.isEqualTo(arc.endPoint(), WzGeTolerance(1e-9, 1e-9)));
+    }
+}
+
+TEST_F(WireBodyCurvesTest, NurbsEdgeGivesASpline)
+{
+    WzArray<WzGePoint3d> points;
+    for (const WzGePoint3d& p : {WzGePoint3d(0, 0, 0), WzGePoint3d(1, 2, 0), WzGePoint3d(3, 2, 1), WzGePoint3d(4, 0, 1)})
+        points.append(p);
+    WzArray<double> knotValues;
+    for (const double k : {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0}) knotValues.append(k);
+    const WzGeKnotVector knots(knotValues);
+    const WzGeNurbCurve3d curve(3, knots, points, false);
+    PolylineFromSATBuilder builder;
+    builder.geometry().nurbs(curve);
+    const WzSmartPtr<WzDbEntity> p = builder.makeCurve(16);
+    const auto* pSpline = dynamic_cast<const WzDbSpline*>(p.get());
+    ASSERT_TRUE(pSpline);
+    EXPECT_EQ(pSpline->degree(), 3);
+    EXPECT_EQ(pSpline->numControlPoints(), 4);
+}
+
+// The SAT text of straight wires (5F + 1 records) and of a spline-fit
+// polyline's NURBS wire, and the refusals.
+TEST_F(WireBodyCurvesTest, PolylineAsWireText)
+{
+    const auto polyline = [](std::initializer_list<WzGePoint3d> list, bool closed) {
+        const WzSmartPtr<WzDb3dPolyline> p = WzDb3dPolyline::createObject();
+        for (const WzGePoint3d& q : list)
+        {
+            const WzSmartPtr<WzDb3dPolylineVertex> v = WzDb3dPolylineVertex::createObject();
+            v->setPosition(q);
+            p->appendVertex(v.get());
+        }
+        if (closed) p->makeClosed();
+        return p;
+    };
+    const auto records = [](const std::string& text) {
+        int n = 0;
+        for (std::size_t i = 0; i + 1 < text.size(); ++i)
+            if ((i == 0 || text[i - 1] == '\n') && text[i] == '-' && std::isdigit(static_cast<unsigned char>(text[i + 1])))
+                ++n;
+        return n;
+    };
+    std::string text;
+    ASSERT_EQ(polylineWireSat(polyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, false).get(), text), eOk);
+    EXPECT_EQ(text.substr(0, 11), "400 16 1 0 ");
+    EXPECT_EQ(records(text), 16);
+    EXPECT_NE(text.find("-6 edge $-1 $5 $10 $7 $8 forward #"), std::string::npos) << text;
+    EXPECT_NE(text.find("-7 coedge $-1 $12 $7 $-1 $6 forward $3 $-1 #"), std::string::npos) << text;
+    EXPECT_NE(text.find("-12 coedge $-1 $12 $7 $-1 $11 forward $3 $-1 #"), std::string::npos) << text;
+    EXPECT_NE(text.find("-8 straight-curve $-1 0.00000000000000000 0.00000000000000000 0.00000000000000000 "
+                        "1.00000000000000000 0.00000000000000000 0.00000000000000000 I I #"),
+              std::string::npos);
+    EXPECT_NE(text.find("-15 vertex $-1 $11 $14 #\nEnd-of-ACIS-data #\n"), std::string::npos) << text;
+
+    ASSERT_EQ(polylineWireSat(polyline({{0, 0, 0}, {2, 0, 0}, {2, 3, 0}}, true).get(), text), eOk);
+    EXPECT_EQ(records(text), 21);  // four points: the first repeated
+    EXPECT_EQ(polylineWireSat(polyline({}, false).get(), text), eInvalidInput);
+
+    const WzSmartPtr<WzDb3dPolyline> pFit = polyline({{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 1}, {6, 1, 0}}, false);
+    ASSERT_EQ(pFit->convertToPolyType(WzDb3dPolyline::k3dQuadSplinePoly), eOk);
+    ASSERT_EQ(polylineWireSat(pFit.get(), text), eOk);
+    EXPECT_EQ(text.substr(0, 11), "400 11 1 0 ");
+    EXPECT_NE(text.find("{ exactcur nubs 2 open 4 \n0 2 1 1 2 1 3 2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("End-of-ACIS-data #\n"), std::string::npos);
+    const WzSmartPtr<WzDb3dPolyline> pShort = polyline({{0, 0, 0}, {1, 2, 0}}, false);
+    pShort->convertToPolyType(WzDb3dPolyline::k3dCubicSplinePoly);
+    if (pShort->polyType() != WzDb3dPolyline::k3dSimplePoly) EXPECT_EQ(polylineWireSat(pShort.get(), text), eInvalidInput);
+}
+} // namespace wire_body_curves_test
