@@ -12,6 +12,9 @@
 #include "modeler/acis/records/AcisRecordFactory.h"
 #include "modeler/acis/records/Attrib_Unknown_AsmHeader.h"
 #include "modeler/acis/records/ENTITY.h"
+#include "modeler/acis/records/Edge.h"
+#include "modeler/acis/records/Face.h"
+#include "modeler/acis/records/Vertex.h"
 #include "modeler/acis/records/SUBTYPE_OBJECT.h"
 #include "modeler/acis/stream/AUXStreamBufWZIn.h"
 #include "modeler/acis/stream/AUXStreamBufWZOut.h"
@@ -93,6 +96,9 @@ void File::clear()
     m_flags = 0;
     m_degenerateGeometry = 0;
     m_info = AcisHeaderInfo();
+    m_faceList.clear();
+    m_edgeList.clear();
+    m_vertexList.clear();
 }
 
 std::int32_t File::appendRecord(ENTITY* pRecord)
@@ -112,8 +118,25 @@ std::int32_t File::indexOf(const ENTITY* pRecord) const noexcept
     return pRecord ? pRecord->index() : -1;
 }
 
+void File::forgetSubentity(const ENTITY* pRecord) noexcept
+{
+    const auto drop = [pRecord](auto& list)
+    {
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if (static_cast<const ENTITY*>(*it) == pRecord)
+            {
+                list.erase(it);
+                return;
+            }
+    };
+    drop(m_faceList);
+    drop(m_edgeList);
+    drop(m_vertexList);
+}
+
 void File::clearRecordSlot(ENTITY* pRecord) noexcept
 {
+    forgetSubentity(pRecord);
     for (auto& p : m_records)
         if (p.get() == pRecord)
         {
@@ -129,6 +152,7 @@ void File::removeRecord(ENTITY* pRecord)
     const auto found = std::find_if(m_records.begin(), m_records.end(),
                                     [pRecord](const std::unique_ptr<ENTITY>& p) { return p.get() == pRecord; });
     if (found == m_records.end()) return;
+    forgetSubentity(pRecord);
     m_records.erase(found);
     renumberRecords();
 }
@@ -301,6 +325,7 @@ void File::readModel(AUXStreamIn& in, bool)
     resetSubtypeNumbering();
     putAsmHeaderFirst();
     renumberRecords();
+    buildSubentityIndex();
 }
 
 void File::skipEndMarker(AUXStreamIn& in)

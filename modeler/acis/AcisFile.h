@@ -18,14 +18,20 @@
 
 #include "modeler/acis/stream/AcisHeaderInfo.h"
 
+class WzGeMatrix3d;
+
 class WzStreamBuf;
 
 namespace ACIS
 {
 class AUXStreamIn;
 class AUXStreamOut;
+class ColoredEntity;
+class Edge;
 class ENTITY;
+class Face;
 class SUBTYPE_OBJECT;
+class Vertex;
 
 class AcisBrepFile;
 
@@ -119,6 +125,44 @@ public:
     // The model as the B-rep access sees it (made on first use, owned here).
     AcisBrepFile& brepFile();
 
+    // The subentity lists of the first body: its faces, edges and vertices in
+    // topology order, each record keeping its 1-based position (0 when not
+    // listed). Built after every read and every edit that changes records.
+    // AcisSubentityIndex.cpp.
+    void buildSubentityIndex();
+    const std::vector<Face*>& faceList() const noexcept { return m_faceList; }
+    const std::vector<Edge*>& edgeList() const noexcept { return m_edgeList; }
+    const std::vector<Vertex*>& vertexList() const noexcept { return m_vertexList; }
+    // The subentity of the kind (1 face, 2 edge, 3 vertex) at the 1-based
+    // index; null for another kind or an index outside the list.
+    ENTITY* subentityAt(std::int32_t kind, std::int64_t index) const noexcept;
+    // Drops the slots emptied by removed records, keeping the others' order.
+    void dropEmptySlots();
+
+    // Edits of colours, materials, sidedness and history (AcisModelEdits.cpp).
+    // Colour kinds are ColoredEntity's bit set; keepOwn leaves records that
+    // already carry an index or true colour as they are.
+    void setColour(std::int32_t rgb, std::uint16_t colourIndex, std::uint32_t kinds, bool keepOwn);
+    // One record; a face also colours the edges of its first loop. The index
+    // lists stay as they are.
+    void setEntityColour(ColoredEntity* pRecord, std::int32_t rgb, std::uint16_t colourIndex, std::uint32_t kinds,
+                         bool keepOwn);
+    // keepExisting leaves faces that already carry one as they are.
+    void setFacesMaterial(std::uint64_t materialId, bool keepExisting);
+    void setFacesMaterialMapper(const WzGeMatrix3d& transform, std::uint8_t projection, std::uint8_t tiling,
+                                std::uint8_t autoTransform, bool keepExisting);
+    // Faces only (kind 1): false for another kind or an index not listed.
+    bool setSubentityMaterial(std::int32_t kind, std::int64_t index, std::uint64_t materialId);
+    bool setSubentityMaterialMapper(std::int32_t kind, std::int64_t index, const WzGeMatrix3d& transform,
+                                    std::uint8_t projection, std::uint8_t tiling, std::uint8_t autoTransform);
+    void removeColourAttributes();
+    void removeMaterialAttributes();
+    void removeMaterialMapperAttributes();
+    void setAllFacesSided(bool doubleSided);
+    // A per-subentity history attribute on every listed face, edge and
+    // vertex: historyValue and a running number from 1.
+    void addHistoryAttributes(std::int32_t historyValue);
+
 private:
     void readModel(AUXStreamIn& in, bool oneBody);
     void skipEndMarker(AUXStreamIn& in);
@@ -126,6 +170,13 @@ private:
     void checkAttributeChains() const;
     void putAsmHeaderFirst();
     void writeHeader(AUXStreamOut& out, std::int32_t recordsWritten);
+    // A record leaving the model leaves the subentity lists too (the others
+    // keep their numbers until the lists are built again).
+    void forgetSubentity(const ENTITY* pRecord) noexcept;
+    // Removes every attribute record the predicate names from its owner and
+    // the model (AcisModelEdits.cpp).
+    template <class Pred>
+    void removeAttributesWhere(Pred isOfClass);
 
     std::vector<std::unique_ptr<ENTITY>> m_records;
     std::vector<std::unique_ptr<SUBTYPE_OBJECT>> m_subtypes;
@@ -143,5 +194,8 @@ private:
     std::int32_t m_degenerateGeometry = 0;
     AcisHeaderInfo m_info;
     std::unique_ptr<AcisBrepFile> m_pBrepFile;
+    std::vector<Face*> m_faceList;
+    std::vector<Edge*> m_edgeList;
+    std::vector<Vertex*> m_vertexList;
 };
 } // namespace ACIS
