@@ -12,7 +12,13 @@
 #include "modeler/acis/records/AcisRecordFactory.h"
 #include "modeler/acis/records/Attrib_Unknown_AsmHeader.h"
 #include "modeler/acis/records/ENTITY.h"
+#include "modeler/acis/records/Body.h"
+#include "modeler/acis/records/Coedge.h"
+#include "modeler/acis/records/Loop.h"
 #include "modeler/acis/records/Edge.h"
+#include "modeler/acis/records/Lump.h"
+#include "modeler/acis/records/Shell.h"
+#include "modeler/acis/records/Wire.h"
 #include "modeler/acis/records/Face.h"
 #include "modeler/acis/records/Vertex.h"
 #include "modeler/acis/records/SUBTYPE_OBJECT.h"
@@ -88,6 +94,8 @@ void File::clear()
     m_subtypes.clear();
     m_subtypesByNumber.clear();
     m_selection.clear();
+    m_selectionMode = kSelectNone;
+    m_pSelectionScope = nullptr;
     m_subtypeCounter = 0;
     m_resolvingByNumber = false;
     m_version = kAcisV400;
@@ -183,9 +191,16 @@ ENTITY* File::recordForNumber(std::int32_t number) const
 
 void File::collect(ENTITY* pRecord)
 {
-    if (pRecord && pRecord->index() >= 0 &&
-        std::find(m_selection.begin(), m_selection.end(), pRecord->index()) == m_selection.end())
-        m_selection.push_back(pRecord->index());
+    if (!pRecord || pRecord->index() < 0 || m_selectionMode == kSelectNone || dynamic_cast<Body*>(pRecord)) return;
+    if (m_selectionMode == kSelectFace && (dynamic_cast<Shell*>(pRecord) || dynamic_cast<Face*>(pRecord) ||
+                                           dynamic_cast<Lump*>(pRecord) || dynamic_cast<Wire*>(pRecord)))
+        return;
+    if (m_selectionMode == kSelectFace && m_pSelectionScope && !m_pSelectionScope->count(pRecord) &&
+        (dynamic_cast<Loop*>(pRecord) || dynamic_cast<Coedge*>(pRecord) || dynamic_cast<Edge*>(pRecord) ||
+         dynamic_cast<Vertex*>(pRecord)))
+        return;
+    // Duplicates go when the collector sorts the selection.
+    m_selection.push_back(pRecord->index());
 }
 
 void File::appendSubtype(SUBTYPE_OBJECT* pObject)
@@ -287,7 +302,7 @@ bool File::readFromText(const std::string& text)
     return read(pText.get(), nullptr, true, true);
 }
 
-void File::readModel(AUXStreamIn& in, bool)
+void File::readModel(AUXStreamIn& in, bool oneBody)
 {
     in.readHeaderCounts(m_version, m_recordCount, m_bodyCount, m_flags);
     if (!isKnownVersion(m_version)) throw ABException(kAbBadToken);
@@ -316,6 +331,10 @@ void File::readModel(AUXStreamIn& in, bool)
     // ends right after the end marker also when the header counted the
     // records before it.
     if (!marked && in.isBinary()) skipEndMarker(in);
+    if (oneBody &&
+        std::count_if(m_records.begin(), m_records.end(),
+                      [](const std::unique_ptr<ENTITY>& p) { return dynamic_cast<const Body*>(p.get()) != nullptr; }) > 1)
+        throw ABException(kAbBadToken);
     if (numbered) sortNumberedRecords();
     m_resolvingByNumber = numbered;
     for (auto& p : m_records) p->resolveReferences(false);

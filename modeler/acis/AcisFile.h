@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "modeler/acis/stream/AcisHeaderInfo.h"
+#include "runtime/streams/WzStreamBuf.h"
 
 class WzGeMatrix3d;
 
@@ -59,6 +61,7 @@ public:
     // Reads a model from the stream's position: SAB when the first 15 bytes
     // are a SAB signature, else SAT. A stream with 15 bytes or fewer left
     // reads as an empty model. The reader stops right after the end marker.
+    // With oneBody a second body record fails the read.
     bool read(WzStreamBuf* pStream, std::uint32_t* pFormat, bool compactForm = true, bool oneBody = false);
     // Reads a model given as text (a template of the caller's): one body,
     // standard layout.
@@ -84,9 +87,38 @@ public:
     // The record a reference's number names: while a read resolves, the
     // record read under that number; else the record at that position.
     ENTITY* recordForNumber(std::int32_t number) const;
-    // The records a resolution with collect offered, by index.
+    // The records a resolution with collect offered, by index: none while
+    // the selection mode is kSelectNone, no body ever, and in face mode no
+    // shell, face, lump or wire (the face's owners are chosen by hand).
     void collect(ENTITY* pRecord);
     const std::vector<std::int32_t>& selection() const noexcept { return m_selection; }
+    std::vector<std::int32_t>& selection() noexcept { return m_selection; }
+    enum SelectionMode : std::int32_t
+    {
+        kSelectNone = 0,
+        kSelectFace = 1,
+        kSelectRecords = 2,
+    };
+    std::int32_t selectionMode() const noexcept { return m_selectionMode; }
+    void setSelectionMode(std::int32_t mode) noexcept { m_selectionMode = mode; }
+    // In face mode, the loops, coedges, edges and vertices that may be
+    // collected (null: any): a face's own, so that partners and vertex
+    // edges do not pull in the rest of the body.
+    void setSelectionScope(const std::unordered_set<const ENTITY*>* pScope) noexcept { m_pSelectionScope = pScope; }
+    // Subsets of the model (AcisModelSelection.cpp). The selection becomes
+    // every record reachable from the record through collectable ones,
+    // sorted, without the record itself.
+    void collectDependencies(ENTITY* pRecord);
+    // Index -1 for every record, then the selection's position.
+    void numberSelection() noexcept;
+    // The selected records as a SAT model of this model's version.
+    WzMemoryStreamPtr writeSelectionAsText();
+    // Back to indexes equal to positions, subtypes unnumbered.
+    void restoreNumbering() noexcept;
+    // Takes over every record and subtype of the other models, which are
+    // left empty; bodies are moved to the front. With roundTrip the model
+    // then reads itself back from SAB, rebuilding what it derives.
+    bool mergeFiles(std::vector<File*>& others, bool roundTrip);
 
     // Subtype list and its numbering, valid for one read or write.
     void appendSubtype(SUBTYPE_OBJECT* pObject);
@@ -182,6 +214,8 @@ private:
     std::vector<std::unique_ptr<SUBTYPE_OBJECT>> m_subtypes;
     std::vector<SUBTYPE_OBJECT*> m_subtypesByNumber; // of this pass
     std::vector<std::int32_t> m_selection;
+    std::int32_t m_selectionMode = kSelectNone;
+    const std::unordered_set<const ENTITY*>* m_pSelectionScope = nullptr;
     std::int32_t m_subtypeCounter = 0;
     // While references resolve, the records sit sorted by the numbers they
     // were read under.
