@@ -74,21 +74,6 @@ bool Face::getSubentId(std::int32_t& type, std::int32_t& index) const
     return true;
 }
 
-bool Face::getSurfaceAsNurb(WzGeNurbSurface& out) const
-{
-    Surface* pSurface = surfaceRecord();
-    if (!pSurface) return false;
-    WzGeInterval u, v;
-    pSurface->definition().ranges(u, v);
-    return pSurface->definition().toNurbSurface(out, u, v);
-}
-
-WzGeSurface* Face::surface() const
-{
-    Surface* pSurface = surfaceRecord();
-    return pSurface ? pSurface->definition().makeGeSurface() : nullptr;
-}
-
 bool Face::surfaceKind(WzGeEntityKind& kind) const
 {
     kind = kExternalBoundedSurface;
@@ -152,11 +137,6 @@ bool Face::setMaterialMapping(const WzGeMatrix3d& transform, std::uint8_t projec
     while (auto* pOld = dynamic_cast<Adesk_MaterialMapper*>(firstAttribute())) deleteAttribute(pOld);
     attachAttribute(new Adesk_MaterialMapper(acisFile(), projection, tiling, autoTransform, transform));
     return true;
-}
-
-bool Face::isPlanar() const
-{
-    return dynamic_cast<const Plane*>(surfaceRecord()) != nullptr;
 }
 
 bool Face::isOpen() const

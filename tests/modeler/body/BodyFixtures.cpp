@@ -1,6 +1,7 @@
 #include "modeler/body/BodyFixtures.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -99,7 +100,9 @@ std::string sheetSat(const std::vector<Point>& points, const std::vector<std::ve
     for (int f = 0; f < nf; ++f)
     {
         const Point& o = points[cycles[f][0]];
-        const Point u = minus(points[cycles[f][1]], o);
+        Point u = minus(points[cycles[f][1]], o);
+        const double length = std::sqrt(dot(u, u));
+        for (double& c : u) c /= length;
         const Point& n = normals[f];
         s += "plane-surface $-1 " + num(o[0]) + " " + num(o[1]) + " " + num(o[2]) + " " + num(n[0]) + " " +
              num(n[1]) + " " + num(n[2]) + " " + num(u[0]) + " " + num(u[1]) + " " + num(u[2]) +
