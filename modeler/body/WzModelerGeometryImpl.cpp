@@ -18,6 +18,7 @@
 #include "modeler/brep/WzBrVertex.h"
 #include "modeler/brep/WzSubentityPath.h"
 #include "modeler/brep_render/WzBrepRendererImpl.h"
+#include "modeler/service/ModelerModule.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/errors/WzResultCodes.h"
 #include "runtime/values/WzCmColor.h"
@@ -70,6 +71,8 @@ WzModelerGeometryImpl::WzModelerGeometryImpl()
 {
     // Without a renderer the body still holds and edits its model.
     m_pRenderer.reset(new (std::nothrow) WzBrepRendererImpl());
+    // Every body tessellates with the module's settings, as last set.
+    if (m_pRenderer) m_pRenderer->setSettings(&modelerRenderSettings());
 }
 
 WzModelerGeometryImpl::~WzModelerGeometryImpl() = default;
