@@ -44,6 +44,11 @@ class SurfaceOf : public Surface
 {
 public:
     explicit SurfaceOf(File* pFile) : Surface(pFile), m_def(pFile) {}
+    // A builder's record: the definition made from the values.
+    template <class... Values>
+    SurfaceOf(File* pFile, const Values&... values) : Surface(pFile), m_def(pFile, values...)
+    {
+    }
 
     AUXStreamIn& readFrom(AUXStreamIn& in) override { return readWithDefinition(in); }
     AUXStreamOut& writeTo(AUXStreamOut& out) override { return writeWithDefinition(out); }
