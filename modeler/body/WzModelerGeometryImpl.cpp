@@ -19,6 +19,8 @@
 #include "modeler/brep/WzSubentityPath.h"
 #include "modeler/brep_render/WzBrepRendererImpl.h"
 #include "modeler/service/ModelerModule.h"
+#include "modeler/service/WzModelerGeometryCreatorABImpl.h"
+#include "runtime/objects/WzRxModule.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/errors/WzResultCodes.h"
 #include "runtime/values/WzCmColor.h"
@@ -67,15 +69,21 @@ void colourRecord(ACIS::File& model, ACIS::ColoredEntity* pRecord, const WzCmCol
 
 WZ_RX_DEFINE_MEMBERS_CONS(WzModelerGeometryImpl, WzModelerGeometry, &newModelerBodyObject)
 
-WzModelerGeometryImpl::WzModelerGeometryImpl()
+WzModelerGeometryImpl::WzModelerGeometryImpl() : m_pModule(WzModelerGeometryCreatorABImpl::owningModule())
 {
+    if (m_pModule) m_pModule->addReference();
     // Without a renderer the body still holds and edits its model.
     m_pRenderer.reset(new (std::nothrow) WzBrepRendererImpl());
     // Every body tessellates with the module's settings, as last set.
     if (m_pRenderer) m_pRenderer->setSettings(&modelerRenderSettings());
 }
 
-WzModelerGeometryImpl::~WzModelerGeometryImpl() = default;
+WzModelerGeometryImpl::~WzModelerGeometryImpl()
+{
+    m_pRenderer.reset();
+    m_pModel.reset();
+    if (m_pModule) m_pModule->releaseReference();
+}
 
 WzResult WzModelerGeometryImpl::readModel(WzStreamBuf* pStream, std::uint32_t* pVersion, bool standardLayout)
 {

@@ -16,6 +16,7 @@ class File;
 }
 
 class WzBrepRendererImpl;
+class WzRxModule;
 
 class WzModelerGeometryImpl : public WzModelerGeometry
 {
@@ -97,4 +98,6 @@ private:
     std::unique_ptr<WzBrepRendererImpl> m_pRenderer;
     // What the renderer draws; pointed at the model when first needed.
     WzBrBrep m_brep;
+    // Held while the body lives, so the module is not unloaded under it.
+    WzRxModule* m_pModule = nullptr;
 };

@@ -52,6 +52,8 @@ WzModelerGeometryCreatorABImpl::~WzModelerGeometryCreatorABImpl()
 
 void WzModelerGeometryCreatorABImpl::setOwningModule(WzRxModule* pModule) noexcept { g_pCreatorModule = pModule; }
 
+WzRxModule* WzModelerGeometryCreatorABImpl::owningModule() noexcept { return g_pCreatorModule; }
+
 WzResult WzModelerGeometryCreatorABImpl::readBodiesFromStream(std::vector<WzModelerGeometryPtr>& bodies,
                                                               WzStreamBuf* pStream, bool standardLayout)
 {

@@ -34,6 +34,7 @@ public:
 
     // The module creators hold while it runs (null outside initApp..uninitApp).
     static void setOwningModule(WzRxModule* pModule) noexcept;
+    static WzRxModule* owningModule() noexcept;
 
 private:
     WzRxModule* m_pModule = nullptr;

@@ -209,11 +209,16 @@ TEST_F(ModelerModuleTest, ProtocolExtensionWhileLoadedAndRenderSettingsForEveryB
     changed.edgeSampleCount = 7;
     ModelerModule::setRenderSettings(&changed);
     ModelerModule::setRenderSettings(nullptr);
-    const auto pBody = WzRxObjectImpl<WzModelerGeometryImpl>::createObject();
-    ASSERT_NE(pBody->renderer(), nullptr);
-    ASSERT_NE(pBody->renderer()->getSettings(), nullptr);
-    EXPECT_EQ(pBody->renderer()->getSettings()->maxNormalAngle, 10.0);
-    EXPECT_EQ(pBody->renderer()->getSettings()->edgeSampleCount, 7);
+    {
+        // A living body holds the module.
+        const std::uint32_t before = pModule->referenceCount();
+        const auto pBody = WzRxObjectImpl<WzModelerGeometryImpl>::createObject();
+        EXPECT_EQ(pModule->referenceCount(), before + 1);
+        ASSERT_NE(pBody->renderer(), nullptr);
+        ASSERT_NE(pBody->renderer()->getSettings(), nullptr);
+        EXPECT_EQ(pBody->renderer()->getSettings()->maxNormalAngle, 10.0);
+        EXPECT_EQ(pBody->renderer()->getSettings()->edgeSampleCount, 7);
+    }
 
     const std::unique_ptr<WzGeInterval> pInterval(ModelerModule::newInterval());
     ASSERT_TRUE(pInterval);
