@@ -15,6 +15,7 @@
 class WzCmColor;
 class WzDbHandle;
 class WzGeMatrix3d;
+class WzGePlane;
 class WzStreamBuf;
 
 class WzModelerGeometry : public WzRxObject
@@ -42,6 +43,19 @@ public:
     virtual bool setUnitsScale(double scale) { (void)scale; return false; }
     virtual bool getUnitsScale(double& scale) { (void)scale; return false; }
     virtual WzResult clear() { return eNotImplementedYet; }
+    // The plane of the first face (of a region); 147 and a default plane
+    // when that face is not planar.
+    virtual WzResult getPlane(WzGePlane& plane)
+    {
+        (void)plane;
+        return eNotImplementedYet;
+    }
+    // The summed lengths of the edges on bounded curves.
+    virtual WzResult edgesLength(double& length)
+    {
+        (void)length;
+        return eNotImplementedYet;
+    }
     virtual void removeColorAttributes() {}
     virtual void removeMaterialAttributes() {}
     virtual void removeMapperAttributes() {}

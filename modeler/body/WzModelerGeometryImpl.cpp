@@ -12,6 +12,13 @@
 #include "modeler/acis/records/Face.h"
 #include "modeler/acis/records/Loop.h"
 #include "modeler/acis/records/Vertex.h"
+#include "geometry/base/WzGeInterval.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/curves/WzGeCurve3d.h"
+#include "geometry/nurbs/WzGeKnotVector.h"
+#include "geometry/surfaces/WzGeExternalBoundedSurface.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "modeler/acis/AcisBrepFile.h"
 #include "modeler/body/ModelColors.h"
 #include "modeler/brep/WzBrEdge.h"
 #include "modeler/brep/WzBrFace.h"
@@ -271,6 +278,184 @@ WzResult WzModelerGeometryImpl::clear()
 {
     invalidateCache();
     setModel(nullptr);
+    return eOk;
+}
+
+WzResult WzModelerGeometryImpl::getPlane(WzGePlane& plane)
+{
+    try
+    {
+        plane = WzGePlane();
+        WzIBrFile* pFile = m_pModel ? &m_pModel->brepFile() : nullptr;
+        auto* pFace = pFile ? dynamic_cast<ACIS::Face*>(pFile->nextFace(nullptr, nullptr)) : nullptr;
+        if (!pFace || !pFace->isPlanar()) return eDegenerateGeometry;
+        const std::unique_ptr<WzGeSurface> pSurface(pFace->surface());
+        if (!pSurface || pSurface->type() != kExternalBoundedSurface) throw WzError(eWrongObjectType);
+        WzGeSurface* pBase = nullptr;
+        static_cast<WzGeExternalBoundedSurface*>(pSurface.get())->getBaseSurface(pBase);
+        const std::unique_ptr<WzGeSurface> pOwnedBase(pBase);
+        if (!pBase || pBase->type() != kPlane) return eDegenerateGeometry;
+        ACIS::Loop* pLoop = pFace->loop();
+        ACIS::Coedge* pCoedge = pLoop ? pLoop->startCoedge() : nullptr;
+        const ACIS::Edge* pEdge = pCoedge ? pCoedge->edge() : nullptr;
+        const ACIS::Vertex* pVertex =
+            pEdge ? (pCoedge->isReversed() ? pEdge->endVertex() : pEdge->startVertex()) : nullptr;
+        if (!pVertex) throw WzError(eInvalidInput);
+        WzGeVector3d normal = static_cast<const WzGePlane*>(pBase)->normal();
+        if (!pFace->orientToSurface()) normal = -normal;
+        plane.set(pVertex->position(), normal);
+        WzGeMatrix3d xform;
+        if (getTransformation(xform)) plane.transformBy(xform);
+        return eOk;
+    }
+    catch (...)
+    {
+        plane = WzGePlane();
+        return eGeneralModelingFailure;
+    }
+}
+
+WzResult WzModelerGeometryImpl::edgesLength(double& length)
+{
+    length = 0.0;
+    if (!m_pModel) return eOk;
+    try
+    {
+        WzIBrFile& file = m_pModel->brepFile();
+        WzIBrEdge* pFirst = file.nextEdge(nullptr, nullptr);
+        std::size_t budget = m_pModel->recordCount() + 1;
+        for (WzIBrEdge* p = pFirst; p && budget-- > 0;)
+        {
+            const std::unique_ptr<WzGeCurve3d> pCurve(p->curve());
+            if (pCurve)
+            {
+                WzGeInterval interval;
+                pCurve->getInterval(interval);
+                if (interval.isBounded())
+                    length += pCurve->lengthBetween(interval.lowerBound(), interval.upperBound());
+            }
+            p = file.nextEdge(pFirst, p);
+            if (p == pFirst) break;
+        }
+    }
+    catch (...)
+    {
+        // An edge whose curve cannot be made adds nothing.
+    }
+    return eOk;
+}
+
+const ACIS::Face* WzModelerGeometryImpl::singleFace() const
+{
+    if (!m_pModel) return nullptr;
+    const ACIS::Face* pFound = nullptr;
+    for (std::size_t i = 0; i < m_pModel->recordCount(); ++i)
+        if (const auto* pFace = dynamic_cast<const ACIS::Face*>(m_pModel->recordAt(std::int32_t(i))))
+        {
+            if (pFound) return nullptr;
+            pFound = pFace;
+        }
+    return pFound;
+}
+
+namespace
+{
+WzResult nurbsCountOf(const ACIS::Face* pFace, std::int32_t which, std::int32_t& out)
+{
+    if (!pFace) return eInvalidInput;
+    std::int32_t value = 0;
+    if (pFace->nurbsCount(which, value) != 0) return eInvalidInput;
+    out = value;
+    return eOk;
+}
+
+WzResult nurbsFlagOf(const ACIS::Face* pFace, std::int32_t which, bool& out)
+{
+    std::int32_t value = 0;
+    const WzResult result = nurbsCountOf(pFace, which, value);
+    if (result == eOk) out = value != 0;
+    return result;
+}
+
+WzResult nurbsPeriodOf(const ACIS::Face* pFace, bool inU, bool* pPeriodic, double* pPeriod)
+{
+    if (!pFace) return eInvalidInput;
+    bool periodic = false;
+    double period = 0;
+    if (pFace->nurbsPeriod(periodic, period, inU) != 0) return eInvalidInput;
+    if (pPeriodic) *pPeriodic = periodic;
+    if (pPeriod) *pPeriod = period;
+    return eOk;
+}
+} // namespace
+
+WzResult WzModelerGeometryImpl::numControlPointsInU(std::int32_t& count) { return nurbsCountOf(singleFace(), 0, count); }
+WzResult WzModelerGeometryImpl::numControlPointsInV(std::int32_t& count) { return nurbsCountOf(singleFace(), 1, count); }
+WzResult WzModelerGeometryImpl::numKnotsInU(std::int32_t& count) { return nurbsCountOf(singleFace(), 2, count); }
+WzResult WzModelerGeometryImpl::numKnotsInV(std::int32_t& count) { return nurbsCountOf(singleFace(), 3, count); }
+WzResult WzModelerGeometryImpl::degreeInU(std::int32_t& degree) { return nurbsCountOf(singleFace(), 4, degree); }
+WzResult WzModelerGeometryImpl::degreeInV(std::int32_t& degree) { return nurbsCountOf(singleFace(), 5, degree); }
+WzResult WzModelerGeometryImpl::isClosedInU(bool& closed) { return nurbsFlagOf(singleFace(), 6, closed); }
+// Each direction answers for itself.
+WzResult WzModelerGeometryImpl::isClosedInV(bool& closed) { return nurbsFlagOf(singleFace(), 7, closed); }
+WzResult WzModelerGeometryImpl::isPeriodicInU(bool& periodic)
+{
+    return nurbsPeriodOf(singleFace(), true, &periodic, nullptr);
+}
+WzResult WzModelerGeometryImpl::isPeriodicInV(bool& periodic)
+{
+    return nurbsPeriodOf(singleFace(), false, &periodic, nullptr);
+}
+WzResult WzModelerGeometryImpl::getPeriodInU(double& period) { return nurbsPeriodOf(singleFace(), true, nullptr, &period); }
+WzResult WzModelerGeometryImpl::getPeriodInV(double& period)
+{
+    return nurbsPeriodOf(singleFace(), false, nullptr, &period);
+}
+
+WzResult WzModelerGeometryImpl::getUKnots(WzGeKnotVector& knots)
+{
+    const ACIS::Face* pFace = singleFace();
+    return pFace && pFace->nurbsKnots(knots, true) == 0 ? eOk : eInvalidInput;
+}
+
+WzResult WzModelerGeometryImpl::getVKnots(WzGeKnotVector& knots)
+{
+    const ACIS::Face* pFace = singleFace();
+    return pFace && pFace->nurbsKnots(knots, false) == 0 ? eOk : eInvalidInput;
+}
+
+WzResult WzModelerGeometryImpl::getControlPoints(std::int32_t& countU, std::int32_t& countV,
+                                                 WzArray<WzGePoint3d>& points)
+{
+    const ACIS::Face* pFace = singleFace();
+    WzArray<double> weights;
+    return pFace && pFace->nurbsControlPoints(countU, countV, points, weights) == 0 ? eOk : eInvalidInput;
+}
+
+WzResult WzModelerGeometryImpl::getNurbsData(std::int32_t& degreeU, std::int32_t& degreeV, bool& rational,
+                                             std::int32_t& countU, std::int32_t& countV, WzArray<WzGePoint3d>& points,
+                                             WzArray<double>& weights, WzGeKnotVector& knotsU, WzGeKnotVector& knotsV)
+{
+    const ACIS::Face* pFace = singleFace();
+    return pFace && pFace->nurbsDefinition(degreeU, degreeV, rational, countU, countV, points, weights, knotsU,
+                                           knotsV) == 0
+               ? eOk
+               : eInvalidInput;
+}
+
+WzResult WzModelerGeometryImpl::getControlPointAt(std::int32_t uIndex, std::int32_t vIndex, WzGePoint3d& point,
+                                                  double& weight)
+{
+    const ACIS::Face* pFace = singleFace();
+    std::int32_t countU = 0, countV = 0;
+    WzArray<WzGePoint3d> points;
+    WzArray<double> weights;
+    if (!pFace || pFace->nurbsControlPoints(countU, countV, points, weights) != 0) return eInvalidInput;
+    const std::int64_t at = std::int64_t(vIndex) + std::int64_t(uIndex) * countV;
+    if (uIndex < 0 || vIndex < 0 || vIndex >= countV || at >= std::int64_t(points.length()))
+        throw WzError(eInvalidIndex);
+    point = points[std::uint32_t(at)];
+    weight = std::uint32_t(at) < weights.length() ? weights[std::uint32_t(at)] : 0.0;
     return eOk;
 }
 

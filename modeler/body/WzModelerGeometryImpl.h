@@ -8,14 +8,17 @@
 #include <memory>
 
 #include "database/modelerapi/WzModelerGeometry.h"
+#include "geometry/base/WzGePoint3d.h"
 #include "modeler/brep/WzBrBrep.h"
 
 namespace ACIS
 {
+class Face;
 class File;
 }
 
 class WzBrepRendererImpl;
+class WzGeKnotVector;
 class WzRxModule;
 
 class WzModelerGeometryImpl : public WzModelerGeometry
@@ -63,6 +66,37 @@ public:
     bool setUnitsScale(double scale) override;
     bool getUnitsScale(double& scale) override;
     WzResult clear() override;
+    // Origin: the start of the first face's first edge in its loop; normal:
+    // the plane's, against a reversed face. Transformed by the body's
+    // placement. 147 (default plane) without a planar first face, 144 on a
+    // failure.
+    WzResult getPlane(WzGePlane& plane) override;
+    WzResult edgesLength(double& length) override;
+
+    // Questions about a body of one face on a NURBS surface: 5 (outputs
+    // untouched) for any other body, or for a face not on a spline surface.
+    WzResult numControlPointsInU(std::int32_t& count);
+    WzResult numControlPointsInV(std::int32_t& count);
+    WzResult numKnotsInU(std::int32_t& count);
+    WzResult numKnotsInV(std::int32_t& count);
+    WzResult degreeInU(std::int32_t& degree);
+    WzResult degreeInV(std::int32_t& degree);
+    WzResult isClosedInU(bool& closed);
+    WzResult isClosedInV(bool& closed);
+    WzResult isPeriodicInU(bool& periodic);
+    WzResult isPeriodicInV(bool& periodic);
+    WzResult getPeriodInU(double& period);
+    WzResult getPeriodInV(double& period);
+    WzResult getUKnots(WzGeKnotVector& knots);
+    WzResult getVKnots(WzGeKnotVector& knots);
+    WzResult getControlPoints(std::int32_t& countU, std::int32_t& countV, WzArray<WzGePoint3d>& points);
+    // The weights are handed out too (they are there).
+    WzResult getNurbsData(std::int32_t& degreeU, std::int32_t& degreeV, bool& rational, std::int32_t& countU,
+                          std::int32_t& countV, WzArray<WzGePoint3d>& points, WzArray<double>& weights,
+                          WzGeKnotVector& knotsU, WzGeKnotVector& knotsV);
+    // The control point at vIndex + uIndex x countV with its weight (0
+    // without weights); WzError 28 past the points.
+    WzResult getControlPointAt(std::int32_t uIndex, std::int32_t vIndex, WzGePoint3d& point, double& weight);
     void removeColorAttributes() override;
     void removeMaterialAttributes() override;
     void removeMapperAttributes() override;
@@ -93,6 +127,9 @@ public:
     WzBrepRendererImpl* renderer() const noexcept { return m_pRenderer.get(); }
 
 private:
+    // The face of a one-face body, null otherwise.
+    const ACIS::Face* singleFace() const;
+
     std::unique_ptr<ACIS::File> m_pModel;
     void* m_pMaterialResolver = nullptr;
     std::unique_ptr<WzBrepRendererImpl> m_pRenderer;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <set>
 #include <string>
@@ -23,6 +24,7 @@
 #include "modeler/brep/WzBrLoop.h"
 #include "modeler/brep/WzBrFace.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/surfaces/WzGePlane.h"
 #include "geometry/base/WzGeTolerance.h"
 #include "geometry/base/WzGeVector3d.h"
 #include "runtime/errors/WzResultCodes.h"
@@ -407,5 +409,57 @@ TEST(ModelerBodySubentities, TransformedBodyWritesAndReadsBackExactly)
             EXPECT_EQ(recordLines(*pBack->model()), recordLines(*pBody->model()));
         }
     }
+}
+// The plane of a region: its first corner and its normal, against a face
+// reversed on its surface; a box answers its first face's plane, a wire
+// none.
+TEST(ModelerBodySubentities, PlaneOfTheFirstFace)
+{
+    std::string reversed = regionSat(0.5, -2, 3.25, 1, 4);
+    const std::size_t at = reversed.find(" forward double out #");
+    ASSERT_NE(at, std::string::npos);
+    reversed.replace(at, 8, " reversed");
+    struct Case
+    {
+        std::string sat;
+        WzResult result;
+        double nz;
+    };
+    const Case kCases[] = {
+        {regionSat(0.5, -2, 3.25, 1, 4), eOk, 1.0},
+        {reversed, eOk, -1.0},
+        {box(), eOk, 0.0},
+        {wireSat(), eDegenerateGeometry, 0.0},
+    };
+    for (const Case& c : kCases)
+    {
+        const auto pBody = bodyOf(c.sat);
+        WzGePlane plane;
+        EXPECT_EQ(pBody->getPlane(plane), c.result);
+        if (c.result != eOk) continue;
+        EXPECT_NEAR(plane.normal().z, c.nz, 1e-12);
+        if (c.nz != 0.0)
+        {
+            EXPECT_NEAR(plane.pointOnPlane().z, 3.25, 1e-12);
+            // Moved with the body.
+            WzGeMatrix3d move;
+            move.setToTranslation(WzGeVector3d(0, 0, 10));
+            pBody->transformBy(move);
+            ASSERT_EQ(pBody->getPlane(plane), WzResult{eOk});
+            EXPECT_NEAR(plane.pointOnPlane().z, 13.25, 1e-12);
+        }
+        else
+        {
+            // The box's first face is at x = -1.25.
+            EXPECT_NEAR(std::abs(plane.normal().x), 1.0, 1e-12);
+            EXPECT_NEAR(plane.pointOnPlane().x, -1.25, 1e-12);
+        }
+    }
+    const auto pEmpty = WzRxObjectImpl<WzModelerGeometryImpl>::createObject();
+    WzGePlane plane;
+    EXPECT_EQ(pEmpty->getPlane(plane), WzResult{eDegenerateGeometry});
+    double length = -1;
+    EXPECT_EQ(pEmpty->edgesLength(length), WzResult{eOk});
+    EXPECT_EQ(length, 0.0);
 }
 } // namespace modeler_body_subentities_test
