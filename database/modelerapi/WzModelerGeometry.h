@@ -33,105 +33,71 @@ public:
     // answers 3 (not implemented yet) and does nothing.
 
     // The body's placement; false when it has none.
-    virtual bool getTransformation(WzGeMatrix3d& xform) { (void)xform; return false; }
-    virtual void transformBy(const WzGeMatrix3d& xform) { (void)xform; }
+    virtual bool getTransformation(WzGeMatrix3d& /*xform*/) { return false; }
+    virtual void transformBy(const WzGeMatrix3d& /*xform*/) {}
     // 0 none, 1 a wire body, 2 a solid, 3 a region, 4 a sheet.
     virtual std::int32_t bodyKind() { return 0; }
     // 1 some face has a material, 0 none, 2 no model.
     virtual std::int32_t hasMaterials() { return 2; }
     virtual bool hasTrueColorAttributes() { return false; }
-    virtual bool setUnitsScale(double scale) { (void)scale; return false; }
-    virtual bool getUnitsScale(double& scale) { (void)scale; return false; }
+    virtual bool setUnitsScale(double /*scale*/) { return false; }
+    virtual bool getUnitsScale(double& /*scale*/) { return false; }
     virtual WzResult clear() { return eNotImplementedYet; }
     // The plane of the first face (of a region); 147 and a default plane
     // when that face is not planar.
-    virtual WzResult getPlane(WzGePlane& plane)
-    {
-        (void)plane;
-        return eNotImplementedYet;
-    }
+    virtual WzResult getPlane(WzGePlane& /*plane*/) { return eNotImplementedYet; }
     // The summed lengths of the edges on bounded curves.
-    virtual WzResult edgesLength(double& length)
-    {
-        (void)length;
-        return eNotImplementedYet;
-    }
+    virtual WzResult edgesLength(double& /*length*/) { return eNotImplementedYet; }
     virtual void removeColorAttributes() {}
     virtual void removeMaterialAttributes() {}
     virtual void removeMapperAttributes() {}
 
     // Subentities: markers are 4 x index + kind (1 face, 2 edge, 3 vertex).
-    virtual WzResult getSubentPathsAtGsMarker(std::int32_t kind, std::int64_t gsMarker,
-                                              WzDbSubentityPathArray& paths, const WzDbObjectIdArray& entityPath)
+    virtual WzResult getSubentPathsAtGsMarker(std::int32_t /*kind*/, std::int64_t /*gsMarker*/,
+                                              WzDbSubentityPathArray& /*paths*/,
+                                              const WzDbObjectIdArray& /*entityPath*/)
     {
-        (void)kind, (void)gsMarker, (void)paths, (void)entityPath;
         return eNotImplementedYet;
     }
-    virtual WzResult getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers)
+    virtual WzResult getGsMarkersAtSubentPath(const WzDbSubentityPath& /*path*/, WzArray<std::int64_t>& /*markers*/)
     {
-        (void)path, (void)markers;
         return eNotImplementedYet;
     }
-    virtual WzResult setSubentColor(const WzDbSubentityId& id, const WzCmColor& color)
+    virtual WzResult setSubentColor(const WzDbSubentityId& /*id*/, const WzCmColor& /*color*/)
     {
-        (void)id, (void)color;
         return eNotImplementedYet;
     }
-    virtual WzResult getSubentColor(const WzDbSubentityId& id, WzCmColor& color)
+    virtual WzResult getSubentColor(const WzDbSubentityId& /*id*/, WzCmColor& /*color*/) { return eNotImplementedYet; }
+    virtual WzResult setSubentMaterial(const WzDbSubentityId& /*id*/, const WzDbObjectId& /*material*/)
     {
-        (void)id, (void)color;
         return eNotImplementedYet;
     }
-    virtual WzResult setSubentMaterial(const WzDbSubentityId& id, const WzDbObjectId& material)
+    virtual WzResult getSubentMaterial(const WzDbSubentityId& /*id*/, std::uint64_t& /*materialHandle*/)
     {
-        (void)id, (void)material;
         return eNotImplementedYet;
     }
-    virtual WzResult getSubentMaterial(const WzDbSubentityId& id, std::uint64_t& materialHandle)
+    virtual WzResult setSubentMaterialMapper(const WzDbSubentityId& /*id*/, const WzGeMatrix3d& /*transform*/,
+                                             std::uint8_t /*projection*/, std::uint8_t /*tiling*/,
+                                             std::uint8_t /*autoTransform*/)
     {
-        (void)id, (void)materialHandle;
         return eNotImplementedYet;
     }
-    virtual WzResult setSubentMaterialMapper(const WzDbSubentityId& id, const WzGeMatrix3d& transform,
-                                             std::uint8_t projection, std::uint8_t tiling, std::uint8_t autoTransform)
+    virtual WzResult getSubentMaterialMapper(const WzDbSubentityId& /*id*/, WzGeMatrix3d& /*transform*/,
+                                             std::uint8_t& /*projection*/, std::uint8_t& /*tiling*/,
+                                             std::uint8_t& /*autoTransform*/)
     {
-        (void)id, (void)transform, (void)projection, (void)tiling, (void)autoTransform;
         return eNotImplementedYet;
     }
-    virtual WzResult getSubentMaterialMapper(const WzDbSubentityId& id, WzGeMatrix3d& transform,
-                                             std::uint8_t& projection, std::uint8_t& tiling,
-                                             std::uint8_t& autoTransform)
-    {
-        (void)id, (void)transform, (void)projection, (void)tiling, (void)autoTransform;
-        return eNotImplementedYet;
-    }
-    virtual WzResult setFacesDoubleSided(bool doubleSided)
-    {
-        (void)doubleSided;
-        return eNotImplementedYet;
-    }
+    virtual WzResult setFacesDoubleSided(bool /*doubleSided*/) { return eNotImplementedYet; }
     // The whole model: faces and edges with a colour of their own keep it;
     // faces with a material or mapping of their own keep theirs.
-    virtual WzResult setColor(const WzCmColor& color)
-    {
-        (void)color;
-        return eNotImplementedYet;
-    }
-    virtual WzResult setMaterial(const WzDbObjectId& material)
-    {
-        (void)material;
-        return eNotImplementedYet;
-    }
+    virtual WzResult setColor(const WzCmColor& /*color*/) { return eNotImplementedYet; }
+    virtual WzResult setMaterial(const WzDbObjectId& /*material*/) { return eNotImplementedYet; }
     // Stored for the renderer, which resolves materials while drawing.
-    virtual WzResult setMaterialResolver(void* pResolver)
+    virtual WzResult setMaterialResolver(void* /*pResolver*/) { return eNotImplementedYet; }
+    virtual WzResult setMaterialMapper(const WzGeMatrix3d& /*transform*/, std::uint8_t /*projection*/,
+                                       std::uint8_t /*tiling*/, std::uint8_t /*autoTransform*/)
     {
-        (void)pResolver;
-        return eNotImplementedYet;
-    }
-    virtual WzResult setMaterialMapper(const WzGeMatrix3d& transform, std::uint8_t projection, std::uint8_t tiling,
-                                       std::uint8_t autoTransform)
-    {
-        (void)transform, (void)projection, (void)tiling, (void)autoTransform;
         return eNotImplementedYet;
     }
     // Drops what the renderer cached of the model.
