@@ -125,8 +125,10 @@ bool Face::materialMapper(WzGeMatrix3d& xfm, std::uint8_t& projection, std::uint
 
 bool Face::setMaterial(std::uint64_t materialId)
 {
-    // Only the run at the front of the chain is replaced.
-    while (auto* pOld = dynamic_cast<Adesk_material*>(firstAttribute())) deleteAttribute(pOld);
+    // Every material of the chain goes: one left behind a colour would still
+    // be the face's material, the one readers take first.
+    for (Attrib* p : attributeList())
+        if (auto* pOld = dynamic_cast<Adesk_material*>(p)) deleteAttribute(pOld);
     attachAttribute(new Adesk_material(acisFile(), materialId));
     return true;
 }
@@ -134,7 +136,8 @@ bool Face::setMaterial(std::uint64_t materialId)
 bool Face::setMaterialMapping(const WzGeMatrix3d& transform, std::uint8_t projection, std::uint8_t tiling,
                               std::uint8_t autoTransform)
 {
-    while (auto* pOld = dynamic_cast<Adesk_MaterialMapper*>(firstAttribute())) deleteAttribute(pOld);
+    for (Attrib* p : attributeList())
+        if (auto* pOld = dynamic_cast<Adesk_MaterialMapper*>(p)) deleteAttribute(pOld);
     attachAttribute(new Adesk_MaterialMapper(acisFile(), projection, tiling, autoTransform, transform));
     return true;
 }

@@ -62,8 +62,8 @@ public:
     bool perFaceValues(double&, double&) const override { return false; }
     bool materialMapper(WzGeMatrix3d& xfm, std::uint8_t& projection, std::uint8_t& tiling,
                         std::uint8_t& autoTransform) const override;
-    // Replaces the material attributes at the front of the chain with one
-    // of the identifier (the mapping alike); true when it was made.
+    // Replaces every material attribute of the chain with one of the
+    // identifier (the mapping alike); true when it was made.
     bool setMaterial(std::uint64_t materialId);
     bool setMaterialMapping(const WzGeMatrix3d& transform, std::uint8_t projection, std::uint8_t tiling,
                             std::uint8_t autoTransform);

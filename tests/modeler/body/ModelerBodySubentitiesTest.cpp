@@ -227,6 +227,11 @@ TEST(ModelerBodySubentities, MaterialsOfFacesAndTheWholeModel)
     pBody->model()->setFacesMaterial(0x43, false);
     ASSERT_EQ(pBody->getSubentMaterial(WzDbSubentityId(1, 3), handle), WzResult{eOk});
     EXPECT_EQ(handle, 0x43u);
+    // A face whose colour comes before its material takes a new material.
+    ASSERT_EQ(pBody->setSubentColor(WzDbSubentityId(1, 2), indexColor(4)), WzResult{eOk});
+    ASSERT_TRUE(pBody->model()->setSubentityMaterial(1, 2, 0x51));
+    ASSERT_EQ(pBody->getSubentMaterial(WzDbSubentityId(1, 2), handle), WzResult{eOk});
+    EXPECT_EQ(handle, 0x51u);
     // A null material changes nothing.
     EXPECT_EQ(pBody->setMaterial(WzDbObjectId()), WzResult{eOk});
     pBody->removeMaterialAttributes();
