@@ -228,10 +228,12 @@ TEST(ModelerBodySubentities, MaterialsOfFacesAndTheWholeModel)
     ASSERT_EQ(pBody->getSubentMaterial(WzDbSubentityId(1, 3), handle), WzResult{eOk});
     EXPECT_EQ(handle, 0x43u);
     // A face whose colour comes before its material takes a new material.
-    ASSERT_EQ(pBody->setSubentColor(WzDbSubentityId(1, 2), indexColor(4)), WzResult{eOk});
-    ASSERT_TRUE(pBody->model()->setSubentityMaterial(1, 2, 0x51));
-    ASSERT_EQ(pBody->getSubentMaterial(WzDbSubentityId(1, 2), handle), WzResult{eOk});
-    EXPECT_EQ(handle, 0x51u);
+    const auto pColoured = bodyOf(box());
+    ASSERT_EQ(pColoured->setSubentColor(WzDbSubentityId(1, 2), indexColor(4)), WzResult{eOk});
+    ASSERT_TRUE(pColoured->model()->setSubentityMaterial(1, 2, 0x51));
+    ASSERT_TRUE(pColoured->model()->setSubentityMaterial(1, 2, 0x52));
+    ASSERT_EQ(pColoured->getSubentMaterial(WzDbSubentityId(1, 2), handle), WzResult{eOk});
+    EXPECT_EQ(handle, 0x52u);
     // A null material changes nothing.
     EXPECT_EQ(pBody->setMaterial(WzDbObjectId()), WzResult{eOk});
     pBody->removeMaterialAttributes();
