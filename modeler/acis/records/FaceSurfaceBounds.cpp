@@ -235,16 +235,17 @@ WzGeSurface* coneFaceBounds(const Face& face, ConeDef& cone, bool makeSurface)
     }
     if (!makeSurface) return nullptr;
     const WzGeInterval& u = face.uRange();
-    if (auto* pCylinder = geCastOf<WzGeCylinder>(pSurface.get(), kCylinder))
-        pCylinder->setHeight(WzGeInterval(pCylinder->heightAt(u.lowerBound()), pCylinder->heightAt(u.upperBound())));
-    else if (auto* pCone = geCastOf<WzGeCone>(pSurface.get(), kCone))
-        pCone->setHeight(WzGeInterval(pCone->heightAt(u.lowerBound()), pCone->heightAt(u.upperBound())));
+    // Heights in increasing order, whichever way u runs along the axis.
+    const auto heights = [&](auto& surface) {
+        const double a = surface.heightAt(u.lowerBound()), b = surface.heightAt(u.upperBound());
+        return WzGeInterval(std::min(a, b), std::max(a, b));
+    };
+    if (auto* pCylinder = geCastOf<WzGeCylinder>(pSurface.get(), kCylinder)) pCylinder->setHeight(heights(*pCylinder));
+    else if (auto* pCone = geCastOf<WzGeCone>(pSurface.get(), kCone)) pCone->setHeight(heights(*pCone));
     else if (auto* pEllipCone = geCastOf<WzGeEllipCone>(pSurface.get(), kEllipCone))
-        pEllipCone->setHeight(
-            WzGeInterval(pEllipCone->heightAt(u.lowerBound()), pEllipCone->heightAt(u.upperBound())));
+        pEllipCone->setHeight(heights(*pEllipCone));
     else if (auto* pEllipCylinder = geCastOf<WzGeEllipCylinder>(pSurface.get(), kEllipCylinder))
-        pEllipCylinder->setHeight(
-            WzGeInterval(pEllipCylinder->heightAt(u.lowerBound()), pEllipCylinder->heightAt(u.upperBound())));
+        pEllipCylinder->setHeight(heights(*pEllipCylinder));
     return boundedOver(*pSurface, nullptr, nullptr);
 }
 
