@@ -9,6 +9,9 @@
 #include "modeler/acis/records/Attrib_Unknown_AsmHeader.h"
 #include "modeler/acis/records/Body.h"
 #include "modeler/acis/records/ENTITY.h"
+#include "modeler/acis/records/Edge.h"
+#include "modeler/acis/records/Face.h"
+#include "modeler/acis/records/Vertex.h"
 #include "modeler/acis/records/SUBTYPE_OBJECT.h"
 #include "modeler/acis/stream/AUXStreamBufWZOut.h"
 #include "modeler/acis/stream/AUXStreamOutTextWZ.h"
@@ -83,6 +86,10 @@ bool File::mergeFiles(std::vector<File*>& others, bool roundTrip)
     for (File* pOther : others)
     {
         if (!pOther || pOther == this) continue;
+        // Their numbers belonged to the other model's lists.
+        for (Face* p : pOther->m_faceList) p->setSubentityIndex(0);
+        for (Edge* p : pOther->m_edgeList) p->setSubentityIndex(0);
+        for (Vertex* p : pOther->m_vertexList) p->setSubentityIndex(0);
         for (auto& p : pOther->m_records)
         {
             if (!p) continue;

@@ -21,7 +21,11 @@ namespace
 template <class R>
 void listOnce(std::vector<R*>& list, R* pRecord)
 {
-    if (!pRecord || pRecord->index() < 0 || pRecord->subentityIndex() > 0) return;
+    if (!pRecord || pRecord->index() < 0) return;
+    // Listed already when its number names it in this list (a number left
+    // from elsewhere does not).
+    const std::int32_t number = pRecord->subentityIndex();
+    if (number > 0 && std::size_t(number) <= list.size() && list[std::size_t(number) - 1] == pRecord) return;
     list.push_back(pRecord);
     pRecord->setSubentityIndex(static_cast<std::int32_t>(list.size()));
 }
@@ -31,14 +35,25 @@ struct SubentityLister
     std::vector<Face*>& faces;
     std::vector<Edge*>& edges;
     std::vector<Vertex*>& vertices;
-    std::size_t stepBudget;
+    // The walk that last met each record (by index): a ring or chain ends
+    // at a record met before in the same walk, without a set per walk.
+    std::vector<std::uint32_t> metInWalk;
+    std::uint32_t walk = 0;
 
-    // A coedge chain to where it returns, within the budget (a ring that
-    // never returns ends where it meets itself).
+    bool firstMeeting(const ENTITY* p)
+    {
+        const std::int32_t at = p->index();
+        if (at < 0 || std::size_t(at) >= metInWalk.size() || metInWalk[std::size_t(at)] == walk) return false;
+        metInWalk[std::size_t(at)] = walk;
+        return true;
+    }
+
+    // A coedge chain to where it returns (a ring that never returns ends
+    // where it meets itself).
     void listCoedges(Coedge* pFirst)
     {
-        std::unordered_set<const Coedge*> seen;
-        for (Coedge* p = pFirst; p && seen.size() < stepBudget && seen.insert(p).second; p = p->next())
+        ++walk;
+        for (Coedge* p = pFirst; p && firstMeeting(p); p = p->next())
         {
             Edge* pEdge = p->edge();
             if (!pEdge) continue;
@@ -53,20 +68,25 @@ struct SubentityLister
     void listFace(Face* pFace)
     {
         listOnce(faces, pFace);
-        std::unordered_set<const Loop*> seen;
-        for (Loop* pLoop = pFace->loop(); pLoop && seen.insert(pLoop).second; pLoop = pLoop->nextLoop())
-            listCoedges(pLoop->coedge());
+        std::vector<Loop*> loops;
+        ++walk;
+        for (Loop* pLoop = pFace->loop(); pLoop && firstMeeting(pLoop); pLoop = pLoop->nextLoop())
+            loops.push_back(pLoop);
+        for (Loop* pLoop : loops) listCoedges(pLoop->coedge());
     }
 
     void listWires(Wire* pFirst)
     {
-        std::unordered_set<const Wire*> seen;
-        for (Wire* p = pFirst; p && seen.insert(p).second; p = p->nextWire()) listCoedges(p->coedge());
+        std::vector<Wire*> wires;
+        ++walk;
+        for (Wire* p = pFirst; p && firstMeeting(p); p = p->nextWire()) wires.push_back(p);
+        for (Wire* p : wires) listCoedges(p->coedge());
     }
 
     void listBody(Body& body)
     {
         listWires(body.wire());
+        // Lumps, shells and faces each once over the whole body.
         std::unordered_set<const ENTITY*> seen;
         for (Lump* pLump = body.lump(); pLump && seen.insert(pLump).second; pLump = pLump->nextLump())
             for (Shell* pShell = pLump->shell(); pShell && seen.insert(pShell).second; pShell = pShell->nextShell())
@@ -81,25 +101,24 @@ struct SubentityLister
 
 void File::buildSubentityIndex()
 {
+    // Only listed records carry a number, so only they need clearing.
+    for (Face* p : m_faceList) p->setSubentityIndex(0);
+    for (Edge* p : m_edgeList) p->setSubentityIndex(0);
+    for (Vertex* p : m_vertexList) p->setSubentityIndex(0);
     m_faceList.clear();
     m_edgeList.clear();
     m_vertexList.clear();
     Body* pBody = nullptr;
     for (auto& p : m_records)
-    {
-        if (!p) continue;
-        if (auto* pFace = dynamic_cast<Face*>(p.get())) pFace->setSubentityIndex(0);
-        else if (auto* pEdge = dynamic_cast<Edge*>(p.get())) pEdge->setSubentityIndex(0);
-        else if (auto* pVertex = dynamic_cast<Vertex*>(p.get())) pVertex->setSubentityIndex(0);
-        else if (!pBody) pBody = dynamic_cast<Body*>(p.get());
-    }
+        if ((pBody = dynamic_cast<Body*>(p.get()))) break;
     if (!pBody)
     {
         for (auto& p : m_records)
             if (auto* pEdge = dynamic_cast<Edge*>(p.get())) listOnce(m_edgeList, pEdge);
         return;
     }
-    SubentityLister lister{m_faceList, m_edgeList, m_vertexList, m_records.size() + 1};
+    renumberRecords();
+    SubentityLister lister{m_faceList, m_edgeList, m_vertexList, std::vector<std::uint32_t>(m_records.size(), 0), 0};
     lister.listBody(*pBody);
 }
 
