@@ -136,4 +136,24 @@ void BM_BrepWalkEveryItem(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kColumns * kRows);
 }
 BENCHMARK(BM_BrepWalkEveryItem)->Unit(benchmark::kMillisecond);
+
+// The subentity lists of the grid: every face, edge and vertex numbered in
+// topology order, then each face found by its number.
+void BM_SubentityIndexOfTheGrid(benchmark::State& state)
+{
+    ACIS::File& file = gridModel();
+    file.renumberRecords();
+    for (auto _ : state)
+    {
+        file.buildSubentityIndex();
+        long found = 0;
+        for (std::int64_t i = 1; i <= std::int64_t(file.faceList().size()); ++i)
+            if (file.subentityAt(1, i)) ++found;
+        benchmark::DoNotOptimize(found);
+        state.counters["faces"] = double(file.faceList().size());
+        state.counters["edges"] = double(file.edgeList().size());
+    }
+    state.SetItemsProcessed(state.iterations() * kColumns * kRows);
+}
+BENCHMARK(BM_SubentityIndexOfTheGrid)->Unit(benchmark::kMillisecond);
 } // namespace

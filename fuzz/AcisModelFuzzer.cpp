@@ -10,9 +10,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
-
 #include <memory>
+#include <vector>
 
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/curves/WzGeCurve3d.h"
@@ -20,6 +19,9 @@
 #include "modeler/acis/ABException.h"
 #include "modeler/acis/AcisBrepFile.h"
 #include "modeler/acis/AcisFile.h"
+#include "modeler/acis/builders/AcisModelExtraction.h"
+#include "modeler/acis/records/Attrib_Unknown_AsmHeader.h"
+#include "modeler/body/WzModelerGeometryImpl.h"
 #include "modeler/brep/WzIBrBrep.h"
 #include "modeler/brep/WzIBrCoedge.h"
 #include "modeler/brep/WzIBrComplex.h"
@@ -28,8 +30,10 @@
 #include "modeler/brep/WzIBrLoop.h"
 #include "modeler/brep/WzIBrShell.h"
 #include "modeler/brep/WzIBrVertex.h"
-#include "modeler/acis/records/Attrib_Unknown_AsmHeader.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/errors/WzResultCodes.h"
 #include "runtime/streams/WzStreamBuf.h"
+#include "runtime/values/WzCmColor.h"
 
 namespace
 {
@@ -127,6 +131,66 @@ void walkModel(ACIS::File& file)
                 budget, [&](WzIBrLoop* f, WzIBrLoop* c) { return pVertex->nextLoop(f, c); }, [](WzIBrLoop*) {});
         });
 }
+// The model as a body: its faces' markers and the faces of each edge marker,
+// colours, history stamps, and the models made from its parts. Every
+// answer stays within the model's own lists.
+void walkBody(std::unique_ptr<ACIS::File> pModel)
+{
+    WzSmartPtr<WzModelerGeometryImpl> pBody = WzRxObjectImpl<WzModelerGeometryImpl>::createObject();
+    pBody->setModel(std::move(pModel));
+    ACIS::File& model = *pBody->model();
+    const std::size_t faces = model.faceList().size(), edges = model.edgeList().size();
+    if (faces > model.recordCount() || edges > model.recordCount() || model.vertexList().size() > model.recordCount())
+        std::abort();
+    pBody->bodyKind();
+    pBody->hasTrueColorAttributes();
+    pBody->hasMaterials();
+    WzDbObjectIdArray ids;
+    ids.append(WzDbObjectId());
+    const std::int64_t kCap = 64;
+    for (std::int64_t face = 1; face <= std::int64_t(faces) && face <= kCap; ++face)
+    {
+        WzArray<std::int64_t> markers;
+        if (pBody->getGsMarkersAtSubentPath(WzDbSubentityPath(WzDbObjectId(), WzDbSubentityId(1, face)), markers) !=
+            eOk)
+            continue;
+        if (markers.isEmpty() || markers[0] != 4 * face + 1) std::abort();
+        for (std::uint32_t i = 1; i < markers.length() && i < std::uint32_t(kCap); ++i)
+        {
+            if (markers[i] % 4 != 2 || markers[i] / 4 > std::int64_t(edges)) std::abort();
+            WzDbSubentityPathArray paths;
+            pBody->getSubentPathsAtGsMarker(1, markers[i], paths, ids);
+            for (std::uint32_t j = 0; j < paths.length(); ++j)
+                if (paths[j].subentId().index() < 1 || paths[j].subentId().index() > std::int64_t(faces)) std::abort();
+        }
+        WzCmColor color;
+        pBody->getSubentColor(WzDbSubentityId(1, face), color);
+    }
+    WzCmColor red;
+    red.setRGB(255, 0, 0);
+    if (faces > 0) pBody->setSubentColor(WzDbSubentityId(1, 1), red);
+    if (edges > 0) pBody->setSubentColor(WzDbSubentityId(2, std::int64_t(edges)), red);
+    try
+    {
+        std::vector<std::unique_ptr<ACIS::File>> files;
+        ACIS::splitBodies(model, files);
+        std::vector<std::unique_ptr<WzGeCurve3d>> curves;
+        std::vector<WzGePoint3d> points;
+        if (faces <= std::size_t(kCap)) ACIS::explode(model, files, curves, points);
+    }
+    catch (const ACIS::ABException&)
+    {
+        // What the parts' models could not read or write is reported so.
+    }
+    catch (const WzError&)
+    {
+        // As above, from the streams.
+    }
+    pBody->addHistoryAttributes(3);
+    pBody->removeColorAttributes();
+    WzMemoryStreamPtr pOut = newMemoryStream(4096);
+    if (pBody->writeModel(pOut.get(), ACIS::File::kFormatSab, true) != eOk) std::abort();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -157,5 +221,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writtenSize(file, other | (format & ACIS::File::kVersionMask), pOther);
     ACIS::File crossed;
     crossed.read(pOther.get(), nullptr);
+
+    pSame->rewind();
+    auto pForBody = std::make_unique<ACIS::File>();
+    if (pForBody->read(pSame.get(), nullptr)) walkBody(std::move(pForBody));
     return 0;
 }

@@ -7,10 +7,5 @@ WZ_RX_DEFINE_MEMBERS(WzModelerGeometry, WzRxObject)
 WZ_RX_DEFINE_MEMBERS(WzModelerGeometryCreator, WzRxObject)
 WZ_RX_DEFINE_MEMBERS(WzModelerGeometryCreatorPE, WzRxObject)
 
-WzResult WzModelerGeometry::setColor(const WzCmEntityColor&) { return eNotImplementedYet; }
-WzResult WzModelerGeometry::setMaterial(const WzDbObjectId&) { return eNotImplementedYet; }
 WzResult WzModelerGeometry::setMaterialMapper(const WzMaterialMapping&) { return eNotImplementedYet; }
 WzResult WzModelerGeometry::booleanOper(int, WzModelerGeometry*) { return eNotImplementedYet; }
-bool WzModelerGeometry::hasMaterials() { return false; }
-WzResult WzModelerGeometry::getSubentMaterial(std::uint32_t, std::uint64_t&) { return eNotImplementedYet; }
-WzResult WzModelerGeometry::setSubentMaterial(std::uint32_t, const WzDbObjectId&) { return eNotImplementedYet; }

@@ -8,10 +8,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "database/objectmodel/WzDbSubentityPath.h"
+#include "runtime/errors/WzResultCodes.h"
 #include "runtime/objects/WzRxClass.h"
 
+class WzCmColor;
+class WzDbHandle;
+class WzGeMatrix3d;
+class WzGePlane;
 class WzStreamBuf;
-class WzCmEntityColor;
 class WzDbObjectId;
 class WzMaterialMapping;
 
@@ -26,24 +31,86 @@ public:
     // model's version.
     virtual WzResult writeModel(WzStreamBuf* pStream, std::uint32_t format, bool standardLayout) = 0;
 
-    // What a boolean of two entities gives their bodies first: the entity's
-    // colour, material and mapping on every face. A body that keeps no
-    // attributes answers 3.
-    virtual WzResult setColor(const WzCmEntityColor& color);
-    virtual WzResult setMaterial(const WzDbObjectId& materialId);
-    virtual WzResult setMaterialMapper(const WzMaterialMapping& mapping);
+    // The operations below are the body's; a body that does not provide one
+    // answers 3 (not implemented yet) and does nothing.
+
+    // The body's placement; false when it has none.
+    virtual bool getTransformation(WzGeMatrix3d& /*xform*/) { return false; }
+    virtual void transformBy(const WzGeMatrix3d& /*xform*/) {}
+    // 0 none, 1 a wire body, 2 a solid, 3 a region, 4 a sheet.
+    virtual std::int32_t bodyKind() { return 0; }
+    // 1 some face has a material, 0 none, 2 no model.
+    virtual std::int32_t hasMaterials() { return 2; }
+    virtual bool hasTrueColorAttributes() { return false; }
+    virtual bool setUnitsScale(double /*scale*/) { return false; }
+    virtual bool getUnitsScale(double& /*scale*/) { return false; }
+    virtual WzResult clear() { return eNotImplementedYet; }
+    // The plane of the first face (of a region); 147 and a default plane
+    // when that face is not planar.
+    virtual WzResult getPlane(WzGePlane& /*plane*/) { return eNotImplementedYet; }
+    // The summed lengths of the edges on bounded curves.
+    virtual WzResult edgesLength(double& /*length*/) { return eNotImplementedYet; }
+    virtual void removeColorAttributes() {}
+    virtual void removeMaterialAttributes() {}
+    virtual void removeMapperAttributes() {}
+
+    // Subentities: markers are 4 x index + kind (1 face, 2 edge, 3 vertex).
+    virtual WzResult getSubentPathsAtGsMarker(std::int32_t /*kind*/, std::int64_t /*gsMarker*/,
+                                              WzDbSubentityPathArray& /*paths*/,
+                                              const WzDbObjectIdArray& /*entityPath*/)
+    {
+        return eNotImplementedYet;
+    }
+    virtual WzResult getGsMarkersAtSubentPath(const WzDbSubentityPath& /*path*/, WzArray<std::int64_t>& /*markers*/)
+    {
+        return eNotImplementedYet;
+    }
+    virtual WzResult setSubentColor(const WzDbSubentityId& /*id*/, const WzCmColor& /*color*/)
+    {
+        return eNotImplementedYet;
+    }
+    virtual WzResult getSubentColor(const WzDbSubentityId& /*id*/, WzCmColor& /*color*/) { return eNotImplementedYet; }
+    virtual WzResult setSubentMaterial(const WzDbSubentityId& /*id*/, const WzDbObjectId& /*material*/)
+    {
+        return eNotImplementedYet;
+    }
+    virtual WzResult getSubentMaterial(const WzDbSubentityId& /*id*/, std::uint64_t& /*materialHandle*/)
+    {
+        return eNotImplementedYet;
+    }
+    virtual WzResult setSubentMaterialMapper(const WzDbSubentityId& /*id*/, const WzGeMatrix3d& /*transform*/,
+                                             std::uint8_t /*projection*/, std::uint8_t /*tiling*/,
+                                             std::uint8_t /*autoTransform*/)
+    {
+        return eNotImplementedYet;
+    }
+    virtual WzResult getSubentMaterialMapper(const WzDbSubentityId& /*id*/, WzGeMatrix3d& /*transform*/,
+                                             std::uint8_t& /*projection*/, std::uint8_t& /*tiling*/,
+                                             std::uint8_t& /*autoTransform*/)
+    {
+        return eNotImplementedYet;
+    }
+    virtual WzResult setFacesDoubleSided(bool /*doubleSided*/) { return eNotImplementedYet; }
+    // The whole model: faces and edges with a colour of their own keep it;
+    // faces with a material or mapping of their own keep theirs.
+    virtual WzResult setColor(const WzCmColor& /*color*/) { return eNotImplementedYet; }
+    virtual WzResult setMaterial(const WzDbObjectId& /*material*/) { return eNotImplementedYet; }
+    // Stored for the renderer, which resolves materials while drawing.
+    virtual WzResult setMaterialResolver(void* /*pResolver*/) { return eNotImplementedYet; }
+    virtual WzResult setMaterialMapper(const WzGeMatrix3d& /*transform*/, std::uint8_t /*projection*/,
+                                       std::uint8_t /*tiling*/, std::uint8_t /*autoTransform*/)
+    {
+        return eNotImplementedYet;
+    }
+    // Drops what the renderer cached of the model.
+    virtual void invalidateCache() {}
+
     // Kind 0 union, 1 intersection, 2 subtraction: this body keeps the
     // result, the other is used up. A body that cannot combine answers 3 and
     // leaves both as they were.
     virtual WzResult booleanOper(int kind, WzModelerGeometry* pOther);
-    // Whether a face carries a material; a body that keeps no attributes
-    // has none.
-    virtual bool hasMaterials();
-    // The material key (the material's handle) of face faceIndex, counted
-    // from 1: 26 when the face has no material, 145 past the last face, 3
-    // from a body that keeps no attributes.
-    virtual WzResult getSubentMaterial(std::uint32_t faceIndex, std::uint64_t& materialKey);
-    virtual WzResult setSubentMaterial(std::uint32_t faceIndex, const WzDbObjectId& materialId);
+    // The entity's mapping on every face without a mapping of its own.
+    virtual WzResult setMaterialMapper(const WzMaterialMapping& mapping);
 
 protected:
     WzModelerGeometry() = default;

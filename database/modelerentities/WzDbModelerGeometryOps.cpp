@@ -164,7 +164,7 @@ void forEachFaceMaterial(WzModelerGeometry* pBody, Visit&& visit)
     for (std::uint32_t face = 1; face < 0x7FFFFFFFu; ++face)
     {
         std::uint64_t key = 0;
-        const WzResult result = pBody->getSubentMaterial(face, key);
+        const WzResult result = pBody->getSubentMaterial(WzDbSubentityId(WzDbSubentityId::kFace, face), key);
         if (result == eKeyNotFound) continue;
         if (result != eOk) return;
         visit(face, key);
@@ -180,7 +180,7 @@ void WzDbModelerGeometryImpl::collectMaterialEntries()
     const WzSmartPtr<WzModelerGeometryCreator> pCreator = modelerBodyCreator();
     if (!pCreator) return;
     const WzModelerGeometryPtr pBody = modelerSingleBody(pCreator.get(), m_pModelData.get());
-    if (!pBody || (m_record.m_materials.empty() && !pBody->hasMaterials())) return;
+    if (!pBody || (m_record.m_materials.empty() && pBody->hasMaterials() != 1)) return;
     forEachFaceMaterial(pBody.get(), [&](std::uint32_t, std::uint64_t key) {
         const auto low = std::int32_t(std::uint32_t(key & 0xFFFFFFFFu));
         const auto high = std::int32_t(std::uint32_t(key >> 32));
@@ -202,7 +202,7 @@ void WzDbModelerGeometryImpl::applyMaterialEntries()
     forEachFaceMaterial(pBody.get(), [&](std::uint32_t face, std::uint64_t key) {
         for (const WzDbModelerMaterial& m : m_record.m_materials)
             if ((std::uint64_t(std::uint32_t(m.m_keyHigh)) << 32 | std::uint32_t(m.m_keyLow)) == key)
-                changed |= pBody->setSubentMaterial(face, m.m_materialId) == eOk;
+                changed |= pBody->setSubentMaterial(WzDbSubentityId(WzDbSubentityId::kFace, face), m.m_materialId) == eOk;
     });
     if (!changed) return;
     // The faces name the entries' materials now: the model is that body's.
@@ -313,7 +313,8 @@ WzResult wzModelerBooleanOper(WzDbEntity* pThis, int kind, WzDbEntity* pOther)
     if (selfBodies.size() != 1 || otherBodies.size() != 1) return eGeneralModelingFailure;
     WzModelerGeometry* pSelfBody = selfBodies[0].get();
     WzModelerGeometry* pOtherBody = otherBodies[0].get();
-    if (pSelfBody->setColor(pThis->color()) != eOk || pOtherBody->setColor(pOther->color()) != eOk)
+    if (pSelfBody->setColor(pThis->colorWithColorBook()) != eOk ||
+        pOtherBody->setColor(pOther->colorWithColorBook()) != eOk)
         return eInvalidInput;
     const WzDbObjectId selfMaterial = pThis->materialId();
     const WzDbObjectId otherMaterial = pOther->materialId();

@@ -35,9 +35,12 @@ I* nextRecordOfKind(const File& file, I* pCurrent)
     return nullptr;
 }
 
+// A model whose lists were never built (records made by hand) is searched
+// for the number its records were given.
 template <class R>
-R* subentityOf(const File& file, std::int64_t index)
+R* subentityByStoredNumber(const File& file, std::int64_t index)
 {
+    if (index <= 0) return nullptr;
     for (std::size_t i = 0; i < file.recordCount(); ++i)
         if (auto* p = dynamic_cast<R*>(file.recordAt(std::int32_t(i))); p && p->subentityIndex() == index) return p;
     return nullptr;
@@ -83,12 +86,19 @@ WzIBrBrep* AcisBrepFile::nextBrep(WzIBrBrep*, WzIBrBrep* pCurrent) const
 
 WzIBrEntity* AcisBrepFile::findSubentity(std::int32_t type, std::int64_t index) const
 {
-    if (index <= 0) return nullptr;
+    ENTITY* pRecord = m_file.subentityAt(type, index);
     switch (type)
     {
-    case 1: return static_cast<WzIBrFace*>(subentityOf<Face>(m_file, index));
-    case 2: return static_cast<WzIBrEdge*>(subentityOf<Edge>(m_file, index));
-    case 3: return static_cast<WzIBrVertex*>(subentityOf<Vertex>(m_file, index));
+    case 1:
+        return static_cast<WzIBrFace*>(m_file.faceList().empty() ? subentityByStoredNumber<Face>(m_file, index)
+                                                                 : static_cast<Face*>(pRecord));
+    case 2:
+        return static_cast<WzIBrEdge*>(m_file.edgeList().empty() ? subentityByStoredNumber<Edge>(m_file, index)
+                                                                 : static_cast<Edge*>(pRecord));
+    case 3:
+        return static_cast<WzIBrVertex*>(m_file.vertexList().empty()
+                                             ? subentityByStoredNumber<Vertex>(m_file, index)
+                                             : static_cast<Vertex*>(pRecord));
     default: return nullptr;
     }
 }

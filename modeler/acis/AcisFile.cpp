@@ -12,6 +12,15 @@
 #include "modeler/acis/records/AcisRecordFactory.h"
 #include "modeler/acis/records/Attrib_Unknown_AsmHeader.h"
 #include "modeler/acis/records/ENTITY.h"
+#include "modeler/acis/records/Body.h"
+#include "modeler/acis/records/Coedge.h"
+#include "modeler/acis/records/Loop.h"
+#include "modeler/acis/records/Edge.h"
+#include "modeler/acis/records/Lump.h"
+#include "modeler/acis/records/Shell.h"
+#include "modeler/acis/records/Wire.h"
+#include "modeler/acis/records/Face.h"
+#include "modeler/acis/records/Vertex.h"
 #include "modeler/acis/records/SUBTYPE_OBJECT.h"
 #include "modeler/acis/stream/AUXStreamBufWZIn.h"
 #include "modeler/acis/stream/AUXStreamBufWZOut.h"
@@ -85,6 +94,8 @@ void File::clear()
     m_subtypes.clear();
     m_subtypesByNumber.clear();
     m_selection.clear();
+    m_selectionMode = kSelectNone;
+    m_pSelectionScope = nullptr;
     m_subtypeCounter = 0;
     m_resolvingByNumber = false;
     m_version = kAcisV400;
@@ -93,6 +104,9 @@ void File::clear()
     m_flags = 0;
     m_degenerateGeometry = 0;
     m_info = AcisHeaderInfo();
+    m_faceList.clear();
+    m_edgeList.clear();
+    m_vertexList.clear();
 }
 
 std::int32_t File::appendRecord(ENTITY* pRecord)
@@ -112,8 +126,25 @@ std::int32_t File::indexOf(const ENTITY* pRecord) const noexcept
     return pRecord ? pRecord->index() : -1;
 }
 
+void File::forgetSubentity(const ENTITY* pRecord) noexcept
+{
+    const auto drop = [pRecord](auto& list)
+    {
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if (static_cast<const ENTITY*>(*it) == pRecord)
+            {
+                list.erase(it);
+                return;
+            }
+    };
+    drop(m_faceList);
+    drop(m_edgeList);
+    drop(m_vertexList);
+}
+
 void File::clearRecordSlot(ENTITY* pRecord) noexcept
 {
+    forgetSubentity(pRecord);
     for (auto& p : m_records)
         if (p.get() == pRecord)
         {
@@ -129,6 +160,7 @@ void File::removeRecord(ENTITY* pRecord)
     const auto found = std::find_if(m_records.begin(), m_records.end(),
                                     [pRecord](const std::unique_ptr<ENTITY>& p) { return p.get() == pRecord; });
     if (found == m_records.end()) return;
+    forgetSubentity(pRecord);
     m_records.erase(found);
     renumberRecords();
 }
@@ -159,9 +191,16 @@ ENTITY* File::recordForNumber(std::int32_t number) const
 
 void File::collect(ENTITY* pRecord)
 {
-    if (pRecord && pRecord->index() >= 0 &&
-        std::find(m_selection.begin(), m_selection.end(), pRecord->index()) == m_selection.end())
-        m_selection.push_back(pRecord->index());
+    if (!pRecord || pRecord->index() < 0 || m_selectionMode == kSelectNone || dynamic_cast<Body*>(pRecord)) return;
+    if (m_selectionMode == kSelectFace && (dynamic_cast<Shell*>(pRecord) || dynamic_cast<Face*>(pRecord) ||
+                                           dynamic_cast<Lump*>(pRecord) || dynamic_cast<Wire*>(pRecord)))
+        return;
+    if (m_selectionMode == kSelectFace && m_pSelectionScope && !m_pSelectionScope->count(pRecord) &&
+        (dynamic_cast<Loop*>(pRecord) || dynamic_cast<Coedge*>(pRecord) || dynamic_cast<Edge*>(pRecord) ||
+         dynamic_cast<Vertex*>(pRecord)))
+        return;
+    // Duplicates go when the collector sorts the selection.
+    m_selection.push_back(pRecord->index());
 }
 
 void File::appendSubtype(SUBTYPE_OBJECT* pObject)
@@ -263,7 +302,7 @@ bool File::readFromText(const std::string& text)
     return read(pText.get(), nullptr, true, true);
 }
 
-void File::readModel(AUXStreamIn& in, bool)
+void File::readModel(AUXStreamIn& in, bool oneBody)
 {
     in.readHeaderCounts(m_version, m_recordCount, m_bodyCount, m_flags);
     if (!isKnownVersion(m_version)) throw ABException(kAbBadToken);
@@ -292,6 +331,10 @@ void File::readModel(AUXStreamIn& in, bool)
     // ends right after the end marker also when the header counted the
     // records before it.
     if (!marked && in.isBinary()) skipEndMarker(in);
+    if (oneBody &&
+        std::count_if(m_records.begin(), m_records.end(),
+                      [](const std::unique_ptr<ENTITY>& p) { return dynamic_cast<const Body*>(p.get()) != nullptr; }) > 1)
+        throw ABException(kAbBadToken);
     if (numbered) sortNumberedRecords();
     m_resolvingByNumber = numbered;
     for (auto& p : m_records) p->resolveReferences(false);
@@ -301,6 +344,7 @@ void File::readModel(AUXStreamIn& in, bool)
     resetSubtypeNumbering();
     putAsmHeaderFirst();
     renumberRecords();
+    buildSubentityIndex();
 }
 
 void File::skipEndMarker(AUXStreamIn& in)

@@ -14,9 +14,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "modeler/acis/stream/AcisHeaderInfo.h"
+#include "runtime/streams/WzStreamBuf.h"
+
+class WzGeMatrix3d;
 
 class WzStreamBuf;
 
@@ -24,8 +28,12 @@ namespace ACIS
 {
 class AUXStreamIn;
 class AUXStreamOut;
+class ColoredEntity;
+class Edge;
 class ENTITY;
+class Face;
 class SUBTYPE_OBJECT;
+class Vertex;
 
 class AcisBrepFile;
 
@@ -53,6 +61,7 @@ public:
     // Reads a model from the stream's position: SAB when the first 15 bytes
     // are a SAB signature, else SAT. A stream with 15 bytes or fewer left
     // reads as an empty model. The reader stops right after the end marker.
+    // With oneBody a second body record fails the read.
     bool read(WzStreamBuf* pStream, std::uint32_t* pFormat, bool compactForm = true, bool oneBody = false);
     // Reads a model given as text (a template of the caller's): one body,
     // standard layout.
@@ -78,9 +87,38 @@ public:
     // The record a reference's number names: while a read resolves, the
     // record read under that number; else the record at that position.
     ENTITY* recordForNumber(std::int32_t number) const;
-    // The records a resolution with collect offered, by index.
+    // The records a resolution with collect offered, by index: none while
+    // the selection mode is kSelectNone, no body ever, and in face mode no
+    // shell, face, lump or wire (the face's owners are chosen by hand).
     void collect(ENTITY* pRecord);
     const std::vector<std::int32_t>& selection() const noexcept { return m_selection; }
+    std::vector<std::int32_t>& selection() noexcept { return m_selection; }
+    enum SelectionMode : std::int32_t
+    {
+        kSelectNone = 0,
+        kSelectFace = 1,
+        kSelectRecords = 2,
+    };
+    std::int32_t selectionMode() const noexcept { return m_selectionMode; }
+    void setSelectionMode(std::int32_t mode) noexcept { m_selectionMode = mode; }
+    // In face mode, the loops, coedges, edges and vertices that may be
+    // collected (null: any): a face's own, so that partners and vertex
+    // edges do not pull in the rest of the body.
+    void setSelectionScope(const std::unordered_set<const ENTITY*>* pScope) noexcept { m_pSelectionScope = pScope; }
+    // Subsets of the model (AcisModelSelection.cpp). The selection becomes
+    // every record reachable from the record through collectable ones,
+    // sorted, without the record itself.
+    void collectDependencies(ENTITY* pRecord);
+    // Index -1 for every record, then the selection's position.
+    void numberSelection() noexcept;
+    // The selected records as a SAT model of this model's version.
+    WzMemoryStreamPtr writeSelectionAsText();
+    // Back to indexes equal to positions, subtypes unnumbered.
+    void restoreNumbering() noexcept;
+    // Takes over every record and subtype of the other models, which are
+    // left empty; bodies are moved to the front. With roundTrip the model
+    // then reads itself back from SAB, rebuilding what it derives.
+    bool mergeFiles(std::vector<File*>& others, bool roundTrip);
 
     // Subtype list and its numbering, valid for one read or write.
     void appendSubtype(SUBTYPE_OBJECT* pObject);
@@ -119,6 +157,44 @@ public:
     // The model as the B-rep access sees it (made on first use, owned here).
     AcisBrepFile& brepFile();
 
+    // The subentity lists of the first body: its faces, edges and vertices in
+    // topology order, each record keeping its 1-based position (0 when not
+    // listed). Built after every read and every edit that changes records.
+    // AcisSubentityIndex.cpp.
+    void buildSubentityIndex();
+    const std::vector<Face*>& faceList() const noexcept { return m_faceList; }
+    const std::vector<Edge*>& edgeList() const noexcept { return m_edgeList; }
+    const std::vector<Vertex*>& vertexList() const noexcept { return m_vertexList; }
+    // The subentity of the kind (1 face, 2 edge, 3 vertex) at the 1-based
+    // index; null for another kind or an index outside the list.
+    ENTITY* subentityAt(std::int32_t kind, std::int64_t index) const noexcept;
+    // Drops the slots emptied by removed records, keeping the others' order.
+    void dropEmptySlots();
+
+    // Edits of colours, materials, sidedness and history (AcisModelEdits.cpp).
+    // Colour kinds are ColoredEntity's bit set; keepOwn leaves records that
+    // already carry an index or true colour as they are.
+    void setColour(std::int32_t rgb, std::uint16_t colourIndex, std::uint32_t kinds, bool keepOwn);
+    // One record; a face also colours the edges of its first loop. The index
+    // lists stay as they are.
+    void setEntityColour(ColoredEntity* pRecord, std::int32_t rgb, std::uint16_t colourIndex, std::uint32_t kinds,
+                         bool keepOwn);
+    // keepExisting leaves faces that already carry one as they are.
+    void setFacesMaterial(std::uint64_t materialId, bool keepExisting);
+    void setFacesMaterialMapper(const WzGeMatrix3d& transform, std::uint8_t projection, std::uint8_t tiling,
+                                std::uint8_t autoTransform, bool keepExisting);
+    // Faces only (kind 1): false for another kind or an index not listed.
+    bool setSubentityMaterial(std::int32_t kind, std::int64_t index, std::uint64_t materialId);
+    bool setSubentityMaterialMapper(std::int32_t kind, std::int64_t index, const WzGeMatrix3d& transform,
+                                    std::uint8_t projection, std::uint8_t tiling, std::uint8_t autoTransform);
+    void removeColourAttributes();
+    void removeMaterialAttributes();
+    void removeMaterialMapperAttributes();
+    void setAllFacesSided(bool doubleSided);
+    // A per-subentity history attribute on every listed face, edge and
+    // vertex: historyValue and a running number from 1.
+    void addHistoryAttributes(std::int32_t historyValue);
+
 private:
     void readModel(AUXStreamIn& in, bool oneBody);
     void skipEndMarker(AUXStreamIn& in);
@@ -126,11 +202,20 @@ private:
     void checkAttributeChains() const;
     void putAsmHeaderFirst();
     void writeHeader(AUXStreamOut& out, std::int32_t recordsWritten);
+    // A record leaving the model leaves the subentity lists too (the others
+    // keep their numbers until the lists are built again).
+    void forgetSubentity(const ENTITY* pRecord) noexcept;
+    // Removes every attribute record the predicate names from its owner and
+    // the model (AcisModelEdits.cpp).
+    template <class Pred>
+    void removeAttributesWhere(Pred isOfClass);
 
     std::vector<std::unique_ptr<ENTITY>> m_records;
     std::vector<std::unique_ptr<SUBTYPE_OBJECT>> m_subtypes;
     std::vector<SUBTYPE_OBJECT*> m_subtypesByNumber; // of this pass
     std::vector<std::int32_t> m_selection;
+    std::int32_t m_selectionMode = kSelectNone;
+    const std::unordered_set<const ENTITY*>* m_pSelectionScope = nullptr;
     std::int32_t m_subtypeCounter = 0;
     // While references resolve, the records sit sorted by the numbers they
     // were read under.
@@ -143,5 +228,8 @@ private:
     std::int32_t m_degenerateGeometry = 0;
     AcisHeaderInfo m_info;
     std::unique_ptr<AcisBrepFile> m_pBrepFile;
+    std::vector<Face*> m_faceList;
+    std::vector<Edge*> m_edgeList;
+    std::vector<Vertex*> m_vertexList;
 };
 } // namespace ACIS

@@ -1,11 +1,16 @@
 #include "modeler/service/ModelerModule.h"
 
+#include <new>
+
 #include "database/modelerapi/WzModelerServices.h"
 #include "database/registry/WzDbThreadsCounterReactor.h"
 #include "modeler/body/WzModelerGeometryImpl.h"
 #include "modeler/service/WzModelerGeometryCreatorABImpl.h"
 #include "runtime/errors/WzResultCodes.h"
 #include "runtime/host/WzDbHostAppServices.h"
+#include "modeler/service/WzModelerGeometryCreatorPEImpl.h"
+#include "geometry/base/WzGeInterval.h"
+#include "modeler/brep_render/wrRenderSettings.h"
 #include "runtime/objects/WzRxDictionary.h"
 #include "runtime/objects/WzRxDynamicLinker.h"
 
@@ -26,12 +31,32 @@ WzResult modelerBrepBuilderHook(WzRxObject* pCreator, WzRxObjectPtr& rBuilder, i
     if (!pImpl) return eNoInterface;
     return pImpl->newBrepBuilder(rBuilder, kind);
 }
+// Attached to the creator class while the module runs; counting does nothing.
+WzStaticRxObject<WzModelerGeometryCreatorPEImpl> g_creatorExtension;
 } // namespace
+
+wrRenderSettings& modelerRenderSettings()
+{
+    static wrRenderSettings settings;
+    return settings;
+}
+
+void ModelerModule::setRenderSettings(const wrRenderSettings* pSettings)
+{
+    if (pSettings) modelerRenderSettings() = *pSettings;
+}
+
+void ModelerModule::getRenderSettings(wrRenderSettings& settings) { settings = modelerRenderSettings(); }
+
+WzGeInterval* ModelerModule::newInterval() { return new (std::nothrow) WzGeInterval(1e-12); }
 
 void ModelerModule::initApp()
 {
     WzModelerGeometryImpl::rxInit();
     WzModelerGeometryCreatorABImpl::rxInit();
+    WzModelerGeometryCreatorPE::rxInit();
+    WzModelerGeometryCreatorPEImpl::rxInit();
+    WzModelerGeometryCreator::desc()->addProtocolExtension(WzModelerGeometryCreatorPE::desc(), &g_creatorExtension);
     WzModelerGeometryCreatorABImpl::setOwningModule(this);
     if (const WzRxDictionaryPtr pServices = rxServiceDictionary())
         pServices->putAt(WzString(wz::modelerapi::kCreatorServiceName), WzModelerGeometryCreatorABImpl::desc());
@@ -57,6 +82,9 @@ void ModelerModule::uninitApp()
     if (const WzRxDictionaryPtr pServices = rxServiceDictionary())
         pServices->remove(WzString(wz::modelerapi::kCreatorServiceName));
     WzModelerGeometryCreatorABImpl::setOwningModule(nullptr);
+    WzModelerGeometryCreator::desc()->removeProtocolExtension(WzModelerGeometryCreatorPE::desc());
+    WzModelerGeometryCreatorPEImpl::rxUninit();
+    WzModelerGeometryCreatorPE::rxUninit();
     WzModelerGeometryCreatorABImpl::rxUninit();
     WzModelerGeometryImpl::rxUninit();
 }

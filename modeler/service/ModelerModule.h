@@ -5,6 +5,9 @@
 
 #include "runtime/objects/WzRxModule.h"
 
+class WzGeInterval;
+struct wrRenderSettings;
+
 class ModelerModule : public WzRxModule
 {
 public:
@@ -14,7 +17,18 @@ public:
     void initApp() override;
     // WzError 255 "Not initialized yet" when it is not registered.
     void uninitApp() override;
+
+    // The render settings every body's renderer reads: one record for the
+    // process, kept across loads; a null record changes nothing.
+    static void setRenderSettings(const wrRenderSettings* pSettings);
+    static void getRenderSettings(wrRenderSettings& settings);
+    // A new unbounded interval (tolerance 1e-12) the caller owns; null when
+    // it cannot be made.
+    static WzGeInterval* newInterval();
 };
+
+// The module's render settings record (the one the renderers hold).
+wrRenderSettings& modelerRenderSettings();
 
 // The module table's entry function.
 WzRxModule* wzModelerModuleEntry(const WzString& moduleName);

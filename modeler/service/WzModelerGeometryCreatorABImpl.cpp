@@ -13,6 +13,7 @@
 #include "geometry/surfaces/WzGePlaneOfCurves.h"
 #include "modeler/acis/builders/AcisBrepBuilder.h"
 #include "modeler/acis/builders/AcisPlanarRegion.h"
+#include "modeler/acis/builders/AcisModelExtraction.h"
 #include "modeler/acis/records/Body.h"
 #include "modeler/body/WzModelerGeometryImpl.h"
 #include "runtime/errors/WzError.h"
@@ -115,6 +116,8 @@ WzModelerGeometryCreatorABImpl::~WzModelerGeometryCreatorABImpl()
 
 void WzModelerGeometryCreatorABImpl::setOwningModule(WzRxModule* pModule) noexcept { g_pCreatorModule = pModule; }
 
+WzRxModule* WzModelerGeometryCreatorABImpl::owningModule() noexcept { return g_pCreatorModule; }
+
 WzResult WzModelerGeometryCreatorABImpl::readBodiesFromStream(std::vector<WzModelerGeometryPtr>& bodies,
                                                               WzStreamBuf* pStream, bool standardLayout)
 {
@@ -132,10 +135,22 @@ WzResult WzModelerGeometryCreatorABImpl::readBodiesFromStream(std::vector<WzMode
                 pStream->seek(static_cast<std::int64_t>(at), kSeekFromStart);
                 break;
             }
-            // A model of several bodies stays one body until models can be
-            // split by body.
-            const WzResult result = appendBodyOver(bodies, *this, std::move(pModel));
-            if (result != eOk) return result;
+            // A model whose leading records are several bodies gives one
+            // body per body record.
+            std::vector<std::unique_ptr<ACIS::File>> parts;
+            if (ACIS::splitBodies(*pModel, parts))
+            {
+                for (std::unique_ptr<ACIS::File>& pPart : parts)
+                {
+                    const WzResult result = appendBodyOver(bodies, *this, std::move(pPart));
+                    if (result != eOk) return result;
+                }
+            }
+            else
+            {
+                const WzResult result = appendBodyOver(bodies, *this, std::move(pModel));
+                if (result != eOk) return result;
+            }
             // A read that took nothing would find the same model again.
             if (pStream->position() == at || pStream->position() >= pStream->size()) break;
         }
@@ -164,20 +179,30 @@ WzResult WzModelerGeometryCreatorABImpl::writeBodiesToStream(const std::vector<W
     if (!pStream) return eInvalidInput;
     try
     {
-        // Models are not merged yet: one body at a time.
-        if (bodies.size() > 1) return eNotImplementedYet;
-        const WzMemoryStreamPtr pBuffer = newMemoryStream(2048);
-        ACIS::File model;
+        std::vector<std::unique_ptr<ACIS::File>> models;
         for (const WzModelerGeometryPtr& pBody : bodies)
         {
             if (!pBody) return eInvalidInput;
+            const WzMemoryStreamPtr pBuffer = newMemoryStream(2048);
             const WzResult result = pBody->writeModel(pBuffer.get(), 0, standardLayout);
             if (result != eOk) return result;
+            // An empty body wrote nothing and adds nothing.
+            if (pBuffer->size() == 0) continue;
             pBuffer->rewind();
+            auto pModel = std::make_unique<ACIS::File>();
             std::uint32_t read = 0;
-            if (!model.read(pBuffer.get(), &read, standardLayout, false)) return eExtendedError;
+            if (!pModel->read(pBuffer.get(), &read, standardLayout, false)) return eExtendedError;
+            models.push_back(std::move(pModel));
         }
-        model.write(pStream, format, standardLayout);
+        if (models.empty())
+        {
+            ACIS::File().write(pStream, format, standardLayout);
+            return eOk;
+        }
+        std::vector<ACIS::File*> others;
+        for (std::size_t i = 1; i < models.size(); ++i) others.push_back(models[i].get());
+        if (!models.front()->mergeFiles(others, false)) return eExtendedError;
+        models.front()->write(pStream, format, standardLayout);
         return eOk;
     }
     catch (const std::bad_alloc&)

@@ -19,13 +19,15 @@ public:
     WzModelerGeometryCreatorABImpl(const WzModelerGeometryCreatorABImpl&) = delete;
     WzModelerGeometryCreatorABImpl& operator=(const WzModelerGeometryCreatorABImpl&) = delete;
 
-    // One body per model read, model after model, until a read fails or
+    // One body per body record of each model read (a model leading with
+    // several bodies is split), model after model, until a read fails or
     // finds no body (the stream goes back to where that read began). Nothing
     // read as models but one body read alone: that body and 5. Any failure 144.
     WzResult readBodiesFromStream(std::vector<WzModelerGeometryPtr>& bodies, WzStreamBuf* pStream,
                                   bool standardLayout) override;
-    // 5 for a null stream; a body's own write result at once; 313 when what
-    // a body wrote does not read back.
+    // The bodies' models merged into one, bodies first. 5 for a null
+    // stream; a body's own write result at once; 313 when what a body wrote
+    // does not read back.
     WzResult writeBodiesToStream(const std::vector<WzModelerGeometryPtr>& bodies, WzStreamBuf* pStream,
                                  std::uint32_t format, bool standardLayout) override;
     // Through the registered body class: WzError 255 when it is not registered.
@@ -42,6 +44,7 @@ public:
 
     // The module creators hold while it runs (null outside initApp..uninitApp).
     static void setOwningModule(WzRxModule* pModule) noexcept;
+    static WzRxModule* owningModule() noexcept;
 
 private:
     WzRxModule* m_pModule = nullptr;

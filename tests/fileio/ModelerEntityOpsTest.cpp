@@ -499,7 +499,7 @@ public:
         pStream->writeBytes(text.data(), std::uint32_t(text.size()));
         return eOk;
     }
-    WzResult setColor(const WzCmEntityColor&) override { return eOk; }
+    WzResult setColor(const WzCmColor&) override { return eOk; }
     WzResult setMaterial(const WzDbObjectId&) override { return eOk; }
     WzResult setMaterialMapper(const WzMaterialMapping&) override { return eOk; }
     WzResult booleanOper(int, WzModelerGeometry* pOther) override
@@ -509,19 +509,21 @@ public:
         faces.insert(faces.end(), pFake->faces.begin(), pFake->faces.end());
         return eOk;
     }
-    bool hasMaterials() override
+    std::int32_t hasMaterials() override
     {
-        return std::any_of(faces.begin(), faces.end(), [](std::uint64_t k) { return k != 0; });
+        return std::any_of(faces.begin(), faces.end(), [](std::uint64_t k) { return k != 0; }) ? 1 : 0;
     }
-    WzResult getSubentMaterial(std::uint32_t face, std::uint64_t& key) override
+    WzResult getSubentMaterial(const WzDbSubentityId& id, std::uint64_t& key) override
     {
-        if (face == 0 || face > faces.size()) return eOutOfRange;
+        const auto face = std::uint64_t(id.index());
+        if (id.type() != WzDbSubentityId::kFace || face == 0 || face > faces.size()) return eOutOfRange;
         key = faces[face - 1];
         return key ? eOk : eKeyNotFound;
     }
-    WzResult setSubentMaterial(std::uint32_t face, const WzDbObjectId& id) override
+    WzResult setSubentMaterial(const WzDbSubentityId& subent, const WzDbObjectId& id) override
     {
-        if (face == 0 || face > faces.size()) return eOutOfRange;
+        const auto face = std::uint64_t(subent.index());
+        if (subent.type() != WzDbSubentityId::kFace || face == 0 || face > faces.size()) return eOutOfRange;
         faces[face - 1] = id.handleRef().value();
         return eOk;
     }

@@ -3,9 +3,13 @@
 #include <unordered_set>
 
 #include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "modeler/acis/ABException.h"
 #include "modeler/acis/AcisBrepFile.h"
+#include "modeler/acis/geometry/surfaces/Plane.h"
 #include "modeler/acis/records/AcisRecordCast.h"
 #include "modeler/acis/records/Face.h"
+#include "modeler/acis/records/Loop.h"
 #include "modeler/acis/records/Lump.h"
 #include "modeler/acis/records/Shell.h"
 #include "modeler/acis/records/Transform.h"
@@ -76,6 +80,17 @@ void Body::transformBy(const WzGeMatrix3d& matrix)
     auto* pTransform = new Transform(acisFile(), value);
     pTransform->normalize();
     m_transform.set(pTransform);
+}
+Lump* Body::makePlanarFaceLump(Loop* pLoop, const WzGePlane& plane)
+{
+    if (!pLoop) throw ABException(kAbCannotCreate);
+    auto* pSurface = new Plane(pLoop->acisFile(), plane.pointOnPlane(), plane.normal());
+    auto* pFace = new Face(pLoop, pSurface);
+    auto* pShell = new Shell(pFace);
+    auto* pLump = new Lump(pShell);
+    m_lump.set(pLump);
+    pLump->setBody(this);
+    return pLump;
 }
 } // namespace ACIS
 

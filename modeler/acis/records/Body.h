@@ -6,9 +6,11 @@
 #include "modeler/brep/WzIBrBrep.h"
 
 class WzGeMatrix3d;
+class WzGePlane;
 
 namespace ACIS
 {
+class Loop;
 class Lump;
 class Transform;
 class Wire;
@@ -45,6 +47,9 @@ public:
     bool isPlanarSheet() const;
     // Folds the matrix into the transform record, making one when there is none.
     void transformBy(const WzGeMatrix3d& matrix);
+    // A lump of one shell of one double-sided face on a new plane record,
+    // bounded by the loop (its coedges linked); it becomes the body's lump.
+    Lump* makePlanarFaceLump(Loop* pLoop, const WzGePlane& plane);
 
 private:
     AUXPointer m_lump;

@@ -5,6 +5,7 @@
 #include "modeler/acis/ABException.h"
 #include "modeler/acis/AcisBrepFile.h"
 #include "modeler/acis/geometry/curves/AcisCurveReversal.h"
+#include "modeler/acis/geometry/curves/Intcurve.h"
 #include "modeler/acis/geometry/curves/PCurve.h"
 #include "modeler/acis/records/AcisRecordCast.h"
 #include "modeler/acis/records/Edge.h"
@@ -167,6 +168,13 @@ bool Coedge::getCurveAsNurb(WzGeNurbCurve3d& out, int mode) const
     if (!pEdge || !pEdge->getCurveAsNurb(out, mode == 2 ? 1 : mode)) return false;
     if (mode == 2 && isReversed()) reverseNurbCurve3d(out);
     return true;
+}
+PCurve* Coedge::makePCurve(Intcurve* pIntcurve)
+{
+    auto* pCurve = new PCurve(acisFile());
+    pCurve->setIntcurveReference(pIntcurve, isReversed());
+    m_pcurve.set(pCurve);
+    return pCurve;
 }
 } // namespace ACIS
 

@@ -17,6 +17,7 @@ namespace ACIS
 {
 class Edge;
 class Loop;
+class Intcurve;
 class PCurve;
 class Vertex;
 class Wire;
@@ -66,6 +67,9 @@ public:
     Vertex* startVertex() const;
 
     bool getParamCurve(WzGeNurbCurve2d& out) const;
+    // A new pcurve record naming the intcurve's parameter curve, negated for
+    // a reversed coedge; it becomes this coedge's pcurve.
+    PCurve* makePCurve(Intcurve* pIntcurve);
     // Modes 0 and 1 are the edge's (along the curve, along the edge); 2
     // runs along the coedge.
     WzGeCurve3d* newCurve(int mode) const;

@@ -74,21 +74,6 @@ bool Face::getSubentId(std::int32_t& type, std::int32_t& index) const
     return true;
 }
 
-bool Face::getSurfaceAsNurb(WzGeNurbSurface& out) const
-{
-    Surface* pSurface = surfaceRecord();
-    if (!pSurface) return false;
-    WzGeInterval u, v;
-    pSurface->definition().ranges(u, v);
-    return pSurface->definition().toNurbSurface(out, u, v);
-}
-
-WzGeSurface* Face::surface() const
-{
-    Surface* pSurface = surfaceRecord();
-    return pSurface ? pSurface->definition().makeGeSurface() : nullptr;
-}
-
 bool Face::surfaceKind(WzGeEntityKind& kind) const
 {
     kind = kExternalBoundedSurface;
@@ -140,8 +125,10 @@ bool Face::materialMapper(WzGeMatrix3d& xfm, std::uint8_t& projection, std::uint
 
 bool Face::setMaterial(std::uint64_t materialId)
 {
-    // Only the run at the front of the chain is replaced.
-    while (auto* pOld = dynamic_cast<Adesk_material*>(firstAttribute())) deleteAttribute(pOld);
+    // Every material of the chain goes: one left behind a colour would still
+    // be the face's material, the one readers take first.
+    for (Attrib* p : attributeList())
+        if (auto* pOld = dynamic_cast<Adesk_material*>(p)) deleteAttribute(pOld);
     attachAttribute(new Adesk_material(acisFile(), materialId));
     return true;
 }
@@ -149,14 +136,10 @@ bool Face::setMaterial(std::uint64_t materialId)
 bool Face::setMaterialMapping(const WzGeMatrix3d& transform, std::uint8_t projection, std::uint8_t tiling,
                               std::uint8_t autoTransform)
 {
-    while (auto* pOld = dynamic_cast<Adesk_MaterialMapper*>(firstAttribute())) deleteAttribute(pOld);
+    for (Attrib* p : attributeList())
+        if (auto* pOld = dynamic_cast<Adesk_MaterialMapper*>(p)) deleteAttribute(pOld);
     attachAttribute(new Adesk_MaterialMapper(acisFile(), projection, tiling, autoTransform, transform));
     return true;
-}
-
-bool Face::isPlanar() const
-{
-    return dynamic_cast<const Plane*>(surfaceRecord()) != nullptr;
 }
 
 bool Face::isOpen() const

@@ -4,9 +4,13 @@
 // the surface and, from version 105, its sidedness and containment.
 
 #include "geometry/base/WzGeInterval.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "runtime/objects/WzArray.h"
 #include "modeler/acis/records/ColoredEntity.h"
 #include "modeler/acis/records/Shell.h"
 #include "modeler/brep/WzIBrFace.h"
+
+class WzGeKnotVector;
 
 namespace ACIS
 {
@@ -58,14 +62,34 @@ public:
     bool perFaceValues(double&, double&) const override { return false; }
     bool materialMapper(WzGeMatrix3d& xfm, std::uint8_t& projection, std::uint8_t& tiling,
                         std::uint8_t& autoTransform) const override;
-    // Replaces the material attributes at the front of the chain with one
-    // of the identifier (the mapping alike); true when it was made.
+    // Replaces every material attribute of the chain with one of the
+    // identifier (the mapping alike); true when it was made.
     bool setMaterial(std::uint64_t materialId);
     bool setMaterialMapping(const WzGeMatrix3d& transform, std::uint8_t projection, std::uint8_t tiling,
                             std::uint8_t autoTransform);
 
-    // On a plane surface record.
+    // On a surface whose definition is planar.
     bool isPlanar() const;
+    // The parameter box cached by bounding the face (unbounded before).
+    const WzGeInterval& uRange() const noexcept { return m_uRange; }
+    const WzGeInterval& vRange() const noexcept { return m_vRange; }
+    void setRanges(const WzGeInterval& u, const WzGeInterval& v) const noexcept
+    {
+        m_uRange = u;
+        m_vRange = v;
+    }
+    // The NURBS data of a face on a spline surface with an approximation:
+    // 0, or 5 (nothing written) for any other face. Counts by which: 0 and 1
+    // control points in u and v, 2 and 3 knots, 4 and 5 degrees, 6 and 7
+    // closed in u and v, 8 rational.
+    std::int32_t nurbsCount(std::int32_t which, std::int32_t& out) const;
+    std::int32_t nurbsPeriod(bool& periodic, double& period, bool inU) const;
+    std::int32_t nurbsKnots(WzGeKnotVector& knots, bool inU) const;
+    std::int32_t nurbsControlPoints(std::int32_t& countU, std::int32_t& countV, WzArray<WzGePoint3d>& points,
+                                    WzArray<double>& weights) const;
+    std::int32_t nurbsDefinition(std::int32_t& degreeU, std::int32_t& degreeV, bool& rational, std::int32_t& countU,
+                                 std::int32_t& countV, WzArray<WzGePoint3d>& points, WzArray<double>& weights,
+                                 WzGeKnotVector& knotsU, WzGeKnotVector& knotsV) const;
     // Double-sided on a surface, or bounded by an edge that is neither a
     // point nor used by two or four coedges.
     bool isOpen() const;
@@ -91,8 +115,10 @@ private:
     AUXLogicalSided m_doubleSided;
     // Kept as read so that a model writes back as it came.
     AUXLogicalContainment m_containment;
-    WzGeInterval m_uRange{1e-12};
-    WzGeInterval m_vRange{1e-12};
+    // The parameter box of a plane or cone face, computed from its boundary
+    // when first needed and kept (FaceSurfaceBounds.cpp).
+    mutable WzGeInterval m_uRange{1e-12};
+    mutable WzGeInterval m_vRange{1e-12};
     std::int32_t m_subentityIndex = 0;
 };
 } // namespace ACIS

@@ -26,6 +26,7 @@ public:
     Shell* shell() const;
     Body* body() const;
     AUXPointer& nextLumpRef() noexcept { return m_nextLump; }
+    AUXPointer& shellRef() noexcept { return m_shell; }
 
     // The B-rep access of the record.
     bool isEqualTo(const WzIBrEntity* pOther) const override { return pOther == this; }

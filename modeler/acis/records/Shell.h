@@ -27,6 +27,7 @@ public:
     Wire* wire() const;
     Lump* lump() const;
     AUXPointer& nextShellRef() noexcept { return m_nextShell; }
+    AUXPointer& faceRef() noexcept { return m_face; }
 
     // The B-rep access of the record.
     bool isEqualTo(const WzIBrEntity* pOther) const override { return pOther == this; }

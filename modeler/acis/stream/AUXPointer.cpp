@@ -22,7 +22,12 @@ ENTITY* AUXPointer::get() const
 
 void AUXPointer::resolve(File* pFile, bool collect)
 {
-    if (m_resolved) return;
+    if (m_resolved)
+    {
+        // A resolved reference is offered again when subsets are collected.
+        if (collect && m_pRecord && pFile) pFile->collect(m_pRecord);
+        return;
+    }
     if (!pFile) throw ABException(kAbUnresolved);
     m_pRecord = pFile->recordForNumber(m_index);
     m_resolved = true;

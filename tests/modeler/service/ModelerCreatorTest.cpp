@@ -13,6 +13,7 @@
 #include "database/modelerentities/WzDbModelerRecord.h"
 #include "database/registry/WzDwgModule.h"
 #include "modeler/acis/AcisTestSupport.h"
+#include "modeler/acis/records/Body.h"
 #include "modeler/body/WzModelerGeometryImpl.h"
 #include "modeler/service/ModelerModule.h"
 #include "modeler/service/WzModelerGeometryCreatorABImpl.h"
@@ -117,6 +118,46 @@ TEST_F(ModelerCreatorTest, ABodyWrittenAsSabAndReadBackAsSatKeepsItsRecords)
         ASSERT_EQ(m_pCreator->readBodiesFromStream(fromSat, pSat.get(), true), WzResult{eOk});
         ASSERT_EQ(fromSat.size(), 1u);
         EXPECT_EQ(linesOfBody(fromSat[0]), linesOfBody(fromSab[0]));
+    }
+}
+
+TEST_F(ModelerCreatorTest, BodiesWrittenTogetherReadBackOnePerBody)
+{
+    // The box, the region and the box again: one model of three bodies,
+    // bodies first.
+    std::vector<WzModelerGeometryPtr> bodies;
+    for (const Bytes& sat : {s_models[0], s_models[1], s_models[0]})
+        ASSERT_EQ(m_pCreator->readBodiesFromStream(bodies, streamOf(sat).get(), true), WzResult{eOk});
+    ASSERT_EQ(bodies.size(), 3u);
+    bodies.push_back(m_pCreator->newModelerBody());
+    for (std::uint32_t format : {std::uint32_t(ACIS::File::kFormatSat), std::uint32_t(ACIS::File::kFormatSab)})
+    {
+        const WzMemoryStreamPtr pOut = newMemoryStream();
+        ASSERT_EQ(m_pCreator->writeBodiesToStream(bodies, pOut.get(), format, true), WzResult{eOk});
+        pOut->rewind();
+        ACIS::File merged;
+        ASSERT_TRUE(merged.read(pOut.get(), nullptr, true, false));
+        std::size_t leadingBodies = 0;
+        while (dynamic_cast<ACIS::Body*>(merged.recordAt(std::int32_t(leadingBodies + 1)))) ++leadingBodies;
+        EXPECT_EQ(leadingBodies, 3u);
+        pOut->rewind();
+        std::vector<WzModelerGeometryPtr> back;
+        ASSERT_EQ(m_pCreator->readBodiesFromStream(back, pOut.get(), true), WzResult{eOk});
+        ASSERT_EQ(back.size(), 3u) << format;
+        std::vector<int> kinds;
+        for (const WzModelerGeometryPtr& pBody : back) kinds.push_back(pBody->bodyKind());
+        EXPECT_EQ(kinds, (std::vector<int>{2, 3, 2}));
+        // Each body is whole again: the box's faces and edges.
+        const ACIS::File* pFirst = dynamic_cast<WzModelerGeometryImpl*>(back[0].get())->model();
+        const ACIS::File* pOriginal = dynamic_cast<WzModelerGeometryImpl*>(bodies[0].get())->model();
+        EXPECT_EQ(pFirst->faceList().size(), pOriginal->faceList().size());
+        EXPECT_EQ(pFirst->edgeList().size(), pOriginal->edgeList().size());
+        EXPECT_EQ(pFirst->vertexList().size(), pOriginal->vertexList().size());
+        // A single-body read of the same stream refuses the second body.
+        pOut->rewind();
+        const WzModelerGeometryPtr pOne = m_pCreator->newModelerBody();
+        EXPECT_EQ(dynamic_cast<WzModelerGeometryImpl*>(pOne.get())->readModel(pOut.get(), nullptr, true),
+                  WzResult{eInvalidInput});
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "database/modelerapi/WzModelerGeometry.h"
 #include "database/modelerapi/WzModelerServices.h"
@@ -13,6 +14,11 @@
 #include "database/registry/WzDwgModule.h"
 #include "modeler/service/ModelerModule.h"
 #include "modeler/service/WzModelerGeometryCreatorABImpl.h"
+#include "modeler/service/WzModelerGeometryCreatorPEImpl.h"
+#include "modeler/body/WzModelerGeometryImpl.h"
+#include "modeler/brep_render/WzBrepRendererImpl.h"
+#include "modeler/brep_render/wrRenderSettings.h"
+#include "geometry/base/WzGeInterval.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/host/WzMutex.h"
@@ -179,5 +185,53 @@ TEST_F(ModelerModuleTest, AnInitialisedModuleRefusesASecondRegistrationAndItsEnd
     EXPECT_FALSE(modelerCreatorService());
     EXPECT_EQ(wztest::thrownCode([&] { pModule->uninitApp(); }), WzResult{255});
     pModule->deleteModule();
+}
+// While the module runs the creator class carries its protocol extension
+// with the loop tolerances; the render settings outlive the module and
+// reach the renderer of every body.
+TEST_F(ModelerModuleTest, ProtocolExtensionWhileLoadedAndRenderSettingsForEveryBody)
+{
+    auto* pModule = static_cast<ModelerModule*>(wzModelerModuleEntry(WzString(ModelerModule::kModuleName)));
+    pModule->initApp();
+    const WzRxObjectPtr pExtension =
+        WzModelerGeometryCreator::desc()->protocolExtension(WzModelerGeometryCreatorPE::desc());
+    const auto* pImpl = dynamic_cast<const WzModelerGeometryCreatorPEImpl*>(pExtension.get());
+    ASSERT_NE(pImpl, nullptr);
+    EXPECT_EQ(pImpl->loopTolerance().pointValue, 0.001);
+    EXPECT_EQ(pImpl->placementTolerance().pointValue, 0.01);
+
+    wrRenderSettings saved;
+    ModelerModule::getRenderSettings(saved);
+    EXPECT_EQ(saved.maxNormalAngle, 15.0);
+    EXPECT_EQ(saved.limitValue, 10000);
+    wrRenderSettings changed = saved;
+    changed.maxNormalAngle = 10.0;
+    changed.edgeSampleCount = 7;
+    ModelerModule::setRenderSettings(&changed);
+    ModelerModule::setRenderSettings(nullptr);
+    {
+        // A living body holds the module.
+        const std::uint32_t before = pModule->referenceCount();
+        const auto pBody = WzRxObjectImpl<WzModelerGeometryImpl>::createObject();
+        EXPECT_EQ(pModule->referenceCount(), before + 1);
+        ASSERT_NE(pBody->renderer(), nullptr);
+        ASSERT_NE(pBody->renderer()->getSettings(), nullptr);
+        EXPECT_EQ(pBody->renderer()->getSettings()->maxNormalAngle, 10.0);
+        EXPECT_EQ(pBody->renderer()->getSettings()->edgeSampleCount, 7);
+    }
+
+    const std::unique_ptr<WzGeInterval> pInterval(ModelerModule::newInterval());
+    ASSERT_TRUE(pInterval);
+    EXPECT_FALSE(pInterval->isBoundedAbove());
+    EXPECT_FALSE(pInterval->isBoundedBelow());
+
+    pModule->uninitApp();
+    pModule->deleteModule();
+    EXPECT_FALSE(WzModelerGeometryCreator::desc()->protocolExtension(WzModelerGeometryCreatorPE::desc()));
+    // Kept across loads.
+    wrRenderSettings after;
+    ModelerModule::getRenderSettings(after);
+    EXPECT_EQ(after.maxNormalAngle, 10.0);
+    ModelerModule::setRenderSettings(&saved);
 }
 } // namespace modeler_module_test

@@ -21,7 +21,13 @@ void ABSurface_ExternalImpl::release() noexcept
 
 ABSurface_ExternalImpl& ABSurface_ExternalImpl::operator=(const ABSurface_ExternalImpl& other)
 {
-    if (this != &other) set(other.m_pSurface, other.m_owner);
+    if (this != &other)
+    {
+        set(other.m_pSurface, other.m_owner);
+        m_hasEnvelope = other.m_hasEnvelope;
+        m_uEnvelope = other.m_uEnvelope;
+        m_vEnvelope = other.m_vEnvelope;
+    }
     return *this;
 }
 
@@ -50,6 +56,9 @@ ABSurface_ExternalImpl* ABSurface_ExternalImpl::copy() const
 {
     auto* pCopy = new ABSurface_ExternalImpl;
     pCopy->set(m_pSurface, m_owner);
+    pCopy->m_hasEnvelope = m_hasEnvelope;
+    pCopy->m_uEnvelope = m_uEnvelope;
+    pCopy->m_vEnvelope = m_vEnvelope;
     return pCopy;
 }
 
@@ -102,6 +111,12 @@ bool ABSurface_ExternalImpl::isNurbs() const
 
 void ABSurface_ExternalImpl::getEnvelope(WzGeInterval& u, WzGeInterval& v) const
 {
+    if (m_hasEnvelope)
+    {
+        u = m_uEnvelope;
+        v = m_vEnvelope;
+        return;
+    }
     m_pSurface->getEnvelope(u, v);
 }
 bool ABSurface_ExternalImpl::isClosedInU(const WzGeTolerance& tol) const

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "geometry/base/WzGeInterval.h"
+
 #include "geometry/surfaces/WzIGeExternalSurface.h"
 
 class WzGeExternalBoundedSurface;
@@ -31,6 +33,14 @@ public:
     // A new adaptor: an owning one copies the surface, another shares it.
     ABSurface_ExternalImpl* copy() const;
     const WzGeSurface* surface() const noexcept { return m_pSurface; }
+    // The parameter box a face bounds an unbounded surface to (a plane has
+    // no envelope of its own); answered instead of the surface's.
+    void setEnvelope(const WzGeInterval& u, const WzGeInterval& v) noexcept
+    {
+        m_uEnvelope = u;
+        m_vEnvelope = v;
+        m_hasEnvelope = true;
+    }
 
     // The definitions' hand-out: a new adaptor owning a copy of `surface`
     // replaces the held one, and the caller receives a new bounded surface
@@ -76,5 +86,8 @@ private:
 
     WzGeSurface* m_pSurface = nullptr;
     bool m_owner = false;
+    bool m_hasEnvelope = false;
+    WzGeInterval m_uEnvelope;
+    WzGeInterval m_vEnvelope;
 };
 } // namespace ACIS

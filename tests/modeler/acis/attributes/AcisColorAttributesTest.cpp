@@ -136,14 +136,20 @@ TEST(AcisColorAttributesTest, MaterialsReplaceTheFrontOfTheChainAndEdgesShowThei
     ASSERT_TRUE(pEdge->trueColor(color));
     EXPECT_EQ(color, 0x112233u);
 
-    // [colour, material]: the walk stops at the colour, so the old material
-    // stays and the new one comes after it.
+    // [colour, material]: the material behind the colour is replaced too,
+    // so the face answers the new one and carries one material only.
     pFace->setColor(0, 1, false, false, 1);
     ASSERT_TRUE(pFace->setMaterial(10));
     ASSERT_TRUE(pFace->setMaterial(20));
     std::uint64_t material = 0;
     ASSERT_TRUE(pFace->materialReference(material));
-    EXPECT_EQ(material, 10u);
+    EXPECT_EQ(material, 20u);
+    int materials = 0;
+    for (ACIS::Attrib* p = pFace->firstAttribute(); p; p = dynamic_cast<ACIS::Attrib*>(p->nextAttrib().get()))
+        if (dynamic_cast<ACIS::Adesk_material*>(p)) ++materials;
+    EXPECT_EQ(materials, 1);
+    std::uint16_t kept = 0;
+    EXPECT_TRUE(pFace->attachedColorIndex(kept));
     // A material at the front is replaced.
     auto* pBare = new ACIS::Face(&file);
     pBare->setMaterial(30);
