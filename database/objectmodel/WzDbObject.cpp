@@ -466,8 +466,7 @@ namespace
 {
 void writeClassAndOpcode(WzDbDwgFiler* pRecorder, std::int16_t opcode)
 {
-    pRecorder->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbObject::desc()));
-    pRecorder->writeInt16(opcode);
+    wzWriteUndoHead(pRecorder, WzDbObject::desc(), opcode);
 }
 } // namespace
 
@@ -633,6 +632,7 @@ void WzDbObject::requireWriteOpen(const WzDbObject* pObject, bool autoUndo, bool
         if (!recordModified)
         {
             state |= WzDbDatabaseImpl::kPartialUndoRecord;
+            pFiler->expectPartialRecordOf(pObject);
             return;
         }
         if (autoUndo)

@@ -18,8 +18,7 @@ WzDbUndoFiler* wzBeginDatabaseUndoEntry(WzDbDatabase* pDb, std::int16_t opcode)
     WzDbObject::requireWriteOpen(pDb, false, true);
     WzDbUndoFiler* pFiler = pDb->impl()->recordingUndoFiler();
     if (!pFiler) return nullptr;
-    pFiler->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbDatabase::desc()));
-    pFiler->writeInt16(opcode);
+    wzWriteUndoHead(pFiler, WzDbDatabase::desc(), opcode);
     return pFiler;
 }
 

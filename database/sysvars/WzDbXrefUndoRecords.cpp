@@ -46,7 +46,26 @@ void writeRecordNames(WzDbDwgFiler* pFiler, const WzDbObjectId& tableId, bool sk
         pFiler->writeString(pImpl->nameCopy());
     }
 }
+// The drawing's place in the host's list of drawings its undo records name
+// (added when new); -1 for none. The list holds them while undo may replay.
+std::int32_t retainedXrefIndex(WzDbDatabase* pHost, WzDbDatabase* pXref)
+{
+    if (!pXref) return -1;
+    WzArray<WzSmartPtr<WzDbDatabase>>& retained = pHost->impl()->m_retainedXrefDatabases;
+    for (std::uint32_t i = 0; i < retained.length(); ++i)
+        if (retained[i].get() == pXref) return static_cast<std::int32_t>(i);
+    retained.append(WzSmartPtr<WzDbDatabase>(pXref));
+    return static_cast<std::int32_t>(retained.length() - 1);
+}
 } // namespace
+
+WzDbDatabase* wzRetainedXrefDatabase(const WzDbDatabase* pHost, std::int32_t index)
+{
+    if (!pHost || index < 0) return nullptr;
+    const WzArray<WzSmartPtr<WzDbDatabase>>& retained = pHost->impl()->m_retainedXrefDatabases;
+    if (static_cast<std::uint32_t>(index) >= retained.length()) throw WzError(eUnexpectedEndOfFile);
+    return retained[static_cast<std::uint32_t>(index)].get();
+}
 
 void wzWriteIdMappingUndoRecord(const WzDbIdMappingImpl& mapping, WzDbDwgFiler* pFiler)
 {
@@ -118,7 +137,7 @@ void wzRecordXrefNamesUndo(WzDbDatabase* pHost, WzDbDatabase* pXref)
     if (!pHost || !pXref) throw WzError(eNullObjectPointer);
     WzDbUndoFiler* pFiler = wzBeginDatabaseUndoEntry(pHost, kWzUndoXrefNames);
     if (!pFiler) return;
-    pFiler->writeAddress(reinterpret_cast<std::uintptr_t>(pXref));
+    pFiler->writeInt32(retainedXrefIndex(pHost, pXref));
     writeRecordNames(pFiler, pXref->blockTableId(), true);
     writeRecordNames(pFiler, pXref->dimStyleTableId(), false);
     writeRecordNames(pFiler, pXref->linetypeTableId(), false);
@@ -136,13 +155,9 @@ void wzRecordXrefStateUndo(WzDbBlockTableRecord* pBlock)
     pFiler->writeSoftPointerId(pBlock->objectId());
     pFiler->writeUInt8(pImpl->m_flags);
     pFiler->writeInt16(std::int16_t(pBlock->blockState()));
-    pFiler->writeAddress(reinterpret_cast<std::uintptr_t>(pXref));
-    if (!pXref) return;
     // The record names the drawing for as long as undo may replay it.
-    WzArray<WzSmartPtr<WzDbDatabase>>& retained = pHost->impl()->m_retainedXrefDatabases;
-    bool held = false;
-    for (std::uint32_t i = 0; i < retained.length() && !held; ++i) held = retained[i].get() == pXref;
-    if (!held) retained.append(WzSmartPtr<WzDbDatabase>(pXref));
+    pFiler->writeInt32(retainedXrefIndex(pHost, pXref));
+    if (!pXref) return;
     pFiler->writeSoftPointerId(pXref->impl()->m_xrefBlockId);
     if (const std::shared_ptr<WzDbIdMappingImpl> pMapping = pXref->impl()->m_pXrefIdMapping)
         wzWriteIdMappingUndoRecord(*pMapping, pFiler);
