@@ -507,14 +507,12 @@ void WzDbDatabase::abortTransaction()
             {
                 pFiler->undoTo(pImpl->m_nTransactionDepth);
             }
-            catch (const WzError_StateNotRestored&)
-            {
-                pUnrestored = std::current_exception();
-            }
             catch (...)
             {
-                suspendUndoRecording(false);
-                throw;
+                // A record that failed was taken back with the rest of the
+                // transaction (the filer rolls back to this depth): the abort
+                // still closes the objects and leaves the depth, then reports.
+                pUnrestored = std::current_exception();
             }
             suspendUndoRecording(false);
         }

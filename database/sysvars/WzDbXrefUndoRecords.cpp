@@ -9,6 +9,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/sysvars/WzDbUndoEntries.h"
 #include "database/undo/WzDbUndoFiler.h"
 #include "runtime/errors/WzError.h"
@@ -183,4 +184,87 @@ std::shared_ptr<WzDbIdMappingImpl> wzXrefIdMapping(const WzDbDatabase* pXref)
 std::uint32_t wzRetainedXrefDatabaseCount(const WzDbDatabase* pHost)
 {
     return pHost ? pHost->impl()->m_retainedXrefDatabases.length() : 0;
+}
+
+void wzReplayXrefStateUndo(WzDbDatabase* pDb, WzDbDwgFiler* pFiler, std::int16_t)
+{
+    const WzDbObjectId blockId = pFiler->readSoftPointerId();
+    const std::uint8_t flags = pFiler->readUInt8();
+    const auto state = static_cast<std::uint16_t>(pFiler->readInt16());
+    WzDbDatabase* pXref = wzRetainedXrefDatabase(pDb, pFiler->readInt32());
+    WzDbObjectId xrefBlock;
+    std::unique_ptr<WzDbIdMappingImpl> pMapping;
+    if (pXref)
+    {
+        xrefBlock = pFiler->readSoftPointerId();
+        pMapping = wzReadIdMappingUndoRecord(pFiler, pDb, pXref);
+    }
+    WzDbObjectPtr pObject;
+    if (blockId.isNull() || blockId.openObject(pObject, WzDb::kForWrite, true) != eOk) return;
+    auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pObject.get());
+    if (!pBlock) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzDbBlockTableRecord::desc());
+    // The state replaced is recorded in turn, for redo.
+    wzRecordXrefStateUndo(pBlock);
+    pBlock->setXrefDatabase(pXref);
+    auto* pImpl = static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock));
+    pImpl->setFlags(flags);
+    pImpl->m_blockState = state;
+    if (pXref)
+    {
+        if (pMapping) pMapping->setXrefBlockId(xrefBlock);
+        wzSetXrefIdMapping(pXref, std::shared_ptr<WzDbIdMappingImpl>(std::move(pMapping)));
+        pXref->impl()->m_xrefBlockId = xrefBlock;
+    }
+}
+
+void wzReplayXrefIdMappingUndo(WzDbDatabase* pDb, WzDbDwgFiler* pFiler, std::int16_t)
+{
+    // The record is on the mapping's origin drawing; the mapping it replaced
+    // is recorded for redo, then the recorded one takes its place.
+    const std::shared_ptr<WzDbIdMappingImpl> pNow = wzXrefIdMapping(pDb);
+    std::unique_ptr<WzDbIdMappingImpl> pBack = wzReadIdMappingUndoRecord(pFiler, pDb, pDb);
+    if (pNow) wzRecordIdMappingUndo(*pNow);
+    wzSetXrefIdMapping(pDb, std::shared_ptr<WzDbIdMappingImpl>(std::move(pBack)));
+}
+
+namespace
+{
+// Gives each live record of the table (layout blocks left out) the dependent
+// flag and name the record holds, in the order they were written.
+void restoreRecordNames(WzDbDwgFiler* pFiler, const WzDbObjectId& tableId, bool skipLayouts)
+{
+    const WzDbObjectPtr pObject = tableId.openOrThrow(WzDb::kForRead);
+    auto* pTable = dynamic_cast<WzDbSymbolTable*>(pObject.get());
+    if (!pTable) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzDbSymbolTable::desc());
+    const WzDbObjectIdArray ids = static_cast<const WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable))->m_recordIds;
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        if (ids[i].isErased()) continue;
+        const WzDbObjectPtr pRecord = ids[i].openOrThrow(WzDb::kForWrite);
+        if (skipLayouts)
+            if (auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pRecord.get()); pBlock && pBlock->isLayout())
+                continue;
+        const bool dependent = pFiler->readBool();
+        const WzString name = pFiler->readString();
+        auto* pSymbol = dynamic_cast<WzDbSymbolTableRecord*>(pRecord.get());
+        if (!pSymbol) continue;
+        auto* pImpl = static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pSymbol));
+        WzDbObject::requireWriteOpen(pSymbol, true, true);
+        const std::uint8_t flags = pImpl->flags();
+        pImpl->setFlags(std::uint8_t(dependent ? (flags | kXrefUndoDependentFlag) : (flags & ~kXrefUndoDependentFlag)));
+        if (pImpl->nameCopy().compare(name) != 0) pSymbol->setName(name);
+    }
+}
+} // namespace
+
+void wzReplayXrefNamesUndo(WzDbDatabase* pDb, WzDbDwgFiler* pFiler, std::int16_t)
+{
+    WzDbDatabase* pXref = wzRetainedXrefDatabase(pDb, pFiler->readInt32());
+    if (!pXref) return;
+    // The names of now, for redo, before the recorded ones come back; the
+    // records' own undo keeps them in the external drawing's filer.
+    wzRecordXrefNamesUndo(pDb, pXref);
+    restoreRecordNames(pFiler, pXref->blockTableId(), true);
+    restoreRecordNames(pFiler, pXref->dimStyleTableId(), false);
+    restoreRecordNames(pFiler, pXref->linetypeTableId(), false);
 }

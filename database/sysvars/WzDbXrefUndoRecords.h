@@ -23,17 +23,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "database/undo/WzDbDatabaseUndoOpcode.h"
+
 class WzDbBlockTableRecord;
 class WzDbDatabase;
 class WzDbDwgFiler;
 class WzDbIdMappingImpl;
 
-enum WzDbXrefUndoOpcode : std::int16_t
-{
-    kWzUndoXrefState = 5,
-    kWzUndoXrefIdMapping = 12,
-    kWzUndoXrefNames = 15,
-};
 
 // Flag word bits of a pair in the record.
 enum : std::uint32_t
