@@ -17,6 +17,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/undo/WzDbUndoFiler.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
@@ -212,8 +213,7 @@ void WzDbScale::setScaleName(const WzString& name)
     requireWriteOpen(false, true);
     if (WzDbDwgFiler* pRecorder = undoRecorder())
     {
-        pRecorder->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbScale::desc()));
-        pRecorder->writeInt16(kRenameUndoOpcode);
+        wzWriteUndoHead(pRecorder, WzDbScale::desc(), kRenameUndoOpcode);
         pRecorder->writeString(oldName);
     }
     const WzDbObjectId own = objectId();

@@ -12,6 +12,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "database/undo/WzDbUndoFiler.h"
 #include "runtime/errors/WzError.h"
 
 namespace
@@ -268,8 +269,7 @@ WzResult WzDbEntity::subSetVisibility(int visibility, bool doSubents)
         requireWriteOpen(false, true);
         if (WzDbDwgFiler* pRecorder = undoRecorder())
         {
-            pRecorder->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbEntity::desc()));
-            pRecorder->writeInt16(kVisibilityUndoOpcode);
+            wzWriteUndoHead(pRecorder, WzDbEntity::desc(), kVisibilityUndoOpcode);
             pRecorder->writeBool((pImpl->m_entityFlags & WzDbEntityImpl::kInvisible) != 0);
             pRecorder->writeBool(doSubents);
         }
@@ -291,8 +291,7 @@ void WzDbEntity::setHiddenFlag(bool hidden)
     if (isDatabaseResident())
         if (WzDbDwgFiler* pRecorder = undoRecorder())
         {
-            pRecorder->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbEntity::desc()));
-            pRecorder->writeInt16(kHiddenUndoOpcode);
+            wzWriteUndoHead(pRecorder, WzDbEntity::desc(), kHiddenUndoOpcode);
             pRecorder->writeBool((pImpl->m_setFlags & WzDbEntityImpl::kHiddenSet) != 0);
         }
     if (hidden)

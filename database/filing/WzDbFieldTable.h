@@ -98,6 +98,7 @@
 // DXF reader and writer, and the R12 DXF reader.
 
 #include <cmath>
+#include <limits>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -227,7 +228,9 @@ inline bool unitDirection(const WzGeVector3d& v, WzGeVector3d& unit)
 {
     const double length = std::hypot(std::hypot(v.x, v.y), v.z);
     if (!std::isfinite(length) || !(length > 1e-10)) return false;
-    unit = v / length;
+    // A vector that is a unit one to rounding stays as it is: dividing it
+    // again would move its last bits each time it is read back.
+    unit = std::fabs(length - 1.0) <= 4 * std::numeric_limits<double>::epsilon() ? v : v / length;
     return true;
 }
 

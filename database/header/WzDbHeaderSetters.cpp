@@ -88,8 +88,7 @@ void runSetterSteps(WzDbDatabase* pDb, const char16_t* pNotifyName, std::int16_t
     {
         if (WzDbUndoFiler* pFiler = pImpl->undoFiler(false))
         {
-            pFiler->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbDatabase::desc()));
-            pFiler->writeInt16(opcode);
+            wzWriteUndoHead(pFiler, WzDbDatabase::desc(), opcode);
             writeOld(pFiler);
         }
     }

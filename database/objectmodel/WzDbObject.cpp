@@ -15,6 +15,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/undo/WzDbUndoFiler.h"
+#include "database/undo/WzDbUndoXlateFiler.h"
 #include "gi/gsinterface/WzGsNode.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
@@ -466,8 +467,7 @@ namespace
 {
 void writeClassAndOpcode(WzDbDwgFiler* pRecorder, std::int16_t opcode)
 {
-    pRecorder->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbObject::desc()));
-    pRecorder->writeInt16(opcode);
+    wzWriteUndoHead(pRecorder, WzDbObject::desc(), opcode);
 }
 } // namespace
 
@@ -514,9 +514,10 @@ void WzDbObject::applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass)
     case kUnEraseUndoOpcode:
     {
         const std::int32_t position = pFiler->readInt32();
-        // A position names the owning block's entity list; those lists keep
-        // no positions yet, so the owner id that follows is only read.
-        if (position != -1) pFiler->readHardPointerId();
+        // With a position the object goes back into its owner's entity list
+        // there (when the list lost it) and that owner is its owner again.
+        const WzDbObjectId owner = position != -1 ? pFiler->readHardPointerId() : WzDbObjectId();
+        if (position >= 0 && !owner.isNull()) restoreListPosition(owner, position);
         const WzResult result = erase(opcode == kUnEraseUndoOpcode);
         if (result != eOk) throw WzError(result);
         return;
@@ -575,11 +576,46 @@ void WzDbObject::applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass)
         swapIdWith(pFiler->readSoftPointerId(), (swapped & 1) != 0, (swapped & 2) != 0);
         return;
     }
+    case kXlateUndoOpcode: replayIdTranslation(pFiler); return;
     default:
-        // Id translation replays with the operation that writes it; other
-        // opcodes are not the base's.
+        // Other opcodes are not the base's.
         return;
     }
+}
+
+void WzDbObject::restoreListPosition(const WzDbObjectId& ownerId, std::int32_t position)
+{
+    WzDbObjectPtr pOwner;
+    if (ownerId.openObject(pOwner, WzDb::kForWrite, true) != eOk || !pOwner) return;
+    WzEntityContainer* pList = WzDbObjectImpl::getImpl(pOwner.get())->entityContainer();
+    if (!pList) return;
+    const WzDbObjectId own = objectId();
+    if (pList->indexOf(own) < 0) pList->insertAtIndex(position, own);
+    if (ownerId != this->ownerId()) setOwnerId(ownerId);
+    WzDbObjectImpl::getImpl(pOwner.get())->setModified(true);
+}
+
+void WzDbObject::replayIdTranslation(WzDbDwgFiler* pFiler)
+{
+    WzStaticRxObject<WzDbUndoXlateFiler> xlate(database());
+    // Pairs up to the null id: each id read back as the first becomes the
+    // second.
+    for (WzDbObjectId from = pFiler->readSoftPointerId(); !from.isNull(); from = pFiler->readSoftPointerId())
+        xlate.addPair(from, pFiler->readSoftPointerId());
+    if (WzDbDatabase* pDb = database()) pDb->impl()->m_stateFlags |= WzDbDatabaseImpl::kRecordAgain;
+    requireWriteOpen(false, true);
+    if (WzDbDwgFiler* pRecorder = undoRecorder())
+    {
+        // Redo translates the other way.
+        wzWriteUndoHead(pRecorder, WzDbObject::desc(), kXlateUndoOpcode);
+        for (const auto& pair : xlate.pairs())
+        {
+            pRecorder->writeSoftPointerId(pair.second);
+            pRecorder->writeSoftPointerId(pair.first);
+        }
+        pRecorder->writeSoftPointerId(WzDbObjectId());
+    }
+    xlate.translateObject(this);
 }
 
 // --- change control ------------------------------------------------------------
@@ -633,6 +669,7 @@ void WzDbObject::requireWriteOpen(const WzDbObject* pObject, bool autoUndo, bool
         if (!recordModified)
         {
             state |= WzDbDatabaseImpl::kPartialUndoRecord;
+            pFiler->expectPartialRecordOf(pObject);
             return;
         }
         if (autoUndo)

@@ -407,6 +407,11 @@ private:
     friend class WzDbObjectImpl;
     void releaseStep(std::int32_t countBefore);
     void replayIdentityTransfer(WzDbDwgFiler* pFiler);
+    // Undo of an id translation: the recorded pairs read back through an
+    // id translation filer, the inverse recorded for redo.
+    void replayIdTranslation(WzDbDwgFiler* pFiler);
+    // An erased object's place in its owner's entity list, given back.
+    void restoreListPosition(const WzDbObjectId& ownerId, std::int32_t position);
 };
 
 class WzGeMatrix3d;

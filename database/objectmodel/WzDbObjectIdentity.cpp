@@ -15,6 +15,7 @@
 #include "database/objectmodel/WzXDataBuffer.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/undo/WzDbUndoFiler.h"
 #include "gi/gsinterface/WzGsModel.h"
 #include "gi/gsinterface/WzGsNode.h"
 #include "runtime/errors/WzError.h"
@@ -26,8 +27,7 @@ constexpr std::uint32_t kObjectStubBits = WzDbStub::kErased | WzDbStub::kConvert
 
 void writeIdentityUndoHead(WzDbDwgFiler* pRecorder, std::int16_t opcode)
 {
-    pRecorder->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbObject::desc()));
-    pRecorder->writeInt16(opcode);
+    wzWriteUndoHead(pRecorder, WzDbObject::desc(), opcode);
 }
 
 // The write-open step that marks the object modified, without an undo record
@@ -139,7 +139,10 @@ void WzDbObjectImpl::handOverTo(WzDbObject* pOld, WzDbObject* pNew, bool keepXDa
     if (WzDbDwgFiler* pRecorder = pOld->undoRecorder())
     {
         writeIdentityUndoHead(pRecorder, WzDbObject::kTransferIdentityUndoOpcode);
-        pRecorder->writeAddress(reinterpret_cast<std::uintptr_t>(pOld->dynamicClass()));
+        // The class to make the old object of again.
+        auto* pUndo = dynamic_cast<WzDbUndoFiler*>(pRecorder);
+        if (!pUndo) throw WzError(eNotThatKindOfClass);
+        pUndo->writeClass(pOld->dynamicClass());
         pOld->writeDwg(pRecorder);
         pRecorder->writeInt64(static_cast<std::int64_t>(pagingWord()));
         pRecorder->writeInt64(static_cast<std::int64_t>(pagingTally()));
@@ -227,8 +230,9 @@ void WzDbObjectImpl::handOverTo(WzDbObject* pOld, WzDbObject* pNew, bool keepXDa
 
 void WzDbObject::replayIdentityTransfer(WzDbDwgFiler* pFiler)
 {
-    auto* pClass = reinterpret_cast<WzRxClass*>(static_cast<std::uintptr_t>(pFiler->readAddress()));
-    if (!pClass) throw WzError(eNotThatKindOfClass);
+    auto* pUndo = dynamic_cast<WzDbUndoFiler*>(pFiler);
+    if (!pUndo) throw WzError(eNotThatKindOfClass);
+    WzRxClass* pClass = pUndo->readClass();
     const WzRxObjectPtr pMade = pClass->createObject();
     WzDbObject* pBack = pMade ? dynamic_cast<WzDbObject*>(pMade.get()) : nullptr;
     if (!pBack) throw WzError(eNotThatKindOfClass);

@@ -15,6 +15,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbSymbolTableLookup.h"
+#include "database/undo/WzDbUndoFiler.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/versions/WzDwgVersion.h"
 #include "runtime/errors/WzError.h"
@@ -160,8 +161,7 @@ void WzDbObject::setXData(const WzResBuf* pChain)
     requireWriteOpen(false, true);
     if (WzDbDwgFiler* pRecorder = m_pImpl->m_pDatabase ? undoRecorder() : nullptr)
     {
-        pRecorder->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbObject::desc()));
-        pRecorder->writeInt16(kXDataUndoOpcode);
+        wzWriteUndoHead(pRecorder, WzDbObject::desc(), kXDataUndoOpcode);
         m_pImpl->writeXDataDwg(pRecorder);
     }
     m_pImpl->setXData(pChain, false);

@@ -12,6 +12,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
+#include "database/undo/WzDbUndoFiler.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
 
@@ -216,8 +217,7 @@ WzString WzDbDictionary::expandAnonymousKey(const WzString& key)
 
 void WzDbDictionary::writeUndoHead(WzDbDwgFiler* pRecorder, std::int16_t opcode) const
 {
-    pRecorder->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbDictionary::desc()));
-    pRecorder->writeInt16(opcode);
+    wzWriteUndoHead(pRecorder, WzDbDictionary::desc(), opcode);
 }
 
 WzDbObjectId WzDbDictionary::setAt(const WzString& key, WzDbObject* pObject)

@@ -481,6 +481,10 @@ void WzDbDatabase::endTransaction()
         }
     }
     --pImpl->m_nTransactionDepth;
+    // What no undo can reach goes: the outermost transaction ended with no
+    // undo step for its records to belong to.
+    if (d == 0)
+        if (WzDbUndoFiler* pFiler = pImpl->m_pUndoFiler.get(); pFiler && !pFiler->hasUndoStep()) pFiler->discardAll();
     walkReactors(pImpl->m_transactionReactors, [&](WzDbTransactionReactor* p) { p->transactionEnded(this); });
 }
 
@@ -503,14 +507,12 @@ void WzDbDatabase::abortTransaction()
             {
                 pFiler->undoTo(pImpl->m_nTransactionDepth);
             }
-            catch (const WzError_StateNotRestored&)
-            {
-                pUnrestored = std::current_exception();
-            }
             catch (...)
             {
-                suspendUndoRecording(false);
-                throw;
+                // A record that failed was taken back with the rest of the
+                // transaction (the filer rolls back to this depth): the abort
+                // still closes the objects and leaves the depth, then reports.
+                pUnrestored = std::current_exception();
             }
             suspendUndoRecording(false);
         }
@@ -596,7 +598,7 @@ void WzDbDatabase::undo()
     WzDbDatabaseImpl* pImpl = m_pDbImpl;
     if (pImpl->m_nTransactionDepth != 0) return;
     const WzSmartPtr<WzDbUndoFiler> pUndo = pImpl->undoFiler(false);
-    if (!pUndo || !pUndo->hasUndoMark()) throw WzError(eUndoOperationIsNotAvailable);
+    if (!pUndo || !pUndo->canUndo()) throw WzError(eUndoOperationIsNotAvailable);
 
     // What undo changes is recorded as redo data.
     WzSmartPtr<WzDbUndoFiler> pRedo = pUndo->takeRedoFiler();
@@ -629,7 +631,7 @@ void WzDbDatabase::redo()
     if (!pUndo) return;
     WzSmartPtr<WzDbUndoFiler> pRedo = pUndo->takeRedoFiler();
     if (!pRedo) return;
-    if (!pRedo->hasUndoMark())
+    if (!pRedo->canUndo())
     {
         pUndo->setRedoFiler(pRedo);
         return;
@@ -677,8 +679,7 @@ void WzDbDatabase::writeUndoGroupMarker(bool begin)
     {
         if (WzDbUndoFiler* pFiler = pImpl->undoFiler(false))
         {
-            pFiler->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbDatabase::desc()));
-            pFiler->writeInt16(begin ? -2 : -1);
+            wzWriteUndoHead(pFiler, WzDbDatabase::desc(), begin ? -2 : -1);
             pFiler->setMarkerState(begin ? 1 : 2);
         }
     }
@@ -695,8 +696,7 @@ void WzDbDatabase::writeUndoMarkRecord()
     {
         if (WzDbUndoFiler* pFiler = pImpl->undoFiler(false))
         {
-            pFiler->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbDatabase::desc()));
-            pFiler->writeInt16(-3);
+            wzWriteUndoHead(pFiler, WzDbDatabase::desc(), -3);
             pFiler->setMarkerState(3);
         }
     }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "database/audit/WzDbAuditInfo.h"
-#include "database/objects/WzApLongTransactionManager.h"
+#include "database/longtransactions/WzApLongTransactionManager.h"
 #include "database/header/WzHeaderVarChecks.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/modelerapi/WzModelerServices.h"

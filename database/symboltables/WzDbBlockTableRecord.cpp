@@ -3,6 +3,7 @@
 // the block's data, names, block references and external-reference state.
 
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/undo/WzDbUndoFiler.h"
 
 #include <algorithm>
 #include <mutex>
@@ -333,8 +334,7 @@ WzDbBlockTableRecordImpl* WzDbBlockTableRecord::blockImpl() const noexcept
 
 void WzDbBlockTableRecord::writeUndoHead(WzDbDwgFiler* pRecorder, std::int16_t opcode) const
 {
-    pRecorder->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbBlockTableRecord::desc()));
-    pRecorder->writeInt16(opcode);
+    wzWriteUndoHead(pRecorder, WzDbBlockTableRecord::desc(), opcode);
 }
 
 // Its undo and page records carry the entity list and the references whole.

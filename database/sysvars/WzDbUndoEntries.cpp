@@ -18,8 +18,7 @@ WzDbUndoFiler* wzBeginDatabaseUndoEntry(WzDbDatabase* pDb, std::int16_t opcode)
     WzDbObject::requireWriteOpen(pDb, false, true);
     WzDbUndoFiler* pFiler = pDb->impl()->recordingUndoFiler();
     if (!pFiler) return nullptr;
-    pFiler->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbDatabase::desc()));
-    pFiler->writeInt16(opcode);
+    wzWriteUndoHead(pFiler, WzDbDatabase::desc(), opcode);
     return pFiler;
 }
 
@@ -147,56 +146,94 @@ void writeSymbolTableRecordNames(WzDbDwgFiler* pFiler, const WzDbObjectId& table
 
 bool replayDatabaseUndoEntry(WzDbDatabase* pDb, std::int16_t opcode, WzDbDwgFiler* pFiler)
 {
-    WzDbDatabaseImpl* pImpl = pDb->impl();
     switch (opcode)
     {
-    case kWzUndoLoadedFileVersion:
+#define WZ_DB_UNDO_OPCODE(Name, Value, Replay) \
+    case Value: Replay(pDb, pFiler, opcode); return true;
+#include "database/undo/WzDbDatabaseUndoOpcodes.def"
+    default: return false;
+    }
+}
+
+void wzReplayLoadedFileVersionUndo(WzDbDatabase* pDb, WzDbDwgFiler* pFiler, std::int16_t)
+{
+    const std::int16_t version = pFiler->readInt16();
+    const std::int16_t maintenance = pFiler->readInt16();
+    pDb->setLoadedFileVersion(version, maintenance);
+}
+
+void wzReplaySysVarNotificationUndo(WzDbDatabase* pDb, WzDbDwgFiler* pFiler, std::int16_t opcode)
+{
+    // Replayed backwards, the change is announced again before and after.
+    const WzString name = pFiler->readString();
+    if (const WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl())
     {
-        const std::int16_t version = pFiler->readInt16();
-        const std::int16_t maintenance = pFiler->readInt16();
-        pDb->setLoadedFileVersion(version, maintenance);
-        return true;
+        if (opcode == kWzUndoSysVarChanged) pEvents->fireSystemVariableWillChange(pDb, name);
+        else pEvents->fireSystemVariableChanged(pDb, name);
     }
-    case kWzUndoSysVarChanged:
-    case kWzUndoSysVarWillChange:
-    {
-        // Replayed backwards, the change is announced again before and after.
-        const WzString name = pFiler->readString();
-        if (const WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl())
-        {
-            if (opcode == kWzUndoSysVarChanged) pEvents->fireSystemVariableWillChange(pDb, name);
-            else pEvents->fireSystemVariableChanged(pDb, name);
-        }
-        return true;
-    }
-    case kWzUndoSummaryInfo:
-        undoSummaryInfo(pDb, pFiler);
-        return true;
-    case kWzUndoLongTransaction:
-        // Setting it back records the id replaced, for redo.
-        pDb->setLongTransactionId(pFiler->readSoftPointerId());
-        return true;
-    case kWzUndoReplayedGroupClosed:
-        pDb->writeUndoGroupMarker(true);
-        return true;
-    case kWzUndoBindType:
-    {
-        const std::int16_t old = pFiler->readInt16();
-        // The value replaced is recorded in turn, so that redo brings it back.
-        if (WzDbUndoFiler* pRedo = wzBeginDatabaseUndoEntry(pDb, kWzUndoBindType)) pRedo->writeInt16(pImpl->m_BINDTYPE);
-        pImpl->m_BINDTYPE = old;
-        return true;
-    }
-    default:
-        break;
-    }
-    if (opcode >= kWzUndoUsers1 && opcode < kWzUndoUsers1 + 5)
-    {
-        WzString& member = pImpl->m_USERS[opcode - kWzUndoUsers1];
-        const WzString old = pFiler->readString();
-        if (WzDbUndoFiler* pRedo = wzBeginDatabaseUndoEntry(pDb, opcode)) pRedo->writeString(member);
-        member = old;
-        return true;
-    }
-    return false;
+    // The notification pair stays in the same order for redo.
+    const std::int16_t redo = opcode == kWzUndoSysVarChanged ? kWzUndoSysVarWillChange : kWzUndoSysVarChanged;
+    if (WzDbUndoFiler* pRedo = wzBeginDatabaseUndoEntry(pDb, redo)) pRedo->writeString(name);
+}
+
+void wzReplaySummaryInfoUndo(WzDbDatabase* pDb, WzDbDwgFiler* pFiler, std::int16_t)
+{
+    undoSummaryInfo(pDb, pFiler);
+}
+
+void wzReplayLongTransactionUndo(WzDbDatabase* pDb, WzDbDwgFiler* pFiler, std::int16_t)
+{
+    // Setting it back records the id replaced, for redo.
+    pDb->setLongTransactionId(pFiler->readSoftPointerId());
+}
+
+void wzReplayGroupClosedUndo(WzDbDatabase* pDb, WzDbDwgFiler*, std::int16_t)
+{
+    pDb->writeUndoGroupMarker(true);
+}
+
+void wzReplayBindTypeUndo(WzDbDatabase* pDb, WzDbDwgFiler* pFiler, std::int16_t)
+{
+    WzDbDatabaseImpl* pImpl = pDb->impl();
+    const std::int16_t old = pFiler->readInt16();
+    // The value replaced is recorded in turn, so that redo brings it back.
+    if (WzDbUndoFiler* pRedo = wzBeginDatabaseUndoEntry(pDb, kWzUndoBindType)) pRedo->writeInt16(pImpl->m_BINDTYPE);
+    pImpl->m_BINDTYPE = old;
+}
+
+void wzReplayUsersUndo(WzDbDatabase* pDb, WzDbDwgFiler* pFiler, std::int16_t opcode)
+{
+    WzString& member = pDb->impl()->m_USERS[opcode - kWzUndoUsers1];
+    const WzString old = pFiler->readString();
+    if (WzDbUndoFiler* pRedo = wzBeginDatabaseUndoEntry(pDb, opcode)) pRedo->writeString(member);
+    member = old;
+}
+
+void wzReplayLayoutSwitchUndo(WzDbDatabase*, WzDbDwgFiler* pFiler, std::int16_t)
+{
+    // The switch itself goes back with the current-layout records around it
+    // (and the block table's own record); these ids are only read.
+    pFiler->readHardPointerId();
+    pFiler->readHardPointerId();
+}
+
+void wzReplayCurrentLayoutUndo(WzDbDatabase* pDb, WzDbDwgFiler* pFiler, std::int16_t)
+{
+    const WzDbObjectId current = pFiler->readHardPointerId();
+    pFiler->readHardPointerId();
+    // The layout current before the change becomes current again; the switch
+    // records itself, so redo switches forward. A layout that no longer
+    // opens leaves the current one.
+    if (current.isNull() || current == pDb->currentLayoutId()) return;
+    WzDbObjectPtr pLayout;
+    if (current.openObject(pLayout, WzDb::kForRead) != eOk) return;
+    pLayout.release();
+    pDb->setCurrentLayout(current);
+}
+
+void wzReplayXrefOperationUndo(WzDbDatabase* pDb, WzDbDwgFiler*, std::int16_t)
+{
+    // The records of the operation are replayed by their own classes; its
+    // start is recorded again for redo.
+    pDb->recordXrefOperationUndo();
 }

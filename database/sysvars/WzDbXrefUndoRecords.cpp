@@ -9,6 +9,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
+#include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/sysvars/WzDbUndoEntries.h"
 #include "database/undo/WzDbUndoFiler.h"
 #include "runtime/errors/WzError.h"
@@ -46,7 +47,26 @@ void writeRecordNames(WzDbDwgFiler* pFiler, const WzDbObjectId& tableId, bool sk
         pFiler->writeString(pImpl->nameCopy());
     }
 }
+// The drawing's place in the host's list of drawings its undo records name
+// (added when new); -1 for none. The list holds them while undo may replay.
+std::int32_t retainedXrefIndex(WzDbDatabase* pHost, WzDbDatabase* pXref)
+{
+    if (!pXref) return -1;
+    WzArray<WzSmartPtr<WzDbDatabase>>& retained = pHost->impl()->m_retainedXrefDatabases;
+    for (std::uint32_t i = 0; i < retained.length(); ++i)
+        if (retained[i].get() == pXref) return static_cast<std::int32_t>(i);
+    retained.append(WzSmartPtr<WzDbDatabase>(pXref));
+    return static_cast<std::int32_t>(retained.length() - 1);
+}
 } // namespace
+
+WzDbDatabase* wzRetainedXrefDatabase(const WzDbDatabase* pHost, std::int32_t index)
+{
+    if (!pHost || index < 0) return nullptr;
+    const WzArray<WzSmartPtr<WzDbDatabase>>& retained = pHost->impl()->m_retainedXrefDatabases;
+    if (static_cast<std::uint32_t>(index) >= retained.length()) throw WzError(eUnexpectedEndOfFile);
+    return retained[static_cast<std::uint32_t>(index)].get();
+}
 
 void wzWriteIdMappingUndoRecord(const WzDbIdMappingImpl& mapping, WzDbDwgFiler* pFiler)
 {
@@ -118,7 +138,7 @@ void wzRecordXrefNamesUndo(WzDbDatabase* pHost, WzDbDatabase* pXref)
     if (!pHost || !pXref) throw WzError(eNullObjectPointer);
     WzDbUndoFiler* pFiler = wzBeginDatabaseUndoEntry(pHost, kWzUndoXrefNames);
     if (!pFiler) return;
-    pFiler->writeAddress(reinterpret_cast<std::uintptr_t>(pXref));
+    pFiler->writeInt32(retainedXrefIndex(pHost, pXref));
     writeRecordNames(pFiler, pXref->blockTableId(), true);
     writeRecordNames(pFiler, pXref->dimStyleTableId(), false);
     writeRecordNames(pFiler, pXref->linetypeTableId(), false);
@@ -136,13 +156,9 @@ void wzRecordXrefStateUndo(WzDbBlockTableRecord* pBlock)
     pFiler->writeSoftPointerId(pBlock->objectId());
     pFiler->writeUInt8(pImpl->m_flags);
     pFiler->writeInt16(std::int16_t(pBlock->blockState()));
-    pFiler->writeAddress(reinterpret_cast<std::uintptr_t>(pXref));
-    if (!pXref) return;
     // The record names the drawing for as long as undo may replay it.
-    WzArray<WzSmartPtr<WzDbDatabase>>& retained = pHost->impl()->m_retainedXrefDatabases;
-    bool held = false;
-    for (std::uint32_t i = 0; i < retained.length() && !held; ++i) held = retained[i].get() == pXref;
-    if (!held) retained.append(WzSmartPtr<WzDbDatabase>(pXref));
+    pFiler->writeInt32(retainedXrefIndex(pHost, pXref));
+    if (!pXref) return;
     pFiler->writeSoftPointerId(pXref->impl()->m_xrefBlockId);
     if (const std::shared_ptr<WzDbIdMappingImpl> pMapping = pXref->impl()->m_pXrefIdMapping)
         wzWriteIdMappingUndoRecord(*pMapping, pFiler);
@@ -168,4 +184,87 @@ std::shared_ptr<WzDbIdMappingImpl> wzXrefIdMapping(const WzDbDatabase* pXref)
 std::uint32_t wzRetainedXrefDatabaseCount(const WzDbDatabase* pHost)
 {
     return pHost ? pHost->impl()->m_retainedXrefDatabases.length() : 0;
+}
+
+void wzReplayXrefStateUndo(WzDbDatabase* pDb, WzDbDwgFiler* pFiler, std::int16_t)
+{
+    const WzDbObjectId blockId = pFiler->readSoftPointerId();
+    const std::uint8_t flags = pFiler->readUInt8();
+    const auto state = static_cast<std::uint16_t>(pFiler->readInt16());
+    WzDbDatabase* pXref = wzRetainedXrefDatabase(pDb, pFiler->readInt32());
+    WzDbObjectId xrefBlock;
+    std::unique_ptr<WzDbIdMappingImpl> pMapping;
+    if (pXref)
+    {
+        xrefBlock = pFiler->readSoftPointerId();
+        pMapping = wzReadIdMappingUndoRecord(pFiler, pDb, pXref);
+    }
+    WzDbObjectPtr pObject;
+    if (blockId.isNull() || blockId.openObject(pObject, WzDb::kForWrite, true) != eOk) return;
+    auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pObject.get());
+    if (!pBlock) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzDbBlockTableRecord::desc());
+    // The state replaced is recorded in turn, for redo.
+    wzRecordXrefStateUndo(pBlock);
+    pBlock->setXrefDatabase(pXref);
+    auto* pImpl = static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock));
+    pImpl->setFlags(flags);
+    pImpl->m_blockState = state;
+    if (pXref)
+    {
+        if (pMapping) pMapping->setXrefBlockId(xrefBlock);
+        wzSetXrefIdMapping(pXref, std::shared_ptr<WzDbIdMappingImpl>(std::move(pMapping)));
+        pXref->impl()->m_xrefBlockId = xrefBlock;
+    }
+}
+
+void wzReplayXrefIdMappingUndo(WzDbDatabase* pDb, WzDbDwgFiler* pFiler, std::int16_t)
+{
+    // The record is on the mapping's origin drawing; the mapping it replaced
+    // is recorded for redo, then the recorded one takes its place.
+    const std::shared_ptr<WzDbIdMappingImpl> pNow = wzXrefIdMapping(pDb);
+    std::unique_ptr<WzDbIdMappingImpl> pBack = wzReadIdMappingUndoRecord(pFiler, pDb, pDb);
+    if (pNow) wzRecordIdMappingUndo(*pNow);
+    wzSetXrefIdMapping(pDb, std::shared_ptr<WzDbIdMappingImpl>(std::move(pBack)));
+}
+
+namespace
+{
+// Gives each live record of the table (layout blocks left out) the dependent
+// flag and name the record holds, in the order they were written.
+void restoreRecordNames(WzDbDwgFiler* pFiler, const WzDbObjectId& tableId, bool skipLayouts)
+{
+    const WzDbObjectPtr pObject = tableId.openOrThrow(WzDb::kForRead);
+    auto* pTable = dynamic_cast<WzDbSymbolTable*>(pObject.get());
+    if (!pTable) throw WzError_NotThatKindOfClass(pObject->dynamicClass(), WzDbSymbolTable::desc());
+    const WzDbObjectIdArray ids = static_cast<const WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable))->m_recordIds;
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        if (ids[i].isErased()) continue;
+        const WzDbObjectPtr pRecord = ids[i].openOrThrow(WzDb::kForWrite);
+        if (skipLayouts)
+            if (auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pRecord.get()); pBlock && pBlock->isLayout())
+                continue;
+        const bool dependent = pFiler->readBool();
+        const WzString name = pFiler->readString();
+        auto* pSymbol = dynamic_cast<WzDbSymbolTableRecord*>(pRecord.get());
+        if (!pSymbol) continue;
+        auto* pImpl = static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pSymbol));
+        WzDbObject::requireWriteOpen(pSymbol, true, true);
+        const std::uint8_t flags = pImpl->flags();
+        pImpl->setFlags(std::uint8_t(dependent ? (flags | kXrefUndoDependentFlag) : (flags & ~kXrefUndoDependentFlag)));
+        if (pImpl->nameCopy().compare(name) != 0) pSymbol->setName(name);
+    }
+}
+} // namespace
+
+void wzReplayXrefNamesUndo(WzDbDatabase* pDb, WzDbDwgFiler* pFiler, std::int16_t)
+{
+    WzDbDatabase* pXref = wzRetainedXrefDatabase(pDb, pFiler->readInt32());
+    if (!pXref) return;
+    // The names of now, for redo, before the recorded ones come back; the
+    // records' own undo keeps them in the external drawing's filer.
+    wzRecordXrefNamesUndo(pDb, pXref);
+    restoreRecordNames(pFiler, pXref->blockTableId(), true);
+    restoreRecordNames(pFiler, pXref->dimStyleTableId(), false);
+    restoreRecordNames(pFiler, pXref->linetypeTableId(), false);
 }

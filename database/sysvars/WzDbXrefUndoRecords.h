@@ -3,11 +3,11 @@
 // filer after the class descriptor of WzDbDatabase and the opcode:
 //
 //   5   a block record's external-reference state: its id (soft pointer), its
-//       flag byte, its block state, its external drawing (a pointer, in this
-//       process only) and, with a drawing, that drawing's xref block and
-//       its id-mapping record
+//       flag byte, its block state, its external drawing (its index in the
+//       host's list of retained drawings, -1 for none) and, with a drawing,
+//       that drawing's xref block and its id-mapping record
 //   12  an id-mapping record (on the mapping's origin drawing)
-//   15  an external drawing (pointer), then the dependent flag and name of
+//   15  an external drawing (retained index), then the dependent flag and name of
 //       each of its block records (layout blocks left out), dimension
 //       styles and linetypes
 //
@@ -23,17 +23,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "database/undo/WzDbDatabaseUndoOpcode.h"
+
 class WzDbBlockTableRecord;
 class WzDbDatabase;
 class WzDbDwgFiler;
 class WzDbIdMappingImpl;
 
-enum WzDbXrefUndoOpcode : std::int16_t
-{
-    kWzUndoXrefState = 5,
-    kWzUndoXrefIdMapping = 12,
-    kWzUndoXrefNames = 15,
-};
 
 // Flag word bits of a pair in the record.
 enum : std::uint32_t
@@ -68,3 +64,6 @@ void wzSetXrefIdMapping(WzDbDatabase* pXref, std::shared_ptr<WzDbIdMappingImpl> 
 std::shared_ptr<WzDbIdMappingImpl> wzXrefIdMapping(const WzDbDatabase* pXref);
 // How many external drawings the host retains for its undo records.
 std::uint32_t wzRetainedXrefDatabaseCount(const WzDbDatabase* pHost);
+// The retained drawing an undo record names by index: null for -1; an index
+// past the list is a record that does not read (46).
+WzDbDatabase* wzRetainedXrefDatabase(const WzDbDatabase* pHost, std::int32_t index);

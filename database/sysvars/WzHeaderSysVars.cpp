@@ -95,8 +95,7 @@ void recordSysVarUndo(WzDbDatabase* pDb, std::int16_t opcode, Write writeOld)
 {
     if (WzDbUndoFiler* pFiler = pDb->impl()->recordingUndoFiler())
     {
-        pFiler->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbDatabase::desc()));
-        pFiler->writeInt16(opcode);
+        wzWriteUndoHead(pFiler, WzDbDatabase::desc(), opcode);
         writeOld(pFiler);
     }
 }

@@ -10,7 +10,7 @@
 #include "database/objectmodel/WzDbStub.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbViewport.h"
-#include "database/objects/WzApLongTransactionManager.h"
+#include "database/longtransactions/WzApLongTransactionManager.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/units/WzDbUnitsFormatter.h"
 #include "database/registry/WzDbClassTable.h"

@@ -180,3 +180,43 @@ TEST_F(XrefUndoRecordsTest, StateRecordsAreWrittenOnlyWhileUndoRecordsAndRetainT
 }
 
 } // namespace xref_undo_records_test
+
+namespace xref_undo_records_test
+{
+// Undoing a state record gives the block its external drawing, flags and
+// state back (the drawing found through the host's retained list); redo
+// brings the state the undo replaced.
+TEST_F(XrefUndoRecordsTest, StateRecordsReplayTheDrawingTheyName)
+{
+    const WzDbObjectId blockId = addBlock(u"XREF_B");
+    WzDbDatabasePtr pFirst = newDrawing(), pSecond = newDrawing();
+    const auto withBlock = [&](auto&& f) {
+        const WzSmartPtr<WzDbBlockTableRecord> pBlock =
+            checkedCast<WzDbBlockTableRecord>(blockId.openOrThrow(WzDb::kForWrite).get());
+        f(pBlock.get());
+    };
+    auto attached = [&] {
+        return checkedCast<WzDbBlockTableRecord>(blockId.openOrThrow(WzDb::kForRead).get())->xrefDatabase();
+    };
+    withBlock([&](WzDbBlockTableRecord* p) { p->setXrefDatabase(pFirst.get()); });
+    m_pDb->suspendUndoRecording(false);
+    ASSERT_TRUE(m_pDb->undoFiler(true));
+
+    for (WzDbDatabase* pNext : {pSecond.get(), static_cast<WzDbDatabase*>(nullptr)})
+    {
+        WzDbDatabase* pBefore = attached();
+        m_pDb->startUndoRecord();
+        withBlock([&](WzDbBlockTableRecord* p) {
+            wzRecordXrefStateUndo(p);
+            p->setXrefDatabase(pNext);
+        });
+        ASSERT_EQ(attached(), pNext);
+        m_pDb->undo();
+        EXPECT_EQ(attached(), pBefore);
+        m_pDb->redo();
+        EXPECT_EQ(attached(), pNext);
+    }
+    // Both drawings stay retained while records may name them.
+    EXPECT_EQ(wzRetainedXrefDatabaseCount(m_pDb.get()), 2u);
+}
+} // namespace xref_undo_records_test

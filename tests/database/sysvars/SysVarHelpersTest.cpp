@@ -272,14 +272,18 @@ protected:
         SysVarHelpers::SetUp();
         m_pDb->startUndoRecord();
     }
-    // The bytes an entry should end with: class, opcode, then what `data`
-    // writes, made through a filer of the same kind.
+    // The bytes an entry should end with: class, opcode, the length of the
+    // data, then what `data` writes, made through a filer of the same kind.
     std::vector<std::uint8_t> expectedEntry(std::int16_t opcode, const std::function<void(WzDbDwgFiler*)>& data)
     {
+        WzSmartPtr<WzDbUndoFiler> pData = WzDbUndoFiler::createObject(m_pDb.get());
+        if (data) data(pData.get());
+        const std::vector<std::uint8_t> bytes = bytesOf(pData.get(), 0, pData->size());
         WzSmartPtr<WzDbUndoFiler> p = WzDbUndoFiler::createObject(m_pDb.get());
-        p->writeAddress(reinterpret_cast<std::uintptr_t>(WzDbDatabase::desc()));
+        p->writeClass(WzDbDatabase::desc());
         p->writeInt16(opcode);
-        if (data) data(p.get());
+        p->writeInt32(static_cast<std::int32_t>(bytes.size()));
+        if (!bytes.empty()) p->writeBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         return bytesOf(p.get(), 0, p->size());
     }
     static std::vector<std::uint8_t> bytesOf(WzDbUndoFiler* p, std::size_t from, std::size_t count)
