@@ -122,6 +122,39 @@ TEST(AnalyticAdapterTest, ShrunkStepsAndTheMeshGrid)
     EXPECT_EQ(p.gridCapCount, 2);
 }
 
+TEST(AnalyticAdapterTest, MeshGridLinesStayWithinTheCap)
+{
+    struct Case
+    {
+        double lo, hi, limit, lines;
+        int capped;
+    };
+    constexpr double kCap = wrSurfaceImpl::kMaxGridLines;
+    // An empty box without a limit takes one step over the widening, with a
+    // limit the limit itself; a box of exactly the cap keeps it, one whose
+    // count is rounded up past the cap and one whose width overflows are
+    // capped (counted in both directions).
+    const Case cases[] = {
+        {2.0, 2.0, 0.0, 1, 0},
+        {2.0, 2.0, 0.5, 2e-9 / 0.5, 0},
+        {0.0, kCap * 0.25, 0.25, kCap, 0},
+        {0.0, (kCap + 0.5) * 0.25, 0.25, kCap, 2},
+        {-1e308, 1e308, 1.0, kCap, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hi);
+        wrPlane p(plane());
+        p.cachedStepU = p.cachedStepV = c.limit;
+        const wrParamBox box{c.lo, c.lo, c.hi, c.hi};
+        wrParamGrid grid;
+        p.meshGrid(&box, grid, nullptr);
+        ASSERT_TRUE(std::isfinite(grid.du) && grid.du > 0.0);
+        EXPECT_NEAR(c.hi / grid.du - c.lo / grid.du + 2e-9 / grid.du, c.lines, c.lines * 1e-12);
+        EXPECT_EQ(p.gridCapCount, c.capped);
+    }
+}
+
 TEST(AnalyticAdapterTest, PolesAndSeams)
 {
     struct Case
