@@ -89,6 +89,11 @@ bool isNoParam(const WzGePoint2d& p) noexcept
     return p.x == kNoParamU;
 }
 
+bool isFinitePoint(const WzGePoint3d& p) noexcept
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 double finiteStepOrNone(double step) noexcept
 {
     return (std::isfinite(step) && step > 0.0) ? step : 0.0;
@@ -112,6 +117,7 @@ WzGePoint2d wrSurface::paramOfPoint(const WzGePoint3d& point, double tolerance)
 
 WzGePoint2d wrSurface::paramOfPointTol(const WzGePoint3d& point, const WzGeTolerance& tol)
 {
+    if (!isFinitePoint(point)) return WzGePoint2d(kNoParamU, 0.0);
     return finiteParamOrNone(geSurface().paramOf(point, tol));
 }
 

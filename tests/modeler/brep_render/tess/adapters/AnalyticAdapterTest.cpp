@@ -455,4 +455,25 @@ TEST(AnalyticAdapterTest, InversionRoundTripsOffTheAxes)
         }
     }
 }
+
+TEST(AnalyticAdapterTest, PointsThatAreNotFiniteHaveNoParameter)
+{
+    // Some kinds would refuse such a point, the torus would place it at
+    // (0, 0): every kind answers "no parameter" instead.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::unique_ptr<wrSurface> adapters[] = {
+        std::make_unique<wrPlane>(plane()),       std::make_unique<wrSphere>(sphere(3)),
+        std::make_unique<wrCylinder>(cylinder(2)), std::make_unique<wrCone>(cone(2, -1, 2)),
+        std::make_unique<wrTorus>(torus(5, 1)),   std::make_unique<wrEllipCylinder>(ellipCylinder()),
+        std::make_unique<wrEllipCone>(ellipCone()),
+    };
+    const WzGePoint3d points[] = {WzGePoint3d(nan, 0, 0), WzGePoint3d(1, kInf, 2), WzGePoint3d(0, 1, -kInf)};
+    for (auto& a : adapters)
+        for (const WzGePoint3d& p : points)
+        {
+            SCOPED_TRACE(a->geSurface().type());
+            EXPECT_TRUE(isNoParam(a->paramOfPoint(p, 0.0)));
+            EXPECT_TRUE(isNoParam(a->paramOfPointTol(p, WzGeTolerance(1e-10, 1e-10))));
+        }
+}
 } // namespace analytic_adapter_test
