@@ -57,8 +57,17 @@ double wrapIntoPeriodRange(double x, double lo, double hi, double period) noexce
     if (!std::isfinite(x) || !std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(period) ||
         !(period > 1e-10))
         return x;
-    if (x < lo) x += std::ceil((lo - x) / period) * period;
-    if (x > hi) x -= std::ceil((x - hi) / period) * period;
+    // A count of periods that overflows shifts nothing.
+    if (x < lo)
+    {
+        const double n = std::ceil((lo - x) / period);
+        if (std::isfinite(n)) x += n * period;
+    }
+    if (x > hi)
+    {
+        const double n = std::ceil((x - hi) / period);
+        if (std::isfinite(n)) x -= n * period;
+    }
     return x;
 }
 

@@ -417,6 +417,22 @@ TEST(AnalyticAdapterTest, PointInversionTolerancesAndPeriodicEdgeParameters)
     EXPECT_NEAR(cyl.paramOnEdge(&line, 1.0, kCentre, 0).y, 7.0 - 2 * kPi, 1e-12);
     const WzGePoint3d on = cyl.geSurface().evalPoint(WzGePoint2d(0.3, 1.0));
     EXPECT_NEAR(cyl.paramOnEdge(nullptr, 0.0, on, 0).y, 1.0, 1e-9);
+
+    // Whole periods into the range, one step each way; nothing moves without
+    // a period above 1e-10, nor when the count of periods overflows.
+    struct Wrap
+    {
+        double x, lo, hi, period, wrapped;
+    };
+    const Wrap wraps[] = {
+        {-0.5, 0.0, 2 * kPi, 2 * kPi, 2 * kPi - 0.5},
+        {7.0, 0.0, 2 * kPi, 2 * kPi, 7.0 - 2 * kPi},
+        {0.5, 1.0, 1.0 + 1e-10, 1e-10, 0.5},
+        {1e300, 0.0, 1.1e-10, 1.1e-10, 1e300},
+        {-1e300, 0.0, 1.1e-10, 1.1e-10, -1e300},
+    };
+    for (const Wrap& w : wraps)
+        EXPECT_EQ(wrapIntoPeriodRange(w.x, w.lo, w.hi, w.period), w.wrapped) << w.x << " " << w.period;
 }
 
 // Random points on every kind: the inverted parameter lies in the envelope
