@@ -380,6 +380,20 @@ TEST(AnalyticAdapterTest, VertexLoopsRunAFullTurnAndClose)
     WzArray<WzGePoint2d> out4;
     p.vertexLoopParams(kCentre, &out4, nullptr);
     EXPECT_TRUE(out4.isEmpty());
+
+    // A vertex that is not finite gets no loop (the torus would have placed
+    // one at u = 0, the cones refused the point).
+    std::unique_ptr<wrSurface> looping[] = {std::make_unique<wrCone>(cone(2, -1, 2)),
+                                            std::make_unique<wrEllipCone>(ellipCone()),
+                                            std::make_unique<wrTorus>(torus(5, 1))};
+    for (auto& a : looping)
+    {
+        a->renderSettings = &none;
+        WzArray<WzGePoint2d> out5;
+        a->vertexLoopParams(WzGePoint3d(std::nan(""), 0, 0), &out5, nullptr);
+        a->vertexLoopParams(WzGePoint3d(0, kInf, 0), &out5, nullptr);
+        EXPECT_TRUE(out5.isEmpty()) << a->geSurface().type();
+    }
 }
 
 // The tolerance an adapter passes to its point inversion.
