@@ -60,6 +60,10 @@ TEST(AnalyticAdapterTest, StepsFollowEdgeLengthAndNormalAngle)
          2 * std::asin(0.25) / std::sqrt(2.0)},
         {"torus 5, 1", std::make_unique<wrTorus>(torus(5, 1)), 1.0, 90, 2 * std::asin(1.0 / 12) / std::sqrt(2.0),
          2 * std::asin(0.5) / std::sqrt(2.0)},
+        // A torus whose normal points inwards (a negative minor radius) keeps
+        // its limits: the chord angles count by magnitude.
+        {"torus 5, -1", std::make_unique<wrTorus>(torus(5, -1)), 1.0, 15, 2 * std::asin(1.0 / 8) / std::sqrt(2.0),
+         a15},
         // Zero radii or huge lengths are no limit, never a NaN or an infinity.
         {"L / rho overflowing", std::make_unique<wrCylinder>(cylinder(1e-300)), 1e308, 0.0, 0.0, 0.0},
         {"angle 400 clamps to a turn", std::make_unique<wrSphere>(sphere(10)), 0.0, 400, 2 * kPi, 2 * kPi},
