@@ -178,6 +178,10 @@ void traceFaces(brep_mock::MockBody& body, const std::vector<double>& sizes)
         const wrParamBox box{-w, -w, w, w};
         wrParamGrid grid;
         adapter.meshGrid(&box, grid, nullptr);
+        // Finite boxes get finite grids of at most the capped line count.
+        for (const double d : {grid.du, grid.dv})
+            if (!std::isfinite(d) || 2 * std::fabs(w / d) > wrSurfaceImpl::kMaxGridLines * (1 + 1e-9))
+                std::abort();
     }
 }
 } // namespace

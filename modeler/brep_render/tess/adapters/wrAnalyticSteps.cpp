@@ -35,7 +35,9 @@ double chordAngle(const wrRenderSettings* pSettings, double rho) noexcept
     if (!(std::fabs(l) > 1e-10)) return kNoStepLimit;
     const double x = l / (2.0 * rho);
     if (!(std::fabs(x) <= 1.0)) return kNoStepLimit;
-    return 2.0 * std::asin(x) / std::sqrt(2.0);
+    // By magnitude: a negative radius (a torus whose normal points inwards)
+    // limits the step as much as a positive one.
+    return std::fabs(2.0 * std::asin(x) / std::sqrt(2.0));
 }
 
 double lengthStep(const wrRenderSettings* pSettings, double rho) noexcept

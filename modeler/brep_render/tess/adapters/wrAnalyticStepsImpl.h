@@ -24,7 +24,7 @@ inline constexpr double kTurnSeamJump = 3.0 * kPi / 2.0;
 double edgeLength(const wrRenderSettings* pSettings) noexcept;
 // The normal-angle limit in radians, clamped to [0, 2 pi]; +inf for none.
 double normalAngleLimit(const wrRenderSettings* pSettings) noexcept;
-// 2 asin(L / 2 rho) / sqrt 2; +inf when L is none or L / 2 rho is past 1.
+// |2 asin(L / 2 rho)| / sqrt 2; +inf when L is none or L / 2 rho is past 1.
 double chordAngle(const wrRenderSettings* pSettings, double rho) noexcept;
 // |L / rho| / sqrt 2 when L takes part, else +inf.
 double lengthStep(const wrRenderSettings* pSettings, double rho) noexcept;

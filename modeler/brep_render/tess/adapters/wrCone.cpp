@@ -68,7 +68,8 @@ void wrCone::drawIsolineAtU(double u, double va, double vb, WzGiCommonDraw& draw
 
 void wrCone::vertexLoopParams(const WzGePoint3d& vertex, WzArray<WzGePoint2d>* pOut, const wrIsolineRequest* pRequest)
 {
-    if (!pOut) return;
+    // A vertex that is not finite has no parameter to run the loop at.
+    if (!pOut || !isFinitePoint(vertex)) return;
     const double u0 = surface->paramOf(vertex).x;
     const double s = maxStepV(false, pRequest);
     double h = surface->halfAngle();

@@ -61,7 +61,8 @@ void wrEllipCone::drawIsolineAtV(double v, double ua, double ub, WzGiCommonDraw&
 void wrEllipCone::vertexLoopParams(const WzGePoint3d& vertex, WzArray<WzGePoint2d>* pOut,
                                    const wrIsolineRequest* pRequest)
 {
-    if (!pOut) return;
+    // A vertex that is not finite has no parameter to run the loop at.
+    if (!pOut || !isFinitePoint(vertex)) return;
     const double u0 = surface->paramOf(vertex).x;
     const double s = maxStepV(false, pRequest);
     ras::appendVertexLoop(u0, s, (!orientToSurface) != (surface->halfAngle() < 0.0), *pOut);

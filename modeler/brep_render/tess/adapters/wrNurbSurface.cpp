@@ -162,7 +162,7 @@ void wrNurbSurface::drawIsolineAtU(double u, double va, double vb, WzGiCommonDra
 
 WzGePoint2d wrNurbSurface::paramOfPointTol(const WzGePoint3d& point, const WzGeTolerance& tol)
 {
-    if (useSurfaceParamOf()) return wrSurface::paramOfPointTol(point, tol);
+    if (useSurfaceParamOf() || !isFinitePoint(point)) return wrSurface::paramOfPointTol(point, tol);
     if (!shiftedCopyMade)
     {
         shiftedCopyMade = true;

@@ -28,22 +28,26 @@ SurfaceEnvelope envelopeOfSurface(const WzGeSurface& surface)
     return e;
 }
 
-// Grid step of one direction: n whole steps over the widened box, none
-// longer than the limit by more than 1e-8; capped at kMaxGridLines steps.
-double gridStep(double width, double limit, int& capCount)
+// Grid step of one direction over [lo, hi]: n whole steps over the widened
+// box, none longer than the limit by more than 1e-8; capped at kMaxGridLines
+// steps (also when the width itself overflows).
+double gridStep(double lo, double hi, double limit, int& capCount)
 {
+    constexpr double kCap = wrSurfaceImpl::kMaxGridLines;
+    const double width = hi - lo;
     if (std::fabs(limit) <= 1e-10) limit = width;
-    if (!std::isfinite(limit) || !std::isfinite(width)) return limit;
-    const double lines = std::floor(width / limit);
-    if (!std::isfinite(lines) || lines > wrSurfaceImpl::kMaxGridLines)
-    {
-        ++capCount;
-        return (width + 2e-9) / wrSurfaceImpl::kMaxGridLines;
-    }
-    double n = lines;
+    if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(limit)) return limit;
+    // An empty box without a limit: one step over the widening.
+    if (width == 0.0 && limit == 0.0) return 2e-9;
+    double n = std::floor(width / limit);
     if (n == 0.0) return limit;
     const double widened = width + 2e-9;
-    if (limit < widened / n && std::fabs(widened / n - limit) > 1e-8) n += 1.0;
+    if (std::isfinite(n) && limit < widened / n && std::fabs(widened / n - limit) > 1e-8) n += 1.0;
+    if (!std::isfinite(n) || std::fabs(n) > kCap)
+    {
+        ++capCount;
+        return hi / kCap - lo / kCap + 2e-9 / kCap;
+    }
     return widened / n;
 }
 } // namespace
@@ -53,8 +57,17 @@ double wrapIntoPeriodRange(double x, double lo, double hi, double period) noexce
     if (!std::isfinite(x) || !std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(period) ||
         !(period > 1e-10))
         return x;
-    if (x < lo) x += std::ceil((lo - x) / period) * period;
-    if (x > hi) x -= std::ceil((x - hi) / period) * period;
+    // A count of periods that overflows shifts nothing.
+    if (x < lo)
+    {
+        const double n = std::ceil((lo - x) / period);
+        if (std::isfinite(n)) x += n * period;
+    }
+    if (x > hi)
+    {
+        const double n = std::ceil((x - hi) / period);
+        if (std::isfinite(n)) x -= n * period;
+    }
     return x;
 }
 
@@ -85,6 +98,11 @@ bool isNoParam(const WzGePoint2d& p) noexcept
     return p.x == kNoParamU;
 }
 
+bool isFinitePoint(const WzGePoint3d& p) noexcept
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 double finiteStepOrNone(double step) noexcept
 {
     return (std::isfinite(step) && step > 0.0) ? step : 0.0;
@@ -108,6 +126,7 @@ WzGePoint2d wrSurface::paramOfPoint(const WzGePoint3d& point, double tolerance)
 
 WzGePoint2d wrSurface::paramOfPointTol(const WzGePoint3d& point, const WzGeTolerance& tol)
 {
+    if (!isFinitePoint(point)) return WzGePoint2d(kNoParamU, 0.0);
     return finiteParamOrNone(geSurface().paramOf(point, tol));
 }
 
@@ -179,8 +198,8 @@ bool wrSurfaceImpl::meshGrid(const wrParamBox* pBox, wrParamGrid& grid, const wr
     if (!pBox) return true;
     grid.u = pBox->umin - 1e-9;
     grid.v = pBox->vmin - 1e-9;
-    grid.du = gridStep(pBox->umax - pBox->umin, maxStepU(false, pRequest), gridCapCount);
-    grid.dv = gridStep(pBox->vmax - pBox->vmin, maxStepV(false, pRequest), gridCapCount);
+    grid.du = gridStep(pBox->umin, pBox->umax, maxStepU(false, pRequest), gridCapCount);
+    grid.dv = gridStep(pBox->vmin, pBox->vmax, maxStepV(false, pRequest), gridCapCount);
     return false;
 }
 

@@ -109,3 +109,5 @@ WzGePoint3d& evalSurfacePoint(WzGePoint3d& result, const WzGeSurface& surface, c
 // A parameter with a coordinate that is not finite becomes "no parameter".
 WzGePoint2d finiteParamOrNone(const WzGePoint2d& p) noexcept;
 bool isNoParam(const WzGePoint2d& p) noexcept;
+// A point with a coordinate that is not finite has no parameter on any surface.
+bool isFinitePoint(const WzGePoint3d& p) noexcept;

@@ -138,7 +138,8 @@ void wrTorus::drawIsolineAtU(double u, double va, double vb, WzGiCommonDraw& dra
 
 void wrTorus::vertexLoopParams(const WzGePoint3d& vertex, WzArray<WzGePoint2d>* pOut, const wrIsolineRequest* pRequest)
 {
-    if (!pOut) return;
+    // A vertex that is not finite has no parameter to run the loop at.
+    if (!pOut || !isFinitePoint(vertex)) return;
     const double u0 = surface->paramOf(vertex).x;
     ras::appendVertexLoop(u0, maxStepV(false, pRequest), surface->isReverseV(), *pOut);
 }

@@ -60,6 +60,10 @@ TEST(AnalyticAdapterTest, StepsFollowEdgeLengthAndNormalAngle)
          2 * std::asin(0.25) / std::sqrt(2.0)},
         {"torus 5, 1", std::make_unique<wrTorus>(torus(5, 1)), 1.0, 90, 2 * std::asin(1.0 / 12) / std::sqrt(2.0),
          2 * std::asin(0.5) / std::sqrt(2.0)},
+        // A torus whose normal points inwards (a negative minor radius) keeps
+        // its limits: the chord angles count by magnitude.
+        {"torus 5, -1", std::make_unique<wrTorus>(torus(5, -1)), 1.0, 15, 2 * std::asin(1.0 / 8) / std::sqrt(2.0),
+         a15},
         // Zero radii or huge lengths are no limit, never a NaN or an infinity.
         {"L / rho overflowing", std::make_unique<wrCylinder>(cylinder(1e-300)), 1e308, 0.0, 0.0, 0.0},
         {"angle 400 clamps to a turn", std::make_unique<wrSphere>(sphere(10)), 0.0, 400, 2 * kPi, 2 * kPi},
@@ -120,6 +124,39 @@ TEST(AnalyticAdapterTest, ShrunkStepsAndTheMeshGrid)
     EXPECT_TRUE(std::isfinite(grid.du) && std::isfinite(grid.dv));
     EXPECT_DOUBLE_EQ(grid.du, 2e300 / wrSurfaceImpl::kMaxGridLines);
     EXPECT_EQ(p.gridCapCount, 2);
+}
+
+TEST(AnalyticAdapterTest, MeshGridLinesStayWithinTheCap)
+{
+    struct Case
+    {
+        double lo, hi, limit, lines;
+        int capped;
+    };
+    constexpr double kCap = wrSurfaceImpl::kMaxGridLines;
+    // An empty box without a limit takes one step over the widening, with a
+    // limit the limit itself; a box of exactly the cap keeps it, one whose
+    // count is rounded up past the cap and one whose width overflows are
+    // capped (counted in both directions).
+    const Case cases[] = {
+        {2.0, 2.0, 0.0, 1, 0},
+        {2.0, 2.0, 0.5, 2e-9 / 0.5, 0},
+        {0.0, kCap * 0.25, 0.25, kCap, 0},
+        {0.0, (kCap + 0.5) * 0.25, 0.25, kCap, 2},
+        {-1e308, 1e308, 1.0, kCap, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.hi);
+        wrPlane p(plane());
+        p.cachedStepU = p.cachedStepV = c.limit;
+        const wrParamBox box{c.lo, c.lo, c.hi, c.hi};
+        wrParamGrid grid;
+        p.meshGrid(&box, grid, nullptr);
+        ASSERT_TRUE(std::isfinite(grid.du) && grid.du > 0.0);
+        EXPECT_NEAR(c.hi / grid.du - c.lo / grid.du + 2e-9 / grid.du, c.lines, c.lines * 1e-12);
+        EXPECT_EQ(p.gridCapCount, c.capped);
+    }
 }
 
 TEST(AnalyticAdapterTest, PolesAndSeams)
@@ -347,6 +384,20 @@ TEST(AnalyticAdapterTest, VertexLoopsRunAFullTurnAndClose)
     WzArray<WzGePoint2d> out4;
     p.vertexLoopParams(kCentre, &out4, nullptr);
     EXPECT_TRUE(out4.isEmpty());
+
+    // A vertex that is not finite gets no loop (the torus would have placed
+    // one at u = 0, the cones refused the point).
+    std::unique_ptr<wrSurface> looping[] = {std::make_unique<wrCone>(cone(2, -1, 2)),
+                                            std::make_unique<wrEllipCone>(ellipCone()),
+                                            std::make_unique<wrTorus>(torus(5, 1))};
+    for (auto& a : looping)
+    {
+        a->renderSettings = &none;
+        WzArray<WzGePoint2d> out5;
+        a->vertexLoopParams(WzGePoint3d(std::nan(""), 0, 0), &out5, nullptr);
+        a->vertexLoopParams(WzGePoint3d(0, kInf, 0), &out5, nullptr);
+        EXPECT_TRUE(out5.isEmpty()) << a->geSurface().type();
+    }
 }
 
 // The tolerance an adapter passes to its point inversion.
@@ -384,6 +435,22 @@ TEST(AnalyticAdapterTest, PointInversionTolerancesAndPeriodicEdgeParameters)
     EXPECT_NEAR(cyl.paramOnEdge(&line, 1.0, kCentre, 0).y, 7.0 - 2 * kPi, 1e-12);
     const WzGePoint3d on = cyl.geSurface().evalPoint(WzGePoint2d(0.3, 1.0));
     EXPECT_NEAR(cyl.paramOnEdge(nullptr, 0.0, on, 0).y, 1.0, 1e-9);
+
+    // Whole periods into the range, one step each way; nothing moves without
+    // a period above 1e-10, nor when the count of periods overflows.
+    struct Wrap
+    {
+        double x, lo, hi, period, wrapped;
+    };
+    const Wrap wraps[] = {
+        {-0.5, 0.0, 2 * kPi, 2 * kPi, 2 * kPi - 0.5},
+        {7.0, 0.0, 2 * kPi, 2 * kPi, 7.0 - 2 * kPi},
+        {0.5, 1.0, 1.0 + 1e-10, 1e-10, 0.5},
+        {1e300, 0.0, 1.1e-10, 1.1e-10, 1e300},
+        {-1e300, 0.0, 1.1e-10, 1.1e-10, -1e300},
+    };
+    for (const Wrap& w : wraps)
+        EXPECT_EQ(wrapIntoPeriodRange(w.x, w.lo, w.hi, w.period), w.wrapped) << w.x << " " << w.period;
 }
 
 // Random points on every kind: the inverted parameter lies in the envelope
@@ -421,5 +488,26 @@ TEST(AnalyticAdapterTest, InversionRoundTripsOffTheAxes)
             EXPECT_LE(back.y, vhi + 1e-9);
         }
     }
+}
+
+TEST(AnalyticAdapterTest, PointsThatAreNotFiniteHaveNoParameter)
+{
+    // Some kinds would refuse such a point, the torus would place it at
+    // (0, 0): every kind answers "no parameter" instead.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::unique_ptr<wrSurface> adapters[] = {
+        std::make_unique<wrPlane>(plane()),       std::make_unique<wrSphere>(sphere(3)),
+        std::make_unique<wrCylinder>(cylinder(2)), std::make_unique<wrCone>(cone(2, -1, 2)),
+        std::make_unique<wrTorus>(torus(5, 1)),   std::make_unique<wrEllipCylinder>(ellipCylinder()),
+        std::make_unique<wrEllipCone>(ellipCone()),
+    };
+    const WzGePoint3d points[] = {WzGePoint3d(nan, 0, 0), WzGePoint3d(1, kInf, 2), WzGePoint3d(0, 1, -kInf)};
+    for (auto& a : adapters)
+        for (const WzGePoint3d& p : points)
+        {
+            SCOPED_TRACE(a->geSurface().type());
+            EXPECT_TRUE(isNoParam(a->paramOfPoint(p, 0.0)));
+            EXPECT_TRUE(isNoParam(a->paramOfPointTol(p, WzGeTolerance(1e-10, 1e-10))));
+        }
 }
 } // namespace analytic_adapter_test

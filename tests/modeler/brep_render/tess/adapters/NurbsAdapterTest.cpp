@@ -169,6 +169,7 @@ TEST(NurbsAdapterTest, FarSurfacesInvertOnAShiftedCopy)
             EXPECT_LE(back.x, 3 + 1e-9);
         }
         EXPECT_EQ(a.shiftedCopy != nullptr, far > 0) << far;
+        EXPECT_TRUE(isNoParam(a.paramOfPoint(WzGePoint3d(far, std::nan(""), 0), 0.0))) << far;
     }
 }
 
