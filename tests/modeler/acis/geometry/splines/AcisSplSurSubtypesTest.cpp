@@ -264,6 +264,63 @@ TEST(AcisSplSurSubtypesTest, TheSurfaceBlendFallbackAlsoHoldsInBinary)
     }
 }
 
+TEST(AcisSplSurSubtypesTest, SubtypesDroppedWithTheSurfaceBlendFieldsAreWrittenAgainWhereReferenced)
+{
+    // The blend's first support lies on a spline whose subtype a later
+    // surface references. Below 20800 the blend's fields are taken back, and
+    // that subtype with them: the later surface must write it out in full
+    // instead of referring to a number the stream no longer holds.
+    std::string srf = "srfsrfblndsur " + blendFields(20800, "edge_offset calibrated 0 1 0.5 ") + kLine +
+                      "convex rb_envelope ";
+    const std::string shared = spline("exactsur " + exactBody(700));
+    srf.replace(srf.find("null_surface"), std::string("null_surface").size(), shared);
+    const std::string text = spline(srf) + spline("ref 1 ");
+    ACIS::File file;
+    TextReader reader(text, 20800);
+    std::unique_ptr<ACIS::Definition> pBlend = ACIS::readDefinition(ACIS::kSurfaceDefinition, file, reader.stream);
+    std::unique_ptr<ACIS::Definition> pLater = ACIS::readDefinition(ACIS::kSurfaceDefinition, file, reader.stream);
+    auto* pLaterSpline = dynamic_cast<ACIS::SplineDef*>(pLater.get());
+    ASSERT_TRUE(pLaterSpline);
+    ASSERT_TRUE(dynamic_cast<ACIS::Exact_spl_sur*>(pLaterSpline->splSur()));
+    for (const bool binary : {false, true})
+    {
+        file.resetSubtypeNumbering();
+        Bytes bytes;
+        if (binary)
+        {
+            BinaryWriter writer(700);
+            ACIS::writeDefinition(*pBlend, writer.stream);
+            ACIS::writeDefinition(*pLater, writer.stream);
+            bytes = writer.bytes();
+        }
+        else
+        {
+            TextWriter writer(700);
+            ACIS::writeDefinition(*pBlend, writer.stream);
+            ACIS::writeDefinition(*pLater, writer.stream);
+            bytes = writer.bytes();
+        }
+        ACIS::File again;
+        std::unique_ptr<ACIS::Definition> pBack[2];
+        if (binary)
+        {
+            BinaryReader back(bytes, 700);
+            for (auto& p : pBack) p = ACIS::readDefinition(ACIS::kSurfaceDefinition, again, back.stream);
+        }
+        else
+        {
+            TextReader back(bytes, 700);
+            for (auto& p : pBack) p = ACIS::readDefinition(ACIS::kSurfaceDefinition, again, back.stream);
+        }
+        for (auto& p : pBack)
+        {
+            auto* pSpline = dynamic_cast<ACIS::SplineDef*>(p.get());
+            ASSERT_TRUE(pSpline) << binary;
+            EXPECT_TRUE(dynamic_cast<ACIS::Exact_spl_sur*>(pSpline->splSur())) << binary;
+        }
+    }
+}
+
 TEST(AcisSplSurSubtypesTest, TubesPipesNetsSkinsAndLofts)
 {
     const std::string pipe450 = "pipesur 1 " + kLine + kCircle + "F 0 F 3.5 0 0 0 0 0 0 ";
