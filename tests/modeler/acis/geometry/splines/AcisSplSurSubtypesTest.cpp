@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "geometry/surfaces/WzGeNurbSurface.h"
+#include "geometry/surfaces/WzGeSurface.h"
 #include "modeler/acis/AcisFile.h"
 #include "modeler/acis/geometry/AcisDefinitionFixtures.h"
 #include "modeler/acis/geometry/laws/BlendSupport.h"
@@ -513,4 +515,24 @@ TEST(AcisSplSurSubtypesTest, HostileCountsAndRangesFailInBoundedTime)
         EXPECT_NE(code, 0) << c.what;
     }
 }
+TEST(AcisSplSurSubtypesTest, TapersOverTapersAsDeepAsTheStreamAllowsAnswerInBoundedTime)
+{
+    // Each taper asks its surface for a NURBS form twice when the first
+    // request fails (a plane answers only over its stored ranges). A failure
+    // that is not kept doubles the work at every level.
+    std::string text = "plane 0 0 0 0 0 1 1 0 0 forward_v F 0 F 1 F 0 F 1 ";
+    for (int level = 0; level < 31; ++level)
+        text = spline("tapersur " + text + kLine + "0 0 1 1 2 F 0 F 1 F 0 F 1 0 ");
+    ACIS::File file;
+    std::unique_ptr<ACIS::SplineDef> pDef;
+    ASSERT_EQ(abCode([&] { pDef = readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, file, text, 200); }), 0);
+    ASSERT_TRUE(pDef);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        WzGeNurbSurface nurbs;
+        EXPECT_FALSE(pDef->toNurbSurface(nurbs, WzGeInterval(1e-12), WzGeInterval(1e-12))) << pass;
+        EXPECT_EQ(std::unique_ptr<WzGeSurface>(pDef->makeGeSurface()), nullptr) << pass;
+    }
+}
+
 } // namespace acis_splsur_test
