@@ -113,8 +113,50 @@ void checkRows(const std::vector<Row>& rows)
         EXPECT_EQ(tokensOf(out), tokensOf(r.written.empty() ? r.text : r.written)) << r.what << "\n" << out;
         // What was written reads back at its own version.
         ACIS::File again;
-        EXPECT_EQ(abCode([&] { readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, again, out, r.writeVersion); }), 0)
+        std::unique_ptr<ACIS::SplineDef> pFromText;
+        EXPECT_EQ(abCode([&] {
+                      pFromText = readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, again, out, r.writeVersion);
+                  }),
+                  0)
             << r.what;
+        ASSERT_TRUE(pFromText) << r.what;
+        again.resetSubtypeNumbering();
+        const std::string fromText = writeDefinitionText(*pFromText, r.writeVersion);
+        // Written in binary instead, it reads back to the same definition.
+        file.resetSubtypeNumbering();
+        BinaryWriter binary(r.writeVersion);
+        ASSERT_EQ(abCode([&] { ACIS::writeDefinition(*pDef, binary.stream); }), 0) << r.what;
+        const Bytes bytes = binary.bytes();
+        ACIS::File fromBinary;
+        BinaryReader reader(bytes, r.writeVersion);
+        std::unique_ptr<ACIS::Definition> pBack;
+        ASSERT_EQ(abCode([&] { pBack = ACIS::readDefinition(ACIS::kSurfaceDefinition, fromBinary, reader.stream); }),
+                  0)
+            << r.what;
+        ASSERT_TRUE(pBack) << r.what;
+        fromBinary.resetSubtypeNumbering();
+        std::string again2;
+        ASSERT_EQ(abCode([&] { again2 = writeDefinitionText(*pBack, r.writeVersion); }), 0) << r.what;
+        EXPECT_EQ(tokensOf(again2), tokensOf(fromText)) << r.what << " (through binary)";
+        // Cut after any token, the text fails to read with an error.
+        const std::vector<std::string> tokens = tokensOf(r.text);
+        std::string cut;
+        for (std::size_t n = 0; n + 1 < tokens.size(); ++n)
+        {
+            cut += tokens[n] + " ";
+            ACIS::File partial;
+            int code = 0;
+            try
+            {
+                code = abCode([&] { readDefinitionText(ACIS::kSurfaceDefinition, partial, cut, r.readVersion); });
+            }
+            catch (const WzError& e)
+            {
+                code = -1;
+                EXPECT_EQ(e.code(), eUnexpectedEndOfFile) << r.what << " cut after " << n + 1;
+            }
+            EXPECT_NE(code, 0) << r.what << " cut after " << n + 1;
+        }
     }
 }
 
