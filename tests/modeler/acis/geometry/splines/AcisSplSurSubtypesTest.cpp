@@ -557,6 +557,34 @@ TEST(AcisSplSurSubtypesTest, HostileCountsAndRangesFailInBoundedTime)
         EXPECT_NE(code, 0) << c.what;
     }
 }
+TEST(AcisSplSurSubtypesTest, ARotationWithoutAnAxisOrProfileDrawsItsApproximation)
+{
+    // Nothing turns about a zero axis, and a profile of no curve gives
+    // nothing to turn: the stored approximation stands for the surface.
+    const std::string kCases[] = {
+        "rot_spl_sur 20900 " + kCircle + "0 0 0 0 0 0 " + base(21500) + "T ",
+        "rot_spl_sur 20900 null_curve 0 0 0 0 0 1 " + base(21500) + "T ",
+    };
+    for (const std::string& text : kCases)
+    {
+        ACIS::File file;
+        std::unique_ptr<ACIS::SplineDef> pDef;
+        ASSERT_EQ(abCode([&] { pDef = readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, file, spline(text), 21500); }),
+                  0)
+            << text;
+        ASSERT_TRUE(pDef) << text;
+        WzGeNurbSurface approximation;
+        ASSERT_TRUE(pDef->toNurbSurface(approximation, WzGeInterval(1e-12), WzGeInterval(1e-12))) << text;
+        std::unique_ptr<WzGeSurface> pSurface(pDef->makeGeSurface());
+        ASSERT_TRUE(pSurface) << text;
+        const WzGePoint2d at(0.25, 0.75);
+        WzGePoint3d p;
+        EXPECT_NO_THROW(p = pSurface->evalPoint(at)) << text;
+        EXPECT_TRUE(p.isEqualTo(approximation.evalPoint(at))) << text;
+        EXPECT_NO_THROW(pSurface->paramOf(p)) << text;
+    }
+}
+
 TEST(AcisSplSurSubtypesTest, TapersOverTapersAsDeepAsTheStreamAllowsAnswerInBoundedTime)
 {
     // Each taper asks its surface for a NURBS form twice when the first
