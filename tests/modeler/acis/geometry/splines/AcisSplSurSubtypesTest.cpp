@@ -512,6 +512,27 @@ TEST(AcisSplSurSubtypesTest, ASubSurfaceOverAPlaneHasNoNurbsForm)
     EXPECT_EQ(pDef->splSurface()->vRange().upperBound(), 2.0);
 }
 
+TEST(AcisSplSurSubtypesTest, APipeOverCurvesWithoutNurbsFormsHasNoNurbsForm)
+{
+    // A straight holds no NURBS curve: as spine or as reference curve it
+    // leaves the pipe without its exact form, an answer and not an error.
+    const std::string kCases[] = {
+        "pipesur 1 " + kLine + kCircle + "F 0 F 3.5 0 0 0 0 0 0 ",
+        "pipesur 1 " + kCircle + kLine + "F 0 F 3.5 0 0 0 0 0 0 ",
+    };
+    for (const std::string& text : kCases)
+    {
+        ACIS::File file;
+        auto pDef = readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, file, spline(text), 450);
+        ASSERT_TRUE(pDef) << text;
+        ACIS::BS3_Surface nurbs;
+        bool made = true;
+        EXPECT_EQ(abCode([&] { made = pDef->splSurface()->makeNurbs(nurbs); }), 0) << text;
+        EXPECT_FALSE(made) << text;
+        EXPECT_EQ(abCode([&] { std::unique_ptr<WzGeSurface>(pDef->makeGeSurface()); }), 0) << text;
+    }
+}
+
 TEST(AcisSplSurSubtypesTest, HostileCountsAndRangesFailInBoundedTime)
 {
     const std::string big = "2147483647 ";
