@@ -138,6 +138,23 @@ void checkRows(const std::vector<Row>& rows)
         std::string again2;
         ASSERT_EQ(abCode([&] { again2 = writeDefinitionText(*pBack, r.writeVersion); }), 0) << r.what;
         EXPECT_EQ(tokensOf(again2), tokensOf(fromText)) << r.what << " (through binary)";
+        // Cut anywhere, the binary form fails to read with an error.
+        for (std::size_t n = 0; n + 1 < bytes.size(); ++n)
+        {
+            ACIS::File partial;
+            BinaryReader cutReader(Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(n)), r.writeVersion);
+            int code = 0;
+            try
+            {
+                code = abCode([&] { ACIS::readDefinition(ACIS::kSurfaceDefinition, partial, cutReader.stream); });
+            }
+            catch (const WzError& e)
+            {
+                code = -1;
+                EXPECT_EQ(e.code(), eUnexpectedEndOfFile) << r.what << " binary cut at " << n;
+            }
+            EXPECT_NE(code, 0) << r.what << " binary cut at " << n;
+        }
         // Cut after any token, the text fails to read with an error.
         const std::vector<std::string> tokens = tokensOf(r.text);
         std::string cut;
