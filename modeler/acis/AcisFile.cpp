@@ -225,6 +225,13 @@ SUBTYPE_OBJECT* File::findSubtype(std::int32_t number) const noexcept
     return pObject && pObject->subtypeIndex() == number ? pObject : nullptr;
 }
 
+void File::takeBackSubtypeNumbers(std::int32_t counter) noexcept
+{
+    for (auto& p : m_subtypes)
+        if (p->subtypeIndex() >= counter) p->resetIndex();
+    m_subtypeCounter = counter;
+}
+
 void File::resetSubtypeNumbering() noexcept
 {
     for (auto& p : m_subtypes) p->resetIndex();

@@ -125,6 +125,10 @@ public:
     std::int32_t nextSubtypeNumber() noexcept { return m_subtypeCounter++; }
     std::int32_t subtypeCounter() const noexcept { return m_subtypeCounter; }
     void setSubtypeCounter(std::int32_t counter) noexcept { m_subtypeCounter = counter; }
+    // A write taken back: the subtypes numbered from `counter` on are no
+    // longer in the stream, so they lose their numbers (a later reference
+    // writes them in full) and the numbering goes on from `counter`.
+    void takeBackSubtypeNumbers(std::int32_t counter) noexcept;
     // A subtype read to its end takes its number, by which findSubtype
     // answers it at once.
     void numberSubtype(SUBTYPE_OBJECT* pObject, std::int32_t number);

@@ -287,7 +287,7 @@ AUXStreamOut& Srf_srf_v_bl_spl_sur::writeTo(AUXStreamOut& out)
         out.seek(start, 0);
         out.truncate();
     }
-    if (pFile) pFile->setSubtypeCounter(counter);
+    if (pFile) pFile->takeBackSubtypeNumbers(counter);
     writeAsExact(out);
     return out;
 }

@@ -126,6 +126,12 @@ bool Rot_spl_sur::profileInAxisPlane() const
 
 WzGeSurface* Rot_spl_sur::makeExactGeSurface()
 {
+    // Without an axis to turn about or a profile to turn there is no exact
+    // surface; the approximation stands for it.
+    const double l = m_axisDirection.length();
+    if (!(l > WzGeSettings::defaultTolerance.pointValue) || !std::isfinite(l) || !std::isfinite(m_axisPoint.x) ||
+        !std::isfinite(m_axisPoint.y) || !std::isfinite(m_axisPoint.z) || !profileCurve())
+        return nullptr;
     spl_sur_ExternalImpl adaptor(this);
     // The bounded surface holds its own copy of the adaptor.
     return new WzGeExternalBoundedSurface(static_cast<WzIGeExtSurface*>(&adaptor), 0, true);

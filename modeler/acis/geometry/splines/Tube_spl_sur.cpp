@@ -5,6 +5,7 @@
 
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
+#include "modeler/acis/ABException.h"
 #include "modeler/acis/geometry/curves/CurveDef.h"
 #include "modeler/acis/geometry/nurbs/ABc_NURBSCurve.h"
 #include "modeler/acis/geometry/nurbs/ABc_NURBSEllipse.h"
@@ -45,6 +46,21 @@ bool moveToMiter(const WzGePoint3d& from, const WzGePoint3d& qa, const WzGePoint
     const double t = (qb - from).dotProduct(normal) / speed;
     out = from + direction * t;
     return std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z);
+}
+
+// The curve's NURBS curve, or none for a kind that holds none (a straight).
+const WzGeNurbCurve3d* pipeNurbsOf(CurveDef* pCurve)
+{
+    if (!pCurve) return nullptr;
+    try
+    {
+        return pCurve->nurbCurve();
+    }
+    catch (const ABException& e)
+    {
+        if (e.code() != kAbNoGeometry) throw;
+        return nullptr;
+    }
 }
 } // namespace
 
@@ -138,7 +154,7 @@ AUXStreamOut& Pipe_spl_sur::writeTo(AUXStreamOut& out)
 
 bool Pipe_spl_sur::sectionOf(const ABc_NURBSCurve& spine, double v, ABc_NURBSCurve& out)
 {
-    const WzGeNurbCurve3d* pReference = m_pReference ? m_pReference->nurbCurve() : nullptr;
+    const WzGeNurbCurve3d* pReference = pipeNurbsOf(m_pReference.get());
     if (!pReference) return false;
     const WzGePoint3d r = pReference->evalPoint(v);
     double a = -M_PI, b = M_PI;
@@ -165,7 +181,7 @@ bool Pipe_spl_sur::sectionOf(const ABc_NURBSCurve& spine, double v, ABc_NURBSCur
 
 WzGeNurbCurve3d* Pipe_spl_sur::sectionCurve(double v)
 {
-    const WzGeNurbCurve3d* pSpine = m_pSpine ? m_pSpine->nurbCurve() : nullptr;
+    const WzGeNurbCurve3d* pSpine = pipeNurbsOf(m_pSpine.get());
     if (!pSpine) return nullptr;
     ABc_NURBSCurve section;
     if (!sectionOf(ABc_NURBSCurve(*pSpine), v, section)) return nullptr;
@@ -176,8 +192,8 @@ WzGeNurbCurve3d* Pipe_spl_sur::sectionCurve(double v)
 
 bool Pipe_spl_sur::makeNurbs(BS3_Surface& out)
 {
-    if (!m_pSpine || !m_pReference || !m_pReference->nurbCurve()) return false;
-    const WzGeNurbCurve3d* pSpine = m_pSpine->nurbCurve();
+    if (!m_pSpine || !pipeNurbsOf(m_pReference.get())) return false;
+    const WzGeNurbCurve3d* pSpine = pipeNurbsOf(m_pSpine.get());
     if (!pSpine) return false;
     const ABc_NURBSCurve spine = ABc_NURBSCurve(*pSpine).bezierDecomposed();
     const int k = spine.order();

@@ -48,6 +48,7 @@ void Spl_sur::dropApproximation()
 {
     if (m_ownsApproximation) delete m_pApproximation;
     m_pApproximation = nullptr;
+    m_cacheRefused = false;
 }
 
 void Spl_sur::readDataVersion(AUXStreamIn& in)
@@ -124,15 +125,24 @@ bool Spl_sur::fixApproximation()
 BS3_Surface* Spl_sur::bs3Surface()
 {
     if (m_pCache) return m_pCache.get();
+    if (m_cacheRefused) return nullptr;
     std::unique_ptr<BS3_Surface> pSurface;
     if (m_approxLevel.value() == kFull && m_pApproximation)
         pSurface = std::make_unique<BS3_Surface>(*m_pApproximation);
     else
     {
         pSurface = std::make_unique<BS3_Surface>();
-        if (!makeNurbs(*pSurface)) return nullptr;
+        if (!makeNurbs(*pSurface))
+        {
+            m_cacheRefused = true;
+            return nullptr;
+        }
     }
-    if (!pSurface->hasSurface()) return nullptr;
+    if (!pSurface->hasSurface())
+    {
+        m_cacheRefused = true;
+        return nullptr;
+    }
     if (m_approxLevel.value() == kSummary)
     {
         alignWithSummary(*pSurface, m_summary.range(true), true);

@@ -89,6 +89,9 @@ private:
     void dropApproximation();
 
     std::unique_ptr<BS3_Surface> m_pCache;
+    // No NURBS form could be made: asked again, the surface answers at once
+    // (a surface over another one asks its own surface more than once).
+    bool m_cacheRefused = false;
     Enum::Save_Approx_Level m_approxLevel;
     double m_fitTolerance = 0.0;
     BS3_Surface* m_pApproximation = nullptr;

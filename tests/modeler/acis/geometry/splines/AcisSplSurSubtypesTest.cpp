@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "geometry/surfaces/WzGeNurbSurface.h"
+#include "geometry/surfaces/WzGeSurface.h"
 #include "modeler/acis/AcisFile.h"
 #include "modeler/acis/geometry/AcisDefinitionFixtures.h"
 #include "modeler/acis/geometry/laws/BlendSupport.h"
@@ -111,8 +113,67 @@ void checkRows(const std::vector<Row>& rows)
         EXPECT_EQ(tokensOf(out), tokensOf(r.written.empty() ? r.text : r.written)) << r.what << "\n" << out;
         // What was written reads back at its own version.
         ACIS::File again;
-        EXPECT_EQ(abCode([&] { readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, again, out, r.writeVersion); }), 0)
+        std::unique_ptr<ACIS::SplineDef> pFromText;
+        EXPECT_EQ(abCode([&] {
+                      pFromText = readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, again, out, r.writeVersion);
+                  }),
+                  0)
             << r.what;
+        ASSERT_TRUE(pFromText) << r.what;
+        again.resetSubtypeNumbering();
+        const std::string fromText = writeDefinitionText(*pFromText, r.writeVersion);
+        // Written in binary instead, it reads back to the same definition.
+        file.resetSubtypeNumbering();
+        BinaryWriter binary(r.writeVersion);
+        ASSERT_EQ(abCode([&] { ACIS::writeDefinition(*pDef, binary.stream); }), 0) << r.what;
+        const Bytes bytes = binary.bytes();
+        ACIS::File fromBinary;
+        BinaryReader reader(bytes, r.writeVersion);
+        std::unique_ptr<ACIS::Definition> pBack;
+        ASSERT_EQ(abCode([&] { pBack = ACIS::readDefinition(ACIS::kSurfaceDefinition, fromBinary, reader.stream); }),
+                  0)
+            << r.what;
+        ASSERT_TRUE(pBack) << r.what;
+        fromBinary.resetSubtypeNumbering();
+        std::string again2;
+        ASSERT_EQ(abCode([&] { again2 = writeDefinitionText(*pBack, r.writeVersion); }), 0) << r.what;
+        EXPECT_EQ(tokensOf(again2), tokensOf(fromText)) << r.what << " (through binary)";
+        // Cut anywhere, the binary form fails to read with an error.
+        for (std::size_t n = 0; n + 1 < bytes.size(); ++n)
+        {
+            ACIS::File partial;
+            BinaryReader cutReader(Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(n)), r.writeVersion);
+            int code = 0;
+            try
+            {
+                code = abCode([&] { ACIS::readDefinition(ACIS::kSurfaceDefinition, partial, cutReader.stream); });
+            }
+            catch (const WzError& e)
+            {
+                code = -1;
+                EXPECT_EQ(e.code(), eUnexpectedEndOfFile) << r.what << " binary cut at " << n;
+            }
+            EXPECT_NE(code, 0) << r.what << " binary cut at " << n;
+        }
+        // Cut after any token, the text fails to read with an error.
+        const std::vector<std::string> tokens = tokensOf(r.text);
+        std::string cut;
+        for (std::size_t n = 0; n + 1 < tokens.size(); ++n)
+        {
+            cut += tokens[n] + " ";
+            ACIS::File partial;
+            int code = 0;
+            try
+            {
+                code = abCode([&] { readDefinitionText(ACIS::kSurfaceDefinition, partial, cut, r.readVersion); });
+            }
+            catch (const WzError& e)
+            {
+                code = -1;
+                EXPECT_EQ(e.code(), eUnexpectedEndOfFile) << r.what << " cut after " << n + 1;
+            }
+            EXPECT_NE(code, 0) << r.what << " cut after " << n + 1;
+        }
     }
 }
 
@@ -264,6 +325,63 @@ TEST(AcisSplSurSubtypesTest, TheSurfaceBlendFallbackAlsoHoldsInBinary)
     }
 }
 
+TEST(AcisSplSurSubtypesTest, SubtypesDroppedWithTheSurfaceBlendFieldsAreWrittenAgainWhereReferenced)
+{
+    // The blend's first support lies on a spline whose subtype a later
+    // surface references. Below 20800 the blend's fields are taken back, and
+    // that subtype with them: the later surface must write it out in full
+    // instead of referring to a number the stream no longer holds.
+    std::string srf = "srfsrfblndsur " + blendFields(20800, "edge_offset calibrated 0 1 0.5 ") + kLine +
+                      "convex rb_envelope ";
+    const std::string shared = spline("exactsur " + exactBody(700));
+    srf.replace(srf.find("null_surface"), std::string("null_surface").size(), shared);
+    const std::string text = spline(srf) + spline("ref 1 ");
+    ACIS::File file;
+    TextReader reader(text, 20800);
+    std::unique_ptr<ACIS::Definition> pBlend = ACIS::readDefinition(ACIS::kSurfaceDefinition, file, reader.stream);
+    std::unique_ptr<ACIS::Definition> pLater = ACIS::readDefinition(ACIS::kSurfaceDefinition, file, reader.stream);
+    auto* pLaterSpline = dynamic_cast<ACIS::SplineDef*>(pLater.get());
+    ASSERT_TRUE(pLaterSpline);
+    ASSERT_TRUE(dynamic_cast<ACIS::Exact_spl_sur*>(pLaterSpline->splSur()));
+    for (const bool binary : {false, true})
+    {
+        file.resetSubtypeNumbering();
+        Bytes bytes;
+        if (binary)
+        {
+            BinaryWriter writer(700);
+            ACIS::writeDefinition(*pBlend, writer.stream);
+            ACIS::writeDefinition(*pLater, writer.stream);
+            bytes = writer.bytes();
+        }
+        else
+        {
+            TextWriter writer(700);
+            ACIS::writeDefinition(*pBlend, writer.stream);
+            ACIS::writeDefinition(*pLater, writer.stream);
+            bytes = writer.bytes();
+        }
+        ACIS::File again;
+        std::unique_ptr<ACIS::Definition> pBack[2];
+        if (binary)
+        {
+            BinaryReader back(bytes, 700);
+            for (auto& p : pBack) p = ACIS::readDefinition(ACIS::kSurfaceDefinition, again, back.stream);
+        }
+        else
+        {
+            TextReader back(bytes, 700);
+            for (auto& p : pBack) p = ACIS::readDefinition(ACIS::kSurfaceDefinition, again, back.stream);
+        }
+        for (auto& p : pBack)
+        {
+            auto* pSpline = dynamic_cast<ACIS::SplineDef*>(p.get());
+            ASSERT_TRUE(pSpline) << binary;
+            EXPECT_TRUE(dynamic_cast<ACIS::Exact_spl_sur*>(pSpline->splSur())) << binary;
+        }
+    }
+}
+
 TEST(AcisSplSurSubtypesTest, TubesPipesNetsSkinsAndLofts)
 {
     const std::string pipe450 = "pipesur 1 " + kLine + kCircle + "F 0 F 3.5 0 0 0 0 0 0 ";
@@ -411,6 +529,27 @@ TEST(AcisSplSurSubtypesTest, ASubSurfaceOverAPlaneHasNoNurbsForm)
     EXPECT_EQ(pDef->splSurface()->vRange().upperBound(), 2.0);
 }
 
+TEST(AcisSplSurSubtypesTest, APipeOverCurvesWithoutNurbsFormsHasNoNurbsForm)
+{
+    // A straight holds no NURBS curve: as spine or as reference curve it
+    // leaves the pipe without its exact form, an answer and not an error.
+    const std::string kCases[] = {
+        "pipesur 1 " + kLine + kCircle + "F 0 F 3.5 0 0 0 0 0 0 ",
+        "pipesur 1 " + kCircle + kLine + "F 0 F 3.5 0 0 0 0 0 0 ",
+    };
+    for (const std::string& text : kCases)
+    {
+        ACIS::File file;
+        auto pDef = readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, file, spline(text), 450);
+        ASSERT_TRUE(pDef) << text;
+        ACIS::BS3_Surface nurbs;
+        bool made = true;
+        EXPECT_EQ(abCode([&] { made = pDef->splSurface()->makeNurbs(nurbs); }), 0) << text;
+        EXPECT_FALSE(made) << text;
+        EXPECT_EQ(abCode([&] { std::unique_ptr<WzGeSurface>(pDef->makeGeSurface()); }), 0) << text;
+    }
+}
+
 TEST(AcisSplSurSubtypesTest, HostileCountsAndRangesFailInBoundedTime)
 {
     const std::string big = "2147483647 ";
@@ -456,4 +595,52 @@ TEST(AcisSplSurSubtypesTest, HostileCountsAndRangesFailInBoundedTime)
         EXPECT_NE(code, 0) << c.what;
     }
 }
+TEST(AcisSplSurSubtypesTest, ARotationWithoutAnAxisOrProfileDrawsItsApproximation)
+{
+    // Nothing turns about a zero axis, and a profile of no curve gives
+    // nothing to turn: the stored approximation stands for the surface.
+    const std::string kCases[] = {
+        "rot_spl_sur 20900 " + kCircle + "0 0 0 0 0 0 " + base(21500) + "T ",
+        "rot_spl_sur 20900 null_curve 0 0 0 0 0 1 " + base(21500) + "T ",
+    };
+    for (const std::string& text : kCases)
+    {
+        ACIS::File file;
+        std::unique_ptr<ACIS::SplineDef> pDef;
+        ASSERT_EQ(abCode([&] { pDef = readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, file, spline(text), 21500); }),
+                  0)
+            << text;
+        ASSERT_TRUE(pDef) << text;
+        WzGeNurbSurface approximation;
+        ASSERT_TRUE(pDef->toNurbSurface(approximation, WzGeInterval(1e-12), WzGeInterval(1e-12))) << text;
+        std::unique_ptr<WzGeSurface> pSurface(pDef->makeGeSurface());
+        ASSERT_TRUE(pSurface) << text;
+        const WzGePoint2d at(0.25, 0.75);
+        WzGePoint3d p;
+        EXPECT_NO_THROW(p = pSurface->evalPoint(at)) << text;
+        EXPECT_TRUE(p.isEqualTo(approximation.evalPoint(at))) << text;
+        EXPECT_NO_THROW(pSurface->paramOf(p)) << text;
+    }
+}
+
+TEST(AcisSplSurSubtypesTest, TapersOverTapersAsDeepAsTheStreamAllowsAnswerInBoundedTime)
+{
+    // Each taper asks its surface for a NURBS form twice when the first
+    // request fails (a plane answers only over its stored ranges). A failure
+    // that is not kept doubles the work at every level.
+    std::string text = "plane 0 0 0 0 0 1 1 0 0 forward_v F 0 F 1 F 0 F 1 ";
+    for (int level = 0; level < 31; ++level)
+        text = spline("tapersur " + text + kLine + "0 0 1 1 2 F 0 F 1 F 0 F 1 0 ");
+    ACIS::File file;
+    std::unique_ptr<ACIS::SplineDef> pDef;
+    ASSERT_EQ(abCode([&] { pDef = readAs<ACIS::SplineDef>(ACIS::kSurfaceDefinition, file, text, 200); }), 0);
+    ASSERT_TRUE(pDef);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        WzGeNurbSurface nurbs;
+        EXPECT_FALSE(pDef->toNurbSurface(nurbs, WzGeInterval(1e-12), WzGeInterval(1e-12))) << pass;
+        EXPECT_EQ(std::unique_ptr<WzGeSurface>(pDef->makeGeSurface()), nullptr) << pass;
+    }
+}
+
 } // namespace acis_splsur_test
