@@ -2,17 +2,21 @@
 // control mesh (vertex positions, then the face list and edge pairs as
 // 16-bit values, counts and indexes unchecked), a planar region from a loop
 // of segments, a builder description (faces, loops, coedges and edges with
-// ids from the bytes, on a fixed NURBS patch, validated), or a primitive
-// solid with dimensions from the bytes. Whatever builds is written as SAT
-// and read back; a failure is a result code, never a crash.
+// ids from the bytes, on a fixed NURBS patch, validated and built into a
+// body), or a primitive solid with dimensions from the bytes. Whatever
+// builds is written as SAT and read back; a failure is a result code or a
+// WzError, never a crash.
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "database/modelerapi/WzModelerServices.h"
+#include "database/registry/WzDwgModule.h"
 #include "geometry/curves/WzGeLineSeg3d.h"
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/nurbs/WzGeNurbCurve2d.h"
@@ -23,7 +27,12 @@
 #include "modeler/acis/builders/AcisPlanarRegion.h"
 #include "modeler/acis/builders/AcisPrimitives.h"
 #include "modeler/acis/builders/CSubDMeshConverter.h"
+#include "modeler/service/ModelerModule.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/objects/WzRxDynamicLinker.h"
+#include "runtime/objects/WzRxSystemServices.h"
+#include "runtime/streams/WzFileStreams.h"
 #include "runtime/streams/WzStreamBuf.h"
 
 namespace
@@ -40,11 +49,14 @@ struct Bytes
         const std::uint16_t lo = byte(), hi = byte();
         return static_cast<std::int16_t>(lo | (hi << 8));
     }
-    // A coordinate from -8 to 8 in steps of 1/16, or a non-finite one.
+    // A coordinate from -8 to 8 in steps of 1/16, a huge or a tiny one, or
+    // one that is not finite.
     double coordinate()
     {
         const std::uint8_t b = byte();
         if (b == 255) return std::nan("");
+        if (b == 254) return 1e300;
+        if (b == 253) return 1e-300;
         return (static_cast<double>(b) - 128.0) / 16.0;
     }
 };
@@ -155,10 +167,12 @@ void fuzzBuilder(Bytes& in)
         AcisBBValidator validator(pBuilder);
         validator.validateAcis();
         (void)validator.edgeTolerances();
+        // What passes is built, written and read back into a body.
+        (void)pBuilder->finishBody();
     }
     catch (const WzError&)
     {
-        // A description the checks refuse.
+        // A description the checks or the build refuse.
     }
 }
 
@@ -168,17 +182,49 @@ void fuzzPrimitive(Bytes& in)
     const double a = in.coordinate(), b = in.coordinate(), c = in.coordinate(), d = in.coordinate();
     ACIS::File file;
     bool made = false;
-    switch (kind)
+    try
     {
-    case 0: made = ACIS::makeBox(file, a, b, c); break;
-    case 1: made = ACIS::makeFrustum(file, a, b, c, d); break;
-    case 2: made = ACIS::makeSphere(file, a); break;
-    case 3: made = ACIS::makeTorus(file, a, b); break;
-    default: made = ACIS::makeWedge(file, a, b, c); break;
+        switch (kind)
+        {
+        case 0: made = ACIS::makeBox(file, a, b, c); break;
+        case 1: made = ACIS::makeFrustum(file, a, b, c, d); break;
+        case 2: made = ACIS::makeSphere(file, a); break;
+        case 3: made = ACIS::makeTorus(file, a, b); break;
+        default: made = ACIS::makeWedge(file, a, b, c); break;
+        }
+    }
+    catch (const WzError&)
+    {
+        // The geometry's own refusal, which the modeler body turns into a
+        // result code.
+        return;
     }
     if (made) writeAndReadBack(file);
 }
+
+// The engine with the modeler module on demand: the builder reads what it
+// built back through the module's creator.
+const WzStaticModuleEntry kBuilderModules[] = {
+    {ModelerModule::kModuleName, &wzModelerModuleEntry},
+    {nullptr, nullptr},
+};
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    WzHostAppHooks hooks = hostAppHooks();
+    wzDbSetHostAppHooks(hooks);
+    setHostAppHooks(hooks);
+    setStaticModuleMap(kBuilderModules);
+    engineInitialize(new WzStaticRxObject<RxSystemServicesImpl>());
+    // Loaded now and unloaded at exit, before the loader's own record of it
+    // goes (made at the first load, so destroyed after this handler runs).
+    if (!modelerCreator()) std::abort();
+    std::atexit([] {
+        if (WzRxDynamicLinker* pLinker = rxDynamicLinker()) pLinker->unloadModule(WzString(ModelerModule::kModuleName));
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,5 +1,6 @@
 #include "modeler/acis/builders/AcisPrimitives.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -97,6 +98,25 @@ std::string primVec(const WzGeVector3d& v)
     return formatNumber(v.x) + " " + formatNumber(v.y) + " " + formatNumber(v.z);
 }
 
+// The direction of a vector between two distinct corners, however short:
+// scaled by its largest component first, so that neither the tolerance of
+// the geometry's own normal nor an underflow of the squares refuses it.
+WzGeVector3d primUnit(const WzGeVector3d& v)
+{
+    const double m = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+    if (!(m > 0.0)) return v.normal(); // the geometry's error for a zero vector
+    const WzGeVector3d s(v.x / m, v.y / m, v.z / m);
+    return s / s.length();
+}
+
+// The length of such a vector, scaled the same way.
+double primLength(const WzGeVector3d& v)
+{
+    const double m = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+    if (!(m > 0.0)) return 0.0;
+    return m * WzGeVector3d(v.x / m, v.y / m, v.z / m).length();
+}
+
 // The template of a polyhedron: its corners and its faces as corner cycles
 // running counter-clockwise seen from outside. Every face is one planar loop;
 // each edge is a straight curve running the way the first face that uses
@@ -164,7 +184,7 @@ std::vector<PrimRecord> polyhedronTemplate(const std::vector<WzGePoint3d>& corne
     for (std::size_t f = 0; f < nf; ++f)
     {
         const WzGePoint3d& root = corners[static_cast<std::size_t>(faces[f][0])];
-        const WzGeVector3d u = (corners[static_cast<std::size_t>(faces[f][1])] - root).normal();
+        const WzGeVector3d u = primUnit(corners[static_cast<std::size_t>(faces[f][1])] - root);
         r.push_back({"s" + std::to_string(f), "plane-surface $-1 -1 $-1 " + primVec(root) + " " + primVec(normals[f]) +
                                                   " " + primVec(u) + " forward_v I I I I #"});
     }
@@ -184,7 +204,7 @@ std::vector<PrimRecord> polyhedronTemplate(const std::vector<WzGePoint3d>& corne
     {
         const WzGePoint3d& a = corners[static_cast<std::size_t>(edges[e].start)];
         const WzGePoint3d& b = corners[static_cast<std::size_t>(edges[e].end)];
-        const double len = a.distanceTo(b);
+        const double len = primLength(b - a);
         const double t0 = rootAtMidpoint ? -len / 2.0 : 0.0, t1 = rootAtMidpoint ? len / 2.0 : len;
         r.push_back({"e" + std::to_string(e), "edge $-1 -1 $-1 " + ref("v", std::size_t(edges[e].start)) + " " +
                                                   formatNumber(t0) + " " + ref("v", std::size_t(edges[e].end)) + " " +
@@ -197,7 +217,7 @@ std::vector<PrimRecord> polyhedronTemplate(const std::vector<WzGePoint3d>& corne
         const WzGePoint3d& b = corners[static_cast<std::size_t>(edges[e].end)];
         const WzGePoint3d root = rootAtMidpoint ? a + (b - a) * 0.5 : a;
         r.push_back({"k" + std::to_string(e),
-                     "straight-curve $-1 -1 $-1 " + primVec(root) + " " + primVec((b - a).normal()) + " I I #"});
+                     "straight-curve $-1 -1 $-1 " + primVec(root) + " " + primVec(primUnit(b - a)) + " I I #"});
     }
     for (std::size_t v = 0; v < corners.size(); ++v)
         r.push_back({"v" + std::to_string(v), "vertex $-1 -1 $-1 " + opt("e", vertexEdge[v]) + " " + ref("p", v) + " #"});
@@ -332,6 +352,7 @@ bool makeBox(File& file, double xLen, double yLen, double zLen)
     file.clear();
     if (!primFinite({xLen, yLen, zLen}) || !(xLen > 0.0 && yLen > 0.0 && zLen > 0.0)) return false;
     const double x = xLen / 2.0, y = yLen / 2.0, z = zLen / 2.0;
+    if (!(x > 0.0 && y > 0.0 && z > 0.0)) return false; // a side of the least number has no half
     const std::vector<WzGePoint3d> c = {{-x, -y, -z}, {x, -y, -z}, {x, y, -z}, {-x, y, -z},
                                         {-x, -y, z},  {x, -y, z},  {x, y, z},  {-x, y, z}};
     const std::vector<std::vector<int>> f = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
@@ -345,10 +366,12 @@ bool makeWedge(File& file, double xLen, double yLen, double zLen)
     file.clear();
     if (!primFinite({xLen, yLen, zLen}) || !(xLen > 0.0 && yLen > 0.0 && zLen > 0.0)) return false;
     const double x = xLen / 2.0, y = yLen / 2.0, z = zLen / 2.0;
+    if (!(x > 0.0 && y > 0.0 && z > 0.0)) return false; // a side of the least number has no half
+    if (!std::isfinite(std::hypot(xLen, zLen))) return false; // a slope longer than any number
     // The block cut through its top edge at x = -x and its bottom edge at x = +x.
     const std::vector<WzGePoint3d> c = {{-x, -y, -z}, {x, -y, -z}, {x, y, -z}, {-x, y, -z}, {-x, -y, z}, {-x, y, z}};
     const std::vector<std::vector<int>> f = {{0, 3, 2, 1}, {0, 4, 5, 3}, {0, 1, 4}, {3, 5, 2}, {1, 2, 5, 4}};
-    const std::vector<WzGeVector3d> n = {{0, 0, -1}, {-1, 0, 0}, {0, -1, 0}, {0, 1, 0}, WzGeVector3d(z, 0, x).normal()};
+    const std::vector<WzGeVector3d> n = {{0, 0, -1}, {-1, 0, 0}, {0, -1, 0}, {0, 1, 0}, primUnit(WzGeVector3d(z, 0, x))};
     return primRead(file, primFill(polyhedronTemplate(c, f, n, false), {}));
 }
 

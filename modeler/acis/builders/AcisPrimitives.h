@@ -6,7 +6,8 @@
 //
 // Each answers whether the model now holds the primitive. Dimensions a
 // template cannot take (not finite, a box side or a radius not above 0, a
-// torus with no solid part) make nothing and leave the model empty.
+// side without a half above 0, a wedge slope too long for a number, a torus
+// with no solid part) make nothing and leave the model empty.
 
 #include <string>
 

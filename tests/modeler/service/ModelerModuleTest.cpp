@@ -138,6 +138,39 @@ TEST_F(ModelerModuleTest, ThreadHooksAreTheModulesWhileItRuns)
     ASSERT_TRUE(rxDynamicLinker()->unloadModule(WzString(ModelerModule::kModuleName)));
 }
 
+// The host's builder request finds the creator the module registers while it
+// is loaded, through the linker's loads and unloads; the module's end takes
+// back only its own hook.
+TEST_F(ModelerModuleTest, TheHostsBuilderRequestFollowsTheModuleThroughLoadsAndUnloads)
+{
+    setStaticModuleMap(kWithModeler);
+    WzStaticRxObject<HvHostAppServices> services;
+    WzRxObjectPtr builder;
+    EXPECT_EQ(services.createBrepBuilder(builder, 0), WzResult{eNoInterface});
+    EXPECT_FALSE(builder);
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(modelerCreator());
+        EXPECT_EQ(services.createBrepBuilder(builder, 4), WzResult{eOk});
+        EXPECT_TRUE(builder);
+        builder = nullptr;
+        ASSERT_TRUE(rxDynamicLinker()->unloadModule(WzString(ModelerModule::kModuleName)));
+        EXPECT_EQ(hostAppHooks().createBrepBuilder, nullptr);
+        EXPECT_EQ(services.createBrepBuilder(builder, 4), WzResult{eNoInterface});
+        EXPECT_FALSE(builder);
+    }
+    ASSERT_TRUE(modelerCreator());
+    WzHostAppHooks hooks = hostAppHooks();
+    const auto other = [](WzRxObject*, WzRxObjectPtr&, int) { return WzResult{eNotImplementedYet}; };
+    hooks.createBrepBuilder = other;
+    setHostAppHooks(hooks);
+    ASSERT_TRUE(rxDynamicLinker()->unloadModule(WzString(ModelerModule::kModuleName)));
+    EXPECT_NE(hostAppHooks().createBrepBuilder, nullptr);
+    hooks.createBrepBuilder = nullptr;
+    setHostAppHooks(hooks);
+}
+
 TEST_F(ModelerModuleTest, ThreadsAnnouncedWithoutACreatorWaitUntilTheyEndOrTheDatabaseStops)
 {
     const std::uint32_t first[] = {5, 6};

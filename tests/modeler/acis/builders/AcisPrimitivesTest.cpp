@@ -17,6 +17,7 @@
 #include "modeler/acis/geometry/surfaces/Torus.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "modeler/acis/records/Body.h"
+#include "modeler/acis/records/Edge.h"
 #include "modeler/acis/records/Transform.h"
 #include "modeler/acis/records/Face.h"
 #include "modeler/acis/records/Vertex.h"
@@ -101,7 +102,60 @@ TEST(AcisPrimitivesTest, RefusedDimensionsMakeNothing)
     EXPECT_FALSE(ACIS::makeSphere(file, inf));
     EXPECT_FALSE(ACIS::makeFrustum(file, 2.0, 0.0, 1.0, 1.0));
     EXPECT_FALSE(ACIS::makeFrustum(file, 2.0, 1.0, 1.0, -0.5));
+    // The slope of this wedge has no length a number holds; the box has.
+    const double most = std::numeric_limits<double>::max();
+    EXPECT_FALSE(ACIS::makeWedge(file, most, 1.0, most));
     EXPECT_EQ(file.recordCount(), 0u);
+    EXPECT_TRUE(ACIS::makeBox(file, most, 1.0, most));
+}
+
+// Sides far below the modeling tolerance still span a block and a wedge: the
+// directions of their edges and faces come from the corners whatever their
+// size. A side whose half is no number above 0 makes nothing.
+TEST(AcisPrimitivesTest, TinySidesStillMakeBlocksAndWedges)
+{
+    struct Case
+    {
+        double x, y, z;
+        bool made;
+    };
+    const double least = std::numeric_limits<double>::denorm_min();
+    const Case cases[] = {{1e-12, 1.0, 1.0, true}, {2.0, 3e-13, 5.0, true}, {1e-300, 1e-300, 1e-300, true},
+                          {least, 1.0, 1.0, false}};
+    for (const Case& c : cases)
+    {
+        for (const bool wedge : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << c.x << " " << c.y << " " << c.z << (wedge ? " wedge" : " box"));
+            ACIS::File file;
+            bool made = false;
+            EXPECT_NO_THROW(made = wedge ? ACIS::makeWedge(file, c.x, c.y, c.z) : ACIS::makeBox(file, c.x, c.y, c.z));
+            EXPECT_EQ(made, c.made);
+            if (!made)
+            {
+                EXPECT_EQ(file.recordCount(), 0u);
+                continue;
+            }
+            const TopologyWalk w = walkTopology(file);
+            EXPECT_EQ(w.vertices.size(), wedge ? 6u : 8u);
+            for (const ACIS::Vertex* v : w.vertices)
+            {
+                EXPECT_DOUBLE_EQ(std::fabs(v->position().x), c.x / 2);
+                EXPECT_DOUBLE_EQ(std::fabs(v->position().y), c.y / 2);
+                EXPECT_DOUBLE_EQ(std::fabs(v->position().z), c.z / 2);
+            }
+            // Each edge runs over its length, its corners that far apart.
+            for (const ACIS::Edge* e : w.edges)
+            {
+                const double length = e->endParam() - e->startParam();
+                const WzGeVector3d d = (e->endVertex()->position() - e->startVertex()->position()) / length;
+                EXPECT_NEAR(d.length(), 1.0, 1e-12);
+            }
+            ACIS::File again;
+            ASSERT_TRUE(writesAndReadsBack(file, again));
+            EXPECT_EQ(again.bodyKind(), 2);
+        }
+    }
 }
 
 TEST(AcisPrimitivesTest, SphereAndFrustum)
