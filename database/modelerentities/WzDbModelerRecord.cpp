@@ -375,7 +375,10 @@ WzStreamBufPtr readSatDxf(WzDbDxfFiler* pFiler)
             break;
         }
         const std::string value = satBytesOfText(text);
-        pending = continuing ? pending + value : value;
+        // A line in many pieces grows where it ends: its text is not copied
+        // again for every piece.
+        if (!continuing) pending.clear();
+        pending += value;
         continuing = false;
         if (code == 1)
             put(true);
