@@ -279,7 +279,9 @@ namespace
 {
 WzResult wzModelerBooleanOper(WzDbEntity* pThis, int kind, WzDbEntity* pOther)
 {
-    if (kind < 0 || kind > 2 || !pThis || !pOther) return eInvalidInput;
+    // An entity and itself make no combination: as the other side it would
+    // lose the model it keeps.
+    if (kind < 0 || kind > 2 || !pThis || !pOther || pThis == pOther) return eInvalidInput;
     pThis->requireWriteOpen();
     pOther->requireWriteOpen();
     WzDbModelerGeometryImpl& self = modelerImplOfEntity(pThis);
