@@ -3,7 +3,8 @@
 // made by fixtures/make_saved_dxf_bodies.py from the files this test writes
 // when WZ_SAVED_DXF_DIR names a folder) reads each saved 3DSOLID, REGION and
 // BODY to its bodies, and its records to the source drawing's record list.
-// Here the same files read again to those records and body counts.
+// Here the same files read again to those records and record counts, and
+// our reader takes each SAT model back byte for byte.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/dxf/WzDbDxfFileFilers.h"
 #include "database/modelerentities/WzDbModelerGeometryImpl.h"
+#include "database/modelerentities/WzDbModelerRecord.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDwgModule.h"
@@ -63,6 +65,11 @@ constexpr Release kReleases[] = {
 const char* const kDrawings[] = {"example_2000.dxf", "2000/TS1.dxf",     "example_2004.dxf",
                                  "example_2007.dxf", "example_2010.dxf", "example_2013.dxf",
                                  "example_2018.dxf", "2018/TS1.dxf",     "example_2010.dwg"};
+
+WzDbModelerGeometryImpl& modelerImplOf(const WzDbObject* p)
+{
+    return *static_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(p));
+}
 
 struct DxfController : WzDbFilerController
 {
@@ -124,8 +131,24 @@ protected:
                 WzStaticRxObject<WzDbAsciiDxfFilerImpl> filer;
                 filer.setController(&controller);
                 pEntity->writeDxfFields(&filer);
-                out += "0\n" + utf8Of(pEntity->dynamicClass()->dxfClassName()) + "\n" +
-                       bytesOf(controller.stream());
+                const std::string groups = bytesOf(controller.stream());
+                out += "0\n" + utf8Of(pEntity->dynamicClass()->dxfClassName()) + "\n" + groups;
+                // Our reader takes a SAT model back byte for byte.
+                WzStreamBuf* pModel = modelerImplOf(pEntity.get()).m_pModelData.get();
+                if (!pModel || wzmodeler::isSab(pModel)) continue;
+                const WzDbObjectPtr pBack(dynamic_cast<WzDbObject*>(pEntity->dynamicClass()->createObject().get()));
+                pDb->addObject(pBack.get());
+                WzStaticRxObject<DxfController> from;
+                // Without the handle group: the entity has its own.
+                const std::size_t afterHandle = groups.find('\n', groups.find('\n') + 1) + 1;
+                from.setStream(streamOf(groups.substr(afterHandle) + "0\nEOF\n").get());
+                from.setVersion(release.version, 0);
+                from.setDatabase(pDb.get());
+                WzStaticRxObject<WzDbAsciiDxfFilerImpl> reader;
+                reader.setController(&from);
+                EXPECT_EQ(pBack->readDxf(&reader), eOk);
+                EXPECT_EQ(bytesOf(modelerImplOf(pBack.get()).m_pModelData.get()), bytesOf(pModel))
+                    << path << " " << release.name;
             }
         }
         return out + "0\nENDSEC\n0\nEOF\n";
