@@ -217,4 +217,22 @@ void BM_ModelerEntitiesUndoBigModel(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * 10000000);
 }
 BENCHMARK(BM_ModelerEntitiesUndoBigModel)->Unit(benchmark::kMillisecond);
+
+// One SAT line of a DXF record in 16 MB of 255-byte group 3 pieces, read
+// back as the model's text.
+void BM_ModelerEntitiesLongSatLineDxf(benchmark::State& state)
+{
+    WzDxfGroupFiler f;
+    f.setKind(WzDbFiler::CopyFiler);
+    const std::u16string piece(255, u'x');
+    for (int i = 0; i < 65536; ++i) f.writeString(3, WzString(piece.c_str(), 255));
+    f.writeString(1, WzString(u"#"));
+    for (auto _ : state)
+    {
+        f.seek(0, 0);
+        benchmark::DoNotOptimize(wzmodeler::readSatDxf(&f));
+    }
+}
+BENCHMARK(BM_ModelerEntitiesLongSatLineDxf)->Unit(benchmark::kMillisecond);
 } // namespace
+

@@ -22,7 +22,8 @@ class WzDbModelerGeometryImpl;
         void writeDxfFields(WzDbDxfFiler* pFiler) const override; \
         /* Kind 0 union, 1 intersection, 2 subtraction: this      \
            entity keeps the result, the other loses its model;     \
-           5 for another kind. Both open for write. */             \
+           5 for another kind, or the entity itself. Both open    \
+           for write. */                                          \
         WzResult booleanOper(int kind, Class* pOther);            \
                                                                   \
     protected:                                                    \

@@ -258,9 +258,19 @@ void WzDbModelerGeometryImpl::decomposeForSave(WzDbObject* pEntity, int format, 
             if (!pServices || !pServices->getAllowSavingEmptyAcisObjects()) throw WzEmptyAcisError(m_id);
             return;
         }
-        // The store shares the model: it is not changed in place, only
-        // replaced.
-        store.putStream(WzDs::kModelData, handle, m_pModelData.get());
+        // The data storage holds SAB: a SAT model goes as the modeler's SAB
+        // of it at its own version; without the modeler it goes as read
+        // rather than not at all. A SAB model is shared with the store: it
+        // is not changed in place, only replaced.
+        WzStreamBufPtr pStored = m_pModelData;
+        if (!wzmodeler::isSab(pStored.get()))
+            if (const WzSmartPtr<WzModelerGeometryCreator> pCreator = modelerBodyCreator())
+            {
+                const std::vector<WzModelerGeometryPtr> bodies = modelerBodiesOf(pCreator.get(), pStored.get());
+                if (!bodies.empty())
+                    if (WzStreamBufPtr pSab = modelerWrittenAs(pCreator.get(), bodies, kModelerSabForm)) pStored = pSab;
+            }
+        store.putStream(WzDs::kModelData, handle, pStored.get());
         return;
     }
     if (since(version, WzDwgVersion::R13)) putChangeGuidXData(pEntity, pDb, m_record);
@@ -279,7 +289,9 @@ namespace
 {
 WzResult wzModelerBooleanOper(WzDbEntity* pThis, int kind, WzDbEntity* pOther)
 {
-    if (kind < 0 || kind > 2 || !pThis || !pOther) return eInvalidInput;
+    // An entity and itself make no combination: as the other side it would
+    // lose the model it keeps.
+    if (kind < 0 || kind > 2 || !pThis || !pOther || pThis == pOther) return eInvalidInput;
     pThis->requireWriteOpen();
     pOther->requireWriteOpen();
     WzDbModelerGeometryImpl& self = modelerImplOfEntity(pThis);

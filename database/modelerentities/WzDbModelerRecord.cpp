@@ -112,20 +112,36 @@ struct SabEndForms
             forms.push_back(std::move(parts));
         }
     }
-    bool endsWithMarker(const std::vector<std::uint8_t>& bytes) const
+    bool endsWithMarker(const std::vector<std::uint8_t>& bytes) const { return endsWithMarker(bytes, bytes.size()); }
+    // Whether the first n bytes end with a marker.
+    bool endsWithMarker(const std::vector<std::uint8_t>& bytes, std::size_t n) const
     {
         for (const auto& f : forms)
-            if (bytes.size() >= f.size() && std::equal(f.begin(), f.end(), bytes.end() - std::ptrdiff_t(f.size())))
+            if (n >= f.size() && std::equal(f.begin(), f.end(), bytes.begin() + std::ptrdiff_t(n - f.size())))
                 return true;
         return false;
     }
 };
+const SabEndForms& sabEndForms()
+{
+    static const SabEndForms kEnd;
+    return kEnd;
+}
+
+// Where a file reader takes a SAB model to end: after the first end marker
+// (0: none).
+std::size_t sabFileEnd(const std::vector<std::uint8_t>& bytes)
+{
+    for (std::size_t n = 16; n <= bytes.size(); ++n)
+        if (bytes[n - 1] >= 'a' && bytes[n - 1] <= 'z' && sabEndForms().endsWithMarker(bytes, n)) return n;
+    return 0;
+}
 
 // SAB in a file record carries no length: it runs to its end marker, which
 // must come before the record ends.
 void readSabToEnd(WzDbDwgFiler* pFiler, WzMemoryStream* pTo)
 {
-    static const SabEndForms kEnd;
+    const SabEndForms& end = sabEndForms();
     std::vector<std::uint8_t> bytes;
     for (;;)
     {
@@ -133,7 +149,7 @@ void readSabToEnd(WzDbDwgFiler* pFiler, WzMemoryStream* pTo)
         std::uint8_t b = 0;
         pFiler->readBytes(&b, 1);
         bytes.push_back(b);
-        if (b >= 'a' && b <= 'z' && bytes.size() > 15 && kEnd.endsWithMarker(bytes)) break;
+        if (b >= 'a' && b <= 'z' && bytes.size() > 15 && end.endsWithMarker(bytes)) break;
     }
     pTo->writeBytes(bytes.data(), std::uint32_t(bytes.size()));
 }
@@ -375,7 +391,10 @@ WzStreamBufPtr readSatDxf(WzDbDxfFiler* pFiler)
             break;
         }
         const std::string value = satBytesOfText(text);
-        pending = continuing ? pending + value : value;
+        // A line in many pieces grows where it ends: its text is not copied
+        // again for every piece.
+        if (!continuing) pending.clear();
+        pending += value;
         continuing = false;
         if (code == 1)
             put(true);
@@ -541,7 +560,24 @@ void writeAcisData(WzDbDwgFiler* pFiler, WzStreamBuf* pModel)
     pFiler->writeInt16(bSab ? kFormatSab : kFormatSat);
     if (bSab)
     {
-        if (!bFile) pFiler->writeInt32(std::int32_t(bytes.size()));
+        if (bFile)
+        {
+            // A file's reader ends the model at its first end marker: bytes
+            // after it would be read as the record's next fields, and a model
+            // cut short without one would take the whole record with it.
+            if (const std::size_t end = sabFileEnd(bytes))
+                bytes.resize(end);
+            else
+            {
+                const bool asm_ = bytes[0] == 'A' && bytes[1] == 'S' && bytes[2] == 'M';
+                const char* marker = asm_ ? "End-of-ASM-data" : "End-of-ACIS-data";
+                bytes.push_back(13);
+                bytes.push_back(std::uint8_t(std::strlen(marker)));
+                bytes.insert(bytes.end(), marker, marker + std::strlen(marker));
+            }
+        }
+        else
+            pFiler->writeInt32(std::int32_t(bytes.size()));
         pFiler->writeBytes(bytes.data(), std::uint32_t(bytes.size()));
         return;
     }

@@ -14,6 +14,7 @@
 #include "gi/WzGiSubEntityTraitsWrapper.h"
 #include "gi/WzGiWrapperDraw.h"
 #include "gi/WzGiWrapperGeometry.h"
+#include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxObject.h"
 
 // TDrawWrapper: WzGiWrapperWorldDraw or WzGiWrapperViewportDraw;
@@ -85,9 +86,11 @@ private:
 
         void circle(const WzGePoint3d& center, double radius, const WzGeVector3d& normal) override
         {
-            WzDbModelerWire& w = record(WzDbModelerWire::kCircle);
-            const WzGeCircArc3d circle(center, normal, radius);
-            for (const double t : {-kPi, -kPi / 3.0, kPi / 3.0}) w.m_points.push_back(circle.evalPoint(t));
+            recordEvaluated(WzDbModelerWire::kCircle, [&] {
+                const WzGeCircArc3d circle(center, normal, radius);
+                return std::vector<WzGePoint3d>{circle.evalPoint(-kPi), circle.evalPoint(-kPi / 3.0),
+                                                circle.evalPoint(kPi / 3.0)};
+            });
             TGeometryWrapper::circle(center, radius, normal);
         }
         void circle(const WzGePoint3d& first, const WzGePoint3d& second, const WzGePoint3d& third) override
@@ -98,9 +101,11 @@ private:
         void circularArc(const WzGePoint3d& center, double radius, const WzGeVector3d& normal,
                          const WzGeVector3d& startVector, double sweepAngle, std::int32_t arcType) override
         {
-            WzDbModelerWire& w = record(WzDbModelerWire::kArc);
-            const WzGeCircArc3d arc(center, normal, startVector, radius, 0.0, sweepAngle);
-            for (const double t : {0.0, sweepAngle / 2.0, sweepAngle}) w.m_points.push_back(arc.evalPoint(t));
+            recordEvaluated(WzDbModelerWire::kArc, [&] {
+                const WzGeCircArc3d arc(center, normal, startVector, radius, 0.0, sweepAngle);
+                return std::vector<WzGePoint3d>{arc.evalPoint(0.0), arc.evalPoint(sweepAngle / 2.0),
+                                                arc.evalPoint(sweepAngle)};
+            });
             TGeometryWrapper::circularArc(center, radius, normal, startVector, sweepAngle, arcType);
         }
         void circularArc(const WzGePoint3d& start, const WzGePoint3d& point, const WzGePoint3d& end,
@@ -124,6 +129,22 @@ private:
 
     private:
         static constexpr double kPi = 3.14159265358979323846;
+        // A circle or arc that makes no curve (a normal of no length, values
+        // that are not finite) gives no wire; the call still goes on.
+        template <class Evaluate>
+        void recordEvaluated(std::uint8_t type, Evaluate&& evaluate)
+        {
+            std::vector<WzGePoint3d> points;
+            try
+            {
+                points = evaluate();
+            }
+            catch (const WzError&)
+            {
+                return;
+            }
+            record(type).m_points = std::move(points);
+        }
         WzDbModelerWire& record(std::uint8_t type)
         {
             WzDbModelerWire& w = m_grabber.addWire();

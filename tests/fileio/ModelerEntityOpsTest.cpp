@@ -636,12 +636,21 @@ TEST_F(ModelerEntityFakeBodyTest, MaterialEntriesComeFromTheFacesAndGoBack)
 
 // A boolean the modeler does combine: the result's model is this entity's,
 // its colour goes to by-layer (the faces carry it), the other loses its
-// model.
+// model; an entity and itself are refused.
 TEST_F(ModelerEntityFakeBodyTest, ACombinedBooleanMovesTheColourIntoTheFaces)
 {
     const WzDbEntityPtr pSelf = added(u"AcDb3dSolid", "fake\nface 0\n");
     const WzDbEntityPtr pOther = added(u"AcDb3dSolid", "fake\nface 0\nface 0\n");
     ASSERT_EQ(pSelf->setColorIndex(3), eOk);
+    // An entity does not combine with itself: it would lose its model as
+    // the other side.
+    for (const int kind : {0, 1, 2})
+    {
+        EXPECT_EQ(static_cast<WzDb3dSolid*>(pSelf.get())->booleanOper(kind, static_cast<WzDb3dSolid*>(pSelf.get())),
+                  eInvalidInput);
+        EXPECT_EQ(modelOfEntity(pSelf.get()), "fake\nface 0\n");
+        EXPECT_EQ(pSelf->colorIndex(), 3);
+    }
     EXPECT_EQ(static_cast<WzDb3dSolid*>(pSelf.get())->booleanOper(0, static_cast<WzDb3dSolid*>(pOther.get())), eOk);
     EXPECT_EQ(modelOfEntity(pSelf.get()), "fake\nface 0\nface 0\nface 0\n");
     EXPECT_EQ(modelOfEntity(pOther.get()), "<none>");

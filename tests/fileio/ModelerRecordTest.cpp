@@ -303,6 +303,27 @@ TEST(ModelerRecordTest, SabRunsToItsEndMarkerInAFile)
             EXPECT_EQ(bytesOf(back.pModel.get()), model);
             EXPECT_TRUE(back.record.m_materials.empty());
         }
+    // A file record holds the model up to its first end marker: bytes after
+    // it are left out, and a model cut short gets the marker, so that the
+    // caches after it read whole.
+    struct Written
+    {
+        std::string model, fileModel;
+    };
+    const std::string tail("\x00\x00\x0D\x03""abc", 7);
+    for (const Written& c : {Written{whole + tail, whole}, Written{parts + tail + parts, parts},
+                             Written{whole.substr(0, 22), whole.substr(0, 22) + "\x0D\x10" + "End-of-ACIS-data"},
+                             Written{parts.substr(0, 22), parts.substr(0, 22) + "\x0D\x0F" + "End-of-ASM-data"}})
+    {
+        SCOPED_TRACE(c.model.size());
+        const WzDbModelerRecord r = cachesOfEveryKind();
+        for (const WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::CopyFiler})
+        {
+            const ReadBack back = readBack(kind, kR2010, written(kind, kR2010, modelOf(c.model).get(), r));
+            EXPECT_EQ(bytesOf(back.pModel.get()), kind == WzDbFiler::FileFiler ? c.fileModel : c.model);
+            expectSameCaches(back.record, r);
+        }
+    }
     // Without its end marker a file record's SAB has no end.
     WzUInt8Array bytes;
     RecordStream w(WzDbFiler::FileFiler, kR2010);

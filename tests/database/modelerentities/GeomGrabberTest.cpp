@@ -155,4 +155,25 @@ TEST(GeomGrabberTest, WorldAndViewportGrabbersRecordTheModelersWires)
     }
     expectWires(grabbed<WzViewportGeomGrabber>(viewport));
 }
+// A circle or arc that makes no curve (a normal of no length, a sweep or
+// radius that is not a number) gives no wire, and still reaches the wrapped
+// context.
+TEST(GeomGrabberTest, DegenerateCirclesAndArcsGiveNoWire)
+{
+    WzStaticRxObject<CountingWorldDraw> world;
+    std::vector<WzDbModelerWire> wires;
+    WzWorldGeomGrabber grabber(wires, world);
+    const double nan = std::nan("");
+    const WzGeVector3d z(0, 0, 1), none;
+    EXPECT_NO_THROW(grabber.geometry().circle(WzGePoint3d(), 1.0, none));
+    EXPECT_NO_THROW(grabber.geometry().circle(WzGePoint3d(), nan, WzGeVector3d(nan, 0, 1)));
+    EXPECT_NO_THROW(grabber.geometry().circularArc(WzGePoint3d(), 1.0, none, none, 1.0, 0));
+    EXPECT_NO_THROW(grabber.geometry().circularArc(WzGePoint3d(), 1.0, z, WzGeVector3d(1, 0, 0), nan, 0));
+    EXPECT_TRUE(wires.empty());
+    // A circle of no radius is still a wire, at its centre.
+    grabber.geometry().circle(WzGePoint3d(1, 2, 3), 0.0, z);
+    ASSERT_EQ(wires.size(), 1u);
+    for (const WzGePoint3d& p : wires[0].m_points) EXPECT_EQ(distance(p, WzGePoint3d(1, 2, 3)), 0.0);
+    EXPECT_EQ(world.geometry_.calls, 5);
+}
 } // namespace geom_grabber_test

@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "database/audit/WzAuditInfo.h"
+#include "database/filing/datastorage/WzDsDataStore.h"
+#include "database/modelerentities/WzDbModelerRecord.h"
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
 #include "database/modelerentities/WzDbModelerGeometryImpl.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseFiledData.h"
 #include "database/registry/WzDwgModule.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "modeler/acis/AcisTestSupport.h"
 #include "modeler/service/ModelerModule.h"
 #include "runtime/errors/WzResultCodes.h"
 #include "runtime/host/WzDbHostAppServices.h"
@@ -136,6 +140,33 @@ TEST_F(ModelerEntityAuditTest, ABooleanTheModelerRefusesChangesNothing)
         EXPECT_EQ(implOf(pA).m_record.m_wires.size(), wiresA);
         EXPECT_EQ(pA->colorIndex(), 1);
         EXPECT_EQ(pB->colorIndex(), 2);
+    }
+}
+// From 2013 the data storage holds SAB: the SAT models of an older drawing
+// go there as the modeler's SAB of them, of the same records.
+TEST_F(ModelerEntityAuditTest, SatModelsGoToTheDataStorageAsSab)
+{
+    for (const char* name : {"example_2000.dwg", "example_2010.dxf"})
+    {
+        SCOPED_TRACE(name);
+        const WzDbDatabasePtr pDb = read(name);
+        ASSERT_TRUE(pDb);
+        const std::vector<WzDbEntityPtr> entities = modelerEntities(pDb.get());
+        ASSERT_FALSE(entities.empty());
+        for (const WzDbEntityPtr& p : entities)
+        {
+            WzDbModelerGeometryImpl& impl = implOf(p.get());
+            ASSERT_FALSE(wzmodeler::isSab(impl.m_pModelData.get()));
+            impl.decomposeForSave(p.get(), 0, 31);
+            const WzStreamBufPtr pStored =
+                pDb->filedData()->m_dataStore.getData(WzDs::kModelData, p->objectId().handleRef().value());
+            ASSERT_TRUE(pStored);
+            EXPECT_TRUE(wzmodeler::isSab(pStored.get()));
+            ACIS::File stored, own;
+            ASSERT_TRUE(acistest::readModel(stored, acistest::bytesOf(pStored.get())));
+            ASSERT_TRUE(acistest::readModel(own, acistest::bytesOf(impl.m_pModelData.get())));
+            EXPECT_EQ(acistest::recordLines(stored), acistest::recordLines(own));
+        }
     }
 }
 } // namespace modeler_entity_audit_test
