@@ -20,12 +20,6 @@ namespace
 class ModelerInitInfo : public WzRxDLinkerReactor
 {
 public:
-    ~ModelerInitInfo() override
-    {
-        if (!m_pModule) return;
-        if (WzRxDynamicLinker* pLinker = rxDynamicLinker()) pLinker->removeReactor(this);
-    }
-
     void moduleWillUnload(WzRxModule* pModule) override
     {
         if (!pModule || pModule != m_pModule) return;
@@ -40,10 +34,13 @@ public:
     WzRxModule* m_pModule = nullptr;
 };
 
+// Never destroyed: the linker may still hold it as a reactor when a process
+// ends without shutting the engine down, and static destructors run in no
+// order the linker could be told about.
 ModelerInitInfo& modelerInitInfo()
 {
-    static WzStaticRxObject<ModelerInitInfo> info;
-    return info;
+    static auto* pInfo = new WzStaticRxObject<ModelerInitInfo>();
+    return *pInfo;
 }
 
 struct ThreadBatch

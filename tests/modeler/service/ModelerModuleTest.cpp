@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "database/modelerapi/WzModelerGeometry.h"
@@ -89,6 +90,20 @@ TEST_F(ModelerModuleTest, TheFirstRequestLoadsTheModuleAndAnUnloadLetsTheNextLoa
         EXPECT_FALSE(modelerCreatorService());
         EXPECT_EQ(WzModelerGeometryCreatorABImpl::desc(), nullptr);
     }
+}
+
+TEST_F(ModelerModuleTest, AProcessEndingWithTheModuleLoadedEndsCleanly)
+{
+    // A client that exits without shutting the engine down still runs the
+    // static destructors: none of them may reach the linker after it is gone.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setStaticModuleMap(kWithModeler);
+            if (!modelerCreator()) std::_Exit(3);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ModelerModuleTest, WithoutTheModuleEveryRequestTriesTheLoadAgainAndAnswersNull)
