@@ -13,6 +13,8 @@
 namespace wz::modelerapi
 {
 inline constexpr const char16_t* kModelerModuleName = u"ModelerGeometry";
+// The product the header of every model this system writes names.
+inline constexpr const char* kAcisProductId = "Wz ACIS Builder";
 inline constexpr const char16_t* kCreatorServiceName = u"WzModelerGeometryCreator";
 inline constexpr const char16_t* kToolsServiceName = u"WzModelerTools";
 } // namespace wz::modelerapi

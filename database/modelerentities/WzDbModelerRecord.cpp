@@ -441,10 +441,34 @@ void writeSatGroups(WzDbDxfFiler* pFiler, WzStreamBuf* pModel)
     if (!piece.empty()) writeSatPiece(pFiler, 1, piece);
 }
 
+namespace
+{
+// The SAT text of a body without lumps at version 400.
+WzStreamBufPtr emptyBodySat()
+{
+    const std::string product = wz::modelerapi::kAcisProductId;
+    const std::string text = "400 1 1 0\n" + std::to_string(product.size()) + " " + product +
+                             " 12 ACIS 4.00 NT 24 Wed May 02 09:40:07 2007\n"
+                             "25.399999999999999 9.9999999999999995e-007 1e-010\n"
+                             "body $-1 $-1 $-1 $-1 #\n"
+                             "End-of-ACIS-data";
+    WzMemoryStreamPtr pText = newMemoryStream(std::uint32_t(text.size()));
+    pText->writeBytes(text.data(), std::uint32_t(text.size()));
+    pText->rewind();
+    return pText;
+}
+} // namespace
+
 void writeSatDxf(WzDbDxfFiler* pFiler, WzStreamBuf* pModel)
 {
     pFiler->writeInt16(70, 1);
-    if (!pModel || pModel->size() == 0) return;
+    if (!pModel || pModel->size() == 0)
+    {
+        // A file that takes empty models gets an empty body, which every
+        // reader takes, rather than no text at all.
+        if (pFiler->kind() == WzDbFiler::FileFiler) writeSatGroups(pFiler, emptyBodySat().get());
+        return;
+    }
     // SAT text alone goes to DXF: a file gets the modeler's SAT of a SAB
     // model (without the modeler it would lose the model); a bag leaves it
     // out (the entity keeps it, and a read of the bag without text leaves it

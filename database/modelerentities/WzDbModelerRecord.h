@@ -95,6 +95,8 @@ void writeHeldSilhouettes(WzDbDwgFiler* pFiler, const WzDbModelerSilhouetteCache
 // came. A SAB model is not written: a file filer refuses it (3), other
 // filers write group 70 alone.
 WzStreamBufPtr readSatDxf(WzDbDxfFiler* pFiler);
+// Without a model a file gets the SAT text of an empty body (the entity has
+// refused it already where empty models are not allowed).
 void writeSatDxf(WzDbDxfFiler* pFiler, WzStreamBuf* pModel);
 // Group 1 with the marker, then the model's SAT groups (no group 70), as the
 // in-memory forms carry a cached model; a SAB model goes as the modeler's

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/curves/WzDb3dPolyline.h"
+#include "database/modelerapi/WzModelerServices.h"
 #include "database/modelerentities/PolylineFromSATBuilder.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 
@@ -24,7 +25,8 @@ std::string satVector(const WzGeVector3d& v) { return satNumber(v.x) + " " + sat
 
 std::string builderLine(const char* date)
 {
-    return std::string("20 Vorlane ACIS Builder 12 ACIS 4.00 NT 24 ") + date + " \n";
+    const std::string product = wz::modelerapi::kAcisProductId;
+    return std::to_string(product.size()) + " " + product + " 12 ACIS 4.00 NT 24 " + date + " \n";
 }
 
 const char kSatTolerances[] = "1 9.9999999999999995e-007 1e-010 \n";

@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "database/modelerapi/WzModelerServices.h"
 #include "modeler/acis/stream/AcisHeaderInfo.h"
 #include "runtime/streams/WzStreamBuf.h"
 
@@ -48,7 +49,7 @@ public:
         kNumberRecords = 0x80000000,
     };
     // The product the header of every model written names.
-    static constexpr const char* kProductId = "Wz ACIS Builder";
+    static constexpr const char* kProductId = wz::modelerapi::kAcisProductId;
 
     File();
     ~File();

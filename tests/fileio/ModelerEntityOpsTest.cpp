@@ -236,6 +236,35 @@ TEST_F(ModelerEntityOpsTest, AnEmptyModelIsRefusedByAFile)
     m_pDb->appServices()->setAllowSavingEmptyAcisObjects(false);
 }
 
+// Where empty models are allowed a DXF file gets the SAT text of an empty
+// body at version 400 instead of no text; a copy keeps the model empty.
+TEST_F(ModelerEntityOpsTest, AnAllowedEmptyModelGoesToADxfFileAsAnEmptyBody)
+{
+    const std::string emptyBody = "400 1 1 0\n15 Wz ACIS Builder 12 ACIS 4.00 NT 24 Wed May 02 09:40:07 2007\n"
+                                  "25.399999999999999 9.9999999999999995e-007 1e-010\n"
+                                  "body $-1 $-1 $-1 $-1 #\n"
+                                  "End-of-ACIS-data";
+    ASSERT_TRUE(m_pDb->appServices());
+    m_pDb->appServices()->setAllowSavingEmptyAcisObjects(true);
+    for (const WzDbFiler::Kind kind : {WzDbFiler::FileFiler, WzDbFiler::CopyFiler})
+    {
+        SCOPED_TRACE(int(kind));
+        const WzDbEntityPtr pFrom = added(u"AcDbRegion", "");
+        WzDxfGroupFiler f;
+        f.setKind(kind);
+        f.setFileVersion(kR2010);
+        f.setDatabase(m_pDb.get());
+        pFrom->writeDxfFields(&f);
+        const WzDbEntityPtr pTo = added(u"AcDbRegion", "");
+        f.seek(0, 0);
+        EXPECT_EQ(pTo->readDxfFields(&f), eOk);
+        std::string read = modelOfEntity(pTo.get());
+        while (!read.empty() && (read.back() == '\n' || read.back() == '\r')) read.pop_back();
+        EXPECT_EQ(read, kind == WzDbFiler::FileFiler ? emptyBody : std::string("<none>"));
+    }
+    m_pDb->appServices()->setAllowSavingEmptyAcisObjects(false);
+}
+
 // Saved for a release before 2013 the change GUID goes into the xdata of
 // "ACAD_OBJECT_CHANGE_GUID"; loaded from such a release it comes back from
 // there and the xdata goes. From 2013 the model goes to the data store (an

@@ -543,7 +543,8 @@ DxfGroups satThroughDxf(WzDbFiler::Kind kind, const std::string& model)
 
 // A SAT line goes to DXF in pieces of 255 bytes: group 3 for every piece but
 // the last, group 1 for that; empty lines give no group; a file codes the
-// text. Read back, the lines come with their line ends.
+// text, and gets an empty body for no model. Read back, the lines come with
+// their line ends.
 TEST_F(ModelerRecordDxfTest, SatLinesInDxfGroups)
 {
     const std::string line255 = sat(255), line256 = sat(256);
@@ -564,6 +565,14 @@ TEST_F(ModelerRecordDxfTest, SatLinesInDxfGroups)
             EXPECT_EQ(g.groups.front(), (std::pair<int, std::string>{70, "1"}));
             std::vector<int> codes;
             for (std::size_t i = 1; i + 1 < g.groups.size(); ++i) codes.push_back(g.groups[i].first);
+            if (kind == WzDbFiler::FileFiler && c.model.empty())
+            {
+                // A file gets an empty body instead of no model.
+                EXPECT_EQ(codes, (std::vector<int>{1, 1, 1, 1, 1}));
+                EXPECT_EQ(g.readBack.substr(0, 10), "400 1 1 0\n");
+                EXPECT_NE(g.readBack.find("\nbody $-1 $-1 $-1 $-1 #\nEnd-of-ACIS-data\n"), std::string::npos);
+                continue;
+            }
             EXPECT_EQ(codes, c.codes);
             EXPECT_EQ(g.readBack, c.back);
             if (kind == WzDbFiler::FileFiler && !c.codes.empty())
