@@ -6,8 +6,6 @@
 #include "modeler/acis/AcisFile.h"
 #include "database/curves/WzDbCurve.h"
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
-#include "database/modelerentities/WzDbModelerGeometryImpl.h"
-#include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeEntityKind.h"
 #include "geometry/base/WzGeSettings.h"
@@ -102,17 +100,6 @@ bool findRegionLoops(const std::vector<const WzDbEntity*>& entities, std::vector
         previousEnd = end;
     }
     return true;
-}
-
-// The model a 3D solid, body or region holds as read; null for any other
-// entity.
-WzStreamBuf* ownModelOf(const WzDbEntity* pEntity)
-{
-    if (!dynamic_cast<const WzDb3dSolid*>(pEntity) && !dynamic_cast<const WzDbBody*>(pEntity) &&
-        !dynamic_cast<const WzDbRegion*>(pEntity))
-        return nullptr;
-    const auto* pImpl = dynamic_cast<const WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(pEntity));
-    return pImpl ? pImpl->m_pModelData.get() : nullptr;
 }
 
 // The models merged into one, the first model's bodies first, written in the
@@ -254,14 +241,10 @@ WzResult WzModelerGeometryCreatorABImpl::writeEntitiesToStream(const std::vector
         {
             if (!pEntity) continue;
             if (!pDb) pDb = pEntity->database();
-            WzStreamBuf* pOwn = ownModelOf(pEntity);
             // Entities of other classes, and those without a model, are
             // passed by without a word.
-            if (!pOwn || pOwn->size() == 0) continue;
             const WzMemoryStreamPtr pBuffer = newMemoryStream(2048);
-            pOwn->rewind();
-            pOwn->copyRangeTo(pBuffer.get(), 0, 0);
-            pOwn->rewind();
+            if (wzWriteModelerEntityModel(pEntity, pBuffer.get()) != eOk || pBuffer->size() == 0) continue;
             pBuffer->rewind();
             auto pModel = std::make_unique<ACIS::File>();
             std::uint32_t read = 0;

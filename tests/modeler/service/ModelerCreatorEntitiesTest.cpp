@@ -201,6 +201,10 @@ TEST_F(ModelerCreatorEntitiesTest, WithoutADatabaseTheModelKeepsItsUnitsAndUnrea
     const WzRxObjectPtr pNew = WzDb3dSolid::desc()->createObject();
     const WzDbEntityPtr pLoose(dynamic_cast<WzDbEntity*>(pNew.get()));
     ASSERT_TRUE(pLoose);
+    const WzMemoryStreamPtr pOwnBytes = newMemoryStream();
+    EXPECT_EQ(wzWriteModelerEntityModel(pLoose.get(), pOwnBytes.get()), WzResult{eEmptyACISNotAllowed});
+    EXPECT_EQ(wzWriteModelerEntityModel(m_pOther.get(), pOwnBytes.get()), WzResult{eInvalidInput});
+    EXPECT_EQ(pOwnBytes->size(), 0u);
     auto& looseImpl = *static_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(pLoose.get()));
     looseImpl.m_pModelData = solidImpl.m_pModelData;
     auto pOwn = std::make_unique<ACIS::File>();
