@@ -226,4 +226,49 @@ TEST_F(ModelerCreatorEntitiesTest, WithoutADatabaseTheModelKeepsItsUnitsAndUnrea
               WzResult{eExtendedError});
     EXPECT_EQ(pOut->size(), 0u);
 }
+// The SAB models of the 2018 twin between the SAT models of 2000: one model
+// of four bodies in every form asked for, which reads back as four bodies of
+// their entities' kinds in the entities' order; the first drawing gives the
+// units.
+TEST_F(ModelerCreatorEntitiesTest, ModelsOfTwoDrawingsAndVersionsMergeInTheEntitiesOrder)
+{
+    const std::string path = std::string(WZ_TESTDATA) + "/drawings/2018/TS1.dxf";
+    const std::u16string wide(path.begin(), path.end());
+    const WzDbDatabasePtr pOther(dynamic_cast<WzDbDatabase*>(m_services.readFile(WzString(wide.c_str())).get()));
+    ASSERT_TRUE(pOther);
+    const WzDbObjectPtr pSpace = pOther->modelSpaceBlockId().open(WzDb::kForRead);
+    auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pSpace.get());
+    ASSERT_TRUE(pBlock);
+    std::vector<WzDbEntityPtr> held;
+    std::vector<const WzDbEntity*> entities{m_pSolid.get()};
+    std::vector<int> kinds{2};
+    for (WzDbObjectIteratorPtr e = pBlock->newIterator(); !e->done(); e->step())
+    {
+        WzDbEntityPtr p(dynamic_cast<WzDbEntity*>(e->objectId().open(WzDb::kForRead).get()));
+        if (!dynamic_cast<WzDb3dSolid*>(p.get()) && !dynamic_cast<WzDbRegion*>(p.get())) continue;
+        kinds.push_back(dynamic_cast<WzDb3dSolid*>(p.get()) ? 2 : 3);
+        held.push_back(p);
+        entities.push_back(p.get());
+    }
+    ASSERT_EQ(held.size(), 2u);
+    entities.push_back(m_pRegion.get());
+    kinds.push_back(3);
+    m_pDb->setMEASUREMENT(0);
+    pOther->setMEASUREMENT(1);
+    for (std::uint32_t format : {ACIS::File::kFormatSat | 400u, ACIS::File::kFormatSab | 21800u, 0u})
+    {
+        SCOPED_TRACE(format);
+        const std::unique_ptr<ACIS::File> pModel = written(entities, format ? format : ACIS::File::kFormatSat);
+        EXPECT_EQ(bodyCountOf(*pModel), 4u);
+        EXPECT_DOUBLE_EQ(pModel->unitsScale(), 25.4);
+        const WzMemoryStreamPtr pOut = newMemoryStream();
+        ASSERT_EQ(m_pCreator->writeEntitiesToStream(entities, pOut.get(), format, true), WzResult{eOk});
+        pOut->rewind();
+        std::vector<WzModelerGeometryPtr> bodies;
+        ASSERT_EQ(m_pCreator->readBodiesFromStream(bodies, pOut.get(), true), WzResult{eOk});
+        std::vector<int> read;
+        for (const WzModelerGeometryPtr& pBody : bodies) read.push_back(pBody->bodyKind());
+        EXPECT_EQ(read, kinds);
+    }
+}
 } // namespace modeler_creator_entities_test
