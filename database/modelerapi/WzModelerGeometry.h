@@ -13,6 +13,7 @@
 #include "runtime/objects/WzRxClass.h"
 
 class WzCmColor;
+class WzDbEntity;
 class WzDbHandle;
 class WzGeMatrix3d;
 class WzGePlane;
@@ -127,6 +128,14 @@ public:
     // 144 when the modeler fails.
     virtual WzResult readBodiesFromStream(std::vector<WzModelerGeometryPtr>& bodies, WzStreamBuf* pStream,
                                           bool standardLayout) = 0;
+    // Writes the models of the 3D solids, bodies and regions among the
+    // entities as one model in the given format word; other entities are
+    // passed by. A creator that cannot answers 3.
+    virtual WzResult writeEntitiesToStream(const std::vector<const WzDbEntity*>& /*entities*/, WzStreamBuf* /*pStream*/,
+                                           std::uint32_t /*format*/, bool /*standardLayout*/)
+    {
+        return eNotImplementedYet;
+    }
     // Writes the bodies as one model in the given format word.
     virtual WzResult writeBodiesToStream(const std::vector<WzModelerGeometryPtr>& bodies, WzStreamBuf* pStream,
                                          std::uint32_t format, bool standardLayout) = 0;

@@ -51,3 +51,10 @@ protected:
 using WzDbBodyPtr = WzSmartPtr<WzDbBody>;
 
 #undef WZ_DB_MODELER_GEOMETRY_ENTITY
+
+class WzStreamBuf;
+
+// Appends the model a region, 3D solid or body holds, as it was read (its own
+// form and version), to the stream; 5 for another entity or a null stream,
+// 207 for one without a model. The entity's model is left rewound.
+WzResult wzWriteModelerEntityModel(const WzDbEntity* pEntity, WzStreamBuf* pStream);

@@ -354,3 +354,16 @@ WzResult wzModelerBooleanOper(WzDbEntity* pThis, int kind, WzDbEntity* pOther)
 
 WzResult WzDbRegion::booleanOper(int kind, WzDbRegion* pOther) { return wzModelerBooleanOper(this, kind, pOther); }
 WzResult WzDb3dSolid::booleanOper(int kind, WzDb3dSolid* pOther) { return wzModelerBooleanOper(this, kind, pOther); }
+
+WzResult wzWriteModelerEntityModel(const WzDbEntity* pEntity, WzStreamBuf* pStream)
+{
+    if (!pStream || (!dynamic_cast<const WzDb3dSolid*>(pEntity) && !dynamic_cast<const WzDbBody*>(pEntity) &&
+                     !dynamic_cast<const WzDbRegion*>(pEntity)))
+        return eInvalidInput;
+    WzStreamBuf* pModel = modelerImplOfEntity(pEntity).m_pModelData.get();
+    if (modelerModelIsEmpty(pModel)) return eEmptyACISNotAllowed;
+    pModel->rewind();
+    pModel->copyRangeTo(pStream, 0, 0);
+    pModel->rewind();
+    return eOk;
+}

@@ -37,6 +37,27 @@
 
 namespace
 {
+// Whether the body's transform stays affine and finite under the matrix, as
+// the model can write it: a matrix with a perspective row, a value that is
+// not finite, or a product whose scale overflows is refused.
+bool keepsFiniteTransform(const ACIS::Body& body, const WzGeMatrix3d& xform)
+{
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+            if (!std::isfinite(xform(r, c))) return false;
+    if (xform(3, 0) != 0.0 || xform(3, 1) != 0.0 || xform(3, 2) != 0.0 || xform(3, 3) != 1.0) return false;
+    WzGeMatrix3d held;
+    body.getTransformation(held);
+    const WzGeMatrix3d next = xform * held;
+    const double scale = next.scale();
+    if (!std::isfinite(scale)) return false;
+    for (unsigned r = 0; r < 3; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+            if (!std::isfinite(next(r, c)) || (std::fabs(scale) > 1e-10 && !std::isfinite(next(r, c) / scale)))
+                return false;
+    return true;
+}
+
 WzRxObjectPtr newModelerBodyObject() { return WzRxObjectImpl<WzModelerGeometryImpl>::createObject(); }
 
 std::int64_t subentityMarker(std::int64_t index, std::int32_t kind) { return 4 * index + kind; }
@@ -206,7 +227,9 @@ void WzModelerGeometryImpl::transformBy(const WzGeMatrix3d& xform)
     if (!m_pModel) return;
     try
     {
-        if (ACIS::Body* pBody = firstBodyOf(*m_pModel)) pBody->transformBy(xform);
+        ACIS::Body* pBody = firstBodyOf(*m_pModel);
+        if (pBody && !keepsFiniteTransform(*pBody, xform)) return;
+        if (pBody) pBody->transformBy(xform);
         if (m_pRenderer) m_pRenderer->transformBy(xform);
     }
     catch (...)

@@ -67,6 +67,9 @@ public:
     WzResult initBrEntity(WzBrEntity& entity, const WzDbSubentityPath& path) const;
 
     bool getTransformation(WzGeMatrix3d& xform) override;
+    // The first body record takes the matrix; one that is not finite, has a
+    // perspective row or would overflow the body's transform leaves the
+    // body as it was (the model could not write it back).
     void transformBy(const WzGeMatrix3d& xform) override;
     std::int32_t bodyKind() override;
     std::int32_t hasMaterials() override;

@@ -5,6 +5,8 @@
 
 #include "modeler/acis/AcisFile.h"
 #include "database/curves/WzDbCurve.h"
+#include "database/modelerentities/WzDbModelerGeometryEntities.h"
+#include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeEntityKind.h"
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/curves/WzGeCompositeCurve3d.h"
@@ -15,6 +17,7 @@
 #include "modeler/acis/builders/AcisPlanarRegion.h"
 #include "modeler/acis/builders/AcisModelExtraction.h"
 #include "modeler/acis/records/Body.h"
+#include "modeler/body/ModelColors.h"
 #include "modeler/body/WzModelerGeometryImpl.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/errors/WzResultCodes.h"
@@ -97,6 +100,25 @@ bool findRegionLoops(const std::vector<const WzDbEntity*>& entities, std::vector
         previousEnd = end;
     }
     return true;
+}
+
+// The models merged into one, the first model's bodies first, written in the
+// format; nothing reaches the stream unless the merge succeeded. A database
+// gives the merged model the millimetres of its measurement (1 metric).
+WzResult writeMergedModels(std::vector<std::unique_ptr<ACIS::File>>& models, WzStreamBuf* pStream,
+                           std::uint32_t format, bool standardLayout, const WzDbDatabase* pDb)
+{
+    if (models.empty())
+    {
+        ACIS::File().write(pStream, format, standardLayout);
+        return eOk;
+    }
+    std::vector<ACIS::File*> others;
+    for (std::size_t i = 1; i < models.size(); ++i) others.push_back(models[i].get());
+    if (!models.front()->mergeFiles(others, false)) return eExtendedError;
+    if (pDb) models.front()->setUnitsScale(pDb->getMEASUREMENT() == 1 ? 1.0 : 25.4);
+    models.front()->write(pStream, format, standardLayout);
+    return eOk;
 }
 
 WzRxObjectPtr newCreatorObject() { return WzRxObjectImpl<WzModelerGeometryCreatorABImpl>::createObject(); }
@@ -194,16 +216,48 @@ WzResult WzModelerGeometryCreatorABImpl::writeBodiesToStream(const std::vector<W
             if (!pModel->read(pBuffer.get(), &read, standardLayout, false)) return eExtendedError;
             models.push_back(std::move(pModel));
         }
-        if (models.empty())
+        return writeMergedModels(models, pStream, format, standardLayout, nullptr);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return eOutOfMemory;
+    }
+    catch (...)
+    {
+        return eGeneralModelingFailure;
+    }
+}
+
+WzResult WzModelerGeometryCreatorABImpl::writeEntitiesToStream(const std::vector<const WzDbEntity*>& entities,
+                                                               WzStreamBuf* pStream, std::uint32_t format,
+                                                               bool standardLayout)
+{
+    if (!pStream) return eInvalidInput;
+    try
+    {
+        std::vector<std::unique_ptr<ACIS::File>> models;
+        const WzDbDatabase* pDb = nullptr;
+        for (const WzDbEntity* pEntity : entities)
         {
-            ACIS::File().write(pStream, format, standardLayout);
-            return eOk;
+            if (!pEntity) continue;
+            if (!pDb) pDb = pEntity->database();
+            // Entities of other classes, and those without a model, are
+            // passed by without a word.
+            const WzMemoryStreamPtr pBuffer = newMemoryStream(2048);
+            if (wzWriteModelerEntityModel(pEntity, pBuffer.get()) != eOk || pBuffer->size() == 0) continue;
+            pBuffer->rewind();
+            auto pModel = std::make_unique<ACIS::File>();
+            std::uint32_t read = 0;
+            if (!pModel->read(pBuffer.get(), &read, standardLayout, false)) return eExtendedError;
+            // Away from the drawing the model keeps the entity's look: its
+            // colour, and index and by-layer colours as the RGB they show.
+            // An entity outside a drawing has no layer to resolve by-layer
+            // colours by: its model keeps the colours as they are.
+            applyModelColor(*pModel, pEntity->colorWithColorBook(), true);
+            if (!pEntity->layerId().isNull()) normalizeModelColors(*pModel, pEntity);
+            models.push_back(std::move(pModel));
         }
-        std::vector<ACIS::File*> others;
-        for (std::size_t i = 1; i < models.size(); ++i) others.push_back(models[i].get());
-        if (!models.front()->mergeFiles(others, false)) return eExtendedError;
-        models.front()->write(pStream, format, standardLayout);
-        return eOk;
+        return writeMergedModels(models, pStream, format, standardLayout, pDb);
     }
     catch (const std::bad_alloc&)
     {

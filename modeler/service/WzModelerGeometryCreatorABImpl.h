@@ -30,6 +30,13 @@ public:
     // does not read back.
     WzResult writeBodiesToStream(const std::vector<WzModelerGeometryPtr>& bodies, WzStreamBuf* pStream,
                                  std::uint32_t format, bool standardLayout) override;
+    // As writeBodiesToStream over the models the 3D solids, bodies and
+    // regions hold (other entities and entities without a model are passed
+    // by), each with its entity's colour and with index and by-layer colours
+    // made RGB; the first entity of a database gives the merged model its
+    // units (metric 1.0, else 25.4).
+    WzResult writeEntitiesToStream(const std::vector<const WzDbEntity*>& entities, WzStreamBuf* pStream,
+                                   std::uint32_t format, bool standardLayout) override;
     // Through the registered body class: WzError 255 when it is not registered.
     WzModelerGeometryPtr newModelerBody() override;
     // One planar region per closed loop of the curves, chained in their

@@ -4,14 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "database/modelerapi/WzModelerGeometry.h"
+#include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "runtime/errors/WzError.h"
 #include "database/registry/WzDwgModule.h"
+#include "modeler/acis/AcisBrepFile.h"
 #include "modeler/acis/AcisFile.h"
 #include "modeler/acis/AcisTestSupport.h"
 #include "modeler/acis/AcisTopologyWalk.h"
@@ -21,6 +29,10 @@
 #include "modeler/acis/records/Face.h"
 #include "modeler/acis/records/Loop.h"
 #include "modeler/body/WzModelerGeometryImpl.h"
+#include "modeler/brep/WzBrBrep.h"
+#include "modeler/brep/WzBrBrepVertexTraverser.h"
+#include "modeler/brep/WzBrStatus.h"
+#include "modeler/brep/WzBrVertex.h"
 #include "modeler/service/ModelerModule.h"
 #include "modeler/service/WzModelerGeometryCreatorABImpl.h"
 #include "runtime/errors/WzResultCodes.h"
@@ -115,6 +127,70 @@ TEST_F(ModelerCreatorDrawingsTest, EachModelBecomesOneBodyListedAsTheIndependent
         }
     }
 }
+// ezdxf's mesh of every planar SAT body of the drawings (fixtures/
+// drawings.ezdxf, made by make_acis_mesh_vertices.py) has the vertices that
+// the body's vertex walk gives under its transform.
+TEST_F(ModelerCreatorDrawingsTest, PlanarBodiesHaveTheVerticesOfTheIndependentReadersMesh)
+{
+    using Vertices = std::set<std::tuple<long long, long long, long long>>;
+    auto nano = [](double v) { return std::llround(v * 1e9); };
+    std::map<std::string, std::map<std::string, Vertices>> expected; // drawing, handle
+    {
+        std::ifstream in(std::string(WZ_SOURCE_DIR) + "/tests/modeler/acis/fixtures/drawings.ezdxf");
+        std::string line;
+        Vertices* pCurrent = nullptr;
+        while (std::getline(in, line))
+        {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream fields(line);
+            if (line.rfind("body ", 0) == 0)
+            {
+                std::string word, drawing, handle;
+                fields >> word >> drawing >> handle;
+                pCurrent = &expected[drawing][handle];
+                continue;
+            }
+            double x = 0, y = 0, z = 0;
+            fields >> x >> y >> z;
+            if (pCurrent) pCurrent->insert({nano(x), nano(y), nano(z)});
+        }
+    }
+    ASSERT_EQ(expected.size(), 3u);
+    int compared = 0;
+    for (const auto& [drawing, bodies] : expected)
+    {
+        std::map<std::string, Bytes> models;
+        for (const DxfModel& m : satModelsOfDxf(std::string(WZ_TESTDATA) + "/drawings/" + drawing))
+            models[m.handle] = m.sat;
+        for (const auto& [handle, vertices] : bodies)
+        {
+            const std::string what = drawing + " " + handle;
+            ASSERT_EQ(models.count(handle), 1u) << what;
+            std::vector<WzModelerGeometryPtr> read;
+            ASSERT_EQ(m_pCreator->readBodiesFromStream(read, streamOf(models[handle]).get(), true), WzResult{eOk})
+                << what;
+            ASSERT_EQ(read.size(), 1u) << what;
+            ACIS::File& model = *dynamic_cast<WzModelerGeometryImpl*>(read[0].get())->model();
+            WzBrBrep brep;
+            brep.setImplementation(&model.brepFile());
+            WzGeMatrix3d toWorld;
+            brep.getTransformation(toWorld);
+            Vertices ours;
+            WzBrBrepVertexTraverser walk;
+            ASSERT_EQ(walk.setBrep(brep), kWzBrOk) << what;
+            for (; !walk.done(); walk.next())
+            {
+                WzBrVertex vertex;
+                const WzGePoint3d p = walk.getVertex(vertex).getPoint().transformBy(toWorld);
+                ours.insert({nano(p.x), nano(p.y), nano(p.z)});
+            }
+            EXPECT_EQ(ours, vertices) << what;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 8);
+}
+
 // The property dump beside TS1: region 227 lies in a plane of normal
 // (0, 0, 1) with a perimeter of 11.993; the box 21D has a plane too (its
 // first face). From the SAT of 2000 and the SAB of 2018 alike.

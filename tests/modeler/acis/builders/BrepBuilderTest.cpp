@@ -26,6 +26,7 @@
 #include "modeler/service/WzModelerGeometryCreatorABImpl.h"
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbPolyline.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/errors/WzResultCodes.h"
 #include "runtime/host/WzDbHostAppServices.h"
@@ -370,6 +371,21 @@ TEST_F(BrepBuilderTest, RegionsFromCurveEntities)
     const WzSmartPtr<WzDbLine> up = line(r[1], WzGePoint3d(4, 3, 2)), down = line(WzGePoint3d(4, 3, 2), r[3]);
     input = {rect[0].get(), up.get(), down.get(), rect[3].get()};
     EXPECT_EQ(creator.regionsFromCurves(input, regions), eInvalidInput);
+
+    // A lightweight polyline ending where it starts closes a loop alone: a
+    // line, an arc (bulge) and a line back; the region follows all three.
+    WzSmartPtr<WzDbPolyline> pline = WzDbPolyline::createObject();
+    pline->setElevation(1.0);
+    pline->addVertexAt(0, WzGePoint2d(0, 0));
+    pline->addVertexAt(1, WzGePoint2d(3, 0), 1.0);
+    pline->addVertexAt(2, WzGePoint2d(3, 2));
+    pline->addVertexAt(3, WzGePoint2d(0, 0));
+    regions.clear();
+    input = {pline.get()};
+    ASSERT_EQ(creator.regionsFromCurves(input, regions), eOk);
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_EQ(walkTopology(modelOf(regions[0])).edges.size(), 3u);
+    EXPECT_EQ(modelOf(regions[0]).bodyKind(), 3);
 }
 
 // The generic loop checks, on a plane and straight edges.
