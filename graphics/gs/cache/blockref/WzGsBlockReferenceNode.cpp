@@ -9,6 +9,7 @@
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
@@ -80,6 +81,78 @@ std::uint32_t brViewIndex(const WzGsBaseModel* pModel, const WzGsViewImpl* pView
     return pModel && pView ? pView->viewportIndexFor(pModel) : 0u;
 }
 }  // namespace
+
+namespace
+{
+struct BrDivertData
+{
+    WzGsBlockReferenceNode* pNode;
+    WzGsUpdateContext* pContext;
+};
+
+void brDrawContentsOf(void* pData, WzGiDrawable* pBlock, WzGeExtents3d& extents, std::int32_t& lineweight,
+                      std::uint32_t& aware)
+{
+    auto* pDivert = static_cast<BrDivertData*>(pData);
+    pDivert->pNode->drawContents(*pDivert->pContext, pBlock, extents, lineweight, aware);
+}
+
+// The divert is set for the time of the node's own update, and put back on
+// every way out.
+class BrDivertScope
+{
+public:
+    BrDivertScope(WzGsCacheVectorizer& vect, const WzGsCacheVectorizer::NestedDivert* pDivert)
+        : m_vect(vect), m_pSaved(vect.nestedDivert())
+    {
+        m_vect.setNestedDivert(pDivert);
+    }
+    ~BrDivertScope() { m_vect.setNestedDivert(m_pSaved); }
+    BrDivertScope(const BrDivertScope&) = delete;
+    BrDivertScope& operator=(const BrDivertScope&) = delete;
+
+private:
+    WzGsCacheVectorizer& m_vect;
+    const WzGsCacheVectorizer::NestedDivert* m_pSaved;
+};
+}  // namespace
+
+void WzGsBlockReferenceNode::update(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex)
+{
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    const WzGiDrawablePtr pDrawable = underlyingDrawable();
+    const auto* pPE = pDrawable ? dynamic_cast<const WzDbBaseBlockRefPE*>(blockRefPE(pDrawable.get())) : nullptr;
+    const WzDbObjectId block = pPE ? pPE->blockId(pDrawable.get()) : WzDbObjectId();
+    // The cells of an array insert draw one block many times: its
+    // recording keeps them all.
+    if (!vect.recordsNodes() || block.isNull() || isMInsert())
+    {
+        WzGsEntityNode::update(context, pParent, pIndex);
+        return;
+    }
+    BrDivertData data{this, &context};
+    const WzGsCacheVectorizer::NestedDivert divert{block, &brDrawContentsOf, &data};
+    BrDivertScope scope(vect, &divert);
+    WzGsEntityNode::update(context, pParent, pIndex);
+}
+
+void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawable* pBlock, WzGeExtents3d& extents,
+                                          std::int32_t& lineweight, std::uint32_t& aware)
+{
+    extents = WzGeExtents3d();
+    lineweight = 0;
+    aware = 0;
+    WzGsBaseModel* pModel = brModel(*this);
+    if (!pModel || !pBlock) return;
+    WzGsBlockReferenceNodeImpl* pImpl = ensureImpl(false, WzGsSharedRefRequest());
+    if (pImpl->isSharedReference() || pImpl->isSharedDefinition())
+    {
+        // Contents drawn under this reference's transform are its own.
+        m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>());
+        pImpl = m_impl.get();
+    }
+    static_cast<WzGsReferenceImpl*>(pImpl)->update(context, *pModel, pBlock, extents, lineweight, aware);
+}
 
 WzGsBlockReferenceNode::WzGsBlockReferenceNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable, bool attach)
     : WzGsEntityNode(pModel, pDrawable, attach)

@@ -31,6 +31,17 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     ~WzGsBlockReferenceNode() override;
 
     bool isReference() const override { return true; }
+    // Records the reference's own geometry with a marker where its block
+    // goes; the block is drawn through the contents (drawContents) instead
+    // of into the recording. An array insert, or a reference whose block
+    // is not known, records as a plain entity.
+    void update(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex) override;
+    // The block, drawn by the reference under its transform and traits,
+    // brought up to date in a plain list of the reference's own: the
+    // contents' world extents, largest lineweight index and view
+    // dependencies are answered.
+    void drawContents(WzGsUpdateContext& context, WzGiDrawable* pBlock, WzGeExtents3d& extents,
+                      std::int32_t& lineweight, std::uint32_t& aware);
     // With a view and a mask that is not "everything", a reference drawn as
     // one is left alone unless its word for the view depends on the mask.
     // Otherwise the node's own recording, the attributes (the chain goes when
