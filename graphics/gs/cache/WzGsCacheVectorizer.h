@@ -150,11 +150,15 @@ public:
     // contents (their nodes record on their own, the reference's recording
     // paused) and widens what the reference covers and depends on by the
     // world extents, the lineweight and the view dependencies it answers.
+    // The reference's attributes (isAttribute answers) are diverted the same
+    // way to nodes of their own; one marker stands for the contents and the
+    // attributes.
     struct NestedDivert
     {
         WzDbObjectId blockId;
-        void (*draw)(void* pData, WzGiDrawable* pBlock, WzGeExtents3d& extents, std::int32_t& lineweight,
-                     std::uint32_t& aware) = nullptr;
+        void (*draw)(void* pData, WzGiDrawable* pDrawable, bool attribute, WzGeExtents3d& extents,
+                     std::int32_t& lineweight, std::uint32_t& aware) = nullptr;
+        bool (*isAttribute)(void* pData, WzGiDrawable* pDrawable) = nullptr;
         void* pData = nullptr;
     };
     // Null: nothing diverted. A vectorizer that records no layer runs

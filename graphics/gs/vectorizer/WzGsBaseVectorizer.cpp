@@ -1159,6 +1159,15 @@ void WzGsBaseVectorizer::draw(WzGiDrawable* pDrawable)
     // fails alone like one failing while it draws.
     try
     {
+        // An attribute of the reference being recorded goes to its node,
+        // which draws it (so it is not on the drawing's path yet).
+        if (const NestedDivert* pDivert = nestedDivert();
+            pDivert && pDrawable && m_nodeRecording && m_followLayers && !m_layerRuns.empty() &&
+            pDivert->isAttribute && pDivert->isAttribute(pDivert->pData, pDrawable))
+        {
+            divertNested(pDrawable, true);
+            return;
+        }
         WzGiBaseVectorizerImpl::draw(pDrawable);
     }
     catch (...)
@@ -1191,13 +1200,17 @@ void WzGsBaseVectorizer::reportCurrentFailure(WzDbObjectId id)
     }
 }
 
-void WzGsBaseVectorizer::divertNested(WzGiDrawable* pBlock)
+void WzGsBaseVectorizer::divertNested(WzGiDrawable* pDrawable, bool attribute)
 {
     const NestedDivert divert = *nestedDivert();
-    // The run before the block ends; the marker stands on its layer.
+    // The run before ends; the marker, once in a recording, stands on its
+    // layer.
     WzGsNode* pLayer = m_layerRuns.back().pLayer;
     if (m_layerRuns.back().list) metafileEnd(m_layerRuns.back().list.get());
-    m_layerRuns.push_back(LayerRun{pLayer, wzGsCreateNestedMetafile()});
+    bool marked = false;
+    for (const LayerRun& run : m_layerRuns)
+        marked = marked || dynamic_cast<const WzGsNestedMetafile*>(run.list.get()) != nullptr;
+    if (!marked) m_layerRuns.push_back(LayerRun{pLayer, wzGsCreateNestedMetafile()});
     // The contents' nodes record on their own: the reference's recording is
     // set aside meanwhile and taken up again after.
     struct Paused
@@ -1265,7 +1278,7 @@ void WzGsBaseVectorizer::divertNested(WzGiDrawable* pBlock)
     try
     {
         Paused paused(*this, contentsAware);
-        divert.draw(divert.pData, pBlock, contents, contentsLineweight, contentsAware);
+        divert.draw(divert.pData, pDrawable, attribute, contents, contentsLineweight, contentsAware);
     }
     catch (...)
     {
@@ -1287,11 +1300,13 @@ void WzGsBaseVectorizer::divertNested(WzGiDrawable* pBlock)
 bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
 {
     if (const NestedDivert* pDivert = nestedDivert();
-        pDivert && m_nodeRecording && m_followLayers && !m_layerRuns.empty() && !pDivert->blockId.isNull() &&
-        pDrawable && pDrawable->id() == pDivert->blockId)
+        pDivert && m_nodeRecording && m_followLayers && !m_layerRuns.empty() && pDrawable)
     {
-        divertNested(pDrawable);
-        return true;
+        if (!pDivert->blockId.isNull() && pDrawable->id() == pDivert->blockId)
+        {
+            divertNested(pDrawable, false);
+            return true;
+        }
     }
     if (m_flags & kFlagViewportAppData) m_options2 |= 0x4000000;
     // The drawing context leaves out persistent drawables of viewports that

@@ -294,7 +294,7 @@ private:
     void finishNodeRecording(WzRxObject* pList);
     // The block of the reference being recorded: a marker run in its place,
     // the block drawn through the divert with the recording paused.
-    void divertNested(WzGiDrawable* pBlock);
+    void divertNested(WzGiDrawable* pDrawable, bool attribute);
     // Pops what a drawable pushed and left; true when there was something.
     bool popLeftovers(std::uint32_t transformDepth, std::uint32_t clipDepth);
     // After a drawable drew while a node updates: a light is listed by the

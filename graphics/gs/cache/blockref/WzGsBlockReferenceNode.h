@@ -42,6 +42,14 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     // dependencies are answered.
     void drawContents(WzGsUpdateContext& context, WzGiDrawable* pBlock, WzGeExtents3d& extents,
                       std::int32_t& lineweight, std::uint32_t& aware);
+    // One attribute drawn by the reference: the chain's node for it (the
+    // one expected next when it holds the attribute, else a new one linked
+    // before it) is updated with the attribute's place in the drawing (from
+    // 1) as the selection marker, highlighted as a whole when the
+    // reference's branch holds that marker. Its world extents, lineweight
+    // index and view dependencies are answered.
+    void updateAttributeNode(WzGsUpdateContext& context, WzGiDrawable* pAttribute, WzGeExtents3d& extents,
+                             std::int32_t& lineweight, std::uint32_t& aware);
     // With a view and a mask that is not "everything", a reference drawn as
     // one is left alone unless its word for the view depends on the mask.
     // Otherwise the node's own recording, the attributes (the chain goes when
@@ -132,6 +140,11 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
 private:
     WzGsAwareFlagsArray m_aware;
     WzGsEntityNode* m_pFirstAttribute = nullptr;
+    // The attribute chain as one drawing of the reference walks it: the old
+    // node expected next, the last node placed and the next marker.
+    WzGsEntityNode* m_pAttributeNext = nullptr;
+    WzGsEntityNode* m_pAttributeTail = nullptr;
+    std::int64_t m_attributeMarker = 1;
     WzGsBlockNode* m_pBlockNode = nullptr;
     WzSmartPtr<WzGsBlockReferenceNodeImpl> m_impl;
     WzGsMarkerBranch::Ptr m_highlightBranch;
