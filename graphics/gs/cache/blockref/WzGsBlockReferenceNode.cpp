@@ -218,6 +218,13 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
     aware = 0;
     WzGsBaseModel* pModel = brModel(*this);
     if (!pModel || !pBlock) return;
+    // The block's node learns who draws it, so that a change of the block
+    // reaches this reference; a block that has a node of another kind (a
+    // layout's) has none to register with.
+    WzGsNode* pBlockNode = WzGsNode::ofDrawable(pBlock, pModel);
+    if (!pBlockNode) pBlockNode = pModel->createNode(WzGsBaseModel::kBlockNode, pBlock, true);
+    if (pBlockNode && pBlockNode->nodeType() == WzGsNode::kBlockNode)
+        attachToBlockNode(static_cast<WzGsBlockNode*>(pBlockNode));
     WzGsBlockReferenceNodeImpl* pImpl = ensureImpl(false, WzGsSharedRefRequest());
     if (pImpl->isSharedReference() || pImpl->isSharedDefinition())
     {
