@@ -774,13 +774,23 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
             pProps->putAt(WzString(u"DPI1"), pDpi.get());
         }
     }
+    if (!straight && m_blocksCache)
+        if (auto* pProps = dynamic_cast<WzRxDictionary*>(pDevice->properties().get()))
+        {
+            const WzRxVariantPtr pOn = WzRxVariant::createObject();
+            pOn->setBool(true);
+            pProps->putAt(WzString(u"BlocksCache"), pOn.get());
+        }
     enableGsModel(!straight);
     const WzGsLayoutHelperPtr pHelper = buildActiveLayoutViews(pDevice.get(), this);
     if (!pHelper) return kStatusNoView;
     hideViewportBorders(pHelper.get(), pDb->getTILEMODE());
     if (pHelper->numViews() == 0 || !pHelper->viewAt(0)) return kStatusNoView;
     for (std::uint32_t i = 0; pControl && i < pHelper->numViews(); ++i)
+    {
         pControl->setRenderSurface(pHelper->viewAt(i), this);
+        if (!straight && m_displayLists) pControl->setRecordsDisplayLists(pHelper->viewAt(i), true);
+    }
     const std::uint32_t background = CIMGRenderSettings::colorTableEntry(s.backgroundIndex);
     pHelper->setBackgroundColor(background);
     pHelper->setLogicalPalette(WzCmEntityColor::outputPalette(background), 256);

@@ -118,6 +118,14 @@ public:
     // cache, recording each entity and playing the recordings back.
     void setDrawStraightThrough(bool on) noexcept { m_straightThrough = on; }
     bool drawStraightThrough() const noexcept { return m_straightThrough; }
+    // Through the node cache only: the raster device's "BlocksCache" (block
+    // references get nodes of their own). Off by default; a conversion
+    // never turns it on by itself.
+    void setBlocksCache(bool on) noexcept { m_blocksCache = on; }
+    bool blocksCache() const noexcept { return m_blocksCache; }
+    // Through the node cache only: the views record display lists and play
+    // them back. Off by default.
+    void setRecordsDisplayLists(bool on) noexcept { m_displayLists = on; }
 
     // --- the work budget of one image ----------------------------------------------------
     // Drawables of copies (below the drawing's own entities, see
@@ -159,6 +167,8 @@ private:
     CIMGRenderTimings m_timings;
     std::u16string m_saveFailure;
     bool m_straightThrough = true;
+    bool m_blocksCache = false;
+    bool m_displayLists = false;
     std::uint64_t m_drawBudget = kDefaultDrawBudget;
     std::uint64_t m_passBudget = kDefaultDrawBudget;
     // Spent by drawing, which holds the context const.

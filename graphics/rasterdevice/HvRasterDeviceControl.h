@@ -18,6 +18,9 @@ public:
     virtual void setDrawStraightThrough(WzGsDevice* pDevice, bool on) const = 0;
     // The surface the view draws its text, fills and images into.
     virtual void setRenderSurface(WzGsView* pView, CIMGRenderSurface* pSurface) const = 0;
+    // On: the view's entity nodes record display lists and play them back
+    // (off, the default: a node's drawable is drawn again at display).
+    virtual void setRecordsDisplayLists(WzGsView* pView, bool on) const = 0;
 
 protected:
     ~HvRasterDeviceControl() = default;

@@ -38,6 +38,11 @@ void HvWinGDIModuleImage::setRenderSurface(WzGsView* pView, CIMGRenderSurface* p
     if (auto* pRaster = dynamic_cast<HvGDIVectorizeViewPDF*>(pView)) pRaster->setRenderContext(pSurface);
 }
 
+void HvWinGDIModuleImage::setRecordsDisplayLists(WzGsView* pView, bool on) const
+{
+    if (auto* pRaster = dynamic_cast<HvGDIVectorizeViewPDF*>(pView)) pRaster->setRecordsDisplayLists(on);
+}
+
 HvWinGDIModuleImage* hvLoadWinGDIModule()
 {
     WzRxModule* p = getOrCreateModule(WzString(HvWinGDIModuleImage::kModuleName),

@@ -12,6 +12,7 @@ public:
 
     void setDrawStraightThrough(WzGsDevice* pDevice, bool on) const override;
     void setRenderSurface(WzGsView* pView, CIMGRenderSurface* pSurface) const override;
+    void setRecordsDisplayLists(WzGsView* pView, bool on) const override;
 
 protected:
     WzSmartPtr<WzGsBaseVectorizeDevice> createDeviceObject() override;

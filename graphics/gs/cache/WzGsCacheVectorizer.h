@@ -144,6 +144,28 @@ public:
     // The layer node the vectorizer used last (null: none).
     virtual WzGsLayerNode* currentLayerNode() const { return nullptr; }
 
+    // While a block reference records its own geometry, the block it draws
+    // is diverted: a nested-contents marker takes the block's place in the
+    // recording, and the callback draws the block through the reference's
+    // contents (their nodes record on their own, the reference's recording
+    // paused) and widens what the reference covers and depends on by the
+    // world extents, the lineweight and the view dependencies it answers.
+    // The reference's attributes (isAttribute answers) are diverted the same
+    // way to nodes of their own; one marker stands for the contents and the
+    // attributes.
+    struct NestedDivert
+    {
+        WzDbObjectId blockId;
+        void (*draw)(void* pData, WzGiDrawable* pDrawable, bool attribute, WzGeExtents3d& extents,
+                     std::int32_t& lineweight, std::uint32_t& aware) = nullptr;
+        bool (*isAttribute)(void* pData, WzGiDrawable* pDrawable) = nullptr;
+        void* pData = nullptr;
+    };
+    // Null: nothing diverted. A vectorizer that records no layer runs
+    // diverts nothing, so the block is recorded with the reference.
+    void setNestedDivert(const NestedDivert* pDivert) noexcept { m_pDivert = pDivert; }
+    const NestedDivert* nestedDivert() const noexcept { return m_pDivert; }
+
     // --- kept for the cache --------------------------------------------------------------
     WzGsUpdateState* currentUpdateState() const noexcept { return m_pCurrentState; }
     virtual void setCurrentUpdateState(WzGsUpdateState* pState) { m_pCurrentState = pState; }
@@ -185,6 +207,7 @@ public:
     void setMetafileTag(std::int64_t tag) noexcept { m_metafileTag = tag; }
 
 private:
+    const NestedDivert* m_pDivert = nullptr;
     WzGsUpdateState* m_pCurrentState = nullptr;
     WzGsTransformClipLogPtr m_log;
     WzGsMarkerBranch::Ptr m_highlightBranch;

@@ -384,10 +384,11 @@ class WzGsEntityNode : public WzGsNode, public WzSiEntity
     // Plays the entries with geometry, each under its layer as the view's
     // viewport sees it: an off layer only for extents, nested content or a
     // context drawing off layers, a layer that does not plot not while
-    // plotting, a locked one with the display state's layer bit. True when
-    // anything was played.
+    // plotting, a locked one with the display state's layer bit. A marker
+    // of nested contents goes to the context's nested display of pOwner
+    // (nothing without both). True when anything was played.
     static bool playLayers(const Metafile& metafile, WzGsCacheVectorizer& vectorizer, std::int32_t displayType,
-                           WzGiDrawable* pDrawable, WzGsDisplayContext* pContext);
+                           WzGiDrawable* pDrawable, WzGsDisplayContext* pContext, WzGsNode* pOwner = nullptr);
     // Some entry with geometry would play for the display type.
     static bool hasVisibleLayer(const Metafile& metafile, WzGsCacheVectorizer& vectorizer, std::int32_t displayType);
     void setVisibilityMask(std::uint32_t mask) override { m_visibility.store(mask, std::memory_order_relaxed); }

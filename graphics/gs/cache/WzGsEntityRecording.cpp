@@ -792,19 +792,26 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::regenerate(WzGsUpdateContext& contex
         if (const std::vector<WzGsCacheVectorizer::LayerRun>* pRuns = pList ? vect.layerRuns() : nullptr)
         {
             bool known = true;
-            for (const WzGsCacheVectorizer::LayerRun& run : *pRuns) known = known && run.pLayer;
-            if (known && pRuns->size() > 1)
+            bool nested = false;
+            for (const WzGsCacheVectorizer::LayerRun& run : *pRuns)
+            {
+                known = known && run.pLayer;
+                nested = nested || dynamic_cast<const WzGsNestedMetafile*>(run.list.get()) != nullptr;
+            }
+            // A marker of nested contents keeps its place among the runs
+            // even where their layers are not all known.
+            if ((known || nested) && pRuns->size() > 1)
             {
                 std::vector<LayerEntry> runs;
                 for (const WzGsCacheVectorizer::LayerRun& run : *pRuns)
                 {
                     runs.push_back(LayerEntry{run.pLayer, run.list});
                     const auto* pRunLayer = static_cast<const WzGsLayerNode*>(run.pLayer);
-                    if (context.view() && entFrozenIn(context.view()->frozenLayers(), pRunLayer->layerId()))
+                    if (pRunLayer && context.view() && entFrozenIn(context.view()->frozenLayers(), pRunLayer->layerId()))
                         m->aware |= kAwareFrozenFiltered;
                 }
                 m->entries.assign(runs.data(), runs.size());
-                m->layersUnknown = false;
+                m->layersUnknown = !known;
                 // The drawable's own layer, resolved from its attributes.
                 const std::vector<WzDbObjectId>* pOwn = vect.recordedLayers();
                 WzGsBaseModel* pModel = baseModel();
@@ -1050,7 +1057,7 @@ const std::uint32_t* entLayerFlags(const WzGsEntityNode::LayerEntry& e, WzGsCach
 }  // namespace
 
 bool WzGsEntityNode::playLayers(const Metafile& metafile, WzGsCacheVectorizer& vect, std::int32_t displayType,
-                                WzGiDrawable* pDrawable, WzGsDisplayContext* pContext)
+                                WzGiDrawable* pDrawable, WzGsDisplayContext* pContext, WzGsNode* pOwner)
 {
     if (metafile.direct)
     {
@@ -1081,6 +1088,14 @@ bool WzGsEntityNode::playLayers(const Metafile& metafile, WzGsCacheVectorizer& v
             const bool locked = (*pFlags & WzGiLayerTraitsData::kLocked) != 0;
             vect.setDisplayState(locked ? (saved | WzGsCacheVectorizer::kDisplayLayerTraits)
                                         : (saved & ~std::uint32_t(WzGsCacheVectorizer::kDisplayLayerTraits)));
+        }
+        if (entIsNested(e.geometry.get()))
+        {
+            // The nested contents are their owner's to show.
+            vect.setDisplayState(saved);
+            if (pContext && pOwner) pContext->dispatchNested(*pOwner);
+            played = true;
+            continue;
         }
         vect.playNodeList(e.geometry.get());
         vect.setDisplayState(saved);
@@ -1143,7 +1158,7 @@ void WzGsEntityNode::display(WzGsDisplayContext& context)
         if (pDrawable) vect.drawNodeDrawable(pDrawable.get());
         return;
     }
-    playLayers(*m, vect, kDisplayNormal, pDrawable.get(), &context);
+    playLayers(*m, vect, kDisplayNormal, pDrawable.get(), &context, this);
 }
 
 bool WzGsEntityNode::extentsInView(const WzGsViewImpl* pView, WzGeExtents3d& box) const

@@ -1159,6 +1159,15 @@ void WzGsBaseVectorizer::draw(WzGiDrawable* pDrawable)
     // fails alone like one failing while it draws.
     try
     {
+        // An attribute of the reference being recorded goes to its node,
+        // which draws it (so it is not on the drawing's path yet).
+        if (const NestedDivert* pDivert = nestedDivert();
+            pDivert && pDrawable && m_nodeRecording && m_followLayers && !m_layerRuns.empty() &&
+            pDivert->isAttribute && pDivert->isAttribute(pDivert->pData, pDrawable))
+        {
+            divertNested(pDrawable, true);
+            return;
+        }
         WzGiBaseVectorizerImpl::draw(pDrawable);
     }
     catch (...)
@@ -1191,8 +1200,114 @@ void WzGsBaseVectorizer::reportCurrentFailure(WzDbObjectId id)
     }
 }
 
+void WzGsBaseVectorizer::divertNested(WzGiDrawable* pDrawable, bool attribute)
+{
+    const NestedDivert divert = *nestedDivert();
+    // The run before ends; the marker, once in a recording, stands on its
+    // layer.
+    WzGsNode* pLayer = m_layerRuns.back().pLayer;
+    if (m_layerRuns.back().list) metafileEnd(m_layerRuns.back().list.get());
+    bool marked = false;
+    for (const LayerRun& run : m_layerRuns)
+        marked = marked || dynamic_cast<const WzGsNestedMetafile*>(run.list.get()) != nullptr;
+    if (!marked) m_layerRuns.push_back(LayerRun{pLayer, wzGsCreateNestedMetafile()});
+    // The contents' nodes record on their own: the reference's recording is
+    // set aside meanwhile and taken up again after.
+    struct Paused
+    {
+        WzGsBaseVectorizer& v;
+        std::vector<LayerRun> runs;
+        std::vector<WzDbObjectId> layers;
+        bool layersFromNext;
+        bool firstRunTagged;
+        WzGiConveyorGeometry* pMuted;
+        WzGeExtents3d box;
+        bool boxValid;
+        std::int32_t lineweight;
+        const NestedDivert* pDivert;
+        std::uint32_t deps;
+        std::uint32_t& contentsAware;
+        Paused(WzGsBaseVectorizer& vect, std::uint32_t& aware)
+            : v(vect),
+              runs(std::move(vect.m_layerRuns)),
+              layers(std::move(vect.m_recordedLayers)),
+              layersFromNext(vect.m_layersFromNextDrawable),
+              firstRunTagged(vect.m_firstRunTagged),
+              pMuted(vect.m_pMutedDestination),
+              boxValid(vect.m_pNodeExtAccum->getExtents(box)),
+              lineweight(vect.m_pNodeExtAccum->maxLineweight()),
+              pDivert(vect.nestedDivert()),
+              deps(vect.viewDependencies()),
+              contentsAware(aware)
+        {
+            v.m_layerRuns.clear();
+            v.m_recordedLayers.clear();
+            v.m_nodeRecording = false;
+            v.m_followLayers = false;
+            v.m_layersFromNextDrawable = false;
+            v.m_pMutedDestination = nullptr;
+            v.setNestedDivert(nullptr);
+        }
+        ~Paused()
+        {
+            v.m_layerRuns = std::move(runs);
+            v.m_recordedLayers = std::move(layers);
+            v.m_nodeRecording = true;
+            v.m_followLayers = true;
+            v.m_layersFromNextDrawable = layersFromNext;
+            v.m_firstRunTagged = firstRunTagged;
+            v.m_pMutedDestination = pMuted;
+            v.m_pNodeExtAccum->resetExtents(boxValid ? box : WzGeExtents3d());
+            v.m_pNodeExtAccum->raiseMaxLineweight(lineweight);
+            v.setNestedDivert(pDivert);
+            v.setViewDependencies(deps | contentsAware);
+        }
+        Paused(const Paused&) = delete;
+        Paused& operator=(const Paused&) = delete;
+    };
+    WzGeExtents3d contents;
+    std::int32_t contentsLineweight = 0;
+    std::uint32_t contentsAware = 0;
+    // What the reference draws after its block goes into a run of its own,
+    // also when the block failed.
+    auto nextRun = [&]
+    {
+        m_layerRuns.push_back(LayerRun{pLayer, metafileCreate()});
+        if (m_layerRuns.back().list) metafileBegin(m_layerRuns.back().list.get());
+    };
+    try
+    {
+        Paused paused(*this, contentsAware);
+        divert.draw(divert.pData, pDrawable, attribute, contents, contentsLineweight, contentsAware);
+    }
+    catch (...)
+    {
+        nextRun();
+        throw;
+    }
+    // What the contents cover counts for the reference, measured where
+    // primitives leave as the recording measures.
+    if (contents.isValidExtents())
+    {
+        const WzGeMatrix3d toOutput =
+            (modelToViewProc().eyeToWorldTransform() * eyeToOutputTransform().inverse()).inverse();
+        m_pNodeExtAccum->addExtents(vectTransformedBox(contents, toOutput));
+    }
+    m_pNodeExtAccum->raiseMaxLineweight(contentsLineweight);
+    nextRun();
+}
+
 bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
 {
+    if (const NestedDivert* pDivert = nestedDivert();
+        pDivert && m_nodeRecording && m_followLayers && !m_layerRuns.empty() && pDrawable)
+    {
+        if (!pDivert->blockId.isNull() && pDrawable->id() == pDivert->blockId)
+        {
+            divertNested(pDrawable, false);
+            return true;
+        }
+    }
     if (m_flags & kFlagViewportAppData) m_options2 |= 0x4000000;
     // The drawing context leaves out persistent drawables of viewports that
     // carry the application's data (other than its own objects).

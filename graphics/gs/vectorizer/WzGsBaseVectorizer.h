@@ -292,6 +292,9 @@ private:
     void containerExtentsFromChildren(WzGsContainerNode& container, std::uint32_t viewport);
     // Ends the list being recorded; the runs stay for the node to take.
     void finishNodeRecording(WzRxObject* pList);
+    // The block of the reference being recorded: a marker run in its place,
+    // the block drawn through the divert with the recording paused.
+    void divertNested(WzGiDrawable* pDrawable, bool attribute);
     // Pops what a drawable pushed and left; true when there was something.
     bool popLeftovers(std::uint32_t transformDepth, std::uint32_t clipDepth);
     // After a drawable drew while a node updates: a light is listed by the

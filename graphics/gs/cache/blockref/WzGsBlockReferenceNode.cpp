@@ -9,6 +9,7 @@
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
@@ -80,6 +81,159 @@ std::uint32_t brViewIndex(const WzGsBaseModel* pModel, const WzGsViewImpl* pView
     return pModel && pView ? pView->viewportIndexFor(pModel) : 0u;
 }
 }  // namespace
+
+namespace
+{
+struct BrDivertData
+{
+    WzGsBlockReferenceNode* pNode;
+    WzGsUpdateContext* pContext;
+    const WzDbBaseBlockRefPE* pPE;
+};
+
+void brDrawContentsOf(void* pData, WzGiDrawable* pDrawable, bool attribute, WzGeExtents3d& extents,
+                      std::int32_t& lineweight, std::uint32_t& aware)
+{
+    auto* pDivert = static_cast<BrDivertData*>(pData);
+    if (attribute)
+        pDivert->pNode->updateAttributeNode(*pDivert->pContext, pDrawable, extents, lineweight, aware);
+    else
+        pDivert->pNode->drawContents(*pDivert->pContext, pDrawable, extents, lineweight, aware);
+}
+
+bool brIsAttributeOf(void* pData, WzGiDrawable* pDrawable)
+{
+    // Only attributes that are persistent can be matched with their nodes.
+    return !pDrawable->id().isNull() && static_cast<BrDivertData*>(pData)->pPE->isAttribute(pDrawable);
+}
+
+// The divert is set for the time of the node's own update, and put back on
+// every way out.
+class BrDivertScope
+{
+public:
+    BrDivertScope(WzGsCacheVectorizer& vect, const WzGsCacheVectorizer::NestedDivert* pDivert)
+        : m_vect(vect), m_pSaved(vect.nestedDivert())
+    {
+        m_vect.setNestedDivert(pDivert);
+    }
+    ~BrDivertScope() { m_vect.setNestedDivert(m_pSaved); }
+    BrDivertScope(const BrDivertScope&) = delete;
+    BrDivertScope& operator=(const BrDivertScope&) = delete;
+
+private:
+    WzGsCacheVectorizer& m_vect;
+    const WzGsCacheVectorizer::NestedDivert* m_pSaved;
+};
+}  // namespace
+
+void WzGsBlockReferenceNode::update(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex)
+{
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    const WzGiDrawablePtr pDrawable = underlyingDrawable();
+    const auto* pPE = pDrawable ? dynamic_cast<const WzDbBaseBlockRefPE*>(blockRefPE(pDrawable.get())) : nullptr;
+    const WzDbObjectId block = pPE ? pPE->blockId(pDrawable.get()) : WzDbObjectId();
+    // The cells of an array insert draw one block many times: its
+    // recording keeps them all.
+    if (!vect.recordsNodes() || block.isNull() || isMInsert())
+    {
+        WzGsEntityNode::update(context, pParent, pIndex);
+        return;
+    }
+    BrDivertData data{this, &context, pPE};
+    const WzGsCacheVectorizer::NestedDivert divert{block, &brDrawContentsOf, &brIsAttributeOf, &data};
+    // Old chain nodes no attribute meets again stay behind the placed ones.
+    m_pAttributeNext = m_pFirstAttribute;
+    m_pAttributeTail = nullptr;
+    m_attributeMarker = 1;
+    BrDivertScope scope(vect, &divert);
+    WzGsEntityNode::update(context, pParent, pIndex);
+}
+
+void WzGsBlockReferenceNode::updateAttributeNode(WzGsUpdateContext& context, WzGiDrawable* pAttribute,
+                                                 WzGeExtents3d& extents, std::int32_t& lineweight,
+                                                 std::uint32_t& aware)
+{
+    extents = WzGeExtents3d();
+    lineweight = 0;
+    aware = 0;
+    WzGsBaseModel* pModel = brModel(*this);
+    if (!pModel) return;
+    WzGsEntityNode* pNode = nullptr;
+    if (m_pAttributeNext && m_pAttributeNext->isPersistent() && m_pAttributeNext->persistentId() == pAttribute->id())
+    {
+        if (m_pAttributeNext->hasPerViewportLinks()) throw WzError_InvalidIndex();
+        pNode = m_pAttributeNext;
+        m_pAttributeNext = pNode->nextEntity(0);
+    }
+    else
+    {
+        pNode = static_cast<WzGsEntityNode*>(pModel->createNode(WzGsBaseModel::kEntityNode, pAttribute, false));
+        if (!pNode) return;
+        if (m_pAttributeTail && m_pAttributeTail->hasPerViewportLinks()) throw WzError_InvalidIndex();
+        pNode->setNextEntity(0, m_pAttributeNext);
+        if (m_pAttributeTail)
+            m_pAttributeTail->setNextEntity(0, pNode);
+        else
+            m_pFirstAttribute = pNode;
+    }
+    m_pAttributeTail = pNode;
+    const std::int64_t marker = m_attributeMarker++;
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    const bool all = m_highlightBranch && m_highlightBranch->hasMarker(marker);
+    {
+        const bool wasHighlighted = vect.isHighlighted();
+        if (all) vect.setHighlighted(true);
+        struct Back
+        {
+            WzGsCacheVectorizer& v;
+            bool on;
+            bool restore;
+            ~Back()
+            {
+                if (restore) v.setHighlighted(on);
+            }
+        } back{vect, wasHighlighted, all};
+        BrSelectionMarker selection(vect, marker);
+        pNode->update(context, nullptr, nullptr);
+    }
+    if (WzGeExtents3d box; pNode->extentsInView(nullptr, box) && box.isValidExtents()) extents = box;
+    lineweight = std::int32_t(pNode->maxLineweight());
+    const std::uint32_t i = brViewIndex(pModel, context.view());
+    try
+    {
+        aware = pNode->awareFlags(i) & ~std::uint32_t(kAwareRecorded);
+    }
+    catch (const WzError&)
+    {
+        // Recorded for other views only: nothing to pass on for this one.
+    }
+}
+
+void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawable* pBlock, WzGeExtents3d& extents,
+                                          std::int32_t& lineweight, std::uint32_t& aware)
+{
+    extents = WzGeExtents3d();
+    lineweight = 0;
+    aware = 0;
+    WzGsBaseModel* pModel = brModel(*this);
+    if (!pModel || !pBlock) return;
+    // The block's node learns who draws it, so that a change of the block
+    // reaches this reference; a block that has a node of another kind (a
+    // layout's) has none to register with.
+    WzGsNode* pBlockNode = WzGsNode::ofDrawable(pBlock, pModel);
+    if (!pBlockNode) pBlockNode = pModel->createNode(WzGsBaseModel::kBlockNode, pBlock, true);
+    if (pBlockNode && pBlockNode->nodeType() == WzGsNode::kBlockNode)
+        attachToBlockNode(static_cast<WzGsBlockNode*>(pBlockNode));
+    WzGsBlockReferenceNodeImpl* pImpl = ensureImpl(false, WzGsSharedRefRequest());
+    if (pImpl->isSharedReference() || pImpl->isSharedDefinition())
+    {
+        // Contents drawn under this reference's transform are its own.
+        m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>());
+        pImpl = m_impl.get();
+    }
+    static_cast<WzGsReferenceImpl*>(pImpl)->update(context, *pModel, pBlock, extents, lineweight, aware);
+}
 
 WzGsBlockReferenceNode::WzGsBlockReferenceNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable, bool attach)
     : WzGsEntityNode(pModel, pDrawable, attach)

@@ -31,6 +31,25 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     ~WzGsBlockReferenceNode() override;
 
     bool isReference() const override { return true; }
+    // Records the reference's own geometry with a marker where its block
+    // goes; the block is drawn through the contents (drawContents) instead
+    // of into the recording. An array insert, or a reference whose block
+    // is not known, records as a plain entity.
+    void update(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex) override;
+    // The block, drawn by the reference under its transform and traits,
+    // brought up to date in a plain list of the reference's own: the
+    // contents' world extents, largest lineweight index and view
+    // dependencies are answered.
+    void drawContents(WzGsUpdateContext& context, WzGiDrawable* pBlock, WzGeExtents3d& extents,
+                      std::int32_t& lineweight, std::uint32_t& aware);
+    // One attribute drawn by the reference: the chain's node for it (the
+    // one expected next when it holds the attribute, else a new one linked
+    // before it) is updated with the attribute's place in the drawing (from
+    // 1) as the selection marker, highlighted as a whole when the
+    // reference's branch holds that marker. Its world extents, lineweight
+    // index and view dependencies are answered.
+    void updateAttributeNode(WzGsUpdateContext& context, WzGiDrawable* pAttribute, WzGeExtents3d& extents,
+                             std::int32_t& lineweight, std::uint32_t& aware);
     // With a view and a mask that is not "everything", a reference drawn as
     // one is left alone unless its word for the view depends on the mask.
     // Otherwise the node's own recording, the attributes (the chain goes when
@@ -121,6 +140,11 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
 private:
     WzGsAwareFlagsArray m_aware;
     WzGsEntityNode* m_pFirstAttribute = nullptr;
+    // The attribute chain as one drawing of the reference walks it: the old
+    // node expected next, the last node placed and the next marker.
+    WzGsEntityNode* m_pAttributeNext = nullptr;
+    WzGsEntityNode* m_pAttributeTail = nullptr;
+    std::int64_t m_attributeMarker = 1;
     WzGsBlockNode* m_pBlockNode = nullptr;
     WzSmartPtr<WzGsBlockReferenceNodeImpl> m_impl;
     WzGsMarkerBranch::Ptr m_highlightBranch;

@@ -1,8 +1,15 @@
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 
+#include <algorithm>
 #include <new>
 
+#include "gi/WzGiDrawable.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/cache/blockref/WzGsWorldDrawRegen.h"
+#include "graphics/gs/view/WzGsViewBase.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "runtime/errors/WzError.h"
@@ -73,6 +80,53 @@ WzGsReferenceImpl::~WzGsReferenceImpl()
 {
     // Nodes left in the list belong to nobody else.
     destroyNodes();
+}
+
+void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model, WzGiDrawable* pBlock,
+                               WzGeExtents3d& extents, std::int32_t& lineweight, std::uint32_t& aware)
+{
+    extents = WzGeExtents3d();
+    lineweight = 0;
+    aware = 0;
+    const std::uint32_t viewIndex = context.view() ? context.view()->viewportIndexFor(&model) : 0;
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    WzGiBaseVectorizer& gi = vect.giVectorizer();
+    if (!pBlock) return;
+    {
+        WzStaticRxObject<WzGsWorldDrawRegen> regen(gi, model, *this, gi.currentGiPath());
+        pBlock->worldDraw(&regen);
+    }
+    m_flags &= ~(kListIncomplete | kNodesDropped);
+    if (vect.passAborted()) return;
+    bool any = false;
+    std::uint32_t budget = m_entityCount;
+    for (WzGsEntityNode* p = m_pFirst; p && budget > 0; --budget)
+    {
+        if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
+        WzGsEntityNode* pNext = p->nextEntity(0);
+        p->update(context, nullptr, nullptr);
+        if (vect.passAborted()) return;
+        WzGeExtents3d box;
+        if (p->extentsInView(nullptr, box) && box.isValidExtents())
+        {
+            if (any)
+                extents.addExtents(box);
+            else
+                extents = box;
+            any = true;
+        }
+        lineweight = std::max(lineweight, std::int32_t(p->maxLineweight()));
+        try
+        {
+            aware |= p->awareFlags(viewIndex) & ~std::uint32_t(WzGsEntityNode::kAwareRecorded);
+        }
+        catch (const WzError&)
+        {
+            // A node recorded for other views only: it has no dependencies
+            // for this one to pass on.
+        }
+        p = pNext;
+    }
 }
 
 void WzGsReferenceImpl::append(WzGsEntityNode* pNode)

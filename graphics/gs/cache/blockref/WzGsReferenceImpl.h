@@ -8,6 +8,10 @@
 #include "geometry/spatialindex/WzSiSpatialIndex.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNodeImpl.h"
 
+class WzGiDrawable;
+class WzGsBaseModel;
+class WzGsUpdateContext;
+
 class WzGsReferenceImpl : public WzGsBlockReferenceNodeImpl
 {
 public:
@@ -42,6 +46,15 @@ public:
     void keepMetafilesForReuse() override;
     void releaseReuseMetafiles() override;
     void pruneReuseMetafiles() override;
+
+    // Brings the contents up to date for the context's view while the block
+    // draws under its reference's transform and traits: the block's
+    // entities are listed again in drawing order (keeping the nodes that
+    // come in the same order) and each node is updated, recording for the
+    // view what it lacks. The world extents and the largest lineweight
+    // index of the contents are answered.
+    void update(WzGsUpdateContext& context, WzGsBaseModel& model, WzGiDrawable* pBlock, WzGeExtents3d& extents,
+                std::int32_t& lineweight, std::uint32_t& aware);
 
     // Appends a node at the end of the list (it is listed, flag 0x800); a
     // node whose drawable did not report itself serial counts as serial.
