@@ -577,6 +577,9 @@ void WzGsBaseVectorizeDevice::setUpdateManager(WzGsUpdateManager* pManager)
     if (pManager && !m_updateManager)
         for (const auto& v : m_views)
             if (!v->modelsValid()) throw WzError(eNotApplicable);
+    // A manager let go no longer hears of records that go away: it forgets
+    // them now rather than keep their addresses.
+    if (m_updateManager && m_updateManager.get() != pManager) m_updateManager->reset();
     m_updateManager = pManager;
     if (m_updateManager) m_updateManager->setCallback(&gsDeviceManagerCallback);
 }
