@@ -2,8 +2,9 @@
 // The stream of saved graphics state: numbered sections, each a run of
 // values (database, handles, bools, 32-bit integers, doubles). Devices and
 // layout helpers write their state into section after section and read it
-// back in the same order. Only the interface exists; no filer over a file
-// is built yet.
+// back in the same order. The graphics system's filer over a byte stream
+// (graphics/gs/persist/WzGsFilerV100Impl.h) adds every typed value, the
+// pointer substitution of a load and the database link.
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,12 @@ public:
         kDeviceModelSection = 7,
         kDeviceTrailerSection = 15,
     };
+
+    // The pointer substitution a load runs once the objects it points to
+    // exist again, and how a value reaches its place (defined with the
+    // graphics system's filer).
+    class Substitutor;
+    class SubstitutionActuator;
 
     virtual ~WzGsFiler() = default;
 
