@@ -19,6 +19,7 @@
 #include "graphics/gs/transient/WzGsTransientManagerPE.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
+#include "graphics/gs/mt/WzGsMtServices.h"
 #include "graphics/gs/persist/WzGsFilerCreator.h"
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
 #include "graphics/gs/properties/WzGiViewportTraitsImpl.h"
@@ -137,11 +138,13 @@ void WzGsModuleObject::initApp()
         resolveProtocolClasses();
         registerTransientManagerExtension();
         registerFilerCreatorExtension();
+        lookUpThreadPool();
     }
     catch (...)
     {
         // A start-up that fails takes back what it registered, so that a
         // later one starts from the registry as it was.
+        releaseThreadPool();
         unregisterFilerCreatorExtension();
         unregisterTransientManagerExtension();
         releaseProtocolClasses();
@@ -156,6 +159,7 @@ void WzGsModuleObject::initApp()
 
 void WzGsModuleObject::uninitApp()
 {
+    releaseThreadPool();
     unregisterFilerCreatorExtension();
     unregisterTransientManagerExtension();
     releaseProtocolClasses();
