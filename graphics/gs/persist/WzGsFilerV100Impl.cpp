@@ -151,6 +151,14 @@ void WzGsFilerV100Impl::writeEofSection()
 std::int32_t WzGsFilerV100Impl::readSection()
 {
     requireRead();
+    // At the end of an enclosing section's payload its end marker is left
+    // for readSectionEnd: a loop over inner sections stops there.
+    if (!m_readEnds.empty() && m_stream->position() == m_readEnds.back())
+    {
+        m_currentSection = -1;
+        m_currentSectionSize = 0;
+        return -1;
+    }
     while (!m_stream->atEnd())
     {
         const std::uint32_t t = readULong();

@@ -124,6 +124,8 @@ TEST_F(CacheFilerTest, HeaderSectionsAndNestedSizes)
     EXPECT_EQ(r->readSection(), 7);
     EXPECT_EQ(r->readUChar(), 0x11);
     EXPECT_TRUE(r->readSectionEnd());
+    // A loop over 9's inner sections stops at 9's end, which stays readable.
+    EXPECT_EQ(r->readSection(), -1);
     EXPECT_TRUE(r->readSectionEnd());
     EXPECT_EQ(r->readSection(), -1);
     // The end marker can be read again.
