@@ -5,17 +5,17 @@
 
 namespace
 {
-void copy4(void* pPlace, const void* pValue)
+void substCopy4(void* pPlace, const void* pValue)
 {
     std::memcpy(pPlace, pValue, 4);
 }
-void copy8(void* pPlace, const void* pValue)
+void substCopy8(void* pPlace, const void* pValue)
 {
     std::memcpy(pPlace, pValue, 8);
 }
-WzGsSubstitutionCopy copyOfSize(std::uint32_t size)
+WzGsSubstitutionCopy substCopyOfSize(std::uint32_t size)
 {
-    return size == 4 ? &copy4 : &copy8;
+    return size == 4 ? &substCopy4 : &substCopy8;
 }
 }  // namespace
 
@@ -47,7 +47,7 @@ void WzGsFilerSubstitutorImpl::run(const std::vector<Request>& requests, const v
 {
     // A copy: an actuator may record or clear while it runs.
     const std::vector<Request> list = requests;
-    for (const Request& r : list) r.pActuator->substitute(r.pPlace, pValue, copyOfSize(size));
+    for (const Request& r : list) r.pActuator->substitute(r.pPlace, pValue, substCopyOfSize(size));
 }
 
 void WzGsFilerSubstitutorImpl::setSubstitutionValue(const void* pKey, const void* pValue, std::uint32_t size,
@@ -97,7 +97,7 @@ void WzGsFilerSubstitutorImpl::requestSubstitution(void* pPlace, const WzGsFiler
     const auto v = m.values.find(key);
     if (runNow && v != m.values.end())
     {
-        pActuator->substitute(pPlace, v->second.data(), copyOfSize(size));
+        pActuator->substitute(pPlace, v->second.data(), substCopyOfSize(size));
         return;
     }
     if (!registerRequest) return;

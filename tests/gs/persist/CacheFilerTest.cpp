@@ -39,7 +39,7 @@ void cfPut32(Bytes& b, std::uint32_t v)
     for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
 }
 
-const Bytes kHeader = {0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x48, 0x47,
+const Bytes kCfHeader = {0x00, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x48, 0x47,
                        0x53, 0x53, 0xC8, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
 }  // namespace
 
@@ -59,7 +59,7 @@ protected:
     Bytes body() const
     {
         Bytes b = cfBytesOf(*out);
-        return Bytes(b.begin() + std::ptrdiff_t(kHeader.size()), b.end());
+        return Bytes(b.begin() + std::ptrdiff_t(kCfHeader.size()), b.end());
     }
     std::unique_ptr<WzGsFilerV100Impl> reader(const Bytes& b, bool header = true)
     {
@@ -82,7 +82,7 @@ protected:
 TEST_F(CacheFilerTest, HeaderSectionsAndNestedSizes)
 {
     writer();
-    EXPECT_EQ(cfBytesOf(*out), kHeader);
+    EXPECT_EQ(cfBytesOf(*out), kCfHeader);
     // Without section 0 nothing is written, and such a stream is no cache.
     writer(false);
     EXPECT_TRUE(cfBytesOf(*out).empty());
@@ -113,7 +113,7 @@ TEST_F(CacheFilerTest, HeaderSectionsAndNestedSizes)
     EXPECT_EQ(wztest::thrownCode([&] { f.writeSectionEnd(0); }), eInvalidInput);
 
     // Read back: 3 is skipped when disabled, 9 then its inner 7.
-    Bytes all = kHeader;
+    Bytes all = kCfHeader;
     all.insert(all.end(), expected.begin(), expected.end());
     auto r = reader(all);
     ASSERT_NE(r, nullptr);
@@ -136,7 +136,7 @@ TEST_F(CacheFilerTest, HeaderSectionsAndNestedSizes)
     // A disabled section placed before the header is passed over.
     Bytes before;
     cfPut32(before, 5), cfPut32(before, 8), cfPut32(before, 1234), cfPut32(before, 0xFFFFFFFF);
-    before.insert(before.end(), kHeader.begin(), kHeader.end());
+    before.insert(before.end(), kCfHeader.begin(), kCfHeader.end());
     auto r2 = std::make_unique<WzGsFilerV100Impl>();
     r2->setReadSection(5, false);
     EXPECT_TRUE(r2->setStream(cfStreamOf(before).get(), false));
@@ -221,7 +221,7 @@ TEST_F(CacheFilerTest, DamagedSizesCountsAndLengthsAreRefused)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Bytes b = kHeader;
+        Bytes b = kCfHeader;
         for (std::uint32_t v : c.words) cfPut32(b, v);
         auto r = reader(b);
         ASSERT_NE(r, nullptr);
@@ -243,10 +243,10 @@ TEST_F(CacheFilerTest, DamagedSizesCountsAndLengthsAreRefused)
         EXPECT_EQ(code, eInvalidInput);
     }
     // Headers that are not this cache's.
-    Bytes wrongMagic = kHeader;
+    Bytes wrongMagic = kCfHeader;
     wrongMagic[8] = 'X';
     EXPECT_EQ(reader(wrongMagic), nullptr);
-    EXPECT_EQ(reader(Bytes(kHeader.begin(), kHeader.begin() + 10)), nullptr);
+    EXPECT_EQ(reader(Bytes(kCfHeader.begin(), kCfHeader.begin() + 10)), nullptr);
 }
 
 TEST_F(CacheFilerTest, ClassesAreMadeOnlyFromTheFamilyTheCallerReads)
