@@ -14,6 +14,7 @@
 
 class WzDbDatabase;
 class WzStreamBuf;
+class WzString;
 
 class WzGsFiler
 {
@@ -62,6 +63,9 @@ public:
     virtual std::int32_t readInt32() = 0;
     virtual void writeDouble(double value) = 0;
     virtual double readDouble() = 0;
+    // Text (a light's web file name); a filer without strings: 4 "Not applicable".
+    virtual void writeString(const WzString& value);
+    virtual WzString readString();
 };
 
 // Makes filers over streams: the extension a graphics system attaches to the

@@ -149,8 +149,8 @@ public:
     // the characters, no terminator.
     void writeAnsiString(const std::string& s);
     std::string readAnsiString();
-    void writeString(const WzString& s);
-    WzString readString();
+    void writeString(const WzString& s) override;
+    WzString readString() override;
     // Counted sequences: a 32-bit count, then the items.
     void writeUInt8Array(const std::vector<std::uint8_t>& a) { writeVector(a); }
     void readUInt8Array(std::vector<std::uint8_t>& a) { readVector(a); }
