@@ -1,5 +1,5 @@
 // Graphics cache bookkeeping: an update manager's pass over 100,000
-// elements (keep-all and within a budget), and the cache filer writing and
+// elements (keep-all and within a budget) and their removal, and the cache filer writing and
 // reading records shaped like entity node states (MB/s).
 
 #include <benchmark/benchmark.h>
@@ -52,6 +52,25 @@ void BM_UpdateManagerPass(benchmark::State& state)
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(kElements / 2));
 }
 BENCHMARK(BM_UpdateManagerPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Records going away one by one after a pass kept 100,000 of them.
+void BM_UpdateManagerRemoval(benchmark::State& state)
+{
+    constexpr std::size_t kElements = 100000;
+    std::vector<std::uint8_t> states(kElements, 0);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const auto manager = WzRxObjectImpl<WzGsUpdateManagerBase>::createObject();
+        manager->setCallback(&gcbIgnore);
+        for (auto& s : states) manager->addElementUnprioritized(0, nullptr, &s);
+        manager->process();
+        state.ResumeTiming();
+        for (auto& s : states) manager->removeElement(&s);
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(kElements));
+}
+BENCHMARK(BM_UpdateManagerRemoval)->Unit(benchmark::kMillisecond);
 
 // 100,000 records of a section each: tag, extents, two ids, flags.
 void gcbWriteRecords(WzGsFilerV100Impl& f, std::size_t n)

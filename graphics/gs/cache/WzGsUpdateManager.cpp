@@ -82,12 +82,22 @@ bool WzGsUpdateManagerBase::begin()
 void WzGsUpdateManagerBase::process()
 {
     if (!m_callback) throw WzError(eNullHandle);
+    // The lists change under the pass: a removal meanwhile searches them.
+    m_currentIndex.clear();
     switch (std::uint32_t(m_settings.mode))
     {
     case kKeepAll: keepAllPass(); break;
     case kBudget: budgetPass(); break;
     default: break;
     }
+    indexCurrent();
+}
+
+void WzGsUpdateManagerBase::indexCurrent()
+{
+    m_currentIndex.clear();
+    List& cur = current();
+    for (auto it = cur.begin(); it != cur.end(); ++it) m_currentIndex[it->pState] = it;
 }
 
 // Registered elements stay: kept when they were loaded before, else loaded.
@@ -212,6 +222,7 @@ void WzGsUpdateManagerBase::budgetPass()
 
 void WzGsUpdateManagerBase::reset()
 {
+    m_currentIndex.clear();
     m_lists[0].clear();
     m_lists[1].clear();
     m_queuedSize = 0;
@@ -224,7 +235,18 @@ void WzGsUpdateManagerBase::removeElement(std::uint8_t* pState)
     if (!pState) return;
     *pState = 0;
     const auto same = [pState](const Element& e) { return e.pState == pState; };
-    for (List& l : m_lists) l.remove_if(same);
+    const auto at = m_currentIndex.find(pState);
+    if (at != m_currentIndex.end())
+    {
+        current().erase(at->second);
+        m_currentIndex.erase(at);
+    }
+    else
+    {
+        // Not kept by the last pass, or a pass is running: the lists are
+        // searched (the other one is empty between passes).
+        for (List& l : m_lists) l.remove_if(same);
+    }
     m_pending.remove_if(same);
     for (auto it = m_queue.begin(); it != m_queue.end();)
     {

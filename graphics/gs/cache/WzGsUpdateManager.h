@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <unordered_map>
 
 #include "runtime/values/WzDbObjectId.h"
 #include "runtime/objects/WzRxClass.h"
@@ -131,6 +132,7 @@ private:
     void budgetPass();
     void keepRegistered(List& from);
     std::uint64_t budget() const noexcept;
+    void indexCurrent();
 
     UpdateManagerSettings m_settings;
     Callback m_callback = nullptr;
@@ -140,6 +142,9 @@ private:
     List m_pending;
     std::uint64_t m_queuedSize = 0;
     std::uint64_t m_keptSize = 0;
+    // Where each element kept by the last pass is: records going away
+    // between passes leave in constant time.
+    std::unordered_map<std::uint8_t*, List::iterator> m_currentIndex;
 };
 
 // The registered class's creation function.
