@@ -28,6 +28,7 @@ public:
         kDeviceSettingsSection = 3,
         kDeviceViewSection = 5,
         kDeviceModelSection = 7,
+        kNodeSection = 9,
         kDeviceTrailerSection = 15,
     };
 
