@@ -69,6 +69,7 @@ bool WzGsBaseVectorizeDevice::saveDeviceState(WzGsFiler* pFiler)
             for (const WzDbObjectId& id : saved.ids) pFiler->writeHandle(id);
             // Layers first: an entity's recordings name its layers' nodes.
             if (!saveGsNodesChain(pModel->firstNode(WzGsNode::kLayerNode), *pFiler, nullptr) ||
+                !saveGsNodesChain(pModel->firstNode(WzGsNode::kMaterialNode), *pFiler, nullptr) ||
                 !saveGsNodesChain(pModel->firstNode(WzGsNode::kEntityNode), *pFiler, nullptr))
                 return false;
             pFiler->endSection();

@@ -12,15 +12,18 @@
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsLayerNode.h"
 #include "graphics/gs/cache/WzGsLightNode.h"
+#include "graphics/gs/cache/WzGsMaterialCache.h"
+#include "graphics/gs/cache/WzGsMaterialNode.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/errors/WzError.h"
 
 namespace
 {
-// Kind codes of the stream (block, container, material and the reference
-// nodes have codes of their own and no filed record yet).
+// Kind codes of the stream (block, container and the reference nodes have
+// codes of their own and no filed record yet).
 constexpr std::int32_t kNcLayerKind = 2;
 constexpr std::int32_t kNcEntityKind = 3;
+constexpr std::int32_t kNcMaterialKind = 4;
 constexpr std::int32_t kNcLightKind = 6;
 // Node sections one run holds at most (a stream that never ends is damage).
 constexpr std::uint32_t kNcMaxNodes = 1u << 24;
@@ -41,6 +44,7 @@ std::int32_t gsNodeKindCode(const WzGsNode& node)
     if (t == typeid(WzGsLayerNode)) return kNcLayerKind;
     if (t == typeid(WzGsEntityNode)) return kNcEntityKind;
     if (t == typeid(WzGsLightNode)) return kNcLightKind;
+    if (t == typeid(WzGsMaterialNode)) return kNcMaterialKind;
     return -1;
 }
 
@@ -75,14 +79,20 @@ bool loadGsNodesChain(WzGsBaseModel& model, WzGsFiler& filer, WzGsCacheVectorize
             continue;
         }
         const std::int32_t kind = filer.readInt32();
-        if (kind != kNcLayerKind && kind != kNcEntityKind && kind != kNcLightKind) throw WzError(eInvalidInput);
+        if (kind != kNcLayerKind && kind != kNcEntityKind && kind != kNcLightKind && kind != kNcMaterialKind)
+            throw WzError(eInvalidInput);
         const WzDbObjectId id = filer.readHandle();
         if (id.isNull()) throw WzError(eInvalidInput);
         WzGsNode* pNode = nullptr;
         if (kind == kNcLayerKind)
             pNode = model.gsLayerNode(id, pView, true);
         else if (const WzGiDrawablePtr pDrawable = ncOpen(model, pView, id))
-            pNode = model.nodeForDrawable(pDrawable.get());
+        {
+            if (kind != kNcMaterialKind)
+                pNode = model.nodeForDrawable(pDrawable.get());
+            else if (WzGsMaterialCache* pCache = model.materialCache())
+                pNode = pCache->nodeForLoad(id, pDrawable.get());
+        }
         // The drawing no longer holds what the stream was saved from.
         if (!pNode || gsNodeKindCode(*pNode) != kind || !(pNode->persistentId() == id)) return false;
         if (!pNode->loadState(&filer, pContext)) return false;
