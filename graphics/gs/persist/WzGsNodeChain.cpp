@@ -35,6 +35,15 @@ WzGiDrawablePtr ncOpen(const WzGsBaseModel& model, const WzGsViewImpl* pView, co
     if (!p && model.openDrawableFn()) p = model.openDrawableFn()(id);
     return p;
 }
+bool ncPlaced(const WzGsNode& node)
+{
+    const auto* pEntity = dynamic_cast<const WzGsEntityNode*>(&node);
+    if (!pEntity) return false;
+    for (std::uint32_t v = 0; v < pEntity->linkCount(); ++v)
+        if (pEntity->vpFlag(v, WzGsEntityNode::kInList) || pEntity->vpFlag(v, WzGsEntityNode::kInSpatialIndex))
+            return true;
+    return false;
+}
 }  // namespace
 
 std::int32_t gsNodeKindCode(const WzGsNode& node)
@@ -95,6 +104,13 @@ bool loadGsNodesChain(WzGsBaseModel& model, WzGsFiler& filer, WzGsCacheVectorize
         }
         // The drawing no longer holds what the stream was saved from.
         if (!pNode || gsNodeKindCode(*pNode) != kind || !(pNode->persistentId() == id)) return false;
+        // A node its container has placed (a model shared with a device that
+        // drew it) keeps what it has: the container, not a stream, moves it.
+        if (ncPlaced(*pNode))
+        {
+            filer.skipSection();
+            continue;
+        }
         if (!pNode->loadState(&filer, pContext)) return false;
         filer.checkSectionEnd();
     }

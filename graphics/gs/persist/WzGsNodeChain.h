@@ -4,7 +4,8 @@
 // finds each node again through its drawable (the model makes it when it
 // has none yet) and hands it the record; kinds whose records are not filed,
 // and nodes of drawables that cannot be named again, are left out of a run:
-// they record again on their next update.
+// they record again on their next update. A node its container has already
+// placed (a model shared with a device that drew it) keeps its state.
 
 #include <cstdint>
 

@@ -145,6 +145,19 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
         const std::vector<std::uint8_t> bytes = crtBytes(*s1);
         EXPECT_EQ(crtBytes(*s2), bytes);
 
+        // A device made while the first is shown shares its model: the
+        // nodes its container placed keep their state, and it draws the same.
+        {
+            Shown c = show(context.get());
+            ASSERT_EQ(c.model, a.model);
+            s1->rewind();
+            ASSERT_TRUE(c.helper->loadLayoutState(s1.get()));
+            EXPECT_EQ(crtState(*a.model).nodes.size(), saved.nodes.size());
+            frame(c);
+            ASSERT_EQ(c.view->primitives().size(), drawn.size());
+            for (std::size_t i = 0; i < drawn.size(); ++i) gstest::expectSamePrimitive(drawn[i], c.view->primitives()[i]);
+        }
+
         // The first device lets go of its drawables' node slots.
         a.helper = nullptr;
         a.device = nullptr;
