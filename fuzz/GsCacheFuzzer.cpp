@@ -159,6 +159,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_pCacheDb = new WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(pDb.get()));
     WzDbDatabase* pDatabase = g_pCacheDb->get();
     if (!pDatabase) std::abort();
+    pDatabase->createDefaultObjects(0);
     {
         const WzDbObjectPtr pSpace = pDatabase->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
         auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pSpace.get());

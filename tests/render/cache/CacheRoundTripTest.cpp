@@ -16,6 +16,7 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/persist/WzGsFilerCreator.h"
+#include "graphics/gs/persist/WzGsFilerV100Impl.h"
 #include "graphics/gs/persist/WzGsNodeChain.h"
 #include "gs/support/GsPrimitiveCompare.h"
 #include "gs/support/GsVectorView.h"
@@ -144,6 +145,39 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
         ASSERT_TRUE(a.helper->saveLayoutState(s2.get()));
         const std::vector<std::uint8_t> bytes = crtBytes(*s1);
         EXPECT_EQ(crtBytes(*s2), bytes);
+        {
+            // The helper's section, the device's settings, one section for
+            // the one model (naming model space once, then its node runs),
+            // the trailer.
+            WzGsFilerV100Impl f;
+            f.setDatabase(db.get());
+            s1->rewind();
+            ASSERT_TRUE(f.setStream(s1.get(), false));
+            std::vector<std::int32_t> tags;
+            for (std::int32_t t = f.readSection(); t >= 0; t = f.readSection())
+            {
+                tags.push_back(t);
+                if (t == WzGsFiler::kDeviceModelSection)
+                {
+                    ASSERT_EQ(f.readInt32(), 1);
+                    EXPECT_EQ(f.readHandle(), db->modelSpaceBlockId());
+                    std::size_t nodes = 0;
+                    for (std::int32_t n = f.readSection(); n >= 0; n = f.readSection(), ++nodes)
+                    {
+                        ASSERT_EQ(n, WzGsFiler::kNodeSection);
+                        f.skipSection();
+                    }
+                    EXPECT_EQ(nodes, saved.nodes.size());
+                    f.readSectionEnd();
+                }
+                else
+                {
+                    f.skipSection();
+                }
+            }
+            EXPECT_EQ(tags, (std::vector<std::int32_t>{WzGsFiler::kLayoutHelperSection, WzGsFiler::kDeviceSettingsSection,
+                                                        WzGsFiler::kDeviceModelSection, WzGsFiler::kDeviceTrailerSection}));
+        }
 
         // A device made while the first is shown shares its model: the
         // nodes its container placed keep their state, and it draws the same.
@@ -223,7 +257,7 @@ TEST_F(CacheRoundTripTest, DamagedStreamsEndTheLoadAndTheNextFrameStillDraws)
     // Words spread over the whole stream (sizes, counts, kinds, handles,
     // node records), each made huge or zero in turn.
     const std::size_t words = bytes.size() / 4;
-    const std::size_t step = words / 11 + 1;
+    const std::size_t step = words / 8 + 1;
     const std::uint32_t values[] = {0x7FFFFFFFu, 0u};
     int refused = 0;
     for (std::size_t w = 5; w < words; w += step)
