@@ -1,9 +1,11 @@
-// A real drawing's graphics cache through the layout helper's saved state:
-// shown once, saved into the cache stream, loaded into a fresh device of the
-// same layout, whose nodes then carry the same kinds, flags and extents; its
-// next frame draws what the first device drew, and a second save of the
-// first device writes the same bytes. A damaged stream loads or ends the
-// load with an error, and the device draws the drawing after it.
+// A real drawing's graphics cache through the layout helper's saved state,
+// block references with nodes of their own (not filed: the next frame makes
+// them again): shown once, saved into the cache stream, loaded into a fresh
+// device of the same layout, whose nodes then carry the same kinds, flags
+// and extents; its next frame draws what the first device drew, and a
+// second save of the first device writes the same bytes. A damaged stream
+// loads or ends the load with an error, and the device draws the drawing
+// after it.
 
 #include <gtest/gtest.h>
 
@@ -79,6 +81,8 @@ std::vector<std::uint8_t> crtBytes(WzStreamBuf& s)
 class CacheRoundTripTest : public LayoutHelperTest
 {
 protected:
+    // The device flag that gives block references nodes of their own.
+    static constexpr std::uint32_t kBlockReferenceNodes = 0x20;
     void SetUp() override
     {
         gstest::GsRecordingModule::s_vectorViews = true;
@@ -104,6 +108,8 @@ protected:
     {
         Shown s;
         s.device = newDevice(pContext);
+        // Block references get nodes of their own.
+        if (auto* d = dynamic_cast<WzGsBaseVectorizeDevice*>(s.device.get())) d->setFlags(d->flags() | kBlockReferenceNodes);
         s.helper = buildActiveLayoutViews(s.device.get(), pContext);
         if (!s.helper) return s;
         for (std::uint32_t i = 0; i < s.device->numViews(); ++i)
