@@ -1,9 +1,11 @@
 // The device's own part of a saved graphics state: the palette, background
-// colour and output rectangle in a settings section, one section per model
-// its views draw (the handles of the drawables that name it, then its node
-// runs), then a trailer section.
+// colour and output rectangle in a settings section, one section per view
+// (its camera and viewport), one section per model its views draw (the
+// handles of the drawables that name it, then its node runs), then a
+// trailer section.
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -22,6 +24,26 @@ constexpr std::int32_t kGsMaxSavedPalette = 65536;
 constexpr std::uint32_t kGsMaxLoadSections = 1u << 20;
 // Drawables a model section names at most.
 constexpr std::int32_t kGsMaxModelIds = 1 << 20;
+
+double gsReadFinite(WzGsFiler& filer)
+{
+    const double v = filer.readDouble();
+    if (!std::isfinite(v)) throw WzError(eInvalidInput);
+    return v;
+}
+
+WzGePoint3d gsReadPoint(WzGsFiler& filer)
+{
+    const double x = gsReadFinite(filer), y = gsReadFinite(filer), z = gsReadFinite(filer);
+    return WzGePoint3d(x, y, z);
+}
+
+void gsWritePoint(WzGsFiler& filer, double x, double y, double z)
+{
+    filer.writeDouble(x);
+    filer.writeDouble(y);
+    filer.writeDouble(z);
+}
 
 // A model the views draw, with the view that first draws it and the handles
 // of its drawables (each once, in view order).
@@ -49,6 +71,26 @@ bool WzGsBaseVectorizeDevice::saveDeviceState(WzGsFiler* pFiler)
         pFiler->endSection();
         if (!extra) return false;
     }
+    if (pFiler->isSectionEnabled(WzGsFiler::kDeviceViewSection))
+        for (std::size_t i = 0; i < m_views.size(); ++i)
+        {
+            const WzGsViewImpl& view = *m_views[i];
+            pFiler->beginSection(WzGsFiler::kDeviceViewSection);
+            pFiler->writeInt32(static_cast<std::int32_t>(i));
+            const WzGePoint3d position = view.position(), target = view.target();
+            const WzGeVector3d up = view.upVector();
+            gsWritePoint(*pFiler, position.x, position.y, position.z);
+            gsWritePoint(*pFiler, target.x, target.y, target.z);
+            gsWritePoint(*pFiler, up.x, up.y, up.z);
+            pFiler->writeDouble(view.storedFieldWidth());
+            pFiler->writeDouble(view.storedFieldHeight());
+            pFiler->writeBool(view.isPerspective());
+            pFiler->writeDouble(view.lensLength());
+            WzGePoint2d lowerLeft, upperRight;
+            view.viewport(lowerLeft, upperRight);
+            for (const double v : {lowerLeft.x, lowerLeft.y, upperRight.x, upperRight.y}) pFiler->writeDouble(v);
+            pFiler->endSection();
+        }
     if (pFiler->isSectionEnabled(WzGsFiler::kDeviceModelSection))
     {
         // Ordered by address: a second save of the same device writes its
@@ -113,6 +155,32 @@ bool WzGsBaseVectorizeDevice::loadDeviceState(WzGsFiler* pFiler)
             // is drawn again with what was loaded.
             onSize(rect);
             invalidate();
+        }
+        else if (tag == WzGsFiler::kDeviceViewSection)
+        {
+            const std::int32_t index = pFiler->readInt32();
+            if (index < 0) throw WzError(eInvalidInput);
+            const WzGePoint3d position = gsReadPoint(*pFiler), target = gsReadPoint(*pFiler);
+            const WzGePoint3d up = gsReadPoint(*pFiler);
+            const double width = gsReadFinite(*pFiler), height = gsReadFinite(*pFiler);
+            const bool perspective = pFiler->readBool();
+            const double lens = gsReadFinite(*pFiler);
+            const double x0 = gsReadFinite(*pFiler), y0 = gsReadFinite(*pFiler);
+            const double x1 = gsReadFinite(*pFiler), y1 = gsReadFinite(*pFiler);
+            pFiler->checkSectionEnd();
+            // A camera no view could have had, or a viewport outside the
+            // device's unit square, is damage.
+            const WzGeVector3d direction = target - position, upVector = up - WzGePoint3d::kOrigin;
+            if (width <= 0 || height <= 0 || lens <= 0 || direction.isZeroLength() || upVector.isZeroLength() ||
+                upVector.isParallelTo(direction) || !(0 <= x0 && x0 < x1 && x1 <= 1) || !(0 <= y0 && y0 < y1 && y1 <= 1))
+                throw WzError(eInvalidInput);
+            // A view this device does not have is passed over.
+            if (static_cast<std::size_t>(index) >= m_views.size()) continue;
+            WzGsViewImpl& view = *m_views[static_cast<std::size_t>(index)];
+            view.setLensLength(lens);
+            view.setView(position, target, upVector, width, height, perspective ? 1 : 0);
+            view.setViewport(WzGePoint2d(x0, y0), WzGePoint2d(x1, y1));
+            continue;
         }
         else if (tag == WzGsFiler::kDeviceModelSection)
         {

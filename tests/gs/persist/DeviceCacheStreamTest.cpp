@@ -62,10 +62,16 @@ TEST_F(DeviceCacheStreamTest, StateRoundTripsAndEveryMutatedWordIsLoadedOrRefuse
 {
     const std::uint32_t colours[3] = {0x000000FFu, 0x00FF0000u, 0x0000FF00u};
     device->setLogicalPalette(colours, 3);
+    // A view as the fresh devices have one.
+    const WzSmartPtr<WzGsView> view = device->createView(nullptr, false);
+    device->addView(view.get());
     device->onSize(WzGsDCRect{{0, 480}, {640, 0}});
     const std::vector<std::uint8_t> bytes = dcsSave(*device);
-    // Header, settings (tag 3), trailer (tag 15), end of stream.
-    ASSERT_EQ(bytes.size(), 20u + (12 + 4 * 9) + 12 + 4);
+    // Header, settings (tag 3), the view (tag 5: index, nine camera
+    // coordinates, two field sizes, projection, lens, four viewport
+    // corners), trailer (tag 15), end of stream.
+    constexpr std::size_t kView = 12 + 4 + 8 * 9 + 8 * 2 + 1 + 8 + 8 * 4;
+    ASSERT_EQ(bytes.size(), 20u + (12 + 4 * 9) + kView + 12 + 4);
 
     const auto target = freshDevice();
     ASSERT_EQ(dcsLoad(*target, bytes), 0);
@@ -78,8 +84,9 @@ TEST_F(DeviceCacheStreamTest, StateRoundTripsAndEveryMutatedWordIsLoadedOrRefuse
     EXPECT_EQ(dcsSave(*target), bytes);
 
     // Words whose damage must be refused: the settings' size and palette
-    // count, the trailer's size, and the end markers of both sections.
-    const std::size_t mustFail[] = {24, 28, 64, 72, 76};
+    // count, their end marker and the view's size (the view's one-byte
+    // projection puts the words after it off the four-byte steps below).
+    const std::size_t mustFail[] = {24, 28, 64, 72};
     for (std::size_t at = 20; at + 4 <= bytes.size(); at += 4)
         for (const std::uint32_t value : {0xFFFFFFFFu, 0u, 3u, 0x7FFFFFFFu})
         {

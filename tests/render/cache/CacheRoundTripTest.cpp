@@ -139,6 +139,14 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
         Shown a = show(context.get());
         ASSERT_TRUE(a.view);
         ASSERT_TRUE(a.model);
+        // The view looks at part of the drawing from its own side.
+        {
+            const WzGePoint3d t = a.view->target();
+            const WzGeVector3d d = a.view->position() - t;
+            a.view->setView(t + WzGeVector3d(1.25, -0.5, 0) + d, t + WzGeVector3d(1.25, -0.5, 0),
+                            WzGeVector3d(0.6, 0.8, 0), a.view->storedFieldWidth() * 0.6,
+                            a.view->storedFieldHeight() * 0.6, 0);
+        }
         frame(a);
         const std::vector<gstest::GsPrimitive> drawn = a.view->primitives();
         ASSERT_GT(drawn.size(), 0u);
@@ -152,8 +160,8 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
         const std::vector<std::uint8_t> bytes = crtBytes(*s1);
         EXPECT_EQ(crtBytes(*s2), bytes);
         {
-            // The helper's section, the device's settings, one section for
-            // the one model (naming model space once, then its node runs),
+            // The helper's section, the device's settings, its one view, one
+            // section for the one model (naming model space once, then its node runs),
             // the trailer.
             WzGsFilerV100Impl f;
             f.setDatabase(db.get());
@@ -182,7 +190,8 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
                 }
             }
             EXPECT_EQ(tags, (std::vector<std::int32_t>{WzGsFiler::kLayoutHelperSection, WzGsFiler::kDeviceSettingsSection,
-                                                        WzGsFiler::kDeviceModelSection, WzGsFiler::kDeviceTrailerSection}));
+                                                        WzGsFiler::kDeviceViewSection, WzGsFiler::kDeviceModelSection,
+                                                        WzGsFiler::kDeviceTrailerSection}));
         }
 
         // A device made while the first is shown shares its model: the
@@ -198,6 +207,9 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
             for (std::size_t i = 0; i < drawn.size(); ++i) gstest::expectSamePrimitive(drawn[i], c.view->primitives()[i]);
         }
 
+        const WzGePoint3d viewPosition = a.view->position(), viewTarget = a.view->target();
+        const WzGeVector3d viewUp = a.view->upVector();
+        const double viewHeight = a.view->storedFieldHeight();
         // The first device lets go of its drawables' node slots.
         a.helper = nullptr;
         a.device = nullptr;
@@ -207,6 +219,10 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
         ASSERT_TRUE(b.model);
         s1->rewind();
         ASSERT_TRUE(b.helper->loadLayoutState(s1.get()));
+        EXPECT_TRUE(b.view->position().isEqualTo(viewPosition));
+        EXPECT_TRUE(b.view->target().isEqualTo(viewTarget));
+        EXPECT_TRUE(b.view->upVector().isEqualTo(viewUp));
+        EXPECT_DOUBLE_EQ(b.view->storedFieldHeight(), viewHeight);
         const CrtModelState loaded = crtState(*b.model);
         ASSERT_EQ(loaded.nodes.size(), saved.nodes.size());
         for (const auto& [handle, node] : saved.nodes)
