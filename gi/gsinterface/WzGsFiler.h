@@ -2,8 +2,9 @@
 // The stream of saved graphics state: numbered sections, each a run of
 // values (database, handles, bools, 32-bit integers, doubles). Devices and
 // layout helpers write their state into section after section and read it
-// back in the same order. Only the interface exists; no filer over a file
-// is built yet.
+// back in the same order. The graphics system's filer over a byte stream
+// (graphics/gs/persist/WzGsFilerV100Impl.h) adds every typed value, the
+// pointer substitution of a load and the database link.
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,7 @@
 
 class WzDbDatabase;
 class WzStreamBuf;
+class WzString;
 
 class WzGsFiler
 {
@@ -26,8 +28,15 @@ public:
         kDeviceSettingsSection = 3,
         kDeviceViewSection = 5,
         kDeviceModelSection = 7,
+        kNodeSection = 9,
         kDeviceTrailerSection = 15,
     };
+
+    // The pointer substitution a load runs once the objects it points to
+    // exist again, and how a value reaches its place (defined with the
+    // graphics system's filer).
+    class Substitutor;
+    class SubstitutionActuator;
 
     virtual ~WzGsFiler() = default;
 
@@ -55,6 +64,9 @@ public:
     virtual std::int32_t readInt32() = 0;
     virtual void writeDouble(double value) = 0;
     virtual double readDouble() = 0;
+    // Text (a light's web file name); a filer without strings: 4 "Not applicable".
+    virtual void writeString(const WzString& value);
+    virtual WzString readString();
 };
 
 // Makes filers over streams: the extension a graphics system attaches to the

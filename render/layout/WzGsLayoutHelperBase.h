@@ -8,6 +8,7 @@
 
 #include "database/objectmodel/WzDbObject.h"
 #include "gi/gsinterface/WzGsFiler.h"
+#include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "render/layout/WzGsLayoutHelperImpl.h"
 #include "runtime/errors/WzError.h"
@@ -115,8 +116,9 @@ public:
             writeOwnState(*pFiler);
             pFiler->endSection();
         }
-        // The devices of this system keep no state of their own.
-        return true;
+        // The device's sections follow the helper's own.
+        WzGsBaseVectorizeDevice* pDevice = vectorizeDevice();
+        return !pDevice || pDevice->saveDeviceState(pFiler);
     }
     bool loadState(WzGsFiler* pFiler) override
     {
@@ -143,6 +145,10 @@ public:
         if (pFiler->readBool() != isPaperHelper()) throw WzError(eInvalidInput);
         readOwnState(*pFiler);
         pFiler->checkSectionEnd();
+        // The device's sections follow; the helper takes its own state once
+        // they have loaded (a damaged stream leaves the active view).
+        WzGsBaseVectorizeDevice* pDevice = vectorizeDevice();
+        if (pDevice && !pDevice->loadDeviceState(pFiler)) return false;
         m_int.activeViewIndex = active;
         return true;
     }
@@ -173,6 +179,11 @@ public:
     const WzGsLayoutHelperInt& state() const noexcept { return m_int; }
 
 protected:
+    // The helper's device when it is one of the graphics system's.
+    WzGsBaseVectorizeDevice* vectorizeDevice() const
+    {
+        return dynamic_cast<WzGsBaseVectorizeDevice*>(m_int.device.get());
+    }
     // The filer maker attached to the device class, looked up by its class
     // name; null when there is none. The holder keeps it alive.
     static WzGsFilerCreatorPE* filerCreator(WzRxObjectPtr& holder)

@@ -105,6 +105,7 @@ public:
     void decrease() noexcept { m_nCount.fetch_sub(1, std::memory_order_acq_rel); }
 
     void setMainThreadHook(WzMainThreadHook hook) noexcept { m_pfnMainThreadHook = hook; }
+    WzMainThreadHook mainThreadHook() const noexcept { return m_pfnMainThreadHook; }
     void setExecutor(WzMainThreadExecutor* pExecutor) noexcept { m_pExecutor = pExecutor; }
 
     // Whether the table of working threads exists (made on the first start

@@ -95,10 +95,10 @@ TEST_F(DeviceStateTest, SectionsNotEnabledAreNotWrittenAndUnknownOnesArePassedOv
     ASSERT_EQ(filer.sections.size(), 1u);
     EXPECT_EQ(filer.sections[0].kind, WzGsFiler::kDeviceTrailerSection);
 
-    // Sections of views, models and unknown kinds around the settings.
+    // Sections of kinds the device does not read around the settings.
     MemoryGsFiler mixed;
     mixed.enabled = WzGsFiler::kDeviceSettingsSection;
-    mixed.sections.push_back({WzGsFiler::kDeviceViewSection, {std::int32_t(0), 1.5}});
+    mixed.sections.push_back({42, {std::int32_t(0), 1.5}});
     ASSERT_TRUE(device->saveDeviceState(&mixed));
     mixed.sections.push_back({99, {true}});
     mixed.rewind();

@@ -42,10 +42,11 @@ class WzGsLightNode : public WzGsEntityNode
     // Takes the traits when there are none and refreshes the view's record
     // of a viewport-dependent light, then updates the entity part.
     void update(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex) override;
-    // Light nodes have no filed form yet: a save stops rather than write a
-    // node that loads without its light.
-    bool saveState(WzGsFiler*, WzGsCacheVectorizer*) const override { return false; }
-    bool loadState(WzGsFiler*, WzGsCacheVectorizer*) override { return false; }
+    // The light part (transform, data record, per-view records) and then the
+    // entity node's record (graphics/gs/persist/WzGsLightPersistence.cpp); a
+    // loaded light is attached again by the container that next meets it.
+    bool saveState(WzGsFiler* pFiler, WzGsCacheVectorizer* pContext) const override;
+    bool loadState(WzGsFiler* pFiler, WzGsCacheVectorizer* pContext) override;
     bool isLight() const noexcept override { return true; }
 
     // Fills the traits from the light through the recorder of its kind; the

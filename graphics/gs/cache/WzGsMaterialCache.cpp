@@ -55,6 +55,20 @@ void WzGsMaterialCache::setMaterial(WzGiBaseVectorizer& vectorizer, WzDbObjectId
     m_pCurrent = pNode;
 }
 
+WzGsMaterialNode* WzGsMaterialCache::nodeForLoad(WzDbObjectId materialId, WzGiDrawable* pMaterial)
+{
+    WzMutexGuard guard(m_lock);
+    if (WzGsMaterialNode* pNode = find(materialId)) return pNode;
+    if (!m_pModel || materialId.isNull() || !pMaterial || WzGsNode::slotHeldByOtherCache(pMaterial)) return nullptr;
+    auto* pNode = static_cast<WzGsMaterialNode*>(m_pModel->createNode(WzGsNode::kMaterialNode, pMaterial, true));
+    if (!pNode) return nullptr;
+    pNode->cacheNext = m_pHead;
+    if (m_pHead) m_pHead->cachePrevious = pNode;
+    m_pHead = pNode;
+    ++m_count;
+    return pNode;
+}
+
 bool WzGsMaterialCache::removeNode(WzGsMaterialNode* pNode)
 {
     WzMutexGuard guard(m_lock);

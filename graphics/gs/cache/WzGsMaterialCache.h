@@ -9,6 +9,7 @@
 #include "runtime/objects/WzRxClass.h"
 
 class WzGiBaseVectorizer;
+class WzGiDrawable;
 class WzGsBaseModel;
 class WzGsMaterialNode;
 
@@ -26,6 +27,10 @@ class WzGsMaterialCache : public WzRxObject
     void setMaterial(WzGiBaseVectorizer& vectorizer, WzDbObjectId materialId, bool findOnly = false);
     WzGsMaterialNode* currentNode() const noexcept { return m_pCurrent; }
     WzGsMaterialNode* find(WzDbObjectId materialId) const;
+    // The node of the material for a load of the cache: the kept one, else a
+    // new one listed without its traits taken (null: the material does not
+    // open, or its drawable keeps another cache).
+    WzGsMaterialNode* nodeForLoad(WzDbObjectId materialId, WzGiDrawable* pMaterial);
     // Unlink from the list (the model keeps and deletes the node); true when
     // it was listed.
     bool removeMaterial(WzDbObjectId materialId);

@@ -34,6 +34,11 @@ class WzGsMaterialNode : public WzGsNode
     // Hands the traits to the display context's vectorizer.
     void display(WzGsDisplayContext& context) override;
     bool extentsInView(const WzGsViewImpl*, WzGeExtents3d&) const override { return false; }
+    // The traits in the graphics cache stream. Textures have no filed form:
+    // traits holding one are filed as not taken and taken again on the next
+    // request, as are traits never taken.
+    bool saveState(WzGsFiler* pFiler, WzGsCacheVectorizer* pContext) const override;
+    bool loadState(WzGsFiler* pFiler, WzGsCacheVectorizer* pContext) override;
 
     // Takes the material's traits unless taken; a material that does not
     // open leaves the defaults, to be tried again on the next request.

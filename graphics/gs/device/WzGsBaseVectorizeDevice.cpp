@@ -12,6 +12,7 @@
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
+#include "graphics/gs/mt/WzGsParallelDisplay.h"
 #include "graphics/gs/transient/WzGsTransientManagerImpl.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/errors/WzError.h"
@@ -49,11 +50,6 @@ private:
     std::uint32_t m_saved;
 };
 }  // namespace
-
-WzRxObjectPtr createMtServices(WzGsBaseVectorizeDevice&)
-{
-    return WzRxObjectPtr();
-}
 
 WzGsBaseVectorizeDevice::WzGsBaseVectorizeDevice()
     : m_userContext(DummyContext::instance()),
@@ -381,30 +377,48 @@ void WzGsBaseVectorizeDevice::fetchRootNodes(WzGsViewImpl& view)
 void WzGsBaseVectorizeDevice::updateScreen()
 {
     const DeviceBusy busy(m_busy, kDeviceBusyPasses, kDeviceBusyPasses);
-    // No device of the system displays views in parallel (no thread pool).
     const std::vector<WzSmartPtr<WzGsViewImpl>> views = m_passViewsHeld ? m_passViews : m_views;
     m_passViews.clear();
     m_passViewsHeld = false;
+    // With a thread-pool service and a device that asks for it, the views
+    // are displayed on its workers.
+    if (views.size() > 1 && supportsParallelDisplay() && (m_options & kGsOptionMtDisplay) && m_mtServices)
+    {
+        WzGsDCRect pending;
+        if (!unionInvalidRects(pending, kGsAllOverlays))
+        {
+            std::vector<WzGsViewImpl*> list;
+            for (const auto& v : views)
+                if (isListed(v.get())) list.push_back(v.get());
+            if (displayViewsInParallel(*this, list)) return;
+        }
+    }
     for (const auto& v : views)
     {
         if (regenAbort()) break;
         if (!isListed(v.get()) || v->isValid()) continue;
-        if (v->isVisible() && v->isViewportOnDevice())
-        {
-            try
-            {
-                v->screenPass();
-            }
-            catch (...)
-            {
-                recordFailure(v.get());
-            }
-        }
-        if (regenAbort())
-            v->setFlags(v->flags() | kGsViewRegenNeeded | kGsViewInvalid);
-        else
-            v->setFlags(v->flags() & ~(kGsViewRegenNeeded | kGsViewInvalid));
+        displayViewStep(*v, true);
     }
+}
+
+void WzGsBaseVectorizeDevice::displayViewStep(WzGsViewImpl& view, bool prepared)
+{
+    if (prepared && view.isVisible() && view.isViewportOnDevice())
+    {
+        try
+        {
+            view.screenPass();
+        }
+        catch (...)
+        {
+            const WzMutexGuard guard(m_failureLock);
+            recordFailure(&view);
+        }
+    }
+    if (regenAbort())
+        view.setFlags(view.flags() | kGsViewRegenNeeded | kGsViewInvalid);
+    else
+        view.setFlags(view.flags() & ~(kGsViewRegenNeeded | kGsViewInvalid));
 }
 
 void WzGsBaseVectorizeDevice::onSize(const WzGsDCRect& rect)
@@ -577,6 +591,9 @@ void WzGsBaseVectorizeDevice::setUpdateManager(WzGsUpdateManager* pManager)
     if (pManager && !m_updateManager)
         for (const auto& v : m_views)
             if (!v->modelsValid()) throw WzError(eNotApplicable);
+    // A manager let go no longer hears of records that go away: it forgets
+    // them now rather than keep their addresses.
+    if (m_updateManager && m_updateManager.get() != pManager) m_updateManager->reset();
     m_updateManager = pManager;
     if (m_updateManager) m_updateManager->setCallback(&gsDeviceManagerCallback);
 }

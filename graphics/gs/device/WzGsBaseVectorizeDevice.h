@@ -208,6 +208,15 @@ class WzGsBaseVectorizeDevice : public WzGsDevice
     bool passesRunning() const noexcept { return (m_busy & 2) != 0; }
     // A view's vectorizer reports a drawable that failed to draw.
     void recordDrawableError(WzResult code, WzDbObjectId drawableId);
+    // The display of one view in the screen pass: its screen pass when
+    // prepared and it is shown on the device (a failure is recorded), then
+    // its invalid flags follow the context's abort answer. Safe from the
+    // workers of a parallel display, one view each.
+    void displayViewStep(WzGsViewImpl& view, bool prepared);
+    bool userBreakRequested() const { return regenAbort(); }
+    // The threads the last parallel display used (0: none ran).
+    std::uint32_t parallelDisplayThreads() const noexcept { return m_parallelDisplayThreads; }
+    void setParallelDisplayThreads(std::uint32_t n) noexcept { m_parallelDisplayThreads = n; }
 
 protected:
     // The context's abort answer.
@@ -262,10 +271,14 @@ private:
     // 1 while update runs, 2 while the views' passes run.
     std::uint32_t m_busy = 0;
     std::vector<WzGsViewImpl*> m_attachedViews;
+    std::uint32_t m_parallelDisplayThreads = 0;
+    // Failures recorded by the workers of a parallel display.
+    WzMutex m_failureLock;
 };
 
 using WzGsBaseVectorizeDevicePtr = WzSmartPtr<WzGsBaseVectorizeDevice>;
 
 // The multithreaded regeneration services for a device: none without a
-// thread-pool service, which this system does not have.
+// thread-pool service, which this system does not have
+// (graphics/gs/mt/WzGsMtServices.h).
 WzRxObjectPtr createMtServices(WzGsBaseVectorizeDevice& device);

@@ -1,9 +1,18 @@
 // The device's own part of a saved graphics state: the palette, background
-// colour and output rectangle in a settings section, then a trailer section.
+// colour and output rectangle in a settings section, one section per view
+// (its camera and viewport), one section per model its views draw (the
+// handles of the drawables that name it, then its node runs), then a
+// trailer section.
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <vector>
 
+#include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
+#include "graphics/gs/persist/WzGsNodeChain.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "gi/gsinterface/WzGsFiler.h"
 #include "runtime/errors/WzError.h"
 
@@ -13,6 +22,36 @@ namespace
 constexpr std::int32_t kGsMaxSavedPalette = 65536;
 // Sections one load walks at most (a filer that never ends is damage).
 constexpr std::uint32_t kGsMaxLoadSections = 1u << 20;
+// Drawables a model section names at most.
+constexpr std::int32_t kGsMaxModelIds = 1 << 20;
+
+double gsReadFinite(WzGsFiler& filer)
+{
+    const double v = filer.readDouble();
+    if (!std::isfinite(v)) throw WzError(eInvalidInput);
+    return v;
+}
+
+WzGePoint3d gsReadPoint(WzGsFiler& filer)
+{
+    const double x = gsReadFinite(filer), y = gsReadFinite(filer), z = gsReadFinite(filer);
+    return WzGePoint3d(x, y, z);
+}
+
+void gsWritePoint(WzGsFiler& filer, double x, double y, double z)
+{
+    filer.writeDouble(x);
+    filer.writeDouble(y);
+    filer.writeDouble(z);
+}
+
+// A model the views draw, with the view that first draws it and the handles
+// of its drawables (each once, in view order).
+struct GsSavedModel
+{
+    const WzGsViewImpl* pView = nullptr;
+    std::vector<WzDbObjectId> ids;
+};
 }  // namespace
 
 bool WzGsBaseVectorizeDevice::saveDeviceState(WzGsFiler* pFiler)
@@ -31,6 +70,52 @@ bool WzGsBaseVectorizeDevice::saveDeviceState(WzGsFiler* pFiler)
         const bool extra = saveExtraState(*pFiler);
         pFiler->endSection();
         if (!extra) return false;
+    }
+    if (pFiler->isSectionEnabled(WzGsFiler::kDeviceViewSection))
+        for (std::size_t i = 0; i < m_views.size(); ++i)
+        {
+            const WzGsViewImpl& view = *m_views[i];
+            pFiler->beginSection(WzGsFiler::kDeviceViewSection);
+            pFiler->writeInt32(static_cast<std::int32_t>(i));
+            const WzGePoint3d position = view.position(), target = view.target();
+            const WzGeVector3d up = view.upVector();
+            gsWritePoint(*pFiler, position.x, position.y, position.z);
+            gsWritePoint(*pFiler, target.x, target.y, target.z);
+            gsWritePoint(*pFiler, up.x, up.y, up.z);
+            pFiler->writeDouble(view.storedFieldWidth());
+            pFiler->writeDouble(view.storedFieldHeight());
+            pFiler->writeBool(view.isPerspective());
+            pFiler->writeDouble(view.lensLength());
+            WzGePoint2d lowerLeft, upperRight;
+            view.viewport(lowerLeft, upperRight);
+            for (const double v : {lowerLeft.x, lowerLeft.y, upperRight.x, upperRight.y}) pFiler->writeDouble(v);
+            pFiler->endSection();
+        }
+    if (pFiler->isSectionEnabled(WzGsFiler::kDeviceModelSection))
+    {
+        // Ordered by address: a second save of the same device writes its
+        // models in the same order.
+        std::map<WzGsBaseModel*, GsSavedModel> models;
+        for (const WzSmartPtr<WzGsViewImpl>& pView : m_views)
+            for (const DrawableHolder& h : pView->drawables())
+            {
+                if (h.drawableId.isNull() || !h.model) continue;
+                GsSavedModel& m = models[h.model.get()];
+                if (!m.pView) m.pView = pView.get();
+                if (std::find(m.ids.begin(), m.ids.end(), h.drawableId) == m.ids.end()) m.ids.push_back(h.drawableId);
+            }
+        for (const auto& [pModel, saved] : models)
+        {
+            pFiler->beginSection(WzGsFiler::kDeviceModelSection);
+            pFiler->writeInt32(static_cast<std::int32_t>(saved.ids.size()));
+            for (const WzDbObjectId& id : saved.ids) pFiler->writeHandle(id);
+            // Layers first: an entity's recordings name its layers' nodes.
+            if (!saveGsNodesChain(pModel->firstNode(WzGsNode::kLayerNode), *pFiler, nullptr) ||
+                !saveGsNodesChain(pModel->firstNode(WzGsNode::kMaterialNode), *pFiler, nullptr) ||
+                !saveGsNodesChain(pModel->firstNode(WzGsNode::kEntityNode), *pFiler, nullptr))
+                return false;
+            pFiler->endSection();
+        }
     }
     if (pFiler->isSectionEnabled(WzGsFiler::kDeviceTrailerSection))
     {
@@ -70,6 +155,62 @@ bool WzGsBaseVectorizeDevice::loadDeviceState(WzGsFiler* pFiler)
             // is drawn again with what was loaded.
             onSize(rect);
             invalidate();
+        }
+        else if (tag == WzGsFiler::kDeviceViewSection)
+        {
+            const std::int32_t index = pFiler->readInt32();
+            if (index < 0) throw WzError(eInvalidInput);
+            const WzGePoint3d position = gsReadPoint(*pFiler), target = gsReadPoint(*pFiler);
+            const WzGePoint3d up = gsReadPoint(*pFiler);
+            const double width = gsReadFinite(*pFiler), height = gsReadFinite(*pFiler);
+            const bool perspective = pFiler->readBool();
+            const double lens = gsReadFinite(*pFiler);
+            const double x0 = gsReadFinite(*pFiler), y0 = gsReadFinite(*pFiler);
+            const double x1 = gsReadFinite(*pFiler), y1 = gsReadFinite(*pFiler);
+            pFiler->checkSectionEnd();
+            // A camera no view could have had, or a viewport outside the
+            // device's unit square, is damage.
+            const WzGeVector3d direction = target - position, upVector = up - WzGePoint3d::kOrigin;
+            if (width <= 0 || height <= 0 || lens <= 0 || direction.isZeroLength() || upVector.isZeroLength() ||
+                upVector.isParallelTo(direction) || !(0 <= x0 && x0 < x1 && x1 <= 1) || !(0 <= y0 && y0 < y1 && y1 <= 1))
+                throw WzError(eInvalidInput);
+            // A view this device does not have is passed over.
+            if (static_cast<std::size_t>(index) >= m_views.size()) continue;
+            WzGsViewImpl& view = *m_views[static_cast<std::size_t>(index)];
+            view.setLensLength(lens);
+            view.setView(position, target, upVector, width, height, perspective ? 1 : 0);
+            view.setViewport(WzGePoint2d(x0, y0), WzGePoint2d(x1, y1));
+            continue;
+        }
+        else if (tag == WzGsFiler::kDeviceModelSection)
+        {
+            const std::int32_t count = pFiler->readInt32();
+            if (count < 0 || count > kGsMaxModelIds) throw WzError(eInvalidInput);
+            std::vector<WzDbObjectId> ids;
+            for (std::int32_t k = 0; k < count; ++k) ids.push_back(pFiler->readHandle());
+            // The model of this device that draws one of the drawables.
+            WzGsBaseModel* pModel = nullptr;
+            const WzGsViewImpl* pModelView = nullptr;
+            for (const WzSmartPtr<WzGsViewImpl>& pView : m_views)
+            {
+                for (const DrawableHolder& h : pView->drawables())
+                    if (h.model && !h.drawableId.isNull() &&
+                        std::find(ids.begin(), ids.end(), h.drawableId) != ids.end())
+                    {
+                        pModel = h.model.get();
+                        pModelView = pView.get();
+                        break;
+                    }
+                if (pModel) break;
+            }
+            // None of its drawables is drawn here: its nodes have no place.
+            if (!pModel)
+            {
+                pFiler->skipSection();
+                continue;
+            }
+            if (!loadGsNodesChain(*pModel, *pFiler, nullptr, pModelView)) return false;
+            pFiler->checkSectionEnd();
         }
         else if (tag == WzGsFiler::kDeviceTrailerSection)
         {

@@ -19,6 +19,8 @@
 #include "graphics/gs/transient/WzGsTransientManagerPE.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
+#include "graphics/gs/mt/WzGsMtServices.h"
+#include "graphics/gs/persist/WzGsFilerCreator.h"
 #include "graphics/gs/properties/WzGiRenderTraitsImpl.h"
 #include "graphics/gs/properties/WzGiViewportTraitsImpl.h"
 #include "graphics/gs/properties/WzGsBackground.h"
@@ -135,11 +137,15 @@ void WzGsModuleObject::initApp()
         WzGsEntityNode::createSharedEmptyMap();
         resolveProtocolClasses();
         registerTransientManagerExtension();
+        registerFilerCreatorExtension();
+        lookUpThreadPool();
     }
     catch (...)
     {
         // A start-up that fails takes back what it registered, so that a
         // later one starts from the registry as it was.
+        releaseThreadPool();
+        unregisterFilerCreatorExtension();
         unregisterTransientManagerExtension();
         releaseProtocolClasses();
         WzGsEntityNode::destroySharedEmptyMap();
@@ -153,6 +159,8 @@ void WzGsModuleObject::initApp()
 
 void WzGsModuleObject::uninitApp()
 {
+    releaseThreadPool();
+    unregisterFilerCreatorExtension();
     unregisterTransientManagerExtension();
     releaseProtocolClasses();
     WzGsEntityNode::destroySharedEmptyMap();

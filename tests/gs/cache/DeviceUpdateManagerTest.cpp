@@ -174,11 +174,17 @@ TEST_F(DeviceUpdateManagerTest, ManagerIsMadeOnRequestAndKeepsWhatItIsHanded)
     EXPECT_EQ(g_umNotices[1].viewIndex, 7u);
     EXPECT_EQ(a, WzGsUpdateManager::kLoadedState);
     EXPECT_EQ(b, WzGsUpdateManager::kLoadedState);
-    // Nothing is kept past the pass.
-    EXPECT_FALSE(made->begin());
+    // Both stay for the next pass, which gives them up when they are not
+    // registered again.
+    EXPECT_TRUE(made->begin());
     g_umNotices.clear();
     made->end();
-    EXPECT_TRUE(g_umNotices.empty());
+    ASSERT_EQ(g_umNotices.size(), 2u);
+    EXPECT_EQ(g_umNotices[0].kind, WzGsUpdateManager::kEvicted);
+    EXPECT_EQ(g_umNotices[1].kind, WzGsUpdateManager::kEvicted);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 0);
+    EXPECT_FALSE(made->begin());
 }
 
 TEST_F(DeviceUpdateManagerTest, TheDevicePassHandsOverWhatEachViewDrawsAndTheDrawingStays)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsLightNode.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/persist/WzGsFilerV100Impl.h"
+#include "graphics/gs/persist/WzGsLightData.h"
 #include "gs/support/GsHookedEntryFixture.h"
 #include "support/WzTestSupport.h"
 
@@ -329,4 +333,153 @@ TEST_F(LightNodeTest, DestroyingTheContainerDropsItsLightsBeforeItsChildren)
     EXPECT_EQ(inside->node, nullptr);
 }
 }  // namespace
+}  // namespace gstest
+
+namespace gstest
+{
+namespace
+{
+std::vector<std::uint8_t> lnStreamBytes(WzStreamBuf& s)
+{
+    std::vector<std::uint8_t> b(std::size_t(s.size()));
+    s.rewind();
+    if (!b.empty()) s.readBytes(b.data(), std::uint32_t(b.size()));
+    return b;
+}
+WzStreamBufPtr lnStreamOf(const std::vector<std::uint8_t>& b)
+{
+    const WzMemoryStreamPtr s = newMemoryStream();
+    s->writeBytes(b.data(), std::uint32_t(b.size()));
+    s->rewind();
+    return WzStreamBufPtr(s.get());
+}
+}  // namespace
+
+// Every kind's record with values away from its defaults comes back whole.
+TEST(LightDataStateTest, EveryKindRoundTripsThroughTheCacheStream)
+{
+    WzGiWebLightTraitsData web;
+    web.m_webFileName = WzString(u"lamp.ies");
+    web.m_webRotation = WzGeVector3d(0.1, -0.2, 0.3);
+    web.m_webCode1 = 7;
+    web.m_position = WzGePoint3d(-4, 5, 6);
+    web.m_attenuation.m_useLimits = true;
+    web.m_attenuation.m_endLimit = 42;
+    WzGiSpotLightTraitsData spot;
+    spot.m_hotspot = 0.4, spot.m_falloff = 0.7;
+    spot.m_targetLocation = WzGePoint3d(1, 1, -9);
+    spot.m_shadowParameters.m_mapSize = 1024;
+    spot.m_shadowParameters.m_extra[1] = 0x0123456789ABCDEFull;
+    WzGiDistantLightTraitsData distant;
+    distant.m_lightDirection = WzGeVector3d(0.3, 0.4, -0.866);
+    distant.m_isSunlight = true;
+    distant.m_lampColor.m_green = 0.5;
+    WzGiPointLightTraitsData point;
+    point.m_isOn = true;
+    point.m_intensity = 3.25;
+    point.m_hasTarget = true;
+    const WzGsLightRecord records[] = {web, spot, distant, point};
+    for (const WzGsLightRecord& r : records)
+    {
+        SCOPED_TRACE(wzGsLightTypeCode(r));
+        const WzMemoryStreamPtr s = newMemoryStream();
+        WzGsFilerV100Impl w;
+        ASSERT_TRUE(w.setStream(s.get(), true));
+        saveLightData(w, r);
+        WzGsFilerV100Impl rd;
+        ASSERT_TRUE(rd.setStream(lnStreamOf(lnStreamBytes(*s)).get(), false));
+        WzGsLightRecord back = loadLightData(rd, wzGsLightTypeCode(r));
+        EXPECT_EQ(back.index(), r.index());
+        EXPECT_EQ(wzGsLightCommon(back).m_drawableType, wzGsLightTypeCode(r));
+        // The type code is not part of the record: compare with it set.
+        WzGsLightRecord expected = r;
+        wzGsLightCommon(expected).m_drawableType = wzGsLightTypeCode(r);
+        const auto same = [](const auto& a, const auto& b) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::decay_t<decltype(b)>>)
+                return std::memcmp(&a.m_shadowParameters, &b.m_shadowParameters, sizeof a.m_shadowParameters) == 0 &&
+                       a.m_isOn == b.m_isOn && a.m_intensity == b.m_intensity;
+            return false;
+        };
+        EXPECT_TRUE(std::visit(same, back, expected));
+        if (const auto* pw = std::get_if<WzGiWebLightTraitsData>(&back))
+        {
+            EXPECT_EQ(pw->m_webFileName, web.m_webFileName);
+            EXPECT_EQ(pw->m_webCode1, 7);
+            EXPECT_EQ(pw->m_attenuation, web.m_attenuation);
+            EXPECT_TRUE(pw->m_position.isEqualTo(web.m_position));
+        }
+        if (const auto* ps = std::get_if<WzGiSpotLightTraitsData>(&back))
+        {
+            EXPECT_EQ(ps->m_falloff, 0.7);
+            EXPECT_TRUE(ps->m_targetLocation.isEqualTo(spot.m_targetLocation));
+        }
+        if (const auto* pd = std::get_if<WzGiDistantLightTraitsData>(&back))
+        {
+            EXPECT_TRUE(pd->m_lightDirection.isEqualTo(distant.m_lightDirection));
+            EXPECT_EQ(pd->m_lampColor, distant.m_lampColor);
+        }
+    }
+    // A shadow map size that is no power of two from 64 to 4096 keeps the
+    // default; an unknown kind is refused.
+    WzGiPointLightTraitsData odd;
+    odd.m_shadowParameters.m_mapSize = 100;
+    const WzMemoryStreamPtr s = newMemoryStream();
+    WzGsFilerV100Impl w;
+    ASSERT_TRUE(w.setStream(s.get(), true));
+    saveLightData(w, WzGsLightRecord(odd));
+    WzGsFilerV100Impl rd;
+    ASSERT_TRUE(rd.setStream(lnStreamOf(lnStreamBytes(*s)).get(), false));
+    EXPECT_EQ(wzGsLightCommon(loadLightData(rd, 2)).m_shadowParameters.m_mapSize, 256);
+    EXPECT_EQ(wztest::thrownCode([&] { loadLightData(rd, 4); }), eInvalidInput);
+}
+
+TEST_F(LightNodeTest, ALightNodeSavesItsRecordsAndADamagedStreamLeavesTheNodeAsItWas)
+{
+    const LnDrawablePtr spot = lnMake(3);
+    spot->perViewport = true;
+    spot->dimming = 0.25;
+    spot->onlyInViewport = std::int32_t(view->localIndex());
+    auto* pNode = static_cast<WzGsLightNode*>(model->createNode(WzGsBaseModel::kLightNode, spot.get(), true));
+    pNode->refreshViewTraits(view.get());
+    ASSERT_EQ(pNode->viewTraitsCount(), 1u);
+    const WzMemoryStreamPtr s = newMemoryStream();
+    WzGsFilerV100Impl w;
+    ASSERT_TRUE(w.setStream(s.get(), true));
+    ASSERT_TRUE(pNode->saveState(&w, nullptr));
+    const std::vector<std::uint8_t> bytes = lnStreamBytes(*s);
+
+    // Into the node of another light of the same kind, at another place.
+    const LnDrawablePtr other = lnMake(3);
+    other->intensity = 1.0;
+    other->position = WzGePoint3d(-7, 0, 0);
+    auto* pOther = static_cast<WzGsLightNode*>(model->createNode(WzGsBaseModel::kLightNode, other.get(), true));
+    WzGsFilerV100Impl rd;
+    ASSERT_TRUE(rd.setStream(lnStreamOf(bytes).get(), false));
+    ASSERT_TRUE(pOther->loadState(&rd, nullptr));
+    EXPECT_TRUE(pOther->viewDependent());
+    ASSERT_EQ(pOther->viewTraitsCount(), 1u);
+    ASSERT_NE(pOther->traits(), nullptr);
+    EXPECT_DOUBLE_EQ(wzGsLightCommon(*pOther->traits()).m_intensity, 5.4);
+    EXPECT_DOUBLE_EQ(wzGsLightCommon(*pOther->traitsFor(view->localIndex())).m_intensity, 0.75 * 5.4);
+    EXPECT_TRUE(std::get<WzGiSpotLightTraitsData>(*pOther->traits()).m_position.isEqualTo(WzGePoint3d(1, 2, 3)));
+
+    // Cut short or with a non-finite intensity: refused, nothing taken.
+    const LnDrawablePtr third = lnMake(3);
+    auto* pThird = static_cast<WzGsLightNode*>(model->createNode(WzGsBaseModel::kLightNode, third.get(), true));
+    std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 9);
+    std::vector<std::uint8_t> nan = bytes;
+    // After the header (20), the transform (128), the record flag (1), the
+    // type code (4) and the on flag (1): the intensity.
+    const double bad = std::nan("");
+    std::memcpy(&nan[20 + 128 + 1 + 4 + 1], &bad, 8);
+    for (const auto* b : {&cut, &nan})
+    {
+        WzGsFilerV100Impl r2;
+        ASSERT_TRUE(r2.setStream(lnStreamOf(*b).get(), false));
+        EXPECT_EQ(wztest::thrownCode([&] { pThird->loadState(&r2, nullptr); }), eInvalidInput);
+        EXPECT_DOUBLE_EQ(wzGsLightCommon(*pThird->traits()).m_intensity, 5.4);
+        EXPECT_EQ(pThird->viewTraitsCount(), 0u);
+        EXPECT_FALSE(pThird->viewDependent());
+    }
+}
 }  // namespace gstest

@@ -1,10 +1,12 @@
 // Material nodes and the model's material cache: traits taken once per
 // material however often it is asked for, invalidation with and without a
-// view, a material that no longer opens, the cache's list, and the model's
-// notifications and invalidation reaching the cache.
+// view, a material that no longer opens, the cache's list, the model's
+// notifications and invalidation reaching the cache, and the traits in the
+// graphics cache stream.
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -13,7 +15,9 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsMaterialCache.h"
 #include "graphics/gs/cache/WzGsMaterialNode.h"
+#include "gs/support/GsMemoryFiler.h"
 #include "gs/vectorizer/VectorizerFixture.h"
+#include "support/WzTestSupport.h"
 
 namespace gstest
 {
@@ -41,10 +45,13 @@ public:
             c.m_color = WzCmEntityColor(0xC2112233u);
             pMaterial->setAmbient(c);
             pMaterial->setChannelFlags(5);
+            if (diffuseMap) pMaterial->setDiffuse(c, *diffuseMap);
         }
         return 0x8;
     }
     int takes = 0;
+    // Handed over with the diffuse colour when set.
+    const WzGiMaterialMapRecord* diffuseMap = nullptr;
     // Cleared: the drawable asks for no material traits any more.
     bool isMaterial = true;
     WzGsCache* node = nullptr;
@@ -192,5 +199,111 @@ TEST_F(MaterialNodeTest, TheModelsNotificationsReachTheCache)
     WzGsNode* pMade = model->nodeForDrawable(materials[1].get());
     ASSERT_NE(pMade, nullptr);
     EXPECT_EQ(pMade->nodeType(), WzGsNode::kMaterialNode);
+}
+}  // namespace gstest
+
+namespace gstest
+{
+// The traits in the cache stream: a node loaded in another model has them
+// without asking the material; traits holding a texture, or never taken,
+// load as not taken and are taken again on the next request; a damaged
+// colour or value is refused before the node changes.
+TEST_F(MaterialNodeTest, TraitsComeBackThroughTheCacheStreamUnlessATextureHoldsThem)
+{
+    WzGiMaterialMapRecord map;
+    map.m_fileName = WzString(u"oak.png");
+    map.m_blendFactor = 0.375;
+    map.m_mapper.m_uTiling = 2;
+    map.m_mapper.m_transform(0, 3) = -12.5;
+    map.m_mapper.m_transform(2, 1) = 0.25;
+    materials[0]->diffuseMap = &map;
+    WzGsMaterialCache* pCache = model->materialCache();
+    pCache->setMaterial(*view, materials[0]->id());
+    const WzGsMaterialNode* pSaved = pCache->currentNode();
+    ASSERT_NE(pSaved, nullptr);
+
+    const WzGsBaseModelPtr other = makeOpeningModel();
+    ASSERT_TRUE(other);
+    auto saveAndLoad = [&](const WzGsMaterialNode& node) -> WzGsMaterialNode* {
+        MemoryGsFiler f;
+        f.beginSection(WzGsFiler::kNodeSection);
+        EXPECT_TRUE(node.saveState(&f, nullptr));
+        f.endSection();
+        f.rewind();
+        f.readSectionHeader();
+        WzGsMaterialNode* pLoaded = other->materialCache()->nodeForLoad(node.persistentId(), materials[0].get());
+        if (!pLoaded) return nullptr;
+        EXPECT_TRUE(pLoaded->loadState(&f, nullptr));
+        f.checkSectionEnd();
+        return pLoaded;
+    };
+    WzGsMaterialNode* pLoaded = saveAndLoad(*pSaved);
+    ASSERT_NE(pLoaded, nullptr);
+    EXPECT_EQ(other->materialCache()->nodeCount(), 1u);
+    EXPECT_TRUE(pLoaded->traitsTaken());
+    const WzGiMaterialTraitsData& t = pLoaded->traits();
+    EXPECT_EQ(t.m_ambient.m_color.color(), 0xC2112233u);
+    EXPECT_EQ(t.m_channelFlags, 5);
+    EXPECT_EQ(t.m_flags, 0x8u);
+    EXPECT_EQ(t.m_materialId, materials[0]->id());
+    EXPECT_TRUE(t.m_diffuseMap.isEqualTo(map));
+    EXPECT_TRUE(t.m_diffuse == pSaved->traits().m_diffuse);
+    // Asked for in the other model, the node hands its loaded traits over.
+    const int takes = materials[0]->takes;
+    other->materialCache()->setMaterial(*view, materials[0]->id());
+    EXPECT_EQ(materials[0]->takes, takes);
+    EXPECT_EQ(other->materialCache()->currentNode(), pLoaded);
+
+    // With a texture in a map the traits are taken again after the load.
+    const WzRxObjectPtr pMade = createObjectOfClass(WzString(u"WzGiImageFileTexture"));
+    map.m_pTexture = WzGiMaterialTexturePtr(dynamic_cast<WzGiMaterialTexture*>(pMade.get()));
+    ASSERT_TRUE(map.m_pTexture);
+    pCache->invalidateAll();
+    pCache->setMaterial(*view, materials[0]->id());
+    ASSERT_TRUE(pSaved->traits().m_diffuseMap.m_pTexture);
+    pLoaded = saveAndLoad(*pSaved);
+    ASSERT_NE(pLoaded, nullptr);
+    EXPECT_FALSE(pLoaded->traitsTaken());
+    EXPECT_FALSE(pLoaded->traits().m_diffuseMap.m_pTexture);
+
+    // A damaged record: refused, the node keeps what it had.
+    map.m_pTexture = nullptr;
+    pCache->invalidateAll();
+    pCache->setMaterial(*view, materials[0]->id());
+    MemoryGsFiler good;
+    good.enabled = WzGsFiler::kNodeSection;
+    good.beginSection(WzGsFiler::kNodeSection);
+    ASSERT_TRUE(pSaved->saveState(&good, nullptr));
+    good.endSection();
+    // Values: flags, id, kept, traits flags, then the ambient method, factor
+    // and colour.
+    struct Damage
+    {
+        std::size_t at;
+        MemoryGsFiler::Value value;
+    };
+    const Damage damage[] = {
+        {5, std::numeric_limits<double>::quiet_NaN()},
+        {6, std::int32_t(0x7F000000)},
+        {2, std::int32_t(1)},
+    };
+    {
+        MemoryGsFiler f = good;
+        f.rewind();
+        f.readSectionHeader();
+        ASSERT_TRUE(pLoaded->loadState(&f, nullptr));
+        ASSERT_TRUE(pLoaded->traitsTaken());
+    }
+    for (const Damage& d : damage)
+    {
+        SCOPED_TRACE(d.at);
+        MemoryGsFiler f = good;
+        f.sections[0].values[d.at] = d.value;
+        f.rewind();
+        f.readSectionHeader();
+        EXPECT_EQ(wztest::thrownCode([&] { pLoaded->loadState(&f, nullptr); }), eInvalidInput);
+        EXPECT_TRUE(pLoaded->traitsTaken());
+        EXPECT_EQ(pLoaded->traits().m_ambient.m_color.color(), 0xC2112233u);
+    }
 }
 }  // namespace gstest

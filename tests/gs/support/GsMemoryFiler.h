@@ -11,13 +11,14 @@
 
 #include "gi/gsinterface/WzGsFiler.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 
 namespace gstest
 {
 class MemoryGsFiler : public WzGsFiler
 {
 public:
-    using Value = std::variant<const WzDbDatabase*, WzDbObjectId, bool, std::int32_t, double>;
+    using Value = std::variant<const WzDbDatabase*, WzDbObjectId, bool, std::int32_t, double, WzString>;
     struct Section
     {
         std::int32_t kind;
@@ -58,6 +59,8 @@ public:
     std::int32_t readInt32() override { return get<std::int32_t>(); }
     void writeDouble(double v) override { put(v); }
     double readDouble() override { return get<double>(); }
+    void writeString(const WzString& v) override { put(v); }
+    WzString readString() override { return get<WzString>(); }
 
     void rewind()
     {

@@ -1,5 +1,7 @@
 #include "gs/support/GsRecordingDevice.h"
 
+#include <mutex>
+
 #include "gs/support/GsVectorView.h"
 
 #include "runtime/errors/WzError.h"
@@ -76,6 +78,9 @@ void GsTestContext::textExtentsBox(const WzGiTextStyle&, const char16_t* pMsg, s
 
 void GsRecordingView::record(const char* what)
 {
+    // Views of a parallel display record from several threads.
+    static std::mutex s_lock;
+    const std::lock_guard<std::mutex> guard(s_lock);
     if (m_pLog) m_pLog->calls.push_back(std::string(what) + " " + name);
 }
 

@@ -5,6 +5,7 @@
 // notifications, and switches that make a pass throw or ask the next pass to
 // stop. A context whose answers the tests set goes with it.
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,7 +56,8 @@ public:
     bool isPlotGeneration() const override { return plotting; }
     bool quickTextMode() const override { return quickText; }
 
-    bool abort = false;
+    // Set from the workers of a parallel display too.
+    std::atomic<bool> abort{false};
     std::function<bool(WzDbObjectId)> appData;
     bool modeSwitch = false;
     std::int32_t circleZoom = 100;
@@ -112,10 +114,12 @@ class GsRecordingDevice : public WzGsBaseVectorizeDevice
 public:
     explicit GsRecordingDevice(GsCallLog* pLog) : m_pLog(pLog) {}
     bool supportsPartialUpdate() const override { return partialUpdates; }
+    bool supportsParallelDisplay() const override { return parallelDisplay; }
     void onOverlayAdded(std::uint32_t overlay) override;
     void onOverlayRemoved(std::uint32_t overlay) override;
 
     bool partialUpdates = true;
+    bool parallelDisplay = false;
     // The device's property dictionary (none unless a test sets one).
     WzRxObjectPtr properties() override { return props; }
     WzRxObjectPtr props;

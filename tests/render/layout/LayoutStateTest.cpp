@@ -10,9 +10,11 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "gi/gsinterface/WzGsFiler.h"
+#include "graphics/gs/persist/WzGsFilerCreator.h"
 #include "gs/support/GsMemoryFiler.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/streams/WzStreamBuf.h"
 #include "support/WzTestSupport.h"
 #include "tests/render/layout/LayoutFixture.h"
 
@@ -206,5 +208,48 @@ TEST_F(LayoutStateTest, LayoutStateGoesThroughTheRegisteredFilerMaker)
     EXPECT_FALSE(otherHelper->loadLayoutState(nullptr));
     WzGsDevice::desc()->removeProtocolExtension(pClass);
     rxUninitClass(pClass);
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+// Through the graphics system's own filer maker: the state goes into a byte
+// stream behind the cache header and comes back; a damaged stream is no
+// state at all.
+TEST_F(LayoutStateTest, LayoutStateRoundTripsThroughTheCacheStream)
+{
+    // An earlier suite may have detached the maker the module attached.
+    registerFilerCreatorExtension();
+    addViewportRecord(m_db.get(), u"*Active", 0.0, 0.0, 10.0);
+    const WzDbObjectId modelLayout = [&] {
+        const WzDbObjectPtr p = m_db->modelSpaceBlockId().openOrThrow();
+        return checkedCast<WzDbBlockTableRecord>(p.get())->getLayoutId();
+    }();
+    const WzGsDevicePtr device = newDevice(m_context.get());
+    const WzGsLayoutHelperPtr helper = buildLayoutViews(modelLayout, device.get(), m_context.get());
+    ASSERT_EQ(helper->numViews(), 2u);
+    helper->makeViewActive(helper->viewAt(1));
+    const WzMemoryStreamPtr stream = newMemoryStream();
+    ASSERT_TRUE(helper->saveLayoutState(stream.get()));
+    // The header, then section 1.
+    ASSERT_GT(stream->size(), 28u);
+    std::vector<std::uint8_t> bytes(std::size_t(stream->size()));
+    stream->rewind();
+    stream->readBytes(bytes.data(), std::uint32_t(bytes.size()));
+    EXPECT_EQ(bytes[8], 'H');
+    EXPECT_EQ(bytes[20], 1u);
+
+    helper->makeViewActive(helper->viewAt(0));
+    stream->rewind();
+    EXPECT_TRUE(helper->loadLayoutState(stream.get()));
+    EXPECT_EQ(helper->activeView().get(), helper->viewAt(1));
+
+    // Cut inside the section: refused, the active view stays.
+    helper->makeViewActive(helper->viewAt(0));
+    const WzMemoryStreamPtr cut = newMemoryStream();
+    cut->writeBytes(bytes.data(), std::uint32_t(bytes.size() - 6));
+    cut->rewind();
+    EXPECT_EQ(thrownCode([&] { helper->loadLayoutState(cut.get()); }), eInvalidInput);
+    EXPECT_EQ(helper->activeView().get(), helper->viewAt(0));
 }
 }  // namespace layouttest

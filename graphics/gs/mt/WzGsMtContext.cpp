@@ -1,0 +1,34 @@
+#include "graphics/gs/mt/WzGsMtContext.h"
+
+#include "graphics/gs/cache/WzGsCacheVectorizer.h"
+#include "runtime/errors/WzError.h"
+
+void WzGsMtContext::resetThreadMap(const std::vector<std::uint32_t>& ids)
+{
+    m_threadMap.clear();
+    for (std::uint32_t id : ids) m_threadMap[id].store(nullptr, std::memory_order_relaxed);
+}
+
+bool WzGsMtContext::enterThread(std::uint32_t threadId, WzGsUpdateContext* pContext) noexcept
+{
+    const auto it = m_threadMap.find(threadId);
+    if (it == m_threadMap.end()) return false;
+    it->second.store(pContext, std::memory_order_release);
+    return true;
+}
+
+WzGsUpdateContext* WzGsMtContext::contextOfThread(std::uint32_t threadId) const noexcept
+{
+    const auto it = m_threadMap.find(threadId);
+    return it == m_threadMap.end() ? nullptr : it->second.load(std::memory_order_acquire);
+}
+
+bool mtReportIncompleteUpdate(WzGsCacheVectorizer& vectorizer, std::uint32_t listed, std::uint32_t processed)
+{
+    if (listed == processed) return false;
+    WzString text;
+    text.format(u"priority={0} Incomplete MT update: %d entities are not processed. Top level nodes: %d, processed: %d. \n",
+                int(std::int64_t(listed) - std::int64_t(processed)), int(listed), int(processed));
+    vectorizer.reportDrawableError(WzDbObjectId(), WzError(text));
+    return true;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Runs of cached nodes in the graphics cache stream: one node section per
+// node, its kind, its drawable's handle and the node's own record. A load
+// finds each node again through its drawable (the model makes it when it
+// has none yet) and hands it the record; kinds whose records are not filed,
+// and nodes of drawables that cannot be named again, are left out of a run:
+// they record again on their next update. A node its container has already
+// placed (a model shared with a device that drew it) keeps its state.
+
+#include <cstdint>
+
+class WzGsBaseModel;
+class WzGsCacheVectorizer;
+class WzGsFiler;
+class WzGsNode;
+class WzGsViewImpl;
+
+// The kind code of a node in the stream; -1 for a node whose record is not
+// filed.
+std::int32_t gsNodeKindCode(const WzGsNode& node);
+
+// Writes the nodes of a model list from pFirst on (following the list's
+// next links); false when a node refuses to save (its section stays open).
+bool saveGsNodesChain(const WzGsNode* pFirst, WzGsFiler& filer, WzGsCacheVectorizer* pContext);
+// Reads node sections until the enclosing section's end (sections of other
+// kinds are passed over). False when a node's drawable no longer opens, it
+// holds a node of another kind or the node refuses its record; a damaged
+// record is WzError 5.
+// Drawables open through the view's drawing context, else the model's own
+// open function.
+bool loadGsNodesChain(WzGsBaseModel& model, WzGsFiler& filer, WzGsCacheVectorizer* pContext,
+                      const WzGsViewImpl* pView);

@@ -1,0 +1,30 @@
+#pragma once
+// A thread-pool service over std::thread for the tests only: registered as
+// the module "ThreadPool" and looked up by the graphics system while it is
+// installed. Each thread object keeps one worker that waits for its run.
+
+#include <cstdint>
+
+#include "runtime/host/WzRxThreadPoolService.h"
+
+namespace gstest
+{
+class GsTestThreadPool : public WzRxThreadPoolService
+{
+public:
+    void initApp() override {}
+    void uninitApp() override {}
+    std::uint32_t threadCount() const override { return s_threads; }
+    WzSmartPtr<Event> newEvent() override;
+    WzSmartPtr<Thread> newThread() override;
+
+    // The count the pool reports; threads made so far.
+    static inline std::uint32_t s_threads = 4;
+    static inline std::uint32_t s_threadsMade = 0;
+};
+
+// Registers the pool and has the graphics system look it up; the removal
+// lets go of it again.
+GsTestThreadPool* installTestThreadPool(std::uint32_t threads);
+void removeTestThreadPool();
+}  // namespace gstest

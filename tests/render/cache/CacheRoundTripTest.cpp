@@ -1,0 +1,305 @@
+// A real drawing's graphics cache through the layout helper's saved state,
+// block references with nodes of their own (not filed: the next frame makes
+// them again): shown once, saved into the cache stream, loaded into a fresh
+// device of the same layout, whose nodes then carry the same kinds, flags
+// and extents; its next frame draws what the first device drew, and a
+// second save of the first device writes the same bytes. A damaged stream
+// loads or ends the load with an error, and the device draws the drawing
+// after it.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "database/registry/WzDbDatabase.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/persist/WzGsFilerCreator.h"
+#include "graphics/gs/persist/WzGsFilerV100Impl.h"
+#include "graphics/gs/persist/WzGsNodeChain.h"
+#include "gs/support/GsPrimitiveCompare.h"
+#include "gs/support/GsVectorView.h"
+#include "render/layout/WzDbLayoutViews.h"
+#include "runtime/streams/WzStreamBuf.h"
+#include "support/WzTestSupport.h"
+#include "tests/render/layout/LayoutFixture.h"
+
+namespace layouttest
+{
+namespace
+{
+// What a node carries that a load restores.
+struct CrtNode
+{
+    std::int32_t kind = -1;
+    std::uint32_t flags = 0;
+    bool hasExtents = false;
+    WzGeExtents3d extents;
+};
+
+// The filed nodes of a model by their drawables' handles, and how many
+// nodes each of its lists holds.
+struct CrtModelState
+{
+    std::map<std::uint64_t, CrtNode> nodes;
+    std::vector<std::size_t> listed;
+};
+
+CrtModelState crtState(const WzGsBaseModel& model)
+{
+    CrtModelState s;
+    for (int t = 0; t < 5; ++t)
+    {
+        std::size_t n = 0;
+        for (const WzGsNode* p = model.firstNode(WzGsNode::NodeType(t)); p; p = p->nextNode())
+        {
+            ++n;
+            const std::int32_t kind = gsNodeKindCode(*p);
+            if (kind < 0 || p->persistentId().isNull()) continue;
+            CrtNode& c = s.nodes[p->persistentId().handleRef().value()];
+            c.kind = kind;
+            c.flags = p->flags();
+            if (const auto* e = dynamic_cast<const WzGsEntityNode*>(p)) c.hasExtents = e->extents(c.extents);
+        }
+        s.listed.push_back(n);
+    }
+    return s;
+}
+
+std::vector<std::uint8_t> crtBytes(WzStreamBuf& s)
+{
+    std::vector<std::uint8_t> b(std::size_t(s.size()));
+    s.rewind();
+    if (!b.empty()) s.readBytes(b.data(), std::uint32_t(b.size()));
+    return b;
+}
+}  // namespace
+
+class CacheRoundTripTest : public LayoutHelperTest
+{
+protected:
+    // The device flag that gives block references nodes of their own.
+    static constexpr std::uint32_t kBlockReferenceNodes = 0x20;
+    void SetUp() override
+    {
+        gstest::GsRecordingModule::s_vectorViews = true;
+        LayoutHelperTest::SetUp();
+        // An earlier suite may have detached the maker the module attached.
+        registerFilerCreatorExtension();
+    }
+    void TearDown() override
+    {
+        LayoutHelperTest::TearDown();
+        gstest::GsRecordingModule::s_vectorViews = false;
+    }
+
+    // The active layout's views on a fresh device, keeping display lists.
+    struct Shown
+    {
+        WzGsDevicePtr device;
+        WzGsLayoutHelperPtr helper;
+        gstest::GsVectorView* view = nullptr;
+        WzGsBaseModel* model = nullptr;
+    };
+    Shown show(WzGiContext* pContext)
+    {
+        Shown s;
+        s.device = newDevice(pContext);
+        // Block references get nodes of their own.
+        if (auto* d = dynamic_cast<WzGsBaseVectorizeDevice*>(s.device.get())) d->setFlags(d->flags() | kBlockReferenceNodes);
+        s.helper = buildActiveLayoutViews(s.device.get(), pContext);
+        if (!s.helper) return s;
+        for (std::uint32_t i = 0; i < s.device->numViews(); ++i)
+            if (auto* v = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i))) v->displayLists = true;
+        s.helper->onSize(WzGsDCRect{{0, 600}, {800, 0}});
+        s.view = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(0));
+        if (s.view && !s.view->drawables().empty()) s.model = s.view->drawables()[0].model.get();
+        return s;
+    }
+    static void frame(Shown& s)
+    {
+        s.view->primitives().clear();
+        s.view->invalidate();
+        s.helper->update();
+    }
+};
+
+TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
+{
+    for (const char* file : {"drawings/example_2000.dwg", "drawings/example_2018.dwg"})
+    {
+        SCOPED_TRACE(file);
+        const WzDbDatabasePtr db = readDrawing(file);
+        ASSERT_TRUE(db);
+        const WzGiContextForDbDatabasePtr context = newContext(db.get());
+        context->enableGsModel(true);
+        Shown a = show(context.get());
+        ASSERT_TRUE(a.view);
+        ASSERT_TRUE(a.model);
+        // The view looks at part of the drawing from its own side.
+        {
+            const WzGePoint3d t = a.view->target();
+            const WzGeVector3d d = a.view->position() - t;
+            a.view->setView(t + WzGeVector3d(1.25, -0.5, 0) + d, t + WzGeVector3d(1.25, -0.5, 0),
+                            WzGeVector3d(0.6, 0.8, 0), a.view->storedFieldWidth() * 0.6,
+                            a.view->storedFieldHeight() * 0.6, 0);
+        }
+        frame(a);
+        const std::vector<gstest::GsPrimitive> drawn = a.view->primitives();
+        ASSERT_GT(drawn.size(), 0u);
+        const CrtModelState saved = crtState(*a.model);
+        ASSERT_GT(saved.nodes.size(), 0u);
+
+        const WzMemoryStreamPtr s1 = newMemoryStream();
+        ASSERT_TRUE(a.helper->saveLayoutState(s1.get()));
+        const WzMemoryStreamPtr s2 = newMemoryStream();
+        ASSERT_TRUE(a.helper->saveLayoutState(s2.get()));
+        const std::vector<std::uint8_t> bytes = crtBytes(*s1);
+        EXPECT_EQ(crtBytes(*s2), bytes);
+        {
+            // The helper's section, the device's settings, its one view, one
+            // section for the one model (naming model space once, then its node runs),
+            // the trailer.
+            WzGsFilerV100Impl f;
+            f.setDatabase(db.get());
+            s1->rewind();
+            ASSERT_TRUE(f.setStream(s1.get(), false));
+            std::vector<std::int32_t> tags;
+            for (std::int32_t t = f.readSection(); t >= 0; t = f.readSection())
+            {
+                tags.push_back(t);
+                if (t == WzGsFiler::kDeviceModelSection)
+                {
+                    ASSERT_EQ(f.readInt32(), 1);
+                    EXPECT_EQ(f.readHandle(), db->modelSpaceBlockId());
+                    std::size_t nodes = 0;
+                    for (std::int32_t n = f.readSection(); n >= 0; n = f.readSection(), ++nodes)
+                    {
+                        ASSERT_EQ(n, WzGsFiler::kNodeSection);
+                        f.skipSection();
+                    }
+                    EXPECT_EQ(nodes, saved.nodes.size());
+                    f.readSectionEnd();
+                }
+                else
+                {
+                    f.skipSection();
+                }
+            }
+            EXPECT_EQ(tags, (std::vector<std::int32_t>{WzGsFiler::kLayoutHelperSection, WzGsFiler::kDeviceSettingsSection,
+                                                        WzGsFiler::kDeviceViewSection, WzGsFiler::kDeviceModelSection,
+                                                        WzGsFiler::kDeviceTrailerSection}));
+        }
+
+        // A device made while the first is shown shares its model: the
+        // nodes its container placed keep their state, and it draws the same.
+        {
+            Shown c = show(context.get());
+            ASSERT_EQ(c.model, a.model);
+            s1->rewind();
+            ASSERT_TRUE(c.helper->loadLayoutState(s1.get()));
+            EXPECT_EQ(crtState(*a.model).nodes.size(), saved.nodes.size());
+            frame(c);
+            ASSERT_EQ(c.view->primitives().size(), drawn.size());
+            for (std::size_t i = 0; i < drawn.size(); ++i) gstest::expectSamePrimitive(drawn[i], c.view->primitives()[i]);
+        }
+
+        const WzGePoint3d viewPosition = a.view->position(), viewTarget = a.view->target();
+        const WzGeVector3d viewUp = a.view->upVector();
+        const double viewHeight = a.view->storedFieldHeight();
+        // The first device lets go of its drawables' node slots.
+        a.helper = nullptr;
+        a.device = nullptr;
+
+        Shown b = show(context.get());
+        ASSERT_TRUE(b.view);
+        ASSERT_TRUE(b.model);
+        s1->rewind();
+        ASSERT_TRUE(b.helper->loadLayoutState(s1.get()));
+        EXPECT_TRUE(b.view->position().isEqualTo(viewPosition));
+        EXPECT_TRUE(b.view->target().isEqualTo(viewTarget));
+        EXPECT_TRUE(b.view->upVector().isEqualTo(viewUp));
+        EXPECT_DOUBLE_EQ(b.view->storedFieldHeight(), viewHeight);
+        const CrtModelState loaded = crtState(*b.model);
+        ASSERT_EQ(loaded.nodes.size(), saved.nodes.size());
+        for (const auto& [handle, node] : saved.nodes)
+        {
+            SCOPED_TRACE(handle);
+            const auto it = loaded.nodes.find(handle);
+            ASSERT_NE(it, loaded.nodes.end());
+            EXPECT_EQ(it->second.kind, node.kind);
+            // The load takes the node's own bits; list and index marks are
+            // the container's and come with the next frame.
+            constexpr std::uint32_t kListBits = WzGsEntityNode::kInList | WzGsEntityNode::kInSpatialIndex;
+            const std::uint32_t mask = node.kind == 2 ? ~0u : ~kListBits;
+            EXPECT_EQ(it->second.flags & mask, node.flags & mask);
+            EXPECT_EQ(it->second.hasExtents, node.hasExtents);
+            if (node.hasExtents)
+            {
+                EXPECT_TRUE(it->second.extents.minPoint().isEqualTo(node.extents.minPoint()));
+                EXPECT_TRUE(it->second.extents.maxPoint().isEqualTo(node.extents.maxPoint()));
+            }
+        }
+
+        frame(b);
+        const std::vector<gstest::GsPrimitive>& again = b.view->primitives();
+        ASSERT_EQ(again.size(), drawn.size());
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            gstest::expectSamePrimitive(drawn[i], again[i]);
+        }
+        EXPECT_EQ(crtState(*b.model).listed, saved.listed);
+        b.helper = nullptr;
+        b.device = nullptr;
+    }
+}
+
+TEST_F(CacheRoundTripTest, DamagedStreamsEndTheLoadAndTheNextFrameStillDraws)
+{
+    const WzDbDatabasePtr db = readDrawing("drawings/example_2000.dwg");
+    ASSERT_TRUE(db);
+    const WzGiContextForDbDatabasePtr context = newContext(db.get());
+    context->enableGsModel(true);
+    std::vector<std::uint8_t> bytes;
+    std::size_t drawn = 0;
+    {
+        Shown a = show(context.get());
+        ASSERT_TRUE(a.view);
+        frame(a);
+        drawn = a.view->primitives().size();
+        const WzMemoryStreamPtr s = newMemoryStream();
+        ASSERT_TRUE(a.helper->saveLayoutState(s.get()));
+        bytes = crtBytes(*s);
+    }
+    ASSERT_GT(drawn, 0u);
+    // Words spread over the whole stream (sizes, counts, kinds, handles,
+    // node records), each made huge or zero in turn.
+    const std::size_t words = bytes.size() / 4;
+    const std::size_t step = words / 8 + 1;
+    const std::uint32_t values[] = {0x7FFFFFFFu, 0u};
+    int refused = 0;
+    for (std::size_t w = 5; w < words; w += step)
+        for (const std::uint32_t v : values)
+        {
+            SCOPED_TRACE(std::to_string(w) + " " + std::to_string(v));
+            std::vector<std::uint8_t> damaged = bytes;
+            std::memcpy(damaged.data() + w * 4, &v, 4);
+            const WzMemoryStreamPtr s = newMemoryStream();
+            s->writeBytes(damaged.data(), std::uint32_t(damaged.size()));
+            s->rewind();
+            Shown b = show(context.get());
+            ASSERT_TRUE(b.view);
+            bool loaded = false;
+            const int code = wztest::thrownCode([&] { loaded = b.helper->loadLayoutState(s.get()); });
+            if (code != 0 || !loaded) ++refused;
+            frame(b);
+            EXPECT_EQ(b.view->primitives().size(), drawn);
+        }
+    // Most damage is seen.
+    EXPECT_GT(refused, 0);
+}
+}  // namespace layouttest
