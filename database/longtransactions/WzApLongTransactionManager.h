@@ -6,16 +6,35 @@
 
 #include <vector>
 
+#include "database/longtransactions/WzApLongTransactionDatabaseReactor.h"
 #include "runtime/values/WzDbObjectId.h"
 #include "runtime/objects/WzRxClass.h"
 #include "runtime/objects/WzRxObject.h"
 
 class WzApLongTransactionReactor;
 class WzDbDatabase;
+class WzDbIdMapping;
+class WzDbLongTransaction;
 
 class WzApLongTransactionManager : public WzRxObject
 {
     WZ_RX_DECLARE_MEMBERS(WzApLongTransactionManager)
+
+    // Clones the entities before the first null id of the list into the
+    // destination block and takes the ones after it in place, all of one
+    // block, and opens a long transaction over them (its id out). 5 empty
+    // list or no destination, 40 a destination inside an attached external
+    // reference, 101 an id that does not open, 187 no owner or two owners,
+    // 198 a filtered class (each such id in the error map with a null value),
+    // 219 a reactor's veto; a failure once the transaction exists takes back
+    // everything since and answers its code.
+    virtual WzResult checkOutEntities(WzDbObjectId& transactionId, const WzDbObjectIdArray& ids,
+                                      const WzDbObjectId& destinationBlock, WzDbIdMapping& errorMap,
+                                      const WzDbObjectId& lockBlockReference) = 0;
+    // Drops the edit: the sources visible again, the clones and new
+    // additions erased unless kept, the draw order and the lock reference
+    // as before. 0; an object that does not open throws.
+    virtual WzResult abortCheckOut(const WzDbObjectId& transactionId, bool keepObjects) = 0;
 
     // The database's current long transaction; null for none (and for no
     // database).
@@ -36,6 +55,10 @@ class WzApLongTransactionManagerImpl : public WzApLongTransactionManager
 public:
     // Filters the proxy object and proxy entity classes.
     WzApLongTransactionManagerImpl();
+    WzResult checkOutEntities(WzDbObjectId& transactionId, const WzDbObjectIdArray& ids,
+                              const WzDbObjectId& destinationBlock, WzDbIdMapping& errorMap,
+                              const WzDbObjectId& lockBlockReference) override;
+    WzResult abortCheckOut(const WzDbObjectId& transactionId, bool keepObjects) override;
     WzDbObjectId activeTransactionOf(const WzDbDatabase* pDb) const override;
     void addReactor(WzApLongTransactionReactor* pReactor) override;
     void removeReactor(WzApLongTransactionReactor* pReactor) override;
@@ -44,6 +67,16 @@ public:
     const std::vector<WzApLongTransactionReactor*>& reactors() const noexcept { return m_reactors; }
 
 private:
+    // Ends a transaction: the database reactor off its database, the
+    // reactors told it is over, no current long transaction, the object
+    // erased. Answers the code.
+    WzResult finish(WzResult code, WzDbLongTransaction* pTransaction);
+    void notifyAborted(WzDbLongTransaction* pTransaction);
+    // The filter list holds the class or one it derives from.
+    bool isFilteredOrDerived(const WzRxClass* pClass) const;
+
+    // Added to a destination database while its long transaction is open.
+    WzStaticRxObject<WzApLongTransactionDatabaseReactor> m_databaseReactor;
     std::vector<WzApLongTransactionReactor*> m_reactors;
     std::vector<WzRxClass*> m_classFilters;
 };

@@ -1,0 +1,194 @@
+// Check-out and abort of block B's entities into model space through the
+// long transaction manager, on the small drawing of the fixture.
+
+#include "LongTransactionDrawingFixture.h"
+
+#include "database/longtransactions/WzApLongTransactionManager.h"
+#include "database/longtransactions/WzApLongTransactionReactor.h"
+#include "database/objectmodel/WzDbIdMapping.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbSortentsTable.h"
+
+namespace
+{
+using Impl = WzDbLongTransactionImpl;
+
+class ScriptedReactor : public WzApLongTransactionReactor
+{
+public:
+    void checkOutStarting(WzDbLongTransaction*, const WzDbObjectIdArray&) override
+    {
+        ++m_started;
+        if (m_bVetoes) veto();
+    }
+    void checkOutDone(WzDbLongTransaction*) override { ++m_done; }
+    void checkOutAborted(WzDbLongTransaction*) override { ++m_aborted; }
+
+    bool m_bVetoes = false;
+    int m_started = 0, m_done = 0, m_aborted = 0;
+};
+
+class LongTransactionCheckOutTest : public LongTransactionDrawingTest
+{
+protected:
+    void SetUp() override
+    {
+        LongTransactionDrawingTest::SetUp();
+        m_pManager = newLongTransactionManager();
+        m_pManager->addReactor(&m_reactor);
+    }
+    void TearDown() override
+    {
+        m_pManager->removeReactor(&m_reactor);
+        m_pManager.release();
+        LongTransactionDrawingTest::TearDown();
+    }
+    WzResult checkOut(const WzDbObjectIdArray& ids, WzDbIdMappingImpl& errors, bool lock = true)
+    {
+        return m_pManager->checkOutEntities(m_transaction, ids, m_pDb->modelSpaceBlockId(), errors,
+                                            lock ? m_reference : WzDbObjectId());
+    }
+    WzSmartPtr<WzDbLongTransaction> transaction()
+    {
+        WzDbObjectPtr p = m_transaction.openOrThrow(WzDb::kForRead);
+        return WzSmartPtr<WzDbLongTransaction>(dynamic_cast<WzDbLongTransaction*>(p.get()));
+    }
+    static std::size_t entriesOf(const WzDbIdMappingImpl& mapping) { return mapping.size(); }
+
+    WzSmartPtr<WzApLongTransactionManager> m_pManager;
+    WzStaticRxObject<ScriptedReactor> m_reactor;
+    WzDbObjectId m_transaction;
+};
+
+TEST_F(LongTransactionCheckOutTest, RefusalsLeaveTheDrawingWithoutTransaction)
+{
+    const WzDbObjectId stray = addLine(m_pDb->modelSpaceBlockId(), WzGePoint3d(1, 2, 0), WzGePoint3d(-3, 0.5, 1));
+    {
+        SCOPED_TRACE("two owners");
+        WzDbIdMappingImpl errors;
+        WzDbObjectIdArray ids;
+        ids.append(m_sources[0]);
+        ids.append(stray);
+        EXPECT_EQ(checkOut(ids, errors), eInvalidOwnerObject);
+        EXPECT_EQ(entriesOf(errors), 0u);
+    }
+    {
+        SCOPED_TRACE("a proxy");
+        WzDbIdMappingImpl errors;
+        WzDbObjectIdArray ids;
+        ids.append(m_sources[0]);
+        ids.append(m_proxy);
+        EXPECT_EQ(checkOut(ids, errors), eEntityExcludedFromLongTransaction);
+        ASSERT_EQ(entriesOf(errors), 1u);
+        WzDbIdPair pair;
+        pair.m_key = m_proxy;
+        ASSERT_TRUE(errors.lookup(pair));
+        EXPECT_TRUE(pair.m_value.isNull());
+    }
+    {
+        SCOPED_TRACE("empty list");
+        WzDbIdMappingImpl errors;
+        EXPECT_EQ(checkOut(WzDbObjectIdArray(), errors), eInvalidInput);
+    }
+    {
+        SCOPED_TRACE("vetoed");
+        m_reactor.m_bVetoes = true;
+        WzDbIdMappingImpl errors;
+        WzDbObjectIdArray ids;
+        ids.append(m_sources[0]);
+        EXPECT_EQ(checkOut(ids, errors), eVetoed);
+        EXPECT_EQ(m_reactor.m_started, 1);
+        EXPECT_EQ(m_reactor.m_aborted, 1);
+        EXPECT_FALSE(m_reactor.isVetoed());
+        EXPECT_TRUE(m_transaction.isErased());
+        EXPECT_TRUE(m_pDb->longTransactionId().isNull());
+        EXPECT_EQ(m_pDb->numActiveTransactions(), 0);
+    }
+    // Nothing was cloned by any refusal, and the sources stay visible.
+    for (const WzDbObjectId& source : m_sources) EXPECT_EQ(visibilityOf(source), 0);
+}
+
+// A and B cloned, C taken in place; the lock reference on a new edit layer.
+// Abort then takes everything back: the clones go, the sources show, the
+// reference returns to layer A and model space's draw order entry is back.
+TEST_F(LongTransactionCheckOutTest, CheckOutClonesBeforeTheNullAndAbortRestores)
+{
+    // Model space has a draw order of its own, which the edit parks.
+    WzDbObjectId ownOrder;
+    {
+        WzDbObjectPtr pSpace = m_pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        ownOrder = dynamic_cast<WzDbBlockTableRecord*>(pSpace.get())->sortentsTable(true)->objectId();
+    }
+    auto orderEntry = [&](const char16_t* key) {
+        WzDbObjectPtr pSpace = m_pDb->modelSpaceBlockId().openOrThrow(WzDb::kForRead);
+        WzDbObjectPtr pDict = pSpace->extensionDictionary().openOrThrow(WzDb::kForRead);
+        return dynamic_cast<const WzDbDictionary*>(pDict.get())->getAt(WzString(key));
+    };
+    const WzDbObjectId before = m_sources[2];
+    WzDbObjectIdArray ids;
+    ids.append(m_sources[0]);
+    ids.append(m_sources[1]);
+    ids.append(WzDbObjectId());
+    ids.append(m_sources[2]);
+    WzDbIdMappingImpl errors;
+    ASSERT_EQ(checkOut(ids, errors), eOk);
+    EXPECT_EQ(m_reactor.m_started, 1);
+    EXPECT_EQ(m_reactor.m_done, 1);
+    EXPECT_EQ(m_pDb->longTransactionId(), m_transaction);
+    EXPECT_EQ(m_pDb->numActiveTransactions(), 0);
+    EXPECT_EQ(orderEntry(u"ACAD_REFEDIT"), ownOrder);
+
+    std::vector<WzDbObjectId> clones;
+    {
+        const auto pTransaction = transaction();
+        Impl& r = impl(pTransaction.get());
+        EXPECT_EQ(r.m_workSet.at(m_sources[2]), Impl::kPrimary | Impl::kInPlace);
+        for (int i = 0; i < 2; ++i)
+        {
+            ASSERT_EQ(r.m_idMap.count(m_sources[i]), 1u);
+            const WzDbObjectId clone = r.m_idMap.at(m_sources[i]);
+            EXPECT_EQ(r.m_workSet.at(clone), Impl::kPrimary);
+            WzDbObjectPtr p = clone.openOrThrow(WzDb::kForRead);
+            EXPECT_EQ(p->ownerId(), m_pDb->modelSpaceBlockId());
+            clones.push_back(clone);
+        }
+        EXPECT_EQ(r.m_idMap.count(m_sources[2]), 0u);
+        EXPECT_EQ(r.m_originBlock, m_block);
+        EXPECT_EQ(r.m_type, 0);
+    }
+    const WzDbObjectId editLayer = layerNamed(u"A-RefEdit1");
+    ASSERT_FALSE(editLayer.isNull());
+    EXPECT_EQ(layerOf(m_reference), editLayer);
+    EXPECT_EQ(visibilityOf(m_sources[0]), 1);
+    EXPECT_EQ(visibilityOf(m_sources[1]), 1);
+    // Kept in place: it stays as it is.
+    EXPECT_EQ(visibilityOf(m_sources[2]), 0);
+
+    // An entity appended to model space during the edit joins the work set.
+    const WzDbObjectId added = addLine(m_pDb->modelSpaceBlockId(), WzGePoint3d(5, 1, 0), WzGePoint3d(6, -2, 0.5));
+    {
+        const auto pTransaction = transaction();
+        const std::uint8_t flags = impl(pTransaction.get()).m_workSet.at(added);
+        EXPECT_EQ(flags & ~Impl::kWasNew, Impl::kPrimary | Impl::kAddedLater);
+    }
+
+    EXPECT_EQ(m_pManager->abortCheckOut(m_transaction, false), eOk);
+    EXPECT_EQ(m_reactor.m_aborted, 1);
+    EXPECT_TRUE(m_transaction.isErased());
+    EXPECT_TRUE(m_pDb->longTransactionId().isNull());
+    for (const WzDbObjectId& clone : clones) EXPECT_TRUE(clone.isErased());
+    for (const WzDbObjectId& source : m_sources)
+    {
+        EXPECT_FALSE(source.isErased());
+        EXPECT_EQ(visibilityOf(source), 0);
+    }
+    EXPECT_EQ(m_sources[2], before);
+    EXPECT_EQ(layerOf(m_reference), m_layerA);
+    EXPECT_TRUE(editLayer.isErased());
+    EXPECT_EQ(orderEntry(u"ACAD_SORTENTS"), ownOrder);
+    EXPECT_TRUE(orderEntry(u"ACAD_REFEDIT").isNull());
+
+    // With the transaction over, appending joins nothing.
+    addLine(m_pDb->modelSpaceBlockId(), WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0));
+}
+} // namespace
