@@ -30,10 +30,9 @@ WzDbLongTransactionImpl& transactionImpl(WzDbLongTransaction* pTransaction)
     return *static_cast<WzDbLongTransactionImpl*>(WzDbObjectImpl::getImpl(pTransaction));
 }
 
-// Moves the block's draw-order entry between its own key and the one that
-// parks it during an edit. When the entry comes back, a table made under
-// the own key meanwhile goes.
-void moveDrawOrderEntry(const WzDbObjectId& block, bool park)
+} // namespace
+
+void WzApLongTransactionManagerImpl::moveDrawOrderEntry(const WzDbObjectId& block, bool park)
 {
     WzDbObjectPtr pBlock = block.openOrThrow(WzDb::kForRead);
     const WzDbObjectId dictionaryId = pBlock->extensionDictionary();
@@ -51,6 +50,8 @@ void moveDrawOrderEntry(const WzDbObjectId& block, bool park)
     pDictionary->rename(WzString(kRefEditKey), WzString(kSortentsKey));
 }
 
+namespace
+{
 bool ownerHoldsAssocNetwork(const WzDbObjectId& owner)
 {
     WzDbObjectPtr pOwner = owner.openOrThrow(WzDb::kForRead);

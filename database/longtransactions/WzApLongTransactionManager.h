@@ -35,6 +35,14 @@ class WzApLongTransactionManager : public WzRxObject
     // additions erased unless kept, the draw order and the lock reference
     // as before. 0; an object that does not open throws.
     virtual WzResult abortCheckOut(const WzDbObjectId& transactionId, bool keepObjects) = 0;
+    // Brings the edit back into the origin block: every checked-out source
+    // keeps its id and takes the edited content, additions arrive as new
+    // objects, members erased or removed during the edit erase their
+    // sources; the clones go unless kept. 5 for a null id or an unexpected
+    // failure, else the code of the failure, with everything since the
+    // start taken back. The error map is not written.
+    virtual WzResult checkInWorkSet(const WzDbObjectId& transactionId, WzDbIdMapping& errorMap,
+                                    bool keepObjects) = 0;
 
     // The database's current long transaction; null for none (and for no
     // database).
@@ -59,6 +67,7 @@ public:
                               const WzDbObjectId& destinationBlock, WzDbIdMapping& errorMap,
                               const WzDbObjectId& lockBlockReference) override;
     WzResult abortCheckOut(const WzDbObjectId& transactionId, bool keepObjects) override;
+    WzResult checkInWorkSet(const WzDbObjectId& transactionId, WzDbIdMapping& errorMap, bool keepObjects) override;
     WzDbObjectId activeTransactionOf(const WzDbDatabase* pDb) const override;
     void addReactor(WzApLongTransactionReactor* pReactor) override;
     void removeReactor(WzApLongTransactionReactor* pReactor) override;
@@ -74,6 +83,10 @@ private:
     void notifyAborted(WzDbLongTransaction* pTransaction);
     // The filter list holds the class or one it derives from.
     bool isFilteredOrDerived(const WzRxClass* pClass) const;
+    // Moves the block's draw-order entry between its own key and the one
+    // that parks it while the block is edited; when it comes back, a table
+    // made under the own key meanwhile goes.
+    static void moveDrawOrderEntry(const WzDbObjectId& block, bool park);
 
     // Added to a destination database while its long transaction is open.
     WzStaticRxObject<WzApLongTransactionDatabaseReactor> m_databaseReactor;

@@ -1,4 +1,4 @@
-// Check-out and abort of block B's entities into model space through the
+// Check-out, abort and check-in of block B's entities into model space through the
 // long transaction manager, on the small drawing of the fixture.
 
 #include "LongTransactionDrawingFixture.h"
@@ -7,6 +7,8 @@
 #include "database/longtransactions/WzApLongTransactionReactor.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbGroup.h"
+#include "geometry/base/WzGeMatrix3d.h"
 #include "database/objects/WzDbSortentsTable.h"
 
 namespace
@@ -190,5 +192,84 @@ TEST_F(LongTransactionCheckOutTest, CheckOutClonesBeforeTheNullAndAbortRestores)
 
     // With the transaction over, appending joins nothing.
     addLine(m_pDb->modelSpaceBlockId(), WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0));
+}
+// The edit comes back with the sources' identities: a moved member's source
+// keeps its id (and the group that names it) and takes the new geometry, an
+// erased member's source goes, an added entity arrives in the block, and
+// the clones, the edit layer and the transaction are gone.
+TEST_F(LongTransactionCheckOutTest, CheckInKeepsIdsAndOutsideReferences)
+{
+    WzDbObjectId group;
+    {
+        const WzSmartPtr<WzDbGroup> p = WzDbGroup::createObject();
+        WzDbObjectPtr pDict = m_pDb->groupDictionaryId(true).openOrThrow(WzDb::kForWrite);
+        group = dynamic_cast<WzDbDictionary*>(pDict.get())->setAt(WzString(u"G"), p.get());
+        p->appendMember(m_sources[0]);
+    }
+    WzDbObjectIdArray ids;
+    for (const WzDbObjectId& source : m_sources) ids.append(source);
+    WzDbIdMappingImpl errors;
+    ASSERT_EQ(checkOut(ids, errors), eOk);
+    std::vector<WzDbObjectId> clones;
+    {
+        const auto pTransaction = transaction();
+        for (const WzDbObjectId& source : m_sources) clones.push_back(impl(pTransaction.get()).m_idMap.at(source));
+    }
+    const WzGeMatrix3d xform = WzGeMatrix3d::translation(WzGeVector3d(1.25, -0.5, 2.0)) *
+                               WzGeMatrix3d::rotation(0.41, WzGeVector3d(0.1, 0.7, -0.2).normal(), WzGePoint3d(3, 1, 0));
+    WzGePoint3d movedStart, movedEnd;
+    {
+        WzDbObjectPtr p = clones[0].openOrThrow(WzDb::kForWrite);
+        auto* pLine = dynamic_cast<WzDbLine*>(p.get());
+        ASSERT_EQ(pLine->transformBy(xform), eOk);
+        movedStart = pLine->startPoint();
+        movedEnd = pLine->endPoint();
+    }
+    clones[1].openOrThrow(WzDb::kForWrite)->erase();
+    const WzDbObjectId added = addLine(m_pDb->modelSpaceBlockId(), WzGePoint3d(9, 8, 7), WzGePoint3d(-1, 0.5, 2));
+
+    ASSERT_EQ(m_pManager->checkInWorkSet(m_transaction, errors, false), eOk);
+    EXPECT_TRUE(m_pDb->longTransactionId().isNull());
+    EXPECT_TRUE(m_transaction.isErased());
+    EXPECT_EQ(m_pDb->numActiveTransactions(), 0);
+
+    // The moved member's source: same id, same owner, new geometry, visible.
+    {
+        WzDbObjectPtr p = m_sources[0].openOrThrow(WzDb::kForRead);
+        const auto* pLine = dynamic_cast<const WzDbLine*>(p.get());
+        ASSERT_TRUE(pLine);
+        EXPECT_EQ(p->ownerId(), m_block);
+        EXPECT_LT(pLine->startPoint().distanceTo(movedStart), 1e-9);
+        EXPECT_LT(pLine->endPoint().distanceTo(movedEnd), 1e-9);
+        EXPECT_EQ(pLine->visibility(), 0);
+    }
+    {
+        WzDbObjectPtr p = group.openOrThrow(WzDb::kForRead);
+        EXPECT_TRUE(dynamic_cast<const WzDbGroup*>(p.get())->hasMember(m_sources[0]));
+    }
+    EXPECT_TRUE(m_sources[1].isErased());
+    EXPECT_FALSE(m_sources[2].isErased());
+    EXPECT_EQ(visibilityOf(m_sources[2]), 0);
+    for (const WzDbObjectId& clone : clones) EXPECT_TRUE(clone.isErased());
+    EXPECT_TRUE(added.isErased());
+
+    // The block holds the two sources left and the added line's copy, and
+    // nothing else of the edit.
+    std::vector<WzDbObjectId> lines;
+    {
+        WzDbObjectPtr pBlock = m_block.openOrThrow(WzDb::kForRead);
+        for (auto it = dynamic_cast<const WzDbBlockTableRecord*>(pBlock.get())->newIterator(); !it->done(); it->step())
+            if (dynamic_cast<const WzDbLine*>(it->objectId().openOrThrow(WzDb::kForRead).get()))
+                lines.push_back(it->objectId());
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    const WzDbObjectId arrived = lines[2];
+    EXPECT_NE(arrived, added);
+    {
+        WzDbObjectPtr p = arrived.openOrThrow(WzDb::kForRead);
+        EXPECT_LT(dynamic_cast<const WzDbLine*>(p.get())->startPoint().distanceTo(WzGePoint3d(9, 8, 7)), 1e-12);
+    }
+    EXPECT_EQ(layerOf(m_reference), m_layerA);
+    EXPECT_TRUE(layerNamed(u"A-RefEdit1").isErased());
 }
 } // namespace
