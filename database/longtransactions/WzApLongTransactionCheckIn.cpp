@@ -324,6 +324,7 @@ WzResult WzApLongTransactionManagerImpl::checkInWorkSet(const WzDbObjectId& tran
             if ((flags & Impl::kPrimary) && !(flags & (Impl::kRemoved | Impl::kInPlace)) && !member.isErased())
                 returnList.append(member);
         const CheckInIdMap checkOutPairs = r.m_idMap;
+        Impl::recordUndo(pTransaction, Impl::kUndoStartOpcode);
         pOrigin = r.m_originBlock.database();
         pOrigin->startTransaction();
         originTransaction = true;

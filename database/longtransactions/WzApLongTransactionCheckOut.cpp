@@ -210,6 +210,7 @@ WzResult WzApLongTransactionManagerImpl::checkOutEntities(WzDbObjectId& transact
             return finish(eVetoed, pTransaction.get());
         }
 
+        WzDbLongTransactionImpl::recordUndo(pTransaction.get(), WzDbLongTransactionImpl::kUndoCheckOutOpcode);
         pDestination->setLongTransactionId(transactionId);
         moveDrawOrderEntry(destinationBlock, true);
 
@@ -305,6 +306,7 @@ WzResult WzApLongTransactionManagerImpl::abortCheckOut(const WzDbObjectId& trans
     if (!pTransaction) throw WzError(eWrongObjectType);
     WzDbLongTransactionImpl& r = transactionImpl(pTransaction);
     r.restoreOriginalsVisibility();
+    WzDbLongTransactionImpl::recordUndo(pTransaction, WzDbLongTransactionImpl::kUndoStartOpcode);
     if (!keepObjects) r.eraseWorkSet(false);
     moveDrawOrderEntry(r.m_destinationBlock, false);
     r.restoreLockBlockReference();

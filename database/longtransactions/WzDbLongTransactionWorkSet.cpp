@@ -14,6 +14,8 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/undo/WzDbUndoFiler.h"
 #include "runtime/errors/WzError.h"
 
 namespace
@@ -226,4 +228,94 @@ bool WzDbLongTransactionImpl::hasNoLiveMember() const
     for (const auto& [id, flags] : m_workSet)
         if ((flags & kPrimary) && !(flags & kRemoved) && !id.isErased()) return false;
     return true;
+}
+
+namespace
+{
+// The name of the block through which the origin's database is attached to
+// the transaction's; empty when it is the same database or not attached.
+WzString xrefBlockNameOf(const WzDbLongTransactionImpl& r, const WzDbDatabase* pDb)
+{
+    WzDbDatabase* pOrigin = r.m_originBlock.database();
+    if (!pOrigin || pOrigin == pDb) return WzString();
+    WzDbObjectPtr p;
+    if (pOrigin->xrefBlockId().openObject(p, WzDb::kForRead) != eOk) return WzString();
+    const auto* pRecord = dynamic_cast<const WzDbSymbolTableRecord*>(p.get());
+    return pRecord ? pRecord->getName() : WzString();
+}
+
+void writeIdMapUndo(WzDbDwgFiler* pFiler, const std::map<WzDbObjectId, WzDbObjectId>& idMap)
+{
+    pFiler->writeInt32(std::int32_t(idMap.size()));
+    for (const auto& [key, value] : idMap)
+    {
+        pFiler->writeSoftPointerId(key);
+        pFiler->writeSoftPointerId(value);
+    }
+}
+
+// The map grows as pairs are read: a count beyond the record ends in the
+// filer's read error, nothing is reserved from it.
+void readIdMapUndo(WzDbDwgFiler* pFiler, std::map<WzDbObjectId, WzDbObjectId>& idMap)
+{
+    const std::int32_t count = pFiler->readInt32();
+    if (count < 0) throw WzError_DwgObjectImproperlyRead();
+    idMap.clear();
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        const WzDbObjectId key = pFiler->readSoftPointerId();
+        idMap[key] = pFiler->readSoftPointerId();
+    }
+}
+} // namespace
+
+void WzDbLongTransactionImpl::recordUndo(WzDbLongTransaction* pTransaction, std::int16_t opcode)
+{
+    auto& r = *static_cast<WzDbLongTransactionImpl*>(WzDbObjectImpl::getImpl(pTransaction));
+    WzDbDatabase* pDb = pTransaction->database();
+    if (pDb) pDb->impl()->m_stateFlags |= WzDbDatabaseImpl::kRecordAgain;
+    pTransaction->requireWriteOpen(false, true);
+    WzDbDwgFiler* pRecorder = pTransaction->undoRecorder();
+    if (!pRecorder) return;
+    wzWriteUndoHead(pRecorder, WzDbLongTransaction::desc(), opcode);
+    pRecorder->writeString(xrefBlockNameOf(r, pDb));
+    if (opcode == kUndoStartOpcode || opcode == kRedoCheckOutOpcode) writeIdMapUndo(pRecorder, r.m_idMap);
+}
+
+void WzDbLongTransaction::applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass)
+{
+    if (pClass != WzDbLongTransaction::desc())
+    {
+        WzDbObject::applyPartialUndo(pFiler, pClass);
+        return;
+    }
+    using Impl = WzDbLongTransactionImpl;
+    auto& r = *static_cast<Impl*>(WzDbObjectImpl::getImpl(this));
+    const std::int16_t opcode = pFiler->readInt16();
+    // The name of an attached reference's block: its database's own undo
+    // moves along. Check-out and check-in do not run on an attached
+    // reference here, so no record names one that this replay could reach.
+    pFiler->readString();
+    switch (opcode)
+    {
+    case Impl::kUndoStartOpcode:
+        readIdMapUndo(pFiler, r.m_idMap);
+        Impl::recordUndo(this, Impl::kRedoStartOpcode);
+        return;
+    case Impl::kRedoStartOpcode:
+        Impl::recordUndo(this, Impl::kUndoStartOpcode);
+        r.m_idMap.clear();
+        return;
+    case Impl::kUndoCheckOutOpcode:
+        Impl::recordUndo(this, Impl::kRedoCheckOutOpcode);
+        r.m_idMap.clear();
+        return;
+    case Impl::kRedoCheckOutOpcode:
+        readIdMapUndo(pFiler, r.m_idMap);
+        Impl::recordUndo(this, Impl::kUndoCheckOutOpcode);
+        return;
+    default:
+        // Not this class's: passed over.
+        return;
+    }
 }

@@ -48,6 +48,9 @@ class WzDbLongTransaction : public WzDbObject
     // layer, the type and the id map.
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    // The transaction's own undo records (check-out, start of check-in or
+    // abort) swap with their redo records and carry the id map.
+    void applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass) override;
 
 protected:
     explicit WzDbLongTransaction(WzDbLongTransactionImpl* pImpl) noexcept;

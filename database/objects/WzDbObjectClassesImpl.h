@@ -41,6 +41,17 @@ public:
     void restoreOriginalsVisibility();
     // No member is left that is neither removed nor erased.
     bool hasNoLiveMember() const;
+    // Undo records of the transaction (partial records of its class): the
+    // start of a check-in or abort (0, with the id map) and a check-out (2);
+    // their replays write 1 and 3 for redo, and the other way round.
+    enum : std::int16_t
+    {
+        kUndoStartOpcode = 0,
+        kRedoStartOpcode = 1,
+        kUndoCheckOutOpcode = 2,
+        kRedoCheckOutOpcode = 3,
+    };
+    static void recordUndo(WzDbLongTransaction* pTransaction, std::int16_t opcode);
 
     // Ids of the edited objects and of their working copies.
     std::map<WzDbObjectId, WzDbObjectId> m_idMap;

@@ -272,4 +272,66 @@ TEST_F(LongTransactionCheckOutTest, CheckInKeepsIdsAndOutsideReferences)
     EXPECT_EQ(layerOf(m_reference), m_layerA);
     EXPECT_TRUE(layerNamed(u"A-RefEdit1").isErased());
 }
+// A check-out recorded as an undo step is taken back whole by undo (no
+// transaction object, no clones, the sources shown, the reference on its
+// layer) and comes back by redo; the same for a check-in.
+TEST_F(LongTransactionCheckOutTest, UndoAndRedoMoveCheckOutAndCheckInAlong)
+{
+    m_pDb->suspendUndoRecording(false);
+    ASSERT_TRUE(m_pDb->undoFiler(true));
+    WzDbObjectIdArray ids;
+    for (const WzDbObjectId& source : m_sources) ids.append(source);
+    WzDbIdMappingImpl errors;
+
+    m_pDb->startUndoRecord();
+    ASSERT_EQ(checkOut(ids, errors), eOk);
+    std::vector<WzDbObjectId> clones;
+    {
+        const auto pTransaction = transaction();
+        for (const WzDbObjectId& source : m_sources) clones.push_back(impl(pTransaction.get()).m_idMap.at(source));
+    }
+    const WzDbObjectId editLayer = layerNamed(u"A-RefEdit1");
+    m_pDb->undo();
+    EXPECT_TRUE(m_transaction.isErased());
+    for (const WzDbObjectId& clone : clones) EXPECT_TRUE(clone.isErased());
+    for (const WzDbObjectId& source : m_sources) EXPECT_EQ(visibilityOf(source), 0);
+    EXPECT_EQ(layerOf(m_reference), m_layerA);
+    EXPECT_TRUE(editLayer.isErased());
+    EXPECT_TRUE(m_pDb->longTransactionId().isNull());
+
+    m_pDb->redo();
+    ASSERT_FALSE(m_transaction.isErased());
+    for (const WzDbObjectId& clone : clones) EXPECT_FALSE(clone.isErased());
+    for (const WzDbObjectId& source : m_sources) EXPECT_EQ(visibilityOf(source), 1);
+    EXPECT_EQ(layerOf(m_reference), editLayer);
+    EXPECT_EQ(transaction()->numMappedIds(), 3u);
+
+    // The check-in of a moved member, undone: the source has its old
+    // geometry again, the clones are back in model space.
+    WzGePoint3d oldStart;
+    {
+        WzDbObjectPtr p = m_sources[0].openOrThrow(WzDb::kForRead);
+        oldStart = dynamic_cast<const WzDbLine*>(p.get())->startPoint();
+    }
+    m_pDb->startUndoRecord();
+    {
+        WzDbObjectPtr p = clones[0].openOrThrow(WzDb::kForWrite);
+        dynamic_cast<WzDbLine*>(p.get())->setStartPoint(WzGePoint3d(-7.5, 3.25, 1));
+    }
+    ASSERT_EQ(m_pManager->checkInWorkSet(m_transaction, errors, false), eOk);
+    auto startOf = [](const WzDbObjectId& id) {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+        return dynamic_cast<const WzDbLine*>(p.get())->startPoint();
+    };
+    EXPECT_LT(startOf(m_sources[0]).distanceTo(WzGePoint3d(-7.5, 3.25, 1)), 1e-12);
+    m_pDb->undo();
+    EXPECT_LT(startOf(m_sources[0]).distanceTo(oldStart), 1e-12);
+    EXPECT_FALSE(m_transaction.isErased());
+    for (const WzDbObjectId& clone : clones) EXPECT_FALSE(clone.isErased());
+    EXPECT_EQ(m_sources[0].openOrThrow(WzDb::kForRead)->ownerId(), m_block);
+    m_pDb->redo();
+    EXPECT_LT(startOf(m_sources[0]).distanceTo(WzGePoint3d(-7.5, 3.25, 1)), 1e-12);
+    EXPECT_TRUE(m_transaction.isErased());
+    for (const WzDbObjectId& clone : clones) EXPECT_TRUE(clone.isErased());
+}
 } // namespace
