@@ -334,4 +334,48 @@ TEST_F(LongTransactionCheckOutTest, UndoAndRedoMoveCheckOutAndCheckInAlong)
     EXPECT_TRUE(m_transaction.isErased());
     for (const WzDbObjectId& clone : clones) EXPECT_TRUE(clone.isErased());
 }
+// Check-ins of edits that leave no member, that remove one, and that keep
+// the clones.
+TEST_F(LongTransactionCheckOutTest, CheckInOfErasedRemovedAndKeptMembers)
+{
+    struct Case
+    {
+        const char* what;
+        bool eraseAll;
+        bool removeFirst;
+        bool keep;
+    };
+    for (const Case& c : {Case{"every member erased", true, false, false},
+                          Case{"first member removed", false, true, false}, Case{"clones kept", false, false, true}})
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<WzDbObjectId> sources;
+        for (int i = 0; i < 3; ++i)
+            sources.push_back(addLine(m_block, WzGePoint3d(i, 1.5, 0), WzGePoint3d(-0.25, 2 * i, 0.75)));
+        WzDbObjectIdArray ids;
+        for (const WzDbObjectId& source : sources) ids.append(source);
+        WzDbIdMappingImpl errors;
+        ASSERT_EQ(checkOut(ids, errors, false), eOk);
+        std::vector<WzDbObjectId> clones;
+        {
+            WzDbObjectPtr p = m_transaction.openOrThrow(WzDb::kForWrite);
+            Impl& r = impl(dynamic_cast<WzDbLongTransaction*>(p.get()));
+            for (const WzDbObjectId& source : sources) clones.push_back(r.m_idMap.at(source));
+            if (c.removeFirst) r.m_workSet[clones[0]] |= Impl::kRemoved;
+        }
+        if (c.eraseAll)
+            for (const WzDbObjectId& clone : clones) clone.openOrThrow(WzDb::kForWrite)->erase();
+        ASSERT_EQ(m_pManager->checkInWorkSet(m_transaction, errors, c.keep), eOk);
+        EXPECT_TRUE(m_pDb->longTransactionId().isNull());
+        for (std::size_t i = 0; i < sources.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const bool gone = c.eraseAll || (c.removeFirst && i == 0);
+            EXPECT_EQ(sources[i].isErased(), gone);
+            if (!gone) EXPECT_EQ(visibilityOf(sources[i]), 0);
+            // A removed member is no longer the edit's: it stays.
+            EXPECT_EQ(clones[i].isErased(), c.eraseAll || !(c.keep || (c.removeFirst && i == 0)));
+        }
+    }
+}
 } // namespace
