@@ -301,10 +301,13 @@ WzResult WzApLongTransactionManagerImpl::checkInWorkSet(const WzDbObjectId& tran
     WzDbDatabase* pDestination = transactionId.database();
     pDestination->startTransaction();
     WzDbDatabase* pOrigin = nullptr;
-    bool originTransaction = false;
+    bool originTransaction = false, reactorRemoved = false;
     auto fail = [&]() {
         if (originTransaction) pOrigin->abortTransaction();
         pDestination->abortTransaction();
+        // The edit is still open: its additions are still to be taken in.
+        if (reactorRemoved && pDestination->longTransactionId() == transactionId)
+            pDestination->addReactor(&m_databaseReactor);
     };
     try
     {
@@ -316,6 +319,7 @@ WzResult WzApLongTransactionManagerImpl::checkInWorkSet(const WzDbObjectId& tran
         // again afterwards, which this engine does not do yet.
         if (r.m_type != 0) throw WzError(eWrongDatabase);
         pDestination->removeReactor(&m_databaseReactor);
+        reactorRemoved = true;
         for (WzApLongTransactionReactor* pReactor : std::vector<WzApLongTransactionReactor*>(m_reactors))
             pReactor->checkInStarting(pTransaction);
 

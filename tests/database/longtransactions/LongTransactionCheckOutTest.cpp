@@ -25,8 +25,13 @@ public:
     }
     void checkOutDone(WzDbLongTransaction*) override { ++m_done; }
     void checkOutAborted(WzDbLongTransaction*) override { ++m_aborted; }
+    void checkInStarting(WzDbLongTransaction*) override
+    {
+        if (m_bFailsCheckIn) throw WzError(eInvalidOwnerObject);
+    }
 
     bool m_bVetoes = false;
+    bool m_bFailsCheckIn = false;
     int m_started = 0, m_done = 0, m_aborted = 0;
 };
 
@@ -377,5 +382,28 @@ TEST_F(LongTransactionCheckOutTest, CheckInOfErasedRemovedAndKeptMembers)
             EXPECT_EQ(clones[i].isErased(), c.eraseAll || !(c.keep || (c.removeFirst && i == 0)));
         }
     }
+}
+// A check-in that fails answers the failure's code and leaves the edit
+// open as it was: the members, the lock reference, and additions still
+// joining the work set.
+TEST_F(LongTransactionCheckOutTest, FailedCheckInLeavesTheEditOpen)
+{
+    WzDbObjectIdArray ids;
+    for (const WzDbObjectId& source : m_sources) ids.append(source);
+    WzDbIdMappingImpl errors;
+    ASSERT_EQ(checkOut(ids, errors), eOk);
+    m_reactor.m_bFailsCheckIn = true;
+    EXPECT_EQ(m_pManager->checkInWorkSet(m_transaction, errors, false), eInvalidOwnerObject);
+    EXPECT_EQ(m_pDb->numActiveTransactions(), 0);
+    EXPECT_EQ(m_pDb->longTransactionId(), m_transaction);
+    EXPECT_FALSE(m_transaction.isErased());
+    for (const WzDbObjectId& source : m_sources) EXPECT_EQ(visibilityOf(source), 1);
+    const WzDbObjectId added = addLine(m_pDb->modelSpaceBlockId(), WzGePoint3d(2, 2, 2), WzGePoint3d(-1, 4, 0));
+    EXPECT_TRUE(transaction()->isInWorkSet(added, false));
+
+    m_reactor.m_bFailsCheckIn = false;
+    EXPECT_EQ(m_pManager->checkInWorkSet(m_transaction, errors, false), eOk);
+    EXPECT_TRUE(m_pDb->longTransactionId().isNull());
+    for (const WzDbObjectId& source : m_sources) EXPECT_EQ(visibilityOf(source), 0);
 }
 } // namespace
