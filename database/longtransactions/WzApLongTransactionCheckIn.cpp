@@ -234,7 +234,9 @@ private:
         for (const WzDbObjectId& id : list)
         {
             WzDbObjectPtr p;
-            if (id.openObject(p, WzDb::kForRead) != eOk || p->ownerId() != m_t.m_originBlock) continue;
+            // A returned copy holds the old content by now and is erased:
+            // it still stands for its source.
+            if (id.openObject(p, WzDb::kForRead, true) != eOk || p->ownerId() != m_t.m_originBlock) continue;
             const auto it = m_backward.find(id);
             ordered.append(it == m_backward.end() ? id : it->second);
         }

@@ -406,4 +406,42 @@ TEST_F(LongTransactionCheckOutTest, FailedCheckInLeavesTheEditOpen)
     EXPECT_TRUE(m_pDb->longTransactionId().isNull());
     for (const WzDbObjectId& source : m_sources) EXPECT_EQ(visibilityOf(source), 0);
 }
+// The clones take the sources' relative draw order, and the order given to
+// them during the edit comes back to the sources with the check-in.
+TEST_F(LongTransactionCheckOutTest, DrawOrderGoesOutWithTheClonesAndComesBackWithTheCheckIn)
+{
+    auto orderOf = [](const WzDbObjectId& block, const std::vector<WzDbObjectId>& among) {
+        WzDbObjectPtr p = block.openOrThrow(WzDb::kForWrite);
+        WzDbObjectIdArray all;
+        dynamic_cast<WzDbBlockTableRecord*>(p.get())->sortentsTable(true)->drawOrderOfBlock(all);
+        std::vector<int> out;
+        for (const WzDbObjectId& id : all)
+            for (std::size_t i = 0; i < among.size(); ++i)
+                if (id == among[i]) out.push_back(int(i));
+        return out;
+    };
+    auto reorder = [](const WzDbObjectId& block, const std::vector<WzDbObjectId>& ids) {
+        WzDbObjectPtr p = block.openOrThrow(WzDb::kForWrite);
+        WzDbObjectIdArray order;
+        for (const WzDbObjectId& id : ids) order.append(id);
+        dynamic_cast<WzDbBlockTableRecord*>(p.get())->sortentsTable(true)->reorderWithinSlots(order);
+    };
+    reorder(m_block, {m_sources[2], m_sources[0], m_sources[1]});
+    ASSERT_EQ(orderOf(m_block, m_sources), (std::vector<int>{2, 0, 1}));
+
+    WzDbObjectIdArray ids;
+    for (const WzDbObjectId& source : m_sources) ids.append(source);
+    WzDbIdMappingImpl errors;
+    ASSERT_EQ(checkOut(ids, errors), eOk);
+    std::vector<WzDbObjectId> clones;
+    {
+        const auto pTransaction = transaction();
+        for (const WzDbObjectId& source : m_sources) clones.push_back(impl(pTransaction.get()).m_idMap.at(source));
+    }
+    EXPECT_EQ(orderOf(m_pDb->modelSpaceBlockId(), clones), (std::vector<int>{2, 0, 1}));
+
+    reorder(m_pDb->modelSpaceBlockId(), {clones[1], clones[2], clones[0]});
+    ASSERT_EQ(m_pManager->checkInWorkSet(m_transaction, errors, false), eOk);
+    EXPECT_EQ(orderOf(m_block, m_sources), (std::vector<int>{1, 2, 0}));
+}
 } // namespace
