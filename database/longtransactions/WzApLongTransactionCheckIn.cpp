@@ -24,9 +24,23 @@
 #include "database/undo/WzDbUndoFiler.h"
 #include "runtime/errors/WzError.h"
 
+bool WzApLongTransactionManagerImpl::CombinedIdMapping::lookup(WzDbIdPair& pair) const
+{
+    const auto it = m_pairs.find(pair.m_key);
+    if (it == m_pairs.end()) return false;
+    pair = it->second;
+    return true;
+}
+
+void WzApLongTransactionManagerImpl::CombinedIdMapping::assign(const WzDbIdPair& pair)
+{
+    m_pairs[pair.m_key] = pair;
+}
+
 namespace
 {
 using CheckInIdMap = std::map<WzDbObjectId, WzDbObjectId>;
+using CombinedIdMapping = WzApLongTransactionManagerImpl::CombinedIdMapping;
 
 // Re-files an object with its references translated through one of the
 // exchange's maps, remembering what it translated and which hard-owned ids
@@ -37,7 +51,7 @@ public:
     explicit SwappingFiler(WzDbDatabase* pDb) : WzDbDwgFilerWithStreamBuf(nullptr, pDb) {}
     Kind kind() const override { return IdTranslationFiler; }
 
-    void setMap(const CheckInIdMap* pMap) noexcept { m_pMap = pMap; }
+    void setMap(const CombinedIdMapping* pMap) noexcept { m_pMap = pMap; }
     void forget() noexcept
     {
         m_translations.clear();
@@ -86,11 +100,12 @@ private:
     WzDbObjectId translate(const WzDbObjectId& id, bool hardOwned = false)
     {
         if (id.isNull() || !m_pMap) return id;
-        const auto it = m_pMap->find(id);
-        if (it == m_pMap->end()) return id.database() == database() ? id : WzDbObjectId();
-        if (it->second != id) m_translations[id] = it->second;
+        WzDbIdPair pair;
+        pair.m_key = id;
+        if (!m_pMap->lookup(pair)) return id.database() == database() ? id : WzDbObjectId();
+        if (pair.m_value != id) m_translations[id] = pair.m_value;
         if (hardOwned) m_hardOwned.push_back(id);
-        return it->second;
+        return pair.m_value;
     }
     void recordTranslations(WzDbObject* pObject)
     {
@@ -108,7 +123,7 @@ private:
         pRecorder->writeSoftPointerId(WzDbObjectId());
     }
 
-    const CheckInIdMap* m_pMap = nullptr;
+    const CombinedIdMapping* m_pMap = nullptr;
     std::map<WzDbObjectId, WzDbObjectId> m_translations;
     std::vector<WzDbObjectId> m_hardOwned;
 };
@@ -130,7 +145,9 @@ class Exchange
 public:
     Exchange(WzDbLongTransactionImpl& transaction, const CheckInIdMap& checkOutPairs,
              const WzDbIdMappingImpl& checkInMap, WzDbDatabase* pOrigin)
-        : m_t(transaction), m_checkOutPairs(checkOutPairs), m_map(checkInMap), m_filer(pOrigin)
+        : m_t(transaction), m_checkOutPairs(checkOutPairs), m_map(checkInMap), m_filer(pOrigin),
+          m_forward(checkInMap.destinationDatabase(), checkInMap.cloneContext(), checkInMap.duplicateRecordMode()),
+          m_backward(checkInMap.destinationDatabase(), checkInMap.cloneContext(), checkInMap.duplicateRecordMode())
     {
     }
 
@@ -141,10 +158,19 @@ public:
         for (const auto& [source, clone] : m_checkOutPairs)
         {
             if (source == m_t.m_originBlock || source.isErased()) continue;
-            if (const WzDbObjectId returned = checkInValueOf(m_map, clone); !returned.isNull())
+            WzDbIdPair returned;
+            returned.m_key = clone;
+            if (m_map.lookup(returned) && !returned.m_value.isNull())
             {
-                m_forward[source] = returned;
-                m_backward[returned] = source;
+                WzDbIdPair pair;
+                pair.m_bCloned = returned.m_bCloned;
+                pair.m_bOwnerXlated = true;
+                pair.m_key = source;
+                pair.m_value = returned.m_value;
+                m_forward.assign(pair);
+                pair.m_key = returned.m_value;
+                pair.m_value = source;
+                m_backward.assign(pair);
                 continue;
             }
             const auto entry = m_t.m_workSet.find(clone);
@@ -170,10 +196,9 @@ public:
                 translate(returned);
             else if (flags & Impl::kPrimary)
             {
-                const auto it = m_backward.find(returned);
                 // The copy now holds the content before the edit.
-                if (it != m_backward.end() && it->second != returned)
-                    returned.openOrThrow(WzDb::kForWrite)->erase();
+                const WzDbObjectId source = backwardOf(returned);
+                if (!source.isNull() && source != returned) returned.openOrThrow(WzDb::kForWrite)->erase();
             }
         }
         m_filer.forget();
@@ -196,6 +221,12 @@ private:
         auto* pEntity = dynamic_cast<WzDbEntity*>(p.get());
         if (!pEntity) throw WzError(eNotAnEntityInEntitiesToMove);
         return WzSmartPtr<WzDbEntity>(pEntity);
+    }
+    WzDbObjectId backwardOf(const WzDbObjectId& returned) const
+    {
+        WzDbIdPair pair;
+        pair.m_key = returned;
+        return m_backward.lookup(pair) ? pair.m_value : WzDbObjectId();
     }
     void translate(const WzDbObjectId& id)
     {
@@ -237,8 +268,8 @@ private:
             // A returned copy holds the old content by now and is erased:
             // it still stands for its source.
             if (id.openObject(p, WzDb::kForRead, true) != eOk || p->ownerId() != m_t.m_originBlock) continue;
-            const auto it = m_backward.find(id);
-            ordered.append(it == m_backward.end() ? id : it->second);
+            const WzDbObjectId source = backwardOf(id);
+            ordered.append(source.isNull() ? id : source);
         }
         if (ordered.isEmpty()) return;
         WzDbObjectPtr pBlock = m_t.m_originBlock.openOrThrow(WzDb::kForWrite);
@@ -253,9 +284,8 @@ private:
     {
         if (!m_swapped.insert(returned).second) return;
         m_filer.forget();
-        const auto it = m_backward.find(returned);
-        if (it == m_backward.end() || it->second == returned) return;
-        const WzDbObjectId source = it->second;
+        const WzDbObjectId source = backwardOf(returned);
+        if (source.isNull() || source == returned) return;
         {
             WzDbObjectPtr pReturned = returned.openOrThrow(WzDb::kForWrite, true);
             pReturned->swapIdWith(source, false, false);
@@ -289,7 +319,7 @@ private:
     const CheckInIdMap& m_checkOutPairs;
     const WzDbIdMappingImpl& m_map;
     WzStaticRxObject<SwappingFiler> m_filer;
-    CheckInIdMap m_forward, m_backward;
+    CombinedIdMapping m_forward, m_backward;
     // Each copy swaps once, so owned objects that own each other end.
     std::set<WzDbObjectId> m_swapped;
 };

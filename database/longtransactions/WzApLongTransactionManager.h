@@ -4,9 +4,11 @@
 // transaction a database is in, the reactors told of long transactions and
 // the classes whose entities may not be checked out.
 
+#include <map>
 #include <vector>
 
 #include "database/longtransactions/WzApLongTransactionDatabaseReactor.h"
+#include "database/objectmodel/WzDbIdMapping.h"
 #include "runtime/values/WzDbObjectId.h"
 #include "runtime/objects/WzRxClass.h"
 #include "runtime/objects/WzRxObject.h"
@@ -61,6 +63,36 @@ class WzApLongTransactionManager : public WzRxObject
 class WzApLongTransactionManagerImpl : public WzApLongTransactionManager
 {
 public:
+    // A mapping of its own over an ordered map, so that the check-in can
+    // fill two of them without touching the stubs of the mapping they come
+    // from. One database is both origin and destination; no xref block.
+    class CombinedIdMapping : public WzDbIdMapping
+    {
+    public:
+        CombinedIdMapping(WzDbDatabase* pDb, int cloneContext, int duplicateRecordMode)
+            : m_pDb(pDb), m_context(cloneContext), m_duplicateMode(duplicateRecordMode)
+        {
+        }
+        WzDbDatabase* sourceDatabase() const override { return m_pDb; }
+        WzDbDatabase* destinationDatabase() const override { return m_pDb; }
+        void setDestinationDatabase(WzDbDatabase* pDb) noexcept { m_pDb = pDb; }
+        int cloneContext() const override { return m_context; }
+        int duplicateRecordMode() const override { return m_duplicateMode; }
+        // The pair of pair.m_key; false when absent.
+        bool lookup(WzDbIdPair& pair) const override;
+        // Replaces an earlier pair of the key.
+        void assign(const WzDbIdPair& pair) override;
+        bool removeKey(const WzDbObjectId& key) { return m_pairs.erase(key) != 0; }
+        // The pairs in key order.
+        const std::map<WzDbObjectId, WzDbIdPair>& pairs() const noexcept { return m_pairs; }
+
+    private:
+        WzDbDatabase* m_pDb;
+        int m_context;
+        int m_duplicateMode;
+        std::map<WzDbObjectId, WzDbIdPair> m_pairs;
+    };
+
     // Filters the proxy object and proxy entity classes.
     WzApLongTransactionManagerImpl();
     WzResult checkOutEntities(WzDbObjectId& transactionId, const WzDbObjectIdArray& ids,

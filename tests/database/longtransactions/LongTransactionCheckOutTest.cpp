@@ -444,4 +444,38 @@ TEST_F(LongTransactionCheckOutTest, DrawOrderGoesOutWithTheClonesAndComesBackWit
     ASSERT_EQ(m_pManager->checkInWorkSet(m_transaction, errors, false), eOk);
     EXPECT_EQ(orderOf(m_block, m_sources), (std::vector<int>{1, 2, 0}));
 }
+// The check-in's own mapping: a key's later pair replaces the earlier, pairs
+// come in key order, one database on both sides, no xref block.
+TEST_F(LongTransactionCheckOutTest, CombinedIdMappingKeepsOnePairPerKeyInKeyOrder)
+{
+    WzApLongTransactionManagerImpl::CombinedIdMapping mapping(m_pDb.get(), WzDbIdMapping::kDcCopy,
+                                                              WzDbIdMapping::kDrcMangleName);
+    EXPECT_EQ(mapping.sourceDatabase(), m_pDb.get());
+    EXPECT_EQ(mapping.destinationDatabase(), m_pDb.get());
+    EXPECT_TRUE(mapping.xrefBlockId().isNull());
+    EXPECT_EQ(mapping.duplicateRecordMode(), WzDbIdMapping::kDrcMangleName);
+    WzDbIdPair pair;
+    for (int i : {2, 0, 1, 2})
+    {
+        pair.m_key = m_sources[std::size_t(i)];
+        pair.m_value = i == 2 ? m_dimension : m_proxy;
+        pair.m_bCloned = i == 2;
+        mapping.assign(pair);
+    }
+    ASSERT_EQ(mapping.pairs().size(), 3u);
+    WzDbObjectId previous;
+    for (const auto& entry : mapping.pairs())
+    {
+        EXPECT_TRUE(previous.isNull() || previous < entry.first);
+        previous = entry.first;
+    }
+    WzDbIdPair found;
+    found.m_key = m_sources[2];
+    ASSERT_TRUE(mapping.lookup(found));
+    EXPECT_EQ(found.m_value, m_dimension);
+    EXPECT_TRUE(found.m_bCloned);
+    EXPECT_TRUE(mapping.removeKey(m_sources[2]));
+    EXPECT_FALSE(mapping.removeKey(m_sources[2]));
+    EXPECT_FALSE(mapping.lookup(found));
+}
 } // namespace
