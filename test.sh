@@ -67,7 +67,7 @@ case "$sanitize" in
       # block, read (and draw) a whole drawing or make a drawing of their own
       # run fewer of them, so that no one harness holds up the step.
       case "$n" in
-        DimRecomputeFuzzer) runs=100 ;;
+        DimRecomputeFuzzer|UndoSequenceFuzzer) runs=100 ;;
         HatchDrawFuzzer|MlattFuzzer|DwfEventFuzzer) runs=150 ;;
         DxfReadFuzzer|DwgReadFuzzer|DrawingDrawFuzzer) runs=200 ;;
         StyleProxyRecordFuzzer|SceneStyleRecordFuzzer|NamedObjectRecordFuzzer|TableDataRecordFuzzer|\

@@ -34,12 +34,23 @@ class WzDbLongTransaction : public WzDbObject
     // with includeRemoved, entries that are no members only with
     // includeSecondary.
     WzSmartPtr<WzDbLongTransWorkSetIterator> workSetIterator(bool includeRemoved, bool includeSecondary) const;
+    // Takes an entity into the edit (open for write): an entity of the
+    // destination block joins as a later addition with the destination-block
+    // objects it references; one of the origin block joins in place. Again:
+    // it is no longer removed, nor is anything it owns. 21 null id, 192 empty
+    // work set, 40 other database, 88 erased, 89 permanently erased, 108 the
+    // lock reference or a reference of the origin block, 101 no entity, 187
+    // owned by neither block; nothing changes on a refusal.
+    WzResult addToWorkSet(const WzDbObjectId& id);
 
     // A file keeps the object base's data only; undo and page records also
     // carry the work set, the blocks, the lock reference, the previous
     // layer, the type and the id map.
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
+    // The transaction's own undo records (check-out, start of check-in or
+    // abort) swap with their redo records and carry the id map.
+    void applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass) override;
 
 protected:
     explicit WzDbLongTransaction(WzDbLongTransactionImpl* pImpl) noexcept;

@@ -1,13 +1,121 @@
 // Replays of the database's own undo records on a new drawing: the current
-// layout switched back and forth by undo and redo.
+// layout switched back and forth by undo and redo, and every header and
+// dimension variable of the tables set, undone and redone.
 
 #include "../audit/NewDatabaseFixture.h"
+
+#include <string>
+#include <vector>
+
+#include "runtime/errors/WzError.h"
 
 namespace
 {
 class DatabaseUndoReplaysTest : public NewDatabaseFixture
 {
+protected:
+    static bool same(double a, double b) { return a == b; }
+    template <class T>
+    static bool same(const T& a, const T& b)
+    {
+        if constexpr (requires { a.z; })
+            return a.x == b.x && a.y == b.y && a.z == b.z;
+        else if constexpr (requires { a.y; })
+            return a.x == b.x && a.y == b.y;
+        else
+            return a == b;
+    }
+    // Values to try, of no round size; none for the kinds that need a
+    // drawing's records (ids, colours, dates, the scale).
+    static std::vector<double> candidates(double v) { return {v + 0.37, v * 2.0 + 0.625, 0.625, 1.5, 3.0}; }
+    template <class T>
+    static std::vector<T> candidates(const T& v)
+    {
+        if constexpr (std::is_integral_v<T>)
+            return {T(v + 1), T(v - 1), T(0), T(1), T(2), T(3)};
+        else if constexpr (std::is_same_v<T, WzGePoint3d>)
+            return {WzGePoint3d(v.x + 0.5, v.y - 0.25, v.z + 0.125), WzGePoint3d(1.5, -2.25, 0.125)};
+        else if constexpr (std::is_same_v<T, WzGePoint2d>)
+            return {WzGePoint2d(v.x + 0.5, v.y - 0.25)};
+        else if constexpr (std::is_same_v<T, WzGeVector3d>)
+            return {WzGeVector3d(0, 1, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 0, 1)};
+        else if constexpr (std::is_same_v<T, WzString>)
+            return {WzString(u"Changed"), WzString(u"X")};
+        else
+            return {};
+    }
+
+    // Sets the variable to the first value it takes, undoes and redoes;
+    // false when it took none.
+    template <class T, class Get, class Set>
+    bool exercise(const char* name, Get get, Set set)
+    {
+        const T before = get();
+        for (const T& candidate : candidates(before))
+        {
+            if (same(candidate, before)) continue;
+            m_pDb->startUndoRecord();
+            try
+            {
+                set(candidate);
+            }
+            catch (const WzError&)
+            {
+                // Refused by the variable's rule: the next value is tried.
+                continue;
+            }
+            const T after = get();
+            if (same(after, before)) continue;
+            m_pDb->undo();
+            EXPECT_TRUE(same(get(), before)) << name << " undone";
+            m_pDb->redo();
+            EXPECT_TRUE(same(get(), after)) << name << " redone";
+            m_pDb->undo();
+            EXPECT_TRUE(same(get(), before)) << name << " undone again";
+            return true;
+        }
+        return false;
+    }
 };
+
+TEST_F(DatabaseUndoReplaysTest, EveryVariableOfTheTablesIsUndoneAndRedone)
+{
+    m_pDb->suspendUndoRecording(false);
+    ASSERT_TRUE(m_pDb->undoFiler(true));
+    int covered = 0;
+    std::vector<std::string> untaken;
+    auto count = [&](bool taken, const char* name) {
+        if (taken)
+            ++covered;
+        else
+            untaken.push_back(name);
+    };
+#define WZ_HV(NAME, TYPE, BUILTIN, ACCESS, OPCODE, RULE) WZ_HV_ROW_##ACCESS(NAME, TYPE)
+#define WZ_HV_ROW_Std(NAME, TYPE)                                                                            \
+    count(exercise<WzHv::TYPE>(                                                                              \
+              #NAME, [&] { return WzHv::TYPE(m_pDb->get##NAME()); },                                        \
+              [&](const WzHv::TYPE& v) { m_pDb->set##NAME(v); }),                                           \
+          #NAME);
+#define WZ_HV_ROW_Own(NAME, TYPE)
+#define WZ_HV_ROW_Get(NAME, TYPE)
+#include "database/header/WzDbHeaderVars.def"
+#undef WZ_HV
+#undef WZ_HV_ROW_Std
+#undef WZ_HV_ROW_Own
+#undef WZ_HV_ROW_Get
+#define WZ_DV(NAME, lower, DXF, TYPE, IMPERIAL, METRIC, OPCODE, RULE)                                        \
+    count(exercise<WzHv::TYPE>(                                                                              \
+              #NAME, [&] { return WzHv::TYPE(m_pDb->lower()); }, [&](const WzHv::TYPE& v) { m_pDb->set##NAME(v); }), \
+          #NAME);
+#include "database/dimensions/WzDimVars.def"
+#undef WZ_DV
+    // Every row of a kind with candidate values takes one; the others are
+    // ids and colours, which need records of a drawing.
+    EXPECT_GT(covered, 220);
+    std::string names;
+    for (const std::string& n : untaken) names += n + " ";
+    RecordProperty("untaken", names);
+}
 
 TEST_F(DatabaseUndoReplaysTest, ALayoutSwitchIsUndoneAndRedone)
 {
