@@ -9,6 +9,7 @@
 
 #include "database/objectmodel/WzDbStub.h"
 #include "gi/WzGiDrawableDesc.h"
+#include "gi/WzGiViewport.h"
 #include "gi/gsinterface/WzGsSelectionReactor.h"
 #include "graphics/simplifier/SimplifierFixture.h"
 
@@ -17,6 +18,7 @@ class SelectContext : public simplifier_test::FakeConveyorContext
 public:
     const WzGiDrawableDesc* currentDrawableDesc() const override { return pHead; }
     const WzGiPathNode* currentGiPath() const override { return pHead; }
+    const WzGiViewport* giViewport() const override { return pViewport; }
     // A drawable of its own: a fresh descriptor nested in the current one.
     WzGiDrawableDesc& push(std::uint32_t drawableFlags = 0, std::uint64_t id = 0)
     {
@@ -38,6 +40,18 @@ public:
     void pop() { pHead = pHead ? pHead->m_pParent : nullptr; }
     WzGiDrawableDesc* pHead = nullptr;
     std::vector<std::unique_ptr<WzGiDrawableDesc>> descs;
+    const WzGiViewport* pViewport = nullptr;
+};
+
+// A view's viewport whose model transform the test moves per drawable.
+class MovableViewport : public WzGiWrapperViewport
+{
+public:
+    WzGeMatrix3d modelToEyeTransform() const override { return worldToEye * modelToWorld; }
+    WzGeMatrix3d worldToEyeTransform() const override { return worldToEye; }
+    WzGeMatrix3d eyeToWorldTransform() const override { return worldToEye.inverse(); }
+    WzGeMatrix3d worldToEye = WzGeMatrix3d::translation(WzGeVector3d(0, 0, -10));
+    WzGeMatrix3d modelToWorld;
 };
 
 // Tells, in order, which descriptors were selected (by path or by
@@ -45,9 +59,11 @@ public:
 class RecordingReactor : public WzGsSelectionReactor
 {
 public:
-    std::uint32_t selected(const WzGiPathNode& path, const WzGiViewport*) override
+    std::uint32_t selected(const WzGiPathNode& path, const WzGiViewport* pViewport) override
     {
         ++pathCalls;
+        viewports.push_back(pViewport);
+        if (pViewport) modelToEye.push_back(pViewport->modelToEyeTransform());
         if (path.persistentDrawableId().isNull() && !path.parent() && !path.selectionMarker() && probing)
         {
             probing = false;
@@ -70,4 +86,7 @@ public:
     std::vector<const WzGiPathNode*> hits;
     // Kept as told: saved paths live only while they are reported.
     std::vector<WzDbObjectId> ids;
+    // What each call (the probe included) was given.
+    std::vector<const WzGiViewport*> viewports;
+    std::vector<WzGeMatrix3d> modelToEye;
 };
