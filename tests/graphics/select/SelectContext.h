@@ -4,6 +4,7 @@
 // test sets.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,8 @@ public:
         if (!paths) return kNotImplemented;
         hits.push_back(&path);
         ids.push_back(path.persistentDrawableId());
+        markers.push_back(path.selectionMarker());
+        if (onHit) onHit(path);
         return answer;
     }
     bool selectedDrawable(const WzGiDrawableDesc& desc) override
@@ -86,6 +89,8 @@ public:
     std::vector<const WzGiPathNode*> hits;
     // Kept as told: saved paths live only while they are reported.
     std::vector<WzDbObjectId> ids;
+    std::vector<std::int64_t> markers;
+    std::function<void(const WzGiPathNode&)> onHit;
     // What each call (the probe included) was given.
     std::vector<const WzGiViewport*> viewports;
     std::vector<WzGeMatrix3d> modelToEye;

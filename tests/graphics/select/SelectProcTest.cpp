@@ -494,3 +494,80 @@ TEST_F(SelectProcTest, ReactorsSeeTheTransformAHitWasDrawnUnder)
     EXPECT_TRUE(rig.reactor.modelToEye[2].isEqualTo(viewport.worldToEye));
     EXPECT_NE(rig.reactor.viewports[1], &viewport);
 }
+
+TEST_F(SelectProcTest, DepthRecordsByMarkerStopsAndSharedTransforms)
+{
+    const std::vector<WzGePoint2d> pick = {WzGePoint2d(-0.5, -0.5), WzGePoint2d(0.5, 0.5)};
+    const auto line = [](SelectRig& rig, double z) {
+        const WzGePoint3d l[2] = {WzGePoint3d(-3, 0.1, z), WzGePoint3d(4, -0.2, z)};
+        rig.in().polylineProc(2, l);
+    };
+    WzStaticRxObject<MovableViewport> viewport;
+    const auto shaded = [&](SelectRig& rig) {
+        rig.context.pViewport = &viewport;
+        rig.context.view.mode = WzGsView::kFlatShaded;
+        rig.node->setDrawContext(&rig.context);
+        rig.select(pick, WzGiSelectProc::kPickDepth);
+    };
+    // One drawable under two markers makes two records, each told with its
+    // marker; samples of one marker keep the nearer depth.
+    for (const bool stopAtFirst : {false, true})
+    {
+        SelectRig rig;
+        shaded(rig);
+        if (stopAtFirst) rig.reactor.answer = WzGsSelectionReactor::kBreak;
+        WzGiDrawableDesc& a = rig.context.push(0, 1);
+        a.m_marker = 1;
+        line(rig, 1);
+        line(rig, 0.5);
+        a.m_marker = 2;
+        line(rig, 3);
+        rig.node->onDrawableEvent(WzGiSelectProc::kDrawableEnd);
+        rig.context.pop();
+        rig.context.push(0, 2);
+        line(rig, 2);
+        rig.node->onDrawableEvent(WzGiSelectProc::kDrawableEnd);
+        rig.context.pop();
+        rig.node->onDrawableEvent(WzGiSelectProc::kPassEnd);
+        if (stopAtFirst)
+        {
+            // Told the nearest, then nothing more.
+            EXPECT_EQ(rig.reactor.markers, (std::vector<std::int64_t>{2}));
+            continue;
+        }
+        EXPECT_EQ(rig.reactor.markers, (std::vector<std::int64_t>{2, 0, 1}));
+        ASSERT_EQ(rig.reactor.ids.size(), 3u);
+        EXPECT_EQ(rig.reactor.ids[0], rig.reactor.ids[2]);
+        EXPECT_NE(rig.reactor.ids[0], rig.reactor.ids[1]);
+    }
+    // Siblings drawn under the same model transform share one saved copy;
+    // one drawn under another keeps its own; one drawn under the view's
+    // none.
+    SelectRig rig;
+    shaded(rig);
+    std::vector<const WzGeMatrix3d*> saved;
+    rig.reactor.onHit = [&](const WzGiPathNode& path) {
+        const auto* pElement = dynamic_cast<const WzGiSelectProcImpl::PathSaverElement*>(&path);
+        saved.push_back(pElement ? pElement->m_pXform.get() : nullptr);
+    };
+    const WzGeMatrix3d moved = WzGeMatrix3d::translation(WzGeVector3d(1, 2, 3));
+    const WzGeMatrix3d other = WzGeMatrix3d::translation(WzGeVector3d(-4, 0, 0));
+    rig.context.push(2, 9);
+    const WzGeMatrix3d* placements[] = {&moved, &moved, &other, nullptr};
+    for (int i = 0; i < 4; ++i)
+    {
+        viewport.modelToWorld = placements[i] ? *placements[i] : WzGeMatrix3d();
+        rig.context.push(0, std::uint64_t(10 + i));
+        line(rig, 4.0 - i);  // told in drawing order
+        rig.node->onDrawableEvent(WzGiSelectProc::kDrawableEnd);
+        rig.context.pop();
+    }
+    rig.node->onDrawableEvent(WzGiSelectProc::kDrawableEnd);
+    rig.context.pop();
+    rig.node->onDrawableEvent(WzGiSelectProc::kPassEnd);
+    ASSERT_EQ(saved.size(), 4u);
+    ASSERT_TRUE(saved[0] && saved[2]);
+    EXPECT_EQ(saved[0], saved[1]);
+    EXPECT_NE(saved[0], saved[2]);
+    EXPECT_EQ(saved[3], nullptr);
+}
