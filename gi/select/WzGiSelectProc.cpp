@@ -4,11 +4,15 @@
 #include <cmath>
 
 #include "geometry/base/WzGeSettings.h"
+#include "geometry/curves/WzGeBoundBlock3d.h"
 #include "geometry/tess/WzGePolygonPredicates.h"
+#include "gi/WzGiContext.h"
 #include "gi/WzGiDrawableDesc.h"
+#include "gi/WzGiSubEntityTraits.h"
 #include "gi/conveyor/WzGiConveyorContext.h"
 #include "gi/gsinterface/WzGsSelectionReactor.h"
 #include "gi/gsinterface/WzGsView.h"
+#include "gi/select/WzGiViewportReactorSelected.h"
 #include "runtime/errors/WzError.h"
 
 WzRxObjectPtr wzGiCreateSelectProc()
@@ -110,8 +114,10 @@ bool WzGiSelectProcImpl::setSelection(const WzGePoint2d* pPoints, std::uint32_t 
         const WzGiDrawableDesc probe;
         try
         {
+            // A reactor always gets a viewport, the default one without a view.
             const WzGiConveyorContext* pContext = drawContext();
-            m_bPathForm = m_pReactor->selected(probe, pContext ? pContext->giViewport() : nullptr) !=
+            const WzGiViewport* pViewport = pContext ? pContext->giViewport() : nullptr;
+            m_bPathForm = m_pReactor->selected(probe, pViewport ? pViewport : WzGiDummyViewport::instance()) !=
                           WzGsSelectionReactor::kNotImplemented;
         }
         catch (...)
@@ -395,8 +401,93 @@ void WzGiSelectProcImpl::shellProc(std::uint32_t numVertices, const WzGePoint3d*
                                    const WzGiVertexData* pVertexData)
 {
     if (rectangleFastPath(numVertices, pVertices)) return;
+    // Text outlines in a 2D view are hit by their edges alone, as they are
+    // drawn there.
+    if (renderMode() == 1 && traits() && (traits()->drawFlags() & kDrawText))
+    {
+        setVertexData(numVertices, pVertices, pVertexData);
+        shellEdgesOut(faceListSize, pFaceList, pEdgeData, pFaceData);
+        return;
+    }
     WzGiGeometrySimplifier::shellProc(numVertices, pVertices, faceListSize, pFaceList, pEdgeData, pFaceData,
                                       pVertexData);
+}
+
+namespace
+{
+// Puts the simplifier's render mode back on every way out of a text.
+class SelectRenderModeRestorer
+{
+public:
+    explicit SelectRenderModeRestorer(WzGiGeometrySimplifier& simplifier) noexcept
+        : m_simplifier(simplifier), m_mode(simplifier.renderMode())
+    {
+    }
+    ~SelectRenderModeRestorer() { m_simplifier.setRenderMode(m_mode); }
+    SelectRenderModeRestorer(const SelectRenderModeRestorer&) = delete;
+    SelectRenderModeRestorer& operator=(const SelectRenderModeRestorer&) = delete;
+
+private:
+    WzGiGeometrySimplifier& m_simplifier;
+    std::int32_t m_mode;
+};
+}  // namespace
+
+void WzGiSelectProcImpl::textProc(const WzGePoint3d& position, const WzGeVector3d& direction,
+                                  const WzGeVector3d& upVector, const char16_t* pMsg, std::int32_t length, bool raw,
+                                  const WzGiTextStyle* pStyle, const WzGeVector3d* pExtrusion)
+{
+    const SelectRenderModeRestorer restorer(*this);
+    // Quick text shows boxes in a 2D view; the boxes are what a pick hits.
+    const WzGiConveyorContext* pContext = drawContext();
+    const WzGsView* pView = pContext ? pContext->gsView() : nullptr;
+    if (pContext && pContext->giContext().quickTextMode() && (pView ? pView->renderMode() : 0) == 0)
+        setRenderMode(0);
+    WzGiGeometrySimplifier::textProc(position, direction, upVector, pMsg, length, raw, pStyle, pExtrusion);
+}
+
+void WzGiSelectProcImpl::textProc2(const WzGePoint3d& position, const WzGeVector3d& direction,
+                                   const WzGeVector3d& upVector, const char16_t* pMsg, std::int32_t length, bool raw,
+                                   const WzGiTextStyle* pStyle, const WzGeVector3d* pExtrusion,
+                                   const WzGePoint3d* pExtentsBox)
+{
+    if (!pExtrusion && pExtentsBox)
+    {
+        const WzGePoint3d& lo = pExtentsBox[0];
+        const WzGePoint3d& hi = pExtentsBox[1];
+        // A box of no characters (or not a number) decides nothing.
+        if (hi.x >= lo.x && hi.y >= lo.y && hi.z >= lo.z)
+        {
+            const WzGePoint3d corners[4] = {position + direction * lo.x + upVector * lo.y,
+                                            position + direction * lo.x + upVector * hi.y,
+                                            position + direction * hi.x + upVector * hi.y,
+                                            position + direction * hi.x + upVector * lo.y};
+            if (rectangleFastPath(4, corners)) return;
+        }
+    }
+    // The simplifier's form ends in textProc above, or draws the quick-text
+    // box when it is already there.
+    WzGiGeometrySimplifier::textProc2(position, direction, upVector, pMsg, length, raw, pStyle, pExtrusion,
+                                      pExtentsBox);
+}
+
+bool WzGiSelectProcImpl::ttfCharProc(char16_t, const WzGePoint3d&, const WzGeBoundBlock3d* pBox)
+{
+    // A window already left by the drawable needs no more of its characters.
+    const WzGiDrawableDesc* pDesc = currentDesc();
+    if (windowMode() && pDesc && (pDesc->m_selectionState & kCrossed)) return true;
+    // Without a box the outline is drawn and tested.
+    if (!pBox) return false;
+    WzGePoint3d a, b;
+    pBox->getMinMaxPoints(a, b);
+    if (std::isnan(a.x) || std::isnan(a.y) || std::isnan(a.z)) a = b;
+    const double minX = std::fmin(a.x, b.x), maxX = std::fmax(a.x, b.x);
+    const double minY = std::fmin(a.y, b.y), maxY = std::fmax(a.y, b.y);
+    const bool outside = maxX < m_minX || minX > m_maxX || maxY < m_minY || minY > m_maxY;
+    if (!outside) return false;
+    // Wholly outside: a window's crossing; no other mode can hit it.
+    if (windowMode()) registerHit();
+    return true;
 }
 
 void WzGiSelectProcImpl::onDrawableEvent(std::uint32_t event)
@@ -515,6 +606,21 @@ void WzGiSelectProcImpl::recordDepth(double z, bool feedsMax)
                 child->m_desc.m_pDrawable = d.m_pDrawable;
                 child->m_desc.m_flags = d.m_flags;
                 child->m_desc.m_selectionState = d.m_selectionState;
+                // Drawn under a model transform of its own: kept, shared
+                // with the first sibling when that one's is the same.
+                if (const WzGiViewport* pViewport = drawContext()->giViewport())
+                {
+                    const WzGeMatrix3d modelToEye = pViewport->modelToEyeTransform();
+                    if (!modelToEye.isEqualTo(pViewport->worldToEyeTransform(), selectTol()))
+                    {
+                        const std::shared_ptr<const WzGeMatrix3d>& first =
+                            pAt->m_children.empty() ? child->m_pXform : pAt->m_children.front()->m_pXform;
+                        if (first && first->isEqualTo(modelToEye, selectTol()))
+                            child->m_pXform = first;
+                        else
+                            child->m_pXform = std::make_shared<const WzGeMatrix3d>(modelToEye);
+                    }
+                }
                 pNext = child.get();
                 pAt->m_children.push_back(std::move(child));
             }
@@ -558,8 +664,9 @@ void WzGiSelectProcImpl::reportByDepth()
 {
     closeRecord();
     orderHits(m_hits);
+    // The reactor sees each hit under the transform it was drawn with.
     const WzGiConveyorContext* pContext = drawContext();
-    const WzGiViewport* pViewport = pContext ? pContext->giViewport() : nullptr;
+    WzStaticRxObject<WzGiViewportReactorSelected> viewport(pContext ? pContext->giViewport() : nullptr);
     const auto anyOnPath = [](const PathSaverElement* p, std::uint32_t bit) {
         for (; p; p = p->m_pParent)
             if (p->m_desc.m_selectionState & bit) return true;
@@ -571,7 +678,8 @@ void WzGiSelectProcImpl::reportByDepth()
         PathSaverElement& leaf = *r.pPath;
         if (anyOnPath(&leaf, kSkip)) continue;
         leaf.m_desc.m_marker = r.marker;
-        const std::uint32_t answer = m_pReactor->selected(leaf, pViewport);
+        viewport.setSavedTransform(leaf.m_pXform);
+        const std::uint32_t answer = m_pReactor->selected(leaf, &viewport);
         if (answer == WzGsSelectionReactor::kNotImplemented)
         {
             m_pReactor->selectedDrawable(leaf.m_desc);

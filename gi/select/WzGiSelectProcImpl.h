@@ -27,6 +27,9 @@ public:
         PathSaverElement* m_pParent = nullptr;  // null below the root
         WzGiDrawableDesc m_desc;                // what selectedDrawable is given
         std::vector<std::unique_ptr<PathSaverElement>> m_children;
+        // The model-to-eye transform the drawable was drawn under, when it
+        // was not the view's; shared by siblings drawn alike.
+        std::shared_ptr<const WzGeMatrix3d> m_pXform;
     };
     // The depth samples of one drawable (and marker) hit in depth mode.
     struct HitRecord
@@ -71,6 +74,19 @@ public:
     void metafileProc(const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&, const WzGiMetafile*, bool,
                       bool) override {}
     void extentsProc(const WzGeExtents3d&, bool = true) override {}
+    // Text is drawn through its font, in quick-text boxes when the drawing
+    // asks for them in a 2D view; a text box that settles the region spares
+    // the drawing.
+    void textProc(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
+                  const char16_t* pMsg, std::int32_t length, bool raw, const WzGiTextStyle* pStyle,
+                  const WzGeVector3d* pExtrusion = nullptr) override;
+    void textProc2(const WzGePoint3d& position, const WzGeVector3d& direction, const WzGeVector3d& upVector,
+                   const char16_t* pMsg, std::int32_t length, bool raw, const WzGiTextStyle* pStyle,
+                   const WzGeVector3d* pExtrusion, const WzGePoint3d* pExtentsBox) override;
+    // Fonts drawn from outlines offer every character here first.
+    std::int32_t queryProc(std::int32_t, void*) override { return 2; }
+    // True when the character is settled by its box without its outline.
+    bool ttfCharProc(char16_t character, const WzGePoint3d& position, const WzGeBoundBlock3d* pBox) override;
     void boundaryInfoProc(const WzGeBoundBlock3d&, std::uint32_t&) override {}
 
     // --- the simplifier's outputs, tested ---------------------------------------------------

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "geometry/spatialindex/WzSiSpatialIndex.h"
+#include "gi/WzGiDrawableDesc.h"
+#include "gi/WzGiSubEntityTraits.h"
 #include "gi/conveyor/WzGiConveyorNode.h"
 #include "gi/gsinterface/WzGsSelectionReactor.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
@@ -16,6 +18,13 @@
 #include "runtime/objects/WzRxDictionary.h"
 
 WzGsSelectionConveyor::~WzGsSelectionConveyor() = default;
+
+namespace
+{
+// What a view start marks for a device that redraws selection markers: the
+// same traits are resolved again for a selection that reports paths.
+constexpr std::uint32_t kSelectionTraitsChanged = kWzGiThicknessChanged | kWzGiMaterialChanged;
+}  // namespace
 
 namespace
 {
@@ -98,8 +107,15 @@ struct SelectionPassScope
     WzGiConveyorGeometry& deviceDestination;
     bool begun = false;
     bool connected = false;
+    // The pass's own bits of the flags word as they were before it.
+    std::uint32_t savedFlags = 0;
+    static constexpr std::uint32_t kPassFlags = WzGsCacheVectorizer::kSelectionPass |
+                                                WzGsCacheVectorizer::kSpatialQuery |
+                                                WzGsCacheVectorizer::kQueryChildren;
     ~SelectionPassScope()
     {
+        v.setGsFlags(kPassFlags & ~savedFlags, false);
+        v.setGsFlags(kPassFlags & savedFlags, true);
         if (connected) v.connectSelectionSink(false);
         v.output().setDestination(mainDestination);
         v.deviceOutput().setDestination(deviceDestination);
@@ -174,8 +190,21 @@ void wzGsSelectThroughVectorizer(WzGsCacheVectorizer& vectorizer, const WzGePoin
 
     SelectionPassScope scope{*pV, conveyor, pV->eyeToOutputTransform(), pV->output().destination(),
                              pV->deviceOutput().destination()};
+    scope.savedFlags = pV->gsFlags();
     pV->beginViewPass();
     scope.begun = true;
+    // Asked once whether it takes part, with an empty path.
+    bool takesPart = true;
+    try
+    {
+        takesPart = pReactor->selected(WzGiDrawableDesc(), &pV->viewport()) != WzGsSelectionReactor::kNotImplemented;
+    }
+    catch (...)
+    {
+        // A failing reactor still takes part; it fails again on a hit.
+    }
+    if (takesPart) pV->setTraitsChanged(kSelectionTraitsChanged, true);
+    pV->setGsFlags(WzGsCacheVectorizer::kSelectionPass, false);
     if (eyeSpace) pV->setEyeToOutputTransform(WzGeMatrix3d());
     conveyor.setDrawContext(pV);
     conveyor.selectProc().setSelection(points.data(), std::uint32_t(points.size()), mode, pReactor);

@@ -710,6 +710,12 @@ void WzGsBaseVectorizer::selectDrawables(const std::int32_t screenRect[4])
         [&](DrawableHolder& h) {
             WzGsNode* pNode = entryNode(h);
             auto* pContainer = dynamic_cast<WzGsContainerNode*>(pNode);
+            // The next drawable is not a queried container's child.
+            struct QueryEnd
+            {
+                std::uint32_t& flags;
+                ~QueryEnd() { flags &= ~std::uint32_t(kSpatialQuery); }
+            } queryEnd{m_flags};
             DrawableScope scope(*this, h.model.get(), false);
             const WzGiDrawablePtr pDrawable = m_pView->drawableOf(h);
             WzGsContainerNode::VpData* pRecord =
@@ -719,6 +725,7 @@ void WzGsBaseVectorizer::selectDrawables(const std::int32_t screenRect[4])
                 !indexExtents.isValidExtents())
             {
                 // Nothing indexed: the drawable is drawn whole.
+                m_flags &= ~std::uint32_t(kQueryChildren);
                 if (pDrawable) draw(pDrawable.get());
                 return;
             }
@@ -732,6 +739,8 @@ void WzGsBaseVectorizer::selectDrawables(const std::int32_t screenRect[4])
             } restoreModel{*this, pSavedModel};
             // The container stands on the descriptor stack for its entities.
             WzGiLocalDrawableDesc desc(m_pTop, h.drawableId, h.drawableId.isNull() ? pDrawable.get() : nullptr, 2);
+            // Its entities are selected as the children of a queried container.
+            m_flags |= kSpatialQuery | kQueryChildren;
             WzSiSelectVisitor visitor(*this);
             visitor.query(*m_pView, indexExtents, screenRect, *pRecord->spatialIndex);
         },

@@ -4,11 +4,13 @@
 // test sets.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "database/objectmodel/WzDbStub.h"
 #include "gi/WzGiDrawableDesc.h"
+#include "gi/WzGiViewport.h"
 #include "gi/gsinterface/WzGsSelectionReactor.h"
 #include "graphics/simplifier/SimplifierFixture.h"
 
@@ -17,6 +19,7 @@ class SelectContext : public simplifier_test::FakeConveyorContext
 public:
     const WzGiDrawableDesc* currentDrawableDesc() const override { return pHead; }
     const WzGiPathNode* currentGiPath() const override { return pHead; }
+    const WzGiViewport* giViewport() const override { return pViewport; }
     // A drawable of its own: a fresh descriptor nested in the current one.
     WzGiDrawableDesc& push(std::uint32_t drawableFlags = 0, std::uint64_t id = 0)
     {
@@ -38,6 +41,18 @@ public:
     void pop() { pHead = pHead ? pHead->m_pParent : nullptr; }
     WzGiDrawableDesc* pHead = nullptr;
     std::vector<std::unique_ptr<WzGiDrawableDesc>> descs;
+    const WzGiViewport* pViewport = nullptr;
+};
+
+// A view's viewport whose model transform the test moves per drawable.
+class MovableViewport : public WzGiWrapperViewport
+{
+public:
+    WzGeMatrix3d modelToEyeTransform() const override { return worldToEye * modelToWorld; }
+    WzGeMatrix3d worldToEyeTransform() const override { return worldToEye; }
+    WzGeMatrix3d eyeToWorldTransform() const override { return worldToEye.inverse(); }
+    WzGeMatrix3d worldToEye = WzGeMatrix3d::translation(WzGeVector3d(0, 0, -10));
+    WzGeMatrix3d modelToWorld;
 };
 
 // Tells, in order, which descriptors were selected (by path or by
@@ -45,9 +60,11 @@ public:
 class RecordingReactor : public WzGsSelectionReactor
 {
 public:
-    std::uint32_t selected(const WzGiPathNode& path, const WzGiViewport*) override
+    std::uint32_t selected(const WzGiPathNode& path, const WzGiViewport* pViewport) override
     {
         ++pathCalls;
+        viewports.push_back(pViewport);
+        if (pViewport) modelToEye.push_back(pViewport->modelToEyeTransform());
         if (path.persistentDrawableId().isNull() && !path.parent() && !path.selectionMarker() && probing)
         {
             probing = false;
@@ -56,6 +73,8 @@ public:
         if (!paths) return kNotImplemented;
         hits.push_back(&path);
         ids.push_back(path.persistentDrawableId());
+        markers.push_back(path.selectionMarker());
+        if (onHit) onHit(path);
         return answer;
     }
     bool selectedDrawable(const WzGiDrawableDesc& desc) override
@@ -70,4 +89,9 @@ public:
     std::vector<const WzGiPathNode*> hits;
     // Kept as told: saved paths live only while they are reported.
     std::vector<WzDbObjectId> ids;
+    std::vector<std::int64_t> markers;
+    std::function<void(const WzGiPathNode&)> onHit;
+    // What each call (the probe included) was given.
+    std::vector<const WzGiViewport*> viewports;
+    std::vector<WzGeMatrix3d> modelToEye;
 };

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "geometry/curves/WzGeBoundBlock3d.h"
+#include "gi/WzGiTextStyle.h"
+
 #include "gi/select/WzGiSelectProcImpl.h"
 #include "runtime/errors/WzError.h"
 #include "graphics/conveyor/GiModuleFixture.h"
@@ -308,4 +313,261 @@ TEST_F(SelectProcTest, DepthOrderingOfHitRecords)
         for (const Hit& h : hits) got.push_back(h.index);
         EXPECT_EQ(got, r.order) << r.what;
     }
+}
+
+TEST_F(SelectProcTest, TextBoxesSettleTheRegionOrTheTextIsDrawn)
+{
+    const WzGeVector3d x(1, 0, 0), y(0, 1, 0), extrusion(0, 0, 1);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Row
+    {
+        const char* what;
+        std::int32_t mode;
+        WzGePoint3d position;
+        WzGeVector3d direction, up;
+        WzGePoint3d lo, hi;
+        bool extruded;
+        bool drawn;
+        bool told;
+    };
+    const Row rows[] = {
+        {"box in the window", 0, {1, 1, 0}, x, y, {0, 0, 0}, {2, 1, 0}, false, false, true},
+        {"box in the crossing", 1, {1, 1, 0}, x, y, {0, 0, 0}, {2, 1, 0}, false, false, true},
+        // Turned a quarter: the box runs up from x = 7.4 to 7.9; along x it
+        // would leave the window.
+        {"turned box in the window", 0, {7.9, 1, 0}, y, -x, {0, 0, 0}, {5, 0.5, 0}, false, false, true},
+        {"box across the window's edge", 0, {6, 1, 0}, x, y, {0, 0, 0}, {5, 1, 0}, false, true, false},
+        {"box across the crossing's edge", 1, {6, 1, 0}, x, y, {0, 0, 0}, {5, 1, 0}, false, true, false},
+        {"extruded text", 1, {1, 1, 0}, x, y, {0, 0, 0}, {2, 1, 0}, true, true, false},
+        {"box of no characters", 1, {1, 1, 0}, x, y, {2, 0, 0}, {0, 1, 0}, false, true, false},
+        {"box not a number", 1, {1, 1, 0}, x, y, {nan, 0, 0}, {2, 1, 0}, false, true, false},
+        {"fences test the drawn text", 2, {1, 1, 0}, x, y, {0, 0, 0}, {2, 1, 0}, false, true, false},
+    };
+    for (const Row& r : rows)
+    {
+        SelectRig rig;
+        rig.select(r.mode == 2 ? std::vector<WzGePoint2d>{{-2, -3}, {8, 7}} : kSelectRect, r.mode);
+        const WzGePoint3d box[2] = {r.lo, r.hi};
+        EXPECT_EQ(rig.drawable([&](WzGiConveyorGeometry& g) {
+                      g.textProc2(r.position, r.direction, r.up, u"ab", 2, false, nullptr,
+                                  r.extruded ? &extrusion : nullptr, box);
+                  }),
+                  r.told)
+            << r.what;
+        EXPECT_EQ(rig.context.giContextObject.textCalls, r.drawn ? 1 : 0) << r.what;
+    }
+}
+
+TEST_F(SelectProcTest, QuickTextIsHitByItsBoxIn2DViewsOnly)
+{
+    WzGiTextStyle style;
+    for (const bool shaded : {false, true})
+        for (const bool quick : {false, true})
+        {
+            SelectRig rig;
+            rig.context.view.mode = shaded ? WzGsView::kFlatShaded : WzGsView::k2DOptimized;
+            rig.context.giContextObject.quickText = quick;
+            rig.context.giContextObject.boxMin = WzGePoint3d(0, 0, 0);
+            rig.context.giContextObject.boxMax = WzGePoint3d(4, 1, 0);
+            rig.node->setDrawContext(&rig.context);
+            const std::int32_t modeBefore = rig.node->renderMode();
+            // The box runs from x = 6 to 10, across the crossing's edge at 8.
+            rig.select(kSelectRect, 1);
+            const bool told = rig.drawable([&](WzGiConveyorGeometry& g) {
+                g.textProc(WzGePoint3d(6, 1, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), u"abcd", 4, false,
+                           &style);
+            });
+            const bool boxes = quick && !shaded;
+            EXPECT_EQ(told, boxes) << shaded << quick;
+            EXPECT_EQ(rig.context.giContextObject.textCalls, boxes ? 0 : 1) << shaded << quick;
+            EXPECT_EQ(rig.node->renderMode(), modeBefore) << shaded << quick;
+        }
+}
+
+TEST_F(SelectProcTest, CharactersSettledByTheirBoxes)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Row
+    {
+        const char* what;
+        std::int32_t mode;
+        bool boxGiven;
+        WzGePoint3d a, b;
+        bool alreadyCrossed;
+        bool taken;
+        bool crossed;
+    };
+    const Row rows[] = {
+        {"inside a crossing: its outline is tested", 1, true, {1, 1, 0}, {2, 2, 0}, false, false, false},
+        {"across a crossing's edge", 1, true, {7, 1, 0}, {9, 2, 0}, false, false, false},
+        {"outside a crossing: never a hit", 1, true, {20, 1, 0}, {21, 2, 0}, false, true, false},
+        {"corners given high to low", 1, true, {21, 2, 0}, {20, 1, 0}, false, true, false},
+        {"outside a window: the window is left", 0, true, {-9, 1, 0}, {-8, 2, 0}, false, true, true},
+        {"outside a window polygon", 3, true, {1, 20, 0}, {2, 21, 0}, false, true, true},
+        {"inside a window", 0, true, {1, 1, 0}, {2, 2, 0}, false, false, false},
+        {"a window already left takes every character", 0, true, {1, 1, 0}, {2, 2, 0}, true, true, true},
+        {"first corner not a number: the second alone, inside", 0, true, {nan, nan, nan}, {1, 1, 0}, false, false,
+         false},
+        {"first corner not a number: the second alone, outside", 0, true, {nan, 1, 0}, {20, 1, 0}, false, true, true},
+        {"no box: drawn and tested", 0, false, {}, {}, false, false, false},
+    };
+    for (const Row& r : rows)
+    {
+        SelectRig rig;
+        rig.select(r.mode == 3 ? std::vector<WzGePoint2d>{{-2, -3}, {8, -3}, {8, 7}, {-2, 7}} : kSelectRect, r.mode);
+        EXPECT_EQ(rig.in().queryProc(0, nullptr), 2);
+        WzGiDrawableDesc& d = rig.context.push();
+        if (r.alreadyCrossed) d.m_selectionState |= WzGiSelectProc::kCrossed;
+        const WzGeBoundBlock3d box(r.a, r.b);
+        EXPECT_EQ(rig.in().ttfCharProc(u'A', r.a, r.boxGiven ? &box : nullptr), r.taken) << r.what;
+        EXPECT_EQ((d.m_selectionState & WzGiSelectProc::kCrossed) != 0, r.crossed) << r.what;
+        EXPECT_TRUE(rig.reactor.hits.empty()) << r.what;
+        rig.context.pop();
+    }
+}
+
+TEST_F(SelectProcTest, TextOutlinesIn2DViewsAreHitByTheirEdges)
+{
+    // A filled face holding the whole crossing, and a face across its edge.
+    const WzGePoint3d big[3] = {WzGePoint3d(-100, -100, 0), WzGePoint3d(100, -100, 0), WzGePoint3d(0, 100, 0)};
+    const WzGePoint3d across[3] = {WzGePoint3d(0, 0, 0), WzGePoint3d(20, 0, 0), WzGePoint3d(0, 1, 0)};
+    const std::int32_t faces[4] = {3, 0, 1, 2};
+    struct Row
+    {
+        const char* what;
+        bool shaded;
+        bool text;
+        const WzGePoint3d* pShell;
+        bool told;
+    };
+    const Row rows[] = {
+        {"filled text face in 2D: edges only", false, true, big, false},
+        {"filled face in a shaded view", true, true, big, true},
+        {"text face crossed by its edge in 2D", false, true, across, true},
+    };
+    for (const Row& r : rows)
+    {
+        SelectRig rig;
+        rig.context.view.mode = r.shaded ? WzGsView::kFlatShaded : WzGsView::k2DOptimized;
+        rig.context.traitsObject.fill = 1;
+        if (r.text) rig.context.traitsObject.flagsValue = WzGiGeometrySimplifier::kDrawText;
+        rig.node->setDrawContext(&rig.context);
+        rig.select(kSelectRect, 1);
+        EXPECT_EQ(rig.drawable([&](WzGiConveyorGeometry& g) { g.shellProc(3, r.pShell, 4, faces); }), r.told)
+            << r.what;
+    }
+}
+
+TEST_F(SelectProcTest, ReactorsSeeTheTransformAHitWasDrawnUnder)
+{
+    // Without a viewport the probe still gets one: the default.
+    {
+        SelectRig rig;
+        rig.select(kSelectRect, 1);
+        ASSERT_FALSE(rig.reactor.viewports.empty());
+        EXPECT_EQ(rig.reactor.viewports[0], WzGiDummyViewport::instance());
+    }
+    WzStaticRxObject<MovableViewport> viewport;
+    SelectRig rig;
+    rig.context.pViewport = &viewport;
+    rig.context.view.mode = WzGsView::kFlatShaded;
+    rig.node->setDrawContext(&rig.context);
+    const std::vector<WzGePoint2d> pick = {WzGePoint2d(-0.5, -0.5), WzGePoint2d(0.5, 0.5)};
+    rig.select(pick, WzGiSelectProc::kPickDepth);
+    const WzGeMatrix3d moved = WzGeMatrix3d::translation(WzGeVector3d(1, 2, 3));
+    // Nearest first: the moved drawable at depth 5, then the plain one at 1.
+    for (const double z : {1.0, 5.0})
+    {
+        viewport.modelToWorld = z > 2 ? moved : WzGeMatrix3d();
+        rig.context.push(0, std::uint64_t(z));
+        const WzGePoint3d line[2] = {WzGePoint3d(-3, 0.1, z), WzGePoint3d(4, -0.2, z)};
+        rig.in().polylineProc(2, line);
+        rig.node->onDrawableEvent(WzGiSelectProc::kDrawableEnd);
+        rig.context.pop();
+    }
+    // Told after the view has moved on: the saved transform, not the view's
+    // current one.
+    viewport.modelToWorld = WzGeMatrix3d::translation(WzGeVector3d(-7, 0, 0));
+    rig.node->onDrawableEvent(WzGiSelectProc::kPassEnd);
+    ASSERT_EQ(rig.reactor.modelToEye.size(), 3u);  // the probe, then two hits
+    EXPECT_TRUE(rig.reactor.modelToEye[1].isEqualTo(viewport.worldToEye * moved));
+    EXPECT_TRUE(rig.reactor.modelToEye[2].isEqualTo(viewport.worldToEye));
+    EXPECT_NE(rig.reactor.viewports[1], &viewport);
+}
+
+TEST_F(SelectProcTest, DepthRecordsByMarkerStopsAndSharedTransforms)
+{
+    const std::vector<WzGePoint2d> pick = {WzGePoint2d(-0.5, -0.5), WzGePoint2d(0.5, 0.5)};
+    const auto line = [](SelectRig& rig, double z) {
+        const WzGePoint3d l[2] = {WzGePoint3d(-3, 0.1, z), WzGePoint3d(4, -0.2, z)};
+        rig.in().polylineProc(2, l);
+    };
+    WzStaticRxObject<MovableViewport> viewport;
+    const auto shaded = [&](SelectRig& rig) {
+        rig.context.pViewport = &viewport;
+        rig.context.view.mode = WzGsView::kFlatShaded;
+        rig.node->setDrawContext(&rig.context);
+        rig.select(pick, WzGiSelectProc::kPickDepth);
+    };
+    // One drawable under two markers makes two records, each told with its
+    // marker; samples of one marker keep the nearer depth.
+    for (const bool stopAtFirst : {false, true})
+    {
+        SelectRig rig;
+        shaded(rig);
+        if (stopAtFirst) rig.reactor.answer = WzGsSelectionReactor::kBreak;
+        WzGiDrawableDesc& a = rig.context.push(0, 1);
+        a.m_marker = 1;
+        line(rig, 1);
+        line(rig, 0.5);
+        a.m_marker = 2;
+        line(rig, 3);
+        rig.node->onDrawableEvent(WzGiSelectProc::kDrawableEnd);
+        rig.context.pop();
+        rig.context.push(0, 2);
+        line(rig, 2);
+        rig.node->onDrawableEvent(WzGiSelectProc::kDrawableEnd);
+        rig.context.pop();
+        rig.node->onDrawableEvent(WzGiSelectProc::kPassEnd);
+        if (stopAtFirst)
+        {
+            // Told the nearest, then nothing more.
+            EXPECT_EQ(rig.reactor.markers, (std::vector<std::int64_t>{2}));
+            continue;
+        }
+        EXPECT_EQ(rig.reactor.markers, (std::vector<std::int64_t>{2, 0, 1}));
+        ASSERT_EQ(rig.reactor.ids.size(), 3u);
+        EXPECT_EQ(rig.reactor.ids[0], rig.reactor.ids[2]);
+        EXPECT_NE(rig.reactor.ids[0], rig.reactor.ids[1]);
+    }
+    // Siblings drawn under the same model transform share one saved copy;
+    // one drawn under another keeps its own; one drawn under the view's
+    // none.
+    SelectRig rig;
+    shaded(rig);
+    std::vector<const WzGeMatrix3d*> saved;
+    rig.reactor.onHit = [&](const WzGiPathNode& path) {
+        const auto* pElement = dynamic_cast<const WzGiSelectProcImpl::PathSaverElement*>(&path);
+        saved.push_back(pElement ? pElement->m_pXform.get() : nullptr);
+    };
+    const WzGeMatrix3d moved = WzGeMatrix3d::translation(WzGeVector3d(1, 2, 3));
+    const WzGeMatrix3d other = WzGeMatrix3d::translation(WzGeVector3d(-4, 0, 0));
+    rig.context.push(2, 9);
+    const WzGeMatrix3d* placements[] = {&moved, &moved, &other, nullptr};
+    for (int i = 0; i < 4; ++i)
+    {
+        viewport.modelToWorld = placements[i] ? *placements[i] : WzGeMatrix3d();
+        rig.context.push(0, std::uint64_t(10 + i));
+        line(rig, 4.0 - i);  // told in drawing order
+        rig.node->onDrawableEvent(WzGiSelectProc::kDrawableEnd);
+        rig.context.pop();
+    }
+    rig.node->onDrawableEvent(WzGiSelectProc::kDrawableEnd);
+    rig.context.pop();
+    rig.node->onDrawableEvent(WzGiSelectProc::kPassEnd);
+    ASSERT_EQ(saved.size(), 4u);
+    ASSERT_TRUE(saved[0] && saved[2]);
+    EXPECT_EQ(saved[0], saved[1]);
+    EXPECT_NE(saved[0], saved[2]);
+    EXPECT_EQ(saved[3], nullptr);
 }

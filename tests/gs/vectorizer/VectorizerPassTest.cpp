@@ -2,6 +2,8 @@
 // update: points in device coordinates, display lists recorded once and
 // played once, drawable errors contained and counted, the viewport border.
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <new>
 
@@ -641,4 +643,67 @@ TEST_F(VectorizerPassTest, ADrawableNeedingItsViewGetsItsViewportDraw)
     EXPECT_GE(whole->worldDraws, 1);
     EXPECT_EQ(whole->viewportDraws, 0);
     EXPECT_TRUE(ofKind("polyline").empty());
+}
+
+TEST_F(VectorizerPassTest, PerspectiveViewsSendCurvesAsPolylinesAtTheirClosedFormProjections)
+{
+    // An oblique camera; lens 35 on a 60 by 60 field of the 200 by 200 device.
+    const WzGePoint3d camera(37, -52, 41), target(3, 2, -1);
+    const WzGeVector3d up(0, 0, 1);
+    view->setView(camera, target, up, 60, 60, 1);
+    view->setLensLength(35);
+    ASSERT_TRUE(view->isPerspective());
+    // The projection written out: the camera frame, the division by the
+    // distance ahead of the focal point, the field onto the device.
+    const WzGeVector3d zAxis = (camera - target).normal();
+    const WzGeVector3d xAxis = up.crossProduct(zAxis).normal();
+    const WzGeVector3d yAxis = zAxis.crossProduct(xAxis);
+    const double focal = 35.0 / 42.0 * std::hypot(60.0, 60.0);
+    const auto project = [&](const WzGePoint3d& p) {
+        const WzGeVector3d d = p - target;
+        const double s = 1.0 / (1.0 - d.dotProduct(zAxis) / focal);
+        return WzGePoint3d(100 + d.dotProduct(xAxis) * s * 200 / 60, 100 - d.dotProduct(yAxis) * s * 200 / 60, 0);
+    };
+    const WzGePoint3d lineEnds[2] = {{-4, 7, 2.5}, {9, -3, -6}};
+    const WzGePoint3d centre(1, 1, 0.5);
+    const double radius = 6;
+    const GsTestDrawablePtr d = makeTestDrawable([&](WzGiWorldDraw* pWd) {
+        pWd->geometry().polyline(2, lineEnds, nullptr, -1);
+        pWd->geometry().circle(centre, radius, WzGeVector3d(0.3, -0.2, 1).normal());
+        pWd->geometry().circularArc(centre, radius, WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), 2.0);
+    });
+    view->addDrawable(d.get(), nullptr);
+    device->update();
+    for (const GsPrimitive& p : view->primitives())
+        EXPECT_TRUE(p.kind == "polyline") << p.kind;
+    const std::vector<GsPrimitive> lines = ofKind("polyline");
+    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines[0].points.size(), 2u);
+    for (int k = 0; k < 2; ++k)
+    {
+        const WzGePoint3d expected = project(lineEnds[k]);
+        EXPECT_NEAR(lines[0].points[k].x, expected.x, 1e-6) << k;
+        EXPECT_NEAR(lines[0].points[k].y, expected.y, 1e-6) << k;
+    }
+    // The arc starts and ends where its end points project to, and each of
+    // its points is the projection of a point of the arc.
+    ASSERT_GE(lines[2].points.size(), 3u);
+    const WzGePoint3d arcStart = project(centre + WzGeVector3d(radius, 0, 0));
+    const WzGePoint3d arcEnd = project(centre + WzGeVector3d(radius * std::cos(2.0), radius * std::sin(2.0), 0));
+    EXPECT_NEAR(lines[2].points.front().x, arcStart.x, 1e-6);
+    EXPECT_NEAR(lines[2].points.front().y, arcStart.y, 1e-6);
+    EXPECT_NEAR(lines[2].points.back().x, arcEnd.x, 1e-6);
+    EXPECT_NEAR(lines[2].points.back().y, arcEnd.y, 1e-6);
+    for (const WzGePoint3d& q : lines[2].points)
+    {
+        double nearest = 1e300;
+        for (int i = 0; i <= 20000; ++i)
+        {
+            const double t = 2.0 * i / 20000;
+            const WzGePoint3d on = project(centre + WzGeVector3d(radius * std::cos(t), radius * std::sin(t), 0));
+            nearest = std::min(nearest, std::hypot(on.x - q.x, on.y - q.y));
+        }
+        EXPECT_LT(nearest, 5e-3) << q.x << ", " << q.y;
+    }
+    EXPECT_GE(lines[1].points.size(), 8u);
 }

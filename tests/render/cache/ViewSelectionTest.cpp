@@ -288,3 +288,51 @@ TEST_F(ViewSelectionTest, AViewWithoutAWayBackFromTheScreenSaysSo)
     EXPECT_EQ(reactor.within, (std::set<std::uint64_t>{0x8B}));
 }
 }  // namespace layouttest
+
+namespace layouttest
+{
+namespace
+{
+// Writes down the vectorizer's flags word whenever a model-space entity is
+// told.
+class VsFlagsReactor : public WzRxObject, public WzGsSelectionReactor
+{
+public:
+    explicit VsFlagsReactor(const WzGsCacheVectorizer& v) : vect(v) {}
+    std::uint32_t selected(const WzGiPathNode& path, const WzGiViewport*) override
+    {
+        if (path.parent()) flagsAtHits.push_back(vect.gsFlags());
+        return kContinue;
+    }
+    bool selectedDrawable(const WzGiDrawableDesc&) override { return true; }
+    const WzGsCacheVectorizer& vect;
+    std::vector<std::uint32_t> flagsAtHits;
+};
+}  // namespace
+
+// Model space is a container: its entities are selected as the children of
+// its spatial query, outside the drawing of nodes, and the flags word is
+// given back as it was.
+TEST_F(ViewSelectionTest, EntitiesOfAQueriedContainerAreSelectedAsItsChildren)
+{
+    const double mx = (370.8586116534307 + 450.0397564202603) / 2, my = (730.6303035220437 + 619.219273076899) / 2;
+    show(mx - 200, my - 150, mx + 200, my + 150);
+    const WzGePoint3d s = view->worldToDeviceMatrix().multiplyPoint(WzGePoint3d(mx, my, 0));
+    const WzGsDCPoint pick{std::int32_t(std::floor(s.x - 0.5)), std::int32_t(std::floor(s.y - 0.5))};
+    const WzGsCacheVectorizer& vect = *view;
+    // Bits the pass must give back, set beforehand.
+    view->setGsFlags(WzGsCacheVectorizer::kSelectionPass, true);
+    const std::uint32_t before = vect.gsFlags();
+    WzStaticRxObject<VsFlagsReactor> reactor(vect);
+    view->select(&pick, 1, &reactor, WzGiSelectProc::kCrossing);
+    ASSERT_FALSE(reactor.flagsAtHits.empty());
+    for (const std::uint32_t f : reactor.flagsAtHits)
+    {
+        EXPECT_EQ(f & WzGsCacheVectorizer::kSelectionPass, 0u);
+        EXPECT_EQ(f & (WzGsCacheVectorizer::kSpatialQuery | WzGsCacheVectorizer::kQueryChildren),
+                  WzGsCacheVectorizer::kSpatialQuery | WzGsCacheVectorizer::kQueryChildren);
+    }
+    EXPECT_EQ(vect.gsFlags(), before);
+    view->setGsFlags(WzGsCacheVectorizer::kSelectionPass, false);
+}
+}  // namespace layouttest
