@@ -12,6 +12,7 @@
 #include "database/objects/WzDbDictionaryWithDefault.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzRxEvent.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -295,7 +296,7 @@ void redirectBoundIds(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref)
 }
 } // namespace
 
-WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId)
+WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId, const WzString* pAttachedPath)
 {
     WzDbDatabase* pHost = xrefBlockId.database();
     WzDbDatabase* pXref = nullptr;
@@ -319,9 +320,15 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId)
     // A drawing bound before is read as itself while it binds again.
     const std::shared_ptr<WzDbIdMappingImpl> pPrevious = wzXrefIdMapping(pXref);
     if (pPrevious) pPrevious->clearKeyRedirections();
+    const auto tell = [pAttachedPath](auto&& fire) {
+        if (!pAttachedPath) return;
+        if (const WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl()) fire(*pEvents);
+    };
     pHost->startTransaction();
     try
     {
+        tell([&](WzRxEventImpl& e) { e.fireXrefAttachStarted(pHost, *pAttachedPath, pXref); });
+        tell([&](WzRxEventImpl& e) { e.fireDeepCloneStarted(pHost, *pMapping); });
         wzMapStandardObjects(*pMapping, true);
         cloneDependentRecords(*pMapping, pXref->linetypeTableId(), pHost->linetypeTableId());
         cloneDependentRecords(*pMapping, pXref->layerTableId(), pHost->layerTableId());
@@ -331,6 +338,8 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId)
         WzDbObjectIdArray states;
         cloneLayerStates(*pMapping, pXref, pHost, xrefName, states);
         cloneScaleList(*pMapping, pXref, pHost);
+        tell([&](WzRxEventImpl& e) { e.fireDeepCloneTranslationStarted(*pMapping); });
+        tell([&](WzRxEventImpl& e) { e.fireXrefAttachTranslating(pHost, pXref); });
         wzTranslateIdMapping(*pMapping);
         convertLayerStates(*pMapping, pXref, states);
         if (pHost->getVISRETAIN()) purgeStaleDependents(*pMapping, pHost, xrefBlockId);
@@ -338,11 +347,15 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId)
     }
     catch (const WzError& e)
     {
+        tell([&](WzRxEventImpl& ev) { ev.fireDeepCloneAborted(*pMapping); });
+        tell([&](WzRxEventImpl& ev) { ev.fireXrefAttachAborted(pXref); });
         pHost->abortTransaction();
         if (pPrevious) redirectBoundIds(*pPrevious, pXref);
         return e.code() == eOk ? eInvalidInput : e.code();
     }
     wzSetXrefIdMapping(pXref, pMapping);
     redirectBoundIds(*pMapping, pXref);
+    tell([&](WzRxEventImpl& e) { e.fireDeepCloneEnded(*pMapping); });
+    tell([&](WzRxEventImpl& e) { e.fireXrefAttachEnded(pHost); });
     return eOk;
 }

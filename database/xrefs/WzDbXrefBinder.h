@@ -18,8 +18,11 @@
 #include "runtime/errors/WzError.h"
 
 class WzDbObjectId;
+class WzString;
 
 // eOk; eInvalidInput when the block holds no external drawing; the error of
-// a failed step (the host unchanged).
-WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId);
+// a failed step (the host unchanged). Given the path the drawing was read
+// from, the bind is an attach the event reactors hear of: attach and clone
+// started, translating, then ended, or aborted on failure.
+WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId, const WzString* pAttachedPath = nullptr);
 

@@ -118,7 +118,7 @@ WzResult wzResolveXrefBlock(WzDbBlockTableRecord* pBlock)
     // A block outside a drawing (never drawn from a file) has no records to
     // bind into; one in a drawing gets the external records as dependent ones.
     if (pImpl->m_id.isNull()) return eOk;
-    const WzResult bound = wzBindXrefRecords(pImpl->m_id);
+    const WzResult bound = wzBindXrefRecords(pImpl->m_id, &found);
     if (bound != eOk)
     {
         pBlock->setXrefDatabase(nullptr);

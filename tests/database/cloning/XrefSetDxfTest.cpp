@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "database/entities/WzDbEntity.h"
+#include "database/registry/WzRxEvent.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -39,6 +40,47 @@ public:
     }
     std::vector<std::string> m_warnings;
     int m_searches = 0;
+};
+
+// The attach and clone events in the order heard; one event can be made to
+// fail the bind.
+class XrefAttachLog : public WzRxObjectImpl<WzRxEventReactor>
+{
+public:
+    void xrefAttachStarted(WzDbDatabase* pHost, const WzString& path, WzDbDatabase* pXref) override
+    {
+        m_pHost = pHost;
+        m_pXref = pXref;
+        m_path = narrow(path);
+        hear("attach started");
+    }
+    void deepCloneStarted(WzDbDatabase*, WzDbIdMapping&) override { hear("clone started"); }
+    void deepCloneTranslationStarted(WzDbIdMapping&) override { hear("clone translating"); }
+    void xrefAttachTranslating(WzDbDatabase* pHost, WzDbDatabase* pXref) override
+    {
+        if (pHost != m_pHost || pXref != m_pXref) hear("attach translating: other drawings");
+        hear("attach translating");
+    }
+    void deepCloneEnded(WzDbIdMapping&) override { hear("clone ended"); }
+    void xrefAttachEnded(WzDbDatabase* pHost) override { hear(pHost == m_pHost ? "attach ended" : "attach ended: other host"); }
+    void deepCloneAborted(WzDbIdMapping&) override { hear("clone aborted"); }
+    void xrefAttachAborted(WzDbDatabase* pXref) override
+    {
+        hear(pXref == m_pXref ? "attach aborted" : "attach aborted: other drawing");
+    }
+
+    std::vector<std::string> m_heard;
+    std::string m_failAt;
+    std::string m_path;
+    WzDbDatabase* m_pHost = nullptr;
+    WzDbDatabase* m_pXref = nullptr;
+
+private:
+    void hear(const std::string& what)
+    {
+        m_heard.push_back(what);
+        if (what == m_failAt) throw WzError(eInvalidInput);
+    }
 };
 
 class XrefSetDxfTest : public DwgLoadFixture
@@ -226,5 +268,50 @@ TEST_F(XrefSetDxfTest, TheHostsLimitCountsEveryDrawingItLoaded)
     ASSERT_TRUE(pOther);
     EXPECT_EQ(resolveA(pOther.get()), 1);
     EXPECT_EQ(m_recorder.m_warnings.size(), 1u);
+}
+// Attaching tells the reactors: attach and clone started, translating, then
+// ended; a failure on the way is heard as aborted and leaves the host as it
+// was. A drawing that is never read is no attach.
+TEST_F(XrefSetDxfTest, AnAttachIsHeardInOrderAndItsFailureAsAborted)
+{
+    writeExternal("a.dxf");
+    const std::vector<std::string> started = {"attach started", "clone started", "clone translating",
+                                              "attach translating"};
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        std::string failAt;
+        int status;
+        std::vector<std::string> tail;
+    } cases[] = {
+        {"bound", "a.dxf", "", 1, {"clone ended", "attach ended"}},
+        {"failed translating", "a.dxf", "attach translating", 5, {"clone aborted", "attach aborted"}},
+        {"missing", "nothere.dxf", "", 4, {}},
+    };
+    for (const Case& c : cases)
+    {
+        const WzSmartPtr<XrefAttachLog> pLog(new XrefAttachLog(), kWzAttach);
+        pLog->m_failAt = c.failAt;
+        rxEventService()->addReactor(pLog.get());
+        WzDbDatabasePtr pHost = readHost(c.path);
+        ASSERT_TRUE(pHost) << c.name;
+        const std::uint32_t layers = countOf(pHost->layerTableId());
+        const int status = resolveA(pHost.get());
+        rxEventService()->removeReactor(pLog.get());
+        EXPECT_EQ(status, c.status) << c.name;
+        std::vector<std::string> heard = c.tail;
+        if (!heard.empty()) heard.insert(heard.begin(), started.begin(), started.end());
+        EXPECT_EQ(pLog->m_heard, heard) << c.name;
+        EXPECT_EQ(pHost->numActiveTransactions(), 0) << c.name;
+        if (c.status != 1)
+        {
+            EXPECT_EQ(countOf(pHost->layerTableId()), layers) << c.name;
+            continue;
+        }
+        EXPECT_EQ(pLog->m_pHost, pHost.get());
+        EXPECT_EQ(pLog->m_pXref, blockA(pHost.get())->xrefDatabase());
+        EXPECT_EQ(std::filesystem::path(pLog->m_path).filename(), "a.dxf");
+    }
 }
 } // namespace xref_set_dxf_test
