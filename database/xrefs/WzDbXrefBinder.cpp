@@ -12,10 +12,12 @@
 #include "database/objects/WzDbDictionaryWithDefault.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzRxEvent.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/sysvars/WzDbXrefUndoRecords.h"
 
@@ -357,5 +359,49 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId, const WzString* pAtt
     redirectBoundIds(*pMapping, pXref);
     tell([&](WzRxEventImpl& e) { e.fireDeepCloneEnded(*pMapping); });
     tell([&](WzRxEventImpl& e) { e.fireXrefAttachEnded(pHost); });
+    return eOk;
+}
+
+WzResult wzBindXrefDatabase(WzDbDatabase* pXref)
+{
+    if (!pXref) return eNullObjectPointer;
+    const WzDbObjectId blockId = pXref->impl()->m_xrefBlockId;
+    if (blockId.isNull() || blockId.database() == pXref) return eInvalidInput;
+    {
+        WzDbObjectPtr pObject;
+        if (blockId.openObject(pObject, WzDb::kForWrite) != eOk) return eInvalidInput;
+        auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pObject.get());
+        if (!pBlock) return eInvalidInput;
+        if (!pBlock->xrefDatabase())
+            pBlock->setXrefDatabase(pXref);
+        else if (pBlock->xrefDatabase() != pXref)
+            return eInvalidInput;
+    }
+    if (const std::shared_ptr<WzDbIdMappingImpl> pPrevious = wzXrefIdMapping(pXref)) wzRecordIdMappingUndo(*pPrevious);
+    return wzBindXrefRecords(blockId);
+}
+
+WzResult wzUnbindXref(WzDbDatabase* pXref)
+{
+    if (!pXref) return eNullObjectPointer;
+    const std::shared_ptr<WzDbIdMappingImpl> pMapping = wzXrefIdMapping(pXref);
+    if (!pMapping) return eOk;
+    wzRecordIdMappingUndo(*pMapping);
+    pMapping->clearKeyRedirections();
+    if (WzDbDatabase* pHost = pMapping->destinationDatabase())
+    {
+        for (const WzDbObjectId& tableId : {pHost->blockTableId(), pHost->linetypeTableId(), pHost->dimStyleTableId()})
+        {
+            if (tableId.isNull()) continue;
+            const WzDbObjectPtr pTable = tableId.openOrThrow(WzDb::kForWrite);
+            auto* pImpl = static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()));
+            pImpl->removeEntriesOfDatabase(tableId, pXref);
+        }
+    }
+    // Still attached to its block: the chain of drawings attached into one
+    // another goes on through it.
+    const WzDbObjectId blockId = pXref->impl()->m_xrefBlockId;
+    wzSetXrefIdMapping(pXref, nullptr);
+    pXref->impl()->m_xrefBlockId = blockId;
     return eOk;
 }

@@ -17,6 +17,7 @@
 
 #include "runtime/errors/WzError.h"
 
+class WzDbDatabase;
 class WzDbObjectId;
 class WzString;
 
@@ -26,3 +27,16 @@ class WzString;
 // started, translating, then ended, or aborted on failure.
 WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId, const WzString* pAttachedPath = nullptr);
 
+
+// Binds an external drawing already read to the host block it names as its
+// own (the block takes the drawing when it holds none), as a bind without
+// events. The mapping it replaces is recorded for undo first. eInvalidInput
+// when the drawing names no block, or the block holds another drawing.
+WzResult wzBindXrefDatabase(WzDbDatabase* pXref);
+
+// Ends the binding of an external drawing: the mapping it replaced is
+// recorded for undo, every external id stands for itself again and the
+// host's block, linetype and dimension style tables let go of entries that
+// are the drawing's. The drawing stays attached to its block. eOk also when
+// it was not bound.
+WzResult wzUnbindXref(WzDbDatabase* pXref);

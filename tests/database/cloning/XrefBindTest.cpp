@@ -12,6 +12,7 @@
 #include "database/objects/WzDbXrecord.h"
 #include "database/scene/WzDbMaterial.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
@@ -114,6 +115,58 @@ TEST_F(XrefBindTest, RecordsArriveDependentOnTheBlockWithTheirReferencesTranslat
     EXPECT_EQ(checkedCast<WzDbLayerTableRecord>(wall.openOrThrow().get())->linetypeObjectId(), dashed);
     EXPECT_EQ(wall.openOrThrow()->database(), pXref.get());
 
+    checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(nullptr);
+}
+
+// Unbinding ends the redirection (the drawing stays on its block); binding
+// the drawing again by itself brings the same copies back. Neither needs a
+// binding to exist, and a drawing naming no block binds nothing.
+TEST_F(XrefBindTest, UnbindingEndsTheRedirectionAndBindingTheDrawingAgainRestoresIt)
+{
+    WzDbDatabasePtr pXref = newDrawing();
+    const WzDbObjectId wall = addRecord<WzDbLayerTableRecord>(pXref->layerTableId(), u"WALL");
+    const WzDbObjectId block = addRecord<WzDbBlockTableRecord>(m_pDb->blockTableId(), u"a");
+    checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(pXref.get());
+    EXPECT_EQ(wzBindXrefDatabase(pXref.get()), eInvalidInput);
+    EXPECT_EQ(wzUnbindXref(pXref.get()), eOk);
+    EXPECT_EQ(wzBindXrefDatabase(nullptr), eNullObjectPointer);
+    EXPECT_EQ(wzUnbindXref(nullptr), eNullObjectPointer);
+
+    ASSERT_EQ(wzBindXrefRecords(block), eOk);
+    const WzDbObjectId boundWall = recordOf(m_pDb->layerTableId(), u"a|WALL");
+    ASSERT_FALSE(boundWall.isNull());
+    const std::uint32_t hostBlocks = checkedCast<WzDbSymbolTable>(m_pDb->blockTableId().openOrThrow().get())->entryCount();
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_EQ(wall.openOrThrow()->objectId(), boundWall) << round;
+        ASSERT_EQ(wzUnbindXref(pXref.get()), eOk) << round;
+        EXPECT_FALSE(wzXrefIdMapping(pXref.get())) << round;
+        EXPECT_EQ(wall.openOrThrow()->database(), pXref.get()) << round;
+        EXPECT_EQ(narrow(checkedCast<WzDbLayerTableRecord>(wall.openOrThrow().get())->getName()), "WALL") << round;
+        EXPECT_EQ(wzUnbindXref(pXref.get()), eOk) << round;
+        // The host keeps what the bind made and all of its own.
+        EXPECT_EQ(recordOf(m_pDb->layerTableId(), u"a|WALL"), boundWall) << round;
+        EXPECT_EQ(checkedCast<WzDbSymbolTable>(m_pDb->blockTableId().openOrThrow().get())->entryCount(), hostBlocks);
+        EXPECT_EQ(checkedCast<WzDbBlockTableRecord>(block.openOrThrow().get())->xrefDatabase(), pXref.get());
+
+        ASSERT_EQ(wzBindXrefDatabase(pXref.get()), eOk) << round;
+        const std::shared_ptr<WzDbIdMappingImpl> pMapping = wzXrefIdMapping(pXref.get());
+        ASSERT_TRUE(pMapping) << round;
+        EXPECT_EQ(pMapping->xrefBlockId(), block) << round;
+        EXPECT_EQ(recordOf(m_pDb->layerTableId(), u"a|WALL"), boundWall) << round;
+        EXPECT_EQ(wall.openOrThrow()->objectId(), boundWall) << round;
+        EXPECT_EQ(m_pDb->numActiveTransactions(), 0) << round;
+    }
+    // Another drawing's block is not this drawing's to take.
+    WzDbDatabasePtr pOther = newDrawing();
+    const WzDbObjectId otherBlock = addRecord<WzDbBlockTableRecord>(m_pDb->blockTableId(), u"b");
+    checkedCast<WzDbBlockTableRecord>(otherBlock.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(pOther.get());
+    pXref->impl()->m_xrefBlockId = otherBlock;
+    EXPECT_EQ(wzBindXrefDatabase(pXref.get()), eInvalidInput);
+    pXref->impl()->m_xrefBlockId = block;
+
+    ASSERT_EQ(wzUnbindXref(pXref.get()), eOk);
+    checkedCast<WzDbBlockTableRecord>(otherBlock.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(nullptr);
     checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(nullptr);
 }
 
