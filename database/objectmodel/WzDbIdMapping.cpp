@@ -1,5 +1,7 @@
 #include "database/objectmodel/WzDbIdMapping.h"
 
+#include <algorithm>
+
 #include "database/objectmodel/WzDbStub.h"
 #include "runtime/errors/WzError.h"
 
@@ -45,6 +47,21 @@ void WzDbIdMappingImpl::redirectKey(const WzDbObjectId& key, const WzDbObjectId&
     if (!pStub || value.isNull()) return;
     pStub->setRedirection(value.stub());
     m_redirectedKeys.push_back(pStub);
+}
+
+bool WzDbIdMappingImpl::remove(const WzDbObjectId& key)
+{
+    WzDbStub* pStub = key.stub();
+    if (!pStub || m_entries.erase(pStub) == 0) return false;
+    const auto listed = std::find_if(m_keys.begin(), m_keys.end(), [pStub](const WzDbObjectId& k) { return k.stub() == pStub; });
+    if (listed != m_keys.end()) m_keys.erase(listed);
+    const auto redirected = std::find(m_redirectedKeys.begin(), m_redirectedKeys.end(), pStub);
+    if (redirected != m_redirectedKeys.end())
+    {
+        pStub->clearFlags(WzDbStub::kRedirected);
+        m_redirectedKeys.erase(redirected);
+    }
+    return true;
 }
 
 void WzDbIdMappingImpl::clearKeyRedirections() noexcept

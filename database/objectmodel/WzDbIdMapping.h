@@ -117,6 +117,9 @@ public:
     // those stubs are touched: the key's own drawing must still be there).
     void redirectKey(const WzDbObjectId& key, const WzDbObjectId& value);
     void clearKeyRedirections() noexcept;
+    // Forgets the key's pair (a redirected key stands for itself again);
+    // false when the key is not mapped.
+    bool remove(const WzDbObjectId& key);
 
 private:
     friend class WzDbIdMappingIter;

@@ -405,3 +405,28 @@ WzResult wzUnbindXref(WzDbDatabase* pXref)
     pXref->impl()->m_xrefBlockId = blockId;
     return eOk;
 }
+
+void wzRemoveXrefLayerStates(WzDbDatabase* pHost, WzDbDatabase* pXref, bool forgetPairs)
+{
+    if (!pHost || !pXref) throw WzError(eNullObjectPointer);
+    const WzDbObjectId statesId = WzDbLayerStateManager::layerStatesDictionaryId(pXref, false);
+    if (statesId.isNull()) return;
+    WzArray<WzString> keys;
+    WzDbObjectIdArray ids;
+    xrefDictionaryEntries(statesId, keys, ids);
+    const std::shared_ptr<WzDbIdMappingImpl> pMapping = wzXrefIdMapping(pXref);
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        // The host's copy is what the state's id stands for (redirected or
+        // paired); the external state itself is never erased.
+        WzDbIdPair pair;
+        pair.m_key = ids[i];
+        WzDbObjectId copy = ids[i];
+        if (pMapping && pMapping->lookup(pair) && !pair.m_value.isNull()) copy = pair.m_value;
+        if (forgetPairs && pMapping) pMapping->remove(ids[i]);
+        copy.resolveRedirection();
+        if (copy.database() != pHost || copy.isErased()) continue;
+        WzDbObjectPtr pCopy;
+        if (copy.openObject(pCopy, WzDb::kForWrite) == eOk && pCopy) pCopy->erase();
+    }
+}

@@ -40,3 +40,8 @@ WzResult wzBindXrefDatabase(WzDbDatabase* pXref);
 // are the drawing's. The drawing stays attached to its block. eOk also when
 // it was not bound.
 WzResult wzUnbindXref(WzDbDatabase* pXref);
+
+// Erases from the host the layer states a binding of the external drawing
+// brought ("A__STATE"); with forgetPairs the binding's mapping forgets the
+// external states too. A state the host made itself under such a name stays.
+void wzRemoveXrefLayerStates(WzDbDatabase* pHost, WzDbDatabase* pXref, bool forgetPairs);

@@ -165,6 +165,13 @@ TEST_F(XrefBindTest, UnbindingEndsTheRedirectionAndBindingTheDrawingAgainRestore
     EXPECT_EQ(wzBindXrefDatabase(pXref.get()), eInvalidInput);
     pXref->impl()->m_xrefBlockId = block;
 
+    // A pair the binding forgets stands for itself at once.
+    ASSERT_TRUE(wzXrefIdMapping(pXref.get())->remove(wall));
+    EXPECT_EQ(wall.openOrThrow()->database(), pXref.get());
+    EXPECT_FALSE(wzXrefIdMapping(pXref.get())->remove(wall));
+    WzDbIdPair forgotten;
+    forgotten.m_key = wall;
+    EXPECT_FALSE(wzXrefIdMapping(pXref.get())->lookup(forgotten));
     ASSERT_EQ(wzUnbindXref(pXref.get()), eOk);
     checkedCast<WzDbBlockTableRecord>(otherBlock.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(nullptr);
     checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(nullptr);
@@ -227,6 +234,21 @@ TEST_F(XrefBindTest, LayerStatesArriveUnderTheBlocksName)
     }
     EXPECT_EQ(pStates->getAt(WzString(u"a__T")), hostsOwnT);
     EXPECT_EQ(m_pDb->numActiveTransactions(), 0);
+
+    // Removing what the binding brought: the copy goes, the host's own state
+    // and the external ones stay; the pairs go only when asked.
+    const WzDbObjectId externalS = checkedCast<WzDbDictionary>(fromStates.openOrThrow().get())->getAt(WzString(u"S"));
+    for (const bool forget : {false, true})
+    {
+        wzRemoveXrefLayerStates(m_pDb, pXref.get(), forget);
+        EXPECT_TRUE(s.isErased()) << forget;
+        EXPECT_FALSE(hostsOwnT.isErased()) << forget;
+        EXPECT_FALSE(externalS.isErased()) << forget;
+        EXPECT_EQ(externalS.database(), pXref.get()) << forget;
+        WzDbIdPair pair;
+        pair.m_key = externalS;
+        EXPECT_EQ(wzXrefIdMapping(pXref.get())->lookup(pair), !forget) << forget;
+    }
 
     checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(nullptr);
     wzSetXrefIdMapping(pXref.get(), nullptr);
