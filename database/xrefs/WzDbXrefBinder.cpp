@@ -1,9 +1,7 @@
-#include "database/xrefs/WzDbXrefBinder.h"
 
-#include <memory>
-#include <unordered_set>
 
 #include "database/cloning/WzDbCloneSupport.h"
+#include "database/filing/WzDbWriteOnlyFiler.h"
 #include "database/headerfiling/WzDbLayerStateManager.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
@@ -16,10 +14,15 @@
 #include "database/registry/WzRxEvent.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
+#include "database/symboltables/WzDbLinetypeTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/sysvars/WzDbXrefUndoRecords.h"
+#include "database/xrefs/WzDbXrefBinder.h"
+#include <memory>
+#include <unordered_set>
 
 namespace
 {
@@ -238,44 +241,89 @@ void cloneScaleList(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatabas
     }
 }
 
+// Written through by a dependent record that stays: every record of kind R
+// it points to hard and that depends on the same block stays too, marked
+// resolved.
+template <class R>
+class XrefKeepFiler : public WzDbWriteOnlyDwgFiler
+{
+public:
+    XrefKeepFiler(WzDbDatabase* pHost, const WzDbObjectId& xrefBlockId, std::unordered_set<const WzDbStub*>& kept)
+        : m_pHost(pHost), m_xrefBlockId(xrefBlockId), m_kept(kept)
+    {
+    }
+    Kind kind() const override { return IdFiler; }
+    WzDbDatabase* database() const override { return m_pHost; }
+    bool usesReferences() const override { return true; }
+    // Records write the references of every file version.
+    int fileVersion(int* pMaintenance = nullptr) const override
+    {
+        if (pMaintenance) *pMaintenance = 1;
+        return WzDb::kCurrentFileVersion;
+    }
+    void writeHardPointerId(const WzDbObjectId& id) override
+    {
+        if (id.isNull() || id.database() != m_pHost || m_kept.count(id.stub()) != 0) return;
+        WzDbObjectPtr pObject;
+        if (id.openObject(pObject, WzDb::kForRead) != eOk || !pObject) return;
+        const auto* pRecord = dynamic_cast<const R*>(pObject.get());
+        if (!pRecord || !pRecord->isXrefDependent() || pRecord->xrefBlockId() != m_xrefBlockId) return;
+        m_kept.insert(id.stub());
+        pObject->upgradeOpen();
+        auto* pImpl = static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
+        pImpl->m_flags = std::uint8_t(pImpl->m_flags | WzDbSymbolTableRecordImpl::kDependencyResolved);
+    }
+
+private:
+    WzDbDatabase* m_pHost;
+    WzDbObjectId m_xrefBlockId;
+    std::unordered_set<const WzDbStub*>& m_kept;
+};
+
+// The records of the table dependent on the block: one this load did not
+// bind and nothing kept points to goes; one that stays writes itself through
+// the filer (when given), keeping what it points to in the next table.
+void purgeTableDependents(const WzDbObjectId& tableId, const WzDbObjectId& xrefBlockId,
+                          std::unordered_set<const WzDbStub*>& kept, WzDbDwgFiler* pFiler)
+{
+    WzDbObjectIdArray ids;
+    {
+        const auto pTable = checkedCast<WzDbSymbolTable>(tableId.openOrThrow(WzDb::kForRead).get());
+        for (const WzDbSymbolTableIteratorPtr pIt = pTable->newIterator(true, true); !pIt->done(); pIt->step(true, true))
+            ids.append(pIt->getRecordId());
+    }
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        WzDbObjectPtr pObject;
+        if (ids[i].openObject(pObject, WzDb::kForRead) != eOk || !pObject) continue;
+        const auto* pRecord = dynamic_cast<const WzDbSymbolTableRecord*>(pObject.get());
+        if (!pRecord || !pRecord->isXrefDependent() || pRecord->xrefBlockId() != xrefBlockId) continue;
+        if (kept.count(ids[i].stub()) == 0)
+        {
+            pObject->upgradeOpen();
+            pObject->erase();
+            continue;
+        }
+        if (pFiler) pObject->writeDwgFields(pFiler);
+    }
+}
+
 // With VISRETAIN on, the records an earlier load made dependent on this
-// block that this load did not bring again go; a linetype such a layer alone
-// used goes with it.
+// block that this load did not bring again go, unless a layer that stays
+// uses the linetype, or a linetype that stays the text style.
 void purgeStaleDependents(const WzDbIdMappingImpl& mapping, WzDbDatabase* pHost, const WzDbObjectId& xrefBlockId)
 {
-    std::unordered_set<const WzDbStub*> bound;
+    std::unordered_set<const WzDbStub*> kept;
     for (auto pIt = mapping.newIterator(); !pIt->done(); pIt->next())
     {
         WzDbIdPair pair;
-        if (pIt->entry(pair) && !pair.m_value.isNull()) bound.insert(pair.m_value.stub());
+        if (pIt->entry(pair) && !pair.m_value.isNull()) kept.insert(pair.m_value.stub());
     }
-    std::unordered_set<const WzDbStub*> linetypesInUse;
-    for (const WzDbObjectId& tableId : {pHost->layerTableId(), pHost->linetypeTableId(), pHost->textStyleTableId()})
-    {
-        WzDbObjectIdArray ids;
-        {
-            const auto pTable = checkedCast<WzDbSymbolTable>(tableId.openOrThrow(WzDb::kForRead).get());
-            for (const WzDbSymbolTableIteratorPtr pIt = pTable->newIterator(true, true); !pIt->done(); pIt->step(true, true))
-                ids.append(pIt->getRecordId());
-        }
-        for (std::uint32_t i = 0; i < ids.length(); ++i)
-        {
-            WzDbObjectPtr pObject;
-            if (ids[i].openObject(pObject, WzDb::kForRead) != eOk || !pObject) continue;
-            const auto* pRecord = dynamic_cast<const WzDbSymbolTableRecord*>(pObject.get());
-            if (!pRecord || !pRecord->isXrefDependent() || pRecord->xrefBlockId() != xrefBlockId) continue;
-            const bool keep = bound.count(ids[i].stub()) != 0 ||
-                              (tableId == pHost->linetypeTableId() && linetypesInUse.count(ids[i].stub()) != 0);
-            if (keep)
-            {
-                if (const auto* pLayer = dynamic_cast<const WzDbLayerTableRecord*>(pRecord))
-                    linetypesInUse.insert(pLayer->linetypeObjectId().stub());
-                continue;
-            }
-            pObject->upgradeOpen();
-            pObject->erase();
-        }
-    }
+    WzStaticRxObject<XrefKeepFiler<WzDbLinetypeTableRecord>> linetypesOfLayers(pHost, xrefBlockId, kept);
+    purgeTableDependents(pHost->layerTableId(), xrefBlockId, kept, &linetypesOfLayers);
+    WzStaticRxObject<XrefKeepFiler<WzDbTextStyleTableRecord>> stylesOfLinetypes(pHost, xrefBlockId, kept);
+    purgeTableDependents(pHost->linetypeTableId(), xrefBlockId, kept, &stylesOfLinetypes);
+    purgeTableDependents(pHost->textStyleTableId(), xrefBlockId, kept, nullptr);
 }
 
 // Every external id with a copy in the host stands for that copy from now on,

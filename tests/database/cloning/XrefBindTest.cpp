@@ -272,14 +272,20 @@ TEST_F(XrefBindTest, RetainedVisibilityErasesStaleDependentRecords)
     checkedCast<WzDbLayerTableRecord>(stale.openOrThrow(WzDb::kForWrite).get())->setLinetypeObjectId(staleType);
     const WzDbObjectId kept = dependent(addRecord<WzDbLayerTableRecord>(m_pDb->layerTableId(), u"a|WALL"), block);
     const WzDbObjectId others = dependent(addRecord<WzDbLayerTableRecord>(m_pDb->layerTableId(), u"b|OLD"), other);
+    // An earlier load's linetype that the layer still brought uses stays,
+    // resolved.
+    const WzDbObjectId keptType = dependent(addRecord<WzDbLinetypeTableRecord>(m_pDb->linetypeTableId(), u"a|KEPTLT"), block);
     checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(pXref.get());
 
     for (const bool retain : {false, true})
     {
         m_pDb->setVISRETAIN(retain);
+        checkedCast<WzDbLayerTableRecord>(kept.openOrThrow(WzDb::kForWrite).get())->setLinetypeObjectId(keptType);
         ASSERT_EQ(wzBindXrefRecords(block), eOk) << retain;
         EXPECT_EQ(stale.isErased(), retain);
         EXPECT_EQ(staleType.isErased(), retain);
+        EXPECT_FALSE(keptType.isErased());
+        EXPECT_EQ(checkedCast<WzDbSymbolTableRecord>(keptType.openOrThrow().get())->isDependencyResolved(), retain);
         EXPECT_FALSE(kept.isErased());
         EXPECT_FALSE(others.isErased());
         EXPECT_EQ(recordOf(m_pDb->layerTableId(), u"a|WALL"), kept);
