@@ -49,6 +49,27 @@ void cloneDependentRecords(WzDbIdMappingImpl& mapping, const WzDbObjectId& fromT
     }
 }
 
+// Every registered application of the external drawing, so that the
+// external entities' extended data names one of the host's.
+void cloneRegisteredApps(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatabase* pHost)
+{
+    if (pXref->regAppTableId().isNull() || pHost->regAppTableId().isNull()) return;
+    WzDbObjectIdArray ids;
+    {
+        const WzDbObjectPtr pFrom = pXref->regAppTableId().openOrThrow(WzDb::kForRead);
+        const auto pTable = checkedCast<WzDbSymbolTable>(pFrom.get());
+        for (const WzDbSymbolTableIteratorPtr pIt = pTable->newIterator(true, true); !pIt->done(); pIt->step(true, true))
+            ids.append(pIt->getRecordId());
+    }
+    const WzDbObjectPtr pTo = pHost->regAppTableId().openOrThrow(WzDb::kForWrite);
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        WzDbObjectPtr pObject;
+        if (ids[i].openObject(pObject, WzDb::kForRead) != eOk || !pObject) continue;
+        pObject->wblockClone(mapping, pTo.get(), true);
+    }
+}
+
 // The entries of one of the external drawing's dictionaries, in order.
 void xrefDictionaryEntries(const WzDbObjectId& dictId, WzArray<WzString>& keys, WzDbObjectIdArray& ids)
 {
@@ -380,6 +401,7 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId, const WzString* pAtt
         tell([&](WzRxEventImpl& e) { e.fireXrefAttachStarted(pHost, *pAttachedPath, pXref); });
         tell([&](WzRxEventImpl& e) { e.fireDeepCloneStarted(pHost, *pMapping); });
         wzMapStandardObjects(*pMapping, true);
+        cloneRegisteredApps(*pMapping, pXref, pHost);
         cloneDependentRecords(*pMapping, pXref->linetypeTableId(), pHost->linetypeTableId());
         cloneDependentRecords(*pMapping, pXref->layerTableId(), pHost->layerTableId());
         cloneDependentRecords(*pMapping, pXref->textStyleTableId(), pHost->textStyleTableId());

@@ -17,6 +17,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbLinetypeTableRecord.h"
+#include "database/symboltables/WzDbUCSTableRecord.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/sysvars/WzDbXrefUndoRecords.h"
 #include "database/xrefs/WzDbXrefBinder.h"
@@ -65,6 +66,12 @@ TEST_F(XrefBindTest, RecordsArriveDependentOnTheBlockWithTheirReferencesTranslat
         p->setName(WzString(u"NOTES"));
         checkedCast<WzDbSymbolTable>(pXref->textStyleTableId().openOrThrow(WzDb::kForWrite).get())->add(p.get());
     }
+    const WzDbObjectId app = [&] {
+        const WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbRegAppTableRecord)->createObject();
+        const WzSmartPtr<WzDbRegAppTableRecord> p = checkedCast<WzDbRegAppTableRecord>(pNew.get());
+        p->setName(WzString(u"MYAPP"));
+        return checkedCast<WzDbSymbolTable>(pXref->regAppTableId().openOrThrow(WzDb::kForWrite).get())->add(p.get());
+    }();
     const WzDbObjectId block = addRecord<WzDbBlockTableRecord>(m_pDb->blockTableId(), u"a");
     {
         const WzSmartPtr<WzDbBlockTableRecord> p = checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get());
@@ -96,6 +103,11 @@ TEST_F(XrefBindTest, RecordsArriveDependentOnTheBlockWithTheirReferencesTranslat
     EXPECT_TRUE(recordOf(m_pDb->linetypeTableId(), u"a|Continuous").isNull());
     EXPECT_EQ(checkedCast<WzDbSymbolTable>(m_pDb->layerTableId().openOrThrow().get())->entryCount(), hostLayers + 1);
     EXPECT_EQ(m_pDb->numActiveTransactions(), 0);
+    // The registered applications arrive too: the external entities' extended
+    // data names one of the host's.
+    EXPECT_EQ(narrow(checkedCast<WzDbSymbolTableRecord>(app.openOrThrow().get())->getName()), "MYAPP");
+    EXPECT_EQ(app.openOrThrow()->database(), m_pDb);
+    EXPECT_EQ(app.openOrThrow()->objectId(), recordOf(m_pDb->regAppTableId(), u"MYAPP"));
 
     // The external drawing keeps the bind's mapping, which names the block.
     const std::shared_ptr<WzDbIdMappingImpl> pMapping = wzXrefIdMapping(pXref.get());
