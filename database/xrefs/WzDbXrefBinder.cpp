@@ -21,7 +21,10 @@
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/sysvars/WzDbXrefUndoRecords.h"
 #include "database/xrefs/WzDbXrefBinder.h"
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 #include <unordered_set>
 
 namespace
@@ -89,6 +92,51 @@ void mapOntoHost(WzDbIdMappingImpl& mapping, const WzDbObjectId& from, const WzD
     pair.m_value = to;
     pair.m_bOwnerXlated = true;
     mapping.assign(pair);
+}
+
+// An earlier load's dependent record that this load finds in use again.
+void markDependencyResolved(WzDbObject* pRecord)
+{
+    pRecord->upgradeOpen();
+    auto* pImpl = static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord));
+    pImpl->m_flags = std::uint8_t(pImpl->m_flags | WzDbSymbolTableRecordImpl::kDependencyResolved);
+}
+
+// A shape file is one font whichever drawing names it: an external style of
+// a shape file the host has a style for is that style (marked resolved when
+// an earlier load of this block made it), not a second copy.
+void mapShapeTextStyles(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatabase* pHost,
+                        const WzDbObjectId& xrefBlockId)
+{
+    const auto shapeStyles = [](const WzDbObjectId& tableId) {
+        std::vector<std::pair<WzString, WzDbObjectId>> found;
+        if (tableId.isNull()) return found;
+        const auto pTable = checkedCast<WzDbSymbolTable>(tableId.openOrThrow(WzDb::kForRead).get());
+        for (const WzDbSymbolTableIteratorPtr pIt = pTable->newIterator(true, true); !pIt->done(); pIt->step(true, true))
+        {
+            WzDbObjectPtr pObject;
+            if (pIt->getRecordId().openObject(pObject, WzDb::kForRead) != eOk) continue;
+            const auto* pStyle = dynamic_cast<const WzDbTextStyleTableRecord*>(pObject.get());
+            if (pStyle && pStyle->isShapeFile() && !pStyle->fileName().isEmpty())
+                found.emplace_back(pStyle->fileName(), pIt->getRecordId());
+        }
+        return found;
+    };
+    const auto external = shapeStyles(pXref->textStyleTableId());
+    if (external.empty()) return;
+    const auto hosts = shapeStyles(pHost->textStyleTableId());
+    for (const auto& [file, id] : external)
+    {
+        const auto match = std::find_if(hosts.begin(), hosts.end(), [&file](const auto& h) {
+            return h.first.compareNoCase(file) == 0;
+        });
+        if (match == hosts.end()) continue;
+        mapOntoHost(mapping, id, match->second);
+        const WzDbObjectPtr pObject = match->second.openOrThrow(WzDb::kForRead);
+        const auto* pStyle = dynamic_cast<const WzDbTextStyleTableRecord*>(pObject.get());
+        if (!pStyle || !pStyle->isXrefDependent() || pStyle->xrefBlockId() != xrefBlockId) continue;
+        markDependencyResolved(pObject.get());
+    }
 }
 
 // A copy of the external object stored in the host's dictionary under the
@@ -290,9 +338,7 @@ public:
         const auto* pRecord = dynamic_cast<const R*>(pObject.get());
         if (!pRecord || !pRecord->isXrefDependent() || pRecord->xrefBlockId() != m_xrefBlockId) return;
         m_kept.insert(id.stub());
-        pObject->upgradeOpen();
-        auto* pImpl = static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
-        pImpl->m_flags = std::uint8_t(pImpl->m_flags | WzDbSymbolTableRecordImpl::kDependencyResolved);
+        markDependencyResolved(pObject.get());
     }
 
 private:
@@ -402,6 +448,7 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId, const WzString* pAtt
         tell([&](WzRxEventImpl& e) { e.fireDeepCloneStarted(pHost, *pMapping); });
         wzMapStandardObjects(*pMapping, true);
         cloneRegisteredApps(*pMapping, pXref, pHost);
+        mapShapeTextStyles(*pMapping, pXref, pHost, xrefBlockId);
         cloneDependentRecords(*pMapping, pXref->linetypeTableId(), pHost->linetypeTableId());
         cloneDependentRecords(*pMapping, pXref->layerTableId(), pHost->layerTableId());
         cloneDependentRecords(*pMapping, pXref->textStyleTableId(), pHost->textStyleTableId());

@@ -189,6 +189,46 @@ TEST_F(XrefBindTest, UnbindingEndsTheRedirectionAndBindingTheDrawingAgainRestore
     checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(nullptr);
 }
 
+// A shape-file style of the external drawing whose file the host has a
+// style for is that style (an earlier load's dependent one is marked
+// resolved again); one of another file arrives as a dependent copy.
+TEST_F(XrefBindTest, ShapeFileStylesMapOntoTheHostsOfTheSameFile)
+{
+    const auto addStyle = [](WzDbDatabase* pDb, const char16_t* name, const char16_t* file) {
+        const WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbTextStyleTableRecord)->createObject();
+        const WzSmartPtr<WzDbTextStyleTableRecord> p = checkedCast<WzDbTextStyleTableRecord>(pNew.get());
+        p->setName(WzString(name));
+        p->setIsShapeFile(true);
+        p->setFileName(WzString(file));
+        return checkedCast<WzDbSymbolTable>(pDb->textStyleTableId().openOrThrow(WzDb::kForWrite).get())->add(p.get());
+    };
+    WzDbDatabasePtr pXref = newDrawing();
+    const WzDbObjectId shapes = addStyle(pXref.get(), u"SHAPES", u"ltypeshp.shx");
+    const WzDbObjectId earlier = addStyle(pXref.get(), u"EARLIER", u"gdt.shx");
+    const WzDbObjectId other = addStyle(pXref.get(), u"OTHER", u"other.shx");
+    const WzDbObjectId block = addRecord<WzDbBlockTableRecord>(m_pDb->blockTableId(), u"a");
+    const WzDbObjectId hostShapes = addStyle(m_pDb, u"HOSTSHAPES", u"LTYPESHP.SHX");
+    const WzDbObjectId earlierLoad = addStyle(m_pDb, u"a|EARLIER", u"gdt.shx");
+    checkedCast<WzDbSymbolTableRecord>(earlierLoad.openOrThrow(WzDb::kForWrite).get())->bindToXrefBlock(block);
+    checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(pXref.get());
+    m_pDb->setVISRETAIN(true);
+
+    ASSERT_EQ(wzBindXrefRecords(block), eOk);
+    EXPECT_EQ(shapes.openOrThrow()->objectId(), hostShapes);
+    EXPECT_TRUE(recordOf(m_pDb->textStyleTableId(), u"a|SHAPES").isNull());
+    EXPECT_EQ(earlier.openOrThrow()->objectId(), earlierLoad);
+    EXPECT_FALSE(earlierLoad.isErased());
+    EXPECT_TRUE(checkedCast<WzDbSymbolTableRecord>(earlierLoad.openOrThrow().get())->isDependencyResolved());
+    const WzDbObjectPtr pOtherCopy = other.openOrThrow();
+    EXPECT_EQ(pOtherCopy->database(), m_pDb);
+    EXPECT_NE(pOtherCopy->objectId(), hostShapes);
+    EXPECT_EQ(checkedCast<WzDbSymbolTableRecord>(pOtherCopy.get())->xrefBlockId(), block);
+
+
+    wzSetXrefIdMapping(pXref.get(), nullptr);
+    checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(nullptr);
+}
+
 TEST_F(XrefBindTest, ABlockWithoutExternalDrawingBindsNothing)
 {
     const WzDbObjectId block = addRecord<WzDbBlockTableRecord>(m_pDb->blockTableId(), u"a");
