@@ -17,6 +17,7 @@
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "database/xrefs/WzDbXrefResolver.h"
 #include "runtime/streams/WzFileSearch.h"
 #include "tests/support/WzTestSupport.h"
 
@@ -312,6 +313,55 @@ TEST_F(XrefSetDxfTest, AnAttachIsHeardInOrderAndItsFailureAsAborted)
         EXPECT_EQ(pLog->m_pHost, pHost.get());
         EXPECT_EQ(pLog->m_pXref, blockA(pHost.get())->xrefDatabase());
         EXPECT_EQ(std::filesystem::path(pLog->m_path).filename(), "a.dxf");
+    }
+}
+// A nested drawing's path as the host stores it: relative to the host's
+// folder when its file is found beside the drawing that names it, as it was
+// when it has a drive or names a share, or when only the host finds it.
+TEST_F(XrefSetDxfTest, ANestedPathIsStoredRelativeToTheHost)
+{
+    const std::string empty =
+        wztest::dxfGroups("0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 ENTITIES|0 ENDSEC|0 EOF");
+    std::filesystem::create_directories(m_folder / "sub");
+    for (const char* name : {"host.dxf", "a.dxf", "b.dxf", "h.dxf", "sub/host.dxf", "sub/a.dxf", "sub/c.dxf"})
+        writeFile(name, empty);
+    const auto read = [this](const std::string& name) {
+        const std::string full = (m_folder / name).string();
+        WzRxObjectPtr p = m_recorder.readFile(WzString(std::u16string(full.begin(), full.end()).c_str()));
+        return WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(p.get()));
+    };
+    struct Case
+    {
+        const char* host;
+        const char* xref;
+        const char16_t* path;
+        const char16_t* stored;
+        const char* found;
+    } cases[] = {
+        {"host.dxf", "a.dxf", u"b.dxf", u".\\b.dxf", "b.dxf"},
+        {"host.dxf", "sub/a.dxf", u"c.dxf", u".\\sub\\c.dxf", "sub/c.dxf"},
+        {"host.dxf", "sub/a.dxf", u".\\sub\\..\\c.dxf", u".\\sub\\c.dxf", "sub/c.dxf"},
+        {"sub/host.dxf", "a.dxf", u"b.dxf", u"..\\b.dxf", "b.dxf"},
+        // The search looks for the file's own name beside the drawing.
+        {"sub/host.dxf", "a.dxf", u"C:\\b.dxf", u"C:\\b.dxf", "b.dxf"},
+        {"sub/host.dxf", "a.dxf", u"\\\\server\\share\\b.dxf", u"\\\\server\\share\\b.dxf", "b.dxf"},
+        {"host.dxf", "sub/a.dxf", u"h.dxf", u"h.dxf", "h.dxf"},
+        {"host.dxf", "a.dxf", u"missing.dxf", u"missing.dxf", ""},
+        {"host.dxf", "a.dxf", u"", u"", ""},
+    };
+    for (const Case& c : cases)
+    {
+        WzDbDatabasePtr pHost = read(c.host);
+        WzDbDatabasePtr pXref = read(c.xref);
+        ASSERT_TRUE(pHost && pXref) << c.host;
+        WzString path(c.path);
+        WzString found;
+        wzResolveNestedXrefPath(path, found, pXref.get(), pHost.get());
+        EXPECT_EQ(narrow(path), narrow(WzString(c.stored))) << narrow(WzString(c.path));
+        if (*c.found == 0)
+            EXPECT_TRUE(found.isEmpty()) << narrow(WzString(c.path));
+        else
+            EXPECT_EQ(std::filesystem::path(narrow(found)), m_folder / c.found) << narrow(WzString(c.path));
     }
 }
 } // namespace xref_set_dxf_test
