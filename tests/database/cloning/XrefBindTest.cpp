@@ -4,6 +4,9 @@
 
 #include "database/audit/NewDatabaseFixture.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "database/annotation/WzDbScale.h"
 #include "database/headerfiling/WzDbLayerStateManager.h"
 #include "database/objectmodel/WzDbIdMapping.h"
@@ -177,13 +180,39 @@ TEST_F(XrefBindTest, UnbindingEndsTheRedirectionAndBindingTheDrawingAgainRestore
     EXPECT_EQ(wzBindXrefDatabase(pXref.get()), eInvalidInput);
     pXref->impl()->m_xrefBlockId = block;
 
-    // A pair the binding forgets stands for itself at once.
-    ASSERT_TRUE(wzXrefIdMapping(pXref.get())->remove(wall));
-    EXPECT_EQ(wall.openOrThrow()->database(), pXref.get());
-    EXPECT_FALSE(wzXrefIdMapping(pXref.get())->remove(wall));
-    WzDbIdPair forgotten;
-    forgotten.m_key = wall;
-    EXPECT_FALSE(wzXrefIdMapping(pXref.get())->lookup(forgotten));
+    // A pair the binding forgets stands for itself at once; the walk passes
+    // it by, and assigned again it keeps its first place.
+    {
+        WzDbIdMappingImpl& mapping = *wzXrefIdMapping(pXref.get());
+        const auto keysInOrder = [&mapping] {
+            std::vector<const WzDbStub*> keys;
+            for (auto pIt = mapping.newIterator(); !pIt->done(); pIt->next())
+            {
+                WzDbIdPair pair;
+                EXPECT_TRUE(pIt->entry(pair));
+                keys.push_back(pair.m_key.stub());
+            }
+            return keys;
+        };
+        const std::vector<const WzDbStub*> before = keysInOrder();
+        const auto place = std::find(before.begin(), before.end(), wall.stub()) - before.begin();
+        ASSERT_LT(place + 1, std::ptrdiff_t(before.size())) << "wall is not the last key";
+        ASSERT_TRUE(mapping.remove(wall));
+        EXPECT_EQ(wall.openOrThrow()->database(), pXref.get());
+        EXPECT_FALSE(mapping.remove(wall));
+        WzDbIdPair forgotten;
+        forgotten.m_key = wall;
+        EXPECT_FALSE(mapping.lookup(forgotten));
+        const std::vector<const WzDbStub*> without = keysInOrder();
+        EXPECT_EQ(without.size(), before.size() - 1);
+        EXPECT_EQ(mapping.size(), before.size() - 1);
+        EXPECT_EQ(std::count(without.begin(), without.end(), wall.stub()), 0);
+        forgotten.m_value = boundWall;
+        mapping.assign(forgotten);
+        EXPECT_EQ(keysInOrder(), before);
+        EXPECT_EQ(mapping.size(), before.size());
+        ASSERT_TRUE(mapping.remove(wall));
+    }
     ASSERT_EQ(wzUnbindXref(pXref.get()), eOk);
     checkedCast<WzDbBlockTableRecord>(otherBlock.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(nullptr);
     checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(nullptr);
