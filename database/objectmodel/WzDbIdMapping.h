@@ -76,13 +76,16 @@ class WzDbIdMappingImpl;
 class WzDbIdMappingIter
 {
 public:
-    explicit WzDbIdMappingIter(const WzDbIdMappingImpl& mapping) : m_mapping(mapping) {}
+    // Keys removed from the mapping are passed by.
+    explicit WzDbIdMappingIter(const WzDbIdMappingImpl& mapping);
     bool done() const;
     // The pair at the position; false when done.
     bool entry(WzDbIdPair& pair) const;
-    void next() { ++m_position; }
+    void next();
 
 private:
+    void skipRemoved();
+
     const WzDbIdMappingImpl& m_mapping;
     std::size_t m_position = 0;
 };
@@ -111,12 +114,16 @@ public:
     void setXrefBlockId(const WzDbObjectId& id) noexcept { m_xrefBlockId = id; }
 
     std::unique_ptr<WzDbIdMappingIter> newIterator() const { return std::make_unique<WzDbIdMappingIter>(*this); }
-    std::size_t size() const noexcept { return m_keys.size(); }
+    // The keys in the mapping (removed ones not counted).
+    std::size_t size() const noexcept { return m_keys.size() - m_removed; }
     // A bind makes a key stand for its copy; the mapping remembers the keys
     // so redirected, and clearing makes them stand for themselves again (only
     // those stubs are touched: the key's own drawing must still be there).
     void redirectKey(const WzDbObjectId& key, const WzDbObjectId& value);
     void clearKeyRedirections() noexcept;
+    // Forgets the key's pair (a redirected key stands for itself again; the
+    // iterator passes it by); false when the key is not mapped.
+    bool remove(const WzDbObjectId& key);
 
 private:
     friend class WzDbIdMappingIter;
@@ -126,6 +133,8 @@ private:
         bool m_bCloned = false;
         bool m_bPrimary = false;
         bool m_bOwnerXlated = false;
+        // Cleared by remove; the key keeps its place in the order.
+        bool m_bInMap = false;
     };
 
     WzDbDatabase* m_pSource = nullptr;
@@ -134,6 +143,7 @@ private:
     int m_duplicateMode = kDrcIgnore;
     WzDbObjectId m_xrefBlockId;
     std::vector<WzDbObjectId> m_keys;
+    std::size_t m_removed = 0;
     std::vector<WzDbStub*> m_redirectedKeys;
     std::unordered_map<const WzDbStub*, Entry> m_entries;
 };

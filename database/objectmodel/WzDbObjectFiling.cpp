@@ -23,6 +23,7 @@
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"
 
+#include <utility>
 #include <unordered_set>
 
 namespace
@@ -305,6 +306,15 @@ void WzDbObjectImpl::writeReactorsAndExtDict(WzDbDwgFiler* pFiler) const
 void WzDbObjectImpl::readReactorsAndExtDict(WzDbDwgFiler* pFiler)
 {
     pFiler->readSoftPointerIdArray(m_persistentReactors, true);
+    if (pFiler->kind() == WzDbFiler::IdTranslationFiler)
+    {
+        // A reactor that no copy stands for (a group left behind by a
+        // wblock) is no reactor of the copy.
+        WzDbObjectIdArray kept;
+        for (const WzDbObjectId& id : std::as_const(m_persistentReactors))
+            if (!id.isNull()) kept.append(id);
+        if (kept.length() != m_persistentReactors.length()) m_persistentReactors = kept;
+    }
     const int version = pFiler->fileVersion();
     if (before(version, WzDwgVersion::R2004) || !pFiler->readBool())
     {

@@ -28,6 +28,10 @@ void WzRxEventReactor::deepCloneStarted(WzDbDatabase*, WzDbIdMapping&) {}
 void WzRxEventReactor::deepCloneTranslationStarted(WzDbIdMapping&) {}
 void WzRxEventReactor::deepCloneAborted(WzDbIdMapping&) {}
 void WzRxEventReactor::deepCloneEnded(WzDbIdMapping&) {}
+void WzRxEventReactor::xrefAttachStarted(WzDbDatabase*, const WzString&, WzDbDatabase*) {}
+void WzRxEventReactor::xrefAttachTranslating(WzDbDatabase*, WzDbDatabase*) {}
+void WzRxEventReactor::xrefAttachEnded(WzDbDatabase*) {}
+void WzRxEventReactor::xrefAttachAborted(WzDbDatabase*) {}
 void WzRxEventReactor::partialOpenNotice(WzDbDatabase*) {}
 void WzEditorReactor::systemVariableChanged(WzDbDatabase*, const WzString&) {}
 void WzEditorReactor::systemVariableWillChange(WzDbDatabase*, const WzString&) {}
@@ -149,6 +153,22 @@ void WzRxEventImpl::fireDeepCloneAborted(WzDbIdMapping& idMap)
 void WzRxEventImpl::fireDeepCloneEnded(WzDbIdMapping& idMap)
 {
     walk([&](WzRxEventReactor* p) { p->deepCloneEnded(idMap); });
+}
+void WzRxEventImpl::fireXrefAttachStarted(WzDbDatabase* pHost, const WzString& path, WzDbDatabase* pXref)
+{
+    walk([&](WzRxEventReactor* p) { p->xrefAttachStarted(pHost, path, pXref); });
+}
+void WzRxEventImpl::fireXrefAttachTranslating(WzDbDatabase* pHost, WzDbDatabase* pXref)
+{
+    walk([&](WzRxEventReactor* p) { p->xrefAttachTranslating(pHost, pXref); });
+}
+void WzRxEventImpl::fireXrefAttachEnded(WzDbDatabase* pHost)
+{
+    walk([&](WzRxEventReactor* p) { p->xrefAttachEnded(pHost); });
+}
+void WzRxEventImpl::fireXrefAttachAborted(WzDbDatabase* pXref)
+{
+    walk([&](WzRxEventReactor* p) { p->xrefAttachAborted(pXref); });
 }
 void WzRxEventImpl::firePartialOpenNotice(WzDbDatabase* pDb)
 {

@@ -56,6 +56,10 @@ class WzRxEventImpl : public WzEditor
     void fireDeepCloneTranslationStarted(WzDbIdMapping& idMap);
     void fireDeepCloneAborted(WzDbIdMapping& idMap);
     void fireDeepCloneEnded(WzDbIdMapping& idMap);
+    void fireXrefAttachStarted(WzDbDatabase* pHost, const WzString& path, WzDbDatabase* pXref);
+    void fireXrefAttachTranslating(WzDbDatabase* pHost, WzDbDatabase* pXref);
+    void fireXrefAttachEnded(WzDbDatabase* pHost);
+    void fireXrefAttachAborted(WzDbDatabase* pXref);
     void firePartialOpenNotice(WzDbDatabase* pDb);
     // Editor events: only reactors that are WzEditorReactors hear them.
     void fireSystemVariableWillChange(WzDbDatabase* pDb, const WzString& name);
@@ -97,6 +101,12 @@ class WzRxEventReactor : public WzRxObject
     virtual void deepCloneTranslationStarted(WzDbIdMapping& idMap);
     virtual void deepCloneAborted(WzDbIdMapping& idMap);
     virtual void deepCloneEnded(WzDbIdMapping& idMap);
+    // An external drawing read from the path is being bound into the host;
+    // its records' ids are about to be translated; the bind ended or failed.
+    virtual void xrefAttachStarted(WzDbDatabase* pHost, const WzString& path, WzDbDatabase* pXref);
+    virtual void xrefAttachTranslating(WzDbDatabase* pHost, WzDbDatabase* pXref);
+    virtual void xrefAttachEnded(WzDbDatabase* pHost);
+    virtual void xrefAttachAborted(WzDbDatabase* pXref);
     virtual void partialOpenNotice(WzDbDatabase* pDb);
 
 protected:

@@ -1,9 +1,7 @@
-#include "database/xrefs/WzDbXrefBinder.h"
 
-#include <memory>
-#include <unordered_set>
 
 #include "database/cloning/WzDbCloneSupport.h"
+#include "database/filing/WzDbWriteOnlyFiler.h"
 #include "database/headerfiling/WzDbLayerStateManager.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
@@ -12,11 +10,22 @@
 #include "database/objects/WzDbDictionaryWithDefault.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzDbDatabaseImpl.h"
+#include "database/registry/WzRxEvent.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
+#include "database/symboltables/WzDbLinetypeTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/sysvars/WzDbXrefUndoRecords.h"
+#include "database/xrefs/WzDbXrefBinder.h"
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+#include <unordered_set>
 
 namespace
 {
@@ -43,6 +52,27 @@ void cloneDependentRecords(WzDbIdMappingImpl& mapping, const WzDbObjectId& fromT
     }
 }
 
+// Every registered application of the external drawing, so that the
+// external entities' extended data names one of the host's.
+void cloneRegisteredApps(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatabase* pHost)
+{
+    if (pXref->regAppTableId().isNull() || pHost->regAppTableId().isNull()) return;
+    WzDbObjectIdArray ids;
+    {
+        const WzDbObjectPtr pFrom = pXref->regAppTableId().openOrThrow(WzDb::kForRead);
+        const auto pTable = checkedCast<WzDbSymbolTable>(pFrom.get());
+        for (const WzDbSymbolTableIteratorPtr pIt = pTable->newIterator(true, true); !pIt->done(); pIt->step(true, true))
+            ids.append(pIt->getRecordId());
+    }
+    const WzDbObjectPtr pTo = pHost->regAppTableId().openOrThrow(WzDb::kForWrite);
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        WzDbObjectPtr pObject;
+        if (ids[i].openObject(pObject, WzDb::kForRead) != eOk || !pObject) continue;
+        pObject->wblockClone(mapping, pTo.get(), true);
+    }
+}
+
 // The entries of one of the external drawing's dictionaries, in order.
 void xrefDictionaryEntries(const WzDbObjectId& dictId, WzArray<WzString>& keys, WzDbObjectIdArray& ids)
 {
@@ -62,6 +92,51 @@ void mapOntoHost(WzDbIdMappingImpl& mapping, const WzDbObjectId& from, const WzD
     pair.m_value = to;
     pair.m_bOwnerXlated = true;
     mapping.assign(pair);
+}
+
+// An earlier load's dependent record that this load finds in use again.
+void markDependencyResolved(WzDbObject* pRecord)
+{
+    pRecord->upgradeOpen();
+    auto* pImpl = static_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pRecord));
+    pImpl->m_flags = std::uint8_t(pImpl->m_flags | WzDbSymbolTableRecordImpl::kDependencyResolved);
+}
+
+// A shape file is one font whichever drawing names it: an external style of
+// a shape file the host has a style for is that style (marked resolved when
+// an earlier load of this block made it), not a second copy.
+void mapShapeTextStyles(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatabase* pHost,
+                        const WzDbObjectId& xrefBlockId)
+{
+    const auto shapeStyles = [](const WzDbObjectId& tableId) {
+        std::vector<std::pair<WzString, WzDbObjectId>> found;
+        if (tableId.isNull()) return found;
+        const auto pTable = checkedCast<WzDbSymbolTable>(tableId.openOrThrow(WzDb::kForRead).get());
+        for (const WzDbSymbolTableIteratorPtr pIt = pTable->newIterator(true, true); !pIt->done(); pIt->step(true, true))
+        {
+            WzDbObjectPtr pObject;
+            if (pIt->getRecordId().openObject(pObject, WzDb::kForRead) != eOk) continue;
+            const auto* pStyle = dynamic_cast<const WzDbTextStyleTableRecord*>(pObject.get());
+            if (pStyle && pStyle->isShapeFile() && !pStyle->fileName().isEmpty())
+                found.emplace_back(pStyle->fileName(), pIt->getRecordId());
+        }
+        return found;
+    };
+    const auto external = shapeStyles(pXref->textStyleTableId());
+    if (external.empty()) return;
+    const auto hosts = shapeStyles(pHost->textStyleTableId());
+    for (const auto& [file, id] : external)
+    {
+        const auto match = std::find_if(hosts.begin(), hosts.end(), [&file](const auto& h) {
+            return h.first.compareNoCase(file) == 0;
+        });
+        if (match == hosts.end()) continue;
+        mapOntoHost(mapping, id, match->second);
+        const WzDbObjectPtr pObject = match->second.openOrThrow(WzDb::kForRead);
+        const auto* pStyle = dynamic_cast<const WzDbTextStyleTableRecord*>(pObject.get());
+        if (!pStyle || !pStyle->isXrefDependent() || pStyle->xrefBlockId() != xrefBlockId) continue;
+        markDependencyResolved(pObject.get());
+    }
 }
 
 // A copy of the external object stored in the host's dictionary under the
@@ -235,44 +310,87 @@ void cloneScaleList(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatabas
     }
 }
 
+// Written through by a dependent record that stays: every record of kind R
+// it points to hard and that depends on the same block stays too, marked
+// resolved.
+template <class R>
+class XrefKeepFiler : public WzDbWriteOnlyDwgFiler
+{
+public:
+    XrefKeepFiler(WzDbDatabase* pHost, const WzDbObjectId& xrefBlockId, std::unordered_set<const WzDbStub*>& kept)
+        : m_pHost(pHost), m_xrefBlockId(xrefBlockId), m_kept(kept)
+    {
+    }
+    Kind kind() const override { return IdFiler; }
+    WzDbDatabase* database() const override { return m_pHost; }
+    bool usesReferences() const override { return true; }
+    // Records write the references of every file version.
+    int fileVersion(int* pMaintenance = nullptr) const override
+    {
+        if (pMaintenance) *pMaintenance = 1;
+        return WzDb::kCurrentFileVersion;
+    }
+    void writeHardPointerId(const WzDbObjectId& id) override
+    {
+        if (id.isNull() || id.database() != m_pHost || m_kept.count(id.stub()) != 0) return;
+        WzDbObjectPtr pObject;
+        if (id.openObject(pObject, WzDb::kForRead) != eOk || !pObject) return;
+        const auto* pRecord = dynamic_cast<const R*>(pObject.get());
+        if (!pRecord || !pRecord->isXrefDependent() || pRecord->xrefBlockId() != m_xrefBlockId) return;
+        m_kept.insert(id.stub());
+        markDependencyResolved(pObject.get());
+    }
+
+private:
+    WzDbDatabase* m_pHost;
+    WzDbObjectId m_xrefBlockId;
+    std::unordered_set<const WzDbStub*>& m_kept;
+};
+
+// The records of the table dependent on the block: one this load did not
+// bind and nothing kept points to goes; one that stays writes itself through
+// the filer (when given), keeping what it points to in the next table.
+void purgeTableDependents(const WzDbObjectId& tableId, const WzDbObjectId& xrefBlockId,
+                          std::unordered_set<const WzDbStub*>& kept, WzDbDwgFiler* pFiler)
+{
+    WzDbObjectIdArray ids;
+    {
+        const auto pTable = checkedCast<WzDbSymbolTable>(tableId.openOrThrow(WzDb::kForRead).get());
+        for (const WzDbSymbolTableIteratorPtr pIt = pTable->newIterator(true, true); !pIt->done(); pIt->step(true, true))
+            ids.append(pIt->getRecordId());
+    }
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        WzDbObjectPtr pObject;
+        if (ids[i].openObject(pObject, WzDb::kForRead) != eOk || !pObject) continue;
+        const auto* pRecord = dynamic_cast<const WzDbSymbolTableRecord*>(pObject.get());
+        if (!pRecord || !pRecord->isXrefDependent() || pRecord->xrefBlockId() != xrefBlockId) continue;
+        if (kept.count(ids[i].stub()) == 0)
+        {
+            pObject->upgradeOpen();
+            pObject->erase();
+            continue;
+        }
+        if (pFiler) pObject->writeDwgFields(pFiler);
+    }
+}
+
 // With VISRETAIN on, the records an earlier load made dependent on this
-// block that this load did not bring again go; a linetype such a layer alone
-// used goes with it.
+// block that this load did not bring again go, unless a layer that stays
+// uses the linetype, or a linetype that stays the text style.
 void purgeStaleDependents(const WzDbIdMappingImpl& mapping, WzDbDatabase* pHost, const WzDbObjectId& xrefBlockId)
 {
-    std::unordered_set<const WzDbStub*> bound;
+    std::unordered_set<const WzDbStub*> kept;
     for (auto pIt = mapping.newIterator(); !pIt->done(); pIt->next())
     {
         WzDbIdPair pair;
-        if (pIt->entry(pair) && !pair.m_value.isNull()) bound.insert(pair.m_value.stub());
+        if (pIt->entry(pair) && !pair.m_value.isNull()) kept.insert(pair.m_value.stub());
     }
-    std::unordered_set<const WzDbStub*> linetypesInUse;
-    for (const WzDbObjectId& tableId : {pHost->layerTableId(), pHost->linetypeTableId(), pHost->textStyleTableId()})
-    {
-        WzDbObjectIdArray ids;
-        {
-            const auto pTable = checkedCast<WzDbSymbolTable>(tableId.openOrThrow(WzDb::kForRead).get());
-            for (const WzDbSymbolTableIteratorPtr pIt = pTable->newIterator(true, true); !pIt->done(); pIt->step(true, true))
-                ids.append(pIt->getRecordId());
-        }
-        for (std::uint32_t i = 0; i < ids.length(); ++i)
-        {
-            WzDbObjectPtr pObject;
-            if (ids[i].openObject(pObject, WzDb::kForRead) != eOk || !pObject) continue;
-            const auto* pRecord = dynamic_cast<const WzDbSymbolTableRecord*>(pObject.get());
-            if (!pRecord || !pRecord->isXrefDependent() || pRecord->xrefBlockId() != xrefBlockId) continue;
-            const bool keep = bound.count(ids[i].stub()) != 0 ||
-                              (tableId == pHost->linetypeTableId() && linetypesInUse.count(ids[i].stub()) != 0);
-            if (keep)
-            {
-                if (const auto* pLayer = dynamic_cast<const WzDbLayerTableRecord*>(pRecord))
-                    linetypesInUse.insert(pLayer->linetypeObjectId().stub());
-                continue;
-            }
-            pObject->upgradeOpen();
-            pObject->erase();
-        }
-    }
+    WzStaticRxObject<XrefKeepFiler<WzDbLinetypeTableRecord>> linetypesOfLayers(pHost, xrefBlockId, kept);
+    purgeTableDependents(pHost->layerTableId(), xrefBlockId, kept, &linetypesOfLayers);
+    WzStaticRxObject<XrefKeepFiler<WzDbTextStyleTableRecord>> stylesOfLinetypes(pHost, xrefBlockId, kept);
+    purgeTableDependents(pHost->linetypeTableId(), xrefBlockId, kept, &stylesOfLinetypes);
+    purgeTableDependents(pHost->textStyleTableId(), xrefBlockId, kept, nullptr);
 }
 
 // Every external id with a copy in the host stands for that copy from now on,
@@ -295,7 +413,7 @@ void redirectBoundIds(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref)
 }
 } // namespace
 
-WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId)
+WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId, const WzString* pAttachedPath)
 {
     WzDbDatabase* pHost = xrefBlockId.database();
     WzDbDatabase* pXref = nullptr;
@@ -319,10 +437,18 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId)
     // A drawing bound before is read as itself while it binds again.
     const std::shared_ptr<WzDbIdMappingImpl> pPrevious = wzXrefIdMapping(pXref);
     if (pPrevious) pPrevious->clearKeyRedirections();
+    const auto tell = [pAttachedPath](auto&& fire) {
+        if (!pAttachedPath) return;
+        if (const WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl()) fire(*pEvents);
+    };
     pHost->startTransaction();
     try
     {
+        tell([&](WzRxEventImpl& e) { e.fireXrefAttachStarted(pHost, *pAttachedPath, pXref); });
+        tell([&](WzRxEventImpl& e) { e.fireDeepCloneStarted(pHost, *pMapping); });
         wzMapStandardObjects(*pMapping, true);
+        cloneRegisteredApps(*pMapping, pXref, pHost);
+        mapShapeTextStyles(*pMapping, pXref, pHost, xrefBlockId);
         cloneDependentRecords(*pMapping, pXref->linetypeTableId(), pHost->linetypeTableId());
         cloneDependentRecords(*pMapping, pXref->layerTableId(), pHost->layerTableId());
         cloneDependentRecords(*pMapping, pXref->textStyleTableId(), pHost->textStyleTableId());
@@ -331,6 +457,8 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId)
         WzDbObjectIdArray states;
         cloneLayerStates(*pMapping, pXref, pHost, xrefName, states);
         cloneScaleList(*pMapping, pXref, pHost);
+        tell([&](WzRxEventImpl& e) { e.fireDeepCloneTranslationStarted(*pMapping); });
+        tell([&](WzRxEventImpl& e) { e.fireXrefAttachTranslating(pHost, pXref); });
         wzTranslateIdMapping(*pMapping);
         convertLayerStates(*pMapping, pXref, states);
         if (pHost->getVISRETAIN()) purgeStaleDependents(*pMapping, pHost, xrefBlockId);
@@ -338,11 +466,84 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId)
     }
     catch (const WzError& e)
     {
+        tell([&](WzRxEventImpl& ev) { ev.fireDeepCloneAborted(*pMapping); });
+        tell([&](WzRxEventImpl& ev) { ev.fireXrefAttachAborted(pXref); });
         pHost->abortTransaction();
         if (pPrevious) redirectBoundIds(*pPrevious, pXref);
         return e.code() == eOk ? eInvalidInput : e.code();
     }
     wzSetXrefIdMapping(pXref, pMapping);
     redirectBoundIds(*pMapping, pXref);
+    tell([&](WzRxEventImpl& e) { e.fireDeepCloneEnded(*pMapping); });
+    tell([&](WzRxEventImpl& e) { e.fireXrefAttachEnded(pHost); });
     return eOk;
+}
+
+WzResult wzBindXrefDatabase(WzDbDatabase* pXref)
+{
+    if (!pXref) return eNullObjectPointer;
+    const WzDbObjectId blockId = pXref->impl()->m_xrefBlockId;
+    if (blockId.isNull() || blockId.database() == pXref) return eInvalidInput;
+    {
+        WzDbObjectPtr pObject;
+        if (blockId.openObject(pObject, WzDb::kForWrite) != eOk) return eInvalidInput;
+        auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pObject.get());
+        if (!pBlock) return eInvalidInput;
+        if (!pBlock->xrefDatabase())
+            pBlock->setXrefDatabase(pXref);
+        else if (pBlock->xrefDatabase() != pXref)
+            return eInvalidInput;
+    }
+    if (const std::shared_ptr<WzDbIdMappingImpl> pPrevious = wzXrefIdMapping(pXref)) wzRecordIdMappingUndo(*pPrevious);
+    return wzBindXrefRecords(blockId);
+}
+
+WzResult wzUnbindXref(WzDbDatabase* pXref)
+{
+    if (!pXref) return eNullObjectPointer;
+    const std::shared_ptr<WzDbIdMappingImpl> pMapping = wzXrefIdMapping(pXref);
+    if (!pMapping) return eOk;
+    wzRecordIdMappingUndo(*pMapping);
+    pMapping->clearKeyRedirections();
+    if (WzDbDatabase* pHost = pMapping->destinationDatabase())
+    {
+        for (const WzDbObjectId& tableId : {pHost->blockTableId(), pHost->linetypeTableId(), pHost->dimStyleTableId()})
+        {
+            if (tableId.isNull()) continue;
+            const WzDbObjectPtr pTable = tableId.openOrThrow(WzDb::kForWrite);
+            auto* pImpl = static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()));
+            pImpl->removeEntriesOfDatabase(tableId, pXref);
+        }
+    }
+    // Still attached to its block: the chain of drawings attached into one
+    // another goes on through it.
+    const WzDbObjectId blockId = pXref->impl()->m_xrefBlockId;
+    wzSetXrefIdMapping(pXref, nullptr);
+    pXref->impl()->m_xrefBlockId = blockId;
+    return eOk;
+}
+
+void wzRemoveXrefLayerStates(WzDbDatabase* pHost, WzDbDatabase* pXref, bool forgetPairs)
+{
+    if (!pHost || !pXref) throw WzError(eNullObjectPointer);
+    const WzDbObjectId statesId = WzDbLayerStateManager::layerStatesDictionaryId(pXref, false);
+    if (statesId.isNull()) return;
+    WzArray<WzString> keys;
+    WzDbObjectIdArray ids;
+    xrefDictionaryEntries(statesId, keys, ids);
+    const std::shared_ptr<WzDbIdMappingImpl> pMapping = wzXrefIdMapping(pXref);
+    for (std::uint32_t i = 0; i < ids.length(); ++i)
+    {
+        // The host's copy is what the state's id stands for (redirected or
+        // paired); the external state itself is never erased.
+        WzDbIdPair pair;
+        pair.m_key = ids[i];
+        WzDbObjectId copy = ids[i];
+        if (pMapping && pMapping->lookup(pair) && !pair.m_value.isNull()) copy = pair.m_value;
+        if (forgetPairs && pMapping) pMapping->remove(ids[i]);
+        copy.resolveRedirection();
+        if (copy.database() != pHost || copy.isErased()) continue;
+        WzDbObjectPtr pCopy;
+        if (copy.openObject(pCopy, WzDb::kForWrite) == eOk && pCopy) pCopy->erase();
+    }
 }

@@ -17,9 +17,31 @@
 
 #include "runtime/errors/WzError.h"
 
+class WzDbDatabase;
 class WzDbObjectId;
+class WzString;
 
 // eOk; eInvalidInput when the block holds no external drawing; the error of
-// a failed step (the host unchanged).
-WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId);
+// a failed step (the host unchanged). Given the path the drawing was read
+// from, the bind is an attach the event reactors hear of: attach and clone
+// started, translating, then ended, or aborted on failure.
+WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId, const WzString* pAttachedPath = nullptr);
 
+
+// Binds an external drawing already read to the host block it names as its
+// own (the block takes the drawing when it holds none), as a bind without
+// events. The mapping it replaces is recorded for undo first. eInvalidInput
+// when the drawing names no block, or the block holds another drawing.
+WzResult wzBindXrefDatabase(WzDbDatabase* pXref);
+
+// Ends the binding of an external drawing: the mapping it replaced is
+// recorded for undo, every external id stands for itself again and the
+// host's block, linetype and dimension style tables let go of entries that
+// are the drawing's. The drawing stays attached to its block. eOk also when
+// it was not bound.
+WzResult wzUnbindXref(WzDbDatabase* pXref);
+
+// Erases from the host the layer states a binding of the external drawing
+// brought ("A__STATE"); with forgetPairs the binding's mapping forgets the
+// external states too. A state the host made itself under such a name stays.
+void wzRemoveXrefLayerStates(WzDbDatabase* pHost, WzDbDatabase* pXref, bool forgetPairs);

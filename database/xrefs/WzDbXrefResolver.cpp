@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
@@ -31,6 +32,65 @@ WzDbDatabase* firstHostOf(WzDbDatabase* pHost)
          pUp = pUp->impl()->m_xrefBlockId.database(), ++depth)
         pHost = pUp;
     return pHost;
+}
+
+// The folders of a path up to its last separator, "\\" and "/" alike, with
+// "." dropped and ".." taking the folder before it; false when ".." climbs
+// past the first.
+bool normalisedFolders(const std::u16string& path, std::vector<std::u16string>& folders)
+{
+    folders.clear();
+    const std::size_t last = path.find_last_of(u"\\/");
+    if (last == std::u16string::npos) return false;
+    std::size_t start = 0;
+    while (start <= last)
+    {
+        const std::size_t end = path.find_first_of(u"\\/", start);
+        const std::u16string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part == u".") continue;
+        if (part == u"..")
+        {
+            if (folders.size() < 2) return false;
+            folders.pop_back();
+            continue;
+        }
+        // An empty first part is the root of an absolute path; later empty
+        // parts are doubled separators.
+        if (part.empty() && !folders.empty()) continue;
+        folders.push_back(part);
+    }
+    return !folders.empty();
+}
+
+std::u16string fileNameOf(const std::u16string& path)
+{
+    const std::size_t last = path.find_last_of(u"\\/");
+    return last == std::u16string::npos ? path : path.substr(last + 1);
+}
+
+// The host-folder-relative folder of the found file, ending in "\\"; false
+// when the two do not share a root.
+bool relativeFolder(const std::u16string& hostFile, const std::u16string& foundFile, std::u16string& relative)
+{
+    std::vector<std::u16string> from;
+    std::vector<std::u16string> to;
+    if (!normalisedFolders(hostFile, from) || !normalisedFolders(foundFile, to) || from[0] != to[0]) return false;
+    std::size_t common = 0;
+    while (common < from.size() && common < to.size() && from[common] == to[common]) ++common;
+    relative.clear();
+    if (common == from.size())
+        relative = u".\\";
+    else
+        for (std::size_t i = common; i < from.size(); ++i) relative += u"..\\";
+    for (std::size_t i = common; i < to.size(); ++i) relative += to[i] + u"\\";
+    return true;
+}
+
+bool keepsItsPath(const std::u16string& path)
+{
+    if (path.empty() || path.find(u':') != std::u16string::npos) return true;
+    return path.size() > 3 && path[0] == u'\\' && path[1] == u'\\' && path[2] != u'\\';
 }
 
 void warnXref(WzDbHostAppServices* pServices, const WzString& text)
@@ -118,7 +178,7 @@ WzResult wzResolveXrefBlock(WzDbBlockTableRecord* pBlock)
     // A block outside a drawing (never drawn from a file) has no records to
     // bind into; one in a drawing gets the external records as dependent ones.
     if (pImpl->m_id.isNull()) return eOk;
-    const WzResult bound = wzBindXrefRecords(pImpl->m_id);
+    const WzResult bound = wzBindXrefRecords(pImpl->m_id, &found);
     if (bound != eOk)
     {
         pBlock->setXrefDatabase(nullptr);
@@ -126,4 +186,26 @@ WzResult wzResolveXrefBlock(WzDbBlockTableRecord* pBlock)
         return refused(bound);
     }
     return eOk;
+}
+
+void wzResolveNestedXrefPath(WzString& path, WzString& found, WzDbDatabase* pXref, WzDbDatabase* pHost)
+{
+    found = WzString();
+    WzDbHostAppServices* pServices = pHost ? pHost->appServices() : nullptr;
+    if (!pServices) return;
+    found = pServices->findFile(path, pXref, kXRefDrawing);
+    const std::u16string stored(path.chars(), path.getLength());
+    if (found.isEmpty())
+    {
+        found = pServices->findFile(path, pHost, kXRefDrawing);
+        return;
+    }
+    if (keepsItsPath(stored)) return;
+    const std::u16string foundFile(found.chars(), found.getLength());
+    const WzString hostName = pHost->getFilename();
+    std::u16string relative;
+    if (relativeFolder(std::u16string(hostName.chars(), hostName.getLength()), foundFile, relative))
+        path = WzString((relative + fileNameOf(foundFile)).c_str());
+    else
+        path = found;
 }

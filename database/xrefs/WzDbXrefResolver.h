@@ -9,6 +9,8 @@
 #include "runtime/errors/WzError.h"
 
 class WzDbBlockTableRecord;
+class WzDbDatabase;
+class WzString;
 
 // Attaches the block's drawing (0); a drawing that is not found, does not
 // read, or would close a loop or pass the depth leaves the block marked as
@@ -18,3 +20,11 @@ WzResult wzResolveXrefBlock(WzDbBlockTableRecord* pBlock);
 
 // Drawings attached into one another at most this deep.
 constexpr int kWzMaxXrefChainDepth = 16;
+
+// The path a drawing nested in pXref is stored under in the host: found is
+// the file the host's search finds for pXref (for the host when none). A
+// path that is empty, has a drive or names a network share stays; one whose
+// file is found becomes relative to the host's folder (".\\", "..\\"), or
+// the found path when there is no relative form. Only text changes: nothing
+// is opened.
+void wzResolveNestedXrefPath(WzString& path, WzString& found, WzDbDatabase* pXref, WzDbDatabase* pHost);

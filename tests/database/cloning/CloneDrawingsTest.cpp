@@ -53,8 +53,8 @@ std::string sourceName(const WzDbObjectId& id)
     return pRecord ? narrow(pRecord->getName()) : std::string();
 }
 
-// Each copy against its source: class, extents, and the record it is on by
-// name (the same record within a drawing).
+// Each copy against its source: class, extents, the record it is on by name
+// (the same record within a drawing), and no reactor that stands for nothing.
 void expectSameEntities(const WzDbIdMapping& mapping, const WzDbObjectIdArray& sources,
                         const std::vector<WzDbObjectId>& placed, bool sameDrawing)
 {
@@ -71,6 +71,10 @@ void expectSameEntities(const WzDbIdMapping& mapping, const WzDbObjectIdArray& s
         const std::string className = narrow(pFrom->dynamicClass()->className());
         if (pTo->dynamicClass() != pFrom->dynamicClass()) ++mismatches[className + " class"];
         if (pTo->isCloneInProgress()) ++mismatches[className + " still cloning"];
+        // A reactor that did not come along (a group left behind) is dropped,
+        // not kept as a null id.
+        for (const WzDbObjectId& reactor : pTo->persistentReactors())
+            if (reactor.isNull()) ++mismatches[className + " null reactor"];
         const auto* pA = dynamic_cast<const WzDbEntity*>(pFrom.get());
         const auto* pB = dynamic_cast<const WzDbEntity*>(pTo.get());
         if (!pA || !pB) continue;

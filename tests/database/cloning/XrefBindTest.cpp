@@ -4,6 +4,9 @@
 
 #include "database/audit/NewDatabaseFixture.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "database/annotation/WzDbScale.h"
 #include "database/headerfiling/WzDbLayerStateManager.h"
 #include "database/objectmodel/WzDbIdMapping.h"
@@ -12,10 +15,12 @@
 #include "database/objects/WzDbXrecord.h"
 #include "database/scene/WzDbMaterial.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbLinetypeTableRecord.h"
+#include "database/symboltables/WzDbUCSTableRecord.h"
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/sysvars/WzDbXrefUndoRecords.h"
 #include "database/xrefs/WzDbXrefBinder.h"
@@ -64,6 +69,12 @@ TEST_F(XrefBindTest, RecordsArriveDependentOnTheBlockWithTheirReferencesTranslat
         p->setName(WzString(u"NOTES"));
         checkedCast<WzDbSymbolTable>(pXref->textStyleTableId().openOrThrow(WzDb::kForWrite).get())->add(p.get());
     }
+    const WzDbObjectId app = [&] {
+        const WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbRegAppTableRecord)->createObject();
+        const WzSmartPtr<WzDbRegAppTableRecord> p = checkedCast<WzDbRegAppTableRecord>(pNew.get());
+        p->setName(WzString(u"MYAPP"));
+        return checkedCast<WzDbSymbolTable>(pXref->regAppTableId().openOrThrow(WzDb::kForWrite).get())->add(p.get());
+    }();
     const WzDbObjectId block = addRecord<WzDbBlockTableRecord>(m_pDb->blockTableId(), u"a");
     {
         const WzSmartPtr<WzDbBlockTableRecord> p = checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get());
@@ -95,6 +106,11 @@ TEST_F(XrefBindTest, RecordsArriveDependentOnTheBlockWithTheirReferencesTranslat
     EXPECT_TRUE(recordOf(m_pDb->linetypeTableId(), u"a|Continuous").isNull());
     EXPECT_EQ(checkedCast<WzDbSymbolTable>(m_pDb->layerTableId().openOrThrow().get())->entryCount(), hostLayers + 1);
     EXPECT_EQ(m_pDb->numActiveTransactions(), 0);
+    // The registered applications arrive too: the external entities' extended
+    // data names one of the host's.
+    EXPECT_EQ(narrow(checkedCast<WzDbSymbolTableRecord>(app.openOrThrow().get())->getName()), "MYAPP");
+    EXPECT_EQ(app.openOrThrow()->database(), m_pDb);
+    EXPECT_EQ(app.openOrThrow()->objectId(), recordOf(m_pDb->regAppTableId(), u"MYAPP"));
 
     // The external drawing keeps the bind's mapping, which names the block.
     const std::shared_ptr<WzDbIdMappingImpl> pMapping = wzXrefIdMapping(pXref.get());
@@ -114,6 +130,131 @@ TEST_F(XrefBindTest, RecordsArriveDependentOnTheBlockWithTheirReferencesTranslat
     EXPECT_EQ(checkedCast<WzDbLayerTableRecord>(wall.openOrThrow().get())->linetypeObjectId(), dashed);
     EXPECT_EQ(wall.openOrThrow()->database(), pXref.get());
 
+    checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(nullptr);
+}
+
+// Unbinding ends the redirection (the drawing stays on its block); binding
+// the drawing again by itself brings the same copies back. Neither needs a
+// binding to exist, and a drawing naming no block binds nothing.
+TEST_F(XrefBindTest, UnbindingEndsTheRedirectionAndBindingTheDrawingAgainRestoresIt)
+{
+    WzDbDatabasePtr pXref = newDrawing();
+    const WzDbObjectId wall = addRecord<WzDbLayerTableRecord>(pXref->layerTableId(), u"WALL");
+    const WzDbObjectId block = addRecord<WzDbBlockTableRecord>(m_pDb->blockTableId(), u"a");
+    checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(pXref.get());
+    EXPECT_EQ(wzBindXrefDatabase(pXref.get()), eInvalidInput);
+    EXPECT_EQ(wzUnbindXref(pXref.get()), eOk);
+    EXPECT_EQ(wzBindXrefDatabase(nullptr), eNullObjectPointer);
+    EXPECT_EQ(wzUnbindXref(nullptr), eNullObjectPointer);
+
+    ASSERT_EQ(wzBindXrefRecords(block), eOk);
+    const WzDbObjectId boundWall = recordOf(m_pDb->layerTableId(), u"a|WALL");
+    ASSERT_FALSE(boundWall.isNull());
+    const std::uint32_t hostBlocks = checkedCast<WzDbSymbolTable>(m_pDb->blockTableId().openOrThrow().get())->entryCount();
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_EQ(wall.openOrThrow()->objectId(), boundWall) << round;
+        ASSERT_EQ(wzUnbindXref(pXref.get()), eOk) << round;
+        EXPECT_FALSE(wzXrefIdMapping(pXref.get())) << round;
+        EXPECT_EQ(wall.openOrThrow()->database(), pXref.get()) << round;
+        EXPECT_EQ(narrow(checkedCast<WzDbLayerTableRecord>(wall.openOrThrow().get())->getName()), "WALL") << round;
+        EXPECT_EQ(wzUnbindXref(pXref.get()), eOk) << round;
+        // The host keeps what the bind made and all of its own.
+        EXPECT_EQ(recordOf(m_pDb->layerTableId(), u"a|WALL"), boundWall) << round;
+        EXPECT_EQ(checkedCast<WzDbSymbolTable>(m_pDb->blockTableId().openOrThrow().get())->entryCount(), hostBlocks);
+        EXPECT_EQ(checkedCast<WzDbBlockTableRecord>(block.openOrThrow().get())->xrefDatabase(), pXref.get());
+
+        ASSERT_EQ(wzBindXrefDatabase(pXref.get()), eOk) << round;
+        const std::shared_ptr<WzDbIdMappingImpl> pMapping = wzXrefIdMapping(pXref.get());
+        ASSERT_TRUE(pMapping) << round;
+        EXPECT_EQ(pMapping->xrefBlockId(), block) << round;
+        EXPECT_EQ(recordOf(m_pDb->layerTableId(), u"a|WALL"), boundWall) << round;
+        EXPECT_EQ(wall.openOrThrow()->objectId(), boundWall) << round;
+        EXPECT_EQ(m_pDb->numActiveTransactions(), 0) << round;
+    }
+    // Another drawing's block is not this drawing's to take.
+    WzDbDatabasePtr pOther = newDrawing();
+    const WzDbObjectId otherBlock = addRecord<WzDbBlockTableRecord>(m_pDb->blockTableId(), u"b");
+    checkedCast<WzDbBlockTableRecord>(otherBlock.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(pOther.get());
+    pXref->impl()->m_xrefBlockId = otherBlock;
+    EXPECT_EQ(wzBindXrefDatabase(pXref.get()), eInvalidInput);
+    pXref->impl()->m_xrefBlockId = block;
+
+    // A pair the binding forgets stands for itself at once; the walk passes
+    // it by, and assigned again it keeps its first place.
+    {
+        WzDbIdMappingImpl& mapping = *wzXrefIdMapping(pXref.get());
+        const auto keysInOrder = [&mapping] {
+            std::vector<const WzDbStub*> keys;
+            for (auto pIt = mapping.newIterator(); !pIt->done(); pIt->next())
+            {
+                WzDbIdPair pair;
+                EXPECT_TRUE(pIt->entry(pair));
+                keys.push_back(pair.m_key.stub());
+            }
+            return keys;
+        };
+        const std::vector<const WzDbStub*> before = keysInOrder();
+        const auto place = std::find(before.begin(), before.end(), wall.stub()) - before.begin();
+        ASSERT_LT(place + 1, std::ptrdiff_t(before.size())) << "wall is not the last key";
+        ASSERT_TRUE(mapping.remove(wall));
+        EXPECT_EQ(wall.openOrThrow()->database(), pXref.get());
+        EXPECT_FALSE(mapping.remove(wall));
+        WzDbIdPair forgotten;
+        forgotten.m_key = wall;
+        EXPECT_FALSE(mapping.lookup(forgotten));
+        const std::vector<const WzDbStub*> without = keysInOrder();
+        EXPECT_EQ(without.size(), before.size() - 1);
+        EXPECT_EQ(mapping.size(), before.size() - 1);
+        EXPECT_EQ(std::count(without.begin(), without.end(), wall.stub()), 0);
+        forgotten.m_value = boundWall;
+        mapping.assign(forgotten);
+        EXPECT_EQ(keysInOrder(), before);
+        EXPECT_EQ(mapping.size(), before.size());
+        ASSERT_TRUE(mapping.remove(wall));
+    }
+    ASSERT_EQ(wzUnbindXref(pXref.get()), eOk);
+    checkedCast<WzDbBlockTableRecord>(otherBlock.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(nullptr);
+    checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(nullptr);
+}
+
+// A shape-file style of the external drawing whose file the host has a
+// style for is that style (an earlier load's dependent one is marked
+// resolved again); one of another file arrives as a dependent copy.
+TEST_F(XrefBindTest, ShapeFileStylesMapOntoTheHostsOfTheSameFile)
+{
+    const auto addStyle = [](WzDbDatabase* pDb, const char16_t* name, const char16_t* file) {
+        const WzRxObjectPtr pNew = wzDbClassDesc(WzDbClass::AcDbTextStyleTableRecord)->createObject();
+        const WzSmartPtr<WzDbTextStyleTableRecord> p = checkedCast<WzDbTextStyleTableRecord>(pNew.get());
+        p->setName(WzString(name));
+        p->setIsShapeFile(true);
+        p->setFileName(WzString(file));
+        return checkedCast<WzDbSymbolTable>(pDb->textStyleTableId().openOrThrow(WzDb::kForWrite).get())->add(p.get());
+    };
+    WzDbDatabasePtr pXref = newDrawing();
+    const WzDbObjectId shapes = addStyle(pXref.get(), u"SHAPES", u"ltypeshp.shx");
+    const WzDbObjectId earlier = addStyle(pXref.get(), u"EARLIER", u"gdt.shx");
+    const WzDbObjectId other = addStyle(pXref.get(), u"OTHER", u"other.shx");
+    const WzDbObjectId block = addRecord<WzDbBlockTableRecord>(m_pDb->blockTableId(), u"a");
+    const WzDbObjectId hostShapes = addStyle(m_pDb, u"HOSTSHAPES", u"LTYPESHP.SHX");
+    const WzDbObjectId earlierLoad = addStyle(m_pDb, u"a|EARLIER", u"gdt.shx");
+    checkedCast<WzDbSymbolTableRecord>(earlierLoad.openOrThrow(WzDb::kForWrite).get())->bindToXrefBlock(block);
+    checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(pXref.get());
+    m_pDb->setVISRETAIN(true);
+
+    ASSERT_EQ(wzBindXrefRecords(block), eOk);
+    EXPECT_EQ(shapes.openOrThrow()->objectId(), hostShapes);
+    EXPECT_TRUE(recordOf(m_pDb->textStyleTableId(), u"a|SHAPES").isNull());
+    EXPECT_EQ(earlier.openOrThrow()->objectId(), earlierLoad);
+    EXPECT_FALSE(earlierLoad.isErased());
+    EXPECT_TRUE(checkedCast<WzDbSymbolTableRecord>(earlierLoad.openOrThrow().get())->isDependencyResolved());
+    const WzDbObjectPtr pOtherCopy = other.openOrThrow();
+    EXPECT_EQ(pOtherCopy->database(), m_pDb);
+    EXPECT_NE(pOtherCopy->objectId(), hostShapes);
+    EXPECT_EQ(checkedCast<WzDbSymbolTableRecord>(pOtherCopy.get())->xrefBlockId(), block);
+
+
+    wzSetXrefIdMapping(pXref.get(), nullptr);
     checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(nullptr);
 }
 
@@ -175,6 +316,21 @@ TEST_F(XrefBindTest, LayerStatesArriveUnderTheBlocksName)
     EXPECT_EQ(pStates->getAt(WzString(u"a__T")), hostsOwnT);
     EXPECT_EQ(m_pDb->numActiveTransactions(), 0);
 
+    // Removing what the binding brought: the copy goes, the host's own state
+    // and the external ones stay; the pairs go only when asked.
+    const WzDbObjectId externalS = checkedCast<WzDbDictionary>(fromStates.openOrThrow().get())->getAt(WzString(u"S"));
+    for (const bool forget : {false, true})
+    {
+        wzRemoveXrefLayerStates(m_pDb, pXref.get(), forget);
+        EXPECT_TRUE(s.isErased()) << forget;
+        EXPECT_FALSE(hostsOwnT.isErased()) << forget;
+        EXPECT_FALSE(externalS.isErased()) << forget;
+        EXPECT_EQ(externalS.database(), pXref.get()) << forget;
+        WzDbIdPair pair;
+        pair.m_key = externalS;
+        EXPECT_EQ(wzXrefIdMapping(pXref.get())->lookup(pair), !forget) << forget;
+    }
+
     checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(nullptr);
     wzSetXrefIdMapping(pXref.get(), nullptr);
 }
@@ -197,14 +353,20 @@ TEST_F(XrefBindTest, RetainedVisibilityErasesStaleDependentRecords)
     checkedCast<WzDbLayerTableRecord>(stale.openOrThrow(WzDb::kForWrite).get())->setLinetypeObjectId(staleType);
     const WzDbObjectId kept = dependent(addRecord<WzDbLayerTableRecord>(m_pDb->layerTableId(), u"a|WALL"), block);
     const WzDbObjectId others = dependent(addRecord<WzDbLayerTableRecord>(m_pDb->layerTableId(), u"b|OLD"), other);
+    // An earlier load's linetype that the layer still brought uses stays,
+    // resolved.
+    const WzDbObjectId keptType = dependent(addRecord<WzDbLinetypeTableRecord>(m_pDb->linetypeTableId(), u"a|KEPTLT"), block);
     checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get())->setXrefDatabase(pXref.get());
 
     for (const bool retain : {false, true})
     {
         m_pDb->setVISRETAIN(retain);
+        checkedCast<WzDbLayerTableRecord>(kept.openOrThrow(WzDb::kForWrite).get())->setLinetypeObjectId(keptType);
         ASSERT_EQ(wzBindXrefRecords(block), eOk) << retain;
         EXPECT_EQ(stale.isErased(), retain);
         EXPECT_EQ(staleType.isErased(), retain);
+        EXPECT_FALSE(keptType.isErased());
+        EXPECT_EQ(checkedCast<WzDbSymbolTableRecord>(keptType.openOrThrow().get())->isDependencyResolved(), retain);
         EXPECT_FALSE(kept.isErased());
         EXPECT_FALSE(others.isErased());
         EXPECT_EQ(recordOf(m_pDb->layerTableId(), u"a|WALL"), kept);

@@ -12,10 +12,12 @@
 #include <fstream>
 
 #include "database/entities/WzDbEntity.h"
+#include "database/registry/WzRxEvent.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
+#include "database/xrefs/WzDbXrefResolver.h"
 #include "runtime/streams/WzFileSearch.h"
 #include "tests/support/WzTestSupport.h"
 
@@ -39,6 +41,47 @@ public:
     }
     std::vector<std::string> m_warnings;
     int m_searches = 0;
+};
+
+// The attach and clone events in the order heard; one event can be made to
+// fail the bind.
+class XrefAttachLog : public WzRxObjectImpl<WzRxEventReactor>
+{
+public:
+    void xrefAttachStarted(WzDbDatabase* pHost, const WzString& path, WzDbDatabase* pXref) override
+    {
+        m_pHost = pHost;
+        m_pXref = pXref;
+        m_path = narrow(path);
+        hear("attach started");
+    }
+    void deepCloneStarted(WzDbDatabase*, WzDbIdMapping&) override { hear("clone started"); }
+    void deepCloneTranslationStarted(WzDbIdMapping&) override { hear("clone translating"); }
+    void xrefAttachTranslating(WzDbDatabase* pHost, WzDbDatabase* pXref) override
+    {
+        if (pHost != m_pHost || pXref != m_pXref) hear("attach translating: other drawings");
+        hear("attach translating");
+    }
+    void deepCloneEnded(WzDbIdMapping&) override { hear("clone ended"); }
+    void xrefAttachEnded(WzDbDatabase* pHost) override { hear(pHost == m_pHost ? "attach ended" : "attach ended: other host"); }
+    void deepCloneAborted(WzDbIdMapping&) override { hear("clone aborted"); }
+    void xrefAttachAborted(WzDbDatabase* pXref) override
+    {
+        hear(pXref == m_pXref ? "attach aborted" : "attach aborted: other drawing");
+    }
+
+    std::vector<std::string> m_heard;
+    std::string m_failAt;
+    std::string m_path;
+    WzDbDatabase* m_pHost = nullptr;
+    WzDbDatabase* m_pXref = nullptr;
+
+private:
+    void hear(const std::string& what)
+    {
+        m_heard.push_back(what);
+        if (what == m_failAt) throw WzError(eInvalidInput);
+    }
 };
 
 class XrefSetDxfTest : public DwgLoadFixture
@@ -226,5 +269,99 @@ TEST_F(XrefSetDxfTest, TheHostsLimitCountsEveryDrawingItLoaded)
     ASSERT_TRUE(pOther);
     EXPECT_EQ(resolveA(pOther.get()), 1);
     EXPECT_EQ(m_recorder.m_warnings.size(), 1u);
+}
+// Attaching tells the reactors: attach and clone started, translating, then
+// ended; a failure on the way is heard as aborted and leaves the host as it
+// was. A drawing that is never read is no attach.
+TEST_F(XrefSetDxfTest, AnAttachIsHeardInOrderAndItsFailureAsAborted)
+{
+    writeExternal("a.dxf");
+    const std::vector<std::string> started = {"attach started", "clone started", "clone translating",
+                                              "attach translating"};
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        std::string failAt;
+        int status;
+        std::vector<std::string> tail;
+    } cases[] = {
+        {"bound", "a.dxf", "", 1, {"clone ended", "attach ended"}},
+        {"failed translating", "a.dxf", "attach translating", 5, {"clone aborted", "attach aborted"}},
+        {"missing", "nothere.dxf", "", 4, {}},
+    };
+    for (const Case& c : cases)
+    {
+        const WzSmartPtr<XrefAttachLog> pLog(new XrefAttachLog(), kWzAttach);
+        pLog->m_failAt = c.failAt;
+        rxEventService()->addReactor(pLog.get());
+        WzDbDatabasePtr pHost = readHost(c.path);
+        ASSERT_TRUE(pHost) << c.name;
+        const std::uint32_t layers = countOf(pHost->layerTableId());
+        const int status = resolveA(pHost.get());
+        rxEventService()->removeReactor(pLog.get());
+        EXPECT_EQ(status, c.status) << c.name;
+        std::vector<std::string> heard = c.tail;
+        if (!heard.empty()) heard.insert(heard.begin(), started.begin(), started.end());
+        EXPECT_EQ(pLog->m_heard, heard) << c.name;
+        EXPECT_EQ(pHost->numActiveTransactions(), 0) << c.name;
+        if (c.status != 1)
+        {
+            EXPECT_EQ(countOf(pHost->layerTableId()), layers) << c.name;
+            continue;
+        }
+        EXPECT_EQ(pLog->m_pHost, pHost.get());
+        EXPECT_EQ(pLog->m_pXref, blockA(pHost.get())->xrefDatabase());
+        EXPECT_EQ(std::filesystem::path(pLog->m_path).filename(), "a.dxf");
+    }
+}
+// A nested drawing's path as the host stores it: relative to the host's
+// folder when its file is found beside the drawing that names it, as it was
+// when it has a drive or names a share, or when only the host finds it.
+TEST_F(XrefSetDxfTest, ANestedPathIsStoredRelativeToTheHost)
+{
+    const std::string empty =
+        wztest::dxfGroups("0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 ENTITIES|0 ENDSEC|0 EOF");
+    std::filesystem::create_directories(m_folder / "sub");
+    for (const char* name : {"host.dxf", "a.dxf", "b.dxf", "h.dxf", "sub/host.dxf", "sub/a.dxf", "sub/c.dxf"})
+        writeFile(name, empty);
+    const auto read = [this](const std::string& name) {
+        const std::string full = (m_folder / name).string();
+        WzRxObjectPtr p = m_recorder.readFile(WzString(std::u16string(full.begin(), full.end()).c_str()));
+        return WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(p.get()));
+    };
+    struct Case
+    {
+        const char* host;
+        const char* xref;
+        const char16_t* path;
+        const char16_t* stored;
+        const char* found;
+    } cases[] = {
+        {"host.dxf", "a.dxf", u"b.dxf", u".\\b.dxf", "b.dxf"},
+        {"host.dxf", "sub/a.dxf", u"c.dxf", u".\\sub\\c.dxf", "sub/c.dxf"},
+        {"host.dxf", "sub/a.dxf", u".\\sub\\..\\c.dxf", u".\\sub\\c.dxf", "sub/c.dxf"},
+        {"sub/host.dxf", "a.dxf", u"b.dxf", u"..\\b.dxf", "b.dxf"},
+        // The search looks for the file's own name beside the drawing.
+        {"sub/host.dxf", "a.dxf", u"C:\\b.dxf", u"C:\\b.dxf", "b.dxf"},
+        {"sub/host.dxf", "a.dxf", u"\\\\server\\share\\b.dxf", u"\\\\server\\share\\b.dxf", "b.dxf"},
+        {"host.dxf", "sub/a.dxf", u"h.dxf", u"h.dxf", "h.dxf"},
+        {"host.dxf", "a.dxf", u"missing.dxf", u"missing.dxf", ""},
+        {"host.dxf", "a.dxf", u"", u"", ""},
+    };
+    for (const Case& c : cases)
+    {
+        WzDbDatabasePtr pHost = read(c.host);
+        WzDbDatabasePtr pXref = read(c.xref);
+        ASSERT_TRUE(pHost && pXref) << c.host;
+        WzString path(c.path);
+        WzString found;
+        wzResolveNestedXrefPath(path, found, pXref.get(), pHost.get());
+        EXPECT_EQ(narrow(path), narrow(WzString(c.stored))) << narrow(WzString(c.path));
+        if (*c.found == 0)
+            EXPECT_TRUE(found.isEmpty()) << narrow(WzString(c.path));
+        else
+            EXPECT_EQ(std::filesystem::path(narrow(found)), m_folder / c.found) << narrow(WzString(c.path));
+    }
 }
 } // namespace xref_set_dxf_test
