@@ -157,6 +157,17 @@ void WzGsMtScheduler::offerToIdle(WzGsMtQueueItem* pItem)
     }
 }
 
+void WzGsMtScheduler::wakeIdleWithWork()
+{
+    const std::lock_guard<std::mutex> g(m_schedulerLock);
+    for (const auto& k : m_workers)
+    {
+        if (!k->idle || !k->running || k->queue->isEmpty()) continue;
+        k->handed = true;
+        wake(*k);
+    }
+}
+
 bool WzGsMtScheduler::queueSingleThreadNodes(WzGsUpdateState* pState, WzGsEntityNode* pFirst)
 {
     const auto st = WzGsStNodes::create(pState, pFirst);

@@ -51,6 +51,8 @@ public:
     // Up to the item's count of idle workers get it at the end of their
     // queue and are woken.
     void offerToIdle(WzGsMtQueueItem* pItem);
+    // Idle workers whose queue holds items are woken.
+    void wakeIdleWithWork();
     // The list's serial nodes for worker 0; false when it holds none.
     bool queueSingleThreadNodes(WzGsUpdateState* pState, WzGsEntityNode* pFirst);
     // Worker w's next unit: its prefetched one or its queue's, else the

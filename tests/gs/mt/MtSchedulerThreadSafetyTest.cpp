@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/mt/WzGsMtListFeeder.h"
 #include "graphics/gs/mt/WzGsMtScheduler.h"
 #include "graphics/gs/mt/WzGsMtServices.h"
 #include "graphics/gs/mt/WzGsMtThreadRun.h"
@@ -73,6 +74,7 @@ MsContainer msMakeContainer(std::uint32_t seed)
 
 struct MsRun
 {
+    bool buildList = false;
     const MsContainer* pContainer = nullptr;
     WzGsMtScheduler* pScheduler = nullptr;
     std::mutex lock;
@@ -98,6 +100,22 @@ void msUpdate(void* pData, std::uint32_t w, WzGsMtScheduler::Unit& unit)
 void msBody(void* pData, std::uint32_t w)
 {
     auto* r = static_cast<MsRun*>(pData);
+    if (w == 0 && r->buildList)
+    {
+        // Worker 0 lists the container's drawables, handing nodes out as
+        // it goes, as a list that is not valid yet is built.
+        WzGsContainerNode::VpData record;
+        WzGsMtListFeeder feeder(*r->pScheduler, nullptr, record);
+        for (const NodeRef& p : r->pContainer->top.nodes)
+        {
+            if (!record.firstEntity) record.firstEntity = p.get();
+            record.lastEntity = p.get();
+            ++record.entityCount;
+            if (mtIsSerialNode(p.get())) ++record.nonEntityCount;
+            feeder.afterListing();
+        }
+        feeder.finish();
+    }
     r->pScheduler->work(w, &msUpdate, r);
 }
 }  // namespace
@@ -136,11 +154,25 @@ protected:
         threads.dispatch(&msBody, &run);
         return run.updated;
     }
+    // Worker 0 builds the list while the others wait for work.
+    std::vector<std::pair<const WzGsEntityNode*, std::uint32_t>> runBuiltList(const MsContainer& c, std::uint32_t n)
+    {
+        WzGsMtScheduler scheduler(*pPool, n);
+        scheduler.startIdleFrom(1);
+        MsRun run;
+        run.buildList = true;
+        run.pContainer = &c;
+        run.pScheduler = &scheduler;
+        WzGsMtThreadRun threads(*pPool);
+        threads.startThreads(n);
+        threads.dispatch(&msBody, &run);
+        return run.updated;
+    }
     GsTestThreadPool* pPool = nullptr;
     WzRxObjectPtr services;
 };
 
-TEST_F(MtSchedulerThreadSafetyTest, EveryNodeIsUpdatedOnceAndSerialNodesInOrderOnWorkerZero)
+TEST_F(MtSchedulerThreadSafetyTest, ValidAndGrowingListsUpdateEveryNodeOnceAndSerialNodesInOrderOnWorkerZero)
 {
     for (std::uint32_t seed = 1; seed <= 12; ++seed)
     {
@@ -152,26 +184,76 @@ TEST_F(MtSchedulerThreadSafetyTest, EveryNodeIsUpdatedOnceAndSerialNodesInOrderO
         std::sort(expected.begin(), expected.end());
         for (std::uint32_t n : {2u, 4u, 8u})
         {
-            const auto updated = runValidList(c, n);
-            std::vector<const WzGsEntityNode*> got;
-            std::vector<const WzGsEntityNode*> serialSeen;
-            for (const auto& [pNode, w] : updated)
+            for (bool built : {false, true})
             {
-                got.push_back(pNode);
-                if (mtIsSerialNode(pNode))
+                const auto updated = built ? runBuiltList(c, n) : runValidList(c, n);
+                std::vector<const WzGsEntityNode*> got;
+                std::vector<const WzGsEntityNode*> serialSeen;
+                for (const auto& [pNode, w] : updated)
                 {
-                    EXPECT_EQ(w, 0u) << "seed " << seed << " workers " << n;
-                    serialSeen.push_back(pNode);
+                    got.push_back(pNode);
+                    if (mtIsSerialNode(pNode))
+                    {
+                        EXPECT_EQ(w, 0u) << "seed " << seed << " workers " << n;
+                        serialSeen.push_back(pNode);
+                    }
                 }
+                std::sort(got.begin(), got.end());
+                EXPECT_EQ(got, expected) << "seed " << seed << " workers " << n;
+                std::vector<const WzGsEntityNode*> serialOrder;
+                for (const NodeRef& p : c.top.nodes)
+                    if (mtIsSerialNode(p.get())) serialOrder.push_back(p.get());
+                EXPECT_EQ(serialSeen, serialOrder) << "seed " << seed << " workers " << n;
             }
-            std::sort(got.begin(), got.end());
-            EXPECT_EQ(got, expected) << "seed " << seed << " workers " << n;
-            std::vector<const WzGsEntityNode*> serialOrder;
-            for (const NodeRef& p : c.top.nodes)
-                if (mtIsSerialNode(p.get())) serialOrder.push_back(p.get());
-            EXPECT_EQ(serialSeen, serialOrder) << "seed " << seed << " workers " << n;
         }
     }
     EXPECT_EQ(globalThreadCounter().count(), 1);
+}
+TEST_F(MtSchedulerThreadSafetyTest, AGrowingListIsOfferedAfterTheFirstBatchAndSplitAtTheEnd)
+{
+    struct Case
+    {
+        std::uint32_t nodes;
+        std::uint32_t jobKeeps;  // after the final flush
+        std::vector<std::uint32_t> queueSizes;
+        std::uint32_t workerZeroCount;
+    };
+    // 4 workers: the job is made at the 4th node; 10 nodes stay whole with
+    // worker 0; 100 keep 2n - 2 = 6 and the rest goes 24, 24, 23, 23 to
+    // workers 1, 2, 3, 0.
+    const Case cases[] = {{10, 10, {1, 1, 1, 1}, 10}, {100, 6, {1, 2, 2, 2}, 23}};
+    for (const Case& c : cases)
+    {
+        std::mt19937 rng(c.nodes);
+        const MsList list = msMakeList(rng, c.nodes, 0);
+        WzGsMtScheduler scheduler(*pPool, 4);
+        scheduler.startIdleFrom(1);
+        WzGsContainerNode::VpData record;
+        WzGsMtListFeeder feeder(scheduler, nullptr, record);
+        for (std::uint32_t i = 0; i < c.nodes; ++i)
+        {
+            if (!record.firstEntity) record.firstEntity = list.nodes[i].get();
+            record.lastEntity = list.nodes[i].get();
+            ++record.entityCount;
+            feeder.afterListing();
+            feeder.afterListing();  // nothing new listed: not counted again
+            if (i == 2) EXPECT_EQ(feeder.job(), nullptr);
+            else if (i == 3)
+            {
+                ASSERT_NE(feeder.job(), nullptr);
+                EXPECT_TRUE(feeder.job()->isOpen());
+                // Offered to the three idle workers.
+                for (std::uint32_t w = 1; w < 4; ++w) EXPECT_EQ(scheduler.queueOf(w).size(), 1u);
+            }
+        }
+        feeder.finish();
+        ASSERT_NE(feeder.job(), nullptr);
+        EXPECT_FALSE(feeder.job()->isOpen());
+        EXPECT_EQ(feeder.job()->count(), c.jobKeeps) << c.nodes;
+        for (std::uint32_t w = 0; w < 4; ++w) EXPECT_EQ(scheduler.queueOf(w).size(), c.queueSizes[w]) << w;
+        WzGsMtQueueItemPtr first;
+        ASSERT_TRUE(scheduler.queueOf(0).peekFirst(first));
+        EXPECT_EQ(first->count(), c.workerZeroCount) << c.nodes;
+    }
 }
 }  // namespace gstest
