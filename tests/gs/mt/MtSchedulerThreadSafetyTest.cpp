@@ -5,6 +5,7 @@
 // nodes by worker 0 in list order, and the run ends.
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <random>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "graphics/gs/mt/WzGsMtScheduler.h"
 #include "graphics/gs/mt/WzGsMtServices.h"
 #include "graphics/gs/mt/WzGsMtThreadRun.h"
+#include "graphics/gs/mt/WzGsMtContext.h"
+#include "gs/support/GsCacheVectorizer.h"
 #include "gs/support/GsFixture.h"
 #include "gs/support/GsTestThreadPool.h"
 #include "support/WzTestSupport.h"
@@ -75,6 +78,9 @@ MsContainer msMakeContainer(std::uint32_t seed)
 struct MsRun
 {
     bool buildList = false;
+    // Updates after which the vectorizer asks to abort (0: never).
+    std::uint32_t abortAfter = 0;
+    std::atomic<std::uint32_t> seen{0};
     const MsContainer* pContainer = nullptr;
     WzGsMtScheduler* pScheduler = nullptr;
     std::mutex lock;
@@ -85,6 +91,12 @@ void msUpdate(void* pData, std::uint32_t w, WzGsMtScheduler::Unit& unit)
 {
     auto* r = static_cast<MsRun*>(pData);
     if (!unit.pNode) return;
+    if (r->abortAfter && r->seen.fetch_add(1) >= r->abortAfter)
+    {
+        // An aborted pass drops the rest of the state's leading item.
+        r->pScheduler->queueOf(w).dropStateItem(unit.state.get());
+        return;
+    }
     {
         const std::lock_guard<std::mutex> g(r->lock);
         r->updated.emplace_back(unit.pNode, w);
@@ -137,7 +149,8 @@ protected:
     }
     // Deals the valid list as the context does before the workers start
     // and runs them.
-    std::vector<std::pair<const WzGsEntityNode*, std::uint32_t>> runValidList(const MsContainer& c, std::uint32_t n)
+    std::vector<std::pair<const WzGsEntityNode*, std::uint32_t>> runValidList(const MsContainer& c, std::uint32_t n,
+                                                                               std::uint32_t abortAfter = 0)
     {
         WzGsMtScheduler scheduler(*pPool, n);
         const std::uint32_t count = std::uint32_t(c.top.nodes.size());
@@ -147,6 +160,7 @@ protected:
         if (e < n && !queues[e]->isEmpty()) ++e;
         scheduler.startIdleFrom(std::max<std::uint32_t>(e, 1));
         MsRun run;
+        run.abortAfter = abortAfter;
         run.pContainer = &c;
         run.pScheduler = &scheduler;
         WzGsMtThreadRun threads(*pPool);
@@ -209,6 +223,28 @@ TEST_F(MtSchedulerThreadSafetyTest, ValidAndGrowingListsUpdateEveryNodeOnceAndSe
     }
     EXPECT_EQ(globalThreadCounter().count(), 1);
 }
+TEST_F(MtSchedulerThreadSafetyTest, AnAbortedRunEndsWithNoNodeUpdatedTwiceAndIsReportedIncomplete)
+{
+    for (std::uint32_t seed : {3u, 7u, 11u})
+    {
+        const MsContainer c = msMakeContainer(seed);
+        for (std::uint32_t n : {2u, 4u, 8u})
+        {
+            const auto updated = runValidList(c, n, 5);
+            std::vector<const WzGsEntityNode*> got;
+            for (const auto& u : updated) got.push_back(u.first);
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end()) << seed << "/" << n;
+            // Every worker stops at its next unit once the pass is aborted.
+            EXPECT_LE(got.size(), 5u + n) << seed << "/" << n;
+            std::uint32_t top = 0;
+            for (const NodeRef& p : c.top.nodes) top += std::count(got.begin(), got.end(), p.get()) ? 1 : 0;
+            GsCacheTestVectorizer v;
+            EXPECT_EQ(mtReportIncompleteUpdate(v, std::uint32_t(c.top.nodes.size()), top), top != c.top.nodes.size());
+        }
+    }
+}
+
 TEST_F(MtSchedulerThreadSafetyTest, AGrowingListIsOfferedAfterTheFirstBatchAndSplitAtTheEnd)
 {
     struct Case
