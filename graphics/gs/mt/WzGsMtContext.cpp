@@ -1,6 +1,9 @@
 #include "graphics/gs/mt/WzGsMtContext.h"
 
+#include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
+#include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
+#include "graphics/gs/mt/WzGsMtServices.h"
 #include "runtime/errors/WzError.h"
 
 void WzGsMtContext::resetThreadMap(const std::vector<std::uint32_t>& ids)
@@ -31,4 +34,17 @@ bool mtReportIncompleteUpdate(WzGsCacheVectorizer& vectorizer, std::uint32_t lis
                 int(std::int64_t(listed) - std::int64_t(processed)), int(listed), int(processed));
     vectorizer.reportDrawableError(WzDbObjectId(), WzError(text));
     return true;
+}
+
+void mtClampThreadCount(const WzGsBaseVectorizeDevice& device, std::uint32_t& n)
+{
+    WzRxThreadPoolService* pPool = gsThreadPool();
+    if (!pPool)
+    {
+        n = 1;
+        return;
+    }
+    const std::uint32_t limit =
+        (device.regenFlags() & kGsRegenAlternateThreadLimit) ? pPool->alternateThreadLimit() : pPool->threadLimit();
+    if (n > limit) n = limit;
 }

@@ -13,6 +13,7 @@
 
 #include "graphics/gs/cache/WzGsUpdateState.h"
 
+class WzGsBaseVectorizeDevice;
 class WzGsCacheVectorizer;
 
 class WzGsMtContext : public RefCountImp
@@ -37,3 +38,8 @@ private:
 // those processed differ, worker 0's vectorizer is told "Incomplete MT
 // update" (as a drawable error with no drawable). True when it was told.
 bool mtReportIncompleteUpdate(WzGsCacheVectorizer& vectorizer, std::uint32_t listed, std::uint32_t processed);
+
+// The threads a regeneration of the device may use for n requested: 1
+// without a registered pool, else n within the pool's limit (its alternate
+// limit when the device's regeneration flags choose it).
+void mtClampThreadCount(const WzGsBaseVectorizeDevice& device, std::uint32_t& n);

@@ -45,6 +45,12 @@ std::uint32_t WzGsMtQueueNodes::count() const
     return m_count;
 }
 
+WzGsUpdateState* WzGsMtQueueNodes::state() const
+{
+    const std::lock_guard<std::mutex> g(m_lock);
+    return m_state.get();
+}
+
 void WzGsMtQueueNodes::clear()
 {
     const std::lock_guard<std::mutex> g(m_lock);

@@ -86,6 +86,8 @@ public:
     std::uint32_t count() const override;
     void clear() override;
     bool next(WzGsEntityNode*& pNode, WzGsUpdateStatePtr& state) override;
+    // Under the item's lock: another queue holding the item may clear it.
+    WzGsUpdateState* state() const override;
 
 protected:
     WzGsMtQueueNodes(WzGsUpdateState* pState, WzGsEntityNode* pFirst, std::uint32_t count, bool pinned)

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/mt/WzGsMtContext.h"
 #include "graphics/gs/mt/WzGsMtServices.h"
 #include "graphics/gs/mt/WzGsMtThreadRun.h"
@@ -142,6 +143,33 @@ TEST_F(MtThreadRunThreadSafetyTest, AWorkersFailureIsKeptUntilEveryWorkerJoined)
     }
     // The destructor gave the runtime its count back.
     EXPECT_EQ(globalThreadCounter().count(), 1);
+}
+
+TEST_F(MtThreadRunThreadSafetyTest, ThreadCountsStayWithinThePoolsLimit)
+{
+    struct Case
+    {
+        std::uint32_t poolThreads, requested, expected;
+    };
+    const Case cases[] = {{8, 4, 4}, {3, 4, 3}, {1, 4, 1}, {8, 0, 0}, {8, 0xFFFFFFFFu, 8}};
+    for (const Case& c : cases)
+    {
+        GsTestThreadPool::s_threads = c.poolThreads;
+        for (std::uint32_t flags : {0u, std::uint32_t(kGsRegenAlternateThreadLimit)})
+        {
+            device->setRegenFlags(flags);
+            std::uint32_t n = c.requested;
+            mtClampThreadCount(*device, n);
+            EXPECT_EQ(n, c.expected) << c.poolThreads << "/" << c.requested << "/" << flags;
+        }
+    }
+    device->setRegenFlags(0);
+    // Without a registered pool every regeneration runs on one thread.
+    services = nullptr;
+    removeTestThreadPool();
+    std::uint32_t n = 4;
+    mtClampThreadCount(*device, n);
+    EXPECT_EQ(n, 1u);
 }
 
 TEST_F(MtThreadRunThreadSafetyTest, ThreadMapKeepsOnlyTheRunsWorkers)

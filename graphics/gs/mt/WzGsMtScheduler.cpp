@@ -1,0 +1,348 @@
+#include "graphics/gs/mt/WzGsMtScheduler.h"
+
+#include "graphics/gs/cache/WzGsEntityNode.h"
+#include "runtime/errors/WzError.h"
+
+WzGsMtScheduler::WzGsMtScheduler(WzRxThreadPoolService& pool, std::uint32_t workers)
+{
+    for (std::uint32_t i = 0; i < workers; ++i)
+    {
+        auto k = std::make_unique<Worker>();
+        k->queue = WzGsMtQueue::create();
+        k->event = pool.newEvent();
+        if (!k->event) throw WzError(eOutOfMemory);
+        k->event->reset();
+        m_workers.push_back(std::move(k));
+    }
+    m_running = std::int32_t(workers);
+    m_shared.push_back(WzGsMtQueue::create());
+}
+
+WzGsMtScheduler::Worker& WzGsMtScheduler::worker(std::uint32_t w) const
+{
+    if (w >= m_workers.size()) throw WzError_InvalidIndex();
+    return *m_workers[w];
+}
+
+WzGsMtQueue& WzGsMtScheduler::queueOf(std::uint32_t w) const
+{
+    return *worker(w).queue;
+}
+
+std::vector<WzGsMtQueuePtr> WzGsMtScheduler::workerQueues() const
+{
+    std::vector<WzGsMtQueuePtr> out;
+    for (const auto& k : m_workers) out.push_back(k->queue);
+    return out;
+}
+
+void WzGsMtScheduler::pushSharedQueue(WzGsMtQueue* pQueue)
+{
+    if (!pQueue) return;
+    const std::lock_guard<std::mutex> g(m_stackLock);
+    m_shared.push_back(WzGsMtQueuePtr(pQueue));
+}
+
+void WzGsMtScheduler::removeSharedQueue(WzGsMtQueue* pQueue)
+{
+    const std::lock_guard<std::mutex> g(m_stackLock);
+    for (std::size_t i = m_shared.size(); i-- > 1;)
+        if (m_shared[i].get() == pQueue)
+        {
+            m_shared.erase(m_shared.begin() + std::ptrdiff_t(i));
+            return;
+        }
+}
+
+void WzGsMtScheduler::startIdleFrom(std::uint32_t first)
+{
+    const std::lock_guard<std::mutex> g(m_schedulerLock);
+    m_idle = 0;
+    for (std::uint32_t j = 0; j < m_workers.size(); ++j)
+    {
+        Worker& k = *m_workers[j];
+        k.startedIdle = k.idle = j >= first;
+        if (k.idle) ++m_idle;
+    }
+}
+
+void WzGsMtScheduler::wake(Worker& k)
+{
+    k.event->set();
+}
+
+void WzGsMtScheduler::prefetch(std::uint32_t w)
+{
+    Worker& k = worker(w);
+    if (k.hasPrefetched.load(std::memory_order_acquire)) return;
+    Unit u;
+    if (!k.queue->takeNext(u.state, u.pNode, u.stateOnly)) return;
+    k.prefetched = std::move(u);
+    k.hasPrefetched.store(true, std::memory_order_release);
+}
+
+bool WzGsMtScheduler::hasPrefetched(std::uint32_t w) const
+{
+    return worker(w).hasPrefetched.load(std::memory_order_acquire);
+}
+
+bool WzGsMtScheduler::takePrefetched(Worker& k, Unit& out)
+{
+    if (k.hasPrefetched.load(std::memory_order_acquire))
+    {
+        out = std::move(k.prefetched);
+        k.prefetched = Unit();
+        k.hasPrefetched.store(false, std::memory_order_release);
+        return true;
+    }
+    out = Unit();
+    return k.queue->takeNext(out.state, out.pNode, out.stateOnly);
+}
+
+void WzGsMtScheduler::queueNodes(std::uint32_t w, WzGsUpdateState* pState, WzGsEntityNode* pFirst, std::int64_t count)
+{
+    Worker& self = worker(w);
+    if (count < 0) count = pFirst ? std::int64_t(mtListLength(pFirst)) : 0;
+    if (!pFirst || count == 0) return;
+    if (count >= 2)
+    {
+        const std::lock_guard<std::mutex> g(m_schedulerLock);
+        std::vector<std::uint32_t> recipients;
+        for (std::uint32_t j = 0; j < m_workers.size(); ++j)
+            if (j == w || (m_workers[j]->idle && m_workers[j]->running)) recipients.push_back(j);
+        if (recipients.size() > 1)
+        {
+            const auto k = std::int64_t(recipients.size());
+            const std::int64_t share = count / k, extra = count % k;
+            WzGsEntityNode* p = pFirst;
+            for (std::int64_t r = 0; r < k && p; ++r)
+            {
+                const std::int64_t len = share + (r < extra ? 1 : 0);
+                if (len == 0) break;
+                const auto item = WzGsMtQueueNodes::create(pState, p, len, false);
+                queueOf(recipients[std::size_t(r)]).insertItem(item.get(), true);
+                prefetch(recipients[std::size_t(r)]);
+                if (recipients[std::size_t(r)] != w) wake(*m_workers[recipients[std::size_t(r)]]);
+                for (std::int64_t s = 0; s < len && p; ++s) p = mtNextNode(p);
+            }
+            return;
+        }
+    }
+    const auto item = WzGsMtQueueNodes::create(pState, pFirst, count, false);
+    self.queue->insertItem(item.get(), true);
+}
+
+void WzGsMtScheduler::queueItem(std::uint32_t w, WzGsMtQueueItem* pItem)
+{
+    if (!pItem) return;
+    queueOf(w).insertItem(pItem, true);
+    if (pItem->count() > 0) offerToIdle(pItem);
+}
+
+void WzGsMtScheduler::offerToIdle(WzGsMtQueueItem* pItem)
+{
+    if (!pItem) return;
+    const std::lock_guard<std::mutex> g(m_schedulerLock);
+    std::uint32_t left = pItem->count();
+    for (std::uint32_t j = 0; j < m_workers.size() && left > 0; ++j)
+    {
+        Worker& k = *m_workers[j];
+        if (!k.idle || !k.running) continue;
+        k.queue->insertItem(pItem, false);
+        // Seen by idle detection until the worker wakes. Not prefetched
+        // here: a growing run may make the taker wait for its producer.
+        k.handed = true;
+        wake(k);
+        --left;
+    }
+}
+
+void WzGsMtScheduler::wakeIdleWithWork()
+{
+    const std::lock_guard<std::mutex> g(m_schedulerLock);
+    for (const auto& k : m_workers)
+    {
+        if (!k->idle || !k->running || k->queue->isEmpty()) continue;
+        k->handed = true;
+        wake(*k);
+    }
+}
+
+bool WzGsMtScheduler::queueSingleThreadNodes(WzGsUpdateState* pState, WzGsEntityNode* pFirst)
+{
+    const auto st = WzGsStNodes::create(pState, pFirst);
+    if (!st) return false;
+    queueOf(0).insertAfterSerial(st.get());
+    const std::lock_guard<std::mutex> g(m_schedulerLock);
+    if (m_workers[0]->idle)
+    {
+        m_workers[0]->handed = true;
+        wake(*m_workers[0]);
+    }
+    return true;
+}
+
+bool WzGsMtScheduler::takeFromSharedStack(std::uint32_t w, Unit& out)
+{
+    Worker& self = worker(w);
+    std::vector<WzGsMtQueuePtr> local;
+    bool bottom = false;
+    {
+        const std::lock_guard<std::mutex> g(m_stackLock);
+        for (std::size_t i = m_shared.size(); i-- > 0;)
+        {
+            if (!m_shared[i]->hasNewItems()) continue;
+            if (i == 0) bottom = true;
+            else local.assign(m_shared.begin(), m_shared.begin() + std::ptrdiff_t(i) + 1);
+            break;
+        }
+    }
+    if (bottom) return self.queue->copyPendingFrom(*m_shared.front(), true) && takePrefetched(self, out);
+    for (std::size_t i = local.size(); i-- > 0;)
+        if (local[i]->hasNewItems() && self.queue->copyPendingFrom(*local[i], true) && takePrefetched(self, out))
+            return true;
+    return false;
+}
+
+bool WzGsMtScheduler::stealWorkLocked(std::uint32_t w)
+{
+    Worker& self = worker(w);
+    if (self.searching.load(std::memory_order_acquire) == 0) return false;
+    if (self.hasPrefetched.load(std::memory_order_acquire)) return true;
+    std::vector<WzGsMtQueueItemPtr> collected;
+    for (std::uint32_t j = 0; j < m_workers.size(); ++j)
+        if (j != w && m_workers[j]->running) m_workers[j]->queue->collectShareable(collected);
+    if (collected.empty())
+    {
+        for (const auto& k : m_workers)
+            if (!k->hasPrefetched.load(std::memory_order_acquire)) k->searching.store(0, std::memory_order_release);
+        return false;
+    }
+    for (const auto& item : collected) item->setPinned(true);
+    {
+        const std::lock_guard<std::mutex> g(m_stackLock);
+        for (const auto& item : collected) m_shared.front()->insertItem(item.get(), false);
+    }
+    std::size_t r = 0;
+    for (std::uint32_t j = 0; j < m_workers.size(); ++j)
+    {
+        Worker& k = *m_workers[j];
+        if (k.searching.load(std::memory_order_acquire) == 0) continue;
+        k.searching.store(0, std::memory_order_release);
+        for (std::size_t t = 0; t < collected.size(); ++t)
+            k.queue->insertItem(collected[(r + t) % collected.size()].get(), false);
+        r = (r + 1) % collected.size();
+    }
+    return true;
+}
+
+bool WzGsMtScheduler::nextUnit(std::uint32_t w, Unit& out)
+{
+    Worker& self = worker(w);
+    if (takePrefetched(self, out) || takeFromSharedStack(w, out)) return true;
+    self.searching.store(1, std::memory_order_release);
+    try
+    {
+        const std::lock_guard<std::mutex> g(m_schedulerLock);
+        stealWorkLocked(w);
+    }
+    catch (...)
+    {
+        self.searching.store(0, std::memory_order_release);
+        throw;
+    }
+    self.searching.store(0, std::memory_order_release);
+    return takePrefetched(self, out) || takeFromSharedStack(w, out);
+}
+
+bool WzGsMtScheduler::allQuietLocked() const
+{
+    for (const auto& k : m_workers)
+        if (k->idle && (k->startedIdle || k->handed || k->hasPrefetched.load(std::memory_order_acquire))) return false;
+    return true;
+}
+
+bool WzGsMtScheduler::waitForWork(std::uint32_t w)
+{
+    Worker& self = worker(w);
+    std::unique_lock<std::mutex> g(m_schedulerLock);
+    const bool wasStart = self.startedIdle;
+    self.startedIdle = false;
+    const bool has = self.hasPrefetched.load(std::memory_order_acquire);
+    if (finished() && !self.idle) return has;
+    const std::uint32_t idleWithMe = self.idle ? m_idle : m_idle + 1;
+    if (std::int32_t(idleWithMe) == m_running && allQuietLocked() && !has)
+    {
+        m_finished.store(true, std::memory_order_release);
+        for (std::uint32_t j = 0; j < m_workers.size(); ++j)
+            if (j != w && m_workers[j]->idle) wake(*m_workers[j]);
+        if (self.idle)
+        {
+            self.idle = false;
+            --m_idle;
+        }
+        return false;
+    }
+    if (has && !wasStart)
+    {
+        if (self.idle)
+        {
+            self.idle = false;
+            --m_idle;
+        }
+        return true;
+    }
+    if (!has && finished()) return false;
+    if (!self.idle)
+    {
+        self.idle = true;
+        ++m_idle;
+    }
+    g.unlock();
+    if (!self.hasPrefetched.load(std::memory_order_acquire))
+    {
+        self.event->wait();
+        self.event->reset();
+    }
+    g.lock();
+    self.handed = false;
+    if (self.idle)
+    {
+        self.idle = false;
+        --m_idle;
+    }
+    return self.hasPrefetched.load(std::memory_order_acquire) || !finished();
+}
+
+bool WzGsMtScheduler::workerLeft(std::uint32_t w)
+{
+    Worker& self = worker(w);
+    const std::lock_guard<std::mutex> g(m_schedulerLock);
+    --m_running;
+    if (self.idle)
+    {
+        self.idle = false;
+        --m_idle;
+    }
+    self.running = false;
+    return m_running == 0;
+}
+
+void WzGsMtScheduler::work(std::uint32_t w, UnitFn fn, void* pData)
+{
+    Worker& self = worker(w);
+    if (self.startedIdle && !waitForWork(w)) return;
+    do
+    {
+        do
+        {
+            Unit unit;
+            while (nextUnit(w, unit))
+            {
+                fn(pData, w, unit);
+                unit = Unit();
+            }
+            prefetch(w);
+        } while (hasPrefetched(w));
+    } while (waitForWork(w));
+}
