@@ -482,6 +482,16 @@ TEST_F(SceneFieldTablesTest, LightDxfGroupsAsReleasesWriteThem)
         {"text for the unit kind", {{295, "0"}, {300, "b.ies"}, {1, "Lamp"}, {40, "3.5"}}, 2, 900.0},
         {"text for the value", {{295, "1"}, {300, "c.ies"}, {70, "1"}, {1, "Lamp"}, {40, "3.5"}}, 1, 900.0},
         {"a stray 295 among the fields", {{1, "Old"}, {295, "1"}, {1, "Lamp"}, {1, "Lamp"}, {40, "3.5"}}, 1, 900.0},
+        // Text under codes that hold no value, or a number the light does not
+        // hold, ends the block the same way.
+        {"text under a code of no value", {{295, "1"}, {300, "d.ies"}, {70, "4"}, {80, "Lamp"}, {1, "Lamp"}, {40, "3.5"}},
+         4, 900.0},
+        {"text past the group codes", {{295, "1"}, {300, "d.ies"}, {70, "3"}, {2000, "x"}, {1, "Lamp"}, {40, "3.5"}},
+         3, 900.0},
+        {"text for a 64-bit number", {{295, "1"}, {300, "d.ies"}, {70, "2"}, {160, "Lamp"}, {1, "Lamp"}, {40, "3.5"}},
+         2, 900.0},
+        {"text for an extended-data number", {{295, "1"}, {300, "d.ies"}, {70, "5"}, {1071, "Lamp"}, {1, "Lamp"}, {40, "3.5"}},
+         5, 900.0},
     };
     for (const auto& c : strays)
     {
