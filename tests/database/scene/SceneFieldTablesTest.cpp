@@ -13,6 +13,7 @@
 #include "database/leaders/WzDbDimAssocImpl.h"
 #include "database/scene/WzDbGradientBackground.h"
 #include "database/scene/WzDbIBLBackground.h"
+#include "database/scene/WzDbSkyBackground.h"
 #include "database/scene/WzDbLight.h"
 #include "database/scene/WzDbSolidBackground.h"
 #include "database/scene/WzDbSun.h"
@@ -35,7 +36,7 @@ protected:
     }
     static constexpr WzDbClass::Id kOwnClasses[] = {WzDbClass::AcDbLight, WzDbClass::AcDbBackground,
                                                    WzDbClass::AcDbSolidBackground, WzDbClass::AcDbGradientBackground,
-                                                   WzDbClass::AcDbIBLBackground};
+                                                   WzDbClass::AcDbIBLBackground, WzDbClass::AcDbSkyBackground};
     static void TearDownTestSuite()
     {
         for (auto it = std::rbegin(kOwnClasses); it != std::rend(kOwnClasses); ++it) wzDbUnregisterClass(*it);
@@ -583,6 +584,51 @@ TEST_F(SceneFieldTablesTest, BackgroundDxfGroupsComeInTheirOrder)
     EXPECT_EQ(pLighting->imageFileName(), WzString(u"sky.hdr"));
     EXPECT_EQ(pLighting->rotation(), 30.0);
     EXPECT_FALSE(pLighting->showImage());
+}
+
+// A DXF id that names an erased object reads as the null id; one that names
+// a live object is kept. The groups come as values, ids included, as a copy
+// through DXF hands them over.
+TEST_F(SceneFieldTablesTest, BackgroundDxfIdsOfErasedObjectsAreNull)
+{
+    const WzDbSunPtr pLiveSun = resident(WzDbSun::createObject());
+    const WzDbSunPtr pErasedSun = resident(WzDbSun::createObject());
+    const WzSmartPtr<WzDbSolidBackground> pLiveBackground = resident(WzDbSolidBackground::createObject());
+    const WzSmartPtr<WzDbSolidBackground> pErasedBackground = resident(WzDbSolidBackground::createObject());
+    ASSERT_EQ(pErasedSun->erase(true), eOk);
+    ASSERT_EQ(pErasedBackground->erase(true), eOk);
+    ASSERT_TRUE(pErasedSun->objectId().isErased());
+    const auto read = [&](WzDbObject* pObject, const char16_t* marker, bool lighting, const WzDbObjectId& id) {
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.append(WzResBuf::newStringBuffer(100, WzString(marker)));
+        if (lighting)
+        {
+            f.append(WzResBuf::newInt32Buffer(90, 2));
+            f.append(WzResBuf::newBoolBuffer(290, true));
+            f.append(WzResBuf::newStringBuffer(1, WzString(u"sky.hdr")));
+            f.append(WzResBuf::newDoubleBuffer(40, 30.0));
+            f.append(WzResBuf::newBoolBuffer(290, false));
+        }
+        WzResBufPtr p = WzResBuf::newBuffer(340);
+        p->setObjectId(id);
+        f.append(p);
+        f.rewind();
+        return pObject->readDxfFields(&f);
+    };
+    const WzSmartPtr<WzDbSkyBackground> pSky = resident(WzDbSkyBackground::createObject());
+    const WzSmartPtr<WzDbIBLBackground> pLighting = resident(WzDbIBLBackground::createObject());
+    for (bool erased : {false, true})
+    {
+        SCOPED_TRACE(erased);
+        const WzDbObjectId sun = (erased ? pErasedSun.get() : pLiveSun.get())->objectId();
+        const WzDbObjectId background = (erased ? pErasedBackground.get() : pLiveBackground.get())->objectId();
+        ASSERT_EQ(read(pSky.get(), u"AcDbSkyBackground", false, sun), eOk);
+        EXPECT_EQ(static_cast<const WzDbSkyBackgroundImpl*>(WzDbObjectImpl::getImpl(pSky.get()))->m_sunId,
+                  erased ? WzDbObjectId::kNull : sun);
+        ASSERT_EQ(read(pLighting.get(), u"AcDbIBLBackground", true, background), eOk);
+        EXPECT_EQ(pLighting->secondaryBackground(), erased ? WzDbObjectId::kNull : background);
+    }
 }
 
 TEST_F(SceneFieldTablesTest, BackgroundRotationsAreNormalised)
