@@ -32,8 +32,9 @@ public:
     // leave the web empty.
     void build(const std::vector<double>& vertical, const std::vector<double>& horizontal,
                const std::vector<std::vector<double>>& rows);
-    // The most angles of each direction the glyph is drawn through.
-    static constexpr std::size_t kMaxGlyphAngles = 360;
+    // The most angles of each direction the glyph is drawn through: every
+    // angle of a web of whole degrees, both ends of the circle included.
+    static constexpr std::size_t kMaxGlyphAngles = 361;
 
     // The web glyph: wires along both angle directions, scaled by s; a web
     // finer than kMaxGlyphAngles is drawn through an even spread of them.
