@@ -614,6 +614,42 @@ WzResult WzDbLight::subTransformBy(const WzGeMatrix3d& xform)
     return eOk;
 }
 
+void WzDbLight::subHighlight(bool doIt, const WzDbSubentityPath* pSubId, bool highlightAll) const
+{
+    const WzDbLightImpl* p = lightImpl(this);
+    if (doIt != p->m_highlighted)
+    {
+        const WzDbDatabase* pDb = database();
+        const std::int16_t units = pDb ? pDb->getLIGHTINGUNITS() : std::int16_t(2);
+        bool record = false;
+        if (p->m_lightType == 1)
+            record = false;
+        else if ((p->m_lightType == 2 || p->m_lightType == 10) && p->m_hasTarget)
+            record = true;
+        else
+            record = p->m_lightType == 3 || (p->m_attenuation.useLimits && units == 0) ||
+                     (p->m_intensityUnitKind == 2 && units != 0);
+        if (record)
+        {
+            auto* pSelf = const_cast<WzDbLight*>(this);
+            if (!isWriteEnabled() && pSelf->upgradeOpen() != eOk) record = false;
+        }
+        if (record)
+        {
+            WzDbLightImpl* pWrite = lightImpl(this);
+            pWrite->m_highlighted = doIt;
+            pWrite->setFlags(WzDbObjectImpl::kGraphicsChanged);
+        }
+    }
+    WzDbEntity::subHighlight(doIt, pSubId, highlightAll);
+}
+
+WzResult WzDbLight::subErase(bool erasing)
+{
+    if (erasing) lightImpl(this)->m_highlighted = false;
+    return WzDbEntity::subErase(erasing);
+}
+
 WzResult WzDbLight::readDwgFields(WzDbDwgFiler* pFiler)
 {
     requireWriteOpen(true, true);

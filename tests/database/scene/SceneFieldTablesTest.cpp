@@ -511,6 +511,44 @@ TEST_F(SceneFieldTablesTest, LightDxfGroupsAsReleasesWriteThem)
     }
 }
 
+// Which lights record a highlight: spots always, a point or web light with a
+// target, one whose range the lighting units make meaningful; distant lights
+// never. Erasing ends a highlight.
+TEST_F(SceneFieldTablesTest, LightsRecordTheHighlightsTheyDrawRangesFor)
+{
+    const struct
+    {
+        std::int32_t type;
+        bool target, limits;
+        std::int32_t unitKind;
+        std::int16_t units;
+        bool recorded;
+    } cases[] = {
+        {1, true, true, 2, 1, false},  {3, false, false, 0, 2, true},  {2, true, false, 0, 2, true},
+        {10, true, false, 0, 0, true}, {2, false, false, 0, 2, false}, {2, false, true, 0, 0, true},
+        {2, false, true, 0, 1, false}, {10, false, false, 2, 1, true}, {10, false, false, 2, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.units) + " " + std::to_string(c.unitKind));
+        m_pDb->setLIGHTINGUNITS(c.units);
+        const WzDbLightPtr pLight = resident(WzDbLight::createObject());
+        WzDbLightImpl* p = light(pLight.get());
+        p->m_lightType = c.type;
+        p->m_hasTarget = c.target;
+        p->m_attenuation.useLimits = c.limits;
+        p->m_intensityUnitKind = c.unitKind;
+        pLight->highlight(true);
+        EXPECT_EQ(p->m_highlighted, c.recorded);
+        if (!c.recorded) continue;
+        pLight->highlight(false);
+        EXPECT_FALSE(p->m_highlighted);
+        pLight->highlight(true);
+        ASSERT_EQ(pLight->erase(true), eOk);
+        EXPECT_FALSE(p->m_highlighted);
+    }
+}
+
 TEST_F(SceneFieldTablesTest, LightSettersKeepTheirRanges)
 {
     constexpr double kDegree = 0.017453292519943295;
