@@ -68,7 +68,7 @@ case "$sanitize" in
       # run fewer of them, so that no one harness holds up the step.
       case "$n" in
         DimRecomputeFuzzer|UndoSequenceFuzzer) runs=100 ;;
-        HatchDrawFuzzer|MlattFuzzer|DwfEventFuzzer) runs=150 ;;
+        HatchDrawFuzzer|MlattFuzzer|DwfEventFuzzer|AveRecordFuzzer) runs=150 ;;
         DxfReadFuzzer|DwgReadFuzzer|DrawingDrawFuzzer) runs=200 ;;
         StyleProxyRecordFuzzer|SceneStyleRecordFuzzer|NamedObjectRecordFuzzer|TableDataRecordFuzzer|\
         TableObjectRecordFuzzer|VariableTextFuzzer|TessellationFuzzer|LeaderRecordFuzzer|MlineRecordFuzzer|\

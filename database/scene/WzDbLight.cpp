@@ -193,22 +193,38 @@ void readLightPhotometricDxf(WzDbDxfFiler* pFiler, WzDbLightImpl& r)
         pFiler->pushBackGroup();
         return false;
     };
-    const auto real = [&](double& v) {
+    // A value that reads as no number (a word under a code of no value kind
+    // or one the light does not hold) ends the block as a text group does:
+    // the group goes back to the light's own fields, which pass over what
+    // they do not hold and judge their own.
+    const auto number = [&](auto typedRead, auto& v) {
         if (!next()) return false;
-        const double value = pFiler->readDouble();
+        try
+        {
+            v = typedRead();
+        }
+        catch (const WzError& e)
+        {
+            if (e.code() != eBadDxfFile) throw;
+            pFiler->pushBackGroup();
+            return false;
+        }
+        return true;
+    };
+    const auto real = [&](double& v) {
+        double value = 0.0;
+        if (!number([&] { return pFiler->readDouble(); }, value)) return false;
         if (std::isfinite(value)) v = value;
         return true;
     };
     const auto angle = [&](double& v) {
-        if (!next()) return false;
-        const double value = pFiler->readAngle();
+        double value = 0.0;
+        if (!number([&] { return pFiler->readAngle(); }, value)) return false;
         if (std::isfinite(value)) v = value;
         return true;
     };
     const auto int16 = [&](std::int32_t& v) {
-        if (!next()) return false;
-        v = pFiler->readInt16();
-        return true;
+        return number([&] { return std::int32_t(pFiler->readInt16()); }, v);
     };
     std::int32_t shapeKind = r.m_shadow.shapeKind, shortValue = r.m_shadow.shadowShortValue;
     std::int32_t flag = r.m_shadow.shadowFlag ? 1 : 0, target = r.m_hasTarget ? 1 : 0;
@@ -596,6 +612,42 @@ WzResult WzDbLight::subTransformBy(const WzGeMatrix3d& xform)
     }
     transformXData(this, xform);
     return eOk;
+}
+
+void WzDbLight::subHighlight(bool doIt, const WzDbSubentityPath* pSubId, bool highlightAll) const
+{
+    const WzDbLightImpl* p = lightImpl(this);
+    if (doIt != p->m_highlighted)
+    {
+        const WzDbDatabase* pDb = database();
+        const std::int16_t units = pDb ? pDb->getLIGHTINGUNITS() : std::int16_t(2);
+        bool record = false;
+        if (p->m_lightType == 1)
+            record = false;
+        else if ((p->m_lightType == 2 || p->m_lightType == 10) && p->m_hasTarget)
+            record = true;
+        else
+            record = p->m_lightType == 3 || (p->m_attenuation.useLimits && units == 0) ||
+                     (p->m_intensityUnitKind == 2 && units != 0);
+        if (record)
+        {
+            auto* pSelf = const_cast<WzDbLight*>(this);
+            if (!isWriteEnabled() && pSelf->upgradeOpen() != eOk) record = false;
+        }
+        if (record)
+        {
+            WzDbLightImpl* pWrite = lightImpl(this);
+            pWrite->m_highlighted = doIt;
+            pWrite->setFlags(WzDbObjectImpl::kGraphicsChanged);
+        }
+    }
+    WzDbEntity::subHighlight(doIt, pSubId, highlightAll);
+}
+
+WzResult WzDbLight::subErase(bool erasing)
+{
+    if (erasing) lightImpl(this)->m_highlighted = false;
+    return WzDbEntity::subErase(erasing);
 }
 
 WzResult WzDbLight::readDwgFields(WzDbDwgFiler* pFiler)

@@ -138,6 +138,13 @@ class WzDbLight : public WzDbEntity
     // glyph display and the drawing's LIGHTGLYPHDISPLAY say.
     void subViewportDraw(WzGiViewportDraw* pVd) override;
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
+    // A spot light, a light with a target, and a light whose range the
+    // drawing's lighting units make meaningful record the highlight (and
+    // report their graphics changed, so that the glyph is drawn again);
+    // a distant light never does. The entity's highlight runs in every case.
+    void subHighlight(bool doIt, const WzDbSubentityPath* pSubId, bool highlightAll) const override;
+    // Erasing ends the highlight.
+    WzResult subErase(bool erasing) override;
     WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;

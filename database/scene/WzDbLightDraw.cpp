@@ -32,6 +32,33 @@ void lightSegment(WzGiViewportGeometry& geometry, const WzGePoint3d& a, const Wz
     geometry.polyline(2, points, nullptr, -1);
 }
 
+bool lightNonZero(double v) { return std::fabs(v) > kLightGlyphTolerance; }
+
+// Two circles of radius r about the light: one level, one tilted 120 degrees
+// about X.
+void drawRangeCircles(WzGiViewportGeometry& geometry, const WzGePoint3d& centre, double r)
+{
+    const double tilt = 2.0943951023931953;
+    geometry.circle(centre, r, WzGeVector3d(0.0, 0.0, 1.0));
+    geometry.circle(centre, r, WzGeVector3d(0.0, -std::sin(tilt), std::cos(tilt)));
+}
+
+// The ranges a highlighted light shows: its illuminance distance in
+// photometric units, its attenuation limits in generic ones.
+template <class F>
+void forLightRanges(const WzDbLightImpl& l, bool genericUnits, F each)
+{
+    if (!genericUnits)
+    {
+        if (l.m_intensityUnitKind == 2 && lightNonZero(l.m_illuminanceDistance)) each(l.m_illuminanceDistance);
+    }
+    else if (l.m_attenuation.useLimits)
+    {
+        if (lightNonZero(l.m_attenuation.startLimit)) each(l.m_attenuation.startLimit);
+        if (lightNonZero(l.m_attenuation.endLimit)) each(l.m_attenuation.endLimit);
+    }
+}
+
 // The extended light shape, in the light's own coordinates.
 void drawLightShape(WzGiViewportGeometry& geometry, const WzDbLightImpl& l)
 {
@@ -92,7 +119,7 @@ void drawLightShape(WzGiViewportGeometry& geometry, const WzDbLightImpl& l)
 }
 
 void drawSpotGlyph(WzGiViewportGeometry& geometry, const WzDbLightImpl& l, double u, std::uint32_t g,
-                   const WzGeVector3d& view)
+                   const WzGeVector3d& view, bool genericUnits)
 {
     const WzGeVector3d d = l.m_targetLocation - l.m_position;
     const double length = d.length();
@@ -126,13 +153,43 @@ void drawSpotGlyph(WzGiViewportGeometry& geometry, const WzDbLightImpl& l, doubl
     lightSegment(geometry, at(-c, 0, 0), at(-c, 0, 0.75 * s));
     lightSegment(geometry, at(c, 0, 0.75 * s), at(2 * c, 0, s));
     lightSegment(geometry, at(-c, 0, 0.75 * s), at(-2 * c, 0, s));
+    if (l.m_highlighted && length >= kLightGlyphTolerance && std::isfinite(length))
+    {
+        // A cone from the light to the target's distance.
+        const auto cone = [&](double angle) {
+            const double r = length * std::tan(angle * 0.5);
+            geometry.circle(WzGePoint3d(0.0, 0.0, length), r, z);
+            lightSegment(geometry, WzGePoint3d::kOrigin, at(r, 0, length));
+            lightSegment(geometry, WzGePoint3d::kOrigin, at(-r, 0, length));
+        };
+        if (lightNonZero(l.m_falloffAngle))
+        {
+            // A cap of the sphere of radius b within the falloff cone.
+            forLightRanges(l, genericUnits, [&](double b) {
+                const double d = b * std::tan(l.m_falloffAngle * 0.5);
+                const double h = b - b * std::cos(l.m_falloffAngle * 0.5);
+                geometry.circle(WzGePoint3d(0.0, 0.0, b), d, z);
+                geometry.circularArc(at(d, 0, b), WzGePoint3d(0.0, 0.0, b + h), at(-d, 0, b));
+                geometry.circularArc(at(0, d, b), WzGePoint3d(0.0, 0.0, b + h), at(0, -d, b));
+            });
+            cone(l.m_falloffAngle);
+        }
+        if (lightNonZero(l.m_hotspotAngle)) cone(l.m_hotspotAngle);
+        lightSegment(geometry, WzGePoint3d::kOrigin, WzGePoint3d(0.0, 0.0, length));
+    }
     geometry.popModelTransform();
 }
 
 void drawPointGlyph(WzGiViewportGeometry& geometry, const WzDbLightImpl& l, double u, std::uint32_t g,
-                    const WzGeVector3d& view)
+                    const WzGeVector3d& view, bool genericUnits)
 {
     const double s = u * double(20u + (g * 130u) / 100u);
+    if (l.m_highlighted)
+    {
+        if (l.m_hasTarget && l.m_position.distanceTo(l.m_targetLocation) > kLightGlyphTolerance)
+            lightSegment(geometry, l.m_position, l.m_targetLocation);
+        forLightRanges(l, genericUnits, [&](double r) { drawRangeCircles(geometry, l.m_position, r); });
+    }
     // A loaded web is drawn along the light's direction, anything else
     // along z.
     const bool loaded = l.m_lightType == 10 && l.m_webState == 1;
@@ -246,14 +303,17 @@ void WzDbLight::subViewportDraw(WzGiViewportDraw* pVd)
     }
     if (!p->m_isOn) traits.setTrueColor(lightGlyphRgb(190, 255, 127));
     const WzGeVector3d view = viewport.viewDirection();
+    // A highlighted light shows the ranges of the drawing's lighting units:
+    // generic ones when LIGHTINGUNITS is 0, photometric ones otherwise.
+    const bool genericUnits = p->m_highlighted && pDb && pDb->getLIGHTINGUNITS() == 0;
     if (p->m_lightType == 3)
-        drawSpotGlyph(geometry, *p, u, g, view);
+        drawSpotGlyph(geometry, *p, u, g, view, genericUnits);
     else if (p->m_lightType == 2)
-        drawPointGlyph(geometry, *p, u, g, view);
+        drawPointGlyph(geometry, *p, u, g, view, genericUnits);
     else if (p->m_lightType == 10)
     {
         traits.setTrueColor(p->resolveWebFile(pDb) ? lightGlyphRgb(255, 229, 0) : lightGlyphRgb(255, 52, 0));
-        drawPointGlyph(geometry, *p, u, g, view);
+        drawPointGlyph(geometry, *p, u, g, view, genericUnits);
     }
     if (compensated) geometry.popModelTransform();
 }

@@ -1,5 +1,6 @@
 #include "database/scene/WzIesReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -21,6 +22,32 @@ bool iesSpace(char16_t c) noexcept
 }
 
 bool iesDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
+
+// Whether a number out of the range of a double is out of it below (its
+// magnitude under one) rather than above: the power of ten of its first
+// significant digit plus its exponent, saturated so that no count of digits
+// overflows.
+bool iesUnderflows(const std::string& number)
+{
+    constexpr long long kSaturate = 1'000'000'000LL;
+    const std::size_t e = number.find_first_of("eE");
+    const std::string mantissa = number.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string::npos)
+    {
+        std::size_t k = e + 1;
+        const bool negative = k < number.size() && number[k] == '-';
+        if (k < number.size() && (number[k] == '-' || number[k] == '+')) ++k;
+        for (; k < number.size(); ++k) exponent = std::min(kSaturate, exponent * 10 + (number[k] - '0'));
+        if (negative) exponent = -exponent;
+    }
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t digit = mantissa.find_first_of("123456789");
+    if (digit == std::string::npos) return true;
+    // 10^lead is the place of the first significant digit.
+    const long long lead = digit < point ? (long long)(point - digit) - 1 : -(long long)(digit - point);
+    return lead + exponent < 0;
+}
 
 // The lines of one read and where the scan stands in the last one.
 class IesScanner
@@ -92,7 +119,16 @@ public:
         }
         const char* first = ascii.data() + (ascii[0] == '+' ? 1 : 0);
         const auto [end, error] = std::from_chars(first, ascii.data() + ascii.size(), value);
-        if (error != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(value)) return false;
+        if (end != ascii.data() + ascii.size()) return false;
+        if (error == std::errc::result_out_of_range)
+        {
+            // Too small for a double reads as zero; too large fails below.
+            if (!iesUnderflows(ascii)) return false;
+            value = ascii[0] == '-' ? -0.0 : 0.0;
+        }
+        else if (error != std::errc())
+            return false;
+        if (!std::isfinite(value)) return false;
         m_at = i;
         return true;
     }

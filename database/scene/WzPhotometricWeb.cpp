@@ -112,13 +112,32 @@ void WzPhotometricWeb::build(const std::vector<double>& vertical, const std::vec
     }
 }
 
+namespace
+{
+// The angles a web glyph is drawn through: every one up to the cap, else an
+// even spread of them (the last kept where the wires end there), so that a
+// web file of millions of values draws a glyph of bounded size.
+std::vector<std::size_t> webGlyphSamples(std::size_t count, bool keepLast)
+{
+    const std::size_t step = (count + WzPhotometricWeb::kMaxGlyphAngles - 1) / WzPhotometricWeb::kMaxGlyphAngles;
+    std::vector<std::size_t> samples;
+    for (std::size_t k = 0; k < count; k += std::max<std::size_t>(step, 1)) samples.push_back(k);
+    if (keepLast && !samples.empty() && samples.back() != count - 1) samples.push_back(count - 1);
+    return samples;
+}
+} // namespace
+
 void WzPhotometricWeb::draw(WzGiGeometry& geometry, double scale) const
 {
-    const std::size_t n = m_horizontal.size(), nv = m_vertical.size();
-    if (n < 2 || nv == 0) return;
+    if (m_horizontal.size() < 2 || m_vertical.empty()) return;
+    const std::vector<std::size_t> hs = webGlyphSamples(m_horizontal.size(), false);
+    const std::vector<std::size_t> vs = webGlyphSamples(m_vertical.size(), true);
+    const std::size_t n = hs.size(), nv = vs.size();
+    if (n < 2) return;
     constexpr double kRad = 3.14159265358979323846 / 180.0;
     const auto point = [&](std::size_t i, std::size_t j) {
-        const double h = m_horizontal[i] * kRad, v = m_vertical[j] * kRad, r = scale * m_rows[i][j];
+        const std::size_t hi = hs[i], vi = vs[j];
+        const double h = m_horizontal[hi] * kRad, v = m_vertical[vi] * kRad, r = scale * m_rows[hi][vi];
         return WzGePoint3d(r * std::cos(h) * std::sin(v), r * std::sin(h) * std::sin(v), r * std::cos(v));
     };
     const auto segment = [&](const WzGePoint3d& a, const WzGePoint3d& b) {

@@ -4,6 +4,7 @@
 // of the file's data, and per horizontal angle the intensities scaled so that
 // the largest is 1.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -31,7 +32,12 @@ public:
     // leave the web empty.
     void build(const std::vector<double>& vertical, const std::vector<double>& horizontal,
                const std::vector<std::vector<double>>& rows);
-    // The web glyph: wires along both angle directions, scaled by s.
+    // The most angles of each direction the glyph is drawn through: every
+    // angle of a web of whole degrees, both ends of the circle included.
+    static constexpr std::size_t kMaxGlyphAngles = 361;
+
+    // The web glyph: wires along both angle directions, scaled by s; a web
+    // finer than kMaxGlyphAngles is drawn through an even spread of them.
     void draw(WzGiGeometry& geometry, double scale) const;
     void clear();
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -141,6 +142,8 @@ TEST(IesWebFileTest, DamagedAndHostileFilesFailWithTheRecordCleared)
         {"counts above the cap", head + "1 1000 1.0 10001 1 1 2 0.5 0.6 0.0\n1 1 30\n0\n"},
         {"a count past the 32 bits", head + "1 1000 1.0 4294967299 1 1 2 0.5 0.6 0.0\n1 1 30\n0\n0\n0\n"},
         {"a non-finite number", head + "1 1000 1.0 3 2 1 2 0.5 0.6 0.0\n1.0 1.0 30\n0 45 1e999\n0 90\n1 2 3\n4 5 6\n"},
+        {"too large for all its negative exponent",
+         head + "1 1000 1.0 3 2 1 2 0.5 0.6 0.0\n1.0 1.0 30\n0 45 " + std::string(400, '9') + "e-5\n0 90\n1 2 3\n4 5 6\n"},
         {"a word for a number", head + "1 1000 1.0 3 2 1 2 0.5 0.6 0.0\n1.0 1.0 30\n0 45 nan\n0 90\n1 2 3\n4 5 6\n"},
         {"a tilt count of zero", "IESNA91\nTILT=INCLUDE\n1\n0\n\n\n" + kBody},
         {"a huge tilt count", "IESNA91\nTILT=INCLUDE\n1\n100000000\n0\n0\n" + kBody},
@@ -161,6 +164,16 @@ TEST(IesWebFileTest, DamagedAndHostileFilesFailWithTheRecordCleared)
     EXPECT_EQ(signs.lumensPerLamp, 1000.0f);
     EXPECT_EQ(signs.candelaMultiplier, 1.0f);
     EXPECT_EQ(signs.verticalAngles, (std::vector<float>{0, 45, 90}));
+    // A number too small for a double is zero, keeping its sign, however long
+    // its exponent or its digits.
+    WzIesData tiny;
+    ASSERT_TRUE(readText(head + "1 1000 1.0 3 2 1 2 0.5 0.6 0.0\n1.0 1.0 30\n0 45 90\n0 90\n"
+                                "1e-999 -1e-999 1000e-330\n0.0005e-321 1e-99999999999999999999 " +
+                                std::string(300, '0') + "1e-100\n",
+                         tiny));
+    EXPECT_EQ(tiny.candela[0], (std::vector<float>{0, 0, 0}));
+    EXPECT_TRUE(std::signbit(tiny.candela[0][1]));
+    EXPECT_EQ(tiny.candela[1], (std::vector<float>{0, 0, 0}));
 }
 
 // Through the confined search: a web file beside the drawing reads; a tilt

@@ -12,7 +12,11 @@
 #include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbResBufChainBuilder.h"
+#include "database/scene/ave/WzAveGraniteMaterial.h"
+#include "database/scene/ave/WzAveMarbleMaterial.h"
+#include "database/scene/ave/WzAveMaterialFiler.h"
 #include "database/scene/ave/WzAveMaterialRecord.h"
+#include "database/scene/ave/WzAveWoodMaterial.h"
 #include "database/scene/ave/WzAveRecordCursor.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -35,14 +39,17 @@ namespace
 const char16_t* const kAveMaterialApp = u"AVE_MATERIAL";
 const char16_t* const kAveMaterialBlock = u"RM_SDB";
 
-// The procedural kinds and the parameter block each needs.
+// The procedural kinds by the name of their parameter block.
 struct AveProcedural
 {
     const char16_t* name;
-    std::int32_t kind;
-    std::size_t bytes;
+    WzAveMaterialPtr (*create)();
 };
-const AveProcedural kAveProcedurals[] = {{u"GRANITE", 1, 200}, {u"MARBLE", 2, 112}, {u"WOOD", 3, 152}};
+const AveProcedural kAveProcedurals[] = {
+    {u"GRANITE", [] { return WzAveMaterialPtr(WzAveGraniteMaterial::createObject()); }},
+    {u"MARBLE", [] { return WzAveMaterialPtr(WzAveMarbleMaterial::createObject()); }},
+    {u"WOOD", [] { return WzAveMaterialPtr(WzAveWoodMaterial::createObject()); }},
+};
 
 class AveMaterialReader
 {
@@ -378,12 +385,27 @@ WzDbObjectId ensureAveMaterialReference(WzDbDatabase* pDb, const WzDbHandle* pHa
 }
 } // namespace
 
-std::int32_t WzAveMaterial::materialKind() const
+std::int32_t WzAveMaterial::materialKind() const { return 0; }
+
+const char16_t* WzAveMaterial::parameterBlockName() const { return nullptr; }
+void WzAveMaterial::readParameterFields(WzAveMaterialFiler&) {}
+void WzAveMaterial::writeParameterFields(WzAveMaterialFiler&) const {}
+
+void WzAveMaterial::readParameters()
 {
-    for (const AveProcedural& p : kAveProcedurals)
-        if (m_impl.m_proceduralName.compareNoCase(WzString(p.name)) == 0)
-            return m_impl.m_proceduralBytes.size() >= p.bytes ? p.kind : 0;
-    return 0;
+    if (!parameterBlockName()) return;
+    WzStaticRxObject<WzAveMaterialFiler> filer(m_impl.m_proceduralBytes);
+    readParameterFields(filer);
+}
+
+void WzAveMaterial::writeParameters()
+{
+    const char16_t* name = parameterBlockName();
+    if (!name) return;
+    WzStaticRxObject<WzAveMaterialFiler> filer;
+    writeParameterFields(filer);
+    m_impl.m_proceduralName = WzString(name);
+    m_impl.m_proceduralBytes = filer.bytes();
 }
 
 WzAveMaterialPtr readAveMaterial(const WzDbObjectId& referenceId)
@@ -400,6 +422,23 @@ WzAveMaterialPtr readAveMaterial(const WzDbObjectId& referenceId)
     catch (const WzError_InvalidResBuf&)
     {
         // The record ends here: the material keeps what was read before.
+    }
+    for (const AveProcedural& kind : kAveProcedurals)
+    {
+        if (pMaterial->record().m_proceduralName.compareNoCase(WzString(kind.name)) != 0) continue;
+        try
+        {
+            const WzAveMaterialPtr pProcedural = kind.create();
+            pProcedural->record() = pMaterial->record();
+            pProcedural->readParameters();
+            return pProcedural;
+        }
+        catch (const WzError&)
+        {
+            // A block the kind cannot read (too short) leaves the plain
+            // material, which keeps the block's bytes to write back.
+            return pMaterial;
+        }
     }
     return pMaterial;
 }
@@ -483,6 +522,7 @@ WzResult WzAveMaterial::writeAveMaterial(WzDbDatabase* pDb, const WzDbHandle* pH
         else if (tag.compareNoCase(WzString(u"SURF1")) == 0)
             pAttribute->setTextString(aveFormatSurface(m));
     }
+    writeParameters();
     AveMaterialWriter writer;
     wzave::aveMaterialRecord(writer, m);
     pReference->setXData(writer.chain().get());

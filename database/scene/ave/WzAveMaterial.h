@@ -1,14 +1,16 @@
 #pragma once
 // A render material of the legacy render data: read from one reference of
 // the block "RM_SDB" and its "AVE_MATERIAL" record, and written back to it.
-// Transient and counted; never stored in the database. A granite, marble or
-// wood material keeps its procedural parameters as the record gives them.
+// Transient and counted; never stored in the database. Granite, marble and
+// wood materials are their own classes (WzAveGraniteMaterial, ...), holding
+// the values of their procedural parameter block.
 
 #include <vector>
 
 #include "database/scene/ave/WzAveMaterialImpl.h"
 #include "runtime/objects/WzRxClass.h"
 
+class WzAveMaterialFiler;
 class WzDbDatabase;
 class WzDbHandle;
 
@@ -33,8 +35,19 @@ class WzAveMaterial : public WzRxObject
     // its handle.
     WzResult writeAveMaterial(WzDbDatabase* pDb, const WzDbHandle* pHandle);
 
+    // A granite, marble or wood material takes its procedural values from the
+    // record's parameter block (WzError 46 when the block is too short) and
+    // makes that block from them, named and sized for its kind; a plain
+    // material does neither.
+    void readParameters();
+    void writeParameters();
+
 protected:
     WzAveMaterial() = default;
+    // The name of the kind's parameter block; null for a plain material.
+    virtual const char16_t* parameterBlockName() const;
+    virtual void readParameterFields(WzAveMaterialFiler& filer);
+    virtual void writeParameterFields(WzAveMaterialFiler& filer) const;
 
 private:
     WzAveMaterialImpl m_impl;

@@ -38,7 +38,10 @@ struct WzAveMaterialImpl
     WzString m_convertedHandle;
     WzDbObjectId m_sourceId;
     // The procedural parameter block of a granite, marble or wood material
-    // ("GRANITE", "MARBLE", "WOOD"), kept as its bytes; empty name for none.
+    // ("GRANITE", "MARBLE", "WOOD") as the record holds it: the procedural
+    // kinds read their values from it and make it again when written; a
+    // block too short for its kind stays with a plain material as it was.
+    // Empty name for none.
     WzString m_proceduralName;
     std::vector<std::uint8_t> m_proceduralBytes;
 };

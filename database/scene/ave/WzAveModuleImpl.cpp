@@ -2,8 +2,12 @@
 
 #include "database/scene/ave/WzAveConvertLights.h"
 #include "database/scene/ave/WzAveConvertMaterials.h"
+#include "database/scene/ave/WzAveGlobalMaterial.h"
+#include "database/scene/ave/WzAveGraniteMaterial.h"
 #include "database/scene/ave/WzAveLight.h"
+#include "database/scene/ave/WzAveMarbleMaterial.h"
 #include "database/scene/ave/WzAveMaterial.h"
+#include "database/scene/ave/WzAveWoodMaterial.h"
 #include "database/scene/ave/WzAveScene.h"
 #include "runtime/host/WzEdCommandStack.h"
 #include "runtime/objects/WzRxDynamicLinker.h"
@@ -19,6 +23,10 @@ void WzAveModuleImpl::initApp()
 {
     WzAveLight::rxInit();
     WzAveMaterial::rxInit();
+    WzAveGraniteMaterial::rxInit();
+    WzAveMarbleMaterial::rxInit();
+    WzAveWoodMaterial::rxInit();
+    WzAveGlobalMaterial::rxInit();
     WzAveScene::rxInit();
     // Without a command stack the classes are all the module offers.
     if (const WzEdCommandStackPtr pStack = registeredCommands())
@@ -37,6 +45,10 @@ void WzAveModuleImpl::uninitApp()
             if (pStack->lookupCommand(WzString(command), WzEdCommandStack::kGlobalNames, WzString(kAveCommandGroup)))
                 pStack->removeCommand(WzString(kAveCommandGroup), WzString(command));
     WzAveScene::rxUninit();
+    WzAveGlobalMaterial::rxUninit();
+    WzAveWoodMaterial::rxUninit();
+    WzAveMarbleMaterial::rxUninit();
+    WzAveGraniteMaterial::rxUninit();
     WzAveMaterial::rxUninit();
     WzAveLight::rxUninit();
 }
@@ -61,6 +73,13 @@ WzRxArrayIteratorPtr WzAveModuleImpl::newAveLightIterator(WzDbDatabase* pDb)
     std::vector<WzRxObjectPtr> lights;
     collectAveLights(pDb, lights);
     return newArrayIterator(lights);
+}
+
+WzRxArrayIteratorPtr WzAveModuleImpl::newAveMaterialIterator(WzDbDatabase* pDb)
+{
+    std::vector<WzRxObjectPtr> materials;
+    ::collectAveMaterials(pDb, materials);
+    return newArrayIterator(materials);
 }
 
 WzRxModule* wzAveModuleEntry(const WzString& moduleName) { return wzCreateStaticModule<WzAveModuleImpl>(moduleName); }

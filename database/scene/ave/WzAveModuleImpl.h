@@ -22,4 +22,6 @@ public:
     void collectAveScenes(WzDbDatabase* pDb, std::vector<WzRxObjectPtr>& scenes);
     // An iterator at the first of the database's lights.
     WzRxArrayIteratorPtr newAveLightIterator(WzDbDatabase* pDb);
+    // An iterator at the first of the database's materials.
+    WzRxArrayIteratorPtr newAveMaterialIterator(WzDbDatabase* pDb);
 };

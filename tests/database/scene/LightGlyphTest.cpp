@@ -126,4 +126,95 @@ TEST_F(LightGlyphTest, PointGlyphAndWhereNothingIsDrawn)
     ASSERT_EQ(shape.geometry_.prims.size(), 1u);
     EXPECT_EQ(shape.geometry_.prims[0].radius, 3.0);
 }
+// A highlighted light shows its ranges: a spot its falloff and hotspot cones
+// out to the target, with a cap at each range; a point light its target line
+// and two circles per range. Photometric units give the illuminance
+// distance, generic ones (LIGHTINGUNITS 0) the attenuation limits.
+TEST_F(LightGlyphTest, HighlightedLightsShowTheirRanges)
+{
+    const WzGePoint3d position(3.0, -2.0, 5.0);
+    const WzGeVector3d direction(0.4, 0.9, -2.2);
+    const auto circlesOf = [](const GlyphDraw& draw) {
+        std::vector<std::pair<WzGePoint3d, double>> out;
+        for (const auto& prim : draw.geometry_.prims)
+            if (prim.kind == "circle") out.push_back({prim.points[0], prim.radius});
+        return out;
+    };
+    const auto has = [](const std::vector<std::pair<WzGePoint3d, double>>& circles, const WzGePoint3d& c, double r) {
+        return std::count_if(circles.begin(), circles.end(), [&](const auto& e) {
+            return e.first.distanceTo(c) < 1e-9 && std::fabs(e.second - r) < 1e-9;
+        });
+    };
+    {
+        const WzDbLightPtr p = WzDbLight::createObject();
+        WzDbLightImpl* r = rec(p.get());
+        r->m_position = position;
+        r->m_targetLocation = position + direction;
+        r->m_intensityUnitKind = 2;
+        r->m_illuminanceDistance = 1.5;
+        GlyphDraw plain;
+        plain.ctx.pDb = m_pDb.get();
+        p->viewportDraw(&plain);
+        r->m_highlighted = true;
+        GlyphDraw lit;
+        lit.ctx.pDb = m_pDb.get();
+        p->viewportDraw(&lit);
+        EXPECT_EQ(lit.geometry_.pushes, lit.geometry_.pops);
+        const double length = direction.length();
+        const auto circles = circlesOf(lit);
+        // Body 5, the cap 1, the falloff and hotspot cones 1 each.
+        EXPECT_EQ(circles.size(), 8u);
+        EXPECT_EQ(has(circles, position + direction, length * std::tan(r->m_falloffAngle * 0.5)), 1);
+        EXPECT_EQ(has(circles, position + direction, length * std::tan(r->m_hotspotAngle * 0.5)), 1);
+        EXPECT_EQ(has(circles, position + direction.normal() * 1.5, 1.5 * std::tan(r->m_falloffAngle * 0.5)), 1);
+        // Two segments per cone and the axis.
+        EXPECT_EQ(lit.geometry_.prims.size() - plain.geometry_.prims.size(), 3u + 2u + 2u + 1u);
+        // No falloff: no cap, no falloff cone.
+        r->m_falloffAngle = 0.0;
+        GlyphDraw narrow;
+        narrow.ctx.pDb = m_pDb.get();
+        p->viewportDraw(&narrow);
+        EXPECT_EQ(circlesOf(narrow).size(), 6u);
+    }
+    {
+        const WzDbLightPtr p = WzDbLight::createObject();
+        WzDbLightImpl* r = rec(p.get());
+        r->m_lightType = 2;
+        r->m_position = position;
+        r->m_targetLocation = position + direction;
+        r->m_hasTarget = true;
+        r->m_highlighted = true;
+        r->m_attenuation.useLimits = true;
+        r->m_attenuation.startLimit = 2.0;
+        r->m_attenuation.endLimit = 5.0;
+        r->m_intensityUnitKind = 2;
+        r->m_illuminanceDistance = 7.0;
+        for (const std::int16_t units : {std::int16_t(0), std::int16_t(2)})
+        {
+            SCOPED_TRACE(units);
+            m_pDb->setLIGHTINGUNITS(units);
+            GlyphDraw draw;
+            draw.ctx.pDb = m_pDb.get();
+            p->viewportDraw(&draw);
+            const auto circles = circlesOf(draw);
+            if (units == 0)
+            {
+                EXPECT_EQ(has(circles, position, 2.0), 2);
+                EXPECT_EQ(has(circles, position, 5.0), 2);
+                EXPECT_EQ(has(circles, position, 7.0), 0);
+            }
+            else
+            {
+                EXPECT_EQ(has(circles, position, 7.0), 2);
+                EXPECT_EQ(has(circles, position, 2.0), 0);
+            }
+            bool targetLine = false;
+            for (const auto& prim : draw.geometry_.prims)
+                targetLine = targetLine || (prim.kind == "polyline" && prim.points.size() == 2 &&
+                                            prim.points[0].distanceTo(position) < 1e-9 &&
+                                            prim.points[1].distanceTo(position + direction) < 1e-9);
+            EXPECT_TRUE(targetLine);
+        }
+    }
+}
 } // namespace light_glyph_test

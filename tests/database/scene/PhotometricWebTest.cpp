@@ -1,11 +1,14 @@
 // A web light's distribution made whole from the symmetry of its data: the
 // horizontal angles each symmetry gives, rows scaled to a largest value of
-// exactly 1, and webs that hold nothing to draw.
+// exactly 1, webs that hold nothing to draw, and the glyph's bounded size.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "../RecordingDraw.h"
 #include "database/scene/WzPhotometricWeb.h"
 
 namespace photometric_web_test
@@ -74,5 +77,55 @@ TEST(PhotometricWebTest, WebsWithNothingToDrawAreNotLoaded)
     web.build({}, {0}, {{}});
     EXPECT_TRUE(web.horizontalAngles().empty());
     EXPECT_FALSE(web.isLoaded());
+}
+
+// The glyph is wires through every angle of each direction, three segments
+// a grid point less four; a web finer than the cap is drawn through an even
+// spread of its angles, the last vertical one kept, so that a web file of
+// millions of values stays a glyph of bounded size.
+TEST(PhotometricWebTest, GlyphsOfFineWebsStayBounded)
+{
+    const auto spread = [](std::size_t count, double span) {
+        std::vector<double> angles;
+        for (std::size_t k = 0; k < count; ++k) angles.push_back(span * double(k) / double(count));
+        return angles;
+    };
+    const struct
+    {
+        std::size_t horizontal, vertical;
+        std::size_t drawnH, drawnV;
+    } webs[] = {
+        {3, 3, 3, 3},
+        {360, 2, 360, 2},
+        {361, 2, 361, 2},
+        {362, 2, 181, 2},
+        {1001, 3, 334, 3},
+        {3, 1001, 3, 335},
+        {10000, 2, 358, 2},
+    };
+    for (const auto& w : webs)
+    {
+        SCOPED_TRACE(std::to_string(w.horizontal) + " x " + std::to_string(w.vertical));
+        std::vector<double> vertical = spread(w.vertical, 180.0);
+        vertical.back() = 180.0;
+        const std::vector<double> horizontal = spread(w.horizontal, 360.0);
+        std::vector<std::vector<double>> rows(w.horizontal, std::vector<double>(w.vertical, 2.0));
+        WzPhotometricWeb web;
+        web.build(vertical, horizontal, rows);
+        ASSERT_EQ(web.horizontalAngles().size(), w.horizontal);
+        WzStaticRxObject<draw_test::RecordingWorldGeometry> geometry;
+        web.draw(geometry, 3.0);
+        EXPECT_EQ(geometry.prims.size(), 3 * w.drawnH * w.drawnV - 4);
+        // Every wire point lies on the sphere of the scaled largest value,
+        // and the wires reach the last vertical angle, straight down.
+        bool reachesDown = false;
+        for (const auto& p : geometry.prims)
+            for (const WzGePoint3d& q : p.points)
+            {
+                EXPECT_NEAR(std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z), 3.0, 1e-9);
+                reachesDown = reachesDown || q.z < -3.0 + 1e-9;
+            }
+        EXPECT_TRUE(reachesDown);
+    }
 }
 } // namespace photometric_web_test

@@ -13,6 +13,7 @@
 #include "database/leaders/WzDbDimAssocImpl.h"
 #include "database/scene/WzDbGradientBackground.h"
 #include "database/scene/WzDbIBLBackground.h"
+#include "database/scene/WzDbSkyBackground.h"
 #include "database/scene/WzDbLight.h"
 #include "database/scene/WzDbSolidBackground.h"
 #include "database/scene/WzDbSun.h"
@@ -35,7 +36,7 @@ protected:
     }
     static constexpr WzDbClass::Id kOwnClasses[] = {WzDbClass::AcDbLight, WzDbClass::AcDbBackground,
                                                    WzDbClass::AcDbSolidBackground, WzDbClass::AcDbGradientBackground,
-                                                   WzDbClass::AcDbIBLBackground};
+                                                   WzDbClass::AcDbIBLBackground, WzDbClass::AcDbSkyBackground};
     static void TearDownTestSuite()
     {
         for (auto it = std::rbegin(kOwnClasses); it != std::rend(kOwnClasses); ++it) wzDbUnregisterClass(*it);
@@ -482,6 +483,16 @@ TEST_F(SceneFieldTablesTest, LightDxfGroupsAsReleasesWriteThem)
         {"text for the unit kind", {{295, "0"}, {300, "b.ies"}, {1, "Lamp"}, {40, "3.5"}}, 2, 900.0},
         {"text for the value", {{295, "1"}, {300, "c.ies"}, {70, "1"}, {1, "Lamp"}, {40, "3.5"}}, 1, 900.0},
         {"a stray 295 among the fields", {{1, "Old"}, {295, "1"}, {1, "Lamp"}, {1, "Lamp"}, {40, "3.5"}}, 1, 900.0},
+        // Text under codes that hold no value, or a number the light does not
+        // hold, ends the block the same way.
+        {"text under a code of no value", {{295, "1"}, {300, "d.ies"}, {70, "4"}, {80, "Lamp"}, {1, "Lamp"}, {40, "3.5"}},
+         4, 900.0},
+        {"text past the group codes", {{295, "1"}, {300, "d.ies"}, {70, "3"}, {2000, "x"}, {1, "Lamp"}, {40, "3.5"}},
+         3, 900.0},
+        {"text for a 64-bit number", {{295, "1"}, {300, "d.ies"}, {70, "2"}, {160, "Lamp"}, {1, "Lamp"}, {40, "3.5"}},
+         2, 900.0},
+        {"text for an extended-data number", {{295, "1"}, {300, "d.ies"}, {70, "5"}, {1071, "Lamp"}, {1, "Lamp"}, {40, "3.5"}},
+         5, 900.0},
     };
     for (const auto& c : strays)
     {
@@ -497,6 +508,44 @@ TEST_F(SceneFieldTablesTest, LightDxfGroupsAsReleasesWriteThem)
         EXPECT_EQ(p->m_photometricValue, c.value);
         EXPECT_EQ(p->m_name, WzString(u"Lamp"));
         EXPECT_EQ(p->m_intensity, 3.5);
+    }
+}
+
+// Which lights record a highlight: spots always, a point or web light with a
+// target, one whose range the lighting units make meaningful; distant lights
+// never. Erasing ends a highlight.
+TEST_F(SceneFieldTablesTest, LightsRecordTheHighlightsTheyDrawRangesFor)
+{
+    const struct
+    {
+        std::int32_t type;
+        bool target, limits;
+        std::int32_t unitKind;
+        std::int16_t units;
+        bool recorded;
+    } cases[] = {
+        {1, true, true, 2, 1, false},  {3, false, false, 0, 2, true},  {2, true, false, 0, 2, true},
+        {10, true, false, 0, 0, true}, {2, false, false, 0, 2, false}, {2, false, true, 0, 0, true},
+        {2, false, true, 0, 1, false}, {10, false, false, 2, 1, true}, {10, false, false, 2, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.units) + " " + std::to_string(c.unitKind));
+        m_pDb->setLIGHTINGUNITS(c.units);
+        const WzDbLightPtr pLight = resident(WzDbLight::createObject());
+        WzDbLightImpl* p = light(pLight.get());
+        p->m_lightType = c.type;
+        p->m_hasTarget = c.target;
+        p->m_attenuation.useLimits = c.limits;
+        p->m_intensityUnitKind = c.unitKind;
+        pLight->highlight(true);
+        EXPECT_EQ(p->m_highlighted, c.recorded);
+        if (!c.recorded) continue;
+        pLight->highlight(false);
+        EXPECT_FALSE(p->m_highlighted);
+        pLight->highlight(true);
+        ASSERT_EQ(pLight->erase(true), eOk);
+        EXPECT_FALSE(p->m_highlighted);
     }
 }
 
@@ -573,6 +622,51 @@ TEST_F(SceneFieldTablesTest, BackgroundDxfGroupsComeInTheirOrder)
     EXPECT_EQ(pLighting->imageFileName(), WzString(u"sky.hdr"));
     EXPECT_EQ(pLighting->rotation(), 30.0);
     EXPECT_FALSE(pLighting->showImage());
+}
+
+// A DXF id that names an erased object reads as the null id; one that names
+// a live object is kept. The groups come as values, ids included, as a copy
+// through DXF hands them over.
+TEST_F(SceneFieldTablesTest, BackgroundDxfIdsOfErasedObjectsAreNull)
+{
+    const WzDbSunPtr pLiveSun = resident(WzDbSun::createObject());
+    const WzDbSunPtr pErasedSun = resident(WzDbSun::createObject());
+    const WzSmartPtr<WzDbSolidBackground> pLiveBackground = resident(WzDbSolidBackground::createObject());
+    const WzSmartPtr<WzDbSolidBackground> pErasedBackground = resident(WzDbSolidBackground::createObject());
+    ASSERT_EQ(pErasedSun->erase(true), eOk);
+    ASSERT_EQ(pErasedBackground->erase(true), eOk);
+    ASSERT_TRUE(pErasedSun->objectId().isErased());
+    const auto read = [&](WzDbObject* pObject, const char16_t* marker, bool lighting, const WzDbObjectId& id) {
+        WzDxfGroupFiler f;
+        f.setDatabase(m_pDb.get());
+        f.append(WzResBuf::newStringBuffer(100, WzString(marker)));
+        if (lighting)
+        {
+            f.append(WzResBuf::newInt32Buffer(90, 2));
+            f.append(WzResBuf::newBoolBuffer(290, true));
+            f.append(WzResBuf::newStringBuffer(1, WzString(u"sky.hdr")));
+            f.append(WzResBuf::newDoubleBuffer(40, 30.0));
+            f.append(WzResBuf::newBoolBuffer(290, false));
+        }
+        WzResBufPtr p = WzResBuf::newBuffer(340);
+        p->setObjectId(id);
+        f.append(p);
+        f.rewind();
+        return pObject->readDxfFields(&f);
+    };
+    const WzSmartPtr<WzDbSkyBackground> pSky = resident(WzDbSkyBackground::createObject());
+    const WzSmartPtr<WzDbIBLBackground> pLighting = resident(WzDbIBLBackground::createObject());
+    for (bool erased : {false, true})
+    {
+        SCOPED_TRACE(erased);
+        const WzDbObjectId sun = (erased ? pErasedSun.get() : pLiveSun.get())->objectId();
+        const WzDbObjectId background = (erased ? pErasedBackground.get() : pLiveBackground.get())->objectId();
+        ASSERT_EQ(read(pSky.get(), u"AcDbSkyBackground", false, sun), eOk);
+        EXPECT_EQ(static_cast<const WzDbSkyBackgroundImpl*>(WzDbObjectImpl::getImpl(pSky.get()))->m_sunId,
+                  erased ? WzDbObjectId::kNull : sun);
+        ASSERT_EQ(read(pLighting.get(), u"AcDbIBLBackground", true, background), eOk);
+        EXPECT_EQ(pLighting->secondaryBackground(), erased ? WzDbObjectId::kNull : background);
+    }
 }
 
 TEST_F(SceneFieldTablesTest, BackgroundRotationsAreNormalised)

@@ -1,10 +1,20 @@
 // Legacy render materials: a record written and read back gives every value
 // again, maps and procedural blocks included; the writer's refusals; the
-// block "RM_SDB" made once; a record cut anywhere keeps what came before.
+// block "RM_SDB" made once; a record cut anywhere keeps what came before;
+// the procedural kinds read their parameter blocks with the reals that are
+// no numbers cleaned, and write them back named and sized for their kind.
 
 #include "AveFixture.h"
 
+#include <cstring>
+#include <limits>
+
+#include "database/scene/ave/WzAveGlobalMaterial.h"
+#include "database/scene/ave/WzAveGraniteMaterial.h"
+#include "database/scene/ave/WzAveMarbleMaterial.h"
 #include "database/scene/ave/WzAveMaterial.h"
+#include "database/scene/ave/WzAveMaterialFiler.h"
+#include "database/scene/ave/WzAveWoodMaterial.h"
 #include "database/text/WzDbAttribute.h"
 #include "support/WzTestSupport.h"
 
@@ -288,5 +298,148 @@ TEST_F(AveMaterialTest, HostileSlotsAndControlTexts)
         EXPECT_EQ(back->record().m_diffuseMap.m_fileName == values.m_diffuseMap.m_fileName, c.diffuseRead);
         EXPECT_EQ(back->record().m_trailerReals[7] == values.m_trailerReals[7], c.restRead);
     }
+}
+
+namespace
+{
+// A parameter block built byte by byte, independently of the filer.
+struct AveBlockBytes
+{
+    std::vector<std::uint8_t> bytes;
+    void real(double v)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        for (int i = 0; i < 8; ++i) bytes.push_back(std::uint8_t(bits >> (8 * i)));
+    }
+    void int32(std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i) bytes.push_back(std::uint8_t(v >> (8 * i)));
+    }
+};
+} // namespace
+
+TEST_F(AveMaterialTest, TheMaterialFilerCleansRealsAndStopsAtTheBlockEnd)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double reals[] = {0.25,  -3.5, std::numeric_limits<double>::quiet_NaN(), inf, -inf,
+                            std::numeric_limits<double>::denorm_min(), -0.0, 1e300};
+    const double cleaned[] = {0.25, -3.5, 0.0, 0.0, 0.0, 0.0, 0.0, 1e300};
+    AveBlockBytes block;
+    for (double v : reals) block.real(v);
+    block.int32(0xFFFFFFFEu);
+    WzStaticRxObject<WzAveMaterialFiler> in(block.bytes);
+    const WzGePoint3d p = in.readPoint3d();
+    EXPECT_EQ(p.x, 0.25);
+    EXPECT_EQ(p.y, -3.5);
+    EXPECT_EQ(p.z, 0.0);
+    for (std::size_t i = 3; i < std::size(reals); ++i) EXPECT_EQ(in.readDouble(), cleaned[i]) << i;
+    EXPECT_EQ(in.readInt32(), -2);
+    EXPECT_EQ(wztest::thrownCode([&] { in.readInt32(); }), eUnexpectedEndOfFile);
+    // A point three bytes short fails whole.
+    WzStaticRxObject<WzAveMaterialFiler> shortPoint(std::vector<std::uint8_t>(21, 0x3F));
+    EXPECT_EQ(wztest::thrownCode([&] { shortPoint.readPoint3d(); }), eUnexpectedEndOfFile);
+    // Writes copy the bytes as they are.
+    WzStaticRxObject<WzAveMaterialFiler> out;
+    for (double v : reals) out.writeDouble(v);
+    out.writeInt32(-2);
+    EXPECT_EQ(out.bytes(), block.bytes);
+}
+
+TEST_F(AveMaterialTest, ProceduralKindsReadAndWriteTheirParameters)
+{
+    // A marble block with a colour that is no number: the value reads as 0.
+    AveBlockBytes marble;
+    for (double v : {0.9, std::numeric_limits<double>::quiet_NaN(), 0.1, 2.0, 0.2, 0.3, 0.4, 0.5}) marble.real(v);
+    marble.int32(7);
+    marble.int32(99);
+    for (double v : {4.0, 0.25, 0.125, 0.0625}) marble.real(v);
+    marble.int32(1);
+    marble.int32(0);
+    ASSERT_EQ(marble.bytes.size(), 112u);
+    WzAveMaterialImpl values = aveSampleMaterial(u"Vein");
+    values.m_proceduralName = WzString(u"Marble");
+    values.m_proceduralBytes = marble.bytes;
+    values.m_diffuseMap = WzAveBitmap();
+    const WzAveMaterialPtr back = readAveMaterial(written(values)->record().m_sourceId);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->materialKind(), 2);
+    const auto pMarble = checkedCast<WzAveMarbleMaterial>(back.get());
+    EXPECT_EQ(pMarble->m_colorA[0], 0.9);
+    EXPECT_EQ(pMarble->m_colorA[1], 0.0);
+    EXPECT_EQ(pMarble->m_colorA[2], 0.1);
+    EXPECT_EQ(pMarble->m_weightA, 2.0);
+    EXPECT_EQ(pMarble->m_weightB, 0.5);
+    EXPECT_EQ(pMarble->m_value, 7);
+    EXPECT_EQ(pMarble->m_scales[3], 0.0625);
+    // The plain values come along.
+    EXPECT_EQ(wztest::narrow(back->record().m_name), "Vein");
+    EXPECT_EQ(back->record().m_roughness, 0.05);
+
+    // Each kind written from its own values reads back the same, its block
+    // named and sized for it; one byte short, it reads as a plain material.
+    const WzAveMaterialPtr pGranite = WzAveGraniteMaterial::createObject();
+    const auto pG = checkedCast<WzAveGraniteMaterial>(pGranite.get());
+    pG->m_colors[2][1] = 0.33, pG->m_weights[3] = 0.75, pG->m_reals[0] = -2.0, pG->m_scales[1] = 9.0;
+    const WzAveMaterialPtr pWood = WzAveWoodMaterial::createObject();
+    const auto pW = checkedCast<WzAveWoodMaterial>(pWood.get());
+    pW->m_colorB[2] = 0.05, pW->m_weightA = 3.0, pW->m_reals[1] = 12.0, pW->m_scales[2] = 0.5;
+    const WzAveMaterialPtr pMarbleOut = WzAveMarbleMaterial::createObject();
+    checkedCast<WzAveMarbleMaterial>(pMarbleOut.get())->m_value = -4;
+    const struct
+    {
+        WzAveMaterialPtr material;
+        const char* name;
+        std::size_t size;
+        const char16_t *materialName, *cutName;
+    } kinds[] = {{pGranite, "GRANITE", 200, u"GRANITE-1", u"GRANITE-1-cut"},
+                 {pWood, "WOOD", 152, u"WOOD-1", u"WOOD-1-cut"},
+                 {pMarbleOut, "MARBLE", 112, u"MARBLE-1", u"MARBLE-1-cut"}};
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE(k.name);
+        k.material->record().m_name = WzString(k.materialName);
+        ASSERT_EQ(k.material->writeAveMaterial(m_pDb.get(), nullptr), eOk);
+        EXPECT_EQ(wztest::narrow(k.material->record().m_proceduralName), k.name);
+        ASSERT_EQ(k.material->record().m_proceduralBytes.size(), k.size);
+        const WzAveMaterialPtr read = readAveMaterial(k.material->record().m_sourceId);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->materialKind(), k.material->materialKind());
+        EXPECT_EQ(read->record().m_proceduralBytes, k.material->record().m_proceduralBytes);
+
+        WzAveMaterialImpl cut = k.material->record();
+        cut.m_name = WzString(k.cutName);
+        cut.m_sourceId = WzDbObjectId::kNull;
+        cut.m_proceduralBytes.pop_back();
+        const WzAveMaterialPtr plain = readAveMaterial(written(cut)->record().m_sourceId);
+        ASSERT_TRUE(plain);
+        EXPECT_EQ(plain->materialKind(), 0);
+        EXPECT_EQ(plain->record().m_proceduralBytes.size(), k.size - 1);
+    }
+    const auto pGranite2 = checkedCast<WzAveGraniteMaterial>(readAveMaterial(pGranite->record().m_sourceId).get());
+    EXPECT_EQ(pGranite2->m_colors[2][1], 0.33);
+    EXPECT_EQ(pGranite2->m_colors[3][0], 0.7);
+    EXPECT_EQ(pGranite2->m_weights[3], 0.75);
+    EXPECT_EQ(pGranite2->m_reals[0], -2.0);
+    EXPECT_EQ(pGranite2->m_scales[1], 9.0);
+    const auto pWood2 = checkedCast<WzAveWoodMaterial>(readAveMaterial(pWood->record().m_sourceId).get());
+    EXPECT_EQ(pWood2->m_colorB[2], 0.05);
+    EXPECT_EQ(pWood2->m_colorA[0], 0.6);
+    EXPECT_EQ(pWood2->m_weightA, 3.0);
+    EXPECT_EQ(pWood2->m_reals[1], 12.0);
+    EXPECT_EQ(pWood2->m_scales[2], 0.5);
+    EXPECT_EQ(checkedCast<WzAveMarbleMaterial>(readAveMaterial(pMarbleOut->record().m_sourceId).get())->m_value, -4);
+
+    // The iterator walks the materials in block order.
+    std::vector<std::string> names;
+    const WzRxArrayIteratorPtr it = m_pModule->newAveMaterialIterator(m_pDb.get());
+    for (; !it->done(); it->next())
+        names.push_back(wztest::narrow(checkedCast<WzAveMaterial>(it->object().get())->record().m_name));
+    EXPECT_EQ(names, (std::vector<std::string>{"Vein", "GRANITE-1", "GRANITE-1-cut", "WOOD-1", "WOOD-1-cut",
+                                               "MARBLE-1", "MARBLE-1-cut"}));
+    // The global material is plain, and made through its descriptor.
+    const WzRxObjectPtr pGlobal = WzAveGlobalMaterial::desc()->createObject();
+    ASSERT_TRUE(pGlobal);
+    EXPECT_EQ(checkedCast<WzAveMaterial>(pGlobal.get())->materialKind(), 0);
 }
 } // namespace ave_test
