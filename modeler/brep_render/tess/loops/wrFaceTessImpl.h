@@ -20,6 +20,7 @@ class stNode;
 class stNodePool;
 class wrEdgeWires;
 class wrSurface;
+struct wrIsolineRequest;
 
 // umin, vmin, umax, vmax.
 struct wrLoopBox
@@ -61,6 +62,14 @@ public:
     stEdge* boundaryEdgeAt(std::uint32_t n) const;
     bool hasCounterClockwiseLoop() const noexcept;
 
+    // The repair steps of closed and degenerate surfaces on every loop, in
+    // their fixed order; loops left with too few nodes are removed.
+    void sampleLoops(bool sense, const wrIsolineRequest* pRequest, bool seamDetours);
+    // An edge between every two consecutive nodes of every loop.
+    void connectLoopEdges();
+    // Joins consecutive nodes of a loop that are one point.
+    void mergeCoincidentNodes();
+
     WzArray<stLoop> loops;
     stEdgePool* edgePool;
     stNodePool* nodePool;
@@ -78,3 +87,6 @@ void clearLoops(WzArray<stLoop>& loops);
 void loopParamBox(wrLoopBox& box, const stLoop& loop);
 // No loops: untouched; loops but no points: all zero.
 void faceParamBox(wrLoopBox& box, const WzArray<stLoop>& loops);
+// Marks the outer side of every boundary edge as walked, after the grid
+// triangulation has joined the loops to the interior.
+void markBoundarySides(WzArray<stLoop>& loops);

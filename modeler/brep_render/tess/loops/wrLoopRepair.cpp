@@ -3,6 +3,7 @@
 #include "modeler/brep_render/tess/loops/wrSurfaceDomainImpl.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "geometry/base/WzGeInterval.h"
@@ -71,10 +72,12 @@ WzGeEntityKind makeSurfaceDomain(wrSurface& adapter, SurfaceDomain& d)
     const WzGeSurface& s = adapter.geSurface();
     WzGeInterval iu(1e-12), iv(1e-12);
     s.getEnvelope(iu, iv);
-    d.uMin = iu.lowerBound();
-    d.uMax = iu.upperBound();
-    d.vMin = iv.lowerBound();
-    d.vMax = iv.upperBound();
+    // An unbounded side (a plane's) takes every value.
+    const double inf = std::numeric_limits<double>::infinity();
+    d.uMin = iu.isBoundedBelow() ? iu.lowerBound() : -inf;
+    d.uMax = iu.isBoundedAbove() ? iu.upperBound() : inf;
+    d.vMin = iv.isBoundedBelow() ? iv.lowerBound() : -inf;
+    d.vMax = iv.isBoundedAbove() ? iv.upperBound() : inf;
     d.uPeriod = iu.isBounded() ? d.uMax - d.uMin : -1.0;
     d.vPeriod = iv.isBounded() ? d.vMax - d.vMin : -1.0;
     // A closed direction needs a period to wrap by.
