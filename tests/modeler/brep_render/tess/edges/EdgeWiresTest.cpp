@@ -14,6 +14,7 @@
 #include "modeler/brep/WzBrBrep.h"
 #include "modeler/brep_render/tess/edges/wrEdgeWiresImpl.h"
 #include "modeler/brep_render/tess/edges/wrFaceTableImpl.h"
+#include "modeler/brep_render/tess/adapters/AdapterTestSupport.h"
 #include "modeler/brep_render/wrRenderSettings.h"
 
 namespace edge_wires_test
@@ -200,5 +201,41 @@ TEST(EdgeWiresTest, AWireBeyondThePointLimitFailsTheBody)
     // Steps of a millionth of a degree need far more than the limit.
     s.maxNormalAngle = 1e-6;
     EXPECT_FALSE(b.wire(s));
+}
+TEST(EdgeWiresTest, AMeridianKeepsItsPolePointsWithTheLongitudeOfTheirNeighbours)
+{
+    // The test sphere: latitude u over [-pi/2, pi/2] (both poles), longitude v.
+    const double r = 2.0, longitude = 1.0;
+    const std::unique_ptr<WzGeSurface> sphere(adapter_test::sphere(r));
+    WzGePoint3d south, north, equator;
+    evalSurfacePoint(south, *sphere, WzGePoint2d(-kPi / 2, longitude));
+    evalSurfacePoint(north, *sphere, WzGePoint2d(kPi / 2, longitude));
+    evalSurfacePoint(equator, *sphere, WzGePoint2d(0, longitude));
+    const WzGePoint3d c = adapter_test::kCentre;
+    auto meridian = std::make_shared<WzGeEllipArc3d>(c, (equator - c).normal(), (north - c).normal(), r, r,
+                                                     -kPi / 2, kPi / 2);
+    WiredBody b;
+    const int v0 = b.body.addVertex(south);
+    const int v1 = b.body.addVertex(north);
+    const int e = b.body.addEdge(v0, v1, kEllipArc3d, meridian);
+    const int f = b.body.addFace();
+    b.body.faceList[std::size_t(f)]->makeSurface = [] { return adapter_test::sphere(2.0); };
+    b.body.addLoop(f, {{e, true}, {e, false}});
+    b.body.linkPartners();
+    ASSERT_TRUE(b.wire(wrRenderSettings()));
+    b.expectUsesOnSurfaces();
+    const wrEdgeWire& w = b.wireOf(e);
+    ASSERT_GE(w.pointCount(), 3u);
+    for (const wrWireFaceUse& use : w.faceUses)
+    {
+        const auto& uv = use.uvPoints;
+        const std::size_t n = uv.size();
+        const bool up = uv[0].x < uv[n - 1].x;
+        EXPECT_EQ(uv[0].x, up ? -kPi / 2 : kPi / 2);
+        EXPECT_EQ(uv[n - 1].x, up ? kPi / 2 : -kPi / 2);
+        EXPECT_EQ(uv[0].y, uv[1].y);
+        EXPECT_EQ(uv[n - 1].y, uv[n - 2].y);
+        EXPECT_NEAR(uv[1].y, longitude, 1e-6);
+    }
 }
 } // namespace edge_wires_test
