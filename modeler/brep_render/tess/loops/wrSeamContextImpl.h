@@ -14,6 +14,8 @@
 class stEdgePool;
 class stNodePool;
 class wrFaceTess;
+class stLoop;
+class stNode;
 class wrSurface;
 
 class wrSeamContext
@@ -38,8 +40,17 @@ public:
     // Negates every crossing's direction (loops reversed in the plane).
     void reverseCrossings();
     void sortSides();
+    // The rectangle's corners that lie inside the face, registered on their
+    // sides (and a loop round the whole domain when the face covers it);
+    // false when the crossing lists do not fit together.
+    bool addDomainCorners(wrFaceTess& face);
+    // Walks loops and sides alternately into new loops closed in the plane
+    // and drops the loops that were cut; false when a walk finds no partner
+    // or runs past its step budget (the face is then given up).
+    bool assembleSeamLoops(wrFaceTess& face, bool triangulate);
 
     wrSideCrossings& side(int s);
+    wrSideCrossing* findCrossing(std::int32_t id);
 
     stEdgePool* edgePool;
     stNodePool* nodePool;
@@ -49,4 +60,13 @@ public:
     double vJump = 0.0, uJump = 0.0;
     std::vector<std::vector<std::int32_t>> crossingIds;
     WzArray<WzGePoint3d>* points;
+
+private:
+    std::int32_t walkLoopToCrossing(wrFaceTess& face, const wrSideCrossing& c, stLoop& out, bool triangulate);
+    std::int32_t walkSideToCrossing(std::int32_t id, stLoop& out, bool triangulate);
+    stNode* cornerNode(int corner, bool polesShare);
+    bool spendStep() noexcept { return m_steps-- > 0; }
+
+    stNode* m_corners[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::int64_t m_steps = 0;
 };

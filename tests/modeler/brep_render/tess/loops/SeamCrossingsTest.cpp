@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -103,5 +104,48 @@ TEST(SeamCrossingsTest, APointOnTheSeamIsItsOwnExitNode)
     ASSERT_EQ(l.nodes.length(), 5u);
     EXPECT_EQ(fx.angleOf(l.nodes[2]), lo);
     EXPECT_EQ(l.nodes[1]->linkCount(), 0u); // no edge pool: no twin edge
+}
+TEST(SeamCrossingsTest, ABandOfTwoCirclesIsAssembledIntoOneLoop)
+{
+    for (bool triangulate : {false, true})
+    {
+        SCOPED_TRACE(triangulate);
+        CylinderFace fx;
+        const double lo = fx.angular == 0 ? fx.domain.uMin : fx.domain.vMin;
+        const double hi = fx.angular == 0 ? fx.domain.uMax : fx.domain.vMax;
+        const double h0 = -1.0, h1 = 3.0;
+        // Angle as u: the bottom circle runs to smaller angles, the top one to
+        // larger; with the angle as v the other way round.
+        const double s = fx.angular == 0 ? -1.0 : 1.0;
+        fx.loop({{s * 0.5, h0}, {s * 2.0, h0}, {s * 0.9 * hi, h0}, {-s * 0.9 * hi, h0}, {-s * 2.0, h0}, {-s * 0.5, h0}});
+        fx.loop({{-s * 0.5, h1}, {-s * 2.0, h1}, {-s * 0.9 * hi, h1}, {s * 0.9 * hi, h1}, {s * 2.0, h1}, {s * 0.5, h1}});
+        for (std::uint32_t i = 0; i < 2; ++i)
+        {
+            stLoop& l = fx.tess->loops[i];
+            l.nodes.append(l.nodes[0]);
+        }
+        wrSeamContext seams(&fx.edges, fx.nodes, *fx.adapter, fx.points);
+        ASSERT_TRUE(seams.registerSeamCrossings(*fx.tess, 0));
+        ASSERT_TRUE(seams.registerSeamCrossings(*fx.tess, 1));
+        seams.sortSides();
+        ASSERT_TRUE(seams.addDomainCorners(*fx.tess));
+        seams.sortSides();
+        if (triangulate) fx.tess->connectLoopEdges();
+        ASSERT_TRUE(seams.assembleSeamLoops(*fx.tess, triangulate));
+        ASSERT_EQ(fx.tess->loops.length(), 1u);
+        const stLoop& band = fx.tess->loops[0];
+        EXPECT_NEAR(std::fabs(loopSignedArea2(band)) / 2, (h1 - h0) * (hi - lo), 1e-9);
+        EXPECT_GE(band.nodes.length(), 14u);
+    }
+
+    // A walk that never meets its start is bounded: a crossing whose partner
+    // is missing fails the face.
+    CylinderFace fx;
+    const double hi = fx.angular == 0 ? fx.domain.uMax : fx.domain.vMax;
+    fx.loop({{0.5, 0}, {0.9 * hi, 0}, {-0.9 * hi, 0}, {-0.5, 0}});
+    wrSeamContext seams(nullptr, fx.nodes, *fx.adapter, fx.points);
+    ASSERT_TRUE(seams.registerSeamCrossings(*fx.tess, 0));
+    seams.sortSides();
+    EXPECT_FALSE(seams.assembleSeamLoops(*fx.tess, false));
 }
 } // namespace seam_crossings_test
