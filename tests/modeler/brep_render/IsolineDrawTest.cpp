@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/surfaces/WzGeCylinder.h"
 #include "geometry/surfaces/WzGePlane.h"
+#include "geometry/surfaces/WzGeSphere.h"
+#include "geometry/surfaces/WzGeTorus.h"
 #include "modeler/brep/BrepMockBody.h"
 #include "modeler/brep/WzBrBrep.h"
 #include "modeler/brep_render/BrepRenderFixture.h"
@@ -32,10 +36,16 @@ bool insidePolygon(const std::vector<WzGePoint3d>& poly, double x, double y)
     return in;
 }
 
+// The curve primitives the adapters draw isolines with: polylines, and
+// exact arcs and circles through three points.
+bool isIsolineCall(const std::string& what)
+{
+    return what == "polyline" || what == "arc" || what == "circle3";
+}
 std::size_t polylines(const LogDraw& draw)
 {
     std::size_t n = 0;
-    for (const auto& c : draw.geometry_.calls) n += c.what == "polyline";
+    for (const auto& c : draw.geometry_.calls) n += isIsolineCall(c.what);
     return n;
 }
 
@@ -69,7 +79,7 @@ TEST(IsolineDrawTest, APlaneRegionGetsStrokesOnlyPerDirection)
     for (const MockVertex* v : body.vertexList) quad.push_back(v->position);
     for (const auto& c : draw.geometry_.calls)
     {
-        if (c.what != "polyline") continue;
+        if (!isIsolineCall(c.what)) continue;
         EXPECT_EQ(c.marker, 5);
         for (const WzGePoint3d& p : c.points)
         {
@@ -101,7 +111,7 @@ TEST(IsolineDrawTest, ACylinderBandDrawsItsIsolinesOnTheSurface)
     EXPECT_GT(polylines(draw), 0u);
     for (const auto& c : draw.geometry_.calls)
     {
-        if (c.what != "polyline") continue;
+        if (!isIsolineCall(c.what)) continue;
         EXPECT_EQ(c.marker, 5);
         for (const WzGePoint3d& p : c.points)
         {
@@ -113,5 +123,49 @@ TEST(IsolineDrawTest, ACylinderBandDrawsItsIsolinesOnTheSurface)
     LogDraw none;
     wrDrawBrep(request(0, 0, false)).drawBody(brep, &none);
     EXPECT_EQ(polylines(none), 0u);
+}
+TEST(IsolineDrawTest, ClosedFacesWithoutLoopsCoverTheirWholeDomain)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<WzGeSurface*()> make;
+        double major, minor; // distance of every point from the centre's axis circle
+    };
+    const Case kCases[] = {
+        {"sphere",
+         [] {
+             return new WzGeSphere(3, WzGePoint3d(1, 2, 3), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), -kPi / 2,
+                                   kPi / 2, -kPi, kPi);
+         },
+         0.0, 3.0},
+        {"torus",
+         [] {
+             return new WzGeTorus(5, 1, WzGePoint3d(1, 2, 3), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), -kPi, kPi,
+                                  -kPi, kPi);
+         },
+         5.0, 1.0},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        MockBody body;
+        body.addFace();
+        body.faceList[0]->makeSurface = c.make;
+        WzBrBrep brep;
+        brep.setImplementation(&body);
+        LogDraw draw;
+        wrDrawBrep(request(4, 4, false)).drawBody(brep, &draw);
+        EXPECT_GT(polylines(draw), 0u);
+        for (const auto& call : draw.geometry_.calls)
+        {
+            if (!isIsolineCall(call.what)) continue;
+            for (const WzGePoint3d& p : call.points)
+            {
+                const double ring = std::hypot(p.x - 1, p.y - 2) - c.major;
+                EXPECT_NEAR(std::hypot(ring, p.z - 3), c.minor, 1e-6);
+            }
+        }
+    }
 }
 } // namespace isoline_draw_test
