@@ -1,4 +1,4 @@
-// The body renderer's edge modes over bodies built from bytes: counts,
+// The body renderer's edge and isoline modes over bodies built from bytes: counts,
 // vertices, edges with their curve kinds, parameters and colours, faces
 // with loops of coedges, then next-links and partner rings broken on
 // purpose, and a body transform. Every draw mode runs into geometry that
@@ -35,6 +35,7 @@
 #include "modeler/brep_render/tess/adapters/wrSurfaceFactoryImpl.h"
 #include "modeler/brep_render/tess/edges/wrEdgeParamsImpl.h"
 #include "modeler/brep_render/tess/edges/wrEdgeRegisterImpl.h"
+#include "modeler/brep_render/wrDrawBrepImpl.h"
 #include "modeler/brep_render/wrRenderSettings.h"
 #include "geometry/base/WzGeInterval.h"
 #include "geometry/surfaces/WzGeCone.h"
@@ -300,6 +301,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             {
                 // The modes' failure path: the body's draw fails.
             }
+        }
+        // The isoline modes 1 and 0x10; a failing face is skipped inside.
+        for (const bool perDirection : {false, true})
+        {
+            wrIsolineRequest request;
+            request.countU = perDirection ? 3 : 4;
+            request.count = perDirection ? 5 : 4;
+            request.perDirection = perDirection;
+            wrDrawBrep(request).drawBody(brep, &draw);
         }
     }
     for (brep_mock::MockEdge* e : body.edgeList)

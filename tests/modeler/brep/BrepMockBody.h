@@ -212,7 +212,7 @@ public:
     WzGeSurface* surface() const override { return makeSurface ? makeSurface() : nullptr; }
     bool surfaceKind(WzGeEntityKind& kind) const override
     {
-        kind = kPlane;
+        kind = kindValue;
         return true;
     }
     bool orientToSurface() const override { return sense; }
@@ -246,6 +246,8 @@ public:
     std::function<WzGeSurface*()> makeSurface;
     std::function<bool(WzGeNurbSurface&)> makeNurbs;
     bool sense = true;
+    // The kind the face reports for its surface.
+    WzGeEntityKind kindValue = kPlane;
 };
 
 class MockShell : public MockItem<WzIBrShell>

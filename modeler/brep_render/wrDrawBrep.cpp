@@ -1,0 +1,293 @@
+// Isoline drawing of the faces of a body.
+
+#include "modeler/brep_render/wrDrawBrepImpl.h"
+
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "geometry/base/WzGeInterval.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/curves/WzGeCurve3d.h"
+#include "geometry/surfaces/WzGeExternalBoundedSurface.h"
+#include "geometry/surfaces/WzGeSurface.h"
+#include "gi/WzGiWorldDraw.h"
+#include "gi/WzGiGeometry.h"
+#include "gi/WzGiSubEntityTraits.h"
+#include "modeler/brep/WzBrBrep.h"
+#include "modeler/brep/WzBrBrepFaceTraverser.h"
+#include "modeler/brep/WzBrEdge.h"
+#include "modeler/brep/WzBrFace.h"
+#include "modeler/brep/WzBrFaceLoopTraverser.h"
+#include "modeler/brep/WzBrLoop.h"
+#include "modeler/brep/WzBrLoopEdgeTraverser.h"
+#include "modeler/brep/WzBrLoopVertexTraverser.h"
+#include "modeler/brep/WzBrStatus.h"
+#include "modeler/brep/WzBrVertex.h"
+#include "modeler/brep_render/ScopedTraitsColorImpl.h"
+#include "modeler/brep_render/tess/adapters/wrSurfaceFactoryImpl.h"
+#include "modeler/brep_render/tess/adapters/wrSurfaceImpl.h"
+#include "modeler/brep_render/tess/edges/wrEdgeParamsImpl.h"
+#include "modeler/brep_render/tess/edges/wrEdgeRegisterImpl.h"
+#include "modeler/brep_render/tess/edges/wrLoopToleranceImpl.h"
+#include "modeler/brep_render/tess/graph/stNodeImpl.h"
+#include "modeler/brep_render/tess/graph/stNodePoolImpl.h"
+#include "modeler/brep_render/tess/loops/wrFaceTessImpl.h"
+#include "modeler/brep_render/tess/loops/wrSeamContextImpl.h"
+#include "modeler/brep_render/wrBrepTransformImpl.h"
+#include "modeler/brep_render/wrCurvePrimitivesImpl.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+
+std::atomic<std::uint64_t> wrDrawBrep::skippedFaces{0};
+
+void wrDrawBrep::drawBody(const WzBrBrep& body, WzGiCommonDraw* pDraw, WzDbHostAppServices* pServices)
+{
+    if (!pDraw) return;
+    WzGiGeometry* pGeometry = pDraw->rawGeometry();
+    if (!pGeometry) return;
+    const wrBrepTransformScope pushed(body, pGeometry);
+    WzArray<WzGePoint3d> points;
+    wrEdgeRegister edges;
+    stNodePool nodes;
+    WzBrBrepFaceTraverser faces;
+    if (faces.setBrep(body) != kWzBrOk) return;
+    std::int64_t index = 1;
+    for (; !faces.done(); faces.next(), ++index)
+    {
+        WzBrFace face;
+        faces.getFace(face);
+        // One face failing skips that face only; memory running out ends the draw.
+        try
+        {
+            std::unique_ptr<wrSurface> adapter(createWrSurface(face));
+            if (!adapter) continue;
+            ScopedTraitsColor color(pDraw->subEntityTraits(), face);
+            adapter->orientToSurface = face.getOrientToSurface();
+            adapter->edgeCursor = &edges;
+            adapter->isolineMode = true;
+            adapter->isolineRequest = &isolineRequest;
+            const bool noU = adapter->noIsolinesU(isolineRequest);
+            const bool noV = adapter->noIsolinesV(isolineRequest);
+            bool noIsolines = noU && noV;
+            if (!noIsolines)
+                noIsolines = (!isolineRequest.perDirection && isolineRequest.countU == 0) ||
+                             (face.getDisplayFlags() & 0xC) != 0;
+            wrFaceTess tess(adapter.get(), &points, nullptr, &nodes);
+            traceFaceLoops(tess, *adapter, face, *pDraw, noIsolines, edges);
+            if (!noIsolines)
+            {
+                bool sense = adapter->isParamReversed();
+                tess.sampleLoops(sense, &isolineRequest, true);
+                adjustSenseForSingleLoop(tess, sense);
+                wrSeamContext seams(nullptr, nodes, *adapter, points);
+                bool ok = true;
+                for (std::uint32_t i = 0; i < tess.loops.length() && ok; ++i)
+                    ok = seams.registerSeamCrossings(tess, i);
+                if (ok)
+                {
+                    if (sense)
+                    {
+                        seams.reverseCrossings();
+                        tess.swapLoopKinds();
+                    }
+                    seams.sortSides();
+                    // The isoline path goes on with what the corners and walks made.
+                    seams.addDomainCorners(tess);
+                    seams.sortSides();
+                    seams.assembleSeamLoops(tess, false);
+                    tess.removeDegenerateLoops();
+                    pDraw->subEntityTraits().setSelectionMarker(4 * index + 1);
+                    drawFaceIsolines(tess, *adapter, noU, noV, *pDraw);
+                }
+                else
+                    ++skippedFaces;
+            }
+        }
+        catch (const std::bad_alloc&)
+        {
+            throw;
+        }
+        catch (const WzError& e)
+        {
+            ++skippedFaces;
+            if (pServices) pServices->warning(nullptr, e.description());
+        }
+        nodes.rewind();
+    }
+}
+
+void wrDrawBrep::traceFaceLoops(wrFaceTess& tess, wrSurface& adapter, const WzBrFace& face, WzGiCommonDraw& draw,
+                                bool noIsolines, wrEdgeRegister& edges)
+{
+    WzGiGeometry* pGeometry = draw.rawGeometry();
+    const double scale = pGeometry ? wrCurvePrimitives::modelToWorldScale(*pGeometry) : 1.0;
+    const double div = scale > 0 && std::isfinite(scale) ? scale : 1.0;
+    const bool usable = wrEdgeParams::checkFaceParamCurves(face, adapter.geSurface(), scratchParamCurve);
+    WzBrFaceLoopTraverser loops;
+    if (loops.setFace(face) != kWzBrOk) return;
+    for (; !loops.done(); loops.next())
+    {
+        WzBrLoop loop;
+        loops.getLoop(loop);
+        WzBrLoopEdgeTraverser walk;
+        const std::int32_t status = walk.setLoop(loop);
+        if (status == kWzBrUnsuitable)
+        {
+            WzBrLoopVertexTraverser vertices;
+            if (vertices.setLoop(loop) != kWzBrOk || vertices.done()) continue;
+            WzBrVertex vertex;
+            vertices.getVertex(vertex);
+            const WzGePoint3d point = vertex.getPoint();
+            adapter.deviation = draw.deviation(3, point) / div;
+            if (noIsolines)
+            {
+                adapter.vertexLoopParams(point, nullptr, &isolineRequest);
+                continue;
+            }
+            tess.startLoop();
+            WzArray<WzGePoint2d> uv;
+            adapter.vertexLoopParams(point, &uv, &isolineRequest);
+            tess.appendRun(uv, nullptr, false);
+            tess.closeLoop();
+            continue;
+        }
+        if (status != kWzBrOk) continue;
+        double tolerance = 0.0;
+        wrLoopTolerance::computeLoopTolerance(walk, &tolerance);
+        adapter.loopTolerance = tolerance;
+        walk.setLoop(loop);
+        if (!noIsolines) tess.startLoop();
+        for (; !walk.done(); walk.next())
+        {
+            WzBrEdge edge;
+            walk.getEdge(edge);
+            const bool curveSense = edge.getOrientToCurve();
+            const bool loopSense = walk.getCoedgeSense();
+            const std::unique_ptr<WzGeCurve3d> pCurve(edge.getCurve());
+            if (!pCurve) continue;
+            const bool isNurbs = pCurve->type() == kNurbCurve3d;
+            const WzGeCurve2d* pParamCurve = nullptr;
+            std::int32_t status2 = -1;
+            if (usable &&
+                wrEdgeParams::checkCoedgeParamCurve(walk, edge, pCurve.get(), adapter.geSurface(), scratchParamCurve,
+                                                    &status2))
+                pParamCurve = &scratchParamCurve;
+            WzGePoint3d start, end;
+            if (!wrEdgeParams::getEdgeEndPoints(edge, &start, &end))
+            {
+                WzGePoint3d s;
+                start = end = pCurve->hasStartPoint(s) ? s : WzGePoint3d();
+            }
+            adapter.deviation = draw.deviation(3, start) / div;
+            edges.noteEdge(edge, isNurbs);
+            if (noIsolines)
+            {
+                adapter.edgeParamPoints(start, end, curveSense, loopSense, *pCurve, pParamCurve, nullptr);
+                continue;
+            }
+            WzArray<WzGePoint2d> uv;
+            adapter.edgeParamPoints(start, end, curveSense, loopSense, *pCurve, pParamCurve, &uv);
+            tess.appendRun(uv, nullptr, isNurbs);
+        }
+        if (!noIsolines) tess.closeLoop();
+    }
+}
+
+void wrDrawBrep::drawFaceIsolines(wrFaceTess& tess, wrSurface& adapter, bool noU, bool noV, WzGiCommonDraw& draw)
+{
+    WzArray<WzGeHatchSegment2d> segments;
+    WzArray<std::int32_t> loopNumbers, flags;
+    loopsToSegments(tess, segments, loopNumbers);
+    flags.setLogicalLength(tess.loops.length());
+    for (std::uint32_t i = 0; i < flags.length(); ++i) flags[i] = 1;
+    if (segments.isEmpty()) return;
+    wrParamGrid grid;
+    if (adapter.isolineGrid(nullptr, grid, isolineRequest))
+    {
+        const wrLoopBox b = tess.parameterBox();
+        const wrParamBox box{b.umin, b.vmin, b.umax, b.vmax};
+        adapter.isolineGrid(&box, grid, isolineRequest);
+    }
+    const WzGeTolerance tol(1e-15, 1e-15);
+    WzArray<WzGeHatchSegment2d> strokes;
+    if (!noU)
+    {
+        WzGeEqualStepHatchStrokes lines(grid.u, grid.du);
+        computeHatchStrokesX(segments, loopNumbers, flags, lines, 0, WzGeHatchOutput::kStrokes, strokes, tol);
+        dropStrokesOutsideEnvelope(strokes, adapter);
+        for (const WzGeHatchSegment2d& s : strokes) adapter.drawIsolineAtU(s.start.x, s.start.y, s.end.y, draw);
+    }
+    if (!noV)
+    {
+        WzGeEqualStepHatchStrokes lines(grid.v, grid.dv);
+        computeHatchStrokesY(segments, loopNumbers, flags, lines, 0, WzGeHatchOutput::kStrokes, strokes, tol);
+        dropStrokesOutsideEnvelope(strokes, adapter);
+        for (const WzGeHatchSegment2d& s : strokes) adapter.drawIsolineAtV(s.start.y, s.start.x, s.end.x, draw);
+    }
+}
+
+void wrDrawBrep::loopsToSegments(const wrFaceTess& tess, WzArray<WzGeHatchSegment2d>& segments,
+                                 WzArray<std::int32_t>& loopNumbers)
+{
+    const WzGeTolerance tol(1e-8, 1e-8);
+    std::int32_t number = 0;
+    for (const stLoop& loop : tess.loops)
+    {
+        std::uint32_t n = loop.nodes.length();
+        while (n > 0 && loop.nodes[n - 1]->point().isEqualTo(loop.nodes[0]->point(), tol)) --n;
+        if (n < 3) continue;
+        WzGePoint2d g = loop.nodes[0]->point();
+        WzGePoint2d h = loop.nodes[1]->point();
+        segments.append({g, h});
+        loopNumbers.append(number);
+        for (std::uint32_t k = 2; k < n; ++k)
+        {
+            const WzGePoint2d p = loop.nodes[k]->point();
+            const bool sameU = std::fabs(g.x - h.x) <= 1e-8 && std::fabs(p.x - h.x) <= 1e-8;
+            const bool sameV = std::fabs(g.y - h.y) <= 1e-8 && std::fabs(p.y - h.y) <= 1e-8;
+            if (sameU || sameV) segments[segments.length() - 1] = {g, p};
+            else
+            {
+                g = h;
+                segments.append({g, p});
+                loopNumbers.append(number);
+            }
+            h = p;
+        }
+        segments.append({h, loop.nodes[0]->point()});
+        loopNumbers.append(number);
+        ++number;
+    }
+}
+
+void wrDrawBrep::dropStrokesOutsideEnvelope(WzArray<WzGeHatchSegment2d>& strokes, const wrSurface& adapter)
+{
+    WzGeInterval iu(1e-12), iv(1e-12);
+    adapter.geSurface().getEnvelope(iu, iv);
+    const auto inside = [](const WzGeInterval& i, double x) {
+        return (!i.isBoundedBelow() || x >= i.lowerBound() - 0.01) && (!i.isBoundedAbove() || x <= i.upperBound() + 0.01);
+    };
+    for (std::uint32_t k = 0; k < strokes.length();)
+    {
+        const WzGeHatchSegment2d& s = strokes[k];
+        if (inside(iu, s.start.x) && inside(iu, s.end.x) && inside(iv, s.start.y) && inside(iv, s.end.y)) ++k;
+        else strokes.removeAt(k);
+    }
+}
+
+void wrDrawBrep::adjustSenseForSingleLoop(const wrFaceTess& tess, bool& sense)
+{
+    if (tess.loops.length() != 1 || !tess.surface) return;
+    const WzGeSurface& s = tess.surface->geSurface();
+    WzGeEntityKind kind = s.type();
+    if (kind == kExternalBoundedSurface)
+    {
+        WzGeSurface* pBase = nullptr;
+        static_cast<const WzGeExternalBoundedSurface&>(s).getBaseSurface(pBase);
+        const std::unique_ptr<WzGeSurface> base(pBase);
+        if (base) kind = base->type();
+    }
+    if (kind == kCylinder || kind == kCone || kind == kEllipCone || kind == kEllipCylinder)
+        sense = (tess.loops[0].kind & stLoop::kCounterClockwise) != 0;
+}

@@ -1,0 +1,171 @@
+// Isolines of mock bodies into a call-logging geometry: none on a plane in
+// mode 1, both directions in mode 0x10, none for a count of 0, markers from
+// 5, and every isoline point on its face's surface and inside its loops.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "geometry/curves/WzGeEllipArc3d.h"
+#include "geometry/surfaces/WzGeCylinder.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "geometry/surfaces/WzGeSphere.h"
+#include "geometry/surfaces/WzGeTorus.h"
+#include "modeler/brep/BrepMockBody.h"
+#include "modeler/brep/WzBrBrep.h"
+#include "modeler/brep_render/BrepRenderFixture.h"
+#include "modeler/brep_render/wrDrawBrepImpl.h"
+
+namespace isoline_draw_test
+{
+using namespace brep_mock;
+using brep_render_test::LogDraw;
+constexpr double kPi = 3.14159265358979323846;
+
+// Independent even-odd test in the plane z = 0.
+bool insidePolygon(const std::vector<WzGePoint3d>& poly, double x, double y)
+{
+    bool in = false;
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+        if ((poly[i].y > y) != (poly[j].y > y) &&
+            x < (poly[j].x - poly[i].x) * (y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+            in = !in;
+    return in;
+}
+
+// The curve primitives the adapters draw isolines with: polylines, and
+// exact arcs and circles through three points.
+bool isIsolineCall(const std::string& what)
+{
+    return what == "polyline" || what == "arc" || what == "circle3";
+}
+std::size_t polylines(const LogDraw& draw)
+{
+    std::size_t n = 0;
+    for (const auto& c : draw.geometry_.calls) n += isIsolineCall(c.what);
+    return n;
+}
+
+wrIsolineRequest request(int countU, int count, bool perDirection)
+{
+    wrIsolineRequest r;
+    r.countU = countU;
+    r.count = count;
+    r.perDirection = perDirection;
+    return r;
+}
+
+TEST(IsolineDrawTest, APlaneRegionGetsStrokesOnlyPerDirection)
+{
+    MockBody body;
+    buildRegion(body);
+    body.faceList[0]->makeSurface = [] {
+        return new WzGePlane(WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0));
+    };
+    WzBrBrep brep;
+    brep.setImplementation(&body);
+    {
+        LogDraw draw;
+        wrDrawBrep(request(4, 4, false)).drawBody(brep, &draw);
+        EXPECT_EQ(polylines(draw), 0u);
+    }
+    LogDraw draw;
+    wrDrawBrep(request(3, 5, true)).drawBody(brep, &draw);
+    EXPECT_GE(polylines(draw), 6u);
+    std::vector<WzGePoint3d> quad;
+    for (const MockVertex* v : body.vertexList) quad.push_back(v->position);
+    for (const auto& c : draw.geometry_.calls)
+    {
+        if (!isIsolineCall(c.what)) continue;
+        EXPECT_EQ(c.marker, 5);
+        for (const WzGePoint3d& p : c.points)
+        {
+            EXPECT_NEAR(p.z, 0.0, 1e-9);
+            // Inside, or on the boundary within a hair.
+            const bool in = insidePolygon(quad, p.x, p.y) || insidePolygon(quad, p.x + 1e-7, p.y + 1e-7) ||
+                            insidePolygon(quad, p.x - 1e-7, p.y - 1e-7);
+            EXPECT_TRUE(in) << p.x << " " << p.y;
+        }
+    }
+    LogDraw none;
+    wrDrawBrep(request(0, 0, false)).drawBody(brep, &none);
+    EXPECT_EQ(polylines(none), 0u);
+}
+
+TEST(IsolineDrawTest, ACylinderBandDrawsItsIsolinesOnTheSurface)
+{
+    const double r = 1.5, h = 4.0;
+    MockBody body;
+    buildCylinderBand(body, r, h);
+    body.faceList[0]->makeSurface = [=] {
+        return new WzGeCylinder(r, WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0),
+                                WzGeInterval(0, h), 0, 2 * kPi);
+    };
+    WzBrBrep brep;
+    brep.setImplementation(&body);
+    LogDraw draw;
+    wrDrawBrep(request(4, 4, false)).drawBody(brep, &draw);
+    EXPECT_GT(polylines(draw), 0u);
+    for (const auto& c : draw.geometry_.calls)
+    {
+        if (!isIsolineCall(c.what)) continue;
+        EXPECT_EQ(c.marker, 5);
+        for (const WzGePoint3d& p : c.points)
+        {
+            EXPECT_NEAR(std::hypot(p.x, p.y), r, 1e-6);
+            EXPECT_GE(p.z, -1e-6);
+            EXPECT_LE(p.z, h + 1e-6);
+        }
+    }
+    LogDraw none;
+    wrDrawBrep(request(0, 0, false)).drawBody(brep, &none);
+    EXPECT_EQ(polylines(none), 0u);
+}
+TEST(IsolineDrawTest, ClosedFacesWithoutLoopsCoverTheirWholeDomain)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<WzGeSurface*()> make;
+        double major, minor; // distance of every point from the centre's axis circle
+    };
+    const Case kCases[] = {
+        {"sphere",
+         [] {
+             return new WzGeSphere(3, WzGePoint3d(1, 2, 3), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), -kPi / 2,
+                                   kPi / 2, -kPi, kPi);
+         },
+         0.0, 3.0},
+        {"torus",
+         [] {
+             return new WzGeTorus(5, 1, WzGePoint3d(1, 2, 3), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), -kPi, kPi,
+                                  -kPi, kPi);
+         },
+         5.0, 1.0},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        MockBody body;
+        body.addFace();
+        body.faceList[0]->makeSurface = c.make;
+        WzBrBrep brep;
+        brep.setImplementation(&body);
+        LogDraw draw;
+        wrDrawBrep(request(4, 4, false)).drawBody(brep, &draw);
+        EXPECT_GT(polylines(draw), 0u);
+        for (const auto& call : draw.geometry_.calls)
+        {
+            if (!isIsolineCall(call.what)) continue;
+            for (const WzGePoint3d& p : call.points)
+            {
+                const double ring = std::hypot(p.x - 1, p.y - 2) - c.major;
+                EXPECT_NEAR(std::hypot(ring, p.z - 3), c.minor, 1e-6);
+            }
+        }
+    }
+}
+} // namespace isoline_draw_test
