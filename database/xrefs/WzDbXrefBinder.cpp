@@ -125,8 +125,10 @@ void mapShapeTextStyles(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDat
     const auto external = shapeStyles(pXref->textStyleTableId());
     if (external.empty()) return;
     const auto hosts = shapeStyles(pHost->textStyleTableId());
-    for (const auto& [file, id] : external)
+    for (const auto& style : external)
     {
+        const WzString& file = style.first;
+        const WzDbObjectId& id = style.second;
         const auto match = std::find_if(hosts.begin(), hosts.end(), [&file](const auto& h) {
             return h.first.compareNoCase(file) == 0;
         });
