@@ -1,7 +1,9 @@
 // B-rep models built from client data: a closed control mesh of 100,000
 // quads (a torus, whose quads are not planar and are cut in two) into a
-// faceted body, and a planar region bounded by 1,000 straight edges. Items
-// processed are mesh faces or region edges.
+// faceted body, one non-planar face of many corners cut into triangles (the
+// largest is near the ear-cutting cap), and a planar region bounded by 1,000
+// straight edges. Items processed are mesh faces, face corners or region
+// edges.
 
 #include <benchmark/benchmark.h>
 
@@ -47,6 +49,29 @@ void BM_SubDMeshToBody(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_SubDMeshToBody)->Unit(benchmark::kMillisecond);
+
+// Corners around a circle, every other one lifted: the face stays
+// non-planar until it is cut down to a triangle.
+void BM_SubDNonPlanarFace(benchmark::State& state)
+{
+    const auto n = static_cast<int>(state.range(0));
+    ACIS::SubDMeshData mesh;
+    mesh.faces.push_back(n);
+    for (int i = 0; i < n; ++i)
+    {
+        const double a = 2.0 * std::numbers::pi * i / n;
+        mesh.positions.push_back({4.0 * std::cos(a), 4.0 * std::sin(a), i % 2 ? 0.01 : 0.0});
+        mesh.faces.push_back(i);
+    }
+    for (auto _ : state)
+    {
+        ACIS::File file;
+        if (ACIS::convertSubDMesh(file, mesh, true) != 0) state.SkipWithError("conversion failed");
+        benchmark::DoNotOptimize(file.recordCount());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SubDNonPlanarFace)->Arg(1000)->Arg(5700)->Unit(benchmark::kMillisecond);
 
 void BM_PlanarRegion1000Edges(benchmark::State& state)
 {

@@ -4,13 +4,19 @@
 #include <new>
 
 #include "modeler/acis/AcisFile.h"
+#include "database/curves/WzDb2dPolyline.h"
+#include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbCurve.h"
+#include "database/curves/WzDbLine.h"
+#include "database/objectmodel/WzDbObjectIterator.h"
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeEntityKind.h"
 #include "geometry/base/WzGeSettings.h"
+#include "geometry/curves/WzGeCircArc3d.h"
 #include "geometry/curves/WzGeCompositeCurve3d.h"
 #include "geometry/curves/WzGeCurve3d.h"
+#include "geometry/curves/WzGeLineSeg3d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "geometry/surfaces/WzGePlaneOfCurves.h"
 #include "modeler/acis/builders/AcisBrepBuilder.h"
@@ -66,6 +72,49 @@ void appendCurvePieces(const WzDbCurve& curve, RegionCurves& out)
         if (pieces[i]) out.emplace_back(static_cast<WzGeCurve3d*>(pieces[i]->copy()));
 }
 
+// A 2D polyline gives the lines and arcs it explodes into, one per segment.
+// An exploded arc runs counter-clockwise about the normal, so the arc of a
+// clockwise segment starts at the segment's end: a piece that ends at its
+// own vertex without starting there is turned round, and the chain runs
+// from vertex to vertex. Segments of no length add nothing.
+void appendPolylinePieces(const WzDb2dPolyline& polyline, RegionCurves& out)
+{
+    // The vertices the segments start at: spline frame points are not on
+    // the polyline.
+    std::vector<WzGePoint3d> vertices;
+    for (const WzDbObjectIteratorPtr pIterator = polyline.vertexIterator(); !pIterator->done(); pIterator->step())
+    {
+        const WzDbObjectPtr pObject = pIterator->entity();
+        const auto* pVertex = dynamic_cast<const WzDb2dVertex*>(pObject.get());
+        if (pVertex && pVertex->vertexType() != 1) vertices.push_back(polyline.vertexPosition(pVertex));
+    }
+    WzArray<WzRxObjectPtr> segments;
+    if (vertices.empty() || polyline.explode(segments) != eOk) return;
+    for (WzArray<WzRxObjectPtr>::size_type i = 0; i < segments.length(); ++i)
+    {
+        std::unique_ptr<WzGeCurve3d> pPiece;
+        if (const auto* pLine = dynamic_cast<const WzDbLine*>(segments[i].get()))
+            pPiece = std::make_unique<WzGeLineSeg3d>(pLine->startPoint(), pLine->endPoint());
+        else if (const auto* pArc = dynamic_cast<const WzDbArc*>(segments[i].get()))
+        {
+            // From the arc's start point, over its sweep.
+            WzGePoint3d start;
+            double from = 0.0, to = 0.0;
+            if (pArc->getStartPoint(start) != eOk || pArc->getStartParam(from) != eOk || pArc->getEndParam(to) != eOk)
+                continue;
+            pPiece = std::make_unique<WzGeCircArc3d>(pArc->center(), pArc->normal(), start - pArc->center(),
+                                                     pArc->radius(), 0.0, to - from);
+        }
+        else
+            continue;
+        WzGePoint3d start, end;
+        if (!pPiece->hasStartPoint(start) || !pPiece->hasEndPoint(end) || start.isEqualTo(end)) continue;
+        if (i < vertices.size() && !start.isEqualTo(vertices[i]) && end.isEqualTo(vertices[i]))
+            pPiece->reverseParam();
+        out.push_back(std::move(pPiece));
+    }
+}
+
 // The closed loops of the chain; false for a closed loop off every plane.
 bool findRegionLoops(const std::vector<const WzDbEntity*>& entities, std::vector<RegionCurves>& loops)
 {
@@ -77,7 +126,10 @@ bool findRegionLoops(const std::vector<const WzDbEntity*>& entities, std::vector
         const auto* pCurve = dynamic_cast<const WzDbCurve*>(pEntity);
         if (!pCurve) continue;
         RegionCurves pieces;
-        appendCurvePieces(*pCurve, pieces);
+        if (const auto* pPolyline = dynamic_cast<const WzDb2dPolyline*>(pCurve))
+            appendPolylinePieces(*pPolyline, pieces);
+        else
+            appendCurvePieces(*pCurve, pieces);
         WzGePoint3d start, end;
         if (pieces.empty() || pCurve->getStartPoint(start) != eOk || pCurve->getEndPoint(end) != eOk) continue;
         if (newLoop) loopStart = start;

@@ -259,6 +259,8 @@ bool CSubDMeshConverter::splitIntoPlanarPieces(Polygon corners, Polygon edgeNumb
         return geFitPlaneToPoints(points.data(), static_cast<std::int32_t>(points.size()), plane,
                                   WzGeSettings::defaultTolerance);
     };
+    m_earCuttingLeft += kEarCuttingPerCorner * static_cast<std::int64_t>(corners.size());
+    bool firstCut = true;
     for (;;)
     {
         const WzGeStatus s = status(corners);
@@ -269,6 +271,13 @@ bool CSubDMeshConverter::splitIntoPlanarPieces(Polygon corners, Polygon edgeNumb
         }
         const std::size_t n = corners.size();
         if (s != kGeNonCoplanar || n < 4) return false;
+        // Before the first cut, every cut the face may need (down to a
+        // triangle, each visiting the corners left) must fit what is left of
+        // the mesh's budget, so a face too large is refused untouched.
+        const auto left = static_cast<std::int64_t>(n);
+        if (firstCut && left * (left + 1) / 2 > m_earCuttingLeft) return false;
+        firstCut = false;
+        m_earCuttingLeft -= left;
         std::size_t k = 0;
         double best = std::numeric_limits<double>::infinity();
         for (std::size_t i = 0; i + 1 < n; ++i)

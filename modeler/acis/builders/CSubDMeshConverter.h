@@ -56,6 +56,15 @@ class CSubDMeshConverter
 public:
     // A face with more corners than this is refused.
     static constexpr std::int32_t kMaxFaceCorners = 65536;
+    // Cutting ears off a face that is not planar costs the square of its
+    // corners (every cut fits a plane to the rest and scans it). The corners
+    // ear cutting visits in one mesh are capped at this plus
+    // kEarCuttingPerCorner for each corner of the faces met so far, so the
+    // work stays linear in the mesh: faces of up to 15 corners always fit,
+    // and one face of about 5,800 corners is the largest taken. A face whose
+    // worst case would pass the cap is refused before it is cut.
+    static constexpr std::int64_t kEarCuttingBudget = std::int64_t(1) << 24;
+    static constexpr std::int64_t kEarCuttingPerCorner = 8;
 
     CSubDMeshConverter(File& file, const SubDMeshData& mesh, bool openSurface);
     virtual ~CSubDMeshConverter();
@@ -112,6 +121,7 @@ private:
     std::map<std::size_t, std::vector<std::int32_t>> m_components;
     std::vector<Lump*> m_lumps;
     std::int32_t m_nextDiagonalId = -1;
+    std::int64_t m_earCuttingLeft = kEarCuttingBudget; // corners ear cutting may still visit
 };
 
 // The entry of the modeler geometry: converts into the file, cleared

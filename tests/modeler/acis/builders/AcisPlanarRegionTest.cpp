@@ -40,37 +40,6 @@ std::vector<const WzGeCurve3d*> pointers(const std::vector<std::unique_ptr<WzGeC
     return out;
 }
 
-// Area (in the face's plane, by the boundary's dense samples) and perimeter
-// of a one-face region model.
-void regionMeasures(const ACIS::File& file, double& area, double& perimeter)
-{
-    const TopologyWalk w = walkTopology(file);
-    ASSERT_EQ(w.faces, 1);
-    const auto* pPlane = dynamic_cast<const ACIS::Plane*>(w.faceList[0]->surfaceRecord());
-    ASSERT_NE(pPlane, nullptr);
-    const ACIS::PlaneDef& def = pPlane->definition();
-    area = 0.0;
-    perimeter = 0.0;
-    std::vector<WzGePoint3d> ring;
-    for (ACIS::Coedge* pCoedge : w.faceList[0]->loop()->ringCoedges())
-    {
-        std::unique_ptr<WzGeCurve3d> pCurve(pCoedge->newCurve(2));
-        ASSERT_NE(pCurve, nullptr);
-        WzGeInterval range;
-        pCurve->getInterval(range);
-        perimeter += pCurve->lengthBetween(range.lowerBound(), range.upperBound());
-        WzArray<WzGePoint3d> samples;
-        pCurve->getSamplePoints(&range, 1e-7, samples);
-        for (WzArray<WzGePoint3d>::size_type i = 0; i + 1 < samples.length(); ++i) ring.push_back(samples[i]);
-    }
-    for (std::size_t i = 0; i < ring.size(); ++i)
-    {
-        const WzGeVector3d a = ring[i] - def.root(), b = ring[(i + 1) % ring.size()] - def.root();
-        area += a.dotProduct(def.uAxis()) * b.dotProduct(def.vAxis()) - a.dotProduct(def.vAxis()) * b.dotProduct(def.uAxis());
-    }
-    area /= 2.0;
-}
-
 TEST(AcisPlanarRegionTest, SquareAndCircleLoops)
 {
     // A square in a tilted plane, of side 3.

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
 
 #include "../AcisTestSupport.h"
 #include "../AcisTopologyWalk.h"
+#include "BuilderTestSupport.h"
 #include "database/registry/WzDwgModule.h"
 #include "geometry/curves/WzGeLineSeg2d.h"
 #include "geometry/curves/WzGeLineSeg3d.h"
@@ -17,13 +19,16 @@
 #include "modeler/acis/AcisFile.h"
 #include "modeler/acis/builders/AcisBrepBuilder.h"
 #include "modeler/acis/builders/BrepBuilderValidator.h"
+#include "modeler/acis/records/Coedge.h"
 #include "modeler/acis/records/Face.h"
 #include "modeler/acis/records/Loop.h"
 #include "modeler/acis/records/Tedge.h"
+#include "modeler/acis/records/Vertex.h"
 #include "modeler/body/WzModelerGeometryImpl.h"
 #include "modeler/service/ModelerModule.h"
 #include "modeler/service/TrimmedFaceBody.h"
 #include "modeler/service/WzModelerGeometryCreatorABImpl.h"
+#include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolyline.h"
@@ -35,6 +40,7 @@
 namespace brep_builder_test
 {
 using namespace acistest;
+using buildertest::regionMeasures;
 
 // An extruded parabola: u across the arc (degree 2), v along z (height 2),
 // moved off the origin.
@@ -386,6 +392,77 @@ TEST_F(BrepBuilderTest, RegionsFromCurveEntities)
     ASSERT_EQ(regions.size(), 1u);
     EXPECT_EQ(walkTopology(modelOf(regions[0])).edges.size(), 3u);
     EXPECT_EQ(modelOf(regions[0]).bodyKind(), 3);
+}
+
+// A 2D polyline explodes into lines and arcs, and the arc of a clockwise
+// segment starts at the segment's end: each piece is turned to run from its
+// own vertex, so the region follows the polyline. The polyline closes the
+// loop itself, or is open and closed by a line; a repeated vertex adds no
+// edge. Area and length come from the polyline's own bulge geometry.
+TEST_F(BrepBuilderTest, A2dPolylineRegionRunsFromVertexToVertex)
+{
+    struct Corner
+    {
+        double x, y, bulge;
+    };
+    const Corner corners[] = {{0, 0, -0.7}, {5, 0, 0}, {5, 0, 0}, {5, 3, 0.4}, {1, 4, -0.3}};
+    // The open polyline keeps the world z axis: its end points are what the
+    // chain is joined by.
+    const auto polyline = [&](bool closed, double lastBulge) {
+        WzDb2dPolylinePtr p = WzDb2dPolyline::createObject();
+        p->setNormal(closed ? WzGeVector3d(0.48, -0.6, 0.64) : WzGeVector3d(0, 0, 1));
+        p->setElevation(-1.75);
+        for (const Corner& c : corners)
+        {
+            WzDb2dVertexPtr v = WzDb2dVertex::createObject();
+            v->setPosition(WzGePoint3d(c.x, c.y, 0.0));
+            v->setBulge(&c == &corners[4] ? lastBulge : c.bulge);
+            p->appendVertex(v.get());
+        }
+        if (closed) p->makeClosed();
+        return p;
+    };
+    WzStaticRxObject<WzModelerGeometryCreatorABImpl> creator;
+    for (const bool closed : {true, false})
+    {
+        const WzDb2dPolylinePtr pPolyline = polyline(closed, corners[4].bulge);
+        // The polyline the region should match, closed.
+        const WzDb2dPolylinePtr pOutline = closed ? pPolyline : polyline(true, 0.0);
+        WzSmartPtr<WzDbLine> pClosing = WzDbLine::createObject();
+        WzGePoint3d from, to;
+        ASSERT_EQ(pPolyline->getEndPoint(from), eOk);
+        ASSERT_EQ(pPolyline->getStartPoint(to), eOk);
+        pClosing->setStartPoint(from);
+        pClosing->setEndPoint(to);
+        std::vector<const WzDbEntity*> input = {pPolyline.get()};
+        if (!closed) input.push_back(pClosing.get());
+
+        std::vector<WzModelerGeometryPtr> regions;
+        ASSERT_EQ(creator.regionsFromCurves(input, regions), eOk) << closed;
+        ASSERT_EQ(regions.size(), 1u) << closed;
+        const ACIS::File& model = modelOf(regions[0]);
+        const TopologyWalk w = walkTopology(model);
+        ASSERT_EQ(w.faces, 1);
+        EXPECT_EQ(w.edges.size(), 4u) << closed;
+        // Each coedge's curve runs from its vertex to the next coedge's.
+        const auto ring = w.faceList[0]->loop()->ringCoedges();
+        for (std::size_t k = 0; k < ring.size(); ++k)
+        {
+            std::unique_ptr<WzGeCurve3d> pCurve(ring[k]->newCurve(2));
+            ASSERT_NE(pCurve, nullptr);
+            WzGePoint3d start, end;
+            ASSERT_TRUE(pCurve->hasStartPoint(start) && pCurve->hasEndPoint(end));
+            EXPECT_TRUE(start.isEqualTo(ring[k]->startVertex()->position())) << closed << k;
+            EXPECT_TRUE(end.isEqualTo(ring[(k + 1) % ring.size()]->startVertex()->position())) << closed << k;
+        }
+        double area = 0.0, perimeter = 0.0, expectedArea = 0.0, expectedLength = 0.0, endParam = 0.0;
+        regionMeasures(model, area, perimeter);
+        ASSERT_EQ(pOutline->getArea(expectedArea), eOk);
+        ASSERT_EQ(pOutline->getEndParam(endParam), eOk);
+        ASSERT_EQ(pOutline->getDistAtParam(endParam, expectedLength), eOk);
+        EXPECT_NEAR(std::fabs(area), std::fabs(expectedArea), 2e-4) << closed; // chords of the samples
+        EXPECT_NEAR(perimeter, expectedLength, 1e-9) << closed;
+    }
 }
 
 // The generic loop checks, on a plane and straight edges.

@@ -264,4 +264,39 @@ TEST(SubDMeshConverterTest, BadMeshesAreRefusedAndLeaveNothing)
         EXPECT_EQ(file.recordCount(), 0u) << i;
     }
 }
+
+// One face of many corners around a circle in a tilted plane, every other
+// corner lifted off it by `lift`.
+SubDMeshData ringFace(int corners, double lift)
+{
+    SubDMeshData m;
+    const WzGeVector3d ex(0.36, 0.48, -0.8), ey(-0.8, 0.6, 0.0), ez(0.48, 0.64, 0.6);
+    const WzGePoint3d o(-2.5, 7.0, 1.25);
+    m.faces.push_back(corners);
+    for (int i = 0; i < corners; ++i)
+    {
+        const double a = 2.0 * 3.141592653589793 * i / corners;
+        m.positions.push_back(o + ex * (4.0 * std::cos(a)) + ey * (4.0 * std::sin(a)) + ez * (i % 2 ? lift : 0.0));
+        m.faces.push_back(i);
+    }
+    return m;
+}
+
+// Cutting a face that is not planar is quadratic in its corners: past the
+// mesh's budget the face is refused before it is cut, while a planar face as
+// large (one piece, linear work) is still taken.
+TEST(SubDMeshConverterTest, EarCuttingOfAHugeFaceIsRefused)
+{
+    const int corners = 6000;
+    ASSERT_GT(std::int64_t(corners) * (corners + 1) / 2,
+              ACIS::CSubDMeshConverter::kEarCuttingBudget + ACIS::CSubDMeshConverter::kEarCuttingPerCorner * corners);
+    ACIS::File file;
+    ASSERT_EQ(ACIS::convertSubDMesh(file, ringFace(corners, 0.0), true), eOk);
+    const TopologyWalk w = walkTopology(file);
+    EXPECT_EQ(w.faces, 1);
+    EXPECT_EQ(w.edges.size(), std::size_t(corners));
+
+    EXPECT_EQ(ACIS::convertSubDMesh(file, ringFace(corners, 0.01), true), eInvalidInput);
+    EXPECT_EQ(file.recordCount(), 0u);
+}
 } // namespace subd_mesh_converter_test
