@@ -142,7 +142,6 @@ WzResult WzDb2dPolyline::getStartPoint(WzGePoint3d& point) const
     const WzDbPolylinePtr pLw = fitPolyline(this);
     if (pLw->numVerts() == 0) return eDegenerateGeometry;
     pLw->getPointAt(0, point);
-    point = ecsToWorld(curve2Impl(this)->m_normal, point);
     return eOk;
 }
 
@@ -152,7 +151,6 @@ WzResult WzDb2dPolyline::getEndPoint(WzGePoint3d& point) const
     const std::uint32_t n = pLw->numVerts();
     if (n == 0) return eDegenerateGeometry;
     pLw->getPointAt(pLw->isClosed() ? 0 : n - 1, point);
-    point = ecsToWorld(curve2Impl(this)->m_normal, point);
     return eOk;
 }
 
@@ -164,7 +162,6 @@ WzResult WzDb2dPolyline::getPointAtParam(double param, WzGePoint3d& point) const
     if (pLw->numVerts() == 1)
     {
         pLw->getPointAt(0, point);
-        point = ecsToWorld(curve2Impl(this)->m_normal, point);
         return eOk;
     }
     return pLw->getPointAtParam(std::max(param, 0.0), point);

@@ -520,6 +520,21 @@ TEST_F(VertexPolylineTest, TwoDimensionalCurveOperationsAgainstClosedForms)
     const WzGePoint3d local = WzGePoint3d(pt).transformBy(toEcs);
     EXPECT_NEAR(std::hypot(local.x - 1.0, local.y), 1.0, 1e-12);
     EXPECT_NEAR(local.z, 3.0, 1e-12);
+    // The end points are the parameter ends, in world coordinates once.
+    WzGePoint3d start, end, atStart, atEnd;
+    ASSERT_EQ(arc->getStartPoint(start), eOk);
+    ASSERT_EQ(arc->getEndPoint(end), eOk);
+    ASSERT_EQ(arc->getPointAtParam(0.0, atStart), eOk);
+    ASSERT_EQ(arc->getPointAtParam(1.0, atEnd), eOk);
+    EXPECT_TRUE(start.isEqualTo(atStart)) << start.x << " " << start.y << " " << start.z;
+    EXPECT_TRUE(end.isEqualTo(atEnd)) << end.x << " " << end.y << " " << end.z;
+    EXPECT_NEAR(WzGePoint3d(end).transformBy(toEcs).x, 2.0, 1e-12);
+    EXPECT_NEAR(WzGePoint3d(end).transformBy(toEcs).z, 3.0, 1e-12);
+    WzDb2dPolylinePtr single = polyline2d({{2, 1}});
+    single->setNormal(WzGeVector3d(0.0, 0.6, 0.8));
+    single->setElevation(3.0);
+    ASSERT_EQ(single->getPointAtParam(0.0, pt), eOk);
+    EXPECT_TRUE(WzGePoint3d(pt).transformBy(toEcs).isEqualTo(WzGePoint3d(2, 1, 3)));
 
     // Spline frame points take no part.
     WzDb2dPolylinePtr frame = polyline2d({{0, 0}, {5, 5}, {9, 9}});
