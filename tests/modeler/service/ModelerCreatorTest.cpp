@@ -183,6 +183,26 @@ TEST_F(ModelerCreatorTest, StreamsWithoutAModelGiveNoBody)
     EXPECT_EQ(pOut->size(), 0u);
 }
 
+// Models written one after another, each closed by its end marker, give a
+// body each in either form, whether or not the header counts the records.
+TEST_F(ModelerCreatorTest, ModelsEndedByTheirMarkersFollowOneAnother)
+{
+    ACIS::File box, region;
+    ASSERT_TRUE(readModel(box, s_models[0]));
+    ASSERT_TRUE(readModel(region, s_models[1]));
+    const std::uint32_t kFormats[] = {ACIS::File::kFormatSat, ACIS::File::kFormatSat | 700u,
+                                      ACIS::File::kFormatSat | 21800u, ACIS::File::kFormatSab,
+                                      ACIS::File::kFormatSab | 21800u};
+    for (const std::uint32_t format : kFormats)
+    {
+        const WzMemoryStreamPtr pStream = streamOf(writeModel(box, format) + writeModel(region, format));
+        std::vector<WzModelerGeometryPtr> bodies;
+        ASSERT_EQ(m_pCreator->readBodiesFromStream(bodies, pStream.get(), true), WzResult{eOk}) << format;
+        ASSERT_EQ(bodies.size(), 2u) << format;
+        EXPECT_EQ(dynamic_cast<WzModelerGeometryImpl*>(bodies[1].get())->model()->bodyKind(), 3) << format;
+    }
+}
+
 TEST_F(ModelerCreatorTest, ABodyKeepsItsModelWhenAReadFails)
 {
     WzStaticRxObject<WzModelerGeometryImpl> body;
