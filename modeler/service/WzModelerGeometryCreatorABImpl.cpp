@@ -201,7 +201,12 @@ WzResult WzModelerGeometryCreatorABImpl::readBodiesFromStream(std::vector<WzMode
         auto pModel = std::make_unique<ACIS::File>();
         pStream->seek(static_cast<std::int64_t>(start), kSeekFromStart);
         std::uint32_t format = 0;
-        if (!pModel->read(pStream, &format, standardLayout, true) || bodyRecordsOf(*pModel) == 0) return eOk;
+        if (!pModel->read(pStream, &format, standardLayout, true) || bodyRecordsOf(*pModel) == 0)
+        {
+            // Nothing taken: the stream is left where it was.
+            pStream->seek(static_cast<std::int64_t>(start), kSeekFromStart);
+            return eOk;
+        }
         const WzResult result = appendBodyOver(bodies, *this, std::move(pModel));
         return result != eOk ? result : eInvalidInput;
     }

@@ -203,6 +203,27 @@ TEST_F(ModelerCreatorTest, ModelsEndedByTheirMarkersFollowOneAnother)
     }
 }
 
+// A model cut off at any byte gives no body and leaves the stream where it
+// was, or (cut inside its end marker) the one body.
+TEST_F(ModelerCreatorTest, ModelsCutAtEveryByte)
+{
+    ACIS::File box;
+    ASSERT_TRUE(readModel(box, s_models[0]));
+    for (const std::uint32_t format : {std::uint32_t(ACIS::File::kFormatSat), std::uint32_t(ACIS::File::kFormatSab)})
+    {
+        const Bytes whole = writeModel(box, format);
+        for (std::size_t n = 0; n < whole.size(); ++n)
+        {
+            std::vector<WzModelerGeometryPtr> bodies;
+            const WzMemoryStreamPtr pStream = streamOf(whole.substr(0, n));
+            const WzResult result = m_pCreator->readBodiesFromStream(bodies, pStream.get(), true);
+            EXPECT_TRUE(result == eOk || result == eInvalidInput) << format << " " << n;
+            ASSERT_LE(bodies.size(), 1u) << format << " " << n;
+            if (bodies.empty()) EXPECT_EQ(pStream->position(), 0u) << format << " " << n;
+        }
+    }
+}
+
 TEST_F(ModelerCreatorTest, ABodyKeepsItsModelWhenAReadFails)
 {
     WzStaticRxObject<WzModelerGeometryImpl> body;
