@@ -53,7 +53,8 @@ void skipTextEndMarker(WzStreamBuf& stream)
         }
         word += c;
     }
-    if (word != "End-of-ACIS-data" && word != "End-of-ASM-data") stream.seek(static_cast<std::int64_t>(at), kSeekFromStart);
+    if (word != "End-of-ACIS-data" && word != "End-of-ASM-data")
+        stream.seek(static_cast<std::int64_t>(at), kSeekFromStart);
 }
 
 WzResult appendBodyOver(std::vector<WzModelerGeometryPtr>& bodies, WzModelerGeometryCreatorABImpl& creator,
