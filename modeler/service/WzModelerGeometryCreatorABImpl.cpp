@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <string>
 
 #include "modeler/acis/AcisFile.h"
 #include "database/curves/WzDb2dPolyline.h"
@@ -40,6 +41,26 @@ std::size_t bodyRecordsOf(const ACIS::File& model)
     for (std::size_t i = 0; i < model.recordCount(); ++i)
         if (dynamic_cast<const ACIS::Body*>(model.recordAt(static_cast<std::int32_t>(i)))) ++n;
     return n;
+}
+
+// A SAT model read to the records its header counts stops before its end
+// marker: the next model of the stream begins after it.
+void skipTextEndMarker(WzStreamBuf& stream)
+{
+    const std::uint64_t at = stream.position(), size = stream.size();
+    std::string word;
+    for (std::uint64_t p = at; p < size && word.size() < 16; ++p)
+    {
+        const char c = static_cast<char>(stream.readByte());
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+        {
+            if (word.empty()) continue;
+            break;
+        }
+        word += c;
+    }
+    if (word != "End-of-ACIS-data" && word != "End-of-ASM-data")
+        stream.seek(static_cast<std::int64_t>(at), kSeekFromStart);
 }
 
 WzResult appendBodyOver(std::vector<WzModelerGeometryPtr>& bodies, WzModelerGeometryCreatorABImpl& creator,
@@ -209,6 +230,7 @@ WzResult WzModelerGeometryCreatorABImpl::readBodiesFromStream(std::vector<WzMode
                 pStream->seek(static_cast<std::int64_t>(at), kSeekFromStart);
                 break;
             }
+            if ((format & ACIS::File::kFormatSat) != 0) skipTextEndMarker(*pStream);
             // A model whose leading records are several bodies gives one
             // body per body record.
             std::vector<std::unique_ptr<ACIS::File>> parts;
@@ -232,7 +254,12 @@ WzResult WzModelerGeometryCreatorABImpl::readBodiesFromStream(std::vector<WzMode
         auto pModel = std::make_unique<ACIS::File>();
         pStream->seek(static_cast<std::int64_t>(start), kSeekFromStart);
         std::uint32_t format = 0;
-        if (!pModel->read(pStream, &format, standardLayout, true) || bodyRecordsOf(*pModel) == 0) return eOk;
+        if (!pModel->read(pStream, &format, standardLayout, true) || bodyRecordsOf(*pModel) == 0)
+        {
+            // Nothing taken: the stream is left where it was.
+            pStream->seek(static_cast<std::int64_t>(start), kSeekFromStart);
+            return eOk;
+        }
         const WzResult result = appendBodyOver(bodies, *this, std::move(pModel));
         return result != eOk ? result : eInvalidInput;
     }

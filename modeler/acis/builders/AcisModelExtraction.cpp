@@ -16,6 +16,7 @@
 #include "modeler/acis/records/Loop.h"
 #include "modeler/acis/records/Lump.h"
 #include "modeler/acis/records/Shell.h"
+#include "modeler/acis/records/Transform.h"
 #include "modeler/acis/records/Vertex.h"
 #include "modeler/acis/records/Wire.h"
 #include "modeler/acis/stream/AUXStreamBufWZIn.h"
@@ -152,6 +153,11 @@ std::unique_ptr<File> extractFace(File& file, Face* pFace)
                             static_cast<const ENTITY*>(pShell), static_cast<const ENTITY*>(pFace)})
         if (std::find(selection.begin(), selection.end(), p->index()) == selection.end())
             selection.push_back(p->index());
+    // The body's transform places the face as it placed the body.
+    if (const ENTITY* pTransform = pBody->transform();
+        pTransform && pTransform->index() >= 0 &&
+        std::find(selection.begin(), selection.end(), pTransform->index()) == selection.end())
+        selection.push_back(pTransform->index());
     std::sort(selection.begin(), selection.end());
 
     // The owners start at this face for the write; then they are put back,

@@ -183,6 +183,47 @@ TEST_F(ModelerCreatorTest, StreamsWithoutAModelGiveNoBody)
     EXPECT_EQ(pOut->size(), 0u);
 }
 
+// Models written one after another, each closed by its end marker, give a
+// body each in either form, whether or not the header counts the records.
+TEST_F(ModelerCreatorTest, ModelsEndedByTheirMarkersFollowOneAnother)
+{
+    ACIS::File box, region;
+    ASSERT_TRUE(readModel(box, s_models[0]));
+    ASSERT_TRUE(readModel(region, s_models[1]));
+    const std::uint32_t kFormats[] = {ACIS::File::kFormatSat, ACIS::File::kFormatSat | 700u,
+                                      ACIS::File::kFormatSat | 21800u, ACIS::File::kFormatSab,
+                                      ACIS::File::kFormatSab | 21800u};
+    for (const std::uint32_t format : kFormats)
+    {
+        const WzMemoryStreamPtr pStream = streamOf(writeModel(box, format) + writeModel(region, format));
+        std::vector<WzModelerGeometryPtr> bodies;
+        ASSERT_EQ(m_pCreator->readBodiesFromStream(bodies, pStream.get(), true), WzResult{eOk}) << format;
+        ASSERT_EQ(bodies.size(), 2u) << format;
+        EXPECT_EQ(dynamic_cast<WzModelerGeometryImpl*>(bodies[1].get())->model()->bodyKind(), 3) << format;
+    }
+}
+
+// A model cut off at any byte gives no body and leaves the stream where it
+// was, or (cut inside its end marker) the one body.
+TEST_F(ModelerCreatorTest, ModelsCutAtEveryByte)
+{
+    ACIS::File box;
+    ASSERT_TRUE(readModel(box, s_models[0]));
+    for (const std::uint32_t format : {std::uint32_t(ACIS::File::kFormatSat), std::uint32_t(ACIS::File::kFormatSab)})
+    {
+        const Bytes whole = writeModel(box, format);
+        for (std::size_t n = 0; n < whole.size(); ++n)
+        {
+            std::vector<WzModelerGeometryPtr> bodies;
+            const WzMemoryStreamPtr pStream = streamOf(whole.substr(0, n));
+            const WzResult result = m_pCreator->readBodiesFromStream(bodies, pStream.get(), true);
+            EXPECT_TRUE(result == eOk || result == eInvalidInput) << format << " " << n;
+            ASSERT_LE(bodies.size(), 1u) << format << " " << n;
+            if (bodies.empty()) EXPECT_EQ(pStream->position(), 0u) << format << " " << n;
+        }
+    }
+}
+
 TEST_F(ModelerCreatorTest, ABodyKeepsItsModelWhenAReadFails)
 {
     WzStaticRxObject<WzModelerGeometryImpl> body;

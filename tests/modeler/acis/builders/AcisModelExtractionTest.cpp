@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/curves/WzGeCurve3d.h"
 #include "modeler/acis/AcisFile.h"
@@ -132,6 +133,46 @@ TEST(AcisModelExtraction, AFaceComesOutAloneAndTheSourceStaysAsItWas)
     EXPECT_FALSE(ACIS::extractFaceBySubentity(*pBox, 2, 1, pNone));
     EXPECT_FALSE(ACIS::extractFaceBySubentity(*pBox, 1, 7, pNone));
     EXPECT_EQ(pBox->selectionMode(), ACIS::File::kSelectNone);
+}
+
+// A face taken out of a moved (here mirrored) body keeps the body's
+// transform: it comes out where it was, by subentity and by explode alike.
+TEST(AcisModelExtraction, AFaceOfAMovedBodyKeepsItsPlace)
+{
+    const auto pBox = modelOf(boxAt(0));
+    WzGeMatrix3d moved;
+    moved(0, 0) = -1;
+    moved(0, 3) = 10;
+    moved(2, 3) = -0.375;
+    ACIS::Body* pBody = nullptr;
+    for (std::int32_t i = 0; !pBody && i < std::int32_t(pBox->recordCount()); ++i)
+        pBody = dynamic_cast<ACIS::Body*>(pBox->recordAt(i));
+    ASSERT_NE(pBody, nullptr);
+    pBody->transformBy(moved);
+    const auto transformOf = [](const ACIS::File& file) {
+        WzGeMatrix3d held;
+        for (std::int32_t i = 0; i < std::int32_t(file.recordCount()); ++i)
+            if (const auto* p = dynamic_cast<const ACIS::Body*>(file.recordAt(i)))
+            {
+                EXPECT_TRUE(p->getTransformation(held));
+                break;
+            }
+        return held;
+    };
+    const WzGeMatrix3d expected = transformOf(*pBox);
+    ASSERT_TRUE(expected.isEqualTo(moved));
+    std::vector<std::unique_ptr<ACIS::File>> files;
+    for (std::int64_t index = 1; index <= 6; ++index)
+    {
+        std::unique_ptr<ACIS::File> pFace;
+        ASSERT_TRUE(ACIS::extractFaceBySubentity(*pBox, 1, index, pFace));
+        files.push_back(std::move(pFace));
+    }
+    std::vector<std::unique_ptr<WzGeCurve3d>> curves;
+    std::vector<WzGePoint3d> points;
+    ASSERT_TRUE(ACIS::explode(*pBox, files, curves, points));
+    ASSERT_EQ(files.size(), 12u);
+    for (std::size_t i = 0; i < files.size(); ++i) EXPECT_TRUE(transformOf(*files[i]).isEqualTo(expected)) << i;
 }
 
 TEST(AcisModelExtraction, ExplodeGivesFacesOrCurves)
