@@ -216,7 +216,7 @@ bool extractFaceBySubentity(File& file, std::int32_t kind, std::int64_t index, s
     return out != nullptr;
 }
 
-bool splitBodies(File& file, std::vector<std::unique_ptr<File>>& files)
+bool splitBodies(File& file, std::vector<std::unique_ptr<File>>& files, std::uint64_t workLimit)
 {
     SelectionModeScope mode(file, File::kSelectRecords);
     std::vector<Body*> bodies;
@@ -229,6 +229,9 @@ bool splitBodies(File& file, std::vector<std::unique_ptr<File>>& files)
         bodies.push_back(pBody);
     }
     if (bodies.size() < 2) return false;
+    // Each extraction walks the whole record list, and a model read from a
+    // file may name any number of bodies.
+    if (std::uint64_t(bodies.size()) * std::uint64_t(file.recordCount()) > workLimit) return false;
     for (Body* pBody : bodies) files.push_back(extractRecord(file, pBody));
     return true;
 }

@@ -31,8 +31,13 @@ std::unique_ptr<File> extractRecord(File& file, ENTITY* pRecord);
 std::unique_ptr<File> extractFace(File& file, Face* pFace);
 // The face of the subentity number; false for another kind or none made.
 bool extractFaceBySubentity(File& file, std::int32_t kind, std::int64_t index, std::unique_ptr<File>& out);
-// One model per body, appended; false (nothing made) for one body or none.
-bool splitBodies(File& file, std::vector<std::unique_ptr<File>>& files);
+// Bodies times records past which a model stays one body (a second or so of
+// extraction: each walks the whole record list).
+inline constexpr std::uint64_t kSplitWorkLimit = std::uint64_t(1) << 25;
+// One model per body, appended; false (nothing made) for one body or none,
+// and for a model whose bodies times records pass the work limit.
+bool splitBodies(File& file, std::vector<std::unique_ptr<File>>& files,
+                 std::uint64_t workLimit = kSplitWorkLimit);
 // Wire edges as curves (or points for edges without curve); else a single
 // face's boundary curves; else one model per face.
 bool explode(File& file, std::vector<std::unique_ptr<File>>& files, std::vector<std::unique_ptr<WzGeCurve3d>>& curves,

@@ -84,6 +84,16 @@ TEST(AcisModelExtraction, MergedBodiesComeFirstAndSplitBackIntoTheirModels)
         }
         EXPECT_EQ(pMerged->selectionMode(), ACIS::File::kSelectNone);
     }
+    // Past the work limit the model stays one body.
+    {
+        const auto pMerged = threeBoxes(true);
+        std::vector<std::unique_ptr<ACIS::File>> files;
+        const std::uint64_t work = 3 * std::uint64_t(pMerged->recordCount());
+        EXPECT_FALSE(ACIS::splitBodies(*pMerged, files, work - 1));
+        EXPECT_TRUE(files.empty());
+        EXPECT_TRUE(ACIS::splitBodies(*pMerged, files, work));
+        EXPECT_EQ(files.size(), 3u);
+    }
     // One body: nothing made.
     const auto pOne = modelOf(boxAt(0));
     std::vector<std::unique_ptr<ACIS::File>> files;
