@@ -17,6 +17,7 @@
 #include "modeler/brep/BrepMockBody.h"
 #include "modeler/brep/WzBrBrep.h"
 #include "modeler/brep_render/BrepRenderFixture.h"
+#include "modeler/brep_render/WzBrepRendererImpl.h"
 #include "modeler/brep_render/wrDrawBrepImpl.h"
 
 namespace isoline_draw_test
@@ -124,6 +125,58 @@ TEST(IsolineDrawTest, ACylinderBandDrawsItsIsolinesOnTheSurface)
     wrDrawBrep(request(0, 0, false)).drawBody(brep, &none);
     EXPECT_EQ(polylines(none), 0u);
 }
+// The coordinates of every isoline primitive, in order, each one ended by -1e300.
+std::vector<double> isolinePoints(const LogDraw& draw)
+{
+    std::vector<double> out;
+    for (const auto& c : draw.geometry_.calls)
+    {
+        if (!isIsolineCall(c.what)) continue;
+        for (const WzGePoint3d& p : c.points) out.insert(out.end(), {p.x, p.y, p.z});
+        out.push_back(-1e300);
+    }
+    return out;
+}
+
+TEST(IsolineDrawTest, TheRendererHandsItsModesTheirCounts)
+{
+    const double r = 1.5, h = 4.0;
+    MockBody body;
+    buildCylinderBand(body, r, h);
+    body.faceList[0]->makeSurface = [=] {
+        return new WzGeCylinder(r, WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0),
+                                WzGeInterval(0, h), 0, 2 * kPi);
+    };
+    WzBrBrep brep;
+    brep.setImplementation(&body);
+    const auto direct = [&](const wrIsolineRequest& req) {
+        LogDraw draw;
+        draw.isolines = 3;
+        wrDrawBrep(req).drawBody(brep, &draw);
+        return isolinePoints(draw);
+    };
+    const auto rendered = [&](std::uint32_t flags, const std::int32_t* pCounts) {
+        LogDraw draw;
+        draw.isolines = 3;
+        WzBrepRendererImpl renderer;
+        renderer.setBrep(&brep);
+        EXPECT_TRUE(renderer.draw(&draw, flags, pCounts));
+        return isolinePoints(draw);
+    };
+    const std::int32_t counts[2] = {2, 7};
+    // Mode 1 takes the context's count and ignores a pair; 0x10 takes the
+    // pair, first value for u, or the context's count in both directions.
+    EXPECT_EQ(rendered(1, counts), direct(request(3, 3, false)));
+    EXPECT_EQ(rendered(0x10, counts), direct(request(2, 7, true)));
+    EXPECT_EQ(rendered(0x10, nullptr), direct(request(3, 3, true)));
+    EXPECT_NE(direct(request(2, 7, true)), direct(request(3, 3, true)));
+    EXPECT_FALSE(rendered(1, nullptr).empty());
+    // No draw context: nothing to draw is no failure.
+    WzBrepRendererImpl renderer;
+    renderer.setBrep(&brep);
+    EXPECT_TRUE(renderer.draw(nullptr, 1, nullptr));
+}
+
 TEST(IsolineDrawTest, ClosedFacesWithoutLoopsCoverTheirWholeDomain)
 {
     struct Case
