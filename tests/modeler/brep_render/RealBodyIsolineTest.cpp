@@ -294,8 +294,10 @@ TEST_F(RealBodyIsolineTest, CurvedSurfacesDrawIsolinesOnTheirFacesAndInsideTheir
             // their whole domain and each get lines in both directions.
             EXPECT_GT(lines.size(), 0u);
             if (m.type == "LOFTEDSURFACE")
+            {
                 for (std::size_t f = 0; f < perFace.size(); ++f)
                     EXPECT_GE(perFace[f], d.mode == 1 ? 8 : 12) << "face " << f;
+            }
         }
     }
     EXPECT_EQ(checked, 4);
