@@ -221,4 +221,52 @@ TEST(IsolineDrawTest, ClosedFacesWithoutLoopsCoverTheirWholeDomain)
         }
     }
 }
+// Mode 1 counts: a full cylinder band draws n generator lines and no
+// circles; a whole sphere n meridians and n/2 - n/10 + 1 latitude circles.
+TEST(IsolineDrawTest, Mode1LineCountsOfCylindersAndSpheres)
+{
+    const double r = 1.5, h = 4.0;
+    MockBody band;
+    buildCylinderBand(band, r, h);
+    band.faceList[0]->makeSurface = [=] {
+        return new WzGeCylinder(r, WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0),
+                                WzGeInterval(0, h), 0, 2 * kPi);
+    };
+    MockBody ball;
+    ball.addFace();
+    ball.faceList[0]->makeSurface = [] {
+        return new WzGeSphere(3, WzGePoint3d(1, 2, 3), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), -kPi / 2, kPi / 2,
+                              -kPi, kPi);
+    };
+    const auto count = [](const LogDraw& draw, const char* what) {
+        std::size_t n = 0;
+        for (const auto& c : draw.geometry_.calls) n += c.what == what;
+        return n;
+    };
+    for (const int n : {1, 3, 4, 10, 16})
+    {
+        SCOPED_TRACE(n);
+        WzBrBrep cylinder;
+        cylinder.setImplementation(&band);
+        LogDraw lines;
+        wrDrawBrep(request(n, n, false)).drawBody(cylinder, &lines);
+        EXPECT_EQ(count(lines, "polyline"), std::size_t(n));
+        EXPECT_EQ(polylines(lines), std::size_t(n));
+        for (const auto& c : lines.geometry_.calls)
+        {
+            if (c.what != "polyline") continue;
+            // A generator from one end circle to the other.
+            ASSERT_EQ(c.points.size(), 2u);
+            EXPECT_NEAR(c.points[0].distanceTo(c.points[1]), h, 1e-9);
+            EXPECT_NEAR(c.points[0].x, c.points[1].x, 1e-9);
+            EXPECT_NEAR(c.points[0].y, c.points[1].y, 1e-9);
+        }
+        WzBrBrep sphere;
+        sphere.setImplementation(&ball);
+        LogDraw arcs;
+        wrDrawBrep(request(n, n, false)).drawBody(sphere, &arcs);
+        EXPECT_EQ(count(arcs, "arcByCenter") + count(arcs, "arc"), std::size_t(n));
+        EXPECT_EQ(count(arcs, "circle3"), std::size_t(n / 2 - n / 10 + 1));
+    }
+}
 } // namespace isoline_draw_test
