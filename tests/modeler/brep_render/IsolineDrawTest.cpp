@@ -10,6 +10,7 @@
 #include <string>
 
 #include "geometry/curves/WzGeEllipArc3d.h"
+#include "geometry/surfaces/WzGeCone.h"
 #include "geometry/surfaces/WzGeCylinder.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "geometry/surfaces/WzGeSphere.h"
@@ -267,6 +268,50 @@ TEST(IsolineDrawTest, Mode1LineCountsOfCylindersAndSpheres)
         wrDrawBrep(request(n, n, false)).drawBody(sphere, &arcs);
         EXPECT_EQ(count(arcs, "arcByCenter") + count(arcs, "arc"), std::size_t(n));
         EXPECT_EQ(count(arcs, "circle3"), std::size_t(n / 2 - n / 10 + 1));
+    }
+}
+// A cone closed at its apex: the base circle and a loop of the apex vertex
+// alone (an edge without curve). Mode 1 draws n generators, each from the
+// base circle to the apex.
+TEST(IsolineDrawTest, AnApexConeDrawsGeneratorsToItsApex)
+{
+    const double r = 2.0, depth = r * std::sqrt(3.0);
+    const WzGeCone cone(std::cos(kPi / 6), std::sin(kPi / 6), WzGePoint3d(0, 0, 0), r, WzGeVector3d(0, 0, 1),
+                        WzGeVector3d(1, 0, 0), WzGeInterval(-depth, 0), -kPi, kPi);
+    const WzGePoint3d apex = cone.apex();
+    ASSERT_NEAR(std::fabs(apex.z), depth, 1e-9);
+    MockBody body;
+    const int rim = body.addVertex(WzGePoint3d(r, 0, 0));
+    const int tip = body.addVertex(apex);
+    const int circle = body.addEdge(rim, rim, kEllipArc3d,
+                                    std::make_shared<WzGeEllipArc3d>(WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0),
+                                                                     WzGeVector3d(0, 1, 0), r, r));
+    const int point = body.addEdge(tip, tip, kExternalCurve3d);
+    const int face = body.addFace();
+    body.addLoop(face, {{circle, true}});
+    body.addLoop(face, {{point, true}});
+    body.faceList[0]->makeSurface = [=] { return new WzGeCone(cone); };
+    WzBrBrep brep;
+    brep.setImplementation(&body);
+    for (const int n : {3, 4, 8})
+    {
+        SCOPED_TRACE(n);
+        LogDraw draw;
+        wrDrawBrep(request(n, n, false)).drawBody(brep, &draw);
+        std::size_t generators = 0;
+        for (const auto& c : draw.geometry_.calls)
+        {
+            if (!isIsolineCall(c.what)) continue;
+            ASSERT_EQ(c.what, "polyline");
+            ASSERT_EQ(c.points.size(), 2u);
+            ++generators;
+            const WzGePoint3d& base = std::fabs(c.points[0].z) < std::fabs(c.points[1].z) ? c.points[0] : c.points[1];
+            const WzGePoint3d& top = &base == &c.points[0] ? c.points[1] : c.points[0];
+            EXPECT_NEAR(base.z, 0.0, 1e-6);
+            EXPECT_NEAR(std::hypot(base.x, base.y), r, 1e-6);
+            EXPECT_LT(top.distanceTo(apex), 1e-6);
+        }
+        EXPECT_EQ(generators, std::size_t(n));
     }
 }
 } // namespace isoline_draw_test
