@@ -20,6 +20,9 @@
 #include "modeler/brep_render/BrepRenderFixture.h"
 #include "modeler/brep_render/WzBrepRendererImpl.h"
 #include "modeler/brep_render/wrDrawBrepImpl.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/objects/WzRxObject.h"
 
 namespace isoline_draw_test
 {
@@ -313,5 +316,42 @@ TEST(IsolineDrawTest, AnApexConeDrawsGeneratorsToItsApex)
         }
         EXPECT_EQ(generators, std::size_t(n));
     }
+}
+class WarningLog : public WzDbHostAppServices
+{
+public:
+    WzDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
+    void warning(const void*, const WzString& text) override { texts.push_back(text); }
+    std::vector<WzString> texts;
+};
+
+// A face whose surface cannot be read is skipped, counted and reported; the
+// faces after it still draw with their own markers.
+TEST(IsolineDrawTest, AFaceFailingWithAnEngineErrorIsSkippedAndReported)
+{
+    MockBody body;
+    body.addFace();
+    body.faceList[0]->makeSurface = []() -> WzGeSurface* { throw WzError(WzString(u"bad surface")); };
+    body.addFace();
+    body.faceList[1]->makeSurface = [] {
+        return new WzGeSphere(3, WzGePoint3d(1, 2, 3), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), -kPi / 2, kPi / 2,
+                              -kPi, kPi);
+    };
+    WzBrBrep brep;
+    brep.setImplementation(&body);
+    WzStaticRxObject<WarningLog> services;
+    LogDraw draw;
+    const std::uint64_t before = wrDrawBrep::skippedFaces;
+    wrDrawBrep(request(4, 4, false)).drawBody(brep, &draw, &services);
+    EXPECT_EQ(wrDrawBrep::skippedFaces - before, 1u);
+    ASSERT_EQ(services.texts.size(), 1u);
+    std::size_t drawn = 0;
+    for (const auto& c : draw.geometry_.calls)
+        if (c.what != "push" && c.what != "pop")
+        {
+            EXPECT_EQ(c.marker, 9);
+            ++drawn;
+        }
+    EXPECT_GT(drawn, 0u);
 }
 } // namespace isoline_draw_test
