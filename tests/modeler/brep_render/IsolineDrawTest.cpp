@@ -321,6 +321,7 @@ class WarningLog : public WzDbHostAppServices
 {
 public:
     WzDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
+    using WzDbHostAppServices::warning;
     void warning(const void*, const WzString& text) override { texts.push_back(text); }
     std::vector<WzString> texts;
 };
