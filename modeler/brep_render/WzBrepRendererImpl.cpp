@@ -1,6 +1,10 @@
 #include "modeler/brep_render/WzBrepRendererImpl.h"
 
+#include "database/registry/WzDbDatabase.h"
+#include "gi/WzGiContext.h"
+#include "gi/WzGiWorldDraw.h"
 #include "modeler/brep/WzBrBrep.h"
+#include "modeler/brep_render/wrDrawBrepImpl.h"
 #include "modeler/brep_render/wrEdgeDrawImpl.h"
 #include "modeler/brep_render/wrLoopEdgeDrawImpl.h"
 #include "modeler/brep_render/wrRenderCacheImpl.h"
@@ -21,7 +25,18 @@ void WzBrepRendererImpl::disableCaching(bool clear)
     if (clear) m_pCache.reset();
 }
 
-bool WzBrepRendererImpl::draw(WzGiCommonDraw* pDraw, std::uint32_t flags, const std::int32_t*)
+namespace
+{
+// Faces the isoline modes skip are reported to the drawing's host.
+WzDbHostAppServices* hostServicesOfDraw(WzGiCommonDraw& draw)
+{
+    const WzGiContext* pContext = draw.context();
+    const WzDbDatabase* pDb = pContext ? pContext->database() : nullptr;
+    return pDb ? pDb->appServices() : nullptr;
+}
+} // namespace
+
+bool WzBrepRendererImpl::draw(WzGiCommonDraw* pDraw, std::uint32_t flags, const std::int32_t* pCounts)
 {
     if (!flags || !m_pBody || m_pBody->isNull()) return true;
     switch (drawModeOf(flags))
@@ -32,10 +47,17 @@ bool WzBrepRendererImpl::draw(WzGiCommonDraw* pDraw, std::uint32_t flags, const 
     case kEdges:
         wrEdgeDraw::drawEdges(*m_pBody, pDraw);
         return true;
-    case kShaded:
     case kIsolinesWithCounts:
     case kIsolines:
-        // The face modes come with the face tessellation: nothing is drawn yet.
+    {
+        if (!pDraw) return true;
+        const bool perDirection = drawModeOf(flags) == kIsolinesWithCounts;
+        wrDrawBrep state(wrIsolineRequest::make(*pDraw, perDirection, perDirection ? pCounts : nullptr, m_pSettings));
+        state.drawBody(*m_pBody, pDraw, hostServicesOfDraw(*pDraw));
+        return true;
+    }
+    case kShaded:
+        // The shaded mode comes with the face tessellation: nothing is drawn yet.
         return false;
     case kNoMode:
         break;

@@ -56,10 +56,11 @@ TEST(BrepEdgeDrawTest, TheFirstKnownFlagChoosesTheMode)
     const Case kCases[] = {
         {0, WzBrepRendererImpl::kNoMode, true, {}},
         {0x20, WzBrepRendererImpl::kNoMode, false, {}},
-        // Shaded wins over isolines; the face modes draw nothing yet.
+        // Shaded wins over isolines and draws nothing yet; the region's face
+        // has no surface, so the isoline modes draw nothing but succeed.
         {0x14, WzBrepRendererImpl::kShaded, false, {}},
-        {0x11, WzBrepRendererImpl::kIsolinesWithCounts, false, {}},
-        {0x1, WzBrepRendererImpl::kIsolines, false, {}},
+        {0x11, WzBrepRendererImpl::kIsolinesWithCounts, true, {}},
+        {0x1, WzBrepRendererImpl::kIsolines, true, {}},
         {0xA, WzBrepRendererImpl::kLoopEdges, true, fourLines},
         {0x22, WzBrepRendererImpl::kEdges, true, fourLines},
     };

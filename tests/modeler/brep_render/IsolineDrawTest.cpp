@@ -10,6 +10,7 @@
 #include <string>
 
 #include "geometry/curves/WzGeEllipArc3d.h"
+#include "geometry/surfaces/WzGeCone.h"
 #include "geometry/surfaces/WzGeCylinder.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "geometry/surfaces/WzGeSphere.h"
@@ -17,7 +18,11 @@
 #include "modeler/brep/BrepMockBody.h"
 #include "modeler/brep/WzBrBrep.h"
 #include "modeler/brep_render/BrepRenderFixture.h"
+#include "modeler/brep_render/WzBrepRendererImpl.h"
 #include "modeler/brep_render/wrDrawBrepImpl.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/objects/WzRxObject.h"
 
 namespace isoline_draw_test
 {
@@ -124,6 +129,58 @@ TEST(IsolineDrawTest, ACylinderBandDrawsItsIsolinesOnTheSurface)
     wrDrawBrep(request(0, 0, false)).drawBody(brep, &none);
     EXPECT_EQ(polylines(none), 0u);
 }
+// The coordinates of every isoline primitive, in order, each one ended by -1e300.
+std::vector<double> isolinePoints(const LogDraw& draw)
+{
+    std::vector<double> out;
+    for (const auto& c : draw.geometry_.calls)
+    {
+        if (!isIsolineCall(c.what)) continue;
+        for (const WzGePoint3d& p : c.points) out.insert(out.end(), {p.x, p.y, p.z});
+        out.push_back(-1e300);
+    }
+    return out;
+}
+
+TEST(IsolineDrawTest, TheRendererHandsItsModesTheirCounts)
+{
+    const double r = 1.5, h = 4.0;
+    MockBody body;
+    buildCylinderBand(body, r, h);
+    body.faceList[0]->makeSurface = [=] {
+        return new WzGeCylinder(r, WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0),
+                                WzGeInterval(0, h), 0, 2 * kPi);
+    };
+    WzBrBrep brep;
+    brep.setImplementation(&body);
+    const auto direct = [&](const wrIsolineRequest& req) {
+        LogDraw draw;
+        draw.isolines = 3;
+        wrDrawBrep(req).drawBody(brep, &draw);
+        return isolinePoints(draw);
+    };
+    const auto rendered = [&](std::uint32_t flags, const std::int32_t* pCounts) {
+        LogDraw draw;
+        draw.isolines = 3;
+        WzBrepRendererImpl renderer;
+        renderer.setBrep(&brep);
+        EXPECT_TRUE(renderer.draw(&draw, flags, pCounts));
+        return isolinePoints(draw);
+    };
+    const std::int32_t counts[2] = {2, 7};
+    // Mode 1 takes the context's count and ignores a pair; 0x10 takes the
+    // pair, first value for u, or the context's count in both directions.
+    EXPECT_EQ(rendered(1, counts), direct(request(3, 3, false)));
+    EXPECT_EQ(rendered(0x10, counts), direct(request(2, 7, true)));
+    EXPECT_EQ(rendered(0x10, nullptr), direct(request(3, 3, true)));
+    EXPECT_NE(direct(request(2, 7, true)), direct(request(3, 3, true)));
+    EXPECT_FALSE(rendered(1, nullptr).empty());
+    // No draw context: nothing to draw is no failure.
+    WzBrepRendererImpl renderer;
+    renderer.setBrep(&brep);
+    EXPECT_TRUE(renderer.draw(nullptr, 1, nullptr));
+}
+
 TEST(IsolineDrawTest, ClosedFacesWithoutLoopsCoverTheirWholeDomain)
 {
     struct Case
@@ -167,5 +224,135 @@ TEST(IsolineDrawTest, ClosedFacesWithoutLoopsCoverTheirWholeDomain)
             }
         }
     }
+}
+// Mode 1 counts: a full cylinder band draws n generator lines and no
+// circles; a whole sphere n meridians and n/2 - n/10 + 1 latitude circles.
+TEST(IsolineDrawTest, Mode1LineCountsOfCylindersAndSpheres)
+{
+    const double r = 1.5, h = 4.0;
+    MockBody band;
+    buildCylinderBand(band, r, h);
+    band.faceList[0]->makeSurface = [=] {
+        return new WzGeCylinder(r, WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0),
+                                WzGeInterval(0, h), 0, 2 * kPi);
+    };
+    MockBody ball;
+    ball.addFace();
+    ball.faceList[0]->makeSurface = [] {
+        return new WzGeSphere(3, WzGePoint3d(1, 2, 3), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), -kPi / 2, kPi / 2,
+                              -kPi, kPi);
+    };
+    const auto count = [](const LogDraw& draw, const char* what) {
+        std::size_t n = 0;
+        for (const auto& c : draw.geometry_.calls) n += c.what == what;
+        return n;
+    };
+    for (const int n : {1, 3, 4, 10, 16})
+    {
+        SCOPED_TRACE(n);
+        WzBrBrep cylinder;
+        cylinder.setImplementation(&band);
+        LogDraw lines;
+        wrDrawBrep(request(n, n, false)).drawBody(cylinder, &lines);
+        EXPECT_EQ(count(lines, "polyline"), std::size_t(n));
+        EXPECT_EQ(polylines(lines), std::size_t(n));
+        for (const auto& c : lines.geometry_.calls)
+        {
+            if (c.what != "polyline") continue;
+            // A generator from one end circle to the other.
+            ASSERT_EQ(c.points.size(), 2u);
+            EXPECT_NEAR(c.points[0].distanceTo(c.points[1]), h, 1e-9);
+            EXPECT_NEAR(c.points[0].x, c.points[1].x, 1e-9);
+            EXPECT_NEAR(c.points[0].y, c.points[1].y, 1e-9);
+        }
+        WzBrBrep sphere;
+        sphere.setImplementation(&ball);
+        LogDraw arcs;
+        wrDrawBrep(request(n, n, false)).drawBody(sphere, &arcs);
+        EXPECT_EQ(count(arcs, "arcByCenter") + count(arcs, "arc"), std::size_t(n));
+        EXPECT_EQ(count(arcs, "circle3"), std::size_t(n / 2 - n / 10 + 1));
+    }
+}
+// A cone closed at its apex: the base circle and a loop of the apex vertex
+// alone (an edge without curve). Mode 1 draws n generators, each from the
+// base circle to the apex.
+TEST(IsolineDrawTest, AnApexConeDrawsGeneratorsToItsApex)
+{
+    const double r = 2.0, depth = r * std::sqrt(3.0);
+    const WzGeCone cone(std::cos(kPi / 6), std::sin(kPi / 6), WzGePoint3d(0, 0, 0), r, WzGeVector3d(0, 0, 1),
+                        WzGeVector3d(1, 0, 0), WzGeInterval(-depth, 0), -kPi, kPi);
+    const WzGePoint3d apex = cone.apex();
+    ASSERT_NEAR(std::fabs(apex.z), depth, 1e-9);
+    MockBody body;
+    const int rim = body.addVertex(WzGePoint3d(r, 0, 0));
+    const int tip = body.addVertex(apex);
+    const int circle = body.addEdge(rim, rim, kEllipArc3d,
+                                    std::make_shared<WzGeEllipArc3d>(WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0),
+                                                                     WzGeVector3d(0, 1, 0), r, r));
+    const int point = body.addEdge(tip, tip, kExternalCurve3d);
+    const int face = body.addFace();
+    body.addLoop(face, {{circle, true}});
+    body.addLoop(face, {{point, true}});
+    body.faceList[0]->makeSurface = [=] { return new WzGeCone(cone); };
+    WzBrBrep brep;
+    brep.setImplementation(&body);
+    for (const int n : {3, 4, 8})
+    {
+        SCOPED_TRACE(n);
+        LogDraw draw;
+        wrDrawBrep(request(n, n, false)).drawBody(brep, &draw);
+        std::size_t generators = 0;
+        for (const auto& c : draw.geometry_.calls)
+        {
+            if (!isIsolineCall(c.what)) continue;
+            ASSERT_EQ(c.what, "polyline");
+            ASSERT_EQ(c.points.size(), 2u);
+            ++generators;
+            const WzGePoint3d& base = std::fabs(c.points[0].z) < std::fabs(c.points[1].z) ? c.points[0] : c.points[1];
+            const WzGePoint3d& top = &base == &c.points[0] ? c.points[1] : c.points[0];
+            EXPECT_NEAR(base.z, 0.0, 1e-6);
+            EXPECT_NEAR(std::hypot(base.x, base.y), r, 1e-6);
+            EXPECT_LT(top.distanceTo(apex), 1e-6);
+        }
+        EXPECT_EQ(generators, std::size_t(n));
+    }
+}
+class WarningLog : public WzDbHostAppServices
+{
+public:
+    WzDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
+    using WzDbHostAppServices::warning;
+    void warning(const void*, const WzString& text) override { texts.push_back(text); }
+    std::vector<WzString> texts;
+};
+
+// A face whose surface cannot be read is skipped, counted and reported; the
+// faces after it still draw with their own markers.
+TEST(IsolineDrawTest, AFaceFailingWithAnEngineErrorIsSkippedAndReported)
+{
+    MockBody body;
+    body.addFace();
+    body.faceList[0]->makeSurface = []() -> WzGeSurface* { throw WzError(WzString(u"bad surface")); };
+    body.addFace();
+    body.faceList[1]->makeSurface = [] {
+        return new WzGeSphere(3, WzGePoint3d(1, 2, 3), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), -kPi / 2, kPi / 2,
+                              -kPi, kPi);
+    };
+    WzBrBrep brep;
+    brep.setImplementation(&body);
+    WzStaticRxObject<WarningLog> services;
+    LogDraw draw;
+    const std::uint64_t before = wrDrawBrep::skippedFaces;
+    wrDrawBrep(request(4, 4, false)).drawBody(brep, &draw, &services);
+    EXPECT_EQ(wrDrawBrep::skippedFaces - before, 1u);
+    ASSERT_EQ(services.texts.size(), 1u);
+    std::size_t drawn = 0;
+    for (const auto& c : draw.geometry_.calls)
+        if (c.what != "push" && c.what != "pop")
+        {
+            EXPECT_EQ(c.marker, 9);
+            ++drawn;
+        }
+    EXPECT_GT(drawn, 0u);
 }
 } // namespace isoline_draw_test

@@ -193,6 +193,39 @@ TEST(EdgeWiresTest, CirclesOnACylinderAreSplitAtTheSeamOnOneSharedPoint)
     EXPECT_NE(seam.faceUses[0].coedge, seam.faceUses[1].coedge);
 }
 
+// The band's seam line is 2.5 axial step limits long: halving at parameter
+// midpoints gives four equal pieces, and both uses of the line get the new
+// points at the same positions.
+TEST(EdgeWiresTest, APieceOfTwoAndAHalfStepsIsHalvedIntoFour)
+{
+    WiredBody b;
+    const double h = 2.5;
+    buildBand(b.body, 1.5, h);
+    wrRenderSettings s;
+    s.maxEdgeLength = 1.0;
+    ASSERT_TRUE(b.wire(s));
+    b.expectUsesOnSurfaces();
+    const wrEdgeWire& seam = b.wireOf(1);
+    ASSERT_EQ(seam.pointCount(), 5u);
+    ASSERT_EQ(seam.faceUses.size(), 2u);
+    for (std::size_t k = 0; k < 5; ++k)
+    {
+        const WzGePoint3d& p = b.pool[seam.pointIndices[k]];
+        EXPECT_NEAR(p.z, h * double(k) / 4.0, 1e-9) << k;
+        EXPECT_NEAR(p.x, 1.5, 1e-9);
+        EXPECT_NEAR(p.y, 0.0, 1e-9);
+    }
+    // The two uses differ only where the seam puts them: each runs along its
+    // own side with the same axial parameters.
+    const auto& a = seam.faceUses[0].uvPoints;
+    const auto& c = seam.faceUses[1].uvPoints;
+    for (std::size_t k = 1; k < 5; ++k)
+    {
+        EXPECT_NEAR(std::fabs(a[k].x - a[k - 1].x) + std::fabs(a[k].y - a[k - 1].y),
+                    std::fabs(c[k].x - c[k - 1].x) + std::fabs(c[k].y - c[k - 1].y), 1e-9);
+    }
+}
+
 TEST(EdgeWiresTest, AWireBeyondThePointLimitFailsTheBody)
 {
     WiredBody b;

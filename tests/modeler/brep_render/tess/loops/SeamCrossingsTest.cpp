@@ -148,4 +148,46 @@ TEST(SeamCrossingsTest, ABandOfTwoCirclesIsAssembledIntoOneLoop)
     seams.sortSides();
     EXPECT_FALSE(seams.assembleSeamLoops(*fx.tess, false));
 }
+// A torus face without loops covers its whole domain: adding the corners
+// makes one loop of kind 10 round them, closed by node identity, whose four
+// corners are one surface point and share one vertex index.
+TEST(SeamCrossingsTest, ATorusWithoutLoopsGetsOneCornerLoop)
+{
+    brep_mock::MockBody body;
+    const int f = body.addFace();
+    body.faceList[std::size_t(f)]->makeSurface = [] { return adapter_test::torus(5, 1.5); };
+    WzBrFace face;
+    face.setImplementation(body.faceList[std::size_t(f)]);
+    const std::unique_ptr<wrSurface> adapter(createWrSurface(face));
+    ASSERT_TRUE(adapter);
+    WzArray<WzGePoint3d> points;
+    stNodePool nodes;
+    wrFaceTess tess(adapter.get(), &points, nullptr, &nodes);
+    SurfaceDomain d;
+    wrLoopRepair::makeSurfaceDomain(*adapter, d);
+    ASSERT_TRUE(d.closedU && d.closedV);
+    wrSeamContext seams(nullptr, nodes, *adapter, points);
+    seams.sortSides();
+    ASSERT_TRUE(seams.addDomainCorners(tess));
+    ASSERT_EQ(tess.loops.length(), 1u);
+    const stLoop& corners = tess.loops[0];
+    EXPECT_EQ(corners.kind, 10);
+    ASSERT_EQ(corners.nodes.length(), 5u);
+    EXPECT_EQ(corners.nodes[0], corners.nodes[4]);
+    for (std::uint32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_NE(corners.nodes[i], corners.nodes[(i + 1) % 4]);
+        EXPECT_EQ(corners.nodes[i]->vertexIndex, corners.nodes[0]->vertexIndex);
+        const double u = corners.nodes[i]->u, v = corners.nodes[i]->v;
+        EXPECT_TRUE(u == d.uMin || u == d.uMax) << u;
+        EXPECT_TRUE(v == d.vMin || v == d.vMax) << v;
+    }
+    EXPECT_NEAR(std::fabs(loopSignedArea2(corners)) / 2, (d.uMax - d.uMin) * (d.vMax - d.vMin), 1e-9);
+    EXPECT_EQ(points.length(), 1u);
+    // Assembly keeps it: nothing was cut.
+    seams.sortSides();
+    ASSERT_TRUE(seams.assembleSeamLoops(tess, false));
+    ASSERT_EQ(tess.loops.length(), 1u);
+    EXPECT_EQ(tess.loops[0].kind, 10);
+}
 } // namespace seam_crossings_test
