@@ -43,21 +43,49 @@ WzSmartPtr<T> selectionNode(const char16_t* name)
 }
 }  // namespace
 
-WzGsViewSelectionConveyor::WzGsViewSelectionConveyor(const WzGsViewImpl& view, bool eyeSpace)
+WzGsViewSelectionConveyor::WzGsViewSelectionConveyor(const WzGsViewImpl& view)
     : m_pSelect(selectionNode<WzGiSelectProc>(u"WzGiSelectProc"))
 {
-    // Depths are eye depths only in eye space; a perspective view's device
-    // output is clipped by the view itself.
-    if (!eyeSpace || !(view.isFrontClipped() || view.isBackClipped())) return;
+    bool frontOn = view.isFrontClipped();
+    double front = view.frontClip();
+    if (view.isPerspective())
+    {
+        // Nothing at or behind the eye (the focal length in front of the
+        // target) may reach the projection: the front plane is always on.
+        const double limit = 0.95 * view.focalLength();
+        front = frontOn && front < limit ? front : limit;
+        frontOn = true;
+        m_pPerspective = selectionNode<WzGiPerspectivePreprocessor>(u"WzGiPerspectivePreprocessor");
+        m_pXform = selectionNode<WzGiXform>(u"WzGiXform");
+        m_pPerspective->enable(true);
+        m_pXform->setTransform(view.perspectiveMatrix());
+    }
+    else if (!frontOn && !view.isBackClipped())
+        return;
     m_pClipper = selectionNode<WzGiOrthoClipper>(u"WzGiOrthoClipper");
-    m_pClipper->setBoundary(WzArray<WzGePoint2d>(), view.isBackClipped(), view.backClip(), view.isFrontClipped(),
-                            view.frontClip());
-    m_pSelect->input().addSource(m_pClipper->output());
+    m_pClipper->setBoundary(WzArray<WzGePoint2d>(), view.isBackClipped(), view.backClip(), frontOn, front);
+    if (m_pXform)
+    {
+        m_pPerspective->input().addSource(m_pClipper->output());
+        m_pXform->input().addSource(m_pPerspective->output());
+        m_pSelect->input().addSource(m_pXform->output());
+    }
+    else
+        m_pSelect->input().addSource(m_pClipper->output());
 }
 
 WzGsViewSelectionConveyor::~WzGsViewSelectionConveyor()
 {
-    if (m_pClipper) m_pSelect->input().removeSource(m_pClipper->output());
+    if (m_pXform)
+    {
+        m_pSelect->input().removeSource(m_pXform->output());
+        m_pXform->input().removeSource(m_pPerspective->output());
+        m_pPerspective->input().removeSource(m_pClipper->output());
+        m_pPerspective->setDrawContext(nullptr);
+        m_pXform->setDrawContext(nullptr);
+    }
+    else if (m_pClipper)
+        m_pSelect->input().removeSource(m_pClipper->output());
 }
 
 WzGiConveyorInput& WzGsViewSelectionConveyor::input()
@@ -68,12 +96,15 @@ WzGiConveyorInput& WzGsViewSelectionConveyor::input()
 void WzGsViewSelectionConveyor::setDrawContext(WzGiConveyorContext* pContext)
 {
     m_pSelect->setDrawContext(pContext);
+    if (m_pPerspective) m_pPerspective->setDrawContext(pContext);
+    if (m_pXform) m_pXform->setDrawContext(pContext);
     if (m_pClipper) m_pClipper->setDrawContext(pContext);
 }
 
 void WzGsViewSelectionConveyor::setDeviation(const WzGiDeviation* pDeviation)
 {
     m_pSelect->setDeviationSource(pDeviation);
+    if (m_pPerspective) m_pPerspective->setDeviationSource(pDeviation);
     if (m_pClipper) m_pClipper->setDeviationSource(pDeviation);
 }
 
@@ -146,11 +177,10 @@ void wzGsSelectThroughVectorizer(WzGsCacheVectorizer& vectorizer, const WzGePoin
         selectionNode<WzGiSelectProc>(u"WzGiSelectProc");
         return;
     }
-    // A parallel view selects in eye coordinates: the screen points are taken
-    // back to the eye plane and the geometry leaves the vectorizer there. A
-    // perspective view selects on its device output as the screen shows it.
-    const bool eyeSpace = !pView->isPerspective();
-    WzGsViewSelectionConveyor conveyor(*pView, eyeSpace);
+    // The selection runs in eye coordinates: the screen points are taken
+    // back to the eye plane and the geometry leaves the vectorizer there (a
+    // perspective view's conveyor projects it as the screen shows it).
+    WzGsViewSelectionConveyor conveyor(*pView);
     auto* pReactor = dynamic_cast<WzGsSelectionReactor*>(pReactorObject);
     if (!pReactor || count == 0) return;
 
@@ -158,18 +188,19 @@ void wzGsSelectThroughVectorizer(WzGsCacheVectorizer& vectorizer, const WzGePoin
     std::vector<WzGePoint2d> screen(pPoints, pPoints + count);
     if (count == 1) screen.push_back(WzGePoint2d(pPoints[0].x + 1, pPoints[0].y + 1));
     std::vector<WzGePoint2d> points = screen;
-    if (eyeSpace)
     {
         // The inverse of what the vectorizer applies where its primitives
-        // leave for the device.
+        // leave for the device; a perspective view's points are taken at the
+        // depth its projection gives the target plane.
         const WzGeMatrix3d toScreen = pView->worldToDeviceMatrix() * pView->eyeToWorld();
         const double det = toScreen.det();
         // No way back from the screen: nothing can be selected.
         if (!std::isfinite(det) || !(std::fabs(det) > 1e-300)) throw WzError(eNotApplicable);
         const WzGeMatrix3d fromScreen = toScreen.inverse();
+        const double z = pView->isPerspective() ? pView->projectionMatrix()(2, 3) : 0.0;
         for (WzGePoint2d& p : points)
         {
-            const WzGePoint3d e = fromScreen.multiplyPoint(WzGePoint3d(p.x, p.y, 0));
+            const WzGePoint3d e = fromScreen.multiplyPoint(WzGePoint3d(p.x, p.y, z));
             if (!std::isfinite(e.x) || !std::isfinite(e.y)) throw WzError(eNotApplicable);
             p = WzGePoint2d(e.x, e.y);
         }
@@ -205,7 +236,7 @@ void wzGsSelectThroughVectorizer(WzGsCacheVectorizer& vectorizer, const WzGePoin
     }
     if (takesPart) pV->setTraitsChanged(kSelectionTraitsChanged, true);
     pV->setGsFlags(WzGsCacheVectorizer::kSelectionPass, false);
-    if (eyeSpace) pV->setEyeToOutputTransform(WzGeMatrix3d());
+    pV->setEyeToOutputTransform(WzGeMatrix3d());
     conveyor.setDrawContext(pV);
     conveyor.selectProc().setSelection(points.data(), std::uint32_t(points.size()), mode, pReactor);
     conveyor.setDeviation(&pV->eyeDeviation());

@@ -51,7 +51,7 @@ private:
 // and tells the reactor (a WzGsSelectionReactor; any other object is told
 // nothing). One point picks the pixel at it. The pass ends in the select
 // procedure node, made through its registered class: WzError 255 while
-// "WzGiSelectProc" makes nothing. A parallel view whose screen cannot be
+// "WzGiSelectProc" makes nothing. A view whose screen cannot be
 // mapped back to its eye plane selects nothing: WzError eNotApplicable.
 void wzGsSelectThroughVectorizer(WzGsCacheVectorizer& vectorizer, const WzGePoint2d* pPoints, std::int32_t count,
                                  WzRxObject* pReactor, std::int32_t mode);

@@ -1,11 +1,14 @@
 // Selection through a view of example_2000's model space: a window around
 // one of the circle inserts selects it alone, a crossing window reports the
 // lines whose segments cross it (computed here from the DXF twin's end
-// points), and a pick on a line's midpoint finds that line.
+// points), and a pick on a line's midpoint finds that line. An oblique
+// perspective view of it selects what its projection shows, computed here in
+// closed form, and nothing behind its eye.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "gi/select/WzGiSelectProc.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsViewSelectionConveyor.h"
 #include "gs/support/GsVectorView.h"
 #include "runtime/errors/WzError.h"
 #include "tests/render/layout/LayoutFixture.h"
@@ -334,5 +338,304 @@ TEST_F(ViewSelectionTest, EntitiesOfAQueriedContainerAreSelectedAsItsChildren)
     }
     EXPECT_EQ(vect.gsFlags(), before);
     view->setGsFlags(WzGsCacheVectorizer::kSelectionPass, false);
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+namespace
+{
+// The closed-form projection of a perspective view on 800 by 600 pixels: eye
+// axes from the camera, the eye the focal length in front of the target,
+// every eye point scaled by f / (f - z) onto the target plane.
+struct VsPerspective
+{
+    WzGePoint3d target;
+    WzGeVector3d xAxis, yAxis, zAxis;
+    double focal = 0, fieldWidth = 0, fieldHeight = 0;
+    bool toScreen(const WzGePoint3d& p, WzGePoint2d& s) const
+    {
+        const WzGeVector3d e = p - target;
+        const double z = e.dotProduct(zAxis);
+        if (!(z < focal)) return false;
+        const double k = focal / (focal - z);
+        s = WzGePoint2d(400 + e.dotProduct(xAxis) * k * 800 / fieldWidth, 300 - e.dotProduct(yAxis) * k * 600 / fieldHeight);
+        return true;
+    }
+};
+
+// A segment against a pixel box (x0, y0, x1, y1): meets it, lies inside it.
+bool vsScreenSegmentMeets(const WzGePoint2d& a, const WzGePoint2d& b, const double box[4])
+{
+    return vsSegmentMeetsBox(a.x, a.y, b.x, b.y, box);
+}
+bool vsScreenInside(const WzGePoint2d& a, const double box[4])
+{
+    return a.x > box[0] && a.x < box[2] && a.y > box[1] && a.y < box[3];
+}
+}  // namespace
+
+// An oblique perspective view of example_2000's model space selects what its
+// projection shows: windows and picks in pixels find the lines and the
+// circle insert whose end points and curves, projected in closed form, lie
+// in or cross them.
+class PerspectiveSelectionTest : public ViewSelectionTest
+{
+protected:
+    void SetUp() override
+    {
+        ViewSelectionTest::SetUp();
+        const WzGePoint3d target(9200, -600, 0);
+        const WzGeVector3d dir = WzGeVector3d(-0.35, -0.6, 0.72).normal();
+        view->setView(target + dir * 5000, target, WzGeVector3d(0, 0, 1), 3200, 2400, 1);
+        device->update();
+        ASSERT_TRUE(view->isPerspective());
+        cam.target = target;
+        cam.zAxis = dir;
+        cam.xAxis = WzGeVector3d(0, 0, 1).crossProduct(dir).normal();
+        cam.yAxis = dir.crossProduct(cam.xAxis);
+        cam.fieldWidth = view->fieldWidth();
+        cam.fieldHeight = view->fieldHeight();
+        cam.focal = view->lensLength() / 42.0 * std::hypot(cam.fieldWidth, cam.fieldHeight);
+    }
+    WzGePoint2d project(double x, double y) const
+    {
+        WzGePoint2d s;
+        EXPECT_TRUE(cam.toScreen(WzGePoint3d(x, y, 0), s));
+        return s;
+    }
+    std::set<std::uint64_t> selectPixels(const double box[4], std::int32_t mode)
+    {
+        WzStaticRxObject<VsReactor> reactor;
+        const WzGsDCPoint corners[2] = {{std::int32_t(box[0]), std::int32_t(box[1])},
+                                        {std::int32_t(box[2]), std::int32_t(box[3])}};
+        view->select(corners, 2, &reactor, mode);
+        return mode == WzGiSelectProc::kWindow ? reactor.handles : reactor.within;
+    }
+    VsPerspective cam;
+};
+
+namespace
+{
+// The DXF twin's LINE entities 250 to 256 (start, end).
+struct VsLine
+{
+    std::uint64_t handle;
+    double x0, y0, x1, y1;
+};
+const VsLine kVsLines[] = {
+    {0x250, 8445.647190576812, 104.6775475821341, 8025.993874877313, -346.8962774037645},
+    {0x251, 8735.804242404512, 81.17005841116043, 8316.150926705013, -370.4037665747383},
+    {0x252, 9049.487506137856, 73.33421198940778, 8629.834190438357, -378.2396129964909},
+    {0x253, 9276.90796157495, 73.33421198940778, 8857.254645875451, -378.2396129964909},
+    {0x254, 10351.27317273602, 49.82672281842678, 9931.619857036523, -401.7471021674719},
+    {0x255, 10006.22156384399, 57.66256924017944, 9586.568248144496, -393.9112557457193},
+    {0x256, 9692.538300110653, 73.33421198940778, 9272.884984411154, -378.2396129964909},
+};
+}  // namespace
+
+TEST_F(PerspectiveSelectionTest, TheClosedFormProjectionIsTheViews)
+{
+    const WzGeMatrix3d toScreen = view->worldToDeviceMatrix();
+    for (const VsLine& l : kVsLines)
+        for (const WzGePoint3d& p : {WzGePoint3d(l.x0, l.y0, 0), WzGePoint3d(l.x1, l.y1, 0)})
+        {
+            const WzGePoint3d d = toScreen.multiplyPoint(p);
+            const WzGePoint2d s = project(p.x, p.y);
+            EXPECT_NEAR(d.x, s.x, 1e-6);
+            EXPECT_NEAR(d.y, s.y, 1e-6);
+        }
+}
+
+TEST_F(PerspectiveSelectionTest, CrossingAndWindowBoxesFindTheProjectedLines)
+{
+    // Boxes around projected points of the lines: a small one on one line, a
+    // wide one over several, one around the whole of a line and its
+    // neighbours' ends.
+    std::vector<std::array<double, 4>> boxes;
+    const auto around = [&](const WzGePoint2d& c, double hw, double hh) {
+        boxes.push_back({std::floor(c.x - hw), std::floor(c.y - hh), std::floor(c.x + hw), std::floor(c.y + hh)});
+    };
+    const VsLine& l2 = kVsLines[2];
+    around(project((l2.x0 * 3 + l2.x1) / 4, (l2.y0 * 3 + l2.y1) / 4), 3, 3);
+    around(project(9600, -150), 120, 6);
+    const VsLine& l4 = kVsLines[4];
+    const WzGePoint2d a4 = project(l4.x0, l4.y0), b4 = project(l4.x1, l4.y1);
+    boxes.push_back({std::floor(std::min(a4.x, b4.x)) - 4, std::floor(std::min(a4.y, b4.y)) - 4,
+                     std::ceil(std::max(a4.x, b4.x)) + 4, std::ceil(std::max(a4.y, b4.y)) + 4});
+    for (const auto& b : boxes)
+    {
+        std::set<std::uint64_t> crossing, inside;
+        for (const VsLine& l : kVsLines)
+        {
+            const WzGePoint2d a = project(l.x0, l.y0), e = project(l.x1, l.y1);
+            if (vsScreenSegmentMeets(a, e, b.data())) crossing.insert(l.handle);
+            if (vsScreenInside(a, b.data()) && vsScreenInside(e, b.data())) inside.insert(l.handle);
+        }
+        EXPECT_FALSE(crossing.empty());
+        const std::set<std::uint64_t> crossed = selectPixels(b.data(), WzGiSelectProc::kCrossing);
+        std::set<std::uint64_t> lines;
+        for (const VsLine& l : kVsLines)
+            if (crossed.count(l.handle)) lines.insert(l.handle);
+        EXPECT_EQ(lines, crossing) << b[0] << ' ' << b[1];
+        const std::set<std::uint64_t> windowed = selectPixels(b.data(), WzGiSelectProc::kWindow);
+        lines.clear();
+        for (const VsLine& l : kVsLines)
+            if (windowed.count(l.handle)) lines.insert(l.handle);
+        EXPECT_EQ(lines, inside) << b[0] << ' ' << b[1];
+    }
+}
+
+TEST_F(PerspectiveSelectionTest, APickOnAProjectedLineFindsThatLine)
+{
+    // The projection of each line's midpoint lies on the projected line: the
+    // pixel it falls in picks that line among its neighbours.
+    for (const VsLine& l : kVsLines)
+    {
+        const WzGePoint2d s = project((l.x0 + l.x1) / 2, (l.y0 + l.y1) / 2);
+        if (!(s.x > 1 && s.x < 799 && s.y > 1 && s.y < 599)) continue;
+        const WzGsDCPoint pick{std::int32_t(std::floor(s.x)), std::int32_t(std::floor(s.y))};
+        WzStaticRxObject<VsReactor> reactor;
+        view->select(&pick, 1, &reactor, WzGiSelectProc::kCrossing);
+        EXPECT_TRUE(reactor.handles.count(l.handle)) << std::hex << l.handle;
+        for (const VsLine& other : kVsLines)
+            if (&other != &l) { EXPECT_FALSE(reactor.handles.count(other.handle)) << std::hex << other.handle; }
+    }
+}
+
+TEST_F(PerspectiveSelectionTest, AWindowAroundTheProjectedCircleInsertSelectsItAlone)
+{
+    // Insert 1D3's circle (centre (8894.98, -1381.34), radius 130.049) seen
+    // obliquely is an ellipse on the screen: its box is sampled in closed
+    // form. A window a few pixels wider takes it alone; one cutting a few
+    // pixels off any side does not take it.
+    const double cx = 8894.983899242856, cy = -1381.341268226861, r = 130.049;
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (int i = 0; i < 3600; ++i)
+    {
+        const double t = i * M_PI / 1800;
+        const WzGePoint2d s = project(cx + r * std::cos(t), cy + r * std::sin(t));
+        lo[0] = std::min(lo[0], s.x);
+        lo[1] = std::min(lo[1], s.y);
+        hi[0] = std::max(hi[0], s.x);
+        hi[1] = std::max(hi[1], s.y);
+    }
+    const double around[4] = {std::floor(lo[0]) - 3, std::floor(lo[1]) - 3, std::ceil(hi[0]) + 3, std::ceil(hi[1]) + 3};
+    EXPECT_EQ(selectPixels(around, WzGiSelectProc::kWindow), (std::set<std::uint64_t>{0x1D3}));
+    for (int side = 0; side < 4; ++side)
+    {
+        double cut[4] = {around[0], around[1], around[2], around[3]};
+        cut[side] = side < 2 ? std::ceil((side == 0 ? lo[0] : lo[1])) + 3 : std::floor(side == 2 ? hi[0] : hi[1]) - 3;
+        EXPECT_FALSE(selectPixels(cut, WzGiSelectProc::kWindow).count(0x1D3)) << side;
+        EXPECT_TRUE(selectPixels(cut, WzGiSelectProc::kCrossing).count(0x1D3)) << side;
+    }
+}
+
+TEST_F(PerspectiveSelectionTest, NothingBehindTheEyeIsSelected)
+{
+    // A view so close that the eye stands among the lines: only their parts
+    // in front of the front plane (0.95 times the focal length) can be hit,
+    // and a line wholly behind it is never taken, although its end points
+    // projected through the eye land on the screen.
+    const WzGePoint3d target(9300, -150, 0);
+    const WzGeVector3d dir = WzGeVector3d(-0.8, -0.1, 0.59).normal();
+    view->setView(target + dir * 100, target, WzGeVector3d(0, 0, 1), 400, 300, 1);
+    device->update();
+    cam.target = target;
+    cam.zAxis = dir;
+    cam.xAxis = WzGeVector3d(0, 0, 1).crossProduct(dir).normal();
+    cam.yAxis = dir.crossProduct(cam.xAxis);
+    cam.fieldWidth = view->fieldWidth();
+    cam.fieldHeight = view->fieldHeight();
+    cam.focal = view->lensLength() / 42.0 * std::hypot(cam.fieldWidth, cam.fieldHeight);
+    const double front = 0.95 * cam.focal;
+    // The parts of the lines in front of the plane, on the screen.
+    std::vector<std::pair<WzGePoint2d, WzGePoint2d>> parts(std::size(kVsLines));
+    std::vector<bool> seen(std::size(kVsLines), false);
+    int behind = 0;
+    for (std::size_t i = 0; i < std::size(kVsLines); ++i)
+    {
+        const VsLine& l = kVsLines[i];
+        WzGePoint3d a(l.x0, l.y0, 0), b(l.x1, l.y1, 0);
+        const double za = (a - target).dotProduct(dir), zb = (b - target).dotProduct(dir);
+        if (za >= front && zb >= front)
+        {
+            ++behind;
+            continue;
+        }
+        if (za > front) a = a + (b - a) * ((za - front) / (za - zb));
+        if (zb > front) b = b + (a - b) * ((zb - front) / (zb - za));
+        ASSERT_TRUE(cam.toScreen(a, parts[i].first) && cam.toScreen(b, parts[i].second));
+        seen[i] = true;
+    }
+    ASSERT_GT(behind, 0);
+    // A crossing over the whole screen.
+    const double screen[4] = {0, 0, 800, 600};
+    std::set<std::uint64_t> expected;
+    for (std::size_t i = 0; i < std::size(kVsLines); ++i)
+        if (seen[i] && vsScreenSegmentMeets(parts[i].first, parts[i].second, screen))
+            expected.insert(kVsLines[i].handle);
+    ASSERT_GT(expected.size(), 2u);
+    std::set<std::uint64_t> lines;
+    for (const std::uint64_t h : selectPixels(screen, WzGiSelectProc::kCrossing))
+        if (h >= 0x250 && h <= 0x256) lines.insert(h);
+    EXPECT_EQ(lines, expected);
+}
+
+// The chain a view selects through: a parallel view that clips nowhere has
+// the select procedure alone; one clipped at the front or back has the
+// clipper with its planes as they are; a perspective view always clips in
+// front, at 0.95 times its focal length or at its own front plane when that
+// is nearer the target, and projects by its perspective matrix.
+TEST_F(PerspectiveSelectionTest, TheSelectionConveyorClipsAndProjectsAsTheViewNeeds)
+{
+    const double f = cam.focal;
+    struct Row
+    {
+        bool perspective, frontOn;
+        double front;
+        bool backOn;
+        double back;
+        bool clipper;
+        double expectedFront;
+    };
+    const Row rows[] = {
+        {false, false, 0, false, 0, false, 0},
+        {false, true, 7.5, false, 0, true, 7.5},
+        {false, false, 0, true, -3.25, true, 0},
+        {true, false, 0, false, 0, true, 0.95 * f},
+        {true, true, 0.5 * f, true, -0.25 * f, true, 0.5 * f},
+        {true, true, 0.99 * f, false, 0, true, 0.95 * f},
+    };
+    const WzGePoint3d target = view->target(), position = view->position();
+    const WzGeVector3d up = view->upVector();
+    for (const Row& r : rows)
+    {
+        view->setView(position, target, up, 3200, 2400, r.perspective ? 1 : 0);
+        view->setEnableFrontClip(r.frontOn);
+        view->setFrontClip(r.front);
+        view->setEnableBackClip(r.backOn);
+        view->setBackClip(r.back);
+        const WzGsViewSelectionConveyor conveyor(*view);
+        ASSERT_EQ(conveyor.clipper() != nullptr, r.clipper) << r.perspective << r.front;
+        EXPECT_EQ(conveyor.projection() != nullptr, r.perspective);
+        if (conveyor.projection())
+        {
+            // The eye the focal length in front of the target: w = 1 - z / f.
+            WzGeMatrix3d expected;
+            expected(3, 2) = -1.0 / f;
+            EXPECT_TRUE(conveyor.projection()->transform().isEqualTo(expected, WzGeTolerance(1e-15, 1e-15)));
+        }
+        if (!conveyor.clipper()) continue;
+        WzArray<WzGePoint2d> boundary;
+        bool backOn = false, frontOn = false;
+        double back = 0, front = 0;
+        conveyor.clipper()->getBoundary(boundary, backOn, back, frontOn, front);
+        EXPECT_TRUE(boundary.isEmpty());
+        EXPECT_EQ(frontOn, r.frontOn || r.perspective);
+        if (frontOn) { EXPECT_NEAR(front, r.expectedFront, 1e-9 * f); }
+        EXPECT_EQ(backOn, r.backOn);
+        if (backOn) { EXPECT_EQ(back, r.back); }
+    }
 }
 }  // namespace layouttest
