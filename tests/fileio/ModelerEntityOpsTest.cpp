@@ -132,7 +132,8 @@ TEST_F(ModelerEntityOpsTest, TheAuditErasesOnlyAnEntityWithoutModelData)
                           Case{u"AcDb3dSolid", kSatModel, true, 0, 0, false},
                           Case{u"AcDbBody", kSatModel, true, 0, 0, false}})
     {
-        SCOPED_TRACE(std::string(c.className, c.className + 11) + (c.fix ? " fixing" : ""));
+        SCOPED_TRACE(std::string(c.className, c.className + std::char_traits<char16_t>::length(c.className)) +
+                     (c.fix ? " fixing" : ""));
         const WzDbEntityPtr p = added(c.className, c.model);
         ASSERT_TRUE(p);
         WzAuditInfo info;

@@ -396,8 +396,8 @@ TEST(LightDataStateTest, EveryKindRoundTripsThroughTheCacheStream)
         wzGsLightCommon(expected).m_drawableType = wzGsLightTypeCode(r);
         const auto same = [](const auto& a, const auto& b) {
             if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::decay_t<decltype(b)>>)
-                return std::memcmp(&a.m_shadowParameters, &b.m_shadowParameters, sizeof a.m_shadowParameters) == 0 &&
-                       a.m_isOn == b.m_isOn && a.m_intensity == b.m_intensity;
+                return a.m_shadowParameters == b.m_shadowParameters && a.m_isOn == b.m_isOn &&
+                       a.m_intensity == b.m_intensity;
             return false;
         };
         EXPECT_TRUE(std::visit(same, back, expected));
