@@ -346,3 +346,17 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId)
     redirectBoundIds(*pMapping, pXref);
     return eOk;
 }
+
+bool wzUnbindXref(WzDbDatabase* pXref)
+{
+    const std::shared_ptr<WzDbIdMappingImpl> pMapping = pXref ? wzXrefIdMapping(pXref) : nullptr;
+    if (!pMapping) return false;
+    pMapping->clearKeyRedirections();
+    return true;
+}
+
+WzResult wzBindXrefDatabase(WzDbDatabase* pXref)
+{
+    if (!pXref || pXref->xrefBlockId().isNull()) return eInvalidInput;
+    return wzBindXrefRecords(pXref->xrefBlockId());
+}

@@ -17,9 +17,19 @@
 
 #include "runtime/errors/WzError.h"
 
+class WzDbDatabase;
 class WzDbObjectId;
 
 // eOk; eInvalidInput when the block holds no external drawing; the error of
 // a failed step (the host unchanged).
 WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId);
 
+
+// Releases the binding of an attached external drawing: its records' ids
+// stand for themselves again, the drawing stays attached to its block.
+// false when it was not bound.
+bool wzUnbindXref(WzDbDatabase* pXref);
+
+// Binds an attached external drawing again through the block it was bound
+// by (wzBindXrefRecords); eInvalidInput when it names no block.
+WzResult wzBindXrefDatabase(WzDbDatabase* pXref);

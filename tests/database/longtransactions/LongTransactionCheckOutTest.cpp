@@ -377,7 +377,10 @@ TEST_F(LongTransactionCheckOutTest, CheckInOfErasedRemovedAndKeptMembers)
             SCOPED_TRACE(i);
             const bool gone = c.eraseAll || (c.removeFirst && i == 0);
             EXPECT_EQ(sources[i].isErased(), gone);
-            if (!gone) EXPECT_EQ(visibilityOf(sources[i]), 0);
+            if (!gone)
+            {
+                EXPECT_EQ(visibilityOf(sources[i]), 0);
+            }
             // A removed member is no longer the edit's: it stays.
             EXPECT_EQ(clones[i].isErased(), c.eraseAll || !(c.keep || (c.removeFirst && i == 0)));
         }
