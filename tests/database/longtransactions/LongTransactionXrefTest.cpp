@@ -145,4 +145,29 @@ TEST_F(LongTransactionXrefTest, CheckOutReleasesTheBindingAndEndingTheEditBindsA
     }
 }
 
+// Undoing the host's check-in takes the external drawing's own step back with
+// it (the sources' old content under their ids), and redo brings it again.
+TEST_F(LongTransactionXrefTest, UndoOfTheCheckInTakesTheExternalDrawingsStepAlong)
+{
+    const WzGePoint3d before = endOf(m_lines[1]);
+    WzDbIdMappingImpl errors;
+    m_pDb->startUndoRecord();
+    ASSERT_EQ(checkOut(errors), eOk);
+    const WzGePoint3d edited(3.3, -0.01, 9.5);
+    {
+        WzDbObjectPtr p = clones()[1].openOrThrow(WzDb::kForWrite);
+        dynamic_cast<WzDbLine*>(p.get())->setEndPoint(edited);
+    }
+    m_pDb->startUndoRecord();
+    ASSERT_EQ(m_pManager->checkInWorkSet(m_transaction, errors, false), eOk);
+    ASSERT_TRUE(endOf(m_lines[1]).isEqualTo(edited));
+
+    m_pDb->undo();
+    EXPECT_EQ(m_pDb->longTransactionId(), m_transaction);
+    EXPECT_TRUE(endOf(m_lines[1]).isEqualTo(before));
+    m_pDb->redo();
+    EXPECT_TRUE(m_pDb->longTransactionId().isNull());
+    EXPECT_TRUE(endOf(m_lines[1]).isEqualTo(edited));
+}
+
 } // namespace
