@@ -110,6 +110,12 @@ void WzApLongTransactionManagerImpl::notifyAborted(WzDbLongTransaction* pTransac
     for (WzApLongTransactionReactor* pReactor : reactors) pReactor->checkOutAborted(pTransaction);
 }
 
+void WzApLongTransactionManagerImpl::setDatabaseReactor(WzDbDatabase* pDb, bool open)
+{
+    pDb->removeReactor(&m_databaseReactor);
+    if (open) pDb->addReactor(&m_databaseReactor);
+}
+
 WzResult WzApLongTransactionManagerImpl::finish(WzResult code, WzDbLongTransaction* pTransaction)
 {
     WzDbDatabase* pDb = pTransaction->database();

@@ -8,6 +8,7 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/filing/WzDbWriteOnlyFiler.h"
+#include "database/longtransactions/WzApLongTransactionManager.h"
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objects/WzDbObjectClasses.h"
 #include "database/objects/WzDbObjectClassesImpl.h"
@@ -326,23 +327,29 @@ void WzDbLongTransaction::applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pCla
     WzDbDatabase* pXref = xrefDatabaseOfBlock(database(), pFiler->readString());
     switch (opcode)
     {
+    // Undone check-ins and aborts, and redone check-outs, open the edit
+    // again: what is added to the edited block joins it once more.
     case Impl::kUndoStartOpcode:
         undoXrefStep(pXref);
         readIdMapUndo(pFiler, r.m_idMap);
         Impl::recordUndo(this, Impl::kRedoStartOpcode);
+        longTransactionReopened(database(), true);
         return;
     case Impl::kRedoStartOpcode:
         Impl::recordUndo(this, Impl::kUndoStartOpcode);
         r.m_idMap.clear();
         redoXrefStep(pXref);
+        longTransactionReopened(database(), false);
         return;
     case Impl::kUndoCheckOutOpcode:
         Impl::recordUndo(this, Impl::kRedoCheckOutOpcode);
         r.m_idMap.clear();
         undoXrefStep(pXref);
+        longTransactionReopened(database(), false);
         return;
     case Impl::kRedoCheckOutOpcode:
         redoXrefStep(pXref);
+        longTransactionReopened(database(), true);
         readIdMapUndo(pFiler, r.m_idMap);
         Impl::recordUndo(this, Impl::kUndoCheckOutOpcode);
         return;

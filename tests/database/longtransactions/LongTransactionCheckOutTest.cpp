@@ -339,6 +339,54 @@ TEST_F(LongTransactionCheckOutTest, UndoAndRedoMoveCheckOutAndCheckInAlong)
     EXPECT_TRUE(m_transaction.isErased());
     for (const WzDbObjectId& clone : clones) EXPECT_TRUE(clone.isErased());
 }
+// The registry's manager follows undo and redo: a check-in undone opens the
+// edit again, so a line appended then joins it and arrives in the block by
+// the next check-in; redone, the edit is closed and takes in nothing.
+TEST_F(LongTransactionCheckOutTest, UndoneCheckInTakesInAdditionsAgain)
+{
+    const WzSmartPtr<WzApLongTransactionManager> pManager = longTransactionManager();
+    ASSERT_TRUE(pManager);
+    m_pDb->suspendUndoRecording(false);
+    ASSERT_TRUE(m_pDb->undoFiler(true));
+    WzDbObjectIdArray ids;
+    for (const WzDbObjectId& source : m_sources) ids.append(source);
+    WzDbIdMappingImpl errors;
+    m_pDb->startUndoRecord();
+    ASSERT_EQ(pManager->checkOutEntities(m_transaction, ids, m_pDb->modelSpaceBlockId(), errors, WzDbObjectId()),
+              eOk);
+    m_pDb->startUndoRecord();
+    ASSERT_EQ(pManager->checkInWorkSet(m_transaction, errors, false), eOk);
+    auto linesInBlock = [&]() {
+        std::size_t count = 0;
+        WzDbObjectPtr pBlock = m_block.openOrThrow(WzDb::kForRead);
+        for (auto it = dynamic_cast<const WzDbBlockTableRecord*>(pBlock.get())->newIterator(); !it->done(); it->step())
+            if (dynamic_cast<const WzDbLine*>(it->objectId().openOrThrow(WzDb::kForRead).get())) ++count;
+        return count;
+    };
+    const std::size_t before = linesInBlock();
+
+    m_pDb->undo();
+    ASSERT_EQ(m_pDb->longTransactionId(), m_transaction);
+    m_pDb->startUndoRecord();
+    const WzDbObjectId added = addLine(m_pDb->modelSpaceBlockId(), WzGePoint3d(-4, 1.5, 0), WzGePoint3d(0.01, 0, 2));
+    {
+        const auto pTransaction = transaction();
+        const auto entry = impl(pTransaction.get()).m_workSet.find(added);
+        ASSERT_NE(entry, impl(pTransaction.get()).m_workSet.end());
+        EXPECT_EQ(entry->second & ~Impl::kWasNew, Impl::kPrimary | Impl::kAddedLater);
+    }
+    ASSERT_EQ(pManager->checkInWorkSet(m_transaction, errors, false), eOk);
+    EXPECT_EQ(linesInBlock(), before + 1);
+
+    // Undone and redone again: closed, an appended line stays out.
+    m_pDb->undo();
+    ASSERT_EQ(m_pDb->longTransactionId(), m_transaction);
+    m_pDb->redo();
+    EXPECT_TRUE(m_pDb->longTransactionId().isNull());
+    const WzDbObjectId later = addLine(m_pDb->modelSpaceBlockId(), WzGePoint3d(1, 1, 1), WzGePoint3d(2, 3, 5));
+    EXPECT_FALSE(later.isErased());
+    EXPECT_EQ(linesInBlock(), before + 1);
+}
 // Check-ins of edits that leave no member, that remove one, and that keep
 // the clones.
 TEST_F(LongTransactionCheckOutTest, CheckInOfErasedRemovedAndKeptMembers)
