@@ -3,6 +3,8 @@
 
 #include "LongTransactionDrawingFixture.h"
 
+#include <algorithm>
+
 #include "database/longtransactions/WzApLongTransactionManager.h"
 #include "database/longtransactions/WzApLongTransactionReactor.h"
 #include "database/objectmodel/WzDbIdMapping.h"
@@ -386,6 +388,46 @@ TEST_F(LongTransactionCheckOutTest, UndoneCheckInTakesInAdditionsAgain)
     const WzDbObjectId later = addLine(m_pDb->modelSpaceBlockId(), WzGePoint3d(1, 1, 1), WzGePoint3d(2, 3, 5));
     EXPECT_FALSE(later.isErased());
     EXPECT_EQ(linesInBlock(), before + 1);
+}
+// A line added during the edit that refers to two clones arrives in the
+// block referring to their sources, which hold the edited content.
+TEST_F(LongTransactionCheckOutTest, AddedEntitysReferencesToReturnedObjectsAreTranslatedToTheSources)
+{
+    WzDbObjectIdArray ids;
+    for (const WzDbObjectId& source : m_sources) ids.append(source);
+    WzDbIdMappingImpl errors;
+    ASSERT_EQ(checkOut(ids, errors, false), eOk);
+    std::vector<WzDbObjectId> clones;
+    {
+        const auto pTransaction = transaction();
+        for (const WzDbObjectId& source : m_sources) clones.push_back(impl(pTransaction.get()).m_idMap.at(source));
+    }
+    const WzDbObjectId added = addLine(m_pDb->modelSpaceBlockId(), WzGePoint3d(0.5, -9, 0), WzGePoint3d(1e-3, 2, 0));
+    {
+        WzDbObjectPtr p = added.openOrThrow(WzDb::kForWrite);
+        p->addPersistentReactor(clones[2]);
+        p->addPersistentReactor(clones[0]);
+    }
+    ASSERT_EQ(m_pManager->checkInWorkSet(m_transaction, errors, false), eOk);
+
+    WzDbObjectId arrived;
+    {
+        WzDbObjectPtr pBlock = m_block.openOrThrow(WzDb::kForRead);
+        for (auto it = dynamic_cast<const WzDbBlockTableRecord*>(pBlock.get())->newIterator(); !it->done(); it->step())
+            if (dynamic_cast<const WzDbLine*>(it->objectId().openOrThrow(WzDb::kForRead).get()) &&
+                std::find(m_sources.begin(), m_sources.end(), it->objectId()) == m_sources.end())
+                arrived = it->objectId();
+    }
+    ASSERT_TRUE(arrived.isValid());
+    const WzDbObjectIdArray reactors = arrived.openOrThrow(WzDb::kForRead)->persistentReactors();
+    ASSERT_EQ(reactors.size(), 2u);
+    EXPECT_EQ(reactors[0], m_sources[2]);
+    EXPECT_EQ(reactors[1], m_sources[0]);
+    for (const WzDbObjectId& source : m_sources)
+    {
+        EXPECT_FALSE(source.isErased());
+        EXPECT_EQ(source.openOrThrow(WzDb::kForRead)->ownerId(), m_block);
+    }
 }
 // Check-ins of edits that leave no member, that remove one, and that keep
 // the clones.
