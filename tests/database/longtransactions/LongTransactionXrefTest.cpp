@@ -125,6 +125,15 @@ TEST_F(LongTransactionXrefTest, CheckOutReleasesTheBindingAndEndingTheEditBindsA
             dynamic_cast<WzDbLine*>(p.get())->setEndPoint(edited);
         }
 
+        // A layer made during the edit, current and holding a member: the
+        // check-in takes it into the reference, so the host's current layer
+        // becomes the one of before the edit.
+        const WzDbObjectId madeLayer = addLayer(c.checkIn ? u"MADE-IN" : u"MADE-ABORT");
+        {
+            WzDbObjectPtr p = copies[0].openOrThrow(WzDb::kForWrite);
+            ASSERT_EQ(dynamic_cast<WzDbEntity*>(p.get())->setLayer(madeLayer), eOk);
+        }
+        m_pDb->setCLAYER(madeLayer);
         if (c.checkIn)
             ASSERT_EQ(m_pManager->checkInWorkSet(m_transaction, errors, false), eOk);
         else
@@ -132,7 +141,9 @@ TEST_F(LongTransactionXrefTest, CheckOutReleasesTheBindingAndEndingTheEditBindsA
         EXPECT_TRUE(m_pDb->longTransactionId().isNull());
         EXPECT_EQ(databaseTheWallOpensIn(), m_pDb);
         EXPECT_EQ(m_pXref->xrefBlockId(), m_xrefBlock);
-        EXPECT_EQ(m_pDb->getCLAYER(), currentLayer);
+        // An abort brings nothing back: the made layer stays the host's.
+        EXPECT_EQ(m_pDb->getCLAYER(), c.checkIn ? currentLayer : madeLayer);
+        if (!c.checkIn) m_pDb->setCLAYER(currentLayer);
         for (std::size_t i = 0; i < m_lines.size(); ++i)
         {
             SCOPED_TRACE(i);
