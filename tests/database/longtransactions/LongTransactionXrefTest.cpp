@@ -1,7 +1,7 @@
 // Check-out from the model space of an external drawing bound into its host:
 // the binding is released while the edit runs and taken again by check-in
 // and abort, and the edited content arrives in the external drawing under
-// the sources' ids.
+// the sources' ids; a drawing attached to nothing checks in the same way.
 
 #include "LongTransactionDrawingFixture.h"
 
@@ -179,6 +179,39 @@ TEST_F(LongTransactionXrefTest, UndoOfTheCheckInTakesTheExternalDrawingsStepAlon
     m_pDb->redo();
     EXPECT_TRUE(m_pDb->longTransactionId().isNull());
     EXPECT_TRUE(endOf(m_lines[1]).isEqualTo(edited));
+}
+
+// A drawing attached to nothing (type 2) goes out and back through the same
+// clones, without a binding to release.
+TEST_F(LongTransactionXrefTest, AnUnattachedDrawingChecksInUnderTheSourcesIds)
+{
+    WzDbDatabasePtr pOther(dynamic_cast<WzDbDatabase*>(m_services.createDatabase(true).get()));
+    pOther->createDefaultObjects(0);
+    const WzDbObjectId line = addLine(pOther->modelSpaceBlockId(), WzGePoint3d(2, 2, 2), WzGePoint3d(-1, 0.5, 8));
+    WzDbIdMappingImpl errors;
+    WzDbObjectIdArray ids;
+    ids.append(line);
+    ASSERT_EQ(m_pManager->checkOutEntities(m_transaction, ids, m_pDb->modelSpaceBlockId(), errors, WzDbObjectId()),
+              eOk);
+    WzDbObjectId copy;
+    {
+        WzDbObjectPtr p = m_transaction.openOrThrow(WzDb::kForRead);
+        const auto& r = *static_cast<const Impl*>(WzDbObjectImpl::getImpl(p.get()));
+        EXPECT_EQ(r.m_type, 2);
+        copy = r.m_idMap.at(line);
+    }
+    const WzGePoint3d edited(0.125, -6, 1);
+    {
+        WzDbObjectPtr p = copy.openOrThrow(WzDb::kForWrite);
+        dynamic_cast<WzDbLine*>(p.get())->setEndPoint(edited);
+    }
+    ASSERT_EQ(m_pManager->checkInWorkSet(m_transaction, errors, false), eOk);
+    EXPECT_TRUE(copy.isErased());
+    ASSERT_FALSE(line.isErased());
+    EXPECT_EQ(line.openOrThrow(WzDb::kForRead)->ownerId(), pOther->modelSpaceBlockId());
+    EXPECT_TRUE(endOf(line).isEqualTo(edited));
+    // The attached drawing was not touched.
+    EXPECT_EQ(databaseTheWallOpensIn(), m_pDb);
 }
 
 } // namespace
