@@ -325,8 +325,8 @@ private:
     std::set<WzDbObjectId> m_swapped;
 };
 
-// A current layer the edit made in the host (a clone of the reference's
-// layer, now cloned back) gives way to the one current before the edit.
+// A layer made current during the edit that the check-in took into the
+// reference as a new record gives way to the one current before the edit.
 void restoreCurrentLayer(const WzDbLongTransactionImpl& r, const WzDbIdMappingImpl& checkInMap,
                          WzDbDatabase* pDestination)
 {

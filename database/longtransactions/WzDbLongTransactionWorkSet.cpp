@@ -18,6 +18,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/undo/WzDbUndoFiler.h"
+#include "database/xrefs/WzDbXrefBinder.h"
 #include "runtime/errors/WzError.h"
 
 namespace
@@ -328,8 +329,10 @@ void WzDbLongTransaction::applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pCla
     switch (opcode)
     {
     // Undone check-ins and aborts, and redone check-outs, open the edit
-    // again: what is added to the edited block joins it once more.
+    // again: what is added to the edited block joins it once more, and the
+    // reference's binding stays released while it is open.
     case Impl::kUndoStartOpcode:
+        wzUnbindXref(pXref);
         undoXrefStep(pXref);
         readIdMapUndo(pFiler, r.m_idMap);
         Impl::recordUndo(this, Impl::kRedoStartOpcode);
@@ -339,16 +342,19 @@ void WzDbLongTransaction::applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pCla
         Impl::recordUndo(this, Impl::kUndoStartOpcode);
         r.m_idMap.clear();
         redoXrefStep(pXref);
+        wzRebindXref(pXref);
         longTransactionReopened(database(), false);
         return;
     case Impl::kUndoCheckOutOpcode:
         Impl::recordUndo(this, Impl::kRedoCheckOutOpcode);
         r.m_idMap.clear();
         undoXrefStep(pXref);
+        wzRebindXref(pXref);
         longTransactionReopened(database(), false);
         return;
     case Impl::kRedoCheckOutOpcode:
         redoXrefStep(pXref);
+        wzUnbindXref(pXref);
         longTransactionReopened(database(), true);
         readIdMapUndo(pFiler, r.m_idMap);
         Impl::recordUndo(this, Impl::kUndoCheckOutOpcode);

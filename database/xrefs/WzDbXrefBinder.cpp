@@ -355,6 +355,15 @@ bool wzUnbindXref(WzDbDatabase* pXref)
     return true;
 }
 
+bool wzRebindXref(WzDbDatabase* pXref)
+{
+    const std::shared_ptr<WzDbIdMappingImpl> pMapping = pXref ? wzXrefIdMapping(pXref) : nullptr;
+    if (!pMapping) return false;
+    pMapping->clearKeyRedirections();
+    redirectBoundIds(*pMapping, pXref);
+    return true;
+}
+
 WzResult wzBindXrefDatabase(WzDbDatabase* pXref)
 {
     if (!pXref || pXref->xrefBlockId().isNull()) return eInvalidInput;

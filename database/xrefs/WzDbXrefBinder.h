@@ -30,6 +30,11 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId);
 // false when it was not bound.
 bool wzUnbindXref(WzDbDatabase* pXref);
 
+// The binding released by wzUnbindXref taken again as it was (undo and redo
+// of an edit of the drawing, whose records the host keeps); false when the
+// drawing was never bound.
+bool wzRebindXref(WzDbDatabase* pXref);
+
 // Binds an attached external drawing again through the block it was bound
 // by (wzBindXrefRecords); eInvalidInput when it names no block.
 WzResult wzBindXrefDatabase(WzDbDatabase* pXref);

@@ -176,9 +176,20 @@ TEST_F(LongTransactionXrefTest, UndoOfTheCheckInTakesTheExternalDrawingsStepAlon
     m_pDb->undo();
     EXPECT_EQ(m_pDb->longTransactionId(), m_transaction);
     EXPECT_TRUE(endOf(m_lines[1]).isEqualTo(before));
+    // The edit is open again: the binding stays released.
+    EXPECT_EQ(databaseTheWallOpensIn(), m_pXref.get());
     m_pDb->redo();
     EXPECT_TRUE(m_pDb->longTransactionId().isNull());
     EXPECT_TRUE(endOf(m_lines[1]).isEqualTo(edited));
+    EXPECT_EQ(databaseTheWallOpensIn(), m_pDb);
+
+    // Both steps undone: no edit, the reference bound as before it.
+    m_pDb->undo();
+    m_pDb->undo();
+    EXPECT_TRUE(m_pDb->longTransactionId().isNull());
+    EXPECT_TRUE(m_transaction.isErased());
+    EXPECT_TRUE(endOf(m_lines[1]).isEqualTo(before));
+    EXPECT_EQ(databaseTheWallOpensIn(), m_pDb);
 }
 
 // A drawing attached to nothing (type 2) goes out and back through the same
