@@ -22,6 +22,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/undo/WzDbUndoFiler.h"
+#include "database/xrefs/WzDbXrefBinder.h"
 #include "runtime/errors/WzError.h"
 
 bool WzApLongTransactionManagerImpl::CombinedIdMapping::lookup(WzDbIdPair& pair) const
@@ -323,6 +324,17 @@ private:
     // Each copy swaps once, so owned objects that own each other end.
     std::set<WzDbObjectId> m_swapped;
 };
+
+// A layer made current during the edit that the check-in took into the
+// reference as a new record gives way to the one current before the edit.
+void restoreCurrentLayer(const WzDbLongTransactionImpl& r, const WzDbIdMappingImpl& checkInMap,
+                         WzDbDatabase* pDestination)
+{
+    if (r.m_type != 1 || !r.m_savedCurrentLayer.isValid() || r.m_savedCurrentLayer.isErased()) return;
+    WzDbIdPair pair;
+    pair.m_key = pDestination->getCLAYER();
+    if (checkInMap.lookup(pair) && pair.m_bCloned) pDestination->setCLAYER(r.m_savedCurrentLayer);
+}
 } // namespace
 
 WzResult WzApLongTransactionManagerImpl::checkInWorkSet(const WzDbObjectId& transactionId, WzDbIdMapping&,
@@ -347,9 +359,6 @@ WzResult WzApLongTransactionManagerImpl::checkInWorkSet(const WzDbObjectId& tran
         auto* pTransaction = dynamic_cast<WzDbLongTransaction*>(p.get());
         if (!pTransaction) throw WzError(eWrongObjectType);
         Impl& r = checkInImpl(pTransaction);
-        // The clone back of an external reference's entities needs it bound
-        // again afterwards, which this engine does not do yet.
-        if (r.m_type != 0) throw WzError(eWrongDatabase);
         pDestination->removeReactor(&m_databaseReactor);
         reactorRemoved = true;
         for (WzApLongTransactionReactor* pReactor : std::vector<WzApLongTransactionReactor*>(m_reactors))
@@ -362,6 +371,7 @@ WzResult WzApLongTransactionManagerImpl::checkInWorkSet(const WzDbObjectId& tran
         const CheckInIdMap checkOutPairs = r.m_idMap;
         Impl::recordUndo(pTransaction, Impl::kUndoStartOpcode);
         pOrigin = r.m_originBlock.database();
+        if (r.m_type != 0) pOrigin->startUndoRecord();
         pOrigin->startTransaction();
         originTransaction = true;
         if (r.hasNoLiveMember())
@@ -377,7 +387,14 @@ WzResult WzApLongTransactionManagerImpl::checkInWorkSet(const WzDbObjectId& tran
         else
         {
             WzDbIdMappingImpl checkInMap;
-            if (!returnList.isEmpty()) pDestination->deepCloneObjects(returnList, r.m_originBlock, checkInMap);
+            if (!returnList.isEmpty())
+            {
+                if (r.m_type == 0)
+                    pDestination->deepCloneObjects(returnList, r.m_originBlock, checkInMap);
+                else
+                    pDestination->wblockCloneObjects(returnList, r.m_originBlock, checkInMap,
+                                                     WzDbIdMapping::kDrcUnmangleName);
+            }
             // The check-in mapping replaces the check-out one.
             r.m_idMap.clear();
             for (auto it = checkInMap.newIterator(); !it->done(); it->next())
@@ -397,12 +414,16 @@ WzResult WzApLongTransactionManagerImpl::checkInWorkSet(const WzDbObjectId& tran
                 throw;
             }
             pOrigin->endTransaction();
+            restoreCurrentLayer(r, checkInMap, pDestination);
         }
         originTransaction = false;
         pOrigin->endTransaction();
         if (!keepObjects) r.eraseWorkSet(true);
         for (WzApLongTransactionReactor* pReactor : std::vector<WzApLongTransactionReactor*>(m_reactors))
             pReactor->checkInDone(pTransaction);
+        // The edit is already in the reference; a bind that fails leaves
+        // it unbound (its host unchanged), to be bound at its next load.
+        if (r.m_type == 1 && !pOrigin->xrefBlockId().isNull()) wzBindXrefRecords(pOrigin->xrefBlockId());
         moveDrawOrderEntry(r.m_destinationBlock, false);
         r.restoreLockBlockReference();
         pDestination->setLongTransactionId(WzDbObjectId());

@@ -18,6 +18,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/xrefs/WzDbXrefBinder.h"
 #include "runtime/errors/WzError.h"
 
 namespace
@@ -109,6 +110,12 @@ void WzApLongTransactionManagerImpl::notifyAborted(WzDbLongTransaction* pTransac
     for (WzApLongTransactionReactor* pReactor : reactors) pReactor->checkOutAborted(pTransaction);
 }
 
+void WzApLongTransactionManagerImpl::setDatabaseReactor(WzDbDatabase* pDb, bool open)
+{
+    pDb->removeReactor(&m_databaseReactor);
+    if (open) pDb->addReactor(&m_databaseReactor);
+}
+
 WzResult WzApLongTransactionManagerImpl::finish(WzResult code, WzDbLongTransaction* pTransaction)
 {
     WzDbDatabase* pDb = pTransaction->database();
@@ -172,9 +179,6 @@ WzResult WzApLongTransactionManagerImpl::checkOutEntities(WzDbObjectId& transact
         type = 0;
     else if (!pOrigin->xrefBlockId().isNull() && pOrigin->xrefBlockId().database() == pDestination)
         type = 1;
-    // The clone of an external reference's entities needs its binding
-    // released first, which this engine does not do yet.
-    if (type == 1) return eWrongDatabase;
 
     const WzSmartPtr<WzDbLongTransaction> pTransaction = WzDbLongTransaction::createObject();
     WzDbLongTransactionImpl& r = transactionImpl(pTransaction.get());
@@ -183,11 +187,13 @@ WzResult WzApLongTransactionManagerImpl::checkOutEntities(WzDbObjectId& transact
     r.m_destinationBlock = destinationBlock;
 
     pDestination->startTransaction();
-    bool originTransaction = false;
+    bool originTransaction = false, unbound = false;
     auto fail = [&]() {
         notifyAborted(pTransaction.get());
         if (originTransaction) pOrigin->abortTransaction();
         pDestination->abortTransaction();
+        // A failed check-out leaves the reference bound as it found it.
+        if (unbound && !pOrigin->xrefBlockId().isNull()) wzBindXrefRecords(pOrigin->xrefBlockId());
         transactionId.setNull();
     };
     try
@@ -223,8 +229,12 @@ WzResult WzApLongTransactionManagerImpl::checkOutEntities(WzDbObjectId& transact
                 pDestination->deepCloneObjects(cloneList, destinationBlock, mapping);
             else
             {
+                pOrigin->startUndoRecord();
                 pOrigin->startTransaction();
                 originTransaction = true;
+                // Bound, the reference's own records read as the host's
+                // dependent ones; the clone needs them as themselves.
+                if (type == 1) unbound = wzReleaseXrefBinding(pOrigin);
                 const int mode = pDestination->impl()->m_BINDTYPE != 0 ? WzDbIdMapping::kDrcIgnore
                                                                    : WzDbIdMapping::kDrcMangleName;
                 pOrigin->wblockCloneObjects(cloneList, destinationBlock, mapping, mode);
@@ -282,6 +292,7 @@ WzResult WzApLongTransactionManagerImpl::checkOutEntities(WzDbObjectId& transact
 
         for (WzApLongTransactionReactor* pReactor : std::vector<WzApLongTransactionReactor*>(m_reactors))
             pReactor->checkOutDone(pTransaction.get());
+        if (type == 1) r.m_savedCurrentLayer = pDestination->getCLAYER();
         r.setLockBlockReference(lockBlockReference);
         pDestination->endTransaction();
         pDestination->addReactor(&m_databaseReactor);
@@ -305,10 +316,15 @@ WzResult WzApLongTransactionManagerImpl::abortCheckOut(const WzDbObjectId& trans
     auto* pTransaction = dynamic_cast<WzDbLongTransaction*>(p.get());
     if (!pTransaction) throw WzError(eWrongObjectType);
     WzDbLongTransactionImpl& r = transactionImpl(pTransaction);
+    WzDbDatabase* pOrigin = r.m_originBlock.database();
+    if (r.m_type == 1 && pOrigin) pOrigin->startUndoRecord();
     r.restoreOriginalsVisibility();
     WzDbLongTransactionImpl::recordUndo(pTransaction, WzDbLongTransactionImpl::kUndoStartOpcode);
     if (!keepObjects) r.eraseWorkSet(false);
     moveDrawOrderEntry(r.m_destinationBlock, false);
     r.restoreLockBlockReference();
-    return finish(eOk, pTransaction);
+    const std::int32_t type = r.m_type;
+    finish(eOk, pTransaction);
+    if (type == 1 && pOrigin && !pOrigin->xrefBlockId().isNull()) wzBindXrefRecords(pOrigin->xrefBlockId());
+    return eOk;
 }

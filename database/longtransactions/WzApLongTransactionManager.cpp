@@ -67,3 +67,10 @@ WzSmartPtr<WzApLongTransactionManager> longTransactionManager()
     // A placeholder or a stranger under the name is no manager.
     return WzSmartPtr<WzApLongTransactionManager>(dynamic_cast<WzApLongTransactionManager*>(pFound.get()));
 }
+
+void longTransactionReopened(WzDbDatabase* pDb, bool open)
+{
+    const WzSmartPtr<WzApLongTransactionManager> pManager = longTransactionManager();
+    if (auto* pImpl = dynamic_cast<WzApLongTransactionManagerImpl*>(pManager.get()); pImpl && pDb)
+        pImpl->setDatabaseReactor(pDb, open);
+}

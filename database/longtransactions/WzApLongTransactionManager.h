@@ -106,6 +106,9 @@ public:
     WzResult addClassFilter(WzRxClass* pClass) override;
     bool isFiltered(const WzRxClass* pClass) const override;
     const std::vector<WzApLongTransactionReactor*>& reactors() const noexcept { return m_reactors; }
+    // The database reactor on the database exactly once while its long
+    // transaction is open (undo and redo open and close one again), else off.
+    void setDatabaseReactor(WzDbDatabase* pDb, bool open);
 
 private:
     // Ends a transaction: the database reactor off its database, the
@@ -130,3 +133,6 @@ private:
 WzSmartPtr<WzApLongTransactionManager> newLongTransactionManager();
 // The manager in the system registry; null when there is none.
 WzSmartPtr<WzApLongTransactionManager> longTransactionManager();
+// Undo or redo opened (or closed) the database's long transaction again:
+// the registry's manager follows it with its database reactor.
+void longTransactionReopened(WzDbDatabase* pDb, bool open);

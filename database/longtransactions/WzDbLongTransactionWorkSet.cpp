@@ -8,14 +8,17 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/filing/WzDbWriteOnlyFiler.h"
+#include "database/longtransactions/WzApLongTransactionManager.h"
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objects/WzDbObjectClasses.h"
 #include "database/objects/WzDbObjectClassesImpl.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/undo/WzDbUndoFiler.h"
+#include "database/xrefs/WzDbXrefBinder.h"
 #include "runtime/errors/WzError.h"
 
 namespace
@@ -267,6 +270,34 @@ void readIdMapUndo(WzDbDwgFiler* pFiler, std::map<WzDbObjectId, WzDbObjectId>& i
         idMap[key] = pFiler->readSoftPointerId();
     }
 }
+
+// The external drawing attached through the named block of the host.
+WzDbDatabase* xrefDatabaseOfBlock(WzDbDatabase* pHost, const WzString& name)
+{
+    if (!pHost || name.isEmpty()) return nullptr;
+    WzDbObjectPtr pTable;
+    if (pHost->blockTableId().openObject(pTable, WzDb::kForRead) != eOk) return nullptr;
+    const auto* pSymbols = dynamic_cast<const WzDbSymbolTable*>(pTable.get());
+    const WzDbObjectId blockId = pSymbols ? pSymbols->getAt(name) : WzDbObjectId();
+    WzDbObjectPtr pBlock;
+    if (blockId.isNull() || blockId.openObject(pBlock, WzDb::kForRead) != eOk) return nullptr;
+    const auto* pRecord = dynamic_cast<const WzDbBlockTableRecord*>(pBlock.get());
+    return pRecord ? pRecord->xrefDatabase() : nullptr;
+}
+
+// The external drawing's own step of the check-out or check-in goes back
+// with the host's; a drawing that recorded none has nothing to take back.
+void undoXrefStep(WzDbDatabase* pXref)
+{
+    if (!pXref) return;
+    const WzDbUndoFiler* pUndo = pXref->impl()->undoFiler(false);
+    if (pUndo && pUndo->canUndo()) pXref->undo();
+}
+
+void redoXrefStep(WzDbDatabase* pXref)
+{
+    if (pXref) pXref->redo();
+}
 } // namespace
 
 void WzDbLongTransactionImpl::recordUndo(WzDbLongTransaction* pTransaction, std::int16_t opcode)
@@ -293,24 +324,38 @@ void WzDbLongTransaction::applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pCla
     auto& r = *static_cast<Impl*>(WzDbObjectImpl::getImpl(this));
     const std::int16_t opcode = pFiler->readInt16();
     // The name of an attached reference's block: its database's own undo
-    // moves along. Check-out and check-in do not run on an attached
-    // reference here, so no record names one that this replay could reach.
-    pFiler->readString();
+    // moves along.
+    WzDbDatabase* pXref = xrefDatabaseOfBlock(database(), pFiler->readString());
     switch (opcode)
     {
+    // Undone check-ins and aborts, and redone check-outs, open the edit
+    // again: what is added to the edited block joins it once more, and the
+    // reference's binding stays released while it is open.
     case Impl::kUndoStartOpcode:
+        wzReleaseXrefBinding(pXref);
+        undoXrefStep(pXref);
         readIdMapUndo(pFiler, r.m_idMap);
         Impl::recordUndo(this, Impl::kRedoStartOpcode);
+        longTransactionReopened(database(), true);
         return;
     case Impl::kRedoStartOpcode:
         Impl::recordUndo(this, Impl::kUndoStartOpcode);
         r.m_idMap.clear();
+        redoXrefStep(pXref);
+        wzRebindXref(pXref);
+        longTransactionReopened(database(), false);
         return;
     case Impl::kUndoCheckOutOpcode:
         Impl::recordUndo(this, Impl::kRedoCheckOutOpcode);
         r.m_idMap.clear();
+        undoXrefStep(pXref);
+        wzRebindXref(pXref);
+        longTransactionReopened(database(), false);
         return;
     case Impl::kRedoCheckOutOpcode:
+        redoXrefStep(pXref);
+        wzReleaseXrefBinding(pXref);
+        longTransactionReopened(database(), true);
         readIdMapUndo(pFiler, r.m_idMap);
         Impl::recordUndo(this, Impl::kUndoCheckOutOpcode);
         return;

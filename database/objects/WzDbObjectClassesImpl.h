@@ -64,4 +64,6 @@ public:
     WzDbObjectId m_destinationBlock;
     WzDbObjectId m_lockBlockReference;
     WzDbObjectId m_previousLayer;
+    // Type 1 only: the destination's current layer at the end of check-out.
+    WzDbObjectId m_savedCurrentLayer;
 };

@@ -549,3 +549,20 @@ void wzRemoveXrefLayerStates(WzDbDatabase* pHost, WzDbDatabase* pXref, bool forg
         if (copy.openObject(pCopy, WzDb::kForWrite) == eOk && pCopy) pCopy->erase();
     }
 }
+
+bool wzReleaseXrefBinding(WzDbDatabase* pXref)
+{
+    const std::shared_ptr<WzDbIdMappingImpl> pMapping = pXref ? wzXrefIdMapping(pXref) : nullptr;
+    if (!pMapping) return false;
+    pMapping->clearKeyRedirections();
+    return true;
+}
+
+bool wzRebindXref(WzDbDatabase* pXref)
+{
+    const std::shared_ptr<WzDbIdMappingImpl> pMapping = pXref ? wzXrefIdMapping(pXref) : nullptr;
+    if (!pMapping) return false;
+    pMapping->clearKeyRedirections();
+    redirectBoundIds(*pMapping, pXref);
+    return true;
+}

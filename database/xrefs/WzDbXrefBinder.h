@@ -45,3 +45,13 @@ WzResult wzUnbindXref(WzDbDatabase* pXref);
 // brought ("A__STATE"); with forgetPairs the binding's mapping forgets the
 // external states too. A state the host made itself under such a name stays.
 void wzRemoveXrefLayerStates(WzDbDatabase* pHost, WzDbDatabase* pXref, bool forgetPairs);
+
+// Releases the binding of an attached external drawing for an edit of its
+// records (a long transaction): its ids stand for themselves again, the
+// mapping is kept for wzRebindXref; false when it was not bound.
+bool wzReleaseXrefBinding(WzDbDatabase* pXref);
+
+// The binding released by wzReleaseXrefBinding taken again as it was (undo
+// and redo of an edit of the drawing, whose records the host keeps); false
+// when the drawing was never bound.
+bool wzRebindXref(WzDbDatabase* pXref);

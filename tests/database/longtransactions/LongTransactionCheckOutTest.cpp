@@ -3,6 +3,8 @@
 
 #include "LongTransactionDrawingFixture.h"
 
+#include <algorithm>
+
 #include "database/longtransactions/WzApLongTransactionManager.h"
 #include "database/longtransactions/WzApLongTransactionReactor.h"
 #include "database/objectmodel/WzDbIdMapping.h"
@@ -339,6 +341,94 @@ TEST_F(LongTransactionCheckOutTest, UndoAndRedoMoveCheckOutAndCheckInAlong)
     EXPECT_TRUE(m_transaction.isErased());
     for (const WzDbObjectId& clone : clones) EXPECT_TRUE(clone.isErased());
 }
+// The registry's manager follows undo and redo: a check-in undone opens the
+// edit again, so a line appended then joins it and arrives in the block by
+// the next check-in; redone, the edit is closed and takes in nothing.
+TEST_F(LongTransactionCheckOutTest, UndoneCheckInTakesInAdditionsAgain)
+{
+    const WzSmartPtr<WzApLongTransactionManager> pManager = longTransactionManager();
+    ASSERT_TRUE(pManager);
+    m_pDb->suspendUndoRecording(false);
+    ASSERT_TRUE(m_pDb->undoFiler(true));
+    WzDbObjectIdArray ids;
+    for (const WzDbObjectId& source : m_sources) ids.append(source);
+    WzDbIdMappingImpl errors;
+    m_pDb->startUndoRecord();
+    ASSERT_EQ(pManager->checkOutEntities(m_transaction, ids, m_pDb->modelSpaceBlockId(), errors, WzDbObjectId()),
+              eOk);
+    m_pDb->startUndoRecord();
+    ASSERT_EQ(pManager->checkInWorkSet(m_transaction, errors, false), eOk);
+    auto linesInBlock = [&]() {
+        std::size_t count = 0;
+        WzDbObjectPtr pBlock = m_block.openOrThrow(WzDb::kForRead);
+        for (auto it = dynamic_cast<const WzDbBlockTableRecord*>(pBlock.get())->newIterator(); !it->done(); it->step())
+            if (dynamic_cast<const WzDbLine*>(it->objectId().openOrThrow(WzDb::kForRead).get())) ++count;
+        return count;
+    };
+    const std::size_t before = linesInBlock();
+
+    m_pDb->undo();
+    ASSERT_EQ(m_pDb->longTransactionId(), m_transaction);
+    m_pDb->startUndoRecord();
+    const WzDbObjectId added = addLine(m_pDb->modelSpaceBlockId(), WzGePoint3d(-4, 1.5, 0), WzGePoint3d(0.01, 0, 2));
+    {
+        const auto pTransaction = transaction();
+        const auto entry = impl(pTransaction.get()).m_workSet.find(added);
+        ASSERT_NE(entry, impl(pTransaction.get()).m_workSet.end());
+        EXPECT_EQ(entry->second & ~Impl::kWasNew, Impl::kPrimary | Impl::kAddedLater);
+    }
+    ASSERT_EQ(pManager->checkInWorkSet(m_transaction, errors, false), eOk);
+    EXPECT_EQ(linesInBlock(), before + 1);
+
+    // Undone and redone again: closed, an appended line stays out.
+    m_pDb->undo();
+    ASSERT_EQ(m_pDb->longTransactionId(), m_transaction);
+    m_pDb->redo();
+    EXPECT_TRUE(m_pDb->longTransactionId().isNull());
+    const WzDbObjectId later = addLine(m_pDb->modelSpaceBlockId(), WzGePoint3d(1, 1, 1), WzGePoint3d(2, 3, 5));
+    EXPECT_FALSE(later.isErased());
+    EXPECT_EQ(linesInBlock(), before + 1);
+}
+// A line added during the edit that refers to two clones arrives in the
+// block referring to their sources, which hold the edited content.
+TEST_F(LongTransactionCheckOutTest, AddedEntitysReferencesToReturnedObjectsAreTranslatedToTheSources)
+{
+    WzDbObjectIdArray ids;
+    for (const WzDbObjectId& source : m_sources) ids.append(source);
+    WzDbIdMappingImpl errors;
+    ASSERT_EQ(checkOut(ids, errors, false), eOk);
+    std::vector<WzDbObjectId> clones;
+    {
+        const auto pTransaction = transaction();
+        for (const WzDbObjectId& source : m_sources) clones.push_back(impl(pTransaction.get()).m_idMap.at(source));
+    }
+    const WzDbObjectId added = addLine(m_pDb->modelSpaceBlockId(), WzGePoint3d(0.5, -9, 0), WzGePoint3d(1e-3, 2, 0));
+    {
+        WzDbObjectPtr p = added.openOrThrow(WzDb::kForWrite);
+        p->addPersistentReactor(clones[2]);
+        p->addPersistentReactor(clones[0]);
+    }
+    ASSERT_EQ(m_pManager->checkInWorkSet(m_transaction, errors, false), eOk);
+
+    WzDbObjectId arrived;
+    {
+        WzDbObjectPtr pBlock = m_block.openOrThrow(WzDb::kForRead);
+        for (auto it = dynamic_cast<const WzDbBlockTableRecord*>(pBlock.get())->newIterator(); !it->done(); it->step())
+            if (dynamic_cast<const WzDbLine*>(it->objectId().openOrThrow(WzDb::kForRead).get()) &&
+                std::find(m_sources.begin(), m_sources.end(), it->objectId()) == m_sources.end())
+                arrived = it->objectId();
+    }
+    ASSERT_TRUE(arrived.isValid());
+    const WzDbObjectIdArray reactors = arrived.openOrThrow(WzDb::kForRead)->persistentReactors();
+    ASSERT_EQ(reactors.size(), 2u);
+    EXPECT_EQ(reactors[0], m_sources[2]);
+    EXPECT_EQ(reactors[1], m_sources[0]);
+    for (const WzDbObjectId& source : m_sources)
+    {
+        EXPECT_FALSE(source.isErased());
+        EXPECT_EQ(source.openOrThrow(WzDb::kForRead)->ownerId(), m_block);
+    }
+}
 // Check-ins of edits that leave no member, that remove one, and that keep
 // the clones.
 TEST_F(LongTransactionCheckOutTest, CheckInOfErasedRemovedAndKeptMembers)
@@ -377,7 +467,10 @@ TEST_F(LongTransactionCheckOutTest, CheckInOfErasedRemovedAndKeptMembers)
             SCOPED_TRACE(i);
             const bool gone = c.eraseAll || (c.removeFirst && i == 0);
             EXPECT_EQ(sources[i].isErased(), gone);
-            if (!gone) EXPECT_EQ(visibilityOf(sources[i]), 0);
+            if (!gone)
+            {
+                EXPECT_EQ(visibilityOf(sources[i]), 0);
+            }
             // A removed member is no longer the edit's: it stays.
             EXPECT_EQ(clones[i].isErased(), c.eraseAll || !(c.keep || (c.removeFirst && i == 0)));
         }
