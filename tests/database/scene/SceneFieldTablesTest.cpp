@@ -11,12 +11,15 @@
 #include "database/filing/WzFlatFiler.h"
 #include "database/leaders/WzDbDimAssoc.h"
 #include "database/leaders/WzDbDimAssocImpl.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
 #include "database/scene/WzDbGradientBackground.h"
 #include "database/scene/WzDbIBLBackground.h"
 #include "database/scene/WzDbSkyBackground.h"
 #include "database/scene/WzDbLight.h"
 #include "database/scene/WzDbSolidBackground.h"
 #include "database/scene/WzDbSun.h"
+#include "gi/WzGiRenderTraits.h"
 #include "tests/support/WzTestSupport.h"
 
 namespace scene_field_tables_test
@@ -33,12 +36,21 @@ protected:
         wzDbRegisterClass(WzDbClass::AcDbSun);
         wzDbRegisterClass(WzDbClass::AcDbDimAssoc);
         for (const WzDbClass::Id row : kOwnClasses) wzDbRegisterClass(row);
+        // The sun keeps its sky settings in an xrecord.
+        ownsXrecordClass() = !wzDbClassDesc(WzDbClass::AcDbXrecord);
+        if (ownsXrecordClass()) wzDbRegisterClass(WzDbClass::AcDbXrecord);
+    }
+    static bool& ownsXrecordClass()
+    {
+        static bool owns = false;
+        return owns;
     }
     static constexpr WzDbClass::Id kOwnClasses[] = {WzDbClass::AcDbLight, WzDbClass::AcDbBackground,
                                                    WzDbClass::AcDbSolidBackground, WzDbClass::AcDbGradientBackground,
                                                    WzDbClass::AcDbIBLBackground, WzDbClass::AcDbSkyBackground};
     static void TearDownTestSuite()
     {
+        if (ownsXrecordClass()) wzDbUnregisterClass(WzDbClass::AcDbXrecord);
         for (auto it = std::rbegin(kOwnClasses); it != std::rend(kOwnClasses); ++it) wzDbUnregisterClass(*it);
         wzDbUnregisterClass(WzDbClass::AcDbDimAssoc);
         wzDbUnregisterClass(WzDbClass::AcDbSun);
@@ -843,6 +855,120 @@ TEST_F(SceneFieldTablesTest, SunDirectionGivesBackItsAngles)
     const auto* p = static_cast<const WzDbSunImpl*>(WzDbObjectImpl::getImpl(pSun.get()));
     EXPECT_NEAR(p->m_position.azimuth, -120.0, 1e-9);
     EXPECT_NEAR(p->m_position.altitude, 35.0, 1e-9);
+}
+
+// The sky settings travel through the sun's xrecord: every filed field comes
+// back, the record is written anew each time, groups before the first 70 are
+// passed over and a record that breaks off or goes astray after it leaves
+// the caller's record as it was.
+TEST_F(SceneFieldTablesTest, SkySettingsTravelThroughTheSunsXrecord)
+{
+    const WzDbSunPtr pSun = resident(WzDbSun::createObject());
+    m_pDb->setNORTHDIRECTION(0.3);
+    WzGiSkyParameters fresh;
+    pSun->skyParameters(fresh);
+    WzGiSkyParameters expected = wzDefaultSkyParameters();
+    expected.m_sunDirection = pSun->sunDirection();
+    EXPECT_EQ(fresh, expected);
+
+    WzGiSkyParameters given;
+    given.m_setting70 = true;
+    given.m_setting40 = 2.5;
+    given.m_setting41 = -0.75;
+    given.m_setting42 = 1e-9;
+    given.m_setting43 = 0.3;
+    given.m_color62 = WzCmEntityColor(0xC2123456u);
+    given.m_color63 = WzCmEntityColor(0xC3000003u);
+    given.m_setting71 = true;
+    given.m_setting44 = 123.0;
+    given.m_setting45 = -4.0;
+    given.m_setting46 = 0.5;
+    given.m_setting47 = 7.0;
+    given.m_setting72 = -3;
+    given.m_sunDirection = wzSunDirectionOf(-120.0, 35.0, 0.3);
+    given.m_setting120 = 9.0;
+    given.m_setting128 = 9.0;
+    pSun->setSkyParameters(given);
+    pSun->setSkyParameters(given);
+    const auto* pImpl = static_cast<const WzDbSunImpl*>(WzDbObjectImpl::getImpl(pSun.get()));
+    EXPECT_NEAR(pImpl->m_position.azimuth, -120.0, 1e-9);
+    EXPECT_NEAR(pImpl->m_position.altitude, 35.0, 1e-9);
+
+    WzGiSkyParameters want = given;
+    want.m_sunDirection = pSun->sunDirection();
+    want.m_setting120 = 0.0;  // never filed: the defaults
+    want.m_setting128 = 1.0;
+    WzGiSkyParameters back;
+    pSun->skyParameters(back);
+    EXPECT_EQ(back, want);
+
+    // One entry, the groups in their order (an index colour has no 421). A
+    // dictionary left empty on the way is erased and made again.
+    const auto dictionary = [&] {
+        WzDbObjectPtr pOpened;
+        EXPECT_EQ(pSun->extensionDictionary().openObject(pOpened, WzDb::kForRead), eOk);
+        return tryCast<WzDbDictionary>(pOpened.get());
+    };
+    ASSERT_TRUE(dictionary());
+    EXPECT_EQ(dictionary()->numEntries(), 1u);
+    const auto record = [&] {
+        WzDbObjectPtr pEntry;
+        EXPECT_EQ(dictionary()->getAt(WzString(u"ADSK_XREC_SKYINFO")).openObject(pEntry, WzDb::kForWrite), eOk);
+        return tryCast<WzDbXrecord>(pEntry.get());
+    };
+    std::vector<int> codes;
+    for (WzResBufPtr p = record()->dataChain(); p; p = p->next()) codes.push_back(p->typeCode());
+    EXPECT_EQ(codes, (std::vector<int>{70, 40, 41, 42, 43, 62, 420, 291, 63, 293, 71, 44, 45, 46, 47, 72}));
+
+    // Groups before the first 70 are passed over.
+    {
+        const WzSmartPtr<WzDbXrecord> pRecord = record();
+        const WzResBufPtr pLead = WzResBuf::newDoubleBuffer(40, 5.0);
+        pLead->setNextBuffer(pRecord->dataChain().get());
+        pRecord->setDataChain(pLead.get());
+    }
+    WzGiSkyParameters led;
+    pSun->skyParameters(led);
+    EXPECT_EQ(led, want);
+
+    // Cut after a group, or a group of another code in the place of the next.
+    const struct
+    {
+        const char* what;
+        int after;  // groups kept before the change
+        int replacement;  // 0: the data ends there
+    } broken[] = {
+        {"ends after 43", 5, 0},
+        {"ends after the second colour", 9, 0},
+        {"ends before 72", 15, 0},
+        {"another code for 41", 2, 42},
+        {"no separator after the first colour", 7, 40},
+        {"another code for 72", 15, 47},
+    };
+    for (const auto& c : broken)
+    {
+        SCOPED_TRACE(c.what);
+        pSun->setSkyParameters(given);
+        const WzSmartPtr<WzDbXrecord> pRecord = record();
+        const WzResBufPtr pHead = pRecord->dataChain();
+        WzResBufPtr p = pHead;
+        for (int i = 1; i < c.after; ++i) p = p->next();
+        const WzResBufPtr pRest = p->next() ? p->next()->next() : WzResBufPtr();
+        if (c.replacement == 0)
+            p->setNextBuffer(nullptr);
+        else
+        {
+            const WzResBufPtr pOther = WzResBuf::newDoubleBuffer(c.replacement, 1.0);
+            pOther->setNextBuffer(pRest.get());
+            p->setNextBuffer(pOther.get());
+        }
+        pRecord->setDataChain(pHead.get());
+        WzGiSkyParameters kept;
+        kept.m_setting40 = -99.0;
+        const WzGiSkyParameters before = kept;
+        pSun->skyParameters(kept);
+        EXPECT_EQ(kept, before);
+    }
 }
 
 // A DXF time of day past the day's end is the day's last millisecond, as in
