@@ -987,6 +987,92 @@ TEST_F(SceneFieldTablesTest, SunDxfTimeOfDayIsClamped)
 
 namespace scene_field_tables_test
 {
+// Saved for a file, the photometric data go to the round-trip xrecord (made
+// anew each time, the glyph display only when set); loaded back, they return
+// and the record and the emptied dictionary go. A light without the data
+// leaves no record of an earlier save.
+TEST_F(SceneFieldTablesTest, LightPhotometricDataSurviveAFileThroughTheirRecord)
+{
+    const WzDbLightPtr pWant = resident(WzDbLight::createObject());
+    setEverything(light(pWant.get()));
+    const auto recordCodes = [](WzDbLight* p) {
+        std::vector<int> codes;
+        WzDbObjectPtr pOpened;
+        if (p->extensionDictionary().isNull() || p->extensionDictionary().openObject(pOpened, WzDb::kForRead) != eOk)
+            return codes;
+        const WzSmartPtr<WzDbDictionary> pDict = tryCast<WzDbDictionary>(pOpened.get());
+        WzDbObjectPtr pEntry;
+        if (!pDict || pDict->getAt(WzString(u"ADSK_XREC_PHOTOMETRICLIGHTINFO")).openObject(pEntry, WzDb::kForRead) != eOk)
+            return codes;
+        for (WzResBufPtr q = tryCast<WzDbXrecord>(pEntry.get())->dataChain(); q; q = q->next()) codes.push_back(q->typeCode());
+        return codes;
+    };
+    const std::vector<int> all = {300, 70, 40, 41, 71, 42, 72, 43, 44, 45, 73, 46, 47, 48,
+                                  74,  75, 76, 49, 50, 51, 53, 54, 55, 77};
+    const struct
+    {
+        const char* what;
+        int format, version;
+        std::int32_t glyphDisplay;
+    } saves[] = {
+        {"DWG 2004", 0, dwgCode(WzDwgVersion::AC1018), 2},
+        {"DWG 2018, no glyph display", 0, dwgCode(WzDwgVersion::AC1032), 0},
+        {"DXF 2010", 1, dwgCode(WzDwgVersion::AC1024), 1},
+    };
+    for (const auto& c : saves)
+    {
+        SCOPED_TRACE(c.what);
+        light(pWant.get())->m_glyphDisplay = c.glyphDisplay;
+        const WzDbLightPtr p = resident(WzDbLight::createObject());
+        setEverything(light(p.get()));
+        light(p.get())->m_glyphDisplay = c.glyphDisplay;
+        light(p.get())->m_storedAngle50 = 2.5;  // radians, kept as they are
+        light(pWant.get())->m_storedAngle50 = 2.5;
+        WzDbLightImpl* r = light(p.get());
+        r->savePhotometricRecord(p.get());
+        r->decomposeForSave(p.get(), c.format, c.version);
+        std::vector<int> want = all;
+        if (c.glyphDisplay == 0) want.pop_back();
+        EXPECT_EQ(recordCodes(p.get()), want);
+        // What a file loses.
+        const WzDbLightImpl fresh;
+        r->m_hasPhotometricData = false;
+        r->m_webFile = fresh.m_webFile;
+        r->m_intensityUnitKind = fresh.m_intensityUnitKind;
+        r->m_photometricValue = fresh.m_photometricValue;
+        r->m_illuminanceDistance = fresh.m_illuminanceDistance;
+        r->m_colorKind = fresh.m_colorKind;
+        r->m_colorTemperature = fresh.m_colorTemperature;
+        r->m_colorPreset = fresh.m_colorPreset;
+        for (int i = 0; i < 3; ++i)
+        {
+            r->m_webRotation[i] = fresh.m_webRotation[i];
+            r->m_shadow.shapeSizes[i] = fresh.m_shadow.shapeSizes[i];
+        }
+        r->m_shadow.shapeKind = fresh.m_shadow.shapeKind;
+        r->m_shadow.shadowShortValue = fresh.m_shadow.shadowShortValue;
+        r->m_shadow.shadowFlag = fresh.m_shadow.shadowFlag;
+        r->m_hasTarget = fresh.m_hasTarget;
+        r->m_glyphDisplay = fresh.m_glyphDisplay;
+        r->m_storedValue49 = fresh.m_storedValue49;
+        r->m_storedAngle50 = fresh.m_storedAngle50;
+        r->m_storedAngle51 = fresh.m_storedAngle51;
+        r->m_storedAngle55 = fresh.m_storedAngle55;
+        r->restoreAfterLoad(p.get(), c.format, c.version);
+        expectSameLight(r, light(pWant.get()), true);
+        EXPECT_TRUE(p->extensionDictionary().isNull());
+        EXPECT_FALSE(p->xData(WzString(u"ACAD")) && p->xData(WzString(u"ACAD"))->next());
+    }
+    // Without the data a save leaves no record behind.
+    const WzDbLightPtr p = resident(WzDbLight::createObject());
+    setEverything(light(p.get()));
+    light(p.get())->decomposeForSave(p.get(), 0, dwgCode(WzDwgVersion::AC1032));
+    ASSERT_FALSE(recordCodes(p.get()).empty());
+    light(p.get())->m_hasPhotometricData = false;
+    light(p.get())->decomposeForSave(p.get(), 0, dwgCode(WzDwgVersion::AC1032));
+    EXPECT_TRUE(p->extensionDictionary().isNull());
+}
+
 TEST_F(SceneFieldTablesTest, LightPhotometricIntensityAndColour)
 {
     double rgb[3];
