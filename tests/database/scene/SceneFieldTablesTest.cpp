@@ -13,6 +13,7 @@
 #include "database/leaders/WzDbDimAssocImpl.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/proxies/WzDbProxyEntity.h"
 #include "database/scene/WzDbGradientBackground.h"
 #include "database/scene/WzDbIBLBackground.h"
 #include "database/scene/WzDbSkyBackground.h"
@@ -20,6 +21,7 @@
 #include "database/scene/WzDbSolidBackground.h"
 #include "database/scene/WzDbSun.h"
 #include "gi/WzGiRenderTraits.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "tests/support/WzTestSupport.h"
 
 namespace scene_field_tables_test
@@ -679,6 +681,51 @@ TEST_F(SceneFieldTablesTest, BackgroundDxfIdsOfErasedObjectsAreNull)
         ASSERT_EQ(read(pLighting.get(), u"AcDbIBLBackground", true, background), eOk);
         EXPECT_EQ(pLighting->secondaryBackground(), erased ? WzDbObjectId::kNull : background);
     }
+}
+
+// Saved for a file: DWG from R13 on keeps an image-based lighting background
+// as it is; another format keeps it as a proxy holding its identity while
+// SAVEROUNDTRIP is on and drops it while it is off; R12 drops it always.
+TEST_F(SceneFieldTablesTest, ImageBasedLightingSavedForFilesThatMayNotKnowIt)
+{
+    WzStaticRxObject<HvHostAppServices> services;
+    WzDbHostAppServices* pBefore = m_pDb->appServices();
+    m_pDb->setAppServices(&services);
+    enum Outcome { kKept, kProxy, kErased };
+    const struct
+    {
+        int format, version;
+        bool roundTrip;
+        Outcome outcome;
+    } saves[] = {
+        {0, dwgCode(WzDwgVersion::AC1027), true, kKept},   {0, dwgCode(WzDwgVersion::AC1015), false, kKept},
+        {0, dwgCode(WzDwgVersion::AC1010), false, kKept},  {1, dwgCode(WzDwgVersion::AC1024), true, kProxy},
+        {1, dwgCode(WzDwgVersion::AC1032), false, kErased}, {0, dwgCode(WzDwgVersion::AC1009), true, kErased},
+        {1, dwgCode(WzDwgVersion::AC1009), true, kErased},
+    };
+    for (const auto& c : saves)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " version " << c.version << " round trip "
+                                        << c.roundTrip);
+        services.setSAVEROUNDTRIP(c.roundTrip);
+        const WzSmartPtr<WzDbIBLBackground> p = resident(WzDbIBLBackground::createObject());
+        p->setImageFileName(WzString(u"studio.hdr"));
+        const WzDbObjectId id = p->objectId();
+        auto* pImpl = static_cast<WzDbIBLBackgroundImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        const WzSmartPtr<WzDbProxyObject> pProxy = pImpl->decomposeForSave(p.get(), c.format, c.version);
+        EXPECT_EQ(pProxy != nullptr, c.outcome == kProxy);
+        EXPECT_EQ(p->isErased(), c.outcome == kErased);
+        if (c.outcome == kProxy)
+        {
+            EXPECT_EQ(pProxy->objectId(), id);
+        }
+        if (c.outcome == kKept)
+        {
+            EXPECT_EQ(p->objectId(), id);
+        }
+    }
+    services.setSAVEROUNDTRIP(true);
+    m_pDb->setAppServices(pBefore);
 }
 
 TEST_F(SceneFieldTablesTest, BackgroundRotationsAreNormalised)
