@@ -232,6 +232,7 @@ public:
 class ColourGeometry : public draw_test::RecordingViewportGeometry
 {
 public:
+    using RecordingViewportGeometry::circularArc;
     void polyline(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal,
                   std::int64_t marker) override
     {
