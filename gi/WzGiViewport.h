@@ -13,6 +13,7 @@
 #include "runtime/objects/WzRxClass.h"
 
 class WzGiContextualColors;
+class WzGiLightGlyphColors;
 
 class WzGiViewport : public WzRxObject
 {
@@ -43,6 +44,8 @@ class WzGiViewport : public WzRxObject
     virtual bool isLayerShown(WzDbObjectId layerId) const = 0;
     // No reference added; null when the view supplies none.
     virtual const WzGiContextualColors* viewContextualColors() const { return nullptr; }
+    // The colours of light glyph parts; null when the view supplies none.
+    virtual const WzGiLightGlyphColors* lightGlyphColors() const { return nullptr; }
 };
 
 class WzGiDummyViewport : public WzGiViewport
@@ -115,6 +118,7 @@ public:
     double linetypeGenerationLength() const override { return t().linetypeGenerationLength(); }
     bool isLayerShown(WzDbObjectId id) const override { return t().isLayerShown(id); }
     const WzGiContextualColors* viewContextualColors() const override { return nullptr; }
+    const WzGiLightGlyphColors* lightGlyphColors() const override { return t().lightGlyphColors(); }
 
 private:
     // Without a target it answers as the default viewport.

@@ -7,8 +7,10 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDwgMakeProxy.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
+#include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbGradientBackground.h"
 #include "database/scene/WzDbGroundPlaneBackground.h"
 #include "database/scene/WzDbIBLBackground.h"
@@ -18,6 +20,8 @@
 #include "database/scene/WzDbSun.h"
 #include "gi/WzGiRenderTraits.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbBackground, WzDbObject, AcDbBackground)
 WZ_DB_DEFINE_MEMBERS(WzDbSolidBackground, WzDbBackground, AcDbSolidBackground)
@@ -369,6 +373,23 @@ void WzDbIBLBackground::copyFrom(const WzRxObject* pSource)
     p->m_rotation = s->m_rotation;
     p->m_showImage = s->m_showImage;
     p->m_secondaryBackground = s->m_secondaryBackground;
+}
+
+WzDbProxyObjectPtr WzDbIBLBackgroundImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
+{
+    if (since(version, WzDwgVersion::R13) && format == 0) return nullptr;
+    if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
+    const WzDbDatabase* pDb = pObject->database();
+    const WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
+    if (before(version, WzDwgVersion::R13) || (pServices && !pServices->getSAVEROUNDTRIP()))
+    {
+        const WzResult erased = pObject->erase(true);
+        if (erased != eOk) throw WzError(erased);
+        return nullptr;
+    }
+    const WzDbProxyObjectPtr pProxy = makeProxyObject(pObject, version, 0);
+    if (pProxy) pObject->transferIdentityTo(pProxy.get());
+    return pProxy;
 }
 
 void WzDbIBLBackgroundImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)

@@ -8,11 +8,18 @@
 #include "database/scene/WzDbBackground.h"
 #include "runtime/text/WzString.h"
 
+class WzDbProxyObject;
+
 class WzDbIBLBackgroundImpl : public WzDbObjectImpl
 {
 public:
     // A secondary that is no background, and a rotation outside -180..180.
     void audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo) override;
+    // Before a file is written: DWG from R13 on keeps the object as it is;
+    // another format keeps it as a proxy (returned, holding the object's
+    // identity) while the host's SAVEROUNDTRIP is on and erases it while it
+    // is off; releases before R13 erase it.
+    WzSmartPtr<WzDbProxyObject> decomposeForSave(WzDbObject* pObject, int format, int version);
 
     bool m_switch1 = false;
     WzString m_imageFileName;

@@ -7,6 +7,7 @@
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
+#include "database/filing/WzDbXrecDxfFiler.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
@@ -64,6 +65,34 @@ double lightFinite(double value)
 {
     if (!std::isfinite(value)) throw WzError_DwgObjectImproperlyRead();
     return value;
+}
+
+// The photometric groups after 295, also the round-trip xrecord of older
+// files (there the glyph display only when it is not 0).
+void writeLightPhotometricGroups(WzDbDxfFiler* pFiler, const WzDbLightImpl& r, bool glyphAlways)
+{
+    if (!r.m_webFile.isEmpty())
+        pFiler->writeString(300, r.m_webFile);
+    else
+        pFiler->writeBool(290, false);
+    pFiler->writeInt16(70, std::int16_t(r.m_intensityUnitKind));
+    pFiler->writeDouble(40, r.m_photometricValue);
+    pFiler->writeDouble(41, r.m_illuminanceDistance);
+    pFiler->writeInt16(71, std::int16_t(r.m_colorKind));
+    pFiler->writeDouble(42, r.m_colorTemperature);
+    pFiler->writeInt16(72, std::int16_t(r.m_colorPreset));
+    for (int i = 0; i < 3; ++i) pFiler->writeDouble(43 + i, r.m_webRotation[i]);
+    pFiler->writeInt16(73, std::int16_t(r.m_shadow.shapeKind));
+    for (int i = 0; i < 3; ++i) pFiler->writeDouble(46 + i, r.m_shadow.shapeSizes[i]);
+    pFiler->writeInt16(74, r.m_shadow.shadowShortValue);
+    pFiler->writeInt16(75, r.m_shadow.shadowFlag ? 1 : 0);
+    pFiler->writeInt16(76, r.m_hasTarget ? 1 : 0);
+    pFiler->writeDouble(49, r.m_storedValue49);
+    const double angles[5] = {r.m_storedAngle50, r.m_storedAngle51, r.m_directionY, r.m_directionNegX,
+                              r.m_storedAngle55};
+    const int codes[5] = {50, 51, 53, 54, 55};
+    for (int i = 0; i < 5; ++i) pFiler->writeAngle(codes[i], angles[i]);
+    if (glyphAlways || r.m_glyphDisplay != 0) pFiler->writeInt16(77, std::int16_t(r.m_glyphDisplay));
 }
 
 // The photometric block: only the records of memory hold it (flag first).
@@ -124,28 +153,7 @@ struct LightPhotometricBlock
     {
         if (pFiler->kind() == WzDbFiler::FileFiler || !r.m_hasPhotometricData) return;
         pFiler->writeBool(295, false);
-        if (!r.m_webFile.isEmpty())
-            pFiler->writeString(300, r.m_webFile);
-        else
-            pFiler->writeBool(290, false);
-        pFiler->writeInt16(70, std::int16_t(r.m_intensityUnitKind));
-        pFiler->writeDouble(40, r.m_photometricValue);
-        pFiler->writeDouble(41, r.m_illuminanceDistance);
-        pFiler->writeInt16(71, std::int16_t(r.m_colorKind));
-        pFiler->writeDouble(42, r.m_colorTemperature);
-        pFiler->writeInt16(72, std::int16_t(r.m_colorPreset));
-        for (int i = 0; i < 3; ++i) pFiler->writeDouble(43 + i, r.m_webRotation[i]);
-        pFiler->writeInt16(73, std::int16_t(r.m_shadow.shapeKind));
-        for (int i = 0; i < 3; ++i) pFiler->writeDouble(46 + i, r.m_shadow.shapeSizes[i]);
-        pFiler->writeInt16(74, r.m_shadow.shadowShortValue);
-        pFiler->writeInt16(75, r.m_shadow.shadowFlag ? 1 : 0);
-        pFiler->writeInt16(76, r.m_hasTarget ? 1 : 0);
-        pFiler->writeDouble(49, r.m_storedValue49);
-        const double angles[5] = {r.m_storedAngle50, r.m_storedAngle51, r.m_directionY, r.m_directionNegX,
-                                  r.m_storedAngle55};
-        const int codes[5] = {50, 51, 53, 54, 55};
-        for (int i = 0; i < 5; ++i) pFiler->writeAngle(codes[i], angles[i]);
-        pFiler->writeInt16(77, std::int16_t(r.m_glyphDisplay));
+        writeLightPhotometricGroups(pFiler, r, true);
     }
 };
 
@@ -360,6 +368,9 @@ void WzDbLightImpl::updateDirection() noexcept
 
 void WzDbLightImpl::decomposeForSave(WzDbObject* pObject, int format, int version)
 {
+    // Files keep the photometric data only in the round-trip xrecord, made
+    // anew from what the light holds now.
+    if (since(version, WzDwgVersion::R13)) savePhotometricRecord(pObject);
     WzDbEntityImpl::decomposeForSave(pObject, format, version);
     if (before(version, WzDwgVersion::R2000) || (before(version, WzDwgVersion::R2007) && format == 1))
     {
@@ -368,6 +379,30 @@ void WzDbLightImpl::decomposeForSave(WzDbObject* pObject, int format, int versio
         return;
     }
     if (before(version, WzDwgVersion::R2007)) appendSavedByObjectVersion(pObject);
+}
+
+void WzDbLightImpl::savePhotometricRecord(WzDbObject* pObject)
+{
+    if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
+    const WzString key(kPhotometricKey);
+    if (!m_extDictId.isNull())
+    {
+        WzDbObjectPtr pDictObject;
+        if (m_extDictId.openObject(pDictObject, WzDb::kForWrite, false) == eOk)
+            if (auto* pDict = dynamic_cast<WzDbDictionary*>(pDictObject.get()); pDict && pDict->has(key))
+            {
+                const WzDbObjectId oldId = pDict->removeByKey(key);
+                WzDbObjectPtr pOld;
+                if (!oldId.isNull() && oldId.openObject(pOld, WzDb::kForWrite, false) == eOk) pOld->erase(true);
+            }
+        pDictObject = WzDbObjectPtr();
+        pObject->dropEmptyExtensionDictionary();
+    }
+    if (!m_hasPhotometricData) return;
+    const WzDbXrecordPtr pRecord = getOrCreateExtensionXrecord(pObject, key, 1);
+    pRecord->setDataChain(nullptr);
+    WzStaticRxObject<WzDbXrecDxfFiler> filer(pRecord.get(), pObject->database());
+    writeLightPhotometricGroups(&filer, *this, false);
 }
 
 void WzDbLightImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)

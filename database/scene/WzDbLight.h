@@ -33,6 +33,9 @@ public:
     // After a load: the marker of older files goes, the round-trip record
     // of the photometric data is taken back and removed.
     void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
+    // The round-trip xrecord of the photometric data, written anew (none
+    // without the data); the extension dictionary goes when left empty.
+    void savePhotometricRecord(WzDbObject* pObject);
     // Before an older version is written: the photometric data go to the
     // round-trip record; files before 2007 mark the light, those before
     // 2000 (and DXF up to 2004) have no lights.

@@ -11,6 +11,7 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeScale3d.h"
 #include "gi/WzGiContext.h"
+#include "gi/WzGiLightGlyphColors.h"
 #include "gi/WzGiSubEntityTraits.h"
 #include "gi/WzGiViewport.h"
 #include "gi/WzGiWorldDraw.h"
@@ -34,6 +35,37 @@ void lightSegment(WzGiViewportGeometry& geometry, const WzGePoint3d& a, const Wz
 
 bool lightNonZero(double v) { return std::fabs(v) > kLightGlyphTolerance; }
 
+// The colour of each glyph part: the view's when it supplies them, else the
+// light's own.
+struct LightGlyphPaint
+{
+    using Source = WzCmEntityColor (WzGiLightGlyphColors::*)() const;
+    WzCmEntityColor pick(Source source, WzCmEntityColor builtIn) const
+    {
+        return pColors ? (pColors->*source)() : builtIn;
+    }
+    WzGiSubEntityTraits& traits;
+    const WzGiLightGlyphColors* pColors;
+};
+
+// A part's colour for the part only: the colour before it comes back after.
+class LightPartColor
+{
+public:
+    LightPartColor(const LightGlyphPaint& paint, LightGlyphPaint::Source source, WzCmEntityColor builtIn)
+        : m_traits(paint.traits), m_kept(paint.traits.trueColor())
+    {
+        m_traits.setTrueColor(paint.pick(source, builtIn));
+    }
+    ~LightPartColor() { m_traits.setTrueColor(m_kept); }
+    LightPartColor(const LightPartColor&) = delete;
+    LightPartColor& operator=(const LightPartColor&) = delete;
+
+private:
+    WzGiSubEntityTraits& m_traits;
+    WzCmEntityColor m_kept;
+};
+
 // Two circles of radius r about the light: one level, one tilted 120 degrees
 // about X.
 void drawRangeCircles(WzGiViewportGeometry& geometry, const WzGePoint3d& centre, double r)
@@ -43,19 +75,31 @@ void drawRangeCircles(WzGiViewportGeometry& geometry, const WzGePoint3d& centre,
     geometry.circle(centre, r, WzGeVector3d(0.0, -std::sin(tilt), std::cos(tilt)));
 }
 
-// The ranges a highlighted light shows: its illuminance distance in
-// photometric units, its attenuation limits in generic ones.
+// The ranges a highlighted light shows, each in its colour: its illuminance
+// distance in photometric units, its attenuation limits in generic ones.
 template <class F>
-void forLightRanges(const WzDbLightImpl& l, bool genericUnits, F each)
+void forLightRanges(const WzDbLightImpl& l, bool genericUnits, const LightGlyphPaint& paint, F each)
 {
     if (!genericUnits)
     {
-        if (l.m_intensityUnitKind == 2 && lightNonZero(l.m_illuminanceDistance)) each(l.m_illuminanceDistance);
+        if (l.m_intensityUnitKind == 2 && lightNonZero(l.m_illuminanceDistance))
+        {
+            const LightPartColor part(paint, &WzGiLightGlyphColors::photometricRangeColor, lightGlyphRgb(53, 112, 117));
+            each(l.m_illuminanceDistance);
+        }
     }
     else if (l.m_attenuation.useLimits)
     {
-        if (lightNonZero(l.m_attenuation.startLimit)) each(l.m_attenuation.startLimit);
-        if (lightNonZero(l.m_attenuation.endLimit)) each(l.m_attenuation.endLimit);
+        if (lightNonZero(l.m_attenuation.startLimit))
+        {
+            const LightPartColor part(paint, &WzGiLightGlyphColors::startLimitColor, lightGlyphRgb(179, 226, 242));
+            each(l.m_attenuation.startLimit);
+        }
+        if (lightNonZero(l.m_attenuation.endLimit))
+        {
+            const LightPartColor part(paint, &WzGiLightGlyphColors::endLimitColor, lightGlyphRgb(52, 112, 171));
+            each(l.m_attenuation.endLimit);
+        }
     }
 }
 
@@ -119,7 +163,7 @@ void drawLightShape(WzGiViewportGeometry& geometry, const WzDbLightImpl& l)
 }
 
 void drawSpotGlyph(WzGiViewportGeometry& geometry, const WzDbLightImpl& l, double u, std::uint32_t g,
-                   const WzGeVector3d& view, bool genericUnits)
+                   const WzGeVector3d& view, bool genericUnits, const LightGlyphPaint& paint)
 {
     const WzGeVector3d d = l.m_targetLocation - l.m_position;
     const double length = d.length();
@@ -165,15 +209,17 @@ void drawSpotGlyph(WzGiViewportGeometry& geometry, const WzDbLightImpl& l, doubl
         if (lightNonZero(l.m_falloffAngle))
         {
             // A cap of the sphere of radius b within the falloff cone.
-            forLightRanges(l, genericUnits, [&](double b) {
+            forLightRanges(l, genericUnits, paint, [&](double b) {
                 const double d = b * std::tan(l.m_falloffAngle * 0.5);
                 const double h = b - b * std::cos(l.m_falloffAngle * 0.5);
                 geometry.circle(WzGePoint3d(0.0, 0.0, b), d, z);
                 geometry.circularArc(at(d, 0, b), WzGePoint3d(0.0, 0.0, b + h), at(-d, 0, b));
                 geometry.circularArc(at(0, d, b), WzGePoint3d(0.0, 0.0, b + h), at(0, -d, b));
             });
+            const LightPartColor part(paint, &WzGiLightGlyphColors::falloffColor, lightGlyphRgb(255, 87, 0));
             cone(l.m_falloffAngle);
         }
+        const LightPartColor part(paint, &WzGiLightGlyphColors::hotspotColor, lightGlyphRgb(255, 255, 157));
         if (lightNonZero(l.m_hotspotAngle)) cone(l.m_hotspotAngle);
         lightSegment(geometry, WzGePoint3d::kOrigin, WzGePoint3d(0.0, 0.0, length));
     }
@@ -181,14 +227,17 @@ void drawSpotGlyph(WzGiViewportGeometry& geometry, const WzDbLightImpl& l, doubl
 }
 
 void drawPointGlyph(WzGiViewportGeometry& geometry, const WzDbLightImpl& l, double u, std::uint32_t g,
-                    const WzGeVector3d& view, bool genericUnits)
+                    const WzGeVector3d& view, bool genericUnits, const LightGlyphPaint& paint)
 {
     const double s = u * double(20u + (g * 130u) / 100u);
     if (l.m_highlighted)
     {
         if (l.m_hasTarget && l.m_position.distanceTo(l.m_targetLocation) > kLightGlyphTolerance)
+        {
+            const LightPartColor part(paint, &WzGiLightGlyphColors::glyphColor, lightGlyphRgb(250, 125, 0));
             lightSegment(geometry, l.m_position, l.m_targetLocation);
-        forLightRanges(l, genericUnits, [&](double r) { drawRangeCircles(geometry, l.m_position, r); });
+        }
+        forLightRanges(l, genericUnits, paint, [&](double r) { drawRangeCircles(geometry, l.m_position, r); });
     }
     // A loaded web is drawn along the light's direction, anything else
     // along z.
@@ -294,26 +343,32 @@ void WzDbLight::subViewportDraw(WzGiViewportDraw* pVd)
 
     const std::int32_t sizeSetting = pContext ? pContext->reservedKindQuery(0) : 0;
     const std::uint32_t g = sizeSetting > 0 ? std::uint32_t(std::min(sizeSetting, 100)) : 0u;
+    const LightGlyphPaint paint{traits, viewport.lightGlyphColors()};
     if (p->m_shadow.shadowMode == 2)
     {
-        const WzCmEntityColor kept = traits.trueColor();
-        traits.setTrueColor(lightGlyphRgb(255, 229, 0));
+        const LightPartColor part(paint, &WzGiLightGlyphColors::shapeColor, lightGlyphRgb(255, 229, 0));
         drawLightShape(geometry, *p);
-        traits.setTrueColor(kept);
     }
-    if (!p->m_isOn) traits.setTrueColor(lightGlyphRgb(190, 255, 127));
+    // The view's glyph colour holds whether the light is on or off; without
+    // one only a light that is off leaves the entity's colour.
+    if (paint.pColors)
+        traits.setTrueColor(paint.pColors->glyphColor());
+    else if (!p->m_isOn)
+        traits.setTrueColor(lightGlyphRgb(190, 255, 127));
     const WzGeVector3d view = viewport.viewDirection();
     // A highlighted light shows the ranges of the drawing's lighting units:
     // generic ones when LIGHTINGUNITS is 0, photometric ones otherwise.
     const bool genericUnits = p->m_highlighted && pDb && pDb->getLIGHTINGUNITS() == 0;
     if (p->m_lightType == 3)
-        drawSpotGlyph(geometry, *p, u, g, view, genericUnits);
+        drawSpotGlyph(geometry, *p, u, g, view, genericUnits, paint);
     else if (p->m_lightType == 2)
-        drawPointGlyph(geometry, *p, u, g, view, genericUnits);
+        drawPointGlyph(geometry, *p, u, g, view, genericUnits, paint);
     else if (p->m_lightType == 10)
     {
-        traits.setTrueColor(p->resolveWebFile(pDb) ? lightGlyphRgb(255, 229, 0) : lightGlyphRgb(255, 52, 0));
-        drawPointGlyph(geometry, *p, u, g, view, genericUnits);
+        traits.setTrueColor(p->resolveWebFile(pDb)
+                                ? paint.pick(&WzGiLightGlyphColors::webLoadedColor, lightGlyphRgb(255, 229, 0))
+                                : paint.pick(&WzGiLightGlyphColors::webUnloadedColor, lightGlyphRgb(255, 52, 0)));
+        drawPointGlyph(geometry, *p, u, g, view, genericUnits, paint);
     }
     if (compensated) geometry.popModelTransform();
 }

@@ -5,7 +5,10 @@
 
 #include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDbXrecDxfFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbSavedByVersion.h"
@@ -310,11 +313,151 @@ void WzDbSun::setSunDirection(const WzGeVector3d& direction)
     p->m_position.altitude = std::atan2(direction.z, y2) * kSunDegrees;
 }
 
+namespace
+{
+const char16_t kSkyInfoKey[] = u"ADSK_XREC_SKYINFO";
+
+// The next group of the sky xrecord must have the code; false at the data's
+// end or on another code.
+bool skyGroupIs(WzDbDxfFiler& filer, int code)
+{
+    return !filer.isAtEndOfData() && filer.nextGroupCode() == code;
+}
+
+bool readSkyReal(WzDbDxfFiler& filer, int code, double& value)
+{
+    if (!skyGroupIs(filer, code)) return false;
+    value = filer.readDouble();
+    return true;
+}
+
+// A colour starts at its 62 (with the offset); true colour and names follow
+// as the colour's own reader takes them.
+bool readSkyColor(WzDbDxfFiler& filer, int offset, WzCmEntityColor& color)
+{
+    if (!skyGroupIs(filer, 62 + offset)) return false;
+    filer.pushBackGroup();
+    WzCmColor read;
+    read.readDxf(&filer, offset);
+    color = read.entityColor();
+    return true;
+}
+
+void writeSkyColor(WzDbDxfFiler& filer, int offset, const WzCmEntityColor& color)
+{
+    WzCmColor written;
+    written.setColor(color.color());
+    written.writeDxf(&filer, offset);
+}
+
+// The settings after the first 70, in their order; false when one is missing
+// or another code stands in its place.
+bool readSkyGroups(WzDbDxfFiler& filer, WzGiSkyParameters& d)
+{
+    d.m_setting70 = filer.readInt16() != 0;
+    if (!readSkyReal(filer, 40, d.m_setting40) || !readSkyReal(filer, 41, d.m_setting41) ||
+        !readSkyReal(filer, 42, d.m_setting42) || !readSkyReal(filer, 43, d.m_setting43))
+        return false;
+    if (!readSkyColor(filer, 0, d.m_color62) || !skyGroupIs(filer, 291)) return false;
+    (void)filer.readBool();
+    if (!readSkyColor(filer, 1, d.m_color63) || !skyGroupIs(filer, 293)) return false;
+    (void)filer.readBool();
+    if (!skyGroupIs(filer, 71)) return false;
+    d.m_setting71 = filer.readInt16() != 0;
+    if (!readSkyReal(filer, 44, d.m_setting44) || !readSkyReal(filer, 45, d.m_setting45) ||
+        !readSkyReal(filer, 46, d.m_setting46) || !readSkyReal(filer, 47, d.m_setting47))
+        return false;
+    if (!skyGroupIs(filer, 72)) return false;
+    d.m_setting72 = filer.readInt16();
+    return true;
+}
+} // namespace
+
 void WzDbSun::skyParameters(WzGiSkyParameters& sky) const
 {
     sunRead(this);
-    sky = wzDefaultSkyParameters();
-    sky.m_sunDirection = sunDirection();
+    WzGiSkyParameters d = wzDefaultSkyParameters();
+    d.m_sunDirection = sunDirection();
+    const WzDbObjectId dictionaryId = extensionDictionary();
+    WzDbObjectPtr pOpened;
+    if (dictionaryId.isNull() || dictionaryId.openObject(pOpened, WzDb::kForRead, false) != eOk)
+    {
+        sky = d;
+        return;
+    }
+    const WzSmartPtr<WzDbDictionary> pDictionary = tryCast<WzDbDictionary>(pOpened.get());
+    if (!pDictionary) throw WzError_NotThatKindOfClass(pOpened->dynamicClass(), WzDbDictionary::desc());
+    WzResult status = eOk;
+    const WzDbObjectId entryId = pDictionary->getAt(WzString(kSkyInfoKey), &status);
+    WzDbObjectPtr pEntry;
+    if (status != eOk || entryId.isNull() || entryId.openObject(pEntry, WzDb::kForRead, false) != eOk)
+    {
+        sky = d;
+        return;
+    }
+    const WzSmartPtr<WzDbXrecord> pXrecord = tryCast<WzDbXrecord>(pEntry.get());
+    if (!pXrecord)
+    {
+        sky = d;
+        return;
+    }
+    WzStaticRxObject<WzDbXrecDxfFiler> filer(pXrecord.get(), database());
+    while (!filer.isAtEndOfData())
+    {
+        if (filer.nextGroupCode() != 70) continue;
+        // A record gone astray (or a value its group cannot give) leaves the
+        // caller's record untouched.
+        try
+        {
+            if (!readSkyGroups(filer, d)) return;
+        }
+        catch (const WzError&)
+        {
+            return;
+        }
+        break;
+    }
+    sky = d;
+}
+
+void WzDbSun::setSkyParameters(const WzGiSkyParameters& sky)
+{
+    requireWriteOpen();
+    setSunDirection(sky.m_sunDirection);
+    const WzString key(kSkyInfoKey);
+    // The old record goes, the dictionary too when nothing else is left in it.
+    const WzDbObjectId dictionaryId = extensionDictionary();
+    WzDbObjectPtr pOpened;
+    if (!dictionaryId.isNull() && dictionaryId.openObject(pOpened, WzDb::kForWrite, false) == eOk)
+    {
+        if (const WzSmartPtr<WzDbDictionary> pDictionary = tryCast<WzDbDictionary>(pOpened.get());
+            pDictionary && pDictionary->has(key))
+        {
+            const WzDbObjectId oldId = pDictionary->removeByKey(key);
+            WzDbObjectPtr pOld;
+            if (!oldId.isNull() && oldId.openObject(pOld, WzDb::kForWrite, false) == eOk) pOld->erase(true);
+        }
+        pOpened = WzDbObjectPtr();
+        dropEmptyExtensionDictionary();
+    }
+    const WzDbXrecordPtr pRecord = getOrCreateExtensionXrecord(this, key, 1);
+    pRecord->setDataChain(nullptr);
+    WzStaticRxObject<WzDbXrecDxfFiler> filer(pRecord.get(), database());
+    filer.writeInt16(70, sky.m_setting70 ? 1 : 0);
+    filer.writeDouble(40, sky.m_setting40);
+    filer.writeDouble(41, sky.m_setting41);
+    filer.writeDouble(42, sky.m_setting42);
+    filer.writeDouble(43, sky.m_setting43);
+    writeSkyColor(filer, 0, sky.m_color62);
+    filer.writeBool(291, false);
+    writeSkyColor(filer, 1, sky.m_color63);
+    filer.writeBool(293, false);
+    filer.writeInt16(71, sky.m_setting71 ? 1 : 0);
+    filer.writeDouble(44, sky.m_setting44);
+    filer.writeDouble(45, sky.m_setting45);
+    filer.writeDouble(46, sky.m_setting46);
+    filer.writeDouble(47, sky.m_setting47);
+    filer.writeInt16(72, sky.m_setting72);
 }
 
 std::uint32_t WzDbSun::subSetAttributes(WzGiDrawableTraits* pTraits)

@@ -78,9 +78,14 @@ class WzDbSun : public WzDbObject
     void dateTime(std::int32_t& julianDay, std::uint32_t& milliseconds) const;
     void setDaylightSaving(bool on);
     bool isDaylightSaving() const;
-    // The sky settings a sky background hands on: what the caller's record
-    // holds, the sun's direction in it.
+    // The sky settings a sky background hands on, kept in the xrecord
+    // "ADSK_XREC_SKYINFO" of the extension dictionary: the sky's defaults and
+    // the sun's direction, with what the xrecord holds read over them. An
+    // xrecord that breaks off or goes astray after its first 70 leaves the
+    // caller's record as it was.
     void skyParameters(WzGiSkyParameters& sky) const;
+    // Takes the record's sun direction and writes the xrecord anew.
+    void setSkyParameters(const WzGiSkyParameters& sky);
 
     // Where the sun stands for its date and time and the drawing's location
     // (LONGITUDE, LATITUDE, TIMEZONE, NORTHDIRECTION), worked out again when

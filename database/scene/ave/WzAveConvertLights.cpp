@@ -7,6 +7,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbLight.h"
 #include "database/scene/ave/WzAveLight.h"
+#include "database/scene/ave/WzAveModuleImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzCmColor.h"
@@ -87,7 +88,6 @@ void wzConvertOldLights(WzEdCommandContext* pContext)
     auto* pDbContext = dynamic_cast<WzDbCommandContext*>(pContext);
     if (!pDbContext) rxThrowNotThatKindOfClass(pContext, WzEdCommandContext::desc());
     WzDbDatabase* pDb = pDbContext->database();
-    std::vector<WzRxObjectPtr> lights;
-    collectAveLights(pDb, lights);
-    for (const WzRxObjectPtr& p : lights) convertAveLight(pDb, *checkedCast<WzAveLight>(p.get()));
+    for (const WzRxArrayIteratorPtr it = WzAveModuleImpl::newAveLightIterator(pDb); !it->done(); it->next())
+        convertAveLight(pDb, *checkedCast<WzAveLight>(it->object().get()));
 }

@@ -10,6 +10,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/scene/WzDbMaterial.h"
 #include "database/scene/ave/WzAveMaterial.h"
+#include "database/scene/ave/WzAveModuleImpl.h"
 #include "database/scene/ave/WzAveRecordCursor.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
@@ -177,7 +178,6 @@ void wzConvertOldMaterials(WzEdCommandContext* pContext)
     auto* pDbContext = dynamic_cast<WzDbCommandContext*>(pContext);
     if (!pDbContext) rxThrowNotThatKindOfClass(pContext, WzEdCommandContext::desc());
     WzDbDatabase* pDb = pDbContext->database();
-    std::vector<WzRxObjectPtr> materials;
-    collectAveMaterials(pDb, materials);
-    for (const WzRxObjectPtr& p : materials) convertAveMaterial(pDb, *checkedCast<WzAveMaterial>(p.get()));
+    for (const WzRxArrayIteratorPtr it = WzAveModuleImpl::newAveMaterialIterator(pDb); !it->done(); it->next())
+        convertAveMaterial(pDb, *checkedCast<WzAveMaterial>(it->object().get()));
 }

@@ -20,8 +20,8 @@ public:
     void collectAveMaterials(WzDbDatabase* pDb, std::vector<WzRxObjectPtr>& materials);
     // Replaces the array's contents by the scenes of the database.
     void collectAveScenes(WzDbDatabase* pDb, std::vector<WzRxObjectPtr>& scenes);
-    // An iterator at the first of the database's lights.
-    WzRxArrayIteratorPtr newAveLightIterator(WzDbDatabase* pDb);
-    // An iterator at the first of the database's materials.
-    WzRxArrayIteratorPtr newAveMaterialIterator(WzDbDatabase* pDb);
+    // An iterator at the first of the database's lights, and one at the
+    // first of its materials; the conversion commands walk them.
+    static WzRxArrayIteratorPtr newAveLightIterator(WzDbDatabase* pDb);
+    static WzRxArrayIteratorPtr newAveMaterialIterator(WzDbDatabase* pDb);
 };

@@ -11,6 +11,7 @@
 
 #include "database/registry/WzDbClassTable.h"
 #include "database/scene/WzDbLight.h"
+#include "gi/WzGiLightGlyphColors.h"
 
 namespace light_glyph_test
 {
@@ -215,6 +216,163 @@ TEST_F(LightGlyphTest, HighlightedLightsShowTheirRanges)
                                             prim.points[1].distanceTo(position + direction) < 1e-9);
             EXPECT_TRUE(targetLine);
         }
+    }
+}
+
+// Traits that keep their true colour, and geometry that notes the colour each
+// primitive is drawn in.
+class ColourTraits : public draw_test::RecordingTraits
+{
+public:
+    void setTrueColor(const WzCmEntityColor& color) override { colour = color; }
+    WzCmEntityColor trueColor() const override { return colour; }
+    WzCmEntityColor colour{0xC2010203u};
+};
+
+class ColourGeometry : public draw_test::RecordingViewportGeometry
+{
+public:
+    using RecordingViewportGeometry::circularArc;
+    void polyline(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d* pNormal,
+                  std::int64_t marker) override
+    {
+        RecordingViewportGeometry::polyline(count, pPoints, pNormal, marker);
+        note();
+    }
+    void circle(const WzGePoint3d& centre, double radius, const WzGeVector3d& normal) override
+    {
+        RecordingViewportGeometry::circle(centre, radius, normal);
+        note();
+    }
+    void circularArc(const WzGePoint3d&, const WzGePoint3d&, const WzGePoint3d&, std::int32_t) override
+    {
+        draw_test::Primitive arc;
+        arc.kind = "arc3";
+        prims.push_back(arc);
+        note();
+    }
+    void note() { colours.push_back(pTraits->colour.color()); }
+    const ColourTraits* pTraits = nullptr;
+    std::vector<std::uint32_t> colours;
+};
+
+class ColouredViewport : public DenseViewport
+{
+public:
+    const WzGiLightGlyphColors* lightGlyphColors() const override { return pColors; }
+    const WzGiLightGlyphColors* pColors = nullptr;
+};
+
+// One index colour per part, so that each part shows whose it is.
+class PartColours : public WzGiLightGlyphColors
+{
+public:
+    static WzCmEntityColor index(int n) { return WzCmEntityColor(0xC3000000u | std::uint32_t(n)); }
+    WzCmEntityColor glyphColor() const override { return index(1); }
+    WzCmEntityColor hotspotColor() const override { return index(2); }
+    WzCmEntityColor falloffColor() const override { return index(3); }
+    WzCmEntityColor startLimitColor() const override { return index(4); }
+    WzCmEntityColor endLimitColor() const override { return index(5); }
+    WzCmEntityColor photometricRangeColor() const override { return index(6); }
+    WzCmEntityColor shapeColor() const override { return index(7); }
+    WzCmEntityColor webLoadedColor() const override { return index(8); }
+    WzCmEntityColor webUnloadedColor() const override { return index(9); }
+};
+
+using ColourDraw = draw_test::ViewportDrawOf<ColourTraits, ColourGeometry, ColouredViewport>;
+
+// Each part of a highlighted glyph takes its own colour and gives the colour
+// before it back: the built-in ones without a source, the view's with one;
+// the whole glyph keeps the entity's colour while the light is on unless the
+// view gives one.
+TEST_F(LightGlyphTest, GlyphPartsTakeTheirColours)
+{
+    const WzGePoint3d position(-1.5, 4.0, 2.0);
+    const WzGeVector3d direction(-0.7, 0.3, -1.9);
+    const std::uint32_t entity = 0xC2010203u;
+    const auto rgb = [](int r, int g, int b) { return 0xC2000000u | std::uint32_t(r << 16 | g << 8 | b); };
+    const auto idx = [](int n) { return 0xC3000000u | std::uint32_t(n); };
+    const PartColours source;
+    const auto drawn = [&](WzDbLight* p, bool withSource) {
+        ColourDraw draw;
+        draw.ctx.pDb = m_pDb.get();
+        draw.geometry_.pTraits = &draw.traits;
+        draw.view.pColors = withSource ? &source : nullptr;
+        p->viewportDraw(&draw);
+        EXPECT_EQ(draw.geometry_.colours.size(), draw.geometry_.prims.size());
+        return std::make_pair(draw.geometry_.colours, draw.traits.colour.color());
+    };
+    const auto count = [](const std::vector<std::uint32_t>& colours, std::uint32_t c) {
+        return std::count(colours.begin(), colours.end(), c);
+    };
+
+    // A spot with photometric range and a shape: body 5 circles and 4 lines,
+    // the cap a circle and two arcs, falloff and hotspot a circle and two
+    // lines each, the axis one line.
+    const WzDbLightPtr spot = WzDbLight::createObject();
+    WzDbLightImpl* s = rec(spot.get());
+    s->m_position = position;
+    s->m_targetLocation = position + direction;
+    s->m_highlighted = true;
+    s->m_intensityUnitKind = 2;
+    s->m_illuminanceDistance = 1.25;
+    s->m_shadow.shadowMode = 2;
+    s->m_shadow.shapeKind = 2;
+    s->m_shadow.shapeSizes[2] = 0.5;
+    m_pDb->setLIGHTINGUNITS(2);
+    for (const bool withSource : {false, true})
+    {
+        SCOPED_TRACE(withSource);
+        const auto [colours, after] = drawn(spot.get(), withSource);
+        ASSERT_EQ(colours.size(), 1u + 9u + 3u + 3u + 3u + 1u);
+        const std::uint32_t whole = withSource ? idx(1) : entity;
+        EXPECT_EQ(colours.front(), withSource ? idx(7) : rgb(255, 229, 0));
+        EXPECT_EQ(count(colours, whole), 9);
+        EXPECT_EQ(count(colours, withSource ? idx(6) : rgb(53, 112, 117)), 3);
+        EXPECT_EQ(count(colours, withSource ? idx(3) : rgb(255, 87, 0)), 3);
+        EXPECT_EQ(count(colours, withSource ? idx(2) : rgb(255, 255, 157)), 4);
+        EXPECT_EQ(after, whole);
+    }
+    // Off, without a source: the off colour for the glyph; with one its own.
+    s->m_isOn = false;
+    EXPECT_EQ(count(drawn(spot.get(), false).first, rgb(190, 255, 127)), 9);
+    EXPECT_EQ(count(drawn(spot.get(), true).first, idx(1)), 9);
+
+    // A point light in generic units: the target line, then two circles per
+    // limit, then 3 axes and a ring in the whole colour.
+    const WzDbLightPtr point = WzDbLight::createObject();
+    WzDbLightImpl* r = rec(point.get());
+    r->m_lightType = 2;
+    r->m_position = position;
+    r->m_targetLocation = position + direction;
+    r->m_hasTarget = true;
+    r->m_highlighted = true;
+    r->m_attenuation.useLimits = true;
+    r->m_attenuation.startLimit = 2.0;
+    r->m_attenuation.endLimit = 5.0;
+    m_pDb->setLIGHTINGUNITS(0);
+    for (const bool withSource : {false, true})
+    {
+        SCOPED_TRACE(withSource);
+        const auto [colours, after] = drawn(point.get(), withSource);
+        const std::vector<std::uint32_t> expected =
+            withSource ? std::vector<std::uint32_t>{idx(1), idx(4), idx(4), idx(5), idx(5), idx(1), idx(1), idx(1), idx(1)}
+                       : std::vector<std::uint32_t>{rgb(250, 125, 0), rgb(179, 226, 242), rgb(179, 226, 242),
+                                                    rgb(52, 112, 171), rgb(52, 112, 171), entity, entity, entity,
+                                                    entity};
+        EXPECT_EQ(colours, expected);
+        EXPECT_EQ(after, withSource ? idx(1) : entity);
+    }
+    // A web light whose file is not found: the unloaded colour stays.
+    r->m_lightType = 10;
+    r->m_highlighted = false;
+    r->m_webState = 0;
+    for (const bool withSource : {false, true})
+    {
+        const auto [colours, after] = drawn(point.get(), withSource);
+        ASSERT_FALSE(colours.empty());
+        EXPECT_EQ(count(colours, withSource ? idx(9) : rgb(255, 52, 0)), std::ptrdiff_t(colours.size()));
+        EXPECT_EQ(after, withSource ? idx(9) : rgb(255, 52, 0));
     }
 }
 } // namespace light_glyph_test

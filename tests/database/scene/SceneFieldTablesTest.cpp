@@ -11,12 +11,17 @@
 #include "database/filing/WzFlatFiler.h"
 #include "database/leaders/WzDbDimAssoc.h"
 #include "database/leaders/WzDbDimAssocImpl.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
+#include "database/proxies/WzDbProxyEntity.h"
 #include "database/scene/WzDbGradientBackground.h"
 #include "database/scene/WzDbIBLBackground.h"
 #include "database/scene/WzDbSkyBackground.h"
 #include "database/scene/WzDbLight.h"
 #include "database/scene/WzDbSolidBackground.h"
 #include "database/scene/WzDbSun.h"
+#include "gi/WzGiRenderTraits.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "tests/support/WzTestSupport.h"
 
 namespace scene_field_tables_test
@@ -33,12 +38,21 @@ protected:
         wzDbRegisterClass(WzDbClass::AcDbSun);
         wzDbRegisterClass(WzDbClass::AcDbDimAssoc);
         for (const WzDbClass::Id row : kOwnClasses) wzDbRegisterClass(row);
+        // The sun keeps its sky settings in an xrecord.
+        ownsXrecordClass() = !wzDbClassDesc(WzDbClass::AcDbXrecord);
+        if (ownsXrecordClass()) wzDbRegisterClass(WzDbClass::AcDbXrecord);
+    }
+    static bool& ownsXrecordClass()
+    {
+        static bool owns = false;
+        return owns;
     }
     static constexpr WzDbClass::Id kOwnClasses[] = {WzDbClass::AcDbLight, WzDbClass::AcDbBackground,
                                                    WzDbClass::AcDbSolidBackground, WzDbClass::AcDbGradientBackground,
                                                    WzDbClass::AcDbIBLBackground, WzDbClass::AcDbSkyBackground};
     static void TearDownTestSuite()
     {
+        if (ownsXrecordClass()) wzDbUnregisterClass(WzDbClass::AcDbXrecord);
         for (auto it = std::rbegin(kOwnClasses); it != std::rend(kOwnClasses); ++it) wzDbUnregisterClass(*it);
         wzDbUnregisterClass(WzDbClass::AcDbDimAssoc);
         wzDbUnregisterClass(WzDbClass::AcDbSun);
@@ -669,6 +683,51 @@ TEST_F(SceneFieldTablesTest, BackgroundDxfIdsOfErasedObjectsAreNull)
     }
 }
 
+// Saved for a file: DWG from R13 on keeps an image-based lighting background
+// as it is; another format keeps it as a proxy holding its identity while
+// SAVEROUNDTRIP is on and drops it while it is off; R12 drops it always.
+TEST_F(SceneFieldTablesTest, ImageBasedLightingSavedForFilesThatMayNotKnowIt)
+{
+    WzStaticRxObject<HvHostAppServices> services;
+    WzDbHostAppServices* pBefore = m_pDb->appServices();
+    m_pDb->setAppServices(&services);
+    enum Outcome { kKept, kProxy, kErased };
+    const struct
+    {
+        int format, version;
+        bool roundTrip;
+        Outcome outcome;
+    } saves[] = {
+        {0, dwgCode(WzDwgVersion::AC1027), true, kKept},   {0, dwgCode(WzDwgVersion::AC1015), false, kKept},
+        {0, dwgCode(WzDwgVersion::AC1010), false, kKept},  {1, dwgCode(WzDwgVersion::AC1024), true, kProxy},
+        {1, dwgCode(WzDwgVersion::AC1032), false, kErased}, {0, dwgCode(WzDwgVersion::AC1009), true, kErased},
+        {1, dwgCode(WzDwgVersion::AC1009), true, kErased},
+    };
+    for (const auto& c : saves)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " version " << c.version << " round trip "
+                                        << c.roundTrip);
+        services.setSAVEROUNDTRIP(c.roundTrip);
+        const WzSmartPtr<WzDbIBLBackground> p = resident(WzDbIBLBackground::createObject());
+        p->setImageFileName(WzString(u"studio.hdr"));
+        const WzDbObjectId id = p->objectId();
+        auto* pImpl = static_cast<WzDbIBLBackgroundImpl*>(WzDbObjectImpl::getImpl(p.get()));
+        const WzSmartPtr<WzDbProxyObject> pProxy = pImpl->decomposeForSave(p.get(), c.format, c.version);
+        EXPECT_EQ(pProxy != nullptr, c.outcome == kProxy);
+        EXPECT_EQ(p->isErased(), c.outcome == kErased);
+        if (c.outcome == kProxy)
+        {
+            EXPECT_EQ(pProxy->objectId(), id);
+        }
+        if (c.outcome == kKept)
+        {
+            EXPECT_EQ(p->objectId(), id);
+        }
+    }
+    services.setSAVEROUNDTRIP(true);
+    m_pDb->setAppServices(pBefore);
+}
+
 TEST_F(SceneFieldTablesTest, BackgroundRotationsAreNormalised)
 {
     const struct
@@ -845,6 +904,120 @@ TEST_F(SceneFieldTablesTest, SunDirectionGivesBackItsAngles)
     EXPECT_NEAR(p->m_position.altitude, 35.0, 1e-9);
 }
 
+// The sky settings travel through the sun's xrecord: every filed field comes
+// back, the record is written anew each time, groups before the first 70 are
+// passed over and a record that breaks off or goes astray after it leaves
+// the caller's record as it was.
+TEST_F(SceneFieldTablesTest, SkySettingsTravelThroughTheSunsXrecord)
+{
+    const WzDbSunPtr pSun = resident(WzDbSun::createObject());
+    m_pDb->setNORTHDIRECTION(0.3);
+    WzGiSkyParameters fresh;
+    pSun->skyParameters(fresh);
+    WzGiSkyParameters expected = wzDefaultSkyParameters();
+    expected.m_sunDirection = pSun->sunDirection();
+    EXPECT_EQ(fresh, expected);
+
+    WzGiSkyParameters given;
+    given.m_setting70 = true;
+    given.m_setting40 = 2.5;
+    given.m_setting41 = -0.75;
+    given.m_setting42 = 1e-9;
+    given.m_setting43 = 0.3;
+    given.m_color62 = WzCmEntityColor(0xC2123456u);
+    given.m_color63 = WzCmEntityColor(0xC3000003u);
+    given.m_setting71 = true;
+    given.m_setting44 = 123.0;
+    given.m_setting45 = -4.0;
+    given.m_setting46 = 0.5;
+    given.m_setting47 = 7.0;
+    given.m_setting72 = -3;
+    given.m_sunDirection = wzSunDirectionOf(-120.0, 35.0, 0.3);
+    given.m_setting120 = 9.0;
+    given.m_setting128 = 9.0;
+    pSun->setSkyParameters(given);
+    pSun->setSkyParameters(given);
+    const auto* pImpl = static_cast<const WzDbSunImpl*>(WzDbObjectImpl::getImpl(pSun.get()));
+    EXPECT_NEAR(pImpl->m_position.azimuth, -120.0, 1e-9);
+    EXPECT_NEAR(pImpl->m_position.altitude, 35.0, 1e-9);
+
+    WzGiSkyParameters want = given;
+    want.m_sunDirection = pSun->sunDirection();
+    want.m_setting120 = 0.0;  // never filed: the defaults
+    want.m_setting128 = 1.0;
+    WzGiSkyParameters back;
+    pSun->skyParameters(back);
+    EXPECT_EQ(back, want);
+
+    // One entry, the groups in their order (an index colour has no 421). A
+    // dictionary left empty on the way is erased and made again.
+    const auto dictionary = [&] {
+        WzDbObjectPtr pOpened;
+        EXPECT_EQ(pSun->extensionDictionary().openObject(pOpened, WzDb::kForRead), eOk);
+        return tryCast<WzDbDictionary>(pOpened.get());
+    };
+    ASSERT_TRUE(dictionary());
+    EXPECT_EQ(dictionary()->numEntries(), 1u);
+    const auto record = [&] {
+        WzDbObjectPtr pEntry;
+        EXPECT_EQ(dictionary()->getAt(WzString(u"ADSK_XREC_SKYINFO")).openObject(pEntry, WzDb::kForWrite), eOk);
+        return tryCast<WzDbXrecord>(pEntry.get());
+    };
+    std::vector<int> codes;
+    for (WzResBufPtr p = record()->dataChain(); p; p = p->next()) codes.push_back(p->typeCode());
+    EXPECT_EQ(codes, (std::vector<int>{70, 40, 41, 42, 43, 62, 420, 291, 63, 293, 71, 44, 45, 46, 47, 72}));
+
+    // Groups before the first 70 are passed over.
+    {
+        const WzSmartPtr<WzDbXrecord> pRecord = record();
+        const WzResBufPtr pLead = WzResBuf::newDoubleBuffer(40, 5.0);
+        pLead->setNextBuffer(pRecord->dataChain().get());
+        pRecord->setDataChain(pLead.get());
+    }
+    WzGiSkyParameters led;
+    pSun->skyParameters(led);
+    EXPECT_EQ(led, want);
+
+    // Cut after a group, or a group of another code in the place of the next.
+    const struct
+    {
+        const char* what;
+        int after;  // groups kept before the change
+        int replacement;  // 0: the data ends there
+    } broken[] = {
+        {"ends after 43", 5, 0},
+        {"ends after the second colour", 9, 0},
+        {"ends before 72", 15, 0},
+        {"another code for 41", 2, 42},
+        {"no separator after the first colour", 7, 40},
+        {"another code for 72", 15, 47},
+    };
+    for (const auto& c : broken)
+    {
+        SCOPED_TRACE(c.what);
+        pSun->setSkyParameters(given);
+        const WzSmartPtr<WzDbXrecord> pRecord = record();
+        const WzResBufPtr pHead = pRecord->dataChain();
+        WzResBufPtr p = pHead;
+        for (int i = 1; i < c.after; ++i) p = p->next();
+        const WzResBufPtr pRest = p->next() ? p->next()->next() : WzResBufPtr();
+        if (c.replacement == 0)
+            p->setNextBuffer(nullptr);
+        else
+        {
+            const WzResBufPtr pOther = WzResBuf::newDoubleBuffer(c.replacement, 1.0);
+            pOther->setNextBuffer(pRest.get());
+            p->setNextBuffer(pOther.get());
+        }
+        pRecord->setDataChain(pHead.get());
+        WzGiSkyParameters kept;
+        kept.m_setting40 = -99.0;
+        const WzGiSkyParameters before = kept;
+        pSun->skyParameters(kept);
+        EXPECT_EQ(kept, before);
+    }
+}
+
 // A DXF time of day past the day's end is the day's last millisecond, as in
 // DWG.
 TEST_F(SceneFieldTablesTest, SunDxfTimeOfDayIsClamped)
@@ -861,6 +1034,92 @@ TEST_F(SceneFieldTablesTest, SunDxfTimeOfDayIsClamped)
 
 namespace scene_field_tables_test
 {
+// Saved for a file, the photometric data go to the round-trip xrecord (made
+// anew each time, the glyph display only when set); loaded back, they return
+// and the record and the emptied dictionary go. A light without the data
+// leaves no record of an earlier save.
+TEST_F(SceneFieldTablesTest, LightPhotometricDataSurviveAFileThroughTheirRecord)
+{
+    const WzDbLightPtr pWant = resident(WzDbLight::createObject());
+    setEverything(light(pWant.get()));
+    const auto recordCodes = [](WzDbLight* p) {
+        std::vector<int> codes;
+        WzDbObjectPtr pOpened;
+        if (p->extensionDictionary().isNull() || p->extensionDictionary().openObject(pOpened, WzDb::kForRead) != eOk)
+            return codes;
+        const WzSmartPtr<WzDbDictionary> pDict = tryCast<WzDbDictionary>(pOpened.get());
+        WzDbObjectPtr pEntry;
+        if (!pDict || pDict->getAt(WzString(u"ADSK_XREC_PHOTOMETRICLIGHTINFO")).openObject(pEntry, WzDb::kForRead) != eOk)
+            return codes;
+        for (WzResBufPtr q = tryCast<WzDbXrecord>(pEntry.get())->dataChain(); q; q = q->next()) codes.push_back(q->typeCode());
+        return codes;
+    };
+    const std::vector<int> all = {300, 70, 40, 41, 71, 42, 72, 43, 44, 45, 73, 46, 47, 48,
+                                  74,  75, 76, 49, 50, 51, 53, 54, 55, 77};
+    const struct
+    {
+        const char* what;
+        int format, version;
+        std::int32_t glyphDisplay;
+    } saves[] = {
+        {"DWG 2004", 0, dwgCode(WzDwgVersion::AC1018), 2},
+        {"DWG 2018, no glyph display", 0, dwgCode(WzDwgVersion::AC1032), 0},
+        {"DXF 2010", 1, dwgCode(WzDwgVersion::AC1024), 1},
+    };
+    for (const auto& c : saves)
+    {
+        SCOPED_TRACE(c.what);
+        light(pWant.get())->m_glyphDisplay = c.glyphDisplay;
+        const WzDbLightPtr p = resident(WzDbLight::createObject());
+        setEverything(light(p.get()));
+        light(p.get())->m_glyphDisplay = c.glyphDisplay;
+        light(p.get())->m_storedAngle50 = 2.5;  // radians, kept as they are
+        light(pWant.get())->m_storedAngle50 = 2.5;
+        WzDbLightImpl* r = light(p.get());
+        r->savePhotometricRecord(p.get());
+        r->decomposeForSave(p.get(), c.format, c.version);
+        std::vector<int> want = all;
+        if (c.glyphDisplay == 0) want.pop_back();
+        EXPECT_EQ(recordCodes(p.get()), want);
+        // What a file loses.
+        const WzDbLightImpl fresh;
+        r->m_hasPhotometricData = false;
+        r->m_webFile = fresh.m_webFile;
+        r->m_intensityUnitKind = fresh.m_intensityUnitKind;
+        r->m_photometricValue = fresh.m_photometricValue;
+        r->m_illuminanceDistance = fresh.m_illuminanceDistance;
+        r->m_colorKind = fresh.m_colorKind;
+        r->m_colorTemperature = fresh.m_colorTemperature;
+        r->m_colorPreset = fresh.m_colorPreset;
+        for (int i = 0; i < 3; ++i)
+        {
+            r->m_webRotation[i] = fresh.m_webRotation[i];
+            r->m_shadow.shapeSizes[i] = fresh.m_shadow.shapeSizes[i];
+        }
+        r->m_shadow.shapeKind = fresh.m_shadow.shapeKind;
+        r->m_shadow.shadowShortValue = fresh.m_shadow.shadowShortValue;
+        r->m_shadow.shadowFlag = fresh.m_shadow.shadowFlag;
+        r->m_hasTarget = fresh.m_hasTarget;
+        r->m_glyphDisplay = fresh.m_glyphDisplay;
+        r->m_storedValue49 = fresh.m_storedValue49;
+        r->m_storedAngle50 = fresh.m_storedAngle50;
+        r->m_storedAngle51 = fresh.m_storedAngle51;
+        r->m_storedAngle55 = fresh.m_storedAngle55;
+        r->restoreAfterLoad(p.get(), c.format, c.version);
+        expectSameLight(r, light(pWant.get()), true);
+        EXPECT_TRUE(p->extensionDictionary().isNull());
+        EXPECT_FALSE(p->xData(WzString(u"ACAD")) && p->xData(WzString(u"ACAD"))->next());
+    }
+    // Without the data a save leaves no record behind.
+    const WzDbLightPtr p = resident(WzDbLight::createObject());
+    setEverything(light(p.get()));
+    light(p.get())->decomposeForSave(p.get(), 0, dwgCode(WzDwgVersion::AC1032));
+    ASSERT_FALSE(recordCodes(p.get()).empty());
+    light(p.get())->m_hasPhotometricData = false;
+    light(p.get())->decomposeForSave(p.get(), 0, dwgCode(WzDwgVersion::AC1032));
+    EXPECT_TRUE(p->extensionDictionary().isNull());
+}
+
 TEST_F(SceneFieldTablesTest, LightPhotometricIntensityAndColour)
 {
     double rgb[3];
