@@ -119,7 +119,11 @@ namespace
 // web file of millions of values draws a glyph of bounded size.
 std::vector<std::size_t> webGlyphSamples(std::size_t count, bool keepLast)
 {
-    const std::size_t step = (count + WzPhotometricWeb::kMaxGlyphAngles - 1) / WzPhotometricWeb::kMaxGlyphAngles;
+    // With the last kept, the spread reaches it in at most cap - 1 steps so
+    // that the kept angle does not make one over the cap.
+    const std::size_t slots = keepLast ? WzPhotometricWeb::kMaxGlyphAngles - 1 : WzPhotometricWeb::kMaxGlyphAngles;
+    const std::size_t span = keepLast ? count - 1 : count;
+    const std::size_t step = (span + slots - 1) / slots;
     std::vector<std::size_t> samples;
     for (std::size_t k = 0; k < count; k += std::max<std::size_t>(step, 1)) samples.push_back(k);
     if (keepLast && !samples.empty() && samples.back() != count - 1) samples.push_back(count - 1);

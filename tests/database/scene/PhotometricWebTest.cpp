@@ -101,6 +101,8 @@ TEST(PhotometricWebTest, GlyphsOfFineWebsStayBounded)
         {362, 2, 181, 2},
         {1001, 3, 334, 3},
         {3, 1001, 3, 335},
+        {3, 722, 3, 242},
+        {3, 721, 3, 361},
         {10000, 2, 358, 2},
     };
     for (const auto& w : webs)
@@ -116,6 +118,7 @@ TEST(PhotometricWebTest, GlyphsOfFineWebsStayBounded)
         WzStaticRxObject<draw_test::RecordingWorldGeometry> geometry;
         web.draw(geometry, 3.0);
         EXPECT_EQ(geometry.prims.size(), 3 * w.drawnH * w.drawnV - 4);
+        EXPECT_LE(std::max(w.drawnH, w.drawnV), WzPhotometricWeb::kMaxGlyphAngles);
         // Every wire point lies on the sphere of the scaled largest value,
         // and the wires reach the last vertical angle, straight down.
         bool reachesDown = false;
