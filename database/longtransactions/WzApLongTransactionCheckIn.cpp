@@ -22,6 +22,7 @@
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/undo/WzDbUndoFiler.h"
+#include "database/undo/WzDbUndoXlateFiler.h"
 #include "database/xrefs/WzDbXrefBinder.h"
 #include "runtime/errors/WzError.h"
 
@@ -64,28 +65,7 @@ public:
     // translations so that undo puts the old references back.
     void translateObject(WzDbObject* pObject)
     {
-        WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject);
-        const bool graphicsChanged = pImpl->isSet(WzDbObjectImpl::kGraphicsChanged);
-        seek(0, 0);
-        pObject->writeDwg(this);
-        seek(0, 0);
-        pObject->suspendUndoRecording(true);
-        WzResult result = eOk;
-        try
-        {
-            result = pObject->readDwg(this);
-        }
-        catch (...)
-        {
-            pObject->suspendUndoRecording(false);
-            throw;
-        }
-        pObject->suspendUndoRecording(false);
-        if (result != eOk) throw WzError(result);
-        if (graphicsChanged)
-            pImpl->setFlags(WzDbObjectImpl::kGraphicsChanged);
-        else
-            pImpl->clearFlags(WzDbObjectImpl::kGraphicsChanged);
+        wzRefileWithoutUndo(*this, pObject);
         recordTranslations(pObject);
     }
 

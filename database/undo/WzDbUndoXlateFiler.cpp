@@ -4,21 +4,19 @@
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "runtime/errors/WzError.h"
 
-void WzDbUndoXlateFiler::translateObject(WzDbObject* pObject)
+void wzRefileWithoutUndo(WzDbDwgFilerWithStreamBuf& filer, WzDbObject* pObject)
 {
     if (!pObject) throw WzError(eNullObjectPointer);
     WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(pObject);
     const bool graphicsChanged = pImpl->isSet(WzDbObjectImpl::kGraphicsChanged);
-    seek(0, 0);
-    pObject->writeDwg(this);
-    seek(0, 0);
-    // The translation records its own redo: the object's read-back is not
-    // copied whole into undo a second time.
+    filer.seek(0, 0);
+    pObject->writeDwg(&filer);
+    filer.seek(0, 0);
     pObject->suspendUndoRecording(true);
     WzResult result = eOk;
     try
     {
-        result = pObject->readDwg(this);
+        result = pObject->readDwg(&filer);
     }
     catch (...)
     {
@@ -32,3 +30,7 @@ void WzDbUndoXlateFiler::translateObject(WzDbObject* pObject)
     else
         pImpl->clearFlags(WzDbObjectImpl::kGraphicsChanged);
 }
+
+// The translation records its own redo: the object's read-back is not copied
+// whole into undo a second time.
+void WzDbUndoXlateFiler::translateObject(WzDbObject* pObject) { wzRefileWithoutUndo(*this, pObject); }

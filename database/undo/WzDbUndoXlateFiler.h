@@ -9,6 +9,11 @@
 
 class WzDbObject;
 
+// Writes the object whole through the filer and reads it back, recording no
+// undo for the read-back (the caller records its own) and keeping the
+// object's graphics-changed mark as it was; a failed read throws.
+void wzRefileWithoutUndo(WzDbDwgFilerWithStreamBuf& filer, WzDbObject* pObject);
+
 class WzDbUndoXlateFiler : public WzDbDwgFilerWithStreamBuf
 {
 public:
