@@ -80,11 +80,6 @@ WzGsDevicePtr WzDbBaseHostAppServices::newBitmapDevice(WzRxObject*, WzRxObject* 
     }
 }
 
-namespace {
-// Nothing shows progress through it; it stands for hosts that want none.
-DefProgressMeter g_defProgressMeter;
-} // namespace
-
 WzDbHostAppServices::WzDbHostAppServices()
 {
     const std::string profile = wz::platform::profileSettingsPath();
