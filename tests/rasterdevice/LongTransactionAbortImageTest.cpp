@@ -5,6 +5,7 @@
 // space drawn afterwards is the image of before the edit, pixel for pixel
 // (and the edit itself showed).
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objects/WzDbObjectClasses.h"
 #include "database/proxies/WzDbProxyEntity.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 #include "geometry/base/WzGeMatrix3d.h"
 
 using namespace rastertest;
@@ -42,6 +44,11 @@ protected:
         for (int y = 0; y < kImageH; ++y)
             for (int x = 0; x < kImageW; ++x) out.push_back(bitmap.pixel(x, y));
         return out;
+    }
+    // The pixels that are not background: the image shows the drawing.
+    static std::size_t drawn(const std::vector<ARGB>& a)
+    {
+        return std::size_t(std::count_if(a.begin(), a.end(), [](ARGB c) { return c != kBlack; }));
     }
     static std::size_t differing(const std::vector<ARGB>& a, const std::vector<ARGB>& b)
     {
@@ -87,6 +94,7 @@ TEST_F(LongTransactionAbortImageTest, AnAbortedEditOfABlockLeavesTheImageAsBefor
     }
     ASSERT_FALSE(sources.isEmpty());
     const std::vector<ARGB> before = image(pDb.get());
+    EXPECT_GT(drawn(before), 200u);
 
     WzDbObjectId transaction;
     WzDbIdMappingImpl errors;
@@ -120,6 +128,43 @@ TEST_F(LongTransactionAbortImageTest, AnAbortedEditOfABlockLeavesTheImageAsBefor
 
     ASSERT_EQ(pManager->abortCheckOut(transaction, false), eOk);
     EXPECT_TRUE(pDb->longTransactionId().isNull());
+    EXPECT_EQ(differing(before, image(pDb.get())), 0u);
+}
+TEST_F(LongTransactionAbortImageTest, AnAbortedTransactionOfEveryEntityLeavesTheImageAsBefore)
+{
+    WzDbDatabasePtr pDb = read(std::string(WZ_TESTDATA) + "/drawings/example_2018.dwg");
+    ASSERT_TRUE(pDb);
+    // Reading suppresses undo once.
+    pDb->suspendUndoRecording(false);
+    const std::vector<ARGB> before = image(pDb.get());
+    EXPECT_GT(drawn(before), 200u);
+
+    const WzGeMatrix3d xform =
+        WzGeMatrix3d::translation(WzGeVector3d(12.5, -3.25, 0.75)) *
+        WzGeMatrix3d::rotation(0.37, WzGeVector3d(0.2, -0.3, 0.93).normal(), WzGePoint3d(4, 5, 6));
+    pDb->startTransaction();
+    int changed = 0;
+    {
+        WzDbObjectPtr pTableObject = pDb->blockTableId().openOrThrow(WzDb::kForRead);
+        const auto* pTable = dynamic_cast<const WzDbSymbolTable*>(pTableObject.get());
+        ASSERT_NE(pTable, nullptr);
+        for (std::uint32_t b = 0; b < pTable->entryCount(); ++b)
+        {
+            WzDbObjectPtr pBlockObject;
+            if (pTable->idAt(std::int16_t(b)).openObject(pBlockObject, WzDb::kForRead) != eOk) continue;
+            const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pBlockObject.get());
+            if (!pBlock || pBlock->isFromExternalReference()) continue;
+            for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+            {
+                WzDbObjectPtr p;
+                if (it->objectId().openObject(p, WzDb::kForWrite) != eOk) continue;
+                if (auto* pEntity = dynamic_cast<WzDbEntity*>(p.get()); pEntity && pEntity->transformBy(xform) == eOk)
+                    ++changed;
+            }
+        }
+    }
+    ASSERT_GT(changed, 0);
+    pDb->abortTransaction();
     EXPECT_EQ(differing(before, image(pDb.get())), 0u);
 }
 } // namespace
