@@ -260,6 +260,7 @@ TEST_F(IesConfinedFileTest, FilesAreFoundOnlyBesideTheDrawing)
 class WarningServices : public HvHostAppServices
 {
 public:
+    using HvHostAppServices::warning;
     void warning(const void*, const WzString& text) override { m_texts.push_back(wztest::narrow(text)); }
     std::vector<std::string> m_texts;
 };
