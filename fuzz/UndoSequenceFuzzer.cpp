@@ -1,8 +1,10 @@
 // Plays arbitrary sequences of changes on a small new drawing (header and
 // dimension variable sets, lines added, moved and re-pointed, erased and
 // unerased, extended data, nested transactions ended or aborted, undo steps
-// begun, undone and redone), then takes everything back: open transactions
-// are aborted and every undo step undone. Afterwards every object, and the
+// begun, undone and redone, and in-place edits of a block: its lines checked
+// out into model space, with or without the reference to it locked, then
+// checked in or aborted), then takes everything back: open transactions are
+// aborted and every undo step undone. Afterwards every object, and the
 // header, must file exactly as at the start. Inputs: one operation per byte,
 // an operation's argument in the byte after it.
 
@@ -15,10 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbLine.h"
 #include "database/filing/WzFlatFiler.h"
+#include "database/longtransactions/WzApLongTransactionManager.h"
+#include "database/objectmodel/WzDbIdMapping.h"
+#include "database/objects/WzDbObjectClasses.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDwgModule.h"
+#include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/undo/WzDbUndoFiler.h"
 #include "geometry/base/WzGeMatrix3d.h"
@@ -82,10 +89,50 @@ private:
 // A value of no round size from an argument byte.
 double valueOf(std::uint8_t b) { return 0.125 + b * 0.37; }
 
+// The block the in-place edits check out from: two lines, and a reference
+// to it in model space.
+struct EditedBlock
+{
+    WzDbObjectId block;
+    WzDbObjectId reference;
+    WzDbObjectIdArray lines;
+};
+
+WzDbObjectId appendTo(const WzDbObjectId& block, WzDbEntity* pEntity)
+{
+    WzDbObjectPtr pBlock = block.openOrThrow(WzDb::kForWrite);
+    return dynamic_cast<WzDbBlockTableRecord*>(pBlock.get())->appendEntity(pEntity);
+}
+
+EditedBlock makeEditedBlock(WzDbDatabase* pDb)
+{
+    EditedBlock out;
+    {
+        const WzSmartPtr<WzDbBlockTableRecord> p = WzDbBlockTableRecord::createObject();
+        p->setName(WzString(u"EDITED"));
+        WzDbObjectPtr pTable = pDb->blockTableId().openOrThrow(WzDb::kForWrite);
+        out.block = dynamic_cast<WzDbBlockTable*>(pTable.get())->add(p.get());
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        WzSmartPtr<WzDbLine> p = WzDbLine::createObject();
+        p->setStartPoint(WzGePoint3d(0.75 * i, 1.25, -0.5));
+        p->setEndPoint(WzGePoint3d(-2.5, 0.5 * i, 0.375));
+        out.lines.append(appendTo(out.block, p.get()));
+    }
+    const WzSmartPtr<WzDbBlockReference> pReference = WzDbBlockReference::createObject();
+    pReference->setBlockTableRecord(out.block);
+    out.reference = appendTo(pDb->modelSpaceBlockId(), pReference.get());
+    return out;
+}
+
 class Session
 {
 public:
-    explicit Session(WzDbDatabase* pDb) : m_pDb(pDb) {}
+    Session(WzDbDatabase* pDb, const EditedBlock& edited)
+        : m_pDb(pDb), m_edited(edited), m_pManager(longTransactionManager())
+    {
+    }
 
     void play(Input& in)
     {
@@ -95,7 +142,7 @@ public:
             const std::uint8_t arg = in.byte();
             try
             {
-                step(op % 12, arg);
+                step(op % 15, arg);
             }
             catch (const WzError&)
             {
@@ -134,7 +181,7 @@ private:
         // As a command loop does: a change (or a transaction) after an undo
         // or a redo begins a step of its own. Without one its records are
         // out of every step's reach and dropped.
-        if (op <= 7 && m_bStepAfterReplay && m_pDb->numActiveTransactions() == 0)
+        if ((op <= 7 || op >= 12) && m_bStepAfterReplay && m_pDb->numActiveTransactions() == 0)
         {
             m_pDb->startUndoRecord();
             m_bStepAfterReplay = false;
@@ -210,14 +257,48 @@ private:
                 m_pDb->undo();
             }
             break;
-        default:
+        case 11:
             m_bStepAfterReplay = true;
             m_pDb->redo();
+            break;
+        case 12:
+        {
+            // A check-out of the block's lines (the second one in place for
+            // an odd argument), the reference locked for arguments of bit 2;
+            // the clones join the lines the other operations change.
+            if (!m_pManager || !m_pDb->longTransactionId().isNull()) break;
+            WzDbObjectIdArray ids;
+            ids.append(m_edited.lines[0]);
+            if (arg & 1) ids.append(WzDbObjectId());
+            ids.append(m_edited.lines[1]);
+            WzDbIdMappingImpl errors;
+            WzDbObjectId transaction;
+            if (m_pManager->checkOutEntities(transaction, ids, m_pDb->modelSpaceBlockId(), errors,
+                                             (arg & 2) ? m_edited.reference : WzDbObjectId()) != eOk)
+                break;
+            WzDbObjectPtr p = transaction.openOrThrow(WzDb::kForRead);
+            for (auto it = dynamic_cast<WzDbLongTransaction*>(p.get())->workSetIterator(false, false); !it->done();
+                 it->step())
+                if (m_lines.size() < std::size_t(kMaxLines)) m_lines.push_back(it->objectId());
+            break;
+        }
+        case 13:
+        {
+            if (!m_pManager || m_pDb->longTransactionId().isNull()) break;
+            WzDbIdMappingImpl errors;
+            m_pManager->checkInWorkSet(m_pDb->longTransactionId(), errors, (arg & 1) != 0);
+            break;
+        }
+        default:
+            if (!m_pManager || m_pDb->longTransactionId().isNull()) break;
+            m_pManager->abortCheckOut(m_pDb->longTransactionId(), (arg & 1) != 0);
             break;
         }
     }
 
     WzDbDatabase* m_pDb;
+    const EditedBlock& m_edited;
+    WzSmartPtr<WzApLongTransactionManager> m_pManager;
     std::vector<WzDbObjectId> m_lines;
     bool m_bStepAfterReplay = false;
 };
@@ -236,6 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     WzDbDatabasePtr pDb = WzDbDatabase::createObject();
     pDb->createDefaultObjects(0);
+    const EditedBlock edited = makeEditedBlock(pDb.get());
     pDb->suspendUndoRecording(false);
     if (!pDb->undoFiler(true)) std::abort();
     // Settled: the first filing fills default ids some getters make.
@@ -244,7 +326,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     pDb->startUndoRecord();
     Input in(data, size);
-    Session session(pDb.get());
+    Session session(pDb.get(), edited);
     session.play(in);
     session.takeEverythingBack();
     const auto after = filedStates(pDb.get());

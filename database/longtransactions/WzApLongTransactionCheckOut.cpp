@@ -18,6 +18,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbBlockTableRecordImpl.h"
 #include "database/xrefs/WzDbXrefBinder.h"
 #include "runtime/errors/WzError.h"
 
@@ -31,6 +32,20 @@ WzDbLongTransactionImpl& transactionImpl(WzDbLongTransaction* pTransaction)
     return *static_cast<WzDbLongTransactionImpl*>(WzDbObjectImpl::getImpl(pTransaction));
 }
 
+// An overlay inserted by a checked-out reference is noted as not to be
+// resolved again while it is edited (the resolver's own refusal bit; the
+// record's undo takes the note back).
+void suppressOverlayResolve(const WzDbObjectId& blockId)
+{
+    WzDbObjectPtr pObject;
+    if (blockId.isNull() || blockId.openObject(pObject, WzDb::kForRead, false) != eOk) return;
+    auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pObject.get());
+    if (!pBlock || !pBlock->isFromOverlayReference()) return;
+    if (const WzResult code = pBlock->upgradeOpen(); code != eOk) throw WzError(code);
+    pBlock->requireWriteOpen();
+    static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock))
+        ->setState(WzDbBlockTableRecordImpl::kResolveSuppressed, true);
+}
 } // namespace
 
 void WzApLongTransactionManagerImpl::moveDrawOrderEntry(const WzDbObjectId& block, bool park)
@@ -279,6 +294,8 @@ WzResult WzApLongTransactionManagerImpl::checkOutEntities(WzDbObjectId& transact
                                               (pEntity && pEntity->visibility() != 0
                                                    ? WzDbLongTransactionImpl::kSourceInvisible
                                                    : 0));
+            if (const auto* pReference = dynamic_cast<const WzDbBlockReference*>(pEntity))
+                suppressOverlayResolve(pReference->blockTableRecord());
         }
         for (auto it = mapping.newIterator(); !it->done(); it->next())
         {

@@ -210,7 +210,9 @@ void WzDbLongTransactionImpl::eraseWorkSet(bool forCheckIn)
             erase = !(flags & kRemoved);
         else
             erase = !((flags & kRemoved) && (flags & kAddedLater)) && (!(flags & kAddedLater) || (flags & kWasNew));
-        if (!erase) continue;
+        // An erased entry is left alone: one erased while undo was off is
+        // gone for good and cannot even be opened.
+        if (!erase || id.isErased()) continue;
         WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite, true);
         if (!p->isErased()) p->erase();
     }

@@ -65,6 +65,7 @@ WzResult WzDbLongTransaction::readDwgFields(WzDbDwgFiler* pFiler)
     pImpl->m_lockBlockReference = pFiler->readSoftPointerId();
     pImpl->m_previousLayer = pFiler->readSoftPointerId();
     pImpl->m_type = pFiler->readInt32();
+    pImpl->m_savedCurrentLayer = pFiler->readSoftPointerId();
     pImpl->m_idMap.clear();
     for (std::int32_t i = readEntryCount(pFiler); i > 0; --i)
     {
@@ -91,6 +92,9 @@ void WzDbLongTransaction::writeDwgFields(WzDbDwgFiler* pFiler) const
     pFiler->writeSoftPointerId(pImpl->m_lockBlockReference);
     pFiler->writeSoftPointerId(pImpl->m_previousLayer);
     pFiler->writeInt32(pImpl->m_type);
+    // An undone check-in or a paged transaction still gives the host its
+    // current layer back at the check-in.
+    pFiler->writeSoftPointerId(pImpl->m_savedCurrentLayer);
     pFiler->writeInt32(std::int32_t(pImpl->m_idMap.size()));
     for (const auto& entry : pImpl->m_idMap)
     {

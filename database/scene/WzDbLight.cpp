@@ -372,7 +372,9 @@ void WzDbLightImpl::decomposeForSave(WzDbObject* pObject, int format, int versio
     // anew from what the light holds now.
     if (since(version, WzDwgVersion::R13)) savePhotometricRecord(pObject);
     WzDbEntityImpl::decomposeForSave(pObject, format, version);
-    if (before(version, WzDwgVersion::R2000) || (before(version, WzDwgVersion::R2007) && format == 1))
+    // R13 and R14 drawings hold lights (as custom objects) in DWG; their DXF
+    // and every R12 file do not.
+    if (before(version, WzDwgVersion::R13) || (before(version, WzDwgVersion::R2000) && format == 1))
     {
         if (!pObject->isWriteEnabled()) pObject->upgradeOpen();
         pObject->erase(true);

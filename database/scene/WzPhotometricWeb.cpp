@@ -6,11 +6,40 @@
 #include "database/scene/WzIesData.h"
 #include "database/scene/WzIesReader.h"
 #include "gi/WzGiGeometry.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/text/WzString.h"
+
+namespace
+{
+// The most rows a symmetry makes of n horizontal angles (each of the
+// file's rows mirrored at most four times; an axial web is 16 rows of one).
+std::size_t webMadeRowsBound(std::size_t n) noexcept
+{
+    return n == 1 ? 16 : 4 * n;
+}
+
+void reportWebTooLarge(WzDbHostAppServices* pServices, const WzString& fileName)
+{
+    if (!pServices) return;
+    WzString text(u"Photometric web file ");
+    text += fileName;
+    text += WzString(u": more values than a web may hold; the light draws without its web");
+    pServices->warning(text);
+}
+} // namespace
 
 bool WzPhotometricWeb::load(const WzString& fileName, WzDbHostAppServices* pServices, WzRxObject* pDatabase)
 {
     WzIesData data;
     if (!WzIesReader::readFile(fileName, pServices, pDatabase, data)) return false;
+    // Refused before the rows are copied: the copies are what would grow.
+    const std::size_t nv = data.verticalAngles.size(), nh = data.horizontalAngles.size();
+    if (nv != 0 && webMadeRowsBound(nh) > kMaxWebValues / nv)
+    {
+        clear();
+        reportWebTooLarge(pServices, fileName);
+        return false;
+    }
     const std::vector<double> vertical(data.verticalAngles.begin(), data.verticalAngles.end());
     const std::vector<double> horizontal(data.horizontalAngles.begin(), data.horizontalAngles.end());
     std::vector<std::vector<double>> rows;
@@ -28,7 +57,7 @@ void WzPhotometricWeb::clear()
     m_rows.clear();
 }
 
-void WzPhotometricWeb::build(const std::vector<double>& vertical, const std::vector<double>& horizontal,
+bool WzPhotometricWeb::build(const std::vector<double>& vertical, const std::vector<double>& horizontal,
                              const std::vector<std::vector<double>>& rows)
 {
     clear();
@@ -37,7 +66,8 @@ void WzPhotometricWeb::build(const std::vector<double>& vertical, const std::vec
     const std::size_t nh = horizontal.size();
     if (vertical.empty() || nh == 0 || rows.size() != nh ||
         std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.size() != vertical.size(); }))
-        return;
+        return false;
+    if (webMadeRowsBound(nh) > kMaxWebValues / vertical.size()) return false;
     const auto [loIt, hiIt] = std::minmax_element(horizontal.begin(), horizontal.end());
     const double lo = *loIt, hi = *hiIt;
     if (nh == 1)
@@ -110,6 +140,7 @@ void WzPhotometricWeb::build(const std::vector<double>& vertical, const std::vec
         }
         break;
     }
+    return true;
 }
 
 namespace

@@ -25,13 +25,18 @@ public:
     };
 
     // Reads the web file and builds the web; false (the web as it was) when
-    // the file cannot be read.
+    // the file cannot be read, and false with a warning to the host (the web
+    // empty) when its web made whole would hold more than kMaxWebValues.
     bool load(const WzString& fileName, WzDbHostAppServices* pServices, WzRxObject* pDatabase);
     // Replaces the web: rows[i] holds the values at horizontal angle i for
-    // every vertical angle. Empty angle lists or rows of another length
-    // leave the web empty.
-    void build(const std::vector<double>& vertical, const std::vector<double>& horizontal,
+    // every vertical angle. Empty angle lists, rows of another length and a
+    // web past kMaxWebValues leave the web empty (false).
+    bool build(const std::vector<double>& vertical, const std::vector<double>& horizontal,
                const std::vector<std::vector<double>>& rows);
+    // The most values a web holds made whole (mirrored by its symmetry): as
+    // many bytes as the largest web file read, so that the memory a web
+    // takes stays a small multiple of its file's size.
+    static constexpr std::size_t kMaxWebValues = std::size_t(1) << 19;
     // The most angles of each direction the glyph is drawn through: every
     // angle of a web of whole degrees, both ends of the circle included.
     static constexpr std::size_t kMaxGlyphAngles = 361;

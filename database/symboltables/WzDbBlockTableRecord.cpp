@@ -494,6 +494,22 @@ WzSmartPtr<WzDbSortentsTable> WzDbBlockTableRecord::sortentsTable(bool create)
     return pTable;
 }
 
+void WzDbBlockTableRecord::refreshSortents(WzDbSortentsTable* pTable)
+{
+    WzDbBlockTableRecordImpl* pImpl = static_cast<WzDbBlockTableRecordImpl*>(requireReadOpen());
+    WzSmartPtr<WzDbSortentsTable> pOwn;
+    if (!pTable)
+    {
+        if (pImpl->m_extDictId.isNull() || pImpl->m_extDictId.isErased()) return;
+        pOwn = sortentsTable(false);
+        pTable = pOwn.get();
+    }
+    if (!pTable) return;
+    auto* pTableImpl = static_cast<WzDbSortentsTableImpl*>(WzDbObjectImpl::getImpl(pTable));
+    pTableImpl->m_block = pImpl->m_id;
+    pTableImpl->discardDrawOrder();
+}
+
 namespace
 {
 // The draw order of a block is rebuilt at its next sorted walk.

@@ -62,6 +62,10 @@ class WzDbBlockTableRecord : public WzDbSymbolTableRecord
     // The draw-order table under "ACAD_SORTENTS", open for write; made with
     // create. Null when there is none (and create is false).
     WzSmartPtr<WzDbSortentsTable> sortentsTable(bool create);
+    // The block's draw order is read again from the table (null: the one
+    // under "ACAD_SORTENTS") at its next sorted walk: a table that stood
+    // aside while the block changed holds an order that misses entities.
+    void refreshSortents(WzDbSortentsTable* pTable = nullptr);
     // Moves entities of other blocks of the database into this one; 0 or the
     // code of the first refusal (nothing moved then).
     WzResult assumeOwnershipOf(const WzDbObjectIdArray& entitiesToMove);

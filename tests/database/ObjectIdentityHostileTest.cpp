@@ -18,6 +18,7 @@
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbXrecord.h"
+#include "database/proxies/WzDbProxyEntity.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "runtime/values/WzResBuf.h"
 
@@ -62,47 +63,67 @@ protected:
     WzDbObjectId nod() const { return m_pDb->namedObjectsDictionaryId(); }
 };
 
-// A line of model space replaced by a circle under its id: the block lists
-// the same id, the circle is owned by the block; undo brings the line back
-// with its points, redo the circle.
+// A line of model space replaced under its id by a circle, and by a proxy
+// entity (opcode 4 replayed onto a proxy): the block lists the same id, the
+// replacement is owned by the block; undo brings the line back with its
+// points, redo the replacement.
 TEST_F(ObjectIdentityHostileTest, AnEntityOfABlockTakesAnotherClassAndIsUndone)
 {
     m_pDb->suspendUndoRecording(false);
     ASSERT_TRUE(m_pDb->undoFiler(true));
-    WzDbObjectId lineId;
+    for (const bool proxy : {false, true})
     {
-        WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
-        pLine->setStartPoint(WzGePoint3d(-1.5, 2, 0.25));
-        pLine->setEndPoint(WzGePoint3d(7, -3, 1e-9));
-        lineId = modelSpace(WzDb::kForWrite)->appendEntity(pLine.get());
-    }
-    const std::vector<WzDbObjectId> before = modelSpaceIds();
+        SCOPED_TRACE(proxy ? "proxy entity" : "circle");
+        WzDbObjectId lineId;
+        {
+            WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+            pLine->setStartPoint(WzGePoint3d(-1.5, 2, 0.25));
+            pLine->setEndPoint(WzGePoint3d(7, -3, 1e-9));
+            lineId = modelSpace(WzDb::kForWrite)->appendEntity(pLine.get());
+        }
+        const std::vector<WzDbObjectId> before = modelSpaceIds();
+        auto isReplacement = [&](const WzDbObject* p) {
+            return proxy ? dynamic_cast<const WzDbProxyEntity*>(p) != nullptr
+                         : dynamic_cast<const WzDbCircle*>(p) != nullptr;
+        };
 
-    m_pDb->startUndoRecord();
-    {
-        WzSmartPtr<WzDbCircle> pCircle = WzDbCircle::createObject();
-        pCircle->setRadius(2.5);
-        WzDbObjectPtr pOld = lineId.openOrThrow(WzDb::kForWrite);
-        pOld->transferIdentityTo(pCircle.get(), false, false);
-    }
-    EXPECT_EQ(modelSpaceIds(), before);
-    {
-        const WzSmartPtr<WzDbCircle> pCircle = checkedCast<WzDbCircle>(lineId.openOrThrow().get());
-        EXPECT_EQ(pCircle->ownerId(), m_pDb->modelSpaceBlockId());
-        EXPECT_EQ(pCircle->radius(), 2.5);
-    }
+        m_pDb->startUndoRecord();
+        {
+            WzSmartPtr<WzDbEntity> pNew;
+            if (proxy)
+                pNew = WzSmartPtr<WzDbEntity>(WzDbProxyEntity::createObject().get());
+            else
+            {
+                WzSmartPtr<WzDbCircle> pCircle = WzDbCircle::createObject();
+                pCircle->setRadius(2.5);
+                pNew = WzSmartPtr<WzDbEntity>(pCircle.get());
+            }
+            WzDbObjectPtr pOld = lineId.openOrThrow(WzDb::kForWrite);
+            pOld->transferIdentityTo(pNew.get(), false, false);
+        }
+        EXPECT_EQ(modelSpaceIds(), before);
+        {
+            const WzDbObjectPtr p = lineId.openOrThrow();
+            EXPECT_TRUE(isReplacement(p.get()));
+            EXPECT_EQ(p->ownerId(), m_pDb->modelSpaceBlockId());
+            if (!proxy)
+            {
+                EXPECT_EQ(checkedCast<WzDbCircle>(p.get())->radius(), 2.5);
+            }
+        }
 
-    m_pDb->undo();
-    EXPECT_EQ(modelSpaceIds(), before);
-    {
-        const WzSmartPtr<WzDbLine> pLine = checkedCast<WzDbLine>(lineId.openOrThrow().get());
-        EXPECT_EQ(pLine->ownerId(), m_pDb->modelSpaceBlockId());
-        EXPECT_EQ(xyz(pLine->startPoint()), (Xyz{-1.5, 2, 0.25}));
-        EXPECT_EQ(xyz(pLine->endPoint()), (Xyz{7, -3, 1e-9}));
+        m_pDb->undo();
+        EXPECT_EQ(modelSpaceIds(), before);
+        {
+            const WzSmartPtr<WzDbLine> pLine = checkedCast<WzDbLine>(lineId.openOrThrow().get());
+            EXPECT_EQ(pLine->ownerId(), m_pDb->modelSpaceBlockId());
+            EXPECT_EQ(xyz(pLine->startPoint()), (Xyz{-1.5, 2, 0.25}));
+            EXPECT_EQ(xyz(pLine->endPoint()), (Xyz{7, -3, 1e-9}));
+        }
+        m_pDb->redo();
+        EXPECT_TRUE(isReplacement(lineId.openOrThrow().get()));
+        EXPECT_EQ(modelSpaceIds(), before);
     }
-    m_pDb->redo();
-    EXPECT_TRUE(dynamic_cast<WzDbCircle*>(lineId.openOrThrow().get()));
-    EXPECT_EQ(modelSpaceIds(), before);
 }
 
 // A polyline owning its vertices hands its id to another polyline and takes

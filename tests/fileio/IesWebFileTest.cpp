@@ -12,10 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "database/scene/WzDbLight.h"
 #include "database/scene/WzIesData.h"
 #include "database/scene/WzIesReader.h"
+#include "database/scene/WzPhotometricWeb.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/text/WzStringBuf.h"
 
@@ -250,5 +253,48 @@ TEST_F(IesConfinedFileTest, FilesAreFoundOnlyBesideTheDrawing)
     write("later.ies", "IESNA91\nTILT=NONE\n" + kBody);
     EXPECT_FALSE(pM->resolveWebFile(pDb.get()));
     EXPECT_EQ(pM->m_webState, 0);
+}
+// A quadrant web of 91 by 1441 values (a file well under the size cap) would
+// take four times its rows made whole: past the bound it is refused with a
+// warning naming the file, and the light draws without its web.
+class WarningServices : public HvHostAppServices
+{
+public:
+    using HvHostAppServices::warning;
+    void warning(const void*, const WzString& text) override { m_texts.push_back(wztest::narrow(text)); }
+    std::vector<std::string> m_texts;
+};
+
+TEST_F(IesConfinedFileTest, WebsPastTheBoundAreRefusedWithAWarning)
+{
+    std::filesystem::create_directories(m_folder);
+    write("d.dxf", wztest::dxfGroups("0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 ENTITIES|0 LINE|8 0|"
+                                     "10 0|20 0|30 0|11 1|21 1|0 ENDSEC|0 EOF"));
+    const std::size_t nh = 91, nv = 1441;
+    ASSERT_GT(4 * nh * nv, WzPhotometricWeb::kMaxWebValues);
+    ASSERT_LE(nh * nv, WzPhotometricWeb::kMaxWebValues);
+    std::string text = "IESNA91\nTILT=NONE\n1 1000 1.0 " + std::to_string(nv) + " " + std::to_string(nh) +
+                       " 1 2 0.5 0.6 0.0\n1.0 1.0 30\n";
+    for (std::size_t i = 0; i < nv; ++i) text += i + 1 < nv ? "0 " : "0\n";
+    for (std::size_t i = 0; i < nh; ++i) text += std::to_string(i) + (i + 1 < nh ? " " : "\n");
+    std::string row;
+    for (std::size_t i = 0; i < nv; ++i) row += i + 1 < nv ? "7 " : "7\n";
+    for (std::size_t i = 0; i < nh; ++i) text += row;
+    ASSERT_LT(text.size(), WzIesReader::kMaxFileBytes);
+    write("huge.ies", text);
+
+    WzDbDatabasePtr pDb = read((m_folder / "d.dxf").string());
+    ASSERT_TRUE(pDb);
+    WzStaticRxObject<WarningServices> services;
+    WzPhotometricWeb web;
+    // Read, the file is whole; made whole, the web is not.
+    WzIesData data;
+    ASSERT_TRUE(WzIesReader::readFile(WzString(u"huge.ies"), &services, pDb.get(), data));
+    EXPECT_EQ(data.candela.size(), nh);
+    EXPECT_FALSE(web.load(WzString(u"huge.ies"), &services, pDb.get()));
+    EXPECT_FALSE(web.isLoaded());
+    EXPECT_TRUE(web.rows().empty());
+    ASSERT_EQ(services.m_texts.size(), 1u);
+    EXPECT_NE(services.m_texts[0].find("huge.ies"), std::string::npos);
 }
 } // namespace ies_web_file_test

@@ -200,6 +200,7 @@ TEST_F(WholeStateSymbolTablesEdgeTest, DamagedHeldStateTailsEndInAnError)
         m.m_workSet[pDb->layerZeroId()] = WzDbLongTransactionImpl::kPrimary;
         m.m_idMap[pDb->layerZeroId()] = pDb->modelSpaceBlockId();
         m.m_type = 1;
+        m.m_savedCurrentLayer = pDb->layerZeroId();
     }
     const WzDbObjectPtr pDimStyles = pDb->dimStyleTableId().openOrThrow(WzDb::kForRead);
     const std::uint32_t styles =
@@ -215,8 +216,8 @@ TEST_F(WholeStateSymbolTablesEdgeTest, DamagedHeldStateTailsEndInAnError)
         bool entriesEndRecord; // nothing follows the counted entries
     };
     const Case cases[] = {
-        {"the long transaction's work set", pTransaction.get(), 4 + 9 + 32 + 4 + 4 + 16, 4 + 9 + 32 + 4 + 4 + 16, false},
-        {"the long transaction's id map", pTransaction.get(), 4 + 9 + 32 + 4 + 4 + 16, 4 + 16, true},
+        {"the long transaction's work set", pTransaction.get(), 4 + 9 + 32 + 4 + 8 + 4 + 16, 4 + 9 + 32 + 4 + 8 + 4 + 16, false},
+        {"the long transaction's id map", pTransaction.get(), 4 + 9 + 32 + 4 + 8 + 4 + 16, 4 + 16, true},
         {"the dimension style table's style ids", pDimStyles.get(), 4 + 8 * std::size_t(styles), 4 + 8 * std::size_t(styles), true},
     };
     for (const Case& c : cases)

@@ -11,7 +11,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "database/curves/WzDbLine.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/longtransactions/WzApLongTransactionManager.h"
+#include "database/objectmodel/WzDbIdMapping.h"
+#include "database/objects/WzDbObjectClasses.h"
 #include "database/registry/WzRxEvent.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
@@ -194,6 +198,66 @@ TEST_F(XrefSetDxfTest, TheExternalLineOpensTheHostsDependentLayer)
     EXPECT_EQ(narrow(checkedCast<WzDbLayerTableRecord>(pOpened.get())->getName()), "A|WALL");
     EXPECT_TRUE(m_recorder.m_warnings.empty());
     EXPECT_EQ(pHost->numActiveTransactions(), 0);
+}
+
+// The external line of a resolved reference checked out into the host's
+// model space: its binding is released for the edit (the line opens the
+// external drawing's own layer) and taken again by check-in and by abort; a
+// check-in brings the edit into the external drawing under the line's id.
+TEST_F(XrefSetDxfTest, ALineOfTheExternalDrawingIsCheckedOutAndBackIn)
+{
+    const WzSmartPtr<WzApLongTransactionManager> pManager = longTransactionManager();
+    ASSERT_TRUE(pManager);
+    writeExternal("a.dxf");
+    WzDbDatabasePtr pHost = readHost("a.dxf");
+    ASSERT_TRUE(pHost);
+    ASSERT_EQ(resolveA(pHost.get()), 1);
+    WzDbDatabase* pXref = blockA(pHost.get())->xrefDatabase();
+    ASSERT_TRUE(pXref);
+    const auto lines = modelEntities(pXref);
+    ASSERT_EQ(lines.size(), 1u);
+    const WzDbObjectId line = lines[0]->objectId();
+    auto layerDatabase = [&] {
+        const WzDbObjectPtr p = line.openOrThrow();
+        return checkedCast<WzDbEntity>(p.get())->layerId().openOrThrow()->database();
+    };
+    auto endOf = [&] {
+        const WzDbObjectPtr p = line.openOrThrow();
+        return checkedCast<WzDbLine>(p.get())->endPoint();
+    };
+    for (const bool checkIn : {false, true})
+    {
+        SCOPED_TRACE(checkIn ? "check-in" : "abort");
+        ASSERT_EQ(layerDatabase(), pHost.get());
+        WzDbObjectIdArray ids;
+        ids.append(line);
+        WzDbIdMappingImpl errors;
+        WzDbObjectId transaction;
+        ASSERT_EQ(pManager->checkOutEntities(transaction, ids, pHost->modelSpaceBlockId(), errors, WzDbObjectId()),
+                  eOk);
+        EXPECT_EQ(layerDatabase(), pXref);
+        WzDbObjectId clone;
+        {
+            WzDbObjectPtr p = transaction.openOrThrow(WzDb::kForRead);
+            auto it = checkedCast<WzDbLongTransaction>(p.get())->workSetIterator(false, false);
+            ASSERT_FALSE(it->done());
+            clone = it->objectId();
+        }
+        const WzGePoint3d edited(-2.25, 6.5, 0.125);
+        {
+            WzDbObjectPtr p = clone.openOrThrow(WzDb::kForWrite);
+            checkedCast<WzDbLine>(p.get())->setEndPoint(edited);
+        }
+        if (checkIn)
+            ASSERT_EQ(pManager->checkInWorkSet(transaction, errors, false), eOk);
+        else
+            ASSERT_EQ(pManager->abortCheckOut(transaction, false), eOk);
+        EXPECT_TRUE(pHost->longTransactionId().isNull());
+        EXPECT_EQ(layerDatabase(), pHost.get());
+        EXPECT_EQ(line.openOrThrow()->ownerId(), pXref->modelSpaceBlockId());
+        EXPECT_TRUE(clone.isErased());
+        EXPECT_TRUE(endOf().isEqualTo(checkIn ? edited : WzGePoint3d(5, 5, 0)));
+    }
 }
 
 // Every way a drawing is not loaded: nothing arrives in the host, one

@@ -537,6 +537,102 @@ TEST_F(LongTransactionCheckOutTest, DrawOrderGoesOutWithTheClonesAndComesBackWit
     ASSERT_EQ(m_pManager->checkInWorkSet(m_transaction, errors, false), eOk);
     EXPECT_EQ(orderOf(m_block, m_sources), (std::vector<int>{1, 2, 0}));
 }
+// The destination's draw-order table stands aside during the edit while
+// clones arrive and the edit's own table is walked: at check-in it reads its
+// order again, so kept clones are drawn.
+TEST_F(LongTransactionCheckOutTest, TheDrawOrderSetAsideIsReadAgainAtCheckIn)
+{
+    const WzDbObjectId space = m_pDb->modelSpaceBlockId();
+    auto sortedWalk = [](const WzDbObjectId& block) {
+        WzDbObjectPtr p = block.openOrThrow(WzDb::kForRead);
+        std::vector<WzDbObjectId> out;
+        for (WzDbObjectIteratorPtr it = dynamic_cast<WzDbBlockTableRecord*>(p.get())->newSortedEntityIterator();
+             !it->done(); it->step())
+            out.push_back(it->objectId());
+        return out;
+    };
+    auto giveTable = [](const WzDbObjectId& block, const std::vector<WzDbObjectId>& order) {
+        WzDbObjectPtr p = block.openOrThrow(WzDb::kForWrite);
+        WzDbObjectIdArray ids;
+        for (const WzDbObjectId& id : order) ids.append(id);
+        dynamic_cast<WzDbBlockTableRecord*>(p.get())->sortentsTable(true)->reorderWithinSlots(ids);
+    };
+    giveTable(m_block, {m_sources[1], m_sources[0], m_sources[2]});
+    giveTable(space, {m_reference});
+    ASSERT_EQ(sortedWalk(space), std::vector<WzDbObjectId>{m_reference});
+
+    WzDbObjectIdArray ids;
+    for (const WzDbObjectId& source : m_sources) ids.append(source);
+    WzDbIdMappingImpl errors;
+    ASSERT_EQ(checkOut(ids, errors, false), eOk);
+    std::vector<WzDbObjectId> clones;
+    {
+        const auto pTransaction = transaction();
+        for (const WzDbObjectId& source : m_sources) clones.push_back(impl(pTransaction.get()).m_idMap.at(source));
+    }
+    // The edit's table, in the sources' order.
+    EXPECT_EQ(sortedWalk(space), (std::vector<WzDbObjectId>{m_reference, clones[1], clones[0], clones[2]}));
+
+    ASSERT_EQ(m_pManager->checkInWorkSet(m_transaction, errors, true), eOk);
+    std::vector<WzDbObjectId> walked = sortedWalk(space);
+    std::sort(walked.begin(), walked.end());
+    std::vector<WzDbObjectId> expected = clones;
+    expected.push_back(m_reference);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(walked, expected);
+}
+// A checked-out reference to an overlay marks the overlay as not to be
+// resolved during the edit; undo takes the mark back.
+TEST_F(LongTransactionCheckOutTest, CheckOutOfAnOverlayReferenceMarksTheOverlay)
+{
+    // The registry's manager: undo takes its reactor off the database.
+    const WzSmartPtr<WzApLongTransactionManager> pManager = longTransactionManager();
+    ASSERT_TRUE(pManager);
+    m_pDb->suspendUndoRecording(false);
+    ASSERT_TRUE(m_pDb->undoFiler(true));
+    WzDbDatabasePtr pAttached(dynamic_cast<WzDbDatabase*>(m_services.createDatabase(true).get()));
+    pAttached->createDefaultObjects(0);
+    struct Case
+    {
+        const char16_t* name;
+        bool overlay;
+    };
+    for (const Case& c : {Case{u"OVER", true}, Case{u"ATTACH", false}})
+    {
+        SCOPED_TRACE(c.overlay);
+        const WzDbObjectId xref = addBlock(c.name);
+        {
+            WzDbObjectPtr p = xref.openOrThrow(WzDb::kForWrite);
+            auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(p.get());
+            pBlock->setPathName(WzString(u"o.dwg"));
+            pBlock->setOverlaid(c.overlay);
+            pBlock->setXrefDatabase(pAttached.get());
+        }
+        auto resolveSuppressed = [&] {
+            WzDbObjectPtr p = xref.openOrThrow(WzDb::kForRead);
+            return (dynamic_cast<const WzDbBlockTableRecord*>(p.get())->blockState() & 0x1) != 0;
+        };
+        WzDbObjectId reference;
+        {
+            const WzSmartPtr<WzDbBlockReference> p = WzDbBlockReference::createObject();
+            p->setBlockTableRecord(xref);
+            reference = append(m_block, p.get());
+        }
+        ASSERT_FALSE(resolveSuppressed());
+        WzDbObjectIdArray ids;
+        ids.append(reference);
+        ids.append(m_sources[0]);
+        WzDbIdMappingImpl errors;
+        m_pDb->startUndoRecord();
+        ASSERT_EQ(pManager->checkOutEntities(m_transaction, ids, m_pDb->modelSpaceBlockId(), errors, WzDbObjectId()),
+                  eOk);
+        EXPECT_EQ(resolveSuppressed(), c.overlay);
+        m_pDb->undo();
+        EXPECT_TRUE(m_transaction.isErased());
+        EXPECT_FALSE(resolveSuppressed());
+        m_pDb->startUndoRecord();
+    }
+}
 // The check-in's own mapping: a key's later pair replaces the earlier, pairs
 // come in key order, one database on both sides, no xref block.
 TEST_F(LongTransactionCheckOutTest, CombinedIdMappingKeepsOnePairPerKeyInKeyOrder)

@@ -7,8 +7,12 @@
 
 #include "database/longtransactions/WzApLongTransactionManager.h"
 #include "database/objectmodel/WzDbIdMapping.h"
+#include "database/objectmodel/WzDbObjectReactor.h"
+#include "database/objectmodel/WzDbPager.h"
+#include "database/objectmodel/WzDbStub.h"
 #include "database/sysvars/WzDbXrefUndoRecords.h"
 #include "database/xrefs/WzDbXrefBinder.h"
+#include "support/WzTestPageController.h"
 
 namespace
 {
@@ -190,6 +194,40 @@ TEST_F(LongTransactionXrefTest, UndoOfTheCheckInTakesTheExternalDrawingsStepAlon
     EXPECT_TRUE(m_transaction.isErased());
     EXPECT_TRUE(endOf(m_lines[1]).isEqualTo(before));
     EXPECT_EQ(databaseTheWallOpensIn(), m_pDb);
+}
+
+// The host's current layer noted at check-out belongs to the transaction's
+// held state: after an undone check-in and a page-out, checking in again
+// still gives it back.
+TEST_F(LongTransactionXrefTest, TheNotedCurrentLayerOutlivesUndoAndPaging)
+{
+    m_pDb->setCLAYER(m_layerA);
+    WzDbIdMappingImpl errors;
+    m_pDb->startUndoRecord();
+    ASSERT_EQ(checkOut(errors), eOk);
+    const WzDbObjectId madeLayer = addLayer(u"MADE");
+    {
+        WzDbObjectPtr p = clones()[0].openOrThrow(WzDb::kForWrite);
+        ASSERT_EQ(dynamic_cast<WzDbEntity*>(p.get())->setLayer(madeLayer), eOk);
+    }
+    m_pDb->setCLAYER(madeLayer);
+    m_pDb->startUndoRecord();
+    ASSERT_EQ(m_pManager->checkInWorkSet(m_transaction, errors, false), eOk);
+    ASSERT_EQ(m_pDb->getCLAYER(), m_layerA);
+
+    m_pDb->undo();
+    ASSERT_EQ(m_pDb->longTransactionId(), m_transaction);
+    ASSERT_EQ(m_pDb->getCLAYER(), madeLayer);
+    const WzSmartPtr<wztest::TestPageController> pPages = WzRxObjectImpl<wztest::TestPageController>::createObject();
+    pPages->m_pDb = m_pDb.get();
+    const auto pPager = WzDbPager::create(pPages.get());
+    ASSERT_TRUE(pPager);
+    pPager->pageOut(m_transaction);
+    ASSERT_EQ(m_transaction.stub()->realObject(), nullptr);
+
+    m_pDb->startUndoRecord();
+    ASSERT_EQ(m_pManager->checkInWorkSet(m_transaction, errors, false), eOk);
+    EXPECT_EQ(m_pDb->getCLAYER(), m_layerA);
 }
 
 // A drawing attached to nothing (type 2) goes out and back through the same

@@ -79,6 +79,38 @@ TEST(PhotometricWebTest, WebsWithNothingToDrawAreNotLoaded)
     EXPECT_FALSE(web.isLoaded());
 }
 
+// The rows a symmetry makes are bounded: a quadrant web four times over the
+// cap once mirrored is refused (the web empty), one just within it is made.
+TEST(PhotometricWebTest, WebsMadeWholeStayWithinTheirBound)
+{
+    const struct
+    {
+        std::size_t horizontal, vertical;
+        bool made;
+    } webs[] = {
+        {91, 1440, true},   // 4 * 91 * 1440 = 524,160
+        {91, 1441, false},  // 4 * 91 * 1441 = 524,524
+        {1, 10000, true},   // axial: 16 rows
+        {2000, 263, false}, // full or not, the bound counts four per row
+    };
+    for (const auto& w : webs)
+    {
+        SCOPED_TRACE(std::to_string(w.horizontal) + " x " + std::to_string(w.vertical));
+        std::vector<double> horizontal;
+        for (std::size_t i = 0; i < w.horizontal; ++i) horizontal.push_back(90.0 * double(i) / double(w.horizontal));
+        if (w.horizontal > 1) horizontal.back() = 90.0;
+        std::vector<double> vertical(w.vertical, 0.0);
+        const std::vector<std::vector<double>> rows(w.horizontal, std::vector<double>(w.vertical, 4.0));
+        WzPhotometricWeb web;
+        EXPECT_EQ(web.build(vertical, horizontal, rows), w.made);
+        EXPECT_EQ(web.isLoaded(), w.made);
+        std::size_t values = 0;
+        for (const auto& row : web.rows()) values += row.size();
+        EXPECT_LE(values, WzPhotometricWeb::kMaxWebValues);
+        EXPECT_EQ(values == 0, !w.made);
+    }
+}
+
 // The glyph is wires through every angle of each direction, three segments
 // a grid point less four; a web finer than the cap is drawn through an even
 // spread of its angles, the last vertical one kept, so that a web file of

@@ -1120,6 +1120,49 @@ TEST_F(SceneFieldTablesTest, LightPhotometricDataSurviveAFileThroughTheirRecord)
     EXPECT_TRUE(p->extensionDictionary().isNull());
 }
 
+// Which files keep a light: R13 and R14 DWG hold it (example_r13.dwg has
+// one), their DXF and every R12 file do not; kept before R2007 it carries
+// the saved-by-version marker, which the load takes off again.
+TEST_F(SceneFieldTablesTest, LightsStayInTheFilesThatHoldThem)
+{
+    const struct
+    {
+        const char* what;
+        int format;
+        WzDwgVersion version;
+        bool kept, marked;
+    } saves[] = {
+        {"DWG R12", 0, WzDwgVersion::AC1009, false, false},
+        {"DXF R12", 1, WzDwgVersion::AC1009, false, false},
+        {"DWG R13", 0, WzDwgVersion::AC1012, true, true},
+        {"DWG R14", 0, WzDwgVersion::AC1014, true, true},
+        {"DXF R14", 1, WzDwgVersion::AC1014, false, false},
+        {"DXF 2000", 1, WzDwgVersion::AC1015, true, true},
+        {"DWG 2004", 0, WzDwgVersion::AC1018, true, true},
+        {"DXF 2004", 1, WzDwgVersion::AC1018, true, true},
+        {"DWG 2007", 0, WzDwgVersion::AC1021, true, false},
+        {"DXF 2018", 1, WzDwgVersion::AC1032, true, false},
+    };
+    const auto marked = [](const WzDbLight* p) {
+        for (WzResBufPtr q = p->xData(WzString(u"ACAD")); q; q = q->next())
+            if (q->typeCode() == 1000 && q->stringValue() == WzString(u"AcDbSavedByObjectVersion")) return true;
+        return false;
+    };
+    for (const auto& c : saves)
+    {
+        SCOPED_TRACE(c.what);
+        const WzDbLightPtr p = resident(WzDbLight::createObject());
+        setEverything(light(p.get()));
+        light(p.get())->decomposeForSave(p.get(), c.format, dwgCode(c.version));
+        EXPECT_EQ(p->isErased(), !c.kept);
+        EXPECT_EQ(marked(p.get()), c.marked);
+        if (!c.kept) continue;
+        light(p.get())->restoreAfterLoad(p.get(), c.format, dwgCode(c.version));
+        EXPECT_FALSE(marked(p.get()));
+        EXPECT_TRUE(light(p.get())->m_hasPhotometricData);
+    }
+}
+
 TEST_F(SceneFieldTablesTest, LightPhotometricIntensityAndColour)
 {
     double rgb[3];

@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "database/curves/WzDb2dPolyline.h"
+#include "database/curves/WzEntityContainer.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/undo/WzDbUndoFiler.h"
 #include "runtime/errors/WzError.h"
 
 namespace
@@ -135,5 +140,64 @@ TEST_F(DatabaseUndoReplaysTest, ALayoutSwitchIsUndoneAndRedone)
     EXPECT_EQ(m_pDb->currentLayoutId(), paper);
     m_pDb->undo();
     EXPECT_EQ(m_pDb->currentLayoutId(), model);
+}
+// An erase record with a position (opcode 0 of the object base): its replay
+// puts the entity back at that place of the list of the owner it names when
+// the list lost it (here a vertex of a 2D polyline), before the entity is
+// unerased; -1 names no owner and leaves the list as it is.
+TEST_F(DatabaseUndoReplaysTest, AnEraseRecordWithAPositionPutsTheEntityBackInItsPlace)
+{
+    m_pDb->suspendUndoRecording(false);
+    ASSERT_TRUE(m_pDb->undoFiler(true));
+    for (const std::int32_t position : {0, 1, -1})
+    {
+        SCOPED_TRACE(position);
+        WzDbObjectId polyline;
+        std::vector<WzDbObjectId> vertices;
+        {
+            const WzSmartPtr<WzDb2dPolyline> p = WzDb2dPolyline::createObject();
+            WzDbObjectPtr pSpace = m_pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+            polyline = dynamic_cast<WzDbBlockTableRecord*>(pSpace.get())->appendEntity(p.get());
+            for (int i = 0; i < 3; ++i)
+            {
+                const WzSmartPtr<WzDb2dVertex> v = WzDb2dVertex::createObject();
+                v->setPosition(WzGePoint3d(0.3 * i - 1.7, 2.25 * i, 0));
+                vertices.push_back(p->appendVertex(v.get()));
+            }
+        }
+        auto list = [&] {
+            WzDbObjectPtr p = polyline.openOrThrow(WzDb::kForRead);
+            std::vector<WzDbObjectId> out;
+            for (auto it = WzDbObjectImpl::getImpl(p.get())->entityContainer()->newIterator(true, false); !it->done();
+                 it->step())
+                out.push_back(it->objectId());
+            return out;
+        };
+        ASSERT_EQ(list(), vertices);
+        const WzDbObjectId moved = vertices[2];
+        m_pDb->startUndoRecord();
+        ASSERT_EQ(moved.openOrThrow(WzDb::kForWrite)->erase(), eOk);
+        {
+            WzDbObjectPtr p = moved.openOrThrow(WzDb::kForWrite, true);
+            auto* pFiler = static_cast<WzDbUndoFiler*>(m_pDb->undoFiler(false));
+            pFiler->writeObjectRecord(p.get(), false);
+            pFiler->beginPartialRecord(WzDbObject::desc(), WzDbObject::kEraseUndoOpcode);
+            pFiler->writeInt32(position);
+            if (position != -1) pFiler->writeHardPointerId(polyline);
+        }
+        {
+            // The list loses the vertex (as a move to another owner would).
+            WzDbObjectPtr p = polyline.openOrThrow(WzDb::kForWrite);
+            WzDbObjectImpl::getImpl(p.get())->entityContainer()->removeId(moved);
+        }
+        ASSERT_EQ(list(), (std::vector<WzDbObjectId>{vertices[0], vertices[1]}));
+        m_pDb->undo();
+        EXPECT_FALSE(moved.isErased());
+        std::vector<WzDbObjectId> expected{vertices[0], vertices[1]};
+        if (position != -1) expected.insert(expected.begin() + position, moved);
+        EXPECT_EQ(list(), expected);
+        EXPECT_EQ(moved.openOrThrow(WzDb::kForRead)->ownerId(), polyline);
+        m_pDb->startUndoRecord();
+    }
 }
 } // namespace
