@@ -328,6 +328,14 @@ bool WzGsMtScheduler::workerLeft(std::uint32_t w)
     return m_running == 0;
 }
 
+void WzGsMtScheduler::abandon()
+{
+    const std::lock_guard<std::mutex> g(m_schedulerLock);
+    m_finished.store(true, std::memory_order_release);
+    for (const auto& k : m_workers)
+        if (k->idle) wake(*k);
+}
+
 void WzGsMtScheduler::work(std::uint32_t w, UnitFn fn, void* pData)
 {
     Worker& self = worker(w);

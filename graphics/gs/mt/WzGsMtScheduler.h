@@ -70,6 +70,9 @@ public:
     void work(std::uint32_t w, UnitFn fn, void* pData);
     // w leaves the run; true when it was the last.
     bool workerLeft(std::uint32_t w);
+    // A worker failed: the run ends, idle workers are woken to leave and the
+    // others leave once their unit is done.
+    void abandon();
     bool finished() const noexcept { return m_finished.load(std::memory_order_acquire); }
 
 private:
