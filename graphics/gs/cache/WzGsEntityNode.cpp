@@ -2,6 +2,7 @@
 
 #include "geometry/spatialindex/WzSiSpatialIndex.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/errors/WzError.h"
@@ -41,8 +42,10 @@ void WzGsEntityNode::updateFromBounds(WzGsUpdateContext& context, WzGsContainerN
     if (!pDrawable) return;
     // Out of the index while the extents change, back in with the new ones.
     const bool indexed = pParent && pIndex && vpFlag(v, kInSpatialIndex);
+    WzGsBaseModel* pModel = pIndex ? baseModel() : nullptr;
     if (indexed)
     {
+        WzMutexGuard guard(wzGsSpatialIndexLock(pModel));
         pIndex->remove(this);
         setVpFlag(v, kInSpatialIndex, false);
     }
@@ -52,6 +55,7 @@ void WzGsEntityNode::updateFromBounds(WzGsUpdateContext& context, WzGsContainerN
     m_valid[v] = true;
     if (pParent && pIndex)
     {
+        WzMutexGuard guard(wzGsSpatialIndexLock(pModel));
         pIndex->insert(this);
         setVpFlag(v, kInSpatialIndex, true);
     }
