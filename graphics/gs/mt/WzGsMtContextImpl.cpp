@@ -33,11 +33,6 @@ WzGsMtContextImpl::~WzGsMtContextImpl()
     clearThreadMap();
 }
 
-WzGsContainerNode::VpData* WzGsMtContextImpl::record() const
-{
-    return m_container.getVpData(m_viewport, true);
-}
-
 WzGsCacheVectorizer& WzGsMtContextImpl::workerVectorizer(std::uint32_t index) const
 {
     if (index >= m_workers.size()) throw WzError_InvalidIndex();
@@ -51,7 +46,9 @@ bool WzGsMtContextImpl::prepare()
     m_pView = dynamic_cast<WzGsBaseVectorizeView*>(pView);
     if (!pDevice || !m_pView) return false;
     m_viewport = m_container.viewportIndexFor(pView, false);
-    WzGsContainerNode::VpData* r = record();
+    m_pRecord = m_container.getVpData(m_viewport, true);
+    WzGsContainerNode::VpData* r = m_pRecord;
+    if (r) m_pSpatialIndex = r->spatialIndex.get();
     if (!r || ((r->flags & WzGsContainerNode::VpData::kValid) && r->entityCount == 0)) return false;
     WzGsMtServices* pServices = mtServicesOf(*pDevice);
     if (!pServices || !pServices->threadPool) return false;
@@ -231,9 +228,8 @@ void WzGsMtContextImpl::processUnit(void* pData, std::uint32_t worker, WzGsMtSch
     else if (unit.pNode)
     {
         const bool top = pState->depth() == 0;
-        WzGsContainerNode::VpData* r = pSelf->record();
         context.updateChild(*unit.pNode, top ? &pSelf->m_container : nullptr,
-                            top ? r->spatialIndex.get() : pState->spatialIndex());
+                            top ? pSelf->m_pSpatialIndex : pState->spatialIndex());
         if (top) pSelf->m_processed.fetch_add(1, std::memory_order_acq_rel);
     }
     else if (unit.stateOnly)

@@ -58,12 +58,16 @@ private:
     void buildList();
     static void processUnit(void* pData, std::uint32_t worker, WzGsMtScheduler::Unit& unit);
     void finishRun() noexcept;
-    WzGsContainerNode::VpData* record() const;
+    // Taken once by prepare: worker 0 changes the container's flags while
+    // it lists, the record and its index stay.
+    WzGsContainerNode::VpData* record() const noexcept { return m_pRecord; }
 
     WzGsUpdateContext& m_context;
     WzGsContainerNode& m_container;
     WzGsBaseVectorizeView* m_pView = nullptr;
     std::uint32_t m_viewport = 0;
+    WzGsContainerNode::VpData* m_pRecord = nullptr;
+    WzSiSpatialIndex* m_pSpatialIndex = nullptr;
     std::vector<Worker> m_workers;
     std::unique_ptr<WzGsMtScheduler> m_pScheduler;
     std::unique_ptr<WzGsMtThreadRun> m_pRun;
