@@ -81,7 +81,7 @@ void WzGsEntityNode::setViewportCount(std::uint32_t highestIndex)
         if (!hasPerViewportLinks()) return;
         const Link first = m_links.empty() ? Link() : m_links.front();
         m_pNext = first.next;
-        m_flags = (m_flags & ~(kMarks | kPerViewportLinks)) | (first.flags & kMarks);
+        m_flags.assignBits(kMarks | kPerViewportLinks, first.flags & kMarks);
         m_links.clear();
         return;
     }
@@ -90,7 +90,7 @@ void WzGsEntityNode::setViewportCount(std::uint32_t highestIndex)
         m_links.assign(std::size_t(highestIndex) + 1, Link());
         m_links[0] = Link{m_pNext, m_flags & kMarks};
         m_pNext = nullptr;
-        m_flags = (m_flags & ~kMarks) | kPerViewportLinks;
+        m_flags.assignBits(kMarks | kPerViewportLinks, kPerViewportLinks);
         return;
     }
     if (highestIndex + 1 > m_links.size()) m_links.resize(std::size_t(highestIndex) + 1);
@@ -103,7 +103,7 @@ void WzGsEntityNode::moveSingleLinkTo(std::uint32_t viewport)
     m_links.assign(std::size_t(viewport) + 1, Link());
     m_links[viewport] = Link{m_pNext, m_flags & kMarks};
     m_pNext = nullptr;
-    m_flags = (m_flags & ~kMarks) | kPerViewportLinks;
+    m_flags.assignBits(kMarks | kPerViewportLinks, kPerViewportLinks);
 }
 
 WzGsEntityNode* WzGsEntityNode::nextEntity(std::uint32_t viewport) const
@@ -133,11 +133,12 @@ bool WzGsEntityNode::vpFlag(std::uint32_t viewport, std::uint32_t bit) const
 
 void WzGsEntityNode::setVpFlag(std::uint32_t viewport, std::uint32_t bit, bool on)
 {
-    std::uint32_t* pWord = &m_flags;
-    if (hasPerViewportLinks())
+    if (!hasPerViewportLinks())
     {
-        if (viewport >= m_links.size()) throw WzError_InvalidIndex();
-        pWord = &m_links[viewport].flags;
+        m_flags.setBits(bit, on);
+        return;
     }
-    *pWord = on ? (*pWord | bit) : (*pWord & ~bit);
+    if (viewport >= m_links.size()) throw WzError_InvalidIndex();
+    std::uint32_t& word = m_links[viewport].flags;
+    word = on ? (word | bit) : (word & ~bit);
 }

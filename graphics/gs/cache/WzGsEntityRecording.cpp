@@ -874,7 +874,7 @@ void WzGsEntityNode::updateSpatialIndex(WzSiSpatialIndex* pIndex, std::uint32_t 
         setFlagBits(kExtentsValid, oldValid);
         pIndex->remove(this);
         m_extents = newBox;
-        m_flags = (m_flags & ~(kExtentsValid | kExtentsOutOfRange)) | newFlags;
+        m_flags.assignBits(kExtentsValid | kExtentsOutOfRange, newFlags);
         m_unionExact = unionExact;
         if (!isEmpty())
             pIndex->insert(this);

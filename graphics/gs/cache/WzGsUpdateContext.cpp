@@ -121,7 +121,12 @@ void WzGsUpdateContext::init(bool worker)
     setCurrentState(&root.rootState(), false);
     m_vectorizer.setRecording(severalThreadsForContext());
     // The model's own section, else the live section of the pass's block.
-    if (WzGsNode* pContainer = root.container())
+    // A worker of a multithreaded run takes what the caller's context found:
+    // the model helper finds the section lazily and is not to be asked from
+    // several threads at once.
+    if (worker && root.context())
+        m_section = root.context()->m_section;
+    else if (WzGsNode* pContainer = root.container())
         if (WzGsBaseModel* pModel = baseModelOf(*pContainer))
         {
             m_section = pModel->helper().sectionGeometry();
