@@ -190,18 +190,31 @@ void WzGsMtContextImpl::runWorker(std::uint32_t index)
     Worker& k = m_workers[index];
     WzGsContainerNode::VpData* r = record();
     if (index == 0 && !(r->flags & WzGsContainerNode::VpData::kValid)) buildList();
+    // A lent vectorizer draws the container's nodes as the caller's does.
     struct PassScope
     {
         WzGsBaseVectorizer* p;
-        explicit PassScope(WzGsBaseVectorizer* pV) : p(pV)
+        PassScope(WzGsBaseVectorizer* pV, WzGsContainerNode& container) : p(pV)
         {
-            if (p) p->beginViewPass();
+            if (!p) return;
+            p->beginViewPass();
+            try
+            {
+                p->beginWorkerUpdate(container.baseModel(), container.isPersistent());
+            }
+            catch (...)
+            {
+                p->endViewPass();
+                throw;
+            }
         }
         ~PassScope()
         {
-            if (p) p->endViewPass();
+            if (!p) return;
+            p->endWorkerUpdate();
+            p->endViewPass();
         }
-    } pass(k.pBorrowed);
+    } pass(k.pBorrowed, m_container);
     WzGsUpdateContext context(*k.pVectorizer, m_context.root(), *this);
     if (m_inherited) context.setFlags(WzGsUpdateContext::kSkipStatic, true);
     k.pContext = &context;
