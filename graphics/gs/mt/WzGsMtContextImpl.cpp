@@ -1,10 +1,12 @@
 #include "graphics/gs/mt/WzGsMtContextImpl.h"
 
+#include "gi/WzGiContext.h"
 #include "gi/WzGiDrawable.h"
 #include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/mt/WzGsMtServices.h"
@@ -127,6 +129,16 @@ bool WzGsMtContextImpl::run()
 {
     WzGsMtServices* pServices = mtServicesOf(*m_context.view()->device());
     if (!pServices || !pServices->threadPool) return false;
+    // The drawing's objects are opened by several workers at once: the
+    // database shares its read opens and locks its objects for the run.
+    WzGsBaseModel* pModel = m_container.baseModel();
+    const WzGiContext* pGiContext = m_context.view()->userGiContext();
+    WzDbDatabase* pDb = pGiContext ? pGiContext->database() : nullptr;
+    if (pModel && pDb && !(pModel->helper().flags() & WzGsModelHelper::kDatabaseMultithreaded))
+    {
+        pModel->helper().setDatabaseMultithreaded(true, pDb, threadCount());
+        m_pMultithreadedDb = pDb;
+    }
     m_pRun = std::make_unique<WzGsMtThreadRun>(*pServices->threadPool);
     m_pRun->startThreads(threadCount());
     resetThreadMap(m_pRun->threadIds());
@@ -150,6 +162,12 @@ void WzGsMtContextImpl::finishRun() noexcept
         m_registered = false;
     }
     if (m_pRun) m_pRun->finish();
+    if (m_pMultithreadedDb)
+    {
+        if (WzGsBaseModel* pModel = m_container.baseModel())
+            pModel->helper().setDatabaseMultithreaded(false, m_pMultithreadedDb, 0);
+        m_pMultithreadedDb = nullptr;
+    }
 }
 
 void WzGsMtContextImpl::workerBody(void* pData, std::uint32_t index)

@@ -16,6 +16,7 @@
 #include "graphics/gs/mt/WzGsMtScheduler.h"
 #include "graphics/gs/mt/WzGsMtThreadRun.h"
 
+class WzDbDatabase;
 class WzGsBaseVectorizeView;
 class WzGsBaseVectorizer;
 class WzGsCacheVectorizer;
@@ -74,4 +75,6 @@ private:
     std::atomic<std::uint32_t> m_processed{0};
     bool m_inherited = false;
     bool m_registered = false;
+    // The database this run put into multithreaded mode (ended by finishRun).
+    WzDbDatabase* m_pMultithreadedDb = nullptr;
 };
