@@ -13,6 +13,7 @@
 #include "graphics/gs/mt/WzGsWorldDrawContListMT.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/host/WzMutex.h"
 
 WzGsRefPtr<WzGsMtContextImpl> WzGsMtContextImpl::create(WzGsUpdateContext& context, WzGsContainerNode& container)
 {
@@ -258,10 +259,7 @@ void WzGsMtContextImpl::processUnit(void* pData, std::uint32_t worker, WzGsMtSch
     }
     else if (unit.pNode)
     {
-        const bool top = pState->depth() == 0;
-        context.updateChild(*unit.pNode, top ? &pSelf->m_container : nullptr,
-                            top ? pSelf->m_pSpatialIndex : pState->spatialIndex());
-        if (top) pSelf->m_processed.fetch_add(1, std::memory_order_acq_rel);
+        pSelf->updateNodeOfState(context, *pState, *unit.pNode);
     }
     else if (unit.stateOnly)
     {
@@ -270,4 +268,81 @@ void WzGsMtContextImpl::processUnit(void* pData, std::uint32_t worker, WzGsMtSch
     state.reset();
     WzGsUpdateState* pCurrent = context.currentState();
     if (pCurrent && pCurrent->refCount() == 1 && pCurrent->parent()) context.setCurrentState(pCurrent->parent(), false);
+}
+
+std::uint32_t WzGsMtContextImpl::workerOf(const WzGsUpdateContext& context) const
+{
+    for (std::size_t i = 0; i < m_workers.size(); ++i)
+        if (m_workers[i].pVectorizer == &context.vectorizer()) return std::uint32_t(i);
+    throw WzError_InvalidIndex();
+}
+
+WzGsMtScheduler& WzGsMtContextImpl::scheduler() const
+{
+    if (!m_pScheduler) throw WzError(eNotInitializedYet);
+    return *m_pScheduler;
+}
+
+void WzGsMtContextImpl::updateNodeOfState(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node)
+{
+    const bool top = state.depth() == 0;
+    context.updateChild(node, top ? &m_container : nullptr, top ? m_pSpatialIndex : state.spatialIndex());
+    if (top) m_processed.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void WzGsMtContextImpl::queueStates(std::vector<WzGsUpdateStatePtr> states)
+{
+    const WzGsUpdateContext* pContext = contextOfThread(currentThreadId());
+    if (!pContext) throw WzError_InvalidIndex();
+    scheduler().queueStates(workerOf(*pContext), std::move(states));
+}
+
+void WzGsMtContextImpl::queueItem(WzGsUpdateContext& context, WzGsMtQueueItem* pItem)
+{
+    scheduler().queueItem(workerOf(context), pItem);
+}
+
+void WzGsMtContextImpl::queueNodes(WzGsUpdateContext& context, WzGsEntityNode* pFirst, std::int64_t count)
+{
+    scheduler().queueNodes(workerOf(context), context.currentState(), pFirst, count);
+}
+
+void WzGsMtContextImpl::drainStateNodes(WzGsUpdateContext& context)
+{
+    const std::uint32_t w = workerOf(context);
+    WzGsUpdateState* pState = context.currentState();
+    if (!pState) return;
+    WzGsMtQueue& queue = scheduler().queueOf(w);
+    while (WzGsEntityNode* pNode = queue.nextNodeOfState(pState))
+    {
+        context.setCurrentState(pState, false);
+        if (context.vectorizer().passAborted())
+        {
+            // The rest of the state's leading item is dropped: nothing more
+            // of it is handed out.
+            queue.dropStateItem(pState);
+            break;
+        }
+        updateNodeOfState(context, *pState, *pNode);
+    }
+}
+
+bool WzGsMtContextImpl::shareQueue(WzGsUpdateContext& context, WzGsMtQueue& queue)
+{
+    return scheduler().shareQueue(workerOf(context), queue);
+}
+
+void WzGsMtContextImpl::pushSharedQueue(WzGsMtQueue* pQueue)
+{
+    scheduler().pushSharedQueue(pQueue);
+}
+
+void WzGsMtContextImpl::removeSharedQueue(WzGsMtQueue* pQueue)
+{
+    scheduler().removeSharedQueue(pQueue);
+}
+
+bool WzGsMtContextImpl::queueSingleThreadNodes(WzGsUpdateState* pState, WzGsEntityNode* pFirst)
+{
+    return scheduler().queueSingleThreadNodes(pState, pFirst);
 }

@@ -41,6 +41,26 @@ public:
 
     WzGsCacheVectorizer& workerVectorizer(std::uint32_t index) const;
 
+    // What node code asks of the run while it regenerates. The calling
+    // worker is the one whose vectorizer the given update context draws
+    // with (queueStates: the calling thread's context in the thread map);
+    // WzError_InvalidIndex for none of the workers'.
+    // States waiting for a shared definition another worker has built.
+    void queueStates(std::vector<WzGsUpdateStatePtr> states);
+    // A node item to the front of the caller's queue, offered to idle workers.
+    void queueItem(WzGsUpdateContext& context, WzGsMtQueueItem* pItem);
+    // A run of nodes of the context's current state, spread over idle
+    // workers or queued for the caller; a negative count: to the list's end.
+    void queueNodes(WzGsUpdateContext& context, WzGsEntityNode* pFirst, std::int64_t count);
+    // The caller updates the nodes of its current state from the head of its
+    // queue until none is left or the pass is aborted.
+    void drainStateNodes(WzGsUpdateContext& context);
+    // The queue's pending items to the front of the caller's queue.
+    bool shareQueue(WzGsUpdateContext& context, WzGsMtQueue& queue);
+    void pushSharedQueue(WzGsMtQueue* pQueue);
+    void removeSharedQueue(WzGsMtQueue* pQueue);
+    bool queueSingleThreadNodes(WzGsUpdateState* pState, WzGsEntityNode* pFirst);
+
 private:
     struct Worker
     {
@@ -59,6 +79,10 @@ private:
     void buildList();
     static void processUnit(void* pData, std::uint32_t worker, WzGsMtScheduler::Unit& unit);
     void finishRun() noexcept;
+    std::uint32_t workerOf(const WzGsUpdateContext& context) const;
+    WzGsMtScheduler& scheduler() const;
+    // Updates a node of the state as processUnit does.
+    void updateNodeOfState(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node);
     // Taken once by prepare: worker 0 changes the container's flags while
     // it lists, the record and its index stay.
     WzGsContainerNode::VpData* record() const noexcept { return m_pRecord; }

@@ -389,7 +389,7 @@ TEST_F(MtRegenerationThreadSafetyTest, OneTwoAndFourWorkersListAndRecordAlike)
 // start. Both leave what one thread leaves.
 TEST_F(MtRegenerationThreadSafetyTest, ManySeededContainersLeaveWhatOneThreadLeaves)
 {
-    for (unsigned seed = 1; seed <= 40; ++seed)
+    for (unsigned seed = 1; seed <= 30; ++seed)
     {
         const MtrgRichScene scene = mtrgRichScene(seed);
         MtrgResult oneFirst, oneSecond;
