@@ -22,6 +22,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/curves/WzGeBoundBlock3d.h"
 #include "runtime/objects/WzArray.h"
+#include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 #include "graphics/gs/view/WzGsViewBase.h"
@@ -781,6 +782,19 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
             pOn->setBool(true);
             pProps->putAt(WzString(u"BlocksCache"), pOn.get());
         }
+    if (!straight && m_regenThreads > 1)
+        if (auto* pBase = dynamic_cast<WzGsBaseVectorizeDevice*>(pDevice.get()))
+            if (auto* pProps = dynamic_cast<WzRxDictionary*>(pDevice->properties().get()))
+            {
+                const WzRxVariantPtr pOn = WzRxVariant::createObject();
+                pOn->setBool(true);
+                pProps->putAt(WzString(u"EnableMultithread"), pOn.get());
+                const WzRxVariantPtr pCount = WzRxVariant::createObject();
+                pCount->setInt16(std::int16_t(std::min<std::uint32_t>(m_regenThreads, 64)));
+                pProps->putAt(WzString(u"MaxRegenThreads"), pCount.get());
+                pBase->setRegenFlags(pBase->regenFlags() | kGsRegenMultithreaded);
+                pBase->setOptions(pBase->options() | kGsOptionRequestMtServices);
+            }
     enableGsModel(!straight);
     const WzGsLayoutHelperPtr pHelper = buildActiveLayoutViews(pDevice.get(), this);
     if (!pHelper) return kStatusNoView;

@@ -126,6 +126,12 @@ public:
     // Through the node cache only: the views record display lists and play
     // them back. Off by default.
     void setRecordsDisplayLists(bool on) noexcept { m_displayLists = on; }
+    // Through the node cache only: containers regenerate on up to n workers
+    // (the raster device's "EnableMultithread" and "MaxRegenThreads") when a
+    // thread-pool service is registered; 1 (the default) keeps every
+    // regeneration on the calling thread. A conversion never sets it.
+    void setRegenThreads(std::uint32_t n) noexcept { m_regenThreads = n; }
+    std::uint32_t regenThreads() const noexcept { return m_regenThreads; }
 
     // --- the work budget of one image ----------------------------------------------------
     // Drawables of copies (below the drawing's own entities, see
@@ -169,6 +175,7 @@ private:
     bool m_straightThrough = true;
     bool m_blocksCache = false;
     bool m_displayLists = false;
+    std::uint32_t m_regenThreads = 1;
     std::uint64_t m_drawBudget = kDefaultDrawBudget;
     std::uint64_t m_passBudget = kDefaultDrawBudget;
     // Spent by drawing, which holds the context const.

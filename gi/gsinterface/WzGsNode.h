@@ -9,6 +9,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "gi/WzGiDrawable.h"
 #include "gi/gsinterface/WzGsFiler.h"
+#include "gi/gsinterface/WzGsNodeFlagWord.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxClass.h"
 #include "runtime/objects/WzRxObject.h"
@@ -143,8 +144,8 @@ class WzGsNode : public WzGsCache
     // answers wholeBranch.
     virtual bool highlight(bool on, bool wholeBranch)
     {
-        m_flags = on ? (m_flags | kHighlighted) : (m_flags & ~kHighlighted);
-        m_flags = (on && wholeBranch) ? (m_flags | kHighlightedAll) : (m_flags & ~kHighlightedAll);
+        m_flags.setBits(kHighlighted, on);
+        m_flags.setBits(kHighlightedAll, on && wholeBranch);
         return wholeBranch;
     }
     // With a view: the extents of the node in that view (false: none known);
@@ -185,7 +186,7 @@ class WzGsNode : public WzGsCache
 
     std::uint32_t flags() const noexcept { return m_flags; }
     void setFlags(std::uint32_t flags) noexcept { m_flags = flags; }
-    void setFlagBits(std::uint32_t bits, bool on) noexcept { m_flags = on ? (m_flags | bits) : (m_flags & ~bits); }
+    void setFlagBits(std::uint32_t bits, bool on) noexcept { m_flags.setBits(bits, on); }
     bool isContainer() const noexcept { return (m_flags & kContainer) != 0; }
     bool isPersistent() const noexcept { return (m_flags & kPersistent) != 0; }
     bool isHighlighted() const noexcept { return (m_flags & kHighlighted) != 0; }
@@ -255,10 +256,10 @@ protected:
     void applyBaseState(std::uint32_t filed, std::uint32_t classBits) noexcept
     {
         const std::uint32_t taken = classBits | kHighlighted | kHighlightedAll;
-        m_flags = (m_flags & ~taken) | (filed & taken) | (filed & kChanged);
+        m_flags.assignBits(taken | (filed & kChanged), filed);
     }
 
-    std::uint32_t m_flags = 0;
+    WzGsNodeFlagWord m_flags;
 
 private:
     WzGsNode* m_pPrev = nullptr;

@@ -246,7 +246,7 @@ std::uint32_t HvGDIVectorizeViewPDF::maxRegenThreads() const
     return pDevice->deviceProps().maxRegenThreads;
 }
 
-WzGsBaseVectorizer* HvGDIVectorizeViewPDF::acquireVectorizer()
+WzGsBaseVectorizer* HvGDIVectorizeViewPDF::acquireVectorizer(bool forScreen)
 {
     // Each holder gets a vectorizer nobody else holds, whatever order the
     // earlier ones were given back in: the own one first, then the kept
@@ -269,6 +269,13 @@ WzGsBaseVectorizer* HvGDIVectorizeViewPDF::acquireVectorizer()
         pView->m_pRenderContext = m_pRenderContext;
         m_extraViews.emplace_back(pView);
         pFree = pView;
+    }
+    // A lent vectorizer records as the view does: a regeneration worker must
+    // never draw into the surface itself.
+    if (auto* pView = dynamic_cast<HvGDIVectorizeViewPDF*>(pFree); pView && pView != this)
+    {
+        pView->m_recordsDisplayLists = m_recordsDisplayLists;
+        pView->m_recordOnly = !forScreen;
     }
     m_heldVectorizers.push_back(pFree);
     return pFree;
@@ -309,7 +316,7 @@ void HvGDIVectorizeViewPDF::beginViewPass()
         pDevice->plotGenerator();
     WzGsBaseViewVectorizer::beginViewPass();
     m_drawnClasses.clear();
-    if (!pDevice || (vectFlags() & kHvMainRenderTypeOnly))
+    if (!pDevice || (vectFlags() & kHvMainRenderTypeOnly) || m_recordOnly)
         return;
     HvGiGDIGeometryPDF& geometry = pDevice->geometry();
     geometry.setDrawContext(this);

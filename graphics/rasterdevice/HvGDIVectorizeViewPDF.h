@@ -63,13 +63,18 @@ public:
     void metafileEnd(WzRxObject* pList) override;
     void metafilePlay(WzRxObject* pList) override;
     // 1 unless the device's "EnableMultithread" is on, then its
-    // "MaxRegenThreads". Regeneration still runs on the caller's thread.
+    // "MaxRegenThreads". Regeneration still runs on the caller's thread
+    // unless a thread-pool service is registered and the device's
+    // regeneration flags ask for workers.
     std::uint32_t maxRegenThreads() const;
+    std::uint32_t vectorizerCount() const override { return maxRegenThreads(); }
     // Vectorizers for regeneration: the view's own first; each further one
     // held at the same time is the vectorizer of a clone of the view, made
     // when first needed and kept for later use.
-    WzGsBaseVectorizer* acquireVectorizer();
-    WzGsBaseVectorizer* obtainVectorizer(bool) override { return acquireVectorizer(); }
+    // A clone lent not for the screen (a regeneration worker) only records:
+    // its passes leave the device's geometry and the surface alone.
+    WzGsBaseVectorizer* acquireVectorizer(bool forScreen = true);
+    WzGsBaseVectorizer* obtainVectorizer(bool forScreen) override { return acquireVectorizer(forScreen); }
     void releaseVectorizer(WzGsBaseVectorizer*) override;
     std::uint32_t vectorizersInUse() const noexcept { return static_cast<std::uint32_t>(m_heldVectorizers.size()); }
     std::size_t extraViewCount() const noexcept { return m_extraViews.size(); }
@@ -117,6 +122,7 @@ private:
     // that each name is compared once a pass.
     std::vector<std::pair<const WzRxClass*, Nested>> m_drawnClasses;
     bool m_recordsDisplayLists = false;
+    bool m_recordOnly = false;
     WzGiMetafilerPtr m_pMetafiler;
     WzGiGeometryMetafile* m_pRecording = nullptr;
     // Views clipped in depth (front or back clip, and every perspective view

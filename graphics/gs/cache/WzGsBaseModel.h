@@ -6,6 +6,7 @@
 // apply to all of its drawables (transform, render mode override,
 // background, visual style, sectioning) with the reactors told of them.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -329,9 +330,10 @@ public:
     // Metafiles kept for reuse across a layout switch and reused.
     std::uint32_t keptForReuseCount = 0;
     std::uint32_t reusedCount = 0;
-    // Recordings made and metafiles shared among views (counted for tuning).
-    std::uint64_t recordingCount = 0;
-    std::uint64_t sharingCount = 0;
+    // Recordings made and metafiles shared among views (counted for tuning;
+    // the workers of a multithreaded regeneration count at once).
+    std::atomic<std::uint64_t> recordingCount{0};
+    std::atomic<std::uint64_t> sharingCount{0};
 
 private:
     struct Use

@@ -7,6 +7,7 @@
 #include "gi/WzGiDummyDraw.h"
 #include "gi/WzGiViewport.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
@@ -15,6 +16,7 @@
 #include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
+#include "graphics/gs/mt/WzGsMtContextImpl.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/errors/WzError.h"
 
@@ -633,16 +635,39 @@ void WzGsContainerNode::update(WzGsUpdateContext& context, WzGsContainerNode*, W
     if (pDevice && (pDevice->regenFlags() & 0x10))
     {
         const auto start = std::chrono::steady_clock::now();
-        updateSingleThreaded(context);
+        if (!updateMultithreaded(context)) updateSingleThreaded(context);
         pDevice->addRegenTime(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    else
+    else if (!updateMultithreaded(context))
     {
         updateSingleThreaded(context);
     }
     context.setFlags(WzGsUpdateContext::kSkipStatic, false);
     if (inLongTransaction && (m_flags & kPersistent) && !persistentId().isNull()) markLongTransactionSet();
+}
+
+bool WzGsContainerNode::updateMultithreaded(WzGsUpdateContext& context)
+{
+    // Lists kept per viewport are walked by viewport: the workers follow
+    // the one shared link only.
+    if (m_flags & kPerViewport) return false;
+    WzGsViewImpl* pView = context.view();
+    WzGsBaseVectorizeDevice* pDevice = pView ? pView->device() : nullptr;
+    if (!pDevice || !(pDevice->regenFlags() & kGsRegenMultithreaded) || !pDevice->mtServices()) return false;
+    if (context.root().mtContext() || context.currentState() != &context.root().rootState()) return false;
+    WzGsRefPtr<WzGsMtContextImpl> pMt = WzGsMtContextImpl::create(context, *this);
+    if (!pMt) return false;
+    const bool complete = pMt->run();
+    pMt.reset();
+    const std::uint32_t v = baseModel()->localViewId(pView);
+    if (WzGsUpdateState* pState = context.currentState()) context.flushInto(*pState);
+    mergeChildExtents(context);
+    if (complete)
+        setChildrenValid(true, static_cast<std::int32_t>(v));
+    else
+        setChildrenAwareness(v, 0x1FFFFFFFu);
+    return true;
 }
 
 void WzGsContainerNode::updateSingleThreaded(WzGsUpdateContext& context)

@@ -102,6 +102,10 @@ class WzGsContainerNode : public WzGsNode
     bool collectChildren(WzGsUpdateContext& context);
     void updateChildren(WzGsUpdateContext& context);
     void updateSingleThreaded(WzGsUpdateContext& context);
+    // The update on the workers of a multithreaded regeneration when the
+    // device runs one (regeneration flag 0x1 and a thread pool) and the view
+    // lends more than one vectorizer; false: nothing was done.
+    bool updateMultithreaded(WzGsUpdateContext& context);
     void purgeErased();
     void appendChild(std::uint32_t viewport, WzGsEntityNode* pNode);
     void mergeChildExtents(WzGsUpdateContext& context);

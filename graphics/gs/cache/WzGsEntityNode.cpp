@@ -2,6 +2,7 @@
 
 #include "geometry/spatialindex/WzSiSpatialIndex.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/errors/WzError.h"
@@ -41,8 +42,10 @@ void WzGsEntityNode::updateFromBounds(WzGsUpdateContext& context, WzGsContainerN
     if (!pDrawable) return;
     // Out of the index while the extents change, back in with the new ones.
     const bool indexed = pParent && pIndex && vpFlag(v, kInSpatialIndex);
+    WzGsBaseModel* pModel = pIndex ? baseModel() : nullptr;
     if (indexed)
     {
+        WzMutexGuard guard(wzGsSpatialIndexLock(pModel));
         pIndex->remove(this);
         setVpFlag(v, kInSpatialIndex, false);
     }
@@ -52,6 +55,7 @@ void WzGsEntityNode::updateFromBounds(WzGsUpdateContext& context, WzGsContainerN
     m_valid[v] = true;
     if (pParent && pIndex)
     {
+        WzMutexGuard guard(wzGsSpatialIndexLock(pModel));
         pIndex->insert(this);
         setVpFlag(v, kInSpatialIndex, true);
     }
@@ -77,7 +81,7 @@ void WzGsEntityNode::setViewportCount(std::uint32_t highestIndex)
         if (!hasPerViewportLinks()) return;
         const Link first = m_links.empty() ? Link() : m_links.front();
         m_pNext = first.next;
-        m_flags = (m_flags & ~(kMarks | kPerViewportLinks)) | (first.flags & kMarks);
+        m_flags.assignBits(kMarks | kPerViewportLinks, first.flags & kMarks);
         m_links.clear();
         return;
     }
@@ -86,7 +90,7 @@ void WzGsEntityNode::setViewportCount(std::uint32_t highestIndex)
         m_links.assign(std::size_t(highestIndex) + 1, Link());
         m_links[0] = Link{m_pNext, m_flags & kMarks};
         m_pNext = nullptr;
-        m_flags = (m_flags & ~kMarks) | kPerViewportLinks;
+        m_flags.assignBits(kMarks | kPerViewportLinks, kPerViewportLinks);
         return;
     }
     if (highestIndex + 1 > m_links.size()) m_links.resize(std::size_t(highestIndex) + 1);
@@ -99,7 +103,7 @@ void WzGsEntityNode::moveSingleLinkTo(std::uint32_t viewport)
     m_links.assign(std::size_t(viewport) + 1, Link());
     m_links[viewport] = Link{m_pNext, m_flags & kMarks};
     m_pNext = nullptr;
-    m_flags = (m_flags & ~kMarks) | kPerViewportLinks;
+    m_flags.assignBits(kMarks | kPerViewportLinks, kPerViewportLinks);
 }
 
 WzGsEntityNode* WzGsEntityNode::nextEntity(std::uint32_t viewport) const
@@ -129,11 +133,12 @@ bool WzGsEntityNode::vpFlag(std::uint32_t viewport, std::uint32_t bit) const
 
 void WzGsEntityNode::setVpFlag(std::uint32_t viewport, std::uint32_t bit, bool on)
 {
-    std::uint32_t* pWord = &m_flags;
-    if (hasPerViewportLinks())
+    if (!hasPerViewportLinks())
     {
-        if (viewport >= m_links.size()) throw WzError_InvalidIndex();
-        pWord = &m_links[viewport].flags;
+        m_flags.setBits(bit, on);
+        return;
     }
-    *pWord = on ? (*pWord | bit) : (*pWord & ~bit);
+    if (viewport >= m_links.size()) throw WzError_InvalidIndex();
+    std::uint32_t& word = m_links[viewport].flags;
+    word = on ? (word | bit) : (word & ~bit);
 }

@@ -12,6 +12,7 @@
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/cache/WzGsUpdateManager.h"
 #include "graphics/gs/cache/WzGsLayerNode.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
@@ -859,6 +860,8 @@ void WzGsEntityNode::updateSpatialIndex(WzSiSpatialIndex* pIndex, std::uint32_t 
                                         const WzGeExtents3d& oldBox, bool oldValid)
 {
     if (!pIndex) return;
+    WzGsBaseModel* pModel = baseModel();
+    WzMutexGuard guard(wzGsSpatialIndexLock(pModel));
     if (vpFlag(viewport, kInSpatialIndex))
     {
         const bool nowValid = (m_flags & kExtentsValid) != 0;
@@ -871,7 +874,7 @@ void WzGsEntityNode::updateSpatialIndex(WzSiSpatialIndex* pIndex, std::uint32_t 
         setFlagBits(kExtentsValid, oldValid);
         pIndex->remove(this);
         m_extents = newBox;
-        m_flags = (m_flags & ~(kExtentsValid | kExtentsOutOfRange)) | newFlags;
+        m_flags.assignBits(kExtentsValid | kExtentsOutOfRange, newFlags);
         m_unionExact = unionExact;
         if (!isEmpty())
             pIndex->insert(this);
@@ -948,6 +951,8 @@ void WzGsEntityNode::update(WzGsUpdateContext& context, WzGsContainerNode* pPare
             invalidateRegion(pView, current->extents, std::int32_t(maxLineweight()));
         if (pParent && pIndex && !vpFlag(i, kInSpatialIndex) && !isEmpty())
         {
+            WzGsBaseModel* pModel = baseModel();
+            WzMutexGuard guard(wzGsSpatialIndexLock(pModel));
             pIndex->insert(this);
             setVpFlag(i, kInSpatialIndex, true);
         }

@@ -340,3 +340,9 @@ void WzGsModelHelper::invalidateSectionedContent(WzGiDrawable* pBlock)
         if (inUse[k]) later.push_back(std::uint32_t(k));
     gsInvalidateSectionedChildren(m_model, c, std::uint32_t(first), later);
 }
+
+WzMutexAux& wzGsSpatialIndexLock(WzGsBaseModel* pModel) noexcept
+{
+    static WzMutexAux s_modelless;
+    return pModel ? pModel->helper().spatialIndexLock() : s_modelless;
+}

@@ -92,6 +92,9 @@ public:
     WzGsBaseModel& model() const noexcept { return m_model; }
     WzMutexAux& nodeListLock() noexcept { return m_nodeListLock; }
     WzMutexAux& layerNodeLock() noexcept { return m_layerNodeLock; }
+    // Guards the spatial indexes of the model's containers: the workers of a
+    // multithreaded regeneration put their nodes in the same index.
+    WzMutexAux& spatialIndexLock() noexcept { return m_spatialIndexLock; }
     std::uint32_t flags() const noexcept { return m_flags; }
     void setFlags(std::uint32_t bits, bool on) noexcept { m_flags = on ? (m_flags | bits) : (m_flags & ~bits); }
     std::uint32_t threadCount() const noexcept { return m_threadCount; }
@@ -137,6 +140,7 @@ private:
 
     WzGsBaseModel& m_model;
     WzMutexAux m_nodeListLock;
+    WzMutexAux m_spatialIndexLock;
     WzMutexAux m_layerNodeLock;
     WzMutexAux m_reactorLock;
     std::unique_ptr<WzGsXrefUnloadReactorImpl> m_pReactor;
@@ -148,3 +152,6 @@ private:
     WzDbObjectId m_liveSectionKey;
     WzRxObjectPtr m_sectionGeometry;
 };
+
+// The model's spatial-index lock; one shared lock for a node without a model.
+WzMutexAux& wzGsSpatialIndexLock(WzGsBaseModel* pModel) noexcept;

@@ -9,6 +9,7 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
+#include "graphics/gs/mt/WzGsMtContext.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/host/WzMutex.h"
@@ -87,6 +88,19 @@ WzGsUpdateRoot::~WzGsUpdateRoot()
 WzGsUpdateContext::WzGsUpdateContext(WzGsCacheVectorizer& vectorizer, WzGsUpdateRoot& root)
     : m_vectorizer(vectorizer), m_root(root)
 {
+    init(false);
+}
+
+WzGsUpdateContext::WzGsUpdateContext(WzGsCacheVectorizer& vectorizer, WzGsUpdateRoot& root, WzGsMtContext& mt)
+    : m_vectorizer(vectorizer), m_root(root)
+{
+    mt.enterThread(currentThreadId(), this);
+    init(true);
+}
+
+void WzGsUpdateContext::init(bool worker)
+{
+    WzGsUpdateRoot& root = m_root;
     const WzGsViewImpl* pView = root.view();
     const WzGsBaseVectorizeDevice* pDevice = pView ? pView->device() : nullptr;
     if (pDevice)
@@ -99,12 +113,20 @@ WzGsUpdateContext::WzGsUpdateContext(WzGsCacheVectorizer& vectorizer, WzGsUpdate
         if (WzGsBaseModel* pModel = baseModelOf(*pContainer))
             if (pModel->deviceCount() > 1) m_flags |= kSharedModel;
 
-    root.setContext(this);
-    takeStateTraits(root.rootState());
+    if (!worker)
+    {
+        root.setContext(this);
+        takeStateTraits(root.rootState());
+    }
     setCurrentState(&root.rootState(), false);
     m_vectorizer.setRecording(severalThreadsForContext());
     // The model's own section, else the live section of the pass's block.
-    if (WzGsNode* pContainer = root.container())
+    // A worker of a multithreaded run takes what the caller's context found:
+    // the model helper finds the section lazily and is not to be asked from
+    // several threads at once.
+    if (worker && root.context())
+        m_section = root.context()->m_section;
+    else if (WzGsNode* pContainer = root.container())
         if (WzGsBaseModel* pModel = baseModelOf(*pContainer))
         {
             m_section = pModel->helper().sectionGeometry();

@@ -17,6 +17,7 @@ class WzGsBaseModel;
 class WzGsCacheVectorizer;
 class WzGsContainerNode;
 class WzGsLayerNode;
+class WzGsMtContext;
 class WzGsNode;
 class WzGsViewImpl;
 class WzSiSpatialIndex;
@@ -62,6 +63,9 @@ public:
     WzGsRootState& rootState() const noexcept { return *m_pRootState; }
     WzGsUpdateContext* context() const noexcept { return m_pContext; }
     void setContext(WzGsUpdateContext* pContext) noexcept { m_pContext = pContext; }
+    // The multithreaded regeneration running for the pass, or null.
+    WzGsMtContext* mtContext() const noexcept { return m_pMtContext; }
+    void setMtContext(WzGsMtContext* pContext) noexcept { m_pMtContext = pContext; }
 
 private:
     const WzGsViewportsInUse* m_pViewportsInUse;
@@ -73,6 +77,7 @@ private:
     WzGsNode* m_pContainer;
     WzGsRefPtr<WzGsRootState> m_pRootState;
     WzGsUpdateContext* m_pContext = nullptr;
+    WzGsMtContext* m_pMtContext = nullptr;
 };
 
 class WzGsUpdateContext
@@ -86,6 +91,10 @@ public:
     };
 
     WzGsUpdateContext(WzGsCacheVectorizer& vectorizer, WzGsUpdateRoot& root);
+    // A worker's context of a multithreaded regeneration: it enters itself
+    // in the run's thread map under the calling thread and leaves the root
+    // record and the root state's traits to the caller's context.
+    WzGsUpdateContext(WzGsCacheVectorizer& vectorizer, WzGsUpdateRoot& root, WzGsMtContext& mt);
     ~WzGsUpdateContext();
     WzGsUpdateContext(const WzGsUpdateContext&) = delete;
     WzGsUpdateContext& operator=(const WzGsUpdateContext&) = delete;
@@ -129,6 +138,7 @@ public:
     void clearLayerNodes() noexcept { m_layerNodes.clear(); }
 
 private:
+    void init(bool worker);
     void clearResults() noexcept;
 
     WzGeExtents3d m_extents;

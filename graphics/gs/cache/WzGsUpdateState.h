@@ -115,6 +115,8 @@ public:
     WzGsSharedRefChain* parent() const noexcept { return m_pParent; }
     WzGsSharedRefChain* root() noexcept { return m_pRoot; }
     const void* sharedReference() const noexcept { return m_pSharedReference; }
+    // Identifies the reference's shared definition (null without one).
+    const std::uintptr_t* ownerSlot() const noexcept { return m_pOwnerSlot; }
     bool isMarked() const noexcept { return m_mark.load(std::memory_order_acquire); }
     void setMark(bool on) noexcept { m_mark.store(on, std::memory_order_release); }
 

@@ -195,8 +195,9 @@ class WzGsBaseVectorizeDevice : public WzGsDevice
     bool breakFlag() const noexcept { return m_breakFlag; }
     void setBreakFlag(bool on) noexcept { m_breakFlag = on; }
     WzRxObject* mtServices() const noexcept { return m_mtServices.get(); }
-    // Threads of the last multithreaded regeneration (none run in this system).
+    // Threads of the last multithreaded regeneration.
     std::uint32_t mtThreadCount() const noexcept { return m_mtThreadCount; }
+    void setMtThreadCount(std::uint32_t n) noexcept { m_mtThreadCount = n; }
     // The regeneration time the node cache accumulates (milliseconds).
     double accumulatedRegenTime() const noexcept { return m_accumulatedRegenTime; }
     void addRegenTime(double ms) noexcept { m_accumulatedRegenTime += ms; }

@@ -1,5 +1,7 @@
 #include "graphics/gs/mt/WzGsMtScheduler.h"
 
+#include <algorithm>
+
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "runtime/errors/WzError.h"
 
@@ -168,6 +170,107 @@ void WzGsMtScheduler::wakeIdleWithWork()
     }
 }
 
+void WzGsMtScheduler::queueStates(std::uint32_t w, std::vector<WzGsUpdateStatePtr> states)
+{
+    Worker& self = worker(w);
+    if (states.empty()) return;
+    // The identity of a state's shared definition; 0 without one. States of
+    // one definition become adjacent (the order between keys means nothing).
+    const auto key = [](const WzGsUpdateStatePtr& p) {
+        const WzGsSharedRefChain* pChain = p ? p->sharedChain() : nullptr;
+        return reinterpret_cast<std::uintptr_t>(pChain ? pChain->ownerSlot() : nullptr);
+    };
+    if (states.size() > 1)
+        std::sort(states.begin(), states.end(),
+                  [&key](const WzGsUpdateStatePtr& a, const WzGsUpdateStatePtr& b) { return key(a) < key(b); });
+    std::vector<WzGsMtQueueItemPtr> groups;
+    WzGsMtQueueItemPtr ungrouped;
+    for (std::size_t i = 0; i < states.size();)
+    {
+        const std::uintptr_t k = key(states[i]);
+        std::size_t j = i + 1;
+        while (j < states.size() && key(states[j]) == k) ++j;
+        std::vector<WzGsUpdateStatePtr> run(states.begin() + std::ptrdiff_t(i), states.begin() + std::ptrdiff_t(j));
+        const WzGsRefPtr<WzGsMtQueueStates> made = WzGsMtQueueStates::create(std::move(run), k != 0);
+        const WzGsMtQueueItemPtr item(made.get());
+        if (k != 0)
+            groups.push_back(item);
+        else
+            ungrouped = item;
+        i = j;
+    }
+    {
+        const std::lock_guard<std::mutex> g(m_schedulerLock);
+        if (distributeStatesLocked(w, groups, ungrouped.get())) return;
+    }
+    if (ungrouped) groups.push_back(ungrouped);
+    for (const WzGsMtQueueItemPtr& item : groups) self.queue->insertItem(item.get(), false);
+}
+
+bool WzGsMtScheduler::distributeStatesLocked(std::uint32_t w, const std::vector<WzGsMtQueueItemPtr>& groups,
+                                             WzGsMtQueueItem* pUngrouped)
+{
+    std::vector<std::uint32_t> idle;
+    for (std::uint32_t j = 0; j < m_workers.size(); ++j)
+        if (j != w && m_workers[j]->idle && m_workers[j]->running) idle.push_back(j);
+    if (idle.empty()) return false;
+    const bool selfTakesPart = queueOf(w).isEmpty();
+    const auto k = std::uint32_t(idle.size()) + (selfTakesPart ? 1u : 0u);
+    const std::uint32_t ungrouped = pUngrouped ? pUngrouped->count() : 0;
+    const std::uint32_t share = ungrouped / k;
+    std::uint32_t rest = ungrouped % k;
+    std::uint32_t remaining = ungrouped;
+    for (const WzGsMtQueueItemPtr& item : groups) remaining += item ? item->count() : 0;
+    std::size_t nextGroup = 0;
+    std::uint32_t served = 0;
+    bool ungroupedGiven = false;
+    for (std::uint32_t j = 0; j < m_workers.size() && served < k && remaining > 0; ++j)
+    {
+        const bool isSelf = j == w;
+        if (isSelf ? !selfTakesPart : std::find(idle.begin(), idle.end(), j) == idle.end()) continue;
+        std::uint32_t portion = share;
+        if (!isSelf && rest > 0)
+        {
+            ++portion;
+            --rest;
+        }
+        WzGsMtQueue& queue = queueOf(j);
+        if (!groups.empty())
+        {
+            // The groups in turn; one group item may go to several workers.
+            const WzGsMtQueueItemPtr& item = groups[nextGroup];
+            nextGroup = (nextGroup + 1) % groups.size();
+            queue.insertItem(item.get(), true);
+            if (remaining > 0) --remaining;
+        }
+        if (portion > 0 && pUngrouped && !ungroupedGiven)
+        {
+            // The last recipient takes what is left of the ungrouped item.
+            WzGsMtQueueItemPtr part;
+            std::uint32_t maxCount = portion;
+            if (served + 1 == k || !pUngrouped->split(maxCount, part, nullptr) || part.get() == pUngrouped)
+            {
+                part = WzGsMtQueueItemPtr(pUngrouped);
+                ungroupedGiven = true;
+            }
+            queue.insertItem(part.get(), true);
+            remaining -= std::min(remaining, portion);
+        }
+        prefetch(j);
+        if (!isSelf) wake(*m_workers[j]);
+        ++served;
+    }
+    // Every recipient served and states still in the ungrouped item: the
+    // caller keeps them.
+    if (pUngrouped && !ungroupedGiven && pUngrouped->count() > 0) queueOf(w).insertItem(pUngrouped, false);
+    return true;
+}
+
+bool WzGsMtScheduler::shareQueue(std::uint32_t w, WzGsMtQueue& queue)
+{
+    return queueOf(w).copyPendingFrom(queue, true);
+}
+
 bool WzGsMtScheduler::queueSingleThreadNodes(WzGsUpdateState* pState, WzGsEntityNode* pFirst)
 {
     const auto st = WzGsStNodes::create(pState, pFirst);
@@ -326,6 +429,14 @@ bool WzGsMtScheduler::workerLeft(std::uint32_t w)
     }
     self.running = false;
     return m_running == 0;
+}
+
+void WzGsMtScheduler::abandon()
+{
+    const std::lock_guard<std::mutex> g(m_schedulerLock);
+    m_finished.store(true, std::memory_order_release);
+    for (const auto& k : m_workers)
+        if (k->idle) wake(*k);
 }
 
 void WzGsMtScheduler::work(std::uint32_t w, UnitFn fn, void* pData)

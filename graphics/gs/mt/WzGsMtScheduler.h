@@ -53,6 +53,15 @@ public:
     void offerToIdle(WzGsMtQueueItem* pItem);
     // Idle workers whose queue holds items are woken.
     void wakeIdleWithWork();
+    // States waiting for their deferred content, handed out by w: states of
+    // one shared definition go together as one pinned item, the others as
+    // one item split among the idle workers and w (w takes part only when
+    // its queue is empty). Without an idle worker everything goes to the end
+    // of w's queue, the items of definitions first.
+    void queueStates(std::uint32_t w, std::vector<WzGsUpdateStatePtr> states);
+    // The pending items of the queue are copied to the front of w's queue;
+    // false when it had none.
+    bool shareQueue(std::uint32_t w, WzGsMtQueue& queue);
     // The list's serial nodes for worker 0; false when it holds none.
     bool queueSingleThreadNodes(WzGsUpdateState* pState, WzGsEntityNode* pFirst);
     // Worker w's next unit: its prefetched one or its queue's, else the
@@ -70,6 +79,9 @@ public:
     void work(std::uint32_t w, UnitFn fn, void* pData);
     // w leaves the run; true when it was the last.
     bool workerLeft(std::uint32_t w);
+    // A worker failed: the run ends, idle workers are woken to leave and the
+    // others leave once their unit is done.
+    void abandon();
     bool finished() const noexcept { return m_finished.load(std::memory_order_acquire); }
 
 private:
@@ -92,6 +104,9 @@ private:
     // With the scheduler lock held and w's searching flag set.
     bool stealWorkLocked(std::uint32_t w);
     bool allQuietLocked() const;
+    // With the scheduler lock held; false when no worker is idle.
+    bool distributeStatesLocked(std::uint32_t w, const std::vector<WzGsMtQueueItemPtr>& groups,
+                                WzGsMtQueueItem* pUngrouped);
     void wake(Worker& k);
 
     std::vector<std::unique_ptr<Worker>> m_workers;

@@ -162,6 +162,7 @@ WzGsBaseVectorizer::WzGsBaseVectorizer()
 
 WzGsBaseVectorizer::~WzGsBaseVectorizer()
 {
+    endWorkerUpdate();
     setRecording(false);
     if (m_pDrawableExtAccum)
     {
@@ -224,6 +225,35 @@ void WzGsBaseVectorizer::endViewPass()
     m_passRunning = false;
     endViewVectorization();
     m_timeLimitActive = false;
+}
+
+void WzGsBaseVectorizer::beginWorkerUpdate(WzGsBaseModel* pModel, bool applyViewClip)
+{
+    endWorkerUpdate();
+    // As updateEntry sets up the update of a node.
+    m_pWorkerScope = std::make_unique<DrawableScope>(*this, pModel, applyViewClip);
+    const std::int32_t regen = m_pView ? m_pView->drawingMode() : 0;
+    const bool viewAware = regen == 2 || regen == 3 || regen == 4;
+    m_pWorkerSavedModel = m_pCurrentModel;
+    m_workerSavedFlags = m_flags;
+    m_pCurrentModel = pModel;
+    m_pNodeExtAccum->setView(viewAware ? m_pView : nullptr);
+    m_pNodeExtAccum->input().addSource(branchOutput());
+    m_pNodeExtAccum->setDrawContext(this);
+    m_flags |= kOptNodeDrawing | kOptNodeDisplayList;
+    m_traits = WzGiSubEntityTraitsData();
+    setAllTraitsChanged();
+}
+
+void WzGsBaseVectorizer::endWorkerUpdate() noexcept
+{
+    if (!m_pWorkerScope) return;
+    m_pNodeExtAccum->input().removeSource(branchOutput());
+    m_flags = (m_flags & ~(kOptNodeDrawing | kOptNodeDisplayList)) |
+              (m_workerSavedFlags & (kOptNodeDrawing | kOptNodeDisplayList));
+    m_pCurrentModel = m_pWorkerSavedModel;
+    m_pWorkerSavedModel = nullptr;
+    m_pWorkerScope.reset();
 }
 
 bool WzGsBaseVectorizer::isTimeLimitExceeded()

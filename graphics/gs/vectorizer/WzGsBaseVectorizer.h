@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -80,6 +81,13 @@ public:
     virtual void beginViewPass();
     virtual void endViewPass();
     bool passRunning() const noexcept { return m_passRunning; }
+    // A worker of a multithreaded regeneration updates nodes of an entry the
+    // caller's vectorizer is updating: inside a pass, this vectorizer draws
+    // as the caller's does there (the model's clip, transform and render
+    // type, node drawing with display lists, the node extents accumulator
+    // fed, fresh traits) until endWorkerUpdate, on the same thread.
+    void beginWorkerUpdate(WzGsBaseModel* pModel, bool applyViewClip);
+    void endWorkerUpdate() noexcept;
     virtual void updateDrawables(bool regenerate);
     virtual void displayDrawables(bool withUpdate);
     virtual void vectorizeView();
@@ -341,6 +349,11 @@ private:
     std::uint32_t m_fadeAppliedBits = 0;
     bool m_viewportAppData = false;
     bool m_passRunning = false;
+    // While a worker's update is begun: the scope of the entry's model and
+    // what it replaced.
+    std::unique_ptr<DrawableScope> m_pWorkerScope;
+    WzGsBaseModel* m_pWorkerSavedModel = nullptr;
+    std::uint32_t m_workerSavedFlags = 0;
     WzGiConveyorGeometry* m_pSavedMainDestination = nullptr;
     WzGiConveyorGeometry* m_pSavedSecondDestination = nullptr;
     std::uint32_t m_errorCount = 0;

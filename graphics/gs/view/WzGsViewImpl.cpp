@@ -21,6 +21,7 @@
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/module/WzGsBaseModule.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/host/WzMutex.h"
 
 namespace
 {
@@ -699,6 +700,9 @@ std::uint32_t WzGsViewImpl::modelViewSlot(const WzGsBaseModel* pModel) const
 
 std::uint32_t WzGsViewImpl::viewportIndexFor(const WzGsBaseModel* pModel) const
 {
+    // The workers of a multithreaded regeneration ask at once: the cache is
+    // one thread's.
+    if (globalThreadCounter().count() > 1) return modelViewSlot(pModel);
     if (pModel && pModel == m_modelIdCache.model)
     {
         ++m_modelIdCache.hits;

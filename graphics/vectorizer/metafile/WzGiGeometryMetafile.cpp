@@ -90,12 +90,12 @@ WzGiGeometryMetafile::~WzGiGeometryMetafile()
 
 void WzGiGeometryMetafile::addReference()
 {
-    ++m_refs;
+    m_refs.fetch_add(1, std::memory_order_relaxed);
 }
 
 void WzGiGeometryMetafile::releaseReference()
 {
-    if (--m_refs == 0) delete this;
+    if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
 
 void WzGiGeometryMetafile::play(WzGiConveyorGeometry& geometry, WzGiConveyorContext& context) const

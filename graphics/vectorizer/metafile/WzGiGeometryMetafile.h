@@ -5,6 +5,7 @@
 // Records and their arrays come from the record pool, metafiles from the
 // metafile pool (the graphics interface module's record allocators).
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -49,7 +50,7 @@ protected:
 
     void addReference() override;
     void releaseReference() override;
-    std::uint32_t referenceCount() const override { return m_refs; }
+    std::uint32_t referenceCount() const override { return m_refs.load(std::memory_order_acquire); }
 
     void play(WzGiConveyorGeometry& geometry, WzGiConveyorContext& context) const;
     // Deletes every record in list order.
@@ -69,7 +70,10 @@ protected:
 
 private:
     Record* m_pFirst = nullptr;
-    std::uint32_t m_refs = 1;
+    // Atomic: the workers of a multithreaded regeneration let go of one
+    // metafile at once (the node that replaces it, the vectorizer that
+    // recorded it).
+    std::atomic<std::uint32_t> m_refs{1};
 };
 
 using WzGiGeometryMetafilePtr = WzSmartPtr<WzGiGeometryMetafile>;

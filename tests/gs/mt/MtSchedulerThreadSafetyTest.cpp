@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/mt/WzGsMtListFeeder.h"
 #include "graphics/gs/mt/WzGsMtScheduler.h"
 #include "graphics/gs/mt/WzGsMtServices.h"
@@ -291,5 +292,91 @@ TEST_F(MtSchedulerThreadSafetyTest, AGrowingListIsOfferedAfterTheFirstBatchAndSp
         ASSERT_TRUE(scheduler.queueOf(0).peekFirst(first));
         EXPECT_EQ(first->count(), c.workerZeroCount) << c.nodes;
     }
+}
+}  // namespace gstest
+
+namespace gstest
+{
+namespace
+{
+// Units worker w can take from its own queue and its prefetched one.
+std::uint32_t msUnitsOf(WzGsMtScheduler& scheduler, std::uint32_t w)
+{
+    std::uint32_t n = scheduler.hasPrefetched(w) ? 1 : 0;
+    WzGsUpdateStatePtr s;
+    WzGsEntityNode* p = nullptr;
+    bool stateOnly = false;
+    while (scheduler.queueOf(w).takeNext(s, p, stateOnly)) ++n;
+    return n;
+}
+}  // namespace
+
+// States without a shared definition are dealt over the idle workers and
+// the caller (which takes part only with an empty queue and takes the plain
+// share); with no idle worker they all stay with the caller.
+TEST_F(MtSchedulerThreadSafetyTest, WaitingStatesAreDealtOverIdleWorkersAndTheCaller)
+{
+    struct Case
+    {
+        std::uint32_t idleFrom;  // workers from this index on are idle
+        bool callerBusy;         // the caller's queue already holds an item
+        std::uint32_t states;
+        std::vector<std::uint32_t> units;  // per worker, the caller's busy item aside
+    };
+    const Case cases[] = {
+        {1, false, 10, {2, 3, 3, 2}},
+        {1, true, 10, {0, 4, 3, 3}},
+        {4, false, 10, {10, 0, 0, 0}},
+        {2, false, 1, {0, 0, 1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("idle from " + std::to_string(c.idleFrom) + ", " + std::to_string(c.states) + " states" +
+                     (c.callerBusy ? ", caller busy" : ""));
+        WzGsMtScheduler scheduler(*pPool, 4);
+        scheduler.startIdleFrom(c.idleFrom);
+        std::mt19937 rng(c.states);
+        const MsList list = msMakeList(rng, 3, 0);
+        const auto busy = WzGsMtQueueNodes::create(nullptr, list.first(), 3, true);
+        if (c.callerBusy) scheduler.queueOf(0).insertItem(busy.get(), false);
+        WzGsUpdateRoot root(nullptr, nullptr);
+        std::vector<WzGsUpdateStatePtr> states;
+        for (std::uint32_t k = 0; k < c.states; ++k)
+            states.emplace_back(WzGsRootState::createRootState(root).get());
+        scheduler.queueStates(0, std::move(states));
+        std::uint32_t total = 0;
+        for (std::uint32_t w = 0; w < 4; ++w)
+        {
+            std::uint32_t units = msUnitsOf(scheduler, w);
+            if (w == 0 && c.callerBusy) units -= 3;
+            EXPECT_EQ(units, c.units[w]) << "worker " << w;
+            total += units;
+        }
+        EXPECT_EQ(total, c.states);
+    }
+}
+
+// A published queue's pending items go to the front of the caller's queue;
+// done items stay behind, and a queue with nothing pending copies nothing.
+TEST_F(MtSchedulerThreadSafetyTest, SharingAQueueCopiesItsPendingItemsToTheCallersFront)
+{
+    WzGsMtScheduler scheduler(*pPool, 2);
+    std::mt19937 rng(5);
+    const MsList list = msMakeList(rng, 6, 0);
+    const WzGsMtQueuePtr published = WzGsMtQueue::create();
+    EXPECT_FALSE(scheduler.shareQueue(1, *published));
+    const auto pending = WzGsMtQueueNodes::create(nullptr, list.first(), 4, false);
+    const auto done = WzGsMtQueueNodes::create(nullptr, list.first(), 0, false);
+    published->insertItem(done.get(), false);
+    published->insertItem(pending.get(), false);
+    const auto own = WzGsMtQueueNodes::create(nullptr, list.nodes[4].get(), 2, false);
+    scheduler.queueOf(1).insertItem(own.get(), false);
+    EXPECT_TRUE(scheduler.shareQueue(1, *published));
+    EXPECT_EQ(published->size(), 2u);
+    ASSERT_EQ(scheduler.queueOf(1).size(), 2u);
+    WzGsMtQueueItemPtr first;
+    ASSERT_TRUE(scheduler.queueOf(1).peekFirst(first));
+    EXPECT_EQ(first.get(), pending.get());
+    EXPECT_EQ(msUnitsOf(scheduler, 1), 6u);
 }
 }  // namespace gstest

@@ -102,6 +102,23 @@ GsVectorView::~GsVectorView()
     m_pMetafiler->setMetafile(nullptr);
 }
 
+WzGsBaseVectorizer* GsVectorView::obtainVectorizer(bool)
+{
+    if (lentVectorizers <= 1) return this;
+    WzGsBaseVectorizer* p = m_pool.acquire(*this, this);
+    if (auto* pClone = dynamic_cast<GsVectorView*>(p); pClone && pClone != this)
+    {
+        pClone->displayLists = displayLists;
+        pClone->nodeExtents = nodeExtents;
+    }
+    return p;
+}
+
+void GsVectorView::releaseVectorizer(WzGsBaseVectorizer* pVectorizer)
+{
+    if (lentVectorizers > 1 || m_pool.heldCount() > 0) m_pool.release(pVectorizer);
+}
+
 WzRxObjectPtr GsVectorView::metafileCreate()
 {
     if (!displayLists) return WzRxObjectPtr();

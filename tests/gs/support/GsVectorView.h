@@ -184,6 +184,12 @@ public:
                    const char16_t* pMsg, const WzGiTextStyle& style, const WzGePoint3d box[2]);
     // Display lists are made only while this is set.
     bool displayLists = false;
+    // While set the view lends one vectorizer per regeneration worker: its
+    // own, then those of clones of itself that make display lists as it does.
+    std::uint32_t lentVectorizers = 1;
+    std::uint32_t vectorizerCount() const override { return lentVectorizers; }
+    WzGsBaseVectorizer* obtainVectorizer(bool forScreen) override;
+    void releaseVectorizer(WzGsBaseVectorizer* pVectorizer) override;
     // Answers that the view keeps the geometry of nodes itself.
     bool nodeExtents = false;
     bool usesNodeExtents() const override { return nodeExtents; }
@@ -240,6 +246,7 @@ private:
     GsPrimitiveRecorder m_recorder;
     WzGiMetafilerPtr m_pMetafiler;
     bool m_recording = false;
+    WzGsVectorizerPool m_pool;
 };
 
 // A drawable whose world draw runs a function; persistent when given an id.

@@ -1,0 +1,348 @@
+#include "graphics/gs/mt/WzGsMtContextImpl.h"
+
+#include "gi/WzGiContext.h"
+#include "gi/WzGiDrawable.h"
+#include "graphics/gs/WzGsFlags.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsCacheVectorizer.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsModelHelper.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
+#include "graphics/gs/mt/WzGsMtServices.h"
+#include "graphics/gs/mt/WzGsWorldDrawContListMT.h"
+#include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/host/WzMutex.h"
+
+WzGsRefPtr<WzGsMtContextImpl> WzGsMtContextImpl::create(WzGsUpdateContext& context, WzGsContainerNode& container)
+{
+    auto p = WzGsRefPtr<WzGsMtContextImpl>::adopt(new WzGsMtContextImpl(context, container));
+    if (!p->prepare()) return WzGsRefPtr<WzGsMtContextImpl>();
+    return p;
+}
+
+WzGsMtContextImpl::WzGsMtContextImpl(WzGsUpdateContext& context, WzGsContainerNode& container)
+    : m_context(context),
+      m_container(container),
+      m_inherited((context.flags() & WzGsUpdateContext::kSkipStatic) != 0)
+{
+}
+
+WzGsMtContextImpl::~WzGsMtContextImpl()
+{
+    finishRun();
+    setWorkerCount(0);
+    clearThreadMap();
+}
+
+WzGsCacheVectorizer& WzGsMtContextImpl::workerVectorizer(std::uint32_t index) const
+{
+    if (index >= m_workers.size()) throw WzError_InvalidIndex();
+    return *m_workers[index].pVectorizer;
+}
+
+bool WzGsMtContextImpl::prepare()
+{
+    WzGsViewImpl* pView = m_context.view();
+    WzGsBaseVectorizeDevice* pDevice = pView ? pView->device() : nullptr;
+    m_pView = dynamic_cast<WzGsBaseVectorizeView*>(pView);
+    if (!pDevice || !m_pView) return false;
+    m_viewport = m_container.viewportIndexFor(pView, false);
+    m_pRecord = m_container.getVpData(m_viewport, true);
+    WzGsContainerNode::VpData* r = m_pRecord;
+    if (r) m_pSpatialIndex = r->spatialIndex.get();
+    if (!r || ((r->flags & WzGsContainerNode::VpData::kValid) && r->entityCount == 0)) return false;
+    WzGsMtServices* pServices = mtServicesOf(*pDevice);
+    if (!pServices || !pServices->threadPool) return false;
+    std::uint32_t n = pView->vectorizerCount();
+    if (n <= 1) return false;
+    m_processed.store(0, std::memory_order_release);
+    mtClampThreadCount(*pDevice, n);
+    if (n <= 1) return false;
+    const std::uint32_t d = setWorkerCount(n);
+    if (d <= 1) return false;
+    pDevice->setMtThreadCount(d);
+    m_pScheduler = std::make_unique<WzGsMtScheduler>(*pServices->threadPool, d);
+    std::uint32_t e = 1;
+    if (r->flags & WzGsContainerNode::VpData::kValid)
+    {
+        bool serialQueued = false;
+        if (r->nonEntityCount > 0)
+            serialQueued = m_pScheduler->queueSingleThreadNodes(&m_context.root().rootState(), r->firstEntity);
+        std::vector<WzGsMtQueuePtr> queues = m_pScheduler->workerQueues();
+        e = mtDistributeList(queues, m_context.currentState(), r->firstEntity, r->entityCount, r->nonEntityCount,
+                             serialQueued);
+        if (e < d && !m_pScheduler->queueOf(e).isEmpty()) ++e;
+        if (e == 0) e = 1;
+    }
+    m_pScheduler->startIdleFrom(e);
+    return true;
+}
+
+std::uint32_t WzGsMtContextImpl::setWorkerCount(std::uint32_t n)
+{
+    for (std::size_t j = m_workers.size(); j-- > std::max<std::size_t>(n, 1);)
+    {
+        Worker& k = m_workers[j];
+        if (k.pBorrowed && m_pView)
+        {
+            k.pBorrowed->setVectorizerId(0);
+            m_pView->releaseVectorizer(k.pBorrowed);
+        }
+        m_workers.pop_back();
+    }
+    if (n == 0)
+    {
+        m_workers.clear();
+        return 0;
+    }
+    if (m_workers.empty()) m_workers.push_back(Worker{&m_context.vectorizer(), nullptr, nullptr});
+    while (m_workers.size() < n)
+    {
+        WzGsBaseVectorizer* p = nullptr;
+        try
+        {
+            p = m_pView->obtainVectorizer(false);
+        }
+        catch (const std::bad_alloc&)
+        {
+            throw;
+        }
+        catch (...)
+        {
+            // A view that cannot lend another vectorizer serves fewer workers.
+            p = nullptr;
+        }
+        if (!p) break;
+        if (static_cast<WzGsCacheVectorizer*>(p) == m_workers.front().pVectorizer || p->passRunning())
+        {
+            m_pView->releaseVectorizer(p);
+            break;
+        }
+        p->setVectorizerId(std::int32_t(m_workers.size()));
+        m_workers.push_back(Worker{p, p, nullptr});
+    }
+    return std::uint32_t(m_workers.size());
+}
+
+bool WzGsMtContextImpl::run()
+{
+    WzGsMtServices* pServices = mtServicesOf(*m_context.view()->device());
+    if (!pServices || !pServices->threadPool) return false;
+    // The drawing's objects are opened by several workers at once: the
+    // database shares its read opens and locks its objects for the run.
+    WzGsBaseModel* pModel = m_container.baseModel();
+    const WzGiContext* pGiContext = m_context.view()->userGiContext();
+    WzDbDatabase* pDb = pGiContext ? pGiContext->database() : nullptr;
+    if (pModel && pDb && !(pModel->helper().flags() & WzGsModelHelper::kDatabaseMultithreaded))
+    {
+        pModel->helper().setDatabaseMultithreaded(true, pDb, threadCount());
+        m_pMultithreadedDb = pDb;
+    }
+    m_pRun = std::make_unique<WzGsMtThreadRun>(*pServices->threadPool);
+    m_pRun->startThreads(threadCount());
+    resetThreadMap(m_pRun->threadIds());
+    m_context.root().setMtContext(this);
+    m_registered = true;
+    m_pRun->dispatch(&WzGsMtContextImpl::workerBody, this);
+    finishRun();
+
+    WzGsContainerNode::VpData* r = record();
+    const std::uint32_t listed = r ? r->entityCount : 0;
+    const std::uint32_t done = processed();
+    mtReportIncompleteUpdate(*m_workers.front().pVectorizer, listed, done);
+    return listed == done && !m_context.vectorizer().passAborted();
+}
+
+void WzGsMtContextImpl::finishRun() noexcept
+{
+    if (m_registered)
+    {
+        if (m_context.root().mtContext() == this) m_context.root().setMtContext(nullptr);
+        m_registered = false;
+    }
+    if (m_pRun) m_pRun->finish();
+    if (m_pMultithreadedDb)
+    {
+        if (WzGsBaseModel* pModel = m_container.baseModel())
+            pModel->helper().setDatabaseMultithreaded(false, m_pMultithreadedDb, 0);
+        m_pMultithreadedDb = nullptr;
+    }
+}
+
+void WzGsMtContextImpl::workerBody(void* pData, std::uint32_t index)
+{
+    auto* pSelf = static_cast<WzGsMtContextImpl*>(pData);
+    try
+    {
+        pSelf->runWorker(index);
+    }
+    catch (...)
+    {
+        // The others stop too; what is left unlisted or not updated shows
+        // in the completion check.
+        pSelf->m_pScheduler->abandon();
+        pSelf->m_pScheduler->workerLeft(index);
+        throw;
+    }
+    pSelf->m_pScheduler->workerLeft(index);
+}
+
+void WzGsMtContextImpl::buildList()
+{
+    WzGsContainerNode::VpData* r = record();
+    const WzGiDrawablePtr pDrawable = m_container.underlyingDrawable();
+    WzGiBaseVectorizer& gi = m_workers.front().pVectorizer->giVectorizer();
+    {
+        WzStaticRxObject<WzGsWorldDrawContListMT> draw(gi, m_container, m_context.view(), *m_pScheduler,
+                                                       &m_context.root().rootState(), *r);
+        if (pDrawable) pDrawable->worldDraw(&draw);
+        m_container.setVpValid(m_viewport, true);
+        draw.finish();
+    }
+}
+
+void WzGsMtContextImpl::runWorker(std::uint32_t index)
+{
+    if (index >= m_workers.size()) throw WzError_InvalidIndex();
+    Worker& k = m_workers[index];
+    WzGsContainerNode::VpData* r = record();
+    if (index == 0 && !(r->flags & WzGsContainerNode::VpData::kValid)) buildList();
+    // A lent vectorizer draws the container's nodes as the caller's does.
+    struct PassScope
+    {
+        WzGsBaseVectorizer* p;
+        PassScope(WzGsBaseVectorizer* pV, WzGsContainerNode& container) : p(pV)
+        {
+            if (!p) return;
+            p->beginViewPass();
+            try
+            {
+                p->beginWorkerUpdate(container.baseModel(), container.isPersistent());
+            }
+            catch (...)
+            {
+                p->endViewPass();
+                throw;
+            }
+        }
+        ~PassScope()
+        {
+            if (!p) return;
+            p->endWorkerUpdate();
+            p->endViewPass();
+        }
+    } pass(k.pBorrowed, m_container);
+    WzGsUpdateContext context(*k.pVectorizer, m_context.root(), *this);
+    if (m_inherited) context.setFlags(WzGsUpdateContext::kSkipStatic, true);
+    k.pContext = &context;
+    struct Forget
+    {
+        Worker& k;
+        ~Forget() { k.pContext = nullptr; }
+    } forget{k};
+    m_pScheduler->work(index, &WzGsMtContextImpl::processUnit, this);
+    if (WzGsUpdateState* pState = context.currentState()) context.flushInto(*pState);
+}
+
+void WzGsMtContextImpl::processUnit(void* pData, std::uint32_t worker, WzGsMtScheduler::Unit& unit)
+{
+    auto* pSelf = static_cast<WzGsMtContextImpl*>(pData);
+    WzGsUpdateContext& context = *pSelf->m_workers[worker].pContext;
+    WzGsUpdateStatePtr state = std::move(unit.state);
+    WzGsUpdateState* pState = state ? state.get() : &pSelf->m_context.root().rootState();
+    context.setCurrentState(pState, false);
+    if (context.vectorizer().passAborted())
+    {
+        pSelf->m_pScheduler->queueOf(worker).dropStateItem(pState);
+    }
+    else if (unit.pNode)
+    {
+        pSelf->updateNodeOfState(context, *pState, *unit.pNode);
+    }
+    else if (unit.stateOnly)
+    {
+        pState->setShareable(true);
+    }
+    state.reset();
+    WzGsUpdateState* pCurrent = context.currentState();
+    if (pCurrent && pCurrent->refCount() == 1 && pCurrent->parent()) context.setCurrentState(pCurrent->parent(), false);
+}
+
+std::uint32_t WzGsMtContextImpl::workerOf(const WzGsUpdateContext& context) const
+{
+    for (std::size_t i = 0; i < m_workers.size(); ++i)
+        if (m_workers[i].pVectorizer == &context.vectorizer()) return std::uint32_t(i);
+    throw WzError_InvalidIndex();
+}
+
+WzGsMtScheduler& WzGsMtContextImpl::scheduler() const
+{
+    if (!m_pScheduler) throw WzError(eNotInitializedYet);
+    return *m_pScheduler;
+}
+
+void WzGsMtContextImpl::updateNodeOfState(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node)
+{
+    const bool top = state.depth() == 0;
+    context.updateChild(node, top ? &m_container : nullptr, top ? m_pSpatialIndex : state.spatialIndex());
+    if (top) m_processed.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void WzGsMtContextImpl::queueStates(std::vector<WzGsUpdateStatePtr> states)
+{
+    const WzGsUpdateContext* pContext = contextOfThread(currentThreadId());
+    if (!pContext) throw WzError_InvalidIndex();
+    scheduler().queueStates(workerOf(*pContext), std::move(states));
+}
+
+void WzGsMtContextImpl::queueItem(WzGsUpdateContext& context, WzGsMtQueueItem* pItem)
+{
+    scheduler().queueItem(workerOf(context), pItem);
+}
+
+void WzGsMtContextImpl::queueNodes(WzGsUpdateContext& context, WzGsEntityNode* pFirst, std::int64_t count)
+{
+    scheduler().queueNodes(workerOf(context), context.currentState(), pFirst, count);
+}
+
+void WzGsMtContextImpl::drainStateNodes(WzGsUpdateContext& context)
+{
+    const std::uint32_t w = workerOf(context);
+    WzGsUpdateState* pState = context.currentState();
+    if (!pState) return;
+    WzGsMtQueue& queue = scheduler().queueOf(w);
+    while (WzGsEntityNode* pNode = queue.nextNodeOfState(pState))
+    {
+        context.setCurrentState(pState, false);
+        if (context.vectorizer().passAborted())
+        {
+            // The rest of the state's leading item is dropped: nothing more
+            // of it is handed out.
+            queue.dropStateItem(pState);
+            break;
+        }
+        updateNodeOfState(context, *pState, *pNode);
+    }
+}
+
+bool WzGsMtContextImpl::shareQueue(WzGsUpdateContext& context, WzGsMtQueue& queue)
+{
+    return scheduler().shareQueue(workerOf(context), queue);
+}
+
+void WzGsMtContextImpl::pushSharedQueue(WzGsMtQueue* pQueue)
+{
+    scheduler().pushSharedQueue(pQueue);
+}
+
+void WzGsMtContextImpl::removeSharedQueue(WzGsMtQueue* pQueue)
+{
+    scheduler().removeSharedQueue(pQueue);
+}
+
+bool WzGsMtContextImpl::queueSingleThreadNodes(WzGsUpdateState* pState, WzGsEntityNode* pFirst)
+{
+    return scheduler().queueSingleThreadNodes(pState, pFirst);
+}

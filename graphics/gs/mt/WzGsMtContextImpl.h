@@ -1,0 +1,104 @@
+#pragma once
+// One multithreaded regeneration of a container node for one view: each
+// worker draws with a vectorizer of its own taken from the view (worker 0
+// with the caller's) and an update context of its own; the container's
+// list is dealt out before the workers start, or handed out by worker 0 in
+// batches while it builds the list. The context lives for one container
+// update: made and prepared by create, run once, then released.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/mt/WzGsMtContext.h"
+#include "graphics/gs/mt/WzGsMtScheduler.h"
+#include "graphics/gs/mt/WzGsMtThreadRun.h"
+
+class WzDbDatabase;
+class WzGsBaseVectorizeView;
+class WzGsBaseVectorizer;
+class WzGsCacheVectorizer;
+class WzGsUpdateContext;
+
+class WzGsMtContextImpl : public WzGsMtContext
+{
+public:
+    // Null when the container is to be regenerated on the calling thread:
+    // no thread-pool services on the device, one thread asked for or
+    // allowed, no second vectorizer from the view, or a valid empty list.
+    static WzGsRefPtr<WzGsMtContextImpl> create(WzGsUpdateContext& context, WzGsContainerNode& container);
+    ~WzGsMtContextImpl() override;
+
+    std::uint32_t threadCount() const noexcept { return std::uint32_t(m_workers.size()); }
+    // Top-level nodes updated so far.
+    std::uint32_t processed() const noexcept { return m_processed.load(std::memory_order_acquire); }
+    // Starts the workers and waits for them; the nodes that were listed
+    // but not updated are reported to worker 0's vectorizer. True when
+    // every listed node was updated and the pass was not aborted.
+    bool run();
+
+    WzGsCacheVectorizer& workerVectorizer(std::uint32_t index) const;
+
+    // What node code asks of the run while it regenerates. The calling
+    // worker is the one whose vectorizer the given update context draws
+    // with (queueStates: the calling thread's context in the thread map);
+    // WzError_InvalidIndex for none of the workers'.
+    // States waiting for a shared definition another worker has built.
+    void queueStates(std::vector<WzGsUpdateStatePtr> states);
+    // A node item to the front of the caller's queue, offered to idle workers.
+    void queueItem(WzGsUpdateContext& context, WzGsMtQueueItem* pItem);
+    // A run of nodes of the context's current state, spread over idle
+    // workers or queued for the caller; a negative count: to the list's end.
+    void queueNodes(WzGsUpdateContext& context, WzGsEntityNode* pFirst, std::int64_t count);
+    // The caller updates the nodes of its current state from the head of its
+    // queue until none is left or the pass is aborted.
+    void drainStateNodes(WzGsUpdateContext& context);
+    // The queue's pending items to the front of the caller's queue.
+    bool shareQueue(WzGsUpdateContext& context, WzGsMtQueue& queue);
+    void pushSharedQueue(WzGsMtQueue* pQueue);
+    void removeSharedQueue(WzGsMtQueue* pQueue);
+    bool queueSingleThreadNodes(WzGsUpdateState* pState, WzGsEntityNode* pFirst);
+
+private:
+    struct Worker
+    {
+        WzGsCacheVectorizer* pVectorizer = nullptr;
+        // A vectorizer the view lent for the run (null for worker 0).
+        WzGsBaseVectorizer* pBorrowed = nullptr;
+        WzGsUpdateContext* pContext = nullptr;
+    };
+
+    WzGsMtContextImpl(WzGsUpdateContext& context, WzGsContainerNode& container);
+    bool prepare();
+    // Vectorizers for up to n workers; the number obtained.
+    std::uint32_t setWorkerCount(std::uint32_t n);
+    static void workerBody(void* pData, std::uint32_t index);
+    void runWorker(std::uint32_t index);
+    void buildList();
+    static void processUnit(void* pData, std::uint32_t worker, WzGsMtScheduler::Unit& unit);
+    void finishRun() noexcept;
+    std::uint32_t workerOf(const WzGsUpdateContext& context) const;
+    WzGsMtScheduler& scheduler() const;
+    // Updates a node of the state as processUnit does.
+    void updateNodeOfState(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node);
+    // Taken once by prepare: worker 0 changes the container's flags while
+    // it lists, the record and its index stay.
+    WzGsContainerNode::VpData* record() const noexcept { return m_pRecord; }
+
+    WzGsUpdateContext& m_context;
+    WzGsContainerNode& m_container;
+    WzGsBaseVectorizeView* m_pView = nullptr;
+    std::uint32_t m_viewport = 0;
+    WzGsContainerNode::VpData* m_pRecord = nullptr;
+    WzSiSpatialIndex* m_pSpatialIndex = nullptr;
+    std::vector<Worker> m_workers;
+    std::unique_ptr<WzGsMtScheduler> m_pScheduler;
+    std::unique_ptr<WzGsMtThreadRun> m_pRun;
+    std::atomic<std::uint32_t> m_processed{0};
+    bool m_inherited = false;
+    bool m_registered = false;
+    // The database this run put into multithreaded mode (ended by finishRun).
+    WzDbDatabase* m_pMultithreadedDb = nullptr;
+};
