@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
+#include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
 
 namespace
@@ -451,5 +455,69 @@ WzResult WzDbSubDMeshImpl::geomExtents(WzGeExtents3d& extents) const
     if (m_vertices.empty()) return eInvalidContextOfExecution;
     extents.set(WzGePoint3d(1e20, 1e20, 1e20), WzGePoint3d(-1e20, -1e20, -1e20));
     for (const WzGePoint3d& p : m_vertices) extents.addPoint(p);
+    return eOk;
+}
+
+// --- after reading, transform ----------------------------------------------------------
+
+void WzDbSubDMeshImpl::buildEdges()
+{
+    if (!m_edges.empty() || m_vertices.empty()) return;
+    std::set<std::uint64_t> met;
+    for (std::size_t i = 0; i < m_faceList.size();)
+    {
+        const std::int32_t n = m_faceList[i];
+        if (n < 1 || std::size_t(n) > m_faceList.size() - i - 1) break;
+        for (std::int32_t k = 0; k < n; ++k)
+        {
+            const std::int32_t a = m_faceList[i + 1 + std::size_t(k)];
+            const std::int32_t b = m_faceList[i + 1 + std::size_t((k + 1) % n)];
+            const std::int32_t lo = std::min(a, b), hi = std::max(a, b);
+            if (!met.insert((std::uint64_t(std::uint32_t(lo)) << 32) | std::uint32_t(hi)).second) continue;
+            m_edges.push_back(lo);
+            m_edges.push_back(hi);
+        }
+        i += 1 + std::size_t(n);
+    }
+    m_edgeCreases.assign(m_edges.size() / 2, 0.0);
+}
+
+bool WzDbSubDMeshImpl::isValid() const
+{
+    const auto known = [this](std::int32_t v) { return v >= 0 && std::size_t(v) < m_vertices.size(); };
+    for (std::size_t i = 0; i < m_faceList.size();)
+    {
+        const std::int32_t n = m_faceList[i];
+        if (n < 1 || std::size_t(n) > m_faceList.size() - i - 1) return false;
+        for (std::int32_t k = 1; k <= n; ++k)
+            if (!known(m_faceList[i + std::size_t(k)])) return false;
+        i += 1 + std::size_t(n);
+    }
+    if (m_edges.size() % 2 != 0 || m_edgeCreases.size() != m_edges.size() / 2) return false;
+    return std::all_of(m_edges.begin(), m_edges.end(), known);
+}
+
+void WzDbSubDMeshImpl::warnOnce(bool& warned, WzDbDatabase* pDb, const WzString& text) const
+{
+    if (warned || !pDb) return;
+    if (WzDbHostAppServices* pServices = pDb->appServices())
+    {
+        warned = true;
+        pServices->warning(text);
+    }
+}
+
+void WzDbSubDMeshImpl::completeRead(WzDbDatabase* pDb)
+{
+    buildEdges();
+    if (!isValid())
+        warnOnce(m_reportedInvalid, pDb ? pDb : m_pDatabase,
+                 WzString(u"Subdivision mesh: faces, edges or creases that do not match its vertices; not drawn"));
+}
+
+WzResult WzDbSubDMeshImpl::transformBy(const WzGeMatrix3d& xform)
+{
+    if (m_vertices.empty()) return eInvalidContextOfExecution;
+    for (WzGePoint3d& p : m_vertices) p.transformBy(xform);
     return eOk;
 }
