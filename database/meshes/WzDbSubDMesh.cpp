@@ -127,9 +127,9 @@ WzResult WzDbSubDMesh::readDxfFields(WzDbDxfFiler* pFiler)
     if (result != eOk) return result;
     if (!pFiler->atSubclassData(WzString(u"AcDbSubDMesh"))) return eBadDxfSequence;
     WzDbSubDMeshImpl* p = subdRecord(this);
-    p->readDxfFields(pFiler);
+    const WzResult read = p->readDxfFields(pFiler);
     p->completeRead(pFiler->database());
-    return eOk;
+    return read;
 }
 
 void WzDbSubDMesh::writeDxfFields(WzDbDxfFiler* pFiler) const

@@ -376,7 +376,7 @@ void WzDbSubDMeshImpl::readDwgFields(WzDbDwgFiler* pFiler)
     wzfields::readDwgRows(pFiler, filing, SubDMeshFieldRows{});
 }
 
-void WzDbSubDMeshImpl::readDxfFields(WzDbDxfFiler* pFiler)
+WzResult WzDbSubDMeshImpl::readDxfFields(WzDbDxfFiler* pFiler)
 {
     m_vertices.clear();
     m_faceList.clear();
@@ -427,7 +427,12 @@ void WzDbSubDMeshImpl::readDxfFields(WzDbDxfFiler* pFiler)
         {
             WzDbSubDMeshOverride o;
             o.marker = pFiler->readInt32();
-            const std::int64_t values = subdNextIs(pFiler, 92) ? subdDxfCount(pFiler) : 0;
+            if (!subdNextIs(pFiler, 92))
+            {
+                m_overrides.push_back(std::move(o));
+                return eBadDxfSequence;
+            }
+            const std::int64_t values = subdDxfCount(pFiler);
             for (std::int64_t k = 0; k < values && subdNextIs(pFiler, 90); ++k)
             {
                 const std::int32_t type = pFiler->readInt32();
@@ -437,17 +442,29 @@ void WzDbSubDMeshImpl::readDxfFields(WzDbDxfFiler* pFiler)
                     color.readDxf(pFiler, 1);
                     o.values.push_back(WzDbSubDMeshOverrideValue::ofColor(color));
                 }
-                else if (type == WzDbSubDMeshOverrideValue::kMaterial && subdNextIs(pFiler, 330))
-                    o.values.push_back(WzDbSubDMeshOverrideValue::ofMaterial(pFiler->readObjectId()));
-                else if (type == WzDbSubDMeshOverrideValue::kTransparency && subdNextIs(pFiler, 90))
-                    o.values.push_back(WzDbSubDMeshOverrideValue::ofInt32(pFiler->readInt32()));
-                else if (type >= WzDbSubDMeshOverrideValue::kMaterial &&
-                         type <= WzDbSubDMeshOverrideValue::kMaterialMapper)
+                else if (type == WzDbSubDMeshOverrideValue::kMaterial || type == WzDbSubDMeshOverrideValue::kTransparency)
+                {
+                    const bool material = type == WzDbSubDMeshOverrideValue::kMaterial;
+                    if (!subdNextIs(pFiler, material ? 330 : 90))
+                    {
+                        m_overrides.push_back(std::move(o));
+                        return eBadDxfSequence;
+                    }
+                    o.values.push_back(material ? WzDbSubDMeshOverrideValue::ofMaterial(pFiler->readObjectId())
+                                                : WzDbSubDMeshOverrideValue::ofInt32(pFiler->readInt32()));
+                }
+                else if (type == WzDbSubDMeshOverrideValue::kMaterialMapper)
                     o.values.push_back(WzDbSubDMeshOverrideValue::ofType(type));
             }
             m_overrides.push_back(std::move(o));
         }
-    pFiler->skipToEndOfSubclass();
+    // Any group the record does not have ends the read.
+    if (!pFiler->atEndOfSubclass())
+    {
+        pFiler->skipToEndOfSubclass();
+        return eBadDxfSequence;
+    }
+    return eOk;
 }
 
 WzResult WzDbSubDMeshImpl::geomExtents(WzGeExtents3d& extents) const

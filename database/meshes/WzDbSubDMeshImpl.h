@@ -78,9 +78,11 @@ public:
     // every group 10 and 140 that follows their counts, the face list and
     // the edges at most as many groups 90 as counted; each list ends early
     // at the first group that does not continue it (a writer that counts
-    // wrong), and what follows the overrides is left to the end of the
-    // subclass. Level and properties as with DWG.
-    void readDxfFields(WzDbDxfFiler* pFiler);
+    // wrong). Level and properties as with DWG. 69 "Bad Dxf sequence" at a
+    // group the record does not have there (an override without its 92,
+    // a material without its 330, a transparency without its 90, anything
+    // after the overrides), what was read before it kept.
+    WzResult readDxfFields(WzDbDxfFiler* pFiler);
     // After both reads: the edges of the faces, when no edge is filed (each
     // vertex pair once, smaller index first, in the order the faces meet
     // them, each with crease 0); then the check of isValid, a mesh failing
@@ -99,6 +101,16 @@ public:
     // any other nothing; nothing for a mesh without vertices or failing
     // isValid. Always false.
     bool subWorldDraw(WzGiWorldDraw* pWd) const;
+    // Before a save to any version after R12: each non-empty per-vertex
+    // array into its xrecord of the extension dictionary (made when
+    // missing, emptied first): "ADSK_XREC_SUBDVERTEXTEXCOORDS" 43/44/45,
+    // "ADSK_XREC_SUBDVERTEXNORMALS" 40/41/42, "ADSK_XREC_SUBDVERTEXCOLORS"
+    // 70/71/72 (red, green, blue) per entry.
+    void decomposeForSave(WzDbObject* pEntity, int format, int version) override;
+    // After a load: each of those xrecords found is read back into its
+    // array, one entry per group of its first code and the two after it;
+    // the xrecords stay.
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
     // The box of the level-0 vertices; 225 "Invalid context of execution"
     // without vertices (the extents are left as they were).
     WzResult geomExtents(WzGeExtents3d& extents) const;
