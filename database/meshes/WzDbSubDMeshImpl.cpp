@@ -253,7 +253,7 @@ struct SubDOverrides
                     break;
                 }
                 case WzDbSubDMeshOverrideValue::kMaterial:
-                    o.values.push_back(WzDbSubDMeshOverrideValue::ofMaterial(pFiler->readHardPointerId()));
+                    o.values.push_back(WzDbSubDMeshOverrideValue::ofMaterial(pFiler->readSoftPointerId()));
                     break;
                 case WzDbSubDMeshOverrideValue::kTransparency:
                     o.values.push_back(WzDbSubDMeshOverrideValue::ofInt32(pFiler->readInt32()));
@@ -279,7 +279,7 @@ struct SubDOverrides
                 switch (v.type())
                 {
                 case WzDbSubDMeshOverrideValue::kColor: v.color().writeDwg(pFiler); break;
-                case WzDbSubDMeshOverrideValue::kMaterial: pFiler->writeHardPointerId(v.materialId()); break;
+                case WzDbSubDMeshOverrideValue::kMaterial: pFiler->writeSoftPointerId(v.materialId()); break;
                 case WzDbSubDMeshOverrideValue::kTransparency: pFiler->writeInt32(v.int32Value()); break;
                 default: break;
                 }
