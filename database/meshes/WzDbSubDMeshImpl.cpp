@@ -378,11 +378,16 @@ void WzDbSubDMeshImpl::readDwgFields(WzDbDwgFiler* pFiler)
 
 WzResult WzDbSubDMeshImpl::readDxfFields(WzDbDxfFiler* pFiler)
 {
+    m_blendCrease = 0;
+    m_subdivisionLevel = 0;
     m_vertices.clear();
     m_faceList.clear();
     m_edges.clear();
     m_edgeCreases.clear();
     m_overrides.clear();
+    m_textureCoordinates.clear();
+    m_normals.clear();
+    m_vertexColors.clear();
     // The version, the blend crease and the level, in any order, up to the
     // vertex count.
     for (;;)
