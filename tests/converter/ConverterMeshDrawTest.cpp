@@ -82,7 +82,7 @@ class ConverterMeshDrawTest : public ::testing::TestWithParam<MeshCase>
 {
 };
 
-TEST_P(ConverterMeshDrawTest, AMeshWithoutStoredDrawingDrawsItsFaces)
+TEST_P(ConverterMeshDrawTest, AMeshAtLevelZeroDrawsItsEdges)
 {
     const MeshCase& k = GetParam();
     ScratchFolder scratch;
