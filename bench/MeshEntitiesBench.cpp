@@ -2,10 +2,13 @@
 // shells), a polyface mesh of 10,000 faces (one shell built while walking its
 // owned records) and a 500 x 500 polygon mesh (its vertex grid). Items are
 // entities for the solids and faces for the meshes; the allocations of one
-// draw are reported per entity.
+// draw are reported per entity. A closed subdivision mesh of 1,000 quads (a
+// torus, one creased ring) smoothed to levels 1 to 4: items are the faces
+// made.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +17,8 @@
 #include "database/meshes/WzDbPolyFaceMesh.h"
 #include "database/meshes/WzDbPolygonMesh.h"
 #include "database/meshes/WzDbSolid.h"
+#include "database/meshes/WzDbSubDMeshImpl.h"
+#include "database/meshes/WzDbSubDSurface.h"
 #include "database/registry/WzDbDatabase.h"
 #include "gi/WzGiContext.h"
 #include "gi/WzGiDummyDraw.h"
@@ -195,8 +200,39 @@ void meshGrid(benchmark::State& state)
     state.counters["allocs/face"] = double(allocations) / (double(state.iterations()) * kFaces);
     pMesh->erase();
 }
+void subdMeshSmoothing(benchmark::State& state)
+{
+    // 40 x 25 quads round a torus: every edge has two faces.
+    constexpr int kAround = 40, kTube = 25;
+    WzDbSubDMeshImpl mesh;
+    for (int i = 0; i < kAround; ++i)
+        for (int j = 0; j < kTube; ++j)
+        {
+            const double u = 2 * M_PI * i / kAround, v = 2 * M_PI * j / kTube, r = 10 + 3 * std::cos(v);
+            mesh.m_vertices.emplace_back(r * std::cos(u), r * std::sin(u), 3 * std::sin(v));
+        }
+    for (int i = 0; i < kAround; ++i)
+        for (int j = 0; j < kTube; ++j)
+        {
+            const auto at = [](int a, int b) { return std::int32_t((a % kAround) * kTube + b % kTube); };
+            mesh.m_faceList.insert(mesh.m_faceList.end(), {4, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    mesh.completeRead(nullptr);
+    for (std::size_t k = 0; k < mesh.m_edges.size() / 2; k += 7) mesh.m_edgeCreases[k] = 1.5;
+    mesh.m_subdivisionLevel = std::uint8_t(state.range(0));
+    std::size_t faces = 0;
+    for (auto _ : state)
+    {
+        WzDbSubDSurface surface;
+        surface.prepare(mesh, WzCmEntityColor(), WzDbObjectId(), 0);
+        faces = WzDbSubDSurface::faceCount(surface.faceList);
+        benchmark::DoNotOptimize(surface.vertices.data());
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations() * faces));
+}
 } // namespace
 
+BENCHMARK(subdMeshSmoothing)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(meshSolids)->Unit(benchmark::kMillisecond);
 BENCHMARK(meshPolyface)->Unit(benchmark::kMillisecond);
 BENCHMARK(meshGrid)->Unit(benchmark::kMillisecond);

@@ -129,6 +129,7 @@ constexpr WzDbClass::Id kTableClasses[] = {
     WzDbClass::AcDbPdfDefinition, WzDbClass::AcDbDwfDefinition, WzDbClass::AcDbDgnDefinition,
     WzDbClass::AcDbPdfReference, WzDbClass::AcDbDwfReference, WzDbClass::AcDbDgnReference,
     WzDbClass::AcDbNavisworksModelDef, WzDbClass::AcDbNavisworksModel,
+    WzDbClass::AcDbSubDMesh,
 };
 constexpr std::size_t kTableClassCount = sizeof(kTableClasses) / sizeof(kTableClasses[0]);
 

@@ -56,7 +56,11 @@
 // than it has, with a NaN back-line point, a section whose vertical direction
 // lies along its line, settings announcing the largest entry count with a
 // geometry block cut short, and a manager listing a section, itself and a
-// handle that names nothing.
+// handle that names nothing; meshes2010.dxf: a subdivision mesh, a cube at
+// level 2 with creases of 1, 0.5 and -1 and face and edge overrides;
+// meshes2010-hostile.dxf: a quad at level 1, one naming vertex 9 of 4, one
+// with a face count of -3 at level 6 and one with a group its record does
+// not have.
 
 #include <cstddef>
 #include <cstdint>

@@ -2,19 +2,18 @@
 
 #include "database/meshes/WzDbSubDMesh.h"
 
-#include <vector>
+#include <new>
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/meshes/WzDbSubDMeshImpl.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
-#include "database/proxies/WzGrDataDrawer.h"
+#include "database/meshes/WzDbPolyFaceMesh.h"
+#include "database/objectmodel/WzDbSubentityPath.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
-#include "gi/WzGiContext.h"
-#include "gi/WzGiGeometry.h"
-#include "gi/WzGiShellData.h"
-#include "gi/WzGiSubEntityTraits.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "gi/WzGiDrawable.h"
 #include "gi/WzGiWorldDraw.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbSubDMesh, WzDbEntity, AcDbSubDMesh)
@@ -25,26 +24,6 @@ using namespace wzcurves;
 namespace
 {
 WzDbSubDMeshImpl* subdRecord(const WzDbObject* p) { return static_cast<WzDbSubDMeshImpl*>(WzDbObjectImpl::getImpl(p)); }
-
-// The faces of a face list (a count, then as many vertex indexes) that name
-// at least three vertices the mesh has; the walk ends at a count that runs
-// past the list.
-std::vector<std::int32_t> drawableFaces(const std::vector<std::int32_t>& list, std::size_t vertexCount)
-{
-    std::vector<std::int32_t> faces;
-    for (std::size_t i = 0; i < list.size();)
-    {
-        const std::int32_t n = list[i];
-        if (n < 1 || std::size_t(n) > list.size() - i - 1) break;
-        bool known = n >= 3;
-        for (std::int32_t k = 1; known && k <= n; ++k)
-            known = list[i + std::size_t(k)] >= 0 && std::size_t(list[i + std::size_t(k)]) < vertexCount;
-        const auto first = list.begin() + std::ptrdiff_t(i);
-        if (known) faces.insert(faces.end(), first, first + 1 + n);
-        i += 1 + std::size_t(n);
-    }
-    return faces;
-}
 } // namespace
 
 WzDbSubDMesh::WzDbSubDMesh(WzDbSubDMeshImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
@@ -54,46 +33,28 @@ WzSmartPtr<WzDbSubDMesh> WzDbSubDMesh::createObject()
 }
 WzRxObjectPtr WzDbSubDMesh::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
 
+std::uint32_t WzDbSubDMesh::subSetAttributes(WzGiDrawableTraits* pTraits)
+{
+    return WzDbEntity::subSetAttributes(pTraits) | kDrawableIsModelerGeometry;
+}
+
 bool WzDbSubDMesh::subWorldDraw(WzGiWorldDraw* pWd)
 {
     requireReadOpen();
     if (!pWd) return true;
-    const WzDbSubDMeshImpl* p = readable<WzDbSubDMeshImpl>(this);
-    // What the writer stored, the smoothed form included, draws as stored.
-    std::uint32_t size = 0;
-    if (const std::uint8_t* pBytes = p->graphicsData(size); pBytes && size > 0)
+    try
     {
-        WzDbDatabase* pDb = database();
-        if (!pDb && pWd->context()) pDb = pWd->context()->database();
-        GrDataDrawer drawer(pBytes, size, pDb);
-        const bool drawn = drawer.draw(pWd);
-        // A stored drawing damaged from its first record leaves the control
-        // mesh to draw.
-        if (drawer.recordsDrawn() > 0) return drawn;
+        return readable<WzDbSubDMeshImpl>(this)->subWorldDraw(pWd);
     }
-    // Nothing stored, or nothing of it readable: the control mesh's faces
-    // with all their edges, as a mesh without an edge list has them too.
-    if (p->m_vertices.empty()) return true;
-    std::vector<std::int32_t> faces = drawableFaces(p->m_faceList, p->m_vertices.size());
-    WzGiSubEntityTraits& traits = pWd->subEntityTraits();
-    const std::int32_t regen = pWd->regenType();
-    if (!faces.empty())
+    catch (const std::bad_alloc&)
     {
-        traits.setFillType((regen == 3 || regen == 4) ? 1 : WzGiSubEntityTraits::kFillNever);
-        pWd->geometry().shell(std::uint32_t(p->m_vertices.size()), p->m_vertices.data(), std::uint32_t(faces.size()),
-                              faces.data());
-        return true;
+        throw;
     }
-    // No face: the edges that name vertices of the mesh.
-    for (std::size_t i = 0; i + 1 < p->m_edges.size(); i += 2)
+    catch (...)
     {
-        const std::int32_t a = p->m_edges[i], b = p->m_edges[i + 1];
-        if (a < 0 || b < 0 || std::size_t(a) >= p->m_vertices.size() || std::size_t(b) >= p->m_vertices.size())
-            continue;
-        const WzGePoint3d ends[2] = {p->m_vertices[std::size_t(a)], p->m_vertices[std::size_t(b)]};
-        pWd->geometry().polyline(2, ends);
+        // What the record could not draw, the stored graphics still show.
+        return WzDbEntity::subWorldDraw(pWd);
     }
-    return true;
 }
 
 WzResult WzDbSubDMesh::subGetGeomExtents(WzGeExtents3d& extents) const
@@ -102,12 +63,54 @@ WzResult WzDbSubDMesh::subGetGeomExtents(WzGeExtents3d& extents) const
     return readable<WzDbSubDMeshImpl>(this)->geomExtents(extents);
 }
 
+WzResult WzDbSubDMesh::subTransformBy(const WzGeMatrix3d& xform)
+{
+    requireWriteOpen();
+    const WzResult result = subdRecord(this)->transformBy(xform);
+    if (result != eOk) return result;
+    transformXData(this, xform);
+    return eOk;
+}
+
+WzResult WzDbSubDMesh::subExplode(WzArray<WzRxObjectPtr>& entities) const
+{
+    requireReadOpen();
+    WzArray<WzRxObjectPtr> drawn;
+    const WzResult result = explodeGeometry(drawn);
+    if (result != eOk) return result;
+    if (drawn.length() != 1) return eCanNotExplodeEntity;
+    const auto* pMesh = dynamic_cast<const WzDbPolyFaceMesh*>(drawn[0].get());
+    if (!pMesh) return eCanNotExplodeEntity;
+    return pMesh->explode(entities);
+}
+
+WzResult WzDbSubDMesh::getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d&,
+                                                const WzGeMatrix3d&, WzDbSubentityPathArray& paths,
+                                                const WzDbObjectIdArray*) const
+{
+    requireReadOpen();
+    if (kind < 1 || kind > 3 || (gsMarker & 7) != kind) return eWrongSubentityType;
+    paths.append(WzDbSubentityPath(objectId(), WzDbSubentityId(kind, (gsMarker - kind) / 8)));
+    return eOk;
+}
+
+WzResult WzDbSubDMesh::getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers) const
+{
+    requireReadOpen();
+    const int kind = int(path.subentId().type());
+    if (kind < 1 || kind > 3) return eWrongSubentityType;
+    markers.append(kind + 8 * path.subentId().index());
+    return eOk;
+}
+
 WzResult WzDbSubDMesh::readDwgFields(WzDbDwgFiler* pFiler)
 {
     requireWriteOpen(true, true);
     const WzResult result = WzDbEntity::readDwgFields(pFiler);
     if (result != eOk) return result;
-    subdRecord(this)->readDwgFields(pFiler);
+    WzDbSubDMeshImpl* p = subdRecord(this);
+    p->readDwgFields(pFiler);
+    p->completeRead(pFiler->database());
     return eOk;
 }
 
@@ -122,9 +125,11 @@ WzResult WzDbSubDMesh::readDxfFields(WzDbDxfFiler* pFiler)
     requireWriteOpen(true, true);
     const WzResult result = WzDbEntity::readDxfFields(pFiler);
     if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbSubDMesh"))) return eOk;
-    subdRecord(this)->readDxfFields(pFiler);
-    return eOk;
+    if (!pFiler->atSubclassData(WzString(u"AcDbSubDMesh"))) return eBadDxfSequence;
+    WzDbSubDMeshImpl* p = subdRecord(this);
+    const WzResult read = p->readDxfFields(pFiler);
+    p->completeRead(pFiler->database());
+    return read;
 }
 
 void WzDbSubDMesh::writeDxfFields(WzDbDxfFiler* pFiler) const

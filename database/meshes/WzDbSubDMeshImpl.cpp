@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "database/filing/WzDbFieldTable.h"
 #include "database/filing/WzDbFiler.h"
+#include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
 
 namespace
@@ -249,7 +253,7 @@ struct SubDOverrides
                     break;
                 }
                 case WzDbSubDMeshOverrideValue::kMaterial:
-                    o.values.push_back(WzDbSubDMeshOverrideValue::ofMaterial(pFiler->readHardPointerId()));
+                    o.values.push_back(WzDbSubDMeshOverrideValue::ofMaterial(pFiler->readSoftPointerId()));
                     break;
                 case WzDbSubDMeshOverrideValue::kTransparency:
                     o.values.push_back(WzDbSubDMeshOverrideValue::ofInt32(pFiler->readInt32()));
@@ -275,7 +279,7 @@ struct SubDOverrides
                 switch (v.type())
                 {
                 case WzDbSubDMeshOverrideValue::kColor: v.color().writeDwg(pFiler); break;
-                case WzDbSubDMeshOverrideValue::kMaterial: pFiler->writeHardPointerId(v.materialId()); break;
+                case WzDbSubDMeshOverrideValue::kMaterial: pFiler->writeSoftPointerId(v.materialId()); break;
                 case WzDbSubDMeshOverrideValue::kTransparency: pFiler->writeInt32(v.int32Value()); break;
                 default: break;
                 }
@@ -372,13 +376,18 @@ void WzDbSubDMeshImpl::readDwgFields(WzDbDwgFiler* pFiler)
     wzfields::readDwgRows(pFiler, filing, SubDMeshFieldRows{});
 }
 
-void WzDbSubDMeshImpl::readDxfFields(WzDbDxfFiler* pFiler)
+WzResult WzDbSubDMeshImpl::readDxfFields(WzDbDxfFiler* pFiler)
 {
+    m_blendCrease = 0;
+    m_subdivisionLevel = 0;
     m_vertices.clear();
     m_faceList.clear();
     m_edges.clear();
     m_edgeCreases.clear();
     m_overrides.clear();
+    m_textureCoordinates.clear();
+    m_normals.clear();
+    m_vertexColors.clear();
     // The version, the blend crease and the level, in any order, up to the
     // vertex count.
     for (;;)
@@ -423,7 +432,12 @@ void WzDbSubDMeshImpl::readDxfFields(WzDbDxfFiler* pFiler)
         {
             WzDbSubDMeshOverride o;
             o.marker = pFiler->readInt32();
-            const std::int64_t values = subdNextIs(pFiler, 92) ? subdDxfCount(pFiler) : 0;
+            if (!subdNextIs(pFiler, 92))
+            {
+                m_overrides.push_back(std::move(o));
+                return eBadDxfSequence;
+            }
+            const std::int64_t values = subdDxfCount(pFiler);
             for (std::int64_t k = 0; k < values && subdNextIs(pFiler, 90); ++k)
             {
                 const std::int32_t type = pFiler->readInt32();
@@ -433,17 +447,29 @@ void WzDbSubDMeshImpl::readDxfFields(WzDbDxfFiler* pFiler)
                     color.readDxf(pFiler, 1);
                     o.values.push_back(WzDbSubDMeshOverrideValue::ofColor(color));
                 }
-                else if (type == WzDbSubDMeshOverrideValue::kMaterial && subdNextIs(pFiler, 330))
-                    o.values.push_back(WzDbSubDMeshOverrideValue::ofMaterial(pFiler->readObjectId()));
-                else if (type == WzDbSubDMeshOverrideValue::kTransparency && subdNextIs(pFiler, 90))
-                    o.values.push_back(WzDbSubDMeshOverrideValue::ofInt32(pFiler->readInt32()));
-                else if (type >= WzDbSubDMeshOverrideValue::kMaterial &&
-                         type <= WzDbSubDMeshOverrideValue::kMaterialMapper)
+                else if (type == WzDbSubDMeshOverrideValue::kMaterial || type == WzDbSubDMeshOverrideValue::kTransparency)
+                {
+                    const bool material = type == WzDbSubDMeshOverrideValue::kMaterial;
+                    if (!subdNextIs(pFiler, material ? 330 : 90))
+                    {
+                        m_overrides.push_back(std::move(o));
+                        return eBadDxfSequence;
+                    }
+                    o.values.push_back(material ? WzDbSubDMeshOverrideValue::ofMaterial(pFiler->readObjectId())
+                                                : WzDbSubDMeshOverrideValue::ofInt32(pFiler->readInt32()));
+                }
+                else if (type == WzDbSubDMeshOverrideValue::kMaterialMapper)
                     o.values.push_back(WzDbSubDMeshOverrideValue::ofType(type));
             }
             m_overrides.push_back(std::move(o));
         }
-    pFiler->skipToEndOfSubclass();
+    // Any group the record does not have ends the read.
+    if (!pFiler->atEndOfSubclass())
+    {
+        pFiler->skipToEndOfSubclass();
+        return eBadDxfSequence;
+    }
+    return eOk;
 }
 
 WzResult WzDbSubDMeshImpl::geomExtents(WzGeExtents3d& extents) const
@@ -451,5 +477,69 @@ WzResult WzDbSubDMeshImpl::geomExtents(WzGeExtents3d& extents) const
     if (m_vertices.empty()) return eInvalidContextOfExecution;
     extents.set(WzGePoint3d(1e20, 1e20, 1e20), WzGePoint3d(-1e20, -1e20, -1e20));
     for (const WzGePoint3d& p : m_vertices) extents.addPoint(p);
+    return eOk;
+}
+
+// --- after reading, transform ----------------------------------------------------------
+
+void WzDbSubDMeshImpl::buildEdges()
+{
+    if (!m_edges.empty() || m_vertices.empty()) return;
+    std::set<std::uint64_t> met;
+    for (std::size_t i = 0; i < m_faceList.size();)
+    {
+        const std::int32_t n = m_faceList[i];
+        if (n < 1 || std::size_t(n) > m_faceList.size() - i - 1) break;
+        for (std::int32_t k = 0; k < n; ++k)
+        {
+            const std::int32_t a = m_faceList[i + 1 + std::size_t(k)];
+            const std::int32_t b = m_faceList[i + 1 + std::size_t((k + 1) % n)];
+            const std::int32_t lo = std::min(a, b), hi = std::max(a, b);
+            if (!met.insert((std::uint64_t(std::uint32_t(lo)) << 32) | std::uint32_t(hi)).second) continue;
+            m_edges.push_back(lo);
+            m_edges.push_back(hi);
+        }
+        i += 1 + std::size_t(n);
+    }
+    m_edgeCreases.assign(m_edges.size() / 2, 0.0);
+}
+
+bool WzDbSubDMeshImpl::isValid() const
+{
+    const auto known = [this](std::int32_t v) { return v >= 0 && std::size_t(v) < m_vertices.size(); };
+    for (std::size_t i = 0; i < m_faceList.size();)
+    {
+        const std::int32_t n = m_faceList[i];
+        if (n < 1 || std::size_t(n) > m_faceList.size() - i - 1) return false;
+        for (std::int32_t k = 1; k <= n; ++k)
+            if (!known(m_faceList[i + std::size_t(k)])) return false;
+        i += 1 + std::size_t(n);
+    }
+    if (m_edges.size() % 2 != 0 || m_edgeCreases.size() != m_edges.size() / 2) return false;
+    return std::all_of(m_edges.begin(), m_edges.end(), known);
+}
+
+void WzDbSubDMeshImpl::warnOnce(bool& warned, WzDbDatabase* pDb, const WzString& text) const
+{
+    if (warned || !pDb) return;
+    if (WzDbHostAppServices* pServices = pDb->appServices())
+    {
+        warned = true;
+        pServices->warning(text);
+    }
+}
+
+void WzDbSubDMeshImpl::completeRead(WzDbDatabase* pDb)
+{
+    buildEdges();
+    if (!isValid())
+        warnOnce(m_reportedInvalid, pDb ? pDb : m_pDatabase,
+                 WzString(u"Subdivision mesh: faces, edges or creases that do not match its vertices; not drawn"));
+}
+
+WzResult WzDbSubDMeshImpl::transformBy(const WzGeMatrix3d& xform)
+{
+    if (m_vertices.empty()) return eInvalidContextOfExecution;
+    for (WzGePoint3d& p : m_vertices) p.transformBy(xform);
     return eOk;
 }

@@ -2,7 +2,8 @@
 // The record of the subdivision mesh entity: the level-0 control mesh (vertices,
 // face list, edges with their creases), per-subentity property overrides and
 // the per-vertex texture coordinates, normals and colours; with its field
-// writers for DWG and DXF filers and its extents.
+// readers and writers for DWG and DXF filers, its extents, its transform and
+// its drawing (database/meshes/WzDbSubDSurface.h makes the smoothed form).
 
 #include <cstdint>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "runtime/values/WzCmEntityColor.h"
 
 class WzGeExtents3d;
+class WzGeMatrix3d;
+class WzGiWorldDraw;
+class WzDbSubDSurface;
 
 // One property override value: its type says what it holds.
 class WzDbSubDMeshOverrideValue
@@ -74,9 +78,39 @@ public:
     // every group 10 and 140 that follows their counts, the face list and
     // the edges at most as many groups 90 as counted; each list ends early
     // at the first group that does not continue it (a writer that counts
-    // wrong), and what follows the overrides is left to the end of the
-    // subclass. Level and properties as with DWG.
-    void readDxfFields(WzDbDxfFiler* pFiler);
+    // wrong). Level and properties as with DWG. 69 "Bad Dxf sequence" at a
+    // group the record does not have there (an override without its 92,
+    // a material without its 330, a transparency without its 90, anything
+    // after the overrides), what was read before it kept.
+    WzResult readDxfFields(WzDbDxfFiler* pFiler);
+    // After both reads: the edges of the faces, when no edge is filed (each
+    // vertex pair once, smaller index first, in the order the faces meet
+    // them, each with crease 0); then the check of isValid, a mesh failing
+    // it reported once through the host services (it keeps its data for
+    // writing and draws nothing).
+    void completeRead(WzDbDatabase* pDb);
+    void buildEdges();
+    // Whether the face list is faces of a positive count inside the list
+    // naming vertices the mesh has, the edges pairs of such vertices and
+    // the creases one per edge.
+    bool isValid() const;
+    // 225 "Invalid context of execution" without vertices; else every
+    // vertex is transformed (texture coordinates and normals stay).
+    WzResult transformBy(const WzGeMatrix3d& xform);
+    // By regeneration type: 2, 6 and 7 the wireframe, 3, 4 and 5 the shell,
+    // any other nothing; nothing for a mesh without vertices or failing
+    // isValid. Always false.
+    bool subWorldDraw(WzGiWorldDraw* pWd) const;
+    // Before a save to any version after R12: each non-empty per-vertex
+    // array into its xrecord of the extension dictionary (made when
+    // missing, emptied first): "ADSK_XREC_SUBDVERTEXTEXCOORDS" 43/44/45,
+    // "ADSK_XREC_SUBDVERTEXNORMALS" 40/41/42, "ADSK_XREC_SUBDVERTEXCOLORS"
+    // 70/71/72 (red, green, blue) per entry.
+    void decomposeForSave(WzDbObject* pEntity, int format, int version) override;
+    // After a load: each of those xrecords found is read back into its
+    // array, one entry per group of its first code and the two after it;
+    // the xrecords stay.
+    void restoreAfterLoad(WzDbObject* pObject, int format, int version) override;
     // The box of the level-0 vertices; 225 "Invalid context of execution"
     // without vertices (the extents are left as they were).
     WzResult geomExtents(WzGeExtents3d& extents) const;
@@ -92,4 +126,16 @@ public:
     std::vector<WzGePoint3d> m_textureCoordinates;
     std::vector<WzGeVector3d> m_normals;
     std::vector<WzCmEntityColor> m_vertexColors;
+
+private:
+    void drawShell(WzGiWorldDraw* pWd) const;
+    void drawWireframe(WzGiWorldDraw* pWd) const;
+    void prepareSurface(WzGiWorldDraw* pWd, WzDbSubDSurface& surface) const;
+    // The first colour override of a marker, as a true colour, or the
+    // default.
+    WzCmEntityColor overrideColor(std::int64_t marker, const WzCmEntityColor& color) const;
+    void warnOnce(bool& warned, WzDbDatabase* pDb, const WzString& text) const;
+    // Reports made, once per mesh (not filed).
+    mutable bool m_reportedInvalid = false;
+    mutable bool m_reportedCapped = false;
 };

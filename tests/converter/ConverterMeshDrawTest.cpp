@@ -1,9 +1,9 @@
-// A subdivision mesh that carries no drawing of its own, as other writers
-// leave it, or only a damaged one, draws its faces' edges, with or without an
-// edge list; faces that name vertices the mesh lacks are left out and the
-// rest still draw. The mesh is a pyramid over the square (0, 0)..(100, 100)
-// with its apex above the centre, seen from above: the image shows the
-// square and its diagonals.
+// A subdivision mesh at level 0 draws its edges, derived from its faces
+// when it lists none, whatever drawing its writer stored with it; a mesh
+// whose faces name vertices it lacks, or whose edges come without their
+// creases, draws nothing. The mesh is a pyramid over the square
+// (0, 0)..(100, 100) with its apex above the centre, seen from above: the
+// image shows the square and its diagonals.
 
 #include <cmath>
 #include <fstream>
@@ -29,22 +29,29 @@ struct MeshCase
     const char* vertexCount = "5";
     // A drawing stored with the mesh (groups 92 and 310 of the entity).
     const char* stored = "";
+    // Groups 95 and 140: one crease per edge.
+    const char* creases = "95 0|";
 };
+
+const char* const kEightCreases = "95 8|140 0|140 0|140 0|140 0|140 0|140 0|140 0|140 0|";
+const char* const kEightEdges = "94 8|90 0|90 1|90 1|90 2|90 2|90 3|90 3|90 0|90 0|90 4|90 1|90 4|90 2|90 4|90 3|90 4|";
 
 const char* const kFourFaces = "93 16|90 3|90 0|90 1|90 4|90 3|90 1|90 2|90 4|90 3|90 2|90 3|90 4|90 3|90 3|90 0|90 4|";
 
 const MeshCase kMeshCases[] = {
     {"no edge list", kFourFaces, "94 0|", true, true},
-    {"with its edge list", kFourFaces,
-     "94 8|90 0|90 1|90 1|90 2|90 2|90 3|90 3|90 0|90 0|90 4|90 1|90 4|90 2|90 4|90 3|90 4|", true, true},
+    {"with its edge list", kFourFaces, kEightEdges, true, true, "5", "", kEightCreases},
+    // Its edges without their creases.
+    {"edges without creases", kFourFaces, kEightEdges, false, false},
     // The base as one quad, and two faces naming vertex 9 of 5.
     {"faces naming missing vertices", "93 13|90 4|90 0|90 1|90 2|90 3|90 3|90 0|90 1|90 9|90 3|90 9|90 2|90 4|",
-     "94 0|", false, true},
+     "94 0|", false, false},
     // Only edges: each draws.
-    {"no faces, only edges", "93 0|", "94 4|90 0|90 1|90 1|90 2|90 2|90 3|90 3|90 0|", false, true},
+    {"no faces, only edges", "93 0|", "94 4|90 0|90 1|90 1|90 2|90 2|90 3|90 3|90 0|", false, true, "5", "",
+     "95 4|140 0|140 0|140 0|140 0|"},
     // A writer that counts short still gives every vertex.
     {"a vertex count short of its vertices", kFourFaces, "94 0|", true, true, "3"},
-    // A stored drawing whose first record is damaged: the faces draw instead.
+    // A stored drawing (here damaged from its first record) is not what draws.
     {"a damaged stored drawing", kFourFaces, "94 0|", true, true, "5",
      "92 24|310 0000000001000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF|"},
 };
@@ -56,7 +63,7 @@ std::string meshDrawing(const MeshCase& k)
         std::string(k.stored) + "100 AcDbSubDMesh|71 2|72 0|91 0|92 " +
         std::string(k.vertexCount) +
         "|10 0|20 0|30 0|10 100|20 0|30 0|10 100|20 100|30 0|10 0|20 100|30 0|10 50|20 50|30 30|" + k.faces +
-        k.edges + "95 0|90 0|0 ENDSEC|0 EOF");
+        k.edges + k.creases + "90 0|0 ENDSEC|0 EOF");
 }
 
 // Whether a pixel within two of the drawing point (x, y) is red; the square
@@ -75,7 +82,7 @@ class ConverterMeshDrawTest : public ::testing::TestWithParam<MeshCase>
 {
 };
 
-TEST_P(ConverterMeshDrawTest, AMeshWithoutStoredDrawingDrawsItsFaces)
+TEST_P(ConverterMeshDrawTest, AMeshAtLevelZeroDrawsItsEdges)
 {
     const MeshCase& k = GetParam();
     ScratchFolder scratch;

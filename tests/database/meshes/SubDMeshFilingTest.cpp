@@ -1,4 +1,5 @@
 // The subdivision mesh record's writers (DWG by filer kind, DXF by version),
+// its DXF read's stray groups and derived edges, its per-vertex xrecords,
 // its extents and the typed accessors of its override values; the model
 // documentation view style base filing across versions 31 and 32.
 
@@ -10,7 +11,10 @@
 #include "database/CommonDataFixture.h"
 #include "database/SysVarsFixture.h"
 #include "database/entities/WzDbCoreClassesImpl.h"
+#include "database/meshes/WzDbSubDMesh.h"
 #include "database/meshes/WzDbSubDMeshImpl.h"
+#include "database/objects/WzDbDictionary.h"
+#include "database/objects/WzDbXrecord.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbModelDocViewStyle.h"
@@ -232,6 +236,99 @@ TEST_F(SubDMeshFilingTest, DxfListsFollowTheirGroupsAndOddValuesAreKeptAsFiled)
         ASSERT_EQ(m.m_overrides.size(), 1u);
         EXPECT_EQ(m.m_overrides[0].values.size(), type == 3 ? 1u : 0u) << type;
     }
+}
+
+// A group the record does not have stops the read with 69, what came before
+// it kept; a version of 5 is taken; an edge count of 0 with faces derives the
+// edges of the faces, each with crease 0; a read clears what the mesh held.
+TEST_F(SubDMeshFilingTest, DxfStrayGroupsFailAndMissingEdgesAreDerived)
+{
+    const auto read = [](WzDbSubDMeshImpl& m, int stray) {
+        WzDxfGroupFiler f;
+        f.writeInt16(71, 5);
+        f.writeInt16(72, 1);
+        f.writeInt32(91, 1);
+        if (stray == 1) f.writeInt16(73, 1);
+        f.writeInt32(92, 3);
+        for (const WzGePoint3d& p : {WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0), WzGePoint3d(0, 1, 0)})
+            f.writePoint3d(10, p);
+        f.writeInt32(93, 4);
+        for (const std::int32_t v : {3, 2, 0, 1}) f.writeInt32(90, v);
+        f.writeInt32(94, 0);
+        f.writeInt32(95, 0);
+        // An override whose transparency lacks its value.
+        f.writeInt32(90, stray == 2 ? 1 : 0);
+        if (stray == 2)
+        {
+            f.writeInt32(91, 9);
+            f.writeInt32(92, 1);
+            f.writeInt32(90, 2);
+        }
+        if (stray == 3) f.writeDouble(140, 0.5);
+        f.append(WzResBuf::newStringBuffer(0, WzString(u"EOF")));
+        f.rewind();
+        const WzResult result = m.readDxfFields(&f);
+        m.completeRead(nullptr);
+        return result;
+    };
+    WzDbSubDMeshImpl m;
+    m.m_vertexColors = {WzCmEntityColor(0xC2010203u)};
+    ASSERT_EQ(read(m, 0), eOk);
+    EXPECT_EQ(m.m_blendCrease, 1);
+    EXPECT_EQ(m.m_subdivisionLevel, 1);
+    EXPECT_TRUE(m.m_vertexColors.empty());
+    EXPECT_EQ(m.m_edges, (std::vector<std::int32_t>{0, 2, 0, 1, 1, 2}));
+    EXPECT_EQ(m.m_edgeCreases, std::vector<double>(3, 0.0));
+    EXPECT_TRUE(m.isValid());
+    for (int stray : {1, 2, 3})
+    {
+        SCOPED_TRACE(stray);
+        WzDbSubDMeshImpl bad;
+        EXPECT_EQ(read(bad, stray), eBadDxfSequence);
+        EXPECT_EQ(bad.m_subdivisionLevel, 1);
+        // A stray group before the vertices ends the read there.
+        EXPECT_EQ(bad.m_vertices.size(), stray == 1 ? 0u : 3u);
+    }
+}
+
+// The per-vertex arrays travel in xrecords of the extension dictionary
+// through a save and come back on loading; without them no xrecord is made.
+TEST_F(SubDMeshFilingTest, PerVertexArraysTravelInExtensionXrecords)
+{
+    const WzDbSubDMeshPtr pMesh = WzDbSubDMesh::createObject();
+    m_pDb->addObject(pMesh.get());
+    auto* p = static_cast<WzDbSubDMeshImpl*>(WzDbObjectImpl::getImpl(pMesh.get()));
+    p->m_vertices = {WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0), WzGePoint3d(0, 1, 0)};
+    p->m_faceList = {3, 0, 1, 2};
+    p->decomposeForSave(pMesh.get(), 0, 33);
+    EXPECT_TRUE(pMesh->extensionDictionary().isNull());
+
+    p->m_vertexColors = {WzCmEntityColor(0xC2FF8001u), WzCmEntityColor(0xC2000000u), WzCmEntityColor(0xC2123456u)};
+    p->m_normals = {WzGeVector3d(0, 0, 1), WzGeVector3d(0.6, 0, 0.8), WzGeVector3d(-1, 0, 0)};
+    p->m_textureCoordinates = {WzGePoint3d(0.25, 0.5, 0)};
+    p->decomposeForSave(pMesh.get(), 0, 27);
+    ASSERT_FALSE(pMesh->extensionDictionary().isNull());
+    // A record written twice holds one copy.
+    p->decomposeForSave(pMesh.get(), 0, 27);
+    const WzDbObjectPtr pDict = pMesh->extensionDictionary().openOrThrow(WzDb::kForRead);
+    const WzDbObjectPtr pColors =
+        checkedCast<WzDbDictionary>(pDict.get())->getAt(WzString(u"ADSK_XREC_SUBDVERTEXCOLORS")).openOrThrow();
+    std::vector<int> items;
+    for (WzResBufPtr r = checkedCast<WzDbXrecord>(pColors.get())->dataChain(); r; r = r->next())
+        items.push_back(r->typeCode() * 1000 + r->int16Value());
+    EXPECT_EQ(items, (std::vector<int>{70255, 71128, 72001, 70000, 71000, 72000, 70018, 71052, 72086}));
+
+    const std::vector<WzCmEntityColor> colors = p->m_vertexColors;
+    p->m_vertexColors.clear();
+    p->m_normals.clear();
+    p->m_textureCoordinates.clear();
+    p->restoreAfterLoad(pMesh.get(), 0, 27);
+    ASSERT_EQ(p->m_vertexColors.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(p->m_vertexColors[i].color(), colors[i].color());
+    ASSERT_EQ(p->m_normals.size(), 3u);
+    EXPECT_TRUE(p->m_normals[1].isEqualTo(WzGeVector3d(0.6, 0, 0.8)));
+    ASSERT_EQ(p->m_textureCoordinates.size(), 1u);
+    EXPECT_TRUE(p->m_textureCoordinates[0].isEqualTo(WzGePoint3d(0.25, 0.5, 0)));
 }
 
 TEST_F(SubDMeshFilingTest, EmptyMeshWritesItsCounts)

@@ -23,6 +23,8 @@
 #include "database/meshes/WzDbPolyFaceMesh.h"
 #include "database/meshes/WzDbPolygonMesh.h"
 #include "database/meshes/WzDbSolid.h"
+#include "database/meshes/WzDbSubDMesh.h"
+#include "database/meshes/WzDbSubDMeshImpl.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -1032,6 +1034,37 @@ TEST_F(ExplodeCollectorTest, NothingDrawnIsNoExplode)
     EXPECT_EQ(explode([](WzGiWorldDraw*) {}, out), eCanNotExplodeEntity);
     EXPECT_EQ(out.length(), 0u);
 }
+// A subdivision mesh explodes into the 3D faces of the surface it draws: a
+// cube's six faces at level 0, its 24 quads at level 1, a lone triangle's
+// one face; at level 6 it draws nothing, which does not explode.
+TEST_F(ExplodeCollectorTest, ASubdivisionMeshExplodesIntoTheFacesOfItsSurface)
+{
+    struct Case
+    {
+        bool cube;
+        int level;
+        WzResult result;
+        std::uint32_t faces;
+    };
+    for (const Case& k : {Case{true, 0, eOk, 6}, Case{true, 1, eOk, 24}, Case{false, 1, eOk, 3},
+                          Case{true, 6, eCanNotExplodeEntity, 0}})
+    {
+        SCOPED_TRACE(k.level);
+        const WzDbSubDMeshPtr pMesh = WzDbSubDMesh::createObject();
+        auto* p = static_cast<WzDbSubDMeshImpl*>(WzDbObjectImpl::getImpl(pMesh.get()));
+        for (int i = 0; i < 8; ++i) p->m_vertices.emplace_back(i & 1, (i >> 1) & 1, (i >> 2) & 1);
+        p->m_faceList = {3, 0, 1, 3};
+        if (k.cube)
+            p->m_faceList = {4, 0, 1, 3, 2, 4, 4, 6, 7, 5, 4, 0, 4, 5, 1, 4, 2, 3, 7, 6, 4, 0, 2, 6, 4, 4, 1, 5, 7, 3};
+        p->m_subdivisionLevel = std::uint8_t(k.level);
+        p->completeRead(nullptr);
+        WzArray<WzRxObjectPtr> pieces;
+        EXPECT_EQ(pMesh->explode(pieces), k.result);
+        ASSERT_EQ(pieces.length(), k.faces);
+        for (std::uint32_t i = 0; i < pieces.length(); ++i) EXPECT_TRUE(dynamic_cast<WzDbFace*>(pieces[i].get()));
+    }
+}
+
 // Multiline text explodes into one single-line text per fragment in the
 // text's style; fraction bars become lines, underlines go into the strings.
 class MTextExplodeTest : public ExplodeCollectorTest
