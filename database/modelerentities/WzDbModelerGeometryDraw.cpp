@@ -341,6 +341,13 @@ void WzDbModelerGeometryImpl::viewportDrawBody(const WzDbEntity* pEntity, WzGiVi
             return;
         }
     }
+    // A view without a viewport object has no record to keep them in: one
+    // made at every draw would only grow.
+    if (pVd->viewportObjectId().isNull())
+    {
+        if (pBody) pBody->drawSilhouettes(pVd);
+        return;
+    }
     m_record.m_silhouettes.resolveIndexes(m_pDatabase ? m_pDatabase : pDb);
     if (drawCachedSilhouettes(pVd, pBody.get())) return;
     if (!pBody) return;
