@@ -168,7 +168,6 @@ bool placedOffIdentity(WzModelerGeometryImpl& body, WzGeMatrix3d& xform)
 bool WzModelerGeometryImpl::explode(WzArray<WzRxObjectPtr>& entities)
 {
     if (!m_pModel) return false;
-    const std::uint32_t first = entities.length();
     try
     {
         std::vector<std::unique_ptr<ACIS::File>> faces;
@@ -180,6 +179,9 @@ bool WzModelerGeometryImpl::explode(WzArray<WzRxObjectPtr>& entities)
             if (const WzSmartPtr<WzDbEntity> p = convertModelToEntity(*pFace)) entities.append(p);
             pFace.reset();
         }
+        // A face taken out keeps the body's placement in its model; the
+        // curves and points come in the body's own coordinates.
+        const std::uint32_t firstCurve = entities.length();
         for (std::unique_ptr<WzGeCurve3d>& pCurve : curves)
         {
             if (const WzSmartPtr<WzDbEntity> p = convertCurveToEntity(pCurve.get())) entities.append(p);
@@ -191,11 +193,9 @@ bool WzModelerGeometryImpl::explode(WzArray<WzRxObjectPtr>& entities)
             p->setPosition(point);
             entities.append(p);
         }
-        // The pieces come in the model's own coordinates, faces and curves
-        // alike; the body's placement moves them where the body is.
         WzGeMatrix3d xform;
         if (placedOffIdentity(*this, xform))
-            for (std::uint32_t i = first; i < entities.length(); ++i)
+            for (std::uint32_t i = firstCurve; i < entities.length(); ++i)
                 if (auto* pEntity = dynamic_cast<WzDbEntity*>(entities[i].get())) pEntity->transformBy(xform);
         return true;
     }
@@ -241,8 +241,9 @@ WzResult WzModelerGeometryImpl::copySubentity(const WzDbSubentityId& id, WzSmart
             break;
         }
         if (!pEntity) return eInvalidInput;
+        // A face copied out keeps the body's placement in its model already.
         WzGeMatrix3d xform;
-        if (placedOffIdentity(*this, xform)) pEntity->transformBy(xform);
+        if (id.type() != WzDbSubentityId::kFace && placedOffIdentity(*this, xform)) pEntity->transformBy(xform);
         return eOk;
     }
     catch (const WzError& e)

@@ -1,0 +1,100 @@
+// A modeler body drawing through its renderer: the facet resolution as the
+// shared tessellation angle, the material resolver handed over for one call,
+// and a body without a model.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "database/modelerentities/WzMaterialResolver.h"
+#include "modeler/acis/AcisTestSupport.h"
+#include "modeler/body/BodyFixtures.h"
+#include "modeler/body/WzModelerGeometryImpl.h"
+#include "modeler/brep_render/WzBrepRendererImpl.h"
+#include "modeler/brep_render/wrRenderSettings.h"
+#include "modeler/entities/ModelerDrawFixture.h"
+#include "modeler/service/ModelerModule.h"
+#include "runtime/values/WzDbObjectId.h"
+
+namespace modeler_body_draw_test
+{
+using namespace acistest;
+using namespace bodytest;
+
+// The module's settings as a test found them, given back after it.
+class SettingsScope
+{
+public:
+    SettingsScope() : m_saved(modelerRenderSettings()) {}
+    ~SettingsScope() { modelerRenderSettings() = m_saved; }
+
+private:
+    wrRenderSettings m_saved;
+};
+
+TEST(ModelerBodyDrawTest, FacetResolutionSetsTheSharedAngleWithinItsRange)
+{
+    const SettingsScope scope;
+    wrRenderSettings& settings = modelerRenderSettings();
+    settings.maxNormalAngle = 15.0;
+    settings.angleFromResolution = 1;
+    const auto pBody = WzRxObjectImpl<WzModelerGeometryImpl>::createObject();
+    struct Case
+    {
+        double facetRes;
+        bool accepted;
+        double angle;
+    };
+    // 12.342 - 8.8289 log10(r), the angle staying where a value is refused.
+    const Case kCases[] = {{0.5, true, 14.99979}, {0.5, true, 14.99979}, {0.005, false, 14.99979},
+                           {11.0, false, 14.99979}, {0.01, true, 29.9998}, {10.0, true, 3.5131},
+                           {1.0, true, 12.342}};
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.facetRes);
+        EXPECT_EQ(pBody->setFacetResolution(c.facetRes), c.accepted);
+        EXPECT_NEAR(settings.maxNormalAngle, c.angle, 1e-4);
+    }
+    settings.angleFromResolution = 0;
+    EXPECT_FALSE(pBody->setFacetResolution(0.5));
+    EXPECT_NEAR(settings.maxNormalAngle, 12.342, 1e-12);
+}
+
+// What the renderer asks of the resolver reaches the entity's one; the
+// renderer holds it for the call alone.
+TEST(ModelerBodyDrawTest, TheResolverIsTheRenderersForOneCallOnly)
+{
+    modeler_draw_test::ModelerEngine engine;
+    class Resolver : public WzMaterialResolver
+    {
+    public:
+        WzResult resolve(std::uint64_t key, WzDbObjectId&) override
+        {
+            keys.push_back(key);
+            return eKeyNotFound;
+        }
+        std::vector<std::uint64_t> keys;
+    } resolver;
+    const auto pBody = WzRxObjectImpl<WzModelerGeometryImpl>::createObject();
+    const WzMemoryStreamPtr pStream = streamOf(boxSat(0, 0, 0, 1, 2, 3));
+    ASSERT_EQ(pBody->readModel(pStream.get(), nullptr, true), eOk);
+    ASSERT_EQ(pBody->setMaterialResolver(static_cast<WzMaterialResolver*>(&resolver)), eOk);
+    modeler_draw_test::RecordingModelerWorldDraw wd;
+    EXPECT_TRUE(pBody->draw(&wd, 2, nullptr));
+    EXPECT_EQ(pBody->renderer()->materialResolver(), nullptr);
+    EXPECT_TRUE(pBody->isRenderCacheEnabled());
+    // The box's twelve edges, each with its marker 4 x index + 2.
+    ASSERT_EQ(wd.geometry_.drawn.size(), 12u);
+    EXPECT_EQ(wd.geometry_.drawn[4].marker, 4 * 5 + 2);
+
+    // No model: nothing drawn, and that is no failure.
+    const auto pEmpty = WzRxObjectImpl<WzModelerGeometryImpl>::createObject();
+    modeler_draw_test::RecordingModelerWorldDraw empty;
+    EXPECT_TRUE(pEmpty->draw(&empty, 2, nullptr));
+    EXPECT_TRUE(pEmpty->draw(&empty, 1, nullptr));
+    EXPECT_TRUE(empty.geometry_.drawn.empty());
+    // Flags of no mode the renderer knows: false.
+    EXPECT_FALSE(pBody->draw(&wd, 0x20, nullptr));
+    pBody->setMaterialResolver(nullptr);
+}
+} // namespace modeler_body_draw_test
