@@ -60,8 +60,7 @@ TEST(ModelerBodyDrawTest, FacetResolutionSetsTheSharedAngleWithinItsRange)
     EXPECT_NEAR(settings.maxNormalAngle, 12.342, 1e-12);
 }
 
-// What the renderer asks of the resolver reaches the entity's one; the
-// renderer holds it for the call alone.
+// The entity's resolver is the renderer's for the call alone.
 TEST(ModelerBodyDrawTest, TheResolverIsTheRenderersForOneCallOnly)
 {
     modeler_draw_test::ModelerEngine engine;
