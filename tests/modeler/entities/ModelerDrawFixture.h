@@ -219,7 +219,8 @@ public:
 class ModelerEngine
 {
 public:
-    explicit ModelerEngine(const char* relative = nullptr)
+    // withModeler false: the engine alone, no modeler to be found.
+    explicit ModelerEngine(const char* relative = nullptr, bool withModeler = true)
     {
         m_savedHooks = hostAppHooks();
         WzHostAppHooks hooks = m_savedHooks;
@@ -227,15 +228,21 @@ public:
         setHostAppHooks(hooks);
         engineInitialize(&m_system);
         m_services.setMeterQuiet(true);
-        m_pModule = static_cast<ModelerModule*>(wzModelerModuleEntry(WzString(ModelerModule::kModuleName)));
-        m_pModule->initApp();
+        if (withModeler)
+        {
+            m_pModule = static_cast<ModelerModule*>(wzModelerModuleEntry(WzString(ModelerModule::kModuleName)));
+            m_pModule->initApp();
+        }
         if (relative) read(relative);
     }
     ~ModelerEngine()
     {
         m_pDb = nullptr;
-        m_pModule->uninitApp();
-        m_pModule->deleteModule();
+        if (m_pModule)
+        {
+            m_pModule->uninitApp();
+            m_pModule->deleteModule();
+        }
         engineUninitialize();
         setHostAppHooks(m_savedHooks);
     }

@@ -1,0 +1,180 @@
+// The modeling operations a region, 3D solid or body hands to its modeler
+// body: the argument checks, the counter of changes, the model bytes that a
+// successful change replaces and a failed one leaves alone, the cached wires
+// that move and take colours with the body, and explode.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "database/curves/WzDbLine.h"
+#include "database/modelerentities/WzDbMaterialResolver.h"
+#include "database/modelerentities/WzDbModelerGeometryImpl.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/surfaces/WzGePlane.h"
+#include "modeler/entities/ModelerDrawFixture.h"
+#include "runtime/values/WzCmColor.h"
+
+namespace modeler_draw_test
+{
+namespace
+{
+WzDbModelerGeometryImpl& modelingImplOf(WzDbEntity* p)
+{
+    return *static_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(p));
+}
+
+WzGeMatrix3d matrixOfColumns(const WzGeVector3d& x, const WzGeVector3d& y, const WzGeVector3d& z)
+{
+    WzGeMatrix3d m;
+    m.setCoordSystem(WzGePoint3d(1, 2, 3), x, y, z);
+    return m;
+}
+} // namespace
+
+TEST(ModelerEntityModelingTest, PrimitivesCountWhateverTheModelerAnswers)
+{
+    {
+        ModelerEngine engine;
+        const WzSmartPtr<WzDb3dSolid> pSolid = createInstance<WzDb3dSolid>();
+        WzDbModelerGeometryImpl& r = modelingImplOf(pSolid.get());
+        ASSERT_EQ(r.createBox(2.0, 3.0, 4.0), eOk);
+        EXPECT_EQ(r.modificationCount(), 1);
+        ASSERT_TRUE(r.m_pModelData);
+        WzGeExtents3d box;
+        ASSERT_EQ(pSolid->getGeomExtents(box), eOk);
+        EXPECT_TRUE(box.minPoint().isEqualTo(WzGePoint3d(-1.0, -1.5, -2.0)));
+        EXPECT_TRUE(box.maxPoint().isEqualTo(WzGePoint3d(1.0, 1.5, 2.0)));
+        // A primitive the modeler refuses leaves the model, yet counts.
+        const WzStreamBufPtr pBefore = r.m_pModelData;
+        EXPECT_NE(r.createSphere(-1.0), eOk);
+        EXPECT_EQ(r.m_pModelData.get(), pBefore.get());
+        EXPECT_EQ(r.modificationCount(), 2);
+    }
+    // Without the modeler: 3, counted.
+    ModelerEngine engine(nullptr, false);
+    const WzSmartPtr<WzDb3dSolid> pSolid = createInstance<WzDb3dSolid>();
+    WzDbModelerGeometryImpl& r = modelingImplOf(pSolid.get());
+    EXPECT_EQ(r.createBox(1, 1, 1), eNotImplementedYet);
+    EXPECT_EQ(r.modificationCount(), 1);
+    WzGePlane plane;
+    EXPECT_EQ(r.getPlane(plane), eGeneralModelingFailure);
+}
+
+TEST(ModelerEntityModelingTest, TransformsAreCheckedAndMoveTheCachesWithTheBody)
+{
+    ModelerEngine engine;
+    const WzSmartPtr<WzDb3dSolid> pSolid = createInstance<WzDb3dSolid>();
+    WzDbModelerGeometryImpl& r = modelingImplOf(pSolid.get());
+    ASSERT_EQ(r.createBox(2.0, 2.0, 2.0), eOk);
+    RecordingModelerWorldDraw wd;
+    wd.ctx.pDb = engine.db();
+    pSolid->worldDraw(&wd);
+    WzDbModelerWire w;
+    w.m_type = WzDbModelerWire::kPolyline;
+    w.m_points = {WzGePoint3d(1, 1, 1), WzGePoint3d(-1, 1, 1)};
+    r.m_record.m_wires = {w};
+    const std::int32_t counted = r.modificationCount();
+    const WzStreamBufPtr pBefore = r.m_pModelData;
+    struct Case
+    {
+        WzGeMatrix3d xform;
+        WzResult result;
+    };
+    const WzGeVector3d x(0.6, 0.8, 0), y(-0.8, 0.6, 0), z(0, 0, 1);
+    const Case kCases[] = {
+        {matrixOfColumns(x, y, WzGeVector3d(0, 0, 0)), eGeneralModelingFailure},
+        {matrixOfColumns(x, x * 2.0, z), eGeneralModelingFailure},
+        {matrixOfColumns(x, y * 2.0, z), eCannotTransformByNonUniformScaling},
+        {matrixOfColumns(x, y + x * 0.1, z), eCannotTransformByNonUniformScaling},
+    };
+    for (const Case& c : kCases)
+    {
+        EXPECT_EQ(pSolid->transformBy(c.xform), c.result);
+        EXPECT_EQ(r.modificationCount(), counted);
+        EXPECT_EQ(r.m_pModelData.get(), pBefore.get());
+    }
+    // A rotation, scaling and move: the body, its extents and the kept wire
+    // go together.
+    const WzGeMatrix3d move = matrixOfColumns(x * 3.0, y * 3.0, z * 3.0);
+    ASSERT_EQ(pSolid->transformBy(move), eOk);
+    EXPECT_EQ(r.modificationCount(), counted + 1);
+    EXPECT_NE(r.m_pModelData.get(), pBefore.get());
+    ASSERT_EQ(r.m_record.m_wires.size(), 1u);
+    EXPECT_TRUE(r.m_record.m_wires[0].m_points[1].isEqualTo(WzGePoint3d(-1, 1, 1).transformBy(move)));
+    WzGeExtents3d box;
+    ASSERT_EQ(pSolid->getGeomExtents(box), eOk);
+    const WzGePoint3d centre = box.minPoint() + (box.maxPoint() - box.minPoint()) * 0.5;
+    EXPECT_TRUE(centre.isEqualTo(WzGePoint3d(1, 2, 3)));
+    EXPECT_NEAR(box.maxPoint().z - box.minPoint().z, 6.0, 1e-9);
+}
+
+TEST(ModelerEntityModelingTest, SubentityColoursRecolourTheirWiresAndMaterialsMapToEntries)
+{
+    ModelerEngine engine("2000/TS1.dxf");
+    WzDbEntityPtr pSolid;
+    for (const WzDbEntityPtr& p : engine.modelerEntities())
+        if (dynamic_cast<WzDb3dSolid*>(p.get())) pSolid = p;
+    ASSERT_TRUE(pSolid);
+    pSolid->upgradeOpen();
+    WzDbModelerGeometryImpl& r = modelingImplOf(pSolid.get());
+    WzDbModelerWire a, b;
+    a.m_type = b.m_type = WzDbModelerWire::kPolyline;
+    a.m_selectionMarker = -2;
+    b.m_selectionMarker = -3;
+    a.m_points = b.m_points = {WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0)};
+    r.m_record.m_isolineCount = 4;
+    r.m_record.m_wires = {a, b};
+    const std::int32_t counted = r.modificationCount();
+    WzCmColor red;
+    red.setColorIndex(1);
+    ASSERT_EQ(r.setSubentColor(WzDbSubentityId(WzDbSubentityId::kFace, 2), red), eOk);
+    EXPECT_EQ(r.modificationCount(), counted + 1);
+    EXPECT_EQ(r.m_record.m_isolineCount, 4);
+    EXPECT_EQ(r.m_record.m_wires[0].m_color, red.color());
+    EXPECT_NE(r.m_record.m_wires[1].m_color, red.color());
+    WzCmColor back;
+    ASSERT_EQ(r.getSubentColor(WzDbSubentityId(WzDbSubentityId::kFace, 2), back), eOk);
+    EXPECT_EQ(back.colorIndex(), 1);
+    // A face that is not there: refused, nothing counted.
+    EXPECT_NE(r.setSubentColor(WzDbSubentityId(WzDbSubentityId::kFace, 70), red), eOk);
+    EXPECT_EQ(r.modificationCount(), counted + 1);
+
+    // A face's material key that an entry names gives the entry's material.
+    const WzDbObjectId material = engine.db()->layerZeroId();
+    ASSERT_EQ(r.setSubentMaterial(WzDbSubentityId(WzDbSubentityId::kFace, 1), material), eOk);
+    std::uint64_t key = 0;
+    ASSERT_EQ(r.getSubentMaterial(WzDbSubentityId(WzDbSubentityId::kFace, 1), key), eOk);
+    EXPECT_EQ(key, material.handleRef().value());
+    const WzDbObjectId named = engine.db()->blockTableId();
+    r.m_record.m_materials = {{std::int32_t(std::uint32_t(key)), std::int32_t(key >> 32), named}};
+    ASSERT_EQ(r.getSubentMaterial(WzDbSubentityId(WzDbSubentityId::kFace, 1), key), eOk);
+    EXPECT_EQ(key, named.handleRef().value());
+}
+
+TEST(ModelerEntityModelingTest, ExplodeGivesPiecesWithTheEntitysProperties)
+{
+    ModelerEngine engine("2000/TS1.dxf");
+    for (const WzDbEntityPtr& p : engine.modelerEntities())
+    {
+        WzArray<WzRxObjectPtr> pieces;
+        ASSERT_EQ(p->explode(pieces), eOk);
+        const bool solid = dynamic_cast<WzDb3dSolid*>(p.get()) != nullptr;
+        // The box into six regions, the region into its four lines.
+        ASSERT_EQ(pieces.length(), solid ? 6u : 4u);
+        for (std::uint32_t i = 0; i < pieces.length(); ++i)
+        {
+            auto* pPiece = static_cast<WzDbEntity*>(pieces[i].get());
+            EXPECT_TRUE(solid ? dynamic_cast<WzDbRegion*>(pPiece) != nullptr : dynamic_cast<WzDbLine*>(pPiece) != nullptr);
+            EXPECT_EQ(pPiece->layerId(), p->layerId());
+            EXPECT_EQ(pPiece->color().color(), p->color().color());
+        }
+    }
+    // An entity without a model has nothing to explode.
+    WzArray<WzRxObjectPtr> none;
+    EXPECT_EQ(createInstance<WzDbBody>()->explode(none), eNotApplicable);
+}
+} // namespace modeler_draw_test
