@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "database/modelerentities/WzMaterialResolver.h"
 #include "modeler/acis/AcisTestSupport.h"
@@ -95,5 +98,60 @@ TEST(ModelerBodyDrawTest, TheResolverIsTheRenderersForOneCallOnly)
     // Flags of no mode the renderer knows: false.
     EXPECT_FALSE(pBody->draw(&wd, 0x20, nullptr));
     pBody->setMaterialResolver(nullptr);
+}
+// A box whose first three faces name, as their loop, a record that is not
+// there, no record, or a record of another kind.
+std::string boxWithFaceLoops(const char* loop)
+{
+    std::istringstream in(boxSat(0.5, -1.5, 2.0, 3.0, 1.0, 2.0));
+    std::string sat, line;
+    int faces = 0;
+    while (std::getline(in, line))
+    {
+        if (line.rfind("face ", 0) == 0 && faces++ < 3)
+        {
+            std::istringstream words(line);
+            std::vector<std::string> tokens;
+            for (std::string w; words >> w;) tokens.push_back(w);
+            tokens[3] = loop;
+            line.clear();
+            for (const std::string& w : tokens) line += w + " ";
+        }
+        sat += line + "\n";
+    }
+    return sat;
+}
+
+// Faces without their loops: the model is refused, or the body draws what
+// the other faces hold, every point finite.
+TEST(ModelerBodyDrawTest, FacesReferencingMissingLoopsDrawBounded)
+{
+    modeler_draw_test::ModelerEngine engine;
+    const std::pair<const char*, bool> kCases[] = {{"$9999", true}, {"$-1", true}, {"$0", false}};
+    for (const auto& [loop, reads] : kCases)
+    {
+        SCOPED_TRACE(loop);
+        const auto pBody = WzRxObjectImpl<WzModelerGeometryImpl>::createObject();
+        const WzMemoryStreamPtr pStream = streamOf(boxWithFaceLoops(loop));
+        ASSERT_EQ(pBody->readModel(pStream.get(), nullptr, true) == eOk, reads);
+        for (const std::uint32_t mode : {1u, 2u, 8u})
+        {
+            SCOPED_TRACE(mode);
+            modeler_draw_test::RecordingModelerWorldDraw wd;
+            EXPECT_TRUE(pBody->draw(&wd, mode, nullptr));
+            EXPECT_LE(wd.geometry_.drawn.size(), 24u);
+            for (const modeler_draw_test::Drawn& d : wd.geometry_.drawn)
+                for (const WzGePoint3d& p : d.points)
+                    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+            // The three faces that kept their loops show their edges.
+            if (reads && mode == 8)
+            {
+                EXPECT_GE(wd.geometry_.drawn.size(), 12u);
+            }
+        }
+        WzArray<WzRxObjectPtr> pieces;
+        pBody->explode(pieces);
+        EXPECT_LE(pieces.length(), 6u);
+    }
 }
 } // namespace modeler_body_draw_test

@@ -179,6 +179,31 @@ TEST_F(ModelerEntityDrawTest, EachRegenerationTypeAsksTheBodyForItsModes)
     EXPECT_EQ(m_body.modes, std::vector<std::uint32_t>{4});
 }
 
+// Graphics for a file of an older version: shaded faces unless the host
+// asks for wires; isolines only for versions above 16.
+TEST_F(ModelerEntityDrawTest, OlderFormatsGetFacesOrWiresAsTheHostAsks)
+{
+    struct Case
+    {
+        std::int16_t saveAsMode;
+        int version;
+        std::vector<std::uint32_t> modes;
+    };
+    const Case kCases[] = {{0, 27, {4}}, {0, 16, {4}}, {1, 16, {8}}, {1, 27, {1, 8}}};
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.saveAsMode * 100 + c.version);
+        m_engine.services().setAcisSaveAsMode(c.saveAsMode);
+        const WzSmartPtr<WzDb3dSolid> pSolid = entityWithBody<WzDb3dSolid>();
+        RecordingModelerWorldDraw wd;
+        wd.ctx.pDb = m_pDb;
+        pSolid->drawForOlderFormat(&wd, c.version);
+        EXPECT_EQ(m_body.modes, c.modes);
+        EXPECT_EQ(m_body.facetResolutions.size(), c.saveAsMode == 0 ? 1u : 0u);
+    }
+    m_engine.services().setAcisSaveAsMode(0);
+}
+
 TEST_F(ModelerEntityDrawTest, IsolineWiresAreKeptForOneCountAndPlayedBack)
 {
     const WzSmartPtr<WzDb3dSolid> pSolid = entityWithBody<WzDb3dSolid>();

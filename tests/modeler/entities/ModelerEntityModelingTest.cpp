@@ -173,6 +173,12 @@ TEST(ModelerEntityModelingTest, ExplodeGivesPiecesWithTheEntitysProperties)
             EXPECT_EQ(pPiece->color().color(), p->color().color());
         }
     }
+    // A body entity holding a box: its six faces as regions.
+    const WzSmartPtr<WzDbBody> pBody = createInstance<WzDbBody>();
+    ASSERT_EQ(modelingImplOf(pBody.get()).createBox(1.0, 2.0, 3.0), eOk);
+    WzArray<WzRxObjectPtr> faces;
+    ASSERT_EQ(pBody->explode(faces), eOk);
+    EXPECT_EQ(faces.length(), 6u);
     // An entity without a model has nothing to explode.
     WzArray<WzRxObjectPtr> none;
     EXPECT_EQ(createInstance<WzDbBody>()->explode(none), eNotApplicable);
