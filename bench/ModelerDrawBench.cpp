@@ -56,6 +56,9 @@ public:
     WzGiWorldGeometry& geometry() const override { return geometry_; }
     double deviation(std::int32_t, const WzGePoint3d&) const override { return 0.01; }
     WzGiContext* context() override { return &ctx; }
+    void addReference() override {}
+    void releaseReference() override {}
+    std::uint32_t referenceCount() const override { return 1; }
     mutable WzStaticRxObject<WzGiDummySubEntityTraits> traits;
     mutable WzStaticRxObject<ModelerDrawBenchGeometry> geometry_;
     ModelerDrawBenchContext ctx;
@@ -72,6 +75,9 @@ public:
     bool isValidId(std::uint32_t) const override { return true; }
     WzDbObjectId viewportObjectId() const override { return viewportId; }
     WzGiContext* context() override { return &ctx; }
+    void addReference() override {}
+    void releaseReference() override {}
+    std::uint32_t referenceCount() const override { return 1; }
     mutable WzStaticRxObject<WzGiDummySubEntityTraits> traits;
     mutable WzStaticRxObject<WzGiDummyViewportGeometry> geometry_;
     ModelerDrawBenchContext ctx;
@@ -89,7 +95,8 @@ struct ModelerDrawBenchDrawing
     ModelerDrawBenchDrawing()
     {
         wzBenchEngine();
-        static ModelerModule* s_pModule = [] {
+        static ModelerModule* s_pModule = []
+        {
             auto* p = static_cast<ModelerModule*>(wzModelerModuleEntry(WzString(ModelerModule::kModuleName)));
             p->initApp();
             return p;
@@ -98,7 +105,8 @@ struct ModelerDrawBenchDrawing
         const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
         const std::string path = (root / ".." / "shared" / "testdata" / "drawings" / "example_2018.dwg").string();
         const std::u16string wide(path.begin(), path.end());
-        pDb = WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(wzBenchEngine().services.readFile(WzString(wide.c_str())).get()));
+        pDb = WzDbDatabasePtr(
+            dynamic_cast<WzDbDatabase*>(wzBenchEngine().services.readFile(WzString(wide.c_str())).get()));
         if (!pDb) return;
         const WzDbObjectPtr pSpace = pDb->modelSpaceBlockId().open(WzDb::kForRead);
         auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pSpace.get());

@@ -32,19 +32,19 @@ namespace
 // stay within what a drawing may hold.
 constexpr std::int32_t kMaxModelerIsolines = 2047;
 
-std::int32_t clampedIsolines(std::int64_t count)
+std::int32_t modelerDrawClampedIsolines(std::int64_t count)
 {
     return std::int32_t(std::clamp<std::int64_t>(count, 0, kMaxModelerIsolines));
 }
 
 // The context's isoline count as the renderer takes it (unsigned, within
 // the bounds).
-std::int32_t contextIsolines(WzGiCommonDraw* pDraw)
+std::int32_t modelerDrawContextIsolines(WzGiCommonDraw* pDraw)
 {
     return std::int32_t(std::min<std::uint32_t>(pDraw->numberOfIsolines(), kMaxModelerIsolines));
 }
 
-WzDbDatabase* drawDatabase(WzGiCommonDraw* pDraw)
+WzDbDatabase* modelerDrawDatabase(WzGiCommonDraw* pDraw)
 {
     WzGiContext* pContext = pDraw->context();
     return pContext ? pContext->database() : nullptr;
@@ -85,19 +85,19 @@ bool modelerWiresForRegen(WzDbDatabase* pDb, std::int32_t regen)
     return regen == 5 ? pServices->getAcisSaveAsMode() != 0 : pServices->getAcisProxyMode() != 0;
 }
 
-void setFacetResolutionOf(WzModelerGeometry* pBody, WzDbDatabase* pDb)
+void modelerDrawFacetResolution(WzModelerGeometry* pBody, WzDbDatabase* pDb)
 {
     if (pBody && pDb) pBody->setFacetResolution(pDb->getFACETRES());
 }
 
-bool drawModelerBody(WzModelerGeometry* pBody, WzGiCommonDraw* pDraw, std::uint32_t mode, const std::int32_t* pCounts)
+bool modelerDrawBody(WzModelerGeometry* pBody, WzGiCommonDraw* pDraw, std::uint32_t mode, const std::int32_t* pCounts)
 {
     return pBody ? pBody->draw(pDraw, mode, pCounts) : true;
 }
 
 // The wires a body drew under its own placement, moved to where the body
 // is: the cache then holds them as the file does.
-void placeGrabbedWires(std::vector<WzDbModelerWire>& wires, std::size_t from, const WzGeMatrix3d& xform)
+void modelerDrawPlaceWires(std::vector<WzDbModelerWire>& wires, std::size_t from, const WzGeMatrix3d& xform)
 {
     for (std::size_t i = from; i < wires.size(); ++i)
         for (WzGePoint3d& p : wires[i].m_points) p.transformBy(xform);
@@ -135,7 +135,8 @@ void WzDbModelerGeometryImpl::playWires(WzGiCommonDraw* pDraw, WzGiGeometry& geo
             {
                 WzGeMatrix3d axes;
                 axes.setCoordSystem(WzGePoint3d::kOrigin, w.m_xAxis, w.m_yAxis, w.m_zAxis);
-                geometry.pushModelTransform(WzGeMatrix3d::translation(w.m_translation - WzGePoint3d::kOrigin) * axes.inverse());
+                geometry.pushModelTransform(WzGeMatrix3d::translation(w.m_translation - WzGePoint3d::kOrigin) *
+                                            axes.inverse());
             }
             if (pCurve->type() == WzGeEntityKind::kNurbCurve3d)
             {
@@ -199,10 +200,11 @@ bool WzDbModelerGeometryImpl::drawIsolines(WzGiWorldDraw* pWd, WzModelerGeometry
     {
         std::int32_t u = 0, v = 0;
         const bool ownCounts = modelerKind() == 16 && ownIsolineCounts(u, v);
-        u = clampedIsolines(u);
-        v = clampedIsolines(v);
-        const std::int32_t n = uncached ? (ownCounts ? std::max(u, 4) + std::max(v, 4) : std::max(contextIsolines(pWd), 4))
-                                        : (ownCounts ? u + v : contextIsolines(pWd));
+        u = modelerDrawClampedIsolines(u);
+        v = modelerDrawClampedIsolines(v);
+        const std::int32_t n =
+            uncached ? (ownCounts ? std::max(u, 4) + std::max(v, 4) : std::max(modelerDrawContextIsolines(pWd), 4))
+                     : (ownCounts ? u + v : modelerDrawContextIsolines(pWd));
         if (!drawCachedIsolines(pWd, pBody, n))
         {
             const std::uint32_t isolineMode = std::uint32_t(modelerKind());
@@ -212,9 +214,9 @@ bool WzDbModelerGeometryImpl::drawIsolines(WzGiWorldDraw* pWd, WzModelerGeometry
                 WzWorldGeomGrabber grabber(scratch, *pWd);
                 const std::int32_t raised[2] = {std::max(u, 4), std::max(v, 4)};
                 if (ownCounts)
-                    drawModelerBody(pBody, &grabber, isolineMode, raised);
+                    modelerDrawBody(pBody, &grabber, isolineMode, raised);
                 else
-                    drawModelerBody(pBody, &grabber, isolineMode, nullptr);
+                    modelerDrawBody(pBody, &grabber, isolineMode, nullptr);
             }
             else
             {
@@ -223,21 +225,21 @@ bool WzDbModelerGeometryImpl::drawIsolines(WzGiWorldDraw* pWd, WzModelerGeometry
                 m_coloursChecked = false;
                 const std::int32_t own[2] = {u, v};
                 WzWorldGeomGrabber grabber(m_record.m_wires, *pWd);
-                drawModelerBody(pBody, &grabber, isolineMode, ownCounts ? own : nullptr);
+                modelerDrawBody(pBody, &grabber, isolineMode, ownCounts ? own : nullptr);
                 m_record.m_wires.shrink_to_fit();
                 WzGeMatrix3d placement;
                 if (pBody && pBody->getTransformation(placement) && !placement.isEqualTo(WzGeMatrix3d::kIdentity))
-                    placeGrabbedWires(m_record.m_wires, 0, placement);
+                    modelerDrawPlaceWires(m_record.m_wires, 0, placement);
             }
         }
     }
     std::int32_t u = 0, v = 0;
     if (modelerKind() == 16 && ownIsolineCounts(u, v))
     {
-        const std::int32_t counts[2] = {clampedIsolines(u), clampedIsolines(v)};
-        return drawModelerBody(pBody, pWd, mode, counts);
+        const std::int32_t counts[2] = {modelerDrawClampedIsolines(u), modelerDrawClampedIsolines(v)};
+        return modelerDrawBody(pBody, pWd, mode, counts);
     }
-    return drawModelerBody(pBody, pWd, mode, nullptr);
+    return modelerDrawBody(pBody, pWd, mode, nullptr);
 }
 
 bool WzDbModelerGeometryImpl::worldDrawBody(const WzDbEntity* pEntity, WzGiWorldDraw* pWd)
@@ -246,7 +248,7 @@ bool WzDbModelerGeometryImpl::worldDrawBody(const WzDbEntity* pEntity, WzGiWorld
     // Without a body made (no modeler, or bytes no reader takes yet) the
     // cached wires still stand for the drawing's isoline count.
     const WzModelerGeometryPtr pBody = modelerBody();
-    WzDbDatabase* pDb = drawDatabase(pWd);
+    WzDbDatabase* pDb = modelerDrawDatabase(pWd);
     WzDbDatabase* pMaterialDb = m_pDatabase ? m_pDatabase : pDb;
     putModelerEntityColor(pEntity, pWd);
     const std::int32_t regen = std::int32_t(pWd->regenType());
@@ -266,17 +268,17 @@ bool WzDbModelerGeometryImpl::worldDrawBody(const WzDbEntity* pEntity, WzGiWorld
             drawIsolines(pWd, pBody.get(), 8, true, false);
         else
         {
-            setFacetResolutionOf(pBody.get(), pDb);
-            drawModelerBody(pBody.get(), pWd, 4, nullptr);
+            modelerDrawFacetResolution(pBody.get(), pDb);
+            modelerDrawBody(pBody.get(), pWd, 4, nullptr);
         }
         break;
     }
     case 3:
     case 4:
     {
-        setFacetResolutionOf(pBody.get(), pDb);
+        modelerDrawFacetResolution(pBody.get(), pDb);
         const WzDbMaterialResolver resolver(pDb, pMaterialDb, pBody.get(), m_record.m_materials);
-        drawModelerBody(pBody.get(), pWd, 4, nullptr);
+        modelerDrawBody(pBody.get(), pWd, 4, nullptr);
         break;
     }
     default:
@@ -310,14 +312,14 @@ void WzDbModelerGeometryImpl::viewportDrawBody(const WzDbEntity* pEntity, WzGiVi
 {
     if (!pVd || !m_pModelData || m_pModelData->size() == 0) return;
     const WzModelerGeometryPtr pBody = modelerBody();
-    WzDbDatabase* pDb = drawDatabase(pVd);
+    WzDbDatabase* pDb = modelerDrawDatabase(pVd);
     putModelerEntityColor(pEntity, pVd);
     WzGiContext* pContext = pVd->context();
     const std::uint32_t flags = pContext ? pContext->silhouetteFlags() : 0;
     const bool shown = (flags & 0x2) != 0;
     const std::int32_t regen = std::int32_t(pVd->regenType());
     if (!shown || !(regen == 2 || (regen == 3 && (flags & 0x1) == 0))) return;
-    setFacetResolutionOf(pBody.get(), pDb);
+    modelerDrawFacetResolution(pBody.get(), pDb);
 
     // Silhouettes are kept only where the model transform leaves the axes
     // as they are; only those made without any are saved.
@@ -329,7 +331,8 @@ void WzDbModelerGeometryImpl::viewportDrawBody(const WzDbEntity* pEntity, WzGiVi
         WzGePoint3d origin;
         WzGeVector3d x, y, z;
         modelTransform.getCoordSystem(origin, x, y, z);
-        const auto unitAxis = [](WzGeVector3d a, const WzGeVector3d& unit) {
+        const auto unitAxis = [](WzGeVector3d a, const WzGeVector3d& unit)
+        {
             const double length = a.length();
             if (!(length > 0.0)) return false;
             return (a / length).isEqualTo(unit);
@@ -377,12 +380,12 @@ void WzDbModelerGeometryImpl::drawForOlderFormat(const WzDbEntity* pEntity, WzGi
     (void)pEntity;
     if (!pWd || !m_pModelData || m_pModelData->size() == 0) return;
     const WzModelerGeometryPtr pBody = modelerBody();
-    WzDbDatabase* pDb = drawDatabase(pWd);
+    WzDbDatabase* pDb = modelerDrawDatabase(pWd);
     WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;
     if (pServices && pServices->getAcisSaveAsMode() == 0)
     {
-        setFacetResolutionOf(pBody.get(), pDb);
-        drawModelerBody(pBody.get(), pWd, 4, nullptr);
+        modelerDrawFacetResolution(pBody.get(), pDb);
+        modelerDrawBody(pBody.get(), pWd, 4, nullptr);
         return;
     }
     drawIsolines(pWd, pBody.get(), 8, version > 16, false);
@@ -393,7 +396,7 @@ void WzDbModelerGeometryImpl::drawEdges(const WzDbEntity* pEntity, WzGiWorldDraw
     if (!pWd || !m_pModelData || m_pModelData->size() == 0) return;
     const WzModelerGeometryPtr pBody = modelerBody();
     putModelerEntityColor(pEntity, pWd);
-    drawModelerBody(pBody.get(), pWd, 8, nullptr);
+    modelerDrawBody(pBody.get(), pWd, 8, nullptr);
 }
 
 void WzDbModelerGeometryImpl::entityColorChanged(const WzCmEntityColor& color, bool removeFaceColors)

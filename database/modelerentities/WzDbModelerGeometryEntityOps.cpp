@@ -20,13 +20,13 @@ WzDbModelerGeometryImpl& modelerEntityImpl(const WzDbObject* pObject)
 }
 
 // Geometry that changes with the regeneration type.
-constexpr std::uint32_t kRegenTypeDependentGeometry = 0x40;
+constexpr std::uint32_t kModelerRegenTypeDependentGeometry = 0x40;
 } // namespace
 
 #define WZ_DB_MODELER_GEOMETRY_SHARED_OPS(Class)                                                                   \
     std::uint32_t Class::subSetAttributes(WzGiDrawableTraits* pTraits)                                             \
     {                                                                                                              \
-        return WzDbEntity::subSetAttributes(pTraits) | kRegenTypeDependentGeometry;                                \
+        return WzDbEntity::subSetAttributes(pTraits) | kModelerRegenTypeDependentGeometry;                         \
     }                                                                                                              \
     void Class::subViewportDraw(WzGiViewportDraw* pVd)                                                             \
     {                                                                                                              \

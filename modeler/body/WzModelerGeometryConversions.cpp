@@ -32,7 +32,7 @@
 
 namespace
 {
-constexpr double kTurn = 6.28318530717958647692;
+constexpr double kConversionTurn = 6.28318530717958647692;
 
 // An ellipse parameter as the angle the entity stores: 0 and a whole turn
 // kept, otherwise the angle of the point on the circle of the ratio,
@@ -40,9 +40,9 @@ constexpr double kTurn = 6.28318530717958647692;
 double ellipseEntityAngle(double x, double ratio)
 {
     if (std::fabs(x) <= 1e-10) return 0.0;
-    if (std::fabs(x - kTurn) <= 1e-10) return kTurn;
+    if (std::fabs(x - kConversionTurn) <= 1e-10) return kConversionTurn;
     const double a = std::atan2(ratio * std::sin(x), std::cos(x));
-    return a + kTurn * std::floor((x - a) / kTurn + 0.5);
+    return a + kConversionTurn * std::floor((x - a) / kConversionTurn + 0.5);
 }
 
 // The angle of a point about the centre in the plane of the normal, from
@@ -52,8 +52,8 @@ double arcEntityAngle(const WzGePoint3d& center, const WzGeVector3d& normal, con
     WzGeVector3d v = point - center;
     v.transformBy(WzGeMatrix3d::worldToPlane(normal));
     double a = std::atan2(v.y, v.x);
-    if (a < 0.0) a += kTurn;
-    return a >= kTurn ? 0.0 : a;
+    if (a < 0.0) a += kConversionTurn;
+    return a >= kConversionTurn ? 0.0 : a;
 }
 
 WzSmartPtr<WzDbEntity> entityOfEllipticalArc(const WzGeEllipArc3d& arc)

@@ -122,10 +122,14 @@ TEST_F(ModelerBodyConversionsTest, SubentitiesAreCopiedOutByKindAndIndex)
         WzResult result;
     };
     const Case kCases[] = {
-        {WzDbSubentityId::kFace, 3, eOk},     {WzDbSubentityId::kEdge, 7, eOk},
-        {WzDbSubentityId::kVertex, 8, eOk},   {WzDbSubentityId::kEdge, 13, eInvalidIndex},
-        {WzDbSubentityId::kVertex, 9, eInvalidIndex}, {WzDbSubentityId::kFace, 0, eInvalidInput},
-        {WzDbSubentityId::kFace, 7, eInvalidInput},   {WzDbSubentityId::kNull, 1, eInvalidInput},
+        {WzDbSubentityId::kFace, 3, eOk},
+        {WzDbSubentityId::kEdge, 7, eOk},
+        {WzDbSubentityId::kVertex, 8, eOk},
+        {WzDbSubentityId::kEdge, 13, eInvalidIndex},
+        {WzDbSubentityId::kVertex, 9, eInvalidIndex},
+        {WzDbSubentityId::kFace, 0, eInvalidInput},
+        {WzDbSubentityId::kFace, 7, eInvalidInput},
+        {WzDbSubentityId::kNull, 1, eInvalidInput},
     };
     for (const Case& c : kCases)
     {
@@ -139,9 +143,10 @@ TEST_F(ModelerBodyConversionsTest, SubentitiesAreCopiedOutByKindAndIndex)
         // Moved with the body.
         EXPECT_GE(box.minPoint().z, 100.75 - 1e-9);
         EXPECT_LE(box.maxPoint().z, 107.75 + 1e-9);
-        const bool expectedClass = c.kind == WzDbSubentityId::kFace   ? dynamic_cast<WzDbRegion*>(pEntity.get()) != nullptr
-                                   : c.kind == WzDbSubentityId::kEdge ? dynamic_cast<WzDbLine*>(pEntity.get()) != nullptr
-                                                                      : dynamic_cast<WzDbPoint*>(pEntity.get()) != nullptr;
+        const bool expectedClass =
+            c.kind == WzDbSubentityId::kFace   ? dynamic_cast<WzDbRegion*>(pEntity.get()) != nullptr
+            : c.kind == WzDbSubentityId::kEdge ? dynamic_cast<WzDbLine*>(pEntity.get()) != nullptr
+                                               : dynamic_cast<WzDbPoint*>(pEntity.get()) != nullptr;
         EXPECT_TRUE(expectedClass);
     }
     WzSmartPtr<WzDbEntity> pNone;

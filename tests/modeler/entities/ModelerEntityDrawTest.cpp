@@ -252,7 +252,8 @@ TEST_F(ModelerEntityDrawTest, IsolineWiresAreKeptForOneCountAndPlayedBack)
 TEST_F(ModelerEntityDrawTest, WiresOfAPlacedBodyAreKeptWhereTheyWereDrawn)
 {
     m_body.placed = true;
-    m_body.placement = WzGeMatrix3d::translation(WzGeVector3d(10, 20, 30)) * WzGeMatrix3d::rotation(0.7, WzGeVector3d(1, 2, 3).normal());
+    m_body.placement = WzGeMatrix3d::translation(WzGeVector3d(10, 20, 30)) *
+                       WzGeMatrix3d::rotation(0.7, WzGeVector3d(1, 2, 3).normal());
     const WzSmartPtr<WzDb3dSolid> pSolid = entityWithBody<WzDb3dSolid>();
     const std::vector<Drawn> first = drawWorld(pSolid.get(), 2, 3);
     const std::vector<Drawn> second = drawWorld(pSolid.get(), 2, 3);
@@ -375,7 +376,8 @@ TEST_F(ModelerEntityDrawTest, DamagedWiresAndHostileCountsDrawBounded)
 {
     const WzSmartPtr<WzDb3dSolid> pSolid = entityWithBody<WzDb3dSolid>();
     WzDbModelerGeometryImpl& r = implOf(pSolid.get());
-    auto wire = [](std::uint8_t type, std::vector<WzGePoint3d> points, std::int32_t index = -1) {
+    auto wire = [](std::uint8_t type, std::vector<WzGePoint3d> points, std::int32_t index = -1)
+    {
         WzDbModelerWire w;
         w.m_type = type;
         w.m_points = std::move(points);
@@ -401,7 +403,8 @@ TEST_F(ModelerEntityDrawTest, DamagedWiresAndHostileCountsDrawBounded)
     EXPECT_EQ(drawn[1].kind, "polyline");
     EXPECT_EQ(drawn[2].kind, "arc");
     for (const Drawn& d : drawn)
-        for (const WzGePoint3d& p : d.points) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        for (const WzGePoint3d& p : d.points)
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
 
     // A count of -1 reaches the cache as the renderer takes it, bounded.
     for (const std::uint32_t count : {std::uint32_t(-1), 1000000u})

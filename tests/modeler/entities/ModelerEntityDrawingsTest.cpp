@@ -67,8 +67,7 @@ bool liesOn(const Segment& s, const std::vector<Segment>& others, double tol)
 {
     const WzGePoint3d middle = s.a + (s.b - s.a) * 0.5;
     for (const Segment& o : others)
-        if (distanceToSegment(s.a, o) <= tol && distanceToSegment(s.b, o) <= tol &&
-            distanceToSegment(middle, o) <= tol)
+        if (distanceToSegment(s.a, o) <= tol && distanceToSegment(s.b, o) <= tol && distanceToSegment(middle, o) <= tol)
             return true;
     return false;
 }
@@ -198,7 +197,8 @@ TEST(ModelerEntityDrawingsTest, ConeAndAtmosSolidsDraw)
         int generators = 0, circles = 0;
         for (const Drawn& d : drawn)
         {
-            if (d.kind == "polyline" && d.points.size() == 2 && d.points[1].distanceTo(WzGePoint3d(10, 10, 15)) < 1e-9 &&
+            if (d.kind == "polyline" && d.points.size() == 2 &&
+                d.points[1].distanceTo(WzGePoint3d(10, 10, 15)) < 1e-9 &&
                 std::fabs(d.points[0].distanceTo(WzGePoint3d(10, 10, 0)) - 5.0) < 1e-9)
                 ++generators;
             if ((d.kind == "ellipArc" || d.kind == "circle") && d.points.size() > 8)

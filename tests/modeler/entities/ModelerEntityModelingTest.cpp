@@ -168,7 +168,8 @@ TEST(ModelerEntityModelingTest, ExplodeGivesPiecesWithTheEntitysProperties)
         for (std::uint32_t i = 0; i < pieces.length(); ++i)
         {
             auto* pPiece = static_cast<WzDbEntity*>(pieces[i].get());
-            EXPECT_TRUE(solid ? dynamic_cast<WzDbRegion*>(pPiece) != nullptr : dynamic_cast<WzDbLine*>(pPiece) != nullptr);
+            EXPECT_TRUE(solid ? dynamic_cast<WzDbRegion*>(pPiece) != nullptr
+                              : dynamic_cast<WzDbLine*>(pPiece) != nullptr);
             EXPECT_EQ(pPiece->layerId(), p->layerId());
             EXPECT_EQ(pPiece->color().color(), p->color().color());
         }
