@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "database/objectmodel/WzDbSubentityPath.h"
+#include "geometry/base/WzGePoint3d.h"
 #include "runtime/errors/WzResultCodes.h"
 #include "runtime/objects/WzRxClass.h"
 
 class WzCmColor;
 class WzDbEntity;
 class WzGeCurve3d;
-class WzGePoint3d;
 class WzGiCommonDraw;
 class WzGiViewportDraw;
 class WzDbHandle;
@@ -142,6 +142,23 @@ public:
         return eNotImplementedYet;
     }
     virtual bool getEdgeCurves(WzArray<WzSharedPtr<WzGeCurve3d>>& /*curves*/) { return false; }
+    // A faceted body of a subdivision mesh's control mesh (vertices, edges
+    // as vertex index pairs, faces as a corner count and the corners' vertex
+    // indexes), given to the target, a 3D solid (a closed body) or another
+    // modeler entity (a sheet). Per face a packed colour and a material;
+    // the faces listed as coloured and as having a material keep theirs.
+    // This body is scratch: it is cleared after. WzError 28 for a listed
+    // face outside the faces.
+    virtual WzResult createFromSubDMesh(const WzArray<WzGePoint3d>& /*vertices*/,
+                                        const WzArray<std::int32_t>& /*edges*/,
+                                        const WzArray<std::int32_t>& /*faces*/,
+                                        const WzArray<std::uint32_t>& /*faceColors*/,
+                                        const WzArray<WzDbObjectId>& /*faceMaterials*/,
+                                        const WzArray<std::int32_t>& /*colorFaces*/,
+                                        const WzArray<std::int32_t>& /*materialFaces*/, WzDbEntity* /*pTarget*/)
+    {
+        return eNotImplementedYet;
+    }
 
     // Primitive solids centred on the origin, axis along z.
     virtual WzResult createBox(double /*x*/, double /*y*/, double /*z*/) { return eNotImplementedYet; }

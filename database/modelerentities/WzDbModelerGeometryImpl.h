@@ -97,8 +97,12 @@ public:
     WzResult getSubentMaterialMapper(const WzDbSubentityId& id, WzGeMatrix3d& transform, std::uint8_t& projection,
                                      std::uint8_t& tiling, std::uint8_t& autoTransform);
     WzResult edgesLength(double& length);
-    // 3 until the subdivision-mesh converter is reached from here.
-    WzResult createFromSubDMesh() { return eNotImplementedYet; }
+    // The entity takes a faceted body of the control mesh (the body's
+    // operation on a scratch body; the entity's stays when none is made).
+    WzResult createFromSubDMesh(WzDbEntity* pEntity, const WzArray<WzGePoint3d>& vertices,
+                                const WzArray<std::int32_t>& edges, const WzArray<std::int32_t>& faces,
+                                const WzArray<std::uint32_t>& faceColors, const WzArray<WzDbObjectId>& faceMaterials,
+                                const WzArray<std::int32_t>& colorFaces, const WzArray<std::int32_t>& materialFaces);
     // The entity's material or mapping changed: the faces' own go.
     void entityMaterialChanged();
     void entityMapperChanged();

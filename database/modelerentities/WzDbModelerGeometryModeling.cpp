@@ -260,6 +260,28 @@ WzResult WzDbModelerGeometryImpl::edgesLength(double& length)
     return pBody ? pBody->edgesLength(length) : eNotImplementedYet;
 }
 
+WzResult WzDbModelerGeometryImpl::createFromSubDMesh(WzDbEntity* pEntity, const WzArray<WzGePoint3d>& vertices,
+                                                     const WzArray<std::int32_t>& edges,
+                                                     const WzArray<std::int32_t>& faces,
+                                                     const WzArray<std::uint32_t>& faceColors,
+                                                     const WzArray<WzDbObjectId>& faceMaterials,
+                                                     const WzArray<std::int32_t>& colorFaces,
+                                                     const WzArray<std::int32_t>& materialFaces)
+{
+    // A scratch body of its own: a mesh that makes no body leaves the
+    // entity's as it was.
+    WzModelerGeometryPtr pBody;
+    const WzRxObjectPtr pService = modelerCreator();
+    const auto* pClass = dynamic_cast<const WzRxClass*>(pService.get());
+    if (const WzSmartPtr<WzModelerGeometryCreator> pCreator =
+            pClass ? tryCast<WzModelerGeometryCreator>(rxCreateObjectOf(pClass).get())
+                   : WzSmartPtr<WzModelerGeometryCreator>())
+        pBody = pCreator->newModelerBody();
+    if (!pBody) return eNotImplementedYet;
+    return pBody->createFromSubDMesh(vertices, edges, faces, faceColors, faceMaterials, colorFaces, materialFaces,
+                                     pEntity);
+}
+
 void WzDbModelerGeometryImpl::entityMaterialChanged()
 {
     const WzModelerGeometryPtr pBody = modelerBody();

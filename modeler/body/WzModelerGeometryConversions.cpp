@@ -2,9 +2,12 @@
 // (regions or bodies of one face each), curves and points, one face, edge
 // or vertex copied out, and the curves of its edges handed out. Every
 // entity made is new and outside any database; the body stays as it is.
+// And a body built for a 3D solid from a subdivision mesh's control mesh.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "database/curves/WzDbArc.h"
@@ -23,12 +26,14 @@
 #include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "modeler/acis/AcisFile.h"
 #include "modeler/acis/builders/AcisModelExtraction.h"
+#include "modeler/acis/builders/CSubDMeshConverter.h"
 #include "modeler/body/WzModelerGeometryImpl.h"
 #include "modeler/brep/WzBrEdge.h"
 #include "modeler/brep/WzBrVertex.h"
 #include "modeler/brep/WzSubentityPath.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzStreamBuf.h"
+#include "runtime/values/WzCmEntityColor.h"
 
 namespace
 {
@@ -275,5 +280,112 @@ bool WzModelerGeometryImpl::getEdgeCurves(WzArray<WzSharedPtr<WzGeCurve3d>>& cur
     catch (...)
     {
         return false;
+    }
+}
+
+WzResult WzModelerGeometryImpl::createFromSubDMesh(const WzArray<WzGePoint3d>& vertices,
+                                                   const WzArray<std::int32_t>& edges,
+                                                   const WzArray<std::int32_t>& faces,
+                                                   const WzArray<std::uint32_t>& faceColors,
+                                                   const WzArray<WzDbObjectId>& faceMaterials,
+                                                   const WzArray<std::int32_t>& colorFaces,
+                                                   const WzArray<std::int32_t>& materialFaces, WzDbEntity* pTarget)
+{
+    invalidateCache();
+    m_pModel = std::make_unique<ACIS::File>();
+    // The faces of the list, each a corner count and that many corners; a
+    // count that runs past the list ends it (the converter refuses it).
+    std::uint32_t faceCount = 0;
+    for (std::uint64_t at = 0; at < faces.length(); at += 1 + std::uint64_t(std::max(faces[std::uint32_t(at)], 0)))
+        ++faceCount;
+    std::vector<ACIS::FaceAppearance> appearances;
+    std::vector<std::int32_t> slotOf(faceCount, -1);
+    auto checkedFace = [&](std::int32_t face) {
+        if (face < 0 || std::uint32_t(face) >= faceCount) throw WzError(eInvalidIndex);
+        return std::uint32_t(face);
+    };
+    auto colourOf = [&](std::uint32_t face, ACIS::FaceAppearance& a) {
+        if (face >= faceColors.length()) throw WzError(eInvalidIndex);
+        const WzCmEntityColor colour(faceColors[face]);
+        a.trueColor = std::int32_t(colour.color());
+        a.colorIndex = std::int16_t(colour.colorIndex());
+    };
+    auto materialOf = [&](std::uint32_t face, ACIS::FaceAppearance& a) {
+        if (face >= faceMaterials.length()) throw WzError(eInvalidIndex);
+        a.materialId = faceMaterials[face].isNull() ? 0 : faceMaterials[face].handleRef().value();
+    };
+    auto slotFor = [&](std::uint32_t face) -> ACIS::FaceAppearance& {
+        slotOf[face] = std::int32_t(appearances.size());
+        return appearances.emplace_back();
+    };
+    // Faces in both lists get their colour and material; then the coloured
+    // ones still without, then the ones with a material only.
+    const bool colourShorter = colorFaces.length() <= materialFaces.length();
+    const WzArray<std::int32_t>& shorter = colourShorter ? colorFaces : materialFaces;
+    const WzArray<std::int32_t>& longer = colourShorter ? materialFaces : colorFaces;
+    for (std::uint32_t i = 0; i < shorter.length(); ++i)
+    {
+        const std::uint32_t face = checkedFace(shorter[i]);
+        if (!longer.contains(shorter[i]) || slotOf[face] >= 0) continue;
+        ACIS::FaceAppearance& a = slotFor(face);
+        colourOf(face, a);
+        materialOf(face, a);
+    }
+    for (std::uint32_t i = 0; i < colorFaces.length(); ++i)
+    {
+        const std::uint32_t face = checkedFace(colorFaces[i]);
+        if (slotOf[face] >= 0) continue;
+        colourOf(face, slotFor(face));
+    }
+    for (std::uint32_t i = 0; i < materialFaces.length(); ++i)
+    {
+        const std::uint32_t face = checkedFace(materialFaces[i]);
+        if (slotOf[face] >= 0) continue;
+        ACIS::FaceAppearance& a = slotFor(face);
+        a.colorKinds = 0;
+        materialOf(face, a);
+    }
+
+    try
+    {
+        ACIS::SubDMeshData mesh;
+        mesh.positions.assign(vertices.begin(), vertices.end());
+        mesh.edgePairs.assign(edges.begin(), edges.end());
+        mesh.faces.assign(faces.begin(), faces.end());
+        for (std::uint32_t face = 0; face < faceCount; ++face)
+        {
+            if (slotOf[face] < 0)
+            {
+                mesh.appearances.push_back(nullptr);
+                continue;
+            }
+            const ACIS::FaceAppearance& a = appearances[std::size_t(slotOf[face])];
+            mesh.appearances.push_back(&a);
+            if (a.colorKinds != 0) mesh.coloredFaces.push_back(face);
+            if (a.materialId != 0) mesh.materialFaces.push_back(face);
+        }
+        const bool sheet = dynamic_cast<WzDb3dSolid*>(pTarget) == nullptr;
+        ACIS::CSubDMeshConverter converter(*m_pModel, mesh, sheet);
+        const std::int32_t converted = converter.convert();
+        if (converted != 0)
+        {
+            m_pModel = std::make_unique<ACIS::File>();
+            return converted;
+        }
+        const WzMemoryStreamPtr pStream = newMemoryStream(2048);
+        m_pModel->write(pStream.get(), 0, true);
+        pStream->rewind();
+        const WzSmartPtr<WzModelerGeometryImpl> pBody = WzRxObjectImpl<WzModelerGeometryImpl>::createObject();
+        WzResult result = pBody->readModel(pStream.get(), nullptr, true) == eOk ? eOk : eInvalidInput;
+        // The surface entity has no class of its own yet: only a 3D solid
+        // takes the body.
+        if (result == eOk) result = sheet ? eInvalidInput : wzSetModelerEntityBody(pTarget, pBody.get());
+        clear();
+        return result;
+    }
+    catch (const std::bad_alloc&)
+    {
+        clear();
+        return eInvalidInput;
     }
 }

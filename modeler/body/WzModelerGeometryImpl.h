@@ -151,6 +151,10 @@ public:
     bool explode(WzArray<WzRxObjectPtr>& entities) override;
     WzResult copySubentity(const WzDbSubentityId& id, WzSmartPtr<WzDbEntity>& pEntity) override;
     bool getEdgeCurves(WzArray<WzSharedPtr<WzGeCurve3d>>& curves) override;
+    WzResult createFromSubDMesh(const WzArray<WzGePoint3d>& vertices, const WzArray<std::int32_t>& edges,
+                                const WzArray<std::int32_t>& faces, const WzArray<std::uint32_t>& faceColors,
+                                const WzArray<WzDbObjectId>& faceMaterials, const WzArray<std::int32_t>& colorFaces,
+                                const WzArray<std::int32_t>& materialFaces, WzDbEntity* pTarget) override;
 
     void* materialResolver() const noexcept { return m_pMaterialResolver; }
     WzBrepRendererImpl* renderer() const noexcept { return m_pRenderer.get(); }

@@ -16,7 +16,9 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "modeler/entities/ModelerDrawFixture.h"
+#include "runtime/errors/WzError.h"
 #include "runtime/values/WzCmColor.h"
+#include "runtime/values/WzCmEntityColor.h"
 
 namespace modeler_draw_test
 {
@@ -153,6 +155,81 @@ TEST(ModelerEntityModelingTest, SubentityColoursRecolourTheirWiresAndMaterialsMa
     r.m_record.m_materials = {{std::int32_t(std::uint32_t(key)), std::int32_t(key >> 32), named}};
     ASSERT_EQ(r.getSubentMaterial(WzDbSubentityId(WzDbSubentityId::kFace, 1), key), eOk);
     EXPECT_EQ(key, named.handleRef().value());
+}
+
+// A cube's control mesh, turned and moved: a solid of six faces, the
+// coloured face and the face with a material keeping theirs.
+TEST(ModelerEntityModelingTest, ASolidTakesTheFacetedBodyOfAControlMesh)
+{
+    ModelerEngine engine("2000/TS1.dxf");
+    const WzGeVector3d ex(0.36, 0.48, -0.8), ey(-0.8, 0.6, 0.0), ez(0.48, 0.64, 0.6);
+    const WzGePoint3d o(4.0, -1.5, 2.25);
+    WzArray<WzGePoint3d> vertices;
+    for (int i = 0; i < 8; ++i)
+        vertices.append(o + ex * double(i & 1) + ey * double((i >> 1) & 1) + ez * double((i >> 2) & 1));
+    WzArray<std::int32_t> faces;
+    const int f[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {1, 3, 7, 5}, {3, 2, 6, 7}, {2, 0, 4, 6}};
+    for (const auto& q : f)
+    {
+        faces.append(4);
+        for (int k = 0; k < 4; ++k) faces.append(q[k]);
+    }
+    WzCmEntityColor red;
+    red.setColorIndex(1);
+    WzArray<std::uint32_t> colours;
+    WzArray<WzDbObjectId> materials;
+    for (int i = 0; i < 6; ++i)
+    {
+        colours.append(red.color());
+        materials.append(engine.db()->layerZeroId());
+    }
+    WzArray<std::int32_t> coloured, withMaterial;
+    coloured.append(2);
+    withMaterial.append(4);
+
+    const WzSmartPtr<WzDb3dSolid> pSolid = createInstance<WzDb3dSolid>();
+    WzDbModelerGeometryImpl& r = modelingImplOf(pSolid.get());
+    ASSERT_EQ(r.createFromSubDMesh(pSolid.get(), vertices, WzArray<std::int32_t>(), faces, colours, materials,
+                                   coloured, withMaterial),
+              eOk);
+    EXPECT_EQ(r.modificationCount(), 0);
+    const WzModelerGeometryPtr pBody = r.modelerBody();
+    ASSERT_TRUE(pBody);
+    EXPECT_EQ(pBody->bodyKind(), 2);
+    WzGeExtents3d box;
+    ASSERT_EQ(pSolid->getGeomExtents(box), eOk);
+    WzGeExtents3d corners;
+    for (std::uint32_t i = 0; i < vertices.length(); ++i) corners.addPoint(vertices[i]);
+    EXPECT_TRUE(box.minPoint().isEqualTo(corners.minPoint()));
+    EXPECT_TRUE(box.maxPoint().isEqualTo(corners.maxPoint()));
+    int redFaces = 0, materialFaces = 0;
+    for (std::int64_t face = 1; face <= 6; ++face)
+    {
+        WzCmColor colour;
+        redFaces += pBody->getSubentColor(WzDbSubentityId(WzDbSubentityId::kFace, face), colour) == eOk &&
+                    colour.colorIndex() == 1;
+        std::uint64_t key = 0;
+        materialFaces += pBody->getSubentMaterial(WzDbSubentityId(WzDbSubentityId::kFace, face), key) == eOk &&
+                         key == engine.db()->layerZeroId().handleRef().value();
+    }
+    EXPECT_EQ(redFaces, 1);
+    EXPECT_EQ(materialFaces, 1);
+
+    // An open mesh makes no solid; a listed face outside the faces is an
+    // invalid index.
+    WzArray<std::int32_t> open = faces;
+    open.setLogicalLength(25);
+    EXPECT_NE(r.createFromSubDMesh(pSolid.get(), vertices, WzArray<std::int32_t>(), open, colours, materials,
+                                   WzArray<std::int32_t>(), WzArray<std::int32_t>()),
+              eOk);
+    WzArray<std::int32_t> outside;
+    outside.append(6);
+    EXPECT_THROW(r.createFromSubDMesh(pSolid.get(), vertices, WzArray<std::int32_t>(), faces, colours, materials,
+                                      outside, WzArray<std::int32_t>()),
+                 WzError);
+    // The solid kept the body of the cube.
+    ASSERT_EQ(pSolid->getGeomExtents(box), eOk);
+    EXPECT_TRUE(box.maxPoint().isEqualTo(corners.maxPoint()));
 }
 
 TEST(ModelerEntityModelingTest, ExplodeGivesPiecesWithTheEntitysProperties)
