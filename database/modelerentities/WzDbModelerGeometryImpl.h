@@ -50,6 +50,12 @@ public:
     void dropCachedGraphics() noexcept
     {
         m_record.dropCachedGraphics();
+        forgetDerivedGraphics();
+    }
+    // What is made from the record's caches goes when a record is read
+    // (undo, abort and paging give the caches back as they were filed).
+    void forgetDerivedGraphics() noexcept
+    {
         m_edgeCurves.clear();
         m_edgeCurvesTried = false;
         m_coloursChecked = false;
@@ -164,4 +170,11 @@ class WzDb3dSolidImpl : public WzDbModelerGeometryImpl
 {
 public:
     WzDbObjectId m_historyId;
+
+    // The history flags belong to the modeler-history extension, which this
+    // system does not provide: the getters answer false, the setters 255.
+    bool historyFlagA() const { return false; }
+    bool historyFlagB() const { return false; }
+    WzResult setHistoryFlagA(bool) { return eNotInitializedYet; }
+    WzResult setHistoryFlagB(bool) { return eNotInitializedYet; }
 };

@@ -64,6 +64,10 @@ TEST(ModelerEntityModelingTest, PrimitivesCountWhateverTheModelerAnswers)
     EXPECT_EQ(r.modificationCount(), 1);
     WzGePlane plane;
     EXPECT_EQ(r.getPlane(plane), eGeneralModelingFailure);
+    // No modeler-history extension here.
+    auto& solid = static_cast<WzDb3dSolidImpl&>(r);
+    EXPECT_FALSE(solid.historyFlagA());
+    EXPECT_EQ(solid.setHistoryFlagB(true), eNotInitializedYet);
 }
 
 TEST(ModelerEntityModelingTest, TransformsAreCheckedAndMoveTheCachesWithTheBody)
