@@ -13,6 +13,9 @@
 #include "modeler/acis/AcisTestSupport.h"
 #include "modeler/body/BodyFixtures.h"
 #include "modeler/body/WzModelerGeometryImpl.h"
+#include "modeler/acis/AcisBrepFile.h"
+#include "modeler/acis/AcisFile.h"
+#include "modeler/brep/WzBrBrep.h"
 #include "modeler/brep_render/WzBrepRendererImpl.h"
 #include "modeler/brep_render/wrRenderSettings.h"
 #include "modeler/entities/ModelerDrawFixture.h"
@@ -99,6 +102,36 @@ TEST(ModelerBodyDrawTest, TheResolverIsTheRenderersForOneCallOnly)
     EXPECT_FALSE(pBody->draw(&wd, 0x20, nullptr));
     pBody->setMaterialResolver(nullptr);
 }
+// The caller's counts (U, V) reach the renderer V first.
+TEST(ModelerBodyDrawTest, IsolineCountsReachTheRendererVFirst)
+{
+    modeler_draw_test::ModelerEngine engine;
+    const auto pBody = WzRxObjectImpl<WzModelerGeometryImpl>::createObject();
+    ASSERT_EQ(pBody->createFrustum(6.0, 2.5, 1.5, 1.0), eOk);
+    WzBrBrep brep;
+    brep.setImplementation(&pBody->model()->brepFile());
+    auto drawnBy = [&](bool throughBody, std::int32_t first, std::int32_t second) {
+        modeler_draw_test::RecordingModelerWorldDraw wd;
+        const std::int32_t counts[2] = {first, second};
+        if (throughBody)
+            pBody->draw(&wd, 0x10, counts);
+        else
+        {
+            WzBrepRendererImpl renderer;
+            renderer.setBrep(&brep);
+            renderer.draw(&wd, 0x10, counts);
+        }
+        std::vector<std::string> kinds;
+        for (const modeler_draw_test::Drawn& d : wd.geometry_.drawn)
+            kinds.push_back(d.kind + std::to_string(d.points.size()));
+        return kinds;
+    };
+    const std::vector<std::string> body37 = drawnBy(true, 3, 7);
+    EXPECT_FALSE(body37.empty());
+    EXPECT_EQ(body37, drawnBy(false, 7, 3));
+    EXPECT_NE(body37, drawnBy(false, 3, 7));
+}
+
 // A box whose first three faces name, as their loop, a record that is not
 // there, no record, or a record of another kind.
 std::string boxWithFaceLoops(const char* loop)
