@@ -6,8 +6,11 @@
 // blanks that SAT cannot keep in one token). Every failure of a read is its
 // false result; a write of what was read never throws. What reads is also
 // walked through every B-rep access interface of its records, each walk
-// within a step budget of the model's size.
+// within a step budget of the model's size, and drawn as a modeler body in
+// its wire modes, isoline counts at the bounds among them: every point it
+// draws is finite, and explode gives entities or false.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +19,7 @@
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/curves/WzGeCurve3d.h"
 #include "geometry/surfaces/WzGeSurface.h"
+#include "gi/WzGiDummyDraw.h"
 #include "modeler/acis/ABException.h"
 #include "modeler/acis/AcisBrepFile.h"
 #include "modeler/acis/AcisFile.h"
@@ -131,6 +135,65 @@ void walkModel(ACIS::File& file)
                 budget, [&](WzIBrLoop* f, WzIBrLoop* c) { return pVertex->nextLoop(f, c); }, [](WzIBrLoop*) {});
         });
 }
+// Geometry that checks what the body draws.
+class FiniteCheckGeometry : public WzGiDummyWorldGeometry
+{
+public:
+    void polyline(std::uint32_t count, const WzGePoint3d* pPoints, const WzGeVector3d*, std::int64_t) override
+    {
+        for (std::uint32_t i = 0; pPoints && i < count; ++i) check(pPoints[i]);
+    }
+    void circle(const WzGePoint3d& center, double radius, const WzGeVector3d&) override
+    {
+        check(center);
+        if (!std::isfinite(radius)) std::abort();
+    }
+    void circularArc(const WzGePoint3d& start, const WzGePoint3d& point, const WzGePoint3d& end,
+                     std::int32_t) override
+    {
+        check(start);
+        check(point);
+        check(end);
+    }
+
+private:
+    static void check(const WzGePoint3d& p)
+    {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) std::abort();
+    }
+};
+
+class FuzzBodyDraw : public WzGiDummyCommonDraw<WzGiWorldDraw>
+{
+public:
+    WzGiSubEntityTraits& subEntityTraits() const override { return traits; }
+    WzGiGeometry* rawGeometry() const override { return &checked; }
+    WzGiWorldGeometry& geometry() const override { return checked; }
+    double deviation(std::int32_t, const WzGePoint3d&) const override { return 0.01; }
+    std::uint32_t numberOfIsolines() const override { return isolines; }
+    void addReference() override {}
+    void releaseReference() override {}
+    std::uint32_t referenceCount() const override { return 1; }
+    std::uint32_t isolines = 4;
+    mutable WzStaticRxObject<WzGiDummySubEntityTraits> traits;
+    mutable WzStaticRxObject<FiniteCheckGeometry> checked;
+};
+
+void drawBody(WzModelerGeometryImpl& body)
+{
+    FuzzBodyDraw draw;
+    for (const std::uint32_t mode : {2u, 8u}) body.draw(&draw, mode, nullptr);
+    for (const std::uint32_t isolines : {0u, 4u, 0xFFFFFFFFu})
+    {
+        draw.isolines = isolines;
+        body.draw(&draw, 1, nullptr);
+    }
+    const std::int32_t counts[2] = {-1, 3};
+    body.draw(&draw, 0x10, counts);
+    WzArray<WzSharedPtr<WzGeCurve3d>> curves;
+    body.getEdgeCurves(curves);
+}
+
 // The model as a body: its faces' markers and the faces of each edge marker,
 // colours, history stamps, and the models made from its parts. Every
 // answer stays within the model's own lists.
@@ -142,6 +205,7 @@ void walkBody(std::unique_ptr<ACIS::File> pModel)
     const std::size_t faces = model.faceList().size(), edges = model.edgeList().size();
     if (faces > model.recordCount() || edges > model.recordCount() || model.vertexList().size() > model.recordCount())
         std::abort();
+    if (faces <= 64) drawBody(*pBody);
     pBody->bodyKind();
     pBody->hasTrueColorAttributes();
     pBody->hasMaterials();

@@ -1,8 +1,7 @@
 #pragma once
 // What modeler-geometry entities ask while they write their model data: the
 // model version written for a file version, and whether an empty body may be
-// written at all; and the interface through which modeler faces find their
-// materials.
+// written at all.
 
 #include <cstdint>
 
@@ -20,11 +19,3 @@ std::int32_t acisVersionForFileVersion(int version);
 // without object, database or host services, else the host's
 // "AllowSavingEmptyAcisObjects".
 bool allowsEmptyModelerData(const WzDbObject* pObject, int filerKind);
-
-// Resolves the materials of modeler faces; implemented with the modeler.
-class WzMaterialResolver
-{
-public:
-    virtual void* resolve(const void* pKey) = 0;
-    virtual ~WzMaterialResolver() = default;
-};

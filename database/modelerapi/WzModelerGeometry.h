@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "database/objectmodel/WzDbSubentityPath.h"
+#include "geometry/base/WzGePoint3d.h"
 #include "runtime/errors/WzResultCodes.h"
 #include "runtime/objects/WzRxClass.h"
 
 class WzCmColor;
 class WzDbEntity;
+class WzGeCurve3d;
+class WzGiCommonDraw;
+class WzGiViewportDraw;
 class WzDbHandle;
 class WzGeMatrix3d;
 class WzGePlane;
@@ -96,7 +100,8 @@ public:
     // faces with a material or mapping of their own keep theirs.
     virtual WzResult setColor(const WzCmColor& /*color*/) { return eNotImplementedYet; }
     virtual WzResult setMaterial(const WzDbObjectId& /*material*/) { return eNotImplementedYet; }
-    // Stored for the renderer, which resolves materials while drawing.
+    // A WzMaterialResolver (or null), stored for the renderer, which
+    // resolves face materials through it while drawing.
     virtual WzResult setMaterialResolver(void* /*pResolver*/) { return eNotImplementedYet; }
     virtual WzResult setMaterialMapper(const WzGeMatrix3d& /*transform*/, std::uint8_t /*projection*/,
                                        std::uint8_t /*tiling*/, std::uint8_t /*autoTransform*/)
@@ -105,6 +110,65 @@ public:
     }
     // Drops what the renderer cached of the model.
     virtual void invalidateCache() {}
+
+    // Reads one model from the stream's position in place of the held one
+    // (the format word read into pVersion when given).
+    virtual WzResult readModel(WzStreamBuf* /*pStream*/, std::uint32_t* /*pVersion*/, bool /*standardLayout*/)
+    {
+        return eNotImplementedYet;
+    }
+
+    // Drawing. A body that does not draw answers true to draw and false to
+    // the rest. Draw flags: the first set of 4 shaded faces, 0x10 isolines
+    // with the given counts (U then V), 1 isolines of the context's count,
+    // 8 edges face by face, 2 edges.
+    virtual bool setFacetResolution(double /*facetRes*/) { return false; }
+    virtual bool draw(WzGiCommonDraw* /*pDraw*/, std::uint32_t /*drawFlags*/, const std::int32_t* /*pCounts*/)
+    {
+        return true;
+    }
+    virtual bool drawSilhouettes(WzGiViewportDraw* /*pDraw*/) { return false; }
+    virtual void enableRenderCache() {}
+    virtual void disableRenderCache(bool /*discard*/) {}
+    virtual bool isRenderCacheEnabled() { return false; }
+
+    // Conversions: the pieces of the body as new entities (faces as regions,
+    // surfaces or bodies, curves and points), one subentity copied out, the
+    // curves of the edges in b-rep edge order (an edge without a curve gives
+    // an empty entry).
+    virtual bool explode(WzArray<WzRxObjectPtr>& /*entities*/) { return false; }
+    virtual WzResult copySubentity(const WzDbSubentityId& /*id*/, WzSmartPtr<WzDbEntity>& /*pEntity*/)
+    {
+        return eNotImplementedYet;
+    }
+    virtual bool getEdgeCurves(WzArray<WzSharedPtr<WzGeCurve3d>>& /*curves*/) { return false; }
+    // A faceted body of a subdivision mesh's control mesh (vertices, edges
+    // as vertex index pairs, faces as a corner count and the corners' vertex
+    // indexes), given to the target, a 3D solid (a closed body) or another
+    // modeler entity (a sheet). Per face a packed colour and a material;
+    // the faces listed as coloured and as having a material keep theirs.
+    // This body is scratch: it is cleared after. WzError 28 for a listed
+    // face outside the faces.
+    virtual WzResult createFromSubDMesh(const WzArray<WzGePoint3d>& /*vertices*/,
+                                        const WzArray<std::int32_t>& /*edges*/,
+                                        const WzArray<std::int32_t>& /*faces*/,
+                                        const WzArray<std::uint32_t>& /*faceColors*/,
+                                        const WzArray<WzDbObjectId>& /*faceMaterials*/,
+                                        const WzArray<std::int32_t>& /*colorFaces*/,
+                                        const WzArray<std::int32_t>& /*materialFaces*/, WzDbEntity* /*pTarget*/)
+    {
+        return eNotImplementedYet;
+    }
+
+    // Primitive solids centred on the origin, axis along z.
+    virtual WzResult createBox(double /*x*/, double /*y*/, double /*z*/) { return eNotImplementedYet; }
+    virtual WzResult createFrustum(double /*height*/, double /*xRadius*/, double /*yRadius*/, double /*topXRadius*/)
+    {
+        return eNotImplementedYet;
+    }
+    virtual WzResult createSphere(double /*radius*/) { return eNotImplementedYet; }
+    virtual WzResult createTorus(double /*majorRadius*/, double /*minorRadius*/) { return eNotImplementedYet; }
+    virtual WzResult createWedge(double /*x*/, double /*y*/, double /*z*/) { return eNotImplementedYet; }
 
     // Kind 0 union, 1 intersection, 2 subtraction: this body keeps the
     // result, the other is used up. A body that cannot combine answers 3 and

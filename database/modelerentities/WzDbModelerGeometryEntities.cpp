@@ -192,6 +192,7 @@ struct FileModelerDataStep
     // short are dropped.
     static WzResult readDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r)
     {
+        r.forgetDerivedGraphics();
         r.m_materialEntriesCollected = false;
         try
         {
@@ -236,6 +237,7 @@ struct HeldModelerDataStep
 {
     static void readDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r)
     {
+        r.forgetDerivedGraphics();
         wzmodeler::readRecordFields(pFiler, r.m_record);
         wzmodeler::readHeldSilhouettes(pFiler, r.m_record.m_silhouettes);
     }
@@ -298,6 +300,7 @@ bool dxfHoldsModel(const WzDbDxfFiler* pFiler)
 WzResult readModelerDxf(WzDbDxfFiler* pFiler, WzDbModelerGeometryImpl& r)
 {
     if (!pFiler->atSubclassData(kModelerMarker)) return eOk;
+    r.forgetDerivedGraphics();
     r.m_materialEntriesCollected = false;
     r.m_record.dropCachedGraphics();
     r.m_record.m_changeGuidFlag = false;

@@ -10,6 +10,33 @@
 #include "database/entities/WzDbEntity.h"
 
 class WzDbModelerGeometryImpl;
+class WzModelerGeometry;
+
+// Drawing through the modeler body, colour and material changes that reach
+// the body and the cached wires, the transform, explode and subentities,
+// shared by the region, 3D solid and body (WzDbModelerGeometryEntityOps.cpp).
+#define WZ_DB_MODELER_GEOMETRY_SHARED_MEMBERS                                                         \
+    std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;                             \
+    bool subWorldDraw(WzGiWorldDraw* pWd) override;                                                   \
+    void subViewportDraw(WzGiViewportDraw* pVd) override;                                             \
+    using WzDbEntity::setMaterial;                                                                    \
+    WzResult setColor(const WzCmColor& color, bool doSubents = true) override;                        \
+    WzResult setColorIndex(std::uint16_t index, bool doSubents = true) override;                      \
+    WzResult setColorId(const WzDbObjectId& colorId, bool doSubents = true) override;                 \
+    WzResult setMaterial(const WzDbObjectId& materialId, bool doSubents = true) override;             \
+    WzResult setMaterialMapping(const WzMaterialMapping* pMapping, bool doSubents = true) override;   \
+    WzResult subTransformBy(const WzGeMatrix3d& xform) override;                                      \
+    WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;                             \
+    WzResult getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d& pickPoint,  \
+                                      const WzGeMatrix3d& viewXform, WzDbSubentityPathArray& paths,   \
+                                      const WzDbObjectIdArray* pEntityPath = nullptr) const override; \
+    WzResult getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers)  \
+        const override;                                                                               \
+    WzSmartPtr<WzDbEntity> getSubentity(const WzDbSubentityPath& path) const override;                \
+    /* The modeler's graphics for a file of an older version. */                                      \
+    void drawForOlderFormat(WzGiWorldDraw* pWd, int version) const;                                   \
+    /* Changes since construction: colours, transforms, modeling. */                                  \
+    std::int32_t modificationCount() const;
 
 #define WZ_DB_MODELER_GEOMETRY_ENTITY(Class)                      \
     class Class : public WzDbEntity                               \
@@ -25,6 +52,7 @@ class WzDbModelerGeometryImpl;
            5 for another kind, or the entity itself. Both open    \
            for write. */                                          \
         WzResult booleanOper(int kind, Class* pOther);            \
+        WZ_DB_MODELER_GEOMETRY_SHARED_MEMBERS                     \
                                                                   \
     protected:                                                    \
         explicit Class(WzDbModelerGeometryImpl* pImpl) noexcept;  \
@@ -44,6 +72,7 @@ class WzDbBody : public WzDbEntity
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+    WZ_DB_MODELER_GEOMETRY_SHARED_MEMBERS
 
 protected:
     explicit WzDbBody(WzDbModelerGeometryImpl* pImpl) noexcept;
@@ -51,6 +80,7 @@ protected:
 using WzDbBodyPtr = WzSmartPtr<WzDbBody>;
 
 #undef WZ_DB_MODELER_GEOMETRY_ENTITY
+#undef WZ_DB_MODELER_GEOMETRY_SHARED_MEMBERS
 
 class WzStreamBuf;
 
@@ -58,3 +88,6 @@ class WzStreamBuf;
 // form and version), to the stream; 5 for another entity or a null stream,
 // 207 for one without a model. The entity's model is left rewound.
 WzResult wzWriteModelerEntityModel(const WzDbEntity* pEntity, WzStreamBuf* pStream);
+// Gives a region, 3D solid or body (not in a database, or open for write)
+// the body's model, dropping its caches; 5 for another entity.
+WzResult wzSetModelerEntityBody(WzDbEntity* pEntity, WzModelerGeometry* pBody);

@@ -2,10 +2,23 @@
 // Implementation records of the region, 3D solid and body: the model as read
 // and what the record holds beside it; a solid adds its history link.
 
+#include <cstdint>
+
+#include "database/modelerapi/WzModelerGeometry.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
+#include "geometry/curves/WzGeCurve3d.h"
 #include "database/modelerentities/WzDbModelerRecord.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzDbObjectId.h"
+
+class WzCmColor;
+class WzGeExtents3d;
+class WzGeMatrix3d;
+class WzGePlane;
+class WzGiCommonDraw;
+class WzGiGeometry;
+class WzGiViewportDraw;
+class WzGiWorldDraw;
 
 class WzDbModelerGeometryImpl : public WzDbEntityImpl
 {
@@ -32,9 +45,121 @@ public:
     void applyMaterialEntries();
     bool m_materialEntriesCollected = true;
 
-    // Drops the cached wires, silhouettes, point and edge model.
-    void dropCachedGraphics() noexcept { m_record.dropCachedGraphics(); }
+    // Drops the cached wires, silhouettes, point and edge model, and the
+    // curves taken from that model.
+    void dropCachedGraphics() noexcept
+    {
+        m_record.dropCachedGraphics();
+        forgetDerivedGraphics();
+    }
+    // What is made from the record's caches goes when a record is read
+    // (undo, abort and paging give the caches back as they were filed).
+    void forgetDerivedGraphics() noexcept
+    {
+        m_edgeCurves.clear();
+        m_edgeCurvesTried = false;
+        m_coloursChecked = false;
+    }
+
+    // --- the body (WzDbModelerGeometryModeling.cpp) -----------------------
+    // The modeler body of the model bytes, made at the first need and kept
+    // while the bytes are the same; null without the modeler or when the
+    // bytes make no body (not tried again for the same bytes).
+    WzModelerGeometryPtr modelerBody();
+    // The body's model becomes the entity's (null: none); the caches drop.
+    WzResult setModelerBody(WzModelerGeometry* pBody);
+    // After the body changed its model: the bytes become the body's model
+    // (in the form they had).
+    void storeBodyModel();
+    std::int32_t modificationCount() const noexcept { return m_modificationCount; }
+    // 1 here; the surfaces answer 16 and give their own U and V counts.
+    virtual std::int32_t modelerKind() const { return 1; }
+    virtual bool ownIsolineCounts(std::int32_t& /*u*/, std::int32_t& /*v*/) const { return false; }
+
+    // Modeling operations handed to the body: a modifying one that succeeds
+    // stores the body's new model and counts; one that fails leaves the
+    // model and the counter as they were. The primitives count whatever
+    // their result.
+    WzResult createBox(double x, double y, double z);
+    WzResult createFrustum(double height, double xRadius, double yRadius, double topXRadius);
+    WzResult createSphere(double radius);
+    WzResult createTorus(double majorRadius, double minorRadius);
+    WzResult createWedge(double x, double y, double z);
+    // 144 without a body.
+    WzResult getPlane(WzGePlane& plane);
+    WzResult copySubentity(const WzDbSubentityId& id, WzSmartPtr<WzDbEntity>& pEntity);
+    WzResult getSubentPathsAtGsMarker(std::int32_t kind, std::int64_t gsMarker, WzDbSubentityPathArray& paths,
+                                      const WzDbObjectIdArray& entityPath);
+    WzResult getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers);
+    // The cached isoline wires of the subentity take the colour.
+    WzResult setSubentColor(const WzDbSubentityId& id, const WzCmColor& color);
+    WzResult getSubentColor(const WzDbSubentityId& id, WzCmColor& color);
+    WzResult setSubentMaterial(const WzDbSubentityId& id, const WzDbObjectId& material);
+    // A key that a material entry names gives that entry's material id (as
+    // a handle value); other keys come back as the body gives them.
+    WzResult getSubentMaterial(const WzDbSubentityId& id, std::uint64_t& material);
+    WzResult setSubentMaterialMapper(const WzDbSubentityId& id, const WzGeMatrix3d& transform,
+                                     std::uint8_t projection, std::uint8_t tiling, std::uint8_t autoTransform);
+    WzResult getSubentMaterialMapper(const WzDbSubentityId& id, WzGeMatrix3d& transform, std::uint8_t& projection,
+                                     std::uint8_t& tiling, std::uint8_t& autoTransform);
+    WzResult edgesLength(double& length);
+    // The entity takes a faceted body of the control mesh (the body's
+    // operation on a scratch body; the entity's stays when none is made).
+    WzResult createFromSubDMesh(WzDbEntity* pEntity, const WzArray<WzGePoint3d>& vertices,
+                                const WzArray<std::int32_t>& edges, const WzArray<std::int32_t>& faces,
+                                const WzArray<std::uint32_t>& faceColors, const WzArray<WzDbObjectId>& faceMaterials,
+                                const WzArray<std::int32_t>& colorFaces, const WzArray<std::int32_t>& materialFaces);
+    // The entity's material or mapping changed: the faces' own go.
+    void entityMaterialChanged();
+    void entityMapperChanged();
+    // 144 for a degenerate matrix, 137 for one that does not scale
+    // uniformly; the cached wires and silhouettes move with the body.
+    WzResult transformBody(const WzGeMatrix3d& xform);
+    // 4 without a body, 153 when the body cannot explode; else the pieces
+    // with the entity's common properties.
+    WzResult explodeBody(const WzDbEntity* pEntity, WzArray<WzRxObjectPtr>& entities);
+
+    // --- drawing (WzDbModelerGeometryDraw.cpp) ------------------------------
+    // Isolines and edges, shaded faces or the explode graphics by the
+    // regeneration type; false, so that the viewport draw follows.
+    bool worldDrawBody(const WzDbEntity* pEntity, WzGiWorldDraw* pWd);
+    // Silhouettes, kept per viewport and view.
+    void viewportDrawBody(const WzDbEntity* pEntity, WzGiViewportDraw* pVd);
+    void drawForOlderFormat(const WzDbEntity* pEntity, WzGiWorldDraw* pWd, int version);
+    // The edges face by face (a region in standard display).
+    void drawEdges(const WzDbEntity* pEntity, WzGiWorldDraw* pWd);
+    // A colour change of the entity: the faces' own colours go, the cached
+    // wires and silhouettes take the new colour.
+    void entityColorChanged(const WzCmEntityColor& color, bool removeFaceColors);
+
+    // The isoline wires' colours were found usable since they were made.
+    bool m_coloursChecked = false;
+    // The curves of the cached edge model that kind-4 wires name by index.
+    WzArray<WzSharedPtr<WzGeCurve3d>> m_edgeCurves;
+    bool m_edgeCurvesTried = false;
+
+private:
+    bool drawIsolines(WzGiWorldDraw* pWd, WzModelerGeometry* pBody, std::uint32_t mode, bool isolines,
+                      bool uncached);
+    bool drawCachedIsolines(WzGiWorldDraw* pWd, WzModelerGeometry* pBody, std::int32_t count);
+    bool drawCachedSilhouettes(WzGiViewportDraw* pVd, WzModelerGeometry* pBody);
+    bool wireCacheUnusable(WzModelerGeometry* pBody) const;
+    void playWires(WzGiCommonDraw* pDraw, WzGiGeometry& geometry, const std::vector<WzDbModelerWire>& wires);
+
+    WzModelerGeometryPtr m_pBody;
+    // The bytes the body was made of (held, so that other bytes at the same
+    // place are never taken for them).
+    WzStreamBufPtr m_pBodySource;
+    std::int32_t m_modificationCount = 0;
 };
+
+namespace wzmodeler
+{
+// A body over the whole model of the bytes (one model may hold several
+// bodies); null without the modeler or when the bytes make none. The
+// stream is left rewound.
+WzModelerGeometryPtr bodyOfModel(WzStreamBuf* pModel);
+} // namespace wzmodeler
 
 class WzDbRegionImpl : public WzDbModelerGeometryImpl {};
 class WzDbBodyImpl : public WzDbModelerGeometryImpl {};
@@ -45,4 +170,11 @@ class WzDb3dSolidImpl : public WzDbModelerGeometryImpl
 {
 public:
     WzDbObjectId m_historyId;
+
+    // The history flags belong to the modeler-history extension, which this
+    // system does not provide: the getters answer false, the setters 255.
+    bool historyFlagA() const { return false; }
+    bool historyFlagB() const { return false; }
+    WzResult setHistoryFlagA(bool) { return eNotInitializedYet; }
+    WzResult setHistoryFlagB(bool) { return eNotInitializedYet; }
 };

@@ -834,6 +834,7 @@ WzResult WzModelerGeometryImpl::addHistoryAttributes(std::int32_t historyId)
 void WzModelerGeometryImpl::invalidateCache()
 {
     m_brep = WzBrBrep();
+    m_brepAttached = false;
     if (m_pRenderer && m_pRenderer->isCachingEnabled())
     {
         m_pRenderer->disableCaching(true);

@@ -36,18 +36,18 @@ public:
     // pVersion; 144 without a model). Else reads one body's model: 5 when
     // the stream holds none or a second body (the old model stays), 144 on
     // any other failure.
-    WzResult readModel(WzStreamBuf* pStream, std::uint32_t* pVersion, bool standardLayout);
+    WzResult readModel(WzStreamBuf* pStream, std::uint32_t* pVersion, bool standardLayout) override;
     // No model: 0 and nothing written; any failure 144.
     WzResult writeModel(WzStreamBuf* pStream, std::uint32_t format, bool standardLayout) override;
 
     // Primitive solids centred on the origin, axis along z. The new model
     // replaces the old one only when it reads back into a body: else 5 and
     // the old model stays (144 on any other failure).
-    WzResult createBox(double xLength, double yLength, double zLength);
-    WzResult createFrustum(double height, double xRadius, double yRadius, double topXRadius);
-    WzResult createSphere(double radius);
-    WzResult createTorus(double majorRadius, double minorRadius);
-    WzResult createWedge(double xLength, double yLength, double zLength);
+    WzResult createBox(double xLength, double yLength, double zLength) override;
+    WzResult createFrustum(double height, double xRadius, double yRadius, double topXRadius) override;
+    WzResult createSphere(double radius) override;
+    WzResult createTorus(double majorRadius, double minorRadius) override;
+    WzResult createWedge(double xLength, double yLength, double zLength) override;
 
     // Takes the model (null allowed), deleting the one held.
     void setModel(std::unique_ptr<ACIS::File> pModel);
@@ -135,12 +135,35 @@ public:
     WzResult addHistoryAttributes(std::int32_t historyId);
     void invalidateCache() override;
 
+    // Drawing through the renderer (WzModelerGeometryDraw.cpp). The facet
+    // resolution (0.01 to 10) sets the tessellation angle every body shares;
+    // a change drops this body's cached tessellation.
+    bool setFacetResolution(double facetRes) override;
+    // The renderer's caching is switched on at the first draw and stays on.
+    // Counts (U, V) reach the renderer V first.
+    bool draw(WzGiCommonDraw* pDraw, std::uint32_t drawFlags, const std::int32_t* pCounts) override;
+    bool drawSilhouettes(WzGiViewportDraw* pDraw) override;
+    void enableRenderCache() override;
+    void disableRenderCache(bool discard) override;
+    bool isRenderCacheEnabled() override;
+
+    // Conversions into entities (WzModelerGeometryConversions.cpp).
+    bool explode(WzArray<WzRxObjectPtr>& entities) override;
+    WzResult copySubentity(const WzDbSubentityId& id, WzSmartPtr<WzDbEntity>& pEntity) override;
+    bool getEdgeCurves(WzArray<WzSharedPtr<WzGeCurve3d>>& curves) override;
+    WzResult createFromSubDMesh(const WzArray<WzGePoint3d>& vertices, const WzArray<std::int32_t>& edges,
+                                const WzArray<std::int32_t>& faces, const WzArray<std::uint32_t>& faceColors,
+                                const WzArray<WzDbObjectId>& faceMaterials, const WzArray<std::int32_t>& colorFaces,
+                                const WzArray<std::int32_t>& materialFaces, WzDbEntity* pTarget) override;
+
     void* materialResolver() const noexcept { return m_pMaterialResolver; }
     WzBrepRendererImpl* renderer() const noexcept { return m_pRenderer.get(); }
 
 private:
     template <class MAKE>
     WzResult replaceModelBy(MAKE make);
+    // Points the brep at the model and hands it to the renderer, once.
+    void prepareRenderer();
     // The face of a one-face body, null otherwise.
     const ACIS::Face* singleFace() const;
 
@@ -149,6 +172,7 @@ private:
     std::unique_ptr<WzBrepRendererImpl> m_pRenderer;
     // What the renderer draws; pointed at the model when first needed.
     WzBrBrep m_brep;
+    bool m_brepAttached = false;
     // Held while the body lives, so the module is not unloaded under it.
     WzRxModule* m_pModule = nullptr;
 };

@@ -1,0 +1,166 @@
+// What the region, 3D solid and body share beyond filing: drawing through
+// the modeler body (a region shows its edges alone in standard display),
+// colour and material changes passed on to the body and the cached wires,
+// the transform, explode and the subentities.
+
+#include "database/modelerentities/WzDbModelerGeometryEntities.h"
+#include "database/modelerentities/WzDbModelerGeometryImpl.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "gi/WzGiSubEntityTraits.h"
+#include "gi/WzGiWorldDraw.h"
+#include "runtime/values/WzCmColor.h"
+#include "runtime/values/WzCmEntityColor.h"
+
+namespace
+{
+WzDbModelerGeometryImpl& modelerEntityImpl(const WzDbObject* pObject)
+{
+    return *static_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(pObject));
+}
+
+// Geometry that changes with the regeneration type.
+constexpr std::uint32_t kModelerRegenTypeDependentGeometry = 0x40;
+} // namespace
+
+#define WZ_DB_MODELER_GEOMETRY_SHARED_OPS(Class)                                                                   \
+    std::uint32_t Class::subSetAttributes(WzGiDrawableTraits* pTraits)                                             \
+    {                                                                                                              \
+        return WzDbEntity::subSetAttributes(pTraits) | kModelerRegenTypeDependentGeometry;                         \
+    }                                                                                                              \
+    void Class::subViewportDraw(WzGiViewportDraw* pVd)                                                             \
+    {                                                                                                              \
+        requireReadOpen();                                                                                         \
+        modelerEntityImpl(this).viewportDrawBody(this, pVd);                                                       \
+    }                                                                                                              \
+    void Class::drawForOlderFormat(WzGiWorldDraw* pWd, int version) const                                          \
+    {                                                                                                              \
+        requireReadOpen();                                                                                         \
+        modelerEntityImpl(this).drawForOlderFormat(this, pWd, version);                                            \
+    }                                                                                                              \
+    WzResult Class::setColor(const WzCmColor& color, bool doSubents)                                               \
+    {                                                                                                              \
+        const WzResult result = WzDbEntity::setColor(color, doSubents);                                            \
+        if (result == eOk) modelerEntityImpl(this).entityColorChanged(this->color(), doSubents);                   \
+        return result;                                                                                             \
+    }                                                                                                              \
+    WzResult Class::setColorIndex(std::uint16_t index, bool doSubents)                                             \
+    {                                                                                                              \
+        const WzResult result = WzDbEntity::setColorIndex(index, doSubents);                                       \
+        if (result != eOk) return result;                                                                          \
+        WzCmEntityColor color;                                                                                     \
+        color.setColorIndex(index);                                                                                \
+        modelerEntityImpl(this).entityColorChanged(color, true);                                                   \
+        return eOk;                                                                                                \
+    }                                                                                                              \
+    WzResult Class::setColorId(const WzDbObjectId& colorId, bool doSubents)                                        \
+    {                                                                                                              \
+        const WzResult result = WzDbEntity::setColorId(colorId, doSubents);                                        \
+        if (result == eOk) modelerEntityImpl(this).entityColorChanged(this->color(), true);                        \
+        return result;                                                                                             \
+    }                                                                                                              \
+    WzResult Class::setMaterial(const WzDbObjectId& materialId, bool doSubents)                                    \
+    {                                                                                                              \
+        const WzResult result = WzDbEntity::setMaterial(materialId, doSubents);                                    \
+        if (result == eOk) modelerEntityImpl(this).entityMaterialChanged();                                        \
+        return result;                                                                                             \
+    }                                                                                                              \
+    WzResult Class::setMaterialMapping(const WzMaterialMapping* pMapping, bool doSubents)                          \
+    {                                                                                                              \
+        const WzResult result = WzDbEntity::setMaterialMapping(pMapping, doSubents);                               \
+        if (result == eOk) modelerEntityImpl(this).entityMapperChanged();                                          \
+        return result;                                                                                             \
+    }                                                                                                              \
+    WzResult Class::subTransformBy(const WzGeMatrix3d& xform)                                                      \
+    {                                                                                                              \
+        requireWriteOpen(this);                                                                                    \
+        return modelerEntityImpl(this).transformBody(xform);                                                       \
+    }                                                                                                              \
+    WzResult Class::getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d&,                  \
+                                             const WzGeMatrix3d&, WzDbSubentityPathArray& paths,                   \
+                                             const WzDbObjectIdArray*) const                                       \
+    {                                                                                                              \
+        requireReadOpen();                                                                                         \
+        WzDbObjectIdArray path;                                                                                    \
+        path.append(objectId());                                                                                   \
+        return modelerEntityImpl(this).getSubentPathsAtGsMarker(kind, gsMarker, paths, path);                      \
+    }                                                                                                              \
+    WzResult Class::getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers) const  \
+    {                                                                                                              \
+        requireReadOpen();                                                                                         \
+        return modelerEntityImpl(this).getGsMarkersAtSubentPath(path, markers);                                    \
+    }                                                                                                              \
+    WzSmartPtr<WzDbEntity> Class::getSubentity(const WzDbSubentityPath& path) const                                \
+    {                                                                                                              \
+        requireReadOpen();                                                                                         \
+        WzSmartPtr<WzDbEntity> pEntity;                                                                            \
+        if (modelerEntityImpl(this).copySubentity(path.subentId(), pEntity) != eOk) return WzSmartPtr<WzDbEntity>(); \
+        return pEntity;                                                                                            \
+    }                                                                                                              \
+    std::int32_t Class::modificationCount() const { return modelerEntityImpl(this).modificationCount(); }
+
+WZ_DB_MODELER_GEOMETRY_SHARED_OPS(WzDbRegion)
+WZ_DB_MODELER_GEOMETRY_SHARED_OPS(WzDb3dSolid)
+WZ_DB_MODELER_GEOMETRY_SHARED_OPS(WzDbBody)
+#undef WZ_DB_MODELER_GEOMETRY_SHARED_OPS
+
+// A region draws its edges face by face in standard display, with no
+// isolines and no silhouettes; in other views the shared world draw.
+bool WzDbRegion::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    requireReadOpen();
+    if (!pWd) return true;
+    if (pWd->regenType() == kWzGiStandardDisplay)
+        modelerEntityImpl(this).drawEdges(this, pWd);
+    else
+        modelerEntityImpl(this).worldDrawBody(this, pWd);
+    return true;
+}
+
+bool WzDb3dSolid::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    requireReadOpen();
+    return modelerEntityImpl(this).worldDrawBody(this, pWd);
+}
+
+bool WzDbBody::subWorldDraw(WzGiWorldDraw* pWd)
+{
+    requireReadOpen();
+    return modelerEntityImpl(this).worldDrawBody(this, pWd);
+}
+
+WzResult WzDbRegion::subExplode(WzArray<WzRxObjectPtr>& entities) const
+{
+    requireReadOpen();
+    return modelerEntityImpl(this).explodeBody(this, entities);
+}
+
+WzResult WzDb3dSolid::subExplode(WzArray<WzRxObjectPtr>& entities) const
+{
+    requireReadOpen();
+    return modelerEntityImpl(this).explodeBody(this, entities);
+}
+
+// A body that explodes into one body gives nothing back: the caller
+// explodes it by drawing instead.
+WzResult WzDbBody::subExplode(WzArray<WzRxObjectPtr>& entities) const
+{
+    requireReadOpen();
+    const std::uint32_t before = entities.length();
+    const WzResult result = modelerEntityImpl(this).explodeBody(this, entities);
+    if (result == eOk && entities.length() == before + 1 && dynamic_cast<WzDbBody*>(entities[before].get()))
+    {
+        entities.removeAt(before);
+        return eNotApplicable;
+    }
+    return result;
+}
+
+WzResult wzSetModelerEntityBody(WzDbEntity* pEntity, WzModelerGeometry* pBody)
+{
+    if (!dynamic_cast<WzDb3dSolid*>(pEntity) && !dynamic_cast<WzDbBody*>(pEntity) &&
+        !dynamic_cast<WzDbRegion*>(pEntity))
+        return eInvalidInput;
+    WzDbObject::requireWriteOpen(pEntity);
+    return modelerEntityImpl(pEntity).setModelerBody(pBody);
+}

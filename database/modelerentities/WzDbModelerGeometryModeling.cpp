@@ -1,0 +1,359 @@
+// The body of a region, 3D solid or body, made from the model bytes at the
+// first need, and the modeling operations the entity hands to it: each
+// checks its arguments first; one that changes the model stores the body's
+// new model as the entity's bytes and counts the change, one that fails
+// leaves the model, the caches and the counter as they were.
+
+#include <cmath>
+#include <cstdint>
+
+#include "database/entities/WzDbEntity.h"
+#include "database/modelerapi/WzModelerServices.h"
+#include "database/modelerentities/WzDbMaterialResolver.h"
+#include "database/modelerentities/WzDbModelerGeometryImpl.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "geometry/base/WzGeSettings.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/objects/WzRxClass.h"
+#include "runtime/values/WzCmColor.h"
+
+namespace
+{
+constexpr std::uint32_t kModelingSatForm = 0x1000000;
+constexpr std::uint32_t kModelingSabForm = 0x2000000;
+
+bool modelingModelEmpty(WzStreamBuf* pModel) { return !pModel || pModel->size() == 0; }
+
+// The body's model as bytes in a form; null when nothing came.
+WzStreamBufPtr modelingBytesOf(WzModelerGeometry* pBody, std::uint32_t form)
+{
+    const WzMemoryStreamPtr pOut = newMemoryStream(4096);
+    if (pBody->writeModel(pOut.get(), form, true) != eOk || pOut->size() == 0) return WzStreamBufPtr();
+    pOut->rewind();
+    return WzStreamBufPtr(pOut.get());
+}
+} // namespace
+
+WzModelerGeometryPtr wzmodeler::bodyOfModel(WzStreamBuf* pModel)
+{
+    if (modelingModelEmpty(pModel)) return WzModelerGeometryPtr();
+    const WzRxObjectPtr pService = modelerCreator();
+    const auto* pClass = dynamic_cast<const WzRxClass*>(pService.get());
+    if (!pClass) return WzModelerGeometryPtr();
+    const WzSmartPtr<WzModelerGeometryCreator> pCreator =
+        tryCast<WzModelerGeometryCreator>(rxCreateObjectOf(pClass).get());
+    if (!pCreator) return WzModelerGeometryPtr();
+    WzModelerGeometryPtr pBody = pCreator->newModelerBody();
+    if (!pBody) return WzModelerGeometryPtr();
+    pModel->rewind();
+    const WzResult result = pBody->readModel(pModel, nullptr, true);
+    pModel->rewind();
+    return result == eOk ? pBody : WzModelerGeometryPtr();
+}
+
+WzModelerGeometryPtr WzDbModelerGeometryImpl::modelerBody()
+{
+    if (m_pBodySource.get() == m_pModelData.get() && (m_pBody || m_pBodySource)) return m_pBody;
+    m_pBody = WzModelerGeometryPtr();
+    m_pBodySource = WzStreamBufPtr();
+    if (modelingModelEmpty(m_pModelData.get())) return m_pBody;
+    // Without the modeler the next need asks again; bytes it cannot read
+    // are not read again.
+    if (!modelerCreator()) return m_pBody;
+    m_pBody = wzmodeler::bodyOfModel(m_pModelData.get());
+    m_pBodySource = m_pModelData;
+    return m_pBody;
+}
+
+WzResult WzDbModelerGeometryImpl::setModelerBody(WzModelerGeometry* pBody)
+{
+    dropCachedGraphics();
+    m_pBody = WzModelerGeometryPtr(pBody);
+    if (!pBody)
+    {
+        m_pModelData = WzStreamBufPtr();
+        m_pBodySource = WzStreamBufPtr();
+        return eOk;
+    }
+    m_pModelData = modelingBytesOf(pBody, kModelingSatForm);
+    m_pBodySource = m_pModelData;
+    return eOk;
+}
+
+void WzDbModelerGeometryImpl::storeBodyModel()
+{
+    if (!m_pBody) return;
+    const bool sab = m_pModelData && wzmodeler::isSab(m_pModelData.get());
+    if (WzStreamBufPtr pBytes = modelingBytesOf(m_pBody.get(), sab ? kModelingSabForm : kModelingSatForm))
+    {
+        m_pModelData = pBytes;
+        m_pBodySource = m_pModelData;
+        return;
+    }
+    // A model the body cannot write stays as the bytes hold it: the body is
+    // made of them again.
+    m_pBody = WzModelerGeometryPtr();
+    m_pBodySource = WzStreamBufPtr();
+}
+
+namespace
+{
+// A primitive: the body it builds into is new when the entity had none; the
+// counter moves whatever the modeler answered.
+template <class Make>
+WzResult modelingPrimitive(WzDbModelerGeometryImpl& r, std::int32_t& counter, Make make)
+{
+    r.dropCachedGraphics();
+    WzModelerGeometryPtr pBody = r.modelerBody();
+    bool fresh = false;
+    if (!pBody)
+    {
+        const WzRxObjectPtr pService = modelerCreator();
+        const auto* pClass = dynamic_cast<const WzRxClass*>(pService.get());
+        const WzSmartPtr<WzModelerGeometryCreator> pCreator =
+            pClass ? tryCast<WzModelerGeometryCreator>(rxCreateObjectOf(pClass).get())
+                   : WzSmartPtr<WzModelerGeometryCreator>();
+        if (pCreator) pBody = pCreator->newModelerBody();
+        fresh = true;
+    }
+    const WzResult result = pBody ? make(*pBody) : eNotImplementedYet;
+    ++counter;
+    if (result != eOk) return result;
+    if (fresh)
+        r.setModelerBody(pBody.get());
+    else
+        r.storeBodyModel();
+    return eOk;
+}
+} // namespace
+
+WzResult WzDbModelerGeometryImpl::createBox(double x, double y, double z)
+{
+    return modelingPrimitive(*this, m_modificationCount, [&](WzModelerGeometry& b) { return b.createBox(x, y, z); });
+}
+
+WzResult WzDbModelerGeometryImpl::createFrustum(double height, double xRadius, double yRadius, double topXRadius)
+{
+    return modelingPrimitive(*this, m_modificationCount, [&](WzModelerGeometry& b) {
+        return b.createFrustum(height, xRadius, yRadius, topXRadius);
+    });
+}
+
+WzResult WzDbModelerGeometryImpl::createSphere(double radius)
+{
+    return modelingPrimitive(*this, m_modificationCount, [&](WzModelerGeometry& b) { return b.createSphere(radius); });
+}
+
+WzResult WzDbModelerGeometryImpl::createTorus(double majorRadius, double minorRadius)
+{
+    return modelingPrimitive(*this, m_modificationCount,
+                             [&](WzModelerGeometry& b) { return b.createTorus(majorRadius, minorRadius); });
+}
+
+WzResult WzDbModelerGeometryImpl::createWedge(double x, double y, double z)
+{
+    return modelingPrimitive(*this, m_modificationCount, [&](WzModelerGeometry& b) { return b.createWedge(x, y, z); });
+}
+
+WzResult WzDbModelerGeometryImpl::getPlane(WzGePlane& plane)
+{
+    const WzModelerGeometryPtr pBody = modelerBody();
+    return pBody ? pBody->getPlane(plane) : eGeneralModelingFailure;
+}
+
+WzResult WzDbModelerGeometryImpl::copySubentity(const WzDbSubentityId& id, WzSmartPtr<WzDbEntity>& pEntity)
+{
+    const WzModelerGeometryPtr pBody = modelerBody();
+    return pBody ? pBody->copySubentity(id, pEntity) : eNotImplementedYet;
+}
+
+WzResult WzDbModelerGeometryImpl::getSubentPathsAtGsMarker(std::int32_t kind, std::int64_t gsMarker,
+                                                           WzDbSubentityPathArray& paths,
+                                                           const WzDbObjectIdArray& entityPath)
+{
+    const WzModelerGeometryPtr pBody = modelerBody();
+    return pBody ? pBody->getSubentPathsAtGsMarker(kind, gsMarker, paths, entityPath) : eNotImplementedYet;
+}
+
+WzResult WzDbModelerGeometryImpl::getGsMarkersAtSubentPath(const WzDbSubentityPath& path,
+                                                           WzArray<std::int64_t>& markers)
+{
+    const WzModelerGeometryPtr pBody = modelerBody();
+    return pBody ? pBody->getGsMarkersAtSubentPath(path, markers) : eNotImplementedYet;
+}
+
+WzResult WzDbModelerGeometryImpl::setSubentColor(const WzDbSubentityId& id, const WzCmColor& color)
+{
+    const WzModelerGeometryPtr pBody = modelerBody();
+    if (!pBody) return eNotImplementedYet;
+    const WzResult result = pBody->setSubentColor(id, color);
+    if (result != eOk) return result;
+    storeBodyModel();
+    // The cached isolines stay; those of the subentity take its colour.
+    const std::int64_t marker = -std::int64_t(id.index());
+    for (WzDbModelerWire& w : m_record.m_wires)
+        if (w.m_selectionMarker == marker) w.m_color = color.color();
+    ++m_modificationCount;
+    return eOk;
+}
+
+WzResult WzDbModelerGeometryImpl::getSubentColor(const WzDbSubentityId& id, WzCmColor& color)
+{
+    const WzModelerGeometryPtr pBody = modelerBody();
+    return pBody ? pBody->getSubentColor(id, color) : eNotImplementedYet;
+}
+
+WzResult WzDbModelerGeometryImpl::setSubentMaterial(const WzDbSubentityId& id, const WzDbObjectId& material)
+{
+    // The entries go into the faces first: from here on the faces name the
+    // materials themselves.
+    applyMaterialEntries();
+    m_record.m_materials.clear();
+    m_materialEntriesCollected = false;
+    const WzModelerGeometryPtr pBody = modelerBody();
+    if (!pBody) return eNotImplementedYet;
+    const WzResult result = pBody->setSubentMaterial(id, material);
+    if (result != eOk) return result;
+    storeBodyModel();
+    ++m_modificationCount;
+    return eOk;
+}
+
+WzResult WzDbModelerGeometryImpl::getSubentMaterial(const WzDbSubentityId& id, std::uint64_t& material)
+{
+    const WzModelerGeometryPtr pBody = modelerBody();
+    if (!pBody) return eNotImplementedYet;
+    const WzResult result = pBody->getSubentMaterial(id, material);
+    if (result != eOk) return result;
+    for (const WzDbModelerMaterial& entry : m_record.m_materials)
+        if (WzDbMaterialResolver::entryKey(entry) == material)
+        {
+            material = entry.m_materialId.isNull() ? 0 : entry.m_materialId.handleRef().value();
+            break;
+        }
+    return eOk;
+}
+
+WzResult WzDbModelerGeometryImpl::setSubentMaterialMapper(const WzDbSubentityId& id, const WzGeMatrix3d& transform,
+                                                          std::uint8_t projection, std::uint8_t tiling,
+                                                          std::uint8_t autoTransform)
+{
+    const WzModelerGeometryPtr pBody = modelerBody();
+    if (!pBody) return eNotImplementedYet;
+    const WzResult result = pBody->setSubentMaterialMapper(id, transform, projection, tiling, autoTransform);
+    if (result == eOk) storeBodyModel();
+    return result;
+}
+
+WzResult WzDbModelerGeometryImpl::getSubentMaterialMapper(const WzDbSubentityId& id, WzGeMatrix3d& transform,
+                                                          std::uint8_t& projection, std::uint8_t& tiling,
+                                                          std::uint8_t& autoTransform)
+{
+    const WzModelerGeometryPtr pBody = modelerBody();
+    return pBody ? pBody->getSubentMaterialMapper(id, transform, projection, tiling, autoTransform)
+                 : eNotImplementedYet;
+}
+
+WzResult WzDbModelerGeometryImpl::edgesLength(double& length)
+{
+    const WzModelerGeometryPtr pBody = modelerBody();
+    return pBody ? pBody->edgesLength(length) : eNotImplementedYet;
+}
+
+WzResult WzDbModelerGeometryImpl::createFromSubDMesh(WzDbEntity* pEntity, const WzArray<WzGePoint3d>& vertices,
+                                                     const WzArray<std::int32_t>& edges,
+                                                     const WzArray<std::int32_t>& faces,
+                                                     const WzArray<std::uint32_t>& faceColors,
+                                                     const WzArray<WzDbObjectId>& faceMaterials,
+                                                     const WzArray<std::int32_t>& colorFaces,
+                                                     const WzArray<std::int32_t>& materialFaces)
+{
+    // A scratch body of its own: a mesh that makes no body leaves the
+    // entity's as it was.
+    WzModelerGeometryPtr pBody;
+    const WzRxObjectPtr pService = modelerCreator();
+    const auto* pClass = dynamic_cast<const WzRxClass*>(pService.get());
+    if (const WzSmartPtr<WzModelerGeometryCreator> pCreator =
+            pClass ? tryCast<WzModelerGeometryCreator>(rxCreateObjectOf(pClass).get())
+                   : WzSmartPtr<WzModelerGeometryCreator>())
+        pBody = pCreator->newModelerBody();
+    if (!pBody) return eNotImplementedYet;
+    return pBody->createFromSubDMesh(vertices, edges, faces, faceColors, faceMaterials, colorFaces, materialFaces,
+                                     pEntity);
+}
+
+void WzDbModelerGeometryImpl::entityMaterialChanged()
+{
+    const WzModelerGeometryPtr pBody = modelerBody();
+    if (!pBody) return;
+    pBody->removeMaterialAttributes();
+    storeBodyModel();
+    m_record.m_materials.clear();
+    m_materialEntriesCollected = false;
+    ++m_modificationCount;
+}
+
+void WzDbModelerGeometryImpl::entityMapperChanged()
+{
+    if (const WzModelerGeometryPtr pBody = modelerBody())
+    {
+        pBody->removeMapperAttributes();
+        storeBodyModel();
+    }
+    ++m_modificationCount;
+}
+
+WzResult WzDbModelerGeometryImpl::transformBody(const WzGeMatrix3d& xform)
+{
+    WzGePoint3d origin;
+    WzGeVector3d x, y, z;
+    xform.getCoordSystem(origin, x, y, z);
+    const WzGeTolerance& tol = WzGeSettings::defaultTolerance;
+    if (x.isZeroLength(tol) || y.isZeroLength(tol) || z.isZeroLength(tol) || x.isParallelTo(y, tol) ||
+        y.isParallelTo(z, tol) || x.isParallelTo(z, tol))
+        return eGeneralModelingFailure;
+    if (!xform.isUniScaledOrtho(tol)) return eCannotTransformByNonUniformScaling;
+    const WzModelerGeometryPtr pBody = modelerBody();
+    if (!pBody) return modelingModelEmpty(m_pModelData.get()) ? eOk : eNotImplementedYet;
+    pBody->transformBy(xform);
+    storeBodyModel();
+    // The cached wires stay valid where they are moved with the body; wires
+    // naming curves of the edge model cannot be moved and go.
+    bool movable = true;
+    for (const WzDbModelerWire& w : m_record.m_wires) movable = movable && w.m_type != WzDbModelerWire::kNurbs;
+    if (!movable)
+    {
+        m_record.m_isolineCount = -1;
+        m_record.m_wires.clear();
+    }
+    for (WzDbModelerWire& w : m_record.m_wires)
+    {
+        if (w.m_hasTransform)
+        {
+            w.m_translation.transformBy(xform);
+            w.m_xAxis.transformBy(xform);
+            w.m_yAxis.transformBy(xform);
+            w.m_zAxis.transformBy(xform);
+        }
+        else
+            for (WzGePoint3d& p : w.m_points) p.transformBy(xform);
+    }
+    m_record.m_silhouettes.transformAll(xform);
+    m_record.m_silhouettes.m_unchanged = false;
+    ++m_modificationCount;
+    return eOk;
+}
+
+WzResult WzDbModelerGeometryImpl::explodeBody(const WzDbEntity* pEntity, WzArray<WzRxObjectPtr>& entities)
+{
+    const WzModelerGeometryPtr pBody = modelerBody();
+    if (!pBody) return eNotApplicable;
+    WzArray<WzRxObjectPtr> pieces;
+    if (!pBody->explode(pieces)) return eCanNotExplodeEntity;
+    for (std::uint32_t i = 0; i < pieces.length(); ++i)
+    {
+        if (auto* pPiece = dynamic_cast<WzDbEntity*>(pieces[i].get())) pPiece->copyPropertiesFrom(pEntity, true);
+        entities.append(pieces[i]);
+    }
+    return eOk;
+}
