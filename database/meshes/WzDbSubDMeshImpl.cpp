@@ -388,86 +388,85 @@ WzResult WzDbSubDMeshImpl::readDxfFields(WzDbDxfFiler* pFiler)
     m_textureCoordinates.clear();
     m_normals.clear();
     m_vertexColors.clear();
-    // The version, the blend crease and the level, in any order, up to the
-    // vertex count.
-    for (;;)
+    // Group by group, in whatever order the writer put them: the
+    // vertices and the creases are all the groups 10 and 140 that follow
+    // their counts, whatever the counts say (no other list has those codes,
+    // and a writer that counts short still gives every vertex); a list met
+    // twice goes on where it stopped.
+    while (!pFiler->atEndOfSubclass())
     {
-        if (subdNextIs(pFiler, 71))
-            (void)pFiler->readInt16();
-        else if (subdNextIs(pFiler, 72))
-            m_blendCrease = pFiler->readInt16() != 0 ? 1 : 0;
-        else if (subdNextIs(pFiler, 91))
-            m_subdivisionLevel = subdLevel(pFiler->readInt32());
-        else
+        const int code = pFiler->nextGroupCode();
+        switch (code)
+        {
+        case 71: (void)pFiler->readInt16(); break;
+        case 72: m_blendCrease = pFiler->readInt16() != 0 ? 1 : 0; break;
+        case 91: m_subdivisionLevel = subdLevel(pFiler->readInt32()); break;
+        case 92:
+            (void)pFiler->readInt32();
+            while (subdNextIs(pFiler, 10))
+            {
+                const WzGePoint3d p = pFiler->readPoint3d();
+                if (!subdFinite(p)) throw WzError(eObjectImproperlyRead);
+                m_vertices.push_back(p);
+            }
             break;
-    }
-    // The vertices and the creases are all the groups 10 and 140 that
-    // follow their counts, whatever the counts say: no other list has those
-    // codes, and a writer that counts short still gives every vertex.
-    if (subdNextIs(pFiler, 92))
-    {
-        (void)pFiler->readInt32();
-        while (subdNextIs(pFiler, 10))
-        {
-            const WzGePoint3d p = pFiler->readPoint3d();
-            if (!subdFinite(p)) throw WzError(eObjectImproperlyRead);
-            m_vertices.push_back(p);
-        }
-    }
-    if (subdNextIs(pFiler, 93))
-        for (std::int64_t i = 0, n = subdDxfCount(pFiler); i < n && subdNextIs(pFiler, 90); ++i)
-            m_faceList.push_back(pFiler->readInt32());
-    if (subdNextIs(pFiler, 94))
-        for (std::int64_t i = 0, n = 2 * subdDxfCount(pFiler); i < n && subdNextIs(pFiler, 90); ++i)
-            m_edges.push_back(pFiler->readInt32());
-    // An edge without its second vertex is no edge.
-    if (m_edges.size() % 2 != 0) m_edges.pop_back();
-    if (subdNextIs(pFiler, 95))
-    {
-        (void)pFiler->readInt32();
-        while (subdNextIs(pFiler, 140)) m_edgeCreases.push_back(pFiler->readDouble());
-    }
-    if (subdNextIs(pFiler, 90))
-        for (std::int64_t i = 0, n = subdDxfCount(pFiler); i < n && subdNextIs(pFiler, 91); ++i)
-        {
-            WzDbSubDMeshOverride o;
-            o.marker = pFiler->readInt32();
-            if (!subdNextIs(pFiler, 92))
+        case 93:
+            for (std::int64_t i = 0, n = subdDxfCount(pFiler); i < n && subdNextIs(pFiler, 90); ++i)
+                m_faceList.push_back(pFiler->readInt32());
+            break;
+        case 94:
+            for (std::int64_t i = 0, n = 2 * subdDxfCount(pFiler); i < n && subdNextIs(pFiler, 90); ++i)
+                m_edges.push_back(pFiler->readInt32());
+            // An edge without its second vertex is no edge.
+            if (m_edges.size() % 2 != 0) m_edges.pop_back();
+            break;
+        case 95:
+            (void)pFiler->readInt32();
+            while (subdNextIs(pFiler, 140)) m_edgeCreases.push_back(pFiler->readDouble());
+            break;
+        case 90:
+            for (std::int64_t i = 0, n = subdDxfCount(pFiler); i < n && subdNextIs(pFiler, 91); ++i)
             {
-                m_overrides.push_back(std::move(o));
-                return eBadDxfSequence;
-            }
-            const std::int64_t values = subdDxfCount(pFiler);
-            for (std::int64_t k = 0; k < values && subdNextIs(pFiler, 90); ++k)
-            {
-                const std::int32_t type = pFiler->readInt32();
-                if (type == WzDbSubDMeshOverrideValue::kColor)
+                WzDbSubDMeshOverride o;
+                o.marker = pFiler->readInt32();
+                if (!subdNextIs(pFiler, 92))
                 {
-                    WzCmColor color;
-                    color.readDxf(pFiler, 1);
-                    o.values.push_back(WzDbSubDMeshOverrideValue::ofColor(color));
+                    m_overrides.push_back(std::move(o));
+                    return eBadDxfSequence;
                 }
-                else if (type == WzDbSubDMeshOverrideValue::kMaterial || type == WzDbSubDMeshOverrideValue::kTransparency)
+                const std::int64_t values = subdDxfCount(pFiler);
+                for (std::int64_t k = 0; k < values && subdNextIs(pFiler, 90); ++k)
                 {
-                    const bool material = type == WzDbSubDMeshOverrideValue::kMaterial;
-                    if (!subdNextIs(pFiler, material ? 330 : 90))
+                    const std::int32_t type = pFiler->readInt32();
+                    if (type == WzDbSubDMeshOverrideValue::kColor)
                     {
-                        m_overrides.push_back(std::move(o));
-                        return eBadDxfSequence;
+                        WzCmColor color;
+                        color.readDxf(pFiler, 1);
+                        o.values.push_back(WzDbSubDMeshOverrideValue::ofColor(color));
                     }
-                    o.values.push_back(material ? WzDbSubDMeshOverrideValue::ofMaterial(pFiler->readObjectId())
-                                                : WzDbSubDMeshOverrideValue::ofInt32(pFiler->readInt32()));
+                    else if (type == WzDbSubDMeshOverrideValue::kMaterial ||
+                             type == WzDbSubDMeshOverrideValue::kTransparency)
+                    {
+                        const bool material = type == WzDbSubDMeshOverrideValue::kMaterial;
+                        if (!subdNextIs(pFiler, material ? 330 : 90))
+                        {
+                            m_overrides.push_back(std::move(o));
+                            return eBadDxfSequence;
+                        }
+                        o.values.push_back(material ? WzDbSubDMeshOverrideValue::ofMaterial(pFiler->readObjectId())
+                                                    : WzDbSubDMeshOverrideValue::ofInt32(pFiler->readInt32()));
+                    }
+                    else if (type == WzDbSubDMeshOverrideValue::kMaterialMapper)
+                        o.values.push_back(WzDbSubDMeshOverrideValue::ofType(type));
                 }
-                else if (type == WzDbSubDMeshOverrideValue::kMaterialMapper)
-                    o.values.push_back(WzDbSubDMeshOverrideValue::ofType(type));
+                m_overrides.push_back(std::move(o));
             }
-            m_overrides.push_back(std::move(o));
+            break;
+        default:
+            // Any group the record does not have ends the read.
+            pFiler->skipToEndOfSubclass();
+            return eBadDxfSequence;
         }
-    // Any group the record does not have ends the read.
-    if (!pFiler->atEndOfSubclass())
-    {
-        pFiler->skipToEndOfSubclass();
-        return eBadDxfSequence;
     }
     return eOk;
 }

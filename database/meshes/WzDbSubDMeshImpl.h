@@ -74,14 +74,15 @@ public:
     // point, throws 83 "Object improperly read". The level keeps the low
     // byte of what is filed; a property of no known type is not kept.
     void readDwgFields(WzDbDwgFiler* pFiler);
-    // The groups as the writer puts them: the vertices and the creases are
-    // every group 10 and 140 that follows their counts, the face list and
-    // the edges at most as many groups 90 as counted; each list ends early
-    // at the first group that does not continue it (a writer that counts
-    // wrong). Level and properties as with DWG. 69 "Bad Dxf sequence" at a
-    // group the record does not have there (an override without its 92,
-    // a material without its 330, a transparency without its 90, anything
-    // after the overrides), what was read before it kept.
+    // The groups as the writer puts them, in any order: the vertices and
+    // the creases are every group 10 and 140 that follows their counts, the
+    // face list and the edges at most as many groups 90 as counted; each
+    // list ends early at the first group that does not continue it (a
+    // writer that counts wrong), and a list's count met again goes on with
+    // it. Level and properties as with DWG. 69 "Bad Dxf sequence" at a
+    // group the record does not have (an override without its 92, a
+    // material without its 330, a transparency without its 90, a code of
+    // no field), what was read before it kept.
     WzResult readDxfFields(WzDbDxfFiler* pFiler);
     // After both reads: the edges of the faces, when no edge is filed (each
     // vertex pair once, smaller index first, in the order the faces meet

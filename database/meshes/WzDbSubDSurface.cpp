@@ -28,16 +28,21 @@ double subdNextCrease(double crease) { return crease > 0.0 ? crease - 1.0 : crea
 WzGePoint3d subdSum(const WzGePoint3d& a, const WzGePoint3d& b) { return WzGePoint3d(a.x + b.x, a.y + b.y, a.z + b.z); }
 WzGePoint3d subdScaled(const WzGePoint3d& a, double s) { return WzGePoint3d(a.x * s, a.y * s, a.z * s); }
 
-// The positions of the face list that run one directed edge, in face-list
-// order (a chain through `next`), with the first one a twin search may
-// still take and whether any of them found a twin.
-struct SubDChain
+// A face corner by the directed edge it starts: sorted by edge, then by
+// position, the corners running one directed edge make one run in
+// face-list order.
+struct SubDCorner
 {
-    std::int32_t first = -1;
-    std::int32_t last = -1;
-    std::int32_t cursor = -1;
-    bool twinned = false;
+    std::uint64_t key;
+    std::int32_t position;
 };
+
+// What a step no longer needs goes before the next array is made.
+template <class T>
+void subdRelease(T& container)
+{
+    T().swap(container);
+}
 
 // One entry per position of the face list (count slots included).
 struct SubDEdgeTable
@@ -182,21 +187,29 @@ void WzDbSubDSurface::subdivideOnce()
     for (std::size_t e = 0; e < listed; ++e)
         edgeIndex.emplace(subdEdgeKey(edgeData.vertices[2 * e], edgeData.vertices[2 * e + 1]), std::int32_t(e));
 
-    // Positions by directed edge, in face-list order.
-    std::unordered_map<std::uint64_t, SubDChain> chains;
-    chains.reserve(positions);
-    std::vector<std::int32_t> next(positions, -1);
+    // The corners by directed edge, in face-list order within each run
+    // (sorted arrays: a hash map of the runs takes three times the memory),
+    // and per run, at its first corner, the next corner a twin search may
+    // still take and whether any of its corners found a twin.
+    std::vector<SubDCorner> corners;
+    corners.reserve(positions - faces);
     for (std::size_t f = 0; f < faces; ++f)
         for (std::int32_t k = 0, n = F[std::size_t(starts[f])]; k < n; ++k)
         {
             const std::size_t p = at(f, k);
-            SubDChain& c = chains[subdDirectedKey(vertexAt(p), vertexAt(at(f, k + 1)))];
-            if (c.last < 0)
-                c.first = c.cursor = std::int32_t(p);
-            else
-                next[std::size_t(c.last)] = std::int32_t(p);
-            c.last = std::int32_t(p);
+            corners.push_back({subdDirectedKey(vertexAt(p), vertexAt(at(f, k + 1))), std::int32_t(p)});
         }
+    std::sort(corners.begin(), corners.end(), [](const SubDCorner& a, const SubDCorner& b) {
+        return a.key != b.key ? a.key < b.key : a.position < b.position;
+    });
+    const auto runOf = [&corners](std::uint64_t key) -> std::size_t {
+        const auto found = std::lower_bound(corners.begin(), corners.end(), key,
+                                            [](const SubDCorner& c, std::uint64_t k) { return c.key < k; });
+        return found != corners.end() && found->key == key ? std::size_t(found - corners.begin()) : corners.size();
+    };
+    std::vector<std::int32_t> cursor(corners.size());
+    for (std::size_t i = 0; i < corners.size(); ++i) cursor[i] = std::int32_t(i);
+    std::vector<std::uint8_t> twinned(corners.size(), 0);
 
     // 1. The edge table: twins in later faces, adjacent faces, and the id
     // and crease of the listed edge each position runs along.
@@ -217,19 +230,20 @@ void WzDbSubDSurface::subdivideOnce()
             std::int32_t q = -1;
             // Every position before the cursor is in an earlier face or
             // already paired, so the cursor only moves on.
-            const auto found = chains.find(subdDirectedKey(v, u));
-            if (found != chains.end())
+            const std::uint64_t back = subdDirectedKey(v, u);
+            const std::size_t run = runOf(back);
+            if (run < corners.size())
             {
-                SubDChain& c = found->second;
-                std::int32_t r = c.cursor;
-                while (r >= 0 && (std::size_t(r) <= faceEnd || t.twin[std::size_t(r)] >= 0)) r = next[std::size_t(r)];
-                if (r >= 0)
+                std::size_t r = std::size_t(cursor[run]);
+                while (r < corners.size() && corners[r].key == back &&
+                       (std::size_t(corners[r].position) <= faceEnd || t.twin[std::size_t(corners[r].position)] >= 0))
+                    ++r;
+                if (r < corners.size() && corners[r].key == back)
                 {
-                    q = r;
-                    c.cursor = next[std::size_t(r)];
+                    q = corners[r].position;
+                    ++r;
                 }
-                else
-                    c.cursor = -1;
+                cursor[run] = std::int32_t(r);
             }
             const auto known = edgeIndex.find(subdEdgeKey(u, v));
             if (known != edgeIndex.end())
@@ -249,11 +263,12 @@ void WzDbSubDSurface::subdivideOnce()
                 t.twin[std::size_t(q)] = std::int32_t(p);
                 t.adjacentFace[p] = faceOf[std::size_t(q)];
                 t.adjacentFace[std::size_t(q)] = std::int32_t(f);
-                chains[subdDirectedKey(u, v)].twinned = true;
-                found->second.twinned = true;
+                twinned[runOf(subdDirectedKey(u, v))] = 1;
+                twinned[run] = 1;
             }
         }
     }
+    subdRelease(faceOf);
 
     // 2. Creased edges at each vertex: listed edges with a crease that run
     // along a paired position in the direction listed.
@@ -263,11 +278,15 @@ void WzDbSubDSurface::subdivideOnce()
         if (edgeData.creases[e] == 0.0) continue;
         const std::int32_t a = edgeData.vertices[2 * e], b = edgeData.vertices[2 * e + 1];
         if (a < 0 || b < 0 || std::size_t(a) >= V.size() || std::size_t(b) >= V.size()) continue;
-        const auto c = chains.find(subdDirectedKey(a, b));
-        if (c == chains.end() || !c->second.twinned) continue;
+        const std::size_t run = runOf(subdDirectedKey(a, b));
+        if (run == corners.size() || !twinned[run]) continue;
         ++creased[std::size_t(a)];
         ++creased[std::size_t(b)];
     }
+    subdRelease(corners);
+    subdRelease(cursor);
+    subdRelease(twinned);
+    subdRelease(edgeIndex);
 
     // 3. Face points.
     std::vector<WzGePoint3d> facePoints(faces);
@@ -345,6 +364,15 @@ void WzDbSubDSurface::subdivideOnce()
     const std::int32_t firstEdgePoint = std::int32_t(V.size() + faces);
     out.insert(out.end(), facePoints.begin(), facePoints.end());
     out.insert(out.end(), edgePoints.begin(), edgePoints.end());
+    subdRelease(valence);
+    subdRelease(boundary);
+    subdRelease(creased);
+    subdRelease(S);
+    subdRelease(B);
+    subdRelease(R);
+    subdRelease(facePoints);
+    subdRelease(edgePoints);
+    subdRelease(t.adjacentFace);
 
     // 6-8. The quads, one per position, the halves of the listed edges and
     // the face data following the faces.

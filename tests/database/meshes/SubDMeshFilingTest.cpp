@@ -238,6 +238,57 @@ TEST_F(SubDMeshFilingTest, DxfListsFollowTheirGroupsAndOddValuesAreKeptAsFiled)
     }
 }
 
+// The groups are read in whatever order they come: the level after the
+// lists, the lists in another order, the vertices in two runs each after
+// its count.
+TEST_F(SubDMeshFilingTest, DxfGroupsInAnotherOrderReadTheSameMesh)
+{
+    // L the level, V the four vertices (v the first two, w the last two), F
+    // the face, E the edges, C the creases.
+    for (const char* order : {"LVFEC", "VFECL", "CFEVL", "vFwLEC"})
+    {
+        SCOPED_TRACE(order);
+        const WzGePoint3d square[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        WzDxfGroupFiler f;
+        const auto vertices = [&f, &square](int first, int count) {
+            f.writeInt32(92, count);
+            for (int i = first; i < first + count; ++i) f.writePoint3d(10, square[i]);
+        };
+        for (const char* c = order; *c; ++c)
+            switch (*c)
+            {
+            case 'L': f.writeInt32(91, 2); break;
+            case 'V': vertices(0, 4); break;
+            case 'v': vertices(0, 2); break;
+            case 'w': vertices(2, 2); break;
+            case 'F':
+                f.writeInt32(93, 5);
+                for (const std::int32_t v : {4, 0, 1, 2, 3}) f.writeInt32(90, v);
+                break;
+            case 'E':
+                f.writeInt32(94, 2);
+                for (const std::int32_t v : {0, 1, 2, 3}) f.writeInt32(90, v);
+                break;
+            case 'C':
+                f.writeInt32(95, 2);
+                f.writeDouble(140, 0.25);
+                f.writeDouble(140, 0.5);
+                break;
+            default: break;
+            }
+        f.append(WzResBuf::newStringBuffer(0, WzString(u"EOF")));
+        f.rewind();
+        WzDbSubDMeshImpl m;
+        EXPECT_EQ(m.readDxfFields(&f), eOk);
+        ASSERT_EQ(m.m_vertices.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(m.m_vertices[i].isEqualTo(square[i]));
+        EXPECT_EQ(m.m_faceList, (std::vector<std::int32_t>{4, 0, 1, 2, 3}));
+        EXPECT_EQ(m.m_edges, (std::vector<std::int32_t>{0, 1, 2, 3}));
+        EXPECT_EQ(m.m_edgeCreases, (std::vector<double>{0.25, 0.5}));
+        EXPECT_EQ(m.m_subdivisionLevel, 2);
+    }
+}
+
 // A group the record does not have stops the read with 69, what came before
 // it kept; a version of 5 is taken; an edge count of 0 with faces derives the
 // edges of the faces, each with crease 0; a read clears what the mesh held.
