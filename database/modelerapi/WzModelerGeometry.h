@@ -26,6 +26,13 @@ class WzModelerGeometry : public WzRxObject
     WZ_RX_DECLARE_MEMBERS(WzModelerGeometry)
 
 public:
+    // Null stream: the held model's format word into pVersion. Otherwise
+    // reads one model from the stream's position in place of the held one.
+    // A body that cannot read answers 3.
+    virtual WzResult readModel(WzStreamBuf* /*pStream*/, std::uint32_t* /*pVersion*/, bool /*standardLayout*/)
+    {
+        return eNotImplementedYet;
+    }
     // Writes the body's model at the stream's position. The low 24 bits of
     // the format word are the version (0: the model's own), 0x1000000 asks
     // for SAT text and 0x2000000 for SAB binary; 0 alone is SAT of the

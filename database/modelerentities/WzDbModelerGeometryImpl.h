@@ -3,6 +3,7 @@
 // and what the record holds beside it; a solid adds its history link.
 
 #include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/modelerapi/WzModelerGeometry.h"
 #include "database/modelerentities/WzDbModelerRecord.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzDbObjectId.h"
@@ -10,6 +11,12 @@
 class WzDbModelerGeometryImpl : public WzDbEntityImpl
 {
 public:
+    WzDbModelerGeometryImpl() = default;
+    // A holder still in the slot is let go of the slot.
+    ~WzDbModelerGeometryImpl() override;
+    WzDbModelerGeometryImpl(const WzDbModelerGeometryImpl&) = delete;
+    WzDbModelerGeometryImpl& operator=(const WzDbModelerGeometryImpl&) = delete;
+
     // The model as read (SAT or SAB bytes), kept until the modeler makes a
     // body of it; files of 2013 and later keep it in their data storage.
     WzStreamBufPtr m_pModelData;
@@ -34,6 +41,29 @@ public:
 
     // Drops the cached wires, silhouettes, point and edge model.
     void dropCachedGraphics() noexcept { m_record.dropCachedGraphics(); }
+
+    // The body of the model: null without model data; first a holder of the
+    // model's bytes (parsed when an operation needs the real body, which
+    // then takes the holder's place here). The body stands for the bytes it
+    // was made from: once the model data is replaced (a read, undo, a
+    // boolean) the next request makes a new holder.
+    WzModelerGeometryPtr modelerBody();
+    // The body becomes the entity's model: its model is written in the form
+    // of the model held (SAT when none), the body takes the slot and the
+    // cached graphics go. Null empties the model. A body that cannot write
+    // its model changes nothing and its result is answered.
+    WzResult setModelerBody(WzModelerGeometry* pBody);
+    // What the slot holds now (a holder, the real body or null), without
+    // making anything.
+    WzModelerGeometry* heldBody() const noexcept { return m_pBody.get(); }
+
+private:
+    // Empties the slot; a holder in it is let go of it first.
+    void releaseBody() noexcept;
+
+    WzModelerGeometryPtr m_pBody;
+    // The model data the body was made from.
+    WzStreamBufPtr m_pBodyModel;
 };
 
 class WzDbRegionImpl : public WzDbModelerGeometryImpl {};

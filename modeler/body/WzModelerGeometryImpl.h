@@ -36,7 +36,7 @@ public:
     // pVersion; 144 without a model). Else reads one body's model: 5 when
     // the stream holds none or a second body (the old model stays), 144 on
     // any other failure.
-    WzResult readModel(WzStreamBuf* pStream, std::uint32_t* pVersion, bool standardLayout);
+    WzResult readModel(WzStreamBuf* pStream, std::uint32_t* pVersion, bool standardLayout) override;
     // No model: 0 and nothing written; any failure 144.
     WzResult writeModel(WzStreamBuf* pStream, std::uint32_t format, bool standardLayout) override;
 

@@ -1,0 +1,102 @@
+#pragma once
+// The holder a modeler-geometry entity keeps in place of its body until the
+// body is needed: it keeps the model's bytes as the dummy does (a SAT model
+// is never parsed when read) and makes the real body through the modeler's
+// creator on the first operation that needs one. The real body then takes
+// the holder's place in its owner's slot, so that later calls reach it
+// directly, and the call goes on to it. While no body can be made every
+// operation answers what the dummy answers and the bytes stay as read.
+//
+// A body is made only when the creator reads the kept bytes: a failed read
+// leaves the holder (and its bytes) in the slot and is reported once, and
+// the holder does not try again. A holder stores a body in the slot once and
+// is then detached from it; nothing but the owner's slot should keep a
+// holder, as each operation through another reference makes a new body.
+//
+// Every operation of WzModelerGeometry is forwarded here but the read, the
+// write, the material question (answered from the bytes) and clear (3): an
+// operation added to the interface needs its forwarding line here too.
+
+#include "database/modelerapi/WzDummyModelerGeometry.h"
+#include "runtime/values/WzDbObjectId.h"
+
+class WzModelerGeometryOnDemand : public WzDummyModelerGeometry
+{
+    WZ_RX_DECLARE_MEMBERS(WzModelerGeometryOnDemand)
+
+public:
+    static WzRxObjectPtr pseudoConstructor();
+    // A holder through the registered class, bound to the owner's slot,
+    // with the read flag set: WzError 255 when the class is not registered,
+    // WzError_NotThatKindOfClass when the class makes something else. The
+    // id, when given, names the owner in the report of a failed read.
+    static WzSmartPtr<WzModelerGeometryOnDemand> create(WzModelerGeometryPtr* pOwnerSlot,
+                                                        const WzDbObjectId& ownerId = WzDbObjectId());
+
+    // As the dummy; a SAB model without its end marker is read from the
+    // stream by a new body instead, which takes the slot when that read
+    // succeeds (WzError 83 when it does not, or without the modeler).
+    WzResult readModel(WzStreamBuf* pStream, std::uint32_t* pVersion, bool standardLayout) override;
+    // The kept bytes when the request fits them (same flag as the read, the
+    // form and the version each 0 or the kept one); otherwise the real body
+    // writes, or the dummy (42) without one.
+    WzResult writeModel(WzStreamBuf* pStream, std::uint32_t format, bool standardLayout) override;
+    // Makes the real body (the owner then holds it) and drops it.
+    void forceLoad();
+    // The real body, stored in the owner's slot; null when none can be made.
+    WzModelerGeometryPtr materialize();
+    // The owner lets the holder go: a body made later is not stored.
+    void detachFromOwner() noexcept { m_pOwnerSlot = nullptr; }
+    // Whether the creator failed to read the kept bytes.
+    bool readFailed() const noexcept { return m_readFailed; }
+
+    bool getTransformation(WzGeMatrix3d& xform) override;
+    void transformBy(const WzGeMatrix3d& xform) override;
+    std::int32_t bodyKind() override;
+    bool hasTrueColorAttributes() override;
+    bool setUnitsScale(double scale) override;
+    bool getUnitsScale(double& scale) override;
+    WzResult getPlane(WzGePlane& plane) override;
+    WzResult edgesLength(double& length) override;
+    void removeColorAttributes() override;
+    void removeMaterialAttributes() override;
+    void removeMapperAttributes() override;
+    WzResult getSubentPathsAtGsMarker(std::int32_t kind, std::int64_t gsMarker, WzDbSubentityPathArray& paths,
+                                      const WzDbObjectIdArray& entityPath) override;
+    WzResult getGsMarkersAtSubentPath(const WzDbSubentityPath& path, WzArray<std::int64_t>& markers) override;
+    WzResult setSubentColor(const WzDbSubentityId& id, const WzCmColor& color) override;
+    WzResult getSubentColor(const WzDbSubentityId& id, WzCmColor& color) override;
+    WzResult setSubentMaterial(const WzDbSubentityId& id, const WzDbObjectId& material) override;
+    WzResult getSubentMaterial(const WzDbSubentityId& id, std::uint64_t& materialHandle) override;
+    WzResult setSubentMaterialMapper(const WzDbSubentityId& id, const WzGeMatrix3d& transform,
+                                     std::uint8_t projection, std::uint8_t tiling,
+                                     std::uint8_t autoTransform) override;
+    WzResult getSubentMaterialMapper(const WzDbSubentityId& id, WzGeMatrix3d& transform, std::uint8_t& projection,
+                                     std::uint8_t& tiling, std::uint8_t& autoTransform) override;
+    WzResult setFacesDoubleSided(bool doubleSided) override;
+    WzResult setColor(const WzCmColor& color) override;
+    WzResult setMaterial(const WzDbObjectId& material) override;
+    WzResult setMaterialResolver(void* pResolver) override;
+    WzResult setMaterialMapper(const WzGeMatrix3d& transform, std::uint8_t projection, std::uint8_t tiling,
+                               std::uint8_t autoTransform) override;
+    WzResult setMaterialMapper(const WzMaterialMapping& mapping) override;
+    void invalidateCache() override;
+    // The other side, when a holder too, is made real first.
+    WzResult booleanOper(int kind, WzModelerGeometry* pOther) override;
+
+protected:
+    WzModelerGeometryOnDemand() = default;
+
+private:
+    template <class R, class Call>
+    R forward(R noBody, Call&& call);
+    template <class Call>
+    void forwardVoid(Call&& call);
+    void reportReadFailure();
+    void storeInOwner(const WzModelerGeometryPtr& pBody);
+
+    WzModelerGeometryPtr* m_pOwnerSlot = nullptr;
+    WzDbObjectId m_ownerId;
+    bool m_readFlag = false;
+    bool m_readFailed = false;
+};
