@@ -10,6 +10,8 @@
 
 #include "database/objectmodel/WzDbSubentityPath.h"
 #include "runtime/errors/WzResultCodes.h"
+#include "geometry/base/WzGePoint3d.h"
+#include "runtime/objects/WzArray.h"
 #include "runtime/objects/WzRxClass.h"
 
 class WzCmColor;
@@ -20,6 +22,9 @@ class WzGePlane;
 class WzStreamBuf;
 class WzDbObjectId;
 class WzMaterialMapping;
+class WzGeExtents3d;
+class WzGeVector3d;
+struct WzSectionGeometryRequest;
 
 class WzModelerGeometry : public WzRxObject
 {
@@ -120,6 +125,28 @@ public:
     // The entity's mapping on every face without a mapping of its own.
     virtual WzResult setMaterialMapper(const WzMaterialMapping& mapping);
 
+    // What a section asks of a body. A body that cannot answers 3 and gives
+    // nothing; both bodies stay as they were.
+    // The box of the model.
+    virtual WzResult getExtents(WzGeExtents3d& extents);
+    // The pieces of a Boolean of this body with the tool (kind 1
+    // intersection, 2 subtraction of the tool).
+    virtual WzResult booleanPieces(int kind, WzModelerGeometry* pTool, std::vector<WzSmartPtr<WzModelerGeometry>>& pieces);
+    // The two halves of this body cut by a sheet body.
+    virtual WzResult sliceBySheet(WzModelerGeometry* pSheet, WzSmartPtr<WzModelerGeometry>& first,
+                                  WzSmartPtr<WzModelerGeometry>& second);
+    // Whether a ray from the point along the direction meets the body
+    // within the tolerance.
+    virtual WzResult rayTest(const WzGePoint3d& origin, const WzGeVector3d& direction, double tolerance, bool& hit);
+    // The lumps of the body, one body each.
+    virtual WzResult explodePieces(std::vector<WzSmartPtr<WzModelerGeometry>>& pieces);
+    // The entities showing the entity that owns this body cut by the
+    // request's section: the body's cut by the section plane, the geometry
+    // on its sides, and the boundary and fill of the request's cut pieces,
+    // each with the section's properties. The side flag, when given, tells
+    // whether the body lies behind the plane.
+    virtual WzResult buildSectionGeometry(WzSectionGeometryRequest& request, const WzDbEntity* pEntity, bool* pSide);
+
 protected:
     WzModelerGeometry() = default;
 };
@@ -148,6 +175,20 @@ public:
                                          std::uint32_t format, bool standardLayout) = 0;
     // A new empty body.
     virtual WzModelerGeometryPtr newModelerBody() = 0;
+    // The cutting tools of sections; a creator that cannot make them
+    // answers 3. A sheet swept from the open polyline along the vector:
+    virtual WzResult extrudedSheet(const WzArray<WzGePoint3d>& /*polyline*/, const WzGeVector3d& /*sweep*/,
+                                   WzModelerGeometryPtr& /*sheet*/)
+    {
+        return eNotImplementedYet;
+    }
+    // A solid extruded by the height along the normal of the closed planar
+    // outline (its points in order, the last joined to the first):
+    virtual WzResult extrudedSolid(const WzArray<WzGePoint3d>& /*outline*/, double /*height*/,
+                                   WzModelerGeometryPtr& /*solid*/)
+    {
+        return eNotImplementedYet;
+    }
 
 protected:
     WzModelerGeometryCreator() = default;

@@ -258,13 +258,59 @@ void WzModelerGeometryOnDemand::invalidateCache()
 {
     forwardVoid([](WzModelerGeometry* p) { p->invalidateCache(); });
 }
+namespace
+{
+// A holder standing for the other body of an operation is made real first.
+WzModelerGeometryPtr realBodyOf(WzModelerGeometry* pBody)
+{
+    if (auto* pHolder = dynamic_cast<WzModelerGeometryOnDemand*>(pBody)) return pHolder->materialize();
+    return WzModelerGeometryPtr(pBody);
+}
+} // namespace
+
 WzResult WzModelerGeometryOnDemand::booleanOper(int kind, WzModelerGeometry* pOther)
 {
     return forward(WzResult(eNotImplementedYet), [&](WzModelerGeometry* p) {
-        WzModelerGeometryPtr pOtherBody(pOther);
-        if (auto* pHolder = dynamic_cast<WzModelerGeometryOnDemand*>(pOther))
-            pOtherBody = pHolder->materialize();
+        const WzModelerGeometryPtr pOtherBody = realBodyOf(pOther);
         if (!pOtherBody) return WzResult(eNotImplementedYet);
         return p->booleanOper(kind, pOtherBody.get());
     });
+}
+WzResult WzModelerGeometryOnDemand::getExtents(WzGeExtents3d& extents)
+{
+    return forward(WzResult(eNotImplementedYet), [&](WzModelerGeometry* p) { return p->getExtents(extents); });
+}
+WzResult WzModelerGeometryOnDemand::booleanPieces(int kind, WzModelerGeometry* pTool,
+                                                  std::vector<WzModelerGeometryPtr>& pieces)
+{
+    return forward(WzResult(eNotImplementedYet), [&](WzModelerGeometry* p) {
+        const WzModelerGeometryPtr pRealTool = realBodyOf(pTool);
+        if (!pRealTool) return WzResult(eNotImplementedYet);
+        return p->booleanPieces(kind, pRealTool.get(), pieces);
+    });
+}
+WzResult WzModelerGeometryOnDemand::sliceBySheet(WzModelerGeometry* pSheet, WzModelerGeometryPtr& first,
+                                                 WzModelerGeometryPtr& second)
+{
+    return forward(WzResult(eNotImplementedYet), [&](WzModelerGeometry* p) {
+        const WzModelerGeometryPtr pRealSheet = realBodyOf(pSheet);
+        if (!pRealSheet) return WzResult(eNotImplementedYet);
+        return p->sliceBySheet(pRealSheet.get(), first, second);
+    });
+}
+WzResult WzModelerGeometryOnDemand::rayTest(const WzGePoint3d& origin, const WzGeVector3d& direction, double tolerance,
+                                            bool& hit)
+{
+    return forward(WzResult(eNotImplementedYet),
+                   [&](WzModelerGeometry* p) { return p->rayTest(origin, direction, tolerance, hit); });
+}
+WzResult WzModelerGeometryOnDemand::explodePieces(std::vector<WzModelerGeometryPtr>& pieces)
+{
+    return forward(WzResult(eNotImplementedYet), [&](WzModelerGeometry* p) { return p->explodePieces(pieces); });
+}
+WzResult WzModelerGeometryOnDemand::buildSectionGeometry(WzSectionGeometryRequest& request, const WzDbEntity* pEntity,
+                                                         bool* pSide)
+{
+    return forward(WzResult(eNotImplementedYet),
+                   [&](WzModelerGeometry* p) { return p->buildSectionGeometry(request, pEntity, pSide); });
 }

@@ -83,6 +83,13 @@ public:
     void invalidateCache() override;
     // The other side, when a holder too, is made real first.
     WzResult booleanOper(int kind, WzModelerGeometry* pOther) override;
+    WzResult getExtents(WzGeExtents3d& extents) override;
+    // A tool or sheet that is a holder is made real first.
+    WzResult booleanPieces(int kind, WzModelerGeometry* pTool, std::vector<WzModelerGeometryPtr>& pieces) override;
+    WzResult sliceBySheet(WzModelerGeometry* pSheet, WzModelerGeometryPtr& first, WzModelerGeometryPtr& second) override;
+    WzResult rayTest(const WzGePoint3d& origin, const WzGeVector3d& direction, double tolerance, bool& hit) override;
+    WzResult explodePieces(std::vector<WzModelerGeometryPtr>& pieces) override;
+    WzResult buildSectionGeometry(WzSectionGeometryRequest& request, const WzDbEntity* pEntity, bool* pSide) override;
 
 protected:
     WzModelerGeometryOnDemand() = default;
