@@ -11,6 +11,7 @@
 
 #include "database/curves/WzDbLine.h"
 #include "database/hatch/WzDbHatch.h"
+#include "database/hatch/WzDbHatchLoop.h"
 #include "database/modelerapi/WzModelerGeometryOnDemand.h"
 #include "database/modelerapi/WzSectionGeometryRequest.h"
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
@@ -21,6 +22,8 @@
 #include "geometry/base/WzGePoint2d.h"
 #include "geometry/curves/WzGeCurve3d.h"
 #include "geometry/surfaces/WzGeSurface.h"
+#include "modeler/acis/AcisBrepFile.h"
+#include "modeler/acis/AcisFile.h"
 #include "modeler/body/WzModelerGeometryImpl.h"
 #include "modeler/brep/WzBrBrep.h"
 #include "modeler/brep/WzBrBrepEdgeTraverser.h"
@@ -59,11 +62,16 @@ WzModelerGeometryImpl* realBodyOf(const WzModelerGeometryPtr& pBody, WzModelerGe
     return dynamic_cast<WzModelerGeometryImpl*>(keep.get());
 }
 
-// The body's placement (identity without one).
-WzGeMatrix3d placementOf(WzModelerGeometryImpl& body)
+// The B-rep of the body's whole model, and its placement (identity without
+// one).
+void brepOf(const WzModelerGeometryImpl& body, WzBrBrep& brep)
+{
+    brep.setImplementation(body.model() ? &body.model()->brepFile() : nullptr);
+}
+WzGeMatrix3d placementOf(const WzBrBrep& brep)
 {
     WzGeMatrix3d xform;
-    if (!body.getTransformation(xform)) xform = WzGeMatrix3d::kIdentity;
+    if (!brep.getTransformation(xform)) xform = WzGeMatrix3d::kIdentity;
     return xform;
 }
 
@@ -102,8 +110,8 @@ std::vector<std::vector<std::vector<WzGePoint3d>>> faceLoops(WzModelerGeometryIm
 {
     std::vector<std::vector<std::vector<WzGePoint3d>>> faces;
     WzBrBrep brep;
-    body.initBrep(brep);
-    const WzGeMatrix3d placement = placementOf(body);
+    brepOf(body, brep);
+    const WzGeMatrix3d placement = placementOf(brep);
     WzBrBrepFaceTraverser faceWalk;
     if (faceWalk.setBrep(brep) != kWzBrOk) return faces;
     for (; !faceWalk.done(); faceWalk.next())
@@ -162,10 +170,13 @@ void applySectionProperties(const WzSectionGeometryRequest& r, std::int32_t kind
     {
         WzDbEntity* pEntity = entities[i].get();
         if (!pEntity) continue;
-        pEntity->applyDatabaseDefaults(pSettings->database(), true);
+        // Settings outside any database (a transient section's) name no
+        // tables: only the values apply.
+        WzDbDatabase* pDb = pSettings->database();
+        if (pDb) pEntity->applyDatabaseDefaults(pDb, true);
         if (r.m_pPropertySource) pEntity->copyPropertiesFrom(r.m_pPropertySource, true);
         pEntity->setColor(pSettings->color(type, kind), true);
-        if (type != WzDbSectionSettings::kLiveSection)
+        if (pDb && type != WzDbSectionSettings::kLiveSection)
         {
             const WzString layer = pSettings->layer(type, kind);
             if (!layer.isEmpty()) pEntity->setLayer(layer, true);
@@ -173,7 +184,7 @@ void applySectionProperties(const WzSectionGeometryRequest& r, std::int32_t kind
             if (!plotStyle.isEmpty()) pEntity->setPlotStyleNameByName(plotStyle, true);
         }
         const WzString linetype = pSettings->linetype(type, kind);
-        if (!linetype.isEmpty()) pEntity->setLinetype(linetype, true);
+        if (pDb && !linetype.isEmpty()) pEntity->setLinetype(linetype, true);
         pEntity->setLinetypeScale(pSettings->linetypeScale(type, kind), true);
         pEntity->setLineWeight(pSettings->lineWeight(type, kind), true);
     }
@@ -196,8 +207,8 @@ void appendBoundaryOf(const WzDbEntityPtr& pPiece, WzArray<WzDbEntityPtr>& out, 
     // Each edge once: straight edges as lines between their vertices,
     // curved ones as the loops give them.
     WzBrBrep brep;
-    pReal->initBrep(brep);
-    const WzGeMatrix3d placement = placementOf(*pReal);
+    brepOf(*pReal, brep);
+    const WzGeMatrix3d placement = placementOf(brep);
     WzBrBrepEdgeTraverser edgeWalk;
     if (edgeWalk.setBrep(brep) != kWzBrOk) return;
     for (; !edgeWalk.done(); edgeWalk.next())
@@ -249,7 +260,7 @@ void appendFillOf(const WzSectionGeometryRequest& r, const WzDbEntityPtr& pPiece
         if (normal.isZeroLength()) continue;
         const WzGeMatrix3d toPlane = WzGeMatrix3d::worldToPlane(normal);
         const WzSmartPtr<WzDbHatch> pHatch = WzDbHatch::createObject();
-        if (r.m_pSettings) pHatch->applyDatabaseDefaults(r.m_pSettings->database(), true);
+        if (r.m_pSettings && r.m_pSettings->database()) pHatch->applyDatabaseDefaults(r.m_pSettings->database(), true);
         std::int32_t patternType = WzDbHatch::kPreDefined;
         WzString name(u"SOLID");
         if (r.m_pSettings)
@@ -276,7 +287,7 @@ void appendFillOf(const WzSectionGeometryRequest& r, const WzDbEntityPtr& pPiece
                 bulges.append(0.0);
                 elevation = p.z;
             }
-            pHatch->appendLoop(0, vertices, bulges);
+            pHatch->appendLoop(WzDbHatchLoop::kPolyline, vertices, bulges);
         }
         // Built in the plane's own coordinates, then placed.
         WzGeMatrix3d place = WzGeMatrix3d::planeToWorld(normal);
@@ -289,11 +300,11 @@ void appendFillOf(const WzSectionGeometryRequest& r, const WzDbEntityPtr& pPiece
 bool WzModelerGeometryImpl::isBodyBehindPlane(const WzGePoint3d& origin, const WzGeVector3d& unitNormal) const
 {
     WzBrBrep brep;
-    initBrep(brep);
+    brepOf(*this, brep);
     // The plane is taken into the body's own coordinates.
     WzGeMatrix3d placement;
     SectionPlane plane{origin, unitNormal};
-    if (const_cast<WzModelerGeometryImpl*>(this)->getTransformation(placement))
+    if (brep.getTransformation(placement) && !placement.isEqualTo(WzGeMatrix3d::kIdentity))
     {
         const WzGeMatrix3d inverse = placement.inverse();
         WzGePoint3d o = origin;
