@@ -37,6 +37,7 @@ void WzModelerGeometryOnDemand::reportReadFailure()
 
 void WzModelerGeometryOnDemand::storeInOwner(const WzModelerGeometryPtr& pBody)
 {
+    m_pMade = pBody;
     WzModelerGeometryPtr* pSlot = m_pOwnerSlot;
     m_pOwnerSlot = nullptr;
     if (pSlot) *pSlot = pBody;
@@ -44,6 +45,7 @@ void WzModelerGeometryOnDemand::storeInOwner(const WzModelerGeometryPtr& pBody)
 
 WzModelerGeometryPtr WzModelerGeometryOnDemand::materialize()
 {
+    if (m_pMade) return m_pMade;
     // The same bytes would fail the same way again.
     if (m_readFailed) return WzModelerGeometryPtr();
     const WzSmartPtr<WzModelerGeometryCreator> pCreator = modelerGeometryCreator();

@@ -9,9 +9,10 @@
 //
 // A body is made only when the creator reads the kept bytes: a failed read
 // leaves the holder (and its bytes) in the slot and is reported once, and
-// the holder does not try again. A holder stores a body in the slot once and
-// is then detached from it; nothing but the owner's slot should keep a
-// holder, as each operation through another reference makes a new body.
+// the holder does not try again. A holder stores the body it made in the
+// slot once, is then detached from it, and hands every later call to that
+// same body: a caller still holding the holder reaches the entity's body
+// rather than a copy made again from the bytes.
 //
 // Every operation of WzModelerGeometry is forwarded here but the read, the
 // write, the material question (answered from the bytes) and clear (3): an
@@ -43,7 +44,8 @@ public:
     WzResult writeModel(WzStreamBuf* pStream, std::uint32_t format, bool standardLayout) override;
     // Makes the real body (the owner then holds it) and drops it.
     void forceLoad();
-    // The real body, stored in the owner's slot; null when none can be made.
+    // The real body, stored in the owner's slot when first made; null when
+    // none can be made.
     WzModelerGeometryPtr materialize();
     // The owner lets the holder go: a body made later is not stored.
     void detachFromOwner() noexcept { m_pOwnerSlot = nullptr; }
@@ -103,6 +105,8 @@ private:
     void storeInOwner(const WzModelerGeometryPtr& pBody);
 
     WzModelerGeometryPtr* m_pOwnerSlot = nullptr;
+    // The body made (also stored in the slot).
+    WzModelerGeometryPtr m_pMade;
     WzDbObjectId m_ownerId;
     bool m_readFlag = false;
     bool m_readFailed = false;

@@ -292,7 +292,8 @@ TEST_F(ModelerOnDemandTest, TheSlotGoesToTheBodyOnlyWhenTheCreatorReadTheBytes)
         CountingCreator::s_reads = 0;
         const std::string model = readable ? kSat700 : "700 0 1 0\nunreadable model\n";
         WzModelerGeometryPtr slot;
-        WzModelerGeometry* pHolder = heldIn(slot, model).get();
+        const WzSmartPtr<WzModelerGeometryOnDemand> pKept = heldIn(slot, model);
+        WzModelerGeometry* pHolder = pKept.get();
         // Reading a SAT model makes nothing.
         EXPECT_EQ(CountingCreator::s_reads, 0);
         for (int frame = 0; frame < 2; ++frame)
@@ -300,6 +301,8 @@ TEST_F(ModelerOnDemandTest, TheSlotGoesToTheBodyOnlyWhenTheCreatorReadTheBytes)
             const WzModelerGeometryPtr pBody = slot;
             EXPECT_EQ(pBody->bodyKind(), readable ? 2 : 0);
         }
+        // The holder itself, held on to, answers through the body it made.
+        EXPECT_EQ(pHolder->bodyKind(), readable ? 2 : 0);
         EXPECT_EQ(CountingCreator::s_reads, 1);
         if (readable)
         {
