@@ -263,7 +263,7 @@ void WzModelerGeometryOnDemand::invalidateCache()
 namespace
 {
 // A holder standing for the other body of an operation is made real first.
-WzModelerGeometryPtr realBodyOf(WzModelerGeometry* pBody)
+WzModelerGeometryPtr onDemandRealBodyOf(WzModelerGeometry* pBody)
 {
     if (auto* pHolder = dynamic_cast<WzModelerGeometryOnDemand*>(pBody)) return pHolder->materialize();
     return WzModelerGeometryPtr(pBody);
@@ -273,7 +273,7 @@ WzModelerGeometryPtr realBodyOf(WzModelerGeometry* pBody)
 WzResult WzModelerGeometryOnDemand::booleanOper(int kind, WzModelerGeometry* pOther)
 {
     return forward(WzResult(eNotImplementedYet), [&](WzModelerGeometry* p) {
-        const WzModelerGeometryPtr pOtherBody = realBodyOf(pOther);
+        const WzModelerGeometryPtr pOtherBody = onDemandRealBodyOf(pOther);
         if (!pOtherBody) return WzResult(eNotImplementedYet);
         return p->booleanOper(kind, pOtherBody.get());
     });
@@ -286,7 +286,7 @@ WzResult WzModelerGeometryOnDemand::booleanPieces(int kind, WzModelerGeometry* p
                                                   std::vector<WzModelerGeometryPtr>& pieces)
 {
     return forward(WzResult(eNotImplementedYet), [&](WzModelerGeometry* p) {
-        const WzModelerGeometryPtr pRealTool = realBodyOf(pTool);
+        const WzModelerGeometryPtr pRealTool = onDemandRealBodyOf(pTool);
         if (!pRealTool) return WzResult(eNotImplementedYet);
         return p->booleanPieces(kind, pRealTool.get(), pieces);
     });
@@ -295,7 +295,7 @@ WzResult WzModelerGeometryOnDemand::sliceBySheet(WzModelerGeometry* pSheet, WzMo
                                                  WzModelerGeometryPtr& second)
 {
     return forward(WzResult(eNotImplementedYet), [&](WzModelerGeometry* p) {
-        const WzModelerGeometryPtr pRealSheet = realBodyOf(pSheet);
+        const WzModelerGeometryPtr pRealSheet = onDemandRealBodyOf(pSheet);
         if (!pRealSheet) return WzResult(eNotImplementedYet);
         return p->sliceBySheet(pRealSheet.get(), first, second);
     });

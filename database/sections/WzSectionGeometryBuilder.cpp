@@ -13,7 +13,7 @@
 namespace
 {
 constexpr double kBuilderTolerance = 1e-10;
-constexpr std::int32_t kLive = WzDbSectionSettings::kLiveSection;
+constexpr std::int32_t kBuilderLive = WzDbSectionSettings::kLiveSection;
 
 WzDbEntityPtr cloneOfEntity(const WzDbEntity* pEntity)
 {
@@ -109,11 +109,11 @@ WzResult WzSectionGeometryBuilder::generate(const WzDbSection* pSection, const W
     if (!pSettings) return eInvalidInput;
     lists.m_pSection = pSection;
     lists.m_pSettings = pSettings.get();
-    lists.m_sectionType = kLive;
+    lists.m_sectionType = kBuilderLive;
     lists.m_wantBackground = true;
     lists.m_wantBoundary = true;
-    lists.m_wantForeground = pSettings->visibility(kLive, WzDbSectionSettings::kForegroundGeometry);
-    lists.m_wantFill = pSettings->fillVisibility(kLive, WzDbSectionSettings::kIntersectionFill);
+    lists.m_wantForeground = pSettings->visibility(kBuilderLive, WzDbSectionSettings::kForegroundGeometry);
+    lists.m_wantFill = pSettings->fillVisibility(kBuilderLive, WzDbSectionSettings::kIntersectionFill);
     lists.m_forceCut = false;
 
     // The section keeps its tools between generations; the record taken is

@@ -55,7 +55,7 @@ struct SectionPlane
 
 // The real body of an entity's model (null without one or without the
 // modeler).
-WzModelerGeometryImpl* realBodyOf(const WzModelerGeometryPtr& pBody, WzModelerGeometryPtr& keep)
+WzModelerGeometryImpl* sectionRealBodyOf(const WzModelerGeometryPtr& pBody, WzModelerGeometryPtr& keep)
 {
     keep = pBody;
     if (auto* pHolder = dynamic_cast<WzModelerGeometryOnDemand*>(pBody.get())) keep = pHolder->materialize();
@@ -64,11 +64,11 @@ WzModelerGeometryImpl* realBodyOf(const WzModelerGeometryPtr& pBody, WzModelerGe
 
 // The B-rep of the body's whole model, and its placement (identity without
 // one).
-void brepOf(const WzModelerGeometryImpl& body, WzBrBrep& brep)
+void sectionBrepOf(const WzModelerGeometryImpl& body, WzBrBrep& brep)
 {
     brep.setImplementation(body.model() ? &body.model()->brepFile() : nullptr);
 }
-WzGeMatrix3d placementOf(const WzBrBrep& brep)
+WzGeMatrix3d sectionPlacementOf(const WzBrBrep& brep)
 {
     WzGeMatrix3d xform;
     if (!brep.getTransformation(xform)) xform = WzGeMatrix3d::kIdentity;
@@ -106,12 +106,12 @@ void appendCoedgePoints(const WzBrLoopEdgeTraverser& coedges, const WzBrEdge& ed
 }
 
 // The loops of each face as closed point lists in their coedge order.
-std::vector<std::vector<std::vector<WzGePoint3d>>> faceLoops(WzModelerGeometryImpl& body)
+std::vector<std::vector<std::vector<WzGePoint3d>>> sectionFaceLoops(WzModelerGeometryImpl& body)
 {
     std::vector<std::vector<std::vector<WzGePoint3d>>> faces;
     WzBrBrep brep;
-    brepOf(body, brep);
-    const WzGeMatrix3d placement = placementOf(brep);
+    sectionBrepOf(body, brep);
+    const WzGeMatrix3d placement = sectionPlacementOf(brep);
     WzBrBrepFaceTraverser faceWalk;
     if (faceWalk.setBrep(brep) != kWzBrOk) return faces;
     for (; !faceWalk.done(); faceWalk.next())
@@ -142,7 +142,7 @@ std::vector<std::vector<std::vector<WzGePoint3d>>> faceLoops(WzModelerGeometryIm
 }
 
 // Newell's normal of a closed point list, unit (zero when degenerate).
-WzGeVector3d loopNormal(const std::vector<WzGePoint3d>& loop)
+WzGeVector3d sectionLoopNormal(const std::vector<WzGePoint3d>& loop)
 {
     WzGeVector3d n(0.0, 0.0, 0.0);
     for (std::size_t i = 0; i < loop.size(); ++i)
@@ -202,13 +202,13 @@ void appendBoundaryOf(const WzDbEntityPtr& pPiece, WzArray<WzDbEntityPtr>& out, 
         out.append(pPiece);
         return;
     }
-    WzModelerGeometryImpl* pReal = realBodyOf(pBody, keep);
+    WzModelerGeometryImpl* pReal = sectionRealBodyOf(pBody, keep);
     if (!pReal) return;
     // Each edge once: straight edges as lines between their vertices,
     // curved ones as the loops give them.
     WzBrBrep brep;
-    brepOf(*pReal, brep);
-    const WzGeMatrix3d placement = placementOf(brep);
+    sectionBrepOf(*pReal, brep);
+    const WzGeMatrix3d placement = sectionPlacementOf(brep);
     WzBrBrepEdgeTraverser edgeWalk;
     if (edgeWalk.setBrep(brep) != kWzBrOk) return;
     for (; !edgeWalk.done(); edgeWalk.next())
@@ -251,12 +251,12 @@ void appendFillOf(const WzSectionGeometryRequest& r, const WzDbEntityPtr& pPiece
 {
     if (!dynamic_cast<const WzDbRegion*>(pPiece.get())) return;
     WzModelerGeometryPtr keep;
-    WzModelerGeometryImpl* pReal = realBodyOf(wzModelerBodyOf(pPiece.get()), keep);
+    WzModelerGeometryImpl* pReal = sectionRealBodyOf(wzModelerBodyOf(pPiece.get()), keep);
     if (!pReal) return;
-    for (const auto& loops : faceLoops(*pReal))
+    for (const auto& loops : sectionFaceLoops(*pReal))
     {
         if (loops.empty()) continue;
-        const WzGeVector3d normal = loopNormal(loops.front());
+        const WzGeVector3d normal = sectionLoopNormal(loops.front());
         if (normal.isZeroLength()) continue;
         const WzGeMatrix3d toPlane = WzGeMatrix3d::worldToPlane(normal);
         const WzSmartPtr<WzDbHatch> pHatch = WzDbHatch::createObject();
@@ -300,7 +300,7 @@ void appendFillOf(const WzSectionGeometryRequest& r, const WzDbEntityPtr& pPiece
 bool WzModelerGeometryImpl::isBodyBehindPlane(const WzGePoint3d& origin, const WzGeVector3d& unitNormal) const
 {
     WzBrBrep brep;
-    brepOf(*this, brep);
+    sectionBrepOf(*this, brep);
     // The plane is taken into the body's own coordinates.
     WzGeMatrix3d placement;
     SectionPlane plane{origin, unitNormal};
