@@ -12,6 +12,7 @@
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/datastorage/WzDsDataStore.h"
 #include "database/modelerapi/WzModelerGeometry.h"
+#include "database/modelerapi/WzModelerGeometryOnDemand.h"
 #include "database/modelerapi/WzModelerServices.h"
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
 #include "database/modelerentities/WzDbModelerGeometryImpl.h"
@@ -68,16 +69,19 @@ WzStreamBufPtr modelerWrittenAs(WzModelerGeometryCreator* pCreator, const std::v
 // Why the modeler cannot keep this model, or empty when it can: it must read
 // and write it in its own form and in the other (SAT, SAB) at its version.
 // Without the modeler the bytes as read are all there is, and they stand.
-const char16_t* modelerWriteFault(WzStreamBuf* pModel)
+// The body checked is the entity's own, made here once for the drawing that
+// follows.
+const char16_t* modelerWriteFault(WzDbModelerGeometryImpl& record)
 {
     const WzSmartPtr<WzModelerGeometryCreator> pCreator = modelerBodyCreator();
     if (!pCreator) return nullptr;
-    const std::vector<WzModelerGeometryPtr> bodies = modelerBodiesOf(pCreator.get(), pModel);
-    if (bodies.empty()) return u"No body in the data stream";
-    const bool bSab = wzmodeler::isSab(pModel);
-    if (!modelerWrittenAs(pCreator.get(), bodies, bSab ? kModelerSabForm : kModelerSatForm))
+    WzModelerGeometryPtr pBody = record.modelerBody();
+    if (auto* pHolder = dynamic_cast<WzModelerGeometryOnDemand*>(pBody.get())) pBody = pHolder->materialize();
+    if (!pBody) return u"No body in the data stream";
+    const bool bSab = wzmodeler::isSab(record.m_pModelData.get());
+    if (!modelerWrittenAs(pCreator.get(), {pBody}, bSab ? kModelerSabForm : kModelerSatForm))
         return u"Data stream is empty";
-    if (!modelerWrittenAs(pCreator.get(), bodies, bSab ? kModelerSatForm : kModelerSabForm))
+    if (!modelerWrittenAs(pCreator.get(), {pBody}, bSab ? kModelerSatForm : kModelerSabForm))
         return bSab ? u"Data stream cannot be written as SAT" : u"Data stream cannot be written as SAB";
     return nullptr;
 }
@@ -222,7 +226,7 @@ void WzDbModelerGeometryImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo
         m_pDatabase->filedData()->m_dataStore.hasData(WzDs::kModelData, m_id.handleRef().value()))
         return;
     const bool empty = modelerModelIsEmpty(m_pModelData.get());
-    const char16_t* pFault = empty ? u"Data stream is empty" : modelerWriteFault(m_pModelData.get());
+    const char16_t* pFault = empty ? u"Data stream is empty" : modelerWriteFault(*this);
     if (!pFault) return;
     const WzDbDatabase* pDb = m_pDatabase;
     pAuditInfo->errorsFound(1);
