@@ -10,6 +10,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDwgMakeProxy.h"
 #include "database/filing/datastorage/WzDsDataStore.h"
 #include "database/modelerapi/WzModelerGeometry.h"
 #include "database/modelerapi/WzModelerGeometryOnDemand.h"
@@ -245,11 +246,32 @@ void WzDbModelerGeometryImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo
     }
 }
 
+namespace
+{
+// The AutoSurf body (its module lives above the database) is known to no
+// release the drawing is saved for: after R12 it goes as a proxy, made for
+// the release itself from 2000 to 2007 and as a 2007 record otherwise.
+bool replacedByAutoSurfProxy(WzDbObject* pEntity, int version)
+{
+    const WzRxClass* pClass = pEntity->dynamicClass();
+    if (!pClass || pClass->className() != WzString(u"AcAsSurfBody") || !pEntity->isDatabaseResident()) return false;
+    if (!since(version, WzDwgVersion::R13)) return false;
+    const bool ownRelease = since(version, WzDwgVersion::R2000) && !since(version, WzDwgVersion::R2010);
+    const WzDbProxyEntityPtr pProxy = makeProxyEntity(static_cast<const WzDbEntity*>(pEntity),
+                                                      ownRelease ? version : int(WzDwgVersion::AC1021),
+                                                      ownRelease ? 0 : 25);
+    if (!pProxy) return false;
+    pEntity->transferIdentityTo(pProxy.get(), true, true);
+    return true;
+}
+} // namespace
+
 void WzDbModelerGeometryImpl::decomposeForSave(WzDbObject* pEntity, int format, int version)
 {
     WzDbEntityImpl::decomposeForSave(pEntity, format, version);
     WzDbDatabase* pDb = m_pDatabase;
     if (!pDb) return;
+    if (replacedByAutoSurfProxy(pEntity, version)) return;
     if (since(version, WzDwgVersion::R2013))
     {
         if (m_id.isNull()) return;
