@@ -14,7 +14,10 @@
 #include "database/hatch/WzDbHatch.h"
 #include "database/modelerapi/WzModelerGeometry.h"
 #include "database/modelerapi/WzSectionGeometryRequest.h"
+#include "database/meshes/WzGiSectionGeometryManager.h"
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
+#include "database/objectmodel/WzDbObjectLoading.h"
+#include "database/sections/WzSectionGeometryBuilder.h"
 #include "database/registry/WzDwgModule.h"
 #include "database/sections/WzDbSection.h"
 #include "database/sections/WzDbSectionSettings.h"
@@ -243,5 +246,48 @@ TEST_F(BodySectionGeometryTest, ABodyIsBehindAPlaneOnlyWhollyOnItsNegativeSide)
     ASSERT_FALSE(flat.corners.empty());
     EXPECT_FALSE(pFlat->isBodyBehindPlane(flat.corners[0], WzGeVector3d(0, 0, 1)));
     EXPECT_TRUE(pFlat->isBodyBehindPlane(flat.corners[0] + WzGeVector3d(0, 0, 1e-3), WzGeVector3d(0, 0, 1)));
+}
+// With this modeler a live section cuts nothing: it makes no cutting tool
+// (5), and the two-vertex plane's own cut and side geometry answer 3; the
+// manager then has no geometry, and the solid is drawn whole.
+TEST_F(BodySectionGeometryTest, TheModelerCutsNoSolidSoItIsDrawnWhole)
+{
+    Bytes sat;
+    for (const DxfModel& m : satModelsOfDxf(std::string(WZ_TESTDATA) + "/drawings/2000/TS1.dxf"))
+        if (m.handle == "21D") sat = m.sat;
+    ASSERT_FALSE(sat.empty());
+    const WzDbEntityPtr pSolid(dynamic_cast<WzDbEntity*>(createObjectOfClass(WzString(u"AcDb3dSolid")).get()));
+    WzDbObjectLoading::setModelData(pSolid.get(), WzStreamBufPtr(streamOf(sat).get()));
+    struct Case
+    {
+        std::vector<WzGePoint3d> line;
+        std::int32_t state;
+        WzResult result;
+    };
+    const Case cases[] = {
+        {{WzGePoint3d(-10, 1, 0), WzGePoint3d(10, 1.5, 0)}, WzDbSection::kPlane, eNotImplementedYet},
+        {{WzGePoint3d(-10, 1, 0), WzGePoint3d(0, 1.5, 0), WzGePoint3d(10, 3, 0)}, WzDbSection::kPlane, eInvalidInput},
+        {{WzGePoint3d(-10, 1, 0), WzGePoint3d(0, 1.5, 0), WzGePoint3d(10, 3, 0)}, WzDbSection::kBoundary, eInvalidInput},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line.size());
+        WzArray<WzGePoint3d> v;
+        for (const WzGePoint3d& p : c.line) v.append(p);
+        const WzSmartPtr<WzDbSection> pSection = WzDbSection::createSection(v, WzGeVector3d(0, 0, 1));
+        if (c.state != WzDbSection::kPlane) pSection->setState(c.state);
+        pSection->enableLiveSection(true);
+        const WzSmartPtr<WzDbSectionSettings> pSettings = WzDbSectionSettings::createObject();
+        pSection->setHeldSettings(pSettings.get());
+        WzSectionGeometryRequest lists;
+        EXPECT_EQ(WzSectionGeometryBuilder::generate(pSection.get(), pSolid.get(), lists), c.result);
+        EXPECT_TRUE(lists.m_boundary.isEmpty() && lists.m_fill.isEmpty() && lists.m_background.isEmpty() &&
+                    lists.m_foreground.isEmpty());
+        WzGiSectionGeometry geometry;
+        EXPECT_FALSE(WzGiSectionGeometryManager::instance()->generateSectionGeometry(pSection.get(), pSolid.get(),
+                                                                                    WzGeMatrix3d::kIdentity, geometry));
+    }
+    // The solid's real body was made once and is kept.
+    EXPECT_TRUE(dynamic_cast<WzModelerGeometryImpl*>(wzModelerBodyOf(pSolid.get()).get()));
 }
 } // namespace body_section_geometry_test
