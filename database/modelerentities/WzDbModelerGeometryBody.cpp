@@ -70,11 +70,13 @@ WzResult WzDbModelerGeometryImpl::setModelerBody(WzModelerGeometry* pBody)
     pOut->rewind();
     const WzModelerGeometryPtr pKeep(pBody);
     m_pModelData = pOut->size() > 0 ? WzStreamBufPtr(pOut.get()) : WzStreamBufPtr();
-    // The body in the slot already stays bound to it.
+    // The body in the slot already stays bound to it. Another entity's
+    // holder is not taken: it would make its body for that entity; the
+    // next request makes a holder of this entity's own.
     if (!m_pModelData || pBody != m_pBody.get())
     {
         releaseBody();
-        if (m_pModelData) m_pBody = pKeep;
+        if (m_pModelData && !dynamic_cast<WzModelerGeometryOnDemand*>(pBody)) m_pBody = pKeep;
     }
     m_pBodyModel = m_pModelData;
     dropCachedGraphics();
