@@ -398,6 +398,14 @@ TEST_F(ModelerOnDemandTest, AnEntityParsesItsModelOnce)
     const WzStreamBufPtr pOut = streamOf("");
     EXPECT_EQ(wzWriteModelerEntityModel(pSolid, pOut.get()), eOk);
     EXPECT_EQ(bytesOf(pOut.get()), "written:given");
+    // Another owner's holder gives its bytes, not itself: the entity makes
+    // a holder of its own.
+    WzModelerGeometryPtr otherSlot;
+    const auto pOthers = heldIn(otherSlot, kSat700);
+    EXPECT_EQ(wzSetModelerBodyOf(pSolid, pOthers.get()), eOk);
+    const WzModelerGeometryPtr pOwn = wzModelerBodyOf(pSolid);
+    EXPECT_TRUE(dynamic_cast<WzModelerGeometryOnDemand*>(pOwn.get()));
+    EXPECT_NE(pOwn.get(), pOthers.get());
     EXPECT_EQ(wzSetModelerBodyOf(pSolid, nullptr), eOk);
     EXPECT_FALSE(wzModelerBodyOf(pSolid));
     EXPECT_EQ(CountingCreator::s_reads, 2);
