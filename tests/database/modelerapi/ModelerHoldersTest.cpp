@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fileio/DwgLoadFixture.h"
@@ -18,6 +19,7 @@
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
 #include "database/objectmodel/WzDbObjectLoading.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/objects/WzRxDictionary.h"
 #include "support/WzTestSupport.h"
 
@@ -409,6 +411,48 @@ TEST_F(ModelerOnDemandTest, AnEntityParsesItsModelOnce)
     EXPECT_EQ(wzSetModelerBodyOf(pSolid, nullptr), eOk);
     EXPECT_FALSE(wzModelerBodyOf(pSolid));
     EXPECT_EQ(CountingCreator::s_reads, 2);
+}
+
+class WarningCounter : public WzDbHostAppServices
+{
+public:
+    using WzDbHostAppServices::warning;
+    void warning(const void*, WzResult code, WzDbStub* pId) override { m_warnings.push_back({code, pId}); }
+    WzDbHostAppProgressMeter* newProgressMeter() override { return nullptr; }
+    std::vector<std::pair<WzResult, WzDbStub*>> m_warnings;
+};
+
+// A model the creator cannot read is reported once for its entity, however
+// often the entity is drawn, and its bytes stay.
+TEST_F(ModelerOnDemandTest, AnUnreadableModelIsReportedOncePerEntity)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    ASSERT_TRUE(pDb);
+    WzStaticRxObject<WarningCounter> counter;
+    WzDbHostAppServices* pBefore = pDb->appServices();
+    pDb->setAppServices(&counter);
+    const std::string model = "700 0 1 0\nunreadable model\n";
+    WzDbObjectId id;
+    {
+        const WzDbObjectPtr pNew(dynamic_cast<WzDbObject*>(createObjectOfClass(WzString(u"AcDbRegion")).get()));
+        WzDbObjectLoading::setModelData(pNew.get(), streamOf(model));
+        id = pDb->addObject(pNew.get());
+    }
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        const WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead);
+        const WzModelerGeometryPtr pBody = wzModelerBodyOf(static_cast<const WzDbEntity*>(p.get()));
+        ASSERT_TRUE(pBody);
+        EXPECT_EQ(pBody->bodyKind(), 0);
+        const WzStreamBufPtr pOut = streamOf("");
+        EXPECT_EQ(pBody->writeModel(pOut.get(), 0, true), eOk);
+        EXPECT_EQ(bytesOf(pOut.get()), model);
+    }
+    EXPECT_EQ(CountingCreator::s_reads, 1);
+    ASSERT_EQ(counter.m_warnings.size(), 1u);
+    EXPECT_EQ(counter.m_warnings[0].first, eGeneralModelingFailure);
+    EXPECT_EQ(counter.m_warnings[0].second, id.stub());
+    pDb->setAppServices(pBefore);
 }
 
 // The holder's class must be registered to be made.
