@@ -70,12 +70,9 @@ BENCHMARK(holderBenchSabScan)->Unit(benchmark::kMillisecond);
 void holderBenchParsesOverTwoFrames(benchmark::State& state)
 {
     WzBenchEngine& engine = wzBenchEngine();
-    static ModelerModule* s_pModule = [] {
-        auto* p = static_cast<ModelerModule*>(wzModelerModuleEntry(WzString(ModelerModule::kModuleName)));
-        p->initApp();
-        return p;
-    }();
-    (void)s_pModule;
+    // Once for the program, whichever benchmark starts the module.
+    if (!WzModelerGeometryCreatorABImpl::desc())
+        static_cast<ModelerModule*>(wzModelerModuleEntry(WzString(ModelerModule::kModuleName)))->initApp();
     const WzRxDictionaryPtr pServices = rxServiceDictionary();
     const WzString name(wz::modelerapi::kCreatorServiceName);
     const WzRxObjectPtr pModulesCreator = pServices->getAt(name);
