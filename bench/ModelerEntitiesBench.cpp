@@ -21,6 +21,7 @@
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/undo/WzDbUndoFiler.h"
 #include "modeler/service/ModelerModule.h"
+#include "modeler/service/WzModelerGeometryCreatorABImpl.h"
 #include "runtime/streams/WzFileStreams.h"
 
 namespace
@@ -41,7 +42,8 @@ void modelerBenchModule()
     static ModelerModule* s_pModule = [] {
         wzBenchEngine();
         auto* p = static_cast<ModelerModule*>(wzModelerModuleEntry(WzString(ModelerModule::kModuleName)));
-        p->initApp();
+        // Another benchmark may have started it.
+        if (!WzModelerGeometryCreatorABImpl::desc()) p->initApp();
         return p;
     }();
     (void)s_pModule;

@@ -3,11 +3,11 @@
 // stream and the release, one byte giving the number of operations (at most
 // 64), the operation bytes, then the record's bytes. For the three record
 // streams the first record byte chooses a class that files from its field
-// table (0: none); its fields are read from where the operations left the
-// stream, in the release the first byte picks among those of the stream's
-// format (R13 to R2004, R2007, R2010 on); in the R2010 stream two bytes after
-// the choice give the data end in bits (without a class, the first operation
-// byte times 8 does). A record read whole is written back in the same
+// table (0: none, 255: the AutoSurf body its module registers); its fields
+// are read from where the operations left the stream, in the release the
+// first byte picks among those of the stream's format (R13 to R2004, R2007,
+// R2010 on); in the R2010 stream two bytes after the choice give the data end
+// in bits (without a class, the first operation byte times 8 does). A record read whole is written back in the same
 // release, read into a new object and written again.
 //
 // First byte: bits 0-1 the stream (3: modular numbers), bit 4 single mode
@@ -25,6 +25,8 @@
 #include "database/objectmodel/WzDbObject.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
+#include "modeler/autosurf/AutoSurfServicesModule.h"
+#include "modeler/autosurf/WzAsSurfBody.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/text/WzString.h"
@@ -144,6 +146,17 @@ WzDbObjectPtr newOfClass(WzDbClass::Id id)
     return WzDbObjectPtr(dynamic_cast<WzDbObject*>(pMade.get()));
 }
 
+// The last choice of the record byte is the AutoSurf body, whose module
+// registers it; the others pick from the table.
+constexpr unsigned kAutoSurfChoice = 255;
+WzDbObjectPtr newOfChoice(unsigned choice)
+{
+    if (choice != kAutoSurfChoice) return newOfClass(kTableClasses[(choice - 1) % kTableClassCount]);
+    WzRxClass* pClass = WzAsSurfBody::desc();
+    const WzRxObjectPtr pMade = pClass ? pClass->createObject() : WzRxObjectPtr();
+    return WzDbObjectPtr(dynamic_cast<WzDbObject*>(pMade.get()));
+}
+
 // A new stream of the format of the one given.
 template <class F> void withStreamLike(const WzDwgFileSplitStream& like, F&& use)
 {
@@ -184,13 +197,13 @@ WzUInt8Array writeRecord(const WzDwgFileSplitStream& like, const WzDbObject* pOb
 // Writes what was read, reads that into a new object of the class and writes
 // that again: whatever a read left in an object must file and read back
 // without harm.
-void writeBack(const WzDwgFileSplitStream& like, const WzDbObject* pRead, WzDbClass::Id id)
+void writeBack(const WzDwgFileSplitStream& like, const WzDbObject* pRead, unsigned choice)
 {
     try
     {
         std::uint64_t dataEnd = 0;
         const WzUInt8Array first = writeRecord(like, pRead, dataEnd);
-        WzDbObjectPtr pAgain = newOfClass(id);
+        WzDbObjectPtr pAgain = newOfChoice(choice);
         if (!pAgain) return;
         WzResult result = eOk;
         withStreamLike(like, [&](WzDwgFileSplitStream& r) {
@@ -213,8 +226,7 @@ void writeBack(const WzDwgFileSplitStream& like, const WzDbObject* pRead, WzDbCl
 void readObject(WzDwgFileSplitStream& s, unsigned choice)
 {
     if (choice == 0) return;
-    const WzDbClass::Id id = kTableClasses[(choice - 1) % kTableClassCount];
-    WzDbObjectPtr p = newOfClass(id);
+    WzDbObjectPtr p = newOfChoice(choice);
     if (!p) return;
     WzResult result = eOk;
     try
@@ -226,7 +238,7 @@ void readObject(WzDwgFileSplitStream& s, unsigned choice)
         // A damaged record: the read reports it, nothing else to check.
         return;
     }
-    if (result == eOk) writeBack(s, p.get(), id);
+    if (result == eOk) writeBack(s, p.get(), choice);
 }
 
 void runStream(WzDwgFileSplitStream& s, const WzUInt8Array& record, const std::uint8_t* ops, std::size_t nOps,
@@ -264,6 +276,11 @@ void runStream(WzDwgFileSplitStream& s, const WzUInt8Array& record, const std::u
 }
 } // namespace
 
+namespace
+{
+AutoSurfServicesModule* g_pAutoSurfModule = nullptr;
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     WzDbObject::rxInit();
@@ -281,6 +298,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         {
         }
     }
+    // Kept for the program's life (reachable, so not a leak).
+    g_pAutoSurfModule = static_cast<AutoSurfServicesModule*>(
+        wzAutoSurfServicesModuleEntry(WzString(AutoSurfServicesModule::kModuleName)));
+    g_pAutoSurfModule->initApp();
     const auto family = [](int code) { return since(code, WzDwgVersion::R2010) ? 2 : since(code, WzDwgVersion::R2007) ? 1 : 0; };
 #define WZ_DWG_VERSION(Name, Code, Text) \
     if (since(Code, WzDwgVersion::R13)) g_releases[family(Code)].push_back(Code);

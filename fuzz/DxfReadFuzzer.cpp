@@ -68,6 +68,7 @@
 
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDwgModule.h"
+#include "modeler/autosurf/AutoSurfServicesModule.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzFileStreams.h"
@@ -79,6 +80,11 @@ WzStaticRxObject<RxSystemServicesImpl>* g_pDxfSystem = nullptr;
 WzStaticRxObject<HvHostAppServices>* g_pDxfServices = nullptr;
 } // namespace
 
+namespace
+{
+AutoSurfServicesModule* g_pDxfAutoSurfModule = nullptr;
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     WzHostAppHooks hooks = hostAppHooks();
@@ -88,6 +94,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     engineInitialize(g_pDxfSystem);
     g_pDxfServices = new WzStaticRxObject<HvHostAppServices>();
     g_pDxfServices->setMeterQuiet(true);
+    // ASSURFACE records read into the AutoSurf body its module registers.
+    // Kept for the program's life (reachable, so not a leak).
+    g_pDxfAutoSurfModule = static_cast<AutoSurfServicesModule*>(
+        wzAutoSurfServicesModuleEntry(WzString(AutoSurfServicesModule::kModuleName)));
+    g_pDxfAutoSurfModule->initApp();
     return 0;
 }
 

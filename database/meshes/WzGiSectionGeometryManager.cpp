@@ -6,6 +6,7 @@
 #include "database/sections/WzDbSection.h"
 #include "database/sections/WzDbSectionManager.h"
 #include "database/sections/WzDbSectionSettings.h"
+#include "database/sections/WzSectionGeometryBuilder.h"
 #include "gi/WzGiDrawable.h"
 #include "gi/WzGiPathNode.h"
 #include "runtime/errors/WzError.h"
@@ -103,17 +104,70 @@ bool WzGiSectionGeometryManagerImpl::isLiveSectionEnabled(const WzGiDrawable* pS
     return p && p->isLiveSectionEnabled();
 }
 
-bool WzGiSectionGeometryManagerImpl::generateSectionGeometry(const WzGiDrawable* pSection,
-                                                             const WzGiDrawable* pEntity, const WzGeMatrix3d& xform,
-                                                             WzGiSectionGeometry&)
+bool WzGiSectionGeometryManagerImpl::generateSectionGeometry(const WzGiDrawable* pSectionDrawable,
+                                                             const WzGiDrawable* pEntityDrawable,
+                                                             const WzGeMatrix3d& xform, WzGiSectionGeometry& result)
 {
-    WzSectionLine line;
-    if (!pSection || !planeSectionLine(pSection, line)) return false;
-    if (!dynamic_cast<const WzDbEntity*>(pEntity)) return false;
-    // A transform without inverse has no geometry to give back.
-    if (!xform.isEqualTo(WzGeMatrix3d::kIdentity) && xform.isSingular()) return false;
-    // The cutting itself comes with the section geometry builder.
-    return false;
+    const auto* pSection = dynamic_cast<const WzDbSection*>(pSectionDrawable);
+    const auto* pEntity = dynamic_cast<const WzDbEntity*>(pEntityDrawable);
+    if (!pSection || !pEntity) return false;
+    // A placed entity is cut where it is drawn: a transformed copy is cut
+    // and the results go back by the inverse. An entity that cannot take
+    // the transform stays and the section goes the other way instead.
+    WzDbEntityPtr pPlaced;
+    WzSmartPtr<WzDbSection> pMovedSection;
+    bool transformBack = false;
+    WzGeMatrix3d inverse;
+    if (!xform.isEqualTo(WzGeMatrix3d::kIdentity))
+    {
+        if (xform.isSingular()) return false;
+        inverse = xform.inverse();
+        const WzResult copied = pEntity->getTransformedCopy(xform, pPlaced);
+        if (copied == eCannotTransformByNonUniformScaling)
+        {
+            pMovedSection = checkedCast<WzDbSection>(pSection->cloneObject().get());
+            if (!pMovedSection) return false;
+            if (const WzSmartPtr<WzDbSectionSettings> pSettings = pSection->getSettings(WzDb::kForRead))
+                pMovedSection->setHeldSettings(pSettings.get());
+            if (pMovedSection->transformBy(inverse) != eOk) return false;
+            pSection = pMovedSection.get();
+        }
+        else if (copied != eOk || !pPlaced)
+            return false;
+        else
+        {
+            pEntity = pPlaced.get();
+            transformBack = true;
+        }
+    }
+    WzSectionGeometryRequest lists;
+    if (WzSectionGeometryBuilder::generate(pSection, pEntity, lists) != eOk) return false;
+    if (!pSectionDrawable->isPersistent())
+    {
+        lists.m_boundary.setLogicalLength(0);
+        for (std::uint32_t i = 0; i < lists.m_foreground.length(); ++i)
+            if (lists.m_foreground[i]) lists.m_foreground[i]->copyPropertiesFrom(pEntity, true);
+    }
+    if (transformBack)
+        for (WzArray<WzDbEntityPtr>* pList : {&lists.m_boundary, &lists.m_fill, &lists.m_background, &lists.m_foreground})
+            for (std::uint32_t i = 0; i < pList->length(); ++i)
+                if ((*pList)[i]) (*pList)[i]->transformBy(inverse);
+    result.m_boundary = lists.m_boundary;
+    result.m_fill = lists.m_fill;
+    result.m_background = lists.m_background;
+    result.m_foreground = lists.m_foreground;
+    if (!lists.m_foreground.isEmpty())
+    {
+        result.m_faceTransparency = result.m_edgeTransparency = 50;
+        if (const WzSmartPtr<WzDbSectionSettings> pSettings = pSection->getSettings(WzDb::kForRead))
+        {
+            constexpr std::int32_t kLive = WzDbSectionSettings::kLiveSection;
+            constexpr std::int32_t kFront = WzDbSectionSettings::kForegroundGeometry;
+            result.m_faceTransparency = pSettings->faceTransparency(kLive, kFront);
+            result.m_edgeTransparency = pSettings->edgeTransparency(kLive, kFront);
+        }
+    }
+    return true;
 }
 
 WzSmartPtr<WzGiSectionGeometryMap> WzGiSectionGeometryManagerImpl::createSectionGeometryMap()

@@ -4,8 +4,9 @@
 // which a device keeps what was cut, so that an entity drawn again with the
 // same section and nesting is not cut again.
 //
-// The cutting itself comes with the section geometry builder: until then
-// no entity has section geometry and is drawn uncut.
+// The cutting itself is the section geometry builder's (through the
+// modeler): where the modeler cannot cut, the entity has no section
+// geometry and is drawn uncut.
 
 #include <cstdint>
 #include <map>

@@ -11,6 +11,7 @@
 #include "database/objectmodel/WzDbSubentityPath.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "runtime/errors/WzResultCodes.h"
+#include "runtime/objects/WzArray.h"
 #include "runtime/objects/WzRxClass.h"
 
 class WzCmColor;
@@ -24,12 +25,22 @@ class WzGePlane;
 class WzStreamBuf;
 class WzDbObjectId;
 class WzMaterialMapping;
+class WzGeExtents3d;
+class WzGeVector3d;
+struct WzSectionGeometryRequest;
 
 class WzModelerGeometry : public WzRxObject
 {
     WZ_RX_DECLARE_MEMBERS(WzModelerGeometry)
 
 public:
+    // Null stream: the held model's format word into pVersion. Otherwise
+    // reads one model from the stream's position in place of the held one.
+    // A body that cannot read answers 3.
+    virtual WzResult readModel(WzStreamBuf* /*pStream*/, std::uint32_t* /*pVersion*/, bool /*standardLayout*/)
+    {
+        return eNotImplementedYet;
+    }
     // Writes the body's model at the stream's position. The low 24 bits of
     // the format word are the version (0: the model's own), 0x1000000 asks
     // for SAT text and 0x2000000 for SAB binary; 0 alone is SAT of the
@@ -111,13 +122,6 @@ public:
     // Drops what the renderer cached of the model.
     virtual void invalidateCache() {}
 
-    // Reads one model from the stream's position in place of the held one
-    // (the format word read into pVersion when given).
-    virtual WzResult readModel(WzStreamBuf* /*pStream*/, std::uint32_t* /*pVersion*/, bool /*standardLayout*/)
-    {
-        return eNotImplementedYet;
-    }
-
     // Drawing. A body that does not draw answers true to draw and false to
     // the rest. Draw flags: the first set of 4 shaded faces, 0x10 isolines
     // with the given counts (U then V), 1 isolines of the context's count,
@@ -177,6 +181,28 @@ public:
     // The entity's mapping on every face without a mapping of its own.
     virtual WzResult setMaterialMapper(const WzMaterialMapping& mapping);
 
+    // What a section asks of a body. A body that cannot answers 3 and gives
+    // nothing; both bodies stay as they were.
+    // The box of the model.
+    virtual WzResult getExtents(WzGeExtents3d& extents);
+    // The pieces of a Boolean of this body with the tool (kind 1
+    // intersection, 2 subtraction of the tool).
+    virtual WzResult booleanPieces(int kind, WzModelerGeometry* pTool, std::vector<WzSmartPtr<WzModelerGeometry>>& pieces);
+    // The two halves of this body cut by a sheet body.
+    virtual WzResult sliceBySheet(WzModelerGeometry* pSheet, WzSmartPtr<WzModelerGeometry>& first,
+                                  WzSmartPtr<WzModelerGeometry>& second);
+    // Whether a ray from the point along the direction meets the body
+    // within the tolerance.
+    virtual WzResult rayTest(const WzGePoint3d& origin, const WzGeVector3d& direction, double tolerance, bool& hit);
+    // The lumps of the body, one body each.
+    virtual WzResult explodePieces(std::vector<WzSmartPtr<WzModelerGeometry>>& pieces);
+    // The entities showing the entity that owns this body cut by the
+    // request's section: the body's cut by the section plane, the geometry
+    // on its sides, and the boundary and fill of the request's cut pieces,
+    // each with the section's properties. The side flag, when given, tells
+    // whether the body lies behind the plane.
+    virtual WzResult buildSectionGeometry(WzSectionGeometryRequest& request, const WzDbEntity* pEntity, bool* pSide);
+
 protected:
     WzModelerGeometry() = default;
 };
@@ -205,6 +231,20 @@ public:
                                          std::uint32_t format, bool standardLayout) = 0;
     // A new empty body.
     virtual WzModelerGeometryPtr newModelerBody() = 0;
+    // The cutting tools of sections; a creator that cannot make them
+    // answers 3. A sheet swept from the open polyline along the vector:
+    virtual WzResult extrudedSheet(const WzArray<WzGePoint3d>& /*polyline*/, const WzGeVector3d& /*sweep*/,
+                                   WzModelerGeometryPtr& /*sheet*/)
+    {
+        return eNotImplementedYet;
+    }
+    // A solid extruded by the height along the normal of the closed planar
+    // outline (its points in order, the last joined to the first):
+    virtual WzResult extrudedSolid(const WzArray<WzGePoint3d>& /*outline*/, double /*height*/,
+                                   WzModelerGeometryPtr& /*solid*/)
+    {
+        return eNotImplementedYet;
+    }
 
 protected:
     WzModelerGeometryCreator() = default;

@@ -136,6 +136,19 @@ WzRxObjectPtr modelerCreator() { return serviceLoadingModule(wz::modelerapi::kCr
 
 WzRxObjectPtr modelerTools() { return serviceLoadingModule(wz::modelerapi::kToolsServiceName); }
 
+WzSmartPtr<WzModelerGeometryCreator> modelerGeometryCreator()
+{
+    const WzRxObjectPtr pService = modelerCreator();
+    if (!pService) return WzSmartPtr<WzModelerGeometryCreator>();
+    // The service is the creator's class, or a creator itself.
+    if (const auto* pClass = dynamic_cast<const WzRxClass*>(pService.get()))
+    {
+        const WzRxObjectPtr pMade = rxCreateObjectOf(pClass);
+        return checkedCast<WzModelerGeometryCreator>(pMade.get());
+    }
+    return checkedCast<WzModelerGeometryCreator>(pService.get());
+}
+
 WzRxModulePtr loadModelerModuleOnce()
 {
     if (globalThreadCounter().count() < 2) return loadModelerModule();

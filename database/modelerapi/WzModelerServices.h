@@ -10,6 +10,8 @@
 #include "runtime/objects/WzRxObject.h"
 #include "runtime/streams/WzStreamBuf.h"
 
+class WzModelerGeometryCreator;
+
 namespace wz::modelerapi
 {
 inline constexpr const char16_t* kModelerModuleName = u"ModelerGeometry";
@@ -27,6 +29,11 @@ WzRxObjectPtr modelerToolsService();
 // cannot be found (the next request tries the load again).
 WzRxObjectPtr modelerCreator();
 WzRxObjectPtr modelerTools();
+
+// The creator of modeler bodies the service names, loading the module on
+// first need; null without the module. A service that makes no creator is
+// WzError_NotThatKindOfClass.
+WzSmartPtr<WzModelerGeometryCreator> modelerGeometryCreator();
 
 // Loads the module silently; the state remembers that a load was tried even
 // when no module came back. Throws WzError 435 when worker threads run and no

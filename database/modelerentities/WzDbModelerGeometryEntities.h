@@ -83,11 +83,19 @@ using WzDbBodyPtr = WzSmartPtr<WzDbBody>;
 #undef WZ_DB_MODELER_GEOMETRY_SHARED_MEMBERS
 
 class WzStreamBuf;
+class WzModelerGeometry;
+using WzModelerGeometryPtr = WzSmartPtr<WzModelerGeometry>;
 
 // Appends the model a region, 3D solid or body holds, as it was read (its own
 // form and version), to the stream; 5 for another entity or a null stream,
 // 207 for one without a model. The entity's model is left rewound.
 WzResult wzWriteModelerEntityModel(const WzDbEntity* pEntity, WzStreamBuf* pStream);
-// Gives a region, 3D solid or body (not in a database, or open for write)
-// the body's model, dropping its caches; 5 for another entity.
-WzResult wzSetModelerEntityBody(WzDbEntity* pEntity, WzModelerGeometry* pBody);
+// The body of the model a region, 3D solid, body (or any entity whose record
+// is a modeler-geometry record) holds: made on first need from the bytes as
+// read and kept by the entity, so that each entity parses its model once.
+// Null for another entity or one without a model.
+WzModelerGeometryPtr wzModelerBodyOf(const WzDbEntity* pEntity);
+// The body becomes the entity's model (open for write); null empties it. 5
+// for another entity; a body that cannot write its model changes nothing
+// and its result is answered.
+WzResult wzSetModelerBodyOf(WzDbEntity* pEntity, WzModelerGeometry* pBody);

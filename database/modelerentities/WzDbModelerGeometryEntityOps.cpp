@@ -155,12 +155,3 @@ WzResult WzDbBody::subExplode(WzArray<WzRxObjectPtr>& entities) const
     }
     return result;
 }
-
-WzResult wzSetModelerEntityBody(WzDbEntity* pEntity, WzModelerGeometry* pBody)
-{
-    if (!dynamic_cast<WzDb3dSolid*>(pEntity) && !dynamic_cast<WzDbBody*>(pEntity) &&
-        !dynamic_cast<WzDbRegion*>(pEntity))
-        return eInvalidInput;
-    WzDbObject::requireWriteOpen(pEntity);
-    return modelerEntityImpl(pEntity).setModelerBody(pBody);
-}

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "database/modelerapi/WzModelerGeometry.h"
+#include "database/modelerentities/WzDbModelerRecord.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "geometry/curves/WzGeCurve3d.h"
-#include "database/modelerentities/WzDbModelerRecord.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzDbObjectId.h"
 
@@ -23,6 +23,12 @@ class WzGiWorldDraw;
 class WzDbModelerGeometryImpl : public WzDbEntityImpl
 {
 public:
+    WzDbModelerGeometryImpl() = default;
+    // A holder still in the slot is let go of the slot.
+    ~WzDbModelerGeometryImpl() override;
+    WzDbModelerGeometryImpl(const WzDbModelerGeometryImpl&) = delete;
+    WzDbModelerGeometryImpl& operator=(const WzDbModelerGeometryImpl&) = delete;
+
     // The model as read (SAT or SAB bytes), kept until the modeler makes a
     // body of it; files of 2013 and later keep it in their data storage.
     WzStreamBufPtr m_pModelData;
@@ -61,16 +67,38 @@ public:
         m_coloursChecked = false;
     }
 
-    // --- the body (WzDbModelerGeometryModeling.cpp) -----------------------
-    // The modeler body of the model bytes, made at the first need and kept
-    // while the bytes are the same; null without the modeler or when the
-    // bytes make no body (not tried again for the same bytes).
+    // --- the body (WzDbModelerGeometryBody.cpp) ----------------------------
+    // What the entity's slot gives for the model: null without model data;
+    // first a holder of the model's bytes (parsed when an operation needs
+    // the real body, which then takes the holder's place here). The body
+    // stands for the bytes it was made from: once the model data is
+    // replaced (a read, undo, a boolean) the next request makes a new
+    // holder.
+    WzModelerGeometryPtr slotBody();
+    // The real body of the model, made through the slot's holder at the
+    // first need: null without model data, without the modeler (asked again
+    // next time) or when the bytes make no one body (not tried again for
+    // the same bytes). Drawing and the modeling operations need a real body
+    // or none.
     WzModelerGeometryPtr modelerBody();
-    // The body's model becomes the entity's (null: none); the caches drop.
+    // The body becomes the entity's model: its model is written in the form
+    // of the model held (SAT when none), the body takes the slot and the
+    // cached graphics go. Null empties the model. A body that cannot write
+    // its model changes nothing and its result is answered.
     WzResult setModelerBody(WzModelerGeometry* pBody);
-    // After the body changed its model: the bytes become the body's model
-    // (in the form they had).
+    // After the body in the slot changed its model: the bytes become its
+    // model (in the form they had); the cached graphics stay. A body that
+    // cannot write its model is let go, to be made again from the bytes.
     void storeBodyModel();
+    // What the slot holds now (a holder, the real body or null), without
+    // making anything.
+    WzModelerGeometry* heldBody() const noexcept { return m_pBody.get(); }
+    // The body, real, already holds the model now in the bytes (written of
+    // it): it takes the slot for them.
+    void keepBodyForModel(WzModelerGeometry* pBody);
+    // Empties the slot; a holder in it is let go of it first. The next
+    // request makes the body again from the bytes.
+    void releaseBody() noexcept;
     std::int32_t modificationCount() const noexcept { return m_modificationCount; }
     // 1 here; the surfaces answer 16 and give their own U and V counts.
     virtual std::int32_t modelerKind() const { return 1; }
@@ -146,18 +174,22 @@ private:
     bool wireCacheUnusable(WzModelerGeometry* pBody) const;
     void playWires(WzGiCommonDraw* pDraw, WzGiGeometry& geometry, const std::vector<WzDbModelerWire>& wires);
 
+    // The body's model written as the entity's bytes, the slot given to the
+    // body; the cached graphics stay.
+    WzResult writeBodyModel(WzModelerGeometry* pBody);
+
     WzModelerGeometryPtr m_pBody;
-    // The bytes the body was made of (held, so that other bytes at the same
-    // place are never taken for them).
-    WzStreamBufPtr m_pBodySource;
+    // The model data the body was made from (held, so that other bytes at
+    // the same place are never taken for them).
+    WzStreamBufPtr m_pBodyModel;
     std::int32_t m_modificationCount = 0;
 };
 
 namespace wzmodeler
 {
-// A body over the whole model of the bytes (one model may hold several
-// bodies); null without the modeler or when the bytes make none. The
-// stream is left rewound.
+// A body of model bytes that are no entity's model (the cached edge model),
+// made for the caller alone; null without the modeler or when the bytes
+// make none. The stream is left rewound.
 WzModelerGeometryPtr bodyOfModel(WzStreamBuf* pModel);
 } // namespace wzmodeler
 

@@ -1,5 +1,5 @@
-// The body of a region, 3D solid or body, made from the model bytes at the
-// first need, and the modeling operations the entity hands to it: each
+// The modeling operations a region, 3D solid or body hands to the real body
+// in its slot (made from the model bytes at the first need): each
 // checks its arguments first; one that changes the model stores the body's
 // new model as the entity's bytes and counts the change, one that fails
 // leaves the model, the caches and the counter as they were.
@@ -19,81 +19,25 @@
 
 namespace
 {
-constexpr std::uint32_t kModelingSatForm = 0x1000000;
-constexpr std::uint32_t kModelingSabForm = 0x2000000;
-
 bool modelingModelEmpty(WzStreamBuf* pModel) { return !pModel || pModel->size() == 0; }
 
-// The body's model as bytes in a form; null when nothing came.
-WzStreamBufPtr modelingBytesOf(WzModelerGeometry* pBody, std::uint32_t form)
+// A new empty body of the modeler; null without it.
+WzModelerGeometryPtr modelingNewBody()
 {
-    const WzMemoryStreamPtr pOut = newMemoryStream(4096);
-    if (pBody->writeModel(pOut.get(), form, true) != eOk || pOut->size() == 0) return WzStreamBufPtr();
-    pOut->rewind();
-    return WzStreamBufPtr(pOut.get());
+    const WzSmartPtr<WzModelerGeometryCreator> pCreator = modelerGeometryCreator();
+    return pCreator ? pCreator->newModelerBody() : WzModelerGeometryPtr();
 }
 } // namespace
 
 WzModelerGeometryPtr wzmodeler::bodyOfModel(WzStreamBuf* pModel)
 {
     if (modelingModelEmpty(pModel)) return WzModelerGeometryPtr();
-    const WzRxObjectPtr pService = modelerCreator();
-    const auto* pClass = dynamic_cast<const WzRxClass*>(pService.get());
-    if (!pClass) return WzModelerGeometryPtr();
-    const WzSmartPtr<WzModelerGeometryCreator> pCreator =
-        tryCast<WzModelerGeometryCreator>(rxCreateObjectOf(pClass).get());
-    if (!pCreator) return WzModelerGeometryPtr();
-    WzModelerGeometryPtr pBody = pCreator->newModelerBody();
+    WzModelerGeometryPtr pBody = modelingNewBody();
     if (!pBody) return WzModelerGeometryPtr();
     pModel->rewind();
     const WzResult result = pBody->readModel(pModel, nullptr, true);
     pModel->rewind();
     return result == eOk ? pBody : WzModelerGeometryPtr();
-}
-
-WzModelerGeometryPtr WzDbModelerGeometryImpl::modelerBody()
-{
-    if (m_pBodySource.get() == m_pModelData.get() && (m_pBody || m_pBodySource)) return m_pBody;
-    m_pBody = WzModelerGeometryPtr();
-    m_pBodySource = WzStreamBufPtr();
-    if (modelingModelEmpty(m_pModelData.get())) return m_pBody;
-    // Without the modeler the next need asks again; bytes it cannot read
-    // are not read again.
-    if (!modelerCreator()) return m_pBody;
-    m_pBody = wzmodeler::bodyOfModel(m_pModelData.get());
-    m_pBodySource = m_pModelData;
-    return m_pBody;
-}
-
-WzResult WzDbModelerGeometryImpl::setModelerBody(WzModelerGeometry* pBody)
-{
-    dropCachedGraphics();
-    m_pBody = WzModelerGeometryPtr(pBody);
-    if (!pBody)
-    {
-        m_pModelData = WzStreamBufPtr();
-        m_pBodySource = WzStreamBufPtr();
-        return eOk;
-    }
-    m_pModelData = modelingBytesOf(pBody, kModelingSatForm);
-    m_pBodySource = m_pModelData;
-    return eOk;
-}
-
-void WzDbModelerGeometryImpl::storeBodyModel()
-{
-    if (!m_pBody) return;
-    const bool sab = m_pModelData && wzmodeler::isSab(m_pModelData.get());
-    if (WzStreamBufPtr pBytes = modelingBytesOf(m_pBody.get(), sab ? kModelingSabForm : kModelingSatForm))
-    {
-        m_pModelData = pBytes;
-        m_pBodySource = m_pModelData;
-        return;
-    }
-    // A model the body cannot write stays as the bytes hold it: the body is
-    // made of them again.
-    m_pBody = WzModelerGeometryPtr();
-    m_pBodySource = WzStreamBufPtr();
 }
 
 namespace
@@ -108,12 +52,7 @@ WzResult modelingPrimitive(WzDbModelerGeometryImpl& r, std::int32_t& counter, Ma
     bool fresh = false;
     if (!pBody)
     {
-        const WzRxObjectPtr pService = modelerCreator();
-        const auto* pClass = dynamic_cast<const WzRxClass*>(pService.get());
-        const WzSmartPtr<WzModelerGeometryCreator> pCreator =
-            pClass ? tryCast<WzModelerGeometryCreator>(rxCreateObjectOf(pClass).get())
-                   : WzSmartPtr<WzModelerGeometryCreator>();
-        if (pCreator) pBody = pCreator->newModelerBody();
+        pBody = modelingNewBody();
         fresh = true;
     }
     const WzResult result = pBody ? make(*pBody) : eNotImplementedYet;
@@ -270,13 +209,7 @@ WzResult WzDbModelerGeometryImpl::createFromSubDMesh(WzDbEntity* pEntity, const 
 {
     // A scratch body of its own: a mesh that makes no body leaves the
     // entity's as it was.
-    WzModelerGeometryPtr pBody;
-    const WzRxObjectPtr pService = modelerCreator();
-    const auto* pClass = dynamic_cast<const WzRxClass*>(pService.get());
-    if (const WzSmartPtr<WzModelerGeometryCreator> pCreator =
-            pClass ? tryCast<WzModelerGeometryCreator>(rxCreateObjectOf(pClass).get())
-                   : WzSmartPtr<WzModelerGeometryCreator>())
-        pBody = pCreator->newModelerBody();
+    const WzModelerGeometryPtr pBody = modelingNewBody();
     if (!pBody) return eNotImplementedYet;
     return pBody->createFromSubDMesh(vertices, edges, faces, faceColors, faceMaterials, colorFaces, materialFaces,
                                      pEntity);

@@ -10,6 +10,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/filing/WzDbFiler.h"
+#include "database/filing/WzDwgMakeProxy.h"
 #include "database/filing/datastorage/WzDsDataStore.h"
 #include "database/modelerapi/WzModelerGeometry.h"
 #include "database/modelerapi/WzModelerServices.h"
@@ -65,16 +66,28 @@ WzStreamBufPtr modelerWrittenAs(WzModelerGeometryCreator* pCreator, const std::v
     return WzStreamBufPtr(pOut.get());
 }
 
+// The entity's own body when its slot makes one; otherwise every body the
+// creator reads of the bytes (a model of several bodies, which no one body
+// stands for). The stream is rewound after.
+std::vector<WzModelerGeometryPtr> modelerBodiesOfEntity(WzModelerGeometryCreator* pCreator,
+                                                        WzDbModelerGeometryImpl& record)
+{
+    if (WzModelerGeometryPtr pBody = record.modelerBody()) return {pBody};
+    return modelerBodiesOf(pCreator, record.m_pModelData.get());
+}
+
 // Why the modeler cannot keep this model, or empty when it can: it must read
 // and write it in its own form and in the other (SAT, SAB) at its version.
 // Without the modeler the bytes as read are all there is, and they stand.
-const char16_t* modelerWriteFault(WzStreamBuf* pModel)
+// The body checked is the entity's own, made here once for the drawing that
+// follows.
+const char16_t* modelerWriteFault(WzDbModelerGeometryImpl& record)
 {
     const WzSmartPtr<WzModelerGeometryCreator> pCreator = modelerBodyCreator();
     if (!pCreator) return nullptr;
-    const std::vector<WzModelerGeometryPtr> bodies = modelerBodiesOf(pCreator.get(), pModel);
+    const std::vector<WzModelerGeometryPtr> bodies = modelerBodiesOfEntity(pCreator.get(), record);
     if (bodies.empty()) return u"No body in the data stream";
-    const bool bSab = wzmodeler::isSab(pModel);
+    const bool bSab = wzmodeler::isSab(record.m_pModelData.get());
     if (!modelerWrittenAs(pCreator.get(), bodies, bSab ? kModelerSabForm : kModelerSatForm))
         return u"Data stream is empty";
     if (!modelerWrittenAs(pCreator.get(), bodies, bSab ? kModelerSatForm : kModelerSabForm))
@@ -150,13 +163,6 @@ bool modelerModelMayHaveMaterials(WzStreamBuf* pModel)
     return std::search(bytes.begin(), bytes.end(), kWord, kWord + kWordLength) != bytes.end();
 }
 
-// The one body of the model (null when there is not exactly one).
-WzModelerGeometryPtr modelerSingleBody(WzModelerGeometryCreator* pCreator, WzStreamBuf* pModel)
-{
-    std::vector<WzModelerGeometryPtr> bodies = modelerBodiesOf(pCreator, pModel);
-    return bodies.size() == 1 ? bodies[0] : WzModelerGeometryPtr();
-}
-
 // Face after face until the body answers something other than 0 or 26.
 template <class Visit>
 void forEachFaceMaterial(WzModelerGeometry* pBody, Visit&& visit)
@@ -177,9 +183,8 @@ void WzDbModelerGeometryImpl::collectMaterialEntries()
     if (!m_pDatabase || m_materialEntriesCollected) return;
     m_materialEntriesCollected = true;
     if (m_record.m_materials.empty() && !modelerModelMayHaveMaterials(m_pModelData.get())) return;
-    const WzSmartPtr<WzModelerGeometryCreator> pCreator = modelerBodyCreator();
-    if (!pCreator) return;
-    const WzModelerGeometryPtr pBody = modelerSingleBody(pCreator.get(), m_pModelData.get());
+    // The entity's own body (none for a model of several bodies).
+    const WzModelerGeometryPtr pBody = modelerBody();
     if (!pBody || (m_record.m_materials.empty() && pBody->hasMaterials() != 1)) return;
     forEachFaceMaterial(pBody.get(), [&](std::uint32_t, std::uint64_t key) {
         const auto low = std::int32_t(std::uint32_t(key & 0xFFFFFFFFu));
@@ -196,7 +201,7 @@ void WzDbModelerGeometryImpl::applyMaterialEntries()
     if (m_record.m_materials.empty() || modelerModelIsEmpty(m_pModelData.get())) return;
     const WzSmartPtr<WzModelerGeometryCreator> pCreator = modelerBodyCreator();
     if (!pCreator) return;
-    const WzModelerGeometryPtr pBody = modelerSingleBody(pCreator.get(), m_pModelData.get());
+    const WzModelerGeometryPtr pBody = modelerBody();
     if (!pBody) return;
     bool changed = false;
     forEachFaceMaterial(pBody.get(), [&](std::uint32_t face, std::uint64_t key) {
@@ -206,9 +211,17 @@ void WzDbModelerGeometryImpl::applyMaterialEntries()
     });
     if (!changed) return;
     // The faces name the entries' materials now: the model is that body's.
-    if (const WzStreamBufPtr pModel =
-            modelerWrittenAs(pCreator.get(), {pBody}, wzmodeler::isSab(m_pModelData.get()) ? kModelerSabForm : kModelerSatForm))
-        m_pModelData = pModel;
+    // A body whose model cannot be written goes, to be made again of the
+    // bytes it no longer stands for.
+    const WzStreamBufPtr pModel =
+        modelerWrittenAs(pCreator.get(), {pBody}, wzmodeler::isSab(m_pModelData.get()) ? kModelerSabForm : kModelerSatForm);
+    if (!pModel)
+    {
+        releaseBody();
+        return;
+    }
+    m_pModelData = pModel;
+    keepBodyForModel(pBody.get());
 }
 
 void WzDbModelerGeometryImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
@@ -222,7 +235,7 @@ void WzDbModelerGeometryImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo
         m_pDatabase->filedData()->m_dataStore.hasData(WzDs::kModelData, m_id.handleRef().value()))
         return;
     const bool empty = modelerModelIsEmpty(m_pModelData.get());
-    const char16_t* pFault = empty ? u"Data stream is empty" : modelerWriteFault(m_pModelData.get());
+    const char16_t* pFault = empty ? u"Data stream is empty" : modelerWriteFault(*this);
     if (!pFault) return;
     const WzDbDatabase* pDb = m_pDatabase;
     pAuditInfo->errorsFound(1);
@@ -241,11 +254,32 @@ void WzDbModelerGeometryImpl::audit(WzDbObject* pObject, WzAuditInfo* pAuditInfo
     }
 }
 
+namespace
+{
+// The AutoSurf body (its module lives above the database) is known to no
+// release the drawing is saved for: after R12 it goes as a proxy, made for
+// the release itself from 2000 to 2007 and as a 2007 record otherwise.
+bool replacedByAutoSurfProxy(WzDbObject* pEntity, int version)
+{
+    const WzRxClass* pClass = pEntity->dynamicClass();
+    if (!pClass || pClass->className() != WzString(u"AcAsSurfBody") || !pEntity->isDatabaseResident()) return false;
+    if (!since(version, WzDwgVersion::R13)) return false;
+    const bool ownRelease = since(version, WzDwgVersion::R2000) && !since(version, WzDwgVersion::R2010);
+    const WzDbProxyEntityPtr pProxy = makeProxyEntity(static_cast<const WzDbEntity*>(pEntity),
+                                                      ownRelease ? version : int(WzDwgVersion::AC1021),
+                                                      ownRelease ? 0 : 25);
+    if (!pProxy) return false;
+    pEntity->transferIdentityTo(pProxy.get(), true, true);
+    return true;
+}
+} // namespace
+
 void WzDbModelerGeometryImpl::decomposeForSave(WzDbObject* pEntity, int format, int version)
 {
     WzDbEntityImpl::decomposeForSave(pEntity, format, version);
     WzDbDatabase* pDb = m_pDatabase;
     if (!pDb) return;
+    if (replacedByAutoSurfProxy(pEntity, version)) return;
     if (since(version, WzDwgVersion::R2013))
     {
         if (m_id.isNull()) return;
@@ -266,7 +300,7 @@ void WzDbModelerGeometryImpl::decomposeForSave(WzDbObject* pEntity, int format, 
         if (!wzmodeler::isSab(pStored.get()))
             if (const WzSmartPtr<WzModelerGeometryCreator> pCreator = modelerBodyCreator())
             {
-                const std::vector<WzModelerGeometryPtr> bodies = modelerBodiesOf(pCreator.get(), pStored.get());
+                const std::vector<WzModelerGeometryPtr> bodies = modelerBodiesOfEntity(pCreator.get(), *this);
                 if (!bodies.empty())
                     if (WzStreamBufPtr pSab = modelerWrittenAs(pCreator.get(), bodies, kModelerSabForm)) pStored = pSab;
             }
@@ -296,10 +330,7 @@ WzResult wzModelerBooleanOper(WzDbEntity* pThis, int kind, WzDbEntity* pOther)
     pOther->requireWriteOpen();
     WzDbModelerGeometryImpl& self = modelerImplOfEntity(pThis);
     WzDbModelerGeometryImpl& other = modelerImplOfEntity(pOther);
-    auto takeNone = [](WzDbModelerGeometryImpl& r) {
-        r.m_pModelData = WzStreamBufPtr();
-        r.dropCachedGraphics();
-    };
+    auto takeNone = [](WzDbModelerGeometryImpl& r) { r.setModelerBody(nullptr); };
     if (modelerModelIsEmpty(other.m_pModelData.get()))
     {
         if (kind == 1) takeNone(self);
@@ -315,38 +346,45 @@ WzResult wzModelerBooleanOper(WzDbEntity* pThis, int kind, WzDbEntity* pOther)
         takeNone(other);
         return eOk;
     }
-    // The bodies are made for the combination alone: when the modeler
-    // refuses it, neither entity has changed (no colour or material has
-    // moved into a body that did nothing).
+    // The entities' own bodies combine. When the modeler refuses, neither
+    // entity has changed: the bodies, which may hold the colours and
+    // materials moved into them, go, and are made again of the bytes.
     const WzSmartPtr<WzModelerGeometryCreator> pCreator = modelerBodyCreator();
     if (!pCreator) return eNotImplementedYet;
-    std::vector<WzModelerGeometryPtr> selfBodies = modelerBodiesOf(pCreator.get(), self.m_pModelData.get());
-    std::vector<WzModelerGeometryPtr> otherBodies = modelerBodiesOf(pCreator.get(), other.m_pModelData.get());
-    if (selfBodies.size() != 1 || otherBodies.size() != 1) return eGeneralModelingFailure;
-    WzModelerGeometry* pSelfBody = selfBodies[0].get();
-    WzModelerGeometry* pOtherBody = otherBodies[0].get();
+    const WzModelerGeometryPtr pSelfBody = self.modelerBody();
+    const WzModelerGeometryPtr pOtherBody = other.modelerBody();
+    if (!pSelfBody || !pOtherBody) return eGeneralModelingFailure;
+    const auto refused = [&](WzResult result) {
+        self.releaseBody();
+        other.releaseBody();
+        return result;
+    };
     if (pSelfBody->setColor(pThis->colorWithColorBook()) != eOk ||
         pOtherBody->setColor(pOther->colorWithColorBook()) != eOk)
-        return eInvalidInput;
+        return refused(eInvalidInput);
     const WzDbObjectId selfMaterial = pThis->materialId();
     const WzDbObjectId otherMaterial = pOther->materialId();
-    if (!selfMaterial.isNull() && pSelfBody->setMaterial(selfMaterial) != eOk) return eInvalidInput;
-    if (!otherMaterial.isNull() && pOtherBody->setMaterial(otherMaterial) != eOk) return eInvalidInput;
+    if (!selfMaterial.isNull() && pSelfBody->setMaterial(selfMaterial) != eOk) return refused(eInvalidInput);
+    if (!otherMaterial.isNull() && pOtherBody->setMaterial(otherMaterial) != eOk) return refused(eInvalidInput);
     const WzMaterialMapping* pSelfMapping = pThis->materialMapping();
     const WzMaterialMapping* pOtherMapping = pOther->materialMapping();
-    if (pSelfMapping && pSelfBody->setMaterialMapper(*pSelfMapping) != eOk) return eInvalidInput;
-    if (pOtherMapping && pOtherBody->setMaterialMapper(*pOtherMapping) != eOk) return eInvalidInput;
-    const WzResult result = pSelfBody->booleanOper(kind, pOtherBody);
-    if (result != eOk) return result;
+    if (pSelfMapping && pSelfBody->setMaterialMapper(*pSelfMapping) != eOk) return refused(eInvalidInput);
+    if (pOtherMapping && pOtherBody->setMaterialMapper(*pOtherMapping) != eOk) return refused(eInvalidInput);
+    const WzResult result = pSelfBody->booleanOper(kind, pOtherBody.get());
+    if (result != eOk) return refused(result);
     const WzStreamBufPtr pResult = modelerWrittenAs(
-        pCreator.get(), selfBodies, wzmodeler::isSab(self.m_pModelData.get()) ? kModelerSabForm : kModelerSatForm);
-    if (!pResult) return eGeneralModelingFailure;
-    // The faces carry the entity's colour, material and mapping now.
+        pCreator.get(), {pSelfBody}, wzmodeler::isSab(self.m_pModelData.get()) ? kModelerSabForm : kModelerSatForm);
+    if (!pResult) return refused(eGeneralModelingFailure);
+    // The faces carry the entity's colour, material and mapping now. The
+    // entity's own changes below reach the model it had (its result body
+    // is out of the slot meanwhile), as the result was written before them.
+    self.releaseBody();
     pThis->setColorIndex(256);
     if (!selfMaterial.isNull() && pThis->database()) pThis->setMaterial(pThis->database()->byLayerMaterialId());
     if (pSelfMapping) pThis->setMaterialMapping(nullptr);
     self.m_pModelData = pResult;
     self.dropCachedGraphics();
+    self.keepBodyForModel(pSelfBody.get());
     takeNone(other);
     return eOk;
 }

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "database/curves/WzDb3dPolyline.h"
+#include "database/modelerapi/WzModelerGeometry.h"
 #include "database/modelerapi/WzModelerServices.h"
 #include "database/modelerentities/PolylineFromSATBuilder.h"
+#include "runtime/streams/WzStreamBuf.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
 
 namespace
@@ -118,4 +120,16 @@ WzResult polylineWireSat(const WzDb3dPolyline* pPolyline, std::string& text)
     if (pPolyline->isClosed() && points.size() > 1 && !points.back().isEqualTo(points.front()))
         points.push_back(points.front());
     return straightWireSat(points, text);
+}
+
+WzResult writePolylineAsWire(const WzDb3dPolyline* pPolyline, WzModelerGeometry* pBody)
+{
+    if (!pBody) return eInvalidInput;
+    std::string text;
+    const WzResult made = polylineWireSat(pPolyline, text);
+    if (made != eOk) return made;
+    const WzMemoryStreamPtr pText = newMemoryStream(2048);
+    pText->writeBytes(text.data(), std::uint32_t(text.size()));
+    pText->rewind();
+    return pBody->readModel(pText.get(), nullptr, true);
 }

@@ -11,6 +11,7 @@
 
 class WzDb3dPolyline;
 class WzGiWorldDraw;
+class WzModelerGeometry;
 
 // The curve a wire body draws (drawBody draws its edges into the world draw
 // it is given): a spline when a NURBS edge came, a 3D polyline for profile
@@ -24,3 +25,8 @@ WzSmartPtr<WzDbEntity> curveFromWireBody(const std::function<void(WzGiWorldDraw*
 // 5 "Invalid input" without usable vertices or with fewer control vertices
 // than the degree needs.
 WzResult polylineWireSat(const WzDb3dPolyline* pPolyline, std::string& text);
+
+// The polyline handed to a body as its wire: the body reads the SAT text
+// (polylineWireSat); 5 without usable vertices or without a body, else the
+// body's answer to the read.
+WzResult writePolylineAsWire(const WzDb3dPolyline* pPolyline, WzModelerGeometry* pBody);

@@ -241,8 +241,7 @@ void WzDbSectionImpl::invalidateCache()
 {
     for (WzDbSectionCacheNode* p = m_pCache.get(); p; p = p->m_pNext.get())
     {
-        p->m_pObject = nullptr;
-        p->m_data[0] = p->m_data[1] = 0;
+        p->setTool(WzModelerGeometryPtr(), 0.0, 0.0);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "database/entities/WzDbEntity.h"
+#include "database/modelerapi/WzModelerGeometry.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
@@ -21,13 +22,24 @@
 class WzDbSectionSettings;
 class WzDbSectionImpl;
 
-// One node of a section's cache: what the section geometry manager kept of
-// one cut. The section only stores, links, invalidates and releases nodes.
+// One record of a section's cache: the cutting tool the section geometry
+// builder last made from the section and the range along the vertical
+// direction it reaches. A generation takes a record from the section and
+// gives it back; the section only stores, links, invalidates and releases
+// records.
 struct WzDbSectionCacheNode
 {
     std::shared_ptr<WzDbSectionCacheNode> m_pNext;
-    WzRxObjectPtr m_pObject;
-    std::int64_t m_data[2] = {0, 0};
+    WzModelerGeometryPtr m_pTool;
+    double m_lowerDepth = 0.0;
+    double m_upperDepth = 0.0;
+
+    void setTool(const WzModelerGeometryPtr& pTool, double lowerDepth, double upperDepth)
+    {
+        m_pTool = pTool;
+        m_lowerDepth = lowerDepth;
+        m_upperDepth = upperDepth;
+    }
 };
 using WzDbSectionCacheNodePtr = std::shared_ptr<WzDbSectionCacheNode>;
 

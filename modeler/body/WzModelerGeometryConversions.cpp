@@ -149,7 +149,7 @@ WzSmartPtr<WzDbEntity> convertModelToEntity(ACIS::File& model)
         pEntity = WzSmartPtr<WzDbEntity>(createInstance<WzDbRegion>().get());
     else
         pEntity = WzSmartPtr<WzDbEntity>(createInstance<WzDbBody>().get());
-    if (wzSetModelerEntityBody(pEntity.get(), pBody.get()) != eOk) return WzSmartPtr<WzDbEntity>();
+    if (wzSetModelerBodyOf(pEntity.get(), pBody.get()) != eOk) return WzSmartPtr<WzDbEntity>();
     return pEntity;
 }
 
@@ -379,7 +379,7 @@ WzResult WzModelerGeometryImpl::createFromSubDMesh(const WzArray<WzGePoint3d>& v
         WzResult result = pBody->readModel(pStream.get(), nullptr, true) == eOk ? eOk : eInvalidInput;
         // The surface entity has no class of its own yet: only a 3D solid
         // takes the body.
-        if (result == eOk) result = sheet ? eInvalidInput : wzSetModelerEntityBody(pTarget, pBody.get());
+        if (result == eOk) result = sheet ? eInvalidInput : wzSetModelerBodyOf(pTarget, pBody.get());
         clear();
         return result;
     }

@@ -134,6 +134,14 @@ public:
     // Per-subentity history attributes numbering faces, edges, vertices.
     WzResult addHistoryAttributes(std::int32_t historyId);
     void invalidateCache() override;
+    // The boundary and fill of the request's cut pieces with the section's
+    // properties; the live cut by the section plane (a plane section of two
+    // vertices, or a forced cut) is not made: 3 when the sides are asked
+    // for, else nothing but the side flag.
+    WzResult buildSectionGeometry(WzSectionGeometryRequest& request, const WzDbEntity* pEntity, bool* pSide) override;
+    // Whether the first vertex, else edge sample, else face point off the
+    // plane lies on its negative side; false when everything lies on it.
+    bool isBodyBehindPlane(const WzGePoint3d& origin, const WzGeVector3d& unitNormal) const;
 
     // Drawing through the renderer (WzModelerGeometryDraw.cpp). The facet
     // resolution (0.01 to 10) sets the tessellation angle every body shares;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fileio/DwgLoadFixture.h"
+#include "database/modelerapi/WzModelerGeometryOnDemand.h"
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
 #include "database/modelerentities/WzDbModelerRecord.h"
 #include "database/filing/WzDwgStream.h"
@@ -718,6 +719,46 @@ TEST_F(ModelerRecordDrawingsTest, ModelsComeBackFromEveryRelease)
         }
         std::cout << c.drawing << ": " << found.size() << " modeler entities, " << sab << " SAB, " << withWires
                   << " with cached wires, " << withSilhouettes << " with silhouettes\n";
+    }
+}
+
+// Without the modeler each region, solid and body of the drawings gets one
+// holder of its bytes: it writes them back unchanged, answers materials
+// from them, draws nothing (no body kind) and leaves the entity's own model
+// as read.
+TEST_F(ModelerRecordDrawingsTest, HoldersKeepTheModelsOfTheDrawings)
+{
+    for (const char* drawing : {"example_r13.dwg", "example_r14.dwg", "example_2000.dwg", "example_2004.dwg",
+                                "example_2007.dwg", "example_2010.dwg", "example_2013.dwg", "example_2018.dwg",
+                                "2000/TS1.dwg", "2000/Cone.dwg", "2007/ATMOS-DC22S.dwg"})
+    {
+        SCOPED_TRACE(drawing);
+        const WzDbDatabasePtr pDb = sharedRead(testdata() + "/drawings/" + drawing);
+        ASSERT_TRUE(pDb);
+        const auto found = objectsByHandle(pDb.get(), [](WzDbObject* p) {
+            return dynamic_cast<WzDb3dSolid*>(p) || dynamic_cast<WzDbRegion*>(p);
+        });
+        EXPECT_FALSE(found.empty());
+        for (const auto& [handle, p] : found)
+        {
+            SCOPED_TRACE(handle);
+            const auto* pEntity = static_cast<const WzDbEntity*>(p.get());
+            const auto& impl = *static_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(p.get()));
+            const std::string model = bytesOf(impl.m_pModelData.get());
+            const WzModelerGeometryPtr pBody = wzModelerBodyOf(pEntity);
+            ASSERT_TRUE(pBody);
+            EXPECT_EQ(wzModelerBodyOf(pEntity).get(), pBody.get());
+            auto* pHolder = dynamic_cast<WzModelerGeometryOnDemand*>(pBody.get());
+            ASSERT_TRUE(pHolder);
+            EXPECT_EQ(pHolder->formatWord() >> 24, wzmodeler::isSab(impl.m_pModelData.get()) ? 2u : 1u);
+            EXPECT_EQ(pBody->bodyKind(), 0);
+            EXPECT_EQ(pBody->hasMaterials(), model.find("material") != std::string::npos ? 1 : 0);
+            WzMemoryStreamPtr pOut = newMemoryStream();
+            EXPECT_EQ(pBody->writeModel(pOut.get(), 0, true), eOk);
+            EXPECT_EQ(bytesOf(pOut.get()), model);
+            EXPECT_EQ(bytesOf(impl.m_pModelData.get()), model);
+            EXPECT_EQ(wzModelerBodyOf(pEntity).get(), pBody.get());
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "WholeStateFixture.h"
 
+#include "database/modelerapi/WzModelerGeometry.h"
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
@@ -326,6 +327,37 @@ TEST_F(WholeStateModelerTest, ASolidsModelHandedOverAfterAPageOutComesBack)
     pPager->pageOut(id);
     EXPECT_EQ(heldModel(id) + stateOf(pDb, id), before);
 }
+// The body an entity hands out stands for the model it holds: after undo
+// and redo it is a holder of the model then held.
+TEST_F(WholeStateModelerTest, TheBodyFollowsTheModelThroughUndo)
+{
+    WzDbDatabase* pDb = drawing(kBuilt);
+    ASSERT_TRUE(pDb);
+    const auto ids = objectsOf(pDb, {"a 3D solid", kBuilt, "AcDb3dSolid", true});
+    ASSERT_FALSE(ids.empty());
+    const WzDbObjectId id = ids[0];
+    auto bodyBytes = [&] {
+        const WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead, true);
+        const WzModelerGeometryPtr pBody = wzModelerBodyOf(static_cast<const WzDbEntity*>(p.get()));
+        if (!pBody) return std::string("no body");
+        WzMemoryStreamPtr pOut = newMemoryStream();
+        EXPECT_EQ(pBody->writeModel(pOut.get(), 0, true), eOk);
+        return streamBytes(pOut.get());
+    };
+    const std::string before = bodyBytes();
+    ASSERT_EQ("model:" + before, heldModel(id));
+    // The replacement is too short for a model: its holder keeps nothing.
+    pDb->startUndoRecord();
+    replaceModel(id);
+    EXPECT_EQ(bodyBytes(), "");
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(bodyBytes(), before);
+    EXPECT_EQ(unrestored([&] { pDb->redo(); }).first, eOk);
+    EXPECT_EQ(bodyBytes(), "");
+    EXPECT_EQ(unrestored([&] { pDb->undo(); }).first, eOk);
+    EXPECT_EQ(bodyBytes(), before);
+}
+
 // A deep clone of a region, solid or body holds the model of its source;
 // the clone's model is a copy of its own.
 TEST_F(WholeStateModelerTest, ACloneHoldsTheModelOfItsSource)

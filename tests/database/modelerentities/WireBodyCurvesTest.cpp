@@ -13,6 +13,7 @@
 #include "database/curves/WzDb3dPolyline.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbSpline.h"
+#include "database/modelerapi/WzModelerGeometryOnDemand.h"
 #include "database/modelerentities/PolylineFromSATBuilder.h"
 #include "database/modelerentities/WzDbWireBodyCurves.h"
 #include "database/objectmodel/WzDbObjectIterator.h"
@@ -204,6 +205,22 @@ TEST_F(WireBodyCurvesTest, PolylineAsWireText)
     ASSERT_EQ(polylineWireSat(polyline({{0, 0, 0}, {2, 0, 0}, {2, 3, 0}}, true).get(), text), eOk);
     EXPECT_EQ(records(text), 21);  // four points: the first repeated
     EXPECT_EQ(polylineWireSat(polyline({}, false).get(), text), eInvalidInput);
+
+    // Handed to a body, the text is what the body reads: a holder keeps it
+    // as SAT of version 400.
+    WzModelerGeometryPtr slot;
+    const auto pHolder = WzModelerGeometryOnDemand::create(&slot);
+    slot = WzModelerGeometryPtr(pHolder.get());
+    ASSERT_EQ(writePolylineAsWire(polyline({{0, 0, 0}, {2, 0, 0}, {2, 3, 0}}, true).get(), pHolder.get()), eOk);
+    EXPECT_EQ(pHolder->formatWord(), 0x01000190u);
+    const WzMemoryStreamPtr pOut = newMemoryStream();
+    ASSERT_EQ(pHolder->writeModel(pOut.get(), 0, true), eOk);
+    std::string held(std::size_t(pOut->size()), '\0');
+    pOut->rewind();
+    pOut->readBytes(held.data(), std::uint32_t(held.size()));
+    EXPECT_EQ(held, text);
+    EXPECT_EQ(writePolylineAsWire(polyline({}, false).get(), pHolder.get()), eInvalidInput);
+    EXPECT_EQ(writePolylineAsWire(polyline({{0, 0, 0}, {1, 0, 0}}, false).get(), nullptr), eInvalidInput);
 
     const WzSmartPtr<WzDb3dPolyline> pFit = polyline({{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 1}, {6, 1, 0}}, false);
     ASSERT_EQ(pFit->convertToPolyType(WzDb3dPolyline::k3dQuadSplinePoly), eOk);

@@ -8,9 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "database/filing/WzDbProxyData.h"
 #include "database/filing/WzDwgStream.h"
+#include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/objectmodel/WzDbObjectLoading.h"
+#include "database/proxies/WzDbProxyEntity.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "modeler/autosurf/AutoSurfServicesModule.h"
 #include "modeler/autosurf/WzAsSurfBody.h"
@@ -245,5 +252,50 @@ TEST_F(AutoSurfBodyTest, DxfCarriesTheDescriptionOnly)
     out.setDatabase(m_pDb.get());
     p->writeDxfFields(&out);
     for (const WzResBufPtr& g : out.groups()) EXPECT_NE(g->typeCode(), 310);
+}
+// Saved for a release after R12 the body goes as a proxy: made for the
+// release itself from 2000 to 2007, as a 2007 record (maintenance 25) for R13
+// and R14 and after 2007; R12 keeps the entity.
+TEST_F(AutoSurfBodyTest, ASavedBodyBecomesAProxyOfItsRelease)
+{
+    WzStaticRxObject<HvHostAppServices> host;
+    const WzDbDatabasePtr pDb(dynamic_cast<WzDbDatabase*>(host.createDatabase(true).get()));
+    ASSERT_TRUE(pDb);
+    pDb->createDefaultObjects(0);
+    struct Case
+    {
+        int version;
+        bool proxy;
+        int proxyVersion, maintenance;
+    };
+    for (const Case c : {Case{16, false, 0, 0}, Case{21, true, 27, 25}, Case{23, true, 23, 0}, Case{27, true, 27, 0},
+                         Case{29, true, 27, 25}, Case{33, true, 27, 25}})
+    {
+        SCOPED_TRACE(c.version);
+        WzDbObjectId id;
+        {
+            const WzSmartPtr<WzAsSurfBody> pNew = checkedCast<WzAsSurfBody>(WzAsSurfBody::desc()->createObject().get());
+            // A file record refuses an empty model.
+            const std::string sat = "400 0 1 0\n@4 ACIS @4 4.00 @24 Wed May 02 09:40:07 2007\n"
+                                    "25.4 1e-06 1e-10\nbody $-1 $-1 $-1 $-1 #\nEnd-of-ACIS-data\n";
+            const WzMemoryStreamPtr pModel = newMemoryStream();
+            pModel->writeBytes(sat.data(), std::uint32_t(sat.size()));
+            pModel->rewind();
+            WzDbObjectLoading::setModelData(pNew.get(), WzStreamBufPtr(pModel.get()));
+            WzDbObjectPtr pSpace;
+            ASSERT_EQ(pDb->modelSpaceBlockId().openObject(pSpace, WzDb::kForWrite, false), eOk);
+            id = static_cast<WzDbBlockTableRecord*>(pSpace.get())->appendEntity(pNew.get());
+        }
+        WzDbObjectPtr pBody = id.openOrThrow(WzDb::kForWrite);
+        static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(pBody.get()))->decomposeForSave(pBody.get(), 0, c.version);
+        EXPECT_EQ(pBody->isDatabaseResident(), !c.proxy);
+        pBody = nullptr;
+        const WzDbObjectPtr pNow = id.openOrThrow(WzDb::kForRead);
+        auto* pProxy = dynamic_cast<WzDbProxyEntity*>(pNow.get());
+        EXPECT_EQ(pProxy != nullptr, c.proxy);
+        if (!pProxy) continue;
+        EXPECT_EQ(pProxy->proxyData().m_fileVersion, c.proxyVersion);
+        EXPECT_EQ(pProxy->proxyData().m_maintenance, c.maintenance);
+    }
 }
 } // namespace autosurf_test

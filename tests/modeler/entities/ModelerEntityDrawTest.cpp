@@ -113,7 +113,7 @@ protected:
     WzSmartPtr<T> entityWithBody()
     {
         WzSmartPtr<T> p = createInstance<T>();
-        EXPECT_EQ(wzSetModelerEntityBody(p.get(), &m_body), eOk);
+        EXPECT_EQ(wzSetModelerBodyOf(p.get(), &m_body), eOk);
         m_body.clearCalls();
         return p;
     }

@@ -11,6 +11,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/filing/datastorage/WzDsDataStore.h"
+#include "database/modelerapi/WzModelerGeometryOnDemand.h"
 #include "database/modelerentities/WzDbModelerRecord.h"
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
 #include "database/modelerentities/WzDbModelerGeometryImpl.h"
@@ -20,6 +21,7 @@
 #include "database/registry/WzDwgModule.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "modeler/acis/AcisTestSupport.h"
+#include "modeler/body/WzModelerGeometryImpl.h"
 #include "modeler/service/ModelerModule.h"
 #include "runtime/errors/WzResultCodes.h"
 #include "runtime/host/WzDbHostAppServices.h"
@@ -116,6 +118,30 @@ TEST_F(ModelerEntityAuditTest, TheDrawingsModelsAuditCleanAndAnUnreadableOneIsKe
 
 // Two solids with models: the modeler of this system combines none, so the
 // answer is a failure and the models, colours and caches stay.
+// With the modeler, the first use of a solid read from a drawing puts the
+// real body in the holder's place; later uses reach that body directly.
+TEST_F(ModelerEntityAuditTest, TheFirstUseOfAReadSolidMakesItsRealBody)
+{
+    for (const char* drawing : {"2000/TS1.dwg", "example_2018.dwg"})
+    {
+        SCOPED_TRACE(drawing);
+        const WzDbDatabasePtr pDb = read(drawing);
+        ASSERT_TRUE(pDb);
+        const std::vector<WzDbEntityPtr> entities = modelerEntities(pDb.get());
+        ASSERT_FALSE(entities.empty());
+        for (const WzDbEntityPtr& p : entities)
+        {
+            const WzModelerGeometryPtr pHeld = wzModelerBodyOf(p.get());
+            ASSERT_TRUE(dynamic_cast<WzModelerGeometryOnDemand*>(pHeld.get()));
+            EXPECT_NE(pHeld->bodyKind(), 0);
+            const WzModelerGeometryPtr pMade = wzModelerBodyOf(p.get());
+            EXPECT_TRUE(dynamic_cast<WzModelerGeometryImpl*>(pMade.get()));
+            EXPECT_EQ(wzModelerBodyOf(p.get()).get(), pMade.get());
+            EXPECT_EQ(implOf(p.get()).heldBody(), pMade.get());
+        }
+    }
+}
+
 TEST_F(ModelerEntityAuditTest, ABooleanTheModelerRefusesChangesNothing)
 {
     const WzDbDatabasePtr pDb = read("2007/ATMOS-DC22S.dwg");
