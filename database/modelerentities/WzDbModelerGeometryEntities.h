@@ -58,3 +58,11 @@ class WzStreamBuf;
 // form and version), to the stream; 5 for another entity or a null stream,
 // 207 for one without a model. The entity's model is left rewound.
 WzResult wzWriteModelerEntityModel(const WzDbEntity* pEntity, WzStreamBuf* pStream);
+
+// The modeler part of a record after the entity's (the model, the cached
+// wires and silhouettes, the materials, the change GUID), for the entities
+// that file their own part behind it (the surfaces).
+WzResult wzReadModelerPartDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r);
+void wzWriteModelerPartDwg(WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r);
+WzResult wzReadModelerPartDxf(WzDbDxfFiler* pFiler, WzDbModelerGeometryImpl& r);
+void wzWriteModelerPartDxf(WzDbDxfFiler* pFiler, const WzDbModelerGeometryImpl& r);

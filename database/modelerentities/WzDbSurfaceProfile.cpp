@@ -43,6 +43,11 @@ public:
         if (pMaintenance) *pMaintenance = 4;
         return m_version;
     }
+    // The field data holds its doubles whole: where a record of a file
+    // gives a double by its difference from a default (a lightweight
+    // polyline's vertices after the first), this stream has raw doubles.
+    double readDoubleWithDefault(double) override { return readRawDouble(); }
+    void writeDoubleWithDefault(double value, double) override { writeRawDouble(value); }
     void addReference() override {}
     void releaseReference() override {}
     std::uint32_t referenceCount() const override { return 1; }
