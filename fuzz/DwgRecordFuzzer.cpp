@@ -129,6 +129,9 @@ constexpr WzDbClass::Id kTableClasses[] = {
     WzDbClass::AcDbPdfDefinition, WzDbClass::AcDbDwfDefinition, WzDbClass::AcDbDgnDefinition,
     WzDbClass::AcDbPdfReference, WzDbClass::AcDbDwfReference, WzDbClass::AcDbDgnReference,
     WzDbClass::AcDbNavisworksModelDef, WzDbClass::AcDbNavisworksModel,
+    WzDbClass::AcDbSurface, WzDbClass::AcDbExtrudedSurface, WzDbClass::AcDbSweptSurface,
+    WzDbClass::AcDbPlaneSurface, WzDbClass::AcDbLoftedSurface, WzDbClass::AcDbRevolvedSurface,
+    WzDbClass::AcDbNurbSurface,
 };
 constexpr std::size_t kTableClassCount = sizeof(kTableClasses) / sizeof(kTableClasses[0]);
 

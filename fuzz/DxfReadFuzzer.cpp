@@ -56,7 +56,10 @@
 // than it has, with a NaN back-line point, a section whose vertical direction
 // lies along its line, settings announcing the largest entry count with a
 // geometry block cut short, and a manager listing a section, itself and a
-// handle that names nothing.
+// handle that names nothing; surfaces.dxf: the six surface kinds with
+// isoline counts out of range, profiles whose field data is cut short or
+// that say no entity, matrices cut short by a vector, by another matrix and
+// by the next record, a guide count of 2^31-1 and a NaN-sized draft angle.
 
 #include <cstddef>
 #include <cstdint>
