@@ -23,7 +23,7 @@ WzSmartPtr<WzDbLoftedSurface> WzDbLoftedSurface::createObject()
 
 namespace
 {
-using EntityList = WzArray<WzSmartPtr<WzDbEntity>>;
+using LoftCurveList = WzArray<WzSmartPtr<WzDbEntity>>;
 
 // The record as the table visits it, with the counts a DWG record gives
 // before its curves.
@@ -66,9 +66,9 @@ struct LoftCountsStep
 
 // The curves of one list, read into a new list that replaces the old one
 // once every curve came.
-WzResult readCurveList(WzDbDwgFiler* pFiler, std::int32_t count, EntityList& list)
+WzResult readCurveList(WzDbDwgFiler* pFiler, std::int32_t count, LoftCurveList& list)
 {
-    EntityList read;
+    LoftCurveList read;
     for (std::int32_t i = 0; i < count; ++i)
     {
         WzSmartPtr<WzDbEntity> pCurve;
@@ -80,7 +80,7 @@ WzResult readCurveList(WzDbDwgFiler* pFiler, std::int32_t count, EntityList& lis
     return eOk;
 }
 
-template <EntityList WzDbLoftedSurfaceImpl::*List, int Code> struct LoftListStep
+template <LoftCurveList WzDbLoftedSurfaceImpl::*List, int Code> struct LoftListStep
 {
     static bool readDxf(WzDbDxfFiler* pFiler, int code, LoftFiling& r)
     {
@@ -193,7 +193,7 @@ void WzDbLoftedSurface::writeDxfFields(WzDbDxfFiler* pFiler) const
     wzfields::writeDxfOwnPart<LoftedFiledClass>(this, pFiler);
 }
 
-WzResult WzDbLoftedSurface::buildFromSections(const EntityList& crossSections, const EntityList& guides,
+WzResult WzDbLoftedSurface::buildFromSections(const LoftCurveList& crossSections, const LoftCurveList& guides,
                                               const WzDbEntity* pPath, const WzDbLoftOptions& options,
                                               WzStreamBuf* pSat)
 {

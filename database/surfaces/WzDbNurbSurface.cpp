@@ -99,7 +99,7 @@ private:
     int m_version;
 };
 
-const WzString kRoundTripKey(u"ACAD_XREC_ROUNDTRIP");
+const WzString kNurbsRoundTripKey(u"ACAD_XREC_ROUNDTRIP");
 } // namespace
 
 WZ_FILED_DWG(WzDbNurbSurface, WzDbSurface, NurbsFiledClass)
@@ -174,7 +174,7 @@ void WzDbNurbSurfaceImpl::decomposeForSave(WzDbObject* pEntity, int format, int 
     pCopy->rewind();
     static_cast<WzDbSurfaceImpl*>(WzDbObjectImpl::getImpl(pPlain.get()))->m_pModelData = WzStreamBufPtr(pCopy.get());
     pPlain->copyPropertiesFrom(static_cast<WzDbEntity*>(pEntity));
-    const WzDbXrecordPtr pRecord = getOrCreateExtensionXrecord(pEntity, kRoundTripKey, 1);
+    const WzDbXrecordPtr pRecord = getOrCreateExtensionXrecord(pEntity, kNurbsRoundTripKey, 1);
     if (!pRecord) return;
     WzResBufPtr pChain = WzResBuf::newStringBuffer(102, WzString(u"AcadNurbSurfaceData"));
     WzResBufPtr pLast = pChain;

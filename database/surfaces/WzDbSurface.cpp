@@ -53,8 +53,8 @@ struct SurfaceFiledClass
     static void otherGroup(WzDbSurface*, WzDbSurfaceImpl&, WzDbDxfFiler*, int) {}
 };
 
-constexpr std::uint32_t kSatForm = 0x1000000;
-constexpr std::uint32_t kSabForm = 0x2000000;
+constexpr std::uint32_t kSurfaceSatForm = 0x1000000;
+constexpr std::uint32_t kSurfaceSabForm = 0x2000000;
 
 // The creator of the modeler's bodies, loading the modeler on first need;
 // null without the modeler.
@@ -68,7 +68,7 @@ WzSmartPtr<WzModelerGeometryCreator> surfaceBodyCreator()
 
 // The round-trip record a NURBS surface leaves on the plain surface that
 // stands for it in an older file.
-const WzString kRoundTripKey(u"ACAD_XREC_ROUNDTRIP");
+const WzString kSurfaceRoundTripKey(u"ACAD_XREC_ROUNDTRIP");
 const WzString kNurbsDataMark(u"AcadNurbSurfaceData");
 const WzString kDecomposedTypeMark(u"AcadModlrDecomposedType");
 const WzString kDecomposedChecksumMark(u"AcadModlrDecomposedChecksum");
@@ -165,7 +165,7 @@ WzResult WzDbSurface::transformSurfaceBody(const WzGeMatrix3d& xform)
     if (read != eOk || bodies.empty()) return eNotApplicable;
     for (const WzModelerGeometryPtr& pBody : bodies) pBody->transformBy(xform);
     const WzMemoryStreamPtr pOut = newMemoryStream(4096);
-    if (pCreator->writeBodiesToStream(bodies, pOut.get(), wzmodeler::isSab(pModel) ? kSabForm : kSatForm, true) !=
+    if (pCreator->writeBodiesToStream(bodies, pOut.get(), wzmodeler::isSab(pModel) ? kSurfaceSabForm : kSurfaceSatForm, true) !=
             eOk ||
         pOut->size() == 0)
         return eNotApplicable;
@@ -192,7 +192,7 @@ void WzDbSurfaceImpl::restoreAfterLoad(WzDbObject* pObject, int format, int vers
     if (m_extDictId.openObject(pOpened, WzDb::kForRead, false) != eOk) return;
     const WzSmartPtr<WzDbDictionary> pDict = tryCast<WzDbDictionary>(pOpened.get());
     if (!pDict) return;
-    const WzSmartPtr<WzDbXrecord> pRecord = tryCast<WzDbXrecord>(pDict->openAt(kRoundTripKey, WzDb::kForRead).get());
+    const WzSmartPtr<WzDbXrecord> pRecord = tryCast<WzDbXrecord>(pDict->openAt(kSurfaceRoundTripKey, WzDb::kForRead).get());
     if (!pRecord) return;
     WzResult status = eOk;
     const WzResBufPtr pChain = pRecord->dataChain(&status);

@@ -23,7 +23,7 @@ namespace
 // The size group of a creation entity's field data has the type's code.
 constexpr int kProfileSizeCode = 90;
 
-bool allowsEmptyModel(const WzDbFiler* pFiler, const WzDbObjectImpl& surface)
+bool surfaceAllowsEmptyModel(const WzDbFiler* pFiler, const WzDbObjectImpl& surface)
 {
     if (pFiler->kind() != WzDbFiler::FileFiler) return true;
     const WzDbHostAppServices* pServices = surface.m_pDatabase ? surface.m_pDatabase->appServices() : nullptr;
@@ -78,7 +78,7 @@ void writeCreationEntity(WzDbDwgFiler* pFiler, const WzDbEntity* pEntity, const 
 {
     try
     {
-        wzprofiles::writeProfileEntity(pFiler, pEntity, allowsEmptyModel(pFiler, surface));
+        wzprofiles::writeProfileEntity(pFiler, pEntity, surfaceAllowsEmptyModel(pFiler, surface));
     }
     catch (const WzError& e)
     {
@@ -96,7 +96,7 @@ void writeCreationEntityDxf(WzDbDxfFiler* pFiler, int code, const WzDbEntity* pE
 {
     try
     {
-        wzprofiles::writeProfileEntityDxf(pFiler, code, pEntity, allowsEmptyModel(pFiler, surface), kProfileSizeCode);
+        wzprofiles::writeProfileEntityDxf(pFiler, code, pEntity, surfaceAllowsEmptyModel(pFiler, surface), kProfileSizeCode);
     }
     catch (const WzError& e)
     {
