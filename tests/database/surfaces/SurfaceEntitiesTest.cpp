@@ -16,6 +16,8 @@
 #include "database/objectmodel/WzDbStub.h"
 #include "database/objects/WzDbXrecord.h"
 #include "database/surfaces/WzDbExtrudedSurface.h"
+#include "geometry/base/WzGeExtents3d.h"
+#include "runtime/streams/WzStreamBuf.h"
 #include "database/surfaces/WzDbExtrudedSurfaceImpl.h"
 #include "database/surfaces/WzDbLoftedSurface.h"
 #include "database/surfaces/WzDbLoftedSurfaceImpl.h"
@@ -424,6 +426,57 @@ TEST_F(SurfaceEntitiesTest, RevolutionNeedsAProfileAndAnAxis)
     const auto& r = record<WzDbRevolvedSurfaceImpl>(p.get());
     EXPECT_FALSE(r.m_pRevolveEntity);
     EXPECT_DOUBLE_EQ(r.m_axisPoint.x, 0.0);
+}
+
+// A surface without a model (and without graphics of its record) has no
+// extents.
+TEST_F(SurfaceEntitiesTest, AnEmptySurfaceHasNoExtents)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    for (const WzDbSurfacePtr& p : {WzDbSurface::createObject(), WzDbSurfacePtr(WzDbLoftedSurface::createObject().get())})
+    {
+        const WzDbObjectPtr pSpace = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        static_cast<WzDbBlockTableRecord*>(pSpace.get())->appendEntity(p.get());
+        WzGeExtents3d extents;
+        EXPECT_EQ(p->getGeomExtents(extents), eNullExtents);
+    }
+}
+
+// Saved for a release before 2013, a NURBS surface leaves a plain surface of
+// its model in its place, carrying the round-trip record: the checksum groups
+// only when it has a checksum.
+TEST_F(SurfaceEntitiesTest, SavedForAnOlderReleaseTheNurbsSurfaceStandsAsAPlainOne)
+{
+    for (const bool withChecksum : {false, true})
+    {
+        SCOPED_TRACE(withChecksum);
+        const WzDbDatabasePtr pDb = newDrawing();
+        WzDbObjectId id;
+        {
+            const WzDbNurbSurfacePtr p = WzDbNurbSurface::createObject();
+            const WzDbObjectPtr pSpace = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+            id = static_cast<WzDbBlockTableRecord*>(pSpace.get())->appendEntity(p.get());
+            WzMemoryStreamPtr pModel = newMemoryStream();
+            pModel->writeBytes("400 0 1 0\n", 10);
+            pModel->rewind();
+            record<WzDbNurbSurfaceImpl>(p.get()).m_pModelData = WzStreamBufPtr(pModel.get());
+            WzArray<std::uint8_t> data;
+            for (int i = 0; i < 5; ++i) data.append(std::uint8_t(0xA0 + i));
+            p->setRoundTripData(true, withChecksum, data, withChecksum ? WzString(u"c1") : WzString());
+            record<WzDbNurbSurfaceImpl>(p.get()).decomposeForSave(p.get(), 0, 29);
+        }
+        const WzDbObjectPtr pNow = id.openOrThrow(WzDb::kForRead);
+        ASSERT_EQ(pNow->dynamicClass(), WzDbSurface::desc());
+        EXPECT_EQ(record<WzDbSurfaceImpl>(pNow.get()).m_pModelData->size(), 10u);
+        const WzDbXrecordPtr pRecord =
+            getOrCreateXrecord(pNow.get(), WzString(u"ACAD_XREC_ROUNDTRIP"), false, 1);
+        ASSERT_TRUE(pRecord);
+        std::vector<int> codes;
+        for (WzResBufPtr g = pRecord->dataChain(); g; g = g->next()) codes.push_back(g->typeCode());
+        const std::vector<int> expected =
+            withChecksum ? std::vector<int>{102, 90, 310, 102, 90, 102, 1} : std::vector<int>{102, 90, 310, 102, 90};
+        EXPECT_EQ(codes, expected);
+    }
 }
 
 // New options hold the defaults; flag setters keep the low byte; a copy is
