@@ -65,8 +65,9 @@ struct ExtrudedFiledClass
     using Rows = ExtrudedFieldRows;
     static constexpr const char16_t* kMarker = u"AcDbExtrudedSurface";
     static ExtrudedFiling filed(const Impl* p) { return ExtrudedFiling::filed(p); }
-    // Groups of no row are passed over.
-    static void otherGroup(WzDbExtrudedSurface*, Impl&, WzDbDxfFiler*, int) {}
+    // Groups of no row are passed over and counted (the record was read
+    // short).
+    static void otherGroup(WzDbExtrudedSurface*, Impl&, WzDbDxfFiler* pFiler, int) { pFiler->passOverGroup(); }
 };
 
 WzDbExtrudedSurfaceImpl& extrudedRecord(const WzDbObject* pObject)

@@ -161,8 +161,9 @@ struct LoftedFiledClass
         r.m_crossSections.setLogicalLength(0);
         r.m_guideCurves.setLogicalLength(0);
     }
-    // Groups of no row are passed over.
-    static void otherGroup(WzDbLoftedSurface*, Impl&, WzDbDxfFiler*, int) {}
+    // Groups of no row are passed over and counted (the record was read
+    // short).
+    static void otherGroup(WzDbLoftedSurface*, Impl&, WzDbDxfFiler* pFiler, int) { pFiler->passOverGroup(); }
 };
 
 WzDbLoftedSurfaceImpl& loftedRecord(const WzDbObject* pObject)

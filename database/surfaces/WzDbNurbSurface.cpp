@@ -77,8 +77,9 @@ struct NurbsFiledClass
     // A record of a release before 2013 holds none of the values.
     static void startDwg(Impl& r) { clearNurbsValues(r); }
     static void startDxf(Impl& r) { clearNurbsValues(r); }
-    // Groups of no row are passed over.
-    static void otherGroup(WzDbNurbSurface*, Impl&, WzDbDxfFiler*, int) {}
+    // Groups of no row are passed over and counted (the record was read
+    // short).
+    static void otherGroup(WzDbNurbSurface*, Impl&, WzDbDxfFiler* pFiler, int) { pFiler->passOverGroup(); }
 };
 
 // A DWG copy filer of a given release, over pages in memory.

@@ -47,8 +47,9 @@ struct RevolvedFiledClass
     using Rows = RevolvedFieldRows;
     static constexpr const char16_t* kMarker = u"AcDbRevolvedSurface";
     static RevolvedFiling filed(const Impl* p) { return RevolvedFiling::filed(p); }
-    // Groups of no row are passed over.
-    static void otherGroup(WzDbRevolvedSurface*, Impl&, WzDbDxfFiler*, int) {}
+    // Groups of no row are passed over and counted (the record was read
+    // short).
+    static void otherGroup(WzDbRevolvedSurface*, Impl&, WzDbDxfFiler* pFiler, int) { pFiler->passOverGroup(); }
 };
 
 WzDbRevolvedSurfaceImpl& revolvedRecord(const WzDbObject* pObject)

@@ -49,8 +49,9 @@ struct SurfaceFiledClass
     using Impl = WzDbSurfaceImpl;
     using Rows = SurfaceFieldRows;
     static constexpr const char16_t* kMarker = u"AcDbSurface";
-    // Groups of no row are passed over.
-    static void otherGroup(WzDbSurface*, WzDbSurfaceImpl&, WzDbDxfFiler*, int) {}
+    // Groups of no row are passed over and counted (the record was read
+    // short).
+    static void otherGroup(WzDbSurface*, WzDbSurfaceImpl&, WzDbDxfFiler* pFiler, int) { pFiler->passOverGroup(); }
 };
 
 constexpr std::uint32_t kSurfaceSatForm = 0x1000000;

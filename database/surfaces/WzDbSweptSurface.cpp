@@ -69,8 +69,9 @@ struct SweptFiledClass
     using Rows = SweptFieldRows;
     static constexpr const char16_t* kMarker = u"AcDbSweptSurface";
     static SweptFiling filed(const Impl* p) { return SweptFiling::filed(p); }
-    // Groups of no row are passed over.
-    static void otherGroup(WzDbSweptSurface*, Impl&, WzDbDxfFiler*, int) {}
+    // Groups of no row are passed over and counted (the record was read
+    // short).
+    static void otherGroup(WzDbSweptSurface*, Impl&, WzDbDxfFiler* pFiler, int) { pFiler->passOverGroup(); }
 };
 
 WzDbSweptSurfaceImpl& sweptRecord(const WzDbObject* pObject)

@@ -117,7 +117,7 @@ TEST_F(SurfaceEntitiesTest, IsolineCountsKeepTheirLow16Bits)
 }
 
 // A record without the surface's subclass keeps the counts; with it, 71 and
-// 72 in either order among unknown groups set both.
+// 72 in either order among unknown groups set both, the unknown ones counted.
 TEST_F(SurfaceEntitiesTest, DxfIsolineCountsInAnyOrder)
 {
     const WzDbSurfacePtr pSource = WzDbSurface::createObject();
@@ -129,14 +129,15 @@ TEST_F(SurfaceEntitiesTest, DxfIsolineCountsInAnyOrder)
         const char* what;
         std::vector<WzResBufPtr> own;
         int u, v;
+        std::uint32_t passedOver;  // counted: the record was read short
     };
     const Case cases[] = {
-        {"no subclass", {}, 6, 6},
+        {"no subclass", {}, 6, 6, 0},
         {"72 first, unknown groups between",
          {WzResBuf::newStringBuffer(100, WzString(u"AcDbSurface")), WzResBuf::newInt16Buffer(72, 17),
           WzResBuf::newDoubleBuffer(40, 2.5), WzResBuf::newInt16Buffer(71, 3), WzResBuf::newInt32Buffer(90, 7)},
-         3, 17},
-        {"only 71", {WzResBuf::newStringBuffer(100, WzString(u"AcDbSurface")), WzResBuf::newInt16Buffer(71, 0)}, 0, 6},
+         3, 17, 2},
+        {"only 71", {WzResBuf::newStringBuffer(100, WzString(u"AcDbSurface")), WzResBuf::newInt16Buffer(71, 0)}, 0, 6, 0},
     };
     for (const Case& c : cases)
     {
@@ -146,6 +147,7 @@ TEST_F(SurfaceEntitiesTest, DxfIsolineCountsInAnyOrder)
         ASSERT_EQ(readGroups(p.get(), withGroups(groups, at, groups.length() - at, c.own), f), eOk);
         EXPECT_EQ(p->uIsolineCount(), c.u);
         EXPECT_EQ(p->vIsolineCount(), c.v);
+        EXPECT_EQ(f.groupsPassedOver(), c.passedOver);
     }
 }
 
