@@ -19,6 +19,7 @@
 #include "database/surfaces/WzDbRevolvedSurfaceImpl.h"
 #include "database/surfaces/WzDbSweptSurfaceImpl.h"
 #include "runtime/streams/WzStreamBuf.h"
+#include "runtime/values/WzResBuf.h"
 
 namespace surface_drawing_test
 {
@@ -235,6 +236,23 @@ TEST_F(SurfaceDrawingTest, RevolvedSurfaceMatchesItsTwin)
     EXPECT_DOUBLE_EQ(rb.m_revolveOptions.draftAngle(), ra.m_revolveOptions.draftAngle());
     EXPECT_DOUBLE_EQ(rb.m_revolveOptions.twistAngle(), ra.m_revolveOptions.twistAngle());
     EXPECT_EQ(rb.m_revolveOptions.closeToFirstGuide(), ra.m_revolveOptions.closeToFirstGuide());
+}
+
+// The extruded and swept surfaces of a 2004 file carry the saved-by marker
+// in their "ACAD" extended data; the load takes it out.
+TEST_F(SurfaceDrawingTest, TheSavedByMarkerIsTakenOutAtLoad)
+{
+    for (const char* ext : {"dwg", "dxf"})
+        for (const char* className : {"AcDbExtrudedSurface", "AcDbSweptSurface"})
+        {
+            SCOPED_TRACE(std::string(ext) + " " + className);
+            const WzDbObjectPtr p = entityOf(drawing(ext).get(), className);
+            ASSERT_TRUE(p);
+            int markers = 0;
+            for (WzResBufPtr g = p->xData(WzString(u"ACAD")); g; g = g->next())
+                if (g->typeCode() == 1000 && g->stringValue() == WzString(u"AcDbSavedByObjectVersion")) ++markers;
+            EXPECT_EQ(markers, 0);
+        }
 }
 
 // What the copy filer files of each surface reads back into a new object of
