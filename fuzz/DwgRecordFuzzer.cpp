@@ -132,6 +132,9 @@ constexpr WzDbClass::Id kTableClasses[] = {
     WzDbClass::AcDbPdfReference, WzDbClass::AcDbDwfReference, WzDbClass::AcDbDgnReference,
     WzDbClass::AcDbNavisworksModelDef, WzDbClass::AcDbNavisworksModel,
     WzDbClass::AcDbSubDMesh,
+    WzDbClass::AcDbSurface, WzDbClass::AcDbExtrudedSurface, WzDbClass::AcDbSweptSurface,
+    WzDbClass::AcDbPlaneSurface, WzDbClass::AcDbLoftedSurface, WzDbClass::AcDbRevolvedSurface,
+    WzDbClass::AcDbNurbSurface,
 };
 constexpr std::size_t kTableClassCount = sizeof(kTableClasses) / sizeof(kTableClasses[0]);
 

@@ -60,7 +60,10 @@
 // level 2 with creases of 1, 0.5 and -1 and face and edge overrides;
 // meshes2010-hostile.dxf: a quad at level 1, one naming vertex 9 of 4, one
 // with a face count of -3 at level 6 and one with a group its record does
-// not have.
+// not have; surfaces.dxf: the six surface kinds with
+// isoline counts out of range, profiles whose field data is cut short or
+// that say no entity, matrices cut short by a vector, by another matrix and
+// by the next record, a guide count of 2^31-1 and a NaN-sized draft angle.
 
 #include <cstddef>
 #include <cstdint>

@@ -219,6 +219,19 @@ struct HelixFiledClass
 } // namespace
 
 WZ_FILED_DWG(WzDbHelix, WzDbSpline, HelixFiledClass)
+
+WzResult WzDbHelix::readOwnDwgFields(WzDbDwgFiler* pFiler)
+{
+    const WzResult result = WzDbSpline::readOwnDwgFields(pFiler);
+    if (result != eOk) return result;
+    return wzfields::readDwgOwnPart<HelixFiledClass>(this, pFiler);
+}
+
+void WzDbHelix::writeOwnDwgFields(WzDbDwgFiler* pFiler) const
+{
+    WzDbSpline::writeOwnDwgFields(pFiler);
+    wzfields::writeDwgOwnPart<HelixFiledClass>(this, pFiler);
+}
 WZ_FILED_DXF(WzDbHelix, WzDbSpline, HelixFiledClass)
 
 // --- geometry ------------------------------------------------------------------------------------

@@ -46,6 +46,10 @@ class WzDbHelix : public WzDbSpline
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+    // The spline's and the helix's parts of a DWG record without the
+    // entity's (a surface keeps its profile curves in this form).
+    WzResult readOwnDwgFields(WzDbDwgFiler* pFiler);
+    void writeOwnDwgFields(WzDbDwgFiler* pFiler) const;
 
 protected:
     explicit WzDbHelix(WzDbHelixImpl* pImpl) noexcept;

@@ -1320,8 +1320,7 @@ WzResult WzDbSpline::readDwgFields(WzDbDwgFiler* pFiler)
     const WzResult common = WzDbEntity::readDwgFields(pFiler);
     if (common != eOk) return common;
     if (skipsSplineData(pFiler)) return eOk;
-    SplineFiling filing = splineReading(static_cast<SplImpl*>(WzDbObjectImpl::getImpl(this)));
-    const WzResult result = wzfields::readDwgTable(pFiler, filing, SplineFieldRows{});
+    const WzResult result = readOwnDwgFields(pFiler);
     // Absurd fit points end the read with the spline kept.
     if (result == eOk || result == eGeneralModelingFailure) return result;
     const WzDbFilerController* pController = pFiler->controller();
@@ -1334,6 +1333,17 @@ void WzDbSpline::writeDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbEntity::writeDwgFields(pFiler);
     if (skipsSplineData(pFiler)) return;
+    writeOwnDwgFields(pFiler);
+}
+
+WzResult WzDbSpline::readOwnDwgFields(WzDbDwgFiler* pFiler)
+{
+    SplineFiling filing = splineReading(static_cast<SplImpl*>(WzDbObjectImpl::getImpl(this)));
+    return wzfields::readDwgTable(pFiler, filing, SplineFieldRows{});
+}
+
+void WzDbSpline::writeOwnDwgFields(WzDbDwgFiler* pFiler) const
+{
     wzfields::writeDwgTable(pFiler, splineDwgWriting(splRead(this), pFiler->fileVersion()), SplineFieldRows{});
 }
 

@@ -84,6 +84,10 @@ class WzDbSpline : public WzDbCurve
     void writeDwgFields(WzDbDwgFiler* pFiler) const override;
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+    // The spline's part of a DWG record without the entity's (a surface
+    // keeps its profile curves in this form).
+    WzResult readOwnDwgFields(WzDbDwgFiler* pFiler);
+    void writeOwnDwgFields(WzDbDwgFiler* pFiler) const;
 
 protected:
     explicit WzDbSpline(WzDbSplineImpl* pImpl) noexcept;

@@ -404,3 +404,14 @@ WZ_DB_MODELER_GEOMETRY_FILING(WzDbRegion)
 WZ_DB_MODELER_GEOMETRY_FILING(WzDb3dSolid)
 WZ_DB_MODELER_GEOMETRY_FILING(WzDbBody)
 #undef WZ_DB_MODELER_GEOMETRY_FILING
+
+WzResult wzReadModelerPartDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r)
+{
+    return wzfields::readDwgTable(pFiler, r, ModelerGeometryFieldRows{});
+}
+void wzWriteModelerPartDwg(WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r)
+{
+    wzfields::writeDwgTable(pFiler, r, ModelerGeometryFieldRows{});
+}
+WzResult wzReadModelerPartDxf(WzDbDxfFiler* pFiler, WzDbModelerGeometryImpl& r) { return readModelerDxf(pFiler, r); }
+void wzWriteModelerPartDxf(WzDbDxfFiler* pFiler, const WzDbModelerGeometryImpl& r) { writeModelerDxf(pFiler, r); }

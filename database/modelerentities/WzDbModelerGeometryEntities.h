@@ -99,3 +99,11 @@ WzModelerGeometryPtr wzModelerBodyOf(const WzDbEntity* pEntity);
 // for another entity; a body that cannot write its model changes nothing
 // and its result is answered.
 WzResult wzSetModelerBodyOf(WzDbEntity* pEntity, WzModelerGeometry* pBody);
+
+// The modeler part of a record after the entity's (the model, the cached
+// wires and silhouettes, the materials, the change GUID), for the entities
+// that file their own part behind it (the surfaces).
+WzResult wzReadModelerPartDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r);
+void wzWriteModelerPartDwg(WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r);
+WzResult wzReadModelerPartDxf(WzDbDxfFiler* pFiler, WzDbModelerGeometryImpl& r);
+void wzWriteModelerPartDxf(WzDbDxfFiler* pFiler, const WzDbModelerGeometryImpl& r);

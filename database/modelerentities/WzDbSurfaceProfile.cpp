@@ -43,6 +43,11 @@ public:
         if (pMaintenance) *pMaintenance = 4;
         return m_version;
     }
+    // The field data holds its doubles whole: where a record of a file
+    // gives a double by its difference from a default (a lightweight
+    // polyline's vertices after the first), this stream has raw doubles.
+    double readDoubleWithDefault(double) override { return readRawDouble(); }
+    void writeDoubleWithDefault(double value, double) override { writeRawDouble(value); }
     void addReference() override {}
     void releaseReference() override {}
     std::uint32_t referenceCount() const override { return 1; }
@@ -159,7 +164,9 @@ WzSmartPtr<WzDbEntity> createProfileEntity(std::int32_t type)
     case 19: return WzSmartPtr<WzDbEntity>(WzDbLine::createObject().get());
     case 27: return WzSmartPtr<WzDbEntity>(WzDbPoint::createObject().get());
     case 35: return WzSmartPtr<WzDbEntity>(WzDbEllipse::createObject().get());
+    case 36: return WzSmartPtr<WzDbEntity>(WzDbSpline::createObject().get());
     case 77: return WzSmartPtr<WzDbEntity>(WzDbPolyline::createObject().get());
+    case 501: return WzSmartPtr<WzDbEntity>(WzDbHelix::createObject().get());
     case 37:
     case 38:
     case 39:
@@ -211,6 +218,10 @@ WzUInt8Array encodeProfileFields(const WzDbEntity* pEntity, std::int32_t type, i
     }
     else if (const auto* pPolyline = type == 77 ? dynamic_cast<const WzDbPolyline*>(pEntity) : nullptr)
         pPolyline->writeOwnDwgFields(&s);
+    else if (const auto* pHelix = type == 501 ? dynamic_cast<const WzDbHelix*>(pEntity) : nullptr)
+        pHelix->writeOwnDwgFields(&s);
+    else if (const auto* pSpline = type == 36 ? dynamic_cast<const WzDbSpline*>(pEntity) : nullptr)
+        pSpline->writeOwnDwgFields(&s);
     const std::uint64_t bits = s.bitPosition();
     s.closeWrite();
     // Whole 16-bit words, the padding 0xCC.
@@ -267,6 +278,10 @@ bool decodeProfileFields(WzDbEntity* pEntity, std::int32_t type, const WzUInt8Ar
     }
     else if (auto* pPolyline = type == 77 ? dynamic_cast<WzDbPolyline*>(pEntity) : nullptr)
         pPolyline->readOwnDwgFields(&s);
+    else if (auto* pHelix = type == 501 ? dynamic_cast<WzDbHelix*>(pEntity) : nullptr)
+        return pHelix->readOwnDwgFields(&s) == eOk;
+    else if (auto* pSpline = type == 36 ? dynamic_cast<WzDbSpline*>(pEntity) : nullptr)
+        return pSpline->readOwnDwgFields(&s) == eOk;
     return true;
 }
 

@@ -88,9 +88,23 @@ TEST(ConverterInfoTest, ShortReadsAreListedByClassMostFirst)
               (std::vector<std::string>{"objects read incompletely 1", "objects read incompletely MULTILEADER 1"}));
     EXPECT_TRUE(linesStartingWith(run.out, "recovered").empty()) << run.out;
 
-    // A DWG with short records of many classes (the surfaces): one line per
-    // class, the most first, adding up to the total.
-    const InfoRun dwg = infoRunClient(scratch, "--info '" + kInfoDrawings + "2004/Surface.dwg'");
+    // Short records of many classes (three surfaces, each with a group no
+    // reader takes): one line per class, the most first, adding up to the
+    // total.
+    std::string surfaces = infoReadText(kInfoDrawings + "2004/Surface.dxf");
+    const std::string nl = surfaces.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    for (const char* marker : {"AcDbExtrudedSurface", "AcDbLoftedSurface", "AcDbRevolvedSurface"})
+    {
+        // The subclass marker of the record (the class section names the
+        // class too).
+        const std::string subclass = "100" + nl + marker + nl;
+        const std::size_t at = surfaces.find(subclass);
+        ASSERT_NE(at, std::string::npos) << marker;
+        surfaces.insert(at + subclass.size(), " 95" + nl + "1" + nl);
+    }
+    const std::string shortPath = scratch.file("surfaces.dxf");
+    infoWriteText(shortPath, surfaces);
+    const InfoRun dwg = infoRunClient(scratch, "--info '" + shortPath + "'");
     ASSERT_EQ(dwg.status, 0) << dwg.err;
     const std::vector<std::string> lines = linesStartingWith(dwg.out, "objects read incompletely");
     ASSERT_GE(lines.size(), 3u) << dwg.out;

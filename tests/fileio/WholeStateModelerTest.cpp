@@ -176,14 +176,14 @@ TEST_F(WholeStateModelerTest, EveryObjectComesBackFromItsUndoAndPageRecords)
         {"example_2000.dwg", "example_2018.dwg", "2004/Surface.dwg", "2004/Underlay.dwg"});
 }
 
-// The model a region, solid or body holds comes back with it from undo, an
-// aborted transaction and a page, also when none was held; its file record
-// is left as it was.
+// The model a region, solid, body or surface holds comes back with it from
+// undo, an aborted transaction and a page, also when none was held; its
+// file record is left as it was.
 TEST_F(WholeStateModelerTest, TheHeldModelComesBackWithTheEntity)
 {
     WzDbDatabase* pDb = drawingWithBuiltObjects();
     ASSERT_TRUE(pDb);
-    for (const char* className : {"AcDbRegion", "AcDb3dSolid", "AcDbBody"})
+    for (const char* className : {"AcDbRegion", "AcDb3dSolid", "AcDbBody", "AcDbSurface", "AcDbNurbSurface"})
     {
         const auto ids = objectsOf(pDb, {className, kBuilt, className, true});
         ASSERT_FALSE(ids.empty()) << className;

@@ -16,6 +16,7 @@
 #include "database/curves/WzDbHelix.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolyline.h"
+#include "database/curves/WzDbSpline.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/modelerentities/WzDbModelerRecord.h"
 #include "database/modelerentities/WzDbSurfaceProfile.h"
@@ -261,5 +262,54 @@ TEST_F(SurfaceProfileTest, CopiesASurfaceKeeps)
     ASSERT_EQ(out.length(), 2u);
     EXPECT_NE(out[0].get(), pLine.get());
     EXPECT_TRUE(dynamic_cast<const WzDbLine*>(out[0].get())->endPoint().isEqualTo(WzGePoint3d(4, 5, 6)));
+}
+} // namespace surface_profile_test
+
+namespace surface_profile_test
+{
+// A spline profile keeps its control points and knots, a helix its type and
+// parameters, through their field data.
+TEST_F(SurfaceProfileTest, SplineAndHelixThroughDwg)
+{
+    const WzSmartPtr<WzDbSpline> pSpline = WzDbSpline::createObject();
+    WzArray<WzGePoint3d> points;
+    points.append(WzGePoint3d(0, 0, 0));
+    points.append(WzGePoint3d(1.25, 3, -0.5));
+    points.append(WzGePoint3d(4, 2.5, 1e-3));
+    points.append(WzGePoint3d(7, -1, 2));
+    WzArray<double> knots;
+    for (const double k : {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0}) knots.append(k);
+    pSpline->setNurbsData(3, false, false, false, points, knots, WzArray<double>(), 1e-10);
+    const WzSmartPtr<WzDbHelix> pHelix = WzDbHelix::createObject();
+    dwg(
+        [&](KindDwgFiler& w) {
+            wzprofiles::writeProfileEntity(&w, pSpline.get(), false);
+            wzprofiles::writeProfileEntity(&w, pHelix.get(), false);
+        },
+        [&](KindDwgFiler& r) {
+            WzSmartPtr<WzDbEntity> p;
+            ASSERT_EQ(wzprofiles::readProfileEntity(&r, p), eOk);
+            const auto* pBack = dynamic_cast<const WzDbSpline*>(p.get());
+            ASSERT_TRUE(pBack);
+            EXPECT_EQ(wzprofiles::profileTypeCode(pBack), 36);
+            int degree = 0;
+            bool rational = true, closed = true, periodic = true;
+            WzArray<WzGePoint3d> backPoints;
+            WzArray<double> backKnots, weights;
+            double tol = 0, knotTol = 0;
+            pBack->getNurbsData(degree, rational, closed, periodic, backPoints, backKnots, weights, tol, knotTol);
+            EXPECT_EQ(degree, 3);
+            EXPECT_FALSE(rational);
+            ASSERT_EQ(backPoints.length(), 4u);
+            EXPECT_TRUE(backPoints[2].isEqualTo(points[2]));
+            EXPECT_EQ(backKnots.length(), 8u);
+            ASSERT_EQ(wzprofiles::readProfileEntity(&r, p), eOk);
+            const auto* pHelixBack = dynamic_cast<const WzDbHelix*>(p.get());
+            ASSERT_TRUE(pHelixBack);
+            EXPECT_EQ(wzprofiles::profileTypeCode(pHelixBack), 501);
+            EXPECT_DOUBLE_EQ(pHelixBack->turns(), pHelix->turns());
+            EXPECT_DOUBLE_EQ(pHelixBack->turnHeight(), pHelix->turnHeight());
+            EXPECT_EQ(pHelixBack->isRightHanded(), pHelix->isRightHanded());
+        });
 }
 } // namespace surface_profile_test
