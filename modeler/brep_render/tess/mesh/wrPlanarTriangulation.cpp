@@ -81,10 +81,15 @@ void triangulatePlanarFace(wrFaceTess& face, WzArray<stLoop>& triangles, stEdgeP
         }
         if (expected == stLoop::kClockwise) polygons.emplace_back();
         polygons.back().loops.push_back(std::uint32_t(contours.size()));
-        const std::int32_t n = std::int32_t(loop.nodes.length());
+        // A closed loop repeats its first node at its end: the contour
+        // closes by itself.
+        std::uint32_t length = loop.nodes.length();
+        if (length > 1 && loop.nodes[length - 1] == loop.nodes[0]) --length;
+        const std::int32_t n = std::int32_t(length);
         contours.push_back(expected == stLoop::kCounterClockwise ? -n : n);
-        for (stNode* node : loop.nodes)
+        for (std::uint32_t k = 0; k < length; ++k)
         {
+            stNode* node = loop.nodes[k];
             contours.push_back(std::int32_t(nodes.size()));
             nodes.push_back(node);
             points.push_back(node->u);
