@@ -93,17 +93,16 @@ TEST(PlanarLoopOrderTest, TheLargestLoopBecomesAnOuterLoop)
 TEST(PlanarLoopOrderTest, LoopsAreSortedByBoxAreaWithNearTiesLeftToTheWalk)
 {
     PlanarFixture fx;
-    stLoop& one = fx.box(0, 0, 1, 1, 2);
-    stLoop& fiveA = fx.box(10, 0, 5, 1, 2);
-    stLoop& fiveB = fx.box(20, 0, 1, 5 + 5e-11, 2);
-    const std::vector<stNode*> chains[3] = {{one.nodes.begin(), one.nodes.end()},
-                                            {fiveA.nodes.begin(), fiveA.nodes.end()},
-                                            {fiveB.nodes.begin(), fiveB.nodes.end()}};
+    // The first node of each loop, taken before the next loop may move the array.
+    stNode* starts[3];
+    starts[0] = fx.box(0, 0, 1, 1, 2).nodes[0];
+    starts[1] = fx.box(10, 0, 5, 1, 2).nodes[0];
+    starts[2] = fx.box(20, 0, 1, 5 + 5e-11, 2).nodes[0];
     EXPECT_FALSE(orderPlanarLoops(*fx.tess));
     ASSERT_EQ(fx.tess->loops.length(), 3u);
     // The second 5, the first 5, then 1.
     for (const auto& [position, original] : {std::pair{0, 2}, std::pair{1, 1}, std::pair{2, 0}})
-        EXPECT_EQ(fx.tess->loops[std::uint32_t(position)].nodes[0], chains[original][0]) << position;
+        EXPECT_EQ(fx.tess->loops[std::uint32_t(position)].nodes[0], starts[original]) << position;
 }
 
 TEST(PlanarLoopOrderTest, HolesFollowTheOuterLoopWhoseBoxHoldsThemStrictly)
