@@ -1,6 +1,201 @@
 #include "modeler/brep_render/tess/mesh/wrBoundaryRefinementImpl.h"
 
-bool refineBoundary(wrFaceTess&, wrSurface&, bool, const wrIsolineRequest*, WzGeLineSeg2d&)
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "geometry/base/WzGeInterval.h"
+#include "geometry/curves/WzGeLineSeg2d.h"
+#include "geometry/surfaces/WzGeSurface.h"
+#include "modeler/brep_render/tess/adapters/wrSurfaceImpl.h"
+#include "modeler/brep_render/tess/graph/stEdgeImpl.h"
+#include "modeler/brep_render/tess/graph/stEdgePoolImpl.h"
+#include "modeler/brep_render/tess/graph/stNodeImpl.h"
+#include "modeler/brep_render/tess/graph/stNodePoolImpl.h"
+#include "modeler/brep_render/tess/loops/wrFaceTessImpl.h"
+
+namespace
 {
+// Nodes one refinement may take from the graph into the chains; a graph
+// that keeps leading the walk on is given up.
+constexpr std::uint32_t kMaxGraphSteps = 1u << 20;
+
+// The points a span of width d needs for pieces no wider than s: d / s + 1,
+// raised by one past a fraction of 1e-8.
+double pointCount(double d, double s) noexcept
+{
+    if (!(d > s)) return 0.0;
+    const double q = d / s + 1.0;
+    double n = std::floor(q);
+    if (q - n > 1e-8) n += 1.0;
+    return n;
+}
+
+bool near(double a, double b) noexcept
+{
+    return std::fabs(a - b) <= 1e-10;
+}
+
+struct wrPoleSides
+{
+    bool any = false;
+    WzGeInterval u{1e-12}, v{1e-12};
+};
+
+bool onPoleSide(wrSurface& surface, const wrPoleSides& sides, const WzGePoint2d& a, double du, double dv, double su,
+                double sv)
+{
+    if (!sides.any) return false;
+    if (du > su && std::fabs(dv) <= 1e-10)
+    {
+        if (sides.v.isBoundedBelow() && near(a.y, sides.v.lowerBound()) &&
+            surface.isDegenerateSide(wrSurface::kVMinDegenerate))
+            return true;
+        if (sides.v.isBoundedAbove() && near(a.y, sides.v.upperBound()) &&
+            surface.isDegenerateSide(wrSurface::kVMaxDegenerate))
+            return true;
+    }
+    if (dv > sv && std::fabs(du) <= 1e-10)
+    {
+        if (sides.u.isBoundedBelow() && near(a.x, sides.u.lowerBound()) &&
+            surface.isDegenerateSide(wrSurface::kUMinDegenerate))
+            return true;
+        if (sides.u.isBoundedAbove() && near(a.x, sides.u.upperBound()) &&
+            surface.isDegenerateSide(wrSurface::kUMaxDegenerate))
+            return true;
+    }
     return false;
+}
+
+// The step less 1e-10; no split (infinity) for a step at or below 1e-10.
+double splitLimit(double step) noexcept
+{
+    if (!std::isfinite(step) || !(step > kRefineMinStep)) return HUGE_VAL;
+    return step - 1e-10;
+}
+} // namespace
+
+bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIsolineRequest* pRequest,
+                    WzGeLineSeg2d& scratch)
+{
+    wrParamGrid grid;
+    if (surface.meshGrid(nullptr, grid, pRequest))
+    {
+        const wrLoopBox b = face.parameterBox();
+        const wrParamBox box{b.umin, b.vmin, b.umax, b.vmax};
+        surface.meshGrid(&box, grid, pRequest);
+    }
+    const double su = splitLimit(grid.du), sv = splitLimit(grid.dv);
+    if (su == HUGE_VAL && sv == HUGE_VAL) return true;
+
+    wrPoleSides sides;
+    sides.any = surface.isDegenerateSide(15);
+    if (sides.any) surface.geSurface().getEnvelope(sides.u, sides.v);
+
+    std::uint32_t graphSteps = 0;
+    WzArray<WzGePoint2d> samples, twinSamples;
+    WzArray<std::int32_t> sampleVertex;
+    for (int pass = 0; pass < kRefineMaxTwinPasses; ++pass)
+    {
+        bool twinCut = false;
+        for (std::uint32_t l = 0; l < face.loops.length(); ++l)
+        {
+            stLoop& loop = face.loops[l];
+            for (std::uint32_t i = 0; i < loop.nodes.length();)
+            {
+                const std::uint32_t n = loop.nodes.length();
+                std::uint32_t j = i + 1 == n ? 0 : i + 1;
+                stNode* ni = loop.nodes[i];
+                if (graph && !ni->hasFanEdgeTo(loop.nodes[j]))
+                {
+                    const stNode* p = i > 0 ? loop.nodes[i - 1]
+                                            : (loop.nodes[n - 1] != ni || n < 2 ? loop.nodes[n - 1] : loop.nodes[n - 2]);
+                    for (stEdge* e : ni->fan)
+                        if (!e->isIncident(p))
+                        {
+                            if (++graphSteps > kMaxGraphSteps) return false;
+                            loop.nodes.insertAt(i + 1, e->otherNode(ni));
+                            j = i + 1;
+                            break;
+                        }
+                }
+                stNode* nj = loop.nodes[j];
+                const WzGePoint2d a = ni->point(), b = nj->point();
+                const double du = std::fabs(a.x - b.x), dv = std::fabs(a.y - b.y);
+                if (!(du - su > 1e-10) && !(dv - sv > 1e-10))
+                {
+                    ++i;
+                    continue;
+                }
+
+                const bool pole = onPoleSide(surface, sides, a, du, dv, su, sv);
+                stEdge* twin = nullptr;
+                if (!pole)
+                {
+                    stEdge* e1 = nullptr;
+                    stEdge* e2 = nullptr;
+                    if (ni->findLinkedQuad(nj, e1, e2)) twin = e2;
+                }
+                double m = std::max(pointCount(du, su), pointCount(dv, sv));
+                if (m < 3.0) m = 3.0;
+                if (m > kRefineMaxPieces + 1.0) m = kRefineMaxPieces + 1.0;
+                const int count = int(m);
+                scratch.set(a, b);
+                samples.setLogicalLength(0);
+                scratch.getSamplePoints(count, samples);
+                if (samples.length() != std::uint32_t(count)) return false;
+
+                sampleVertex.setLogicalLength(std::uint32_t(count));
+                for (int k = 0; k < count; ++k)
+                {
+                    std::int32_t index = kNoVertex;
+                    if (pole)
+                        index = ni->vertexIndex;
+                    else if (twin && k > 0 && k + 1 < count)
+                        index = appendPoint(*face.points, surface.geSurface().evalPoint(samples[std::uint32_t(k)]));
+                    sampleVertex[std::uint32_t(k)] = index;
+                }
+                for (int k = count - 2; k >= 1; --k)
+                {
+                    stNode* node = face.nodePool->allocate();
+                    node->u = samples[std::uint32_t(k)].x;
+                    node->v = samples[std::uint32_t(k)].y;
+                    node->vertexIndex = sampleVertex[std::uint32_t(k)];
+                    if (graph)
+                    {
+                        stEdge* e = ni->findFanEdge(loop.nodes[i + 1 == loop.nodes.length() ? 0 : i + 1]);
+                        if (!e) return false;
+                        e->splitAt(node, *face.edgePool);
+                    }
+                    loop.nodes.insertAt(i + 1, node);
+                }
+
+                if (twin && graph)
+                {
+                    twinCut = true;
+                    stNode* y = twin->start->hasLinkTo(ni) ? twin->start : twin->end;
+                    stNode* z = twin->otherNode(y);
+                    scratch.set(y->point(), z->point());
+                    twinSamples.setLogicalLength(0);
+                    scratch.getSamplePoints(count, twinSamples);
+                    if (twinSamples.length() != std::uint32_t(count)) return false;
+                    for (int k = count - 2; k >= 1 && twin; --k)
+                    {
+                        stNode* node = face.nodePool->allocate();
+                        node->u = twinSamples[std::uint32_t(k)].x;
+                        node->v = twinSamples[std::uint32_t(k)].y;
+                        node->vertexIndex = sampleVertex[std::uint32_t(k)];
+                        twin->splitAt(node, *face.edgePool);
+                        stNode* partner = loop.nodes[i + std::uint32_t(k)];
+                        stEdge* link = face.edgePool->createEdgeBetween(node, partner, 0);
+                        node->addLink(link);
+                        partner->addLink(link);
+                        twin = y->findFanEdge(node);
+                    }
+                }
+            }
+        }
+        if (!twinCut) return true;
+    }
+    return true;
 }

@@ -14,11 +14,17 @@ class wrFaceTess;
 // have more is coarsened until it fits (counted in coarsenedGrids).
 inline constexpr double kMaxGridCrossings = 65536.0;
 
-// One segment per point of every loop with at least two points (point k to
-// k + 1, the last back to the first), its loop number beside it, one flag 1
-// per loop.
-void faceBoundarySegments(const wrFaceTess& face, WzArray<WzGeHatchSegment2d>& boundary,
-                          WzArray<std::int32_t>& loopOfSegment, WzArray<std::int32_t>& loopFlags);
+// Extra lines through loops that no regular line reaches, at most, per face.
+inline constexpr std::uint32_t kMaxExtraGridLines = 1024;
+
+// One segment per point of every loop with at least minPoints points (point
+// k to k + 1, the last back to the first), with its loop number and its
+// global loop-point number beside it, and one flag 1 per loop.
+void faceBoundarySegments(const wrFaceTess& face, std::uint32_t minPoints, WzArray<WzGeHatchSegment2d>& boundary,
+                          WzArray<std::int32_t>& loopOfSegment, WzArray<std::int32_t>& loopFlags,
+                          WzArray<std::int32_t>& pointOfSegment);
+// The stroke end pairs turned from boundary indices into loop-point numbers.
+void endsToLoopPoints(WzArray<WzGeHatchStrokePair>& ends, const WzArray<std::int32_t>& pointOfSegment);
 // Sorts one direction's strokes (0: constant u, 1: constant v) along their
 // lines, keeping the end pairs beside them, and drops empty and repeated
 // strokes.

@@ -1,11 +1,237 @@
 #include "modeler/brep_render/tess/mesh/wrGridLinesImpl.h"
 
-#include "modeler/brep_render/tess/graph/stLoopImpl.h"
+#include <algorithm>
+#include <cmath>
 
-void gridLinesToEdges(GridLineGroups&, const WzArray<WzGeHatchSegment2d>&, int) {}
-void collectGridEnds(GridEndList&, const wrFaceTess&, const GridLineGroups&, const WzArray<WzGeHatchStrokePair>&) {}
-void snapGridEnds(GridEndList&, WzArray<stLoop>&, stEdgePool&, stNodePool&) {}
-stNode* pickSnapTarget(const stNode&, const stEdge&, const WzArray<stLoop>&)
+#include "modeler/brep_render/tess/graph/stEdgeImpl.h"
+#include "modeler/brep_render/tess/graph/stEdgePoolImpl.h"
+#include "modeler/brep_render/tess/graph/stNodeImpl.h"
+#include "modeler/brep_render/tess/graph/stNodePoolImpl.h"
+#include "modeler/brep_render/tess/loops/wrFaceTessImpl.h"
+#include "modeler/brep_render/tess/mesh/GridEndListImpl.h"
+#include "modeler/brep_render/tess/mesh/GridLineGroupsImpl.h"
+
+namespace
 {
+// Moves of one overlapping grid edge from node to node along a fan; a
+// graph that keeps handing it on is given up (the edge is dropped).
+constexpr int kMaxOverlapSteps = 64;
+
+double crossOf(const WzGePoint2d& a, const WzGePoint2d& b, const WzGePoint2d& c) noexcept
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// Inside or on the counter-clockwise triangle (a, b, c), within its box (so
+// that a triangle without area holds only the points of its own segment).
+bool insideOrOnTriangle(const WzGePoint2d& a, const WzGePoint2d& b, const WzGePoint2d& c,
+                        const WzGePoint2d& p) noexcept
+{
+    if (p.x < std::min({a.x, b.x, c.x}) || p.x > std::max({a.x, b.x, c.x})) return false;
+    if (p.y < std::min({a.y, b.y, c.y}) || p.y > std::max({a.y, b.y, c.y})) return false;
+    return crossOf(a, b, p) >= 0.0 && crossOf(b, c, p) >= 0.0 && crossOf(c, a, p) >= 0.0;
+}
+
+bool samePlace(const stNode* a, const stNode* b) noexcept
+{
+    return std::fabs(a->u - b->u) <= 1e-10 && std::fabs(a->v - b->v) <= 1e-10;
+}
+
+bool coversLoopPoint(const stNode* e, const stNode* f, const stNode* t, const WzArray<stLoop>& loops)
+{
+    WzGePoint2d a = e->point(), b = f->point(), c = t->point();
+    if (crossOf(a, b, c) < 0.0) std::swap(b, c);
+    for (const stLoop& loop : loops)
+    {
+        const std::uint32_t n = loop.nodes.length();
+        if (n <= 2) continue;
+        for (std::uint32_t k = 1; k < n; ++k)
+        {
+            const stNode* p = loop.nodes[k];
+            if (p == e || p == f || p == t || samePlace(p, e) || samePlace(p, f) || samePlace(p, t)) continue;
+            if (insideOrOnTriangle(a, b, c, p->point())) return true;
+        }
+    }
+    return false;
+}
+
+// D leaves both of its nodes; each left without edges goes, the first
+// handing its twins to the second.
+void dropBetween(stEdge* d, stNode* first, stNode* second)
+{
+    first->removeFanEdge(d);
+    second->removeFanEdge(d);
+    d->removed = true;
+    if (first->fan.isEmpty())
+    {
+        second->mergeLinksFrom(first);
+        first->detach();
+    }
+    if (second->fan.isEmpty()) second->detach();
+}
+
+// Places D (already moved to end at t, far end o, in no fan of t) into t's
+// fan, handing it on along overlapping edges of the same direction.
+void placeAt(stEdge* d, stNode* t)
+{
+    stNode* o = d->otherNode(t);
+    stEdge* first = nullptr;
+    for (int step = 0; step < kMaxOverlapSteps; ++step)
+    {
+        if (t->findFanEdge(o))
+        {
+            o->removeFanEdge(d);
+            d->removed = true;
+            return;
+        }
+        stEdge* g = t->insertFanEdgeUnique(d);
+        if (!g)
+        {
+            // D's angle seen from o changed with its moved end: keep o's fan sorted.
+            o->removeFanEdge(d);
+            o->insertFanEdge(d);
+            return;
+        }
+        if (first && g == first)
+        {
+            dropBetween(d, o, t);
+            return;
+        }
+        if (!first) first = g;
+        stNode* n = g->otherNode(t);
+        if (!nodesDistinct(*o, *n))
+        {
+            o->removeFanEdge(d);
+            d->removed = true;
+            if (o->fan.isEmpty())
+            {
+                n->mergeLinksFrom(o);
+                o->detach();
+            }
+            if (t->fan.isEmpty()) t->detach();
+            return;
+        }
+        // Only the edge moves on: t keeps its twins (replaceNode would hand
+        // them to n).
+        if (d->start == t)
+            d->setNodes(n, d->end);
+        else
+            d->setNodes(d->start, n);
+        t = n;
+    }
+    o->removeFanEdge(d);
+    d->removed = true;
+}
+} // namespace
+
+void gridLinesToEdges(GridLineGroups& groups, const WzArray<WzGeHatchSegment2d>& strokes, int c)
+{
+    const std::uint32_t n = strokes.length();
+    groups.edgePool->raiseNextBlockSize(n);
+    groups.nodePool->raiseNextBlockSize(std::uint64_t(n) * 2);
+    std::uint32_t group = 0;
+    double previous = 0.0;
+    for (std::uint32_t k = 0; k < n; ++k)
+    {
+        const WzGeHatchSegment2d& s = strokes[k];
+        const double value = c == 0 ? s.start.x : s.start.y;
+        if (k == 0 || std::fabs(value - previous) > 1e-10) ++group;
+        previous = value;
+        stNode* a = groups.nodePool->allocate();
+        a->u = s.start.x;
+        a->v = s.start.y;
+        stNode* b = groups.nodePool->allocate();
+        b->u = s.end.x;
+        b->v = s.end.y;
+        stEdge* e = groups.edgePool->allocate();
+        e->connect(a, b, 0);
+        while (groups.lines.length() < group) groups.lines.append(WzArray<stEdge*>());
+        groups.lines[group - 1].append(e);
+    }
+}
+
+void collectGridEnds(GridEndList& ends, const wrFaceTess& face, const GridLineGroups& groups,
+                     const WzArray<WzGeHatchStrokePair>& pairs)
+{
+    std::uint32_t k = 0;
+    for (const WzArray<stEdge*>& line : groups.lines)
+        for (stEdge* e : line)
+        {
+            const WzGeHatchStrokePair& p = pairs[k++];
+            ends.ends.append(e->start);
+            ends.ends.append(e->end);
+            ends.boundaryEdges.append(face.boundaryEdgeAt(std::uint32_t(p.lower)));
+            ends.boundaryEdges.append(face.boundaryEdgeAt(std::uint32_t(p.upper)));
+        }
+}
+
+stNode* pickSnapTarget(const stNode& e, const stEdge& b, const WzArray<stLoop>& loops)
+{
+    if (e.fan.isEmpty() || !b.start || !b.end) return nullptr;
+    const stNode* f = e.fan[0]->otherNode(&e);
+    const double ds = (b.start->point() - e.point()).length();
+    const double de = (b.end->point() - e.point()).length();
+    stNode* candidates[2] = {b.start, b.end};
+    if (de < ds) std::swap(candidates[0], candidates[1]);
+    for (stNode* t : candidates)
+        if (!coversLoopPoint(&e, f, t, loops)) return t;
     return nullptr;
+}
+
+void snapGridEnds(GridEndList& ends, WzArray<stLoop>& loops, stEdgePool&, stNodePool&)
+{
+    for (std::uint32_t k = 0; k < ends.ends.length(); ++k)
+    {
+        stNode* e = ends.ends[k];
+        if (e->removed) continue;
+        if (e->fan.isEmpty())
+        {
+            e->detach();
+            continue;
+        }
+        const stEdge* b = ends.boundaryEdges[k];
+        stNode* t = b ? pickSnapTarget(*e, *b, loops) : nullptr;
+        if (!t)
+        {
+            stEdge* d = e->fan[0];
+            stNode* o = d->otherNode(e);
+            e->removeFanEdge(d);
+            o->removeFanEdge(d);
+            d->removed = true;
+            if (o->fan.isEmpty()) o->detach();
+            if (e->fan.isEmpty()) e->detach();
+            continue;
+        }
+        while (!e->fan.isEmpty())
+        {
+            stEdge* d = e->fan[0];
+            stNode* o = d->otherNode(e);
+            if (d->isIncident(t))
+            {
+                e->removeFanEdge(d);
+                t->removeFanEdge(d);
+                d->removed = true;
+            }
+            else if (!nodesDistinct(*o, *t))
+            {
+                o->removeFanEdge(d);
+                e->removeFanEdge(d);
+                d->removed = true;
+                if (o->fan.isEmpty())
+                {
+                    // The coincident node's twins belong with the vertex it
+                    // stands on, not with the end that is going.
+                    t->mergeLinksFrom(o);
+                    o->detach();
+                }
+            }
+            else
+            {
+                d->replaceNode(e, t);
+                e->removeFanEdge(d);
+                placeAt(d, t);
+            }
+        }
+        e->detach();
+    }
 }

@@ -55,6 +55,9 @@ int splitDirection(const WzGeSurface& surface, const WzGeInterval& u, const WzGe
 bool rayCrossesSegment(const WzGePoint2d& a, const WzGePoint2d& b, const WzGePoint2d& c, bool& onSegment,
                        const WzGeTolerance& tol);
 // The polygons of faces (count, indices; negative counts are holes of the
-// polygon before) triangulated over points; false for an empty list.
+// polygon before) triangulated over points into triangles (3 and three
+// indices each); false for an empty list. Points the tessellator adds where
+// it splits around a hole are appended to extraPoints and numbered after
+// points.
 bool triangulateWithHoles(const WzArray<WzGePoint2d>& points, const WzArray<std::int32_t>& faces,
-                          WzArray<std::int32_t>& triangles);
+                          WzArray<std::int32_t>& triangles, WzArray<WzGePoint2d>& extraPoints);
