@@ -5,6 +5,7 @@
 // mapper and draw flags, and answers a view direction and an abort request
 // after a number of tests. Mesh checks of the shells against closed forms.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -213,6 +214,20 @@ inline std::size_t openSides(const std::vector<Triangle>& ts, double grid)
     for (const auto& [side, n] : uses)
         if (n != 2) ++open;
     return open;
+}
+
+// The face's loops run the other way round.
+inline void reverseLoops(brep_mock::MockFace& face)
+{
+    for (brep_mock::MockLoop* loop : face.loops)
+    {
+        std::reverse(loop->coedges.begin(), loop->coedges.end());
+        for (std::size_t i = 0; i < loop->coedges.size(); ++i)
+        {
+            loop->coedges[i]->sense = !loop->coedges[i]->sense;
+            loop->coedges[i]->listPosition = i;
+        }
+    }
 }
 
 // Every face of a mock polygon body gets the plane through its first loop,
