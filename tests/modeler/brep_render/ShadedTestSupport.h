@@ -194,7 +194,7 @@ inline double signedVolume(const std::vector<Triangle>& ts)
     return v;
 }
 // Sides (by their rounded end points, either direction) not used exactly
-// twice: none for a closed shell.
+// twice by triangles with three distinct corners: none for a closed shell.
 inline std::size_t openSides(const std::vector<Triangle>& ts, double grid)
 {
     using Key = std::tuple<long long, long long, long long>;
@@ -203,13 +203,17 @@ inline std::size_t openSides(const std::vector<Triangle>& ts, double grid)
     };
     std::map<std::pair<Key, Key>, int> uses;
     for (const Triangle& t : ts)
+    {
+        // A triangle collapsed to a side in space (two corners on a pole)
+        // covers nothing.
+        if (key(t.p[0]) == key(t.p[1]) || key(t.p[1]) == key(t.p[2]) || key(t.p[2]) == key(t.p[0])) continue;
         for (int k = 0; k < 3; ++k)
         {
             Key a = key(t.p[k]), b = key(t.p[(k + 1) % 3]);
-            if (a == b) continue;
             if (b < a) std::swap(a, b);
             ++uses[{a, b}];
         }
+    }
     std::size_t open = 0;
     for (const auto& [side, n] : uses)
         if (n != 2) ++open;
