@@ -51,6 +51,7 @@
 #include "runtime/text/WzString.h"
 
 std::atomic<std::uint64_t> wrRenderBrep::skippedFaces{0};
+std::atomic<std::uint64_t> wrRenderBrep::failedDraws{0};
 
 namespace
 {
@@ -100,19 +101,51 @@ void wrRenderBrep::drawFaces(const WzBrBrep& body, WzGiCommonDraw* pDraw, WzDbHo
     wrRenderCache* pCache = cache();
     if (pCache && pCache->isValidFor(settings, pDraw)) return;
     if (body.isNull()) return;
+    // An error outside the faces' own steps (the face table, the edge
+    // wires, the walk) ends the draw: the faces drawn so far stay drawn, the
+    // cache stays incomplete, and the error is counted and reported.
+    try
+    {
+        if (walkFaces(body, pDraw, pServices) && pCache)
+        {
+            pCache->settings = settings;
+            pCache->complete = true;
+            WzGeMatrix3d xfm;
+            if (body.getTransformation(xfm)) pCache->transformCache(xfm, true);
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw;
+    }
+    catch (const WzError& e)
+    {
+        ++failedDraws;
+        if (pServices) pServices->warning(nullptr, e.description());
+    }
+}
+
+bool wrRenderBrep::walkFaces(const WzBrBrep& body, WzGiCommonDraw* pDraw, WzDbHostAppServices* pServices)
+{
     const wrBrepTransformScope pushed(body, pDraw ? pDraw->rawGeometry() : nullptr);
     wrFaceTable table;
     table.buildFaceTable(body, &settings);
-    if (table.isEmpty()) return;
+    // Nothing to draw is a finished walk; wires that cannot be made are not.
+    if (table.isEmpty()) return true;
     WzArray<WzGePoint3d> points(0, -100);
     wrEdgeWires wires(points);
-    if (!wires.buildWires(body, table, settings, nullptr)) return;
+    if (!wires.buildWires(body, table, settings, nullptr))
+    {
+        // Edges sampled past the wires' point limit: the body draws nothing.
+        ++failedDraws;
+        return false;
+    }
     stEdgePool edgePool;
     stNodePool nodePool;
 
     bool aborted = false, failed = false;
     WzBrBrepComplexTraverser complexes;
-    if (complexes.setBrep(body) != kWzBrOk) return;
+    if (complexes.setBrep(body) != kWzBrOk) return false;
     for (; !complexes.done(); complexes.next())
     {
         WzBrComplex complex;
@@ -163,11 +196,7 @@ void wrRenderBrep::drawFaces(const WzBrBrep& body, WzGiCommonDraw* pDraw, WzDbHo
             }
         }
     }
-    if (!pCache) return;
-    pCache->settings = settings;
-    pCache->complete = !aborted && !failed;
-    WzGeMatrix3d xfm;
-    if (body.getTransformation(xfm)) pCache->transformCache(xfm, true);
+    return !aborted && !failed;
 }
 
 void wrRenderBrep::applyFaceTraits(const WzBrFace& face, std::int32_t faceIndex, WzGiCommonDraw* pDraw)

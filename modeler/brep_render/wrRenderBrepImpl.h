@@ -8,7 +8,8 @@
 //
 // A face whose tessellation fails with an engine error is skipped, counted
 // and reported; the cache then stays incomplete so that the next draw
-// tessellates again. Running out of memory ends the draw.
+// tessellates again. An error outside the faces' steps ends the draw the
+// same way; running out of memory propagates.
 
 #include <atomic>
 #include <cstdint>
@@ -38,6 +39,8 @@ class wrRenderBrep : public wrBaseRender
 public:
     // Faces skipped because their tessellation failed.
     static std::atomic<std::uint64_t> skippedFaces;
+    // Draws ended by an error outside the faces' own steps.
+    static std::atomic<std::uint64_t> failedDraws;
 
     // With a slot that is empty, a new cache is made in it.
     wrRenderBrep(const wrRenderSettings& settings, std::unique_ptr<wrRenderCache>* pCacheSlot,
@@ -52,6 +55,8 @@ public:
     WzBrMaterialResolver* materialResolver;
 
 private:
+    // True when every face was walked: no abort, no failing face.
+    bool walkFaces(const WzBrBrep& body, WzGiCommonDraw* pDraw, WzDbHostAppServices* pServices);
     wrRenderCache* cache() const noexcept { return cacheSlot ? cacheSlot->get() : nullptr; }
     // The face's material, attributes, marker and mapper on the traits.
     void applyFaceTraits(const WzBrFace& face, std::int32_t faceIndex, WzGiCommonDraw* pDraw);

@@ -235,6 +235,37 @@ TEST(ShadedDriverTest, WithoutADrawContextOnlyTheCacheIsFilled)
     EXPECT_EQ(draw.geometry_.pushes, 0); // identity: nothing pushed
 }
 
+TEST(ShadedDriverTest, HostileBodiesEndQuietlyOrDrawFinitely)
+{
+    // A surface that cannot be made ends the draw before any face: counted,
+    // nothing thrown to the caller, the cache left to be made again.
+    {
+        MockBody body;
+        brep_mock::buildBox(body, 1, 1, 1);
+        shaded_test::givePlanes(body);
+        body.faceList[3]->makeSurface = []() -> WzGeSurface* { throw WzError(WzString(u"no surface")); };
+        Rendered r(body);
+        const std::uint64_t before = wrRenderBrep::failedDraws.load();
+        ShadedDraw draw;
+        EXPECT_NO_THROW(r.draw(draw));
+        EXPECT_EQ(wrRenderBrep::failedDraws.load(), before + 1);
+        EXPECT_TRUE(draw.geometry_.shells.empty());
+        EXPECT_EQ(draw.geometry_.pushes, draw.geometry_.pops);
+        EXPECT_FALSE(r.renderer.cache()->complete);
+    }
+    // A box of 1e300 by 1e-300 by 1: whatever is drawn is finite.
+    {
+        MockBody body;
+        brep_mock::buildBox(body, 1e300, 1e-300, 1);
+        shaded_test::givePlanes(body);
+        Rendered r(body);
+        ShadedDraw draw;
+        EXPECT_NO_THROW(r.draw(draw));
+        for (const Shell& s : draw.geometry_.shells)
+            for (const WzGePoint3d& p : s.vertices) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    }
+}
+
 TEST(ShadedDriverTest, FaceMaterialsAndMappersLastForTheirFaceOnly)
 {
     MockBody body;

@@ -252,7 +252,9 @@ inline void givePlanes(brep_mock::MockBody& body)
             const WzGePoint3d& b = pts[(i + 1) % pts.size()];
             n += WzGeVector3d((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
         }
-        n.normalize();
+        // Divided by hand: a face of 1e-300 by 1 has a normal the default
+        // tolerance calls zero.
+        n /= n.length();
         const WzGePoint3d origin = pts[0];
         f->makeSurface = [origin, n] { return new WzGePlane(origin, n); };
         f->kindValue = kPlane;
