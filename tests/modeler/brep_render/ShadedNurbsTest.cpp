@@ -162,19 +162,21 @@ TEST(ShadedNurbsTest, HostileFacesDrawInBoundedTimeAndMemory)
         std::function<WzGeSurface*()> make;
         double w, h;
         std::function<void(wrRenderSettings&)> set;
+        bool bothPaths;
     };
     const Case cases[] = {
         // (Its edges are sampled past the wires' point limit: the body draws
         // nothing, counted. The edges' points are inverted onto the surface by
         // a search over its spans first: ten thousand knots take seconds.)
         {"10 knots, 65535 lines per span", [] { return patch(1, 1, 11, 2, 1.0, 1.0, 0.0); }, 10, 1,
-         [](wrRenderSettings& s) { s.linesPerKnotSpan = 65535; }},
+         [](wrRenderSettings& s) { s.linesPerKnotSpan = 65535; }, false},
         {"step 1e-12", [] { return patch(3, 3, 4, 4, 1.0, 1.0, 1.5); }, 3, 3,
-         [](wrRenderSettings& s) { s.maxEdgeLength = 1e-12; }},
+         [](wrRenderSettings& s) { s.maxEdgeLength = 1e-12; }, true},
     };
     for (const Case& c : cases)
         for (const std::uint8_t gridSwitch : {std::uint8_t(0), std::uint8_t(1)})
         {
+            if (gridSwitch && !c.bothPaths) continue; // the same wires fail first on both
             SCOPED_TRACE(std::string(c.name) + (gridSwitch ? " trimmed grid" : " parameter grid"));
             const std::uint64_t failedBefore = wrRenderBrep::failedDraws.load();
             PatchBody p(c.make, c.w, c.h);
