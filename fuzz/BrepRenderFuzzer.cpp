@@ -1,4 +1,4 @@
-// The body renderer's edge and isoline modes over bodies built from bytes: counts,
+// The body renderer's edge, isoline and shaded modes over bodies built from bytes: counts,
 // vertices, edges with their curve kinds, parameters and colours, faces
 // with loops of coedges, then next-links and partner rings broken on
 // purpose, and a body transform. Every draw mode runs into geometry that
@@ -14,6 +14,9 @@
 //   (each face's surface adapter traces the edges of its loops and lays its
 //   mesh grid over a box of the size value)
 //   then pairs of bytes until the input ends: a link to break and its target
+// The shaded mode (4) runs on both grids (the NURBS trimmed grid switch off
+// and on), with the render cache kept and its silhouettes drawn in a
+// viewport, and once more with caching off (the silhouettes' own cache).
 // Checks: each draw ends normally or with a WzError (a broken ring's 3020
 // among them); nothing else escapes.
 
@@ -311,6 +314,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             request.perDirection = perDirection;
             wrDrawBrep(request).drawBody(brep, &draw);
         }
+    }
+    for (const std::uint8_t grid : {std::uint8_t(0), std::uint8_t(1)})
+    {
+        wrRenderSettings settings;
+        settings.nurbsGridSwitch = grid;
+        renderer.setSettings(&settings);
+        WzStaticRxObject<WzGiDummySubEntityTraits> traits;
+        WzStaticRxObject<WzGiDummyViewportDraw> view(traits);
+        try
+        {
+            renderer.enableCaching();
+            renderer.draw(&view, 4u, nullptr);
+            renderer.drawSilhouettes(&view);
+            renderer.disableCaching(true);
+            renderer.drawSilhouettes(&view);
+        }
+        catch (const WzError&)
+        {
+            // The silhouettes' failure path: the viewport draw fails.
+        }
+        renderer.disableCaching(true);
+        renderer.setSettings(nullptr);
     }
     for (brep_mock::MockEdge* e : body.edgeList)
     {
