@@ -114,6 +114,78 @@ TEST(ShadedNurbsTest, APatchMeshesOnItsSurfaceOnBothPaths)
     }
 }
 
+TEST(ShadedNurbsTest, ATrimmedPatchMeshesInsideItsLoopOnItsSurface)
+{
+    // The loop: straight edges between four points of the surface inside its
+    // domain (off the surface between them), traced onto the surface. Points
+    // on edges come from the edges themselves.
+    const std::unique_ptr<WzGeNurbSurface> surface(patch(3, 3, 6, 6, 1.0, 1.0, 0.8));
+    for (const std::uint8_t gridSwitch : {std::uint8_t(0), std::uint8_t(1)})
+    {
+        SCOPED_TRACE(int(gridSwitch));
+        MockBody body;
+        int v[4];
+        const double uv[4][2] = {{0.5, 0.5}, {2.5, 0.5}, {2.5, 2.5}, {0.5, 2.5}};
+        for (int i = 0; i < 4; ++i) v[i] = body.addVertex(surface->evalPoint(WzGePoint2d(uv[i][0], uv[i][1])));
+        body.addPolygonFace({{v[0], v[1], v[2], v[3]}});
+        body.linkPartners();
+        body.faceList[0]->makeSurface = [] { return patch(3, 3, 6, 6, 1.0, 1.0, 0.8); };
+        body.faceList[0]->kindValue = kNurbSurface;
+        WzBrBrep brep;
+        brep.setImplementation(&body);
+        wrRenderSettings settings;
+        settings.nurbsGridSwitch = gridSwitch;
+        settings.maxNormalAngle = 10;
+        WzBrepRendererImpl renderer;
+        renderer.setBrep(&brep);
+        renderer.setSettings(&settings);
+        ShadedDraw draw;
+        renderer.draw(&draw, WzBrepRendererImpl::kShaded, nullptr);
+        ASSERT_EQ(draw.geometry_.shells.size(), 1u);
+        const Shell& s = draw.geometry_.shells[0];
+        EXPECT_GT(s.triangles(), 4u);
+        WzGePoint3d lo(1e300, 1e300, 1e300), hi(-1e300, -1e300, -1e300);
+        std::vector<WzGePoint3d> corners;
+        for (int i = 0; i < 4; ++i) corners.push_back(surface->evalPoint(WzGePoint2d(uv[i][0], uv[i][1])));
+        const auto onAnEdge = [&](const WzGePoint3d& p) {
+            for (int i = 0; i < 4; ++i)
+            {
+                const WzGePoint3d& a = corners[std::size_t(i)];
+                const WzGePoint3d& b = corners[std::size_t((i + 1) % 4)];
+                const double t = std::clamp((p - a).dotProduct(b - a) / (b - a).lengthSqrd(), 0.0, 1.0);
+                if (p.distanceTo(a + (b - a) * t) < 1e-9) return true;
+            }
+            return false;
+        };
+        int inner = 0;
+        for (const WzGePoint3d& p : s.vertices)
+        {
+            if (!onAnEdge(p))
+            {
+                ++inner;
+                EXPECT_LT(surface->closestPointTo(p).distanceTo(p), 1e-6);
+            }
+            lo = WzGePoint3d(std::min(lo.x, p.x), std::min(lo.y, p.y), 0);
+            hi = WzGePoint3d(std::max(hi.x, p.x), std::max(hi.y, p.y), 0);
+        }
+        EXPECT_GT(inner, 0);
+        // Inside the loop's corners (their x and y within a tenth of the
+        // surface's), and reaching them.
+        for (int i = 0; i < 4; ++i)
+        {
+            const WzGePoint3d c = surface->evalPoint(WzGePoint2d(uv[i][0], uv[i][1]));
+            bool reached = false;
+            for (const WzGePoint3d& p : s.vertices) reached = reached || p.distanceTo(c) < 1e-6;
+            EXPECT_TRUE(reached) << i;
+        }
+        const WzGePoint3d c0 = surface->evalPoint(WzGePoint2d(0.5, 0.5)), c2 = surface->evalPoint(WzGePoint2d(2.5, 2.5));
+        EXPECT_GT(lo.x, c0.x - 0.1);
+        EXPECT_GT(lo.y, c0.y - 0.1);
+        EXPECT_LT(hi.x, c2.x + 0.1);
+        EXPECT_LT(hi.y, c2.y + 0.1);
+    }
+}
+
 TEST(ShadedNurbsTest, TheTrimmedGridsLimitsStayLocalAndTheCacheReplays)
 {
     PatchBody p([] { return patch(3, 3, 4, 4, 1.0, 1.0, 1.5); }, 3, 3);
