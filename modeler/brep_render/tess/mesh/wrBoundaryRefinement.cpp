@@ -87,6 +87,11 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
     }
     const double su = splitLimit(grid.du), sv = splitLimit(grid.dv);
     if (su == HUGE_VAL && sv == HUGE_VAL) return true;
+    // A piece passes when it is no wider than a step: su + 1e-10 taken with
+    // a relative margin, since the pieces of a cut (and step - 1e-10 itself)
+    // round, and a piece of exactly one step would be cut again.
+    const double passU = su == HUGE_VAL ? HUGE_VAL : grid.du * (1.0 + 1e-12);
+    const double passV = sv == HUGE_VAL ? HUGE_VAL : grid.dv * (1.0 + 1e-12);
 
     wrPoleSides sides;
     sides.any = surface.isDegenerateSide(15);
@@ -122,7 +127,7 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
                 stNode* nj = loop.nodes[j];
                 const WzGePoint2d a = ni->point(), b = nj->point();
                 const double du = std::fabs(a.x - b.x), dv = std::fabs(a.y - b.y);
-                if (!(du - su > 1e-10) && !(dv - sv > 1e-10))
+                if (!(du > passU) && !(dv > passV))
                 {
                     ++i;
                     continue;
@@ -138,7 +143,10 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
                 }
                 double m = std::max(pointCount(du, su), pointCount(dv, sv));
                 if (m < 3.0) m = 3.0;
-                if (m > kRefineMaxPieces + 1.0) m = kRefineMaxPieces + 1.0;
+                // Past the piece budget the pieces stay wider than a step;
+                // the walk then moves on past them instead of cutting again.
+                const bool capped = !(m <= kRefineMaxPieces + 1.0);
+                if (capped) m = kRefineMaxPieces + 1.0;
                 const int count = int(m);
                 scratch.set(a, b);
                 samples.setLogicalLength(0);
@@ -193,6 +201,7 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
                         twin = y->findFanEdge(node);
                     }
                 }
+                if (capped) i += std::uint32_t(count - 1);
             }
         }
         if (!twinCut) return true;
