@@ -356,7 +356,7 @@ int wrTrimGrid::build(const WzGeInterval& u, const WzGeInterval& v, const wrRend
             stack.pop_back();
             continue;
         }
-        if (leaves >= kMaxLeaves)
+        if (leaves >= leafBudget)
         {
             ++budgetStops;
             break;
@@ -471,6 +471,73 @@ void wrTrimGrid::addBoundarySegment(const wrGridPoint& a0, const wrGridPoint& b0
     }
 }
 
+namespace
+{
+bool insideLoop(const WzArray<wrGridPoint>& loop, const WzGePoint2d& c)
+{
+    const WzGeTolerance tol(1e-10, 1e-10);
+    const std::uint32_t m = loop.length();
+    int crossings = 0;
+    bool on = false;
+    for (std::uint32_t k = 0; k < m; ++k)
+        if (rayCrossesSegment(loop[k].uv, loop[(k + 1) % m].uv, c, on, tol)) ++crossings;
+    return on || (crossings % 2) == 1;
+}
+
+double tracedArea(const WzArray<wrGridPoint>& loop)
+{
+    WzArray<WzGePoint2d> uv;
+    for (const wrGridPoint& p : loop) uv.append(p.uv);
+    return loopSignedArea(uv);
+}
+} // namespace
+
+// The face list of a cut leaf's traced loops over their points in order.
+// The face lies right of every traced loop: clockwise loops are pieces of
+// it, counter-clockwise ones holes. A leaf cut into two pieces (a hole's
+// segments between two border runs) gets one polygon per piece with the
+// holes inside it, instead of the second piece passed as a hole of the
+// first (which loses the piece); without two clockwise loops the first loop
+// is the polygon and the others its holes.
+void leafFaceList(const WzArray<WzArray<wrGridPoint>>& traced, WzArray<std::int32_t>& faceList)
+{
+    faceList.setLogicalLength(0);
+    const std::uint32_t n = traced.length();
+    std::vector<std::int32_t> first(n);
+    std::vector<bool> piece(n);
+    std::int32_t at = 0;
+    std::uint32_t pieces = 0;
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        first[i] = at;
+        at += std::int32_t(traced[i].length());
+        piece[i] = tracedArea(traced[i]) < 0.0;
+        if (piece[i]) ++pieces;
+    }
+    const auto emit = [&](std::uint32_t i, bool hole) {
+        const std::int32_t t = std::int32_t(traced[i].length());
+        faceList.append(hole ? -t : t);
+        for (std::int32_t k = 0; k < t; ++k) faceList.append(first[i] + k);
+    };
+    if (pieces < 2)
+    {
+        for (std::uint32_t i = 0; i < n; ++i) emit(i, i > 0);
+        return;
+    }
+    std::vector<bool> placed(n, false);
+    for (std::uint32_t o = 0; o < n; ++o)
+    {
+        if (!piece[o]) continue;
+        emit(o, false);
+        for (std::uint32_t h = 0; h < n; ++h)
+            if (!piece[h] && !placed[h] && insideLoop(traced[o], traced[h][0].uv))
+            {
+                emit(h, true);
+                placed[h] = true;
+            }
+    }
+}
+
 void wrTrimGrid::output(WzArray<std::int32_t>& faces, WzArray<wrGridPoint>& gridPoints,
                         const WzArray<WzArray<WzGePoint2d>>& loops)
 {
@@ -489,19 +556,13 @@ void wrTrimGrid::output(WzArray<std::int32_t>& faces, WzArray<wrGridPoint>& grid
             // Each leaf is triangulated over its own points; the indices are
             // then moved past the points written before it.
             leafPoints.setLogicalLength(0);
-            localFaces.setLogicalLength(0);
-            for (std::uint32_t i = 0; i < traced.length(); ++i)
-            {
-                const WzArray<wrGridPoint>& loop = traced[i];
-                const std::int32_t t = std::int32_t(loop.length());
-                localFaces.append(i == 0 ? t : -t);
+            for (const WzArray<wrGridPoint>& loop : traced)
                 for (const wrGridPoint& p : loop)
                 {
-                    localFaces.append(std::int32_t(leafPoints.length()));
                     leafPoints.append(p.uv);
                     gridPoints.append(p);
                 }
-            }
+            leafFaceList(traced, localFaces);
             extra.setLogicalLength(0);
             triangulateWithHoles(leafPoints, localFaces, triangles, extra);
             for (const WzGePoint2d& p : extra)
