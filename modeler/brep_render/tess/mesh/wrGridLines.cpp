@@ -45,7 +45,9 @@ bool coversLoopPoint(const stNode* e, const stNode* f, const stNode* t, const Wz
     {
         const std::uint32_t n = loop.nodes.length();
         if (n <= 2) continue;
-        for (std::uint32_t k = 1; k < n; ++k)
+        // Every point, the first too: the boundary steps leave loops that do
+        // not repeat their first point at the end.
+        for (std::uint32_t k = 0; k < n; ++k)
         {
             const stNode* p = loop.nodes[k];
             if (p == e || p == f || p == t || samePlace(p, e) || samePlace(p, f) || samePlace(p, t)) continue;

@@ -24,7 +24,8 @@ void expectChainInGraph(const stLoop& l)
 {
     for (std::uint32_t i = 0; i + 1 < l.nodes.length(); ++i)
     {
-        if (l.nodes[i] != l.nodes[i + 1]) EXPECT_TRUE(l.nodes[i]->hasFanEdgeTo(l.nodes[i + 1])) << i;
+        if (l.nodes[i] == l.nodes[i + 1]) continue;
+        EXPECT_TRUE(l.nodes[i]->hasFanEdgeTo(l.nodes[i + 1])) << i;
     }
 }
 
@@ -45,7 +46,7 @@ TEST(BoundaryRefinementTest, LongSegmentsAreCutIntoEqualPiecesNoWiderThanAStep)
         stLoop& l = fx.loop({{0.25, 0.25}, {0.25, 0.375}, {0.25 + c.du, 0.375}, {0.25 + c.du, 0.25}});
         WzGeLineSeg2d scratch;
         ASSERT_TRUE(refineBoundary(fx.tess, fx.adapter, true, nullptr, scratch)) << c.du;
-        ASSERT_EQ(l.nodes.length(), 5u + 2 * c.newNodes) << c.du;
+        ASSERT_EQ(l.nodes.length(), 4u + 2 * c.newNodes) << c.du;
         expectChainInGraph(l);
         const double piece = c.du / double(c.newNodes + 1);
         for (std::uint32_t i = 1; i <= c.newNodes; ++i)
@@ -102,8 +103,8 @@ TEST(BoundaryRefinementTest, SegmentsAcrossASeamAndTheirTwinsGetLinkedNodesOnSha
     ASSERT_TRUE(refineBoundary(fx.tess, fx.adapter, true, nullptr, scratch));
     // dv = 1 over 0.25: 5 points, 3 new nodes on each side of each loop;
     // only the twins' nodes are evaluated.
-    ASSERT_EQ(near.nodes.length(), 11u);
-    ASSERT_EQ(far.nodes.length(), 11u);
+    ASSERT_EQ(near.nodes.length(), 10u);
+    ASSERT_EQ(far.nodes.length(), 10u);
     EXPECT_EQ(fx.points.length(), 3u);
     for (std::uint32_t k = 1; k <= 3; ++k)
     {
@@ -158,7 +159,7 @@ TEST(BoundaryRefinementTest, HostileStepsSplitNothingOrAtMostTenThousandPieces)
         std::uint32_t length;
     };
     // A step at or below 1e-10 splits nothing; 1e-9 would make 1e9 pieces.
-    const Case cases[] = {{1e-12, 5}, {1e-10, 5}, {1e-9, 5 + 2 * 9999}};
+    const Case cases[] = {{1e-12, 4}, {1e-10, 4}, {1e-9, 4 + 2 * 9999}};
     for (const Case& c : cases)
     {
         GraphFixture fx;

@@ -82,7 +82,6 @@ TEST(DomainGridTest, HolesNoLineReachesGetAnExtraLineInOneDirectionOnly)
         {
             stLoop& l = fx.tess.appendLoop();
             for (const WzGePoint2d& p : h) l.nodes.append(fx.node(p.x, p.y));
-            l.nodes.append(l.nodes[0]);
             l.kind = 1;
         }
         Laid laid(fx);
@@ -169,7 +168,6 @@ TEST(DomainGridTest, KnotSpansAreCutAndTheValuesAtTheBoxDropped)
         stLoop& hole = fx.tess.appendLoop();
         for (const WzGePoint2d& p : {WzGePoint2d(0.4, 0.4), WzGePoint2d(0.6, 0.4), WzGePoint2d(0.6, 0.6)})
             hole.nodes.append(fx.node(p.x, p.y));
-        hole.nodes.append(hole.nodes[0]);
         hole.kind = 1;
         Laid laid(fx);
         fx.lay(laid);
@@ -185,7 +183,6 @@ TEST(DomainGridTest, WithoutCounterClockwiseLoopsNoExtraLineIsLaid)
     stLoop& l = fx.tess.appendLoop();
     for (const WzGePoint2d& p : {WzGePoint2d(0.4, 0.4), WzGePoint2d(0.4, 0.6), WzGePoint2d(0.6, 0.6)})
         l.nodes.append(fx.node(p.x, p.y));
-    l.nodes.append(l.nodes[0]);
     l.kind = 2;
     Laid laid(fx);
     fx.lay(laid);

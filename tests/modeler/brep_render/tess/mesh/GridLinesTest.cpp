@@ -96,7 +96,7 @@ struct SnapFixture : GraphFixture
         ends = std::make_unique<GridEndList>(edges, nodes);
         ends->ends.append(end);
         // The bottom side runs from (4, 0) to (0, 0).
-        ends->boundaryEdges.append(outer->nodes[3]->findFanEdge(outer->nodes[4]));
+        ends->boundaryEdges.append(outer->nodes[3]->findFanEdge(outer->nodes[0]));
     }
     stNode* corner(int k) { return outer->nodes[std::uint32_t(k)]; }
     stLoop* outer;
@@ -125,7 +125,6 @@ TEST(GridLinesTest, AGridEndSnapsToTheNearerCornerUnlessThatTriangleHoldsALoopPo
         {
             stLoop& hole = fx.tess.appendLoop();
             for (const WzGePoint2d& p : c.blocker) hole.nodes.append(fx.node(p.x, p.y));
-            hole.nodes.append(hole.nodes[0]);
         }
         stEdge* gridEdge = fx.end->fan[0];
         snapGridEnds(*fx.ends, fx.tess.loops, fx.edges, fx.nodes);

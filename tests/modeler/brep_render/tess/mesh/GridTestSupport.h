@@ -3,11 +3,14 @@
 // whose mesh grid is given outright, loops made from parameter points, and
 // the general grid path of a face run step by step.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
+#include "geometry/curves/WzGeLineSeg2d.h"
 #include "geometry/surfaces/WzGePlane.h"
 #include "modeler/brep_render/tess/adapters/wrSurfaceCommonImpl.h"
 #include "modeler/brep_render/tess/graph/stEdgeImpl.h"
@@ -17,6 +20,7 @@
 #include "modeler/brep_render/tess/loops/wrFaceTessImpl.h"
 #include "modeler/brep_render/tess/mesh/GridEndListImpl.h"
 #include "modeler/brep_render/tess/mesh/GridLineGroupsImpl.h"
+#include "modeler/brep_render/tess/mesh/wrBoundaryRefinementImpl.h"
 #include "modeler/brep_render/tess/mesh/wrGraphRegionsImpl.h"
 #include "modeler/brep_render/tess/mesh/wrGridCrossingsImpl.h"
 
@@ -66,27 +70,29 @@ struct GraphFixture
         n->v = v;
         return n;
     }
-    // A loop of new nodes, closed by repeating its first node, with its
-    // boundary edges. As after the loop steps, outer loops run clockwise
+    // A loop of new nodes with its boundary edges, the last node joined to
+    // the first (as the boundary steps leave a loop: not closed by repeating
+    // its first node). As after those steps, outer loops run clockwise
     // (kind 2) and holes counter-clockwise (kind 1).
     stLoop& loop(std::initializer_list<WzGePoint2d> pts, int kind = 2, bool connect = true)
     {
         stLoop& l = tess.appendLoop();
         for (const WzGePoint2d& p : pts) l.nodes.append(node(p.x, p.y));
-        l.nodes.append(l.nodes[0]);
         l.kind = kind;
+        const std::uint32_t n = l.nodes.length();
         if (connect)
-            for (std::uint32_t i = 0; i + 1 < l.nodes.length(); ++i)
-                edges.newEdge(l.nodes[i], l.nodes[i + 1], 1);
+            for (std::uint32_t i = 0; i < n; ++i) edges.newEdge(l.nodes[i], l.nodes[(i + 1) % n], 1);
         return l;
     }
-    // The general grid path after the boundary steps: lines, crossings,
-    // outer sides, regions and their triangles.
+    // The general grid path after the boundary steps: the boundary refined
+    // to the grid, lines, crossings, outer sides, regions and their triangles.
     void meshGrid()
     {
+        WzGeLineSeg2d scratch;
+        ASSERT_TRUE(refineBoundary(tess, *tess.surface, true, nullptr, scratch));
         GridLineGroups u(edges, nodes), v(edges, nodes);
         GridEndList ends(edges, nodes);
-        adapter.tessellate(tess, u, v, ends);
+        tess.surface->tessellate(tess, u, v, ends);
         crossGridLines(crossings, u, v, ends, edges, nodes, tess);
         markBoundarySides(tess.loops);
         buildRegions(crossings, tess.loops, triangles, edges);
