@@ -65,9 +65,9 @@ TEST(DomainGridTest, HolesNoLineReachesGetAnExtraLineInOneDirectionOnly)
         std::vector<double> extraU, extraV;
     };
     // The rule looks at the first regular line at or above a loop's middle.
-    const std::vector<WzGePoint2d> missesV = {{1.3, 1.6}, {1.6, 1.6}, {1.6, 1.9}, {1.3, 1.9}};   // u 1.5 reaches it
-    const std::vector<WzGePoint2d> missesU = {{2.6, 2.3}, {2.9, 2.3}, {2.9, 2.6}, {2.6, 2.6}};   // v 2.5 reaches it
-    const std::vector<WzGePoint2d> missesU2 = {{0.6, 3.3}, {0.9, 3.3}, {0.9, 3.6}, {0.6, 3.6}};  // v 3.5 reaches it
+    const std::vector<WzGePoint2d> missesV = {{1.3, 1.6}, {1.6, 1.6}, {1.6, 1.9}, {1.3, 1.9}};  // u 1.5 reaches it
+    const std::vector<WzGePoint2d> missesU = {{2.6, 2.3}, {2.9, 2.3}, {2.9, 2.6}, {2.6, 2.6}};  // v 2.5 reaches it
+    const std::vector<WzGePoint2d> missesU2 = {{0.6, 3.3}, {0.9, 3.3}, {0.9, 3.6}, {0.6, 3.6}}; // v 3.5 reaches it
     const Case cases[] = {
         {"one hole", {missesV}, {}, {1.75}},
         {"one each: u", {missesV, missesU}, {2.75}, {}},
@@ -102,11 +102,11 @@ TEST(DomainGridTest, StrokesAreOrderedAlongTheirLinesAndRepeatsAndCrumbsDropped)
         s.append({WzGePoint2d(u0, v0), WzGePoint2d(u1, v1)});
         e.append(WzGeHatchStrokePair{tag, -tag});
     };
-    add(2.0, 5.0, 2.0, 3.0, 1);              // runs downwards: lower end 3
+    add(2.0, 5.0, 2.0, 3.0, 1);                 // runs downwards: lower end 3
     add(2.0 + 5e-11, 1.0, 2.0 + 5e-11, 2.0, 2); // the same line within 1e-10
     add(1.0, 0.0, 1.0, 1.0, 3);
-    add(1.0 + 4e-7, 4e-7, 1.0, 1.0, 4);      // the same stroke within 1e-6
-    add(3.0, 0.0, 3.0, 5e-7, 5);             // 5e-7 long
+    add(1.0 + 4e-7, 4e-7, 1.0, 1.0, 4); // the same stroke within 1e-6
+    add(3.0, 0.0, 3.0, 5e-7, 5);        // 5e-7 long
     orderStrokes(s, e, 0);
     ASSERT_EQ(s.length(), 3u);
     EXPECT_EQ(e[0].lower, 3);
@@ -130,9 +130,9 @@ struct PatchFixture : GraphFixture
         for (int i = 0; i < numU; ++i)
             for (int j = 0; j < 2; ++j) pts.append(WzGePoint3d(0.7 * i, 1.3 * j, 0.2 * i * j));
         const double kv[] = {0, 0, 1, 1};
-        nurbs = std::make_unique<wrNurbSurface>(new WzGeNurbSurface(
-            1, 1, 0, 0, numU, 2, pts, WzArray<double>(), WzGeKnotVector(int(ku.length()), ku.asArrayPtr()),
-            WzGeKnotVector(4, kv)));
+        nurbs = std::make_unique<wrNurbSurface>(new WzGeNurbSurface(1, 1, 0, 0, numU, 2, pts, WzArray<double>(),
+                                                                    WzGeKnotVector(int(ku.length()), ku.asArrayPtr()),
+                                                                    WzGeKnotVector(4, kv)));
         settings.linesPerKnotSpan = std::uint16_t(linesPerSpan);
         nurbs->renderSettings = &settings;
         tess.surface = nurbs.get();

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,7 +58,9 @@ struct Mesh
     {
         double v = 0.0;
         for (const auto& t : triangles)
-            v += (t[0] - WzGePoint3d::kOrigin).dotProduct((t[1] - WzGePoint3d::kOrigin).crossProduct(t[2] - WzGePoint3d::kOrigin)) / 6.0;
+            v += (t[0] - WzGePoint3d::kOrigin)
+                     .dotProduct((t[1] - WzGePoint3d::kOrigin).crossProduct(t[2] - WzGePoint3d::kOrigin)) /
+                 6.0;
         return v;
     }
     // How many triangles use each edge, edges keyed by their rounded ends.
@@ -150,7 +152,8 @@ struct MeshedBody
         adapter = info->surface.get();
         wrFaceTess tess(adapter, &pool, &edges, &nodes);
         if (!prepareLoops(tess, face, wires, edges, nodes))
-            return ::testing::AssertionFailure() << "boundary, step " << prepareStep << ", loops " << tess.loops.length();
+            return ::testing::AssertionFailure()
+                   << "boundary, step " << prepareStep << ", loops " << tess.loops.length();
         WzGeLineSeg2d scratch;
         if (!refineBoundary(tess, *adapter, true, nullptr, scratch)) return ::testing::AssertionFailure() << "refine";
         GridLineGroups u(edges, nodes), v(edges, nodes);
@@ -279,8 +282,8 @@ TEST(FaceMeshTest, ClosedSurfacesWithoutLoopsCloseWithTheirVolume)
          kSphere, 4 * kPi * s * s, 4.0 / 3.0 * kPi * s * s * s, s},
         {"torus",
          [=] {
-             return new WzGeTorus(R, r, WzGePoint3d(1, 2, 3), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), -kPi,
-                                  kPi, -kPi, kPi);
+             return new WzGeTorus(R, r, WzGePoint3d(1, 2, 3), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), -kPi, kPi,
+                                  -kPi, kPi);
          },
          kTorus, 4 * kPi * kPi * R * r, 2 * kPi * kPi * R * r * r, R + r},
     };
@@ -316,8 +319,8 @@ TEST(FaceMeshTest, AConeToItsApexMeetsItsLateralArea)
     const double r = 1.0, apex = std::sqrt(3.0);
     MeshedBody b;
     const int v = b.body.addVertex(WzGePoint3d(r, 0, 0));
-    auto circle = std::make_shared<WzGeEllipArc3d>(WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0),
-                                                   WzGeVector3d(0, 1, 0), r, r);
+    auto circle =
+        std::make_shared<WzGeEllipArc3d>(WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), r, r);
     const int e = b.body.addEdge(v, v, kEllipArc3d, circle);
     const int f = b.body.addFace();
     b.body.addLoop(f, {{e, true}});

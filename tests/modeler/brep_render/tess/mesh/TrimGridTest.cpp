@@ -157,7 +157,9 @@ TEST(TrimGridTest, UncutLeavesAreFilledByTheWindingOfTheirCentres)
         std::uint32_t triangles; // of the two leaves with centres (1, 2) and (3, 2)
     };
     const Case cases[] = {
-        {"outer with a hole at (3, 2)", {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{2.5, 1.5}, {2.5, 2.5}, {3.5, 2.5}, {3.5, 1.5}}}, 2},
+        {"outer with a hole at (3, 2)",
+         {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{2.5, 1.5}, {2.5, 2.5}, {3.5, 2.5}, {3.5, 1.5}}},
+         2},
         {"centre on a counter-clockwise loop", {{{1, 0}, {4, 0}, {4, 4}, {1, 4}}}, 4},
         {"centre on a clockwise loop", {{{1, 0}, {1, 4}, {4, 4}, {4, 0}}}, 0},
     };
