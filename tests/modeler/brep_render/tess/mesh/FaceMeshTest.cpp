@@ -30,6 +30,7 @@
 #include "modeler/brep_render/tess/edges/wrEdgeWiresImpl.h"
 #include "modeler/brep_render/tess/edges/wrFaceTableImpl.h"
 #include "modeler/brep_render/tess/loops/wrSeamContextImpl.h"
+#include "modeler/brep_render/tess/mesh/GridPathSupport.h"
 #include "modeler/brep_render/tess/mesh/GridTestSupport.h"
 #include "modeler/brep_render/tess/mesh/wrBoundaryRefinementImpl.h"
 #include "modeler/brep_render/tess/mesh/wrTrimGridImpl.h"
@@ -88,53 +89,6 @@ struct Mesh
     }
 };
 
-// The boundary steps of the shaded path for one face, in their order.
-int prepareStep = 0;
-bool prepareLoops(wrFaceTess& tess, const WzBrFace& face, const wrEdgeWires& wires, stEdgePool& edges,
-                  stNodePool& nodes)
-{
-    wrSurface& adapter = *tess.surface;
-    bool reversed = adapter.isParamReversed();
-    prepareStep = 1;
-    if (!tess.buildLoopsFromWires(face, wires)) return false;
-    prepareStep = 2;
-    tess.sampleLoops(reversed, nullptr, false);
-    tess.closeAllLoops();
-    const WzGeSurface& s = adapter.geSurface();
-    if (s.isClosedInU() || s.isClosedInV())
-    {
-        wrSeamContext seams(&edges, nodes, adapter, *tess.points);
-        wrDrawBrep::adjustSenseForSingleLoop(tess, reversed);
-        prepareStep = 3;
-        for (std::uint32_t i = 0; i < tess.loops.length(); ++i)
-            if (!seams.registerSeamCrossings(tess, i)) return false;
-        prepareStep = 4;
-        if (reversed)
-        {
-            seams.reverseCrossings();
-            tess.swapLoopKinds();
-        }
-        seams.sortSides();
-        if (!seams.addDomainCorners(tess)) return false;
-        prepareStep = 5;
-        seams.sortSides();
-        tess.connectLoopEdges();
-        if (!seams.assembleSeamLoops(tess, true)) return false;
-        prepareStep = 6;
-        tess.mergeCoincidentNodes();
-        tess.removeDegenerateLoops();
-    }
-    else
-    {
-        if (tess.removeDegenerateLoops()) return false;
-        if (reversed) tess.swapLoopKinds();
-        tess.connectLoopEdges();
-        tess.mergeCoincidentNodes();
-        tess.removeDegenerateLoops();
-    }
-    return !tess.loops.isEmpty();
-}
-
 // The first face of a mock body meshed on the general grid path.
 struct MeshedBody
 {
@@ -151,20 +105,9 @@ struct MeshedBody
         if (!info) return ::testing::AssertionFailure() << "no face info";
         adapter = info->surface.get();
         wrFaceTess tess(adapter, &pool, &edges, &nodes);
-        if (!prepareLoops(tess, face, wires, edges, nodes))
-            return ::testing::AssertionFailure()
-                   << "boundary, step " << prepareStep << ", loops " << tess.loops.length();
-        WzGeLineSeg2d scratch;
-        if (!refineBoundary(tess, *adapter, true, nullptr, scratch)) return ::testing::AssertionFailure() << "refine";
-        GridLineGroups u(edges, nodes), v(edges, nodes);
-        GridEndList ends(edges, nodes);
-        adapter->tessellate(tess, u, v, ends);
-        WzArray<WzArray<stNode*>> crossings(0, -100);
-        crossGridLines(crossings, u, v, ends, edges, nodes, tess);
-        markBoundarySides(tess.loops);
         WzArray<stLoop> triangles(0, -100);
-        buildRegions(crossings, tess.loops, triangles, edges);
-        shareTrianglesAcrossLinks(triangles);
+        const int failed = grid_path::meshGridFace(tess, face, wires, edges, nodes, triangles);
+        if (failed) return ::testing::AssertionFailure() << "failed at step " << failed;
         const WzGeSurface& s = adapter->geSurface();
         for (const stLoop& t : triangles)
         {
