@@ -175,6 +175,29 @@ TEST(DomainGridTest, KnotSpansAreCutAndTheValuesAtTheBoxDropped)
     }
 }
 
+TEST(DomainGridTest, KnotGridHolesAskForExtraLinesByTheNearestValue)
+{
+    // Lines at 1/3 and 2/3 both ways. Two holes whose nearest v value lies
+    // outside them and one whose nearest u value does: only the u line.
+    PatchFixture fx(2);
+    fx.loop({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    const std::vector<std::vector<WzGePoint2d>> holes = {
+        {{0.3, 0.1}, {0.4, 0.1}, {0.4, 0.2}, {0.3, 0.2}},
+        {{0.6, 0.8}, {0.7, 0.8}, {0.7, 0.9}, {0.6, 0.9}},
+        {{0.45, 0.3}, {0.55, 0.3}, {0.55, 0.4}, {0.45, 0.4}},
+    };
+    for (const auto& h : holes)
+    {
+        stLoop& l = fx.tess.appendLoop();
+        for (const WzGePoint2d& p : h) l.nodes.append(fx.node(p.x, p.y));
+        l.kind = 1;
+    }
+    Laid laid(fx);
+    fx.lay(laid);
+    expectValues(GraphFixture::lineValues(laid.u, true), {1.0 / 3.0, 0.5, 2.0 / 3.0}, "u");
+    expectValues(GraphFixture::lineValues(laid.v, false), {1.0 / 3.0, 2.0 / 3.0}, "v");
+}
+
 TEST(DomainGridTest, WithoutCounterClockwiseLoopsNoExtraLineIsLaid)
 {
     PatchFixture fx(2);
