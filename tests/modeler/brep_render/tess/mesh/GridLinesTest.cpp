@@ -89,17 +89,17 @@ struct SnapFixture : GraphFixture
 {
     SnapFixture()
     {
-        outer = &loop({{0, 0}, {0, 4}, {4, 4}, {4, 0}});
+        const stLoop& outer = loop({{0, 0}, {0, 4}, {4, 4}, {4, 0}});
         end = node(1.0, 0.0);
         far = node(1.0, 2.0);
         edges.newEdge(end, far, 0);
         ends = std::make_unique<GridEndList>(edges, nodes);
         ends->ends.append(end);
         // The bottom side runs from (4, 0) to (0, 0).
-        ends->boundaryEdges.append(outer->nodes[3]->findFanEdge(outer->nodes[0]));
+        ends->boundaryEdges.append(outer.nodes[3]->findFanEdge(outer.nodes[0]));
     }
-    stNode* corner(int k) { return outer->nodes[std::uint32_t(k)]; }
-    stLoop* outer;
+    // Through the loop array: adding a loop may move the records.
+    stNode* corner(int k) { return tess.loops[0].nodes[std::uint32_t(k)]; }
     stNode* end;
     stNode* far;
     std::unique_ptr<GridEndList> ends;
