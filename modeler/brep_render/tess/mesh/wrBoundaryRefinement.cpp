@@ -18,11 +18,11 @@ namespace
 {
 // Nodes one refinement may take from the graph into the chains; a graph
 // that keeps leading the walk on is given up.
-constexpr std::uint32_t kMaxGraphSteps = 1u << 20;
+constexpr std::uint32_t kRefineMaxGraphSteps = 1u << 20;
 
 // The points a span of width d needs for pieces no wider than s: d / s + 1,
 // raised by one past a fraction of 1e-8.
-double pointCount(double d, double s) noexcept
+double refinePointCount(double d, double s) noexcept
 {
     if (!(d > s)) return 0.0;
     const double q = d / s + 1.0;
@@ -31,36 +31,36 @@ double pointCount(double d, double s) noexcept
     return n;
 }
 
-bool near(double a, double b) noexcept
+bool refineNear(double a, double b) noexcept
 {
     return std::fabs(a - b) <= 1e-10;
 }
 
-struct wrPoleSides
+struct wrRefinePoleSides
 {
     bool any = false;
     WzGeInterval u{1e-12}, v{1e-12};
 };
 
-bool onPoleSide(wrSurface& surface, const wrPoleSides& sides, const WzGePoint2d& a, double du, double dv, double su,
-                double sv)
+bool refineOnPoleSide(wrSurface& surface, const wrRefinePoleSides& sides, const WzGePoint2d& a, double du, double dv,
+                      double su, double sv)
 {
     if (!sides.any) return false;
     if (du > su && std::fabs(dv) <= 1e-10)
     {
-        if (sides.v.isBoundedBelow() && near(a.y, sides.v.lowerBound()) &&
+        if (sides.v.isBoundedBelow() && refineNear(a.y, sides.v.lowerBound()) &&
             surface.isDegenerateSide(wrSurface::kVMinDegenerate))
             return true;
-        if (sides.v.isBoundedAbove() && near(a.y, sides.v.upperBound()) &&
+        if (sides.v.isBoundedAbove() && refineNear(a.y, sides.v.upperBound()) &&
             surface.isDegenerateSide(wrSurface::kVMaxDegenerate))
             return true;
     }
     if (dv > sv && std::fabs(du) <= 1e-10)
     {
-        if (sides.u.isBoundedBelow() && near(a.x, sides.u.lowerBound()) &&
+        if (sides.u.isBoundedBelow() && refineNear(a.x, sides.u.lowerBound()) &&
             surface.isDegenerateSide(wrSurface::kUMinDegenerate))
             return true;
-        if (sides.u.isBoundedAbove() && near(a.x, sides.u.upperBound()) &&
+        if (sides.u.isBoundedAbove() && refineNear(a.x, sides.u.upperBound()) &&
             surface.isDegenerateSide(wrSurface::kUMaxDegenerate))
             return true;
     }
@@ -68,7 +68,7 @@ bool onPoleSide(wrSurface& surface, const wrPoleSides& sides, const WzGePoint2d&
 }
 
 // The step less 1e-10; no split (infinity) for a step at or below 1e-10.
-double splitLimit(double step) noexcept
+double refineSplitLimit(double step) noexcept
 {
     if (!std::isfinite(step) || !(step > kRefineMinStep)) return HUGE_VAL;
     return step - 1e-10;
@@ -85,10 +85,15 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
         const wrParamBox box{b.umin, b.vmin, b.umax, b.vmax};
         surface.meshGrid(&box, grid, pRequest);
     }
-    const double su = splitLimit(grid.du), sv = splitLimit(grid.dv);
+    const double su = refineSplitLimit(grid.du), sv = refineSplitLimit(grid.dv);
     if (su == HUGE_VAL && sv == HUGE_VAL) return true;
+    // A piece passes when it is no wider than a step: su + 1e-10 taken with
+    // a relative margin, since the pieces of a cut (and step - 1e-10 itself)
+    // round, and a piece of exactly one step would be cut again.
+    const double passU = su == HUGE_VAL ? HUGE_VAL : grid.du * (1.0 + 1e-12);
+    const double passV = sv == HUGE_VAL ? HUGE_VAL : grid.dv * (1.0 + 1e-12);
 
-    wrPoleSides sides;
+    wrRefinePoleSides sides;
     sides.any = surface.isDegenerateSide(15);
     if (sides.any) surface.geSurface().getEnvelope(sides.u, sides.v);
 
@@ -108,12 +113,13 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
                 stNode* ni = loop.nodes[i];
                 if (graph && !ni->hasFanEdgeTo(loop.nodes[j]))
                 {
-                    const stNode* p = i > 0 ? loop.nodes[i - 1]
-                                            : (loop.nodes[n - 1] != ni || n < 2 ? loop.nodes[n - 1] : loop.nodes[n - 2]);
+                    const stNode* p = i > 0
+                                          ? loop.nodes[i - 1]
+                                          : (loop.nodes[n - 1] != ni || n < 2 ? loop.nodes[n - 1] : loop.nodes[n - 2]);
                     for (stEdge* e : ni->fan)
                         if (!e->isIncident(p))
                         {
-                            if (++graphSteps > kMaxGraphSteps) return false;
+                            if (++graphSteps > kRefineMaxGraphSteps) return false;
                             loop.nodes.insertAt(i + 1, e->otherNode(ni));
                             j = i + 1;
                             break;
@@ -122,13 +128,13 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
                 stNode* nj = loop.nodes[j];
                 const WzGePoint2d a = ni->point(), b = nj->point();
                 const double du = std::fabs(a.x - b.x), dv = std::fabs(a.y - b.y);
-                if (!(du - su > 1e-10) && !(dv - sv > 1e-10))
+                if (!(du > passU) && !(dv > passV))
                 {
                     ++i;
                     continue;
                 }
 
-                const bool pole = onPoleSide(surface, sides, a, du, dv, su, sv);
+                const bool pole = refineOnPoleSide(surface, sides, a, du, dv, su, sv);
                 stEdge* twin = nullptr;
                 if (!pole)
                 {
@@ -136,9 +142,12 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
                     stEdge* e2 = nullptr;
                     if (ni->findLinkedQuad(nj, e1, e2)) twin = e2;
                 }
-                double m = std::max(pointCount(du, su), pointCount(dv, sv));
+                double m = std::max(refinePointCount(du, su), refinePointCount(dv, sv));
                 if (m < 3.0) m = 3.0;
-                if (m > kRefineMaxPieces + 1.0) m = kRefineMaxPieces + 1.0;
+                // Past the piece budget the pieces stay wider than a step;
+                // the walk then moves on past them instead of cutting again.
+                const bool capped = !(m <= kRefineMaxPieces + 1.0);
+                if (capped) m = kRefineMaxPieces + 1.0;
                 const int count = int(m);
                 scratch.set(a, b);
                 samples.setLogicalLength(0);
@@ -193,6 +202,7 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
                         twin = y->findFanEdge(node);
                     }
                 }
+                if (capped) i += std::uint32_t(count - 1);
             }
         }
         if (!twinCut) return true;

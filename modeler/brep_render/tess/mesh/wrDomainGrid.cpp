@@ -16,54 +16,55 @@
 
 namespace
 {
-std::atomic<std::uint64_t> s_coarsenedGrids{0};
+std::atomic<std::uint64_t> s_domainCoarsenedGrids{0};
 
-bool nonZeroStep(double step) noexcept
+bool domainNonZeroStep(double step) noexcept
 {
     return std::fabs(step) > 1e-10;
 }
 
 // Lines of an equal-step family over [lo, hi]; 1 without a step.
-double lineCount(double lo, double hi, double step) noexcept
+double domainLineCount(double lo, double hi, double step) noexcept
 {
-    if (!nonZeroStep(step)) return 1.0;
+    if (!domainNonZeroStep(step)) return 1.0;
     const double n = std::floor((hi - lo) / std::fabs(step)) + 1.0;
     return std::isfinite(n) ? std::max(n, 1.0) : HUGE_VAL;
 }
 
 // Steps grown (both by one factor) until the grid's crossings fit the budget.
-bool fitGridToBudget(const wrLoopBox& box, wrParamGrid& grid)
+bool domainFitGridToBudget(const wrLoopBox& box, wrParamGrid& grid)
 {
     bool grown = false;
     for (int round = 0; round < 64; ++round)
     {
-        const double crossings = lineCount(box.umin, box.umax, grid.du) * lineCount(box.vmin, box.vmax, grid.dv);
+        const double crossings =
+            domainLineCount(box.umin, box.umax, grid.du) * domainLineCount(box.vmin, box.vmax, grid.dv);
         if (crossings <= kMaxGridCrossings) break;
         double f = std::sqrt(crossings / kMaxGridCrossings);
         if (!std::isfinite(f) || f < 1.01) f = 1.01;
-        if (nonZeroStep(grid.du)) grid.du *= f;
-        if (nonZeroStep(grid.dv)) grid.dv *= f;
+        if (domainNonZeroStep(grid.du)) grid.du *= f;
+        if (domainNonZeroStep(grid.dv)) grid.dv *= f;
         grown = true;
     }
     return grown;
 }
 
 // The first line at or above x of the family origin + k step.
-double nextLineValue(double origin, double step, double x) noexcept
+double domainNextLineValue(double origin, double step, double x) noexcept
 {
     return origin - std::floor((origin - x) / step) * step;
 }
 
-bool anyValueIn(const WzArray<double>& values, double lo, double hi) noexcept
+bool domainAnyValueIn(const WzArray<double>& values, double lo, double hi) noexcept
 {
     for (double x : values)
         if (x >= lo && x <= hi) return true;
     return false;
 }
 
-void strokesOf(const WzArray<WzGeHatchSegment2d>& boundary, const WzArray<std::int32_t>& loopOfSegment,
-               const WzArray<std::int32_t>& loopFlags, WzGeHatchStrokes& lines, int direction,
-               WzArray<WzGeHatchSegment2d>& strokes, WzArray<WzGeHatchStrokePair>& ends)
+void domainStrokesOf(const WzArray<WzGeHatchSegment2d>& boundary, const WzArray<std::int32_t>& loopOfSegment,
+                     const WzArray<std::int32_t>& loopFlags, WzGeHatchStrokes& lines, int direction,
+                     WzArray<WzGeHatchSegment2d>& strokes, WzArray<WzGeHatchStrokePair>& ends)
 {
     const WzGeTolerance tol(1e-10, 1e-10);
     if (direction == 0)
@@ -74,21 +75,21 @@ void strokesOf(const WzArray<WzGeHatchSegment2d>& boundary, const WzArray<std::i
                              &ends);
 }
 
-void appendExtraStrokes(const WzArray<WzGeHatchSegment2d>& boundary, const WzArray<std::int32_t>& loopOfSegment,
-                        const WzArray<std::int32_t>& loopFlags, WzArray<double> values, int direction,
-                        WzArray<WzGeHatchSegment2d>& strokes, WzArray<WzGeHatchStrokePair>& ends)
+void domainAppendExtraStrokes(const WzArray<WzGeHatchSegment2d>& boundary, const WzArray<std::int32_t>& loopOfSegment,
+                              const WzArray<std::int32_t>& loopFlags, WzArray<double> values, int direction,
+                              WzArray<WzGeHatchSegment2d>& strokes, WzArray<WzGeHatchStrokePair>& ends)
 {
     sortLineValues(values);
     if (values.isEmpty()) return;
     WzGeNonEqualStepHatchStrokes lines(values.first(), values);
     WzArray<WzGeHatchSegment2d> more;
     WzArray<WzGeHatchStrokePair> moreEnds;
-    strokesOf(boundary, loopOfSegment, loopFlags, lines, direction, more, moreEnds);
+    domainStrokesOf(boundary, loopOfSegment, loopFlags, lines, direction, more, moreEnds);
     strokes.append(more);
     ends.append(moreEnds);
 }
 
-bool exactStrokeLess(const WzGeHatchSegment2d& a, const WzGeHatchSegment2d& b, int direction) noexcept
+bool domainExactStrokeLess(const WzGeHatchSegment2d& a, const WzGeHatchSegment2d& b, int direction) noexcept
 {
     const double ka = direction == 0 ? a.start.x : a.start.y, kb = direction == 0 ? b.start.x : b.start.y;
     if (ka != kb) return ka < kb;
@@ -100,12 +101,12 @@ bool exactStrokeLess(const WzGeHatchSegment2d& a, const WzGeHatchSegment2d& b, i
 
 std::uint64_t coarsenedGrids() noexcept
 {
-    return s_coarsenedGrids.load(std::memory_order_relaxed);
+    return s_domainCoarsenedGrids.load(std::memory_order_relaxed);
 }
 
 void countCoarsenedGrid() noexcept
 {
-    s_coarsenedGrids.fetch_add(1, std::memory_order_relaxed);
+    s_domainCoarsenedGrids.fetch_add(1, std::memory_order_relaxed);
 }
 
 void faceBoundarySegments(const wrFaceTess& face, std::uint32_t minPoints, WzArray<WzGeHatchSegment2d>& boundary,
@@ -169,7 +170,7 @@ void orderStrokes(WzArray<WzGeHatchSegment2d>& strokes, WzArray<WzGeHatchStrokeP
     // exactly, then let an insertion pass apply the tolerance (it moves only
     // strokes within 1e-10 of one line).
     std::sort(order.begin(), order.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return exactStrokeLess(s[a], s[b], direction); });
+              [&](std::uint32_t a, std::uint32_t b) { return domainExactStrokeLess(s[a], s[b], direction); });
     const auto less = direction == 0 ? strokeLessU : strokeLessV;
     for (std::uint32_t i = 1; i < n; ++i)
         for (std::uint32_t j = i; j > 0 && less(s[order[j]], s[order[j - 1]]); --j) std::swap(order[j], order[j - 1]);
@@ -220,23 +221,22 @@ void wrSurfaceImpl::tessellate(wrFaceTess& face, GridLineGroups& uLines, GridLin
         const wrParamBox b{box.umin, box.vmin, box.umax, box.vmax};
         meshGrid(&b, grid, nullptr);
     }
-    const bool stepU = nonZeroStep(grid.du), stepV = nonZeroStep(grid.dv);
+    const bool stepU = domainNonZeroStep(grid.du), stepV = domainNonZeroStep(grid.dv);
     if (!stepU && !stepV) return;
-    if (!std::isfinite(grid.du) || !std::isfinite(grid.dv) || !std::isfinite(grid.u) || !std::isfinite(grid.v))
-        return;
-    if (fitGridToBudget(box, grid)) countCoarsenedGrid();
+    if (!std::isfinite(grid.du) || !std::isfinite(grid.dv) || !std::isfinite(grid.u) || !std::isfinite(grid.v)) return;
+    if (domainFitGridToBudget(box, grid)) countCoarsenedGrid();
 
     WzArray<WzGeHatchSegment2d> uStrokes, vStrokes;
     WzArray<WzGeHatchStrokePair> uEnds, vEnds;
     if (stepU)
     {
         WzGeEqualStepHatchStrokes lines(grid.u, grid.du);
-        strokesOf(boundary, loopOfSegment, loopFlags, lines, 0, uStrokes, uEnds);
+        domainStrokesOf(boundary, loopOfSegment, loopFlags, lines, 0, uStrokes, uEnds);
     }
     if (stepV)
     {
         WzGeEqualStepHatchStrokes lines(grid.v, grid.dv);
-        strokesOf(boundary, loopOfSegment, loopFlags, lines, 1, vStrokes, vEnds);
+        domainStrokesOf(boundary, loopOfSegment, loopFlags, lines, 1, vStrokes, vEnds);
     }
 
     WzArray<double> extraU(0, -100), extraV(0, -100);
@@ -250,23 +250,23 @@ void wrSurfaceImpl::tessellate(wrFaceTess& face, GridLineGroups& uLines, GridLin
             if (stepV)
             {
                 const double mv = (b.vmin + b.vmax) / 2.0;
-                const double next = nextLineValue(grid.v, grid.dv, mv);
-                if (!anyValueIn(extraV, b.vmin, b.vmax) && !(next >= b.vmin && next <= b.vmax)) extraV.append(mv);
+                const double next = domainNextLineValue(grid.v, grid.dv, mv);
+                if (!domainAnyValueIn(extraV, b.vmin, b.vmax) && !(next >= b.vmin && next <= b.vmax)) extraV.append(mv);
             }
             if (stepU)
             {
                 const double mu = (b.umin + b.umax) / 2.0;
-                const double next = nextLineValue(grid.u, grid.du, mu);
-                if (!anyValueIn(extraU, b.umin, b.umax) && !(next >= b.umin && next <= b.umax)) extraU.append(mu);
+                const double next = domainNextLineValue(grid.u, grid.du, mu);
+                if (!domainAnyValueIn(extraU, b.umin, b.umax) && !(next >= b.umin && next <= b.umax)) extraU.append(mu);
             }
         }
     if (!extraU.isEmpty() || !extraV.isEmpty())
     {
         const bool inV = extraU.isEmpty() || (!extraV.isEmpty() && extraV.length() < extraU.length());
         if (inV && stepV)
-            appendExtraStrokes(boundary, loopOfSegment, loopFlags, extraV, 1, vStrokes, vEnds);
+            domainAppendExtraStrokes(boundary, loopOfSegment, loopFlags, extraV, 1, vStrokes, vEnds);
         else if (!inV && stepU)
-            appendExtraStrokes(boundary, loopOfSegment, loopFlags, extraU, 0, uStrokes, uEnds);
+            domainAppendExtraStrokes(boundary, loopOfSegment, loopFlags, extraU, 0, uStrokes, uEnds);
     }
 
     if (stepU)

@@ -47,8 +47,8 @@ void walkRegionsFrom(stNode* start, WzArray<stLoop>& regions)
     start->setVisited();
 }
 
-void buildRegions(const WzArray<WzArray<stNode*>>& nodeSets, const WzArray<stLoop>& loops,
-                  WzArray<stLoop>& triangles, stEdgePool& edgePool)
+void buildRegions(const WzArray<WzArray<stNode*>>& nodeSets, const WzArray<stLoop>& loops, WzArray<stLoop>& triangles,
+                  stEdgePool& edgePool)
 {
     WzArray<stLoop> regions(0, -100);
     for (const WzArray<stNode*>& set : nodeSets)

@@ -13,8 +13,8 @@ class stNode;
 void walkRegionsFrom(stNode* start, WzArray<stLoop>& regions);
 // Walks from every node of nodeSets (null and removed entries skipped) and
 // of the loops, then triangulates every region into triangles.
-void buildRegions(const WzArray<WzArray<stNode*>>& nodeSets, const WzArray<stLoop>& loops,
-                  WzArray<stLoop>& triangles, stEdgePool& edgePool);
+void buildRegions(const WzArray<WzArray<stNode*>>& nodeSets, const WzArray<stLoop>& loops, WzArray<stLoop>& triangles,
+                  stEdgePool& edgePool);
 // Copies the triangle of one seam copy of an edge into the free slot of the
 // other and back.
 void shareTrianglesAcrossLinks(WzArray<stLoop>& triangles);

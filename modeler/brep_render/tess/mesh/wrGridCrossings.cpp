@@ -16,7 +16,7 @@
 namespace
 {
 // The value of a line: the fixed coordinate of its first segment's start.
-double lineValue(const WzArray<stEdge*>& line, bool uLine)
+double crossLineValue(const WzArray<stEdge*>& line, bool uLine)
 {
     if (line.isEmpty()) return 0.0;
     const stNode* s = line[0]->start;
@@ -86,8 +86,8 @@ void crossGridLines(WzArray<WzArray<stNode*>>& crossings, GridLineGroups& uLines
     }
 
     WzArray<double> uValues, vValues;
-    for (const WzArray<stEdge*>& line : uLines.lines) uValues.append(lineValue(line, true));
-    for (const WzArray<stEdge*>& line : vLines.lines) vValues.append(lineValue(line, false));
+    for (const WzArray<stEdge*>& line : uLines.lines) uValues.append(crossLineValue(line, true));
+    for (const WzArray<stEdge*>& line : vLines.lines) vValues.append(crossLineValue(line, false));
     crossPass(crossings, uLines.lines, vValues, true, edgePool, nodePool);
     crossPass(crossings, vLines.lines, uValues, false, edgePool, nodePool);
 

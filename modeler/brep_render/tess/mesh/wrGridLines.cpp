@@ -15,41 +15,44 @@ namespace
 {
 // Moves of one overlapping grid edge from node to node along a fan; a
 // graph that keeps handing it on is given up (the edge is dropped).
-constexpr int kMaxOverlapSteps = 64;
+constexpr int kSnapMaxOverlapSteps = 64;
 
-double crossOf(const WzGePoint2d& a, const WzGePoint2d& b, const WzGePoint2d& c) noexcept
+double snapCrossOf(const WzGePoint2d& a, const WzGePoint2d& b, const WzGePoint2d& c) noexcept
 {
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
 // Inside or on the counter-clockwise triangle (a, b, c), within its box (so
 // that a triangle without area holds only the points of its own segment).
-bool insideOrOnTriangle(const WzGePoint2d& a, const WzGePoint2d& b, const WzGePoint2d& c,
-                        const WzGePoint2d& p) noexcept
+bool snapInsideOrOnTriangle(const WzGePoint2d& a, const WzGePoint2d& b, const WzGePoint2d& c,
+                            const WzGePoint2d& p) noexcept
 {
     if (p.x < std::min({a.x, b.x, c.x}) || p.x > std::max({a.x, b.x, c.x})) return false;
     if (p.y < std::min({a.y, b.y, c.y}) || p.y > std::max({a.y, b.y, c.y})) return false;
-    return crossOf(a, b, p) >= 0.0 && crossOf(b, c, p) >= 0.0 && crossOf(c, a, p) >= 0.0;
+    return snapCrossOf(a, b, p) >= 0.0 && snapCrossOf(b, c, p) >= 0.0 && snapCrossOf(c, a, p) >= 0.0;
 }
 
-bool samePlace(const stNode* a, const stNode* b) noexcept
+bool snapSamePlace(const stNode* a, const stNode* b) noexcept
 {
     return std::fabs(a->u - b->u) <= 1e-10 && std::fabs(a->v - b->v) <= 1e-10;
 }
 
-bool coversLoopPoint(const stNode* e, const stNode* f, const stNode* t, const WzArray<stLoop>& loops)
+bool snapCoversLoopPoint(const stNode* e, const stNode* f, const stNode* t, const WzArray<stLoop>& loops)
 {
     WzGePoint2d a = e->point(), b = f->point(), c = t->point();
-    if (crossOf(a, b, c) < 0.0) std::swap(b, c);
+    if (snapCrossOf(a, b, c) < 0.0) std::swap(b, c);
     for (const stLoop& loop : loops)
     {
         const std::uint32_t n = loop.nodes.length();
         if (n <= 2) continue;
-        for (std::uint32_t k = 1; k < n; ++k)
+        // Every point, the first too: the boundary steps leave loops that do
+        // not repeat their first point at the end.
+        for (std::uint32_t k = 0; k < n; ++k)
         {
             const stNode* p = loop.nodes[k];
-            if (p == e || p == f || p == t || samePlace(p, e) || samePlace(p, f) || samePlace(p, t)) continue;
-            if (insideOrOnTriangle(a, b, c, p->point())) return true;
+            if (p == e || p == f || p == t || snapSamePlace(p, e) || snapSamePlace(p, f) || snapSamePlace(p, t))
+                continue;
+            if (snapInsideOrOnTriangle(a, b, c, p->point())) return true;
         }
     }
     return false;
@@ -57,7 +60,7 @@ bool coversLoopPoint(const stNode* e, const stNode* f, const stNode* t, const Wz
 
 // D leaves both of its nodes; each left without edges goes, the first
 // handing its twins to the second.
-void dropBetween(stEdge* d, stNode* first, stNode* second)
+void snapDropBetween(stEdge* d, stNode* first, stNode* second)
 {
     first->removeFanEdge(d);
     second->removeFanEdge(d);
@@ -72,11 +75,11 @@ void dropBetween(stEdge* d, stNode* first, stNode* second)
 
 // Places D (already moved to end at t, far end o, in no fan of t) into t's
 // fan, handing it on along overlapping edges of the same direction.
-void placeAt(stEdge* d, stNode* t)
+void snapPlaceAt(stEdge* d, stNode* t)
 {
     stNode* o = d->otherNode(t);
     stEdge* first = nullptr;
-    for (int step = 0; step < kMaxOverlapSteps; ++step)
+    for (int step = 0; step < kSnapMaxOverlapSteps; ++step)
     {
         if (t->findFanEdge(o))
         {
@@ -94,7 +97,7 @@ void placeAt(stEdge* d, stNode* t)
         }
         if (first && g == first)
         {
-            dropBetween(d, o, t);
+            snapDropBetween(d, o, t);
             return;
         }
         if (!first) first = g;
@@ -174,7 +177,7 @@ stNode* pickSnapTarget(const stNode& e, const stEdge& b, const WzArray<stLoop>& 
     stNode* candidates[2] = {b.start, b.end};
     if (de < ds) std::swap(candidates[0], candidates[1]);
     for (stNode* t : candidates)
-        if (!coversLoopPoint(&e, f, t, loops)) return t;
+        if (!snapCoversLoopPoint(&e, f, t, loops)) return t;
     return nullptr;
 }
 
@@ -229,7 +232,7 @@ void snapGridEnds(GridEndList& ends, WzArray<stLoop>& loops, stEdgePool&, stNode
             {
                 d->replaceNode(e, t);
                 e->removeFanEdge(d);
-                placeAt(d, t);
+                snapPlaceAt(d, t);
             }
         }
         e->detach();

@@ -30,7 +30,7 @@ double knotLineCount(std::uint32_t knots, double n) noexcept
 // The lines per span (and the knot stride) that keep both directions'
 // crossings within the budget; the counts are reckoned before any value is
 // made, so that a file's knot count times its lines per span never is.
-wrKnotLineFit fitDirection(std::uint32_t knots, double n, double allowed)
+wrKnotLineFit knotFitDirection(std::uint32_t knots, double n, double allowed)
 {
     wrKnotLineFit fit{n, 1};
     if (knots < 2 || knotLineCount(knots, n) <= allowed) return fit;
@@ -87,7 +87,7 @@ void knotStrokes(const WzArray<WzGeHatchSegment2d>& boundary, const WzArray<std:
                              &ends);
 }
 
-bool anyKnotValueIn(const WzArray<double>& values, double lo, double hi) noexcept
+bool knotAnyValueIn(const WzArray<double>& values, double lo, double hi) noexcept
 {
     for (double x : values)
         if (x >= lo && x <= hi) return true;
@@ -119,8 +119,8 @@ void wrNurbSurface::tessellate(wrFaceTess& face, GridLineGroups& uLines, GridLin
     if (cu * cv > kMaxGridCrossings)
     {
         const double r = std::sqrt(kMaxGridCrossings / (cu * cv));
-        fitU = fitDirection(mergedU.length(), n, std::max(2.0, std::floor(cu * r)));
-        fitV = fitDirection(mergedV.length(), n, std::max(2.0, std::floor(cv * r)));
+        fitU = knotFitDirection(mergedU.length(), n, std::max(2.0, std::floor(cu * r)));
+        fitV = knotFitDirection(mergedV.length(), n, std::max(2.0, std::floor(cv * r)));
         countCoarsenedGrid();
     }
     WzArray<double> uValues(0, -100), vValues(0, -100);
@@ -144,13 +144,13 @@ void wrNurbSurface::tessellate(wrFaceTess& face, GridLineGroups& uLines, GridLin
             wrLoopBox b{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
             loopParamBox(b, loop);
             const double mv = (b.vmin + b.vmax) / 2.0;
-            if (!anyKnotValueIn(extraV, b.vmin, b.vmax))
+            if (!knotAnyValueIn(extraV, b.vmin, b.vmax))
             {
                 const double near = vValues.isEmpty() ? 0.0 : nearestValue(vValues, mv);
                 if (vValues.isEmpty() || near < b.vmin || near > b.vmax) extraV.append(mv);
             }
             const double mu = (b.umin + b.umax) / 2.0;
-            if (!anyKnotValueIn(extraU, b.umin, b.umax))
+            if (!knotAnyValueIn(extraU, b.umin, b.umax))
             {
                 const double near = uValues.isEmpty() ? 0.0 : nearestValue(uValues, mu);
                 if (uValues.isEmpty() || near < b.umin || near > b.umax) extraU.append(mu);

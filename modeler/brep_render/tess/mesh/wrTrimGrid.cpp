@@ -14,21 +14,21 @@
 namespace
 {
 // Cells on the subdivision stack past which deeper entries are dropped.
-constexpr std::size_t kTrimStackLimit = 50;
+constexpr std::size_t kTrimGridStackLimit = 50;
 
-bool sameUv(const WzGePoint2d& a, const WzGePoint2d& b) noexcept
+bool trimSameUv(const WzGePoint2d& a, const WzGePoint2d& b) noexcept
 {
     return a.isEqualTo(b, WzGeSettings::defaultTolerance);
 }
 
 // How far c lies from the middle of a and b.
-double bulge(const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& c) noexcept
+double trimBulge(const WzGePoint3d& a, const WzGePoint3d& b, const WzGePoint3d& c) noexcept
 {
     const WzGePoint3d m((a.x + b.x) * 0.5, (a.y + b.y) * 0.5, (a.z + b.z) * 0.5);
     return c.distanceTo(m);
 }
 
-double clampTo(double x, double lo, double hi) noexcept
+double trimClampTo(double x, double lo, double hi) noexcept
 {
     return x < lo ? lo : (x > hi ? hi : x);
 }
@@ -61,7 +61,7 @@ int splitDirection(const WzGeSurface& surface, const WzGeInterval& u, const WzGe
     const WzGePoint3d right = surface.evalPoint(WzGePoint2d(ub, vm));
     const WzGePoint3d top = surface.evalPoint(WzGePoint2d(um, vb));
     const WzGePoint3d centre = surface.evalPoint(WzGePoint2d(um, vm));
-    const double f = bulge(left, right, centre), g = bulge(bottom, top, centre);
+    const double f = trimBulge(left, right, centre), g = trimBulge(bottom, top, centre);
     const double d = settings.surfaceDeviation;
     if (f <= d && g <= d)
     {
@@ -185,7 +185,7 @@ void wrTrimGridCell::addSegment(const wrGridPoint& a, const wrGridPoint& b, bool
 std::int32_t wrTrimGridCell::findOrAddVertex(const wrGridPoint& p)
 {
     for (std::uint32_t i = 0; i < vertices.length(); ++i)
-        if (sameUv(vertices[i].uv, p.uv)) return std::int32_t(i);
+        if (trimSameUv(vertices[i].uv, p.uv)) return std::int32_t(i);
     outSegment.append(-1);
     return std::int32_t(vertices.append(p));
 }
@@ -194,7 +194,7 @@ namespace
 {
 // 0 left, 1 bottom, 2 right, 3 top, -1 none: the side of the clockwise walk
 // a border point is on.
-int sideOfCell(const wrTrimGridCell& c, const WzGePoint2d& p) noexcept
+int trimSideOfCell(const wrTrimGridCell& c, const WzGePoint2d& p) noexcept
 {
     if (std::fabs(p.x - c.umin) <= 1e-10) return 0;
     if (std::fabs(p.y - c.vmin) <= 1e-10) return 1;
@@ -203,7 +203,7 @@ int sideOfCell(const wrTrimGridCell& c, const WzGePoint2d& p) noexcept
     return -1;
 }
 
-double distanceAhead(int side, double t, const WzGePoint2d& p) noexcept
+double trimDistanceAhead(int side, double t, const WzGePoint2d& p) noexcept
 {
     switch (side)
     {
@@ -214,7 +214,7 @@ double distanceAhead(int side, double t, const WzGePoint2d& p) noexcept
     }
 }
 
-wrGridPoint cornerPoint(double u, double v)
+wrGridPoint trimCornerPoint(double u, double v)
 {
     wrGridPoint g;
     g.uv = WzGePoint2d(u, v);
@@ -238,10 +238,10 @@ bool wrTrimGridCell::traceLoops(WzArray<WzArray<wrGridPoint>>& loops) const
             if (r == 1)
             {
                 WzArray<wrGridPoint> rect;
-                rect.append(cornerPoint(umin, vmin));
-                rect.append(cornerPoint(umin, vmax));
-                rect.append(cornerPoint(umax, vmax));
-                rect.append(cornerPoint(umax, vmin));
+                rect.append(trimCornerPoint(umin, vmin));
+                rect.append(trimCornerPoint(umin, vmax));
+                rect.append(trimCornerPoint(umax, vmax));
+                rect.append(trimCornerPoint(umax, vmin));
                 loops.insertAt(0, rect);
             }
             return true;
@@ -257,7 +257,7 @@ bool wrTrimGridCell::traceLoops(WzArray<WzArray<wrGridPoint>>& loops) const
             used[f] = true;
             const std::int32_t to = segments[f].to;
             const wrGridPoint& p = vertices[std::uint32_t(to)];
-            if (sameUv(p.uv, first))
+            if (trimSameUv(p.uv, first))
             {
                 closed = true;
                 break;
@@ -272,7 +272,7 @@ bool wrTrimGridCell::traceLoops(WzArray<WzArray<wrGridPoint>>& loops) const
             // The chain ends on the border: walk it clockwise to the next
             // segment that starts there.
             r = 0;
-            int side = sideOfCell(*this, p.uv);
+            int side = trimSideOfCell(*this, p.uv);
             double t = (side == 0 || side == 2) ? p.uv.y : p.uv.x;
             int corners = 0;
             for (;;)
@@ -283,9 +283,9 @@ bool wrTrimGridCell::traceLoops(WzArray<WzArray<wrGridPoint>>& loops) const
                     for (std::uint32_t g = 0; g < n; ++g)
                     {
                         const WzGePoint2d& s = vertices[std::uint32_t(segments[g].from)].uv;
-                        if (used[g] && !sameUv(s, first)) continue;
-                        if (sideOfCell(*this, s) != side) continue;
-                        const double d = distanceAhead(side, t, s);
+                        if (used[g] && !trimSameUv(s, first)) continue;
+                        if (trimSideOfCell(*this, s) != side) continue;
+                        const double d = trimDistanceAhead(side, t, s);
                         if (d >= 0.0 && d < bestDistance)
                         {
                             bestDistance = d;
@@ -295,9 +295,9 @@ bool wrTrimGridCell::traceLoops(WzArray<WzArray<wrGridPoint>>& loops) const
                 if (best >= 0)
                 {
                     const wrGridPoint& q = vertices[std::uint32_t(segments[std::uint32_t(best)].from)];
-                    if (sameUv(q.uv, first))
+                    if (trimSameUv(q.uv, first))
                         closed = true;
-                    else if (!sameUv(q.uv, loop.last().uv))
+                    else if (!trimSameUv(q.uv, loop.last().uv))
                         loop.append(q);
                     else
                         loop[loop.length() - 1] = q;
@@ -313,14 +313,14 @@ bool wrTrimGridCell::traceLoops(WzArray<WzArray<wrGridPoint>>& loops) const
                 case 2: corner = WzGePoint2d(umax, vmax), t = vmax; break;
                 default: corner = WzGePoint2d(umin, vmax), t = umin; break;
                 }
-                if (!sameUv(corner, loop.last().uv))
+                if (!trimSameUv(corner, loop.last().uv))
                 {
-                    if (sameUv(corner, first))
+                    if (trimSameUv(corner, first))
                     {
                         closed = true;
                         break;
                     }
-                    loop.append(cornerPoint(corner.x, corner.y));
+                    loop.append(trimCornerPoint(corner.x, corner.y));
                 }
                 if (++corners == 5) return false;
                 side = turned;
@@ -351,12 +351,12 @@ int wrTrimGrid::build(const WzGeInterval& u, const WzGeInterval& v, const wrRend
     std::int32_t leaves = 1;
     while (!stack.empty())
     {
-        if (stack.size() > kTrimStackLimit)
+        if (stack.size() > kTrimGridStackLimit)
         {
             stack.pop_back();
             continue;
         }
-        if (leaves >= kMaxLeaves)
+        if (leaves >= leafBudget)
         {
             ++budgetStops;
             break;
@@ -437,10 +437,10 @@ void wrTrimGrid::addBoundarySegment(const wrGridPoint& a0, const wrGridPoint& b0
     if (cells.isEmpty() || c < 0 || std::uint32_t(c) >= cells.length()) return;
     const wrTrimGridCell& cell = cells[std::uint32_t(c)];
     wrGridPoint a = a0, b = b0;
-    a.uv.x = clampTo(a.uv.x, cell.umin, cell.umax);
-    a.uv.y = clampTo(a.uv.y, cell.vmin, cell.vmax);
-    b.uv.x = clampTo(b.uv.x, cell.umin, cell.umax);
-    b.uv.y = clampTo(b.uv.y, cell.vmin, cell.vmax);
+    a.uv.x = trimClampTo(a.uv.x, cell.umin, cell.umax);
+    a.uv.y = trimClampTo(a.uv.y, cell.vmin, cell.vmax);
+    b.uv.x = trimClampTo(b.uv.x, cell.umin, cell.umax);
+    b.uv.y = trimClampTo(b.uv.y, cell.vmin, cell.vmax);
     if (cell.isLeaf())
     {
         cells[std::uint32_t(c)].addSegment(a, b, reversed);
@@ -471,6 +471,73 @@ void wrTrimGrid::addBoundarySegment(const wrGridPoint& a0, const wrGridPoint& b0
     }
 }
 
+namespace
+{
+bool trimInsideLoop(const WzArray<wrGridPoint>& loop, const WzGePoint2d& c)
+{
+    const WzGeTolerance tol(1e-10, 1e-10);
+    const std::uint32_t m = loop.length();
+    int crossings = 0;
+    bool on = false;
+    for (std::uint32_t k = 0; k < m; ++k)
+        if (rayCrossesSegment(loop[k].uv, loop[(k + 1) % m].uv, c, on, tol)) ++crossings;
+    return on || (crossings % 2) == 1;
+}
+
+double trimTracedArea(const WzArray<wrGridPoint>& loop)
+{
+    WzArray<WzGePoint2d> uv;
+    for (const wrGridPoint& p : loop) uv.append(p.uv);
+    return loopSignedArea(uv);
+}
+} // namespace
+
+// The face list of a cut leaf's traced loops over their points in order.
+// The face lies right of every traced loop: clockwise loops are pieces of
+// it, counter-clockwise ones holes. A leaf cut into two pieces (a hole's
+// segments between two border runs) gets one polygon per piece with the
+// holes inside it, instead of the second piece passed as a hole of the
+// first (which loses the piece); without two clockwise loops the first loop
+// is the polygon and the others its holes.
+void leafFaceList(const WzArray<WzArray<wrGridPoint>>& traced, WzArray<std::int32_t>& faceList)
+{
+    faceList.setLogicalLength(0);
+    const std::uint32_t n = traced.length();
+    std::vector<std::int32_t> first(n);
+    std::vector<bool> piece(n);
+    std::int32_t at = 0;
+    std::uint32_t pieces = 0;
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        first[i] = at;
+        at += std::int32_t(traced[i].length());
+        piece[i] = trimTracedArea(traced[i]) < 0.0;
+        if (piece[i]) ++pieces;
+    }
+    const auto emit = [&](std::uint32_t i, bool hole) {
+        const std::int32_t t = std::int32_t(traced[i].length());
+        faceList.append(hole ? -t : t);
+        for (std::int32_t k = 0; k < t; ++k) faceList.append(first[i] + k);
+    };
+    if (pieces < 2)
+    {
+        for (std::uint32_t i = 0; i < n; ++i) emit(i, i > 0);
+        return;
+    }
+    std::vector<bool> placed(n, false);
+    for (std::uint32_t o = 0; o < n; ++o)
+    {
+        if (!piece[o]) continue;
+        emit(o, false);
+        for (std::uint32_t h = 0; h < n; ++h)
+            if (!piece[h] && !placed[h] && trimInsideLoop(traced[o], traced[h][0].uv))
+            {
+                emit(h, true);
+                placed[h] = true;
+            }
+    }
+}
+
 void wrTrimGrid::output(WzArray<std::int32_t>& faces, WzArray<wrGridPoint>& gridPoints,
                         const WzArray<WzArray<WzGePoint2d>>& loops)
 {
@@ -489,19 +556,13 @@ void wrTrimGrid::output(WzArray<std::int32_t>& faces, WzArray<wrGridPoint>& grid
             // Each leaf is triangulated over its own points; the indices are
             // then moved past the points written before it.
             leafPoints.setLogicalLength(0);
-            localFaces.setLogicalLength(0);
-            for (std::uint32_t i = 0; i < traced.length(); ++i)
-            {
-                const WzArray<wrGridPoint>& loop = traced[i];
-                const std::int32_t t = std::int32_t(loop.length());
-                localFaces.append(i == 0 ? t : -t);
+            for (const WzArray<wrGridPoint>& loop : traced)
                 for (const wrGridPoint& p : loop)
                 {
-                    localFaces.append(std::int32_t(leafPoints.length()));
                     leafPoints.append(p.uv);
                     gridPoints.append(p);
                 }
-            }
+            leafFaceList(traced, localFaces);
             extra.setLogicalLength(0);
             triangulateWithHoles(leafPoints, localFaces, triangles, extra);
             for (const WzGePoint2d& p : extra)

@@ -23,7 +23,10 @@ public:
     // Leaves one face may be split into; past it the rest stay as they are.
     static constexpr std::int32_t kMaxLeaves = 1 << 16;
 
-    explicit wrTrimGrid(const WzGeSurface& s) : surface(&s) {}
+    // maxLeaves below kMaxLeaves tightens the budget (for tests).
+    explicit wrTrimGrid(const WzGeSurface& s, std::int32_t maxLeaves = kMaxLeaves) : surface(&s), leafBudget(maxLeaves)
+    {
+    }
 
     // The root over u x v, subdivided by settings' maxEdgeLength and
     // surfaceDeviation; 0.
@@ -43,6 +46,7 @@ public:
     WzArray<WzGePoint2d> points;
     WzArray<wrTrimGridCell> cells;
     const WzGeSurface* surface;
+    std::int32_t leafBudget;
 };
 
 // Half the cross sum of the loop; positive counter-clockwise, 0 when empty.
@@ -54,6 +58,10 @@ int splitDirection(const WzGeSurface& surface, const WzGeInterval& u, const WzGe
 // set when c lies on it.
 bool rayCrossesSegment(const WzGePoint2d& a, const WzGePoint2d& b, const WzGePoint2d& c, bool& onSegment,
                        const WzGeTolerance& tol);
+// The face list (count, indices; negative counts are holes) of a cut leaf's
+// traced loops over their points in order: one polygon per clockwise piece
+// with the counter-clockwise loops inside it as its holes.
+void leafFaceList(const WzArray<WzArray<wrGridPoint>>& traced, WzArray<std::int32_t>& faceList);
 // The polygons of faces (count, indices; negative counts are holes of the
 // polygon before) triangulated over points into triangles (3 and three
 // indices each); false for an empty list. Points the tessellator adds where
