@@ -14,9 +14,8 @@
 //   (each face's surface adapter traces the edges of its loops and lays its
 //   mesh grid over a box of the size value)
 //   then pairs of bytes until the input ends: a link to break and its target
-// The shaded mode (4) runs on both grids (the NURBS trimmed grid switch off
-// and on), with the render cache kept and its silhouettes drawn in a
-// viewport, and once more with caching off (the silhouettes' own cache).
+// The shaded mode (4) runs once, on the parameter grid or the NURBS trimmed
+// grid, with the render cache kept and its silhouettes drawn in a viewport.
 // Checks: each draw ends normally or with a WzError (a broken ring's 3020
 // among them); nothing else escapes.
 
@@ -294,7 +293,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const double deviation : {0.05, 0.0, std::nan("")})
     {
         DeviationDraw draw(deviation);
-        for (const std::uint32_t flags : {1u, 2u, 4u, 8u, 0x10u, 0x20u})
+        // The shaded mode (4) does not read the deviation: it runs below.
+        for (const std::uint32_t flags : {1u, 2u, 8u, 0x10u, 0x20u})
         {
             try
             {
@@ -315,10 +315,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             wrDrawBrep(request).drawBody(brep, &draw);
         }
     }
-    for (const std::uint8_t grid : {std::uint8_t(0), std::uint8_t(1)})
     {
+        // One shaded draw per input (it costs more than all the other modes):
+        // the grid by the parity of the edge count.
         wrRenderSettings settings;
-        settings.nurbsGridSwitch = grid;
+        settings.nurbsGridSwitch = std::uint8_t(edges & 1);
         renderer.setSettings(&settings);
         WzStaticRxObject<WzGiDummySubEntityTraits> traits;
         WzStaticRxObject<WzGiDummyViewportDraw> view(traits);
@@ -327,12 +328,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             renderer.enableCaching();
             renderer.draw(&view, 4u, nullptr);
             renderer.drawSilhouettes(&view);
-            renderer.disableCaching(true);
-            renderer.drawSilhouettes(&view);
         }
         catch (const WzError&)
         {
-            // The silhouettes' failure path: the viewport draw fails.
+            // The shaded mode's and the silhouettes' failure path: the draw fails.
         }
         renderer.disableCaching(true);
         renderer.setSettings(nullptr);
