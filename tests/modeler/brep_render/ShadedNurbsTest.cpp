@@ -1,9 +1,11 @@
 // NURBS faces through the shaded driver: a bicubic patch bounded by its four
 // straight domain sides, meshed over the parameter grid and over the NURBS
 // trimmed grid (whose coarse limits stay local to the draw: the cache keeps
-// the renderer's settings and replays), outlines of a grid face, and
-// hostile faces (very many knots with many lines per span, tiny steps, huge
-// and tiny boxes) drawn in bounded time and memory.
+// the renderer's settings and replays), outlines of a grid face, and a
+// hostile step drawn in bounded time and memory. (Many knots with many lines
+// per span are bounded in the grid lines' own tests: through the driver
+// their edges are sampled past the wires' point limit first, which takes a
+// second and draws nothing.)
 
 #include <gtest/gtest.h>
 
@@ -237,11 +239,6 @@ TEST(ShadedNurbsTest, HostileFacesDrawInBoundedTimeAndMemory)
         bool bothPaths;
     };
     const Case cases[] = {
-        // (Its edges are sampled past the wires' point limit: the body draws
-        // nothing, counted. The edges' points are inverted onto the surface by
-        // a search over its spans first: ten thousand knots take seconds.)
-        {"10 knots, 65535 lines per span", [] { return patch(1, 1, 11, 2, 1.0, 1.0, 0.0); }, 10, 1,
-         [](wrRenderSettings& s) { s.linesPerKnotSpan = 65535; }, false},
         {"step 1e-12", [] { return patch(3, 3, 4, 4, 1.0, 1.0, 1.5); }, 3, 3,
          [](wrRenderSettings& s) { s.maxEdgeLength = 1e-12; }, true},
     };
