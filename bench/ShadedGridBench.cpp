@@ -29,8 +29,7 @@ namespace
 {
 constexpr double kGridBenchPi = 3.14159265358979323846;
 
-template <class T>
-double poolBytes(const stPool<T>& pool)
+template <class T> double poolBytes(const stPool<T>& pool)
 {
     double bytes = 0.0;
     for (std::uint32_t i = 0; i < pool.blockCount(); ++i) bytes += double(pool.blockSize(i)) * sizeof(T);

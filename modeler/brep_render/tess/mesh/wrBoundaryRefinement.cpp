@@ -1,6 +1,7 @@
 #include "modeler/brep_render/tess/mesh/wrBoundaryRefinementImpl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -16,6 +17,8 @@
 
 namespace
 {
+std::atomic<std::uint64_t> s_refineBudgetHits{0};
+
 // Nodes one refinement may take from the graph into the chains; a graph
 // that keeps leading the walk on is given up.
 constexpr std::uint32_t kRefineMaxGraphSteps = 1u << 20;
@@ -74,6 +77,11 @@ double refineSplitLimit(double step) noexcept
     return step - 1e-10;
 }
 } // namespace
+
+std::uint64_t refinementBudgetHits() noexcept
+{
+    return s_refineBudgetHits.load(std::memory_order_relaxed);
+}
 
 bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIsolineRequest* pRequest,
                     WzGeLineSeg2d& scratch)
@@ -147,7 +155,11 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
                 // Past the piece budget the pieces stay wider than a step;
                 // the walk then moves on past them instead of cutting again.
                 const bool capped = !(m <= kRefineMaxPieces + 1.0);
-                if (capped) m = kRefineMaxPieces + 1.0;
+                if (capped)
+                {
+                    m = kRefineMaxPieces + 1.0;
+                    s_refineBudgetHits.fetch_add(1, std::memory_order_relaxed);
+                }
                 const int count = int(m);
                 scratch.set(a, b);
                 samples.setLogicalLength(0);
@@ -207,5 +219,6 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
         }
         if (!twinCut) return true;
     }
+    s_refineBudgetHits.fetch_add(1, std::memory_order_relaxed);
     return true;
 }

@@ -34,6 +34,8 @@ double trimClampTo(double x, double lo, double hi) noexcept
 }
 } // namespace
 
+std::atomic<std::uint64_t> wrTrimGrid::leafBudgetStops{0};
+
 double loopSignedArea(const WzArray<WzGePoint2d>& loop)
 {
     const std::uint32_t n = loop.length();
@@ -359,6 +361,7 @@ int wrTrimGrid::build(const WzGeInterval& u, const WzGeInterval& v, const wrRend
         if (leaves >= leafBudget)
         {
             ++budgetStops;
+            leafBudgetStops.fetch_add(1, std::memory_order_relaxed);
             break;
         }
         const std::int32_t c = stack.back();

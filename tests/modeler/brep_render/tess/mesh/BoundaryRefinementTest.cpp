@@ -166,8 +166,10 @@ TEST(BoundaryRefinementTest, HostileStepsSplitNothingOrAtMostTenThousandPieces)
         fx.adapter.grid = wrParamGrid{0.0, 0.0, c.step, 10.0};
         stLoop& l = fx.loop({{0, 0}, {0, 0.5}, {1, 0.5}, {1, 0}});
         WzGeLineSeg2d scratch;
+        const std::uint64_t hits = refinementBudgetHits();
         ASSERT_TRUE(refineBoundary(fx.tess, fx.adapter, true, nullptr, scratch));
         EXPECT_EQ(l.nodes.length(), c.length) << c.step;
+        EXPECT_EQ(refinementBudgetHits() - hits, c.step < 1e-9 ? 0u : 2u) << c.step;
     }
 }
 } // namespace boundary_refinement_test

@@ -237,8 +237,10 @@ TEST(TrimGridTest, AHostileBoxStopsAtTheLeafBudget)
 {
     const WzGePlane plane(WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0));
     wrTrimGrid grid(plane, 1024);
+    const std::uint64_t stops = wrTrimGrid::leafBudgetStops;
     grid.build(WzGeInterval(0, 1e300, 1e-12), WzGeInterval(0, 1e-300, 1e-12), gridSettings());
     EXPECT_EQ(grid.budgetStops, 1u);
+    EXPECT_EQ(wrTrimGrid::leafBudgetStops - stops, 1u);
     EXPECT_LE(grid.cells.length(), 2u * 1024u);
     WzArray<WzArray<WzGePoint2d>> loops;
     loops.append(loopOf({{0, 0}, {1e300, 0}, {1e300, 1e-300}, {0, 1e-300}}));
