@@ -64,6 +64,10 @@ int splitDirection(const WzGeSurface& surface, const WzGeInterval& u, const WzGe
     const WzGePoint3d top = surface.evalPoint(WzGePoint2d(um, vb));
     const WzGePoint3d centre = surface.evalPoint(WzGePoint2d(um, vm));
     const double f = trimBulge(left, right, centre), g = trimBulge(bottom, top, centre);
+    // A cell the surface gives no finite points for cannot be judged: it
+    // stays a leaf (split, its children would be split again down to the
+    // leaf budget).
+    if (!std::isfinite(f) || !std::isfinite(g)) return -1;
     const double d = settings.surfaceDeviation;
     if (f <= d && g <= d)
     {

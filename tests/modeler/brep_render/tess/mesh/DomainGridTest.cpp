@@ -250,4 +250,14 @@ TEST(DomainGridTest, HostileGridsAreCoarsenedToTheCrossingBudget)
     EXPECT_EQ(f.u.lineCount() + f.v.lineCount(), 0u);
     EXPECT_EQ(f.ends.ends.length(), 0u);
 }
+TEST(DomainGridTest, ANonFiniteLoopPointLaysNoLinesAndTheGridPathEndsQuietly)
+{
+    GraphFixture fx;
+    fx.adapter.fromSteps = true;
+    fx.adapter.stepU = fx.adapter.stepV = 0.25;
+    fx.loop({{0, 0}, {0, 1}, {std::nan(""), 1}, {1, 0}});
+    fx.meshGrid();
+    for (const stLoop& t : fx.triangles)
+        for (const stNode* n : t.nodes) EXPECT_TRUE(std::isfinite(n->u) && std::isfinite(n->v));
+}
 } // namespace domain_grid_test

@@ -252,4 +252,16 @@ TEST(TrimGridTest, AHostileBoxStopsAtTheLeafBudget)
     for (std::uint32_t k = 0; k < faces.length(); k += 4)
         for (int j = 1; j <= 3; ++j) EXPECT_LT(std::uint32_t(faces[k + std::uint32_t(j)]), points.length());
 }
+TEST(TrimGridTest, NonFiniteBoxesAndLoopPointsGiveFiniteOutput)
+{
+    const double nan = std::nan("");
+    PlaneGrid g;
+    g.build(0, nan, 0, 1);
+    EXPECT_EQ(g.grid.cells.length(), 1u); // nothing to judge flatness by
+    g.loops.append(loopOf({{0, 0}, {nan, 0}, {1, 1}}));
+    insertLoops(g.grid, g.loops);
+    g.output();
+    for (std::uint32_t k = 0; k < g.faces.length(); k += 4)
+        for (std::uint32_t j = 1; j <= 3; ++j) EXPECT_LT(std::uint32_t(g.faces[k + j]), g.points.length());
+}
 } // namespace trim_grid_test
