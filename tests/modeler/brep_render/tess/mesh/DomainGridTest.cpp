@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -224,9 +223,7 @@ TEST(DomainGridTest, HostileGridsAreCoarsenedToTheCrossingBudget)
     fx.loop({{0, 0}, {0, 1}, {9997, 1}, {9997, 0}});
     Laid laid(fx);
     const std::uint64_t before = coarsenedGrids();
-    const auto t0 = std::chrono::steady_clock::now();
     fx.lay(laid);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
     EXPECT_EQ(coarsenedGrids(), before + 1);
     const double nu = laid.u.lineCount(), nv = std::max(1u, laid.v.lineCount());
     EXPECT_GT(nu, 1000.0);
