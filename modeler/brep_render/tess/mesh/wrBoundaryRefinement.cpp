@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "geometry/base/WzGeInterval.h"
 #include "geometry/curves/WzGeLineSeg2d.h"
@@ -108,6 +109,7 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
     std::uint32_t graphSteps = 0;
     WzArray<WzGePoint2d> samples, twinSamples;
     WzArray<std::int32_t> sampleVertex;
+    std::vector<stNode*> fresh;
     for (int pass = 0; pass < kRefineMaxTwinPasses; ++pass)
     {
         bool twinCut = false;
@@ -176,6 +178,11 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
                         index = appendPoint(*face.points, surface.geSurface().evalPoint(samples[std::uint32_t(k)]));
                     sampleVertex[std::uint32_t(k)] = index;
                 }
+                // The new nodes from the last sample back to the first, each
+                // splitting the piece of the old edge next to the node at i;
+                // then into the chain at once (one move of the chain's tail).
+                fresh.resize(std::size_t(count - 2));
+                stNode* next = nj;
                 for (int k = count - 2; k >= 1; --k)
                 {
                     stNode* node = face.nodePool->allocate();
@@ -184,12 +191,14 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
                     node->vertexIndex = sampleVertex[std::uint32_t(k)];
                     if (graph)
                     {
-                        stEdge* e = ni->findFanEdge(loop.nodes[i + 1 == loop.nodes.length() ? 0 : i + 1]);
+                        stEdge* e = ni->findFanEdge(next);
                         if (!e) return false;
                         e->splitAt(node, *face.edgePool);
                     }
-                    loop.nodes.insertAt(i + 1, node);
+                    fresh[std::size_t(k - 1)] = node;
+                    next = node;
                 }
+                loop.nodes.insertRange(loop.nodes.begin() + (i + 1), fresh.data(), fresh.data() + fresh.size());
 
                 if (twin && graph)
                 {
