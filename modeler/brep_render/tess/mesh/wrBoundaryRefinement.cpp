@@ -15,6 +15,7 @@
 #include "modeler/brep_render/tess/graph/stNodeImpl.h"
 #include "modeler/brep_render/tess/graph/stNodePoolImpl.h"
 #include "modeler/brep_render/tess/loops/wrFaceTessImpl.h"
+#include "modeler/brep_render/tess/mesh/wrDomainGridImpl.h"
 
 namespace
 {
@@ -88,12 +89,16 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
                     WzGeLineSeg2d& scratch)
 {
     wrParamGrid grid;
+    const wrLoopBox b = face.parameterBox();
     if (surface.meshGrid(nullptr, grid, pRequest))
     {
-        const wrLoopBox b = face.parameterBox();
         const wrParamBox box{b.umin, b.vmin, b.umax, b.vmax};
         surface.meshGrid(&box, grid, pRequest);
     }
+    // Cut to the steps the grid lines will have: a grid over the crossing
+    // budget is laid coarser, and pieces of the finer step would only fill
+    // the pools.
+    fitGridToCrossingBudget(b, grid);
     const double su = refineSplitLimit(grid.du), sv = refineSplitLimit(grid.dv);
     if (su == HUGE_VAL && sv == HUGE_VAL) return true;
     // A piece passes when it is no wider than a step: su + 1e-10 taken with

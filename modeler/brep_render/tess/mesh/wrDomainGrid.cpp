@@ -31,24 +31,6 @@ double domainLineCount(double lo, double hi, double step) noexcept
     return std::isfinite(n) ? std::max(n, 1.0) : HUGE_VAL;
 }
 
-// Steps grown (both by one factor) until the grid's crossings fit the budget.
-bool domainFitGridToBudget(const wrLoopBox& box, wrParamGrid& grid)
-{
-    bool grown = false;
-    for (int round = 0; round < 64; ++round)
-    {
-        const double crossings =
-            domainLineCount(box.umin, box.umax, grid.du) * domainLineCount(box.vmin, box.vmax, grid.dv);
-        if (crossings <= kMaxGridCrossings) break;
-        double f = std::sqrt(crossings / kMaxGridCrossings);
-        if (!std::isfinite(f) || f < 1.01) f = 1.01;
-        if (domainNonZeroStep(grid.du)) grid.du *= f;
-        if (domainNonZeroStep(grid.dv)) grid.dv *= f;
-        grown = true;
-    }
-    return grown;
-}
-
 // The first line at or above x of the family origin + k step.
 double domainNextLineValue(double origin, double step, double x) noexcept
 {
@@ -117,6 +99,23 @@ std::uint64_t coarsenedGrids() noexcept
 void countCoarsenedGrid() noexcept
 {
     s_domainCoarsenedGrids.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool fitGridToCrossingBudget(const wrLoopBox& box, wrParamGrid& grid)
+{
+    bool grown = false;
+    for (int round = 0; round < 64; ++round)
+    {
+        const double crossings =
+            domainLineCount(box.umin, box.umax, grid.du) * domainLineCount(box.vmin, box.vmax, grid.dv);
+        if (crossings <= kMaxGridCrossings) break;
+        double f = std::sqrt(crossings / kMaxGridCrossings);
+        if (!std::isfinite(f) || f < 1.01) f = 1.01;
+        if (domainNonZeroStep(grid.du)) grid.du *= f;
+        if (domainNonZeroStep(grid.dv)) grid.dv *= f;
+        grown = true;
+    }
+    return grown;
 }
 
 void faceBoundarySegments(const wrFaceTess& face, std::uint32_t minPoints, WzArray<WzGeHatchSegment2d>& boundary,
@@ -248,7 +247,7 @@ void wrSurfaceImpl::tessellate(wrFaceTess& face, GridLineGroups& uLines, GridLin
     const bool stepU = domainNonZeroStep(grid.du), stepV = domainNonZeroStep(grid.dv);
     if (!stepU && !stepV) return;
     if (!std::isfinite(grid.du) || !std::isfinite(grid.dv) || !std::isfinite(grid.u) || !std::isfinite(grid.v)) return;
-    if (domainFitGridToBudget(box, grid)) countCoarsenedGrid();
+    if (fitGridToCrossingBudget(box, grid)) countCoarsenedGrid();
 
     WzArray<WzGeHatchSegment2d> uStrokes, vStrokes;
     WzArray<WzGeHatchStrokePair> uEnds, vEnds;
