@@ -2,7 +2,8 @@
 // the pool bytes one face takes (node and edge blocks, the largest record
 // storage of a face) for a cylinder band, a sphere, a torus, a rational
 // NURBS patch with a hole (the knot grid of the general path and the
-// trimmed grid of the NURBS grid switch) and a body of 500 curved faces.
+// trimmed grid of the NURBS grid switch), a body of 500 curved faces, and
+// the grid lines of a hostile knot vector (items: lines laid).
 
 #include <benchmark/benchmark.h>
 
@@ -29,8 +30,7 @@ namespace
 {
 constexpr double kGridBenchPi = 3.14159265358979323846;
 
-template <class T>
-double poolBytes(const stPool<T>& pool)
+template <class T> double poolBytes(const stPool<T>& pool)
 {
     double bytes = 0.0;
     for (std::uint32_t i = 0; i < pool.blockCount(); ++i) bytes += double(pool.blockSize(i)) * sizeof(T);
@@ -206,6 +206,54 @@ void BM_GridPathNurbsPatch(benchmark::State& state)
     state.counters["pool_bytes"] = bytes;
 }
 BENCHMARK(BM_GridPathNurbsPatch);
+
+// A hostile knot grid: 10,000 knots at 65,535 lines per span (6.5e8 lines
+// asked), laid within the crossing budget.
+void BM_GridPathHostileKnots(benchmark::State& state)
+{
+    WzArray<double> ku;
+    ku.append(0.0);
+    for (int k = 0; k < 9998; ++k) ku.append(double(k));
+    ku.append(9997.0);
+    WzArray<WzGePoint3d> pts;
+    for (int i = 0; i < 9998; ++i)
+        for (int j = 0; j < 2; ++j) pts.append(WzGePoint3d(0.7 * i, 1.3 * j, 0.2 * (i % 3) * j));
+    const double kv[] = {0, 0, 1, 1};
+    wrNurbSurface nurbs(new WzGeNurbSurface(1, 1, 0, 0, 9998, 2, pts, WzArray<double>(),
+                                            WzGeKnotVector(int(ku.length()), ku.asArrayPtr()), WzGeKnotVector(4, kv)));
+    wrRenderSettings settings;
+    settings.linesPerKnotSpan = 65535;
+    nurbs.renderSettings = &settings;
+    stNodePool nodes;
+    stEdgePool edges;
+    WzArray<WzGePoint3d> pool;
+    std::uint64_t lines = 0;
+    double bytes = 0.0;
+    for (auto _ : state)
+    {
+        wrFaceTess tess(&nurbs, &pool, &edges, &nodes);
+        stLoop& loop = tess.appendLoop();
+        loop.kind = 2;
+        for (const WzGePoint2d& p : {WzGePoint2d(0, 0), WzGePoint2d(0, 1), WzGePoint2d(9997, 1), WzGePoint2d(9997, 0)})
+        {
+            stNode* n = nodes.allocate();
+            n->u = p.x;
+            n->v = p.y;
+            loop.nodes.append(n);
+        }
+        for (std::uint32_t i = 0; i < 4; ++i) edges.newEdge(loop.nodes[i], loop.nodes[(i + 1) % 4], 1);
+        GridLineGroups u(edges, nodes), v(edges, nodes);
+        GridEndList ends(edges, nodes);
+        nurbs.tessellate(tess, u, v, ends);
+        lines += u.lineCount() + v.lineCount();
+        bytes = poolBytes(nodes) + poolBytes(edges);
+        nodes.rewind();
+        edges.rewind();
+    }
+    state.SetItemsProcessed(std::int64_t(lines));
+    state.counters["pool_bytes"] = bytes;
+}
+BENCHMARK(BM_GridPathHostileKnots)->Unit(benchmark::kMillisecond);
 
 void BM_TrimGridNurbsPatch(benchmark::State& state)
 {

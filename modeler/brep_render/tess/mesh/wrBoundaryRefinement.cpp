@@ -1,8 +1,10 @@
 #include "modeler/brep_render/tess/mesh/wrBoundaryRefinementImpl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "geometry/base/WzGeInterval.h"
 #include "geometry/curves/WzGeLineSeg2d.h"
@@ -13,9 +15,12 @@
 #include "modeler/brep_render/tess/graph/stNodeImpl.h"
 #include "modeler/brep_render/tess/graph/stNodePoolImpl.h"
 #include "modeler/brep_render/tess/loops/wrFaceTessImpl.h"
+#include "modeler/brep_render/tess/mesh/wrDomainGridImpl.h"
 
 namespace
 {
+std::atomic<std::uint64_t> s_refineBudgetHits{0};
+
 // Nodes one refinement may take from the graph into the chains; a graph
 // that keeps leading the walk on is given up.
 constexpr std::uint32_t kRefineMaxGraphSteps = 1u << 20;
@@ -75,16 +80,25 @@ double refineSplitLimit(double step) noexcept
 }
 } // namespace
 
+std::uint64_t refinementBudgetHits() noexcept
+{
+    return s_refineBudgetHits.load(std::memory_order_relaxed);
+}
+
 bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIsolineRequest* pRequest,
                     WzGeLineSeg2d& scratch)
 {
     wrParamGrid grid;
+    const wrLoopBox b = face.parameterBox();
     if (surface.meshGrid(nullptr, grid, pRequest))
     {
-        const wrLoopBox b = face.parameterBox();
         const wrParamBox box{b.umin, b.vmin, b.umax, b.vmax};
         surface.meshGrid(&box, grid, pRequest);
     }
+    // Cut to the steps the grid lines will have: a grid over the crossing
+    // budget is laid coarser, and pieces of the finer step would only fill
+    // the pools.
+    fitGridToCrossingBudget(b, grid);
     const double su = refineSplitLimit(grid.du), sv = refineSplitLimit(grid.dv);
     if (su == HUGE_VAL && sv == HUGE_VAL) return true;
     // A piece passes when it is no wider than a step: su + 1e-10 taken with
@@ -100,6 +114,7 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
     std::uint32_t graphSteps = 0;
     WzArray<WzGePoint2d> samples, twinSamples;
     WzArray<std::int32_t> sampleVertex;
+    std::vector<stNode*> fresh;
     for (int pass = 0; pass < kRefineMaxTwinPasses; ++pass)
     {
         bool twinCut = false;
@@ -147,7 +162,11 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
                 // Past the piece budget the pieces stay wider than a step;
                 // the walk then moves on past them instead of cutting again.
                 const bool capped = !(m <= kRefineMaxPieces + 1.0);
-                if (capped) m = kRefineMaxPieces + 1.0;
+                if (capped)
+                {
+                    m = kRefineMaxPieces + 1.0;
+                    s_refineBudgetHits.fetch_add(1, std::memory_order_relaxed);
+                }
                 const int count = int(m);
                 scratch.set(a, b);
                 samples.setLogicalLength(0);
@@ -164,6 +183,11 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
                         index = appendPoint(*face.points, surface.geSurface().evalPoint(samples[std::uint32_t(k)]));
                     sampleVertex[std::uint32_t(k)] = index;
                 }
+                // The new nodes from the last sample back to the first, each
+                // splitting the piece of the old edge next to the node at i;
+                // then into the chain at once (one move of the chain's tail).
+                fresh.resize(std::size_t(count - 2));
+                stNode* next = nj;
                 for (int k = count - 2; k >= 1; --k)
                 {
                     stNode* node = face.nodePool->allocate();
@@ -172,12 +196,14 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
                     node->vertexIndex = sampleVertex[std::uint32_t(k)];
                     if (graph)
                     {
-                        stEdge* e = ni->findFanEdge(loop.nodes[i + 1 == loop.nodes.length() ? 0 : i + 1]);
+                        stEdge* e = ni->findFanEdge(next);
                         if (!e) return false;
                         e->splitAt(node, *face.edgePool);
                     }
-                    loop.nodes.insertAt(i + 1, node);
+                    fresh[std::size_t(k - 1)] = node;
+                    next = node;
                 }
+                loop.nodes.insertRange(loop.nodes.begin() + (i + 1), fresh.data(), fresh.data() + fresh.size());
 
                 if (twin && graph)
                 {
@@ -207,5 +233,6 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
         }
         if (!twinCut) return true;
     }
+    s_refineBudgetHits.fetch_add(1, std::memory_order_relaxed);
     return true;
 }

@@ -31,24 +31,6 @@ double domainLineCount(double lo, double hi, double step) noexcept
     return std::isfinite(n) ? std::max(n, 1.0) : HUGE_VAL;
 }
 
-// Steps grown (both by one factor) until the grid's crossings fit the budget.
-bool domainFitGridToBudget(const wrLoopBox& box, wrParamGrid& grid)
-{
-    bool grown = false;
-    for (int round = 0; round < 64; ++round)
-    {
-        const double crossings =
-            domainLineCount(box.umin, box.umax, grid.du) * domainLineCount(box.vmin, box.vmax, grid.dv);
-        if (crossings <= kMaxGridCrossings) break;
-        double f = std::sqrt(crossings / kMaxGridCrossings);
-        if (!std::isfinite(f) || f < 1.01) f = 1.01;
-        if (domainNonZeroStep(grid.du)) grid.du *= f;
-        if (domainNonZeroStep(grid.dv)) grid.dv *= f;
-        grown = true;
-    }
-    return grown;
-}
-
 // The first line at or above x of the family origin + k step.
 double domainNextLineValue(double origin, double step, double x) noexcept
 {
@@ -97,6 +79,16 @@ bool domainExactStrokeLess(const WzGeHatchSegment2d& a, const WzGeHatchSegment2d
     const double lb = direction == 0 ? std::min(b.start.y, b.end.y) : std::min(b.start.x, b.end.x);
     return la < lb;
 }
+// Whether stroke a runs over all of the shorter stroke b of its line.
+bool domainStrokeHolds(const WzGeHatchSegment2d& a, const WzGeHatchSegment2d& b, int direction) noexcept
+{
+    const double ka = direction == 0 ? a.start.x : a.start.y, kb = direction == 0 ? b.start.x : b.start.y;
+    if (std::fabs(ka - kb) > 1e-10) return false;
+    const double a0 = direction == 0 ? a.start.y : a.start.x, a1 = direction == 0 ? a.end.y : a.end.x;
+    const double b0 = direction == 0 ? b.start.y : b.start.x, b1 = direction == 0 ? b.end.y : b.end.x;
+    const double alo = std::min(a0, a1), ahi = std::max(a0, a1), blo = std::min(b0, b1), bhi = std::max(b0, b1);
+    return blo >= alo - 1e-10 && bhi <= ahi + 1e-10 && bhi - blo < ahi - alo - 1e-10;
+}
 } // namespace
 
 std::uint64_t coarsenedGrids() noexcept
@@ -107,6 +99,23 @@ std::uint64_t coarsenedGrids() noexcept
 void countCoarsenedGrid() noexcept
 {
     s_domainCoarsenedGrids.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool fitGridToCrossingBudget(const wrLoopBox& box, wrParamGrid& grid)
+{
+    bool grown = false;
+    for (int round = 0; round < 64; ++round)
+    {
+        const double crossings =
+            domainLineCount(box.umin, box.umax, grid.du) * domainLineCount(box.vmin, box.vmax, grid.dv);
+        if (crossings <= kMaxGridCrossings) break;
+        double f = std::sqrt(crossings / kMaxGridCrossings);
+        if (!std::isfinite(f) || f < 1.01) f = 1.01;
+        if (domainNonZeroStep(grid.du)) grid.du *= f;
+        if (domainNonZeroStep(grid.dv)) grid.dv *= f;
+        grown = true;
+    }
+    return grown;
 }
 
 void faceBoundarySegments(const wrFaceTess& face, std::uint32_t minPoints, WzArray<WzGeHatchSegment2d>& boundary,
@@ -192,8 +201,22 @@ void orderStrokes(WzArray<WzGeHatchSegment2d>& strokes, WzArray<WzGeHatchStrokeP
         kept.append(g);
         keptEnds.append(ends[i]);
     }
-    strokes = kept;
-    ends = keptEnds;
+    // A line running exactly along an edge of a hole comes back both as its
+    // pieces beside the hole and as one stroke across it; the long one would
+    // lay a second edge over the hole's edge (its crossings then duplicate
+    // the hole's corners): keep the pieces.
+    WzArray<WzGeHatchSegment2d> pieces(kept.length() ? kept.length() : 1, -100);
+    WzArray<WzGeHatchStrokePair> pieceEnds(kept.length() ? kept.length() : 1, -100);
+    for (std::uint32_t i = 0; i < kept.length(); ++i)
+    {
+        const bool across = (i > 0 && domainStrokeHolds(kept[i], kept[i - 1], direction)) ||
+                            (i + 1 < kept.length() && domainStrokeHolds(kept[i], kept[i + 1], direction));
+        if (across) continue;
+        pieces.append(kept[i]);
+        pieceEnds.append(keptEnds[i]);
+    }
+    strokes = pieces;
+    ends = pieceEnds;
 }
 
 void sortLineValues(WzArray<double>& values)
@@ -224,7 +247,7 @@ void wrSurfaceImpl::tessellate(wrFaceTess& face, GridLineGroups& uLines, GridLin
     const bool stepU = domainNonZeroStep(grid.du), stepV = domainNonZeroStep(grid.dv);
     if (!stepU && !stepV) return;
     if (!std::isfinite(grid.du) || !std::isfinite(grid.dv) || !std::isfinite(grid.u) || !std::isfinite(grid.v)) return;
-    if (domainFitGridToBudget(box, grid)) countCoarsenedGrid();
+    if (fitGridToCrossingBudget(box, grid)) countCoarsenedGrid();
 
     WzArray<WzGeHatchSegment2d> uStrokes, vStrokes;
     WzArray<WzGeHatchStrokePair> uEnds, vEnds;

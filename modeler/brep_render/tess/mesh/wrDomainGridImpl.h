@@ -9,10 +9,16 @@
 #include "runtime/objects/WzArray.h"
 
 class wrFaceTess;
+struct wrLoopBox;
+struct wrParamGrid;
 
 // Crossings of u and v lines one face's grid may have; a grid that would
 // have more is coarsened until it fits (counted in coarsenedGrids).
 inline constexpr double kMaxGridCrossings = 65536.0;
+
+// The grid's steps grown (both by one factor) until its crossings over the
+// box fit kMaxGridCrossings; true when they grew.
+bool fitGridToCrossingBudget(const wrLoopBox& box, wrParamGrid& grid);
 
 // Extra lines through loops that no regular line reaches, at most, per face.
 inline constexpr std::uint32_t kMaxExtraGridLines = 1024;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "modeler/brep_render/tess/graph/stEdgeImpl.h"
 #include "modeler/brep_render/tess/graph/stEdgePoolImpl.h"
@@ -37,25 +38,52 @@ bool snapSamePlace(const stNode* a, const stNode* b) noexcept
     return std::fabs(a->u - b->u) <= 1e-10 && std::fabs(a->v - b->v) <= 1e-10;
 }
 
-bool snapCoversLoopPoint(const stNode* e, const stNode* f, const stNode* t, const WzArray<stLoop>& loops)
+// The points of the loops of more than two points, by u, so that a
+// triangle looks only at the points under its own u range (every point, the
+// first too: the boundary steps leave loops that do not repeat their first
+// point at the end).
+class snapLoopPoints
 {
-    WzGePoint2d a = e->point(), b = f->point(), c = t->point();
-    if (snapCrossOf(a, b, c) < 0.0) std::swap(b, c);
-    for (const stLoop& loop : loops)
+public:
+    explicit snapLoopPoints(const WzArray<stLoop>& loops)
     {
-        const std::uint32_t n = loop.nodes.length();
-        if (n <= 2) continue;
-        // Every point, the first too: the boundary steps leave loops that do
-        // not repeat their first point at the end.
-        for (std::uint32_t k = 0; k < n; ++k)
+        for (const stLoop& loop : loops)
+            if (loop.nodes.length() > 2)
+                for (const stNode* p : loop.nodes) byU.push_back(p);
+        std::sort(byU.begin(), byU.end(), [](const stNode* a, const stNode* b) { return a->u < b->u; });
+    }
+
+    bool coveredBy(const stNode* e, const stNode* f, const stNode* t) const
+    {
+        WzGePoint2d a = e->point(), b = f->point(), c = t->point();
+        if (snapCrossOf(a, b, c) < 0.0) std::swap(b, c);
+        const double lo = std::min({a.x, b.x, c.x}), hi = std::max({a.x, b.x, c.x});
+        auto it = std::lower_bound(byU.begin(), byU.end(), lo, [](const stNode* p, double x) { return p->u < x; });
+        for (; it != byU.end() && !((*it)->u > hi); ++it)
         {
-            const stNode* p = loop.nodes[k];
+            const stNode* p = *it;
             if (p == e || p == f || p == t || snapSamePlace(p, e) || snapSamePlace(p, f) || snapSamePlace(p, t))
                 continue;
             if (snapInsideOrOnTriangle(a, b, c, p->point())) return true;
         }
+        return false;
     }
-    return false;
+
+private:
+    std::vector<const stNode*> byU;
+};
+
+stNode* snapTargetOf(const stNode& e, const stEdge& b, const snapLoopPoints& points)
+{
+    if (e.fan.isEmpty() || !b.start || !b.end) return nullptr;
+    const stNode* f = e.fan[0]->otherNode(&e);
+    const double ds = (b.start->point() - e.point()).length();
+    const double de = (b.end->point() - e.point()).length();
+    stNode* candidates[2] = {b.start, b.end};
+    if (de < ds) std::swap(candidates[0], candidates[1]);
+    for (stNode* t : candidates)
+        if (!points.coveredBy(&e, f, t)) return t;
+    return nullptr;
 }
 
 // D leaves both of its nodes; each left without edges goes, the first
@@ -170,19 +198,12 @@ void collectGridEnds(GridEndList& ends, const wrFaceTess& face, const GridLineGr
 
 stNode* pickSnapTarget(const stNode& e, const stEdge& b, const WzArray<stLoop>& loops)
 {
-    if (e.fan.isEmpty() || !b.start || !b.end) return nullptr;
-    const stNode* f = e.fan[0]->otherNode(&e);
-    const double ds = (b.start->point() - e.point()).length();
-    const double de = (b.end->point() - e.point()).length();
-    stNode* candidates[2] = {b.start, b.end};
-    if (de < ds) std::swap(candidates[0], candidates[1]);
-    for (stNode* t : candidates)
-        if (!snapCoversLoopPoint(&e, f, t, loops)) return t;
-    return nullptr;
+    return snapTargetOf(e, b, snapLoopPoints(loops));
 }
 
 void snapGridEnds(GridEndList& ends, WzArray<stLoop>& loops, stEdgePool&, stNodePool&)
 {
+    const snapLoopPoints points(loops);
     for (std::uint32_t k = 0; k < ends.ends.length(); ++k)
     {
         stNode* e = ends.ends[k];
@@ -193,7 +214,7 @@ void snapGridEnds(GridEndList& ends, WzArray<stLoop>& loops, stEdgePool&, stNode
             continue;
         }
         const stEdge* b = ends.boundaryEdges[k];
-        stNode* t = b ? pickSnapTarget(*e, *b, loops) : nullptr;
+        stNode* t = b ? snapTargetOf(*e, *b, points) : nullptr;
         if (!t)
         {
             stEdge* d = e->fan[0];

@@ -34,6 +34,8 @@ double trimClampTo(double x, double lo, double hi) noexcept
 }
 } // namespace
 
+std::atomic<std::uint64_t> wrTrimGrid::leafBudgetStops{0};
+
 double loopSignedArea(const WzArray<WzGePoint2d>& loop)
 {
     const std::uint32_t n = loop.length();
@@ -62,6 +64,10 @@ int splitDirection(const WzGeSurface& surface, const WzGeInterval& u, const WzGe
     const WzGePoint3d top = surface.evalPoint(WzGePoint2d(um, vb));
     const WzGePoint3d centre = surface.evalPoint(WzGePoint2d(um, vm));
     const double f = trimBulge(left, right, centre), g = trimBulge(bottom, top, centre);
+    // A cell the surface gives no finite points for cannot be judged: it
+    // stays a leaf (split, its children would be split again down to the
+    // leaf budget).
+    if (!std::isfinite(f) || !std::isfinite(g)) return -1;
     const double d = settings.surfaceDeviation;
     if (f <= d && g <= d)
     {
@@ -359,6 +365,7 @@ int wrTrimGrid::build(const WzGeInterval& u, const WzGeInterval& v, const wrRend
         if (leaves >= leafBudget)
         {
             ++budgetStops;
+            leafBudgetStops.fetch_add(1, std::memory_order_relaxed);
             break;
         }
         const std::int32_t c = stack.back();

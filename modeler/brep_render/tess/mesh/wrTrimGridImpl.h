@@ -5,6 +5,7 @@
 // into triangles (whole when inside the face, traced along its segments and
 // its border when cut).
 
+#include <atomic>
 #include <cstdint>
 
 #include "geometry/base/WzGePoint2d.h"
@@ -40,7 +41,9 @@ public:
     // The index of the first child, -1 when x is on the cell's border.
     std::int32_t splitCell(std::int32_t c, int dir, double x);
 
-    // Leaves that stayed unsplit because the leaf budget was reached.
+    // Grids whose subdivision stopped at the leaf budget, since the start.
+    static std::atomic<std::uint64_t> leafBudgetStops;
+    // This grid's subdivision stopped at the leaf budget.
     std::uint64_t budgetStops = 0;
 
     WzArray<WzGePoint2d> points;

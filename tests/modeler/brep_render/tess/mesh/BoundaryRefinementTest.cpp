@@ -14,6 +14,7 @@
 #include "modeler/brep_render/tess/adapters/wrSurfaceFactoryImpl.h"
 #include "modeler/brep_render/tess/mesh/GridTestSupport.h"
 #include "modeler/brep_render/tess/mesh/wrBoundaryRefinementImpl.h"
+#include "modeler/brep_render/tess/mesh/wrDomainGridImpl.h"
 
 namespace boundary_refinement_test
 {
@@ -166,8 +167,36 @@ TEST(BoundaryRefinementTest, HostileStepsSplitNothingOrAtMostTenThousandPieces)
         fx.adapter.grid = wrParamGrid{0.0, 0.0, c.step, 10.0};
         stLoop& l = fx.loop({{0, 0}, {0, 0.5}, {1, 0.5}, {1, 0}});
         WzGeLineSeg2d scratch;
+        const std::uint64_t hits = refinementBudgetHits();
         ASSERT_TRUE(refineBoundary(fx.tess, fx.adapter, true, nullptr, scratch));
         EXPECT_EQ(l.nodes.length(), c.length) << c.step;
+        EXPECT_EQ(refinementBudgetHits() - hits, c.step < 1e-9 ? 0u : 2u) << c.step;
+    }
+}
+TEST(BoundaryRefinementTest, AGridOverTheCrossingBudgetCutsToTheStepsItsLinesGet)
+{
+    // Squares whose grid would cross 1001 x 1001 or 1e12 x 1e12 lines: the
+    // lines are laid at most 256 each way, and the boundary is cut to those
+    // steps, not into a thousand or ten thousand pieces per side.
+    struct Case
+    {
+        double side, step;
+    };
+    const Case cases[] = {{1.0, 1e-3}, {1e12, 1.0}};
+    for (const Case& c : cases)
+    {
+        GraphFixture fx;
+        fx.adapter.grid = wrParamGrid{0.0, 0.0, c.step, c.step};
+        stLoop& l = fx.loop({{0, 0}, {0, c.side}, {c.side, c.side}, {c.side, 0}});
+        WzGeLineSeg2d scratch;
+        ASSERT_TRUE(refineBoundary(fx.tess, fx.adapter, true, nullptr, scratch));
+        EXPECT_LE(l.nodes.length(), 4u * 257u) << c.side;
+        EXPECT_GT(l.nodes.length(), 4u * 200u) << c.side;
+        expectChainInGraph(l);
+        GridLineGroups u(fx.edges, fx.nodes), v(fx.edges, fx.nodes);
+        GridEndList ends(fx.edges, fx.nodes);
+        fx.adapter.tessellate(fx.tess, u, v, ends);
+        EXPECT_LE(double(u.lineCount()) * double(v.lineCount()), kMaxGridCrossings) << c.side;
     }
 }
 } // namespace boundary_refinement_test

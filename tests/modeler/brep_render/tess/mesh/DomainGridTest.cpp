@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "geometry/nurbs/WzGeKnotVector.h"
@@ -224,9 +225,7 @@ TEST(DomainGridTest, HostileGridsAreCoarsenedToTheCrossingBudget)
     fx.loop({{0, 0}, {0, 1}, {9997, 1}, {9997, 0}});
     Laid laid(fx);
     const std::uint64_t before = coarsenedGrids();
-    const auto t0 = std::chrono::steady_clock::now();
     fx.lay(laid);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
     EXPECT_EQ(coarsenedGrids(), before + 1);
     const double nu = laid.u.lineCount(), nv = std::max(1u, laid.v.lineCount());
     EXPECT_GT(nu, 1000.0);
@@ -249,5 +248,67 @@ TEST(DomainGridTest, HostileGridsAreCoarsenedToTheCrossingBudget)
     fine.adapter.tessellate(fine.tess, f.u, f.v, f.ends);
     EXPECT_EQ(f.u.lineCount() + f.v.lineCount(), 0u);
     EXPECT_EQ(f.ends.ends.length(), 0u);
+}
+TEST(DomainGridTest, HolesWhoseEdgesRunAlongGridLinesLeaveEveryInnerEdgeToTwoTriangles)
+{
+    // Lines every 0.25 from 0 over the unit square; the holes' edges lie on
+    // lines (a line along a hole's edge must not also cross the hole).
+    struct Case
+    {
+        const char* what;
+        std::vector<std::vector<WzGePoint2d>> holes;
+        double area;
+        std::size_t boundaryEdges;
+    };
+    const Case cases[] = {
+        {"one cell", {{{0.25, 0.25}, {0.5, 0.25}, {0.5, 0.5}, {0.25, 0.5}}}, 0.9375, 20},
+        {"two by one cells", {{{0.25, 0.25}, {0.75, 0.25}, {0.75, 0.5}, {0.25, 0.5}}}, 0.875, 22},
+        {"two holes on one line",
+         {{{0.25, 0.25}, {0.5, 0.25}, {0.5, 0.5}, {0.25, 0.5}}, {{{0.25, 0.75}, {0.5, 0.75}, {0.5, 0.875}, {0.25, 0.875}}}},
+         0.90625,
+         24},
+    };
+    for (const Case& c : cases)
+    {
+        GraphFixture fx;
+        fx.adapter.grid = wrParamGrid{0.0, 0.0, 0.25, 0.25};
+        fx.loop({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+        for (const auto& h : c.holes)
+        {
+            stLoop& l = fx.tess.appendLoop();
+            for (const WzGePoint2d& p : h) l.nodes.append(fx.node(p.x, p.y));
+            l.kind = 1;
+            const std::uint32_t n = l.nodes.length();
+            for (std::uint32_t i = 0; i < n; ++i) fx.edges.newEdge(l.nodes[i], l.nodes[(i + 1) % n], 1);
+        }
+        fx.meshGrid();
+        EXPECT_NEAR(fx.triangleArea(), c.area, 1e-12) << c.what;
+        std::map<std::pair<const stNode*, const stNode*>, int> uses;
+        for (const stLoop& t : fx.triangles)
+            for (std::uint32_t k = 0; k < 3; ++k)
+            {
+                const stNode* a = t.nodes[k];
+                const stNode* b = t.nodes[(k + 1) % 3];
+                ++uses[a < b ? std::make_pair(a, b) : std::make_pair(b, a)];
+            }
+        std::size_t once = 0;
+        for (const auto& [edge, n] : uses)
+        {
+            EXPECT_LE(n, 2) << c.what;
+            once += n == 1 ? 1 : 0;
+        }
+        EXPECT_EQ(once, c.boundaryEdges) << c.what;
+    }
+}
+
+TEST(DomainGridTest, ANonFiniteLoopPointLaysNoLinesAndTheGridPathEndsQuietly)
+{
+    GraphFixture fx;
+    fx.adapter.fromSteps = true;
+    fx.adapter.stepU = fx.adapter.stepV = 0.25;
+    fx.loop({{0, 0}, {0, 1}, {std::nan(""), 1}, {1, 0}});
+    fx.meshGrid();
+    for (const stLoop& t : fx.triangles)
+        for (const stNode* n : t.nodes) EXPECT_TRUE(std::isfinite(n->u) && std::isfinite(n->v));
 }
 } // namespace domain_grid_test

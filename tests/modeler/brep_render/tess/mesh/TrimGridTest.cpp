@@ -237,8 +237,10 @@ TEST(TrimGridTest, AHostileBoxStopsAtTheLeafBudget)
 {
     const WzGePlane plane(WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0));
     wrTrimGrid grid(plane, 1024);
+    const std::uint64_t stops = wrTrimGrid::leafBudgetStops;
     grid.build(WzGeInterval(0, 1e300, 1e-12), WzGeInterval(0, 1e-300, 1e-12), gridSettings());
     EXPECT_EQ(grid.budgetStops, 1u);
+    EXPECT_EQ(wrTrimGrid::leafBudgetStops - stops, 1u);
     EXPECT_LE(grid.cells.length(), 2u * 1024u);
     WzArray<WzArray<WzGePoint2d>> loops;
     loops.append(loopOf({{0, 0}, {1e300, 0}, {1e300, 1e-300}, {0, 1e-300}}));
@@ -249,5 +251,17 @@ TEST(TrimGridTest, AHostileBoxStopsAtTheLeafBudget)
     for (const wrGridPoint& p : points) EXPECT_TRUE(std::isfinite(p.uv.x) && std::isfinite(p.uv.y));
     for (std::uint32_t k = 0; k < faces.length(); k += 4)
         for (int j = 1; j <= 3; ++j) EXPECT_LT(std::uint32_t(faces[k + std::uint32_t(j)]), points.length());
+}
+TEST(TrimGridTest, NonFiniteBoxesAndLoopPointsGiveFiniteOutput)
+{
+    const double nan = std::nan("");
+    PlaneGrid g;
+    g.build(0, nan, 0, 1);
+    EXPECT_EQ(g.grid.cells.length(), 1u); // nothing to judge flatness by
+    g.loops.append(loopOf({{0, 0}, {nan, 0}, {1, 1}}));
+    insertLoops(g.grid, g.loops);
+    g.output();
+    for (std::uint32_t k = 0; k < g.faces.length(); k += 4)
+        for (std::uint32_t j = 1; j <= 3; ++j) EXPECT_LT(std::uint32_t(g.faces[k + j]), g.points.length());
 }
 } // namespace trim_grid_test
