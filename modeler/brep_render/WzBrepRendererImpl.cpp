@@ -72,9 +72,9 @@ bool WzBrepRendererImpl::draw(WzGiCommonDraw* pDraw, std::uint32_t flags, const 
 
 bool WzBrepRendererImpl::drawSilhouettes(WzGiViewportDraw* pDraw)
 {
-    // A cache left incomplete by an aborted or failed walk would miss
-    // outlines: it is made again like a missing one.
-    if (!m_pCache || !m_pCache->complete)
+    // An existing cache is used as it is, also one a cut-short walk left
+    // incomplete (the next shaded draw makes that one again).
+    if (!m_pCache)
     {
         if (!m_pBody || m_pBody->isNull()) return false;
         // The cache is made whatever the caching switch says; without
