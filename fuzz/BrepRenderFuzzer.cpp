@@ -1,4 +1,4 @@
-// The body renderer's edge and isoline modes over bodies built from bytes: counts,
+// The body renderer's edge, isoline and shaded modes over bodies built from bytes: counts,
 // vertices, edges with their curve kinds, parameters and colours, faces
 // with loops of coedges, then next-links and partner rings broken on
 // purpose, and a body transform. Every draw mode runs into geometry that
@@ -14,6 +14,8 @@
 //   (each face's surface adapter traces the edges of its loops and lays its
 //   mesh grid over a box of the size value)
 //   then pairs of bytes until the input ends: a link to break and its target
+// The shaded mode (4) runs once, on the parameter grid or the NURBS trimmed
+// grid, with the render cache kept and its silhouettes drawn in a viewport.
 // Checks: each draw ends normally or with a WzError (a broken ring's 3020
 // among them); nothing else escapes.
 
@@ -291,7 +293,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const double deviation : {0.05, 0.0, std::nan("")})
     {
         DeviationDraw draw(deviation);
-        for (const std::uint32_t flags : {1u, 2u, 4u, 8u, 0x10u, 0x20u})
+        // The shaded mode (4) does not read the deviation: it runs below.
+        for (const std::uint32_t flags : {1u, 2u, 8u, 0x10u, 0x20u})
         {
             try
             {
@@ -311,6 +314,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             request.perDirection = perDirection;
             wrDrawBrep(request).drawBody(brep, &draw);
         }
+    }
+    {
+        // One shaded draw per input (it costs more than all the other modes):
+        // the grid by the parity of the edge count.
+        wrRenderSettings settings;
+        settings.nurbsGridSwitch = std::uint8_t(edges & 1);
+        renderer.setSettings(&settings);
+        WzStaticRxObject<WzGiDummySubEntityTraits> traits;
+        WzStaticRxObject<WzGiDummyViewportDraw> view(traits);
+        try
+        {
+            renderer.enableCaching();
+            renderer.draw(&view, 4u, nullptr);
+            renderer.drawSilhouettes(&view);
+        }
+        catch (const WzError&)
+        {
+            // The shaded mode's and the silhouettes' failure path: the draw fails.
+        }
+        renderer.disableCaching(true);
+        renderer.setSettings(nullptr);
     }
     for (brep_mock::MockEdge* e : body.edgeList)
     {

@@ -7,7 +7,9 @@
 #include "modeler/brep_render/wrDrawBrepImpl.h"
 #include "modeler/brep_render/wrEdgeDrawImpl.h"
 #include "modeler/brep_render/wrLoopEdgeDrawImpl.h"
+#include "modeler/brep_render/wrRenderBrepImpl.h"
 #include "modeler/brep_render/wrRenderCacheImpl.h"
+#include "modeler/brep_render/wrSilhouettesImpl.h"
 
 WzBrepRendererImpl::WzBrepRendererImpl() = default;
 WzBrepRendererImpl::~WzBrepRendererImpl() = default;
@@ -57,17 +59,40 @@ bool WzBrepRendererImpl::draw(WzGiCommonDraw* pDraw, std::uint32_t flags, const 
         return true;
     }
     case kShaded:
-        // The shaded mode comes with the face tessellation: nothing is drawn yet.
-        return false;
+    {
+        wrRenderBrep state(m_pSettings ? *m_pSettings : wrRenderSettings(), cacheSlot(), m_pMaterialResolver);
+        state.drawFaces(*m_pBody, pDraw, pDraw ? hostServicesOfDraw(*pDraw) : nullptr);
+        return true;
+    }
     case kNoMode:
         break;
     }
     return false;
 }
 
-bool WzBrepRendererImpl::drawSilhouettes(WzGiViewportDraw*)
+bool WzBrepRendererImpl::drawSilhouettes(WzGiViewportDraw* pDraw)
 {
-    return false;
+    // An existing cache is used as it is, also one a cut-short walk left
+    // incomplete (the next shaded draw makes that one again).
+    if (!m_pCache)
+    {
+        if (!m_pBody || m_pBody->isNull()) return false;
+        // The cache is made whatever the caching switch says; without
+        // caching it lives for this call only.
+        wrRenderBrep state(m_pSettings ? *m_pSettings : wrRenderSettings(), &m_pCache, m_pMaterialResolver);
+        state.drawFaces(*m_pBody, nullptr, pDraw ? hostServicesOfDraw(*pDraw) : nullptr);
+        if (!m_pCache) return false;
+    }
+    struct DropUncachedCache
+    {
+        WzBrepRendererImpl& renderer;
+        ~DropUncachedCache()
+        {
+            if (!renderer.m_cachingEnabled) renderer.m_pCache.reset();
+        }
+    } drop{*this};
+    if (pDraw) wrSilhouettes::drawCacheSilhouettes(*m_pCache, *pDraw);
+    return true;
 }
 
 void WzBrepRendererImpl::transformBy(const WzGeMatrix3d& xfm)

@@ -223,12 +223,14 @@ public:
     }
     bool trueColor(std::uint32_t& color) const override
     {
+        if (colorIndexHook) colorIndexHook();
         if (!trueColorValue) return false;
         color = *trueColorValue;
         return true;
     }
     bool colorIndex(std::uint16_t& index) const override
     {
+        if (colorIndexHook) colorIndexHook();
         if (!colorIndexValue) return false;
         index = *colorIndexValue;
         return true;
@@ -237,11 +239,29 @@ public:
     bool materialReference(std::uint64_t&) const override { return false; }
     bool attributeId(std::uint64_t&) const override { return false; }
     bool perFaceValues(double&, double&) const override { return false; }
-    bool materialMapper(WzGeMatrix3d&, std::uint8_t&, std::uint8_t&, std::uint8_t&) const override { return false; }
+    bool materialMapper(WzGeMatrix3d& xfm, std::uint8_t& projection, std::uint8_t& tiling,
+                        std::uint8_t& autoTransform) const override
+    {
+        if (!mapperValue) return false;
+        xfm = mapperValue->transform;
+        projection = mapperValue->projection;
+        tiling = mapperValue->tiling;
+        autoTransform = mapperValue->autoTransform;
+        return true;
+    }
 
     std::vector<MockLoop*> loops;
     std::optional<std::uint32_t> trueColorValue;
     std::optional<std::uint16_t> colorIndexValue;
+    // Called whenever the face's colour is asked for (a throwing hook makes
+    // the face fail while it is drawn).
+    std::function<void()> colorIndexHook;
+    struct Mapper
+    {
+        WzGeMatrix3d transform;
+        std::uint8_t projection, tiling, autoTransform;
+    };
+    std::optional<Mapper> mapperValue;
     // The face's surface (a new object each call) and NURBS form; its sense.
     std::function<WzGeSurface*()> makeSurface;
     std::function<bool(WzGeNurbSurface&)> makeNurbs;

@@ -56,9 +56,9 @@ TEST(BrepEdgeDrawTest, TheFirstKnownFlagChoosesTheMode)
     const Case kCases[] = {
         {0, WzBrepRendererImpl::kNoMode, true, {}},
         {0x20, WzBrepRendererImpl::kNoMode, false, {}},
-        // Shaded wins over isolines and draws nothing yet; the region's face
-        // has no surface, so the isoline modes draw nothing but succeed.
-        {0x14, WzBrepRendererImpl::kShaded, false, {}},
+        // Shaded wins over isolines; the region's face has no surface, so
+        // the shaded and the isoline modes draw nothing but succeed.
+        {0x14, WzBrepRendererImpl::kShaded, true, {}},
         {0x11, WzBrepRendererImpl::kIsolinesWithCounts, true, {}},
         {0x1, WzBrepRendererImpl::kIsolines, true, {}},
         {0xA, WzBrepRendererImpl::kLoopEdges, true, fourLines},

@@ -29,6 +29,8 @@ public:
     void drawIsolineAtU(double u, double va, double vb, WzGiCommonDraw& draw) override;
     WzGePoint2d paramOfPointTol(const WzGePoint3d& point, const WzGeTolerance& tol) override;
     void computeMaxSteps(double& stepU, double& stepV) override;
+    // Lines at the knots, each span cut into linesPerKnotSpan + 1 parts.
+    void tessellate(wrFaceTess& face, GridLineGroups& uLines, GridLineGroups& vLines, GridEndList& ends) override;
 
     // The surface has no definition (a NURBS form that could not be made): it
     // answers neutrally (no pole, seam, step limit or isoline).

@@ -32,6 +32,9 @@ public:
     void drawIsolineAtV(double v, double ua, double ub, WzGiCommonDraw& draw) override;
     void drawIsolineAtU(double u, double va, double vb, WzGiCommonDraw& draw) override;
     bool isolineGrid(const wrParamBox* pBox, wrParamGrid& grid, const wrIsolineRequest& request) override;
+    // Equal-step lines from the mesh grid, with extra lines through loops
+    // that no line reaches.
+    void tessellate(wrFaceTess& face, GridLineGroups& uLines, GridLineGroups& vLines, GridEndList& ends) override;
 
     // The kind's own step limits (0: none); finite and positive or 0.
     virtual void computeMaxSteps(double& stepU, double& stepV) = 0;

@@ -18,8 +18,11 @@ class WzGeCurve2d;
 class WzGeCurve3d;
 class WzGeSurface;
 class WzGeTolerance;
+class GridEndList;
+class GridLineGroups;
 class WzGiCommonDraw;
 class wrEdgeRegister;
+class wrFaceTess;
 struct wrIsolineRequest;
 struct wrRenderSettings;
 
@@ -83,6 +86,9 @@ public:
                                     double tolerance);
     // True when a box is needed and none is given.
     virtual bool isolineGrid(const wrParamBox* pBox, wrParamGrid& grid, const wrIsolineRequest& request) = 0;
+    // The face's lines of constant u and of constant v clipped to its loops,
+    // as runs of graph edges, with their ends on the boundary.
+    virtual void tessellate(wrFaceTess& face, GridLineGroups& uLines, GridLineGroups& vLines, GridEndList& ends) = 0;
 
     // Whether the face's loops run the other way in this parameter plane.
     bool isParamReversed() const;

@@ -19,3 +19,8 @@ WzGePoint2d wrUnkSurface::paramOfPointTol(const WzGePoint3d& point, const WzGeTo
 {
     return wrSurface::paramOfPointTol(point, tol);
 }
+
+void wrUnkSurface::tessellate(wrFaceTess& face, GridLineGroups& uLines, GridLineGroups& vLines, GridEndList& ends)
+{
+    wrSurfaceImpl::tessellate(face, uLines, vLines, ends);
+}

@@ -17,6 +17,8 @@ public:
     void drawIsolineAtV(double v, double ua, double ub, WzGiCommonDraw& draw) override;
     void drawIsolineAtU(double u, double va, double vb, WzGiCommonDraw& draw) override;
     WzGePoint2d paramOfPointTol(const WzGePoint3d& point, const WzGeTolerance& tol) override;
+    // The common equal-step grid on the face's own surface.
+    void tessellate(wrFaceTess& face, GridLineGroups& uLines, GridLineGroups& vLines, GridEndList& ends) override;
 
     std::unique_ptr<WzGeSurface> originalSurface;
 };

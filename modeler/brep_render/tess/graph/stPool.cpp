@@ -1,5 +1,7 @@
 #include "modeler/brep_render/tess/graph/stPoolImpl.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "modeler/brep_render/tess/graph/stEdgePoolImpl.h"
@@ -72,6 +74,14 @@ T* stPool<T>::allocate()
     }
     if (currentBlock != newestBlock) *cursor = defaultRecord<T>();
     return cursor++;
+}
+
+template <class T>
+void stPool<T>::raiseNextBlockSize(std::uint64_t n) noexcept
+{
+    const std::uint64_t cap = std::min<std::uint64_t>(budget, std::uint64_t(INT32_MAX));
+    if (n > cap) n = cap;
+    if (n > std::uint64_t(nextBlockSize)) nextBlockSize = std::int32_t(n);
 }
 
 template <class T>

@@ -30,6 +30,9 @@ public:
     std::uint32_t blockCount() const noexcept { return std::uint32_t(blocks.size()); }
     std::uint32_t blockSize(std::uint32_t i) const noexcept { return blocks[i].size; }
     std::int32_t nextSize() const noexcept { return nextBlockSize; }
+    // The next new block holds at least n records (clamped to the budget),
+    // so that one pass takes its records from one block.
+    void raiseNextBlockSize(std::uint64_t n) noexcept;
 
 private:
     struct Block
