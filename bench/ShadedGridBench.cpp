@@ -16,6 +16,7 @@
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/surfaces/WzGeCylinder.h"
 #include "geometry/surfaces/WzGeNurbSurface.h"
+#include "geometry/surfaces/WzGePlane.h"
 #include "geometry/surfaces/WzGeSphere.h"
 #include "geometry/surfaces/WzGeTorus.h"
 #include "modeler/brep/BrepMockBody.h"
@@ -298,4 +299,37 @@ void BM_TrimGridNurbsPatch(benchmark::State& state)
     state.counters["grid_bytes"] = bytes;
 }
 BENCHMARK(BM_TrimGridNurbsPatch);
+// The boundary of a face with a loop of many points inside one flat leaf
+// (items: segments stored).
+void BM_TrimGridLoopOfManyPoints(benchmark::State& state)
+{
+    const WzGePlane plane(WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0));
+    wrRenderSettings settings;
+    settings.maxEdgeLength = 10000.0;
+    settings.surfaceDeviation = 0.1;
+    const std::uint32_t n = std::uint32_t(state.range(0));
+    WzArray<WzGePoint2d> loop;
+    for (std::uint32_t k = 0; k < n; ++k)
+    {
+        const double a = 2.0 * kGridBenchPi * double(k) / double(n);
+        loop.append(WzGePoint2d(0.5 + 0.4 * std::cos(a), 0.5 + 0.4 * std::sin(a)));
+    }
+    std::uint64_t segments = 0;
+    for (auto _ : state)
+    {
+        wrTrimGrid grid(plane);
+        grid.build(WzGeInterval(0, 1, 1e-12), WzGeInterval(0, 1, 1e-12), settings);
+        for (std::uint32_t k = 0; k < n; ++k)
+        {
+            wrGridPoint a, b;
+            a.uv = loop[(k + 1) % n];
+            b.uv = loop[k];
+            a.onBoundary = b.onBoundary = true;
+            grid.addBoundarySegment(a, b, false, 0);
+        }
+        segments += grid.cells[0].segments.length();
+    }
+    state.SetItemsProcessed(std::int64_t(segments));
+}
+BENCHMARK(BM_TrimGridLoopOfManyPoints)->Arg(1000)->Arg(30000)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -190,10 +190,23 @@ void wrTrimGridCell::addSegment(const wrGridPoint& a, const wrGridPoint& b, bool
 
 std::int32_t wrTrimGridCell::findOrAddVertex(const wrGridPoint& p)
 {
-    for (std::uint32_t i = 0; i < vertices.length(); ++i)
-        if (trimSameUv(vertices[i].uv, p.uv)) return std::int32_t(i);
+    // A point without finite coordinates equals none; the others are looked
+    // for among the vertices within twice the tolerance in u (the first one
+    // stored that is the same point, as a scan in order would find).
+    const bool finite = std::isfinite(p.uv.x) && std::isfinite(p.uv.y);
+    if (finite)
+    {
+        const double e = 2.0 * WzGeSettings::defaultTolerance.pointValue;
+        std::int32_t found = -1;
+        for (auto it = vertexByU.lower_bound(p.uv.x - e); it != vertexByU.end() && !(it->first > p.uv.x + e); ++it)
+            if ((found < 0 || it->second < found) && trimSameUv(vertices[std::uint32_t(it->second)].uv, p.uv))
+                found = it->second;
+        if (found >= 0) return found;
+    }
     outSegment.append(-1);
-    return std::int32_t(vertices.append(p));
+    const std::int32_t k = std::int32_t(vertices.append(p));
+    if (finite) vertexByU.emplace(p.uv.x, k);
+    return k;
 }
 
 namespace
