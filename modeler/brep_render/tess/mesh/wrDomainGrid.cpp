@@ -57,6 +57,28 @@ void domainStrokesOf(const WzArray<WzGeHatchSegment2d>& boundary, const WzArray<
                              &ends);
 }
 
+// The strokes of the lines origin + k step over [lo, hi], the lines given by
+// their values: the equal-step family finds its first line past an event by
+// rounding (x - origin) / step up, which passes over a line lying exactly at
+// x when the quotient rounds past the whole number; a line through the
+// refined boundary's nodes would then be missing across the whole face.
+void domainRegularStrokes(const WzArray<WzGeHatchSegment2d>& boundary, const WzArray<std::int32_t>& loopOfSegment,
+                          const WzArray<std::int32_t>& loopFlags, double origin, double step, double lo, double hi,
+                          int direction, WzArray<WzGeHatchSegment2d>& strokes, WzArray<WzGeHatchStrokePair>& ends)
+{
+    const double first = std::floor((lo - origin) / step) - 1.0, last = std::ceil((hi - origin) / step) + 1.0;
+    if (!(step > 0.0) || !std::isfinite(first) || !std::isfinite(last) || !(last - first <= kMaxGridCrossings + 4.0))
+    {
+        WzGeEqualStepHatchStrokes lines(origin, step);
+        domainStrokesOf(boundary, loopOfSegment, loopFlags, lines, direction, strokes, ends);
+        return;
+    }
+    WzArray<double> values(std::uint32_t(last - first) + 1, -100);
+    for (double k = first; k <= last; k += 1.0) values.append(origin + k * step);
+    WzGeNonEqualStepHatchStrokes lines(values.first(), values);
+    domainStrokesOf(boundary, loopOfSegment, loopFlags, lines, direction, strokes, ends);
+}
+
 void domainAppendExtraStrokes(const WzArray<WzGeHatchSegment2d>& boundary, const WzArray<std::int32_t>& loopOfSegment,
                               const WzArray<std::int32_t>& loopFlags, WzArray<double> values, int direction,
                               WzArray<WzGeHatchSegment2d>& strokes, WzArray<WzGeHatchStrokePair>& ends)
@@ -252,15 +274,11 @@ void wrSurfaceImpl::tessellate(wrFaceTess& face, GridLineGroups& uLines, GridLin
     WzArray<WzGeHatchSegment2d> uStrokes, vStrokes;
     WzArray<WzGeHatchStrokePair> uEnds, vEnds;
     if (stepU)
-    {
-        WzGeEqualStepHatchStrokes lines(grid.u, grid.du);
-        domainStrokesOf(boundary, loopOfSegment, loopFlags, lines, 0, uStrokes, uEnds);
-    }
+        domainRegularStrokes(boundary, loopOfSegment, loopFlags, grid.u, grid.du, box.umin, box.umax, 0, uStrokes,
+                             uEnds);
     if (stepV)
-    {
-        WzGeEqualStepHatchStrokes lines(grid.v, grid.dv);
-        domainStrokesOf(boundary, loopOfSegment, loopFlags, lines, 1, vStrokes, vEnds);
-    }
+        domainRegularStrokes(boundary, loopOfSegment, loopFlags, grid.v, grid.dv, box.vmin, box.vmax, 1, vStrokes,
+                             vEnds);
 
     WzArray<double> extraU(0, -100), extraV(0, -100);
     if (face.hasCounterClockwiseLoop())
