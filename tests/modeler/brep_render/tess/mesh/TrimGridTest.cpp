@@ -162,8 +162,12 @@ TEST(TrimGridTest, UncutLeavesAreFilledByTheWindingOfTheirCentres)
          2},
         {"centre on a counter-clockwise loop", {{{1, 0}, {4, 0}, {4, 4}, {1, 4}}}, 4},
         {"centre on a clockwise loop", {{{1, 0}, {1, 4}, {4, 4}, {4, 0}}}, 0},
-        {"a hole left of both centres", {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{0.2, 1}, {0.2, 3}, {0.8, 3}, {0.8, 1}}}, 4},
-        {"a hole above both centres", {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{0.5, 3}, {0.5, 3.5}, {3.5, 3.5}, {3.5, 3}}}, 4},
+        {"a hole left of both centres",
+         {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{0.2, 1}, {0.2, 3}, {0.8, 3}, {0.8, 1}}},
+         4},
+        {"a hole above both centres",
+         {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{0.5, 3}, {0.5, 3.5}, {3.5, 3.5}, {3.5, 3}}},
+         4},
     };
     for (const Case& c : cases)
     {
