@@ -13,6 +13,7 @@
 #include "modeler/brep_render/tess/mesh/GridEndListImpl.h"
 #include "modeler/brep_render/tess/mesh/GridLineGroupsImpl.h"
 #include "modeler/brep_render/tess/mesh/wrGridLinesImpl.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {
@@ -280,21 +281,25 @@ void wrSurfaceImpl::tessellate(wrFaceTess& face, GridLineGroups& uLines, GridLin
         domainRegularStrokes(boundary, loopOfSegment, loopFlags, grid.v, grid.dv, box.vmin, box.vmax, 1, vStrokes,
                              vEnds);
 
+    // Every loop is looked at: a hole no line reaches would be walked as a
+    // region of its own and covered by the cell around it as well. A
+    // direction that would need more extra lines than the budget is given
+    // up for the other; with both given up the face is skipped.
     WzArray<double> extraU(0, -100), extraV(0, -100);
     if (face.hasCounterClockwiseLoop())
         for (const stLoop& loop : face.loops)
         {
             if (loop.nodes.isEmpty()) continue;
-            if (extraU.length() + extraV.length() >= kMaxExtraGridLines) break;
+            if (extraU.length() > kMaxExtraGridLines && extraV.length() > kMaxExtraGridLines) break;
             wrLoopBox b{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
             loopParamBox(b, loop);
-            if (stepV)
+            if (stepV && extraV.length() <= kMaxExtraGridLines)
             {
                 const double mv = (b.vmin + b.vmax) / 2.0;
                 const double next = domainNextLineValue(grid.v, grid.dv, mv);
                 if (!domainAnyValueIn(extraV, b.vmin, b.vmax) && !(next >= b.vmin && next <= b.vmax)) extraV.append(mv);
             }
-            if (stepU)
+            if (stepU && extraU.length() <= kMaxExtraGridLines)
             {
                 const double mu = (b.umin + b.umax) / 2.0;
                 const double next = domainNextLineValue(grid.u, grid.du, mu);
@@ -303,10 +308,14 @@ void wrSurfaceImpl::tessellate(wrFaceTess& face, GridLineGroups& uLines, GridLin
         }
     if (!extraU.isEmpty() || !extraV.isEmpty())
     {
-        const bool inV = extraU.isEmpty() || (!extraV.isEmpty() && extraV.length() < extraU.length());
-        if (inV && stepV)
+        const bool usableU = stepU && extraU.length() <= kMaxExtraGridLines;
+        const bool usableV = stepV && extraV.length() <= kMaxExtraGridLines;
+        bool inV = extraU.isEmpty() || (!extraV.isEmpty() && extraV.length() < extraU.length());
+        if (!(inV ? usableV : usableU)) inV = !inV;
+        if (!(inV ? usableV : usableU)) throw WzError(eTooManyVertices);
+        if (inV)
             domainAppendExtraStrokes(boundary, loopOfSegment, loopFlags, extraV, 1, vStrokes, vEnds);
-        else if (!inV && stepU)
+        else
             domainAppendExtraStrokes(boundary, loopOfSegment, loopFlags, extraU, 0, uStrokes, uEnds);
     }
 

@@ -16,6 +16,7 @@
 #include "modeler/brep_render/tess/mesh/GridTestSupport.h"
 #include "modeler/brep_render/tess/mesh/wrDomainGridImpl.h"
 #include "modeler/brep_render/wrRenderSettings.h"
+#include "runtime/errors/WzError.h"
 
 namespace domain_grid_test
 {
@@ -299,6 +300,41 @@ TEST(DomainGridTest, HolesWhoseEdgesRunAlongGridLinesLeaveEveryInnerEdgeToTwoTri
             once += n == 1 ? 1 : 0;
         }
         EXPECT_EQ(once, c.boundaryEdges) << c.what;
+    }
+}
+
+TEST(DomainGridTest, EveryHoleNoLineReachesGetsALineOrTheFaceIsSkipped)
+{
+    // A hole in every cell of a unit grid, off the lines and off the other
+    // holes' u and v ranges, so that each needs an extra line of its own:
+    // 625 holes fit the extra-line budget in one direction (a hole left
+    // without a line would be covered by its cell's triangles), 1600 fit it
+    // in neither and the face is skipped.
+    struct Case
+    {
+        int n;
+        bool skipped;
+    };
+    const Case cases[] = {{25, false}, {40, true}};
+    for (const Case& c : cases)
+    {
+        GraphFixture fx;
+        fx.adapter.grid = wrParamGrid{0.0, 0.0, 1.0, 1.0};
+        const double n = c.n, w = 0.0004;
+        fx.loop({{0, 0}, {0, n}, {n, n}, {n, 0}});
+        for (int j = 0; j < c.n; ++j)
+            for (int i = 0; i < c.n; ++i)
+            {
+                const double u = i + 0.1 + 0.0005 * j, v = j + 0.1 + 0.0005 * i;
+                fx.loop({{u, v}, {u + w, v}, {u + w, v + w}, {u, v + w}}, 1);
+            }
+        if (c.skipped)
+        {
+            EXPECT_THROW(fx.meshGrid(), WzError) << c.n;
+            continue;
+        }
+        fx.meshGrid();
+        EXPECT_NEAR(fx.triangleArea(), n * n - n * n * w * w, 1e-9) << c.n;
     }
 }
 
