@@ -38,10 +38,19 @@ double domainNextLineValue(double origin, double step, double x) noexcept
     return origin - std::floor((origin - x) / step) * step;
 }
 
+// Whether x lies inside [lo, hi], off its ends: a line that only touches a
+// loop's box (along an edge or at a vertex of the loop) may pass the loop by
+// without a node on it, and the loop would then be walked as a region of
+// its own and covered by the cell around it as well.
+bool domainStrictlyInside(double x, double lo, double hi) noexcept
+{
+    return x > lo + 1e-10 && x < hi - 1e-10;
+}
+
 bool domainAnyValueIn(const WzArray<double>& values, double lo, double hi) noexcept
 {
     for (double x : values)
-        if (x >= lo && x <= hi) return true;
+        if (domainStrictlyInside(x, lo, hi)) return true;
     return false;
 }
 
@@ -297,13 +306,15 @@ void wrSurfaceImpl::tessellate(wrFaceTess& face, GridLineGroups& uLines, GridLin
             {
                 const double mv = (b.vmin + b.vmax) / 2.0;
                 const double next = domainNextLineValue(grid.v, grid.dv, mv);
-                if (!domainAnyValueIn(extraV, b.vmin, b.vmax) && !(next >= b.vmin && next <= b.vmax)) extraV.append(mv);
+                if (!domainAnyValueIn(extraV, b.vmin, b.vmax) && !domainStrictlyInside(next, b.vmin, b.vmax))
+                    extraV.append(mv);
             }
             if (stepU && extraU.length() <= kMaxExtraGridLines)
             {
                 const double mu = (b.umin + b.umax) / 2.0;
                 const double next = domainNextLineValue(grid.u, grid.du, mu);
-                if (!domainAnyValueIn(extraU, b.umin, b.umax) && !(next >= b.umin && next <= b.umax)) extraU.append(mu);
+                if (!domainAnyValueIn(extraU, b.umin, b.umax) && !domainStrictlyInside(next, b.umin, b.umax))
+                    extraU.append(mu);
             }
         }
     if (!extraU.isEmpty() || !extraV.isEmpty())

@@ -88,10 +88,16 @@ void knotStrokes(const WzArray<WzGeHatchSegment2d>& boundary, const WzArray<std:
                              &ends);
 }
 
+// Inside [lo, hi], off its ends (a line only touching a loop may pass it by).
+bool knotStrictlyInside(double x, double lo, double hi) noexcept
+{
+    return x > lo + 1e-10 && x < hi - 1e-10;
+}
+
 bool knotAnyValueIn(const WzArray<double>& values, double lo, double hi) noexcept
 {
     for (double x : values)
-        if (x >= lo && x <= hi) return true;
+        if (knotStrictlyInside(x, lo, hi)) return true;
     return false;
 }
 } // namespace
@@ -150,13 +156,13 @@ void wrNurbSurface::tessellate(wrFaceTess& face, GridLineGroups& uLines, GridLin
             if (extraV.length() <= kMaxExtraGridLines && !knotAnyValueIn(extraV, b.vmin, b.vmax))
             {
                 const double near = vValues.isEmpty() ? 0.0 : nearestValue(vValues, mv);
-                if (vValues.isEmpty() || near < b.vmin || near > b.vmax) extraV.append(mv);
+                if (vValues.isEmpty() || !knotStrictlyInside(near, b.vmin, b.vmax)) extraV.append(mv);
             }
             const double mu = (b.umin + b.umax) / 2.0;
             if (extraU.length() <= kMaxExtraGridLines && !knotAnyValueIn(extraU, b.umin, b.umax))
             {
                 const double near = uValues.isEmpty() ? 0.0 : nearestValue(uValues, mu);
-                if (uValues.isEmpty() || near < b.umin || near > b.umax) extraU.append(mu);
+                if (uValues.isEmpty() || !knotStrictlyInside(near, b.umin, b.umax)) extraU.append(mu);
             }
         }
     if (!extraU.isEmpty() || !extraV.isEmpty())

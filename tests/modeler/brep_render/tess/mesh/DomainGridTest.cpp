@@ -303,6 +303,36 @@ TEST(DomainGridTest, HolesWhoseEdgesRunAlongGridLinesLeaveEveryInnerEdgeToTwoTri
     }
 }
 
+TEST(DomainGridTest, HolesThatLinesOnlyTouchGetAnExtraLineAndStayOpen)
+{
+    // Lines at 0.75 and 1.75 both ways over a 2 x 2 square; each hole's box
+    // ends on a line, which meets the hole at a vertex or along an edge only.
+    struct Case
+    {
+        const char* what;
+        std::vector<WzGePoint2d> hole;
+        double area;
+    };
+    const Case cases[] = {
+        {"diamond, a vertex on each line", {{0.5, 0.25}, {0.75, 0.5}, {0.5, 0.75}, {0.25, 0.5}}, 0.125},
+        {"triangle, a vertex on the crossing", {{0.25, 0.25}, {0.75, 0.75}, {0.25, 0.6}}, 0.0875},
+        {"square, an edge on each line", {{0.25, 0.25}, {0.75, 0.25}, {0.75, 0.75}, {0.25, 0.75}}, 0.25},
+    };
+    for (const Case& c : cases)
+    {
+        GraphFixture fx;
+        fx.adapter.grid = wrParamGrid{0.75, 0.75, 1.0, 1.0};
+        fx.loop({{0, 0}, {0, 2}, {2, 2}, {2, 0}});
+        stLoop& l = fx.tess.appendLoop();
+        for (const WzGePoint2d& p : c.hole) l.nodes.append(fx.node(p.x, p.y));
+        l.kind = 1;
+        const std::uint32_t n = l.nodes.length();
+        for (std::uint32_t i = 0; i < n; ++i) fx.edges.newEdge(l.nodes[i], l.nodes[(i + 1) % n], 1);
+        fx.meshGrid();
+        EXPECT_NEAR(fx.triangleArea(), 4.0 - c.area, 1e-12) << c.what;
+    }
+}
+
 TEST(DomainGridTest, EveryHoleNoLineReachesGetsALineOrTheFaceIsSkipped)
 {
     // A hole in every cell of a unit grid, off the lines and off the other
