@@ -16,6 +16,7 @@
 #include "geometry/nurbs/WzGeKnotVector.h"
 #include "geometry/surfaces/WzGeCylinder.h"
 #include "geometry/surfaces/WzGeNurbSurface.h"
+#include "geometry/surfaces/WzGePlane.h"
 #include "geometry/surfaces/WzGeSphere.h"
 #include "geometry/surfaces/WzGeTorus.h"
 #include "modeler/brep/BrepMockBody.h"
@@ -298,4 +299,80 @@ void BM_TrimGridNurbsPatch(benchmark::State& state)
     state.counters["grid_bytes"] = bytes;
 }
 BENCHMARK(BM_TrimGridNurbsPatch);
+// The boundary of a face with a loop of many points inside one flat leaf
+// (items: segments stored).
+void BM_TrimGridLoopOfManyPoints(benchmark::State& state)
+{
+    const WzGePlane plane(WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0));
+    wrRenderSettings settings;
+    settings.maxEdgeLength = 10000.0;
+    settings.surfaceDeviation = 0.1;
+    const std::uint32_t n = std::uint32_t(state.range(0));
+    WzArray<WzGePoint2d> loop;
+    for (std::uint32_t k = 0; k < n; ++k)
+    {
+        const double a = 2.0 * kGridBenchPi * double(k) / double(n);
+        loop.append(WzGePoint2d(0.5 + 0.4 * std::cos(a), 0.5 + 0.4 * std::sin(a)));
+    }
+    std::uint64_t segments = 0;
+    for (auto _ : state)
+    {
+        wrTrimGrid grid(plane);
+        grid.build(WzGeInterval(0, 1, 1e-12), WzGeInterval(0, 1, 1e-12), settings);
+        for (std::uint32_t k = 0; k < n; ++k)
+        {
+            wrGridPoint a, b;
+            a.uv = loop[(k + 1) % n];
+            b.uv = loop[k];
+            a.onBoundary = b.onBoundary = true;
+            grid.addBoundarySegment(a, b, false, 0);
+        }
+        segments += grid.cells[0].segments.length();
+    }
+    state.SetItemsProcessed(std::int64_t(segments));
+}
+BENCHMARK(BM_TrimGridLoopOfManyPoints)->Arg(1000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// A face whose grid stops at the leaf budget, with a loop of 20,000 points:
+// every uncut leaf's centre is tested against the loops (items: leaves).
+void BM_TrimGridLeafBudgetWithALongLoop(benchmark::State& state)
+{
+    const WzGePlane plane(WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0));
+    wrRenderSettings settings;
+    settings.maxEdgeLength = 1e-3;
+    settings.surfaceDeviation = 0.1;
+    const std::uint32_t n = 20000;
+    WzArray<WzArray<WzGePoint2d>> loops;
+    WzArray<WzGePoint2d> loop;
+    for (std::uint32_t k = 0; k < n; ++k)
+    {
+        const double a = 2.0 * kGridBenchPi * double(k) / double(n);
+        loop.append(WzGePoint2d(500.0 + 400.0 * std::cos(a), 500.0 + 400.0 * std::sin(a)));
+    }
+    loops.append(loop);
+    std::uint64_t leaves = 0;
+    double bytes = 0.0;
+    for (auto _ : state)
+    {
+        wrTrimGrid grid(plane);
+        grid.build(WzGeInterval(0, 1e3, 1e-12), WzGeInterval(0, 1e3, 1e-12), settings);
+        for (std::uint32_t k = 0; k < n; ++k)
+        {
+            wrGridPoint a, b;
+            a.uv = loop[(k + 1) % n];
+            b.uv = loop[k];
+            a.onBoundary = b.onBoundary = true;
+            grid.addBoundarySegment(a, b, false, 0);
+        }
+        WzArray<std::int32_t> faces;
+        WzArray<wrGridPoint> points;
+        grid.output(faces, points, loops);
+        leaves += (grid.cells.length() + 1) / 2;
+        bytes = double(grid.cells.length()) * sizeof(wrTrimGridCell) + double(points.length()) * sizeof(wrGridPoint) +
+                double(faces.length()) * sizeof(std::int32_t);
+    }
+    state.SetItemsProcessed(std::int64_t(leaves));
+    state.counters["grid_bytes"] = bytes;
+}
+BENCHMARK(BM_TrimGridLeafBudgetWithALongLoop)->Unit(benchmark::kMillisecond);
 } // namespace

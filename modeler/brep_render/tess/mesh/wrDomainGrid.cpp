@@ -13,6 +13,7 @@
 #include "modeler/brep_render/tess/mesh/GridEndListImpl.h"
 #include "modeler/brep_render/tess/mesh/GridLineGroupsImpl.h"
 #include "modeler/brep_render/tess/mesh/wrGridLinesImpl.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {
@@ -37,10 +38,19 @@ double domainNextLineValue(double origin, double step, double x) noexcept
     return origin - std::floor((origin - x) / step) * step;
 }
 
+// Whether x lies inside [lo, hi], off its ends: a line that only touches a
+// loop's box (along an edge or at a vertex of the loop) may pass the loop by
+// without a node on it, and the loop would then be walked as a region of
+// its own and covered by the cell around it as well.
+bool domainStrictlyInside(double x, double lo, double hi) noexcept
+{
+    return x > lo + 1e-10 && x < hi - 1e-10;
+}
+
 bool domainAnyValueIn(const WzArray<double>& values, double lo, double hi) noexcept
 {
     for (double x : values)
-        if (x >= lo && x <= hi) return true;
+        if (domainStrictlyInside(x, lo, hi)) return true;
     return false;
 }
 
@@ -55,6 +65,28 @@ void domainStrokesOf(const WzArray<WzGeHatchSegment2d>& boundary, const WzArray<
     else
         computeHatchStrokesY(boundary, loopOfSegment, loopFlags, lines, 0, WzGeHatchOutput::kStrokes, strokes, tol,
                              &ends);
+}
+
+// The strokes of the lines origin + k step over [lo, hi], the lines given by
+// their values: the equal-step family finds its first line past an event by
+// rounding (x - origin) / step up, which passes over a line lying exactly at
+// x when the quotient rounds past the whole number; a line through the
+// refined boundary's nodes would then be missing across the whole face.
+void domainRegularStrokes(const WzArray<WzGeHatchSegment2d>& boundary, const WzArray<std::int32_t>& loopOfSegment,
+                          const WzArray<std::int32_t>& loopFlags, double origin, double step, double lo, double hi,
+                          int direction, WzArray<WzGeHatchSegment2d>& strokes, WzArray<WzGeHatchStrokePair>& ends)
+{
+    const double first = std::floor((lo - origin) / step) - 1.0, last = std::ceil((hi - origin) / step) + 1.0;
+    if (!(step > 0.0) || !std::isfinite(first) || !std::isfinite(last) || !(last - first <= kMaxGridCrossings + 4.0))
+    {
+        WzGeEqualStepHatchStrokes lines(origin, step);
+        domainStrokesOf(boundary, loopOfSegment, loopFlags, lines, direction, strokes, ends);
+        return;
+    }
+    WzArray<double> values(std::uint32_t(last - first) + 1, -100);
+    for (double k = first; k <= last; k += 1.0) values.append(origin + k * step);
+    WzGeNonEqualStepHatchStrokes lines(values.first(), values);
+    domainStrokesOf(boundary, loopOfSegment, loopFlags, lines, direction, strokes, ends);
 }
 
 void domainAppendExtraStrokes(const WzArray<WzGeHatchSegment2d>& boundary, const WzArray<std::int32_t>& loopOfSegment,
@@ -252,43 +284,49 @@ void wrSurfaceImpl::tessellate(wrFaceTess& face, GridLineGroups& uLines, GridLin
     WzArray<WzGeHatchSegment2d> uStrokes, vStrokes;
     WzArray<WzGeHatchStrokePair> uEnds, vEnds;
     if (stepU)
-    {
-        WzGeEqualStepHatchStrokes lines(grid.u, grid.du);
-        domainStrokesOf(boundary, loopOfSegment, loopFlags, lines, 0, uStrokes, uEnds);
-    }
+        domainRegularStrokes(boundary, loopOfSegment, loopFlags, grid.u, grid.du, box.umin, box.umax, 0, uStrokes,
+                             uEnds);
     if (stepV)
-    {
-        WzGeEqualStepHatchStrokes lines(grid.v, grid.dv);
-        domainStrokesOf(boundary, loopOfSegment, loopFlags, lines, 1, vStrokes, vEnds);
-    }
+        domainRegularStrokes(boundary, loopOfSegment, loopFlags, grid.v, grid.dv, box.vmin, box.vmax, 1, vStrokes,
+                             vEnds);
 
+    // Every loop is looked at: a hole no line reaches would be walked as a
+    // region of its own and covered by the cell around it as well. A
+    // direction that would need more extra lines than the budget is given
+    // up for the other; with both given up the face is skipped.
     WzArray<double> extraU(0, -100), extraV(0, -100);
     if (face.hasCounterClockwiseLoop())
         for (const stLoop& loop : face.loops)
         {
             if (loop.nodes.isEmpty()) continue;
-            if (extraU.length() + extraV.length() >= kMaxExtraGridLines) break;
+            if (extraU.length() > kMaxExtraGridLines && extraV.length() > kMaxExtraGridLines) break;
             wrLoopBox b{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
             loopParamBox(b, loop);
-            if (stepV)
+            if (stepV && extraV.length() <= kMaxExtraGridLines)
             {
                 const double mv = (b.vmin + b.vmax) / 2.0;
                 const double next = domainNextLineValue(grid.v, grid.dv, mv);
-                if (!domainAnyValueIn(extraV, b.vmin, b.vmax) && !(next >= b.vmin && next <= b.vmax)) extraV.append(mv);
+                if (!domainAnyValueIn(extraV, b.vmin, b.vmax) && !domainStrictlyInside(next, b.vmin, b.vmax))
+                    extraV.append(mv);
             }
-            if (stepU)
+            if (stepU && extraU.length() <= kMaxExtraGridLines)
             {
                 const double mu = (b.umin + b.umax) / 2.0;
                 const double next = domainNextLineValue(grid.u, grid.du, mu);
-                if (!domainAnyValueIn(extraU, b.umin, b.umax) && !(next >= b.umin && next <= b.umax)) extraU.append(mu);
+                if (!domainAnyValueIn(extraU, b.umin, b.umax) && !domainStrictlyInside(next, b.umin, b.umax))
+                    extraU.append(mu);
             }
         }
     if (!extraU.isEmpty() || !extraV.isEmpty())
     {
-        const bool inV = extraU.isEmpty() || (!extraV.isEmpty() && extraV.length() < extraU.length());
-        if (inV && stepV)
+        const bool usableU = stepU && extraU.length() <= kMaxExtraGridLines;
+        const bool usableV = stepV && extraV.length() <= kMaxExtraGridLines;
+        bool inV = extraU.isEmpty() || (!extraV.isEmpty() && extraV.length() < extraU.length());
+        if (!(inV ? usableV : usableU)) inV = !inV;
+        if (!(inV ? usableV : usableU)) throw WzError(eTooManyVertices);
+        if (inV)
             domainAppendExtraStrokes(boundary, loopOfSegment, loopFlags, extraV, 1, vStrokes, vEnds);
-        else if (!inV && stepU)
+        else
             domainAppendExtraStrokes(boundary, loopOfSegment, loopFlags, extraU, 0, uStrokes, uEnds);
     }
 

@@ -20,7 +20,9 @@ inline constexpr double kMaxGridCrossings = 65536.0;
 // box fit kMaxGridCrossings; true when they grew.
 bool fitGridToCrossingBudget(const wrLoopBox& box, wrParamGrid& grid);
 
-// Extra lines through loops that no regular line reaches, at most, per face.
+// Extra lines through loops that no regular line reaches, at most, in the
+// direction they are laid in; a face that needs more in both directions is
+// skipped (an engine error), since a hole without a line would be covered.
 inline constexpr std::uint32_t kMaxExtraGridLines = 1024;
 
 // One segment per point of every loop with at least minPoints points (point

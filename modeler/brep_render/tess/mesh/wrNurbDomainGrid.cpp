@@ -10,6 +10,7 @@
 #include "modeler/brep_render/tess/mesh/wrDomainGridImpl.h"
 #include "modeler/brep_render/tess/mesh/wrGridLinesImpl.h"
 #include "modeler/brep_render/wrRenderSettings.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {
@@ -87,10 +88,16 @@ void knotStrokes(const WzArray<WzGeHatchSegment2d>& boundary, const WzArray<std:
                              &ends);
 }
 
+// Inside [lo, hi], off its ends (a line only touching a loop may pass it by).
+bool knotStrictlyInside(double x, double lo, double hi) noexcept
+{
+    return x > lo + 1e-10 && x < hi - 1e-10;
+}
+
 bool knotAnyValueIn(const WzArray<double>& values, double lo, double hi) noexcept
 {
     for (double x : values)
-        if (x >= lo && x <= hi) return true;
+        if (knotStrictlyInside(x, lo, hi)) return true;
     return false;
 }
 } // namespace
@@ -135,30 +142,36 @@ void wrNurbSurface::tessellate(wrFaceTess& face, GridLineGroups& uLines, GridLin
     bool anyCounterClockwise = false;
     for (const stLoop& loop : face.loops)
         if (loop.kind & stLoop::kCounterClockwise) anyCounterClockwise = true;
+    // As on the equal-step grid: every loop is looked at, a direction over
+    // the budget is given up for the other, and with both the face skipped.
     WzArray<double> extraU(0, -100), extraV(0, -100);
     if (anyCounterClockwise)
         for (const stLoop& loop : face.loops)
         {
             if (loop.nodes.isEmpty()) continue;
-            if (extraU.length() + extraV.length() >= kMaxExtraGridLines) break;
+            if (extraU.length() > kMaxExtraGridLines && extraV.length() > kMaxExtraGridLines) break;
             wrLoopBox b{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
             loopParamBox(b, loop);
             const double mv = (b.vmin + b.vmax) / 2.0;
-            if (!knotAnyValueIn(extraV, b.vmin, b.vmax))
+            if (extraV.length() <= kMaxExtraGridLines && !knotAnyValueIn(extraV, b.vmin, b.vmax))
             {
                 const double near = vValues.isEmpty() ? 0.0 : nearestValue(vValues, mv);
-                if (vValues.isEmpty() || near < b.vmin || near > b.vmax) extraV.append(mv);
+                if (vValues.isEmpty() || !knotStrictlyInside(near, b.vmin, b.vmax)) extraV.append(mv);
             }
             const double mu = (b.umin + b.umax) / 2.0;
-            if (!knotAnyValueIn(extraU, b.umin, b.umax))
+            if (extraU.length() <= kMaxExtraGridLines && !knotAnyValueIn(extraU, b.umin, b.umax))
             {
                 const double near = uValues.isEmpty() ? 0.0 : nearestValue(uValues, mu);
-                if (uValues.isEmpty() || near < b.umin || near > b.umax) extraU.append(mu);
+                if (uValues.isEmpty() || !knotStrictlyInside(near, b.umin, b.umax)) extraU.append(mu);
             }
         }
     if (!extraU.isEmpty() || !extraV.isEmpty())
     {
-        const bool inU = !extraU.isEmpty() && (extraU.length() <= extraV.length() || extraV.isEmpty());
+        const bool overU = extraU.length() > kMaxExtraGridLines, overV = extraV.length() > kMaxExtraGridLines;
+        if (overU && overV) throw WzError(eTooManyVertices);
+        bool inU = !extraU.isEmpty() && (extraU.length() <= extraV.length() || extraV.isEmpty());
+        if (inU && overU) inU = false;
+        if (!inU && overV) inU = true;
         WzArray<WzGeHatchSegment2d> more;
         WzArray<WzGeHatchStrokePair> moreEnds;
         knotStrokes(boundary, loopOfSegment, loopFlags, inU ? extraU : extraV, inU ? 0 : 1, more, moreEnds);

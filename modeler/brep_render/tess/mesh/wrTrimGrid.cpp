@@ -190,10 +190,23 @@ void wrTrimGridCell::addSegment(const wrGridPoint& a, const wrGridPoint& b, bool
 
 std::int32_t wrTrimGridCell::findOrAddVertex(const wrGridPoint& p)
 {
-    for (std::uint32_t i = 0; i < vertices.length(); ++i)
-        if (trimSameUv(vertices[i].uv, p.uv)) return std::int32_t(i);
+    // A point without finite coordinates equals none; the others are looked
+    // for among the vertices within twice the tolerance in u (the first one
+    // stored that is the same point, as a scan in order would find).
+    const bool finite = std::isfinite(p.uv.x) && std::isfinite(p.uv.y);
+    if (finite)
+    {
+        const double e = 2.0 * WzGeSettings::defaultTolerance.pointValue;
+        std::int32_t found = -1;
+        for (auto it = vertexByU.lower_bound(p.uv.x - e); it != vertexByU.end() && !(it->first > p.uv.x + e); ++it)
+            if ((found < 0 || it->second < found) && trimSameUv(vertices[std::uint32_t(it->second)].uv, p.uv))
+                found = it->second;
+        if (found >= 0) return found;
+    }
     outSegment.append(-1);
-    return std::int32_t(vertices.append(p));
+    const std::int32_t k = std::int32_t(vertices.append(p));
+    if (finite) vertexByU.emplace(p.uv.x, k);
+    return k;
 }
 
 namespace
@@ -553,6 +566,36 @@ void wrTrimGrid::output(WzArray<std::int32_t>& faces, WzArray<wrGridPoint>& grid
     WzArray<WzArray<wrGridPoint>> traced;
     WzArray<WzGePoint2d> leafPoints, extra;
     WzArray<std::int32_t> localFaces, triangles;
+    // Each loop's sense and box, once: the centres of uncut leaves are
+    // tested against every loop, and a centre off a loop's v range or past
+    // its largest u (the ray runs towards larger u) crosses none of it.
+    struct LoopInfo
+    {
+        bool positive;
+        double umax, vmin, vmax;
+    };
+    std::vector<LoopInfo> info(loops.length());
+    for (std::uint32_t i = 0; i < loops.length(); ++i)
+    {
+        LoopInfo& f = info[i];
+        f.positive = loopSignedArea(loops[i]) >= 0.0;
+        f.umax = -HUGE_VAL;
+        f.vmin = HUGE_VAL;
+        f.vmax = -HUGE_VAL;
+        for (const WzGePoint2d& p : loops[i])
+        {
+            // A non-finite point leaves the box open: every centre is tested.
+            f.umax = std::isfinite(p.x) ? std::max(f.umax, p.x) : HUGE_VAL;
+            f.vmin = std::isfinite(p.y) ? std::min(f.vmin, p.y) : -HUGE_VAL;
+            f.vmax = std::isfinite(p.y) ? std::max(f.vmax, p.y) : HUGE_VAL;
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            {
+                f.umax = f.vmax = HUGE_VAL;
+                f.vmin = -HUGE_VAL;
+                break;
+            }
+        }
+    }
     for (const wrTrimGridCell& cell : cells)
     {
         if (!cell.isLeaf()) continue;
@@ -590,11 +633,14 @@ void wrTrimGrid::output(WzArray<std::int32_t>& faces, WzArray<wrGridPoint>& grid
         }
         const WzGePoint2d c(cell.umin + (cell.umax - cell.umin) * 0.5, cell.vmin + (cell.vmax - cell.vmin) * 0.5);
         int w = 0;
-        for (const WzArray<WzGePoint2d>& loop : loops)
+        for (std::uint32_t i = 0; i < loops.length(); ++i)
         {
+            const WzArray<WzGePoint2d>& loop = loops[i];
             const std::uint32_t m = loop.length();
             if (m == 0) continue;
-            const bool positive = loopSignedArea(loop) >= 0.0;
+            const LoopInfo& f = info[i];
+            if (c.y < f.vmin - 1e-9 || c.y > f.vmax + 1e-9 || c.x > f.umax + 1e-9) continue;
+            const bool positive = f.positive;
             bool on = false;
             int crossings = 0;
             for (std::uint32_t k = 0; k < m && !on; ++k)

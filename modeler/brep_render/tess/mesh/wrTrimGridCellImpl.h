@@ -4,6 +4,7 @@
 // it with their end vertices.
 
 #include <cstdint>
+#include <map>
 
 #include "geometry/base/WzGePoint2d.h"
 #include "modeler/brep_render/tess/mesh/wrGridPointImpl.h"
@@ -33,4 +34,9 @@ public:
     WzArray<wrGridPoint> vertices;
     WzArray<std::int32_t> outSegment;
     WzArray<wrTrimSegment> segments;
+
+private:
+    // The finite vertices by u, so that a loop of many points crossing one
+    // leaf does not compare each new point with all before it.
+    std::multimap<double, std::int32_t> vertexByU;
 };

@@ -16,6 +16,7 @@
 #include "modeler/brep_render/tess/mesh/GridTestSupport.h"
 #include "modeler/brep_render/tess/mesh/wrDomainGridImpl.h"
 #include "modeler/brep_render/wrRenderSettings.h"
+#include "runtime/errors/WzError.h"
 
 namespace domain_grid_test
 {
@@ -264,7 +265,8 @@ TEST(DomainGridTest, HolesWhoseEdgesRunAlongGridLinesLeaveEveryInnerEdgeToTwoTri
         {"one cell", {{{0.25, 0.25}, {0.5, 0.25}, {0.5, 0.5}, {0.25, 0.5}}}, 0.9375, 20},
         {"two by one cells", {{{0.25, 0.25}, {0.75, 0.25}, {0.75, 0.5}, {0.25, 0.5}}}, 0.875, 22},
         {"two holes on one line",
-         {{{0.25, 0.25}, {0.5, 0.25}, {0.5, 0.5}, {0.25, 0.5}}, {{{0.25, 0.75}, {0.5, 0.75}, {0.5, 0.875}, {0.25, 0.875}}}},
+         {{{0.25, 0.25}, {0.5, 0.25}, {0.5, 0.5}, {0.25, 0.5}},
+          {{0.25, 0.75}, {0.5, 0.75}, {0.5, 0.875}, {0.25, 0.875}}},
          0.90625,
          24},
     };
@@ -298,6 +300,71 @@ TEST(DomainGridTest, HolesWhoseEdgesRunAlongGridLinesLeaveEveryInnerEdgeToTwoTri
             once += n == 1 ? 1 : 0;
         }
         EXPECT_EQ(once, c.boundaryEdges) << c.what;
+    }
+}
+
+TEST(DomainGridTest, HolesThatLinesOnlyTouchGetAnExtraLineAndStayOpen)
+{
+    // Lines at 0.75 and 1.75 both ways over a 2 x 2 square; each hole's box
+    // ends on a line, which meets the hole at a vertex or along an edge only.
+    struct Case
+    {
+        const char* what;
+        std::vector<WzGePoint2d> hole;
+        double area;
+    };
+    const Case cases[] = {
+        {"diamond, a vertex on each line", {{0.5, 0.25}, {0.75, 0.5}, {0.5, 0.75}, {0.25, 0.5}}, 0.125},
+        {"triangle, a vertex on the crossing", {{0.25, 0.25}, {0.75, 0.75}, {0.25, 0.6}}, 0.0875},
+        {"square, an edge on each line", {{0.25, 0.25}, {0.75, 0.25}, {0.75, 0.75}, {0.25, 0.75}}, 0.25},
+    };
+    for (const Case& c : cases)
+    {
+        GraphFixture fx;
+        fx.adapter.grid = wrParamGrid{0.75, 0.75, 1.0, 1.0};
+        fx.loop({{0, 0}, {0, 2}, {2, 2}, {2, 0}});
+        stLoop& l = fx.tess.appendLoop();
+        for (const WzGePoint2d& p : c.hole) l.nodes.append(fx.node(p.x, p.y));
+        l.kind = 1;
+        const std::uint32_t n = l.nodes.length();
+        for (std::uint32_t i = 0; i < n; ++i) fx.edges.newEdge(l.nodes[i], l.nodes[(i + 1) % n], 1);
+        fx.meshGrid();
+        EXPECT_NEAR(fx.triangleArea(), 4.0 - c.area, 1e-12) << c.what;
+    }
+}
+
+TEST(DomainGridTest, EveryHoleNoLineReachesGetsALineOrTheFaceIsSkipped)
+{
+    // A hole in every cell of a unit grid, off the lines and off the other
+    // holes' u and v ranges, so that each needs an extra line of its own:
+    // 625 holes fit the extra-line budget in one direction (a hole left
+    // without a line would be covered by its cell's triangles), 1600 fit it
+    // in neither and the face is skipped.
+    struct Case
+    {
+        int n;
+        bool skipped;
+    };
+    const Case cases[] = {{25, false}, {40, true}};
+    for (const Case& c : cases)
+    {
+        GraphFixture fx;
+        fx.adapter.grid = wrParamGrid{0.0, 0.0, 1.0, 1.0};
+        const double n = c.n, w = 0.0004;
+        fx.loop({{0, 0}, {0, n}, {n, n}, {n, 0}});
+        for (int j = 0; j < c.n; ++j)
+            for (int i = 0; i < c.n; ++i)
+            {
+                const double u = i + 0.1 + 0.0005 * j, v = j + 0.1 + 0.0005 * i;
+                fx.loop({{u, v}, {u + w, v}, {u + w, v + w}, {u, v + w}}, 1);
+            }
+        if (c.skipped)
+        {
+            EXPECT_THROW(fx.meshGrid(), WzError) << c.n;
+            continue;
+        }
+        fx.meshGrid();
+        EXPECT_NEAR(fx.triangleArea(), n * n - n * n * w * w, 1e-9) << c.n;
     }
 }
 

@@ -229,6 +229,25 @@ TEST(FaceMeshTest, ClosedSurfacesWithoutLoopsCloseWithTheirVolume)
                                   -kPi, kPi);
          },
          kTorus, 4 * kPi * kPi * R * r, 2 * kPi * kPi * R * r * r, R + r},
+        // Seams away from the parameter origin.
+        {"sphere, seam at 0.7",
+         [=] {
+             return new WzGeSphere(s, WzGePoint3d(1, 2, 3), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), -kPi / 2,
+                                   kPi / 2, 0.7 - kPi, 0.7 + kPi);
+         },
+         kSphere, 4 * kPi * s * s, 4.0 / 3.0 * kPi * s * s * s, s},
+        {"torus, seams at 2.3 and -1",
+         [=] {
+             return new WzGeTorus(R, r, WzGePoint3d(1, 2, 3), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), 2.3,
+                                  2.3 + 2 * kPi, -1.0, -1.0 + 2 * kPi);
+         },
+         kTorus, 4 * kPi * kPi * R * r, 2 * kPi * kPi * R * r * r, R + r},
+        {"torus, seams at 1000 pi + 0.1",
+         [=] {
+             return new WzGeTorus(R, r, WzGePoint3d(1, 2, 3), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0),
+                                  1000 * kPi + 0.1, 1002 * kPi + 0.1, 1000 * kPi + 0.1, 1002 * kPi + 0.1);
+         },
+         kTorus, 4 * kPi * kPi * R * r, 2 * kPi * kPi * R * r * r, R + r},
     };
     for (const Case& c : cases)
     {

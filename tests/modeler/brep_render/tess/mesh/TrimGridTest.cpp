@@ -162,6 +162,12 @@ TEST(TrimGridTest, UncutLeavesAreFilledByTheWindingOfTheirCentres)
          2},
         {"centre on a counter-clockwise loop", {{{1, 0}, {4, 0}, {4, 4}, {1, 4}}}, 4},
         {"centre on a clockwise loop", {{{1, 0}, {1, 4}, {4, 4}, {4, 0}}}, 0},
+        {"a hole left of both centres",
+         {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{0.2, 1}, {0.2, 3}, {0.8, 3}, {0.8, 1}}},
+         4},
+        {"a hole above both centres",
+         {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{0.5, 3}, {0.5, 3.5}, {3.5, 3.5}, {3.5, 3}}},
+         4},
     };
     for (const Case& c : cases)
     {
@@ -231,6 +237,41 @@ TEST(TrimGridTest, ACurvedSurfaceIsSplitUntilFlatAndTheMeshCoversTheLoop)
     grid.output(faces, points, loops);
     const double want = loopSignedArea(loops[0]) + loopSignedArea(loops[1]);
     EXPECT_NEAR(meshArea(faces, points), want, 1e-9);
+}
+
+TEST(TrimGridTest, SegmentEndsWithinTheToleranceShareTheirLeafVertex)
+{
+    PlaneGrid g;
+    g.build(0, 1, 0, 1);
+    wrTrimGridCell& leaf = g.grid.cells[0];
+    const double nan = std::nan("");
+    struct Case
+    {
+        WzGePoint2d p;
+        std::int32_t vertex;
+    };
+    // The first vertex stored that is the point, whichever side in u it lies.
+    const Case cases[] = {
+        {{0.5, 0.5}, 0},
+        {{0.5 + 1.6e-10, 0.5}, 1},
+        {{0.5 + 0.8e-10, 0.5}, 0}, // within the tolerance of both
+        {{0.5 - 0.5e-10, 0.5}, 0},
+        {{0.5, 0.5 + 0.5e-10}, 0},
+        {{0.5 + 2.2e-10, 0.5}, 1},
+        {{nan, 0.5}, 2},
+        {{nan, 0.5}, 3},
+        {{0.5, HUGE_VAL}, 4},
+        {{0.2, 0.7}, 5},
+        {{0.2, 0.7}, 5},
+    };
+    for (const Case& c : cases)
+    {
+        wrGridPoint p;
+        p.uv = c.p;
+        EXPECT_EQ(leaf.findOrAddVertex(p), c.vertex) << c.p.x << " " << c.p.y;
+    }
+    EXPECT_EQ(leaf.vertices.length(), 6u);
+    EXPECT_EQ(leaf.outSegment.length(), 6u);
 }
 
 TEST(TrimGridTest, AHostileBoxStopsAtTheLeafBudget)
