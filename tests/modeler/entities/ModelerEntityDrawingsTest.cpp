@@ -3,7 +3,8 @@
 // reader's mesh of its DXF twin has, and nothing off them; TS1's box and
 // region measure as the CAD application lists them; the cone and the 58
 // solids of ATMOS draw; shaded, the solids draw closed meshes of their
-// volume and the region its area.
+// volume and the region its area, and the cone seen from the side shows its
+// two outlines as silhouettes.
 
 #include <gtest/gtest.h>
 
@@ -350,4 +351,46 @@ TEST(ModelerEntityDrawingsTest, ShadedRegenerationDrawsClosedMeshesOfTheBodies)
         }
 }
 
+TEST(ModelerEntityDrawingsTest, TheConeSeenFromTheSideShowsItsTwoOutlines)
+{
+    ModelerEngine engine("2000/Cone.dwg");
+    const std::vector<WzDbEntityPtr> entities = engine.modelerEntities();
+    ASSERT_EQ(entities.size(), 1u);
+    const WzGePoint3d apex(10, 10, 15);
+    // Seen along x the outlines run from the apex to (10, 10 -+ 5, 0).
+    RecordingModelerViewportDraw vd;
+    vd.ctx.pDb = engine.db();
+    vd.ctx.silhouettes = 0x2;
+    vd.view.direction = WzGeVector3d(1, 0, 0);
+    vd.view.up = WzGeVector3d(0, 0, 1);
+    entities[0]->viewportDraw(&vd);
+    double length[2] = {0.0, 0.0};
+    std::size_t lines = 0;
+    for (const Drawn& d : vd.geometry_.drawn)
+    {
+        if (d.kind != "polyline") continue;
+        ++lines;
+        ASSERT_EQ(d.points.size(), 2u);
+        const int side = d.points[0].y + d.points[1].y < 20.0 ? 0 : 1;
+        const WzGePoint3d foot(10, side == 0 ? 5 : 15, 0);
+        for (const WzGePoint3d& q : d.points)
+        {
+            const WzGeVector3d along = (foot - apex).normal();
+            const WzGeVector3d off = (q - apex) - along * (q - apex).dotProduct(along);
+            EXPECT_LT(off.length(), 1e-6);
+        }
+        length[side] += d.points[0].distanceTo(d.points[1]);
+    }
+    ASSERT_GT(lines, 0u);
+    // Each side is drawn from both of its triangles.
+    const double generator = std::sqrt(25.0 + 225.0);
+    EXPECT_NEAR(length[0], 2 * generator, 1e-6);
+    EXPECT_NEAR(length[1], 2 * generator, 1e-6);
+    // Along the axis: none.
+    RecordingModelerViewportDraw top;
+    top.ctx.pDb = engine.db();
+    top.ctx.silhouettes = 0x2;
+    entities[0]->viewportDraw(&top);
+    EXPECT_EQ(top.geometry_.count("polyline"), 0u);
+}
 } // namespace modeler_draw_test
