@@ -101,6 +101,10 @@ void wrRenderBrep::drawFaces(const WzBrBrep& body, WzGiCommonDraw* pDraw, WzDbHo
     wrRenderCache* pCache = cache();
     if (pCache && pCache->isValidFor(settings, pDraw)) return;
     if (body.isNull()) return;
+    // The body's transform goes on the cache before the walk: silhouettes
+    // also use a cache that the walk leaves incomplete.
+    WzGeMatrix3d xfm;
+    if (pCache && body.getTransformation(xfm)) pCache->transformCache(xfm, true);
     // An error outside the faces' own steps (the face table, the edge
     // wires, the walk) ends the draw: the faces drawn so far stay drawn, the
     // cache stays incomplete, and the error is counted and reported.
@@ -110,8 +114,6 @@ void wrRenderBrep::drawFaces(const WzBrBrep& body, WzGiCommonDraw* pDraw, WzDbHo
         {
             pCache->settings = settings;
             pCache->complete = true;
-            WzGeMatrix3d xfm;
-            if (body.getTransformation(xfm)) pCache->transformCache(xfm, true);
         }
     }
     catch (const std::bad_alloc&)

@@ -33,6 +33,32 @@ bool flatToView(double d) noexcept
 {
     return d >= -wrSilhouettes::kFlatToView && d <= wrSilhouettes::kFlatToView;
 }
+
+// A triangle whose corners meet in space (the cells at a cone's apex or a
+// sphere's pole) has no normal, and the triangles on either side of it only
+// have it as neighbour across the generator. The outline there is decided by
+// the triangle beyond it: the one across another of its sides of non-zero
+// length (one step, 1-based; 0 when there is none).
+std::uint32_t beyondPointTriangle(const wrRenderCacheElement& element, const WzArray<std::int32_t>& faces,
+                                  std::uint32_t from, std::uint32_t g)
+{
+    const std::uint32_t d = g - 1;
+    if (d >= element.triangleCount()) throw WzError_InvalidIndex();
+    const std::uint32_t normals = element.faceNormals.length();
+    for (std::uint32_t k = 0; k < 3; ++k)
+    {
+        const std::uint32_t h = element.neighbours.at(3 * d + k);
+        if (h == 0 || h == from + 1 || h == g) continue;
+        if (h - 1 >= normals) throw WzError_InvalidIndex();
+        if (element.faceNormals[h - 1].isZeroLength()) continue;
+        const std::uint32_t i0 = std::uint32_t(faces[4 * d + 1 + k]);
+        const std::uint32_t i1 = std::uint32_t(faces[4 * d + 1 + (k + 1) % 3]);
+        if (i0 >= element.vertices.length() || i1 >= element.vertices.length()) throw WzError_InvalidIndex();
+        if (element.vertices[i0].isEqualTo(element.vertices[i1])) continue;
+        return h;
+    }
+    return 0;
+}
 } // namespace
 
 bool wrSilhouettes::isSilhouette(double da, double db) noexcept
@@ -64,11 +90,18 @@ void wrSilhouettes::drawCacheSilhouettes(wrRenderCache& cache, WzGiViewportDraw&
             {
                 const std::uint32_t s = 3 * t + k;
                 if (element.visibilityCode(s) != 2) continue;
-                const std::uint32_t g = element.neighbours.at(s);
+                std::uint32_t g = element.neighbours.at(s);
                 if (g == 0) continue;
                 // A plane's element keeps one normal for all its triangles.
-                const std::uint32_t ta = normals == 1 ? 0 : t, tb = normals == 1 ? 0 : g - 1;
+                const std::uint32_t ta = normals == 1 ? 0 : t;
+                std::uint32_t tb = normals == 1 ? 0 : g - 1;
                 if (ta >= normals || tb >= normals) throw WzError_InvalidIndex();
+                if (normals > 1 && !element.faceNormals[ta].isZeroLength() && element.faceNormals[tb].isZeroLength())
+                {
+                    g = beyondPointTriangle(element, faces, t, g);
+                    if (g == 0) continue;
+                    tb = g - 1;
+                }
                 const WzGeVector3d& a = element.faceNormals[ta];
                 const WzGeVector3d& b = element.faceNormals[tb];
                 if (a.isZeroLength() || b.isZeroLength()) continue;

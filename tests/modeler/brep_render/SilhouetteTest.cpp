@@ -20,6 +20,8 @@
 #include "modeler/brep_render/wrRenderCacheImpl.h"
 #include "modeler/brep_render/wrRenderSettings.h"
 #include "modeler/brep_render/wrSilhouettesImpl.h"
+#include "runtime/errors/WzError.h"
+#include "runtime/text/WzString.h"
 
 namespace silhouette_test
 {
@@ -168,6 +170,71 @@ TEST(SilhouetteTest, AnExistingCacheIsUsedAsItIsWithItsColours)
     band.renderer.drawSilhouettes(&plain);
     ASSERT_FALSE(plain.geometry_.lines.empty());
     for (const shaded_test::Line& l : plain.geometry_.lines) EXPECT_EQ(l.color, green.color());
+}
+
+TEST(SilhouetteTest, ACacheLeftIncompleteKeepsTheBodysTransform)
+{
+    // Two cylinder bands, the second failing; the body moved away from the
+    // origin. The first band's outlines stand where the body is drawn.
+    MockBody body;
+    const WzGeVector3d axis(0, 0, 1), ref(1, 0, 0), y(0, 1, 0);
+    const double r = 1.25, h = 3.0;
+    for (const double x : {0.0, 5.0})
+    {
+        const WzGePoint3d o(x, 0, 0);
+        const int bottom = body.addVertex(o + ref * r);
+        const int top = body.addVertex(o + ref * r + axis * h);
+        const int e0 = body.addEdge(bottom, bottom, kEllipArc3d, std::make_shared<WzGeEllipArc3d>(o, ref, y, r, r));
+        const int seam = body.addEdge(bottom, top);
+        const int e1 =
+            body.addEdge(top, top, kEllipArc3d, std::make_shared<WzGeEllipArc3d>(o + axis * h, ref, y, r, r));
+        const int face = body.addFace();
+        body.addLoop(face, {{e0, true}, {seam, true}, {e1, false}, {seam, false}});
+        body.faceList.back()->makeSurface = [=] {
+            return new WzGeCylinder(r, o, axis, ref, WzGeInterval(0, h), 0, 2 * kPi);
+        };
+        body.faceList.back()->kindValue = kCylinder;
+    }
+    body.linkPartners();
+    body.faceList[1]->colorIndexHook = [] { throw WzError(WzString(u"bad face")); };
+    const WzGeVector3d shift(10, -4, 2);
+    body.brep.transform = WzGeMatrix3d::translation(shift);
+    WzBrBrep brep;
+    brep.setImplementation(&body);
+    wrRenderSettings settings;
+    settings.maxNormalAngle = 10;
+    struct Case
+    {
+        const char* name;
+        bool shadedFirst;
+    };
+    for (const Case c : {Case{"made by the silhouettes", false}, Case{"left by a shaded draw", true}})
+    {
+        WzBrepRendererImpl renderer;
+        renderer.setBrep(&brep);
+        renderer.setSettings(&settings);
+        renderer.enableCaching();
+        if (c.shadedFirst)
+        {
+            ShadedDraw shaded;
+            renderer.draw(&shaded, WzBrepRendererImpl::kShaded, nullptr);
+        }
+        ShadedDraw draw;
+        draw.view.direction = y;
+        EXPECT_TRUE(renderer.drawSilhouettes(&draw));
+        ASSERT_NE(renderer.cache(), nullptr);
+        EXPECT_FALSE(renderer.cache()->complete) << c.name;
+        ASSERT_FALSE(draw.geometry_.lines.empty()) << c.name;
+        for (const shaded_test::Line& l : draw.geometry_.lines)
+            for (const WzGePoint3d& p : {l.a, l.b})
+            {
+                const WzGeVector3d d = p - (WzGePoint3d::kOrigin + shift);
+                EXPECT_NEAR(std::hypot(d.x, d.y), r, 1e-9) << c.name;
+                EXPECT_GE(d.z, -1e-9) << c.name;
+                EXPECT_LE(d.z, h + 1e-9) << c.name;
+            }
+        EXPECT_EQ(draw.geometry_.pushes, draw.geometry_.pops);
+    }
 }
 
 TEST(SilhouetteTest, TheOutlineRuleOfTwoViewProducts)

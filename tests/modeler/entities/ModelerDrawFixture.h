@@ -37,6 +37,8 @@ struct Drawn
     std::vector<WzGePoint3d> points;
     std::uint32_t color = 0;
     std::int64_t marker = 0;
+    // A shell's face list: a count, then that many indices into points.
+    std::vector<std::int32_t> faces;
 };
 
 class DrawTraits : public WzGiDummySubEntityTraitsBase<WzGiSubEntityTraits>
@@ -107,10 +109,11 @@ public:
         for (int i = 0; i <= 32; ++i) points.push_back(curve.evalPoint(a + (b - a) * i / 32.0));
         add("nurbs", points);
     }
-    void shell(std::uint32_t n, const WzGePoint3d* p, std::uint32_t, const std::int32_t*, const WzGiEdgeData*,
-               const WzGiFaceData*, const WzGiVertexData*) override
+    void shell(std::uint32_t n, const WzGePoint3d* p, std::uint32_t faceListSize, const std::int32_t* pFaces,
+               const WzGiEdgeData*, const WzGiFaceData*, const WzGiVertexData*) override
     {
         add("shell", p ? std::vector<WzGePoint3d>(p, p + n) : std::vector<WzGePoint3d>());
+        if (pFaces) drawn.back().faces.assign(pFaces, pFaces + faceListSize);
     }
     std::size_t count(const std::string& kind) const
     {
