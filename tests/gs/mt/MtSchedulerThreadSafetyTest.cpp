@@ -333,13 +333,15 @@ TEST_F(MtSchedulerThreadSafetyTest, WaitingStatesAreDealtOverIdleWorkersAndTheCa
     {
         SCOPED_TRACE("idle from " + std::to_string(c.idleFrom) + ", " + std::to_string(c.states) + " states" +
                      (c.callerBusy ? ", caller busy" : ""));
-        WzGsMtScheduler scheduler(*pPool, 4);
-        scheduler.startIdleFrom(c.idleFrom);
+        // The root and the nodes outlive the scheduler, whose queues still
+        // hold the states and items when it goes.
+        WzGsUpdateRoot root(nullptr, nullptr);
         std::mt19937 rng(c.states);
         const MsList list = msMakeList(rng, 3, 0);
         const auto busy = WzGsMtQueueNodes::create(nullptr, list.first(), 3, true);
+        WzGsMtScheduler scheduler(*pPool, 4);
+        scheduler.startIdleFrom(c.idleFrom);
         if (c.callerBusy) scheduler.queueOf(0).insertItem(busy.get(), false);
-        WzGsUpdateRoot root(nullptr, nullptr);
         std::vector<WzGsUpdateStatePtr> states;
         for (std::uint32_t k = 0; k < c.states; ++k)
             states.emplace_back(WzGsRootState::createRootState(root).get());
