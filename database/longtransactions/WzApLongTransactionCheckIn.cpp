@@ -405,11 +405,6 @@ WzResult WzApLongTransactionManagerImpl::checkInWorkSet(const WzDbObjectId& tran
         // it unbound (its host unchanged), to be bound at its next load.
         if (r.m_type == 1 && !pOrigin->xrefBlockId().isNull()) wzBindXrefRecords(pOrigin->xrefBlockId());
         moveDrawOrderEntry(r.m_destinationBlock, false);
-        {
-            // The table that stood aside kept the order of before the edit.
-            WzDbObjectPtr pBlock = r.m_destinationBlock.openOrThrow(WzDb::kForWrite);
-            if (auto* pRecord = dynamic_cast<WzDbBlockTableRecord*>(pBlock.get())) pRecord->refreshSortents();
-        }
         r.restoreLockBlockReference();
         pDestination->setLongTransactionId(WzDbObjectId());
         pTransaction->erase();
