@@ -325,10 +325,26 @@ WzResult WzApLongTransactionManagerImpl::checkInWorkSet(const WzDbObjectId& tran
     WzDbDatabase* pDestination = transactionId.database();
     pDestination->startTransaction();
     WzDbDatabase* pOrigin = nullptr;
-    bool originTransaction = false, reactorRemoved = false;
+    bool originTransaction = false, originEnded = false, reactorRemoved = false;
     auto fail = [&]() {
         if (originTransaction) pOrigin->abortTransaction();
         pDestination->abortTransaction();
+        // The part of a drawing attached to nothing has ended by now: its
+        // own undo step takes it back (an attached reference's goes back
+        // with the host's records), or checking in again would bring the
+        // edit and its additions a second time.
+        if (originEnded)
+        {
+            const WzDbUndoFiler* pUndo = pOrigin->impl()->undoFiler(false);
+            try
+            {
+                if (pUndo && pUndo->canUndo()) pOrigin->undo();
+            }
+            catch (const WzError&)
+            {
+                // The check-in's own failure is the one answered.
+            }
+        }
         // The edit is still open: its additions are still to be taken in.
         if (reactorRemoved && pDestination->longTransactionId() == transactionId)
             pDestination->addReactor(&m_databaseReactor);
@@ -398,6 +414,7 @@ WzResult WzApLongTransactionManagerImpl::checkInWorkSet(const WzDbObjectId& tran
         }
         originTransaction = false;
         pOrigin->endTransaction();
+        originEnded = r.m_type == 2;
         if (!keepObjects) r.eraseWorkSet(true);
         for (WzApLongTransactionReactor* pReactor : std::vector<WzApLongTransactionReactor*>(m_reactors))
             pReactor->checkInDone(pTransaction);
@@ -405,11 +422,6 @@ WzResult WzApLongTransactionManagerImpl::checkInWorkSet(const WzDbObjectId& tran
         // it unbound (its host unchanged), to be bound at its next load.
         if (r.m_type == 1 && !pOrigin->xrefBlockId().isNull()) wzBindXrefRecords(pOrigin->xrefBlockId());
         moveDrawOrderEntry(r.m_destinationBlock, false);
-        {
-            // The table that stood aside kept the order of before the edit.
-            WzDbObjectPtr pBlock = r.m_destinationBlock.openOrThrow(WzDb::kForWrite);
-            if (auto* pRecord = dynamic_cast<WzDbBlockTableRecord*>(pBlock.get())) pRecord->refreshSortents();
-        }
         r.restoreLockBlockReference();
         pDestination->setLongTransactionId(WzDbObjectId());
         pTransaction->erase();

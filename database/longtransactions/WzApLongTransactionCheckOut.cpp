@@ -64,6 +64,10 @@ void WzApLongTransactionManagerImpl::moveDrawOrderEntry(const WzDbObjectId& bloc
     const WzDbObjectId made = pDictionary->removeByKey(WzString(kSortentsKey));
     if (!made.isNull() && !made.isErased()) made.openOrThrow(WzDb::kForWrite)->erase();
     pDictionary->rename(WzString(kRefEditKey), WzString(kSortentsKey));
+    // The table that stood aside kept the order of before the edit: it is
+    // read again, so that clones kept by a check-in or an abort are drawn.
+    pObject = WzDbObjectPtr();
+    if (auto* pRecord = dynamic_cast<WzDbBlockTableRecord*>(pBlock.get())) pRecord->refreshSortents();
 }
 
 namespace

@@ -120,7 +120,8 @@ private:
     bool isFilteredOrDerived(const WzRxClass* pClass) const;
     // Moves the block's draw-order entry between its own key and the one
     // that parks it while the block is edited; when it comes back, a table
-    // made under the own key meanwhile goes.
+    // made under the own key meanwhile goes and the block reads its draw
+    // order again from the one that comes back.
     static void moveDrawOrderEntry(const WzDbObjectId& block, bool park);
 
     // Added to a destination database while its long transaction is open.

@@ -653,7 +653,7 @@ void WzDbObject::requireWriteOpen(const WzDbObject* pObject, bool autoUndo, bool
         // ends; the record gives back its levels when the transaction aborts.
         WzDbObject* pMutable = const_cast<WzDbObject*>(pObject);
         pImpl->setFlags(WzDbObjectImpl::kTransactionResident);
-        pDbImpl->enrol(pMutable);
+        pDbImpl->enrol(pMutable, depth);
         if (WzDbUndoFiler* pEnrolFiler = pDbImpl->undoFiler(true))
         {
             pObject->writeLevelsUndo(pEnrolFiler);

@@ -270,6 +270,11 @@ void WzDbObject::swapIdWith(const WzDbObjectId& otherId, bool swapXData, bool sw
     if (!pImpl->isSet(WzDbObjectImpl::kCloneInProgress)) ownedByMe = wzOwnedIdsOf(this, pDb);
     if (!pOtherImpl->isSet(WzDbObjectImpl::kCloneInProgress)) ownedByOther = wzOwnedIdsOf(pOther.get(), pDb);
     subSwapIdWith(otherId, swapXData, swapExtensionDictionary);
+    // This object's record undoes both; the other writes none of its own.
+    // Its enrolment in a transaction is recorded under its id of now, before
+    // the swap's record: an abort takes the swap back first, so the levels
+    // return to this same object and not to the one that holds the id then.
+    markModifiedWithoutUndo(pOther.get());
     pDb->impl()->m_stateFlags |= WzDbDatabaseImpl::kRecordAgain;
     requireWriteOpen(false, true);
     if (WzDbDwgFiler* pRecorder = undoRecorder())
@@ -278,8 +283,6 @@ void WzDbObject::swapIdWith(const WzDbObjectId& otherId, bool swapXData, bool sw
                                                                   (swapExtensionDictionary ? 2 : 0)));
         pRecorder->writeSoftPointerId(otherId);
     }
-    // This object's record undoes both; the other writes none of its own.
-    markModifiedWithoutUndo(pOther.get());
 
     // --- the exchange ----------------------------------------------------------------
     WzDbStub* pMyStub = myId.stub();

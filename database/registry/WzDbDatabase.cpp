@@ -246,9 +246,9 @@ WzDbUndoFiler* WzDbDatabaseImpl::undoFiler(bool create)
     return m_pUndoFiler.get();
 }
 
-void WzDbDatabaseImpl::enrol(WzDbObject* pObject)
+void WzDbDatabaseImpl::enrol(WzDbObject* pObject, std::int32_t depth)
 {
-    auto* pEntry = new TransactionEntry{pObject, m_pTransactionHead, nullptr};
+    auto* pEntry = new TransactionEntry{pObject, m_pTransactionHead, nullptr, depth};
     pObject->addReference();
     if (m_pTransactionHead) m_pTransactionHead->m_pNewer = pEntry;
     m_pTransactionHead = pEntry;
@@ -469,15 +469,16 @@ void WzDbDatabase::endTransaction()
     }
     else
     {
-        // Newest first, down to the first object enrolled at a lower depth.
-        for (Entry* pEntry = pImpl->m_pTransactionHead; pEntry; pEntry = pEntry->m_pOlder)
+        // Newest first, down to the first entry of a lower depth. The entry's
+        // own depth decides, not the object's level: an object enrolled at
+        // two depths has its level lowered by its newer entry already, and
+        // the objects enrolled before its older one still wait for theirs.
+        for (Entry* pEntry = pImpl->m_pTransactionHead; pEntry && pEntry->m_depth > d; pEntry = pEntry->m_pOlder)
         {
+            pEntry->m_depth = d;
             WzDbObjectImpl* pObjImpl = WzDbObjectImpl::getImpl(pEntry->m_pObject);
-            bool stop = false;
             if (d < pObjImpl->m_nTransactionLevel) pObjImpl->m_nTransactionLevel = d;
-            else stop = true;
             if (d < pObjImpl->m_nUndoLevel) pObjImpl->m_nUndoLevel = d;
-            if (stop) break;
         }
     }
     --pImpl->m_nTransactionDepth;

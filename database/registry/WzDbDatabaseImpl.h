@@ -213,11 +213,14 @@ public:
         WzDbObject* m_pObject;  // one reference held
         TransactionEntry* m_pOlder;
         TransactionEntry* m_pNewer;
+        // The depth the entry belongs to: where the object enrolled, lowered
+        // as inner transactions end. Newer entries never have a lower one.
+        std::int32_t m_depth;
     };
     TransactionEntry* m_pTransactionHead = nullptr;
     TransactionEntry* m_pTransactionTail = nullptr;
     // Adds an object at the head (one reference taken).
-    void enrol(WzDbObject* pObject);
+    void enrol(WzDbObject* pObject, std::int32_t depth);
     // Releases every entry.
     void clearTransactionList() noexcept;
 

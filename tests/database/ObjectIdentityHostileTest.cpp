@@ -1,6 +1,7 @@
 // Identity changes on objects the plain cases leave out: an entity of a block
 // taking another class, a polyline whose vertices it owns, an owner swapping
-// with what it owns, and swaps refused because the other object is busy.
+// with what it owns, swaps refused because the other object is busy, and a
+// swap taken back by an aborted inner transaction.
 
 #include "audit/NewDatabaseFixture.h"
 
@@ -213,5 +214,47 @@ TEST_F(ObjectIdentityHostileTest, ASwapWithAnObjectOpenElsewhereChangesNothing)
     EXPECT_EQ(pHeld->objectId(), b);
     EXPECT_EQ(openDict(nod())->getAt(WzString(u"A")), a);
     EXPECT_EQ(a.stub()->ownerId(), nod());
+}
+// Two lines swapped in an inner transaction that is then aborted: each comes
+// back under its id and as enrolled as before, so changes made afterwards in
+// a new inner transaction and in the outer one are taken back by their
+// aborts (the other line's levels once returned to the wrong line, which
+// then recorded none of them).
+TEST_F(ObjectIdentityHostileTest, ASwapAbortedInAnInnerTransactionLeavesLaterChangesUndoable)
+{
+    const auto addLine = [&](double x) {
+        WzSmartPtr<WzDbLine> p = WzDbLine::createObject();
+        p->setEndPoint(WzGePoint3d(x, 1, 0));
+        return modelSpace(WzDb::kForWrite)->appendEntity(p.get());
+    };
+    const WzDbObjectId a = addLine(2), b = addLine(3);
+    const auto endOf = [](const WzDbObjectId& id) {
+        return checkedCast<WzDbLine>(id.openOrThrow(WzDb::kForRead, true).get())->endPoint().x;
+    };
+    for (const bool swapFromA : {true, false})
+    {
+        SCOPED_TRACE(swapFromA ? "swapped from the first" : "swapped from the second");
+        m_pDb->startUndoRecord();
+        m_pDb->startTransaction();
+        m_pDb->startTransaction();
+        (swapFromA ? a : b).openOrThrow(WzDb::kForWrite)->swapIdWith(swapFromA ? b : a, false, false);
+        m_pDb->abortTransaction();
+        ASSERT_EQ(endOf(a), 2.0);
+        ASSERT_EQ(endOf(b), 3.0);
+        for (const WzDbObjectId& id : {a, b})
+        {
+            m_pDb->startTransaction();
+            checkedCast<WzDbLine>(id.openOrThrow(WzDb::kForWrite).get())->setEndPoint(WzGePoint3d(-9, 1, 0));
+            m_pDb->abortTransaction();
+            EXPECT_NE(endOf(id), -9.0);
+            id.openOrThrow(WzDb::kForWrite)->erase();
+        }
+        m_pDb->abortTransaction();
+        EXPECT_FALSE(a.isErased());
+        EXPECT_FALSE(b.isErased());
+        EXPECT_EQ(endOf(a), 2.0);
+        EXPECT_EQ(endOf(b), 3.0);
+        EXPECT_EQ(modelSpaceIds(), (std::vector<WzDbObjectId>{a, b}));
+    }
 }
 } // namespace object_identity_hostile_test

@@ -538,9 +538,9 @@ TEST_F(LongTransactionCheckOutTest, DrawOrderGoesOutWithTheClonesAndComesBackWit
     EXPECT_EQ(orderOf(m_block, m_sources), (std::vector<int>{1, 2, 0}));
 }
 // The destination's draw-order table stands aside during the edit while
-// clones arrive and the edit's own table is walked: at check-in it reads its
-// order again, so kept clones are drawn.
-TEST_F(LongTransactionCheckOutTest, TheDrawOrderSetAsideIsReadAgainAtCheckIn)
+// clones arrive and the edit's own table is walked: at check-in and at abort
+// it reads its order again, so kept clones are drawn.
+TEST_F(LongTransactionCheckOutTest, TheDrawOrderSetAsideIsReadAgainWhenTheEditEnds)
 {
     const WzDbObjectId space = m_pDb->modelSpaceBlockId();
     auto sortedWalk = [](const WzDbObjectId& block) {
@@ -561,25 +561,32 @@ TEST_F(LongTransactionCheckOutTest, TheDrawOrderSetAsideIsReadAgainAtCheckIn)
     giveTable(space, {m_reference});
     ASSERT_EQ(sortedWalk(space), std::vector<WzDbObjectId>{m_reference});
 
-    WzDbObjectIdArray ids;
-    for (const WzDbObjectId& source : m_sources) ids.append(source);
-    WzDbIdMappingImpl errors;
-    ASSERT_EQ(checkOut(ids, errors, false), eOk);
-    std::vector<WzDbObjectId> clones;
+    std::vector<WzDbObjectId> expected{m_reference};
+    for (const bool checkIn : {true, false})
     {
-        const auto pTransaction = transaction();
-        for (const WzDbObjectId& source : m_sources) clones.push_back(impl(pTransaction.get()).m_idMap.at(source));
-    }
-    // The edit's table, in the sources' order.
-    EXPECT_EQ(sortedWalk(space), (std::vector<WzDbObjectId>{m_reference, clones[1], clones[0], clones[2]}));
+        SCOPED_TRACE(checkIn ? "check-in keeping the clones" : "abort keeping the clones");
+        WzDbObjectIdArray ids;
+        for (const WzDbObjectId& source : m_sources) ids.append(source);
+        WzDbIdMappingImpl errors;
+        ASSERT_EQ(checkOut(ids, errors, false), eOk);
+        std::vector<WzDbObjectId> clones;
+        {
+            const auto pTransaction = transaction();
+            for (const WzDbObjectId& source : m_sources) clones.push_back(impl(pTransaction.get()).m_idMap.at(source));
+        }
+        // The edit's table, in the sources' order.
+        if (checkIn)
+            EXPECT_EQ(sortedWalk(space), (std::vector<WzDbObjectId>{m_reference, clones[1], clones[0], clones[2]}));
 
-    ASSERT_EQ(m_pManager->checkInWorkSet(m_transaction, errors, true), eOk);
-    std::vector<WzDbObjectId> walked = sortedWalk(space);
-    std::sort(walked.begin(), walked.end());
-    std::vector<WzDbObjectId> expected = clones;
-    expected.push_back(m_reference);
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(walked, expected);
+        ASSERT_EQ(checkIn ? m_pManager->checkInWorkSet(m_transaction, errors, true)
+                          : m_pManager->abortCheckOut(m_transaction, true),
+                  eOk);
+        std::vector<WzDbObjectId> walked = sortedWalk(space);
+        std::sort(walked.begin(), walked.end());
+        expected.insert(expected.end(), clones.begin(), clones.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(walked, expected);
+    }
 }
 // A checked-out reference to an overlay marks the overlay as not to be
 // resolved during the edit; undo takes the mark back.

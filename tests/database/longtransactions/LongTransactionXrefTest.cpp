@@ -6,6 +6,7 @@
 #include "LongTransactionDrawingFixture.h"
 
 #include "database/longtransactions/WzApLongTransactionManager.h"
+#include "database/longtransactions/WzApLongTransactionReactor.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbObjectReactor.h"
 #include "database/objectmodel/WzDbPager.h"
@@ -17,6 +18,17 @@
 namespace
 {
 using Impl = WzDbLongTransactionImpl;
+
+// Fails the check-in at its end, once the other drawing's part is done.
+class FailingCheckInDone : public WzApLongTransactionReactor
+{
+public:
+    void checkInDone(WzDbLongTransaction*) override
+    {
+        if (m_bFails) throw WzError(eInvalidOwnerObject);
+    }
+    bool m_bFails = true;
+};
 
 class LongTransactionXrefTest : public LongTransactionDrawingTest
 {
@@ -261,6 +273,62 @@ TEST_F(LongTransactionXrefTest, AnUnattachedDrawingChecksInUnderTheSourcesIds)
     EXPECT_TRUE(endOf(line).isEqualTo(edited));
     // The attached drawing was not touched.
     EXPECT_EQ(databaseTheWallOpensIn(), m_pDb);
+}
+
+// A check-in that fails after the other drawing's part has ended takes that
+// part back too: the edit stays open with its sources as before, and the
+// next check-in brings the edit and the line added during it once.
+TEST_F(LongTransactionXrefTest, AFailedCheckInTakesBackTheOtherDrawingsPart)
+{
+    WzDbDatabasePtr pOther(dynamic_cast<WzDbDatabase*>(m_services.createDatabase(true).get()));
+    pOther->createDefaultObjects(0);
+    const WzDbObjectId loose = addLine(pOther->modelSpaceBlockId(), WzGePoint3d(2, 2, 2), WzGePoint3d(-1, 0.5, 8));
+    WzStaticRxObject<FailingCheckInDone> failing;
+    m_pManager->addReactor(&failing);
+    for (WzDbDatabase* pSource : {m_pXref.get(), pOther.get()})
+    {
+        SCOPED_TRACE(pSource == m_pXref.get() ? "bound external drawing" : "drawing attached to nothing");
+        const WzDbObjectId line = pSource == m_pXref.get() ? m_lines[0] : loose;
+        const auto entities = [&] {
+            WzDbObjectPtr p = pSource->modelSpaceBlockId().openOrThrow(WzDb::kForRead);
+            std::size_t n = 0;
+            for (auto it = dynamic_cast<const WzDbBlockTableRecord*>(p.get())->newIterator(); !it->done(); it->step()) ++n;
+            return n;
+        };
+        const std::size_t before = entities();
+        const WzGePoint3d end = endOf(line);
+        WzDbIdMappingImpl errors;
+        WzDbObjectIdArray ids;
+        ids.append(line);
+        ASSERT_EQ(m_pManager->checkOutEntities(m_transaction, ids, m_pDb->modelSpaceBlockId(), errors, WzDbObjectId()),
+                  eOk);
+        WzDbObjectId copy;
+        {
+            WzDbObjectPtr p = m_transaction.openOrThrow(WzDb::kForRead);
+            copy = static_cast<const Impl*>(WzDbObjectImpl::getImpl(p.get()))->m_idMap.at(line);
+        }
+        const WzGePoint3d edited(0.125, -6, 1);
+        {
+            WzDbObjectPtr p = copy.openOrThrow(WzDb::kForWrite);
+            dynamic_cast<WzDbLine*>(p.get())->setEndPoint(edited);
+        }
+        addLine(m_pDb->modelSpaceBlockId(), WzGePoint3d(9, 8, 7), WzGePoint3d(1, 1, 1));
+
+        failing.m_bFails = true;
+        EXPECT_EQ(m_pManager->checkInWorkSet(m_transaction, errors, false), eInvalidOwnerObject);
+        EXPECT_EQ(m_pDb->longTransactionId(), m_transaction);
+        EXPECT_EQ(entities(), before);
+        EXPECT_TRUE(endOf(line).isEqualTo(end));
+        EXPECT_FALSE(copy.isErased());
+
+        failing.m_bFails = false;
+        ASSERT_EQ(m_pManager->checkInWorkSet(m_transaction, errors, false), eOk);
+        EXPECT_EQ(entities(), before + 1);
+        EXPECT_TRUE(endOf(line).isEqualTo(edited));
+        EXPECT_TRUE(copy.isErased());
+    }
+    EXPECT_EQ(databaseTheWallOpensIn(), m_pDb);
+    m_pManager->removeReactor(&failing);
 }
 
 } // namespace

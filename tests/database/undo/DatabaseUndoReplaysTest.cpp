@@ -1,6 +1,7 @@
 // Replays of the database's own undo records on a new drawing: the current
-// layout switched back and forth by undo and redo, and every header and
-// dimension variable of the tables set, undone and redone.
+// layout switched back and forth by undo and redo, every header and
+// dimension variable of the tables set, undone and redone, and the levels
+// nested transactions hand down when they end.
 
 #include "../audit/NewDatabaseFixture.h"
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "database/curves/WzDb2dPolyline.h"
+#include "database/curves/WzDbLine.h"
 #include "database/curves/WzEntityContainer.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
@@ -199,5 +201,43 @@ TEST_F(DatabaseUndoReplaysTest, AnEraseRecordWithAPositionPutsTheEntityBackInIts
         EXPECT_EQ(moved.openOrThrow(WzDb::kForRead)->ownerId(), polyline);
         m_pDb->startUndoRecord();
     }
+}
+// Lines changed at depth 2, one of them again at depth 3 (so enrolled twice):
+// ending both inner transactions hands every line to depth 1, so changes in
+// a new inner transaction are taken back by its abort and the outer abort
+// takes back the rest.
+TEST_F(DatabaseUndoReplaysTest, EndingNestedTransactionsHandsEveryObjectDown)
+{
+    std::vector<WzDbObjectId> lines;
+    for (int i = 0; i < 3; ++i)
+    {
+        const WzSmartPtr<WzDbLine> p = WzDbLine::createObject();
+        p->setEndPoint(WzGePoint3d(i, 1, 0));
+        WzDbObjectPtr pSpace = m_pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        lines.push_back(dynamic_cast<WzDbBlockTableRecord*>(pSpace.get())->appendEntity(p.get()));
+    }
+    const auto setEnd = [](const WzDbObjectId& id, double x) {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForWrite);
+        dynamic_cast<WzDbLine*>(p.get())->setEndPoint(WzGePoint3d(x, 1, 0));
+    };
+    const auto endOf = [](const WzDbObjectId& id) {
+        WzDbObjectPtr p = id.openOrThrow(WzDb::kForRead, true);
+        return dynamic_cast<const WzDbLine*>(p.get())->endPoint().x;
+    };
+    m_pDb->startTransaction();
+    m_pDb->startTransaction();
+    for (const WzDbObjectId& id : lines) setEnd(id, 10);
+    m_pDb->startTransaction();
+    setEnd(lines[2], 20);
+    m_pDb->endTransaction();
+    m_pDb->endTransaction();
+    m_pDb->startTransaction();
+    for (const WzDbObjectId& id : lines) setEnd(id, 30);
+    m_pDb->abortTransaction();
+    EXPECT_EQ(endOf(lines[0]), 10);
+    EXPECT_EQ(endOf(lines[1]), 10);
+    EXPECT_EQ(endOf(lines[2]), 20);
+    m_pDb->abortTransaction();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(endOf(lines[i]), i);
 }
 } // namespace
