@@ -2,8 +2,9 @@
 // the pool bytes one face takes (node and edge blocks, the largest record
 // storage of a face) for a cylinder band, a sphere, a torus, a rational
 // NURBS patch with a hole (the knot grid of the general path and the
-// trimmed grid of the NURBS grid switch), a body of 500 curved faces, and
-// the grid lines of a hostile knot vector (items: lines laid).
+// trimmed grid of the NURBS grid switch), a body of 500 curved faces, the
+// grid lines of a hostile knot vector (items: lines laid), and the boundary
+// refinement of loops that need many pieces (items: nodes made).
 
 #include <benchmark/benchmark.h>
 
@@ -22,10 +23,12 @@
 #include "modeler/brep/BrepMockBody.h"
 #include "modeler/brep/WzBrBrep.h"
 #include "modeler/brep_render/tess/adapters/wrNurbSurfaceImpl.h"
+#include "modeler/brep_render/tess/adapters/wrSurfaceCommonImpl.h"
 #include "modeler/brep_render/tess/edges/wrFaceTableImpl.h"
 #include "modeler/brep_render/tess/mesh/GridPathSupport.h"
 #include "modeler/brep_render/tess/mesh/wrTrimGridImpl.h"
 #include "modeler/brep_render/wrRenderSettings.h"
+#include "runtime/errors/WzError.h"
 
 namespace
 {
@@ -255,6 +258,131 @@ void BM_GridPathHostileKnots(benchmark::State& state)
     state.counters["pool_bytes"] = bytes;
 }
 BENCHMARK(BM_GridPathHostileKnots)->Unit(benchmark::kMillisecond);
+
+// A plane whose mesh grid is given outright, for the refinement rows.
+class RefineBenchAdapter : public wrSurfaceImpl
+{
+public:
+    explicit RefineBenchAdapter(const wrParamGrid& g)
+        : plane(WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0)), grid(g)
+    {
+    }
+    bool isDegenerateSide(int) override { return false; }
+    bool meshGrid(const wrParamBox* pBox, wrParamGrid& g, const wrIsolineRequest*) override
+    {
+        if (!pBox) return true;
+        g = grid;
+        return false;
+    }
+    double seamJumpU() override { return HUGE_VAL; }
+    double seamJumpV() override { return HUGE_VAL; }
+    int isolineCountU(const wrIsolineRequest&) override { return 0; }
+    int isolineCountV(const wrIsolineRequest&) override { return 0; }
+    const WzGeSurface& geSurface() const override { return plane; }
+    void computeMaxSteps(double& u, double& v) override { u = v = 0.0; }
+
+    WzGePlane plane;
+    wrParamGrid grid;
+};
+
+stLoop& refineBenchLoop(wrFaceTess& tess, stNodePool& nodes, stEdgePool& edges, const WzArray<WzGePoint2d>& pts)
+{
+    stLoop& loop = tess.appendLoop();
+    loop.kind = 2;
+    for (const WzGePoint2d& p : pts)
+    {
+        stNode* n = nodes.allocate();
+        n->u = p.x;
+        n->v = p.y;
+        loop.nodes.append(n);
+    }
+    const std::uint32_t n = loop.nodes.length();
+    for (std::uint32_t i = 0; i < n; ++i) edges.newEdge(loop.nodes[i], loop.nodes[(i + 1) % n], 1);
+    return loop;
+}
+
+// A saw of 16,384 teeth along u = 0..1, cut to 65,536 lines along u (no v
+// lines): 16,385 segments of four pieces each and about 65,000 nodes in one
+// chain, the pieces of each segment going in where it stands.
+void BM_RefineSawOfShortSegments(benchmark::State& state)
+{
+    constexpr int kTeeth = 16384;
+    RefineBenchAdapter adapter(wrParamGrid{0.0, 0.0, 1.0 / 65536.0, 0.0});
+    WzArray<WzGePoint2d> pts;
+    for (int t = 0; t <= kTeeth; ++t) pts.append(WzGePoint2d(double(t) / kTeeth, 0.01 * (t % 2)));
+    pts.append(WzGePoint2d(1.0, 0.5));
+    pts.append(WzGePoint2d(0.0, 0.5));
+    stNodePool nodes;
+    stEdgePool edges;
+    WzArray<WzGePoint3d> points;
+    std::uint64_t made = 0;
+    for (auto _ : state)
+    {
+        wrFaceTess tess(&adapter, &points, &edges, &nodes);
+        const stLoop& loop = refineBenchLoop(tess, nodes, edges, pts);
+        WzGeLineSeg2d scratch;
+        if (!refineBoundary(tess, adapter, true, nullptr, scratch))
+        {
+            state.SkipWithError("refinement");
+            return;
+        }
+        made += loop.nodes.length() - pts.length();
+        nodes.rewind();
+        edges.rewind();
+        points.setLogicalLength(0);
+    }
+    state.SetItemsProcessed(std::int64_t(made));
+}
+BENCHMARK(BM_RefineSawOfShortSegments)->Unit(benchmark::kMillisecond);
+
+// Two loops across a seam, their long sides twins, at a step of 1e-9: each
+// side is cut into the piece budget's 10,000 pieces, the far loop walks its
+// twin's pieces through the graph, and a second pass meets them all again.
+void BM_RefineSeamTwinsOverThePieceBudget(benchmark::State& state)
+{
+    RefineBenchAdapter adapter(wrParamGrid{0.0, 0.0, 10.0, 1e-9});
+    WzArray<WzGePoint2d> nearPts, farPts;
+    for (const WzGePoint2d& p : {WzGePoint2d(0, 0), WzGePoint2d(0, 1), WzGePoint2d(0.2, 1), WzGePoint2d(0.2, 0)})
+        nearPts.append(p);
+    for (const WzGePoint2d& p : {WzGePoint2d(6, 1), WzGePoint2d(6, 0), WzGePoint2d(5.8, 0), WzGePoint2d(5.8, 1)})
+        farPts.append(p);
+    stNodePool nodes;
+    stEdgePool edges;
+    WzArray<WzGePoint3d> points;
+    std::uint64_t made = 0;
+    for (auto _ : state)
+    {
+        wrFaceTess tess(&adapter, &points, &edges, &nodes);
+        refineBenchLoop(tess, nodes, edges, nearPts);
+        refineBenchLoop(tess, nodes, edges, farPts);
+        const stLoop& nearLoop = tess.loops[0];
+        const stLoop& farLoop = tess.loops[1];
+        for (std::uint32_t k = 0; k < 2; ++k)
+        {
+            stNode* p = nearLoop.nodes[k];
+            stNode* q = farLoop.nodes[1 - k];
+            stEdge* l = edges.createEdgeBetween(p, q, 0);
+            p->addLink(l);
+            q->addLink(l);
+        }
+        WzGeLineSeg2d scratch;
+        try
+        {
+            refineBoundary(tess, adapter, true, nullptr, scratch);
+        }
+        catch (const WzError&)
+        {
+            state.SkipWithError("the pools ran out");
+            return;
+        }
+        made += tess.loops[0].nodes.length() + tess.loops[1].nodes.length() - 8;
+        nodes.rewind();
+        edges.rewind();
+        points.setLogicalLength(0);
+    }
+    state.SetItemsProcessed(std::int64_t(made));
+}
+BENCHMARK(BM_RefineSeamTwinsOverThePieceBudget)->Unit(benchmark::kMillisecond);
 
 void BM_TrimGridNurbsPatch(benchmark::State& state)
 {

@@ -274,6 +274,10 @@ bool wrSeamContext::addDomainCorners(wrFaceTess& face)
             for (stNode* n : {c3, c2, c0, c1, c3}) whole.nodes.append(n);
             whole.kind = 10;
             whole.flag = 0;
+            // The box taken before (of loops that are gone or had no points)
+            // would give the grid's crossing budget and the refinement a
+            // domain of nothing: billions of lines over the whole loop.
+            face.resetParameterBox();
         }
     }
     const auto plusMinus = [](wrSideCrossings& s) {

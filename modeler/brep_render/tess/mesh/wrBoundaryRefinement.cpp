@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "geometry/base/WzGeInterval.h"
@@ -12,6 +14,7 @@
 #include "modeler/brep_render/tess/adapters/wrSurfaceImpl.h"
 #include "modeler/brep_render/tess/graph/stEdgeImpl.h"
 #include "modeler/brep_render/tess/graph/stEdgePoolImpl.h"
+#include "modeler/brep_render/tess/graph/stLoopImpl.h"
 #include "modeler/brep_render/tess/graph/stNodeImpl.h"
 #include "modeler/brep_render/tess/graph/stNodePoolImpl.h"
 #include "modeler/brep_render/tess/loops/wrFaceTessImpl.h"
@@ -78,6 +81,42 @@ double refineSplitLimit(double step) noexcept
     if (!std::isfinite(step) || !(step > kRefineMinStep)) return HUGE_VAL;
     return step - 1e-10;
 }
+
+// The pieces of segments cut into the piece budget only: wider than a step,
+// they are walked past wherever they come up again (the chain back along a
+// seam, a twin's chain, a later pass), so that one segment never makes more
+// than the budget's pieces. Each cut's nodes map to the cut; its two ends
+// are kept beside it.
+class wrRefineCappedPieces
+{
+public:
+    void add(stNode* a, stNode* b, const std::vector<stNode*>& nodes)
+    {
+        const std::uint32_t id = std::uint32_t(m_ends.size());
+        m_ends.emplace_back(a, b);
+        for (stNode* n : nodes) m_cut.emplace(n, id);
+    }
+    void beginTwin(stNode* a, stNode* b) { m_ends.emplace_back(a, b); }
+    void addTwinNode(stNode* n) { m_cut.emplace(n, std::uint32_t(m_ends.size() - 1)); }
+    // True when a and b are two nodes of one cut, or one of its nodes and an end.
+    bool holds(const stNode* a, const stNode* b) const
+    {
+        if (m_cut.empty()) return false;
+        const auto ia = m_cut.find(a), ib = m_cut.find(b);
+        if (ia != m_cut.end() && ib != m_cut.end()) return ia->second == ib->second;
+        if (ia != m_cut.end()) return isEnd(ia->second, b);
+        if (ib != m_cut.end()) return isEnd(ib->second, a);
+        return false;
+    }
+
+private:
+    bool isEnd(std::uint32_t id, const stNode* n) const
+    {
+        return m_ends[id].first == n || m_ends[id].second == n;
+    }
+    std::unordered_map<const stNode*, std::uint32_t> m_cut;
+    std::vector<std::pair<stNode*, stNode*>> m_ends;
+};
 } // namespace
 
 std::uint64_t refinementBudgetHits() noexcept
@@ -115,37 +154,66 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
     WzArray<WzGePoint2d> samples, twinSamples;
     WzArray<std::int32_t> sampleVertex;
     std::vector<stNode*> fresh;
+    wrRefineCappedPieces capped;
+    // Each chain is rebuilt in one pass: the nodes already walked go into
+    // done, those still ahead wait on a stack (top first), and a cut or a
+    // graph step pushes its nodes onto it; no node of the chain is moved
+    // more than once.
+    WzArray<stNode*> done;
+    std::vector<stNode*> ahead;
     for (int pass = 0; pass < kRefineMaxTwinPasses; ++pass)
     {
         bool twinCut = false;
         for (std::uint32_t l = 0; l < face.loops.length(); ++l)
         {
             stLoop& loop = face.loops[l];
-            for (std::uint32_t i = 0; i < loop.nodes.length();)
+            const std::uint32_t oldLength = loop.nodes.length();
+            if (oldLength == 0) continue;
+            done = WzArray<stNode*>(oldLength, loop.nodes.growLength());
+            ahead.assign(loop.nodes.begin() + 1, loop.nodes.end());
+            std::reverse(ahead.begin(), ahead.end());
+            stNode* const first = loop.nodes[0];
+            stNode* ni = first;
+            // A failed refinement leaves the chain as far as it got.
+            const auto giveUp = [&] {
+                done.append(ni);
+                for (std::size_t k = ahead.size(); k-- > 0;) done.append(ahead[k]);
+                loop.nodes.swap(done);
+                return false;
+            };
+            for (;;)
             {
-                const std::uint32_t n = loop.nodes.length();
-                std::uint32_t j = i + 1 == n ? 0 : i + 1;
-                stNode* ni = loop.nodes[i];
-                if (graph && !ni->hasFanEdgeTo(loop.nodes[j]))
+                // The chain is done, ni, then ahead from its top; past the
+                // last node comes the first again.
+                const bool last = ahead.empty();
+                stNode* nj = last ? first : ahead.back();
+                if (graph && !ni->hasFanEdgeTo(nj))
                 {
-                    const stNode* p = i > 0
-                                          ? loop.nodes[i - 1]
-                                          : (loop.nodes[n - 1] != ni || n < 2 ? loop.nodes[n - 1] : loop.nodes[n - 2]);
+                    const stNode* p = nullptr;
+                    if (!done.isEmpty())
+                        p = done.last();
+                    else if (last)
+                        p = ni;
+                    else
+                        p = ahead.front() != ni || ahead.size() < 2 ? ahead.front() : ahead[1];
                     for (stEdge* e : ni->fan)
                         if (!e->isIncident(p))
                         {
-                            if (++graphSteps > kRefineMaxGraphSteps) return false;
-                            loop.nodes.insertAt(i + 1, e->otherNode(ni));
-                            j = i + 1;
+                            if (++graphSteps > kRefineMaxGraphSteps) return giveUp();
+                            nj = e->otherNode(ni);
+                            ahead.push_back(nj);
                             break;
                         }
                 }
-                stNode* nj = loop.nodes[j];
+                const bool wrapped = nj == first && ahead.empty();
                 const WzGePoint2d a = ni->point(), b = nj->point();
                 const double du = std::fabs(a.x - b.x), dv = std::fabs(a.y - b.y);
-                if (!(du > passU) && !(dv > passV))
+                if ((!(du > passU) && !(dv > passV)) || capped.holds(ni, nj))
                 {
-                    ++i;
+                    done.append(ni);
+                    if (ahead.empty()) break;
+                    ni = ahead.back();
+                    ahead.pop_back();
                     continue;
                 }
 
@@ -160,9 +228,10 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
                 double m = std::max(refinePointCount(du, su), refinePointCount(dv, sv));
                 if (m < 3.0) m = 3.0;
                 // Past the piece budget the pieces stay wider than a step;
-                // the walk then moves on past them instead of cutting again.
-                const bool capped = !(m <= kRefineMaxPieces + 1.0);
-                if (capped)
+                // the walk then moves on past them, and they are never cut
+                // again (neither they nor their twins, in no chain or pass).
+                const bool overBudget = !(m <= kRefineMaxPieces + 1.0);
+                if (overBudget)
                 {
                     m = kRefineMaxPieces + 1.0;
                     s_refineBudgetHits.fetch_add(1, std::memory_order_relaxed);
@@ -171,7 +240,7 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
                 scratch.set(a, b);
                 samples.setLogicalLength(0);
                 scratch.getSamplePoints(count, samples);
-                if (samples.length() != std::uint32_t(count)) return false;
+                if (samples.length() != std::uint32_t(count)) return giveUp();
 
                 sampleVertex.setLogicalLength(std::uint32_t(count));
                 for (int k = 0; k < count; ++k)
@@ -184,8 +253,7 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
                     sampleVertex[std::uint32_t(k)] = index;
                 }
                 // The new nodes from the last sample back to the first, each
-                // splitting the piece of the old edge next to the node at i;
-                // then into the chain at once (one move of the chain's tail).
+                // splitting the piece of the old edge next to ni.
                 fresh.resize(std::size_t(count - 2));
                 stNode* next = nj;
                 for (int k = count - 2; k >= 1; --k)
@@ -197,13 +265,13 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
                     if (graph)
                     {
                         stEdge* e = ni->findFanEdge(next);
-                        if (!e) return false;
+                        if (!e) return giveUp();
                         e->splitAt(node, *face.edgePool);
                     }
                     fresh[std::size_t(k - 1)] = node;
                     next = node;
                 }
-                loop.nodes.insertRange(loop.nodes.begin() + (i + 1), fresh.data(), fresh.data() + fresh.size());
+                if (overBudget) capped.add(ni, nj, fresh);
 
                 if (twin && graph)
                 {
@@ -213,7 +281,8 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
                     scratch.set(y->point(), z->point());
                     twinSamples.setLogicalLength(0);
                     scratch.getSamplePoints(count, twinSamples);
-                    if (twinSamples.length() != std::uint32_t(count)) return false;
+                    if (twinSamples.length() != std::uint32_t(count)) return giveUp();
+                    if (overBudget) capped.beginTwin(y, z);
                     for (int k = count - 2; k >= 1 && twin; --k)
                     {
                         stNode* node = face.nodePool->allocate();
@@ -221,15 +290,28 @@ bool refineBoundary(wrFaceTess& face, wrSurface& surface, bool graph, const wrIs
                         node->v = twinSamples[std::uint32_t(k)].y;
                         node->vertexIndex = sampleVertex[std::uint32_t(k)];
                         twin->splitAt(node, *face.edgePool);
-                        stNode* partner = loop.nodes[i + std::uint32_t(k)];
+                        stNode* partner = fresh[std::size_t(k - 1)];
                         stEdge* link = face.edgePool->createEdgeBetween(node, partner, 0);
                         node->addLink(link);
                         partner->addLink(link);
+                        if (overBudget) capped.addTwinNode(node);
                         twin = y->findFanEdge(node);
                     }
                 }
-                if (capped) i += std::uint32_t(count - 1);
+                if (overBudget)
+                {
+                    // On to nj (or the end when nj is the first node again).
+                    done.append(ni);
+                    for (stNode* node : fresh) done.append(node);
+                    if (wrapped) break;
+                    ni = ahead.back();
+                    ahead.pop_back();
+                }
+                else
+                    // The pieces are walked next, from ni on.
+                    for (std::size_t k = fresh.size(); k-- > 0;) ahead.push_back(fresh[k]);
             }
+            loop.nodes.swap(done);
         }
         if (!twinCut) return true;
     }

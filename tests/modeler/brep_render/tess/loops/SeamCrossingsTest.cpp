@@ -150,7 +150,8 @@ TEST(SeamCrossingsTest, ABandOfTwoCirclesIsAssembledIntoOneLoop)
 }
 // A torus face without loops covers its whole domain: adding the corners
 // makes one loop of kind 10 round them, closed by node identity, whose four
-// corners are one surface point and share one vertex index.
+// corners are one surface point and share one vertex index, and the face's
+// parameter box becomes the domain's.
 TEST(SeamCrossingsTest, ATorusWithoutLoopsGetsOneCornerLoop)
 {
     brep_mock::MockBody body;
@@ -166,10 +167,21 @@ TEST(SeamCrossingsTest, ATorusWithoutLoopsGetsOneCornerLoop)
     SurfaceDomain d;
     wrLoopRepair::makeSurfaceDomain(*adapter, d);
     ASSERT_TRUE(d.closedU && d.closedV);
+    // A box taken while the face had a loop without points (sampling then
+    // drops it) is not the box of the corner loop.
+    tess.appendLoop();
+    const wrLoopBox empty = tess.parameterBox();
+    EXPECT_EQ(empty.umax - empty.umin, 0.0);
+    tess.loops.removeAt(0);
     wrSeamContext seams(nullptr, nodes, *adapter, points);
     seams.sortSides();
     ASSERT_TRUE(seams.addDomainCorners(tess));
     ASSERT_EQ(tess.loops.length(), 1u);
+    const wrLoopBox box = tess.parameterBox();
+    EXPECT_EQ(box.umin, d.uMin);
+    EXPECT_EQ(box.umax, d.uMax);
+    EXPECT_EQ(box.vmin, d.vMin);
+    EXPECT_EQ(box.vmax, d.vMax);
     const stLoop& corners = tess.loops[0];
     EXPECT_EQ(corners.kind, 10);
     ASSERT_EQ(corners.nodes.length(), 5u);

@@ -173,6 +173,43 @@ TEST(BoundaryRefinementTest, HostileStepsSplitNothingOrAtMostTenThousandPieces)
         EXPECT_EQ(refinementBudgetHits() - hits, c.step < 1e-9 ? 0u : 2u) << c.step;
     }
 }
+TEST(BoundaryRefinementTest, PiecesOverTheBudgetAreNotCutAgainWhereTheWalkMeetsThem)
+{
+    // The seam pair of the test above with a step of 1e-9 along v: a-b is
+    // cut into the budget's 10,000 pieces of 1e-4 and its twin alike; the
+    // far chain then walks the twin's pieces through the graph, and a later
+    // pass meets every piece again. Cut again, each piece would make 10,000
+    // more (1e8 nodes): the pools allow a few times what one cut needs.
+    GraphFixture fx(std::uint64_t(1) << 17);
+    fx.adapter.grid = wrParamGrid{0.0, 0.0, 10.0, 1e-9};
+    fx.loop({{0, 0}, {0, 1}, {0.2, 1}, {0.2, 0}});
+    fx.loop({{6, 1}, {6, 0}, {5.8, 0}, {5.8, 1}});
+    stLoop& near = fx.tess.loops[0];
+    stLoop& far = fx.tess.loops[1];
+    for (auto [p, q] : {std::pair{near.nodes[0], far.nodes[1]}, std::pair{near.nodes[1], far.nodes[0]}})
+    {
+        stEdge* l = fx.edges.createEdgeBetween(p, q, 0);
+        p->addLink(l);
+        q->addLink(l);
+    }
+    WzGeLineSeg2d scratch;
+    const std::uint64_t hits = refinementBudgetHits();
+    ASSERT_TRUE(refineBoundary(fx.tess, fx.adapter, true, nullptr, scratch));
+    // Both long sides of each loop have 9,999 new nodes: cut (three of
+    // them) or walked as the twin's pieces (the fourth).
+    EXPECT_EQ(near.nodes.length(), 4u + 2u * 9999u);
+    EXPECT_EQ(far.nodes.length(), 4u + 2u * 9999u);
+    EXPECT_EQ(refinementBudgetHits() - hits, 3u);
+    EXPECT_EQ(fx.points.length(), 9999u);
+    for (std::uint32_t k = 1; k <= 9999; k += 1111)
+    {
+        EXPECT_NEAR(near.nodes[k]->v, 1e-4 * k, 1e-12);
+        EXPECT_TRUE(near.nodes[k]->hasLinkTo(far.nodes[10000 - k])) << k;
+    }
+    expectChainInGraph(near);
+    expectChainInGraph(far);
+}
+
 TEST(BoundaryRefinementTest, AGridOverTheCrossingBudgetCutsToTheStepsItsLinesGet)
 {
     // Squares whose grid would cross 1001 x 1001 or 1e12 x 1e12 lines: the

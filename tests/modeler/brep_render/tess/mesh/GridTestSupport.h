@@ -62,6 +62,11 @@ public:
 struct GraphFixture
 {
     GraphFixture() : tess(&adapter, &points, &edges, &nodes) {}
+    // Pools of at most maxRecords records each: work past what a case needs fails.
+    explicit GraphFixture(std::uint64_t maxRecords)
+        : nodes(maxRecords), edges(maxRecords), tess(&adapter, &points, &edges, &nodes)
+    {
+    }
 
     stNode* node(double u, double v)
     {
