@@ -149,11 +149,14 @@ public:
 
     // --- drawing (WzDbModelerGeometryDraw.cpp) ------------------------------
     // Isolines and edges, shaded faces or the explode graphics by the
-    // regeneration type; false, so that the viewport draw follows.
-    bool worldDrawBody(const WzDbEntity* pEntity, WzGiWorldDraw* pWd);
+    // regeneration type; false, so that the viewport draw follows. The
+    // draw flags are added to the traits for the time of the draw (a
+    // solid's 0x4, a region's 0x1) and put back after.
+    bool worldDrawBody(const WzDbEntity* pEntity, WzGiWorldDraw* pWd, std::uint32_t drawFlags = 0);
     // Silhouettes, kept per viewport and view.
-    void viewportDrawBody(const WzDbEntity* pEntity, WzGiViewportDraw* pVd);
-    void drawForOlderFormat(const WzDbEntity* pEntity, WzGiWorldDraw* pWd, int version);
+    void viewportDrawBody(const WzDbEntity* pEntity, WzGiViewportDraw* pVd, std::uint32_t drawFlags = 0);
+    void drawForOlderFormat(const WzDbEntity* pEntity, WzGiWorldDraw* pWd, int version,
+                            std::uint32_t drawFlags = 0);
     // The edges face by face (a region in standard display).
     void drawEdges(const WzDbEntity* pEntity, WzGiWorldDraw* pWd);
     // A colour change of the entity: the faces' own colours go, the cached
