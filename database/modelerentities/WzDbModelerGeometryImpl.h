@@ -147,6 +147,27 @@ public:
     // with the entity's common properties.
     WzResult explodeBody(const WzDbEntity* pEntity, WzArray<WzRxObjectPtr>& entities);
 
+    // The arguments of the modeling operations this modeler does not
+    // provide; each operation reads those it takes.
+    struct OtherOperationArgs
+    {
+        const WzDbEntity* pEntity = nullptr;  // must have a body where one is taken
+        const WzRxObject* pObject = nullptr;
+        double distance = 0.0;
+        double angle = 0.0;
+        std::int32_t kind = 0;
+        WzArray<WzRxObjectPtr>* pOutput = nullptr;  // given back empty
+        std::int32_t* pValue = nullptr;             // answered 0
+    };
+    // The modeling operation at its place in the order of the
+    // implementation's operations (after those of the entity
+    // implementation, from 1; a region's and a solid's own from 61) that
+    // the modeler does not provide: its arguments are checked (5, 145)
+    // before anything is touched; then a modifying one drops the cached
+    // graphics; the answer is 3, the counter stays. A place that is no such
+    // operation of this implementation answers 5.
+    WzResult otherOperation(std::int32_t place, const OtherOperationArgs& args);
+
     // --- drawing (WzDbModelerGeometryDraw.cpp) ------------------------------
     // Isolines and edges, shaded faces or the explode graphics by the
     // regeneration type; false, so that the viewport draw follows. The
