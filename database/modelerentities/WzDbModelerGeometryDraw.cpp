@@ -50,6 +50,43 @@ WzDbDatabase* modelerDrawDatabase(WzGiCommonDraw* pDraw)
     return pContext ? pContext->database() : nullptr;
 }
 
+// Draw flags an entity adds to the traits for the time of its drawing (a
+// solid's or region's kind of geometry); the flags as they were come back
+// at the end, also when an error leaves the draw.
+class ModelerDrawFlagsScope
+{
+public:
+    ModelerDrawFlagsScope(WzGiCommonDraw* pDraw, std::uint32_t flags)
+    {
+        if (flags == 0) return;
+        WzGiSubEntityTraits& traits = pDraw->subEntityTraits();
+        const std::uint32_t saved = traits.drawFlags();
+        if ((saved & flags) == flags) return;
+        traits.setDrawFlags(saved | flags);
+        m_pTraits = &traits;
+        m_saved = saved;
+    }
+    ModelerDrawFlagsScope(const ModelerDrawFlagsScope&) = delete;
+    ModelerDrawFlagsScope& operator=(const ModelerDrawFlagsScope&) = delete;
+    ~ModelerDrawFlagsScope()
+    {
+        if (!m_pTraits) return;
+        try
+        {
+            m_pTraits->setDrawFlags(m_saved);
+        }
+        catch (...)
+        {
+            // Only while an error of the draw leaves it: that error is the
+            // one reported.
+        }
+    }
+
+private:
+    WzGiSubEntityTraits* m_pTraits = nullptr;
+    std::uint32_t m_saved = 0;
+};
+
 // The entity's colour on the traits, unless it is none.
 void putModelerEntityColor(const WzDbEntity* pEntity, WzGiCommonDraw* pDraw)
 {
@@ -242,9 +279,10 @@ bool WzDbModelerGeometryImpl::drawIsolines(WzGiWorldDraw* pWd, WzModelerGeometry
     return modelerDrawBody(pBody, pWd, mode, nullptr);
 }
 
-bool WzDbModelerGeometryImpl::worldDrawBody(const WzDbEntity* pEntity, WzGiWorldDraw* pWd)
+bool WzDbModelerGeometryImpl::worldDrawBody(const WzDbEntity* pEntity, WzGiWorldDraw* pWd, std::uint32_t drawFlags)
 {
     if (!pWd || !m_pModelData || m_pModelData->size() == 0) return false;
+    const ModelerDrawFlagsScope flagged(pWd, drawFlags);
     // Without a body made (no modeler, or bytes no reader takes yet) the
     // cached wires still stand for the drawing's isoline count.
     const WzModelerGeometryPtr pBody = modelerBody();
@@ -308,9 +346,11 @@ bool WzDbModelerGeometryImpl::drawCachedSilhouettes(WzGiViewportDraw* pVd, WzMod
     return true;
 }
 
-void WzDbModelerGeometryImpl::viewportDrawBody(const WzDbEntity* pEntity, WzGiViewportDraw* pVd)
+void WzDbModelerGeometryImpl::viewportDrawBody(const WzDbEntity* pEntity, WzGiViewportDraw* pVd,
+                                               std::uint32_t drawFlags)
 {
     if (!pVd || !m_pModelData || m_pModelData->size() == 0) return;
+    const ModelerDrawFlagsScope flagged(pVd, drawFlags);
     const WzModelerGeometryPtr pBody = modelerBody();
     WzDbDatabase* pDb = modelerDrawDatabase(pVd);
     putModelerEntityColor(pEntity, pVd);
@@ -375,10 +415,12 @@ void WzDbModelerGeometryImpl::viewportDrawBody(const WzDbEntity* pEntity, WzGiVi
     pRecord->m_wires.shrink_to_fit();
 }
 
-void WzDbModelerGeometryImpl::drawForOlderFormat(const WzDbEntity* pEntity, WzGiWorldDraw* pWd, int version)
+void WzDbModelerGeometryImpl::drawForOlderFormat(const WzDbEntity* pEntity, WzGiWorldDraw* pWd, int version,
+                                                 std::uint32_t drawFlags)
 {
     (void)pEntity;
     if (!pWd || !m_pModelData || m_pModelData->size() == 0) return;
+    const ModelerDrawFlagsScope flagged(pWd, drawFlags);
     const WzModelerGeometryPtr pBody = modelerBody();
     WzDbDatabase* pDb = modelerDrawDatabase(pWd);
     WzDbHostAppServices* pServices = pDb ? pDb->appServices() : nullptr;

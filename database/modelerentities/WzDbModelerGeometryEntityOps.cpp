@@ -21,22 +21,30 @@ WzDbModelerGeometryImpl& modelerEntityImpl(const WzDbObject* pObject)
 
 // Geometry that changes with the regeneration type.
 constexpr std::uint32_t kModelerRegenTypeDependentGeometry = 0x40;
+// Draw flags that tell the drawing a solid's geometry and a region's
+// (planar faces) from other geometry.
+constexpr std::uint32_t kModelerSolidDrawFlag = 0x4;
+constexpr std::uint32_t kModelerRegionDrawFlag = 0x1;
 } // namespace
 
-#define WZ_DB_MODELER_GEOMETRY_SHARED_OPS(Class)                                                                   \
+// The viewport flags go around the viewport draw, the older flags around
+// the graphics for an older format. The geometry is sectionable.
+#define WZ_DB_MODELER_GEOMETRY_SHARED_OPS(Class, viewportFlags, olderFlags)                                        \
     std::uint32_t Class::subSetAttributes(WzGiDrawableTraits* pTraits)                                             \
     {                                                                                                              \
-        return WzDbEntity::subSetAttributes(pTraits) | kModelerRegenTypeDependentGeometry;                         \
+        const std::uint32_t flags = WzDbEntity::subSetAttributes(pTraits);                                         \
+        if (auto* pSubTraits = dynamic_cast<WzGiSubEntityTraits*>(pTraits)) pSubTraits->setSectionable(true);      \
+        return flags | kModelerRegenTypeDependentGeometry;                                                         \
     }                                                                                                              \
     void Class::subViewportDraw(WzGiViewportDraw* pVd)                                                             \
     {                                                                                                              \
         requireReadOpen();                                                                                         \
-        modelerEntityImpl(this).viewportDrawBody(this, pVd);                                                       \
+        modelerEntityImpl(this).viewportDrawBody(this, pVd, viewportFlags);                                        \
     }                                                                                                              \
     void Class::drawForOlderFormat(WzGiWorldDraw* pWd, int version) const                                          \
     {                                                                                                              \
         requireReadOpen();                                                                                         \
-        modelerEntityImpl(this).drawForOlderFormat(this, pWd, version);                                            \
+        modelerEntityImpl(this).drawForOlderFormat(this, pWd, version, olderFlags);                                \
     }                                                                                                              \
     WzResult Class::setColor(const WzCmColor& color, bool doSubents)                                               \
     {                                                                                                              \
@@ -99,9 +107,10 @@ constexpr std::uint32_t kModelerRegenTypeDependentGeometry = 0x40;
     }                                                                                                              \
     std::int32_t Class::modificationCount() const { return modelerEntityImpl(this).modificationCount(); }
 
-WZ_DB_MODELER_GEOMETRY_SHARED_OPS(WzDbRegion)
-WZ_DB_MODELER_GEOMETRY_SHARED_OPS(WzDb3dSolid)
-WZ_DB_MODELER_GEOMETRY_SHARED_OPS(WzDbBody)
+// A region draws no viewport graphics; a body leaves the flags as they are.
+WZ_DB_MODELER_GEOMETRY_SHARED_OPS(WzDbRegion, 0, kModelerRegionDrawFlag)
+WZ_DB_MODELER_GEOMETRY_SHARED_OPS(WzDb3dSolid, kModelerSolidDrawFlag, kModelerSolidDrawFlag)
+WZ_DB_MODELER_GEOMETRY_SHARED_OPS(WzDbBody, 0, 0)
 #undef WZ_DB_MODELER_GEOMETRY_SHARED_OPS
 
 // A region draws its edges face by face in standard display, with no
@@ -113,14 +122,14 @@ bool WzDbRegion::subWorldDraw(WzGiWorldDraw* pWd)
     if (pWd->regenType() == kWzGiStandardDisplay)
         modelerEntityImpl(this).drawEdges(this, pWd);
     else
-        modelerEntityImpl(this).worldDrawBody(this, pWd);
+        modelerEntityImpl(this).worldDrawBody(this, pWd, kModelerRegionDrawFlag);
     return true;
 }
 
 bool WzDb3dSolid::subWorldDraw(WzGiWorldDraw* pWd)
 {
     requireReadOpen();
-    return modelerEntityImpl(this).worldDrawBody(this, pWd);
+    return modelerEntityImpl(this).worldDrawBody(this, pWd, kModelerSolidDrawFlag);
 }
 
 bool WzDbBody::subWorldDraw(WzGiWorldDraw* pWd)

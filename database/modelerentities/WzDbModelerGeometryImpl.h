@@ -147,13 +147,37 @@ public:
     // with the entity's common properties.
     WzResult explodeBody(const WzDbEntity* pEntity, WzArray<WzRxObjectPtr>& entities);
 
+    // The arguments of the modeling operations this modeler does not
+    // provide; each operation reads those it takes.
+    struct OtherOperationArgs
+    {
+        const WzDbEntity* pEntity = nullptr;  // must have a body where one is taken
+        const WzRxObject* pObject = nullptr;
+        double distance = 0.0;
+        double angle = 0.0;
+        std::int32_t kind = 0;
+        WzArray<WzRxObjectPtr>* pOutput = nullptr;  // given back empty
+        std::int32_t* pValue = nullptr;             // answered 0
+    };
+    // The modeling operation at its place in the order of the
+    // implementation's operations (after those of the entity
+    // implementation, from 1; a region's and a solid's own from 61) that
+    // the modeler does not provide: its arguments are checked (5, 145)
+    // before anything is touched; then a modifying one drops the cached
+    // graphics; the answer is 3, the counter stays. A place that is no such
+    // operation of this implementation answers 5.
+    WzResult otherOperation(std::int32_t place, const OtherOperationArgs& args);
+
     // --- drawing (WzDbModelerGeometryDraw.cpp) ------------------------------
     // Isolines and edges, shaded faces or the explode graphics by the
-    // regeneration type; false, so that the viewport draw follows.
-    bool worldDrawBody(const WzDbEntity* pEntity, WzGiWorldDraw* pWd);
+    // regeneration type; false, so that the viewport draw follows. The
+    // draw flags are added to the traits for the time of the draw (a
+    // solid's 0x4, a region's 0x1) and put back after.
+    bool worldDrawBody(const WzDbEntity* pEntity, WzGiWorldDraw* pWd, std::uint32_t drawFlags = 0);
     // Silhouettes, kept per viewport and view.
-    void viewportDrawBody(const WzDbEntity* pEntity, WzGiViewportDraw* pVd);
-    void drawForOlderFormat(const WzDbEntity* pEntity, WzGiWorldDraw* pWd, int version);
+    void viewportDrawBody(const WzDbEntity* pEntity, WzGiViewportDraw* pVd, std::uint32_t drawFlags = 0);
+    void drawForOlderFormat(const WzDbEntity* pEntity, WzGiWorldDraw* pWd, int version,
+                            std::uint32_t drawFlags = 0);
     // The edges face by face (a region in standard display).
     void drawEdges(const WzDbEntity* pEntity, WzGiWorldDraw* pWd);
     // A colour change of the entity: the faces' own colours go, the cached

@@ -5,12 +5,14 @@
 // leaves the model, the caches and the counter as they were.
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "database/entities/WzDbEntity.h"
 #include "database/modelerapi/WzModelerServices.h"
 #include "database/modelerentities/WzDbMaterialResolver.h"
 #include "database/modelerentities/WzDbModelerGeometryImpl.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeSettings.h"
 #include "runtime/errors/WzError.h"
@@ -289,4 +291,112 @@ WzResult WzDbModelerGeometryImpl::explodeBody(const WzDbEntity* pEntity, WzArray
         entities.append(pieces[i]);
     }
     return eOk;
+}
+
+namespace
+{
+// What an operation the modeler does not provide checks before anything.
+enum class ModelingOtherCheck : std::uint8_t
+{
+    kNone,
+    kEntityDistanceAngle,  // an entity with a body; a distance and an angle in range
+    kEntity,               // an entity with a body
+    kEntityObject,         // an entity with a body and an object
+    kObject,               // an object
+    kKindObject,           // a kind 0 to 2 and an object
+};
+
+struct ModelingOtherRow
+{
+    std::int32_t first, last;  // places in the implementation's order
+    bool modifying;
+    ModelingOtherCheck check;
+};
+
+// The places of the shared implementation, then those a region and a solid
+// add after them.
+constexpr ModelingOtherRow kModelingOtherRows[] = {
+    {9, 9, true, ModelingOtherCheck::kEntityDistanceAngle},
+    {10, 10, true, ModelingOtherCheck::kEntity},
+    {11, 11, true, ModelingOtherCheck::kEntityObject},
+    {12, 12, true, ModelingOtherCheck::kObject},
+    {14, 17, true, ModelingOtherCheck::kNone},
+    {19, 23, true, ModelingOtherCheck::kNone},
+    {27, 28, false, ModelingOtherCheck::kNone},
+    {35, 36, true, ModelingOtherCheck::kNone},
+    {37, 37, true, ModelingOtherCheck::kKindObject},
+    {39, 39, true, ModelingOtherCheck::kNone},
+    {40, 41, false, ModelingOtherCheck::kNone},
+    {42, 43, true, ModelingOtherCheck::kNone},
+    {45, 49, false, ModelingOtherCheck::kNone},
+    {50, 50, true, ModelingOtherCheck::kNone},
+    {51, 53, false, ModelingOtherCheck::kNone},
+    {55, 56, false, ModelingOtherCheck::kNone},
+    {60, 60, false, ModelingOtherCheck::kNone},
+};
+constexpr ModelingOtherRow kModelingRegionOtherRows[] = {
+    {61, 63, false, ModelingOtherCheck::kNone},
+};
+constexpr ModelingOtherRow kModelingSolidOtherRows[] = {
+    {61, 63, false, ModelingOtherCheck::kNone},
+    {64, 68, true, ModelingOtherCheck::kNone},
+};
+
+template <std::size_t N>
+const ModelingOtherRow* modelingOtherRowOf(const ModelingOtherRow (&rows)[N], std::int32_t place)
+{
+    for (const ModelingOtherRow& row : rows)
+        if (place >= row.first && place <= row.last) return &row;
+    return nullptr;
+}
+
+bool modelingEntityHasBody(const WzDbEntity* pEntity)
+{
+    if (!pEntity) return false;
+    auto* pImpl = dynamic_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(pEntity));
+    return pImpl && pImpl->modelerBody();
+}
+
+// Near zero a distance makes nothing; near a right angle the taper is unbounded.
+constexpr double kModelingMinDistance = 1e-6;
+constexpr double kModelingMaxAngle = 1.5707953267948966;
+
+WzResult modelingOtherChecked(const ModelingOtherRow& row, const WzDbModelerGeometryImpl::OtherOperationArgs& a)
+{
+    switch (row.check)
+    {
+    case ModelingOtherCheck::kNone:
+        return eOk;
+    case ModelingOtherCheck::kEntityDistanceAngle:
+        if (!modelingEntityHasBody(a.pEntity)) return eInvalidInput;
+        // NaN is out of range too.
+        if (!(std::fabs(a.distance) > kModelingMinDistance) || !(std::fabs(a.angle) < kModelingMaxAngle))
+            return eOutOfRange;
+        return eOk;
+    case ModelingOtherCheck::kEntity:
+        return modelingEntityHasBody(a.pEntity) ? eOk : eInvalidInput;
+    case ModelingOtherCheck::kEntityObject:
+        return a.pObject && modelingEntityHasBody(a.pEntity) ? eOk : eInvalidInput;
+    case ModelingOtherCheck::kObject:
+        return a.pObject ? eOk : eInvalidInput;
+    case ModelingOtherCheck::kKindObject:
+        return a.pObject && a.kind >= 0 && a.kind <= 2 ? eOk : eInvalidInput;
+    }
+    return eInvalidInput;
+}
+} // namespace
+
+WzResult WzDbModelerGeometryImpl::otherOperation(std::int32_t place, const OtherOperationArgs& args)
+{
+    const ModelingOtherRow* pRow = modelingOtherRowOf(kModelingOtherRows, place);
+    if (!pRow && dynamic_cast<const WzDbRegionImpl*>(this)) pRow = modelingOtherRowOf(kModelingRegionOtherRows, place);
+    if (!pRow && dynamic_cast<const WzDb3dSolidImpl*>(this)) pRow = modelingOtherRowOf(kModelingSolidOtherRows, place);
+    if (!pRow) return eInvalidInput;
+    const WzResult checked = modelingOtherChecked(*pRow, args);
+    if (checked != eOk) return checked;
+    // What such an operation gives back: nothing.
+    if (args.pOutput) args.pOutput->clear();
+    if (args.pValue) *args.pValue = 0;
+    if (pRow->modifying) dropCachedGraphics();
+    return eNotImplementedYet;
 }

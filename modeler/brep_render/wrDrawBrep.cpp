@@ -111,7 +111,9 @@ void wrDrawBrep::drawBody(const WzBrBrep& body, WzGiCommonDraw* pDraw, WzDbHostA
         catch (const WzError& e)
         {
             ++skippedFaces;
-            if (pServices) pServices->warning(nullptr, e.description());
+            // Grouped, so that a host sorting warnings by group (the
+            // converter's) hears it too.
+            if (pServices) pServices->reportWarning(WzString(u"MODELER"), e.description());
         }
         nodes.rewind();
     }

@@ -15,6 +15,8 @@
 #include "converter/CQuarvelApp.h"
 #include "database/blockref/WzDbSpeckWeightScope.h"
 #include "geometry/tess/WzGeHatchWorkLimits.h"
+#include "modeler/body/WzModelerGeometryImpl.h"
+#include "runtime/streams/WzStreamBuf.h"
 #include "tests/converter/ConverterFixture.h"
 
 using namespace convtest;
@@ -905,4 +907,83 @@ TEST(BoundedWorkTest, OwnTableCellsAreBoundedByTheFileButCopiesAreCharged)
         // Far less than the copies ask for: one table's cells at most.
         EXPECT_LT(out.drawn, std::uint64_t(n) * std::uint64_t(n) * 4u) << k.what;
     }
+}
+
+namespace
+{
+// A drawing of one 3D solid, the cylinder the modeler makes (SAT text in
+// the DXF's coding: printable characters mirrored about 159).
+std::string cylinderSolidDrawing()
+{
+    const auto pBody = WzRxObjectImpl<WzModelerGeometryImpl>::createObject();
+    EXPECT_EQ(pBody->createFrustum(6.0, 2.0, 2.0, 2.0), eOk);
+    const WzMemoryStreamPtr pStream = newMemoryStream(4096);
+    EXPECT_EQ(pBody->writeModel(pStream.get(), 0, true), eOk);
+    std::string sat(pStream->size(), '\0');
+    pStream->rewind();
+    pStream->readBytes(sat.data(), std::uint32_t(sat.size()));
+    std::string solid = grp(0, "3DSOLID") + grp(5, "100") + grp(330, "1F") + grp(100, "AcDbEntity") + grp(8, "0") +
+                        grp(100, "AcDbModelerGeometry") + grp(70, "1");
+    std::string line;
+    for (const char c : sat)
+    {
+        if (c == '\n')
+        {
+            solid += grp(1, line);
+            line.clear();
+        }
+        else if (c != '\r')
+            line += c == ' ' ? ' ' : char(159 - std::uint8_t(c));
+    }
+    return acDrawing("", "", solid);
+}
+} // namespace
+
+// A face of a solid whose isolines pass the stroke limits is skipped, and
+// the host's warning sink hears why; the other faces and the rest of the
+// drawing still convert. The cylinder's isolines meet more boundary
+// segments than the lowered limit allows.
+TEST(BoundedWorkTest, ASolidsFaceSkippedInItsIsolinesIsReportedToTheHost)
+{
+    const auto convertCylinder = [](std::vector<std::string>& warnings) {
+        const IConverterPtr converter = createConverter();
+        CConverter& c = static_cast<CConverter&>(*converter);
+        c.put_Width(320);
+        c.put_Height(240);
+        c.put_ImageFormat(3);
+        ScratchFolder scratch;
+        const std::string input = scratch.file("cylinder.dxf");
+        writeFile(input, cylinderSolidDrawing());
+        EXPECT_EQ(c.put_InputFile(u16(input)), ConvResult::kOk);
+        const std::string image = scratch.file("image");
+        struct Sink
+        {
+            explicit Sink(std::vector<std::string>& to)
+            {
+                CQuarvelApp::instance().setWarningSink([&to](const std::u16string& text) { to.push_back(u8(text)); });
+            }
+            ~Sink() { CQuarvelApp::instance().setWarningSink(nullptr); }
+        } sink(warnings);
+        EXPECT_EQ(c.Convert(u16(image), nullptr), ConvResult::kOk) << u8(prompt(c));
+        return inkPixels(decodeImage(image + ".png"));
+    };
+    const auto tooDense = [](const std::vector<std::string>& warnings) {
+        int n = 0;
+        for (const std::string& w : warnings) n += w == "Hatch is too dense - ignoring";
+        return n;
+    };
+    std::vector<std::string> whole;
+    const std::size_t wholeInk = convertCylinder(whole);
+    EXPECT_EQ(tooDense(whole), 0);
+    ASSERT_GT(wholeInk, 0u);
+
+    WzGeHatchWorkLimits limits;
+    limits.lineEntries = 1;
+    const WzGeHatchWorkLimitsScope low(limits);
+    std::vector<std::string> skipped;
+    const std::size_t skippedInk = convertCylinder(skipped);
+    EXPECT_GE(tooDense(skipped), 1);
+    // The edges still draw; the skipped isolines take their ink with them.
+    EXPECT_GT(skippedInk, 0u);
+    EXPECT_LT(skippedInk, wholeInk);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -193,5 +194,87 @@ TEST_F(ModelerBodyConversionsTest, ClosedEdgesBecomeCirclesAndEllipses)
     WzArray<WzSharedPtr<WzGeCurve3d>> none;
     EXPECT_TRUE(WzRxObjectImpl<WzModelerGeometryImpl>::createObject()->getEdgeCurves(none));
     EXPECT_TRUE(none.isEmpty());
+}
+} // namespace modeler_body_conversions_test
+
+namespace modeler_body_conversions_test
+{
+namespace
+{
+// A wire of one elliptical edge from parameter t0 to t1 (t1 above t0) of
+// the ellipse about c with major axis m, normal n and the ratio.
+struct EllipseWire
+{
+    WzGePoint3d c;
+    WzGeVector3d n, m;
+    double ratio, t0, t1;
+
+    WzGePoint3d at(double t) const
+    {
+        const WzGeVector3d minor = n.normal().crossProduct(m) * ratio;
+        return c + m * std::cos(t) + minor * std::sin(t);
+    }
+    std::string sat() const
+    {
+        const auto xyz = [](double x, double y, double z) {
+            char text[120];
+            std::snprintf(text, sizeof text, "%.17g %.17g %.17g", x, y, z);
+            return std::string(text);
+        };
+        const WzGePoint3d a = at(t0), b = at(t1);
+        std::string s = "400 0 1 0\n12 Hand written 8 ACIS 4.0 0 \n1 9.9999999999999995e-07 1e-10\n";
+        s += "body $-1 $-1 $1 $-1 #\nwire $-1 $-1 $2 $0 $-1 out #\n";
+        s += "coedge $-1 $-1 $-1 $-1 $3 forward $1 $-1 #\n";
+        s += "edge $-1 $4 $5 $2 $8 forward #\n";
+        s += "vertex $-1 $3 $6 #\nvertex $-1 $3 $7 #\n";
+        s += "point $-1 " + xyz(a.x, a.y, a.z) + " #\npoint $-1 " + xyz(b.x, b.y, b.z) + " #\n";
+        const WzGeVector3d u = n.normal();
+        s += "ellipse-curve $-1 " + xyz(c.x, c.y, c.z) + " " + xyz(u.x, u.y, u.z) + " " + xyz(m.x, m.y, m.z) + " " +
+             std::to_string(ratio) + " I I #\n";
+        return s + "End-of-ACIS-data\n";
+    }
+};
+} // namespace
+
+// A partial elliptical edge becomes an ellipse entity whose angles give the
+// edge's own ends and the way between them: parameters in every quadrant,
+// across the seam at a whole turn, tiny and nearly whole spans, in a tilted
+// plane.
+TEST_F(ModelerBodyConversionsTest, PartialEllipticalEdgesKeepTheirEndsAndSweep)
+{
+    const WzGeVector3d n(0.3, -0.5, 0.81), m = WzGeVector3d(-2.0, 1.1, 0.0).crossProduct(n).normal() * 3.5;
+    const EllipseWire kCases[] = {
+        {WzGePoint3d(1.5, -2.0, 0.25), n, m, 0.4, 0.3, 1.2},
+        {WzGePoint3d(1.5, -2.0, 0.25), n, m, 0.4, 2.0, 2.9},
+        {WzGePoint3d(1.5, -2.0, 0.25), n, m, 0.4, 3.5, 4.4},
+        {WzGePoint3d(1.5, -2.0, 0.25), n, m, 0.4, 4.9, 6.0},
+        {WzGePoint3d(1.5, -2.0, 0.25), n, m, 0.4, 5.5, 7.5},     // across the seam
+        {WzGePoint3d(1.5, -2.0, 0.25), n, m, 0.25, 1.0, 1.001},  // a tiny span
+        {WzGePoint3d(1.5, -2.0, 0.25), n, m, 0.9, 0.2, 6.1},     // nearly whole
+        {WzGePoint3d(-40.0, 7.0, 3.0), n, m, 0.55, 1.5707963267948966, 4.71238898038469},
+    };
+    for (const EllipseWire& c : kCases)
+    {
+        SCOPED_TRACE(std::to_string(c.t0) + " " + std::to_string(c.t1) + " " + std::to_string(c.ratio));
+        WzArray<WzRxObjectPtr> pieces;
+        ASSERT_TRUE(conversionBodyOf(c.sat())->explode(pieces));
+        ASSERT_EQ(pieces.length(), 1u);
+        auto* pEllipse = dynamic_cast<WzDbEllipse*>(pieces[0].get());
+        ASSERT_TRUE(pEllipse);
+        EXPECT_NEAR(pEllipse->radiusRatio(), c.ratio, 1e-9);
+        WzGePoint3d start, end, mid;
+        ASSERT_EQ(pEllipse->getStartPoint(start), eOk);
+        ASSERT_EQ(pEllipse->getEndPoint(end), eOk);
+        EXPECT_LE(start.distanceTo(c.at(c.t0)), 1e-9);
+        EXPECT_LE(end.distanceTo(c.at(c.t1)), 1e-9);
+        // The way between them: the middle of the entity's parameters is
+        // the middle of the edge.
+        double p0 = 0.0, p1 = 0.0;
+        ASSERT_EQ(pEllipse->getStartParam(p0), eOk);
+        ASSERT_EQ(pEllipse->getEndParam(p1), eOk);
+        ASSERT_EQ(pEllipse->getPointAtParam(0.5 * (p0 + p1), mid), eOk);
+        EXPECT_LE(mid.distanceTo(c.at(0.5 * (c.t0 + c.t1))), 1e-9);
+        EXPECT_NEAR(p1 - p0, c.t1 - c.t0, 1e-9);
+    }
 }
 } // namespace modeler_body_conversions_test

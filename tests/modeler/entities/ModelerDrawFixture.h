@@ -39,6 +39,7 @@ struct Drawn
     std::int64_t marker = 0;
     // A shell's face list: a count, then that many indices into points.
     std::vector<std::int32_t> faces;
+    std::uint32_t drawFlags = 0;
 };
 
 class DrawTraits : public WzGiDummySubEntityTraitsBase<WzGiSubEntityTraits>
@@ -47,8 +48,13 @@ public:
     void setTrueColor(const WzCmEntityColor& c) override { color = c; }
     WzCmEntityColor trueColor() const override { return color; }
     void setSelectionMarker(std::int64_t m) override { marker = m; }
+    void setDrawFlags(std::uint32_t f) override { flags = f; }
+    std::uint32_t drawFlags() const override { return flags; }
+    void setSectionable(bool s) override { sectionable = s; }
     WzCmEntityColor color{std::uint32_t(WzCmEntityColor::kByLayer) << 24};
     std::int64_t marker = 0;
+    std::uint32_t flags = 0;
+    bool sectionable = false;
 };
 
 template <class TBase>
@@ -139,7 +145,8 @@ private:
     {
         const WzGeMatrix3d m = getModelToWorldTransform();
         for (WzGePoint3d& p : points) p.transformBy(m);
-        drawn.push_back({kind, std::move(points), pTraits ? pTraits->color.color() : 0, pTraits ? pTraits->marker : 0});
+        drawn.push_back({kind, std::move(points), pTraits ? pTraits->color.color() : 0, pTraits ? pTraits->marker : 0,
+                         pTraits ? pTraits->flags : 0});
     }
 };
 

@@ -204,6 +204,81 @@ TEST_F(ModelerEntityDrawTest, OlderFormatsGetFacesOrWiresAsTheHostAsks)
     m_engine.services().setAcisSaveAsMode(0);
 }
 
+// A solid marks everything it draws with draw flag 0x4, a region outside
+// standard display and in its older graphics with 0x1, a body with none;
+// the traits' flags are theirs again after the draw, and a flag already set
+// stays set.
+TEST_F(ModelerEntityDrawTest, SolidsAndRegionsMarkTheirGraphicsWithTheirDrawFlags)
+{
+    enum Route
+    {
+        kWorldStandard,
+        kWorldOther,
+        kViewport,
+        kOlder
+    };
+    struct Case
+    {
+        char entity;  // s solid, r region, b body
+        Route route;
+        std::uint32_t before;
+        std::uint32_t whileDrawing;
+    };
+    const Case kCases[] = {
+        {'s', kWorldStandard, 0x8, 0xC}, {'s', kWorldOther, 0x8, 0xC}, {'s', kViewport, 0x8, 0xC},
+        {'s', kOlder, 0x8, 0xC},         {'s', kWorldStandard, 0x5, 0x5}, {'r', kWorldStandard, 0x8, 0x8},
+        {'r', kWorldOther, 0x8, 0x9},   {'r', kOlder, 0x8, 0x9},        {'r', kWorldOther, 0x1, 0x1},
+        {'b', kWorldStandard, 0x8, 0x8}, {'b', kWorldOther, 0x8, 0x8},  {'b', kViewport, 0x8, 0x8},
+        {'b', kOlder, 0x8, 0x8},
+    };
+    m_engine.services().setAcisSaveAsMode(1);
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(std::string(1, c.entity) + char('0' + c.route) + std::to_string(c.before));
+        std::vector<Drawn> drawn;
+        std::uint32_t after = 0;
+        const auto draw = [&](auto p) {
+            if (c.route == kViewport)
+            {
+                RecordingModelerViewportDraw vd;
+                vd.ctx.pDb = m_pDb;
+                vd.ctx.silhouettes = 0x2;
+                vd.traits.flags = c.before;
+                p->viewportDraw(&vd);
+                drawn = vd.geometry_.drawn;
+                after = vd.traits.flags;
+                return;
+            }
+            RecordingModelerWorldDraw wd;
+            wd.ctx.pDb = m_pDb;
+            wd.regen = c.route == kWorldOther ? WzGiRegenType(5) : kWzGiStandardDisplay;
+            wd.traits.flags = c.before;
+            if (c.route == kOlder)
+                p->drawForOlderFormat(&wd, 27);
+            else
+                p->worldDraw(&wd);
+            drawn = wd.geometry_.drawn;
+            after = wd.traits.flags;
+        };
+        if (c.entity == 's') draw(entityWithBody<WzDb3dSolid>());
+        if (c.entity == 'r') draw(entityWithBody<WzDbRegion>());
+        if (c.entity == 'b') draw(entityWithBody<WzDbBody>());
+        ASSERT_FALSE(drawn.empty());
+        for (const Drawn& d : drawn) EXPECT_EQ(d.drawFlags, c.whileDrawing);
+        EXPECT_EQ(after, c.before);
+    }
+    m_engine.services().setAcisSaveAsMode(0);
+    // The attribute step makes their geometry sectionable.
+    const auto attributes = [](auto p) {
+        WzStaticRxObject<DrawTraits> traits;
+        EXPECT_NE(p->setAttributes(&traits) & 0x40u, 0u);
+        EXPECT_TRUE(traits.sectionable);
+    };
+    attributes(createInstance<WzDb3dSolid>());
+    attributes(createInstance<WzDbRegion>());
+    attributes(createInstance<WzDbBody>());
+}
+
 TEST_F(ModelerEntityDrawTest, IsolineWiresAreKeptForOneCountAndPlayedBack)
 {
     const WzSmartPtr<WzDb3dSolid> pSolid = entityWithBody<WzDb3dSolid>();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "database/curves/WzDbLine.h"
@@ -264,5 +265,165 @@ TEST(ModelerEntityModelingTest, ExplodeGivesPiecesWithTheEntitysProperties)
     // An entity without a model has nothing to explode.
     WzArray<WzRxObjectPtr> none;
     EXPECT_EQ(createInstance<WzDbBody>()->explode(none), eNotApplicable);
+}
+} // namespace modeler_draw_test
+
+namespace modeler_draw_test
+{
+namespace
+{
+// The places of the modeling operations this modeler lacks, as the
+// implementation orders them: modifying ones, reading ones; a region's and
+// a solid's own after 60.
+bool lackedModifying(int place, char entity)
+{
+    const bool shared = place == 9 || place == 10 || place == 11 || place == 12 || (place >= 14 && place <= 17) ||
+                        (place >= 19 && place <= 23) || place == 35 || place == 36 || place == 37 || place == 39 ||
+                        place == 42 || place == 43 || place == 50;
+    return shared || (entity == 's' && place >= 64 && place <= 68);
+}
+bool lackedReading(int place, char entity)
+{
+    const bool shared = place == 27 || place == 28 || place == 40 || place == 41 || (place >= 45 && place <= 49) ||
+                        (place >= 51 && place <= 53) || place == 55 || place == 56 || place == 60;
+    return shared || (entity != 'b' && place >= 61 && place <= 63);
+}
+
+// Cached graphics to see whether an operation drops them.
+void giveCachedWire(WzDbModelerGeometryImpl& r)
+{
+    WzDbModelerWire w;
+    w.m_type = WzDbModelerWire::kPolyline;
+    w.m_points = {WzGePoint3d(0.3, -1.2, 4.0), WzGePoint3d(-2.5, 0.7, 1.1)};
+    r.m_record.m_wires = {w};
+    r.m_record.m_isolineCount = 4;
+}
+} // namespace
+
+// Every place of the order in the three classes: an operation the modeler
+// lacks answers 3, drops the caches when it would modify, and never counts;
+// the places of the operations the body provides, and a region's or body's
+// places that only a solid has, are no such operation (5).
+TEST(ModelerEntityModelingTest, OperationsTheModelerLacksAnswerNotImplementedInTheirOrder)
+{
+    ModelerEngine engine;
+    const WzSmartPtr<WzDb3dSolid> pTool = createInstance<WzDb3dSolid>();
+    ASSERT_EQ(modelingImplOf(pTool.get()).createBox(1.5, 2.5, 0.5), eOk);
+    WzDbModelerGeometryImpl::OtherOperationArgs args;
+    args.pEntity = pTool.get();
+    args.pObject = pTool.get();
+    args.distance = -0.25;
+    args.angle = -0.7;
+    args.kind = 2;
+    const auto run = [&](auto pEntity, char entity) {
+        WzDbModelerGeometryImpl& r = modelingImplOf(pEntity.get());
+        ASSERT_EQ(r.createBox(1.0, 1.0, 1.0), eOk);
+        const std::int32_t counted = r.modificationCount();
+        const WzStreamBufPtr pModel = r.m_pModelData;
+        for (int place = 1; place <= 72; ++place)
+        {
+            SCOPED_TRACE(std::string(1, entity) + std::to_string(place));
+            giveCachedWire(r);
+            const bool modifying = lackedModifying(place, entity);
+            const bool lacked = modifying || lackedReading(place, entity);
+            EXPECT_EQ(r.otherOperation(place, args), lacked ? eNotImplementedYet : eInvalidInput);
+            EXPECT_EQ(r.m_record.m_wires.empty(), modifying);
+            EXPECT_EQ(r.modificationCount(), counted);
+            EXPECT_EQ(r.m_pModelData.get(), pModel.get());
+        }
+    };
+    run(createInstance<WzDb3dSolid>(), 's');
+    run(createInstance<WzDbRegion>(), 'r');
+    run(createInstance<WzDbBody>(), 'b');
+
+    // What the reading ones give back is empty.
+    WzDbModelerGeometryImpl& r = modelingImplOf(pTool.get());
+    WzArray<WzRxObjectPtr> output;
+    output.append(WzRxObjectPtr(pTool.get()));
+    std::int32_t value = 17;
+    WzDbModelerGeometryImpl::OtherOperationArgs outputs;
+    outputs.pOutput = &output;
+    EXPECT_EQ(r.otherOperation(27, outputs), eNotImplementedYet);
+    EXPECT_EQ(output.length(), 0u);
+    outputs.pOutput = nullptr;
+    outputs.pValue = &value;
+    EXPECT_EQ(r.otherOperation(28, outputs), eNotImplementedYet);
+    EXPECT_EQ(value, 0);
+}
+
+// The argument checks come before anything is touched: a refused call
+// keeps the caches.
+TEST(ModelerEntityModelingTest, OperationsTheModelerLacksCheckTheirArgumentsFirst)
+{
+    ModelerEngine engine;
+    const WzSmartPtr<WzDb3dSolid> pTool = createInstance<WzDb3dSolid>();
+    ASSERT_EQ(modelingImplOf(pTool.get()).createBox(1.5, 2.5, 0.5), eOk);
+    const WzSmartPtr<WzDb3dSolid> pNoBody = createInstance<WzDb3dSolid>();
+    const WzSmartPtr<WzDbLine> pLine = createInstance<WzDbLine>();
+    const double kRight = 1.5707953267948966;  // a right angle less 1e-6
+    const double kNaN = std::nan("");
+    enum Entity
+    {
+        kNone,
+        kTool,
+        kNoBody,
+        kLine
+    };
+    struct Case
+    {
+        int place;
+        Entity entity;
+        bool object;
+        double distance, angle;
+        std::int32_t kind;
+        WzResult result;
+    };
+    const Case kCases[] = {
+        {9, kTool, false, 2e-6, kRight * 0.5, 0, eNotImplementedYet},
+        {9, kNone, false, 1.0, 0.0, 0, eInvalidInput},
+        {9, kNoBody, false, 1.0, 0.0, 0, eInvalidInput},
+        {9, kLine, false, 1.0, 0.0, 0, eInvalidInput},
+        {9, kNoBody, false, 0.0, 2.0, 0, eInvalidInput},  // the entity first
+        {9, kTool, false, 1e-6, 0.0, 0, eOutOfRange},
+        {9, kTool, false, -1e-6, 0.0, 0, eOutOfRange},
+        {9, kTool, false, 0.0, 0.0, 0, eOutOfRange},
+        {9, kTool, false, kNaN, 0.0, 0, eOutOfRange},
+        {9, kTool, false, 3.0, kRight, 0, eOutOfRange},
+        {9, kTool, false, 3.0, -kRight, 0, eOutOfRange},
+        {9, kTool, false, 3.0, std::nextafter(kRight, 0.0), 0, eNotImplementedYet},
+        {9, kTool, false, 3.0, kNaN, 0, eOutOfRange},
+        {10, kTool, false, 0.0, 0.0, 0, eNotImplementedYet},
+        {10, kNone, true, 0.0, 0.0, 0, eInvalidInput},
+        {10, kLine, true, 0.0, 0.0, 0, eInvalidInput},
+        {11, kTool, true, 0.0, 0.0, 0, eNotImplementedYet},
+        {11, kTool, false, 0.0, 0.0, 0, eInvalidInput},
+        {11, kNoBody, true, 0.0, 0.0, 0, eInvalidInput},
+        {12, kNone, true, 0.0, 0.0, 0, eNotImplementedYet},
+        {12, kTool, false, 0.0, 0.0, 0, eInvalidInput},
+        {37, kNone, true, 0.0, 0.0, 0, eNotImplementedYet},
+        {37, kNone, true, 0.0, 0.0, 2, eNotImplementedYet},
+        {37, kNone, true, 0.0, 0.0, 3, eInvalidInput},
+        {37, kNone, true, 0.0, 0.0, -1, eInvalidInput},
+        {37, kTool, false, 0.0, 0.0, 1, eInvalidInput},
+        // The others take no arguments they would check.
+        {14, kNone, false, kNaN, kNaN, -5, eNotImplementedYet},
+    };
+    const WzSmartPtr<WzDbRegion> pRegion = createInstance<WzDbRegion>();
+    WzDbModelerGeometryImpl& r = modelingImplOf(pRegion.get());
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(std::to_string(c.place) + " " + std::to_string(&c - kCases));
+        WzDbModelerGeometryImpl::OtherOperationArgs args;
+        const WzDbEntity* kEntities[] = {nullptr, pTool.get(), pNoBody.get(), pLine.get()};
+        args.pEntity = kEntities[c.entity];
+        args.pObject = c.object ? pLine.get() : nullptr;
+        args.distance = c.distance;
+        args.angle = c.angle;
+        args.kind = c.kind;
+        giveCachedWire(r);
+        EXPECT_EQ(r.otherOperation(c.place, args), c.result);
+        EXPECT_EQ(r.m_record.m_wires.empty(), c.result == eNotImplementedYet);
+        EXPECT_EQ(r.modificationCount(), 0);
+    }
 }
 } // namespace modeler_draw_test
