@@ -123,7 +123,9 @@ void wrRenderBrep::drawFaces(const WzBrBrep& body, WzGiCommonDraw* pDraw, WzDbHo
     catch (const WzError& e)
     {
         ++failedDraws;
-        if (pServices) pServices->warning(nullptr, e.description());
+        // Grouped, so that a host sorting warnings by group (the converter's)
+        // hears it too.
+        if (pServices) pServices->reportWarning(WzString(u"MODELER"), e.description());
     }
 }
 
@@ -193,7 +195,7 @@ bool wrRenderBrep::walkFaces(const WzBrBrep& body, WzGiCommonDraw* pDraw, WzDbHo
                     // next draw tessellates again.
                     ++skippedFaces;
                     failed = true;
-                    if (pServices) pServices->warning(nullptr, e.description());
+                    if (pServices) pServices->reportWarning(WzString(u"MODELER"), e.description());
                 }
             }
         }
