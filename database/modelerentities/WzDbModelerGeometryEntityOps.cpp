@@ -1,11 +1,13 @@
-// What the region, 3D solid and body share beyond filing: drawing through
-// the modeler body (a region shows its edges alone in standard display),
+// What the region, 3D solid, body and surfaces share beyond filing: drawing
+// through the modeler body (a region shows its edges alone in standard
+// display),
 // colour and material changes passed on to the body and the cached wires,
 // the transform, explode and the subentities.
 
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
 #include "database/modelerentities/WzDbModelerGeometryImpl.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/surfaces/WzDbSurface.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "gi/WzGiSubEntityTraits.h"
 #include "gi/WzGiWorldDraw.h"
@@ -71,11 +73,6 @@ constexpr std::uint32_t kModelerRegenTypeDependentGeometry = 0x40;
         if (result == eOk) modelerEntityImpl(this).entityMapperChanged();                                          \
         return result;                                                                                             \
     }                                                                                                              \
-    WzResult Class::subTransformBy(const WzGeMatrix3d& xform)                                                      \
-    {                                                                                                              \
-        requireWriteOpen(this);                                                                                    \
-        return modelerEntityImpl(this).transformBody(xform);                                                       \
-    }                                                                                                              \
     WzResult Class::getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d&,                  \
                                              const WzGeMatrix3d&, WzDbSubentityPathArray& paths,                   \
                                              const WzDbObjectIdArray*) const                                       \
@@ -99,9 +96,23 @@ constexpr std::uint32_t kModelerRegenTypeDependentGeometry = 0x40;
     }                                                                                                              \
     std::int32_t Class::modificationCount() const { return modelerEntityImpl(this).modificationCount(); }
 
+// The surfaces move their body with the extended data and their creation
+// data; the others through the shared transform alone.
+#define WZ_DB_MODELER_GEOMETRY_TRANSFORM_OP(Class)                                                                 \
+    WzResult Class::subTransformBy(const WzGeMatrix3d& xform)                                                      \
+    {                                                                                                              \
+        requireWriteOpen(this);                                                                                    \
+        return modelerEntityImpl(this).transformBody(xform);                                                       \
+    }
+
 WZ_DB_MODELER_GEOMETRY_SHARED_OPS(WzDbRegion)
 WZ_DB_MODELER_GEOMETRY_SHARED_OPS(WzDb3dSolid)
 WZ_DB_MODELER_GEOMETRY_SHARED_OPS(WzDbBody)
+WZ_DB_MODELER_GEOMETRY_SHARED_OPS(WzDbSurface)
+WZ_DB_MODELER_GEOMETRY_TRANSFORM_OP(WzDbRegion)
+WZ_DB_MODELER_GEOMETRY_TRANSFORM_OP(WzDb3dSolid)
+WZ_DB_MODELER_GEOMETRY_TRANSFORM_OP(WzDbBody)
+#undef WZ_DB_MODELER_GEOMETRY_TRANSFORM_OP
 #undef WZ_DB_MODELER_GEOMETRY_SHARED_OPS
 
 // A region draws its edges face by face in standard display, with no

@@ -45,8 +45,11 @@ public:
     void setTrueColor(const WzCmEntityColor& c) override { color = c; }
     WzCmEntityColor trueColor() const override { return color; }
     void setSelectionMarker(std::int64_t m) override { marker = m; }
+    void setDrawFlags(std::uint32_t f) override { flags = f; }
+    std::uint32_t drawFlags() const override { return flags; }
     WzCmEntityColor color{std::uint32_t(WzCmEntityColor::kByLayer) << 24};
     std::int64_t marker = 0;
+    std::uint32_t flags = 0;
 };
 
 template <class TBase>
