@@ -3,8 +3,8 @@
 // reach the body, 2004/Surface.dwg and its DXF twin draw their five
 // surfaces from the bodies where the file's own wires lie, the extruded
 // and swept surfaces explode into the body's pieces, the plane surface
-// answers its plane, and the operations check their arguments before the
-// body.
+// answers its plane, the operations check their arguments before the body,
+// and curves become regions through the modeler.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 
 #include "database/curves/WzDbLine.h"
 #include "database/modelerentities/WzDbModelerGeometryImpl.h"
+#include "database/modelerentities/WzDbRegionsFromCurves.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/surfaces/WzDbPlaneSurface.h"
 #include "database/surfaces/WzDbSurface.h"
@@ -379,4 +380,52 @@ TEST_F(SurfaceDrawingsTest, OperationsCheckTheirArgumentsThenAskTheBody)
     EXPECT_EQ(modelOf(pOther), otherModel);
 }
 
+// Curves become regions through the modeler: none for no curves, one per
+// closed loop (in a tilted plane, whose normal the region's plane keeps),
+// nothing appended for a loop off one plane, and 10 without the modeler.
+TEST(SurfaceEntityDrawTest, CurvesBecomeRegionsThroughTheModeler)
+{
+    {
+        ModelerEngine engine;
+        WzArray<WzSmartPtr<WzDbEntity>> regions, curves;
+        EXPECT_EQ(wzCreateRegionsFromCurves(curves, regions), eOk);
+        EXPECT_TRUE(regions.isEmpty());
+
+        const WzGeVector3d normal = WzGeVector3d(1, -2, 3).normal();
+        const WzGeVector3d x = normal.perpVector().normal(), y = normal.crossProduct(x);
+        const WzGePoint3d origin(10.5, -3.25, 7);
+        const WzGePoint3d corners[4] = {origin, origin + 4.0 * x, origin + 4.0 * x + 0.001 * y, origin + 0.001 * y};
+        const auto line = [&](const WzGePoint3d& a, const WzGePoint3d& b) {
+            WzSmartPtr<WzDbLine> p = WzDbLine::createObject();
+            p->setStartPoint(a);
+            p->setEndPoint(b);
+            return WzSmartPtr<WzDbEntity>(p.get());
+        };
+        for (int i = 0; i < 4; ++i) curves.append(line(corners[i], corners[(i + 1) % 4]));
+        ASSERT_EQ(wzCreateRegionsFromCurves(curves, regions), eOk);
+        ASSERT_EQ(regions.length(), 1u);
+        auto* pRegion = dynamic_cast<WzDbRegion*>(regions[0].get());
+        ASSERT_TRUE(pRegion);
+        EXPECT_FALSE(pRegion->database());
+        WzGePlane plane;
+        ASSERT_EQ(surfaceDrawImpl(pRegion).getPlane(plane), eOk);
+        EXPECT_NEAR(std::fabs(plane.normal().dotProduct(normal)), 1.0, 1e-9);
+        EXPECT_NEAR(plane.signedDistanceTo(origin), 0.0, 1e-9);
+
+        WzArray<WzSmartPtr<WzDbEntity>> skewed;
+        const WzGePoint3d lifted = corners[2] + normal;
+        skewed.append(line(corners[0], corners[1]));
+        skewed.append(line(corners[1], lifted));
+        skewed.append(line(lifted, corners[3]));
+        skewed.append(line(corners[3], corners[0]));
+        WzArray<WzSmartPtr<WzDbEntity>> none;
+        EXPECT_EQ(wzCreateRegionsFromCurves(skewed, none), eInvalidInput);
+        EXPECT_TRUE(none.isEmpty());
+    }
+    ModelerEngine engine(nullptr, false);
+    WzArray<WzSmartPtr<WzDbEntity>> curves, none;
+    curves.append(WzSmartPtr<WzDbEntity>(WzDbLine::createObject().get()));
+    EXPECT_EQ(wzCreateRegionsFromCurves(curves, none), eNoInterface);
+    EXPECT_TRUE(none.isEmpty());
+}
 } // namespace modeler_draw_test
