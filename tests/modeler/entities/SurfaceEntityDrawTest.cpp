@@ -184,6 +184,8 @@ TEST(SurfaceEntityDrawTest, OwnCountsAndTheSurfaceFlagReachTheBody)
     RecordingModelerWorldDraw empty;
     pEmpty->worldDraw(&empty);
     EXPECT_TRUE(empty.geometry_.drawn.empty());
+    WzGeExtents3d box;
+    EXPECT_EQ(pEmpty->getGeomExtents(box), eNullExtents);
 }
 
 // Each surface of both forms has a body, and drawn from it alone (the
