@@ -136,7 +136,7 @@ WzDbDatabasePtr* SurfaceDrawingsTest::s_pDwg = nullptr;
 // set during the draw and the traits' flags as they were after it.
 TEST(SurfaceEntityDrawTest, OwnCountsAndTheSurfaceFlagReachTheBody)
 {
-    ModelerEngine engine("2000/TS1.dxf");
+    ModelerEngine engine;
     struct Case
     {
         std::uint32_t u, v;
@@ -160,7 +160,6 @@ TEST(SurfaceEntityDrawTest, OwnCountsAndTheSurfaceFlagReachTheBody)
         pSurface->setUIsolineCount(c.u);
         pSurface->setVIsolineCount(c.v);
         RecordingModelerWorldDraw wd;
-        wd.ctx.pDb = engine.db();
         wd.regen = WzGiRegenType(c.regen);
         wd.traits.flags = c.flagsBefore;
         pSurface->worldDraw(&wd);
@@ -175,7 +174,6 @@ TEST(SurfaceEntityDrawTest, OwnCountsAndTheSurfaceFlagReachTheBody)
     const WzSmartPtr<WzDb3dSolid> pSolid = createInstance<WzDb3dSolid>();
     ASSERT_EQ(wzSetModelerBodyOf(pSolid.get(), &body), eOk);
     RecordingModelerWorldDraw wd;
-    wd.ctx.pDb = engine.db();
     pSolid->worldDraw(&wd);
     EXPECT_EQ(body.modes, (std::vector<std::uint32_t>{1, 2}));
     EXPECT_EQ(wd.traits.flags, 0u);
