@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "database/curves/WzDbCurve.h"
 #include "database/curves/WzDbLine.h"
 #include "database/modelerentities/WzDbModelerGeometryImpl.h"
 #include "database/modelerentities/WzDbRegionsFromCurves.h"
@@ -238,8 +239,9 @@ TEST_F(SurfaceDrawingsTest, SurfacesDrawFromTheirBodiesWhereTheFilesWiresLie)
     }
 }
 
-// The extruded and swept surfaces explode into the pieces of their body,
-// each with the surface's layer; the plane surface into one region; a
+// The extruded and swept surfaces explode into the pieces of their body
+// (the edges of a single face, else the faces as surfaces), each with the
+// surface's layer; the plane surface into one region; a
 // surface without a model into nothing.
 TEST_F(SurfaceDrawingsTest, SurfacesExplodeIntoTheirBodysPieces)
 {
@@ -252,6 +254,7 @@ TEST_F(SurfaceDrawingsTest, SurfacesExplodeIntoTheirBodysPieces)
             WzArray<WzRxObjectPtr> pieces;
             ASSERT_EQ(p->explode(pieces), eOk);
             ASSERT_GT(pieces.length(), 0u);
+            int sheetFaces = 0;
             const bool plane = std::string(className) == "AcDbPlaneSurface";
             if (plane)
             {
@@ -266,6 +269,28 @@ TEST_F(SurfaceDrawingsTest, SurfacesExplodeIntoTheirBodysPieces)
                 {
                     EXPECT_EQ(pPiece->layerId(), p->layerId());
                 }
+                // A sheet's faces come out as surfaces, each holding its
+                // face's body, never as bodies.
+                if (auto* pFace = dynamic_cast<WzDbSurface*>(pPiece))
+                {
+                    ++sheetFaces;
+                    EXPECT_TRUE(pFace->body());
+                }
+                EXPECT_FALSE(dynamic_cast<WzDbBody*>(pPiece));
+                if (std::string(className) == "AcDbExtrudedSurface")
+                {
+                    EXPECT_TRUE(dynamic_cast<WzDbCurve*>(pPiece));
+                }
+            }
+            // The extruded ellipse, one face, gives the curves of its edges;
+            // the swept profile's four segments four faces.
+            if (std::string(className) == "AcDbExtrudedSurface")
+            {
+                EXPECT_EQ(pieces.length(), 4u);
+            }
+            if (std::string(className) == "AcDbSweptSurface")
+            {
+                EXPECT_EQ(sheetFaces, 4);
             }
         }
     const WzSmartPtr<WzDbSurface> pEmpty = WzDbSurface::createObject();
