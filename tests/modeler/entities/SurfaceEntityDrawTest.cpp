@@ -297,6 +297,19 @@ TEST_F(SurfaceDrawingsTest, SurfacesExplodeIntoTheirBodysPieces)
     WzArray<WzRxObjectPtr> pieces;
     EXPECT_EQ(pEmpty->explode(pieces), eNotApplicable);
     EXPECT_TRUE(pieces.isEmpty());
+    // A face copied out of the swept surface is a surface of its own; an
+    // index past the faces gives nothing.
+    const WzDbEntityPtr pSwept = surfaceOf(db(false), "AcDbSweptSurface");
+    ASSERT_TRUE(pSwept);
+    const WzSmartPtr<WzDbEntity> pFace =
+        pSwept->getSubentity(WzDbSubentityPath(pSwept->objectId(), WzDbSubentityId(WzDbSubentityId::kFace, 2)));
+    ASSERT_TRUE(pFace);
+    auto* pFaceSurface = dynamic_cast<WzDbSurface*>(pFace.get());
+    ASSERT_TRUE(pFaceSurface);
+    EXPECT_TRUE(pFaceSurface->body());
+    EXPECT_FALSE(
+        pSwept->getSubentity(WzDbSubentityPath(pSwept->objectId(), WzDbSubentityId(WzDbSubentityId::kFace, 99))));
+    EXPECT_FALSE(pEmpty->getSubentity(WzDbSubentityPath(WzDbObjectId(), WzDbSubentityId(WzDbSubentityId::kFace, 1))));
 }
 
 // The plane surface answers planarity 1 and the plane its file's wires lie
