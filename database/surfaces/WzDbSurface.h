@@ -37,8 +37,8 @@ class WzDbSurface : public WzDbEntity
 
     // The body through the modeler, as a 3D solid draws (isolines with the
     // surface's own U and V counts), with the traits' draw flag 0x1 set for
-    // the call; nothing without a body (the cached wires of the drawing's
-    // counts excepted).
+    // the call. Without a body only the wires the record keeps for the
+    // surface's counts draw; never the graphics the record came with.
     bool subWorldDraw(WzGiWorldDraw* pWd) override;
     // What the surfaces share with the region, 3D solid and body
     // (WzDbModelerGeometryEntityOps.cpp): silhouettes, colour and material
@@ -88,8 +88,9 @@ class WzDbSurface : public WzDbEntity
     // or body by the body's kind). 5 for a null argument (and, for
     // intersectWith, an entity that is no surface, 3D solid, region or body,
     // or one without a body); 4 for an argument without a body and for a
-    // united or subtracted result that is no surface; otherwise the body's
-    // code (3 where the modeler does not combine).
+    // united or subtracted result that is no surface; 3 when this surface
+    // has no body; otherwise the body's code (3 where the modeler does not
+    // combine).
     WzResult intersectWith(const WzDbEntity* pEntity, WzArray<WzSmartPtr<WzDbEntity>>& results) const;
     WzResult uniteWithSurface(const WzDbSurface* pSurface, WzSmartPtr<WzDbSurface>& pResult) const;
     WzResult subtractSolid(const WzDb3dSolid* pSolid, WzSmartPtr<WzDbSurface>& pResult) const;

@@ -418,6 +418,40 @@ TEST_F(SurfaceDrawingsTest, OperationsCheckTheirArgumentsThenAskTheBody)
     EXPECT_EQ(modelOf(pOther), otherModel);
 }
 
+// Without the modeler a surface draws only the wires its record keeps for
+// its counts (those with points of their own): the DWG's; the DXF twin,
+// which keeps none, draws nothing, and never the graphics the records came
+// with.
+TEST(SurfaceEntityDrawTest, WithoutTheModelerOnlyTheRecordsWiresDraw)
+{
+    for (const char* ext : {"dwg", "dxf"})
+    {
+        ModelerEngine engine((std::string("2004/Surface.") + ext).c_str(), false);
+        ASSERT_TRUE(engine.db());
+        const WzDbObjectPtr pSpace = engine.db()->modelSpaceBlockId().open(WzDb::kForRead);
+        auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pSpace.get());
+        ASSERT_TRUE(pBlock);
+        int surfaces = 0;
+        for (WzDbObjectIteratorPtr e = pBlock->newIterator(); !e->done(); e->step())
+        {
+            const WzDbEntityPtr p(dynamic_cast<WzDbEntity*>(e->objectId().open(WzDb::kForRead).get()));
+            auto* pSurface = dynamic_cast<WzDbSurface*>(p.get());
+            if (!pSurface) continue;
+            SCOPED_TRACE(std::string(ext) + " " + wztest::narrow(p->dynamicClass()->className()));
+            ++surfaces;
+            EXPECT_FALSE(pSurface->body());
+            const std::size_t kept = surfaceDrawImpl(p.get()).m_record.m_wires.size();
+            RecordingModelerWorldDraw wd;
+            wd.ctx.pDb = engine.db();
+            p->worldDraw(&wd);
+            // Wires naming curves of the edge model need the modeler too.
+            EXPECT_LE(wd.geometry_.drawn.size(), kept);
+            EXPECT_EQ(!wd.geometry_.drawn.empty(), std::string(ext) == "dwg");
+        }
+        EXPECT_EQ(surfaces, 5);
+    }
+}
+
 // Curves become regions through the modeler: none for no curves, one per
 // closed loop (in a tilted plane, whose normal the region's plane keeps),
 // nothing appended for a loop off one plane, and 10 without the modeler.
