@@ -231,6 +231,13 @@ public:
                                          std::uint32_t format, bool standardLayout) = 0;
     // A new empty body.
     virtual WzModelerGeometryPtr newModelerBody() = 0;
+    // One planar region body per closed loop of the curves, appended to
+    // regions; a creator that cannot build regions answers 3.
+    virtual WzResult regionsFromCurves(const std::vector<const WzDbEntity*>& /*curves*/,
+                                       std::vector<WzModelerGeometryPtr>& /*regions*/)
+    {
+        return eNotImplementedYet;
+    }
     // The cutting tools of sections; a creator that cannot make them
     // answers 3. A sheet swept from the open polyline along the vector:
     virtual WzResult extrudedSheet(const WzArray<WzGePoint3d>& /*polyline*/, const WzGeVector3d& /*sweep*/,

@@ -1,11 +1,13 @@
-// What the region, 3D solid and body share beyond filing: drawing through
-// the modeler body (a region shows its edges alone in standard display),
+// What the region, 3D solid, body and surfaces share beyond filing: drawing
+// through the modeler body (a region shows its edges alone in standard
+// display),
 // colour and material changes passed on to the body and the cached wires,
 // the transform, explode and the subentities.
 
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
 #include "database/modelerentities/WzDbModelerGeometryImpl.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/surfaces/WzDbSurface.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "gi/WzGiSubEntityTraits.h"
 #include "gi/WzGiWorldDraw.h"
@@ -79,11 +81,6 @@ constexpr std::uint32_t kModelerRegionDrawFlag = 0x1;
         if (result == eOk) modelerEntityImpl(this).entityMapperChanged();                                          \
         return result;                                                                                             \
     }                                                                                                              \
-    WzResult Class::subTransformBy(const WzGeMatrix3d& xform)                                                      \
-    {                                                                                                              \
-        requireWriteOpen(this);                                                                                    \
-        return modelerEntityImpl(this).transformBody(xform);                                                       \
-    }                                                                                                              \
     WzResult Class::getSubentPathsAtGsMarker(int kind, std::int64_t gsMarker, const WzGePoint3d&,                  \
                                              const WzGeMatrix3d&, WzDbSubentityPathArray& paths,                   \
                                              const WzDbObjectIdArray*) const                                       \
@@ -107,10 +104,25 @@ constexpr std::uint32_t kModelerRegionDrawFlag = 0x1;
     }                                                                                                              \
     std::int32_t Class::modificationCount() const { return modelerEntityImpl(this).modificationCount(); }
 
+// The surfaces move their body with the extended data and their creation
+// data; the others through the shared transform alone.
+#define WZ_DB_MODELER_GEOMETRY_TRANSFORM_OP(Class)                                                                 \
+    WzResult Class::subTransformBy(const WzGeMatrix3d& xform)                                                      \
+    {                                                                                                              \
+        requireWriteOpen(this);                                                                                    \
+        return modelerEntityImpl(this).transformBody(xform);                                                       \
+    }
+
 // A region draws no viewport graphics; a body leaves the flags as they are.
 WZ_DB_MODELER_GEOMETRY_SHARED_OPS(WzDbRegion, 0, kModelerRegionDrawFlag)
 WZ_DB_MODELER_GEOMETRY_SHARED_OPS(WzDb3dSolid, kModelerSolidDrawFlag, kModelerSolidDrawFlag)
 WZ_DB_MODELER_GEOMETRY_SHARED_OPS(WzDbBody, 0, 0)
+// A surface sets its own flag around its world draw (WzDbSurface.cpp).
+WZ_DB_MODELER_GEOMETRY_SHARED_OPS(WzDbSurface, 0, 0)
+WZ_DB_MODELER_GEOMETRY_TRANSFORM_OP(WzDbRegion)
+WZ_DB_MODELER_GEOMETRY_TRANSFORM_OP(WzDb3dSolid)
+WZ_DB_MODELER_GEOMETRY_TRANSFORM_OP(WzDbBody)
+#undef WZ_DB_MODELER_GEOMETRY_TRANSFORM_OP
 #undef WZ_DB_MODELER_GEOMETRY_SHARED_OPS
 
 // A region draws its edges face by face in standard display, with no

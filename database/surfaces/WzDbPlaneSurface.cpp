@@ -31,6 +31,13 @@ WzResult WzDbPlaneSurface::buildFromRegion(const WzDbRegion* pRegion)
     return wzsurfaces::setBodyFromSat(this, pModel.get());
 }
 
+WzResult WzDbPlaneSurface::getPlane(WzGePlane& plane, int& planarity) const
+{
+    auto* pImpl = static_cast<WzDbPlaneSurfaceImpl*>(requireReadOpen());
+    planarity = 1;
+    return pImpl->getPlane(plane);
+}
+
 WzResult WzDbPlaneSurface::subExplode(WzArray<WzRxObjectPtr>& entities) const
 {
     const auto* pImpl = static_cast<const WzDbPlaneSurfaceImpl*>(requireReadOpen());

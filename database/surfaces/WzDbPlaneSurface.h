@@ -21,6 +21,10 @@ class WzDbPlaneSurface : public WzDbSurface
     // Not settled what it stands for; false.
     bool reservedQuery() const { return false; }
 
+    // Planarity 1 (planar) and the plane of the body's first face; the
+    // body's code otherwise (144 without a body, 147 for a face that is not
+    // planar).
+    WzResult getPlane(WzGePlane& plane, int& planarity) const override;
     // One region holding the surface's model; nothing is appended without a
     // model (207).
     WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;

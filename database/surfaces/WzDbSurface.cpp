@@ -19,6 +19,8 @@
 #include "database/surfaces/WzDbNurbSurface.h"
 #include "database/surfaces/WzDbSurfaceImpl.h"
 #include "geometry/base/WzGeMatrix3d.h"
+#include "gi/WzGiTraitsGuards.h"
+#include "gi/WzGiWorldDraw.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzResBuf.h"
@@ -55,6 +57,8 @@ struct SurfaceFiledClass
 };
 
 constexpr std::uint32_t kSurfaceSatForm = 0x1000000;
+// The traits' draw flag under which the body draws as a surface.
+constexpr std::uint32_t kSurfaceDrawFlag = 0x1;
 constexpr std::uint32_t kSurfaceSabForm = 0x2000000;
 
 // The creator of the modeler's bodies, loading the modeler on first need;
@@ -147,9 +151,20 @@ void WzDbSurface::writeDxfFields(WzDbDxfFiler* pFiler) const
 bool WzDbSurface::subWorldDraw(WzGiWorldDraw* pWd)
 {
     requireReadOpen();
-    // The database holds the surface's model as bytes; until the modeler
-    // draws them, the graphics the record came with show the surface.
-    return WzDbEntity::subWorldDraw(pWd);
+    if (!pWd) return true;
+    // The body draws as a surface for the call only; flags that already
+    // had the bit are left as they are.
+    WzGiTraitsRestorer restorer(nullptr, &pWd->subEntityTraits(), false);
+    restorer.addDrawFlags(kSurfaceDrawFlag);
+    const bool result = surfaceRecord(this).worldDrawBody(this, pWd);
+    restorer.restore();
+    return result;
+}
+
+WzResult WzDbSurface::subExplode(WzArray<WzRxObjectPtr>& entities) const
+{
+    requireReadOpen();
+    return surfaceRecord(this).explodeBody(this, entities);
 }
 
 WzResult WzDbSurface::transformSurfaceBody(const WzGeMatrix3d& xform)

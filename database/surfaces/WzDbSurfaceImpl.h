@@ -12,6 +12,15 @@ public:
     std::uint16_t m_uIsolines = 6;
     std::uint16_t m_vIsolines = 6;
 
+    // The shared drawing draws a surface's isolines with its own counts.
+    std::int32_t modelerKind() const override { return 16; }
+    bool ownIsolineCounts(std::int32_t& u, std::int32_t& v) const override
+    {
+        u = m_uIsolines;
+        v = m_vIsolines;
+        return true;
+    }
+
     // After the modeler part's step: a plain surface whose round-trip
     // record names a decomposed NURBS surface becomes that NURBS surface
     // again, under the same id.

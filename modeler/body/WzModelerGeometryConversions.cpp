@@ -17,6 +17,7 @@
 #include "database/curves/WzDbPoint.h"
 #include "database/curves/WzDbSpline.h"
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
+#include "database/surfaces/WzDbSurface.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/curves/WzGeCircArc3d.h"
@@ -142,11 +143,12 @@ WzSmartPtr<WzDbEntity> convertModelToEntity(ACIS::File& model)
     pStream->rewind();
     const WzSmartPtr<WzModelerGeometryImpl> pBody = WzRxObjectImpl<WzModelerGeometryImpl>::createObject();
     if (pBody->readModel(pStream.get(), nullptr, true) != eOk) return WzSmartPtr<WzDbEntity>();
-    // The surface entity has no class of its own yet: a sheet comes back as
-    // a body, which draws and files it alike.
     WzSmartPtr<WzDbEntity> pEntity;
-    if (pBody->bodyKind() == 3)
+    const std::int32_t kind = pBody->bodyKind();
+    if (kind == 3)
         pEntity = WzSmartPtr<WzDbEntity>(createInstance<WzDbRegion>().get());
+    else if (kind == 4)
+        pEntity = WzSmartPtr<WzDbEntity>(createInstance<WzDbSurface>().get());
     else
         pEntity = WzSmartPtr<WzDbEntity>(createInstance<WzDbBody>().get());
     if (wzSetModelerBodyOf(pEntity.get(), pBody.get()) != eOk) return WzSmartPtr<WzDbEntity>();

@@ -45,7 +45,8 @@ public:
     // ends the search, keeping the loops closed so far. Entities that are
     // not curves take no part. 5 for a closed loop whose curves lie in no
     // one plane or that no region can be built on, 144 on any other failure.
-    WzResult regionsFromCurves(const std::vector<const WzDbEntity*>& curves, std::vector<WzModelerGeometryPtr>& regions);
+    WzResult regionsFromCurves(const std::vector<const WzDbEntity*>& curves,
+                               std::vector<WzModelerGeometryPtr>& regions) override;
     // A new ACIS B-rep builder of the kind (a WzIBrepBuilder) and 0.
     WzResult newBrepBuilder(WzRxObjectPtr& rBuilder, int kind);
 
