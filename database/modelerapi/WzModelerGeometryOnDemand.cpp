@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "database/modelerapi/WzModelerServices.h"
+#include "database/objectmodel/WzLockPool.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "gi/WzMaterialMapping.h"
@@ -45,6 +46,16 @@ void WzModelerGeometryOnDemand::storeInOwner(const WzModelerGeometryPtr& pBody)
 
 WzModelerGeometryPtr WzModelerGeometryOnDemand::materialize()
 {
+    // The owner's lock: views drawing the entity from several threads make
+    // one body, and the slot changes under the lock its readers take.
+    WzLockPool::Guard guard;
+    if (!m_ownerId.isNull())
+        if (WzDbDatabase* pDb = m_ownerId.database()) WzLockPool::lockObject(guard, m_ownerId.stub(), pDb);
+    struct Unlock
+    {
+        WzLockPool::Guard& guard;
+        ~Unlock() { WzLockPool::unlockObject(guard); }
+    } unlock{guard};
     if (m_pMade) return m_pMade;
     // The same bytes would fail the same way again.
     if (m_readFailed || m_severalBodies) return WzModelerGeometryPtr();

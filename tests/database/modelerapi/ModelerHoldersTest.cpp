@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "geometry/curves/WzGeCurve3d.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/host/WzMutex.h"
 #include "runtime/objects/WzRxDictionary.h"
 #include "support/WzTestSupport.h"
 
@@ -416,6 +419,43 @@ TEST_F(ModelerOnDemandTest, AnEntityParsesItsModelOnce)
     EXPECT_EQ(wzSetModelerBodyOf(pSolid, nullptr), eOk);
     EXPECT_FALSE(wzModelerBodyOf(pSolid));
     EXPECT_EQ(CountingCreator::s_reads, 2);
+}
+
+// In multi-threaded regeneration several views draw the same entities at
+// once: each entity still parses its model once and ends holding its body.
+TEST_F(ModelerOnDemandTest, EntitiesDrawnFromSeveralThreadsParseOnce)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    ASSERT_TRUE(pDb);
+    constexpr int kEntities = 200, kThreads = 8;
+    std::vector<WzDbObjectPtr> solids;
+    for (int i = 0; i < kEntities; ++i)
+    {
+        const WzDbObjectPtr pNew(dynamic_cast<WzDbObject*>(createObjectOfClass(WzString(u"AcDb3dSolid")).get()));
+        WzDbObjectLoading::setModelData(pNew.get(), streamOf(kSat700));
+        pDb->addObject(pNew.get());
+        solids.push_back(pNew);
+    }
+    const int modeBefore = pDb->multiThreadedMode();
+    pDb->setMultiThreadedMode(WzDbDatabase::kMTRendering);
+    for (int i = 1; i < kThreads; ++i) globalThreadCounter().increase();
+    std::atomic<bool> go{false};
+    std::atomic<int> wrongKinds{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            while (!go.load()) std::this_thread::yield();
+            for (const WzDbObjectPtr& p : solids)
+                if (wzModelerBodyOf(static_cast<const WzDbEntity*>(p.get()))->bodyKind() != 2) ++wrongKinds;
+        });
+    go = true;
+    for (std::thread& t : threads) t.join();
+    for (int i = 1; i < kThreads; ++i) globalThreadCounter().decrease();
+    pDb->setMultiThreadedMode(modeBefore);
+    EXPECT_EQ(wrongKinds.load(), 0);
+    EXPECT_EQ(CountingCreator::s_reads, kEntities);
+    for (const WzDbObjectPtr& p : solids)
+        EXPECT_TRUE(dynamic_cast<CountedBody*>(wzModelerBodyOf(static_cast<const WzDbEntity*>(p.get())).get()));
 }
 
 class WarningCounter : public WzDbHostAppServices
