@@ -75,7 +75,10 @@ WzModelerGeometryPtr WzModelerGeometryOnDemand::materialize()
         read = eGeneralModelingFailure;
     }
     pBytes->rewind();
-    if (read != eOk || bodies.empty() || !bodies.front())
+    // A holder or dummy handed back is no body: it would be asked for its
+    // body again on every call.
+    if (read != eOk || bodies.empty() || !bodies.front() ||
+        dynamic_cast<WzDummyModelerGeometry*>(bodies.front().get()))
     {
         m_readFailed = true;
         reportReadFailure();
@@ -136,7 +139,7 @@ WzResult WzModelerGeometryOnDemand::readModel(WzStreamBuf* pStream, std::uint32_
     const WzSmartPtr<WzModelerGeometryOnDemand> keep(this);
     const WzSmartPtr<WzModelerGeometryCreator> pCreator = modelerGeometryCreator();
     const WzModelerGeometryPtr pBody = pCreator ? pCreator->newModelerBody() : WzModelerGeometryPtr();
-    if (!pBody) throw WzError_DwgObjectImproperlyRead();
+    if (!pBody || dynamic_cast<WzDummyModelerGeometry*>(pBody.get())) throw WzError_DwgObjectImproperlyRead();
     pStream->seek(std::int64_t(start), kSeekFromStart);
     if (pBody->readModel(pStream, pVersion, standardLayout) != eOk) throw WzError_DwgObjectImproperlyRead();
     storeInOwner(pBody);

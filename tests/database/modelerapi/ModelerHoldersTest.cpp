@@ -230,7 +230,7 @@ WzRxObjectPtr newCountedBody() { return WzRxObjectImpl<CountedBody>::createObjec
 WZ_RX_DEFINE_MEMBERS_CONS(CountedBody, WzModelerGeometry, &newCountedBody)
 
 // Counts its reads; a model whose text holds "unreadable" fails, one that
-// holds "two bodies" gives two.
+// holds "two bodies" gives two, one that holds "holder" gives a holder.
 class CountingCreator : public WzModelerGeometryCreator
 {
     WZ_RX_DECLARE_MEMBERS(CountingCreator)
@@ -242,6 +242,15 @@ public:
         ++s_reads;
         const std::string text = bytesOf(pStream);
         if (text.find("unreadable") != std::string::npos) return eGeneralModelingFailure;
+        if (text.find("holder") != std::string::npos)
+        {
+            // A creator handing back a holder of the same bytes.
+            const auto pHolder = WzModelerGeometryOnDemand::create(nullptr);
+            pStream->rewind();
+            pHolder->readModel(pStream, nullptr, true);
+            bodies.push_back(WzModelerGeometryPtr(pHolder.get()));
+            return eOk;
+        }
         for (int i = text.find("two bodies") != std::string::npos ? 2 : 1; i > 0; --i)
         {
             WzSmartPtr<CountedBody> pBody = WzRxObjectImpl<CountedBody>::createObject();
@@ -256,10 +265,13 @@ public:
     }
     WzModelerGeometryPtr newModelerBody() override
     {
+        if (s_holderBodies) return WzModelerGeometryPtr(WzModelerGeometryOnDemand::create(nullptr).get());
         return WzModelerGeometryPtr(WzRxObjectImpl<CountedBody>::createObject().get());
     }
+    static bool s_holderBodies;
 };
 int CountingCreator::s_reads = 0;
+bool CountingCreator::s_holderBodies = false;
 WzRxObjectPtr newCountingCreator() { return WzRxObjectImpl<CountingCreator>::createObject(); }
 WZ_RX_DEFINE_MEMBERS_CONS(CountingCreator, WzModelerGeometryCreator, &newCountingCreator)
 
@@ -273,6 +285,7 @@ protected:
         CountingCreator::rxInit();
         rxServiceDictionary()->putAt(WzString(wz::modelerapi::kCreatorServiceName), CountingCreator::desc());
         CountingCreator::s_reads = 0;
+        CountingCreator::s_holderBodies = false;
     }
     void TearDown() override
     {
@@ -296,11 +309,14 @@ protected:
 // in the slot, and is not tried again.
 TEST_F(ModelerOnDemandTest, TheSlotGoesToTheBodyOnlyWhenTheCreatorReadTheBytes)
 {
-    for (const bool readable : {true, false})
+    // A holder the creator gives is no body: it would make its body again
+    // for every call.
+    const std::pair<bool, std::string> models[] = {
+        {true, kSat700}, {false, "700 0 1 0\nunreadable model\n"}, {false, "700 0 1 0\nholder of a model\n"}};
+    for (const auto& [readable, model] : models)
     {
-        SCOPED_TRACE(readable ? "readable" : "unreadable");
+        SCOPED_TRACE(model);
         CountingCreator::s_reads = 0;
-        const std::string model = readable ? kSat700 : "700 0 1 0\nunreadable model\n";
         WzModelerGeometryPtr slot;
         const WzSmartPtr<WzModelerGeometryOnDemand> pKept = heldIn(slot, model);
         WzModelerGeometry* pHolder = pKept.get();
@@ -368,6 +384,16 @@ TEST_F(ModelerOnDemandTest, ASabModelWithoutMarkerIsReadByTheBody)
     auto* pMade = dynamic_cast<CountedBody*>(slot.get());
     ASSERT_TRUE(pMade);
     EXPECT_EQ(pMade->bytes, model);
+
+    // A creator whose new bodies are holders reads nothing.
+    CountingCreator::s_holderBodies = true;
+    WzModelerGeometryPtr held;
+    const auto pHeld = WzModelerGeometryOnDemand::create(&held);
+    held = WzModelerGeometryPtr(pHeld.get());
+    EXPECT_EQ(wztest::thrownCode([&] { pHeld->readModel(streamOf(model).get(), nullptr, true); }),
+              eObjectImproperlyRead);
+    EXPECT_EQ(held.get(), pHeld.get());
+    CountingCreator::s_holderBodies = false;
 
     rxServiceDictionary()->remove(WzString(wz::modelerapi::kCreatorServiceName));
     WzModelerGeometryPtr lone;
