@@ -124,7 +124,15 @@ void WzModelerGeometryOnDemand::forwardVoid(Call&& call)
 
 WzResult WzModelerGeometryOnDemand::readModel(WzStreamBuf* pStream, std::uint32_t* pVersion, bool standardLayout)
 {
-    if (pStream) m_readFlag = standardLayout;
+    if (pStream)
+    {
+        m_readFlag = standardLayout;
+        // New bytes: what was made of (or failed for) the old ones goes.
+        m_pMade = WzModelerGeometryPtr();
+        m_readFailed = false;
+        m_severalBodies = false;
+        if (m_pSource.get() != pStream) m_pSource = WzStreamBufPtr();
+    }
     const std::uint64_t start = pStream ? pStream->position() : 0;
     try
     {

@@ -345,6 +345,29 @@ TEST_F(ModelerOnDemandTest, TheSlotGoesToTheBodyOnlyWhenTheCreatorReadTheBytes)
     }
 }
 
+// A holder given new bytes answers for them: neither the body made nor the
+// failure of the bytes before stands for the new ones.
+TEST_F(ModelerOnDemandTest, AHolderReadAgainAnswersForTheNewBytes)
+{
+    WzModelerGeometryPtr slot;
+    const auto pHolder = heldIn(slot, "700 0 1 0\nunreadable model\n");
+    EXPECT_EQ(pHolder->bodyKind(), 0);
+    EXPECT_TRUE(pHolder->readFailed());
+    EXPECT_EQ(pHolder->readModel(streamOf(kSat700).get(), nullptr, true), eOk);
+    EXPECT_FALSE(pHolder->readFailed());
+    EXPECT_EQ(pHolder->bodyKind(), 2);
+    auto* pMade = dynamic_cast<CountedBody*>(slot.get());
+    ASSERT_TRUE(pMade);
+    EXPECT_EQ(pMade->bytes, kSat700);
+    // Read again after its body took the slot: a body of the new bytes.
+    const std::string other = kSat700 + "\n";
+    EXPECT_EQ(pHolder->readModel(streamOf(other).get(), nullptr, true), eOk);
+    WzArray<WzSharedPtr<WzGeCurve3d>> curves;
+    pHolder->getEdgeCurves(curves);
+    EXPECT_EQ(CountingCreator::s_reads, 3);
+    EXPECT_EQ(slot.get(), pMade);
+}
+
 // Writes that fit the kept bytes copy them without a body; others go to the
 // body; the material question never makes one.
 TEST_F(ModelerOnDemandTest, WritesThatFitTheBytesMakeNoBody)
