@@ -40,7 +40,10 @@ void WzModelerGeometryOnDemand::storeInOwner(const WzModelerGeometryPtr& pBody)
 {
     m_pMade = pBody;
     WzModelerGeometryPtr* pSlot = m_pOwnerSlot;
+    // The holder leaves the slot: from here on it answers through the body
+    // alone.
     m_pOwnerSlot = nullptr;
+    m_ownerId = WzDbObjectId();
     if (pSlot) *pSlot = pBody;
 }
 

@@ -549,6 +549,29 @@ TEST_F(ModelerOnDemandTest, AnUnreadableModelIsReportedOncePerEntity)
     pDb->setAppServices(pBefore);
 }
 
+// A holder its entity let go of (the entity took new bytes, or went with
+// its database) no longer speaks for the entity: a failed read of its bytes
+// is reported for no one.
+TEST_F(ModelerOnDemandTest, AHolderLetGoOfReportsNothingForItsEntity)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    ASSERT_TRUE(pDb);
+    WzStaticRxObject<WarningCounter> counter;
+    WzDbHostAppServices* pBefore = pDb->appServices();
+    pDb->setAppServices(&counter);
+    const WzDbObjectPtr pNew(dynamic_cast<WzDbObject*>(createObjectOfClass(WzString(u"AcDbRegion")).get()));
+    WzDbObjectLoading::setModelData(pNew.get(), streamOf("700 0 1 0\nunreadable model\n"));
+    pDb->addObject(pNew.get());
+    const auto* pRegion = static_cast<const WzDbEntity*>(pNew.get());
+    const WzModelerGeometryPtr pOld = wzModelerBodyOf(pRegion);
+    ASSERT_TRUE(dynamic_cast<WzModelerGeometryOnDemand*>(pOld.get()));
+    WzDbObjectLoading::setModelData(pNew.get(), streamOf(kSat700));
+    EXPECT_EQ(wzModelerBodyOf(pRegion)->bodyKind(), 2);
+    EXPECT_EQ(pOld->bodyKind(), 0);
+    EXPECT_TRUE(counter.m_warnings.empty());
+    pDb->setAppServices(pBefore);
+}
+
 // The drawing, conversion and primitive calls on a holder make the real body
 // once and reach it; the mesh's body is made on a scratch body, so the kept
 // model stays unparsed.
