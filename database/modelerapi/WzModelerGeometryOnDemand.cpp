@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "database/modelerapi/WzModelerServices.h"
+#include "database/objectmodel/WzLockPool.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDbDatabase.h"
 #include "gi/WzMaterialMapping.h"
@@ -39,12 +40,25 @@ void WzModelerGeometryOnDemand::storeInOwner(const WzModelerGeometryPtr& pBody)
 {
     m_pMade = pBody;
     WzModelerGeometryPtr* pSlot = m_pOwnerSlot;
+    // The holder leaves the slot: from here on it answers through the body
+    // alone.
     m_pOwnerSlot = nullptr;
+    m_ownerId = WzDbObjectId();
     if (pSlot) *pSlot = pBody;
 }
 
 WzModelerGeometryPtr WzModelerGeometryOnDemand::materialize()
 {
+    // The owner's lock: views drawing the entity from several threads make
+    // one body, and the slot changes under the lock its readers take.
+    WzLockPool::Guard guard;
+    if (!m_ownerId.isNull())
+        if (WzDbDatabase* pDb = m_ownerId.database()) WzLockPool::lockObject(guard, m_ownerId.stub(), pDb);
+    struct Unlock
+    {
+        WzLockPool::Guard& guard;
+        ~Unlock() { WzLockPool::unlockObject(guard); }
+    } unlock{guard};
     if (m_pMade) return m_pMade;
     // The same bytes would fail the same way again.
     if (m_readFailed || m_severalBodies) return WzModelerGeometryPtr();
@@ -64,7 +78,10 @@ WzModelerGeometryPtr WzModelerGeometryOnDemand::materialize()
         read = eGeneralModelingFailure;
     }
     pBytes->rewind();
-    if (read != eOk || bodies.empty() || !bodies.front())
+    // A holder or dummy handed back is no body: it would be asked for its
+    // body again on every call.
+    if (read != eOk || bodies.empty() || !bodies.front() ||
+        dynamic_cast<WzDummyModelerGeometry*>(bodies.front().get()))
     {
         m_readFailed = true;
         reportReadFailure();
@@ -110,7 +127,15 @@ void WzModelerGeometryOnDemand::forwardVoid(Call&& call)
 
 WzResult WzModelerGeometryOnDemand::readModel(WzStreamBuf* pStream, std::uint32_t* pVersion, bool standardLayout)
 {
-    if (pStream) m_readFlag = standardLayout;
+    if (pStream)
+    {
+        m_readFlag = standardLayout;
+        // New bytes: what was made of (or failed for) the old ones goes.
+        m_pMade = WzModelerGeometryPtr();
+        m_readFailed = false;
+        m_severalBodies = false;
+        if (m_pSource.get() != pStream) m_pSource = WzStreamBufPtr();
+    }
     const std::uint64_t start = pStream ? pStream->position() : 0;
     try
     {
@@ -125,7 +150,7 @@ WzResult WzModelerGeometryOnDemand::readModel(WzStreamBuf* pStream, std::uint32_
     const WzSmartPtr<WzModelerGeometryOnDemand> keep(this);
     const WzSmartPtr<WzModelerGeometryCreator> pCreator = modelerGeometryCreator();
     const WzModelerGeometryPtr pBody = pCreator ? pCreator->newModelerBody() : WzModelerGeometryPtr();
-    if (!pBody) throw WzError_DwgObjectImproperlyRead();
+    if (!pBody || dynamic_cast<WzDummyModelerGeometry*>(pBody.get())) throw WzError_DwgObjectImproperlyRead();
     pStream->seek(std::int64_t(start), kSeekFromStart);
     if (pBody->readModel(pStream, pVersion, standardLayout) != eOk) throw WzError_DwgObjectImproperlyRead();
     storeInOwner(pBody);

@@ -53,8 +53,14 @@ public:
     // is read from them rather than from the kept copy (which holds nothing
     // of a stream shorter than a model's header).
     void setSource(const WzStreamBufPtr& pSource) { m_pSource = pSource; }
-    // The owner lets the holder go: a body made later is not stored.
-    void detachFromOwner() noexcept { m_pOwnerSlot = nullptr; }
+    // The owner lets the holder go: a body made later is not stored, and
+    // nothing is reported or locked for the owner (its database may go
+    // before the holder).
+    void detachFromOwner() noexcept
+    {
+        m_pOwnerSlot = nullptr;
+        m_ownerId = WzDbObjectId();
+    }
     // Whether the creator failed to read the kept bytes.
     bool readFailed() const noexcept { return m_readFailed; }
 

@@ -7,11 +7,30 @@
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
 #include "database/modelerentities/WzDbModelerGeometryImpl.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
+#include "database/objectmodel/WzLockPool.h"
 #include "runtime/errors/WzError.h"
 
 namespace
 {
 bool modelerModelEmptyInSlot(WzStreamBuf* pModel) { return !pModel || pModel->size() == 0; }
+
+// In multi-threaded regeneration several views draw an entity at once: the
+// slot is looked at, filled and handed to the real body under the entity's
+// lock (the holder takes the same lock when it makes the body).
+class BodySlotLock
+{
+public:
+    BodySlotLock(const WzDbObjectId& id, WzDbDatabase* pDb)
+    {
+        if (!id.isNull() && pDb) WzLockPool::lockObject(m_guard, id.stub(), pDb);
+    }
+    ~BodySlotLock() { WzLockPool::unlockObject(m_guard); }
+    BodySlotLock(const BodySlotLock&) = delete;
+    BodySlotLock& operator=(const BodySlotLock&) = delete;
+
+private:
+    WzLockPool::Guard m_guard;
+};
 } // namespace
 
 WzDbModelerGeometryImpl::~WzDbModelerGeometryImpl() { releaseBody(); }
@@ -24,6 +43,7 @@ void WzDbModelerGeometryImpl::releaseBody() noexcept
 
 WzModelerGeometryPtr WzDbModelerGeometryImpl::slotBody()
 {
+    const BodySlotLock lock(m_id, m_pDatabase);
     WzStreamBuf* pModel = m_pModelData.get();
     if (!pModel || pModel->size() == 0)
     {
@@ -59,6 +79,7 @@ WzModelerGeometryPtr WzDbModelerGeometryImpl::slotBody()
 
 WzModelerGeometryPtr WzDbModelerGeometryImpl::modelerBody()
 {
+    const BodySlotLock lock(m_id, m_pDatabase);
     WzModelerGeometryPtr pBody = slotBody();
     if (auto* pHolder = dynamic_cast<WzModelerGeometryOnDemand*>(pBody.get())) pBody = pHolder->materialize();
     return pBody;

@@ -55,6 +55,34 @@ WzGeVector3d outlineNormal(const WzArray<WzGePoint3d>& outline)
     return n;
 }
 
+bool finiteBuilderPoint(const WzGePoint3d& p) noexcept
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// Whether the modeler can be given a tool swept from the points along the
+// direction between the depths: depths finite and apart, points finite,
+// each segment of some length and not along the direction (a section read
+// from a file holds what the file gave, unchecked by the setters).
+bool toolIsBuildable(const WzArray<WzGePoint3d>& points, bool closed, const WzGeVector3d& direction, double lower,
+                     double upper)
+{
+    if (!std::isfinite(lower) || !std::isfinite(upper) || !std::isfinite(upper - lower) ||
+        !(upper - lower > kBuilderTolerance) || points.length() < 2)
+        return false;
+    const std::uint32_t n = points.length();
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        if (!finiteBuilderPoint(points[i])) return false;
+        if (!closed && i + 1 == n) break;
+        const WzGeVector3d segment = points[(i + 1) % n] - points[i];
+        const double length = segment.length();
+        if (!(length > kBuilderTolerance) || !std::isfinite(length)) return false;
+        if (std::fabs(segment.dotProduct(direction)) / length > 1.0 - kBuilderTolerance) return false;
+    }
+    return true;
+}
+
 bool isSubDMesh(const WzDbEntity* pEntity)
 {
     const WzRxClass* pClass = pEntity->dynamicClass();
@@ -259,6 +287,7 @@ WzModelerGeometryPtr WzSectionGeometryBuilder::sheetTool(const WzArray<WzGePoint
     line.append(v[1] + (v[0] - v[1]) * reach + base);
     for (std::uint32_t i = 1; i + 1 < n; ++i) line.append(v[i] + base);
     line.append(v[n - 1] + (v[n - 1] - v[n - 2]) * reach + base);
+    if (!toolIsBuildable(line, false, direction, lower, upper)) return WzModelerGeometryPtr();
     WzModelerGeometryPtr pSheet;
     if (pCreator->extrudedSheet(line, direction * (upper - lower), pSheet) != eOk) return WzModelerGeometryPtr();
     return pSheet;
@@ -272,8 +301,15 @@ WzModelerGeometryPtr WzSectionGeometryBuilder::solidTool(const WzArray<WzGePoint
     const WzGeVector3d base = direction * lower;
     WzArray<WzGePoint3d> outline;
     for (std::uint32_t i = 0; i < v.length(); ++i) outline.append(v[i] + base);
+    if (!toolIsBuildable(outline, true, direction, lower, upper)) return WzModelerGeometryPtr();
+    // An outline seen edge-on along the direction sweeps no volume.
+    const WzGeVector3d normal = outlineNormal(outline);
+    const double normalLength = normal.length();
+    if (!(normalLength > kBuilderTolerance) || !std::isfinite(normalLength) ||
+        std::fabs(normal.dotProduct(direction)) / normalLength <= kBuilderTolerance)
+        return WzModelerGeometryPtr();
     double height = upper - lower;
-    if (outlineNormal(outline).dotProduct(direction) < 0.0) height = -height;
+    if (normal.dotProduct(direction) < 0.0) height = -height;
     WzModelerGeometryPtr pSolid;
     if (pCreator->extrudedSolid(outline, height, pSolid) != eOk) return WzModelerGeometryPtr();
     return pSolid;

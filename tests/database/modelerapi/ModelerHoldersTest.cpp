@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "geometry/curves/WzGeCurve3d.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/host/WzMutex.h"
 #include "runtime/objects/WzRxDictionary.h"
 #include "support/WzTestSupport.h"
 
@@ -227,7 +230,7 @@ WzRxObjectPtr newCountedBody() { return WzRxObjectImpl<CountedBody>::createObjec
 WZ_RX_DEFINE_MEMBERS_CONS(CountedBody, WzModelerGeometry, &newCountedBody)
 
 // Counts its reads; a model whose text holds "unreadable" fails, one that
-// holds "two bodies" gives two.
+// holds "two bodies" gives two, one that holds "holder" gives a holder.
 class CountingCreator : public WzModelerGeometryCreator
 {
     WZ_RX_DECLARE_MEMBERS(CountingCreator)
@@ -239,6 +242,15 @@ public:
         ++s_reads;
         const std::string text = bytesOf(pStream);
         if (text.find("unreadable") != std::string::npos) return eGeneralModelingFailure;
+        if (text.find("holder") != std::string::npos)
+        {
+            // A creator handing back a holder of the same bytes.
+            const auto pHolder = WzModelerGeometryOnDemand::create(nullptr);
+            pStream->rewind();
+            pHolder->readModel(pStream, nullptr, true);
+            bodies.push_back(WzModelerGeometryPtr(pHolder.get()));
+            return eOk;
+        }
         for (int i = text.find("two bodies") != std::string::npos ? 2 : 1; i > 0; --i)
         {
             WzSmartPtr<CountedBody> pBody = WzRxObjectImpl<CountedBody>::createObject();
@@ -253,10 +265,13 @@ public:
     }
     WzModelerGeometryPtr newModelerBody() override
     {
+        if (s_holderBodies) return WzModelerGeometryPtr(WzModelerGeometryOnDemand::create(nullptr).get());
         return WzModelerGeometryPtr(WzRxObjectImpl<CountedBody>::createObject().get());
     }
+    static bool s_holderBodies;
 };
 int CountingCreator::s_reads = 0;
+bool CountingCreator::s_holderBodies = false;
 WzRxObjectPtr newCountingCreator() { return WzRxObjectImpl<CountingCreator>::createObject(); }
 WZ_RX_DEFINE_MEMBERS_CONS(CountingCreator, WzModelerGeometryCreator, &newCountingCreator)
 
@@ -270,6 +285,7 @@ protected:
         CountingCreator::rxInit();
         rxServiceDictionary()->putAt(WzString(wz::modelerapi::kCreatorServiceName), CountingCreator::desc());
         CountingCreator::s_reads = 0;
+        CountingCreator::s_holderBodies = false;
     }
     void TearDown() override
     {
@@ -293,11 +309,14 @@ protected:
 // in the slot, and is not tried again.
 TEST_F(ModelerOnDemandTest, TheSlotGoesToTheBodyOnlyWhenTheCreatorReadTheBytes)
 {
-    for (const bool readable : {true, false})
+    // A holder the creator gives is no body: it would make its body again
+    // for every call.
+    const std::pair<bool, std::string> models[] = {
+        {true, kSat700}, {false, "700 0 1 0\nunreadable model\n"}, {false, "700 0 1 0\nholder of a model\n"}};
+    for (const auto& [readable, model] : models)
     {
-        SCOPED_TRACE(readable ? "readable" : "unreadable");
+        SCOPED_TRACE(model);
         CountingCreator::s_reads = 0;
-        const std::string model = readable ? kSat700 : "700 0 1 0\nunreadable model\n";
         WzModelerGeometryPtr slot;
         const WzSmartPtr<WzModelerGeometryOnDemand> pKept = heldIn(slot, model);
         WzModelerGeometry* pHolder = pKept.get();
@@ -324,6 +343,29 @@ TEST_F(ModelerOnDemandTest, TheSlotGoesToTheBodyOnlyWhenTheCreatorReadTheBytes)
         EXPECT_EQ(slot->writeModel(pOut.get(), 0, true), eOk);
         EXPECT_EQ(bytesOf(pOut.get()), model);
     }
+}
+
+// A holder given new bytes answers for them: neither the body made nor the
+// failure of the bytes before stands for the new ones.
+TEST_F(ModelerOnDemandTest, AHolderReadAgainAnswersForTheNewBytes)
+{
+    WzModelerGeometryPtr slot;
+    const auto pHolder = heldIn(slot, "700 0 1 0\nunreadable model\n");
+    EXPECT_EQ(pHolder->bodyKind(), 0);
+    EXPECT_TRUE(pHolder->readFailed());
+    EXPECT_EQ(pHolder->readModel(streamOf(kSat700).get(), nullptr, true), eOk);
+    EXPECT_FALSE(pHolder->readFailed());
+    EXPECT_EQ(pHolder->bodyKind(), 2);
+    auto* pMade = dynamic_cast<CountedBody*>(slot.get());
+    ASSERT_TRUE(pMade);
+    EXPECT_EQ(pMade->bytes, kSat700);
+    // Read again after its body took the slot: a body of the new bytes.
+    const std::string other = kSat700 + "\n";
+    EXPECT_EQ(pHolder->readModel(streamOf(other).get(), nullptr, true), eOk);
+    WzArray<WzSharedPtr<WzGeCurve3d>> curves;
+    pHolder->getEdgeCurves(curves);
+    EXPECT_EQ(CountingCreator::s_reads, 3);
+    EXPECT_EQ(slot.get(), pMade);
 }
 
 // Writes that fit the kept bytes copy them without a body; others go to the
@@ -365,6 +407,16 @@ TEST_F(ModelerOnDemandTest, ASabModelWithoutMarkerIsReadByTheBody)
     auto* pMade = dynamic_cast<CountedBody*>(slot.get());
     ASSERT_TRUE(pMade);
     EXPECT_EQ(pMade->bytes, model);
+
+    // A creator whose new bodies are holders reads nothing.
+    CountingCreator::s_holderBodies = true;
+    WzModelerGeometryPtr held;
+    const auto pHeld = WzModelerGeometryOnDemand::create(&held);
+    held = WzModelerGeometryPtr(pHeld.get());
+    EXPECT_EQ(wztest::thrownCode([&] { pHeld->readModel(streamOf(model).get(), nullptr, true); }),
+              eObjectImproperlyRead);
+    EXPECT_EQ(held.get(), pHeld.get());
+    CountingCreator::s_holderBodies = false;
 
     rxServiceDictionary()->remove(WzString(wz::modelerapi::kCreatorServiceName));
     WzModelerGeometryPtr lone;
@@ -418,6 +470,43 @@ TEST_F(ModelerOnDemandTest, AnEntityParsesItsModelOnce)
     EXPECT_EQ(CountingCreator::s_reads, 2);
 }
 
+// In multi-threaded regeneration several views draw the same entities at
+// once: each entity still parses its model once and ends holding its body.
+TEST_F(ModelerOnDemandTest, EntitiesDrawnFromSeveralThreadsParseOnce)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    ASSERT_TRUE(pDb);
+    constexpr int kEntities = 200, kThreads = 8;
+    std::vector<WzDbObjectPtr> solids;
+    for (int i = 0; i < kEntities; ++i)
+    {
+        const WzDbObjectPtr pNew(dynamic_cast<WzDbObject*>(createObjectOfClass(WzString(u"AcDb3dSolid")).get()));
+        WzDbObjectLoading::setModelData(pNew.get(), streamOf(kSat700));
+        pDb->addObject(pNew.get());
+        solids.push_back(pNew);
+    }
+    const int modeBefore = pDb->multiThreadedMode();
+    pDb->setMultiThreadedMode(WzDbDatabase::kMTRendering);
+    for (int i = 1; i < kThreads; ++i) globalThreadCounter().increase();
+    std::atomic<bool> go{false};
+    std::atomic<int> wrongKinds{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            while (!go.load()) std::this_thread::yield();
+            for (const WzDbObjectPtr& p : solids)
+                if (wzModelerBodyOf(static_cast<const WzDbEntity*>(p.get()))->bodyKind() != 2) ++wrongKinds;
+        });
+    go = true;
+    for (std::thread& t : threads) t.join();
+    for (int i = 1; i < kThreads; ++i) globalThreadCounter().decrease();
+    pDb->setMultiThreadedMode(modeBefore);
+    EXPECT_EQ(wrongKinds.load(), 0);
+    EXPECT_EQ(CountingCreator::s_reads, kEntities);
+    for (const WzDbObjectPtr& p : solids)
+        EXPECT_TRUE(dynamic_cast<CountedBody*>(wzModelerBodyOf(static_cast<const WzDbEntity*>(p.get())).get()));
+}
+
 class WarningCounter : public WzDbHostAppServices
 {
 public:
@@ -457,6 +546,29 @@ TEST_F(ModelerOnDemandTest, AnUnreadableModelIsReportedOncePerEntity)
     ASSERT_EQ(counter.m_warnings.size(), 1u);
     EXPECT_EQ(counter.m_warnings[0].first, eGeneralModelingFailure);
     EXPECT_EQ(counter.m_warnings[0].second, id.stub());
+    pDb->setAppServices(pBefore);
+}
+
+// A holder its entity let go of (the entity took new bytes, or went with
+// its database) no longer speaks for the entity: a failed read of its bytes
+// is reported for no one.
+TEST_F(ModelerOnDemandTest, AHolderLetGoOfReportsNothingForItsEntity)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    ASSERT_TRUE(pDb);
+    WzStaticRxObject<WarningCounter> counter;
+    WzDbHostAppServices* pBefore = pDb->appServices();
+    pDb->setAppServices(&counter);
+    const WzDbObjectPtr pNew(dynamic_cast<WzDbObject*>(createObjectOfClass(WzString(u"AcDbRegion")).get()));
+    WzDbObjectLoading::setModelData(pNew.get(), streamOf("700 0 1 0\nunreadable model\n"));
+    pDb->addObject(pNew.get());
+    const auto* pRegion = static_cast<const WzDbEntity*>(pNew.get());
+    const WzModelerGeometryPtr pOld = wzModelerBodyOf(pRegion);
+    ASSERT_TRUE(dynamic_cast<WzModelerGeometryOnDemand*>(pOld.get()));
+    WzDbObjectLoading::setModelData(pNew.get(), streamOf(kSat700));
+    EXPECT_EQ(wzModelerBodyOf(pRegion)->bodyKind(), 2);
+    EXPECT_EQ(pOld->bodyKind(), 0);
+    EXPECT_TRUE(counter.m_warnings.empty());
     pDb->setAppServices(pBefore);
 }
 

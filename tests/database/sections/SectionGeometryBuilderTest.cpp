@@ -16,6 +16,7 @@
 #include "fileio/DwgLoadFixture.h"
 #include "database/modelerapi/WzModelerServices.h"
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/sections/WzDbSectionSettings.h"
 #include "database/sections/WzSectionGeometryBuilder.h"
 #include "geometry/base/WzGeExtents3d.h"
@@ -326,6 +327,57 @@ TEST_F(SectionGeometryBuilderTest, AnEntityTheToolMissesGoesWholeToOneSide)
                   eOk);
         EXPECT_EQ(lists.m_background.length(), hit ? 1u : 0u);
         EXPECT_EQ(lists.m_foreground.length(), hit ? 0u : 1u);
+    }
+}
+
+// A section as a file may hold it, past the setters' checks, builds no
+// tool: heights not a number, of no span or overflowing, vertices on top of
+// each other, the vertical direction along the line or in the outline's
+// plane, a body so large its widened depths overflow. The modeler is given
+// nothing and generation answers 5.
+TEST_F(SectionGeometryBuilderTest, DegenerateSectionsBuildNoTool)
+{
+    const double nan = std::nan("");
+    struct Case
+    {
+        const char* what;
+        std::int32_t state;
+        double above, below;
+        WzGeVector3d vertical;
+        bool coincident;  // the second vertex on the first
+        double bodySize;
+    };
+    const WzGeVector3d z(0.0, 0.0, 1.0);
+    const WzGeVector3d alongLine = (kLine3[1] - kLine3[0]).normal();
+    const Case cases[] = {
+        {"volume, height above not a number", WzDbSection::kVolume, nan, 3.0, z, false, 1.0},
+        {"volume, height below not a number", WzDbSection::kVolume, 2.0, nan, z, false, 1.0},
+        {"volume, heights of no span", WzDbSection::kVolume, 2.0, -2.0, z, false, 1.0},
+        {"volume, heights overflowing", WzDbSection::kVolume, 1e308, 1e308, z, false, 1.0},
+        {"volume, vertices on each other", WzDbSection::kVolume, 2.0, 3.0, z, true, 1.0},
+        {"volume, vertical in the outline's plane", WzDbSection::kVolume, 2.0, 3.0, WzGeVector3d(1, 0, 0), false,
+         1.0},
+        {"boundary, vertices on each other", WzDbSection::kBoundary, 5.0, 5.0, z, true, 1.0},
+        {"boundary, body overflowing its depths", WzDbSection::kBoundary, 5.0, 5.0, z, false, 1e300},
+        {"plane, vertical along the line", WzDbSection::kPlane, 5.0, 5.0, alongLine, false, 1.0},
+        {"plane, vertices on each other", WzDbSection::kPlane, 5.0, 5.0, z, true, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        g_calls = Calls();
+        const WzSmartPtr<WzDbSection> pSection = sectionOf(c.state, kLine3);
+        auto& r = *static_cast<WzDbSectionImpl*>(WzDbObjectImpl::getImpl(pSection.get()));
+        r.m_heightAbove = c.above;
+        r.m_heightBelow = c.below;
+        r.m_verticalDir = c.vertical;
+        if (c.coincident) r.m_vertices[1] = r.m_vertices[0];
+        const WzDbEntityPtr pBox =
+            solidOfBox(WzGePoint3d(-c.bodySize, -c.bodySize, -c.bodySize), WzGePoint3d(c.bodySize, c.bodySize, c.bodySize));
+        WzSectionGeometryRequest lists;
+        EXPECT_EQ(WzSectionGeometryBuilder::generate(pSection.get(), pBox.get(), lists), eInvalidInput);
+        EXPECT_EQ(g_calls.sheets + g_calls.solids, 0);
+        EXPECT_TRUE(lists.m_background.isEmpty() && lists.m_foreground.isEmpty() && lists.m_cutPieces.isEmpty());
     }
 }
 
