@@ -116,7 +116,7 @@ TEST(FaceMeshOutputTest, APlaneFaceHasOneNormalAndTurnsWithTheFlip)
         fx.output(&draw);
 
         for (const stLoop& t : fx.tris) EXPECT_EQ(paramArea(t) > 0, flipped) << flipped;
-        const WzGeVector3d planeNormal = WzGePlane(*adapter_test::plane()).normal();
+        const WzGeVector3d planeNormal = std::unique_ptr<WzGePlane>(adapter_test::plane())->normal();
         const WzGeVector3d expected = flipped ? planeNormal : -planeNormal;
         const wrRenderCacheElement& e = fx.element();
         ASSERT_EQ(e.faceNormals.length(), 1u);
@@ -159,7 +159,7 @@ TEST(FaceMeshOutputTest, APlaneFaceHasOneNormalAndTurnsWithTheFlip)
 TEST(FaceMeshOutputTest, ACurvedFaceSharesVerticesAndTakesEdgePointsFromTheBody)
 {
     MeshFixture fx([] { return adapter_test::cylinder(2.0); }, kCylinder);
-    const WzGeCylinder cylinder(*adapter_test::cylinder(2.0));
+    const WzGeCylinder cylinder(*std::unique_ptr<WzGeCylinder>(adapter_test::cylinder(2.0)));
     // Corner (0, 0) is a point of the body's array, as on an edge.
     fx.points.append(WzGePoint3d(100, 100, 100)); // another edge's point
     fx.points.append(cylinder.evalPoint(WzGePoint2d(0, 0)));
