@@ -65,7 +65,9 @@ class WzDbSurface : public WzDbEntity
     WzResult subExplode(WzArray<WzRxObjectPtr>& entities) const override;
     // The model transformed through the modeler (an entity without a model
     // has nothing to move), then the world-space values of the extended
-    // data. 4 "Not applicable" when the modeler cannot read or write the
+    // data. A matrix with an axis of no length or two parallel axes gives
+    // 144, one not uniformly scaled and orthogonal 137, as for the other
+    // modeler entities; nothing moves. 4 "Not applicable" when the modeler cannot read or write the
     // model back: the surface is left as it was.
     WzResult subTransformBy(const WzGeMatrix3d& xform) override;
 

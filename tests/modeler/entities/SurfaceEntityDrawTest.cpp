@@ -340,6 +340,70 @@ TEST_F(SurfaceDrawingsTest, ThePlaneSurfaceAnswersItsPlane)
     EXPECT_EQ(pEmpty->getPlane(plane, planarity), eGeneralModelingFailure);
 }
 
+// A matrix that flattens or collapses a surface's body, or scales it
+// unevenly, is refused as for the other modeler entities (144, 137): the
+// model, the creation data and the drawing stay as they were. A matrix
+// the body takes moves it.
+TEST(SurfaceEntityDrawTest, SurfacesRefuseTransformsTheirBodyCannotTake)
+{
+    struct Case
+    {
+        const char* what;
+        WzGeVector3d scale;
+        WzResult expected;
+    };
+    const Case kCases[] = {
+        {"flattened", WzGeVector3d(1, 1, 0), eGeneralModelingFailure},
+        {"collapsed", WzGeVector3d(0, 0, 0), eGeneralModelingFailure},
+        {"uneven", WzGeVector3d(1, 2, 3), eCannotTransformByNonUniformScaling},
+        {"mirrored", WzGeVector3d(-2, 2, 2), eOk},
+    };
+    ModelerEngine engine("2004/Surface.dwg");
+    ASSERT_TRUE(engine.db());
+    const WzDbObjectPtr pSpace = engine.db()->modelSpaceBlockId().open(WzDb::kForRead);
+    auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pSpace.get());
+    ASSERT_TRUE(pBlock);
+    int surfaces = 0;
+    for (WzDbObjectIteratorPtr e = pBlock->newIterator(); !e->done(); e->step())
+    {
+        const WzDbEntityPtr p(dynamic_cast<WzDbEntity*>(e->objectId().open(WzDb::kForWrite).get()));
+        if (!dynamic_cast<WzDbSurface*>(p.get())) continue;
+        ++surfaces;
+        for (const Case& c : kCases)
+        {
+            SCOPED_TRACE(wztest::narrow(p->dynamicClass()->className()) + " " + c.what);
+            WzGeExtents3d before, after;
+            ASSERT_EQ(p->getGeomExtents(before), eOk);
+            WzStreamBuf* pModel = surfaceDrawImpl(p.get()).m_pModelData.get();
+            ASSERT_TRUE(pModel);
+            const std::uint64_t size = pModel->size();
+            WzGeMatrix3d m;
+            m(0, 0) = c.scale.x;
+            m(1, 1) = c.scale.y;
+            m(2, 2) = c.scale.z;
+            EXPECT_EQ(p->transformBy(m), c.expected);
+            ASSERT_EQ(p->getGeomExtents(after), eOk);
+            if (c.expected != eOk)
+            {
+                EXPECT_EQ(surfaceDrawImpl(p.get()).m_pModelData.get(), pModel);
+                EXPECT_EQ(pModel->size(), size);
+                EXPECT_TRUE(after.maxPoint().isEqualTo(before.maxPoint()));
+                EXPECT_TRUE(after.minPoint().isEqualTo(before.minPoint()));
+                continue;
+            }
+            // Mirrored about the YZ plane and doubled: the box's x range
+            // turns over.
+            EXPECT_NEAR(after.minPoint().x, -2 * before.maxPoint().x, 1e-6 * (1 + std::fabs(before.maxPoint().x)));
+            EXPECT_NEAR(after.maxPoint().y, 2 * before.maxPoint().y, 1e-6 * (1 + std::fabs(before.maxPoint().y)));
+            WzGeMatrix3d back;
+            back(0, 0) = -0.5;
+            back(1, 1) = back(2, 2) = 0.5;
+            ASSERT_EQ(p->transformBy(back), eOk);
+        }
+    }
+    EXPECT_EQ(surfaces, 5);
+}
+
 // The operations check the subentity kind, the argument and its body before
 // the body is asked; the body's answer comes back, and a combination the
 // modeler cannot make leaves both entities' models as they were.
