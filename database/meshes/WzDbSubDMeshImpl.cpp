@@ -524,7 +524,9 @@ void WzDbSubDMeshImpl::warnOnce(bool& warned, WzDbDatabase* pDb, const WzString&
     if (WzDbHostAppServices* pServices = pDb->appServices())
     {
         warned = true;
-        pServices->warning(text);
+        // Grouped, so that a host sorting warnings by group (the
+        // converter's) hears it too.
+        pServices->reportWarning(WzString(u"MESH"), text);
     }
 }
 

@@ -24,7 +24,8 @@ void reportWebTooLarge(WzDbHostAppServices* pServices, const WzString& fileName)
     WzString text(u"Photometric web file ");
     text += fileName;
     text += WzString(u": more values than a web may hold; the light draws without its web");
-    pServices->warning(text);
+    // Grouped, so that a host sorting warnings by group hears it too.
+    pServices->reportWarning(WzString(u"LIGHT"), text);
 }
 } // namespace
 
