@@ -19,47 +19,15 @@
 #include "modeler/brep_render/tess/mesh/wrGraphRegionsImpl.h"
 #include "modeler/brep_render/tess/mesh/wrGridCrossingsImpl.h"
 #include "modeler/brep_render/wrDrawBrepImpl.h"
+#include "modeler/brep_render/wrRenderBrepImpl.h"
 
 namespace grid_path
 {
-// The boundary steps (faces on planes are not the grid path's).
+// The boundary steps, as the shaded driver takes them.
 inline bool prepareLoops(wrFaceTess& tess, const WzBrFace& face, const wrEdgeWires& wires, stEdgePool& edges,
                          stNodePool& nodes)
 {
-    wrSurface& adapter = *tess.surface;
-    bool reversed = adapter.isParamReversed();
-    if (!tess.buildLoopsFromWires(face, wires)) return false;
-    tess.sampleLoops(reversed, nullptr, false);
-    tess.closeAllLoops();
-    const WzGeSurface& s = adapter.geSurface();
-    if (s.isClosedInU() || s.isClosedInV())
-    {
-        wrSeamContext seams(&edges, nodes, adapter, *tess.points);
-        wrDrawBrep::adjustSenseForSingleLoop(tess, reversed);
-        for (std::uint32_t i = 0; i < tess.loops.length(); ++i)
-            if (!seams.registerSeamCrossings(tess, i)) return false;
-        if (reversed)
-        {
-            seams.reverseCrossings();
-            tess.swapLoopKinds();
-        }
-        seams.sortSides();
-        if (!seams.addDomainCorners(tess)) return false;
-        seams.sortSides();
-        tess.connectLoopEdges();
-        if (!seams.assembleSeamLoops(tess, true)) return false;
-        tess.mergeCoincidentNodes();
-        tess.removeDegenerateLoops();
-    }
-    else
-    {
-        if (tess.removeDegenerateLoops()) return false;
-        if (reversed) tess.swapLoopKinds();
-        tess.connectLoopEdges();
-        tess.mergeCoincidentNodes();
-        tess.removeDegenerateLoops();
-    }
-    return !tess.loops.isEmpty();
+    return prepareFaceBoundary(tess, face, wires, edges, nodes);
 }
 
 // 0 when the face's triangles were made; 1 when its boundary, 2 when the
