@@ -42,6 +42,7 @@ public:
     const WzGiMapper* mapper() const override { return hasMapper ? &mapperValue : nullptr; }
     void setDrawFlags(std::uint32_t f) override { flags = f; }
     std::uint32_t drawFlags() const override { return flags; }
+    void setReferenceObject(WzRxObject* p) override { references.push_back({marker, p}); }
 
     WzCmEntityColor color{std::uint32_t(WzCmEntityColor::kByLayer) << 24};
     std::int64_t marker = -1;
@@ -49,6 +50,8 @@ public:
     WzGiMapper mapperValue;
     bool hasMapper = false;
     std::uint32_t flags = 0;
+    // Each setReferenceObject call: the marker then current and the object.
+    std::vector<std::pair<std::int64_t, WzRxObject*>> references;
 };
 
 struct Shell
