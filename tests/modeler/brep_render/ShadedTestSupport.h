@@ -65,6 +65,9 @@ struct Shell
     std::vector<std::uint8_t> faceVisibility;     // one per triangle, when given
     std::vector<WzGeVector3d> vertexNormals;      // one per vertex, when given
     bool hadFaceData = false, hadVertexData = false;
+    // Any face-data array besides visibility and normals (colours, layers,
+    // markers, materials, mappers, transparency, fill origins and directions).
+    bool otherFaceArrays = false;
     std::uint32_t triangles() const { return std::uint32_t(faces.size() / 4); }
 };
 
@@ -117,6 +120,10 @@ public:
         const std::uint32_t t = s.triangles();
         if (pEdgeData && pEdgeData->visibility()) s.edgeVisibility.assign(pEdgeData->visibility(), pEdgeData->visibility() + 3 * t);
         s.hadFaceData = pFaceData != nullptr;
+        s.otherFaceArrays = pFaceData && (pFaceData->colors() || pFaceData->trueColors() || pFaceData->layerIds() ||
+                                          pFaceData->selectionMarkers() || pFaceData->materials() ||
+                                          pFaceData->mappers() || pFaceData->transparency() ||
+                                          pFaceData->fillOrigins() || pFaceData->fillDirections());
         if (pFaceData && pFaceData->normals()) s.faceNormals.assign(pFaceData->normals(), pFaceData->normals() + t);
         if (pFaceData && pFaceData->visibility()) s.faceVisibility.assign(pFaceData->visibility(), pFaceData->visibility() + t);
         s.hadVertexData = pVertexData != nullptr;
