@@ -94,6 +94,9 @@ class WzGiSubEntityTraits : public WzGiDrawableTraits
     virtual void setShadowFlags(std::uint32_t) {}
     virtual void setSectionable(bool) {}
     virtual void setSelectionFlags(std::uint8_t) {}
+    // The object the geometry that follows stands for (null for none); the
+    // traits keep a reference to it.
+    virtual void setReferenceObject(WzRxObject*) {}
 
     // --- getters 21-40 ----------------------------------------------------------------------
     virtual std::uint16_t color() const = 0;

@@ -87,6 +87,8 @@ void finishFaceMesh(WzGiCommonDraw* pDraw, wrRenderCache* pCache, wrRenderCacheE
     const std::uint32_t triangles = element.triangleCount();
     WzGiEdgeData edgeData;
     edgeData.setVisibility(codes.asArrayPtr());
+    // No face of these bodies has per-face values, and the face data's last
+    // two arrays are fill origins and directions: neither is given.
     WzGiFaceData faceData;
     std::vector<std::uint8_t> visibility(faces.length(), std::uint8_t(element.visible ? 1 : 0));
     faceData.setVisibility(visibility.data());

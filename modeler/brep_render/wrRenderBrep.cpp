@@ -67,6 +67,12 @@ bool planeWithoutStepLimit(wrSurface& adapter)
     return su >= -1e-10 && su <= 1e-10 && sv >= -1e-10 && sv <= 1e-10;
 }
 
+// What a face's attributes made the geometry stand for ends with the face.
+void clearRenderBrepFaceReference(WzGiCommonDraw* pDraw)
+{
+    if (pDraw) pDraw->subEntityTraits().setReferenceObject(nullptr);
+}
+
 // Both pools hand their records out again for the next face, whatever
 // became of this one.
 class FacePoolsRewind
@@ -184,6 +190,7 @@ bool wrRenderBrep::walkFaces(const WzBrBrep& body, WzGiCommonDraw* pDraw, WzDbHo
                         refineBoundary(tess, adapter, true, nullptr, scratchSegment))
                         meshFace(face, adapter, tess, points, edgePool, nodePool, pDraw,
                                  4 * std::int64_t(pInfo->faceIndex) + 5);
+                    clearRenderBrepFaceReference(pDraw);
                 }
                 catch (const std::bad_alloc&)
                 {
@@ -196,6 +203,7 @@ bool wrRenderBrep::walkFaces(const WzBrBrep& body, WzGiCommonDraw* pDraw, WzDbHo
                     ++skippedFaces;
                     failed = true;
                     if (pServices) pServices->reportWarning(WzString(u"MODELER"), e.description());
+                    clearRenderBrepFaceReference(pDraw);
                 }
             }
         }

@@ -146,6 +146,11 @@ TEST(FaceMeshOutputTest, APlaneFaceHasOneNormalAndTurnsWithTheFlip)
         ASSERT_EQ(draw.geometry_.shells.size(), 1u);
         const Shell& s = draw.geometry_.shells[0];
         EXPECT_FALSE(s.hadVertexData);
+        // The face has no per-face values: the face data gives visibility
+        // and normals only.
+        EXPECT_TRUE(s.hadFaceData);
+        EXPECT_EQ(s.faceVisibility.size(), 2u);
+        EXPECT_FALSE(s.otherFaceArrays);
         ASSERT_EQ(s.faceNormals.size(), 2u);
         for (const WzGeVector3d& n : s.faceNormals) EXPECT_TRUE(n.isEqualTo(expected));
         // The drawn winding agrees with the normal.
@@ -196,6 +201,8 @@ TEST(FaceMeshOutputTest, ACurvedFaceSharesVerticesAndTakesEdgePointsFromTheBody)
     ASSERT_EQ(draw.geometry_.shells.size(), 1u);
     EXPECT_TRUE(draw.geometry_.shells[0].hadVertexData);
     EXPECT_EQ(draw.geometry_.shells[0].vertexNormals.size(), 4u);
+    EXPECT_TRUE(draw.geometry_.shells[0].faceNormals.empty());
+    EXPECT_FALSE(draw.geometry_.shells[0].otherFaceArrays);
 }
 
 TEST(FaceMeshOutputTest, ADegenerateTriangleIsCachedButNotDrawn)

@@ -134,6 +134,31 @@ TEST(ShadedDriverTest, MarkersKeepTheFaceTableNumbersAcrossASkippedFace)
     EXPECT_TRUE(r.renderer.cache()->complete);
 }
 
+// Each face of the table ends by clearing the traits' reference object,
+// a face that fails too; a face outside the table never began.
+TEST(ShadedDriverTest, EachFaceClearsTheReferenceObjectOnce)
+{
+    MockBody body;
+    brep_mock::buildBox(body, 1, 2, 3);
+    shaded_test::givePlanes(body);
+    body.faceList[1]->makeSurface = nullptr; // not in the face table
+    body.faceList[3]->colorIndexHook = [] { throw WzError(WzString(u"bad face")); };
+    Rendered r(body);
+    ShadedDraw draw;
+    r.draw(draw);
+    std::vector<std::int64_t> shellMarkers;
+    for (const Shell& s : draw.geometry_.shells) shellMarkers.push_back(s.marker);
+    EXPECT_EQ(shellMarkers, (std::vector<std::int64_t>{5, 13, 21, 25}));
+    const auto& references = draw.traits.references;
+    ASSERT_EQ(references.size(), 5u);
+    const std::int64_t faceMarkers[] = {5, 13, 17, 21, 25};
+    for (std::size_t i = 0; i < references.size(); ++i)
+    {
+        EXPECT_EQ(references[i].first, faceMarkers[i]) << i;
+        EXPECT_EQ(references[i].second, nullptr) << i;
+    }
+}
+
 TEST(ShadedDriverTest, ASecondDrawReplaysTheCacheCallForCall)
 {
     MockBody body;

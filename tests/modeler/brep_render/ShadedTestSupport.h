@@ -42,6 +42,7 @@ public:
     const WzGiMapper* mapper() const override { return hasMapper ? &mapperValue : nullptr; }
     void setDrawFlags(std::uint32_t f) override { flags = f; }
     std::uint32_t drawFlags() const override { return flags; }
+    void setReferenceObject(WzRxObject* p) override { references.push_back({marker, p}); }
 
     WzCmEntityColor color{std::uint32_t(WzCmEntityColor::kByLayer) << 24};
     std::int64_t marker = -1;
@@ -49,6 +50,8 @@ public:
     WzGiMapper mapperValue;
     bool hasMapper = false;
     std::uint32_t flags = 0;
+    // Each setReferenceObject call: the marker then current and the object.
+    std::vector<std::pair<std::int64_t, WzRxObject*>> references;
 };
 
 struct Shell
@@ -62,6 +65,9 @@ struct Shell
     std::vector<std::uint8_t> faceVisibility;     // one per triangle, when given
     std::vector<WzGeVector3d> vertexNormals;      // one per vertex, when given
     bool hadFaceData = false, hadVertexData = false;
+    // Any face-data array besides visibility and normals (colours, layers,
+    // markers, materials, mappers, transparency, fill origins and directions).
+    bool otherFaceArrays = false;
     std::uint32_t triangles() const { return std::uint32_t(faces.size() / 4); }
 };
 
@@ -114,6 +120,10 @@ public:
         const std::uint32_t t = s.triangles();
         if (pEdgeData && pEdgeData->visibility()) s.edgeVisibility.assign(pEdgeData->visibility(), pEdgeData->visibility() + 3 * t);
         s.hadFaceData = pFaceData != nullptr;
+        s.otherFaceArrays = pFaceData && (pFaceData->colors() || pFaceData->trueColors() || pFaceData->layerIds() ||
+                                          pFaceData->selectionMarkers() || pFaceData->materials() ||
+                                          pFaceData->mappers() || pFaceData->transparency() ||
+                                          pFaceData->fillOrigins() || pFaceData->fillDirections());
         if (pFaceData && pFaceData->normals()) s.faceNormals.assign(pFaceData->normals(), pFaceData->normals() + t);
         if (pFaceData && pFaceData->visibility()) s.faceVisibility.assign(pFaceData->visibility(), pFaceData->visibility() + t);
         s.hadVertexData = pVertexData != nullptr;
