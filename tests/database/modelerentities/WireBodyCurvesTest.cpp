@@ -230,6 +230,9 @@ TEST_F(WireBodyCurvesTest, PolylineAsWireText)
     EXPECT_NE(text.find("End-of-ACIS-data #\n"), std::string::npos);
     const WzSmartPtr<WzDb3dPolyline> pShort = polyline({{0, 0, 0}, {1, 2, 0}}, false);
     pShort->convertToPolyType(WzDb3dPolyline::k3dCubicSplinePoly);
-    if (pShort->polyType() != WzDb3dPolyline::k3dSimplePoly) EXPECT_EQ(polylineWireSat(pShort.get(), text), eInvalidInput);
+    if (pShort->polyType() != WzDb3dPolyline::k3dSimplePoly)
+    {
+        EXPECT_EQ(polylineWireSat(pShort.get(), text), eInvalidInput);
+    }
 }
 } // namespace wire_body_curves_test

@@ -145,9 +145,8 @@ private:
     {
         const WzGeMatrix3d m = getModelToWorldTransform();
         for (WzGePoint3d& p : points) p.transformBy(m);
-        Drawn d{kind, std::move(points), pTraits ? pTraits->color.color() : 0, pTraits ? pTraits->marker : 0};
-        d.drawFlags = pTraits ? pTraits->flags : 0;
-        drawn.push_back(std::move(d));
+        drawn.push_back({kind, std::move(points), pTraits ? pTraits->color.color() : 0, pTraits ? pTraits->marker : 0,
+                         {}, pTraits ? pTraits->flags : 0});
     }
 };
 
