@@ -143,6 +143,9 @@ public:
     // 144 for a degenerate matrix, 137 for one that does not scale
     // uniformly; the cached wires and silhouettes move with the body.
     WzResult transformBody(const WzGeMatrix3d& xform);
+    // 144 for a matrix that flattens a body, 137 for one not uniformly
+    // scaled and orthogonal; 0 for one a body can take.
+    static WzResult bodyTransformRefusal(const WzGeMatrix3d& xform);
     // 4 without a body, 153 when the body cannot explode; else the pieces
     // with the entity's common properties.
     WzResult explodeBody(const WzDbEntity* pEntity, WzArray<WzRxObjectPtr>& entities);

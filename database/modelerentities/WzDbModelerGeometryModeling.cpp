@@ -238,7 +238,7 @@ void WzDbModelerGeometryImpl::entityMapperChanged()
     ++m_modificationCount;
 }
 
-WzResult WzDbModelerGeometryImpl::transformBody(const WzGeMatrix3d& xform)
+WzResult WzDbModelerGeometryImpl::bodyTransformRefusal(const WzGeMatrix3d& xform)
 {
     WzGePoint3d origin;
     WzGeVector3d x, y, z;
@@ -248,6 +248,12 @@ WzResult WzDbModelerGeometryImpl::transformBody(const WzGeMatrix3d& xform)
         y.isParallelTo(z, tol) || x.isParallelTo(z, tol))
         return eGeneralModelingFailure;
     if (!xform.isUniScaledOrtho(tol)) return eCannotTransformByNonUniformScaling;
+    return eOk;
+}
+
+WzResult WzDbModelerGeometryImpl::transformBody(const WzGeMatrix3d& xform)
+{
+    if (const WzResult refused = bodyTransformRefusal(xform); refused != eOk) return refused;
     const WzModelerGeometryPtr pBody = modelerBody();
     if (!pBody) return modelingModelEmpty(m_pModelData.get()) ? eOk : eNotImplementedYet;
     pBody->transformBy(xform);

@@ -173,14 +173,8 @@ WzResult WzDbSurface::transformSurfaceBody(const WzGeMatrix3d& xform)
     // A matrix that flattens the body, or one that would stretch it out of
     // shape, is refused as the other modeler entities refuse it, before
     // anything moves.
-    WzGePoint3d origin;
-    WzGeVector3d x, y, z;
-    xform.getCoordSystem(origin, x, y, z);
-    const WzGeTolerance& tol = WzGeSettings::defaultTolerance;
-    if (x.isZeroLength(tol) || y.isZeroLength(tol) || z.isZeroLength(tol) || x.isParallelTo(y, tol) ||
-        y.isParallelTo(z, tol) || x.isParallelTo(z, tol))
-        return eGeneralModelingFailure;
-    if (!xform.isUniScaledOrtho(tol)) return eCannotTransformByNonUniformScaling;
+    if (const WzResult refused = WzDbModelerGeometryImpl::bodyTransformRefusal(xform); refused != eOk)
+        return refused;
     WzDbSurfaceImpl& r = *wzcurves::writable<WzDbSurfaceImpl>(this);
     WzStreamBuf* pModel = r.m_pModelData.get();
     if (!pModel || pModel->size() == 0) return eOk;
