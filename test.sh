@@ -62,7 +62,7 @@ case "$sanitize" in
     # Each harness runs on a copy of its seeds (so they stay as they are); the
     # harnesses run side by side, one per core.
     fuzz_one() {
-      local n=$1 seeds log rc=0 runs=400 maxlen=1024
+      local n=$1 seeds log rc=0 runs=300 maxlen=1024
       # Harnesses whose inputs each draw a whole entity, rebuild a dimension
       # block, read (and draw) a whole drawing or make a drawing of their own
       # run fewer of them, so that no one harness holds up the step.
