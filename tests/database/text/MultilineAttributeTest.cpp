@@ -1438,4 +1438,160 @@ TEST_F(MultilineBlockOfFourTest, A2018RecordWrittenFieldByFieldListsFourDefiniti
     EXPECT_EQ(m_recorder.m_texts, std::vector<std::string>{});
 }
 
+// The block of four made through the definitions' own operations, one made
+// multiline with its embedded text, filed by the 2018 DWG record writer
+// (data, strings and handles apart, as the 2018 loader reads them) and by
+// the 2018 DXF writer, and read into a block of four fresh definitions: the
+// block lists the same four with the same fields and the same embedded
+// text, and so it does for the DXF read filed once more as a 2018 DWG
+// record.
+TEST_F(MultilineBlockOfFourTest, ABlockFiledByThe2018WritersReadsBackWithItsFourDefinitions)
+{
+    WzDbObjectId source;
+    const WzDbObjectId fourth = fillBlock(u"FOUR SOURCE", source);
+    {
+        const WzDbAttributeDefinitionPtr p =
+            checkedCast<WzDbAttributeDefinition>(fourth.openOrThrow(WzDb::kForWrite).get());
+        setTextData(p.get());
+        p->setTag(WzString(u"NOTE"));
+        p->setPrompt(WzString(u"Enter the note"));
+        attr(p.get())->m_flags |= 0x04; // verify
+        p->setLockPositionInBlock(true);
+        p->buildMTextAttribute();
+        p->mtextAttribute()->setContents(kEmbeddedContents);
+    }
+    std::vector<WzDbObjectId> sources;
+    {
+        const WzDbObjectPtr pObject = source.openOrThrow(WzDb::kForRead);
+        for (WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(pObject.get())->newIterator();
+             !it->done(); it->step())
+            sources.push_back(it->objectId());
+    }
+    ASSERT_EQ(sources.size(), 4u);
+    // What a definition holds that the files must keep.
+    struct Filed
+    {
+        std::string tag, prompt, text;
+        int flags;
+        bool multiline;
+        std::string contents;
+        WzGePoint3d position, location;
+        bool operator==(const Filed&) const = default;
+    };
+    const auto filed = [](const WzDbObjectId& id) {
+        const WzDbObjectPtr pObject = id.openOrThrow(WzDb::kForRead);
+        const auto* p = checkedCast<WzDbAttributeDefinition>(pObject.get()).get();
+        const WzDbAttributeImpl* a = attr(p);
+        const WzDbMText* pMText = a->embeddedMText();
+        return Filed{narrowed(p->tag()), narrowed(p->prompt()), narrowed(p->textString()), int(a->m_flags),
+                     p->isMTextAttribute(), pMText ? narrowed(pMText->contents()) : std::string(), p->position(),
+                     pMText ? pMText->location() : WzGePoint3d::kOrigin};
+    };
+    std::vector<Filed> expected;
+    for (const WzDbObjectId& id : sources) expected.push_back(filed(id));
+    ASSERT_TRUE(expected[3].multiline);
+    ASSERT_EQ(expected[3].contents, narrowed(kEmbeddedContents));
+
+    WzStaticRxObject<TestLoader> loader;
+    loader.setDatabase(m_pDb.get());
+    loader.setVersion(33, 0);
+    // The DWG record of one definition read over another.
+    const auto throughDwg = [&](const WzDbObjectId& from, const WzDbObjectId& to) {
+        const WzDbObjectPtr pFrom = from.openOrThrow(WzDb::kForRead);
+        WzUInt8Array record;
+        WzDwgR24FileSplitStream out;
+        out.openWrite(record, &loader);
+        out.setSplitMode(true);
+        out.setCurrentObject(from);
+        pFrom->writeDwgFields(&out);
+        out.closeWrite();
+        const WzDbObjectPtr pTo = to.openOrThrow(WzDb::kForWrite);
+        WzDwgR24FileSplitStream in;
+        in.openRead(record, &loader);
+        in.setDataEnd(out.dataEnd());
+        in.partition();
+        in.setCurrentObject(to);
+        ASSERT_EQ(pTo->readDwgFields(&in), eOk);
+        EXPECT_EQ(in.bitsLeft(), 0u);
+        EXPECT_EQ(in.stringStream()->bitsLeft(), 0u);
+        EXPECT_LT(in.referenceBitsLeft(), 8u);
+    };
+    // The DXF groups of one definition read over another, with the owner
+    // and handle of the one read.
+    const auto throughDxf = [&](const WzDbObjectId& from, const WzDbObjectId& to, const WzDbObjectId& block) {
+        std::string groups;
+        {
+            const WzDbObjectPtr pFrom = from.openOrThrow(WzDb::kForRead);
+            groups = curve_test::CurveTest::writtenDxfText(pFrom.get(), 33, false, m_pDb.get());
+        }
+        std::string kept;
+        for (std::size_t at = 0; at < groups.size();)
+        {
+            std::size_t codeEnd = groups.find('\n', at);
+            std::size_t valueEnd = codeEnd == std::string::npos ? codeEnd : groups.find('\n', codeEnd + 1);
+            if (valueEnd == std::string::npos) valueEnd = groups.size() - 1;
+            std::string code = groups.substr(at, codeEnd - at);
+            code.erase(0, code.find_first_not_of(' '));
+            if (!code.empty() && code.back() == '\r') code.pop_back();
+            if (code != "5" && code != "330") kept += groups.substr(at, valueEnd + 1 - at);
+            at = valueEnd + 1;
+        }
+        char owner[32];
+        std::snprintf(owner, sizeof owner, "330\n%llX\n",
+                      static_cast<unsigned long long>(block.handleRef().value()));
+        const WzDbObjectPtr pTo = to.openOrThrow(WzDb::kForWrite);
+        ASSERT_EQ(curve_test::CurveTest::readDxfText(pTo.get(), owner + kept, 33, m_pDb.get()), eOk) << kept;
+    };
+    enum class Route
+    {
+        kDwg,
+        kDxf,
+        kDxfThenDwg
+    };
+    const struct
+    {
+        const char16_t* name;
+        Route route;
+    } routes[] = {{u"FOUR BY DWG", Route::kDwg}, {u"FOUR BY DXF", Route::kDxf}, {u"FOUR BY DXF THEN DWG", Route::kDxfThenDwg}};
+    for (const auto& c : routes)
+    {
+        SCOPED_TRACE(narrowed(WzString(c.name)));
+        // Four fresh definitions, read from the source block's in order.
+        const auto freshBlock = [&](const WzString& name, std::vector<WzDbObjectId>& ids) {
+            const WzDbObjectId block = addBlock(name.chars(), WzGePoint3d::kOrigin, false);
+            WzDbObjectPtr pObject = block.openOrThrow(WzDb::kForWrite);
+            for (int i = 0; i < 4; ++i)
+            {
+                const WzSmartPtr<WzDbAttributeDefinition> p = WzDbAttributeDefinition::createObject();
+                ids.push_back(checkedCast<WzDbBlockTableRecord>(pObject.get())->appendEntity(p.get()));
+            }
+            return block;
+        };
+        std::vector<WzDbObjectId> read;
+        const WzDbObjectId block = freshBlock(WzString(c.name), read);
+        std::vector<WzDbObjectId> between;
+        const WzDbObjectId betweenBlock =
+            c.route == Route::kDxfThenDwg ? freshBlock(WzString(c.name) + WzString(u" DXF"), between) : WzDbObjectId();
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            if (c.route == Route::kDwg) throughDwg(sources[i], read[i]);
+            if (c.route == Route::kDxf) throughDxf(sources[i], read[i], block);
+            if (c.route == Route::kDxfThenDwg)
+            {
+                throughDxf(sources[i], between[i], betweenBlock);
+                throughDwg(between[i], read[i]);
+            }
+        }
+        composeAfterLoad(block, 33);
+        EXPECT_EQ(listedTags(block), (std::vector<std::string>{"A", "B", "C", "NOTE"}));
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            const Filed back = filed(read[i]);
+            EXPECT_TRUE(back == expected[i]) << i << ": " << back.tag << " '" << back.contents << "' "
+                                             << back.flags << " " << back.multiline;
+        }
+    }
+    EXPECT_EQ(m_recorder.m_texts, std::vector<std::string>{});
+}
+
 } // namespace multiline_attribute_test
