@@ -11,6 +11,7 @@
 #include "database/modelerapi/WzModelerGeometry.h"
 #include "database/modelerapi/WzModelerServices.h"
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
+#include "database/modelerentities/WzDbModelerGeometryImpl.h"
 #include "database/modelerentities/WzDbModelerRecord.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -147,6 +148,14 @@ void WzDbSurface::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbEntity::writeDxfFields(pFiler);
     wzWriteModelerPartDxf(pFiler, *wzcurves::readable<WzDbSurfaceImpl>(this));
     wzfields::writeDxfOwnPart<SurfaceFiledClass>(this, pFiler);
+}
+
+WzDbObjectPtr WzDbSurface::subDecomposeForSave(int version, WzDbObjectId& replacementId, bool& exchangeXData)
+{
+    replacementId = WzDbObjectId();
+    exchangeXData = false;
+    static_cast<void>(replaceModelerEntityForR12(this, version));
+    return WzDbObjectPtr();
 }
 
 bool WzDbSurface::subWorldDraw(WzGiWorldDraw* pWd)

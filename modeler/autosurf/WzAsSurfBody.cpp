@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "database/filing/WzDbFiler.h"
+#include "database/modelerentities/WzDbModelerGeometryImpl.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/text/WzString.h"
 #include "runtime/versions/WzDwgVersion.h"
@@ -289,4 +290,12 @@ void WzAsSurfBody::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeInt16(71, m_value71);
     pFiler->writeInt16(72, m_value72);
     if (m_pSurface) m_pSurface->dxfOut(pFiler);
+}
+
+WzDbObjectPtr WzAsSurfBody::subDecomposeForSave(int version, WzDbObjectId& replacementId, bool& exchangeXData)
+{
+    replacementId = WzDbObjectId();
+    exchangeXData = false;
+    static_cast<void>(replaceModelerEntityForR12(this, version));
+    return WzDbObjectPtr();
 }
