@@ -12,7 +12,6 @@
 #include "runtime/values/WzDbObjectId.h"
 
 class WzCmColor;
-class WzDbEntity;
 class WzGeExtents3d;
 class WzGeMatrix3d;
 class WzGePlane;
@@ -20,12 +19,6 @@ class WzGiCommonDraw;
 class WzGiGeometry;
 class WzGiViewportDraw;
 class WzGiWorldDraw;
-
-// The save step for release 12 and older, which know no modeler entity: a
-// resident entity is replaced by what its drawing explodes into, appended to
-// its owner (true); when that fails it stays and the host is warned. False
-// for a later version or an entity outside a database.
-bool replaceModelerEntityForR12(WzDbEntity* pEntity, int version);
 
 class WzDbModelerGeometryImpl : public WzDbEntityImpl
 {

@@ -11,7 +11,6 @@
 #include "database/modelerapi/WzModelerGeometry.h"
 #include "database/modelerapi/WzModelerServices.h"
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
-#include "database/modelerentities/WzDbModelerGeometryImpl.h"
 #include "database/modelerentities/WzDbModelerRecord.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "database/filing/WzDbFiler.h"
-#include "database/modelerentities/WzDbModelerGeometryImpl.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/text/WzString.h"
 #include "runtime/versions/WzDwgVersion.h"
