@@ -124,12 +124,23 @@ WzStreamBufPtr profileModel(const WzDbEntity* pEntity, std::int32_t type, bool a
 WzSmartPtr<WzDbEntity> curveOfWireModel(std::int32_t type, WzStreamBuf* pModel)
 {
     if (!pModel || pModel->size() == 0) return WzSmartPtr<WzDbEntity>();
-    const WzSmartPtr<WzModelerGeometryCreator> pCreator = modelerGeometryCreator();
+    // A modeler that cannot be had here (loading refused while workers run)
+    // costs the profile alone, never the surface's record.
+    WzSmartPtr<WzModelerGeometryCreator> pCreator;
+    try
+    {
+        pCreator = modelerGeometryCreator();
+    }
+    catch (const WzError&)
+    {
+        return WzSmartPtr<WzDbEntity>();
+    }
     if (!pCreator) return WzSmartPtr<WzDbEntity>();
     pModel->rewind();
     std::vector<WzModelerGeometryPtr> bodies;
-    if (pCreator->readBodiesFromStream(bodies, pModel, true) != eOk || bodies.size() != 1 || !bodies.front())
-        return WzSmartPtr<WzDbEntity>();
+    const WzResult read = pCreator->readBodiesFromStream(bodies, pModel, true);
+    pModel->rewind();
+    if (read != eOk || bodies.size() != 1 || !bodies.front()) return WzSmartPtr<WzDbEntity>();
     return curveFromWireBody(bodies.front().get(), type);
 }
 
