@@ -99,14 +99,14 @@ const WzGeNurbCurve3d* asNurbs(const WzGeCurve3d* p)
 }
 
 // An arc a bulge can hold: its two radii equal within the tolerance.
-bool isCircular(const WzGeEllipArc3d& arc)
+bool wireArcIsCircular(const WzGeEllipArc3d& arc)
 {
     return std::fabs(arc.majorRadius() - arc.minorRadius()) <=
            PolylineFromSATBuilder::kPointTolerance * std::fmax(1.0, arc.majorRadius());
 }
 
 // The spline of a definition taken from a NURBS curve.
-WzSmartPtr<WzDbSpline> splineOf(const WzGeNurbCurve3d& curve)
+WzSmartPtr<WzDbSpline> wireSplineOf(const WzGeNurbCurve3d& curve)
 {
     int degree = 0;
     bool rational = false, periodic = false;
@@ -129,7 +129,7 @@ WzGePoint3d sampleOf(const WzGeEllipArc3d& arc, int k)
 
 // The points a polyline's plane is fitted through: each line's start, five
 // points of each arc.
-std::vector<WzGePoint3d> planeSamplesOf(const std::vector<std::unique_ptr<WzGeCurve3d>>& curves)
+std::vector<WzGePoint3d> wirePlaneSamplesOf(const std::vector<std::unique_ptr<WzGeCurve3d>>& curves)
 {
     std::vector<WzGePoint3d> samples;
     for (const auto& pCurve : curves)
@@ -175,7 +175,7 @@ bool fitWirePlane(const std::vector<WzGePoint3d>& samples, WzGeVector3d& normal)
 }
 
 // Points on one line (or one point): a plane holds them whatever its normal.
-bool onOneLine(const std::vector<WzGePoint3d>& samples)
+bool wireOnOneLine(const std::vector<WzGePoint3d>& samples)
 {
     if (samples.size() < 3) return true;
     const WzGePoint3d& p0 = samples.front();
@@ -372,18 +372,18 @@ WzSmartPtr<WzDbEntity> PolylineFromSATBuilder::makeCurve(std::int32_t type)
     // An elliptical edge that is no circle has no bulge: alone it becomes
     // the spline of its arc; among other pieces the chain gives no curve.
     for (const auto& pCurve : curves)
-        if (const auto* pArc = asArc(pCurve.get()); pArc && !isCircular(*pArc))
+        if (const auto* pArc = asArc(pCurve.get()); pArc && !wireArcIsCircular(*pArc))
         {
             if (curves.size() != 1) return WzSmartPtr<WzDbEntity>();
-            return WzSmartPtr<WzDbEntity>(splineOf(WzGeNurbCurve3d(*pArc, 4)).get());
+            return WzSmartPtr<WzDbEntity>(wireSplineOf(WzGeNurbCurve3d(*pArc, 4)).get());
         }
     if (type == 16) return WzSmartPtr<WzDbEntity>(to3dPolyline().get());
     // Pieces in no plane would be flattened by a lightweight polyline:
     // straight ones go as a 3D polyline, arcs among them give no curve.
-    std::vector<WzGePoint3d> samples = planeSamplesOf(curves);
+    std::vector<WzGePoint3d> samples = wirePlaneSamplesOf(curves);
     samples.push_back(endOf(*curves.back()));
     WzGeVector3d normal(0.0, 0.0, 1.0);
-    if (!fitWirePlane(samples, normal) && !onOneLine(samples))
+    if (!fitWirePlane(samples, normal) && !wireOnOneLine(samples))
     {
         if (m_segments.m_arcCount > 0) return WzSmartPtr<WzDbEntity>();
         return WzSmartPtr<WzDbEntity>(to3dPolyline().get());
@@ -396,7 +396,7 @@ WzSmartPtr<WzDbSpline> PolylineFromSATBuilder::toSpline() const
     const auto& curves = m_segments.m_curves;
     const auto* pNurbs = curves.empty() ? nullptr : asNurbs(curves.front().get());
     if (!pNurbs) return WzSmartPtr<WzDbSpline>();
-    return splineOf(*pNurbs);
+    return wireSplineOf(*pNurbs);
 }
 
 WzSmartPtr<WzDb3dPolyline> PolylineFromSATBuilder::to3dPolyline() const
@@ -419,7 +419,7 @@ WzSmartPtr<WzDb3dPolyline> PolylineFromSATBuilder::to3dPolyline() const
 WzSmartPtr<WzDbPolyline> PolylineFromSATBuilder::toLightweightPolyline() const
 {
     const auto& curves = m_segments.m_curves;
-    const std::vector<WzGePoint3d> samples = planeSamplesOf(curves);
+    const std::vector<WzGePoint3d> samples = wirePlaneSamplesOf(curves);
     WzGeVector3d normal(0.0, 0.0, 1.0);
     static_cast<void>(fitWirePlane(samples, normal));
     const WzGeMatrix3d toPlane = WzGeMatrix3d::planeToWorld(normal).inverse();
