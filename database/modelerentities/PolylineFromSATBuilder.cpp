@@ -145,14 +145,17 @@ std::vector<WzGePoint3d> wirePlaneSamplesOf(const std::vector<std::unique_ptr<Wz
 // The plane through the points (Newell's normal, every point within the
 // tolerance of it): true. Failing that (false), a plane through the first
 // point that holds the line to the last point differing from it; the normal
-// stays when every point is the first.
+// stays when every point is the first. The normal's length is an area: it is
+// weighed against the points' spread, so that tiny spans find their plane.
 bool fitWirePlane(const std::vector<WzGePoint3d>& samples, WzGeVector3d& normal)
 {
     if (samples.empty()) return false;
     const WzGePoint3d& p0 = samples.front();
     WzGeVector3d sum(0.0, 0.0, 0.0);
+    double spread = 0.0;
+    for (std::size_t i = 1; i < samples.size(); ++i) spread = std::fmax(spread, samples[i].distanceTo(p0));
     for (std::size_t i = 1; i + 1 < samples.size(); ++i) sum += (samples[i] - p0).crossProduct(samples[i + 1] - p0);
-    if (sum.length() > WzGeSettings::defaultTolerance.vectorValue)
+    if (sum.length() > WzGeSettings::defaultTolerance.vectorValue * spread * spread && sum.length() > 0.0)
     {
         const WzGeVector3d unit = sum / sum.length();
         bool planar = true;

@@ -253,6 +253,22 @@ TEST_F(WireBodyCurvesTest, ChainsABulgePolylineCannotHold)
     const auto* p3d = dynamic_cast<const WzDb3dPolyline*>(p.get());
     ASSERT_TRUE(p3d);
     EXPECT_EQ(vertexCount(p3d), 4);
+    // Spans of a micrometre in a tilted plane find that plane.
+    const double u = 1e-6;
+    const std::vector<Edge> tiny = {{WzGePoint3d(5, 5, 5), WzGePoint3d(5 + u, 5, 5 + u)},
+                                    {WzGePoint3d(5 + u, 5, 5 + u), WzGePoint3d(5 + u, 5 + u, 5 + u)},
+                                    {WzGePoint3d(5 + u, 5 + u, 5 + u), WzGePoint3d(5, 5 + 2 * u, 5)}};
+    const WzSmartPtr<WzDbEntity> pTiny = curveFromWireBody(drawLines(tiny), 15);
+    const auto* pTinyPolyline = dynamic_cast<const WzDbPolyline*>(pTiny.get());
+    ASSERT_TRUE(pTinyPolyline);
+    ASSERT_EQ(pTinyPolyline->numVerts(), 4u);
+    for (std::uint32_t i = 0; i < 4; ++i)
+    {
+        WzGePoint3d q;
+        pTinyPolyline->getPointAt(i, q);
+        const WzGePoint3d want = i == 3 ? tiny[2].b : tiny[i].a;
+        EXPECT_LT(q.distanceTo(want), 1e-12) << i;
+    }
     // On one line the points lie in a plane after all: a 2D profile stays.
     const std::vector<Edge> straight = {{WzGePoint3d(0, 0, 0), WzGePoint3d(1, 1, 1)},
                                         {WzGePoint3d(1, 1, 1), WzGePoint3d(3, 3, 3)}};
