@@ -422,9 +422,22 @@ WzSmartPtr<WzDb3dPolyline> PolylineFromSATBuilder::to3dPolyline() const
 WzSmartPtr<WzDbPolyline> PolylineFromSATBuilder::toLightweightPolyline() const
 {
     const auto& curves = m_segments.m_curves;
-    const std::vector<WzGePoint3d> samples = wirePlaneSamplesOf(curves);
+    std::vector<WzGePoint3d> samples = wirePlaneSamplesOf(curves);
     WzGeVector3d normal(0.0, 0.0, 1.0);
     static_cast<void>(fitWirePlane(samples, normal));
+    // The starts alone may lie on one line (two edges in an L, a single edge
+    // off the XY plane), so that their plane need not hold the last end: the
+    // end then takes part in the fit, lest the polyline flatten it.
+    if (!curves.empty() && !samples.empty())
+    {
+        const WzGePoint3d end = endOf(*curves.back());
+        if (std::fabs((end - samples.front()).dotProduct(normal)) > WzGeSettings::defaultTolerance.pointValue)
+        {
+            samples.push_back(end);
+            normal = WzGeVector3d(0.0, 0.0, 1.0);
+            static_cast<void>(fitWirePlane(samples, normal));
+        }
+    }
     const WzGeMatrix3d toPlane = WzGeMatrix3d::planeToWorld(normal).inverse();
     const WzSmartPtr<WzDbPolyline> pPolyline = WzDbPolyline::createObject();
     pPolyline->setNormal(normal);

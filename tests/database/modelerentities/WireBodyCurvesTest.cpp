@@ -275,6 +275,54 @@ TEST_F(WireBodyCurvesTest, ChainsABulgePolylineCannotHold)
     EXPECT_TRUE(dynamic_cast<WzDbPolyline*>(curveFromWireBody(drawLines(straight), 15).get()));
 }
 
+// The plane of a lightweight polyline holds every point of the chain, its
+// last end too: when the starts alone lie on one line (two edges in an L, a
+// zero-length edge, a single edge off the XY plane) the end decides it.
+TEST_F(WireBodyCurvesTest, PolylinePlaneHoldsTheChainsLastEnd)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Edge> edges;
+    };
+    const Case cases[] = {
+        {"an L of two edges", {{WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0)}, {WzGePoint3d(1, 0, 0), WzGePoint3d(1, 1, 0)}}},
+        {"an L up the y axis",
+         {{WzGePoint3d(0, 0, 2), WzGePoint3d(0, 3, 2)}, {WzGePoint3d(0, 3, 2), WzGePoint3d(-2, 3, 2)}}},
+        {"a zero-length edge between",
+         {{WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0)},
+          {WzGePoint3d(1, 0, 0), WzGePoint3d(1, 0, 0)},
+          {WzGePoint3d(1, 0, 0), WzGePoint3d(1, 1, 0)}}},
+        {"a zero-length edge first",
+         {{WzGePoint3d(1, 0, 0), WzGePoint3d(1, 0, 0)},
+          {WzGePoint3d(1, 0, 0), WzGePoint3d(1, 1, 0)},
+          {WzGePoint3d(1, 1, 0), WzGePoint3d(2, 1, 0)}}},
+        {"one vertical edge", {{WzGePoint3d(4, 5, 0), WzGePoint3d(4, 5, 7)}}},
+        {"a tilted L", {{WzGePoint3d(0, 0, 0), WzGePoint3d(1, 1, 1)}, {WzGePoint3d(1, 1, 1), WzGePoint3d(3, 0, -1)}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const WzSmartPtr<WzDbEntity> p = curveFromWireBody(drawLines(c.edges), 15);
+        const auto* pPolyline = dynamic_cast<const WzDbPolyline*>(p.get());
+        ASSERT_TRUE(pPolyline);
+        ASSERT_EQ(pPolyline->numVerts(), std::uint32_t(c.edges.size() + 1));
+        for (std::uint32_t i = 0; i < pPolyline->numVerts(); ++i)
+        {
+            WzGePoint3d q;
+            pPolyline->getPointAt(i, q);
+            const WzGePoint3d want = i == c.edges.size() ? c.edges.back().b : c.edges[i].a;
+            EXPECT_LT(q.distanceTo(want), 1e-12) << i;
+        }
+    }
+    // Starts whose own plane holds the end keep it: a straight run along x
+    // and a single edge in the XY plane.
+    const WzSmartPtr<WzDbEntity> pFlat =
+        curveFromWireBody(drawLines({{WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0)}}), 15);
+    ASSERT_TRUE(dynamic_cast<WzDbPolyline*>(pFlat.get()));
+    EXPECT_TRUE(static_cast<const WzDbPolyline*>(pFlat.get())->normal().isEqualTo(WzGeVector3d(0, 0, 1)));
+}
+
 // The SAT text of straight wires (5F + 1 records) and of a spline-fit
 // polyline's NURBS wire, and the refusals.
 TEST_F(WireBodyCurvesTest, PolylineAsWireText)
