@@ -380,7 +380,13 @@ WzSmartPtr<WzDbEntity> PolylineFromSATBuilder::makeCurve(std::int32_t type)
             if (curves.size() != 1) return WzSmartPtr<WzDbEntity>();
             return WzSmartPtr<WzDbEntity>(wireSplineOf(WzGeNurbCurve3d(*pArc, 4)).get());
         }
-    if (type == 16) return WzSmartPtr<WzDbEntity>(to3dPolyline().get());
+    // A 3D polyline holds straight pieces only: a wire with arcs asked for
+    // as one would lose them (a lone arc gave a polyline of no vertices).
+    if (type == 16)
+    {
+        if (m_segments.m_arcCount > 0) return WzSmartPtr<WzDbEntity>();
+        return WzSmartPtr<WzDbEntity>(to3dPolyline().get());
+    }
     // Pieces in no plane would be flattened by a lightweight polyline:
     // straight ones go as a 3D polyline, arcs among them give no curve.
     std::vector<WzGePoint3d> samples = wirePlaneSamplesOf(curves);

@@ -6,6 +6,7 @@
 
 #include "fileio/DwgLoadFixture.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -147,6 +148,16 @@ TEST_F(WireBodyCurvesTest, QuarterArcGivesItsBulge)
         WzGePoint3d end;
         pPolyline->getPointAt(1, end);
         EXPECT_TRUE(end.isEqualTo(arc.endPoint(), WzGeTolerance(1e-9, 1e-9)));
+        // A 3D polyline has no bulges: asked for one, the arc alone or after
+        // a line gives no curve rather than a polyline without the arc.
+        PolylineFromSATBuilder lone;
+        lone.geometry().ellipArc(WzGeEllipArc3d(arc));
+        EXPECT_FALSE(lone.makeCurve(16)) << sign;
+        PolylineFromSATBuilder afterLine;
+        const WzGePoint3d lineStart = arc.startPoint() - normal.perpVector() * 2.0;
+        afterLine.geometry().polyline(2, std::array<WzGePoint3d, 2>{lineStart, arc.startPoint()}.data());
+        afterLine.geometry().ellipArc(WzGeEllipArc3d(arc));
+        EXPECT_FALSE(afterLine.makeCurve(16)) << sign;
     }
 }
 
