@@ -63,7 +63,12 @@
 // not have; surfaces.dxf: the six surface kinds with
 // isoline counts out of range, profiles whose field data is cut short or
 // that say no entity, matrices cut short by a vector, by another matrix and
-// by the next record, a guide count of 2^31-1 and a NaN-sized draft angle.
+// by the next record, a guide count of 2^31-1 and a NaN-sized draft angle;
+// autosurf.dxf: AutoSurf bodies of a 2004 file, a sphere, a surface of
+// revolution announcing 2^31-1 knots with weights but no weight flag and
+// more points than announced, an unknown kind, a group 70 other than 0, a
+// record without its subclass, one without a kind and an undefined kind with
+// values not finite or out of range.
 
 #include <cstddef>
 #include <cstdint>

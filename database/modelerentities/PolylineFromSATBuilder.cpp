@@ -37,6 +37,8 @@ WzGePoint3d endOf(const WzGeCurve3d& c)
     return p;
 }
 
+constexpr double kWirePi = 3.14159265358979323846;
+
 bool finiteWirePoint(const WzGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // The end points of the curves by cell: a cell is larger than the tolerance,
@@ -96,9 +98,100 @@ const WzGeNurbCurve3d* asNurbs(const WzGeCurve3d* p)
     return p && p->type() == kNurbCurve3d ? static_cast<const WzGeNurbCurve3d*>(p) : nullptr;
 }
 
+// An arc a bulge can hold: its two radii equal within the tolerance.
+bool wireArcIsCircular(const WzGeEllipArc3d& arc)
+{
+    return std::fabs(arc.majorRadius() - arc.minorRadius()) <=
+           PolylineFromSATBuilder::kPointTolerance * std::fmax(1.0, arc.majorRadius());
+}
+
+// The spline of a definition taken from a NURBS curve.
+WzSmartPtr<WzDbSpline> wireSplineOf(const WzGeNurbCurve3d& curve)
+{
+    int degree = 0;
+    bool rational = false, periodic = false;
+    WzGeKnotVector knots;
+    WzArray<WzGePoint3d> points;
+    WzArray<double> weights;
+    curve.getDefinitionData(degree, rational, periodic, knots, points, weights);
+    WzArray<double> knotValues;
+    for (int i = 0; i < knots.length(); ++i) knotValues.append(knots[i]);
+    const WzSmartPtr<WzDbSpline> pSpline = WzDbSpline::createObject();
+    const double tolerance = WzGeSettings::defaultTolerance.pointValue;
+    pSpline->setNurbsData(degree, rational, curve.isClosed(), periodic, points, knotValues, weights, tolerance, 1e-9);
+    return pSpline;
+}
+
 WzGePoint3d sampleOf(const WzGeEllipArc3d& arc, int k)
 {
     return arc.evalPoint(arc.startAng() + (arc.endAng() - arc.startAng()) * k / 4.0);
+}
+
+// The points a polyline's plane is fitted through: each line's start, five
+// points of each arc.
+std::vector<WzGePoint3d> wirePlaneSamplesOf(const std::vector<std::unique_ptr<WzGeCurve3d>>& curves)
+{
+    std::vector<WzGePoint3d> samples;
+    for (const auto& pCurve : curves)
+    {
+        if (const auto* pLine = asLine(pCurve.get()))
+            samples.push_back(pLine->startPoint());
+        else if (const auto* pArc = asArc(pCurve.get()))
+            for (int k = 0; k < 5; ++k) samples.push_back(sampleOf(*pArc, k));
+    }
+    return samples;
+}
+
+// The plane through the points (Newell's normal, every point within the
+// tolerance of it): true. Failing that (false), a plane through the first
+// point that holds the line to the last point differing from it; the normal
+// stays when every point is the first. The normal's length is an area: it is
+// weighed against the points' spread, so that tiny spans find their plane.
+bool fitWirePlane(const std::vector<WzGePoint3d>& samples, WzGeVector3d& normal)
+{
+    if (samples.empty()) return false;
+    const WzGePoint3d& p0 = samples.front();
+    WzGeVector3d sum(0.0, 0.0, 0.0);
+    double spread = 0.0;
+    for (std::size_t i = 1; i < samples.size(); ++i) spread = std::fmax(spread, samples[i].distanceTo(p0));
+    for (std::size_t i = 1; i + 1 < samples.size(); ++i) sum += (samples[i] - p0).crossProduct(samples[i + 1] - p0);
+    if (sum.length() > WzGeSettings::defaultTolerance.vectorValue * spread * spread && sum.length() > 0.0)
+    {
+        const WzGeVector3d unit = sum / sum.length();
+        bool planar = true;
+        for (const WzGePoint3d& p : samples)
+            if (std::fabs((p - p0).dotProduct(unit)) > WzGeSettings::defaultTolerance.pointValue) planar = false;
+        if (planar)
+        {
+            normal = unit;
+            return true;
+        }
+    }
+    for (std::size_t i = samples.size(); i-- > 1;)
+        if (!samples[i].isEqualTo(p0))
+        {
+            const WzGeVector3d perp = (samples[i] - p0).perpVector();
+            normal = perp / perp.length();
+            break;
+        }
+    return false;
+}
+
+// Points on one line (or one point): a plane holds them whatever its normal.
+bool wireOnOneLine(const std::vector<WzGePoint3d>& samples)
+{
+    if (samples.size() < 3) return true;
+    const WzGePoint3d& p0 = samples.front();
+    std::size_t far = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        if (samples[i].distanceTo(p0) > samples[far].distanceTo(p0)) far = i;
+    const WzGeVector3d axis = samples[far] - p0;
+    const double length = axis.length();
+    if (length <= WzGeSettings::defaultTolerance.pointValue) return true;
+    const WzGeVector3d unit = axis / length;
+    for (const WzGePoint3d& p : samples)
+        if ((p - p0).crossProduct(unit).length() > WzGeSettings::defaultTolerance.pointValue) return false;
+    return true;
 }
 } // namespace
 
@@ -270,12 +363,40 @@ WzSmartPtr<WzDbEntity> PolylineFromSATBuilder::makeCurve(std::int32_t type)
 {
     chainSegments();
     if (!isChained()) return WzSmartPtr<WzDbEntity>();
+    const auto& curves = m_segments.m_curves;
     if (m_segments.m_nurbsCount > 0)
     {
+        // A spline holds one NURBS edge: of a chain of several pieces it
+        // would keep the first alone, so such a chain gives no curve.
+        if (curves.size() != 1) return WzSmartPtr<WzDbEntity>();
         const WzSmartPtr<WzDbSpline> pSpline = toSpline();
         return pSpline ? WzSmartPtr<WzDbEntity>(pSpline.get()) : WzSmartPtr<WzDbEntity>();
     }
-    if (type == 16) return WzSmartPtr<WzDbEntity>(to3dPolyline().get());
+    // An elliptical edge that is no circle has no bulge: alone it becomes
+    // the spline of its arc; among other pieces the chain gives no curve.
+    for (const auto& pCurve : curves)
+        if (const auto* pArc = asArc(pCurve.get()); pArc && !wireArcIsCircular(*pArc))
+        {
+            if (curves.size() != 1) return WzSmartPtr<WzDbEntity>();
+            return WzSmartPtr<WzDbEntity>(wireSplineOf(WzGeNurbCurve3d(*pArc, 4)).get());
+        }
+    // A 3D polyline holds straight pieces only: a wire with arcs asked for
+    // as one would lose them (a lone arc gave a polyline of no vertices).
+    if (type == 16)
+    {
+        if (m_segments.m_arcCount > 0) return WzSmartPtr<WzDbEntity>();
+        return WzSmartPtr<WzDbEntity>(to3dPolyline().get());
+    }
+    // Pieces in no plane would be flattened by a lightweight polyline:
+    // straight ones go as a 3D polyline, arcs among them give no curve.
+    std::vector<WzGePoint3d> samples = wirePlaneSamplesOf(curves);
+    samples.push_back(endOf(*curves.back()));
+    WzGeVector3d normal(0.0, 0.0, 1.0);
+    if (!fitWirePlane(samples, normal) && !wireOnOneLine(samples))
+    {
+        if (m_segments.m_arcCount > 0) return WzSmartPtr<WzDbEntity>();
+        return WzSmartPtr<WzDbEntity>(to3dPolyline().get());
+    }
     return WzSmartPtr<WzDbEntity>(toLightweightPolyline().get());
 }
 
@@ -284,18 +405,7 @@ WzSmartPtr<WzDbSpline> PolylineFromSATBuilder::toSpline() const
     const auto& curves = m_segments.m_curves;
     const auto* pNurbs = curves.empty() ? nullptr : asNurbs(curves.front().get());
     if (!pNurbs) return WzSmartPtr<WzDbSpline>();
-    int degree = 0;
-    bool rational = false, periodic = false;
-    WzGeKnotVector knots;
-    WzArray<WzGePoint3d> points;
-    WzArray<double> weights;
-    pNurbs->getDefinitionData(degree, rational, periodic, knots, points, weights);
-    WzArray<double> knotValues;
-    for (int i = 0; i < knots.length(); ++i) knotValues.append(knots[i]);
-    const WzSmartPtr<WzDbSpline> pSpline = WzDbSpline::createObject();
-    const double tolerance = WzGeSettings::defaultTolerance.pointValue;
-    pSpline->setNurbsData(degree, rational, pNurbs->isClosed(), periodic, points, knotValues, weights, tolerance, 1e-9);
-    return pSpline;
+    return wireSplineOf(*pNurbs);
 }
 
 WzSmartPtr<WzDb3dPolyline> PolylineFromSATBuilder::to3dPolyline() const
@@ -318,39 +428,21 @@ WzSmartPtr<WzDb3dPolyline> PolylineFromSATBuilder::to3dPolyline() const
 WzSmartPtr<WzDbPolyline> PolylineFromSATBuilder::toLightweightPolyline() const
 {
     const auto& curves = m_segments.m_curves;
-    std::vector<WzGePoint3d> samples;
-    for (const auto& pCurve : curves)
-    {
-        if (const auto* pLine = asLine(pCurve.get()))
-            samples.push_back(pLine->startPoint());
-        else if (const auto* pArc = asArc(pCurve.get()))
-            for (int k = 0; k < 5; ++k) samples.push_back(sampleOf(*pArc, k));
-    }
-    // The plane through the points (Newell's normal, every point within the
-    // tolerance of it); failing that, a plane through the first point that
-    // holds the line to the last point differing from it.
+    std::vector<WzGePoint3d> samples = wirePlaneSamplesOf(curves);
     WzGeVector3d normal(0.0, 0.0, 1.0);
-    if (!samples.empty())
+    static_cast<void>(fitWirePlane(samples, normal));
+    // The starts alone may lie on one line (two edges in an L, a single edge
+    // off the XY plane), so that their plane need not hold the last end: the
+    // end then takes part in the fit, lest the polyline flatten it.
+    if (!curves.empty() && !samples.empty())
     {
-        const WzGePoint3d& p0 = samples.front();
-        WzGeVector3d sum(0.0, 0.0, 0.0);
-        for (std::size_t i = 1; i + 1 < samples.size(); ++i) sum += (samples[i] - p0).crossProduct(samples[i + 1] - p0);
-        bool planar = sum.length() > WzGeSettings::defaultTolerance.vectorValue;
-        if (planar)
+        const WzGePoint3d end = endOf(*curves.back());
+        if (std::fabs((end - samples.front()).dotProduct(normal)) > WzGeSettings::defaultTolerance.pointValue)
         {
-            const WzGeVector3d unit = sum / sum.length();
-            for (const WzGePoint3d& p : samples)
-                if (std::fabs((p - p0).dotProduct(unit)) > WzGeSettings::defaultTolerance.pointValue) planar = false;
-            if (planar) normal = unit;
+            samples.push_back(end);
+            normal = WzGeVector3d(0.0, 0.0, 1.0);
+            static_cast<void>(fitWirePlane(samples, normal));
         }
-        if (!planar)
-            for (std::size_t i = samples.size(); i-- > 1;)
-                if (!samples[i].isEqualTo(p0))
-                {
-                    const WzGeVector3d perp = (samples[i] - p0).perpVector();
-                    normal = perp / perp.length();
-                    break;
-                }
     }
     const WzGeMatrix3d toPlane = WzGeMatrix3d::planeToWorld(normal).inverse();
     const WzSmartPtr<WzDbPolyline> pPolyline = WzDbPolyline::createObject();
@@ -367,8 +459,20 @@ WzSmartPtr<WzDbPolyline> PolylineFromSATBuilder::toLightweightPolyline() const
             pPolyline->addVertexAt(vertex++, WzGePoint2d(start.x, start.y), 0.0, -1.0, -1.0);
         else if (const auto* pArc = asArc(&c))
         {
-            const double bulge = std::tan((pArc->endAng() - pArc->startAng()) / 4.0);
+            const double sweep = pArc->endAng() - pArc->startAng();
             const bool along = pArc->normal().dotProduct(normal) > 0.0;
+            // A whole circle's bulge, tan(pi / 2), has no finite value: it
+            // goes as two half circles (bulge 1 each) through its far point.
+            if (sweep >= 2.0 * kWirePi - 1e-9)
+            {
+                WzGePoint3d far = pArc->evalPoint(pArc->startAng() + sweep / 2.0);
+                far.transformBy(toPlane);
+                const double half = along ? 1.0 : -1.0;
+                pPolyline->addVertexAt(vertex++, WzGePoint2d(start.x, start.y), half, -1.0, -1.0);
+                pPolyline->addVertexAt(vertex++, WzGePoint2d(far.x, far.y), half, -1.0, -1.0);
+                continue;
+            }
+            const double bulge = std::tan(sweep / 4.0);
             pPolyline->addVertexAt(vertex++, WzGePoint2d(start.x, start.y), along ? bulge : -bulge, -1.0, -1.0);
         }
     }

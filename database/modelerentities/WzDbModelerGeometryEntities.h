@@ -107,3 +107,9 @@ WzResult wzReadModelerPartDwg(WzDbDwgFiler* pFiler, WzDbModelerGeometryImpl& r);
 void wzWriteModelerPartDwg(WzDbDwgFiler* pFiler, const WzDbModelerGeometryImpl& r);
 WzResult wzReadModelerPartDxf(WzDbDxfFiler* pFiler, WzDbModelerGeometryImpl& r);
 void wzWriteModelerPartDxf(WzDbDxfFiler* pFiler, const WzDbModelerGeometryImpl& r);
+
+// The save step for release 12 and older, which know no modeler entity: a
+// resident entity is replaced by what its drawing explodes into, appended to
+// its owner (true); when that fails it stays and the host is warned. False
+// for a later version or an entity outside a database.
+bool replaceModelerEntityForR12(WzDbEntity* pEntity, int version);

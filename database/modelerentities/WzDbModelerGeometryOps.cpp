@@ -274,11 +274,26 @@ bool replacedByAutoSurfProxy(WzDbObject* pEntity, int version)
 }
 } // namespace
 
+bool replaceModelerEntityForR12(WzDbEntity* pEntity, int version)
+{
+    if (!pEntity || since(version, WzDwgVersion::R13)) return false;
+    if (!pEntity->isDatabaseResident() || pEntity->isErased()) return false;
+    const WzResult result = explodeEntityIntoOwner(pEntity, version);
+    if (result == eOk) return true;
+    // The entity stays (its drawing gave nothing such a file holds, or no
+    // explode service is there): the host hears that the file lacks it.
+    if (WzDbDatabase* pDb = pEntity->database())
+        if (WzDbHostAppServices* pServices = pDb->appServices()) pServices->warning(result, pEntity->objectId().stub());
+    return false;
+}
+
 void WzDbModelerGeometryImpl::decomposeForSave(WzDbObject* pEntity, int format, int version)
 {
     WzDbEntityImpl::decomposeForSave(pEntity, format, version);
     WzDbDatabase* pDb = m_pDatabase;
     if (!pDb) return;
+    // Release 12 knows no modeler entity: it keeps what the entity draws.
+    if (replaceModelerEntityForR12(dynamic_cast<WzDbEntity*>(pEntity), version)) return;
     if (replacedByAutoSurfProxy(pEntity, version)) return;
     if (since(version, WzDwgVersion::R2013))
     {

@@ -17,6 +17,8 @@
 #include "database/curves/WzDbSpline.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDwgStream.h"
+#include "database/modelerapi/WzModelerGeometry.h"
+#include "database/modelerapi/WzModelerServices.h"
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
 #include "database/modelerentities/WzDbModelerGeometryImpl.h"
 #include "database/modelerentities/WzDbModelerRecord.h"
@@ -117,15 +119,39 @@ WzStreamBufPtr profileModel(const WzDbEntity* pEntity, std::int32_t type, bool a
     return pModel;
 }
 
+// The curve of a wire model: the modeler reads the model and draws its
+// edges; null without the modeler or a model it can read.
+WzSmartPtr<WzDbEntity> curveOfWireModel(std::int32_t type, WzStreamBuf* pModel)
+{
+    if (!pModel || pModel->size() == 0) return WzSmartPtr<WzDbEntity>();
+    // A modeler that cannot be had here (loading refused while workers run)
+    // costs the profile alone, never the surface's record.
+    WzSmartPtr<WzModelerGeometryCreator> pCreator;
+    try
+    {
+        pCreator = modelerGeometryCreator();
+    }
+    catch (const WzError&)
+    {
+        return WzSmartPtr<WzDbEntity>();
+    }
+    if (!pCreator) return WzSmartPtr<WzDbEntity>();
+    pModel->rewind();
+    std::vector<WzModelerGeometryPtr> bodies;
+    const WzResult read = pCreator->readBodiesFromStream(bodies, pModel, true);
+    pModel->rewind();
+    if (read != eOk || bodies.size() != 1 || !bodies.front()) return WzSmartPtr<WzDbEntity>();
+    return curveFromWireBody(bodies.front().get(), type);
+}
+
 // The entity of a model read: a region, solid or body holding the bytes; a
-// wire gives its curve only through the modeler's drawing of it.
+// wire gives the curve of its edges (10 when they give none).
 WzResult entityOfModel(std::int32_t type, WzStreamBufPtr pModel, WzSmartPtr<WzDbEntity>& pEntity)
 {
     if (isWire(type))
     {
-        // The modeler draws wire bodies; the database holds no drawing of a
-        // model of its own, so the wire gives no curve here.
-        return eNoInterface;
+        pEntity = curveOfWireModel(type, pModel.get());
+        return pEntity ? eOk : eNoInterface;
     }
     pEntity = createProfileEntity(type);
     if (auto* pImpl = dynamic_cast<WzDbModelerGeometryImpl*>(WzDbObjectImpl::getImpl(pEntity.get())))
@@ -167,6 +193,9 @@ WzSmartPtr<WzDbEntity> createProfileEntity(std::int32_t type)
     case 36: return WzSmartPtr<WzDbEntity>(WzDbSpline::createObject().get());
     case 77: return WzSmartPtr<WzDbEntity>(WzDbPolyline::createObject().get());
     case 501: return WzSmartPtr<WzDbEntity>(WzDbHelix::createObject().get());
+    // A proxy entity has no fields of its own here: it comes back empty. A
+    // proxy object (499) is no entity and gives none.
+    case 498: return WzSmartPtr<WzDbEntity>(WzDbProxyEntity::createObject().get());
     case 37:
     case 38:
     case 39:

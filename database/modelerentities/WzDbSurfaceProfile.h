@@ -43,7 +43,8 @@ WzResult readProfileEntityDxf(WzDbDxfFiler* pFiler, std::int32_t type, WzSmartPt
 WzUInt8Array encodeProfileFields(const WzDbEntity* pEntity, std::int32_t type, int version);
 bool decodeProfileFields(WzDbEntity* pEntity, std::int32_t type, const WzUInt8Array& bytes, int version);
 
-// A new entity of a listed type; null for any other.
+// A new entity of a listed type (498 an empty proxy entity); null for any
+// other, a proxy object (499) included.
 WzSmartPtr<WzDbEntity> createProfileEntity(std::int32_t type);
 
 // The copy a surface keeps of a curve it is given: a 2D polyline becomes a

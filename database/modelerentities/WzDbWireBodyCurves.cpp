@@ -102,6 +102,14 @@ WzSmartPtr<WzDbEntity> curveFromWireBody(const std::function<void(WzGiWorldDraw*
     return builder.makeCurve(type);
 }
 
+WzSmartPtr<WzDbEntity> curveFromWireBody(WzModelerGeometry* pBody, std::int32_t type)
+{
+    if (!pBody) return WzSmartPtr<WzDbEntity>();
+    // The wire's edges are all the body draws with flag 2.
+    constexpr std::uint32_t kDrawEdges = 2;
+    return curveFromWireBody([pBody](WzGiWorldDraw* pDraw) { pBody->draw(pDraw, kDrawEdges, nullptr); }, type);
+}
+
 WzResult polylineWireSat(const WzDb3dPolyline* pPolyline, std::string& text)
 {
     if (!pPolyline) return eInvalidInput;

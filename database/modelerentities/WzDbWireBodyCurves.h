@@ -18,6 +18,9 @@ class WzModelerGeometry;
 // type 16, a lightweight polyline for any other; null when the edges do not
 // chain.
 WzSmartPtr<WzDbEntity> curveFromWireBody(const std::function<void(WzGiWorldDraw*)>& drawBody, std::int32_t type);
+// The same through the body's own drawing of its edges (draw flags 2, no
+// isoline counts); null without a body.
+WzSmartPtr<WzDbEntity> curveFromWireBody(WzModelerGeometry* pBody, std::int32_t type);
 
 // The SAT text of a wire body along the polyline: a NURBS edge through the
 // control vertices of a spline-fit polyline, else a straight edge between

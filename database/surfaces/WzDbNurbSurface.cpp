@@ -165,7 +165,8 @@ WzResult WzDbNurbSurface::takePlaceOf(WzDbSurface* pPlain, int version, bool tak
 void WzDbNurbSurfaceImpl::decomposeForSave(WzDbObject* pEntity, int format, int version)
 {
     WzDbSurfaceImpl::decomposeForSave(pEntity, format, version);
-    if (since(version, WzDwgVersion::R2013) || m_id.isNull()) return;
+    // Release 12 took what the surface draws instead (nothing left to keep).
+    if (since(version, WzDwgVersion::R2013) || before(version, WzDwgVersion::R13) || m_id.isNull()) return;
     WzStreamBuf* pModel = m_pModelData.get();
     if (!pModel || pModel->size() == 0) return;
     const WzSmartPtr<WzDbSurface> pPlain = WzDbSurface::createObject();

@@ -149,6 +149,14 @@ void WzDbSurface::writeDxfFields(WzDbDxfFiler* pFiler) const
     wzfields::writeDxfOwnPart<SurfaceFiledClass>(this, pFiler);
 }
 
+WzDbObjectPtr WzDbSurface::subDecomposeForSave(int version, WzDbObjectId& replacementId, bool& exchangeXData)
+{
+    replacementId = WzDbObjectId();
+    exchangeXData = false;
+    static_cast<void>(replaceModelerEntityForR12(this, version));
+    return WzDbObjectPtr();
+}
+
 bool WzDbSurface::subWorldDraw(WzGiWorldDraw* pWd)
 {
     requireReadOpen();

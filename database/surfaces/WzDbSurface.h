@@ -58,6 +58,10 @@ class WzDbSurface : public WzDbEntity
     // A copy of the face, edge or vertex the path names, made by the body.
     WzSmartPtr<WzDbEntity> getSubentity(const WzDbSubentityPath& path) const override;
     void drawForOlderFormat(WzGiWorldDraw* pWd, int version) const;
+    // The replacement for a save: never an object or id of its own, the
+    // extended data not handed over; for release 12 and older the surface
+    // gives way to what its drawing explodes into (in its owner block).
+    WzDbObjectPtr subDecomposeForSave(int version, WzDbObjectId& replacementId, bool& exchangeXData) override;
     std::int32_t modificationCount() const;
     // The pieces of the body (its faces, curves and points) with the
     // surface's properties; 4 without a body, 153 when the body cannot

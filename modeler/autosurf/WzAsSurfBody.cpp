@@ -290,3 +290,11 @@ void WzAsSurfBody::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeInt16(72, m_value72);
     if (m_pSurface) m_pSurface->dxfOut(pFiler);
 }
+
+WzDbObjectPtr WzAsSurfBody::subDecomposeForSave(int version, WzDbObjectId& replacementId, bool& exchangeXData)
+{
+    replacementId = WzDbObjectId();
+    exchangeXData = false;
+    static_cast<void>(replaceModelerEntityForR12(this, version));
+    return WzDbObjectPtr();
+}

@@ -63,6 +63,10 @@ class WzAsSurfBody : public WzDbBody
     // group before 72, or no kind group. The NURBS data are not in DXF.
     WzResult readDxfFields(WzDbDxfFiler* pFiler) override;
     void writeDxfFields(WzDbDxfFiler* pFiler) const override;
+    // For release 12 and older the replacement the surfaces give: what the
+    // entity draws, exploded into its owner block; no object, id or extended
+    // data of its own. Later releases take a proxy (the body's save step).
+    WzDbObjectPtr subDecomposeForSave(int version, WzDbObjectId& replacementId, bool& exchangeXData) override;
 
 private:
     std::unique_ptr<WzAsSurface> m_pSurface;

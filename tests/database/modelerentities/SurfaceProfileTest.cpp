@@ -20,6 +20,7 @@
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/modelerentities/WzDbModelerRecord.h"
 #include "database/modelerentities/WzDbSurfaceProfile.h"
+#include "database/proxies/WzDbProxyEntity.h"
 #include "runtime/values/WzResBuf.h"
 #include "tests/database/CommonDataFixture.h"
 
@@ -55,6 +56,45 @@ TEST_F(SurfaceProfileTest, TypeCodes)
     EXPECT_EQ(wzprofiles::profileTypeCode(WzDb3dPolyline::createObject().get()), 16);
     EXPECT_EQ(wzprofiles::profileTypeCode(WzDbPolyline::createObject().get()), 77);
     EXPECT_EQ(wzprofiles::profileTypeCode(WzDbHelix::createObject().get()), 501);
+}
+
+// A proxy entity profile is type 498 without field data and comes back an
+// empty proxy entity from DWG and DXF; a proxy object's 499 passes its bits
+// and gives none (no entity can hold it), the record read on after it.
+TEST_F(SurfaceProfileTest, ProxyProfiles)
+{
+    const WzSmartPtr<WzDbProxyEntity> pProxy = WzDbProxyEntity::createObject();
+    EXPECT_EQ(wzprofiles::profileTypeCode(pProxy.get()), 498);
+    EXPECT_TRUE(wzprofiles::encodeProfileFields(pProxy.get(), 498, 27).isEmpty());
+    dwg(
+        [&](KindDwgFiler& w) {
+            wzprofiles::writeProfileEntity(&w, pProxy.get(), false);
+            w.writeInt32(499);
+            w.writeInt32(32);
+            const std::uint8_t raw[4] = {9, 8, 7, 6};
+            w.writeBytes(raw, 4);
+            wzprofiles::writeProfileEntity(&w, WzDbLine::createObject().get(), false);
+        },
+        [&](KindDwgFiler& r) {
+            WzSmartPtr<WzDbEntity> p;
+            ASSERT_EQ(wzprofiles::readProfileEntity(&r, p), eOk);
+            EXPECT_TRUE(dynamic_cast<WzDbProxyEntity*>(p.get()));
+            ASSERT_EQ(wzprofiles::readProfileEntity(&r, p), eOk);
+            EXPECT_FALSE(p);
+            ASSERT_EQ(wzprofiles::readProfileEntity(&r, p), eOk);
+            EXPECT_TRUE(dynamic_cast<WzDbLine*>(p.get()));
+        });
+    const WzDbDatabasePtr pDb = newDrawing();
+    WzDxfGroupFiler f;
+    f.setDatabase(pDb.get());
+    wzprofiles::writeProfileEntityDxf(&f, 90, pProxy.get(), true, 91);
+    f.rewind();
+    ASSERT_EQ(f.nextGroupCode(), 90);
+    const std::int32_t type = f.readInt32();
+    EXPECT_EQ(type, 498);
+    WzSmartPtr<WzDbEntity> p;
+    ASSERT_EQ(wzprofiles::readProfileEntityDxf(&f, type, p, 91), eOk);
+    EXPECT_TRUE(dynamic_cast<WzDbProxyEntity*>(p.get()));
 }
 
 // An arc keeps every field; its field data is whole 16-bit words, the

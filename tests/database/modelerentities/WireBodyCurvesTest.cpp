@@ -6,6 +6,7 @@
 
 #include "fileio/DwgLoadFixture.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -147,6 +148,16 @@ TEST_F(WireBodyCurvesTest, QuarterArcGivesItsBulge)
         WzGePoint3d end;
         pPolyline->getPointAt(1, end);
         EXPECT_TRUE(end.isEqualTo(arc.endPoint(), WzGeTolerance(1e-9, 1e-9)));
+        // A 3D polyline has no bulges: asked for one, the arc alone or after
+        // a line gives no curve rather than a polyline without the arc.
+        PolylineFromSATBuilder lone;
+        lone.geometry().ellipArc(WzGeEllipArc3d(arc));
+        EXPECT_FALSE(lone.makeCurve(16)) << sign;
+        PolylineFromSATBuilder afterLine;
+        const WzGePoint3d lineStart = arc.startPoint() - normal.perpVector() * 2.0;
+        afterLine.geometry().polyline(2, std::array<WzGePoint3d, 2>{lineStart, arc.startPoint()}.data());
+        afterLine.geometry().ellipArc(WzGeEllipArc3d(arc));
+        EXPECT_FALSE(afterLine.makeCurve(16)) << sign;
     }
 }
 
@@ -166,6 +177,161 @@ TEST_F(WireBodyCurvesTest, NurbsEdgeGivesASpline)
     ASSERT_TRUE(pSpline);
     EXPECT_EQ(pSpline->degree(), 3);
     EXPECT_EQ(pSpline->numControlPoints(), 4);
+}
+
+// Chains a bulge polyline cannot hold: a whole circle goes as two half
+// circles (its single bulge would be tan(pi / 2)); an ellipse alone becomes
+// the spline of its arc and, beside other pieces, gives no curve; a NURBS
+// edge among other pieces gives none (a spline keeps one edge); straight
+// pieces in no plane become a 3D polyline even for a 2D profile.
+TEST_F(WireBodyCurvesTest, ChainsABulgePolylineCannotHold)
+{
+    const WzGeVector3d normal(0.2, -0.7, 0.4);
+    const WzGePoint3d centre(-3.0, 8.0, 1.5);
+    for (const double sign : {1.0, -1.0})
+    {
+        PolylineFromSATBuilder builder;
+        builder.geometry().circle(centre, 2.5, normal * sign);
+        const WzSmartPtr<WzDbEntity> p = builder.makeCurve(15);
+        const auto* pPolyline = dynamic_cast<const WzDbPolyline*>(p.get());
+        ASSERT_TRUE(pPolyline);
+        ASSERT_EQ(pPolyline->numVerts(), 3u);
+        EXPECT_TRUE(pPolyline->isClosed());
+        for (std::uint32_t i = 0; i < 2; ++i)
+        {
+            EXPECT_NEAR(std::fabs(pPolyline->getBulgeAt(i)), 1.0, 1e-12);
+            WzGePoint3d at;
+            pPolyline->getPointAt(i, at);
+            EXPECT_NEAR(at.distanceTo(centre), 2.5, 1e-9);
+        }
+        WzGePoint3d a, b;
+        pPolyline->getPointAt(0, a);
+        pPolyline->getPointAt(1, b);
+        EXPECT_NEAR(a.distanceTo(b), 5.0, 1e-9);
+        EXPECT_GT(pPolyline->getBulgeAt(0) * pPolyline->normal().dotProduct(normal * sign), 0.0);
+    }
+    const WzGeEllipArc3d ellipse(centre, WzGeVector3d(1, 1, 0).normal(), WzGeVector3d(-1, 1, 0).normal(), 4.0, 1.5,
+                                 0.3, 2.2);
+    {
+        PolylineFromSATBuilder builder;
+        builder.geometry().ellipArc(ellipse);
+        const WzSmartPtr<WzDbEntity> p = builder.makeCurve(15);
+        const auto* pSpline = dynamic_cast<const WzDbSpline*>(p.get());
+        ASSERT_TRUE(pSpline);
+        WzGePoint3d start, end;
+        ASSERT_EQ(pSpline->getStartPoint(start), eOk);
+        ASSERT_EQ(pSpline->getEndPoint(end), eOk);
+        EXPECT_LT(start.distanceTo(ellipse.startPoint()), 1e-9);
+        EXPECT_LT(end.distanceTo(ellipse.endPoint()), 1e-9);
+        double p0 = 0.0, p1 = 0.0;
+        pSpline->getStartParam(p0);
+        pSpline->getEndParam(p1);
+        for (int k = 1; k < 8; ++k)
+        {
+            WzGePoint3d q;
+            ASSERT_EQ(pSpline->getPointAtParam(p0 + (p1 - p0) * k / 8.0, q), eOk);
+            EXPECT_LT(ellipse.closestPointTo(q).distanceTo(q), 1e-9) << k;
+        }
+    }
+    struct Mixed
+    {
+        const char* what;
+        bool ellipseFirst, nurbs;
+    };
+    WzArray<WzGePoint3d> points;
+    for (const WzGePoint3d& q : {ellipse.endPoint(), ellipse.endPoint() + WzGeVector3d(1, 2, 0),
+                                 ellipse.endPoint() + WzGeVector3d(3, 1, 0)})
+        points.append(q);
+    WzArray<double> knotValues;
+    for (const double k : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0}) knotValues.append(k);
+    const WzGeNurbCurve3d nurbs(2, WzGeKnotVector(knotValues), points, false);
+    for (const Mixed& c : {Mixed{"ellipse and line", true, false}, Mixed{"nurbs and line", false, true}})
+    {
+        SCOPED_TRACE(c.what);
+        PolylineFromSATBuilder builder;
+        if (c.nurbs)
+            builder.geometry().nurbs(nurbs);
+        else
+            builder.geometry().ellipArc(ellipse);
+        const WzGePoint3d tail[2] = {c.nurbs ? points.last() : ellipse.endPoint(), WzGePoint3d(40, 40, 0)};
+        builder.geometry().polyline(2, tail);
+        EXPECT_FALSE(builder.makeCurve(15));
+    }
+    const std::vector<Edge> skew = {{WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0)},
+                                    {WzGePoint3d(1, 0, 0), WzGePoint3d(1, 1, 0)},
+                                    {WzGePoint3d(1, 1, 0), WzGePoint3d(1, 1, 5)}};
+    const WzSmartPtr<WzDbEntity> p = curveFromWireBody(drawLines(skew), 15);
+    const auto* p3d = dynamic_cast<const WzDb3dPolyline*>(p.get());
+    ASSERT_TRUE(p3d);
+    EXPECT_EQ(vertexCount(p3d), 4);
+    // Spans of a micrometre in a tilted plane find that plane.
+    const double u = 1e-6;
+    const std::vector<Edge> tiny = {{WzGePoint3d(5, 5, 5), WzGePoint3d(5 + u, 5, 5 + u)},
+                                    {WzGePoint3d(5 + u, 5, 5 + u), WzGePoint3d(5 + u, 5 + u, 5 + u)},
+                                    {WzGePoint3d(5 + u, 5 + u, 5 + u), WzGePoint3d(5, 5 + 2 * u, 5)}};
+    const WzSmartPtr<WzDbEntity> pTiny = curveFromWireBody(drawLines(tiny), 15);
+    const auto* pTinyPolyline = dynamic_cast<const WzDbPolyline*>(pTiny.get());
+    ASSERT_TRUE(pTinyPolyline);
+    ASSERT_EQ(pTinyPolyline->numVerts(), 4u);
+    for (std::uint32_t i = 0; i < 4; ++i)
+    {
+        WzGePoint3d q;
+        pTinyPolyline->getPointAt(i, q);
+        const WzGePoint3d want = i == 3 ? tiny[2].b : tiny[i].a;
+        EXPECT_LT(q.distanceTo(want), 1e-12) << i;
+    }
+    // On one line the points lie in a plane after all: a 2D profile stays.
+    const std::vector<Edge> straight = {{WzGePoint3d(0, 0, 0), WzGePoint3d(1, 1, 1)},
+                                        {WzGePoint3d(1, 1, 1), WzGePoint3d(3, 3, 3)}};
+    EXPECT_TRUE(dynamic_cast<WzDbPolyline*>(curveFromWireBody(drawLines(straight), 15).get()));
+}
+
+// The plane of a lightweight polyline holds every point of the chain, its
+// last end too: when the starts alone lie on one line (two edges in an L, a
+// zero-length edge, a single edge off the XY plane) the end decides it.
+TEST_F(WireBodyCurvesTest, PolylinePlaneHoldsTheChainsLastEnd)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Edge> edges;
+    };
+    const Case cases[] = {
+        {"an L of two edges", {{WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0)}, {WzGePoint3d(1, 0, 0), WzGePoint3d(1, 1, 0)}}},
+        {"an L up the y axis",
+         {{WzGePoint3d(0, 0, 2), WzGePoint3d(0, 3, 2)}, {WzGePoint3d(0, 3, 2), WzGePoint3d(-2, 3, 2)}}},
+        {"a zero-length edge between",
+         {{WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0)},
+          {WzGePoint3d(1, 0, 0), WzGePoint3d(1, 0, 0)},
+          {WzGePoint3d(1, 0, 0), WzGePoint3d(1, 1, 0)}}},
+        {"a zero-length edge first",
+         {{WzGePoint3d(1, 0, 0), WzGePoint3d(1, 0, 0)},
+          {WzGePoint3d(1, 0, 0), WzGePoint3d(1, 1, 0)},
+          {WzGePoint3d(1, 1, 0), WzGePoint3d(2, 1, 0)}}},
+        {"one vertical edge", {{WzGePoint3d(4, 5, 0), WzGePoint3d(4, 5, 7)}}},
+        {"a tilted L", {{WzGePoint3d(0, 0, 0), WzGePoint3d(1, 1, 1)}, {WzGePoint3d(1, 1, 1), WzGePoint3d(3, 0, -1)}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const WzSmartPtr<WzDbEntity> p = curveFromWireBody(drawLines(c.edges), 15);
+        const auto* pPolyline = dynamic_cast<const WzDbPolyline*>(p.get());
+        ASSERT_TRUE(pPolyline);
+        ASSERT_EQ(pPolyline->numVerts(), std::uint32_t(c.edges.size() + 1));
+        for (std::uint32_t i = 0; i < pPolyline->numVerts(); ++i)
+        {
+            WzGePoint3d q;
+            pPolyline->getPointAt(i, q);
+            const WzGePoint3d want = i == c.edges.size() ? c.edges.back().b : c.edges[i].a;
+            EXPECT_LT(q.distanceTo(want), 1e-12) << i;
+        }
+    }
+    // Starts whose own plane holds the end keep it: a straight run along x
+    // and a single edge in the XY plane.
+    const WzSmartPtr<WzDbEntity> pFlat =
+        curveFromWireBody(drawLines({{WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0, 0)}}), 15);
+    ASSERT_TRUE(dynamic_cast<WzDbPolyline*>(pFlat.get()));
+    EXPECT_TRUE(static_cast<const WzDbPolyline*>(pFlat.get())->normal().isEqualTo(WzGeVector3d(0, 0, 1)));
 }
 
 // The SAT text of straight wires (5F + 1 records) and of a spline-fit
