@@ -219,7 +219,10 @@ TEST_F(ModelerCreatorTest, ModelsCutAtEveryByte)
             const WzResult result = m_pCreator->readBodiesFromStream(bodies, pStream.get(), true);
             EXPECT_TRUE(result == eOk || result == eInvalidInput) << format << " " << n;
             ASSERT_LE(bodies.size(), 1u) << format << " " << n;
-            if (bodies.empty()) EXPECT_EQ(pStream->position(), 0u) << format << " " << n;
+            if (bodies.empty())
+            {
+                EXPECT_EQ(pStream->position(), 0u) << format << " " << n;
+            }
         }
     }
 }
