@@ -312,6 +312,67 @@ TEST_F(SurfaceDrawingsTest, SurfacesExplodeIntoTheirBodysPieces)
     EXPECT_FALSE(pEmpty->getSubentity(WzDbSubentityPath(WzDbObjectId(), WzDbSubentityId(WzDbSubentityId::kFace, 1))));
 }
 
+// A sheet whose first face lies on a torus or a sphere gives its sheet
+// pieces as bodies: the revolved surface (three tori and a sphere)
+// explodes into four bodies and its faces copy out as bodies. Where the
+// converting body is a solid, the same faces are surfaces, and a sheet
+// whose first face lies on a plane keeps its pieces surfaces.
+TEST_F(SurfaceDrawingsTest, SheetsOnATorusOrSphereGiveBodies)
+{
+    for (const bool dxf : {false, true})
+    {
+        SCOPED_TRACE(dxf ? "dxf" : "dwg");
+        const WzDbEntityPtr p = surfaceOf(db(dxf), "AcDbRevolvedSurface");
+        ASSERT_TRUE(p);
+        WzArray<WzRxObjectPtr> pieces;
+        ASSERT_EQ(p->explode(pieces), eOk);
+        ASSERT_EQ(pieces.length(), 4u);
+        for (std::uint32_t i = 0; i < pieces.length(); ++i)
+        {
+            auto* pPiece = dynamic_cast<WzDbBody*>(pieces[i].get());
+            ASSERT_TRUE(pPiece) << i;
+            EXPECT_EQ(pPiece->layerId(), p->layerId());
+            const WzModelerGeometryPtr pBody = pPiece->body();
+            ASSERT_TRUE(pBody);
+            EXPECT_EQ(pBody->bodyKind(), 4);
+        }
+        for (std::int64_t face = 1; face <= 4; ++face)
+        {
+            const WzSmartPtr<WzDbEntity> pFace =
+                p->getSubentity(WzDbSubentityPath(p->objectId(), WzDbSubentityId(WzDbSubentityId::kFace, face)));
+            EXPECT_TRUE(dynamic_cast<WzDbBody*>(pFace.get())) << face;
+        }
+    }
+    // The faces of a sphere and of a torus copied out of solids.
+    struct Case
+    {
+        const char* what;
+        WzResult (*make)(WzDb3dSolid&);
+    };
+    const Case kCases[] = {
+        {"sphere", [](WzDb3dSolid& s) { return s.createSphere(2.5); }},
+        {"torus", [](WzDb3dSolid& s) { return s.createTorus(3.0, 0.75); }},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        const WzSmartPtr<WzDb3dSolid> pSolid = createInstance<WzDb3dSolid>();
+        ASSERT_EQ(c.make(*pSolid), eOk);
+        WzSmartPtr<WzDbEntity> pFace;
+        ASSERT_EQ(pSolid->copyFaceAsEntity(WzDbSubentityId(WzDbSubentityId::kFace, 1), pFace), eOk);
+        auto* pSheet = dynamic_cast<WzDbSurface*>(pFace.get());
+        ASSERT_TRUE(pSheet);
+        ASSERT_TRUE(pSheet->body());
+        EXPECT_EQ(pSheet->body()->bodyKind(), 4);
+        // That sheet, a sphere or torus face first, copies its face out as a
+        // body.
+        WzSmartPtr<WzDbEntity> pAgain;
+        ASSERT_EQ(pSheet->body()->copySubentity(WzDbSubentityId(WzDbSubentityId::kFace, 1), pAgain), eOk);
+        EXPECT_TRUE(dynamic_cast<WzDbBody*>(pAgain.get()));
+        EXPECT_FALSE(dynamic_cast<WzDbSurface*>(pAgain.get()));
+    }
+}
+
 // The plane surface answers planarity 1 and the plane its file's wires lie
 // in; another surface has no plane to give; a plane surface without a body
 // answers 144.
