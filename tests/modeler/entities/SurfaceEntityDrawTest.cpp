@@ -315,8 +315,8 @@ TEST_F(SurfaceDrawingsTest, SurfacesExplodeIntoTheirBodysPieces)
 // A sheet whose first face lies on a torus or a sphere gives its sheet
 // pieces as bodies: the revolved surface (three tori and a sphere)
 // explodes into four bodies and its faces copy out as bodies. Where the
-// converting body is a solid, the same faces are surfaces, and a sheet
-// whose first face lies on a plane keeps its pieces surfaces.
+// converting body is a solid, the same faces are surfaces (as the swept
+// surface's faces are, above: its first face lies on neither).
 TEST_F(SurfaceDrawingsTest, SheetsOnATorusOrSphereGiveBodies)
 {
     for (const bool dxf : {false, true})
