@@ -373,6 +373,84 @@ TEST_F(SurfaceDrawingsTest, SheetsOnATorusOrSphereGiveBodies)
     }
 }
 
+namespace
+{
+// The model text an entity holds.
+std::string surfaceModelText(const WzDbEntity* p)
+{
+    WzStreamBuf* s = surfaceDrawImpl(p).m_pModelData.get();
+    std::string out(s ? std::size_t(s->size()) : 0u, '\0');
+    if (!s) return out;
+    s->rewind();
+    s->readBytes(out.data(), std::uint32_t(out.size()));
+    s->rewind();
+    return out;
+}
+
+// The lines of the text that start with the record name.
+std::vector<std::string> surfaceModelLines(const std::string& text, const std::string& record)
+{
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        if (line.compare(0, record.size(), record) == 0) out.push_back(line);
+        at = end + 1;
+    }
+    return out;
+}
+
+// The kinds of the pieces a body of the model text explodes into: b body, s
+// surface, r region, - other.
+std::string surfacePieceKinds(const std::string& text)
+{
+    const WzMemoryStreamPtr pModel = newMemoryStream();
+    pModel->writeBytes(text.data(), std::uint32_t(text.size()));
+    pModel->rewind();
+    const WzModelerGeometryPtr pBody = wzmodeler::bodyOfModel(pModel.get());
+    if (!pBody) return "no body";
+    WzArray<WzRxObjectPtr> pieces;
+    if (!pBody->explode(pieces)) return "no explode";
+    std::string kinds;
+    for (std::uint32_t i = 0; i < pieces.length(); ++i)
+        kinds += dynamic_cast<WzDbBody*>(pieces[i].get())      ? 'b'
+                 : dynamic_cast<WzDbSurface*>(pieces[i].get()) ? 's'
+                 : dynamic_cast<WzDbRegion*>(pieces[i].get())  ? 'r'
+                                                               : '-';
+    return kinds;
+}
+} // namespace
+
+// The converting sheet's first face decides for every sheet piece: the
+// revolved surface's model with its first torus put on the swept
+// surface's cone gives four surfaces (the sphere's piece too); with its
+// sphere on a cone instead, four bodies (the cone's piece too).
+TEST_F(SurfaceDrawingsTest, TheSheetsFirstFaceDecidesForItsPieces)
+{
+    const WzDbEntityPtr pRevolved = surfaceOf(db(true), "AcDbRevolvedSurface");
+    const WzDbEntityPtr pSwept = surfaceOf(db(true), "AcDbSweptSurface");
+    ASSERT_TRUE(pRevolved && pSwept);
+    const std::string revolved = surfaceModelText(pRevolved.get());
+    const std::vector<std::string> tori = surfaceModelLines(revolved, "torus-surface ");
+    const std::vector<std::string> spheres = surfaceModelLines(revolved, "sphere-surface ");
+    const std::vector<std::string> cones = surfaceModelLines(surfaceModelText(pSwept.get()), "cone-surface ");
+    ASSERT_EQ(tori.size(), 3u);
+    ASSERT_EQ(spheres.size(), 1u);
+    ASSERT_EQ(cones.size(), 4u);
+    // The first face's surface is the first surface record.
+    ASSERT_LT(revolved.find(tori[0]), revolved.find(spheres[0]));
+    EXPECT_EQ(surfacePieceKinds(revolved), "bbbb");
+    const auto replaced = [&](const std::string& line, const std::string& by) {
+        std::string text = revolved;
+        text.replace(text.find(line), line.size(), by);
+        return text;
+    };
+    EXPECT_EQ(surfacePieceKinds(replaced(tori[0], cones[0])), "ssss");
+    EXPECT_EQ(surfacePieceKinds(replaced(spheres[0], cones[3])), "bbbb");
+}
+
 // The plane surface answers planarity 1 and the plane its file's wires lie
 // in; another surface has no plane to give; a plane surface without a body
 // answers 144.
