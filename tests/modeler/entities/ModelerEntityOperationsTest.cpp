@@ -409,6 +409,43 @@ TEST_F(ModelerEntityOperationsTest, NamedOperationsCheckThenAskTheBody)
     EXPECT_FALSE(pBody->body());
 }
 
+// The surface shares the solid's: a subentity colour of faces and edges, a
+// face's mapping, a body handed over, each after its open state.
+TEST_F(ModelerEntityOperationsTest, TheSurfaceSharesTheSolidsSubentityOperations)
+{
+    const WzDbObjectId id = addedWithBox<WzDbSurface>();
+    const WzDbSubentityId face(WzDbSubentityId::kFace, 4), edge(WzDbSubentityId::kEdge, 5),
+        vertex(WzDbSubentityId::kVertex, 2);
+    WzGeMatrix3d mapping, transform;
+    mapping.setToTranslation(WzGeVector3d(-1.5, 4.0, 0.25));
+    std::uint8_t projection = 0, tiling = 0, autoTransform = 0;
+    WzCmColor colour;
+    {
+        const WzDbObjectPtr pRead = id.openOrThrow(WzDb::kForRead);
+        auto* pSurface = static_cast<WzDbSurface*>(pRead.get());
+        EXPECT_EQ(operationThrown([&] { pSurface->setModelerBody(nullptr); }), eNotOpenedForWrite);
+        EXPECT_EQ(operationThrown([&] { pSurface->setSubentMaterialMapper(face, mapping, 1, 1, 1); }),
+                  eNotOpenedForWrite);
+        EXPECT_EQ(pSurface->getSubentColor(vertex, colour), eInvalidInput);
+    }
+    const WzDbObjectPtr pWrite = id.openOrThrow(WzDb::kForWrite);
+    auto* pSurface = static_cast<WzDbSurface*>(pWrite.get());
+    EXPECT_EQ(pSurface->setSubentMaterialMapper(edge, mapping, 1, 1, 1), eInvalidInput);
+    ASSERT_EQ(pSurface->setSubentMaterialMapper(face, mapping, 3, 2, 0), eOk);
+    ASSERT_EQ(pSurface->getSubentMaterialMapper(face, transform, projection, tiling, autoTransform), eOk);
+    EXPECT_TRUE(transform.isEqualTo(mapping));
+    EXPECT_EQ(projection, 3);
+    EXPECT_EQ(tiling, 2);
+    EXPECT_EQ(autoTransform, 0);
+    colour.setColorIndex(5);
+    ASSERT_EQ(pSurface->setSubentColor(edge, colour), eOk);
+    WzCmColor back;
+    ASSERT_EQ(pSurface->getSubentColor(edge, back), eOk);
+    EXPECT_EQ(back.colorIndex(), 5);
+    ASSERT_EQ(pSurface->setModelerBody(nullptr), eOk);
+    EXPECT_FALSE(pSurface->body());
+}
+
 // TS1's region: its normal (0, 0, 1) and perimeter 11.993 through the
 // region's own operations; a region without a body has no plane (144) and
 // gives (0, 0, 1).
