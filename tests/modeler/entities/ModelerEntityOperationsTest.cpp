@@ -347,8 +347,28 @@ TEST_F(ModelerEntityOperationsTest, NamedOperationsCheckThenAskTheBody)
         {"setHistoryFlagA", [&] { return pClosedSolid->setHistoryFlagA(true); }, eNotOpenedForWrite},
         {"setHistoryFlagB", [&] { return pClosedSolid->setHistoryFlagB(true); }, eNotOpenedForWrite},
         {"historyFlagA", [&] { return pClosedSolid->historyFlagA() ? eNotApplicable : eOk; }, eOk},
+        {"modificationCount",
+         [&] {
+             pClosedSolid->modificationCount();
+             return eOk;
+         },
+         eNotOpenedForRead},
     };
     for (const Case& c : kOpenStates) EXPECT_EQ(operationThrown([&] { c.call(); }), c.closed) << c.what;
+    // The region's and the body's counters answer closed.
+    for (const WzDbObjectId& other : {addedWithBox<WzDbRegion>(), addedWithBox<WzDbBody>()})
+    {
+        WzDbEntity* pOther = nullptr;
+        {
+            const WzDbObjectPtr pOpen = other.openOrThrow(WzDb::kForRead);
+            pOther = static_cast<WzDbEntity*>(pOpen.get());
+        }
+        EXPECT_EQ(operationThrown([&] {
+                      if (auto* pRegion = dynamic_cast<WzDbRegion*>(pOther)) pRegion->modificationCount();
+                      if (auto* pBody = dynamic_cast<WzDbBody*>(pOther)) pBody->modificationCount();
+                  }),
+                  eOk);
+    }
 
     const WzDbObjectPtr pWrite = id.openOrThrow(WzDb::kForWrite);
     auto* pSolid = static_cast<WzDb3dSolid*>(pWrite.get());
