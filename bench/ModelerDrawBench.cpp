@@ -20,6 +20,7 @@
 #include "gi/WzGiDummyDraw.h"
 #include "gi/WzGiViewport.h"
 #include "modeler/service/ModelerModule.h"
+#include "modeler/service/WzModelerGeometryCreatorABImpl.h"
 #include "runtime/streams/WzFileStreams.h"
 
 namespace
@@ -98,7 +99,8 @@ struct ModelerDrawBenchDrawing
         static ModelerModule* s_pModule = []
         {
             auto* p = static_cast<ModelerModule*>(wzModelerModuleEntry(WzString(ModelerModule::kModuleName)));
-            p->initApp();
+            // Another benchmark may have started it.
+            if (!WzModelerGeometryCreatorABImpl::desc()) p->initApp();
             return p;
         }();
         (void)s_pModule;

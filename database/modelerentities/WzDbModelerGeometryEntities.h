@@ -9,8 +9,12 @@
 
 #include "database/entities/WzDbEntity.h"
 
+class WzCmColor;
 class WzDbModelerGeometryImpl;
+class WzGeMatrix3d;
+class WzGeVector3d;
 class WzModelerGeometry;
+struct WzDbModelingArgs;
 
 // Drawing through the modeler body, colour and material changes that reach
 // the body and the cached wires, the transform, explode and subentities,
@@ -36,9 +40,18 @@ class WzModelerGeometry;
     /* The modeler's graphics for a file of an older version. */                                      \
     void drawForOlderFormat(WzGiWorldDraw* pWd, int version) const;                                   \
     /* Changes since construction: colours, transforms, modeling. */                                  \
-    std::int32_t modificationCount() const;
+    std::int32_t modificationCount() const;                                                           \
+    /* The body becomes the entity's model (open for write); null empties                          \
+       it. body is the real body of the model, made at the first need. */                            \
+    WzResult setModelerBody(WzModelerGeometry* pBody);                                                \
+    WzSmartPtr<WzModelerGeometry> body() const;                                                       \
+    /* The entity's own operation at its place in the entity's order that                          \
+       this modeler does not provide: the open state is checked (61, 62),                          \
+       then the arguments; the answer is 3. 5 for a place that is no such                          \
+       operation of the entity. */                                                                  \
+    WzResult otherModelingOperation(std::int32_t row, const WzDbModelingArgs& args);
 
-#define WZ_DB_MODELER_GEOMETRY_ENTITY(Class)                      \
+#define WZ_DB_MODELER_GEOMETRY_ENTITY(Class, OwnMembers)          \
     class Class : public WzDbEntity                               \
     {                                                             \
         WZ_RX_DECLARE_MEMBERS(Class)                              \
@@ -53,14 +66,50 @@ class WzModelerGeometry;
            for write. */                                          \
         WzResult booleanOper(int kind, Class* pOther);            \
         WZ_DB_MODELER_GEOMETRY_SHARED_MEMBERS                     \
+        OwnMembers                                                \
                                                                   \
     protected:                                                    \
         explicit Class(WzDbModelerGeometryImpl* pImpl) noexcept;  \
     };                                                            \
     using Class##Ptr = WzSmartPtr<Class>;
 
-WZ_DB_MODELER_GEOMETRY_ENTITY(WzDbRegion)
-WZ_DB_MODELER_GEOMETRY_ENTITY(WzDb3dSolid)
+// The region's plane: the normal of its first face ((0, 0, 1) and the
+// plane query's code when it has none: 144 without a body, 147 without a
+// planar face); the lengths of its bounded edges.
+#define WZ_DB_REGION_OWN_MEMBERS                 \
+    WzResult getNormal(WzGeVector3d& normal) const; \
+    WzResult edgesLength(double& length) const;
+
+// The solid's primitives (counted whatever the modeler answers), its faces
+// and edges copied out, the colours and materials of its subentities and
+// the history flags (false; the setters 255, as this system has no
+// modeler history).
+#define WZ_DB_3DSOLID_OWN_MEMBERS                                                                               \
+    WzResult createBox(double x, double y, double z);                                                           \
+    WzResult createFrustum(double height, double xRadius, double yRadius, double topXRadius);                   \
+    WzResult createSphere(double radius);                                                                       \
+    WzResult createTorus(double majorRadius, double minorRadius);                                               \
+    WzResult createWedge(double x, double y, double z);                                                         \
+    /* Kind 2 (edge) and 1 (face) only, else 5. */                                                              \
+    WzResult copyEdgeAsEntity(const WzDbSubentityId& id, WzSmartPtr<WzDbEntity>& pEntity) const;                \
+    WzResult copyFaceAsEntity(const WzDbSubentityId& id, WzSmartPtr<WzDbEntity>& pEntity) const;                \
+    /* Faces and edges take colours, faces materials (5 otherwise). */                                          \
+    WzResult setSubentColor(const WzDbSubentityId& id, const WzCmColor& color);                                 \
+    WzResult getSubentColor(const WzDbSubentityId& id, WzCmColor& color) const;                                 \
+    WzResult setSubentMaterial(const WzDbSubentityId& id, const WzDbObjectId& materialId);                      \
+    /* Faces of a solid in a database (5 otherwise): an id of that database. */                                 \
+    WzResult getSubentMaterial(const WzDbSubentityId& id, WzDbObjectId& materialId) const;                      \
+    WzResult setSubentMaterialMapper(const WzDbSubentityId& id, const WzGeMatrix3d& transform,                  \
+                                     std::uint8_t projection, std::uint8_t tiling, std::uint8_t autoTransform); \
+    WzResult getSubentMaterialMapper(const WzDbSubentityId& id, WzGeMatrix3d& transform, std::uint8_t& projection, \
+                                     std::uint8_t& tiling, std::uint8_t& autoTransform) const;                  \
+    bool historyFlagA() const;                                                                                  \
+    bool historyFlagB() const;                                                                                  \
+    WzResult setHistoryFlagA(bool flag);                                                                        \
+    WzResult setHistoryFlagB(bool flag);
+
+WZ_DB_MODELER_GEOMETRY_ENTITY(WzDbRegion, WZ_DB_REGION_OWN_MEMBERS)
+WZ_DB_MODELER_GEOMETRY_ENTITY(WzDb3dSolid, WZ_DB_3DSOLID_OWN_MEMBERS)
 
 class WzDbBody : public WzDbEntity
 {
@@ -80,6 +129,8 @@ protected:
 using WzDbBodyPtr = WzSmartPtr<WzDbBody>;
 
 #undef WZ_DB_MODELER_GEOMETRY_ENTITY
+#undef WZ_DB_REGION_OWN_MEMBERS
+#undef WZ_DB_3DSOLID_OWN_MEMBERS
 #undef WZ_DB_MODELER_GEOMETRY_SHARED_MEMBERS
 
 class WzStreamBuf;

@@ -27,6 +27,11 @@ constexpr std::uint32_t kModelerRegenTypeDependentGeometry = 0x40;
 // (planar faces) from other geometry.
 constexpr std::uint32_t kModelerSolidDrawFlag = 0x4;
 constexpr std::uint32_t kModelerRegionDrawFlag = 0x1;
+
+// The solid's counter is read open; the region's, the body's and the
+// surfaces' are read whatever their state.
+void requireCounterOpen(const WzDbEntity*) {}
+void requireCounterOpen(const WzDb3dSolid* pSolid) { pSolid->requireReadOpen(); }
 } // namespace
 
 // The viewport flags go around the viewport draw, the older flags around
@@ -102,7 +107,11 @@ constexpr std::uint32_t kModelerRegionDrawFlag = 0x1;
         if (modelerEntityImpl(this).copySubentity(path.subentId(), pEntity) != eOk) return WzSmartPtr<WzDbEntity>(); \
         return pEntity;                                                                                            \
     }                                                                                                              \
-    std::int32_t Class::modificationCount() const { return modelerEntityImpl(this).modificationCount(); }
+    std::int32_t Class::modificationCount() const                                                                 \
+    {                                                                                                              \
+        requireCounterOpen(this);                                                                                  \
+        return modelerEntityImpl(this).modificationCount();                                                        \
+    }
 
 // The surfaces move their body with the extended data and their creation
 // data; the others through the shared transform alone.

@@ -2,16 +2,19 @@
 // Implementation records of the region, 3D solid and body: the model as read
 // and what the record holds beside it; a solid adds its history link.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "database/modelerapi/WzModelerGeometry.h"
 #include "database/modelerentities/WzDbModelerRecord.h"
+#include "database/modelerentities/WzDbModelingArgs.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
 #include "geometry/curves/WzGeCurve3d.h"
 #include "runtime/streams/WzStreamBuf.h"
 #include "runtime/values/WzDbObjectId.h"
 
 class WzCmColor;
+class WzDbDatabase;
 class WzGeExtents3d;
 class WzGeMatrix3d;
 class WzGePlane;
@@ -152,24 +155,43 @@ public:
 
     // The arguments of the modeling operations this modeler does not
     // provide; each operation reads those it takes.
-    struct OtherOperationArgs
-    {
-        const WzDbEntity* pEntity = nullptr;  // must have a body where one is taken
-        const WzRxObject* pObject = nullptr;
-        double distance = 0.0;
-        double angle = 0.0;
-        std::int32_t kind = 0;
-        WzArray<WzRxObjectPtr>* pOutput = nullptr;  // given back empty
-        std::int32_t* pValue = nullptr;             // answered 0
-    };
+    using OtherOperationArgs = WzDbModelingArgs;
     // The modeling operation at its place in the order of the
     // implementation's operations (after those of the entity
-    // implementation, from 1; a region's and a solid's own from 61) that
-    // the modeler does not provide: its arguments are checked (5, 145)
-    // before anything is touched; then a modifying one drops the cached
-    // graphics; the answer is 3, the counter stays. A place that is no such
-    // operation of this implementation answers 5.
+    // implementation, from 1; a region's, a solid's and a surface's own
+    // from 61) that the modeler does not provide: its arguments are checked
+    // (5, 145) before anything is touched; then a modifying one drops the
+    // cached graphics; the answer is 3, the counter stays. A place that is
+    // no such operation of this implementation answers 5.
     WzResult otherOperation(std::int32_t place, const OtherOperationArgs& args);
+    // How an entity's own operation that reaches one of those opens the
+    // entity first.
+    enum class EntityOpen : std::uint8_t
+    {
+        kNone,
+        kRead,
+        kWrite,
+    };
+    struct EntityOperationRow
+    {
+        std::int16_t row;    // in the entity's order of its own operations
+        EntityOpen open;
+        std::int16_t place;  // of otherOperation; 0: the entity answers 3 itself
+    };
+    // The entity's operation at its row of the table: the open state first
+    // (61, 62), then the implementation's operation at its place; 5 for a
+    // row the table lacks.
+    template <std::size_t N>
+    static WzResult entityOperation(const WzDbEntity* pEntity, const EntityOperationRow (&rows)[N], std::int32_t row,
+                                    const OtherOperationArgs& args)
+    {
+        return entityOperation(pEntity, rows, N, row, args);
+    }
+    static WzResult entityOperation(const WzDbEntity* pEntity, const EntityOperationRow* pRows, std::size_t count,
+                                    std::int32_t row, const OtherOperationArgs& args);
+    // A face's material (kind 1 only, of an entity in a database, else 5)
+    // as an id of that database.
+    WzResult getSubentMaterialId(WzDbDatabase* pDb, const WzDbSubentityId& id, WzDbObjectId& materialId);
 
     // --- drawing (WzDbModelerGeometryDraw.cpp) ------------------------------
     // Isolines and edges, shaded faces or the explode graphics by the

@@ -347,6 +347,10 @@ constexpr ModelingOtherRow kModelingSolidOtherRows[] = {
     {61, 63, false, ModelingOtherCheck::kNone},
     {64, 68, true, ModelingOtherCheck::kNone},
 };
+constexpr ModelingOtherRow kModelingSurfaceOtherRows[] = {
+    {61, 62, false, ModelingOtherCheck::kNone},
+    {63, 65, true, ModelingOtherCheck::kNone},
+};
 
 template <std::size_t N>
 const ModelingOtherRow* modelingOtherRowOf(const ModelingOtherRow (&rows)[N], std::int32_t place)
@@ -397,12 +401,14 @@ WzResult WzDbModelerGeometryImpl::otherOperation(std::int32_t place, const Other
     const ModelingOtherRow* pRow = modelingOtherRowOf(kModelingOtherRows, place);
     if (!pRow && dynamic_cast<const WzDbRegionImpl*>(this)) pRow = modelingOtherRowOf(kModelingRegionOtherRows, place);
     if (!pRow && dynamic_cast<const WzDb3dSolidImpl*>(this)) pRow = modelingOtherRowOf(kModelingSolidOtherRows, place);
+    if (!pRow && modelerKind() == 16) pRow = modelingOtherRowOf(kModelingSurfaceOtherRows, place);
     if (!pRow) return eInvalidInput;
     const WzResult checked = modelingOtherChecked(*pRow, args);
     if (checked != eOk) return checked;
-    // What such an operation gives back: nothing.
-    if (args.pOutput) args.pOutput->clear();
-    if (args.pValue) *args.pValue = 0;
+    // What the two that give something back give: nothing (the others
+    // leave what they do not take alone).
+    if (place == 27 && args.pOutput) args.pOutput->clear();
+    if (place == 28 && args.pValue) *args.pValue = 0;
     if (pRow->modifying) dropCachedGraphics();
     return eNotImplementedYet;
 }

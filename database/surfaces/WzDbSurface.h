@@ -12,6 +12,7 @@
 class WzDb3dSolid;
 class WzDbSurfaceImpl;
 class WzModelerGeometry;
+struct WzDbModelingArgs;
 
 class WzDbSurface : public WzDbEntity
 {
@@ -79,15 +80,28 @@ class WzDbSurface : public WzDbEntity
     // The real body of the model, made at the first need; null without a
     // model or the modeler.
     WzSmartPtr<WzModelerGeometry> body() const;
+    // The body becomes the surface's model (open for write); null empties
+    // it.
+    WzResult setModelerBody(WzModelerGeometry* pBody);
     // Kind 1 (face) or 2 (edge), else 5; then the body's answer.
     WzResult setSubentColor(const WzDbSubentityId& id, const WzCmColor& color);
+    WzResult getSubentColor(const WzDbSubentityId& id, WzCmColor& color) const;
     // Faces only (5 otherwise).
     WzResult setSubentMaterial(const WzDbSubentityId& id, const WzDbObjectId& materialId);
     // Faces of a surface in a database only (5 otherwise); the material the
     // face names, as an id of the surface's database.
     WzResult getSubentMaterial(const WzDbSubentityId& id, WzDbObjectId& materialId) const;
+    // Faces only (5 otherwise).
+    WzResult setSubentMaterialMapper(const WzDbSubentityId& id, const WzGeMatrix3d& transform,
+                                     std::uint8_t projection, std::uint8_t tiling, std::uint8_t autoTransform);
     WzResult getSubentMaterialMapper(const WzDbSubentityId& id, WzGeMatrix3d& transform, std::uint8_t& projection,
                                      std::uint8_t& tiling, std::uint8_t& autoTransform) const;
+    // The surface's own operation at its place in the surface's order that
+    // this modeler does not provide: the open state is checked (61, 62),
+    // then the arguments (5); a modifying one drops the cached graphics;
+    // the answer is 3 and the counter stays. 5 for a place that is no such
+    // operation (those the surface provides are called by name).
+    WzResult otherModelingOperation(std::int32_t row, const WzDbModelingArgs& args);
     // The Boolean combinations with another surface or a 3D solid. Scratch
     // copies of both bodies combine, so neither entity changes; the result
     // is a new entity holding the result body (a surface, 3D solid, region

@@ -11,6 +11,7 @@
 #include "database/modelerentities/WzDbModelerGeometryImpl.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/surfaces/WzDbPlaneSurface.h"
 #include "database/surfaces/WzDbSurfaceImpl.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzDbHandle.h"
@@ -99,6 +100,19 @@ WzSmartPtr<WzModelerGeometry> WzDbSurface::body() const
     return surfaceModelingRecord(this).modelerBody();
 }
 
+WzResult WzDbSurface::setModelerBody(WzModelerGeometry* pBody)
+{
+    requireWriteOpen();
+    return surfaceModelingRecord(this).setModelerBody(pBody);
+}
+
+WzResult WzDbSurface::getSubentColor(const WzDbSubentityId& id, WzCmColor& color) const
+{
+    requireReadOpen();
+    if (id.type() != WzDbSubentityId::kFace && id.type() != WzDbSubentityId::kEdge) return eInvalidInput;
+    return surfaceModelingRecord(this).getSubentColor(id, color);
+}
+
 WzResult WzDbSurface::setSubentColor(const WzDbSubentityId& id, const WzCmColor& color)
 {
     requireWriteOpen();
@@ -116,13 +130,16 @@ WzResult WzDbSurface::setSubentMaterial(const WzDbSubentityId& id, const WzDbObj
 WzResult WzDbSurface::getSubentMaterial(const WzDbSubentityId& id, WzDbObjectId& materialId) const
 {
     requireReadOpen();
-    WzDbDatabase* pDb = database();
-    if (id.type() != WzDbSubentityId::kFace || !pDb) return eInvalidInput;
-    std::uint64_t handle = 0;
-    const WzResult result = surfaceModelingRecord(this).getSubentMaterial(id, handle);
-    if (result != eOk) return result;
-    materialId = handle ? pDb->objectIdForHandle(WzDbHandle(handle), false) : WzDbObjectId();
-    return eOk;
+    return surfaceModelingRecord(this).getSubentMaterialId(database(), id, materialId);
+}
+
+WzResult WzDbSurface::setSubentMaterialMapper(const WzDbSubentityId& id, const WzGeMatrix3d& transform,
+                                              std::uint8_t projection, std::uint8_t tiling,
+                                              std::uint8_t autoTransform)
+{
+    requireWriteOpen();
+    if (id.type() != WzDbSubentityId::kFace) return eInvalidInput;
+    return surfaceModelingRecord(this).setSubentMaterialMapper(id, transform, projection, tiling, autoTransform);
 }
 
 WzResult WzDbSurface::getSubentMaterialMapper(const WzDbSubentityId& id, WzGeMatrix3d& transform,
@@ -184,4 +201,23 @@ WzResult WzDbSurface::intersectWithSurface(const WzDbSurface* pSurface,
     WzDbModelerGeometryImpl& other = surfaceModelingRecord(pSurface);
     if (surfaceModelEmpty(other)) return eNotApplicable;
     return combineSurfaceBodies(this, other, kSurfaceIntersect, results);
+}
+
+WzResult WzDbSurface::otherModelingOperation(std::int32_t row, const WzDbModelingArgs& args)
+{
+    using Open = WzDbModelerGeometryImpl::EntityOpen;
+    // The surface's own operations the modeler lacks, by their place in the
+    // surface's order, and the place of the implementation's operation each
+    // reaches (61 to 65 are the surface record's own); 22 answers 3 itself.
+    static constexpr WzDbModelerGeometryImpl::EntityOperationRow kRows[] = {
+        {5, Open::kRead, 61},   {6, Open::kRead, 62},   {7, Open::kRead, 55},   {10, Open::kNone, 27},
+        {11, Open::kNone, 28},  {18, Open::kWrite, 12}, {19, Open::kRead, 40},  {20, Open::kWrite, 63},
+        {21, Open::kWrite, 64}, {22, Open::kNone, 0},   {23, Open::kWrite, 36}, {30, Open::kWrite, 65},
+    };
+    WzDbModelingArgs passed = args;
+    // Two of them tell a surface with creation data of its own from the
+    // plain and the plane surface.
+    if (row == 20 || row == 21)
+        passed.flag = dynamicClass() != WzDbSurface::desc() && dynamicClass() != WzDbPlaneSurface::desc();
+    return WzDbModelerGeometryImpl::entityOperation(this, kRows, row, passed);
 }

@@ -28,6 +28,7 @@
 #include "modeler/acis/AcisFile.h"
 #include "modeler/acis/builders/AcisModelExtraction.h"
 #include "modeler/acis/builders/CSubDMeshConverter.h"
+#include "modeler/acis/records/Face.h"
 #include "modeler/body/WzModelerGeometryImpl.h"
 #include "modeler/brep/WzBrEdge.h"
 #include "modeler/brep/WzBrVertex.h"
@@ -134,9 +135,21 @@ WzSmartPtr<WzDbEntity> convertCurveToEntity(const WzGeCurve3d* pCurve)
     }
 }
 
-// A region for a planar one-face piece (body kind 3), else a body, holding a
-// new body over a copy of the model; null when no body can be made.
-WzSmartPtr<WzDbEntity> convertModelToEntity(ACIS::File& model)
+// A sheet whose first face lies on a sphere or a torus: its sheet pieces
+// become bodies rather than surfaces.
+bool sheetPiecesAsBodies(ACIS::File* pModel)
+{
+    if (!pModel || pModel->bodyKind() != 4 || pModel->faceList().empty()) return false;
+    WzGeEntityKind kind = kPlane;
+    const ACIS::Face* pFace = pModel->faceList().front();
+    return pFace && pFace->surfaceKind(kind) && (kind == kSphere || kind == kTorus);
+}
+
+// A region for a planar one-face piece (body kind 3), a surface for a sheet
+// (a body where the converting body's sheets give bodies), else a body,
+// holding a new body over a copy of the model; null when no body can be
+// made.
+WzSmartPtr<WzDbEntity> convertModelToEntity(ACIS::File& model, bool sheetsAsBodies)
 {
     const WzMemoryStreamPtr pStream = newMemoryStream(2048);
     model.write(pStream.get(), 0, true);
@@ -147,7 +160,7 @@ WzSmartPtr<WzDbEntity> convertModelToEntity(ACIS::File& model)
     const std::int32_t kind = pBody->bodyKind();
     if (kind == 3)
         pEntity = WzSmartPtr<WzDbEntity>(createInstance<WzDbRegion>().get());
-    else if (kind == 4)
+    else if (kind == 4 && !sheetsAsBodies)
         pEntity = WzSmartPtr<WzDbEntity>(createInstance<WzDbSurface>().get());
     else
         pEntity = WzSmartPtr<WzDbEntity>(createInstance<WzDbBody>().get());
@@ -181,9 +194,10 @@ bool WzModelerGeometryImpl::explode(WzArray<WzRxObjectPtr>& entities)
         std::vector<std::unique_ptr<WzGeCurve3d>> curves;
         std::vector<WzGePoint3d> points;
         if (!ACIS::explode(*m_pModel, faces, curves, points)) return false;
+        const bool sheetsAsBodies = sheetPiecesAsBodies(m_pModel.get());
         for (std::unique_ptr<ACIS::File>& pFace : faces)
         {
-            if (const WzSmartPtr<WzDbEntity> p = convertModelToEntity(*pFace)) entities.append(p);
+            if (const WzSmartPtr<WzDbEntity> p = convertModelToEntity(*pFace, sheetsAsBodies)) entities.append(p);
             pFace.reset();
         }
         // A face taken out keeps the body's placement in its model; the
@@ -224,7 +238,7 @@ WzResult WzModelerGeometryImpl::copySubentity(const WzDbSubentityId& id, WzSmart
         {
             std::unique_ptr<ACIS::File> pCopy;
             if (!ACIS::extractFaceBySubentity(*m_pModel, 1, id.index(), pCopy) || !pCopy) return eInvalidInput;
-            pEntity = convertModelToEntity(*pCopy);
+            pEntity = convertModelToEntity(*pCopy, sheetPiecesAsBodies(m_pModel.get()));
             break;
         }
         case WzDbSubentityId::kEdge:

@@ -312,6 +312,145 @@ TEST_F(SurfaceDrawingsTest, SurfacesExplodeIntoTheirBodysPieces)
     EXPECT_FALSE(pEmpty->getSubentity(WzDbSubentityPath(WzDbObjectId(), WzDbSubentityId(WzDbSubentityId::kFace, 1))));
 }
 
+// A sheet whose first face lies on a torus or a sphere gives its sheet
+// pieces as bodies: the revolved surface (three tori and a sphere)
+// explodes into four bodies and its faces copy out as bodies. Where the
+// converting body is a solid, the same faces are surfaces (as the swept
+// surface's faces are, above: its first face lies on neither).
+TEST_F(SurfaceDrawingsTest, SheetsOnATorusOrSphereGiveBodies)
+{
+    for (const bool dxf : {false, true})
+    {
+        SCOPED_TRACE(dxf ? "dxf" : "dwg");
+        const WzDbEntityPtr p = surfaceOf(db(dxf), "AcDbRevolvedSurface");
+        ASSERT_TRUE(p);
+        WzArray<WzRxObjectPtr> pieces;
+        ASSERT_EQ(p->explode(pieces), eOk);
+        ASSERT_EQ(pieces.length(), 4u);
+        for (std::uint32_t i = 0; i < pieces.length(); ++i)
+        {
+            auto* pPiece = dynamic_cast<WzDbBody*>(pieces[i].get());
+            ASSERT_TRUE(pPiece) << i;
+            EXPECT_EQ(pPiece->layerId(), p->layerId());
+            const WzModelerGeometryPtr pBody = pPiece->body();
+            ASSERT_TRUE(pBody);
+            EXPECT_EQ(pBody->bodyKind(), 4);
+        }
+        for (std::int64_t face = 1; face <= 4; ++face)
+        {
+            const WzSmartPtr<WzDbEntity> pFace =
+                p->getSubentity(WzDbSubentityPath(p->objectId(), WzDbSubentityId(WzDbSubentityId::kFace, face)));
+            EXPECT_TRUE(dynamic_cast<WzDbBody*>(pFace.get())) << face;
+        }
+    }
+    // The faces of a sphere and of a torus copied out of solids.
+    struct Case
+    {
+        const char* what;
+        WzResult (*make)(WzDb3dSolid&);
+    };
+    const Case kCases[] = {
+        {"sphere", [](WzDb3dSolid& s) { return s.createSphere(2.5); }},
+        {"torus", [](WzDb3dSolid& s) { return s.createTorus(3.0, 0.75); }},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.what);
+        const WzSmartPtr<WzDb3dSolid> pSolid = createInstance<WzDb3dSolid>();
+        ASSERT_EQ(c.make(*pSolid), eOk);
+        WzSmartPtr<WzDbEntity> pFace;
+        ASSERT_EQ(pSolid->copyFaceAsEntity(WzDbSubentityId(WzDbSubentityId::kFace, 1), pFace), eOk);
+        auto* pSheet = dynamic_cast<WzDbSurface*>(pFace.get());
+        ASSERT_TRUE(pSheet);
+        ASSERT_TRUE(pSheet->body());
+        EXPECT_EQ(pSheet->body()->bodyKind(), 4);
+        // That sheet, a sphere or torus face first, copies its face out as a
+        // body.
+        WzSmartPtr<WzDbEntity> pAgain;
+        ASSERT_EQ(pSheet->body()->copySubentity(WzDbSubentityId(WzDbSubentityId::kFace, 1), pAgain), eOk);
+        EXPECT_TRUE(dynamic_cast<WzDbBody*>(pAgain.get()));
+        EXPECT_FALSE(dynamic_cast<WzDbSurface*>(pAgain.get()));
+    }
+}
+
+namespace
+{
+// The model text an entity holds.
+std::string surfaceModelText(const WzDbEntity* p)
+{
+    WzStreamBuf* s = surfaceDrawImpl(p).m_pModelData.get();
+    std::string out(s ? std::size_t(s->size()) : 0u, '\0');
+    if (!s) return out;
+    s->rewind();
+    s->readBytes(out.data(), std::uint32_t(out.size()));
+    s->rewind();
+    return out;
+}
+
+// The lines of the text that start with the record name.
+std::vector<std::string> surfaceModelLines(const std::string& text, const std::string& record)
+{
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        if (line.compare(0, record.size(), record) == 0) out.push_back(line);
+        at = end + 1;
+    }
+    return out;
+}
+
+// The kinds of the pieces a body of the model text explodes into: b body, s
+// surface, r region, - other.
+std::string surfacePieceKinds(const std::string& text)
+{
+    const WzMemoryStreamPtr pModel = newMemoryStream();
+    pModel->writeBytes(text.data(), std::uint32_t(text.size()));
+    pModel->rewind();
+    const WzModelerGeometryPtr pBody = wzmodeler::bodyOfModel(pModel.get());
+    if (!pBody) return "no body";
+    WzArray<WzRxObjectPtr> pieces;
+    if (!pBody->explode(pieces)) return "no explode";
+    std::string kinds;
+    for (std::uint32_t i = 0; i < pieces.length(); ++i)
+        kinds += dynamic_cast<WzDbBody*>(pieces[i].get())      ? 'b'
+                 : dynamic_cast<WzDbSurface*>(pieces[i].get()) ? 's'
+                 : dynamic_cast<WzDbRegion*>(pieces[i].get())  ? 'r'
+                                                               : '-';
+    return kinds;
+}
+} // namespace
+
+// The converting sheet's first face decides for every sheet piece: the
+// revolved surface's model with its first torus put on the swept
+// surface's cone gives four surfaces (the sphere's piece too); with its
+// sphere on a cone instead, four bodies (the cone's piece too).
+TEST_F(SurfaceDrawingsTest, TheSheetsFirstFaceDecidesForItsPieces)
+{
+    const WzDbEntityPtr pRevolved = surfaceOf(db(true), "AcDbRevolvedSurface");
+    const WzDbEntityPtr pSwept = surfaceOf(db(true), "AcDbSweptSurface");
+    ASSERT_TRUE(pRevolved && pSwept);
+    const std::string revolved = surfaceModelText(pRevolved.get());
+    const std::vector<std::string> tori = surfaceModelLines(revolved, "torus-surface ");
+    const std::vector<std::string> spheres = surfaceModelLines(revolved, "sphere-surface ");
+    const std::vector<std::string> cones = surfaceModelLines(surfaceModelText(pSwept.get()), "cone-surface ");
+    ASSERT_EQ(tori.size(), 3u);
+    ASSERT_EQ(spheres.size(), 1u);
+    ASSERT_EQ(cones.size(), 4u);
+    // The first face's surface is the first surface record.
+    ASSERT_LT(revolved.find(tori[0]), revolved.find(spheres[0]));
+    EXPECT_EQ(surfacePieceKinds(revolved), "bbbb");
+    const auto replaced = [&](const std::string& line, const std::string& by) {
+        std::string text = revolved;
+        text.replace(text.find(line), line.size(), by);
+        return text;
+    };
+    EXPECT_EQ(surfacePieceKinds(replaced(tori[0], cones[0])), "ssss");
+    EXPECT_EQ(surfacePieceKinds(replaced(spheres[0], cones[3])), "bbbb");
+}
+
 // The plane surface answers planarity 1 and the plane its file's wires lie
 // in; another surface has no plane to give; a plane surface without a body
 // answers 144.
