@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BenchEngine.h"
+#include "BenchModeler.h"
 #include "database/modelerapi/WzModelerGeometry.h"
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
 #include "database/registry/WzDbDatabase.h"
@@ -24,15 +25,7 @@ struct ModelerConversionsBenchDrawing
 
     ModelerConversionsBenchDrawing()
     {
-        wzBenchEngine();
-        static ModelerModule* s_pModule = []
-        {
-            auto* p = static_cast<ModelerModule*>(wzModelerModuleEntry(WzString(ModelerModule::kModuleName)));
-            // Another benchmark may have started it.
-            if (!WzModelerGeometryCreatorABImpl::desc()) p->initApp();
-            return p;
-        }();
-        (void)s_pModule;
+        wzBenchModeler();
         const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
         const std::string path = (root / ".." / "shared" / "testdata" / "drawings" / "2004" / "Surface.dxf").string();
         const std::u16string wide(path.begin(), path.end());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BenchEngine.h"
+#include "BenchModeler.h"
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
 #include "database/modelerentities/WzDbModelerGeometryImpl.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
@@ -95,15 +96,7 @@ struct ModelerDrawBenchDrawing
 
     ModelerDrawBenchDrawing()
     {
-        wzBenchEngine();
-        static ModelerModule* s_pModule = []
-        {
-            auto* p = static_cast<ModelerModule*>(wzModelerModuleEntry(WzString(ModelerModule::kModuleName)));
-            // Another benchmark may have started it.
-            if (!WzModelerGeometryCreatorABImpl::desc()) p->initApp();
-            return p;
-        }();
-        (void)s_pModule;
+        wzBenchModeler();
         const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
         const std::string path = (root / ".." / "shared" / "testdata" / "drawings" / "example_2018.dwg").string();
         const std::u16string wide(path.begin(), path.end());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchEngine.h"
+#include "BenchModeler.h"
 #include "database/filing/WzDwgStream.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
@@ -39,14 +40,7 @@ std::vector<std::uint8_t> modelerBenchBytes(const std::string& name)
 // 2004 or to a DXF file as the modeler's SAT of it.
 void modelerBenchModule()
 {
-    static ModelerModule* s_pModule = [] {
-        wzBenchEngine();
-        auto* p = static_cast<ModelerModule*>(wzModelerModuleEntry(WzString(ModelerModule::kModuleName)));
-        // Another benchmark may have started it.
-        if (!WzModelerGeometryCreatorABImpl::desc()) p->initApp();
-        return p;
-    }();
-    (void)s_pModule;
+    wzBenchModeler();
 }
 
 WzDbDatabasePtr modelerBenchRead(std::vector<std::uint8_t>& file)

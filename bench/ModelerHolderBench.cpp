@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchEngine.h"
+#include "BenchModeler.h"
 #include "database/modelerapi/WzDummyModelerGeometry.h"
 #include "database/modelerapi/WzModelerServices.h"
 #include "database/modelerentities/WzDbModelerGeometryEntities.h"
@@ -69,10 +70,7 @@ BENCHMARK(holderBenchSabScan)->Unit(benchmark::kMillisecond);
 
 void holderBenchParsesOverTwoFrames(benchmark::State& state)
 {
-    WzBenchEngine& engine = wzBenchEngine();
-    // Once for the program, whichever benchmark starts the module.
-    if (!WzModelerGeometryCreatorABImpl::desc())
-        static_cast<ModelerModule*>(wzModelerModuleEntry(WzString(ModelerModule::kModuleName)))->initApp();
+    WzBenchEngine& engine = wzBenchModeler();
     const WzRxDictionaryPtr pServices = rxServiceDictionary();
     const WzString name(wz::modelerapi::kCreatorServiceName);
     const WzRxObjectPtr pModulesCreator = pServices->getAt(name);

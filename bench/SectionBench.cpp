@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BenchEngine.h"
+#include "BenchModeler.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/modelerapi/WzSectionGeometryRequest.h"
@@ -108,10 +109,7 @@ struct CutSetup
 {
     explicit CutSetup(int corners)
     {
-        wzBenchEngine();
-        // Once for the program, whichever benchmark starts the module.
-        if (!WzModelerGeometryCreatorABImpl::desc())
-            static_cast<ModelerModule*>(wzModelerModuleEntry(WzString(ModelerModule::kModuleName)))->initApp();
+        wzBenchModeler();
         const WzSmartPtr<WzModelerGeometryCreatorABImpl> pCreator =
             checkedCast<WzModelerGeometryCreatorABImpl>(rxCreateObjectOf(WzModelerGeometryCreatorABImpl::desc()).get());
         m_pBody = pCreator->newModelerBody();
