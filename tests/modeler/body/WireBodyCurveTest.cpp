@@ -29,7 +29,7 @@ using namespace modeler_draw_test;
 
 namespace wire_body_curve_test
 {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kWireCurvePi = 3.14159265358979323846;
 
 class ProfileStream : public WzDwgStream
 {
@@ -125,7 +125,7 @@ std::string ellipseWireSat(const WzGePoint3d& c, const WzGeVector3d& n, const Wz
 {
     const WzGeVector3d minor = n.normal().crossProduct(m) * ratio;
     const auto at = [&](double t) { return c + m * std::cos(t) + minor * std::sin(t); };
-    const bool whole = std::fabs(t1 - t0 - 2 * kPi) < 1e-12;
+    const bool whole = std::fabs(t1 - t0 - 2 * kWireCurvePi) < 1e-12;
     std::string s = "400 0 1 0\n12 Hand written 8 ACIS 4.0 0 \n1 9.9999999999999995e-07 1e-10\n";
     s += "body $-1 $-1 $1 $-1 #\nwire $-1 $-1 $2 $0 $-1 out #\n";
     s += "coedge $-1 $-1 $-1 $-1 $3 forward $1 $-1 #\n";
@@ -229,17 +229,17 @@ TEST_F(WireBodyCurveTest, CircleArcAndEllipseEdges)
     const WzGeVector3d m = WzGeVector3d(-2.0, 1.1, 0.0).crossProduct(n).normal() * 3.5;
     const WzGePoint3d c(1.5, -2.0, 0.25);
     {
-        const WzModelerGeometryPtr pBody = bodyOf(ellipseWireSat(c, n, m, 1.0, 0.25, 0.25 + kPi / 2));
+        const WzModelerGeometryPtr pBody = bodyOf(ellipseWireSat(c, n, m, 1.0, 0.25, 0.25 + kWireCurvePi / 2));
         ASSERT_TRUE(pBody);
         const WzSmartPtr<WzDbEntity> p = curveFromWireBody(pBody.get(), 15);
         const auto* pArc = dynamic_cast<const WzDbPolyline*>(p.get());
         ASSERT_TRUE(pArc);
         ASSERT_EQ(pArc->numVerts(), 2u);
-        EXPECT_NEAR(std::fabs(pArc->getBulgeAt(0)), std::tan(kPi / 8), 1e-9);
+        EXPECT_NEAR(std::fabs(pArc->getBulgeAt(0)), std::tan(kWireCurvePi / 8), 1e-9);
         EXPECT_GT(pArc->getBulgeAt(0) * pArc->normal().dotProduct(n), 0.0);
     }
     {
-        const WzModelerGeometryPtr pBody = bodyOf(ellipseWireSat(c, n, m, 1.0, 0.0, 2 * kPi));
+        const WzModelerGeometryPtr pBody = bodyOf(ellipseWireSat(c, n, m, 1.0, 0.0, 2 * kWireCurvePi));
         ASSERT_TRUE(pBody);
         const WzSmartPtr<WzDbEntity> p = curveFromWireBody(pBody.get(), 15);
         const auto* pCircle = dynamic_cast<const WzDbPolyline*>(p.get());
