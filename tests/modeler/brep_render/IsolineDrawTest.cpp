@@ -17,8 +17,14 @@
 #include "geometry/surfaces/WzGeTorus.h"
 #include "modeler/brep/BrepMockBody.h"
 #include "modeler/brep/WzBrBrep.h"
+#include "modeler/brep/WzBrBrepFaceTraverser.h"
+#include "modeler/brep/WzBrFace.h"
 #include "modeler/brep_render/BrepRenderFixture.h"
+#include "modeler/brep_render/FaceDomainSupport.h"
+#include "modeler/brep_render/ShadedTestSupport.h"
 #include "modeler/brep_render/WzBrepRendererImpl.h"
+#include "modeler/brep_render/tess/adapters/wrSurfaceFactoryImpl.h"
+#include "modeler/brep_render/tess/adapters/wrSurfaceImpl.h"
 #include "modeler/brep_render/wrDrawBrepImpl.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/host/WzDbHostAppServices.h"
@@ -315,6 +321,161 @@ TEST(IsolineDrawTest, AnApexConeDrawsGeneratorsToItsApex)
             EXPECT_LT(top.distanceTo(apex), 1e-6);
         }
         EXPECT_EQ(generators, std::size_t(n));
+    }
+}
+// Closed and open faces of mock bodies in both modes: every isoline point
+// lies on the surface of the face its marker names and inside that face's
+// domain as the seam-aware test of the B-rep's own loops sees it (wrapped
+// by the periods, poles and apex joined along their sides). Points known
+// to lie inside and outside each face check the test itself.
+TEST(IsolineDrawTest, EveryIsolinePointLiesInsideItsFacesDomainOnClosedSurfacesToo)
+{
+    const double r = 1.5, h = 4.0;
+    const double top = h / r; // the cylinder's u is its height over its radius
+    struct Probe
+    {
+        WzGePoint2d uv;
+        int expected;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(MockBody&)> build;
+        std::vector<Probe> probes; // on the first face
+    };
+    const Case kCases[] = {
+        {"cube",
+         [](MockBody& b) {
+             buildBox(b, 2, 3, 1.5);
+             shaded_test::givePlanes(b);
+         },
+         {}},
+        {"cylinder band",
+         [=](MockBody& b) {
+             buildCylinderBand(b, r, h);
+             b.faceList[0]->makeSurface = [=] {
+                 return new WzGeCylinder(r, WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0),
+                                         WzGeInterval(-1, h + 1), 0, 2 * kPi);
+             };
+         },
+         {{{top / 2, 0.3}, 1}, {{0.05, 6.0}, 1}, {{top - 0.05, -2.0}, 1}, {{-0.2, 1.0}, -1}, {{top + 0.2, 5.5}, -1}}},
+        {"sphere cap to its pole",
+         [](MockBody& b) {
+             // North of latitude 30 degrees: the circle there, counter-clockwise
+             // seen from outside, and the pole as a loop of one vertex.
+             const double rad = 3, z = rad / 2, rc = rad * std::sqrt(3.0) / 2;
+             const int rim = b.addVertex(WzGePoint3d(1 + rc, 2, 3 + z));
+             const int pole = b.addVertex(WzGePoint3d(1, 2, 3 + rad));
+             const int circle =
+                 b.addEdge(rim, rim, kEllipArc3d,
+                           std::make_shared<WzGeEllipArc3d>(WzGePoint3d(1, 2, 3 + z), WzGeVector3d(1, 0, 0),
+                                                            WzGeVector3d(0, 1, 0), rc, rc));
+             const int point = b.addEdge(pole, pole, kExternalCurve3d);
+             const int face = b.addFace();
+             b.addLoop(face, {{circle, true}});
+             b.addLoop(face, {{point, true}});
+             b.faceList[0]->makeSurface = [] {
+                 return new WzGeSphere(3, WzGePoint3d(1, 2, 3), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0),
+                                       -kPi / 2, kPi / 2, -kPi, kPi);
+             };
+         },
+         {{{1.0, 0.2}, 1}, {{1.5, -3.0}, 1}, {{0.3, 2.0}, -1}, {{-1.0, -1.0}, -1}}},
+        {"cone to its apex",
+         [](MockBody& b) {
+             const double radius = 2.0, depth = radius * std::sqrt(3.0);
+             const WzGeCone cone(std::cos(kPi / 6), std::sin(kPi / 6), WzGePoint3d(0, 0, 0), radius,
+                                 WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), WzGeInterval(-depth, 0), -kPi, kPi);
+             const int rim = b.addVertex(WzGePoint3d(radius, 0, 0));
+             const int tip = b.addVertex(cone.apex());
+             const int circle =
+                 b.addEdge(rim, rim, kEllipArc3d,
+                           std::make_shared<WzGeEllipArc3d>(WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0),
+                                                            WzGeVector3d(0, 1, 0), radius, radius));
+             const int point = b.addEdge(tip, tip, kExternalCurve3d);
+             const int face = b.addFace();
+             // Clockwise seen from above: the cone lies below its base.
+             b.addLoop(face, {{circle, false}});
+             b.addLoop(face, {{point, true}});
+             b.faceList[0]->makeSurface = [=] { return new WzGeCone(cone); };
+         },
+         {{{-1.0, 0.5}, 1}, {{-3.0, -3.0}, 1}, {{-0.01, 2.0}, 1}}},
+        {"cone to its apex, surface past its base",
+         [](MockBody& b) {
+             const double radius = 2.0, depth = radius * std::sqrt(3.0);
+             const WzGeCone cone(std::cos(kPi / 6), std::sin(kPi / 6), WzGePoint3d(0, 0, 0), radius,
+                                 WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), WzGeInterval(-depth, 1), -kPi, kPi);
+             const int rim = b.addVertex(WzGePoint3d(radius, 0, 0));
+             const int tip = b.addVertex(cone.apex());
+             const int circle =
+                 b.addEdge(rim, rim, kEllipArc3d,
+                           std::make_shared<WzGeEllipArc3d>(WzGePoint3d(0, 0, 0), WzGeVector3d(1, 0, 0),
+                                                            WzGeVector3d(0, 1, 0), radius, radius));
+             const int point = b.addEdge(tip, tip, kExternalCurve3d);
+             const int face = b.addFace();
+             b.addLoop(face, {{circle, false}});
+             b.addLoop(face, {{point, true}});
+             b.faceList[0]->makeSurface = [=] { return new WzGeCone(cone); };
+         },
+         {{{-1.0, 0.5}, 1}, {{-3.0, -3.0}, 1}, {{0.5, 2.0}, -1}}},
+        {"torus without loops",
+         [](MockBody& b) {
+             b.addFace();
+             b.faceList[0]->makeSurface = [] {
+                 return new WzGeTorus(5, 1, WzGePoint3d(1, 2, 3), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0), -kPi,
+                                      kPi, -kPi, kPi);
+             };
+         },
+         {{{0.1, 0.2}, 1}, {{3.0, -3.0}, 1}}},
+    };
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        MockBody body;
+        c.build(body);
+        WzBrBrep brep;
+        brep.setImplementation(&body);
+        std::vector<std::unique_ptr<wrSurface>> adapters;
+        std::vector<face_domain::FaceDomain> domains;
+        WzBrBrepFaceTraverser faces;
+        ASSERT_EQ(faces.setBrep(brep), kWzBrOk);
+        for (; !faces.done(); faces.next())
+        {
+            WzBrFace face;
+            faces.getFace(face);
+            adapters.emplace_back(createWrSurface(face));
+            ASSERT_TRUE(adapters.back());
+            domains.push_back(face_domain::faceDomain(face, *adapters.back()));
+        }
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(domains[0].classify(p.uv), p.expected) << "(" << p.uv.x << ", " << p.uv.y << ")";
+        for (const wrIsolineRequest& req : {request(4, 4, false), request(5, 7, true)})
+        {
+            SCOPED_TRACE(req.perDirection ? "per direction" : "mode 1");
+            LogDraw draw;
+            wrDrawBrep(req).drawBody(brep, &draw);
+            std::size_t points = 0;
+            for (const auto& call : draw.geometry_.calls)
+            {
+                if (!isIsolineCall(call.what)) continue;
+                ASSERT_GE(call.marker, 5);
+                const std::size_t f = std::size_t((call.marker - 1) / 4 - 1);
+                ASSERT_LT(f, domains.size());
+                for (const WzGePoint3d& p : call.points)
+                {
+                    ++points;
+                    const WzGePoint2d uv = adapters[f]->paramOfPoint(p, 0.0);
+                    EXPECT_LT(adapters[f]->geSurface().evalPoint(uv).distanceTo(p), 1e-6);
+                    EXPECT_TRUE(domains[f].classify(uv) >= 0 || domains[f].distanceToEdges(p) < 1e-6)
+                        << "face " << f << " (" << uv.x << ", " << uv.y << ") at " << domains[f].distanceToEdges(p)
+                        << " from its edges";
+                }
+            }
+            // Planes draw strokes only per direction.
+            if (req.perDirection || std::string(c.name) != "cube")
+            {
+                EXPECT_GT(points, 0u);
+            }
+        }
     }
 }
 class WarningLog : public WzDbHostAppServices
