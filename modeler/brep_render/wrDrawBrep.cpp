@@ -2,6 +2,7 @@
 
 #include "modeler/brep_render/wrDrawBrepImpl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -9,6 +10,8 @@
 #include "geometry/base/WzGeInterval.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/curves/WzGeCurve3d.h"
+#include "geometry/curves/WzGeEllipArc3d.h"
+#include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "geometry/surfaces/WzGeExternalBoundedSurface.h"
 #include "geometry/surfaces/WzGeSurface.h"
 #include "gi/WzGiWorldDraw.h"
@@ -126,6 +129,9 @@ void wrDrawBrep::traceFaceLoops(wrFaceTess& tess, wrSurface& adapter, const WzBr
     const double scale = pGeometry ? wrCurvePrimitives::modelToWorldScale(*pGeometry) : 1.0;
     const double div = scale > 0 && std::isfinite(scale) ? scale : 1.0;
     const bool usable = wrEdgeParams::checkFaceParamCurves(face, adapter.geSurface(), scratchParamCurve);
+    edgeHull[0] = edgeHull[1] = 1.0;
+    edgeHull[2] = edgeHull[3] = 0.0;
+    const bool hullBox = !noIsolines && isolineRequest.perDirection && adapter.geSurface().type() == kPlane;
     WzBrFaceLoopTraverser loops;
     if (loops.setFace(face) != kWzBrOk) return;
     for (; !loops.done(); loops.next())
@@ -191,6 +197,7 @@ void wrDrawBrep::traceFaceLoops(wrFaceTess& tess, wrSurface& adapter, const WzBr
             WzArray<WzGePoint2d> uv;
             adapter.edgeParamPoints(start, end, curveSense, loopSense, *pCurve, pParamCurve, &uv);
             tess.appendRun(uv, nullptr, isNurbs);
+            if (hullBox) addEdgeHull(*pCurve, adapter);
         }
         if (!noIsolines) tess.closeLoop();
     }
@@ -205,10 +212,22 @@ void wrDrawBrep::drawFaceIsolines(wrFaceTess& tess, wrSurface& adapter, bool noU
     for (std::uint32_t i = 0; i < flags.length(); ++i) flags[i] = 1;
     if (segments.isEmpty()) return;
     wrParamGrid grid;
+    // Per direction the analytic kinds split the face's box, whose sides are
+    // its edges; a spline's grid keeps its own lines.
+    const WzGeEntityKind kind = adapter.geSurface().type();
+    bool boxed = false;
+    const bool sidesAreEdges = isolineRequest.perDirection &&
+                               (kind == kCylinder || kind == kCone || kind == kSphere || kind == kTorus ||
+                                kind == kEllipCone || kind == kEllipCylinder);
+    wrParamBox box{0.0, 0.0, 0.0, 0.0};
     if (adapter.isolineGrid(nullptr, grid, isolineRequest))
     {
         const wrLoopBox b = tess.parameterBox();
-        const wrParamBox box{b.umin, b.vmin, b.umax, b.vmax};
+        box = wrParamBox{b.umin, b.vmin, b.umax, b.vmax};
+        boxed = true;
+        if (edgeHull[0] <= edgeHull[2] && edgeHull[1] <= edgeHull[3])
+            box = wrParamBox{std::min(box.umin, edgeHull[0]), std::min(box.vmin, edgeHull[1]),
+                             std::max(box.umax, edgeHull[2]), std::max(box.vmax, edgeHull[3])};
         adapter.isolineGrid(&box, grid, isolineRequest);
     }
     const WzGeTolerance tol(1e-15, 1e-15);
@@ -218,6 +237,7 @@ void wrDrawBrep::drawFaceIsolines(wrFaceTess& tess, wrSurface& adapter, bool noU
         WzGeEqualStepHatchStrokes lines(grid.u, grid.du);
         computeHatchStrokesX(segments, loopNumbers, flags, lines, 0, WzGeHatchOutput::kStrokes, strokes, tol);
         dropStrokesOutsideEnvelope(strokes, adapter);
+        if (boxed && sidesAreEdges) dropStrokesOnSides(strokes, box.umin, box.umax, true);
         for (const WzGeHatchSegment2d& s : strokes) adapter.drawIsolineAtU(s.start.x, s.start.y, s.end.y, draw);
     }
     if (!noV)
@@ -225,7 +245,58 @@ void wrDrawBrep::drawFaceIsolines(wrFaceTess& tess, wrSurface& adapter, bool noU
         WzGeEqualStepHatchStrokes lines(grid.v, grid.dv);
         computeHatchStrokesY(segments, loopNumbers, flags, lines, 0, WzGeHatchOutput::kStrokes, strokes, tol);
         dropStrokesOutsideEnvelope(strokes, adapter);
+        if (boxed && sidesAreEdges) dropStrokesOnSides(strokes, box.vmin, box.vmax, false);
         for (const WzGeHatchSegment2d& s : strokes) adapter.drawIsolineAtV(s.start.y, s.start.x, s.end.x, draw);
+    }
+}
+
+void wrDrawBrep::dropStrokesOnSides(WzArray<WzGeHatchSegment2d>& strokes, double lo, double hi, bool constU)
+{
+    const double t = 1e-9 * (std::fabs(hi - lo) + 1.0);
+    for (std::uint32_t k = 0; k < strokes.length();)
+    {
+        const double at = constU ? strokes[k].start.x : strokes[k].start.y;
+        if (std::fabs(at - lo) <= t || std::fabs(at - hi) <= t) strokes.removeAt(k);
+        else ++k;
+    }
+}
+
+void wrDrawBrep::addEdgeHull(const WzGeCurve3d& curve, wrSurface& adapter)
+{
+    WzArray<WzGePoint3d> hull;
+    if (curve.type() == kEllipArc3d)
+    {
+        const auto& arc = static_cast<const WzGeEllipArc3d&>(curve);
+        // Only a whole ellipse: the rectangle of a short arc would reach far past it.
+        if (!(std::fabs(arc.endAng() - arc.startAng()) >= 2.0 * 3.14159265358979323846 - 1e-9)) return;
+        const WzGeVector3d a = arc.majorAxis() * arc.majorRadius(), b = arc.minorAxis() * arc.minorRadius();
+        const WzGePoint3d c = arc.center();
+        hull.append(c + a + b);
+        hull.append(c + a - b);
+        hull.append(c - a + b);
+        hull.append(c - a - b);
+    }
+    else if (curve.type() == kNurbCurve3d)
+    {
+        const auto& spline = static_cast<const WzGeNurbCurve3d&>(curve);
+        const int n = spline.numControlPoints();
+        if (n <= 0 || n > 100000) return;
+        for (int i = 0; i < n; ++i) hull.append(spline.controlPointAt(i));
+    }
+    for (const WzGePoint3d& p : hull)
+    {
+        const WzGePoint2d uv = adapter.paramOfPoint(p, 0.0);
+        if (!std::isfinite(uv.x) || !std::isfinite(uv.y) || isNoParam(uv)) continue;
+        if (edgeHull[0] > edgeHull[2])
+        {
+            edgeHull[0] = edgeHull[2] = uv.x;
+            edgeHull[1] = edgeHull[3] = uv.y;
+            continue;
+        }
+        edgeHull[0] = std::min(edgeHull[0], uv.x);
+        edgeHull[1] = std::min(edgeHull[1], uv.y);
+        edgeHull[2] = std::max(edgeHull[2], uv.x);
+        edgeHull[3] = std::max(edgeHull[3], uv.y);
     }
 }
 

@@ -390,3 +390,4 @@ TEST_F(RealBodyIsolineTest, ThePlaneSurfaceDrawsNoneInMode1AndStrokesInsideItsCi
     }
 }
 } // namespace real_body_isoline_test
+
