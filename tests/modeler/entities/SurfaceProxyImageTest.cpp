@@ -116,4 +116,39 @@ TEST_F(SurfaceProxyImageTest, BodiesAtTheirOwnCountsMatchTheirProxyGraphics)
         RecordProperty(className, std::to_string(f.f1));
     }
 }
+
+// Drawn from their bodies, the DWG's surfaces make the calls of the DXF's:
+// the same primitives in order, with the same markers and points.
+TEST_F(SurfaceProxyImageTest, TheDwgTwinsBodiesDrawTheSameCalls)
+{
+    for (const char* className : kClasses)
+    {
+        SCOPED_TRACE(className);
+        const WzDbEntityPtr pDxf = surfaceOf(db(true), className), pDwg = surfaceOf(db(false), className);
+        ASSERT_TRUE(pDxf);
+        ASSERT_TRUE(pDwg);
+        const auto* pDxfSurface = dynamic_cast<const WzDbSurface*>(pDxf.get());
+        const auto* pDwgSurface = dynamic_cast<const WzDbSurface*>(pDwg.get());
+        ASSERT_TRUE(pDxfSurface && pDwgSurface);
+        EXPECT_EQ(pDwgSurface->uIsolineCount(), pDxfSurface->uIsolineCount());
+        EXPECT_EQ(pDwgSurface->vIsolineCount(), pDxfSurface->vIsolineCount());
+        const std::vector<Drawn> dxf = drawFromBody(pDxf.get(), db(true));
+        const std::vector<Drawn> dwg = drawFromBody(pDwg.get(), db(false));
+        ASSERT_FALSE(dxf.empty());
+        ASSERT_EQ(dwg.size(), dxf.size());
+        WzGeExtents3d box;
+        for (const Drawn& d : dxf)
+            for (const WzGePoint3d& p : d.points) box.addPoint(p);
+        const double tol = 1e-9 * std::max(1.0, box.maxPoint().distanceTo(box.minPoint()));
+        for (std::size_t i = 0; i < dxf.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(dwg[i].kind, dxf[i].kind);
+            EXPECT_EQ(dwg[i].marker, dxf[i].marker);
+            ASSERT_EQ(dwg[i].points.size(), dxf[i].points.size());
+            for (std::size_t k = 0; k < dxf[i].points.size(); ++k)
+                EXPECT_LE(dwg[i].points[k].distanceTo(dxf[i].points[k]), tol);
+        }
+    }
+}
 } // namespace surface_proxy_image_test
