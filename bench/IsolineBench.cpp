@@ -123,6 +123,26 @@ BENCHMARK(BM_IsolineDraw)
     ->ArgNames({"body", "isolines"})
     ->Unit(benchmark::kMicrosecond);
 
+// The surfaces' own counts (mode 0x10): every face's box split per direction.
+void BM_IsolineDrawPerDirection(benchmark::State& state)
+{
+    const auto body = isoBody(int(state.range(0)));
+    WzBrBrep brep;
+    brep.setImplementation(body.get());
+    wrIsolineRequest request;
+    request.countU = request.count = std::int32_t(state.range(1));
+    request.perDirection = true;
+    WzStaticRxObject<WzGiDummySubEntityTraits> traits;
+    WzStaticRxObject<WzGiDummyWorldDraw> draw(traits);
+    wrDrawBrep drawer(request);
+    for (auto _ : state) drawer.drawBody(brep, &draw);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_IsolineDrawPerDirection)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {4, 16}})
+    ->ArgNames({"body", "isolines"})
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_EdgeWires(benchmark::State& state)
 {
     const auto body = isoBody(int(state.range(0)));
