@@ -1,7 +1,8 @@
 // Isoline drawing on the hot path of every curved solid in a conversion (the
 // renderer keeps no isolines): isoline draws per second for a cylinder band,
 // a sphere, a torus, a trimmed NURBS patch and a body of 500 faces at
-// ISOLINES 4 and 16, and edge wires per second for the same bodies.
+// ISOLINES 4 and 16 and at the same counts given per direction (a surface's
+// own), and edge wires per second for the same bodies.
 
 #include <benchmark/benchmark.h>
 
