@@ -11,8 +11,9 @@
 // A point is inside when the nearest boundary met walking from it along a
 // parameter line (wrapped by the period where the line is closed) leaves
 // the face: the face lies left of its loops in (u, v), or right of them
-// when the face runs against its surface. That needs no closed polygon, so
-// loops that wrap round a seam count as they are.
+// when the face's normal runs against u x v (the face against its surface,
+// or the surface's normal against its parameters). That needs no closed
+// polygon, so loops that wrap round a seam count as they are.
 
 #include <algorithm>
 #include <cmath>
