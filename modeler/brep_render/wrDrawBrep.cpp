@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "geometry/base/WzGeInterval.h"
 #include "geometry/base/WzGeMatrix3d.h"
@@ -232,22 +234,91 @@ void wrDrawBrep::drawFaceIsolines(wrFaceTess& tess, wrSurface& adapter, bool noU
     }
     const WzGeTolerance tol(1e-15, 1e-15);
     WzArray<WzGeHatchSegment2d> strokes;
+    // A face across its surface's seam is cut there into pieces at both ends
+    // of the turn, so its box spans the whole turn: its lines split its own
+    // arc instead, which starts past the widest gap between the pieces, and
+    // the seam inside it is no side.
+    WzArray<double> seamLinesU, seamLinesV;
+    const bool acrossU = boxed && sidesAreEdges && adapter.geSurface().isClosedInU() &&
+                         seamCrossingLines(segments, adapter, box, true, seamLinesU);
+    const bool acrossV = boxed && sidesAreEdges && adapter.geSurface().isClosedInV() &&
+                         seamCrossingLines(segments, adapter, box, false, seamLinesV);
     if (!noU)
     {
-        WzGeEqualStepHatchStrokes lines(grid.u, grid.du);
+        WzGeEqualStepHatchStrokes equal(grid.u, grid.du);
+        WzGeNonEqualStepHatchStrokes listed(0.0, seamLinesU);
+        WzGeHatchStrokes& lines = acrossU ? static_cast<WzGeHatchStrokes&>(listed) : equal;
         computeHatchStrokesX(segments, loopNumbers, flags, lines, 0, WzGeHatchOutput::kStrokes, strokes, tol);
         dropStrokesOutsideEnvelope(strokes, adapter);
-        if (boxed && sidesAreEdges) dropStrokesOnSides(strokes, box.umin, box.umax, true);
+        if (boxed && sidesAreEdges && !acrossU) dropStrokesOnSides(strokes, box.umin, box.umax, true);
         for (const WzGeHatchSegment2d& s : strokes) adapter.drawIsolineAtU(s.start.x, s.start.y, s.end.y, draw);
     }
     if (!noV)
     {
-        WzGeEqualStepHatchStrokes lines(grid.v, grid.dv);
+        WzGeEqualStepHatchStrokes equal(grid.v, grid.dv);
+        WzGeNonEqualStepHatchStrokes listed(0.0, seamLinesV);
+        WzGeHatchStrokes& lines = acrossV ? static_cast<WzGeHatchStrokes&>(listed) : equal;
         computeHatchStrokesY(segments, loopNumbers, flags, lines, 0, WzGeHatchOutput::kStrokes, strokes, tol);
         dropStrokesOutsideEnvelope(strokes, adapter);
-        if (boxed && sidesAreEdges) dropStrokesOnSides(strokes, box.vmin, box.vmax, false);
+        if (boxed && sidesAreEdges && !acrossV) dropStrokesOnSides(strokes, box.vmin, box.vmax, false);
         for (const WzGeHatchSegment2d& s : strokes) adapter.drawIsolineAtV(s.start.y, s.start.x, s.end.x, draw);
     }
+}
+
+bool wrDrawBrep::seamCrossingLines(const WzArray<WzGeHatchSegment2d>& segments, wrSurface& adapter,
+                                   const wrParamBox& box, bool alongU, WzArray<double>& lines)
+{
+    constexpr double kTurn = 2.0 * 3.14159265358979323846;
+    const double lo = alongU ? box.umin : box.vmin, hi = alongU ? box.umax : box.vmax;
+    const double tol = 1e-9 * (std::fabs(lo) + kTurn);
+    if (!(std::fabs(hi - lo - kTurn) <= tol)) return false;
+    // The loops' cover of the turn: the face's own, as a region's extent
+    // along a direction is its boundary's.
+    std::vector<std::pair<double, double>> cover;
+    cover.reserve(segments.length());
+    for (const WzGeHatchSegment2d& s : segments)
+    {
+        const double a = alongU ? s.start.x : s.start.y, b = alongU ? s.end.x : s.end.y;
+        if (!std::isfinite(a) || !std::isfinite(b)) return false;
+        cover.emplace_back(std::min(a, b), std::max(a, b));
+    }
+    std::sort(cover.begin(), cover.end());
+    double gapFrom = 0.0, gap = 0.0, reach = lo;
+    for (const auto& c : cover)
+    {
+        if (c.first - reach > gap)
+        {
+            gap = c.first - reach;
+            gapFrom = reach;
+        }
+        reach = std::max(reach, c.second);
+    }
+    if (!(gap > tol)) return false;
+    // The grid of the arc as a box of its own, its lines taken back into the turn.
+    const double from = gapFrom + gap, span = kTurn - gap;
+    wrParamBox arc = box;
+    (alongU ? arc.umin : arc.vmin) = from;
+    (alongU ? arc.umax : arc.vmax) = from + span;
+    wrParamGrid grid;
+    adapter.isolineGrid(&arc, grid, isolineRequest);
+    const double step = alongU ? grid.du : grid.dv;
+    std::vector<double> at;
+    if (step > 0.0 && std::isfinite(step))
+    {
+        const int steps = int(std::lround(span / step));
+        for (int k = 1; k < steps && k <= wrIsolineRequest::kMaxCount + 1; ++k)
+        {
+            // A line on the seam would run along both pieces' cut sides: it
+            // is taken a hair inside the turn.
+            double p = from + k * step;
+            if (p > hi) p -= kTurn;
+            at.push_back(std::min(std::max(p, lo + tol), hi - tol));
+        }
+        std::sort(at.begin(), at.end());
+    }
+    lines.setLogicalLength(0);
+    for (const double p : at) lines.append(p);
+    return true;
 }
 
 void wrDrawBrep::dropStrokesOnSides(WzArray<WzGeHatchSegment2d>& strokes, double lo, double hi, bool constU)

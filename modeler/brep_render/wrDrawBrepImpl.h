@@ -18,6 +18,7 @@
 class WzBrBrep;
 class WzBrFace;
 class WzGeCurve3d;
+struct wrParamBox;
 class WzDbHostAppServices;
 class WzGiCommonDraw;
 class wrEdgeRegister;
@@ -43,6 +44,11 @@ public:
     // Per direction, the lines of an analytic kind on the sides of the face's
     // box run along its edges, which draw themselves: left out.
     static void dropStrokesOnSides(WzArray<WzGeHatchSegment2d>& strokes, double lo, double hi, bool constU);
+    // Per direction, the lines of a face across the seam of a closed
+    // direction: its own arc split as a box of its own, in ascending order
+    // within the turn. False when the face does not cross the seam there.
+    bool seamCrossingLines(const WzArray<WzGeHatchSegment2d>& segments, wrSurface& adapter, const wrParamBox& box,
+                           bool alongU, WzArray<double>& lines);
     // A plane face's strokes per direction span the box of its edges' hulls
     // (a whole ellipse's rectangle on its axes, a spline's control points,
     // a line's ends) in (u, v), not the box of the loop points: the part of

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "geometry/curves/WzGeEllipArc3d.h"
 #include "geometry/surfaces/WzGeCone.h"
@@ -476,6 +478,71 @@ TEST(IsolineDrawTest, EveryIsolinePointLiesInsideItsFacesDomainOnClosedSurfacesT
                 EXPECT_GT(points, 0u);
             }
         }
+    }
+}
+// A cylinder patch from angle a0 over s, height h, counter-clockwise seen
+// from outside, on a cylinder whose angles start at surfaceStart.
+void buildCylinderPatch(MockBody& b, double r, double h, double a0, double s, double surfaceStart)
+{
+    const auto at = [&](double a, double z) { return WzGePoint3d(r * std::cos(a), r * std::sin(a), z); };
+    const int v0 = b.addVertex(at(a0, 0)), v1 = b.addVertex(at(a0 + s, 0));
+    const int v2 = b.addVertex(at(a0 + s, h)), v3 = b.addVertex(at(a0, h));
+    const auto arc = [&](double z) {
+        return std::make_shared<WzGeEllipArc3d>(WzGePoint3d(0, 0, z), WzGeVector3d(1, 0, 0), WzGeVector3d(0, 1, 0), r,
+                                                r, a0, a0 + s);
+    };
+    const int bottom = b.addEdge(v0, v1, kEllipArc3d, arc(0));
+    const int right = b.addEdge(v1, v2);
+    const int topArc = b.addEdge(v3, v2, kEllipArc3d, arc(h));
+    const int left = b.addEdge(v0, v3);
+    const int face = b.addFace();
+    b.addLoop(face, {{bottom, true}, {right, true}, {topArc, false}, {left, false}});
+    b.linkPartners();
+    b.faceList[0]->makeSurface = [=] {
+        return new WzGeCylinder(r, WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, 1), WzGeVector3d(1, 0, 0),
+                                WzGeInterval(-1, h + 1), surfaceStart, surfaceStart + 2 * kPi);
+    };
+}
+
+// Per direction a face's lines split its own arc of the turn wherever its
+// surface's seam falls: a patch across the seam, cut there into pieces at
+// both ends of the turn, gets the generators of the same patch on a
+// cylinder whose seam lies outside it, one on the seam itself included.
+TEST(IsolineDrawTest, PerDirectionAFaceAcrossItsSurfacesSeamSplitsItsOwnArc)
+{
+    const double r = 1.5, h = 4.0;
+    const auto generators = [&](double a0, double s, double surfaceStart, int count) {
+        MockBody body;
+        buildCylinderPatch(body, r, h, a0, s, surfaceStart);
+        WzBrBrep brep;
+        brep.setImplementation(&body);
+        LogDraw draw;
+        wrDrawBrep(request(3, count, true)).drawBody(brep, &draw);
+        std::vector<double> angles;
+        for (const auto& c : draw.geometry_.calls)
+            if (c.what == "polyline" && c.points.size() == 2 &&
+                std::fabs(c.points[0].x - c.points[1].x) + std::fabs(c.points[0].y - c.points[1].y) < 1e-9)
+                angles.push_back(std::atan2(c.points[0].y, c.points[0].x));
+        std::sort(angles.begin(), angles.end());
+        return angles;
+    };
+    struct Case
+    {
+        double a0, s;
+        int count;
+        std::size_t lines;
+    };
+    // s n / 2 pi lines rounded up: 1 rad at 4 is 1 (on the seam), at 8 is 2;
+    // 3 rad at 4 is 2; 5 rad at 8 is 7.
+    const Case kCases[] = {{-0.5, 1.0, 4, 1}, {-0.5, 1.0, 8, 2}, {-2.0, 3.0, 4, 2}, {-0.3, 5.0, 8, 7}};
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.a0 << " over " << c.s << " at " << c.count);
+        const std::vector<double> across = generators(c.a0, c.s, 0.0, c.count);
+        const std::vector<double> inside = generators(c.a0, c.s, c.a0 - 1.0, c.count);
+        ASSERT_EQ(inside.size(), c.lines);
+        ASSERT_EQ(across.size(), c.lines);
+        for (std::size_t i = 0; i < c.lines; ++i) EXPECT_NEAR(across[i], inside[i], 1e-7);
     }
 }
 class WarningLog : public WzDbHostAppServices
