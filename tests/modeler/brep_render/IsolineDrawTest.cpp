@@ -458,12 +458,16 @@ TEST(IsolineDrawTest, EveryIsolinePointLiesInsideItsFacesDomainOnClosedSurfacesT
             std::size_t points = 0;
             for (const auto& call : draw.geometry_.calls)
             {
-                if (!isIsolineCall(call.what)) continue;
+                // An arc by its center logs the center and its start point:
+                // the start is checked.
+                const bool byCenter = call.what == "arcByCenter" && call.points.size() == 2;
+                if (!isIsolineCall(call.what) && !byCenter) continue;
                 ASSERT_GE(call.marker, 5);
                 const std::size_t f = std::size_t((call.marker - 1) / 4 - 1);
                 ASSERT_LT(f, domains.size());
                 for (const WzGePoint3d& p : call.points)
                 {
+                    if (byCenter && &p == &call.points[0]) continue;
                     ++points;
                     const WzGePoint2d uv = adapters[f]->paramOfPoint(p, 0.0);
                     EXPECT_LT(adapters[f]->geSurface().evalPoint(uv).distanceTo(p), 1e-6);
