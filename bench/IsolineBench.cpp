@@ -1,7 +1,8 @@
 // Isoline drawing on the hot path of every curved solid in a conversion (the
 // renderer keeps no isolines): isoline draws per second for a cylinder band,
 // a sphere, a torus, a trimmed NURBS patch and a body of 500 faces at
-// ISOLINES 4 and 16, and edge wires per second for the same bodies.
+// ISOLINES 4 and 16 and at the same counts given per direction (a surface's
+// own), and edge wires per second for the same bodies.
 
 #include <benchmark/benchmark.h>
 
@@ -119,6 +120,26 @@ void BM_IsolineDraw(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_IsolineDraw)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {4, 16}})
+    ->ArgNames({"body", "isolines"})
+    ->Unit(benchmark::kMicrosecond);
+
+// The surfaces' own counts (mode 0x10): every face's box split per direction.
+void BM_IsolineDrawPerDirection(benchmark::State& state)
+{
+    const auto body = isoBody(int(state.range(0)));
+    WzBrBrep brep;
+    brep.setImplementation(body.get());
+    wrIsolineRequest request;
+    request.countU = request.count = std::int32_t(state.range(1));
+    request.perDirection = true;
+    WzStaticRxObject<WzGiDummySubEntityTraits> traits;
+    WzStaticRxObject<WzGiDummyWorldDraw> draw(traits);
+    wrDrawBrep drawer(request);
+    for (auto _ : state) drawer.drawBody(brep, &draw);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_IsolineDrawPerDirection)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {4, 16}})
     ->ArgNames({"body", "isolines"})
     ->Unit(benchmark::kMicrosecond);

@@ -2,13 +2,18 @@
 
 #include "modeler/brep_render/wrDrawBrepImpl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "geometry/base/WzGeInterval.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "geometry/curves/WzGeCurve3d.h"
+#include "geometry/curves/WzGeEllipArc3d.h"
+#include "geometry/nurbs/WzGeNurbCurve3d.h"
 #include "geometry/surfaces/WzGeExternalBoundedSurface.h"
 #include "geometry/surfaces/WzGeSurface.h"
 #include "gi/WzGiWorldDraw.h"
@@ -126,6 +131,9 @@ void wrDrawBrep::traceFaceLoops(wrFaceTess& tess, wrSurface& adapter, const WzBr
     const double scale = pGeometry ? wrCurvePrimitives::modelToWorldScale(*pGeometry) : 1.0;
     const double div = scale > 0 && std::isfinite(scale) ? scale : 1.0;
     const bool usable = wrEdgeParams::checkFaceParamCurves(face, adapter.geSurface(), scratchParamCurve);
+    edgeHull[0] = edgeHull[1] = 1.0;
+    edgeHull[2] = edgeHull[3] = 0.0;
+    const bool hullBox = !noIsolines && isolineRequest.perDirection && adapter.geSurface().type() == kPlane;
     WzBrFaceLoopTraverser loops;
     if (loops.setFace(face) != kWzBrOk) return;
     for (; !loops.done(); loops.next())
@@ -191,6 +199,7 @@ void wrDrawBrep::traceFaceLoops(wrFaceTess& tess, wrSurface& adapter, const WzBr
             WzArray<WzGePoint2d> uv;
             adapter.edgeParamPoints(start, end, curveSense, loopSense, *pCurve, pParamCurve, &uv);
             tess.appendRun(uv, nullptr, isNurbs);
+            if (hullBox) addEdgeHull(*pCurve, adapter);
         }
         if (!noIsolines) tess.closeLoop();
     }
@@ -205,27 +214,160 @@ void wrDrawBrep::drawFaceIsolines(wrFaceTess& tess, wrSurface& adapter, bool noU
     for (std::uint32_t i = 0; i < flags.length(); ++i) flags[i] = 1;
     if (segments.isEmpty()) return;
     wrParamGrid grid;
+    // Per direction the analytic kinds split the face's box, whose sides are
+    // its edges; a spline's grid keeps its own lines.
+    const WzGeEntityKind kind = adapter.geSurface().type();
+    bool boxed = false;
+    const bool sidesAreEdges = isolineRequest.perDirection &&
+                               (kind == kCylinder || kind == kCone || kind == kSphere || kind == kTorus ||
+                                kind == kEllipCone || kind == kEllipCylinder);
+    wrParamBox box{0.0, 0.0, 0.0, 0.0};
     if (adapter.isolineGrid(nullptr, grid, isolineRequest))
     {
         const wrLoopBox b = tess.parameterBox();
-        const wrParamBox box{b.umin, b.vmin, b.umax, b.vmax};
+        box = wrParamBox{b.umin, b.vmin, b.umax, b.vmax};
+        boxed = true;
+        if (edgeHull[0] <= edgeHull[2] && edgeHull[1] <= edgeHull[3])
+            box = wrParamBox{std::min(box.umin, edgeHull[0]), std::min(box.vmin, edgeHull[1]),
+                             std::max(box.umax, edgeHull[2]), std::max(box.vmax, edgeHull[3])};
         adapter.isolineGrid(&box, grid, isolineRequest);
     }
     const WzGeTolerance tol(1e-15, 1e-15);
     WzArray<WzGeHatchSegment2d> strokes;
+    // A face across its surface's seam is cut there into pieces at both ends
+    // of the turn, so its box spans the whole turn: its lines split its own
+    // arc instead, which starts past the widest gap between the pieces, and
+    // the seam inside it is no side.
+    WzArray<double> seamLinesU, seamLinesV;
+    const bool acrossU = boxed && sidesAreEdges && adapter.geSurface().isClosedInU() &&
+                         seamCrossingLines(segments, adapter, box, true, seamLinesU);
+    const bool acrossV = boxed && sidesAreEdges && adapter.geSurface().isClosedInV() &&
+                         seamCrossingLines(segments, adapter, box, false, seamLinesV);
     if (!noU)
     {
-        WzGeEqualStepHatchStrokes lines(grid.u, grid.du);
+        WzGeEqualStepHatchStrokes equal(grid.u, grid.du);
+        WzGeNonEqualStepHatchStrokes listed(0.0, seamLinesU);
+        WzGeHatchStrokes& lines = acrossU ? static_cast<WzGeHatchStrokes&>(listed) : equal;
         computeHatchStrokesX(segments, loopNumbers, flags, lines, 0, WzGeHatchOutput::kStrokes, strokes, tol);
         dropStrokesOutsideEnvelope(strokes, adapter);
+        if (boxed && sidesAreEdges && !acrossU) dropStrokesOnSides(strokes, box.umin, box.umax, true);
         for (const WzGeHatchSegment2d& s : strokes) adapter.drawIsolineAtU(s.start.x, s.start.y, s.end.y, draw);
     }
     if (!noV)
     {
-        WzGeEqualStepHatchStrokes lines(grid.v, grid.dv);
+        WzGeEqualStepHatchStrokes equal(grid.v, grid.dv);
+        WzGeNonEqualStepHatchStrokes listed(0.0, seamLinesV);
+        WzGeHatchStrokes& lines = acrossV ? static_cast<WzGeHatchStrokes&>(listed) : equal;
         computeHatchStrokesY(segments, loopNumbers, flags, lines, 0, WzGeHatchOutput::kStrokes, strokes, tol);
         dropStrokesOutsideEnvelope(strokes, adapter);
+        if (boxed && sidesAreEdges && !acrossV) dropStrokesOnSides(strokes, box.vmin, box.vmax, false);
         for (const WzGeHatchSegment2d& s : strokes) adapter.drawIsolineAtV(s.start.y, s.start.x, s.end.x, draw);
+    }
+}
+
+bool wrDrawBrep::seamCrossingLines(const WzArray<WzGeHatchSegment2d>& segments, wrSurface& adapter,
+                                   const wrParamBox& box, bool alongU, WzArray<double>& lines)
+{
+    constexpr double kTurn = 2.0 * 3.14159265358979323846;
+    const double lo = alongU ? box.umin : box.vmin, hi = alongU ? box.umax : box.vmax;
+    const double tol = 1e-9 * (std::fabs(lo) + kTurn);
+    if (!(std::fabs(hi - lo - kTurn) <= tol)) return false;
+    // The loops' cover of the turn: the face's own, as a region's extent
+    // along a direction is its boundary's.
+    std::vector<std::pair<double, double>> cover;
+    cover.reserve(segments.length());
+    for (const WzGeHatchSegment2d& s : segments)
+    {
+        const double a = alongU ? s.start.x : s.start.y, b = alongU ? s.end.x : s.end.y;
+        if (!std::isfinite(a) || !std::isfinite(b)) return false;
+        cover.emplace_back(std::min(a, b), std::max(a, b));
+    }
+    std::sort(cover.begin(), cover.end());
+    double gapFrom = 0.0, gap = 0.0, reach = lo;
+    for (const auto& c : cover)
+    {
+        if (c.first - reach > gap)
+        {
+            gap = c.first - reach;
+            gapFrom = reach;
+        }
+        reach = std::max(reach, c.second);
+    }
+    if (!(gap > tol)) return false;
+    // The grid of the arc as a box of its own, its lines taken back into the turn.
+    const double from = gapFrom + gap, span = kTurn - gap;
+    wrParamBox arc = box;
+    (alongU ? arc.umin : arc.vmin) = from;
+    (alongU ? arc.umax : arc.vmax) = from + span;
+    wrParamGrid grid;
+    adapter.isolineGrid(&arc, grid, isolineRequest);
+    const double step = alongU ? grid.du : grid.dv;
+    std::vector<double> at;
+    if (step > 0.0 && std::isfinite(step))
+    {
+        const int steps = int(std::lround(span / step));
+        for (int k = 1; k < steps && k <= wrIsolineRequest::kMaxCount + 1; ++k)
+        {
+            // A line on the seam would run along both pieces' cut sides: it
+            // is taken a hair inside the turn.
+            double p = from + k * step;
+            if (p > hi) p -= kTurn;
+            at.push_back(std::min(std::max(p, lo + tol), hi - tol));
+        }
+        std::sort(at.begin(), at.end());
+    }
+    lines.setLogicalLength(0);
+    for (const double p : at) lines.append(p);
+    return true;
+}
+
+void wrDrawBrep::dropStrokesOnSides(WzArray<WzGeHatchSegment2d>& strokes, double lo, double hi, bool constU)
+{
+    const double t = 1e-9 * (std::fabs(hi - lo) + 1.0);
+    for (std::uint32_t k = 0; k < strokes.length();)
+    {
+        const double at = constU ? strokes[k].start.x : strokes[k].start.y;
+        if (std::fabs(at - lo) <= t || std::fabs(at - hi) <= t) strokes.removeAt(k);
+        else ++k;
+    }
+}
+
+void wrDrawBrep::addEdgeHull(const WzGeCurve3d& curve, wrSurface& adapter)
+{
+    WzArray<WzGePoint3d> hull;
+    if (curve.type() == kEllipArc3d)
+    {
+        const auto& arc = static_cast<const WzGeEllipArc3d&>(curve);
+        // Only a whole ellipse: the rectangle of a short arc would reach far past it.
+        if (!(std::fabs(arc.endAng() - arc.startAng()) >= 2.0 * 3.14159265358979323846 - 1e-9)) return;
+        const WzGeVector3d a = arc.majorAxis() * arc.majorRadius(), b = arc.minorAxis() * arc.minorRadius();
+        const WzGePoint3d c = arc.center();
+        hull.append(c + a + b);
+        hull.append(c + a - b);
+        hull.append(c - a + b);
+        hull.append(c - a - b);
+    }
+    else if (curve.type() == kNurbCurve3d)
+    {
+        const auto& spline = static_cast<const WzGeNurbCurve3d&>(curve);
+        const int n = spline.numControlPoints();
+        if (n <= 0 || n > 100000) return;
+        for (int i = 0; i < n; ++i) hull.append(spline.controlPointAt(i));
+    }
+    for (const WzGePoint3d& p : hull)
+    {
+        const WzGePoint2d uv = adapter.paramOfPoint(p, 0.0);
+        if (!std::isfinite(uv.x) || !std::isfinite(uv.y) || isNoParam(uv)) continue;
+        if (edgeHull[0] > edgeHull[2])
+        {
+            edgeHull[0] = edgeHull[2] = uv.x;
+            edgeHull[1] = edgeHull[3] = uv.y;
+            continue;
+        }
+        edgeHull[0] = std::min(edgeHull[0], uv.x);
+        edgeHull[1] = std::min(edgeHull[1], uv.y);
+        edgeHull[2] = std::max(edgeHull[2], uv.x);
+        edgeHull[3] = std::max(edgeHull[3], uv.y);
     }
 }
 

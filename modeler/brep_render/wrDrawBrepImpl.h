@@ -17,6 +17,8 @@
 
 class WzBrBrep;
 class WzBrFace;
+class WzGeCurve3d;
+struct wrParamBox;
 class WzDbHostAppServices;
 class WzGiCommonDraw;
 class wrEdgeRegister;
@@ -39,9 +41,26 @@ public:
     static void loopsToSegments(const wrFaceTess& face, WzArray<WzGeHatchSegment2d>& segments,
                                 WzArray<std::int32_t>& loopNumbers);
     static void dropStrokesOutsideEnvelope(WzArray<WzGeHatchSegment2d>& strokes, const wrSurface& adapter);
+    // Per direction, the lines of an analytic kind on the sides of the face's
+    // box run along its edges, which draw themselves: left out.
+    static void dropStrokesOnSides(WzArray<WzGeHatchSegment2d>& strokes, double lo, double hi, bool constU);
+    // Per direction, the lines of a face across the seam of a closed
+    // direction: its own arc split as a box of its own, in ascending order
+    // within the turn. False when the face does not cross the seam there.
+    bool seamCrossingLines(const WzArray<WzGeHatchSegment2d>& segments, wrSurface& adapter, const wrParamBox& box,
+                           bool alongU, WzArray<double>& lines);
+    // A plane face's strokes per direction span the box of its edges' hulls
+    // (a whole ellipse's rectangle on its axes, a spline's control points,
+    // a line's ends) in (u, v), not the box of the loop points: the part of
+    // the drawing between the hull and the curve gets no stroke, as in the
+    // surfaces' own graphics.
+    void addEdgeHull(const WzGeCurve3d& curve, wrSurface& adapter);
     // One-loop faces on cylinders and cones take their sense from the loop.
     static void adjustSenseForSingleLoop(const wrFaceTess& face, bool& sense);
 
     wrIsolineRequest isolineRequest;
     WzGeNurbCurve2d scratchParamCurve;
+    // The current face's edge hull box (umin, vmin, umax, vmax); empty while
+    // umin > umax.
+    double edgeHull[4] = {1.0, 1.0, 0.0, 0.0};
 };

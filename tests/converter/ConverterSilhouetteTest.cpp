@@ -20,7 +20,9 @@ bool silhouetteRed(std::uint32_t argb)
 }
 
 // 2004/Surface.dxf with its extruded surface (an upright cylinder face)
-// drawn red and DISPSILH set as given.
+// drawn red, without its upright isolines (U count 0: one of them may lie
+// on an outline's column and hide what DISPSILH adds there) but with its
+// rings, and DISPSILH set as given.
 std::string surfaceCopy(const std::string& text, int dispsilh)
 {
     std::string copy = text;
@@ -34,6 +36,10 @@ std::string surfaceCopy(const std::string& text, int dispsilh)
     const std::size_t layerAt = surface == std::string::npos ? surface : copy.find(layer, surface);
     if (entities == std::string::npos || layerAt == std::string::npos) return std::string();
     copy.insert(layerAt + layer.size(), " 62\r\n     1\r\n");
+    const std::string counts = "AcDbSurface\r\n 71\r\n     6\r\n 72\r\n     6\r\n";
+    const std::size_t countsAt = copy.find(counts, surface);
+    if (countsAt == std::string::npos) return std::string();
+    copy.replace(countsAt, counts.size(), "AcDbSurface\r\n 71\r\n     0\r\n 72\r\n     6\r\n");
     return copy;
 }
 

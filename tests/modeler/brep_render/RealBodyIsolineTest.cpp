@@ -2,8 +2,10 @@
 // into a recording context at ISOLINES 4 and at the surfaces' own counts
 // (groups 71 and 72 of their surface records): every point lies on the
 // surface of the face its marker names, and inside that face's loops in
-// (u, v) where the surface is closed in neither direction (the lofted spline
-// faces and the plane); the lofted surface drawn at its own
+// (u, v): as plain polygons where the surface is closed in neither direction
+// (the lofted spline faces and the plane), and for every face, the cones'
+// and tori's too, by the seam-aware test of the B-rep's loops; the lofted
+// surface drawn at its own
 // counts meets the polylines of its proxy graphics (decoded by ezdxf,
 // acis/fixtures/2004_Surface_34D.proxy); the plane surface draws none in
 // mode 1.
@@ -34,6 +36,7 @@
 #include "modeler/brep/WzBrLoopEdgeTraverser.h"
 #include "modeler/brep/WzBrStatus.h"
 #include "modeler/brep_render/BrepRenderFixture.h"
+#include "modeler/brep_render/FaceDomainSupport.h"
 #include "modeler/brep_render/WzBrepRendererImpl.h"
 #include "modeler/brep_render/tess/adapters/wrSurfaceFactoryImpl.h"
 #include "modeler/brep_render/tess/adapters/wrSurfaceImpl.h"
@@ -58,6 +61,7 @@ struct FaceInfo
     std::unique_ptr<wrSurface> adapter;
     std::vector<Segment2d> boundary;
     bool open = false; // neither direction periodic: the (u, v) loops are plain polygons
+    face_domain::FaceDomain domain; // seam-aware, for every face
 };
 
 struct SurfaceModel
@@ -132,6 +136,7 @@ void readFaces(SurfaceModel& m)
             info.adapter->orientToSurface = face.getOrientToSurface();
             const WzGeSurface& s = info.adapter->geSurface();
             info.open = !s.isClosedInU() && !s.isClosedInV();
+            info.domain = face_domain::faceDomain(face, *info.adapter);
             WzBrFaceLoopTraverser loops;
             if (loops.setFace(face) == kWzBrOk)
                 for (; !loops.done(); loops.next())
@@ -279,6 +284,11 @@ TEST_F(RealBodyIsolineTest, CurvedSurfacesDrawIsolinesOnTheirFacesAndInsideTheir
                     ASSERT_FALSE(isNoParam(uv));
                     EXPECT_LT(info.adapter->geSurface().evalPoint(uv).distanceTo(p), 1e-6 * m.size)
                         << "face " << face;
+                    // Inside the face's loops, seams and poles taken as they
+                    // are, or on them within the chord of their samples.
+                    EXPECT_TRUE(info.domain.classify(uv) >= 0 || info.domain.distanceToEdges(p) < 1e-4 * m.size)
+                        << "face " << face << " (" << uv.x << ", " << uv.y << ") at "
+                        << info.domain.distanceToEdges(p) / m.size << " of the size from its edges";
                     if (!info.open) continue;
                     // Inside the loops, or on them within a hair of the face.
                     const double e = 1e-6;
@@ -380,3 +390,4 @@ TEST_F(RealBodyIsolineTest, ThePlaneSurfaceDrawsNoneInMode1AndStrokesInsideItsCi
     }
 }
 } // namespace real_body_isoline_test
+

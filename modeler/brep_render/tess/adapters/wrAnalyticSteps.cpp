@@ -6,7 +6,9 @@
 
 #include "geometry/curves/WzGeArcStatus.h"
 #include "geometry/curves/WzGeCircArc3d.h"
+#include "geometry/surfaces/WzGeSurface.h"
 #include "gi/WzGiGeometry.h"
+#include "modeler/brep_render/tess/adapters/wrSurfaceImpl.h"
 #include "modeler/brep_render/wrIsolineRequestImpl.h"
 #include "modeler/brep_render/wrRenderSettings.h"
 
@@ -56,6 +58,27 @@ int closedVCount(const wrIsolineRequest& request, bool closedInV) noexcept
 int perDirectionCountU(const wrIsolineRequest& request, bool closedInU) noexcept
 {
     return closedInU ? request.countU : request.countU + 1;
+}
+
+bool perDirectionGrid(const wrParamBox* pBox, wrParamGrid& grid, const wrIsolineRequest& request,
+                      const WzGeSurface& surface) noexcept
+{
+    if (!pBox) return true;
+    const auto steps = [](double side, int count, bool closed) {
+        if (count <= 0 || !(side > 0.0) || !std::isfinite(side)) return 0;
+        if (!closed) return count + 1;
+        // The whole turn within rounding gives n lines, not n + 1.
+        const double lines = std::ceil(std::min(side / kTwoPi, 1.0) * count - 1e-9);
+        return int(std::max(lines, 1.0)) + 1;
+    };
+    const double su = pBox->umax - pBox->umin, sv = pBox->vmax - pBox->vmin;
+    const int nu = steps(su, request.countU, surface.isClosedInU());
+    const int nv = steps(sv, request.count, surface.isClosedInV());
+    grid.u = pBox->umin;
+    grid.du = nu ? su / nu : 0.0;
+    grid.v = pBox->vmin;
+    grid.dv = nv ? sv / nv : 0.0;
+    return false;
 }
 
 void drawSegment(WzGiGeometry& geometry, const WzGePoint3d& a, const WzGePoint3d& b)

@@ -11,6 +11,8 @@ class WzGeSurface;
 class WzGiGeometry;
 class WzGePoint3d;
 struct wrIsolineRequest;
+struct wrParamBox;
+struct wrParamGrid;
 struct wrRenderSettings;
 
 namespace wrAnalyticSteps
@@ -34,6 +36,15 @@ double lengthStep(const wrRenderSettings* pSettings, double rho) noexcept;
 int closedVCount(const wrIsolineRequest& request, bool closedInV) noexcept;
 // cu when closed in u, else cu + 1.
 int perDirectionCountU(const wrIsolineRequest& request, bool closedInU) noexcept;
+// The grid of the counts given per direction, as the surfaces' own graphics
+// draw them: each side of the face's box is split into steps, in n + 1 where
+// the surface is open in that direction; where it is closed, a face spanning
+// a part s of the turn gets ceil(s n / 2 pi) lines (one at least, n for the
+// whole turn) and one step more than that. The lines on the box's sides run
+// along the face's edges and are left out by the driver. A count of 0 draws
+// no line in its direction. True without a box.
+bool perDirectionGrid(const wrParamBox* pBox, wrParamGrid& grid, const wrIsolineRequest& request,
+                      const WzGeSurface& surface) noexcept;
 
 // The arc through a, m and b, or the three points as a polyline when they
 // are collinear.

@@ -43,6 +43,7 @@ int wrCone::isolineCountV(const wrIsolineRequest& request)
 
 bool wrCone::isolineGrid(const wrParamBox* pBox, wrParamGrid& grid, const wrIsolineRequest& request)
 {
+    if (request.perDirection) return ras::perDirectionGrid(pBox, grid, request, *surface);
     return wrCylindricalRules::isolineGrid(pBox, grid, isolineCountU(request), isolineCountV(request));
 }
 

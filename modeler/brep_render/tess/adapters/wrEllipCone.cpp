@@ -41,6 +41,7 @@ int wrEllipCone::isolineCountV(const wrIsolineRequest& request)
 
 bool wrEllipCone::isolineGrid(const wrParamBox* pBox, wrParamGrid& grid, const wrIsolineRequest& request)
 {
+    if (request.perDirection) return ras::perDirectionGrid(pBox, grid, request, *surface);
     return wrCylindricalRules::isolineGrid(pBox, grid, isolineCountU(request), isolineCountV(request));
 }
 

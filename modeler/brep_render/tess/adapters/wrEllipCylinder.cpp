@@ -6,6 +6,7 @@
 #include "gi/WzGiWorldDraw.h"
 #include "modeler/brep_render/tess/adapters/wrAnalyticStepsImpl.h"
 #include "modeler/brep_render/tess/adapters/wrCylindricalRulesImpl.h"
+#include "modeler/brep_render/wrIsolineRequestImpl.h"
 
 namespace ras = wrAnalyticSteps;
 
@@ -38,6 +39,7 @@ int wrEllipCylinder::isolineCountV(const wrIsolineRequest& request)
 
 bool wrEllipCylinder::isolineGrid(const wrParamBox* pBox, wrParamGrid& grid, const wrIsolineRequest& request)
 {
+    if (request.perDirection) return ras::perDirectionGrid(pBox, grid, request, *surface);
     return wrCylindricalRules::isolineGrid(pBox, grid, isolineCountU(request), isolineCountV(request));
 }
 

@@ -48,8 +48,9 @@ int wrSphere::isolineCountV(const wrIsolineRequest& request)
     return ras::closedVCount(request, surface->isClosedInV());
 }
 
-bool wrSphere::isolineGrid(const wrParamBox*, wrParamGrid& grid, const wrIsolineRequest& request)
+bool wrSphere::isolineGrid(const wrParamBox* pBox, wrParamGrid& grid, const wrIsolineRequest& request)
 {
+    if (request.perDirection) return ras::perDirectionGrid(pBox, grid, request, *surface);
     const int nu = isolineCountU(request), nv = isolineCountV(request);
     grid.u = nu ? -ras::kPi / 2.0 : 0.0;
     grid.du = nu ? ras::kPi / (nu + 1) : 0.0;

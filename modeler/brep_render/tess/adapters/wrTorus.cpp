@@ -82,8 +82,9 @@ int wrTorus::isolineCountV(const wrIsolineRequest& request)
     return ras::closedVCount(request, surface->isClosedInV());
 }
 
-bool wrTorus::isolineGrid(const wrParamBox*, wrParamGrid& grid, const wrIsolineRequest& request)
+bool wrTorus::isolineGrid(const wrParamBox* pBox, wrParamGrid& grid, const wrIsolineRequest& request)
 {
+    if (request.perDirection) return ras::perDirectionGrid(pBox, grid, request, *surface);
     const int nu = isolineCountU(request), nv = isolineCountV(request);
     grid.u = grid.v = 0.0;
     grid.du = nu ? ras::kTwoPi / nu : 0.0;

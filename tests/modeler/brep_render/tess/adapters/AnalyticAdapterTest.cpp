@@ -265,8 +265,36 @@ TEST(AnalyticAdapterTest, IsolineCountsAndGrids)
     wrCylinder cyl(cylinder(2));
     EXPECT_TRUE(cyl.isolineGrid(nullptr, g, requestOf(4, 8, true)));
     EXPECT_FALSE(cyl.isolineGrid(&box, g, requestOf(4, 8, true)));
+    // Per direction the box is split: u (open) in 5 steps from its lower
+    // side, the whole turn in v in 9 (8 lines between the seam's sides).
+    EXPECT_NEAR(g.u, -1.0, 1e-15);
     EXPECT_NEAR(g.du, 4.0 / 5, 1e-15);
+    EXPECT_NEAR(g.v, -kPi, 1e-15);
+    EXPECT_NEAR(g.dv, 2 * kPi / 9, 1e-15);
+    EXPECT_FALSE(cyl.isolineGrid(&box, g, requestOf(4, 8, false)));
+    EXPECT_EQ(g.v, 0.0);
     EXPECT_NEAR(g.dv, kPi / 4, 1e-15);
+    // A part s of the turn gets ceil(s n / 2 pi) lines, one at least, in one
+    // step more; a count of 0 none.
+    struct Part
+    {
+        double from, to;
+        int count, steps;
+    };
+    const Part kParts[] = {{0.0, 2 * kPi, 6, 7}, {1.5708, 1.7638, 6, 2}, {0.6972, 1.5023, 6, 2},
+                           {1.6393, 3.4124, 6, 3},   {-1.5708, 0.2757, 6, 3}, {0.0, kPi, 4, 3},
+                           {0.0, kPi + 1e-6, 4, 4},  {0.0, 1.0, 0, 0}};
+    for (const Part& q : kParts)
+    {
+        SCOPED_TRACE(q.to);
+        wrTorus ring(torus(5, 1));
+        const wrParamBox part{q.from, q.from, q.to, q.to};
+        EXPECT_TRUE(ring.isolineGrid(nullptr, g, requestOf(q.count, q.count, true)));
+        EXPECT_FALSE(ring.isolineGrid(&part, g, requestOf(q.count, q.count, true)));
+        EXPECT_NEAR(g.u, q.from, 1e-15);
+        EXPECT_NEAR(g.dv, q.steps ? (q.to - q.from) / q.steps : 0.0, 1e-12);
+        EXPECT_NEAR(g.du, g.dv, 1e-15);
+    }
     wrPlane p(plane());
     EXPECT_FALSE(p.isolineGrid(nullptr, g, requestOf(0, 0, false)));
     EXPECT_EQ(g.u, 0.0);
