@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -415,11 +416,37 @@ struct WzMtAllocatorState
     void* pSharedHeap = nullptr;
     std::mutex lock;                              // guards the heap list and the map
     std::atomic<std::int32_t> perThread{0};
+    // Changes with every change of the map, drawn from one process-wide
+    // count so that no two states (nor two changes of one) share a value.
+    std::atomic<std::uint64_t> mapStamp{0};
 };
+
+namespace
+{
+std::uint64_t mtAllocatorNextStamp() noexcept
+{
+    static std::atomic<std::uint64_t> s_stamp{0};
+    return s_stamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// The last map lookup of the calling thread: workers allocate for every
+// primitive they record, and the map's lock taken for each of them is what
+// they would wait on. A lookup stays good while the map's stamp is the one
+// it was made under.
+struct MtAllocatorLookup
+{
+    const WzMtAllocatorState* pState = nullptr;
+    std::uint64_t stamp = 0;
+    void* pHeap = nullptr;
+};
+thread_local MtAllocatorLookup t_mtAllocatorLookup[2];
+}  // namespace
 
 template <class H>
 TMtAllocator<H>::TMtAllocator() : m_pState(new WzMtAllocatorState)
 {
+    // A state made where a destroyed one was is not taken for it.
+    m_pState->mapStamp.store(mtAllocatorNextStamp(), std::memory_order_relaxed);
     std::unique_ptr<H> pShared(new H);
     m_pState->heaps.push_back(pShared.get());
     m_pState->pSharedHeap = pShared.release();
@@ -439,10 +466,20 @@ void* TMtAllocator<H>::allocate(std::size_t nBytes)
     if (m_pState->perThread.load(std::memory_order_acquire))
     {
         H* pHeap = nullptr;
+        // One remembered lookup per heap kind: the graphics cache allocates
+        // from one set of each kind at a time.
+        MtAllocatorLookup& last = t_mtAllocatorLookup[std::is_same_v<H, ChunkAllocator> ? 0 : 1];
+        const std::uint64_t stamp = m_pState->mapStamp.load(std::memory_order_acquire);
+        if (last.pState == m_pState && last.stamp == stamp)
+        {
+            pHeap = static_cast<H*>(last.pHeap);
+        }
+        else
         {
             std::lock_guard<std::mutex> lock(m_pState->lock);
             auto it = m_pState->threadHeaps.find(wzAllocatorCurrentThreadId());
             if (it != m_pState->threadHeaps.end()) pHeap = static_cast<H*>(it->second);
+            last = MtAllocatorLookup{m_pState, m_pState->mapStamp.load(std::memory_order_relaxed), pHeap};
         }
         if (pHeap)
         {
@@ -460,6 +497,7 @@ void TMtAllocator<H>::threadsStarted(std::uint32_t nCount, const std::uint32_t* 
 {
     if (nCount == 0 || !pThreadIds) return;
     std::lock_guard<std::mutex> lock(m_pState->lock);
+    m_pState->mapStamp.store(mtAllocatorNextStamp(), std::memory_order_release);
     auto& heaps = m_pState->heaps;
     std::uint32_t nNext = 0;
     std::size_t i = 0;
@@ -503,6 +541,7 @@ void TMtAllocator<H>::threadsEnded(std::uint32_t nCount, const std::uint32_t* pT
 {
     if (!pThreadIds) return;
     std::lock_guard<std::mutex> lock(m_pState->lock);
+    m_pState->mapStamp.store(mtAllocatorNextStamp(), std::memory_order_release);
     for (std::uint32_t k = 0; k < nCount; ++k)
     {
         auto it = m_pState->threadHeaps.find(pThreadIds[k]);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/host/WzMutex.h"
 #include "runtime/objects/WzAllocator.h"
 #include "runtime/objects/WzAllocatorImpl.h"
 
@@ -103,5 +104,45 @@ TEST(AllocatorTest, SetsAndThreadHeaps)
     pAlloc->release(pShared);
     // Memory still handed out when an allocator goes is freed with it.
     (void)mixed.at(0)->allocate(100);
+}
+// A thread's heap follows every change of the thread map, while the thread
+// alternates between two allocators of one heap kind: announced, it gets a
+// heap of its own (the first announced id takes the shared one); ended, the
+// shared heap again; announced anew, the heap kept for reuse.
+TEST(AllocatorTest, AThreadsHeapFollowsTheMapAcrossAllocators)
+{
+    WzAllocatorSet set(2, 3);
+    auto* pA = static_cast<MtEnhAllocator*>(set.at(0));
+    auto* pB = static_cast<MtEnhAllocator*>(set.at(1));
+    std::vector<std::pair<MtEnhAllocator*, void*>> blocks;
+    auto heapOfNext = [&](MtEnhAllocator* p) {
+        void* q = p->allocate(48);
+        blocks.emplace_back(p, q);
+        return EnhAllocator::heapOf(q);
+    };
+    EnhAllocator* const pSharedA = heapOfNext(pA);
+    EnhAllocator* const pSharedB = heapOfNext(pB);
+    const std::uint32_t ids[] = {0x7FFF0101u, currentThreadId()};
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        pA->threadsStarted(2, ids);
+        EnhAllocator* const pOwnA = heapOfNext(pA);
+        EXPECT_NE(pOwnA, pSharedA);
+        // B knows of no thread: its shared heap serves, A's lookup stays.
+        EXPECT_EQ(heapOfNext(pB), pSharedB);
+        EXPECT_EQ(heapOfNext(pA), pOwnA);
+        pB->threadsStarted(2, ids);
+        EnhAllocator* const pOwnB = heapOfNext(pB);
+        EXPECT_NE(pOwnB, pSharedB);
+        EXPECT_EQ(heapOfNext(pA), pOwnA);
+        pA->threadsEnded(2, ids);
+        EXPECT_EQ(heapOfNext(pA), pSharedA);
+        EXPECT_EQ(heapOfNext(pB), pOwnB);
+        pB->threadsEnded(2, ids);
+        EXPECT_EQ(heapOfNext(pB), pSharedB);
+        EXPECT_EQ(pA->numHeaps(), 2u);
+    }
+    for (const auto& [p, q] : blocks) p->release(q);
 }
 }  // namespace allocator_test
