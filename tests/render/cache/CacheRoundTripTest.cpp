@@ -1,8 +1,8 @@
 // A real drawing's graphics cache through the layout helper's saved state,
-// block references with nodes of their own (not filed: the next frame makes
-// them again): shown once, saved into the cache stream, loaded into a fresh
-// device of the same layout, whose nodes then carry the same kinds, flags
-// and extents; its next frame draws what the first device drew, and a
+// block references with nodes of their own (each filed with its list of its
+// block's contents, nested references with theirs): shown once, saved into the cache stream, loaded into a fresh
+// device of the same layout, whose nodes then carry the same kinds, flags,
+// extents and reference contents; its next frame draws what the first device drew, and a
 // second save of the first device writes the same bytes. A damaged stream
 // loads or ends the load with an error, and the device draws the drawing
 // after it.
@@ -17,6 +17,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/persist/WzGsFilerCreator.h"
 #include "graphics/gs/persist/WzGsFilerV100Impl.h"
 #include "graphics/gs/persist/WzGsNodeChain.h"
@@ -38,7 +39,26 @@ struct CrtNode
     std::uint32_t flags = 0;
     bool hasExtents = false;
     WzGeExtents3d extents;
+    // A reference's contents in list order, nested contents inline after
+    // their reference's count: each node's handle, kind and flags.
+    std::vector<std::uint64_t> contents;
 };
+
+void crtContents(const WzGsBlockReferenceNode& node, std::vector<std::uint64_t>& out, int depth)
+{
+    const WzGsBlockReferenceNodeImpl* pImpl = node.impl();
+    std::uint64_t n = 0;
+    for (const WzGsEntityNode* p = pImpl ? pImpl->firstEntity() : nullptr; p && n < 100000; p = p->nextEntity(0)) ++n;
+    out.push_back(n);
+    for (const WzGsEntityNode* p = pImpl ? pImpl->firstEntity() : nullptr; p && n > 0; p = p->nextEntity(0), --n)
+    {
+        out.push_back(p->persistentId().isNull() ? 0 : p->persistentId().handleRef().value());
+        out.push_back(std::uint64_t(gsNodeKindCode(*p)));
+        constexpr std::uint32_t kListBits = WzGsEntityNode::kInList | WzGsEntityNode::kInSpatialIndex;
+        out.push_back(p->flags() & ~kListBits);
+        if (const auto* r = dynamic_cast<const WzGsBlockReferenceNode*>(p); r && depth < 8) crtContents(*r, out, depth + 1);
+    }
+}
 
 // The filed nodes of a model by their drawables' handles, and how many
 // nodes each of its lists holds.
@@ -63,6 +83,7 @@ CrtModelState crtState(const WzGsBaseModel& model)
             c.kind = kind;
             c.flags = p->flags();
             if (const auto* e = dynamic_cast<const WzGsEntityNode*>(p)) c.hasExtents = e->extents(c.extents);
+            if (const auto* r = dynamic_cast<const WzGsBlockReferenceNode*>(p)) crtContents(*r, c.contents, 0);
         }
         s.listed.push_back(n);
     }
@@ -152,6 +173,11 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
         ASSERT_GT(drawn.size(), 0u);
         const CrtModelState saved = crtState(*a.model);
         ASSERT_GT(saved.nodes.size(), 0u);
+        // References with contents of their own are among what is filed.
+        std::size_t withContents = 0;
+        for (const auto& [handle, node] : saved.nodes)
+            if (node.kind == 7 && !node.contents.empty() && node.contents.front() > 0) ++withContents;
+        EXPECT_GT(withContents, 0u);
 
         const WzMemoryStreamPtr s1 = newMemoryStream();
         ASSERT_TRUE(a.helper->saveLayoutState(s1.get()));
@@ -237,6 +263,7 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
             const std::uint32_t mask = node.kind == 2 ? ~0u : ~kListBits;
             EXPECT_EQ(it->second.flags & mask, node.flags & mask);
             EXPECT_EQ(it->second.hasExtents, node.hasExtents);
+            EXPECT_EQ(it->second.contents, node.contents);
             if (node.hasExtents)
             {
                 EXPECT_TRUE(it->second.extents.minPoint().isEqualTo(node.extents.minPoint()));
