@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "database/registry/WzDbDatabase.h"
@@ -327,6 +329,73 @@ TEST_F(CacheRoundTripTest, DamagedStreamsEndTheLoadAndTheNextFrameStillDraws)
             EXPECT_EQ(b.view->primitives().size(), drawn);
         }
     // Most damage is seen.
+    EXPECT_GT(refused, 0);
+}
+// A block reference's record (its flags, aware words, the count, kinds,
+// handles and records of its block's contents) damaged word by word ends
+// the load with an error or loads what the frame after it draws alike.
+TEST_F(CacheRoundTripTest, DamagedReferenceRecordsEndTheLoadAndTheNextFrameStillDraws)
+{
+    const WzDbDatabasePtr db = readDrawing("drawings/example_2000.dwg");
+    ASSERT_TRUE(db);
+    const WzGiContextForDbDatabasePtr context = newContext(db.get());
+    context->enableGsModel(true);
+    std::vector<std::uint8_t> bytes;
+    std::size_t drawn = 0;
+    std::vector<std::uint64_t> references;
+    {
+        Shown a = show(context.get());
+        ASSERT_TRUE(a.view);
+        frame(a);
+        drawn = a.view->primitives().size();
+        for (const auto& [handle, node] : crtState(*a.model).nodes)
+            if (node.kind == 7 && !node.contents.empty() && node.contents.front() > 0) references.push_back(handle);
+        const WzMemoryStreamPtr s = newMemoryStream();
+        ASSERT_TRUE(a.helper->saveLayoutState(s.get()));
+        bytes = crtBytes(*s);
+    }
+    ASSERT_GT(drawn, 0u);
+    ASSERT_FALSE(references.empty());
+    // The first reference's node section: its kind and handle follow the
+    // section's tag and size.
+    std::size_t start = 0, size = 0;
+    for (std::size_t i = 8; i + 12 <= bytes.size() && !size; ++i)
+    {
+        std::int32_t kind = 0;
+        std::uint64_t handle = 0;
+        std::memcpy(&kind, bytes.data() + i, 4);
+        std::memcpy(&handle, bytes.data() + i + 4, 8);
+        std::int32_t tag = 0, length = 0;
+        std::memcpy(&tag, bytes.data() + i - 8, 4);
+        std::memcpy(&length, bytes.data() + i - 4, 4);
+        if (kind == 7 && handle == references.front() && tag == WzGsFiler::kNodeSection && length > 0)
+        {
+            start = i;
+            size = std::size_t(length);
+        }
+    }
+    ASSERT_GT(size, 12u);
+    const std::size_t words = std::min(size, bytes.size() - start) / 4;
+    const std::size_t step = words / 5 + 1;
+    const std::uint32_t values[] = {0x7FFFFFFFu, 0xFFFFFFFFu};
+    int refused = 0;
+    for (std::size_t w = 0; w < words; w += step)
+        for (const std::uint32_t v : values)
+        {
+            SCOPED_TRACE(std::to_string(w) + " " + std::to_string(v));
+            std::vector<std::uint8_t> damaged = bytes;
+            std::memcpy(damaged.data() + start + w * 4, &v, 4);
+            const WzMemoryStreamPtr s = newMemoryStream();
+            s->writeBytes(damaged.data(), std::uint32_t(damaged.size()));
+            s->rewind();
+            Shown b = show(context.get());
+            ASSERT_TRUE(b.view);
+            bool loaded = false;
+            const int code = wztest::thrownCode([&] { loaded = b.helper->loadLayoutState(s.get()); });
+            if (code != 0 || !loaded) ++refused;
+            frame(b);
+            EXPECT_EQ(b.view->primitives().size(), drawn);
+        }
     EXPECT_GT(refused, 0);
 }
 }  // namespace layouttest
