@@ -6,7 +6,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <type_traits>
 #include <vector>
 
 namespace
@@ -429,17 +428,34 @@ std::uint64_t mtAllocatorNextStamp() noexcept
     return s_stamp.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-// The last map lookup of the calling thread: workers allocate for every
-// primitive they record, and the map's lock taken for each of them is what
-// they would wait on. A lookup stays good while the map's stamp is the one
-// it was made under.
+// The last map lookups of the calling thread, one per allocator it used
+// lately: workers allocate for every primitive they record, and the map's
+// lock taken for each of them is what they would wait on. A lookup stays
+// good while the map's stamp is the one it was made under.
 struct MtAllocatorLookup
 {
     const WzMtAllocatorState* pState = nullptr;
     std::uint64_t stamp = 0;
     void* pHeap = nullptr;
 };
-thread_local MtAllocatorLookup t_mtAllocatorLookup[2];
+struct MtAllocatorLookups
+{
+    // The graphics cache, reference and record sets: a few allocators.
+    static constexpr std::size_t kSize = 8;
+    MtAllocatorLookup entries[kSize];
+    std::size_t next = 0;
+
+    MtAllocatorLookup& slotFor(const WzMtAllocatorState* pState) noexcept
+    {
+        for (MtAllocatorLookup& e : entries)
+            if (e.pState == pState) return e;
+        MtAllocatorLookup& e = entries[next];
+        next = (next + 1) % kSize;
+        e = MtAllocatorLookup{pState, 0, nullptr};
+        return e;
+    }
+};
+thread_local MtAllocatorLookups t_mtAllocatorLookups;
 }  // namespace
 
 template <class H>
@@ -466,11 +482,9 @@ void* TMtAllocator<H>::allocate(std::size_t nBytes)
     if (m_pState->perThread.load(std::memory_order_acquire))
     {
         H* pHeap = nullptr;
-        // One remembered lookup per heap kind: the graphics cache allocates
-        // from one set of each kind at a time.
-        MtAllocatorLookup& last = t_mtAllocatorLookup[std::is_same_v<H, ChunkAllocator> ? 0 : 1];
+        MtAllocatorLookup& last = t_mtAllocatorLookups.slotFor(m_pState);
         const std::uint64_t stamp = m_pState->mapStamp.load(std::memory_order_acquire);
-        if (last.pState == m_pState && last.stamp == stamp)
+        if (last.stamp == stamp)
         {
             pHeap = static_cast<H*>(last.pHeap);
         }
