@@ -1,6 +1,7 @@
 #include "runtime/objects/WzAllocator.h"
 #include "runtime/objects/WzAllocatorImpl.h"
 #include "runtime/host/WzMutex.h"
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <limits>
@@ -512,6 +513,16 @@ void TMtAllocator<H>::threadsStarted(std::uint32_t nCount, const std::uint32_t* 
     if (nCount == 0 || !pThreadIds) return;
     std::lock_guard<std::mutex> lock(m_pState->lock);
     m_pState->mapStamp.store(mtAllocatorNextStamp(), std::memory_order_release);
+    // A thread announced again (twice in one list, or while it still has a
+    // heap) keeps the heap it has: a second one would stay owned for good.
+    std::vector<std::uint32_t> fresh;
+    fresh.reserve(nCount);
+    for (std::uint32_t k = 0; k < nCount; ++k)
+        if (!m_pState->threadHeaps.count(pThreadIds[k]) &&
+            std::find(fresh.begin(), fresh.end(), pThreadIds[k]) == fresh.end())
+            fresh.push_back(pThreadIds[k]);
+    nCount = std::uint32_t(fresh.size());
+    pThreadIds = fresh.data();
     auto& heaps = m_pState->heaps;
     std::uint32_t nNext = 0;
     std::size_t i = 0;

@@ -145,4 +145,28 @@ TEST(AllocatorTest, AThreadsHeapFollowsTheMapAcrossAllocators)
     }
     for (const auto& [p, q] : blocks) p->release(q);
 }
+// A thread announced again, twice in one list or while it has a heap,
+// keeps the one heap it has: once it ends, no heap stays owned, and the
+// next run finds the same heaps.
+TEST(AllocatorTest, AThreadAnnouncedAgainKeepsItsOneHeap)
+{
+    MtEnhAllocator a;
+    const std::uint32_t ids[] = {0x7FFF0301u, currentThreadId(), currentThreadId()};
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        a.threadsStarted(3, ids);
+        a.threadsStarted(2, ids);
+        EXPECT_EQ(a.numHeaps(), 2u);
+        void* p = a.allocate(48);
+        EnhAllocator* const pOwn = EnhAllocator::heapOf(p);
+        a.threadsStarted(1, ids + 1);
+        void* q = a.allocate(48);
+        EXPECT_EQ(EnhAllocator::heapOf(q), pOwn);
+        a.threadsEnded(2, ids);
+        EXPECT_FALSE(a.perThreadHeaps());
+        a.release(p);
+        a.release(q);
+    }
+}
 }  // namespace allocator_test
