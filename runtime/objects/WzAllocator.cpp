@@ -543,7 +543,16 @@ void TMtAllocator<H>::threadsStarted(std::uint32_t nCount, const std::uint32_t* 
         for (std::size_t j = heaps.size(); j-- > nStop;)
         {
             H* pHeap = static_cast<H*>(heaps[j]);
-            if (pHeap->ownerThreadId() == 0 && !pHeap->holdsMemory())
+            if (pHeap->ownerThreadId() != 0) continue;
+            // Blocks an ended thread left there may be freed on any thread
+            // meanwhile, under the heap's own lock; once it is empty no
+            // block is left to free into it.
+            bool empty = false;
+            {
+                std::lock_guard<std::mutex> heapLock(pHeap->mutex());
+                empty = !pHeap->holdsMemory();
+            }
+            if (empty)
             {
                 heaps.erase(heaps.begin() + static_cast<std::ptrdiff_t>(j));
                 delete pHeap;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "runtime/host/WzMutex.h"
@@ -168,5 +170,41 @@ TEST(AllocatorTest, AThreadAnnouncedAgainKeepsItsOneHeap)
         a.release(p);
         a.release(q);
     }
+}
+// The blocks an ended thread left in its heap are freed on another thread
+// while runs start: a start looks at that heap (and lets it go once it is
+// empty) under the heap's own lock, as the frees take it.
+template <class A>
+void freeIntoEndedHeapWhileRunsStart()
+{
+    A a;
+    const std::uint32_t ended[] = {0x7FFF0401u, currentThreadId()};
+    a.threadsStarted(2, ended);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 2000; ++i) blocks.push_back(a.allocate(40));
+    a.threadsEnded(2, ended);
+    std::atomic<bool> freed{false};
+    std::thread freer([&] {
+        for (void* p : blocks) a.release(p);
+        freed = true;
+    });
+    const std::uint32_t next = 0x7FFF0402u;
+    do
+    {
+        a.threadsStarted(1, &next);
+        a.threadsEnded(1, &next);
+    } while (!freed);
+    freer.join();
+}
+TEST(AllocatorThreadSafetyTest, AnEndedThreadsHeapIsFreedIntoWhileRunsStart)
+{
+    // Heaps lock while more than one thread works.
+    struct Counted
+    {
+        Counted() { globalThreadCounter().increase(); }
+        ~Counted() { globalThreadCounter().decrease(); }
+    } counted;
+    freeIntoEndedHeapWhileRunsStart<MtAllocator>();
+    freeIntoEndedHeapWhileRunsStart<MtEnhAllocator>();
 }
 }  // namespace allocator_test
