@@ -250,6 +250,11 @@ void WzGiModule::initApp()
     m_pSpatialIndex = wzSpatialIndexModuleEntry();
     // The pools of recorded display lists live while the module runs.
     createRecordAllocators();
+    // The graphics cache's pools are made now, before any worker starts: a
+    // pool made later would miss the start notice and give those workers
+    // its one shared heap, under one lock.
+    (void)graphicsCacheAllocators();
+    (void)referenceAllocators();
     try
     {
         wzGiCreateDefaultDashes();
@@ -316,14 +321,21 @@ WzGiModule* wzGiModule() noexcept
 void WzGiThreadCounterReactor::threadsAdded(std::uint32_t nThreads, const std::uint32_t* pThreadIds,
                                             std::uint32_t flags)
 {
+    if (!pThreadIds) return;
+    // Regeneration workers allocate recordings from heaps of their own: on
+    // the shared heap every allocation of every worker takes one lock.
+    if (flags & 0x2u) allocatorsThreadsStarted(nThreads, pThreadIds);
     // Worker threads get text extents tables of their own.
-    if ((flags & 0x6u) && pThreadIds) WzGiTextExtentsCache::instance().addThreads(nThreads, pThreadIds);
+    if (flags & 0x6u) WzGiTextExtentsCache::instance().addThreads(nThreads, pThreadIds);
 }
 
 void WzGiThreadCounterReactor::threadsRemoved(std::uint32_t nThreads, const std::uint32_t* pThreadIds,
-                                              std::uint32_t)
+                                              std::uint32_t flags)
 {
-    if (pThreadIds) WzGiTextExtentsCache::instance().removeThreads(nThreads, pThreadIds);
+    if (!pThreadIds) return;
+    WzGiTextExtentsCache::instance().removeThreads(nThreads, pThreadIds);
+    // The heaps stay for the next run; what they hold is freed through them.
+    if (flags & 0x2u) allocatorsThreadsEnded(nThreads, pThreadIds);
 }
 
 // --- functions kept with the module ----------------------------------------------------

@@ -1,6 +1,7 @@
 #include "runtime/objects/WzAllocator.h"
 #include "runtime/objects/WzAllocatorImpl.h"
 #include "runtime/host/WzMutex.h"
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <limits>
@@ -415,11 +416,54 @@ struct WzMtAllocatorState
     void* pSharedHeap = nullptr;
     std::mutex lock;                              // guards the heap list and the map
     std::atomic<std::int32_t> perThread{0};
+    // Changes with every change of the map, drawn from one process-wide
+    // count so that no two states (nor two changes of one) share a value.
+    std::atomic<std::uint64_t> mapStamp{0};
 };
+
+namespace
+{
+std::uint64_t mtAllocatorNextStamp() noexcept
+{
+    static std::atomic<std::uint64_t> s_stamp{0};
+    return s_stamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// The last map lookups of the calling thread, one per allocator it used
+// lately: workers allocate for every primitive they record, and the map's
+// lock taken for each of them is what they would wait on. A lookup stays
+// good while the map's stamp is the one it was made under.
+struct MtAllocatorLookup
+{
+    const WzMtAllocatorState* pState = nullptr;
+    std::uint64_t stamp = 0;
+    void* pHeap = nullptr;
+};
+struct MtAllocatorLookups
+{
+    // The graphics cache, reference and record sets: a few allocators.
+    static constexpr std::size_t kSize = 8;
+    MtAllocatorLookup entries[kSize];
+    std::size_t next = 0;
+
+    MtAllocatorLookup& slotFor(const WzMtAllocatorState* pState) noexcept
+    {
+        for (MtAllocatorLookup& e : entries)
+            if (e.pState == pState) return e;
+        MtAllocatorLookup& e = entries[next];
+        next = (next + 1) % kSize;
+        e = MtAllocatorLookup{pState, 0, nullptr};
+        return e;
+    }
+};
+thread_local MtAllocatorLookups t_mtAllocatorLookups;
+}  // namespace
 
 template <class H>
 TMtAllocator<H>::TMtAllocator() : m_pState(new WzMtAllocatorState)
 {
+    // A state made where a destroyed one was is not taken for it.
+    m_pState->mapStamp.store(mtAllocatorNextStamp(), std::memory_order_relaxed);
     std::unique_ptr<H> pShared(new H);
     m_pState->heaps.push_back(pShared.get());
     m_pState->pSharedHeap = pShared.release();
@@ -439,10 +483,18 @@ void* TMtAllocator<H>::allocate(std::size_t nBytes)
     if (m_pState->perThread.load(std::memory_order_acquire))
     {
         H* pHeap = nullptr;
+        MtAllocatorLookup& last = t_mtAllocatorLookups.slotFor(m_pState);
+        const std::uint64_t stamp = m_pState->mapStamp.load(std::memory_order_acquire);
+        if (last.stamp == stamp)
+        {
+            pHeap = static_cast<H*>(last.pHeap);
+        }
+        else
         {
             std::lock_guard<std::mutex> lock(m_pState->lock);
             auto it = m_pState->threadHeaps.find(wzAllocatorCurrentThreadId());
             if (it != m_pState->threadHeaps.end()) pHeap = static_cast<H*>(it->second);
+            last = MtAllocatorLookup{m_pState, m_pState->mapStamp.load(std::memory_order_relaxed), pHeap};
         }
         if (pHeap)
         {
@@ -460,6 +512,17 @@ void TMtAllocator<H>::threadsStarted(std::uint32_t nCount, const std::uint32_t* 
 {
     if (nCount == 0 || !pThreadIds) return;
     std::lock_guard<std::mutex> lock(m_pState->lock);
+    m_pState->mapStamp.store(mtAllocatorNextStamp(), std::memory_order_release);
+    // A thread announced again (twice in one list, or while it still has a
+    // heap) keeps the heap it has: a second one would stay owned for good.
+    std::vector<std::uint32_t> fresh;
+    fresh.reserve(nCount);
+    for (std::uint32_t k = 0; k < nCount; ++k)
+        if (!m_pState->threadHeaps.count(pThreadIds[k]) &&
+            std::find(fresh.begin(), fresh.end(), pThreadIds[k]) == fresh.end())
+            fresh.push_back(pThreadIds[k]);
+    nCount = std::uint32_t(fresh.size());
+    pThreadIds = fresh.data();
     auto& heaps = m_pState->heaps;
     std::uint32_t nNext = 0;
     std::size_t i = 0;
@@ -480,7 +543,16 @@ void TMtAllocator<H>::threadsStarted(std::uint32_t nCount, const std::uint32_t* 
         for (std::size_t j = heaps.size(); j-- > nStop;)
         {
             H* pHeap = static_cast<H*>(heaps[j]);
-            if (pHeap->ownerThreadId() == 0 && !pHeap->holdsMemory())
+            if (pHeap->ownerThreadId() != 0) continue;
+            // Blocks an ended thread left there may be freed on any thread
+            // meanwhile, under the heap's own lock; once it is empty no
+            // block is left to free into it.
+            bool empty = false;
+            {
+                std::lock_guard<std::mutex> heapLock(pHeap->mutex());
+                empty = !pHeap->holdsMemory();
+            }
+            if (empty)
             {
                 heaps.erase(heaps.begin() + static_cast<std::ptrdiff_t>(j));
                 delete pHeap;
@@ -503,6 +575,7 @@ void TMtAllocator<H>::threadsEnded(std::uint32_t nCount, const std::uint32_t* pT
 {
     if (!pThreadIds) return;
     std::lock_guard<std::mutex> lock(m_pState->lock);
+    m_pState->mapStamp.store(mtAllocatorNextStamp(), std::memory_order_release);
     for (std::uint32_t k = 0; k < nCount; ++k)
     {
         auto it = m_pState->threadHeaps.find(pThreadIds[k]);

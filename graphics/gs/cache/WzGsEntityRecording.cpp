@@ -98,6 +98,18 @@ WzGsEntityNode::MetafilePtr entNewMetafile() { return WzGsEntityNode::createMeta
 using EntSharedEmptyMap = std::map<std::uint32_t, WzGsEntityNode::MetafilePtr>;
 std::mutex g_entSharedEmptyLock;
 EntSharedEmptyMap* g_pEntSharedEmpty = nullptr;
+
+// The node of a layer the recording names: the one the vectorizer found
+// for the drawing just recorded when it is that layer's node in this model,
+// else the model's (which opens the layer: while workers regenerate, every
+// one of them would wait on that layer object's lock for each entity).
+WzGsLayerNode* entLayerNode(WzGsCacheVectorizer& vect, WzGsBaseModel& model, const WzDbObjectId& layerId,
+                            const WzGsViewImpl* pView)
+{
+    WzGsLayerNode* pCurrent = vect.currentLayerNode();
+    if (pCurrent && pCurrent->model() == &model && pCurrent->layerId() == layerId) return pCurrent;
+    return model.gsLayerNode(layerId, pView);
+}
 }  // namespace
 
 // --- records and holders ----------------------------------------------------------------------
@@ -728,7 +740,7 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::regenerate(WzGsUpdateContext& contex
         }
         else if (named.size() == 1 && context.view())
         {
-            if (WzGsBaseModel* pModel = baseModel()) pLayer = pModel->gsLayerNode(named[0], context.view());
+            if (WzGsBaseModel* pModel = baseModel()) pLayer = entLayerNode(vect, *pModel, named[0], context.view());
             if (pLayer)
             {
                 layersUnknown = false;
@@ -817,7 +829,7 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::regenerate(WzGsUpdateContext& contex
                 const std::vector<WzDbObjectId>* pOwn = vect.recordedLayers();
                 WzGsBaseModel* pModel = baseModel();
                 if (pOwn && !pOwn->empty() && !(*pOwn)[0].isNull() && pModel && context.view())
-                    m->pOwnLayer = pModel->gsLayerNode((*pOwn)[0], context.view());
+                    m->pOwnLayer = entLayerNode(vect, *pModel, (*pOwn)[0], context.view());
                 if (m->pOwnLayer && entFrozenIn(context.view()->frozenLayers(), m->pOwnLayer->layerId()))
                     m->aware |= kAwareFrozenFiltered;
             }

@@ -6,6 +6,10 @@
 // and nodes of drawables that cannot be named again, are left out of a run:
 // they record again on their next update. A node its container has already
 // placed (a model shared with a device that drew it) keeps its state.
+// A block reference's record holds its plain list of its block's contents,
+// a section per node (nested references with theirs); a load makes those
+// nodes anew, as drawing the block does. A contents list shared with other
+// references is not filed: the next update draws the block again.
 
 #include <cstdint>
 

@@ -1,22 +1,25 @@
 // A real drawing's graphics cache through the layout helper's saved state,
-// block references with nodes of their own (not filed: the next frame makes
-// them again): shown once, saved into the cache stream, loaded into a fresh
-// device of the same layout, whose nodes then carry the same kinds, flags
-// and extents; its next frame draws what the first device drew, and a
+// block references with nodes of their own (each filed with its list of its
+// block's contents, nested references with theirs): shown once, saved into the cache stream, loaded into a fresh
+// device of the same layout, whose nodes then carry the same kinds, flags,
+// extents and reference contents; its next frame draws what the first device drew, and a
 // second save of the first device writes the same bytes. A damaged stream
 // loads or ends the load with an error, and the device draws the drawing
 // after it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "database/registry/WzDbDatabase.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/persist/WzGsFilerCreator.h"
 #include "graphics/gs/persist/WzGsFilerV100Impl.h"
 #include "graphics/gs/persist/WzGsNodeChain.h"
@@ -38,7 +41,26 @@ struct CrtNode
     std::uint32_t flags = 0;
     bool hasExtents = false;
     WzGeExtents3d extents;
+    // A reference's contents in list order, nested contents inline after
+    // their reference's count: each node's handle, kind and flags.
+    std::vector<std::uint64_t> contents;
 };
+
+void crtContents(const WzGsBlockReferenceNode& node, std::vector<std::uint64_t>& out, int depth)
+{
+    const WzGsBlockReferenceNodeImpl* pImpl = node.impl();
+    std::uint64_t n = 0;
+    for (const WzGsEntityNode* p = pImpl ? pImpl->firstEntity() : nullptr; p && n < 100000; p = p->nextEntity(0)) ++n;
+    out.push_back(n);
+    for (const WzGsEntityNode* p = pImpl ? pImpl->firstEntity() : nullptr; p && n > 0; p = p->nextEntity(0), --n)
+    {
+        out.push_back(p->persistentId().isNull() ? 0 : p->persistentId().handleRef().value());
+        out.push_back(std::uint64_t(gsNodeKindCode(*p)));
+        constexpr std::uint32_t kListBits = WzGsEntityNode::kInList | WzGsEntityNode::kInSpatialIndex;
+        out.push_back(p->flags() & ~kListBits);
+        if (const auto* r = dynamic_cast<const WzGsBlockReferenceNode*>(p); r && depth < 8) crtContents(*r, out, depth + 1);
+    }
+}
 
 // The filed nodes of a model by their drawables' handles, and how many
 // nodes each of its lists holds.
@@ -63,6 +85,7 @@ CrtModelState crtState(const WzGsBaseModel& model)
             c.kind = kind;
             c.flags = p->flags();
             if (const auto* e = dynamic_cast<const WzGsEntityNode*>(p)) c.hasExtents = e->extents(c.extents);
+            if (const auto* r = dynamic_cast<const WzGsBlockReferenceNode*>(p)) crtContents(*r, c.contents, 0);
         }
         s.listed.push_back(n);
     }
@@ -152,6 +175,11 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
         ASSERT_GT(drawn.size(), 0u);
         const CrtModelState saved = crtState(*a.model);
         ASSERT_GT(saved.nodes.size(), 0u);
+        // References with contents of their own are among what is filed.
+        std::size_t withContents = 0;
+        for (const auto& [handle, node] : saved.nodes)
+            if (node.kind == 7 && !node.contents.empty() && node.contents.front() > 0) ++withContents;
+        EXPECT_GT(withContents, 0u);
 
         const WzMemoryStreamPtr s1 = newMemoryStream();
         ASSERT_TRUE(a.helper->saveLayoutState(s1.get()));
@@ -237,6 +265,7 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
             const std::uint32_t mask = node.kind == 2 ? ~0u : ~kListBits;
             EXPECT_EQ(it->second.flags & mask, node.flags & mask);
             EXPECT_EQ(it->second.hasExtents, node.hasExtents);
+            EXPECT_EQ(it->second.contents, node.contents);
             if (node.hasExtents)
             {
                 EXPECT_TRUE(it->second.extents.minPoint().isEqualTo(node.extents.minPoint()));
@@ -300,6 +329,73 @@ TEST_F(CacheRoundTripTest, DamagedStreamsEndTheLoadAndTheNextFrameStillDraws)
             EXPECT_EQ(b.view->primitives().size(), drawn);
         }
     // Most damage is seen.
+    EXPECT_GT(refused, 0);
+}
+// A block reference's record (its flags, aware words, the count, kinds,
+// handles and records of its block's contents) damaged word by word ends
+// the load with an error or loads what the frame after it draws alike.
+TEST_F(CacheRoundTripTest, DamagedReferenceRecordsEndTheLoadAndTheNextFrameStillDraws)
+{
+    const WzDbDatabasePtr db = readDrawing("drawings/example_2000.dwg");
+    ASSERT_TRUE(db);
+    const WzGiContextForDbDatabasePtr context = newContext(db.get());
+    context->enableGsModel(true);
+    std::vector<std::uint8_t> bytes;
+    std::size_t drawn = 0;
+    std::vector<std::uint64_t> references;
+    {
+        Shown a = show(context.get());
+        ASSERT_TRUE(a.view);
+        frame(a);
+        drawn = a.view->primitives().size();
+        for (const auto& [handle, node] : crtState(*a.model).nodes)
+            if (node.kind == 7 && !node.contents.empty() && node.contents.front() > 0) references.push_back(handle);
+        const WzMemoryStreamPtr s = newMemoryStream();
+        ASSERT_TRUE(a.helper->saveLayoutState(s.get()));
+        bytes = crtBytes(*s);
+    }
+    ASSERT_GT(drawn, 0u);
+    ASSERT_FALSE(references.empty());
+    // The first reference's node section: its kind and handle follow the
+    // section's tag and size.
+    std::size_t start = 0, size = 0;
+    for (std::size_t i = 8; i + 12 <= bytes.size() && !size; ++i)
+    {
+        std::int32_t kind = 0;
+        std::uint64_t handle = 0;
+        std::memcpy(&kind, bytes.data() + i, 4);
+        std::memcpy(&handle, bytes.data() + i + 4, 8);
+        std::int32_t tag = 0, length = 0;
+        std::memcpy(&tag, bytes.data() + i - 8, 4);
+        std::memcpy(&length, bytes.data() + i - 4, 4);
+        if (kind == 7 && handle == references.front() && tag == WzGsFiler::kNodeSection && length > 0)
+        {
+            start = i;
+            size = std::size_t(length);
+        }
+    }
+    ASSERT_GT(size, 12u);
+    const std::size_t words = std::min(size, bytes.size() - start) / 4;
+    const std::size_t step = words / 5 + 1;
+    const std::uint32_t values[] = {0x7FFFFFFFu, 0xFFFFFFFFu};
+    int refused = 0;
+    for (std::size_t w = 0; w < words; w += step)
+        for (const std::uint32_t v : values)
+        {
+            SCOPED_TRACE(std::to_string(w) + " " + std::to_string(v));
+            std::vector<std::uint8_t> damaged = bytes;
+            std::memcpy(damaged.data() + start + w * 4, &v, 4);
+            const WzMemoryStreamPtr s = newMemoryStream();
+            s->writeBytes(damaged.data(), std::uint32_t(damaged.size()));
+            s->rewind();
+            Shown b = show(context.get());
+            ASSERT_TRUE(b.view);
+            bool loaded = false;
+            const int code = wztest::thrownCode([&] { loaded = b.helper->loadLayoutState(s.get()); });
+            if (code != 0 || !loaded) ++refused;
+            frame(b);
+            EXPECT_EQ(b.view->primitives().size(), drawn);
+        }
     EXPECT_GT(refused, 0);
 }
 }  // namespace layouttest

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
+#include "runtime/host/WzMutex.h"
 #include "runtime/objects/WzAllocator.h"
 #include "runtime/objects/WzAllocatorImpl.h"
 
@@ -103,5 +106,105 @@ TEST(AllocatorTest, SetsAndThreadHeaps)
     pAlloc->release(pShared);
     // Memory still handed out when an allocator goes is freed with it.
     (void)mixed.at(0)->allocate(100);
+}
+// A thread's heap follows every change of the thread map, while the thread
+// alternates between two allocators of one heap kind: announced, it gets a
+// heap of its own (the first announced id takes the shared one); ended, the
+// shared heap again; announced anew, the heap kept for reuse.
+TEST(AllocatorTest, AThreadsHeapFollowsTheMapAcrossAllocators)
+{
+    WzAllocatorSet set(2, 3);
+    auto* pA = static_cast<MtEnhAllocator*>(set.at(0));
+    auto* pB = static_cast<MtEnhAllocator*>(set.at(1));
+    std::vector<std::pair<MtEnhAllocator*, void*>> blocks;
+    auto heapOfNext = [&](MtEnhAllocator* p) {
+        void* q = p->allocate(48);
+        blocks.emplace_back(p, q);
+        return EnhAllocator::heapOf(q);
+    };
+    EnhAllocator* const pSharedA = heapOfNext(pA);
+    EnhAllocator* const pSharedB = heapOfNext(pB);
+    const std::uint32_t ids[] = {0x7FFF0101u, currentThreadId()};
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        pA->threadsStarted(2, ids);
+        EnhAllocator* const pOwnA = heapOfNext(pA);
+        EXPECT_NE(pOwnA, pSharedA);
+        // B knows of no thread: its shared heap serves, A's lookup stays.
+        EXPECT_EQ(heapOfNext(pB), pSharedB);
+        EXPECT_EQ(heapOfNext(pA), pOwnA);
+        pB->threadsStarted(2, ids);
+        EnhAllocator* const pOwnB = heapOfNext(pB);
+        EXPECT_NE(pOwnB, pSharedB);
+        EXPECT_EQ(heapOfNext(pA), pOwnA);
+        pA->threadsEnded(2, ids);
+        EXPECT_EQ(heapOfNext(pA), pSharedA);
+        EXPECT_EQ(heapOfNext(pB), pOwnB);
+        pB->threadsEnded(2, ids);
+        EXPECT_EQ(heapOfNext(pB), pSharedB);
+        EXPECT_EQ(pA->numHeaps(), 2u);
+    }
+    for (const auto& [p, q] : blocks) p->release(q);
+}
+// A thread announced again, twice in one list or while it has a heap,
+// keeps the one heap it has: once it ends, no heap stays owned, and the
+// next run finds the same heaps.
+TEST(AllocatorTest, AThreadAnnouncedAgainKeepsItsOneHeap)
+{
+    MtEnhAllocator a;
+    const std::uint32_t ids[] = {0x7FFF0301u, currentThreadId(), currentThreadId()};
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        a.threadsStarted(3, ids);
+        a.threadsStarted(2, ids);
+        EXPECT_EQ(a.numHeaps(), 2u);
+        void* p = a.allocate(48);
+        EnhAllocator* const pOwn = EnhAllocator::heapOf(p);
+        a.threadsStarted(1, ids + 1);
+        void* q = a.allocate(48);
+        EXPECT_EQ(EnhAllocator::heapOf(q), pOwn);
+        a.threadsEnded(2, ids);
+        EXPECT_FALSE(a.perThreadHeaps());
+        a.release(p);
+        a.release(q);
+    }
+}
+// The blocks an ended thread left in its heap are freed on another thread
+// while runs start: a start looks at that heap (and lets it go once it is
+// empty) under the heap's own lock, as the frees take it.
+template <class A>
+void freeIntoEndedHeapWhileRunsStart()
+{
+    A a;
+    const std::uint32_t ended[] = {0x7FFF0401u, currentThreadId()};
+    a.threadsStarted(2, ended);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 2000; ++i) blocks.push_back(a.allocate(40));
+    a.threadsEnded(2, ended);
+    std::atomic<bool> freed{false};
+    std::thread freer([&] {
+        for (void* p : blocks) a.release(p);
+        freed = true;
+    });
+    const std::uint32_t next = 0x7FFF0402u;
+    do
+    {
+        a.threadsStarted(1, &next);
+        a.threadsEnded(1, &next);
+    } while (!freed);
+    freer.join();
+}
+TEST(AllocatorThreadSafetyTest, AnEndedThreadsHeapIsFreedIntoWhileRunsStart)
+{
+    // Heaps lock while more than one thread works.
+    struct Counted
+    {
+        Counted() { globalThreadCounter().increase(); }
+        ~Counted() { globalThreadCounter().decrease(); }
+    } counted;
+    freeIntoEndedHeapWhileRunsStart<MtAllocator>();
+    freeIntoEndedHeapWhileRunsStart<MtEnhAllocator>();
 }
 }  // namespace allocator_test

@@ -1,0 +1,291 @@
+// A worker updating the nodes of its current state from the head of its own
+// queue: on a prepared regeneration of a listed container, the caller takes
+// exactly the run queued for its state (not the container's list dealt to
+// it behind that run, not more than the run's count), an aborted pass drops
+// the rest of the run, and the container's own state takes the caller's
+// dealt share. In a running regeneration on 4 workers a node that opens a
+// state of its own, queues its nested nodes and drains them leaves each
+// nested node updated once and the frame one thread leaves.
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gi/WzGiDrawable.h"
+#include "gi/WzGiWorldDraw.h"
+#include "graphics/gs/WzGsFlags.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/mt/WzGsMtContextImpl.h"
+#include "gs/support/GsPrimitiveCompare.h"
+#include "gs/support/GsTestThreadPool.h"
+#include "gs/vectorizer/VectorizerFixture.h"
+
+namespace gstest
+{
+namespace
+{
+class DsnDrawable : public WzGiDrawable
+{
+public:
+    ~DsnDrawable() override
+    {
+        if (node) node->drawableDestroyed();
+    }
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsCache* p) override { node = p; }
+    WzGsCache* gsNode() const override { return node; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return attributes; }
+    std::uint32_t subDrawableFlags() override { return 0x1; }
+    bool subWorldDraw(WzGiWorldDraw* pWd) override
+    {
+        if (!children.empty())
+        {
+            for (WzGiDrawable* p : children) pWd->geometry().draw(p);
+            return true;
+        }
+        draws.fetch_add(1);
+        if (std::this_thread::get_id() == s_caller) callerDraws.fetch_add(1);
+        pWd->subEntityTraits().setColor(std::uint16_t(color));
+        const WzGePoint3d p[2] = {a, b};
+        pWd->geometry().polyline(2, p, nullptr, -1);
+        return true;
+    }
+
+    std::vector<WzGiDrawable*> children;
+    std::uint32_t attributes = kDrawableIsAnEntity;
+    WzGePoint3d a, b;
+    int color = 1;
+    std::atomic<int> draws{0};
+    std::atomic<int> callerDraws{0};
+    WzGsCache* node = nullptr;
+    // The thread whose draws callerDraws counts.
+    static inline std::thread::id s_caller;
+};
+using DsnDrawablePtr = WzSmartPtr<DsnDrawable>;
+
+DsnDrawablePtr dsnLine(double x0, double y0, double x1, double y1, int color)
+{
+    DsnDrawablePtr d(WzRxObjectImpl<DsnDrawable>::createObject());
+    d->a = WzGePoint3d(x0, y0, 0);
+    d->b = WzGePoint3d(x1, y1, 0);
+    d->color = color;
+    return d;
+}
+
+// Nodes of the model for the drawables, linked in their order by the one
+// shared link, as a block's contents are.
+std::vector<WzGsEntityNode*> dsnChain(WzGsBaseModel& model, const std::vector<DsnDrawablePtr>& drawables)
+{
+    std::vector<WzGsEntityNode*> nodes;
+    for (const DsnDrawablePtr& d : drawables)
+        nodes.push_back(static_cast<WzGsEntityNode*>(model.nodeForDrawable(d.get())));
+    for (std::size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i]->setNextEntity(0, nodes[i + 1]);
+    if (!nodes.empty()) nodes.back()->setNextEntity(0, nullptr);
+    return nodes;
+}
+
+// A container entity whose node, while a regeneration runs on workers,
+// opens a state of its own, queues its nested nodes for it and drains them
+// (as a reference to a block's contents does); alone it only records itself.
+class DsnNestingNode : public WzGsEntityNode
+{
+public:
+    DsnNestingNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable) : WzGsEntityNode(pModel, pDrawable, false) {}
+    void update(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex) override
+    {
+        WzGsEntityNode::update(context, pParent, pIndex);
+        auto* pMt = dynamic_cast<WzGsMtContextImpl*>(context.root().mtContext());
+        if (!pMt || nested.empty()) return;
+        WzGsUpdateState* pBack = context.currentState();
+        const WzGsUpdateStatePtr state = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
+        context.setCurrentState(state.get(), false);
+        pMt->queueNodes(context, nested.front(), std::int64_t(nested.size()));
+        pMt->drainStateNodes(context);
+        context.flushInto(*state);
+        context.setCurrentState(pBack, false);
+        ++drained;
+    }
+    std::vector<WzGsEntityNode*> nested;
+    std::atomic<int> drained{0};
+};
+}  // namespace
+
+class DrainStateNodesThreadSafetyTest : public VectorizerTest
+{
+protected:
+    void SetUp() override
+    {
+        VectorizerTest::SetUp();
+        installTestThreadPool(8);
+        DsnDrawable::s_caller = std::this_thread::get_id();
+        container = DsnDrawablePtr(WzRxObjectImpl<DsnDrawable>::createObject());
+        container->attributes = WzGiDrawable::kDrawableUsesNesting;
+        for (int i = 0; i < 10; ++i)
+        {
+            children.push_back(dsnLine(-40 + 7.5 * i, -30 + 3.25 * i, -35 + 6.0 * i, 25 - 4.5 * i, 1 + i % 7));
+            container->children.push_back(children.back().get());
+        }
+        for (int i = 0; i < 8; ++i) nested.push_back(dsnLine(-20 + 1.7 * i, 13 - 2.9 * i, 31 - 3.3 * i, -7 + i, 2 + i % 5));
+        device->setOptions(device->options() | kGsOptionRequestMtServices);
+        view->displayLists = true;
+    }
+    void TearDown() override
+    {
+        view->eraseAllDrawables();
+        view->lentVectorizers = 1;
+        device->setRegenFlags(0);
+        VectorizerTest::TearDown();
+        removeTestThreadPool();
+    }
+    // The container shown and listed by one update, then the workers lent
+    // for the next regeneration.
+    WzGsBaseModelPtr showListed(std::uint32_t workers)
+    {
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        WzGsBaseModelPtr model(dynamic_cast<WzGsBaseModel*>(m.get()));
+        view->addDrawable(container.get(), model.get());
+        view->invalidate();
+        device->update();
+        view->lentVectorizers = workers;
+        device->setRegenFlags(workers > 1 ? std::uint32_t(kGsRegenMultithreaded) : 0u);
+        return model;
+    }
+    WzGsContainerNode* containerNode() const
+    {
+        return dynamic_cast<WzGsContainerNode*>(WzGsNode::cast(container->gsNode()));
+    }
+    int nestedDraws() const
+    {
+        int n = 0;
+        for (const DsnDrawablePtr& d : nested) n += d->draws.load();
+        return n;
+    }
+
+    DsnDrawablePtr container;
+    std::vector<DsnDrawablePtr> children;
+    std::vector<DsnDrawablePtr> nested;
+};
+
+// On the calling thread as worker 0 of a prepared regeneration (the lent
+// workers not started, so a queued run stays with the caller): each case
+// queues `count` of the nested nodes for a state of the caller's and drains.
+TEST_F(DrainStateNodesThreadSafetyTest, TheCallerTakesOnlyTheRunQueuedForItsState)
+{
+    struct Case
+    {
+        const char* what;
+        std::int64_t count;  // negative: to the chain's end
+        bool abort;
+        int drawn;
+    };
+    const Case cases[] = {
+        {"the whole chain", 8, false, 8},
+        {"a run shorter than the chain", 5, false, 5},
+        {"a run to the chain's end", -1, false, 8},
+        {"a single node", 1, false, 1},
+        {"an aborted pass", 8, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const WzGsBaseModelPtr model = showListed(4);
+        WzGsContainerNode* pContainer = containerNode();
+        ASSERT_TRUE(pContainer);
+        const std::vector<WzGsEntityNode*> chain = dsnChain(*model, nested);
+        for (const DsnDrawablePtr& d : nested)
+        {
+            d->draws = 0;
+            d->callerDraws = 0;
+        }
+        // The caller's vectorizer is the first the view lends, as in an update.
+        WzGsBaseVectorizer* pCaller = view->obtainVectorizer(false);
+        ASSERT_TRUE(pCaller);
+        WzGsBaseVectorizer& v = *pCaller;
+        v.beginViewPass();
+        {
+            WzGsUpdateRoot root(view.get(), pContainer);
+            WzGsUpdateContext update(v, root);
+            const WzGsRefPtr<WzGsMtContextImpl> pMt = WzGsMtContextImpl::create(update, *pContainer);
+            ASSERT_TRUE(pMt);
+            EXPECT_EQ(pMt->threadCount(), 4u);
+            const WzGsUpdateStatePtr state = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(update));
+            update.setCurrentState(state.get(), false);
+            pMt->queueNodes(update, chain.front(), c.count);
+            context.abort = c.abort;
+            pMt->drainStateNodes(update);
+            context.abort = false;
+            EXPECT_EQ(nestedDraws(), c.drawn);
+            for (int i = 0; i < 8; ++i)
+            {
+                const DsnDrawable& d = *nested[std::size_t(i)];
+                EXPECT_EQ(d.draws.load(), i < c.drawn ? 1 : 0) << "nested node " << i;
+                EXPECT_EQ(d.callerDraws.load(), d.draws.load()) << "nested node " << i << " drawn by another thread";
+            }
+            // Nothing of the container's own list went with the run.
+            EXPECT_EQ(pMt->processed(), 0u);
+            // The run is used up (or dropped): a second drain takes nothing.
+            pMt->drainStateNodes(update);
+            EXPECT_EQ(nestedDraws(), c.drawn);
+            // Back on the container's state the caller takes its dealt
+            // share of the 10 listed nodes: 3 of 3, 3, 2, 2.
+            update.setCurrentState(&root.rootState(), false);
+            pMt->drainStateNodes(update);
+            EXPECT_EQ(pMt->processed(), 3u);
+        }
+        v.endViewPass();
+        view->releaseVectorizer(pCaller);
+        view->eraseAllDrawables();
+    }
+}
+
+// A real run on 4 workers: the nested nodes queued by the container's
+// first child are spread over idle workers and drained by the child's
+// worker; each is updated once, and the frame is the one of one thread.
+TEST_F(DrainStateNodesThreadSafetyTest, ARunningRegenerationUpdatesEachDrainedNodeOnce)
+{
+    std::vector<GsPrimitive> expected;
+    for (int round = 0; round < 12; ++round)
+    {
+        // One thread first, then rounds of 4 workers, each on a fresh model
+        // whose node for the first child is the nesting one.
+        const std::uint32_t workers = round == 0 ? 1u : 4u;
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(workers) + " workers");
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        WzGsBaseModelPtr model(dynamic_cast<WzGsBaseModel*>(m.get()));
+        auto* pNesting = new DsnNestingNode(model.get(), children.front().get());
+        pNesting->attachToDrawable(children.front().get());
+        pNesting->nested = dsnChain(*model, nested);
+        for (const DsnDrawablePtr& d : nested) d->draws = 0;
+        view->lentVectorizers = workers;
+        device->setRegenFlags(workers > 1 ? std::uint32_t(kGsRegenMultithreaded) : 0u);
+        view->addDrawable(container.get(), model.get());
+        view->primitives().clear();
+        view->invalidate();
+        device->update();
+        const std::vector<GsPrimitive> frame = view->primitives();
+        const int drained = pNesting->drained.load();
+        view->eraseAllDrawables();
+        if (workers == 1)
+        {
+            EXPECT_EQ(drained, 0);
+            EXPECT_EQ(nestedDraws(), 0);
+            EXPECT_FALSE(frame.empty());
+            expected = frame;
+            continue;
+        }
+        EXPECT_EQ(device->mtThreadCount(), workers);
+        EXPECT_EQ(drained, 1);
+        for (std::size_t i = 0; i < nested.size(); ++i) EXPECT_EQ(nested[i]->draws.load(), 1) << "nested node " << i;
+        // The nested nodes are not the container's children: the frame
+        // shows the container's nodes only.
+        ASSERT_EQ(frame.size(), expected.size());
+        for (std::size_t i = 0; i < frame.size(); ++i) expectSamePrimitive(expected[i], frame[i]);
+        if (HasFailure()) return;
+    }
+}
+}  // namespace gstest
