@@ -2,7 +2,8 @@
 // block references with nodes of their own (each filed with its list of its
 // block's contents, nested references with theirs): shown once, saved into the cache stream, loaded into a fresh
 // device of the same layout, whose nodes then carry the same kinds, flags,
-// extents and reference contents; its next frame draws what the first device drew, and a
+// extents, reference contents, block nodes' references and array inserts'
+// cell layouts; its next frame draws what the first device drew, and a
 // second save of the first device writes the same bytes. A damaged stream
 // loads or ends the load with an error, and the device draws the drawing
 // after it.
@@ -10,16 +11,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/persist/WzGsFilerCreator.h"
 #include "graphics/gs/persist/WzGsFilerV100Impl.h"
 #include "graphics/gs/persist/WzGsNodeChain.h"
@@ -42,9 +49,39 @@ struct CrtNode
     bool hasExtents = false;
     WzGeExtents3d extents;
     // A reference's contents in list order, nested contents inline after
-    // their reference's count: each node's handle, kind and flags.
+    // their reference's count: each node's handle, kind and flags; then an
+    // array insert's cell layout. A block node's references (their
+    // drawables' handles, sorted), its definition count and its
+    // sharing-disabled count.
     std::vector<std::uint64_t> contents;
 };
+
+std::uint64_t crtHandle(const WzGsNode& node)
+{
+    return node.persistentId().isNull() ? 0 : node.persistentId().handleRef().value();
+}
+
+void crtCellLayout(const WzGsMInsertBlockNode& node, std::vector<std::uint64_t>& out)
+{
+    const WzGsMInsertCellLayout& l = node.cellLayout();
+    out.push_back(std::uint64_t(std::int64_t(l.columns())));
+    out.push_back(std::uint64_t(std::int64_t(l.rows())));
+    out.push_back(std::bit_cast<std::uint64_t>(l.columnSpacing()));
+    out.push_back(std::bit_cast<std::uint64_t>(l.rowSpacing()));
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c) out.push_back(std::bit_cast<std::uint64_t>(l.cellFrame()(r, c)));
+}
+
+void crtBlock(const WzGsBlockNode& node, std::vector<std::uint64_t>& out)
+{
+    std::vector<std::uint64_t> handles;
+    for (const WzGsBlockReferenceNode* p : node.references()) handles.push_back(crtHandle(*p));
+    std::sort(handles.begin(), handles.end());
+    out.push_back(handles.size());
+    out.insert(out.end(), handles.begin(), handles.end());
+    out.push_back(node.definitions().size());
+    out.push_back(node.sharingDisabled());
+}
 
 void crtContents(const WzGsBlockReferenceNode& node, std::vector<std::uint64_t>& out, int depth)
 {
@@ -86,6 +123,8 @@ CrtModelState crtState(const WzGsBaseModel& model)
             c.flags = p->flags();
             if (const auto* e = dynamic_cast<const WzGsEntityNode*>(p)) c.hasExtents = e->extents(c.extents);
             if (const auto* r = dynamic_cast<const WzGsBlockReferenceNode*>(p)) crtContents(*r, c.contents, 0);
+            if (const auto* a = dynamic_cast<const WzGsMInsertBlockNode*>(p)) crtCellLayout(*a, c.contents);
+            if (const auto* b = dynamic_cast<const WzGsBlockNode*>(p)) crtBlock(*b, c.contents);
         }
         s.listed.push_back(n);
     }
@@ -180,6 +219,11 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
         for (const auto& [handle, node] : saved.nodes)
             if (node.kind == 7 && !node.contents.empty() && node.contents.front() > 0) ++withContents;
         EXPECT_GT(withContents, 0u);
+        // So are block nodes that know the references drawing them.
+        std::size_t blocksDrawn = 0;
+        for (const auto& [handle, node] : saved.nodes)
+            if (node.kind == 0 && !node.contents.empty() && node.contents.front() > 0) ++blocksDrawn;
+        EXPECT_GT(blocksDrawn, 0u);
 
         const WzMemoryStreamPtr s1 = newMemoryStream();
         ASSERT_TRUE(a.helper->saveLayoutState(s1.get()));
