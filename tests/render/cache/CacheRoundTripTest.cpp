@@ -61,9 +61,8 @@ std::uint64_t crtHandle(const WzGsNode& node)
     return node.persistentId().isNull() ? 0 : node.persistentId().handleRef().value();
 }
 
-void crtCellLayout(const WzGsMInsertBlockNode& node, std::vector<std::uint64_t>& out)
+void crtCellLayout(const WzGsMInsertCellLayout& l, std::vector<std::uint64_t>& out)
 {
-    const WzGsMInsertCellLayout& l = node.cellLayout();
     out.push_back(std::uint64_t(std::int64_t(l.columns())));
     out.push_back(std::uint64_t(std::int64_t(l.rows())));
     out.push_back(std::bit_cast<std::uint64_t>(l.columnSpacing()));
@@ -123,7 +122,7 @@ CrtModelState crtState(const WzGsBaseModel& model)
             c.flags = p->flags();
             if (const auto* e = dynamic_cast<const WzGsEntityNode*>(p)) c.hasExtents = e->extents(c.extents);
             if (const auto* r = dynamic_cast<const WzGsBlockReferenceNode*>(p)) crtContents(*r, c.contents, 0);
-            if (const auto* a = dynamic_cast<const WzGsMInsertBlockNode*>(p)) crtCellLayout(*a, c.contents);
+            if (const auto* a = dynamic_cast<const WzGsMInsertBlockNode*>(p)) crtCellLayout(a->cellLayout(), c.contents);
             if (const auto* b = dynamic_cast<const WzGsBlockNode*>(p)) crtBlock(*b, c.contents);
         }
         s.listed.push_back(n);
@@ -181,6 +180,7 @@ protected:
         if (s.view && !s.view->drawables().empty()) s.model = s.view->drawables()[0].model.get();
         return s;
     }
+    void damageNodeRecord(std::int32_t kind, const char* file);
     static void frame(Shown& s)
     {
         s.view->primitives().clear();
@@ -375,44 +375,45 @@ TEST_F(CacheRoundTripTest, DamagedStreamsEndTheLoadAndTheNextFrameStillDraws)
     // Most damage is seen.
     EXPECT_GT(refused, 0);
 }
-// A block reference's record (its flags, aware words, the count, kinds,
-// handles and records of its block's contents) damaged word by word ends
-// the load with an error or loads what the frame after it draws alike.
-TEST_F(CacheRoundTripTest, DamagedReferenceRecordsEndTheLoadAndTheNextFrameStillDraws)
+// A node record damaged word by word (each word made huge or all ones in
+// turn) ends the load with an error or loads what the frame after it draws
+// alike; some damage is refused, and what is refused is refused as
+// "Invalid input" or by a false load.
+void CacheRoundTripTest::damageNodeRecord(std::int32_t kind, const char* file)
 {
-    const WzDbDatabasePtr db = readDrawing("drawings/example_2000.dwg");
+    const WzDbDatabasePtr db = readDrawing(file);
     ASSERT_TRUE(db);
     const WzGiContextForDbDatabasePtr context = newContext(db.get());
     context->enableGsModel(true);
     std::vector<std::uint8_t> bytes;
     std::size_t drawn = 0;
-    std::vector<std::uint64_t> references;
+    std::vector<std::uint64_t> handles;
     {
         Shown a = show(context.get());
         ASSERT_TRUE(a.view);
         frame(a);
         drawn = a.view->primitives().size();
         for (const auto& [handle, node] : crtState(*a.model).nodes)
-            if (node.kind == 7 && !node.contents.empty() && node.contents.front() > 0) references.push_back(handle);
+            if (node.kind == kind && !node.contents.empty() && node.contents.front() > 0) handles.push_back(handle);
         const WzMemoryStreamPtr s = newMemoryStream();
         ASSERT_TRUE(a.helper->saveLayoutState(s.get()));
         bytes = crtBytes(*s);
     }
     ASSERT_GT(drawn, 0u);
-    ASSERT_FALSE(references.empty());
-    // The first reference's node section: its kind and handle follow the
+    ASSERT_FALSE(handles.empty());
+    // The first such node's section: its kind and handle follow the
     // section's tag and size.
     std::size_t start = 0, size = 0;
     for (std::size_t i = 8; i + 12 <= bytes.size() && !size; ++i)
     {
-        std::int32_t kind = 0;
+        std::int32_t k = 0;
         std::uint64_t handle = 0;
-        std::memcpy(&kind, bytes.data() + i, 4);
+        std::memcpy(&k, bytes.data() + i, 4);
         std::memcpy(&handle, bytes.data() + i + 4, 8);
         std::int32_t tag = 0, length = 0;
         std::memcpy(&tag, bytes.data() + i - 8, 4);
         std::memcpy(&length, bytes.data() + i - 4, 4);
-        if (kind == 7 && handle == references.front() && tag == WzGsFiler::kNodeSection && length > 0)
+        if (k == kind && handle == handles.front() && tag == WzGsFiler::kNodeSection && length > 0)
         {
             start = i;
             size = std::size_t(length);
@@ -437,9 +438,106 @@ TEST_F(CacheRoundTripTest, DamagedReferenceRecordsEndTheLoadAndTheNextFrameStill
             bool loaded = false;
             const int code = wztest::thrownCode([&] { loaded = b.helper->loadLayoutState(s.get()); });
             if (code != 0 || !loaded) ++refused;
+            if (code != 0)
+            {
+                EXPECT_EQ(code, int(eInvalidInput));
+            }
             frame(b);
             EXPECT_EQ(b.view->primitives().size(), drawn);
         }
     EXPECT_GT(refused, 0);
+}
+
+// A block reference's record: its flags, aware words, the count, kinds,
+// handles and records of its block's contents.
+TEST_F(CacheRoundTripTest, DamagedReferenceRecordsEndTheLoadAndTheNextFrameStillDraws)
+{
+    damageNodeRecord(7, "drawings/example_2000.dwg");
+}
+
+// A block node's record: its base record, the count and handles of the
+// references drawing it, its key count and its sharing-disabled count.
+TEST_F(CacheRoundTripTest, DamagedBlockRecordsEndTheLoadAndTheNextFrameStillDraws)
+{
+    damageNodeRecord(0, "drawings/example_2000.dwg");
+}
+
+// An array insert's filed cell layout is taken while the drawable still has
+// those counts and spacings; once it has others, the layout is left to be
+// learned again and the next frame draws the array as it now is.
+TEST_F(CacheRoundTripTest, ArrayInsertCellLayoutsLoadWhileTheirDrawableAgrees)
+{
+    const WzDbDatabasePtr db = readDrawing("drawings/example_2000.dwg");
+    ASSERT_TRUE(db);
+    WzDbObjectId arrayId;
+    {
+        WzDbObjectPtr table = db->blockTableId().openOrThrow(WzDb::kForRead);
+        const WzDbObjectId block = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"bloko"));
+        ASSERT_FALSE(block.isNull());
+        WzDbMInsertBlockPtr p = WzDbMInsertBlock::createObject();
+        p->setBlockTableRecord(block);
+        p->setColumns(3);
+        p->setRows(2);
+        p->setColumnSpacing(2.5);
+        p->setRowSpacing(-4.0);
+        p->setPosition(WzGePoint3d(1.0, 2.0, 0.0));
+        WzDbObjectPtr space = db->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        arrayId = checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(p.get());
+    }
+    const std::uint64_t arrayHandle = arrayId.handleRef().value();
+    const WzGiContextForDbDatabasePtr context = newContext(db.get());
+    context->enableGsModel(true);
+    WzGeMatrix3d cellFrame;
+    cellFrame.setToRotation(0.4, WzGeVector3d(1, 2, 3).normal(), WzGePoint3d(5, 1, 0));
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint64_t> learned;
+    std::size_t drawn = 0;
+    {
+        Shown a = show(context.get());
+        ASSERT_TRUE(a.view);
+        frame(a);
+        drawn = a.view->primitives().size();
+        WzGsMInsertBlockNode* pArray = nullptr;
+        for (WzGsNode* p = a.model->firstNode(WzGsNode::kEntityNode); p && !pArray; p = p->nextNode())
+            if (crtHandle(*p) == arrayHandle) pArray = dynamic_cast<WzGsMInsertBlockNode*>(p);
+        ASSERT_TRUE(pArray);
+        // The layout a drawing of the array through its first cell learns.
+        ASSERT_TRUE(pArray->setCellLayout(3, 2, 2.5, -4.0, cellFrame));
+        crtCellLayout(pArray->cellLayout(), learned);
+        const WzMemoryStreamPtr s = newMemoryStream();
+        ASSERT_TRUE(a.helper->saveLayoutState(s.get()));
+        bytes = crtBytes(*s);
+    }
+    ASSERT_GT(drawn, 0u);
+    std::vector<std::uint64_t> unlearned;
+    crtCellLayout(WzGsMInsertCellLayout(), unlearned);
+    const auto loadInto = [&](std::vector<std::uint64_t>& layout) -> std::size_t
+    {
+        const WzMemoryStreamPtr s = newMemoryStream();
+        s->writeBytes(bytes.data(), std::uint32_t(bytes.size()));
+        s->rewind();
+        Shown b = show(context.get());
+        EXPECT_TRUE(b.helper->loadLayoutState(s.get()));
+        const CrtModelState loaded = crtState(*b.model);
+        const auto it = loaded.nodes.find(arrayHandle);
+        EXPECT_NE(it, loaded.nodes.end());
+        if (it == loaded.nodes.end()) return 0;
+        EXPECT_EQ(it->second.kind, 8);
+        // The layout follows the (empty) contents' count.
+        layout.assign(it->second.contents.begin() + 1, it->second.contents.end());
+        frame(b);
+        return b.view->primitives().size();
+    };
+    std::vector<std::uint64_t> layout;
+    EXPECT_EQ(loadInto(layout), drawn);
+    EXPECT_EQ(layout, learned);
+
+    // One more column: the array no longer has the filed layout.
+    {
+        WzDbObjectPtr p = arrayId.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbMInsertBlock>(p.get())->setColumns(4);
+    }
+    EXPECT_GT(loadInto(layout), drawn);
+    EXPECT_EQ(layout, unlearned);
 }
 }  // namespace layouttest
