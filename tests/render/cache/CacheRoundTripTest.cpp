@@ -27,6 +27,7 @@
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsSharedRefKey.h"
 #include "graphics/gs/persist/WzGsFilerCreator.h"
 #include "graphics/gs/persist/WzGsFilerV100Impl.h"
 #include "graphics/gs/persist/WzGsNodeChain.h"
@@ -539,5 +540,105 @@ TEST_F(CacheRoundTripTest, ArrayInsertCellLayoutsLoadWhileTheirDrawableAgrees)
     }
     EXPECT_GT(loadInto(layout), drawn);
     EXPECT_EQ(layout, unlearned);
+}
+// A block inserted inside another block: its node names the nested
+// reference through the handles down the outer reference's contents, and
+// comes back with it; a sharing key (an arbitrary one, of an unshared
+// definition) and a raised sharing-disabled count come back with theirs.
+TEST_F(CacheRoundTripTest, BlockNodesKeepNestedReferencesSharingKeysAndSharingCounts)
+{
+    const WzDbDatabasePtr db = readDrawing("drawings/example_2000.dwg");
+    ASSERT_TRUE(db);
+    WzDbObjectId inner, outer, nested;
+    {
+        WzDbObjectPtr table = db->blockTableId().openOrThrow(WzDb::kForWrite);
+        inner = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"bloko"));
+        ASSERT_FALSE(inner.isNull());
+        WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+        record->setName(WzString(u"crt_outer"));
+        outer = checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+        WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
+        insert->setBlockTableRecord(inner);
+        insert->setPosition(WzGePoint3d(0.5, -0.25, 0.0));
+        nested = record->appendEntity(insert.get());
+        WzDbBlockReferencePtr top = WzDbBlockReference::createObject();
+        top->setBlockTableRecord(outer);
+        top->setPosition(WzGePoint3d(3.0, 1.0, 0.0));
+        top->setRotation(0.7);
+        WzDbObjectPtr space = db->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(top.get());
+    }
+    const WzGiContextForDbDatabasePtr context = newContext(db.get());
+    context->enableGsModel(true);
+    const auto blockNode = [](const WzGsBaseModel& model, const WzDbObjectId& id) -> WzGsBlockNode*
+    {
+        for (WzGsNode* p = model.firstNode(WzGsNode::kBlockNode); p; p = p->nextNode())
+            if (p->persistentId() == id) return dynamic_cast<WzGsBlockNode*>(p);
+        return nullptr;
+    };
+    const auto drawnBy = [](const WzGsBlockNode& node, const WzDbObjectId& id)
+    {
+        return std::any_of(node.references().begin(), node.references().end(),
+                           [&](const WzGsBlockReferenceNode* p) { return p->persistentId() == id; });
+    };
+    WzGsSharedRefKey key;
+    key.containerId = db->modelSpaceBlockId();
+    key.layerId = db->layerZeroId();
+    key.color = 0xC2000005u;
+    key.lineWeight = -3;
+    key.linetypeScale = 0.25;
+    key.plotStyleNameType = 1;
+    key.transparency = 0x020000FFu;
+    key.scale[0] = 2.0;
+    key.scale[1] = -0.5;
+    key.scale[2] = 1e-7;
+    key.path = {7, std::uint64_t(1) << 40 | 3};
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint64_t> innerState;
+    std::size_t drawn = 0;
+    {
+        Shown a = show(context.get());
+        ASSERT_TRUE(a.view);
+        frame(a);
+        drawn = a.view->primitives().size();
+        WzGsBlockNode* pInner = blockNode(*a.model, inner);
+        WzGsBlockNode* pOuter = blockNode(*a.model, outer);
+        ASSERT_TRUE(pInner);
+        ASSERT_TRUE(pOuter);
+        ASSERT_TRUE(drawnBy(*pInner, nested));
+        pInner->createDefinition(key);
+        pOuter->setSharingDisabled(true);
+        crtBlock(*pInner, innerState);
+        const WzMemoryStreamPtr s = newMemoryStream();
+        ASSERT_TRUE(a.helper->saveLayoutState(s.get()));
+        bytes = crtBytes(*s);
+    }
+    const WzMemoryStreamPtr s = newMemoryStream();
+    s->writeBytes(bytes.data(), std::uint32_t(bytes.size()));
+    s->rewind();
+    Shown b = show(context.get());
+    ASSERT_TRUE(b.helper->loadLayoutState(s.get()));
+    WzGsBlockNode* pInner = blockNode(*b.model, inner);
+    WzGsBlockNode* pOuter = blockNode(*b.model, outer);
+    ASSERT_TRUE(pInner);
+    ASSERT_TRUE(pOuter);
+    EXPECT_TRUE(drawnBy(*pInner, nested));
+    std::vector<std::uint64_t> state;
+    crtBlock(*pInner, state);
+    EXPECT_EQ(state, innerState);
+    ASSERT_EQ(pInner->definitions().size(), 1u);
+    const WzGsSharedRefKey& loaded = pInner->definitions().begin()->first;
+    EXPECT_EQ(loaded.containerId, key.containerId);
+    EXPECT_EQ(loaded.layerId, key.layerId);
+    EXPECT_EQ(loaded.color, key.color);
+    EXPECT_EQ(loaded.lineWeight, key.lineWeight);
+    EXPECT_EQ(loaded.linetypeScale, key.linetypeScale);
+    EXPECT_EQ(loaded.plotStyleNameType, key.plotStyleNameType);
+    EXPECT_EQ(loaded.transparency, key.transparency);
+    EXPECT_TRUE(std::equal(key.scale, key.scale + 3, loaded.scale));
+    EXPECT_EQ(loaded.path, key.path);
+    EXPECT_EQ(pOuter->sharingDisabled(), 1u);
+    frame(b);
+    EXPECT_EQ(b.view->primitives().size(), drawn);
 }
 }  // namespace layouttest
