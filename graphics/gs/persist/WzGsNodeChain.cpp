@@ -92,10 +92,12 @@ const WzGsReferenceImpl* ncFiledContents(const WzGsBlockReferenceNode& node, int
 
 // An array insert's cell layout as its node learned it: the first cell's
 // frame, the counts and the spacings, then whether cells keep contents of
-// their own (never: every cell repeats the first).
+// their own (never: every cell repeats the first). A frame no load would
+// take (not finite) is filed as a layout not learned.
 void ncSaveCellLayout(const WzGsMInsertBlockNode& node, WzGsFiler& filer)
 {
-    const WzGsMInsertCellLayout& layout = node.cellLayout();
+    const WzGsMInsertCellLayout layout = node.cellLayout().cellFrame().isFinite() ? node.cellLayout()
+                                                                                  : WzGsMInsertCellLayout();
     for (unsigned r = 0; r < 4; ++r)
         for (unsigned c = 0; c < 4; ++c) filer.writeDouble(layout.cellFrame()(r, c));
     filer.writeInt32(layout.columns());
@@ -126,7 +128,7 @@ NcCellLayout ncReadCellLayout(WzGsFiler& filer)
     l.rowSpacing = filer.readDouble();
     const bool cellContents = filer.readBool();
     if (!l.frame.isFinite() || !std::isfinite(l.columnSpacing) || !std::isfinite(l.rowSpacing) || l.columns < 0 ||
-        l.rows < 0 || (l.columns == 0) != (l.rows == 0) || (l.columns > 0 && l.frame.det() == 0.0) || cellContents)
+        l.rows < 0 || (l.columns == 0) != (l.rows == 0) || cellContents)
         throw WzError(eInvalidInput);
     return l;
 }

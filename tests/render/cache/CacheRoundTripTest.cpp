@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -488,10 +489,22 @@ TEST_F(CacheRoundTripTest, ArrayInsertCellLayoutsLoadWhileTheirDrawableAgrees)
     const std::uint64_t arrayHandle = arrayId.handleRef().value();
     const WzGiContextForDbDatabasePtr context = newContext(db.get());
     context->enableGsModel(true);
-    WzGeMatrix3d cellFrame;
-    cellFrame.setToRotation(0.4, WzGeVector3d(1, 2, 3).normal(), WzGePoint3d(5, 1, 0));
-    std::vector<std::uint8_t> bytes;
-    std::vector<std::uint64_t> learned;
+    // Frames an array may learn its first cell in: turned, flattened to a
+    // plane (a zero scale), and one no load takes (filed as not learned).
+    WzGeMatrix3d turned, flat, broken;
+    turned.setToRotation(0.4, WzGeVector3d(1, 2, 3).normal(), WzGePoint3d(5, 1, 0));
+    flat.setToScaling(WzGeScale3d(2.0, 3.0, 0.0));
+    broken(1, 3) = std::numeric_limits<double>::quiet_NaN();
+    std::vector<std::uint64_t> unlearned;
+    crtCellLayout(WzGsMInsertCellLayout(), unlearned);
+    struct Case
+    {
+        const WzGeMatrix3d* frame;
+        bool kept;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint64_t> learned;
+    };
+    std::vector<Case> cases{{&turned, true, {}, {}}, {&flat, true, {}, {}}, {&broken, false, {}, {}}};
     std::size_t drawn = 0;
     {
         Shown a = show(context.get());
@@ -502,17 +515,18 @@ TEST_F(CacheRoundTripTest, ArrayInsertCellLayoutsLoadWhileTheirDrawableAgrees)
         for (WzGsNode* p = a.model->firstNode(WzGsNode::kEntityNode); p && !pArray; p = p->nextNode())
             if (crtHandle(*p) == arrayHandle) pArray = dynamic_cast<WzGsMInsertBlockNode*>(p);
         ASSERT_TRUE(pArray);
-        // The layout a drawing of the array through its first cell learns.
-        ASSERT_TRUE(pArray->setCellLayout(3, 2, 2.5, -4.0, cellFrame));
-        crtCellLayout(pArray->cellLayout(), learned);
-        const WzMemoryStreamPtr s = newMemoryStream();
-        ASSERT_TRUE(a.helper->saveLayoutState(s.get()));
-        bytes = crtBytes(*s);
+        for (Case& c : cases)
+        {
+            // The layout a drawing of the array through its first cell learns.
+            ASSERT_TRUE(pArray->setCellLayout(3, 2, 2.5, -4.0, *c.frame));
+            crtCellLayout(pArray->cellLayout(), c.learned);
+            const WzMemoryStreamPtr s = newMemoryStream();
+            ASSERT_TRUE(a.helper->saveLayoutState(s.get()));
+            c.bytes = crtBytes(*s);
+        }
     }
     ASSERT_GT(drawn, 0u);
-    std::vector<std::uint64_t> unlearned;
-    crtCellLayout(WzGsMInsertCellLayout(), unlearned);
-    const auto loadInto = [&](std::vector<std::uint64_t>& layout) -> std::size_t
+    const auto loadInto = [&](const std::vector<std::uint8_t>& bytes, std::vector<std::uint64_t>& layout) -> std::size_t
     {
         const WzMemoryStreamPtr s = newMemoryStream();
         s->writeBytes(bytes.data(), std::uint32_t(bytes.size()));
@@ -530,15 +544,20 @@ TEST_F(CacheRoundTripTest, ArrayInsertCellLayoutsLoadWhileTheirDrawableAgrees)
         return b.view->primitives().size();
     };
     std::vector<std::uint64_t> layout;
-    EXPECT_EQ(loadInto(layout), drawn);
-    EXPECT_EQ(layout, learned);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kept);
+        EXPECT_EQ(loadInto(c.bytes, layout), drawn);
+        EXPECT_EQ(layout, c.kept ? c.learned : unlearned);
+    }
+    const std::vector<std::uint8_t>& bytes = cases.front().bytes;
 
     // One more column: the array no longer has the filed layout.
     {
         WzDbObjectPtr p = arrayId.openOrThrow(WzDb::kForWrite);
         checkedCast<WzDbMInsertBlock>(p.get())->setColumns(4);
     }
-    EXPECT_GT(loadInto(layout), drawn);
+    EXPECT_GT(loadInto(bytes, layout), drawn);
     EXPECT_EQ(layout, unlearned);
 }
 // A block inserted inside another block: its node names the nested
