@@ -1,7 +1,9 @@
 // The saved graphics state of a real drawing's active layout: the layout
 // helper's state with the device's model sections (node runs of every layer,
 // material and entity node) written to a memory stream, and the same bytes
-// loaded into a fresh device of the layout; bytes per second of each.
+// loaded into a fresh device of the layout; bytes per second of each. The
+// argument 1 gives block references nodes of their own (device flag 0x20):
+// the stream then holds their contents and the block nodes drawn through.
 
 #include <benchmark/benchmark.h>
 
@@ -44,6 +46,13 @@ public:
         context->enableGsModel(true);
         ensureShown();
     }
+    // Block references with nodes of their own, or recorded as entities.
+    void setBlockNodes(bool on)
+    {
+        if (on == m_blockNodes) return;
+        release();
+        m_blockNodes = on;
+    }
     void ensureShown()
     {
         if (helper) return;
@@ -61,6 +70,8 @@ public:
     void show(WzGsDevicePtr& d, WzGsLayoutHelperPtr& h) const
     {
         d = m_pModule->createDevice();
+        if (auto* p = dynamic_cast<WzGsBaseVectorizeDevice*>(d.get()); p && m_blockNodes)
+            p->setFlags(p->flags() | kLsBlockReferenceNodes);
         d->setUserGiContext(context.get());
         h = buildActiveLayoutViews(d.get(), context.get());
         for (std::uint32_t i = 0; i < d->numViews(); ++i)
@@ -75,7 +86,9 @@ public:
     WzGsLayoutHelperPtr helper;
 
 private:
+    static constexpr std::uint32_t kLsBlockReferenceNodes = 0x20;
     BenchListModule* m_pModule = nullptr;
+    bool m_blockNodes = false;
 };
 
 LsBenchScene& lsBenchScene()
@@ -87,6 +100,7 @@ LsBenchScene& lsBenchScene()
 void BM_LayoutStateSave(benchmark::State& state)
 {
     LsBenchScene& scene = lsBenchScene();
+    scene.setBlockNodes(state.range(0) != 0);
     scene.ensureShown();
     std::int64_t bytes = 0;
     for (auto _ : state)
@@ -97,11 +111,12 @@ void BM_LayoutStateSave(benchmark::State& state)
     }
     state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_LayoutStateSave)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutStateSave)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_LayoutStateLoad(benchmark::State& state)
 {
     LsBenchScene& scene = lsBenchScene();
+    scene.setBlockNodes(state.range(0) != 0);
     scene.ensureShown();
     const WzMemoryStreamPtr saved = newMemoryStream();
     if (!scene.helper->saveLayoutState(saved.get())) state.SkipWithError("not saved");
@@ -125,5 +140,5 @@ void BM_LayoutStateLoad(benchmark::State& state)
     }
     state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_LayoutStateLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LayoutStateLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -109,10 +109,12 @@ bool WzGsBaseVectorizeDevice::saveDeviceState(WzGsFiler* pFiler)
             pFiler->beginSection(WzGsFiler::kDeviceModelSection);
             pFiler->writeInt32(static_cast<std::int32_t>(saved.ids.size()));
             for (const WzDbObjectId& id : saved.ids) pFiler->writeHandle(id);
-            // Layers first: an entity's recordings name its layers' nodes.
+            // Layers first: an entity's recordings name its layers' nodes;
+            // blocks last: a block node names the references that draw it.
             if (!saveGsNodesChain(pModel->firstNode(WzGsNode::kLayerNode), *pFiler, nullptr) ||
                 !saveGsNodesChain(pModel->firstNode(WzGsNode::kMaterialNode), *pFiler, nullptr) ||
-                !saveGsNodesChain(pModel->firstNode(WzGsNode::kEntityNode), *pFiler, nullptr))
+                !saveGsNodesChain(pModel->firstNode(WzGsNode::kEntityNode), *pFiler, nullptr) ||
+                !saveGsNodesChain(pModel->firstNode(WzGsNode::kBlockNode), *pFiler, nullptr))
                 return false;
             pFiler->endSection();
         }

@@ -4,8 +4,14 @@
 
 #include "graphics/gs/persist/WzGsNodeChain.h"
 
+#include <cmath>
+#include <map>
+#include <set>
 #include <typeinfo>
+#include <vector>
 
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/dbcontext/WzDbBaseProtocolExtensions.h"
 #include "gi/WzGiContext.h"
 #include "gi/gsinterface/WzGsFiler.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
@@ -15,9 +21,11 @@
 #include "graphics/gs/cache/WzGsMaterialCache.h"
 #include "graphics/gs/cache/WzGsMaterialNode.h"
 #include "graphics/gs/WzGsFlags.h"
+#include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
+#include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/persist/WzGsAwareFlagsPersistence.h"
 #include "graphics/gs/view/WzGsViewBase.h"
@@ -25,8 +33,9 @@
 
 namespace
 {
-// Kind codes of the stream (block and container nodes have codes of their
-// own and no filed record).
+// Kind codes of the stream (container nodes have a code of their own and
+// no filed record).
+constexpr std::int32_t kNcBlockKind = 0;
 constexpr std::int32_t kNcLayerKind = 2;
 constexpr std::int32_t kNcEntityKind = 3;
 constexpr std::int32_t kNcMaterialKind = 4;
@@ -57,6 +66,7 @@ std::uint32_t ncModelKind(std::int32_t kind)
 {
     return kind == kNcReferenceKind ? WzGsBaseModel::kBlockReferenceNode
          : kind == kNcMInsertKind   ? WzGsBaseModel::kMInsertBlockNode
+         : kind == kNcBlockKind     ? WzGsBaseModel::kBlockNode
                                     : WzGsBaseModel::kEntityNode;
 }
 
@@ -80,33 +90,105 @@ const WzGsReferenceImpl* ncFiledContents(const WzGsBlockReferenceNode& node, int
     return budget == 0 ? pList : nullptr;
 }
 
+// An array insert's cell layout as its node learned it: the first cell's
+// frame, the counts and the spacings, then whether cells keep contents of
+// their own (never: every cell repeats the first). A frame no load would
+// take (not finite) is filed as a layout not learned.
+void ncSaveCellLayout(const WzGsMInsertBlockNode& node, WzGsFiler& filer)
+{
+    const WzGsMInsertCellLayout layout = node.cellLayout().cellFrame().isFinite() ? node.cellLayout()
+                                                                                  : WzGsMInsertCellLayout();
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c) filer.writeDouble(layout.cellFrame()(r, c));
+    filer.writeInt32(layout.columns());
+    filer.writeInt32(layout.rows());
+    filer.writeDouble(layout.columnSpacing());
+    filer.writeDouble(layout.rowSpacing());
+    filer.writeBool(false);
+}
+
+struct NcCellLayout
+{
+    WzGeMatrix3d frame;
+    std::int32_t columns = 0;
+    std::int32_t rows = 0;
+    double columnSpacing = 0.0;
+    double rowSpacing = 0.0;
+};
+
+// Reads a filed layout whole; one no array node can have learned is damage.
+NcCellLayout ncReadCellLayout(WzGsFiler& filer)
+{
+    NcCellLayout l;
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c) l.frame(r, c) = filer.readDouble();
+    l.columns = filer.readInt32();
+    l.rows = filer.readInt32();
+    l.columnSpacing = filer.readDouble();
+    l.rowSpacing = filer.readDouble();
+    const bool cellContents = filer.readBool();
+    if (!l.frame.isFinite() || !std::isfinite(l.columnSpacing) || !std::isfinite(l.rowSpacing) || l.columns < 0 ||
+        l.rows < 0 || (l.columns == 0) != (l.rows == 0) || cellContents)
+        throw WzError(eInvalidInput);
+    return l;
+}
+
+// A filed layout is taken while the array insert still has those counts and
+// spacings; otherwise (the drawing changed, or the layout was never learned)
+// the node keeps none and learns its cells from the drawable when it draws.
+void ncApplyCellLayout(WzGsMInsertBlockNode& node, const NcCellLayout& l)
+{
+    bool agrees = false;
+    if (l.columns > 0)
+        if (const WzGiDrawablePtr pDrawable = node.underlyingDrawable())
+            if (const auto* pArray = dynamic_cast<const WzDbMInsertBlock*>(pDrawable.get()))
+            {
+                try
+                {
+                    agrees = pArray->columns() == l.columns && pArray->rows() == l.rows &&
+                             pArray->columnSpacing() == l.columnSpacing && pArray->rowSpacing() == l.rowSpacing;
+                }
+                catch (const WzError&)
+                {
+                    // Not readable now: the layout is learned again instead.
+                }
+            }
+    if (agrees)
+        node.setCellLayout(l.columns, l.rows, l.columnSpacing, l.rowSpacing, l.frame);
+    else
+        node.setCellLayout(0, 0, 0.0, 0.0, WzGeMatrix3d());
+}
+
 // What a reference adds to its entity record: its own flag bits, its aware
-// words, and its plain list of contents (each node a section of its own:
-// kind, drawable, record, and a reference's addition in turn). A shared
-// definition, or a list that cannot be named again, is filed as none: the
-// next update draws the block again.
+// words, its plain list of contents (each node a section of its own: kind,
+// drawable, record, and a reference's addition in turn) and, for an array
+// insert, its cell layout. A shared definition, or a list that cannot be
+// named again, is filed as none: the next update draws the block again.
 bool ncSaveReference(const WzGsBlockReferenceNode& node, WzGsFiler& filer, WzGsCacheVectorizer* pContext, int depth)
 {
     filer.writeInt32(std::int32_t(node.flags() & kNcReferenceBits));
     saveAwareFlags(filer, node.awareWords());
     const WzGsReferenceImpl* pList = ncFiledContents(node, depth);
     filer.writeBool(pList != nullptr);
-    if (!pList) return true;
-    filer.writeInt32(std::int32_t(pList->flags() & kNcListBits));
-    filer.writeInt32(std::int32_t(pList->entityCount()));
-    std::uint32_t budget = pList->entityCount();
-    for (const WzGsEntityNode* p = pList->firstEntity(); p && budget > 0; p = p->nextEntity(0), --budget)
+    if (pList)
     {
-        const std::int32_t kind = gsNodeKindCode(*p);
-        filer.beginSection(WzGsFiler::kNodeSection);
-        filer.writeInt32(kind);
-        filer.writeHandle(p->persistentId());
-        if (!p->saveState(&filer, pContext)) return false;
-        if (ncIsReferenceKind(kind) &&
-            !ncSaveReference(*static_cast<const WzGsBlockReferenceNode*>(p), filer, pContext, depth + 1))
-            return false;
-        filer.endSection();
+        filer.writeInt32(std::int32_t(pList->flags() & kNcListBits));
+        filer.writeInt32(std::int32_t(pList->entityCount()));
+        std::uint32_t budget = pList->entityCount();
+        for (const WzGsEntityNode* p = pList->firstEntity(); p && budget > 0; p = p->nextEntity(0), --budget)
+        {
+            const std::int32_t kind = gsNodeKindCode(*p);
+            filer.beginSection(WzGsFiler::kNodeSection);
+            filer.writeInt32(kind);
+            filer.writeHandle(p->persistentId());
+            if (!p->saveState(&filer, pContext)) return false;
+            if (ncIsReferenceKind(kind) &&
+                !ncSaveReference(*static_cast<const WzGsBlockReferenceNode*>(p), filer, pContext, depth + 1))
+                return false;
+            filer.endSection();
+        }
     }
+    if (node.isMInsert()) ncSaveCellLayout(static_cast<const WzGsMInsertBlockNode&>(node), filer);
     return true;
 }
 
@@ -169,6 +251,8 @@ bool ncLoadReference(WzGsBlockReferenceNode& node, WzGsBaseModel& model, WzGsFil
         list->setFlags(list->flags() | listBits);
         contents = WzSmartPtr<WzGsBlockReferenceNodeImpl>(list.get());
     }
+    NcCellLayout layout;
+    if (node.isMInsert()) layout = ncReadCellLayout(filer);
     node.setFlagBits(kNcReferenceBits, false);
     node.setFlagBits(bits, true);
     for (std::uint32_t v = 0; v < aware.size(); ++v)
@@ -179,6 +263,7 @@ bool ncLoadReference(WzGsBlockReferenceNode& node, WzGsBaseModel& model, WzGsFil
     }
     node.destroyNodes();
     node.setImpl(contents);
+    if (node.isMInsert()) ncApplyCellLayout(static_cast<WzGsMInsertBlockNode&>(node), layout);
     return true;
 }
 
@@ -191,12 +276,201 @@ bool ncPlaced(const WzGsNode& node)
             return true;
     return false;
 }
+
+// --- block nodes ------------------------------------------------------------------------------
+// The handles that name a reference again on a load: its drawable's, then,
+// for a reference inside filed contents, those down the lists holding it.
+using NcPaths = std::map<const WzGsBlockReferenceNode*, std::vector<WzDbObjectId>>;
+// Scale path entries a sharing key holds at most.
+constexpr std::int32_t kNcMaxKeyPath = 1024;
+
+void ncCollectPaths(const WzGsBlockReferenceNode& node, std::vector<WzDbObjectId>& path, NcPaths& out, int depth)
+{
+    out.emplace(&node, path);
+    const WzGsReferenceImpl* pList = ncFiledContents(node, depth);
+    if (!pList) return;
+    std::set<const void*> seen;
+    std::uint32_t budget = pList->entityCount();
+    for (const WzGsEntityNode* p = pList->firstEntity(); p && budget > 0; p = p->nextEntity(0), --budget)
+    {
+        // A later node of the same drawable could not be told from the first.
+        if (!ncIsReferenceKind(gsNodeKindCode(*p)) || !seen.insert(p->persistentId().stub()).second) continue;
+        path.push_back(p->persistentId());
+        ncCollectPaths(*static_cast<const WzGsBlockReferenceNode*>(p), path, out, depth + 1);
+        path.pop_back();
+    }
+}
+
+NcPaths ncModelPaths(const WzGsBaseModel* pModel)
+{
+    NcPaths paths;
+    if (!pModel) return paths;
+    std::vector<WzDbObjectId> path;
+    for (const WzGsNode* p = pModel->firstNode(WzGsNode::kEntityNode); p; p = p->nextNode())
+    {
+        if (!ncIsReferenceKind(gsNodeKindCode(*p)) || !p->isPersistent() || p->persistentId().isNull()) continue;
+        path.assign(1, p->persistentId());
+        ncCollectPaths(*static_cast<const WzGsBlockReferenceNode*>(p), path, paths, 0);
+    }
+    return paths;
+}
+
+void ncWriteKey(WzGsFiler& filer, const WzGsSharedRefKey& key)
+{
+    filer.writeHandle(key.containerId);
+    filer.writeHandle(key.layerId);
+    filer.writeHandle(key.linetypeId);
+    filer.writeInt32(std::int32_t(key.color));
+    filer.writeInt32(key.lineWeight);
+    filer.writeDouble(key.linetypeScale);
+    filer.writeInt32(key.plotStyleNameType);
+    filer.writeHandle(key.plotStyleNameId);
+    filer.writeHandle(key.materialId);
+    filer.writeInt32(std::int32_t(key.transparency));
+    for (const double v : key.scale) filer.writeDouble(v);
+    filer.writeInt32(std::int32_t(key.path.size()));
+    for (const std::uint64_t v : key.path)
+    {
+        filer.writeInt32(std::int32_t(std::uint32_t(v)));
+        filer.writeInt32(std::int32_t(std::uint32_t(v >> 32)));
+    }
+}
+
+WzGsSharedRefKey ncReadKey(WzGsFiler& filer)
+{
+    WzGsSharedRefKey key;
+    key.containerId = filer.readHandle();
+    key.layerId = filer.readHandle();
+    key.linetypeId = filer.readHandle();
+    key.color = std::uint32_t(filer.readInt32());
+    key.lineWeight = filer.readInt32();
+    key.linetypeScale = filer.readDouble();
+    key.plotStyleNameType = filer.readInt32();
+    key.plotStyleNameId = filer.readHandle();
+    key.materialId = filer.readHandle();
+    key.transparency = std::uint32_t(filer.readInt32());
+    for (double& v : key.scale) v = filer.readDouble();
+    if (!std::isfinite(key.linetypeScale) || !std::isfinite(key.scale[0]) || !std::isfinite(key.scale[1]) ||
+        !std::isfinite(key.scale[2]))
+        throw WzError(eInvalidInput);
+    const std::int32_t n = filer.readInt32();
+    if (n < 0 || n > kNcMaxKeyPath) throw WzError(eInvalidInput);
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        const auto low = std::uint32_t(filer.readInt32());
+        const auto high = std::uint32_t(filer.readInt32());
+        key.path.push_back(std::uint64_t(high) << 32 | low);
+    }
+    return key;
+}
+
+// What a block node adds to its node record: the references that draw it
+// (those that can be named again), the keys of its shared definitions and
+// its sharing-disabled count. A definition's own record is not filed: each
+// loads empty, recorded again when a reference shares it.
+void ncSaveBlock(const WzGsBlockNode& node, WzGsFiler& filer, const NcPaths& paths)
+{
+    std::vector<const std::vector<WzDbObjectId>*> named;
+    for (const WzGsBlockReferenceNode* p : node.references())
+        if (const auto it = paths.find(p); it != paths.end()) named.push_back(&it->second);
+    filer.writeInt32(std::int32_t(named.size()));
+    for (const std::vector<WzDbObjectId>* pPath : named)
+    {
+        filer.writeInt32(std::int32_t(pPath->size()));
+        for (const WzDbObjectId& id : *pPath) filer.writeHandle(id);
+    }
+    filer.writeInt32(std::int32_t(node.definitions().size()));
+    for (const auto& entry : node.definitions())
+    {
+        ncWriteKey(filer, entry.first);
+        // Whether the definition's record follows (not filed by this system).
+        filer.writeBool(false);
+    }
+    filer.writeInt32(std::int32_t(node.sharingDisabled()));
+}
+
+// The reference of a filed list that the handle names; null when the list
+// was not filed or holds no reference of it.
+WzGsBlockReferenceNode* ncNestedReference(const WzGsBlockReferenceNode& node, const WzDbObjectId& id)
+{
+    const auto* pList = dynamic_cast<const WzGsReferenceImpl*>(node.impl());
+    if (!pList) return nullptr;
+    std::uint32_t budget = pList->entityCount();
+    for (WzGsEntityNode* p = pList->firstEntity(); p && budget > 0; p = p->nextEntity(0), --budget)
+        if (p->persistentId() == id)
+            return ncIsReferenceKind(gsNodeKindCode(*p)) ? static_cast<WzGsBlockReferenceNode*>(p) : nullptr;
+    return nullptr;
+}
+
+bool ncInsertsBlock(const WzGsBlockReferenceNode& node, const WzDbObjectId& blockId)
+{
+    const WzGiDrawablePtr pDrawable = node.underlyingDrawable();
+    const auto* pPE = pDrawable ? dynamic_cast<const WzDbBaseBlockRefPE*>(blockRefPE(pDrawable.get())) : nullptr;
+    return pPE && pPE->blockId(pDrawable.get()) == blockId;
+}
+
+// Reads what ncSaveBlock wrote, whole, before the node changes. Each named
+// reference that the load has made again joins the node (one whose enclosing
+// list was not filed joins when it draws); false when a name opens no
+// reference of this block, or the reference draws another block's node.
+bool ncLoadBlock(WzGsBlockNode& node, WzGsBaseModel& model, WzGsFiler& filer, const WzGsViewImpl* pView)
+{
+    const std::int32_t n = filer.readInt32();
+    if (n < 0 || std::uint32_t(n) > kNcMaxNodes) throw WzError(eInvalidInput);
+    std::vector<std::vector<WzDbObjectId>> named;
+    for (std::int32_t k = 0; k < n; ++k)
+    {
+        const std::int32_t length = filer.readInt32();
+        if (length < 1 || length > kNcMaxNesting + 1) throw WzError(eInvalidInput);
+        std::vector<WzDbObjectId>& path = named.emplace_back();
+        for (std::int32_t i = 0; i < length; ++i)
+        {
+            path.push_back(filer.readHandle());
+            if (path.back().isNull()) throw WzError(eInvalidInput);
+        }
+    }
+    const std::int32_t m = filer.readInt32();
+    if (m < 0 || std::uint32_t(m) > kNcMaxNodes) throw WzError(eInvalidInput);
+    std::vector<WzGsSharedRefKey> keys;
+    for (std::int32_t k = 0; k < m; ++k)
+    {
+        keys.push_back(ncReadKey(filer));
+        // A definition's record is one this system does not read.
+        if (filer.readBool()) return false;
+    }
+    const std::int32_t disabled = filer.readInt32();
+    if (disabled != 0 && disabled != 1) throw WzError(eInvalidInput);
+
+    std::vector<WzGsBlockReferenceNode*> references;
+    for (const std::vector<WzDbObjectId>& path : named)
+    {
+        const WzGiDrawablePtr pTop = ncOpen(model, pView, path.front());
+        if (!pTop) return false;
+        WzGsNode* pNode = WzGsNode::ofDrawable(pTop.get(), &model);
+        if (!pNode) continue;
+        if (!ncIsReferenceKind(gsNodeKindCode(*pNode))) return false;
+        auto* pReference = static_cast<WzGsBlockReferenceNode*>(pNode);
+        for (std::size_t i = 1; i < path.size() && pReference; ++i) pReference = ncNestedReference(*pReference, path[i]);
+        if (!pReference) continue;
+        if (!ncInsertsBlock(*pReference, node.persistentId()) ||
+            (pReference->blockNode() && pReference->blockNode() != &node))
+            return false;
+        references.push_back(pReference);
+    }
+    for (WzGsBlockReferenceNode* p : references) p->attachToBlockNode(&node);
+    node.setSharingDisabled(disabled != 0);
+    if (disabled == 0)
+        for (const WzGsSharedRefKey& key : keys)
+            if (!node.findDefinition(key)) node.createDefinition(key);
+    return true;
+}
 }  // namespace
 
 std::int32_t gsNodeKindCode(const WzGsNode& node)
 {
     // The exact class: a derived node's record holds more than its base's.
     const std::type_info& t = typeid(node);
+    if (t == typeid(WzGsBlockNode)) return kNcBlockKind;
     if (t == typeid(WzGsLayerNode)) return kNcLayerKind;
     if (t == typeid(WzGsEntityNode)) return kNcEntityKind;
     if (t == typeid(WzGsLightNode)) return kNcLightKind;
@@ -209,6 +483,9 @@ std::int32_t gsNodeKindCode(const WzGsNode& node)
 bool saveGsNodesChain(const WzGsNode* pFirst, WzGsFiler& filer, WzGsCacheVectorizer* pContext)
 {
     if (!filer.isSectionEnabled(WzGsFiler::kNodeSection)) return true;
+    // Made at the first block node of the run.
+    NcPaths paths;
+    bool pathsMade = false;
     for (const WzGsNode* p = pFirst; p; p = p->nextNode())
     {
         const std::int32_t kind = gsNodeKindCode(*p);
@@ -220,6 +497,12 @@ bool saveGsNodesChain(const WzGsNode* pFirst, WzGsFiler& filer, WzGsCacheVectori
         if (!p->saveState(&filer, pContext)) return false;
         if (ncIsReferenceKind(kind) && !ncSaveReference(*static_cast<const WzGsBlockReferenceNode*>(p), filer, pContext, 0))
             return false;
+        if (kind == kNcBlockKind)
+        {
+            if (!pathsMade) paths = ncModelPaths(dynamic_cast<const WzGsBaseModel*>(p->model()));
+            pathsMade = true;
+            ncSaveBlock(*static_cast<const WzGsBlockNode*>(p), filer, paths);
+        }
         filer.endSection();
     }
     return true;
@@ -240,7 +523,7 @@ bool loadGsNodesChain(WzGsBaseModel& model, WzGsFiler& filer, WzGsCacheVectorize
         }
         const std::int32_t kind = filer.readInt32();
         if (kind != kNcLayerKind && kind != kNcEntityKind && kind != kNcLightKind && kind != kNcMaterialKind &&
-            !ncIsReferenceKind(kind))
+            !ncIsReferenceKind(kind) && kind != kNcBlockKind)
             throw WzError(eInvalidInput);
         const WzDbObjectId id = filer.readHandle();
         if (id.isNull()) throw WzError(eInvalidInput);
@@ -249,10 +532,11 @@ bool loadGsNodesChain(WzGsBaseModel& model, WzGsFiler& filer, WzGsCacheVectorize
             pNode = model.gsLayerNode(id, pView, true);
         else if (const WzGiDrawablePtr pDrawable = ncOpen(model, pView, id))
         {
-            if (ncIsReferenceKind(kind))
+            if (ncIsReferenceKind(kind) || kind == kNcBlockKind)
             {
-                // References get nodes of their own only on a device that
-                // gives them: elsewhere the next update lists plain nodes.
+                // References (and the block nodes they draw through) get
+                // nodes of their own only on a device that gives them:
+                // elsewhere the next update lists plain nodes.
                 const WzGsBaseVectorizeDevice* pDevice = model.firstViewDevice();
                 if (!pDevice || !(pDevice->flags() & kGsDeviceBlockRefNodes))
                 {
@@ -284,6 +568,7 @@ bool loadGsNodesChain(WzGsBaseModel& model, WzGsFiler& filer, WzGsCacheVectorize
         if (ncIsReferenceKind(kind) &&
             !ncLoadReference(*static_cast<WzGsBlockReferenceNode*>(pNode), model, filer, pContext, pView, 0))
             return false;
+        if (kind == kNcBlockKind && !ncLoadBlock(*static_cast<WzGsBlockNode*>(pNode), model, filer, pView)) return false;
         filer.checkSectionEnd();
     }
 }

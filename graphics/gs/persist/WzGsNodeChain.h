@@ -9,7 +9,11 @@
 // A block reference's record holds its plain list of its block's contents,
 // a section per node (nested references with theirs); a load makes those
 // nodes anew, as drawing the block does. A contents list shared with other
-// references is not filed: the next update draws the block again.
+// references is not filed: the next update draws the block again. An array
+// insert's record adds its learned cell layout, taken on a load only while
+// the drawable still has those counts and spacings. A block node's record
+// names the references drawing it by handles (a nested one by those down the
+// filed contents holding it), so a model's block nodes follow its entities.
 
 #include <cstdint>
 

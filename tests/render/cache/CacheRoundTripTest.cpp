@@ -2,7 +2,8 @@
 // block references with nodes of their own (each filed with its list of its
 // block's contents, nested references with theirs): shown once, saved into the cache stream, loaded into a fresh
 // device of the same layout, whose nodes then carry the same kinds, flags,
-// extents and reference contents; its next frame draws what the first device drew, and a
+// extents, reference contents, block nodes' references and array inserts'
+// cell layouts; its next frame draws what the first device drew, and a
 // second save of the first device writes the same bytes. A damaged stream
 // loads or ends the load with an error, and the device draws the drawing
 // after it.
@@ -10,16 +11,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsSharedRefKey.h"
 #include "graphics/gs/persist/WzGsFilerCreator.h"
 #include "graphics/gs/persist/WzGsFilerV100Impl.h"
 #include "graphics/gs/persist/WzGsNodeChain.h"
@@ -42,9 +51,38 @@ struct CrtNode
     bool hasExtents = false;
     WzGeExtents3d extents;
     // A reference's contents in list order, nested contents inline after
-    // their reference's count: each node's handle, kind and flags.
+    // their reference's count: each node's handle, kind and flags; then an
+    // array insert's cell layout. A block node's references (their
+    // drawables' handles, sorted), its definition count and its
+    // sharing-disabled count.
     std::vector<std::uint64_t> contents;
 };
+
+std::uint64_t crtHandle(const WzGsNode& node)
+{
+    return node.persistentId().isNull() ? 0 : node.persistentId().handleRef().value();
+}
+
+void crtCellLayout(const WzGsMInsertCellLayout& l, std::vector<std::uint64_t>& out)
+{
+    out.push_back(std::uint64_t(std::int64_t(l.columns())));
+    out.push_back(std::uint64_t(std::int64_t(l.rows())));
+    out.push_back(std::bit_cast<std::uint64_t>(l.columnSpacing()));
+    out.push_back(std::bit_cast<std::uint64_t>(l.rowSpacing()));
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c) out.push_back(std::bit_cast<std::uint64_t>(l.cellFrame()(r, c)));
+}
+
+void crtBlock(const WzGsBlockNode& node, std::vector<std::uint64_t>& out)
+{
+    std::vector<std::uint64_t> handles;
+    for (const WzGsBlockReferenceNode* p : node.references()) handles.push_back(crtHandle(*p));
+    std::sort(handles.begin(), handles.end());
+    out.push_back(handles.size());
+    out.insert(out.end(), handles.begin(), handles.end());
+    out.push_back(node.definitions().size());
+    out.push_back(node.sharingDisabled());
+}
 
 void crtContents(const WzGsBlockReferenceNode& node, std::vector<std::uint64_t>& out, int depth)
 {
@@ -86,6 +124,8 @@ CrtModelState crtState(const WzGsBaseModel& model)
             c.flags = p->flags();
             if (const auto* e = dynamic_cast<const WzGsEntityNode*>(p)) c.hasExtents = e->extents(c.extents);
             if (const auto* r = dynamic_cast<const WzGsBlockReferenceNode*>(p)) crtContents(*r, c.contents, 0);
+            if (const auto* a = dynamic_cast<const WzGsMInsertBlockNode*>(p)) crtCellLayout(a->cellLayout(), c.contents);
+            if (const auto* b = dynamic_cast<const WzGsBlockNode*>(p)) crtBlock(*b, c.contents);
         }
         s.listed.push_back(n);
     }
@@ -142,6 +182,7 @@ protected:
         if (s.view && !s.view->drawables().empty()) s.model = s.view->drawables()[0].model.get();
         return s;
     }
+    void damageNodeRecord(std::int32_t kind, const char* file);
     static void frame(Shown& s)
     {
         s.view->primitives().clear();
@@ -180,6 +221,11 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
         for (const auto& [handle, node] : saved.nodes)
             if (node.kind == 7 && !node.contents.empty() && node.contents.front() > 0) ++withContents;
         EXPECT_GT(withContents, 0u);
+        // So are block nodes that know the references drawing them.
+        std::size_t blocksDrawn = 0;
+        for (const auto& [handle, node] : saved.nodes)
+            if (node.kind == 0 && !node.contents.empty() && node.contents.front() > 0) ++blocksDrawn;
+        EXPECT_GT(blocksDrawn, 0u);
 
         const WzMemoryStreamPtr s1 = newMemoryStream();
         ASSERT_TRUE(a.helper->saveLayoutState(s1.get()));
@@ -331,44 +377,45 @@ TEST_F(CacheRoundTripTest, DamagedStreamsEndTheLoadAndTheNextFrameStillDraws)
     // Most damage is seen.
     EXPECT_GT(refused, 0);
 }
-// A block reference's record (its flags, aware words, the count, kinds,
-// handles and records of its block's contents) damaged word by word ends
-// the load with an error or loads what the frame after it draws alike.
-TEST_F(CacheRoundTripTest, DamagedReferenceRecordsEndTheLoadAndTheNextFrameStillDraws)
+// A node record damaged word by word (each word made huge or all ones in
+// turn) ends the load with an error or loads what the frame after it draws
+// alike; some damage is refused, and what is refused is refused as
+// "Invalid input" or by a false load.
+void CacheRoundTripTest::damageNodeRecord(std::int32_t kind, const char* file)
 {
-    const WzDbDatabasePtr db = readDrawing("drawings/example_2000.dwg");
+    const WzDbDatabasePtr db = readDrawing(file);
     ASSERT_TRUE(db);
     const WzGiContextForDbDatabasePtr context = newContext(db.get());
     context->enableGsModel(true);
     std::vector<std::uint8_t> bytes;
     std::size_t drawn = 0;
-    std::vector<std::uint64_t> references;
+    std::vector<std::uint64_t> handles;
     {
         Shown a = show(context.get());
         ASSERT_TRUE(a.view);
         frame(a);
         drawn = a.view->primitives().size();
         for (const auto& [handle, node] : crtState(*a.model).nodes)
-            if (node.kind == 7 && !node.contents.empty() && node.contents.front() > 0) references.push_back(handle);
+            if (node.kind == kind && !node.contents.empty() && node.contents.front() > 0) handles.push_back(handle);
         const WzMemoryStreamPtr s = newMemoryStream();
         ASSERT_TRUE(a.helper->saveLayoutState(s.get()));
         bytes = crtBytes(*s);
     }
     ASSERT_GT(drawn, 0u);
-    ASSERT_FALSE(references.empty());
-    // The first reference's node section: its kind and handle follow the
+    ASSERT_FALSE(handles.empty());
+    // The first such node's section: its kind and handle follow the
     // section's tag and size.
     std::size_t start = 0, size = 0;
     for (std::size_t i = 8; i + 12 <= bytes.size() && !size; ++i)
     {
-        std::int32_t kind = 0;
+        std::int32_t k = 0;
         std::uint64_t handle = 0;
-        std::memcpy(&kind, bytes.data() + i, 4);
+        std::memcpy(&k, bytes.data() + i, 4);
         std::memcpy(&handle, bytes.data() + i + 4, 8);
         std::int32_t tag = 0, length = 0;
         std::memcpy(&tag, bytes.data() + i - 8, 4);
         std::memcpy(&length, bytes.data() + i - 4, 4);
-        if (kind == 7 && handle == references.front() && tag == WzGsFiler::kNodeSection && length > 0)
+        if (k == kind && handle == handles.front() && tag == WzGsFiler::kNodeSection && length > 0)
         {
             start = i;
             size = std::size_t(length);
@@ -393,9 +440,224 @@ TEST_F(CacheRoundTripTest, DamagedReferenceRecordsEndTheLoadAndTheNextFrameStill
             bool loaded = false;
             const int code = wztest::thrownCode([&] { loaded = b.helper->loadLayoutState(s.get()); });
             if (code != 0 || !loaded) ++refused;
+            if (code != 0)
+            {
+                EXPECT_EQ(code, int(eInvalidInput));
+            }
             frame(b);
             EXPECT_EQ(b.view->primitives().size(), drawn);
         }
     EXPECT_GT(refused, 0);
+}
+
+// A block reference's record: its flags, aware words, the count, kinds,
+// handles and records of its block's contents.
+TEST_F(CacheRoundTripTest, DamagedReferenceRecordsEndTheLoadAndTheNextFrameStillDraws)
+{
+    damageNodeRecord(7, "drawings/example_2000.dwg");
+}
+
+// A block node's record: its base record, the count and handles of the
+// references drawing it, its key count and its sharing-disabled count.
+TEST_F(CacheRoundTripTest, DamagedBlockRecordsEndTheLoadAndTheNextFrameStillDraws)
+{
+    damageNodeRecord(0, "drawings/example_2000.dwg");
+}
+
+// An array insert's filed cell layout is taken while the drawable still has
+// those counts and spacings; once it has others, the layout is left to be
+// learned again and the next frame draws the array as it now is.
+TEST_F(CacheRoundTripTest, ArrayInsertCellLayoutsLoadWhileTheirDrawableAgrees)
+{
+    const WzDbDatabasePtr db = readDrawing("drawings/example_2000.dwg");
+    ASSERT_TRUE(db);
+    WzDbObjectId arrayId;
+    {
+        WzDbObjectPtr table = db->blockTableId().openOrThrow(WzDb::kForRead);
+        const WzDbObjectId block = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"bloko"));
+        ASSERT_FALSE(block.isNull());
+        WzDbMInsertBlockPtr p = WzDbMInsertBlock::createObject();
+        p->setBlockTableRecord(block);
+        p->setColumns(3);
+        p->setRows(2);
+        p->setColumnSpacing(2.5);
+        p->setRowSpacing(-4.0);
+        p->setPosition(WzGePoint3d(1.0, 2.0, 0.0));
+        WzDbObjectPtr space = db->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        arrayId = checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(p.get());
+    }
+    const std::uint64_t arrayHandle = arrayId.handleRef().value();
+    const WzGiContextForDbDatabasePtr context = newContext(db.get());
+    context->enableGsModel(true);
+    // Frames an array may learn its first cell in: turned, flattened to a
+    // plane (a zero scale), and one no load takes (filed as not learned).
+    WzGeMatrix3d turned, flat, broken;
+    turned.setToRotation(0.4, WzGeVector3d(1, 2, 3).normal(), WzGePoint3d(5, 1, 0));
+    flat.setToScaling(WzGeScale3d(2.0, 3.0, 0.0));
+    broken(1, 3) = std::numeric_limits<double>::quiet_NaN();
+    std::vector<std::uint64_t> unlearned;
+    crtCellLayout(WzGsMInsertCellLayout(), unlearned);
+    struct Case
+    {
+        const WzGeMatrix3d* frame;
+        bool kept;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::uint64_t> learned;
+    };
+    std::vector<Case> cases{{&turned, true, {}, {}}, {&flat, true, {}, {}}, {&broken, false, {}, {}}};
+    std::size_t drawn = 0;
+    {
+        Shown a = show(context.get());
+        ASSERT_TRUE(a.view);
+        frame(a);
+        drawn = a.view->primitives().size();
+        WzGsMInsertBlockNode* pArray = nullptr;
+        for (WzGsNode* p = a.model->firstNode(WzGsNode::kEntityNode); p && !pArray; p = p->nextNode())
+            if (crtHandle(*p) == arrayHandle) pArray = dynamic_cast<WzGsMInsertBlockNode*>(p);
+        ASSERT_TRUE(pArray);
+        for (Case& c : cases)
+        {
+            // The layout a drawing of the array through its first cell learns.
+            ASSERT_TRUE(pArray->setCellLayout(3, 2, 2.5, -4.0, *c.frame));
+            crtCellLayout(pArray->cellLayout(), c.learned);
+            const WzMemoryStreamPtr s = newMemoryStream();
+            ASSERT_TRUE(a.helper->saveLayoutState(s.get()));
+            c.bytes = crtBytes(*s);
+        }
+    }
+    ASSERT_GT(drawn, 0u);
+    const auto loadInto = [&](const std::vector<std::uint8_t>& bytes, std::vector<std::uint64_t>& layout) -> std::size_t
+    {
+        const WzMemoryStreamPtr s = newMemoryStream();
+        s->writeBytes(bytes.data(), std::uint32_t(bytes.size()));
+        s->rewind();
+        Shown b = show(context.get());
+        EXPECT_TRUE(b.helper->loadLayoutState(s.get()));
+        const CrtModelState loaded = crtState(*b.model);
+        const auto it = loaded.nodes.find(arrayHandle);
+        EXPECT_NE(it, loaded.nodes.end());
+        if (it == loaded.nodes.end()) return 0;
+        EXPECT_EQ(it->second.kind, 8);
+        // The layout follows the (empty) contents' count.
+        layout.assign(it->second.contents.begin() + 1, it->second.contents.end());
+        frame(b);
+        return b.view->primitives().size();
+    };
+    std::vector<std::uint64_t> layout;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kept);
+        EXPECT_EQ(loadInto(c.bytes, layout), drawn);
+        EXPECT_EQ(layout, c.kept ? c.learned : unlearned);
+    }
+    const std::vector<std::uint8_t>& bytes = cases.front().bytes;
+
+    // One more column: the array no longer has the filed layout.
+    {
+        WzDbObjectPtr p = arrayId.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbMInsertBlock>(p.get())->setColumns(4);
+    }
+    EXPECT_GT(loadInto(bytes, layout), drawn);
+    EXPECT_EQ(layout, unlearned);
+}
+// A block inserted inside another block: its node names the nested
+// reference through the handles down the outer reference's contents, and
+// comes back with it; a sharing key (an arbitrary one, of an unshared
+// definition) and a raised sharing-disabled count come back with theirs.
+TEST_F(CacheRoundTripTest, BlockNodesKeepNestedReferencesSharingKeysAndSharingCounts)
+{
+    const WzDbDatabasePtr db = readDrawing("drawings/example_2000.dwg");
+    ASSERT_TRUE(db);
+    WzDbObjectId inner, outer, nested;
+    {
+        WzDbObjectPtr table = db->blockTableId().openOrThrow(WzDb::kForWrite);
+        inner = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"bloko"));
+        ASSERT_FALSE(inner.isNull());
+        WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+        record->setName(WzString(u"crt_outer"));
+        outer = checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+        WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
+        insert->setBlockTableRecord(inner);
+        insert->setPosition(WzGePoint3d(0.5, -0.25, 0.0));
+        nested = record->appendEntity(insert.get());
+        WzDbBlockReferencePtr top = WzDbBlockReference::createObject();
+        top->setBlockTableRecord(outer);
+        top->setPosition(WzGePoint3d(3.0, 1.0, 0.0));
+        top->setRotation(0.7);
+        WzDbObjectPtr space = db->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(top.get());
+    }
+    const WzGiContextForDbDatabasePtr context = newContext(db.get());
+    context->enableGsModel(true);
+    const auto blockNode = [](const WzGsBaseModel& model, const WzDbObjectId& id) -> WzGsBlockNode*
+    {
+        for (WzGsNode* p = model.firstNode(WzGsNode::kBlockNode); p; p = p->nextNode())
+            if (p->persistentId() == id) return dynamic_cast<WzGsBlockNode*>(p);
+        return nullptr;
+    };
+    const auto drawnBy = [](const WzGsBlockNode& node, const WzDbObjectId& id)
+    {
+        return std::any_of(node.references().begin(), node.references().end(),
+                           [&](const WzGsBlockReferenceNode* p) { return p->persistentId() == id; });
+    };
+    WzGsSharedRefKey key;
+    key.containerId = db->modelSpaceBlockId();
+    key.layerId = db->layerZeroId();
+    key.color = 0xC2000005u;
+    key.lineWeight = -3;
+    key.linetypeScale = 0.25;
+    key.plotStyleNameType = 1;
+    key.transparency = 0x020000FFu;
+    key.scale[0] = 2.0;
+    key.scale[1] = -0.5;
+    key.scale[2] = 1e-7;
+    key.path = {7, std::uint64_t(1) << 40 | 3};
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint64_t> innerState;
+    std::size_t drawn = 0;
+    {
+        Shown a = show(context.get());
+        ASSERT_TRUE(a.view);
+        frame(a);
+        drawn = a.view->primitives().size();
+        WzGsBlockNode* pInner = blockNode(*a.model, inner);
+        WzGsBlockNode* pOuter = blockNode(*a.model, outer);
+        ASSERT_TRUE(pInner);
+        ASSERT_TRUE(pOuter);
+        ASSERT_TRUE(drawnBy(*pInner, nested));
+        pInner->createDefinition(key);
+        pOuter->setSharingDisabled(true);
+        crtBlock(*pInner, innerState);
+        const WzMemoryStreamPtr s = newMemoryStream();
+        ASSERT_TRUE(a.helper->saveLayoutState(s.get()));
+        bytes = crtBytes(*s);
+    }
+    const WzMemoryStreamPtr s = newMemoryStream();
+    s->writeBytes(bytes.data(), std::uint32_t(bytes.size()));
+    s->rewind();
+    Shown b = show(context.get());
+    ASSERT_TRUE(b.helper->loadLayoutState(s.get()));
+    WzGsBlockNode* pInner = blockNode(*b.model, inner);
+    WzGsBlockNode* pOuter = blockNode(*b.model, outer);
+    ASSERT_TRUE(pInner);
+    ASSERT_TRUE(pOuter);
+    EXPECT_TRUE(drawnBy(*pInner, nested));
+    std::vector<std::uint64_t> state;
+    crtBlock(*pInner, state);
+    EXPECT_EQ(state, innerState);
+    ASSERT_EQ(pInner->definitions().size(), 1u);
+    const WzGsSharedRefKey& loaded = pInner->definitions().begin()->first;
+    EXPECT_EQ(loaded.containerId, key.containerId);
+    EXPECT_EQ(loaded.layerId, key.layerId);
+    EXPECT_EQ(loaded.color, key.color);
+    EXPECT_EQ(loaded.lineWeight, key.lineWeight);
+    EXPECT_EQ(loaded.linetypeScale, key.linetypeScale);
+    EXPECT_EQ(loaded.plotStyleNameType, key.plotStyleNameType);
+    EXPECT_EQ(loaded.transparency, key.transparency);
+    EXPECT_TRUE(std::equal(key.scale, key.scale + 3, loaded.scale));
+    EXPECT_EQ(loaded.path, key.path);
+    EXPECT_EQ(pOuter->sharingDisabled(), 1u);
+    frame(b);
+    EXPECT_EQ(b.view->primitives().size(), drawn);
 }
 }  // namespace layouttest
