@@ -137,6 +137,8 @@ std::int32_t DwfImporter::runImport()
     // What an earlier import made belongs to its own drawing.
     linetypeTable.reset();
     imageTable.reset();
+    embeddedFaces.clear();
+    embeddedFontNames.clear();
     // Segments name blocks of the drawing they were read into.
     segments.clear();
     openSegments.clear();

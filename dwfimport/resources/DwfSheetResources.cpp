@@ -6,11 +6,13 @@
 #include <memory>
 
 #include "database/raster/WzDbRasterImage.h"
+#include "dwfimport/DwfEventReactor.h"
 #include "dwfimport/DwfImporter.h"
 #include "dwfimport/resources/DwfPackageAccess.h"
 #include "dwfimport/toolkit/DwfKitSection.h"
 #include "dwfimport/w2d/W2dStreamImport.h"
 #include "geometry/base/WzGePoint2d.h"
+#include "render/text/truetype/WzTrueTypeMemoryFace.h"
 #include "gi/raster/WzRxRasterServices.h"
 #include "runtime/objects/WzArray.h"
 
@@ -153,16 +155,37 @@ std::int32_t readDwfxPages(DwfImporter& importer, const DwfKit::DwfKitSection& s
 
 void loadEmbeddedFonts(DwfImporter& importer, const DwfKit::DwfKitSection& section)
 {
-    bool warned = false;
     for (const DwfKit::DwfKitResource* pResource : section.resourcesByRole(DwfKit::kRoleFont))
     {
         if (pResource->resourceClass != DwfKit::DwfKitResource::kFont) continue;
-        // The TrueType services cannot take a face from memory yet: the text
-        // of this font takes the usual substitute.
-        if (!warned)
-            importer.warn(WzString(u"an embedded font of a DWF sheet cannot be read; its text takes a substitute font"));
-        warned = true;
+        const std::shared_ptr<WzTrueTypeMemoryFace> pFace = dwfEmbeddedFace(importer, pResource->bytes);
+        if (pFace)
+            importer.embeddedFontNames[pResource->logfontName] = std::u16string(
+                pFace->typeface().chars(), static_cast<std::size_t>(pFace->typeface().getLength()));
+        else
+            importer.embeddedFontNames.erase(pResource->logfontName);
     }
+}
+
+std::shared_ptr<WzTrueTypeMemoryFace> dwfEmbeddedFace(DwfImporter& importer,
+                                                      const std::shared_ptr<const std::vector<std::uint8_t>>& bytes)
+{
+    // The same bytes given again (another sheet, another page) are one face.
+    for (const std::shared_ptr<WzTrueTypeMemoryFace>& pFace : importer.embeddedFaces)
+        if (bytes && pFace->bytes() == bytes) return pFace;
+    WzString why;
+    std::shared_ptr<WzTrueTypeMemoryFace> pFace = WzTrueTypeMemoryFace::registerFace(bytes, why);
+    if (!pFace)
+    {
+        importer.warn(WzString(u"an embedded font of a DWF package cannot be read (") + why +
+                      WzString(u"); its text takes a substitute font"));
+        return nullptr;
+    }
+    if (!importer.takeRecord()) return nullptr;
+    importer.embeddedFaces.push_back(pFace);
+    // The drawing's text needs the face as long as the drawing lives.
+    if (DwfEventReactor* pReactor = DwfEventReactor::reactorFor(importer.database.get())) pReactor->keepFace(pFace);
+    return pFace;
 }
 
 } // namespace HV_DWF_IMPORT

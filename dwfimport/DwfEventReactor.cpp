@@ -1,0 +1,46 @@
+#include "dwfimport/DwfEventReactor.h"
+
+#include <map>
+
+#include "render/text/truetype/WzTrueTypeMemoryFace.h"
+
+namespace HV_DWF_IMPORT {
+namespace {
+
+// Imports run on the caller's thread; the map is not locked.
+std::map<WzDbDatabase*, WzSmartPtr<DwfEventReactor>>& dwfReactorMap()
+{
+    static auto* pMap = new std::map<WzDbDatabase*, WzSmartPtr<DwfEventReactor>>;
+    return *pMap;
+}
+
+} // namespace
+
+DwfEventReactor* DwfEventReactor::reactorFor(WzDbDatabase* pDb)
+{
+    if (!pDb) return nullptr;
+    auto& reactors = dwfReactorMap();
+    const auto found = reactors.find(pDb);
+    if (found != reactors.end()) return found->second.get();
+    const WzSmartPtr<WzRxEvent> pEvents = rxEventService();
+    if (!pEvents) return nullptr;
+    WzSmartPtr<DwfEventReactor> pReactor(new WzRxObjectImpl<DwfEventReactor>(), kWzAttach);
+    pReactor->m_pDatabase = pDb;
+    pEvents->addReactor(pReactor.get());
+    return reactors.emplace(pDb, pReactor).first->second.get();
+}
+
+std::size_t DwfEventReactor::liveCount() { return dwfReactorMap().size(); }
+
+void DwfEventReactor::databaseDestroying(WzDbDatabase* pDb)
+{
+    if (pDb != m_pDatabase) return;
+    // Held while the event service and the map let it go.
+    const WzSmartPtr<DwfEventReactor> self(this);
+    if (const WzSmartPtr<WzRxEvent> pEvents = rxEventService()) pEvents->removeReactor(this);
+    dwfReactorMap().erase(pDb);
+    m_pDatabase = nullptr;
+    m_faces.clear();
+}
+
+} // namespace HV_DWF_IMPORT
