@@ -77,6 +77,8 @@ bool w2dImageAction(DwfImporter& importer, const DwfKit::DwfKitEvent& event, W2d
         importer.paperMapping.growExtents(W2dStreamReading::boxOf(corners), reading.rendition.visible);
         return true;
     }
+    // A thumbnail is the sheet's picture of itself, not a part of it.
+    if (reading.rendition.blockFormat == DwfKit::kDwfBlockThumbnail) return true;
     const std::int64_t columns = event.integerAt(kImageColumns);
     const std::int64_t rows = event.integerAt(kImageRows);
     std::int64_t identifier = event.integerAt(kImageIdentifier);
