@@ -138,6 +138,7 @@ std::int32_t DwfImporter::runImport()
     linetypeTable.reset();
     imageTable.reset();
     embeddedFaces.clear();
+    pageFontFaces.clear();
     embeddedFontNames.clear();
     // Segments name blocks of the drawing they were read into.
     segments.clear();

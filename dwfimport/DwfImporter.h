@@ -70,6 +70,8 @@ public:
     // The faces of the fonts this import took from the package (the
     // database's reactor keeps them as long as the drawing).
     std::vector<std::shared_ptr<WzTrueTypeMemoryFace>> embeddedFaces;
+    // The face of each font part DWFx pages named (null: it cannot be read).
+    std::map<const DwfKit::DwfKitResource*, std::shared_ptr<WzTrueTypeMemoryFace>> pageFontFaces;
     W2dPaperMapping paperMapping;
     bool extentsPass = true;
     W2dEntityContext entityContext;

@@ -9,6 +9,7 @@
 #include "dwfimport/DwfEventReactor.h"
 #include "dwfimport/DwfImporter.h"
 #include "dwfimport/resources/DwfPackageAccess.h"
+#include "dwfimport/resources/DwfxPageElements.h"
 #include "dwfimport/toolkit/DwfKitSection.h"
 #include "dwfimport/w2d/W2dStreamImport.h"
 #include "geometry/base/WzGePoint2d.h"
@@ -142,6 +143,13 @@ std::int32_t readDwfxPages(DwfImporter& importer, const DwfKit::DwfKitSection& s
             importer.paperMapping.fitToPaper();
         }
         // The page reader reports no progress.
+        if (pPage->pageElements)
+        {
+            const std::shared_ptr<const DwfKit::DwfKitEventStream> pElements =
+                dwfxPageEvents(importer, *pPage, access, extentsPass);
+            DwfKit::DwfKitEventStream elements(*pElements);
+            importW2dStream(importer, elements);
+        }
         std::unique_ptr<DwfKit::DwfKitEventStream> pEvents = pPage->openEvents();
         importW2dStream(importer, *pEvents);
         if (pExtension && pExtension->events)
@@ -165,6 +173,59 @@ void loadEmbeddedFonts(DwfImporter& importer, const DwfKit::DwfKitSection& secti
         else
             importer.embeddedFontNames.erase(pResource->logfontName);
     }
+}
+
+bool dwfxRestoreObfuscatedFont(const std::u16string& href, std::vector<std::uint8_t>& bytes)
+{
+    const std::size_t cut = href.find_last_of(u"\\/");
+    std::u16string leaf = cut == std::u16string::npos ? href : href.substr(cut + 1);
+    const std::size_t dot = leaf.rfind(u'.');
+    if (dot != std::u16string::npos) leaf.resize(dot);
+    std::uint8_t key[16];
+    std::size_t digits = 0;
+    for (char16_t c : leaf)
+    {
+        if (c == u'{' || c == u'}' || c == u'-') continue;
+        int v = -1;
+        if (c >= u'0' && c <= u'9') v = c - u'0';
+        else if (c >= u'a' && c <= u'f') v = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F') v = c - u'A' + 10;
+        if (v < 0 || digits >= 32) return false;
+        if (digits % 2 == 0)
+            key[digits / 2] = std::uint8_t(v << 4);
+        else
+            key[digits / 2] = std::uint8_t(key[digits / 2] | v);
+        ++digits;
+    }
+    if (digits != 32 || bytes.size() < 32) return false;
+    for (std::size_t i = 0; i < 32; ++i) bytes[i] ^= key[15 - i % 16];
+    return true;
+}
+
+std::shared_ptr<WzTrueTypeMemoryFace> dwfxPageFace(DwfImporter& importer, const DwfKit::DwfKitResource& part)
+{
+    const auto found = importer.pageFontFaces.find(&part);
+    if (found != importer.pageFontFaces.end()) return found->second;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes = part.bytes;
+    const std::u16string& href = part.href;
+    const bool obfuscated = href.size() >= 6 && href.compare(href.size() - 6, 6, u".odttf") == 0;
+    std::shared_ptr<WzTrueTypeMemoryFace> pFace;
+    if (obfuscated && bytes)
+    {
+        // Restored in memory only: the package's bytes stay as they are.
+        auto pRestored = std::make_shared<std::vector<std::uint8_t>>(*bytes);
+        if (dwfxRestoreObfuscatedFont(href, *pRestored))
+            pFace = dwfEmbeddedFace(importer, pRestored);
+        else
+            importer.warn(WzString(u"an obfuscated font of a DWFx page has no key in its name; its text takes a "
+                                   u"substitute font"));
+    }
+    else
+    {
+        pFace = dwfEmbeddedFace(importer, bytes);
+    }
+    importer.pageFontFaces[&part] = pFace;
+    return pFace;
 }
 
 std::shared_ptr<WzTrueTypeMemoryFace> dwfEmbeddedFace(DwfImporter& importer,

@@ -12,6 +12,7 @@ class WzTrueTypeMemoryFace;
 
 namespace DwfKit {
 class DwfKitSection;
+struct DwfKitResource;
 } // namespace DwfKit
 
 namespace HV_DWF_IMPORT {
@@ -30,6 +31,15 @@ void loadEmbeddedFonts(DwfImporter& importer, const DwfKit::DwfKitSection& secti
 // are no font the TrueType services take.
 std::shared_ptr<WzTrueTypeMemoryFace> dwfEmbeddedFace(DwfImporter& importer,
                                                       const std::shared_ptr<const std::vector<std::uint8_t>>& bytes);
+// The face of a font part a DWFx page names, once per part: an obfuscated
+// font (".odttf") is first restored in memory with the key its part name
+// gives. Null (warned once) when it cannot be read.
+std::shared_ptr<WzTrueTypeMemoryFace> dwfxPageFace(DwfImporter& importer, const DwfKit::DwfKitResource& part);
+// The bytes of an obfuscated font restored: the first 32 bytes taken back
+// from the 128-bit key the part's file name spells as hexadecimal digits
+// ("{...}" and "-" aside). False when the name spells no key or the bytes
+// are fewer than 32.
+bool dwfxRestoreObfuscatedFont(const std::u16string& href, std::vector<std::uint8_t>& bytes);
 // The pages of one role, measured (extents pass) or made; always 0.
 std::int32_t readDwfxPages(DwfImporter& importer, const DwfKit::DwfKitSection& section, const char16_t* role,
                            double paperWidth, double paperHeight, bool millimeters, const DwfProgress& progress,
