@@ -1,6 +1,7 @@
 // DWF sheet resources and 3D models imported into a new drawing: a W3D
 // shell of 1,000,000 triangles, 100,000 W3D segments of one name,
-// 100,000 W3D lines under 100,000 matrices, a DWFx page of 100,000 paths and 10,000
+// 100,000 W3D lines under 100,000 matrices, a DWFx page of 100,000 paths (as
+// W2D events and as fixed-page elements) and 10,000
 // W2D images of 64 x 64 pixels. Each reports seconds per import, entities
 // (or faces) per second and the peak resident memory.
 
@@ -159,6 +160,45 @@ void BM_DwfxPageOfAHundredThousandPaths(benchmark::State& state)
     resBenchReport(state, seconds, 100000.0);
 }
 BENCHMARK(BM_DwfxPageOfAHundredThousandPaths)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The same page as fixed-page elements: 100,000 paths in path markup, each
+// a stroked line and a filled curve, inside a canvas.
+void BM_DwfxPageOfAHundredThousandPathElements(benchmark::State& state)
+{
+    WzBenchEngine& engine = wzBenchEngine();
+    auto elements = std::make_shared<std::vector<DwfKit::XpsKitElement>>();
+    DwfKit::XpsKitElement canvas;
+    canvas.kind = DwfKit::XpsKitElement::kCanvasStart;
+    canvas.transform = {0.5, 0, 0, 0.5, 10, 10};
+    elements->push_back(canvas);
+    for (int i = 0; i < 100000; ++i)
+    {
+        const int x = (i % 400) * 4, y = (i / 400) * 4;
+        DwfKit::XpsKitElement path;
+        path.kind = DwfKit::XpsKitElement::kPath;
+        const std::string data = "M " + std::to_string(x) + "," + std::to_string(y) + " L " + std::to_string(x + 3) +
+                                 "," + std::to_string(y) + " Q " + std::to_string(x + 3) + "," + std::to_string(y + 3) +
+                                 " " + std::to_string(x) + "," + std::to_string(y + 3) + " Z";
+        path.data.assign(data.begin(), data.end());
+        path.stroke = 0xFF000000u;
+        if (i % 2) path.fill = 0xFF00FF00u;
+        elements->push_back(std::move(path));
+    }
+    DwfKit::XpsKitElement end;
+    end.kind = DwfKit::XpsKitElement::kCanvasEnd;
+    elements->push_back(end);
+    DwfKit::DwfKitResource r;
+    r.role = DwfKit::kRoleGraphics2d;
+    r.mimeType = u"application/vnd.ms-package.xps-fixedpage+xml";
+    r.pageElements = elements;
+    dwftest::DwfSheetBuilder sheet(u"s");
+    sheet.layoutName(u"Page").resource(r);
+    dwftest::DwfTestReader reader;
+    reader.setPackage(dwftest::DwfPackageBuilder().sheet(sheet));
+    const double seconds = resBenchTimedImport(state, engine, std::string("PK\x03\x04....xxxx", 12), "the page does not import");
+    resBenchReport(state, seconds, 100000.0);
+}
+BENCHMARK(BM_DwfxPageOfAHundredThousandPathElements)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_W2dTenThousandImages(benchmark::State& state)
 {

@@ -328,13 +328,16 @@ TEST_F(DwfxPageElementsTest, APageOfElementsImportsAsItsDwfTwin)
     int texts = 0;
     for (std::size_t i = 0; i < made[0].size(); ++i)
     {
-        EXPECT_EQ(typeid(*made[0][i]), typeid(*made[1][i])) << i;
+        const WzDbEntity& fromDwf = *made[0][i];
+        const WzDbEntity& fromPage = *made[1][i];
+        const char* kind = typeid(fromDwf).name();
+        EXPECT_EQ(typeid(fromDwf), typeid(fromPage)) << i;
         WzGeExtents3d a, b;
         const WzResult codeA = made[0][i]->getGeomExtents(a);
         ASSERT_EQ(codeA, made[1][i]->getGeomExtents(b)) << i;
         if (codeA != eOk) continue;
-        EXPECT_NEAR(a.minPoint().distanceTo(b.minPoint()), 0.0, 1e-6) << i << " " << typeid(*made[0][i]).name();
-        EXPECT_NEAR(a.maxPoint().distanceTo(b.maxPoint()), 0.0, 1e-6) << i << " " << typeid(*made[0][i]).name();
+        EXPECT_NEAR(a.minPoint().distanceTo(b.minPoint()), 0.0, 1e-6) << i << " " << kind;
+        EXPECT_NEAR(a.maxPoint().distanceTo(b.maxPoint()), 0.0, 1e-6) << i << " " << kind;
         if (auto* pText = dynamic_cast<WzDbMText*>(made[1][i].get()))
         {
             ++texts;
