@@ -15,6 +15,8 @@
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolyline.h"
 #include "database/hatch/WzDbHatch.h"
+#include "database/raster/WzDbRasterImage.h"
+#include "database/raster/WzDbRasterImageDef.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/objects/WzDbDictionary.h"
@@ -422,6 +424,62 @@ TEST_F(DwfxPageElementsTest, HostilePagesStayBoundedWithAWarning)
         }
         EXPECT_EQ(lines, c.lines + 1) << c.what;
     }
+}
+
+TEST_F(DwfxPageElementsTest, PathsFilledWithAnImageBecomeImagesOverTheirBox)
+{
+    auto imageFill = [](const char16_t* source) {
+        XpsKitElement e = xpsPath(u"M 100,100 L 300,100 300,200 100,200 Z", std::nullopt, std::nullopt);
+        e.imageSource = source;
+        e.imageColumns = 20;
+        e.imageRows = 10;
+        return e;
+    };
+    DwfKitResource png;
+    png.resourceClass = DwfKitResource::kOther;
+    png.href = u"Documents/1/Pages/photo.PNG";
+    // Bytes no decoder reads: a definition of the size the page gives.
+    png.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3, 4});
+    DwfKitResource gif = png;
+    gif.href = u"Documents/1/Pages/photo.gif";
+    DwfSheetBuilder sheet(u"a");
+    sheet.layoutName(u"Plan")
+        .resource(xpsPage({xpsPath(u"M 0,0 L 400,300", std::nullopt, 0xFF000000u), imageFill(u"./photo.PNG"),
+                           imageFill(u"./photo.gif"), imageFill(u"./missing.png"), imageFill(u"../photo.PNG")}))
+        .resource(png)
+        .resource(gif);
+    DwfTestReader reader;
+    reader.setPackage(DwfPackageBuilder().sheet(sheet));
+    const WzDbDatabasePtr db = newDatabase();
+    const auto importer = newImporter(db.get(), kXpsPackageHeader);
+    ASSERT_EQ(importer->import(), HV_DWF_IMPORT::importOk);
+    // The kind it cannot show, and the parts the package does not hold.
+    EXPECT_EQ(importer->warningCount, 2u);
+    std::vector<WzDbRasterImage*> images;
+    WzDbLine* pLine = nullptr;
+    const auto entities = xpsEntities(db.get(), u"Plan");
+    for (const auto& e : entities)
+    {
+        if (auto* p = dynamic_cast<WzDbRasterImage*>(e.get())) images.push_back(p);
+        if (auto* p = dynamic_cast<WzDbLine*>(e.get())) pLine = p;
+    }
+    ASSERT_EQ(images.size(), 1u);
+    ASSERT_TRUE(pLine);
+    // The line runs from the page's (0, 0) to (400, 300); the image fills
+    // the box from a quarter to three quarters of its x and a third to two
+    // thirds of its y, y up.
+    const WzGePoint3d a = pLine->startPoint(), b = pLine->endPoint();
+    const double sx = (b.x - a.x) / 400.0, sy = (a.y - b.y) / 300.0;
+    WzGePoint3d origin;
+    WzGeVector3d u, v;
+    images[0]->getOrientation(origin, u, v);
+    EXPECT_NEAR(origin.x, a.x + 100 * sx, 1e-6);
+    EXPECT_NEAR(origin.y, a.y - 200 * sy, 1e-6);
+    EXPECT_NEAR(u.x, 200 * sx, 1e-6);
+    EXPECT_NEAR(v.y, 100 * sy, 1e-6);
+    const auto def = checkedCast<WzDbRasterImageDef>(images[0]->imageDefId().openOrThrow(WzDb::kForRead).get());
+    EXPECT_EQ(def->size().x, 20.0);
+    EXPECT_EQ(def->size().y, 10.0);
 }
 
 } // namespace
