@@ -332,6 +332,8 @@ void DwfxPageTranslator::glyphs(const XpsKitElement& e, const XpsMatrix& m)
             warn("font", "glyph run names no font of the package; its text takes a substitute font");
         }
     }
+    // The run's brush colours its text.
+    if (e.fill) event(DwfOpcode::kColor, {DwfKitValue::integer(*e.fill)});
     event(DwfOpcode::kFont, {DwfKitValue::text(typeface), DwfKitValue::integer(std::llround(height)),
                              DwfKitValue::integer(rotation)});
     event(DwfOpcode::kText, {DwfKitValue::points({at}), DwfKitValue::text(e.unicodeString)});

@@ -30,7 +30,7 @@ struct XpsKitElement
     std::u16string clip;
 
     // Path: its Data, fill and stroke colours (0xAARRGGBB) and the stroke's
-    // thickness.
+    // thickness. A glyph run's fill colours its text.
     std::u16string data;
     std::optional<std::uint32_t> fill;
     std::optional<std::uint32_t> stroke;

@@ -401,6 +401,7 @@ TEST(ConverterDwfInputTest, EmbeddedFontsDrawTheSheetsTextAndADwfxPageDrawsAsIts
                                                                                              {50000, -150000},
                                                                                              {50000, -250000}})})
                 .event(DwfOpcode::kFill, {DwfKitValue::integer(0)})
+                .event(DwfOpcode::kColor, {DwfKitValue::integer(0xFF0000FF)})
                 .event(DwfOpcode::kFont, {DwfKitValue::text(u"Arial"), DwfKitValue::integer(30000),
                                           DwfKitValue::integer(0)})
                 .text(u"iiii", {200000, -100000});
@@ -428,6 +429,7 @@ TEST(ConverterDwfInputTest, EmbeddedFontsDrawTheSheetsTextAndADwfxPageDrawsAsIts
             glyphs.originY = 1000;
             glyphs.fontRenderingEmSize = 300;
             glyphs.fontUri = u"./mono.ttf";
+            glyphs.fill = 0xFF0000FFu;
             auto elements = std::make_shared<std::vector<DwfKit::XpsKitElement>>(std::vector<DwfKit::XpsKitElement>{
                 path(u"M 0,0 L 4000,0 4000,3000", std::nullopt, 0xFFFF0000u),
                 path(u"M 500,2500 L 1500,2500 1500,1500 500,1500 Z", 0xFF00FF00u, std::nullopt), glyphs});
@@ -455,16 +457,17 @@ TEST(ConverterDwfInputTest, EmbeddedFontsDrawTheSheetsTextAndADwfxPageDrawsAsIts
     const DecodedImage substitute = convert(false, false, "substitute");
     const DecodedImage page = convert(true, true, "page");
     ASSERT_TRUE(embedded.ok() && substitute.ok() && page.ok());
-    // The text takes the colour before it (green, the fill's).
-    const int wide = dwfColourSpan(embedded, 0x00FF00), narrow = dwfColourSpan(substitute, 0x00FF00);
+    const int wide = dwfColourSpan(embedded, 0x0000FF), narrow = dwfColourSpan(substitute, 0x0000FF);
     EXPECT_GT(wide, 0);
     EXPECT_GT(narrow, 0);
     EXPECT_TRUE(dwfColourIn(embedded, 0xFF0000, 395, 0, 405, 15)) << "the frame's top";
-    // The square and the text are green; the text widens the span: four
-    // advances of 0.6 em against about 0.22 em, 60 pixels an em.
+    // The blue text: four advances of 0.6 em against about 0.22 em, 60
+    // pixels an em.
     EXPECT_GT(wide - narrow, 60) << "the embedded face's text is wider";
-    EXPECT_TRUE(dwfColourIn(embedded, 0x00FF00, 520, 150, 560, 205)) << "the last letter";
-    EXPECT_FALSE(dwfColourIn(substitute, 0x00FF00, 480, 0, 799, 599));
+    EXPECT_TRUE(dwfColourIn(embedded, 0x0000FF, 520, 150, 560, 205)) << "the last letter";
+    EXPECT_FALSE(dwfColourIn(substitute, 0x0000FF, 480, 0, 799, 599));
+    EXPECT_FALSE(dwfColourIn(page, 0x0000FF, 0, 0, 390, 599)) << "nothing blue left of the text";
+    EXPECT_TRUE(dwfColourIn(page, 0x00FF00, 195, 395, 205, 405)) << "the square's middle";
     // The page draws as its twin: at most a few pixels apart.
     ASSERT_EQ(page.width, embedded.width);
     ASSERT_EQ(page.height, embedded.height);
