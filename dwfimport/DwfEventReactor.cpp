@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "dwfimport/Dwf7ImportModule.h"
+#include "dwfimport/w2d/W2dImageFiles.h"
 #include "render/text/truetype/WzTrueTypeMemoryFace.h"
 
 namespace HV_DWF_IMPORT {
@@ -26,6 +28,12 @@ DwfEventReactor* DwfEventReactor::reactorFor(WzDbDatabase* pDb)
     if (!pEvents) return nullptr;
     WzSmartPtr<DwfEventReactor> pReactor(new WzRxObjectImpl<DwfEventReactor>(), kWzAttach);
     pReactor->m_pDatabase = pDb;
+    // The module stays loaded while a reactor of its code is listed.
+    if (Dwf7ImportModule* pModule = Dwf7ImportModule::currentInstance())
+    {
+        pModule->addReference();
+        pReactor->m_pModule = pModule;
+    }
     pEvents->addReactor(pReactor.get());
     return reactors.emplace(pDb, pReactor).first->second.get();
 }
@@ -41,6 +49,20 @@ void DwfEventReactor::databaseDestroying(WzDbDatabase* pDb)
     dwfReactorMap().erase(pDb);
     m_pDatabase = nullptr;
     m_faces.clear();
+    m_images.clear();
+    if (WzRxModule* pModule = m_pModule)
+    {
+        m_pModule = nullptr;
+        pModule->releaseReference();
+    }
+}
+
+void DwfEventReactor::beginSave(WzDbDatabase* pDb, const WzString& intendedName)
+{
+    if (pDb != m_pDatabase || !pDb) return;
+    // A copy: writing opens definitions, whose reactors could register more.
+    const std::vector<W2dEmbeddedImage> images = m_images;
+    for (const W2dEmbeddedImage& image : images) writeEmbeddedImage(image, intendedName);
 }
 
 } // namespace HV_DWF_IMPORT

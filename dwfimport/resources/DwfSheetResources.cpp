@@ -61,14 +61,14 @@ void dwfReadOverlay(DwfImporter& importer, const DwfKit::DwfKitResource& resourc
         return;
     }
     if (!importer.takeRecord()) return;
-    W2dEmbeddedImage& image =
-        importer.imageTable.makeEmbeddedImageDef(importer.database.get(), resource.bytes, dwfOverlaySide(width),
-                                                 dwfOverlaySide(height), importer.props().useStableImageNames);
+    // The name a saved copy would take: a leaf of the HREF, never a path.
+    const std::u16string leaf = dwfImageNameLeaf(resource.href);
+    const W2dEmbeddedImage& image = importer.imageTable.makeEmbeddedImageDef(
+        importer.database.get(), resource.bytes, dwfOverlaySide(width), dwfOverlaySide(height),
+        importer.props().useStableImageNames, std::u16string(), &leaf);
     if (importer.imageTable.takePixelLimitWarning())
         importer.warn(WzString(u"the images of the DWF import exceed their limit of pixels; the rest show their "
                                u"frames only"));
-    // The name a saved copy would take: a leaf of the HREF, never a path.
-    image.imageName = dwfImageNameLeaf(resource.href);
 
     WzSmartPtr<WzDbRasterImage> pImage = WzDbRasterImage::createObject();
     importer.entityContext.currentBlock->appendEntity(pImage.get());

@@ -57,11 +57,11 @@ WzDbObjectId w2dImageDefinition(DwfImporter& importer, const DwfKit::DwfKitEvent
     }
     W2dEmbeddedImage& image =
         table.makeEmbeddedImageDef(importer.database.get(), std::move(pBytes), static_cast<std::uint32_t>(columns),
-                                   static_cast<std::uint32_t>(rows), importer.props().useStableImageNames);
+                                   static_cast<std::uint32_t>(rows), importer.props().useStableImageNames,
+                                   w2dImageFormat(format).extension);
     if (table.takePixelLimitWarning())
         importer.warn(WzString(u"the images of the DWF import exceed their limit of pixels; the rest show their "
                                u"frames only"));
-    image.extension = w2dImageFormat(format).extension;
     table.imageDefs[identifier] = image.definitionId;
     return image.definitionId;
 }

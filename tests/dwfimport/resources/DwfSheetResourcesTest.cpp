@@ -113,6 +113,12 @@ TEST_F(DwfSheetResourcesTest, OverlaysArePlacedByTheirTransformRows)
     ASSERT_EQ(importer->imageTable.embedded.size(), 2u);
     EXPECT_EQ(importer->imageTable.embedded[0].imageName, u"photo.png");
     EXPECT_EQ(importer->imageTable.embedded[1].imageName, u"plain.png");
+    // Both are written out when the drawing is saved, under those names.
+    const HV_DWF_IMPORT::DwfEventReactor* pReactor = HV_DWF_IMPORT::DwfEventReactor::reactorFor(db.get());
+    ASSERT_NE(pReactor, nullptr);
+    ASSERT_EQ(pReactor->images().size(), 2u);
+    EXPECT_EQ(pReactor->images()[1].imageName, u"plain.png");
+    EXPECT_EQ(pReactor->images()[1].definitionId, importer->imageTable.embedded[1].definitionId);
 }
 
 TEST_F(DwfSheetResourcesTest, HrefLeavesNeverLeaveTheDrawingsFolder)
