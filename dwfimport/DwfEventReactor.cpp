@@ -62,7 +62,9 @@ void DwfEventReactor::beginSave(WzDbDatabase* pDb, const WzString& intendedName)
     if (pDb != m_pDatabase || !pDb) return;
     // A copy: writing opens definitions, whose reactors could register more.
     const std::vector<W2dEmbeddedImage> images = m_images;
-    for (const W2dEmbeddedImage& image : images) writeEmbeddedImage(image, intendedName);
+    // Numbered names below the last one taken are all taken.
+    int number = 0;
+    for (const W2dEmbeddedImage& image : images) writeEmbeddedImage(image, intendedName, &number);
 }
 
 } // namespace HV_DWF_IMPORT

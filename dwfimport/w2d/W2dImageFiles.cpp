@@ -1,5 +1,6 @@
 #include "dwfimport/w2d/W2dImageFiles.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -89,7 +90,7 @@ bool w2dWriteNewFile(const WzString& name, const std::vector<std::uint8_t>& byte
 
 } // namespace
 
-WzString w2dImageFileName(const W2dEmbeddedImage& image, const WzString& drawingPath)
+WzString w2dImageFileName(const W2dEmbeddedImage& image, const WzString& drawingPath, int* pNumber)
 {
     const std::u16string path = w2dFileText(drawingPath);
     if (path.empty() || !w2dFileNamePartIsSafe(image.extension)) return WzString();
@@ -108,24 +109,28 @@ WzString w2dImageFileName(const W2dEmbeddedImage& image, const WzString& drawing
     }
     else
     {
-        for (int n = 0;; ++n)
+        for (int n = pNumber ? std::max(*pNumber, 0) : 0;; ++n)
         {
-            if (n == kW2dImageFileNumberLimit) return WzString();
+            if (n >= kW2dImageFileNumberLimit) return WzString();
             const std::string digits = std::to_string(n);
             name = folder + u"image" + std::u16string(digits.begin(), digits.end()) + image.extension;
             if (name.size() > kW2dImageFileNameLimit) return WzString();
-            if (!w2dFileExists(pServices, name)) break;
+            if (!w2dFileExists(pServices, name))
+            {
+                if (pNumber) *pNumber = n + 1;
+                break;
+            }
         }
     }
     return WzString(name.data(), static_cast<int>(name.size()));
 }
 
-bool writeEmbeddedImage(const W2dEmbeddedImage& image, const WzString& drawingPath)
+bool writeEmbeddedImage(const W2dEmbeddedImage& image, const WzString& drawingPath, int* pNumber)
 {
     if (!image.bytes || image.definitionId.isNull()) return false;
     try
     {
-        const WzString name = w2dImageFileName(image, drawingPath);
+        const WzString name = w2dImageFileName(image, drawingPath, pNumber);
         if (name.isEmpty() || !w2dWriteNewFile(name, *image.bytes)) return false;
         const WzSmartPtr<WzDbRasterImageDef> pDef =
             checkedCast<WzDbRasterImageDef>(image.definitionId.openOrThrow(WzDb::kForWrite).get());

@@ -22,12 +22,14 @@ constexpr int kW2dImageFileNumberLimit = 100000;
 // "<folder>image<n><extension>". Empty when the path is empty, the name or
 // extension could leave the folder (a separator, "..", a control
 // character), the name is too long, the stable name is taken or no number
-// is free.
-WzString w2dImageFileName(const W2dEmbeddedImage& image, const WzString& drawingPath);
+// is free. With pNumber the numbers are tried from *pNumber, which then
+// moves past the one taken: a save of many images goes through the names
+// once instead of once per image.
+WzString w2dImageFileName(const W2dEmbeddedImage& image, const WzString& drawingPath, int* pNumber = nullptr);
 
 // Writes the image's bytes to a new file of that name and points its
 // definition at it (a definition holding only the image's size loads the
 // file). Failures leave the image embedded only: false, and no file.
-bool writeEmbeddedImage(const W2dEmbeddedImage& image, const WzString& drawingPath);
+bool writeEmbeddedImage(const W2dEmbeddedImage& image, const WzString& drawingPath, int* pNumber = nullptr);
 
 } // namespace HV_DWF_IMPORT
