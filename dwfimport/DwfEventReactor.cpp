@@ -1,6 +1,7 @@
 #include "dwfimport/DwfEventReactor.h"
 
 #include <map>
+#include <string>
 
 #include "dwfimport/Dwf7ImportModule.h"
 #include "dwfimport/w2d/W2dImageFiles.h"
@@ -62,9 +63,9 @@ void DwfEventReactor::beginSave(WzDbDatabase* pDb, const WzString& intendedName)
     if (pDb != m_pDatabase || !pDb) return;
     // A copy: writing opens definitions, whose reactors could register more.
     const std::vector<W2dEmbeddedImage> images = m_images;
-    // Numbered names below the last one taken are all taken.
-    int number = 0;
-    for (const W2dEmbeddedImage& image : images) writeEmbeddedImage(image, intendedName, &number);
+    // Numbered names of an extension below the last one taken are all taken.
+    std::map<std::u16string, int> numbers;
+    for (const W2dEmbeddedImage& image : images) writeEmbeddedImage(image, intendedName, &numbers[image.extension]);
 }
 
 } // namespace HV_DWF_IMPORT

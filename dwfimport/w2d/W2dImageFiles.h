@@ -23,8 +23,8 @@ constexpr int kW2dImageFileNumberLimit = 100000;
 // extension could leave the folder (a separator, "..", a control
 // character), the name is too long, the stable name is taken or no number
 // is free. With pNumber the numbers are tried from *pNumber, which then
-// moves past the one taken: a save of many images goes through the names
-// once instead of once per image.
+// moves past the one taken: a save of many images of one extension goes
+// through the names once instead of once per image.
 WzString w2dImageFileName(const W2dEmbeddedImage& image, const WzString& drawingPath, int* pNumber = nullptr);
 
 // Writes the image's bytes to a new file of that name and points its

@@ -76,13 +76,18 @@ protected:
             .event(DwfOpcode::kImage, image(3, 2, 6, 7, rgb))
             .event(DwfOpcode::kImage, std::move(mapped))
             .event(DwfOpcode::kImage, image(3, 2, 6, 7, rgb));
+        importEvents(events, stableNames, pixelLimit);
+        ASSERT_EQ(m_importer->imageTable.embedded.size(), 2u);
+    }
+    void importEvents(const W2dEventsBuilder& events, bool stableNames,
+                      std::uint64_t pixelLimit = HV_DWF_IMPORT::kW2dImagePixelLimit)
+    {
         m_reader.setW2dStream(events.build());
         m_db = newDatabase();
         m_importer = newImporter(m_db.get(), "(W2D V06.00)");
         putVariant(*m_importer, u"UseStableImageNames", boolVariant(stableNames));
         m_importer->imageTable.pixelLimit = pixelLimit;
         ASSERT_EQ(m_importer->import(), 0);
-        ASSERT_EQ(m_importer->imageTable.embedded.size(), 2u);
     }
     static void save(WzDbDatabase* pDb, const fs::path& path)
     {
@@ -142,6 +147,22 @@ TEST_F(W2dImageFilesTest, NumberedNamesTakeTheEncodedBytesAndTheDefinitionsFollo
     EXPECT_EQ(imgFileBytes(m_folder / "image3.bmp"), *m_importer->imageTable.embedded[0].bytes);
     EXPECT_EQ(imgFileBytes(m_folder / "image4.bmp"), *m_importer->imageTable.embedded[1].bytes);
     EXPECT_EQ(definition(1)->sourceFileName(), imgText(m_folder / "image4.bmp"));
+}
+
+TEST_F(W2dImageFilesTest, EachExtensionNumbersItsOwnNames)
+{
+    W2dEventsBuilder events;
+    events.polyline({{0, 0}, {1000, 500}})
+        .event(DwfOpcode::kImage, image(1, 1, 6, 1, {1, 2, 3}))
+        .event(DwfOpcode::kImage, image(4, 4, 8, 2, {0xff, 0xd8, 0xff}))
+        .event(DwfOpcode::kImage, image(1, 1, 6, 3, {4, 5, 6}));
+    importEvents(events, false);
+    save(m_db.get(), m_folder / "site.dwg");
+    EXPECT_EQ(folderFiles(),
+              (std::vector<fs::path>{m_folder / "image0.bmp", m_folder / "image0.jpg", m_folder / "image1.bmp"}));
+    // The JPEG bytes are written as they came, though nothing decodes them.
+    EXPECT_EQ(imgFileBytes(m_folder / "image0.jpg"), (std::vector<std::uint8_t>{0xff, 0xd8, 0xff}));
+    EXPECT_EQ(imgFileBytes(m_folder / "image1.bmp"), *m_importer->imageTable.embedded.at(2).bytes);
 }
 
 TEST_F(W2dImageFilesTest, StableNamesJoinTheDrawingsNameAndAreNeverReplaced)
