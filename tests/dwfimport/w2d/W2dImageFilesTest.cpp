@@ -1,10 +1,14 @@
 // Embedded images written beside the drawing when it is saved: the names
 // they take, the bytes written, the definitions pointed at the files, and
 // saves that cannot write (no folder, names already taken, names that would
-// leave the folder), which keep the images embedded and write nothing.
+// leave the folder, writes that fail part of the way), which keep the
+// images embedded and leave no file.
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -193,6 +197,28 @@ TEST_F(W2dImageFilesTest, SavesThatCannotWriteKeepTheImagesEmbedded)
         ASSERT_TRUE(definition(i)->image(false)) << i;
         EXPECT_NE(definition(i)->image(false)->scanLinesPointer(), nullptr) << i;
     }
+}
+
+TEST_F(W2dImageFilesTest, AFileThatCannotBeWrittenWholeIsRemoved)
+{
+    // Files of this process may hold 20 bytes: each image's write fails
+    // part of the way, as on a full disk.
+    importTwoImages(false);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    save(m_db.get(), m_folder / "site.dwg");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+    EXPECT_TRUE(folderFiles().empty());
+    EXPECT_TRUE(definition(0)->sourceFileName().isEmpty());
+    EXPECT_TRUE(definition(1)->sourceFileName().isEmpty());
+    // With room again the next save writes both.
+    save(m_db.get(), m_folder / "site.dwg");
+    EXPECT_EQ(folderFiles(), (std::vector<fs::path>{m_folder / "image0.bmp", m_folder / "image1.bmp"}));
 }
 
 TEST_F(W2dImageFilesTest, NamesThatWouldLeaveTheFolderAreRefused)
