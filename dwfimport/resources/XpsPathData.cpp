@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace HV_DWF_IMPORT {
 namespace {
@@ -35,20 +36,22 @@ private:
     bool number(double& v)
     {
         if (!atNumber()) return fail("a number is missing");
-        char text[64];
-        std::size_t n = 0;
-        while (m_at < m_data.size() && n + 1 < sizeof text)
+        // The whole number, however many digits it has: a long one read in
+        // parts would become two numbers.
+        std::string text;
+        while (m_at < m_data.size())
         {
             const char16_t c = m_data[m_at];
             const bool digit = (c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' ||
-                               ((c == u'-' || c == u'+') && (n == 0 || text[n - 1] == 'e' || text[n - 1] == 'E'));
+                               ((c == u'-' || c == u'+') && (text.empty() || text.back() == 'e' || text.back() == 'E'));
             if (!digit) break;
-            text[n++] = char(c);
+            text.push_back(char(c));
             ++m_at;
         }
-        const char* first = text[0] == '+' ? text + 1 : text;
-        const auto [end, ec] = std::from_chars(first, text + n, v);
-        if (ec != std::errc() || end != text + n || !std::isfinite(v)) return fail("a number is not one");
+        const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+        const char* last = text.data() + text.size();
+        const auto [end, ec] = std::from_chars(first, last, v);
+        if (ec != std::errc() || end != last || !std::isfinite(v)) return fail("a number is not one");
         return true;
     }
     bool point(XpsPoint& p, bool relative)

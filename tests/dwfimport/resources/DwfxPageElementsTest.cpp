@@ -65,6 +65,9 @@ TEST(XpsPathDataTest, FiguresCurvesAndArcs)
         // Radii too small for the chord grow to half of it.
         {u"M 2,0 A 1,1 0 0 1 -2,0", false, {17}, {false}, {{0, 8, 0, 2}}},
         {u"M 1.5e1 -2E0 L+3 .5", false, {2}, {false}, {{0, 0, 15, -2}, {0, 1, 3, 0.5}}},
+        // Numbers longer than any buffer are each one number.
+        {u"M 0 0 L 1.0000000000000000000000000000000000000000000000000000000000000000000000000000000000 2",
+         false, {2}, {false}, {{0, 1, 1, 2}}},
         {u"", false, {}, {}, {}},
     };
     for (const Case& k : cases)
