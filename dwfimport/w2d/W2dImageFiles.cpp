@@ -109,12 +109,22 @@ WzString w2dImageFileName(const W2dEmbeddedImage& image, const WzString& drawing
     }
     else
     {
+        // A search that gives up has found every number taken: the next
+        // image of the extension does not search again.
+        auto giveUp = [&] {
+            if (pNumber) *pNumber = kW2dImageFileNumberLimit;
+            return WzString();
+        };
+        std::string native;
         for (int n = pNumber ? std::max(*pNumber, 0) : 0;; ++n)
         {
-            if (n >= kW2dImageFileNumberLimit) return WzString();
+            if (n >= kW2dImageFileNumberLimit) return giveUp();
             const std::string digits = std::to_string(n);
             name = folder + u"image" + std::u16string(digits.begin(), digits.end()) + image.extension;
-            if (name.size() > kW2dImageFileNameLimit) return WzString();
+            if (name.size() > kW2dImageFileNameLimit) return giveUp();
+            // A folder or extension the file system cannot name (an unpaired
+            // surrogate) names no file of any number.
+            if (!wz::platform::pathUtf16ToNative(name.data(), name.size(), native)) return giveUp();
             if (!w2dFileExists(pServices, name))
             {
                 if (pNumber) *pNumber = n + 1;

@@ -258,6 +258,19 @@ TEST_F(W2dImageFilesTest, NamesThatWouldLeaveTheFolderAreRefused)
         EXPECT_EQ(HV_DWF_IMPORT::w2dImageFileName(bare, WzString(u"drawing.dwg")), WzString(u"image0.tif"));
     }
     EXPECT_TRUE(HV_DWF_IMPORT::w2dImageFileName(bare, WzString()).isEmpty());
+
+    // A search that finds no number free (a folder the file system cannot
+    // name, names past the length limit) gives up for the rest of the save.
+    std::u16string unnamable = folder + u"a";
+    unnamable.push_back(char16_t(0xD800));
+    unnamable += u"/site.dwg";
+    const WzString longFolder(std::u16string(folder + std::u16string(1015, u'f') + u"/x.dwg").c_str());
+    for (const WzString& drawingPath : {WzString(unnamable.data(), static_cast<int>(unnamable.size())), longFolder})
+    {
+        int number = 0;
+        EXPECT_TRUE(HV_DWF_IMPORT::w2dImageFileName(bare, drawingPath, &number).isEmpty());
+        EXPECT_EQ(number, HV_DWF_IMPORT::kW2dImageFileNumberLimit);
+    }
 }
 
 } // namespace
