@@ -71,6 +71,9 @@ private:
     }
     bool add(const XpsPoint& p)
     {
+        // Points made of finite numbers can still overflow (a mirrored control
+        // point, a curve's weights).
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return fail("a point is not finite");
         if (m_points >= m_maxPoints) return fail("it holds more points than a path may");
         if (!m_open)
         {

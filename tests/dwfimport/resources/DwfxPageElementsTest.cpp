@@ -109,6 +109,7 @@ TEST(XpsPathDataTest, MarkupThatIsNotWholeReadsAsNothing)
         {u"M nan 0", 100},
         {u"M 1e400,0", 100},
         {u"m 1.7e308,0 l 1.7e308,0", 100},
+        {u"M 0,0 S 1e308,1e308 1e308,1e308 S -1e308,-1e308 1e308,1e308", 100},
         {u"F2 M 0 0", 100},
         {u"M 0 0 5", 100},
         {u"1 2", 100},
