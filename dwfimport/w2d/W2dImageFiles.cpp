@@ -140,10 +140,12 @@ bool writeEmbeddedImage(const W2dEmbeddedImage& image, const WzString& drawingPa
     if (!image.bytes || image.definitionId.isNull()) return false;
     try
     {
-        const WzString name = w2dImageFileName(image, drawingPath, pNumber);
-        if (name.isEmpty() || !w2dWriteNewFile(name, *image.bytes)) return false;
+        // The definition first: one that cannot be opened (erased) gets no
+        // file, and its name stays free.
         const WzSmartPtr<WzDbRasterImageDef> pDef =
             checkedCast<WzDbRasterImageDef>(image.definitionId.openOrThrow(WzDb::kForWrite).get());
+        const WzString name = w2dImageFileName(image, drawingPath, pNumber);
+        if (name.isEmpty() || !w2dWriteNewFile(name, *image.bytes)) return false;
         pDef->setSourceFileName(name);
         const WzGiRasterImagePtr pHeld = pDef->image(false);
         if (!pHeld || pHeld->scanLineSize() == 0)

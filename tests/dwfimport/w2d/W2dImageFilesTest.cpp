@@ -199,6 +199,17 @@ TEST_F(W2dImageFilesTest, SavesThatCannotWriteKeepTheImagesEmbedded)
     }
 }
 
+TEST_F(W2dImageFilesTest, AnErasedDefinitionWritesNoFile)
+{
+    importTwoImages(false);
+    m_importer->imageTable.embedded[0].definitionId.openOrThrow(WzDb::kForWrite)->erase();
+    save(m_db.get(), m_folder / "site.dwg");
+    // The erased image's number stays free for the next one.
+    EXPECT_EQ(folderFiles(), (std::vector<fs::path>{m_folder / "image0.bmp"}));
+    EXPECT_EQ(imgFileBytes(m_folder / "image0.bmp"), *m_importer->imageTable.embedded[1].bytes);
+    EXPECT_EQ(definition(1)->sourceFileName(), imgText(m_folder / "image0.bmp"));
+}
+
 TEST_F(W2dImageFilesTest, AFileThatCannotBeWrittenWholeIsRemoved)
 {
     // Files of this process may hold 20 bytes: each image's write fails
