@@ -1,19 +1,26 @@
 // DWF sheet resources and 3D models imported into a new drawing: a W3D
 // shell of 1,000,000 triangles, 100,000 W3D segments of one name,
-// 100,000 W3D lines under 100,000 matrices, a DWFx page of 100,000 paths and 10,000
-// W2D images of 64 x 64 pixels. Each reports seconds per import, entities
-// (or faces) per second and the peak resident memory.
+// 100,000 W3D lines under 100,000 matrices, a DWFx page of 100,000 paths (as
+// W2D events and as fixed-page elements) and 10,000
+// W2D images of 64 x 64 pixels, and those images written out when their
+// drawing is saved. Each reports seconds per import (or save), entities (or
+// faces, files) per second and the peak resident memory.
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 
 #include "BenchEngine.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/registry/WzRxEvent.h"
 #include "dwfimport/DwfImporter.h"
 #include "dwfimport/toolkit/W3dKitEvent.h"
+#include "runtime/values/WzVariant.h"
 #include "tests/support/DwfPackageBuilder.h"
 
 namespace {
@@ -22,7 +29,8 @@ using DwfKit::DwfKitValue;
 using DwfKit::DwfOpcode;
 
 // Imports the package into a new drawing; the seconds it took, or -1.
-double resBenchImport(WzBenchEngine& engine, const std::string& header, WzDbDatabasePtr& db)
+double resBenchImport(WzBenchEngine& engine, const std::string& header, WzDbDatabasePtr& db,
+                      bool stableImageNames = true)
 {
     const WzRxObjectPtr p = engine.services.createDatabase(true, 0);
     db = WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(p.get()));
@@ -30,6 +38,12 @@ double resBenchImport(WzBenchEngine& engine, const std::string& header, WzDbData
     WzSmartPtr<HV_DWF_IMPORT::DwfImporter> importer = HV_DWF_IMPORT::DwfImporter::createObject();
     importer->properties()->putAt(WzString(u"Database"), db.get());
     importer->properties()->putAt(WzString(u"Stream"), dwftest::dwfMemoryStream(header).get());
+    if (!stableImageNames)
+    {
+        WzRxVariantPtr v = WzRxVariant::createObject();
+        v->setBool(false);
+        importer->properties()->putAt(WzString(u"UseStableImageNames"), v.get());
+    }
     const auto start = std::chrono::steady_clock::now();
     if (importer->import() != 0) return -1.0;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -160,9 +174,48 @@ void BM_DwfxPageOfAHundredThousandPaths(benchmark::State& state)
 }
 BENCHMARK(BM_DwfxPageOfAHundredThousandPaths)->Unit(benchmark::kSecond)->Iterations(1);
 
-void BM_W2dTenThousandImages(benchmark::State& state)
+// The same page as fixed-page elements: 100,000 paths in path markup, each
+// a stroked line and a filled curve, inside a canvas.
+void BM_DwfxPageOfAHundredThousandPathElements(benchmark::State& state)
 {
     WzBenchEngine& engine = wzBenchEngine();
+    auto elements = std::make_shared<std::vector<DwfKit::XpsKitElement>>();
+    DwfKit::XpsKitElement canvas;
+    canvas.kind = DwfKit::XpsKitElement::kCanvasStart;
+    canvas.transform = {0.5, 0, 0, 0.5, 10, 10};
+    elements->push_back(canvas);
+    for (int i = 0; i < 100000; ++i)
+    {
+        const int x = (i % 400) * 4, y = (i / 400) * 4;
+        DwfKit::XpsKitElement path;
+        path.kind = DwfKit::XpsKitElement::kPath;
+        const std::string data = "M " + std::to_string(x) + "," + std::to_string(y) + " L " + std::to_string(x + 3) +
+                                 "," + std::to_string(y) + " Q " + std::to_string(x + 3) + "," + std::to_string(y + 3) +
+                                 " " + std::to_string(x) + "," + std::to_string(y + 3) + " Z";
+        path.data.assign(data.begin(), data.end());
+        path.stroke = 0xFF000000u;
+        if (i % 2) path.fill = 0xFF00FF00u;
+        elements->push_back(std::move(path));
+    }
+    DwfKit::XpsKitElement end;
+    end.kind = DwfKit::XpsKitElement::kCanvasEnd;
+    elements->push_back(end);
+    DwfKit::DwfKitResource r;
+    r.role = DwfKit::kRoleGraphics2d;
+    r.mimeType = u"application/vnd.ms-package.xps-fixedpage+xml";
+    r.pageElements = elements;
+    dwftest::DwfSheetBuilder sheet(u"s");
+    sheet.layoutName(u"Page").resource(r);
+    dwftest::DwfTestReader reader;
+    reader.setPackage(dwftest::DwfPackageBuilder().sheet(sheet));
+    const double seconds = resBenchTimedImport(state, engine, std::string("PK\x03\x04....xxxx", 12), "the page does not import");
+    resBenchReport(state, seconds, 100000.0);
+}
+BENCHMARK(BM_DwfxPageOfAHundredThousandPathElements)->Unit(benchmark::kSecond)->Iterations(1);
+
+// A W2D stream of 10,000 RGB images of 64 x 64 pixels, each of its own.
+std::shared_ptr<const DwfKit::DwfKitEventStream> resBenchTenThousandImages()
+{
     std::vector<std::uint8_t> pixels(64 * 64 * 3);
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i * 7);
     dwftest::W2dEventsBuilder events;
@@ -173,11 +226,53 @@ void BM_W2dTenThousandImages(benchmark::State& state)
                                          DwfKitValue::integer(64), DwfKitValue::integer(6),
                                          DwfKitValue::integer(i + 1), DwfKitValue::bytes(pixels)});
     }
+    return events.build();
+}
+
+void BM_W2dTenThousandImages(benchmark::State& state)
+{
+    WzBenchEngine& engine = wzBenchEngine();
     dwftest::DwfTestReader reader;
-    reader.setW2dStream(events.build());
+    reader.setW2dStream(resBenchTenThousandImages());
     const double seconds = resBenchTimedImport(state, engine, "(W2D V06.00)", "the images do not import");
     resBenchReport(state, seconds, 10000.0);
 }
 BENCHMARK(BM_W2dTenThousandImages)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The save of a drawing holding those 10,000 images without stable names:
+// each is written to the next free "imageN.bmp" of a new folder.
+void BM_W2dTenThousandImagesWrittenAtSave(benchmark::State& state)
+{
+    WzBenchEngine& engine = wzBenchEngine();
+    dwftest::DwfTestReader reader;
+    reader.setW2dStream(resBenchTenThousandImages());
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("wzbench-images-" + std::to_string(::getpid()));
+    double seconds = 0.0;
+    std::size_t written = 0;
+    for (auto _ : state)
+    {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        WzDbDatabasePtr db;
+        if (resBenchImport(engine, "(W2D V06.00)", db, false) < 0.0) state.SkipWithError("the images do not import");
+        const WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl();
+        if (!pEvents)
+        {
+            state.SkipWithError("no event service");
+            break;
+        }
+        const std::u16string path = (folder / "site.dwg").u16string();
+        const auto start = std::chrono::steady_clock::now();
+        pEvents->fireBeginSave(db.get(), WzString(path.data(), static_cast<int>(path.size())));
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        written = std::size_t(std::distance(std::filesystem::directory_iterator(folder),
+                                            std::filesystem::directory_iterator()));
+    }
+    std::filesystem::remove_all(folder);
+    if (written != 10000) state.SkipWithError("not every image was written");
+    resBenchReport(state, seconds, double(written));
+}
+BENCHMARK(BM_W2dTenThousandImagesWrittenAtSave)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace

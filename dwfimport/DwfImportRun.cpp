@@ -137,6 +137,9 @@ std::int32_t DwfImporter::runImport()
     // What an earlier import made belongs to its own drawing.
     linetypeTable.reset();
     imageTable.reset();
+    embeddedFaces.clear();
+    pageFontFaces.clear();
+    embeddedFontNames.clear();
     // Segments name blocks of the drawing they were read into.
     segments.clear();
     openSegments.clear();

@@ -18,6 +18,8 @@
 #include "dwfimport/w2d/W2dPaperMapping.h"
 #include "dwfimport/w3d/W3dSegment.h"
 
+class WzTrueTypeMemoryFace;
+
 namespace DwfKit {
 class DwfKitInputStream;
 struct DwfKitPackage;
@@ -65,6 +67,11 @@ public:
     std::vector<WzString> layoutNames;
     bool dwfxInput = false;
     std::map<std::u16string, std::u16string> embeddedFontNames;
+    // The faces of the fonts this import took from the package (the
+    // database's reactor keeps them as long as the drawing).
+    std::vector<std::shared_ptr<WzTrueTypeMemoryFace>> embeddedFaces;
+    // The face of each font part DWFx pages named (null: it cannot be read).
+    std::map<const DwfKit::DwfKitResource*, std::shared_ptr<WzTrueTypeMemoryFace>> pageFontFaces;
     W2dPaperMapping paperMapping;
     bool extentsPass = true;
     W2dEntityContext entityContext;

@@ -3,7 +3,10 @@
 // their bounds, nesting) and imports it as a bare W2D stream into a new
 // drawing, both passes; or into a W3D event sequence (segments, attributes,
 // geometry with counts that may disagree with their data, non-finite
-// numbers) imported as a package's 3D model section. Every input must end
+// numbers) imported as a package's 3D model section; or into the fixed-page
+// elements of a DWFx page (canvases nested past their cap, path markup of
+// every command with broken numbers, glyph runs naming font parts inside and
+// outside the package, image brushes) imported as a DWFx sheet. Every input must end
 // with result 0 (a damaged stream keeps what it made), every entity made
 // must have finite extents, and the import must stay within its budget of
 // entities and records.
@@ -26,6 +29,7 @@
 #include "dwfimport/DwfImporter.h"
 #include "dwfimport/toolkit/DwfKitReader.h"
 #include "dwfimport/toolkit/W3dKitEvent.h"
+#include "dwfimport/toolkit/XpsKitElement.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/host/WzDbHostAppServices.h"
@@ -117,6 +121,7 @@ class EventFuzzReader final : public DwfKit::DwfKitReader
 public:
     std::unique_ptr<DwfKit::DwfKitPackage> openPackage(DwfKit::DwfKitInputStream&, const std::u16string&) override
     {
+        if (page) return std::make_unique<DwfKit::DwfKitPackage>(*page);
         auto pPackage = std::make_unique<DwfKit::DwfKitPackage>();
         DwfKit::DwfKitSection model;
         model.type = DwfKit::DwfKitSection::kEModel;
@@ -129,6 +134,8 @@ public:
         return pPackage;
     }
     std::vector<DwfKit::W3dKitEvent> w3dEvents;
+    // A DWFx package to hand out instead of the model (null: none).
+    std::unique_ptr<DwfKit::DwfKitPackage> page;
     std::unique_ptr<DwfKit::DwfKitEventStream> openW2dStream(DwfKit::DwfKitInputStream&) override
     {
         return std::make_unique<DwfKit::DwfKitEventStream>(events, cut);
@@ -241,12 +248,120 @@ void w3dFuzzImport(EventBytes& in)
     checkEventEntities(db.get());
 }
 
+std::u16string xpsFuzzMarkup(EventBytes& in)
+{
+    static const char* const kTokens[] = {"M", "m", "L", "l", "H", "v", "C", "c", "S", "Q", "A", "a", "Z", "F1",
+                                          "F0", "X", " ", ",", "0", "1.5", "-3", "100", "1e308", "nan", "7e2",
+                                          "-1e-300", "2147483647", "+", "."};
+    std::u16string out;
+    const int n = in.byte() % 48;
+    for (int i = 0; i < n; ++i)
+    {
+        const char* t = kTokens[in.byte() % (sizeof(kTokens) / sizeof(kTokens[0]))];
+        out.append(t, t + std::strlen(t));
+        out.push_back(u' ');
+    }
+    return out;
+}
+
+DwfKit::XpsKitElement xpsFuzzElement(EventBytes& in)
+{
+    DwfKit::XpsKitElement e;
+    e.kind = DwfKit::XpsKitElement::Kind(in.byte() % 4);
+    if (in.byte() % 3 == 0)
+        for (double& t : e.transform) t = in.real();
+    if (in.byte() % 4 == 0) e.clip = xpsFuzzMarkup(in);
+    e.data = xpsFuzzMarkup(in);
+    if (in.byte() % 2) e.fill = std::uint32_t(in.integer());
+    if (in.byte() % 2) e.stroke = std::uint32_t(in.integer());
+    e.strokeThickness = in.real();
+    static const char16_t* const kParts[] = {u"./f.ttf", u"./{0B1C2D3E-4F50-6172-8394-A5B6C7D8E9FA}.odttf",
+                                             u"../../x.ttf", u"./i.png", u"./missing.png", u"a/b.png", u""};
+    if (in.byte() % 4 == 0)
+    {
+        e.imageSource = kParts[in.byte() % 7];
+        e.imageColumns = in.integer();
+        e.imageRows = in.integer();
+    }
+    const int n = in.byte() % 8;
+    for (int i = 0; i < n; ++i) e.unicodeString.push_back(char16_t(32 + in.byte() % 95));
+    e.originX = in.real();
+    e.originY = in.real();
+    e.fontRenderingEmSize = in.real();
+    e.fontUri = kParts[in.byte() % 7];
+    return e;
+}
+
+// A DWFx package of one sheet whose page holds the elements, with a font
+// and an image part of the input's bytes.
+void xpsFuzzImport(EventBytes& in)
+{
+    auto elements = std::make_shared<std::vector<DwfKit::XpsKitElement>>();
+    const int canvases = in.byte() % 4 == 0 ? 70 : 0;
+    DwfKit::XpsKitElement canvas;
+    canvas.kind = DwfKit::XpsKitElement::kCanvasStart;
+    for (int i = 0; i < canvases; ++i) elements->push_back(canvas);
+    while (!in.done() && elements->size() < 256) elements->push_back(xpsFuzzElement(in));
+    auto pPackage = std::make_unique<DwfKit::DwfKitPackage>();
+    DwfKit::DwfKitSection sheet;
+    sheet.objectId = u"s";
+    sheet.paper = DwfKit::DwfKitPaper{420.0, 297.0, DwfKit::DwfKitPaper::kMillimeters, 0xFFFFFF};
+    DwfKit::DwfKitResource page;
+    page.role = DwfKit::kRoleGraphics2d;
+    page.href = u"Pages/1.fpage";
+    page.pageElements = elements;
+    sheet.resources.push_back(page);
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < 64; ++i) bytes.push_back(std::uint8_t(i * 37));
+    for (const char16_t* href : {u"Pages/f.ttf", u"Pages/{0B1C2D3E-4F50-6172-8394-A5B6C7D8E9FA}.odttf", u"Pages/i.png"})
+    {
+        DwfKit::DwfKitResource part;
+        part.resourceClass = DwfKit::DwfKitResource::kOther;
+        part.href = href;
+        part.bytes = std::make_shared<const std::vector<std::uint8_t>>(bytes);
+        sheet.resources.push_back(part);
+    }
+    pPackage->sections.push_back(std::move(sheet));
+    g_pEventReader->page = std::move(pPackage);
+    const WzRxObjectPtr p = g_pEventServices->createDatabase(true, 0);
+    WzDbDatabasePtr db(dynamic_cast<WzDbDatabase*>(p.get()));
+    if (!db) std::abort();
+    db->createDefaultObjects(0);
+    static const char kPackage[] = "PK\x03\x04....xxxx";
+    WzFlatMemStreamPtr pStream =
+        newFlatMemStream(reinterpret_cast<std::uint8_t*>(const_cast<char*>(kPackage)), sizeof(kPackage) - 1);
+    const WzSmartPtr<HV_DWF_IMPORT::DwfImporter> importer = HV_DWF_IMPORT::DwfImporter::createObject();
+    importer->properties()->putAt(WzString(u"Database"), db.get());
+    importer->properties()->putAt(WzString(u"Stream"), pStream.get());
+    importer->recordLimit = kEventFuzzRecordLimit;
+    std::int32_t code = -1;
+    try
+    {
+        code = importer->import();
+    }
+    catch (const WzError& e)
+    {
+        std::fprintf(stderr, "engine error %d\n", int(e.code()));
+        std::abort();
+    }
+    g_pEventReader->page = nullptr;
+    if (code != 0 || importer->recordsMade > kEventFuzzRecordLimit) std::abort();
+    checkEventEntities(db.get());
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     EventBytes in(data, size);
-    if (in.byte() % 3 == 0)
+    g_pEventReader->page = nullptr;
+    const std::uint8_t mode = in.byte();
+    if (mode % 3 == 0)
     {
         w3dFuzzImport(in);
+        return 0;
+    }
+    if (mode % 6 == 1)
+    {
+        xpsFuzzImport(in);
         return 0;
     }
     g_pEventReader->events.clear();

@@ -33,6 +33,7 @@ void WzRxEventReactor::xrefAttachTranslating(WzDbDatabase*, WzDbDatabase*) {}
 void WzRxEventReactor::xrefAttachEnded(WzDbDatabase*) {}
 void WzRxEventReactor::xrefAttachAborted(WzDbDatabase*) {}
 void WzRxEventReactor::partialOpenNotice(WzDbDatabase*) {}
+void WzRxEventReactor::beginSave(WzDbDatabase*, const WzString&) {}
 void WzEditorReactor::systemVariableChanged(WzDbDatabase*, const WzString&) {}
 void WzEditorReactor::systemVariableWillChange(WzDbDatabase*, const WzString&) {}
 
@@ -173,6 +174,10 @@ void WzRxEventImpl::fireXrefAttachAborted(WzDbDatabase* pXref)
 void WzRxEventImpl::firePartialOpenNotice(WzDbDatabase* pDb)
 {
     walk([&](WzRxEventReactor* p) { p->partialOpenNotice(pDb); });
+}
+void WzRxEventImpl::fireBeginSave(WzDbDatabase* pDb, const WzString& intendedName)
+{
+    walk([&](WzRxEventReactor* p) { p->beginSave(pDb, intendedName); });
 }
 void WzRxEventImpl::fireSystemVariableWillChange(WzDbDatabase* pDb, const WzString& name)
 {

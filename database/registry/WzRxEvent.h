@@ -2,7 +2,7 @@
 // The event service: one process-wide object, published in the system registry
 // as "WzRxEvent" (and "WzEditor"), through which database-level events reach
 // the registered event reactors: databases created and destroyed, drawings
-// opened, DXF loads, cloning and system-variable changes.
+// opened, DXF loads, saves, cloning and system-variable changes.
 //
 // Code that raises an event calls one of the wzFire... functions below: they
 // look the service up, skip the event when there is none and fail with
@@ -61,6 +61,7 @@ class WzRxEventImpl : public WzEditor
     void fireXrefAttachEnded(WzDbDatabase* pHost);
     void fireXrefAttachAborted(WzDbDatabase* pXref);
     void firePartialOpenNotice(WzDbDatabase* pDb);
+    void fireBeginSave(WzDbDatabase* pDb, const WzString& intendedName);
     // Editor events: only reactors that are WzEditorReactors hear them.
     void fireSystemVariableWillChange(WzDbDatabase* pDb, const WzString& name);
     void fireSystemVariableChanged(WzDbDatabase* pDb, const WzString& name);
@@ -108,6 +109,8 @@ class WzRxEventReactor : public WzRxObject
     virtual void xrefAttachEnded(WzDbDatabase* pHost);
     virtual void xrefAttachAborted(WzDbDatabase* pXref);
     virtual void partialOpenNotice(WzDbDatabase* pDb);
+    // The database is about to be written to the file of the name.
+    virtual void beginSave(WzDbDatabase* pDb, const WzString& intendedName);
 
 protected:
     WzRxEventReactor() = default;

@@ -6,11 +6,14 @@
 #include <memory>
 
 #include "database/raster/WzDbRasterImage.h"
+#include "dwfimport/DwfEventReactor.h"
 #include "dwfimport/DwfImporter.h"
 #include "dwfimport/resources/DwfPackageAccess.h"
+#include "dwfimport/resources/DwfxPageElements.h"
 #include "dwfimport/toolkit/DwfKitSection.h"
 #include "dwfimport/w2d/W2dStreamImport.h"
 #include "geometry/base/WzGePoint2d.h"
+#include "render/text/truetype/WzTrueTypeMemoryFace.h"
 #include "gi/raster/WzRxRasterServices.h"
 #include "runtime/objects/WzArray.h"
 
@@ -58,14 +61,14 @@ void dwfReadOverlay(DwfImporter& importer, const DwfKit::DwfKitResource& resourc
         return;
     }
     if (!importer.takeRecord()) return;
-    W2dEmbeddedImage& image =
-        importer.imageTable.makeEmbeddedImageDef(importer.database.get(), resource.bytes, dwfOverlaySide(width),
-                                                 dwfOverlaySide(height), importer.props().useStableImageNames);
+    // The name a saved copy would take: a leaf of the HREF, never a path.
+    const std::u16string leaf = dwfImageNameLeaf(resource.href);
+    const W2dEmbeddedImage& image = importer.imageTable.makeEmbeddedImageDef(
+        importer.database.get(), resource.bytes, dwfOverlaySide(width), dwfOverlaySide(height),
+        importer.props().useStableImageNames, std::u16string(), &leaf);
     if (importer.imageTable.takePixelLimitWarning())
         importer.warn(WzString(u"the images of the DWF import exceed their limit of pixels; the rest show their "
                                u"frames only"));
-    // The name a saved copy would take: a leaf of the HREF, never a path.
-    image.imageName = dwfImageNameLeaf(resource.href);
 
     WzSmartPtr<WzDbRasterImage> pImage = WzDbRasterImage::createObject();
     importer.entityContext.currentBlock->appendEntity(pImage.get());
@@ -140,6 +143,13 @@ std::int32_t readDwfxPages(DwfImporter& importer, const DwfKit::DwfKitSection& s
             importer.paperMapping.fitToPaper();
         }
         // The page reader reports no progress.
+        if (pPage->pageElements)
+        {
+            const std::shared_ptr<const DwfKit::DwfKitEventStream> pElements =
+                dwfxPageEvents(importer, *pPage, access, extentsPass);
+            DwfKit::DwfKitEventStream elements(*pElements);
+            importW2dStream(importer, elements);
+        }
         std::unique_ptr<DwfKit::DwfKitEventStream> pEvents = pPage->openEvents();
         importW2dStream(importer, *pEvents);
         if (pExtension && pExtension->events)
@@ -153,16 +163,90 @@ std::int32_t readDwfxPages(DwfImporter& importer, const DwfKit::DwfKitSection& s
 
 void loadEmbeddedFonts(DwfImporter& importer, const DwfKit::DwfKitSection& section)
 {
-    bool warned = false;
     for (const DwfKit::DwfKitResource* pResource : section.resourcesByRole(DwfKit::kRoleFont))
     {
         if (pResource->resourceClass != DwfKit::DwfKitResource::kFont) continue;
-        // The TrueType services cannot take a face from memory yet: the text
-        // of this font takes the usual substitute.
-        if (!warned)
-            importer.warn(WzString(u"an embedded font of a DWF sheet cannot be read; its text takes a substitute font"));
-        warned = true;
+        const std::shared_ptr<WzTrueTypeMemoryFace> pFace = dwfEmbeddedFace(importer, pResource->bytes);
+        if (pFace)
+            importer.embeddedFontNames[pResource->logfontName] = std::u16string(
+                pFace->typeface().chars(), static_cast<std::size_t>(pFace->typeface().getLength()));
+        else
+            importer.embeddedFontNames.erase(pResource->logfontName);
     }
+}
+
+bool dwfxRestoreObfuscatedFont(const std::u16string& href, std::vector<std::uint8_t>& bytes)
+{
+    const std::size_t cut = href.find_last_of(u"\\/");
+    std::u16string leaf = cut == std::u16string::npos ? href : href.substr(cut + 1);
+    const std::size_t dot = leaf.rfind(u'.');
+    if (dot != std::u16string::npos) leaf.resize(dot);
+    std::uint8_t key[16];
+    std::size_t digits = 0;
+    for (char16_t c : leaf)
+    {
+        if (c == u'{' || c == u'}' || c == u'-') continue;
+        int v = -1;
+        if (c >= u'0' && c <= u'9') v = c - u'0';
+        else if (c >= u'a' && c <= u'f') v = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F') v = c - u'A' + 10;
+        if (v < 0 || digits >= 32) return false;
+        if (digits % 2 == 0)
+            key[digits / 2] = std::uint8_t(v << 4);
+        else
+            key[digits / 2] = std::uint8_t(key[digits / 2] | v);
+        ++digits;
+    }
+    if (digits != 32 || bytes.size() < 32) return false;
+    for (std::size_t i = 0; i < 32; ++i) bytes[i] ^= key[15 - i % 16];
+    return true;
+}
+
+std::shared_ptr<WzTrueTypeMemoryFace> dwfxPageFace(DwfImporter& importer, const DwfKit::DwfKitResource& part)
+{
+    const auto found = importer.pageFontFaces.find(&part);
+    if (found != importer.pageFontFaces.end()) return found->second;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes = part.bytes;
+    const std::u16string& href = part.href;
+    const bool obfuscated = href.size() >= 6 && href.compare(href.size() - 6, 6, u".odttf") == 0;
+    std::shared_ptr<WzTrueTypeMemoryFace> pFace;
+    if (obfuscated && bytes)
+    {
+        // Restored in memory only: the package's bytes stay as they are.
+        auto pRestored = std::make_shared<std::vector<std::uint8_t>>(*bytes);
+        if (dwfxRestoreObfuscatedFont(href, *pRestored))
+            pFace = dwfEmbeddedFace(importer, pRestored);
+        else
+            importer.warn(WzString(u"an obfuscated font of a DWFx page has no key in its name; its text takes a "
+                                   u"substitute font"));
+    }
+    else
+    {
+        pFace = dwfEmbeddedFace(importer, bytes);
+    }
+    importer.pageFontFaces[&part] = pFace;
+    return pFace;
+}
+
+std::shared_ptr<WzTrueTypeMemoryFace> dwfEmbeddedFace(DwfImporter& importer,
+                                                      const std::shared_ptr<const std::vector<std::uint8_t>>& bytes)
+{
+    // The same bytes given again (another sheet, another page) are one face.
+    for (const std::shared_ptr<WzTrueTypeMemoryFace>& pFace : importer.embeddedFaces)
+        if (bytes && pFace->bytes() == bytes) return pFace;
+    WzString why;
+    std::shared_ptr<WzTrueTypeMemoryFace> pFace = WzTrueTypeMemoryFace::registerFace(bytes, why);
+    if (!pFace)
+    {
+        importer.warn(WzString(u"an embedded font of a DWF package cannot be read (") + why +
+                      WzString(u"); its text takes a substitute font"));
+        return nullptr;
+    }
+    if (!importer.takeRecord()) return nullptr;
+    importer.embeddedFaces.push_back(pFace);
+    // The drawing's text needs the face as long as the drawing lives.
+    if (DwfEventReactor* pReactor = DwfEventReactor::reactorFor(importer.database.get())) pReactor->keepFace(pFace);
+    return pFace;
 }
 
 } // namespace HV_DWF_IMPORT

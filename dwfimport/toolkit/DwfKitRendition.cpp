@@ -66,6 +66,7 @@ void DwfKitRendition::apply(const DwfKitEvent& event)
         break;
     }
     case DwfOpcode::kLayer: layer = dwfKitInt32(event.integerAt(0, layer)); break;
+    case DwfOpcode::kBlockRef: blockFormat = dwfKitInt32(event.integerAt(0, 0)); break;
     case DwfOpcode::kFont:
     {
         const DwfKitFont standard;

@@ -19,6 +19,9 @@ struct DwfKitUrlItem
     std::u16string friendlyName;
 };
 
+// W2D block formats.
+inline constexpr std::int32_t kDwfBlockThumbnail = 338;
+
 struct DwfKitRendition
 {
     // 0xAARRGGBB; set by a colour opcode of the stream (else the default).
@@ -37,6 +40,8 @@ struct DwfKitRendition
     bool visible = true;
     std::vector<DwfKitUrlItem> urls;
     std::int32_t layer = 0;
+    // The format of the block the stream is inside (0: none).
+    std::int32_t blockFormat = 0;
     DwfKitFont font;
 
     // The library's own action for an attribute opcode (other opcodes leave

@@ -15,6 +15,7 @@
 
 #include "dwfimport/toolkit/DwfKitEventStream.h"
 #include "dwfimport/toolkit/W3dKitEvent.h"
+#include "dwfimport/toolkit/XpsKitElement.h"
 
 namespace DwfKit {
 
@@ -70,6 +71,9 @@ struct DwfKitResource
     bool openFails = false;
     // t0..t15; the identity by default.
     std::array<double, 16> transform{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // A DWFx page's fixed-page elements (null when the page reader reports
+    // the page as W2D events only).
+    std::shared_ptr<const std::vector<XpsKitElement>> pageElements;
     // The W2D content (null for other resources). Each open gives a stream
     // from the first event.
     std::shared_ptr<const DwfKitEventStream> events;

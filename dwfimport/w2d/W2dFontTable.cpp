@@ -38,7 +38,15 @@ void W2dFontTable::selectW2dFont(DwfImporter& importer, const DwfKit::DwfKitFont
 {
     WzDbDatabase* pDb = importer.database.get();
     if (!pDb) return;
-    const auto key = std::make_tuple(font.name, font.bold, font.italic, font.flags);
+    // Fonts are told apart by the typeface they draw with: one W2D name that
+    // two sheets map to their own embedded faces makes two styles.
+    std::u16string typeface = font.name;
+    if (!importer.dwfxInput)
+    {
+        const auto mapped = importer.embeddedFontNames.find(typeface);
+        if (mapped != importer.embeddedFontNames.end()) typeface = mapped->second;
+    }
+    const auto key = std::make_tuple(typeface, font.bold, font.italic, font.flags);
     const auto found = entryOf.find(key);
     if (found != entryOf.end())
     {
@@ -63,12 +71,6 @@ void W2dFontTable::selectW2dFont(DwfImporter& importer, const DwfKit::DwfKitFont
     const WzDbObjectId styleId = pTable->add(pStyle.get());
     W2dFontEntry entry{font, styleId, 1.0};
 
-    std::u16string typeface = font.name;
-    if (!importer.dwfxInput)
-    {
-        const auto mapped = importer.embeddedFontNames.find(typeface);
-        if (mapped != importer.embeddedFontNames.end()) typeface = mapped->second;
-    }
     pStyle->setFont(w2dFontText(typeface), font.bold != 0, font.italic != 0, font.charset, font.pitch | font.family);
 
     const double h = double(font.height) * importer.paperMapping.scale;

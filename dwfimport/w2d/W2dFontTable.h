@@ -30,8 +30,9 @@ struct W2dFontTable
     // Above the last number a "style" name was tried with: a drawing that has
     // many such names is not searched through again for each new font.
     std::int64_t nextStyleNumber = 0;
-    // The entry of each name, bold, italic and flags (the fonts that share
-    // a style), so that a stream of many fonts finds its own at once.
+    // The entry of each typeface (the W2D name, or the embedded face it
+    // maps to), bold, italic and flags (the fonts that share a style), so
+    // that a stream of many fonts finds its own at once.
     std::map<std::tuple<std::u16string, std::uint8_t, std::uint8_t, std::uint32_t>, std::size_t> entryOf;
 
     void reset() noexcept { currentFont = -1; }

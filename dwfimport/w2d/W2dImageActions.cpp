@@ -57,11 +57,11 @@ WzDbObjectId w2dImageDefinition(DwfImporter& importer, const DwfKit::DwfKitEvent
     }
     W2dEmbeddedImage& image =
         table.makeEmbeddedImageDef(importer.database.get(), std::move(pBytes), static_cast<std::uint32_t>(columns),
-                                   static_cast<std::uint32_t>(rows), importer.props().useStableImageNames);
+                                   static_cast<std::uint32_t>(rows), importer.props().useStableImageNames,
+                                   w2dImageFormat(format).extension);
     if (table.takePixelLimitWarning())
         importer.warn(WzString(u"the images of the DWF import exceed their limit of pixels; the rest show their "
                                u"frames only"));
-    image.extension = w2dImageFormat(format).extension;
     table.imageDefs[identifier] = image.definitionId;
     return image.definitionId;
 }
@@ -77,6 +77,8 @@ bool w2dImageAction(DwfImporter& importer, const DwfKit::DwfKitEvent& event, W2d
         importer.paperMapping.growExtents(W2dStreamReading::boxOf(corners), reading.rendition.visible);
         return true;
     }
+    // A thumbnail is the sheet's picture of itself, not a part of it.
+    if (reading.rendition.blockFormat == DwfKit::kDwfBlockThumbnail) return true;
     const std::int64_t columns = event.integerAt(kImageColumns);
     const std::int64_t rows = event.integerAt(kImageRows);
     std::int64_t identifier = event.integerAt(kImageIdentifier);

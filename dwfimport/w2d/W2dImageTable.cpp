@@ -5,6 +5,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/raster/WzDbRasterImageDef.h"
 #include "database/registry/WzDbDatabase.h"
+#include "dwfimport/DwfEventReactor.h"
 #include "gi/raster/WzGiRasterImageDesc.h"
 #include "render/raster/HvRasterModule.h"
 
@@ -12,7 +13,8 @@ namespace HV_DWF_IMPORT {
 
 W2dEmbeddedImage& W2dImageTable::makeEmbeddedImageDef(WzDbDatabase* pDb,
                                                       std::shared_ptr<const std::vector<std::uint8_t>> bytes,
-                                                      std::uint32_t columns, std::uint32_t rows, bool stableNames)
+                                                      std::uint32_t columns, std::uint32_t rows, bool stableNames,
+                                                      std::u16string extension, const std::u16string* pImageName)
 {
     WzDbObjectId dictionaryId = WzDbRasterImageDef::imageDictionary(pDb);
     if (dictionaryId.isNull()) dictionaryId = WzDbRasterImageDef::createImageDictionary(pDb);
@@ -63,8 +65,13 @@ W2dEmbeddedImage& W2dImageTable::makeEmbeddedImageDef(WzDbDatabase* pDb,
     const WzDbObjectId id = pDictionary->setAt(key, pDef.get());
     W2dEmbeddedImage image;
     image.definitionId = id;
-    if (stableNames) image.imageName.assign(key.chars(), static_cast<std::size_t>(key.getLength()));
+    image.extension = std::move(extension);
+    if (pImageName)
+        image.imageName = *pImageName;
+    else if (stableNames)
+        image.imageName.assign(key.chars(), static_cast<std::size_t>(key.getLength()));
     image.bytes = std::move(bytes);
+    if (DwfEventReactor* pReactor = DwfEventReactor::reactorFor(pDb)) pReactor->registerImage(image);
     embedded.push_back(std::move(image));
     return embedded.back();
 }

@@ -45,9 +45,13 @@ public:
     // A definition of the bytes in the database's image dictionary under
     // the first free "Image" key. The raster services decode the bytes; a
     // definition they cannot decode holds a description of columns by rows
-    // without pixels. The image is remembered in `embedded`.
+    // without pixels. The image is remembered in `embedded` and registered
+    // with the database's reactor, which writes it out when the drawing is
+    // saved. Its name is the key with stable names, else empty, unless
+    // pImageName gives one.
     W2dEmbeddedImage& makeEmbeddedImageDef(WzDbDatabase* pDb, std::shared_ptr<const std::vector<std::uint8_t>> bytes,
-                                           std::uint32_t columns, std::uint32_t rows, bool stableNames);
+                                           std::uint32_t columns, std::uint32_t rows, bool stableNames,
+                                           std::u16string extension, const std::u16string* pImageName = nullptr);
     // True once, when a definition was first left without its pixels by
     // pixelLimit.
     bool takePixelLimitWarning() noexcept

@@ -70,7 +70,8 @@ W2dOpcodeAction w2dOpcodeAction(const DwfKit::DwfKitEvent& event) noexcept
     case DwfOpcode::kFillPattern:
     case DwfOpcode::kVisibility:
     case DwfOpcode::kUrl:
-    case DwfOpcode::kMergeControl: break;
+    case DwfOpcode::kMergeControl:
+    case DwfOpcode::kBlockRef: break;
     }
     return nullptr;
 }

@@ -8,6 +8,7 @@
 #include "platform/WzFontCatalogue.h"
 #include "platform/WzSfntNames.h"
 #include "render/text/truetype/WzTrueTypeFont.h"
+#include "render/text/truetype/WzTrueTypeMemoryFace.h"
 #include "render/text/WzShxFont.h"
 #include "render/text/WzTextCodes.h"
 #include "runtime/host/WzDbHostAppServices.h"
@@ -487,11 +488,17 @@ void WzDbFontServices::loadFontsLocked(WzFontTable& table, WzGiTextStyle& style,
         WzFontPtr pFont;
         WzString fontPath;
 
+        // 5.0 A face held in memory under the typeface (an embedded font).
+        if (!typeface.isEmpty() && WzTrueTypeMemoryFace::find(typeface))
+        {
+            pFont = pTable->createTrueTypeFont(descriptor, WzString());
+            found = pFont != nullptr;
+        }
         // 5.1 Font map.
         WzString subst;
-        if (!name.isEmpty())
+        if (!found && !name.isEmpty())
             subst = pHost ? pHost->mappedFontName(name, 1) : WzString();
-        else if (!typeface.isEmpty())
+        else if (!found && !typeface.isEmpty())
             subst = pHost ? pHost->mappedFontName(typeface, 2) : WzString();
         if (!subst.isEmpty())
         {

@@ -67,6 +67,24 @@ void WzFontTable::add(const WzString& key, WzFont* pFont, const WzString& path)
     m_entries.try_emplace(key, Entry{path, WzFontPtr(pFont)});
 }
 
+void WzFontTable::forgetTypeface(const WzString& typeface)
+{
+    const WzString prefix = typeface + u"_Font";
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    for (auto it = m_entries.begin(); it != m_entries.end();)
+    {
+        // Keys are the text, then the style's digits.
+        const WzString& key = it->first;
+        bool match = key.getLength() > prefix.getLength() && key.left(prefix.getLength()) == prefix;
+        for (int i = prefix.getLength(); match && i < key.getLength(); ++i)
+            match = key.chars()[i] >= u'0' && key.chars()[i] <= u'9';
+        if (match)
+            it = m_entries.erase(it);
+        else
+            ++it;
+    }
+}
+
 std::size_t WzFontTable::size() const
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);

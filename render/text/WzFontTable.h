@@ -30,6 +30,8 @@ public:
     WzFontPtr lookup(const WzString& key, WzString& path);
     // Keeps an existing entry unchanged.
     void add(const WzString& key, WzFont* pFont, const WzString& path);
+    // Drops the entries of the typeface (a face that is gone).
+    void forgetTypeface(const WzString& typeface);
     WzFontPtr defaultTextFont();
     WzFontPtr defaultGdtFont();
     WzFontPtr defaultShapeFont();

@@ -349,3 +349,130 @@ TEST(ConverterDwfInputTest, AnOlderDwfIsOneStreamDrawnInTheModel)
     EXPECT_FALSE(dwfColourIn(image, 0x00FF00, 0, 240, 799, 599));
 }
 } // namespace
+
+// The horizontal span of the colour's pixels (0xRRGGBB) in the image; -1 when none.
+int dwfColourSpan(const DecodedImage& image, std::uint32_t rgb)
+{
+    int lo = -1, hi = -1;
+    for (int y = 0; y < int(image.height); ++y)
+        for (int x = 0; x < int(image.width); ++x)
+            if ((image.at(x, y) & 0xFFFFFF) == rgb)
+            {
+                lo = lo < 0 ? x : std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+    return lo < 0 ? -1 : hi - lo;
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> dwfFontFile(const char* name)
+{
+    std::ifstream in(std::string("/usr/share/fonts/truetype/dejavu/") + name, std::ios::binary);
+    if (!in) return nullptr;
+    return std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                             std::istreambuf_iterator<char>());
+}
+
+TEST(ConverterDwfInputTest, EmbeddedFontsDrawTheSheetsTextAndADwfxPageDrawsAsItsTwin)
+{
+    const auto mono = dwfFontFile("DejaVuSansMono.ttf");
+    if (!mono) GTEST_SKIP() << "DejaVu Sans Mono is not installed";
+    using DwfKit::DwfKitValue;
+    using DwfKit::DwfOpcode;
+    ScratchFolder scratch;
+    // Blue "iiii" in the W2D font "Arial", which the package holds as a
+    // monospaced face: its letters are about three times as far apart as
+    // Arial's stand-in sets them.
+    auto convert = [&](bool dwfx, bool embedded, const std::string& name) {
+        dwftest::DwfTestReader reader;
+        dwftest::DwfSheetBuilder s(u"1");
+        s.layoutName(u"Plan").paper(420.0, 297.0, DwfKit::DwfKitPaper::kMillimeters, 0xFFFFFF);
+        if (!dwfx)
+        {
+            // The page's logical units: 100 a page unit, y up.
+            dwftest::W2dEventsBuilder plan;
+            plan.event(DwfOpcode::kColor, {DwfKitValue::integer(0xFFFF0000)})
+                .event(DwfOpcode::kLineWeight, {DwfKitValue::integer(100)})
+                .polyline({{0, 0}, {400000, 0}, {400000, -300000}})
+                .event(DwfOpcode::kColor, {DwfKitValue::integer(0xFF00FF00)})
+                .event(DwfOpcode::kFill, {DwfKitValue::integer(1)})
+                .event(DwfOpcode::kPolygon, {DwfKitValue::integer(5), DwfKitValue::points({{50000, -250000},
+                                                                                             {150000, -250000},
+                                                                                             {150000, -150000},
+                                                                                             {50000, -150000},
+                                                                                             {50000, -250000}})})
+                .event(DwfOpcode::kFill, {DwfKitValue::integer(0)})
+                .event(DwfOpcode::kColor, {DwfKitValue::integer(0xFF0000FF)})
+                .event(DwfOpcode::kFont, {DwfKitValue::text(u"Arial"), DwfKitValue::integer(30000),
+                                          DwfKitValue::integer(0)})
+                .text(u"iiii", {200000, -100000});
+            s.resource(DwfKit::kRoleGraphics2d, plan.build());
+            DwfKit::DwfKitResource font;
+            font.resourceClass = DwfKit::DwfKitResource::kFont;
+            font.role = DwfKit::kRoleFont;
+            font.logfontName = u"Arial";
+            font.bytes = mono;
+            if (embedded) s.resource(font);
+        }
+        else
+        {
+            auto path = [](const char16_t* data, std::optional<std::uint32_t> fill, std::optional<std::uint32_t> stroke) {
+                DwfKit::XpsKitElement e;
+                e.data = data;
+                e.fill = fill;
+                e.stroke = stroke;
+                return e;
+            };
+            DwfKit::XpsKitElement glyphs;
+            glyphs.kind = DwfKit::XpsKitElement::kGlyphs;
+            glyphs.unicodeString = u"iiii";
+            glyphs.originX = 2000;
+            glyphs.originY = 1000;
+            glyphs.fontRenderingEmSize = 300;
+            glyphs.fontUri = u"./mono.ttf";
+            glyphs.fill = 0xFF0000FFu;
+            auto elements = std::make_shared<std::vector<DwfKit::XpsKitElement>>(std::vector<DwfKit::XpsKitElement>{
+                path(u"M 0,0 L 4000,0 4000,3000", std::nullopt, 0xFFFF0000u),
+                path(u"M 500,2500 L 1500,2500 1500,1500 500,1500 Z", 0xFF00FF00u, std::nullopt), glyphs});
+            DwfKit::DwfKitResource page;
+            page.role = DwfKit::kRoleGraphics2d;
+            page.href = u"Pages/1.fpage";
+            page.pageElements = elements;
+            DwfKit::DwfKitResource font;
+            font.resourceClass = DwfKit::DwfKitResource::kOther;
+            font.href = u"Pages/mono.ttf";
+            font.bytes = mono;
+            s.resource(page).resource(font);
+        }
+        reader.setPackage(dwftest::DwfPackageBuilder().sheet(s));
+        const std::string input = dwfx ? dwfInputFile(scratch, (name + ".dwf").c_str(), "PK\x03\x04....xxxx")
+                                       : dwfInputFile(scratch, (name + ".dwf").c_str(), "(DWF V06.00)PK");
+        IConverterPtr c = createConverter();
+        DecodedImage image;
+        EXPECT_EQ(c->put_InputFile(u16(input)), ConvResult::kOk) << u8(prompt(*c));
+        EXPECT_EQ(c->put_ImageFormat(3), ConvResult::kOk);
+        dwfConvertView(*c, scratch, name, u"Plan", image);
+        return image;
+    };
+    const DecodedImage embedded = convert(false, true, "embedded");
+    const DecodedImage substitute = convert(false, false, "substitute");
+    const DecodedImage page = convert(true, true, "page");
+    ASSERT_TRUE(embedded.ok() && substitute.ok() && page.ok());
+    const int wide = dwfColourSpan(embedded, 0x0000FF), narrow = dwfColourSpan(substitute, 0x0000FF);
+    EXPECT_GT(wide, 0);
+    EXPECT_GT(narrow, 0);
+    EXPECT_TRUE(dwfColourIn(embedded, 0xFF0000, 395, 0, 405, 15)) << "the frame's top";
+    // The blue text: four advances of 0.6 em against about 0.22 em, 60
+    // pixels an em.
+    EXPECT_GT(wide - narrow, 60) << "the embedded face's text is wider";
+    EXPECT_TRUE(dwfColourIn(embedded, 0x0000FF, 520, 150, 560, 205)) << "the last letter";
+    EXPECT_FALSE(dwfColourIn(substitute, 0x0000FF, 480, 0, 799, 599));
+    EXPECT_FALSE(dwfColourIn(page, 0x0000FF, 0, 0, 390, 599)) << "nothing blue left of the text";
+    EXPECT_TRUE(dwfColourIn(page, 0x00FF00, 195, 395, 205, 405)) << "the square's middle";
+    // The page draws as its twin: at most a few pixels apart.
+    ASSERT_EQ(page.width, embedded.width);
+    ASSERT_EQ(page.height, embedded.height);
+    int differing = 0;
+    for (int y = 0; y < int(page.height); ++y)
+        for (int x = 0; x < int(page.width); ++x) differing += page.at(x, y) != embedded.at(x, y) ? 1 : 0;
+    EXPECT_LT(differing, 40);
+}

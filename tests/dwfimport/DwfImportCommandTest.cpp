@@ -11,6 +11,7 @@
 
 #include "database/registry/WzDbCommandContext.h"
 #include "dwfimport/Dwf7ImportModule.h"
+#include "dwfimport/DwfEventReactor.h"
 #include "dwfimport/DwfImportCommand.h"
 #include "runtime/errors/WzResultCodes.h"
 #include "runtime/host/WzEdUserIO.h"
@@ -257,6 +258,24 @@ TEST_F(DwfImportCommandTest, TheModuleRegistersItsCommandWhileLoaded)
     }
     EXPECT_TRUE(pLinker->unloadModule(WzString(HV_DWF_IMPORT::kDwfImportModuleName)));
     EXPECT_TRUE(stack->lookupCommand(WzString(u"dwfIn"), WzEdCommandStack::kGlobalNames, WzString(u"IMPORTS")).isNull());
+}
+
+TEST_F(DwfImportCommandTest, TheModuleStaysLoadedWhileADrawingsReactorLives)
+{
+    WzRxDynamicLinker* pLinker = rxDynamicLinker();
+    ASSERT_TRUE(pLinker);
+    ASSERT_TRUE(pLinker->loadModule(WzString(HV_DWF_IMPORT::kDwfImportModuleName), false));
+    WzDbDatabasePtr first = newDatabase();
+    WzDbDatabasePtr second = newDatabase();
+    ASSERT_TRUE(HV_DWF_IMPORT::DwfEventReactor::reactorFor(first.get()));
+    ASSERT_TRUE(HV_DWF_IMPORT::DwfEventReactor::reactorFor(second.get()));
+    // The same reactor again: no second lock.
+    ASSERT_TRUE(HV_DWF_IMPORT::DwfEventReactor::reactorFor(first.get()));
+    EXPECT_FALSE(pLinker->unloadModule(WzString(HV_DWF_IMPORT::kDwfImportModuleName)));
+    first = nullptr;
+    EXPECT_FALSE(pLinker->unloadModule(WzString(HV_DWF_IMPORT::kDwfImportModuleName)));
+    second = nullptr;
+    EXPECT_TRUE(pLinker->unloadModule(WzString(HV_DWF_IMPORT::kDwfImportModuleName)));
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "platform/WzPlatformText.h"
 #include "platform/WzSfntNames.h"
 #include "render/text/truetype/WzTrueTypeGlyph.h"
+#include "render/text/truetype/WzTrueTypeMemoryFace.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxDictionary.h"
 #include "runtime/objects/WzRxSystemServices.h"
@@ -216,6 +217,10 @@ struct WzTrueTypeFontFt::Data
     WzString filePath;
     std::int32_t selector = 0;
     double emboldenUnits = 0.0;
+    // The bytes of a face opened from memory (FreeType reads them while the
+    // face is open); released after the faces.
+    std::shared_ptr<const std::vector<std::uint8_t>> memoryBytes;
+    bool fromMemory = false;
 
     double above = 1000.0;
     double below = 0.0;
@@ -456,6 +461,49 @@ struct WzTrueTypeFontFt::Data
         return eOk;
     }
 
+    // The main face's scale and metrics: the reference capital's top
+    // becomes 1000 units.
+    WzResult scaleMainFace(const std::u16string& family)
+    {
+        FT_Face f = main.face;
+        const FaceMetrics m = metricsOf(f);
+        double e = 0.0;
+        const FT_UInt ref = charIndexOf(main, selector == 1 ? u'M' : u'A');
+        if (ref && FT_Load_Glyph(f, ref, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+            f->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+        {
+            FT_BBox box;
+            FT_Outline_Get_CBox(&f->glyph->outline, &box);
+            e = double(box.yMax);
+        }
+        if (e < double(f->units_per_EM) / 64.0) e = m.capHeight;
+        if (e < double(f->units_per_EM) / 64.0) e = m.ascent;
+        if (!(e >= double(f->units_per_EM) / 64.0))
+        {
+            FT_Done_Face(main.face);
+            main = FtFace();
+            return eFreetypeError;
+        }
+        main.scale = 1000.0 / e;
+        main.family = family;
+        const double s = main.scale;
+        ascent = m.ascent * s;
+        below = -m.descent * s;
+        height = (m.ascent + m.descent) * s;
+        averageWidth = m.averageWidth * s;
+        internalLeading = std::max(0.0, (m.ascent + m.descent - double(f->units_per_EM)) * s);
+
+        // The reference capital as drawn (bold and slant included).
+        above = 1000.0;
+        WzGlyphDrawOptions props;
+        WzTrueTypeGlyph* pRef = nullptr;
+        const char16_t refChar = selector == 1 ? u'M' : u'A';
+        if (charIndexOf(main, refChar) && prepare(refChar, props, pRef) == eOk && pRef && pRef->hasContours() &&
+            pRef->extentsMax.y > 0.0)
+            above = std::fabs(pRef->extentsMax.y);
+        return eOk;
+    }
+
     void decorations(WzGiConveyorGeometry& geometry, double advanceX, const WzGlyphDrawOptions& props) const
     {
         auto line = [&](double y) {
@@ -512,6 +560,10 @@ WzResult WzTrueTypeFontFt::openFace(const WzString& path, const WzTypefaceDescri
         return eFreetypeError;
     }
     d.selector = descriptor.selector;
+    // A face held in memory under the typeface (an embedded font) comes
+    // before any file.
+    if (const std::shared_ptr<WzTrueTypeMemoryFace> pMemory = WzTrueTypeMemoryFace::find(descriptor.typeface))
+        return openMemoryFace(pMemory, descriptor);
     std::uint32_t flags = descriptor.flags;
     const std::string file = path.isEmpty() ? std::string() : nativeOf(path);
 
@@ -602,45 +654,38 @@ WzResult WzTrueTypeFontFt::openFace(const WzString& path, const WzTypefaceDescri
     d.faceItalic = pChosen->italic || synthItalic;
     d.charset = set == 1 ? wantSet : set;
     d.faceName = stringOfWide(pChosen->family);
+    return d.scaleMainFace(pChosen->family);
+}
 
-    // Scale: the reference capital's top becomes 1000 units.
-    FT_Face f = d.main.face;
-    const FaceMetrics m = metricsOf(f);
-    double e = 0.0;
-    const FT_UInt ref = charIndexOf(d.main, d.selector == 1 ? u'M' : u'A');
-    if (ref && FT_Load_Glyph(f, ref, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
-        f->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+WzResult WzTrueTypeFontFt::openMemoryFace(const std::shared_ptr<WzTrueTypeMemoryFace>& pMemory,
+                                          const WzTypefaceDescriptor& descriptor)
+{
+    Data& d = *m_p;
+    const std::vector<std::uint8_t>& bytes = *pMemory->bytes();
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(d.library, bytes.data(), FT_Long(bytes.size()), 0, &face) != 0 || !face)
+        return eFreetypeError;
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0)
     {
-        FT_BBox box;
-        FT_Outline_Get_CBox(&f->glyph->outline, &box);
-        e = double(box.yMax);
-    }
-    if (e < double(f->units_per_EM) / 64.0) e = m.capHeight;
-    if (e < double(f->units_per_EM) / 64.0) e = m.ascent;
-    if (!(e >= double(f->units_per_EM) / 64.0))
-    {
-        FT_Done_Face(d.main.face);
-        d.main = FtFace();
+        FT_Done_Face(face);
         return eFreetypeError;
     }
-    d.main.scale = 1000.0 / e;
-    d.main.family = pChosen->family;
-    const double s = d.main.scale;
-    d.ascent = m.ascent * s;
-    d.below = -m.descent * s;
-    d.height = (m.ascent + m.descent) * s;
-    d.averageWidth = m.averageWidth * s;
-    d.internalLeading = std::max(0.0, (m.ascent + m.descent - double(f->units_per_EM)) * s);
-
-    // The reference capital as drawn (bold and slant included).
-    d.above = 1000.0;
-    WzGlyphDrawOptions props;
-    WzTrueTypeGlyph* pRef = nullptr;
-    const char16_t refChar = d.selector == 1 ? u'M' : u'A';
-    if (charIndexOf(d.main, refChar) && d.prepare(refChar, props, pRef) == eOk && pRef && pRef->hasContours() &&
-        pRef->extentsMax.y > 0.0)
-        d.above = std::fabs(pRef->extentsMax.y);
-    return eOk;
+    // FreeType reads the bytes while the face is open: the font shares them.
+    d.memoryBytes = pMemory->bytes();
+    d.main.face = face;
+    selectCharmap(d.main);
+    const bool wantBold = (descriptor.flags & WzTypefaceDescriptor::kBold) != 0;
+    const bool wantItalic = (descriptor.flags & WzTypefaceDescriptor::kItalic) != 0;
+    d.file.clear();
+    d.index = 0;
+    d.boldSynth = wantBold && !pMemory->bold();
+    d.italicSynth = wantItalic && !pMemory->italic();
+    d.faceBold = pMemory->bold() || d.boldSynth;
+    d.faceItalic = pMemory->italic() || d.italicSynth;
+    d.charset = std::uint8_t((descriptor.flags >> 8) & 0xFF);
+    d.faceName = pMemory->typeface();
+    d.fromMemory = true;
+    return d.scaleMainFace(pMemory->family());
 }
 
 WzResult WzTrueTypeFontFt::emitGlyph(char16_t ch, WzGeVector2d& advance, WzGiConveyorGeometry* pSink,
@@ -845,6 +890,7 @@ std::int32_t WzTrueTypeFontFt::systemFontRecord(void*) const
 }
 
 std::string WzTrueTypeFontFt::faceFile() const { return m_p->file; }
+bool WzTrueTypeFontFt::fromMemory() const { return m_p->fromMemory; }
 std::int32_t WzTrueTypeFontFt::faceIndex() const { return m_p->index; }
 bool WzTrueTypeFontFt::synthesisedBold() const { return m_p->boldSynth; }
 bool WzTrueTypeFontFt::synthesisedItalic() const { return m_p->italicSynth; }

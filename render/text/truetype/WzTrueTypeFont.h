@@ -9,6 +9,8 @@
 
 #include "render/text/WzFontTable.h"
 
+class WzTrueTypeMemoryFace;
+
 class WzTrueTypeFontBase : public WzFont
 {
     WZ_RX_DECLARE_MEMBERS(WzTrueTypeFontBase)
@@ -67,6 +69,8 @@ class WzTrueTypeFontFt : public WzTrueTypeFont
     // What was opened: the face's file and index, and the styles made up
     // because the face lacks them.
     std::string faceFile() const;
+    // The face came from memory (an embedded font), not from a file.
+    bool fromMemory() const;
     std::int32_t faceIndex() const;
     bool synthesisedBold() const;
     bool synthesisedItalic() const;
@@ -81,6 +85,9 @@ class WzTrueTypeFontFt : public WzTrueTypeFont
     struct Data;
 
 private:
+    WzResult openMemoryFace(const std::shared_ptr<WzTrueTypeMemoryFace>& pMemory,
+                            const WzTypefaceDescriptor& descriptor);
+
     std::unique_ptr<Data> m_p;
 };
 

@@ -115,7 +115,12 @@ class PlainEventReactor : public WzRxObjectImpl<WzRxEventReactor>
 public:
     explicit PlainEventReactor(Log& log) : m_log(log) {}
     void databaseCreated(WzDbDatabase*) override { m_log.push_back("plain created"); }
+    void beginSave(WzDbDatabase* pDb, const WzString& intendedName) override
+    {
+        m_log.push_back("save " + std::to_string(pDb == pExpected) + " " + wztest::narrow(intendedName));
+    }
     Log& m_log;
+    WzDbDatabase* pExpected = nullptr;
 };
 
 class LogTransactionReactor : public WzStaticRxObject<WzDbTransactionReactor>
@@ -684,6 +689,24 @@ TEST_F(DatabaseCoreTest, EventServiceAnnouncesCreationAndDestruction)
     events()->removeReactor(editor.get());
     events()->removeReactor(plain.get());
     EXPECT_EQ(events()->numReactors(), 0u);
+}
+
+TEST_F(DatabaseCoreTest, BeginSaveReachesEveryListedReactorOncePerSave)
+{
+    Log log;
+    WzSmartPtr<PlainEventReactor> a(new PlainEventReactor(log), kWzAttach);
+    WzSmartPtr<PlainEventReactor> b(new PlainEventReactor(log), kWzAttach);
+    WzDbDatabasePtr pDb = newDrawing();
+    a->pExpected = b->pExpected = pDb.get();
+    events()->addReactor(a.get());
+    events()->addReactor(b.get());
+    events()->fireBeginSave(pDb.get(), WzString(u"/tmp/plans/site.dwg"));
+    events()->removeReactor(a.get());
+    events()->fireBeginSave(pDb.get(), WzString(u"C:\\plans\\site v2.dxf"));
+    events()->removeReactor(b.get());
+    events()->fireBeginSave(pDb.get(), WzString(u"/tmp/unheard.dwg"));
+    const Log expected = {"save 1 /tmp/plans/site.dwg", "save 1 /tmp/plans/site.dwg", "save 1 C:\\plans\\site v2.dxf"};
+    EXPECT_EQ(log, expected);
 }
 
 // The event service is looked up once per change: taken out of the registry

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <typeinfo>
 
@@ -12,11 +14,18 @@
 #include "database/raster/WzDbRasterImage.h"
 #include "database/raster/WzDbRasterImageDef.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/layouts/WzDbLayout.h"
+#include "database/mtext/WzDbMText.h"
 #include "database/objects/WzDbDictionary.h"
+#include "dwfimport/DwfEventReactor.h"
 #include "dwfimport/DwfImportResult.h"
 #include "dwfimport/resources/DwfPackageAccess.h"
 #include "dwfimport/resources/DwfSheetResources.h"
+#include "gi/WzGiTextStyle.h"
+#include "render/text/truetype/WzTrueTypeFont.h"
+#include "render/text/truetype/WzTrueTypeMemoryFace.h"
+#include "runtime/text/WzTypefaceDescriptor.h"
 #include "tests/dwfimport/DwfImportFixture.h"
 
 namespace {
@@ -104,6 +113,12 @@ TEST_F(DwfSheetResourcesTest, OverlaysArePlacedByTheirTransformRows)
     ASSERT_EQ(importer->imageTable.embedded.size(), 2u);
     EXPECT_EQ(importer->imageTable.embedded[0].imageName, u"photo.png");
     EXPECT_EQ(importer->imageTable.embedded[1].imageName, u"plain.png");
+    // Both are written out when the drawing is saved, under those names.
+    const HV_DWF_IMPORT::DwfEventReactor* pReactor = HV_DWF_IMPORT::DwfEventReactor::reactorFor(db.get());
+    ASSERT_NE(pReactor, nullptr);
+    ASSERT_EQ(pReactor->images().size(), 2u);
+    EXPECT_EQ(pReactor->images()[1].imageName, u"plain.png");
+    EXPECT_EQ(pReactor->images()[1].definitionId, importer->imageTable.embedded[1].definitionId);
 }
 
 TEST_F(DwfSheetResourcesTest, HrefLeavesNeverLeaveTheDrawingsFolder)
@@ -294,6 +309,129 @@ TEST_F(DwfSheetResourcesTest, ADwfxPageImportsAsItsDwfTwin)
         if (codeA != eOk) continue;  // the layout's viewport
         EXPECT_NEAR(a.minPoint().distanceTo(b.minPoint()), 0.0, 1e-6) << i;
         EXPECT_NEAR(a.maxPoint().distanceTo(b.maxPoint()), 0.0, 1e-6) << i;
+    }
+}
+
+// A font file of the system as the bytes of a font resource (null when the
+// file is not installed).
+std::shared_ptr<const std::vector<std::uint8_t>> resFontBytes(const char* file)
+{
+    std::ifstream in(std::string("/usr/share/fonts/truetype/dejavu/") + file, std::ios::binary);
+    if (!in) return nullptr;
+    return std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                             std::istreambuf_iterator<char>());
+}
+
+DwfKitResource resFont(std::u16string logfont, std::shared_ptr<const std::vector<std::uint8_t>> bytes)
+{
+    DwfKitResource r;
+    r.resourceClass = DwfKitResource::kFont;
+    r.role = DwfKit::kRoleFont;
+    r.href = u"font.ttf";
+    r.logfontName = std::move(logfont);
+    r.bytes = std::move(bytes);
+    return r;
+}
+
+// A sheet whose text is in the W2D font "Arial".
+DwfSheetBuilder resTextSheet(std::u16string id, std::u16string layout, std::vector<DwfKitResource> fonts)
+{
+    using DwfKit::DwfKitValue;
+    DwfSheetBuilder sheet(std::move(id));
+    sheet.layoutName(std::move(layout))
+        .resource(DwfKit::kRoleGraphics2d,
+                  W2dEventsBuilder()
+                      .event(DwfKit::DwfOpcode::kFont, {DwfKitValue::text(u"Arial"), DwfKitValue::integer(200)})
+                      .text(u"Embedded", {100, 100})
+                      .polyline({{0, 0}, {4000, 3000}})
+                      .build());
+    for (DwfKitResource& f : fonts) sheet.resource(std::move(f));
+    return sheet;
+}
+
+// The font the text of the layout draws with.
+WzSmartPtr<WzTrueTypeFontFt> resTextFont(WzDbDatabase* db, const std::u16string& layout)
+{
+    for (const auto& e : resLayoutEntities(db, layout))
+        if (auto* pText = dynamic_cast<WzDbMText*>(e.get()))
+        {
+            WzGiTextStyle style;
+            if (!fillGiTextStyleFromId(pText->textStyle(), style)) return nullptr;
+            return WzSmartPtr<WzTrueTypeFontFt>(dynamic_cast<WzTrueTypeFontFt*>(style.loadedFont().get()));
+        }
+    return nullptr;
+}
+
+TEST_F(DwfSheetResourcesTest, EmbeddedFontsServeTheSheetsTextForTheDrawingsLife)
+{
+    const auto serif = resFontBytes("DejaVuSerif.ttf");
+    const auto mono = resFontBytes("DejaVuSansMono.ttf");
+    if (!serif || !mono) GTEST_SKIP() << "the DejaVu fonts are not installed";
+    const std::size_t reactorsBefore = HV_DWF_IMPORT::DwfEventReactor::liveCount();
+    WzString serifName;
+    {
+        // The second sheet's face of the same logfont name takes over the
+        // name; each sheet's text draws in its own sheet's face.
+        DwfTestReader reader;
+        reader.setPackage(DwfPackageBuilder()
+                              .sheet(resTextSheet(u"a", u"One", {resFont(u"Arial", serif)}))
+                              .sheet(resTextSheet(u"b", u"Two", {resFont(u"Arial", mono)})));
+        WzDbDatabasePtr db = newDatabase();
+        auto importer = newImporter(db.get(), kResPackageHeader);
+        ASSERT_EQ(importer->import(), HV_DWF_IMPORT::importOk);
+        EXPECT_EQ(importer->warningCount, 0u);
+        ASSERT_EQ(importer->embeddedFaces.size(), 2u);
+        const std::u16string mapped = importer->embeddedFontNames.at(u"Arial");
+        EXPECT_EQ(mapped.rfind(u"DejaVu Sans Mono (embedded ", 0), 0u);
+        serifName = importer->embeddedFaces[0]->typeface();
+        importer = nullptr;
+        EXPECT_EQ(HV_DWF_IMPORT::DwfEventReactor::liveCount(), reactorsBefore + 1);
+
+        // The importer gone, the drawing's text still draws in the face the
+        // package held, from memory.
+        const WzSmartPtr<WzTrueTypeFontFt> pFont = resTextFont(db.get(), u"One");
+        ASSERT_TRUE(pFont);
+        EXPECT_TRUE(pFont->fromMemory());
+        EXPECT_EQ(pFont->faceFamilyFor(u'E'), WzString(u"DejaVu Serif"));
+        WzTypefaceDescriptor d;
+        pFont->fillTypeface(d);
+        EXPECT_EQ(d.typeface, serifName);
+        const WzSmartPtr<WzTrueTypeFontFt> pSecond = resTextFont(db.get(), u"Two");
+        ASSERT_TRUE(pSecond);
+        EXPECT_TRUE(pSecond->fromMemory());
+        EXPECT_EQ(pSecond->faceFamilyFor(u'E'), WzString(u"DejaVu Sans Mono"));
+        db = nullptr;
+    }
+    // The drawing gone, so are its faces and its reactor.
+    EXPECT_FALSE(WzTrueTypeMemoryFace::find(serifName));
+    EXPECT_EQ(HV_DWF_IMPORT::DwfEventReactor::liveCount(), reactorsBefore);
+}
+
+TEST_F(DwfSheetResourcesTest, EmbeddedFontsThatCannotBeReadLeaveTheirTextTheSubstitute)
+{
+    const auto serif = resFontBytes("DejaVuSerif.ttf");
+    if (!serif) GTEST_SKIP() << "the DejaVu fonts are not installed";
+    auto truncated = std::make_shared<const std::vector<std::uint8_t>>(serif->begin(), serif->begin() + 3000);
+    auto huge = std::make_shared<std::vector<std::uint8_t>>(*serif);
+    (*huge)[4] = 0xFF;  // 65535 tables
+    (*huge)[5] = 0xFF;
+    DwfTestReader reader;
+    reader.setPackage(DwfPackageBuilder().sheet(resTextSheet(
+        u"a", u"One",
+        {resFont(u"Arial", truncated), resFont(u"Arial", std::make_shared<const std::vector<std::uint8_t>>(64, 0)),
+         resFont(u"Arial", huge), resFont(u"Arial", nullptr)})));
+    const WzDbDatabasePtr db = newDatabase();
+    const auto importer = newImporter(db.get(), kResPackageHeader);
+    ASSERT_EQ(importer->import(), HV_DWF_IMPORT::importOk);
+    EXPECT_EQ(importer->warningCount, 4u);
+    EXPECT_TRUE(importer->embeddedFaces.empty());
+    EXPECT_EQ(importer->embeddedFontNames.count(u"Arial"), 0u);
+    const WzSmartPtr<WzTrueTypeFontFt> pFont = resTextFont(db.get(), u"One");
+    // The installed stand-in of Arial, from its file.
+    if (pFont)
+    {
+        EXPECT_FALSE(pFont->fromMemory());
+        EXPECT_FALSE(pFont->faceFile().empty());
     }
 }
 

@@ -10,6 +10,7 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/raster/WzDbRasterImage.h"
 #include "database/raster/WzDbRasterImageDef.h"
+#include "dwfimport/toolkit/DwfKitRendition.h"
 #include "dwfimport/w2d/W2dImageEncoding.h"
 #include "tests/dwfimport/w2d/W2dImportFixture.h"
 
@@ -319,3 +320,27 @@ TEST_F(W2dImageTest, KeysAndIdentifiersStartAfreshWithEachImport)
 }
 
 } // namespace
+
+TEST_F(W2dImageTest, ImagesInsideAThumbnailBlockMakeNothing)
+{
+    // Only the image between the thumbnail's block reference and the end of
+    // that block is left out; its identifier is not taken either.
+    W2dEventsBuilder events;
+    const std::vector<std::uint8_t> rgb(3 * 2 * 3, 0x80);
+    events.polyline({{0, 0}, {1000, 500}})
+        .event(DwfOpcode::kBlockRef, {integer(DwfKit::kDwfBlockThumbnail)})
+        .event(DwfOpcode::kImage, image({0, 0}, {100, 100}, 3, 2, 6, 7, rgb))
+        .event(DwfOpcode::kBlockRef, {integer(0)})
+        .event(DwfOpcode::kImage, image({100, 50}, {400, 250}, 3, 2, 6, 7, rgb))
+        .event(DwfOpcode::kBlockRef, {integer(337)})
+        .event(DwfOpcode::kImage, image({500, 100}, {900, 400}, 3, 2, 6, 8, rgb));
+    ASSERT_EQ(importStream(events), 0);
+    const auto made = images();
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(definitionCount(), 2);
+    WzGePoint3d origin;
+    WzGeVector3d u, v;
+    made[0]->getOrientation(origin, u, v);
+    EXPECT_NEAR(origin.x, 100 * 0.19, 1e-9);
+    EXPECT_EQ(m_importer->imageTable.embedded.front().imageName, u"Image1");
+}
