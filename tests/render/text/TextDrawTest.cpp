@@ -435,7 +435,7 @@ TEST_F(TextDrawTest, PlacedStringsKeepTheDecorationsTheirCodesTurnOn)
         for (const std::uint16_t f : drawnFlags) EXPECT_EQ(f & all, c.bits);
         font.flags.clear();
         WzGePoint3d lo, hi, end;
-        ctx.textExtentsBox(style, c.text, -1, c.raw ? WzGiDefaultContext::kMeasureRaw : 0, lo, hi, &end);
+        ctx.textExtentsBox(style, c.text, -1, c.raw ? std::uint32_t(WzGiDefaultContext::kMeasureRaw) : 0u, lo, hi, &end);
         EXPECT_EQ(font.flags.size(), drawnFlags.size());
         for (const std::uint16_t f : font.flags) EXPECT_EQ(f & all, c.bits);
     }
