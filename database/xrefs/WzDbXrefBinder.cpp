@@ -241,6 +241,19 @@ void convertLayerStates(const WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, c
     }
 }
 
+// The external layer table's extension dictionary and its layer states
+// dictionary belong to the external drawing: once the states are across,
+// their pairs go.
+void unmapLayerStates(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref)
+{
+    if (pXref->layerTableId().isNull()) return;
+    const WzDbObjectId extDict = pXref->layerTableId().openOrThrow(WzDb::kForRead)->extensionDictionary();
+    if (extDict.isNull()) return;
+    mapping.remove(extDict);
+    const WzDbObjectId states = WzDbLayerStateManager::layerStatesDictionaryId(pXref, false);
+    if (!states.isNull() && !states.isErased()) mapping.remove(states);
+}
+
 // Plot style names are shared by name: each external one maps onto the
 // host's of that name, made as a placeholder when the host has none.
 void mergePlotStyleNames(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatabase* pHost)
@@ -395,6 +408,19 @@ void purgeStaleDependents(const WzDbIdMappingImpl& mapping, WzDbDatabase* pHost,
     purgeTableDependents(pHost->textStyleTableId(), xrefBlockId, kept, nullptr);
 }
 
+// Names the external layer, linetype and text style tables answered before
+// a bind or unbind: the records they stand for changed with it.
+void resetNameCaches(WzDbDatabase* pXref)
+{
+    for (const WzDbObjectId& tableId : {pXref->layerTableId(), pXref->linetypeTableId(), pXref->textStyleTableId()})
+    {
+        if (tableId.isNull()) continue;
+        WzDbObjectPtr pTable;
+        if (tableId.openObject(pTable, WzDb::kForRead, true) != eOk || !pTable) continue;
+        static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()))->m_nameCache.clear();
+    }
+}
+
 // Every external id with a copy in the host stands for that copy from now on,
 // so the external entities draw with the host's dependent records.
 void redirectBoundIds(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref)
@@ -463,6 +489,9 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId, const WzString* pAtt
         tell([&](WzRxEventImpl& e) { e.fireXrefAttachTranslating(pHost, pXref); });
         wzTranslateIdMapping(*pMapping);
         convertLayerStates(*pMapping, pXref, states);
+        // Only now: the translation gave the copies the host's fixed objects.
+        wzUnmapFixedObjects(*pMapping);
+        unmapLayerStates(*pMapping, pXref);
         if (pHost->getVISRETAIN()) purgeStaleDependents(*pMapping, pHost, xrefBlockId);
         pHost->endTransaction();
     }
@@ -476,6 +505,7 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId, const WzString* pAtt
     }
     wzSetXrefIdMapping(pXref, pMapping);
     redirectBoundIds(*pMapping, pXref);
+    resetNameCaches(pXref);
     tell([&](WzRxEventImpl& e) { e.fireDeepCloneEnded(*pMapping); });
     tell([&](WzRxEventImpl& e) { e.fireXrefAttachEnded(pHost); });
     return eOk;
@@ -522,6 +552,7 @@ WzResult wzUnbindXref(WzDbDatabase* pXref)
     const WzDbObjectId blockId = pXref->impl()->m_xrefBlockId;
     wzSetXrefIdMapping(pXref, nullptr);
     pXref->impl()->m_xrefBlockId = blockId;
+    resetNameCaches(pXref);
     return eOk;
 }
 
