@@ -227,6 +227,7 @@ void expectSameEntities(const WzDbIdMapping& mapping, const WzDbObjectIdArray& s
         const WzDbObjectPtr pTo = placed[i].openOrThrow();
         const std::string className = narrow(pFrom->dynamicClass()->className());
         if (pTo->dynamicClass() != pFrom->dynamicClass()) ++mismatches[className + " class"];
+        if (pTo->isCloneInProgress()) ++mismatches[className + " still cloning"];
         expectSameFiled(mapping, pFrom.get(), pTo.get(), sameDrawing, mismatches);
         auto* pA = dynamic_cast<WzDbEntity*>(pFrom.get());
         auto* pB = dynamic_cast<WzDbEntity*>(pTo.get());

@@ -876,7 +876,8 @@ TEST_F(VertexPolylineTest, ThreeDimensionalVertexFieldsThroughEveryDwgFilerKind)
         int version;
     };
     const Case cases[] = {{WzDbFiler::FileFiler, 21}, {WzDbFiler::FileFiler, 23}, {WzDbFiler::FileFiler, 33},
-                          {WzDbFiler::CopyFiler, 33}, {WzDbFiler::UndoFiler, 33}, {WzDbFiler::PurgeFiler, 33}};
+                          {WzDbFiler::CopyFiler, 33}, {WzDbFiler::UndoFiler, 33}, {WzDbFiler::IdFiler, 33},
+                          {WzDbFiler::PurgeFiler, 33}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << "kind " << int(c.kind) << ", version " << c.version);
