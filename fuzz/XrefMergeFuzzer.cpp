@@ -2,15 +2,17 @@
 // host in a temporary folder, into that host: the host's block A is resolved
 // as drawing resolves it, then every external block the bound drawing holds.
 // Whatever the bytes, the host ends with no open transaction, every layer it
-// gained depends on A, a refused or failed drawing leaves its layers as they
-// were, and no drawing file outside the folder is opened or looked at (the
-// system services abort on one). Releasing the host releases the external
-// drawings (LeakSanitizer watches).
+// gained depends on A (but for a "Defpoints" of its own, made for the
+// external one), a refused or failed drawing leaves its layers as they were,
+// and no drawing file outside the folder is opened or looked at (the system
+// services abort on one). Releasing the host releases the external drawings
+// (LeakSanitizer watches).
 //
 // Seeds: fuzz/corpus/XrefMergeFuzzer (wall.dxf: a layer WALL on a dashed
-// linetype, a text style, a block and a line on WALL; nested.dxf: a layer
-// WALL and external blocks naming a file of the folder above, an absolute
-// path, the drawing itself and the host).
+// linetype, a text style, a block and a line on WALL; defpoints.dxf: the
+// same with the layer named Defpoints; nested.dxf: a layer WALL and external
+// blocks naming a file of the folder above, an absolute path, the drawing
+// itself and the host).
 
 #include <unistd.h>
 
@@ -80,7 +82,8 @@ WzString wideOf(const std::string& text)
 }
 
 // The records of a table: how many, and whether each not among the first
-// `own` depends on the block.
+// `own` depends on the block; a layer "Defpoints" may come as the host's own
+// (made for the external drawing's one).
 bool onlyDependentsAdded(const WzDbObjectId& tableId, std::uint32_t own, const WzDbObjectId& block,
                          std::uint32_t& count)
 {
@@ -94,7 +97,9 @@ bool onlyDependentsAdded(const WzDbObjectId& tableId, std::uint32_t own, const W
         WzDbObjectPtr pRecord;
         if (it->getRecordId().openObject(pRecord, WzDb::kForRead) != eOk) continue;
         const auto* p = dynamic_cast<const WzDbSymbolTableRecord*>(pRecord.get());
-        if (!p || !p->isXrefDependent() || p->xrefBlockId() != block) return false;
+        if (!p) return false;
+        if (!p->isXrefDependent() && p->getName().compareNoCase(WzString(u"Defpoints")) == 0) continue;
+        if (!p->isXrefDependent() || p->xrefBlockId() != block) return false;
     }
     return true;
 }
