@@ -421,6 +421,25 @@ void resetNameCaches(WzDbDatabase* pXref)
     }
 }
 
+// The layer "Defpoints" a failed bind made for the external drawing's: it is
+// made with undo suspended, so the transaction's abort leaves it; it goes the
+// same way, so that the host is as it was.
+void eraseDefpointsMadeForBind(WzDbDatabase* pHost)
+{
+    const WzDbObjectId made = pHost->defpointsLayerId(false);
+    if (made.isNull()) return;
+    pHost->suspendUndoRecording(true);
+    try
+    {
+        made.openOrThrow(WzDb::kForWrite)->erase();
+    }
+    catch (const WzError&)
+    {
+        // Kept: the bind's own failure is what the caller hears.
+    }
+    pHost->suspendUndoRecording(false);
+}
+
 // Every external id with a copy in the host stands for that copy from now on,
 // so the external entities draw with the host's dependent records.
 void redirectBoundIds(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref)
@@ -469,6 +488,7 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId, const WzString* pAtt
         if (!pAttachedPath) return;
         if (const WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl()) fire(*pEvents);
     };
+    const bool hadDefpoints = !pHost->defpointsLayerId(false).isNull();
     pHost->startTransaction();
     try
     {
@@ -500,6 +520,7 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId, const WzString* pAtt
         tell([&](WzRxEventImpl& ev) { ev.fireDeepCloneAborted(*pMapping); });
         tell([&](WzRxEventImpl& ev) { ev.fireXrefAttachAborted(pXref); });
         pHost->abortTransaction();
+        if (!hadDefpoints) eraseDefpointsMadeForBind(pHost);
         if (pPrevious) redirectBoundIds(*pPrevious, pXref);
         return e.code() == eOk ? eInvalidInput : e.code();
     }
