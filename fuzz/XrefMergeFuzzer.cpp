@@ -3,10 +3,10 @@
 // as drawing resolves it, then every external block the bound drawing holds.
 // Whatever the bytes, the host ends with no open transaction, every layer it
 // gained depends on A (but for a "Defpoints" of its own, made for the
-// external one even when the bind then fails), a refused or failed drawing
-// leaves its other layers as they were, and no drawing file outside the
-// folder is opened or looked at (the system services abort on one).
-// Releasing the host releases the external drawings (LeakSanitizer watches).
+// external one), a refused or failed drawing leaves its layers as they were,
+// and no drawing file outside the folder is opened or looked at (the system
+// services abort on one). Releasing the host releases the external drawings
+// (LeakSanitizer watches).
 //
 // Seeds: fuzz/corpus/XrefMergeFuzzer (wall.dxf: a layer WALL on a dashed
 // linetype, a text style, a block and a line on WALL; defpoints.dxf: the
@@ -81,10 +81,9 @@ WzString wideOf(const std::string& text)
     return WzString(std::u16string(text.begin(), text.end()).c_str());
 }
 
-// The records of a table past the first `own`: whether each depends on the
-// block, and how many there are in all. A layer "Defpoints" of the host's own
-// made for the external drawing's one is neither counted nor a fault: it is
-// made with undo suspended, so it stays when a failed bind is rolled back.
+// The records of a table: how many, and whether each not among the first
+// `own` depends on the block; a layer "Defpoints" may come as the host's own
+// (made for the external drawing's one).
 bool onlyDependentsAdded(const WzDbObjectId& tableId, std::uint32_t own, const WzDbObjectId& block,
                          std::uint32_t& count)
 {
@@ -92,21 +91,15 @@ bool onlyDependentsAdded(const WzDbObjectId& tableId, std::uint32_t own, const W
     const WzDbSymbolTable* pTable = dynamic_cast<const WzDbSymbolTable*>(pObject.get());
     if (!pTable) return false;
     count = 0;
-    std::uint32_t position = 0;
-    for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(); !it->done(); it->step(), ++position)
+    for (WzDbSymbolTableIteratorPtr it = pTable->newIterator(); !it->done(); it->step(), ++count)
     {
-        if (position < own)
-        {
-            ++count;
-            continue;
-        }
+        if (count < own) continue;
         WzDbObjectPtr pRecord;
         if (it->getRecordId().openObject(pRecord, WzDb::kForRead) != eOk) continue;
         const auto* p = dynamic_cast<const WzDbSymbolTableRecord*>(pRecord.get());
         if (!p) return false;
         if (!p->isXrefDependent() && p->getName().compareNoCase(WzString(u"Defpoints")) == 0) continue;
         if (!p->isXrefDependent() || p->xrefBlockId() != block) return false;
-        ++count;
     }
     return true;
 }
