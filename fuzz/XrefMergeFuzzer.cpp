@@ -117,6 +117,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("wz-xref-merge-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
+    // The folder goes with the run (each run makes its own).
+    static const std::filesystem::path s_folder = folder;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(s_folder, ignored);
+    });
     g_folder = wz::platform::realPath(folder.string()) + "/";
     std::ofstream host(folder / "host.dxf", std::ios::binary);
     host << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n"
