@@ -68,6 +68,7 @@ case "$sanitize" in
       # run fewer of them, so that no one harness holds up the step.
       case "$n" in
         DimRecomputeFuzzer|UndoSequenceFuzzer) runs=100 ;;
+        XrefMergeFuzzer) runs=50 ;;
         HatchDrawFuzzer|MlattFuzzer|DwfEventFuzzer|AveRecordFuzzer) runs=150 ;;
         DxfReadFuzzer|DwgReadFuzzer|DrawingDrawFuzzer) runs=200 ;;
         StyleProxyRecordFuzzer|SceneStyleRecordFuzzer|NamedObjectRecordFuzzer|TableDataRecordFuzzer|\
@@ -98,7 +99,7 @@ case "$sanitize" in
     step "fuzz harnesses"
     # The harnesses whose inputs each read or make a whole database start first,
     # so that none of them is left running alone at the end.
-    slow="DimRecomputeFuzzer DwgReadFuzzer DrawingDrawFuzzer SceneStyleRecordFuzzer DxfReadFuzzer StyleProxyRecordFuzzer NamedObjectRecordFuzzer VariableTextFuzzer DwfEventFuzzer"
+    slow="DimRecomputeFuzzer DwgReadFuzzer DrawingDrawFuzzer SceneStyleRecordFuzzer DxfReadFuzzer StyleProxyRecordFuzzer NamedObjectRecordFuzzer VariableTextFuzzer DwfEventFuzzer XrefMergeFuzzer"
     { for n in $slow; do if [ -f "fuzz/$n.cpp" ]; then echo "$n"; fi; done
       for f in fuzz/*.cpp; do n=$(basename "$f" .cpp); case " $slow " in *" $n "*) ;; *) echo "$n" ;; esac; done
     } | xargs -r -P "$(nproc)" -I{} bash -c 'fuzz_one {}'

@@ -343,9 +343,10 @@ struct PlanePositionDwgStep
     }
 };
 
-// Records that stay in memory (copy, undo, page) carry the placement as held
-// after the file values: the point goes through plane coordinates and the
-// normal is validated again on a read, either of which may move a last bit.
+// Records that stay in memory (copies, clones, undo, page) carry the
+// placement as held after the file values: the point goes through plane
+// coordinates and the normal is validated again on a read, either of which
+// may move a last bit.
 bool filesHeldPlacement(int kind)
 {
     return carriesHeldStateOrCopy(kind);
@@ -367,7 +368,7 @@ struct HeldStateStep
         p->m_normal = normal;
         p->m_position = position;
         p->m_rotation = rotation;
-        if (pFiler->kind() == WzDbFiler::CopyFiler) return;
+        if (isInMemoryCopy(pFiler->kind())) return;
         p->m_registered = pFiler->readBool();
         p->readUndoList(pFiler);
         p->setSequenceEndId(pFiler->readHardOwnershipId());
@@ -378,7 +379,7 @@ struct HeldStateStep
         pFiler->writeVector3d(p->m_normal);
         pFiler->writePoint3d(p->m_position);
         pFiler->writeDouble(p->m_rotation);
-        if (pFiler->kind() == WzDbFiler::CopyFiler) return;
+        if (isInMemoryCopy(pFiler->kind())) return;
         pFiler->writeBool(p->m_registered);
         p->writeUndoList(pFiler);
         pFiler->writeHardOwnershipId(p->sequenceEndId());

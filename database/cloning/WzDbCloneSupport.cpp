@@ -60,6 +60,18 @@ void removeUnplaced(WzDbXlateFilerImpl& xlate, WzDbObject* pClone)
 }
 } // namespace
 
+void wzUnmapFixedObjects(WzDbIdMappingImpl& mapping)
+{
+    WzDbDatabase* pSource = mapping.sourceDatabase();
+    if (!pSource) throw WzError(eNoDatabase);
+    for (const WzDbObjectId& id :
+         {pSource->blockTableId(), pSource->layerTableId(), pSource->linetypeTableId(),
+          pSource->continuousLinetypeId(), pSource->byBlockLinetypeId(), pSource->byLayerLinetypeId(),
+          pSource->regAppTableId(), pSource->textStyleTableId(), pSource->dimStyleTableId(), pSource->viewTableId(),
+          pSource->viewportTableId(), pSource->ucsTableId(), pSource->namedObjectsDictionaryId()})
+        if (!id.isNull()) mapping.remove(id);
+}
+
 void wzMapStandardObjects(WzDbIdMappingImpl& mapping, bool fixedOnly)
 {
     WzDbDatabase* pSource = mapping.sourceDatabase();

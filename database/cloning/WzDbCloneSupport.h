@@ -22,6 +22,11 @@ class WzDbIdMappingImpl;
 // that order: the tables, layer "0" and "Defpoints", the standard linetypes
 // and the named objects dictionary.
 void wzMapStandardObjects(WzDbIdMappingImpl& mapping, bool fixedOnly = false);
+// After a bind's translation: forgets the pairs of the fixed objects the
+// external drawing keeps for itself (its tables, the standard linetypes and
+// the named objects dictionary), so that they go on standing for themselves.
+// Layer "0" and "Defpoints" stay paired. 122 without source.
+void wzUnmapFixedObjects(WzDbIdMappingImpl& mapping);
 
 // The owner pass: every clone not yet placed goes into its owner's clone (or
 // its owner, when that is in the destination). A clone whose owner has no

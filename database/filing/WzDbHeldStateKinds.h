@@ -13,8 +13,17 @@ constexpr bool carriesHeldState(int kind) noexcept
     return kind == WzDbFiler::UndoFiler || kind == WzDbFiler::PageFiler;
 }
 
+// Copies inside the process: the plain copy, a clone, and the re-read of a
+// clone that translates its ids. Each gets its source's held values (not its
+// registrations and owned lists), so that a clone files what its source does.
+constexpr bool isInMemoryCopy(int kind) noexcept
+{
+    return kind == WzDbFiler::CopyFiler || kind == WzDbFiler::DeepCloneFiler || kind == WzDbFiler::WblockCloneFiler ||
+           kind == WzDbFiler::IdTranslationFiler;
+}
+
 // Copy, undo and page records: everything kept in memory.
 constexpr bool carriesHeldStateOrCopy(int kind) noexcept
 {
-    return kind == WzDbFiler::CopyFiler || carriesHeldState(kind);
+    return isInMemoryCopy(kind) || carriesHeldState(kind);
 }

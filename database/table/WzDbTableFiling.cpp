@@ -852,11 +852,11 @@ struct RowRanges
     }
 };
 
-// Records of a table that stays in memory (copies, undo, pages) carry what
-// its file record leaves out or rebuilds: the counts and override words as
-// held, the pick state, the state bits, whether it has content at all and
-// the in-memory marks; undo and pages also the objects it names (a copy gets
-// its own). The cached entities are drawn from the cells, so a read that
+// Records of a table that stays in memory (copies, clones, undo, pages)
+// carry what its file record leaves out or rebuilds: the counts and override
+// words as held, the pick state, the state bits, whether it has content at
+// all and the in-memory marks; undo and pages also the objects it names (a
+// copy or a clone gets its own). The cached entities are drawn from the cells, so a read that
 // replaces the cells drops them.
 bool filesHeldTableState(int kind)
 {
@@ -880,7 +880,7 @@ struct TableHeldStateStep
         const bool behind = pFiler->readBool();
         const bool converted = pFiler->readBool();
         const bool hasContent = pFiler->readBool();
-        if (pFiler->kind() != WzDbFiler::CopyFiler)
+        if (!isInMemoryCopy(pFiler->kind()))
         {
             const WzDbObjectId contentObject = pFiler->readSoftPointerId();
             const WzDbObjectId geometry = pFiler->readSoftPointerId();
@@ -920,7 +920,7 @@ struct TableHeldStateStep
         pFiler->writeBool(t.legacyCellsBehindContent);
         pFiler->writeBool(t.loadConverted);
         pFiler->writeBool(t.content != nullptr);
-        if (pFiler->kind() == WzDbFiler::CopyFiler) return;
+        if (isInMemoryCopy(pFiler->kind())) return;
         pFiler->writeSoftPointerId(t.contentObjectId);
         pFiler->writeSoftPointerId(t.tableGeometryId);
         pFiler->writeInt32(std::int32_t(t.fragmentTableIds.length()));

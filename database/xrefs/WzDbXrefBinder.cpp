@@ -241,6 +241,19 @@ void convertLayerStates(const WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, c
     }
 }
 
+// The external layer table's extension dictionary and its layer states
+// dictionary belong to the external drawing: once the states are across,
+// their pairs go.
+void unmapLayerStates(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref)
+{
+    if (pXref->layerTableId().isNull()) return;
+    const WzDbObjectId extDict = pXref->layerTableId().openOrThrow(WzDb::kForRead)->extensionDictionary();
+    if (extDict.isNull()) return;
+    mapping.remove(extDict);
+    const WzDbObjectId states = WzDbLayerStateManager::layerStatesDictionaryId(pXref, false);
+    if (!states.isNull() && !states.isErased()) mapping.remove(states);
+}
+
 // Plot style names are shared by name: each external one maps onto the
 // host's of that name, made as a placeholder when the host has none.
 void mergePlotStyleNames(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref, WzDbDatabase* pHost)
@@ -395,6 +408,38 @@ void purgeStaleDependents(const WzDbIdMappingImpl& mapping, WzDbDatabase* pHost,
     purgeTableDependents(pHost->textStyleTableId(), xrefBlockId, kept, nullptr);
 }
 
+// Names the external layer, linetype and text style tables answered before
+// a bind or unbind: the records they stand for changed with it.
+void resetNameCaches(WzDbDatabase* pXref)
+{
+    for (const WzDbObjectId& tableId : {pXref->layerTableId(), pXref->linetypeTableId(), pXref->textStyleTableId()})
+    {
+        if (tableId.isNull()) continue;
+        WzDbObjectPtr pTable;
+        if (tableId.openObject(pTable, WzDb::kForRead, true) != eOk || !pTable) continue;
+        static_cast<WzDbSymbolTableImpl*>(WzDbObjectImpl::getImpl(pTable.get()))->m_nameCache.clear();
+    }
+}
+
+// The layer "Defpoints" a failed bind made for the external drawing's: it is
+// made with undo suspended, so the transaction's abort leaves it; it goes the
+// same way, so that the host is as it was.
+void eraseDefpointsMadeForBind(WzDbDatabase* pHost)
+{
+    const WzDbObjectId made = pHost->defpointsLayerId(false);
+    if (made.isNull()) return;
+    pHost->suspendUndoRecording(true);
+    try
+    {
+        made.openOrThrow(WzDb::kForWrite)->erase();
+    }
+    catch (const WzError&)
+    {
+        // Kept: the bind's own failure is what the caller hears.
+    }
+    pHost->suspendUndoRecording(false);
+}
+
 // Every external id with a copy in the host stands for that copy from now on,
 // so the external entities draw with the host's dependent records.
 void redirectBoundIds(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref)
@@ -443,6 +488,7 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId, const WzString* pAtt
         if (!pAttachedPath) return;
         if (const WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl()) fire(*pEvents);
     };
+    const bool hadDefpoints = !pHost->defpointsLayerId(false).isNull();
     pHost->startTransaction();
     try
     {
@@ -463,6 +509,9 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId, const WzString* pAtt
         tell([&](WzRxEventImpl& e) { e.fireXrefAttachTranslating(pHost, pXref); });
         wzTranslateIdMapping(*pMapping);
         convertLayerStates(*pMapping, pXref, states);
+        // Only now: the translation gave the copies the host's fixed objects.
+        wzUnmapFixedObjects(*pMapping);
+        unmapLayerStates(*pMapping, pXref);
         if (pHost->getVISRETAIN()) purgeStaleDependents(*pMapping, pHost, xrefBlockId);
         pHost->endTransaction();
     }
@@ -471,11 +520,13 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId, const WzString* pAtt
         tell([&](WzRxEventImpl& ev) { ev.fireDeepCloneAborted(*pMapping); });
         tell([&](WzRxEventImpl& ev) { ev.fireXrefAttachAborted(pXref); });
         pHost->abortTransaction();
+        if (!hadDefpoints) eraseDefpointsMadeForBind(pHost);
         if (pPrevious) redirectBoundIds(*pPrevious, pXref);
         return e.code() == eOk ? eInvalidInput : e.code();
     }
     wzSetXrefIdMapping(pXref, pMapping);
     redirectBoundIds(*pMapping, pXref);
+    resetNameCaches(pXref);
     tell([&](WzRxEventImpl& e) { e.fireDeepCloneEnded(*pMapping); });
     tell([&](WzRxEventImpl& e) { e.fireXrefAttachEnded(pHost); });
     return eOk;
@@ -522,6 +573,7 @@ WzResult wzUnbindXref(WzDbDatabase* pXref)
     const WzDbObjectId blockId = pXref->impl()->m_xrefBlockId;
     wzSetXrefIdMapping(pXref, nullptr);
     pXref->impl()->m_xrefBlockId = blockId;
+    resetNameCaches(pXref);
     return eOk;
 }
 

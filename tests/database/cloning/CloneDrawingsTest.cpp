@@ -1,21 +1,30 @@
 // The database's clone entry points and purge over real drawings: every
 // model-space entity deep-cloned into a new block and wblock-cloned into a
-// new drawing, and purge over every layer, linetype and text style.
+// new drawing (each copy filing and drawing what its source does), and purge
+// over every layer, linetype and text style.
 
 #include "fileio/DwgLoadFixture.h"
+#include "database/RecordingDraw.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
 
+#include "database/dimensions/WzDbDimension.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/filing/WzFlatFiler.h"
 #include "database/mtext/WzDbMText.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzDbStub.h"
+#include "database/objects/WzDbGroup.h"
 #include "database/symboltables/WzDbBlockTable.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
+#include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbText.h"
+#include "runtime/streams/WzStreamBuf.h"
 #include "geometry/base/WzGeExtents3d.h"
 
 namespace clone_drawings_test
@@ -53,8 +62,156 @@ std::string sourceName(const WzDbObjectId& id)
     return pRecord ? narrow(pRecord->getName()) : std::string();
 }
 
-// Each copy against its source: class, extents, the record it is on by name
-// (the same record within a drawing), and no reactor that stands for nothing.
+// Files an object as the in-memory copy filer does, each id written as the id
+// its copy holds after the translation: the mapped one, else the id itself in
+// the same drawing and null in another.
+class MappedIdFiler : public WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>
+{
+public:
+    MappedIdFiler(WzDbDatabase* pDb, const WzDbIdMapping* pMapping, bool sameDrawing, const WzDbObjectId& fromOwner,
+                  const WzDbObjectId& toOwner)
+        : WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>(nullptr, pDb), m_pMapping(pMapping), m_bSame(sameDrawing),
+          m_fromOwner(fromOwner), m_toOwner(toOwner)
+    {
+    }
+    void writeSoftOwnershipId(const WzDbObjectId& id) override
+    {
+        WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>::writeSoftOwnershipId(mapped(id));
+    }
+    void writeHardOwnershipId(const WzDbObjectId& id) override
+    {
+        WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>::writeHardOwnershipId(mapped(id));
+    }
+    void writeSoftPointerId(const WzDbObjectId& id) override
+    {
+        WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>::writeSoftPointerId(mapped(id));
+    }
+    void writeHardPointerId(const WzDbObjectId& id) override
+    {
+        WzDbDwgCopyFiler<WzDbDwgFilerWithStreamBuf>::writeHardPointerId(mapped(id));
+    }
+
+private:
+    WzDbObjectId mapped(const WzDbObjectId& id) const
+    {
+        if (!m_pMapping || id.isNull()) return id;
+        if (id == m_fromOwner) return m_toOwner;
+        WzDbIdPair pair;
+        pair.m_key = id;
+        if (m_pMapping->lookup(pair)) return pair.m_value;
+        return m_bSame ? id : WzDbObjectId();
+    }
+
+    const WzDbIdMapping* m_pMapping;
+    bool m_bSame;
+    WzDbObjectId m_fromOwner, m_toOwner;
+};
+
+std::string copyFiled(const WzDbObject* pObject, const WzDbIdMapping* pMapping, bool sameDrawing,
+                      const WzDbObjectId& fromOwner = {}, const WzDbObjectId& toOwner = {})
+{
+    WzStaticRxObject<MappedIdFiler> filer(pObject->database(), pMapping, sameDrawing, fromOwner, toOwner);
+    pObject->writeDwg(&filer);
+    WzStreamBuf* s = filer.stream();
+    std::string out(std::size_t(s->size()), '\0');
+    s->rewind();
+    if (!out.empty()) s->readBytes(out.data(), std::uint32_t(out.size()));
+    return out;
+}
+
+// The persistent reactors lead an object's record (a count, then the ids):
+// what follows them.
+std::string afterReactors(const std::string& filed)
+{
+    std::uint32_t count = 0;
+    if (filed.size() < sizeof count) return filed;
+    std::memcpy(&count, filed.data(), sizeof count);
+    const std::size_t skip = sizeof count + std::size_t(count) * 8;
+    return skip <= filed.size() ? filed.substr(skip) : std::string();
+}
+
+// The copy files the bytes its source files with ids translated. Its
+// reactors are those of the source that came along: a group left behind or
+// an object not cloned into another drawing is no reactor of the copy. A
+// dimension copied within its drawing shares its source's block, which is
+// no longer the copy's own (bit 0x02 of its flag byte).
+void expectSameFiled(const WzDbIdMapping& mapping, const WzDbObject* pFrom, const WzDbObject* pTo, bool sameDrawing,
+                     std::map<std::string, int>& mismatches)
+{
+    const std::string className = narrow(pFrom->dynamicClass()->className());
+    std::string a = afterReactors(copyFiled(pFrom, &mapping, sameDrawing, pFrom->ownerId(), pTo->ownerId()));
+    const std::string b = afterReactors(copyFiled(pTo, nullptr, sameDrawing));
+    const auto* pDimFrom = dynamic_cast<const WzDbDimension*>(pFrom);
+    if (pDimFrom && sameDrawing && a.size() == b.size())
+    {
+        const auto* pDimTo = dynamic_cast<const WzDbDimension*>(pTo);
+        if (!pDimTo || pDimTo->dimBlockId() != pDimFrom->dimBlockId() || pDimTo->isSingleUseBlock())
+            ++mismatches[className + " block shared"];
+        const auto at = std::size_t(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
+        if (at < a.size() && (a[at] ^ b[at]) == 0x02 && (a[at] & 0x02) != 0) a[at] = b[at];
+    }
+    if (a != b)
+    {
+        std::size_t at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+        ++mismatches[className + " filed unlike its source from byte " + std::to_string(at)];
+    }
+    std::set<WzDbStub*> expected;
+    for (const WzDbObjectId& reactor : pFrom->persistentReactors())
+    {
+        WzDbIdPair pair;
+        pair.m_key = reactor;
+        if (mapping.lookup(pair) && pair.m_bCloned && !pair.m_value.isNull()) expected.insert(pair.m_value.stub());
+    }
+    for (const WzDbObjectId& reactor : pTo->persistentReactors())
+    {
+        if (reactor.isNull()) ++mismatches[className + " null reactor"];
+        const bool kept = sameDrawing && pFrom->persistentReactors().contains(reactor) &&
+                          !dynamic_cast<const WzDbGroup*>(reactor.openOrThrow(WzDb::kForRead, true).get());
+        if (!expected.erase(reactor.stub()) && !kept) ++mismatches[className + " reactor not of its source"];
+    }
+    if (!expected.empty()) ++mismatches[className + " reactor left out"];
+}
+
+// What the entity draws by itself (a block it names is drawn by the view, not
+// recorded here).
+struct Drawn
+{
+    bool drawnWhole = false;
+    std::vector<draw_test::Primitive> prims;
+    std::size_t polygons = 0;
+};
+
+Drawn drawnBy(WzDbEntity* pEntity)
+{
+    draw_test::RecordingWorldDraw draw;
+    draw.ctx.pDb = pEntity->database();
+    Drawn out;
+    out.drawnWhole = pEntity->worldDraw(&draw);
+    out.prims = draw.geometry_.prims;
+    out.polygons = draw.geometry_.polygons.size();
+    return out;
+}
+
+bool sameDrawn(const Drawn& a, const Drawn& b)
+{
+    if (a.drawnWhole != b.drawnWhole || a.polygons != b.polygons || a.prims.size() != b.prims.size()) return false;
+    for (std::size_t i = 0; i < a.prims.size(); ++i)
+    {
+        const draw_test::Primitive& p = a.prims[i];
+        const draw_test::Primitive& q = b.prims[i];
+        if (p.kind != q.kind || p.points.size() != q.points.size() || p.radius != q.radius || p.text != q.text)
+            return false;
+        for (std::size_t k = 0; k < p.points.size(); ++k)
+            if (p.points[k].distanceTo(q.points[k]) > 1e-9 * (1.0 + p.points[k].distanceTo(WzGePoint3d())))
+                return false;
+    }
+    return true;
+}
+
+// Each copy against its source: class, what it files (ids translated), its
+// reactors, extents, what it draws, and the record it is on by name (the same
+// record within a drawing).
 void expectSameEntities(const WzDbIdMapping& mapping, const WzDbObjectIdArray& sources,
                         const std::vector<WzDbObjectId>& placed, bool sameDrawing)
 {
@@ -71,12 +228,9 @@ void expectSameEntities(const WzDbIdMapping& mapping, const WzDbObjectIdArray& s
         const std::string className = narrow(pFrom->dynamicClass()->className());
         if (pTo->dynamicClass() != pFrom->dynamicClass()) ++mismatches[className + " class"];
         if (pTo->isCloneInProgress()) ++mismatches[className + " still cloning"];
-        // A reactor that did not come along (a group left behind) is dropped,
-        // not kept as a null id.
-        for (const WzDbObjectId& reactor : pTo->persistentReactors())
-            if (reactor.isNull()) ++mismatches[className + " null reactor"];
-        const auto* pA = dynamic_cast<const WzDbEntity*>(pFrom.get());
-        const auto* pB = dynamic_cast<const WzDbEntity*>(pTo.get());
+        expectSameFiled(mapping, pFrom.get(), pTo.get(), sameDrawing, mismatches);
+        auto* pA = dynamic_cast<WzDbEntity*>(pFrom.get());
+        auto* pB = dynamic_cast<WzDbEntity*>(pTo.get());
         if (!pA || !pB) continue;
         if (sameDrawing ? pA->layerId() != pB->layerId() : sourceName(pA->layerId()) != sourceName(pB->layerId()))
             ++mismatches[className + " layer"];
@@ -85,13 +239,16 @@ void expectSameEntities(const WzDbIdMapping& mapping, const WzDbObjectIdArray& s
         const bool aOk = pA->getGeomExtents(a) == eOk;
         const bool bOk = pB->getGeomExtents(b) == eOk;
         if (aOk != bOk || (aOk && !sameBox(a, b))) ++mismatches[className + " extents"];
+        // An attribute definition shows its tag in a layout's block only.
+        const bool ownerDrawn = sameDrawing && dynamic_cast<WzDbAttributeDefinition*>(pA);
+        if (!ownerDrawn && !sameDrawn(drawnBy(pA), drawnBy(pB))) ++mismatches[className + " drawn"];
     }
     for (const auto& [what, count] : mismatches) ADD_FAILURE() << what << " differs on " << count;
 }
 
 TEST_F(DwgLoadFixture, DatabaseEntryPointsCloneEveryModelSpaceEntityOfRealDrawings)
 {
-    for (const char* name : {"example_2000.dwg", "example_2018.dwg"})
+    for (const char* name : {"example_2000.dwg", "example_2000.dxf", "example_2018.dwg"})
     {
         SCOPED_TRACE(name);
         WzDbDatabasePtr pDb = read(testdata() + "/drawings/" + name);

@@ -75,6 +75,9 @@ TEST_F(XrefBindTest, RecordsArriveDependentOnTheBlockWithTheirReferencesTranslat
         p->setName(WzString(u"MYAPP"));
         return checkedCast<WzDbSymbolTable>(pXref->regAppTableId().openOrThrow(WzDb::kForWrite).get())->add(p.get());
     }();
+    const WzDbObjectId plain = addRecord<WzDbLayerTableRecord>(pXref->layerTableId(), u"PLAIN");
+    checkedCast<WzDbLayerTableRecord>(plain.openOrThrow(WzDb::kForWrite).get())
+        ->setLinetypeObjectId(pXref->continuousLinetypeId());
     const WzDbObjectId block = addRecord<WzDbBlockTableRecord>(m_pDb->blockTableId(), u"a");
     {
         const WzSmartPtr<WzDbBlockTableRecord> p = checkedCast<WzDbBlockTableRecord>(block.openOrThrow(WzDb::kForWrite).get());
@@ -104,7 +107,7 @@ TEST_F(XrefBindTest, RecordsArriveDependentOnTheBlockWithTheirReferencesTranslat
     // among the layers.
     EXPECT_TRUE(recordOf(m_pDb->layerTableId(), u"a|0").isNull());
     EXPECT_TRUE(recordOf(m_pDb->linetypeTableId(), u"a|Continuous").isNull());
-    EXPECT_EQ(checkedCast<WzDbSymbolTable>(m_pDb->layerTableId().openOrThrow().get())->entryCount(), hostLayers + 1);
+    EXPECT_EQ(checkedCast<WzDbSymbolTable>(m_pDb->layerTableId().openOrThrow().get())->entryCount(), hostLayers + 2);
     EXPECT_EQ(m_pDb->numActiveTransactions(), 0);
     // The registered applications arrive too: the external entities' extended
     // data names one of the host's.
@@ -124,6 +127,28 @@ TEST_F(XrefBindTest, RecordsArriveDependentOnTheBlockWithTheirReferencesTranslat
     // external entity on WALL draws on a|WALL.
     EXPECT_EQ(wall.openOrThrow()->objectId(), boundWall);
     EXPECT_EQ(wall.openOrThrow()->database(), m_pDb);
+    // The copies were translated while the fixed objects were paired: a|PLAIN
+    // is on the host's Continuous. Then the external drawing's tables,
+    // standard linetypes and named objects dictionary went back to standing
+    // for themselves; its layer "0" stays the host's.
+    EXPECT_EQ(checkedCast<WzDbLayerTableRecord>(recordOf(m_pDb->layerTableId(), u"a|PLAIN").openOrThrow().get())
+                  ->linetypeObjectId(),
+              m_pDb->continuousLinetypeId());
+    for (const WzDbObjectId& id : {pXref->blockTableId(), pXref->layerTableId(), pXref->linetypeTableId(),
+                                   pXref->continuousLinetypeId(), pXref->byBlockLinetypeId(),
+                                   pXref->byLayerLinetypeId(), pXref->regAppTableId(), pXref->textStyleTableId(),
+                                   pXref->dimStyleTableId(), pXref->namedObjectsDictionaryId()})
+    {
+        WzDbIdPair fixed;
+        fixed.m_key = id;
+        EXPECT_FALSE(pMapping->lookup(fixed));
+        EXPECT_EQ(id.openOrThrow()->database(), pXref.get());
+    }
+    WzDbIdPair zero;
+    zero.m_key = pXref->layerZeroId();
+    ASSERT_TRUE(pMapping->lookup(zero));
+    EXPECT_EQ(zero.m_value, m_pDb->layerZeroId());
+    EXPECT_EQ(pXref->layerZeroId().openOrThrow()->database(), m_pDb);
     // Without the bind they are the source records again, unchanged.
     wzSetXrefIdMapping(pXref.get(), nullptr);
     EXPECT_EQ(narrow(checkedCast<WzDbLayerTableRecord>(wall.openOrThrow().get())->getName()), "WALL");
@@ -315,6 +340,15 @@ TEST_F(XrefBindTest, LayerStatesArriveUnderTheBlocksName)
     }
     EXPECT_EQ(pStates->getAt(WzString(u"a__T")), hostsOwnT);
     EXPECT_EQ(m_pDb->numActiveTransactions(), 0);
+    // The external states dictionary and its owner are the external
+    // drawing's own again: a state added there later is no host's.
+    for (const WzDbObjectId& id : {fromStates, fromStates.openOrThrow()->ownerId()})
+    {
+        WzDbIdPair pair;
+        pair.m_key = id;
+        EXPECT_FALSE(wzXrefIdMapping(pXref.get())->lookup(pair));
+        EXPECT_EQ(id.openOrThrow()->database(), pXref.get());
+    }
 
     // Removing what the binding brought: the copy goes, the host's own state
     // and the external ones stay; the pairs go only when asked.

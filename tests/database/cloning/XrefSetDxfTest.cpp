@@ -110,13 +110,14 @@ protected:
         out << bytes;
     }
     // The external drawing: layer WALL (green, dashed), text style NOTES, a
-    // block DOOR and a line on WALL.
-    void writeExternal(const std::string& name)
+    // block DOOR and a line on WALL; a layer Defpoints too when asked.
+    void writeExternal(const std::string& name, bool withDefpoints = false)
     {
+        const std::string defpoints = withDefpoints ? "0 LAYER|2 Defpoints|70 0|62 7|6 DASHED|" : "";
         writeFile(name, wztest::dxfGroups(
                             "0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 TABLES|"
                             "0 TABLE|2 LTYPE|70 1|0 LTYPE|2 DASHED|70 0|3 dashes|72 65|73 2|40 0.75|49 0.5|49 -0.25|"
-                            "0 ENDTAB|0 TABLE|2 LAYER|70 1|0 LAYER|2 WALL|70 0|62 3|6 DASHED|0 ENDTAB|"
+                            "0 ENDTAB|0 TABLE|2 LAYER|70 1|0 LAYER|2 WALL|70 0|62 3|6 DASHED|" + defpoints + "0 ENDTAB|"
                             "0 TABLE|2 STYLE|70 1|0 STYLE|2 NOTES|70 0|40 0|41 1|50 0|71 0|42 2.5|3 txt|0 ENDTAB|"
                             "0 ENDSEC|0 SECTION|2 BLOCKS|0 BLOCK|8 0|2 DOOR|70 0|10 0|20 0|30 0|"
                             "0 LINE|8 0|10 0|20 0|11 1|21 0|0 ENDBLK|8 0|0 ENDSEC|"
@@ -150,6 +151,19 @@ protected:
     static std::uint32_t countOf(const WzDbObjectId& table)
     {
         return checkedCast<WzDbSymbolTable>(table.openOrThrow().get())->entryCount();
+    }
+    // The names of the table's records not erased, in table order.
+    static std::vector<std::string> liveNamesOf(const WzDbObjectId& table)
+    {
+        std::vector<std::string> names;
+        const WzDbObjectPtr pTable = table.openOrThrow();
+        for (WzDbSymbolTableIteratorPtr it = checkedCast<WzDbSymbolTable>(pTable.get())->newIterator(); !it->done();
+             it->step())
+        {
+            const WzDbObjectPtr pRecord = it->getRecordId().openOrThrow();
+            if (!pRecord->isErased()) names.push_back(narrow(checkedCast<WzDbSymbolTableRecord>(pRecord.get())->getName()));
+        }
+        return names;
     }
     // Resolves A as drawing does; its status after.
     static int resolveA(WzDbDatabase* pDb)
@@ -336,10 +350,12 @@ TEST_F(XrefSetDxfTest, TheHostsLimitCountsEveryDrawingItLoaded)
 }
 // Attaching tells the reactors: attach and clone started, translating, then
 // ended; a failure on the way is heard as aborted and leaves the host as it
-// was. A drawing that is never read is no attach.
+// was, without the layer Defpoints made for the external one. A drawing that
+// is never read is no attach.
 TEST_F(XrefSetDxfTest, AnAttachIsHeardInOrderAndItsFailureAsAborted)
 {
     writeExternal("a.dxf");
+    writeExternal("d.dxf", true);
     const std::vector<std::string> started = {"attach started", "clone started", "clone translating",
                                               "attach translating"};
     struct Case
@@ -352,6 +368,7 @@ TEST_F(XrefSetDxfTest, AnAttachIsHeardInOrderAndItsFailureAsAborted)
     } cases[] = {
         {"bound", "a.dxf", "", 1, {"clone ended", "attach ended"}},
         {"failed translating", "a.dxf", "attach translating", 5, {"clone aborted", "attach aborted"}},
+        {"failed with Defpoints", "d.dxf", "attach translating", 5, {"clone aborted", "attach aborted"}},
         {"missing", "nothere.dxf", "", 4, {}},
     };
     for (const Case& c : cases)
@@ -362,6 +379,7 @@ TEST_F(XrefSetDxfTest, AnAttachIsHeardInOrderAndItsFailureAsAborted)
         WzDbDatabasePtr pHost = readHost(c.path);
         ASSERT_TRUE(pHost) << c.name;
         const std::uint32_t layers = countOf(pHost->layerTableId());
+        const std::vector<std::string> names = liveNamesOf(pHost->layerTableId());
         const int status = resolveA(pHost.get());
         rxEventService()->removeReactor(pLog.get());
         EXPECT_EQ(status, c.status) << c.name;
@@ -371,7 +389,10 @@ TEST_F(XrefSetDxfTest, AnAttachIsHeardInOrderAndItsFailureAsAborted)
         EXPECT_EQ(pHost->numActiveTransactions(), 0) << c.name;
         if (c.status != 1)
         {
-            EXPECT_EQ(countOf(pHost->layerTableId()), layers) << c.name;
+            // The Defpoints made for the external one is erased, not gone.
+            if (c.path != "d.dxf") EXPECT_EQ(countOf(pHost->layerTableId()), layers) << c.name;
+            EXPECT_EQ(liveNamesOf(pHost->layerTableId()), names) << c.name;
+            EXPECT_TRUE(pHost->defpointsLayerId(false).isNull()) << c.name;
             continue;
         }
         EXPECT_EQ(pLog->m_pHost, pHost.get());

@@ -205,27 +205,27 @@ TEST_F(VertexPolylineTest, ThreeDimensionalSplineAndClosedBytes)
 {
     WzDb3dPolylinePtr p = make<WzDb3dPolyline>();
     // Spline byte 3: bit 1 wins (quadratic); closed byte 1.
-    const WzUInt8Array bytes = handMade(WzDbFiler::IdTranslationFiler, 28, [](KindDwgFiler& w) {
+    const WzUInt8Array bytes = handMade(WzDbFiler::PurgeFiler, 28, [](KindDwgFiler& w) {
         w.writeInt8(3);
         w.writeInt8(1);
         w.writeInt32(0);
         w.writeHardOwnershipId(WzDbObjectId());
     });
-    ASSERT_EQ(readDwg(p.get(), bytes, WzDbFiler::IdTranslationFiler, 28), eOk);
+    ASSERT_EQ(readDwg(p.get(), bytes, WzDbFiler::PurgeFiler, 28), eOk);
     EXPECT_EQ(p->curveType(), 5);
     EXPECT_EQ(p->flags(), 1 | 4);
     EXPECT_EQ(p->polyType(), 1);
     EXPECT_TRUE(p->isClosed());
     WzDb3dPolylinePtr q = make<WzDb3dPolyline>();
-    const WzUInt8Array cubic = handMade(WzDbFiler::IdTranslationFiler, 28, [](KindDwgFiler& w) {
+    const WzUInt8Array cubic = handMade(WzDbFiler::PurgeFiler, 28, [](KindDwgFiler& w) {
         w.writeInt8(2);
         w.writeInt8(1);
         w.writeInt32(0);
         w.writeHardOwnershipId(WzDbObjectId());
     });
-    ASSERT_EQ(readDwg(q.get(), cubic, WzDbFiler::IdTranslationFiler, 28), eOk);
+    ASSERT_EQ(readDwg(q.get(), cubic, WzDbFiler::PurgeFiler, 28), eOk);
     EXPECT_EQ(q->polyType(), 2);
-    EXPECT_EQ(dwgBytes(q.get(), WzDbFiler::IdTranslationFiler, 28), cubic);
+    EXPECT_EQ(dwgBytes(q.get(), WzDbFiler::PurgeFiler, 28), cubic);
 }
 
 TEST_F(VertexPolylineTest, HostileIdCountsEndInAReadError)
@@ -234,12 +234,12 @@ TEST_F(VertexPolylineTest, HostileIdCountsEndInAReadError)
     {
         SCOPED_TRACE(count);
         WzDb3dPolylinePtr p = make<WzDb3dPolyline>();
-        const WzUInt8Array bytes = handMade(WzDbFiler::IdTranslationFiler, 28, [&](KindDwgFiler& w) {
+        const WzUInt8Array bytes = handMade(WzDbFiler::PurgeFiler, 28, [&](KindDwgFiler& w) {
             w.writeInt8(0);
             w.writeInt8(0);
             w.writeInt32(count);
         });
-        EXPECT_NE(thrownCode([&] { readDwg(p.get(), bytes, WzDbFiler::IdTranslationFiler, 28); }), eOk);
+        EXPECT_NE(thrownCode([&] { readDwg(p.get(), bytes, WzDbFiler::PurgeFiler, 28); }), eOk);
     }
 }
 
@@ -876,7 +876,8 @@ TEST_F(VertexPolylineTest, ThreeDimensionalVertexFieldsThroughEveryDwgFilerKind)
         int version;
     };
     const Case cases[] = {{WzDbFiler::FileFiler, 21}, {WzDbFiler::FileFiler, 23}, {WzDbFiler::FileFiler, 33},
-                          {WzDbFiler::CopyFiler, 33}, {WzDbFiler::UndoFiler, 33}, {WzDbFiler::IdFiler, 33}};
+                          {WzDbFiler::CopyFiler, 33}, {WzDbFiler::UndoFiler, 33}, {WzDbFiler::IdFiler, 33},
+                          {WzDbFiler::PurgeFiler, 33}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(::testing::Message() << "kind " << int(c.kind) << ", version " << c.version);
