@@ -390,7 +390,10 @@ TEST_F(XrefSetDxfTest, AnAttachIsHeardInOrderAndItsFailureAsAborted)
         if (c.status != 1)
         {
             // The Defpoints made for the external one is erased, not gone.
-            if (c.path != "d.dxf") EXPECT_EQ(countOf(pHost->layerTableId()), layers) << c.name;
+            if (c.path != "d.dxf")
+            {
+                EXPECT_EQ(countOf(pHost->layerTableId()), layers) << c.name;
+            }
             EXPECT_EQ(liveNamesOf(pHost->layerTableId()), names) << c.name;
             EXPECT_TRUE(pHost->defpointsLayerId(false).isNull()) << c.name;
             continue;
