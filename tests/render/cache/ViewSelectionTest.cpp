@@ -19,6 +19,7 @@
 #include "gi/select/WzGiSelectProc.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsViewSelectionConveyor.h"
 #include "gs/support/GsVectorView.h"
 #include "runtime/errors/WzError.h"
@@ -637,5 +638,78 @@ TEST_F(PerspectiveSelectionTest, TheSelectionConveyorClipsAndProjectsAsTheViewNe
         EXPECT_EQ(backOn, r.backOn);
         if (backOn) { EXPECT_EQ(back, r.back); }
     }
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+// The nodes a perspective view records are boxed in the world, where the
+// spatial index meets them: each line's node holds exactly its end points
+// and stays flat like the drawing (a box measured in device coordinates and
+// taken back through the matrix inverse, which keeps no perspective row,
+// left parts of the lines out and stood hundreds of units off the plane),
+// and a crossing of a few pixels near either end of a projected line finds
+// that line.
+TEST_F(PerspectiveSelectionTest, RecordedNodesBoxTheirLinesInTheWorld)
+{
+    for (const VsLine& l : kVsLines)
+    {
+        SCOPED_TRACE(l.handle);
+        const WzDbObjectId id = m_db->getObjectId(false, WzDbHandle(l.handle));
+        const WzDbObjectPtr pLine = id.open(WzDb::kForRead);
+        ASSERT_TRUE(pLine);
+        const auto* pNode = dynamic_cast<const WzGsEntityNode*>(pLine->gsNode());
+        ASSERT_TRUE(pNode);
+        WzGeExtents3d box;
+        ASSERT_TRUE(pNode->extents(box));
+        const WzGePoint3d &lo = box.minPoint(), &hi = box.maxPoint();
+        const double tol = 1e-6;
+        EXPECT_NEAR(lo.x, std::min(l.x0, l.x1), tol);
+        EXPECT_NEAR(hi.x, std::max(l.x0, l.x1), tol);
+        EXPECT_NEAR(lo.y, std::min(l.y0, l.y1), tol);
+        EXPECT_NEAR(hi.y, std::max(l.y0, l.y1), tol);
+        EXPECT_NEAR(lo.z, 0.0, tol);
+        EXPECT_NEAR(hi.z, 0.0, tol);
+        for (const double t : {0.003, 0.997})
+        {
+            const WzGePoint2d c = project(l.x0 + (l.x1 - l.x0) * t, l.y0 + (l.y1 - l.y0) * t);
+            const double pixels[4] = {std::floor(c.x) - 1, std::floor(c.y) - 1, std::floor(c.x) + 2, std::floor(c.y) + 2};
+            EXPECT_TRUE(selectPixels(pixels, WzGiSelectProc::kCrossing).count(l.handle)) << t;
+        }
+    }
+}
+
+// A view so close that the eye stands among the lines: a crossing of a few
+// pixels on the part of a line in front of the front plane finds the line,
+// however much of it lies behind the eye (with boxes taken back as boxes
+// from device coordinates, 8 of these 56 crossings culled their line).
+TEST_F(PerspectiveSelectionTest, CrossingsFindLinesReachingBehindTheEye)
+{
+    const WzGePoint3d target(9300, -150, 0);
+    const WzGeVector3d dir = WzGeVector3d(-0.8, -0.1, 0.59).normal();
+    view->setView(target + dir * 100, target, WzGeVector3d(0, 0, 1), 400, 300, 1);
+    device->update();
+    cam.target = target;
+    cam.zAxis = dir;
+    cam.xAxis = WzGeVector3d(0, 0, 1).crossProduct(dir).normal();
+    cam.yAxis = dir.crossProduct(cam.xAxis);
+    cam.fieldWidth = view->fieldWidth();
+    cam.fieldHeight = view->fieldHeight();
+    cam.focal = view->lensLength() / 42.0 * std::hypot(cam.fieldWidth, cam.fieldHeight);
+    const double front = 0.95 * cam.focal;
+    int tried = 0, missed = 0;
+    for (const VsLine& l : kVsLines)
+        for (int k = 1; k < 40; ++k)
+        {
+            const WzGePoint3d p(l.x0 + (l.x1 - l.x0) * k / 40.0, l.y0 + (l.y1 - l.y0) * k / 40.0, 0.0);
+            if ((p - target).dotProduct(dir) > front - 1.0) continue;
+            WzGePoint2d c;
+            if (!cam.toScreen(p, c) || !(c.x > 3 && c.x < 797 && c.y > 3 && c.y < 597)) continue;
+            const double pixels[4] = {std::floor(c.x) - 1, std::floor(c.y) - 1, std::floor(c.x) + 2, std::floor(c.y) + 2};
+            ++tried;
+            if (!selectPixels(pixels, WzGiSelectProc::kCrossing).count(l.handle)) ++missed;
+        }
+    EXPECT_GT(tried, 20);
+    EXPECT_EQ(missed, 0);
 }
 }  // namespace layouttest
