@@ -12,6 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "converter/CConverter.h"
+#include "database/registry/WzDbDatabase.h"
+#include "geometry/base/WzGeMatrix3d.h"
+#include "graphics/gs/view/WzGsViewBase.h"
+#include "graphics/rasterdevice/HvWinGDIModuleImage.h"
+#include "render/layout/WzDbLayoutViews.h"
+#include "render/layout/WzGsLayoutHelper.h"
 #include "tests/converter/ConverterFixture.h"
 
 using namespace convtest;
@@ -264,4 +271,66 @@ TEST(ConverterPerspectiveTest, TheConvertedLinesLieOnTheirClosedFormProjection)
         EXPECT_GT(sampled, 100);
         EXPECT_EQ(missed, 0);
     }
+}
+
+// Zoom to extents of the perspective copy takes in the whole drawing: the
+// drawing holds giant entities (an attribute 184349 units high about a
+// million units away, an insert of the same reach), so its sheet ends up
+// small, as in the plan view's zoom to extents. Every corner of the
+// measured box, every end point of the model-space lines and the far
+// attribute's insertion point lie in front of the eye and inside the image,
+// and the box fills the image in one direction (the margin aside).
+TEST(ConverterPerspectiveTest, ZoomToExtentsTakesInTheWholeDrawing)
+{
+    ScratchFolder scratch;
+    const std::string persp = scratch.file("persp.dxf");
+    const std::string text = perspectiveCopy(
+        testdata("drawings/example_2018.dxf"),
+        {{71, "1"}, {16, "15000"}, {26, "-15000"}, {36, "15000"}, {17, "5772"}, {27, "480"}, {37, "0"}, {12, "0"}, {22, "0"}});
+    std::ofstream(persp, std::ios::binary) << text;
+    IConverterPtr c = createConverter();
+    CConverter& converter = static_cast<CConverter&>(*c);
+    const WzSmartPtr<WzDbDatabase> pDb = converter.readOrRecover(u16(persp));
+    ASSERT_TRUE(pDb);
+    CIMGRender& context = converter.context();
+    context.setDatabase(pDb.get());
+    const WzGsDevicePtr pDevice = hvLoadWinGDIModule()->createDevice();
+    const WzGsLayoutHelperPtr pHelper = buildActiveLayoutViews(pDevice.get(), &context);
+    ASSERT_TRUE(pHelper);
+    const int width = 400, height = 300;
+    pHelper->onSize(WzGsDCRect{{0, 0}, {width, height}});
+    auto* pView = dynamic_cast<WzGsViewImpl*>(pHelper->viewAt(0));
+    ASSERT_NE(pView, nullptr);
+    ASSERT_TRUE(pView->isPerspective());
+    // The box is measured in the eye coordinates of the record's view.
+    const WzGeMatrix3d measuredToWorld = pView->eyeToWorld();
+    context.zoomExtents(pDb.get(), pHelper.get());
+    ASSERT_TRUE(pView->isPerspective());
+    WzGePoint3d lo, hi;
+    ASSERT_TRUE(context.lastMeasuredExtents(lo, hi));
+
+    const WzGeMatrix3d toDevice = pView->worldToDeviceMatrix();
+    const double f = pView->focalLength();
+    const auto onImage = [&](const WzGePoint3d& world, double& sx, double& sy) {
+        const WzGePoint3d eye = pView->worldToEye().multiplyPoint(world);
+        const WzGePoint3d d = toDevice.multiplyPoint(world);
+        sx = d.x, sy = d.y;
+        return eye.z < f && d.x >= -0.5 && d.x <= width + 0.5 && d.y >= -0.5 && d.y <= height + 0.5;
+    };
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (int i = 0; i < 8; ++i)
+    {
+        const WzGePoint3d corner = measuredToWorld.multiplyPoint(
+            WzGePoint3d((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z));
+        double cx = 0, cy = 0;
+        EXPECT_TRUE(onImage(corner, cx, cy)) << i << ": " << cx << ", " << cy;
+        x0 = std::min(x0, cx), x1 = std::max(x1, cx);
+        y0 = std::min(y0, cy), y1 = std::max(y1, cy);
+    }
+    EXPECT_TRUE(x1 - x0 >= 0.95 * width || y1 - y0 >= 0.95 * height) << x0 << ", " << y0 << " to " << x1 << ", " << y1;
+    double sx = 0, sy = 0;
+    for (const PerspectiveLine& l : perspectiveModelLines(text))
+        for (const double* p : {l.a, l.b})
+            EXPECT_TRUE(onImage(WzGePoint3d(p[0], p[1], p[2]), sx, sy)) << p[0] << ", " << p[1] << " at " << sx << ", " << sy;
+    EXPECT_TRUE(onImage(WzGePoint3d(-320368.7698629209, 972635.9097041729, 0.0), sx, sy)) << sx << ", " << sy;
 }
