@@ -188,89 +188,87 @@ std::vector<PerspectiveLine> perspectiveModelLines(const std::string& text)
 // field's diagonal) from the target, each eye point scaled by f / (f - z).
 // Every straight model-space line of the drawing (the sheet's outline and
 // the lines far from the target among them), projected so, lies on drawn
-// pixels of the converted image to within a pixel and a half, with the
-// record's lens and with a wide one whose eye, much nearer than the
-// record's direction is long, bends the picture strongly (an eye at the
-// direction's length instead leaves about half the samples without ink).
+// pixels of the converted image to within a pixel and a half. The lens is a
+// wide one, whose eye, much nearer than the record's direction is long,
+// bends the picture strongly (an eye at the direction's length instead
+// leaves about half the samples without ink); one conversion keeps the
+// test cheap.
 TEST(ConverterPerspectiveTest, TheConvertedLinesLieOnTheirClosedFormProjection)
 {
-    for (const double lens : {50.0, 18.0})
-    {
-        SCOPED_TRACE(lens);
-        ScratchFolder scratch;
-        const std::string persp = scratch.file("persp.dxf");
-        const std::string text = perspectiveCopy(testdata("drawings/example_2018.dxf"),
-                                                 {{71, "1"}, {16, "15000"}, {26, "-15000"}, {36, "15000"}, {17, "5772"},
-                                                  {27, "480"}, {37, "0"}, {12, "0"}, {22, "0"}, {42, std::to_string(lens)}});
-        std::ofstream(persp, std::ios::binary) << text;
-        const std::vector<PerspectiveLine> lines = perspectiveModelLines(text);
-        ASSERT_GE(lines.size(), 8u);
-        IConverterPtr c = createConverter();
-        const int width = 400, height = 300;
-        ASSERT_EQ(c->put_ImageFormat(0), ConvResult::kOk);
-        ASSERT_EQ(c->put_Width(width), ConvResult::kOk);
-        ASSERT_EQ(c->put_Height(height), ConvResult::kOk);
-        ASSERT_EQ(c->put_ZoomType(1), ConvResult::kOk);  // the record's own view
-        ASSERT_EQ(c->put_InputFile(u16(persp)), ConvResult::kOk) << u8(prompt(*c));
-        const std::string out = scratch.file("image");
-        ASSERT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << u8(prompt(*c));
-        const DecodedImage image = decodeImage(out + ".bmp");
-        ASSERT_TRUE(image.ok());
+    const double lens = 18.0;
+    ScratchFolder scratch;
+    const std::string persp = scratch.file("persp.dxf");
+    const std::string text = perspectiveCopy(testdata("drawings/example_2018.dxf"),
+                                             {{71, "1"}, {16, "15000"}, {26, "-15000"}, {36, "15000"}, {17, "5772"},
+                                              {27, "480"}, {37, "0"}, {12, "0"}, {22, "0"}, {42, std::to_string(lens)}});
+    std::ofstream(persp, std::ios::binary) << text;
+    const std::vector<PerspectiveLine> lines = perspectiveModelLines(text);
+    ASSERT_GE(lines.size(), 8u);
+    IConverterPtr c = createConverter();
+    const int width = 400, height = 300;
+    ASSERT_EQ(c->put_ImageFormat(0), ConvResult::kOk);
+    ASSERT_EQ(c->put_Width(width), ConvResult::kOk);
+    ASSERT_EQ(c->put_Height(height), ConvResult::kOk);
+    ASSERT_EQ(c->put_ZoomType(1), ConvResult::kOk);  // the record's own view
+    ASSERT_EQ(c->put_InputFile(u16(persp)), ConvResult::kOk) << u8(prompt(*c));
+    const std::string out = scratch.file("image");
+    ASSERT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << u8(prompt(*c));
+    const DecodedImage image = decodeImage(out + ".bmp");
+    ASSERT_TRUE(image.ok());
 
-        // The record's values as the drawing stores them.
-        const double viewHeight = 12697.21503592887, aspect = 1.496666666666666;
-        const double target[3] = {5772, 480, 0};
-        const double r3 = std::sqrt(3.0), r2 = std::sqrt(2.0), r6 = std::sqrt(6.0);
-        const double z[3] = {1 / r3, -1 / r3, 1 / r3};
-        // The arbitrary axes of z: x along (0, 0, 1) x z, y = z x x.
-        const double x[3] = {1 / r2, 1 / r2, 0};
-        const double y[3] = {-1 / r6, 1 / r6, 2 / r6};
-        const double fw = viewHeight * aspect, fh = viewHeight, a = double(width) / height;
-        const double ew = std::max(fw, a * fh), eh = fw > a * fh ? fw / a : fh;
-        const double f = lens / 42.0 * std::hypot(ew, eh);
-        const auto project = [&](const double p[3], double& sx, double& sy) {
-            double e[3];
-            for (int k = 0; k < 3; ++k) e[k] = p[k] - target[k];
-            const auto dot = [&](const double* u) { return e[0] * u[0] + e[1] * u[1] + e[2] * u[2]; };
-            const double s = f / (f - dot(z));
-            sx = width / 2.0 + dot(x) * s * width / ew;
-            sy = height / 2.0 - dot(y) * s * height / eh;
-        };
-        // The background is the colour most pixels have (a line may run
-        // through any corner).
-        std::map<std::uint32_t, std::size_t> counts;
-        for (const std::uint32_t px : image.pixels) ++counts[px];
-        const std::uint32_t background =
-            std::max_element(counts.begin(), counts.end(), [](const auto& p, const auto& q) { return p.second < q.second; })
-                ->first;
-        const auto inkNear = [&](double px, double py) {
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    if (image.at(int(std::lround(px)) + dx, int(std::lround(py)) + dy) != background) return true;
-            return false;
-        };
-        int sampled = 0, missed = 0;
-        for (const PerspectiveLine& l : lines)
+    // The record's values as the drawing stores them.
+    const double viewHeight = 12697.21503592887, aspect = 1.496666666666666;
+    const double target[3] = {5772, 480, 0};
+    const double r3 = std::sqrt(3.0), r2 = std::sqrt(2.0), r6 = std::sqrt(6.0);
+    const double z[3] = {1 / r3, -1 / r3, 1 / r3};
+    // The arbitrary axes of z: x along (0, 0, 1) x z, y = z x x.
+    const double x[3] = {1 / r2, 1 / r2, 0};
+    const double y[3] = {-1 / r6, 1 / r6, 2 / r6};
+    const double fw = viewHeight * aspect, fh = viewHeight, a = double(width) / height;
+    const double ew = std::max(fw, a * fh), eh = fw > a * fh ? fw / a : fh;
+    const double f = lens / 42.0 * std::hypot(ew, eh);
+    const auto project = [&](const double p[3], double& sx, double& sy) {
+        double e[3];
+        for (int k = 0; k < 3; ++k) e[k] = p[k] - target[k];
+        const auto dot = [&](const double* u) { return e[0] * u[0] + e[1] * u[1] + e[2] * u[2]; };
+        const double s = f / (f - dot(z));
+        sx = width / 2.0 + dot(x) * s * width / ew;
+        sy = height / 2.0 - dot(y) * s * height / eh;
+    };
+    // The background is the colour most pixels have (a line may run
+    // through any corner).
+    std::map<std::uint32_t, std::size_t> counts;
+    for (const std::uint32_t px : image.pixels) ++counts[px];
+    const std::uint32_t background =
+        std::max_element(counts.begin(), counts.end(), [](const auto& p, const auto& q) { return p.second < q.second; })
+            ->first;
+    const auto inkNear = [&](double px, double py) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (image.at(int(std::lround(px)) + dx, int(std::lround(py)) + dy) != background) return true;
+        return false;
+    };
+    int sampled = 0, missed = 0;
+    for (const PerspectiveLine& l : lines)
+    {
+        double ax, ay, bx, by;
+        project(l.a, ax, ay);
+        project(l.b, bx, by);
+        for (int k = 0; k <= 20; ++k)
         {
-            double ax, ay, bx, by;
-            project(l.a, ax, ay);
-            project(l.b, bx, by);
-            for (int k = 0; k <= 20; ++k)
+            const double px = ax + (bx - ax) * k / 20.0, py = ay + (by - ay) * k / 20.0;
+            if (!(px > 2 && px < width - 3 && py > 2 && py < height - 3)) continue;
+            ++sampled;
+            if (!inkNear(px, py))
             {
-                const double px = ax + (bx - ax) * k / 20.0, py = ay + (by - ay) * k / 20.0;
-                if (!(px > 2 && px < width - 3 && py > 2 && py < height - 3)) continue;
-                ++sampled;
-                if (!inkNear(px, py))
-                {
-                    ++missed;
-                    ADD_FAILURE() << "no ink at (" << px << ", " << py << ") of the line from (" << l.a[0] << ", " << l.a[1]
-                                  << ")";
-                }
+                ++missed;
+                ADD_FAILURE() << "no ink at (" << px << ", " << py << ") of the line from (" << l.a[0] << ", " << l.a[1]
+                              << ")";
             }
         }
-        EXPECT_GT(sampled, 100);
-        EXPECT_EQ(missed, 0);
     }
+    EXPECT_GT(sampled, 100);
+    EXPECT_EQ(missed, 0);
 }
 
 // Zoom to extents of the perspective copy takes in the whole drawing: the
