@@ -171,7 +171,7 @@ public:
 
 private:
     // Where primitives are measured: straight in the accumulator, or through
-    // the node that takes projected points back to the eye.
+    // the node that takes projected points back to the world.
     WzGiConveyorGeometry& inner()
     {
         if (backProjection()) return m_backEntry.destination();
