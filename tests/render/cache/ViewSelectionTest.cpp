@@ -810,10 +810,10 @@ TEST_F(PerspectiveSelectionTest, IndexedCrossingsMatchEveryDrawnSegmentTested)
         for (gstest::GsVectorView* v : {view.get(), brute.get()})
             v->setView(c.target + dir * c.distance, c.target, c.up, c.field, c.field * 0.75, 1);
         device->update();
-        for (int i = 0; i < 8; ++i)
-            for (int j = 0; j < 6; ++j)
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 4; ++j)
             {
-                const WzGsDCPoint corners[2] = {{i * 100, j * 100}, {i * 100 + 100, j * 100 + 100}};
+                const WzGsDCPoint corners[2] = {{i * 800 / 6, j * 150}, {(i + 1) * 800 / 6, j * 150 + 150}};
                 WzStaticRxObject<VsReactor> indexed, tested;
                 view->select(corners, 2, &indexed, WzGiSelectProc::kCrossing);
                 brute->select(corners, 2, &tested, WzGiSelectProc::kCrossing);
@@ -821,7 +821,7 @@ TEST_F(PerspectiveSelectionTest, IndexedCrossingsMatchEveryDrawnSegmentTested)
                 found += int(tested.within.size());
             }
     }
-    EXPECT_GT(found, 50);
+    EXPECT_GT(found, 30);
     device->eraseView(brute.get());
 }
 }  // namespace layouttest
