@@ -1,7 +1,8 @@
 // Node cache: a container of many hand-made children updated the first time
 // (listing, node creation, spatial index build) and again unchanged (it must
 // touch no child); the spatial index filled in bulk and queried; how often a
-// frame finds the nodes it asks for already made.
+// frame finds the nodes it asks for already made; what a node's extents cost
+// behind a parallel and behind a perspective output transform.
 
 #include <benchmark/benchmark.h>
 
@@ -14,10 +15,13 @@
 #include "geometry/spatialindex/WzSiSpatialIndex.h"
 #include "geometry/spatialindex/WzSiVolume.h"
 #include "gi/WzGiWorldDraw.h"
+#include "gi/conveyor/WzGiCreateByClass.h"
+#include "gi/conveyor/WzGiModelToViewProc.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsExtAccum.h"
 #include "graphics/gs/cache/WzGsSelection.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/module/WzGsModuleObject.h"
@@ -313,4 +317,42 @@ void BM_SpatialIndexFrustumQuery(benchmark::State& state)
                });
 }
 BENCHMARK(BM_SpatialIndexFrustumQuery)->Arg(100000);
+}  // namespace
+
+namespace
+{
+// A node's extents measured from 50-point polylines leaving a view in
+// device coordinates: through a parallel output transform (0), measured as
+// they arrive, and through a perspective one (1), each point taken back to
+// the world before it counts.
+void BM_NodeExtentsBehindOutputTransform(benchmark::State& state)
+{
+    WzStaticRxObject<RxSystemServicesImpl> services;
+    rxInitialize(&services);
+    acquireGsModule();
+    {
+        WzGiModelToViewProcPtr proc = createInstance<WzGiModelToViewProc>();
+        WzGeMatrix3d toDevice;
+        toDevice(0, 0) = 40.0, toDevice(1, 1) = -40.0, toDevice(0, 3) = 400.0, toDevice(1, 3) = 300.0;
+        if (state.range(0) == 1) toDevice(3, 2) = -1.0 / 500.0;
+        proc->setEyeToOutputTransform(toDevice);
+        const WzGsExtAccumPtr acc = wzGiCreateByClass<WzGsExtAccum>();
+        acc->setOutputSource(proc.get());
+        std::vector<WzGePoint3d> pts;
+        for (int i = 0; i < 50; ++i) pts.emplace_back(10.0 * i, 3.0 * ((i * 7) % 11), -2.0 * ((i * 3) % 5));
+        const WzGeVector3d normal(0, 0, 1);
+        for (auto _ : state)
+        {
+            acc->resetExtents(WzGeExtents3d());
+            for (int k = 0; k < 100; ++k) acc->geometry().polylineProc(50, pts.data(), &normal, nullptr, -1);
+            WzGeExtents3d e;
+            benchmark::DoNotOptimize(acc->getExtents(e));
+        }
+        state.SetItemsProcessed(state.iterations() * 100);
+        acc->setOutputSource(nullptr);
+    }
+    releaseGsModule();
+    rxUninitialize();
+}
+BENCHMARK(BM_NodeExtentsBehindOutputTransform)->Arg(0)->Arg(1);
 }  // namespace

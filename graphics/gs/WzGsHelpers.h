@@ -6,12 +6,20 @@
 #include <cstdint>
 #include <vector>
 
+class WzGeMatrix3d;
+
 // Nearest integer, halves away from zero, saturating at the 32-bit limits;
 // NaN gives 0.
 std::int32_t gsRoundToInt(double value) noexcept;
 // Floor and ceiling, saturating the same way.
 std::int32_t gsFloorToInt(double value) noexcept;
 std::int32_t gsCeilToInt(double value) noexcept;
+
+// The inverse of a full 4x4 matrix, its perspective row included (the
+// matrix class inverts only the affine part); false when it is singular.
+bool gsInverse4(const WzGeMatrix3d& m, WzGeMatrix3d& inverse) noexcept;
+// The matrix divides by w: its bottom row is not exactly (0, 0, 0, 1).
+bool gsHasPerspectiveRow(const WzGeMatrix3d& m) noexcept;
 
 // Index of a lineweight (hundredths of a millimetre) in the 24 standard
 // lineweights; 0 for any other value.

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "gi/WzGiRasterImage.h"
 #include "gi/WzGiSubEntityTraitsData.h"
 #include "gi/conveyor/WzGiConveyorContext.h"
 #include "gi/conveyor/WzGiCreateByClass.h"
+#include "gi/conveyor/WzGiModelToViewProc.h"
+#include "gi/conveyor/WzGiXform.h"
+#include "graphics/gs/WzGsHelpers.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 
 namespace
@@ -16,11 +21,16 @@ class WzGsExtAccumImpl : public WzGiConveyorNodeImpl<WzGsExtAccumImpl, WzGsExtAc
 
 public:
     WzGsExtAccumImpl() : m_pInner(wzGiCreateByClass<WzGiExtAccum>()) {}
+    ~WzGsExtAccumImpl() override
+    {
+        if (m_pBack) m_pBack->input().removeSource(m_backEntry);
+    }
 
     // --- accumulator --------------------------------------------------------------------
     void setDrawContext(WzGiConveyorContext* pContext) override
     {
         m_pInner->setDrawContext(pContext);
+        if (m_pBack) m_pBack->setDrawContext(pContext);
         m_pContext = pContext;
         NodeBase::setDrawContext(pContext);
     }
@@ -39,6 +49,7 @@ public:
     void setView(const WzGsViewImpl* pView) override { m_pView = pView; }
     void raiseMaxLineweight(std::int32_t lineweight) override { m_maxLineweight = std::max(m_maxLineweight, lineweight); }
     std::int32_t maxLineweight() const override { return m_maxLineweight; }
+    void setOutputSource(WzGiModelToViewProc* pProc) override { m_pSource = pProc; }
 
     // --- geometry -----------------------------------------------------------------------
     void plineProc(const WzGiPolyline& polyline, const WzGeMatrix3d* pXfm, std::uint32_t fromIndex,
@@ -131,6 +142,11 @@ public:
                     const WzGiRasterImage* pImage, const WzGePoint2d* pBoundary, std::uint32_t numBoundaryPoints,
                     bool transparency, double brightness, double contrast, double fade) override
     {
+        if (const WzGeMatrix3d* pBack = backProjection())
+        {
+            backProjectedImage(*pBack, origin, u, v, pImage, pBoundary, numBoundaryPoints);
+            return;
+        }
         inner().rasterProc(origin, u, v, pImage, pBoundary, numBoundaryPoints, transparency, brightness, contrast,
                            fade);
     }
@@ -154,7 +170,75 @@ public:
     }
 
 private:
-    WzGiConveyorGeometry& inner() { return m_pInner->geometry(); }
+    // Where primitives are measured: straight in the accumulator, or through
+    // the node that takes projected points back to the world.
+    WzGiConveyorGeometry& inner()
+    {
+        if (backProjection()) return m_backEntry.destination();
+        return m_pInner->geometry();
+    }
+
+    // From the source's output back to the world while its eye-to-output
+    // transform projects, kept while that transform and the eye's stay the
+    // same bit for bit (null: measured as is, also when the transform cannot
+    // be inverted).
+    const WzGeMatrix3d* backProjection()
+    {
+        if (!m_pSource) return nullptr;
+        const WzGeMatrix3d& m = m_pSource->eyeToOutputTransform();
+        if (!gsHasPerspectiveRow(m)) return nullptr;
+        const WzGeMatrix3d& eyeToWorld = m_pSource->eyeToWorldTransform();
+        if (m_backValid && std::memcmp(m.entry, m_backOf.entry, sizeof m.entry) == 0 &&
+            std::memcmp(eyeToWorld.entry, m_backEye.entry, sizeof eyeToWorld.entry) == 0)
+            return m_backUsable ? &m_back : nullptr;
+        m_backOf = m;
+        m_backEye = eyeToWorld;
+        m_backValid = true;
+        WzGeMatrix3d outputToEye;
+        m_backUsable = gsInverse4(m, outputToEye);
+        if (m_backUsable) m_back = eyeToWorld * outputToEye;
+        m_backUsable = m_backUsable && m_back.isFinite();
+        if (!m_backUsable) return nullptr;
+        if (!m_pBack)
+        {
+            m_pBack = wzGiCreateByClass<WzGiXform>();
+            m_pBack->setDrawContext(m_pContext);
+            m_pBack->input().addSource(m_backEntry);
+            m_pBack->output().setDestination(m_pInner->geometry());
+        }
+        m_pBack->setTransform(m_back);
+        return &m_back;
+    }
+
+    // An image counts with the corners of its boundary, each taken back on
+    // its own: resampling the picture only to measure it would be waste.
+    void backProjectedImage(const WzGeMatrix3d& back, const WzGePoint3d& origin, const WzGeVector3d& u,
+                            const WzGeVector3d& v, const WzGiRasterImage* pImage, const WzGePoint2d* pBoundary,
+                            std::uint32_t numBoundaryPoints)
+    {
+        if (!pImage) return;
+        // As the accumulator places them: pixel centres at whole numbers,
+        // rows counted down from the top edge.
+        const double h = pImage->pixelHeight();
+        WzGeExtents3d box;
+        auto add = [&](double x, double y) {
+            const WzGePoint3d p = back.multiplyPoint(origin + u * (x + 0.5) + v * (h - 0.5 - y));
+            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) box.addPoint(p);
+        };
+        if (!pBoundary) numBoundaryPoints = 0;
+        if (numBoundaryPoints == 0 || numBoundaryPoints == 2)
+        {
+            const WzGePoint2d p = numBoundaryPoints ? pBoundary[0] : WzGePoint2d(-0.5, -0.5);
+            const WzGePoint2d q = numBoundaryPoints ? pBoundary[1] : WzGePoint2d(pImage->pixelWidth() - 0.5, h - 0.5);
+            add(p.x, p.y);
+            add(q.x, q.y);
+            add(p.x, q.y);
+            add(q.x, p.y);
+        }
+        else
+            for (std::uint32_t i = 0; i < numBoundaryPoints; ++i) add(pBoundary[i].x, pBoundary[i].y);
+        if (box.isValidExtents()) m_pInner->addExtents(box);
+    }
 
     // A margin on every side; one that cannot be represented (or whose sum
     // with the box cannot) leaves the box as it is.
@@ -202,6 +286,11 @@ private:
     }
 
     WzGiExtAccumPtr m_pInner;
+    WzGiModelToViewProc* m_pSource = nullptr;
+    WzGiXformPtr m_pBack;
+    WzGiConveyorEntryPoint m_backEntry;
+    WzGeMatrix3d m_back, m_backOf, m_backEye;
+    bool m_backValid = false, m_backUsable = false;
     const WzGsViewImpl* m_pView = nullptr;
     std::int32_t m_maxLineweight = 0;
     WzGiConveyorContext* m_pContext = nullptr;

@@ -3,12 +3,15 @@
 // plain extents accumulator and adds what the node cache needs: the largest
 // lineweight met, and, while a view is attached, extents widened by half the
 // width of lines drawn under a scaled lineweight override and by a margin of
-// about one pixel around point sets drawn larger than one pixel.
+// about one pixel around point sets drawn larger than one pixel. Behind a
+// processor whose eye-to-output transform projects (a perspective view
+// drawing into device coordinates) it measures in world coordinates instead.
 
 #include <cstdint>
 
 #include "gi/conveyor/WzGiExtAccum.h"
 
+class WzGiModelToViewProc;
 class WzGsViewImpl;
 
 class WzGsExtAccum : public WzGiExtAccum
@@ -21,6 +24,13 @@ class WzGsExtAccum : public WzGiExtAccum
     virtual void raiseMaxLineweight(std::int32_t lineweight) = 0;
     // Largest lineweight since the last reset.
     virtual std::int32_t maxLineweight() const = 0;
+    // The processor whose output this node measures (null: none). While its
+    // eye-to-output transform has a perspective row, every point is taken
+    // back to the world through the exact inverse before it counts: a box of
+    // projected points taken back as a box neither holds the geometry nor
+    // stays finite for points behind the eye. Output through an affine
+    // transform is measured as it arrives.
+    virtual void setOutputSource(WzGiModelToViewProc* pProc) = 0;
 };
 
 using WzGsExtAccumPtr = WzSmartPtr<WzGsExtAccum>;

@@ -17,6 +17,7 @@
 #include "gi/select/WzGiSelectProc.h"
 #include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
 #include "gi/gsinterface/WzGsNode.h"
+#include "graphics/gs/WzGsHelpers.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
@@ -158,6 +159,7 @@ private:
 WzGsBaseVectorizer::WzGsBaseVectorizer()
 {
     m_pNodeExtAccum = wzGiCreateByClass<WzGsExtAccum>();
+    m_pNodeExtAccum->setOutputSource(&modelToViewProc());
 }
 
 WzGsBaseVectorizer::~WzGsBaseVectorizer()
@@ -175,7 +177,11 @@ WzGsBaseVectorizer::~WzGsBaseVectorizer()
 
 WzGsExtAccum& WzGsBaseVectorizer::drawableAccumulator()
 {
-    if (!m_pDrawableExtAccum) m_pDrawableExtAccum = wzGiCreateByClass<WzGsExtAccum>();
+    if (!m_pDrawableExtAccum)
+    {
+        m_pDrawableExtAccum = wzGiCreateByClass<WzGsExtAccum>();
+        m_pDrawableExtAccum->setOutputSource(&modelToViewProc());
+    }
     return *m_pDrawableExtAccum;
 }
 
@@ -533,10 +539,7 @@ void WzGsBaseVectorizer::updateEntry(DrawableHolder& h, bool regenerate)
                     WzGeExtents3d e;
                     if (acc.getExtents(e) && e.isValidExtents())
                     {
-                        // Measured where primitives leave: taken back to the world.
-                        const WzGeMatrix3d toWorld =
-                            modelToViewProc().eyeToWorldTransform() * eyeToOutputTransform().inverse();
-                        h.extents = vectTransformedBox(e, toWorld);
+                        h.extents = vectTransformedBox(e, measuredToWorld());
                         h.lineweight = acc.maxLineweight();
                         if (!(m_pView->flags() & kGsViewInvalid)) m_pView->invalidate(h.extents, pModel, h.lineweight);
                     }
@@ -651,6 +654,17 @@ void WzGsBaseVectorizer::finishNodeRecording(WzRxObject* pList)
     }
 }
 
+WzGeMatrix3d WzGsBaseVectorizer::measuredToWorld()
+{
+    // Measured where primitives leave, in output coordinates; under a
+    // projecting eye-to-output transform the accumulators took every point
+    // back to the world themselves (the matrix inverse keeps no perspective
+    // row).
+    const WzGeMatrix3d& toOutput = eyeToOutputTransform();
+    if (gsHasPerspectiveRow(toOutput)) return WzGeMatrix3d();
+    return modelToViewProc().eyeToWorldTransform() * toOutput.inverse();
+}
+
 bool WzGsBaseVectorizer::endNodeRecording(WzRxObject* pList, WzGeExtents3d& extents, std::int32_t& lineweight)
 {
     finishNodeRecording(pList);
@@ -669,10 +683,7 @@ bool WzGsBaseVectorizer::endNodeRecording(WzRxObject* pList, WzGeExtents3d& exte
         }
         else if (e.isValidExtents())
         {
-            // Measured where primitives leave: taken back to the world.
-            const WzGeMatrix3d toWorld =
-                modelToViewProc().eyeToWorldTransform() * eyeToOutputTransform().inverse();
-            extents = vectTransformedBox(e, toWorld);
+            extents = vectTransformedBox(e, measuredToWorld());
         }
     }
     if (!pList) return extents.isValidExtents();
@@ -1328,8 +1339,7 @@ void WzGsBaseVectorizer::divertNested(WzGiDrawable* pDrawable, bool attribute)
     // primitives leave as the recording measures.
     if (contents.isValidExtents())
     {
-        const WzGeMatrix3d toOutput =
-            (modelToViewProc().eyeToWorldTransform() * eyeToOutputTransform().inverse()).inverse();
+        const WzGeMatrix3d toOutput = measuredToWorld().inverse();
         m_pNodeExtAccum->addExtents(vectTransformedBox(contents, toOutput));
     }
     m_pNodeExtAccum->raiseMaxLineweight(contentsLineweight);

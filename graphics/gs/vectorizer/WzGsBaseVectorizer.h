@@ -281,6 +281,8 @@ protected:
     void drawIntoAccumulator(const DrawableHolder& holder, bool worldSpace);
     void enterUpdateState(WzGsUpdateState& state, WzGsUpdateState* pPrevious);
     WzGsExtAccum& drawableAccumulator();
+    // From where the extents accumulators measure to the world.
+    WzGeMatrix3d measuredToWorld();
 
     WzGsBaseModel* m_pCurrentModel = nullptr;
     WzGsSelectionConveyor* m_pSelectionSink = nullptr;

@@ -69,35 +69,6 @@ WzGePoint3d camProject(const WzGeMatrix3d& m, const WzGePoint3d& p) noexcept
     q.transformBy(m);
     return q;
 }
-
-// General 4x4 inverse (the perspective row included); false when singular.
-bool camInverse4(const WzGeMatrix3d& m, WzGeMatrix3d& r) noexcept
-{
-    double a[4][8];
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 8; ++j) a[i][j] = j < 4 ? m(i, j) : (j - 4 == i ? 1.0 : 0.0);
-    for (int c = 0; c < 4; ++c)
-    {
-        int p = c;
-        for (int i = c + 1; i < 4; ++i)
-            if (std::fabs(a[i][c]) > std::fabs(a[p][c])) p = i;
-        if (!(std::fabs(a[p][c]) > 1e-300)) return false;
-        if (p != c)
-            for (int j = 0; j < 8; ++j) std::swap(a[p][j], a[c][j]);
-        const double d = a[c][c];
-        for (int j = 0; j < 8; ++j) a[c][j] /= d;
-        for (int i = 0; i < 4; ++i)
-        {
-            if (i == c) continue;
-            const double f = a[i][c];
-            if (f != 0.0)
-                for (int j = 0; j < 8; ++j) a[i][j] -= f * a[c][j];
-        }
-    }
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) r(i, j) = a[i][j + 4];
-    return true;
-}
 }  // namespace
 
 // --- viewport --------------------------------------------------------------------------
@@ -780,7 +751,7 @@ void WzGsViewImpl::zoomWindow(const WzGePoint2d& lowerLeft, const WzGePoint2d& u
     const WzGeMatrix3d proj = projectionMatrix();
     const double z = isPerspective() ? proj(2, 3) : 0.0;
     WzGeMatrix3d inv;
-    if (!camInverse4(screenMatrix() * proj, inv))
+    if (!gsInverse4(screenMatrix() * proj, inv))
     {
         WzGeSettings::errorHandler(eDegenerateGeometry);
         return;

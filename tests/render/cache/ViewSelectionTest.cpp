@@ -19,6 +19,7 @@
 #include "gi/select/WzGiSelectProc.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsViewSelectionConveyor.h"
 #include "gs/support/GsVectorView.h"
 #include "runtime/errors/WzError.h"
@@ -637,5 +638,190 @@ TEST_F(PerspectiveSelectionTest, TheSelectionConveyorClipsAndProjectsAsTheViewNe
         EXPECT_EQ(backOn, r.backOn);
         if (backOn) { EXPECT_EQ(back, r.back); }
     }
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+// The nodes a perspective view records are boxed in the world, where the
+// spatial index meets them: each line's node holds exactly its end points
+// and stays flat like the drawing (a box measured in device coordinates and
+// taken back through the matrix inverse, which keeps no perspective row,
+// left parts of the lines out and stood hundreds of units off the plane),
+// and a crossing of a few pixels near either end of a projected line finds
+// that line.
+TEST_F(PerspectiveSelectionTest, RecordedNodesBoxTheirLinesInTheWorld)
+{
+    for (const VsLine& l : kVsLines)
+    {
+        SCOPED_TRACE(l.handle);
+        const WzDbObjectId id = m_db->getObjectId(false, WzDbHandle(l.handle));
+        const WzDbObjectPtr pLine = id.open(WzDb::kForRead);
+        ASSERT_TRUE(pLine);
+        const auto* pNode = dynamic_cast<const WzGsEntityNode*>(pLine->gsNode());
+        ASSERT_TRUE(pNode);
+        WzGeExtents3d box;
+        ASSERT_TRUE(pNode->extents(box));
+        const WzGePoint3d &lo = box.minPoint(), &hi = box.maxPoint();
+        const double tol = 1e-6;
+        EXPECT_NEAR(lo.x, std::min(l.x0, l.x1), tol);
+        EXPECT_NEAR(hi.x, std::max(l.x0, l.x1), tol);
+        EXPECT_NEAR(lo.y, std::min(l.y0, l.y1), tol);
+        EXPECT_NEAR(hi.y, std::max(l.y0, l.y1), tol);
+        EXPECT_NEAR(lo.z, 0.0, tol);
+        EXPECT_NEAR(hi.z, 0.0, tol);
+        for (const double t : {0.003, 0.997})
+        {
+            const WzGePoint2d c = project(l.x0 + (l.x1 - l.x0) * t, l.y0 + (l.y1 - l.y0) * t);
+            const double pixels[4] = {std::floor(c.x) - 1, std::floor(c.y) - 1, std::floor(c.x) + 2, std::floor(c.y) + 2};
+            EXPECT_TRUE(selectPixels(pixels, WzGiSelectProc::kCrossing).count(l.handle)) << t;
+        }
+    }
+}
+
+// A view so close that the eye stands among the lines: a crossing of a few
+// pixels on the part of a line in front of the front plane finds the line,
+// however much of it lies behind the eye (with boxes taken back as boxes
+// from device coordinates, 8 of these 56 crossings culled their line).
+TEST_F(PerspectiveSelectionTest, CrossingsFindLinesReachingBehindTheEye)
+{
+    const WzGePoint3d target(9300, -150, 0);
+    const WzGeVector3d dir = WzGeVector3d(-0.8, -0.1, 0.59).normal();
+    view->setView(target + dir * 100, target, WzGeVector3d(0, 0, 1), 400, 300, 1);
+    device->update();
+    cam.target = target;
+    cam.zAxis = dir;
+    cam.xAxis = WzGeVector3d(0, 0, 1).crossProduct(dir).normal();
+    cam.yAxis = dir.crossProduct(cam.xAxis);
+    cam.fieldWidth = view->fieldWidth();
+    cam.fieldHeight = view->fieldHeight();
+    cam.focal = view->lensLength() / 42.0 * std::hypot(cam.fieldWidth, cam.fieldHeight);
+    const double front = 0.95 * cam.focal;
+    int tried = 0, missed = 0;
+    for (const VsLine& l : kVsLines)
+        for (int k = 1; k < 40; ++k)
+        {
+            const WzGePoint3d p(l.x0 + (l.x1 - l.x0) * k / 40.0, l.y0 + (l.y1 - l.y0) * k / 40.0, 0.0);
+            if ((p - target).dotProduct(dir) > front - 1.0) continue;
+            WzGePoint2d c;
+            if (!cam.toScreen(p, c) || !(c.x > 3 && c.x < 797 && c.y > 3 && c.y < 597)) continue;
+            const double pixels[4] = {std::floor(c.x) - 1, std::floor(c.y) - 1, std::floor(c.x) + 2, std::floor(c.y) + 2};
+            ++tried;
+            if (!selectPixels(pixels, WzGiSelectProc::kCrossing).count(l.handle)) ++missed;
+        }
+    EXPECT_GT(tried, 20);
+    EXPECT_EQ(missed, 0);
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+// Cameras the projection's inverse finds hard: lenses far too short and far
+// too long, a view straight down z and one exactly along x, the up vector
+// turned a quarter, and a target so far off that the drawing lies near or
+// behind the eye. Every line's node keeps a finite box (or none), and a
+// crossing of a few pixels on any visible part of a line finds that line.
+TEST_F(PerspectiveSelectionTest, HardCamerasKeepFiniteBoxesAndFindTheLines)
+{
+    struct Camera
+    {
+        const char* name;
+        WzGeVector3d dir, up;
+        double lens, distance;
+        WzGePoint3d target;
+    };
+    const Camera cameras[] = {
+        {"short lens", WzGeVector3d(-0.35, -0.6, 0.72), WzGeVector3d(0, 0, 1), 1e-6, 5000, WzGePoint3d(9200, -150, 0)},
+        {"long lens", WzGeVector3d(-0.35, -0.6, 0.72), WzGeVector3d(0, 0, 1), 1e6, 5000, WzGePoint3d(9200, -150, 0)},
+        {"down z", WzGeVector3d(0, 0, 1), WzGeVector3d(0, 1, 0), 50, 5000, WzGePoint3d(9200, -150, 0)},
+        {"along x", WzGeVector3d(1, 0, 0), WzGeVector3d(0, 0, 1), 50, 5000, WzGePoint3d(9200, -150, 0)},
+        {"twist 90", WzGeVector3d(-0.35, -0.6, 0.72), WzGeVector3d(0.6, -0.35, 0), 50, 5000, WzGePoint3d(9200, -150, 0)},
+        {"far target", WzGeVector3d(-0.35, -0.6, 0.72), WzGeVector3d(0, 0, 1), 50, 5000, WzGePoint3d(1e15, 1e15, 0)},
+        {"eye on the lines", WzGeVector3d(0, 0.01, 1), WzGeVector3d(0, 1, 0), 50, 5000, WzGePoint3d(9200, -150, -100)},
+    };
+    for (const Camera& c : cameras)
+    {
+        SCOPED_TRACE(c.name);
+        const WzGeVector3d dir = c.dir.normal();
+        view->setView(c.target + dir * c.distance, c.target, c.up, 800, 600, 1);
+        if (c.lens != view->lensLength()) view->setLensLength(c.lens);
+        device->update();
+        ASSERT_TRUE(view->isPerspective());
+        const WzGeMatrix3d toScreen = view->worldToDeviceMatrix();
+        const auto w = [&](const WzGePoint3d& p)
+        { return toScreen(3, 0) * p.x + toScreen(3, 1) * p.y + toScreen(3, 2) * p.z + toScreen(3, 3); };
+        const double wTarget = w(view->target());
+        for (const VsLine& l : kVsLines)
+        {
+            SCOPED_TRACE(l.handle);
+            const WzDbObjectPtr pLine = m_db->getObjectId(false, WzDbHandle(l.handle)).open(WzDb::kForRead);
+            ASSERT_TRUE(pLine);
+            if (const auto* pNode = dynamic_cast<const WzGsEntityNode*>(pLine->gsNode()))
+            {
+                WzGeExtents3d box;
+                if (pNode->extents(box))
+                    for (const WzGePoint3d& p : {box.minPoint(), box.maxPoint()})
+                        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+            }
+            for (int k = 1; k < 8; ++k)
+            {
+                const WzGePoint3d p(l.x0 + (l.x1 - l.x0) * k / 8.0, l.y0 + (l.y1 - l.y0) * k / 8.0, 0.0);
+                if (!(w(p) / wTarget > 0.1)) continue;
+                const WzGePoint3d s = toScreen.multiplyPoint(p);
+                if (!(s.x > 3 && s.x < 797 && s.y > 3 && s.y < 597)) continue;
+                const double pixels[4] = {std::floor(s.x) - 1, std::floor(s.y) - 1, std::floor(s.x) + 2, std::floor(s.y) + 2};
+                EXPECT_TRUE(selectPixels(pixels, WzGiSelectProc::kCrossing).count(l.handle)) << k;
+            }
+        }
+    }
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+// Crossings through a perspective view meet through the spatial index what
+// they meet with every drawn segment tested: a second view without a cache
+// draws the whole model space for each window of a grid over the screen.
+TEST_F(PerspectiveSelectionTest, IndexedCrossingsMatchEveryDrawnSegmentTested)
+{
+    const WzSmartPtr<WzGsView> p = device->createView(nullptr, false);
+    const auto brute = WzSmartPtr<gstest::GsVectorView>(dynamic_cast<gstest::GsVectorView*>(p.get()));
+    ASSERT_TRUE(brute);
+    device->addView(brute.get());
+    device->onSize(WzGsDCRect{{0, 600}, {800, 0}});
+    brute->addDrawable(modelSpace.get(), nullptr);
+    struct Camera
+    {
+        const char* name;
+        WzGePoint3d target;
+        WzGeVector3d dir, up;
+        double distance, field;
+    };
+    const Camera cameras[] = {
+        {"oblique", WzGePoint3d(9200, -600, 0), WzGeVector3d(-0.35, -0.6, 0.72), WzGeVector3d(0, 0, 1), 5000, 3200},
+        {"among the lines", WzGePoint3d(9300, -150, 0), WzGeVector3d(-0.8, -0.1, 0.59), WzGeVector3d(0, 0, 1), 100, 400},
+        {"twisted", WzGePoint3d(9200, -600, 0), WzGeVector3d(0.2, 0.1, 0.9), WzGeVector3d(1, 0, 0), 3000, 2000},
+    };
+    int found = 0;
+    for (const Camera& c : cameras)
+    {
+        SCOPED_TRACE(c.name);
+        const WzGeVector3d dir = c.dir.normal();
+        for (gstest::GsVectorView* v : {view.get(), brute.get()})
+            v->setView(c.target + dir * c.distance, c.target, c.up, c.field, c.field * 0.75, 1);
+        device->update();
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 4; ++j)
+            {
+                const WzGsDCPoint corners[2] = {{i * 800 / 6, j * 150}, {(i + 1) * 800 / 6, j * 150 + 150}};
+                WzStaticRxObject<VsReactor> indexed, tested;
+                view->select(corners, 2, &indexed, WzGiSelectProc::kCrossing);
+                brute->select(corners, 2, &tested, WzGiSelectProc::kCrossing);
+                EXPECT_EQ(indexed.within, tested.within) << i << " " << j;
+                found += int(tested.within.size());
+            }
+    }
+    EXPECT_GT(found, 30);
+    device->eraseView(brute.get());
 }
 }  // namespace layouttest
