@@ -760,8 +760,12 @@ TEST_F(PerspectiveSelectionTest, HardCamerasKeepFiniteBoxesAndFindTheLines)
             {
                 WzGeExtents3d box;
                 if (pNode->extents(box))
+                {
                     for (const WzGePoint3d& p : {box.minPoint(), box.maxPoint()})
+                    {
                         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+                    }
+                }
             }
             for (int k = 1; k < 8; ++k)
             {
