@@ -1369,3 +1369,20 @@ void WzDbSpline::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeSubclassMarker(WzString(u"AcDbSpline"));
     wzfields::writeDxfTable(pFiler, SplineFiling{*p}, SplineFieldRows{});
 }
+
+WzDbSplinePtr wzDbSplineOfNurbs(const WzGeNurbCurve3d& curve)
+{
+    int degree = 0;
+    bool rational = false, periodic = false;
+    WzGeKnotVector knots;
+    WzArray<WzGePoint3d> points;
+    WzArray<double> weights;
+    curve.getDefinitionData(degree, rational, periodic, knots, points, weights);
+    WzArray<double> knotValues;
+    for (int i = 0; i < knots.length(); ++i) knotValues.append(knots[i]);
+    const WzGeTolerance& tol = WzGeSettings::defaultTolerance;
+    const WzDbSplinePtr pSpline = WzDbSpline::createObject();
+    pSpline->setNurbsData(degree, rational, curve.isClosed(tol), periodic, points, knotValues, weights, tol.pointValue,
+                          1e-9);
+    return pSpline;
+}

@@ -94,3 +94,9 @@ protected:
 };
 
 using WzDbSplinePtr = WzSmartPtr<WzDbSpline>;
+
+class WzGeNurbCurve3d;
+
+// A new spline holding the curve's definition, closed when its ends meet
+// (the curves a body's edges and wires give back).
+WzDbSplinePtr wzDbSplineOfNurbs(const WzGeNurbCurve3d& curve);

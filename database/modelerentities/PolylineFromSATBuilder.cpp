@@ -105,23 +105,6 @@ bool wireArcIsCircular(const WzGeEllipArc3d& arc)
            PolylineFromSATBuilder::kPointTolerance * std::fmax(1.0, arc.majorRadius());
 }
 
-// The spline of a definition taken from a NURBS curve.
-WzSmartPtr<WzDbSpline> wireSplineOf(const WzGeNurbCurve3d& curve)
-{
-    int degree = 0;
-    bool rational = false, periodic = false;
-    WzGeKnotVector knots;
-    WzArray<WzGePoint3d> points;
-    WzArray<double> weights;
-    curve.getDefinitionData(degree, rational, periodic, knots, points, weights);
-    WzArray<double> knotValues;
-    for (int i = 0; i < knots.length(); ++i) knotValues.append(knots[i]);
-    const WzSmartPtr<WzDbSpline> pSpline = WzDbSpline::createObject();
-    const double tolerance = WzGeSettings::defaultTolerance.pointValue;
-    pSpline->setNurbsData(degree, rational, curve.isClosed(), periodic, points, knotValues, weights, tolerance, 1e-9);
-    return pSpline;
-}
-
 WzGePoint3d sampleOf(const WzGeEllipArc3d& arc, int k)
 {
     return arc.evalPoint(arc.startAng() + (arc.endAng() - arc.startAng()) * k / 4.0);
@@ -378,7 +361,7 @@ WzSmartPtr<WzDbEntity> PolylineFromSATBuilder::makeCurve(std::int32_t type)
         if (const auto* pArc = asArc(pCurve.get()); pArc && !wireArcIsCircular(*pArc))
         {
             if (curves.size() != 1) return WzSmartPtr<WzDbEntity>();
-            return WzSmartPtr<WzDbEntity>(wireSplineOf(WzGeNurbCurve3d(*pArc, 4)).get());
+            return WzSmartPtr<WzDbEntity>(wzDbSplineOfNurbs(WzGeNurbCurve3d(*pArc, 4)).get());
         }
     // A 3D polyline holds straight pieces only: a wire with arcs asked for
     // as one would lose them (a lone arc gave a polyline of no vertices).
@@ -405,7 +388,7 @@ WzSmartPtr<WzDbSpline> PolylineFromSATBuilder::toSpline() const
     const auto& curves = m_segments.m_curves;
     const auto* pNurbs = curves.empty() ? nullptr : asNurbs(curves.front().get());
     if (!pNurbs) return WzSmartPtr<WzDbSpline>();
-    return wireSplineOf(*pNurbs);
+    return wzDbSplineOfNurbs(*pNurbs);
 }
 
 WzSmartPtr<WzDb3dPolyline> PolylineFromSATBuilder::to3dPolyline() const

@@ -93,24 +93,6 @@ WzSmartPtr<WzDbEntity> entityOfEllipticalArc(const WzGeEllipArc3d& arc)
     return p;
 }
 
-WzSmartPtr<WzDbEntity> entityOfNurbsCurve(const WzGeNurbCurve3d& curve)
-{
-    int degree = 0;
-    bool rational = false, periodic = false;
-    WzGeKnotVector knots;
-    WzArray<WzGePoint3d> points;
-    WzArray<double> weights;
-    curve.getDefinitionData(degree, rational, periodic, knots, points, weights);
-    WzArray<double> knotValues;
-    for (int i = 0; i < knots.length(); ++i) knotValues.append(knots[i]);
-    const WzGeTolerance& tol = WzGeSettings::defaultTolerance;
-    WzGePoint3d start, end;
-    const bool closed = curve.hasStartPoint(start) && curve.hasEndPoint(end) && start.isEqualTo(end, tol);
-    const WzSmartPtr<WzDbSpline> p = WzDbSpline::createObject();
-    p->setNurbsData(degree, rational, closed, periodic, points, knotValues, weights, tol.pointValue, 1e-9);
-    return p;
-}
-
 // The entity of a curve; null for a null curve and for kinds without one
 // (circular arcs and polylines among them).
 WzSmartPtr<WzDbEntity> convertCurveToEntity(const WzGeCurve3d* pCurve)
@@ -129,7 +111,7 @@ WzSmartPtr<WzDbEntity> convertCurveToEntity(const WzGeCurve3d* pCurve)
         return p;
     }
     case WzGeEntityKind::kNurbCurve3d:
-        return entityOfNurbsCurve(static_cast<const WzGeNurbCurve3d&>(*pCurve));
+        return wzDbSplineOfNurbs(static_cast<const WzGeNurbCurve3d&>(*pCurve));
     default:
         return WzSmartPtr<WzDbEntity>();
     }
