@@ -696,8 +696,9 @@ WzRxObjectPtr WzDbSequenceEnd::pseudoConstructor() { return WzRxObjectPtr(create
 
 WzResult WzDbSequenceEnd::subErase(bool erasing)
 {
-    // An owned one goes with its owner, never on its own.
-    if (erasing && !ownerId().isNull()) return eObjectCantBeErased;
+    // An owned one goes with its owner, never on its own; undoing its
+    // owner's append takes the appends back one by one, the marker's too.
+    if (erasing && !ownerId().isNull() && !isUndoing()) return eObjectCantBeErased;
     return WzDbEntity::subErase(erasing);
 }
 

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzEntityContainer.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/text/WzDbAttribute.h"
 #include "database/undo/WzDbUndoFiler.h"
 #include "runtime/errors/WzError.h"
 
@@ -239,5 +241,42 @@ TEST_F(DatabaseUndoReplaysTest, EndingNestedTransactionsHandsEveryObjectDown)
     EXPECT_EQ(endOf(lines[2]), 20);
     m_pDb->abortTransaction();
     for (int i = 0; i < 3; ++i) EXPECT_EQ(endOf(lines[i]), i);
+}
+
+// Undoing the append of an entity that owns a sequence (a polyline with its
+// vertices, an insert with an attribute) erases its end marker with it,
+// which an erase on its own refuses; redo brings them all back.
+TEST_F(DatabaseUndoReplaysTest, UndoingTheAppendOfAnEntityWithASequenceErasesItWhole)
+{
+    m_pDb->suspendUndoRecording(false);
+    ASSERT_TRUE(m_pDb->undoFiler(true));
+    for (const bool insert : {false, true})
+    {
+        SCOPED_TRACE(insert ? "insert" : "polyline");
+        m_pDb->startUndoRecord();
+        WzDbObjectId owner;
+        {
+            WzDbObjectPtr pSpace = m_pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+            auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pSpace.get());
+            if (insert)
+            {
+                const WzSmartPtr<WzDbBlockReference> p = WzDbBlockReference::createObject();
+                p->setBlockTableRecord(m_pDb->modelSpaceBlockId());
+                owner = pBlock->appendEntity(p.get());
+                p->appendAttribute(WzDbAttribute::createObject().get());
+            }
+            else
+            {
+                const WzSmartPtr<WzDb2dPolyline> p = WzDb2dPolyline::createObject();
+                owner = pBlock->appendEntity(p.get());
+                for (int i = 0; i < 3; ++i) p->appendVertex(WzDb2dVertex::createObject().get());
+            }
+        }
+        EXPECT_NO_THROW(m_pDb->undo());
+        EXPECT_TRUE(owner.isErased());
+        EXPECT_NO_THROW(m_pDb->redo());
+        EXPECT_FALSE(owner.isErased());
+        EXPECT_EQ(owner.openOrThrow(WzDb::kForRead)->ownerId(), m_pDb->modelSpaceBlockId());
+    }
 }
 } // namespace
