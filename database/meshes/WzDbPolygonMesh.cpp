@@ -450,7 +450,13 @@ void WzDbPolygonMesh::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
 // --- vertex
 
 WzDbPolygonMeshVertex::WzDbPolygonMeshVertex(WzDbPolygonMeshVertexImpl* pImpl) noexcept : WzDbVertex(pImpl) {}
-WzResult WzDbPolygonMeshVertex::subErase(bool) { return eObjectCantBeErased; }
+// A vertex goes with its mesh, never on its own; undoing the mesh's append
+// takes its vertices' appends back one by one.
+WzResult WzDbPolygonMeshVertex::subErase(bool erasing)
+{
+    if (!isUndoing()) return eObjectCantBeErased;
+    return WzDbVertex::subErase(erasing);
+}
 WzSmartPtr<WzDbPolygonMeshVertex> WzDbPolygonMeshVertex::createObject()
 {
     return wzCreateObjectWithImpl<WzDbPolygonMeshVertex, WzDbPolygonMeshVertexImpl>();

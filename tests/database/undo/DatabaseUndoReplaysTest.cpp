@@ -12,6 +12,7 @@
 #include "database/curves/WzDb2dPolyline.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzEntityContainer.h"
+#include "database/meshes/WzDbPolygonMesh.h"
 #include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/text/WzDbAttribute.h"
@@ -244,21 +245,27 @@ TEST_F(DatabaseUndoReplaysTest, EndingNestedTransactionsHandsEveryObjectDown)
 }
 
 // Undoing the append of an entity that owns a sequence (a polyline with its
-// vertices, an insert with an attribute) erases its end marker with it,
+// vertices, an insert with an attribute, a polygon mesh) erases its end marker with it,
 // which an erase on its own refuses; redo brings them all back.
 TEST_F(DatabaseUndoReplaysTest, UndoingTheAppendOfAnEntityWithASequenceErasesItWhole)
 {
     m_pDb->suspendUndoRecording(false);
     ASSERT_TRUE(m_pDb->undoFiler(true));
-    for (const bool insert : {false, true})
+    for (const int kind : {0, 1, 2})
     {
-        SCOPED_TRACE(insert ? "insert" : "polyline");
+        SCOPED_TRACE(kind);
         m_pDb->startUndoRecord();
         WzDbObjectId owner;
         {
             WzDbObjectPtr pSpace = m_pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
             auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pSpace.get());
-            if (insert)
+            if (kind == 2)
+            {
+                const WzSmartPtr<WzDbPolygonMesh> p = WzDbPolygonMesh::createObject();
+                owner = pBlock->appendEntity(p.get());
+                for (int i = 0; i < 4; ++i) p->appendVertex(WzDbPolygonMeshVertex::createObject().get());
+            }
+            else if (kind == 1)
             {
                 const WzSmartPtr<WzDbBlockReference> p = WzDbBlockReference::createObject();
                 p->setBlockTableRecord(m_pDb->modelSpaceBlockId());
