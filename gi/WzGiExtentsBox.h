@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGePoint2d.h"
 #include "geometry/base/WzGePoint3d.h"
 #include "geometry/base/WzGeVector3d.h"
 
@@ -103,3 +104,27 @@ bool wzGiArcBox(const WzGePoint3d& center, double radius, const WzGeVector3d& no
 bool wzGiArcThrough(const WzGePoint3d& start, const WzGePoint3d& point, const WzGePoint3d& end, WzGeCircArc3d& arc);
 // The elliptical arc's box, with its centre for a sector; false when unusable.
 bool wzGiEllipseBox(const WzGeEllipArc3d& arc, std::int32_t arcType, WzGeExtents3d& box);
+
+// The points of a raster image's boundary where its placement (origin, u, v
+// per pixel) puts them: pixel centres at whole numbers, rows counted down
+// from the top edge; no boundary, or two points, stand for the corners of a
+// rectangle.
+template <class AddPoint>
+void wzGiForEachImageBoundaryPoint(const WzGePoint3d& origin, const WzGeVector3d& u, const WzGeVector3d& v,
+                                   double pixelWidth, double pixelHeight, const WzGePoint2d* pBoundary,
+                                   std::uint32_t numBoundaryPoints, AddPoint add)
+{
+    auto at = [&](double x, double y) { add(origin + u * (x + 0.5) + v * (pixelHeight - 0.5 - y)); };
+    if (!pBoundary) numBoundaryPoints = 0;
+    if (numBoundaryPoints == 0 || numBoundaryPoints == 2)
+    {
+        const WzGePoint2d p = numBoundaryPoints ? pBoundary[0] : WzGePoint2d(-0.5, -0.5);
+        const WzGePoint2d q = numBoundaryPoints ? pBoundary[1] : WzGePoint2d(pixelWidth - 0.5, pixelHeight - 0.5);
+        at(p.x, p.y);
+        at(q.x, q.y);
+        at(p.x, q.y);
+        at(q.x, p.y);
+        return;
+    }
+    for (std::uint32_t i = 0; i < numBoundaryPoints; ++i) at(pBoundary[i].x, pBoundary[i].y);
+}

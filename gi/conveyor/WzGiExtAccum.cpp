@@ -349,21 +349,8 @@ void WzGiExtAccumImpl::rasterProc(const WzGePoint3d& origin, const WzGeVector3d&
                                   std::uint32_t numBoundaryPoints, bool, double, double, double)
 {
     if (!pImage) return;
-    // Pixel centres at whole numbers, rows counted down from the top edge.
-    const double h = pImage->pixelHeight();
-    auto add = [&](double x, double y) { wzGiAddPoint(m_extents, origin + u * (x + 0.5) + v * (h - 0.5 - y)); };
-    if (!pBoundary) numBoundaryPoints = 0;
-    if (numBoundaryPoints == 0 || numBoundaryPoints == 2)
-    {
-        const WzGePoint2d p = numBoundaryPoints ? pBoundary[0] : WzGePoint2d(-0.5, -0.5);
-        const WzGePoint2d q = numBoundaryPoints ? pBoundary[1] : WzGePoint2d(pImage->pixelWidth() - 0.5, h - 0.5);
-        add(p.x, p.y);
-        add(q.x, q.y);
-        add(p.x, q.y);
-        add(q.x, p.y);
-        return;
-    }
-    for (std::uint32_t i = 0; i < numBoundaryPoints; ++i) add(pBoundary[i].x, pBoundary[i].y);
+    wzGiForEachImageBoundaryPoint(origin, u, v, pImage->pixelWidth(), pImage->pixelHeight(), pBoundary,
+                                  numBoundaryPoints, [&](const WzGePoint3d& p) { wzGiAddPoint(m_extents, p); });
 }
 
 void WzGiExtAccumImpl::polypointProc(std::uint32_t numPoints, const WzGePoint3d* pPoints, const WzCmEntityColor*,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "gi/WzGiExtentsBox.h"
 #include "gi/WzGiRasterImage.h"
 #include "gi/WzGiSubEntityTraitsData.h"
 #include "gi/conveyor/WzGiConveyorContext.h"
@@ -217,26 +218,11 @@ private:
                             std::uint32_t numBoundaryPoints)
     {
         if (!pImage) return;
-        // As the accumulator places them: pixel centres at whole numbers,
-        // rows counted down from the top edge.
-        const double h = pImage->pixelHeight();
+        // Placed as the accumulator places them.
         WzGeExtents3d box;
-        auto add = [&](double x, double y) {
-            const WzGePoint3d p = back.multiplyPoint(origin + u * (x + 0.5) + v * (h - 0.5 - y));
-            if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) box.addPoint(p);
-        };
-        if (!pBoundary) numBoundaryPoints = 0;
-        if (numBoundaryPoints == 0 || numBoundaryPoints == 2)
-        {
-            const WzGePoint2d p = numBoundaryPoints ? pBoundary[0] : WzGePoint2d(-0.5, -0.5);
-            const WzGePoint2d q = numBoundaryPoints ? pBoundary[1] : WzGePoint2d(pImage->pixelWidth() - 0.5, h - 0.5);
-            add(p.x, p.y);
-            add(q.x, q.y);
-            add(p.x, q.y);
-            add(q.x, p.y);
-        }
-        else
-            for (std::uint32_t i = 0; i < numBoundaryPoints; ++i) add(pBoundary[i].x, pBoundary[i].y);
+        wzGiForEachImageBoundaryPoint(origin, u, v, pImage->pixelWidth(), pImage->pixelHeight(), pBoundary,
+                                      numBoundaryPoints,
+                                      [&](const WzGePoint3d& p) { wzGiAddPoint(box, back.multiplyPoint(p)); });
         if (box.isValidExtents()) m_pInner->addExtents(box);
     }
 
