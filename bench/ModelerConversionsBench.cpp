@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 
 #include "BenchEngine.h"
@@ -26,11 +25,7 @@ struct ModelerConversionsBenchDrawing
     ModelerConversionsBenchDrawing()
     {
         wzBenchModeler();
-        const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
-        const std::string path = (root / ".." / "shared" / "testdata" / "drawings" / "2004" / "Surface.dxf").string();
-        const std::u16string wide(path.begin(), path.end());
-        pDb = WzDbDatabasePtr(
-            dynamic_cast<WzDbDatabase*>(wzBenchEngine().services.readFile(WzString(wide.c_str())).get()));
+        pDb = wzBenchReadDrawing("2004/Surface.dxf");
         if (!pDb) return;
         const WzDbObjectPtr pSpace = pDb->modelSpaceBlockId().open(WzDb::kForRead);
         auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pSpace.get());

@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -97,11 +96,7 @@ struct ModelerDrawBenchDrawing
     ModelerDrawBenchDrawing()
     {
         wzBenchModeler();
-        const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path().parent_path();
-        const std::string path = (root / ".." / "shared" / "testdata" / "drawings" / "example_2018.dwg").string();
-        const std::u16string wide(path.begin(), path.end());
-        pDb = WzDbDatabasePtr(
-            dynamic_cast<WzDbDatabase*>(wzBenchEngine().services.readFile(WzString(wide.c_str())).get()));
+        pDb = wzBenchReadDrawing("example_2018.dwg");
         if (!pDb) return;
         const WzDbObjectPtr pSpace = pDb->modelSpaceBlockId().open(WzDb::kForRead);
         auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pSpace.get());

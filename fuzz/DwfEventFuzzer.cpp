@@ -168,6 +168,38 @@ void checkEventEntities(WzDbDatabase* pDb)
     }
 }
 
+// Imports the stream whose leading bytes choose the reader (a W2D stream, a
+// DWF package, a DWFx package) into a new drawing, over the events and page
+// the stand-in holds. The events are checked before the drawing sees them:
+// no engine refusal may come of them, and the records made stay within the
+// limit.
+template <std::size_t N>
+void importEventStream(const char (&header)[N])
+{
+    const WzRxObjectPtr p = g_pEventServices->createDatabase(true, 0);
+    WzDbDatabasePtr db(dynamic_cast<WzDbDatabase*>(p.get()));
+    if (!db) std::abort();
+    db->createDefaultObjects(0);
+    WzFlatMemStreamPtr pStream =
+        newFlatMemStream(reinterpret_cast<std::uint8_t*>(const_cast<char*>(header)), N - 1);
+    const WzSmartPtr<HV_DWF_IMPORT::DwfImporter> importer = HV_DWF_IMPORT::DwfImporter::createObject();
+    importer->properties()->putAt(WzString(u"Database"), db.get());
+    importer->properties()->putAt(WzString(u"Stream"), pStream.get());
+    importer->recordLimit = kEventFuzzRecordLimit;
+    std::int32_t code = -1;
+    try
+    {
+        code = importer->import();
+    }
+    catch (const WzError& e)
+    {
+        std::fprintf(stderr, "engine error %d\n", int(e.code()));
+        std::abort();
+    }
+    if (code != 0 || importer->recordsMade > kEventFuzzRecordLimit) std::abort();
+    checkEventEntities(db.get());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -223,29 +255,7 @@ void w3dFuzzImport(EventBytes& in)
 {
     g_pEventReader->w3dEvents.clear();
     while (!in.done() && g_pEventReader->w3dEvents.size() < 256) g_pEventReader->w3dEvents.push_back(w3dFuzzEvent(in));
-    const WzRxObjectPtr p = g_pEventServices->createDatabase(true, 0);
-    WzDbDatabasePtr db(dynamic_cast<WzDbDatabase*>(p.get()));
-    if (!db) std::abort();
-    db->createDefaultObjects(0);
-    static const char kPackage[] = "(DWF V06.00)PK";
-    WzFlatMemStreamPtr pStream =
-        newFlatMemStream(reinterpret_cast<std::uint8_t*>(const_cast<char*>(kPackage)), sizeof(kPackage) - 1);
-    const WzSmartPtr<HV_DWF_IMPORT::DwfImporter> importer = HV_DWF_IMPORT::DwfImporter::createObject();
-    importer->properties()->putAt(WzString(u"Database"), db.get());
-    importer->properties()->putAt(WzString(u"Stream"), pStream.get());
-    importer->recordLimit = kEventFuzzRecordLimit;
-    std::int32_t code = -1;
-    try
-    {
-        code = importer->import();
-    }
-    catch (const WzError& e)
-    {
-        std::fprintf(stderr, "engine error %d\n", int(e.code()));
-        std::abort();
-    }
-    if (code != 0 || importer->recordsMade > kEventFuzzRecordLimit) std::abort();
-    checkEventEntities(db.get());
+    importEventStream("(DWF V06.00)PK");
 }
 
 std::u16string xpsFuzzMarkup(EventBytes& in)
@@ -323,30 +333,8 @@ void xpsFuzzImport(EventBytes& in)
     }
     pPackage->sections.push_back(std::move(sheet));
     g_pEventReader->page = std::move(pPackage);
-    const WzRxObjectPtr p = g_pEventServices->createDatabase(true, 0);
-    WzDbDatabasePtr db(dynamic_cast<WzDbDatabase*>(p.get()));
-    if (!db) std::abort();
-    db->createDefaultObjects(0);
-    static const char kPackage[] = "PK\x03\x04....xxxx";
-    WzFlatMemStreamPtr pStream =
-        newFlatMemStream(reinterpret_cast<std::uint8_t*>(const_cast<char*>(kPackage)), sizeof(kPackage) - 1);
-    const WzSmartPtr<HV_DWF_IMPORT::DwfImporter> importer = HV_DWF_IMPORT::DwfImporter::createObject();
-    importer->properties()->putAt(WzString(u"Database"), db.get());
-    importer->properties()->putAt(WzString(u"Stream"), pStream.get());
-    importer->recordLimit = kEventFuzzRecordLimit;
-    std::int32_t code = -1;
-    try
-    {
-        code = importer->import();
-    }
-    catch (const WzError& e)
-    {
-        std::fprintf(stderr, "engine error %d\n", int(e.code()));
-        std::abort();
-    }
+    importEventStream("PK\x03\x04....xxxx");
     g_pEventReader->page = nullptr;
-    if (code != 0 || importer->recordsMade > kEventFuzzRecordLimit) std::abort();
-    checkEventEntities(db.get());
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -377,31 +365,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         g_pEventReader->events.push_back(std::move(event));
     }
 
-    const WzRxObjectPtr p = g_pEventServices->createDatabase(true, 0);
-    WzDbDatabasePtr db(dynamic_cast<WzDbDatabase*>(p.get()));
-    if (!db) std::abort();
-    db->createDefaultObjects(0);
-    static const char kHeader[] = "(W2D V06.00)";
-    WzFlatMemStreamPtr pStream =
-        newFlatMemStream(reinterpret_cast<std::uint8_t*>(const_cast<char*>(kHeader)), sizeof(kHeader) - 1);
-    const WzSmartPtr<HV_DWF_IMPORT::DwfImporter> importer = HV_DWF_IMPORT::DwfImporter::createObject();
-    importer->properties()->putAt(WzString(u"Database"), db.get());
-    importer->properties()->putAt(WzString(u"Stream"), pStream.get());
-    importer->recordLimit = kEventFuzzRecordLimit;
-    std::int32_t code = -1;
-    try
-    {
-        code = importer->import();
-    }
-    catch (const WzError& e)
-    {
-        // The events are checked before the drawing sees them: no engine
-        // refusal may come of them.
-        std::fprintf(stderr, "engine error %d\n", int(e.code()));
-        std::abort();
-    }
-    if (code != 0) std::abort();
-    if (importer->recordsMade > kEventFuzzRecordLimit) std::abort();
-    checkEventEntities(db.get());
+    importEventStream("(W2D V06.00)");
     return 0;
 }
