@@ -17,6 +17,7 @@
 #include "platform/gdiplus/WzGdiPlusSession.h"
 
 class WzDbDatabase;
+class WzDbHostAppServices;
 
 // Holds the application's runtime start for the life of its owner.
 class CQuarvelAppReference
@@ -78,6 +79,14 @@ public:
     // The database of the path: DWF import, or the reader with recovery as
     // the fallback; null when neither gives one (never throws).
     WzSmartPtr<WzDbDatabase> readOrRecover(const std::u16string& path);
+    // A drawing (no DWF) read through the host services: their reader, and
+    // when it throws, the file opened again and handed to their recovery,
+    // whose error is the one thrown. pReadError, when given, gets the first
+    // read's code (eOk when it read). Null when what they answer is no
+    // database.
+    static WzSmartPtr<WzDbDatabase> readThroughHost(WzDbHostAppServices& services, const WzString& path,
+                                                    const WzString& password = WzString(),
+                                                    WzResult* pReadError = nullptr);
     // 1-based position of the first view named so without regard to case;
     // 0 when none is.
     std::int32_t findViewIndex(const std::u16string& name) const;
