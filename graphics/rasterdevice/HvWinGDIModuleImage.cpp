@@ -44,7 +44,7 @@ void HvWinGDIModuleImage::setDrawStraightThrough(WzGsDevice* pDevice, bool on) c
 void HvWinGDIModuleImage::setRegenThreads(WzGsDevice* pDevice, std::uint32_t n) const
 {
     if (n <= 1) return;
-    auto* pBase = dynamic_cast<WzGsBaseVectorizeDevice*>(pDevice);
+    auto* pBase = dynamic_cast<HvGsGDIVectorizeDevicePDF*>(pDevice);
     auto* pProps = pBase ? dynamic_cast<WzRxDictionary*>(pDevice->properties().get()) : nullptr;
     if (!pProps) return;
     const WzRxVariantPtr pOn = WzRxVariant::createObject();
@@ -73,7 +73,7 @@ void HvWinGDIModuleImage::setRecordsDisplayLists(WzGsView* pView, bool on) const
 bool HvWinGDIModuleImage::measureViewExtents(WzGsView* pView, WzGeExtents3d& eye, bool& anyMeasured) const
 {
     anyMeasured = false;
-    auto* pMeasured = dynamic_cast<WzGsBaseVectorizeView*>(pView);
+    auto* pMeasured = dynamic_cast<HvGDIVectorizeViewPDF*>(pView);
     if (!pMeasured) return false;
     anyMeasured = pMeasured->measureExtents(eye);
     return true;
@@ -81,14 +81,14 @@ bool HvWinGDIModuleImage::measureViewExtents(WzGsView* pView, WzGeExtents3d& eye
 
 const WzGsUpdateFailure* HvWinGDIModuleImage::lastUpdateFailure(const WzGsDevice* pDevice) const
 {
-    const auto* pBase = dynamic_cast<const WzGsBaseVectorizeDevice*>(pDevice);
+    const auto* pBase = dynamic_cast<const HvGsGDIVectorizeDevicePDF*>(pDevice);
     return pBase ? &pBase->lastUpdateFailure() : nullptr;
 }
 
 bool HvWinGDIModuleImage::rootDrawables(const WzGsView* pView, std::vector<WzDbObjectId>& ids) const
 {
     ids.clear();
-    const auto* pOwn = dynamic_cast<const WzGsViewImpl*>(pView);
+    const auto* pOwn = dynamic_cast<const HvGDIVectorizeViewPDF*>(pView);
     if (!pOwn) return false;
     for (const DrawableHolder& holder : pOwn->drawables()) ids.push_back(holder.drawableId);
     return true;

@@ -9,7 +9,9 @@
 #include "RasterViewFixture.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gs/WzGsFlags.h"
+#include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/device/WzGsUpdateFailure.h"
+#include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
 #include "graphics/rasterdevice/HvRasterDeviceControl.h"
 #include "runtime/objects/WzRxDictionary.h"
 #include "runtime/values/WzVariant.h"
@@ -138,5 +140,31 @@ TEST_F(DeviceControlTest, RegenerationWorkersAreSetOnlyForMoreThanOneAndAtMost64
         EXPECT_NE(device->options() & kGsOptionRequestMtServices, 0u) << c.asked;
     }
     control().setRegenThreads(nullptr, 8);  // no device: nothing to set
+}
+TEST_F(DeviceControlTest, DevicesAndViewsOfOtherModulesAnswerNothingAndStayAsTheyAre)
+{
+    // The graphics system's own device and views, which no module of the
+    // raster device made.
+    const WzSmartPtr<WzGsBaseVectorizeDevice> pDevice = WzRxObjectImpl<WzGsBaseVectorizeDevice>::createObject();
+    const WzSmartPtr<WzGsBaseViewVectorizer> pView = WzRxObjectImpl<WzGsBaseViewVectorizer>::createObject();
+    const auto segment = fnDrawable([](WzGiWorldDraw* pWd) {
+        const WzGePoint3d p[2] = {{-2, 1, 0}, {3, 5, 0}};
+        pWd->geometry().polyline(2, p, nullptr, -1);
+    });
+    pView->addDrawable(segment.get(), nullptr);
+
+    const std::uint32_t flags = pDevice->regenFlags(), options = pDevice->options();
+    control().setRegenThreads(pDevice.get(), 8);
+    EXPECT_EQ(pDevice->regenFlags(), flags);
+    EXPECT_EQ(pDevice->options(), options);
+    EXPECT_EQ(control().lastUpdateFailure(pDevice.get()), nullptr);
+
+    WzGeExtents3d eye;
+    bool any = true;
+    EXPECT_FALSE(control().measureViewExtents(pView.get(), eye, any));
+    EXPECT_FALSE(any);
+    std::vector<WzDbObjectId> ids{WzDbObjectId()};
+    EXPECT_FALSE(control().rootDrawables(pView.get(), ids));
+    EXPECT_TRUE(ids.empty());
 }
 } // namespace
