@@ -1,0 +1,203 @@
+// The test drawings with inserts through the recording device, each shown
+// on two devices over one database: one whose block references are entity
+// nodes recording their block, one giving them nodes of their own (device
+// flag 0x20), whose contents are recorded apart and drawn at the marker
+// where the block goes. Both devices must receive the same primitives, in
+// the same order, their coordinates within 1e-9 of the drawing's size.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/blockref/WzGsBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
+#include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
+#include "gs/support/GsPrimitiveCompare.h"
+#include "gs/support/GsVectorView.h"
+#include "render/layout/WzDbLayoutViews.h"
+#include "tests/render/layout/LayoutFixture.h"
+
+namespace layouttest
+{
+namespace
+{
+// The device flag that gives block references nodes of their own.
+constexpr std::uint32_t kBrdBlockReferenceNodes = 0x20;
+
+struct BrdShown
+{
+    WzGsDevicePtr device;
+    WzGsLayoutHelperPtr helper;
+    gstest::GsVectorView* view = nullptr;
+    WzGsBaseModel* model = nullptr;
+};
+
+// The diagonal of what was drawn (1 when nothing was).
+double brdSize(const std::vector<gstest::GsPrimitive>& primitives)
+{
+    WzGeExtents3d box;
+    for (const gstest::GsPrimitive& p : primitives)
+        for (const WzGePoint3d& q : p.points)
+            if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) box.addPoint(q);
+    if (!box.isValidExtents()) return 1.0;
+    return std::max(1.0, box.maxPoint().distanceTo(box.minPoint()));
+}
+
+// The block node of the named block in the model (null: none).
+const WzGsBlockNode* brdBlockNode(const WzGsBaseModel& model, WzDbDatabase& db, const char16_t* name)
+{
+    WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForRead);
+    const WzDbObjectId id = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(name));
+    for (const WzGsNode* p = model.firstNode(WzGsNode::kBlockNode); p && !id.isNull(); p = p->nextNode())
+        if (p->persistentId() == id) return dynamic_cast<const WzGsBlockNode*>(p);
+    return nullptr;
+}
+
+// The attribute nodes a reference holds.
+std::size_t brdAttributeNodes(const WzGsBlockReferenceNode& node)
+{
+    std::size_t n = 0;
+    for (const WzGsEntityNode* p = node.firstAttributeNode(); p && n < 1000; p = p->nextEntity(0)) ++n;
+    return n;
+}
+}  // namespace
+
+class BlockReferenceNodesDrawingTest : public LayoutHelperTest
+{
+protected:
+    void SetUp() override
+    {
+        gstest::GsRecordingModule::s_vectorViews = true;
+        LayoutHelperTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LayoutHelperTest::TearDown();
+        gstest::GsRecordingModule::s_vectorViews = false;
+    }
+
+    // The active layout's views on a fresh device keeping display lists,
+    // block references with nodes of their own or not; one frame drawn.
+    BrdShown show(WzGiContext* pContext, bool referenceNodes)
+    {
+        BrdShown s;
+        s.device = newDevice(pContext);
+        if (auto* d = dynamic_cast<WzGsBaseVectorizeDevice*>(s.device.get()))
+            d->setFlags(referenceNodes ? (d->flags() | kBrdBlockReferenceNodes) : (d->flags() & ~kBrdBlockReferenceNodes));
+        s.helper = buildActiveLayoutViews(s.device.get(), pContext);
+        if (!s.helper) return s;
+        for (std::uint32_t i = 0; i < s.device->numViews(); ++i)
+            if (auto* v = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i))) v->displayLists = true;
+        s.helper->onSize(WzGsDCRect{{0, 600}, {800, 0}});
+        s.view = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(0));
+        if (s.view && !s.view->drawables().empty()) s.model = s.view->drawables()[0].model.get();
+        if (!s.view) return s;
+        s.view->primitives().clear();
+        s.view->invalidate();
+        s.helper->update();
+        return s;
+    }
+};
+
+TEST_F(BlockReferenceNodesDrawingTest, EveryDrawingWithInsertsDrawsTheSamePrimitivesWithReferenceNodes)
+{
+    const char* const drawings[] = {
+        "drawings/example_r13.dwg",  "drawings/example_r14.dwg",   "drawings/example_2000.dwg",
+        "drawings/example_2004.dwg", "drawings/example_2007.dwg",  "drawings/example_2010.dwg",
+        "drawings/example_2013.dwg", "drawings/example_2018.dwg",  "drawings/2000/TS1.dwg",
+        "drawings/2000/entities-2d.dwg", "drawings/2000/entities-3d.dwg", "drawings/2010/gh209_1.dwg",
+        "drawings/2013/gh109_1.dwg", "drawings/2018/Dynblocks.dwg",
+    };
+    for (const char* file : drawings)
+    {
+        SCOPED_TRACE(file);
+        const WzDbDatabasePtr db = readDrawing(file);
+        ASSERT_TRUE(db);
+        const WzGiContextForDbDatabasePtr context = newContext(db.get());
+        context->enableGsModel(true);
+        std::vector<gstest::GsPrimitive> plain;
+        {
+            BrdShown a = show(context.get(), false);
+            ASSERT_TRUE(a.view);
+            plain = a.view->primitives();
+        }
+        BrdShown b = show(context.get(), true);
+        ASSERT_TRUE(b.view);
+        ASSERT_TRUE(b.model);
+        const std::vector<gstest::GsPrimitive>& nodes = b.view->primitives();
+        ASSERT_GT(plain.size(), 0u);
+        // The inserts of the shown space got nodes of their own.
+        std::size_t references = 0;
+        for (const WzGsNode* p = b.model->firstNode(WzGsNode::kEntityNode); p; p = p->nextNode())
+            if (dynamic_cast<const WzGsBlockReferenceNode*>(p)) ++references;
+        EXPECT_GT(references, 0u);
+        const double tolerance = 1e-9 * brdSize(plain);
+        EXPECT_EQ(nodes.size(), plain.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < std::min(nodes.size(), plain.size()); ++i)
+        {
+            const std::string why = gstest::primitiveDifference(plain[i], nodes[i], tolerance);
+            if (why.empty()) continue;
+            if (++differing <= 3) ADD_FAILURE() << "primitive " << i << " (" << plain[i].kind << "): " << why;
+        }
+        EXPECT_EQ(differing, 0u);
+        // The example drawing's attributed block: each insert keeps its one
+        // attribute in a node of its own.
+        if (const WzGsBlockNode* pBloko = brdBlockNode(*b.model, *db, u"bloko"))
+        {
+            EXPECT_EQ(pBloko->references().size(), 2u);
+            for (const WzGsBlockReferenceNode* p : pBloko->references()) EXPECT_EQ(brdAttributeNodes(*p), 1u);
+        }
+    }
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+// Inserts of equal traits and scale share one recording of their block: the
+// eight inserts of "CIRKLO_PUNKTOJ" one definition, the two of "bloko" one
+// each (one is mirrored), in every release of the example drawing.
+TEST_F(BlockReferenceNodesDrawingTest, DISABLED_ExampleDrawingsShareOneDefinitionPerSharingKey)
+{
+    for (const char* file : {"drawings/example_2000.dwg", "drawings/example_2018.dwg"})
+    {
+        SCOPED_TRACE(file);
+        const WzDbDatabasePtr db = readDrawing(file);
+        ASSERT_TRUE(db);
+        const WzGiContextForDbDatabasePtr context = newContext(db.get());
+        context->enableGsModel(true);
+        BrdShown b = show(context.get(), true);
+        ASSERT_TRUE(b.model);
+        const struct
+        {
+            const char16_t* block;
+            std::size_t references, definitions;
+        } cases[] = {{u"CIRKLO_PUNKTOJ", 8, 1}, {u"bloko", 2, 2}};
+        for (const auto& c : cases)
+        {
+            const WzGsBlockNode* pBlock = brdBlockNode(*b.model, *db, c.block);
+            ASSERT_TRUE(pBlock);
+            EXPECT_EQ(pBlock->references().size(), c.references);
+            EXPECT_EQ(pBlock->definitions().size(), c.definitions);
+            std::set<const WzGsSharedRefDefinition*> used;
+            for (const WzGsBlockReferenceNode* p : pBlock->references())
+            {
+                const auto* pShared = dynamic_cast<const WzGsSharedReferenceImpl*>(p->impl());
+                ASSERT_TRUE(pShared) << "an insert drawn plain";
+                used.insert(pShared->definition());
+            }
+            EXPECT_EQ(used.size(), c.definitions);
+        }
+    }
+}
+}  // namespace layouttest
