@@ -4,6 +4,7 @@
 // flag 0x20), whose contents are recorded apart and drawn at the marker
 // where the block goes. Both devices must receive the same primitives, in
 // the same order, their coordinates within 1e-9 of the drawing's size.
+// Hand-made blocks that insert themselves end alike on both devices.
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/curves/WzDbLine.h"
 #include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbViewportTableRecord.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
@@ -61,6 +66,45 @@ const WzGsBlockNode* brdBlockNode(const WzGsBaseModel& model, WzDbDatabase& db, 
     for (const WzGsNode* p = model.firstNode(WzGsNode::kBlockNode); p && !id.isNull(); p = p->nextNode())
         if (p->persistentId() == id) return dynamic_cast<const WzGsBlockNode*>(p);
     return nullptr;
+}
+
+// A block of one line from (0, 0) to (1, 1) added to the database.
+WzDbObjectId brdLineBlock(WzDbDatabase& db, const std::u16string& name)
+{
+    WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
+    WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+    record->setName(WzString(name.c_str()));
+    const WzDbObjectId id = checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+    WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+    line->setStartPoint(WzGePoint3d(0, 0, 0));
+    line->setEndPoint(WzGePoint3d(1, 1, 0));
+    record->appendEntity(line.get());
+    return id;
+}
+
+// An insert of a block at (x, 0) appended to the owner block.
+WzDbObjectId brdInsert(const WzDbObjectId& owner, const WzDbObjectId& block, double x)
+{
+    WzDbObjectPtr p = owner.openOrThrow(WzDb::kForWrite);
+    WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
+    insert->setBlockTableRecord(block);
+    insert->setPosition(WzGePoint3d(x, 0, 0));
+    return checkedCast<WzDbBlockTableRecord>(p.get())->appendEntity(insert.get());
+}
+
+// The nodes listed below a reference, nested lists walked (at most the
+// given depth).
+std::size_t brdListed(const WzGsBlockReferenceNode& node, int depth)
+{
+    std::size_t n = 0;
+    const WzGsBlockReferenceNodeImpl* pImpl = node.impl();
+    std::size_t budget = 1000;
+    for (const WzGsEntityNode* p = pImpl ? pImpl->firstEntity() : nullptr; p && budget > 0; p = p->nextEntity(0), --budget)
+    {
+        ++n;
+        if (const auto* r = dynamic_cast<const WzGsBlockReferenceNode*>(p); r && depth > 0) n += brdListed(*r, depth - 1);
+    }
+    return n;
 }
 
 // The attribute nodes a reference holds.
@@ -160,10 +204,7 @@ TEST_F(BlockReferenceNodesDrawingTest, EveryDrawingWithInsertsDrawsTheSamePrimit
         }
     }
 }
-}  // namespace layouttest
 
-namespace layouttest
-{
 // Inserts of equal traits and scale share one recording of their block: the
 // eight inserts of "CIRKLO_PUNKTOJ" one definition, the two of "bloko" one
 // each (one is mirrored), in every release of the example drawing.
@@ -197,6 +238,100 @@ TEST_F(BlockReferenceNodesDrawingTest, DISABLED_ExampleDrawingsShareOneDefinitio
                 used.insert(pShared->definition());
             }
             EXPECT_EQ(used.size(), c.definitions);
+        }
+    }
+}
+
+// Blocks inserting themselves, directly or through another, and 200 levels
+// of nesting: with reference nodes as without, each block drawn once on its
+// way down (a block met again inside itself is not drawn) and the nesting
+// ended by the vectorizer's depth cap at the same level, the same
+// primitives; a block's contents do not list a reference to itself.
+TEST_F(BlockReferenceNodesDrawingTest, BlocksInsertingThemselvesDrawEachLevelOnceWithReferenceNodesAsWithout)
+{
+    struct Case
+    {
+        const char* name;
+        std::size_t lines;   // levels, each drawing its line once
+        std::size_t listed;  // nodes below the top reference (0: not checked)
+    };
+    // A lists its line (and, inserting B, B's node holding B's line).
+    const Case cases[] = {{"self-inserting", 1, 1}, {"A in B in A", 2, 3}, {"200 levels", 200, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzDbDatabasePtr db = newDatabase();
+        ASSERT_TRUE(db);
+        const WzDbObjectId space = db->modelSpaceBlockId();
+        WzDbObjectId top;
+        if (c.lines == 1)
+        {
+            top = brdLineBlock(*db, u"A");
+            brdInsert(top, top, 0.01);
+        }
+        else if (c.lines == 2)
+        {
+            top = brdLineBlock(*db, u"A");
+            const WzDbObjectId b = brdLineBlock(*db, u"B");
+            brdInsert(top, b, 0.01);
+            brdInsert(b, top, 0.01);
+        }
+        else
+        {
+            WzDbObjectId inner = brdLineBlock(*db, u"C0");
+            for (std::size_t k = 1; k < c.lines; ++k)
+            {
+                const std::string digits = std::to_string(k);
+                const WzDbObjectId outer = brdLineBlock(*db, u"C" + std::u16string(digits.begin(), digits.end()));
+                brdInsert(outer, inner, 0.01);
+                inner = outer;
+            }
+            top = inner;
+        }
+        const WzDbObjectId topInsert = brdInsert(space, top, 0.0);
+        // Model space shown around every level.
+        {
+            const std::vector<WzDbObjectId> active = activeRecords(db.get());
+            ASSERT_EQ(active.size(), 1u);
+            WzDbObjectPtr p = active.front().openOrThrow(WzDb::kForWrite);
+            const WzSmartPtr<WzDbViewportTableRecord> pRecord = checkedCast<WzDbViewportTableRecord>(p.get());
+            pRecord->setCenterPoint(WzGePoint2d(2.0, 1.0));
+            pRecord->setHeight(8.0);
+            pRecord->setWidth(12.0);
+        }
+        const WzGiContextForDbDatabasePtr context = newContext(db.get());
+        context->enableGsModel(true);
+        std::vector<gstest::GsPrimitive> plain;
+        {
+            BrdShown a = show(context.get(), false);
+            ASSERT_TRUE(a.view);
+            plain = a.view->primitives();
+        }
+        BrdShown b = show(context.get(), true);
+        ASSERT_TRUE(b.view);
+        ASSERT_TRUE(b.model);
+        if (c.lines < 200)
+        {
+            EXPECT_EQ(plain.size(), c.lines);
+        }
+        else
+        {
+            // Two draws a level (the insert, its block) within the cap of 64.
+            EXPECT_GE(plain.size(), 30u);
+            EXPECT_LT(plain.size(), 33u);
+        }
+        ASSERT_EQ(b.view->primitives().size(), plain.size());
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            EXPECT_EQ(gstest::primitiveDifference(plain[i], b.view->primitives()[i], 1e-9), std::string()) << i;
+        // The nodes listed below the top reference, nested lists walked:
+        // a block met again inside itself is not listed.
+        const WzGsBlockReferenceNode* pTop = nullptr;
+        for (const WzGsNode* p = b.model->firstNode(WzGsNode::kEntityNode); p && !pTop; p = p->nextNode())
+            if (p->persistentId() == topInsert) pTop = dynamic_cast<const WzGsBlockReferenceNode*>(p);
+        ASSERT_TRUE(pTop);
+        if (c.listed)
+        {
+            EXPECT_EQ(brdListed(*pTop, 8), c.listed);
         }
     }
 }
