@@ -2,8 +2,9 @@
 // on two devices over one database: one whose block references are entity
 // nodes recording their block, one giving them nodes of their own (device
 // flag 0x20), whose contents are recorded apart and drawn at the marker
-// where the block goes. Both devices must receive the same primitives, in
-// the same order, their coordinates within 1e-9 of the drawing's size.
+// where the block goes (the reference's own recording holds that marker
+// alone). Both devices must receive the same primitives, in the same order,
+// their coordinates within 1e-9 of the drawing's size.
 // Hand-made blocks that insert themselves end alike on both devices.
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
@@ -195,6 +197,24 @@ TEST_F(BlockReferenceNodesDrawingTest, EveryDrawingWithInsertsDrawsTheSamePrimit
             if (++differing <= 3) ADD_FAILURE() << "primitive " << i << " (" << plain[i].kind << "): " << why;
         }
         EXPECT_EQ(differing, 0u);
+        // An insert draws only its block and its attributes: its own
+        // recording is the one marker where they go, no list beside it.
+        std::size_t withParts = 0;
+        for (const WzGsNode* p = b.model->firstNode(WzGsNode::kEntityNode); p; p = p->nextNode())
+        {
+            const auto* r = dynamic_cast<const WzGsBlockReferenceNode*>(p);
+            if (!r || r->isMInsert()) continue;
+            const WzGsEntityNode::MetafileHolder& h = r->metafiles();
+            for (std::uint32_t k = 0; k < (h.isArray() ? h.length() : 1u); ++k)
+            {
+                const WzGsEntityNode::Metafile* m = h.isArray() ? h.at(k) : h.single();
+                if (!m) continue;
+                const bool marker = m->entries.size() == 1 &&
+                                    dynamic_cast<const WzGsNestedMetafile*>(m->entries.front().geometry.get());
+                if (!marker) ++withParts;
+            }
+        }
+        EXPECT_EQ(withParts, 0u) << "recordings of inserts holding lists beside their marker";
         // The example drawing's attributed block: each insert keeps its one
         // attribute in a node of its own.
         if (const WzGsBlockNode* pBloko = brdBlockNode(*b.model, *db, u"bloko"))
