@@ -5,20 +5,24 @@
 // where the block goes (the reference's own recording holds that marker
 // alone). Both devices must receive the same primitives, in the same order,
 // their coordinates within 1e-9 of the drawing's size.
-// Hand-made blocks that insert themselves end alike on both devices.
+// Hand-made blocks that insert themselves end alike on both devices, and a
+// device kept shown follows changes to blocks and inserts.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbLine.h"
+#include "database/entities/WzDbEntity.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -109,6 +113,40 @@ std::size_t brdListed(const WzGsBlockReferenceNode& node, int depth)
     return n;
 }
 
+// The primitives that differ (the first few reported).
+std::size_t brdDiffering(const std::vector<gstest::GsPrimitive>& expected, const std::vector<gstest::GsPrimitive>& actual,
+                         double tolerance)
+{
+    EXPECT_EQ(actual.size(), expected.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < std::min(actual.size(), expected.size()); ++i)
+    {
+        const std::string why = gstest::primitiveDifference(expected[i], actual[i], tolerance);
+        if (why.empty()) continue;
+        if (++differing <= 3) ADD_FAILURE() << "primitive " << i << " (" << expected[i].kind << "): " << why;
+    }
+    return differing;
+}
+
+// Primitives of another copy of a drawing with the ids of their traits
+// taken to the same handles in this one.
+std::vector<gstest::GsPrimitive> brdInto(WzDbDatabase& db, std::vector<gstest::GsPrimitive> primitives)
+{
+    const auto same = [&db](WzDbObjectId& id)
+    {
+        if (!id.isNull()) id = db.getObjectId(false, id.handleRef());
+    };
+    for (gstest::GsPrimitive& p : primitives)
+    {
+        same(p.traits.m_layerId);
+        same(p.traits.m_linetypeId);
+        same(p.traits.m_plotStyleNameId);
+        same(p.traits.m_materialId);
+        same(p.traits.m_visualStyleId);
+    }
+    return primitives;
+}
+
 // The attribute nodes a reference holds.
 std::size_t brdAttributeNodes(const WzGsBlockReferenceNode& node)
 {
@@ -187,16 +225,7 @@ TEST_F(BlockReferenceNodesDrawingTest, EveryDrawingWithInsertsDrawsTheSamePrimit
         for (const WzGsNode* p = b.model->firstNode(WzGsNode::kEntityNode); p; p = p->nextNode())
             if (dynamic_cast<const WzGsBlockReferenceNode*>(p)) ++references;
         EXPECT_GT(references, 0u);
-        const double tolerance = 1e-9 * brdSize(plain);
-        EXPECT_EQ(nodes.size(), plain.size());
-        std::size_t differing = 0;
-        for (std::size_t i = 0; i < std::min(nodes.size(), plain.size()); ++i)
-        {
-            const std::string why = gstest::primitiveDifference(plain[i], nodes[i], tolerance);
-            if (why.empty()) continue;
-            if (++differing <= 3) ADD_FAILURE() << "primitive " << i << " (" << plain[i].kind << "): " << why;
-        }
-        EXPECT_EQ(differing, 0u);
+        EXPECT_EQ(brdDiffering(plain, nodes, 1e-9 * brdSize(plain)), 0u);
         // An insert draws only its block and its attributes: its own
         // recording is the one marker where they go, no list beside it.
         std::size_t withParts = 0;
@@ -353,6 +382,121 @@ TEST_F(BlockReferenceNodesDrawingTest, BlocksInsertingThemselvesDrawEachLevelOnc
         {
             EXPECT_EQ(brdListed(*pTop, 8), c.listed);
         }
+    }
+}
+
+// Reference nodes follow changes of the drawing: an entity added to a block,
+// an insert moved, an attribute erased. The drawing is read twice:
+// one copy stays shown with reference nodes, and after each change (made to
+// both) its view draws again (invalidated, its nodes kept but for what the
+// change reached) the primitives that the other copy, shown afresh with
+// inserts as entity nodes, draws.
+TEST_F(BlockReferenceNodesDrawingTest, ReferenceNodesFollowAnAddedBlockEntityAMovedInsertAndAnErasedAttribute)
+{
+    // What the changes touch in one copy.
+    struct Copy
+    {
+        WzDbDatabasePtr db;
+        WzGiContextForDbDatabasePtr context;
+        BrdShown shown;
+        WzDbObjectId bloko;
+        std::vector<WzDbObjectId> blokoInserts;
+    };
+    Copy copies[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        Copy& c = copies[k];
+        c.db = readDrawing("drawings/example_2000.dwg");
+        ASSERT_TRUE(c.db);
+        c.context = newContext(c.db.get());
+        c.context->enableGsModel(true);
+        if (k == 1)
+        {
+            c.shown = show(c.context.get(), true);
+            ASSERT_TRUE(c.shown.view);
+        }
+        WzDbObjectPtr table = c.db->blockTableId().openOrThrow(WzDb::kForRead);
+        c.bloko = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"bloko"));
+        ASSERT_FALSE(c.bloko.isNull());
+        WzDbObjectPtr space = c.db->modelSpaceBlockId().openOrThrow(WzDb::kForRead);
+        for (WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(space.get())->newIterator(); !it->done();
+             it->step())
+        {
+            WzDbObjectPtr e = it->objectId().openOrThrow(WzDb::kForRead);
+            if (const auto* r = dynamic_cast<const WzDbBlockReference*>(e.get()); r && r->blockTableRecord() == c.bloko)
+                c.blokoInserts.push_back(it->objectId());
+        }
+        ASSERT_EQ(c.blokoInserts.size(), 2u);
+    }
+    BrdShown& b = copies[1].shown;
+    ASSERT_TRUE(b.model);
+    // The plain copy drawn afresh.
+    const auto plain = [&]
+    {
+        BrdShown a = show(copies[0].context.get(), false);
+        EXPECT_TRUE(a.view);
+        return a.view ? a.view->primitives() : std::vector<gstest::GsPrimitive>();
+    };
+    std::vector<gstest::GsPrimitive> before = plain();
+    const double tolerance = 1e-9 * brdSize(before);
+    EXPECT_EQ(brdDiffering(before, brdInto(*copies[0].db, b.view->primitives()), tolerance), 0u);
+
+    WzGeMatrix3d shift;
+    shift.setToTranslation(WzGeVector3d(0.75, -0.4, 0));
+    struct Change
+    {
+        const char* what;
+        std::function<void(Copy&)> apply;
+    };
+    const Change changes[] = {
+        {"a circle added to the attributed block",
+         [&](Copy& c)
+         {
+             WzDbObjectPtr p = c.bloko.openOrThrow(WzDb::kForWrite);
+             WzSmartPtr<WzDbCircle> circle = WzDbCircle::createObject();
+             circle->setCenter(WzGePoint3d(0.5, 0.25, 0));
+             circle->setRadius(0.3);
+             checkedCast<WzDbBlockTableRecord>(p.get())->appendEntity(circle.get());
+         }},
+        {"an insert moved",
+         [&](Copy& c)
+         {
+             WzDbObjectPtr p = c.blokoInserts.back().openOrThrow(WzDb::kForWrite);
+             ASSERT_EQ(checkedCast<WzDbEntity>(p.get())->transformBy(shift), eOk);
+         }},
+        {"an insert's attribute erased",
+         [&](Copy& c)
+         {
+             WzDbObjectPtr p = c.blokoInserts.front().openOrThrow(WzDb::kForRead);
+             WzDbObjectIteratorPtr it = checkedCast<WzDbBlockReference>(p.get())->attributeIterator();
+             ASSERT_FALSE(it->done());
+             {
+                 WzDbObjectPtr attribute = it->objectId().openOrThrow(WzDb::kForWrite);
+                 ASSERT_EQ(attribute->erase(), eOk);
+             }
+             // The database tells the model of the attribute only, which
+             // has no node of its own: the insert is told here.
+             if (c.shown.model)
+             {
+                 WzDbObjectPtr space = c.db->modelSpaceBlockId().openOrThrow(WzDb::kForRead);
+                 c.shown.model->onModified(p.get(), space.get());
+             }
+         }},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        for (Copy& c : copies) change.apply(c);
+        b.view->primitives().clear();
+        b.view->invalidate();
+        b.helper->update();
+        const std::vector<gstest::GsPrimitive> after = plain();
+        bool shown = after.size() != before.size();
+        for (std::size_t i = 0; i < after.size() && !shown; ++i)
+            shown = !gstest::primitiveDifference(before[i], after[i], tolerance).empty();
+        EXPECT_TRUE(shown) << "the change did not show";
+        EXPECT_EQ(brdDiffering(after, brdInto(*copies[0].db, b.view->primitives()), tolerance), 0u);
+        before = after;
     }
 }
 }  // namespace layouttest
