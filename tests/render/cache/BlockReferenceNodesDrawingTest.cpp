@@ -5,8 +5,10 @@
 // where the block goes (the reference's own recording holds that marker
 // alone). Both devices must receive the same primitives, in the same order,
 // their coordinates within 1e-9 of the drawing's size.
-// Hand-made blocks that insert themselves end alike on both devices, and a
-// device kept shown follows changes to blocks and inserts.
+// Hand-made inserts on off and frozen layers, of empty, attributed,
+// view-dependent and nesting blocks, draw alike; hand-made blocks that
+// insert themselves end alike on both devices, and a device kept shown
+// follows changes to blocks and inserts.
 
 #include <gtest/gtest.h>
 
@@ -22,9 +24,13 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbRay.h"
 #include "database/entities/WzDbEntity.h"
+#include "database/text/WzDbAttribute.h"
+#include "database/text/WzDbText.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbViewportTableRecord.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
@@ -98,6 +104,50 @@ WzDbObjectId brdInsert(const WzDbObjectId& owner, const WzDbObjectId& block, dou
     return checkedCast<WzDbBlockTableRecord>(p.get())->appendEntity(insert.get());
 }
 
+// A layer added to the database, off or frozen as asked.
+WzDbObjectId brdLayer(WzDbDatabase& db, const char16_t* name, bool off, bool frozen)
+{
+    WzSmartPtr<WzDbLayerTableRecord> p = WzDbLayerTableRecord::createObject();
+    p->setName(WzString(name));
+    p->setIsOff(off);
+    p->setIsFrozen(frozen);
+    WzDbObjectPtr table = db.layerTableId().openOrThrow(WzDb::kForWrite);
+    return checkedCast<WzDbSymbolTable>(table.get())->add(p.get());
+}
+
+// A block added to the database, filled by the caller.
+WzDbObjectId brdBlock(WzDbDatabase& db, const std::u16string& name,
+                      const std::function<void(WzDbBlockTableRecord&)>& fill)
+{
+    WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
+    WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+    record->setName(WzString(name.c_str()));
+    const WzDbObjectId id = checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+    fill(*record);
+    return id;
+}
+
+// An insert at (x, y) on the given layer (null: layer 0), with one
+// attribute on that layer when asked.
+void brdPlace(const WzDbObjectId& owner, const WzDbObjectId& block, double x, double y, const WzDbObjectId& layer,
+              bool attribute)
+{
+    WzDbObjectPtr p = owner.openOrThrow(WzDb::kForWrite);
+    WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
+    insert->setBlockTableRecord(block);
+    insert->setPosition(WzGePoint3d(x, y, 0));
+    if (!layer.isNull()) insert->setLayer(layer);
+    checkedCast<WzDbBlockTableRecord>(p.get())->appendEntity(insert.get());
+    if (!attribute) return;
+    WzSmartPtr<WzDbAttribute> a = WzDbAttribute::createObject();
+    a->setTag(WzString(u"T"));
+    a->setTextString(WzString(u"val"));
+    a->setHeight(0.5);
+    a->setPosition(WzGePoint3d(x, y, 0));
+    if (!layer.isNull()) a->setLayer(layer);
+    insert->appendAttribute(a.get());
+}
+
 // The nodes listed below a reference, nested lists walked (at most the
 // given depth).
 std::size_t brdListed(const WzGsBlockReferenceNode& node, int depth)
@@ -145,6 +195,32 @@ std::vector<gstest::GsPrimitive> brdInto(WzDbDatabase& db, std::vector<gstest::G
         same(p.traits.m_visualStyleId);
     }
     return primitives;
+}
+
+// The recordings of the model's inserts (array inserts aside) that hold
+// more than the one marker where their block and attributes go; those
+// without any list (an insert on a frozen layer) passed over when asked.
+std::size_t brdWithParts(const WzGsBaseModel& model, bool passOverEmpty = false)
+{
+    std::size_t withParts = 0;
+    for (const WzGsNode* p = model.firstNode(WzGsNode::kEntityNode); p; p = p->nextNode())
+    {
+        const auto* r = dynamic_cast<const WzGsBlockReferenceNode*>(p);
+        if (!r || r->isMInsert()) continue;
+        const WzGsEntityNode::MetafileHolder& h = r->metafiles();
+        for (std::uint32_t k = 0; k < (h.isArray() ? h.length() : 1u); ++k)
+        {
+            const WzGsEntityNode::Metafile* m = h.isArray() ? h.at(k) : h.single();
+            if (!m) continue;
+            bool lists = false;
+            for (const WzGsEntityNode::LayerEntry& e : m->entries) lists = lists || e.geometry;
+            if (passOverEmpty && !lists) continue;
+            const bool marker =
+                m->entries.size() == 1 && dynamic_cast<const WzGsNestedMetafile*>(m->entries.front().geometry.get());
+            if (!marker) ++withParts;
+        }
+    }
+    return withParts;
 }
 
 // The attribute nodes a reference holds.
@@ -228,22 +304,7 @@ TEST_F(BlockReferenceNodesDrawingTest, EveryDrawingWithInsertsDrawsTheSamePrimit
         EXPECT_EQ(brdDiffering(plain, nodes, 1e-9 * brdSize(plain)), 0u);
         // An insert draws only its block and its attributes: its own
         // recording is the one marker where they go, no list beside it.
-        std::size_t withParts = 0;
-        for (const WzGsNode* p = b.model->firstNode(WzGsNode::kEntityNode); p; p = p->nextNode())
-        {
-            const auto* r = dynamic_cast<const WzGsBlockReferenceNode*>(p);
-            if (!r || r->isMInsert()) continue;
-            const WzGsEntityNode::MetafileHolder& h = r->metafiles();
-            for (std::uint32_t k = 0; k < (h.isArray() ? h.length() : 1u); ++k)
-            {
-                const WzGsEntityNode::Metafile* m = h.isArray() ? h.at(k) : h.single();
-                if (!m) continue;
-                const bool marker = m->entries.size() == 1 &&
-                                    dynamic_cast<const WzGsNestedMetafile*>(m->entries.front().geometry.get());
-                if (!marker) ++withParts;
-            }
-        }
-        EXPECT_EQ(withParts, 0u) << "recordings of inserts holding lists beside their marker";
+        EXPECT_EQ(brdWithParts(*b.model), 0u) << "recordings of inserts holding lists beside their marker";
         // The example drawing's attributed block: each insert keeps its one
         // attribute in a node of its own.
         if (const WzGsBlockNode* pBloko = brdBlockNode(*b.model, *db, u"bloko"))
@@ -288,6 +349,114 @@ TEST_F(BlockReferenceNodesDrawingTest, DISABLED_ExampleDrawingsShareOneDefinitio
             }
             EXPECT_EQ(used.size(), c.definitions);
         }
+    }
+}
+
+// Hand-made blocks, each inserted on layer 0, on a plain layer, on an off
+// layer and on a frozen one: a line on layer 0 (taking the insert's layer),
+// a line on another layer, nothing, an attribute definition only (the
+// insert carrying its attribute), an infinite line and a text (drawn anew
+// for each view), and blocks nesting these. With reference nodes the
+// device receives the primitives it receives without, also after a zoom
+// records the view-dependent ones again, and every insert's own recording
+// is the one marker where its block and attributes go.
+TEST_F(BlockReferenceNodesDrawingTest, HandMadeInsertsOnEveryKindOfLayerDrawTheSameWithReferenceNodes)
+{
+    const WzDbDatabasePtr db = newDatabase();
+    ASSERT_TRUE(db);
+    const WzDbObjectId layer0, plain = brdLayer(*db, u"L", false, false), off = brdLayer(*db, u"OFF", true, false),
+                             frozen = brdLayer(*db, u"FRZ", false, true);
+    const auto line = [](WzDbBlockTableRecord& r, const WzDbObjectId& layer, double y)
+    {
+        WzSmartPtr<WzDbLine> p = WzDbLine::createObject();
+        p->setStartPoint(WzGePoint3d(0, y, 0));
+        p->setEndPoint(WzGePoint3d(1, y + 1, 0));
+        if (!layer.isNull()) p->setLayer(layer);
+        r.appendEntity(p.get());
+    };
+    const WzDbObjectId onZero = brdBlock(*db, u"ON0", [&](WzDbBlockTableRecord& r) { line(r, layer0, 0); });
+    const WzDbObjectId onPlain = brdBlock(*db, u"ONL", [&](WzDbBlockTableRecord& r) { line(r, plain, 0); });
+    const WzDbObjectId empty = brdBlock(*db, u"EMPTY", [](WzDbBlockTableRecord&) {});
+    const WzDbObjectId attributed = brdBlock(*db, u"ATT",
+                                             [](WzDbBlockTableRecord& r)
+                                             {
+                                                 auto d = WzDbAttributeDefinition::createObject();
+                                                 d->setTag(WzString(u"T"));
+                                                 d->setHeight(0.5);
+                                                 d->setTextString(WzString(u"def"));
+                                                 r.appendEntity(d.get());
+                                             });
+    const WzDbObjectId viewDependent = brdBlock(*db, u"VIEW",
+                                                [](WzDbBlockTableRecord& r)
+                                                {
+                                                    WzSmartPtr<WzDbXline> x = WzDbXline::createObject();
+                                                    x->setBasePoint(WzGePoint3d(0, 0, 0));
+                                                    x->setUnitDir(WzGeVector3d(1, 0.3, 0).normal());
+                                                    r.appendEntity(x.get());
+                                                    WzSmartPtr<WzDbText> t = WzDbText::createObject();
+                                                    t->setTextString(WzString(u"abc"));
+                                                    t->setHeight(0.3);
+                                                    r.appendEntity(t.get());
+                                                });
+    const WzDbObjectId nesting = brdBlock(*db, u"NEST", [](WzDbBlockTableRecord&) {});
+    brdPlace(nesting, onPlain, 0, 0, off, false);
+    brdPlace(nesting, empty, 0, 0, plain, false);
+    brdPlace(nesting, attributed, 0, 0, layer0, true);
+    brdPlace(nesting, onZero, 1, 0, layer0, false);
+    const WzDbObjectId nestingTwice = brdBlock(*db, u"NEST2", [](WzDbBlockTableRecord&) {});
+    brdPlace(nestingTwice, nesting, 0, 0, plain, true);
+    brdPlace(nestingTwice, empty, 0, 0, off, false);
+    const struct
+    {
+        WzDbObjectId block;
+        bool attribute;
+    } blocks[] = {{onZero, false},        {onPlain, false}, {empty, false},   {attributed, true},
+                  {viewDependent, false}, {nesting, true},  {nestingTwice, false}};
+    double y = 0;
+    for (const auto& b : blocks)
+    {
+        double x = 0;
+        for (const WzDbObjectId& layer : {layer0, plain, off, frozen})
+        {
+            brdPlace(db->modelSpaceBlockId(), b.block, x, y, layer, b.attribute);
+            x += 5;
+        }
+        y += 5;
+    }
+    {
+        const std::vector<WzDbObjectId> active = activeRecords(db.get());
+        ASSERT_EQ(active.size(), 1u);
+        WzDbObjectPtr p = active.front().openOrThrow(WzDb::kForWrite);
+        const WzSmartPtr<WzDbViewportTableRecord> pRecord = checkedCast<WzDbViewportTableRecord>(p.get());
+        pRecord->setCenterPoint(WzGePoint2d(8.0, 15.0));
+        pRecord->setHeight(40.0);
+        pRecord->setWidth(50.0);
+    }
+    const WzGiContextForDbDatabasePtr context = newContext(db.get());
+    context->enableGsModel(true);
+    // Each device's frame, then its frame after the zoom.
+    std::vector<gstest::GsPrimitive> frames[2][2];
+    for (int nodes = 0; nodes < 2; ++nodes)
+    {
+        BrdShown s = show(context.get(), nodes == 1);
+        ASSERT_TRUE(s.view);
+        ASSERT_TRUE(s.model);
+        frames[nodes][0] = s.view->primitives();
+        s.view->zoom(3.0);
+        s.view->primitives().clear();
+        s.view->invalidate();
+        s.helper->update();
+        frames[nodes][1] = s.view->primitives();
+        if (nodes == 1)
+        {
+            EXPECT_EQ(brdWithParts(*s.model, true), 0u) << "recordings of inserts holding lists beside their marker";
+        }
+    }
+    for (int k = 0; k < 2; ++k)
+    {
+        SCOPED_TRACE(k ? "zoomed" : "first frame");
+        ASSERT_GT(frames[0][k].size(), 0u);
+        EXPECT_EQ(brdDiffering(frames[0][k], frames[1][k], 1e-9 * brdSize(frames[0][k])), 0u);
     }
 }
 
