@@ -34,11 +34,19 @@ TEST(BlocksCacheDrawingTest, ReferencesWithNodesOfTheirOwnGiveTheImageOfPlainEnt
         const char16_t* view;  // empty: the drawing's current layout
     };
     // Drawings with inserts: nested blocks, attributes, a mirrored insert,
-    // dynamic blocks and a paper-space layout.
+    // dynamic blocks and a paper-space layout. The example drawing's other
+    // releases draw the same primitives either way through the recording
+    // device (BlockReferenceNodesDrawingTest); here its oldest and newest.
     const Case cases[] = {
+        {"drawings/example_r13.dwg", u""},
         {"drawings/example_2000.dwg", u""},
         {"drawings/example_2000.dwg", u"Layout1"},
+        {"drawings/example_2018.dwg", u""},
         {"drawings/2000/TS1.dwg", u""},
+        {"drawings/2000/entities-2d.dwg", u""},
+        {"drawings/2000/entities-3d.dwg", u""},
+        {"drawings/2010/gh209_1.dwg", u""},
+        {"drawings/2013/gh109_1.dwg", u""},
         {"drawings/2018/Dynblocks.dwg", u""},
     };
     ScratchFolder scratch;
