@@ -693,6 +693,10 @@ WzResult WzGiDefaultContext::checkedTextExtentsBox(const WzGiTextStyle& style, c
     minPoint = maxPoint = WzGePoint3d(0.0, 0.0, 0.0);
     if (pEndPos) *pEndPos = WzGePoint3d(0.0, 0.0, 0.0);
     if (!pText || !hasFiniteScales(style)) return eOk;
+    // Text given up to its 0 is borrowed by the key for the look-up (a
+    // stored key copies it); a given length is copied, as nothing past it
+    // may be read.
+    const bool upToZero = length < 0;
     length = textLength(pText, length);
     // The cache serves every context: what this one places differently
     // (vertical outline text by character, the outline-font switches) is
@@ -702,7 +706,7 @@ WzResult WzGiDefaultContext::checkedTextExtentsBox(const WzGiTextStyle& style, c
     if (trueTypeShellsWithoutFaceData()) placing |= 0x2000000u;
     if (trueTypeCurvedPaths()) placing |= 0x4000000u;
     if (asksFallbacks()) placing |= 0x8000000u;
-    const WzGiTextExtentsKey key = textExtentsKey(style, pText, length, flags | placing);
+    const WzGiTextExtentsKey key = textExtentsKey(style, pText, upToZero ? -1 : length, flags | placing);
     WzGiTextExtentsValue value;
     if (WzGiTextExtentsCache::instance().lookup(key, value))
     {

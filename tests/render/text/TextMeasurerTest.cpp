@@ -6,6 +6,7 @@
 // text's extent).
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,9 @@ std::vector<TwinText> justifiedTwins(const std::string& path)
 class TextMeasurerTest : public DbContextEngineTest
 {
 };
+
+// Bit for bit: a cached measure answers what the first measure found.
+bool samePoint(const WzGePoint3d& a, const WzGePoint3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 TEST_F(TextMeasurerTest, TheRootModuleRegistersAMeasurerThatSizesStrings)
 {
@@ -210,6 +214,55 @@ TEST_F(TextMeasurerTest, ObliquedShapeTextIsMeasuredAsDrawnAndCellsHoldTheInk)
     EXPECT_NEAR(ohi.y, hi.y, 1e-6);
     // Nothing to draw, nothing measured.
     EXPECT_FALSE(measurer.obliqueExtents(db.get(), slanted, WzString(), olo, ohi));
+}
+
+TEST_F(TextMeasurerTest, AMeasuredStringsCacheEntryOutlivesItAndAZeroInsideEndsIt)
+{
+    const WzDbDatabasePtr db = newDatabase();
+    ASSERT_TRUE(db);
+    const WzDbTextMeasurer& measurer = textMeasurer();
+    WzGiTextStyle style;
+    style.setTextSize(1.75);
+    style.loadFonts(db.get());
+    // Texts no other test measures: the first measure of each stores it.
+    const char16_t zeroInside[] = {u'Q', u'7', 0, u'W', u'W', u'W'};
+    struct Case
+    {
+        const char* name;
+        WzString text, head;
+    } cases[] = {
+        {"plain", WzString(u"cache 41/97 outlives"), WzString(u"cache 41/97 outlives")},
+        {"a zero inside", WzString(zeroInside, 6), WzString(u"Q7")},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzGePoint3d lo, hi, end, clo, chi, cend;
+        {
+            // Measured from a string that is gone before the second measure:
+            // the stored keys hold their own characters.
+            auto pText = std::make_unique<WzString>(WzString(c.text.chars(), c.text.getLength()));
+            measurer.extents(db.get(), style, *pText, lo, hi, &end);
+            measurer.cellExtents(db.get(), style, *pText, clo, chi, &cend);
+            pText.reset();
+            const WzString overwrite(u"xxxxxxxxxxxxxxxxxxxxxxxx");
+            (void)overwrite.chars();
+        }
+        ASSERT_GT(end.x, 0.0);
+        WzGePoint3d lo2, hi2, end2, clo2, chi2, cend2, hlo, hhi, hend;
+        measurer.extents(db.get(), style, c.text, lo2, hi2, &end2);
+        measurer.cellExtents(db.get(), style, c.text, clo2, chi2, &cend2);
+        measurer.extents(db.get(), style, c.head, hlo, hhi, &hend);
+        EXPECT_TRUE(samePoint(lo2, lo));
+        EXPECT_TRUE(samePoint(hi2, hi));
+        EXPECT_TRUE(samePoint(end2, end));
+        EXPECT_TRUE(samePoint(clo2, clo));
+        EXPECT_TRUE(samePoint(chi2, chi));
+        EXPECT_TRUE(samePoint(cend2, cend));
+        // Characters after a zero are not measured.
+        EXPECT_TRUE(samePoint(hend, end));
+        EXPECT_TRUE(samePoint(hhi, hi));
+    }
 }
 
 TEST_F(TextMeasurerTest, JustifiedTextsOfRealDrawingsAlignWhereTheirTwinsAre)
