@@ -160,6 +160,15 @@ public:
                                    minPoint, maxPoint, pEnd);
         });
     }
+    void cellAndInkExtents(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& text,
+                           WzGePoint3d& cellMin, WzGePoint3d& cellMax, WzGePoint3d& cellEnd, WzGePoint3d& inkMin,
+                           WzGePoint3d& inkMax, WzGePoint3d& inkEnd) const override
+    {
+        withDatabaseContext(pDb, [&](WzGiContextForDbDatabase& context) {
+            context.cellAndInkBoxes(style, text.chars(), kUpToTerminator, cellMin, cellMax, cellEnd, inkMin, inkMax,
+                                    inkEnd);
+        });
+    }
     bool obliqueExtents(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& text, WzGePoint3d& minPoint,
                         WzGePoint3d& maxPoint) const override
     {

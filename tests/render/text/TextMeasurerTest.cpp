@@ -12,6 +12,7 @@
 
 #include "database/text/WzDbText.h"
 #include "database/text/WzDbTextMeasure.h"
+#include "gi/WzGiTextExtentsCache.h"
 #include "gi/WzGiTextStyle.h"
 #include "render/text/WzFont.h"
 #include "render/text/WzFontTable.h"
@@ -262,6 +263,83 @@ TEST_F(TextMeasurerTest, AMeasuredStringsCacheEntryOutlivesItAndAZeroInsideEndsI
         // Characters after a zero are not measured.
         EXPECT_TRUE(samePoint(hend, end));
         EXPECT_TRUE(samePoint(hhi, hi));
+    }
+}
+
+TEST_F(TextMeasurerTest, CellsAndInkTogetherAreTheBoxesMeasuredApart)
+{
+    const WzDbDatabasePtr db = newDatabase();
+    ASSERT_TRUE(db);
+    const WzDbTextMeasurer& measurer = textMeasurer();
+    WzGiTextStyle base;
+    base.setTextSize(2.5);
+    base.loadFonts(db.get());
+    ASSERT_TRUE(base.isShxFont());
+    WzGiTextStyle narrow = base, tiny = base, tracked = base, fixed = base, mirrored = base, vertical = base,
+                  slanted = base;
+    narrow.setXScale(0.37);
+    tiny.setTextSize(0.0123);
+    tracked.setTrackingPercent(1.3);
+    fixed.setFixedSpacing(true);
+    fixed.setCharSpacing(0.91);
+    mirrored.setBackward(true);
+    mirrored.setUpsideDown(true);
+    vertical.setVertical(true);
+    slanted.setObliquingAngle(0.35);
+    const char16_t zeroInside[] = {u'A', u'g', 0, u'W'};
+    struct Case
+    {
+        const char* name;
+        const WzGiTextStyle* style;
+        WzString text;
+    } cases[] = {
+        {"words and blanks", &base, WzString(u"cell 12/34  ")},
+        {"width factor", &narrow, WzString(u"Wide jig")},
+        {"tiny height", &tiny, WzString(u"tiny 0.0123")},
+        {"tracking", &tracked, WzString(u"tracked text")},
+        {"fixed spacing", &fixed, WzString(u"fixed 1")},
+        {"mirrored", &mirrored, WzString(u"mirror")},
+        {"vertical", &vertical, WzString(u"down")},
+        {"slanted", &slanted, WzString(u"lean")},
+        {"underline and degree codes", &base, WzString(u"%%uunder%%u 90%%d")},
+        {"lacking characters", &base, WzString(u"\u0416\u4e2d?")},
+        {"a zero inside", &base, WzString(zeroInside, 4)},
+        {"blanks only", &base, WzString(u"   ")},
+        {"empty", &base, WzString()},
+    };
+    WzGiTextExtentsCache& cache = WzGiTextExtentsCache::instance();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzGiTextStyle& style = *c.style;
+        // Apart, from an empty cache: the boxes each walk measures.
+        cache.clear();
+        WzGePoint3d cLo, cHi, cEnd, iLo, iHi, iEnd;
+        measurer.cellExtents(db.get(), style, c.text, cLo, cHi, &cEnd);
+        measurer.extents(db.get(), style, c.text, iLo, iHi, &iEnd);
+        const auto same = [&](const WzGePoint3d* got) {
+            EXPECT_TRUE(samePoint(got[0], cLo));
+            EXPECT_TRUE(samePoint(got[1], cHi));
+            EXPECT_TRUE(samePoint(got[2], cEnd));
+            EXPECT_TRUE(samePoint(got[3], iLo));
+            EXPECT_TRUE(samePoint(got[4], iHi));
+            EXPECT_TRUE(samePoint(got[5], iEnd));
+        };
+        WzGePoint3d got[6];
+        // Together from an empty cache (one walk), from the boxes just
+        // cached, and with only one of the two cached.
+        for (int cached = 0; cached < 4; ++cached)
+        {
+            SCOPED_TRACE(cached);
+            if (cached == 0 || cached >= 2) cache.clear();
+            if (cached == 2) measurer.cellExtents(db.get(), style, c.text, got[0], got[1], &got[2]);
+            if (cached == 3) measurer.extents(db.get(), style, c.text, got[3], got[4], &got[5]);
+            measurer.cellAndInkExtents(db.get(), style, c.text, got[0], got[1], got[2], got[3], got[4], got[5]);
+            same(got);
+            if (cached == 0) measurer.cellAndInkExtents(db.get(), style, c.text, got[0], got[1], got[2], got[3],
+                                                        got[4], got[5]);
+            same(got);
+        }
     }
 }
 
