@@ -6,9 +6,13 @@
 // text's extent).
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "database/text/WzDbText.h"
 #include "database/text/WzDbTextMeasure.h"
@@ -20,6 +24,7 @@
 #include "runtime/text/WzCharMapper.h"
 #include "tests/database/DwgObjectMap.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/render/ShxWriter.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
 
 namespace text_measurer_test
@@ -341,6 +346,116 @@ TEST_F(TextMeasurerTest, CellsAndInkTogetherAreTheBoxesMeasuredApart)
             same(got);
         }
     }
+}
+
+// Shape fonts whose glyphs scale the next ones, move the pen back or only
+// lift it, call subshapes and hold big-font characters: measured together,
+// cells and ink are what the two walks measure apart.
+TEST_F(TextMeasurerTest, CellsAndInkTogetherHoldForShapeFontsOfEveryKind)
+{
+    using namespace shxtest;
+    const WzDbDatabasePtr db = newDatabase();
+    ASSERT_TRUE(db);
+    const WzDbTextMeasurer& measurer = textMeasurer();
+    const std::vector<Shape> glyphs{
+        Shape{32, "space", {2, 0x60}},
+        Shape{65, "A", {2, 0x14, 1, 0x34, 0x30}},
+        Shape{66, "back", {0x34, 2, 0x58}},
+        Shape{67, "double", {4, 2, 0x10}},
+        Shape{68, "half", {3, 2, 0x20}},
+        Shape{69, "lift", {2, 8, 5, 0xFD}},
+        Shape{70, "dot", {1, 2, 0x20}},
+        Shape{71, "sub", {0x10, 7, 65}},
+        Shape{72, "upright only", {14, 0x14, 0x20}},
+        Shape{73, "arc", {10, 2, 0x14, 0x20}},
+        Shape{74, "down", {2, 0x4C, 1, 0x20, 2, 0x44}},
+    };
+    std::vector<Shape> plain{infoShape("probe", 10, 3, 2)};
+    plain.insert(plain.end(), glyphs.begin(), glyphs.end());
+    const Bytes big = bigFont({{0x81, 0x9F}}, "probebig", {0, 0, 2, 12, 0},
+                              {Shape{0x8140, "cell", {0x24, 2, 0x30}}, Shape{0x8141, "borrow", {7, 0x41}}});
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("wz_cells_ink_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto write = [&](const char* name, const Bytes& bytes) {
+        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                           std::streamsize(bytes.size()));
+        const std::string file(name);
+        return WzString(std::u16string(file.begin(), file.end()).c_str());
+    };
+    m_services.setFontFolders({dir.string()});
+    const WzString plainPath = write("probe.shx", shapeFont(plain));
+    const WzString uniPath = write("probeuni.shx", unifont(infoShape("probeuni", 10, 3, 2), glyphs));
+    const WzString bigPath = write("probebig.shx", big);
+
+    const auto styleOf = [&](const WzString& font, const WzString& bigFont) {
+        WzGiTextStyle style;
+        style.setTextSize(2.5);
+        style.setFileName(font);
+        if (!bigFont.isEmpty()) style.setBigFontFileName(bigFont);
+        style.loadFonts(db.get());
+        return style;
+    };
+    WzGiTextStyle shapes = styleOf(plainPath, WzString()), uni = styleOf(uniPath, WzString()),
+                  withBig = styleOf(plainPath, bigPath);
+    ASSERT_TRUE(shapes.isShxFont());
+    ASSERT_EQ(tryCast<WzFont>(shapes.loadedFont().get())->heightAbove(), 10.0);
+    ASSERT_TRUE(uni.isShxFont());
+    ASSERT_TRUE(withBig.loadedBigFont());
+    WzGiTextStyle tracked = shapes, narrow = shapes, flipped = shapes, fixed = shapes, huge = shapes,
+                  zeroWidth = shapes, negativeWidth = shapes;
+    tracked.setTrackingPercent(0.7);
+    narrow.setXScale(0.25);
+    flipped.setBackward(true);
+    fixed.setFixedSpacing(true);
+    fixed.setCharSpacing(1.5);
+    huge.setTextSize(1e150);
+    zeroWidth.setXScale(0.0);
+    negativeWidth.setXScale(-2.0);
+    const char16_t zeroInside[] = {u'C', u'A', 0, u'C'};
+    struct Case
+    {
+        const char* name;
+        const WzGiTextStyle* style;
+        WzString text;
+    } cases[] = {
+        {"scales carried from glyph to glyph", &shapes, WzString(u"ACCADDA")},
+        {"pen moved back", &shapes, WzString(u"BBAB")},
+        {"pen lifted only", &shapes, WzString(u"EE E")},
+        {"dots, arcs and subshapes", &shapes, WzString(u"FIGFI")},
+        {"codes of upright text only", &shapes, WzString(u"HAH")},
+        {"below the baseline", &shapes, WzString(u"JAJ")},
+        {"lacking characters", &shapes, WzString(u"AzZ%%d%%uA")},
+        {"a zero inside", &shapes, WzString(zeroInside, 4)},
+        {"unifont", &uni, WzString(u"ACBEG")},
+        {"big font", &withBig, WzString(u"A\u3000C\u4e2dB")},
+        {"tracking", &tracked, WzString(u"ACBA")},
+        {"width factor", &narrow, WzString(u"ACBA")},
+        {"backward", &flipped, WzString(u"ACBA")},
+        {"fixed spacing", &fixed, WzString(u"ACB A")},
+        {"huge height", &huge, WzString(u"ACB")},
+        {"width factor 0", &zeroWidth, WzString(u"ACB")},
+        {"negative width factor", &negativeWidth, WzString(u"ACB")},
+    };
+    WzGiTextExtentsCache& cache = WzGiTextExtentsCache::instance();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cache.clear();
+        WzGePoint3d apart[6], together[6];
+        measurer.cellExtents(db.get(), *c.style, c.text, apart[0], apart[1], &apart[2]);
+        measurer.extents(db.get(), *c.style, c.text, apart[3], apart[4], &apart[5]);
+        for (int twice = 0; twice < 2; ++twice)
+        {
+            if (twice == 0) cache.clear();
+            measurer.cellAndInkExtents(db.get(), *c.style, c.text, together[0], together[1], together[2],
+                                       together[3], together[4], together[5]);
+            for (int i = 0; i < 6; ++i) EXPECT_TRUE(samePoint(together[i], apart[i])) << twice << " " << i;
+        }
+    }
+    m_services.setFontFolders({});
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 TEST_F(TextMeasurerTest, JustifiedTextsOfRealDrawingsAlignWhereTheirTwinsAre)
