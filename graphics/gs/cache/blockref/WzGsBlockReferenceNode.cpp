@@ -1,6 +1,8 @@
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 
 #include <new>
+#include <optional>
+#include <vector>
 
 #include "database/dbcontext/WzDbBaseProtocolExtensions.h"
 #include "gi/WzGiDrawable.h"
@@ -11,8 +13,10 @@
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
+#include "graphics/gs/cache/blockref/WzGsWorldDrawMInsert.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/vectorizer/WzGsHighlightScope.h"
 #include "graphics/gs/view/WzGsViewBase.h"
@@ -89,22 +93,66 @@ struct BrDivertData
     WzGsBlockReferenceNode* pNode;
     WzGsUpdateContext* pContext;
     const WzDbBaseBlockRefPE* pPE;
+    WzGsWorldDrawMInsert* pCells;
+    std::int64_t attributeCell;
 };
 
 void brDrawContentsOf(void* pData, WzGiDrawable* pDrawable, bool attribute, WzGeExtents3d& extents,
                       std::int32_t& lineweight, std::uint32_t& aware)
 {
     auto* pDivert = static_cast<BrDivertData*>(pData);
+    extents = WzGeExtents3d();
+    lineweight = 0;
+    aware = 0;
     if (attribute)
+    {
+        std::int64_t cell = 0;
+        if (pDivert->pCells)
+        {
+            if (!pDivert->pCells->attribute(pDrawable->id(), cell)) return;
+            // A cell's attributes go to its chain, matched from its start.
+            if (cell != pDivert->attributeCell)
+            {
+                if (!pDivert->pNode->attributesOfCell(cell)) return;
+                pDivert->attributeCell = cell;
+            }
+        }
         pDivert->pNode->updateAttributeNode(*pDivert->pContext, pDrawable, extents, lineweight, aware);
-    else
+        return;
+    }
+    if (!pDivert->pCells)
+    {
         pDivert->pNode->drawContents(*pDivert->pContext, pDrawable, extents, lineweight, aware);
+        return;
+    }
+    const std::int64_t cell = pDivert->pCells->nextContents();
+    if (cell >= 0)
+        pDivert->pNode->drawCellContents(*pDivert->pContext, pDrawable, cell, pDivert->pCells->perCell(), extents,
+                                         lineweight, aware);
 }
 
 bool brIsAttributeOf(void* pData, WzGiDrawable* pDrawable)
 {
     // Only attributes that are persistent can be matched with their nodes.
     return !pDrawable->id().isNull() && static_cast<BrDivertData*>(pData)->pPE->isAttribute(pDrawable);
+}
+
+void brPushedTransformOf(void* pData, const WzGeMatrix3d& xfm)
+{
+    static_cast<BrDivertData*>(pData)->pCells->pushedTransform(xfm);
+}
+
+void brBeginAttributesOf(void* pData)
+{
+    static_cast<BrDivertData*>(pData)->pCells->beginAttributes();
+}
+
+void brFinishOf(void* pData, std::vector<WzGeVector3d>& repeatedAt)
+{
+    auto* pDivert = static_cast<BrDivertData*>(pData);
+    pDivert->pCells->finish();
+    pDivert->pCells->clearStop();
+    if (!pDivert->pCells->perCell()) pDivert->pNode->repeatedCellOffsets(repeatedAt);
 }
 
 // The divert is set for the time of the node's own update, and put back on
@@ -133,21 +181,40 @@ void WzGsBlockReferenceNode::update(WzGsUpdateContext& context, WzGsContainerNod
     const WzGiDrawablePtr pDrawable = underlyingDrawable();
     const auto* pPE = pDrawable ? dynamic_cast<const WzDbBaseBlockRefPE*>(blockRefPE(pDrawable.get())) : nullptr;
     const WzDbObjectId block = pPE ? pPE->blockId(pDrawable.get()) : WzDbObjectId();
-    // The cells of an array insert draw one block many times: its
-    // recording keeps them all.
-    if (!vect.recordsNodes() || block.isNull() || isMInsert())
+    if (!vect.recordsNodes() || block.isNull())
     {
         WzGsEntityNode::update(context, pParent, pIndex);
         return;
     }
-    BrDivertData data{this, &context, pPE};
-    const WzGsCacheVectorizer::NestedDivert divert{block, &brDrawContentsOf, &brIsAttributeOf, &data};
+    BrDivertData data{this, &context, pPE, nullptr, -1};
+    WzGsCacheVectorizer::NestedDivert divert{block, &brDrawContentsOf, &brIsAttributeOf, &data};
+    // An array insert learns its cells while it draws. Inside a pushed
+    // transform, or where a recording cannot be replayed under one, each
+    // cell keeps its own contents.
+    std::optional<WzGsWorldDrawMInsert> cells;
+    if (isMInsert())
+    {
+        cells.emplace(static_cast<WzGsMInsertBlockNode&>(*this),
+                      vect.modelTransformDepth() > 0 || !vect.replaysUnderTransform());
+        data.pCells = &*cells;
+        divert.pReference = pDrawable.get();
+        divert.pushedTransform = &brPushedTransformOf;
+        divert.finish = &brFinishOf;
+        divert.beginAttributes = &brBeginAttributesOf;
+        divert.pStop = cells->stopFlag();
+    }
     // Old chain nodes no attribute meets again stay behind the placed ones.
-    m_pAttributeNext = m_pFirstAttribute;
-    m_pAttributeTail = nullptr;
-    m_attributeMarker = 1;
+    pointAttributeCursorAt(&m_pFirstAttribute);
     BrDivertScope scope(vect, &divert);
     WzGsEntityNode::update(context, pParent, pIndex);
+}
+
+void WzGsBlockReferenceNode::pointAttributeCursorAt(WzGsEntityNode** ppHead) noexcept
+{
+    m_ppAttributeHead = ppHead;
+    m_pAttributeNext = *ppHead;
+    m_pAttributeTail = nullptr;
+    m_attributeMarker = 1;
 }
 
 void WzGsBlockReferenceNode::updateAttributeNode(WzGsUpdateContext& context, WzGiDrawable* pAttribute,
@@ -175,7 +242,7 @@ void WzGsBlockReferenceNode::updateAttributeNode(WzGsUpdateContext& context, WzG
         if (m_pAttributeTail)
             m_pAttributeTail->setNextEntity(0, pNode);
         else
-            m_pFirstAttribute = pNode;
+            *m_ppAttributeHead = pNode;
     }
     m_pAttributeTail = pNode;
     const std::int64_t marker = m_attributeMarker++;
@@ -216,6 +283,27 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
     extents = WzGeExtents3d();
     lineweight = 0;
     aware = 0;
+    if (!brModel(*this) || !pBlock) return;
+    attachToBlock(pBlock);
+    WzGsBlockReferenceNodeImpl* pImpl = ensureImpl(false, WzGsSharedRefRequest());
+    if (pImpl->isSharedReference() || pImpl->isSharedDefinition())
+    {
+        // Contents drawn under this reference's transform are its own.
+        m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>());
+        pImpl = m_impl.get();
+    }
+    drawContentsInto(context, pBlock, *static_cast<WzGsReferenceImpl*>(pImpl), extents, lineweight, aware);
+}
+
+void WzGsBlockReferenceNode::drawCellContents(WzGsUpdateContext& context, WzGiDrawable* pBlock, std::int64_t,
+                                              bool, WzGeExtents3d& extents, std::int32_t& lineweight,
+                                              std::uint32_t& aware)
+{
+    drawContents(context, pBlock, extents, lineweight, aware);
+}
+
+void WzGsBlockReferenceNode::attachToBlock(WzGiDrawable* pBlock)
+{
     WzGsBaseModel* pModel = brModel(*this);
     if (!pModel || !pBlock) return;
     // The block's node learns who draws it, so that a change of the block
@@ -225,14 +313,13 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
     if (!pBlockNode) pBlockNode = pModel->createNode(WzGsBaseModel::kBlockNode, pBlock, true);
     if (pBlockNode && pBlockNode->nodeType() == WzGsNode::kBlockNode)
         attachToBlockNode(static_cast<WzGsBlockNode*>(pBlockNode));
-    WzGsBlockReferenceNodeImpl* pImpl = ensureImpl(false, WzGsSharedRefRequest());
-    if (pImpl->isSharedReference() || pImpl->isSharedDefinition())
-    {
-        // Contents drawn under this reference's transform are its own.
-        m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>());
-        pImpl = m_impl.get();
-    }
-    static_cast<WzGsReferenceImpl*>(pImpl)->update(context, *pModel, pBlock, extents, lineweight, aware);
+}
+
+void WzGsBlockReferenceNode::drawContentsInto(WzGsUpdateContext& context, WzGiDrawable* pBlock,
+                                              WzGsReferenceImpl& impl, WzGeExtents3d& extents,
+                                              std::int32_t& lineweight, std::uint32_t& aware)
+{
+    if (WzGsBaseModel* pModel = brModel(*this)) impl.update(context, *pModel, pBlock, extents, lineweight, aware);
 }
 
 WzGsBlockReferenceNode::WzGsBlockReferenceNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable, bool attach)
@@ -309,10 +396,15 @@ void WzGsBlockReferenceNode::destroy()
 
 void WzGsBlockReferenceNode::destroyAttributes()
 {
-    while (WzGsEntityNode* p = m_pFirstAttribute)
+    destroyChain(m_pFirstAttribute);
+}
+
+void WzGsBlockReferenceNode::destroyChain(WzGsEntityNode*& pFirst)
+{
+    while (WzGsEntityNode* p = pFirst)
     {
         if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
-        m_pFirstAttribute = p->nextEntity(0);
+        pFirst = p->nextEntity(0);
         p->destroy();
         delete p;
     }
@@ -380,14 +472,19 @@ void WzGsBlockReferenceNode::display(WzGsDisplayContext& context)
 
 void WzGsBlockReferenceNode::displayNested(WzGsDisplayContext& context)
 {
-    WzGsCacheVectorizer& vect = context.vectorizer();
     const bool wholeBranch = (flags() & kHighlightedAll) != 0;
     if (m_impl && m_impl->firstEntity()) m_impl->display(context, wholeBranch);
+    displayAttributeChain(context, m_pFirstAttribute);
+}
 
+void WzGsBlockReferenceNode::displayAttributeChain(WzGsDisplayContext& context, WzGsEntityNode* pFirst)
+{
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    const bool wholeBranch = (flags() & kHighlightedAll) != 0;
     const bool all = wholeBranch && vect.isHighlighted();
     WzGsMarkerBranch* pBranch = vect.highlightBranch();
     std::int64_t k = 0;
-    brEachInChain(m_pFirstAttribute, [&](WzGsEntityNode& node)
+    brEachInChain(pFirst, [&](WzGsEntityNode& node)
     {
         if (all || !pBranch)
         {
@@ -441,8 +538,14 @@ bool WzGsBlockReferenceNode::selectNested(WzGsCacheVectorizer& vectorizer)
         }
         geometry.popModelTransform();
     }
+    return selectAttributeChain(vectorizer, m_pFirstAttribute) || hit;
+}
+
+bool WzGsBlockReferenceNode::selectAttributeChain(WzGsCacheVectorizer& vectorizer, WzGsEntityNode* pFirst)
+{
+    bool hit = false;
     std::int64_t k = 0;
-    brEachInChain(m_pFirstAttribute, [&](WzGsEntityNode& node)
+    brEachInChain(pFirst, [&](WzGsEntityNode& node)
     {
         BrSelectionMarker marker(vectorizer, ++k);
         node.select(vectorizer);
