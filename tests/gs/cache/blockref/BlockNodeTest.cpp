@@ -19,6 +19,8 @@
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 #include "graphics/gs/cache/blockref/WzGsWorldDrawRegen.h"
+#include "graphics/gs/cache/blockref/WzGsWorldDrawRegenUpdate.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "gi/WzGiWorldDraw.h"
 #include "gs/support/GsCacheVectorizer.h"
 #include "gs/support/GsFixture.h"
@@ -486,6 +488,56 @@ TEST_F(BlockNodeTest, RegenerationReusesNodesInDrawingOrderAndLinksNewOnesBefore
     EXPECT_EQ(listed().front(), entities[0]->ownId);
     // Every node is the list's (none attached to its drawable).
     for (BnDrawable* p : entities) EXPECT_EQ(p->node, nullptr);
+    list = nullptr;
+}
+}  // namespace gstest
+
+namespace gstest
+{
+// Regenerating with each node brought up to date: a new node that drew
+// nothing is left out when its dependencies are only the regeneration type
+// and render mode, or, in the last viewport's pass, anything but
+// "recorded on every update"; a node of the old list is kept however empty.
+TEST_F(BlockNodeTest, RegenerationWithUpdateLeavesOutEmptyNodesByTheirDependencies)
+{
+    const struct
+    {
+        std::uint32_t aware;
+        bool lastViewport;
+        bool leftOut;
+    } rules[] = {
+        {0x0, false, true},   {0x2 | 0x4, false, true}, {0x8, false, false},
+        {0x8, true, true},    {0x80000, true, false},   {0x80000 | 0x2, false, false},
+    };
+    for (const auto& k : rules)
+        EXPECT_EQ(WzGsWorldDrawRegenUpdate::leavesOut(k.aware, k.lastViewport), k.leftOut)
+            << std::hex << k.aware << (k.lastViewport ? " last viewport" : "");
+
+    // Entities that draw nothing and depend on nothing.
+    BnDrawable& block = drawable(nullptr);
+    BnDrawable& a = drawable(&block);
+    BnDrawable& b = drawable(&block);
+    GsCacheTestVectorizer vect;
+    WzGsUpdateRoot root(nullptr, nullptr);
+    WzGsUpdateContext context(vect, root);
+    WzSmartPtr<WzGsReferenceImpl> list = wzGsNewImpl<WzGsReferenceImpl>();
+    auto regenerate = [&](const std::vector<BnDrawable*>& order)
+    {
+        block.children.assign(order.begin(), order.end());
+        WzStaticRxObject<WzGsWorldDrawRegenUpdate> draw(context, *model, *list, nullptr);
+        block.worldDraw(&draw);
+        EXPECT_FALSE(draw.extents().isValidExtents());
+        return std::make_pair(draw.nodesDropped(), draw.count());
+    };
+    EXPECT_EQ(regenerate({&a, &b}), std::make_pair(true, 0u));
+    EXPECT_EQ(list->firstEntity(), nullptr);
+    // A node already listed is passed and updated, never left out.
+    WzGsEntityNode* pKept = static_cast<WzGsEntityNode*>(model->createNode(WzGsNode::kEntityNode, &a, false));
+    list->append(pKept);
+    EXPECT_EQ(regenerate({&a, &b}), std::make_pair(true, 1u));
+    EXPECT_EQ(list->firstEntity(), pKept);
+    EXPECT_EQ(list->entityCount(), 1u);
+    EXPECT_EQ(pKept->nextEntity(0), nullptr);
     list = nullptr;
 }
 }  // namespace gstest
