@@ -586,7 +586,7 @@ void WzGsEntityNode::keepMetafilesForReuse()
 {
     recordingsChanged();
     m_reuse = std::move(m_current);
-    const std::uint32_t count = pruneReuseMetafiles();
+    const std::uint32_t count = WzGsEntityNode::pruneReuseMetafiles();
     if (WzGsBaseModel* pModel = baseModel()) pModel->keptForReuseCount += count;
 }
 
@@ -1245,7 +1245,7 @@ void WzGsEntityNode::propagateLayerChanges(WzGsViewImpl* pView)
             }
         }
     }
-    pruneReuseMetafiles();
+    WzGsEntityNode::pruneReuseMetafiles();
 }
 
 // --- invalidation -------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "database/dbcontext/WzDbBaseDatabasePE.h"
 #include "database/dbcontext/WzDbBaseProtocolExtensions.h"
 #include "gi/WzGiDrawable.h"
 #include "gi/WzGiGeometry.h"
@@ -181,7 +182,7 @@ void WzGsBlockReferenceNode::update(WzGsUpdateContext& context, WzGsContainerNod
     const WzGiDrawablePtr pDrawable = underlyingDrawable();
     const auto* pPE = pDrawable ? dynamic_cast<const WzDbBaseBlockRefPE*>(blockRefPE(pDrawable.get())) : nullptr;
     const WzDbObjectId block = pPE ? pPE->blockId(pDrawable.get()) : WzDbObjectId();
-    if (!vect.recordsNodes() || block.isNull())
+    if (!vect.recordsNodes() || block.isNull() || isProxy())
     {
         WzGsEntityNode::update(context, pParent, pIndex);
         return;
@@ -373,6 +374,7 @@ void WzGsBlockReferenceNode::invalidate(WzGsContainerNode* pParent, WzGsViewImpl
     setFlagBits(kDrawnAsReference, false);
     WzGsEntityNode::invalidate(pParent, pView, mask);
     m_aware.clear();
+    if (isProxy()) return;
     const WzGiDrawablePtr pDrawable = underlyingDrawable();
     if (pDrawable && attributesMatch(pDrawable.get(), m_pFirstAttribute))
         brEachInChain(m_pFirstAttribute, [&](WzGsEntityNode& n)
@@ -619,4 +621,62 @@ WzGsBlockReferenceNodeImpl* WzGsBlockReferenceNode::ensureImpl(bool sharingPermi
         m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(m_pBlockNode->createSharedReference(request));
     if (!m_impl) m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>());
     return m_impl.get();
+}
+
+bool WzGsBlockReferenceNode::isProxy() const
+{
+    const WzGiDrawablePtr pDrawable = underlyingDrawable();
+    if (!pDrawable) return false;
+    WzDbDatabase* pDb = nullptr;
+    const auto* pPE = dynamic_cast<const WzDbBaseDatabasePE*>(databasePEOfOwnerDatabase(pDrawable.get(), pDb));
+    return pPE && pPE->isProxyObject(pDrawable.get());
+}
+
+void WzGsBlockReferenceNode::propagateLayerChanges(WzGsViewImpl* pView)
+{
+    if (pView && layersChanged(pView))
+    {
+        WzGeExtents3d box;
+        if ((flags() & kExtentsValid) && extents(box) && box.isValidExtents())
+            pView->invalidate(box, brModel(*this), std::int32_t(maxLineweight()));
+        invalidate(nullptr, nullptr, 0);
+    }
+    pruneReuseMetafiles();
+}
+
+void WzGsBlockReferenceNode::keepMetafilesForReuse()
+{
+    WzGsEntityNode::keepMetafilesForReuse();
+    m_aware.clear();
+    if (isProxy()) return;
+    brEachInChain(m_pFirstAttribute, [](WzGsEntityNode& n)
+    {
+        n.keepMetafilesForReuse();
+        return true;
+    });
+    if (m_impl) m_impl->keepMetafilesForReuse();
+}
+
+void WzGsBlockReferenceNode::releaseReuseMetafiles()
+{
+    WzGsEntityNode::releaseReuseMetafiles();
+    brEachInChain(m_pFirstAttribute, [](WzGsEntityNode& n)
+    {
+        n.releaseReuseMetafiles();
+        return true;
+    });
+    if (m_impl) m_impl->releaseReuseMetafiles();
+}
+
+std::uint32_t WzGsBlockReferenceNode::pruneReuseMetafiles()
+{
+    const std::uint32_t kept = WzGsEntityNode::pruneReuseMetafiles();
+    if (isProxy()) return kept;
+    brEachInChain(m_pFirstAttribute, [](WzGsEntityNode& n)
+    {
+        n.pruneReuseMetafiles();
+        return true;
+    });
+    if (m_impl) m_impl->pruneReuseMetafiles();
+    return kept;
 }

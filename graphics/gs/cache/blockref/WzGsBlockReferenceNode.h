@@ -82,6 +82,19 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     // False while the reference, its contents and its attributes all lack
     // anything to show.
     bool isEmpty() const override;
+    // A layer changed somewhere in the reference: everything it recorded
+    // goes and the screen area it covered is drawn again. The reuse
+    // holders are pruned in any case.
+    void propagateLayerChanges(WzGsViewImpl* pView) override;
+    // Across a layout switch the attributes and the contents keep (and
+    // give up) their recordings with the reference's own; the words go.
+    // A proxy keeps only its own recording.
+    void keepMetafilesForReuse() override;
+    void releaseReuseMetafiles() override;
+    std::uint32_t pruneReuseMetafiles() override;
+    // The drawable stands in for an application's class: it is recorded
+    // and shown as a plain entity (no database or extension: not a proxy).
+    bool isProxy() const;
 
     // --- per-view words ---------------------------------------------------------------------
     const WzGsAwareFlagsArray& awareWords() const noexcept { return m_aware; }
@@ -120,7 +133,7 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     virtual bool isMInsert() const { return false; }
     // The recorded geometry of a layer changed for the view somewhere in the
     // reference, or it was never drawn as a reference.
-    bool layersChanged(WzGsViewImpl* pView);
+    virtual bool layersChanged(WzGsViewImpl* pView);
     // Selection below the marker: the contents under the block transform,
     // then each attribute with its position in the chain (from 1) as the
     // selection marker. Whether something was hit.

@@ -6,7 +6,9 @@
 #include "gi/WzGiGeometry.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxSystemServices.h"
@@ -255,4 +257,69 @@ void WzGsMInsertBlockNode::destroy()
     // The cells stay, emptied.
     destroyCells(false);
     WzGsBlockReferenceNode::destroy();
+}
+
+template <class F> void WzGsMInsertBlockNode::forEachCellNode(F f)
+{
+    if (!m_cells) return;
+    for (Cell& cell : *m_cells)
+    {
+        if (cell.impl) f(static_cast<WzGsEntityNode*>(nullptr), cell.impl.get());
+        for (WzGsEntityNode* p = cell.pFirstAttribute; p; p = p->nextEntity(0))
+        {
+            if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
+            f(p, static_cast<WzGsBlockReferenceNodeImpl*>(nullptr));
+        }
+    }
+}
+
+void WzGsMInsertBlockNode::keepMetafilesForReuse()
+{
+    forEachCellNode([](WzGsEntityNode* p, WzGsBlockReferenceNodeImpl* pImpl)
+    {
+        if (p) p->keepMetafilesForReuse();
+        if (pImpl) pImpl->keepMetafilesForReuse();
+    });
+    WzGsBlockReferenceNode::keepMetafilesForReuse();
+}
+
+void WzGsMInsertBlockNode::releaseReuseMetafiles()
+{
+    forEachCellNode([](WzGsEntityNode* p, WzGsBlockReferenceNodeImpl* pImpl)
+    {
+        if (p) p->releaseReuseMetafiles();
+        if (pImpl) pImpl->releaseReuseMetafiles();
+    });
+    WzGsBlockReferenceNode::releaseReuseMetafiles();
+}
+
+std::uint32_t WzGsMInsertBlockNode::pruneReuseMetafiles()
+{
+    forEachCellNode([](WzGsEntityNode* p, WzGsBlockReferenceNodeImpl* pImpl)
+    {
+        if (p) p->pruneReuseMetafiles();
+        if (pImpl) pImpl->pruneReuseMetafiles();
+    });
+    return WzGsBlockReferenceNode::pruneReuseMetafiles();
+}
+
+bool WzGsMInsertBlockNode::layersChanged(WzGsViewImpl* pView)
+{
+    if (WzGsBlockReferenceNode::layersChanged(pView)) return true;
+    if (!m_cells || !pView) return false;
+    const std::uint32_t i = model() ? pView->viewportIndexFor(static_cast<const WzGsBaseModel*>(model())) : 0u;
+    bool any = false;
+    forEachCellNode([&](WzGsEntityNode* p, WzGsBlockReferenceNodeImpl* pImpl)
+    {
+        std::uint32_t budget = 1u << 24;
+        for (WzGsEntityNode* q = pImpl ? pImpl->firstEntity() : p; q && !any && budget > 0; --budget)
+        {
+            const MetafilePtr m = q->metafileForDisplay(pView);
+            any = m && WzGsEntityNode::layersChanged(*m, i);
+            if (!pImpl) break;
+            if (q->hasPerViewportLinks()) throw WzError_InvalidIndex();
+            q = q->nextEntity(0);
+        }
+    });
+    return any;
 }

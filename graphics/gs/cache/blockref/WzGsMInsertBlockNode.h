@@ -60,12 +60,19 @@ class WzGsMInsertBlockNode : public WzGsBlockReferenceNode
     bool selectNested(WzGsCacheVectorizer& vectorizer) override;
     void invalidate(WzGsContainerNode* pParent, WzGsViewImpl* pView, std::uint32_t mask) override;
     void destroy() override;
+    // Also a layer changed for the view in some cell.
+    bool layersChanged(WzGsViewImpl* pView) override;
+    // Every cell's contents and attributes with the reference's own.
+    void keepMetafilesForReuse() override;
+    void releaseReuseMetafiles() override;
+    std::uint32_t pruneReuseMetafiles() override;
 
 private:
     // Runs f under each cell's repetition transform; false from f stops.
     template <class F> void forEachRepetition(WzGsCacheVectorizer& vectorizer, F f);
     void warnCellsSkipped(std::int64_t skipped);
     void destroyCells(bool release);
+    template <class F> void forEachCellNode(F f);
 
     WzGsMInsertCellLayout m_layout;
     std::unique_ptr<std::vector<Cell>> m_cells;

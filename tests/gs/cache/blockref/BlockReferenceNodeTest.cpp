@@ -90,6 +90,13 @@ public:
         return true;
     }
     bool isEmpty() const override { return !hasBox; }
+    void keepMetafilesForReuse() override { m_log.push_back({"keep " + m_name, false, false}); }
+    void releaseReuseMetafiles() override { m_log.push_back({"release " + m_name, false, false}); }
+    std::uint32_t pruneReuseMetafiles() override
+    {
+        m_log.push_back({"prune " + m_name, false, false});
+        return 0;
+    }
     BrFails fails = BrFails::kNo;
     bool hasBox = false;
     WzGeExtents3d box;
@@ -216,6 +223,41 @@ TEST_F(BlockReferenceNodeTest, ContentsThenAttributesAndTheBranchMarkersPickAttr
     ASSERT_EQ(all.size(), 5u);
     for (const BrShown& s : all) EXPECT_TRUE(s.vectorizerHighlighted && s.nodeHighlighted) << s.name;
     for (BrLogNode* p : attributes) EXPECT_FALSE(p->isHighlighted());
+}
+
+// Across a layout switch the contents and the attributes keep, give up and
+// prune their recordings with the reference's own, and the reference's words
+// go with what they described.
+TEST_F(BlockReferenceNodeTest, ReuseAcrossALayoutSwitchReachesContentsAndAttributes)
+{
+    contents({"c1", "c2"});
+    const auto attributes = chain({"a1", "a2"});
+    reference->setFirstAttributeNode(attributes[0]);
+    reference->setReferenceAwareFlags(0, 0x4);
+    reference->setValid(true, 0);
+    ASSERT_FALSE(reference->awareFlagsUnset(0));
+    // Not a proxy: the drawable belongs to no database.
+    EXPECT_FALSE(reference->isProxy());
+
+    auto names = [&](const std::string& what)
+    {
+        shown.clear();
+        if (what == "keep")
+            reference->keepMetafilesForReuse();
+        else if (what == "release")
+            reference->releaseReuseMetafiles();
+        else
+            reference->pruneReuseMetafiles();
+        std::vector<std::string> out;
+        for (const BrShown& s : shown) out.push_back(s.name);
+        return out;
+    };
+    EXPECT_EQ(names("keep"), (std::vector<std::string>{"keep a1", "keep a2", "keep c1", "keep c2"}));
+    EXPECT_TRUE(reference->awareFlagsUnset(0));
+    EXPECT_FALSE(reference->isValid(0));
+    EXPECT_EQ(names("release"),
+              (std::vector<std::string>{"release a1", "release a2", "release c1", "release c2"}));
+    EXPECT_EQ(names("prune"), (std::vector<std::string>{"prune a1", "prune a2", "prune c1", "prune c2"}));
 }
 
 TEST_F(BlockReferenceNodeTest, HighlightedContentsReportEachFailureAndGoOn)
