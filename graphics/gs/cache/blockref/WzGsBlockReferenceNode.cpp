@@ -206,8 +206,20 @@ void WzGsBlockReferenceNode::update(WzGsUpdateContext& context, WzGsContainerNod
     }
     // Old chain nodes no attribute meets again stay behind the placed ones.
     pointAttributeCursorAt(&m_pFirstAttribute);
-    BrDivertScope scope(vect, &divert);
-    WzGsEntityNode::update(context, pParent, pIndex);
+    {
+        BrDivertScope scope(vect, &divert);
+        WzGsEntityNode::update(context, pParent, pIndex);
+    }
+    if (cells) cells->clearStop();
+    // The view's word holds what the reference, its contents and its
+    // attributes depend on (the recording gathered all three).
+    WzGsBaseModel* pModel = brModel(*this);
+    const MetafilePtr pRecording = context.view() && pModel ? metafileForDisplay(context.view()) : MetafilePtr();
+    if (!pRecording || vect.passAborted()) return;
+    const std::uint32_t i = brViewIndex(pModel, context.view());
+    setFlagBits(kDrawnAsReference, true);
+    m_aware.setAwareFlags(i, pRecording->aware & ~std::uint32_t(kAwareRecorded));
+    m_aware.setValid(true, i);
 }
 
 void WzGsBlockReferenceNode::pointAttributeCursorAt(WzGsEntityNode** ppHead) noexcept
