@@ -169,6 +169,8 @@ public:
         void (*pushedTransform)(void* pData, const WzGeMatrix3d& xfm) = nullptr;
         void (*finish)(void* pData, std::vector<WzGeVector3d>& repeatedAt) = nullptr;
         void (*beginAttributes)(void* pData) = nullptr;
+        // False: this drawing of the block is recorded with the reference.
+        bool (*takesBlock)(void* pData) = nullptr;
         const bool* pStop = nullptr;
     };
     // Null: nothing diverted. A vectorizer that records no layer runs

@@ -1373,7 +1373,8 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
     if (const NestedDivert* pDivert = nestedDivert();
         pDivert && m_nodeRecording && m_followLayers && !m_layerRuns.empty() && pDrawable)
     {
-        if (!pDivert->blockId.isNull() && pDrawable->id() == pDivert->blockId)
+        if (!pDivert->blockId.isNull() && pDrawable->id() == pDivert->blockId &&
+            (!pDivert->takesBlock || pDivert->takesBlock(pDivert->pData)))
         {
             divertNested(pDrawable, false);
             return true;

@@ -96,6 +96,10 @@ struct BrDivertData
     const WzDbBaseBlockRefPE* pPE;
     WzGsWorldDrawMInsert* pCells;
     std::int64_t attributeCell;
+    // The cell the block taken last goes to (-1: only counted).
+    std::int64_t contentsCell;
+    // The cell of the attribute met last (-1: the drawing stops there).
+    std::int64_t pendingAttributeCell;
 };
 
 void brDrawContentsOf(void* pData, WzGiDrawable* pDrawable, bool attribute, WzGeExtents3d& extents,
@@ -107,11 +111,12 @@ void brDrawContentsOf(void* pData, WzGiDrawable* pDrawable, bool attribute, WzGe
     aware = 0;
     if (attribute)
     {
-        std::int64_t cell = 0;
         if (pDivert->pCells)
         {
-            if (!pDivert->pCells->attribute(pDrawable->id(), cell)) return;
-            // A cell's attributes go to its chain, matched from its start.
+            // Counted when it was met: the drawing stops before it, or it
+            // goes to its cell's chain, matched from the chain's start.
+            const std::int64_t cell = pDivert->pendingAttributeCell;
+            if (cell < 0) return;
             if (cell != pDivert->attributeCell)
             {
                 if (!pDivert->pNode->attributesOfCell(cell)) return;
@@ -126,7 +131,7 @@ void brDrawContentsOf(void* pData, WzGiDrawable* pDrawable, bool attribute, WzGe
         pDivert->pNode->drawContents(*pDivert->pContext, pDrawable, extents, lineweight, aware);
         return;
     }
-    const std::int64_t cell = pDivert->pCells->nextContents();
+    const std::int64_t cell = pDivert->contentsCell;
     if (cell >= 0)
         pDivert->pNode->drawCellContents(*pDivert->pContext, pDrawable, cell, pDivert->pCells->perCell(), extents,
                                          lineweight, aware);
@@ -134,8 +139,27 @@ void brDrawContentsOf(void* pData, WzGiDrawable* pDrawable, bool attribute, WzGe
 
 bool brIsAttributeOf(void* pData, WzGiDrawable* pDrawable)
 {
+    auto* pDivert = static_cast<BrDivertData*>(pData);
     // Only attributes that are persistent can be matched with their nodes.
-    return !pDrawable->id().isNull() && static_cast<BrDivertData*>(pData)->pPE->isAttribute(pDrawable);
+    if (pDrawable->id().isNull() || !pDivert->pPE->isAttribute(pDrawable)) return false;
+    if (!pDivert->pCells) return true;
+    std::int64_t cell = 0;
+    if (!pDivert->pCells->attribute(pDrawable->id(), cell))
+    {
+        pDivert->pendingAttributeCell = -1;
+        return true;
+    }
+    pDivert->pendingAttributeCell = cell;
+    // A cell that keeps no contents of its own records its attributes with
+    // the reference too.
+    return pDivert->pNode->takesCell(cell, pDivert->pCells->perCell());
+}
+
+bool brTakesBlockOf(void* pData)
+{
+    auto* pDivert = static_cast<BrDivertData*>(pData);
+    pDivert->contentsCell = pDivert->pCells->nextContents();
+    return pDivert->pNode->takesCell(pDivert->contentsCell, pDivert->pCells->perCell());
 }
 
 void brPushedTransformOf(void* pData, const WzGeMatrix3d& xfm)
@@ -187,7 +211,7 @@ void WzGsBlockReferenceNode::update(WzGsUpdateContext& context, WzGsContainerNod
         WzGsEntityNode::update(context, pParent, pIndex);
         return;
     }
-    BrDivertData data{this, &context, pPE, nullptr, -1};
+    BrDivertData data{this, &context, pPE, nullptr, -1, -1, -1};
     WzGsCacheVectorizer::NestedDivert divert{block, &brDrawContentsOf, &brIsAttributeOf, &data};
     // An array insert learns its cells while it draws. Inside a pushed
     // transform, or where a recording cannot be replayed under one, each
@@ -202,6 +226,7 @@ void WzGsBlockReferenceNode::update(WzGsUpdateContext& context, WzGsContainerNod
         divert.pushedTransform = &brPushedTransformOf;
         divert.finish = &brFinishOf;
         divert.beginAttributes = &brBeginAttributesOf;
+        divert.takesBlock = &brTakesBlockOf;
         divert.pStop = cells->stopFlag();
     }
     // Old chain nodes no attribute meets again stay behind the placed ones.

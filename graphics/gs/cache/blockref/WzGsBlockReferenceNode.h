@@ -50,6 +50,9 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     // one cell.
     virtual void drawCellContents(WzGsUpdateContext& context, WzGiDrawable* pBlock, std::int64_t cell, bool perCell,
                                   WzGeExtents3d& extents, std::int32_t& lineweight, std::uint32_t& aware);
+    // The cell's contents are kept apart (false: that drawing of the block
+    // is recorded with the reference itself).
+    virtual bool takesCell(std::int64_t /*cell*/, bool /*perCell*/) const { return true; }
     // The attributes drawn next go to the cell's chain; false when the cell
     // keeps none.
     virtual bool attributesOfCell(std::int64_t /*cell*/) { return true; }

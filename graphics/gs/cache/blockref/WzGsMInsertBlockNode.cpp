@@ -124,11 +124,8 @@ void WzGsMInsertBlockNode::drawCellContents(WzGsUpdateContext& context, WzGiDraw
         }
         return;
     }
-    if (cell >= kMaxKeptCells)
-    {
-        warnCellsSkipped(1);
-        return;
-    }
+    // Past the kept cells the block is recorded with the reference.
+    if (!takesCell(cell, true)) return;
     if (cell == 0)
     {
         // The node's own contents serve repeated mode only.

@@ -4,8 +4,9 @@
 // transform (the layout is learned while the reference draws). In per-cell
 // mode (the reference drawn inside a pushed transform) every cell keeps its
 // own plain contents and attributes and shows them as they are. Cells are
-// visited up to the layout's cap, and at most kMaxKeptCells are kept; what
-// lies beyond is skipped with one warning per node.
+// visited up to the layout's cap (what lies beyond is skipped with one
+// warning per node); at most kMaxKeptCells cells keep their own contents,
+// the blocks of further cells are recorded with the reference itself.
 
 #include <memory>
 #include <vector>
@@ -47,6 +48,8 @@ class WzGsMInsertBlockNode : public WzGsBlockReferenceNode
     void drawCellContents(WzGsUpdateContext& context, WzGiDrawable* pBlock, std::int64_t cell, bool perCell,
                           WzGeExtents3d& extents, std::int32_t& lineweight, std::uint32_t& aware) override;
     bool attributesOfCell(std::int64_t cell) override;
+    // Cells past kMaxKeptCells are recorded with the reference.
+    bool takesCell(std::int64_t cell, bool perCell) const override { return !perCell || cell < kMaxKeptCells; }
     // The three corner cells other than the first, in world space (what the
     // node's extents are widened by in repeated mode).
     void repeatedCellOffsets(std::vector<WzGeVector3d>& offsets) const override;

@@ -160,6 +160,11 @@ TEST_F(WorldDrawMInsertTest, PerCellModeKeepsEveryCellsContentsAndAttributes)
     EXPECT_EQ(node->cells()->size(), 2u);
     EXPECT_THROW(node->cellAt(3), WzError);
     EXPECT_TRUE(node->perCell());
+    // Past the kept cells a cell's block and attributes are recorded with
+    // the reference (repeated mode keeps one cell whatever the count).
+    EXPECT_TRUE(node->takesCell(WzGsMInsertBlockNode::kMaxKeptCells - 1, true));
+    EXPECT_FALSE(node->takesCell(WzGsMInsertBlockNode::kMaxKeptCells, true));
+    EXPECT_TRUE(node->takesCell(WzGsMInsertBlockNode::kMaxKeptCells, false));
     node->releaseCells();
     EXPECT_FALSE(node->perCell());
 }
