@@ -19,6 +19,7 @@
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 #include "graphics/gs/cache/blockref/WzGsWorldDrawRegen.h"
+#include "graphics/gs/cache/blockref/WzGsWorldDrawRegenMT.h"
 #include "graphics/gs/cache/blockref/WzGsWorldDrawRegenUpdate.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "gi/WzGiWorldDraw.h"
@@ -42,6 +43,7 @@ public:
     void setGsNode(WzGsCache* p) override { node = p; }
     WzGsCache* gsNode() const override { return node; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return attributes; }
+    std::uint32_t subDrawableFlags() override { return parallel ? 0x2 : 0; }
     // As a block draws its entities.
     bool subWorldDraw(WzGiWorldDraw* pWd) override
     {
@@ -52,6 +54,7 @@ public:
     WzDbObjectId ownId;
     WzGsCache* node = nullptr;
     std::uint32_t attributes = kDrawableIsAnEntity;
+    bool parallel = false;
     std::vector<WzGiDrawable*> children;
 };
 
@@ -539,5 +542,70 @@ TEST_F(BlockNodeTest, RegenerationWithUpdateLeavesOutEmptyNodesByTheirDependenci
     EXPECT_EQ(list->entityCount(), 1u);
     EXPECT_EQ(pKept->nextEntity(0), nullptr);
     list = nullptr;
+}
+}  // namespace gstest
+
+namespace gstest
+{
+// A multithreaded regeneration hands the parallel nodes over in runs of as
+// many as there are workers, each run with its first node's place in the
+// list; serial nodes stay behind and what is left goes in the final run.
+// Without workers nothing is handed over.
+TEST_F(BlockNodeTest, MultithreadedRegenerationHandsParallelNodesOverInRuns)
+{
+    BnDrawable& block = drawable(nullptr);
+    std::vector<BnDrawable*> entities;
+    for (int i = 0; i < 7; ++i) entities.push_back(&drawable(&block));
+    block.children.assign(entities.begin(), entities.end());
+    struct Run
+    {
+        WzDbObjectId first;
+        std::uint32_t index, count;
+        bool final;
+        bool operator==(const Run&) const = default;
+    };
+    GsCacheTestVectorizer vect;
+    for (const std::uint32_t workers : {0u, 3u})
+    {
+        SCOPED_TRACE(workers);
+        WzSmartPtr<WzGsReferenceImpl> list = wzGsNewImpl<WzGsReferenceImpl>();
+        std::vector<Run> runs;
+        {
+            WzStaticRxObject<WzGsWorldDrawRegenMT> draw(
+                vect, *model, *list, nullptr, workers,
+                [&](WzGsEntityNode* p, std::uint32_t index, std::uint32_t count, bool final)
+                { runs.push_back({p ? p->persistentId() : WzDbObjectId(), index, count, final}); });
+            block.worldDraw(&draw);
+            EXPECT_EQ(draw.count(), 7u);
+            // The drawables report no parallel drawing: every node is serial.
+            EXPECT_EQ(draw.parallelCount(), 0u);
+        }
+        EXPECT_EQ(list->entityCount(), 7u);
+        if (workers == 0)
+            EXPECT_TRUE(runs.empty());
+        else
+            EXPECT_EQ(runs, (std::vector<Run>{{WzDbObjectId(), 0, 0, true}}));
+
+        // Drawn again with every node parallel: runs of three, then one.
+        for (WzGsEntityNode* p = list->firstEntity(); p; p = p->nextEntity(0)) p->setFlagBits(WzGsNode::kSerial, false);
+        for (BnDrawable* p : entities) p->parallel = true;
+        runs.clear();
+        {
+            WzStaticRxObject<WzGsWorldDrawRegenMT> draw(
+                vect, *model, *list, nullptr, workers,
+                [&](WzGsEntityNode* p, std::uint32_t index, std::uint32_t count, bool final)
+                { runs.push_back({p ? p->persistentId() : WzDbObjectId(), index, count, final}); });
+            block.worldDraw(&draw);
+            EXPECT_EQ(draw.parallelCount(), workers == 0 ? 0u : 7u);
+        }
+        for (BnDrawable* p : entities) p->parallel = false;
+        if (workers == 0)
+            EXPECT_TRUE(runs.empty());
+        else
+            EXPECT_EQ(runs, (std::vector<Run>{{entities[0]->ownId, 0, 3, false},
+                                              {entities[3]->ownId, 3, 3, false},
+                                              {entities[6]->ownId, 6, 1, true}}));
+        list = nullptr;
+    }
 }
 }  // namespace gstest
