@@ -619,11 +619,14 @@ void WzGsBlockReferenceNode::destroyNodes()
 void WzGsBlockReferenceNode::attachToBlockNode(WzGsBlockNode* pBlockNode)
 {
     if (pBlockNode == m_pBlockNode) return;
-    // Contents recorded for one block mean nothing for another.
+    // Contents and attributes recorded for one block mean nothing for
+    // another; a drawing in progress matches attributes from the empty chain.
     if (m_pBlockNode)
     {
         destroyNodes();
         m_impl = nullptr;
+        destroyAttributes();
+        if (m_ppAttributeHead == &m_pFirstAttribute) pointAttributeCursorAt(&m_pFirstAttribute);
         WzGsBlockNode* pOld = m_pBlockNode;
         m_pBlockNode = nullptr;
         pOld->removeBlockReference(this);

@@ -261,8 +261,16 @@ TEST_F(BlockNodeTest, ReferencesMoveBetweenBlocksAndOutliveTheirBlockNode)
     // A shared reference over one of A's definitions.
     ref.setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(
         new WzGsSharedReferenceImpl(bnDefinition(nodeA, 1), WzGsReferencePlacement()), kWzAttach));
+    // An attribute node drawn for A.
+    ref.setFirstAttributeNode(
+        static_cast<WzGsEntityNode*>(model->createNode(WzGsNode::kEntityNode, &drawable(nullptr), false)));
+    // The same block again changes nothing.
+    ref.attachToBlockNode(&nodeA);
+    EXPECT_NE(ref.impl(), nullptr);
+    EXPECT_NE(ref.firstAttributeNode(), nullptr);
     ref.attachToBlockNode(&nodeB);
     EXPECT_EQ(ref.blockNode(), &nodeB);
+    EXPECT_EQ(ref.firstAttributeNode(), nullptr);
     EXPECT_EQ(nodeA.references().count(&ref), 0u);
     EXPECT_EQ(nodeB.references().count(&ref), 1u);
     EXPECT_EQ(ref.impl(), nullptr) << "contents of block A are no use for B";
