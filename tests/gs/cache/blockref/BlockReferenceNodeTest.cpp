@@ -531,4 +531,44 @@ TEST_F(BlockReferenceNodeTest, ArrayInsertRepeatsItsFirstCellAtEveryCell)
     EXPECT_EQ(shown.size(), 1u);
     minsert.destroy();
 }
+// In per-cell mode every cell shows its own contents and then its own
+// attributes, in cell order and where they were drawn (no transform), the
+// node's learned layout aside; selection numbers each cell's attributes
+// from 1; destroying the node empties the cells but keeps them.
+TEST_F(BlockReferenceNodeTest, ArrayInsertInPerCellModeShowsEachCellWhereItWasDrawn)
+{
+    WzGsMInsertBlockNode minsert(model.get(), &refDrawable, false);
+    for (int n = 0; n < 3; ++n)
+    {
+        WzGsMInsertBlockNode::Cell& cell = minsert.cellAt(n);
+        static_cast<WzGsReferenceImpl*>(cell.impl.get())
+            ->append(new BrLogNode(model.get(), "c" + std::to_string(n), shown));
+        if (n != 1) cell.pFirstAttribute = chain({"a" + std::to_string(n)})[0];
+    }
+    ASSERT_TRUE(minsert.perCell());
+    ASSERT_TRUE(minsert.setCellLayout(3, 1, 2.0, 0.0, WzGeMatrix3d()));
+    WzGsDisplayContext context(vect);
+    shown.clear();
+    minsert.displayNested(context);
+    std::vector<std::string> names;
+    for (const BrShown& k : shown) names.push_back(k.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"c0", "a0", "c1", "c2", "a2"}));
+    EXPECT_TRUE(vect.logGeometry.matrices.empty());
+
+    vect.markers.clear();
+    minsert.selectNested(vect);
+    EXPECT_EQ(vect.markers, (std::vector<std::int64_t>{1, 0, 1, 0}));
+
+    minsert.destroy();
+    ASSERT_TRUE(minsert.perCell());
+    EXPECT_EQ(minsert.cells()->size(), 3u);
+    for (const WzGsMInsertBlockNode::Cell& cell : *minsert.cells())
+    {
+        EXPECT_EQ(cell.pFirstAttribute, nullptr);
+        EXPECT_EQ(cell.impl->firstEntity(), nullptr);
+    }
+    // Repeated mode taken up again frees the cells.
+    minsert.releaseCells();
+    EXPECT_FALSE(minsert.perCell());
+}
 }  // namespace gstest
