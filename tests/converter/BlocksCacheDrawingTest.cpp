@@ -126,6 +126,13 @@ TEST(BlocksCacheDrawingTest, ArrayInsertsGiveTheImageOfPlainEntityNodes)
                                   bcGroup(70, "0");
     const std::string frame = bcGroup(0, "LINE") + bcGroup(8, "0") + bcGroup(10, "-3") + bcGroup(20, "-3") +
                               bcGroup(30, "0") + bcGroup(11, "14") + bcGroup(21, "11") + bcGroup(31, "0");
+    // A block far below a pixel: enough copies of it are drawn as specks,
+    // while each cell's attribute is still drawn as it is.
+    const std::string speck = bcGroup(0, "LINE") + bcGroup(8, "0") + bcGroup(10, "0") + bcGroup(20, "0") +
+                              bcGroup(30, "0") + bcGroup(11, "0.0001") + bcGroup(21, "0.0001") + bcGroup(31, "0");
+    const std::string label = bcGroup(0, "ATTRIB") + bcGroup(8, "0") + bcGroup(10, "0") + bcGroup(20, "0") +
+                              bcGroup(30, "0") + bcGroup(40, "0.5") + bcGroup(1, "X") + bcGroup(2, "TAG") +
+                              bcGroup(70, "0");
     const struct
     {
         const char* name;
@@ -137,6 +144,8 @@ TEST(BlocksCacheDrawingTest, ArrayInsertsGiveTheImageOfPlainEntityNodes)
          bcDrawing(bcBlock("U", content), frame + bcArray("U", 2.0, 1.0, -40.0, 1, 5, 0.0, 1.7, attribute))},
         {"3 x 2 with attributes",
          bcDrawing(bcBlock("U", content), frame + bcArray("U", 0.0, 0.0, 10.0, 3, 2, 3.0, -2.0, attribute))},
+        {"70 x 60 specks with attributes",
+         bcDrawing(bcBlock("S", speck), bcArray("S", 0.0, 0.0, 0.0, 70, 60, 1.2, 1.0, label))},
         {"inside a block",
          bcDrawing(bcBlock("U", content) + bcBlock("W", bcArray("U", 0.0, 0.0, 0.0, 2, 3, 2.0, 1.5)),
                    frame + bcInsert("W", 1.0) + bcInsert("W", 6.0))},

@@ -119,7 +119,7 @@ void brDrawContentsOf(void* pData, WzGiDrawable* pDrawable, bool attribute, WzGe
             if (cell < 0) return;
             if (cell != pDivert->attributeCell)
             {
-                if (!pDivert->pNode->attributesOfCell(cell)) return;
+                if (!pDivert->pNode->attributesOfCell(cell, pDivert->pCells->perCell())) return;
                 pDivert->attributeCell = cell;
             }
         }

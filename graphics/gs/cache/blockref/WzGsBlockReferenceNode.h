@@ -54,8 +54,8 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     // is recorded with the reference itself).
     virtual bool takesCell(std::int64_t /*cell*/, bool /*perCell*/) const { return true; }
     // The attributes drawn next go to the cell's chain; false when the cell
-    // keeps none.
-    virtual bool attributesOfCell(std::int64_t /*cell*/) { return true; }
+    // keeps none (perCell as for drawCellContents).
+    virtual bool attributesOfCell(std::int64_t /*cell*/, bool /*perCell*/) { return true; }
     // World offsets at which what the reference covers repeats (none for a
     // plain reference).
     virtual void repeatedCellOffsets(std::vector<WzGeVector3d>& /*offsets*/) const {}

@@ -139,8 +139,16 @@ void WzGsMInsertBlockNode::drawCellContents(WzGsUpdateContext& context, WzGiDraw
     drawContentsInto(context, pBlock, *static_cast<WzGsReferenceImpl*>(c.impl.get()), extents, lineweight, aware);
 }
 
-bool WzGsMInsertBlockNode::attributesOfCell(std::int64_t cell)
+bool WzGsMInsertBlockNode::attributesOfCell(std::int64_t cell, bool perCell)
 {
+    if (!m_cells && perCell && cell == 0)
+    {
+        // The node's own contents and chain serve repeated mode only.
+        destroyNodes();
+        setImpl(nullptr);
+        destroyAttributes();
+        m_cells = std::make_unique<std::vector<Cell>>();
+    }
     if (!m_cells)
     {
         // Repeated mode: the node's chain.

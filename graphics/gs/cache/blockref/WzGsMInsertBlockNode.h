@@ -47,7 +47,9 @@ class WzGsMInsertBlockNode : public WzGsBlockReferenceNode
 
     void drawCellContents(WzGsUpdateContext& context, WzGiDrawable* pBlock, std::int64_t cell, bool perCell,
                           WzGeExtents3d& extents, std::int32_t& lineweight, std::uint32_t& aware) override;
-    bool attributesOfCell(std::int64_t cell) override;
+    // In per-cell mode a drawing whose blocks kept no contents (copies drawn
+    // as specks) still keeps every cell's attributes in the cell's chain.
+    bool attributesOfCell(std::int64_t cell, bool perCell) override;
     // Cells past kMaxKeptCells are recorded with the reference.
     bool takesCell(std::int64_t cell, bool perCell) const override { return !perCell || cell < kMaxKeptCells; }
     // The three corner cells other than the first, in world space (what the
