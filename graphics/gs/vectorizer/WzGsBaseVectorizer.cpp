@@ -1373,11 +1373,24 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
     if (const NestedDivert* pDivert = nestedDivert();
         pDivert && m_nodeRecording && m_followLayers && !m_layerRuns.empty() && pDrawable)
     {
-        if (!pDivert->blockId.isNull() && pDrawable->id() == pDivert->blockId &&
-            (!pDivert->takesBlock || pDivert->takesBlock(pDivert->pData)))
+        if (!pDivert->blockId.isNull() && pDrawable->id() == pDivert->blockId)
         {
-            divertNested(pDrawable, false);
-            return true;
+            if (!pDivert->takesBlock || pDivert->takesBlock(pDivert->pData))
+            {
+                divertNested(pDrawable, false);
+                return true;
+            }
+            // The block is recorded with the reference: what it draws (its
+            // transforms, the attributes of references inside it) is not the
+            // reference's own.
+            struct Aside
+            {
+                WzGsBaseVectorizer& v;
+                const NestedDivert* pDivert;
+                ~Aside() { v.setNestedDivert(pDivert); }
+            } aside{*this, pDivert};
+            setNestedDivert(nullptr);
+            return doDraw(flags, pDrawable);
         }
     }
     if (m_flags & kFlagViewportAppData) m_options2 |= 0x4000000;
