@@ -595,7 +595,7 @@ void WzGsEntityNode::keepMetafilesForReuse()
 {
     recordingsChanged();
     m_reuse = std::move(m_current);
-    const std::uint32_t count = pruneReuseMetafiles();
+    const std::uint32_t count = WzGsEntityNode::pruneReuseMetafiles();
     if (WzGsBaseModel* pModel = baseModel()) pModel->keptForReuseCount += count;
 }
 
@@ -1258,7 +1258,7 @@ void WzGsEntityNode::propagateLayerChanges(WzGsViewImpl* pView)
             }
         }
     }
-    pruneReuseMetafiles();
+    WzGsEntityNode::pruneReuseMetafiles();
 }
 
 // --- invalidation -------------------------------------------------------------------------------

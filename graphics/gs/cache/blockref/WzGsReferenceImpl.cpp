@@ -7,7 +7,7 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
-#include "graphics/gs/cache/blockref/WzGsWorldDrawRegen.h"
+#include "graphics/gs/cache/blockref/WzGsWorldDrawRegenUpdate.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
@@ -90,17 +90,27 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
     aware = 0;
     const std::uint32_t viewIndex = context.view() ? context.view()->viewportIndexFor(&model) : 0;
     WzGsCacheVectorizer& vect = context.vectorizer();
-    WzGiBaseVectorizer& gi = vect.giVectorizer();
     if (!pBlock) return;
+    WzGsEntityNode* pRest = nullptr;
     {
-        WzStaticRxObject<WzGsWorldDrawRegen> regen(gi, model, *this, gi.currentGiPath());
+        // Each node is brought up to date as the block draws it.
+        WzStaticRxObject<WzGsWorldDrawRegenUpdate> regen(context, model, *this, m_index.get());
         pBlock->worldDraw(&regen);
+        m_flags &= ~(kListIncomplete | kNodesDropped);
+        if (regen.nodesDropped())
+        {
+            m_flags |= kNodesDropped;
+            m_droppedAwareness |= regen.droppedAwareness();
+        }
+        extents = regen.extents();
+        lineweight = std::int32_t(regen.maxLineweightIndex());
+        aware = regen.awareness();
+        pRest = regen.tail() ? regen.tail()->nextEntity(0) : m_pFirst;
     }
-    m_flags &= ~(kListIncomplete | kNodesDropped);
     if (vect.passAborted()) return;
-    bool any = false;
+    // Nodes the block did not draw again stay behind the others, updated.
     std::uint32_t budget = m_entityCount;
-    for (WzGsEntityNode* p = m_pFirst; p && budget > 0; --budget)
+    for (WzGsEntityNode* p = pRest; p && budget > 0; --budget)
     {
         if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
         WzGsEntityNode* pNext = p->nextEntity(0);
@@ -109,11 +119,10 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
         WzGeExtents3d box;
         if (p->extentsInView(nullptr, box) && box.isValidExtents())
         {
-            if (any)
+            if (extents.isValidExtents())
                 extents.addExtents(box);
             else
                 extents = box;
-            any = true;
         }
         lineweight = std::max(lineweight, std::int32_t(p->maxLineweight()));
         try
