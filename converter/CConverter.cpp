@@ -212,6 +212,7 @@ bool CConverter::readsAsDwf(const std::u16string& path) { return isDwfPath(path)
 
 WzSmartPtr<WzDbDatabase> CConverter::readOrRecover(const std::u16string& path)
 {
+    m_pConvertedDb = nullptr;
     MyServices& services = CQuarvelApp::instance().services();
     services.setPassword(m_password);
     WzSmartPtr<WzDbDatabase> pDb;
@@ -338,6 +339,7 @@ ConvResult CConverter::loadDrawingViews()
     m_viewSizes.clear();
     m_viewSizesPending = false;
     m_pKeptDb = nullptr;
+    m_pConvertedDb = nullptr;
     const std::string native = nativePath(m_inputPath);
     if (m_inputPath.empty() || !pathExists(native))
         return fail(formatPrompt(u"The file %s is not existence!", m_inputPath));
@@ -749,6 +751,7 @@ ConvResult CConverter::Convert(const std::u16string& outputFileName, const ConvV
     {
         WzSmartPtr<WzDbDatabase> pDb = takeDatabase();
         if (!pDb) return fail(formatPrompt(u"Load file %s failure!", m_inputPath));
+        if (m_keepConverted) m_pConvertedDb = pDb;
         // A repaired drawing (a block inserting itself, a stale reactor) is
         // drawn as repaired; the host is told, the prompt stays the image's.
         if (const std::int32_t repaired = auditForConversion(pDb.get()); repaired > 0)

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "converter/CConverter.h"
+#include "database/registry/WzDbDatabaseCollection.h"
 #include "tests/converter/ConverterFixture.h"
 
 using namespace convtest;
@@ -228,6 +229,47 @@ TEST_F(KeptDrawingTest, AFileGoneAfterAConversionGivesNoSizeAndNoImage)
         EXPECT_FALSE(reason.empty());
         EXPECT_NE(c->Convert(u16(scratch.file("gone")), nullptr), ConvResult::kOk);
         std::filesystem::remove(input);
+    }
+}
+// A converter that keeps the drawings it converted (as the client does,
+// which exits right after) holds the last one only until a new input, its
+// next read or its own end: never two drawings at once, and every
+// conversion still draws the file as it is.
+TEST_F(KeptDrawingTest, AConvertedDrawingIsHeldOnlyUntilTheNextReadOrTheEnd)
+{
+    // A collection of its own hears of the databases made after it.
+    const WzRxObjectPtr pObject = WzDbDatabaseCollection::pseudoConstructor();
+    const WzDbDatabaseCollectionPtr pLive(dynamic_cast<WzDbDatabaseCollection*>(pObject.get()));
+    ASSERT_TRUE(pLive);
+    const std::uint32_t none = pLive->count();
+    for (const bool keep : {false, true})
+    {
+        SCOPED_TRACE(keep ? "kept" : "released");
+        const std::uint32_t held = none + (keep ? 1 : 0);
+        write(1);
+        IConverterPtr k = createConverter();
+        static_cast<CConverter&>(*k).keepConvertedDrawings(keep);
+        ASSERT_EQ(k->put_ImageFormat(3), ConvResult::kOk);
+        ASSERT_EQ(k->put_InputFile(u16(input)), ConvResult::kOk);
+        EXPECT_EQ(pLive->count(), none + 1);
+        const std::string name = keep ? "kept" : "released";
+        ASSERT_EQ(k->Convert(u16(scratch.file(name + "1")), nullptr), ConvResult::kOk);
+        EXPECT_EQ(keptLineColour(scratch.file(name + "1.png")), kKeptRed);
+        EXPECT_EQ(pLive->count(), held);
+        // The next conversion reads the file again and draws what it holds now.
+        write(5);
+        std::filesystem::last_write_time(input, std::filesystem::last_write_time(input) + std::chrono::seconds(2));
+        ASSERT_EQ(k->Convert(u16(scratch.file(name + "2")), nullptr), ConvResult::kOk);
+        EXPECT_EQ(keptLineColour(scratch.file(name + "2.png")), kKeptBlue);
+        EXPECT_EQ(pLive->count(), held);
+        // A new input lets the converted drawing go, even one that fails to load.
+        EXPECT_NE(k->put_InputFile(u16(scratch.file("missing.dxf"))), ConvResult::kOk);
+        EXPECT_EQ(pLive->count(), none);
+        ASSERT_EQ(k->put_InputFile(u16(input)), ConvResult::kOk);
+        ASSERT_EQ(k->Convert(u16(scratch.file(name + "3")), nullptr), ConvResult::kOk);
+        EXPECT_EQ(pLive->count(), held);
+        k = IConverterPtr();
+        EXPECT_EQ(pLive->count(), none);
     }
 }
 } // namespace
