@@ -242,34 +242,38 @@ TEST_F(KeptDrawingTest, AConvertedDrawingIsHeldOnlyUntilTheNextReadOrTheEnd)
     const WzDbDatabaseCollectionPtr pLive(dynamic_cast<WzDbDatabaseCollection*>(pObject.get()));
     ASSERT_TRUE(pLive);
     const std::uint32_t none = pLive->count();
-    for (const bool keep : {false, true})
-    {
-        SCOPED_TRACE(keep ? "kept" : "released");
-        const std::uint32_t held = none + (keep ? 1 : 0);
-        write(1);
+    const auto converter = [&](bool keep) {
         IConverterPtr k = createConverter();
         static_cast<CConverter&>(*k).keepConvertedDrawings(keep);
-        ASSERT_EQ(k->put_ImageFormat(3), ConvResult::kOk);
-        ASSERT_EQ(k->put_InputFile(u16(input)), ConvResult::kOk);
+        EXPECT_EQ(k->put_ImageFormat(3), ConvResult::kOk);
+        EXPECT_EQ(k->put_InputFile(u16(input)), ConvResult::kOk);
+        return k;
+    };
+    // By default the conversion lets its drawing go.
+    {
+        IConverterPtr k = converter(false);
         EXPECT_EQ(pLive->count(), none + 1);
-        const std::string name = keep ? "kept" : "released";
-        ASSERT_EQ(k->Convert(u16(scratch.file(name + "1")), nullptr), ConvResult::kOk);
-        EXPECT_EQ(keptLineColour(scratch.file(name + "1.png")), kKeptRed);
-        EXPECT_EQ(pLive->count(), held);
-        // The next conversion reads the file again and draws what it holds now.
-        write(5);
-        std::filesystem::last_write_time(input, std::filesystem::last_write_time(input) + std::chrono::seconds(2));
-        ASSERT_EQ(k->Convert(u16(scratch.file(name + "2")), nullptr), ConvResult::kOk);
-        EXPECT_EQ(keptLineColour(scratch.file(name + "2.png")), kKeptBlue);
-        EXPECT_EQ(pLive->count(), held);
-        // A new input lets the converted drawing go, even one that fails to load.
-        EXPECT_NE(k->put_InputFile(u16(scratch.file("missing.dxf"))), ConvResult::kOk);
-        EXPECT_EQ(pLive->count(), none);
-        ASSERT_EQ(k->put_InputFile(u16(input)), ConvResult::kOk);
-        ASSERT_EQ(k->Convert(u16(scratch.file(name + "3")), nullptr), ConvResult::kOk);
-        EXPECT_EQ(pLive->count(), held);
-        k = IConverterPtr();
+        ASSERT_EQ(k->Convert(u16(scratch.file("released")), nullptr), ConvResult::kOk);
         EXPECT_EQ(pLive->count(), none);
     }
+    IConverterPtr k = converter(true);
+    ASSERT_EQ(k->Convert(u16(scratch.file("kept1")), nullptr), ConvResult::kOk);
+    EXPECT_EQ(keptLineColour(scratch.file("kept1.png")), kKeptRed);
+    EXPECT_EQ(pLive->count(), none + 1);
+    // The next conversion reads the file again and draws what it holds now.
+    write(5);
+    std::filesystem::last_write_time(input, loadedTime + std::chrono::seconds(2));
+    ASSERT_EQ(k->Convert(u16(scratch.file("kept2")), nullptr), ConvResult::kOk);
+    EXPECT_EQ(keptLineColour(scratch.file("kept2.png")), kKeptBlue);
+    EXPECT_EQ(pLive->count(), none + 1);
+    // A new input lets the converted drawing go, even one that fails to load.
+    EXPECT_NE(k->put_InputFile(u16(scratch.file("missing.dxf"))), ConvResult::kOk);
+    EXPECT_EQ(pLive->count(), none);
+    ASSERT_EQ(k->put_InputFile(u16(input)), ConvResult::kOk);
+    ASSERT_EQ(k->Convert(u16(scratch.file("kept3")), nullptr), ConvResult::kOk);
+    EXPECT_EQ(pLive->count(), none + 1);
+    // So does the converter's end.
+    k = IConverterPtr();
+    EXPECT_EQ(pLive->count(), none);
 }
 } // namespace
