@@ -116,11 +116,15 @@ namespace
 // the curve lies in the hull of its control points, and these lie inside
 // the box by more than any rounding of a sample could take it out, on each
 // axis, or (a flat curve) are all exactly zero on an axis the box spans 0 of.
+// The samples' box reaches back to where a box builder's ranges start: one
+// lying wholly beyond that on an axis would still widen the box there.
 bool nurbsHullWithinExtAccum(const WzGeNurbCurve3d& curve, const WzGeExtents3d& box)
 {
     if (!box.isValidExtents()) return false;
     const double lo[3] = {box.minPoint().x, box.minPoint().y, box.minPoint().z};
     const double hi[3] = {box.maxPoint().x, box.maxPoint().y, box.maxPoint().z};
+    for (int k = 0; k < 3; ++k)
+        if (!(lo[k] <= kWzGiBoxBuilderStart && hi[k] >= -kWzGiBoxBuilderStart)) return false;
     double span = 1.0;
     for (int k = 0; k < 3; ++k) span = std::fmax(span, std::fmax(std::fabs(lo[k]), std::fabs(hi[k])));
     if (!std::isfinite(span)) return false;

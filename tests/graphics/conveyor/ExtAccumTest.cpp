@@ -363,6 +363,14 @@ TEST_F(ExtAccumTest, NurbsInsideTheBoxLeaveItAsMeasuringThemWould)
          WzGeExtents3d({-1, -1, -1}, {5, 2, 1}), true},
         {"far outside", WzGeNurbCurve3d(3, cubicKnots(), points({{10, 0, 0}, {11, 2, 0}, {13, 2, 0}, {14, 0, 0}}), WzArray<double>(), false),
          WzGeExtents3d({-1, -1, -1}, {5, 3, 1}), true},
+        // A box of samples lying wholly beyond 1e20 on an axis reaches back to
+        // 1e20 there: a box that does not is widened even by a curve inside it.
+        {"inside a box beyond 1e20", WzGeNurbCurve3d(3, cubicKnots(), points({{3e20, 0.1, 0}, {4e20, 2, 0}, {5e20, 2, 0}, {6e20, 0.1, 0}}), WzArray<double>(), false),
+         WzGeExtents3d({2e20, -1e21, 0}, {8e20, 1e21, 0}), true},
+        {"inside a box below -1e20", WzGeNurbCurve3d(3, cubicKnots(), points({{-3e20, 0.1, 0}, {-4e20, 2, 0}, {-5e20, 2, 0}, {-6e20, 0.1, 0}}), WzArray<double>(), false),
+         WzGeExtents3d({-8e20, -1e21, 0}, {-2e20, 1e21, 0}), true},
+        {"inside a box reaching past 1e20", WzGeNurbCurve3d(3, cubicKnots(), points({{3e20, 0.1, 0}, {4e20, 2, 0}, {5e20, 2, 0}, {6e20, 0.1, 0}}), WzArray<double>(), false),
+         WzGeExtents3d({0, -1e21, 0}, {8e20, 1e21, 0}), false},
     };
     for (const Case& k : cases)
     {
