@@ -26,8 +26,6 @@
 #include <string_view>
 #include <vector>
 
-#include <unistd.h>
-
 namespace
 {
 // Exit statuses: 0 done, 1 the conversion (or listing, or reading) failed,
@@ -522,17 +520,6 @@ int run(const Options& o)
     return leave(0);
 }
 } // namespace
-
-// Every abstract class's table of virtual functions names this function:
-// defined here, those thousands of entries are bound when the client is
-// linked instead of each being looked up in the C++ library at start-up.
-// It does what the library's does: a pure virtual function was called.
-extern "C" [[noreturn]] void __cxa_pure_virtual()
-{
-    static const char kText[] = "pure virtual method called\n";
-    (void)!::write(2, kText, sizeof kText - 1);
-    std::abort();
-}
 
 int main(int argc, char** argv)
 {
