@@ -238,6 +238,7 @@ WzSmartPtr<WzDbDatabase> CConverter::readThroughHost(WzDbHostAppServices& servic
 
 WzSmartPtr<WzDbDatabase> CConverter::readOrRecover(const std::u16string& path)
 {
+    m_pConvertedDb = nullptr;
     MyServices& services = CQuarvelApp::instance().services();
     services.setPassword(m_password);
     WzSmartPtr<WzDbDatabase> pDb;
@@ -364,6 +365,7 @@ ConvResult CConverter::loadDrawingViews()
     m_viewSizes.clear();
     m_viewSizesPending = false;
     m_pKeptDb = nullptr;
+    m_pConvertedDb = nullptr;
     const std::string native = nativePath(m_inputPath);
     if (m_inputPath.empty() || !pathExists(native))
         return fail(formatPrompt(u"The file %s is not existence!", m_inputPath));
@@ -775,6 +777,7 @@ ConvResult CConverter::Convert(const std::u16string& outputFileName, const ConvV
     {
         WzSmartPtr<WzDbDatabase> pDb = takeDatabase();
         if (!pDb) return fail(formatPrompt(u"Load file %s failure!", m_inputPath));
+        if (m_keepConverted) m_pConvertedDb = pDb;
         // A repaired drawing (a block inserting itself, a stale reactor) is
         // drawn as repaired; the host is told, the prompt stays the image's.
         if (const std::int32_t repaired = auditForConversion(pDb.get()); repaired > 0)

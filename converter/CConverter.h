@@ -98,6 +98,13 @@ public:
     static std::u16string versionName(int versionCode);
     static std::u16string unitsName(int insunits);
 
+    // A process that ends right after its images (the command-line client)
+    // keeps each drawing it converted instead of tearing it down at the end
+    // of the conversion: the system takes that memory back at exit. The next
+    // read, and the converter's end, release it first, so two drawings are
+    // still never held at once.
+    void keepConvertedDrawings(bool keep) noexcept { m_keepConverted = keep; }
+
     CIMGRender& context() noexcept { return m_context; }
     bool loaded() const noexcept { return m_loaded != 0; }
     std::int32_t backgroundCopy() const noexcept { return m_backgroundCopy; }
@@ -144,6 +151,9 @@ private:
 
     WzSmartPtr<WzDbDatabase> m_pKeptDb;
     FileStamp m_keptStamp;
+    // The drawing the last conversion drew, while converted drawings are kept.
+    WzSmartPtr<WzDbDatabase> m_pConvertedDb;
+    bool m_keepConverted = false;
     // The views' size is measured when it is first asked for, from the
     // drawing as it was read: a conversion alone never needs it. Pending
     // only while a database read from the stamped file can be had.

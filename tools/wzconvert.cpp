@@ -497,6 +497,9 @@ int leave(int status)
 int run(const Options& o)
 {
     const IConverterPtr c = createConverter();
+    // The drawing's teardown is part of the converter's (see leave).
+    if (!kFullTeardown)
+        if (auto* pConverter = dynamic_cast<CConverter*>(c.get())) pConverter->keepConvertedDrawings(true);
     WarningPrinter warnings;
     for (const auto& set : o.settings)
         if (!convSucceeded(set(*c))) return fail(promptOf(*c), kExitUsage);
