@@ -29,6 +29,7 @@
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/xrefs/WzDbXrefBinder.h"
+#include "runtime/values/WzResBuf.h"
 #include "database/xrefs/WzDbXrefResolver.h"
 #include "runtime/streams/WzFileSearch.h"
 #include "tests/support/WzTestSupport.h"
@@ -711,5 +712,29 @@ TEST_F(NestedXrefDxfTest, AChainOfTwentyStopsSixteenDeep)
         ++attached;
     }
     EXPECT_EQ(attached, kWzMaxXrefChainDepth - 1);
+}
+} // namespace xref_set_dxf_test
+
+namespace xref_set_dxf_test
+{
+// A layer whose extended data names an application the external drawing
+// never registered: the bind goes on, the host registers the name, and the
+// dependent layer keeps its data.
+TEST_F(XrefSetDxfTest, ExtendedDataOfAnApplicationNotRegisteredArrivesWithItsName)
+{
+    writeFile("a.dxf", wztest::dxfGroups("0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 TABLES|"
+                                         "0 TABLE|2 LAYER|70 1|0 LAYER|2 WALL|70 0|62 3|6 CONTINUOUS|"
+                                         "1001 UNLISTED|1000 kept|1070 7|0 ENDTAB|0 ENDSEC|"
+                                         "0 SECTION|2 ENTITIES|0 LINE|8 WALL|10 0|20 0|11 5|21 5|0 ENDSEC|0 EOF"));
+    WzDbDatabasePtr pHost = readHost("a.dxf");
+    ASSERT_TRUE(pHost);
+    ASSERT_EQ(resolveA(pHost.get()), 1);
+    const WzDbObjectId wall = recordOf(pHost->layerTableId(), u"A|WALL");
+    ASSERT_FALSE(wall.isNull());
+    EXPECT_FALSE(recordOf(pHost->regAppTableId(), u"UNLISTED").isNull());
+    const WzSmartPtr<WzResBuf> pData = wall.openOrThrow()->xData(WzString(u"UNLISTED"));
+    ASSERT_TRUE(pData);
+    ASSERT_TRUE(pData->next());
+    EXPECT_EQ(narrow(pData->next()->stringValue()), "kept");
 }
 } // namespace xref_set_dxf_test
