@@ -24,11 +24,11 @@
 
 namespace
 {
-using BlockImpl = WzDbBlockTableRecordImpl;
+using MergedBlockImpl = WzDbBlockTableRecordImpl;
 
-BlockImpl* mergeBlockImpl(WzDbBlockTableRecord* pBlock)
+MergedBlockImpl* mergeBlockImpl(WzDbBlockTableRecord* pBlock)
 {
-    return static_cast<BlockImpl*>(WzDbObjectImpl::getImpl(pBlock));
+    return static_cast<MergedBlockImpl*>(WzDbObjectImpl::getImpl(pBlock));
 }
 
 WzDbObjectIdArray mergeTableRecords(const WzDbObjectId& tableId)
@@ -83,9 +83,9 @@ WzDbObjectId hostBlockFor(WzDbBlockTableRecord* pRef, const WzString& path, WzDb
 {
     const WzSmartPtr<WzDbBlockTableRecord> pNew = WzDbBlockTableRecord::createObject();
     pNew->setName(pRef->getName());
-    BlockImpl* pNewImpl = mergeBlockImpl(pNew.get());
-    pNewImpl->setFlag(BlockImpl::kExternalReference, true);
-    pNewImpl->setState(BlockImpl::kUnloaded, pRef->isUnloaded());
+    MergedBlockImpl* pNewImpl = mergeBlockImpl(pNew.get());
+    pNewImpl->setFlag(MergedBlockImpl::kExternalReference, true);
+    pNewImpl->setState(MergedBlockImpl::kUnloaded, pRef->isUnloaded());
     pNewImpl->m_xrefUserCount = 1;
     pNewImpl->m_xrefNestingDepth = depth;
     pNew->setPathName(path);
@@ -106,7 +106,7 @@ WzDbObjectId hostBlockFor(WzDbBlockTableRecord* pRef, const WzString& path, WzDb
         const WzDbObjectPtr pObject = holder.openOrThrow(WzDb::kForWrite);
         const auto pHeld = checkedCast<WzDbBlockTableRecord>(pObject.get());
         if (!pHeld->isFromExternalReference()) throw;
-        BlockImpl* pHeldImpl = mergeBlockImpl(pHeld.get());
+        MergedBlockImpl* pHeldImpl = mergeBlockImpl(pHeld.get());
         ++pHeldImpl->m_xrefUserCount;
         pHeldImpl->m_xrefNestingDepth = std::min(pHeldImpl->m_xrefNestingDepth, depth);
         oldList.removeFirst(holder);
@@ -282,7 +282,7 @@ void moveRecord(WzDbIdMappingImpl& mapping, WzDbObject* pRecord, WzDbObject* pTa
     mapping.remove(pair.m_key);
 }
 
-bool isSpaceBlock(WzDbDatabase* pDb, const WzDbObjectId& id, const WzDbBlockTableRecord* pBlock)
+bool isLayoutOrSpaceBlock(WzDbDatabase* pDb, const WzDbObjectId& id, const WzDbBlockTableRecord* pBlock)
 {
     if (pBlock->isLayout() || id == pDb->modelSpaceBlockId() || id == pDb->paperSpaceBlockId()) return true;
     const WzString name = pBlock->getName();
@@ -323,7 +323,7 @@ void wzMoveRemainingBlocks(WzDbIdMappingImpl& mapping)
             if (id.openObject(pObject, WzDb::kForRead) != eOk || !pObject) continue;
             const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
             if (!pBlock || pBlock->isFromExternalReference() || pBlock->ownerId() == toTable ||
-                pBlock->getName().isEmpty() || isSpaceBlock(pXref, id, pBlock))
+                pBlock->getName().isEmpty() || isLayoutOrSpaceBlock(pXref, id, pBlock))
                 continue;
             moveRecord(mapping, pObject.get(), pTable.get());
         }
