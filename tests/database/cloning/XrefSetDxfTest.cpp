@@ -738,3 +738,35 @@ TEST_F(XrefSetDxfTest, ExtendedDataOfAnApplicationNotRegisteredArrivesWithItsNam
     EXPECT_EQ(narrow(pData->next()->stringValue()), "kept");
 }
 } // namespace xref_set_dxf_test
+
+namespace xref_set_dxf_test
+{
+// A nested reference whose name the host gives an ordinary block of its own
+// cannot become the host's: the bind fails as a whole (one warning) and the
+// host is as it was, with no block, placeholder or layer of the drawing.
+TEST_F(NestedXrefDxfTest, ANestedNameTakenByAnOrdinaryBlockLeavesTheHostAsItWas)
+{
+    writeNesting("a.dxf", "WALL", {{"B", "b.dxf"}});
+    writeNesting("b.dxf", "PIPE", {});
+    writeFile("clash.dxf", wztest::dxfGroups("0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 BLOCKS|"
+                                             "0 BLOCK|8 0|2 A|70 4|10 0|20 0|30 0|3 A|1 a.dxf|0 ENDBLK|8 0|"
+                                             "0 BLOCK|8 0|2 B|70 0|10 0|20 0|30 0|0 LINE|8 0|10 0|20 0|11 1|21 1|"
+                                             "0 ENDBLK|8 0|0 ENDSEC|0 SECTION|2 ENTITIES|"
+                                             "0 INSERT|8 0|2 A|10 0|20 0|30 0|0 ENDSEC|0 EOF"));
+    const std::string full = (m_folder / "clash.dxf").string();
+    WzRxObjectPtr pRead = m_recorder.readFile(WzString(std::u16string(full.begin(), full.end()).c_str()));
+    WzDbDatabasePtr pHost(dynamic_cast<WzDbDatabase*>(pRead.get()));
+    ASSERT_TRUE(pHost);
+    const std::vector<std::string> blocks = liveNamesOf(pHost->blockTableId());
+    const std::vector<std::string> layers = liveNamesOf(pHost->layerTableId());
+    const std::vector<std::string> styles = liveNamesOf(pHost->dimStyleTableId());
+    EXPECT_EQ(resolve(pHost.get(), u"A"), 5);
+    EXPECT_EQ(blockA(pHost.get())->xrefDatabase(), nullptr);
+    EXPECT_EQ(liveNamesOf(pHost->blockTableId()), blocks);
+    EXPECT_EQ(liveNamesOf(pHost->layerTableId()), layers);
+    EXPECT_EQ(liveNamesOf(pHost->dimStyleTableId()), styles);
+    EXPECT_FALSE(blockOf(pHost.get(), u"B")->isFromExternalReference());
+    EXPECT_EQ(m_recorder.m_warnings.size(), 1u);
+    EXPECT_EQ(pHost->numActiveTransactions(), 0);
+}
+} // namespace xref_set_dxf_test
