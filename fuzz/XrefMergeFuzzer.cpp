@@ -12,7 +12,8 @@
 // linetype, a text style, a block and a line on WALL; defpoints.dxf: the
 // same with the layer named Defpoints; nested.dxf: a layer WALL and external
 // blocks naming a file of the folder above, an absolute path, the drawing
-// itself and the host).
+// itself and the host; moved.dxf: a block and a dimension style that move
+// into the host, references to itself, to the host and an overlay).
 
 #include <unistd.h>
 

@@ -770,3 +770,30 @@ TEST_F(NestedXrefDxfTest, ANestedNameTakenByAnOrdinaryBlockLeavesTheHostAsItWas)
     EXPECT_EQ(pHost->numActiveTransactions(), 0);
 }
 } // namespace xref_set_dxf_test
+
+namespace xref_set_dxf_test
+{
+// An overlay of the external drawing is not drawn in the host: its
+// reference stands for the placeholder, without a warning and without a
+// host block of its name.
+TEST_F(NestedXrefDxfTest, ANestedOverlayStandsForThePlaceholder)
+{
+    writeNesting("b.dxf", "PIPE", {});
+    writeFile("a.dxf", wztest::dxfGroups("0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 BLOCKS|"
+                                         "0 BLOCK|8 0|2 B|70 12|10 0|20 0|30 0|3 B|1 b.dxf|0 ENDBLK|8 0|0 ENDSEC|"
+                                         "0 SECTION|2 ENTITIES|0 INSERT|8 0|2 B|10 0|20 0|30 0|0 ENDSEC|0 EOF"));
+    WzDbDatabasePtr pHost = readHost("a.dxf");
+    ASSERT_TRUE(pHost);
+    ASSERT_EQ(resolve(pHost.get(), u"A"), 1);
+    WzDbDatabase* pA = blockA(pHost.get())->xrefDatabase();
+    ASSERT_TRUE(pA);
+    const WzDbObjectId inserted = insertedBlock(pA);
+    ASSERT_FALSE(inserted.isNull());
+    const WzSmartPtr<WzDbBlockTableRecord> pInserted = checkedCast<WzDbBlockTableRecord>(inserted.openOrThrow().get());
+    EXPECT_EQ(pInserted->database(), pHost.get());
+    EXPECT_TRUE(pInserted->isAnonymous());
+    EXPECT_FALSE(blockOf(pHost.get(), u"B"));
+    EXPECT_EQ(blockA(pHost.get())->nestedXrefIds().length(), 0u);
+    EXPECT_TRUE(m_recorder.m_warnings.empty());
+}
+} // namespace xref_set_dxf_test
