@@ -356,6 +356,17 @@ void wzMoveRemainingRecords(WzDbIdMappingImpl& mapping, const WzDbObjectId& from
     markTableUnsorted(fromTable);
 }
 
+namespace
+{
+bool heldByOwnerTable(const WzDbObject* pRecord)
+{
+    WzDbObjectPtr pOwner;
+    if (pRecord->ownerId().openObject(pOwner, WzDb::kForRead) != eOk || !pOwner) return false;
+    const auto* pTable = dynamic_cast<const WzDbSymbolTable*>(pOwner.get());
+    return pTable && pTable->has(pRecord->objectId());
+}
+} // namespace
+
 void wzGiveBackMovedRecords(WzDbDatabase* pXref)
 {
     if (!pXref) return;
@@ -370,6 +381,9 @@ void wzGiveBackMovedRecords(WzDbDatabase* pXref)
             // Only what a bind moved: the drawing's own dependent records
             // (of its own references, as read) stay as they are.
             if (pObject->ownerId() == tableId || pObject->ownerId().isNull()) continue;
+            // Nor what a binding still in force keeps in the host's table
+            // (a bind that failed over an earlier one leaves that one's).
+            if (heldByOwnerTable(pObject.get())) continue;
             auto* pRecordImpl = dynamic_cast<WzDbSymbolTableRecordImpl*>(WzDbObjectImpl::getImpl(pObject.get()));
             if (!pRecordImpl) continue;
             if (const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get()))

@@ -33,6 +33,6 @@ void wzMoveRemainingBlocks(WzDbIdMappingImpl& mapping);
 void wzMoveRemainingRecords(WzDbIdMappingImpl& mapping, const WzDbObjectId& fromTable, const WzDbObjectId& toTable);
 
 // Every block, dimension style and linetype of the external drawing that a
-// bind moved into another table goes back into the drawing's own, no longer
-// dependent and under its own name again.
+// bind moved into another table, and that table no longer holds, goes back
+// into the drawing's own, no longer dependent and under its own name again.
 void wzGiveBackMovedRecords(WzDbDatabase* pXref);

@@ -797,3 +797,43 @@ TEST_F(NestedXrefDxfTest, ANestedOverlayStandsForThePlaceholder)
     EXPECT_TRUE(m_recorder.m_warnings.empty());
 }
 } // namespace xref_set_dxf_test
+
+namespace xref_set_dxf_test
+{
+// A bind again that fails (the host has made B an ordinary block meanwhile)
+// leaves the binding before in force: the block it moved stays the host's
+// A|DOOR until the binding ends.
+TEST_F(NestedXrefDxfTest, AFailedBindAgainKeepsTheRecordsTheBindingBeforeMoved)
+{
+    writeNesting("a.dxf", "WALL", {{"B", "b.dxf"}});
+    writeNesting("b.dxf", "PIPE", {});
+    WzDbDatabasePtr pHost = readHost("a.dxf");
+    ASSERT_TRUE(pHost);
+    ASSERT_EQ(resolve(pHost.get(), u"A"), 1);
+    WzDbDatabase* pA = blockA(pHost.get())->xrefDatabase();
+    ASSERT_TRUE(pA);
+    const WzDbObjectId door = recordOf(pHost->blockTableId(), u"A|DOOR");
+    ASSERT_FALSE(door.isNull());
+    {
+        const WzDbObjectPtr pB = recordOf(pHost->blockTableId(), u"B").openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(pB.get())->setName(WzString(u"BX"));
+        const WzSmartPtr<WzDbBlockTableRecord> pOrdinary = WzDbBlockTableRecord::createObject();
+        pOrdinary->setName(WzString(u"B"));
+        const WzDbObjectPtr pTable = pHost->blockTableId().openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbSymbolTable>(pTable.get())->add(pOrdinary.get());
+    }
+    ASSERT_NE(wzBindXrefDatabase(pA), eOk);
+    EXPECT_EQ(recordOf(pHost->blockTableId(), u"A|DOOR"), door);
+    EXPECT_TRUE(recordOf(pHost->blockTableId(), u"DOOR").isNull());
+    {
+        const WzSmartPtr<WzDbSymbolTableRecord> p = checkedCast<WzDbSymbolTableRecord>(door.openOrThrow().get());
+        EXPECT_EQ(narrow(p->getName()), "A|DOOR");
+        EXPECT_EQ(p->ownerId(), pHost->blockTableId());
+        EXPECT_TRUE(p->isXrefDependent());
+    }
+    ASSERT_EQ(wzUnbindXref(pA), eOk);
+    EXPECT_TRUE(recordOf(pHost->blockTableId(), u"A|DOOR").isNull());
+    EXPECT_EQ(recordOf(pA->blockTableId(), u"DOOR"), door);
+    EXPECT_EQ(narrow(symbolRecordNameOf(door)), "DOOR");
+}
+} // namespace xref_set_dxf_test
