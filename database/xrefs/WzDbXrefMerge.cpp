@@ -107,9 +107,9 @@ WzDbObjectId hostBlockFor(WzDbBlockTableRecord* pRef, const WzString& path, WzDb
         const auto pHeld = checkedCast<WzDbBlockTableRecord>(pObject.get());
         if (!pHeld->isFromExternalReference()) throw;
         MergedBlockImpl* pHeldImpl = mergeBlockImpl(pHeld.get());
-        ++pHeldImpl->m_xrefUserCount;
+        // A block the bound drawing nested before counts it already.
+        if (!oldList.removeFirst(holder)) ++pHeldImpl->m_xrefUserCount;
         pHeldImpl->m_xrefNestingDepth = std::min(pHeldImpl->m_xrefNestingDepth, depth);
-        oldList.removeFirst(holder);
         // A block that has no drawing yet follows the new path, unless the
         // host inserts it and still finds it where it points.
         const WzString own = pHeld->pathName();
@@ -123,6 +123,14 @@ WzDbObjectId hostBlockFor(WzDbBlockTableRecord* pRef, const WzString& path, WzDb
         }
         return holder;
     }
+}
+
+// One bound drawing fewer names the block: how many still do.
+std::int32_t dropXrefUser(WzDbBlockTableRecord* pBlock)
+{
+    MergedBlockImpl* pImpl = mergeBlockImpl(pBlock);
+    if (pImpl->m_xrefUserCount > 0) --pImpl->m_xrefUserCount;
+    return pImpl->m_xrefUserCount;
 }
 
 // The graph nodes on a cycle through pStart (pStart too when it is).
@@ -249,20 +257,30 @@ void wzMapNestedXrefs(WzDbIdMappingImpl& mapping, const WzDbObjectId& xrefBlockI
             pair.m_key = id;
             if (!mapping.lookup(pair) || cycleBlocks.count(pair.m_value.stub()) == 0) continue;
             pBound->removeNestedXrefId(pair.m_value);
+            // The bound drawing no longer names the block it left.
+            if (pair.m_value == xrefBlockId)
+                dropXrefUser(pBound.get());
+            else
+            {
+                WzDbObjectPtr pLeft;
+                if (pair.m_value.openObject(pLeft, WzDb::kForWrite) == eOk && pLeft)
+                    if (auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pLeft.get())) dropXrefUser(pBlock);
+            }
             pair.m_value = wzXrefPlaceholderBlockId(pHost);
             mapping.assign(pair);
         }
     }
 
     // Blocks an earlier bind nested here that this one did not name again
-    // go when nothing inserts them.
+    // go when nothing inserts them and no other bound drawing names them.
     for (const WzDbObjectId& id : oldList)
     {
         if (id == xrefBlockId) continue;
         WzDbObjectPtr pObject;
         if (id.openObject(pObject, WzDb::kForWrite) != eOk || !pObject) continue;
-        const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
-        if (pBlock && !pBlock->hasBlockReferences()) pObject->erase();
+        auto* pBlock = dynamic_cast<WzDbBlockTableRecord*>(pObject.get());
+        if (!pBlock) continue;
+        if (dropXrefUser(pBlock) == 0 && !pBlock->hasBlockReferences()) pObject->erase();
     }
 }
 

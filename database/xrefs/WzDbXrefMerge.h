@@ -23,6 +23,8 @@ WzDbObjectId wzXrefPlaceholderBlockId(WzDbDatabase* pHost);
 
 // Maps every external-reference block of the mapping's source onto a block
 // of the destination, which becomes a nested reference of the bound block.
+// A block the bound block nested before and no longer does is erased once
+// no bound drawing names it and nothing inserts it.
 void wzMapNestedXrefs(WzDbIdMappingImpl& mapping, const WzDbObjectId& xrefBlockId);
 
 // Moves every block of the source that is no layout, no external reference

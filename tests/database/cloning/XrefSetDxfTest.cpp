@@ -837,3 +837,53 @@ TEST_F(NestedXrefDxfTest, AFailedBindAgainKeepsTheRecordsTheBindingBeforeMoved)
     EXPECT_EQ(narrow(symbolRecordNameOf(door)), "DOOR");
 }
 } // namespace xref_set_dxf_test
+
+namespace xref_set_dxf_test
+{
+// a nests b and c, both nest d: the host's D, named by two drawings, stays
+// while one of them names it (binding one again counts it once), and goes
+// when the last one, bound again without it, lets it go.
+TEST_F(NestedXrefDxfTest, ASharedNestedBlockGoesWhenTheLastDrawingNamingItLetsGo)
+{
+    writeNesting("a.dxf", "WALL", {{"B", "b.dxf"}, {"C", "c.dxf"}});
+    writeNesting("b.dxf", "PB", {{"D", "d.dxf"}});
+    writeNesting("c.dxf", "PC", {{"D", "d.dxf"}});
+    writeNesting("d.dxf", "PD", {});
+    WzDbDatabasePtr pHost = readHost("a.dxf");
+    ASSERT_TRUE(pHost);
+    for (const char16_t* name : {u"A", u"B", u"C", u"D"}) ASSERT_EQ(resolve(pHost.get(), name), 1) << narrow(WzString(name));
+    const WzDbObjectId d = recordOf(pHost->blockTableId(), u"D");
+    ASSERT_FALSE(d.isNull());
+    const auto users = [&d] {
+        return userCountOf(checkedCast<WzDbBlockTableRecord>(d.openOrThrow().get()).get());
+    };
+    EXPECT_EQ(users(), 2);
+    WzDbDatabase* pC = blockOf(pHost.get(), u"C")->xrefDatabase();
+    ASSERT_TRUE(pC);
+    ASSERT_EQ(wzBindXrefDatabase(pC), eOk);
+    EXPECT_EQ(users(), 2);
+    // The drawing bound again without its reference to d.
+    const auto bindWithoutD = [&](const char16_t* outer) {
+        WzDbDatabase* pXref = blockOf(pHost.get(), outer)->xrefDatabase();
+        ASSERT_TRUE(pXref);
+        ASSERT_EQ(wzUnbindXref(pXref), eOk);
+        for (const WzDbObjectPtr& p : modelEntities(pXref))
+            if (dynamic_cast<const WzDbBlockReference*>(p.get()))
+            {
+                p->upgradeOpen();
+                p->erase();
+            }
+        const WzDbObjectPtr pOwn = recordOf(pXref->blockTableId(), u"D").openOrThrow(WzDb::kForWrite);
+        ASSERT_EQ(pOwn->database(), pXref);
+        pOwn->erase();
+        ASSERT_EQ(wzBindXrefDatabase(pXref), eOk);
+    };
+    bindWithoutD(u"B");
+    ASSERT_FALSE(d.isErased());
+    EXPECT_EQ(users(), 1);
+    EXPECT_EQ(insertedBlock(pC), d);
+    EXPECT_EQ(resolve(pHost.get(), u"D"), 1);
+    bindWithoutD(u"C");
+    EXPECT_TRUE(d.isErased());
+}
+} // namespace xref_set_dxf_test
