@@ -56,6 +56,17 @@
 //                                 an object's DXF read takes the rows' groups
 //                                 up to the end of its data, as they come
 //                                 (readDxfGroupsToEnd), the settings objects
+//   static constexpr WzResult kDxfOutOfOrder
+//                                 an object's DXF read takes the rows' groups
+//                                 in the DXF order (readDxfInOrder) and
+//                                 answers this when one is missing or out of
+//                                 its place; with kNonFiniteName it gives
+//                                 the numbers that are not finite their
+//                                 defaults too, as its DWG read does
+//   static constexpr WzResult kDxfWithoutMarker
+//                                 what an object's DXF read answers when its
+//                                 subclass marker is missing (eOk without it:
+//                                 the object keeps what it holds)
 //   static bool writesDxf(const WzDbDxfFiler*)
 //                                 false for the DXF files that have no such
 //                                 class: its DXF write writes nothing there,
@@ -207,15 +218,31 @@ template <class Filing, class C> void writeDxfOwnPart(const C* pSelf, WzDbDxfFil
                       [&](const auto& filed) { writeDxfTable(pFiler, filed, dxfRows<Filing>()); });
 }
 
+// What an object's DXF read answers without its subclass marker.
+template <class Filing> constexpr WzResult dxfWithoutMarker()
+{
+    if constexpr (requires { Filing::kDxfWithoutMarker; })
+        return Filing::kDxfWithoutMarker;
+    else
+        return eOk;
+}
+
 // An object's DXF rows; the groups no row takes are passed over.
 template <class Filing, class C> WzResult readDxfObjectPart(C* pSelf, WzDbDxfFiler* pFiler)
 {
-    if (!pFiler->atSubclassData(WzString(Filing::kMarker))) return eOk;
+    if (!pFiler->atSubclassData(WzString(Filing::kMarker))) return dxfWithoutMarker<Filing>();
     return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf, [&](auto& filed) -> WzResult {
         if constexpr (requires { Filing::kDxfReadsToEnd; })
         {
             readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>());
             return eOk;
+        }
+        else if constexpr (requires { Filing::kDxfOutOfOrder; })
+        {
+            const bool inOrder = readDxfInOrder(pFiler, filed, dxfRows<Filing>());
+            if constexpr (requires { Filing::kNonFiniteName; })
+                defaultNonFiniteReported(pFiler, Filing::kNonFiniteName, filed, dxfRows<Filing>());
+            return inOrder ? eOk : Filing::kDxfOutOfOrder;
         }
         else if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
             return readDxfTable(pFiler, filed, dxfRows<Filing>(), [](int) {},
