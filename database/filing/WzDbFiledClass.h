@@ -43,6 +43,9 @@
 //                                 a DWG read opens the entity for writing
 //                                 first (the write-open step), as a DXF read
 //                                 of an object does
+//   static constexpr bool kDxfReadOpens
+//                                 the same for the entity's DXF read, before
+//                                 the base class's part
 //   static constexpr const char16_t kNonFiniteName[]
 //                                 a DWG read gives the numbers that are not
 //                                 finite their defaults and reports them
@@ -57,14 +60,14 @@
 //                                 up to the end of its data, as they come
 //                                 (readDxfGroupsToEnd), the settings objects
 //   static constexpr WzResult kDxfOutOfOrder
-//                                 an object's DXF read takes the rows' groups
+//                                 a DXF read takes the rows' groups
 //                                 in the DXF order (readDxfInOrder) and
 //                                 answers this when one is missing or out of
 //                                 its place; with kNonFiniteName it gives
 //                                 the numbers that are not finite their
 //                                 defaults too, as its DWG read does
 //   static constexpr WzResult kDxfWithoutMarker
-//                                 what an object's DXF read answers when its
+//                                 what a DXF read answers when its
 //                                 subclass marker is missing (eOk without it:
 //                                 the object keeps what it holds)
 //   static bool writesDxf(const WzDbDxfFiler*)
@@ -113,6 +116,34 @@ template <class Filing> constexpr bool dwgReadOpens()
         return Filing::kDwgReadOpens;
     else
         return false;
+}
+
+// Whether the class's DXF read opens the entity for writing first.
+template <class Filing> constexpr bool dxfReadOpens()
+{
+    if constexpr (requires { Filing::kDxfReadOpens; })
+        return Filing::kDxfReadOpens;
+    else
+        return false;
+}
+
+// What a DXF read answers without its subclass marker.
+template <class Filing> constexpr WzResult dxfWithoutMarker()
+{
+    if constexpr (requires { Filing::kDxfWithoutMarker; })
+        return Filing::kDxfWithoutMarker;
+    else
+        return eOk;
+}
+
+// The rows' groups in the DXF order (kDxfOutOfOrder), with the numbers that
+// are not finite put back where the class names them.
+template <class Filing, class R> WzResult readDxfRowsInOrder(WzDbDxfFiler* pFiler, R& filed)
+{
+    const bool inOrder = readDxfInOrder(pFiler, filed, dxfRows<Filing>());
+    if constexpr (requires { Filing::kNonFiniteName; })
+        defaultNonFiniteReported(pFiler, Filing::kNonFiniteName, filed, dxfRows<Filing>());
+    return inOrder ? eOk : Filing::kDxfOutOfOrder;
 }
 
 // The record the rows read into.
@@ -187,10 +218,14 @@ WzResult readGroupsOwnPart(C* pSelf, WzDbDxfFiler* pFiler, Read read)
 
 template <class Filing, class C> WzResult readDxfOwnPart(C* pSelf, WzDbDxfFiler* pFiler)
 {
-    if (!pFiler->atSubclassData(WzString(Filing::kMarker))) return eOk;
-    return readGroupsOwnPart<Filing, false>(pSelf, pFiler, [&](auto& record, auto other, auto start) {
-        return readDxfTable(pFiler, record, dxfRows<Filing>(), other, start);
-    });
+    if (!pFiler->atSubclassData(WzString(Filing::kMarker))) return dxfWithoutMarker<Filing>();
+    if constexpr (requires { Filing::kDxfOutOfOrder; })
+        return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf,
+                                 [&](auto& filed) { return readDxfRowsInOrder<Filing>(pFiler, filed); });
+    else
+        return readGroupsOwnPart<Filing, false>(pSelf, pFiler, [&](auto& record, auto other, auto start) {
+            return readDxfTable(pFiler, record, dxfRows<Filing>(), other, start);
+        });
 }
 
 // Whether the DXF write writes the class at all.
@@ -218,15 +253,6 @@ template <class Filing, class C> void writeDxfOwnPart(const C* pSelf, WzDbDxfFil
                       [&](const auto& filed) { writeDxfTable(pFiler, filed, dxfRows<Filing>()); });
 }
 
-// What an object's DXF read answers without its subclass marker.
-template <class Filing> constexpr WzResult dxfWithoutMarker()
-{
-    if constexpr (requires { Filing::kDxfWithoutMarker; })
-        return Filing::kDxfWithoutMarker;
-    else
-        return eOk;
-}
-
 // An object's DXF rows; the groups no row takes are passed over.
 template <class Filing, class C> WzResult readDxfObjectPart(C* pSelf, WzDbDxfFiler* pFiler)
 {
@@ -238,12 +264,7 @@ template <class Filing, class C> WzResult readDxfObjectPart(C* pSelf, WzDbDxfFil
             return eOk;
         }
         else if constexpr (requires { Filing::kDxfOutOfOrder; })
-        {
-            const bool inOrder = readDxfInOrder(pFiler, filed, dxfRows<Filing>());
-            if constexpr (requires { Filing::kNonFiniteName; })
-                defaultNonFiniteReported(pFiler, Filing::kNonFiniteName, filed, dxfRows<Filing>());
-            return inOrder ? eOk : Filing::kDxfOutOfOrder;
-        }
+            return readDxfRowsInOrder<Filing>(pFiler, filed);
         else if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
             return readDxfTable(pFiler, filed, dxfRows<Filing>(), [](int) {},
                                 [&] { Filing::startDxf(ownRecord<Filing>(pSelf)); });
@@ -346,6 +367,7 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
 #define WZ_FILED_DXF(CLASS, BASE, FILING)                                                                    \
     WzResult CLASS::readDxfFields(WzDbDxfFiler* pFiler)                                                     \
     {                                                                                                       \
+        if constexpr (wzfields::dxfReadOpens<FILING>()) requireWriteOpen(true, true);                      \
         const WzResult result = BASE::readDxfFields(pFiler);                                                \
         if (result != eOk) return result;                                                                   \
         return wzfields::readDxfOwnPart<FILING>(this, pFiler);                                              \
