@@ -59,6 +59,7 @@
 //                                 an object's DXF read takes the rows' groups
 //                                 up to the end of its data, as they come
 //                                 (readDxfGroupsToEnd), the settings objects
+//                                 (after startDxf, if the class has one)
 //   static constexpr WzResult kDxfOutOfOrder
 //                                 a DXF read takes the rows' groups
 //                                 in the DXF order (readDxfInOrder) and
@@ -260,6 +261,8 @@ template <class Filing, class C> WzResult readDxfObjectPart(C* pSelf, WzDbDxfFil
     return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf, [&](auto& filed) -> WzResult {
         if constexpr (requires { Filing::kDxfReadsToEnd; })
         {
+            if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
+                Filing::startDxf(ownRecord<Filing>(pSelf));
             readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>());
             return eOk;
         }
