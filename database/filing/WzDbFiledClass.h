@@ -36,6 +36,11 @@
 //   static F filed(Impl*, C* pSelf)
 //                                 the same for a record that needs the object
 //                                 (a const C* on a write)
+//   static void store(const F&, Impl&)
+//                                 what a read that succeeded gives the
+//                                 class's record from the filed record (an
+//                                 object's DWG and DXF reads), where the
+//                                 filed record is a copy
 //   static void otherGroup(C*, Impl&, WzDbDxfFiler*, int code)
 //                                 a DXF or R12 group no row takes, in place
 //                                 of the entity's common groups
@@ -184,6 +189,10 @@ template <class Filing, class C> WzResult readDwgOwnPart(C* pSelf, WzDbDwgFiler*
             result = readDwgTable(pFiler, filed, typename Filing::Rows{});
         if constexpr (requires { Filing::kNonFiniteName; })
             defaultNonFiniteReported(pFiler, Filing::kNonFiniteName, filed, typename Filing::Rows{});
+        if constexpr (requires { Filing::store(filed, record); })
+        {
+            if (result == eOk) Filing::store(filed, record);
+        }
         return result;
     });
 }
@@ -254,25 +263,38 @@ template <class Filing, class C> void writeDxfOwnPart(const C* pSelf, WzDbDxfFil
                       [&](const auto& filed) { writeDxfTable(pFiler, filed, dxfRows<Filing>()); });
 }
 
-// An object's DXF rows; the groups no row takes are passed over.
+// An object's DXF rows into the record they visit; the groups no row takes
+// are passed over.
+template <class Filing, class C, class F> WzResult readDxfObjectRows(C* pSelf, WzDbDxfFiler* pFiler, F& filed)
+{
+    if constexpr (requires { Filing::kDxfReadsToEnd; })
+    {
+        if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
+            Filing::startDxf(ownRecord<Filing>(pSelf));
+        readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>());
+        return eOk;
+    }
+    else if constexpr (requires { Filing::kDxfOutOfOrder; })
+        return readDxfRowsInOrder<Filing>(pFiler, filed);
+    else if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
+        return readDxfTable(pFiler, filed, dxfRows<Filing>(), [](int) {},
+                            [&] { Filing::startDxf(ownRecord<Filing>(pSelf)); });
+    else
+        return readDxfTable(pFiler, filed, dxfRows<Filing>(), [](int) {});
+}
+
+// An object's DXF part: its marker, then the rows.
 template <class Filing, class C> WzResult readDxfObjectPart(C* pSelf, WzDbDxfFiler* pFiler)
 {
     if (!pFiler->atSubclassData(WzString(Filing::kMarker))) return dxfWithoutMarker<Filing>();
-    return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf, [&](auto& filed) -> WzResult {
-        if constexpr (requires { Filing::kDxfReadsToEnd; })
+    typename Filing::Impl& record = ownRecord<Filing>(pSelf);
+    return withFiled<Filing>(record, pSelf, [&](auto& filed) -> WzResult {
+        const WzResult result = readDxfObjectRows<Filing>(pSelf, pFiler, filed);
+        if constexpr (requires { Filing::store(filed, record); })
         {
-            if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
-                Filing::startDxf(ownRecord<Filing>(pSelf));
-            readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>());
-            return eOk;
+            if (result == eOk) Filing::store(filed, record);
         }
-        else if constexpr (requires { Filing::kDxfOutOfOrder; })
-            return readDxfRowsInOrder<Filing>(pFiler, filed);
-        else if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
-            return readDxfTable(pFiler, filed, dxfRows<Filing>(), [](int) {},
-                                [&] { Filing::startDxf(ownRecord<Filing>(pSelf)); });
-        else
-            return readDxfTable(pFiler, filed, dxfRows<Filing>(), [](int) {});
+        return result;
     });
 }
 
