@@ -36,6 +36,13 @@
 //   static F filed(Impl*, C* pSelf)
 //                                 the same for a record that needs the object
 //                                 (a const C* on a write)
+//   static F filed(Impl*, C* pSelf, const WzDbFiler*)
+//                                 the same for a record that needs the filer
+//                                 too (the plot settings' database)
+//   static void beforeDwgWrite(const C*, WzDbDwgFiler*)
+//                                 what a DWG write does first, before the
+//                                 base class's part (the layout brings its
+//                                 viewport lists in step)
 //   static void store(const F&, Impl&)
 //                                 what a read that succeeded gives the
 //                                 class's record from the filed record (an
@@ -124,6 +131,12 @@ template <class Filing> constexpr bool dwgReadOpens()
         return false;
 }
 
+// What the class's DWG write does first, if anything.
+template <class Filing, class C> void beforeDwgWrite(const C* pSelf, WzDbDwgFiler* pFiler)
+{
+    if constexpr (requires { Filing::beforeDwgWrite(pSelf, pFiler); }) Filing::beforeDwgWrite(pSelf, pFiler);
+}
+
 // Whether the class's DXF read opens the entity for writing first.
 template <class Filing> constexpr bool dxfReadOpens()
 {
@@ -159,11 +172,16 @@ template <class Filing, class C> typename Filing::Impl& ownRecord(C* pSelf)
 }
 
 // Runs use(filed) on what the rows visit for the record of pSelf (const on
-// a write).
+// a write) filed through pFiler.
 template <class Filing, class C, class Use>
-decltype(auto) withFiled(typename Filing::Impl& record, C* pSelf, Use use)
+decltype(auto) withFiled(typename Filing::Impl& record, C* pSelf, const WzDbFiler* pFiler, Use use)
 {
-    if constexpr (requires { Filing::filed(&record, pSelf); })
+    if constexpr (requires { Filing::filed(&record, pSelf, pFiler); })
+    {
+        auto filed = Filing::filed(&record, pSelf, pFiler);
+        return use(filed);
+    }
+    else if constexpr (requires { Filing::filed(&record, pSelf); })
     {
         auto filed = Filing::filed(&record, pSelf);
         return use(filed);
@@ -181,7 +199,7 @@ template <class Filing, class C> WzResult readDwgOwnPart(C* pSelf, WzDbDwgFiler*
 {
     typename Filing::Impl& record = ownRecord<Filing>(pSelf);
     if constexpr (requires { Filing::startDwg(record); }) Filing::startDwg(record);
-    return withFiled<Filing>(record, pSelf, [&](auto& filed) {
+    return withFiled<Filing>(record, pSelf, pFiler, [&](auto& filed) {
         WzResult result;
         if constexpr (requires { Filing::kLeavesFailedRead; })
             result = readDwgRows(pFiler, filed, typename Filing::Rows{});
@@ -199,7 +217,7 @@ template <class Filing, class C> WzResult readDwgOwnPart(C* pSelf, WzDbDwgFiler*
 
 template <class Filing, class C> void writeDwgOwnPart(const C* pSelf, WzDbDwgFiler* pFiler)
 {
-    withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), pSelf, [&](const auto& filed) {
+    withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), pSelf, pFiler, [&](const auto& filed) {
         writeDwgTable(pFiler, filed, typename Filing::Rows{});
     });
 }
@@ -216,7 +234,7 @@ WzResult readGroupsOwnPart(C* pSelf, WzDbDxfFiler* pFiler, Read read)
         else
             record.readDxfGroup(pSelf, pFiler, code, nullptr);
     };
-    return withFiled<Filing>(record, pSelf, [&](auto& filed) {
+    return withFiled<Filing>(record, pSelf, pFiler, [&](auto& filed) {
         if constexpr (R12 && requires { Filing::startR12(record); })
             return read(filed, other, [&] { Filing::startR12(record); });
         else if constexpr (requires { Filing::startDxf(record); })
@@ -230,7 +248,7 @@ template <class Filing, class C> WzResult readDxfOwnPart(C* pSelf, WzDbDxfFiler*
 {
     if (!pFiler->atSubclassData(WzString(Filing::kMarker))) return dxfWithoutMarker<Filing>();
     if constexpr (requires { Filing::kDxfOutOfOrder; })
-        return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf,
+        return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf, pFiler,
                                  [&](auto& filed) { return readDxfRowsInOrder<Filing>(pFiler, filed); });
     else
         return readGroupsOwnPart<Filing, false>(pSelf, pFiler, [&](auto& record, auto other, auto start) {
@@ -259,7 +277,7 @@ template <class Filing> bool writesOwnDxf(const WzDbDxfFiler* pFiler)
 template <class Filing, class C> void writeDxfOwnPart(const C* pSelf, WzDbDxfFiler* pFiler)
 {
     pFiler->writeSubclassMarker(WzString(Filing::kMarker));
-    withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), pSelf,
+    withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), pSelf, pFiler,
                       [&](const auto& filed) { writeDxfTable(pFiler, filed, dxfRows<Filing>()); });
 }
 
@@ -288,7 +306,7 @@ template <class Filing, class C> WzResult readDxfObjectPart(C* pSelf, WzDbDxfFil
 {
     if (!pFiler->atSubclassData(WzString(Filing::kMarker))) return dxfWithoutMarker<Filing>();
     typename Filing::Impl& record = ownRecord<Filing>(pSelf);
-    return withFiled<Filing>(record, pSelf, [&](auto& filed) -> WzResult {
+    return withFiled<Filing>(record, pSelf, pFiler, [&](auto& filed) -> WzResult {
         const WzResult result = readDxfObjectRows<Filing>(pSelf, pFiler, filed);
         if constexpr (requires { Filing::store(filed, record); })
         {
@@ -305,7 +323,7 @@ inline constexpr auto kR12RanksOf =
 
 template <class Filing, class C> void writeR12OwnPart(const C* pSelf, WzDbDxfFiler* pFiler)
 {
-    withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), pSelf, [&](const auto& filed) {
+    withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), pSelf, pFiler, [&](const auto& filed) {
         if constexpr (requires { Filing::kR12Order; })
             writeR12DxfTable(pFiler, filed, typename Filing::Rows{}, kR12RanksOf<Filing>);
         else
@@ -351,6 +369,7 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     void CLASS::writeDwgFields(WzDbDwgFiler* pFiler) const                                                  \
     {                                                                                                       \
         requireReadOpen();                                                                                  \
+        wzfields::beforeDwgWrite<FILING>(this, pFiler);                                                     \
         BASE::writeDwgFields(pFiler);                                                                       \
         wzfields::writeDwgOwnPart<FILING>(this, pFiler);                                                    \
     }
@@ -382,6 +401,7 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     }                                                                                                       \
     void CLASS::writeDwgFields(WzDbDwgFiler* pFiler) const                                                  \
     {                                                                                                       \
+        wzfields::beforeDwgWrite<FILING>(this, pFiler);                                                     \
         BASE::writeDwgFields(pFiler);                                                                       \
         wzfields::writeDwgOwnPart<FILING>(this, pFiler);                                                    \
     }
