@@ -38,7 +38,6 @@ struct LoftFiling : wzsurfaces::KindFiling<WzDbLoftedSurfaceImpl>
     }
 };
 
-
 struct LoftCountsStep
 {
     static void readDwg(WzDbDwgFiler* pFiler, LoftFiling& r)
