@@ -224,6 +224,11 @@ void wzMapNestedXrefs(WzDbIdMappingImpl& mapping, const WzDbObjectId& xrefBlockI
                 }
                 else
                 {
+                    // A reserved or anonymous name ("*Model_Space", "*U2") is
+                    // no external reference's: made in the host it would give
+                    // it a second block of a name the host keeps once.
+                    const WzString refName = pRef->getName();
+                    if (refName.isEmpty() || refName.charAt(0) == u'*') throw WzError(eInvalidInput);
                     pair.m_value = hostBlockFor(pRef.get(), path, pHostTable.get(), xrefBlockId, depth, oldList);
                     if (pair.m_value == xrefBlockId) ++mergeBlockImpl(pBound.get())->m_xrefUserCount;
                     if (pRef->hasBlockReferences()) pBound->addNestedXrefId(pair.m_value);

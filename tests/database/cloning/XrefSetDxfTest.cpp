@@ -773,6 +773,32 @@ TEST_F(NestedXrefDxfTest, ANestedNameTakenByAnOrdinaryBlockLeavesTheHostAsItWas)
 
 namespace xref_set_dxf_test
 {
+// A nested reference under a reserved or anonymous name is no drawing's
+// name: the bind fails as a whole and the host keeps one model space.
+TEST_F(NestedXrefDxfTest, ANestedReferenceUnderAReservedNameLeavesTheHostAsItWas)
+{
+    for (const char* name : {"*Model_Space", "*MODEL_SPACE", "*U2"})
+    {
+        SCOPED_TRACE(name);
+        writeNesting("b.dxf", "PIPE", {});
+        writeFile("a.dxf", wztest::dxfGroups(std::string("0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|"
+                                                         "0 SECTION|2 BLOCKS|0 BLOCK|8 0|2 ") +
+                                             name + "|70 4|10 0|20 0|30 0|3 " + name +
+                                             "|1 b.dxf|0 ENDBLK|8 0|0 ENDSEC|0 SECTION|2 ENTITIES|"
+                                             "0 LINE|8 0|10 0|20 0|11 1|21 1|0 ENDSEC|0 EOF"));
+        WzDbDatabasePtr pHost = readHost("a.dxf");
+        ASSERT_TRUE(pHost);
+        const std::vector<std::string> blocks = liveNamesOf(pHost->blockTableId());
+        EXPECT_EQ(resolve(pHost.get(), u"A"), 5);
+        EXPECT_EQ(liveNamesOf(pHost->blockTableId()), blocks);
+        EXPECT_EQ(std::count(blocks.begin(), blocks.end(), std::string("*Model_Space")), 1);
+        EXPECT_EQ(pHost->numActiveTransactions(), 0);
+    }
+}
+} // namespace xref_set_dxf_test
+
+namespace xref_set_dxf_test
+{
 // An overlay of the external drawing is not drawn in the host: its
 // reference stands for the placeholder, without a warning and without a
 // host block of its name.
