@@ -8,7 +8,9 @@
 
 #include <unistd.h>
 
-extern "C" [[noreturn]] void __cxa_pure_virtual()
+// Declared noreturn the way the C++ library's header declares it, so that a
+// build that has seen that header first takes this as the same function.
+extern "C" __attribute__((__noreturn__)) void __cxa_pure_virtual()
 {
     static const char kText[] = "pure virtual method called\n";
     (void)!::write(2, kText, sizeof kText - 1);
