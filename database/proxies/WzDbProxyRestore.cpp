@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "database/audit/WzDbAuditInfo.h"
+#include "database/filing/WzBitBuffer.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDwgProxyFiler.h"
 #include "database/filing/WzDwgStream.h"
@@ -112,6 +113,39 @@ WzResult reportNotRestored(WzDbObject* pProxy, const WzString& className, WzDbAu
 
 namespace
 {
+// A file of R14 or older keeps the text of 2007-and-later data inside the
+// data bits (as the writer merges it for a target before 2007): it goes back
+// into the string part before the data is read as its class. Bits whose end
+// is no string part stay as read, reported.
+void splitStringsOfOlderFile(WzDbObject* pProxy, WzDbAuditInfo* pAudit)
+{
+    auto* pOwner = dynamic_cast<WzDbProxyDataOwner*>(pProxy);
+    WzDbDatabase* pDb = pProxy->database();
+    if (!pOwner || !pDb) return;
+    WzDbProxyData& data = pOwner->proxyData();
+    if (data.m_bDxfData || !since(data.m_fileVersion, WzDwgVersion::AC1021) ||
+        !before(pDb->sourceFileVersion(), WzDwgVersion::R2000) || data.m_strings.bitCount() != 0)
+        return;
+    try
+    {
+        WzBitBuffer::splitStringPart(data.m_data, data.m_strings);
+        return;
+    }
+    catch (const WzError&)
+    {
+        data.m_strings.clear();
+    }
+    const WzString text(messageText(eProxyUnexpectedBinaryFormat));
+    if (pAudit)
+    {
+        pAudit->errorsFound(1);
+        pAudit->reportError(pProxy, text, WzString(messageText(eInvalid)), WzString(messageText(eSkip)));
+        if (pAudit->fixErrors()) pAudit->errorsFixed(1);
+    }
+    else if (WzDbHostAppServices* pServices = pDb->appServices())
+        pServices->warning(nullptr, text);
+}
+
 WzResult restoreFromRoundTripData(const WzDbObjectId& id, WzDbAuditInfo* pAudit)
 {
     WzDbObjectPtr pObject;
@@ -122,6 +156,8 @@ WzResult restoreFromRoundTripData(const WzDbObjectId& id, WzDbAuditInfo* pAudit)
     else if (auto* pPlain = dynamic_cast<WzDbProxyObject*>(pObject.get()))
         pStuff = static_cast<WzDbProxyObjectImpl*>(WzDbObjectImpl::getImpl(pPlain));
     if (!pStuff || !pStuff->restoreFromRoundTrip(pObject.get())) return eOk;
+    // The data's own version is known only now.
+    splitStringsOfOlderFile(pObject.get(), pAudit);
     return restoreProxiedClass(pObject.get(), pAudit);
 }
 } // namespace
@@ -204,6 +240,7 @@ void restoreProxiesAfterLoad(WzDbDatabase* pDb, WzDbAuditInfo* pAudit)
         {
             WzDbObjectPtr pObject;
             if (id.openObject(pObject, WzDb::kForWrite, false) != eOk || !pObject) continue;
+            splitStringsOfOlderFile(pObject.get(), pAudit);
             result = restoreProxiedClass(pObject.get(), pAudit);
         }
         // A proxy put under a wrapper for an older file gets its own class

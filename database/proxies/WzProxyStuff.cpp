@@ -44,6 +44,10 @@ const char16_t kRoundTripApp[] = u"AcadProxyRoundTripData";
 
 bool WzProxyStuff::wrapForSave(WzDbObject* pObject, int targetVersion)
 {
+    // Wrapped already (by an earlier save, or read so): its extended data
+    // names the class it stands for, which wrapping again would replace by
+    // the wrapper's own.
+    if (m_data.m_bWrapper) return false;
     if (entityImpl() && before(targetVersion, WzDwgVersion::AC1012)) return false;
     if (!(targetVersion < m_data.m_fileVersion && targetVersion <= dwgCode(WzDwgVersion::AC1014))) return false;
     WzDbDatabase* pDb = pObject ? pObject->database() : nullptr;

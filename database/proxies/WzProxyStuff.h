@@ -37,7 +37,8 @@ public:
     // object keeps what the wrapper hides in extended data of the
     // application "AcadProxyRoundTripData": 1071 its class's number in the
     // drawing's list (0 when unlisted), 1071 maintenance << 16 | version,
-    // 1070 1 for DXF data. Answers whether it wrapped.
+    // 1070 1 for DXF data. A proxy under a wrapper already is saved as it
+    // is. Answers whether it wrapped.
     bool wrapForSave(WzDbObject* pObject, int targetVersion);
     // After a load, for a proxy under a wrapper class: the class, versions
     // and data kind come back from that extended data when it starts with

@@ -348,6 +348,12 @@ void wzMoveRemainingBlocks(WzDbIdMappingImpl& mapping)
             if (!pBlock || pBlock->isFromExternalReference() || pBlock->ownerId() == toTable ||
                 pBlock->getName().isEmpty() || isLayoutOrSpaceBlock(pXref, id, pBlock))
                 continue;
+            // The block takes its own name again as any name is set, so that a
+            // name read from the file that no record may hold (37) fails the
+            // bind before the host's table lists it.
+            pObject->upgradeOpen();
+            auto* pRecord = static_cast<WzDbBlockTableRecord*>(pObject.get());
+            pRecord->setName(pRecord->getName());
             moveRecord(mapping, pObject.get(), pTable.get());
         }
     });

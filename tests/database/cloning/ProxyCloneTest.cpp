@@ -11,7 +11,9 @@
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/proxies/WzDbProxyConversions.h"
+#include "database/objectmodel/WzDbObjectImpl.h"
 #include "database/proxies/WzDbProxyEntity.h"
+#include "database/proxies/WzProxyStuff.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "gi/WzGiDrawObjectForExplode.h"
 #include "runtime/values/WzResBuf.h"
@@ -217,5 +219,46 @@ TEST_F(ProxyCloneTest, ProxiesConvertForAnOlderReleaseWithWhatTheyOwn)
         }
     }
     WzGiDrawObjectForExplode::setFactory(saved);
+}
+} // namespace proxy_clone_test
+
+namespace proxy_clone_test
+{
+// A proxy saved for an older release twice (or read under its wrapper and
+// saved again) stays under the wrapper once: its round-trip data still names
+// the class it stands for, which comes back after the load.
+TEST_F(ProxyCloneTest, AWrappedProxySavedAgainKeepsTheClassItStandsFor)
+{
+    for (const bool entity : {true, false})
+    {
+        SCOPED_TRACE(entity ? "entity" : "object");
+        const WzDbObjectId id = addProxy(entity, 0);
+        const WzDbObjectPtr pProxy = id.openOrThrow(WzDb::kForWrite);
+        WzProxyStuff* pStuff = dynamic_cast<WzProxyStuff*>(WzDbObjectImpl::getImpl(pProxy.get()));
+        ASSERT_TRUE(pStuff);
+        m_pDb->addDrawingClass(pStuff->m_data.m_pClass.get(), false);
+        pStuff->m_data.m_fileVersion = dwgCode(WzDwgVersion::AC1015);
+        pStuff->m_data.m_maintenance = 7;
+        const int target = dwgCode(WzDwgVersion::AC1014);
+        ASSERT_TRUE(pStuff->wrapForSave(pProxy.get(), target));
+        const auto roundTrip = [&pProxy] {
+            std::vector<std::int32_t> items;
+            const WzSmartPtr<WzResBuf> pData = pProxy->xData(WzString(u"AcadProxyRoundTripData"));
+            for (WzSmartPtr<WzResBuf> p = pData ? pData->next() : nullptr; p; p = p->next())
+                items.push_back(p->typeCode() == 1070 ? p->int16Value() : p->int32Value());
+            return items;
+        };
+        const std::vector<std::int32_t> first = roundTrip();
+        ASSERT_EQ(first.size(), 3u);
+        EXPECT_NE(first[0], 0);
+        EXPECT_FALSE(pStuff->wrapForSave(pProxy.get(), target));
+        EXPECT_EQ(roundTrip(), first);
+        ASSERT_TRUE(pStuff->restoreFromRoundTrip(pProxy.get()));
+        ASSERT_TRUE(pStuff->m_data.m_pClass);
+        EXPECT_EQ(narrow(pStuff->m_data.m_pClass->className()), "Widget");
+        EXPECT_EQ(pStuff->m_data.m_fileVersion, dwgCode(WzDwgVersion::AC1015));
+        EXPECT_EQ(pStuff->m_data.m_maintenance, 7);
+        EXPECT_FALSE(pStuff->m_data.m_bWrapper);
+    }
 }
 } // namespace proxy_clone_test

@@ -913,3 +913,52 @@ TEST_F(NestedXrefDxfTest, ASharedNestedBlockGoesWhenTheLastDrawingNamingItLetsGo
     EXPECT_TRUE(d.isErased());
 }
 } // namespace xref_set_dxf_test
+
+namespace xref_set_dxf_test
+{
+// A block of the external drawing whose name, as read, no record may hold
+// fails the bind when it would move into the host: the host lists none of
+// the drawing's records, not even DOOR, which moved before it, and the
+// failure is told once. A name with an inner space moves.
+TEST_F(NestedXrefDxfTest, ABlockNamedAsNoRecordMayBeLeavesTheHostAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        const char16_t* hostName;
+    } cases[] = {{"DO<OR", nullptr}, {"A=B", nullptr}, {"X,Y", nullptr}, {"Q?", nullptr}, {"IN SIDE", u"A|IN SIDE"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_recorder.m_warnings.clear();
+        writeFile("a.dxf", wztest::dxfGroups(std::string("0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|"
+                                                         "0 SECTION|2 TABLES|0 TABLE|2 LAYER|70 1|0 LAYER|2 WALL|"
+                                                         "70 0|62 3|6 CONTINUOUS|0 ENDTAB|0 ENDSEC|"
+                                                         "0 SECTION|2 BLOCKS|0 BLOCK|8 0|2 DOOR|70 0|10 0|20 0|30 0|"
+                                                         "0 LINE|8 0|10 0|20 0|11 1|21 0|0 ENDBLK|8 0|0 BLOCK|8 0|2 ") +
+                                             c.name + "|70 0|10 0|20 0|30 0|0 LINE|8 0|10 0|20 0|11 1|21 1|"
+                                                      "0 ENDBLK|8 0|0 ENDSEC|0 SECTION|2 ENTITIES|"
+                                                      "0 LINE|8 WALL|10 0|20 0|11 5|21 5|0 ENDSEC|0 EOF"));
+        WzDbDatabasePtr pHost = readHost("a.dxf");
+        ASSERT_TRUE(pHost);
+        const std::vector<std::string> blocks = liveNamesOf(pHost->blockTableId());
+        const std::vector<std::string> layers = liveNamesOf(pHost->layerTableId());
+        if (c.hostName)
+        {
+            EXPECT_EQ(resolve(pHost.get(), u"A"), 1);
+            EXPECT_FALSE(recordOf(pHost->blockTableId(), c.hostName).isNull());
+            EXPECT_FALSE(recordOf(pHost->blockTableId(), u"A|DOOR").isNull());
+            EXPECT_TRUE(m_recorder.m_warnings.empty());
+        }
+        else
+        {
+            EXPECT_EQ(resolve(pHost.get(), u"A"), 5);
+            EXPECT_EQ(blockA(pHost.get())->xrefDatabase(), nullptr);
+            EXPECT_EQ(liveNamesOf(pHost->blockTableId()), blocks);
+            EXPECT_EQ(liveNamesOf(pHost->layerTableId()), layers);
+            EXPECT_EQ(m_recorder.m_warnings.size(), 1u);
+        }
+        EXPECT_EQ(pHost->numActiveTransactions(), 0);
+    }
+}
+} // namespace xref_set_dxf_test

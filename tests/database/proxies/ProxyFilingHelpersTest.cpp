@@ -5,9 +5,12 @@
 
 #include "../SysVarsFixture.h"
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
+#include "database/audit/WzDbAuditInfo.h"
+#include "database/filing/WzBitBuffer.h"
 #include "database/filing/WzDwgFileStream.h"
 #include "database/filing/WzDxfGroupFiler.h"
 #include "database/filing/WzProxyClass.h"
@@ -292,5 +295,92 @@ TEST_F(ProxyFilingHelpersTest, SplitStreamView)
     const WzSmartPtr<WzDwgR21FileSplitStream> pView = castToR21FileSplitStream(&r24);
     ASSERT_EQ(pView.get(), static_cast<WzDwgR21FileSplitStream*>(&r24));
     EXPECT_NE(pView->stringStream(), nullptr);
+}
+} // namespace proxy_filing_helpers_test
+
+namespace proxy_filing_helpers_test
+{
+// The pass after a read of an R14-or-older file takes the text of
+// 2007-and-later data (kept inside its bits there) back into the string
+// part, also for data whose version only its round-trip data gives; other
+// files, older data and DXF data stay as read, and bits whose end is no
+// string part stay as read with one error reported.
+TEST_F(ProxyFilingHelpersTest, TheLoadOfAnOlderFileSplitsTheTextOutOfNewerData)
+{
+    m_pDb->createDefaultObjects(0);
+    const auto bitsOf = [](std::initializer_list<std::uint8_t> bytes) {
+        WzUInt8Array array;
+        for (const std::uint8_t b : bytes) array.append(b);
+        return WzBitBuffer(array, 8 * bytes.size());
+    };
+    const WzBitBuffer bits = bitsOf({0xA5, 0x3C});
+    const WzBitBuffer text = bitsOf({0x5A, 0x0F, 0xC3});
+    WzBitBuffer merged(bits.bytes(), bits.validBitCount());
+    WzBitBuffer::appendStringPart(merged, text);
+    const WzBitBuffer broken = bitsOf({0xFF, 0xFF, 0xFF});
+    struct Case
+    {
+        const char* name;
+        int fileVersion;
+        int dataVersion;
+        bool dxfData;
+        bool wrapped;
+        bool brokenBits;
+        bool split;
+    } cases[] = {
+        {"R14 file, 2007 data", 21, 27, false, false, false, true},
+        {"R13 file, 2018 data", 19, 33, false, false, false, true},
+        {"R14 file, 2007 data known by its round trip", 21, 27, false, true, false, true},
+        {"2000 file", 23, 27, false, false, false, false},
+        {"R14 file, 2004 data", 21, 25, false, false, false, false},
+        {"R14 file, DXF data", 21, 27, true, false, false, false},
+        {"R14 file, bits without a string part", 21, 27, false, false, true, false},
+    };
+    WzSmartPtr<WzProxyClass> pUnknown = proxyClass(u"NotRegisteredAnywhere");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_pDb->impl()->m_originalFileVersion = c.fileVersion;
+        WzSmartPtr<WzDbProxyObject> pProxy = WzDbProxyObject::createObject();
+        m_pDb->addObject(pProxy.get());
+        auto* pStuff = static_cast<WzDbProxyObjectImpl*>(WzDbObjectImpl::getImpl(pProxy.get()));
+        pStuff->m_data.m_pClass = WzRxClassPtr(pUnknown.get());
+        pStuff->m_data.m_fileVersion = c.dataVersion;
+        pStuff->m_data.m_bDxfData = c.dxfData;
+        const WzBitBuffer& stored = c.brokenBits ? broken : merged;
+        pStuff->m_data.m_data = stored;
+        if (c.wrapped)
+        {
+            pStuff->addClassToDatabase(m_pDb.get());
+            ASSERT_TRUE(pStuff->wrapForSave(pProxy.get(), c.fileVersion));
+            // As read from the older file: the data's version is the file's.
+            pStuff->m_data.m_fileVersion = c.fileVersion;
+        }
+        const WzDbObjectId id = pProxy->objectId();
+        pStuff = nullptr;
+        pProxy = nullptr;
+        m_pDb->impl()->m_proxiesToRestore.append(id);
+        WzDbAuditInfo audit;
+        audit.setFixErrors(true);
+        restoreProxiesAfterLoad(m_pDb.get(), &audit);
+        const WzDbObjectPtr pBack = id.openOrThrow(WzDb::kForRead);
+        const WzDbProxyData& data = dynamic_cast<WzDbProxyDataOwner*>(pBack.get())->proxyData();
+        EXPECT_EQ(data.m_fileVersion, c.dataVersion);
+        if (c.split)
+        {
+            EXPECT_EQ(data.m_data.validBitCount(), bits.validBitCount());
+            EXPECT_EQ(data.m_data.bytes()[0], bits.bytes()[0]);
+            EXPECT_EQ(data.m_data.bytes()[1], bits.bytes()[1]);
+            ASSERT_EQ(data.m_strings.validBitCount(), text.validBitCount());
+            for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(data.m_strings.bytes()[i], text.bytes()[i]) << i;
+        }
+        else
+        {
+            EXPECT_EQ(data.m_data.validBitCount(), stored.validBitCount());
+            EXPECT_EQ(data.m_strings.bitCount(), 0u);
+        }
+        EXPECT_EQ(audit.errorCount(), c.brokenBits ? 1 : 0);
+        EXPECT_EQ(audit.fixCount(), c.brokenBits ? 1 : 0);
+    }
 }
 } // namespace proxy_filing_helpers_test
