@@ -1423,6 +1423,26 @@ void readDxfGroupsToEnd(WzDbDxfFiler* pFiler, Impl& record, Fields fields)
     }
 }
 
+// The class's groups up to the end of the object or its extended data, each
+// offered to the rows; groups no row takes are passed over. With
+// bStopAtEmbedded an embedded object's start (101) ends them, left unread for
+// the class that holds the embedded data.
+template <class Impl, class Fields>
+void readDxfGroupsToObjectEnd(WzDbDxfFiler* pFiler, Impl& record, Fields fields, bool bStopAtEmbedded = false)
+{
+    while (!pFiler->atEndOfObject() && !pFiler->atExtendedData())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) return;
+        if (bStopAtEmbedded && code == 101)
+        {
+            pFiler->pushBackGroup();
+            return;
+        }
+        readDxfGroupRows(pFiler, code, record, fields);
+    }
+}
+
 // Reads groups that come in the DXF order of the table, each where the
 // writer puts it (a row whose DXFWHEN holds; a step's readDxf is handed the
 // next code and answers whether it took it). ok() turns false at the first
