@@ -106,6 +106,15 @@
 //                                 are read (kDxfReadsToObjectEnd)
 // A class without kMarker has no subclass marker of its own: its DXF part
 // is its rows alone (the context data follow their base's groups).
+//   static constexpr bool kDxfStopsAtEndOfFile
+//                                 with kDxfReadsToEnd, the read also stops at
+//                                 the end of the file, for filers whose end of
+//                                 the data does not say so
+//   static void beforeRowsWritten(const C*)
+//                                 what a DWG and a DXF write do before the
+//                                 rows, once the base class's part (and the
+//                                 marker) is written: the id buffer closes
+//                                 the gap a walk left
 //   static bool writesDxf(const WzDbDxfFiler*)
 //                                 false for the DXF files that have no such
 //                                 class: its DXF write writes nothing there,
@@ -238,8 +247,15 @@ template <class Filing, class C> WzResult readDwgOwnPart(C* pSelf, WzDbDwgFiler*
     });
 }
 
+// What the class does before its rows are written, if anything.
+template <class Filing, class C> void beforeRowsWritten(const C* pSelf)
+{
+    if constexpr (requires { Filing::beforeRowsWritten(pSelf); }) Filing::beforeRowsWritten(pSelf);
+}
+
 template <class Filing, class C> void writeDwgOwnPart(const C* pSelf, WzDbDwgFiler* pFiler)
 {
+    beforeRowsWritten<Filing>(pSelf);
     withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), pSelf, pFiler, [&](const auto& filed) {
         writeDwgTable(pFiler, filed, typename Filing::Rows{});
     });
@@ -345,8 +361,19 @@ template <class Filing> bool writesOwnDxf(const WzDbDxfFiler* pFiler)
 template <class Filing, class C> void writeDxfOwnPart(const C* pSelf, WzDbDxfFiler* pFiler)
 {
     if constexpr (hasMarker<Filing>()) pFiler->writeSubclassMarker(WzString(Filing::kMarker));
+    beforeRowsWritten<Filing>(pSelf);
     withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), pSelf, pFiler,
                       [&](const auto& filed) { writeDxfTable(pFiler, filed, dxfRows<Filing>()); });
+}
+
+// Whether an object's DXF read to the end of its data also stops at the end
+// of the file.
+template <class Filing> constexpr bool stopsAtEndOfFile()
+{
+    if constexpr (requires { Filing::kDxfStopsAtEndOfFile; })
+        return Filing::kDxfStopsAtEndOfFile;
+    else
+        return false;
 }
 
 // Whether an object's DXF read to its end stops at an embedded object.
@@ -366,7 +393,7 @@ template <class Filing, class C, class F> WzResult readDxfObjectRows(C* pSelf, W
     {
         if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
             Filing::startDxf(ownRecord<Filing>(pSelf));
-        readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>());
+        readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>(), stopsAtEndOfFile<Filing>());
         return eOk;
     }
     else if constexpr (requires { Filing::kDxfReadsToObjectEnd; })
