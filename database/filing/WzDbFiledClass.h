@@ -115,6 +115,12 @@
 //                                 rows, once the base class's part (and the
 //                                 marker) is written: the id buffer closes
 //                                 the gap a walk left
+//   static WzResult dxfRefused(const F&)
+//                                 with kDxfOutOfOrder, what an entity's DXF
+//                                 read answers once the groups came in their
+//                                 order, where a step refused what it read
+//                                 (eOk to take them); the filed record is
+//                                 then stored (store) only on eOk
 //   static bool writesDxf(const WzDbDxfFiler*)
 //                                 false for the DXF files that have no such
 //                                 class: its DXF write writes nothing there,
@@ -303,8 +309,21 @@ template <class Filing, class C> WzResult readDxfOwnPart(C* pSelf, WzDbDxfFiler*
 {
     if (!pFiler->atSubclassData(WzString(Filing::kMarker))) return dxfWithoutMarker<Filing>();
     if constexpr (requires { Filing::kDxfOutOfOrder; })
-        return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf, pFiler,
-                                 [&](auto& filed) { return readDxfRowsInOrder<Filing>(pFiler, filed); });
+    {
+        typename Filing::Impl& record = ownRecord<Filing>(pSelf);
+        return withFiled<Filing>(record, pSelf, pFiler, [&](auto& filed) {
+            WzResult result = readDxfRowsInOrder<Filing>(pFiler, filed);
+            if constexpr (requires { Filing::dxfRefused(filed); })
+            {
+                if (result == eOk) result = Filing::dxfRefused(filed);
+            }
+            if constexpr (requires { Filing::store(filed, record); })
+            {
+                if (result == eOk) Filing::store(filed, record);
+            }
+            return result;
+        });
+    }
     else
         return readGroupsOwnPart<Filing, false>(pSelf, pFiler, [&](auto& record, auto other, auto start) {
             return readDxfTable(pFiler, record, dxfRows<Filing>(), other, start);
