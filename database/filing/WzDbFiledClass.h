@@ -121,6 +121,12 @@
 //                                 order, where a step refused what it read
 //                                 (eOk to take them); the filed record is
 //                                 then stored (store) only on eOk
+//   static WzResult readBeforeRows(C*, WzDbDwgFiler*), (C*, WzDbDxfFiler*)
+//   static void writeBeforeRows(const C*, WzDbDwgFiler*), (const C*, WzDbDxfFiler*)
+//                                 a part of the class's own between the base
+//                                 class's part and the rows (before the
+//                                 subclass marker in DXF): the surface's
+//                                 body; a read that fails there ends
 //   static bool writesDxf(const WzDbDxfFiler*)
 //                                 false for the DXF files that have no such
 //                                 class: its DXF write writes nothing there,
@@ -359,6 +365,20 @@ template <class Filing, class C> WzResult readDxfOwnPartAnswered(C* pSelf, WzDbD
         return readDxfOwnPart<Filing>(pSelf, pFiler);
 }
 
+// The class's part before its rows, if it has one.
+template <class Filing, class C, class F> WzResult readBeforeRows(C* pSelf, F* pFiler)
+{
+    if constexpr (requires { Filing::readBeforeRows(pSelf, pFiler); })
+        return Filing::readBeforeRows(pSelf, pFiler);
+    else
+        return eOk;
+}
+
+template <class Filing, class C, class F> void writeBeforeRows(const C* pSelf, F* pFiler)
+{
+    if constexpr (requires { Filing::writeBeforeRows(pSelf, pFiler); }) Filing::writeBeforeRows(pSelf, pFiler);
+}
+
 // Whether the DXF write writes the class at all.
 template <class Filing> bool writesDxf(const WzDbDxfFiler* pFiler)
 {
@@ -527,7 +547,9 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     WzResult CLASS::readDwgFields(WzDbDwgFiler* pFiler)                                                     \
     {                                                                                                       \
         if constexpr (wzfields::dwgReadOpens<FILING>()) requireWriteOpen(true, true);                      \
-        const WzResult result = BASE::readDwgFields(pFiler);                                                \
+        WzResult result = BASE::readDwgFields(pFiler);                                                      \
+        if (result != eOk) return result;                                                                   \
+        result = wzfields::readBeforeRows<FILING>(this, pFiler);                                            \
         if (result != eOk) return result;                                                                   \
         return wzfields::readDwgOwnPart<FILING>(this, pFiler);                                              \
     }                                                                                                       \
@@ -535,6 +557,7 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     {                                                                                                       \
         wzfields::beforeDwgWrite<FILING>(this, pFiler);                                                     \
         BASE::writeDwgFields(pFiler);                                                                       \
+        wzfields::writeBeforeRows<FILING>(this, pFiler);                                                    \
         wzfields::writeDwgOwnPart<FILING>(this, pFiler);                                                    \
     }
 
@@ -545,7 +568,9 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     WzResult CLASS::readDxfFields(WzDbDxfFiler* pFiler)                                                     \
     {                                                                                                       \
         if constexpr (wzfields::dxfReadOpens<FILING>()) requireWriteOpen(true, true);                      \
-        const WzResult result = BASE::readDxfFields(pFiler);                                                \
+        WzResult result = BASE::readDxfFields(pFiler);                                                      \
+        if (result != eOk) return result;                                                                   \
+        result = wzfields::readBeforeRows<FILING>(this, pFiler);                                            \
         if (result != eOk) return result;                                                                   \
         return wzfields::readDxfOwnPartAnswered<FILING>(this, pFiler);                                      \
     }                                                                                                       \
@@ -553,7 +578,9 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     {                                                                                                       \
         if (!wzfields::writesDxf<FILING>(pFiler)) return;                                                   \
         BASE::writeDxfFields(pFiler);                                                                       \
-        if (wzfields::writesOwnDxf<FILING>(pFiler)) wzfields::writeDxfOwnPart<FILING>(this, pFiler);       \
+        if (!wzfields::writesOwnDxf<FILING>(pFiler)) return;                                                \
+        wzfields::writeBeforeRows<FILING>(this, pFiler);                                                    \
+        wzfields::writeDxfOwnPart<FILING>(this, pFiler);                                                    \
     }
 
 // readDxfFieldsR12: the entity opened for writing, then the rows;
