@@ -103,7 +103,8 @@
 //                                 also up to an embedded object's start (101),
 //                                 left unread for the class that holds it
 //   static void finishDxf(Impl&)  what a DXF read does last, once the rows
-//                                 are read (kDxfReadsToObjectEnd)
+//                                 are read (kDxfReadsToEnd,
+//                                 kDxfReadsToObjectEnd)
 // A class without kMarker has no subclass marker of its own: its DXF part
 // is its rows alone (the context data follow their base's groups).
 //   static constexpr bool kDxfStopsAtEndOfFile
@@ -433,6 +434,8 @@ template <class Filing, class C, class F> WzResult readDxfObjectRows(C* pSelf, W
         if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
             Filing::startDxf(ownRecord<Filing>(pSelf));
         readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>(), stopsAtEndOfFile<Filing>());
+        if constexpr (requires { Filing::finishDxf(ownRecord<Filing>(pSelf)); })
+            Filing::finishDxf(ownRecord<Filing>(pSelf));
         return eOk;
     }
     else if constexpr (requires { Filing::kDxfReadsToObjectEnd; })
