@@ -98,28 +98,6 @@ template <class Impl, class C> Impl* backgroundWrite(const C* p)
     p->requireWriteOpen();
     return backgroundImpl<Impl>(p);
 }
-
-// The groups come exactly in the table's order: another code ends the read
-// with 69 "Bad Dxf sequence", keeping what was read before it. Without the
-// class's marker nothing is read.
-template <class Impl, class Rows, class C>
-WzResult readBackgroundDxf(C* pSelf, WzDbDxfFiler* pFiler, const char16_t* pMarker)
-{
-    pSelf->requireWriteOpen(true, true);
-    const WzResult result = pSelf->WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(pMarker))) return eOk;
-    return wzfields::readDxfInOrder(pFiler, *backgroundImpl<Impl>(pSelf), Rows{}) ? eOk : eBadDxfSequence;
-}
-
-template <class Impl, class Rows, class C>
-void writeBackgroundDxf(const C* pSelf, WzDbDxfFiler* pFiler, const char16_t* pMarker)
-{
-    const Impl* p = backgroundRead<Impl>(pSelf);
-    pSelf->WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(pMarker));
-    wzfields::writeDxfTable(pFiler, *p, Rows{});
-}
 } // namespace
 
 // The entry points every background class has.
@@ -145,7 +123,9 @@ void writeBackgroundDxf(const C* pSelf, WzDbDxfFiler* pFiler, const char16_t* pM
     WZ_FILED_OBJECT_DWG(CLASS, WzDbObject, CLASS##FiledClass)
 
 // The same with the DXF entry points (WzDbFiledClass.h): the groups come
-// exactly in the table's order.
+// exactly in the table's order, another code ends the read with 69 "Bad Dxf
+// sequence", keeping what was read before it; without the class's marker
+// nothing is read.
 #define WZ_DB_BACKGROUND_DEFINE_FILED(CLASS, IMPL, ROWS, KIND, MARKER)                                \
     WZ_DB_BACKGROUND_DEFINE(CLASS, IMPL, ROWS, KIND, MARKER)                                          \
     WZ_FILED_OBJECT_DXF(CLASS, WzDbObject, CLASS##FiledClass)
@@ -165,14 +145,20 @@ WZ_DB_BACKGROUND_DEFINE(WzDbIBLBackground, WzDbIBLBackgroundImpl, IblBackgroundR
 
 void WzDbIBLBackground::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
-    writeBackgroundDxf<WzDbIBLBackgroundImpl, IblBackgroundRows>(this, pFiler, u"AcDbIBLBackground");
+    requireReadOpen();
+    WzDbObject::writeDxfFields(pFiler);
+    wzfields::writeDxfOwnPart<WzDbIBLBackgroundFiledClass>(this, pFiler);
 }
 
+// A later version of the record's groups leaves the background to a proxy.
 WzResult WzDbIBLBackground::readDxfFields(WzDbDxfFiler* pFiler)
 {
     WzDbIBLBackgroundImpl* p = backgroundImpl<WzDbIBLBackgroundImpl>(this);
     p->m_versionRead = 2;
-    const WzResult result = readBackgroundDxf<WzDbIBLBackgroundImpl, IblBackgroundRows>(this, pFiler, u"AcDbIBLBackground");
+    requireWriteOpen(true, true);
+    WzResult result = WzDbObject::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    result = wzfields::readDxfObjectPart<WzDbIBLBackgroundFiledClass>(this, pFiler);
     if (result == eOk && p->m_versionRead > 2) return eMakeMeProxy;
     return result;
 }
