@@ -2,7 +2,6 @@
 
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
-#include "database/annotation/WzDbContextDataFiling.h"
 #include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -86,24 +85,15 @@ struct BlkRefDataFiledClass
     using Impl = WzDbBlkRefObjectContextDataImpl;
     using Rows = BlkRefDataFieldRows;
     static constexpr bool kLeavesFailedRead = true;
+    // No marker of its own: its groups follow the base's to the end of the
+    // object.
+    static constexpr bool kDxfReadsToObjectEnd = true;
 };
 } // namespace
 
 WZ_FILED_OBJECT_DWG(WzDbBlkRefObjectContextData, WzDbAnnotScaleObjectContextData, BlkRefDataFiledClass)
 
-void WzDbBlkRefObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
-    wzfields::writeDxfTable(pFiler, *blkRefDataRead(this), BlkRefDataFieldRows{});
-}
-
-WzResult WzDbBlkRefObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbAnnotScaleObjectContextData::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    wzcontextdata::readGroups(pFiler, *static_cast<WzDbBlkRefObjectContextDataImpl*>(m_pImpl), BlkRefDataFieldRows{});
-    return eOk;
-}
+WZ_FILED_OBJECT_DXF(WzDbBlkRefObjectContextData, WzDbAnnotScaleObjectContextData, BlkRefDataFiledClass)
 
 const WzRxClass* WzDbBlkRefObjectContextData::filedStateClass() const
 {

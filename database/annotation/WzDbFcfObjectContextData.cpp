@@ -2,7 +2,6 @@
 
 #include "database/leaders/WzDbFcf.h"
 #include "database/leaders/WzDbFcfImpl.h"
-#include "database/annotation/WzDbContextDataFiling.h"
 #include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -93,24 +92,15 @@ struct FcfDataFiledClass
     using Impl = WzDbFcfObjectContextDataImpl;
     using Rows = FcfDataFieldRows;
     static constexpr bool kLeavesFailedRead = true;
+    // No marker of its own: its groups follow the base's to the end of the
+    // object.
+    static constexpr bool kDxfReadsToObjectEnd = true;
 };
 } // namespace
 
 WZ_FILED_OBJECT_DWG(WzDbFcfObjectContextData, WzDbAnnotScaleObjectContextData, FcfDataFiledClass)
 
-void WzDbFcfObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
-    wzfields::writeDxfTable(pFiler, *fcfDataRead(this), FcfDataFieldRows{});
-}
-
-WzResult WzDbFcfObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbAnnotScaleObjectContextData::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    wzcontextdata::readGroups(pFiler, *static_cast<WzDbFcfObjectContextDataImpl*>(m_pImpl), FcfDataFieldRows{});
-    return eOk;
-}
+WZ_FILED_OBJECT_DXF(WzDbFcfObjectContextData, WzDbAnnotScaleObjectContextData, FcfDataFiledClass)
 
 const WzRxClass* WzDbFcfObjectContextData::filedStateClass() const
 {

@@ -1,6 +1,5 @@
 #include "database/annotation/WzDbLeaderObjectContextData.h"
 
-#include "database/annotation/WzDbContextDataFiling.h"
 #include "database/leaders/WzDbLeader.h"
 #include "database/leaders/WzDbLeaderImpl.h"
 #include "database/filing/WzDbFiledClass.h"
@@ -213,26 +212,16 @@ struct LeaderDataFiledClass
     using Impl = WzDbLeaderObjectContextDataImpl;
     using Rows = LeaderDataFieldRows;
     static constexpr bool kLeavesFailedRead = true;
+    // No marker of its own: its groups follow the base's to the end of the
+    // object.
+    static constexpr bool kDxfReadsToObjectEnd = true;
+    static void startDxf(Impl& r) { r.m_vertices.setLogicalLength(0); }
 };
 } // namespace
 
 WZ_FILED_OBJECT_DWG(WzDbLeaderObjectContextData, WzDbAnnotScaleObjectContextData, LeaderDataFiledClass)
 
-void WzDbLeaderObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
-    wzfields::writeDxfTable(pFiler, *leaderDataRead(this), LeaderDataFieldRows{});
-}
-
-WzResult WzDbLeaderObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbAnnotScaleObjectContextData::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    auto& r = *static_cast<WzDbLeaderObjectContextDataImpl*>(m_pImpl);
-    r.m_vertices.setLogicalLength(0);
-    wzcontextdata::readGroups(pFiler, r, LeaderDataFieldRows{});
-    return eOk;
-}
+WZ_FILED_OBJECT_DXF(WzDbLeaderObjectContextData, WzDbAnnotScaleObjectContextData, LeaderDataFiledClass)
 
 // --- the leader's side ----------------------------------------------------------------------
 

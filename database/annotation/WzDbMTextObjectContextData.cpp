@@ -1,6 +1,5 @@
 #include "database/annotation/WzDbMTextObjectContextData.h"
 
-#include "database/annotation/WzDbContextDataFiling.h"
 #include "database/entities/WzDbEntityClasses.h"
 #include "database/entities/WzDbEntityClassesImpl.h"
 #include "database/mtext/WzDbMTextImpl.h"
@@ -315,27 +314,17 @@ struct MTextDataFiledClass
     using Impl = WzDbMTextObjectContextDataImpl;
     using Rows = MTextDataFieldRows;
     static constexpr bool kLeavesFailedRead = true;
+    // No marker of its own: its groups follow the base's to the end of the
+    // object.
+    static constexpr bool kDxfReadsToObjectEnd = true;
+    static void startDxf(Impl& r) { MTextDataColumnHeights::clearBeforeDxf(r); }
+    static void finishDxf(Impl& r) { MTextDataColumnHeights::fitAfterDxf(r); }
 };
 } // namespace
 
 WZ_FILED_OBJECT_DWG(WzDbMTextObjectContextData, WzDbAnnotScaleObjectContextData, MTextDataFiledClass)
 
-void WzDbMTextObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
-    wzfields::writeDxfTable(pFiler, *mtextDataRead(this), MTextDataFieldRows{});
-}
-
-WzResult WzDbMTextObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbAnnotScaleObjectContextData::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    auto& r = *static_cast<MTextDataRecord*>(m_pImpl);
-    MTextDataColumnHeights::clearBeforeDxf(r);
-    wzcontextdata::readGroups(pFiler, r, MTextDataFieldRows{});
-    MTextDataColumnHeights::fitAfterDxf(r);
-    return eOk;
-}
+WZ_FILED_OBJECT_DXF(WzDbMTextObjectContextData, WzDbAnnotScaleObjectContextData, MTextDataFiledClass)
 
 const WzRxClass* WzDbMTextObjectContextData::filedStateClass() const
 {

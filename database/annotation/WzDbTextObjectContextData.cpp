@@ -1,6 +1,5 @@
 #include "database/annotation/WzDbTextObjectContextData.h"
 
-#include "database/annotation/WzDbContextDataFiling.h"
 #include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -93,24 +92,16 @@ struct TextDataFiledClass
     using Impl = WzDbTextObjectContextDataImpl;
     using Rows = TextDataFieldRows;
     static constexpr bool kLeavesFailedRead = true;
+    // No marker of its own: its groups follow the base's up to the
+    // embedded object of a multiline attribute's data.
+    static constexpr bool kDxfReadsToObjectEnd = true;
+    static constexpr bool kDxfStopsAtEmbedded = true;
 };
 } // namespace
 
 WZ_FILED_OBJECT_DWG(WzDbTextObjectContextData, WzDbAnnotScaleObjectContextData, TextDataFiledClass)
 
-void WzDbTextObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
-    wzfields::writeDxfTable(pFiler, *textDataRead(this), TextDataFieldRows{});
-}
-
-WzResult WzDbTextObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbAnnotScaleObjectContextData::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    wzcontextdata::readGroups(pFiler, *static_cast<WzDbTextObjectContextDataImpl*>(m_pImpl), TextDataFieldRows{}, true);
-    return eOk;
-}
+WZ_FILED_OBJECT_DXF(WzDbTextObjectContextData, WzDbAnnotScaleObjectContextData, TextDataFiledClass)
 
 const WzRxClass* WzDbTextObjectContextData::filedStateClass() const
 {

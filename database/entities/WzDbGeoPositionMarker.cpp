@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/entities/WzDbGeoPositionMarkerImpl.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -227,7 +227,26 @@ struct GeoMarkerNotesText
 #define WZ_ROWS_TABLE "database/entities/WzDbGeoPositionMarker.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
 
-const char16_t* const kGeoMarkerSubclass = u"AcDbGeoPositionMarker";
+constexpr const char16_t* kGeoMarkerSubclass = u"AcDbGeoPositionMarker";
+
+// The marker's filing (WzDbFiledClass.h): the rows fill a filed copy the
+// marker takes once the whole record was read; a DXF record without the
+// marker's groups in their order leaves it to a proxy.
+struct GeoMarkerFiledClass
+{
+    using Impl = WzDbGeoPositionMarkerImpl;
+    using Rows = GeoMarkerFieldRows;
+    static constexpr const char16_t* kMarker = kGeoMarkerSubclass;
+    static constexpr bool kDwgReadOpens = true;
+    static constexpr bool kDxfReadOpens = true;
+    static constexpr bool kLeavesFailedRead = true;
+    static constexpr WzResult kDxfWithoutMarker = eMakeMeProxy;
+    static constexpr WzResult kDxfOutOfOrder = eMakeMeProxy;
+    static GeoMarkerFiled filed(const Impl* p) { return filedMarkerValues(p); }
+    static WzResult dxfRefused(const GeoMarkerFiled& r) { return r.m_dxfResult; }
+    static void store(const GeoMarkerFiled& r, Impl& p) { takeFiledMarkerValues(&p, r); }
+    static void beforeDwgWrite(const WzDbGeoPositionMarker* pSelf, WzDbDwgFiler*) { WzDbObject::requireReadOpen(pSelf); }
+};
 } // namespace
 
 WzDbGeoPositionMarker::WzDbGeoPositionMarker(WzDbGeoPositionMarkerImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
@@ -439,46 +458,8 @@ void WzDbGeoPositionMarker::subClose()
 
 // --- filing
 
-WzResult WzDbGeoPositionMarker::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    WzDbGeoPositionMarkerImpl* p = markerRecord(this);
-    GeoMarkerFiled r = filedMarkerValues(p);
-    const WzResult read = wzfields::readDwgRows(pFiler, r, GeoMarkerFieldRows{});
-    if (read != eOk) return read;
-    takeFiledMarkerValues(p, r);
-    return eOk;
-}
-
-void WzDbGeoPositionMarker::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, filedMarkerValues(markerRecord(this)), GeoMarkerFieldRows{});
-}
-
-WzResult WzDbGeoPositionMarker::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbEntity::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    WzDbGeoPositionMarkerImpl* p = markerRecord(this);
-    if (!pFiler->atSubclassData(WzString(kGeoMarkerSubclass))) return eMakeMeProxy;
-    GeoMarkerFiled r = filedMarkerValues(p);
-    if (!wzfields::readDxfInOrder(pFiler, r, GeoMarkerFieldRows{})) return eMakeMeProxy;
-    if (r.m_dxfResult != eOk) return r.m_dxfResult;
-    takeFiledMarkerValues(p, r);
-    return eOk;
-}
-
-void WzDbGeoPositionMarker::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(kGeoMarkerSubclass));
-    wzfields::writeDxfTable(pFiler, filedMarkerValues(readable<WzDbGeoPositionMarkerImpl>(this)), GeoMarkerFieldRows{});
-}
+WZ_FILED_DWG(WzDbGeoPositionMarker, WzDbEntity, GeoMarkerFiledClass)
+WZ_FILED_DXF(WzDbGeoPositionMarker, WzDbEntity, GeoMarkerFiledClass)
 
 void WzDbGeoPositionMarkerImpl::decomposeForSave(WzDbObject* pEntity, int format, int version)
 {

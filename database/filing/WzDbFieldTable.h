@@ -1412,14 +1412,36 @@ void defaultNonFiniteReported(const WzDbFiler* pFiler, const char16_t* what, Imp
 // The groups up to the end of the object's data, each offered to the rows;
 // groups no row or step takes are passed over. Nothing is checked or put
 // back: these classes never refused a group's value.
+// With bOrEndOfFile they also stop at the end of the file, for filers whose
+// end of the data does not say so.
 template <class Impl, class Fields>
-void readDxfGroupsToEnd(WzDbDxfFiler* pFiler, Impl& record, Fields fields)
+void readDxfGroupsToEnd(WzDbDxfFiler* pFiler, Impl& record, Fields fields, bool bOrEndOfFile = false)
 {
     DxfGroupReader reader(pFiler, filedObject(record));
-    while (!pFiler->isAtEndOfData())
+    while (!(bOrEndOfFile && pFiler->atEndOfFile()) && !pFiler->isAtEndOfData())
     {
         reader.setCode(pFiler->nextGroupCode());
         fields(reader, record);
+    }
+}
+
+// The class's groups up to the end of the object or its extended data, each
+// offered to the rows; groups no row takes are passed over. With
+// bStopAtEmbedded an embedded object's start (101) ends them, left unread for
+// the class that holds the embedded data.
+template <class Impl, class Fields>
+void readDxfGroupsToObjectEnd(WzDbDxfFiler* pFiler, Impl& record, Fields fields, bool bStopAtEmbedded = false)
+{
+    while (!pFiler->atEndOfObject() && !pFiler->atExtendedData())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) return;
+        if (bStopAtEmbedded && code == 101)
+        {
+            pFiler->pushBackGroup();
+            return;
+        }
+        readDxfGroupRows(pFiler, code, record, fields);
     }
 }
 

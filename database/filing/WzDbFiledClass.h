@@ -83,6 +83,51 @@
 //                                 what a DXF read answers when its
 //                                 subclass marker is missing (eOk without it:
 //                                 the object keeps what it holds)
+//   static WzResult dxfReadError(const WzError&)
+//                                 what a DXF read answers when reading its
+//                                 own part throws (the error goes on
+//                                 without it): the surfaces answer a bad
+//                                 sequence, or a proxy for a profile no
+//                                 class is known for
+//   static bool readsDxf(const WzDbDxfFiler*)
+//                                 false for the DXF files whose records hold
+//                                 none of the class's values: a read there
+//                                 starts the record (startDxf, the entity
+//                                 opened for writing) and passes over what
+//                                 its subclass holds
+//   static constexpr bool kDxfReadsToObjectEnd
+//                                 an object's DXF read takes the rows' groups
+//                                 as they come up to the end of the object or
+//                                 its extended data (readDxfGroupsToObjectEnd),
+//                                 after startDxf; with kDxfStopsAtEmbedded
+//                                 also up to an embedded object's start (101),
+//                                 left unread for the class that holds it
+//   static void finishDxf(Impl&)  what a DXF read does last, once the rows
+//                                 are read (kDxfReadsToEnd,
+//                                 kDxfReadsToObjectEnd)
+// A class without kMarker has no subclass marker of its own: its DXF part
+// is its rows alone (the context data follow their base's groups).
+//   static constexpr bool kDxfStopsAtEndOfFile
+//                                 with kDxfReadsToEnd, the read also stops at
+//                                 the end of the file, for filers whose end of
+//                                 the data does not say so
+//   static void beforeRowsWritten(const C*)
+//                                 what a DWG and a DXF write do before the
+//                                 rows, once the base class's part (and the
+//                                 marker) is written: the id buffer closes
+//                                 the gap a walk left
+//   static WzResult dxfRefused(const F&)
+//                                 with kDxfOutOfOrder, what an entity's DXF
+//                                 read answers once the groups came in their
+//                                 order, where a step refused what it read
+//                                 (eOk to take them); the filed record is
+//                                 then stored (store) only on eOk
+//   static WzResult readBeforeRows(C*, WzDbDwgFiler*), (C*, WzDbDxfFiler*)
+//   static void writeBeforeRows(const C*, WzDbDwgFiler*), (const C*, WzDbDxfFiler*)
+//                                 a part of the class's own between the base
+//                                 class's part and the rows (before the
+//                                 subclass marker in DXF): the surface's
+//                                 body; a read that fails there ends
 //   static bool writesDxf(const WzDbDxfFiler*)
 //                                 false for the DXF files that have no such
 //                                 class: its DXF write writes nothing there,
@@ -215,8 +260,15 @@ template <class Filing, class C> WzResult readDwgOwnPart(C* pSelf, WzDbDwgFiler*
     });
 }
 
+// What the class does before its rows are written, if anything.
+template <class Filing, class C> void beforeRowsWritten(const C* pSelf)
+{
+    if constexpr (requires { Filing::beforeRowsWritten(pSelf); }) Filing::beforeRowsWritten(pSelf);
+}
+
 template <class Filing, class C> void writeDwgOwnPart(const C* pSelf, WzDbDwgFiler* pFiler)
 {
+    beforeRowsWritten<Filing>(pSelf);
     withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), pSelf, pFiler, [&](const auto& filed) {
         writeDwgTable(pFiler, filed, typename Filing::Rows{});
     });
@@ -244,16 +296,88 @@ WzResult readGroupsOwnPart(C* pSelf, WzDbDxfFiler* pFiler, Read read)
     });
 }
 
+// Whether the class has a subclass marker of its own.
+template <class Filing> constexpr bool hasMarker()
+{
+    return requires { Filing::kMarker; };
+}
+
+// Whether a DXF read is at the class's subclass data (always, for a class
+// without a marker).
+template <class Filing> bool atOwnSubclass(WzDbDxfFiler* pFiler)
+{
+    if constexpr (hasMarker<Filing>())
+        return pFiler->atSubclassData(WzString(Filing::kMarker));
+    else
+        return true;
+}
+
 template <class Filing, class C> WzResult readDxfOwnPart(C* pSelf, WzDbDxfFiler* pFiler)
 {
     if (!pFiler->atSubclassData(WzString(Filing::kMarker))) return dxfWithoutMarker<Filing>();
     if constexpr (requires { Filing::kDxfOutOfOrder; })
-        return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf, pFiler,
-                                 [&](auto& filed) { return readDxfRowsInOrder<Filing>(pFiler, filed); });
+    {
+        typename Filing::Impl& record = ownRecord<Filing>(pSelf);
+        return withFiled<Filing>(record, pSelf, pFiler, [&](auto& filed) {
+            WzResult result = readDxfRowsInOrder<Filing>(pFiler, filed);
+            if constexpr (requires { Filing::dxfRefused(filed); })
+            {
+                if (result == eOk) result = Filing::dxfRefused(filed);
+            }
+            if constexpr (requires { Filing::store(filed, record); })
+            {
+                if (result == eOk) Filing::store(filed, record);
+            }
+            return result;
+        });
+    }
     else
         return readGroupsOwnPart<Filing, false>(pSelf, pFiler, [&](auto& record, auto other, auto start) {
             return readDxfTable(pFiler, record, dxfRows<Filing>(), other, start);
         });
+}
+
+// The class's own DXF part as its readsDxf and dxfReadError hooks say: a
+// file without its values passes over its subclass, an error while reading
+// it becomes the class's answer.
+template <class Filing, class C> WzResult readDxfOwnPartAnswered(C* pSelf, WzDbDxfFiler* pFiler)
+{
+    if constexpr (requires { Filing::readsDxf(pFiler); })
+    {
+        if (!Filing::readsDxf(pFiler) && pFiler->atSubclassData(WzString(Filing::kMarker)))
+        {
+            Filing::startDxf(*wzcurves::writable<typename Filing::Impl>(pSelf));
+            pFiler->skipToEndOfSubclass();
+            return eOk;
+        }
+    }
+    if constexpr (requires(const WzError& e) { Filing::dxfReadError(e); })
+    {
+        try
+        {
+            return readDxfOwnPart<Filing>(pSelf, pFiler);
+        }
+        catch (const WzError& e)
+        {
+            return Filing::dxfReadError(e);
+        }
+    }
+    else
+        return readDxfOwnPart<Filing>(pSelf, pFiler);
+}
+
+// The class's part before its rows, if it has one.
+template <class Filing, class C, class F> WzResult readBeforeRows(C* pSelf, F* pFiler)
+{
+    if constexpr (requires { Filing::readBeforeRows(pSelf, pFiler); })
+        return Filing::readBeforeRows(pSelf, pFiler);
+    else
+        return eOk;
+}
+
+template <class Filing, class C, class F> void writeBeforeRows(const C* pSelf, F* pFiler)
+{
+    if constexpr (requires { Filing::writeBeforeRows(pSelf, pFiler); }) Filing::writeBeforeRows(pSelf, pFiler);
 }
 
 // Whether the DXF write writes the class at all.
@@ -276,9 +400,29 @@ template <class Filing> bool writesOwnDxf(const WzDbDxfFiler* pFiler)
 
 template <class Filing, class C> void writeDxfOwnPart(const C* pSelf, WzDbDxfFiler* pFiler)
 {
-    pFiler->writeSubclassMarker(WzString(Filing::kMarker));
+    if constexpr (hasMarker<Filing>()) pFiler->writeSubclassMarker(WzString(Filing::kMarker));
+    beforeRowsWritten<Filing>(pSelf);
     withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), pSelf, pFiler,
                       [&](const auto& filed) { writeDxfTable(pFiler, filed, dxfRows<Filing>()); });
+}
+
+// Whether an object's DXF read to the end of its data also stops at the end
+// of the file.
+template <class Filing> constexpr bool stopsAtEndOfFile()
+{
+    if constexpr (requires { Filing::kDxfStopsAtEndOfFile; })
+        return Filing::kDxfStopsAtEndOfFile;
+    else
+        return false;
+}
+
+// Whether an object's DXF read to its end stops at an embedded object.
+template <class Filing> constexpr bool stopsAtEmbedded()
+{
+    if constexpr (requires { Filing::kDxfStopsAtEmbedded; })
+        return Filing::kDxfStopsAtEmbedded;
+    else
+        return false;
 }
 
 // An object's DXF rows into the record they visit; the groups no row takes
@@ -289,7 +433,18 @@ template <class Filing, class C, class F> WzResult readDxfObjectRows(C* pSelf, W
     {
         if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
             Filing::startDxf(ownRecord<Filing>(pSelf));
-        readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>());
+        readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>(), stopsAtEndOfFile<Filing>());
+        if constexpr (requires { Filing::finishDxf(ownRecord<Filing>(pSelf)); })
+            Filing::finishDxf(ownRecord<Filing>(pSelf));
+        return eOk;
+    }
+    else if constexpr (requires { Filing::kDxfReadsToObjectEnd; })
+    {
+        if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
+            Filing::startDxf(ownRecord<Filing>(pSelf));
+        readDxfGroupsToObjectEnd(pFiler, filed, dxfRows<Filing>(), stopsAtEmbedded<Filing>());
+        if constexpr (requires { Filing::finishDxf(ownRecord<Filing>(pSelf)); })
+            Filing::finishDxf(ownRecord<Filing>(pSelf));
         return eOk;
     }
     else if constexpr (requires { Filing::kDxfOutOfOrder; })
@@ -304,7 +459,7 @@ template <class Filing, class C, class F> WzResult readDxfObjectRows(C* pSelf, W
 // An object's DXF part: its marker, then the rows.
 template <class Filing, class C> WzResult readDxfObjectPart(C* pSelf, WzDbDxfFiler* pFiler)
 {
-    if (!pFiler->atSubclassData(WzString(Filing::kMarker))) return dxfWithoutMarker<Filing>();
+    if (!atOwnSubclass<Filing>(pFiler)) return dxfWithoutMarker<Filing>();
     typename Filing::Impl& record = ownRecord<Filing>(pSelf);
     return withFiled<Filing>(record, pSelf, pFiler, [&](auto& filed) -> WzResult {
         const WzResult result = readDxfObjectRows<Filing>(pSelf, pFiler, filed);
@@ -395,7 +550,9 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     WzResult CLASS::readDwgFields(WzDbDwgFiler* pFiler)                                                     \
     {                                                                                                       \
         if constexpr (wzfields::dwgReadOpens<FILING>()) requireWriteOpen(true, true);                      \
-        const WzResult result = BASE::readDwgFields(pFiler);                                                \
+        WzResult result = BASE::readDwgFields(pFiler);                                                      \
+        if (result != eOk) return result;                                                                   \
+        result = wzfields::readBeforeRows<FILING>(this, pFiler);                                            \
         if (result != eOk) return result;                                                                   \
         return wzfields::readDwgOwnPart<FILING>(this, pFiler);                                              \
     }                                                                                                       \
@@ -403,6 +560,7 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     {                                                                                                       \
         wzfields::beforeDwgWrite<FILING>(this, pFiler);                                                     \
         BASE::writeDwgFields(pFiler);                                                                       \
+        wzfields::writeBeforeRows<FILING>(this, pFiler);                                                    \
         wzfields::writeDwgOwnPart<FILING>(this, pFiler);                                                    \
     }
 
@@ -413,15 +571,19 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     WzResult CLASS::readDxfFields(WzDbDxfFiler* pFiler)                                                     \
     {                                                                                                       \
         if constexpr (wzfields::dxfReadOpens<FILING>()) requireWriteOpen(true, true);                      \
-        const WzResult result = BASE::readDxfFields(pFiler);                                                \
+        WzResult result = BASE::readDxfFields(pFiler);                                                      \
         if (result != eOk) return result;                                                                   \
-        return wzfields::readDxfOwnPart<FILING>(this, pFiler);                                              \
+        result = wzfields::readBeforeRows<FILING>(this, pFiler);                                            \
+        if (result != eOk) return result;                                                                   \
+        return wzfields::readDxfOwnPartAnswered<FILING>(this, pFiler);                                      \
     }                                                                                                       \
     void CLASS::writeDxfFields(WzDbDxfFiler* pFiler) const                                                  \
     {                                                                                                       \
         if (!wzfields::writesDxf<FILING>(pFiler)) return;                                                   \
         BASE::writeDxfFields(pFiler);                                                                       \
-        if (wzfields::writesOwnDxf<FILING>(pFiler)) wzfields::writeDxfOwnPart<FILING>(this, pFiler);       \
+        if (!wzfields::writesOwnDxf<FILING>(pFiler)) return;                                                \
+        wzfields::writeBeforeRows<FILING>(this, pFiler);                                                    \
+        wzfields::writeDxfOwnPart<FILING>(this, pFiler);                                                    \
     }
 
 // readDxfFieldsR12: the entity opened for writing, then the rows;

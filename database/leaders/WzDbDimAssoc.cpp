@@ -9,7 +9,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbDatabaseAudit.h"
 #include "database/curves/WzDbCurveFiling.h"
-#include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/leaders/WzDbDimAssocImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -266,24 +266,21 @@ private:
 #define WZ_ROWS DimAssocFieldRows
 #define WZ_ROWS_TABLE "database/leaders/WzDbDimAssoc.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// The association's DWG filing (WzDbFiledClass.h): the rows fill a filed
+// copy the association takes once the whole record was read.
+struct DimAssocFiledClass
+{
+    using Impl = WzDbDimAssocImpl;
+    using Rows = DimAssocFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static DimAssocFiling filed(Impl* p, WzDbDimAssoc*) { return DimAssocFiling(p); }
+    static DimAssocFiling filed(Impl* p, const WzDbDimAssoc*) { return DimAssocFiling::of(*p); }
+    static void store(const DimAssocFiling& filed, Impl& r) { filed.store(r); }
+};
 } // namespace
 
-WzResult WzDbDimAssoc::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    WzDbDimAssocImpl* p = static_cast<WzDbDimAssocImpl*>(WzDbObjectImpl::getImpl(this));
-    DimAssocFiling record(p);
-    const WzResult read = wzfields::readDwgRows(pFiler, record, DimAssocFieldRows{});
-    if (read == eOk) record.store(*p);
-    return read;
-}
-
-void WzDbDimAssoc::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, DimAssocFiling::of(*assocRead(this)), DimAssocFieldRows{});
-}
+WZ_FILED_DWG(WzDbDimAssoc, WzDbObject, DimAssocFiledClass)
 
 WzResult WzDbDimAssoc::readDxfFields(WzDbDxfFiler* pFiler)
 {

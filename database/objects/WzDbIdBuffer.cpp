@@ -1,6 +1,6 @@
 #include "database/objects/WzDbIdBuffer.h"
 
-#include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -193,46 +193,22 @@ WzDbIdBufferIteratorPtr WzDbIdBuffer::newIdIterator() const
     return WzRxObjectImpl<IdBufferIteratorImpl, WzDbIdBufferIterator>::createObject(this);
 }
 
-WzResult WzDbIdBuffer::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    requireWriteOpen(true, true);
-    const WzResult base = WzDbObject::readDwgFields(pFiler);
-    if (base != eOk) return base;
-    WzDbIdBufferImpl* pImpl = idBufferImplOf(this);
-    pImpl->closeGap();
-    return wzfields::readDwgRows(pFiler, *pImpl, IdBufferFieldRows{});
-}
+struct IdBufferFiledClass
+{
+    using Impl = WzDbIdBufferImpl;
+    using Rows = IdBufferFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbIdBuffer";
+    static constexpr bool kLeavesFailedRead = true;
+    // The ids are read and written whole: a walk's gap is closed first.
+    static void startDwg(Impl& r) { r.closeGap(); }
+    static void startDxf(Impl& r) { r.closeGap(); }
+    static void beforeRowsWritten(const WzDbIdBuffer* pSelf) { idBufferImplOf(pSelf)->closeGap(); }
+    static constexpr bool kDxfReadsToEnd = true;
+    static constexpr bool kDxfStopsAtEndOfFile = true;
+};
+} // namespace
 
-void WzDbIdBuffer::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    WzDbIdBufferImpl* pImpl = idBufferImplOf(this);
-    pImpl->closeGap();
-    wzfields::writeDwgTable(pFiler, *pImpl, IdBufferFieldRows{});
-}
+WZ_FILED_OBJECT(WzDbIdBuffer, WzDbObject, IdBufferFiledClass)
 
-WzResult WzDbIdBuffer::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult base = WzDbObject::readDxfFields(pFiler);
-    if (base != eOk) return base;
-    if (!pFiler->atSubclassData(WzString(u"AcDbIdBuffer"))) return eOk;
-    WzDbIdBufferImpl* pImpl = idBufferImplOf(this);
-    pImpl->closeGap();
-    // Also stops at the end of the file, for filers whose end of the data
-    // does not say so.
-    while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData())
-        wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), *pImpl, IdBufferFieldRows{});
-    return eOk;
-}
-
-void WzDbIdBuffer::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbIdBuffer"));
-    WzDbIdBufferImpl* pImpl = idBufferImplOf(this);
-    pImpl->closeGap();
-    wzfields::writeDxfTable(pFiler, *pImpl, IdBufferFieldRows{});
-}

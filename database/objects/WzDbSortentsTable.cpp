@@ -469,7 +469,12 @@ struct SortentsFiledClass
 {
     using Impl = WzDbSortentsTableImpl;
     using Rows = SortentsFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbSortentsTable";
     static constexpr bool kLeavesFailedRead = true;
+    static constexpr bool kDxfReadsToEnd = true;
+    static constexpr bool kDxfStopsAtEndOfFile = true;
+    // A DXF record's entries are the table's, whatever it held.
+    static void finishDxf(Impl& r) { r.m_bEntriesCaptured = true; }
     static SortentsFiling filed(const WzDbSortentsTableImpl* p)
     {
         return SortentsFiling{*const_cast<WzDbSortentsTableImpl*>(p)};
@@ -477,29 +482,7 @@ struct SortentsFiledClass
 };
 } // namespace
 
-WZ_FILED_OBJECT_DWG(WzDbSortentsTable, WzDbObject, SortentsFiledClass)
-
-WzResult WzDbSortentsTable::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult base = WzDbObject::readDxfFields(pFiler);
-    if (base != eOk) return base;
-    if (!pFiler->atSubclassData(WzString(u"AcDbSortentsTable"))) return eOk;
-    SortentsFiling filing{*sortentsImplOf(this)};
-    while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData())
-        wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), filing, SortentsFieldRows{});
-    filing.impl.m_bEntriesCaptured = true;
-    return eOk;
-}
-
-void WzDbSortentsTable::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbSortentsTable"));
-    const SortentsFiling filing{*sortentsImplOf(this)};
-    wzfields::writeDxfTable(pFiler, filing, SortentsFieldRows{});
-}
+WZ_FILED_OBJECT(WzDbSortentsTable, WzDbObject, SortentsFiledClass)
 
 // --- sorted iterator -----------------------------------------------------------------------
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "database/audit/WzAuditInfo.h"
-#include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDwgMakeProxy.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -98,43 +98,6 @@ template <class Impl, class C> Impl* backgroundWrite(const C* p)
     p->requireWriteOpen();
     return backgroundImpl<Impl>(p);
 }
-
-template <class Impl, class Rows, class C> WzResult readBackgroundDwg(C* pSelf, WzDbDwgFiler* pFiler)
-{
-    pSelf->requireWriteOpen(true, true);
-    const WzResult result = pSelf->WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgRows(pFiler, *backgroundImpl<Impl>(pSelf), Rows{});
-}
-
-template <class Impl, class Rows, class C> void writeBackgroundDwg(const C* pSelf, WzDbDwgFiler* pFiler)
-{
-    const Impl* p = backgroundRead<Impl>(pSelf);
-    pSelf->WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *p, Rows{});
-}
-
-// The groups come exactly in the table's order: another code ends the read
-// with 69 "Bad Dxf sequence", keeping what was read before it. Without the
-// class's marker nothing is read.
-template <class Impl, class Rows, class C>
-WzResult readBackgroundDxf(C* pSelf, WzDbDxfFiler* pFiler, const char16_t* pMarker)
-{
-    pSelf->requireWriteOpen(true, true);
-    const WzResult result = pSelf->WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(pMarker))) return eOk;
-    return wzfields::readDxfInOrder(pFiler, *backgroundImpl<Impl>(pSelf), Rows{}) ? eOk : eBadDxfSequence;
-}
-
-template <class Impl, class Rows, class C>
-void writeBackgroundDxf(const C* pSelf, WzDbDxfFiler* pFiler, const char16_t* pMarker)
-{
-    const Impl* p = backgroundRead<Impl>(pSelf);
-    pSelf->WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(pMarker));
-    wzfields::writeDxfTable(pFiler, *p, Rows{});
-}
 } // namespace
 
 // The entry points every background class has.
@@ -146,54 +109,56 @@ void writeBackgroundDxf(const C* pSelf, WzDbDxfFiler* pFiler, const char16_t* pM
         requireReadOpen();                                                                            \
         return DrawableType(KIND);                                                                    \
     }                                                                                                 \
-    WzResult CLASS::readDwgFields(WzDbDwgFiler* pFiler) { return readBackgroundDwg<IMPL, ROWS>(this, pFiler); } \
-    void CLASS::writeDwgFields(WzDbDwgFiler* pFiler) const { writeBackgroundDwg<IMPL, ROWS>(this, pFiler); }    \
-    void CLASS::writeDxfFields(WzDbDxfFiler* pFiler) const { writeBackgroundDxf<IMPL, ROWS>(this, pFiler, MARKER); }
+    namespace                                                                                         \
+    {                                                                                                 \
+    struct CLASS##FiledClass                                                                          \
+    {                                                                                                 \
+        using Impl = IMPL;                                                                            \
+        using Rows = ROWS;                                                                            \
+        static constexpr const char16_t* kMarker = MARKER;                                            \
+        static constexpr bool kLeavesFailedRead = true;                                               \
+        static constexpr WzResult kDxfOutOfOrder = eBadDxfSequence;                                   \
+    };                                                                                                \
+    }                                                                                                 \
+    WZ_FILED_OBJECT_DWG(CLASS, WzDbObject, CLASS##FiledClass)
+
+// The same with the DXF entry points (WzDbFiledClass.h): the groups come
+// exactly in the table's order, another code ends the read with 69 "Bad Dxf
+// sequence", keeping what was read before it; without the class's marker
+// nothing is read.
+#define WZ_DB_BACKGROUND_DEFINE_FILED(CLASS, IMPL, ROWS, KIND, MARKER)                                \
+    WZ_DB_BACKGROUND_DEFINE(CLASS, IMPL, ROWS, KIND, MARKER)                                          \
+    WZ_FILED_OBJECT_DXF(CLASS, WzDbObject, CLASS##FiledClass)
 
 WzDbBackground::WzDbBackground(WzDbObjectImpl* pImpl) noexcept : WzDbObject(pImpl) {}
 
-WZ_DB_BACKGROUND_DEFINE(WzDbSolidBackground, WzDbSolidBackgroundImpl, SolidBackgroundRows, 5, u"AcDbSolidBackground")
-WZ_DB_BACKGROUND_DEFINE(WzDbGradientBackground, WzDbGradientBackgroundImpl, GradientBackgroundRows, 6,
+WZ_DB_BACKGROUND_DEFINE_FILED(WzDbSolidBackground, WzDbSolidBackgroundImpl, SolidBackgroundRows, 5, u"AcDbSolidBackground")
+WZ_DB_BACKGROUND_DEFINE_FILED(WzDbGradientBackground, WzDbGradientBackgroundImpl, GradientBackgroundRows, 6,
                         u"AcDbGradientBackground")
-WZ_DB_BACKGROUND_DEFINE(WzDbImageBackground, WzDbImageBackgroundImpl, ImageBackgroundRows, 7, u"AcDbImageBackground")
-WZ_DB_BACKGROUND_DEFINE(WzDbGroundPlaneBackground, WzDbGroundPlaneBackgroundImpl, GroundPlaneBackgroundRows, 8,
+WZ_DB_BACKGROUND_DEFINE_FILED(WzDbImageBackground, WzDbImageBackgroundImpl, ImageBackgroundRows, 7, u"AcDbImageBackground")
+WZ_DB_BACKGROUND_DEFINE_FILED(WzDbGroundPlaneBackground, WzDbGroundPlaneBackgroundImpl, GroundPlaneBackgroundRows, 8,
                         u"AcDbGroundPlaneBackground")
-WZ_DB_BACKGROUND_DEFINE(WzDbSkyBackground, WzDbSkyBackgroundImpl, SkyBackgroundRows, 11, u"AcDbSkyBackground")
+WZ_DB_BACKGROUND_DEFINE_FILED(WzDbSkyBackground, WzDbSkyBackgroundImpl, SkyBackgroundRows, 11, u"AcDbSkyBackground")
 WZ_DB_BACKGROUND_DEFINE(WzDbIBLBackground, WzDbIBLBackgroundImpl, IblBackgroundRows, 12, u"AcDbIBLBackground")
+#undef WZ_DB_BACKGROUND_DEFINE_FILED
 #undef WZ_DB_BACKGROUND_DEFINE
 
-WzResult WzDbSolidBackground::readDxfFields(WzDbDxfFiler* pFiler)
+void WzDbIBLBackground::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
-    return readBackgroundDxf<WzDbSolidBackgroundImpl, SolidBackgroundRows>(this, pFiler, u"AcDbSolidBackground");
+    requireReadOpen();
+    WzDbObject::writeDxfFields(pFiler);
+    wzfields::writeDxfOwnPart<WzDbIBLBackgroundFiledClass>(this, pFiler);
 }
 
-WzResult WzDbGradientBackground::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    return readBackgroundDxf<WzDbGradientBackgroundImpl, GradientBackgroundRows>(this, pFiler,
-                                                                                 u"AcDbGradientBackground");
-}
-
-WzResult WzDbImageBackground::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    return readBackgroundDxf<WzDbImageBackgroundImpl, ImageBackgroundRows>(this, pFiler, u"AcDbImageBackground");
-}
-
-WzResult WzDbGroundPlaneBackground::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    return readBackgroundDxf<WzDbGroundPlaneBackgroundImpl, GroundPlaneBackgroundRows>(this, pFiler,
-                                                                                       u"AcDbGroundPlaneBackground");
-}
-
-WzResult WzDbSkyBackground::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    return readBackgroundDxf<WzDbSkyBackgroundImpl, SkyBackgroundRows>(this, pFiler, u"AcDbSkyBackground");
-}
-
+// A later version of the record's groups leaves the background to a proxy.
 WzResult WzDbIBLBackground::readDxfFields(WzDbDxfFiler* pFiler)
 {
     WzDbIBLBackgroundImpl* p = backgroundImpl<WzDbIBLBackgroundImpl>(this);
     p->m_versionRead = 2;
-    const WzResult result = readBackgroundDxf<WzDbIBLBackgroundImpl, IblBackgroundRows>(this, pFiler, u"AcDbIBLBackground");
+    requireWriteOpen(true, true);
+    WzResult result = WzDbObject::readDxfFields(pFiler);
+    if (result != eOk) return result;
+    result = wzfields::readDxfObjectPart<WzDbIBLBackgroundFiledClass>(this, pFiler);
     if (result == eOk && p->m_versionRead > 2) return eMakeMeProxy;
     return result;
 }

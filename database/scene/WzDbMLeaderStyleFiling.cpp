@@ -2,7 +2,7 @@
 // older files: the "ACAD_MLEADERVER" marker and the 2010 and 2012 blocks of
 // the round-trip xrecord.
 
-#include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDwgMakeProxy.h"
 #include "database/objects/WzDbXrecord.h"
@@ -57,6 +57,8 @@ struct MlsFiling
     WzDbMLeaderStyleImpl& s;
     bool bLaterFields = true;
     bool bOtherFormat = false;
+    // A DWG read from a file marks the style changed once it succeeded.
+    bool bFromFile = false;
     const WzDbObjectImpl* filedObject() const noexcept { return &s; }
 };
 
@@ -84,32 +86,38 @@ struct MlsFormatVersion
 #define WZ_ROWS MlsFieldRows
 #define WZ_ROWS_TABLE "database/scene/WzDbMLeaderStyle.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// The style's DWG filing (WzDbFiledClass.h).
+struct MlsFiledClass
+{
+    using Impl = WzDbMLeaderStyleImpl;
+    using Rows = MlsFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+    // The later 2007 release's fields are there from 2010 on, in the later
+    // 2007 maintenance releases, and where the style carries the version
+    // marker.
+    static MlsFiling filed(Impl* p, WzDbMLeaderStyle* pSelf, const WzDbFiler* pFiler)
+    {
+        MlsFiling record{*p};
+        int maintenance = 0;
+        const int version = pFiler->fileVersion(&maintenance);
+        const bool laterRelease = version == WzDwgVersion::AC1021 && maintenance > 21;
+        record.bLaterFields =
+            since(version, WzDwgVersion::R2010) || laterRelease || bool(pSelf->xData(WzString(kMlsVersionApp)));
+        record.bFromFile = pFiler->kind() == WzDbFiler::FileFiler;
+        return record;
+    }
+    static MlsFiling filed(Impl* p, const WzDbMLeaderStyle*, const WzDbFiler*) { return MlsFiling{*p}; }
+    static void store(const MlsFiling& filed, Impl& r)
+    {
+        if (filed.bFromFile) r.m_changed = true;
+    }
+};
 } // namespace
 
 // --- DWG ---------------------------------------------------------------------------------
 
-WzResult WzDbMLeaderStyle::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen();
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    MlsFiling record{*mlsfImpl(this)};
-    int maintenance = 0;
-    const int version = pFiler->fileVersion(&maintenance);
-    const bool laterRelease = version == WzDwgVersion::AC1021 && maintenance > 21;
-    record.bLaterFields = since(version, WzDwgVersion::R2010) || laterRelease || bool(xData(WzString(kMlsVersionApp)));
-    const WzResult read = wzfields::readDwgRows(pFiler, record, MlsFieldRows{});
-    if (read != eOk) return read;
-    if (pFiler->kind() == WzDbFiler::FileFiler) record.s.m_changed = true;
-    return eOk;
-}
-
-void WzDbMLeaderStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, MlsFiling{*mlsfImpl(this)}, MlsFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbMLeaderStyle, WzDbObject, MlsFiledClass)
 
 // --- DXF ---------------------------------------------------------------------------------
 

@@ -27,11 +27,6 @@
 
 namespace
 {
-WzDbVisualStyleImpl* vsfImpl(const WzDbVisualStyle* pStyle)
-{
-    return static_cast<WzDbVisualStyleImpl*>(WzDbObjectImpl::getImpl(pStyle));
-}
-
 // Brightness goes to older DWG files as a whole number: truncated toward
 // zero, clamped to the 32-bit range, NaN as 0.
 std::int32_t vsfTruncated(double value)
@@ -341,6 +336,9 @@ struct VisualStyleFiledClass
 {
     using Impl = WzDbVisualStyleImpl;
     using Rows = VisualStyleFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbVisualStyle";
+    // Groups no row or step takes are passed over.
+    static constexpr bool kDxfReadsToEnd = true;
     static constexpr bool kLeavesFailedRead = true;
     static VisualStyleFiling filed(const WzDbVisualStyleImpl* p)
     {
@@ -349,33 +347,9 @@ struct VisualStyleFiledClass
 };
 } // namespace
 
-WZ_FILED_OBJECT_DWG(WzDbVisualStyle, WzDbObject, VisualStyleFiledClass)
+WZ_FILED_OBJECT(WzDbVisualStyle, WzDbObject, VisualStyleFiledClass)
 
 // --- DXF ---------------------------------------------------------------------------------
-
-WzResult WzDbVisualStyle::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen();
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbVisualStyle"))) return eOk;
-    VisualStyleFiling filing{*vsfImpl(this)};
-    while (!pFiler->isAtEndOfData())
-    {
-        const int code = pFiler->nextGroupCode();
-        // Groups no row or step takes are passed over.
-        wzfields::readDxfGroupRows(pFiler, code, filing, VisualStyleFieldRows{});
-    }
-    return eOk;
-}
-
-void WzDbVisualStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeString(100, WzString(u"AcDbVisualStyle"));
-    wzfields::writeDxfTable(pFiler, VisualStyleFiling{*vsfImpl(this)}, VisualStyleFieldRows{});
-}
 
 // --- what the load brings back ------------------------------------------------------------
 

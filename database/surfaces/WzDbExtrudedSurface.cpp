@@ -60,6 +60,8 @@ struct ExtrudedFiledClass
     using Impl = WzDbExtrudedSurfaceImpl;
     using Rows = ExtrudedFieldRows;
     static constexpr const char16_t* kMarker = u"AcDbExtrudedSurface";
+    // A profile no class can be made for leaves the record to a proxy.
+    static WzResult dxfReadError(const WzError& e) { return e.code() == eNoInterface ? eMakeMeProxy : eBadDxfSequence; }
     static ExtrudedFiling filed(const Impl* p) { return ExtrudedFiling::filed(p); }
     // Groups of no row are passed over and counted (the record was read
     // short).
@@ -74,26 +76,7 @@ WzDbExtrudedSurfaceImpl& extrudedRecord(const WzDbObject* pObject)
 
 WZ_FILED_DWG(WzDbExtrudedSurface, WzDbSurface, ExtrudedFiledClass)
 
-WzResult WzDbExtrudedSurface::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbSurface::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    try
-    {
-        return wzfields::readDxfOwnPart<ExtrudedFiledClass>(this, pFiler);
-    }
-    catch (const WzError& e)
-    {
-        // A profile no class can be made for leaves the record to a proxy.
-        return e.code() == eNoInterface ? eMakeMeProxy : eBadDxfSequence;
-    }
-}
-
-void WzDbExtrudedSurface::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbSurface::writeDxfFields(pFiler);
-    wzfields::writeDxfOwnPart<ExtrudedFiledClass>(this, pFiler);
-}
+WZ_FILED_DXF(WzDbExtrudedSurface, WzDbSurface, ExtrudedFiledClass)
 
 WzResult WzDbExtrudedSurface::buildFromSweep(const WzDbEntity* pProfile, const WzGeVector3d& sweepVector,
                                              const WzDbSweepData& sweepData, WzStreamBuf* pSat)

@@ -149,6 +149,7 @@ struct LoftedFiledClass
     using Impl = WzDbLoftedSurfaceImpl;
     using Rows = LoftedFieldRows;
     static constexpr const char16_t* kMarker = u"AcDbLoftedSurface";
+    static WzResult dxfReadError(const WzError&) { return eBadDxfSequence; }
     static LoftFiling filed(const Impl* p) { return LoftFiling::filed(p); }
     // A DXF record lists its curves afresh.
     static void startDxf(Impl& r)
@@ -169,25 +170,7 @@ WzDbLoftedSurfaceImpl& loftedRecord(const WzDbObject* pObject)
 
 WZ_FILED_DWG(WzDbLoftedSurface, WzDbSurface, LoftedFiledClass)
 
-WzResult WzDbLoftedSurface::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbSurface::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    try
-    {
-        return wzfields::readDxfOwnPart<LoftedFiledClass>(this, pFiler);
-    }
-    catch (const WzError&)
-    {
-        return eBadDxfSequence;
-    }
-}
-
-void WzDbLoftedSurface::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbSurface::writeDxfFields(pFiler);
-    wzfields::writeDxfOwnPart<LoftedFiledClass>(this, pFiler);
-}
+WZ_FILED_DXF(WzDbLoftedSurface, WzDbSurface, LoftedFiledClass)
 
 WzResult WzDbLoftedSurface::buildFromSections(const LoftCurveList& crossSections, const LoftCurveList& guides,
                                               const WzDbEntity* pPath, const WzDbLoftOptions& options,

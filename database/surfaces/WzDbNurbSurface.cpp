@@ -77,6 +77,9 @@ struct NurbsFiledClass
     // A record of a release before 2013 holds none of the values.
     static void startDwg(Impl& r) { clearNurbsValues(r); }
     static void startDxf(Impl& r) { clearNurbsValues(r); }
+    // The release has none of the values: what the record holds there is
+    // passed over.
+    static bool readsDxf(const WzDbDxfFiler* pFiler) { return !before(pFiler->fileVersion(), WzDwgVersion::R2013); }
     // Groups of no row are passed over and counted (the record was read
     // short).
     static void otherGroup(WzDbNurbSurface*, Impl&, WzDbDxfFiler* pFiler, int) { pFiler->passOverGroup(); }
@@ -105,26 +108,7 @@ const WzString kNurbsRoundTripKey(u"ACAD_XREC_ROUNDTRIP");
 
 WZ_FILED_DWG(WzDbNurbSurface, WzDbSurface, NurbsFiledClass)
 
-WzResult WzDbNurbSurface::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbSurface::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (before(pFiler->fileVersion(), WzDwgVersion::R2013) && pFiler->atSubclassData(WzString(u"AcDbNurbSurface")))
-    {
-        // The release has none of the values: what the record holds there
-        // is passed over.
-        clearNurbsValues(*wzcurves::writable<WzDbNurbSurfaceImpl>(this));
-        pFiler->skipToEndOfSubclass();
-        return eOk;
-    }
-    return wzfields::readDxfOwnPart<NurbsFiledClass>(this, pFiler);
-}
-
-void WzDbNurbSurface::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbSurface::writeDxfFields(pFiler);
-    wzfields::writeDxfOwnPart<NurbsFiledClass>(this, pFiler);
-}
+WZ_FILED_DXF(WzDbNurbSurface, WzDbSurface, NurbsFiledClass)
 
 void WzDbNurbSurface::setRoundTripData(bool hasDecomposedType, bool hasChecksum, const WzArray<std::uint8_t>& data,
                                        const WzString& checksum)

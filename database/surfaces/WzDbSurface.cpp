@@ -55,6 +55,23 @@ struct SurfaceFiledClass
     // Groups of no row are passed over and counted (the record was read
     // short).
     static void otherGroup(WzDbSurface*, WzDbSurfaceImpl&, WzDbDxfFiler* pFiler, int) { pFiler->passOverGroup(); }
+    // The body comes first, as the modeler entities file it.
+    static WzResult readBeforeRows(WzDbSurface* pSelf, WzDbDwgFiler* pFiler)
+    {
+        return wzReadModelerPartDwg(pFiler, surfaceRecord(pSelf));
+    }
+    static WzResult readBeforeRows(WzDbSurface* pSelf, WzDbDxfFiler* pFiler)
+    {
+        return wzReadModelerPartDxf(pFiler, surfaceRecord(pSelf));
+    }
+    static void writeBeforeRows(const WzDbSurface* pSelf, WzDbDwgFiler* pFiler)
+    {
+        wzWriteModelerPartDwg(pFiler, *wzcurves::readable<WzDbSurfaceImpl>(pSelf));
+    }
+    static void writeBeforeRows(const WzDbSurface* pSelf, WzDbDxfFiler* pFiler)
+    {
+        wzWriteModelerPartDxf(pFiler, *wzcurves::readable<WzDbSurfaceImpl>(pSelf));
+    }
 };
 
 constexpr std::uint32_t kSurfaceSatForm = 0x1000000;
@@ -117,37 +134,8 @@ void WzDbSurface::setUIsolineCount(std::uint32_t count) { surfaceRecord(this).m_
 std::uint16_t WzDbSurface::vIsolineCount() const { return surfaceRecord(this).m_vIsolines; }
 void WzDbSurface::setVIsolineCount(std::uint32_t count) { surfaceRecord(this).m_vIsolines = std::uint16_t(count); }
 
-WzResult WzDbSurface::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    result = wzReadModelerPartDwg(pFiler, surfaceRecord(this));
-    if (result != eOk) return result;
-    return wzfields::readDwgOwnPart<SurfaceFiledClass>(this, pFiler);
-}
-
-void WzDbSurface::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    wzWriteModelerPartDwg(pFiler, *wzcurves::readable<WzDbSurfaceImpl>(this));
-    wzfields::writeDwgOwnPart<SurfaceFiledClass>(this, pFiler);
-}
-
-WzResult WzDbSurface::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    WzResult result = WzDbEntity::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    result = wzReadModelerPartDxf(pFiler, surfaceRecord(this));
-    if (result != eOk) return result;
-    return wzfields::readDxfOwnPart<SurfaceFiledClass>(this, pFiler);
-}
-
-void WzDbSurface::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFields(pFiler);
-    wzWriteModelerPartDxf(pFiler, *wzcurves::readable<WzDbSurfaceImpl>(this));
-    wzfields::writeDxfOwnPart<SurfaceFiledClass>(this, pFiler);
-}
+WZ_FILED_DWG(WzDbSurface, WzDbEntity, SurfaceFiledClass)
+WZ_FILED_DXF(WzDbSurface, WzDbEntity, SurfaceFiledClass)
 
 WzDbObjectPtr WzDbSurface::subDecomposeForSave(int version, WzDbObjectId& replacementId, bool& exchangeXData)
 {

@@ -60,6 +60,7 @@ struct SweptFiledClass
     using Impl = WzDbSweptSurfaceImpl;
     using Rows = SweptFieldRows;
     static constexpr const char16_t* kMarker = u"AcDbSweptSurface";
+    static WzResult dxfReadError(const WzError&) { return eBadDxfSequence; }
     static SweptFiling filed(const Impl* p) { return SweptFiling::filed(p); }
     // Groups of no row are passed over and counted (the record was read
     // short).
@@ -74,25 +75,7 @@ WzDbSweptSurfaceImpl& sweptRecord(const WzDbObject* pObject)
 
 WZ_FILED_DWG(WzDbSweptSurface, WzDbSurface, SweptFiledClass)
 
-WzResult WzDbSweptSurface::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbSurface::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    try
-    {
-        return wzfields::readDxfOwnPart<SweptFiledClass>(this, pFiler);
-    }
-    catch (const WzError&)
-    {
-        return eBadDxfSequence;
-    }
-}
-
-void WzDbSweptSurface::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbSurface::writeDxfFields(pFiler);
-    wzfields::writeDxfOwnPart<SweptFiledClass>(this, pFiler);
-}
+WZ_FILED_DXF(WzDbSweptSurface, WzDbSurface, SweptFiledClass)
 
 WzResult WzDbSweptSurface::buildFromSweep(const WzDbEntity* pProfile, const WzDbEntity* pPath,
                                           const WzDbSweepData& sweepData, WzStreamBuf* pSat)

@@ -347,6 +347,9 @@ struct GeometryFiledClass
 {
     using Impl = WzDbTableGeometryImpl;
     using Rows = GeometryRows;
+    static constexpr const char16_t* kMarker = u"AcDbTableGeometry";
+    // Groups no row or step takes are passed over.
+    static constexpr bool kDxfReadsToEnd = true;
     static constexpr bool kLeavesFailedRead = true;
     static GeometryFiling filed(const WzDbTableGeometryImpl* p)
     {
@@ -356,27 +359,5 @@ struct GeometryFiledClass
 } // namespace table_geometry1
 } // namespace
 
-WZ_FILED_OBJECT_DWG(WzDbTableGeometry, WzDbObject, table_geometry1::GeometryFiledClass)
+WZ_FILED_OBJECT(WzDbTableGeometry, WzDbObject, table_geometry1::GeometryFiledClass)
 
-void WzDbTableGeometry::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    using namespace table_geometry1;
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeString(100, WzString(u"AcDbTableGeometry"));
-    const GeometryFiling filing(*geometryImpl(this));
-    wzfields::writeDxfTable(pFiler, filing, GeometryRows{});
-}
-
-WzResult WzDbTableGeometry::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    using namespace table_geometry1;
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbTableGeometry"))) return eOk;
-    GeometryFiling filing(*geometryImpl(this));
-    while (!pFiler->isAtEndOfData())
-        wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), filing, GeometryRows{});
-    return eOk;
-}

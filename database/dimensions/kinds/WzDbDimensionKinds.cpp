@@ -217,19 +217,44 @@ enum class OtherGroups
     Common,  // the entity's common groups
 };
 
-// The DWG section of a kind after the shared one (WzDbFiledClass.h).
+// The section of a kind after the shared one (WzDbFiledClass.h): DWG, and
+// DXF under the kind's marker (a record without it keeps the kind's fields).
 template <class I, class R> struct KindFiledClass
 {
     using Impl = I;
     using Rows = R;
 };
 using RotatedFiledClass = KindFiledClass<WzDbRotatedDimensionImpl, RotatedRows>;
-using AlignedFiledClass = KindFiledClass<WzDbAlignedDimensionImpl, AlignedRows>;
-using ThreePointFiledClass = KindFiledClass<WzDb3PointAngularDimensionImpl, ThreePointRows>;
-using RadialFiledClass = KindFiledClass<WzDbRadialDimensionImpl, RadialRows>;
-using DiametricFiledClass = KindFiledClass<WzDbDiametricDimensionImpl, DiametricRows>;
-using OrdinateFiledClass = KindFiledClass<WzDbOrdinateDimensionImpl, OrdinateRows>;
-using ArcFiledClass = KindFiledClass<WzDbArcDimensionImpl, ArcRows>;
+struct AlignedFiledClass : KindFiledClass<WzDbAlignedDimensionImpl, AlignedRows>
+{
+    static constexpr const char16_t* kMarker = u"AcDbAlignedDimension";
+    // 15, 16, 40 and 50 are passed over like every code the table lacks.
+    static void otherGroup(WzDbAlignedDimension*, WzDbAlignedDimensionImpl&, WzDbDxfFiler*, int) {}
+};
+struct ThreePointFiledClass : KindFiledClass<WzDb3PointAngularDimensionImpl, ThreePointRows>
+{
+    static constexpr const char16_t* kMarker = u"AcDb3PointAngularDimension";
+};
+struct RadialFiledClass : KindFiledClass<WzDbRadialDimensionImpl, RadialRows>
+{
+    static constexpr const char16_t* kMarker = u"AcDbRadialDimension";
+};
+struct DiametricFiledClass : KindFiledClass<WzDbDiametricDimensionImpl, DiametricRows>
+{
+    static constexpr const char16_t* kMarker = u"AcDbDiametricDimension";
+};
+struct OrdinateFiledClass : KindFiledClass<WzDbOrdinateDimensionImpl, OrdinateRows>
+{
+    static constexpr const char16_t* kMarker = u"AcDbOrdinateDimension";
+};
+struct ArcFiledClass : KindFiledClass<WzDbArcDimensionImpl, ArcRows>
+{
+    // Without the section the arc point stays as it was; it is written as
+    // the shared section's definition point. Codes the table lacks are
+    // passed over.
+    static constexpr const char16_t* kMarker = u"AcDbArcDimension";
+    static void otherGroup(WzDbArcDimension*, WzDbArcDimensionImpl&, WzDbDxfFiler*, int) {}
+};
 using LargeRadialFiledClass = KindFiledClass<WzDbRadialDimensionLargeImpl, LargeRadialRows>;
 
 // The kind's DXF section under its marker (a record without it keeps the
@@ -480,20 +505,7 @@ double WzDbAlignedDimension::obliqueAngle() const { return kindRead<WzDbAlignedD
 
 WZ_FILED_DWG(WzDbAlignedDimension, WzDbDimension, AlignedFiledClass)
 
-WzResult WzDbAlignedDimension::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbDimension::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    // 15, 16, 40 and 50 are passed over like every code the table lacks.
-    return readKindDxf<WzDbAlignedDimensionImpl>(this, pFiler, u"AcDbAlignedDimension", AlignedRows{},
-                                                 OtherGroups::Skip);
-}
-
-void WzDbAlignedDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbDimension::writeDxfFields(pFiler);
-    writeKindDxf<WzDbAlignedDimensionImpl>(this, pFiler, u"AcDbAlignedDimension", AlignedRows{});
-}
+WZ_FILED_DXF(WzDbAlignedDimension, WzDbDimension, AlignedFiledClass)
 
 // --- 3-point angular ---------------------------------------------------------------------
 
@@ -503,19 +515,7 @@ WzGePoint3d WzDb3PointAngularDimension::angleVertex() const { return kindRead<Wz
 
 WZ_FILED_DWG(WzDb3PointAngularDimension, WzDbDimension, ThreePointFiledClass)
 
-WzResult WzDb3PointAngularDimension::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbDimension::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    return readKindDxf<WzDb3PointAngularDimensionImpl>(this, pFiler, u"AcDb3PointAngularDimension", ThreePointRows{},
-                                                       OtherGroups::Common);
-}
-
-void WzDb3PointAngularDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbDimension::writeDxfFields(pFiler);
-    writeKindDxf<WzDb3PointAngularDimensionImpl>(this, pFiler, u"AcDb3PointAngularDimension", ThreePointRows{});
-}
+WZ_FILED_DXF(WzDb3PointAngularDimension, WzDbDimension, ThreePointFiledClass)
 
 // --- 2-line angular ----------------------------------------------------------------------
 
@@ -570,19 +570,7 @@ double WzDbRadialDimension::leaderLength() const { return kindRead<WzDbRadialDim
 
 WZ_FILED_DWG(WzDbRadialDimension, WzDbDimension, RadialFiledClass)
 
-WzResult WzDbRadialDimension::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbDimension::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    return readKindDxf<WzDbRadialDimensionImpl>(this, pFiler, u"AcDbRadialDimension", RadialRows{},
-                                                OtherGroups::Common);
-}
-
-void WzDbRadialDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbDimension::writeDxfFields(pFiler);
-    writeKindDxf<WzDbRadialDimensionImpl>(this, pFiler, u"AcDbRadialDimension", RadialRows{});
-}
+WZ_FILED_DXF(WzDbRadialDimension, WzDbDimension, RadialFiledClass)
 
 // --- diametric ---------------------------------------------------------------------------
 
@@ -590,19 +578,7 @@ double WzDbDiametricDimension::leaderLength() const { return kindRead<WzDbDiamet
 
 WZ_FILED_DWG(WzDbDiametricDimension, WzDbDimension, DiametricFiledClass)
 
-WzResult WzDbDiametricDimension::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbDimension::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    return readKindDxf<WzDbDiametricDimensionImpl>(this, pFiler, u"AcDbDiametricDimension", DiametricRows{},
-                                                   OtherGroups::Common);
-}
-
-void WzDbDiametricDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbDimension::writeDxfFields(pFiler);
-    writeKindDxf<WzDbDiametricDimensionImpl>(this, pFiler, u"AcDbDiametricDimension", DiametricRows{});
-}
+WZ_FILED_DXF(WzDbDiametricDimension, WzDbDimension, DiametricFiledClass)
 
 // --- ordinate ----------------------------------------------------------------------------
 
@@ -611,19 +587,7 @@ bool WzDbOrdinateDimension::isUsingXAxis() const { return kindRead<WzDbOrdinateD
 
 WZ_FILED_DWG(WzDbOrdinateDimension, WzDbDimension, OrdinateFiledClass)
 
-WzResult WzDbOrdinateDimension::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbDimension::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    return readKindDxf<WzDbOrdinateDimensionImpl>(this, pFiler, u"AcDbOrdinateDimension", OrdinateRows{},
-                                                  OtherGroups::Common);
-}
-
-void WzDbOrdinateDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbDimension::writeDxfFields(pFiler);
-    writeKindDxf<WzDbOrdinateDimensionImpl>(this, pFiler, u"AcDbOrdinateDimension", OrdinateRows{});
-}
+WZ_FILED_DXF(WzDbOrdinateDimension, WzDbDimension, OrdinateFiledClass)
 
 // --- arc length --------------------------------------------------------------------------
 
@@ -637,20 +601,7 @@ bool WzDbArcDimension::hasLeader() const { return kindRead<WzDbArcDimensionImpl>
 
 WZ_FILED_DWG(WzDbArcDimension, WzDbDimension, ArcFiledClass)
 
-WzResult WzDbArcDimension::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbDimension::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    // Without the section the arc point stays as it was.
-    return readKindDxf<WzDbArcDimensionImpl>(this, pFiler, u"AcDbArcDimension", ArcRows{}, OtherGroups::Skip);
-}
-
-void WzDbArcDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    // The arc point is the shared section's definition point.
-    WzDbDimension::writeDxfFields(pFiler);
-    writeKindDxf<WzDbArcDimensionImpl>(this, pFiler, u"AcDbArcDimension", ArcRows{});
-}
+WZ_FILED_DXF(WzDbArcDimension, WzDbDimension, ArcFiledClass)
 
 // --- jogged radial -----------------------------------------------------------------------
 

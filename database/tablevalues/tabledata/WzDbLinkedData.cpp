@@ -65,28 +65,14 @@ struct LinkedDataFiledClass
 {
     using Impl = WzDbLinkedDataImpl;
     using Rows = LinkedDataRows;
+    static constexpr const char16_t* kMarker = u"AcDbLinkedData";
     static constexpr bool kLeavesFailedRead = true;
+    static constexpr bool kDxfReadsToEnd = true;
+    static constexpr bool kDxfStopsAtEndOfFile = true;
 };
 } // namespace
 
 WZ_FILED_OBJECT_DWG(WzDbLinkedData, WzDbObject, LinkedDataFiledClass)
 
-WzResult WzDbLinkedData::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult base = WzDbObject::readDxfFields(pFiler);
-    if (base != eOk) return base;
-    if (!pFiler->atSubclassData(WzString(u"AcDbLinkedData"))) return eOk;
-    WzDbLinkedDataImpl* pImpl = linkedDataImplOf(this);
-    while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData())
-        wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), *pImpl, LinkedDataRows{});
-    return eOk;
-}
+WZ_FILED_OBJECT_DXF(WzDbLinkedData, WzDbObject, LinkedDataFiledClass)
 
-void WzDbLinkedData::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbLinkedData"));
-    wzfields::writeDxfTable(pFiler, std::as_const(*linkedDataImplOf(this)), LinkedDataRows{});
-}

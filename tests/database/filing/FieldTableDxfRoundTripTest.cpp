@@ -34,10 +34,13 @@
 #include "database/raster/WzDbRasterImageDef.h"
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/scene/WzDbMLeaderStyleImpl.h"
+#include "database/scene/WzDbGradientBackground.h"
+#include "database/scene/WzDbIBLBackground.h"
 #include "database/scene/WzDbMaterial.h"
 #include "database/scene/WzDbTableStyle.h"
 #include "database/scene/WzDbTableStyleImpl.h"
 #include "database/text/WzDbArcAlignedText.h"
+#include "database/tablevalues/tabledata/WzDbLinkedData.h"
 #include "database/text/WzDbArcAlignedTextImpl.h"
 #include "runtime/streams/WzFileStreams.h"
 #include "runtime/streams/WzStreamBuf.h"
@@ -337,6 +340,31 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
              return WzDbObjectPtr(p);
          },
          true},
+        {"linked data",
+         [&] {
+             const WzSmartPtr<WzDbLinkedData> p = WzDbLinkedData::createObject();
+             p->setName(WzString(u"prices"));
+             p->setDescription(WzString(u"from the 2026 list"));
+             return WzDbObjectPtr(p);
+         }},
+        {"gradient background",
+         [&] {
+             const WzSmartPtr<WzDbGradientBackground> p = WzDbGradientBackground::createObject();
+             auto* r = recordOf<WzDbGradientBackgroundImpl>(p.get());
+             r->m_color1 = WzCmEntityColor(0xC2102030u), r->m_color3 = WzCmEntityColor(0xC3000007u);
+             r->m_value1 = -0.25, r->m_value2 = 1.5, r->m_value3 = 1e-9;
+             return WzDbObjectPtr(p);
+         }},
+        {"image-based background",
+         [&] {
+             const WzSmartPtr<WzDbIBLBackground> p = WzDbIBLBackground::createObject();
+             p->setSwitch1(true);
+             p->setImageFileName(WzString(u"sky/dusk.hdr"));
+             p->setRotation(-37.5);
+             p->setShowImage(true);
+             p->setSecondaryBackground(someId);
+             return WzDbObjectPtr(p);
+         }},
         {"multiline style",
          [&] {
              const WzSmartPtr<WzDbMlineStyle> p = WzDbMlineStyle::createObject();
