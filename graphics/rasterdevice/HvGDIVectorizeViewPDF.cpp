@@ -710,6 +710,11 @@ void HvGDIVectorizeViewPDF::metafileEnd(WzRxObject* pList)
         deviceOutput().setDestination(pDevice->geometry());
 }
 
+bool HvGDIVectorizeViewPDF::acceptsSharedReferences() const
+{
+    return !m_depthClipped && WzGsBaseViewVectorizer::acceptsSharedReferences();
+}
+
 void HvGDIVectorizeViewPDF::metafilePlay(WzRxObject* pList)
 {
     auto* pMetafile = dynamic_cast<WzGiGeometryMetafile*>(pList);

@@ -173,6 +173,11 @@ WzGsBaseVectorizer::~WzGsBaseVectorizer()
     }
     m_pNodeExtAccum->input().removeSource(outputBranch().secondOutput());
     m_pNodeExtAccum->setDrawContext(nullptr);
+    if (m_pPlacementXform)
+    {
+        m_pPlacementXform->input().removeSource(m_placementEntry);
+        m_pPlacementXform->setDrawContext(nullptr);
+    }
 }
 
 WzGsExtAccum& WzGsBaseVectorizer::drawableAccumulator()
@@ -663,6 +668,62 @@ WzGeMatrix3d WzGsBaseVectorizer::measuredToWorld()
     const WzGeMatrix3d& toOutput = eyeToOutputTransform();
     if (gsHasPerspectiveRow(toOutput)) return WzGeMatrix3d();
     return modelToViewProc().eyeToWorldTransform() * toOutput.inverse();
+}
+
+bool WzGsBaseVectorizer::acceptsSharedReferences() const
+{
+    // A projection cannot carry one placement over to another in output
+    // coordinates.
+    return !gsHasPerspectiveRow(eyeToOutputTransform());
+}
+
+void WzGsBaseVectorizer::pushPlacement(const WzGeMatrix3d& placement, std::uint32_t use)
+{
+    if (use != kPlacementDisplay) return;
+    m_placements.push_back(m_placements.empty() ? placement : m_placements.back() * placement);
+}
+
+void WzGsBaseVectorizer::popPlacement(std::uint32_t use)
+{
+    if (use == kPlacementDisplay && !m_placements.empty()) m_placements.pop_back();
+}
+
+void WzGsBaseVectorizer::playNodeList(WzRxObject* pList)
+{
+    if (m_placements.empty())
+    {
+        metafilePlay(pList);
+        return;
+    }
+    // The list holds output coordinates of the shared recording: back to
+    // the world, placed, and out again.
+    const WzGeMatrix3d toWorld = measuredToWorld();
+    const WzGeMatrix3d placed = toWorld.inverse() * m_placements.back() * toWorld;
+    if (!m_pPlacementXform)
+    {
+        m_pPlacementXform = wzGiCreateByClass<WzGiXform>();
+        if (!m_pPlacementXform)
+        {
+            metafilePlay(pList);
+            return;
+        }
+        m_pPlacementXform->input().addSource(m_placementEntry);
+    }
+    WzGiConveyorOutput& out = deviceOutput();
+    WzGiConveyorGeometry& destination = out.destination();
+    m_pPlacementXform->setDrawContext(this);
+    m_pPlacementXform->output().setDestination(destination);
+    m_pPlacementXform->setTransform(placed);
+    // The list plays into the output's destination: the transform stands
+    // there while it plays, and the destination is put back on every way out.
+    struct Back
+    {
+        WzGiConveyorOutput& out;
+        WzGiConveyorGeometry& destination;
+        ~Back() { out.setDestination(destination); }
+    } back{out, destination};
+    out.setDestination(m_placementEntry.destination());
+    metafilePlay(pList);
 }
 
 bool WzGsBaseVectorizer::endNodeRecording(WzRxObject* pList, WzGeExtents3d& extents, std::int32_t& lineweight)

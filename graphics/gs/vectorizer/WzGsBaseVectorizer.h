@@ -16,6 +16,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsExtAccum.h"
+#include "gi/conveyor/WzGiXform.h"
 #include "graphics/gs/vectorizer/WzGiBaseVectorizerImpl.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzArray.h"
@@ -128,7 +129,15 @@ public:
     WzRxObjectPtr beginNodeRecording() override;
     bool endNodeRecording(WzRxObject* pList, WzGeExtents3d& extents, std::int32_t& lineweight) override;
     void cancelNodeRecording(WzRxObject* pList) override;
-    void playNodeList(WzRxObject* pList) override { metafilePlay(pList); }
+    // Under an announced display placement the list plays through a
+    // transform of the device output: the placement taken to output
+    // coordinates.
+    void playNodeList(WzRxObject* pList) override;
+    // Lists recorded in output coordinates can be played under a placement
+    // while the mapping from the world to the output is affine.
+    bool acceptsSharedReferences() const override;
+    void pushPlacement(const WzGeMatrix3d& placement, std::uint32_t use) override;
+    void popPlacement(std::uint32_t use) override;
     const std::vector<WzDbObjectId>* recordedLayers() const override { return &m_recordedLayers; }
     const std::vector<LayerRun>* layerRuns() const override { return m_layerRuns.empty() ? nullptr : &m_layerRuns; }
     WzGiBaseVectorizer* layerTraitsServer() override { return this; }
@@ -361,6 +370,11 @@ private:
     std::uint32_t m_errorCount = 0;
     std::vector<DrawableError> m_errors;
     bool m_traitsChangedFlag = false;
+    // Display placements announced and not yet popped, each the product of
+    // those before it; and the node they play through.
+    std::vector<WzGeMatrix3d> m_placements;
+    WzGiXformPtr m_pPlacementXform;
+    WzGiConveyorEntryPoint m_placementEntry;
     // Model transforms and clip boundaries pushed and not yet popped.
     std::uint32_t m_transformDepth = 0;
     std::uint32_t m_clipDepth = 0;

@@ -109,6 +109,7 @@ WzGsBaseVectorizer* GsVectorView::obtainVectorizer(bool)
     if (auto* pClone = dynamic_cast<GsVectorView*>(p); pClone && pClone != this)
     {
         pClone->displayLists = displayLists;
+        pClone->sharedReferences = sharedReferences;
         pClone->nodeExtents = nodeExtents;
     }
     return p;

@@ -10,6 +10,10 @@
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/cache/WzGsUpdateState.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
+#include "gi/WzGiContext.h"
+#include "gi/conveyor/WzGiModelToViewProc.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
@@ -225,7 +229,36 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
     if (!pBlockNode) pBlockNode = pModel->createNode(WzGsBaseModel::kBlockNode, pBlock, true);
     if (pBlockNode && pBlockNode->nodeType() == WzGsNode::kBlockNode)
         attachToBlockNode(static_cast<WzGsBlockNode*>(pBlockNode));
-    WzGsBlockReferenceNodeImpl* pImpl = ensureImpl(false, WzGsSharedRefRequest());
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    WzGiBaseVectorizer& gi = vect.giVectorizer();
+    WzGsSharedRefRequest request;
+    request.vectorizerAcceptsShared = vect.acceptsSharedReferences();
+    request.stateForbidsSharing =
+        context.currentState() && (context.currentState()->flags() & WzGsUpdateState::kInherited1);
+    request.contextIgnoresHighlight = (context.flags() & 0x2) != 0;
+    request.vectorizerHasBranch = vect.highlightBranch() != nullptr;
+    // Read without counting as a dependency of what is being recorded.
+    request.modelToWorld = gi.WzGiBaseVectorizer::getModelToWorldTransform();
+    request.containerId = context.root().drawableId();
+    request.pTraits = &gi.effectiveTraits();
+    request.plotGeneration = gi.giContext().isPlotGeneration();
+    // A clip or section in effect lies in the world: one recording would be
+    // cut where the first reference stands.
+    const bool sharingPermitted = !gi.modelToViewProc().isClipping() && !gi.modelToViewProc().isSectioning();
+    WzGsBlockReferenceNodeImpl* pImpl = ensureImpl(sharingPermitted, request);
+    if (pImpl->isSharedReference())
+    {
+        auto* pShared = static_cast<WzGsSharedReferenceImpl*>(pImpl);
+        pShared->update(context, *pModel, pBlock, extents, lineweight, aware);
+        const std::uint32_t viewIndex = brViewIndex(pModel, context.view());
+        if (!pShared->placementSensitive(viewIndex)) return;
+        // The block's entities asked where they stand: no placement can
+        // carry them over, and its references draw their own.
+        if (m_pBlockNode) m_pBlockNode->setSharingDisabled(true);
+        extents = WzGeExtents3d();
+        lineweight = 0;
+        aware = 0;
+    }
     if (pImpl->isSharedReference() || pImpl->isSharedDefinition())
     {
         // Contents drawn under this reference's transform are its own.

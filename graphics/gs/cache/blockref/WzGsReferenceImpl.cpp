@@ -129,6 +129,24 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
     }
 }
 
+void WzGsReferenceImpl::playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType)
+{
+    WzGsViewImpl* pView = vectorizer.cacheView();
+    std::uint32_t budget = m_entityCount;
+    for (WzGsEntityNode* p = m_pFirst; p && budget > 0; --budget)
+    {
+        if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
+        WzGsEntityNode* pNext = p->nextEntity(0);
+        if (vectorizer.passAborted()) return;
+        if (const WzGsEntityNode::MetafilePtr m = p->metafileForDisplay(pView))
+        {
+            const WzGiDrawablePtr pDrawable = p->underlyingDrawable();
+            WzGsEntityNode::playLayers(*m, vectorizer, displayType, pDrawable.get(), nullptr, p);
+        }
+        p = pNext;
+    }
+}
+
 void WzGsReferenceImpl::append(WzGsEntityNode* pNode)
 {
     if (!pNode) return;

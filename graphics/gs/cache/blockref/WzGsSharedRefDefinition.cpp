@@ -1,7 +1,12 @@
 #include "graphics/gs/cache/blockref/WzGsSharedRefDefinition.h"
 
+#include <algorithm>
+
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 
 WzGsSharedRefDefinition::WzGsSharedRefDefinition(WzSmartPtr<WzGsReferenceImpl> impl) : m_impl(std::move(impl)) {}
 
@@ -53,4 +58,40 @@ void WzGsSharedRefDefinition::display(WzGsDisplayContext& context, bool highligh
 bool WzGsSharedRefDefinition::select(WzGsCacheVectorizer& vectorizer, bool testExtents)
 {
     return m_impl && m_impl->select(vectorizer, testExtents);
+}
+
+bool WzGsSharedRefDefinition::isValidFor(const WzGsBaseModel& model, std::uint32_t viewIndex) const
+{
+    if (!m_impl || !m_viewWords.isValid(viewIndex)) return false;
+    // Lists are kept in device coordinates: a new mapping makes them stale
+    // for every reference at once.
+    const auto stamp = model.recordingStamp(viewIndex);
+    return viewIndex < m_stamps.size() && m_stamps[viewIndex] == stamp;
+}
+
+void WzGsSharedRefDefinition::update(WzGsUpdateContext& context, WzGsBaseModel& model, WzGiDrawable* pBlock,
+                                     WzGeExtents3d& extents, std::int32_t& lineweight, std::uint32_t& aware)
+{
+    extents = WzGeExtents3d();
+    lineweight = 0;
+    aware = 0;
+    if (!m_impl) return;
+    const std::uint32_t viewIndex = context.view() ? context.view()->viewportIndexFor(&model) : 0;
+    m_viewWords.setValid(false, viewIndex);
+    m_impl->update(context, model, pBlock, extents, lineweight, aware);
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    if (vect.passAborted()) return;
+    // What every recording depends on goes with the content, so that an
+    // invalidation of the view's mapping reaches the definition.
+    aware |= vect.recordingDependencies();
+    setExtents(extents.isValidExtents() ? extents : WzGeExtents3d(), std::uint32_t(std::max(lineweight, 0)));
+    m_viewWords.setAwareFlags(viewIndex, aware);
+    m_viewWords.setValid(true, viewIndex);
+    if (m_stamps.size() <= viewIndex) m_stamps.resize(std::size_t(viewIndex) + 1);
+    m_stamps[viewIndex] = model.recordingStamp(viewIndex);
+}
+
+void WzGsSharedRefDefinition::playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType)
+{
+    if (m_impl) m_impl->playAll(vectorizer, displayType);
 }
