@@ -17,8 +17,10 @@
 // of one 50-line block (varied position and rotation, equal scale), on one
 // layer and over 10, drawn through the raster device into an 800 x 600
 // bitmap with its "BlocksCache" property clear and set: the first frame (the
-// nodes made and recorded), the recordings it made, the heap it left per
-// insert, and the second, unchanged frame.
+// nodes made and recorded), the recordings it made and the definitions its
+// block nodes hold (set: one per layer, each recording the block once), the
+// heap it left per insert, and the second, unchanged frame; the view keeps
+// display lists either way.
 
 #include <benchmark/benchmark.h>
 
@@ -385,6 +387,8 @@ struct BrbRasterScene
         device->onSize(WzGsDCRect{{0, 0}, {800, 600}});
         gdiView = dynamic_cast<HvGDIVectorizeViewPDF*>(view.get());
         gdiView->setRenderContext(&surface);
+        // Through the node cache, as a device keeping display lists draws.
+        gdiView->setRecordsDisplayLists(true);
         gdiView->setView(WzGePoint3d(500, 500, 10), WzGePoint3d(500, 500, 0), WzGeVector3d(0, 1, 0), 1100, 1100);
         model = device->createModel();
         if (auto* pBase = dynamic_cast<WzGsBaseModel*>(model.get()))
@@ -402,10 +406,19 @@ struct BrbRasterScene
         hvUnloadWinGDIModule();
         surface.attachGraphics(nullptr, 0, 0);
     }
+    // The shared definitions the block nodes hold.
+    std::uint64_t definitions() const
+    {
+        const auto* pBase = dynamic_cast<const WzGsBaseModel*>(model.get());
+        std::uint64_t n = 0;
+        for (const WzGsNode* p = pBase ? pBase->firstNode(WzGsNode::kBlockNode) : nullptr; p; p = p->nextNode())
+            if (const auto* pBlock = dynamic_cast<const WzGsBlockNode*>(p)) n += pBlock->definitions().size();
+        return n;
+    }
     std::uint64_t recordings() const
     {
         const auto* pBase = dynamic_cast<const WzGsBaseModel*>(model.get());
-        return pBase ? pBase->recordingCount : 0;
+        return pBase ? pBase->recordingCount.load() : 0;
     }
 
     WzSmartPtr<BrbDrawingContext> context;
@@ -423,7 +436,7 @@ void insertsFirstFrame(benchmark::State& state)
 {
     wzBenchEngine();
     WzDbDatabasePtr pDb = insertsDrawing(int(state.range(0)));
-    std::uint64_t recorded = 0;
+    std::uint64_t recorded = 0, defined = 0;
     double bytes = 0;
     for (auto _ : state)
     {
@@ -434,11 +447,13 @@ void insertsFirstFrame(benchmark::State& state)
         scene->device->update();
         state.PauseTiming();
         recorded += scene->recordings();
+        defined += scene->definitions();
         bytes += double(mallinfo2().uordblks) - double(heapBefore);
         scene.reset();
         state.ResumeTiming();
     }
     state.counters["recordings"] = double(recorded) / double(state.iterations());
+    state.counters["definitions"] = double(defined) / double(state.iterations());
     state.counters["bytesPerInsert"] = bytes / double(state.iterations()) / 10000.0;
     state.SetItemsProcessed(state.iterations() * 10000);
 }

@@ -731,7 +731,7 @@ void HvGDIVectorizeViewPDF::metafilePlay(WzRxObject* pList)
             view.playTrueTypeState(false);
         }
     } back{*this, (vectFlags() & WzGsBaseVectorizer::kOptHighlighted) != 0};
-    pMetafile->play(deviceOutput().destination(), *this);
+    pMetafile->play(playbackDestination(), *this);
 }
 
 void HvGDIVectorizeViewPDF::text(const WzGePoint3d& position, const WzGeVector3d& normal,

@@ -680,7 +680,11 @@ bool WzGsBaseVectorizer::acceptsSharedReferences() const
 void WzGsBaseVectorizer::pushPlacement(const WzGeMatrix3d& placement, std::uint32_t use)
 {
     if (use != kPlacementDisplay) return;
-    m_placements.push_back(m_placements.empty() ? placement : m_placements.back() * placement);
+    const WzGeMatrix3d world = m_placements.empty() ? placement : m_placements.back().world * placement;
+    // Lists hold output coordinates: back to the world, placed, and out
+    // again; taken once for every list played under the placement.
+    const WzGeMatrix3d toWorld = measuredToWorld();
+    m_placements.push_back(PlayPlacement{world, toWorld.inverse() * world * toWorld});
 }
 
 void WzGsBaseVectorizer::popPlacement(std::uint32_t use)
@@ -695,10 +699,6 @@ void WzGsBaseVectorizer::playNodeList(WzRxObject* pList)
         metafilePlay(pList);
         return;
     }
-    // The list holds output coordinates of the shared recording: back to
-    // the world, placed, and out again.
-    const WzGeMatrix3d toWorld = measuredToWorld();
-    const WzGeMatrix3d placed = toWorld.inverse() * m_placements.back() * toWorld;
     if (!m_pPlacementXform)
     {
         m_pPlacementXform = wzGiCreateByClass<WzGiXform>();
@@ -708,22 +708,36 @@ void WzGsBaseVectorizer::playNodeList(WzRxObject* pList)
             return;
         }
         m_pPlacementXform->input().addSource(m_placementEntry);
+        m_pPlacementXform->setDrawContext(this);
     }
-    WzGiConveyorOutput& out = deviceOutput();
-    WzGiConveyorGeometry& destination = out.destination();
-    m_pPlacementXform->setDrawContext(this);
-    m_pPlacementXform->output().setDestination(destination);
-    m_pPlacementXform->setTransform(placed);
-    // The list plays into the output's destination: the transform stands
-    // there while it plays, and the destination is put back on every way out.
+    const WzGeMatrix3d& placed = m_placements.back().output;
+    // Set (and classified) once for the lists of one placement.
+    bool same = true;
+    const WzGeMatrix3d& current = m_pPlacementXform->transform();
+    for (unsigned r = 0; r < 4 && same; ++r)
+        for (unsigned c = 0; c < 4 && same; ++c) same = current(r, c) == placed(r, c);
+    if (!same) m_pPlacementXform->setTransform(placed);
+    WzGiConveyorGeometry& destination = deviceOutput().destination();
+    if (m_pPlacedDestination != &destination)
+    {
+        m_pPlacementXform->output().setDestination(destination);
+        m_pPlacedDestination = &destination;
+    }
+    // The list plays into the transform (playbackDestination) while it
+    // plays, and into the output again on every way out.
     struct Back
     {
-        WzGiConveyorOutput& out;
-        WzGiConveyorGeometry& destination;
-        ~Back() { out.setDestination(destination); }
-    } back{out, destination};
-    out.setDestination(m_placementEntry.destination());
+        bool& placed;
+        bool was;
+        ~Back() { placed = was; }
+    } back{m_playsPlaced, m_playsPlaced};
+    m_playsPlaced = true;
     metafilePlay(pList);
+}
+
+WzGiConveyorGeometry& WzGsBaseVectorizer::playbackDestination()
+{
+    return m_playsPlaced ? m_placementEntry.destination() : deviceOutput().destination();
 }
 
 bool WzGsBaseVectorizer::endNodeRecording(WzRxObject* pList, WzGeExtents3d& extents, std::int32_t& lineweight)

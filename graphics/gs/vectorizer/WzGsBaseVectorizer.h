@@ -121,6 +121,9 @@ public:
     virtual void metafileBegin(WzRxObject* /*pList*/) {}
     virtual void metafileEnd(WzRxObject* /*pList*/) {}
     virtual void metafilePlay(WzRxObject* /*pList*/) {}
+    // Where metafilePlay plays a list: the device output's destination, or
+    // under a display placement the transform that places what it plays.
+    WzGiConveyorGeometry& playbackDestination();
     // False when a display list holds nothing to play.
     virtual bool metafileHasContent(WzRxObject* pList) const;
 
@@ -372,9 +375,16 @@ private:
     bool m_traitsChangedFlag = false;
     // Display placements announced and not yet popped, each the product of
     // those before it; and the node they play through.
-    std::vector<WzGeMatrix3d> m_placements;
+    struct PlayPlacement
+    {
+        WzGeMatrix3d world;   // in the world
+        WzGeMatrix3d output;  // the same taken to output coordinates
+    };
+    std::vector<PlayPlacement> m_placements;
     WzGiXformPtr m_pPlacementXform;
     WzGiConveyorEntryPoint m_placementEntry;
+    WzGiConveyorGeometry* m_pPlacedDestination = nullptr;
+    bool m_playsPlaced = false;
     // Model transforms and clip boundaries pushed and not yet popped.
     std::uint32_t m_transformDepth = 0;
     std::uint32_t m_clipDepth = 0;

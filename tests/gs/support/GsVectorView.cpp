@@ -156,7 +156,7 @@ void GsVectorView::metafilePlay(WzRxObject* pList)
     ++listsPlayed;
     playModes.push_back(playMode());
     playStates.push_back(displayState());
-    pMetafile->play(deviceOutput().destination(), *this);
+    pMetafile->play(playbackDestination(), *this);
 }
 
 void GsVectorView::onTraitsApplied()
