@@ -74,6 +74,38 @@ private:
     WzGeTolerance m_tol;
     std::uint32_t m_bit;
 };
+
+// Shows each node the shape may touch as the index reports it (a node not
+// wholly inside, with extents in range, only when they meet the shape).
+class RiDisplayReached : public WzSiVisitor
+{
+public:
+    RiDisplayReached(const WzSiShape& shape, const WzGeTolerance& tol, WzGsDisplayContext& context, bool highlighted)
+        : m_shape(shape), m_tol(tol), m_context(context), m_highlighted(highlighted)
+    {
+    }
+    void visit(WzSiEntity* pEntity, bool completelyInside) override
+    {
+        auto* pNode = static_cast<WzGsEntityNode*>(pEntity);
+        if (m_context.vectorizer().passAborted()) return;
+        if (pNode->hasPerViewportLinks()) throw WzError_InvalidIndex();
+        WzGeExtents3d box;
+        if (!completelyInside && (pNode->flags() & WzGsEntityNode::kExtentsValid) &&
+            !(pNode->flags() & WzGsEntityNode::kExtentsOutOfRange) && pNode->extents(box) &&
+            !m_shape.intersects(box, false, m_tol))
+            return;
+        if (!m_highlighted || pNode->isHighlighted())
+            pNode->display(m_context);
+        else
+            riDisplayHighlighted(m_context, *pNode);
+    }
+
+private:
+    const WzSiShape& m_shape;
+    WzGeTolerance m_tol;
+    WzGsDisplayContext& m_context;
+    bool m_highlighted;
+};
 }  // namespace
 
 WzGsReferenceImpl::~WzGsReferenceImpl()
@@ -239,6 +271,15 @@ void WzGsReferenceImpl::display(WzGsDisplayContext& context, bool highlighted)
     if (!listOrder && m_index && pShape && m_index->extents(indexBox))
     {
         const WzGeTolerance tol = m_index->tolerance();
+        // Shaded: what the shape reaches, in the order the index gives it
+        // (the depth of a shaded view does not follow the drawing order).
+        const WzGsViewImpl* pView = vect.cacheView();
+        if (pView && pView->mode() != 0)
+        {
+            RiDisplayReached show(*pShape, tol, context, highlighted);
+            m_index->query(*pShape, show);
+            return;
+        }
         if (!pShape->contains(indexBox, false, tol))
         {
             RiMarkReached mark(*pShape, tol, bit);

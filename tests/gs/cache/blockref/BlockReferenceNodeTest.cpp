@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <new>
@@ -22,6 +23,7 @@
 #include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/errors/WzError.h"
 #include "gs/support/GsCacheVectorizer.h"
 #include "gs/support/GsFixture.h"
@@ -313,6 +315,47 @@ TEST_F(BlockReferenceNodeTest, SixtyNodesGetAnIndexThatNarrowsDisplayButKeepsLis
             EXPECT_EQ(shown.size(), 3u);
         }
     }
+}
+
+// A shaded view shows what the shape reaches as the index reports it: the
+// same nodes as the list walk, none it misses, and a failing node reported
+// while the others still show.
+TEST_F(BlockReferenceNodeTest, ShadedViewsShowTheIndexedNodesTheShapeReaches)
+{
+    const WzSi::BBox window(WzGeBoundBlock3d(WzGePoint3d(30.5, -100, -1), WzGePoint3d(36.5, 100, 1)));
+    auto list = wzGsNewImpl<WzGsReferenceImpl>();
+    const std::vector<BrLogNode*> nodes = row(*list, 64);
+    const WzSmartPtr<WzGsView> view = device->createView(nullptr, false);
+    auto* pView = dynamic_cast<WzGsViewImpl*>(view.get());
+    ASSERT_TRUE(pView);
+    vect.pView = pView;
+    const auto names = [&]
+    {
+        std::vector<std::string> n;
+        for (const BrShown& s : shown) n.push_back(s.name);
+        std::sort(n.begin(), n.end());
+        return n;
+    };
+    WzGsDisplayContext context(vect);
+    context.setShape(&window);
+    for (const std::int32_t mode : {0, 2, 5})
+    {
+        SCOPED_TRACE(mode);
+        pView->setMode(mode);
+        shown.clear();
+        list->display(context, false);
+        EXPECT_EQ(names(), (std::vector<std::string>{"10", "11", "12"}));
+    }
+    // Highlighted, one reached node fails: it is reported, the rest show.
+    vect.setHighlighted(true);
+    nodes[11]->fails = BrFails::kWzError;
+    shown.clear();
+    list->display(context, true);
+    EXPECT_EQ(names(), (std::vector<std::string>{"10", "11", "12"}));
+    for (const BrShown& s : shown) EXPECT_TRUE(s.nodeHighlighted) << s.name;
+    EXPECT_FALSE(nodes[11]->isHighlighted());
+    vect.setHighlighted(false);
+    vect.pView = nullptr;
 }
 
 TEST_F(BlockReferenceNodeTest, SharedContentsPlayUnderTheirPlacementTakenOffOnEveryWayOut)
