@@ -19,7 +19,9 @@
 #include "database/curves/WzDbLine.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
+#include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbText.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
@@ -272,5 +274,72 @@ TEST_F(SharedBlockContentsTest, AFrameAfterAZoomPlaysRecordingsMadeForTheNewMapp
     const WzGsBlockNode* pBlock = blockNode(*shared.model);
     ASSERT_TRUE(pBlock);
     EXPECT_EQ(pBlock->definitions().size(), 2u);
+}
+
+// An entity that draws nothing keeps no node in the contents once the last
+// viewport showing them is drawn; one on a frozen layer keeps its node (it
+// draws again when the layer is thawed), and the image does not change.
+TEST_F(SharedBlockContentsTest, ContentsKeepNoNodeOfAnEntityThatDrawsNothing)
+{
+    const auto drawing = [](WzDbDatabase& db)
+    {
+        WzDbObjectPtr layers = db.layerTableId().openOrThrow(WzDb::kForWrite);
+        WzSmartPtr<WzDbLayerTableRecord> frozen = WzDbLayerTableRecord::createObject();
+        frozen->setName(WzString(u"F"));
+        frozen->setIsFrozen(true);
+        const WzDbObjectId frozenId = checkedCast<WzDbSymbolTable>(layers.get())->add(frozen.get());
+        WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
+        WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+        record->setName(WzString(u"E"));
+        const WzDbObjectId block = checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+        WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+        line->setEndPoint(WzGePoint3d(2, 1, 0));
+        record->appendEntity(line.get());
+        // Not constant: an insert shows its attribute, not the definition.
+        WzSmartPtr<WzDbAttributeDefinition> nothing = WzDbAttributeDefinition::createObject();
+        nothing->setHeight(1);
+        nothing->setTag(WzString(u"T"));
+        record->appendEntity(nothing.get());
+        WzSmartPtr<WzDbCircle> hidden = WzDbCircle::createObject();
+        hidden->setRadius(3);
+        record->appendEntity(hidden.get());
+        hidden->setLayer(frozenId);
+        WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        for (const double x : {0.0, 6.0})
+        {
+            WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
+            insert->setBlockTableRecord(block);
+            insert->setPosition(WzGePoint3d(x, 1, 0));
+            insert->setRotation(0.4 * x);
+            checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(insert.get());
+        }
+    };
+    const WzDbDatabasePtr dbs[2] = {newDatabase(), newDatabase()};
+    ASSERT_TRUE(dbs[0] && dbs[1]);
+    for (const auto& db : dbs) drawing(*db);
+    const WzGiContextForDbDatabasePtr contexts[2] = {newContext(dbs[0].get()), newContext(dbs[1].get())};
+    for (const auto& c : contexts) c->enableGsModel(true);
+    for (const bool sharing : {false, true})
+    {
+        SCOPED_TRACE(sharing);
+        SbcShown s = show(contexts[sharing ? 1 : 0].get(), sharing);
+        ASSERT_TRUE(s.model);
+        ASSERT_FALSE(s.view->primitives().empty());
+        const WzGsBlockNode* pBlock = blockNode(*s.model);
+        ASSERT_TRUE(pBlock);
+        ASSERT_EQ(pBlock->references().size(), 2u);
+        for (const WzGsBlockReferenceNode* p : pBlock->references())
+        {
+            std::vector<const WzGiDrawable*> listed;
+            for (const WzGsEntityNode* q = p->firstContentNode(); q && listed.size() < 10; q = q->nextEntity(0))
+                listed.push_back(q->underlyingDrawable().get());
+            ASSERT_EQ(listed.size(), 2u);  // the line and the frozen circle
+        }
+        // A second frame walks the block again only where it must: the
+        // same primitives.
+        const std::vector<gstest::GsPrimitive> first = s.view->primitives();
+        frame(s);
+        sbcExpectSame(first, s.view->primitives());
+    }
 }
 }  // namespace layouttest

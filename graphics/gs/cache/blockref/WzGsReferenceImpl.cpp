@@ -12,10 +12,15 @@
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsLayerNode.h"
+#include "graphics/vectorizer/WzGiLayerTraitsTaker.h"
 #include "runtime/errors/WzError.h"
 
 namespace
 {
+// The vectorizer's aware bit of drawables drawn on every update.
+constexpr std::uint32_t kRiAwareEveryUpdate = 0x80000;
+
 // Walks the list, never further than its count (a damaged link cannot loop).
 template <class F> void riEach(WzGsEntityNode* pFirst, std::uint32_t count, F f)
 {
@@ -53,6 +58,26 @@ void riDisplayHighlighted(WzGsDisplayContext& context, WzGsEntityNode& node)
         vect.reportDrawableError(id, WzError(WzString(u"Unknown error")));
     }
     node.highlight(false, false);
+}
+
+// The node's recording for the view lies on a frozen layer: it draws
+// nothing now and must draw once the layer is thawed, and no other record
+// would tell that to the reference.
+bool riOnFrozenLayer(WzGsEntityNode& node, WzGsViewImpl* pView, std::uint32_t viewIndex)
+{
+    const WzGsEntityNode::MetafilePtr m = node.metafileForDisplay(pView);
+    if (!m) return false;
+    const auto frozen = [viewIndex](const WzGsNode* pLayer)
+    {
+        if (!pLayer || pLayer->nodeType() != WzGsNode::kLayerNode) return false;
+        const auto* pLayerNode = static_cast<const WzGsLayerNode*>(pLayer);
+        if (!pLayerNode->isReadyFor(viewIndex)) return true;  // not known yet: kept
+        return (pLayerNode->traitsForView(viewIndex).m_flags & WzGiLayerTraitsData::kFrozen) != 0;
+    };
+    if (frozen(m->pOwnLayer)) return true;
+    for (const WzGsEntityNode::LayerEntry& e : m->entries)
+        if (frozen(e.pLayer)) return true;
+    return false;
 }
 
 // Clears the vectorizer's bit of each node the shape may touch.
@@ -129,15 +154,43 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
         pBlock->worldDraw(&regen);
     }
     m_flags &= ~(kListIncomplete | kNodesDropped);
+    m_droppedAwareness = 0;
     if (vect.passAborted()) return;
+    // In the pass for the last viewport that shows the container, an entity
+    // that drew nothing and need not be drawn on every update has no node
+    // worth keeping: the next walk of the block makes it again.
+    const bool dropping = context.root().isLastViewport();
     bool any = false;
     std::uint32_t budget = m_entityCount;
+    WzGsEntityNode* pKept = nullptr;
     for (WzGsEntityNode* p = m_pFirst; p && budget > 0; --budget)
     {
         if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
         WzGsEntityNode* pNext = p->nextEntity(0);
         p->update(context, nullptr, nullptr);
         if (vect.passAborted()) return;
+        std::uint32_t nodeAware = 0;
+        try
+        {
+            nodeAware = p->awareFlags(viewIndex) & ~std::uint32_t(WzGsEntityNode::kAwareRecorded);
+        }
+        catch (const WzError&)
+        {
+            // A node recorded for other views only: it has no dependencies
+            // for this one to pass on.
+        }
+        if (dropping && p->isEmpty() && !(nodeAware & kRiAwareEveryUpdate) &&
+            !riOnFrozenLayer(*p, context.view(), viewIndex))
+        {
+            unlinkAfter(pKept, p);
+            m_droppedAwareness |= nodeAware;
+            m_flags |= kNodesDropped;
+            p->destroy();
+            delete p;
+            p = pNext;
+            continue;
+        }
+        pKept = p;
         WzGeExtents3d box;
         if (p->extentsInView(nullptr, box) && box.isValidExtents())
         {
@@ -148,17 +201,31 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
             any = true;
         }
         lineweight = std::max(lineweight, std::int32_t(p->maxLineweight()));
-        try
-        {
-            aware |= p->awareFlags(viewIndex) & ~std::uint32_t(WzGsEntityNode::kAwareRecorded);
-        }
-        catch (const WzError&)
-        {
-            // A node recorded for other views only: it has no dependencies
-            // for this one to pass on.
-        }
+        aware |= nodeAware;
         p = pNext;
     }
+    // What the dropped entities depended on still counts for the owner.
+    aware |= m_droppedAwareness;
+}
+
+void WzGsReferenceImpl::unlinkAfter(WzGsEntityNode* pPrevious, WzGsEntityNode* pNode)
+{
+    WzGsEntityNode* pNext = pNode->nextEntity(0);
+    if (pPrevious)
+        pPrevious->setNextEntity(0, pNext);
+    else
+        m_pFirst = pNext;
+    if (m_pLast == pNode) m_pLast = pPrevious;
+    pNode->setNextEntity(0, nullptr);
+    pNode->setFlagBits(WzGsEntityNode::kInList, false);
+    if (m_entityCount) --m_entityCount;
+    if ((pNode->flags() & WzGsNode::kSerial) && m_serialCount) --m_serialCount;
+    if (pNode->flags() & WzGsEntityNode::kInSpatialIndex)
+    {
+        if (m_index) m_index->remove(pNode);
+        pNode->setFlagBits(WzGsEntityNode::kInSpatialIndex, false);
+    }
+    m_flags |= kIndexStale;
 }
 
 void WzGsReferenceImpl::playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType)
