@@ -17,6 +17,7 @@
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbCircle.h"
 #include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbRay.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbLayerTableRecord.h"
@@ -341,5 +342,49 @@ TEST_F(SharedBlockContentsTest, ContentsKeepNoNodeOfAnEntityThatDrawsNothing)
         frame(s);
         sbcExpectSame(first, s.view->primitives());
     }
+}
+
+// A construction line is recorded cut to the view where it stands: a block
+// holding one cannot be played under another placement, and its inserts
+// draw their own contents.
+TEST_F(SharedBlockContentsTest, ABlockWithAConstructionLineIsNotShared)
+{
+    const auto drawing = [](WzDbDatabase& db)
+    {
+        WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
+        WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+        record->setName(WzString(u"X"));
+        const WzDbObjectId block = checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+        WzSmartPtr<WzDbXline> x = WzDbXline::createObject();
+        x->setBasePoint(WzGePoint3d(0.5, 0, 0));
+        x->setUnitDir(WzGeVector3d(1, 0.3, 0).normal());
+        record->appendEntity(x.get());
+        WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+        line->setEndPoint(WzGePoint3d(1, 2, 0));
+        record->appendEntity(line.get());
+        WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        for (const double x0 : {-6.0, 4.0, 9.0})
+        {
+            WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
+            insert->setBlockTableRecord(block);
+            insert->setPosition(WzGePoint3d(x0, 0.5 * x0, 0));
+            insert->setRotation(0.2 * x0);
+            checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(insert.get());
+        }
+    };
+    const WzDbDatabasePtr dbs[2] = {newDatabase(), newDatabase()};
+    ASSERT_TRUE(dbs[0] && dbs[1]);
+    for (const auto& db : dbs) drawing(*db);
+    const WzGiContextForDbDatabasePtr contexts[2] = {newContext(dbs[0].get()), newContext(dbs[1].get())};
+    for (const auto& c : contexts) c->enableGsModel(true);
+    SbcShown alone = show(contexts[0].get(), false);
+    SbcShown shared = show(contexts[1].get(), true);
+    ASSERT_TRUE(alone.model && shared.model);
+    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+    const WzGsBlockNode* pBlock = blockNode(*shared.model);
+    ASSERT_TRUE(pBlock);
+    for (const WzGsBlockReferenceNode* p : pBlock->references())
+        EXPECT_FALSE(p->impl() && p->impl()->isSharedReference());
+    EXPECT_TRUE(pBlock->definitions().empty());
 }
 }  // namespace layouttest

@@ -8,6 +8,12 @@
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 
+namespace
+{
+// The content asked for its transform, or depends on where it stands.
+constexpr std::uint32_t kSdAwareModelMatrices = 0x200000;
+}  // namespace
+
 WzGsSharedRefDefinition::WzGsSharedRefDefinition(WzSmartPtr<WzGsReferenceImpl> impl) : m_impl(std::move(impl)) {}
 
 WzGsSharedRefDefinition::~WzGsSharedRefDefinition() = default;
@@ -84,6 +90,17 @@ void WzGsSharedRefDefinition::update(WzGsUpdateContext& context, WzGsBaseModel& 
     // What every recording depends on goes with the content, so that an
     // invalidation of the view's mapping reaches the definition.
     aware |= vect.recordingDependencies();
+    // Unbounded geometry (rays, construction lines) is recorded cut to the
+    // view where it stands: recorded in the block's space it would be cut
+    // for another place. The content then depends on its transform.
+    std::uint32_t budget = m_impl->entityCount();
+    for (const WzGsEntityNode* p = m_impl->firstEntity(); p && budget > 0; p = p->nextEntity(0), --budget)
+        if ((p->flags() & WzGsEntityNode::kExtentsOutOfRange) ||
+            (!(p->flags() & WzGsEntityNode::kExtentsValid) && !p->isEmpty()))
+        {
+            aware |= kSdAwareModelMatrices;
+            break;
+        }
     setExtents(extents.isValidExtents() ? extents : WzGeExtents3d(), std::uint32_t(std::max(lineweight, 0)));
     m_viewWords.setAwareFlags(viewIndex, aware);
     m_viewWords.setValid(true, viewIndex);

@@ -124,8 +124,10 @@ private:
 };
 
 // What the content depends on that no placement can carry over: it was
-// drawn asking for its transform, or has to be drawn on every update.
-constexpr std::uint32_t kSrAwareModelMatrices = 0x200000;
+// drawn asking for its transform, or holds unbounded lines, which are
+// recorded cut to the view where they stand.
+constexpr std::uint32_t kSrAwarePlaced = 0x200000 | 0x400000;
+// Drawn anew on every update.
 constexpr std::uint32_t kSrAwareEveryUpdate = 0x80000;
 }  // namespace
 
@@ -204,6 +206,6 @@ void WzGsSharedReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& 
 
 bool WzGsSharedReferenceImpl::placementSensitive(std::uint32_t viewIndex) const
 {
-    return m_definition && (m_definition->viewWords().awareFlags(viewIndex) & kSrAwareModelMatrices) != 0 &&
+    return m_definition && (m_definition->viewWords().awareFlags(viewIndex) & kSrAwarePlaced) != 0 &&
            !m_definition->viewWords().isUnset(viewIndex);
 }

@@ -39,9 +39,9 @@ public:
     // The definition's recordings played under the placement.
     void playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType);
 
-    // The content asked the vectorizer for its transform while it was
-    // recorded for the view: played under another placement it would not
-    // be what the reference draws.
+    // The content asked the vectorizer for its transform, or holds
+    // unbounded lines, while it was recorded for the view: played under
+    // another placement it would not be what the reference draws.
     bool placementSensitive(std::uint32_t viewIndex) const;
 
     WzGsSharedRefDefinition* definition() const noexcept { return m_definition.get(); }
