@@ -454,7 +454,10 @@ void WzGsBlockReferenceNode::displayNested(WzGsDisplayContext& context)
 bool WzGsBlockReferenceNode::selectNested(WzGsCacheVectorizer& vectorizer)
 {
     bool hit = false;
-    if (m_impl && m_impl->firstEntity())
+    // A shared reference takes its own transform onto the vectorizer.
+    if (m_impl && m_impl->isSharedReference())
+        hit = m_impl->select(vectorizer, (flags() & kExtentsValid) && !(flags() & kExtentsOutOfRange));
+    else if (m_impl && m_impl->firstEntity())
     {
         WzGeMatrix3d xfm;
         const WzGiDrawablePtr pDrawable = underlyingDrawable();

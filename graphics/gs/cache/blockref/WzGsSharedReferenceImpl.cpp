@@ -151,7 +151,9 @@ void WzGsSharedReferenceImpl::display(WzGsDisplayContext& context, bool highligh
 bool WzGsSharedReferenceImpl::select(WzGsCacheVectorizer& vectorizer, bool testExtents)
 {
     if (!m_definition) return false;
-    SrPlacementScope placed(vectorizer, placementMatrix(), WzGsCacheVectorizer::kPlacementSelect);
+    // Selection draws the content's drawables: under the reference's whole
+    // transform, its scaling as well as its placement.
+    SrPlacementScope placed(vectorizer, placementMatrix() * recordingScaling(), WzGsCacheVectorizer::kPlacementSelect);
     return m_definition->select(vectorizer, testExtents);
 }
 

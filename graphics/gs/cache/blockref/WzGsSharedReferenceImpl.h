@@ -23,6 +23,8 @@ public:
     bool destroyNodes() override { return destroySubitems(); }
     WzGsEntityNode* firstEntity() const override { return m_definition ? m_definition->firstEntity() : nullptr; }
     void display(WzGsDisplayContext& context, bool highlighted) override;
+    // Under the reference's whole transform (placement and scaling), which
+    // the caller has not pushed.
     bool select(WzGsCacheVectorizer& vectorizer, bool testExtents) override;
     bool isSharedReference() const override { return true; }
     void keepMetafilesForReuse() override;

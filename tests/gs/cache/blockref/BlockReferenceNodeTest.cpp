@@ -382,6 +382,24 @@ TEST_F(BlockReferenceNodeTest, SharedContentsPlayUnderTheirPlacementTakenOffOnEv
     EXPECT_NEAR(got.x, want.x, 1e-12);
     EXPECT_NEAR(got.y, want.y, 1e-12);
     EXPECT_NEAR(got.z, want.z, 1e-12);
+
+    // Selection draws the content under the reference's whole transform,
+    // pushed once (a scaled, mirrored reference: placement and scaling).
+    WzGeMatrix3d scaled = at;
+    scaled.setCoordSystem(WzGePoint3d(3, -4, 0.5), at.getCsXAxis() * -2.0, at.getCsYAxis() * 0.5, at.getCsZAxis() * 3.0);
+    ASSERT_TRUE(placement.decompose(scaled));
+    reference->setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(new WzGsSharedReferenceImpl(definition, placement), kWzAttach));
+    pNode->fails = BrFails::kNo;
+    vect.logGeometry.calls.clear();
+    vect.logGeometry.matrices.clear();
+    reference->selectNested(vect);
+    EXPECT_EQ(vect.logGeometry.calls, (std::vector<std::string>{"T+", "T-"}));
+    ASSERT_EQ(vect.logGeometry.matrices.size(), 1u);
+    const WzGePoint3d gotSelected = vect.logGeometry.matrices[0].multiplyPoint(p);
+    const WzGePoint3d wantSelected = scaled.multiplyPoint(p);
+    EXPECT_NEAR(gotSelected.x, wantSelected.x, 1e-12);
+    EXPECT_NEAR(gotSelected.y, wantSelected.y, 1e-12);
+    EXPECT_NEAR(gotSelected.z, wantSelected.z, 1e-12);
 }
 
 TEST_F(BlockReferenceNodeTest, SelectionNumbersTheAttributesFromOne)
