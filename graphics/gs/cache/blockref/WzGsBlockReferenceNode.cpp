@@ -243,8 +243,10 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
     request.pTraits = &gi.effectiveTraits();
     request.plotGeneration = gi.giContext().isPlotGeneration();
     // A clip or section in effect lies in the world: one recording would be
-    // cut where the first reference stands.
-    const bool sharingPermitted = !gi.modelToViewProc().isClipping() && !gi.modelToViewProc().isSectioning();
+    // cut where the first reference stands. Workers of a multithreaded
+    // regeneration could record one definition at once: they draw plain.
+    const bool sharingPermitted = !gi.modelToViewProc().isClipping() && !gi.modelToViewProc().isSectioning() &&
+                                  !context.root().mtContext();
     WzGsBlockReferenceNodeImpl* pImpl = ensureImpl(sharingPermitted, request);
     if (pImpl->isSharedReference())
     {
