@@ -275,6 +275,22 @@ TEST_F(SharedBlockContentsTest, AFrameAfterAZoomPlaysRecordingsMadeForTheNewMapp
     const WzGsBlockNode* pBlock = blockNode(*shared.model);
     ASSERT_TRUE(pBlock);
     EXPECT_EQ(pBlock->definitions().size(), 2u);
+
+    // An insert moved and turned draws where it now stands.
+    for (const auto& db : dbs)
+    {
+        WzDbObjectPtr space = db->modelSpaceBlockId().openOrThrow(WzDb::kForRead);
+        const WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(space.get())->newIterator();
+        ASSERT_TRUE(it && !it->done());
+        WzDbObjectPtr first = it->entity(WzDb::kForWrite);
+        ASSERT_TRUE(first);
+        auto* pInsert = checkedCast<WzDbBlockReference>(first.get()).get();
+        pInsert->setPosition(WzGePoint3d(-3, 8, 0));
+        pInsert->setRotation(2.5);
+    }
+    frame(alone);
+    frame(shared);
+    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
 }
 
 // An entity that draws nothing keeps no node in the contents once the last

@@ -248,6 +248,13 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
     const bool sharingPermitted = !gi.modelToViewProc().isClipping() && !gi.modelToViewProc().isSectioning() &&
                                   !context.root().mtContext();
     WzGsBlockReferenceNodeImpl* pImpl = ensureImpl(sharingPermitted, request);
+    // A kept shared reference placed otherwise than the reference now
+    // stands (moved, turned or scaled) is chosen again.
+    if (pImpl->isSharedReference() && !static_cast<WzGsSharedReferenceImpl*>(pImpl)->placedBy(request.modelToWorld))
+    {
+        m_impl = nullptr;
+        pImpl = ensureImpl(sharingPermitted, request);
+    }
     if (pImpl->isSharedReference())
     {
         auto* pShared = static_cast<WzGsSharedReferenceImpl*>(pImpl);

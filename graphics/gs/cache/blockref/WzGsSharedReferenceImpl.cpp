@@ -1,7 +1,11 @@
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "geometry/base/WzGeSettings.h"
 #include "gi/WzGiGeometry.h"
+#include "graphics/gs/cache/blockref/WzGsSharedRefKey.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
@@ -77,6 +81,17 @@ WzGeMatrix3d WzGsSharedReferenceImpl::recordingScaling() const
     for (int i = 0; i < 3; ++i) scaling(i, i) = m_placement.scale[i];
     if (isMirrored(m_placement)) scaling(0, 0) = -scaling(0, 0);
     return scaling;
+}
+
+bool WzGsSharedReferenceImpl::placedBy(const WzGeMatrix3d& transform) const
+{
+    const WzGeMatrix3d whole = placementMatrix() * recordingScaling();
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+            if (!(std::fabs(whole(r, c) - transform(r, c)) <= WzGsSharedRefKey::kScaleTolerance *
+                                                                   std::max(1.0, std::fabs(transform(r, c)))))
+                return false;
+    return true;
 }
 
 bool WzGsSharedReferenceImpl::placedExtents(WzGeExtents3d& extents) const

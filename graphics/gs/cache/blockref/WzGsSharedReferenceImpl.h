@@ -55,6 +55,9 @@ public:
     // The scaling the content is recorded under: the key's, mirrored in x
     // for a mirrored placement.
     WzGeMatrix3d recordingScaling() const;
+    // The reference's whole transform (placement and scaling) is this one,
+    // within the sharing key's tolerance.
+    bool placedBy(const WzGeMatrix3d& transform) const;
     // The placement's axes are left-handed.
     static bool isMirrored(const WzGsReferencePlacement& placement);
     // The definition's extents under this placement: moved when the axes
