@@ -158,8 +158,9 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
     if (vect.passAborted()) return;
     // In the pass for the last viewport that shows the container, an entity
     // that drew nothing and need not be drawn on every update has no node
-    // worth keeping: the next walk of the block makes it again.
-    const bool dropping = context.root().isLastViewport();
+    // worth keeping: the next walk of the block makes it again. Not while
+    // workers regenerate: a node goes only on the thread that owns the model.
+    const bool dropping = context.root().isLastViewport() && !context.root().mtContext();
     bool any = false;
     std::uint32_t budget = m_entityCount;
     WzGsEntityNode* pKept = nullptr;
