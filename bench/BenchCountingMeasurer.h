@@ -33,6 +33,13 @@ public:
         ++calls;
         m_inner.cellExtents(pDb, style, text, lo, hi, pEnd);
     }
+    void cellAndInkExtents(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& text, WzGePoint3d& cellLo,
+                           WzGePoint3d& cellHi, WzGePoint3d& cellEnd, WzGePoint3d& inkLo, WzGePoint3d& inkHi,
+                           WzGePoint3d& inkEnd) const override
+    {
+        calls += 2;
+        m_inner.cellAndInkExtents(pDb, style, text, cellLo, cellHi, cellEnd, inkLo, inkHi, inkEnd);
+    }
     bool obliqueExtents(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& text, WzGePoint3d& lo,
                         WzGePoint3d& hi) const override
     {

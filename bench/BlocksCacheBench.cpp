@@ -4,10 +4,14 @@
 // clear (each reference recorded as one entity, its block inside) and set
 // (the reference recording its own geometry and a marker, the block's
 // entities recorded in nodes of the reference's contents). Each iteration
-// is one conversion: loading, the first frame and saving.
+// is one conversion: loading, the first frame and saving. And one array
+// insert of 100 x 100 cells of that block, converted the same two ways (with
+// "BlocksCache" set each cell keeps its own contents where recordings hold
+// device coordinates).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +34,7 @@ std::string bcbNumber(double v)
     return buffer;
 }
 
-std::string bcbDrawing(int layers)
+std::string bcbDrawing(int layers, bool array = false)
 {
     std::string s = bcbGroup(0, "SECTION") + bcbGroup(2, "BLOCKS") + bcbGroup(0, "BLOCK") + bcbGroup(8, "0") +
                     bcbGroup(2, "B") + bcbGroup(70, "0") + bcbGroup(10, "0") + bcbGroup(20, "0") + bcbGroup(30, "0") +
@@ -44,6 +48,11 @@ std::string bcbDrawing(int layers)
     }
     s += bcbGroup(0, "ENDBLK") + bcbGroup(8, "0") + bcbGroup(0, "ENDSEC") + bcbGroup(0, "SECTION") +
          bcbGroup(2, "ENTITIES");
+    if (array)
+        return s + bcbGroup(0, "INSERT") + bcbGroup(8, "0") + bcbGroup(2, "B") + bcbGroup(10, "0") +
+               bcbGroup(20, "0") + bcbGroup(30, "0") + bcbGroup(50, "17") + bcbGroup(70, "100") +
+               bcbGroup(71, "100") + bcbGroup(44, "10") + bcbGroup(45, "10") + bcbGroup(0, "ENDSEC") +
+               bcbGroup(0, "EOF");
     for (int i = 0; i < 10000; ++i)
         s += bcbGroup(0, "INSERT") + bcbGroup(8, "L" + std::to_string(i % layers)) + bcbGroup(2, "B") +
              bcbGroup(10, bcbNumber(i % 100 * 10.0)) + bcbGroup(20, bcbNumber(i / 100 * 10.0)) + bcbGroup(30, "0") +
@@ -53,16 +62,18 @@ std::string bcbDrawing(int layers)
 
 void BM_BlocksCacheConversion(benchmark::State& state)
 {
+    // 0 layers: the array insert.
     const int layers = int(state.range(0));
     const bool blocksCache = state.range(1) != 0;
     state.SetLabel(std::string(blocksCache ? "BlocksCache set" : "BlocksCache clear") + ", " +
-                   std::to_string(layers) + (layers == 1 ? " layer" : " layers"));
+                   (layers == 0 ? std::string("100 x 100 array insert")
+                                : std::to_string(layers) + (layers == 1 ? " layer" : " layers")));
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "wzbench-blockscache";
     std::filesystem::create_directories(folder);
     const std::string input = (folder / "inserts.dxf").string();
     {
         std::ofstream out(input, std::ios::binary);
-        out << bcbDrawing(layers);
+        out << bcbDrawing(std::max(layers, 1), layers == 0);
     }
     for (auto _ : state)
     {
@@ -90,5 +101,7 @@ BENCHMARK(BM_BlocksCacheConversion)
     ->Args({1, 1})
     ->Args({10, 0})
     ->Args({10, 1})
+    ->Args({0, 0})
+    ->Args({0, 1})
     ->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -13,11 +13,12 @@
 #include "database/objects/WzDbDictionary.h"
 #include "database/registry/WzDbDatabase.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
-#include "fileio/WzDbReadOrRecover.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "platform/WzFileSystem.h"
 #include "platform/WzPlatformText.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/objects/WzRxSystemServices.h"
 #include "runtime/streams/WzFileStreams.h"
 #include "runtime/objects/WzRxDynamicLinker.h"
 
@@ -210,8 +211,34 @@ std::u16string CConverter::unitsName(int insunits)
 
 bool CConverter::readsAsDwf(const std::u16string& path) { return isDwfPath(path); }
 
+WzSmartPtr<WzDbDatabase> CConverter::readThroughHost(WzDbHostAppServices& services, const WzString& path,
+                                                     const WzString& password, WzResult* pReadError)
+{
+    if (pReadError) *pReadError = eOk;
+    try
+    {
+        // Code-page conversion and partial loading off; others may read and
+        // write the file meanwhile.
+        const WzRxObjectPtr pObject = services.readFile(path, 0, false, 0x40, password);
+        return WzSmartPtr<WzDbDatabase>(dynamic_cast<WzDbDatabase*>(pObject.get()));
+    }
+    catch (const WzError& e)
+    {
+        // Recovery reads again; its error is the one that counts.
+        if (pReadError) *pReadError = e.code();
+    }
+    WzRxSystemServices* pSystem = rxSystemServices();
+    if (!pSystem) throw WzError(eNotInitializedYet);
+    const WzSmartPtr<WzStreamBuf> stream = pSystem->createFile(path, kWzFileRead, 0x40, kWzOpenExisting);
+    if (!stream) throw WzError_FileException(eCantOpenFile, path);
+    // The recovery reports what it finds and fixes into a record of its own.
+    const WzRxObjectPtr pObject = services.recoverFile(stream.get(), nullptr, password);
+    return WzSmartPtr<WzDbDatabase>(dynamic_cast<WzDbDatabase*>(pObject.get()));
+}
+
 WzSmartPtr<WzDbDatabase> CConverter::readOrRecover(const std::u16string& path)
 {
+    m_pConvertedDb = nullptr;
     MyServices& services = CQuarvelApp::instance().services();
     services.setPassword(m_password);
     WzSmartPtr<WzDbDatabase> pDb;
@@ -235,7 +262,7 @@ WzSmartPtr<WzDbDatabase> CConverter::readOrRecover(const std::u16string& path)
             return pDb;
         }
         // The read entry the client's summary uses too: both give one verdict.
-        pDb = wzDbReadOrRecover(services, toWzString(path), WzString(), &readError);
+        pDb = readThroughHost(services, toWzString(path), WzString(), &readError);
         if (!pDb) m_reason = u"the file holds no drawing";
     }
     catch (const WzError& e)
@@ -338,6 +365,7 @@ ConvResult CConverter::loadDrawingViews()
     m_viewSizes.clear();
     m_viewSizesPending = false;
     m_pKeptDb = nullptr;
+    m_pConvertedDb = nullptr;
     const std::string native = nativePath(m_inputPath);
     if (m_inputPath.empty() || !pathExists(native))
         return fail(formatPrompt(u"The file %s is not existence!", m_inputPath));
@@ -749,6 +777,7 @@ ConvResult CConverter::Convert(const std::u16string& outputFileName, const ConvV
     {
         WzSmartPtr<WzDbDatabase> pDb = takeDatabase();
         if (!pDb) return fail(formatPrompt(u"Load file %s failure!", m_inputPath));
+        if (m_keepConverted) m_pConvertedDb = pDb;
         // A repaired drawing (a block inserting itself, a stale reactor) is
         // drawn as repaired; the host is told, the prompt stays the image's.
         if (const std::int32_t repaired = auditForConversion(pDb.get()); repaired > 0)

@@ -17,6 +17,7 @@
 #include "platform/gdiplus/WzGdiPlusSession.h"
 
 class WzDbDatabase;
+class WzDbHostAppServices;
 
 // Holds the application's runtime start for the life of its owner.
 class CQuarvelAppReference
@@ -78,6 +79,14 @@ public:
     // The database of the path: DWF import, or the reader with recovery as
     // the fallback; null when neither gives one (never throws).
     WzSmartPtr<WzDbDatabase> readOrRecover(const std::u16string& path);
+    // A drawing (no DWF) read through the host services: their reader, and
+    // when it throws, the file opened again and handed to their recovery,
+    // whose error is the one thrown. pReadError, when given, gets the first
+    // read's code (eOk when it read). Null when what they answer is no
+    // database.
+    static WzSmartPtr<WzDbDatabase> readThroughHost(WzDbHostAppServices& services, const WzString& path,
+                                                    const WzString& password = WzString(),
+                                                    WzResult* pReadError = nullptr);
     // 1-based position of the first view named so without regard to case;
     // 0 when none is.
     std::int32_t findViewIndex(const std::u16string& name) const;
@@ -88,6 +97,13 @@ public:
 
     static std::u16string versionName(int versionCode);
     static std::u16string unitsName(int insunits);
+
+    // A process that ends right after its images (the command-line client)
+    // keeps each drawing it converted instead of tearing it down at the end
+    // of the conversion: the system takes that memory back at exit. The next
+    // read, and the converter's end, release it first, so two drawings are
+    // still never held at once.
+    void keepConvertedDrawings(bool keep) noexcept { m_keepConverted = keep; }
 
     CIMGRender& context() noexcept { return m_context; }
     bool loaded() const noexcept { return m_loaded != 0; }
@@ -135,6 +151,9 @@ private:
 
     WzSmartPtr<WzDbDatabase> m_pKeptDb;
     FileStamp m_keptStamp;
+    // The drawing the last conversion drew, while converted drawings are kept.
+    WzSmartPtr<WzDbDatabase> m_pConvertedDb;
+    bool m_keepConverted = false;
     // The views' size is measured when it is first asked for, from the
     // drawing as it was read: a conversion alone never needs it. Pending
     // only while a database read from the stamped file can be had.

@@ -22,10 +22,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/curves/WzGeBoundBlock3d.h"
 #include "runtime/objects/WzArray.h"
-#include "graphics/gs/WzGsFlags.h"
-#include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
-#include "graphics/gs/vectorizer/WzGsBaseVectorizeView.h"
-#include "graphics/gs/view/WzGsViewBase.h"
+#include "graphics/gs/device/WzGsUpdateFailure.h"
 #include "gi/gsinterface/WzGsView.h"
 #include "runtime/host/WzGsDevice.h"
 #include "graphics/rasterdevice/HvRasterDeviceControl.h"
@@ -197,10 +194,10 @@ private:
 class RenderBinding
 {
 public:
-    explicit RenderBinding(CIMGRender& render) : m_render(render) {}
+    RenderBinding(CIMGRender& render, HvRasterSurface& surface) : m_render(render), m_surface(surface) {}
     ~RenderBinding()
     {
-        m_render.attachGraphics(nullptr, 0, 0);
+        m_surface.attachGraphics(nullptr, 0, 0);
         m_render.setDatabase(nullptr);
     }
     RenderBinding(const RenderBinding&) = delete;
@@ -208,6 +205,7 @@ public:
 
 private:
     CIMGRender& m_render;
+    HvRasterSurface& m_surface;
 };
 
 // A layer's name and whether it hides what is on it (frozen, off or a
@@ -277,7 +275,7 @@ WzRxObjectPtr dwfDoubleValue(double value)
 }
 } // namespace
 
-CIMGRender::CIMGRender() = default;
+CIMGRender::CIMGRender() : m_pSurface(hvNewRasterSurface()) {}
 CIMGRender::~CIMGRender() = default;
 
 void CIMGRender::applyDpiSize()
@@ -522,33 +520,34 @@ namespace
 // The own entities of the visible views: those of each view's root blocks
 // (a block drawn by several views, model space in several viewports,
 // counts for each), and one for a root that is no block.
-std::uint64_t ownEntitiesOfViews(WzGsDevice* pHelper)
+std::uint64_t ownEntitiesOfViews(WzGsDevice* pHelper, const HvRasterDeviceControl& control)
 {
     std::uint64_t count = 0;
     std::map<WzDbStub*, std::uint64_t> ofBlock;
+    std::vector<WzDbObjectId> roots;
     for (std::uint32_t i = 0; i < pHelper->numViews(); ++i)
     {
-        const auto* pView = dynamic_cast<const WzGsViewImpl*>(pHelper->viewAt(i));
-        if (!pView || !pView->isVisible()) continue;
-        for (const DrawableHolder& holder : pView->drawables())
+        const WzGsView* pView = pHelper->viewAt(i);
+        if (!pView || !pView->isVisible() || !control.rootDrawables(pView, roots)) continue;
+        for (const WzDbObjectId& drawableId : roots)
         {
-            const auto known = ofBlock.find(holder.drawableId.stub());
+            const auto known = ofBlock.find(drawableId.stub());
             if (known != ofBlock.end())
             {
                 count += known->second;
                 continue;
             }
             std::uint64_t n = 1;
-            if (!holder.drawableId.isNull())
+            if (!drawableId.isNull())
             {
-                const WzDbObjectPtr pObject = holder.drawableId.open(WzDb::kForRead);
+                const WzDbObjectPtr pObject = drawableId.open(WzDb::kForRead);
                 if (const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get()))
                 {
                     n = 0;
                     for (WzDbObjectIteratorPtr it = pBlock->newIterator(true, true); !it->done(); it->step(true, true))
                         ++n;
                 }
-                ofBlock.emplace(holder.drawableId.stub(), n);
+                ofBlock.emplace(drawableId.stub(), n);
             }
             count += n;
         }
@@ -573,6 +572,16 @@ void CIMGRender::hideViewportBorders(WzGsDevice* pHelper, bool modelSpace)
 
 namespace
 {
+// The control of the raster device module while it is loaded (the views
+// of a device of that module are measured through it), else null.
+const HvRasterDeviceControl* loadedRasterDeviceControl()
+{
+    WzRxDynamicLinker* pLinker = rxDynamicLinker();
+    if (!pLinker) return nullptr;
+    const WzRxModulePtr pModule = pLinker->getModule(WzString(HvRasterDeviceControl::kModuleName));
+    return HvRasterDeviceControl::of(pModule.get());
+}
+
 // Widens the eye box by the bounds of every viewport of the paper layout
 // that is on (the overall viewport, which is the sheet's own view, left
 // out): what the viewports show belongs to the layout's extents.
@@ -616,21 +625,21 @@ void CIMGRender::zoomExtents(WzDbDatabase* pDb, WzGsDevice* pHelper)
         WzGsView* pView = pHelper->viewAt(0);
         if (!pView) return;
         const WzSmartPtr<WzAbstractViewPE> pViewPE = checkedAbstractViewOf(pView);
-        auto* pMeasured = dynamic_cast<WzGsBaseVectorizeView*>(pView);
-        if (!pMeasured)
+        // Measured without making the device's geometry first: the zoom
+        // changes the view, so the update makes it again anyway.
+        WzGeExtents3d eye;
+        bool any = false;
+        const HvRasterDeviceControl* pControl = loadedRasterDeviceControl();
+        if (!pControl || !pControl->measureViewExtents(pView, eye, any))
         {
             pViewPE->zoomExtents(pView, nullptr, 1.02);
         }
         else
         {
-            // Measured without making the device's geometry first: the zoom
-            // changes the view, so the update makes it again anyway.
-            WzGeExtents3d eye;
-            bool any = pMeasured->measureExtents(eye);
             m_measured = any;
             m_measuredMin = eye.minPoint();
             m_measuredMax = eye.maxPoint();
-            if (!pDb->getTILEMODE()) addViewportBounds(pDb, pMeasured->viewingMatrix(), eye, any);
+            if (!pDb->getTILEMODE()) addViewportBounds(pDb, pView->viewingMatrix(), eye, any);
             if (any)
             {
                 WzGeBoundBlock3d block;
@@ -715,9 +724,7 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
         return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
     };
     Clock::time_point mark = Clock::now();
-    lineWeight = 1;
-    fill = false;
-    resetReport();
+    m_pSurface->beginImage();
     resetMissingGlyphCount();
     m_passBudget = m_drawBudget;
     m_drawsLeft = m_passBudget;
@@ -731,7 +738,7 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     // So is each linetype's answer to whether it draws beside a curve.
     const WzDbDrawnBoxMemo drawnBoxLinetypesOnce;
     // Bound before measuring: text measures through the context of its database.
-    RenderBinding binding(*this);
+    RenderBinding binding(*this, *m_pSurface);
     setDatabase(pDb, true);
     hideExcludedLayers(pDb);
     computePlotSize(pDb);
@@ -749,7 +756,7 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     const int width = s.width, height = s.height;
     ImageBitmap image(width, height, s.backgroundArgb);
     if (!image.bitmap() || !image.graphics()) return kStatusOutOfMemory;
-    attachGraphics(image.graphics(), width, height, image.pixels());
+    m_pSurface->attachGraphics(image.graphics(), width, height, image.pixels());
 
     WzRxDynamicLinker* pLinker = rxDynamicLinker();
     const WzRxModulePtr pModuleObject =
@@ -757,7 +764,7 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     auto* pModule = dynamic_cast<WzGsModule*>(pModuleObject.get());
     if (!pModule) return kStatusNoView;
     // The raster module's own settings, which a device of another module has not.
-    const auto* pControl = dynamic_cast<const HvRasterDeviceControl*>(pModuleObject.get());
+    const HvRasterDeviceControl* pControl = HvRasterDeviceControl::of(pModuleObject.get());
     const WzGsDevicePtr pDevice = pModule->createDevice();
     if (!pDevice) return kStatusNoView;
     // One image from one drawing: every drawable is vectorized once, straight
@@ -782,19 +789,7 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
             pOn->setBool(true);
             pProps->putAt(WzString(u"BlocksCache"), pOn.get());
         }
-    if (!straight && m_regenThreads > 1)
-        if (auto* pBase = dynamic_cast<WzGsBaseVectorizeDevice*>(pDevice.get()))
-            if (auto* pProps = dynamic_cast<WzRxDictionary*>(pDevice->properties().get()))
-            {
-                const WzRxVariantPtr pOn = WzRxVariant::createObject();
-                pOn->setBool(true);
-                pProps->putAt(WzString(u"EnableMultithread"), pOn.get());
-                const WzRxVariantPtr pCount = WzRxVariant::createObject();
-                pCount->setInt16(std::int16_t(std::min<std::uint32_t>(m_regenThreads, 64)));
-                pProps->putAt(WzString(u"MaxRegenThreads"), pCount.get());
-                pBase->setRegenFlags(pBase->regenFlags() | kGsRegenMultithreaded);
-                pBase->setOptions(pBase->options() | kGsOptionRequestMtServices);
-            }
+    if (!straight && pControl) pControl->setRegenThreads(pDevice.get(), m_regenThreads);
     enableGsModel(!straight);
     const WzGsLayoutHelperPtr pHelper = buildActiveLayoutViews(pDevice.get(), this);
     if (!pHelper) return kStatusNoView;
@@ -802,7 +797,7 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     if (pHelper->numViews() == 0 || !pHelper->viewAt(0)) return kStatusNoView;
     for (std::uint32_t i = 0; pControl && i < pHelper->numViews(); ++i)
     {
-        pControl->setRenderSurface(pHelper->viewAt(i), this);
+        pControl->setRenderSurface(pHelper->viewAt(i), m_pSurface.get());
         if (!straight && m_displayLists) pControl->setRecordsDisplayLists(pHelper->viewAt(i), true);
     }
     const std::uint32_t background = CIMGRenderSettings::colorTableEntry(s.backgroundIndex);
@@ -810,7 +805,7 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     pHelper->setLogicalPalette(WzCmEntityColor::outputPalette(background), 256);
     setPaletteBackground(background);
     pHelper->onSize(WzGsDCRect{{0, 0}, {width, height}});
-    const std::uint64_t own = ownEntitiesOfViews(pHelper.get());
+    const std::uint64_t own = pControl ? ownEntitiesOfViews(pHelper.get(), *pControl) : 0;
     const std::uint64_t allowance =
         own > (std::numeric_limits<std::uint64_t>::max() - m_drawBudget) / kDrawsPerOwnEntity
             ? std::numeric_limits<std::uint64_t>::max() - m_drawBudget
@@ -837,10 +832,11 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     }
     if (drawError.empty())
     {
-        const auto* pBase = dynamic_cast<const WzGsBaseVectorizeDevice*>(pHelper->underlyingDevice().get());
-        if (pBase)
+        const WzGsUpdateFailure* pFailure =
+            pControl ? pControl->lastUpdateFailure(pHelper->underlyingDevice().get()) : nullptr;
+        if (pFailure)
         {
-            const WzGsUpdateFailure& failure = pBase->lastUpdateFailure();
+            const WzGsUpdateFailure& failure = *pFailure;
             if (failure.code != 0 || !failure.failedViews.empty()) drawError = wzconv::fromWzString(failure.text);
             if (drawError.empty() && (failure.code != 0 || !failure.failedViews.empty()))
                 drawError = u"a view could not be drawn";
@@ -870,7 +866,7 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     }
     m_timings.update = msSince(mark);
     mark = Clock::now();
-    attachGraphics(nullptr, 0, 0);
+    m_pSurface->attachGraphics(nullptr, 0, 0);
     image.deleteGraphics();
     // An image that cannot be turned is not saved unturned.
     if (!image.rotateFlip(rotateFlipType(s.rotateType))) return kStatusOutOfMemory;
@@ -882,7 +878,7 @@ int CIMGRender::renderAndSave(WzDbDatabase* pDb, const std::u16string& outputNam
     else
     {
         // The colour mode turns a BMP grey before it is written.
-        if (s.colorMode != 0 && s.imageFormat == 0) grayPixels(image.pixels(), image.pixelCount());
+        if (s.colorMode != 0 && s.imageFormat == 0) hvGrayPixels(image.pixels(), image.pixelCount());
         status = saveImage(name, image.pixels(), image.width(), image.height());
     }
     m_timings.encode = msSince(mark);

@@ -1,16 +1,17 @@
 #pragma once
 // The render context of one converter: the drawing context bound to the
-// database being converted, the conversion settings and the GDI+ drawing
-// into the image (its drawing half, CIMGRenderSurface). It sizes the image,
-// measures the drawing, hides excluded layers, sets up the views of the
-// layout for the image and renders and saves one layout.
+// database being converted, the conversion settings and the image the raster
+// device draws into (the device's surface, kept from image to image). It
+// sizes the image, measures the drawing, hides excluded layers, sets up the
+// views of the layout for the image and renders and saves one layout.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "geometry/base/WzGePoint3d.h"
 #include "gi/WzGiDrawGrants.h"
-#include "graphics/rasterdevice/CIMGRenderSurface.h"
+#include "graphics/rasterdevice/HvRasterSurface.h"
 #include "render/dbcontext/WzGiContextForDbDatabase.h"
 
 class WzDbDatabase;
@@ -25,7 +26,7 @@ struct CIMGRenderTimings
     double encode = 0.0;  // turning and saving the image
 };
 
-class CIMGRender : public WzGiContextForDbDatabase, public CIMGRenderSurface, public WzGiDrawGrants
+class CIMGRender : public WzGiContextForDbDatabase, public WzGiDrawGrants
 {
 public:
     // Largest image side and pixel count the settings accept. The graphics
@@ -46,6 +47,15 @@ public:
     void addReference() override {}
     void releaseReference() override {}
     std::uint32_t referenceCount() const override { return 1; }
+
+    // --- the conversion settings and the surface drawn into -------------------------
+    CIMGRenderSettings& settings() noexcept { return m_pSurface->settings(); }
+    const CIMGRenderSettings& settings() const noexcept { return m_pSurface->settings(); }
+    void setBackgroundIndex(int index) { settings().setBackgroundIndex(index); }
+    // The graphics of the image being drawn; null between conversions.
+    GpGraphics* graphics() const noexcept { return m_pSurface->graphics(); }
+    // What went wrong while the last image was drawn.
+    const CIMGDrawReport& report() const noexcept { return m_pSurface->report(); }
 
     // --- sizing -----------------------------------------------------------------------
     // With DPI sizing on: width and height from the DPI and the millimetre
@@ -170,6 +180,8 @@ public:
     double plotPaperWidth = 300.0;
 
 private:
+    // Made by the raster device, which draws into it.
+    std::unique_ptr<HvRasterSurface> m_pSurface;
     CIMGRenderTimings m_timings;
     std::u16string m_saveFailure;
     bool m_straightThrough = true;

@@ -9,7 +9,7 @@
 #include "database/registry/WzDwgModule.h"
 #include "database/tablevalues/fieldevaluator/HvFieldEvaluatorModule.h"
 #include "dwfimport/Dwf7ImportModule.h"
-#include "graphics/rasterdevice/HvWinGDIModuleImage.h"
+#include "graphics/rasterdevice/HvRasterDeviceControl.h"
 #include "modeler/autosurf/AutoSurfServicesModule.h"
 #include "modeler/service/ModelerModule.h"
 #include "platform/WzFileSystem.h"
@@ -28,7 +28,7 @@ namespace
 // Only modules linked into this program can be listed: the map ends with the
 // null entry.
 const WzStaticModuleEntry kConverterModules[] = {
-    {HvWinGDIModuleImage::kModuleName, &wzCreateStaticModule<HvWinGDIModuleImage>},
+    {HvRasterDeviceControl::kModuleName, &hvRasterDeviceModuleEntry},
     {WzRecomputeDimBlockModule::kModuleName, &wzRecomputeDimBlockModuleEntry},
     {HvRasterModule::kModuleName, &wzCreateStaticModule<HvRasterModule>},
     {WzRasterProcessingServicesImpl::kModuleName, &wzCreateStaticModule<WzRasterProcessingServicesImpl>},

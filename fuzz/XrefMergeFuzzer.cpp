@@ -12,7 +12,8 @@
 // linetype, a text style, a block and a line on WALL; defpoints.dxf: the
 // same with the layer named Defpoints; nested.dxf: a layer WALL and external
 // blocks naming a file of the folder above, an absolute path, the drawing
-// itself and the host).
+// itself and the host; moved.dxf: a block and a dimension style that move
+// into the host, references to itself, to the host and an overlay).
 
 #include <unistd.h>
 
@@ -33,47 +34,13 @@
 #include "runtime/errors/WzError.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/streams/WzFileStreams.h"
+#include "tests/support/WzFolderSpyServices.h"
 
 namespace
 {
 std::string g_folder;
 
-bool isDrawingName(const std::string& path)
-{
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos) return false;
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext) c = char(c | 0x20);
-    return ext == "dxf" || ext == "dwg";
-}
-
-// A drawing file is opened or looked at only inside the folder.
-void checkInsideFolder(const WzString& fileName)
-{
-    const std::string path = wz::platform::utf16ToUtf8(std::u16string(fileName.chars(), fileName.getLength()));
-    if (!isDrawingName(path)) return;
-    const std::string real = wz::platform::realPath(path);
-    const std::string& checked = real.empty() ? path : real;
-    if (checked.compare(0, g_folder.size(), g_folder) != 0) std::abort();
-}
-
-class FolderSpyServices : public RxSystemServicesImpl
-{
-public:
-    WzSmartPtr<WzStreamBuf> createFile(const WzString& fileName, std::uint32_t accessMode, std::uint32_t shareMode,
-                                       std::uint32_t creationDisposition) override
-    {
-        checkInsideFolder(fileName);
-        return RxSystemServicesImpl::createFile(fileName, accessMode, shareMode, creationDisposition);
-    }
-    bool accessFile(const WzString& fileName, std::uint32_t accessMode) override
-    {
-        checkInsideFolder(fileName);
-        return RxSystemServicesImpl::accessFile(fileName, accessMode);
-    }
-};
-
-WzStaticRxObject<FolderSpyServices>* g_pXrefSystem = nullptr;
+WzStaticRxObject<WzFolderSpyServices>* g_pXrefSystem = nullptr;
 WzStaticRxObject<HvHostAppServices>* g_pXrefServices = nullptr;
 
 WzString wideOf(const std::string& text)
@@ -110,7 +77,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     WzHostAppHooks hooks = hostAppHooks();
     wzDbSetHostAppHooks(hooks);
     setHostAppHooks(hooks);
-    g_pXrefSystem = new WzStaticRxObject<FolderSpyServices>();
+    g_pXrefSystem = new WzStaticRxObject<WzFolderSpyServices>();
+    g_pXrefSystem->setAbortOutside(true);
     engineInitialize(g_pXrefSystem);
     g_pXrefServices = new WzStaticRxObject<HvHostAppServices>();
     g_pXrefServices->setMeterQuiet(true);
@@ -124,6 +92,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::filesystem::remove_all(s_folder, ignored);
     });
     g_folder = wz::platform::realPath(folder.string()) + "/";
+    g_pXrefSystem->allowFolder(g_folder);
     std::ofstream host(folder / "host.dxf", std::ios::binary);
     host << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n"
             "0\nBLOCK\n8\n0\n2\nA\n70\n4\n10\n0\n20\n0\n30\n0\n3\nA\n1\na.dxf\n0\nENDBLK\n8\n0\n0\nENDSEC\n"

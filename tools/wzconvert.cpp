@@ -9,7 +9,6 @@
 #include "database/registry/WzDbDatabase.h"
 #include "database/registry/WzDbDrawingSummary.h"
 #include "database/registry/WzDwgModule.h"
-#include "fileio/WzDbReadOrRecover.h"
 #include "platform/WzFileSystem.h"
 #include "runtime/host/WzDbHostAppServices.h"
 #include "runtime/errors/WzError.h"
@@ -118,7 +117,7 @@ int info(const char* path)
         {
             // Read as the converter reads: a failed read is recovered.
             WzResult readError = eOk;
-            const WzDbDatabasePtr pObject = wzDbReadOrRecover(services, widen(path), WzString(), &readError);
+            const WzDbDatabasePtr pObject = CConverter::readThroughHost(services, widen(path), WzString(), &readError);
             WzDbDatabase* pDb = pObject.get();
             if (!pDb) throw WzError(eUnknownFileType);
             std::string text = formatDrawingSummary(summarizeDrawing(pDb));
@@ -498,6 +497,9 @@ int leave(int status)
 int run(const Options& o)
 {
     const IConverterPtr c = createConverter();
+    // The drawing's teardown is part of the converter's (see leave).
+    if (!kFullTeardown)
+        if (auto* pConverter = dynamic_cast<CConverter*>(c.get())) pConverter->keepConvertedDrawings(true);
     WarningPrinter warnings;
     for (const auto& set : o.settings)
         if (!convSucceeded(set(*c))) return fail(promptOf(*c), kExitUsage);

@@ -278,7 +278,7 @@ void WzDbHatchScaleContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
     const HatchDataFiling record{*hatchDataRead(this)};
     pFiler->writeSubclassMarker(kHatchDataMarker);
-    wzfields::writeDxfTable(pFiler, record, HatchDataFieldRows{}, 4);
+    wzfields::writeDxfTable(pFiler, record, HatchDataFieldRows{});
 }
 
 WzResult WzDbHatchScaleContextData::readDxfFields(WzDbDxfFiler* pFiler)
@@ -369,7 +369,7 @@ void WzDbHatchViewContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbHatchScaleContextData::writeDxfFields(pFiler);
     const auto* p = static_cast<const WzDbHatchViewContextDataImpl*>(requireReadOpen());
     pFiler->writeSubclassMarker(kHatchViewMarker);
-    wzfields::writeDxfTable(pFiler, *p, HatchViewFieldRows{}, 4);
+    wzfields::writeDxfTable(pFiler, *p, HatchViewFieldRows{});
 }
 
 WzResult WzDbHatchViewContextData::readDxfFields(WzDbDxfFiler* pFiler)

@@ -406,7 +406,6 @@ struct VertexClampStep
 #define WZ_ROWS VertexFieldRows
 #define WZ_ROWS_TABLE "database/curves/WzDb3dPolylineVertex.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kVertexDxfRanks = 4;
 
 VertexFiling vertexFiling(const WzDb3dPolylineVertexImpl* pSelf)
 {
@@ -441,7 +440,7 @@ WzResult WzDb3dPolylineVertexImpl::readVertexDxfFields(WzDbObject*, WzDbDxfFiler
 
 void WzDb3dPolylineVertexImpl::writeVertexDxfFields(const WzDbObject*, WzDbDxfFiler* pFiler) const
 {
-    wzfields::writeDxfTable(pFiler, vertexFiling(this), VertexFieldRows{}, kVertexDxfRanks);
+    wzfields::writeDxfTable(pFiler, vertexFiling(this), VertexFieldRows{});
 }
 
 WzResult WzDb3dPolylineVertex::readDxfFieldsR12(WzDbDxfFiler* pFiler)

@@ -126,6 +126,9 @@ class WzDbBaseDatabasePE : public WzRxObject
     virtual std::uint64_t handleOfId(WzDbObjectId id) const = 0;
     virtual WzDbDatabase* databaseOfId(WzDbObjectId id) const = 0;
     virtual WzDbObjectId ownerOfId(WzDbObjectId id) const = 0;
+    // The object stands in for one of a class the drawing's application
+    // defined (a proxy): it is drawn from what it keeps, as one entity.
+    virtual bool isProxyObject(const WzRxObject* pObject) const = 0;
     virtual std::int32_t codePage(WzRxObject* pDb) const = 0;
     virtual WzDbObjectId modelSpaceBlockId(WzRxObject* pDb) const = 0;
     virtual WzDbObjectId paperSpaceBlockId(WzRxObject* pDb) const = 0;

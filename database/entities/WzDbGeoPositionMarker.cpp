@@ -226,7 +226,6 @@ struct GeoMarkerNotesText
 #define WZ_ROWS GeoMarkerFieldRows
 #define WZ_ROWS_TABLE "database/entities/WzDbGeoPositionMarker.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kGeoMarkerDxfRanks = 8;
 
 const char16_t* const kGeoMarkerSubclass = u"AcDbGeoPositionMarker";
 } // namespace
@@ -468,7 +467,7 @@ WzResult WzDbGeoPositionMarker::readDxfFields(WzDbDxfFiler* pFiler)
     WzDbGeoPositionMarkerImpl* p = markerRecord(this);
     if (!pFiler->atSubclassData(WzString(kGeoMarkerSubclass))) return eMakeMeProxy;
     GeoMarkerFiled r = filedMarkerValues(p);
-    if (!wzfields::readDxfInOrder(pFiler, r, GeoMarkerFieldRows{}, kGeoMarkerDxfRanks)) return eMakeMeProxy;
+    if (!wzfields::readDxfInOrder(pFiler, r, GeoMarkerFieldRows{})) return eMakeMeProxy;
     if (r.m_dxfResult != eOk) return r.m_dxfResult;
     takeFiledMarkerValues(p, r);
     return eOk;
@@ -478,8 +477,7 @@ void WzDbGeoPositionMarker::writeDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbEntity::writeDxfFields(pFiler);
     pFiler->writeSubclassMarker(WzString(kGeoMarkerSubclass));
-    wzfields::writeDxfTable(pFiler, filedMarkerValues(readable<WzDbGeoPositionMarkerImpl>(this)), GeoMarkerFieldRows{},
-                            kGeoMarkerDxfRanks);
+    wzfields::writeDxfTable(pFiler, filedMarkerValues(readable<WzDbGeoPositionMarkerImpl>(this)), GeoMarkerFieldRows{});
 }
 
 void WzDbGeoPositionMarkerImpl::decomposeForSave(WzDbObject* pEntity, int format, int version)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/fields/WzFdFieldEngine.h"
 #include "database/fields/WzFdFieldEvaluator.h"
 #include "database/fields/WzFdFieldEvaluatorLoader.h"
@@ -853,46 +854,27 @@ struct FieldFormatIntoValue
 #define WZ_ROWS FieldRows
 #define WZ_ROWS_TABLE "database/fields/WzDbField.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// The field's filing (WzDbFiledClass.h): a DWG read that fails leaves what
+// it set; a DXF read starts from no children, objects, data or code and
+// takes the groups up to the end of the object's data.
+struct FieldFiledClass
+{
+    using Impl = WzDbFieldImpl;
+    using Rows = FieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbField";
+    static constexpr bool kLeavesFailedRead = true;
+    static constexpr bool kDxfReadsToEnd = true;
+    static FieldFiling filed(WzDbFieldImpl* p) { return FieldFiling(*p); }
+    static void startDxf(WzDbFieldImpl& f)
+    {
+        f.m_childIds.setLogicalLength(0);
+        f.m_objectIds.setLogicalLength(0);
+        f.m_data.setLogicalLength(0);
+        f.m_fieldCode = WzString();
+    }
+};
 } // namespace
 
-void WzDbField::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    const FieldFiling filing(*fieldImplOf(this));
-    wzfields::writeDwgTable(pFiler, filing, FieldRows{});
-}
+WZ_FILED_OBJECT(WzDbField, WzDbObject, FieldFiledClass)
 
-WzResult WzDbField::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    FieldFiling filing(*fieldImplOf(this));
-    return wzfields::readDwgRows(pFiler, filing, FieldRows{});
-}
-
-void WzDbField::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeString(100, WzString(u"AcDbField"));
-    const FieldFiling filing(*fieldImplOf(this));
-    wzfields::writeDxfTable(pFiler, filing, FieldRows{});
-}
-
-WzResult WzDbField::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbField"))) return eOk;
-    FieldFiling filing(*fieldImplOf(this));
-    filing.f.m_childIds.setLogicalLength(0);
-    filing.f.m_objectIds.setLogicalLength(0);
-    filing.f.m_data.setLogicalLength(0);
-    filing.f.m_fieldCode = WzString();
-    while (!pFiler->isAtEndOfData())
-        wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), filing, FieldRows{});
-    return eOk;
-}

@@ -14,10 +14,11 @@
 // the table: where a table files a member in two rows, a row beside them is
 // named instead, or the THEN of one of them. The rows in place are laid
 // out first; then each moved row goes beside the row it names, once that one
-// has its place (a moved row may name another moved row).
+// has its place (a moved row may name another moved row). Rows that name
+// the same row keep their table order beside it, so a block of rows that
+// moves as one (the hatch's gradient, after its seed points) names one row.
 //
-// A table that still numbers its rows (from 1, as written) keeps its numbers;
-// it may not mix numbers and names.
+// There are no numbers: a table written with one does not compile.
 //
 // WzDbFieldRows.inc expands a table's ORDER column into the rows struct's
 // kDxfRank (one number per row, 0 for UNWRITTEN) and kDxfRanks (how many
@@ -34,7 +35,6 @@ struct Place
 {
     enum Kind
     {
-        Numbered,  // a table's own number
         Next,
         After,
         Before,
@@ -42,13 +42,11 @@ struct Place
         End,  // after the last row
     };
     Kind kind = End;
-    int number = 0;
     const char* target = "";
     const char* name = "";
     const char* then = "";  // a row's per-field step: a second name for it
 
     constexpr Place() = default;
-    constexpr Place(int rank) : kind(Numbered), number(rank) {}
     constexpr Place(Kind k, const char* pTarget) : kind(k), target(pTarget) {}
     constexpr Place named(const char* pName, const char* pThen = "") const
     {
@@ -71,21 +69,8 @@ template <std::size_t N> constexpr std::array<int, N> dxfRanks(const Place (&pla
 {
     std::array<int, N> rank{};
     constexpr std::size_t rows = N - 1;
-    bool bNumbered = false, bNamed = false;
-    for (std::size_t i = 0; i < rows; ++i)
-        (places[i].kind == Place::Numbered ? bNumbered : bNamed) = true;
-    if (bNumbered && bNamed) throw "a table gives its DXF order by numbers or by names, not both";
-    if (bNumbered)
-    {
-        for (std::size_t i = 0; i < rows; ++i)
-        {
-            if (places[i].number < 0) throw "a DXF rank is not negative";
-            rank[i] = places[i].number;
-            if (rank[i] > rank[rows]) rank[rows] = rank[i];
-        }
-        return rank;
-    }
     std::array<std::size_t, N> order{};
+    std::array<std::size_t, N> anchor{};  // the row a moved row was placed after
     std::array<bool, N> placed{};
     std::size_t laid = 0, moved = 0;
     for (std::size_t i = 0; i < rows; ++i)
@@ -109,7 +94,15 @@ template <std::size_t N> constexpr std::array<int, N> dxfRanks(const Place (&pla
             if (!placed[target]) continue;
             std::size_t at = 0;
             while (order[at] != target) ++at;
-            if (places[i].kind == Place::After) ++at;
+            if (places[i].kind == Place::After)
+            {
+                ++at;
+                // Past the rows above this one in the table that went after the same row.
+                while (at < laid && places[order[at]].kind == Place::After && anchor[order[at]] == target &&
+                       order[at] < i)
+                    ++at;
+            }
+            anchor[i] = target;
             for (std::size_t k = laid; k > at; --k) order[k] = order[k - 1];
             order[at] = i;
             ++laid;

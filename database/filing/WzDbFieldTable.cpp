@@ -1,6 +1,6 @@
 // What the expander of the field tables does out of line: the TXN coding's
-// number as text, the BITS coding's bit buffer, the report of numbers put
-// back to their defaults.
+// number as text, the BITS coding's bit buffer, the M44 coding's matrix, the
+// report of numbers put back to their defaults.
 
 #include "database/filing/WzDbFieldTable.h"
 
@@ -11,10 +11,54 @@
 
 #include "database/filing/WzBitBuffer.h"
 #include "database/registry/WzDbDatabase.h"
+#include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/host/WzDbHostAppServices.h"
 
 namespace wzfields
 {
+void readMatrixDwg(WzDbDwgFiler* pFiler, WzGeMatrix3d& m)
+{
+    WzGeMatrix3d read;
+    for (unsigned row = 0; row < 4; ++row)
+        for (unsigned column = 0; column < 4; ++column)
+        {
+            const double value = pFiler->readDouble();
+            if (!std::isfinite(value)) throw WzError(eObjectImproperlyRead);
+            read(row, column) = value;
+        }
+    m = read;
+}
+
+void writeMatrixDwg(WzDbDwgFiler* pFiler, const WzGeMatrix3d& m)
+{
+    for (unsigned row = 0; row < 4; ++row)
+        for (unsigned column = 0; column < 4; ++column) pFiler->writeDouble(m(row, column));
+}
+
+void readMatrixDxf(WzDbDxfFiler* pFiler, int code, WzGeMatrix3d& m)
+{
+    for (unsigned i = 0; i < 16; ++i)
+    {
+        if (i > 0)
+        {
+            const int next = pFiler->nextGroupCode();
+            if (next != code)
+            {
+                if (next != -1) pFiler->pushBackGroup();
+                return;
+            }
+        }
+        const double value = pFiler->readDouble();
+        if (std::isfinite(value)) m(i / 4, i % 4) = value;
+    }
+}
+
+void writeMatrixDxf(WzDbDxfFiler* pFiler, int code, const WzGeMatrix3d& m)
+{
+    for (unsigned row = 0; row < 4; ++row)
+        for (unsigned column = 0; column < 4; ++column) pFiler->writeDouble(code, m(row, column));
+}
+
 // A number filed as text: the shortest form with 7 significant digits.
 WzString numberText(double value)
 {

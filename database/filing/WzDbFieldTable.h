@@ -118,6 +118,7 @@
 #include "runtime/values/WzCmColor.h"
 
 class WzDbObjectImpl;
+class WzGeMatrix3d;
 
 namespace wzfields
 {
@@ -191,6 +192,16 @@ inline constexpr bool kIsPointCoding =
 template <class Dxf>
 inline constexpr bool kIsNumberCoding =
     std::is_same_v<Dxf, D> || std::is_same_v<Dxf, A> || std::is_same_v<Dxf, D16> || std::is_same_v<Dxf, PZ>;
+
+// The M44 coding. A DWG value that is not finite refuses the record (83). A
+// DXF read has taken the group of the first value (its code given); up to 15
+// more groups of that code follow. A group of another code ends the matrix
+// and goes back to the reader, so that nothing after it is lost; the values
+// not read keep their contents, as does a value that is not finite.
+void readMatrixDwg(WzDbDwgFiler* pFiler, WzGeMatrix3d& m);
+void writeMatrixDwg(WzDbDwgFiler* pFiler, const WzGeMatrix3d& m);
+void readMatrixDxf(WzDbDxfFiler* pFiler, int code, WzGeMatrix3d& m);
+void writeMatrixDxf(WzDbDxfFiler* pFiler, int code, const WzGeMatrix3d& m);
 
 // The normal of a planar record for the PE coding; null for other records.
 template <class R> const WzGeVector3d* recordNormal(const R& record) noexcept
@@ -410,6 +421,7 @@ private:
     void read(RCI, std::int8_t& m) { m = std::int8_t(m_pFiler->readUInt8()); }
     void read(B8, std::uint8_t& m) { m = m_pFiler->readBool() ? 1 : 0; }
     void read(HS, WzDbObjectId& m) { m = m_pFiler->readHardPointerId(); }
+    void read(M44, WzGeMatrix3d& m) { readMatrixDwg(m_pFiler, m); }
     void read(SC3, double (&m)[3])
     {
         const WzGeScale3d s = compactForm(m_version, m_kind) ? m_pFiler->readScaleWithDefaults() : m_pFiler->readScale3d();
@@ -546,6 +558,7 @@ private:
     void write(RCI, std::int8_t m) { m_pFiler->writeUInt8(std::uint8_t(m < 0 ? 0 : m)); }
     void write(B8, std::uint8_t m) { m_pFiler->writeBool(m != 0); }
     void write(HS, const WzDbObjectId& m) { m_pFiler->writeSoftPointerId(m); }
+    void write(M44, const WzGeMatrix3d& m) { writeMatrixDwg(m_pFiler, m); }
     void write(SC3, const double (&m)[3])
     {
         const WzGeScale3d s(m[0], m[1], m[2]);
@@ -641,6 +654,7 @@ private:
     template <class T> void read(MARK, T&) {}
     template <class T> void read(I16F, T&) {}
     void read(SC, WzGeScale3d& m) { m = m_pFiler->readScale3d(); }
+    void read(M44, WzGeMatrix3d& m) { readMatrixDxf(m_pFiler, m_code, m); }
     void read(I16U, std::int16_t& m) { m = m_pFiler->readInt16(); }
     void read(P3, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
     void read(PE, WzGePoint3d& m) { m = m_pFiler->readPoint3d(); }
@@ -853,6 +867,7 @@ private:
     void write(MARK, int gc, const char16_t* m) { m_pFiler->writeString(gc, WzString(m)); }
     void write(I16F, int gc, std::int16_t m) { m_pFiler->writeInt16(gc, m); }
     void write(SC, int gc, const WzGeScale3d& m) { m_pFiler->writeScale3d(gc, m); }
+    void write(M44, int gc, const WzGeMatrix3d& m) { writeMatrixDxf(m_pFiler, gc, m); }
     void write(I16U, int gc, std::int16_t m) { m_pFiler->writeUInt16(gc, std::uint16_t(m)); }
     void write(P3, int gc, const WzGePoint3d& m) { m_pFiler->writePoint3d(gc, m); }
     void write(PE, int gc, const WzGePoint3d& m) { m_pFiler->writePoint3d(gc, inEntityCoordinates(m_pNormal, m)); }
@@ -1219,9 +1234,12 @@ private:
     // with text rows keeps them itself (the arc-aligned text).
     void keep(const WzString&) noexcept {}
     void take(WzString&) noexcept {}
-    // Nor colours, which may carry names.
+    // Nor colours, which may carry names, nor matrices (16 numbers each): a
+    // failed read leaves a matrix as far as it came.
     void keep(const WzCmColor&) noexcept {}
     void take(WzCmColor&) noexcept {}
+    void keep(const WzGeMatrix3d&) noexcept {}
+    void take(WzGeMatrix3d&) noexcept {}
 
     static constexpr std::size_t kCapacity = 64;
     double m_values[kCapacity];

@@ -36,6 +36,18 @@
 //   static F filed(Impl*, C* pSelf)
 //                                 the same for a record that needs the object
 //                                 (a const C* on a write)
+//   static F filed(Impl*, C* pSelf, const WzDbFiler*)
+//                                 the same for a record that needs the filer
+//                                 too (the plot settings' database)
+//   static void beforeDwgWrite(const C*, WzDbDwgFiler*)
+//                                 what a DWG write does first, before the
+//                                 base class's part (the layout brings its
+//                                 viewport lists in step)
+//   static void store(const F&, Impl&)
+//                                 what a read that succeeded gives the
+//                                 class's record from the filed record (an
+//                                 object's DWG and DXF reads), where the
+//                                 filed record is a copy
 //   static void otherGroup(C*, Impl&, WzDbDxfFiler*, int code)
 //                                 a DXF or R12 group no row takes, in place
 //                                 of the entity's common groups
@@ -43,6 +55,9 @@
 //                                 a DWG read opens the entity for writing
 //                                 first (the write-open step), as a DXF read
 //                                 of an object does
+//   static constexpr bool kDxfReadOpens
+//                                 the same for the entity's DXF read, before
+//                                 the base class's part
 //   static constexpr const char16_t kNonFiniteName[]
 //                                 a DWG read gives the numbers that are not
 //                                 finite their defaults and reports them
@@ -56,6 +71,18 @@
 //                                 an object's DXF read takes the rows' groups
 //                                 up to the end of its data, as they come
 //                                 (readDxfGroupsToEnd), the settings objects
+//                                 (after startDxf, if the class has one)
+//   static constexpr WzResult kDxfOutOfOrder
+//                                 a DXF read takes the rows' groups
+//                                 in the DXF order (readDxfInOrder) and
+//                                 answers this when one is missing or out of
+//                                 its place; with kNonFiniteName it gives
+//                                 the numbers that are not finite their
+//                                 defaults too, as its DWG read does
+//   static constexpr WzResult kDxfWithoutMarker
+//                                 what a DXF read answers when its
+//                                 subclass marker is missing (eOk without it:
+//                                 the object keeps what it holds)
 //   static bool writesDxf(const WzDbDxfFiler*)
 //                                 false for the DXF files that have no such
 //                                 class: its DXF write writes nothing there,
@@ -104,6 +131,40 @@ template <class Filing> constexpr bool dwgReadOpens()
         return false;
 }
 
+// What the class's DWG write does first, if anything.
+template <class Filing, class C> void beforeDwgWrite(const C* pSelf, WzDbDwgFiler* pFiler)
+{
+    if constexpr (requires { Filing::beforeDwgWrite(pSelf, pFiler); }) Filing::beforeDwgWrite(pSelf, pFiler);
+}
+
+// Whether the class's DXF read opens the entity for writing first.
+template <class Filing> constexpr bool dxfReadOpens()
+{
+    if constexpr (requires { Filing::kDxfReadOpens; })
+        return Filing::kDxfReadOpens;
+    else
+        return false;
+}
+
+// What a DXF read answers without its subclass marker.
+template <class Filing> constexpr WzResult dxfWithoutMarker()
+{
+    if constexpr (requires { Filing::kDxfWithoutMarker; })
+        return Filing::kDxfWithoutMarker;
+    else
+        return eOk;
+}
+
+// The rows' groups in the DXF order (kDxfOutOfOrder), with the numbers that
+// are not finite put back where the class names them.
+template <class Filing, class R> WzResult readDxfRowsInOrder(WzDbDxfFiler* pFiler, R& filed)
+{
+    const bool inOrder = readDxfInOrder(pFiler, filed, dxfRows<Filing>());
+    if constexpr (requires { Filing::kNonFiniteName; })
+        defaultNonFiniteReported(pFiler, Filing::kNonFiniteName, filed, dxfRows<Filing>());
+    return inOrder ? eOk : Filing::kDxfOutOfOrder;
+}
+
 // The record the rows read into.
 template <class Filing, class C> typename Filing::Impl& ownRecord(C* pSelf)
 {
@@ -111,11 +172,16 @@ template <class Filing, class C> typename Filing::Impl& ownRecord(C* pSelf)
 }
 
 // Runs use(filed) on what the rows visit for the record of pSelf (const on
-// a write).
+// a write) filed through pFiler.
 template <class Filing, class C, class Use>
-decltype(auto) withFiled(typename Filing::Impl& record, C* pSelf, Use use)
+decltype(auto) withFiled(typename Filing::Impl& record, C* pSelf, const WzDbFiler* pFiler, Use use)
 {
-    if constexpr (requires { Filing::filed(&record, pSelf); })
+    if constexpr (requires { Filing::filed(&record, pSelf, pFiler); })
+    {
+        auto filed = Filing::filed(&record, pSelf, pFiler);
+        return use(filed);
+    }
+    else if constexpr (requires { Filing::filed(&record, pSelf); })
     {
         auto filed = Filing::filed(&record, pSelf);
         return use(filed);
@@ -133,7 +199,7 @@ template <class Filing, class C> WzResult readDwgOwnPart(C* pSelf, WzDbDwgFiler*
 {
     typename Filing::Impl& record = ownRecord<Filing>(pSelf);
     if constexpr (requires { Filing::startDwg(record); }) Filing::startDwg(record);
-    return withFiled<Filing>(record, pSelf, [&](auto& filed) {
+    return withFiled<Filing>(record, pSelf, pFiler, [&](auto& filed) {
         WzResult result;
         if constexpr (requires { Filing::kLeavesFailedRead; })
             result = readDwgRows(pFiler, filed, typename Filing::Rows{});
@@ -141,13 +207,17 @@ template <class Filing, class C> WzResult readDwgOwnPart(C* pSelf, WzDbDwgFiler*
             result = readDwgTable(pFiler, filed, typename Filing::Rows{});
         if constexpr (requires { Filing::kNonFiniteName; })
             defaultNonFiniteReported(pFiler, Filing::kNonFiniteName, filed, typename Filing::Rows{});
+        if constexpr (requires { Filing::store(filed, record); })
+        {
+            if (result == eOk) Filing::store(filed, record);
+        }
         return result;
     });
 }
 
 template <class Filing, class C> void writeDwgOwnPart(const C* pSelf, WzDbDwgFiler* pFiler)
 {
-    withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), pSelf, [&](const auto& filed) {
+    withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), pSelf, pFiler, [&](const auto& filed) {
         writeDwgTable(pFiler, filed, typename Filing::Rows{});
     });
 }
@@ -164,7 +234,7 @@ WzResult readGroupsOwnPart(C* pSelf, WzDbDxfFiler* pFiler, Read read)
         else
             record.readDxfGroup(pSelf, pFiler, code, nullptr);
     };
-    return withFiled<Filing>(record, pSelf, [&](auto& filed) {
+    return withFiled<Filing>(record, pSelf, pFiler, [&](auto& filed) {
         if constexpr (R12 && requires { Filing::startR12(record); })
             return read(filed, other, [&] { Filing::startR12(record); });
         else if constexpr (requires { Filing::startDxf(record); })
@@ -176,10 +246,14 @@ WzResult readGroupsOwnPart(C* pSelf, WzDbDxfFiler* pFiler, Read read)
 
 template <class Filing, class C> WzResult readDxfOwnPart(C* pSelf, WzDbDxfFiler* pFiler)
 {
-    if (!pFiler->atSubclassData(WzString(Filing::kMarker))) return eOk;
-    return readGroupsOwnPart<Filing, false>(pSelf, pFiler, [&](auto& record, auto other, auto start) {
-        return readDxfTable(pFiler, record, dxfRows<Filing>(), other, start);
-    });
+    if (!pFiler->atSubclassData(WzString(Filing::kMarker))) return dxfWithoutMarker<Filing>();
+    if constexpr (requires { Filing::kDxfOutOfOrder; })
+        return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf, pFiler,
+                                 [&](auto& filed) { return readDxfRowsInOrder<Filing>(pFiler, filed); });
+    else
+        return readGroupsOwnPart<Filing, false>(pSelf, pFiler, [&](auto& record, auto other, auto start) {
+            return readDxfTable(pFiler, record, dxfRows<Filing>(), other, start);
+        });
 }
 
 // Whether the DXF write writes the class at all.
@@ -203,25 +277,42 @@ template <class Filing> bool writesOwnDxf(const WzDbDxfFiler* pFiler)
 template <class Filing, class C> void writeDxfOwnPart(const C* pSelf, WzDbDxfFiler* pFiler)
 {
     pFiler->writeSubclassMarker(WzString(Filing::kMarker));
-    withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), pSelf,
+    withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), pSelf, pFiler,
                       [&](const auto& filed) { writeDxfTable(pFiler, filed, dxfRows<Filing>()); });
 }
 
-// An object's DXF rows; the groups no row takes are passed over.
+// An object's DXF rows into the record they visit; the groups no row takes
+// are passed over.
+template <class Filing, class C, class F> WzResult readDxfObjectRows(C* pSelf, WzDbDxfFiler* pFiler, F& filed)
+{
+    if constexpr (requires { Filing::kDxfReadsToEnd; })
+    {
+        if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
+            Filing::startDxf(ownRecord<Filing>(pSelf));
+        readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>());
+        return eOk;
+    }
+    else if constexpr (requires { Filing::kDxfOutOfOrder; })
+        return readDxfRowsInOrder<Filing>(pFiler, filed);
+    else if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
+        return readDxfTable(pFiler, filed, dxfRows<Filing>(), [](int) {},
+                            [&] { Filing::startDxf(ownRecord<Filing>(pSelf)); });
+    else
+        return readDxfTable(pFiler, filed, dxfRows<Filing>(), [](int) {});
+}
+
+// An object's DXF part: its marker, then the rows.
 template <class Filing, class C> WzResult readDxfObjectPart(C* pSelf, WzDbDxfFiler* pFiler)
 {
-    if (!pFiler->atSubclassData(WzString(Filing::kMarker))) return eOk;
-    return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf, [&](auto& filed) -> WzResult {
-        if constexpr (requires { Filing::kDxfReadsToEnd; })
+    if (!pFiler->atSubclassData(WzString(Filing::kMarker))) return dxfWithoutMarker<Filing>();
+    typename Filing::Impl& record = ownRecord<Filing>(pSelf);
+    return withFiled<Filing>(record, pSelf, pFiler, [&](auto& filed) -> WzResult {
+        const WzResult result = readDxfObjectRows<Filing>(pSelf, pFiler, filed);
+        if constexpr (requires { Filing::store(filed, record); })
         {
-            readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>());
-            return eOk;
+            if (result == eOk) Filing::store(filed, record);
         }
-        else if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
-            return readDxfTable(pFiler, filed, dxfRows<Filing>(), [](int) {},
-                                [&] { Filing::startDxf(ownRecord<Filing>(pSelf)); });
-        else
-            return readDxfTable(pFiler, filed, dxfRows<Filing>(), [](int) {});
+        return result;
     });
 }
 
@@ -232,7 +323,7 @@ inline constexpr auto kR12RanksOf =
 
 template <class Filing, class C> void writeR12OwnPart(const C* pSelf, WzDbDxfFiler* pFiler)
 {
-    withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), pSelf, [&](const auto& filed) {
+    withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), pSelf, pFiler, [&](const auto& filed) {
         if constexpr (requires { Filing::kR12Order; })
             writeR12DxfTable(pFiler, filed, typename Filing::Rows{}, kR12RanksOf<Filing>);
         else
@@ -278,6 +369,7 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     void CLASS::writeDwgFields(WzDbDwgFiler* pFiler) const                                                  \
     {                                                                                                       \
         requireReadOpen();                                                                                  \
+        wzfields::beforeDwgWrite<FILING>(this, pFiler);                                                     \
         BASE::writeDwgFields(pFiler);                                                                       \
         wzfields::writeDwgOwnPart<FILING>(this, pFiler);                                                    \
     }
@@ -309,6 +401,7 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     }                                                                                                       \
     void CLASS::writeDwgFields(WzDbDwgFiler* pFiler) const                                                  \
     {                                                                                                       \
+        wzfields::beforeDwgWrite<FILING>(this, pFiler);                                                     \
         BASE::writeDwgFields(pFiler);                                                                       \
         wzfields::writeDwgOwnPart<FILING>(this, pFiler);                                                    \
     }
@@ -319,6 +412,7 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
 #define WZ_FILED_DXF(CLASS, BASE, FILING)                                                                    \
     WzResult CLASS::readDxfFields(WzDbDxfFiler* pFiler)                                                     \
     {                                                                                                       \
+        if constexpr (wzfields::dxfReadOpens<FILING>()) requireWriteOpen(true, true);                      \
         const WzResult result = BASE::readDxfFields(pFiler);                                                \
         if (result != eOk) return result;                                                                   \
         return wzfields::readDxfOwnPart<FILING>(this, pFiler);                                              \

@@ -482,7 +482,6 @@ struct HatchOtherGroups
 #define WZ_ROWS HatchFieldRows
 #define WZ_ROWS_TABLE "database/hatch/WzDbHatch.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kHatchDxfRanks = 22;
 
 // The hatch's groups up to the end of the object, each to the row or step
 // of its code; the others go to the entity.
@@ -627,5 +626,5 @@ void WzDbHatch::writeDxfFields(WzDbDxfFiler* pFiler) const
     pFiler->writeSubclassMarker(WzString(u"AcDbHatch"));
     HatchFiling filing(*this, *p);
     filing.pScaleData = scaleDataOfBag(this, pFiler);
-    wzfields::writeDxfTable(pFiler, filing, HatchFieldRows{}, kHatchDxfRanks);
+    wzfields::writeDxfTable(pFiler, filing, HatchFieldRows{});
 }

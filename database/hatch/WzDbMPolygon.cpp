@@ -959,7 +959,6 @@ struct MPolygonSeedPoints
 #define WZ_ROWS MPolygonFieldRows
 #define WZ_ROWS_TABLE "database/hatch/WzDbMPolygon.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
-constexpr int kMPolygonDxfRanks = 22;
 
 MPolygonFiled filedValuesOf(const WzDbMPolygon* pPolygon, const WzDbMPolygonImpl* p)
 {
@@ -1203,5 +1202,5 @@ void WzDbMPolygon::writeDxfFields(WzDbDxfFiler* pFiler) const
     WzDbEntity::writeDxfFields(pFiler);
     const MPolygonFiled r = filedValuesOf(this, mpolygonRecord(this));
     pFiler->writeSubclassMarker(WzString(u"AcDbMPolygon"));
-    wzfields::writeDxfTable(pFiler, r, MPolygonFieldRows{}, kMPolygonDxfRanks);
+    wzfields::writeDxfTable(pFiler, r, MPolygonFieldRows{});
 }

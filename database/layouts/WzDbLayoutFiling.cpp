@@ -5,6 +5,7 @@
 
 #include "database/audit/WzAuditInfo.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/datastorage/WzDsDataStore.h"
 #include "database/layouts/WzDbLayout.h"
@@ -205,6 +206,25 @@ struct LayoutViewportListsStep
 #define WZ_ROWS LayoutFieldRows
 #define WZ_ROWS_TABLE "database/layouts/WzDbLayout.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// The DWG filing (WzDbFiledClass.h): a write brings the viewport lists in
+// step first (not for an id translation); a read starts from an empty list
+// B and leaves what it set when it fails.
+struct LayoutFiledClass
+{
+    using Impl = WzDbLayoutImpl;
+    using Rows = LayoutFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static LayoutFiling filed(WzDbLayoutImpl* p, const WzDbLayout* pSelf, const WzDbFiler* pFiler)
+    {
+        return LayoutFiling{*p, pSelf, pFiler};
+    }
+    static void startDwg(WzDbLayoutImpl& r) { r.m_listB.setLogicalLength(0); }
+    static void beforeDwgWrite(const WzDbLayout* pSelf, WzDbDwgFiler* pFiler)
+    {
+        if (pFiler->kind() != WzDbFiler::IdTranslationFiler) pSelf->refreshViewportLists();
+    }
+};
 } // namespace
 
 const WzRxClass* WzDbLayout::filedStateClass() const
@@ -212,21 +232,7 @@ const WzRxClass* WzDbLayout::filedStateClass() const
     return filedThrough(WzDbPlotSettings::filedStateClass(), WzDbPlotSettings::desc(), WzDbLayout::desc());
 }
 
-WzResult WzDbLayout::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbPlotSettings::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    LayoutFiling filing{*layoutFiled(this), this, pFiler};
-    filing.self.m_listB.setLogicalLength(0);
-    return wzfields::readDwgRows(pFiler, filing, LayoutFieldRows{});
-}
-
-void WzDbLayout::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    if (pFiler->kind() != WzDbFiler::IdTranslationFiler) refreshViewportLists();
-    WzDbPlotSettings::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, LayoutFiling{*layoutFiled(this), this, pFiler}, LayoutFieldRows{});
-}
+WZ_FILED_DWG(WzDbLayout, WzDbPlotSettings, LayoutFiledClass)
 
 WzResult WzDbLayout::readDxfFields(WzDbDxfFiler* pFiler)
 {

@@ -2,6 +2,7 @@
 // older files keep in the round-trip xrecord.
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/layouts/WzDbPlotSettings.h"
 #include "database/objects/WzDbXrecord.h"
@@ -88,6 +89,19 @@ struct PlotShadeDefaultsStep
 #define WZ_ROWS PlotSettingsFieldRows
 #define WZ_ROWS_TABLE "database/layouts/WzDbPlotSettings.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// The DWG filing (WzDbFiledClass.h): the rows visit a PlotSettingsFiling,
+// which takes the filer's database; a read that fails leaves what it set.
+struct PlotSettingsFiledClass
+{
+    using Impl = WzDbPlotSettingsImpl;
+    using Rows = PlotSettingsFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static PlotSettingsFiling filed(WzDbPlotSettingsImpl* p, const WzDbPlotSettings* pSelf, const WzDbFiler* pFiler)
+    {
+        return PlotSettingsFiling{*p, pSelf, pFiler};
+    }
+};
 } // namespace
 
 const WzRxClass* WzDbPlotSettings::filedStateClass() const
@@ -95,21 +109,7 @@ const WzRxClass* WzDbPlotSettings::filedStateClass() const
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), WzDbPlotSettings::desc());
 }
 
-WzResult WzDbPlotSettings::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    PlotSettingsFiling filing{*plotFiled(this), this, pFiler};
-    return wzfields::readDwgRows(pFiler, filing, PlotSettingsFieldRows{});
-}
-
-void WzDbPlotSettings::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, PlotSettingsFiling{*plotFiled(this), this, pFiler}, PlotSettingsFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbPlotSettings, WzDbObject, PlotSettingsFiledClass)
 
 WzResult WzDbPlotSettings::readDxfFields(WzDbDxfFiler* pFiler)
 {

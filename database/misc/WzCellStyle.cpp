@@ -243,6 +243,9 @@ struct FormatMargins
         if (code != 301) return false;
         if (cellTextIs(pFiler, u"MARGIN") && cellEnterBlock(pFiler, u"CELLMARGIN_BEGIN"))
         {
+            // The margins' rows follow one another from the first one's rank.
+            constexpr int kFirstMarginRank = MarginRows::dxfRankOf("s.m_margins[0]");
+            static_assert(MarginRows::dxfRankOf("s.m_margins[5]") == kFirstMarginRank + 5);
             wzfields::DxfGroupReader reader(pFiler, nullptr);
             int next = 0;
             while (!pFiler->isAtEndOfData())
@@ -255,7 +258,7 @@ struct FormatMargins
                 }
                 if (group != 40 || next == WzCellStyle::kMarginCount) continue;
                 reader.setCode(group);
-                OneRank<wzfields::DxfGroupReader> window(reader, 2 + next++);
+                OneRank<wzfields::DxfGroupReader> window(reader, kFirstMarginRank + next++);
                 MarginRows{}(window, r);
             }
         }

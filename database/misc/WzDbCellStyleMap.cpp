@@ -1,6 +1,7 @@
 #include "database/misc/WzDbCellStyleMap.h"
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/misc/WzDbCellStyleMapImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -111,6 +112,15 @@ struct CellStyleEntries
 #define WZ_ROWS CellStyleMapFieldRows
 #define WZ_ROWS_TABLE "database/misc/WzDbCellStyleMap.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// The DWG filing (WzDbFiledClass.h): a read that fails leaves what it set.
+struct CellStyleMapFiledClass
+{
+    using Impl = WzDbCellStyleMapImpl;
+    using Rows = CellStyleMapFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static CellStyleMapFiling filed(WzDbCellStyleMapImpl* p) { return CellStyleMapFiling{*p}; }
+};
 } // namespace
 
 WzDbCellStyleMap::WzDbCellStyleMap(WzDbCellStyleMapImpl* pImpl) noexcept : WzDbObject(pImpl) {}
@@ -136,22 +146,7 @@ void WzDbCellStyleMap::setCellStyles(const WzCellStyleArray& styles)
     csmImpl(this)->m_cellStyles = styles;
 }
 
-WzResult WzDbCellStyleMap::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen();
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    CellStyleMapFiling filing{*csmImpl(this)};
-    return wzfields::readDwgRows(pFiler, filing, CellStyleMapFieldRows{});
-}
-
-void WzDbCellStyleMap::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    const CellStyleMapFiling filing{*csmImpl(this)};
-    wzfields::writeDwgTable(pFiler, filing, CellStyleMapFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbCellStyleMap, WzDbObject, CellStyleMapFiledClass)
 
 WzResult WzDbCellStyleMap::readDxfFields(WzDbDxfFiler* pFiler)
 {

@@ -16,11 +16,6 @@ WZ_DB_DEFINE_CREATOR(AcDbDetailViewStyle, &WzDbDetailViewStyle::pseudoConstructo
 
 namespace
 {
-WzDbDetailViewStyleImpl* detailImpl(const WzDbDetailViewStyle* p) noexcept
-{
-    return static_cast<WzDbDetailViewStyleImpl*>(WzDbObjectImpl::getImpl(p));
-}
-
 // The rows of WzDbDetailViewStyle.fields.def as one visit.
 #define WZ_ROWS DetailViewStyleFieldRows
 #define WZ_ROWS_TABLE "database/objects/WzDbDetailViewStyle.fields.def"
@@ -30,13 +25,15 @@ WzDbDetailViewStyleImpl* detailImpl(const WzDbDetailViewStyle* p) noexcept
 // leaves the object to the proxy that replaces it.
 struct DetailViewStyleFiledClass
 {
+    static constexpr const char16_t* kMarker = u"AcDbDetailViewStyle";
+    // A group missing or out of its place makes the style a proxy.
+    static constexpr WzResult kDxfOutOfOrder = eMakeMeProxy;
+    static constexpr WzResult kDxfWithoutMarker = eMakeMeProxy;
     static constexpr const char16_t kNonFiniteName[] = u"Detail view style";
     using Impl = WzDbDetailViewStyleImpl;
     using Rows = DetailViewStyleFieldRows;
     static constexpr bool kLeavesFailedRead = true;
 };
-
-const char16_t kDetailMarker[] = u"AcDbDetailViewStyle";
 } // namespace
 
 WzDbDetailViewStyle::WzDbDetailViewStyle(WzDbDetailViewStyleImpl* pImpl) noexcept : WzDbModelDocViewStyle(pImpl) {}
@@ -93,24 +90,5 @@ WzResult WzDbDetailViewStyleImpl::setDatabaseDefaults(WzDbObject* pObject, WzDbD
     return eOk;
 }
 
-WZ_FILED_OBJECT_DWG(WzDbDetailViewStyle, WzDbModelDocViewStyle, DetailViewStyleFiledClass)
+WZ_FILED_OBJECT(WzDbDetailViewStyle, WzDbModelDocViewStyle, DetailViewStyleFiledClass)
 
-WzResult WzDbDetailViewStyle::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbModelDocViewStyle::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(kDetailMarker))) return eMakeMeProxy;
-    // A group missing or out of its place makes the style a proxy.
-    const bool inOrder = wzfields::readDxfInOrder(pFiler, *detailImpl(this), DetailViewStyleFieldRows{});
-    wzfields::defaultNonFiniteReported(pFiler, u"Detail view style", *detailImpl(this), DetailViewStyleFieldRows{});
-    return inOrder ? eOk : eMakeMeProxy;
-}
-
-void WzDbDetailViewStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbModelDocViewStyle::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(kDetailMarker));
-    wzfields::writeDxfTable(pFiler, *detailImpl(this), DetailViewStyleFieldRows{});
-}

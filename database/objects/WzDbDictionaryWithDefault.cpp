@@ -1,6 +1,7 @@
 #include "database/objects/WzDbDictionaryWithDefault.h"
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -23,6 +24,14 @@ WzDbDictionaryWithDefaultImpl* defaultImpl(const WzDbDictionaryWithDefault* p)
 #define WZ_ROWS DefaultFieldRows
 #define WZ_ROWS_TABLE "database/objects/WzDbDictionaryWithDefault.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// The DWG filing (WzDbFiledClass.h): a read that fails leaves what it set.
+struct DefaultFiledClass
+{
+    using Impl = WzDbDictionaryWithDefaultImpl;
+    using Rows = DefaultFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+};
 } // namespace
 
 WzDbDictionaryWithDefault::WzDbDictionaryWithDefault(WzDbDictionaryWithDefaultImpl* pImpl) noexcept
@@ -50,20 +59,7 @@ void WzDbDictionaryWithDefault::setDefaultId(const WzDbObjectId& id)
     defaultImpl(this)->m_defaultId = id;
 }
 
-void WzDbDictionaryWithDefault::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbDictionary::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *defaultImpl(this), DefaultFieldRows{});
-}
-
-WzResult WzDbDictionaryWithDefault::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbDictionary::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgRows(pFiler, *defaultImpl(this), DefaultFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbDictionaryWithDefault, WzDbDictionary, DefaultFiledClass)
 
 void WzDbDictionaryWithDefault::writeDxfFields(WzDbDxfFiler* pFiler) const
 {

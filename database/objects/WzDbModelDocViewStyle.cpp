@@ -189,30 +189,15 @@ namespace
 // groups in their order.
 struct ViewStyleFiledClass
 {
+    static constexpr const char16_t* kMarker = u"AcDbModelDocViewStyle";
+    // A group missing or out of its place makes the style a proxy.
+    static constexpr WzResult kDxfOutOfOrder = eMakeMeProxy;
+    static constexpr WzResult kDxfWithoutMarker = eMakeMeProxy;
     using Impl = WzDbModelDocViewStyleImpl;
     using Rows = ViewStyleFieldRows;
     static constexpr bool kLeavesFailedRead = true;
 };
 } // namespace
 
-WZ_FILED_OBJECT_DWG(WzDbModelDocViewStyle, WzDbObject, ViewStyleFiledClass)
+WZ_FILED_OBJECT(WzDbModelDocViewStyle, WzDbObject, ViewStyleFiledClass)
 
-WzResult WzDbModelDocViewStyle::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbModelDocViewStyle"))) return eMakeMeProxy;
-    // A group missing or out of its place makes the style a proxy.
-    return wzfields::readDxfInOrder(pFiler, *styleImpl(this), ViewStyleFieldRows{})
-               ? eOk
-               : eMakeMeProxy;
-}
-
-void WzDbModelDocViewStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbModelDocViewStyle"));
-    wzfields::writeDxfTable(pFiler, *styleImpl(this), ViewStyleFieldRows{});
-}

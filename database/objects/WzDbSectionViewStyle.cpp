@@ -20,11 +20,6 @@ WZ_DB_DEFINE_CREATOR(AcDbSectionViewStyle, &WzDbSectionViewStyle::pseudoConstruc
 
 namespace
 {
-WzDbSectionViewStyleImpl* sectionImpl(const WzDbSectionViewStyle* p) noexcept
-{
-    return static_cast<WzDbSectionViewStyleImpl*>(WzDbObjectImpl::getImpl(p));
-}
-
 // The hatch angles: a 32-bit count and a double each in DWG, 90 with the
 // count and then 40 each in DXF. A DWG count is checked against the bits
 // left before the list grows; a DXF count only announces its 40s.
@@ -84,13 +79,15 @@ struct SectionHatchAngles
 // leaves the object to the proxy that replaces it.
 struct SectionViewStyleFiledClass
 {
+    static constexpr const char16_t* kMarker = u"AcDbSectionViewStyle";
+    // A group missing or out of its place makes the style a proxy.
+    static constexpr WzResult kDxfOutOfOrder = eMakeMeProxy;
+    static constexpr WzResult kDxfWithoutMarker = eMakeMeProxy;
     static constexpr const char16_t kNonFiniteName[] = u"Section view style";
     using Impl = WzDbSectionViewStyleImpl;
     using Rows = SectionViewStyleFieldRows;
     static constexpr bool kLeavesFailedRead = true;
 };
-
-const char16_t kSectionMarker[] = u"AcDbSectionViewStyle";
 } // namespace
 
 WzDbSectionViewStyle::WzDbSectionViewStyle(WzDbSectionViewStyleImpl* pImpl) noexcept : WzDbModelDocViewStyle(pImpl) {}
@@ -164,24 +161,5 @@ WzResult WzDbSectionViewStyleImpl::setDatabaseDefaults(WzDbObject* pObject, WzDb
     return eOk;
 }
 
-WZ_FILED_OBJECT_DWG(WzDbSectionViewStyle, WzDbModelDocViewStyle, SectionViewStyleFiledClass)
+WZ_FILED_OBJECT(WzDbSectionViewStyle, WzDbModelDocViewStyle, SectionViewStyleFiledClass)
 
-WzResult WzDbSectionViewStyle::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbModelDocViewStyle::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(kSectionMarker))) return eMakeMeProxy;
-    // A group missing or out of its place makes the style a proxy.
-    const bool inOrder = wzfields::readDxfInOrder(pFiler, *sectionImpl(this), SectionViewStyleFieldRows{});
-    wzfields::defaultNonFiniteReported(pFiler, u"Section view style", *sectionImpl(this), SectionViewStyleFieldRows{});
-    return inOrder ? eOk : eMakeMeProxy;
-}
-
-void WzDbSectionViewStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbModelDocViewStyle::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(kSectionMarker));
-    wzfields::writeDxfTable(pFiler, *sectionImpl(this), SectionViewStyleFieldRows{});
-}

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -98,6 +99,21 @@ struct VbaData
 #define WZ_ROWS VbaFieldRows
 #define WZ_ROWS_TABLE "database/objects/WzDbVbaProject.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// The project's filing (WzDbFiledClass.h): DXF files before 2000 have no
+// such object. A DXF read's data grows with its 310 groups from none (the
+// length 90 gives is not used, other groups are passed over).
+struct VbaFiledClass
+{
+    using Impl = WzDbVbaProjectImpl;
+    using Rows = VbaFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbVbaProject";
+    static constexpr bool kLeavesFailedRead = true;
+    static constexpr bool kDxfReadsToEnd = true;
+    static VbaFiling filed(WzDbVbaProjectImpl* p) { return VbaFiling(*p); }
+    static void startDxf(WzDbVbaProjectImpl& r) { r.m_data.setLogicalLength(0); }
+    static bool writesDxf(const WzDbDxfFiler* pFiler) { return !before(pFiler->fileVersion(), WzDwgVersion::R2000); }
+};
 } // namespace
 
 WzDbVbaProject::WzDbVbaProject(WzDbVbaProjectImpl* pImpl) noexcept : WzDbObject(pImpl) {}
@@ -123,22 +139,7 @@ const WzRxClass* WzDbVbaProject::filedStateClass() const
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
 }
 
-void WzDbVbaProject::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    const VbaFiling filing{*vbaImpl(this)};
-    wzfields::writeDwgTable(pFiler, filing, VbaFieldRows{});
-}
-
-WzResult WzDbVbaProject::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    VbaFiling filing{*vbaImpl(this)};
-    return wzfields::readDwgRows(pFiler, filing, VbaFieldRows{});
-}
+WZ_FILED_OBJECT(WzDbVbaProject, WzDbObject, VbaFiledClass)
 
 void WzDbVbaProject::writeDxf(WzDbDxfFiler* pFiler) const
 {
@@ -147,26 +148,3 @@ void WzDbVbaProject::writeDxf(WzDbDxfFiler* pFiler) const
     WzDbObject::writeDxf(pFiler);
 }
 
-void WzDbVbaProject::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    if (before(pFiler->fileVersion(), WzDwgVersion::R2000)) return;
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeString(100, WzString(u"AcDbVbaProject"));
-    const VbaFiling filing{*vbaImpl(this)};
-    wzfields::writeDxfTable(pFiler, filing, VbaFieldRows{});
-}
-
-WzResult WzDbVbaProject::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbVbaProject"))) return eOk;
-    VbaFiling filing{*vbaImpl(this)};
-    filing.impl.m_data.setLogicalLength(0);
-    // The data grows with its 310 groups: the length 90 gives is not used,
-    // other groups are passed over.
-    wzfields::readDxfGroupsToEnd(pFiler, filing, VbaFieldRows{});
-    return eOk;
-}

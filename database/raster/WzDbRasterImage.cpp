@@ -15,6 +15,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbLine.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -823,21 +824,17 @@ struct ImageClipInverted
 #define WZ_ROWS ImageFieldRows
 #define WZ_ROWS_TABLE "database/raster/WzDbRasterImage.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// The DWG filing (WzDbFiledClass.h): a read opens the image first.
+struct ImageFiledClass
+{
+    using Impl = WzDbRasterImageImpl;
+    using Rows = ImageFieldRows;
+    static constexpr bool kDwgReadOpens = true;
+};
 } // namespace
 
-WzResult WzDbRasterImage::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgTable(pFiler, *imageRecord(this), ImageFieldRows{});
-}
-
-void WzDbRasterImage::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *imageRead(this), ImageFieldRows{});
-}
+WZ_FILED_DWG(WzDbRasterImage, WzDbEntity, ImageFiledClass)
 
 WzResult WzDbRasterImage::readImageDxf(WzDbDxfFiler* pFiler, const char16_t* pSubclass)
 {

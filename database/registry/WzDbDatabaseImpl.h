@@ -176,6 +176,9 @@ public:
     // loaded, and the bytes of their files, against the services' limits.
     std::uint32_t m_xrefDrawingsLoaded = 0;
     std::uint64_t m_xrefBytesLoaded = 0;
+    // The empty anonymous block that external references not drawn (an
+    // external drawing's overlay, a reference back into the chain) stand for.
+    WzDbObjectId m_placeholderBlockId;
     std::uint64_t m_nPagingTotal = 0;
     bool m_bReadingFile = false;
     // Stored proxies read by the current load, restored to their classes

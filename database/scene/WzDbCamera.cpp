@@ -11,6 +11,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/dbcontext/WzAbstractViewPE.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -491,19 +492,18 @@ struct CameraHeldState
 #define WZ_ROWS CameraFieldRows
 #define WZ_ROWS_TABLE "database/scene/WzDbCamera.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// The DWG filing (WzDbFiledClass.h): the rows visit a CameraFiling of the
+// camera opened for writing; a read that fails leaves what it set.
+struct CameraFiledClass
+{
+    using Impl = WzDbCameraImpl;
+    using Rows = CameraFieldRows;
+    static constexpr bool kDwgReadOpens = true;
+    static constexpr bool kLeavesFailedRead = true;
+    static CameraFiling filed(WzDbCameraImpl* p, const WzDbCamera* pSelf) { return CameraFiling{pSelf, p}; }
+};
 } // namespace
 
-WzResult WzDbCamera::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    CameraFiling record{this, cameraWrite(this)};
-    return wzfields::readDwgRows(pFiler, record, CameraFieldRows{});
-}
+WZ_FILED_DWG(WzDbCamera, WzDbEntity, CameraFiledClass)
 
-void WzDbCamera::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    const CameraFiling record{this, cameraRead(this)};
-    wzfields::writeDwgTable(pFiler, record, CameraFieldRows{});
-}

@@ -29,13 +29,14 @@ WzDbMentalRayRenderSettingsImpl* mentalRayImpl(const WzDbMentalRayRenderSettings
 
 struct MentalRayFiledClass
 {
+    static constexpr const char16_t* kMarker = u"AcDbMentalRayRenderSettings";
+    static constexpr WzResult kDxfOutOfOrder = eBadDxfSequence;
     static constexpr const char16_t kNonFiniteName[] = u"Mental ray render settings";
     using Impl = WzDbMentalRayRenderSettingsImpl;
     using Rows = MentalRayFieldRows;
     static constexpr bool kLeavesFailedRead = true;
 };
 
-const char16_t kMentalRayMarker[] = u"AcDbMentalRayRenderSettings";
 
 // The xrecord values: group code and default, in group order.
 struct MentalRayXrecordValue
@@ -101,26 +102,7 @@ bool WzDbMentalRayRenderSettings::equals(const WzDbMentalRayRenderSettings* pOth
     return equal;
 }
 
-WZ_FILED_OBJECT_DWG(WzDbMentalRayRenderSettings, WzDbRenderSettings, MentalRayFiledClass)
-
-WzResult WzDbMentalRayRenderSettings::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbRenderSettings::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(kMentalRayMarker))) return eOk;
-    const bool inOrder = wzfields::readDxfInOrder(pFiler, *mentalRayImpl(this), MentalRayFieldRows{});
-    wzfields::defaultNonFiniteReported(pFiler, u"Mental ray render settings", *mentalRayImpl(this), MentalRayFieldRows{});
-    return inOrder ? eOk : eBadDxfSequence;
-}
-
-void WzDbMentalRayRenderSettings::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbRenderSettings::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(kMentalRayMarker));
-    wzfields::writeDxfTable(pFiler, *mentalRayImpl(this), MentalRayFieldRows{});
-}
+WZ_FILED_OBJECT(WzDbMentalRayRenderSettings, WzDbRenderSettings, MentalRayFiledClass)
 
 WzString WzDbMentalRayRenderSettingsImpl::xrecordKey() const { return WzString(u"ADSK_XREC_MENTALRAYSETTINGSINFO"); }
 

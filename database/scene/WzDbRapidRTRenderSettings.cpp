@@ -86,13 +86,13 @@ struct RapidRTTrailingFlag
 
 struct RapidRTFiledClass
 {
+    static constexpr const char16_t* kMarker = u"AcDbRapidRTRenderSettings";
+    static constexpr WzResult kDxfOutOfOrder = eBadDxfSequence;
     static constexpr const char16_t kNonFiniteName[] = u"Rapid RT render settings";
     using Impl = WzDbRapidRTRenderSettingsImpl;
     using Rows = RapidRTFieldRows;
     static constexpr bool kLeavesFailedRead = true;
 };
-
-const char16_t kRapidRTMarker[] = u"AcDbRapidRTRenderSettings";
 } // namespace
 
 WzDbRapidRTRenderSettings::WzDbRapidRTRenderSettings(WzDbRapidRTRenderSettingsImpl* pImpl) noexcept
@@ -118,26 +118,7 @@ bool WzDbRapidRTRenderSettings::equals(const WzDbRapidRTRenderSettings* pOther) 
            a.m_filterHeight == b.m_filterHeight;
 }
 
-WZ_FILED_OBJECT_DWG(WzDbRapidRTRenderSettings, WzDbRenderSettings, RapidRTFiledClass)
-
-WzResult WzDbRapidRTRenderSettings::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbRenderSettings::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(kRapidRTMarker))) return eOk;
-    const bool inOrder = wzfields::readDxfInOrder(pFiler, *rapidRTImpl(this), RapidRTFieldRows{});
-    wzfields::defaultNonFiniteReported(pFiler, u"Rapid RT render settings", *rapidRTImpl(this), RapidRTFieldRows{});
-    return inOrder ? eOk : eBadDxfSequence;
-}
-
-void WzDbRapidRTRenderSettings::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbRenderSettings::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(kRapidRTMarker));
-    wzfields::writeDxfTable(pFiler, *rapidRTImpl(this), RapidRTFieldRows{});
-}
+WZ_FILED_OBJECT(WzDbRapidRTRenderSettings, WzDbRenderSettings, RapidRTFiledClass)
 
 std::uint32_t WzDbRapidRTRenderSettings::subSetAttributes(WzGiDrawableTraits* pTraits)
 {

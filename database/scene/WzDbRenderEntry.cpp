@@ -16,11 +16,6 @@ WZ_DB_DEFINE_CREATOR(AcDbRenderEntry, &WzDbRenderEntry::pseudoConstructor)
 
 namespace
 {
-WzDbRenderEntryImpl* renderEntryImpl(const WzDbRenderEntry* p) noexcept
-{
-    return static_cast<WzDbRenderEntryImpl*>(WzDbObjectImpl::getImpl(p));
-}
-
 // A date-time as seven 16-bit parts: year, month, day, hour, minute,
 // second, millisecond (DXF: seven groups 70). One never set is written as
 // 1 January 1990, midnight. Parts out of range leave it unset, reported.
@@ -90,13 +85,13 @@ template <auto Member> struct RenderEntryDateTime
 
 struct RenderEntryFiledClass
 {
+    static constexpr const char16_t* kMarker = u"AcDbRenderEntry";
+    static constexpr WzResult kDxfOutOfOrder = eBadDxfSequence;
     static constexpr const char16_t kNonFiniteName[] = u"Render entry";
     using Impl = WzDbRenderEntryImpl;
     using Rows = RenderEntryFieldRows;
     static constexpr bool kLeavesFailedRead = true;
 };
-
-const char16_t kRenderEntryMarker[] = u"AcDbRenderEntry";
 } // namespace
 
 WzDbRenderEntry::WzDbRenderEntry(WzDbRenderEntryImpl* pImpl) noexcept : WzDbObject(pImpl) {}
@@ -105,23 +100,5 @@ WzSmartPtr<WzDbRenderEntry> WzDbRenderEntry::createObject() { return wzCreateObj
 
 WzRxObjectPtr WzDbRenderEntry::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
 
-WZ_FILED_OBJECT_DWG(WzDbRenderEntry, WzDbObject, RenderEntryFiledClass)
+WZ_FILED_OBJECT(WzDbRenderEntry, WzDbObject, RenderEntryFiledClass)
 
-WzResult WzDbRenderEntry::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(kRenderEntryMarker))) return eOk;
-    const bool inOrder = wzfields::readDxfInOrder(pFiler, *renderEntryImpl(this), RenderEntryFieldRows{});
-    wzfields::defaultNonFiniteReported(pFiler, u"Render entry", *renderEntryImpl(this), RenderEntryFieldRows{});
-    return inOrder ? eOk : eBadDxfSequence;
-}
-
-void WzDbRenderEntry::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(kRenderEntryMarker));
-    wzfields::writeDxfTable(pFiler, *renderEntryImpl(this), RenderEntryFieldRows{});
-}

@@ -30,13 +30,13 @@ WzDbRenderEnvironmentImpl* renderEnvironmentImpl(const WzDbRenderEnvironment* p)
 
 struct RenderEnvironmentFiledClass
 {
+    static constexpr const char16_t* kMarker = u"AcDbRenderEnvironment";
+    static constexpr WzResult kDxfOutOfOrder = eBadDxfSequence;
     static constexpr const char16_t kNonFiniteName[] = u"Render environment";
     using Impl = WzDbRenderEnvironmentImpl;
     using Rows = RenderEnvironmentFieldRows;
     static constexpr bool kLeavesFailedRead = true;
 };
-
-const char16_t kRenderEnvironmentMarker[] = u"AcDbRenderEnvironment";
 } // namespace
 
 WzDbRenderEnvironment::WzDbRenderEnvironment(WzDbRenderEnvironmentImpl* pImpl) noexcept : WzDbObject(pImpl) {}
@@ -45,26 +45,7 @@ WzSmartPtr<WzDbRenderEnvironment> WzDbRenderEnvironment::createObject() { return
 
 WzRxObjectPtr WzDbRenderEnvironment::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
 
-WZ_FILED_OBJECT_DWG(WzDbRenderEnvironment, WzDbObject, RenderEnvironmentFiledClass)
-
-WzResult WzDbRenderEnvironment::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(kRenderEnvironmentMarker))) return eOk;
-    const bool inOrder = wzfields::readDxfInOrder(pFiler, *renderEnvironmentImpl(this), RenderEnvironmentFieldRows{});
-    wzfields::defaultNonFiniteReported(pFiler, u"Render environment", *renderEnvironmentImpl(this), RenderEnvironmentFieldRows{});
-    return inOrder ? eOk : eBadDxfSequence;
-}
-
-void WzDbRenderEnvironment::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(kRenderEnvironmentMarker));
-    wzfields::writeDxfTable(pFiler, *renderEnvironmentImpl(this), RenderEnvironmentFieldRows{});
-}
+WZ_FILED_OBJECT(WzDbRenderEnvironment, WzDbObject, RenderEnvironmentFiledClass)
 
 std::uint32_t WzDbRenderEnvironment::subSetAttributes(WzGiDrawableTraits* pTraits)
 {

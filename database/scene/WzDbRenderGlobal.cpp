@@ -16,11 +16,6 @@ WZ_DB_DEFINE_CREATOR(AcDbRenderGlobal, &WzDbRenderGlobal::pseudoConstructor)
 
 namespace
 {
-WzDbRenderGlobalImpl* renderGlobalImpl(const WzDbRenderGlobal* p) noexcept
-{
-    return static_cast<WzDbRenderGlobalImpl*>(WzDbObjectImpl::getImpl(p));
-}
-
 // The rows of WzDbRenderGlobal.fields.def as one visit.
 #define WZ_ROWS RenderGlobalFieldRows
 #define WZ_ROWS_TABLE "database/scene/WzDbRenderGlobal.fields.def"
@@ -28,12 +23,12 @@ WzDbRenderGlobalImpl* renderGlobalImpl(const WzDbRenderGlobal* p) noexcept
 
 struct RenderGlobalFiledClass
 {
+    static constexpr const char16_t* kMarker = u"AcDbRenderGlobal";
+    static constexpr WzResult kDxfOutOfOrder = eBadDxfSequence;
     using Impl = WzDbRenderGlobalImpl;
     using Rows = RenderGlobalFieldRows;
     static constexpr bool kLeavesFailedRead = true;
 };
-
-const char16_t kRenderGlobalMarker[] = u"AcDbRenderGlobal";
 } // namespace
 
 WzDbRenderGlobal::WzDbRenderGlobal(WzDbRenderGlobalImpl* pImpl) noexcept : WzDbObject(pImpl) {}
@@ -42,24 +37,7 @@ WzSmartPtr<WzDbRenderGlobal> WzDbRenderGlobal::createObject() { return wzCreateO
 
 WzRxObjectPtr WzDbRenderGlobal::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
 
-WZ_FILED_OBJECT_DWG(WzDbRenderGlobal, WzDbObject, RenderGlobalFiledClass)
-
-WzResult WzDbRenderGlobal::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(kRenderGlobalMarker))) return eOk;
-    return wzfields::readDxfInOrder(pFiler, *renderGlobalImpl(this), RenderGlobalFieldRows{}) ? eOk : eBadDxfSequence;
-}
-
-void WzDbRenderGlobal::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(kRenderGlobalMarker));
-    wzfields::writeDxfTable(pFiler, *renderGlobalImpl(this), RenderGlobalFieldRows{});
-}
+WZ_FILED_OBJECT(WzDbRenderGlobal, WzDbObject, RenderGlobalFiledClass)
 
 WzString WzDbRenderGlobalImpl::xrecordKey() const { return WzString(u"ADSK_XREC_RENDERGLOBALINFO"); }
 

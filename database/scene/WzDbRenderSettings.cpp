@@ -18,11 +18,6 @@ WZ_DB_DEFINE_CREATOR(AcDbRenderSettings, &WzDbRenderSettings::pseudoConstructor)
 
 namespace
 {
-WzDbRenderSettingsImpl* renderSettingsImpl(const WzDbRenderSettings* p) noexcept
-{
-    return static_cast<WzDbRenderSettingsImpl*>(WzDbObjectImpl::getImpl(p));
-}
-
 // Whether the common part carries the trailing flag for this filer.
 bool commonPartHasFlag(const WzDbFiler* pFiler, const WzDbRenderSettingsImpl& r)
 {
@@ -91,13 +86,13 @@ struct RenderSettingsTrailingFlag
 
 struct RenderSettingsFiledClass
 {
+    static constexpr const char16_t* kMarker = u"AcDbRenderSettings";
+    static constexpr WzResult kDxfOutOfOrder = eBadDxfSequence;
     static constexpr const char16_t kNonFiniteName[] = u"Render settings";
     using Impl = WzDbRenderSettingsImpl;
     using Rows = RenderSettingsFieldRows;
     static constexpr bool kLeavesFailedRead = true;
 };
-
-const char16_t kRenderSettingsMarker[] = u"AcDbRenderSettings";
 } // namespace
 
 WzDbRenderSettings::WzDbRenderSettings(WzDbRenderSettingsImpl* pImpl) noexcept : WzDbObject(pImpl) {}
@@ -121,27 +116,7 @@ bool WzDbRenderSettings::equalsBase(const WzDbRenderSettings* pOther) const
            a.m_diagnosticBackground == b.m_diagnosticBackground;
 }
 
-WZ_FILED_OBJECT_DWG(WzDbRenderSettings, WzDbObject, RenderSettingsFiledClass)
-
-WzResult WzDbRenderSettings::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    // A record without the common part keeps what the object holds.
-    if (!pFiler->atSubclassData(WzString(kRenderSettingsMarker))) return eOk;
-    const bool inOrder = wzfields::readDxfInOrder(pFiler, *renderSettingsImpl(this), RenderSettingsFieldRows{});
-    wzfields::defaultNonFiniteReported(pFiler, u"Render settings", *renderSettingsImpl(this), RenderSettingsFieldRows{});
-    return inOrder ? eOk : eBadDxfSequence;
-}
-
-void WzDbRenderSettings::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(kRenderSettingsMarker));
-    wzfields::writeDxfTable(pFiler, *renderSettingsImpl(this), RenderSettingsFieldRows{});
-}
+WZ_FILED_OBJECT(WzDbRenderSettings, WzDbObject, RenderSettingsFiledClass)
 
 std::uint32_t WzDbRenderSettings::subSetAttributes(WzGiDrawableTraits* pTraits)
 {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbXrecDxfFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -133,6 +134,20 @@ struct SunShadowDxfStep
 #define WZ_ROWS SunFieldRows
 #define WZ_ROWS_TABLE "database/scene/WzDbSun.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// The sun's filing (WzDbFiledClass.h): its reads fill a SunFiling, which
+// the sun takes once the record was read; a DXF read takes the groups up to
+// the end of the object's data (the class version is not checked).
+struct SunFiledClass
+{
+    using Impl = WzDbSunImpl;
+    using Rows = SunFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbSun";
+    static constexpr bool kLeavesFailedRead = true;
+    static constexpr bool kDxfReadsToEnd = true;
+    static SunFiling filed(const WzDbSunImpl* p) { return SunFiling(*p); }
+    static void store(const SunFiling& r, WzDbSunImpl& sun) { r.store(sun); }
+};
 } // namespace
 
 WzGiShadowParameters wzShadowParametersOf(const LightShadowSettings& shadow)
@@ -482,44 +497,5 @@ const WzRxClass* WzDbSun::filedStateClass() const
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
 }
 
-WzResult WzDbSun::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen();
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    WzDbSunImpl* p = sunImpl(this);
-    SunFiling record(*p);
-    const WzResult read = wzfields::readDwgRows(pFiler, record, SunFieldRows{});
-    if (read == eOk) record.store(*p);
-    return read;
-}
+WZ_FILED_OBJECT(WzDbSun, WzDbObject, SunFiledClass)
 
-void WzDbSun::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    const WzDbSunImpl* p = sunRead(this);
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, SunFiling(*p), SunFieldRows{});
-}
-
-WzResult WzDbSun::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen();
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbSun"))) return eOk;
-    WzDbSunImpl* p = sunImpl(this);
-    SunFiling record(*p);
-    // Groups no row takes are passed over; the class version is not checked.
-    while (!pFiler->isAtEndOfData())
-        wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), record, SunFieldRows{});
-    record.store(*p);
-    return eOk;
-}
-
-void WzDbSun::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    const WzDbSunImpl* p = sunRead(this);
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbSun"));
-    wzfields::writeDxfTable(pFiler, SunFiling(*p), SunFieldRows{});
-}

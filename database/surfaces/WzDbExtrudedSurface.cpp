@@ -46,10 +46,6 @@ struct ExtrudedSweepDataStep
         wzsurfaces::writeSweepDataDxf(pFiler, r.impl.m_sweepData, &r.impl);
     }
 };
-struct ExtrudedTransformStep
-    : wzsurfaces::MatrixStep<WzDbExtrudedSurfaceImpl, &WzDbExtrudedSurfaceImpl::m_extrudedEntityTransform, 40>
-{
-};
 struct ExtrudedProfileStep
     : wzsurfaces::EntityStep<WzDbExtrudedSurfaceImpl, &WzDbExtrudedSurfaceImpl::m_pSweepEntity, 90>
 {

@@ -38,11 +38,6 @@ struct LoftFiling : wzsurfaces::KindFiling<WzDbLoftedSurfaceImpl>
     }
 };
 
-struct LoftTransformStep
-    : wzsurfaces::MatrixStep<WzDbLoftedSurfaceImpl, &WzDbLoftedSurfaceImpl::m_loftTransform, 40>
-{
-};
-
 struct LoftCountsStep
 {
     static void readDwg(WzDbDwgFiler* pFiler, LoftFiling& r)

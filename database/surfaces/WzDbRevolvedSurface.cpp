@@ -28,10 +28,6 @@ namespace
 {
 using RevolvedFiling = wzsurfaces::KindFiling<WzDbRevolvedSurfaceImpl>;
 
-struct RevolvedTransformStep
-    : wzsurfaces::MatrixStep<WzDbRevolvedSurfaceImpl, &WzDbRevolvedSurfaceImpl::m_revolvedEntityTransform, 42>
-{
-};
 struct RevolvedProfileStep
     : wzsurfaces::EntityStep<WzDbRevolvedSurfaceImpl, &WzDbRevolvedSurfaceImpl::m_pRevolveEntity, 90>
 {

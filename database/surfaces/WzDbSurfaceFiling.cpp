@@ -31,49 +31,6 @@ bool surfaceAllowsEmptyModel(const WzDbFiler* pFiler, const WzDbObjectImpl& surf
 }
 } // namespace
 
-void readMatrixDwg(WzDbDwgFiler* pFiler, WzGeMatrix3d& m)
-{
-    WzGeMatrix3d read;
-    for (unsigned row = 0; row < 4; ++row)
-        for (unsigned column = 0; column < 4; ++column)
-        {
-            const double value = pFiler->readDouble();
-            if (!std::isfinite(value)) throw WzError(eObjectImproperlyRead);
-            read(row, column) = value;
-        }
-    m = read;
-}
-
-void writeMatrixDwg(WzDbDwgFiler* pFiler, const WzGeMatrix3d& m)
-{
-    for (unsigned row = 0; row < 4; ++row)
-        for (unsigned column = 0; column < 4; ++column) pFiler->writeDouble(m(row, column));
-}
-
-void readMatrixDxf(WzDbDxfFiler* pFiler, int code, WzGeMatrix3d& m)
-{
-    for (unsigned i = 0; i < 16; ++i)
-    {
-        if (i > 0)
-        {
-            const int next = pFiler->nextGroupCode();
-            if (next != code)
-            {
-                if (next != -1) pFiler->pushBackGroup();
-                return;
-            }
-        }
-        const double value = pFiler->readDouble();
-        if (std::isfinite(value)) m(i / 4, i % 4) = value;
-    }
-}
-
-void writeMatrixDxf(WzDbDxfFiler* pFiler, int code, const WzGeMatrix3d& m)
-{
-    for (unsigned row = 0; row < 4; ++row)
-        for (unsigned column = 0; column < 4; ++column) pFiler->writeDouble(code, m(row, column));
-}
-
 void writeCreationEntity(WzDbDwgFiler* pFiler, const WzDbEntity* pEntity, const WzDbObjectImpl& surface)
 {
     try

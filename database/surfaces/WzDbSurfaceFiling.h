@@ -1,8 +1,7 @@
 #pragma once
-// What the surface kinds' field tables file beyond single values: 4 x 4
-// matrices (16 bit doubles in DWG, 16 groups of one code in DXF, row by
-// row) and the creation entities (profile, path, sections, guides), which
-// the tables' steps file through these helpers.
+// What the surface kinds' field tables file beyond single values: the
+// creation entities (profile, path, sections, guides), which the tables'
+// steps file through these helpers. Their matrices are rows (M44).
 
 #include "database/entities/WzDbEntity.h"
 #include "database/filing/WzDbFiler.h"
@@ -14,16 +13,6 @@ class WzStreamBuf;
 
 namespace wzsurfaces
 {
-// A value that is not finite refuses the record (83).
-void readMatrixDwg(WzDbDwgFiler* pFiler, WzGeMatrix3d& m);
-void writeMatrixDwg(WzDbDwgFiler* pFiler, const WzGeMatrix3d& m);
-// The group of the first value has been read (its code given); up to 15
-// more groups of that code follow. A group of another code ends the matrix
-// and goes back to the reader, so that nothing after it is lost; the values
-// not read keep their contents, as does a value that is not finite.
-void readMatrixDxf(WzDbDxfFiler* pFiler, int code, WzGeMatrix3d& m);
-void writeMatrixDxf(WzDbDxfFiler* pFiler, int code, const WzGeMatrix3d& m);
-
 // A creation entity in the surface's record. Model data (a polyline's wire,
 // a region's, solid's or body's model) may be empty for every filer but a
 // file's, and for a file where the host allows empty models; otherwise the
@@ -59,21 +48,6 @@ template <class Impl> struct KindFiling
     WzResult result = eOk;
     const WzDbObjectImpl* filedObject() const noexcept { return &impl; }
     static KindFiling filed(const Impl* p) { return KindFiling{const_cast<Impl&>(*p)}; }
-};
-
-// The step of a matrix member filed at a DXF code.
-template <class Impl, WzGeMatrix3d Impl::*Member, int Code> struct MatrixStep
-{
-    using Filing = KindFiling<Impl>;
-    static void readDwg(WzDbDwgFiler* pFiler, Filing& r) { readMatrixDwg(pFiler, r.impl.*Member); }
-    static void writeDwg(WzDbDwgFiler* pFiler, const Filing& r) { writeMatrixDwg(pFiler, r.impl.*Member); }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, Filing& r)
-    {
-        if (code != Code) return false;
-        readMatrixDxf(pFiler, code, r.impl.*Member);
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const Filing& r) { writeMatrixDxf(pFiler, Code, r.impl.*Member); }
 };
 
 // The step of a creation entity filed at a DXF code.

@@ -14,50 +14,6 @@ struct SweepFiling
     const WzDbObjectImpl* filedObject() const noexcept { return pOwner; }
 };
 
-struct SweepEntityTransformStep
-{
-    static void readDwg(WzDbDwgFiler* pFiler, SweepFiling& r)
-    {
-        wzsurfaces::readMatrixDwg(pFiler, r.data.m_sweepEntityTransform);
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const SweepFiling& r)
-    {
-        wzsurfaces::writeMatrixDwg(pFiler, r.data.m_sweepEntityTransform);
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, SweepFiling& r)
-    {
-        if (code != 46) return false;
-        wzsurfaces::readMatrixDxf(pFiler, code, r.data.m_sweepEntityTransform);
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const SweepFiling& r)
-    {
-        wzsurfaces::writeMatrixDxf(pFiler, 46, r.data.m_sweepEntityTransform);
-    }
-};
-
-struct PathEntityTransformStep
-{
-    static void readDwg(WzDbDwgFiler* pFiler, SweepFiling& r)
-    {
-        wzsurfaces::readMatrixDwg(pFiler, r.data.m_pathEntityTransform);
-    }
-    static void writeDwg(WzDbDwgFiler* pFiler, const SweepFiling& r)
-    {
-        wzsurfaces::writeMatrixDwg(pFiler, r.data.m_pathEntityTransform);
-    }
-    static bool readDxf(WzDbDxfFiler* pFiler, int code, SweepFiling& r)
-    {
-        if (code != 47) return false;
-        wzsurfaces::readMatrixDxf(pFiler, code, r.data.m_pathEntityTransform);
-        return true;
-    }
-    static void writeDxf(WzDbDxfFiler* pFiler, const SweepFiling& r)
-    {
-        wzsurfaces::writeMatrixDxf(pFiler, 47, r.data.m_pathEntityTransform);
-    }
-};
-
 #define WZ_ROWS SweepDataFieldRows
 #define WZ_ROWS_TABLE "database/surfaces/WzDbSweepData.fields.def"
 #include "database/filing/WzDbFieldRows.inc"

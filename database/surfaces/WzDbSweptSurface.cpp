@@ -44,14 +44,6 @@ struct SweptSweepDataStep
         wzsurfaces::writeSweepDataDxf(pFiler, r.impl.m_sweepData, &r.impl);
     }
 };
-struct SweptProfileTransformStep
-    : wzsurfaces::MatrixStep<WzDbSweptSurfaceImpl, &WzDbSweptSurfaceImpl::m_sweepEntityTransform, 40>
-{
-};
-struct SweptPathTransformStep
-    : wzsurfaces::MatrixStep<WzDbSweptSurfaceImpl, &WzDbSweptSurfaceImpl::m_pathEntityTransform, 41>
-{
-};
 struct SweptProfileStep : wzsurfaces::EntityStep<WzDbSweptSurfaceImpl, &WzDbSweptSurfaceImpl::m_pSweepEntity, 90>
 {
 };

@@ -144,6 +144,11 @@ public:
     WzDbTrackedFileName m_xrefPath{WzString(WzDbTrackedFileName::kXRefFeature)};
     WzDbObjectIdArray m_nestedXrefIds;
     WzDbAttachedDrawing m_pXrefDatabase;
+    // Of a block a bind made in the host for a reference of the external
+    // drawing (not filed): how many bound drawings name it, and how many
+    // references lie between it and one of the host's own.
+    std::int32_t m_xrefUserCount = 0;
+    std::int32_t m_xrefNestingDepth = 0;
     std::int16_t m_insertUnits = 0;
     std::uint8_t m_blockScaling = 0;
     bool m_bExplodable = true;

@@ -58,6 +58,16 @@ public:
     {
         extents(pDb, style, text, minPoint, maxPoint, pEnd);
     }
+    // The cells' box and the ink's box of one string with the pen after
+    // each, as cellExtents and extents answer them; a measurer may take both
+    // from one walk over the glyphs.
+    virtual void cellAndInkExtents(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& text,
+                                   WzGePoint3d& cellMin, WzGePoint3d& cellMax, WzGePoint3d& cellEnd,
+                                   WzGePoint3d& inkMin, WzGePoint3d& inkMax, WzGePoint3d& inkEnd) const
+    {
+        cellExtents(pDb, style, text, cellMin, cellMax, &cellEnd);
+        extents(pDb, style, text, inkMin, inkMax, &inkEnd);
+    }
     // The box of the string drawn as a text primitive into the extents
     // calculator of oblique views (the style's slant applied to the drawn
     // box); false when nothing was drawn.

@@ -1,6 +1,7 @@
 #include "database/underlays/WzDbNavisworksDefinition.h"
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -40,7 +41,15 @@ struct NavisworksDefinitionHeld
 #define WZ_ROWS_TABLE "database/underlays/WzDbNavisworksDefinition.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
 
-constexpr const char16_t* kNavisDefinitionMarker = u"AcDbNavisworksModelDef";
+// The definition's filing (WzDbFiledClass.h): a DXF group missing or out
+// of its place makes the object a proxy.
+struct NavisworksDefinitionFiledClass
+{
+    using Impl = NavisDefImpl;
+    using Rows = NavisworksDefinitionFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbNavisworksModelDef";
+    static constexpr WzResult kDxfOutOfOrder = eMakeMeProxy;
+};
 } // namespace
 
 void WzDbNavisworksDefinitionImpl::restoreAfterLoad(WzDbObject* pObject, int format, int version)
@@ -101,35 +110,4 @@ bool WzDbNavisworksDefinition::isLoadSuppressed() const
     return navisDefinitionImpl(this)->m_noLoad;
 }
 
-WzResult WzDbNavisworksDefinition::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgTable(pFiler, *navisDefinitionImpl(this), NavisworksDefinitionFieldRows{});
-}
-
-void WzDbNavisworksDefinition::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *navisDefinitionImpl(this), NavisworksDefinitionFieldRows{});
-}
-
-WzResult WzDbNavisworksDefinition::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(kNavisDefinitionMarker))) return eOk;
-    return wzfields::readDxfInOrder(pFiler, *navisDefinitionImpl(this), NavisworksDefinitionFieldRows{}) ? eOk
-                                                                                                     : eMakeMeProxy;
-}
-
-void WzDbNavisworksDefinition::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(kNavisDefinitionMarker));
-    wzfields::writeDxfTable(pFiler, *navisDefinitionImpl(this), NavisworksDefinitionFieldRows{});
-}
+WZ_FILED_OBJECT(WzDbNavisworksDefinition, WzDbObject, NavisworksDefinitionFiledClass)

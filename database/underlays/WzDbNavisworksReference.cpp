@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -30,7 +31,17 @@ NavisRefImpl* navisWritable(const WzDbObject* p)
 #define WZ_ROWS_TABLE "database/underlays/WzDbNavisworksReference.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
 
-constexpr const char16_t* kNavisReferenceMarker = u"AcDbNavisworksModel";
+// The reference's filing (WzDbFiledClass.h): both reads open it first, and
+// a DXF group missing or out of its place makes it a proxy.
+struct NavisworksReferenceFiledClass
+{
+    using Impl = NavisRefImpl;
+    using Rows = NavisworksReferenceFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbNavisworksModel";
+    static constexpr bool kDwgReadOpens = true;
+    static constexpr bool kDxfReadOpens = true;
+    static constexpr WzResult kDxfOutOfOrder = eMakeMeProxy;
+};
 
 bool finiteNavisPoint(const WzGePoint3d& p) noexcept
 {
@@ -98,34 +109,6 @@ bool WzDbNavisworksReference::subWorldDraw(WzGiWorldDraw* pWd)
     return true;
 }
 
-WzResult WzDbNavisworksReference::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgTable(pFiler, *static_cast<NavisRefImpl*>(WzDbObjectImpl::getImpl(this)),
-                                  NavisworksReferenceFieldRows{});
-}
+WZ_FILED_DWG(WzDbNavisworksReference, WzDbEntity, NavisworksReferenceFiledClass)
+WZ_FILED_DXF(WzDbNavisworksReference, WzDbEntity, NavisworksReferenceFiledClass)
 
-void WzDbNavisworksReference::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *navisReadable(this), NavisworksReferenceFieldRows{});
-}
-
-WzResult WzDbNavisworksReference::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbEntity::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(kNavisReferenceMarker))) return eOk;
-    NavisRefImpl* p = static_cast<NavisRefImpl*>(WzDbObjectImpl::getImpl(this));
-    return wzfields::readDxfInOrder(pFiler, *p, NavisworksReferenceFieldRows{}) ? eOk : eMakeMeProxy;
-}
-
-void WzDbNavisworksReference::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(kNavisReferenceMarker));
-    wzfields::writeDxfTable(pFiler, *navisReadable(this), NavisworksReferenceFieldRows{});
-}

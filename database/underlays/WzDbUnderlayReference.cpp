@@ -190,6 +190,20 @@ struct UnderlaySavedBoundaryHeld
 #define WZ_ROWS_TABLE "database/underlays/WzDbUnderlayReference.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
 
+// The reference's filing (WzDbFiledClass.h): both reads open it first; a
+// DXF read starts without a clip boundary and passes over the groups no row
+// takes.
+struct UnderlayReferenceFiledClass
+{
+    using Impl = RefImpl;
+    using Rows = UnderlayReferenceFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbUnderlayReference";
+    static constexpr bool kDwgReadOpens = true;
+    static constexpr bool kDxfReadOpens = true;
+    static void startDxf(RefImpl& r) { r.m_clipBoundary.clear(); }
+    static void otherGroup(WzDbObject*, RefImpl&, WzDbDxfFiler*, int) noexcept {}
+};
+
 // The definition of a reference, null when its id opens nothing; an object
 // of another class throws WzError_NotThatKindOfClass.
 WzDbUnderlayDefinitionPtr openUnderlayDefinition(const WzDbObjectId& id)
@@ -493,34 +507,6 @@ std::uint32_t WzDbUnderlayReference::subSetAttributes(WzGiDrawableTraits* pTrait
     return flags;
 }
 
-WzResult WzDbUnderlayReference::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgTable(pFiler, *underlayRecord(this), UnderlayReferenceFieldRows{});
-}
+WZ_FILED_DWG(WzDbUnderlayReference, WzDbEntity, UnderlayReferenceFiledClass)
+WZ_FILED_DXF(WzDbUnderlayReference, WzDbEntity, UnderlayReferenceFiledClass)
 
-void WzDbUnderlayReference::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *underlayRead(this), UnderlayReferenceFieldRows{});
-}
-
-WzResult WzDbUnderlayReference::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbEntity::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbUnderlayReference"))) return eOk;
-    RefImpl* p = underlayRecord(this);
-    return wzfields::readDxfTable(
-        pFiler, *p, UnderlayReferenceFieldRows{}, [](int) {}, [p]() { p->m_clipBoundary.clear(); });
-}
-
-void WzDbUnderlayReference::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbUnderlayReference"));
-    wzfields::writeDxfTable(pFiler, *underlayRead(this), UnderlayReferenceFieldRows{});
-}

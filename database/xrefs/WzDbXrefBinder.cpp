@@ -21,6 +21,7 @@
 #include "database/symboltables/WzDbTextStyleTableRecord.h"
 #include "database/sysvars/WzDbXrefUndoRecords.h"
 #include "database/xrefs/WzDbXrefBinder.h"
+#include "database/xrefs/WzDbXrefMerge.h"
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -450,9 +451,11 @@ void redirectBoundIds(WzDbIdMappingImpl& mapping, WzDbDatabase* pXref)
         if (!pIt->entry(pair) || pair.m_value.isNull() || !pair.m_key.stub()) continue;
         if (pair.m_key.stub()->database() != pXref || pair.m_value.stub() == pair.m_key.stub()) continue;
         WzDbObjectPtr pObject;
-        if (pair.m_key.openObject(pObject, WzDb::kForRead) != eOk ||
-            !dynamic_cast<const WzDbSymbolTableRecord*>(pObject.get()) ||
-            dynamic_cast<const WzDbBlockTableRecord*>(pObject.get()))
+        if (pair.m_key.openObject(pObject, WzDb::kForRead) != eOk) continue;
+        // Of the blocks only the external drawing's own references are
+        // paired: each stands for the host's block of its drawing.
+        const auto* pBlock = dynamic_cast<const WzDbBlockTableRecord*>(pObject.get());
+        if (!dynamic_cast<const WzDbSymbolTableRecord*>(pObject.get()) || (pBlock && !pBlock->isFromExternalReference()))
             continue;
         pObject.release();
         mapping.redirectKey(pair.m_key, pair.m_value);
@@ -508,7 +511,11 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId, const WzString* pAtt
         tell([&](WzRxEventImpl& e) { e.fireDeepCloneTranslationStarted(*pMapping); });
         tell([&](WzRxEventImpl& e) { e.fireXrefAttachTranslating(pHost, pXref); });
         wzTranslateIdMapping(*pMapping);
+        wzMapNestedXrefs(*pMapping, xrefBlockId);
         convertLayerStates(*pMapping, pXref, states);
+        wzMoveRemainingBlocks(*pMapping);
+        wzMoveRemainingRecords(*pMapping, pXref->dimStyleTableId(), pHost->dimStyleTableId());
+        wzMoveRemainingRecords(*pMapping, pXref->linetypeTableId(), pHost->linetypeTableId());
         // Only now: the translation gave the copies the host's fixed objects.
         wzUnmapFixedObjects(*pMapping);
         unmapLayerStates(*pMapping, pXref);
@@ -521,6 +528,16 @@ WzResult wzBindXrefRecords(const WzDbObjectId& xrefBlockId, const WzString* pAtt
         tell([&](WzRxEventImpl& ev) { ev.fireXrefAttachAborted(pXref); });
         pHost->abortTransaction();
         if (!hadDefpoints) eraseDefpointsMadeForBind(pHost);
+        // The host's tables are as they were; the records moved into them
+        // are the external drawing's own again.
+        try
+        {
+            wzGiveBackMovedRecords(pXref);
+        }
+        catch (const WzError&)
+        {
+            // The bind's own failure is what the caller hears.
+        }
         if (pPrevious) redirectBoundIds(*pPrevious, pXref);
         return e.code() == eOk ? eInvalidInput : e.code();
     }
@@ -568,6 +585,7 @@ WzResult wzUnbindXref(WzDbDatabase* pXref)
             pImpl->removeEntriesOfDatabase(tableId, pXref);
         }
     }
+    wzGiveBackMovedRecords(pXref);
     // Still attached to its block: the chain of drawings attached into one
     // another goes on through it.
     const WzDbObjectId blockId = pXref->impl()->m_xrefBlockId;

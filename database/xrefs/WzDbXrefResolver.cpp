@@ -137,8 +137,9 @@ WzResult wzResolveXrefBlock(WzDbBlockTableRecord* pBlock)
     const std::string real = realFileOf(found);
     if (real.empty()) return notFound();
     // The chain of drawings this one is attached into, through the block
-    // each is attached to: none may be the drawing asked for.
-    int depth = 0;
+    // each is attached to: none may be the drawing asked for. A block a bind
+    // made for a nested reference counts the references above it.
+    int depth = pImpl->m_xrefNestingDepth;
     for (WzDbDatabase* pLink = pHost; pLink; pLink = pLink->impl()->m_xrefBlockId.database())
     {
         if (++depth >= kWzMaxXrefChainDepth) return notFound();

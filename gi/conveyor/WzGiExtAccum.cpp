@@ -110,12 +110,54 @@ void WzGiExtAccumImpl::polylineProc(std::uint32_t numPoints, const WzGePoint3d* 
     add(local, pExtrusion);
 }
 
+namespace
+{
+// Whether the curve's samples cannot widen the box: with positive weights
+// the curve lies in the hull of its control points, and these lie inside
+// the box by more than any rounding of a sample could take it out, on each
+// axis, or (a flat curve) are all exactly zero on an axis the box spans 0 of.
+// The samples' box reaches back to where a box builder's ranges start: one
+// lying wholly beyond that on an axis would still widen the box there.
+bool nurbsHullWithinExtAccum(const WzGeNurbCurve3d& curve, const WzGeExtents3d& box)
+{
+    if (!box.isValidExtents()) return false;
+    const double lo[3] = {box.minPoint().x, box.minPoint().y, box.minPoint().z};
+    const double hi[3] = {box.maxPoint().x, box.maxPoint().y, box.maxPoint().z};
+    for (int k = 0; k < 3; ++k)
+        if (!(lo[k] <= kWzGiBoxBuilderStart && hi[k] >= -kWzGiBoxBuilderStart)) return false;
+    double span = 1.0;
+    for (int k = 0; k < 3; ++k) span = std::fmax(span, std::fmax(std::fabs(lo[k]), std::fabs(hi[k])));
+    if (!std::isfinite(span)) return false;
+    const double margin = 1e-9 * span;
+    const int count = curve.numControlPoints();
+    const bool weighted = curve.isRational();
+    if (weighted && curve.numWeights() != count) return false;
+    bool inside[3] = {true, true, true}, zero[3] = {true, true, true};
+    for (int i = 0; i < count; ++i)
+    {
+        if (weighted && !(curve.weightAt(i) > 0.0)) return false;
+        const WzGePoint3d p = curve.controlPointAt(i);
+        const double c[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; ++k)
+        {
+            // Comparisons that fail on NaN: a coordinate that is not finite is never inside.
+            inside[k] = inside[k] && c[k] > lo[k] + margin && c[k] < hi[k] - margin;
+            zero[k] = zero[k] && c[k] == 0.0;
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        if (!inside[k] && !(zero[k] && lo[k] <= 0.0 && hi[k] >= 0.0)) return false;
+    return true;
+}
+}  // namespace
+
 // The box of the samples the simplifier would draw, measured without
 // sampling the pieces of the curve that cannot reach beyond it: as the
 // samples themselves, its two corners reach this node as one polyline.
 void WzGiExtAccumImpl::nurbsProc(const WzGeNurbCurve3d& curve)
 {
     if (curve.numControlPoints() <= 0) return;
+    if (nurbsHullWithinExtAccum(curve, m_extents)) return;
     WzGeExtents3d samples;
     if (!curve.getSampleExtents(curve.startParam(), curve.endParam(), nurbsDeviation(curve), samples)) return;
     const WzGePoint3d corners[2] = {samples.minPoint(), samples.maxPoint()};

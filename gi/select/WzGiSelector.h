@@ -43,46 +43,19 @@ public:
     void replaceDestination(WzGiConveyorGeometry& destination) override { NodeBase::replaceDestination(destination); }
     using WzGiGeometrySimplifier::drawContext;
 
-    // Every primitive is a hit, whatever its arguments.
-    void polylineProc(std::uint32_t, const WzGePoint3d*, const WzGeVector3d* = nullptr,
-                      const WzGeVector3d* = nullptr, std::int64_t = -1) override { reportDrawable(); }
-    void polygonProc(std::uint32_t, const WzGePoint3d*, const WzGeVector3d* = nullptr,
-                     const WzGeVector3d* = nullptr) override { reportDrawable(); }
-    void xlineProc(const WzGePoint3d&, const WzGePoint3d&) override { reportDrawable(); }
-    void rayProc(const WzGePoint3d&, const WzGePoint3d&) override { reportDrawable(); }
-    void meshProc(std::uint32_t, std::uint32_t, const WzGePoint3d*, const WzGiEdgeData* = nullptr,
-                  const WzGiFaceData* = nullptr, const WzGiVertexData* = nullptr) override { reportDrawable(); }
-    void shellProc(std::uint32_t, const WzGePoint3d*, std::int32_t, const std::int32_t*,
-                   const WzGiEdgeData* = nullptr, const WzGiFaceData* = nullptr,
-                   const WzGiVertexData* = nullptr) override { reportDrawable(); }
-    void circle3ptProc(const WzGePoint3d&, const WzGePoint3d&, const WzGePoint3d&,
-                       const WzGeVector3d* = nullptr) override { reportDrawable(); }
-    void circleProc(const WzGePoint3d&, double, const WzGeVector3d&, const WzGeVector3d* = nullptr) override
-    {
-        reportDrawable();
-    }
-    void circArc3ptProc(const WzGePoint3d&, const WzGePoint3d&, const WzGePoint3d&, std::int32_t = 0,
-                        const WzGeVector3d* = nullptr) override { reportDrawable(); }
-    void circArcProc(const WzGePoint3d&, double, const WzGeVector3d&, const WzGeVector3d&, double,
-                     std::int32_t = 0, const WzGeVector3d* = nullptr) override { reportDrawable(); }
-    void ellipArcProc(const WzGeEllipArc3d&, const WzGePoint3d* = nullptr, std::uint32_t = 0,
-                      const WzGeVector3d* = nullptr) override { reportDrawable(); }
-    void nurbsProc(const WzGeNurbCurve3d&) override { reportDrawable(); }
-    void textProc(const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&, const char16_t*, std::int32_t, bool,
-                  const WzGiTextStyle*, const WzGeVector3d* = nullptr) override { reportDrawable(); }
-    void shapeProc(const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&, std::int32_t, const WzGiTextStyle*,
-                   const WzGeVector3d* = nullptr) override { reportDrawable(); }
-    void rasterProc(const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&, const WzGiRasterImage*,
-                    const WzGePoint2d*, std::uint32_t, bool, double, double, double) override { reportDrawable(); }
-    void metafileProc(const WzGePoint3d&, const WzGeVector3d&, const WzGeVector3d&, const WzGiMetafile*, bool,
-                      bool) override { reportDrawable(); }
-    void polypointProc(std::uint32_t, const WzGePoint3d*, const WzCmEntityColor*, const std::uint32_t*,
-                       const WzGeVector3d*, const WzGeVector3d*, const std::int64_t*, std::int32_t) override
-    {
-        reportDrawable();
-    }
-    void rowOfDotsProc(std::uint32_t, const WzGePoint3d&, const WzGeVector3d&) override { reportDrawable(); }
-    void edgeProc(const WzArray<WzGeCurve2d*>&, const WzGeMatrix3d* = nullptr) override { reportDrawable(); }
+    // Every primitive is a hit, whatever its arguments: all but the
+    // lightweight polyline (reduced to what polylineOut takes) and those the
+    // base draws with others.
+#define WZ_GI_Selector_KEEPS_plineProc WZ_GI_KEEP
+#define WZ_GI_Selector_KEEPS_textProc2 WZ_GI_KEEP
+#define WZ_GI_Selector_KEEPS_xlineDirProc WZ_GI_KEEP
+#define WZ_GI_Selector_KEEPS_rayDirProc WZ_GI_KEEP
+#define WZ_GI_Selector_KEEPS_extentsProc WZ_GI_KEEP
+#define WZ_GI_Selector_KEEPS_ttfPolyDrawProc WZ_GI_KEEP
+#define WZ_GI_OPT(value) = value
+#define WZ_GI_OVERRIDE_BODY(args) { hitBy args; }
+#define WZ_GI_OVERRIDE_PRIMITIVES Selector
+#include "gi/WzGiPrimitives.def"
     // What the reduced primitives (polylines with widths, text outlines,
     // TrueType loops) come out as.
     void polylineOut(std::uint32_t, const WzGePoint3d*) override { reportDrawable(); }
@@ -97,6 +70,12 @@ public:
     void reportDrawable();
 
 private:
+    template <class... Args>
+    void hitBy(const Args&...)
+    {
+        reportDrawable();
+    }
+
     SelectionCallback* m_pCallback = nullptr;
 };
 

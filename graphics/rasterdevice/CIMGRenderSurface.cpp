@@ -1378,3 +1378,7 @@ void CIMGRenderSurface::gdipDrawImage(const WzGePoint3d& origin, const WzGeVecto
     check(GdipDrawImageI(m_pGraphics, pBitmap, x0, y0));
     GdipDisposeImage(pBitmap);
 }
+
+std::unique_ptr<HvRasterSurface> hvNewRasterSurface() { return std::make_unique<CIMGRenderSurface>(); }
+
+void hvGrayPixels(std::uint32_t* pPixels, std::size_t count) { CIMGRenderSurface::grayPixels(pPixels, count); }

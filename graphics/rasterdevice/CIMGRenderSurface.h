@@ -18,19 +18,8 @@
 #include "geometry/base/WzGeVector3d.h"
 #include "graphics/rasterdevice/CIMGRenderSettings.h"
 #include "graphics/rasterdevice/HvPixelSpans.h"
+#include "graphics/rasterdevice/HvRasterSurface.h"
 #include "platform/gdiplus/WzGdiPlus.h"
-
-// What went wrong while drawing, for the converter's report: nothing is lost
-// silently.
-struct CIMGDrawReport
-{
-    GpStatus lastStatus = WzGdipOk;      // of the last failed GDI+ call
-    std::uint32_t failedCalls = 0;        // GDI+ calls whose status was not 0
-    GpStatus firstFailedStatus = WzGdipOk;
-    std::uint32_t droppedPrimitives = 0;  // coordinates that are not numbers
-    std::uint32_t swallowedErrors = 0;    // errors the geometry output caught
-    std::int32_t firstSwallowedError = 0;
-};
 
 class WzGiRasterImage;
 namespace wz::gdi
@@ -39,19 +28,17 @@ struct TriVertex;
 struct GradientTriangle;
 }
 
-class CIMGRenderSurface
+class CIMGRenderSurface : public HvRasterSurface
 {
 public:
     // Pixels beyond the image that cut geometry may reach: wider than any pen.
     static constexpr double kGuardBand = 256.0;
 
     CIMGRenderSurface() = default;
-    virtual ~CIMGRenderSurface();
-    CIMGRenderSurface(const CIMGRenderSurface&) = delete;
-    CIMGRenderSurface& operator=(const CIMGRenderSurface&) = delete;
+    ~CIMGRenderSurface() override;
 
-    CIMGRenderSettings& settings() noexcept { return m_settings; }
-    const CIMGRenderSettings& settings() const noexcept { return m_settings; }
+    CIMGRenderSettings& settings() noexcept final { return m_settings; }
+    const CIMGRenderSettings& settings() const noexcept final { return m_settings; }
     void setBackgroundIndex(int index) { m_settings.setBackgroundIndex(index); }
 
     // The graphics of the bitmap drawn into, of that many pixels; null
@@ -62,8 +49,8 @@ public:
     // when given, is the bitmap itself, through which its pixels are read
     // back when its memory is not known.
     void attachGraphics(GpGraphics* pGraphics, int imageWidth, int imageHeight,
-                        std::uint32_t* pPixels = nullptr, GpBitmap* pBitmap = nullptr);
-    GpGraphics* graphics() const noexcept { return m_pGraphics; }
+                        std::uint32_t* pPixels = nullptr, GpBitmap* pBitmap = nullptr) final;
+    GpGraphics* graphics() const noexcept final { return m_pGraphics; }
     // Whether what was drawn can be read back (the bitmap's memory or the
     // bitmap itself is known).
     bool canReadPixels() const noexcept { return m_pGraphics && (m_pPixels || m_pBitmap); }
@@ -175,10 +162,16 @@ public:
     float polygonSetPenWidth() const noexcept;
 
     // The failure counts; counting errors caught by callers.
-    const CIMGDrawReport& report() const noexcept { return m_report; }
+    const CIMGDrawReport& report() const noexcept final { return m_report; }
     void noteSwallowedError(std::int32_t code) noexcept;
     void noteDroppedPrimitive() noexcept { ++m_report.droppedPrimitives; }
     void resetReport() noexcept { m_report = CIMGDrawReport(); }
+    void beginImage() noexcept final
+    {
+        lineWeight = 1;
+        fill = false;
+        resetReport();
+    }
 
     // The colour-mode pass: a new 32-bit ARGB bitmap of the source's size in
     // grey (0.30 R + 0.59 G + 0.11 B); unreadable pixels count as black. Null

@@ -11,8 +11,12 @@ public:
     static constexpr const char16_t* kModuleName = HvRasterDeviceControl::kModuleName;
 
     void setDrawStraightThrough(WzGsDevice* pDevice, bool on) const override;
-    void setRenderSurface(WzGsView* pView, CIMGRenderSurface* pSurface) const override;
+    void setRegenThreads(WzGsDevice* pDevice, std::uint32_t n) const override;
+    void setRenderSurface(WzGsView* pView, HvRasterSurface* pSurface) const override;
     void setRecordsDisplayLists(WzGsView* pView, bool on) const override;
+    bool measureViewExtents(WzGsView* pView, WzGeExtents3d& eye, bool& anyMeasured) const override;
+    const WzGsUpdateFailure* lastUpdateFailure(const WzGsDevice* pDevice) const override;
+    bool rootDrawables(const WzGsView* pView, std::vector<WzDbObjectId>& ids) const override;
 
 protected:
     WzSmartPtr<WzGsBaseVectorizeDevice> createDeviceObject() override;
@@ -24,5 +28,3 @@ protected:
 // Loads the module under its name (made on first use); null when the
 // runtime is not running.
 HvWinGDIModuleImage* hvLoadWinGDIModule();
-// Unloads it.
-void hvUnloadWinGDIModule();

@@ -509,23 +509,50 @@ void WzGiDefaultContext::drawShape(WzGiConveyorGeometry* pDestination, const WzG
 WzResult WzGiDefaultContext::textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos, const char16_t* pText,
                                          std::int32_t length, const WzGiTextStyle& style, std::uint32_t flags) const
 {
-    if (!pText || length == 0 || !pDraw || !hasFiniteScales(style)) return eOk;
+    WzGePoint3d unused;
+    WzResult status = eOk, unusedStatus = eOk;
+    walkText(pDraw, nullptr, endPos, unused, status, unusedStatus, pText, length, style, flags);
+    return status;
+}
+
+bool WzGiDefaultContext::walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells, WzGePoint3d& endPos,
+                                  WzGePoint3d& cellsEnd, WzResult& status, WzResult& cellsStatus,
+                                  const char16_t* pText, std::int32_t length, const WzGiTextStyle& style,
+                                  std::uint32_t flags) const
+{
+    status = cellsStatus = eOk;
+    // Nothing drawn: neither walk would draw anything either.
+    if (!pText || length == 0 || !pDraw || !hasFiniteScales(style)) return true;
     length = textLength(pText, length);
-    if (length == 0) return eOk;
+    if (length == 0) return true;
     WzGiGeometry* pGeometry = pDraw->rawGeometry();
-    if (!pGeometry) return eOk;
+    if (!pGeometry) return true;
     WzFontPtr pFont, pBig;
     textStyleFonts(style, pFont, pBig, database());
-    if (!pFont) return eOk;
+    if (!pFont) return true;
+    WzGiGeometry* pCellsGeometry = pCells ? pCells->rawGeometry() : nullptr;
+    // Vertical text and strings a font places as a whole may place a glyph
+    // by the measuring flags: those walk once for each box.
+    if (pCells && (!pCellsGeometry || style.isVertical() || (flags & (kMeasureFirstShape | kMeasureExtentsOnly)) ||
+                   pFont->needsPlacement()))
+        return false;
 
-    WzGiSubEntityTraits& traits = pDraw->subEntityTraits();
-    const WzDbObjectId linetype = traits.lineType();
-    traits.setLineType(WzDbObjectId());
-    const double thickness = traits.thickness();
+    struct TraitsKept
+    {
+        WzGiSubEntityTraits* pTraits = nullptr;
+        WzDbObjectId linetype;
+        double thickness = 0.0;
+    };
     const double size = style.textSize();
     const double a = aboveOrOne(pFont.get());
-    const bool changeThickness = std::fabs(thickness) > 1e-10 && size != 0.0;
-    if (changeThickness) traits.setThickness(thickness / (size / a));
+    TraitsKept kept[2];
+    for (int i = 0; i < (pCells ? 2 : 1); ++i)
+    {
+        WzGiSubEntityTraits& traits = (i == 0 ? pDraw : pCells)->subEntityTraits();
+        kept[i] = TraitsKept{&traits, traits.lineType(), traits.thickness()};
+        traits.setLineType(WzDbObjectId());
+        if (std::fabs(kept[i].thickness) > 1e-10 && size != 0.0) traits.setThickness(kept[i].thickness / (size / a));
+    }
 
     const double wf = style.xScale();
     auto scaling = [&](double above) {
@@ -574,20 +601,52 @@ WzResult WzGiDefaultContext::textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& end
 
     // Glyphs that fail are measured as far as they were built, as drawing
     // draws them; the first failure is told as drawing tells it.
-    WzResult firstFailure = eOk;
-    auto emitInContext = [&](WzFont* pUse, SequenceHandle* pHandle, const WzGeMatrix3d& m, char16_t c,
-                             char16_t partner) {
-        pGeometry->pushModelTransform(m);
+    WzResult firstFailure = eOk, cellsFailure = eOk;
+    auto emitOne = [](WzGiCommonDraw* pTo, WzGiGeometry* pToGeometry, WzFont* pUse, SequenceHandle* pHandle,
+                      const WzGeMatrix3d& m, char16_t c, char16_t partner, const WzGlyphDrawOptions& options,
+                      WzResult& failure) {
+        pToGeometry->pushModelTransform(m);
         WzGeVector2d adv;
         WzResult result = eOk;
         if (partner)
-            result = pUse->emitSurrogatePairInContext(c, partner, adv, pDraw, props);
+            result = pUse->emitSurrogatePairInContext(c, partner, adv, pTo, options);
         else if (auto* pShx = wzCachedDynamicCast<WzShxFont>(pUse))
-            result = pShx->emitGlyphInContextSeq(c, adv, pDraw, props, pHandle);
+            result = pShx->emitGlyphInContextSeq(c, adv, pTo, options, pHandle);
         else
-            result = pUse->emitGlyphInContext(c, adv, pDraw, props);
-        pGeometry->popModelTransform();
-        if (result != eOk && result != eCharacterNotFound && firstFailure == eOk) firstFailure = result;
+            result = pUse->emitGlyphInContext(c, adv, pTo, options);
+        pToGeometry->popModelTransform();
+        if (result != eOk && result != eCharacterNotFound && failure == eOk) failure = result;
+        return adv;
+    };
+    // The cells' walk keeps sequences of its own, one for each of the ink
+    // walk's (a shape's scale commands carry from glyph to glyph).
+    std::pair<SequenceHandle*, SequenceHandlePtr> cellSequences[2];
+    auto cellSequenceFor = [&cellSequences](SequenceHandle* pInk) -> SequenceHandle* {
+        if (!pInk) return nullptr;
+        for (auto& [pOwner, pOwn] : cellSequences)
+        {
+            if (pOwner == pInk) return pOwn.get();
+            if (pOwner) continue;
+            pOwner = pInk;
+            pOwn = newSequenceHandle();
+            return pOwn.get();
+        }
+        return nullptr;
+    };
+    bool sameAdvances = true;
+    auto emitInContext = [&](WzFont* pUse, SequenceHandle* pHandle, const WzGeMatrix3d& m, char16_t c,
+                             char16_t partner) {
+        const WzGeVector2d adv = emitOne(pDraw, pGeometry, pUse, pHandle, m, c, partner, props, firstFailure);
+        if (pCells)
+        {
+            WzGlyphDrawOptions cellOptions = props;
+            cellOptions.flags |= WzGlyphDrawOptions::kExtentsOnly;
+            const WzGeVector2d cellAdv =
+                emitOne(pCells, pCellsGeometry, pUse, cellSequenceFor(pHandle), m, c, partner, cellOptions,
+                        cellsFailure);
+            // The cells' own walk would move on by its own advance.
+            if (!(cellAdv.x == adv.x && cellAdv.y == adv.y)) sameAdvances = false;
+        }
         return adv;
     };
 
@@ -637,10 +696,17 @@ WzResult WzGiDefaultContext::textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& end
         s = place.q;
     }
     endPos = WzGePoint3d(s(0, 3), s(1, 3), s(2, 3));
+    if (pCells) cellsEnd = endPos;
+    status = firstFailure;
+    cellsStatus = cellsFailure;
 
-    if (changeThickness) traits.setThickness(thickness);
-    traits.setLineType(linetype);
-    return firstFailure;
+    for (const TraitsKept& k : kept)
+    {
+        if (!k.pTraits) continue;
+        if (std::fabs(k.thickness) > 1e-10 && size != 0.0) k.pTraits->setThickness(k.thickness);
+        k.pTraits->setLineType(k.linetype);
+    }
+    return sameAdvances;
 }
 
 WzResult WzGiDefaultContext::shapeExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos, std::int32_t shapeNumber,
@@ -650,22 +716,11 @@ WzResult WzGiDefaultContext::shapeExtents(WzGiCommonDraw* pDraw, WzGePoint3d& en
     return textExtents(pDraw, endPos, text, 1, style, kMeasureFirstShape | kMeasureRaw);
 }
 
-template <class Draw>
-WzResult WzGiDefaultContext::measure(const WzGiTextStyle& style, WzGePoint3d& minPoint, WzGePoint3d& maxPoint,
-                                     WzGePoint3d& end, Draw&& draw) const
+namespace
 {
-    WzStaticRxObject<WzGiFastExtCalc> calc;
-    calc.setContext(const_cast<WzGiDefaultContext*>(this));
-    // Mirrored styles measure as plain ones; others are measured as they are.
-    std::optional<WzGiTextStyle> plain;
-    if (style.isBackward() || style.isUpsideDown())
-    {
-        plain.emplace(style);
-        plain->setBackward(false);
-        plain->setUpsideDown(false);
-    }
-    end = WzGePoint3d(0.0, 0.0, 0.0);
-    const WzResult status = draw(&calc, end, plain ? *plain : style);
+// The box a calculator gathered; the origin twice when nothing was drawn.
+void gatheredBox(const WzGiFastExtCalc& calc, WzGePoint3d& minPoint, WzGePoint3d& maxPoint)
+{
     const WzGeExtents3d& ext = calc.extents();
     if (ext.isValidExtents())
     {
@@ -676,6 +731,29 @@ WzResult WzGiDefaultContext::measure(const WzGiTextStyle& style, WzGePoint3d& mi
     {
         minPoint = maxPoint = WzGePoint3d(0.0, 0.0, 0.0);
     }
+}
+
+// Mirrored styles measure as plain ones; others are measured as they are.
+const WzGiTextStyle& measuredStyle(const WzGiTextStyle& style, std::optional<WzGiTextStyle>& plain)
+{
+    if (!style.isBackward() && !style.isUpsideDown()) return style;
+    plain.emplace(style);
+    plain->setBackward(false);
+    plain->setUpsideDown(false);
+    return *plain;
+}
+}  // namespace
+
+template <class Draw>
+WzResult WzGiDefaultContext::measure(const WzGiTextStyle& style, WzGePoint3d& minPoint, WzGePoint3d& maxPoint,
+                                     WzGePoint3d& end, Draw&& draw) const
+{
+    WzStaticRxObject<WzGiFastExtCalc> calc;
+    calc.setContext(const_cast<WzGiDefaultContext*>(this));
+    std::optional<WzGiTextStyle> plain;
+    end = WzGePoint3d(0.0, 0.0, 0.0);
+    const WzResult status = draw(&calc, end, measuredStyle(style, plain));
+    gatheredBox(calc, minPoint, maxPoint);
     return status;
 }
 
@@ -686,14 +764,9 @@ void WzGiDefaultContext::textExtentsBox(const WzGiTextStyle& style, const char16
     checkedTextExtentsBox(style, pText, length, flags, minPoint, maxPoint, pEndPos);
 }
 
-WzResult WzGiDefaultContext::checkedTextExtentsBox(const WzGiTextStyle& style, const char16_t* pText,
-                                                   std::int32_t length, std::uint32_t flags, WzGePoint3d& minPoint,
-                                                   WzGePoint3d& maxPoint, WzGePoint3d* pEndPos) const
+WzGiTextExtentsKey WzGiDefaultContext::measuredKey(const WzGiTextStyle& style, const char16_t* pText,
+                                                   std::int32_t length, std::uint32_t flags) const
 {
-    minPoint = maxPoint = WzGePoint3d(0.0, 0.0, 0.0);
-    if (pEndPos) *pEndPos = WzGePoint3d(0.0, 0.0, 0.0);
-    if (!pText || !hasFiniteScales(style)) return eOk;
-    length = textLength(pText, length);
     // The cache serves every context: what this one places differently
     // (vertical outline text by character, the outline-font switches) is
     // told apart by bits above the measuring flags.
@@ -702,7 +775,22 @@ WzResult WzGiDefaultContext::checkedTextExtentsBox(const WzGiTextStyle& style, c
     if (trueTypeShellsWithoutFaceData()) placing |= 0x2000000u;
     if (trueTypeCurvedPaths()) placing |= 0x4000000u;
     if (asksFallbacks()) placing |= 0x8000000u;
-    const WzGiTextExtentsKey key = textExtentsKey(style, pText, length, flags | placing);
+    return textExtentsKey(style, pText, length, flags | placing);
+}
+
+WzResult WzGiDefaultContext::checkedTextExtentsBox(const WzGiTextStyle& style, const char16_t* pText,
+                                                   std::int32_t length, std::uint32_t flags, WzGePoint3d& minPoint,
+                                                   WzGePoint3d& maxPoint, WzGePoint3d* pEndPos) const
+{
+    minPoint = maxPoint = WzGePoint3d(0.0, 0.0, 0.0);
+    if (pEndPos) *pEndPos = WzGePoint3d(0.0, 0.0, 0.0);
+    if (!pText || !hasFiniteScales(style)) return eOk;
+    // Text given up to its 0 is borrowed by the key for the look-up (a
+    // stored key copies it); a given length is copied, as nothing past it
+    // may be read.
+    const bool upToZero = length < 0;
+    length = textLength(pText, length);
+    const WzGiTextExtentsKey key = measuredKey(style, pText, upToZero ? -1 : length, flags);
     WzGiTextExtentsValue value;
     if (WzGiTextExtentsCache::instance().lookup(key, value))
     {
@@ -723,6 +811,58 @@ WzResult WzGiDefaultContext::checkedTextExtentsBox(const WzGiTextStyle& style, c
     maxPoint = value.maxPoint;
     if (pEndPos) *pEndPos = value.endPosition;
     return value.status;
+}
+
+void WzGiDefaultContext::cellAndInkBoxes(const WzGiTextStyle& style, const char16_t* pText, std::int32_t length,
+                                         WzGePoint3d& cellMin, WzGePoint3d& cellMax, WzGePoint3d& cellEnd,
+                                         WzGePoint3d& inkMin, WzGePoint3d& inkMax, WzGePoint3d& inkEnd) const
+{
+    const auto separately = [&] {
+        checkedTextExtentsBox(style, pText, length, kMeasureExtentsOnly, cellMin, cellMax, &cellEnd);
+        checkedTextExtentsBox(style, pText, length, 0, inkMin, inkMax, &inkEnd);
+    };
+    if (!pText || !hasFiniteScales(style)) return separately();
+    const bool upToZero = length < 0;
+    length = textLength(pText, length);
+    const WzGiTextExtentsKey cellKey = measuredKey(style, pText, upToZero ? -1 : length, kMeasureExtentsOnly);
+    const WzGiTextExtentsKey inkKey = measuredKey(style, pText, upToZero ? -1 : length, 0);
+    WzGiTextExtentsCache& cache = WzGiTextExtentsCache::instance();
+    WzGiTextExtentsValue cell, ink;
+    const bool cellCached = cache.lookup(cellKey, cell);
+    const bool inkCached = cache.lookup(inkKey, ink);
+    // A measure is the same whether cached or made again: one of the two
+    // cached, the other is measured alone.
+    if (!cellCached || !inkCached)
+    {
+        if (cellCached || inkCached) return separately();
+        WzStaticRxObject<WzGiFastExtCalc> inkCalc, cellCalc;
+        inkCalc.setContext(const_cast<WzGiDefaultContext*>(this));
+        cellCalc.setContext(const_cast<WzGiDefaultContext*>(this));
+        std::optional<WzGiTextStyle> plain;
+        WzResult inkStatus = eOk, cellStatus = eOk;
+        if (!walkText(&inkCalc, &cellCalc, ink.endPosition, cell.endPosition, inkStatus, cellStatus, pText, length,
+                      measuredStyle(style, plain), 0))
+            return separately();
+        gatheredBox(inkCalc, ink.minPoint, ink.maxPoint);
+        gatheredBox(cellCalc, cell.minPoint, cell.maxPoint);
+        ink.status = inkStatus;
+        cell.status = cellStatus;
+        // Sizes so large that the placement overflows measure nothing.
+        for (auto [pKey, pValue] : {std::pair{&cellKey, &cell}, std::pair{&inkKey, &ink}})
+        {
+            if (isFinitePoint(pValue->minPoint) && isFinitePoint(pValue->maxPoint) &&
+                isFinitePoint(pValue->endPosition))
+                cache.store(*pKey, *pValue);
+            else
+                pValue->minPoint = pValue->maxPoint = pValue->endPosition = WzGePoint3d(0.0, 0.0, 0.0);
+        }
+    }
+    cellMin = cell.minPoint;
+    cellMax = cell.maxPoint;
+    cellEnd = cell.endPosition;
+    inkMin = ink.minPoint;
+    inkMax = ink.maxPoint;
+    inkEnd = ink.endPosition;
 }
 
 void WzGiDefaultContext::shapeExtentsBox(const WzGiTextStyle& style, std::int32_t shapeNumber,

@@ -15,6 +15,7 @@
 #include "runtime/objects/WzRxObject.h"
 
 class WzFont;
+class WzGiTextExtentsKey;
 
 class WzGiDefaultContext : public WzGiContext
 {
@@ -49,6 +50,13 @@ class WzGiDefaultContext : public WzGiContext
     // eOk, or the first failure of a glyph that could not be built.
     WzResult textExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos, const char16_t* pText, std::int32_t length,
                      const WzGiTextStyle& style, std::uint32_t flags) const;
+    // Both boxes of a string, as checkedTextExtentsBox answers them with
+    // kMeasureExtentsOnly (the cells) and without (the ink); a string neither
+    // of whose boxes is cached is measured in one walk over its glyphs where
+    // that walk places every glyph as the two walks would.
+    void cellAndInkBoxes(const WzGiTextStyle& style, const char16_t* pText, std::int32_t length,
+                         WzGePoint3d& cellMin, WzGePoint3d& cellMax, WzGePoint3d& cellEnd, WzGePoint3d& inkMin,
+                         WzGePoint3d& inkMax, WzGePoint3d& inkEnd) const;
     WzResult shapeExtents(WzGiCommonDraw* pDraw, WzGePoint3d& endPos, std::int32_t shapeNumber,
                           const WzGiTextStyle& style) const;
     // Raw text of the given height through the draw context's raw geometry.
@@ -105,6 +113,18 @@ private:
     template <class Draw>
     WzResult measure(const WzGiTextStyle& style, WzGePoint3d& minPoint, WzGePoint3d& maxPoint, WzGePoint3d& end,
                      Draw&& draw) const;
+    // The cache key of a measurement in this context (a length of -1: the
+    // text up to its 0, borrowed).
+    WzGiTextExtentsKey measuredKey(const WzGiTextStyle& style, const char16_t* pText, std::int32_t length,
+                                   std::uint32_t flags) const;
+    // The walk of textExtents; with pCells, every glyph is drawn into it as
+    // well, as a walk with kMeasureExtentsOnly draws it (its end and status
+    // into cellsEnd and cellsStatus). Answers false, with nothing measured
+    // into pCells, when that walk could place a glyph otherwise: vertical
+    // text, fonts that place whole strings, a glyph whose two advances differ.
+    bool walkText(WzGiCommonDraw* pDraw, WzGiCommonDraw* pCells, WzGePoint3d& endPos, WzGePoint3d& cellsEnd,
+                  WzResult& status, WzResult& cellsStatus, const char16_t* pText, std::int32_t length,
+                  const WzGiTextStyle& style, std::uint32_t flags) const;
 };
 
 // Forwards the curve primitives with the node's extrusion; drops the rest.

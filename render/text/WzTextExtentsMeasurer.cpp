@@ -86,6 +86,11 @@ bool drawObliqueExtents(WzGiContext& context, const WzGiTextStyle& style, const 
     }
 }
 
+// A string's characters always end in a 0, and a length stops at the first
+// 0 as that does: measured up to it, the cache key borrows the characters
+// for its look-up instead of copying them (a stored key copies its own).
+constexpr std::int32_t kUpToTerminator = -1;
+
 class ContextTextMeasurer : public WzDbTextMeasurer
 {
 public:
@@ -93,7 +98,7 @@ public:
                  WzGePoint3d& maxPoint, WzGePoint3d* pEnd) const override
     {
         withDatabaseContext(pDb, [&](WzGiContextForDbDatabase& context) {
-            context.textExtentsBox(style, text.chars(), text.getLength(), 0, minPoint, maxPoint, pEnd);
+            context.textExtentsBox(style, text.chars(), kUpToTerminator, 0, minPoint, maxPoint, pEnd);
         });
     }
     double descentRatio(const WzGiTextStyle& style, bool bigFont) const override
@@ -151,8 +156,17 @@ public:
                      WzGePoint3d& maxPoint, WzGePoint3d* pEnd) const override
     {
         withDatabaseContext(pDb, [&](WzGiContextForDbDatabase& context) {
-            context.textExtentsBox(style, text.chars(), text.getLength(), WzGiDefaultContext::kMeasureExtentsOnly,
+            context.textExtentsBox(style, text.chars(), kUpToTerminator, WzGiDefaultContext::kMeasureExtentsOnly,
                                    minPoint, maxPoint, pEnd);
+        });
+    }
+    void cellAndInkExtents(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& text,
+                           WzGePoint3d& cellMin, WzGePoint3d& cellMax, WzGePoint3d& cellEnd, WzGePoint3d& inkMin,
+                           WzGePoint3d& inkMax, WzGePoint3d& inkEnd) const override
+    {
+        withDatabaseContext(pDb, [&](WzGiContextForDbDatabase& context) {
+            context.cellAndInkBoxes(style, text.chars(), kUpToTerminator, cellMin, cellMax, cellEnd, inkMin, inkMax,
+                                    inkEnd);
         });
     }
     bool obliqueExtents(WzDbDatabase* pDb, const WzGiTextStyle& style, const WzString& text, WzGePoint3d& minPoint,

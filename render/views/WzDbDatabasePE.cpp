@@ -8,6 +8,7 @@
 #include "database/dbcontext/WzDbDatabaseWalk.h"
 #include "database/dbcontext/WzDbLinetypeDescription.h"
 #include "database/objectmodel/WzDbStub.h"
+#include "database/proxies/WzDbProxyEntity.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/longtransactions/WzApLongTransactionManager.h"
@@ -484,6 +485,11 @@ std::uint64_t WzDbDatabasePE::handleOfId(WzDbObjectId id) const
 WzDbDatabase* WzDbDatabasePE::databaseOfId(WzDbObjectId id) const
 {
     return id.isNull() ? nullptr : id.stub()->database();
+}
+
+bool WzDbDatabasePE::isProxyObject(const WzRxObject* pObject) const
+{
+    return dynamic_cast<const WzDbProxyEntity*>(pObject) != nullptr;
 }
 
 WzDbObjectId WzDbDatabasePE::ownerOfId(WzDbObjectId id) const

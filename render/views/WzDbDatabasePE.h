@@ -53,6 +53,7 @@ class WzDbDatabasePE : public WzDbBaseDatabasePE
     std::uint64_t handleOfId(WzDbObjectId id) const override;
     WzDbDatabase* databaseOfId(WzDbObjectId id) const override;
     WzDbObjectId ownerOfId(WzDbObjectId id) const override;
+    bool isProxyObject(const WzRxObject* pObject) const override;
     std::int32_t codePage(WzRxObject* pDb) const override;
     WzDbObjectId modelSpaceBlockId(WzRxObject* pDb) const override;
     WzDbObjectId paperSpaceBlockId(WzRxObject* pDb) const override;

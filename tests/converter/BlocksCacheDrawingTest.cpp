@@ -34,11 +34,19 @@ TEST(BlocksCacheDrawingTest, ReferencesWithNodesOfTheirOwnGiveTheImageOfPlainEnt
         const char16_t* view;  // empty: the drawing's current layout
     };
     // Drawings with inserts: nested blocks, attributes, a mirrored insert,
-    // dynamic blocks and a paper-space layout.
+    // dynamic blocks and a paper-space layout. The example drawing's other
+    // releases draw the same primitives either way through the recording
+    // device (BlockReferenceNodesDrawingTest); here its oldest and newest.
     const Case cases[] = {
+        {"drawings/example_r13.dwg", u""},
         {"drawings/example_2000.dwg", u""},
         {"drawings/example_2000.dwg", u"Layout1"},
+        {"drawings/example_2018.dwg", u""},
         {"drawings/2000/TS1.dwg", u""},
+        {"drawings/2000/entities-2d.dwg", u""},
+        {"drawings/2000/entities-3d.dwg", u""},
+        {"drawings/2010/gh209_1.dwg", u""},
+        {"drawings/2013/gh109_1.dwg", u""},
         {"drawings/2018/Dynblocks.dwg", u""},
     };
     ScratchFolder scratch;
@@ -97,6 +105,98 @@ std::string bcDrawing(const std::string& blocks, const std::string& entities)
 {
     return bcGroup(0, "SECTION") + bcGroup(2, "BLOCKS") + blocks + bcGroup(0, "ENDSEC") + bcGroup(0, "SECTION") +
            bcGroup(2, "ENTITIES") + entities + bcGroup(0, "ENDSEC") + bcGroup(0, "EOF");
+}
+
+std::string bcArray(const std::string& name, double x, double y, double rotation, int columns, int rows,
+                    double columnSpacing, double rowSpacing, const std::string& attributes = "")
+{
+    return bcGroup(0, "INSERT") + bcGroup(8, "0") + (attributes.empty() ? "" : bcGroup(66, "1")) + bcGroup(2, name) +
+           bcGroup(10, std::to_string(x)) + bcGroup(20, std::to_string(y)) + bcGroup(30, "0") +
+           bcGroup(50, std::to_string(rotation)) + bcGroup(70, std::to_string(columns)) +
+           bcGroup(71, std::to_string(rows)) + bcGroup(44, std::to_string(columnSpacing)) +
+           bcGroup(45, std::to_string(rowSpacing)) + attributes +
+           (attributes.empty() ? "" : bcGroup(0, "SEQEND") + bcGroup(8, "0"));
+}
+
+// Array inserts draw their first cell once and repeat it by a transform
+// (the layout learned from the transforms the insert pushes while it draws),
+// or, inside another reference's contents, keep every cell: either way the
+// image is the one of plain entity nodes. Attributes of the first cell are
+// repeated with it; a row spacing of 0 stacks the rows.
+TEST(BlocksCacheDrawingTest, ArrayInsertsGiveTheImageOfPlainEntityNodes)
+{
+    const std::string content = bcGroup(0, "LINE") + bcGroup(8, "0") + bcGroup(62, "1") + bcGroup(10, "0") +
+                                bcGroup(20, "0") + bcGroup(30, "0") + bcGroup(11, "1.5") + bcGroup(21, "0.7") +
+                                bcGroup(31, "0") + bcGroup(0, "CIRCLE") + bcGroup(8, "0") + bcGroup(62, "3") +
+                                bcGroup(10, "0.4") + bcGroup(20, "-0.3") + bcGroup(30, "0") + bcGroup(40, "0.45");
+    const std::string attribute = bcGroup(0, "ATTRIB") + bcGroup(8, "0") + bcGroup(10, "0.2") + bcGroup(20, "0.9") +
+                                  bcGroup(30, "0") + bcGroup(40, "0.4") + bcGroup(1, "AB") + bcGroup(2, "TAG") +
+                                  bcGroup(70, "0");
+    const std::string frame = bcGroup(0, "LINE") + bcGroup(8, "0") + bcGroup(10, "-3") + bcGroup(20, "-3") +
+                              bcGroup(30, "0") + bcGroup(11, "14") + bcGroup(21, "11") + bcGroup(31, "0");
+    // A block far below a pixel: enough copies of it are drawn as specks,
+    // while each cell's attribute is still drawn as it is.
+    const std::string speck = bcGroup(0, "LINE") + bcGroup(8, "0") + bcGroup(10, "0") + bcGroup(20, "0") +
+                              bcGroup(30, "0") + bcGroup(11, "0.0001") + bcGroup(21, "0.0001") + bcGroup(31, "0");
+    const std::string label = bcGroup(0, "ATTRIB") + bcGroup(8, "0") + bcGroup(10, "0") + bcGroup(20, "0") +
+                              bcGroup(30, "0") + bcGroup(40, "0.5") + bcGroup(1, "X") + bcGroup(2, "TAG") +
+                              bcGroup(70, "0");
+    const struct
+    {
+        const char* name;
+        std::string dxf;
+    } cases[] = {
+        {"3 x 2 turned", bcDrawing(bcBlock("U", content), frame + bcArray("U", 1.0, 0.5, 23.0, 3, 2, 3.1, 2.3))},
+        {"4 x 3 rows stacked", bcDrawing(bcBlock("U", content), frame + bcArray("U", 0.0, 0.0, 0.0, 4, 3, 2.5, 0.0))},
+        {"1 x 5 with attributes",
+         bcDrawing(bcBlock("U", content), frame + bcArray("U", 2.0, 1.0, -40.0, 1, 5, 0.0, 1.7, attribute))},
+        {"3 x 2 with attributes",
+         bcDrawing(bcBlock("U", content), frame + bcArray("U", 0.0, 0.0, 10.0, 3, 2, 3.0, -2.0, attribute))},
+        {"70 x 60 specks with attributes",
+         bcDrawing(bcBlock("S", speck), bcArray("S", 0.0, 0.0, 0.0, 70, 60, 1.2, 1.0, label))},
+        // Past the cells that keep their own contents the block is drawn
+        // with the insert: the attribute of the reference inside it is not
+        // one of the array's, and the first row stays where it is.
+        {"129 x 128 of a reference with an attribute",
+         bcDrawing(bcBlock("V", content) +
+                       bcBlock("R", bcArray("V", 0.2, 0.2, 0.0, 1, 1, 0.0, 0.0, attribute)),
+                   bcArray("R", 0.0, 0.0, 0.0, 129, 128, 4.0, 4.0))},
+        {"inside a block",
+         bcDrawing(bcBlock("U", content) + bcBlock("W", bcArray("U", 0.0, 0.0, 0.0, 2, 3, 2.0, 1.5)),
+                   frame + bcInsert("W", 1.0) + bcInsert("W", 6.0))},
+    };
+    ScratchFolder scratch;
+    IConverterPtr c = createConverter();
+    CConverter& converter = static_cast<CConverter&>(*c);
+    ASSERT_EQ(c->put_ImageFormat(0), ConvResult::kOk);
+    ASSERT_EQ(c->put_Width(320), ConvResult::kOk);
+    ASSERT_EQ(c->put_Height(240), ConvResult::kOk);
+    converter.context().setDrawStraightThrough(false);
+    converter.context().setRecordsDisplayLists(true);
+    int n = 0;
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        const std::string input = scratch.file("array" + std::to_string(n) + ".dxf");
+        {
+            std::ofstream out(input, std::ios::binary);
+            out << k.dxf;
+        }
+        std::string images[2];
+        for (int blocks = 0; blocks < 2; ++blocks)
+        {
+            converter.context().setBlocksCache(blocks == 1);
+            ASSERT_EQ(c->put_InputFile(u16(input)), ConvResult::kOk) << u8(prompt(*c));
+            const std::string out = scratch.file("array" + std::to_string(n) + "-" + std::to_string(blocks));
+            ASSERT_EQ(c->Convert(u16(out), nullptr), ConvResult::kOk) << u8(prompt(*c));
+            images[blocks] = wztest::readTestFileString(out + ".bmp");
+        }
+        ++n;
+        EXPECT_EQ(blocksCacheDifferingPixels(images[0], images[1]), 0u);
+    }
+    converter.context().setBlocksCache(false);
+    converter.context().setRecordsDisplayLists(false);
+    converter.context().setDrawStraightThrough(true);
 }
 
 // Blocks inserting themselves, directly or through another, nesting 200

@@ -384,3 +384,34 @@ TEST(ConverterClientTest, TrueTypeTextDrawsInTheStandInFaces)
         EXPECT_EQ(run.err.find("\"Arial\" by default font"), std::string::npos) << k.drawing << "\n" << run.err;
     }
 }
+
+// An object whose constructor calls its own pure virtual function, through a
+// pointer the compiler cannot see through (outside an unnamed namespace: the
+// compiler would know every override and drop the call).
+namespace client_pure_call
+{
+struct PureCaller
+{
+    PureCaller();
+    virtual ~PureCaller() = default;
+    virtual void step() = 0;
+};
+PureCaller* volatile g_pPureCaller = nullptr;
+PureCaller::PureCaller()
+{
+    g_pPureCaller = this;
+    g_pPureCaller->step();
+}
+struct PureCallerDone : PureCaller
+{
+    void step() override {}
+};
+}  // namespace client_pure_call
+
+// The client's own handler of a pure virtual call says so and ends the
+// process through the terminate handler, as the C++ library's does.
+TEST(ConverterClientTest, APureVirtualCallEndsAsTheLibrarysDoes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH({ client_pure_call::PureCallerDone done; }, "pure virtual method called\nterminate called without an active exception");
+}

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "converter/CConverter.h"
+#include "database/registry/WzDbDatabaseCollection.h"
 #include "tests/converter/ConverterFixture.h"
 
 using namespace convtest;
@@ -229,5 +230,50 @@ TEST_F(KeptDrawingTest, AFileGoneAfterAConversionGivesNoSizeAndNoImage)
         EXPECT_NE(c->Convert(u16(scratch.file("gone")), nullptr), ConvResult::kOk);
         std::filesystem::remove(input);
     }
+}
+// A converter that keeps the drawings it converted (as the client does,
+// which exits right after) holds the last one only until a new input, its
+// next read or its own end: never two drawings at once, and every
+// conversion still draws the file as it is.
+TEST_F(KeptDrawingTest, AConvertedDrawingIsHeldOnlyUntilTheNextReadOrTheEnd)
+{
+    // A collection of its own hears of the databases made after it.
+    const WzRxObjectPtr pObject = WzDbDatabaseCollection::pseudoConstructor();
+    const WzDbDatabaseCollectionPtr pLive(dynamic_cast<WzDbDatabaseCollection*>(pObject.get()));
+    ASSERT_TRUE(pLive);
+    const std::uint32_t none = pLive->count();
+    const auto converter = [&](bool keep) {
+        IConverterPtr k = createConverter();
+        static_cast<CConverter&>(*k).keepConvertedDrawings(keep);
+        EXPECT_EQ(k->put_ImageFormat(3), ConvResult::kOk);
+        EXPECT_EQ(k->put_InputFile(u16(input)), ConvResult::kOk);
+        return k;
+    };
+    // By default the conversion lets its drawing go.
+    {
+        IConverterPtr k = converter(false);
+        EXPECT_EQ(pLive->count(), none + 1);
+        ASSERT_EQ(k->Convert(u16(scratch.file("released")), nullptr), ConvResult::kOk);
+        EXPECT_EQ(pLive->count(), none);
+    }
+    IConverterPtr k = converter(true);
+    ASSERT_EQ(k->Convert(u16(scratch.file("kept1")), nullptr), ConvResult::kOk);
+    EXPECT_EQ(keptLineColour(scratch.file("kept1.png")), kKeptRed);
+    EXPECT_EQ(pLive->count(), none + 1);
+    // The next conversion reads the file again and draws what it holds now.
+    write(5);
+    std::filesystem::last_write_time(input, loadedTime + std::chrono::seconds(2));
+    ASSERT_EQ(k->Convert(u16(scratch.file("kept2")), nullptr), ConvResult::kOk);
+    EXPECT_EQ(keptLineColour(scratch.file("kept2.png")), kKeptBlue);
+    EXPECT_EQ(pLive->count(), none + 1);
+    // A new input lets the converted drawing go, even one that fails to load.
+    EXPECT_NE(k->put_InputFile(u16(scratch.file("missing.dxf"))), ConvResult::kOk);
+    EXPECT_EQ(pLive->count(), none);
+    ASSERT_EQ(k->put_InputFile(u16(input)), ConvResult::kOk);
+    ASSERT_EQ(k->Convert(u16(scratch.file("kept3")), nullptr), ConvResult::kOk);
+    EXPECT_EQ(pLive->count(), none + 1);
+    // So does the converter's end.
+    k = IConverterPtr();
+    EXPECT_EQ(pLive->count(), none);
 }
 } // namespace

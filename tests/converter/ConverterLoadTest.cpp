@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "converter/CConverter.h"
+#include "runtime/host/WzDbHostAppServices.h"
 #include "tests/converter/ConverterFixture.h"
 
 using namespace convtest;
@@ -271,5 +272,79 @@ TEST(ConverterLoadTest, DxfFilesWithoutTheirBlocksConvert)
         }
         EXPECT_GE(viewCount(*c), 1);
     }
+}
+} // namespace
+
+namespace
+{
+// The converter reads drawings through the host services, whose hooks reach
+// the readers: counted here on the way through.
+struct HostReadCounts
+{
+    WzHostAppHooks real;
+    int reads = 0;
+    int recovers = 0;
+    bool readOnlyWhole = true;  // every read: no partial load, no code-page conversion
+};
+HostReadCounts g_hostReads;
+
+WzRxObjectPtr countedHostRead(WzDbHostAppServices* pServices, WzStreamBuf* pStream, int flags, bool convert,
+                              const WzString& password)
+{
+    ++g_hostReads.reads;
+    g_hostReads.readOnlyWhole = g_hostReads.readOnlyWhole && flags == 0 && !convert;
+    return g_hostReads.real.readFileFromStream(pServices, pStream, flags, convert, password);
+}
+
+WzRxObjectPtr countedHostRecover(WzDbHostAppServices* pServices, WzStreamBuf* pStream, WzRxObject* pReport,
+                                 const WzString& password)
+{
+    ++g_hostReads.recovers;
+    return g_hostReads.real.recoverFile(pServices, pStream, pReport, password);
+}
+
+class CountedHostReads
+{
+public:
+    CountedHostReads()
+    {
+        g_hostReads = HostReadCounts();
+        g_hostReads.real = hostAppHooks();
+        WzHostAppHooks counted = g_hostReads.real;
+        counted.readFileFromStream = &countedHostRead;
+        counted.recoverFile = &countedHostRecover;
+        setHostAppHooks(counted);
+    }
+    ~CountedHostReads() { setHostAppHooks(g_hostReads.real); }
+    CountedHostReads(const CountedHostReads&) = delete;
+    CountedHostReads& operator=(const CountedHostReads&) = delete;
+};
+
+TEST(ConverterLoadTest, DrawingsAreReadAndRecoveredThroughTheHostServices)
+{
+    ScratchFolder scratch;
+    const std::string bytes = wztest::readTestFileString(testdata("drawings/example_2000.dwg"));
+    ASSERT_GT(bytes.size(), 10000u);
+    const std::string cut = scratch.file("cut.dwg");
+    std::ofstream(cut, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size() / 2));
+    // Made first: the converter's start-up sets the hooks counted over.
+    IConverterPtr c = createConverter();
+    const CountedHostReads counting;
+    ASSERT_TRUE(g_hostReads.real.readFileFromStream && g_hostReads.real.recoverFile);
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        int recovers;
+    };
+    for (const Case& k : {Case{"whole", testdata("drawings/example_2000.dwg"), 0}, Case{"cut", cut, 1}})
+    {
+        SCOPED_TRACE(k.name);
+        g_hostReads.reads = g_hostReads.recovers = 0;
+        c->put_InputFile(u16(k.path));
+        EXPECT_EQ(g_hostReads.reads, 1);
+        EXPECT_EQ(g_hostReads.recovers, k.recovers);
+    }
+    EXPECT_TRUE(g_hostReads.readOnlyWhole);
 }
 } // namespace

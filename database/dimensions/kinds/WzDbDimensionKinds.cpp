@@ -15,6 +15,7 @@
 
 #include "database/dimensions/WzDbDimensionFilingSteps.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -216,12 +217,20 @@ enum class OtherGroups
     Common,  // the entity's common groups
 };
 
-// The kind's DWG section after the shared one.
-template <class Impl, class Rows> WzResult readKindDwg(WzDbDimension* pDim, WzDbDwgFiler* pFiler, Rows rows)
+// The DWG section of a kind after the shared one (WzDbFiledClass.h).
+template <class I, class R> struct KindFiledClass
 {
-    wzfields::readDwgTable(pFiler, *kindRecord<Impl>(pDim), rows);
-    return eOk;
-}
+    using Impl = I;
+    using Rows = R;
+};
+using RotatedFiledClass = KindFiledClass<WzDbRotatedDimensionImpl, RotatedRows>;
+using AlignedFiledClass = KindFiledClass<WzDbAlignedDimensionImpl, AlignedRows>;
+using ThreePointFiledClass = KindFiledClass<WzDb3PointAngularDimensionImpl, ThreePointRows>;
+using RadialFiledClass = KindFiledClass<WzDbRadialDimensionImpl, RadialRows>;
+using DiametricFiledClass = KindFiledClass<WzDbDiametricDimensionImpl, DiametricRows>;
+using OrdinateFiledClass = KindFiledClass<WzDbOrdinateDimensionImpl, OrdinateRows>;
+using ArcFiledClass = KindFiledClass<WzDbArcDimensionImpl, ArcRows>;
+using LargeRadialFiledClass = KindFiledClass<WzDbRadialDimensionLargeImpl, LargeRadialRows>;
 
 // The kind's DXF section under its marker (a record without it keeps the
 // kind's fields); the codes its table does not take go as `other` says.
@@ -443,17 +452,7 @@ WzGePoint3d WzDbRotatedDimension::extLine2Origin() const { return kindRead<WzDbR
 double WzDbRotatedDimension::obliqueAngle() const { return kindRead<WzDbRotatedDimensionImpl>(this)->m_obliqueAngle; }
 double WzDbRotatedDimension::rotation() const { return kindRead<WzDbRotatedDimensionImpl>(this)->m_rotation; }
 
-WzResult WzDbRotatedDimension::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbDimension::readDwgFields(pFiler);
-    return result != eOk ? result : readKindDwg<WzDbRotatedDimensionImpl>(this, pFiler, RotatedRows{});
-}
-
-void WzDbRotatedDimension::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbDimension::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *kindRead<WzDbRotatedDimensionImpl>(this), RotatedRows{});
-}
+WZ_FILED_DWG(WzDbRotatedDimension, WzDbDimension, RotatedFiledClass)
 
 WzResult WzDbRotatedDimension::readDxfFields(WzDbDxfFiler* pFiler)
 {
@@ -479,17 +478,7 @@ WzGePoint3d WzDbAlignedDimension::extLine1Origin() const { return kindRead<WzDbA
 WzGePoint3d WzDbAlignedDimension::extLine2Origin() const { return kindRead<WzDbAlignedDimensionImpl>(this)->m_extLine2Origin; }
 double WzDbAlignedDimension::obliqueAngle() const { return kindRead<WzDbAlignedDimensionImpl>(this)->m_obliqueAngle; }
 
-WzResult WzDbAlignedDimension::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbDimension::readDwgFields(pFiler);
-    return result != eOk ? result : readKindDwg<WzDbAlignedDimensionImpl>(this, pFiler, AlignedRows{});
-}
-
-void WzDbAlignedDimension::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbDimension::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *kindRead<WzDbAlignedDimensionImpl>(this), AlignedRows{});
-}
+WZ_FILED_DWG(WzDbAlignedDimension, WzDbDimension, AlignedFiledClass)
 
 WzResult WzDbAlignedDimension::readDxfFields(WzDbDxfFiler* pFiler)
 {
@@ -512,17 +501,7 @@ WzGePoint3d WzDb3PointAngularDimension::extLine1Origin() const { return kindRead
 WzGePoint3d WzDb3PointAngularDimension::extLine2Origin() const { return kindRead<WzDb3PointAngularDimensionImpl>(this)->m_extLine2Origin; }
 WzGePoint3d WzDb3PointAngularDimension::angleVertex() const { return kindRead<WzDb3PointAngularDimensionImpl>(this)->m_angleVertex; }
 
-WzResult WzDb3PointAngularDimension::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbDimension::readDwgFields(pFiler);
-    return result != eOk ? result : readKindDwg<WzDb3PointAngularDimensionImpl>(this, pFiler, ThreePointRows{});
-}
-
-void WzDb3PointAngularDimension::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbDimension::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *kindRead<WzDb3PointAngularDimensionImpl>(this), ThreePointRows{});
-}
+WZ_FILED_DWG(WzDb3PointAngularDimension, WzDbDimension, ThreePointFiledClass)
 
 WzResult WzDb3PointAngularDimension::readDxfFields(WzDbDxfFiler* pFiler)
 {
@@ -589,17 +568,7 @@ void WzDb2LineAngularDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
 WzGePoint3d WzDbRadialDimension::center() const { return kindRead<WzDbRadialDimensionImpl>(this)->m_definitionPoint; }
 double WzDbRadialDimension::leaderLength() const { return kindRead<WzDbRadialDimensionImpl>(this)->m_leaderLength; }
 
-WzResult WzDbRadialDimension::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbDimension::readDwgFields(pFiler);
-    return result != eOk ? result : readKindDwg<WzDbRadialDimensionImpl>(this, pFiler, RadialRows{});
-}
-
-void WzDbRadialDimension::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbDimension::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *kindRead<WzDbRadialDimensionImpl>(this), RadialRows{});
-}
+WZ_FILED_DWG(WzDbRadialDimension, WzDbDimension, RadialFiledClass)
 
 WzResult WzDbRadialDimension::readDxfFields(WzDbDxfFiler* pFiler)
 {
@@ -619,17 +588,7 @@ void WzDbRadialDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
 
 double WzDbDiametricDimension::leaderLength() const { return kindRead<WzDbDiametricDimensionImpl>(this)->m_leaderLength; }
 
-WzResult WzDbDiametricDimension::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbDimension::readDwgFields(pFiler);
-    return result != eOk ? result : readKindDwg<WzDbDiametricDimensionImpl>(this, pFiler, DiametricRows{});
-}
-
-void WzDbDiametricDimension::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbDimension::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *kindRead<WzDbDiametricDimensionImpl>(this), DiametricRows{});
-}
+WZ_FILED_DWG(WzDbDiametricDimension, WzDbDimension, DiametricFiledClass)
 
 WzResult WzDbDiametricDimension::readDxfFields(WzDbDxfFiler* pFiler)
 {
@@ -650,17 +609,7 @@ void WzDbDiametricDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
 WzGePoint3d WzDbOrdinateDimension::featurePoint() const { return kindRead<WzDbOrdinateDimensionImpl>(this)->m_featurePoint; }
 bool WzDbOrdinateDimension::isUsingXAxis() const { return kindRead<WzDbOrdinateDimensionImpl>(this)->m_xTypeOrdinate; }
 
-WzResult WzDbOrdinateDimension::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbDimension::readDwgFields(pFiler);
-    return result != eOk ? result : readKindDwg<WzDbOrdinateDimensionImpl>(this, pFiler, OrdinateRows{});
-}
-
-void WzDbOrdinateDimension::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbDimension::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *kindRead<WzDbOrdinateDimensionImpl>(this), OrdinateRows{});
-}
+WZ_FILED_DWG(WzDbOrdinateDimension, WzDbDimension, OrdinateFiledClass)
 
 WzResult WzDbOrdinateDimension::readDxfFields(WzDbDxfFiler* pFiler)
 {
@@ -686,17 +635,7 @@ double WzDbArcDimension::arcStartParam() const { return kindRead<WzDbArcDimensio
 double WzDbArcDimension::arcEndParam() const { return kindRead<WzDbArcDimensionImpl>(this)->m_arcEndParam; }
 bool WzDbArcDimension::hasLeader() const { return kindRead<WzDbArcDimensionImpl>(this)->m_hasLeader; }
 
-WzResult WzDbArcDimension::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbDimension::readDwgFields(pFiler);
-    return result != eOk ? result : readKindDwg<WzDbArcDimensionImpl>(this, pFiler, ArcRows{});
-}
-
-void WzDbArcDimension::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbDimension::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *kindRead<WzDbArcDimensionImpl>(this), ArcRows{});
-}
+WZ_FILED_DWG(WzDbArcDimension, WzDbDimension, ArcFiledClass)
 
 WzResult WzDbArcDimension::readDxfFields(WzDbDxfFiler* pFiler)
 {
@@ -717,17 +656,7 @@ void WzDbArcDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
 
 WzGePoint3d WzDbRadialDimensionLarge::center() const { return kindRead<WzDbRadialDimensionLargeImpl>(this)->m_center; }
 
-WzResult WzDbRadialDimensionLarge::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbDimension::readDwgFields(pFiler);
-    return result != eOk ? result : readKindDwg<WzDbRadialDimensionLargeImpl>(this, pFiler, LargeRadialRows{});
-}
-
-void WzDbRadialDimensionLarge::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbDimension::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *kindRead<WzDbRadialDimensionLargeImpl>(this), LargeRadialRows{});
-}
+WZ_FILED_DWG(WzDbRadialDimensionLarge, WzDbDimension, LargeRadialFiledClass)
 
 WzResult WzDbRadialDimensionLarge::readDxfFields(WzDbDxfFiler* pFiler)
 {

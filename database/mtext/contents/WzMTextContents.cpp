@@ -882,7 +882,11 @@ namespace wzmtext
 {
 WzString prepareMTextContents(const WzString& contents)
 {
-    std::u16string s(contents.chars(), std::size_t(contents.getLength()));
+    // Without a backslash nothing changes: the contents are shared, not copied.
+    const char16_t* pChars = contents.chars();
+    const std::size_t length = std::size_t(contents.getLength());
+    if (std::find(pChars, pChars + length, u'\\') == pChars + length) return contents;
+    std::u16string s(pChars, length);
     std::u16string out;
     out.reserve(s.size());
     // One pass: an escaped backslash is copied whole, so "\\~" stays.

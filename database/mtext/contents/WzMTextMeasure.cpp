@@ -18,6 +18,13 @@ bool isBlankChar(char16_t c) { return c == u' '; }
 
 double finiteOr0(double v) { return std::isfinite(v) ? v : 0.0; }
 
+// Whether drawing switches a TrueType face to the character set the text
+// needs.
+bool needsCharacterSet(const std::u16string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char16_t c) { return WzCharMapper::charsetOfCharacter(c) != 0; });
+}
+
 // Tangent of the style's obliquing angle, 0 below 1e-10 radians of slant.
 double obliqueTangent(const WzGiTextStyle& style)
 {
@@ -192,9 +199,7 @@ void measureVerticalString(WzDbDatabase* pDb, const WzGiTextStyle& style, const 
     // Measured in the face it is drawn in: drawing switches a TrueType face
     // to the character set the text needs (Arabic joining forms are narrower).
     // Texts that need no set keep the style as it is, without a copy.
-    const bool needsSet = std::any_of(text.begin(), text.end(),
-                                      [](char16_t c) { return WzCharMapper::charsetOfCharacter(c) != 0; });
-    if (needsSet)
+    if (needsCharacterSet(text))
     {
         WzGiTextStyle switched = style;
         WzDbTextImpl::switchToCharsetOfText(switched, shown, pDb);
@@ -220,6 +225,25 @@ void measureCells(WzDbDatabase* pDb, const WzGiTextStyle& style, const std::u16s
     maxX = finiteOr0(hi.x);
     maxY = finiteOr0(hi.y);
     endX = finiteOr0(end.x);
+}
+
+void measureCellsAndInk(WzDbDatabase* pDb, const WzGiTextStyle& style, const std::u16string& text, double& minX,
+                        double& minY, double& maxX, double& maxY, double& endX, double& inkMinX, double& inkMinY,
+                        double& inkMaxX, double& inkMaxY, double& inkEndX)
+{
+    WzGePoint3d lo, hi, end, inkLo, inkHi, inkEnd;
+    textMeasurer().cellAndInkExtents(pDb, style, WzString(text.data(), int(text.size())), lo, hi, end, inkLo, inkHi,
+                                     inkEnd);
+    minX = finiteOr0(lo.x);
+    minY = finiteOr0(lo.y);
+    maxX = finiteOr0(hi.x);
+    maxY = finiteOr0(hi.y);
+    endX = finiteOr0(end.x);
+    inkMinX = finiteOr0(inkLo.x);
+    inkMinY = finiteOr0(inkLo.y);
+    inkMaxX = finiteOr0(inkHi.x);
+    inkMaxY = finiteOr0(inkHi.y);
+    inkEndX = finiteOr0(inkEnd.x);
 }
 
 bool measureObliqueString(WzDbDatabase* pDb, const WzGiTextStyle& style, const std::u16string& text, double& minX,
@@ -260,7 +284,14 @@ void measureFragment(TextProps& f, WzDbDatabase* pDb)
     const WzGiTextStyle& style = f.style;
     const double h = style.textSize();
     const double t = obliqueTangent(style);
-    if (style.isShxFont())
+    // An upright shape-font fragment needs its cells and its ink in the
+    // style as it is: both come from one measure.
+    const bool cellsAndInk = style.isShxFont() && t == 0.0 && !needsCharacterSet(f.text);
+    double inkMinX = 0.0, inkMinY = 0.0, inkMaxX = 0.0, inkMaxY = 0.0, inkEndX = 0.0;
+    if (cellsAndInk)
+        measureCellsAndInk(pDb, style, f.text, f.boxMinX, f.boxMinY, f.boxMaxX, f.boxMaxY, f.endX, inkMinX, inkMinY,
+                           inkMaxX, inkMaxY, inkEndX);
+    else if (style.isShxFont())
         measureCells(pDb, style, f.text, f.boxMinX, f.boxMinY, f.boxMaxX, f.boxMaxY, f.endX);
     else
         measureString(pDb, style, f.text, f.boxMinX, f.boxMinY, f.boxMaxX, f.boxMaxY, f.endX);
@@ -271,8 +302,8 @@ void measureFragment(TextProps& f, WzDbDatabase* pDb)
     {
         // The cells give the height; the ink gives the edges, drawn as for
         // oblique views when the style slants.
-        double a, b, c, d, e = 0.0;
-        if (t == 0.0 || !measureObliqueString(pDb, style, f.text, a, b, c, d))
+        double a = inkMinX, b = inkMinY, c = inkMaxX, d = inkMaxY, e = inkEndX;
+        if (!cellsAndInk && (t == 0.0 || !measureObliqueString(pDb, style, f.text, a, b, c, d)))
             measureString(pDb, style, f.text, a, b, c, d, e);
         if (!isBlankChar(f.text[0])) f.boxMinX = std::max(0.0, a);
         if (f.text.back() != 0x3000) f.boxMaxX = c;

@@ -26,6 +26,12 @@ void measureString(WzDbDatabase* pDb, const WzGiTextStyle& style, const std::u16
 void measureCells(WzDbDatabase* pDb, const WzGiTextStyle& style, const std::u16string& text, double& minX,
                   double& minY, double& maxX, double& maxY, double& endX);
 
+// Both: the glyph cells' box and pen as measureCells gives them, and the
+// ink's as measureString gives them for text that needs no character set.
+void measureCellsAndInk(WzDbDatabase* pDb, const WzGiTextStyle& style, const std::u16string& text, double& minX,
+                        double& minY, double& maxX, double& maxY, double& endX, double& inkMinX, double& inkMinY,
+                        double& inkMaxX, double& inkMaxY, double& inkEndX);
+
 // The box of a string drawn as for oblique views; false (nothing set) when
 // nothing valid was drawn.
 bool measureObliqueString(WzDbDatabase* pDb, const WzGiTextStyle& style, const std::u16string& text, double& minX,

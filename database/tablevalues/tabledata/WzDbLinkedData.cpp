@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -58,22 +59,17 @@ namespace
 #define WZ_ROWS LinkedDataRows
 #define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzDbLinkedData.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// The DWG filing (WzDbFiledClass.h): a read that fails leaves what it set.
+struct LinkedDataFiledClass
+{
+    using Impl = WzDbLinkedDataImpl;
+    using Rows = LinkedDataRows;
+    static constexpr bool kLeavesFailedRead = true;
+};
 } // namespace
 
-WzResult WzDbLinkedData::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult base = WzDbObject::readDwgFields(pFiler);
-    if (base != eOk) return base;
-    return wzfields::readDwgRows(pFiler, *linkedDataImplOf(this), LinkedDataRows{});
-}
-
-void WzDbLinkedData::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, std::as_const(*linkedDataImplOf(this)), LinkedDataRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbLinkedData, WzDbObject, LinkedDataFiledClass)
 
 WzResult WzDbLinkedData::readDxfFields(WzDbDxfFiler* pFiler)
 {

@@ -171,12 +171,24 @@ private:
     bool m_bRowInWindow = false;
 };
 
-// Whether a row or step of ranks first..last took the group of that code.
-template <class R, class Rows> bool ltdBlockGroup(WzDbDxfFiler* pFiler, int code, R& record, Rows rows, int first, int last)
+// The ranks of one block's groups: those of the rows between its begin and
+// end tag rows, named as in the table.
+struct LtdRanks
+{
+    int first;
+    int last;
+};
+template <class Rows> consteval LtdRanks ltdBetween(const char* beginRow, const char* endRow)
+{
+    return {Rows::dxfRankOf(beginRow) + 1, Rows::dxfRankOf(endRow) - 1};
+}
+
+// Whether a row or step of the block's ranks took the group of that code.
+template <class R, class Rows> bool ltdBlockGroup(WzDbDxfFiler* pFiler, int code, R& record, Rows rows, LtdRanks ranks)
 {
     wzfields::DxfGroupReader reader(pFiler, wzfields::filedObject(record));
     reader.setCode(code);
-    RankWindow<wzfields::DxfGroupReader> window(reader, first, last);
+    RankWindow<wzfields::DxfGroupReader> window(reader, ranks.first, ranks.last);
     rows(window, record);
     return reader.taken();
 }
@@ -192,8 +204,7 @@ struct LtdBlock
 {
     const char16_t* begin;
     const char16_t* end;
-    int first;
-    int last;
+    LtdRanks ranks;
     bool endsRecord;
 };
 
@@ -205,7 +216,7 @@ int ltdReadBlock(WzDbDxfFiler* pFiler, const WzString& tag, R& record, Rows rows
     for (const LtdBlock& b : blocks)
     {
         if (!ltdIs(tag, b.begin)) continue;
-        ltdBlock(pFiler, b.end, [&](int c) { ltdBlockGroup(pFiler, c, record, rows, b.first, b.last); });
+        ltdBlock(pFiler, b.end, [&](int c) { ltdBlockGroup(pFiler, c, record, rows, b.ranks); });
         return b.endsRecord ? 1 : 0;
     }
     return -1;
@@ -603,8 +614,9 @@ void ltdReadContent(WzDbDxfFiler* pFiler, WzCellContent& content)
             filing.current = 0;
         }
         return ltdReadBlock(pFiler, tag, filing, ContentRows{},
-                            {{u"CELLCONTENT_BEGIN", u"CELLCONTENT_END", 2, 5, false},
-                             {u"FORMATTEDCELLCONTENT_BEGIN", u"FORMATTEDCELLCONTENT_END", 7, 8, true}}) == 1;
+                            {{u"CELLCONTENT_BEGIN", u"CELLCONTENT_END", ltdBetween<ContentRows>("kContentBegin", "kContentEnd"), false},
+                             {u"FORMATTEDCELLCONTENT_BEGIN", u"FORMATTEDCELLCONTENT_END",
+                              ltdBetween<ContentRows>("kFormattedBegin", "kFormattedEnd"), true}}) == 1;
     }, other);
 }
 
@@ -724,9 +736,12 @@ void ltdReadCell(WzDbDxfFiler* pFiler, WzLinkedTableCell& cell)
     ltdBeginTags(pFiler, [&](const WzString& tag) {
         if (ltdIs(tag, u"TABLECELL_BEGIN")) filing.nextIsFlag = true;
         return ltdReadBlock(pFiler, tag, filing, CellRows{},
-                            {{u"LINKEDTABLEDATACELL_BEGIN", u"LINKEDTABLEDATACELL_END", 2, 11, false},
-                             {u"FORMATTEDTABLEDATACELL_BEGIN", u"FORMATTEDTABLEDATACELL_END", 13, 13, false},
-                             {u"TABLECELL_BEGIN", u"TABLECELL_END", 15, 20, true}}) == 1;
+                            {{u"LINKEDTABLEDATACELL_BEGIN", u"LINKEDTABLEDATACELL_END",
+                              ltdBetween<CellRows>("kLinkedBegin", "kLinkedEnd"), false},
+                             {u"FORMATTEDTABLEDATACELL_BEGIN", u"FORMATTEDTABLEDATACELL_END",
+                              ltdBetween<CellRows>("kFormattedBegin", "kFormattedEnd"), false},
+                             {u"TABLECELL_BEGIN", u"TABLECELL_END", ltdBetween<CellRows>("kTableBegin", "kTableEnd"),
+                              true}}) == 1;
     }, [](int) {});
 }
 
@@ -813,11 +828,12 @@ void ltdReadRow(WzDbDxfFiler* pFiler, const WzDbLinkedTableDataImpl& table, WzLi
     if (!ltdEnter(pFiler, u"LINKEDTABLEDATAROW_BEGIN")) return;
     RowFiling filing(table, row);
     // 309 "LINKEDTABLEDATAROW_END" goes to no rank.
-    const auto other = [&](int code) { ltdBlockGroup(pFiler, code, filing, RowRows{}, 2, 4); };
+    const auto other = [&](int code) { ltdBlockGroup(pFiler, code, filing, RowRows{}, ltdBetween<RowRows>("kLinkedBegin", "kLinkedEnd")); };
     ltdBeginTags(pFiler, [&](const WzString& tag) {
         return ltdReadBlock(pFiler, tag, filing, RowRows{},
-                            {{u"FORMATTEDTABLEDATAROW_BEGIN", u"FORMATTEDTABLEDATAROW_END", 6, 6, false},
-                             {u"TABLEROW_BEGIN", u"TABLEROW_END", 8, 9, true}}) == 1;
+                            {{u"FORMATTEDTABLEDATAROW_BEGIN", u"FORMATTEDTABLEDATAROW_END",
+                              ltdBetween<RowRows>("kFormattedBegin", "kFormattedEnd"), false},
+                             {u"TABLEROW_BEGIN", u"TABLEROW_END", ltdBetween<RowRows>("kTableBegin", "kTableEnd"), true}}) == 1;
     }, other);
 }
 
@@ -853,8 +869,10 @@ void ltdReadColumn(WzDbDxfFiler* pFiler, WzLinkedTableColumn& column)
             return false;
         }
         return ltdReadBlock(pFiler, tag, filing, ColumnRows{},
-                            {{u"LINKEDTABLEDATACOLUMN_BEGIN", u"LINKEDTABLEDATACOLUMN_END", 2, 4, false},
-                             {u"TABLECOLUMN_BEGIN", u"TABLECOLUMN_END", 8, 9, true}}) == 1;
+                            {{u"LINKEDTABLEDATACOLUMN_BEGIN", u"LINKEDTABLEDATACOLUMN_END",
+                              ltdBetween<ColumnRows>("kLinkedBegin", "kLinkedEnd"), false},
+                             {u"TABLECOLUMN_BEGIN", u"TABLECOLUMN_END", ltdBetween<ColumnRows>("kTableBegin", "kTableEnd"),
+                              true}}) == 1;
     }, [](int) {});
 }
 

@@ -1,6 +1,7 @@
 #include "database/tablevalues/tabledata/WzDbTableContent.h"
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -150,24 +151,19 @@ struct TableContentData
 #define WZ_ROWS TableContentRows
 #define WZ_ROWS_TABLE "database/tablevalues/tabledata/WzDbTableContent.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// The DWG filing (WzDbFiledClass.h): the rows visit the table data through a
+// TableContentFiling; a read that fails leaves what it set.
+struct TableContentFiledClass
+{
+    using Impl = WzDbLinkedTableDataImpl;
+    using Rows = TableContentRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static TableContentFiling filed(WzDbLinkedTableDataImpl* p) { return TableContentFiling(*p); }
+};
 } // namespace
 
-WzResult WzDbTableContent::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult base = WzDbFormattedTableData::readDwgFields(pFiler);
-    if (base != eOk) return base;
-    TableContentFiling filing(*WzDbLinkedTableDataImpl::of(this));
-    return wzfields::readDwgRows(pFiler, filing, TableContentRows{});
-}
-
-void WzDbTableContent::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbFormattedTableData::writeDwgFields(pFiler);
-    const TableContentFiling filing(*WzDbLinkedTableDataImpl::of(this));
-    wzfields::writeDwgTable(pFiler, filing, TableContentRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbTableContent, WzDbFormattedTableData, TableContentFiledClass)
 
 // The style is the subclass's one group: anything else is left for the
 // next subclass.

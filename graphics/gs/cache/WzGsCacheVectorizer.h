@@ -160,6 +160,18 @@ public:
                      std::int32_t& lineweight, std::uint32_t& aware) = nullptr;
         bool (*isAttribute)(void* pData, WzGiDrawable* pDrawable) = nullptr;
         void* pData = nullptr;
+        // An array insert learns its cells from the transforms the
+        // reference pushes (its own placement first), may stop the drawing
+        // once a cell is enough (the abort query answers true while *pStop
+        // is set) and, when the reference's drawing ends, names the world
+        // offsets at which what it covers is repeated.
+        const WzGiDrawable* pReference = nullptr;
+        void (*pushedTransform)(void* pData, const WzGeMatrix3d& xfm) = nullptr;
+        void (*finish)(void* pData, std::vector<WzGeVector3d>& repeatedAt) = nullptr;
+        void (*beginAttributes)(void* pData) = nullptr;
+        // False: this drawing of the block is recorded with the reference.
+        bool (*takesBlock)(void* pData) = nullptr;
+        const bool* pStop = nullptr;
     };
     // Sharing of block contents: one recording of a block, made in the
     // block's own space, played under the placement of each reference that
@@ -183,6 +195,11 @@ public:
     // diverts nothing, so the block is recorded with the reference.
     void setNestedDivert(const NestedDivert* pDivert) noexcept { m_pDivert = pDivert; }
     const NestedDivert* nestedDivert() const noexcept { return m_pDivert; }
+    // Model transforms pushed and not popped yet.
+    virtual std::uint32_t modelTransformDepth() const { return 0; }
+    // A recording played under a pushed model transform moves with it
+    // (false: recordings hold device coordinates).
+    virtual bool replaysUnderTransform() const { return true; }
 
     // --- kept for the cache --------------------------------------------------------------
     WzGsUpdateState* currentUpdateState() const noexcept { return m_pCurrentState; }

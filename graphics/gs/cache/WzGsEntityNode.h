@@ -320,7 +320,7 @@ class WzGsEntityNode : public WzGsNode, public WzSiEntity
     // Drops the view's recording when the node's box lies on the device.
     void invalidateViewRegion(WzGsViewImpl* pView);
     // Drops the view's recording when a layer it used was taken again.
-    void propagateLayerChanges(WzGsViewImpl* pView);
+    virtual void propagateLayerChanges(WzGsViewImpl* pView);
     // A layer of the recording has no valid traits for the view index.
     static bool layersChanged(const Metafile& metafile, std::uint32_t viewIndex);
 
@@ -356,13 +356,13 @@ class WzGsEntityNode : public WzGsNode, public WzSiEntity
         return m_current;
     }
     // Reuse across a layout switch.
-    void keepMetafilesForReuse();
+    virtual void keepMetafilesForReuse();
     // A kept record that suits the context's view as it suited the view it
     // was kept for in the root container's snapshot, stored for the view
     // (null: none; the device must be of the snapshot's class).
     MetafilePtr reuseCompatibleMetafile(WzGsUpdateContext& context);
-    void releaseReuseMetafiles() { m_reuse.release(); }
-    std::uint32_t pruneReuseMetafiles();
+    virtual void releaseReuseMetafiles() { m_reuse.release(); }
+    virtual std::uint32_t pruneReuseMetafiles();
     const MetafileHolder& reuseMetafiles() const noexcept { return m_reuse; }
     // The shared empty recording for aware flags and a layer (null when the
     // flags have a bit outside regeneration type, render mode and frozen layers,

@@ -8,6 +8,7 @@
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/spatialindex/WzSiSpatialIndex.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/vectorizer/metafile/WzGiGeometryMetafile.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
@@ -64,6 +65,14 @@ WzDbObjectId entLayerId(const WzGsNode* pLayer) { return pLayer ? pLayer->persis
 bool entIdLess(const WzDbObjectId& a, const WzDbObjectId& b)
 {
     return reinterpret_cast<std::uintptr_t>(a.stub()) < reinterpret_cast<std::uintptr_t>(b.stub());
+}
+
+// A geometry list that holds no record (a run without a list is a layer's
+// marker, not a list).
+bool entRecordedNothing(const WzRxObject* pList)
+{
+    const auto* pMetafile = dynamic_cast<const WzGiGeometryMetafile*>(pList);
+    return pMetafile && !pMetafile->firstRecord();
 }
 
 bool entFrozenIn(const std::vector<WzDbObjectId>& list, WzDbObjectId id)
@@ -586,7 +595,7 @@ void WzGsEntityNode::keepMetafilesForReuse()
 {
     recordingsChanged();
     m_reuse = std::move(m_current);
-    const std::uint32_t count = pruneReuseMetafiles();
+    const std::uint32_t count = WzGsEntityNode::pruneReuseMetafiles();
     if (WzGsBaseModel* pModel = baseModel()) pModel->keptForReuseCount += count;
 }
 
@@ -813,15 +822,19 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::regenerate(WzGsUpdateContext& contex
             }
             // A marker of nested contents keeps its place among the runs
             // even where their layers are not all known.
-            if ((known || nested) && pRuns->size() > 1)
+            if (nested || (known && pRuns->size() > 1))
             {
                 std::vector<LayerEntry> runs;
                 for (const WzGsCacheVectorizer::LayerRun& run : *pRuns)
                 {
-                    runs.push_back(LayerEntry{run.pLayer, run.list});
                     const auto* pRunLayer = static_cast<const WzGsLayerNode*>(run.pLayer);
                     if (pRunLayer && context.view() && entFrozenIn(context.view()->frozenLayers(), pRunLayer->layerId()))
                         m->aware |= kAwareFrozenFiltered;
+                    // The lists begun around a reference's marker that
+                    // recorded nothing are left out: a reference drawing
+                    // only its block and attributes keeps the marker alone.
+                    if (nested && entRecordedNothing(run.list.get())) continue;
+                    runs.push_back(LayerEntry{run.pLayer, run.list});
                 }
                 m->entries.assign(runs.data(), runs.size());
                 m->layersUnknown = !known;
@@ -1245,7 +1258,7 @@ void WzGsEntityNode::propagateLayerChanges(WzGsViewImpl* pView)
             }
         }
     }
-    pruneReuseMetafiles();
+    WzGsEntityNode::pruneReuseMetafiles();
 }
 
 // --- invalidation -------------------------------------------------------------------------------

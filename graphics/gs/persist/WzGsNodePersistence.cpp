@@ -186,8 +186,10 @@ WzGsEntityNode::MetafilePtr npMakeRecord(const NpRecord& r, WzGsBaseModel* pMode
 }
 
 // The flag bits of an entity node that a load takes from the stream; the
-// list and index marks, the link form and the container's bits stay.
-constexpr std::uint32_t kNpEntityBits = WzGsEntityNode::kDrawsNothing | WzGsEntityNode::kExtentsValid |
+// list and index marks, the link form and the container's bits stay. The
+// "draws nothing" mark is none of them: nothing this system does sets or
+// clears it, so a node loaded with it would stay hidden for good.
+constexpr std::uint32_t kNpEntityBits = WzGsEntityNode::kExtentsValid |
                                         WzGsEntityNode::kRecordEveryUpdate | WzGsEntityNode::kExtentsOutOfRange |
                                         WzGsEntityNode::kSelectionMissed | WzGsEntityNode::kNotSelectable |
                                         WzGsEntityNode::kDisplayBit2;
@@ -258,6 +260,9 @@ bool WzGsEntityNode::loadState(WzGsFiler* pFiler, WzGsCacheVectorizer* pContext)
         if (vpFlag(v, kInList) || vpFlag(v, kInSpatialIndex)) throw WzError(eNotApplicable);
 
     const std::uint32_t filed = readBaseState(filer);
+    // No recording writes the mark (see kNpEntityBits): a stream holding it
+    // is damaged.
+    if (filed & kDrawsNothing) npInvalid();
     const std::int32_t links = filer.readInt32();
     if (links < 1 || std::uint32_t(links) > kNpMaxViews) npInvalid();
     const WzGeExtents3d box = npReadExtents(filer);

@@ -1203,6 +1203,8 @@ void WzGsBaseVectorizer::forwardToView(const WzGiVisualStyle& style)
 bool WzGsBaseVectorizer::regenAbort() const
 {
     if (m_flags & kOptNoAbort) return false;
+    // An array insert whose first cell stands for the others.
+    if (const NestedDivert* pDivert = nestedDivert(); pDivert && pDivert->pStop && *pDivert->pStop) return true;
     // A selection stops drawing a drawable once it is found (descriptor
     // flag 1), and everything once it is done.
     if (m_pSelectionSink)
@@ -1293,7 +1295,10 @@ void WzGsBaseVectorizer::draw(WzGiDrawable* pDrawable)
             divertNested(pDrawable, true);
             return;
         }
+        const NestedDivert* pOuter = nestedDivert();
         WzGiBaseVectorizerImpl::draw(pDrawable);
+        if (pOuter && pOuter->finish && pDrawable && pDrawable == pOuter->pReference && m_nodeRecording)
+            finishDivertedReference(*pOuter);
     }
     catch (...)
     {
@@ -1322,6 +1327,23 @@ void WzGsBaseVectorizer::reportCurrentFailure(WzDbObjectId id)
     catch (...)
     {
         reportDrawableError(id, WzError(WzString(u"Unknown error")));
+    }
+}
+
+void WzGsBaseVectorizer::finishDivertedReference(const NestedDivert& divert)
+{
+    std::vector<WzGeVector3d> repeatedAt;
+    divert.finish(divert.pData, repeatedAt);
+    WzGeExtents3d box;
+    if (repeatedAt.empty() || !m_pNodeExtAccum->getExtents(box)) return;
+    // World offsets become offsets where primitives are measured.
+    const WzGeMatrix3d toOutput = measuredToWorld().inverse();
+    const WzGeExtents3d first = box;
+    for (const WzGeVector3d& offset : repeatedAt)
+    {
+        const WzGeVector3d step = toOutput.multiplyVector(offset);
+        WzGeExtents3d copy(first.minPoint() + step, first.maxPoint() + step);
+        if (copy.isValidExtents()) m_pNodeExtAccum->addExtents(copy);
     }
 }
 
@@ -1428,8 +1450,22 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
     {
         if (!pDivert->blockId.isNull() && pDrawable->id() == pDivert->blockId)
         {
-            divertNested(pDrawable, false);
-            return true;
+            if (!pDivert->takesBlock || pDivert->takesBlock(pDivert->pData))
+            {
+                divertNested(pDrawable, false);
+                return true;
+            }
+            // The block is recorded with the reference: what it draws (its
+            // transforms, the attributes of references inside it) is not the
+            // reference's own.
+            struct Aside
+            {
+                WzGsBaseVectorizer& v;
+                const NestedDivert* pDivert;
+                ~Aside() { v.setNestedDivert(pDivert); }
+            } aside{*this, pDivert};
+            setNestedDivert(nullptr);
+            return doDraw(flags, pDrawable);
         }
     }
     if (m_flags & kFlagViewportAppData) m_options2 |= 0x4000000;
@@ -1690,11 +1726,22 @@ void WzGsBaseVectorizer::setSelectionMarker(std::int64_t marker)
     onTraitsApplied();
 }
 
+void WzGsBaseVectorizer::startAttributesSegment()
+{
+    if (const NestedDivert* pDivert = nestedDivert(); pDivert && pDivert->beginAttributes && m_nodeRecording)
+        pDivert->beginAttributes(pDivert->pData);
+    WzGiBaseVectorizerImpl::startAttributesSegment();
+}
+
 void WzGsBaseVectorizer::pushModelTransform(const WzGeMatrix3d& xfm)
 {
     logPushTransform(xfm);
     WzGiBaseVectorizerImpl::pushModelTransform(xfm);
     ++m_transformDepth;
+    // Only the reference's own pushes: its block and attributes draw with
+    // the divert set aside.
+    if (const NestedDivert* pDivert = nestedDivert(); pDivert && pDivert->pushedTransform && m_nodeRecording)
+        pDivert->pushedTransform(pDivert->pData, xfm);
 }
 
 void WzGsBaseVectorizer::pushModelTransform(const WzGeVector3d& normal)

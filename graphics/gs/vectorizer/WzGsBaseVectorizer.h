@@ -148,6 +148,7 @@ public:
     void setViewDependencies(std::uint32_t deps) override { WzGiBaseVectorizerImpl::setViewDependencies(deps); }
     // Lists hold device coordinates: every one depends on the view's mapping.
     std::uint32_t recordingDependencies() const override { return 0x8; }
+    bool replaysUnderTransform() const override { return false; }
     WzGsLayerNode* currentLayerNode() const override { return m_pCachedLayerNode; }
 
     // --- hooks of output devices ----------------------------------------------------------------
@@ -189,6 +190,7 @@ public:
 
     // --- drawing ----------------------------------------------------------------------------------
     bool regenAbort() const override;
+    std::uint32_t modelTransformDepth() const override { return m_transformDepth; }
     bool isDragging() const override;
     void draw(WzGiDrawable* pDrawable) override;
     bool doDraw(std::uint32_t flags, WzGiDrawable* pDrawable) override;
@@ -197,6 +199,7 @@ public:
     void setSelectionMarker(std::int64_t marker) override;
     // Model transforms and clip boundaries are also logged while the
     // option bit 0x800000 (recording) is set.
+    void startAttributesSegment() override;
     void pushModelTransform(const WzGeMatrix3d& xfm) override;
     void pushModelTransform(const WzGeVector3d& normal) override;
     void popModelTransform() override;
@@ -317,6 +320,9 @@ private:
     // The block of the reference being recorded: a marker run in its place,
     // the block drawn through the divert with the recording paused.
     void divertNested(WzGiDrawable* pDrawable, bool attribute);
+    // The reference's drawing ended: what it covers is repeated where the
+    // divert names.
+    void finishDivertedReference(const NestedDivert& divert);
     // Pops what a drawable pushed and left; true when there was something.
     bool popLeftovers(std::uint32_t transformDepth, std::uint32_t clipDepth);
     // After a drawable drew while a node updates: a light is listed by the

@@ -209,17 +209,18 @@ namespace block_reference_dxf_test
 class ExternalDrawingTest : public BlockReferenceDxfTest
 {
 protected:
-    // An R12 drawing of that name holding a block attached to `other` and
-    // one reference to it.
-    std::string writeDrawing(const std::string& name, const std::string& other)
+    // An R12 drawing of that name holding a block (X unless named) attached
+    // to `other` and one reference to it.
+    std::string writeDrawing(const std::string& name, const std::string& other, const std::string& block = "X")
     {
         m_folder = std::filesystem::temp_directory_path() / ("wz-blockref-xref-" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_folder);
         const std::filesystem::path path = m_folder / name;
         std::ofstream out(path, std::ios::binary);
-        out << wztest::dxfGroups("0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 BLOCKS|0 BLOCK|8 0|2 X|70 4|"
-                      "10 0|20 0|30 0|3 X|1 " + other + "|0 ENDBLK|8 0|0 ENDSEC|0 SECTION|2 ENTITIES|"
-                      "0 INSERT|8 0|2 X|10 0|20 0|30 0|0 LINE|8 0|10 0|20 0|11 1|21 1|0 ENDSEC|0 EOF");
+        out << wztest::dxfGroups("0 SECTION|2 HEADER|9 $ACADVER|1 AC1009|0 ENDSEC|0 SECTION|2 BLOCKS|0 BLOCK|8 0|2 " +
+                      block + "|70 4|10 0|20 0|30 0|3 " + block + "|1 " + other + "|0 ENDBLK|8 0|0 ENDSEC|"
+                      "0 SECTION|2 ENTITIES|0 INSERT|8 0|2 " + block + "|10 0|20 0|30 0|0 LINE|8 0|10 0|20 0|11 1|21 1|"
+                      "0 ENDSEC|0 EOF");
         return path.string();
     }
     static WzSmartPtr<WzDbBlockTableRecord> blockX(WzDbDatabase* pDb)
@@ -228,14 +229,26 @@ protected:
         const WzDbObjectId id = checkedCast<WzDbSymbolTable>(pTable.get())->getAt(WzString(u"X"));
         return checkedCast<WzDbBlockTableRecord>(id.openOrThrow().get());
     }
-    // Follows the attachments from the drawing: how many drawings were
-    // attached before one was refused, and that one's status.
+    // The block the drawing's first reference inserts (a drawing bound into
+    // a host inserts the host's block for its own reference).
+    static WzSmartPtr<WzDbBlockTableRecord> insertedBlock(WzDbDatabase* pDb)
+    {
+        for (const WzDbObjectPtr& p : modelEntities(pDb))
+            if (const auto* pRef = dynamic_cast<const WzDbBlockReference*>(p.get()))
+                return checkedCast<WzDbBlockTableRecord>(pRef->blockTableRecord().openOrThrow().get());
+        return WzSmartPtr<WzDbBlockTableRecord>();
+    }
+    // Follows the attachments from the drawing as drawing does, through the
+    // references: how many drawings were attached before one was refused,
+    // and the status of the block last met (0 for the placeholder a loop
+    // back into the host stands for).
     static int chainLength(WzDbDatabase* pDb, int& lastStatus)
     {
         int attached = 0;
         for (WzDbDatabase* p = pDb; p && attached < 40;)
         {
-            const WzSmartPtr<WzDbBlockTableRecord> pBlock = blockX(p);
+            const WzSmartPtr<WzDbBlockTableRecord> pBlock = insertedBlock(p);
+            if (!pBlock) break;
             pBlock->needsXrefResolve();
             lastStatus = pBlock->xrefStatus();
             p = pBlock->xrefDatabase();
@@ -261,17 +274,27 @@ TEST_F(ExternalDrawingTest, TwoDrawingsReferencingEachOtherStopAtTheLoop)
     WzDbDatabasePtr pDb = read(writeDrawing("a.dxf", "b.dxf"));
     ASSERT_TRUE(pDb);
     int status = -1;
-    // a attaches b; b's reference back to a closes the loop.
+    // a attaches b; b's reference back to a, the host, stands for the
+    // host's empty placeholder.
     EXPECT_EQ(chainLength(pDb.get(), status), 1);
-    EXPECT_EQ(status, 4);
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(blockX(pDb.get())->xrefStatus(), 1);
+    WzDbDatabase* pB = blockX(pDb.get())->xrefDatabase();
+    ASSERT_TRUE(pB);
+    const WzSmartPtr<WzDbBlockTableRecord> pBack = insertedBlock(pB);
+    ASSERT_TRUE(pBack);
+    EXPECT_EQ(pBack->database(), pDb.get());
+    EXPECT_TRUE(pBack->isAnonymous());
 }
 
 TEST_F(ExternalDrawingTest, AChainEndsSixteenDrawingsDeep)
 {
-    // d0 -> d1 -> ... -> d29: distinct drawings, so only the depth stops it.
+    // d0 -> d1 -> ... -> d29: distinct drawings under distinct block names
+    // (a nested reference becomes the host's block of its name), so only
+    // the depth stops it.
     for (int i = 29; i >= 1; --i)
-        writeDrawing("d" + std::to_string(i) + ".dxf", "d" + std::to_string(i + 1) + ".dxf");
+        writeDrawing("d" + std::to_string(i) + ".dxf", "d" + std::to_string(i + 1) + ".dxf",
+                     "X" + std::to_string(i + 1));
     WzDbDatabasePtr pDb = read(writeDrawing("d0.dxf", "d1.dxf"));
     ASSERT_TRUE(pDb);
     int status = -1;
@@ -338,7 +361,7 @@ TEST_F(ExternalDrawingTest, LinksPipesAndAbsolutePathsAreNotFollowedOut)
     }
     // A link inside the folder to another drawing of it is followed.
     std::filesystem::create_symlink(m_folder / "target.dxf", m_folder / "inside.dxf");
-    WzDbDatabasePtr pDb = read(writeDrawing("i.dxf", "inside.dxf"));
+    WzDbDatabasePtr pDb = read(writeDrawing("i.dxf", "inside.dxf", "I"));
     ASSERT_TRUE(pDb);
     int status = -1;
     EXPECT_EQ(chainLength(pDb.get(), status), 1);
@@ -359,14 +382,14 @@ TEST_F(ExternalDrawingTest, DrawingTwoDrawingsThatReferenceEachOtherEnds)
     wd.geometry_.pRecurseInto = &wd;
     for (const WzDbObjectPtr& p : model) p->worldDraw(&wd);
     EXPECT_EQ(wd.geometry_.pushes, wd.geometry_.pops);
-    // x's block draws y's model space, whose reference back to x is the
-    // placeholder of a drawing not found.
-    EXPECT_EQ(wd.geometry_.maxDepth, 2);
+    // x's block draws y's model space, whose reference back to x, the host,
+    // inserts the host's empty placeholder block.
+    EXPECT_EQ(wd.geometry_.maxDepth, 3);
     int fromOther = 0;
     for (const WzDbObjectId& id : wd.geometry_.drawnIds)
         if (id.database() && id.database() != pDb.get()) ++fromOther;
     EXPECT_EQ(fromOther, 2);
-    EXPECT_EQ(std::count(wd.geometry_.calls.begin(), wd.geometry_.calls.end(), std::string("text")), 1);
+    EXPECT_EQ(std::count(wd.geometry_.calls.begin(), wd.geometry_.calls.end(), std::string("text")), 0);
 }
 } // namespace block_reference_dxf_test
 

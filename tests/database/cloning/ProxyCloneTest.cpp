@@ -2,13 +2,20 @@
 
 #include "database/audit/NewDatabaseFixture.h"
 
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "database/curves/WzDbLine.h"
 #include "database/filing/WzProxyClass.h"
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objectmodel/WzDbIdMapping.h"
+#include "database/proxies/WzDbProxyConversions.h"
 #include "database/proxies/WzDbProxyEntity.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
+#include "gi/WzGiDrawObjectForExplode.h"
+#include "runtime/values/WzResBuf.h"
+#include "runtime/versions/WzDwgVersion.h"
 
 namespace proxy_clone_test
 {
@@ -121,4 +128,94 @@ TEST_F(ProxyCloneTest, CloningFollowsTheProxyFlags)
     }
 }
 
+} // namespace proxy_clone_test
+
+namespace proxy_clone_test
+{
+// Stands in for the drawing collectors: a proxy entity explodes into one
+// line.
+class OneLineCollector : public WzGiDrawObjectForExplode
+{
+public:
+    WzResult explodeEntity(WzGiDrawable* pDrawable, WzArray<WzRxObjectPtr>& entities) override
+    {
+        if (!dynamic_cast<WzDbProxyEntity*>(pDrawable)) return eCanNotExplodeEntity;
+        const WzSmartPtr<WzDbLine> pLine = WzDbLine::createObject();
+        pLine->setEndPoint(WzGePoint3d(3, 4, 0));
+        entities.append(WzRxObjectPtr(pLine.get()));
+        return eOk;
+    }
+    static std::unique_ptr<WzGiDrawObjectForExplode> make(Kind, WzRxObject*, double)
+    {
+        return std::unique_ptr<WzGiDrawObjectForExplode>(new OneLineCollector());
+    }
+};
+
+// Saving for an older release: a proxy entity for R12 becomes the entities
+// of its graphics; data newer than an R14-or-older target goes under the
+// wrapper class, and so do the proxies it owns, also those that own it back.
+TEST_F(ProxyCloneTest, ProxiesConvertForAnOlderReleaseWithWhatTheyOwn)
+{
+    const WzGiDrawObjectForExplode::Factory saved = WzGiDrawObjectForExplode::factory();
+    WzGiDrawObjectForExplode::setFactory(&OneLineCollector::make);
+    const auto dataOf = [](const WzDbObjectId& id) -> WzDbProxyData& {
+        return dynamic_cast<WzDbProxyDataOwner*>(id.openOrThrow().get())->proxyData();
+    };
+    const auto modelCount = [this] {
+        std::size_t n = 0;
+        const WzDbObjectPtr p = m_pDb->modelSpaceBlockId().openOrThrow();
+        for (WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(p.get())->newIterator(); !it->done();
+             it->step())
+            ++n;
+        return n;
+    };
+    struct Case
+    {
+        bool entity;
+        int dataVersion;
+        int target;
+        bool exploded;
+        bool wrapped;
+    } cases[] = {
+        {true, dwgCode(WzDwgVersion::AC1015), dwgCode(WzDwgVersion::AC1009), true, false},
+        {true, dwgCode(WzDwgVersion::AC1015), dwgCode(WzDwgVersion::AC1011), true, false},
+        {true, dwgCode(WzDwgVersion::AC1015), dwgCode(WzDwgVersion::AC1012), false, true},
+        {true, dwgCode(WzDwgVersion::AC1015), dwgCode(WzDwgVersion::AC1015), false, false},
+        {false, dwgCode(WzDwgVersion::AC1015), dwgCode(WzDwgVersion::AC1009), false, true},
+        {false, dwgCode(WzDwgVersion::AC1014), dwgCode(WzDwgVersion::AC1014), false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.target) + (c.entity ? " entity" : " object"));
+        const WzDbObjectId id = addProxy(c.entity, 0);
+        // Two proxy objects the proxy owns, the second owning the first back.
+        const WzDbObjectId first = addProxy(false, 0);
+        const WzDbObjectId second = addProxy(false, 0);
+        for (const WzDbObjectId& p : {id, first, second}) dataOf(p).m_fileVersion = c.dataVersion;
+        dataOf(id).m_references.append(WzDbProxyReference{first, WzDb::kHardOwnershipRef});
+        dataOf(first).m_references.append(WzDbProxyReference{second, WzDb::kSoftOwnershipRef});
+        dataOf(second).m_references.append(WzDbProxyReference{first, WzDb::kHardOwnershipRef});
+        const std::size_t before = modelCount();
+        wzConvertProxyForSave(id.openOrThrow(WzDb::kForWrite).get(), c.target);
+        EXPECT_EQ(id.isErased(), c.exploded);
+        // An exploded proxy's place is taken by its one line.
+        EXPECT_EQ(modelCount(), before);
+        if (c.exploded)
+        {
+            const WzDbObjectPtr p = m_pDb->modelSpaceBlockId().openOrThrow();
+            WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(p.get())->newIterator(false);
+            WzDbObjectId last;
+            for (; !it->done(); it->step()) last = it->objectId();
+            EXPECT_TRUE(dynamic_cast<const WzDbLine*>(last.openOrThrow().get()));
+            continue;
+        }
+        for (const WzDbObjectId& p : {id, first, second})
+        {
+            EXPECT_EQ(dataOf(p).m_bWrapper, c.wrapped);
+            const WzSmartPtr<WzResBuf> pRoundTrip = p.openOrThrow()->xData(WzString(u"AcadProxyRoundTripData"));
+            EXPECT_EQ(bool(pRoundTrip), c.wrapped);
+        }
+    }
+    WzGiDrawObjectForExplode::setFactory(saved);
+}
 } // namespace proxy_clone_test

@@ -1,6 +1,6 @@
 // The DXF order of a field table from its ORDER column: rows in place,
-// rows moved beside a named row, rows not written, and the tables that
-// still number their rows.
+// rows moved beside a named row (alone or as a block), rows not written,
+// and the places that cannot be worked out.
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -44,33 +44,31 @@ TEST(FieldOrderTest, RowsGoWhereTheirNamesSay)
     constexpr Place ends[] = {next("a"), next("b"), before("a", "first"), after("b", "last"), Place()};
     EXPECT_EQ(ranksOf(ends), (std::vector<int>{2, 3, 1, 4, 4}));
 
+    // Rows that name the same row keep their table order beside it, also
+    // when the named row is itself moved later in the same pass.
+    constexpr Place block[] = {after("a", "g1"), next("a"), after("a", "g2"), next("b"), after("a", "g3"), Place()};
+    EXPECT_EQ(ranksOf(block), (std::vector<int>{2, 1, 3, 5, 4, 5}));
+    constexpr Place lateAnchor[] = {after("t", "p"), next("a"), after("a", "t"), after("t", "q"), Place()};
+    EXPECT_EQ(ranksOf(lateAnchor), (std::vector<int>{3, 1, 2, 4, 4}));
+    constexpr Place beforeOne[] = {next("a"), before("a", "x"), before("a", "y"), Place()};
+    EXPECT_EQ(ranksOf(beforeOne), (std::vector<int>{3, 1, 2, 3}));
+
     constexpr Place none[] = {unwritten("a"), unwritten("b"), Place()};
     EXPECT_EQ(ranksOf(none), (std::vector<int>{0, 0, 0}));
-}
-
-TEST(FieldOrderTest, NumberedTablesKeepTheirNumbers)
-{
-    // Shared and skipped numbers stay as written; the count is the highest.
-    constexpr Place numbered[] = {Place(2).named("a"), Place(0).named("b"), Place(2).named("c"), Place(5).named("d"),
-                                  Place()};
-    EXPECT_EQ(ranksOf(numbered), (std::vector<int>{2, 0, 2, 5, 5}));
 }
 
 TEST(FieldOrderTest, PlacesThatCannotBeWorkedOutAreRefused)
 {
     // A name no row has, a name two rows share, two rows naming each other,
-    // a row naming one that is not written, and numbers mixed with names:
-    // each stops the compilation of a table, and throws when run.
+    // and a row naming one that is not written: each stops the compilation of a table, and throws when run.
     constexpr Place missing[] = {next("a"), after("z", "b"), Place()};
     constexpr Place shared[] = {next("m_x"), next("m_x"), after("m_x", "b"), Place()};
     constexpr Place loop[] = {next("a"), after("c", "b"), after("b", "c"), Place()};
     constexpr Place toUnwritten[] = {unwritten("a"), after("a", "b"), Place()};
-    constexpr Place mixed[] = {Place(1).named("a"), next("b"), Place()};
     EXPECT_THROW(wzfields::dxfRanks(missing), const char*);
     EXPECT_THROW(wzfields::dxfRanks(shared), const char*);
     EXPECT_THROW(wzfields::dxfRanks(loop), const char*);
     EXPECT_THROW(wzfields::dxfRanks(toUnwritten), const char*);
-    EXPECT_THROW(wzfields::dxfRanks(mixed), const char*);
 }
 
 TEST(FieldOrderTest, AWriteThatStopsEarlyFindsItsRowByName)

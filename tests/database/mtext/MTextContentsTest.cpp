@@ -333,6 +333,14 @@ TEST_F(MTextContentsTest, PreparingKeepsEscapedBackslashesAndPlaceholders)
     EXPECT_EQ(prepared(u"a\\\\~b"), u"a\\\\~b");
     EXPECT_EQ(prepared(u"a\\\\\\~b"), u"a\\\\\u00A0b");
     EXPECT_EQ(prepared(u"\uFFFE\uEFFE\\\\"), u"\uFFFE\uEFFE\\\\");
+    // Without a backslash the contents come back as they are (a zero inside
+    // and a tilde alone too); a backslash at the very end stays.
+    const std::u16string zeroInside(u"a\0~b", 4);
+    EXPECT_EQ(prepared(zeroInside), zeroInside);
+    EXPECT_EQ(prepared(u"cell 12/34 ~"), u"cell 12/34 ~");
+    EXPECT_EQ(prepared(u""), u"");
+    EXPECT_EQ(prepared(u"end\\"), u"end\\");
+    EXPECT_EQ(prepared(u"end\\~"), u"end\u00A0");
 }
 
 TEST_F(MTextContentsTest, HostileContentsStayBounded)

@@ -315,6 +315,79 @@ TEST_F(ExtAccumTest, NurbsAreSampledAtTheDeviation)
     EXPECT_NEAR(b.maxPoint().x, 4.0, 1e-12);
 }
 
+// A curve measured into a box it may not widen gives what measuring it
+// alone and joining the two boxes gives, to the bit: the hull of its
+// control points inside the box spares its sampling only where the curve
+// cannot leave it (a control point on the edge or outside sends it to the
+// sampling, which finds whether the curve leaves the box).
+TEST_F(ExtAccumTest, NurbsInsideTheBoxLeaveItAsMeasuringThemWould)
+{
+    WzArray<double> values;
+    for (int i = 0; i < 5; ++i) values.append(0.01);
+    accum->setDeviationValues(values);
+    const auto points = [](std::initializer_list<WzGePoint3d> list) {
+        WzArray<WzGePoint3d> a;
+        for (const WzGePoint3d& p : list) a.append(p);
+        return a;
+    };
+    const auto weights = [](std::initializer_list<double> list) {
+        WzArray<double> a;
+        for (double w : list) a.append(w);
+        return a;
+    };
+    const auto sameBox = [](const WzGeExtents3d& a, const WzGeExtents3d& b) {
+        const WzGePoint3d &a0 = a.minPoint(), &a1 = a.maxPoint(), &b0 = b.minPoint(), &b1 = b.maxPoint();
+        return a0.x == b0.x && a0.y == b0.y && a0.z == b0.z && a1.x == b1.x && a1.y == b1.y && a1.z == b1.z;
+    };
+    WzArray<double> quadratic;
+    for (double v : {0, 0, 0, 1, 1, 1}) quadratic.append(v);
+    struct Case
+    {
+        const char* name;
+        WzGeNurbCurve3d curve;
+        WzGeExtents3d box;
+        bool widens;
+    };
+    const Case cases[] = {
+        {"well inside, tilted", WzGeNurbCurve3d(3, cubicKnots(), points({{0.3, 0.1, 0.7}, {1.2, 2.1, -0.4}, {2.9, 1.7, 0.2}, {3.6, 0.4, 0.9}}), WzArray<double>(), false),
+         WzGeExtents3d({-1, -1, -1}, {5, 3, 2}), false},
+        {"flat in a flat box", WzGeNurbCurve3d(3, cubicKnots(), points({{0.3, 0.1, 0}, {1.2, 2.1, 0}, {2.9, 1.7, 0}, {3.6, 0.4, 0}}), WzArray<double>(), false),
+         WzGeExtents3d({-1, -1, 0}, {5, 3, 0}), false},
+        {"a control point on the edge", WzGeNurbCurve3d(3, cubicKnots(), points({{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}}), WzArray<double>(), false),
+         WzGeExtents3d({-1, -1, -1}, {4, 3, 1}), false},
+        {"a rational quarter circle", WzGeNurbCurve3d(2, WzGeKnotVector(quadratic), points({{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}), weights({1, std::sqrt(0.5), 1}), false),
+         WzGeExtents3d({-1, -1, -1}, {2, 2, 1}), false},
+        {"a control point outside, the curve inside", WzGeNurbCurve3d(3, cubicKnots(), points({{0.5, 0.5, 0}, {1, 2.5, 0}, {3, 2.5, 0}, {3.5, 0.5, 0}}), WzArray<double>(), false),
+         WzGeExtents3d({-1, -1, -1}, {5, 2, 1}), false},
+        {"a control point outside, the curve leaving", WzGeNurbCurve3d(3, cubicKnots(), points({{0.5, 0.5, 0}, {1, 4, 0}, {3, 4, 0}, {3.5, 0.5, 0}}), WzArray<double>(), false),
+         WzGeExtents3d({-1, -1, -1}, {5, 2, 1}), true},
+        {"far outside", WzGeNurbCurve3d(3, cubicKnots(), points({{10, 0, 0}, {11, 2, 0}, {13, 2, 0}, {14, 0, 0}}), WzArray<double>(), false),
+         WzGeExtents3d({-1, -1, -1}, {5, 3, 1}), true},
+        // A box of samples lying wholly beyond 1e20 on an axis reaches back to
+        // 1e20 there: a box that does not is widened even by a curve inside it.
+        {"inside a box beyond 1e20", WzGeNurbCurve3d(3, cubicKnots(), points({{3e20, 0.1, 0}, {4e20, 2, 0}, {5e20, 2, 0}, {6e20, 0.1, 0}}), WzArray<double>(), false),
+         WzGeExtents3d({2e20, -1e21, 0}, {8e20, 1e21, 0}), true},
+        {"inside a box below -1e20", WzGeNurbCurve3d(3, cubicKnots(), points({{-3e20, 0.1, 0}, {-4e20, 2, 0}, {-5e20, 2, 0}, {-6e20, 0.1, 0}}), WzArray<double>(), false),
+         WzGeExtents3d({-8e20, -1e21, 0}, {-2e20, 1e21, 0}), true},
+        {"inside a box reaching past 1e20", WzGeNurbCurve3d(3, cubicKnots(), points({{3e20, 0.1, 0}, {4e20, 2, 0}, {5e20, 2, 0}, {6e20, 0.1, 0}}), WzArray<double>(), false),
+         WzGeExtents3d({0, -1e21, 0}, {8e20, 1e21, 0}), false},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        reset();
+        g().nurbsProc(k.curve);
+        WzGeExtents3d expected = box();
+        expected.addExtents(k.box);
+        reset();
+        accum->addExtents(k.box);
+        g().nurbsProc(k.curve);
+        const WzGeExtents3d got = box();
+        EXPECT_TRUE(sameBox(got, expected));
+        EXPECT_EQ(!sameBox(got, k.box), k.widens);
+    }
+}
+
 // --- the embranchment -------------------------------------------------------------------
 
 class EmbranchmentTest : public GiModuleTest

@@ -500,6 +500,9 @@ TEST_F(NodePersistenceTest, DamagedStreamsAreRefusedAndLeaveTheNodeAsItWas)
         {"record extents infinite", kRecordBoxY, std::numeric_limits<double>::infinity()},
         {"a view's recording claimed whole", kAware, std::int32_t(0x400)},
         {"held by id", kFlags, std::int32_t(WzGsNode::kPersistent)},
+        // No recording sets it and nothing clears it: loaded, the node would
+        // never draw again.
+        {"draws nothing", kFlags, std::int32_t(WzGsEntityNode::kDrawsNothing)},
         {"another drawable's", kId, layers[0]->id()},
     };
     for (const Case& c : cases)

@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -132,6 +133,24 @@ CrtModelState crtState(const WzGsBaseModel& model)
     return s;
 }
 
+// A 3 x 2 array insert of "bloko" (the example drawings' block with an
+// attribute) appended to model space.
+WzDbObjectId crtAddArrayInsert(WzDbDatabase& db)
+{
+    WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForRead);
+    const WzDbObjectId block = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"bloko"));
+    EXPECT_FALSE(block.isNull());
+    WzDbMInsertBlockPtr p = WzDbMInsertBlock::createObject();
+    p->setBlockTableRecord(block);
+    p->setColumns(3);
+    p->setRows(2);
+    p->setColumnSpacing(2.5);
+    p->setRowSpacing(-4.0);
+    p->setPosition(WzGePoint3d(1.0, 2.0, 0.0));
+    WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+    return checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(p.get());
+}
+
 std::vector<std::uint8_t> crtBytes(WzStreamBuf& s)
 {
     std::vector<std::uint8_t> b(std::size_t(s.size()));
@@ -188,7 +207,8 @@ protected:
         if (s.view && !s.view->drawables().empty()) s.model = s.view->drawables()[0].model.get();
         return s;
     }
-    void damageNodeRecord(std::int32_t kind, const char* file);
+    void damageNodeRecord(std::int32_t kind, const char* file, std::size_t samples,
+                          const std::function<void(WzDbDatabase&)>& prepare = {});
     static void frame(Shown& s)
     {
         s.view->primitives().clear();
@@ -384,13 +404,17 @@ TEST_F(CacheRoundTripTest, DamagedStreamsEndTheLoadAndTheNextFrameStillDraws)
     EXPECT_GT(refused, 0);
 }
 // A node record damaged word by word (each word made huge or all ones in
-// turn) ends the load with an error or loads what the frame after it draws
-// alike; some damage is refused, and what is refused is refused as
-// "Invalid input" or by a false load.
-void CacheRoundTripTest::damageNodeRecord(std::int32_t kind, const char* file)
+// turn, at about the given number of words spread over the record) ends the
+// load with an error or loads what the frame after it draws alike; some
+// damage is refused, and what is refused is refused as "Invalid input" or
+// by a false load. The record's flag word with the "draws nothing" mark
+// added is refused: loaded, the node would never draw again.
+void CacheRoundTripTest::damageNodeRecord(std::int32_t kind, const char* file, std::size_t samples,
+                                          const std::function<void(WzDbDatabase&)>& prepare)
 {
     const WzDbDatabasePtr db = readDrawing(file);
     ASSERT_TRUE(db);
+    if (prepare) prepare(*db);
     const WzGiContextForDbDatabasePtr context = newContext(db.get());
     context->enableGsModel(true);
     std::vector<std::uint8_t> bytes;
@@ -401,8 +425,11 @@ void CacheRoundTripTest::damageNodeRecord(std::int32_t kind, const char* file)
         ASSERT_TRUE(a.view);
         frame(a);
         drawn = a.view->primitives().size();
+        // A node with something filed beyond its entity record (an array
+        // insert files its cell layout, never contents).
         for (const auto& [handle, node] : crtState(*a.model).nodes)
-            if (node.kind == kind && !node.contents.empty() && node.contents.front() > 0) handles.push_back(handle);
+            if (node.kind == kind && !node.contents.empty() && (kind == 8 || node.contents.front() > 0))
+                handles.push_back(handle);
         const WzMemoryStreamPtr s = newMemoryStream();
         ASSERT_TRUE(a.helper->saveLayoutState(s.get()));
         bytes = crtBytes(*s);
@@ -429,30 +456,46 @@ void CacheRoundTripTest::damageNodeRecord(std::int32_t kind, const char* file)
     }
     ASSERT_GT(size, 12u);
     const std::size_t words = std::min(size, bytes.size() - start) / 4;
-    const std::size_t step = words / 5 + 1;
-    const std::uint32_t values[] = {0x7FFFFFFFu, 0xFFFFFFFFu};
-    int refused = 0;
+    const std::size_t step = words / samples + 1;
+    // An entity node's flag word follows its kind and its drawable's handle
+    // (a block node is none).
+    constexpr std::size_t kFlagWord = 3;
+    std::uint32_t drawsNothing = 0;
+    std::memcpy(&drawsNothing, bytes.data() + start + kFlagWord * 4, 4);
+    std::vector<std::pair<std::size_t, std::uint32_t>> damage;
+    if (kind != 0)
+    {
+        ASSERT_EQ(drawsNothing & WzGsEntityNode::kDrawsNothing, 0u);
+        drawsNothing |= WzGsEntityNode::kDrawsNothing;
+        damage.emplace_back(kFlagWord, drawsNothing);
+    }
     for (std::size_t w = 0; w < words; w += step)
-        for (const std::uint32_t v : values)
+        for (const std::uint32_t v : {0x7FFFFFFFu, 0xFFFFFFFFu}) damage.emplace_back(w, v);
+    int refused = 0;
+    for (const auto& [w, v] : damage)
+    {
+        SCOPED_TRACE(std::to_string(w) + " " + std::to_string(v));
+        std::vector<std::uint8_t> damaged = bytes;
+        std::memcpy(damaged.data() + start + w * 4, &v, 4);
+        const WzMemoryStreamPtr s = newMemoryStream();
+        s->writeBytes(damaged.data(), std::uint32_t(damaged.size()));
+        s->rewind();
+        Shown b = show(context.get());
+        ASSERT_TRUE(b.view);
+        bool loaded = false;
+        const int code = wztest::thrownCode([&] { loaded = b.helper->loadLayoutState(s.get()); });
+        if (code != 0 || !loaded) ++refused;
+        if (code != 0)
         {
-            SCOPED_TRACE(std::to_string(w) + " " + std::to_string(v));
-            std::vector<std::uint8_t> damaged = bytes;
-            std::memcpy(damaged.data() + start + w * 4, &v, 4);
-            const WzMemoryStreamPtr s = newMemoryStream();
-            s->writeBytes(damaged.data(), std::uint32_t(damaged.size()));
-            s->rewind();
-            Shown b = show(context.get());
-            ASSERT_TRUE(b.view);
-            bool loaded = false;
-            const int code = wztest::thrownCode([&] { loaded = b.helper->loadLayoutState(s.get()); });
-            if (code != 0 || !loaded) ++refused;
-            if (code != 0)
-            {
-                EXPECT_EQ(code, int(eInvalidInput));
-            }
-            frame(b);
-            EXPECT_EQ(b.view->primitives().size(), drawn);
+            EXPECT_EQ(code, int(eInvalidInput));
         }
+        if (kind != 0 && w == kFlagWord && v == drawsNothing)
+        {
+            EXPECT_EQ(code, int(eInvalidInput)) << "a node loaded to draw nothing";
+        }
+        frame(b);
+        EXPECT_EQ(b.view->primitives().size(), drawn);
+    }
     EXPECT_GT(refused, 0);
 }
 
@@ -460,14 +503,22 @@ void CacheRoundTripTest::damageNodeRecord(std::int32_t kind, const char* file)
 // handles and records of its block's contents.
 TEST_F(CacheRoundTripTest, DamagedReferenceRecordsEndTheLoadAndTheNextFrameStillDraws)
 {
-    damageNodeRecord(7, "drawings/example_2000.dwg");
+    damageNodeRecord(7, "drawings/example_2000.dwg", 5);
 }
 
 // A block node's record: its base record, the count and handles of the
 // references drawing it, its key count and its sharing-disabled count.
 TEST_F(CacheRoundTripTest, DamagedBlockRecordsEndTheLoadAndTheNextFrameStillDraws)
 {
-    damageNodeRecord(0, "drawings/example_2000.dwg");
+    damageNodeRecord(0, "drawings/example_2000.dwg", 5);
+}
+
+// An array insert's record: its entity record, its flags and aware words,
+// the "no contents" mark and its cell layout (counts, spacings, the first
+// cell's frame): one word in six, the column count among them.
+TEST_F(CacheRoundTripTest, DamagedArrayInsertRecordsEndTheLoadAndTheNextFrameStillDraws)
+{
+    damageNodeRecord(8, "drawings/example_2000.dwg", 16, [](WzDbDatabase& db) { crtAddArrayInsert(db); });
 }
 
 // An array insert's filed cell layout is taken while the drawable still has
@@ -477,21 +528,8 @@ TEST_F(CacheRoundTripTest, ArrayInsertCellLayoutsLoadWhileTheirDrawableAgrees)
 {
     const WzDbDatabasePtr db = readDrawing("drawings/example_2000.dwg");
     ASSERT_TRUE(db);
-    WzDbObjectId arrayId;
-    {
-        WzDbObjectPtr table = db->blockTableId().openOrThrow(WzDb::kForRead);
-        const WzDbObjectId block = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"bloko"));
-        ASSERT_FALSE(block.isNull());
-        WzDbMInsertBlockPtr p = WzDbMInsertBlock::createObject();
-        p->setBlockTableRecord(block);
-        p->setColumns(3);
-        p->setRows(2);
-        p->setColumnSpacing(2.5);
-        p->setRowSpacing(-4.0);
-        p->setPosition(WzGePoint3d(1.0, 2.0, 0.0));
-        WzDbObjectPtr space = db->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
-        arrayId = checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(p.get());
-    }
+    const WzDbObjectId arrayId = crtAddArrayInsert(*db);
+    ASSERT_FALSE(arrayId.isNull());
     const std::uint64_t arrayHandle = arrayId.handleRef().value();
     const WzGiContextForDbDatabasePtr context = newContext(db.get());
     context->enableGsModel(true);

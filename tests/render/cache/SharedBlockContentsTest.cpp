@@ -55,6 +55,22 @@ WzGeVector3d sbcDirection(const WzGeVector3d& v)
     return l > 0.0 ? v / l : v;
 }
 
+// The attribute definition of the named block.
+WzDbObjectId sbcAttributeDefinitionOf(WzDbDatabase& db, const char16_t* name)
+{
+    WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForRead);
+    const WzDbObjectId block = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(name));
+    if (block.isNull()) return WzDbObjectId();
+    WzDbObjectPtr record = block.openOrThrow(WzDb::kForRead);
+    for (WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(record.get())->newIterator(); !it->done();
+         it->step())
+    {
+        WzDbObjectPtr e = it->objectId().openOrThrow(WzDb::kForRead);
+        if (dynamic_cast<const WzDbAttributeDefinition*>(e.get())) return it->objectId();
+    }
+    return WzDbObjectId();
+}
+
 // Why two primitives differ (empty: they do not), coordinates within tol.
 std::string sbcDifference(const gstest::GsPrimitive& a, const gstest::GsPrimitive& b, double tol)
 {
@@ -298,7 +314,7 @@ TEST_F(SharedBlockContentsTest, AFrameAfterAZoomPlaysRecordingsMadeForTheNewMapp
 // draws again when the layer is thawed), and the image does not change.
 TEST_F(SharedBlockContentsTest, ContentsKeepNoNodeOfAnEntityThatDrawsNothing)
 {
-    const auto drawing = [](WzDbDatabase& db)
+    const auto drawing = [](WzDbDatabase& db, bool constant)
     {
         WzDbObjectPtr layers = db.layerTableId().openOrThrow(WzDb::kForWrite);
         WzSmartPtr<WzDbLayerTableRecord> frozen = WzDbLayerTableRecord::createObject();
@@ -312,10 +328,13 @@ TEST_F(SharedBlockContentsTest, ContentsKeepNoNodeOfAnEntityThatDrawsNothing)
         WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
         line->setEndPoint(WzGePoint3d(2, 1, 0));
         record->appendEntity(line.get());
-        // Not constant: an insert shows its attribute, not the definition.
+        // Not constant: an insert shows its attribute, not the definition;
+        // constant, the definition draws in the block.
         WzSmartPtr<WzDbAttributeDefinition> nothing = WzDbAttributeDefinition::createObject();
         nothing->setHeight(1);
         nothing->setTag(WzString(u"T"));
+        nothing->setTextString(WzString(u"AB"));
+        nothing->setConstant(constant);
         record->appendEntity(nothing.get());
         WzSmartPtr<WzDbCircle> hidden = WzDbCircle::createObject();
         hidden->setRadius(3);
@@ -333,9 +352,10 @@ TEST_F(SharedBlockContentsTest, ContentsKeepNoNodeOfAnEntityThatDrawsNothing)
     };
     const WzDbDatabasePtr dbs[2] = {newDatabase(), newDatabase()};
     ASSERT_TRUE(dbs[0] && dbs[1]);
-    for (const auto& db : dbs) drawing(*db);
+    for (const auto& db : dbs) drawing(*db, false);
     const WzGiContextForDbDatabasePtr contexts[2] = {newContext(dbs[0].get()), newContext(dbs[1].get())};
     for (const auto& c : contexts) c->enableGsModel(true);
+    std::vector<gstest::GsPrimitive> images[2];
     for (const bool sharing : {false, true})
     {
         SCOPED_TRACE(sharing);
@@ -357,6 +377,46 @@ TEST_F(SharedBlockContentsTest, ContentsKeepNoNodeOfAnEntityThatDrawsNothing)
         const std::vector<gstest::GsPrimitive> first = s.view->primitives();
         frame(s);
         sbcExpectSame(first, s.view->primitives());
+        images[sharing] = first;
+    }
+    // An entity that drew and now draws nothing: its node, met again where
+    // the block draws it, goes in the last viewport's pass, and the image is
+    // the one of the drawing where it never drew.
+    for (const bool sharing : {false, true})
+    {
+        SCOPED_TRACE(sharing);
+        const WzDbDatabasePtr db = newDatabase();
+        ASSERT_TRUE(db);
+        drawing(*db, true);
+        const WzGiContextForDbDatabasePtr context = newContext(db.get());
+        context->enableGsModel(true);
+        SbcShown s = show(context.get(), sharing);
+        ASSERT_TRUE(s.model);
+        const WzGsBlockNode* pBlock = blockNode(*s.model);
+        ASSERT_TRUE(pBlock);
+        const auto expectListed = [pBlock](std::size_t expected)
+        {
+            for (const WzGsBlockReferenceNode* p : pBlock->references())
+            {
+                std::size_t listed = 0;
+                for (const WzGsEntityNode* q = p->firstContentNode(); q && listed < 10; q = q->nextEntity(0)) ++listed;
+                EXPECT_EQ(listed, expected);
+            }
+        };
+        expectListed(3u);
+        EXPECT_GT(s.view->primitives().size(), images[sharing].size());
+        {
+            const WzDbObjectId definitionId = sbcAttributeDefinitionOf(*db, u"E");
+            ASSERT_FALSE(definitionId.isNull());
+            WzDbObjectPtr p = definitionId.openOrThrow(WzDb::kForWrite);
+            checkedCast<WzDbAttributeDefinition>(p.get())->setConstant(false);
+            // This database tells no model of its changes: told here.
+            WzDbObjectPtr record = p->ownerId().openOrThrow(WzDb::kForRead);
+            s.model->onModified(record.get(), nullptr);
+        }
+        frame(s);
+        expectListed(2u);
+        sbcExpectSame(images[sharing], s.view->primitives());
     }
 }
 

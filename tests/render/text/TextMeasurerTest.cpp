@@ -6,11 +6,17 @@
 // text's extent).
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "database/text/WzDbText.h"
 #include "database/text/WzDbTextMeasure.h"
+#include "gi/WzGiTextExtentsCache.h"
 #include "gi/WzGiTextStyle.h"
 #include "render/text/WzFont.h"
 #include "render/text/WzFontTable.h"
@@ -18,6 +24,7 @@
 #include "runtime/text/WzCharMapper.h"
 #include "tests/database/DwgObjectMap.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/render/ShxWriter.h"
 #include "tests/render/dbcontext/DbContextFixture.h"
 
 namespace text_measurer_test
@@ -70,6 +77,9 @@ std::vector<TwinText> justifiedTwins(const std::string& path)
 class TextMeasurerTest : public DbContextEngineTest
 {
 };
+
+// Bit for bit: a cached measure answers what the first measure found.
+bool samePoint(const WzGePoint3d& a, const WzGePoint3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 TEST_F(TextMeasurerTest, TheRootModuleRegistersAMeasurerThatSizesStrings)
 {
@@ -210,6 +220,242 @@ TEST_F(TextMeasurerTest, ObliquedShapeTextIsMeasuredAsDrawnAndCellsHoldTheInk)
     EXPECT_NEAR(ohi.y, hi.y, 1e-6);
     // Nothing to draw, nothing measured.
     EXPECT_FALSE(measurer.obliqueExtents(db.get(), slanted, WzString(), olo, ohi));
+}
+
+TEST_F(TextMeasurerTest, AMeasuredStringsCacheEntryOutlivesItAndAZeroInsideEndsIt)
+{
+    const WzDbDatabasePtr db = newDatabase();
+    ASSERT_TRUE(db);
+    const WzDbTextMeasurer& measurer = textMeasurer();
+    WzGiTextStyle style;
+    style.setTextSize(1.75);
+    style.loadFonts(db.get());
+    // Texts no other test measures: the first measure of each stores it.
+    const char16_t zeroInside[] = {u'Q', u'7', 0, u'W', u'W', u'W'};
+    struct Case
+    {
+        const char* name;
+        WzString text, head;
+    } cases[] = {
+        {"plain", WzString(u"cache 41/97 outlives"), WzString(u"cache 41/97 outlives")},
+        {"a zero inside", WzString(zeroInside, 6), WzString(u"Q7")},
+    };
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WzGePoint3d lo, hi, end, clo, chi, cend;
+        {
+            // Measured from a string that is gone before the second measure:
+            // the stored keys hold their own characters.
+            auto pText = std::make_unique<WzString>(WzString(c.text.chars(), c.text.getLength()));
+            measurer.extents(db.get(), style, *pText, lo, hi, &end);
+            measurer.cellExtents(db.get(), style, *pText, clo, chi, &cend);
+            pText.reset();
+            const WzString overwrite(u"xxxxxxxxxxxxxxxxxxxxxxxx");
+            (void)overwrite.chars();
+        }
+        ASSERT_GT(end.x, 0.0);
+        WzGePoint3d lo2, hi2, end2, clo2, chi2, cend2, hlo, hhi, hend;
+        measurer.extents(db.get(), style, c.text, lo2, hi2, &end2);
+        measurer.cellExtents(db.get(), style, c.text, clo2, chi2, &cend2);
+        measurer.extents(db.get(), style, c.head, hlo, hhi, &hend);
+        EXPECT_TRUE(samePoint(lo2, lo));
+        EXPECT_TRUE(samePoint(hi2, hi));
+        EXPECT_TRUE(samePoint(end2, end));
+        EXPECT_TRUE(samePoint(clo2, clo));
+        EXPECT_TRUE(samePoint(chi2, chi));
+        EXPECT_TRUE(samePoint(cend2, cend));
+        // Characters after a zero are not measured.
+        EXPECT_TRUE(samePoint(hend, end));
+        EXPECT_TRUE(samePoint(hhi, hi));
+    }
+}
+
+TEST_F(TextMeasurerTest, CellsAndInkTogetherAreTheBoxesMeasuredApart)
+{
+    const WzDbDatabasePtr db = newDatabase();
+    ASSERT_TRUE(db);
+    const WzDbTextMeasurer& measurer = textMeasurer();
+    WzGiTextStyle base;
+    base.setTextSize(2.5);
+    base.loadFonts(db.get());
+    ASSERT_TRUE(base.isShxFont());
+    WzGiTextStyle narrow = base, tiny = base, tracked = base, fixed = base, mirrored = base, vertical = base,
+                  slanted = base;
+    narrow.setXScale(0.37);
+    tiny.setTextSize(0.0123);
+    tracked.setTrackingPercent(1.3);
+    fixed.setFixedSpacing(true);
+    fixed.setCharSpacing(0.91);
+    mirrored.setBackward(true);
+    mirrored.setUpsideDown(true);
+    vertical.setVertical(true);
+    slanted.setObliquingAngle(0.35);
+    const char16_t zeroInside[] = {u'A', u'g', 0, u'W'};
+    struct Case
+    {
+        const char* name;
+        const WzGiTextStyle* style;
+        WzString text;
+    } cases[] = {
+        {"words and blanks", &base, WzString(u"cell 12/34  ")},
+        {"width factor", &narrow, WzString(u"Wide jig")},
+        {"tiny height", &tiny, WzString(u"tiny 0.0123")},
+        {"tracking", &tracked, WzString(u"tracked text")},
+        {"fixed spacing", &fixed, WzString(u"fixed 1")},
+        {"mirrored", &mirrored, WzString(u"mirror")},
+        {"vertical", &vertical, WzString(u"down")},
+        {"slanted", &slanted, WzString(u"lean")},
+        {"underline and degree codes", &base, WzString(u"%%uunder%%u 90%%d")},
+        {"lacking characters", &base, WzString(u"\u0416\u4e2d?")},
+        {"a zero inside", &base, WzString(zeroInside, 4)},
+        {"blanks only", &base, WzString(u"   ")},
+        {"empty", &base, WzString()},
+    };
+    WzGiTextExtentsCache& cache = WzGiTextExtentsCache::instance();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const WzGiTextStyle& style = *c.style;
+        // Apart, from an empty cache: the boxes each walk measures.
+        cache.clear();
+        WzGePoint3d cLo, cHi, cEnd, iLo, iHi, iEnd;
+        measurer.cellExtents(db.get(), style, c.text, cLo, cHi, &cEnd);
+        measurer.extents(db.get(), style, c.text, iLo, iHi, &iEnd);
+        const auto same = [&](const WzGePoint3d* got) {
+            EXPECT_TRUE(samePoint(got[0], cLo));
+            EXPECT_TRUE(samePoint(got[1], cHi));
+            EXPECT_TRUE(samePoint(got[2], cEnd));
+            EXPECT_TRUE(samePoint(got[3], iLo));
+            EXPECT_TRUE(samePoint(got[4], iHi));
+            EXPECT_TRUE(samePoint(got[5], iEnd));
+        };
+        WzGePoint3d got[6];
+        // Together from an empty cache (one walk), from the boxes just
+        // cached, and with only one of the two cached.
+        for (int cached = 0; cached < 4; ++cached)
+        {
+            SCOPED_TRACE(cached);
+            if (cached == 0 || cached >= 2) cache.clear();
+            if (cached == 2) measurer.cellExtents(db.get(), style, c.text, got[0], got[1], &got[2]);
+            if (cached == 3) measurer.extents(db.get(), style, c.text, got[3], got[4], &got[5]);
+            measurer.cellAndInkExtents(db.get(), style, c.text, got[0], got[1], got[2], got[3], got[4], got[5]);
+            same(got);
+            if (cached == 0) measurer.cellAndInkExtents(db.get(), style, c.text, got[0], got[1], got[2], got[3],
+                                                        got[4], got[5]);
+            same(got);
+        }
+    }
+}
+
+// Shape fonts whose glyphs scale the next ones, move the pen back or only
+// lift it, call subshapes and hold big-font characters: measured together,
+// cells and ink are what the two walks measure apart.
+TEST_F(TextMeasurerTest, CellsAndInkTogetherHoldForShapeFontsOfEveryKind)
+{
+    using namespace shxtest;
+    const WzDbDatabasePtr db = newDatabase();
+    ASSERT_TRUE(db);
+    const WzDbTextMeasurer& measurer = textMeasurer();
+    const std::vector<Shape> glyphs{
+        Shape{32, "space", {2, 0x60}},
+        Shape{65, "A", {2, 0x14, 1, 0x34, 0x30}},
+        Shape{66, "back", {0x34, 2, 0x58}},
+        Shape{67, "double", {4, 2, 0x10}},
+        Shape{68, "half", {3, 2, 0x20}},
+        Shape{69, "lift", {2, 8, 5, 0xFD}},
+        Shape{70, "dot", {1, 2, 0x20}},
+        Shape{71, "sub", {0x10, 7, 65}},
+        Shape{72, "upright only", {14, 0x14, 0x20}},
+        Shape{73, "arc", {10, 2, 0x14, 0x20}},
+        Shape{74, "down", {2, 0x4C, 1, 0x20, 2, 0x44}},
+    };
+    std::vector<Shape> plain{infoShape("probe", 10, 3, 2)};
+    plain.insert(plain.end(), glyphs.begin(), glyphs.end());
+    const Bytes big = bigFont({{0x81, 0x9F}}, "probebig", {0, 0, 2, 12, 0},
+                              {Shape{0x8140, "cell", {0x24, 2, 0x30}}, Shape{0x8141, "borrow", {7, 0x41}}});
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("wz_cells_ink_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto write = [&](const char* name, const Bytes& bytes) {
+        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                           std::streamsize(bytes.size()));
+        const std::string file(name);
+        return WzString(std::u16string(file.begin(), file.end()).c_str());
+    };
+    m_services.setFontFolders({dir.string()});
+    const WzString plainPath = write("probe.shx", shapeFont(plain));
+    const WzString uniPath = write("probeuni.shx", unifont(infoShape("probeuni", 10, 3, 2), glyphs));
+    const WzString bigPath = write("probebig.shx", big);
+
+    const auto styleOf = [&](const WzString& font, const WzString& bigFont) {
+        WzGiTextStyle style;
+        style.setTextSize(2.5);
+        style.setFileName(font);
+        if (!bigFont.isEmpty()) style.setBigFontFileName(bigFont);
+        style.loadFonts(db.get());
+        return style;
+    };
+    WzGiTextStyle shapes = styleOf(plainPath, WzString()), uni = styleOf(uniPath, WzString()),
+                  withBig = styleOf(plainPath, bigPath);
+    ASSERT_TRUE(shapes.isShxFont());
+    ASSERT_EQ(tryCast<WzFont>(shapes.loadedFont().get())->heightAbove(), 10.0);
+    ASSERT_TRUE(uni.isShxFont());
+    ASSERT_TRUE(withBig.loadedBigFont());
+    WzGiTextStyle tracked = shapes, narrow = shapes, flipped = shapes, fixed = shapes, huge = shapes,
+                  zeroWidth = shapes, negativeWidth = shapes;
+    tracked.setTrackingPercent(0.7);
+    narrow.setXScale(0.25);
+    flipped.setBackward(true);
+    fixed.setFixedSpacing(true);
+    fixed.setCharSpacing(1.5);
+    huge.setTextSize(1e150);
+    zeroWidth.setXScale(0.0);
+    negativeWidth.setXScale(-2.0);
+    const char16_t zeroInside[] = {u'C', u'A', 0, u'C'};
+    struct Case
+    {
+        const char* name;
+        const WzGiTextStyle* style;
+        WzString text;
+    } cases[] = {
+        {"scales carried from glyph to glyph", &shapes, WzString(u"ACCADDA")},
+        {"pen moved back", &shapes, WzString(u"BBAB")},
+        {"pen lifted only", &shapes, WzString(u"EE E")},
+        {"dots, arcs and subshapes", &shapes, WzString(u"FIGFI")},
+        {"codes of upright text only", &shapes, WzString(u"HAH")},
+        {"below the baseline", &shapes, WzString(u"JAJ")},
+        {"lacking characters", &shapes, WzString(u"AzZ%%d%%uA")},
+        {"a zero inside", &shapes, WzString(zeroInside, 4)},
+        {"unifont", &uni, WzString(u"ACBEG")},
+        {"big font", &withBig, WzString(u"A\u3000C\u4e2dB")},
+        {"tracking", &tracked, WzString(u"ACBA")},
+        {"width factor", &narrow, WzString(u"ACBA")},
+        {"backward", &flipped, WzString(u"ACBA")},
+        {"fixed spacing", &fixed, WzString(u"ACB A")},
+        {"huge height", &huge, WzString(u"ACB")},
+        {"width factor 0", &zeroWidth, WzString(u"ACB")},
+        {"negative width factor", &negativeWidth, WzString(u"ACB")},
+    };
+    WzGiTextExtentsCache& cache = WzGiTextExtentsCache::instance();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cache.clear();
+        WzGePoint3d apart[6], together[6];
+        measurer.cellExtents(db.get(), *c.style, c.text, apart[0], apart[1], &apart[2]);
+        measurer.extents(db.get(), *c.style, c.text, apart[3], apart[4], &apart[5]);
+        for (int twice = 0; twice < 2; ++twice)
+        {
+            if (twice == 0) cache.clear();
+            measurer.cellAndInkExtents(db.get(), *c.style, c.text, together[0], together[1], together[2],
+                                       together[3], together[4], together[5]);
+            for (int i = 0; i < 6; ++i) EXPECT_TRUE(samePoint(together[i], apart[i])) << twice << " " << i;
+        }
+    }
+    m_services.setFontFolders({});
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 TEST_F(TextMeasurerTest, JustifiedTextsOfRealDrawingsAlignWhereTheirTwinsAre)

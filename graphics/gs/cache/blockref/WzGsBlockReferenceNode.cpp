@@ -1,7 +1,10 @@
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 
 #include <new>
+#include <optional>
+#include <vector>
 
+#include "database/dbcontext/WzDbBaseDatabasePE.h"
 #include "database/dbcontext/WzDbBaseProtocolExtensions.h"
 #include "gi/WzGiDrawable.h"
 #include "gi/WzGiGeometry.h"
@@ -15,8 +18,10 @@
 #include "gi/WzGiContext.h"
 #include "gi/conveyor/WzGiModelToViewProc.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
+#include "graphics/gs/cache/blockref/WzGsWorldDrawMInsert.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/vectorizer/WzGsHighlightScope.h"
 #include "graphics/gs/view/WzGsViewBase.h"
@@ -93,22 +98,90 @@ struct BrDivertData
     WzGsBlockReferenceNode* pNode;
     WzGsUpdateContext* pContext;
     const WzDbBaseBlockRefPE* pPE;
+    WzGsWorldDrawMInsert* pCells;
+    std::int64_t attributeCell;
+    // The cell the block taken last goes to (-1: only counted).
+    std::int64_t contentsCell;
+    // The cell of the attribute met last (-1: the drawing stops there).
+    std::int64_t pendingAttributeCell;
 };
 
 void brDrawContentsOf(void* pData, WzGiDrawable* pDrawable, bool attribute, WzGeExtents3d& extents,
                       std::int32_t& lineweight, std::uint32_t& aware)
 {
     auto* pDivert = static_cast<BrDivertData*>(pData);
+    extents = WzGeExtents3d();
+    lineweight = 0;
+    aware = 0;
     if (attribute)
+    {
+        if (pDivert->pCells)
+        {
+            // Counted when it was met: the drawing stops before it, or it
+            // goes to its cell's chain, matched from the chain's start.
+            const std::int64_t cell = pDivert->pendingAttributeCell;
+            if (cell < 0) return;
+            if (cell != pDivert->attributeCell)
+            {
+                if (!pDivert->pNode->attributesOfCell(cell, pDivert->pCells->perCell())) return;
+                pDivert->attributeCell = cell;
+            }
+        }
         pDivert->pNode->updateAttributeNode(*pDivert->pContext, pDrawable, extents, lineweight, aware);
-    else
+        return;
+    }
+    if (!pDivert->pCells)
+    {
         pDivert->pNode->drawContents(*pDivert->pContext, pDrawable, extents, lineweight, aware);
+        return;
+    }
+    const std::int64_t cell = pDivert->contentsCell;
+    if (cell >= 0)
+        pDivert->pNode->drawCellContents(*pDivert->pContext, pDrawable, cell, pDivert->pCells->perCell(), extents,
+                                         lineweight, aware);
 }
 
 bool brIsAttributeOf(void* pData, WzGiDrawable* pDrawable)
 {
+    auto* pDivert = static_cast<BrDivertData*>(pData);
     // Only attributes that are persistent can be matched with their nodes.
-    return !pDrawable->id().isNull() && static_cast<BrDivertData*>(pData)->pPE->isAttribute(pDrawable);
+    if (pDrawable->id().isNull() || !pDivert->pPE->isAttribute(pDrawable)) return false;
+    if (!pDivert->pCells) return true;
+    std::int64_t cell = 0;
+    if (!pDivert->pCells->attribute(pDrawable->id(), cell))
+    {
+        pDivert->pendingAttributeCell = -1;
+        return true;
+    }
+    pDivert->pendingAttributeCell = cell;
+    // A cell that keeps no contents of its own records its attributes with
+    // the reference too.
+    return pDivert->pNode->takesCell(cell, pDivert->pCells->perCell());
+}
+
+bool brTakesBlockOf(void* pData)
+{
+    auto* pDivert = static_cast<BrDivertData*>(pData);
+    pDivert->contentsCell = pDivert->pCells->nextContents();
+    return pDivert->pNode->takesCell(pDivert->contentsCell, pDivert->pCells->perCell());
+}
+
+void brPushedTransformOf(void* pData, const WzGeMatrix3d& xfm)
+{
+    static_cast<BrDivertData*>(pData)->pCells->pushedTransform(xfm);
+}
+
+void brBeginAttributesOf(void* pData)
+{
+    static_cast<BrDivertData*>(pData)->pCells->beginAttributes();
+}
+
+void brFinishOf(void* pData, std::vector<WzGeVector3d>& repeatedAt)
+{
+    auto* pDivert = static_cast<BrDivertData*>(pData);
+    pDivert->pCells->finish();
+    pDivert->pCells->clearStop();
+    if (!pDivert->pCells->perCell()) pDivert->pNode->repeatedCellOffsets(repeatedAt);
 }
 
 // The divert is set for the time of the node's own update, and put back on
@@ -137,21 +210,53 @@ void WzGsBlockReferenceNode::update(WzGsUpdateContext& context, WzGsContainerNod
     const WzGiDrawablePtr pDrawable = underlyingDrawable();
     const auto* pPE = pDrawable ? dynamic_cast<const WzDbBaseBlockRefPE*>(blockRefPE(pDrawable.get())) : nullptr;
     const WzDbObjectId block = pPE ? pPE->blockId(pDrawable.get()) : WzDbObjectId();
-    // The cells of an array insert draw one block many times: its
-    // recording keeps them all.
-    if (!vect.recordsNodes() || block.isNull() || isMInsert())
+    if (!vect.recordsNodes() || block.isNull() || isProxy())
     {
         WzGsEntityNode::update(context, pParent, pIndex);
         return;
     }
-    BrDivertData data{this, &context, pPE};
-    const WzGsCacheVectorizer::NestedDivert divert{block, &brDrawContentsOf, &brIsAttributeOf, &data};
+    BrDivertData data{this, &context, pPE, nullptr, -1, -1, -1};
+    WzGsCacheVectorizer::NestedDivert divert{block, &brDrawContentsOf, &brIsAttributeOf, &data};
+    // An array insert learns its cells while it draws. Inside a pushed
+    // transform, or where a recording cannot be replayed under one, each
+    // cell keeps its own contents.
+    std::optional<WzGsWorldDrawMInsert> cells;
+    if (isMInsert())
+    {
+        cells.emplace(static_cast<WzGsMInsertBlockNode&>(*this),
+                      vect.modelTransformDepth() > 0 || !vect.replaysUnderTransform());
+        data.pCells = &*cells;
+        divert.pReference = pDrawable.get();
+        divert.pushedTransform = &brPushedTransformOf;
+        divert.finish = &brFinishOf;
+        divert.beginAttributes = &brBeginAttributesOf;
+        divert.takesBlock = &brTakesBlockOf;
+        divert.pStop = cells->stopFlag();
+    }
     // Old chain nodes no attribute meets again stay behind the placed ones.
-    m_pAttributeNext = m_pFirstAttribute;
+    pointAttributeCursorAt(&m_pFirstAttribute);
+    {
+        BrDivertScope scope(vect, &divert);
+        WzGsEntityNode::update(context, pParent, pIndex);
+    }
+    if (cells) cells->clearStop();
+    // The view's word holds what the reference, its contents and its
+    // attributes depend on (the recording gathered all three).
+    WzGsBaseModel* pModel = brModel(*this);
+    const MetafilePtr pRecording = context.view() && pModel ? metafileForDisplay(context.view()) : MetafilePtr();
+    if (!pRecording || vect.passAborted()) return;
+    const std::uint32_t i = brViewIndex(pModel, context.view());
+    setFlagBits(kDrawnAsReference, true);
+    m_aware.setAwareFlags(i, pRecording->aware & ~std::uint32_t(kAwareRecorded));
+    m_aware.setValid(true, i);
+}
+
+void WzGsBlockReferenceNode::pointAttributeCursorAt(WzGsEntityNode** ppHead) noexcept
+{
+    m_ppAttributeHead = ppHead;
+    m_pAttributeNext = *ppHead;
     m_pAttributeTail = nullptr;
     m_attributeMarker = 1;
-    BrDivertScope scope(vect, &divert);
-    WzGsEntityNode::update(context, pParent, pIndex);
 }
 
 void WzGsBlockReferenceNode::updateAttributeNode(WzGsUpdateContext& context, WzGiDrawable* pAttribute,
@@ -179,7 +284,7 @@ void WzGsBlockReferenceNode::updateAttributeNode(WzGsUpdateContext& context, WzG
         if (m_pAttributeTail)
             m_pAttributeTail->setNextEntity(0, pNode);
         else
-            m_pFirstAttribute = pNode;
+            *m_ppAttributeHead = pNode;
     }
     m_pAttributeTail = pNode;
     const std::int64_t marker = m_attributeMarker++;
@@ -222,13 +327,7 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
     aware = 0;
     WzGsBaseModel* pModel = brModel(*this);
     if (!pModel || !pBlock) return;
-    // The block's node learns who draws it, so that a change of the block
-    // reaches this reference; a block that has a node of another kind (a
-    // layout's) has none to register with.
-    WzGsNode* pBlockNode = WzGsNode::ofDrawable(pBlock, pModel);
-    if (!pBlockNode) pBlockNode = pModel->createNode(WzGsBaseModel::kBlockNode, pBlock, true);
-    if (pBlockNode && pBlockNode->nodeType() == WzGsNode::kBlockNode)
-        attachToBlockNode(static_cast<WzGsBlockNode*>(pBlockNode));
+    attachToBlock(pBlock);
     WzGsCacheVectorizer& vect = context.vectorizer();
     WzGiBaseVectorizer& gi = vect.giVectorizer();
     WzGsSharedRefRequest request;
@@ -274,7 +373,34 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
         m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>());
         pImpl = m_impl.get();
     }
-    static_cast<WzGsReferenceImpl*>(pImpl)->update(context, *pModel, pBlock, extents, lineweight, aware);
+    drawContentsInto(context, pBlock, *static_cast<WzGsReferenceImpl*>(pImpl), extents, lineweight, aware);
+}
+
+void WzGsBlockReferenceNode::drawCellContents(WzGsUpdateContext& context, WzGiDrawable* pBlock, std::int64_t,
+                                              bool, WzGeExtents3d& extents, std::int32_t& lineweight,
+                                              std::uint32_t& aware)
+{
+    drawContents(context, pBlock, extents, lineweight, aware);
+}
+
+void WzGsBlockReferenceNode::attachToBlock(WzGiDrawable* pBlock)
+{
+    WzGsBaseModel* pModel = brModel(*this);
+    if (!pModel || !pBlock) return;
+    // The block's node learns who draws it, so that a change of the block
+    // reaches this reference; a block that has a node of another kind (a
+    // layout's) has none to register with.
+    WzGsNode* pBlockNode = WzGsNode::ofDrawable(pBlock, pModel);
+    if (!pBlockNode) pBlockNode = pModel->createNode(WzGsBaseModel::kBlockNode, pBlock, true);
+    if (pBlockNode && pBlockNode->nodeType() == WzGsNode::kBlockNode)
+        attachToBlockNode(static_cast<WzGsBlockNode*>(pBlockNode));
+}
+
+void WzGsBlockReferenceNode::drawContentsInto(WzGsUpdateContext& context, WzGiDrawable* pBlock,
+                                              WzGsReferenceImpl& impl, WzGeExtents3d& extents,
+                                              std::int32_t& lineweight, std::uint32_t& aware)
+{
+    if (WzGsBaseModel* pModel = brModel(*this)) impl.update(context, *pModel, pBlock, extents, lineweight, aware);
 }
 
 WzGsBlockReferenceNode::WzGsBlockReferenceNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable, bool attach)
@@ -328,6 +454,7 @@ void WzGsBlockReferenceNode::invalidate(WzGsContainerNode* pParent, WzGsViewImpl
     setFlagBits(kDrawnAsReference, false);
     WzGsEntityNode::invalidate(pParent, pView, mask);
     m_aware.clear();
+    if (isProxy()) return;
     const WzGiDrawablePtr pDrawable = underlyingDrawable();
     if (pDrawable && attributesMatch(pDrawable.get(), m_pFirstAttribute))
         brEachInChain(m_pFirstAttribute, [&](WzGsEntityNode& n)
@@ -351,10 +478,15 @@ void WzGsBlockReferenceNode::destroy()
 
 void WzGsBlockReferenceNode::destroyAttributes()
 {
-    while (WzGsEntityNode* p = m_pFirstAttribute)
+    destroyChain(m_pFirstAttribute);
+}
+
+void WzGsBlockReferenceNode::destroyChain(WzGsEntityNode*& pFirst)
+{
+    while (WzGsEntityNode* p = pFirst)
     {
         if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
-        m_pFirstAttribute = p->nextEntity(0);
+        pFirst = p->nextEntity(0);
         p->destroy();
         delete p;
     }
@@ -422,14 +554,19 @@ void WzGsBlockReferenceNode::display(WzGsDisplayContext& context)
 
 void WzGsBlockReferenceNode::displayNested(WzGsDisplayContext& context)
 {
-    WzGsCacheVectorizer& vect = context.vectorizer();
     const bool wholeBranch = (flags() & kHighlightedAll) != 0;
     if (m_impl && m_impl->firstEntity()) m_impl->display(context, wholeBranch);
+    displayAttributeChain(context, m_pFirstAttribute);
+}
 
+void WzGsBlockReferenceNode::displayAttributeChain(WzGsDisplayContext& context, WzGsEntityNode* pFirst)
+{
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    const bool wholeBranch = (flags() & kHighlightedAll) != 0;
     const bool all = wholeBranch && vect.isHighlighted();
     WzGsMarkerBranch* pBranch = vect.highlightBranch();
     std::int64_t k = 0;
-    brEachInChain(m_pFirstAttribute, [&](WzGsEntityNode& node)
+    brEachInChain(pFirst, [&](WzGsEntityNode& node)
     {
         if (all || !pBranch)
         {
@@ -486,8 +623,14 @@ bool WzGsBlockReferenceNode::selectNested(WzGsCacheVectorizer& vectorizer)
         }
         geometry.popModelTransform();
     }
+    return selectAttributeChain(vectorizer, m_pFirstAttribute) || hit;
+}
+
+bool WzGsBlockReferenceNode::selectAttributeChain(WzGsCacheVectorizer& vectorizer, WzGsEntityNode* pFirst)
+{
+    bool hit = false;
     std::int64_t k = 0;
-    brEachInChain(m_pFirstAttribute, [&](WzGsEntityNode& node)
+    brEachInChain(pFirst, [&](WzGsEntityNode& node)
     {
         BrSelectionMarker marker(vectorizer, ++k);
         node.select(vectorizer);
@@ -522,11 +665,14 @@ void WzGsBlockReferenceNode::destroyNodes()
 void WzGsBlockReferenceNode::attachToBlockNode(WzGsBlockNode* pBlockNode)
 {
     if (pBlockNode == m_pBlockNode) return;
-    // Contents recorded for one block mean nothing for another.
+    // Contents and attributes recorded for one block mean nothing for
+    // another; a drawing in progress matches attributes from the empty chain.
     if (m_pBlockNode)
     {
         destroyNodes();
         m_impl = nullptr;
+        destroyAttributes();
+        if (m_ppAttributeHead == &m_pFirstAttribute) pointAttributeCursorAt(&m_pFirstAttribute);
         WzGsBlockNode* pOld = m_pBlockNode;
         m_pBlockNode = nullptr;
         pOld->removeBlockReference(this);
@@ -561,4 +707,62 @@ WzGsBlockReferenceNodeImpl* WzGsBlockReferenceNode::ensureImpl(bool sharingPermi
         m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(m_pBlockNode->createSharedReference(request));
     if (!m_impl) m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>());
     return m_impl.get();
+}
+
+bool WzGsBlockReferenceNode::isProxy() const
+{
+    const WzGiDrawablePtr pDrawable = underlyingDrawable();
+    if (!pDrawable) return false;
+    WzDbDatabase* pDb = nullptr;
+    const auto* pPE = dynamic_cast<const WzDbBaseDatabasePE*>(databasePEOfOwnerDatabase(pDrawable.get(), pDb));
+    return pPE && pPE->isProxyObject(pDrawable.get());
+}
+
+void WzGsBlockReferenceNode::propagateLayerChanges(WzGsViewImpl* pView)
+{
+    if (pView && layersChanged(pView))
+    {
+        WzGeExtents3d box;
+        if ((flags() & kExtentsValid) && extents(box) && box.isValidExtents())
+            pView->invalidate(box, brModel(*this), std::int32_t(maxLineweight()));
+        invalidate(nullptr, nullptr, 0);
+    }
+    pruneReuseMetafiles();
+}
+
+void WzGsBlockReferenceNode::keepMetafilesForReuse()
+{
+    WzGsEntityNode::keepMetafilesForReuse();
+    m_aware.clear();
+    if (isProxy()) return;
+    brEachInChain(m_pFirstAttribute, [](WzGsEntityNode& n)
+    {
+        n.keepMetafilesForReuse();
+        return true;
+    });
+    if (m_impl) m_impl->keepMetafilesForReuse();
+}
+
+void WzGsBlockReferenceNode::releaseReuseMetafiles()
+{
+    WzGsEntityNode::releaseReuseMetafiles();
+    brEachInChain(m_pFirstAttribute, [](WzGsEntityNode& n)
+    {
+        n.releaseReuseMetafiles();
+        return true;
+    });
+    if (m_impl) m_impl->releaseReuseMetafiles();
+}
+
+std::uint32_t WzGsBlockReferenceNode::pruneReuseMetafiles()
+{
+    const std::uint32_t kept = WzGsEntityNode::pruneReuseMetafiles();
+    if (isProxy()) return kept;
+    brEachInChain(m_pFirstAttribute, [](WzGsEntityNode& n)
+    {
+        n.pruneReuseMetafiles();
+        return true;
+    });
+    if (m_impl) m_impl->pruneReuseMetafiles();
+    return kept;
 }

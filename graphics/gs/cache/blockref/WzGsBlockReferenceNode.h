@@ -5,6 +5,8 @@
 // This holds the link to the block node and the implementation; the node
 // registers with its block node and leaves it again when it is destroyed.
 
+#include <vector>
+
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsMarkerBranch.h"
 #include "graphics/gs/cache/blockref/WzGsAwareFlagsArray.h"
@@ -13,6 +15,7 @@
 
 class WzGsBlockNode;
 class WzGsCacheVectorizer;
+class WzGsReferenceImpl;
 
 class WzGsBlockReferenceNode : public WzGsEntityNode
 {
@@ -42,6 +45,20 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     // dependencies are answered.
     void drawContents(WzGsUpdateContext& context, WzGiDrawable* pBlock, WzGeExtents3d& extents,
                       std::int32_t& lineweight, std::uint32_t& aware);
+    // The block drawn for a cell of an array insert (the cell number, from
+    // 0; perCell: every cell keeps its own contents). A plain reference has
+    // one cell.
+    virtual void drawCellContents(WzGsUpdateContext& context, WzGiDrawable* pBlock, std::int64_t cell, bool perCell,
+                                  WzGeExtents3d& extents, std::int32_t& lineweight, std::uint32_t& aware);
+    // The cell's contents are kept apart (false: that drawing of the block
+    // is recorded with the reference itself).
+    virtual bool takesCell(std::int64_t /*cell*/, bool /*perCell*/) const { return true; }
+    // The attributes drawn next go to the cell's chain; false when the cell
+    // keeps none (perCell as for drawCellContents).
+    virtual bool attributesOfCell(std::int64_t /*cell*/, bool /*perCell*/) { return true; }
+    // World offsets at which what the reference covers repeats (none for a
+    // plain reference).
+    virtual void repeatedCellOffsets(std::vector<WzGeVector3d>& /*offsets*/) const {}
     // One attribute drawn by the reference: the chain's node for it (the
     // one expected next when it holds the attribute, else a new one linked
     // before it) is updated with the attribute's place in the drawing (from
@@ -68,6 +85,19 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     // False while the reference, its contents and its attributes all lack
     // anything to show.
     bool isEmpty() const override;
+    // A layer changed somewhere in the reference: everything it recorded
+    // goes and the screen area it covered is drawn again. The reuse
+    // holders are pruned in any case.
+    void propagateLayerChanges(WzGsViewImpl* pView) override;
+    // Across a layout switch the attributes and the contents keep (and
+    // give up) their recordings with the reference's own; the words go.
+    // A proxy keeps only its own recording.
+    void keepMetafilesForReuse() override;
+    void releaseReuseMetafiles() override;
+    std::uint32_t pruneReuseMetafiles() override;
+    // The drawable stands in for an application's class: it is recorded
+    // and shown as a plain entity (no database or extension: not a proxy).
+    bool isProxy() const;
 
     // --- per-view words ---------------------------------------------------------------------
     const WzGsAwareFlagsArray& awareWords() const noexcept { return m_aware; }
@@ -94,6 +124,8 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     // Destroys and deletes every attribute node; a node in the per-viewport
     // link form throws 28 "Invalid index" before it is touched.
     void destroyAttributes();
+    // The same for any chain of attribute nodes; the head ends null.
+    static void destroyChain(WzGsEntityNode*& pFirst);
     // The reference's attributes (as its block-reference extension iterates
     // them) are exactly the chain's drawables, in order. False without the
     // extension. A chain node in the per-viewport link form throws 28.
@@ -104,7 +136,7 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     virtual bool isMInsert() const { return false; }
     // The recorded geometry of a layer changed for the view somewhere in the
     // reference, or it was never drawn as a reference.
-    bool layersChanged(WzGsViewImpl* pView);
+    virtual bool layersChanged(WzGsViewImpl* pView);
     // Selection below the marker: the contents under the block transform,
     // then each attribute with its position in the chain (from 1) as the
     // selection marker. Whether something was hit.
@@ -137,9 +169,24 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     WzGsMarkerBranch* highlightBranch() const noexcept { return m_highlightBranch.get(); }
     void setHighlightBranch(WzGsMarkerBranch* pBranch) noexcept { m_highlightBranch = pBranch; }
 
+protected:
+    WzGsEntityNode*& firstAttributeRef() noexcept { return m_pFirstAttribute; }
+    // Registers with the node of the block drawn (when it has one).
+    void attachToBlock(WzGiDrawable* pBlock);
+    // Brings a plain list up to date with the block drawn.
+    void drawContentsInto(WzGsUpdateContext& context, WzGiDrawable* pBlock, WzGsReferenceImpl& impl,
+                          WzGeExtents3d& extents, std::int32_t& lineweight, std::uint32_t& aware);
+    // The attributes drawn next are matched with the chain of that head.
+    void pointAttributeCursorAt(WzGsEntityNode** ppHead) noexcept;
+    // A chain below the marker: shown (highlighted by the vectorizer's
+    // branch markers, by place from 1), or selected with its place as marker.
+    void displayAttributeChain(WzGsDisplayContext& context, WzGsEntityNode* pFirst);
+    bool selectAttributeChain(WzGsCacheVectorizer& vectorizer, WzGsEntityNode* pFirst);
+
 private:
     WzGsAwareFlagsArray m_aware;
     WzGsEntityNode* m_pFirstAttribute = nullptr;
+    WzGsEntityNode** m_ppAttributeHead = &m_pFirstAttribute;
     // The attribute chain as one drawing of the reference walks it: the old
     // node expected next, the last node placed and the next marker.
     WzGsEntityNode* m_pAttributeNext = nullptr;

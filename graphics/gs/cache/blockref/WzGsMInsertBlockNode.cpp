@@ -1,10 +1,16 @@
 #include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 
+#include <cmath>
 #include <string>
 
 #include "gi/WzGiGeometry.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/view/WzGsViewBase.h"
+#include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
+#include "runtime/errors/WzError.h"
 #include "runtime/objects/WzRxSystemServices.h"
 
 namespace
@@ -19,11 +25,46 @@ std::u16string miNumber(std::int64_t n)
     const std::string digits = std::to_string(n);
     return std::u16string(digits.begin(), digits.end());
 }
+
+bool miFinite(const WzGeVector3d& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A model transform pushed on the vectorizer's log target for a scope.
+class MiPushed
+{
+public:
+    MiPushed(WzGiWorldGeometry& geometry, const WzGeMatrix3d& xfm) : m_geometry(geometry)
+    {
+        m_geometry.pushModelTransform(xfm);
+    }
+    ~MiPushed() { m_geometry.popModelTransform(); }
+    MiPushed(const MiPushed&) = delete;
+    MiPushed& operator=(const MiPushed&) = delete;
+
+private:
+    WzGiWorldGeometry& m_geometry;
+};
 }  // namespace
 
 WzGsMInsertBlockNode::WzGsMInsertBlockNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable, bool attach)
     : WzGsBlockReferenceNode(pModel, pDrawable, attach)
 {
+}
+
+WzGsMInsertBlockNode::~WzGsMInsertBlockNode()
+{
+    // A damaged chain must not escape a destructor: what is left is lost
+    // with the node.
+    try
+    {
+        destroyCells(true);
+    }
+    catch (const WzError&)
+    {
+        m_cells.reset();
+    }
 }
 
 bool WzGsMInsertBlockNode::setCellLayout(std::int32_t columns, std::int32_t rows, double columnSpacing,
@@ -41,6 +82,97 @@ void WzGsMInsertBlockNode::warnCellsSkipped(std::int64_t skipped)
     miWarn(u"An array insert has more cells than are shown; " + miNumber(skipped) + u" cells were skipped.");
 }
 
+WzGsMInsertBlockNode::Cell& WzGsMInsertBlockNode::cellAt(std::int64_t n)
+{
+    if (!m_cells) m_cells = std::make_unique<std::vector<Cell>>();
+    if (n >= 0 && std::uint64_t(n) == m_cells->size())
+        m_cells->push_back(Cell{WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>()), nullptr});
+    if (n < 0 || std::uint64_t(n) >= m_cells->size()) throw WzError_InvalidIndex();
+    return (*m_cells)[std::size_t(n)];
+}
+
+void WzGsMInsertBlockNode::destroyCells(bool release)
+{
+    if (!m_cells) return;
+    for (Cell& cell : *m_cells)
+    {
+        if (cell.impl) cell.impl->destroySubitems();
+        destroyChain(cell.pFirstAttribute);
+    }
+    if (release) m_cells.reset();
+}
+
+void WzGsMInsertBlockNode::releaseCells()
+{
+    destroyCells(true);
+}
+
+void WzGsMInsertBlockNode::drawCellContents(WzGsUpdateContext& context, WzGiDrawable* pBlock, std::int64_t cell,
+                                            bool perCell, WzGeExtents3d& extents, std::int32_t& lineweight,
+                                            std::uint32_t& aware)
+{
+    extents = WzGeExtents3d();
+    lineweight = 0;
+    aware = 0;
+    if (!perCell)
+    {
+        // Repeated mode is taken up again at the first cell of a drawing.
+        if (cell == 0)
+        {
+            releaseCells();
+            WzGsBlockReferenceNode::drawContents(context, pBlock, extents, lineweight, aware);
+        }
+        return;
+    }
+    // Past the kept cells the block is recorded with the reference.
+    if (!takesCell(cell, true)) return;
+    if (cell == 0)
+    {
+        // The node's own contents serve repeated mode only.
+        destroyNodes();
+        setImpl(nullptr);
+        destroyAttributes();
+        if (!m_cells) m_cells = std::make_unique<std::vector<Cell>>();
+    }
+    attachToBlock(pBlock);
+    Cell& c = cellAt(cell);
+    drawContentsInto(context, pBlock, *static_cast<WzGsReferenceImpl*>(c.impl.get()), extents, lineweight, aware);
+}
+
+bool WzGsMInsertBlockNode::attributesOfCell(std::int64_t cell, bool perCell)
+{
+    if (!m_cells && perCell && cell == 0)
+    {
+        // The node's own contents and chain serve repeated mode only.
+        destroyNodes();
+        setImpl(nullptr);
+        destroyAttributes();
+        m_cells = std::make_unique<std::vector<Cell>>();
+    }
+    if (!m_cells)
+    {
+        // Repeated mode: the node's chain.
+        if (cell == 0) pointAttributeCursorAt(&firstAttributeRef());
+        return cell == 0;
+    }
+    if (cell >= kMaxKeptCells || cell < 0 || std::uint64_t(cell) > m_cells->size()) return false;
+    Cell& c = cellAt(cell);
+    pointAttributeCursorAt(&c.pFirstAttribute);
+    return true;
+}
+
+void WzGsMInsertBlockNode::repeatedCellOffsets(std::vector<WzGeVector3d>& offsets) const
+{
+    if (m_layout.cellCount() <= 1) return;
+    const double dx = (m_layout.columns() - 1) * m_layout.columnSpacing();
+    const double dy = (m_layout.rows() - 1) * m_layout.rowSpacing();
+    for (const WzGeVector3d& offset : {WzGeVector3d(dx, dy, 0), WzGeVector3d(dx, 0, 0), WzGeVector3d(0, dy, 0)})
+    {
+        const WzGeVector3d world = m_layout.cellFrame().multiplyVector(offset);
+        if (miFinite(world)) offsets.push_back(world);
+    }
+}
+
 template <class F> void WzGsMInsertBlockNode::forEachRepetition(WzGsCacheVectorizer& vectorizer, F f)
 {
     if (m_layout.cellCount() <= 1)
@@ -52,39 +184,147 @@ template <class F> void WzGsMInsertBlockNode::forEachRepetition(WzGsCacheVectori
     const std::int64_t skipped = m_layout.forEachCell(false, [&](std::int32_t row, std::int32_t column)
     {
         if (vectorizer.passAborted()) return false;
-        geometry.pushModelTransform(m_layout.repetitionTransform(row, column));
-        bool more = false;
-        try
-        {
-            more = f();
-        }
-        catch (...)
-        {
-            geometry.popModelTransform();
-            throw;
-        }
-        geometry.popModelTransform();
-        return more;
+        MiPushed pushed(geometry, m_layout.repetitionTransform(row, column));
+        return f();
     });
     warnCellsSkipped(skipped);
 }
 
 void WzGsMInsertBlockNode::displayNested(WzGsDisplayContext& context)
 {
-    forEachRepetition(context.vectorizer(), [&]
+    if (!m_cells)
     {
-        WzGsBlockReferenceNode::displayNested(context);
-        return true;
-    });
+        forEachRepetition(context.vectorizer(), [&]
+        {
+            WzGsBlockReferenceNode::displayNested(context);
+            return true;
+        });
+        return;
+    }
+    // Each cell was drawn where it stands.
+    const bool wholeBranch = (flags() & kHighlightedAll) != 0;
+    for (Cell& cell : *m_cells)
+    {
+        if (context.vectorizer().passAborted()) return;
+        if (cell.impl && cell.impl->firstEntity()) cell.impl->display(context, wholeBranch);
+        displayAttributeChain(context, cell.pFirstAttribute);
+    }
 }
 
 bool WzGsMInsertBlockNode::selectNested(WzGsCacheVectorizer& vectorizer)
 {
     bool hit = false;
-    forEachRepetition(vectorizer, [&]
+    if (!m_cells)
     {
-        if (WzGsBlockReferenceNode::selectNested(vectorizer)) hit = true;
-        return true;
-    });
+        forEachRepetition(vectorizer, [&]
+        {
+            if (WzGsBlockReferenceNode::selectNested(vectorizer)) hit = true;
+            return true;
+        });
+        return hit;
+    }
+    const bool testExtents = (flags() & kExtentsValid) && !(flags() & kExtentsOutOfRange);
+    for (Cell& cell : *m_cells)
+    {
+        if (cell.impl && cell.impl->firstEntity() && cell.impl->select(vectorizer, testExtents)) hit = true;
+        if (selectAttributeChain(vectorizer, cell.pFirstAttribute)) hit = true;
+    }
     return hit;
+}
+
+void WzGsMInsertBlockNode::invalidate(WzGsContainerNode* pParent, WzGsViewImpl* pView, std::uint32_t mask)
+{
+    if (m_cells)
+    {
+        // The cells' chains are kept only while the reference's attributes
+        // are still the ones the first cell holds.
+        const WzGiDrawablePtr pDrawable = underlyingDrawable();
+        const bool keep = pDrawable && !m_cells->empty() &&
+                          attributesMatch(pDrawable.get(), m_cells->front().pFirstAttribute);
+        for (Cell& cell : *m_cells)
+        {
+            if (cell.impl) cell.impl->invalidate(pParent, pView, mask);
+            if (!keep)
+                destroyChain(cell.pFirstAttribute);
+            else
+                for (WzGsEntityNode* p = cell.pFirstAttribute; p; p = p->nextEntity(0))
+                {
+                    if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
+                    p->invalidate(nullptr, pView, mask);
+                }
+        }
+    }
+    WzGsBlockReferenceNode::invalidate(pParent, pView, mask);
+}
+
+void WzGsMInsertBlockNode::destroy()
+{
+    // The cells stay, emptied.
+    destroyCells(false);
+    WzGsBlockReferenceNode::destroy();
+}
+
+template <class F> void WzGsMInsertBlockNode::forEachCellNode(F f)
+{
+    if (!m_cells) return;
+    for (Cell& cell : *m_cells)
+    {
+        if (cell.impl) f(static_cast<WzGsEntityNode*>(nullptr), cell.impl.get());
+        for (WzGsEntityNode* p = cell.pFirstAttribute; p; p = p->nextEntity(0))
+        {
+            if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
+            f(p, static_cast<WzGsBlockReferenceNodeImpl*>(nullptr));
+        }
+    }
+}
+
+void WzGsMInsertBlockNode::keepMetafilesForReuse()
+{
+    forEachCellNode([](WzGsEntityNode* p, WzGsBlockReferenceNodeImpl* pImpl)
+    {
+        if (p) p->keepMetafilesForReuse();
+        if (pImpl) pImpl->keepMetafilesForReuse();
+    });
+    WzGsBlockReferenceNode::keepMetafilesForReuse();
+}
+
+void WzGsMInsertBlockNode::releaseReuseMetafiles()
+{
+    forEachCellNode([](WzGsEntityNode* p, WzGsBlockReferenceNodeImpl* pImpl)
+    {
+        if (p) p->releaseReuseMetafiles();
+        if (pImpl) pImpl->releaseReuseMetafiles();
+    });
+    WzGsBlockReferenceNode::releaseReuseMetafiles();
+}
+
+std::uint32_t WzGsMInsertBlockNode::pruneReuseMetafiles()
+{
+    forEachCellNode([](WzGsEntityNode* p, WzGsBlockReferenceNodeImpl* pImpl)
+    {
+        if (p) p->pruneReuseMetafiles();
+        if (pImpl) pImpl->pruneReuseMetafiles();
+    });
+    return WzGsBlockReferenceNode::pruneReuseMetafiles();
+}
+
+bool WzGsMInsertBlockNode::layersChanged(WzGsViewImpl* pView)
+{
+    if (WzGsBlockReferenceNode::layersChanged(pView)) return true;
+    if (!m_cells || !pView) return false;
+    const std::uint32_t i = model() ? pView->viewportIndexFor(static_cast<const WzGsBaseModel*>(model())) : 0u;
+    bool any = false;
+    forEachCellNode([&](WzGsEntityNode* p, WzGsBlockReferenceNodeImpl* pImpl)
+    {
+        std::uint32_t budget = 1u << 24;
+        for (WzGsEntityNode* q = pImpl ? pImpl->firstEntity() : p; q && !any && budget > 0; --budget)
+        {
+            const MetafilePtr m = q->metafileForDisplay(pView);
+            any = m && WzGsEntityNode::layersChanged(*m, i);
+            if (!pImpl) break;
+            if (q->hasPerViewportLinks()) throw WzError_InvalidIndex();
+            q = q->nextEntity(0);
+        }
+    });
+    return any;
 }

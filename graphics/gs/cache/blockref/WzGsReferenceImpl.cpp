@@ -7,7 +7,7 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
-#include "graphics/gs/cache/blockref/WzGsWorldDrawRegen.h"
+#include "graphics/gs/cache/blockref/WzGsWorldDrawRegenUpdate.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
@@ -147,29 +147,51 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
     aware = 0;
     const std::uint32_t viewIndex = context.view() ? context.view()->viewportIndexFor(&model) : 0;
     WzGsCacheVectorizer& vect = context.vectorizer();
-    WzGiBaseVectorizer& gi = vect.giVectorizer();
     if (!pBlock) return;
+    WzGsEntityNode* pRest = nullptr;
     {
-        WzStaticRxObject<WzGsWorldDrawRegen> regen(gi, model, *this, gi.currentGiPath());
+        // Each node is brought up to date as the block draws it.
+        WzStaticRxObject<WzGsWorldDrawRegenUpdate> regen(context, model, *this, m_index.get());
         pBlock->worldDraw(&regen);
+        m_flags &= ~(kListIncomplete | kNodesDropped);
+        m_droppedAwareness = 0;
+        if (regen.nodesDropped())
+        {
+            m_flags |= kNodesDropped;
+            m_droppedAwareness = regen.droppedAwareness();
+        }
+        extents = regen.extents();
+        lineweight = std::int32_t(regen.maxLineweightIndex());
+        aware = regen.awareness();
+        pRest = regen.tail() ? regen.tail()->nextEntity(0) : m_pFirst;
     }
-    m_flags &= ~(kListIncomplete | kNodesDropped);
-    m_droppedAwareness = 0;
     if (vect.passAborted()) return;
     // In the pass for the last viewport that shows the container, an entity
     // that drew nothing and need not be drawn on every update has no node
     // worth keeping: the next walk of the block makes it again. Not while
     // workers regenerate: a node goes only on the thread that owns the model.
     const bool dropping = context.root().isLastViewport() && !context.root().mtContext();
-    bool any = false;
+    // The nodes the block drew were updated and counted as it drew them;
+    // those it did not draw again stay behind the others and are updated here.
+    bool behind = false;
     std::uint32_t budget = m_entityCount;
     WzGsEntityNode* pKept = nullptr;
     for (WzGsEntityNode* p = m_pFirst; p && budget > 0; --budget)
     {
+        if (p == pRest) behind = true;
         if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
         WzGsEntityNode* pNext = p->nextEntity(0);
-        p->update(context, nullptr, nullptr);
-        if (vect.passAborted()) return;
+        if (!behind && !dropping)
+        {
+            pKept = p;
+            p = pNext;
+            continue;
+        }
+        if (behind)
+        {
+            p->update(context, nullptr, nullptr);
+            if (vect.passAborted()) return;
+        }
         std::uint32_t nodeAware = 0;
         try
         {
@@ -192,17 +214,19 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
             continue;
         }
         pKept = p;
-        WzGeExtents3d box;
-        if (p->extentsInView(nullptr, box) && box.isValidExtents())
+        if (behind)
         {
-            if (any)
-                extents.addExtents(box);
-            else
-                extents = box;
-            any = true;
+            WzGeExtents3d box;
+            if (p->extentsInView(nullptr, box) && box.isValidExtents())
+            {
+                if (extents.isValidExtents())
+                    extents.addExtents(box);
+                else
+                    extents = box;
+            }
+            lineweight = std::max(lineweight, std::int32_t(p->maxLineweight()));
+            aware |= nodeAware;
         }
-        lineweight = std::max(lineweight, std::int32_t(p->maxLineweight()));
-        aware |= nodeAware;
         p = pNext;
     }
     // What the dropped entities depended on still counts for the owner.

@@ -132,14 +132,25 @@ void WzGsWorldDrawRegen::link(WzGsEntityNode* pNode)
     if (pNode->flags() & WzGsNode::kSerial) ++m_serialCount;
 }
 
+WzGsEntityNode* WzGsWorldDrawRegen::nodeAtCursor(const WzGiDrawable* pDrawable) const
+{
+    if (m_pCursor && m_pCursor->isPersistent() && m_pCursor->persistentId() == pDrawable->id()) return m_pCursor;
+    return nullptr;
+}
+
+void WzGsWorldDrawRegen::pass()
+{
+    m_pTail = m_pCursor;
+    m_pCursor = m_pCursor->nextEntity(0);
+    ++m_count;
+    if (m_pTail->flags() & WzGsNode::kSerial) ++m_serialCount;
+}
+
 bool WzGsWorldDrawRegen::drawNested(WzGiDrawable* pDrawable)
 {
-    if (m_pCursor && m_pCursor->isPersistent() && m_pCursor->persistentId() == pDrawable->id())
+    if (nodeAtCursor(pDrawable))
     {
-        m_pTail = m_pCursor;
-        m_pCursor = m_pCursor->nextEntity(0);
-        ++m_count;
-        if (m_pTail->flags() & WzGsNode::kSerial) ++m_serialCount;
+        pass();
         return true;
     }
     WzGsEntityNode* pNode = makeNode(pDrawable);

@@ -33,13 +33,23 @@ public:
     std::uint32_t count() const noexcept { return m_count; }
     std::uint32_t serialCount() const noexcept { return m_serialCount; }
     std::uint32_t nodesMade() const noexcept { return m_made; }
+    // The last node linked or passed (null: none).
+    WzGsEntityNode* tail() const noexcept { return m_pTail; }
 
-private:
-    static void drawNestedOf(void* pData, WzGiDrawable* pDrawable);
+protected:
     // A new unattached node for the drawable, or null (no node wanted, or a
     // reference to a block on the path).
     WzGsEntityNode* makeNode(WzGiDrawable* pDrawable);
     void link(WzGsEntityNode* pNode);
+    // The node of the old list expected next, when it holds the drawable.
+    WzGsEntityNode* nodeAtCursor(const WzGiDrawable* pDrawable) const;
+    // Passes the node at the cursor: it stays in the list.
+    void pass();
+    WzGsBaseModel& model() const noexcept { return m_model; }
+    WzGsReferenceImpl& list() const noexcept { return m_list; }
+
+private:
+    static void drawNestedOf(void* pData, WzGiDrawable* pDrawable);
 
     WzGsBaseModel& m_model;
     WzGsReferenceImpl& m_list;

@@ -19,6 +19,9 @@
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 #include "graphics/gs/cache/blockref/WzGsWorldDrawRegen.h"
+#include "graphics/gs/cache/blockref/WzGsWorldDrawRegenMT.h"
+#include "graphics/gs/cache/blockref/WzGsWorldDrawRegenUpdate.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "gi/WzGiWorldDraw.h"
 #include "gs/support/GsCacheVectorizer.h"
 #include "gs/support/GsFixture.h"
@@ -40,6 +43,7 @@ public:
     void setGsNode(WzGsCache* p) override { node = p; }
     WzGsCache* gsNode() const override { return node; }
     std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return attributes; }
+    std::uint32_t subDrawableFlags() override { return parallel ? 0x2 : 0; }
     // As a block draws its entities.
     bool subWorldDraw(WzGiWorldDraw* pWd) override
     {
@@ -50,6 +54,7 @@ public:
     WzDbObjectId ownId;
     WzGsCache* node = nullptr;
     std::uint32_t attributes = kDrawableIsAnEntity;
+    bool parallel = false;
     std::vector<WzGiDrawable*> children;
 };
 
@@ -256,8 +261,16 @@ TEST_F(BlockNodeTest, ReferencesMoveBetweenBlocksAndOutliveTheirBlockNode)
     // A shared reference over one of A's definitions.
     ref.setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(
         new WzGsSharedReferenceImpl(bnDefinition(nodeA, 1), WzGsReferencePlacement()), kWzAttach));
+    // An attribute node drawn for A.
+    ref.setFirstAttributeNode(
+        static_cast<WzGsEntityNode*>(model->createNode(WzGsNode::kEntityNode, &drawable(nullptr), false)));
+    // The same block again changes nothing.
+    ref.attachToBlockNode(&nodeA);
+    EXPECT_NE(ref.impl(), nullptr);
+    EXPECT_NE(ref.firstAttributeNode(), nullptr);
     ref.attachToBlockNode(&nodeB);
     EXPECT_EQ(ref.blockNode(), &nodeB);
+    EXPECT_EQ(ref.firstAttributeNode(), nullptr);
     EXPECT_EQ(nodeA.references().count(&ref), 0u);
     EXPECT_EQ(nodeB.references().count(&ref), 1u);
     EXPECT_EQ(ref.impl(), nullptr) << "contents of block A are no use for B";
@@ -551,5 +564,120 @@ TEST_F(BlockNodeTest, RegenerationReusesNodesInDrawingOrderAndLinksNewOnesBefore
     // Every node is the list's (none attached to its drawable).
     for (BnDrawable* p : entities) EXPECT_EQ(p->node, nullptr);
     list = nullptr;
+}
+}  // namespace gstest
+
+namespace gstest
+{
+// Regenerating with each node brought up to date: a new node that drew
+// nothing is left out when its dependencies are only the regeneration type
+// and render mode, or, in the last viewport's pass, anything but
+// "recorded on every update"; a node of the old list is kept however empty.
+TEST_F(BlockNodeTest, RegenerationWithUpdateLeavesOutEmptyNodesByTheirDependencies)
+{
+    const struct
+    {
+        std::uint32_t aware;
+        bool lastViewport;
+        bool leftOut;
+    } rules[] = {
+        {0x0, false, true},   {0x2 | 0x4, false, true}, {0x8, false, false},
+        {0x8, true, true},    {0x80000, true, false},   {0x80000 | 0x2, false, false},
+    };
+    for (const auto& k : rules)
+        EXPECT_EQ(WzGsWorldDrawRegenUpdate::leavesOut(k.aware, k.lastViewport), k.leftOut)
+            << std::hex << k.aware << (k.lastViewport ? " last viewport" : "");
+
+    // Entities that draw nothing and depend on nothing.
+    BnDrawable& block = drawable(nullptr);
+    BnDrawable& a = drawable(&block);
+    BnDrawable& b = drawable(&block);
+    GsCacheTestVectorizer vect;
+    WzGsUpdateRoot root(nullptr, nullptr);
+    WzGsUpdateContext context(vect, root);
+    WzSmartPtr<WzGsReferenceImpl> list = wzGsNewImpl<WzGsReferenceImpl>();
+    auto regenerate = [&](const std::vector<BnDrawable*>& order)
+    {
+        block.children.assign(order.begin(), order.end());
+        WzStaticRxObject<WzGsWorldDrawRegenUpdate> draw(context, *model, *list, nullptr);
+        block.worldDraw(&draw);
+        EXPECT_FALSE(draw.extents().isValidExtents());
+        return std::make_pair(draw.nodesDropped(), draw.count());
+    };
+    EXPECT_EQ(regenerate({&a, &b}), std::make_pair(true, 0u));
+    EXPECT_EQ(list->firstEntity(), nullptr);
+    // A node already listed is passed and updated, never left out.
+    WzGsEntityNode* pKept = static_cast<WzGsEntityNode*>(model->createNode(WzGsNode::kEntityNode, &a, false));
+    list->append(pKept);
+    EXPECT_EQ(regenerate({&a, &b}), std::make_pair(true, 1u));
+    EXPECT_EQ(list->firstEntity(), pKept);
+    EXPECT_EQ(list->entityCount(), 1u);
+    EXPECT_EQ(pKept->nextEntity(0), nullptr);
+    list = nullptr;
+}
+}  // namespace gstest
+
+namespace gstest
+{
+// A multithreaded regeneration hands the parallel nodes over in runs of as
+// many as there are workers, each run with its first node's place in the
+// list; serial nodes stay behind and what is left goes in the final run.
+// Without workers nothing is handed over.
+TEST_F(BlockNodeTest, MultithreadedRegenerationHandsParallelNodesOverInRuns)
+{
+    BnDrawable& block = drawable(nullptr);
+    std::vector<BnDrawable*> entities;
+    for (int i = 0; i < 7; ++i) entities.push_back(&drawable(&block));
+    block.children.assign(entities.begin(), entities.end());
+    struct Run
+    {
+        WzDbObjectId first;
+        std::uint32_t index, count;
+        bool final;
+        bool operator==(const Run&) const = default;
+    };
+    GsCacheTestVectorizer vect;
+    for (const std::uint32_t workers : {0u, 3u})
+    {
+        SCOPED_TRACE(workers);
+        WzSmartPtr<WzGsReferenceImpl> list = wzGsNewImpl<WzGsReferenceImpl>();
+        std::vector<Run> runs;
+        {
+            WzStaticRxObject<WzGsWorldDrawRegenMT> draw(
+                vect, *model, *list, nullptr, workers,
+                [&](WzGsEntityNode* p, std::uint32_t index, std::uint32_t count, bool final)
+                { runs.push_back({p ? p->persistentId() : WzDbObjectId(), index, count, final}); });
+            block.worldDraw(&draw);
+            EXPECT_EQ(draw.count(), 7u);
+            // The drawables report no parallel drawing: every node is serial.
+            EXPECT_EQ(draw.parallelCount(), 0u);
+        }
+        EXPECT_EQ(list->entityCount(), 7u);
+        if (workers == 0)
+            EXPECT_TRUE(runs.empty());
+        else
+            EXPECT_EQ(runs, (std::vector<Run>{{WzDbObjectId(), 0, 0, true}}));
+
+        // Drawn again with every node parallel: runs of three, then one.
+        for (WzGsEntityNode* p = list->firstEntity(); p; p = p->nextEntity(0)) p->setFlagBits(WzGsNode::kSerial, false);
+        for (BnDrawable* p : entities) p->parallel = true;
+        runs.clear();
+        {
+            WzStaticRxObject<WzGsWorldDrawRegenMT> draw(
+                vect, *model, *list, nullptr, workers,
+                [&](WzGsEntityNode* p, std::uint32_t index, std::uint32_t count, bool final)
+                { runs.push_back({p ? p->persistentId() : WzDbObjectId(), index, count, final}); });
+            block.worldDraw(&draw);
+            EXPECT_EQ(draw.parallelCount(), workers == 0 ? 0u : 7u);
+        }
+        for (BnDrawable* p : entities) p->parallel = false;
+        if (workers == 0)
+            EXPECT_TRUE(runs.empty());
+        else
+            EXPECT_EQ(runs, (std::vector<Run>{{entities[0]->ownId, 0, 3, false},
+                                              {entities[3]->ownId, 3, 3, false},
+                                              {entities[6]->ownId, 6, 1, true}}));
+        list = nullptr;
+    }
 }
 }  // namespace gstest

@@ -92,6 +92,13 @@ public:
         return true;
     }
     bool isEmpty() const override { return !hasBox; }
+    void keepMetafilesForReuse() override { m_log.push_back({"keep " + m_name, false, false}); }
+    void releaseReuseMetafiles() override { m_log.push_back({"release " + m_name, false, false}); }
+    std::uint32_t pruneReuseMetafiles() override
+    {
+        m_log.push_back({"prune " + m_name, false, false});
+        return 0;
+    }
     BrFails fails = BrFails::kNo;
     bool hasBox = false;
     WzGeExtents3d box;
@@ -218,6 +225,41 @@ TEST_F(BlockReferenceNodeTest, ContentsThenAttributesAndTheBranchMarkersPickAttr
     ASSERT_EQ(all.size(), 5u);
     for (const BrShown& s : all) EXPECT_TRUE(s.vectorizerHighlighted && s.nodeHighlighted) << s.name;
     for (BrLogNode* p : attributes) EXPECT_FALSE(p->isHighlighted());
+}
+
+// Across a layout switch the contents and the attributes keep, give up and
+// prune their recordings with the reference's own, and the reference's words
+// go with what they described.
+TEST_F(BlockReferenceNodeTest, ReuseAcrossALayoutSwitchReachesContentsAndAttributes)
+{
+    contents({"c1", "c2"});
+    const auto attributes = chain({"a1", "a2"});
+    reference->setFirstAttributeNode(attributes[0]);
+    reference->setReferenceAwareFlags(0, 0x4);
+    reference->setValid(true, 0);
+    ASSERT_FALSE(reference->awareFlagsUnset(0));
+    // Not a proxy: the drawable belongs to no database.
+    EXPECT_FALSE(reference->isProxy());
+
+    auto names = [&](const std::string& what)
+    {
+        shown.clear();
+        if (what == "keep")
+            reference->keepMetafilesForReuse();
+        else if (what == "release")
+            reference->releaseReuseMetafiles();
+        else
+            reference->pruneReuseMetafiles();
+        std::vector<std::string> out;
+        for (const BrShown& s : shown) out.push_back(s.name);
+        return out;
+    };
+    EXPECT_EQ(names("keep"), (std::vector<std::string>{"keep a1", "keep a2", "keep c1", "keep c2"}));
+    EXPECT_TRUE(reference->awareFlagsUnset(0));
+    EXPECT_FALSE(reference->isValid(0));
+    EXPECT_EQ(names("release"),
+              (std::vector<std::string>{"release a1", "release a2", "release c1", "release c2"}));
+    EXPECT_EQ(names("prune"), (std::vector<std::string>{"prune a1", "prune a2", "prune c1", "prune c2"}));
 }
 
 TEST_F(BlockReferenceNodeTest, HighlightedContentsReportEachFailureAndGoOn)
@@ -549,5 +591,45 @@ TEST_F(BlockReferenceNodeTest, ArrayInsertRepeatsItsFirstCellAtEveryCell)
     minsert.displayNested(context);
     EXPECT_EQ(shown.size(), 1u);
     minsert.destroy();
+}
+// In per-cell mode every cell shows its own contents and then its own
+// attributes, in cell order and where they were drawn (no transform), the
+// node's learned layout aside; selection numbers each cell's attributes
+// from 1; destroying the node empties the cells but keeps them.
+TEST_F(BlockReferenceNodeTest, ArrayInsertInPerCellModeShowsEachCellWhereItWasDrawn)
+{
+    WzGsMInsertBlockNode minsert(model.get(), &refDrawable, false);
+    for (int n = 0; n < 3; ++n)
+    {
+        WzGsMInsertBlockNode::Cell& cell = minsert.cellAt(n);
+        static_cast<WzGsReferenceImpl*>(cell.impl.get())
+            ->append(new BrLogNode(model.get(), "c" + std::to_string(n), shown));
+        if (n != 1) cell.pFirstAttribute = chain({"a" + std::to_string(n)})[0];
+    }
+    ASSERT_TRUE(minsert.perCell());
+    ASSERT_TRUE(minsert.setCellLayout(3, 1, 2.0, 0.0, WzGeMatrix3d()));
+    WzGsDisplayContext context(vect);
+    shown.clear();
+    minsert.displayNested(context);
+    std::vector<std::string> names;
+    for (const BrShown& k : shown) names.push_back(k.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"c0", "a0", "c1", "c2", "a2"}));
+    EXPECT_TRUE(vect.logGeometry.matrices.empty());
+
+    vect.markers.clear();
+    minsert.selectNested(vect);
+    EXPECT_EQ(vect.markers, (std::vector<std::int64_t>{1, 0, 1, 0}));
+
+    minsert.destroy();
+    ASSERT_TRUE(minsert.perCell());
+    EXPECT_EQ(minsert.cells()->size(), 3u);
+    for (const WzGsMInsertBlockNode::Cell& cell : *minsert.cells())
+    {
+        EXPECT_EQ(cell.pFirstAttribute, nullptr);
+        EXPECT_EQ(cell.impl->firstEntity(), nullptr);
+    }
+    // Repeated mode taken up again frees the cells.
+    minsert.releaseCells();
+    EXPECT_FALSE(minsert.perCell());
 }
 }  // namespace gstest

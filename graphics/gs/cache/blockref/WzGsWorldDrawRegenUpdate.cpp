@@ -1,0 +1,141 @@
+#include "graphics/gs/cache/blockref/WzGsWorldDrawRegenUpdate.h"
+
+#include <algorithm>
+
+#include "gi/WzGiDrawable.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsCacheVectorizer.h"
+#include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "geometry/spatialindex/WzSiSpatialIndex.h"
+#include "graphics/gs/cache/WzGsUpdateState.h"
+#include "graphics/gs/view/WzGsViewBase.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
+#include "runtime/errors/WzError.h"
+
+namespace
+{
+// Drawable flag: the drawable may be drawn on any thread.
+constexpr std::uint32_t kWdruParallel = 0x2;
+// Awareness of a node recorded on every update: it may draw next time.
+constexpr std::uint32_t kWdruEveryUpdate = 0x80000;
+// Awareness that leaves an empty node out in any pass (regeneration type
+// and render mode): other dependencies only in the last viewport's pass.
+constexpr std::uint32_t kWdruHarmless = 0x2 | 0x4;
+}  // namespace
+
+WzGsWorldDrawRegenUpdate::WzGsWorldDrawRegenUpdate(WzGsUpdateContext& context, WzGsBaseModel& model,
+                                                   WzGsReferenceImpl& list, WzSiSpatialIndex* pIndex)
+    : WzGsWorldDrawRegen(context.vectorizer().giVectorizer(), model, list,
+                         context.vectorizer().giVectorizer().currentGiPath()),
+      m_context(context),
+      m_pIndex(pIndex),
+      m_viewIndex(context.view() ? context.view()->viewportIndexFor(&model) : 0u),
+      m_lastViewport(context.root().isLastViewport())
+{
+}
+
+bool WzGsWorldDrawRegenUpdate::updateNode(WzGsEntityNode& node)
+{
+    WzGsCacheVectorizer& vect = m_context.vectorizer();
+    node.update(m_context, nullptr, m_pIndex);
+    const WzGsUpdateState* pState = m_context.currentState();
+    if (pState)
+    {
+        const WzGsSharedRefChain* pChain = pState->sharedChain();
+        const WzGsSharedRefChain* pRoot = pChain ? const_cast<WzGsSharedRefChain*>(pChain)->root() : nullptr;
+        if (!pState->isShareable() || (pRoot && pRoot->isMarked()))
+        {
+            m_awareness |= vect.awareFlags();
+            return false;
+        }
+    }
+    try
+    {
+        m_awareness |= node.awareFlags(m_viewIndex) & ~std::uint32_t(WzGsEntityNode::kAwareRecorded);
+    }
+    catch (const WzError&)
+    {
+        // Recorded for other views only: no dependencies for this one.
+    }
+    m_maxLineweightIndex = std::max(m_maxLineweightIndex, node.maxLineweight());
+    WzGeExtents3d box;
+    if (node.extentsInView(nullptr, box) && box.isValidExtents())
+    {
+        if (m_extents.isValidExtents())
+            m_extents.addExtents(box);
+        else
+            m_extents = box;
+    }
+    return true;
+}
+
+bool WzGsWorldDrawRegenUpdate::leavesOut(std::uint32_t aware, bool lastViewport) noexcept
+{
+    if (aware & kWdruEveryUpdate) return false;
+    return lastViewport || (aware & ~kWdruHarmless) == 0;
+}
+
+bool WzGsWorldDrawRegenUpdate::leftOut(WzGsEntityNode& node) const
+{
+    if (!node.isEmpty()) return false;
+    // Not while workers regenerate: a node goes only on the thread that
+    // owns the model.
+    if (m_context.root().mtContext()) return false;
+    std::uint32_t aware = 0;
+    try
+    {
+        aware = node.awareFlags(m_viewIndex) & ~std::uint32_t(WzGsEntityNode::kAwareRecorded);
+    }
+    catch (const WzError&)
+    {
+        return false;  // nothing known for the view: kept
+    }
+    if (!leavesOut(aware, m_lastViewport)) return false;
+    // A recording that went by layers may show when one of them thaws.
+    const WzGsEntityNode::MetafilePtr pRecording = node.metafileForDisplay(m_context.view());
+    if (!pRecording) return true;
+    if (pRecording->layersUnknown || pRecording->pOwnLayer) return false;
+    for (const WzGsEntityNode::LayerEntry& entry : pRecording->entries)
+        if (entry.pLayer) return false;
+    return true;
+}
+
+void WzGsWorldDrawRegenUpdate::drop(WzGsEntityNode* pNode)
+{
+    if (pNode->hasPerViewportLinks()) throw WzError_InvalidIndex();
+    if (m_pIndex && (pNode->flags() & WzGsEntityNode::kInSpatialIndex)) m_pIndex->remove(pNode);
+    pNode->setFlagBits(WzGsEntityNode::kInList, false);
+    pNode->destroy();
+    delete pNode;
+    m_nodesDropped = true;
+}
+
+bool WzGsWorldDrawRegenUpdate::drawNested(WzGiDrawable* pDrawable)
+{
+    if (WzGsEntityNode* pNode = nodeAtCursor(pDrawable))
+    {
+        if (pNode->hasPerViewportLinks()) throw WzError_InvalidIndex();
+        pNode->setFlagBits(WzGsNode::kSerial, (pDrawable->drawableFlags() & kWdruParallel) == 0);
+        updateNode(*pNode);
+        pass();
+        return true;
+    }
+    WzGsEntityNode* pNode = makeNode(pDrawable);
+    if (!pNode) return false;
+    if (updateNode(*pNode) && leftOut(*pNode))
+    {
+        try
+        {
+            m_droppedAwareness |= pNode->awareFlags(m_viewIndex) & ~std::uint32_t(WzGsEntityNode::kAwareRecorded);
+        }
+        catch (const WzError&)
+        {
+            // Checked by leftOut: not reached.
+        }
+        drop(pNode);
+        return false;
+    }
+    link(pNode);
+    return true;
+}
