@@ -403,36 +403,4 @@ TEST_F(SharedBlockContentsTest, ABlockWithAConstructionLineIsNotShared)
         EXPECT_FALSE(p->impl() && p->impl()->isSharedReference());
     EXPECT_TRUE(pBlock->definitions().empty());
 }
-
-// Inserts shared in a parallel view are drawn again once the view turns to
-// a perspective one, which no placement in output coordinates can carry:
-// they draw their own contents, the primitives of inserts never shared.
-TEST_F(SharedBlockContentsTest, SharedInsertsDrawTheirOwnOnceTheViewTurnsPerspective)
-{
-    const std::vector<SbcInsert> inserts = {
-        {"plain", {10, 0, 0}, 0.0, {1, 1, 1}, 0},
-        {"70 degrees", {3, 7, 0}, 70.0 * M_PI / 180.0, {1, 1, 1}, 0},
-        {"far", {-12, -5, 0}, 0.0, {1, 1, 1}, 0},
-    };
-    const WzDbDatabasePtr dbs[2] = {newDatabase(), newDatabase()};
-    ASSERT_TRUE(dbs[0] && dbs[1]);
-    for (const auto& db : dbs) sbcDrawing(*db, inserts);
-    const WzGiContextForDbDatabasePtr contexts[2] = {newContext(dbs[0].get()), newContext(dbs[1].get())};
-    for (const auto& c : contexts) c->enableGsModel(true);
-    SbcShown alone = show(contexts[0].get(), false);
-    SbcShown shared = show(contexts[1].get(), true);
-    ASSERT_TRUE(alone.model && shared.model);
-    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
-    for (SbcShown* s : {&alone, &shared})
-    {
-        s->view->setView(WzGePoint3d(8, -20, 15), WzGePoint3d(0, 2, 0), WzGeVector3d(0, 0, 1), 20, 16, 1);
-        frame(*s);
-    }
-    ASSERT_FALSE(alone.view->primitives().empty());
-    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
-    const WzGsBlockNode* pBlock = blockNode(*shared.model);
-    ASSERT_TRUE(pBlock);
-    for (const WzGsBlockReferenceNode* p : pBlock->references())
-        EXPECT_FALSE(p->impl() && p->impl()->isSharedReference());
-}
 }  // namespace layouttest

@@ -554,11 +554,6 @@ WzGsBlockReferenceNodeImpl* WzGsBlockReferenceNode::ensureImpl(bool sharingPermi
         else if (!pDefinition || (pDefinition->mtFlags() & WzGsSharedRefDefinition::kDiscarded) ||
                  pDefinition->owner() != 0)
             m_impl = nullptr;
-        // Kept from a frame that could share, where this one cannot (a
-        // projection, a clip, a worker's regeneration): the reference
-        // draws its own contents.
-        else if (!sharingPermitted || !request.vectorizerAcceptsShared || request.stateForbidsSharing)
-            m_impl = nullptr;
     }
     if (!m_impl && sharingPermitted && m_pBlockNode && request.vectorizerAcceptsShared &&
         !request.stateForbidsSharing && m_pBlockNode->sharingDisabled() == 0 &&
