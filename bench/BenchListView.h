@@ -45,7 +45,7 @@ public:
     }
     void metafilePlay(WzRxObject* pList) override
     {
-        static_cast<WzGiGeometryMetafile*>(pList)->play(deviceOutput().destination(), *this);
+        static_cast<WzGiGeometryMetafile*>(pList)->play(playbackDestination(), *this);
     }
     void onTraitsApplied() override
     {

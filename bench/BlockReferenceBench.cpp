@@ -13,15 +13,36 @@
 // and its definition found or made in the block's node. And the walk over the
 // cells of a 100 x 100 array insert with each cell's repetition transform,
 // and the display of such an array insert's node over a 50-entity block: the
-// first cell's contents shown under each cell's transform.
+// first cell's contents shown under each cell's transform. And 10,000 inserts
+// of one 50-line block (varied position and rotation, equal scale), on one
+// layer and over 10, drawn through the raster device into an 800 x 600
+// bitmap with its "BlocksCache" property clear and set: the first frame (the
+// nodes made and recorded), the recordings it made and the definitions its
+// block nodes hold (set: one per layer, each recording the block once), the
+// heap it left per insert, and the second, unchanged frame; the view keeps
+// display lists either way.
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchEngine.h"
 #include "database/blockref/WzDbBlockReference.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
+#include "gi/WzGiContext.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/rasterdevice/CIMGRenderSurface.h"
+#include "graphics/rasterdevice/HvGDIVectorizeViewPDF.h"
+#include "graphics/rasterdevice/HvGsGDIVectorizeDevicePDF.h"
+#include "graphics/rasterdevice/HvRasterBitmap.h"
+#include "graphics/rasterdevice/HvWinGDIModuleImage.h"
+#include "runtime/objects/WzRxDictionary.h"
+#include "runtime/values/WzVariant.h"
 #include "database/blockref/WzDbBlockReferenceImpl.h"
 #include "database/curves/WzDbLine.h"
 #include "database/filing/WzDxfGroupFiler.h"
@@ -280,8 +301,182 @@ void arrayInsertDisplayed(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * node.cellLayout().cellCount());
     node.destroy();
 }
+// Opens the drawing's objects for the view and for the graphics model.
+class BrbDrawingContext : public WzGiContext
+{
+public:
+    WzDbDatabase* database() const override { return pDb; }
+    WzGiDrawablePtr openDrawable(WzDbObjectId id) override { return open(id); }
+    static WzGiDrawablePtr open(WzDbObjectId id)
+    {
+        WzDbObjectPtr p = id.open(WzDb::kForRead);
+        return WzGiDrawablePtr(p.get());
+    }
+    WzDbDatabase* pDb = nullptr;
+};
+
+// 10,000 inserts of the block "B50" of 50 lines, over `layers` layers.
+WzDbDatabasePtr insertsDrawing(int layers)
+{
+    const WzRxObjectPtr p = wzBenchEngine().services.createDatabase(true, 0);
+    WzDbDatabasePtr pDb(dynamic_cast<WzDbDatabase*>(p.get()));
+    pDb->createDefaultObjects(0);
+    std::vector<WzDbObjectId> layerIds;
+    {
+        WzDbObjectPtr pTableObject = pDb->layerTableId().openOrThrow(WzDb::kForWrite);
+        auto* pTable = checkedCast<WzDbLayerTable>(pTableObject.get()).get();
+        for (int i = 0; i < layers; ++i)
+        {
+            const WzSmartPtr<WzDbLayerTableRecord> pLayer = WzDbLayerTableRecord::createObject();
+            const std::u16string name = u"L" + std::u16string(1, char16_t(u'A' + i));
+            pLayer->setName(WzString(name.c_str()));
+            layerIds.push_back(pTable->add(pLayer.get()));
+        }
+    }
+    WzDbObjectId blockId;
+    {
+        WzDbObjectPtr pTableObject = pDb->blockTableId().openOrThrow(WzDb::kForWrite);
+        auto* pTable = checkedCast<WzDbBlockTable>(pTableObject.get()).get();
+        const WzSmartPtr<WzDbBlockTableRecord> pBlock = WzDbBlockTableRecord::createObject();
+        pBlock->setName(WzString(u"B50"));
+        blockId = pTable->add(pBlock.get());
+        for (int i = 0; i < 50; ++i)
+        {
+            const WzDbLinePtr pLine = WzDbLine::createObject();
+            pLine->setStartPoint(WzGePoint3d(std::cos(0.12 * i), std::sin(0.12 * i), 0.0));
+            pLine->setEndPoint(WzGePoint3d(2.0 * std::cos(0.12 * i), 2.0 * std::sin(0.12 * i), 0.0));
+            pBlock->appendEntity(pLine.get());
+        }
+    }
+    WzDbObjectPtr pSpaceObject = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+    auto* pSpace = checkedCast<WzDbBlockTableRecord>(pSpaceObject.get()).get();
+    for (int i = 0; i < 10000; ++i)
+    {
+        const WzDbBlockReferencePtr pRef = WzDbBlockReference::createObject();
+        pRef->setBlockTableRecord(blockId);
+        pRef->setPosition(WzGePoint3d(i % 100 * 10.0, i / 100 * 10.0, 0.0));
+        pRef->setRotation(0.37 * i);
+        pSpace->appendEntity(pRef.get());
+        pRef->setLayer(layerIds[std::size_t(i % layers)]);
+    }
+    return pDb;
+}
+
+// Model space of the drawing in a graphics model of the raster device, the
+// device's BlocksCache property as given.
+struct BrbRasterScene
+{
+    BrbRasterScene(WzDbDatabase* pDb, bool blocksCache)
+    {
+        context = WzSmartPtr<BrbDrawingContext>(WzRxObjectImpl<BrbDrawingContext>::createObject());
+        context->pDb = pDb;
+        bitmap.create(800, 600, 0xFF000000u);
+        surface.attachGraphics(bitmap.graphics(), 800, 600, nullptr, bitmap.bitmap());
+        surface.setBackgroundIndex(0);
+        HvWinGDIModuleImage* pModule = hvLoadWinGDIModule();
+        device = pModule->createDevice();
+        device->setUserGiContext(context.get());
+        std::uint32_t palette[256];
+        for (int i = 0; i < 256; ++i) palette[i] = CIMGRenderSettings::colorTableEntry(i);
+        device->setLogicalPalette(palette, 256);
+        WzRxVariantPtr v = WzRxVariant::createObject();
+        v->setBool(blocksCache);
+        dynamic_cast<WzRxDictionary*>(device->properties().get())->putAt(WzString(u"BlocksCache"), v.get());
+        view = device->createView(nullptr, false);
+        device->addView(view.get());
+        device->onSize(WzGsDCRect{{0, 0}, {800, 600}});
+        gdiView = dynamic_cast<HvGDIVectorizeViewPDF*>(view.get());
+        gdiView->setRenderContext(&surface);
+        // Through the node cache, as a device keeping display lists draws.
+        gdiView->setRecordsDisplayLists(true);
+        gdiView->setView(WzGePoint3d(500, 500, 10), WzGePoint3d(500, 500, 0), WzGeVector3d(0, 1, 0), 1100, 1100);
+        model = device->createModel();
+        if (auto* pBase = dynamic_cast<WzGsBaseModel*>(model.get()))
+            pBase->setOpenDrawableFn(&BrbDrawingContext::open);
+        space = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForRead);
+        gdiView->addDrawable(dynamic_cast<WzGiDrawable*>(space.get()), model.get());
+    }
+    ~BrbRasterScene()
+    {
+        gdiView->eraseAllDrawables();
+        device->eraseAllViews();
+        view = nullptr;
+        model = nullptr;
+        device = nullptr;
+        hvUnloadWinGDIModule();
+        surface.attachGraphics(nullptr, 0, 0);
+    }
+    // The shared definitions the block nodes hold.
+    std::uint64_t definitions() const
+    {
+        const auto* pBase = dynamic_cast<const WzGsBaseModel*>(model.get());
+        std::uint64_t n = 0;
+        for (const WzGsNode* p = pBase ? pBase->firstNode(WzGsNode::kBlockNode) : nullptr; p; p = p->nextNode())
+            if (const auto* pBlock = dynamic_cast<const WzGsBlockNode*>(p)) n += pBlock->definitions().size();
+        return n;
+    }
+    std::uint64_t recordings() const
+    {
+        const auto* pBase = dynamic_cast<const WzGsBaseModel*>(model.get());
+        return pBase ? pBase->recordingCount.load() : 0;
+    }
+
+    WzSmartPtr<BrbDrawingContext> context;
+    HvRasterBitmap bitmap;
+    CIMGRenderSurface surface;
+    WzGsDevicePtr device;
+    WzSmartPtr<WzGsView> view;
+    HvGDIVectorizeViewPDF* gdiView = nullptr;
+    WzGsModelPtr model;
+    WzDbObjectPtr space;
+};
+
+// range(0): layers; range(1): BlocksCache.
+void insertsFirstFrame(benchmark::State& state)
+{
+    wzBenchEngine();
+    WzDbDatabasePtr pDb = insertsDrawing(int(state.range(0)));
+    std::uint64_t recorded = 0, defined = 0;
+    double bytes = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const std::size_t heapBefore = mallinfo2().uordblks;
+        auto scene = std::make_unique<BrbRasterScene>(pDb.get(), state.range(1) != 0);
+        state.ResumeTiming();
+        scene->device->update();
+        state.PauseTiming();
+        recorded += scene->recordings();
+        defined += scene->definitions();
+        bytes += double(mallinfo2().uordblks) - double(heapBefore);
+        scene.reset();
+        state.ResumeTiming();
+    }
+    state.counters["recordings"] = double(recorded) / double(state.iterations());
+    state.counters["definitions"] = double(defined) / double(state.iterations());
+    state.counters["bytesPerInsert"] = bytes / double(state.iterations()) / 10000.0;
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+void insertsSecondFrame(benchmark::State& state)
+{
+    wzBenchEngine();
+    WzDbDatabasePtr pDb = insertsDrawing(int(state.range(0)));
+    BrbRasterScene scene(pDb.get(), state.range(1) != 0);
+    scene.device->update();
+    const std::uint64_t before = scene.recordings();
+    for (auto _ : state)
+    {
+        scene.gdiView->invalidate();
+        scene.device->update();
+    }
+    state.counters["reRecordings"] = double(scene.recordings() - before);
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
 } // namespace
 
+BENCHMARK(insertsFirstFrame)->Args({1, 0})->Args({1, 1})->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(insertsSecondFrame)->Args({1, 0})->Args({1, 1})->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(arrayInsertDisplayed)->Unit(benchmark::kMillisecond);
 BENCHMARK(arrayInsertCellWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(sharedDefinitionChoice)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);

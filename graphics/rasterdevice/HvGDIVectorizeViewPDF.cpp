@@ -710,6 +710,11 @@ void HvGDIVectorizeViewPDF::metafileEnd(WzRxObject* pList)
         deviceOutput().setDestination(pDevice->geometry());
 }
 
+bool HvGDIVectorizeViewPDF::acceptsSharedReferences() const
+{
+    return !m_depthClipped && WzGsBaseViewVectorizer::acceptsSharedReferences();
+}
+
 void HvGDIVectorizeViewPDF::metafilePlay(WzRxObject* pList)
 {
     auto* pMetafile = dynamic_cast<WzGiGeometryMetafile*>(pList);
@@ -726,7 +731,7 @@ void HvGDIVectorizeViewPDF::metafilePlay(WzRxObject* pList)
             view.playTrueTypeState(false);
         }
     } back{*this, (vectFlags() & WzGsBaseVectorizer::kOptHighlighted) != 0};
-    pMetafile->play(deviceOutput().destination(), *this);
+    pMetafile->play(playbackDestination(), *this);
 }
 
 void HvGDIVectorizeViewPDF::text(const WzGePoint3d& position, const WzGeVector3d& normal,

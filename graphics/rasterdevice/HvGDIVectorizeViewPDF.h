@@ -62,6 +62,9 @@ public:
     void metafileBegin(WzRxObject* pList) override;
     void metafileEnd(WzRxObject* pList) override;
     void metafilePlay(WzRxObject* pList) override;
+    // A view clipped in depth clips before its output: a recording made in
+    // one place says nothing of what the clip leaves of it in another.
+    bool acceptsSharedReferences() const override;
     // 1 unless the device's "EnableMultithread" is on, then its
     // "MaxRegenThreads". Regeneration still runs on the caller's thread
     // unless a thread-pool service is registered and the device's

@@ -173,6 +173,24 @@ public:
         bool (*takesBlock)(void* pData) = nullptr;
         const bool* pStop = nullptr;
     };
+    // Sharing of block contents: one recording of a block, made in the
+    // block's own space, played under the placement of each reference that
+    // draws it. A vectorizer that cannot apply a placement to what it plays
+    // answers false, and every reference records the block itself.
+    virtual bool acceptsSharedReferences() const { return false; }
+    // What a placement is announced for.
+    enum PlacementUse : std::uint32_t
+    {
+        kPlacementDisplay = 1,  // recordings played under it
+        kPlacementRegen = 3,    // a shared recording made under its inverse
+        kPlacementSelect = 5,
+    };
+    // The world placement of a reference drawing a shared recording, for the
+    // time of one display, regeneration or selection; pops name the same
+    // use. Pushes nest: each is relative to the one before.
+    virtual void pushPlacement(const WzGeMatrix3d& /*placement*/, std::uint32_t /*use*/) {}
+    virtual void popPlacement(std::uint32_t /*use*/) {}
+
     // Null: nothing diverted. A vectorizer that records no layer runs
     // diverts nothing, so the block is recorded with the reference.
     void setNestedDivert(const NestedDivert* pDivert) noexcept { m_pDivert = pDivert; }

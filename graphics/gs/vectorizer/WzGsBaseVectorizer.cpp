@@ -173,6 +173,11 @@ WzGsBaseVectorizer::~WzGsBaseVectorizer()
     }
     m_pNodeExtAccum->input().removeSource(outputBranch().secondOutput());
     m_pNodeExtAccum->setDrawContext(nullptr);
+    if (m_pPlacementXform)
+    {
+        m_pPlacementXform->input().removeSource(m_placementEntry);
+        m_pPlacementXform->setDrawContext(nullptr);
+    }
 }
 
 WzGsExtAccum& WzGsBaseVectorizer::drawableAccumulator()
@@ -663,6 +668,76 @@ WzGeMatrix3d WzGsBaseVectorizer::measuredToWorld()
     const WzGeMatrix3d& toOutput = eyeToOutputTransform();
     if (gsHasPerspectiveRow(toOutput)) return WzGeMatrix3d();
     return modelToViewProc().eyeToWorldTransform() * toOutput.inverse();
+}
+
+bool WzGsBaseVectorizer::acceptsSharedReferences() const
+{
+    // A projection cannot carry one placement over to another in output
+    // coordinates.
+    return !gsHasPerspectiveRow(eyeToOutputTransform());
+}
+
+void WzGsBaseVectorizer::pushPlacement(const WzGeMatrix3d& placement, std::uint32_t use)
+{
+    if (use != kPlacementDisplay) return;
+    const WzGeMatrix3d world = m_placements.empty() ? placement : m_placements.back().world * placement;
+    // Lists hold output coordinates: back to the world, placed, and out
+    // again; taken once for every list played under the placement.
+    const WzGeMatrix3d toWorld = measuredToWorld();
+    m_placements.push_back(PlayPlacement{world, toWorld.inverse() * world * toWorld});
+}
+
+void WzGsBaseVectorizer::popPlacement(std::uint32_t use)
+{
+    if (use == kPlacementDisplay && !m_placements.empty()) m_placements.pop_back();
+}
+
+void WzGsBaseVectorizer::playNodeList(WzRxObject* pList)
+{
+    if (m_placements.empty())
+    {
+        metafilePlay(pList);
+        return;
+    }
+    if (!m_pPlacementXform)
+    {
+        m_pPlacementXform = wzGiCreateByClass<WzGiXform>();
+        if (!m_pPlacementXform)
+        {
+            metafilePlay(pList);
+            return;
+        }
+        m_pPlacementXform->input().addSource(m_placementEntry);
+        m_pPlacementXform->setDrawContext(this);
+    }
+    const WzGeMatrix3d& placed = m_placements.back().output;
+    // Set (and classified) once for the lists of one placement.
+    bool same = true;
+    const WzGeMatrix3d& current = m_pPlacementXform->transform();
+    for (unsigned r = 0; r < 4 && same; ++r)
+        for (unsigned c = 0; c < 4 && same; ++c) same = current(r, c) == placed(r, c);
+    if (!same) m_pPlacementXform->setTransform(placed);
+    WzGiConveyorGeometry& destination = deviceOutput().destination();
+    if (m_pPlacedDestination != &destination)
+    {
+        m_pPlacementXform->output().setDestination(destination);
+        m_pPlacedDestination = &destination;
+    }
+    // The list plays into the transform (playbackDestination) while it
+    // plays, and into the output again on every way out.
+    struct Back
+    {
+        bool& placed;
+        bool was;
+        ~Back() { placed = was; }
+    } back{m_playsPlaced, m_playsPlaced};
+    m_playsPlaced = true;
+    metafilePlay(pList);
+}
+
+WzGiConveyorGeometry& WzGsBaseVectorizer::playbackDestination()
+{
+    return m_playsPlaced ? m_placementEntry.destination() : deviceOutput().destination();
 }
 
 bool WzGsBaseVectorizer::endNodeRecording(WzRxObject* pList, WzGeExtents3d& extents, std::int32_t& lineweight)

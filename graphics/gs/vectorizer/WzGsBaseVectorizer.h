@@ -16,6 +16,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsExtAccum.h"
+#include "gi/conveyor/WzGiXform.h"
 #include "graphics/gs/vectorizer/WzGiBaseVectorizerImpl.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/objects/WzArray.h"
@@ -120,6 +121,9 @@ public:
     virtual void metafileBegin(WzRxObject* /*pList*/) {}
     virtual void metafileEnd(WzRxObject* /*pList*/) {}
     virtual void metafilePlay(WzRxObject* /*pList*/) {}
+    // Where metafilePlay plays a list: the device output's destination, or
+    // under a display placement the transform that places what it plays.
+    WzGiConveyorGeometry& playbackDestination();
     // False when a display list holds nothing to play.
     virtual bool metafileHasContent(WzRxObject* pList) const;
 
@@ -128,7 +132,15 @@ public:
     WzRxObjectPtr beginNodeRecording() override;
     bool endNodeRecording(WzRxObject* pList, WzGeExtents3d& extents, std::int32_t& lineweight) override;
     void cancelNodeRecording(WzRxObject* pList) override;
-    void playNodeList(WzRxObject* pList) override { metafilePlay(pList); }
+    // Under an announced display placement the list plays through a
+    // transform of the device output: the placement taken to output
+    // coordinates.
+    void playNodeList(WzRxObject* pList) override;
+    // Lists recorded in output coordinates can be played under a placement
+    // while the mapping from the world to the output is affine.
+    bool acceptsSharedReferences() const override;
+    void pushPlacement(const WzGeMatrix3d& placement, std::uint32_t use) override;
+    void popPlacement(std::uint32_t use) override;
     const std::vector<WzDbObjectId>* recordedLayers() const override { return &m_recordedLayers; }
     const std::vector<LayerRun>* layerRuns() const override { return m_layerRuns.empty() ? nullptr : &m_layerRuns; }
     WzGiBaseVectorizer* layerTraitsServer() override { return this; }
@@ -367,6 +379,18 @@ private:
     std::uint32_t m_errorCount = 0;
     std::vector<DrawableError> m_errors;
     bool m_traitsChangedFlag = false;
+    // Display placements announced and not yet popped, each the product of
+    // those before it; and the node they play through.
+    struct PlayPlacement
+    {
+        WzGeMatrix3d world;   // in the world
+        WzGeMatrix3d output;  // the same taken to output coordinates
+    };
+    std::vector<PlayPlacement> m_placements;
+    WzGiXformPtr m_pPlacementXform;
+    WzGiConveyorEntryPoint m_placementEntry;
+    WzGiConveyorGeometry* m_pPlacedDestination = nullptr;
+    bool m_playsPlaced = false;
     // Model transforms and clip boundaries pushed and not yet popped.
     std::uint32_t m_transformDepth = 0;
     std::uint32_t m_clipDepth = 0;

@@ -109,6 +109,7 @@ WzGsBaseVectorizer* GsVectorView::obtainVectorizer(bool)
     if (auto* pClone = dynamic_cast<GsVectorView*>(p); pClone && pClone != this)
     {
         pClone->displayLists = displayLists;
+        pClone->sharedReferences = sharedReferences;
         pClone->nodeExtents = nodeExtents;
     }
     return p;
@@ -155,7 +156,7 @@ void GsVectorView::metafilePlay(WzRxObject* pList)
     ++listsPlayed;
     playModes.push_back(playMode());
     playStates.push_back(displayState());
-    pMetafile->play(deviceOutput().destination(), *this);
+    pMetafile->play(playbackDestination(), *this);
 }
 
 void GsVectorView::onTraitsApplied()

@@ -190,6 +190,13 @@ public:
     std::uint32_t vectorizerCount() const override { return lentVectorizers; }
     WzGsBaseVectorizer* obtainVectorizer(bool forScreen) override;
     void releaseVectorizer(WzGsBaseVectorizer* pVectorizer) override;
+    // Cleared: block references record their block themselves instead of
+    // playing one shared recording under their placement.
+    bool sharedReferences = true;
+    bool acceptsSharedReferences() const override
+    {
+        return sharedReferences && WzGsBaseViewVectorizer::acceptsSharedReferences();
+    }
     // Answers that the view keeps the geometry of nodes itself.
     bool nodeExtents = false;
     bool usesNodeExtents() const override { return nodeExtents; }

@@ -163,6 +163,15 @@ std::size_t brdListed(const WzGsBlockReferenceNode& node, int depth)
     return n;
 }
 
+// A primitive with its arc normal of unit length: an arc played through a
+// placement carries the transform's scale in its normal's length, only its
+// direction says where the arc lies.
+gstest::GsPrimitive brdUnitNormal(gstest::GsPrimitive p)
+{
+    if (const double l = p.normal.length(); l > 0.0) p.normal /= l;
+    return p;
+}
+
 // The primitives that differ (the first few reported).
 std::size_t brdDiffering(const std::vector<gstest::GsPrimitive>& expected, const std::vector<gstest::GsPrimitive>& actual,
                          double tolerance)
@@ -171,7 +180,8 @@ std::size_t brdDiffering(const std::vector<gstest::GsPrimitive>& expected, const
     std::size_t differing = 0;
     for (std::size_t i = 0; i < std::min(actual.size(), expected.size()); ++i)
     {
-        const std::string why = gstest::primitiveDifference(expected[i], actual[i], tolerance);
+        const std::string why =
+            gstest::primitiveDifference(brdUnitNormal(expected[i]), brdUnitNormal(actual[i]), tolerance);
         if (why.empty()) continue;
         if (++differing <= 3) ADD_FAILURE() << "primitive " << i << " (" << expected[i].kind << "): " << why;
     }
@@ -318,7 +328,7 @@ TEST_F(BlockReferenceNodesDrawingTest, EveryDrawingWithInsertsDrawsTheSamePrimit
 // Inserts of equal traits and scale share one recording of their block: the
 // eight inserts of "CIRKLO_PUNKTOJ" one definition, the two of "bloko" one
 // each (one is mirrored), in every release of the example drawing.
-TEST_F(BlockReferenceNodesDrawingTest, DISABLED_ExampleDrawingsShareOneDefinitionPerSharingKey)
+TEST_F(BlockReferenceNodesDrawingTest, ExampleDrawingsShareOneDefinitionPerSharingKey)
 {
     for (const char* file : {"drawings/example_2000.dwg", "drawings/example_2018.dwg"})
     {

@@ -195,7 +195,13 @@ protected:
         s.helper = buildActiveLayoutViews(s.device.get(), pContext);
         if (!s.helper) return s;
         for (std::uint32_t i = 0; i < s.device->numViews(); ++i)
-            if (auto* v = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i))) v->displayLists = true;
+            if (auto* v = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i)))
+            {
+                v->displayLists = true;
+                // The contents filed are plain lists: a shared definition
+                // is filed as none and drawn again after the load.
+                v->sharedReferences = false;
+            }
         s.helper->onSize(WzGsDCRect{{0, 600}, {800, 0}});
         s.view = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(0));
         if (s.view && !s.view->drawables().empty()) s.model = s.view->drawables()[0].model.get();

@@ -1,5 +1,6 @@
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 
+#include <cmath>
 #include <vector>
 
 #include "database/objectmodel/WzDbStub.h"
@@ -77,7 +78,15 @@ WzSmartPtr<WzGsSharedReferenceImpl> WzGsBlockNode::createSharedReference(const W
     if (request.additionalTransform || !request.pTraits) return WzSmartPtr<WzGsSharedReferenceImpl>();
     WzGsReferencePlacement placement;
     if (!placement.decompose(request.modelToWorld)) return WzSmartPtr<WzGsSharedReferenceImpl>();
-    WzGsSharedRefKey key(request.containerId, *request.pTraits, request.plotGeneration, placement.scale);
+    // Axes turned away from each other until they lie in one plane place
+    // nothing: the content could not be taken back into the block's space.
+    const double volume = placement.xAxis.dotProduct(placement.yAxis.crossProduct(placement.zAxis));
+    if (!(std::fabs(volume) > 1e-10)) return WzSmartPtr<WzGsSharedReferenceImpl>();
+    // A mirrored reference records its content mirrored: it shares only
+    // with mirrored ones.
+    double keyScale[3] = {placement.scale[0], placement.scale[1], placement.scale[2]};
+    if (volume < 0.0) keyScale[0] = -keyScale[0];
+    WzGsSharedRefKey key(request.containerId, *request.pTraits, request.plotGeneration, keyScale);
     key.path = request.path;
     WzSmartPtr<WzGsSharedRefDefinition> definition;
     {

@@ -13,6 +13,10 @@
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/cache/WzGsUpdateState.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
+#include "gi/WzGiContext.h"
+#include "gi/conveyor/WzGiModelToViewProc.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
@@ -321,9 +325,48 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
     extents = WzGeExtents3d();
     lineweight = 0;
     aware = 0;
-    if (!brModel(*this) || !pBlock) return;
+    WzGsBaseModel* pModel = brModel(*this);
+    if (!pModel || !pBlock) return;
     attachToBlock(pBlock);
-    WzGsBlockReferenceNodeImpl* pImpl = ensureImpl(false, WzGsSharedRefRequest());
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    WzGiBaseVectorizer& gi = vect.giVectorizer();
+    WzGsSharedRefRequest request;
+    request.vectorizerAcceptsShared = vect.acceptsSharedReferences();
+    request.stateForbidsSharing =
+        context.currentState() && (context.currentState()->flags() & WzGsUpdateState::kInherited1);
+    request.contextIgnoresHighlight = (context.flags() & 0x2) != 0;
+    request.vectorizerHasBranch = vect.highlightBranch() != nullptr;
+    // Read without counting as a dependency of what is being recorded.
+    request.modelToWorld = gi.WzGiBaseVectorizer::getModelToWorldTransform();
+    request.containerId = context.root().drawableId();
+    request.pTraits = &gi.effectiveTraits();
+    request.plotGeneration = gi.giContext().isPlotGeneration();
+    // A clip or section in effect lies in the world: one recording would be
+    // cut where the first reference stands. Workers of a multithreaded
+    // regeneration could record one definition at once: they draw plain.
+    const bool sharingPermitted = !gi.modelToViewProc().isClipping() && !gi.modelToViewProc().isSectioning() &&
+                                  !context.root().mtContext();
+    WzGsBlockReferenceNodeImpl* pImpl = ensureImpl(sharingPermitted, request);
+    // A kept shared reference placed otherwise than the reference now
+    // stands (moved, turned or scaled) is chosen again.
+    if (pImpl->isSharedReference() && !static_cast<WzGsSharedReferenceImpl*>(pImpl)->placedBy(request.modelToWorld))
+    {
+        m_impl = nullptr;
+        pImpl = ensureImpl(sharingPermitted, request);
+    }
+    if (pImpl->isSharedReference())
+    {
+        auto* pShared = static_cast<WzGsSharedReferenceImpl*>(pImpl);
+        pShared->update(context, *pModel, pBlock, extents, lineweight, aware);
+        const std::uint32_t viewIndex = brViewIndex(pModel, context.view());
+        if (!pShared->placementSensitive(viewIndex)) return;
+        // The block's entities asked where they stand: no placement can
+        // carry them over, and its references draw their own.
+        if (m_pBlockNode) m_pBlockNode->setSharingDisabled(true);
+        extents = WzGeExtents3d();
+        lineweight = 0;
+        aware = 0;
+    }
     if (pImpl->isSharedReference() || pImpl->isSharedDefinition())
     {
         // Contents drawn under this reference's transform are its own.
@@ -557,7 +600,10 @@ void WzGsBlockReferenceNode::displayAttributeChain(WzGsDisplayContext& context, 
 bool WzGsBlockReferenceNode::selectNested(WzGsCacheVectorizer& vectorizer)
 {
     bool hit = false;
-    if (m_impl && m_impl->firstEntity())
+    // A shared reference takes its own transform onto the vectorizer.
+    if (m_impl && m_impl->isSharedReference())
+        hit = m_impl->select(vectorizer, (flags() & kExtentsValid) && !(flags() & kExtentsOutOfRange));
+    else if (m_impl && m_impl->firstEntity())
     {
         WzGeMatrix3d xfm;
         const WzGiDrawablePtr pDrawable = underlyingDrawable();

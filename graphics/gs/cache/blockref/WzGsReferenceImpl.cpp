@@ -12,10 +12,15 @@
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsLayerNode.h"
+#include "graphics/vectorizer/WzGiLayerTraitsTaker.h"
 #include "runtime/errors/WzError.h"
 
 namespace
 {
+// The vectorizer's aware bit of drawables drawn on every update.
+constexpr std::uint32_t kRiAwareEveryUpdate = 0x80000;
+
 // Walks the list, never further than its count (a damaged link cannot loop).
 template <class F> void riEach(WzGsEntityNode* pFirst, std::uint32_t count, F f)
 {
@@ -55,6 +60,26 @@ void riDisplayHighlighted(WzGsDisplayContext& context, WzGsEntityNode& node)
     node.highlight(false, false);
 }
 
+// The node's recording for the view lies on a frozen layer: it draws
+// nothing now and must draw once the layer is thawed, and no other record
+// would tell that to the reference.
+bool riOnFrozenLayer(WzGsEntityNode& node, WzGsViewImpl* pView, std::uint32_t viewIndex)
+{
+    const WzGsEntityNode::MetafilePtr m = node.metafileForDisplay(pView);
+    if (!m) return false;
+    const auto frozen = [viewIndex](const WzGsNode* pLayer)
+    {
+        if (!pLayer || pLayer->nodeType() != WzGsNode::kLayerNode) return false;
+        const auto* pLayerNode = static_cast<const WzGsLayerNode*>(pLayer);
+        if (!pLayerNode->isReadyFor(viewIndex)) return true;  // not known yet: kept
+        return (pLayerNode->traitsForView(viewIndex).m_flags & WzGiLayerTraitsData::kFrozen) != 0;
+    };
+    if (frozen(m->pOwnLayer)) return true;
+    for (const WzGsEntityNode::LayerEntry& e : m->entries)
+        if (frozen(e.pLayer)) return true;
+    return false;
+}
+
 // Clears the vectorizer's bit of each node the shape may touch.
 class RiMarkReached : public WzSiVisitor
 {
@@ -73,6 +98,38 @@ private:
     const WzSiShape& m_shape;
     WzGeTolerance m_tol;
     std::uint32_t m_bit;
+};
+
+// Shows each node the shape may touch as the index reports it (a node not
+// wholly inside, with extents in range, only when they meet the shape).
+class RiDisplayReached : public WzSiVisitor
+{
+public:
+    RiDisplayReached(const WzSiShape& shape, const WzGeTolerance& tol, WzGsDisplayContext& context, bool highlighted)
+        : m_shape(shape), m_tol(tol), m_context(context), m_highlighted(highlighted)
+    {
+    }
+    void visit(WzSiEntity* pEntity, bool completelyInside) override
+    {
+        auto* pNode = static_cast<WzGsEntityNode*>(pEntity);
+        if (m_context.vectorizer().passAborted()) return;
+        if (pNode->hasPerViewportLinks()) throw WzError_InvalidIndex();
+        WzGeExtents3d box;
+        if (!completelyInside && (pNode->flags() & WzGsEntityNode::kExtentsValid) &&
+            !(pNode->flags() & WzGsEntityNode::kExtentsOutOfRange) && pNode->extents(box) &&
+            !m_shape.intersects(box, false, m_tol))
+            return;
+        if (!m_highlighted || pNode->isHighlighted())
+            pNode->display(m_context);
+        else
+            riDisplayHighlighted(m_context, *pNode);
+    }
+
+private:
+    const WzSiShape& m_shape;
+    WzGeTolerance m_tol;
+    WzGsDisplayContext& m_context;
+    bool m_highlighted;
 };
 }  // namespace
 
@@ -97,10 +154,11 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
         WzStaticRxObject<WzGsWorldDrawRegenUpdate> regen(context, model, *this, m_index.get());
         pBlock->worldDraw(&regen);
         m_flags &= ~(kListIncomplete | kNodesDropped);
+        m_droppedAwareness = 0;
         if (regen.nodesDropped())
         {
             m_flags |= kNodesDropped;
-            m_droppedAwareness |= regen.droppedAwareness();
+            m_droppedAwareness = regen.droppedAwareness();
         }
         extents = regen.extents();
         lineweight = std::int32_t(regen.maxLineweightIndex());
@@ -108,31 +166,106 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
         pRest = regen.tail() ? regen.tail()->nextEntity(0) : m_pFirst;
     }
     if (vect.passAborted()) return;
-    // Nodes the block did not draw again stay behind the others, updated.
+    // In the pass for the last viewport that shows the container, an entity
+    // that drew nothing and need not be drawn on every update has no node
+    // worth keeping: the next walk of the block makes it again. Not while
+    // workers regenerate: a node goes only on the thread that owns the model.
+    const bool dropping = context.root().isLastViewport() && !context.root().mtContext();
+    // The nodes the block drew were updated and counted as it drew them;
+    // those it did not draw again stay behind the others and are updated here.
+    bool behind = false;
     std::uint32_t budget = m_entityCount;
-    for (WzGsEntityNode* p = pRest; p && budget > 0; --budget)
+    WzGsEntityNode* pKept = nullptr;
+    for (WzGsEntityNode* p = m_pFirst; p && budget > 0; --budget)
     {
+        if (p == pRest) behind = true;
         if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
         WzGsEntityNode* pNext = p->nextEntity(0);
-        p->update(context, nullptr, nullptr);
-        if (vect.passAborted()) return;
-        WzGeExtents3d box;
-        if (p->extentsInView(nullptr, box) && box.isValidExtents())
+        if (!behind && !dropping)
         {
-            if (extents.isValidExtents())
-                extents.addExtents(box);
-            else
-                extents = box;
+            pKept = p;
+            p = pNext;
+            continue;
         }
-        lineweight = std::max(lineweight, std::int32_t(p->maxLineweight()));
+        if (behind)
+        {
+            p->update(context, nullptr, nullptr);
+            if (vect.passAborted()) return;
+        }
+        std::uint32_t nodeAware = 0;
         try
         {
-            aware |= p->awareFlags(viewIndex) & ~std::uint32_t(WzGsEntityNode::kAwareRecorded);
+            nodeAware = p->awareFlags(viewIndex) & ~std::uint32_t(WzGsEntityNode::kAwareRecorded);
         }
         catch (const WzError&)
         {
             // A node recorded for other views only: it has no dependencies
             // for this one to pass on.
+        }
+        if (dropping && p->isEmpty() && !(nodeAware & kRiAwareEveryUpdate) &&
+            !riOnFrozenLayer(*p, context.view(), viewIndex))
+        {
+            unlinkAfter(pKept, p);
+            m_droppedAwareness |= nodeAware;
+            m_flags |= kNodesDropped;
+            p->destroy();
+            delete p;
+            p = pNext;
+            continue;
+        }
+        pKept = p;
+        if (behind)
+        {
+            WzGeExtents3d box;
+            if (p->extentsInView(nullptr, box) && box.isValidExtents())
+            {
+                if (extents.isValidExtents())
+                    extents.addExtents(box);
+                else
+                    extents = box;
+            }
+            lineweight = std::max(lineweight, std::int32_t(p->maxLineweight()));
+            aware |= nodeAware;
+        }
+        p = pNext;
+    }
+    // What the dropped entities depended on still counts for the owner.
+    aware |= m_droppedAwareness;
+}
+
+void WzGsReferenceImpl::unlinkAfter(WzGsEntityNode* pPrevious, WzGsEntityNode* pNode)
+{
+    WzGsEntityNode* pNext = pNode->nextEntity(0);
+    if (pPrevious)
+        pPrevious->setNextEntity(0, pNext);
+    else
+        m_pFirst = pNext;
+    if (m_pLast == pNode) m_pLast = pPrevious;
+    pNode->setNextEntity(0, nullptr);
+    pNode->setFlagBits(WzGsEntityNode::kInList, false);
+    if (m_entityCount) --m_entityCount;
+    if ((pNode->flags() & WzGsNode::kSerial) && m_serialCount) --m_serialCount;
+    if (pNode->flags() & WzGsEntityNode::kInSpatialIndex)
+    {
+        if (m_index) m_index->remove(pNode);
+        pNode->setFlagBits(WzGsEntityNode::kInSpatialIndex, false);
+    }
+    m_flags |= kIndexStale;
+}
+
+void WzGsReferenceImpl::playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType)
+{
+    WzGsViewImpl* pView = vectorizer.cacheView();
+    std::uint32_t budget = m_entityCount;
+    for (WzGsEntityNode* p = m_pFirst; p && budget > 0; --budget)
+    {
+        if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
+        WzGsEntityNode* pNext = p->nextEntity(0);
+        if (vectorizer.passAborted()) return;
+        if (const WzGsEntityNode::MetafilePtr m = p->metafileForDisplay(pView))
+        {
+            const WzGiDrawablePtr pDrawable = p->underlyingDrawable();
+            WzGsEntityNode::playLayers(*m, vectorizer, displayType, pDrawable.get(), nullptr, p);
         }
         p = pNext;
     }
@@ -230,6 +363,15 @@ void WzGsReferenceImpl::display(WzGsDisplayContext& context, bool highlighted)
     if (!listOrder && m_index && pShape && m_index->extents(indexBox))
     {
         const WzGeTolerance tol = m_index->tolerance();
+        // Shaded: what the shape reaches, in the order the index gives it
+        // (the depth of a shaded view does not follow the drawing order).
+        const WzGsViewImpl* pView = vect.cacheView();
+        if (pView && pView->mode() != 0)
+        {
+            RiDisplayReached show(*pShape, tol, context, highlighted);
+            m_index->query(*pShape, show);
+            return;
+        }
         if (!pShape->contains(indexBox, false, tol))
         {
             RiMarkReached mark(*pShape, tol, bit);

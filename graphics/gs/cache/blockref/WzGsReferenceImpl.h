@@ -10,6 +10,7 @@
 
 class WzGiDrawable;
 class WzGsBaseModel;
+class WzGsCacheVectorizer;
 class WzGsUpdateContext;
 
 class WzGsReferenceImpl : public WzGsBlockReferenceNodeImpl
@@ -52,9 +53,16 @@ public:
     // entities are listed again in drawing order (keeping the nodes that
     // come in the same order) and each node is updated, recording for the
     // view what it lacks. The world extents and the largest lineweight
-    // index of the contents are answered.
+    // index of the contents are answered. In the pass for the last viewport
+    // showing the container, nodes left empty (and not drawn on every
+    // update) are dropped; their dependencies are still answered.
     void update(WzGsUpdateContext& context, WzGsBaseModel& model, WzGiDrawable* pBlock, WzGeExtents3d& extents,
                 std::int32_t& lineweight, std::uint32_t& aware);
+
+    // Plays every node's recording straight into the vectorizer as the
+    // display type says; a node recorded for no view of the vectorizer
+    // plays nothing.
+    void playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType);
 
     // Appends a node at the end of the list (it is listed, flag 0x800); a
     // node whose drawable did not report itself serial counts as serial.
@@ -68,6 +76,9 @@ public:
 
 private:
     friend class WzGsWorldDrawRegen;
+    // Takes the node out of the list (and the index); pPrevious is the node
+    // before it (null: it is the first).
+    void unlinkAfter(WzGsEntityNode* pPrevious, WzGsEntityNode* pNode);
     ~WzGsReferenceImpl() override;
 
     WzGsEntityNode* m_pFirst = nullptr;

@@ -7,10 +7,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gs/cache/blockref/WzGsAwareFlagsArray.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
+
+class WzGiDrawable;
+class WzGsBaseModel;
+class WzGsCacheVectorizer;
+class WzGsUpdateContext;
+struct WzGsRecordingStamp;
 
 class WzGsSharedRefDefinition : public WzGsBlockReferenceNodeImpl
 {
@@ -37,6 +45,20 @@ public:
     void keepMetafilesForReuse() override;
     void releaseReuseMetafiles() override;
     void pruneReuseMetafiles() override;
+
+    // Valid for the view index: its word says so and the recordings were
+    // made under the view's present mapping to the device.
+    bool isValidFor(const WzGsBaseModel& model, std::uint32_t viewIndex) const;
+    // Records the block once for the context's view while the vectorizer
+    // draws under the definition's own space (the reference's scale alone):
+    // the content's extents (in that space), largest lineweight index and
+    // view dependencies become the definition's, valid for the view. An
+    // aborted pass leaves it not valid. The results are answered too.
+    void update(WzGsUpdateContext& context, WzGsBaseModel& model, WzGiDrawable* pBlock, WzGeExtents3d& extents,
+                std::int32_t& lineweight, std::uint32_t& aware);
+    // Plays every node's recording straight into the vectorizer, each
+    // entity node as its display type says (nested contents not followed).
+    void playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType);
 
     WzGsReferenceImpl* impl() const noexcept { return m_impl.get(); }
     WzGsAwareFlagsArray& viewWords() noexcept { return m_viewWords; }
@@ -66,4 +88,6 @@ private:
     bool m_keptForReuse = false;
     std::uint32_t m_owner = 0;
     std::atomic<std::uint32_t> m_mtFlags{0};
+    // By view index: the model's recording stamp the content was made under.
+    std::vector<std::shared_ptr<const WzGsRecordingStamp>> m_stamps;
 };

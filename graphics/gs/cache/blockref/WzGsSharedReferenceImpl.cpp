@@ -1,12 +1,19 @@
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "geometry/base/WzGeSettings.h"
 #include "gi/WzGiGeometry.h"
+#include "graphics/gs/cache/blockref/WzGsSharedRefKey.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/view/WzGsViewBase.h"
+#include "graphics/vectorizer/WzGiBaseVectorizer.h"
 
 WzGsSharedReferenceImpl::WzGsSharedReferenceImpl(WzSmartPtr<WzGsSharedRefDefinition> definition,
                                                  const WzGsReferencePlacement& placement)
@@ -26,6 +33,9 @@ bool WzGsSharedReferenceImpl::invalidate(WzGsContainerNode* pContainer, WzGsView
             const std::uint32_t index = pBase->localViewId(pView);
             const WzGsAwareFlagsArray& words = m_definition->viewWords();
             if (words.isUnset(index) || (words.awareFlags(index) & mask) == 0) return true;
+            // What the content depends on changed: the next reference to
+            // draw it records it again instead of taking it as valid.
+            m_definition->viewWords().setValid(false, index);
         }
     }
     m_definition = nullptr;
@@ -48,51 +58,171 @@ void WzGsSharedReferenceImpl::releaseReuseMetafiles()
     if (m_definition) m_definition->releaseReuseMetafiles();
 }
 
+bool WzGsSharedReferenceImpl::isMirrored(const WzGsReferencePlacement& placement)
+{
+    return placement.xAxis.dotProduct(placement.yAxis.crossProduct(placement.zAxis)) < 0.0;
+}
+
+WzGeMatrix3d WzGsSharedReferenceImpl::placementMatrix() const
+{
+    WzGeMatrix3d m = m_placement.matrix();
+    if (isMirrored(m_placement))
+    {
+        WzGeMatrix3d flip;
+        flip(0, 0) = -1.0;
+        m = m * flip;
+    }
+    return m;
+}
+
+WzGeMatrix3d WzGsSharedReferenceImpl::recordingScaling() const
+{
+    WzGeMatrix3d scaling;
+    for (int i = 0; i < 3; ++i) scaling(i, i) = m_placement.scale[i];
+    if (isMirrored(m_placement)) scaling(0, 0) = -scaling(0, 0);
+    return scaling;
+}
+
+bool WzGsSharedReferenceImpl::placedBy(const WzGeMatrix3d& transform) const
+{
+    const WzGeMatrix3d whole = placementMatrix() * recordingScaling();
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+            if (!(std::fabs(whole(r, c) - transform(r, c)) <= WzGsSharedRefKey::kScaleTolerance *
+                                                                   std::max(1.0, std::fabs(transform(r, c)))))
+                return false;
+    return true;
+}
+
 bool WzGsSharedReferenceImpl::placedExtents(WzGeExtents3d& extents) const
 {
     if (!m_definition || !m_definition->extents().isValidExtents()) return false;
     extents = m_definition->extents();
     const WzGeTolerance& tol = WzGeSettings::defaultTolerance;
-    if (m_placement.xAxis.isEqualTo(WzGeVector3d(1, 0, 0), tol) && m_placement.yAxis.isEqualTo(WzGeVector3d(0, 1, 0), tol))
+    if (!isMirrored(m_placement) && m_placement.xAxis.isEqualTo(WzGeVector3d(1, 0, 0), tol) &&
+        m_placement.yAxis.isEqualTo(WzGeVector3d(0, 1, 0), tol))
     {
         const WzGeVector3d shift(m_placement.origin.x, m_placement.origin.y, m_placement.origin.z);
         extents = WzGeExtents3d(extents.minPoint() + shift, extents.maxPoint() + shift);
         return true;
     }
-    extents.transformBy(m_placement.matrix());
+    extents.transformBy(placementMatrix());
     return true;
 }
 
 namespace
 {
-// The placement is on the vectorizer's world geometry while the definition
-// plays, and taken off on every way out.
+// The placement is on the vectorizer's world geometry and announced to the
+// vectorizer while the definition plays or is selected, and taken off on
+// every way out.
 class SrPlacementScope
 {
 public:
-    SrPlacementScope(WzGsCacheVectorizer& vect, const WzGeMatrix3d& placement) : m_geometry(vect.logTarget())
+    SrPlacementScope(WzGsCacheVectorizer& vect, const WzGeMatrix3d& placement, std::uint32_t use)
+        : m_vect(vect), m_geometry(vect.logTarget()), m_use(use)
     {
         m_geometry.pushModelTransform(placement);
+        m_vect.pushPlacement(placement, use);
     }
-    ~SrPlacementScope() { m_geometry.popModelTransform(); }
+    ~SrPlacementScope()
+    {
+        m_vect.popPlacement(m_use);
+        m_geometry.popModelTransform();
+    }
     SrPlacementScope(const SrPlacementScope&) = delete;
     SrPlacementScope& operator=(const SrPlacementScope&) = delete;
 
 private:
+    WzGsCacheVectorizer& m_vect;
     WzGiWorldGeometry& m_geometry;
+    std::uint32_t m_use;
 };
+
+// What the content depends on that no placement can carry over: it was
+// drawn asking for its transform, or holds unbounded lines, which are
+// recorded cut to the view where they stand.
+constexpr std::uint32_t kSrAwarePlaced = 0x200000 | 0x400000;
+// Drawn anew on every update.
+constexpr std::uint32_t kSrAwareEveryUpdate = 0x80000;
 }  // namespace
 
 void WzGsSharedReferenceImpl::display(WzGsDisplayContext& context, bool highlighted)
 {
     if (!m_definition) return;
-    SrPlacementScope placed(context.vectorizer(), placementMatrix());
+    SrPlacementScope placed(context.vectorizer(), placementMatrix(), WzGsCacheVectorizer::kPlacementDisplay);
+    // The container's query shape lies in the world and the definition's
+    // index in the block's space: the content is shown whole (in drawing
+    // order), as the shape reached this reference already.
+    struct ShapeBack
+    {
+        WzGsDisplayContext& context;
+        const WzSiShape* pShape;
+        ~ShapeBack() { context.setShape(pShape); }
+    } shapeBack{context, context.shape()};
+    context.setShape(nullptr);
     m_definition->display(context, highlighted);
 }
 
 bool WzGsSharedReferenceImpl::select(WzGsCacheVectorizer& vectorizer, bool testExtents)
 {
     if (!m_definition) return false;
-    SrPlacementScope placed(vectorizer, placementMatrix());
+    // Selection draws the content's drawables: under the reference's whole
+    // transform, its scaling as well as its placement.
+    SrPlacementScope placed(vectorizer, placementMatrix() * recordingScaling(), WzGsCacheVectorizer::kPlacementSelect);
     return m_definition->select(vectorizer, testExtents);
+}
+
+void WzGsSharedReferenceImpl::playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType)
+{
+    if (!m_definition) return;
+    SrPlacementScope placed(vectorizer, placementMatrix(), WzGsCacheVectorizer::kPlacementDisplay);
+    m_definition->playAll(vectorizer, displayType);
+}
+
+void WzGsSharedReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model, WzGiDrawable* pBlock,
+                                     WzGeExtents3d& extents, std::int32_t& lineweight, std::uint32_t& aware)
+{
+    extents = WzGeExtents3d();
+    lineweight = 0;
+    aware = 0;
+    if (!m_definition || !pBlock) return;
+    const std::uint32_t viewIndex = context.view() ? context.view()->viewportIndexFor(&model) : 0;
+    WzGsAwareFlagsArray& words = m_definition->viewWords();
+    if (!m_definition->isValidFor(model, viewIndex) || (words.awareFlags(viewIndex) & kSrAwareEveryUpdate))
+    {
+        // The block is drawn under the vectorizer's transform, which holds
+        // this placement: the content is recorded without it, under the
+        // scale of the key alone, and each reference places it.
+        WzGsCacheVectorizer& vect = context.vectorizer();
+        WzGiBaseVectorizer& gi = vect.giVectorizer();
+        const WzGeMatrix3d current = gi.WzGiBaseVectorizer::getModelToWorldTransform();
+        const WzGeMatrix3d toDefinition = current.inverse() * recordingScaling();
+        WzGiWorldGeometry& geometry = vect.logTarget();
+        geometry.pushModelTransform(toDefinition);
+        vect.pushPlacement(placementMatrix(), WzGsCacheVectorizer::kPlacementRegen);
+        struct Back
+        {
+            WzGsCacheVectorizer& vect;
+            WzGiWorldGeometry& geometry;
+            ~Back()
+            {
+                vect.popPlacement(WzGsCacheVectorizer::kPlacementRegen);
+                geometry.popModelTransform();
+            }
+        } back{vect, geometry};
+        WzGeExtents3d own;
+        std::int32_t ownLineweight = 0;
+        std::uint32_t ownAware = 0;
+        m_definition->update(context, model, pBlock, own, ownLineweight, ownAware);
+    }
+    if (!m_definition->isValidFor(model, viewIndex)) return;
+    aware = words.awareFlags(viewIndex);
+    lineweight = std::int32_t(m_definition->maxLineweightIndex());
+    if (!placedExtents(extents)) extents = WzGeExtents3d();
+}
+
+bool WzGsSharedReferenceImpl::placementSensitive(std::uint32_t viewIndex) const
+{
+    return m_definition && (m_definition->viewWords().awareFlags(viewIndex) & kSrAwarePlaced) != 0 &&
+           !m_definition->viewWords().isUnset(viewIndex);
 }

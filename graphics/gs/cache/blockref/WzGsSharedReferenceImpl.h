@@ -6,6 +6,10 @@
 #include "graphics/gs/cache/blockref/WzGsReferencePlacement.h"
 #include "graphics/gs/cache/blockref/WzGsSharedRefDefinition.h"
 
+class WzGiDrawable;
+class WzGsBaseModel;
+class WzGsUpdateContext;
+
 class WzGsSharedReferenceImpl : public WzGsBlockReferenceNodeImpl
 {
 public:
@@ -19,14 +23,43 @@ public:
     bool destroyNodes() override { return destroySubitems(); }
     WzGsEntityNode* firstEntity() const override { return m_definition ? m_definition->firstEntity() : nullptr; }
     void display(WzGsDisplayContext& context, bool highlighted) override;
+    // Under the reference's whole transform (placement and scaling), which
+    // the caller has not pushed.
     bool select(WzGsCacheVectorizer& vectorizer, bool testExtents) override;
     bool isSharedReference() const override { return true; }
     void keepMetafilesForReuse() override;
     void releaseReuseMetafiles() override;
 
+    // Brings the shared content up to date for the context's view and
+    // answers what this reference covers with it (the world extents of the
+    // content under the placement, its lineweight index and view
+    // dependencies). A definition valid for the view is taken as it is;
+    // else the block is recorded once more into it, in the definition's own
+    // space: the vectorizer's transform without the placement.
+    void update(WzGsUpdateContext& context, WzGsBaseModel& model, WzGiDrawable* pBlock, WzGeExtents3d& extents,
+                std::int32_t& lineweight, std::uint32_t& aware);
+    // The definition's recordings played under the placement.
+    void playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType);
+
+    // The content asked the vectorizer for its transform, or holds
+    // unbounded lines, while it was recorded for the view: played under
+    // another placement it would not be what the reference draws.
+    bool placementSensitive(std::uint32_t viewIndex) const;
+
     WzGsSharedRefDefinition* definition() const noexcept { return m_definition.get(); }
     const WzGsReferencePlacement& placement() const noexcept { return m_placement; }
-    WzGeMatrix3d placementMatrix() const { return m_placement.matrix(); }
+    // What the definition's content is played under. A mirrored placement
+    // keeps its mirror in the content instead (recorded mirrored, as the
+    // block's entities draw themselves mirrored), and places it turned.
+    WzGeMatrix3d placementMatrix() const;
+    // The scaling the content is recorded under: the key's, mirrored in x
+    // for a mirrored placement.
+    WzGeMatrix3d recordingScaling() const;
+    // The reference's whole transform (placement and scaling) is this one,
+    // within the sharing key's tolerance.
+    bool placedBy(const WzGeMatrix3d& transform) const;
+    // The placement's axes are left-handed.
+    static bool isMirrored(const WzGsReferencePlacement& placement);
     // The definition's extents under this placement: moved when the axes
     // are the plain ones, else the box of the eight transformed corners.
     // False when the definition has none.

@@ -79,6 +79,9 @@ bool WzGsWorldDrawRegenUpdate::leavesOut(std::uint32_t aware, bool lastViewport)
 bool WzGsWorldDrawRegenUpdate::leftOut(WzGsEntityNode& node) const
 {
     if (!node.isEmpty()) return false;
+    // Not while workers regenerate: a node goes only on the thread that
+    // owns the model.
+    if (m_context.root().mtContext()) return false;
     std::uint32_t aware = 0;
     try
     {

@@ -374,6 +374,66 @@ TEST_F(BlockNodeTest, EqualTraitsAndScaleShareOneDefinitionWhateverThePlacement)
     EXPECT_EQ(node.definitions().size(), 2u);
 }
 
+// A mirrored reference keeps its mirror in the content it records (drawn
+// mirrored, as its entities draw themselves) and places it turned: mirrored
+// references share among themselves, never with turned ones.
+TEST_F(BlockNodeTest, MirroredReferencesShareAmongThemselvesAndPlaceTheirContentTurned)
+{
+    BnDrawable& block = drawable(nullptr);
+    WzGsBlockNode& node = blockNode(block);
+    WzGiSubEntityTraitsData traits;
+    WzGsSharedRefRequest request;
+    request.pTraits = &traits;
+    const double a = 0.9;
+    const WzGeVector3d x(std::cos(a), std::sin(a), 0), y(-std::sin(a), std::cos(a), 0), z(0, 0, 1);
+    const struct
+    {
+        const char* what;
+        WzGeMatrix3d transform;
+    } rows[] = {
+        {"turned", bnTransform(x, y, z, {4, 5, 0})},
+        {"mirrored in x", bnTransform(-x * 2, y * 2, z * 2, {-3, 1, 2})},
+        {"mirrored in y", bnTransform(x * 2, -y * 2, z * 2, {7, -1, 0})},
+    };
+    std::vector<WzGsSharedReferenceImpl*> impls;
+    for (const auto& row : rows)
+    {
+        request.modelToWorld = row.transform;
+        WzGsBlockReferenceNode& ref = reference(drawable(nullptr), node);
+        ref.setImpl(nullptr);
+        WzGsBlockReferenceNodeImpl* pImpl = ref.ensureImpl(true, request);
+        ASSERT_TRUE(pImpl->isSharedReference()) << row.what;
+        auto* pShared = static_cast<WzGsSharedReferenceImpl*>(pImpl);
+        impls.push_back(pShared);
+        // What plays: the placement times the recording's scaling is the
+        // reference's own transform.
+        const WzGeMatrix3d whole = pShared->placementMatrix() * pShared->recordingScaling();
+        EXPECT_TRUE(whole.isEqualTo(row.transform, WzGeTolerance(1e-12, 1e-12))) << row.what;
+        // The placement itself is a turn (no mirror left in it).
+        const WzGeMatrix3d p = pShared->placementMatrix();
+        EXPECT_GT(p.getCsXAxis().dotProduct(p.getCsYAxis().crossProduct(p.getCsZAxis())), 0.0) << row.what;
+    }
+    EXPECT_EQ(node.definitions().size(), 2u);  // turned at scale 1; mirrored at scale 2
+    EXPECT_NE(impls[0]->definition(), impls[1]->definition());
+    // Mirrored in y is mirrored in x turned half round: the same content.
+    EXPECT_EQ(impls[1]->definition(), impls[2]->definition());
+
+    // Extents under a mirrored placement: the content's box as the
+    // reference draws it, against the closed form of the corners.
+    impls[1]->definition()->setExtents(WzGeExtents3d({-2, 0, 0}, {0, 1, 0}), 0);
+    WzGeExtents3d placed;
+    ASSERT_TRUE(impls[1]->placedExtents(placed));
+    WzGeExtents3d expected;
+    for (const WzGePoint3d& q : {WzGePoint3d(1, 0, 0), WzGePoint3d(0, 0, 0), WzGePoint3d(1, 0.5, 0), WzGePoint3d(0, 0.5, 0)})
+    {
+        WzGePoint3d r = q;
+        r.transformBy(rows[1].transform);
+        expected.addPoint(r);
+    }
+    EXPECT_TRUE(placed.minPoint().isEqualTo(expected.minPoint(), WzGeTolerance(1e-12, 1e-12)));
+    EXPECT_TRUE(placed.maxPoint().isEqualTo(expected.maxPoint(), WzGeTolerance(1e-12, 1e-12)));
+}
+
 TEST_F(BlockNodeTest, WhatKeepsAReferencePlain)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -396,6 +456,10 @@ TEST_F(BlockNodeTest, WhatKeepsAReferencePlain)
         {"positive dot", {1, 0, 0}, {0.2, 1, 0}, {0, 0, 1}, true, true, false, false, false, false, false},
         {"negative dot", {1, 0, 0}, {-0.2, 1, 0}, {0, 0, 1}, true, true, false, false, false, false, true},
         {"NaN transform", {nan, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, true, false, false, false, false, false},
+        // Turned away from each other until they lie in one plane: nothing
+        // could be taken back into the block's space.
+        {"axes in one plane", {1, 0, 0}, {-1, 1e-12, 0}, {0, 0, 1}, true, true, false, false, false, false, false},
+        {"mirrored", {-1, 0, 0}, {0, 1, 0}, {0, 0, 1}, true, true, false, false, false, false, true},
     };
     BnDrawable& block = drawable(nullptr);
     WzGsBlockNode& node = blockNode(block);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <new>
@@ -22,6 +23,7 @@
 #include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
+#include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/errors/WzError.h"
 #include "gs/support/GsCacheVectorizer.h"
 #include "gs/support/GsFixture.h"
@@ -357,6 +359,47 @@ TEST_F(BlockReferenceNodeTest, SixtyNodesGetAnIndexThatNarrowsDisplayButKeepsLis
     }
 }
 
+// A shaded view shows what the shape reaches as the index reports it: the
+// same nodes as the list walk, none it misses, and a failing node reported
+// while the others still show.
+TEST_F(BlockReferenceNodeTest, ShadedViewsShowTheIndexedNodesTheShapeReaches)
+{
+    const WzSi::BBox window(WzGeBoundBlock3d(WzGePoint3d(30.5, -100, -1), WzGePoint3d(36.5, 100, 1)));
+    auto list = wzGsNewImpl<WzGsReferenceImpl>();
+    const std::vector<BrLogNode*> nodes = row(*list, 64);
+    const WzSmartPtr<WzGsView> view = device->createView(nullptr, false);
+    auto* pView = dynamic_cast<WzGsViewImpl*>(view.get());
+    ASSERT_TRUE(pView);
+    vect.pView = pView;
+    const auto names = [&]
+    {
+        std::vector<std::string> n;
+        for (const BrShown& s : shown) n.push_back(s.name);
+        std::sort(n.begin(), n.end());
+        return n;
+    };
+    WzGsDisplayContext context(vect);
+    context.setShape(&window);
+    for (const std::int32_t mode : {0, 2, 5})
+    {
+        SCOPED_TRACE(mode);
+        pView->setMode(mode);
+        shown.clear();
+        list->display(context, false);
+        EXPECT_EQ(names(), (std::vector<std::string>{"10", "11", "12"}));
+    }
+    // Highlighted, one reached node fails: it is reported, the rest show.
+    vect.setHighlighted(true);
+    nodes[11]->fails = BrFails::kWzError;
+    shown.clear();
+    list->display(context, true);
+    EXPECT_EQ(names(), (std::vector<std::string>{"10", "11", "12"}));
+    for (const BrShown& s : shown) EXPECT_TRUE(s.nodeHighlighted) << s.name;
+    EXPECT_FALSE(nodes[11]->isHighlighted());
+    vect.setHighlighted(false);
+    vect.pView = nullptr;
+}
+
 TEST_F(BlockReferenceNodeTest, SharedContentsPlayUnderTheirPlacementTakenOffOnEveryWayOut)
 {
     auto list = wzGsNewImpl<WzGsReferenceImpl>();
@@ -381,6 +424,24 @@ TEST_F(BlockReferenceNodeTest, SharedContentsPlayUnderTheirPlacementTakenOffOnEv
     EXPECT_NEAR(got.x, want.x, 1e-12);
     EXPECT_NEAR(got.y, want.y, 1e-12);
     EXPECT_NEAR(got.z, want.z, 1e-12);
+
+    // Selection draws the content under the reference's whole transform,
+    // pushed once (a scaled, mirrored reference: placement and scaling).
+    WzGeMatrix3d scaled = at;
+    scaled.setCoordSystem(WzGePoint3d(3, -4, 0.5), at.getCsXAxis() * -2.0, at.getCsYAxis() * 0.5, at.getCsZAxis() * 3.0);
+    ASSERT_TRUE(placement.decompose(scaled));
+    reference->setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(new WzGsSharedReferenceImpl(definition, placement), kWzAttach));
+    pNode->fails = BrFails::kNo;
+    vect.logGeometry.calls.clear();
+    vect.logGeometry.matrices.clear();
+    reference->selectNested(vect);
+    EXPECT_EQ(vect.logGeometry.calls, (std::vector<std::string>{"T+", "T-"}));
+    ASSERT_EQ(vect.logGeometry.matrices.size(), 1u);
+    const WzGePoint3d gotSelected = vect.logGeometry.matrices[0].multiplyPoint(p);
+    const WzGePoint3d wantSelected = scaled.multiplyPoint(p);
+    EXPECT_NEAR(gotSelected.x, wantSelected.x, 1e-12);
+    EXPECT_NEAR(gotSelected.y, wantSelected.y, 1e-12);
+    EXPECT_NEAR(gotSelected.z, wantSelected.z, 1e-12);
 }
 
 TEST_F(BlockReferenceNodeTest, SelectionNumbersTheAttributesFromOne)

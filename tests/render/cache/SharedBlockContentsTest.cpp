@@ -1,0 +1,466 @@
+// Inserts of one block through the recording device with block references
+// given nodes of their own (device flag 0x20), once on a view that plays one
+// shared recording of the block under each insert's placement and once on a
+// view that records the block for every insert: both must receive the same
+// primitives. Inserts differing only in position and rotation share one
+// definition; a mirrored insert and one scaled otherwise get their own.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/curves/WzDbArc.h"
+#include "database/curves/WzDbCircle.h"
+#include "database/curves/WzDbLine.h"
+#include "database/curves/WzDbRay.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbLayerTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/text/WzDbAttribute.h"
+#include "database/text/WzDbText.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/blockref/WzGsBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
+#include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
+#include "gs/support/GsVectorView.h"
+#include "render/layout/WzDbLayoutViews.h"
+#include "tests/render/layout/LayoutFixture.h"
+
+namespace layouttest
+{
+namespace
+{
+constexpr std::uint32_t kSbcBlockReferenceNodes = 0x20;
+
+struct SbcShown
+{
+    WzGsDevicePtr device;
+    WzGsLayoutHelperPtr helper;
+    gstest::GsVectorView* view = nullptr;
+    WzGsBaseModel* model = nullptr;
+};
+
+// Unit length, or zero as it is (a recorded arc's normal carries the
+// transform's scale squared once per transform it passed).
+WzGeVector3d sbcDirection(const WzGeVector3d& v)
+{
+    const double l = v.length();
+    return l > 0.0 ? v / l : v;
+}
+
+// The attribute definition of the named block.
+WzDbObjectId sbcAttributeDefinitionOf(WzDbDatabase& db, const char16_t* name)
+{
+    WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForRead);
+    const WzDbObjectId block = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(name));
+    if (block.isNull()) return WzDbObjectId();
+    WzDbObjectPtr record = block.openOrThrow(WzDb::kForRead);
+    for (WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(record.get())->newIterator(); !it->done();
+         it->step())
+    {
+        WzDbObjectPtr e = it->objectId().openOrThrow(WzDb::kForRead);
+        if (dynamic_cast<const WzDbAttributeDefinition*>(e.get())) return it->objectId();
+    }
+    return WzDbObjectId();
+}
+
+// Why two primitives differ (empty: they do not), coordinates within tol.
+std::string sbcDifference(const gstest::GsPrimitive& a, const gstest::GsPrimitive& b, double tol)
+{
+    if (a.kind != b.kind) return "kind " + b.kind + " instead of " + a.kind;
+    if (a.points.size() != b.points.size()) return "point count";
+    for (std::size_t k = 0; k < a.points.size(); ++k)
+        if (a.points[k].distanceTo(b.points[k]) > tol) return "point " + std::to_string(k);
+    if (std::fabs(a.radius - b.radius) > tol) return "radius";
+    if (std::fabs(a.sweep - b.sweep) > 1e-9) return "sweep";
+    if ((sbcDirection(a.normal) - sbcDirection(b.normal)).length() > 1e-9) return "normal";
+    if ((sbcDirection(a.startVector) - sbcDirection(b.startVector)).length() > 1e-9) return "start vector";
+    if (a.detail != b.detail) return "detail";
+    if (a.rgb != b.rgb || a.lineweight != b.lineweight) return "traits";
+    return std::string();
+}
+
+void sbcExpectSame(const std::vector<gstest::GsPrimitive>& expected, const std::vector<gstest::GsPrimitive>& actual)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    ASSERT_FALSE(expected.empty());
+    WzGeExtents3d box;
+    for (const gstest::GsPrimitive& p : expected)
+        for (const WzGePoint3d& q : p.points) box.addPoint(q);
+    const double tol = 1e-9 * std::max(1.0, box.maxPoint().distanceTo(box.minPoint()));
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        const std::string why = sbcDifference(expected[i], actual[i], tol);
+        if (!why.empty() && ++differing <= 3) ADD_FAILURE() << "primitive " << i << " (" << expected[i].kind << "): " << why;
+    }
+    EXPECT_EQ(differing, 0u);
+}
+
+struct SbcInsert
+{
+    const char* what;
+    WzGePoint3d position;
+    double rotation;
+    WzGeScale3d scale;
+    int definition;  // the definition it draws (inserts of one number share it)
+};
+
+// The block "S" (a line, a circle, an arc and a text) and its inserts.
+void sbcDrawing(WzDbDatabase& db, const std::vector<SbcInsert>& inserts)
+{
+    WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
+    WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+    record->setName(WzString(u"S"));
+    const WzDbObjectId block = checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+    WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+    line->setStartPoint(WzGePoint3d(0.25, 0.1, 0));
+    line->setEndPoint(WzGePoint3d(3, 1.3, 0));
+    record->appendEntity(line.get());
+    WzSmartPtr<WzDbCircle> circle = WzDbCircle::createObject();
+    circle->setCenter(WzGePoint3d(1, 1, 0));
+    circle->setRadius(0.5);
+    record->appendEntity(circle.get());
+    WzSmartPtr<WzDbArc> arc = WzDbArc::createObject();
+    arc->setCenter(WzGePoint3d(2, -0.5, 0));
+    arc->setRadius(1.25);
+    arc->setStartAngle(0.4);
+    arc->setEndAngle(3.6);
+    record->appendEntity(arc.get());
+    WzSmartPtr<WzDbText> text = WzDbText::createObject();
+    text->setPosition(WzGePoint3d(0.5, 1.75, 0));
+    text->setHeight(0.4);
+    text->setTextString(WzString(u"Sk"));
+    record->appendEntity(text.get());
+    WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+    for (const SbcInsert& i : inserts)
+    {
+        WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
+        insert->setBlockTableRecord(block);
+        insert->setPosition(i.position);
+        insert->setRotation(i.rotation);
+        insert->setScaleFactors(i.scale);
+        checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(insert.get());
+    }
+}
+}  // namespace
+
+class SharedBlockContentsTest : public LayoutHelperTest
+{
+protected:
+    void SetUp() override
+    {
+        gstest::GsRecordingModule::s_vectorViews = true;
+        LayoutHelperTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LayoutHelperTest::TearDown();
+        gstest::GsRecordingModule::s_vectorViews = false;
+    }
+
+    // The active layout on a fresh device keeping display lists, block
+    // references with nodes of their own, sharing or not; one frame drawn.
+    SbcShown show(WzGiContext* pContext, bool sharing)
+    {
+        SbcShown s;
+        s.device = newDevice(pContext);
+        if (auto* d = dynamic_cast<WzGsBaseVectorizeDevice*>(s.device.get())) d->setFlags(d->flags() | kSbcBlockReferenceNodes);
+        s.helper = buildActiveLayoutViews(s.device.get(), pContext);
+        if (!s.helper) return s;
+        for (std::uint32_t i = 0; i < s.device->numViews(); ++i)
+            if (auto* v = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i)))
+            {
+                v->displayLists = true;
+                v->sharedReferences = sharing;
+            }
+        s.helper->onSize(WzGsDCRect{{0, 600}, {800, 0}});
+        s.view = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(0));
+        if (s.view && !s.view->drawables().empty()) s.model = s.view->drawables()[0].model.get();
+        if (!s.view) return s;
+        s.view->setView(WzGePoint3d(8, 2, 10), WzGePoint3d(8, 2, 0), WzGeVector3d(0, 1, 0), 50, 40);
+        frame(s);
+        return s;
+    }
+    static void frame(SbcShown& s)
+    {
+        s.view->primitives().clear();
+        s.view->invalidate();
+        s.helper->update();
+    }
+    const WzGsBlockNode* blockNode(const WzGsBaseModel& model) const
+    {
+        for (const WzGsNode* p = model.firstNode(WzGsNode::kBlockNode); p; p = p->nextNode())
+            if (const auto* b = dynamic_cast<const WzGsBlockNode*>(p); b && !b->references().empty()) return b;
+        return nullptr;
+    }
+};
+
+// Positions and rotations that expose a placement applied in the wrong
+// order or about the wrong point: rotations off the axes, one past 180
+// degrees, a mirror turned, a scale that is not uniform.
+TEST_F(SharedBlockContentsTest, InsertsOfOneKeyShareOneRecordingAndDrawWhatEachDrawsAlone)
+{
+    const std::vector<SbcInsert> inserts = {
+        {"plain", {10, 0, 0}, 0.0, {1, 1, 1}, 0},
+        {"30 degrees", {20.5, 5.25, 0}, M_PI / 6, {1, 1, 1}, 0},
+        {"90 degrees", {-7, 3, 0}, M_PI / 2, {1, 1, 1}, 0},
+        {"200 degrees", {5, -9, 0.5}, 200.0 * M_PI / 180.0, {1, 1, 1}, 0},
+        {"mirrored", {0, 12, 0}, 0.0, {-1, 1, 1}, 1},
+        {"mirrored, 45 degrees", {14, 12, 0}, M_PI / 4, {-1, 1, 1}, 1},
+        {"twice as wide", {-12, -6, 0}, 0.3, {2, 1, 1}, 2},
+        {"twice as wide within 1e-11", {-2, -14, 0}, 1.1, {2 + 1e-11, 1, 1}, 2},
+    };
+    // The drawables keep the nodes made for them: each device draws a
+    // database of its own, made alike.
+    const WzDbDatabasePtr dbs[2] = {newDatabase(), newDatabase()};
+    ASSERT_TRUE(dbs[0] && dbs[1]);
+    for (const auto& db : dbs) sbcDrawing(*db, inserts);
+    const WzGiContextForDbDatabasePtr contexts[2] = {newContext(dbs[0].get()), newContext(dbs[1].get())};
+    for (const auto& c : contexts) c->enableGsModel(true);
+    SbcShown alone = show(contexts[0].get(), false);
+    ASSERT_TRUE(alone.model);
+    SbcShown shared = show(contexts[1].get(), true);
+    ASSERT_TRUE(shared.model);
+    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+
+    const WzGsBlockNode* pBlock = blockNode(*shared.model);
+    ASSERT_TRUE(pBlock);
+    ASSERT_EQ(pBlock->references().size(), inserts.size());
+    EXPECT_EQ(pBlock->sharingDisabled(), 0u);
+    EXPECT_EQ(pBlock->definitions().size(), 3u);
+    // Which inserts share: the same definition exactly where the table
+    // gives the same number.
+    std::vector<std::pair<int, const WzGsSharedRefDefinition*>> drawn;
+    for (const WzGsBlockReferenceNode* p : pBlock->references())
+    {
+        const auto* pShared = dynamic_cast<const WzGsSharedReferenceImpl*>(p->impl());
+        ASSERT_TRUE(pShared) << "an insert drawn plain";
+        const WzDbObjectPtr object = p->persistentId().openOrThrow(WzDb::kForRead);
+        const auto* pInsert = checkedCast<WzDbBlockReference>(object.get()).get();
+        const auto it = std::find_if(inserts.begin(), inserts.end(), [&](const SbcInsert& i)
+                                     { return pInsert->position().isEqualTo(i.position); });
+        ASSERT_NE(it, inserts.end());
+        drawn.emplace_back(it->definition, pShared->definition());
+    }
+    for (const auto& a : drawn)
+        for (const auto& b : drawn) EXPECT_EQ(a.first == b.first, a.second == b.second);
+    // The block's four entities were recorded once per definition instead
+    // of once per insert.
+    EXPECT_EQ(alone.model->recordingCount - shared.model->recordingCount, (inserts.size() - 3) * 4);
+}
+
+// An unchanged second frame records nothing again; a new mapping of the view
+// to the device makes every definition record its content again, once.
+TEST_F(SharedBlockContentsTest, AFrameAfterAZoomPlaysRecordingsMadeForTheNewMapping)
+{
+    const std::vector<SbcInsert> inserts = {
+        {"plain", {10, 0, 0}, 0.0, {1, 1, 1}, 0},
+        {"70 degrees", {3, 7, 0}, 70.0 * M_PI / 180.0, {1, 1, 1}, 0},
+        {"mirrored", {-5, -4, 0}, 2.0, {-1, 1, 1}, 1},
+    };
+    // The drawables keep the nodes made for them: each device draws a
+    // database of its own, made alike.
+    const WzDbDatabasePtr dbs[2] = {newDatabase(), newDatabase()};
+    ASSERT_TRUE(dbs[0] && dbs[1]);
+    for (const auto& db : dbs) sbcDrawing(*db, inserts);
+    const WzGiContextForDbDatabasePtr contexts[2] = {newContext(dbs[0].get()), newContext(dbs[1].get())};
+    for (const auto& c : contexts) c->enableGsModel(true);
+    SbcShown alone = show(contexts[0].get(), false);
+    SbcShown shared = show(contexts[1].get(), true);
+    ASSERT_TRUE(alone.model && shared.model);
+    const std::vector<gstest::GsPrimitive> first = shared.view->primitives();
+    const std::uint64_t recorded = shared.model->recordingCount;
+    frame(shared);
+    EXPECT_EQ(shared.model->recordingCount, recorded);
+    sbcExpectSame(first, shared.view->primitives());
+
+    for (SbcShown* s : {&alone, &shared})
+    {
+        s->view->setView(WzGePoint3d(1, 3, 10), WzGePoint3d(1, 3, 0), WzGeVector3d(0.6, 0.8, 0), 23, 18);
+        frame(*s);
+    }
+    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+    const WzGsBlockNode* pBlock = blockNode(*shared.model);
+    ASSERT_TRUE(pBlock);
+    EXPECT_EQ(pBlock->definitions().size(), 2u);
+
+    // An insert moved and turned draws where it now stands.
+    for (const auto& db : dbs)
+    {
+        WzDbObjectPtr space = db->modelSpaceBlockId().openOrThrow(WzDb::kForRead);
+        const WzDbObjectIteratorPtr it = checkedCast<WzDbBlockTableRecord>(space.get())->newIterator();
+        ASSERT_TRUE(it && !it->done());
+        WzDbObjectPtr first = it->entity(WzDb::kForWrite);
+        ASSERT_TRUE(first);
+        auto* pInsert = checkedCast<WzDbBlockReference>(first.get()).get();
+        pInsert->setPosition(WzGePoint3d(-3, 8, 0));
+        pInsert->setRotation(2.5);
+    }
+    frame(alone);
+    frame(shared);
+    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+}
+
+// An entity that draws nothing keeps no node in the contents once the last
+// viewport showing them is drawn; one on a frozen layer keeps its node (it
+// draws again when the layer is thawed), and the image does not change.
+TEST_F(SharedBlockContentsTest, ContentsKeepNoNodeOfAnEntityThatDrawsNothing)
+{
+    const auto drawing = [](WzDbDatabase& db, bool constant)
+    {
+        WzDbObjectPtr layers = db.layerTableId().openOrThrow(WzDb::kForWrite);
+        WzSmartPtr<WzDbLayerTableRecord> frozen = WzDbLayerTableRecord::createObject();
+        frozen->setName(WzString(u"F"));
+        frozen->setIsFrozen(true);
+        const WzDbObjectId frozenId = checkedCast<WzDbSymbolTable>(layers.get())->add(frozen.get());
+        WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
+        WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+        record->setName(WzString(u"E"));
+        const WzDbObjectId block = checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+        WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+        line->setEndPoint(WzGePoint3d(2, 1, 0));
+        record->appendEntity(line.get());
+        // Not constant: an insert shows its attribute, not the definition;
+        // constant, the definition draws in the block.
+        WzSmartPtr<WzDbAttributeDefinition> nothing = WzDbAttributeDefinition::createObject();
+        nothing->setHeight(1);
+        nothing->setTag(WzString(u"T"));
+        nothing->setTextString(WzString(u"AB"));
+        nothing->setConstant(constant);
+        record->appendEntity(nothing.get());
+        WzSmartPtr<WzDbCircle> hidden = WzDbCircle::createObject();
+        hidden->setRadius(3);
+        record->appendEntity(hidden.get());
+        hidden->setLayer(frozenId);
+        WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        for (const double x : {0.0, 6.0})
+        {
+            WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
+            insert->setBlockTableRecord(block);
+            insert->setPosition(WzGePoint3d(x, 1, 0));
+            insert->setRotation(0.4 * x);
+            checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(insert.get());
+        }
+    };
+    const WzDbDatabasePtr dbs[2] = {newDatabase(), newDatabase()};
+    ASSERT_TRUE(dbs[0] && dbs[1]);
+    for (const auto& db : dbs) drawing(*db, false);
+    const WzGiContextForDbDatabasePtr contexts[2] = {newContext(dbs[0].get()), newContext(dbs[1].get())};
+    for (const auto& c : contexts) c->enableGsModel(true);
+    std::vector<gstest::GsPrimitive> images[2];
+    for (const bool sharing : {false, true})
+    {
+        SCOPED_TRACE(sharing);
+        SbcShown s = show(contexts[sharing ? 1 : 0].get(), sharing);
+        ASSERT_TRUE(s.model);
+        ASSERT_FALSE(s.view->primitives().empty());
+        const WzGsBlockNode* pBlock = blockNode(*s.model);
+        ASSERT_TRUE(pBlock);
+        ASSERT_EQ(pBlock->references().size(), 2u);
+        for (const WzGsBlockReferenceNode* p : pBlock->references())
+        {
+            std::vector<const WzGiDrawable*> listed;
+            for (const WzGsEntityNode* q = p->firstContentNode(); q && listed.size() < 10; q = q->nextEntity(0))
+                listed.push_back(q->underlyingDrawable().get());
+            ASSERT_EQ(listed.size(), 2u);  // the line and the frozen circle
+        }
+        // A second frame walks the block again only where it must: the
+        // same primitives.
+        const std::vector<gstest::GsPrimitive> first = s.view->primitives();
+        frame(s);
+        sbcExpectSame(first, s.view->primitives());
+        images[sharing] = first;
+    }
+    // An entity that drew and now draws nothing: its node, met again where
+    // the block draws it, goes in the last viewport's pass, and the image is
+    // the one of the drawing where it never drew.
+    for (const bool sharing : {false, true})
+    {
+        SCOPED_TRACE(sharing);
+        const WzDbDatabasePtr db = newDatabase();
+        ASSERT_TRUE(db);
+        drawing(*db, true);
+        const WzGiContextForDbDatabasePtr context = newContext(db.get());
+        context->enableGsModel(true);
+        SbcShown s = show(context.get(), sharing);
+        ASSERT_TRUE(s.model);
+        const WzGsBlockNode* pBlock = blockNode(*s.model);
+        ASSERT_TRUE(pBlock);
+        const auto expectListed = [pBlock](std::size_t expected)
+        {
+            for (const WzGsBlockReferenceNode* p : pBlock->references())
+            {
+                std::size_t listed = 0;
+                for (const WzGsEntityNode* q = p->firstContentNode(); q && listed < 10; q = q->nextEntity(0)) ++listed;
+                EXPECT_EQ(listed, expected);
+            }
+        };
+        expectListed(3u);
+        EXPECT_GT(s.view->primitives().size(), images[sharing].size());
+        {
+            const WzDbObjectId definitionId = sbcAttributeDefinitionOf(*db, u"E");
+            ASSERT_FALSE(definitionId.isNull());
+            WzDbObjectPtr p = definitionId.openOrThrow(WzDb::kForWrite);
+            checkedCast<WzDbAttributeDefinition>(p.get())->setConstant(false);
+            // This database tells no model of its changes: told here.
+            WzDbObjectPtr record = p->ownerId().openOrThrow(WzDb::kForRead);
+            s.model->onModified(record.get(), nullptr);
+        }
+        frame(s);
+        expectListed(2u);
+        sbcExpectSame(images[sharing], s.view->primitives());
+    }
+}
+
+// A construction line is recorded cut to the view where it stands: a block
+// holding one cannot be played under another placement, and its inserts
+// draw their own contents.
+TEST_F(SharedBlockContentsTest, ABlockWithAConstructionLineIsNotShared)
+{
+    const auto drawing = [](WzDbDatabase& db)
+    {
+        WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
+        WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+        record->setName(WzString(u"X"));
+        const WzDbObjectId block = checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+        WzSmartPtr<WzDbXline> x = WzDbXline::createObject();
+        x->setBasePoint(WzGePoint3d(0.5, 0, 0));
+        x->setUnitDir(WzGeVector3d(1, 0.3, 0).normal());
+        record->appendEntity(x.get());
+        WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+        line->setEndPoint(WzGePoint3d(1, 2, 0));
+        record->appendEntity(line.get());
+        WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        for (const double x0 : {-6.0, 4.0, 9.0})
+        {
+            WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
+            insert->setBlockTableRecord(block);
+            insert->setPosition(WzGePoint3d(x0, 0.5 * x0, 0));
+            insert->setRotation(0.2 * x0);
+            checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(insert.get());
+        }
+    };
+    const WzDbDatabasePtr dbs[2] = {newDatabase(), newDatabase()};
+    ASSERT_TRUE(dbs[0] && dbs[1]);
+    for (const auto& db : dbs) drawing(*db);
+    const WzGiContextForDbDatabasePtr contexts[2] = {newContext(dbs[0].get()), newContext(dbs[1].get())};
+    for (const auto& c : contexts) c->enableGsModel(true);
+    SbcShown alone = show(contexts[0].get(), false);
+    SbcShown shared = show(contexts[1].get(), true);
+    ASSERT_TRUE(alone.model && shared.model);
+    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+    const WzGsBlockNode* pBlock = blockNode(*shared.model);
+    ASSERT_TRUE(pBlock);
+    for (const WzGsBlockReferenceNode* p : pBlock->references())
+        EXPECT_FALSE(p->impl() && p->impl()->isSharedReference());
+    EXPECT_TRUE(pBlock->definitions().empty());
+}
+}  // namespace layouttest
