@@ -18,6 +18,16 @@ bool isBlankChar(char16_t c) { return c == u' '; }
 
 double finiteOr0(double v) { return std::isfinite(v) ? v : 0.0; }
 
+// A measured box in the plane of the text, a corner that is not finite read
+// as 0 as every measure of a fragment takes it.
+void takeBox(const WzGePoint3d& lo, const WzGePoint3d& hi, double& minX, double& minY, double& maxX, double& maxY)
+{
+    minX = finiteOr0(lo.x);
+    minY = finiteOr0(lo.y);
+    maxX = finiteOr0(hi.x);
+    maxY = finiteOr0(hi.y);
+}
+
 // Whether drawing switches a TrueType face to the character set the text
 // needs.
 bool needsCharacterSet(const std::u16string& text)
@@ -207,10 +217,7 @@ void measureVerticalString(WzDbDatabase* pDb, const WzGiTextStyle& style, const 
     }
     else
         textMeasurer().extents(pDb, style, shown, lo, hi, &end);
-    minX = finiteOr0(lo.x);
-    minY = finiteOr0(lo.y);
-    maxX = finiteOr0(hi.x);
-    maxY = finiteOr0(hi.y);
+    takeBox(lo, hi, minX, minY, maxX, maxY);
     endX = finiteOr0(end.x);
     endY = finiteOr0(end.y);
 }
@@ -220,10 +227,7 @@ void measureCells(WzDbDatabase* pDb, const WzGiTextStyle& style, const std::u16s
 {
     WzGePoint3d lo, hi, end;
     textMeasurer().cellExtents(pDb, style, WzString(text.data(), int(text.size())), lo, hi, &end);
-    minX = finiteOr0(lo.x);
-    minY = finiteOr0(lo.y);
-    maxX = finiteOr0(hi.x);
-    maxY = finiteOr0(hi.y);
+    takeBox(lo, hi, minX, minY, maxX, maxY);
     endX = finiteOr0(end.x);
 }
 
@@ -234,15 +238,9 @@ void measureCellsAndInk(WzDbDatabase* pDb, const WzGiTextStyle& style, const std
     WzGePoint3d lo, hi, end, inkLo, inkHi, inkEnd;
     textMeasurer().cellAndInkExtents(pDb, style, WzString(text.data(), int(text.size())), lo, hi, end, inkLo, inkHi,
                                      inkEnd);
-    minX = finiteOr0(lo.x);
-    minY = finiteOr0(lo.y);
-    maxX = finiteOr0(hi.x);
-    maxY = finiteOr0(hi.y);
+    takeBox(lo, hi, minX, minY, maxX, maxY);
     endX = finiteOr0(end.x);
-    inkMinX = finiteOr0(inkLo.x);
-    inkMinY = finiteOr0(inkLo.y);
-    inkMaxX = finiteOr0(inkHi.x);
-    inkMaxY = finiteOr0(inkHi.y);
+    takeBox(inkLo, inkHi, inkMinX, inkMinY, inkMaxX, inkMaxY);
     inkEndX = finiteOr0(inkEnd.x);
 }
 
