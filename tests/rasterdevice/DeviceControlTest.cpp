@@ -45,10 +45,13 @@ protected:
         EXPECT_NE(p, nullptr);
         return *p;
     }
-    WzRxVariant* property(const char16_t* name) const
+    // The property's value held: a dictionary may make it for the asking.
+    WzSmartPtr<WzRxVariant> property(const char16_t* name) const
     {
         auto* pProps = dynamic_cast<WzRxDictionary*>(device->properties().get());
-        return pProps ? dynamic_cast<WzRxVariant*>(pProps->getAt(WzString(name)).get()) : nullptr;
+        if (!pProps) return WzSmartPtr<WzRxVariant>();
+        const WzRxObjectPtr pValue = pProps->getAt(WzString(name));
+        return WzSmartPtr<WzRxVariant>(dynamic_cast<WzRxVariant*>(pValue.get()));
     }
 };
 
