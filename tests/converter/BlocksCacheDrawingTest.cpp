@@ -8,6 +8,7 @@
 #include <string>
 
 #include "converter/CConverter.h"
+#include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "tests/converter/ConverterFixture.h"
 
 using namespace convtest;
@@ -154,17 +155,23 @@ TEST(BlocksCacheDrawingTest, ArrayInsertsGiveTheImageOfPlainEntityNodes)
          bcDrawing(bcBlock("U", content), frame + bcArray("U", 0.0, 0.0, 10.0, 3, 2, 3.0, -2.0, attribute))},
         {"70 x 60 specks with attributes",
          bcDrawing(bcBlock("S", speck), bcArray("S", 0.0, 0.0, 0.0, 70, 60, 1.2, 1.0, label))},
-        // Past the cells that keep their own contents the block is drawn
-        // with the insert: the attribute of the reference inside it is not
-        // one of the array's, and the first row stays where it is.
-        {"129 x 128 of a reference with an attribute",
+        // Past the cells that keep their own contents (a limit lowered to 64
+        // below) the block is drawn with the insert: the attribute of the
+        // reference inside it is not one of the array's, and the first row
+        // stays where it is.
+        {"9 x 8 of a reference with an attribute",
          bcDrawing(bcBlock("V", content) +
                        bcBlock("R", bcArray("V", 0.2, 0.2, 0.0, 1, 1, 0.0, 0.0, attribute)),
-                   bcArray("R", 0.0, 0.0, 0.0, 129, 128, 4.0, 4.0))},
+                   bcArray("R", 0.0, 0.0, 0.0, 9, 8, 4.0, 4.0))},
         {"inside a block",
          bcDrawing(bcBlock("U", content) + bcBlock("W", bcArray("U", 0.0, 0.0, 0.0, 2, 3, 2.0, 1.5)),
                    frame + bcInsert("W", 1.0) + bcInsert("W", 6.0))},
     };
+    struct KeptCells
+    {
+        KeptCells() { WzGsMInsertBlockNode::setKeptCellLimit(64); }
+        ~KeptCells() { WzGsMInsertBlockNode::setKeptCellLimit(0); }
+    } keptCells;
     ScratchFolder scratch;
     IConverterPtr c = createConverter();
     CConverter& converter = static_cast<CConverter&>(*c);

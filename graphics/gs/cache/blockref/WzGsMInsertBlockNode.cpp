@@ -1,5 +1,7 @@
 #include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 
@@ -26,6 +28,8 @@ std::u16string miNumber(std::int64_t n)
     return std::u16string(digits.begin(), digits.end());
 }
 
+std::atomic<std::int64_t> s_miKeptCellLimit{0};
+
 bool miFinite(const WzGeVector3d& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -47,6 +51,17 @@ private:
     WzGiWorldGeometry& m_geometry;
 };
 }  // namespace
+
+std::int64_t WzGsMInsertBlockNode::keptCellLimit() noexcept
+{
+    const std::int64_t limit = s_miKeptCellLimit.load(std::memory_order_relaxed);
+    return limit > 0 ? limit : kMaxKeptCells;
+}
+
+void WzGsMInsertBlockNode::setKeptCellLimit(std::int64_t limit) noexcept
+{
+    s_miKeptCellLimit.store(limit > 0 ? std::min(limit, kMaxKeptCells) : 0, std::memory_order_relaxed);
+}
 
 WzGsMInsertBlockNode::WzGsMInsertBlockNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable, bool attach)
     : WzGsBlockReferenceNode(pModel, pDrawable, attach)
@@ -155,7 +170,7 @@ bool WzGsMInsertBlockNode::attributesOfCell(std::int64_t cell, bool perCell)
         if (cell == 0) pointAttributeCursorAt(&firstAttributeRef());
         return cell == 0;
     }
-    if (cell >= kMaxKeptCells || cell < 0 || std::uint64_t(cell) > m_cells->size()) return false;
+    if (cell >= keptCellLimit() || cell < 0 || std::uint64_t(cell) > m_cells->size()) return false;
     Cell& c = cellAt(cell);
     pointAttributeCursorAt(&c.pFirstAttribute);
     return true;

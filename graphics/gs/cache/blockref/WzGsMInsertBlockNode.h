@@ -26,6 +26,11 @@ class WzGsMInsertBlockNode : public WzGsBlockReferenceNode
         WzGsEntityNode* pFirstAttribute = nullptr;
     };
     static constexpr std::int64_t kMaxKeptCells = 16384;
+    // How many cells keep their own contents: kMaxKeptCells unless a test
+    // lowers it to reach the cells recorded with the reference cheaply (0
+    // or less gives the default back).
+    static std::int64_t keptCellLimit() noexcept;
+    static void setKeptCellLimit(std::int64_t limit) noexcept;
 
     WzGsMInsertBlockNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable, bool attach);
     ~WzGsMInsertBlockNode() override;
@@ -50,8 +55,8 @@ class WzGsMInsertBlockNode : public WzGsBlockReferenceNode
     // In per-cell mode a drawing whose blocks kept no contents (copies drawn
     // as specks) still keeps every cell's attributes in the cell's chain.
     bool attributesOfCell(std::int64_t cell, bool perCell) override;
-    // Cells past kMaxKeptCells are recorded with the reference.
-    bool takesCell(std::int64_t cell, bool perCell) const override { return !perCell || cell < kMaxKeptCells; }
+    // Cells past the kept-cell limit are recorded with the reference.
+    bool takesCell(std::int64_t cell, bool perCell) const override { return !perCell || cell < keptCellLimit(); }
     // The three corner cells other than the first, in world space (what the
     // node's extents are widened by in repeated mode).
     void repeatedCellOffsets(std::vector<WzGeVector3d>& offsets) const override;
