@@ -395,6 +395,7 @@ void WzGsBaseModel::setSectioningVisualStyle(WzDbObjectId id)
 
 std::uint32_t WzGsBaseModel::localViewId(WzGsViewImpl* pView, const WzGsViewImpl* pShareWith)
 {
+    WzMutexGuard guard(m_localIdsLock);
     if (pShareWith)
     {
         const std::uint32_t shared = m_localIds->viewId(pShareWith);
@@ -414,6 +415,7 @@ std::uint32_t WzGsBaseModel::localViewId(WzGsViewImpl* pView, const WzGsViewImpl
 
 std::uint32_t WzGsBaseModel::localViewId(WzGsViewImpl* pView)
 {
+    WzMutexGuard guard(m_localIdsLock);
     const std::uint32_t id = m_localIds->viewId(pView);
     if (id != WzGsBaseModelLocalIds::kNoId) return id;
     return m_localIds->assignViewId(pView);

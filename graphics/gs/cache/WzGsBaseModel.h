@@ -385,6 +385,9 @@ private:
     std::int32_t m_renderType = 0;
     bool m_lightsInBlocks = true;
     WzGsBaseModelLocalIdsPtr m_localIds;
+    // A lookup and the assignment it leads to are one step while several
+    // threads run (workers number their lent views at once).
+    WzMutexAux m_localIdsLock;
     std::vector<WzGsViewPropsRecord> m_records;
     std::vector<WzGsRecordingStampPtr> m_stamps;
     std::vector<WzGsNode*> m_changedLayers;

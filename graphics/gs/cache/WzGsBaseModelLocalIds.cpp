@@ -4,6 +4,7 @@
 
 void WzGsBaseModelLocalIdsImpl::releaseViewId(WzGsViewImpl* pView)
 {
+    WzMutexGuard guard(m_lock);
     const auto it = m_viewIdMap.find(pView);
     if (it == m_viewIdMap.end()) return;
     const std::uint32_t id = it->second;
@@ -16,17 +17,20 @@ void WzGsBaseModelLocalIdsImpl::releaseViewId(WzGsViewImpl* pView)
 
 void WzGsBaseModelLocalIdsImpl::setViewId(WzGsViewImpl* pView, std::uint32_t id)
 {
+    WzMutexGuard guard(m_lock);
     m_viewIdMap[pView] = id;
 }
 
 std::uint32_t WzGsBaseModelLocalIdsImpl::viewId(const WzGsViewImpl* pView) const
 {
+    WzMutexGuard guard(m_lock);
     const auto it = m_viewIdMap.find(pView);
     return it == m_viewIdMap.end() ? kNoId : it->second;
 }
 
 std::uint32_t WzGsBaseModelLocalIdsImpl::assignViewId(WzGsViewImpl* pView)
 {
+    WzMutexGuard guard(m_lock);
     std::uint32_t id = kNoId;
     for (const auto& entry : m_viewIdMap)
     {
@@ -44,5 +48,6 @@ std::uint32_t WzGsBaseModelLocalIdsImpl::assignViewId(WzGsViewImpl* pView)
 
 std::uint32_t WzGsBaseModelLocalIdsImpl::maxViewId() const
 {
+    WzMutexGuard guard(m_lock);
     return m_slots.next() == 0 ? 0 : m_slots.next() - 1;
 }

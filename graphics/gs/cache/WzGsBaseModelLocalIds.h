@@ -1,12 +1,15 @@
 #pragma once
 // The table by which a graphics model numbers the views that show it: each
 // view gets a small dense id, views showing the same viewport share one, and
-// the id is taken back when the last such view goes.
+// the id is taken back when the last such view goes. The workers of a
+// multithreaded regeneration number their lent views at once, and a view
+// may go while they run: the table is locked while several threads run.
 
 #include <cstdint>
 #include <map>
 
 #include "graphics/gs/WzGsHelpers.h"
+#include "runtime/host/WzMutex.h"
 #include "runtime/objects/WzRxObject.h"
 
 class WzGsViewImpl;
@@ -37,6 +40,7 @@ public:
     const WzSlotManager& slots() const noexcept { return m_slots; }
 
 private:
+    mutable WzMutexAux m_lock;
     WzSlotManager m_slots;
     std::map<const WzGsViewImpl*, std::uint32_t> m_viewIdMap;
 };

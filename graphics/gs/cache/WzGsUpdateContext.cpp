@@ -83,6 +83,12 @@ WzGsUpdateRoot::~WzGsUpdateRoot()
     m_pRootState.reset();
 }
 
+WzGsUpdateContext* WzGsUpdateRoot::callerContext() const noexcept
+{
+    if (m_pMtContext) return m_pMtContext->contextOfThread(currentThreadId());
+    return m_pContext;
+}
+
 // --- update context ----------------------------------------------------------------------------
 
 WzGsUpdateContext::WzGsUpdateContext(WzGsCacheVectorizer& vectorizer, WzGsUpdateRoot& root)
@@ -141,6 +147,10 @@ WzGsUpdateContext::~WzGsUpdateContext()
 {
     m_vectorizer.setSectionGeometry(nullptr, false);
     m_vectorizer.setRecording(false);
+    // A worker's context leaves the run's thread map first: the states it
+    // releases below must not find it as their thread's context.
+    if (WzGsMtContext* pMt = m_root.mtContext())
+        if (pMt->contextOfThread(currentThreadId()) == this) pMt->enterThread(currentThreadId(), nullptr);
     if (m_pCurrent)
     {
         flushInto(*m_pCurrent);

@@ -63,6 +63,11 @@ public:
     WzGsRootState& rootState() const noexcept { return *m_pRootState; }
     WzGsUpdateContext* context() const noexcept { return m_pContext; }
     void setContext(WzGsUpdateContext* pContext) noexcept { m_pContext = pContext; }
+    // The update context the calling thread draws with: while a
+    // multithreaded regeneration runs, the calling worker's own (null on
+    // any other thread), else context(). The workers must never touch the
+    // waiting caller's context.
+    WzGsUpdateContext* callerContext() const noexcept;
     // The multithreaded regeneration running for the pass, or null.
     WzGsMtContext* mtContext() const noexcept { return m_pMtContext; }
     void setMtContext(WzGsMtContext* pContext) noexcept { m_pMtContext = pContext; }

@@ -173,7 +173,7 @@ void WzGsUpdateState::setTraits(const WzGiSubEntityTraitsData* pTraits, const Wz
 void WzGsUpdateState::onLastRelease()
 {
     WzGsUpdateState* pParent = m_pParent.get();
-    WzGsUpdateContext* pContext = m_pRoot ? m_pRoot->context() : nullptr;
+    WzGsUpdateContext* pContext = m_pRoot ? m_pRoot->callerContext() : nullptr;
     // The results go to the parent level: the context moves there first.
     if (pParent && pContext && pContext->currentState() != pParent) pContext->switchTo(pParent);
     // Each callback may look at what the later ones left.

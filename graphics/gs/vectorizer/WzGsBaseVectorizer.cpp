@@ -1604,7 +1604,7 @@ void WzGsBaseVectorizer::afterNodeDraw(std::uint32_t flags, WzGiDrawable* pDrawa
         !pState || !pState->root())
         return;
     WzGsUpdateRoot& root = *pState->root();
-    WzGsUpdateContext* pContext = root.context();
+    WzGsUpdateContext* pContext = root.callerContext();
     // The container being updated lists the lights drawn inside it; the
     // contents of a shared block definition are drawn for several places,
     // so their lights are not listed from them.
