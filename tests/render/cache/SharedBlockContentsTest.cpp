@@ -463,4 +463,78 @@ TEST_F(SharedBlockContentsTest, ABlockWithAConstructionLineIsNotShared)
         EXPECT_FALSE(p->impl() && p->impl()->isSharedReference());
     EXPECT_TRUE(pBlock->definitions().empty());
 }
+// A view that turns perspective after the first frame may no longer play
+// a shared recording; the other views of the device (regenerated before
+// any is shown) must keep theirs. Every view draws what the same view
+// draws without sharing, frame after frame, with one view and with two.
+TEST_F(SharedBlockContentsTest, AViewTurnedPerspectiveDrawsPlainWhileTheOthersKeepSharing)
+{
+    const std::vector<SbcInsert> inserts = {
+        {"plain", {10, 0, 0}, 0.0, {1, 1, 1}, 0},
+        {"35 degrees", {2.5, 6.75, 0.5}, 35.0 * M_PI / 180.0, {1, 1, 1}, 0},
+        {"250 degrees", {-6, -3, 0}, 250.0 * M_PI / 180.0, {1, 1, 1}, 0},
+    };
+    for (const std::uint32_t viewCount : {1u, 2u})
+    {
+        SCOPED_TRACE(std::to_string(viewCount) + " views");
+        const WzDbDatabasePtr dbs[2] = {newDatabase(), newDatabase()};
+        ASSERT_TRUE(dbs[0] && dbs[1]);
+        for (const auto& db : dbs)
+        {
+            sbcDrawing(*db, inserts);
+            if (viewCount == 2) addViewportRecord(db.get(), u"*Active", 4.0, 1.0, 30.0);
+        }
+        const WzGiContextForDbDatabasePtr contexts[2] = {newContext(dbs[0].get()), newContext(dbs[1].get())};
+        for (const auto& c : contexts) c->enableGsModel(true);
+        SbcShown alone = show(contexts[0].get(), false);
+        SbcShown shared = show(contexts[1].get(), true);
+        ASSERT_TRUE(alone.model && shared.model);
+        ASSERT_EQ(shared.device->numViews(), viewCount);
+        ASSERT_EQ(alone.device->numViews(), viewCount);
+        const auto views = [](SbcShown& s)
+        {
+            std::vector<gstest::GsVectorView*> v;
+            for (std::uint32_t i = 0; i < s.device->numViews(); ++i)
+                v.push_back(dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i)));
+            return v;
+        };
+        const std::vector<gstest::GsVectorView*> plainViews = views(alone), sharedViews = views(shared);
+        const auto drawBoth = [&]
+        {
+            for (SbcShown* s : {&alone, &shared})
+            {
+                for (gstest::GsVectorView* v : views(*s))
+                {
+                    ASSERT_TRUE(v);
+                    v->primitives().clear();
+                    v->invalidate();
+                }
+                s->helper->update();
+            }
+        };
+        drawBoth();
+        const WzGsBlockNode* pBlock = blockNode(*shared.model);
+        ASSERT_TRUE(pBlock);
+        ASSERT_FALSE(pBlock->definitions().empty()) << "nothing shared to begin with";
+        // The last view turns perspective; frames after it change nothing.
+        for (SbcShown* s : {&alone, &shared})
+            views(*s).back()->setView(WzGePoint3d(-9, -14, 12), WzGePoint3d(3, 1, 0), WzGeVector3d(0, 0, 1), 20, 15, 1);
+        for (int f = 0; f < 3; ++f)
+        {
+            SCOPED_TRACE("frame " + std::to_string(f));
+            drawBoth();
+            for (std::uint32_t i = 0; i < viewCount; ++i)
+            {
+                SCOPED_TRACE("view " + std::to_string(i));
+                sbcExpectSame(plainViews[i]->primitives(), sharedViews[i]->primitives());
+            }
+        }
+        // A view still parallel keeps playing the shared recordings.
+        if (viewCount == 2)
+        {
+            for (const WzGsBlockReferenceNode* p : pBlock->references())
+                EXPECT_TRUE(p->impl() && p->impl()->isSharedReference());
+        }
+    }
+}
 }  // namespace layouttest

@@ -346,6 +346,20 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
     // regeneration could record one definition at once: they draw plain.
     const bool sharingPermitted = !gi.modelToViewProc().isClipping() && !gi.modelToViewProc().isSectioning() &&
                                   !context.root().mtContext();
+    const std::uint32_t viewIndex = brViewIndex(pModel, context.view());
+    const bool mayShare = sharingPermitted && request.vectorizerAcceptsShared && !request.stateForbidsSharing &&
+                          (request.contextIgnoresHighlight || (!m_highlightBranch && !request.vectorizerHasBranch));
+    if (!mayShare && m_impl && m_impl->isSharedReference())
+    {
+        // This view may not play the shared recording (a perspective, a
+        // clip, a highlight, a worker); the views that may keep it.
+        if (!m_plainImpl) m_plainImpl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>());
+        usePlainContents(viewIndex, true);
+        drawContentsInto(context, pBlock, *static_cast<WzGsReferenceImpl*>(m_plainImpl.get()), extents, lineweight,
+                         aware);
+        return;
+    }
+    usePlainContents(viewIndex, false);
     WzGsBlockReferenceNodeImpl* pImpl = ensureImpl(sharingPermitted, request);
     // A kept shared reference placed otherwise than the reference now
     // stands (moved, turned or scaled) is chosen again.
@@ -358,7 +372,6 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
     {
         auto* pShared = static_cast<WzGsSharedReferenceImpl*>(pImpl);
         pShared->update(context, *pModel, pBlock, extents, lineweight, aware);
-        const std::uint32_t viewIndex = brViewIndex(pModel, context.view());
         if (!pShared->placementSensitive(viewIndex)) return;
         // The block's entities asked where they stand: no placement can
         // carry them over, and its references draw their own.
@@ -373,7 +386,30 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
         m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>());
         pImpl = m_impl.get();
     }
+    // A plain implementation serves every view itself.
+    m_plainImpl = nullptr;
+    m_plainViews.clear();
     drawContentsInto(context, pBlock, *static_cast<WzGsReferenceImpl*>(pImpl), extents, lineweight, aware);
+}
+
+void WzGsBlockReferenceNode::usePlainContents(std::uint32_t viewIndex, bool plain)
+{
+    if (viewIndex >= m_plainViews.size())
+    {
+        if (!plain) return;
+        m_plainViews.resize(std::size_t(viewIndex) + 1, false);
+    }
+    m_plainViews[viewIndex] = plain;
+}
+
+WzGsBlockReferenceNodeImpl* WzGsBlockReferenceNode::contentsFor(const WzGsViewImpl* pView) const
+{
+    if (m_plainImpl && m_impl && m_impl->isSharedReference())
+    {
+        const std::uint32_t i = brViewIndex(brModel(*this), pView);
+        if (i < m_plainViews.size() && m_plainViews[i]) return m_plainImpl.get();
+    }
+    return m_impl.get();
 }
 
 void WzGsBlockReferenceNode::drawCellContents(WzGsUpdateContext& context, WzGiDrawable* pBlock, std::int64_t,
@@ -465,6 +501,7 @@ void WzGsBlockReferenceNode::invalidate(WzGsContainerNode* pParent, WzGsViewImpl
     else
         destroyAttributes();
     if (m_impl && !m_impl->invalidate(pParent, pView, mask)) m_impl = nullptr;
+    if (m_plainImpl) m_plainImpl->invalidate(pParent, pView, mask);
 }
 
 void WzGsBlockReferenceNode::destroy()
@@ -473,6 +510,8 @@ void WzGsBlockReferenceNode::destroy()
     destroyAttributes();
     m_aware.clear();
     if (m_impl && !m_impl->destroySubitems()) m_impl = nullptr;
+    m_plainImpl = nullptr;
+    m_plainViews.clear();
     WzGsEntityNode::destroy();
 }
 
@@ -519,7 +558,7 @@ WzGsEntityNode* WzGsBlockReferenceNode::firstContentNode() const
 bool WzGsBlockReferenceNode::isEmpty() const
 {
     if (flags() & kExtentsValid) return false;
-    if (firstContentNode() || m_pFirstAttribute) return false;
+    if (firstContentNode() || m_pFirstAttribute || (m_plainImpl && m_plainImpl->firstEntity())) return false;
     // Drawn as a plain entity, the reference's recording holds it all.
     return WzGsEntityNode::isEmpty();
 }
@@ -541,7 +580,8 @@ bool WzGsBlockReferenceNode::layersChanged(WzGsViewImpl* pView)
         if (changed(n)) any = true;
         return !any;
     };
-    brEachInChain(firstContentNode(), visit);
+    const WzGsBlockReferenceNodeImpl* pContents = contentsFor(pView);
+    brEachInChain(pContents ? pContents->firstEntity() : nullptr, visit);
     if (!any) brEachInChain(m_pFirstAttribute, visit);
     return any;
 }
@@ -555,7 +595,8 @@ void WzGsBlockReferenceNode::display(WzGsDisplayContext& context)
 void WzGsBlockReferenceNode::displayNested(WzGsDisplayContext& context)
 {
     const bool wholeBranch = (flags() & kHighlightedAll) != 0;
-    if (m_impl && m_impl->firstEntity()) m_impl->display(context, wholeBranch);
+    WzGsBlockReferenceNodeImpl* pContents = contentsFor(context.vectorizer().cacheView());
+    if (pContents && pContents->firstEntity()) pContents->display(context, wholeBranch);
     displayAttributeChain(context, m_pFirstAttribute);
 }
 
@@ -600,10 +641,11 @@ void WzGsBlockReferenceNode::displayAttributeChain(WzGsDisplayContext& context, 
 bool WzGsBlockReferenceNode::selectNested(WzGsCacheVectorizer& vectorizer)
 {
     bool hit = false;
+    WzGsBlockReferenceNodeImpl* pContents = contentsFor(vectorizer.cacheView());
     // A shared reference takes its own transform onto the vectorizer.
-    if (m_impl && m_impl->isSharedReference())
-        hit = m_impl->select(vectorizer, (flags() & kExtentsValid) && !(flags() & kExtentsOutOfRange));
-    else if (m_impl && m_impl->firstEntity())
+    if (pContents && pContents->isSharedReference())
+        hit = pContents->select(vectorizer, (flags() & kExtentsValid) && !(flags() & kExtentsOutOfRange));
+    else if (pContents && pContents->firstEntity())
     {
         WzGeMatrix3d xfm;
         const WzGiDrawablePtr pDrawable = underlyingDrawable();
@@ -614,7 +656,7 @@ bool WzGsBlockReferenceNode::selectNested(WzGsCacheVectorizer& vectorizer)
         geometry.pushModelTransform(xfm);
         try
         {
-            hit = m_impl->select(vectorizer, testExtents);
+            hit = pContents->select(vectorizer, testExtents);
         }
         catch (...)
         {
@@ -646,6 +688,8 @@ void WzGsBlockReferenceNode::spatialQueryNested(const WzSiShape& shape, const Wz
     // answers in this reference's space.
     if (m_impl && m_impl->firstEntity() && !m_impl->isSharedReference() && !m_impl->isSharedDefinition())
         static_cast<WzGsReferenceImpl*>(m_impl.get())->spatialQuery(shape, tol, visitor);
+    else if (m_plainImpl && m_plainImpl->firstEntity())
+        static_cast<WzGsReferenceImpl*>(m_plainImpl.get())->spatialQuery(shape, tol, visitor);
     brEachInChain(m_pFirstAttribute, [&](WzGsEntityNode& node)
     {
         // A node without extents cannot be ruled out.
@@ -661,6 +705,8 @@ void WzGsBlockReferenceNode::spatialQueryNested(const WzSiShape& shape, const Wz
 void WzGsBlockReferenceNode::destroyNodes()
 {
     if (m_impl && !m_impl->destroyNodes()) m_impl = nullptr;
+    m_plainImpl = nullptr;
+    m_plainViews.clear();
 }
 void WzGsBlockReferenceNode::attachToBlockNode(WzGsBlockNode* pBlockNode)
 {
@@ -741,6 +787,7 @@ void WzGsBlockReferenceNode::keepMetafilesForReuse()
         return true;
     });
     if (m_impl) m_impl->keepMetafilesForReuse();
+    if (m_plainImpl) m_plainImpl->keepMetafilesForReuse();
 }
 
 void WzGsBlockReferenceNode::releaseReuseMetafiles()
@@ -752,6 +799,7 @@ void WzGsBlockReferenceNode::releaseReuseMetafiles()
         return true;
     });
     if (m_impl) m_impl->releaseReuseMetafiles();
+    if (m_plainImpl) m_plainImpl->releaseReuseMetafiles();
 }
 
 std::uint32_t WzGsBlockReferenceNode::pruneReuseMetafiles()
@@ -764,5 +812,6 @@ std::uint32_t WzGsBlockReferenceNode::pruneReuseMetafiles()
         return true;
     });
     if (m_impl) m_impl->pruneReuseMetafiles();
+    if (m_plainImpl) m_plainImpl->pruneReuseMetafiles();
     return kept;
 }

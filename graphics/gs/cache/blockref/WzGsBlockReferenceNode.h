@@ -164,6 +164,10 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     // and the request allows it, a shared reference is tried; else a new
     // plain list.
     WzGsBlockReferenceNodeImpl* ensureImpl(bool sharingPermitted, const WzGsSharedRefRequest& request);
+    // What a view shows below the marker: the plain list a view that may not
+    // share drew into while the reference keeps its shared implementation
+    // for the others, else the implementation.
+    WzGsBlockReferenceNodeImpl* contentsFor(const WzGsViewImpl* pView) const;
 
     // The highlighted sub-entities of this reference (null: none).
     WzGsMarkerBranch* highlightBranch() const noexcept { return m_highlightBranch.get(); }
@@ -194,5 +198,12 @@ private:
     std::int64_t m_attributeMarker = 1;
     WzGsBlockNode* m_pBlockNode = nullptr;
     WzSmartPtr<WzGsBlockReferenceNodeImpl> m_impl;
+    // Contents drawn plain for the views (by index) whose pass refused
+    // sharing while the shared implementation stays for the views that
+    // share: every view is regenerated before any is shown, so dropping the
+    // shared one would leave views already drawn with nothing to show.
+    WzSmartPtr<WzGsBlockReferenceNodeImpl> m_plainImpl;
+    std::vector<bool> m_plainViews;
+    void usePlainContents(std::uint32_t viewIndex, bool plain);
     WzGsMarkerBranch::Ptr m_highlightBranch;
 };
