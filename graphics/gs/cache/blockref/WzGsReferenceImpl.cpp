@@ -193,15 +193,7 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
             if (vect.passAborted()) return;
         }
         std::uint32_t nodeAware = 0;
-        try
-        {
-            nodeAware = p->awareFlags(viewIndex) & ~std::uint32_t(WzGsEntityNode::kAwareRecorded);
-        }
-        catch (const WzError&)
-        {
-            // A node recorded for other views only: it has no dependencies
-            // for this one to pass on.
-        }
+        WzGsWorldDrawRegenUpdate::dependenciesInView(*p, viewIndex, nodeAware);
         if (dropping && p->isEmpty() && !(nodeAware & kRiAwareEveryUpdate) &&
             !riOnFrozenLayer(*p, context.view(), viewIndex))
         {
@@ -216,14 +208,7 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
         pKept = p;
         if (behind)
         {
-            WzGeExtents3d box;
-            if (p->extentsInView(nullptr, box) && box.isValidExtents())
-            {
-                if (extents.isValidExtents())
-                    extents.addExtents(box);
-                else
-                    extents = box;
-            }
+            WzGsWorldDrawRegenUpdate::addNodeExtents(extents, *p);
             lineweight = std::max(lineweight, std::int32_t(p->maxLineweight()));
             aware |= nodeAware;
         }

@@ -50,24 +50,35 @@ bool WzGsWorldDrawRegenUpdate::updateNode(WzGsEntityNode& node)
             return false;
         }
     }
+    std::uint32_t aware = 0;
+    if (dependenciesInView(node, m_viewIndex, aware)) m_awareness |= aware;
+    m_maxLineweightIndex = std::max(m_maxLineweightIndex, node.maxLineweight());
+    addNodeExtents(m_extents, node);
+    return true;
+}
+
+bool WzGsWorldDrawRegenUpdate::dependenciesInView(const WzGsEntityNode& node, std::uint32_t viewIndex,
+                                                  std::uint32_t& aware)
+{
     try
     {
-        m_awareness |= node.awareFlags(m_viewIndex) & ~std::uint32_t(WzGsEntityNode::kAwareRecorded);
+        aware = node.awareFlags(viewIndex) & ~std::uint32_t(WzGsEntityNode::kAwareRecorded);
+        return true;
     }
     catch (const WzError&)
     {
-        // Recorded for other views only: no dependencies for this one.
+        return false;
     }
-    m_maxLineweightIndex = std::max(m_maxLineweightIndex, node.maxLineweight());
+}
+
+void WzGsWorldDrawRegenUpdate::addNodeExtents(WzGeExtents3d& extents, const WzGsEntityNode& node)
+{
     WzGeExtents3d box;
-    if (node.extentsInView(nullptr, box) && box.isValidExtents())
-    {
-        if (m_extents.isValidExtents())
-            m_extents.addExtents(box);
-        else
-            m_extents = box;
-    }
-    return true;
+    if (!node.extentsInView(nullptr, box) || !box.isValidExtents()) return;
+    if (extents.isValidExtents())
+        extents.addExtents(box);
+    else
+        extents = box;
 }
 
 bool WzGsWorldDrawRegenUpdate::leavesOut(std::uint32_t aware, bool lastViewport) noexcept
@@ -83,14 +94,7 @@ bool WzGsWorldDrawRegenUpdate::leftOut(WzGsEntityNode& node) const
     // owns the model.
     if (m_context.root().mtContext()) return false;
     std::uint32_t aware = 0;
-    try
-    {
-        aware = node.awareFlags(m_viewIndex) & ~std::uint32_t(WzGsEntityNode::kAwareRecorded);
-    }
-    catch (const WzError&)
-    {
-        return false;  // nothing known for the view: kept
-    }
+    if (!dependenciesInView(node, m_viewIndex, aware)) return false;  // nothing known for the view: kept
     if (!leavesOut(aware, m_lastViewport)) return false;
     // A recording that went by layers may show when one of them thaws.
     const WzGsEntityNode::MetafilePtr pRecording = node.metafileForDisplay(m_context.view());
@@ -125,14 +129,9 @@ bool WzGsWorldDrawRegenUpdate::drawNested(WzGiDrawable* pDrawable)
     if (!pNode) return false;
     if (updateNode(*pNode) && leftOut(*pNode))
     {
-        try
-        {
-            m_droppedAwareness |= pNode->awareFlags(m_viewIndex) & ~std::uint32_t(WzGsEntityNode::kAwareRecorded);
-        }
-        catch (const WzError&)
-        {
-            // Checked by leftOut: not reached.
-        }
+        std::uint32_t aware = 0;
+        dependenciesInView(*pNode, m_viewIndex, aware);  // known: leftOut asked
+        m_droppedAwareness |= aware;
         drop(pNode);
         return false;
     }

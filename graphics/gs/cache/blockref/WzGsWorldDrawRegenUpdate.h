@@ -27,6 +27,12 @@ public:
     // when it is recorded on every update; with dependencies other than the
     // regeneration type and render mode only in the last viewport's pass.
     static bool leavesOut(std::uint32_t aware, bool lastViewport) noexcept;
+    // A node's dependencies in the view, its recording mark taken off; false
+    // (aware left as it is) for a node recorded for other views only, which
+    // has none to pass on here.
+    static bool dependenciesInView(const WzGsEntityNode& node, std::uint32_t viewIndex, std::uint32_t& aware);
+    // Widens the extents by the node's own, when it has valid ones.
+    static void addNodeExtents(WzGeExtents3d& extents, const WzGsEntityNode& node);
 
     bool nodesDropped() const noexcept { return m_nodesDropped; }
     std::uint32_t droppedAwareness() const noexcept { return m_droppedAwareness; }
