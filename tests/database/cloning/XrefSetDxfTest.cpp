@@ -140,12 +140,18 @@ protected:
                                           "0 ENDSEC|0 SECTION|2 ENTITIES|0 INSERT|8 0|2 A|10 0|20 0|30 0|"
                                           "0 ENDSEC|0 EOF"));
     }
-    WzDbDatabasePtr readHost(const std::string& path, const std::string& name = "host.dxf")
+    // The drawing of that name in the folder, read through the recording
+    // services (null when it does not read).
+    WzDbDatabasePtr readDrawing(const std::string& name)
     {
-        writeHost(name, path);
         const std::string full = (m_folder / name).string();
         WzRxObjectPtr p = m_recorder.readFile(WzString(std::u16string(full.begin(), full.end()).c_str()));
         return WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(p.get()));
+    }
+    WzDbDatabasePtr readHost(const std::string& path, const std::string& name = "host.dxf")
+    {
+        writeHost(name, path);
+        return readDrawing(name);
     }
     static WzSmartPtr<WzDbBlockTableRecord> blockA(WzDbDatabase* pDb)
     {
@@ -427,11 +433,6 @@ TEST_F(XrefSetDxfTest, ANestedPathIsStoredRelativeToTheHost)
     std::filesystem::create_directories(m_folder / "sub");
     for (const char* name : {"host.dxf", "a.dxf", "b.dxf", "h.dxf", "sub/host.dxf", "sub/a.dxf", "sub/c.dxf"})
         writeFile(name, empty);
-    const auto read = [this](const std::string& name) {
-        const std::string full = (m_folder / name).string();
-        WzRxObjectPtr p = m_recorder.readFile(WzString(std::u16string(full.begin(), full.end()).c_str()));
-        return WzDbDatabasePtr(dynamic_cast<WzDbDatabase*>(p.get()));
-    };
     struct Case
     {
         const char* host;
@@ -453,8 +454,8 @@ TEST_F(XrefSetDxfTest, ANestedPathIsStoredRelativeToTheHost)
     };
     for (const Case& c : cases)
     {
-        WzDbDatabasePtr pHost = read(c.host);
-        WzDbDatabasePtr pXref = read(c.xref);
+        WzDbDatabasePtr pHost = readDrawing(c.host);
+        WzDbDatabasePtr pXref = readDrawing(c.xref);
         ASSERT_TRUE(pHost && pXref) << c.host;
         WzString path(c.path);
         WzString found;
@@ -664,9 +665,7 @@ TEST_F(NestedXrefDxfTest, TwoDrawingsNestingOneShareItsHostBlock)
                                            "0 BLOCK|8 0|2 C|70 4|10 0|20 0|30 0|3 C|1 c.dxf|0 ENDBLK|8 0|0 ENDSEC|"
                                            "0 SECTION|2 ENTITIES|0 INSERT|8 0|2 A|10 0|20 0|30 0|"
                                            "0 INSERT|8 0|2 C|10 0|20 0|30 0|0 ENDSEC|0 EOF"));
-    const std::string full = (m_folder / "two.dxf").string();
-    WzRxObjectPtr pRead = m_recorder.readFile(WzString(std::u16string(full.begin(), full.end()).c_str()));
-    WzDbDatabasePtr pHost(dynamic_cast<WzDbDatabase*>(pRead.get()));
+    WzDbDatabasePtr pHost = readDrawing("two.dxf");
     ASSERT_TRUE(pHost);
     ASSERT_EQ(resolve(pHost.get(), u"A"), 1);
     ASSERT_EQ(resolve(pHost.get(), u"C"), 1);
@@ -693,9 +692,7 @@ TEST_F(NestedXrefDxfTest, AChainOfTwentyStopsSixteenDeep)
                      {{"X" + std::to_string(i + 1), "d" + std::to_string(i + 1) + ".dxf"}});
     writeNesting("d20.dxf", "L20", {});
     writeHost("d0.dxf", "d1.dxf");
-    const std::string full = (m_folder / "d0.dxf").string();
-    WzRxObjectPtr pRead = m_recorder.readFile(WzString(std::u16string(full.begin(), full.end()).c_str()));
-    WzDbDatabasePtr pHost(dynamic_cast<WzDbDatabase*>(pRead.get()));
+    WzDbDatabasePtr pHost = readDrawing("d0.dxf");
     ASSERT_TRUE(pHost);
     ASSERT_EQ(resolve(pHost.get(), u"A"), 1);
     int attached = 1;
@@ -753,9 +750,7 @@ TEST_F(NestedXrefDxfTest, ANestedNameTakenByAnOrdinaryBlockLeavesTheHostAsItWas)
                                              "0 BLOCK|8 0|2 B|70 0|10 0|20 0|30 0|0 LINE|8 0|10 0|20 0|11 1|21 1|"
                                              "0 ENDBLK|8 0|0 ENDSEC|0 SECTION|2 ENTITIES|"
                                              "0 INSERT|8 0|2 A|10 0|20 0|30 0|0 ENDSEC|0 EOF"));
-    const std::string full = (m_folder / "clash.dxf").string();
-    WzRxObjectPtr pRead = m_recorder.readFile(WzString(std::u16string(full.begin(), full.end()).c_str()));
-    WzDbDatabasePtr pHost(dynamic_cast<WzDbDatabase*>(pRead.get()));
+    WzDbDatabasePtr pHost = readDrawing("clash.dxf");
     ASSERT_TRUE(pHost);
     const std::vector<std::string> blocks = liveNamesOf(pHost->blockTableId());
     const std::vector<std::string> layers = liveNamesOf(pHost->layerTableId());
