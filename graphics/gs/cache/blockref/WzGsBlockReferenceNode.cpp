@@ -347,9 +347,7 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
     const bool sharingPermitted = !gi.modelToViewProc().isClipping() && !gi.modelToViewProc().isSectioning() &&
                                   !context.root().mtContext();
     const std::uint32_t viewIndex = brViewIndex(pModel, context.view());
-    const bool mayShare = sharingPermitted && request.vectorizerAcceptsShared && !request.stateForbidsSharing &&
-                          (request.contextIgnoresHighlight || (!m_highlightBranch && !request.vectorizerHasBranch));
-    if (!mayShare && m_impl && m_impl->isSharedReference())
+    if (!passMayShare(sharingPermitted, request) && m_impl && m_impl->isSharedReference())
     {
         // This view may not play the shared recording (a perspective, a
         // clip, a highlight, a worker); the views that may keep it.
@@ -747,12 +745,16 @@ WzGsBlockReferenceNodeImpl* WzGsBlockReferenceNode::ensureImpl(bool sharingPermi
                  pDefinition->owner() != 0)
             m_impl = nullptr;
     }
-    if (!m_impl && sharingPermitted && m_pBlockNode && request.vectorizerAcceptsShared &&
-        !request.stateForbidsSharing && m_pBlockNode->sharingDisabled() == 0 &&
-        (request.contextIgnoresHighlight || (!m_highlightBranch && !request.vectorizerHasBranch)))
+    if (!m_impl && m_pBlockNode && m_pBlockNode->sharingDisabled() == 0 && passMayShare(sharingPermitted, request))
         m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(m_pBlockNode->createSharedReference(request));
     if (!m_impl) m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>());
     return m_impl.get();
+}
+
+bool WzGsBlockReferenceNode::passMayShare(bool sharingPermitted, const WzGsSharedRefRequest& request) const
+{
+    return sharingPermitted && request.vectorizerAcceptsShared && !request.stateForbidsSharing &&
+           (request.contextIgnoresHighlight || (!m_highlightBranch && !request.vectorizerHasBranch));
 }
 
 bool WzGsBlockReferenceNode::isProxy() const

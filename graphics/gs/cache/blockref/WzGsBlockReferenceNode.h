@@ -164,6 +164,11 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     // and the request allows it, a shared reference is tried; else a new
     // plain list.
     WzGsBlockReferenceNodeImpl* ensureImpl(bool sharingPermitted, const WzGsSharedRefRequest& request);
+    // Whether this pass may play a shared recording of the block: the pass
+    // permits it (no clip, section or workers), the vectorizer takes shared
+    // references, the update state does not forbid them, and no highlight
+    // branch asks for the contents' own nodes.
+    bool passMayShare(bool sharingPermitted, const WzGsSharedRefRequest& request) const;
     // What a view shows below the marker: the plain list a view that may not
     // share drew into while the reference keeps its shared implementation
     // for the others, else the implementation.
