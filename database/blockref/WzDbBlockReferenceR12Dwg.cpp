@@ -65,16 +65,6 @@ struct InsertArrayFields
 #include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
-WzResult WzDbBlockReference::readR12DwgFields(WzDbR12DwgRecord& record)
-{
-    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbBlockReferenceImpl*>(WzDbObjectImpl::getImpl(this)),
-                              InsertR12DwgRows{});
-    return eOk;
-}
+WZ_FILED_R12DWG(WzDbBlockReference, WzDbBlockReferenceImpl, InsertR12DwgRows)
 
-WzResult WzDbMInsertBlock::readR12DwgFields(WzDbR12DwgRecord& record)
-{
-    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbMInsertBlockImpl*>(WzDbObjectImpl::getImpl(this)),
-                              InsertR12DwgRows{});
-    return eOk;
-}
+WZ_FILED_R12DWG(WzDbMInsertBlock, WzDbMInsertBlockImpl, InsertR12DwgRows)

@@ -43,9 +43,4 @@ struct DimTextStyleFirst
 #include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
-WzResult WzDbDimStyleTableRecord::readR12DwgFields(WzDbR12DwgRecord& record)
-{
-    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbDimStyleTableRecordImpl*>(WzDbObjectImpl::getImpl(this)),
-                              DimStyleR12DwgRows{});
-    return eOk;
-}
+WZ_FILED_R12DWG(WzDbDimStyleTableRecord, WzDbDimStyleTableRecordImpl, DimStyleR12DwgRows)

@@ -183,6 +183,16 @@ template <class Impl, class Rows> void readR12DwgTable(WzDbR12DwgRecord& record,
 }
 } // namespace wzr12dwg
 
+// readR12DwgFields of CLASS, whose R12 DWG record is the rows ROWS (its
+// .r12dwg.def expanded by WzDbFieldRows.inc) read into its record IMPL:
+// written once here, not copied into every class.
+#define WZ_FILED_R12DWG(CLASS, IMPL, ROWS)                                                                  \
+    WzResult CLASS::readR12DwgFields(WzDbR12DwgRecord& record)                                              \
+    {                                                                                                       \
+        wzr12dwg::readR12DwgTable(record, *static_cast<IMPL*>(WzDbObjectImpl::getImpl(this)), ROWS{});      \
+        return eOk;                                                                                         \
+    }
+
 // When a row or step is present: WHEN as an expression of v, o and f.
 #define WZ_R12DWG_WHEN(WHEN)                                                                                 \
     [&](int v, unsigned o, unsigned f) {                                                                    \

@@ -19,11 +19,7 @@ WzDbViewportImpl* viewportImpl(const WzDbViewport* pViewport)
 }
 } // namespace
 
-WzResult WzDbViewport::readR12DwgFields(WzDbR12DwgRecord& record)
-{
-    wzr12dwg::readR12DwgTable(record, *viewportImpl(this), ViewportR12DwgRows{});
-    return eOk;
-}
+WZ_FILED_R12DWG(WzDbViewport, WzDbViewportImpl, ViewportR12DwgRows)
 
 std::int16_t WzDbViewport::numberAsRead() const
 {

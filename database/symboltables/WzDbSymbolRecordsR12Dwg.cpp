@@ -82,23 +82,8 @@ struct VportUcsIcon
 #include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
-WzResult WzDbViewTableRecord::readR12DwgFields(WzDbR12DwgRecord& record)
-{
-    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbAbstractViewTableRecordImpl*>(WzDbObjectImpl::getImpl(this)),
-                              ViewR12DwgRows{});
-    return eOk;
-}
+WZ_FILED_R12DWG(WzDbViewTableRecord, WzDbAbstractViewTableRecordImpl, ViewR12DwgRows)
 
-WzResult WzDbUCSTableRecord::readR12DwgFields(WzDbR12DwgRecord& record)
-{
-    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbUCSTableRecordImpl*>(WzDbObjectImpl::getImpl(this)),
-                              UcsR12DwgRows{});
-    return eOk;
-}
+WZ_FILED_R12DWG(WzDbUCSTableRecord, WzDbUCSTableRecordImpl, UcsR12DwgRows)
 
-WzResult WzDbViewportTableRecord::readR12DwgFields(WzDbR12DwgRecord& record)
-{
-    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbViewportTableRecordImpl*>(WzDbObjectImpl::getImpl(this)),
-                              VportR12DwgRows{});
-    return eOk;
-}
+WZ_FILED_R12DWG(WzDbViewportTableRecord, WzDbViewportTableRecordImpl, VportR12DwgRows)

@@ -335,8 +335,4 @@ namespace
 #include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
-WzResult WzDbShape::readR12DwgFields(WzDbR12DwgRecord& record)
-{
-    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbShapeImpl*>(WzDbObjectImpl::getImpl(this)), ShapeR12DwgRows{});
-    return eOk;
-}
+WZ_FILED_R12DWG(WzDbShape, WzDbShapeImpl, ShapeR12DwgRows)

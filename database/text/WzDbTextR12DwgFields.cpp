@@ -24,22 +24,8 @@ namespace
 #include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
-WzResult WzDbText::readR12DwgFields(WzDbR12DwgRecord& record)
-{
-    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbTextImpl*>(WzDbObjectImpl::getImpl(this)), TextR12DwgRows{});
-    return eOk;
-}
+WZ_FILED_R12DWG(WzDbText, WzDbTextImpl, TextR12DwgRows)
 
-WzResult WzDbAttribute::readR12DwgFields(WzDbR12DwgRecord& record)
-{
-    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbAttributeImpl*>(WzDbObjectImpl::getImpl(this)),
-                              AttributeR12DwgRows{});
-    return eOk;
-}
+WZ_FILED_R12DWG(WzDbAttribute, WzDbAttributeImpl, AttributeR12DwgRows)
 
-WzResult WzDbAttributeDefinition::readR12DwgFields(WzDbR12DwgRecord& record)
-{
-    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbAttributeDefinitionImpl*>(WzDbObjectImpl::getImpl(this)),
-                              AttributeDefinitionR12DwgRows{});
-    return eOk;
-}
+WZ_FILED_R12DWG(WzDbAttributeDefinition, WzDbAttributeDefinitionImpl, AttributeDefinitionR12DwgRows)
