@@ -34,8 +34,6 @@ WzDbHatchScaleContextDataImpl* hatchDataWrite(const WzDbHatchScaleContextData* p
     return static_cast<WzDbHatchScaleContextDataImpl*>(WzDbObjectImpl::getImpl(p));
 }
 
-const WzString kHatchDataMarker(u"AcDbHatchObjectContextData");
-const WzString kHatchViewMarker(u"AcDbHatchViewContextData");
 constexpr std::int32_t kHatchLoopPolylineWritten = 512;
 
 void copyHatchFields(WzDbHatchScaleContextDataImpl& to, const WzDbHatchScaleContextDataImpl& from)
@@ -259,40 +257,28 @@ void WzDbHatchScaleContextData::copyContentsFrom(const WzRxObject* pSource)
     copyHatchFields(*static_cast<WzDbHatchScaleContextDataImpl*>(m_pImpl), *hatchDataRead(pData));
 }
 
-void WzDbHatchScaleContextData::writeDwgFields(WzDbDwgFiler* pFiler) const
+namespace
 {
-    WzDbAnnotScaleObjectContextData::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, HatchDataFiling{*hatchDataRead(this)}, HatchDataFieldRows{});
-}
+// The hatch's context data's filing (WzDbFiledClass.h): a DXF read starts
+// from no loops and no pattern lines, and takes its groups up to the view
+// section's marker, when there is one.
+struct HatchDataFiledClass
+{
+    using Impl = WzDbHatchScaleContextDataImpl;
+    using Rows = HatchDataFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbHatchObjectContextData";
+    static constexpr bool kLeavesFailedRead = true;
+    static constexpr bool kDxfReadsToEnd = true;
+    static HatchDataFiling filed(Impl* p) { return HatchDataFiling{*p}; }
+    static void startDxf(Impl& r)
+    {
+        r.m_loops.clear();
+        r.m_patternLines.clear();
+    }
+};
+} // namespace
 
-WzResult WzDbHatchScaleContextData::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbAnnotScaleObjectContextData::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    HatchDataFiling record{*static_cast<WzDbHatchScaleContextDataImpl*>(m_pImpl)};
-    return wzfields::readDwgRows(pFiler, record, HatchDataFieldRows{});
-}
-
-void WzDbHatchScaleContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
-    const HatchDataFiling record{*hatchDataRead(this)};
-    pFiler->writeSubclassMarker(kHatchDataMarker);
-    wzfields::writeDxfTable(pFiler, record, HatchDataFieldRows{});
-}
-
-WzResult WzDbHatchScaleContextData::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbAnnotScaleObjectContextData::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(kHatchDataMarker)) return eOk;
-    HatchDataFiling record{*static_cast<WzDbHatchScaleContextDataImpl*>(m_pImpl)};
-    record.impl.m_loops.clear();
-    record.impl.m_patternLines.clear();
-    // Up to the view section's marker, when there is one.
-    wzfields::readDxfGroupsToEnd(pFiler, record, HatchDataFieldRows{});
-    return eOk;
-}
+WZ_FILED_OBJECT(WzDbHatchScaleContextData, WzDbAnnotScaleObjectContextData, HatchDataFiledClass)
 
 const WzRxClass* WzDbHatchScaleContextData::filedStateClass() const
 {
@@ -353,33 +339,18 @@ void WzDbHatchViewContextData::copyContentsFrom(const WzRxObject* pSource)
 
 namespace
 {
-// The hatch view's context data's DWG filing (WzDbFiledClass.h).
+// The hatch view's context data's filing (WzDbFiledClass.h).
 struct HatchViewFiledClass
 {
     using Impl = WzDbHatchViewContextDataImpl;
     using Rows = HatchViewFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbHatchViewContextData";
     static constexpr bool kLeavesFailedRead = true;
+    static constexpr bool kDxfReadsToEnd = true;
 };
 } // namespace
 
-WZ_FILED_OBJECT_DWG(WzDbHatchViewContextData, WzDbHatchScaleContextData, HatchViewFiledClass)
-
-void WzDbHatchViewContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbHatchScaleContextData::writeDxfFields(pFiler);
-    const auto* p = static_cast<const WzDbHatchViewContextDataImpl*>(requireReadOpen());
-    pFiler->writeSubclassMarker(kHatchViewMarker);
-    wzfields::writeDxfTable(pFiler, *p, HatchViewFieldRows{});
-}
-
-WzResult WzDbHatchViewContextData::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbHatchScaleContextData::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(kHatchViewMarker)) return eOk;
-    wzfields::readDxfGroupsToEnd(pFiler, *static_cast<WzDbHatchViewContextDataImpl*>(m_pImpl), HatchViewFieldRows{});
-    return eOk;
-}
+WZ_FILED_OBJECT(WzDbHatchViewContextData, WzDbHatchScaleContextData, HatchViewFiledClass)
 
 const WzRxClass* WzDbHatchViewContextData::filedStateClass() const
 {
