@@ -105,6 +105,13 @@
 //   static void finishDxf(Impl&)  what a DXF read does last, once the rows
 //                                 are read (kDxfReadsToEnd,
 //                                 kDxfReadsToObjectEnd)
+//   static constexpr bool kDxfEndsWithoutMarker
+//                                 an entity's DXF read without its subclass
+//                                 marker still ends the rows (their steps'
+//                                 endDxf) on the record as it is, and answers
+//                                 what they answer (the jogged radial
+//                                 dimension's centre is the shared section's
+//                                 definition point)
 // A class without kMarker has no subclass marker of its own: its DXF part
 // is its rows alone (the context data follow their base's groups).
 //   static constexpr bool kDxfStopsAtEndOfFile
@@ -198,6 +205,21 @@ template <class Filing> constexpr WzResult dxfWithoutMarker()
         return Filing::kDxfWithoutMarker;
     else
         return eOk;
+}
+
+// What an entity's DXF read answers without its subclass marker: the rows
+// ended on the record as it is (kDxfEndsWithoutMarker), else
+// dxfWithoutMarker.
+template <class Filing, class C> WzResult readDxfWithoutMarker(C* pSelf, WzDbDxfFiler* pFiler)
+{
+    if constexpr (requires { Filing::kDxfEndsWithoutMarker; })
+    {
+        DxfEnd end(pFiler);
+        typename Filing::Rows{}(end, *static_cast<typename Filing::Impl*>(WzDbObjectImpl::getImpl(pSelf)));
+        return end.result();
+    }
+    else
+        return dxfWithoutMarker<Filing>();
 }
 
 // The rows' groups in the DXF order (kDxfOutOfOrder), with the numbers that
@@ -314,7 +336,7 @@ template <class Filing> bool atOwnSubclass(WzDbDxfFiler* pFiler)
 
 template <class Filing, class C> WzResult readDxfOwnPart(C* pSelf, WzDbDxfFiler* pFiler)
 {
-    if (!pFiler->atSubclassData(WzString(Filing::kMarker))) return dxfWithoutMarker<Filing>();
+    if (!pFiler->atSubclassData(WzString(Filing::kMarker))) return readDxfWithoutMarker<Filing>(pSelf, pFiler);
     if constexpr (requires { Filing::kDxfOutOfOrder; })
     {
         typename Filing::Impl& record = ownRecord<Filing>(pSelf);

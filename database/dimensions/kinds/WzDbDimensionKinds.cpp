@@ -255,7 +255,14 @@ struct ArcFiledClass : KindFiledClass<WzDbArcDimensionImpl, ArcRows>
     static constexpr const char16_t* kMarker = u"AcDbArcDimension";
     static void otherGroup(WzDbArcDimension*, WzDbArcDimensionImpl&, WzDbDxfFiler*, int) {}
 };
-using LargeRadialFiledClass = KindFiledClass<WzDbRadialDimensionLargeImpl, LargeRadialRows>;
+struct LargeRadialFiledClass : KindFiledClass<WzDbRadialDimensionLargeImpl, LargeRadialRows>
+{
+    // A record without the section still takes its centre from the shared
+    // one; codes the table lacks are passed over.
+    static constexpr const char16_t* kMarker = u"AcDbRadialDimensionLarge";
+    static constexpr bool kDxfEndsWithoutMarker = true;
+    static void otherGroup(WzDbRadialDimensionLarge*, WzDbRadialDimensionLargeImpl&, WzDbDxfFiler*, int) {}
+};
 
 // The kind's DXF section under its marker (a record without it keeps the
 // kind's fields); the codes its table does not take go as `other` says.
@@ -524,44 +531,23 @@ WzGePoint3d WzDb2LineAngularDimension::line1End() const { return kindRead<WzDb2L
 WzGePoint3d WzDb2LineAngularDimension::line2Start() const { return kindRead<WzDb2LineAngularDimensionImpl>(this)->m_angleVertex; }
 WzGePoint3d WzDb2LineAngularDimension::line2End() const { return kindRead<WzDb2LineAngularDimensionImpl>(this)->m_definitionPoint; }
 
-TwoLineFiling twoLineFiling(const WzDbDimension* pDim)
+namespace
 {
-    return TwoLineFiling{*kindRecord<WzDb2LineAngularDimensionImpl>(pDim), const_cast<WzDbDimension*>(pDim)};
-}
+// The 2-line kind's section (WzDbFiledClass.h): its rows file through the
+// record with the dimension beside it.
+struct TwoLineFiledClass : KindFiledClass<WzDb2LineAngularDimensionImpl, TwoLineRows>
+{
+    static constexpr const char16_t* kMarker = u"AcDb2LineAngularDimension";
+    static TwoLineFiling filed(WzDb2LineAngularDimensionImpl* p, const WzDb2LineAngularDimension* pSelf)
+    {
+        return TwoLineFiling{*p, const_cast<WzDb2LineAngularDimension*>(pSelf)};
+    }
+};
+} // namespace
 
-WzResult WzDb2LineAngularDimension::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbDimension::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    TwoLineFiling filing = twoLineFiling(this);
-    wzfields::readDwgTable(pFiler, filing, TwoLineRows{});
-    return eOk;
-}
+WZ_FILED_DWG(WzDb2LineAngularDimension, WzDbDimension, TwoLineFiledClass)
 
-void WzDb2LineAngularDimension::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbDimension::writeDwgFields(pFiler);
-    kindRead<WzDb2LineAngularDimensionImpl>(this);
-    wzfields::writeDwgTable(pFiler, twoLineFiling(this), TwoLineRows{});
-}
-
-WzResult WzDb2LineAngularDimension::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbDimension::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDb2LineAngularDimension"))) return eOk;
-    TwoLineFiling filing = twoLineFiling(this);
-    return wzfields::readDxfTable(pFiler, filing, TwoLineRows{},
-                                  [&](int code) { filing.impl.readDxfGroup(this, pFiler, code, nullptr); });
-}
-
-void WzDb2LineAngularDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbDimension::writeDxfFields(pFiler);
-    kindRead<WzDb2LineAngularDimensionImpl>(this);
-    pFiler->writeSubclassMarker(WzString(u"AcDb2LineAngularDimension"));
-    wzfields::writeDxfTable(pFiler, twoLineFiling(this), TwoLineRows{});
-}
+WZ_FILED_DXF(WzDb2LineAngularDimension, WzDbDimension, TwoLineFiledClass)
 
 // --- radial ------------------------------------------------------------------------------
 
@@ -609,24 +595,4 @@ WzGePoint3d WzDbRadialDimensionLarge::center() const { return kindRead<WzDbRadia
 
 WZ_FILED_DWG(WzDbRadialDimensionLarge, WzDbDimension, LargeRadialFiledClass)
 
-WzResult WzDbRadialDimensionLarge::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbDimension::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    WzDbRadialDimensionLargeImpl* p = kindRecord<WzDbRadialDimensionLargeImpl>(this);
-    // A record without the section still takes its centre from the shared
-    // one.
-    if (!pFiler->atSubclassData(WzString(u"AcDbRadialDimensionLarge")))
-    {
-        wzfields::DxfEnd end(pFiler);
-        LargeRadialRows{}(end, *p);
-        return end.result();
-    }
-    return wzfields::readDxfTable(pFiler, *p, LargeRadialRows{}, [](int) {});
-}
-
-void WzDbRadialDimensionLarge::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbDimension::writeDxfFields(pFiler);
-    writeKindDxf<WzDbRadialDimensionLargeImpl>(this, pFiler, u"AcDbRadialDimensionLarge", LargeRadialRows{});
-}
+WZ_FILED_DXF(WzDbRadialDimensionLarge, WzDbDimension, LargeRadialFiledClass)
