@@ -25,12 +25,15 @@ WzDbDictionaryWithDefaultImpl* defaultImpl(const WzDbDictionaryWithDefault* p)
 #define WZ_ROWS_TABLE "database/objects/WzDbDictionaryWithDefault.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
 
-// The DWG filing (WzDbFiledClass.h): a read that fails leaves what it set.
+// The filing (WzDbFiledClass.h): a DWG read that fails leaves what it set;
+// a DXF read takes the last 340 and skips the other groups.
 struct DefaultFiledClass
 {
     using Impl = WzDbDictionaryWithDefaultImpl;
     using Rows = DefaultFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbDictionaryWithDefault";
     static constexpr bool kLeavesFailedRead = true;
+    static constexpr bool kDxfReadsToEnd = true;
 };
 } // namespace
 
@@ -59,25 +62,7 @@ void WzDbDictionaryWithDefault::setDefaultId(const WzDbObjectId& id)
     defaultImpl(this)->m_defaultId = id;
 }
 
-WZ_FILED_OBJECT_DWG(WzDbDictionaryWithDefault, WzDbDictionary, DefaultFiledClass)
-
-void WzDbDictionaryWithDefault::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbDictionary::writeDxfFields(pFiler);
-    pFiler->writeString(100, WzString(u"AcDbDictionaryWithDefault"));
-    wzfields::writeDxfTable(pFiler, *defaultImpl(this), DefaultFieldRows{});
-}
-
-WzResult WzDbDictionaryWithDefault::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbDictionary::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbDictionaryWithDefault"))) return eOk;
-    // The last 340 wins; other groups are skipped.
-    wzfields::readDxfGroupsToEnd(pFiler, *defaultImpl(this), DefaultFieldRows{});
-    return eOk;
-}
+WZ_FILED_OBJECT(WzDbDictionaryWithDefault, WzDbDictionary, DefaultFiledClass)
 
 const WzRxClass* WzDbDictionaryWithDefault::filedStateClass() const
 {
