@@ -3,6 +3,7 @@
 #include "database/audit/WzAuditInfo.h"
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/objectmodel/WzDbStub.h"
@@ -235,21 +236,18 @@ namespace
 #define WZ_ROWS BlockTableFieldRows
 #define WZ_ROWS_TABLE "database/symboltables/WzDbBlockTable.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// The table's DWG part after the symbol table's (WzDbFiledClass.h): a read
+// that fails leaves what it set.
+struct BlockTableFiledClass
+{
+    using Impl = WzDbBlockTableImpl;
+    using Rows = BlockTableFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+};
 } // namespace
 
-WzResult WzDbBlockTable::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult base = WzDbSymbolTable::readDwgFields(pFiler);
-    if (base != eOk) return base;
-    return wzfields::readDwgRows(pFiler, *blocksImplOf(this), BlockTableFieldRows{});
-}
-
-void WzDbBlockTable::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    const auto* pImpl = static_cast<WzDbBlockTableImpl*>(requireReadOpen());
-    WzDbSymbolTable::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *pImpl, BlockTableFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzDbBlockTable, WzDbSymbolTable, BlockTableFiledClass)
 
 WzResult WzDbBlockTable::readDxf(WzDbDxfFiler* pFiler)
 {

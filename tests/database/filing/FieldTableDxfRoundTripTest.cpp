@@ -15,8 +15,12 @@
 
 #include "../annotation/PerClassDataFixture.h"
 #include "database/annotation/WzDbDimensionObjectContextData.h"
+#include "database/annotation/WzDbHatchContextData.h"
 #include "database/annotation/WzDbMLeaderObjectContextData.h"
 #include "database/annotation/WzDbMTextObjectContextData.h"
+#include "database/dimensions/kinds/WzDb2LineAngularDimension.h"
+#include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
+#include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/entities/WzDbGeoPositionMarker.h"
 #include "database/entities/WzDbGeoPositionMarkerImpl.h"
@@ -31,6 +35,7 @@
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderAnnotContextImpl.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
+#include "database/objects/WzDbDictionaryWithDefault.h"
 #include "database/raster/WzDbRasterImageDef.h"
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/scene/WzDbMLeaderStyleImpl.h"
@@ -365,6 +370,54 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
              p->setSecondaryBackground(someId);
              return WzDbObjectPtr(p);
          }},
+        {"hatch data",
+         [&] {
+             const auto p = WzDbHatchScaleContextData::createInstance();
+             recordOf<WzDbObjectContextDataImpl>(p.get())->m_version = 4;
+             auto* r = recordOf<WzDbHatchScaleContextDataImpl>(p.get());
+             r->m_patternScale = 2.75, r->m_patternDirection = WzGeVector3d(0.6, -0.8, 0.0);
+             WzHatchPatternLine line;
+             line.angle = -0.75, line.basePoint = WzGePoint2d(1.5, -0.25), line.offset = WzGeVector2d(0.5, 3.0);
+             line.dashes.append(0.25), line.dashes.append(-1.5);
+             r->m_patternLines.push_back(line);
+             return WzDbObjectPtr(p);
+         }},
+        {"hatch view data",
+         [&] {
+             const auto p = WzDbHatchViewContextData::createInstance();
+             recordOf<WzDbObjectContextDataImpl>(p.get())->m_version = 4;
+             auto* r = recordOf<WzDbHatchViewContextDataImpl>(p.get());
+             r->m_patternScale = 0.125, r->m_viewObjectId = someId;
+             r->m_viewDirection = WzGeVector3d(-2.0, 1.0, 2.0) / 3.0, r->m_viewAngle = -1.25, r->m_viewFlag = true;
+             return WzDbObjectPtr(p);
+         }},
+        {"dictionary with default",
+         [&] {
+             const WzSmartPtr<WzDbDictionaryWithDefault> p = WzDbDictionaryWithDefault::createObject();
+             p->setDefaultId(someId);
+             return WzDbObjectPtr(p);
+         }},
+        {"2-line angular dimension",
+         [&] {
+             const WzSmartPtr<WzDb2LineAngularDimension> p = resident<WzDb2LineAngularDimension>();
+             auto* r = recordOf<WzDb2LineAngularDimensionImpl>(p.get());
+             r->m_normal = WzGeVector3d(2.0, -1.0, 2.0) / 3.0;
+             r->m_extLine1Origin = WzGePoint3d(1.5, -2.0, 0.25), r->m_extLine2Origin = WzGePoint3d(-7.0, 3.0, 1.0);
+             r->m_angleVertex = WzGePoint3d(4.0, 4.5, -0.5), r->m_definitionPoint = WzGePoint3d(-1.0, -9.0, 2.0);
+             r->m_arcPoint = WzGePoint3d(0.5, 6.25, -3.0);
+             return WzDbObjectPtr(p);
+         },
+         true},
+        {"jogged radial dimension",
+         [&] {
+             const WzSmartPtr<WzDbRadialDimensionLarge> p = resident<WzDbRadialDimensionLarge>();
+             auto* r = recordOf<WzDbRadialDimensionLargeImpl>(p.get());
+             r->m_center = r->m_definitionPoint = WzGePoint3d(3.0, -4.0, 0.5);
+             r->m_chordPoint = WzGePoint3d(8.0, 1.0, 0.5), r->m_centerOverride = WzGePoint3d(-2.5, 0.75, 0.5);
+             r->m_jogPoint = WzGePoint3d(5.5, -1.25, 0.5);
+             return WzDbObjectPtr(p);
+         },
+         true},
         {"multiline style",
          [&] {
              const WzSmartPtr<WzDbMlineStyle> p = WzDbMlineStyle::createObject();
