@@ -112,6 +112,14 @@
 //                                 what they answer (the jogged radial
 //                                 dimension's centre is the shared section's
 //                                 definition point)
+//   static WzResult readDxfAfterRows(C*, WzDbDxfFiler*)
+//   static void writeDxfAfterRows(const C*, WzDbDxfFiler*)
+//                                 a DXF part of the class's own after its
+//                                 rows (a section of its own with no rows,
+//                                 the rotated dimension's): written after
+//                                 them, read once they are read or found
+//                                 missing; a read of the rows that failed
+//                                 ends first
 // A class without kMarker has no subclass marker of its own: its DXF part
 // is its rows alone (the context data follow their base's groups).
 //   static constexpr bool kDxfStopsAtEndOfFile
@@ -388,6 +396,21 @@ template <class Filing, class C> WzResult readDxfOwnPartAnswered(C* pSelf, WzDbD
         return readDxfOwnPart<Filing>(pSelf, pFiler);
 }
 
+// The class's DXF part after its rows, if it has one, once the rows are
+// read (their answer rows) or found missing.
+template <class Filing, class C> WzResult readDxfAfterRows(C* pSelf, WzDbDxfFiler* pFiler, WzResult rows)
+{
+    if constexpr (requires { Filing::readDxfAfterRows(pSelf, pFiler); })
+        return rows == eOk ? Filing::readDxfAfterRows(pSelf, pFiler) : rows;
+    else
+        return rows;
+}
+
+template <class Filing, class C> void writeDxfAfterRows(const C* pSelf, WzDbDxfFiler* pFiler)
+{
+    if constexpr (requires { Filing::writeDxfAfterRows(pSelf, pFiler); }) Filing::writeDxfAfterRows(pSelf, pFiler);
+}
+
 // The class's part before its rows, if it has one.
 template <class Filing, class C, class F> WzResult readBeforeRows(C* pSelf, F* pFiler)
 {
@@ -597,7 +620,8 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
         if (result != eOk) return result;                                                                   \
         result = wzfields::readBeforeRows<FILING>(this, pFiler);                                            \
         if (result != eOk) return result;                                                                   \
-        return wzfields::readDxfOwnPartAnswered<FILING>(this, pFiler);                                      \
+        return wzfields::readDxfAfterRows<FILING>(this, pFiler,                                            \
+                                                  wzfields::readDxfOwnPartAnswered<FILING>(this, pFiler)); \
     }                                                                                                       \
     void CLASS::writeDxfFields(WzDbDxfFiler* pFiler) const                                                  \
     {                                                                                                       \
@@ -606,6 +630,7 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
         if (!wzfields::writesOwnDxf<FILING>(pFiler)) return;                                                \
         wzfields::writeBeforeRows<FILING>(this, pFiler);                                                    \
         wzfields::writeDxfOwnPart<FILING>(this, pFiler);                                                    \
+        wzfields::writeDxfAfterRows<FILING>(this, pFiler);                                                  \
     }
 
 // readDxfFieldsR12: the entity opened for writing, then the rows;

@@ -210,13 +210,6 @@ static_assert(ArcRows::kDxfRanks == 9);
 static_assert(LargeRadialRows::kDxfRanks == 4);
 static_assert(DiametricRows::kDxfRanks == 2);
 
-// What a kind's section does with a code its table does not take.
-enum class OtherGroups
-{
-    Skip,    // passed over
-    Common,  // the entity's common groups
-};
-
 // The section of a kind after the shared one (WzDbFiledClass.h): DWG, and
 // DXF under the kind's marker (a record without it keeps the kind's fields).
 template <class I, class R> struct KindFiledClass
@@ -224,7 +217,6 @@ template <class I, class R> struct KindFiledClass
     using Impl = I;
     using Rows = R;
 };
-using RotatedFiledClass = KindFiledClass<WzDbRotatedDimensionImpl, RotatedRows>;
 struct AlignedFiledClass : KindFiledClass<WzDbAlignedDimensionImpl, AlignedRows>
 {
     static constexpr const char16_t* kMarker = u"AcDbAlignedDimension";
@@ -264,24 +256,23 @@ struct LargeRadialFiledClass : KindFiledClass<WzDbRadialDimensionLargeImpl, Larg
     static void otherGroup(WzDbRadialDimensionLarge*, WzDbRadialDimensionLargeImpl&, WzDbDxfFiler*, int) {}
 };
 
-// The kind's DXF section under its marker (a record without it keeps the
-// kind's fields); the codes its table does not take go as `other` says.
-template <class Impl, class Rows>
-WzResult readKindDxf(WzDbDimension* pDim, WzDbDxfFiler* pFiler, const char16_t* marker, Rows rows, OtherGroups other)
+// The rotated kind files the aligned kind's section, then a section of its
+// own that holds no fields: its groups go to the entity's common groups.
+struct RotatedFiledClass : KindFiledClass<WzDbRotatedDimensionImpl, RotatedRows>
 {
-    if (!pFiler->atSubclassData(WzString(marker))) return eOk;
-    Impl* p = kindRecord<Impl>(pDim);
-    return wzfields::readDxfTable(pFiler, *p, rows, [&](int code) {
-        if (other == OtherGroups::Common) p->readDxfGroup(pDim, pFiler, code, nullptr);
-    });
-}
-
-template <class Impl, class Rows>
-void writeKindDxf(const WzDbDimension* pDim, WzDbDxfFiler* pFiler, const char16_t* marker, Rows rows)
-{
-    pFiler->writeSubclassMarker(WzString(marker));
-    wzfields::writeDxfTable(pFiler, *kindRead<Impl>(pDim), rows);
-}
+    static constexpr const char16_t* kMarker = u"AcDbAlignedDimension";
+    static WzResult readDxfAfterRows(WzDbRotatedDimension* pSelf, WzDbDxfFiler* pFiler)
+    {
+        if (!pFiler->atSubclassData(WzString(u"AcDbRotatedDimension"))) return eOk;
+        WzDbRotatedDimensionImpl* p = kindRecord<WzDbRotatedDimensionImpl>(pSelf);
+        return wzfields::readDxfTable(pFiler, *p, RotatedSectionRows{},
+                                      [&](int code) { p->readDxfGroup(pSelf, pFiler, code, nullptr); });
+    }
+    static void writeDxfAfterRows(const WzDbRotatedDimension*, WzDbDxfFiler* pFiler)
+    {
+        pFiler->writeSubclassMarker(WzString(u"AcDbRotatedDimension"));
+    }
+};
 } // namespace
 
 // --- R12 groups of the classic kinds ---------------------------------------------------
@@ -486,23 +477,7 @@ double WzDbRotatedDimension::rotation() const { return kindRead<WzDbRotatedDimen
 
 WZ_FILED_DWG(WzDbRotatedDimension, WzDbDimension, RotatedFiledClass)
 
-WzResult WzDbRotatedDimension::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    WzResult result = WzDbDimension::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    result = readKindDxf<WzDbRotatedDimensionImpl>(this, pFiler, u"AcDbAlignedDimension", RotatedRows{},
-                                                  OtherGroups::Common);
-    if (result != eOk) return result;
-    return readKindDxf<WzDbRotatedDimensionImpl>(this, pFiler, u"AcDbRotatedDimension", RotatedSectionRows{},
-                                                 OtherGroups::Common);
-}
-
-void WzDbRotatedDimension::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbDimension::writeDxfFields(pFiler);
-    writeKindDxf<WzDbRotatedDimensionImpl>(this, pFiler, u"AcDbAlignedDimension", RotatedRows{});
-    pFiler->writeSubclassMarker(WzString(u"AcDbRotatedDimension"));
-}
+WZ_FILED_DXF(WzDbRotatedDimension, WzDbDimension, RotatedFiledClass)
 
 // --- aligned -----------------------------------------------------------------------------
 

@@ -21,6 +21,7 @@
 #include "database/dimensions/kinds/WzDb2LineAngularDimension.h"
 #include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
 #include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
+#include "database/dimensions/kinds/WzDbRotatedDimension.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/entities/WzDbGeoPositionMarker.h"
 #include "database/entities/WzDbGeoPositionMarkerImpl.h"
@@ -405,6 +406,15 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
              r->m_extLine1Origin = WzGePoint3d(1.5, -2.0, 0.25), r->m_extLine2Origin = WzGePoint3d(-7.0, 3.0, 1.0);
              r->m_angleVertex = WzGePoint3d(4.0, 4.5, -0.5), r->m_definitionPoint = WzGePoint3d(-1.0, -9.0, 2.0);
              r->m_arcPoint = WzGePoint3d(0.5, 6.25, -3.0);
+             return WzDbObjectPtr(p);
+         },
+         true},
+        {"rotated dimension",
+         [&] {
+             const WzSmartPtr<WzDbRotatedDimension> p = resident<WzDbRotatedDimension>();
+             auto* r = recordOf<WzDbRotatedDimensionImpl>(p.get());
+             r->m_extLine1Origin = WzGePoint3d(-3.5, 2.0, 0.0), r->m_extLine2Origin = WzGePoint3d(6.0, -1.25, 0.0);
+             r->m_definitionPoint = WzGePoint3d(1.0, 7.5, 0.0), r->m_rotation = -0.625, r->m_obliqueAngle = 0.375;
              return WzDbObjectPtr(p);
          },
          true},
