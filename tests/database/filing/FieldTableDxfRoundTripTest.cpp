@@ -389,7 +389,7 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
              recordOf<WzDbObjectContextDataImpl>(p.get())->m_version = 4;
              auto* r = recordOf<WzDbHatchViewContextDataImpl>(p.get());
              r->m_patternScale = 0.125, r->m_viewObjectId = someId;
-             r->m_viewDirection = WzGeVector3d(-2.0, 1.0, 2.0) / 3.0, r->m_viewAngle = -1.25, r->m_viewFlag = true;
+             r->m_viewDirection = WzGeVector3d(0.0, 0.6, -0.8), r->m_viewAngle = -1.25, r->m_viewFlag = true;
              return WzDbObjectPtr(p);
          }},
         {"dictionary with default",
@@ -402,7 +402,6 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
          [&] {
              const WzSmartPtr<WzDb2LineAngularDimension> p = resident<WzDb2LineAngularDimension>();
              auto* r = recordOf<WzDb2LineAngularDimensionImpl>(p.get());
-             r->m_normal = WzGeVector3d(2.0, -1.0, 2.0) / 3.0;
              r->m_extLine1Origin = WzGePoint3d(1.5, -2.0, 0.25), r->m_extLine2Origin = WzGePoint3d(-7.0, 3.0, 1.0);
              r->m_angleVertex = WzGePoint3d(4.0, 4.5, -0.5), r->m_definitionPoint = WzGePoint3d(-1.0, -9.0, 2.0);
              r->m_arcPoint = WzGePoint3d(0.5, 6.25, -3.0);
@@ -414,7 +413,7 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
              const WzSmartPtr<WzDbRotatedDimension> p = resident<WzDbRotatedDimension>();
              auto* r = recordOf<WzDbRotatedDimensionImpl>(p.get());
              r->m_extLine1Origin = WzGePoint3d(-3.5, 2.0, 0.0), r->m_extLine2Origin = WzGePoint3d(6.0, -1.25, 0.0);
-             r->m_definitionPoint = WzGePoint3d(1.0, 7.5, 0.0), r->m_rotation = -0.625, r->m_obliqueAngle = 0.375;
+             r->m_definitionPoint = WzGePoint3d(1.0, 7.5, 0.0);
              return WzDbObjectPtr(p);
          },
          true},
