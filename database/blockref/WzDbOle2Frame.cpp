@@ -10,6 +10,7 @@
 #include "database/blockref/WzOleItemInitStream.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/raster/WzDbRasterImage.h"
@@ -391,48 +392,25 @@ struct OleFrameItemData
 #define WZ_ROWS OleFrameFieldRows
 #define WZ_ROWS_TABLE "database/blockref/WzDbOle2Frame.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// The frame's filing (WzDbFiledClass.h): each read opens it first; a DWG
+// read keeps what it read before a damaged part; a DXF read starts from the
+// output quality 1, reads over the groups no row takes and ends at item data
+// it refuses.
+struct OleFrameFiledClass
+{
+    using Impl = WzDbOle2FrameImpl;
+    using Rows = OleFrameFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbOle2Frame";
+    static constexpr bool kDwgReadOpens = true;
+    static constexpr bool kDxfReadOpens = true;
+    static constexpr bool kLeavesFailedRead = true;
+    static constexpr bool kDxfStopsWhenRefused = true;
+    static OleFrameFiled filed(WzDbOle2FrameImpl* p, const WzDbOle2Frame* pSelf) { return OleFrameFiled(pSelf, p); }
+    static void startDxf(WzDbOle2FrameImpl& r) { r.m_outputQuality = 1; }
+};
 } // namespace
 
-// A DWG read keeps what it read before a damaged part.
-WzResult WzDbOle2Frame::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    OleFrameFiled filed(this, oleRecord(this));
-    return wzfields::readDwgRows(pFiler, filed, OleFrameFieldRows{});
-}
+WZ_FILED_DWG(WzDbOle2Frame, WzDbEntity, OleFrameFiledClass)
 
-void WzDbOle2Frame::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    const OleFrameFiled filed(this, oleRead(this));
-    wzfields::writeDwgTable(pFiler, filed, OleFrameFieldRows{});
-}
-
-// Groups no row takes are read over.
-WzResult WzDbOle2Frame::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbEntity::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbOle2Frame"))) return eOk;
-    OleFrameFiled filed(this, oleRecord(this));
-    filed.p->m_outputQuality = 1;
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        wzfields::readDxfGroupRows(pFiler, code, filed, OleFrameFieldRows{});
-        if (filed.result != eOk) return filed.result;
-    }
-    return eOk;
-}
-
-void WzDbOle2Frame::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFields(pFiler);
-    const OleFrameFiled filed(this, oleRead(this));
-    pFiler->writeSubclassMarker(WzString(u"AcDbOle2Frame"));
-    wzfields::writeDxfTable(pFiler, filed, OleFrameFieldRows{});
-}
+WZ_FILED_DXF(WzDbOle2Frame, WzDbEntity, OleFrameFiledClass)

@@ -120,6 +120,13 @@
 //                                 them, read once they are read or found
 //                                 missing; a read of the rows that failed
 //                                 ends first
+//   static constexpr bool kDxfStopsWhenRefused
+//                                 an entity's DXF read takes its groups as
+//                                 they come to the end of its subclass (the
+//                                 ones no row takes passed over, after
+//                                 startDxf) and stops at the first that a
+//                                 step refused, answering the filed record's
+//                                 `result` (the OLE frame's item data)
 // A class without kMarker has no subclass marker of its own: its DXF part
 // is its rows alone (the context data follow their base's groups).
 //   static constexpr bool kDxfStopsAtEndOfFile
@@ -342,6 +349,24 @@ template <class Filing> bool atOwnSubclass(WzDbDxfFiler* pFiler)
         return true;
 }
 
+// The class's DXF groups as they come up to the first a step refused
+// (kDxfStopsWhenRefused).
+template <class Filing, class C> WzResult readDxfUntilRefused(C* pSelf, WzDbDxfFiler* pFiler)
+{
+    typename Filing::Impl& record = ownRecord<Filing>(pSelf);
+    if constexpr (requires { Filing::startDxf(record); }) Filing::startDxf(record);
+    return withFiled<Filing>(record, pSelf, pFiler, [&](auto& filed) -> WzResult {
+        while (!pFiler->atEndOfSubclass())
+        {
+            const int code = pFiler->nextGroupCode();
+            if (code == -1) break;
+            readDxfGroupRows(pFiler, code, filed, dxfRows<Filing>());
+            if (filed.result != eOk) return filed.result;
+        }
+        return eOk;
+    });
+}
+
 template <class Filing, class C> WzResult readDxfOwnPart(C* pSelf, WzDbDxfFiler* pFiler)
 {
     if (!pFiler->atSubclassData(WzString(Filing::kMarker))) return readDxfWithoutMarker<Filing>(pSelf, pFiler);
@@ -361,6 +386,8 @@ template <class Filing, class C> WzResult readDxfOwnPart(C* pSelf, WzDbDxfFiler*
             return result;
         });
     }
+    else if constexpr (requires { Filing::kDxfStopsWhenRefused; })
+        return readDxfUntilRefused<Filing>(pSelf, pFiler);
     else
         return readGroupsOwnPart<Filing, false>(pSelf, pFiler, [&](auto& record, auto other, auto start) {
             return readDxfTable(pFiler, record, dxfRows<Filing>(), other, start);
