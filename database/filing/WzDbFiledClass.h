@@ -120,13 +120,19 @@
 //                                 them, read once they are read or found
 //                                 missing; a read of the rows that failed
 //                                 ends first
-//   static constexpr bool kDxfStopsWhenRefused
-//                                 an entity's DXF read takes its groups as
-//                                 they come to the end of its subclass (the
-//                                 ones no row takes passed over, after
-//                                 startDxf) and stops at the first that a
-//                                 step refused, answering the filed record's
-//                                 `result` (the OLE frame's item data)
+//   static constexpr bool kDxfReadsToSubclassEnd
+//                                 a DXF read takes the rows' groups as they
+//                                 come up to the end of the class's subclass
+//                                 (the groups no row takes passed over, no
+//                                 value refused or put back), after startDxf;
+//                                 with kDxfStopsWhenRefused it stops at the
+//                                 first group a step refused and answers the
+//                                 filed record's `result` (the OLE frame's
+//                                 item data)
+//   static void finishDxfFiled(F&)
+//                                 with kDxfReadsToSubclassEnd, what the read
+//                                 does last with the filed record (the layout
+//                                 of a file rebuilds its viewport lists)
 // A class without kMarker has no subclass marker of its own: its DXF part
 // is its rows alone (the context data follow their base's groups).
 //   static constexpr bool kDxfStopsAtEndOfFile
@@ -349,22 +355,23 @@ template <class Filing> bool atOwnSubclass(WzDbDxfFiler* pFiler)
         return true;
 }
 
-// The class's DXF groups as they come up to the first a step refused
-// (kDxfStopsWhenRefused).
-template <class Filing, class C> WzResult readDxfUntilRefused(C* pSelf, WzDbDxfFiler* pFiler)
+// The rows' groups as they come up to the end of the subclass
+// (kDxfReadsToSubclassEnd), into the record they visit.
+template <class Filing, class C, class F> WzResult readDxfToSubclassEnd(C* pSelf, WzDbDxfFiler* pFiler, F& filed)
 {
-    typename Filing::Impl& record = ownRecord<Filing>(pSelf);
-    if constexpr (requires { Filing::startDxf(record); }) Filing::startDxf(record);
-    return withFiled<Filing>(record, pSelf, pFiler, [&](auto& filed) -> WzResult {
-        while (!pFiler->atEndOfSubclass())
+    if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); }) Filing::startDxf(ownRecord<Filing>(pSelf));
+    while (!pFiler->atEndOfSubclass())
+    {
+        const int code = pFiler->nextGroupCode();
+        if (code == -1) break;
+        readDxfGroupRows(pFiler, code, filed, dxfRows<Filing>());
+        if constexpr (requires { Filing::kDxfStopsWhenRefused; })
         {
-            const int code = pFiler->nextGroupCode();
-            if (code == -1) break;
-            readDxfGroupRows(pFiler, code, filed, dxfRows<Filing>());
             if (filed.result != eOk) return filed.result;
         }
-        return eOk;
-    });
+    }
+    if constexpr (requires { Filing::finishDxfFiled(filed); }) Filing::finishDxfFiled(filed);
+    return eOk;
 }
 
 template <class Filing, class C> WzResult readDxfOwnPart(C* pSelf, WzDbDxfFiler* pFiler)
@@ -386,8 +393,9 @@ template <class Filing, class C> WzResult readDxfOwnPart(C* pSelf, WzDbDxfFiler*
             return result;
         });
     }
-    else if constexpr (requires { Filing::kDxfStopsWhenRefused; })
-        return readDxfUntilRefused<Filing>(pSelf, pFiler);
+    else if constexpr (requires { Filing::kDxfReadsToSubclassEnd; })
+        return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf, pFiler,
+                                 [&](auto& filed) { return readDxfToSubclassEnd<Filing>(pSelf, pFiler, filed); });
     else
         return readGroupsOwnPart<Filing, false>(pSelf, pFiler, [&](auto& record, auto other, auto start) {
             return readDxfTable(pFiler, record, dxfRows<Filing>(), other, start);
@@ -521,6 +529,8 @@ template <class Filing, class C, class F> WzResult readDxfObjectRows(C* pSelf, W
     }
     else if constexpr (requires { Filing::kDxfOutOfOrder; })
         return readDxfRowsInOrder<Filing>(pFiler, filed);
+    else if constexpr (requires { Filing::kDxfReadsToSubclassEnd; })
+        return readDxfToSubclassEnd<Filing>(pSelf, pFiler, filed);
     else if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
         return readDxfTable(pFiler, filed, dxfRows<Filing>(), [](int) {},
                             [&] { Filing::startDxf(ownRecord<Filing>(pSelf)); });

@@ -207,7 +207,7 @@ struct LayoutViewportListsStep
 #define WZ_ROWS_TABLE "database/layouts/WzDbLayout.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
 
-// The DWG filing (WzDbFiledClass.h): a write brings the viewport lists in
+// The filing (WzDbFiledClass.h): a DWG write brings the viewport lists in
 // step first (not for an id translation); a read starts from an empty list
 // B and leaves what it set when it fails.
 struct LayoutFiledClass
@@ -220,6 +220,15 @@ struct LayoutFiledClass
         return LayoutFiling{*p, pSelf, pFiler};
     }
     static void startDwg(WzDbLayoutImpl& r) { r.m_listB.setLogicalLength(0); }
+    // DXF: the lists start empty, groups no row takes are passed over, and
+    // a file's layout rebuilds its viewport lists from what it read.
+    static constexpr const char16_t* kMarker = u"AcDbLayout";
+    static constexpr bool kDxfReadsToSubclassEnd = true;
+    static void startDxf(WzDbLayoutImpl& r) { r.resetLists(); }
+    static void finishDxfFiled(const LayoutFiling& r)
+    {
+        if (r.file) r.pLayout->rebuildViewportLists();
+    }
     static void beforeDwgWrite(const WzDbLayout* pSelf, WzDbDwgFiler* pFiler)
     {
         if (pFiler->kind() != WzDbFiler::IdTranslationFiler) pSelf->refreshViewportLists();
@@ -234,30 +243,7 @@ const WzRxClass* WzDbLayout::filedStateClass() const
 
 WZ_FILED_DWG(WzDbLayout, WzDbPlotSettings, LayoutFiledClass)
 
-WzResult WzDbLayout::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbPlotSettings::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbLayout"))) return eOk;
-    LayoutFiling filing{*layoutFiled(this), this, pFiler};
-    filing.self.resetLists();
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        // Groups no row takes are passed over.
-        wzfields::readDxfGroupRows(pFiler, code, filing, LayoutFieldRows{});
-    }
-    if (filing.file) rebuildViewportLists();
-    return eOk;
-}
-
-void WzDbLayout::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbPlotSettings::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbLayout"));
-    wzfields::writeDxfTable(pFiler, LayoutFiling{*layoutFiled(this), this, pFiler}, LayoutFieldRows{});
-}
+WZ_FILED_OBJECT_DXF(WzDbLayout, WzDbPlotSettings, LayoutFiledClass)
 
 // --- audit -------------------------------------------------------------------------------
 

@@ -96,7 +96,12 @@ struct PlotSettingsFiledClass
 {
     using Impl = WzDbPlotSettingsImpl;
     using Rows = PlotSettingsFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbPlotSettings";
     static constexpr bool kLeavesFailedRead = true;
+    // DXF: the shade plot's defaults first; groups no row takes are passed
+    // over.
+    static constexpr bool kDxfReadsToSubclassEnd = true;
+    static void startDxf(WzDbPlotSettingsImpl& r) { setShadePlotDefaults(r); }
     static PlotSettingsFiling filed(WzDbPlotSettingsImpl* p, const WzDbPlotSettings* pSelf, const WzDbFiler* pFiler)
     {
         return PlotSettingsFiling{*p, pSelf, pFiler};
@@ -109,33 +114,7 @@ const WzRxClass* WzDbPlotSettings::filedStateClass() const
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), WzDbPlotSettings::desc());
 }
 
-WZ_FILED_OBJECT_DWG(WzDbPlotSettings, WzDbObject, PlotSettingsFiledClass)
-
-WzResult WzDbPlotSettings::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbPlotSettings"))) return eOk;
-    PlotSettingsFiling filing{*plotFiled(this), this, pFiler};
-    setShadePlotDefaults(filing.self);
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        // Groups no row takes are passed over.
-        wzfields::readDxfGroupRows(pFiler, code, filing, PlotSettingsFieldRows{});
-    }
-    return eOk;
-}
-
-void WzDbPlotSettings::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbPlotSettings"));
-    wzfields::writeDxfTable(pFiler, PlotSettingsFiling{*plotFiled(this), this, pFiler}, PlotSettingsFieldRows{});
-}
+WZ_FILED_OBJECT(WzDbPlotSettings, WzDbObject, PlotSettingsFiledClass)
 
 // --- conversions for older versions ------------------------------------------------------------
 
