@@ -90,7 +90,7 @@ struct PlotShadeDefaultsStep
 #define WZ_ROWS_TABLE "database/layouts/WzDbPlotSettings.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
 
-// The DWG filing (WzDbFiledClass.h): the rows visit a PlotSettingsFiling,
+// The filing (WzDbFiledClass.h): the rows visit a PlotSettingsFiling,
 // which takes the filer's database; a read that fails leaves what it set.
 struct PlotSettingsFiledClass
 {
