@@ -342,12 +342,6 @@ void WzDbAbstractViewTableRecord::setUcs(const WzDbObjectId& ucsRecordId)
     viewImplOf(this)->m_baseUcsId = WzDbObjectId();
 }
 
-WzResult WzDbAbstractViewTableRecord::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    return WzDbSymbolTableRecord::readDwgFields(pFiler);
-}
-
 std::uint32_t WzDbAbstractViewTableRecord::subSetAttributes(WzGiDrawableTraits* pTraits)
 {
     requireReadOpen();

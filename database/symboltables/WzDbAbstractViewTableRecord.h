@@ -93,7 +93,6 @@ class WzDbAbstractViewTableRecord : public WzDbSymbolTableRecord
     // The origin and axes of a UCS record; named UCS id := the record's.
     void setUcs(const WzDbObjectId& ucsRecordId);
 
-    WzResult readDwgFields(WzDbDwgFiler* pFiler) override;
     // The view parameters pass to the viewport traits (visual style, sun,
     // background, lighting, brightness and contrast).
     std::uint32_t subSetAttributes(WzGiDrawableTraits* pTraits) override;
