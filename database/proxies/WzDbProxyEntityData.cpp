@@ -2,6 +2,7 @@
 
 #include "database/entities/WzDbEntity.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -16,7 +17,7 @@ WZ_DB_DEFINE_CREATOR(AcDbProxyEntityData, &WzDbProxyEntityData::pseudoConstructo
 namespace
 {
 const char16_t* const kProxyDataKey = u"ACAD_PROXY_DATA";
-const char16_t* const kProxyDataMarker = u"AcDbProxyEntityData";
+constexpr const char16_t* kProxyDataMarker = u"AcDbProxyEntityData";
 
 WzDbProxyEntityDataImpl* proxyDataImpl(const WzDbProxyEntityData* p)
 {
@@ -37,7 +38,18 @@ struct ProxyEntityDataFiling
 #define WZ_ROWS_TABLE "database/proxies/WzDbProxyEntityData.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
 
-ProxyEntityDataFiling proxyEntityDataFiling(const WzDbProxyEntityData* p) { return ProxyEntityDataFiling{*proxyDataImpl(p)}; }
+// The filing (WzDbFiledClass.h): a DWG read that fails leaves what it set;
+// a DXF read passes the groups no row takes over up to the end of the
+// object (its extended data left for the object's reader).
+struct ProxyEntityDataFiledClass
+{
+    using Impl = WzDbProxyEntityDataImpl;
+    using Rows = ProxyEntityDataRows;
+    static constexpr const char16_t* kMarker = kProxyDataMarker;
+    static constexpr bool kLeavesFailedRead = true;
+    static constexpr bool kDxfReadsToObjectEnd = true;
+    static ProxyEntityDataFiling filed(WzDbProxyEntityDataImpl* p) { return ProxyEntityDataFiling{*p}; }
+};
 } // namespace
 
 WzDbProxyEntityData::WzDbProxyEntityData(WzDbProxyEntityDataImpl* pImpl) noexcept : WzDbObject(pImpl) {}
@@ -92,47 +104,7 @@ const WzRxClass* WzDbProxyEntityData::filedStateClass() const
     return filedThrough(WzDbObject::filedStateClass(), WzDbObject::desc(), desc());
 }
 
-void WzDbProxyEntityData::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, proxyEntityDataFiling(this), ProxyEntityDataRows{});
-}
-
-WzResult WzDbProxyEntityData::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen();
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    ProxyEntityDataFiling filing = proxyEntityDataFiling(this);
-    return wzfields::readDwgRows(pFiler, filing, ProxyEntityDataRows{});
-}
-
-void WzDbProxyEntityData::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeString(100, WzString(kProxyDataMarker));
-    wzfields::writeDxfTable(pFiler, proxyEntityDataFiling(this), ProxyEntityDataRows{});
-}
-
-WzResult WzDbProxyEntityData::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen();
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(kProxyDataMarker))) return eOk;
-    ProxyEntityDataFiling filing = proxyEntityDataFiling(this);
-    // Other groups are passed over up to the end of the object (its
-    // extended data left for the object's reader).
-    while (!pFiler->atEndOfObject() && !pFiler->atExtendedData())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        wzfields::readDxfGroupRows(pFiler, code, filing, ProxyEntityDataRows{});
-    }
-    return eOk;
-}
+WZ_FILED_OBJECT(WzDbProxyEntityData, WzDbObject, ProxyEntityDataFiledClass)
 
 void WzDbProxyEntityData::applyAfterLoad(WzDbEntity* pEntity)
 {
