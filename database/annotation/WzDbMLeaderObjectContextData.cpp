@@ -85,29 +85,18 @@ void WzDbMLeaderObjectContextData::copyContentsFrom(const WzRxObject* pSource)
 
 namespace
 {
-// The multileader's context data's DWG filing (WzDbFiledClass.h).
+// The multileader's context data's filing (WzDbFiledClass.h): in DXF the
+// context block follows the base's groups without a marker of its own.
 struct MLeaderDataFiledClass
 {
     using Impl = WzDbMLeaderObjectContextDataImpl;
     using Rows = MLeaderDataFieldRows;
     static constexpr bool kLeavesFailedRead = true;
+    static WzResult readDxfRecord(WzDbDxfFiler* pFiler, Impl& r) { return MLeaderDataRecord::readBlockDxf(pFiler, r); }
 };
 } // namespace
 
-WZ_FILED_OBJECT_DWG(WzDbMLeaderObjectContextData, WzDbAnnotScaleObjectContextData, MLeaderDataFiledClass)
-
-void WzDbMLeaderObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbAnnotScaleObjectContextData::writeDxfFields(pFiler);
-    wzfields::writeDxfTable(pFiler, *mleaderDataImpl(this), MLeaderDataFieldRows{});
-}
-
-WzResult WzDbMLeaderObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbAnnotScaleObjectContextData::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    return MLeaderDataRecord::readBlockDxf(pFiler, *mleaderDataImpl(this));
-}
+WZ_FILED_OBJECT(WzDbMLeaderObjectContextData, WzDbAnnotScaleObjectContextData, MLeaderDataFiledClass)
 
 const WzRxClass* WzDbMLeaderObjectContextData::filedStateClass() const
 {

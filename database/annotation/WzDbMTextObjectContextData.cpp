@@ -415,30 +415,19 @@ void WzDbMTextAttributeObjectContextData::copyContentsFrom(const WzRxObject* pSo
 
 namespace
 {
-// The multiline attribute's context data's DWG filing (WzDbFiledClass.h).
+// The multiline attribute's context data's filing (WzDbFiledClass.h): in
+// DXF its 290 is one of the text data's groups (read by the text data up to
+// the embedded object), and its own read is the embedded object.
 struct MAttDataFiledClass
 {
     using Impl = WzDbMTextAttributeObjectContextDataImpl;
     using Rows = MAttDataFieldRows;
     static constexpr bool kLeavesFailedRead = true;
+    static WzResult readDxfRecord(WzDbDxfFiler* pFiler, Impl& r) { return MAttDataEmbedded::readEmbeddedDxf(pFiler, r); }
 };
 } // namespace
 
-WZ_FILED_OBJECT_DWG(WzDbMTextAttributeObjectContextData, WzDbTextObjectContextData, MAttDataFiledClass)
-
-void WzDbMTextAttributeObjectContextData::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbTextObjectContextData::writeDxfFields(pFiler);
-    wzfields::writeDxfTable(pFiler, *mattDataRead(this), MAttDataFieldRows{});
-}
-
-WzResult WzDbMTextAttributeObjectContextData::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    // The text groups (read by the text data up to the embedded object).
-    const WzResult result = WzDbTextObjectContextData::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    return MAttDataEmbedded::readEmbeddedDxf(pFiler, *static_cast<MAttDataRecord*>(m_pImpl));
-}
+WZ_FILED_OBJECT(WzDbMTextAttributeObjectContextData, WzDbTextObjectContextData, MAttDataFiledClass)
 
 const WzRxClass* WzDbMTextAttributeObjectContextData::filedStateClass() const
 {

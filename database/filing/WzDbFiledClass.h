@@ -133,6 +133,13 @@
 //                                 with kDxfReadsToSubclassEnd, what the read
 //                                 does last with the filed record (the layout
 //                                 of a file rebuilds its viewport lists)
+//   static WzResult readDxfRecord(WzDbDxfFiler*, F& filed)
+//                                 an object's DXF read of its part in one
+//                                 piece by the record, in place of the rows,
+//                                 where the groups it reads are not the rows'
+//                                 (the multileader data's context block, the
+//                                 multiline attribute data's embedded object);
+//                                 the rows write them
 // A class without kMarker has no subclass marker of its own: its DXF part
 // is its rows alone (the context data follow their base's groups).
 //   static constexpr bool kDxfStopsAtEndOfFile
@@ -509,7 +516,9 @@ template <class Filing> constexpr bool stopsAtEmbedded()
 // are passed over.
 template <class Filing, class C, class F> WzResult readDxfObjectRows(C* pSelf, WzDbDxfFiler* pFiler, F& filed)
 {
-    if constexpr (requires { Filing::kDxfReadsToEnd; })
+    if constexpr (requires { Filing::readDxfRecord(pFiler, filed); })
+        return Filing::readDxfRecord(pFiler, filed);
+    else if constexpr (requires { Filing::kDxfReadsToEnd; })
     {
         if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
             Filing::startDxf(ownRecord<Filing>(pSelf));

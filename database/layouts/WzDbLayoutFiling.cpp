@@ -24,11 +24,6 @@
 
 namespace
 {
-WzDbLayoutImpl* layoutFiled(const WzDbLayout* p)
-{
-    return static_cast<WzDbLayoutImpl*>(WzDbObjectImpl::getImpl(p));
-}
-
 bool isModelBlock(const WzDbObjectId& blockId)
 {
     WzDbDatabase* pDb = blockId.database();

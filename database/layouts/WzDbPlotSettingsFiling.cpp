@@ -15,11 +15,6 @@
 
 namespace
 {
-WzDbPlotSettingsImpl* plotFiled(const WzDbPlotSettings* p)
-{
-    return static_cast<WzDbPlotSettingsImpl*>(WzDbObjectImpl::getImpl(p));
-}
-
 WzDbDatabase* plotFilingDatabase(const WzDbFiler* pFiler, const WzDbObject* pObject)
 {
     WzDbDatabase* pDb = pFiler->database();
