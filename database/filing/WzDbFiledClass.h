@@ -46,8 +46,9 @@
 //   static void store(const F&, Impl&)
 //                                 what a read that succeeded gives the
 //                                 class's record from the filed record (an
-//                                 object's DWG and DXF reads), where the
-//                                 filed record is a copy
+//                                 object's DWG and DXF reads, an entity's DWG
+//                                 and DXF reads but not its R12 read), where
+//                                 the filed record is a copy
 //   static void otherGroup(C*, Impl&, WzDbDxfFiler*, int code)
 //                                 a DXF or R12 group no row takes, in place
 //                                 of the entity's common groups
@@ -404,8 +405,13 @@ template <class Filing, class C> WzResult readDxfOwnPart(C* pSelf, WzDbDxfFiler*
         return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf, pFiler,
                                  [&](auto& filed) { return readDxfToSubclassEnd<Filing>(pSelf, pFiler, filed); });
     else
-        return readGroupsOwnPart<Filing, false>(pSelf, pFiler, [&](auto& record, auto other, auto start) {
-            return readDxfTable(pFiler, record, dxfRows<Filing>(), other, start);
+        return readGroupsOwnPart<Filing, false>(pSelf, pFiler, [&](auto& filed, auto other, auto start) {
+            const WzResult result = readDxfTable(pFiler, filed, dxfRows<Filing>(), other, start);
+            if constexpr (requires { Filing::store(filed, ownRecord<Filing>(pSelf)); })
+            {
+                if (result == eOk) Filing::store(filed, ownRecord<Filing>(pSelf));
+            }
+            return result;
         });
 }
 

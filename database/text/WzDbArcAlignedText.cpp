@@ -10,6 +10,7 @@
 #include "database/curves/WzDbArc.h"
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/mtext/WzDbTextStyleRef.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -291,11 +292,7 @@ public:
     }
     ArcTextTextsKept(const ArcTextTextsKept&) = delete;
     ArcTextTextsKept& operator=(const ArcTextTextsKept&) = delete;
-    WzResult keepIf(WzResult result)
-    {
-        m_bKeep = result == eOk;
-        return result;
-    }
+    void keep() { m_bKeep = true; }
 
 private:
     WzDbArcAlignedTextImpl& m_r;
@@ -305,43 +302,33 @@ private:
     WzCmEntityColor m_color;
     bool m_bKeep = false;
 };
+
+// What a read visits: the filed values and the texts, put back unless the
+// read succeeds.
+struct ArcTextReadFiling : ArcTextFiling
+{
+    explicit ArcTextReadFiling(WzDbArcAlignedTextImpl& r) : ArcTextFiling{r}, kept(r) {}
+    ArcTextTextsKept kept;
+};
+
+// The filing (WzDbFiledClass.h): a read that succeeds keeps its texts and
+// drops the laid-out characters; DXF groups no row takes go to the entity's
+// common groups.
+struct ArcTextFiledClass
+{
+    using Impl = WzDbArcAlignedTextImpl;
+    using Rows = ArcTextFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbArcAlignedText";
+    static ArcTextReadFiling filed(WzDbArcAlignedTextImpl* p, WzDbArcAlignedText*) { return ArcTextReadFiling(*p); }
+    static ArcTextFiling filed(WzDbArcAlignedTextImpl* p, const WzDbArcAlignedText*) { return ArcTextFiling{*p}; }
+    static void store(ArcTextReadFiling& filed, WzDbArcAlignedTextImpl& r)
+    {
+        filed.kept.keep();
+        r.m_charLayout.setLogicalLength(0);
+    }
+};
 } // namespace
 
-WzResult WzDbArcAlignedText::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    WzDbArcAlignedTextImpl* p = arcTextWrite(this);
-    ArcTextTextsKept kept(*p);
-    ArcTextFiling filing{*p};
-    const WzResult read = kept.keepIf(wzfields::readDwgTable(pFiler, filing, ArcTextFieldRows{}));
-    if (read == eOk) p->m_charLayout.setLogicalLength(0);
-    return read;
-}
+WZ_FILED_DWG(WzDbArcAlignedText, WzDbEntity, ArcTextFiledClass)
 
-void WzDbArcAlignedText::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, ArcTextFiling{*arcTextRead(this)}, ArcTextFieldRows{});
-}
-
-WzResult WzDbArcAlignedText::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    WzDbArcAlignedTextImpl* p = arcTextWrite(this);
-    if (!pFiler->atSubclassData(WzString(u"AcDbArcAlignedText"))) return eOk;
-    ArcTextTextsKept kept(*p);
-    ArcTextFiling filing{*p};
-    const WzResult read = kept.keepIf(wzfields::readDxfTable(
-        pFiler, filing, ArcTextFieldRows{}, [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); }));
-    if (read == eOk) p->m_charLayout.setLogicalLength(0);
-    return read;
-}
-
-void WzDbArcAlignedText::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbArcAlignedText"));
-    wzfields::writeDxfTable(pFiler, ArcTextFiling{*arcTextRead(this)}, ArcTextFieldRows{});
-}
+WZ_FILED_DXF(WzDbArcAlignedText, WzDbEntity, ArcTextFiledClass)
