@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/layouts/WzDbViewport.h"
 #include "database/registry/WzDbDatabase.h"
@@ -244,23 +245,28 @@ struct ViewportR12FieldRows
         ViewportFieldRows{}(only, r);
     }
 };
+
+// The DWG filing (WzDbFiledClass.h): a read opens the viewport first and
+// leaves what it set when it fails; a write files the view record only in
+// paper space.
+struct ViewportFiledClass
+{
+    using Impl = WzDbViewportImpl;
+    using Rows = ViewportFieldRows;
+    static constexpr bool kDwgReadOpens = true;
+    static constexpr bool kLeavesFailedRead = true;
+    static ViewportFiling filed(WzDbViewportImpl* p, WzDbViewport* pSelf, const WzDbFiler* pFiler)
+    {
+        return ViewportFiling{*p, pSelf, pFiler->kind() == WzDbFiler::FileFiler};
+    }
+    static ViewportFiling filed(WzDbViewportImpl*, const WzDbViewport* pSelf, const WzDbFiler* pFiler)
+    {
+        return viewportForWrite(pSelf, pFiler);
+    }
+};
 } // namespace
 
-WzResult WzDbViewport::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    ViewportFiling filing{*vpFiled(this), this, pFiler->kind() == WzDbFiler::FileFiler};
-    return wzfields::readDwgRows(pFiler, filing, ViewportFieldRows{});
-}
-
-void WzDbViewport::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, viewportForWrite(this, pFiler), ViewportFieldRows{});
-}
+WZ_FILED_DWG(WzDbViewport, WzDbEntity, ViewportFiledClass)
 
 WzResult WzDbViewport::readDxfFields(WzDbDxfFiler* pFiler)
 {
