@@ -4,6 +4,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/mtext/WzDbTextStyleRef.h"
 #include "database/registry/WzDbDatabase.h"
@@ -437,27 +438,27 @@ TextFiling writeFiling(const WzDbText* pText, WzDbTextImpl* p, bool bag, bool al
     filing.horizontal = std::int16_t(filing.pData ? filing.pData->horizontalMode() : p->m_horizontalMode);
     return filing;
 }
+
+// The DWG filing (WzDbFiledClass.h): a read past the record's end throws
+// out of it and what was read stays; a write files the compact form's flags.
+struct TextFiledClass
+{
+    using Impl = WzDbTextImpl;
+    using Rows = TextFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static TextFiling filed(WzDbTextImpl* p, WzDbText* pSelf) { return TextFiling{*p, pSelf}; }
+    static TextFiling filed(WzDbTextImpl* p, const WzDbText* pSelf)
+    {
+        TextFiling filing{*p, const_cast<WzDbText*>(pSelf)};
+        filing.flags = compactFlags(p);
+        return filing;
+    }
+};
 } // namespace
 
 // --- DWG -----------------------------------------------------------------------------------------
 
-WzResult WzDbText::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    TextFiling filing{*filedText(this), this};
-    // A read past the record's end throws out of it; what was read stays.
-    return wzfields::readDwgRows(pFiler, filing, TextFieldRows{});
-}
-
-void WzDbText::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    WzDbTextImpl* p = static_cast<WzDbTextImpl*>(WzDbObject::requireReadOpen(this));
-    TextFiling filing{*p, const_cast<WzDbText*>(this)};
-    filing.flags = compactFlags(p);
-    wzfields::writeDwgTable(pFiler, filing, TextFieldRows{});
-}
+WZ_FILED_DWG(WzDbText, WzDbEntity, TextFiledClass)
 
 // --- DXF -----------------------------------------------------------------------------------------
 
