@@ -31,6 +31,7 @@
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/hatch/WzDbMPolygon.h"
 #include "database/hatch/WzDbMPolygonImpl.h"
+#include "database/layouts/WzDbPlotSettings.h"
 #include "database/leaders/WzDbMlineStyle.h"
 #include "database/leaders/WzDbMlineStyleImpl.h"
 #include "database/multileader/WzDbMLeader.h"
@@ -427,6 +428,17 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
              return WzDbObjectPtr(p);
          },
          true},
+        {"plot settings",
+         [&] {
+             const WzSmartPtr<WzDbPlotSettings> p = WzDbPlotSettings::createObject();
+             auto* r = recordOf<WzDbPlotSettingsImpl>(p.get());
+             r->m_pageSetupName = WzString(u"A3 sheet"), r->m_mediaName = WzString(u"ISO_A3");
+             r->m_leftMargin = 7.5, r->m_topMargin = -0.25, r->m_paperWidth = 420.0, r->m_paperHeight = 297.0;
+             r->m_plotOffset.x = -12.5, r->m_windowMax.y = 1e5, r->m_paperUnits = 1, r->m_rotation = 3;
+             r->m_customNumerator = 0.5, r->m_standardScaleType = 16, r->m_imageOrigin.y = 2.75;
+             r->m_shadePlotMode = 2, r->m_shadePlotResLevel = 5, r->m_shadePlotCustomDpi = 600;
+             return WzDbObjectPtr(p);
+         }},
         {"multiline style",
          [&] {
              const WzSmartPtr<WzDbMlineStyle> p = WzDbMlineStyle::createObject();
