@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -167,8 +168,10 @@ protected:
     }
 
     // The active layout on a fresh device keeping display lists, block
-    // references with nodes of their own, sharing or not; one frame drawn.
-    SbcShown show(WzGiContext* pContext, bool sharing)
+    // references with nodes of their own, sharing or not; one frame drawn
+    // after each view was prepared.
+    SbcShown show(WzGiContext* pContext, bool sharing,
+                  const std::function<void(gstest::GsVectorView&, std::uint32_t)>& prepare = {})
     {
         SbcShown s;
         s.device = newDevice(pContext);
@@ -186,6 +189,9 @@ protected:
         if (s.view && !s.view->drawables().empty()) s.model = s.view->drawables()[0].model.get();
         if (!s.view) return s;
         s.view->setView(WzGePoint3d(8, 2, 10), WzGePoint3d(8, 2, 0), WzGeVector3d(0, 1, 0), 50, 40);
+        if (prepare)
+            for (std::uint32_t i = 0; i < s.device->numViews(); ++i)
+                if (auto* v = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i))) prepare(*v, i);
         frame(s);
         return s;
     }
@@ -536,5 +542,81 @@ TEST_F(SharedBlockContentsTest, AViewTurnedPerspectiveDrawsPlainWhileTheOthersKe
                 EXPECT_TRUE(p->impl() && p->impl()->isSharedReference());
         }
     }
+}
+
+// A view whose pass finds the shared contents depending on where they stand
+// (a construction line it shows and the view drawn before it freezes) turns
+// every insert of the block plain. The view drawn before it in the same
+// pass, regenerated before either is shown, keeps what it recorded.
+TEST_F(SharedBlockContentsTest, AViewDrawnBeforeAnotherTurnsTheContentsPlainKeepsShowingThem)
+{
+    const std::vector<SbcInsert> inserts = {
+        {"plain", {10, 0, 0}, 0.0, {1, 1, 1}, 0},
+        {"35 degrees", {2.5, 6.75, 0.5}, 35.0 * M_PI / 180.0, {1, 1, 1}, 0},
+    };
+    WzDbObjectId frozen[2];
+    const WzDbDatabasePtr dbs[2] = {newDatabase(), newDatabase()};
+    ASSERT_TRUE(dbs[0] && dbs[1]);
+    for (int k = 0; k < 2; ++k)
+    {
+        WzDbDatabase& db = *dbs[k];
+        sbcDrawing(db, inserts);
+        addViewportRecord(&db, u"*Active", 4.0, 1.0, 30.0);
+        WzDbObjectPtr layers = db.layerTableId().openOrThrow(WzDb::kForWrite);
+        WzSmartPtr<WzDbLayerTableRecord> layer = WzDbLayerTableRecord::createObject();
+        layer->setName(WzString(u"XL"));
+        frozen[k] = checkedCast<WzDbSymbolTable>(layers.get())->add(layer.get());
+        WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForRead);
+        const WzDbObjectId block = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"S"));
+        WzDbObjectPtr record = block.openOrThrow(WzDb::kForWrite);
+        WzSmartPtr<WzDbXline> x = WzDbXline::createObject();
+        x->setBasePoint(WzGePoint3d(0.5, 0, 0));
+        x->setUnitDir(WzGeVector3d(1, 0.3, 0).normal());
+        checkedCast<WzDbBlockTableRecord>(record.get())->appendEntity(x.get());
+        x->setLayer(frozen[k]);
+    }
+    const WzGiContextForDbDatabasePtr contexts[2] = {newContext(dbs[0].get()), newContext(dbs[1].get())};
+    for (const auto& c : contexts) c->enableGsModel(true);
+    // The first view freezes the line's layer: it plays the shared recording.
+    const auto freezeInFirst = [&](int k)
+    {
+        return [&frozen, k](gstest::GsVectorView& v, std::uint32_t i)
+        {
+            if (i == 0) v.freezeLayer(frozen[k]);
+        };
+    };
+    SbcShown alone = show(contexts[0].get(), false, freezeInFirst(0));
+    SbcShown shared = show(contexts[1].get(), true, freezeInFirst(1));
+    ASSERT_TRUE(alone.model && shared.model);
+    ASSERT_EQ(shared.device->numViews(), 2u);
+    for (std::uint32_t f = 0; f < 2; ++f)
+    {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        if (f > 0)
+            for (SbcShown* s : {&alone, &shared})
+            {
+                for (std::uint32_t i = 0; i < 2; ++i)
+                {
+                    auto* v = dynamic_cast<gstest::GsVectorView*>(s->device->viewAt(i));
+                    ASSERT_TRUE(v);
+                    v->primitives().clear();
+                    v->invalidate();
+                }
+                s->helper->update();
+            }
+        for (std::uint32_t i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE("view " + std::to_string(i));
+            auto* a = dynamic_cast<gstest::GsVectorView*>(alone.device->viewAt(i));
+            auto* b = dynamic_cast<gstest::GsVectorView*>(shared.device->viewAt(i));
+            ASSERT_TRUE(a && b);
+            sbcExpectSame(a->primitives(), b->primitives());
+        }
+    }
+    const WzGsBlockNode* pBlock = blockNode(*shared.model);
+    ASSERT_TRUE(pBlock);
+    EXPECT_NE(pBlock->sharingDisabled(), 0u);
+    for (const WzGsBlockReferenceNode* p : pBlock->references())
+        EXPECT_FALSE(p->impl() && p->impl()->isSharedReference());
 }
 }  // namespace layouttest
