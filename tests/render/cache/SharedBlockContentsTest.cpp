@@ -28,6 +28,7 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "gs/support/GsVectorView.h"
@@ -200,6 +201,52 @@ protected:
         s.view->primitives().clear();
         s.view->invalidate();
         s.helper->update();
+    }
+    // A frame of every view of the device.
+    static void frameAll(SbcShown& s)
+    {
+        for (std::uint32_t i = 0; i < s.device->numViews(); ++i)
+            if (auto* v = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i)))
+            {
+                v->primitives().clear();
+                v->invalidate();
+            }
+        s.helper->update();
+    }
+    // Every view of the device sharing received what the same view of the
+    // other received.
+    static void expectSameViews(SbcShown& alone, SbcShown& shared)
+    {
+        ASSERT_EQ(alone.device->numViews(), shared.device->numViews());
+        for (std::uint32_t i = 0; i < alone.device->numViews(); ++i)
+        {
+            SCOPED_TRACE("view " + std::to_string(i));
+            auto* a = dynamic_cast<gstest::GsVectorView*>(alone.device->viewAt(i));
+            auto* b = dynamic_cast<gstest::GsVectorView*>(shared.device->viewAt(i));
+            ASSERT_TRUE(a && b);
+            sbcExpectSame(a->primitives(), b->primitives());
+        }
+    }
+    // Two databases made alike by drawing (given the database's number),
+    // each with a context keeping its graphics model: the drawables keep the
+    // nodes made for them, so each device draws a database of its own.
+    struct SbcPair
+    {
+        WzDbDatabasePtr dbs[2];
+        WzGiContextForDbDatabasePtr contexts[2];
+    };
+    SbcPair pairOf(const std::function<void(WzDbDatabase&, int)>& drawing)
+    {
+        SbcPair p;
+        for (int k = 0; k < 2; ++k)
+        {
+            p.dbs[k] = newDatabase();
+            if (!p.dbs[k]) return SbcPair();
+            drawing(*p.dbs[k], k);
+            p.contexts[k] = newContext(p.dbs[k].get());
+            p.contexts[k]->enableGsModel(true);
+        }
+        return p;
     }
     const WzGsBlockNode* blockNode(const WzGsBaseModel& model) const
     {
@@ -555,11 +602,8 @@ TEST_F(SharedBlockContentsTest, AViewDrawnBeforeAnotherTurnsTheContentsPlainKeep
         {"35 degrees", {2.5, 6.75, 0.5}, 35.0 * M_PI / 180.0, {1, 1, 1}, 0},
     };
     WzDbObjectId frozen[2];
-    const WzDbDatabasePtr dbs[2] = {newDatabase(), newDatabase()};
-    ASSERT_TRUE(dbs[0] && dbs[1]);
-    for (int k = 0; k < 2; ++k)
+    const SbcPair pair = pairOf([&](WzDbDatabase& db, int k)
     {
-        WzDbDatabase& db = *dbs[k];
         sbcDrawing(db, inserts);
         addViewportRecord(&db, u"*Active", 4.0, 1.0, 30.0);
         WzDbObjectPtr layers = db.layerTableId().openOrThrow(WzDb::kForWrite);
@@ -574,9 +618,8 @@ TEST_F(SharedBlockContentsTest, AViewDrawnBeforeAnotherTurnsTheContentsPlainKeep
         x->setUnitDir(WzGeVector3d(1, 0.3, 0).normal());
         checkedCast<WzDbBlockTableRecord>(record.get())->appendEntity(x.get());
         x->setLayer(frozen[k]);
-    }
-    const WzGiContextForDbDatabasePtr contexts[2] = {newContext(dbs[0].get()), newContext(dbs[1].get())};
-    for (const auto& c : contexts) c->enableGsModel(true);
+    });
+    ASSERT_TRUE(pair.contexts[0] && pair.contexts[1]);
     // The first view freezes the line's layer: it plays the shared recording.
     const auto freezeInFirst = [&](int k)
     {
@@ -585,38 +628,80 @@ TEST_F(SharedBlockContentsTest, AViewDrawnBeforeAnotherTurnsTheContentsPlainKeep
             if (i == 0) v.freezeLayer(frozen[k]);
         };
     };
-    SbcShown alone = show(contexts[0].get(), false, freezeInFirst(0));
-    SbcShown shared = show(contexts[1].get(), true, freezeInFirst(1));
+    SbcShown alone = show(pair.contexts[0].get(), false, freezeInFirst(0));
+    SbcShown shared = show(pair.contexts[1].get(), true, freezeInFirst(1));
     ASSERT_TRUE(alone.model && shared.model);
     ASSERT_EQ(shared.device->numViews(), 2u);
-    for (std::uint32_t f = 0; f < 2; ++f)
-    {
-        SCOPED_TRACE("frame " + std::to_string(f));
-        if (f > 0)
-            for (SbcShown* s : {&alone, &shared})
-            {
-                for (std::uint32_t i = 0; i < 2; ++i)
-                {
-                    auto* v = dynamic_cast<gstest::GsVectorView*>(s->device->viewAt(i));
-                    ASSERT_TRUE(v);
-                    v->primitives().clear();
-                    v->invalidate();
-                }
-                s->helper->update();
-            }
-        for (std::uint32_t i = 0; i < 2; ++i)
-        {
-            SCOPED_TRACE("view " + std::to_string(i));
-            auto* a = dynamic_cast<gstest::GsVectorView*>(alone.device->viewAt(i));
-            auto* b = dynamic_cast<gstest::GsVectorView*>(shared.device->viewAt(i));
-            ASSERT_TRUE(a && b);
-            sbcExpectSame(a->primitives(), b->primitives());
-        }
-    }
+    expectSameViews(alone, shared);
+    frameAll(alone);
+    frameAll(shared);
+    expectSameViews(alone, shared);
     const WzGsBlockNode* pBlock = blockNode(*shared.model);
     ASSERT_TRUE(pBlock);
     EXPECT_NE(pBlock->sharingDisabled(), 0u);
     for (const WzGsBlockReferenceNode* p : pBlock->references())
         EXPECT_FALSE(p->impl() && p->impl()->isSharedReference());
+}
+
+// An array insert, turned, of the block: a view that plays recordings under
+// a placement draws its first cell once and repeats it at the other cells;
+// one turned perspective keeps every cell while the other view, drawn in
+// the same pass, keeps repeating. Both draw what cells recorded each draw.
+TEST_F(SharedBlockContentsTest, AnArrayInsertRepeatsItsFirstCellWhereAViewReplaysUnderAPlacement)
+{
+    const SbcPair pair = pairOf([this](WzDbDatabase& db, int)
+    {
+        sbcDrawing(db, {});
+        addViewportRecord(&db, u"*Active", 4.0, 1.0, 30.0);
+        WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForRead);
+        const WzDbObjectId block = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"S"));
+        WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        WzDbMInsertBlockPtr array = WzDbMInsertBlock::createObject();
+        array->setBlockTableRecord(block);
+        array->setPosition(WzGePoint3d(-4, -3, 0.25));
+        array->setRotation(0.35);
+        array->setColumns(3);
+        array->setRows(2);
+        array->setColumnSpacing(4.5);
+        array->setRowSpacing(-3.25);
+        checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(array.get());
+    });
+    ASSERT_TRUE(pair.contexts[0] && pair.contexts[1]);
+    // Without placements every cell is recorded where it stands.
+    SbcShown cells = show(pair.contexts[0].get(), false);
+    SbcShown repeated = show(pair.contexts[1].get(), true);
+    ASSERT_TRUE(cells.model && repeated.model);
+    ASSERT_EQ(repeated.device->numViews(), 2u);
+    const auto arrayNode = [](const WzGsBaseModel& model) -> const WzGsMInsertBlockNode*
+    {
+        for (const WzGsNode* p = model.firstNode(WzGsNode::kBlockNode); p; p = p->nextNode())
+            if (const auto* b = dynamic_cast<const WzGsBlockNode*>(p))
+                for (const WzGsBlockReferenceNode* r : b->references())
+                    if (const auto* m = dynamic_cast<const WzGsMInsertBlockNode*>(r)) return m;
+        return nullptr;
+    };
+    frameAll(cells);
+    frameAll(repeated);
+    expectSameViews(cells, repeated);
+    const WzGsMInsertBlockNode* pCells = arrayNode(*cells.model);
+    const WzGsMInsertBlockNode* pRepeated = arrayNode(*repeated.model);
+    ASSERT_TRUE(pCells && pRepeated);
+    EXPECT_TRUE(pCells->perCell());
+    EXPECT_FALSE(pRepeated->perCell());
+    EXPECT_EQ(pRepeated->cellLayout().cellCount(), 6);
+    // In each of the two views the block's four entities were recorded
+    // once instead of six times.
+    EXPECT_EQ(cells.model->recordingCount - repeated.model->recordingCount, 2u * 5u * 4u);
+
+    for (SbcShown* s : {&cells, &repeated})
+        dynamic_cast<gstest::GsVectorView*>(s->device->viewAt(1))
+            ->setView(WzGePoint3d(-9, -14, 12), WzGePoint3d(3, 1, 0), WzGeVector3d(0, 0, 1), 20, 15, 1);
+    for (int f = 0; f < 2; ++f)
+    {
+        SCOPED_TRACE("perspective frame " + std::to_string(f));
+        frameAll(cells);
+        frameAll(repeated);
+        expectSameViews(cells, repeated);
+    }
 }
 }  // namespace layouttest

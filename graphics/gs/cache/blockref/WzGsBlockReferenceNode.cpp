@@ -124,7 +124,7 @@ void brDrawContentsOf(void* pData, WzGiDrawable* pDrawable, bool attribute, WzGe
             if (cell < 0) return;
             if (cell != pDivert->attributeCell)
             {
-                if (!pDivert->pNode->attributesOfCell(cell, pDivert->pCells->perCell())) return;
+                if (!pDivert->pNode->attributesOfCell(*pDivert->pContext, cell, pDivert->pCells->perCell())) return;
                 pDivert->attributeCell = cell;
             }
         }
@@ -224,8 +224,12 @@ void WzGsBlockReferenceNode::update(WzGsUpdateContext& context, WzGsContainerNod
     std::optional<WzGsWorldDrawMInsert> cells;
     if (isMInsert())
     {
-        cells.emplace(static_cast<WzGsMInsertBlockNode&>(*this),
-                      vect.modelTransformDepth() > 0 || !vect.replaysUnderTransform());
+        // A clip or section in effect lies in the world: the first cell's
+        // recording is cut where it stands, not where the others do.
+        const WzGiModelToViewProc& stage = vect.giVectorizer().modelToViewProc();
+        cells.emplace(static_cast<WzGsMInsertBlockNode&>(*this), vect.modelTransformDepth() > 0 ||
+                                                                     !vect.replaysUnderTransform() ||
+                                                                     stage.isClipping() || stage.isSectioning());
         data.pCells = &*cells;
         divert.pReference = pDrawable.get();
         divert.pushedTransform = &brPushedTransformOf;

@@ -55,7 +55,10 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     virtual bool takesCell(std::int64_t /*cell*/, bool /*perCell*/) const { return true; }
     // The attributes drawn next go to the cell's chain; false when the cell
     // keeps none (perCell as for drawCellContents).
-    virtual bool attributesOfCell(std::int64_t /*cell*/, bool /*perCell*/) { return true; }
+    virtual bool attributesOfCell(WzGsUpdateContext& /*context*/, std::int64_t /*cell*/, bool /*perCell*/)
+    {
+        return true;
+    }
     // World offsets at which what the reference covers repeats (none for a
     // plain reference).
     virtual void repeatedCellOffsets(std::vector<WzGeVector3d>& /*offsets*/) const {}
