@@ -181,6 +181,7 @@ public:
     // What a placement is announced for.
     enum PlacementUse : std::uint32_t
     {
+        kPlacementRepeat = 0,   // an array's first cell played again at another cell
         kPlacementDisplay = 1,  // recordings played under it
         kPlacementRegen = 3,    // a shared recording made under its inverse
         kPlacementSelect = 5,
@@ -197,8 +198,9 @@ public:
     const NestedDivert* nestedDivert() const noexcept { return m_pDivert; }
     // Model transforms pushed and not popped yet.
     virtual std::uint32_t modelTransformDepth() const { return 0; }
-    // A recording played under a pushed model transform moves with it
-    // (false: recordings hold device coordinates).
+    // A recording played under a pushed model transform, or under a
+    // placement announced to the hook, moves with it (false: recordings hold
+    // device coordinates no placement can carry).
     virtual bool replaysUnderTransform() const { return true; }
 
     // --- kept for the cache --------------------------------------------------------------

@@ -679,7 +679,8 @@ bool WzGsBaseVectorizer::acceptsSharedReferences() const
 
 void WzGsBaseVectorizer::pushPlacement(const WzGeMatrix3d& placement, std::uint32_t use)
 {
-    if (use != kPlacementDisplay) return;
+    // An array's repeated cell plays its recordings as shared contents do.
+    if (use != kPlacementDisplay && use != kPlacementRepeat) return;
     const WzGeMatrix3d world = m_placements.empty() ? placement : m_placements.back().world * placement;
     // Lists hold output coordinates: back to the world, placed, and out
     // again; taken once for every list played under the placement.
@@ -689,7 +690,7 @@ void WzGsBaseVectorizer::pushPlacement(const WzGeMatrix3d& placement, std::uint3
 
 void WzGsBaseVectorizer::popPlacement(std::uint32_t use)
 {
-    if (use == kPlacementDisplay && !m_placements.empty()) m_placements.pop_back();
+    if ((use == kPlacementDisplay || use == kPlacementRepeat) && !m_placements.empty()) m_placements.pop_back();
 }
 
 void WzGsBaseVectorizer::playNodeList(WzRxObject* pList)

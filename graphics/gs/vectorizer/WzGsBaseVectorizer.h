@@ -148,7 +148,8 @@ public:
     void setViewDependencies(std::uint32_t deps) override { WzGiBaseVectorizerImpl::setViewDependencies(deps); }
     // Lists hold device coordinates: every one depends on the view's mapping.
     std::uint32_t recordingDependencies() const override { return 0x8; }
-    bool replaysUnderTransform() const override { return false; }
+    // Played under the placement hook, as shared contents are.
+    bool replaysUnderTransform() const override { return acceptsSharedReferences(); }
     WzGsLayerNode* currentLayerNode() const override { return m_pCachedLayerNode; }
 
     // --- hooks of output devices ----------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "gs/support/GsVectorView.h"
@@ -167,8 +169,10 @@ protected:
     }
 
     // The active layout on a fresh device keeping display lists, block
-    // references with nodes of their own, sharing or not; one frame drawn.
-    SbcShown show(WzGiContext* pContext, bool sharing)
+    // references with nodes of their own, sharing or not; one frame drawn
+    // after each view was prepared.
+    SbcShown show(WzGiContext* pContext, bool sharing,
+                  const std::function<void(gstest::GsVectorView&, std::uint32_t)>& prepare = {})
     {
         SbcShown s;
         s.device = newDevice(pContext);
@@ -186,6 +190,9 @@ protected:
         if (s.view && !s.view->drawables().empty()) s.model = s.view->drawables()[0].model.get();
         if (!s.view) return s;
         s.view->setView(WzGePoint3d(8, 2, 10), WzGePoint3d(8, 2, 0), WzGeVector3d(0, 1, 0), 50, 40);
+        if (prepare)
+            for (std::uint32_t i = 0; i < s.device->numViews(); ++i)
+                if (auto* v = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i))) prepare(*v, i);
         frame(s);
         return s;
     }
@@ -194,6 +201,52 @@ protected:
         s.view->primitives().clear();
         s.view->invalidate();
         s.helper->update();
+    }
+    // A frame of every view of the device.
+    static void frameAll(SbcShown& s)
+    {
+        for (std::uint32_t i = 0; i < s.device->numViews(); ++i)
+            if (auto* v = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i)))
+            {
+                v->primitives().clear();
+                v->invalidate();
+            }
+        s.helper->update();
+    }
+    // Every view of the device sharing received what the same view of the
+    // other received.
+    static void expectSameViews(SbcShown& alone, SbcShown& shared)
+    {
+        ASSERT_EQ(alone.device->numViews(), shared.device->numViews());
+        for (std::uint32_t i = 0; i < alone.device->numViews(); ++i)
+        {
+            SCOPED_TRACE("view " + std::to_string(i));
+            auto* a = dynamic_cast<gstest::GsVectorView*>(alone.device->viewAt(i));
+            auto* b = dynamic_cast<gstest::GsVectorView*>(shared.device->viewAt(i));
+            ASSERT_TRUE(a && b);
+            sbcExpectSame(a->primitives(), b->primitives());
+        }
+    }
+    // Two databases made alike by drawing (given the database's number),
+    // each with a context keeping its graphics model: the drawables keep the
+    // nodes made for them, so each device draws a database of its own.
+    struct SbcPair
+    {
+        WzDbDatabasePtr dbs[2];
+        WzGiContextForDbDatabasePtr contexts[2];
+    };
+    SbcPair pairOf(const std::function<void(WzDbDatabase&, int)>& drawing)
+    {
+        SbcPair p;
+        for (int k = 0; k < 2; ++k)
+        {
+            p.dbs[k] = newDatabase();
+            if (!p.dbs[k]) return SbcPair();
+            drawing(*p.dbs[k], k);
+            p.contexts[k] = newContext(p.dbs[k].get());
+            p.contexts[k]->enableGsModel(true);
+        }
+        return p;
     }
     const WzGsBlockNode* blockNode(const WzGsBaseModel& model) const
     {
@@ -535,6 +588,120 @@ TEST_F(SharedBlockContentsTest, AViewTurnedPerspectiveDrawsPlainWhileTheOthersKe
             for (const WzGsBlockReferenceNode* p : pBlock->references())
                 EXPECT_TRUE(p->impl() && p->impl()->isSharedReference());
         }
+    }
+}
+
+// A view whose pass finds the shared contents depending on where they stand
+// (a construction line it shows and the view drawn before it freezes) turns
+// every insert of the block plain. The view drawn before it in the same
+// pass, regenerated before either is shown, keeps what it recorded.
+TEST_F(SharedBlockContentsTest, AViewDrawnBeforeAnotherTurnsTheContentsPlainKeepsShowingThem)
+{
+    const std::vector<SbcInsert> inserts = {
+        {"plain", {10, 0, 0}, 0.0, {1, 1, 1}, 0},
+        {"35 degrees", {2.5, 6.75, 0.5}, 35.0 * M_PI / 180.0, {1, 1, 1}, 0},
+    };
+    WzDbObjectId frozen[2];
+    const SbcPair pair = pairOf([&](WzDbDatabase& db, int k)
+    {
+        sbcDrawing(db, inserts);
+        addViewportRecord(&db, u"*Active", 4.0, 1.0, 30.0);
+        WzDbObjectPtr layers = db.layerTableId().openOrThrow(WzDb::kForWrite);
+        WzSmartPtr<WzDbLayerTableRecord> layer = WzDbLayerTableRecord::createObject();
+        layer->setName(WzString(u"XL"));
+        frozen[k] = checkedCast<WzDbSymbolTable>(layers.get())->add(layer.get());
+        WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForRead);
+        const WzDbObjectId block = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"S"));
+        WzDbObjectPtr record = block.openOrThrow(WzDb::kForWrite);
+        WzSmartPtr<WzDbXline> x = WzDbXline::createObject();
+        x->setBasePoint(WzGePoint3d(0.5, 0, 0));
+        x->setUnitDir(WzGeVector3d(1, 0.3, 0).normal());
+        checkedCast<WzDbBlockTableRecord>(record.get())->appendEntity(x.get());
+        x->setLayer(frozen[k]);
+    });
+    ASSERT_TRUE(pair.contexts[0] && pair.contexts[1]);
+    // The first view freezes the line's layer: it plays the shared recording.
+    const auto freezeInFirst = [&](int k)
+    {
+        return [&frozen, k](gstest::GsVectorView& v, std::uint32_t i)
+        {
+            if (i == 0) v.freezeLayer(frozen[k]);
+        };
+    };
+    SbcShown alone = show(pair.contexts[0].get(), false, freezeInFirst(0));
+    SbcShown shared = show(pair.contexts[1].get(), true, freezeInFirst(1));
+    ASSERT_TRUE(alone.model && shared.model);
+    ASSERT_EQ(shared.device->numViews(), 2u);
+    expectSameViews(alone, shared);
+    frameAll(alone);
+    frameAll(shared);
+    expectSameViews(alone, shared);
+    const WzGsBlockNode* pBlock = blockNode(*shared.model);
+    ASSERT_TRUE(pBlock);
+    EXPECT_NE(pBlock->sharingDisabled(), 0u);
+    for (const WzGsBlockReferenceNode* p : pBlock->references())
+        EXPECT_FALSE(p->impl() && p->impl()->isSharedReference());
+}
+
+// An array insert, turned, of the block: a view that plays recordings under
+// a placement draws its first cell once and repeats it at the other cells;
+// one turned perspective keeps every cell while the other view, drawn in
+// the same pass, keeps repeating. Both draw what cells recorded each draw.
+TEST_F(SharedBlockContentsTest, AnArrayInsertRepeatsItsFirstCellWhereAViewReplaysUnderAPlacement)
+{
+    const SbcPair pair = pairOf([this](WzDbDatabase& db, int)
+    {
+        sbcDrawing(db, {});
+        addViewportRecord(&db, u"*Active", 4.0, 1.0, 30.0);
+        WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForRead);
+        const WzDbObjectId block = checkedCast<WzDbSymbolTable>(table.get())->getAt(WzString(u"S"));
+        WzDbObjectPtr space = db.modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        WzDbMInsertBlockPtr array = WzDbMInsertBlock::createObject();
+        array->setBlockTableRecord(block);
+        array->setPosition(WzGePoint3d(-4, -3, 0.25));
+        array->setRotation(0.35);
+        array->setColumns(3);
+        array->setRows(2);
+        array->setColumnSpacing(4.5);
+        array->setRowSpacing(-3.25);
+        checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(array.get());
+    });
+    ASSERT_TRUE(pair.contexts[0] && pair.contexts[1]);
+    // Without placements every cell is recorded where it stands.
+    SbcShown cells = show(pair.contexts[0].get(), false);
+    SbcShown repeated = show(pair.contexts[1].get(), true);
+    ASSERT_TRUE(cells.model && repeated.model);
+    ASSERT_EQ(repeated.device->numViews(), 2u);
+    const auto arrayNode = [](const WzGsBaseModel& model) -> const WzGsMInsertBlockNode*
+    {
+        for (const WzGsNode* p = model.firstNode(WzGsNode::kBlockNode); p; p = p->nextNode())
+            if (const auto* b = dynamic_cast<const WzGsBlockNode*>(p))
+                for (const WzGsBlockReferenceNode* r : b->references())
+                    if (const auto* m = dynamic_cast<const WzGsMInsertBlockNode*>(r)) return m;
+        return nullptr;
+    };
+    frameAll(cells);
+    frameAll(repeated);
+    expectSameViews(cells, repeated);
+    const WzGsMInsertBlockNode* pCells = arrayNode(*cells.model);
+    const WzGsMInsertBlockNode* pRepeated = arrayNode(*repeated.model);
+    ASSERT_TRUE(pCells && pRepeated);
+    EXPECT_TRUE(pCells->perCell());
+    EXPECT_FALSE(pRepeated->perCell());
+    EXPECT_EQ(pRepeated->cellLayout().cellCount(), 6);
+    // In each of the two views the block's four entities were recorded
+    // once instead of six times.
+    EXPECT_EQ(cells.model->recordingCount - repeated.model->recordingCount, 2u * 5u * 4u);
+
+    for (SbcShown* s : {&cells, &repeated})
+        dynamic_cast<gstest::GsVectorView*>(s->device->viewAt(1))
+            ->setView(WzGePoint3d(-9, -14, 12), WzGePoint3d(3, 1, 0), WzGeVector3d(0, 0, 1), 20, 15, 1);
+    for (int f = 0; f < 2; ++f)
+    {
+        SCOPED_TRACE("perspective frame " + std::to_string(f));
+        frameAll(cells);
+        frameAll(repeated);
+        expectSameViews(cells, repeated);
     }
 }
 }  // namespace layouttest

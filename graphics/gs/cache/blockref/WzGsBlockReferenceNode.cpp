@@ -1,5 +1,6 @@
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <vector>
@@ -123,7 +124,7 @@ void brDrawContentsOf(void* pData, WzGiDrawable* pDrawable, bool attribute, WzGe
             if (cell < 0) return;
             if (cell != pDivert->attributeCell)
             {
-                if (!pDivert->pNode->attributesOfCell(cell, pDivert->pCells->perCell())) return;
+                if (!pDivert->pNode->attributesOfCell(*pDivert->pContext, cell, pDivert->pCells->perCell())) return;
                 pDivert->attributeCell = cell;
             }
         }
@@ -223,8 +224,12 @@ void WzGsBlockReferenceNode::update(WzGsUpdateContext& context, WzGsContainerNod
     std::optional<WzGsWorldDrawMInsert> cells;
     if (isMInsert())
     {
-        cells.emplace(static_cast<WzGsMInsertBlockNode&>(*this),
-                      vect.modelTransformDepth() > 0 || !vect.replaysUnderTransform());
+        // A clip or section in effect lies in the world: the first cell's
+        // recording is cut where it stands, not where the others do.
+        const WzGiModelToViewProc& stage = vect.giVectorizer().modelToViewProc();
+        cells.emplace(static_cast<WzGsMInsertBlockNode&>(*this), vect.modelTransformDepth() > 0 ||
+                                                                     !vect.replaysUnderTransform() ||
+                                                                     stage.isClipping() || stage.isSectioning());
         data.pCells = &*cells;
         divert.pReference = pDrawable.get();
         divert.pushedTransform = &brPushedTransformOf;
@@ -352,12 +357,16 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
         // This view may not play the shared recording (a perspective, a
         // clip, a highlight, a worker); the views that may keep it.
         if (!m_plainImpl) m_plainImpl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>());
-        usePlainContents(viewIndex, true);
+        setViewContents(viewIndex, m_plainImpl.get());
         drawContentsInto(context, pBlock, *static_cast<WzGsReferenceImpl*>(m_plainImpl.get()), extents, lineweight,
                          aware);
         return;
     }
-    usePlainContents(viewIndex, false);
+    setViewContents(viewIndex, nullptr);
+    // Views drawn before keep what they recorded when this pass replaces
+    // the implementation (a definition discarded or claimed, a block that
+    // stopped sharing, contents that turn out to depend on the placement).
+    const WzSmartPtr<WzGsBlockReferenceNodeImpl> before = m_impl;
     WzGsBlockReferenceNodeImpl* pImpl = ensureImpl(sharingPermitted, request);
     // A kept shared reference placed otherwise than the reference now
     // stands (moved, turned or scaled) is chosen again.
@@ -366,6 +375,7 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
         m_impl = nullptr;
         pImpl = ensureImpl(sharingPermitted, request);
     }
+    keepForOtherViews(before, viewIndex);
     if (pImpl->isSharedReference())
     {
         auto* pShared = static_cast<WzGsSharedReferenceImpl*>(pImpl);
@@ -384,28 +394,56 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
         m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>());
         pImpl = m_impl.get();
     }
-    // A plain implementation serves every view itself.
+    keepForOtherViews(before, viewIndex);
+    // A plain implementation serves every view that draws from now on.
     m_plainImpl = nullptr;
-    m_plainViews.clear();
     drawContentsInto(context, pBlock, *static_cast<WzGsReferenceImpl*>(pImpl), extents, lineweight, aware);
 }
 
-void WzGsBlockReferenceNode::usePlainContents(std::uint32_t viewIndex, bool plain)
+void WzGsBlockReferenceNode::setViewContents(std::uint32_t viewIndex, WzGsBlockReferenceNodeImpl* pContents)
 {
-    if (viewIndex >= m_plainViews.size())
+    if (viewIndex >= m_viewContents.size())
     {
-        if (!plain) return;
-        m_plainViews.resize(std::size_t(viewIndex) + 1, false);
+        if (!pContents) return;
+        m_viewContents.resize(std::size_t(viewIndex) + 1);
     }
-    m_plainViews[viewIndex] = plain;
+    m_viewContents[viewIndex] = WzSmartPtr<WzGsBlockReferenceNodeImpl>(pContents);
+    if (pContents) return;
+    // Nothing kept for any view: the array goes.
+    while (!m_viewContents.empty() && !m_viewContents.back()) m_viewContents.pop_back();
+}
+
+void WzGsBlockReferenceNode::keepForOtherViews(const WzSmartPtr<WzGsBlockReferenceNodeImpl>& before,
+                                               std::uint32_t viewIndex)
+{
+    if (!before || before == m_impl || !before->firstEntity()) return;
+    // Only views the reference was drawn for hold a recording that shows
+    // the contents; a view keeping contents of its own keeps those.
+    for (std::uint32_t j = 0; j < m_aware.size(); ++j)
+        if (j != viewIndex && !m_aware.isUnset(j) && (j >= m_viewContents.size() || !m_viewContents[j]))
+            setViewContents(j, before.get());
+}
+
+template <class F> void WzGsBlockReferenceNode::forEachContents(F f) const
+{
+    std::vector<WzGsBlockReferenceNodeImpl*> met;
+    const auto once = [&](WzGsBlockReferenceNodeImpl* p)
+    {
+        if (!p || std::find(met.begin(), met.end(), p) != met.end()) return;
+        met.push_back(p);
+        f(*p);
+    };
+    once(m_impl.get());
+    once(m_plainImpl.get());
+    for (const auto& p : m_viewContents) once(p.get());
 }
 
 WzGsBlockReferenceNodeImpl* WzGsBlockReferenceNode::contentsFor(const WzGsViewImpl* pView) const
 {
-    if (m_plainImpl && m_impl && m_impl->isSharedReference())
+    if (!m_viewContents.empty())
     {
         const std::uint32_t i = brViewIndex(brModel(*this), pView);
-        if (i < m_plainViews.size() && m_plainViews[i]) return m_plainImpl.get();
+        if (i < m_viewContents.size() && m_viewContents[i]) return m_viewContents[i].get();
     }
     return m_impl.get();
 }
@@ -500,6 +538,12 @@ void WzGsBlockReferenceNode::invalidate(WzGsContainerNode* pParent, WzGsViewImpl
         destroyAttributes();
     if (m_impl && !m_impl->invalidate(pParent, pView, mask)) m_impl = nullptr;
     if (m_plainImpl) m_plainImpl->invalidate(pParent, pView, mask);
+    // What a view kept of an earlier implementation is drawn again with the
+    // view; for all views, everything is.
+    if (!pView)
+        m_viewContents.clear();
+    else
+        setViewContents(brViewIndex(brModel(*this), pView), nullptr);
 }
 
 void WzGsBlockReferenceNode::destroy()
@@ -509,7 +553,7 @@ void WzGsBlockReferenceNode::destroy()
     m_aware.clear();
     if (m_impl && !m_impl->destroySubitems()) m_impl = nullptr;
     m_plainImpl = nullptr;
-    m_plainViews.clear();
+    m_viewContents.clear();
     WzGsEntityNode::destroy();
 }
 
@@ -556,7 +600,10 @@ WzGsEntityNode* WzGsBlockReferenceNode::firstContentNode() const
 bool WzGsBlockReferenceNode::isEmpty() const
 {
     if (flags() & kExtentsValid) return false;
-    if (firstContentNode() || m_pFirstAttribute || (m_plainImpl && m_plainImpl->firstEntity())) return false;
+    if (firstContentNode() || m_pFirstAttribute) return false;
+    bool contents = false;
+    forEachContents([&](WzGsBlockReferenceNodeImpl& impl) { contents = contents || impl.firstEntity(); });
+    if (contents) return false;
     // Drawn as a plain entity, the reference's recording holds it all.
     return WzGsEntityNode::isEmpty();
 }
@@ -704,7 +751,7 @@ void WzGsBlockReferenceNode::destroyNodes()
 {
     if (m_impl && !m_impl->destroyNodes()) m_impl = nullptr;
     m_plainImpl = nullptr;
-    m_plainViews.clear();
+    m_viewContents.clear();
 }
 void WzGsBlockReferenceNode::attachToBlockNode(WzGsBlockNode* pBlockNode)
 {
@@ -788,8 +835,7 @@ void WzGsBlockReferenceNode::keepMetafilesForReuse()
         n.keepMetafilesForReuse();
         return true;
     });
-    if (m_impl) m_impl->keepMetafilesForReuse();
-    if (m_plainImpl) m_plainImpl->keepMetafilesForReuse();
+    forEachContents([](WzGsBlockReferenceNodeImpl& impl) { impl.keepMetafilesForReuse(); });
 }
 
 void WzGsBlockReferenceNode::releaseReuseMetafiles()
@@ -800,8 +846,7 @@ void WzGsBlockReferenceNode::releaseReuseMetafiles()
         n.releaseReuseMetafiles();
         return true;
     });
-    if (m_impl) m_impl->releaseReuseMetafiles();
-    if (m_plainImpl) m_plainImpl->releaseReuseMetafiles();
+    forEachContents([](WzGsBlockReferenceNodeImpl& impl) { impl.releaseReuseMetafiles(); });
 }
 
 std::uint32_t WzGsBlockReferenceNode::pruneReuseMetafiles()
@@ -813,7 +858,6 @@ std::uint32_t WzGsBlockReferenceNode::pruneReuseMetafiles()
         n.pruneReuseMetafiles();
         return true;
     });
-    if (m_impl) m_impl->pruneReuseMetafiles();
-    if (m_plainImpl) m_plainImpl->pruneReuseMetafiles();
+    forEachContents([](WzGsBlockReferenceNodeImpl& impl) { impl.pruneReuseMetafiles(); });
     return kept;
 }

@@ -55,7 +55,10 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     virtual bool takesCell(std::int64_t /*cell*/, bool /*perCell*/) const { return true; }
     // The attributes drawn next go to the cell's chain; false when the cell
     // keeps none (perCell as for drawCellContents).
-    virtual bool attributesOfCell(std::int64_t /*cell*/, bool /*perCell*/) { return true; }
+    virtual bool attributesOfCell(WzGsUpdateContext& /*context*/, std::int64_t /*cell*/, bool /*perCell*/)
+    {
+        return true;
+    }
     // World offsets at which what the reference covers repeats (none for a
     // plain reference).
     virtual void repeatedCellOffsets(std::vector<WzGeVector3d>& /*offsets*/) const {}
@@ -203,12 +206,21 @@ private:
     std::int64_t m_attributeMarker = 1;
     WzGsBlockNode* m_pBlockNode = nullptr;
     WzSmartPtr<WzGsBlockReferenceNodeImpl> m_impl;
-    // Contents drawn plain for the views (by index) whose pass refused
-    // sharing while the shared implementation stays for the views that
-    // share: every view is regenerated before any is shown, so dropping the
-    // shared one would leave views already drawn with nothing to show.
+    // Contents drawn plain for the views whose pass refused sharing while
+    // the shared implementation stays for the views that share.
     WzSmartPtr<WzGsBlockReferenceNodeImpl> m_plainImpl;
-    std::vector<bool> m_plainViews;
-    void usePlainContents(std::uint32_t viewIndex, bool plain);
+    // What a view (by index) shows when it is not the implementation: the
+    // plain list above, or the contents it drew before the implementation
+    // was replaced by another view's pass. Every view is regenerated before
+    // any is shown, so a view drawn earlier must keep what it recorded until
+    // it draws the reference again.
+    std::vector<WzSmartPtr<WzGsBlockReferenceNodeImpl>> m_viewContents;
+    void setViewContents(std::uint32_t viewIndex, WzGsBlockReferenceNodeImpl* pContents);
+    // The implementation before was replaced while drawing for the view:
+    // every other view that drew the reference keeps showing it.
+    void keepForOtherViews(const WzSmartPtr<WzGsBlockReferenceNodeImpl>& before, std::uint32_t viewIndex);
+    // The implementation, the plain list and every view's own contents,
+    // each once.
+    template <class F> void forEachContents(F f) const;
     WzGsMarkerBranch::Ptr m_highlightBranch;
 };

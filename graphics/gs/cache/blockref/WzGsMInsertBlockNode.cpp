@@ -35,20 +35,30 @@ bool miFinite(const WzGeVector3d& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// A model transform pushed on the vectorizer's log target for a scope.
+// A cell's repetition transform pushed on the vectorizer's log target and
+// announced to its placement hook for a scope: recordings kept in output
+// coordinates follow the hook, not the model transform.
 class MiPushed
 {
 public:
-    MiPushed(WzGiWorldGeometry& geometry, const WzGeMatrix3d& xfm) : m_geometry(geometry)
+    MiPushed(WzGsCacheVectorizer& vect, const WzGeMatrix3d& xfm, std::uint32_t use)
+        : m_vect(vect), m_geometry(vect.logTarget()), m_use(use)
     {
         m_geometry.pushModelTransform(xfm);
+        m_vect.pushPlacement(xfm, use);
     }
-    ~MiPushed() { m_geometry.popModelTransform(); }
+    ~MiPushed()
+    {
+        m_vect.popPlacement(m_use);
+        m_geometry.popModelTransform();
+    }
     MiPushed(const MiPushed&) = delete;
     MiPushed& operator=(const MiPushed&) = delete;
 
 private:
+    WzGsCacheVectorizer& m_vect;
     WzGiWorldGeometry& m_geometry;
+    std::uint32_t m_use;
 };
 }  // namespace
 
@@ -134,7 +144,7 @@ void WzGsMInsertBlockNode::drawCellContents(WzGsUpdateContext& context, WzGiDraw
         // Repeated mode is taken up again at the first cell of a drawing.
         if (cell == 0)
         {
-            releaseCells();
+            enterMode(context, false);
             WzGsBlockReferenceNode::drawContents(context, pBlock, extents, lineweight, aware);
         }
         return;
@@ -143,10 +153,7 @@ void WzGsMInsertBlockNode::drawCellContents(WzGsUpdateContext& context, WzGiDraw
     if (!takesCell(cell, true)) return;
     if (cell == 0)
     {
-        // The node's own contents serve repeated mode only.
-        destroyNodes();
-        setImpl(nullptr);
-        destroyAttributes();
+        enterMode(context, true);
         if (!m_cells) m_cells = std::make_unique<std::vector<Cell>>();
     }
     attachToBlock(pBlock);
@@ -154,17 +161,14 @@ void WzGsMInsertBlockNode::drawCellContents(WzGsUpdateContext& context, WzGiDraw
     drawContentsInto(context, pBlock, *static_cast<WzGsReferenceImpl*>(c.impl.get()), extents, lineweight, aware);
 }
 
-bool WzGsMInsertBlockNode::attributesOfCell(std::int64_t cell, bool perCell)
+bool WzGsMInsertBlockNode::attributesOfCell(WzGsUpdateContext& context, std::int64_t cell, bool perCell)
 {
-    if (!m_cells && perCell && cell == 0)
+    if (perCell && cell == 0 && (!m_cells || viewMode(context.view()) != kViewPerCell))
     {
-        // The node's own contents and chain serve repeated mode only.
-        destroyNodes();
-        setImpl(nullptr);
-        destroyAttributes();
-        m_cells = std::make_unique<std::vector<Cell>>();
+        enterMode(context, true);
+        if (!m_cells) m_cells = std::make_unique<std::vector<Cell>>();
     }
-    if (!m_cells)
+    if (!perCell)
     {
         // Repeated mode: the node's chain.
         if (cell == 0) pointAttributeCursorAt(&firstAttributeRef());
@@ -174,6 +178,41 @@ bool WzGsMInsertBlockNode::attributesOfCell(std::int64_t cell, bool perCell)
     Cell& c = cellAt(cell);
     pointAttributeCursorAt(&c.pFirstAttribute);
     return true;
+}
+
+std::uint8_t WzGsMInsertBlockNode::viewMode(const WzGsViewImpl* pView) const
+{
+    const auto* pModel = static_cast<const WzGsBaseModel*>(model());
+    const std::uint32_t i = pModel && pView ? pView->viewportIndexFor(pModel) : 0u;
+    return i < m_viewModes.size() ? m_viewModes[i] : std::uint8_t(kViewUnknown);
+}
+
+bool WzGsMInsertBlockNode::showsRepeated(const WzGsViewImpl* pView) const
+{
+    return viewMode(pView) == kViewRepeated;
+}
+
+void WzGsMInsertBlockNode::enterMode(WzGsUpdateContext& context, bool perCell)
+{
+    const auto* pModel = static_cast<const WzGsBaseModel*>(model());
+    const std::uint32_t i = pModel && context.view() ? context.view()->viewportIndexFor(pModel) : 0u;
+    if (i >= m_viewModes.size()) m_viewModes.resize(std::size_t(i) + 1, kViewUnknown);
+    m_viewModes[i] = perCell ? kViewPerCell : kViewRepeated;
+    // Views drawn in the other mode (a view taking recordings under a
+    // transform and one that cannot) keep what they recorded: every view
+    // is regenerated before any is shown.
+    const std::uint8_t other = perCell ? kViewRepeated : kViewPerCell;
+    for (std::uint32_t j = 0; j < m_viewModes.size(); ++j)
+        if (j != i && m_viewModes[j] == other && !awareFlagsUnset(j)) return;
+    if (perCell)
+    {
+        // The node's own contents and chain serve repeated mode only.
+        destroyNodes();
+        setImpl(nullptr);
+        destroyAttributes();
+    }
+    else
+        releaseCells();
 }
 
 void WzGsMInsertBlockNode::repeatedCellOffsets(std::vector<WzGeVector3d>& offsets) const
@@ -188,18 +227,18 @@ void WzGsMInsertBlockNode::repeatedCellOffsets(std::vector<WzGeVector3d>& offset
     }
 }
 
-template <class F> void WzGsMInsertBlockNode::forEachRepetition(WzGsCacheVectorizer& vectorizer, F f)
+template <class F>
+void WzGsMInsertBlockNode::forEachRepetition(WzGsCacheVectorizer& vectorizer, std::uint32_t use, F f)
 {
     if (m_layout.cellCount() <= 1)
     {
         f();
         return;
     }
-    WzGiWorldGeometry& geometry = vectorizer.logTarget();
     const std::int64_t skipped = m_layout.forEachCell(false, [&](std::int32_t row, std::int32_t column)
     {
         if (vectorizer.passAborted()) return false;
-        MiPushed pushed(geometry, m_layout.repetitionTransform(row, column));
+        MiPushed pushed(vectorizer, m_layout.repetitionTransform(row, column), use);
         return f();
     });
     warnCellsSkipped(skipped);
@@ -207,9 +246,9 @@ template <class F> void WzGsMInsertBlockNode::forEachRepetition(WzGsCacheVectori
 
 void WzGsMInsertBlockNode::displayNested(WzGsDisplayContext& context)
 {
-    if (!m_cells)
+    if (!m_cells || showsRepeated(context.vectorizer().cacheView()))
     {
-        forEachRepetition(context.vectorizer(), [&]
+        forEachRepetition(context.vectorizer(), WzGsCacheVectorizer::kPlacementRepeat, [&]
         {
             WzGsBlockReferenceNode::displayNested(context);
             return true;
@@ -229,9 +268,9 @@ void WzGsMInsertBlockNode::displayNested(WzGsDisplayContext& context)
 bool WzGsMInsertBlockNode::selectNested(WzGsCacheVectorizer& vectorizer)
 {
     bool hit = false;
-    if (!m_cells)
+    if (!m_cells || showsRepeated(vectorizer.cacheView()))
     {
-        forEachRepetition(vectorizer, [&]
+        forEachRepetition(vectorizer, WzGsCacheVectorizer::kPlacementSelect, [&]
         {
             if (WzGsBlockReferenceNode::selectNested(vectorizer)) hit = true;
             return true;

@@ -2,8 +2,10 @@
 // The node of a multiple block reference. In repeated mode its first cell
 // is drawn and kept once and repeated at every other cell of the array by a
 // transform (the layout is learned while the reference draws). In per-cell
-// mode (the reference drawn inside a pushed transform) every cell keeps its
-// own plain contents and attributes and shows them as they are. Cells are
+// mode (the reference drawn inside a pushed transform, a clip or a section,
+// or by a view that cannot play a recording under a placement) every cell
+// keeps its own plain contents and attributes and shows them as they are.
+// Views drawing in different modes each keep what they drew. Cells are
 // visited up to the layout's cap (what lies beyond is skipped with one
 // warning per node); at most kMaxKeptCells cells keep their own contents,
 // the blocks of further cells are recorded with the reference itself.
@@ -54,7 +56,7 @@ class WzGsMInsertBlockNode : public WzGsBlockReferenceNode
                           WzGeExtents3d& extents, std::int32_t& lineweight, std::uint32_t& aware) override;
     // In per-cell mode a drawing whose blocks kept no contents (copies drawn
     // as specks) still keeps every cell's attributes in the cell's chain.
-    bool attributesOfCell(std::int64_t cell, bool perCell) override;
+    bool attributesOfCell(WzGsUpdateContext& context, std::int64_t cell, bool perCell) override;
     // Cells past the kept-cell limit are recorded with the reference.
     bool takesCell(std::int64_t cell, bool perCell) const override { return !perCell || cell < keptCellLimit(); }
     // The three corner cells other than the first, in world space (what the
@@ -79,7 +81,21 @@ class WzGsMInsertBlockNode : public WzGsBlockReferenceNode
 
 private:
     // Runs f under each cell's repetition transform; false from f stops.
-    template <class F> void forEachRepetition(WzGsCacheVectorizer& vectorizer, F f);
+    template <class F> void forEachRepetition(WzGsCacheVectorizer& vectorizer, std::uint32_t use, F f);
+    // The mode a view drew the array in last, by its index.
+    enum ViewMode : std::uint8_t
+    {
+        kViewUnknown = 0,
+        kViewRepeated = 1,
+        kViewPerCell = 2,
+    };
+    std::uint8_t viewMode(const WzGsViewImpl* pView) const;
+    // The view drew the array repeating its first cell while other views
+    // keep their cells.
+    bool showsRepeated(const WzGsViewImpl* pView) const;
+    // The context's view draws the array in that mode: what the other mode
+    // kept goes unless another view drawn in it still shows it.
+    void enterMode(WzGsUpdateContext& context, bool perCell);
     void warnCellsSkipped(std::int64_t skipped);
     void destroyCells(bool release);
     template <class F> void forEachCellNode(F f);
@@ -87,4 +103,5 @@ private:
     WzGsMInsertCellLayout m_layout;
     std::unique_ptr<std::vector<Cell>> m_cells;
     bool m_warnedSkipped = false;
+    std::vector<std::uint8_t> m_viewModes;
 };

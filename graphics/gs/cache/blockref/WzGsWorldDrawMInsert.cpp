@@ -62,7 +62,12 @@ bool WzGsWorldDrawMInsert::attribute(const WzDbObjectId& id, std::int64_t& cell)
     // An attribute met before the section was announced begins it.
     if (!m_attributeMode) beginAttributes();
     if (m_firstAttributeId.isNull())
+    {
         m_firstAttributeId = id;
+        // No cell drew the block (copies drawn as specks): there is no cell
+        // to repeat, and every cell keeps its own attributes.
+        if (!m_anyContents) m_perCell = true;
+    }
     else if (id == m_firstAttributeId)
     {
         // The attributes of the next cell begin.

@@ -32,7 +32,8 @@ public:
     std::int64_t nextContents() noexcept;
     // An attribute of the reference: false when the drawing stops before it
     // (repeated mode, the first attribute of the second cell). Otherwise the
-    // cell whose chain it goes to (always 0 in repeated mode).
+    // cell whose chain it goes to (always 0 in repeated mode). Attributes
+    // met before any cell drew the block turn the drawing per-cell.
     bool attribute(const WzDbObjectId& id, std::int64_t& cell);
     // The reference announced its attributes: the layout is learned and
     // the cells are counted again by their attributes.
