@@ -260,6 +260,58 @@ TEST_F(ViewSelectionTest, FencesAndPolygonsSelectWhatTheirEdgesAndInsidesHold)
     EXPECT_TRUE(std::includes(crossingBox.begin(), crossingBox.end(), crossingPolygon.begin(), crossingPolygon.end()));
 }
 
+// Degenerate shapes select what their plain forms select: a fence whose
+// points repeat (segments of no length) what the fence without them does,
+// a polygon with repeated and collinear points what the polygon without
+// them does; a bow tie, points far off the screen and too few points
+// answer without failing, and a window polygon of too few points holds
+// nothing.
+TEST_F(ViewSelectionTest, DegenerateFencesAndPolygonsSelectAsTheirPlainForms)
+{
+    show(7900, -500, 10500, 200);
+    const auto select = [this](const std::vector<WzGsDCPoint>& points, std::int32_t mode)
+    {
+        WzStaticRxObject<VsReactor> reactor;
+        view->select(points.data(), std::int32_t(points.size()), &reactor, mode);
+        return mode == WzGiSelectProc::kWindowPolygon ? reactor.handles : reactor.within;
+    };
+    const WzGsDCPoint a = toScreen(8420, -240), b = toScreen(8760, -160), c = toScreen(9180, -230);
+    const std::set<std::uint64_t> fenced = select({a, b, c}, WzGiSelectProc::kFence);
+    EXPECT_FALSE(fenced.empty());
+    EXPECT_EQ(select({a, a, b, b, b, c, c}, WzGiSelectProc::kFence), fenced);
+    // A box around all the lines, as a polygon, with a corner repeated and
+    // points on its edges.
+    const WzGsDCPoint p0 = toScreen(7950, -450), p1 = toScreen(10450, -450), p2 = toScreen(10450, 150),
+                      p3 = toScreen(7950, 150);
+    const WzGsDCPoint mid{(p0.x + p1.x) / 2, p0.y}, mid2{p1.x, (p1.y + p2.y) / 2};
+    for (std::int32_t mode : {WzGiSelectProc::kWindowPolygon, WzGiSelectProc::kCrossingPolygon})
+    {
+        SCOPED_TRACE(mode);
+        const std::set<std::uint64_t> plain = select({p0, p1, p2, p3}, mode);
+        EXPECT_TRUE(plain.count(0x250)) << "the box holds the lines";
+        EXPECT_EQ(select({p0, mid, p1, p1, mid2, p2, p3, p3, p0}, mode), plain);
+        // A bow tie and points far off the screen.
+        select({p0, p2, p1, p3}, mode);
+        select({WzGsDCPoint{INT32_MIN, INT32_MIN}, WzGsDCPoint{INT32_MAX, INT32_MIN}, WzGsDCPoint{INT32_MAX, INT32_MAX},
+                WzGsDCPoint{INT32_MIN, INT32_MAX}},
+               mode);
+        // Too few points: a window polygon of one point (a pick) or two
+        // holds nothing, not even what lies all around them.
+        if (mode == WzGiSelectProc::kWindowPolygon)
+        {
+            EXPECT_TRUE(select({p0}, mode).empty());
+            EXPECT_TRUE(select({p0, p2}, mode).empty());
+            EXPECT_TRUE(select({a, b}, mode).empty());
+        }
+        select({p0}, mode);
+        select({p0, p2}, mode);
+        select({}, mode);
+    }
+    select({WzGsDCPoint{INT32_MIN, INT32_MIN}, WzGsDCPoint{INT32_MAX, INT32_MAX}}, WzGiSelectProc::kFence);
+    select({a}, WzGiSelectProc::kFence);
+    select({}, WzGiSelectProc::kFence);
+}
+
 TEST_F(ViewSelectionTest, DepthPicksInAShadedViewTellTheNearerFaceFirst)
 {
     // The 3DFACEs 2D6 (at z 0) and 2D7 (at z 1, a triangle) share the edge
