@@ -19,6 +19,7 @@
 #include "database/blockref/WzDbBlockReference.h"
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolyline.h"
+#include "database/modelerentities/WzDbModelerGeometryEntities.h"
 #include "database/meshes/WzGiSectionGeometryManager.h"
 #include "database/symboltables/WzDbBlockTableRecord.h"
 #include "database/symboltables/WzDbSymbolTable.h"
@@ -313,7 +314,7 @@ TEST_F(LiveSectionDrawingTest, EveryBlockReferenceHasItsOwnCutWithOrWithoutBlock
     };
     // Without a section the block nodes share one recording: what is
     // tested below is not for want of sharing.
-    shown(pDb.get(), nullptr, LsShown{kLsBlockReferenceNodes, true, inspect});
+    shown(pDb.get(), nullptr, LsShown{kLsBlockReferenceNodes, true, inspect, {}});
     EXPECT_EQ(plain, (std::vector<bool>{false, false}));
 
     std::vector<gstest::GsPrimitive> drawn[2];
@@ -332,7 +333,10 @@ TEST_F(LiveSectionDrawingTest, EveryBlockReferenceHasItsOwnCutWithOrWithoutBlock
         const WzGeMatrix3d& b = manager->transforms[7];
         EXPECT_TRUE((a.isEqualTo(placements[0]) && b.isEqualTo(placements[1])) ||
                     (a.isEqualTo(placements[1]) && b.isEqualTo(placements[0])));
-        if (blockNodes) EXPECT_EQ(plain, (std::vector<bool>{true, true}));
+        if (blockNodes)
+        {
+            EXPECT_EQ(plain, (std::vector<bool>{true, true}));
+        }
     }
     ASSERT_EQ(transforms[1].size(), transforms[0].size());
     for (std::size_t i = 0; i < transforms[0].size(); ++i) EXPECT_TRUE(transforms[1][i].isEqualTo(transforms[0][i])) << i;
@@ -341,6 +345,134 @@ TEST_F(LiveSectionDrawingTest, EveryBlockReferenceHasItsOwnCutWithOrWithoutBlock
     {
         SCOPED_TRACE(i);
         gstest::expectSamePrimitive(drawn[0][i], drawn[1][i]);
+    }
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+namespace
+{
+// Cuts as the stand-in does, but fails for the entity of one handle (with
+// an error of the program, or with something else), or answers lists that
+// hold the entity being cut itself and empty places.
+class LsFailingManager : public gstest::StandInSectionManager
+{
+public:
+    std::uint64_t failsFor = 0;
+    bool foreign = false;
+    bool listsTheEntity = false;
+    bool generateSectionGeometry(const WzGiDrawable* pSection, const WzGiDrawable* pEntity, const WzGeMatrix3d& xform,
+                                 WzGiSectionGeometry& result) override
+    {
+        if (pEntity && pEntity->id().ownHandle().value() == failsFor)
+        {
+            if (foreign) throw 7;
+            throw WzError(eInvalidInput);
+        }
+        const bool made = StandInSectionManager::generateSectionGeometry(pSection, pEntity, xform, result);
+        if (made && listsTheEntity && pEntity)
+        {
+            if (auto* pOwn = dynamic_cast<WzDbEntity*>(const_cast<WzGiDrawable*>(pEntity)))
+            {
+                result.m_background.append(WzSmartPtr<WzDbEntity>(pOwn));
+                result.m_foreground.append(WzSmartPtr<WzDbEntity>());
+            }
+        }
+        return made;
+    }
+};
+}  // namespace
+
+// A manager that fails to cut one entity (with an error of the program or
+// anything else) costs that entity only: the others are still cut, in the
+// same frame. Lists that hold the cut entity itself draw it plain instead
+// of cutting it again.
+TEST_F(LiveSectionDrawingTest, AManagerThatFailsOrListsTheCutEntityCostsThatEntityOnly)
+{
+    const LsSectionableCurves sectionable;
+    const WzDbDatabasePtr pDb = readDrawing("drawings/2018/LiveSection1.dwg");
+    ASSERT_TRUE(pDb);
+    struct Case
+    {
+        std::uint64_t failsFor;
+        bool foreign, listsTheEntity;
+    };
+    const Case cases[] = {{0x226, false, false}, {0x226, true, false}, {0x249, false, false}, {0, false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.failsFor);
+        SCOPED_TRACE(c.foreign);
+        const WzSmartPtr<LsFailingManager> manager = WzRxObjectImpl<LsFailingManager>::createObject();
+        manager->findsRealSection = true;
+        manager->failsFor = c.failsFor;
+        manager->foreign = c.foreign;
+        manager->listsTheEntity = c.listsTheEntity;
+        manager->lists.m_background.append(gstest::liveSectionPiece(3, {103}));
+        LsShown how;
+        how.displayLists = true;
+        how.beforeFrame = [&manager] { manager->cut.clear(); };
+        const std::vector<gstest::GsPrimitive> drawn = shown(pDb.get(), manager.get(), how);
+        std::vector<std::uint64_t> cutHandles;
+        for (const WzDbObjectId& id : manager->cut) cutHandles.push_back(id.ownHandle().value());
+        std::vector<std::uint64_t> expected;
+        for (std::uint64_t h : {0x21Eu, 0x226u, 0x248u, 0x249u, 0x24Au, 0x24Bu})
+            if (h != c.failsFor) expected.push_back(h);
+        EXPECT_EQ(cutHandles, expected);
+        // The plain drawing of the failed entity, or of the listed one,
+        // still reaches the device.
+        EXPECT_FALSE(drawn.empty());
+    }
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+// A solid and a region added to model space under the drawing's live
+// section say by themselves that they may be cut (no overrule): the
+// stand-in is asked for them, and for nothing else, and each is replaced
+// by the lists; with the program's manager, which cannot cut them, the
+// model draws as it does without a section.
+TEST_F(LiveSectionDrawingTest, ModelerBodiesAreCutByTheirOwnSayAndDrawPlainWhenTheyCannotBe)
+{
+    const WzDbDatabasePtr pDb = readDrawing("drawings/2018/LiveSection1.dwg");
+    ASSERT_TRUE(pDb);
+    std::vector<std::uint64_t> bodies;
+    {
+        WzDbObjectPtr space = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        const WzSmartPtr<WzDb3dSolid> solid = createInstance<WzDb3dSolid>();
+        bodies.push_back(checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(solid.get()).ownHandle().value());
+        const WzSmartPtr<WzDbRegion> region = createInstance<WzDbRegion>();
+        bodies.push_back(checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(region.get()).ownHandle().value());
+    }
+    const WzSmartPtr<gstest::StandInSectionManager> manager =
+        WzRxObjectImpl<gstest::StandInSectionManager>::createObject();
+    manager->findsRealSection = true;
+    // The piece lies across the middle of the drawing, in the view.
+    const WzGePoint3d lo = pDb->getEXTMIN(), hi = pDb->getEXTMAX();
+    manager->lists.m_background.append(gstest::liveSectionPiece((lo.y + hi.y) / 2, {103}, lo.x, hi.x));
+    LsShown how;
+    how.displayLists = true;
+    how.beforeFrame = [&manager] { manager->cut.clear(); };
+    const std::vector<gstest::GsPrimitive> cut = shown(pDb.get(), manager.get(), how);
+    std::vector<std::uint64_t> cutHandles;
+    for (const WzDbObjectId& id : manager->cut) cutHandles.push_back(id.ownHandle().value());
+    EXPECT_EQ(cutHandles, bodies);
+
+    LsShown lists;
+    lists.displayLists = true;
+    const std::vector<gstest::GsPrimitive> plain = shown(pDb.get(), nullptr, lists);
+    const WzSmartPtr<LsCountingManager> real = WzRxObjectImpl<LsCountingManager>::createObject();
+    const std::vector<gstest::GsPrimitive> sectioned = shown(pDb.get(), real.get(), lists);
+    EXPECT_FALSE(real->found.empty());
+    EXPECT_EQ(real->produced, 0);
+    // The stand-in's piece stands for each body, beside the curves.
+    EXPECT_EQ(cut.size(), plain.size() + bodies.size());
+    ASSERT_EQ(sectioned.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        gstest::expectSamePrimitive(plain[i], sectioned[i]);
     }
 }
 }  // namespace layouttest
