@@ -476,3 +476,63 @@ TEST_F(LiveSectionDrawingTest, ModelerBodiesAreCutByTheirOwnSayAndDrawPlainWhenT
     }
 }
 }  // namespace layouttest
+
+namespace layouttest
+{
+// A block placed inside another block under the live section: the line of
+// the inner block is cut where both placements together put it, with block
+// nodes or without.
+TEST_F(LiveSectionDrawingTest, ANestedBlocksLineIsCutWhereBothPlacementsPutIt)
+{
+    const LsSectionableCurves sectionable;
+    const WzDbDatabasePtr pDb = readDrawing("drawings/2018/LiveSection1.dwg");
+    ASSERT_TRUE(pDb);
+    WzGeMatrix3d placed;
+    {
+        WzDbObjectPtr table = pDb->blockTableId().openOrThrow(WzDb::kForWrite);
+        WzDbObjectId blocks[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+            record->setName(WzString(i ? u"Outer" : u"Inner"));
+            blocks[i] = checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+            if (i == 0)
+            {
+                WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+                line->setStartPoint(WzGePoint3d(0.25, 0.1, 0));
+                line->setEndPoint(WzGePoint3d(3, 1.3, 0));
+                record->appendEntity(line.get());
+            }
+            else
+            {
+                WzDbBlockReferencePtr inner = WzDbBlockReference::createObject();
+                inner->setBlockTableRecord(blocks[0]);
+                inner->setPosition(WzGePoint3d(0.5, -1, 0));
+                inner->setRotation(0.7);
+                placed = inner->blockTransform();
+                record->appendEntity(inner.get());
+            }
+        }
+        WzDbObjectPtr space = pDb->modelSpaceBlockId().openOrThrow(WzDb::kForWrite);
+        WzDbBlockReferencePtr outer = WzDbBlockReference::createObject();
+        outer->setBlockTableRecord(blocks[1]);
+        outer->setPosition(WzGePoint3d(1.5, 2.5, 0));
+        outer->setRotation(0.3);
+        outer->setScaleFactors(WzGeScale3d(2, 2, 2));
+        placed = outer->blockTransform() * placed;
+        checkedCast<WzDbBlockTableRecord>(space.get())->appendEntity(outer.get());
+    }
+    const WzSmartPtr<gstest::StandInSectionManager> manager =
+        WzRxObjectImpl<gstest::StandInSectionManager>::createObject();
+    manager->findsRealSection = true;
+    manager->lists.m_background.append(gstest::liveSectionPiece(3, {103}));
+    for (std::uint32_t flags : {0u, kLsBlockReferenceNodes})
+    {
+        SCOPED_TRACE(flags);
+        shown(pDb.get(), manager.get(),
+              LsShown{flags, true, {}, [&manager] { manager->transforms.clear(); }});
+        ASSERT_EQ(manager->transforms.size(), 7u);
+        EXPECT_TRUE(manager->transforms[6].isEqualTo(placed));
+    }
+}
+}  // namespace layouttest
