@@ -536,3 +536,92 @@ TEST_F(LiveSectionDrawingTest, ANestedBlocksLineIsCutWhereBothPlacementsPutIt)
     }
 }
 }  // namespace layouttest
+
+namespace layouttest
+{
+// One model shown by two devices, one whose context hands a manager that
+// cuts and one whose context hands none: whichever view the model has
+// first, the first device's frame is cut and the second's is plain, frame
+// after frame.
+TEST_F(LiveSectionDrawingTest, OneModelShownWithAndWithoutASectionManager)
+{
+    const LsSectionableCurves sectionable;
+    const WzDbDatabasePtr pDb = readDrawing("drawings/2018/LiveSection1.dwg");
+    ASSERT_TRUE(pDb);
+    const std::vector<gstest::GsPrimitive> plain = shown(pDb.get(), nullptr, LsShown{0, true, {}, {}});
+    ASSERT_FALSE(plain.empty());
+    const WzSmartPtr<gstest::StandInSectionManager> manager =
+        WzRxObjectImpl<gstest::StandInSectionManager>::createObject();
+    manager->findsRealSection = true;
+    const WzGePoint3d lo = pDb->getEXTMIN(), hi = pDb->getEXTMAX();
+    manager->lists.m_background.append(gstest::liveSectionPiece((lo.y + hi.y) / 2, {103}, lo.x, hi.x));
+    for (bool cutFirst : {true, false})
+    {
+        SCOPED_TRACE(cutFirst);
+        WzSmartPtr<LsSectionContext> contexts[2];
+        WzGsDevicePtr devices[2];
+        WzSmartPtr<gstest::GsVectorView> views[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            contexts[i] = WzRxObjectImpl<LsSectionContext>::createObject();
+            contexts[i]->setDatabase(pDb.get(), true);
+            if (i == 0) contexts[i]->manager = WzRxObjectPtr(manager.get());
+            devices[i] = newDevice(contexts[i].get());
+        }
+        auto* pFirst = dynamic_cast<WzGsBaseVectorizeDevice*>(devices[0].get());
+        ASSERT_TRUE(pFirst);
+        const WzSmartPtr<WzGsModel> m = pFirst->createModel();
+        WzGsBaseModelPtr model(dynamic_cast<WzGsBaseModel*>(m.get()));
+        ASSERT_TRUE(model);
+        model->setOpenDrawableFn(&ShownModelSpace::openForModel);
+        WzDbObjectPtr modelSpace = pDb->modelSpaceBlockId().open(WzDb::kForRead);
+        for (int k = 0; k < 2; ++k)
+        {
+            const int i = cutFirst ? k : 1 - k;
+            const WzSmartPtr<WzGsView> p = devices[i]->createView(nullptr, false);
+            views[i] = WzSmartPtr<gstest::GsVectorView>(dynamic_cast<gstest::GsVectorView*>(p.get()));
+            ASSERT_TRUE(views[i]);
+            views[i]->displayLists = true;
+            devices[i]->addView(views[i].get());
+            devices[i]->onSize(WzGsDCRect{{0, 600}, {800, 0}});
+            views[i]->addDrawable(modelSpace.get(), model.get());
+            views[i]->setView(WzGePoint3d(0, 0, 1), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 1, 1, 0);
+            views[i]->zoomExtents(lo, hi);
+        }
+        for (int frame = 0; frame < 2; ++frame)
+            for (int i = 0; i < 2; ++i)
+            {
+                SCOPED_TRACE(frame * 10 + i);
+                views[i]->primitives().clear();
+                manager->cut.clear();
+                views[i]->invalidate();
+                devices[i]->update();
+                const std::vector<gstest::GsPrimitive>& got = views[i]->primitives();
+                if (i == 1)
+                {
+                    EXPECT_TRUE(manager->cut.empty());
+                    ASSERT_EQ(got.size(), plain.size());
+                    for (std::size_t j = 0; j < plain.size(); ++j) gstest::expectSamePrimitive(plain[j], got[j]);
+                }
+                else if (frame == 0)
+                {
+                    EXPECT_EQ(manager->cut.size(), 6u);
+                }
+                if (i == 0)
+                {
+                    bool piece = false;
+                    for (const gstest::GsPrimitive& p : got)
+                        piece = piece || (p.kind == "polyline" && p.points.size() == 2 &&
+                                          std::fabs(p.points[0].y - p.points[1].y) < 1e-9 &&
+                                          std::fabs(p.points[0].x - p.points[1].x) > 500);
+                    EXPECT_TRUE(piece);
+                }
+            }
+        for (int i = 0; i < 2; ++i)
+        {
+            views[i]->eraseAllDrawables();
+            devices[i]->eraseView(views[i].get());
+        }
+    }
+}
+}  // namespace layouttest
