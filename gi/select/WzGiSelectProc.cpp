@@ -250,7 +250,13 @@ bool WzGiSelectProcImpl::testPolyline(std::uint32_t count, const WzGePoint3d* pP
         }
     }
     if (m_mode == kFence) return hit;
-    if (m_mode > kFence && n < 3) return hit;
+    if (m_mode > kFence && n < 3)
+    {
+        // A polygon of fewer than three points holds nothing: a window of
+        // it takes nothing in, whatever its edges missed.
+        if (windowMode()) registerHit();
+        return hit || windowMode();
+    }
     if (n == 0) return hit;
     if (m_bDepth)
     {

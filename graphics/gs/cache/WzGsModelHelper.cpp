@@ -217,11 +217,18 @@ WzGiSectionGeometryManager* WzGsModelHelper::sectionManager()
 {
     if (!m_sectionManager)
     {
+        // The first view whose drawing context hands one: a model shown on
+        // several devices finds its live sections whichever view came
+        // first (a device without a manager still draws plain).
         std::vector<WzGsViewImpl*> views;
         m_model.viewsOfModel(views);
-        if (!views.empty())
-            if (const WzGiContext* pContext = views.front()->userGiContext())
+        for (WzGsViewImpl* pView : views)
+            if (const WzGiContext* pContext = pView ? pView->userGiContext() : nullptr)
+            {
                 m_sectionManager = pContext->sectionGeometryManager();
+                if (dynamic_cast<WzGiSectionGeometryManager*>(m_sectionManager.get())) break;
+                m_sectionManager = nullptr;
+            }
     }
     return dynamic_cast<WzGiSectionGeometryManager*>(m_sectionManager.get());
 }

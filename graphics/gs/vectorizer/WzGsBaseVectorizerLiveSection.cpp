@@ -33,9 +33,10 @@ bool WzGsBaseVectorizer::drawSectionGeometry(WzGiDrawable* pDrawable, bool& draw
     const WzRxObjectPtr pManagerObject = pDevice->sectionGeometryManager();
     auto* pManager = dynamic_cast<WzGiSectionGeometryManager*>(pManagerObject.get());
     if (!pManager) return false;
-    // Shared block definitions are regenerated once for every reference by
-    // the block-reference nodes; until they come, every drawable is placed
-    // by the world geometry's own transform.
+    // The world geometry's own transform, the reference's included. Asking
+    // for it marks what is being recorded as depending on where it is
+    // placed: a shared block definition cut here is then given up, and each
+    // of its references draws (and is cut) where it stands.
     const WzGeMatrix3d xform = getModelToWorldTransform();
     if (regenAbort())
     {

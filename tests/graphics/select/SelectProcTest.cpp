@@ -89,6 +89,8 @@ TEST_F(SelectProcTest, PolylinesAgainstEveryMode)
         {"crossing polygon holds the point", 4, triangle, {{1, 1, 0}}, true},
         {"crossing polygon of two points has no inside", 4, {{0, 0}, {10, 10}}, {{1, 5, 0}, {2, 6, 0}}, false},
         {"crossing polygon of two points crossed", 4, {{0, 0}, {10, 10}}, {{0, 5, 0}, {5, 0, 0}}, true},
+        {"window polygon of two points holds nothing", 3, {{0, 0}, {10, 10}}, {{1, 5, 0}, {2, 6, 0}}, false},
+        {"window polygon of one point holds nothing", 3, {{5, 5}}, {{-10, -10, 0}, {20, -10, 0}}, false},
         {"a depth pick away from a render mode crosses", 16, kSelectRect, {{-10, 1, 0}, {20, 2, 0}}, true},
     };
     for (const SelectLineCase& c : cases)

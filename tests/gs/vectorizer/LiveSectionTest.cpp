@@ -8,68 +8,13 @@
 #include <vector>
 
 #include "database/meshes/WzGiSectionGeometryManager.h"
+#include "gs/support/GsSectionStandIns.h"
 #include "gs/vectorizer/VectorizerFixture.h"
 
 namespace gstest
 {
 namespace
 {
-// A piece of cut geometry: one horizontal line at its height per marker
-// (none: one line without a marker).
-class LiveSectionPiece : public WzDbEntity
-{
-public:
-    double y = 0.0;
-    std::vector<std::int64_t> markers;
-    std::uint32_t* pSeenFlags = nullptr;
-    const WzGsBaseVectorizer* pVectorizer = nullptr;
-    bool subWorldDraw(WzGiWorldDraw* pWd) override
-    {
-        if (pSeenFlags && pVectorizer) *pSeenFlags = pVectorizer->vectFlags();
-        const WzGePoint3d line[2] = {WzGePoint3d(-10, y, 0), WzGePoint3d(10, y, 0)};
-        if (markers.empty()) pWd->geometry().polyline(2, line);
-        for (std::int64_t m : markers)
-        {
-            pWd->subEntityTraits().setSelectionMarker(m);
-            pWd->geometry().polyline(2, line);
-        }
-        return true;
-    }
-};
-
-WzSmartPtr<WzDbEntity> liveSectionPiece(double y, std::vector<std::int64_t> markers = {})
-{
-    WzSmartPtr<LiveSectionPiece> p(new LiveSectionPiece(), kWzAttach);
-    p->y = y;
-    p->markers = std::move(markers);
-    return WzSmartPtr<WzDbEntity>(p.get());
-}
-
-// Cuts every drawable into the lists it was given; counts its calls.
-class StandInSectionManager : public WzGiSectionGeometryManager
-{
-public:
-    WzGiSectionGeometry lists;
-    bool produces = true;
-    int calls = 0;
-    WzDbObjectId findLiveSection(const WzDbObjectId&, WzDbObjectId&) override { return WzDbObjectId(); }
-    WzSmartPtr<WzGiDrawable> createSection(WzDbDatabase*, const WzDbObjectId&, const WzArray<WzGePoint3d>&,
-                                           const WzGeVector3d&, const double*, const double*) override
-    {
-        return {};
-    }
-    bool isLiveSectionEnabled(const WzGiDrawable*) override { return true; }
-    bool generateSectionGeometry(const WzGiDrawable*, const WzGiDrawable*, const WzGeMatrix3d&,
-                                 WzGiSectionGeometry& result) override
-    {
-        ++calls;
-        if (produces) result = lists;
-        return produces;
-    }
-    WzSmartPtr<WzGiSectionGeometryMap> createSectionGeometryMap() override { return {}; }
-    std::int32_t classifyExtents(const WzGiDrawable*, const WzGeExtents3d&) override { return -2; }
-};
-
 // A test drawable that says whether a section may cut it.
 class SectionableDrawable : public GsTestDrawable
 {

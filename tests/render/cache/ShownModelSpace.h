@@ -19,9 +19,10 @@ struct ShownModelSpace
 
     // The device is made by the caller (it carries the context); with
     // modelInLongTransaction the model starts with its long-transaction
-    // flag. The model-space container node, or null when something could
-    // not be made.
-    WzGsContainerNode* show(WzGsDevicePtr pDevice, WzDbDatabase* pDb, bool modelInLongTransaction = false)
+    // flag; with displayLists the view keeps display lists. The model-space
+    // container node, or null when something could not be made.
+    WzGsContainerNode* show(WzGsDevicePtr pDevice, WzDbDatabase* pDb, bool modelInLongTransaction = false,
+                            bool displayLists = false)
     {
         device = std::move(pDevice);
         auto* pBase = dynamic_cast<WzGsBaseVectorizeDevice*>(device.get());
@@ -33,6 +34,7 @@ struct ShownModelSpace
         if (!model || !view) return nullptr;
         model->setOpenDrawableFn(&openForModel);
         if (modelInLongTransaction) model->setModelFlags(0x1, true);
+        view->displayLists = displayLists;
         device->addView(view.get());
         device->onSize(WzGsDCRect{{0, 600}, {800, 0}});
         modelSpace = pDb->modelSpaceBlockId().open(WzDb::kForRead);

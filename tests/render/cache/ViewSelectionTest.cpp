@@ -1,7 +1,8 @@
 // Selection through a view of example_2000's model space: a window around
-// one of the circle inserts selects it alone, a crossing window reports the
-// lines whose segments cross it (computed here from the DXF twin's end
-// points), and a pick on a line's midpoint finds that line. An oblique
+// one of the circle inserts selects it alone, a crossing window and a fence
+// report the lines whose segments cross them (computed here from the DXF
+// twin's end points), a window polygon selects what lies inside it, and a
+// pick on a line's midpoint finds that line. An oblique
 // perspective view of it selects what its projection shows, computed here in
 // closed form, and nothing behind its eye.
 
@@ -83,6 +84,32 @@ bool vsSegmentMeetsBox(double x0, double y0, double x1, double y1, const double 
     }
     return true;
 }
+
+// The DXF twin's LINE entities 250 to 256 (start, end).
+struct VsLine
+{
+    std::uint64_t handle;
+    double x0, y0, x1, y1;
+};
+const VsLine kVsLines[] = {
+    {0x250, 8445.647190576812, 104.6775475821341, 8025.993874877313, -346.8962774037645},
+    {0x251, 8735.804242404512, 81.17005841116043, 8316.150926705013, -370.4037665747383},
+    {0x252, 9049.487506137856, 73.33421198940778, 8629.834190438357, -378.2396129964909},
+    {0x253, 9276.90796157495, 73.33421198940778, 8857.254645875451, -378.2396129964909},
+    {0x254, 10351.27317273602, 49.82672281842678, 9931.619857036523, -401.7471021674719},
+    {0x255, 10006.22156384399, 57.66256924017944, 9586.568248144496, -393.9112557457193},
+    {0x256, 9692.538300110653, 73.33421198940778, 9272.884984411154, -378.2396129964909},
+};
+
+// Two segments meet (proper crossings and touching ends alike).
+bool vsSegmentsMeet(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
+{
+    const auto side = [](double px, double py, double qx, double qy, double rx, double ry)
+    { return (qx - px) * (ry - py) - (qy - py) * (rx - px); };
+    const double d1 = side(cx, cy, dx, dy, ax, ay), d2 = side(cx, cy, dx, dy, bx, by);
+    const double d3 = side(ax, ay, bx, by, cx, cy), d4 = side(ax, ay, bx, by, dx, dy);
+    return ((d1 <= 0 && d2 >= 0) || (d1 >= 0 && d2 <= 0)) && ((d3 <= 0 && d4 >= 0) || (d3 >= 0 && d4 <= 0));
+}
 }  // namespace
 
 class ViewSelectionTest : public LayoutDrawingTest
@@ -140,6 +167,24 @@ protected:
         return mode == WzGiSelectProc::kWindow ? reactor.handles : reactor.within;
     }
 
+    // What the view tells for the world points (z 0) taken to the screen:
+    // the entities themselves (window modes), else the entities hit in any
+    // part. The points are answered as the view took them back.
+    std::set<std::uint64_t> selectWorldPoints(std::vector<WzGePoint3d>& points, std::int32_t mode)
+    {
+        WzStaticRxObject<VsReactor> reactor;
+        std::vector<WzGsDCPoint> screen;
+        const WzGeMatrix3d back = view->worldToDeviceMatrix().inverse();
+        for (WzGePoint3d& p : points)
+        {
+            screen.push_back(toScreen(p.x, p.y));
+            p = back.multiplyPoint(WzGePoint3d(screen.back().x, screen.back().y, 0));
+        }
+        view->select(screen.data(), std::int32_t(screen.size()), &reactor, mode);
+        return mode == WzGiSelectProc::kWindow || mode == WzGiSelectProc::kWindowPolygon ? reactor.handles
+                                                                                          : reactor.within;
+    }
+
     WzGsDevicePtr device;
     WzGsBaseModelPtr model;
     WzSmartPtr<gstest::GsVectorView> view;
@@ -162,21 +207,6 @@ TEST_F(ViewSelectionTest, WindowAroundOneCircleInsertSelectsItAlone)
 
 TEST_F(ViewSelectionTest, CrossingWindowReportsTheLinesThatCrossIt)
 {
-    // The DXF twin's LINE entities 250 to 256 (start, end).
-    struct Line
-    {
-        std::uint64_t handle;
-        double x0, y0, x1, y1;
-    };
-    const Line lines[] = {
-        {0x250, 8445.647190576812, 104.6775475821341, 8025.993874877313, -346.8962774037645},
-        {0x251, 8735.804242404512, 81.17005841116043, 8316.150926705013, -370.4037665747383},
-        {0x252, 9049.487506137856, 73.33421198940778, 8629.834190438357, -378.2396129964909},
-        {0x253, 9276.90796157495, 73.33421198940778, 8857.254645875451, -378.2396129964909},
-        {0x254, 10351.27317273602, 49.82672281842678, 9931.619857036523, -401.7471021674719},
-        {0x255, 10006.22156384399, 57.66256924017944, 9586.568248144496, -393.9112557457193},
-        {0x256, 9692.538300110653, 73.33421198940778, 9272.884984411154, -378.2396129964909},
-    };
     const double boxes[][4] = {{8400, -250, 9200, -150}, {9500, -60, 10400, 0}, {8000, 60, 8300, 100}};
     show(7900, -500, 10500, 200);
     for (const auto& b : boxes)
@@ -188,11 +218,98 @@ TEST_F(ViewSelectionTest, CrossingWindowReportsTheLinesThatCrossIt)
         const WzGePoint3d w1 = back.multiplyPoint(WzGePoint3d(s1.x, s1.y, 0));
         const double box[4] = {std::min(w0.x, w1.x), std::min(w0.y, w1.y), std::max(w0.x, w1.x), std::max(w0.y, w1.y)};
         std::set<std::uint64_t> expected;
-        for (const Line& l : lines)
+        for (const VsLine& l : kVsLines)
             if (vsSegmentMeetsBox(l.x0, l.y0, l.x1, l.y1, box)) expected.insert(l.handle);
         EXPECT_FALSE(expected.empty() && &b != &boxes[2]);
         EXPECT_EQ(selectWorldBox(b[0], b[1], b[2], b[3], WzGiSelectProc::kCrossing), expected) << b[0];
     }
+}
+
+// A fence reports the lines its segments cross, computed from the end
+// points; an octagon between the circle of insert 1D3 and the window around
+// it selects the insert alone as a window polygon, and as a crossing
+// polygon no more than the crossing window around it.
+TEST_F(ViewSelectionTest, FencesAndPolygonsSelectWhatTheirEdgesAndInsidesHold)
+{
+    show(7900, -500, 10500, 200);
+    std::vector<WzGePoint3d> fence = {{8420, -240, 0}, {8760, -160, 0}, {9180, -230, 0}};
+    const std::set<std::uint64_t> fenced = selectWorldPoints(fence, WzGiSelectProc::kFence);
+    std::set<std::uint64_t> crossed;
+    for (std::size_t i = 0; i + 1 < fence.size(); ++i)
+        for (const VsLine& l : kVsLines)
+            if (vsSegmentsMeet(fence[i].x, fence[i].y, fence[i + 1].x, fence[i + 1].y, l.x0, l.y0, l.x1, l.y1))
+                crossed.insert(l.handle);
+    EXPECT_GE(crossed.size(), 2u);
+    EXPECT_EQ(fenced, crossed);
+
+    const double cx = 8894.983899242856, cy = -1381.341268226861, r = 130.049 + 40;
+    show(cx - 600, cy - 600, cx + 600, cy + 600);
+    // Inscribed radius 150 (beyond the circle's 130.05), corners at 162.4
+    // (inside the window's 170).
+    std::vector<WzGePoint3d> octagon;
+    for (int k = 0; k < 8; ++k)
+    {
+        const double a = (k + 0.5) * M_PI / 4;
+        octagon.emplace_back(cx + 150 / std::cos(M_PI / 8) * std::cos(a), cy + 150 / std::cos(M_PI / 8) * std::sin(a), 0);
+    }
+    std::vector<WzGePoint3d> again = octagon;
+    EXPECT_EQ(selectWorldPoints(octagon, WzGiSelectProc::kWindowPolygon), (std::set<std::uint64_t>{0x1D3}));
+    const std::set<std::uint64_t> crossingPolygon = selectWorldPoints(again, WzGiSelectProc::kCrossingPolygon);
+    const std::set<std::uint64_t> crossingBox = selectWorldBox(cx - r, cy - r, cx + r, cy + r, WzGiSelectProc::kCrossing);
+    EXPECT_TRUE(crossingPolygon.count(0x1D3));
+    EXPECT_TRUE(std::includes(crossingBox.begin(), crossingBox.end(), crossingPolygon.begin(), crossingPolygon.end()));
+}
+
+// Degenerate shapes select what their plain forms select: a fence whose
+// points repeat (segments of no length) what the fence without them does,
+// a polygon with repeated and collinear points what the polygon without
+// them does; a bow tie, points far off the screen and too few points
+// answer without failing, and a window polygon of too few points holds
+// nothing.
+TEST_F(ViewSelectionTest, DegenerateFencesAndPolygonsSelectAsTheirPlainForms)
+{
+    show(7900, -500, 10500, 200);
+    const auto select = [this](const std::vector<WzGsDCPoint>& points, std::int32_t mode)
+    {
+        WzStaticRxObject<VsReactor> reactor;
+        view->select(points.data(), std::int32_t(points.size()), &reactor, mode);
+        return mode == WzGiSelectProc::kWindowPolygon ? reactor.handles : reactor.within;
+    };
+    const WzGsDCPoint a = toScreen(8420, -240), b = toScreen(8760, -160), c = toScreen(9180, -230);
+    const std::set<std::uint64_t> fenced = select({a, b, c}, WzGiSelectProc::kFence);
+    EXPECT_FALSE(fenced.empty());
+    EXPECT_EQ(select({a, a, b, b, b, c, c}, WzGiSelectProc::kFence), fenced);
+    // A box around all the lines, as a polygon, with a corner repeated and
+    // points on its edges.
+    const WzGsDCPoint p0 = toScreen(7950, -450), p1 = toScreen(10450, -450), p2 = toScreen(10450, 150),
+                      p3 = toScreen(7950, 150);
+    const WzGsDCPoint mid{(p0.x + p1.x) / 2, p0.y}, mid2{p1.x, (p1.y + p2.y) / 2};
+    for (std::int32_t mode : {WzGiSelectProc::kWindowPolygon, WzGiSelectProc::kCrossingPolygon})
+    {
+        SCOPED_TRACE(mode);
+        const std::set<std::uint64_t> plain = select({p0, p1, p2, p3}, mode);
+        EXPECT_TRUE(plain.count(0x250)) << "the box holds the lines";
+        EXPECT_EQ(select({p0, mid, p1, p1, mid2, p2, p3, p3, p0}, mode), plain);
+        // A bow tie and points far off the screen.
+        select({p0, p2, p1, p3}, mode);
+        select({WzGsDCPoint{INT32_MIN, INT32_MIN}, WzGsDCPoint{INT32_MAX, INT32_MIN}, WzGsDCPoint{INT32_MAX, INT32_MAX},
+                WzGsDCPoint{INT32_MIN, INT32_MAX}},
+               mode);
+        // Too few points: a window polygon of one point (a pick) or two
+        // holds nothing, not even what lies all around them.
+        if (mode == WzGiSelectProc::kWindowPolygon)
+        {
+            EXPECT_TRUE(select({p0}, mode).empty());
+            EXPECT_TRUE(select({p0, p2}, mode).empty());
+            EXPECT_TRUE(select({a, b}, mode).empty());
+        }
+        select({p0}, mode);
+        select({p0, p2}, mode);
+        select({}, mode);
+    }
+    select({WzGsDCPoint{INT32_MIN, INT32_MIN}, WzGsDCPoint{INT32_MAX, INT32_MAX}}, WzGiSelectProc::kFence);
+    select({a}, WzGiSelectProc::kFence);
+    select({}, WzGiSelectProc::kFence);
 }
 
 TEST_F(ViewSelectionTest, DepthPicksInAShadedViewTellTheNearerFaceFirst)
@@ -415,25 +532,6 @@ protected:
     }
     VsPerspective cam;
 };
-
-namespace
-{
-// The DXF twin's LINE entities 250 to 256 (start, end).
-struct VsLine
-{
-    std::uint64_t handle;
-    double x0, y0, x1, y1;
-};
-const VsLine kVsLines[] = {
-    {0x250, 8445.647190576812, 104.6775475821341, 8025.993874877313, -346.8962774037645},
-    {0x251, 8735.804242404512, 81.17005841116043, 8316.150926705013, -370.4037665747383},
-    {0x252, 9049.487506137856, 73.33421198940778, 8629.834190438357, -378.2396129964909},
-    {0x253, 9276.90796157495, 73.33421198940778, 8857.254645875451, -378.2396129964909},
-    {0x254, 10351.27317273602, 49.82672281842678, 9931.619857036523, -401.7471021674719},
-    {0x255, 10006.22156384399, 57.66256924017944, 9586.568248144496, -393.9112557457193},
-    {0x256, 9692.538300110653, 73.33421198940778, 9272.884984411154, -378.2396129964909},
-};
-}  // namespace
 
 TEST_F(PerspectiveSelectionTest, TheClosedFormProjectionIsTheViews)
 {
