@@ -9,6 +9,7 @@
 #include "database/curves/WzDbPolyline.h"
 #include "database/curves/WzDbPolylinesImpl.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -441,21 +442,20 @@ Polyline2dFiling polylineFiling(const WzDb2dPolylineImpl* pSelf, bool r12Write =
     filing.bR12Write = r12Write;
     return filing;
 }
+
+// The header's filing for its entry points (WzDbFiledClass.h): its rows
+// visit the record through Polyline2dFiling, which tells the R12 write.
+struct Polyline2dFiledClass
+{
+    using Impl = WzDb2dPolylineImpl;
+    using Rows = Polyline2dFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDb2dPolyline";
+    static Polyline2dFiling filed(const WzDb2dPolylineImpl* p) { return polylineFiling(p); }
+    static Polyline2dFiling filedR12(const WzDb2dPolylineImpl* p) { return polylineFiling(p, true); }
+};
 } // namespace
 
-WzResult WzDb2dPolyline::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    Polyline2dFiling filing = polylineFiling(p2Impl(this));
-    return wzfields::readDwgTable(pFiler, filing, Polyline2dFieldRows{});
-}
-
-void WzDb2dPolyline::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, polylineFiling(p2Read(this)), Polyline2dFieldRows{});
-}
+WZ_FILED_ENTITY(WzDb2dPolyline, WzDbEntity, Polyline2dFiledClass)
 
 // --- DXF -------------------------------------------------------------------------------
 
@@ -482,37 +482,4 @@ void WzDb2dPolyline::writeDxf(WzDbDxfFiler* pFiler) const
 {
     WzDbCurve::writeDxf(pFiler);
     p2Read(this)->writeSequenceDxf(pFiler);
-}
-
-WzResult WzDb2dPolyline::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDb2dPolyline"))) return eOk;
-    WzDb2dPolylineImpl* p = p2Impl(this);
-    Polyline2dFiling filing = polylineFiling(p);
-    return wzfields::readDxfTable(pFiler, filing, Polyline2dFieldRows{},
-                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
-}
-
-void WzDb2dPolyline::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDb2dPolyline"));
-    wzfields::writeDxfTable(pFiler, polylineFiling(p2Read(this)), Polyline2dFieldRows{});
-}
-
-WzResult WzDb2dPolyline::readDxfFieldsR12(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    WzDb2dPolylineImpl* p = p2Impl(this);
-    Polyline2dFiling filing = polylineFiling(p);
-    return wzfields::readR12Table(pFiler, filing, Polyline2dFieldRows{},
-                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
-}
-
-void WzDb2dPolyline::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFieldsR12(pFiler);
-    wzfields::writeDxfTable(pFiler, polylineFiling(p2Read(this), true), Polyline2dFieldRows{});
 }

@@ -4,6 +4,7 @@
 #include "database/curves/WzDbPolylinesImpl.h"
 #include "database/curves/WzDbVertex.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -224,21 +225,33 @@ auto widthsUnset(WzDbDxfFiler* pFiler, WzDb2dVertexImpl* p)
         if (pFiler->kind() != WzDbFiler::BagFiler) p->m_startWidth = p->m_endWidth = -1.0;
     };
 }
+
+// The vertex's DWG and R12 filing for its entry points (WzDbFiledClass.h);
+// its DXF part follows the vertex base's (readVertexDxfFields). An R12 write
+// gives the owner's values.
+struct Vertex2dFiledClass
+{
+    using Impl = WzDb2dVertexImpl;
+    using Rows = Vertex2dFieldRows;
+    static Vertex2dFiling filed(WzDb2dVertexImpl* p) { return readFiling(p); }
+    static Vertex2dFiling filedR12(const WzDb2dVertexImpl* p, const WzDbObject* pVertex)
+    {
+        return writeFiling(pVertex, p, true);
+    }
+    static void startR12(WzDb2dVertexImpl& r, WzDbDxfFiler* pFiler) { widthsUnset(pFiler, &r)(); }
+    // The paper-space flag (67) of a vertex is its owner's: passed over.
+    static void otherGroup(WzDbObject* pVertex, WzDb2dVertexImpl& r, WzDbDxfFiler* pFiler, int code)
+    {
+        if (code == 67)
+            pFiler->readInt16();
+        else
+            r.readDxfGroup(pVertex, pFiler, code, nullptr);
+    }
+};
 } // namespace
 
-WzResult WzDb2dVertex::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    Vertex2dFiling filing = readFiling(static_cast<WzDb2dVertexImpl*>(WzDbObjectImpl::getImpl(this)));
-    return wzfields::readDwgTable(pFiler, filing, Vertex2dFieldRows{});
-}
-
-void WzDb2dVertex::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, readFiling(v2Read(this)), Vertex2dFieldRows{});
-}
+WZ_FILED_DWG(WzDb2dVertex, WzDbEntity, Vertex2dFiledClass)
+WZ_FILED_R12(WzDb2dVertex, Vertex2dFiledClass)
 
 WzResult WzDb2dVertexImpl::readVertexDxfFields(WzDbObject*, WzDbDxfFiler* pFiler)
 {
@@ -249,28 +262,6 @@ WzResult WzDb2dVertexImpl::readVertexDxfFields(WzDbObject*, WzDbDxfFiler* pFiler
 void WzDb2dVertexImpl::writeVertexDxfFields(const WzDbObject* pVertex, WzDbDxfFiler* pFiler) const
 {
     wzfields::writeDxfTable(pFiler, writeFiling(pVertex, this, false), Vertex2dFieldRows{});
-}
-
-WzResult WzDb2dVertex::readDxfFieldsR12(WzDbDxfFiler* pFiler)
-{
-    WzDb2dVertexImpl* p = v2Write(this);
-    Vertex2dFiling filing = readFiling(p);
-    // The paper-space flag (67) of a vertex is its owner's: passed over.
-    return wzfields::readR12Table(
-        pFiler, filing, Vertex2dFieldRows{},
-        [&](int code) {
-            if (code == 67)
-                pFiler->readInt16();
-            else
-                p->readDxfGroup(this, pFiler, code, nullptr);
-        },
-        widthsUnset(pFiler, p));
-}
-
-void WzDb2dVertex::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFieldsR12(pFiler);
-    wzfields::writeDxfTable(pFiler, writeFiling(this, v2Read(this), true), Vertex2dFieldRows{});
 }
 
 // --- round trip of the identifier --------------------------------------------------------

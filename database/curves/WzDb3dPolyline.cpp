@@ -10,6 +10,7 @@
 #include "database/curves/WzDbPolylinesImpl.h"
 #include "database/curves/WzDbVertex.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -229,23 +230,21 @@ struct Polyline3dOwnedStep
 constexpr const char* kPolyline3dR12Order[] = {"origin",        "entitiesFollow", "flags",
                                                "meshCounts[0]", "meshCounts[1]",  "meshCounts[2]",
                                                "meshCounts[3]", "curveType"};
+
+// The polyline's DWG filing for its entry points (WzDbFiledClass.h): its read
+// opens it for writing first and leaves what a failed read set, as the
+// vertices read so far.
+struct Polyline3dFiledClass
+{
+    using Impl = WzDb3dPolylineImpl;
+    using Rows = Polyline3dFieldRows;
+    static constexpr bool kDwgReadOpens = true;
+    static constexpr bool kLeavesFailedRead = true;
+    static Polyline3dFiling filed(WzDb3dPolylineImpl* p) { return Polyline3dFiling(*p); }
+};
 } // namespace
 
-// A failed read leaves what it set, as the vertices read so far.
-WzResult WzDb3dPolyline::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    Polyline3dFiling filing(*p3Impl(this));
-    return wzfields::readDwgRows(pFiler, filing, Polyline3dFieldRows{});
-}
-
-void WzDb3dPolyline::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, Polyline3dFiling(*p3Read(this)), Polyline3dFieldRows{});
-}
+WZ_FILED_DWG(WzDb3dPolyline, WzDbEntity, Polyline3dFiledClass)
 
 // --- DXF -------------------------------------------------------------------------------
 

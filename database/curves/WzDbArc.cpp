@@ -329,10 +329,12 @@ namespace
 #define WZ_ROWS ArcR12DwgRows
 #define WZ_ROWS_TABLE "database/curves/WzDbArc.r12dwg.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// Its R12 DWG record is these rows, read into its record.
+struct ArcR12DwgFiledClass : ArcFiledClass
+{
+    using R12DwgRows = ArcR12DwgRows;
+};
 } // namespace
 
-WzResult WzDbArc::readR12DwgFields(WzDbR12DwgRecord& record)
-{
-    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbArcImpl*>(WzDbObjectImpl::getImpl(this)), ArcR12DwgRows{});
-    return eOk;
-}
+WZ_FILED_R12DWG(WzDbArc, ArcR12DwgFiledClass::Impl, ArcR12DwgFiledClass::R12DwgRows)

@@ -379,10 +379,12 @@ namespace
 #define WZ_ROWS CircleR12DwgRows
 #define WZ_ROWS_TABLE "database/curves/WzDbCircle.r12dwg.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// Its R12 DWG record is these rows, read into its record.
+struct CircleR12DwgFiledClass : CircleFiledClass
+{
+    using R12DwgRows = CircleR12DwgRows;
+};
 } // namespace
 
-WzResult WzDbCircle::readR12DwgFields(WzDbR12DwgRecord& record)
-{
-    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbCircleImpl*>(WzDbObjectImpl::getImpl(this)), CircleR12DwgRows{});
-    return eOk;
-}
+WZ_FILED_R12DWG(WzDbCircle, CircleR12DwgFiledClass::Impl, CircleR12DwgFiledClass::R12DwgRows)

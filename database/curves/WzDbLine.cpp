@@ -305,10 +305,12 @@ struct LineR12Points
 #define WZ_ROWS LineR12DwgRows
 #define WZ_ROWS_TABLE "database/curves/WzDbLine.r12dwg.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// Its R12 DWG record is these rows, read into its record.
+struct LineR12DwgFiledClass : LineFiledClass
+{
+    using R12DwgRows = LineR12DwgRows;
+};
 } // namespace
 
-WzResult WzDbLine::readR12DwgFields(WzDbR12DwgRecord& record)
-{
-    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbLineImpl*>(WzDbObjectImpl::getImpl(this)), LineR12DwgRows{});
-    return eOk;
-}
+WZ_FILED_R12DWG(WzDbLine, LineR12DwgFiledClass::Impl, LineR12DwgFiledClass::R12DwgRows)

@@ -276,10 +276,12 @@ namespace
 #define WZ_ROWS PointR12DwgRows
 #define WZ_ROWS_TABLE "database/curves/WzDbPoint.r12dwg.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// Its R12 DWG record is these rows, read into its record.
+struct PointR12DwgFiledClass : PointFiledClass
+{
+    using R12DwgRows = PointR12DwgRows;
+};
 } // namespace
 
-WzResult WzDbPoint::readR12DwgFields(WzDbR12DwgRecord& record)
-{
-    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbPointImpl*>(WzDbObjectImpl::getImpl(this)), PointR12DwgRows{});
-    return eOk;
-}
+WZ_FILED_R12DWG(WzDbPoint, PointR12DwgFiledClass::Impl, PointR12DwgFiledClass::R12DwgRows)

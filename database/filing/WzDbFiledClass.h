@@ -186,6 +186,42 @@
 // are its parts, for a class that has no R12 form or writes one part itself.
 // A class whose entry points need more than the hooks say keeps them written
 // out and may still call the functions below for the parts that fit.
+//
+// The R12 DWG record and the R12 DXF write of a header whose steps tell the
+// R12 form apart themselves:
+//   using R12DwgRows = ...;       the rows of the class's R12 DWG record
+//                                 (its .r12dwg.def); WZ_FILED_R12DWG(Class,
+//                                 Struct::Impl, Struct::R12DwgRows), from
+//                                 WzDbR12DwgFieldTable.h, then defines
+//                                 readR12DwgFields, the rows read into the
+//                                 class's record
+//   static F filedR12(const Impl*)
+//                                 the record an R12 DXF write visits, where
+//                                 the class's steps write the R12 form from a
+//                                 flag of their record rather than from r12
+//                                 (the polyline and mesh headers); filed (or
+//                                 the record) on the other writes
+//   static F filedR12(const Impl*, const C*)
+//                                 the same for a record that needs the object
+//                                 (the 2D vertex writes its owner's values)
+//   static void startR12(Impl&, WzDbDxfFiler*)
+//                                 startR12 for a start that depends on the
+//                                 filer (the 2D vertex's widths)
+//   static WzResult dxfReadError(const WzError&)
+//                                 on an object too: what its DXF read answers
+//                                 when reading its rows throws (the data
+//                                 link answers the error's code)
+//   static WzResult dxfStopped(const F&)
+//                                 with kDxfReadsToEnd, asked after each
+//                                 group: a result other than eOk ends the
+//                                 read with it, before finishDxf (the
+//                                 multileader style of another format
+//                                 becomes a proxy)
+//   static constexpr bool kDxfPassesOver
+//                                 an entity's DXF read passes over the groups
+//                                 of its subclass no row takes (the polygon
+//                                 mesh); its R12 read still gives them to the
+//                                 entity's common groups (or otherGroup)
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
@@ -332,13 +368,17 @@ WzResult readGroupsOwnPart(C* pSelf, WzDbDxfFiler* pFiler, Read read)
 {
     typename Filing::Impl& record = ownRecord<Filing>(pSelf);
     auto other = [&](int code) {
-        if constexpr (requires { Filing::otherGroup(pSelf, record, pFiler, code); })
+        if constexpr (!R12 && requires { Filing::kDxfPassesOver; })
+            (void)code;
+        else if constexpr (requires { Filing::otherGroup(pSelf, record, pFiler, code); })
             Filing::otherGroup(pSelf, record, pFiler, code);
         else
             record.readDxfGroup(pSelf, pFiler, code, nullptr);
     };
     return withFiled<Filing>(record, pSelf, pFiler, [&](auto& filed) {
-        if constexpr (R12 && requires { Filing::startR12(record); })
+        if constexpr (R12 && requires { Filing::startR12(record, pFiler); })
+            return read(filed, other, [&] { Filing::startR12(record, pFiler); });
+        else if constexpr (R12 && requires { Filing::startR12(record); })
             return read(filed, other, [&] { Filing::startR12(record); });
         else if constexpr (requires { Filing::startDxf(record); })
             return read(filed, other, [&] { Filing::startDxf(record); });
@@ -518,6 +558,20 @@ template <class Filing> constexpr bool stopsAtEmbedded()
         return false;
 }
 
+// An object's DXF groups to the end of its data (kDxfReadsToEnd), each
+// offered to the rows, ending early with what the class's dxfStopped answers
+// once it is not eOk.
+template <class Filing, class F> WzResult readDxfGroupsToEndStopping(WzDbDxfFiler* pFiler, F& filed)
+{
+    while (!(stopsAtEndOfFile<Filing>() && pFiler->atEndOfFile()) && !pFiler->isAtEndOfData())
+    {
+        readDxfGroupRows(pFiler, pFiler->nextGroupCode(), filed, dxfRows<Filing>());
+        const WzResult stopped = Filing::dxfStopped(filed);
+        if (stopped != eOk) return stopped;
+    }
+    return eOk;
+}
+
 // An object's DXF rows into the record they visit; the groups no row takes
 // are passed over.
 template <class Filing, class C, class F> WzResult readDxfObjectRows(C* pSelf, WzDbDxfFiler* pFiler, F& filed)
@@ -528,7 +582,13 @@ template <class Filing, class C, class F> WzResult readDxfObjectRows(C* pSelf, W
     {
         if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
             Filing::startDxf(ownRecord<Filing>(pSelf));
-        readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>(), stopsAtEndOfFile<Filing>());
+        if constexpr (requires { Filing::dxfStopped(filed); })
+        {
+            const WzResult stopped = readDxfGroupsToEndStopping<Filing>(pFiler, filed);
+            if (stopped != eOk) return stopped;
+        }
+        else
+            readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>(), stopsAtEndOfFile<Filing>());
         if constexpr (requires { Filing::finishDxf(ownRecord<Filing>(pSelf)); })
             Filing::finishDxf(ownRecord<Filing>(pSelf));
         return eOk;
@@ -553,13 +613,32 @@ template <class Filing, class C, class F> WzResult readDxfObjectRows(C* pSelf, W
         return readDxfTable(pFiler, filed, dxfRows<Filing>(), [](int) {});
 }
 
+// An object's DXF rows as its dxfReadError hook says: an error while
+// reading them becomes the class's answer.
+template <class Filing, class C, class F> WzResult readDxfObjectRowsAnswered(C* pSelf, WzDbDxfFiler* pFiler, F& filed)
+{
+    if constexpr (requires(const WzError& e) { Filing::dxfReadError(e); })
+    {
+        try
+        {
+            return readDxfObjectRows<Filing>(pSelf, pFiler, filed);
+        }
+        catch (const WzError& e)
+        {
+            return Filing::dxfReadError(e);
+        }
+    }
+    else
+        return readDxfObjectRows<Filing>(pSelf, pFiler, filed);
+}
+
 // An object's DXF part: its marker, then the rows.
 template <class Filing, class C> WzResult readDxfObjectPart(C* pSelf, WzDbDxfFiler* pFiler)
 {
     if (!atOwnSubclass<Filing>(pFiler)) return dxfWithoutMarker<Filing>();
     typename Filing::Impl& record = ownRecord<Filing>(pSelf);
     return withFiled<Filing>(record, pSelf, pFiler, [&](auto& filed) -> WzResult {
-        const WzResult result = readDxfObjectRows<Filing>(pSelf, pFiler, filed);
+        const WzResult result = readDxfObjectRowsAnswered<Filing>(pSelf, pFiler, filed);
         if constexpr (requires { Filing::store(filed, record); })
         {
             if (result == eOk) Filing::store(filed, record);
@@ -573,8 +652,30 @@ template <class Filing>
 inline constexpr auto kR12RanksOf =
     r12Ranks(Filing::Rows::kDxfPlaces, Filing::Rows::kDxfRank, Filing::kR12Order);
 
+// Whether the class gives an R12 DXF write a record of its own (filedR12).
+template <class Filing, class C> constexpr bool hasFiledR12()
+{
+    return requires(const typename Filing::Impl* p, const C* pSelf) { Filing::filedR12(p, pSelf); } ||
+           requires(const typename Filing::Impl* p) { Filing::filedR12(p); };
+}
+
+// The rows written from the class's R12 record (filedR12).
+template <class Filing, class C> void writeFiledR12(const C* pSelf, WzDbDxfFiler* pFiler)
+{
+    const typename Filing::Impl* p = wzcurves::readable<typename Filing::Impl>(pSelf);
+    if constexpr (requires { Filing::filedR12(p, pSelf); })
+        writeR12DxfTable(pFiler, Filing::filedR12(p, pSelf), typename Filing::Rows{});
+    else
+        writeR12DxfTable(pFiler, Filing::filedR12(p), typename Filing::Rows{});
+}
+
 template <class Filing, class C> void writeR12OwnPart(const C* pSelf, WzDbDxfFiler* pFiler)
 {
+    if constexpr (hasFiledR12<Filing, C>())
+    {
+        writeFiledR12<Filing>(pSelf, pFiler);
+        return;
+    }
     withFiled<Filing>(*wzcurves::readable<typename Filing::Impl>(pSelf), pSelf, pFiler, [&](const auto& filed) {
         if constexpr (requires { Filing::kR12Order; })
             writeR12DxfTable(pFiler, filed, typename Filing::Rows{}, kR12RanksOf<Filing>);
@@ -699,3 +800,4 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
         WzDbEntity::writeDxfFieldsR12(pFiler);                                                              \
         wzfields::writeR12OwnPart<FILING>(this, pFiler);                                                    \
     }
+

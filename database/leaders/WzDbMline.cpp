@@ -6,6 +6,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/leaders/WzDbMline.h"
 #include "database/leaders/WzDbMlineImpl.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -282,29 +283,25 @@ struct MlineVertices
 #define WZ_ROWS MlineFieldRows
 #define WZ_ROWS_TABLE "database/leaders/WzDbMline.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// The multiline's DWG filing for its entry points (WzDbFiledClass.h): the
+// rows visit MlineFiled; a read keeps what it read before a damaged part, as
+// the entity's own part does, and one that succeeded drops the cached style
+// value.
+struct MlineFiledClass
+{
+    using Impl = WzDbMlineImpl;
+    using Rows = MlineFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static MlineFiled filed(WzDbMlineImpl* p, const WzDbMline* pLine)
+    {
+        return MlineFiled(const_cast<WzDbMline*>(pLine), p);
+    }
+    static void store(const MlineFiled&, WzDbMlineImpl& r) { r.m_cachedValue = DBL_MAX; }
+};
 } // namespace
 
-// A DWG read keeps what it read before a damaged part, as the entity's own
-// part does.
-WzResult WzDbMline::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    WzDbMlineImpl* p = mlineImpl(this);
-    MlineFiled filed(this, p);
-    const WzResult rows = wzfields::readDwgRows(pFiler, filed, MlineFieldRows{});
-    if (rows != eOk) return rows;
-    p->m_cachedValue = DBL_MAX;
-    return eOk;
-}
-
-void WzDbMline::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    const MlineFiled filed(const_cast<WzDbMline*>(this),
-                           static_cast<WzDbMlineImpl*>(requireReadOpen()));
-    wzfields::writeDwgTable(pFiler, filed, MlineFieldRows{});
-}
+WZ_FILED_DWG(WzDbMline, WzDbEntity, MlineFiledClass)
 
 WzResult WzDbMline::readDxfFields(WzDbDxfFiler* pFiler)
 {

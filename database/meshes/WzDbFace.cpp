@@ -274,10 +274,12 @@ namespace
 #define WZ_ROWS FaceR12DwgRows
 #define WZ_ROWS_TABLE "database/meshes/WzDbFace.r12dwg.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// Its R12 DWG record is these rows, read into its record.
+struct FaceR12DwgFiledClass : FaceFiledClass
+{
+    using R12DwgRows = FaceR12DwgRows;
+};
 } // namespace
 
-WzResult WzDbFace::readR12DwgFields(WzDbR12DwgRecord& record)
-{
-    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbFaceImpl*>(WzDbObjectImpl::getImpl(this)), FaceR12DwgRows{});
-    return eOk;
-}
+WZ_FILED_R12DWG(WzDbFace, FaceR12DwgFiledClass::Impl, FaceR12DwgFiledClass::R12DwgRows)

@@ -10,6 +10,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbVertex.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/meshes/WzDbFace.h"
 #include "database/meshes/WzDbMeshMarkers.h"
@@ -519,56 +520,23 @@ PolyFaceFiling polyFaceFiling(const WzDbPolyFaceMeshImpl* pSelf, bool r12Write =
     filing.bR12Write = r12Write;
     return filing;
 }
+
+// The mesh's filing for its entry points (WzDbFiledClass.h): its reads open
+// it for writing first, and its rows visit the record through
+// PolyFaceFiling, which tells the R12 write.
+struct PolyFaceFiledClass
+{
+    using Impl = WzDbPolyFaceMeshImpl;
+    using Rows = PolyFaceFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbPolyFaceMesh";
+    static constexpr bool kDwgReadOpens = true;
+    static constexpr bool kDxfReadOpens = true;
+    static PolyFaceFiling filed(const WzDbPolyFaceMeshImpl* p) { return polyFaceFiling(p); }
+    static PolyFaceFiling filedR12(const WzDbPolyFaceMeshImpl* p) { return polyFaceFiling(p, true); }
+};
 } // namespace
 
-WzResult WzDbPolyFaceMesh::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    PolyFaceFiling filing = polyFaceFiling(pfaceRecord(this));
-    return wzfields::readDwgTable(pFiler, filing, PolyFaceFieldRows{});
-}
-
-void WzDbPolyFaceMesh::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, polyFaceFiling(readable<WzDbPolyFaceMeshImpl>(this)), PolyFaceFieldRows{});
-}
-
-WzResult WzDbPolyFaceMesh::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbEntity::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbPolyFaceMesh"))) return eOk;
-    WzDbPolyFaceMeshImpl* p = pfaceRecord(this);
-    PolyFaceFiling filing = polyFaceFiling(p);
-    return wzfields::readDxfTable(pFiler, filing, PolyFaceFieldRows{},
-                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
-}
-
-void WzDbPolyFaceMesh::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbPolyFaceMesh"));
-    wzfields::writeDxfTable(pFiler, polyFaceFiling(readable<WzDbPolyFaceMeshImpl>(this)), PolyFaceFieldRows{});
-}
-
-WzResult WzDbPolyFaceMesh::readDxfFieldsR12(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    WzDbPolyFaceMeshImpl* p = pfaceRecord(this);
-    PolyFaceFiling filing = polyFaceFiling(p);
-    return wzfields::readR12Table(pFiler, filing, PolyFaceFieldRows{},
-                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
-}
-
-void WzDbPolyFaceMesh::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFieldsR12(pFiler);
-    wzfields::writeDxfTable(pFiler, polyFaceFiling(readable<WzDbPolyFaceMeshImpl>(this), true), PolyFaceFieldRows{});
-}
+WZ_FILED_ENTITY(WzDbPolyFaceMesh, WzDbEntity, PolyFaceFiledClass)
 
 // --- vertex
 
@@ -745,55 +713,27 @@ FaceRecordFiling faceRecordFiling(const WzDbFaceRecordImpl* pSelf, bool r12Write
     filing.bR12Write = r12Write;
     return filing;
 }
+
+// The face record's filing for its entry points (WzDbFiledClass.h): its DXF
+// subclass follows the vertex base's empty one, and its rows visit the
+// record through FaceRecordFiling, which tells the R12 write.
+struct FaceRecordFiledClass
+{
+    using Impl = WzDbFaceRecordImpl;
+    using Rows = FaceRecordFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbFaceRecord";
+    static FaceRecordFiling filed(const WzDbFaceRecordImpl* p) { return faceRecordFiling(p); }
+    static FaceRecordFiling filedR12(const WzDbFaceRecordImpl* p) { return faceRecordFiling(p, true); }
+    static WzResult readBeforeRows(WzDbFaceRecord*, WzDbDxfFiler* pFiler)
+    {
+        if (pFiler->atSubclassData(WzString(u"AcDbVertex"))) pFiler->skipToEndOfSubclass();
+        return eOk;
+    }
+    static void writeBeforeRows(const WzDbFaceRecord*, WzDbDxfFiler* pFiler)
+    {
+        pFiler->writeSubclassMarker(WzString(u"AcDbVertex"));
+    }
+};
 } // namespace
 
-WzResult WzDbFaceRecord::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    FaceRecordFiling filing = faceRecordFiling(readable<WzDbFaceRecordImpl>(this));
-    return wzfields::readDwgTable(pFiler, filing, FaceRecordFieldRows{});
-}
-
-void WzDbFaceRecord::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, faceRecordFiling(readable<WzDbFaceRecordImpl>(this)), FaceRecordFieldRows{});
-}
-
-WzResult WzDbFaceRecord::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    // Files put the vertex base's (empty) subclass first.
-    if (pFiler->atSubclassData(WzString(u"AcDbVertex"))) pFiler->skipToEndOfSubclass();
-    if (!pFiler->atSubclassData(WzString(u"AcDbFaceRecord"))) return eOk;
-    WzDbFaceRecordImpl* p = readable<WzDbFaceRecordImpl>(this);
-    FaceRecordFiling filing = faceRecordFiling(p);
-    return wzfields::readDxfTable(pFiler, filing, FaceRecordFieldRows{},
-                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
-}
-
-void WzDbFaceRecord::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbVertex"));
-    pFiler->writeSubclassMarker(WzString(u"AcDbFaceRecord"));
-    wzfields::writeDxfTable(pFiler, faceRecordFiling(readable<WzDbFaceRecordImpl>(this)), FaceRecordFieldRows{});
-}
-
-WzResult WzDbFaceRecord::readDxfFieldsR12(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    WzDbFaceRecordImpl* p = readable<WzDbFaceRecordImpl>(this);
-    FaceRecordFiling filing = faceRecordFiling(p);
-    return wzfields::readR12Table(pFiler, filing, FaceRecordFieldRows{},
-                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
-}
-
-void WzDbFaceRecord::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFieldsR12(pFiler);
-    wzfields::writeDxfTable(pFiler, faceRecordFiling(readable<WzDbFaceRecordImpl>(this), true),
-                            FaceRecordFieldRows{});
-}
+WZ_FILED_ENTITY(WzDbFaceRecord, WzDbEntity, FaceRecordFiledClass)

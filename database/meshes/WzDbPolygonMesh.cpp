@@ -6,6 +6,7 @@
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/curves/WzDbVertex.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/meshes/WzDbFace.h"
 #include "database/meshes/WzDbMeshMarkers.h"
@@ -396,56 +397,25 @@ PolygonMeshFiling polygonMeshFiling(const WzDbPolygonMeshImpl* pSelf, bool r12Wr
     filing.bR12Write = r12Write;
     return filing;
 }
+
+// The mesh's filing for its entry points (WzDbFiledClass.h): its reads open
+// it for writing first, its DXF read passes over the other groups of its
+// subclass, and its rows visit the record through PolygonMeshFiling, which
+// tells the R12 write.
+struct PolygonMeshFiledClass
+{
+    using Impl = WzDbPolygonMeshImpl;
+    using Rows = PolygonMeshFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbPolygonMesh";
+    static constexpr bool kDwgReadOpens = true;
+    static constexpr bool kDxfReadOpens = true;
+    static constexpr bool kDxfPassesOver = true;
+    static PolygonMeshFiling filed(const WzDbPolygonMeshImpl* p) { return polygonMeshFiling(p); }
+    static PolygonMeshFiling filedR12(const WzDbPolygonMeshImpl* p) { return polygonMeshFiling(p, true); }
+};
 } // namespace
 
-WzResult WzDbPolygonMesh::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    PolygonMeshFiling filing = polygonMeshFiling(gridRecord(this));
-    return wzfields::readDwgTable(pFiler, filing, PolygonMeshFieldRows{});
-}
-
-void WzDbPolygonMesh::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, polygonMeshFiling(readable<WzDbPolygonMeshImpl>(this)), PolygonMeshFieldRows{});
-}
-
-WzResult WzDbPolygonMesh::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbEntity::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbPolygonMesh"))) return eOk;
-    PolygonMeshFiling filing = polygonMeshFiling(gridRecord(this));
-    // Every other group of the subclass is passed over.
-    return wzfields::readDxfTable(pFiler, filing, PolygonMeshFieldRows{}, [](int) {});
-}
-
-void WzDbPolygonMesh::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbPolygonMesh"));
-    wzfields::writeDxfTable(pFiler, polygonMeshFiling(readable<WzDbPolygonMeshImpl>(this)), PolygonMeshFieldRows{});
-}
-
-WzResult WzDbPolygonMesh::readDxfFieldsR12(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    WzDbPolygonMeshImpl* p = gridRecord(this);
-    PolygonMeshFiling filing = polygonMeshFiling(p);
-    return wzfields::readR12Table(pFiler, filing, PolygonMeshFieldRows{},
-                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
-}
-
-void WzDbPolygonMesh::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFieldsR12(pFiler);
-    wzfields::writeDxfTable(pFiler, polygonMeshFiling(readable<WzDbPolygonMeshImpl>(this), true),
-                            PolygonMeshFieldRows{});
-}
+WZ_FILED_ENTITY(WzDbPolygonMesh, WzDbEntity, PolygonMeshFiledClass)
 
 // --- vertex
 

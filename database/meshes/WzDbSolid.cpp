@@ -10,6 +10,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbR12DwgFieldTable.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzDbSubentityPath.h"
@@ -624,16 +625,15 @@ struct TraceCornersToWorld
 #define WZ_ROWS TraceR12DwgRows
 #define WZ_ROWS_TABLE "database/meshes/WzDbTrace.r12dwg.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// The trace's and the solid's R12 DWG record is these rows, read into
+// their record.
+struct TraceR12DwgFiledClass
+{
+    using Impl = WzDbTraceImpl;
+    using R12DwgRows = TraceR12DwgRows;
+};
 } // namespace
 
-WzResult WzDbTrace::readR12DwgFields(WzDbR12DwgRecord& record)
-{
-    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbTraceImpl*>(WzDbObjectImpl::getImpl(this)), TraceR12DwgRows{});
-    return eOk;
-}
-
-WzResult WzDbSolid::readR12DwgFields(WzDbR12DwgRecord& record)
-{
-    wzr12dwg::readR12DwgTable(record, *static_cast<WzDbTraceImpl*>(WzDbObjectImpl::getImpl(this)), TraceR12DwgRows{});
-    return eOk;
-}
+WZ_FILED_R12DWG(WzDbTrace, TraceR12DwgFiledClass::Impl, TraceR12DwgFiledClass::R12DwgRows)
+WZ_FILED_R12DWG(WzDbSolid, TraceR12DwgFiledClass::Impl, TraceR12DwgFiledClass::R12DwgRows)

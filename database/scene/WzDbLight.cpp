@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/objects/WzDbDictionary.h"
@@ -687,20 +688,20 @@ WzResult WzDbLight::subErase(bool erasing)
     return WzDbEntity::subErase(erasing);
 }
 
-WzResult WzDbLight::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgRows(pFiler, *lightImpl(this), LightFieldRows{});
-}
+// The light's DWG filing for its entry points (WzDbFiledClass.h): its read
+// opens it for writing first and keeps what a failed read set.
+struct LightFiledClass
+{
+    using Impl = WzDbLightImpl;
+    using Rows = LightFieldRows;
+    static constexpr bool kDwgReadOpens = true;
+    static constexpr bool kLeavesFailedRead = true;
+};
+} // namespace
 
-void WzDbLight::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    const WzDbLightImpl* p = lightRead(this);
-    WzDbEntity::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, *p, LightFieldRows{});
-}
+WZ_FILED_DWG(WzDbLight, WzDbEntity, LightFiledClass)
 
 WzResult WzDbLight::readDxfFields(WzDbDxfFiler* pFiler)
 {

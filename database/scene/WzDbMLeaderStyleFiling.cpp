@@ -21,11 +21,6 @@ namespace
 {
 constexpr std::int16_t kMlsFormatVersion = 2;
 const char16_t kMlsVersionApp[] = u"ACAD_MLEADERVER";
-
-WzDbMLeaderStyleImpl* mlsfImpl(const WzDbMLeaderStyle* p)
-{
-    return static_cast<WzDbMLeaderStyleImpl*>(WzDbObjectImpl::getImpl(p));
-}
 } // namespace
 
 void setColorFromDxfValue(WzCmColor& color, std::uint32_t value)
@@ -92,7 +87,13 @@ struct MlsFiledClass
 {
     using Impl = WzDbMLeaderStyleImpl;
     using Rows = MlsFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbMLeaderStyle";
     static constexpr bool kLeavesFailedRead = true;
+    // A DXF read takes the groups to the end of the data; another format
+    // leaves the style to a proxy, one read to its end marks it changed.
+    static constexpr bool kDxfReadsToEnd = true;
+    static WzResult dxfStopped(const MlsFiling& filed) { return filed.bOtherFormat ? eMakeMeProxy : eOk; }
+    static void finishDxf(Impl& r) { r.m_changed = true; }
     // The later 2007 release's fields are there from 2010 on, in the later
     // 2007 maintenance releases, and where the style carries the version
     // marker.
@@ -115,35 +116,9 @@ struct MlsFiledClass
 };
 } // namespace
 
-// --- DWG ---------------------------------------------------------------------------------
+// --- DWG and DXF -------------------------------------------------------------------------
 
-WZ_FILED_OBJECT_DWG(WzDbMLeaderStyle, WzDbObject, MlsFiledClass)
-
-// --- DXF ---------------------------------------------------------------------------------
-
-WzResult WzDbMLeaderStyle::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen();
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbMLeaderStyle"))) return eOk;
-    MlsFiling record{*mlsfImpl(this)};
-    while (!pFiler->isAtEndOfData())
-    {
-        wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), record, MlsFieldRows{});
-        if (record.bOtherFormat) return eMakeMeProxy;
-    }
-    record.s.m_changed = true;
-    return eOk;
-}
-
-void WzDbMLeaderStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeString(100, WzString(u"AcDbMLeaderStyle"));
-    wzfields::writeDxfTable(pFiler, MlsFiling{*mlsfImpl(this)}, MlsFieldRows{});
-}
+WZ_FILED_OBJECT(WzDbMLeaderStyle, WzDbObject, MlsFiledClass)
 
 // --- what the load takes back ---------------------------------------------------------------
 

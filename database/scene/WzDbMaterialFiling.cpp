@@ -2,6 +2,7 @@
 // textures its maps carry.
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/scene/WzDbMaterial.h"
 #include "runtime/values/WzCmColor.h"
@@ -764,26 +765,30 @@ struct MaterialGroupsDxfStep
 #define WZ_ROWS MaterialFieldRows
 #define WZ_ROWS_TABLE "database/scene/WzDbMaterial.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// The material's DWG filing for its entry points (WzDbFiledClass.h): the rows
+// visit MaterialFiling and a failed read keeps what it set. A record that
+// stays in memory files the working maps, taken into the stored ones first.
+struct MaterialFiledClass
+{
+    using Impl = WzDbMaterialImpl;
+    using Rows = MaterialFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static MaterialFiling filed(WzDbMaterialImpl* p, const WzDbMaterial* pMaterial, const WzDbFiler* pFiler)
+    {
+        return MaterialFiling{*p, pMaterial, pFiler};
+    }
+    static void beforeDwgWrite(const WzDbMaterial* pMaterial, WzDbDwgFiler* pFiler)
+    {
+        if (matIsCopy(pFiler)) matFileImpl(pMaterial)->copyWorkingToStored();
+    }
+};
 } // namespace
 
 // --- the material's DWG form ------------------------------------------------------------
 
-void WzDbMaterial::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    WzDbMaterialImpl* pImpl = matFileImpl(this);
-    if (matIsCopy(pFiler)) pImpl->copyWorkingToStored();
-    wzfields::writeDwgTable(pFiler, MaterialFiling{*pImpl, this, pFiler}, MaterialFieldRows{});
-}
-
-WzResult WzDbMaterial::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    WzDbObject::readDwgFields(pFiler);
-    MaterialFiling filing{*matFileImpl(this), this, pFiler};
-    return wzfields::readDwgRows(pFiler, filing, MaterialFieldRows{});
-}
+// A read whose object part fails ends there, before the material's rows.
+WZ_FILED_OBJECT_DWG(WzDbMaterial, WzDbObject, MaterialFiledClass)
 
 // --- the material's DXF form --------------------------------------------------------------
 

@@ -59,6 +59,8 @@ struct SectionManagerFiledClass
     using Rows = SectionManagerFieldRows;
     static constexpr const char16_t* kMarker = u"AcDbSectionManager";
     static void startDxf(WzDbSectionManagerImpl& r) { r.m_sections.setLogicalLength(0); }
+    // The list written is the sections that are there now.
+    static void beforeDwgWrite(const WzDbSectionManager* p, WzDbDwgFiler*) { sectionManagerImpl(p)->rebuild(p); }
 };
 
 // Set while a closing live section switches the others off: their own close
@@ -169,20 +171,4 @@ bool WzDbSectionManager::needsRebuild() const
     return sectionManagerImpl(this)->m_bNeedsRebuild;
 }
 
-WzResult WzDbSectionManager::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    return wzfields::readDwgOwnPart<SectionManagerFiledClass>(this, pFiler);
-}
-
-void WzDbSectionManager::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    sectionManagerImpl(this)->rebuild(this);
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgOwnPart<SectionManagerFiledClass>(this, pFiler);
-}
-
-WZ_FILED_OBJECT_DXF(WzDbSectionManager, WzDbObject, SectionManagerFiledClass)
+WZ_FILED_OBJECT(WzDbSectionManager, WzDbObject, SectionManagerFiledClass)

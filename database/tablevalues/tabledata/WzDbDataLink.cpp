@@ -13,11 +13,6 @@ WZ_DB_DEFINE_CREATOR(AcDbDataLink, &WzDbDataLink::pseudoConstructor)
 
 namespace
 {
-WzDbDataLinkImpl* dataLinkImplOf(const WzDbObject* pObject)
-{
-    return static_cast<WzDbDataLinkImpl*>(WzDbObjectImpl::getImpl(pObject));
-}
-
 // Least bits of one entry in the main data stream.
 constexpr std::uint64_t kDlItemBits = 2;
 } // namespace
@@ -154,43 +149,20 @@ struct DataLinkCustomData
 
 namespace
 {
-// The data link's DWG filing (WzDbFiledClass.h): the rows visit its filing
-// record.
+// The data link's filing (WzDbFiledClass.h): the rows visit its filing
+// record; a DXF read takes their groups to the end of the data or the file,
+// and a damaged group ends it with its error's code.
 struct DataLinkFiledClass
 {
     using Impl = WzDbDataLinkImpl;
     using Rows = DataLinkRows;
+    static constexpr const char16_t* kMarker = u"AcDbDataLink";
     static constexpr bool kLeavesFailedRead = true;
+    static constexpr bool kDxfReadsToEnd = true;
+    static constexpr bool kDxfStopsAtEndOfFile = true;
     static DataLinkFiling filed(const WzDbDataLinkImpl* p) { return DataLinkFiling(*const_cast<WzDbDataLinkImpl*>(p)); }
+    static WzResult dxfReadError(const WzError& e) { return e.code(); }
 };
 } // namespace
 
-WZ_FILED_OBJECT_DWG(WzDbDataLink, WzDbObject, DataLinkFiledClass)
-
-WzResult WzDbDataLink::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult base = WzDbObject::readDxfFields(pFiler);
-    if (base != eOk) return base;
-    if (!pFiler->atSubclassData(WzString(u"AcDbDataLink"))) return eOk;
-    DataLinkFiling filing(*dataLinkImplOf(this));
-    try
-    {
-        while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData())
-            wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), filing, DataLinkRows{});
-    }
-    catch (const WzError& e)
-    {
-        return e.code();
-    }
-    return eOk;
-}
-
-void WzDbDataLink::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbDataLink"));
-    const DataLinkFiling filing(*dataLinkImplOf(this));
-    wzfields::writeDxfTable(pFiler, filing, DataLinkRows{});
-}
+WZ_FILED_OBJECT(WzDbDataLink, WzDbObject, DataLinkFiledClass)

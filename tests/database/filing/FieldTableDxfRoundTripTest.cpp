@@ -47,6 +47,7 @@
 #include "database/scene/WzDbTableStyle.h"
 #include "database/scene/WzDbTableStyleImpl.h"
 #include "database/text/WzDbArcAlignedText.h"
+#include "database/tablevalues/tabledata/WzDbDataLink.h"
 #include "database/tablevalues/tabledata/WzDbLinkedData.h"
 #include "database/text/WzDbArcAlignedTextImpl.h"
 #include "runtime/streams/WzFileStreams.h"
@@ -352,6 +353,19 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
              const WzSmartPtr<WzDbLinkedData> p = WzDbLinkedData::createObject();
              p->setName(WzString(u"prices"));
              p->setDescription(WzString(u"from the 2026 list"));
+             return WzDbObjectPtr(p);
+         }},
+        {"data link",
+         [&] {
+             const WzSmartPtr<WzDbDataLink> p = WzDbDataLink::createObject();
+             auto* r = recordOf<WzDbDataLinkImpl>(p.get());
+             r->m_text1 = WzString(u"prices.xlsx"), r->m_text304 = WzString(u"Sheet2!A1:C9");
+             r->m_optionFlags = 0x8 | 0x2, r->m_value92 = -17;
+             for (int i = 0; i < 8; ++i) r->m_values170[i] = std::int16_t(i * 3 - 4);
+             r->m_objectIds.append(someId), r->m_objectIds.append(someId);
+             WzCustomDataItem item;
+             item.m_key = WzString(u"ADAPTER"), item.m_value.setString(WzString(u"csv"));
+             r->m_customDataItems.append(item);
              return WzDbObjectPtr(p);
          }},
         {"gradient background",

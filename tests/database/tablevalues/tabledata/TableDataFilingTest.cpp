@@ -650,6 +650,28 @@ TEST_F(TableDataFilingTest, TemplatesAndDataLinksWriteAndReadBack)
         expectSameLink(back.get());
     }
 }
+// A data link's DXF read that meets a damaged group answers the error's code
+// rather than throwing, keeping what it read before it: here a custom data
+// item past the count its map announced.
+TEST_F(TableDataFilingTest, DataLinkDxfReadAnswersADamagedGroupsCode)
+{
+    WzDxfGroupFiler filer;
+    filer.setDatabase(m_pDb.get());
+    filer.append(WzResBuf::newStringBuffer(100, WzString(u"AcDbDataLink")));
+    filer.append(WzResBuf::newStringBuffer(1, WzString(u"prices.xlsx")));
+    filer.append(WzResBuf::newStringBuffer(305, WzString(u"CUSTOMDATA")));
+    filer.append(WzResBuf::newStringBuffer(1, WzString(u"DATAMAP_BEGIN")));
+    filer.append(WzResBuf::newInt32Buffer(90, 0));
+    filer.append(WzResBuf::newStringBuffer(300, WzString(u"ADAPTER")));
+    filer.append(WzResBuf::newStringBuffer(0, WzString(u"ENDOBJ")));
+    filer.rewind();
+    const WzDbDataLinkPtr link = WzDbDataLink::createObject();
+    WzResult result = eOk;
+    EXPECT_NO_THROW(result = link->readDxfFields(&filer));
+    EXPECT_EQ(result, eInvalidIndex);
+    EXPECT_EQ(static_cast<WzDbDataLinkImpl*>(WzDbObjectImpl::getImpl(link.get()))->m_text1, WzString(u"prices.xlsx"));
+}
+
 // Every record kind of table data (columns, rows, cells, contents of every
 // type with their attribute texts and formats, custom data items, the table
 // format and merged ranges, the table style), filed by each layer's class
