@@ -199,7 +199,7 @@ namespace
 {
 // Points closer than the equal-point tolerance fall into the same or a
 // neighbouring cell of this grid.
-constexpr double kJoinCell = 1e-6;
+constexpr double kJoinCellsPerUnit = 1e6;
 
 struct JoinKey
 {
@@ -214,15 +214,23 @@ struct JoinKeyHash
         std::uint64_t h = std::uint64_t(k.x) * 0x9E3779B97F4A7C15ull;
         h ^= std::uint64_t(k.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
         h ^= std::uint64_t(k.z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
-        return std::size_t(h);
+        // Grid coordinates are multiples of a few powers of two: mixed down
+        // again, the low bits that choose a bucket depend on every bit.
+        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+        h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+        return std::size_t(h ^ (h >> 31));
     }
 };
 
 // Far and non-finite coordinates share one cell each way: such points
-// still compare exactly below.
+// still compare exactly below. The cells only need to grow with the
+// coordinate: a product rather than a quotient (the join takes several per
+// piece), and shifted by half a cell, so that the round coordinates of a
+// grid lie in the middle of a cell and an end is looked for in one cell
+// rather than in the eight around a corner of cells.
 std::int64_t joinCellOf(double v)
 {
-    const double q = std::floor(v / kJoinCell);
+    const double q = std::floor(v * kJoinCellsPerUnit + 0.5);
     if (!(q > -4.0e18)) return INT64_MIN / 2;
     if (!(q < 4.0e18)) return INT64_MAX / 2;
     return std::int64_t(q);
@@ -234,9 +242,8 @@ JoinKey joinKeyOf(const WzGePoint3d& p) { return JoinKey{joinCellOf(p.x), joinCe
 // equal-point tolerance of v can lie in: a neighbour only where v is that
 // close to its side (the cell of a coordinate never falls as it grows).
 // Most points look in their own cell alone rather than in all 27.
-void joinCellRange(double v, double tolerance, std::int64_t& from, std::int64_t& to)
+void joinCellRange(double v, std::int64_t own, double tolerance, std::int64_t& from, std::int64_t& to)
 {
-    const std::int64_t own = joinCellOf(v);
     from = std::max<std::int64_t>(-1, joinCellOf(v - tolerance) - own);
     to = std::min<std::int64_t>(1, joinCellOf(v + tolerance) - own);
     if (from > 0) from = 0;
@@ -244,31 +251,46 @@ void joinCellRange(double v, double tolerance, std::int64_t& from, std::int64_t&
 }
 
 // The pieces by the cell of their start point, in flat arrays: a table of
-// a power of two buckets, each a run of piece indices in list order. A
-// node-based map allocated a node and a list for every point, and its
-// scattered nodes made the join of a large table slower per piece than
-// that of a small one. A bucket's pieces are told apart by the cells of
-// their starts, which the join never moves. Indices are 32-bit (a join
-// takes fewer pieces, see kMaxJoinPieces): the index is made while the
-// table's contents are all held, at two buckets a piece.
+// a power of two buckets, each a run of piece indices in list order with
+// the cells of their starts beside them. A node-based map allocated a node
+// and a list for every point, and its scattered nodes made the join of a
+// large table slower per piece than that of a small one; the cells are
+// kept rather than found again for every piece a look-up passes. A
+// bucket's pieces are told apart by those cells, which the join never
+// moves. Indices are 32-bit (a join takes fewer pieces, see
+// kMaxJoinPieces): the index is made while the table's contents are all
+// held, at two buckets a piece.
 template <class Piece>
 class JoinStartIndex
 {
 public:
-    explicit JoinStartIndex(const std::vector<Piece>& lines) : m_lines(lines)
+    explicit JoinStartIndex(const std::vector<Piece>& lines)
     {
         const std::size_t n = lines.size();
         std::size_t buckets = 1;
         while (buckets < 2 * n) buckets <<= 1;
         m_mask = buckets - 1;
+        std::vector<JoinKey> starts(n);
+        std::vector<std::uint32_t> bucket(n);
         // Counted, summed to each bucket's end, then filled from the back:
         // every end moves down to its bucket's start.
         m_first.assign(buckets + 1, 0);
-        for (std::size_t i = 0; i < n; ++i) ++m_first[bucketOf(joinKeyOf(lines[i].start))];
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            starts[i] = joinKeyOf(lines[i].start);
+            bucket[i] = std::uint32_t(bucketOf(starts[i]));
+            ++m_first[bucket[i]];
+        }
         for (std::size_t b = 1; b < buckets; ++b) m_first[b] += m_first[b - 1];
         m_first[buckets] = std::uint32_t(n);
         m_order.resize(n);
-        for (std::size_t i = n; i-- > 0;) m_order[--m_first[bucketOf(joinKeyOf(lines[i].start))]] = std::uint32_t(i);
+        m_starts.resize(n);
+        for (std::size_t i = n; i-- > 0;)
+        {
+            const std::uint32_t j = --m_first[bucket[i]];
+            m_order[j] = std::uint32_t(i);
+            m_starts[j] = starts[i];
+        }
     }
 
     // Calls f with every piece starting in cell k, in list order.
@@ -277,16 +299,16 @@ public:
     {
         const std::size_t b = bucketOf(k);
         for (std::size_t j = m_first[b]; j < m_first[b + 1]; ++j)
-            if (joinKeyOf(m_lines[m_order[j]].start) == k) f(m_order[j]);
+            if (m_starts[j] == k) f(m_order[j]);
     }
 
 private:
     std::size_t bucketOf(const JoinKey& k) const { return JoinKeyHash()(k) & m_mask; }
 
-    const std::vector<Piece>& m_lines;
     std::size_t m_mask = 0;
     std::vector<std::uint32_t> m_first;
     std::vector<std::uint32_t> m_order;
+    std::vector<JoinKey> m_starts;
 };
 
 // Far more pieces than the largest table generated has (two or three per
@@ -309,20 +331,20 @@ void joinCollinearPieces(std::vector<Piece>& lines, Same&& same)
         const WzGePoint3d& end = lines[i].end;
         const JoinKey k = joinKeyOf(end);
         std::int64_t x0, x1, y0, y1, z0, z1;
-        joinCellRange(end.x, reach, x0, x1);
-        joinCellRange(end.y, reach, y0, y1);
-        joinCellRange(end.z, reach, z0, z1);
+        joinCellRange(end.x, k.x, reach, x0, x1);
+        joinCellRange(end.y, k.y, reach, y0, y1);
+        joinCellRange(end.z, k.z, reach, z0, z1);
         std::size_t best = n;
         for (std::int64_t dx = x0; dx <= x1; ++dx)
             for (std::int64_t dy = y0; dy <= y1; ++dy)
                 for (std::int64_t dz = z0; dz <= z1; ++dz)
                     byStart.forEachStartingIn(JoinKey{k.x + dx, k.y + dy, k.z + dz}, [&](std::size_t m) {
                         if (m == i || absorbed[m] || m >= best) return;
+                        // The cheaper tests first: a piece of the other
+                        // direction starts at most ends.
+                        if (!lines[m].start.isEqualTo(lines[i].end)) return;
                         const WzGeVector3d dm = lines[m].end - lines[m].start;
-                        if (!(dm.length() > 0.0)) return;
-                        if (lines[m].start.isEqualTo(lines[i].end) && dm.isCodirectionalTo(d) &&
-                            same(lines[i], lines[m]))
-                            best = m;
+                        if (dm.length() > 0.0 && dm.isCodirectionalTo(d) && same(lines[i], lines[m])) best = m;
                     });
         return best;
     };
