@@ -251,46 +251,32 @@ void joinCellRange(double v, std::int64_t own, double tolerance, std::int64_t& f
 }
 
 // The pieces by the cell of their start point, in flat arrays: a table of
-// a power of two buckets, each a run of piece indices in list order with
-// the cells of their starts beside them. A node-based map allocated a node
-// and a list for every point, and its scattered nodes made the join of a
-// large table slower per piece than that of a small one; the cells are
-// kept rather than found again for every piece a look-up passes. A
-// bucket's pieces are told apart by those cells, which the join never
-// moves. Indices are 32-bit (a join takes fewer pieces, see
-// kMaxJoinPieces): the index is made while the table's contents are all
-// held, at two buckets a piece.
+// a power of two buckets, each a run of piece indices in list order. A
+// node-based map allocated a node and a list for every point, and its
+// scattered nodes made the join of a large table slower per piece than
+// that of a small one. A bucket's pieces are told apart by the cells of
+// their starts, which the join never moves; they are found again rather
+// than kept, as the index is made while the table's contents are all held
+// (at two buckets a piece). Indices are 32-bit (a join takes fewer pieces,
+// see kMaxJoinPieces).
 template <class Piece>
 class JoinStartIndex
 {
 public:
-    explicit JoinStartIndex(const std::vector<Piece>& lines)
+    explicit JoinStartIndex(const std::vector<Piece>& lines) : m_lines(lines)
     {
         const std::size_t n = lines.size();
         std::size_t buckets = 1;
         while (buckets < 2 * n) buckets <<= 1;
         m_mask = buckets - 1;
-        std::vector<JoinKey> starts(n);
-        std::vector<std::uint32_t> bucket(n);
         // Counted, summed to each bucket's end, then filled from the back:
         // every end moves down to its bucket's start.
         m_first.assign(buckets + 1, 0);
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            starts[i] = joinKeyOf(lines[i].start);
-            bucket[i] = std::uint32_t(bucketOf(starts[i]));
-            ++m_first[bucket[i]];
-        }
+        for (std::size_t i = 0; i < n; ++i) ++m_first[bucketOf(joinKeyOf(lines[i].start))];
         for (std::size_t b = 1; b < buckets; ++b) m_first[b] += m_first[b - 1];
         m_first[buckets] = std::uint32_t(n);
         m_order.resize(n);
-        m_starts.resize(n);
-        for (std::size_t i = n; i-- > 0;)
-        {
-            const std::uint32_t j = --m_first[bucket[i]];
-            m_order[j] = std::uint32_t(i);
-            m_starts[j] = starts[i];
-        }
+        for (std::size_t i = n; i-- > 0;) m_order[--m_first[bucketOf(joinKeyOf(lines[i].start))]] = std::uint32_t(i);
     }
 
     // Calls f with every piece starting in cell k, in list order.
@@ -299,16 +285,16 @@ public:
     {
         const std::size_t b = bucketOf(k);
         for (std::size_t j = m_first[b]; j < m_first[b + 1]; ++j)
-            if (m_starts[j] == k) f(m_order[j]);
+            if (joinKeyOf(m_lines[m_order[j]].start) == k) f(m_order[j]);
     }
 
 private:
     std::size_t bucketOf(const JoinKey& k) const { return JoinKeyHash()(k) & m_mask; }
 
+    const std::vector<Piece>& m_lines;
     std::size_t m_mask = 0;
     std::vector<std::uint32_t> m_first;
     std::vector<std::uint32_t> m_order;
-    std::vector<JoinKey> m_starts;
 };
 
 // Far more pieces than the largest table generated has (two or three per
@@ -340,8 +326,7 @@ void joinCollinearPieces(std::vector<Piece>& lines, Same&& same)
                 for (std::int64_t dz = z0; dz <= z1; ++dz)
                     byStart.forEachStartingIn(JoinKey{k.x + dx, k.y + dy, k.z + dz}, [&](std::size_t m) {
                         if (m == i || absorbed[m] || m >= best) return;
-                        // The cheaper tests first: a piece of the other
-                        // direction starts at most ends.
+                        // A piece that starts elsewhere is told first.
                         if (!lines[m].start.isEqualTo(lines[i].end)) return;
                         const WzGeVector3d dm = lines[m].end - lines[m].start;
                         if (dm.length() > 0.0 && dm.isCodirectionalTo(d) && same(lines[i], lines[m])) best = m;
