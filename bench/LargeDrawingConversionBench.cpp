@@ -3,7 +3,7 @@
 // nested square loops with a pattern of line offset 0.1, a hatch around a
 // grid of 14,400 round columns, hatches around grids of 14,400 and 90,000
 // boxes, and tables of
-// 300 x 300 and 400 x 400 given cells. Each drawing is written as DXF into a
+// 100 x 100, 300 x 300 and 400 x 400 given cells. Each drawing is written as DXF into a
 // temporary folder first. The counter partial is 1 when the image lacks
 // part of the drawing: its drawing failed in part, or it spent the image's
 // work budget. The counter peak_rss_mb is the process's peak
@@ -222,5 +222,5 @@ void BM_ConvertTableOfGivenCells(benchmark::State& state)
     const std::string label = "table of " + std::to_string(n) + " x " + std::to_string(n) + " given cells";
     ldConvert(state, ldTable(n, n), label.c_str());
 }
-BENCHMARK(BM_ConvertTableOfGivenCells)->Arg(300)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ConvertTableOfGivenCells)->Arg(100)->Arg(300)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace

@@ -199,7 +199,7 @@ namespace
 {
 // Points closer than the equal-point tolerance fall into the same or a
 // neighbouring cell of this grid.
-constexpr double kJoinCell = 1e-6;
+constexpr double kJoinCellsPerUnit = 1e6;
 
 struct JoinKey
 {
@@ -214,15 +214,23 @@ struct JoinKeyHash
         std::uint64_t h = std::uint64_t(k.x) * 0x9E3779B97F4A7C15ull;
         h ^= std::uint64_t(k.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
         h ^= std::uint64_t(k.z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
-        return std::size_t(h);
+        // Grid coordinates are multiples of a few powers of two: mixed down
+        // again, the low bits that choose a bucket depend on every bit.
+        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+        h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+        return std::size_t(h ^ (h >> 31));
     }
 };
 
 // Far and non-finite coordinates share one cell each way: such points
-// still compare exactly below.
+// still compare exactly below. The cells only need to grow with the
+// coordinate: a product rather than a quotient (the join takes several per
+// piece), and shifted by half a cell, so that the round coordinates of a
+// grid lie in the middle of a cell and an end is looked for in one cell
+// rather than in the eight around a corner of cells.
 std::int64_t joinCellOf(double v)
 {
-    const double q = std::floor(v / kJoinCell);
+    const double q = std::floor(v * kJoinCellsPerUnit + 0.5);
     if (!(q > -4.0e18)) return INT64_MIN / 2;
     if (!(q < 4.0e18)) return INT64_MAX / 2;
     return std::int64_t(q);
@@ -234,9 +242,8 @@ JoinKey joinKeyOf(const WzGePoint3d& p) { return JoinKey{joinCellOf(p.x), joinCe
 // equal-point tolerance of v can lie in: a neighbour only where v is that
 // close to its side (the cell of a coordinate never falls as it grows).
 // Most points look in their own cell alone rather than in all 27.
-void joinCellRange(double v, double tolerance, std::int64_t& from, std::int64_t& to)
+void joinCellRange(double v, std::int64_t own, double tolerance, std::int64_t& from, std::int64_t& to)
 {
-    const std::int64_t own = joinCellOf(v);
     from = std::max<std::int64_t>(-1, joinCellOf(v - tolerance) - own);
     to = std::min<std::int64_t>(1, joinCellOf(v + tolerance) - own);
     if (from > 0) from = 0;
@@ -248,9 +255,10 @@ void joinCellRange(double v, double tolerance, std::int64_t& from, std::int64_t&
 // node-based map allocated a node and a list for every point, and its
 // scattered nodes made the join of a large table slower per piece than
 // that of a small one. A bucket's pieces are told apart by the cells of
-// their starts, which the join never moves. Indices are 32-bit (a join
-// takes fewer pieces, see kMaxJoinPieces): the index is made while the
-// table's contents are all held, at two buckets a piece.
+// their starts, which the join never moves; they are found again rather
+// than kept, as the index is made while the table's contents are all held
+// (at two buckets a piece). Indices are 32-bit (a join takes fewer pieces,
+// see kMaxJoinPieces).
 template <class Piece>
 class JoinStartIndex
 {
@@ -309,20 +317,19 @@ void joinCollinearPieces(std::vector<Piece>& lines, Same&& same)
         const WzGePoint3d& end = lines[i].end;
         const JoinKey k = joinKeyOf(end);
         std::int64_t x0, x1, y0, y1, z0, z1;
-        joinCellRange(end.x, reach, x0, x1);
-        joinCellRange(end.y, reach, y0, y1);
-        joinCellRange(end.z, reach, z0, z1);
+        joinCellRange(end.x, k.x, reach, x0, x1);
+        joinCellRange(end.y, k.y, reach, y0, y1);
+        joinCellRange(end.z, k.z, reach, z0, z1);
         std::size_t best = n;
         for (std::int64_t dx = x0; dx <= x1; ++dx)
             for (std::int64_t dy = y0; dy <= y1; ++dy)
                 for (std::int64_t dz = z0; dz <= z1; ++dz)
                     byStart.forEachStartingIn(JoinKey{k.x + dx, k.y + dy, k.z + dz}, [&](std::size_t m) {
                         if (m == i || absorbed[m] || m >= best) return;
+                        // A piece that starts elsewhere is told first.
+                        if (!lines[m].start.isEqualTo(lines[i].end)) return;
                         const WzGeVector3d dm = lines[m].end - lines[m].start;
-                        if (!(dm.length() > 0.0)) return;
-                        if (lines[m].start.isEqualTo(lines[i].end) && dm.isCodirectionalTo(d) &&
-                            same(lines[i], lines[m]))
-                            best = m;
+                        if (dm.length() > 0.0 && dm.isCodirectionalTo(d) && same(lines[i], lines[m])) best = m;
                     });
         return best;
     };

@@ -281,9 +281,10 @@ TEST(TableLayoutTest, JoinKeepsPiecesOfOtherLooksAndDirectionsApart)
     EXPECT_EQ(lines.size(), 10u);
 }
 
-// Ends a hair apart on either side of a round coordinate (where the join's
-// lookup grid has a cell side) join along each axis, in either order; ends
-// farther apart than the tolerance do not.
+// Ends a hair apart on either side of a round coordinate, and of one half a
+// millionth off it (where the join's lookup grid has a cell side), join
+// along each axis, in either order; ends farther apart than the tolerance
+// do not.
 TEST(TableLayoutTest, JoinFindsEndsAcrossTheLookupCells)
 {
     struct Case
@@ -295,6 +296,10 @@ TEST(TableLayoutTest, JoinFindsEndsAcrossTheLookupCells)
         {0, 2.0, 6e-11, true},  {1, 2.0, 6e-11, true},   {2, 2.0, 6e-11, true},  {0, -2.0, 6e-11, true},
         {1, -3.5, 6e-11, true}, {2, 0.0, 6e-11, true},   {1, 1e5, 6e-11, true},  {0, 2.0, 3e-10, false},
         {1, -2.0, 3e-10, false}, {2, 0.0, 3e-10, false},
+        // The corner lies at 0.7 + at, -1.3 + at, at: each axis's own case
+        // puts its coordinate on a cell side.
+        {0, 1.2999995, 6e-11, true}, {1, 3.2999995, 6e-11, true}, {2, 1.9999995, 6e-11, true},
+        {2, -2.0000005, 6e-11, true}, {1, 3.2999995, 3e-10, false}, {2, 1.9999995, 3e-10, false},
     };
     for (const Case& c : cases)
         for (const bool reversed : {false, true})
