@@ -1022,8 +1022,3 @@ WzRxOverrule* WzDbObject::applicableOverrule(unsigned kind) const
     }
     return nullptr;
 }
-
-WzDbObjectImpl* WzDbObjectImpl::getImpl(const WzDbObject* pObject) noexcept
-{
-    return pObject ? pObject->m_pImpl : nullptr;
-}

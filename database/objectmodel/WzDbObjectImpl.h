@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "database/objectmodel/WzDbObject.h"
 #include "runtime/values/WzDbObjectId.h"
 #include "runtime/objects/WzArray.h"
 #include "runtime/objects/WzRxObject.h"
@@ -287,3 +288,10 @@ public:
     // Last, so that a record's own small members fill the word after it.
     std::atomic<std::int32_t> m_nRefCount{1};
 };
+
+// Asked for every object read, audited, walked and drawn: inline, so that
+// the asking costs a load instead of a call.
+inline WzDbObjectImpl* WzDbObjectImpl::getImpl(const WzDbObject* pObject) noexcept
+{
+    return pObject ? pObject->m_pImpl : nullptr;
+}
