@@ -342,10 +342,9 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
     request.pTraits = &gi.effectiveTraits();
     request.plotGeneration = gi.giContext().isPlotGeneration();
     // A clip or section in effect lies in the world: one recording would be
-    // cut where the first reference stands. Workers of a multithreaded
-    // regeneration could record one definition at once: they draw plain.
-    const bool sharingPermitted = !gi.modelToViewProc().isClipping() && !gi.modelToViewProc().isSectioning() &&
-                                  !context.root().mtContext();
+    // cut where the first reference stands. (Workers of a multithreaded
+    // regeneration share too: a definition records under its own lock.)
+    const bool sharingPermitted = !gi.modelToViewProc().isClipping() && !gi.modelToViewProc().isSectioning();
     const std::uint32_t viewIndex = brViewIndex(pModel, context.view());
     if (!passMayShare(sharingPermitted, request) && m_impl && m_impl->isSharedReference())
     {
