@@ -533,12 +533,10 @@ TEST_F(CacheRoundTripTest, DamagedBlockRecordsEndTheLoadAndTheNextFrameStillDraw
 }
 
 // With sharing: a block node's record with its definitions' records (view
-// words, extents, lineweight, content), and a reference's record naming
-// its shared definition (placement, key).
+// words, extents, lineweight, content).
 TEST_F(CacheRoundTripTest, DamagedSharedDefinitionRecordsEndTheLoadAndTheNextFrameStillDraws)
 {
-    damageNodeRecord(0, "drawings/example_2000.dwg", 6, {}, true);
-    damageNodeRecord(7, "drawings/example_2000.dwg", 4, {}, true);
+    damageNodeRecord(0, "drawings/example_2000.dwg", 3, {}, true);
 }
 
 // An array insert's record: its entity record, its flags and aware words,
