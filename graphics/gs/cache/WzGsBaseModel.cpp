@@ -197,6 +197,11 @@ WzGsLayerNode* WzGsBaseModel::gsLayerNode(WzDbObjectId layerId, const WzGsViewIm
     if (WzGiContext* pContext = pView ? pView->userGiContext() : nullptr) pLayer = pContext->openDrawable(layerId);
     if (!pLayer && m_openDrawableFn) pLayer = m_openDrawableFn(layerId);
     if (!pLayer) return nullptr;
+    // Workers of a multithreaded regeneration may meet a layer first at
+    // once: the check and the making are one step. The slot is read under
+    // the lock only (it is a plain pointer that another worker may be
+    // writing); the lock is entered only while more than one thread runs.
+    WzMutexGuard guard(m_pHelper->layerNodeLock());
     WzGsNode* pNode = WzGsNode::ofDrawable(pLayer.get(), this);
     if (pNode) return pNode->nodeType() == WzGsNode::kLayerNode ? static_cast<WzGsLayerNode*>(pNode) : nullptr;
     if (!make || WzGsNode::slotHeldByOtherCache(pLayer.get())) return nullptr;

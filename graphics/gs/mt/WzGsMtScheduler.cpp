@@ -75,6 +75,10 @@ void WzGsMtScheduler::wake(Worker& k)
 
 void WzGsMtScheduler::prefetch(std::uint32_t w)
 {
+    // Without a lock of its own: another worker fills this slot only under
+    // the scheduler lock while the owner is idle (queueNodes and the dealing
+    // of states hand work to idle workers and the caller only), and the
+    // owner leaves idle under that lock before it touches the slot again.
     Worker& k = worker(w);
     if (k.hasPrefetched.load(std::memory_order_acquire)) return;
     Unit u;

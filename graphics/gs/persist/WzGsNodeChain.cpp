@@ -25,6 +25,7 @@
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
+#include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/persist/WzGsAwareFlagsPersistence.h"
@@ -52,6 +53,15 @@ constexpr std::uint32_t kNcReferenceBits = WzGsBlockReferenceNode::kDrawnAsRefer
                                            WzGsBlockReferenceNode::kContentsTransformed;
 // The list bits of a reference's own list that a load takes.
 constexpr std::uint32_t kNcListBits = WzGsReferenceImpl::kListIncomplete | WzGsReferenceImpl::kNodesDropped;
+// What a reference's record holds of its contents: nothing (drawn again on
+// the next update), its plain list, or a shared reference (its placement
+// and the key of the definition it draws, whose content the block node's
+// record holds).
+constexpr std::int32_t kNcNoContents = 0;
+constexpr std::int32_t kNcPlainContents = 1;
+constexpr std::int32_t kNcSharedContents = 3;
+// Largest lineweight index a definition's filed content may carry.
+constexpr std::int32_t kNcMaxLineweightIndex = 255;
 
 bool ncIsReferenceKind(std::int32_t kind) { return kind == kNcReferenceKind || kind == kNcMInsertKind; }
 
@@ -70,24 +80,52 @@ std::uint32_t ncModelKind(std::int32_t kind)
                                     : WzGsBaseModel::kEntityNode;
 }
 
-// The plain list a reference draws its block through, when every node of it
-// can be named again (by its drawable) and filed; else null.
+const WzGsSharedReferenceImpl* ncFiledShared(const WzGsBlockReferenceNode& node, WzGsSharedRefKey* pKey);
+
+// The list, when every node of it can be named again (by its drawable) and
+// filed (a nested reference with contents only when those can be filed).
+bool ncListFiled(const WzGsReferenceImpl& list, int depth);
+
+// The plain list a reference draws its block through, when it can be filed;
+// else null.
 const WzGsReferenceImpl* ncFiledContents(const WzGsBlockReferenceNode& node, int depth)
 {
     const auto* pList = dynamic_cast<const WzGsReferenceImpl*>(node.impl());
     if (!pList || node.isMInsert() || depth >= kNcMaxNesting) return nullptr;
-    std::uint32_t budget = pList->entityCount();
-    for (const WzGsEntityNode* p = pList->firstEntity(); p && budget > 0; p = p->nextEntity(0), --budget)
+    return ncListFiled(*pList, depth) ? pList : nullptr;
+}
+
+bool ncListFiled(const WzGsReferenceImpl& list, int depth)
+{
+    if (depth >= kNcMaxNesting) return false;
+    std::uint32_t budget = list.entityCount();
+    for (const WzGsEntityNode* p = list.firstEntity(); p && budget > 0; p = p->nextEntity(0), --budget)
     {
         const std::int32_t kind = gsNodeKindCode(*p);
         if ((kind != kNcEntityKind && !ncIsReferenceKind(kind)) || !p->isPersistent() || p->persistentId().isNull() ||
             p->hasPerViewportLinks())
-            return nullptr;
-        if (ncIsReferenceKind(kind) && static_cast<const WzGsBlockReferenceNode*>(p)->impl() &&
-            !ncFiledContents(*static_cast<const WzGsBlockReferenceNode*>(p), depth + 1))
-            return nullptr;
+            return false;
+        const auto* pReference = ncIsReferenceKind(kind) ? static_cast<const WzGsBlockReferenceNode*>(p) : nullptr;
+        if (pReference && pReference->impl() && !ncFiledContents(*pReference, depth + 1) &&
+            !ncFiledShared(*pReference, nullptr))
+            return false;
     }
-    return budget == 0 ? pList : nullptr;
+    return budget == 0;
+}
+
+// The shared reference a reference draws through, when its definition is
+// still its block node's under a key (answered); else null.
+const WzGsSharedReferenceImpl* ncFiledShared(const WzGsBlockReferenceNode& node, WzGsSharedRefKey* pKey)
+{
+    const WzGsBlockReferenceNodeImpl* pImpl = node.impl();
+    if (!pImpl || !pImpl->isSharedReference() || node.isMInsert() || !node.blockNode()) return nullptr;
+    const auto* pShared = static_cast<const WzGsSharedReferenceImpl*>(pImpl);
+    const WzGsSharedRefDefinition* pDefinition = pShared->definition();
+    if (!pDefinition || (pDefinition->mtFlags() & WzGsSharedRefDefinition::kDiscarded)) return nullptr;
+    WzGsSharedRefKey key;
+    if (!node.blockNode()->keyOfDefinition(pDefinition, key)) return nullptr;
+    if (pKey) *pKey = key;
+    return pShared;
 }
 
 // An array insert's cell layout as its node learned it: the first cell's
@@ -159,34 +197,153 @@ void ncApplyCellLayout(WzGsMInsertBlockNode& node, const NcCellLayout& l)
         node.setCellLayout(0, 0, 0.0, 0.0, WzGeMatrix3d());
 }
 
+void ncWriteKey(WzGsFiler& filer, const WzGsSharedRefKey& key);
+WzGsSharedRefKey ncReadKey(WzGsFiler& filer);
+bool ncSaveReference(const WzGsBlockReferenceNode& node, WzGsFiler& filer, WzGsCacheVectorizer* pContext, int depth);
+bool ncLoadReference(WzGsBlockReferenceNode& node, WzGsBaseModel& model, WzGsFiler& filer,
+                     WzGsCacheVectorizer* pContext, const WzGsViewImpl* pView, int depth);
+
+// A list's bits, its count and its nodes, each a section of its own (kind,
+// drawable, record, and a reference's addition in turn).
+bool ncSaveList(const WzGsReferenceImpl& list, WzGsFiler& filer, WzGsCacheVectorizer* pContext, int depth)
+{
+    filer.writeInt32(std::int32_t(list.flags() & kNcListBits));
+    filer.writeInt32(std::int32_t(list.entityCount()));
+    std::uint32_t budget = list.entityCount();
+    for (const WzGsEntityNode* p = list.firstEntity(); p && budget > 0; p = p->nextEntity(0), --budget)
+    {
+        const std::int32_t kind = gsNodeKindCode(*p);
+        filer.beginSection(WzGsFiler::kNodeSection);
+        filer.writeInt32(kind);
+        filer.writeHandle(p->persistentId());
+        if (!p->saveState(&filer, pContext)) return false;
+        if (ncIsReferenceKind(kind) &&
+            !ncSaveReference(*static_cast<const WzGsBlockReferenceNode*>(p), filer, pContext, depth + 1))
+            return false;
+        filer.endSection();
+    }
+    return true;
+}
+
+// Reads what ncSaveList wrote into a new list, its nodes made anew (not
+// attached to their drawables, as when the list is drawn). False when a
+// drawable no longer opens or a node refuses its record; damage is 5.
+bool ncLoadList(WzSmartPtr<WzGsReferenceImpl>& out, WzGsBaseModel& model, WzGsFiler& filer,
+                WzGsCacheVectorizer* pContext, const WzGsViewImpl* pView, int depth)
+{
+    const auto listBits = std::uint32_t(filer.readInt32());
+    if (listBits & ~kNcListBits) throw WzError(eInvalidInput);
+    const std::int32_t count = filer.readInt32();
+    if (count < 0 || std::uint32_t(count) > kNcMaxNodes) throw WzError(eInvalidInput);
+    WzSmartPtr<WzGsReferenceImpl> list = wzGsNewImpl<WzGsReferenceImpl>();
+    for (std::int32_t k = 0; k < count; ++k)
+    {
+        // The nodes grow as their sections are read: a count the stream
+        // does not hold ends at its end.
+        if (filer.readSectionHeader() != WzGsFiler::kNodeSection) throw WzError(eInvalidInput);
+        const std::int32_t kind = filer.readInt32();
+        if (kind != kNcEntityKind && !ncIsReferenceKind(kind)) throw WzError(eInvalidInput);
+        const WzDbObjectId id = filer.readHandle();
+        if (id.isNull()) throw WzError(eInvalidInput);
+        const WzGiDrawablePtr pDrawable = ncOpen(model, pView, id);
+        if (!pDrawable) return false;
+        auto* pNode = static_cast<WzGsEntityNode*>(model.createNode(ncModelKind(kind), pDrawable.get(), false));
+        struct Pending
+        {
+            WzGsEntityNode* p;
+            ~Pending()
+            {
+                if (!p) return;
+                p->destroy();
+                delete p;
+            }
+        } pending{pNode};
+        if (!pNode->loadState(&filer, pContext)) return false;
+        if (ncIsReferenceKind(kind) &&
+            !ncLoadReference(*static_cast<WzGsBlockReferenceNode*>(pNode), model, filer, pContext, pView, depth + 1))
+            return false;
+        filer.checkSectionEnd();
+        list->append(pNode);
+        pending.p = nullptr;
+    }
+    list->setFlags(list->flags() | listBits);
+    out = list;
+    return true;
+}
+
+// A shared reference's placement: origin, the three unit axes, the three
+// scale factors.
+void ncWritePlacement(WzGsFiler& filer, const WzGsReferencePlacement& p)
+{
+    for (const double v : {p.origin.x, p.origin.y, p.origin.z}) filer.writeDouble(v);
+    for (const WzGeVector3d* a : {&p.xAxis, &p.yAxis, &p.zAxis})
+        for (const double v : {a->x, a->y, a->z}) filer.writeDouble(v);
+    for (const double v : p.scale) filer.writeDouble(v);
+}
+
+// A placement no reference can have (not finite, an axis not of unit length,
+// axes in one plane, a scale of zero) is damage.
+WzGsReferencePlacement ncReadPlacement(WzGsFiler& filer)
+{
+    WzGsReferencePlacement p;
+    bool finite = true;
+    const auto read = [&]() {
+        const double v = filer.readDouble();
+        finite = finite && std::isfinite(v);
+        return v;
+    };
+    p.origin.x = read();
+    p.origin.y = read();
+    p.origin.z = read();
+    for (WzGeVector3d* a : {&p.xAxis, &p.yAxis, &p.zAxis})
+    {
+        a->x = read();
+        a->y = read();
+        a->z = read();
+    }
+    for (double& v : p.scale) v = read();
+    if (!finite) throw WzError(eInvalidInput);
+    for (const WzGeVector3d* a : {&p.xAxis, &p.yAxis, &p.zAxis})
+        if (!(std::fabs(a->length() - 1.0) <= 1e-6)) throw WzError(eInvalidInput);
+    for (const double v : p.scale)
+        if (!(std::fabs(v) > 1e-10)) throw WzError(eInvalidInput);
+    if (!(std::fabs(p.xAxis.dotProduct(p.yAxis.crossProduct(p.zAxis))) > 1e-10)) throw WzError(eInvalidInput);
+    return p;
+}
+
+// The block node of the block a reference inserts, made when the block has
+// none; null when the block does not open or has a node of another kind.
+WzGsBlockNode* ncBlockNodeOf(const WzGsBlockReferenceNode& node, WzGsBaseModel& model, const WzGsViewImpl* pView)
+{
+    const WzGiDrawablePtr pDrawable = node.underlyingDrawable();
+    const auto* pPE = pDrawable ? dynamic_cast<const WzDbBaseBlockRefPE*>(blockRefPE(pDrawable.get())) : nullptr;
+    const WzDbObjectId blockId = pPE ? pPE->blockId(pDrawable.get()) : WzDbObjectId();
+    const WzGiDrawablePtr pBlock = blockId.isNull() ? WzGiDrawablePtr() : ncOpen(model, pView, blockId);
+    if (!pBlock) return nullptr;
+    WzGsNode* pNode = WzGsNode::ofDrawable(pBlock.get(), &model);
+    if (!pNode && !WzGsNode::slotHeldByOtherCache(pBlock.get()))
+        pNode = model.createNode(WzGsBaseModel::kBlockNode, pBlock.get(), true);
+    return pNode && pNode->nodeType() == WzGsNode::kBlockNode ? static_cast<WzGsBlockNode*>(pNode) : nullptr;
+}
+
 // What a reference adds to its entity record: its own flag bits, its aware
-// words, its plain list of contents (each node a section of its own: kind,
-// drawable, record, and a reference's addition in turn) and, for an array
-// insert, its cell layout. A shared definition, or a list that cannot be
-// named again, is filed as none: the next update draws the block again.
+// words, its contents (none, its plain list, or the shared reference it
+// draws through) and, for an array insert, its cell layout. A list that
+// cannot be named again is filed as none: the next update draws the block
+// again.
 bool ncSaveReference(const WzGsBlockReferenceNode& node, WzGsFiler& filer, WzGsCacheVectorizer* pContext, int depth)
 {
     filer.writeInt32(std::int32_t(node.flags() & kNcReferenceBits));
     saveAwareFlags(filer, node.awareWords());
     const WzGsReferenceImpl* pList = ncFiledContents(node, depth);
-    filer.writeBool(pList != nullptr);
-    if (pList)
+    WzGsSharedRefKey key;
+    const WzGsSharedReferenceImpl* pShared = pList ? nullptr : ncFiledShared(node, &key);
+    filer.writeInt32(pList ? kNcPlainContents : pShared ? kNcSharedContents : kNcNoContents);
+    if (pList && !ncSaveList(*pList, filer, pContext, depth)) return false;
+    if (pShared)
     {
-        filer.writeInt32(std::int32_t(pList->flags() & kNcListBits));
-        filer.writeInt32(std::int32_t(pList->entityCount()));
-        std::uint32_t budget = pList->entityCount();
-        for (const WzGsEntityNode* p = pList->firstEntity(); p && budget > 0; p = p->nextEntity(0), --budget)
-        {
-            const std::int32_t kind = gsNodeKindCode(*p);
-            filer.beginSection(WzGsFiler::kNodeSection);
-            filer.writeInt32(kind);
-            filer.writeHandle(p->persistentId());
-            if (!p->saveState(&filer, pContext)) return false;
-            if (ncIsReferenceKind(kind) &&
-                !ncSaveReference(*static_cast<const WzGsBlockReferenceNode*>(p), filer, pContext, depth + 1))
-                return false;
-            filer.endSection();
-        }
+        ncWritePlacement(filer, pShared->placement());
+        ncWriteKey(filer, key);
     }
     if (node.isMInsert()) ncSaveCellLayout(static_cast<const WzGsMInsertBlockNode&>(node), filer);
     return true;
@@ -195,7 +352,8 @@ bool ncSaveReference(const WzGsBlockReferenceNode& node, WzGsFiler& filer, WzGsC
 // Reads what ncSaveReference wrote into a reference node that has just
 // taken its entity record. Its aware words come back marked not valid, so
 // that the next update draws the block again through the loaded list (its
-// nodes kept, each recording what it lacks); the attributes are made again
+// nodes kept, each recording what it lacks) or the shared definition (whose
+// content the block node's record brings); the attributes are made again
 // then too. False when a content's drawable no longer opens or a node
 // refuses its record; damage is WzError 5.
 bool ncLoadReference(WzGsBlockReferenceNode& node, WzGsBaseModel& model, WzGsFiler& filer,
@@ -207,52 +365,42 @@ bool ncLoadReference(WzGsBlockReferenceNode& node, WzGsBaseModel& model, WzGsFil
     WzGsAwareFlagsArray aware;
     loadAwareFlags(filer, aware);
     WzSmartPtr<WzGsBlockReferenceNodeImpl> contents;
-    if (filer.readBool())
+    const std::int32_t contentsKind = filer.readInt32();
+    if (contentsKind != kNcNoContents && contentsKind != kNcPlainContents && contentsKind != kNcSharedContents)
+        throw WzError(eInvalidInput);
+    if (contentsKind != kNcNoContents && node.isMInsert()) throw WzError(eInvalidInput);
+    bool shared = false;
+    WzGsReferencePlacement placement;
+    WzGsSharedRefKey key;
+    if (contentsKind == kNcPlainContents)
     {
-        if (node.isMInsert()) throw WzError(eInvalidInput);
-        const auto listBits = std::uint32_t(filer.readInt32());
-        if (listBits & ~kNcListBits) throw WzError(eInvalidInput);
-        const std::int32_t count = filer.readInt32();
-        if (count < 0 || std::uint32_t(count) > kNcMaxNodes) throw WzError(eInvalidInput);
-        WzSmartPtr<WzGsReferenceImpl> list = wzGsNewImpl<WzGsReferenceImpl>();
-        for (std::int32_t k = 0; k < count; ++k)
-        {
-            // The nodes grow as their sections are read: a count the stream
-            // does not hold ends at its end.
-            if (filer.readSectionHeader() != WzGsFiler::kNodeSection) throw WzError(eInvalidInput);
-            const std::int32_t kind = filer.readInt32();
-            if (kind != kNcEntityKind && !ncIsReferenceKind(kind)) throw WzError(eInvalidInput);
-            const WzDbObjectId id = filer.readHandle();
-            if (id.isNull()) throw WzError(eInvalidInput);
-            const WzGiDrawablePtr pDrawable = ncOpen(model, pView, id);
-            if (!pDrawable) return false;
-            // A node of the list is the reference's own: the drawable's slot
-            // stays as it is, as when the list is drawn.
-            auto* pNode = static_cast<WzGsEntityNode*>(model.createNode(ncModelKind(kind), pDrawable.get(), false));
-            struct Pending
-            {
-                WzGsEntityNode* p;
-                ~Pending()
-                {
-                    if (!p) return;
-                    p->destroy();
-                    delete p;
-                }
-            } pending{pNode};
-            if (!pNode->loadState(&filer, pContext)) return false;
-            if (ncIsReferenceKind(kind) &&
-                !ncLoadReference(*static_cast<WzGsBlockReferenceNode*>(pNode), model, filer, pContext, pView,
-                                 depth + 1))
-                return false;
-            filer.checkSectionEnd();
-            list->append(pNode);
-            pending.p = nullptr;
-        }
-        list->setFlags(list->flags() | listBits);
+        WzSmartPtr<WzGsReferenceImpl> list;
+        if (!ncLoadList(list, model, filer, pContext, pView, depth)) return false;
         contents = WzSmartPtr<WzGsBlockReferenceNodeImpl>(list.get());
+    }
+    else if (contentsKind == kNcSharedContents)
+    {
+        placement = ncReadPlacement(filer);
+        key = ncReadKey(filer);
+        shared = true;
     }
     NcCellLayout layout;
     if (node.isMInsert()) layout = ncReadCellLayout(filer);
+    // The definition of the key, in the node of the block the reference
+    // draws (made when missing; the block node's record fills it). A block
+    // without a node of its own draws the reference plain on the next update.
+    WzGsBlockNode* pBlockNode = shared ? ncBlockNodeOf(node, model, pView) : nullptr;
+    if (pBlockNode)
+    {
+        WzSmartPtr<WzGsSharedRefDefinition> definition;
+        {
+            WzMutexGuard guard(pBlockNode->definitionsLock());
+            definition = pBlockNode->findDefinition(key);
+            if (!definition) definition = pBlockNode->createDefinition(key);
+        }
+        contents = WzSmartPtr<WzGsBlockReferenceNodeImpl>(
+            new WzGsSharedReferenceImpl(std::move(definition), placement), kWzAttach);
+    }
     node.setFlagBits(kNcReferenceBits, false);
     node.setFlagBits(bits, true);
     for (std::uint32_t v = 0; v < aware.size(); ++v)
@@ -261,6 +409,7 @@ bool ncLoadReference(WzGsBlockReferenceNode& node, WzGsBaseModel& model, WzGsFil
         node.setReferenceAwareFlags(v, aware.awareFlags(v));
         node.setValid(false, v);
     }
+    if (pBlockNode) node.attachToBlockNode(pBlockNode);
     node.destroyNodes();
     node.setImpl(contents);
     if (node.isMInsert()) ncApplyCellLayout(static_cast<WzGsMInsertBlockNode&>(node), layout);
@@ -364,11 +513,56 @@ WzGsSharedRefKey ncReadKey(WzGsFiler& filer)
     return key;
 }
 
+// A definition's record: its view words, its extents and largest
+// lineweight index, and its content's list.
+bool ncSaveDefinition(const WzGsSharedRefDefinition& definition, WzGsFiler& filer, WzGsCacheVectorizer* pContext)
+{
+    saveAwareFlags(filer, definition.viewWords());
+    const WzGeExtents3d& e = definition.extents();
+    filer.writeBool(e.isValidExtents());
+    if (e.isValidExtents())
+        for (const double v : {e.minPoint().x, e.minPoint().y, e.minPoint().z, e.maxPoint().x, e.maxPoint().y,
+                               e.maxPoint().z})
+            filer.writeDouble(v);
+    filer.writeInt32(std::int32_t(definition.maxLineweightIndex()));
+    return ncSaveList(*definition.impl(), filer, pContext, 0);
+}
+
+struct NcDefinitionRecord
+{
+    WzGsAwareFlagsArray words;
+    WzGeExtents3d extents;
+    std::uint32_t maxLineweightIndex = 0;
+    WzSmartPtr<WzGsReferenceImpl> content;
+};
+
+// Reads what ncSaveDefinition wrote, its content's nodes made anew.
+bool ncLoadDefinition(NcDefinitionRecord& out, WzGsBaseModel& model, WzGsFiler& filer,
+                      WzGsCacheVectorizer* pContext, const WzGsViewImpl* pView)
+{
+    loadAwareFlags(filer, out.words);
+    if (filer.readBool())
+    {
+        double v[6];
+        for (double& d : v)
+        {
+            d = filer.readDouble();
+            if (!std::isfinite(d)) throw WzError(eInvalidInput);
+        }
+        if (v[0] > v[3] || v[1] > v[4] || v[2] > v[5]) throw WzError(eInvalidInput);
+        out.extents = WzGeExtents3d(WzGePoint3d(v[0], v[1], v[2]), WzGePoint3d(v[3], v[4], v[5]));
+    }
+    const std::int32_t lineweight = filer.readInt32();
+    if (lineweight < 0 || lineweight > kNcMaxLineweightIndex) throw WzError(eInvalidInput);
+    out.maxLineweightIndex = std::uint32_t(lineweight);
+    return ncLoadList(out.content, model, filer, pContext, pView, 0);
+}
+
 // What a block node adds to its node record: the references that draw it
-// (those that can be named again), the keys of its shared definitions and
-// its sharing-disabled count. A definition's own record is not filed: each
-// loads empty, recorded again when a reference shares it.
-void ncSaveBlock(const WzGsBlockNode& node, WzGsFiler& filer, const NcPaths& paths)
+// (those that can be named again), the keys of its shared definitions, each
+// with its record when its content can be filed (else it loads empty and is
+// recorded again when a reference draws it), and its sharing-disabled count.
+bool ncSaveBlock(const WzGsBlockNode& node, WzGsFiler& filer, const NcPaths& paths, WzGsCacheVectorizer* pContext)
 {
     std::vector<const std::vector<WzDbObjectId>*> named;
     for (const WzGsBlockReferenceNode* p : node.references())
@@ -383,10 +577,13 @@ void ncSaveBlock(const WzGsBlockNode& node, WzGsFiler& filer, const NcPaths& pat
     for (const auto& entry : node.definitions())
     {
         ncWriteKey(filer, entry.first);
-        // Whether the definition's record follows (not filed by this system).
-        filer.writeBool(false);
+        const WzGsSharedRefDefinition* pDefinition = entry.second.get();
+        const bool filed = pDefinition && pDefinition->impl() && ncListFiled(*pDefinition->impl(), 0);
+        filer.writeBool(filed);
+        if (filed && !ncSaveDefinition(*pDefinition, filer, pContext)) return false;
     }
     filer.writeInt32(std::int32_t(node.sharingDisabled()));
+    return true;
 }
 
 // The reference of a filed list that the handle names; null when the list
@@ -413,7 +610,8 @@ bool ncInsertsBlock(const WzGsBlockReferenceNode& node, const WzDbObjectId& bloc
 // reference that the load has made again joins the node (one whose enclosing
 // list was not filed joins when it draws); false when a name opens no
 // reference of this block, or the reference draws another block's node.
-bool ncLoadBlock(WzGsBlockNode& node, WzGsBaseModel& model, WzGsFiler& filer, const WzGsViewImpl* pView)
+bool ncLoadBlock(WzGsBlockNode& node, WzGsBaseModel& model, WzGsFiler& filer, WzGsCacheVectorizer* pContext,
+                 const WzGsViewImpl* pView)
 {
     const std::int32_t n = filer.readInt32();
     if (n < 0 || std::uint32_t(n) > kNcMaxNodes) throw WzError(eInvalidInput);
@@ -432,11 +630,12 @@ bool ncLoadBlock(WzGsBlockNode& node, WzGsBaseModel& model, WzGsFiler& filer, co
     const std::int32_t m = filer.readInt32();
     if (m < 0 || std::uint32_t(m) > kNcMaxNodes) throw WzError(eInvalidInput);
     std::vector<WzGsSharedRefKey> keys;
+    std::vector<NcDefinitionRecord> records;
     for (std::int32_t k = 0; k < m; ++k)
     {
         keys.push_back(ncReadKey(filer));
-        // A definition's record is one this system does not read.
-        if (filer.readBool()) return false;
+        NcDefinitionRecord& record = records.emplace_back();
+        if (filer.readBool() && !ncLoadDefinition(record, model, filer, pContext, pView)) return false;
     }
     const std::int32_t disabled = filer.readInt32();
     if (disabled != 0 && disabled != 1) throw WzError(eInvalidInput);
@@ -459,9 +658,26 @@ bool ncLoadBlock(WzGsBlockNode& node, WzGsBaseModel& model, WzGsFiler& filer, co
     }
     for (WzGsBlockReferenceNode* p : references) p->attachToBlockNode(&node);
     node.setSharingDisabled(disabled != 0);
-    if (disabled == 0)
-        for (const WzGsSharedRefKey& key : keys)
-            if (!node.findDefinition(key)) node.createDefinition(key);
+    if (disabled != 0) return true;
+    WzMutexGuard guard(node.definitionsLock());
+    for (std::size_t k = 0; k < keys.size(); ++k)
+    {
+        WzSmartPtr<WzGsSharedRefDefinition> definition = node.findDefinition(keys[k]);
+        if (!definition) definition = node.createDefinition(keys[k]);
+        NcDefinitionRecord& record = records[k];
+        if (!record.content) continue;
+        // Marked not valid, as a reference's words are: the next update
+        // draws the block through the loaded content, whose nodes keep
+        // their recordings.
+        definition->adoptLoadedContent(record.content, record.extents, record.maxLineweightIndex);
+        definition->viewWords().clear();
+        for (std::uint32_t v = 0; v < record.words.size(); ++v)
+        {
+            if (record.words.isUnset(v)) continue;
+            definition->viewWords().setAwareFlags(v, record.words.awareFlags(v));
+            definition->viewWords().setValid(false, v);
+        }
+    }
     return true;
 }
 }  // namespace
@@ -501,7 +717,7 @@ bool saveGsNodesChain(const WzGsNode* pFirst, WzGsFiler& filer, WzGsCacheVectori
         {
             if (!pathsMade) paths = ncModelPaths(dynamic_cast<const WzGsBaseModel*>(p->model()));
             pathsMade = true;
-            ncSaveBlock(*static_cast<const WzGsBlockNode*>(p), filer, paths);
+            if (!ncSaveBlock(*static_cast<const WzGsBlockNode*>(p), filer, paths, pContext)) return false;
         }
         filer.endSection();
     }
@@ -568,7 +784,8 @@ bool loadGsNodesChain(WzGsBaseModel& model, WzGsFiler& filer, WzGsCacheVectorize
         if (ncIsReferenceKind(kind) &&
             !ncLoadReference(*static_cast<WzGsBlockReferenceNode*>(pNode), model, filer, pContext, pView, 0))
             return false;
-        if (kind == kNcBlockKind && !ncLoadBlock(*static_cast<WzGsBlockNode*>(pNode), model, filer, pView)) return false;
+        if (kind == kNcBlockKind && !ncLoadBlock(*static_cast<WzGsBlockNode*>(pNode), model, filer, pContext, pView))
+            return false;
         filer.checkSectionEnd();
     }
 }

@@ -8,8 +8,12 @@
 // placed (a model shared with a device that drew it) keeps its state.
 // A block reference's record holds its plain list of its block's contents,
 // a section per node (nested references with theirs); a load makes those
-// nodes anew, as drawing the block does. A contents list shared with other
-// references is not filed: the next update draws the block again. An array
+// nodes anew, as drawing the block does. A reference drawing a shared
+// definition files its placement and the definition's key; the block node's
+// record files each definition once, after its key, with its content's list.
+// (Nodes and definitions are named by their drawables' handles and keys,
+// not by addresses to substitute: a load finds them through the drawing.)
+// An array
 // insert's record adds its learned cell layout, taken on a load only while
 // the drawable still has those counts and spacings. A block node's record
 // names the references drawing it by handles (a nested one by those down the

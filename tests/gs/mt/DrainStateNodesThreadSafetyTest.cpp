@@ -5,7 +5,8 @@
 // the rest of the run, and the container's own state takes the caller's
 // dealt share. In a running regeneration on 4 workers a node that opens a
 // state of its own, queues its nested nodes and drains them leaves each
-// nested node updated once and the frame one thread leaves.
+// nested node updated once and the frame one thread leaves. A worker ending
+// a nested state moves its own context to the parent level.
 
 #include <atomic>
 #include <string>
@@ -112,6 +113,45 @@ public:
     }
     std::vector<WzGsEntityNode*> nested;
     std::atomic<int> drained{0};
+};
+
+// An entity node that, whichever worker updates it, ends a nested state
+// while a shallower one is current, as a shared reference's state ends
+// after its update made the previous state current again: the last release
+// moves the releasing worker's own context to the ended state's parent.
+class DsnReleasingNode : public WzGsEntityNode
+{
+public:
+    DsnReleasingNode(WzGsBaseModel* pModel, WzGiDrawable* pDrawable) : WzGsEntityNode(pModel, pDrawable, false) {}
+    void update(WzGsUpdateContext& context, WzGsContainerNode* pParent, WzSiSpatialIndex* pIndex) override
+    {
+        WzGsEntityNode::update(context, pParent, pIndex);
+        if (!context.root().mtContext()) return;
+        WzGsUpdateState* pBack = context.currentState();
+        WzGsUpdateStatePtr outer = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
+        context.setCurrentState(outer.get(), false);
+        WzGsUpdateStatePtr inner = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
+        inner->addReleaseCallback(this, &DsnReleasingNode::onRelease);
+        context.setCurrentState(pBack, false);
+        WzGsUpdateState* pOuter = outer.get();
+        seenContext = nullptr;
+        outer.reset();  // still the inner state's parent
+        inner.reset();
+        if (context.currentState() == pOuter && seenContext == &context) moved.fetch_add(1);
+        if (std::this_thread::get_id() != DsnDrawable::s_caller) offCaller.fetch_add(1);
+        releases.fetch_add(1);
+        context.setCurrentState(pBack, false);
+    }
+    // The context the release callback sees as its thread's, already at
+    // the parent level.
+    static void onRelease(void* pArgument, WzGsUpdateState& state)
+    {
+        auto* self = static_cast<DsnReleasingNode*>(pArgument);
+        WzGsUpdateContext* pContext = state.root()->callerContext();
+        if (pContext && pContext->currentState() == state.parent()) self->seenContext = pContext;
+    }
+    WzGsUpdateContext* seenContext = nullptr;
+    std::atomic<int> releases{0}, moved{0}, offCaller{0};
 };
 }  // namespace
 
@@ -287,5 +327,41 @@ TEST_F(DrainStateNodesThreadSafetyTest, ARunningRegenerationUpdatesEachDrainedNo
         for (std::size_t i = 0; i < frame.size(); ++i) expectSamePrimitive(expected[i], frame[i]);
         if (HasFailure()) return;
     }
+}
+
+// A worker ends a nested state of its own during a run: the release moves
+// that worker's context, not the caller's, to the parent level (the caller's
+// context moved under another worker's feet, and the worker's kept a state
+// that was gone). The second update deals the valid list over the four
+// workers before they start, so most children are updated off the caller.
+TEST_F(DrainStateNodesThreadSafetyTest, AWorkerEndingAStateMovesItsOwnContext)
+{
+    const WzSmartPtr<WzGsModel> m = device->createModel();
+    WzGsBaseModelPtr model(dynamic_cast<WzGsBaseModel*>(m.get()));
+    std::vector<DsnReleasingNode*> nodes;
+    for (const DsnDrawablePtr& d : children)
+    {
+        nodes.push_back(new DsnReleasingNode(model.get(), d.get()));
+        nodes.back()->attachToDrawable(d.get());
+    }
+    view->lentVectorizers = 4;
+    device->setRegenFlags(std::uint32_t(kGsRegenMultithreaded));
+    view->addDrawable(container.get(), model.get());
+    for (int round = 0; round < 2; ++round)
+    {
+        view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(round, -round, 0), WzGeVector3d(0, 1, 0), 100, 100);
+        view->invalidate();
+        device->update();
+    }
+    EXPECT_EQ(device->mtThreadCount(), 4u);
+    int releases = 0, offCaller = 0;
+    for (const DsnReleasingNode* p : nodes)
+    {
+        EXPECT_EQ(p->moved.load(), p->releases.load());
+        releases += p->releases.load();
+        offCaller += p->offCaller.load();
+    }
+    EXPECT_GE(releases, int(nodes.size()));
+    EXPECT_GT(offCaller, 0);
 }
 }  // namespace gstest

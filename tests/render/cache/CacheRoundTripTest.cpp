@@ -30,6 +30,7 @@
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsSharedRefKey.h"
+#include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 #include "graphics/gs/persist/WzGsFilerCreator.h"
 #include "graphics/gs/persist/WzGsFilerV100Impl.h"
 #include "graphics/gs/persist/WzGsNodeChain.h"
@@ -91,6 +92,15 @@ void crtContents(const WzGsBlockReferenceNode& node, std::vector<std::uint64_t>&
     std::uint64_t n = 0;
     for (const WzGsEntityNode* p = pImpl ? pImpl->firstEntity() : nullptr; p && n < 100000; p = p->nextEntity(0)) ++n;
     out.push_back(n);
+    // Drawn through a plain list or a shared definition (then its placement).
+    out.push_back(!pImpl ? 0 : pImpl->isSharedReference() ? 3 : 1);
+    if (const auto* pShared = dynamic_cast<const WzGsSharedReferenceImpl*>(pImpl))
+    {
+        const WzGsReferencePlacement& q = pShared->placement();
+        for (const double v : {q.origin.x, q.origin.y, q.origin.z, q.xAxis.x, q.xAxis.y, q.xAxis.z, q.yAxis.x,
+                               q.yAxis.y, q.yAxis.z, q.scale[0], q.scale[1], q.scale[2]})
+            out.push_back(std::bit_cast<std::uint64_t>(v));
+    }
     for (const WzGsEntityNode* p = pImpl ? pImpl->firstEntity() : nullptr; p && n > 0; p = p->nextEntity(0), --n)
     {
         out.push_back(p->persistentId().isNull() ? 0 : p->persistentId().handleRef().value());
@@ -186,7 +196,8 @@ protected:
         gstest::GsVectorView* view = nullptr;
         WzGsBaseModel* model = nullptr;
     };
-    Shown show(WzGiContext* pContext)
+    // Sharing: references of one key draw one shared definition.
+    Shown show(WzGiContext* pContext, bool sharing = false)
     {
         Shown s;
         s.device = newDevice(pContext);
@@ -198,9 +209,7 @@ protected:
             if (auto* v = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i)))
             {
                 v->displayLists = true;
-                // The contents filed are plain lists: a shared definition
-                // is filed as none and drawn again after the load.
-                v->sharedReferences = false;
+                v->sharedReferences = sharing;
             }
         s.helper->onSize(WzGsDCRect{{0, 600}, {800, 0}});
         s.view = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(0));
@@ -208,7 +217,7 @@ protected:
         return s;
     }
     void damageNodeRecord(std::int32_t kind, const char* file, std::size_t samples,
-                          const std::function<void(WzDbDatabase&)>& prepare = {});
+                          const std::function<void(WzDbDatabase&)>& prepare = {}, bool sharing = false);
     static void frame(Shown& s)
     {
         s.view->primitives().clear();
@@ -219,14 +228,18 @@ protected:
 
 TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
 {
-    for (const char* file : {"drawings/example_2000.dwg", "drawings/example_2018.dwg"})
+    // Sharing: the references of one key draw one shared definition, filed
+    // once in its block node's record with its content.
+    const std::pair<const char*, bool> cases[] = {
+        {"drawings/example_2000.dwg", false}, {"drawings/example_2018.dwg", false}, {"drawings/example_2000.dwg", true}};
+    for (const auto& [file, sharing] : cases)
     {
-        SCOPED_TRACE(file);
+        SCOPED_TRACE(std::string(file) + (sharing ? ", shared" : ""));
         const WzDbDatabasePtr db = readDrawing(file);
         ASSERT_TRUE(db);
         const WzGiContextForDbDatabasePtr context = newContext(db.get());
         context->enableGsModel(true);
-        Shown a = show(context.get());
+        Shown a = show(context.get(), sharing);
         ASSERT_TRUE(a.view);
         ASSERT_TRUE(a.model);
         // The view looks at part of the drawing from its own side.
@@ -247,6 +260,12 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
         for (const auto& [handle, node] : saved.nodes)
             if (node.kind == 7 && !node.contents.empty() && node.contents.front() > 0) ++withContents;
         EXPECT_GT(withContents, 0u);
+        // With sharing, references drawing shared definitions are filed as
+        // such (their contents then the definitions' loaded content).
+        std::size_t drawnShared = 0;
+        for (const auto& [handle, node] : saved.nodes)
+            if (node.kind == 7 && node.contents.size() > 1 && node.contents[1] == 3) ++drawnShared;
+        EXPECT_EQ(drawnShared > 0, sharing);
         // So are block nodes that know the references drawing them.
         std::size_t blocksDrawn = 0;
         for (const auto& [handle, node] : saved.nodes)
@@ -297,7 +316,7 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
         // A device made while the first is shown shares its model: the
         // nodes its container placed keep their state, and it draws the same.
         {
-            Shown c = show(context.get());
+            Shown c = show(context.get(), sharing);
             ASSERT_EQ(c.model, a.model);
             s1->rewind();
             ASSERT_TRUE(c.helper->loadLayoutState(s1.get()));
@@ -314,7 +333,7 @@ TEST_F(CacheRoundTripTest, ExampleDrawingsLoadIntoAFreshDeviceAndDrawTheSame)
         a.helper = nullptr;
         a.device = nullptr;
 
-        Shown b = show(context.get());
+        Shown b = show(context.get(), sharing);
         ASSERT_TRUE(b.view);
         ASSERT_TRUE(b.model);
         s1->rewind();
@@ -410,7 +429,7 @@ TEST_F(CacheRoundTripTest, DamagedStreamsEndTheLoadAndTheNextFrameStillDraws)
 // by a false load. The record's flag word with the "draws nothing" mark
 // added is refused: loaded, the node would never draw again.
 void CacheRoundTripTest::damageNodeRecord(std::int32_t kind, const char* file, std::size_t samples,
-                                          const std::function<void(WzDbDatabase&)>& prepare)
+                                          const std::function<void(WzDbDatabase&)>& prepare, bool sharing)
 {
     const WzDbDatabasePtr db = readDrawing(file);
     ASSERT_TRUE(db);
@@ -421,7 +440,7 @@ void CacheRoundTripTest::damageNodeRecord(std::int32_t kind, const char* file, s
     std::size_t drawn = 0;
     std::vector<std::uint64_t> handles;
     {
-        Shown a = show(context.get());
+        Shown a = show(context.get(), sharing);
         ASSERT_TRUE(a.view);
         frame(a);
         drawn = a.view->primitives().size();
@@ -480,7 +499,7 @@ void CacheRoundTripTest::damageNodeRecord(std::int32_t kind, const char* file, s
         const WzMemoryStreamPtr s = newMemoryStream();
         s->writeBytes(damaged.data(), std::uint32_t(damaged.size()));
         s->rewind();
-        Shown b = show(context.get());
+        Shown b = show(context.get(), sharing);
         ASSERT_TRUE(b.view);
         bool loaded = false;
         const int code = wztest::thrownCode([&] { loaded = b.helper->loadLayoutState(s.get()); });
@@ -511,6 +530,13 @@ TEST_F(CacheRoundTripTest, DamagedReferenceRecordsEndTheLoadAndTheNextFrameStill
 TEST_F(CacheRoundTripTest, DamagedBlockRecordsEndTheLoadAndTheNextFrameStillDraws)
 {
     damageNodeRecord(0, "drawings/example_2000.dwg", 5);
+}
+
+// With sharing: a block node's record with its definitions' records (view
+// words, extents, lineweight, content).
+TEST_F(CacheRoundTripTest, DamagedSharedDefinitionRecordsEndTheLoadAndTheNextFrameStillDraws)
+{
+    damageNodeRecord(0, "drawings/example_2000.dwg", 3, {}, true);
 }
 
 // An array insert's record: its entity record, its flags and aware words,
@@ -582,8 +608,8 @@ TEST_F(CacheRoundTripTest, ArrayInsertCellLayoutsLoadWhileTheirDrawableAgrees)
         EXPECT_NE(it, loaded.nodes.end());
         if (it == loaded.nodes.end()) return 0;
         EXPECT_EQ(it->second.kind, 8);
-        // The layout follows the (empty) contents' count.
-        layout.assign(it->second.contents.begin() + 1, it->second.contents.end());
+        // The layout follows the (empty) contents' count and kind.
+        layout.assign(it->second.contents.begin() + 2, it->second.contents.end());
         frame(b);
         return b.view->primitives().size();
     };

@@ -10,6 +10,7 @@
 #include "gi/WzGiDrawable.h"
 #include "gi/WzGiGeometry.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
@@ -347,10 +348,9 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
     request.pTraits = &gi.effectiveTraits();
     request.plotGeneration = gi.giContext().isPlotGeneration();
     // A clip or section in effect lies in the world: one recording would be
-    // cut where the first reference stands. Workers of a multithreaded
-    // regeneration could record one definition at once: they draw plain.
-    const bool sharingPermitted = !gi.modelToViewProc().isClipping() && !gi.modelToViewProc().isSectioning() &&
-                                  !context.root().mtContext();
+    // cut where the first reference stands. (Workers of a multithreaded
+    // regeneration share too: a definition records under its own lock.)
+    const bool sharingPermitted = !gi.modelToViewProc().isClipping() && !gi.modelToViewProc().isSectioning();
     const std::uint32_t viewIndex = brViewIndex(pModel, context.view());
     if (!passMayShare(sharingPermitted, request) && m_impl && m_impl->isSharedReference())
     {
@@ -462,8 +462,15 @@ void WzGsBlockReferenceNode::attachToBlock(WzGiDrawable* pBlock)
     // The block's node learns who draws it, so that a change of the block
     // reaches this reference; a block that has a node of another kind (a
     // layout's) has none to register with.
-    WzGsNode* pBlockNode = WzGsNode::ofDrawable(pBlock, pModel);
-    if (!pBlockNode) pBlockNode = pModel->createNode(WzGsBaseModel::kBlockNode, pBlock, true);
+    // Workers of a multithreaded regeneration may meet a block first at
+    // once: the check and the making are one step under the node list's
+    // lock (entered only while several threads run).
+    WzGsNode* pBlockNode = nullptr;
+    {
+        WzMutexGuard guard(pModel->helper().nodeListLock());
+        pBlockNode = WzGsNode::ofDrawable(pBlock, pModel);
+        if (!pBlockNode) pBlockNode = pModel->createNode(WzGsBaseModel::kBlockNode, pBlock, true);
+    }
     if (pBlockNode && pBlockNode->nodeType() == WzGsNode::kBlockNode)
         attachToBlockNode(static_cast<WzGsBlockNode*>(pBlockNode));
 }

@@ -13,6 +13,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gs/cache/blockref/WzGsAwareFlagsArray.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
+#include "runtime/host/WzMutex.h"
 
 class WzGiDrawable;
 class WzGsBaseModel;
@@ -61,6 +62,14 @@ public:
     void playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType);
 
     WzGsReferenceImpl* impl() const noexcept { return m_impl.get(); }
+    // A content read back from the graphics cache stream takes the place of
+    // what the definition holds (its view words are set by the reader).
+    void adoptLoadedContent(WzSmartPtr<WzGsReferenceImpl> impl, const WzGeExtents3d& extents,
+                            std::uint32_t maxLineweightIndex)
+    {
+        m_impl = std::move(impl);
+        setExtents(extents, maxLineweightIndex);
+    }
     WzGsAwareFlagsArray& viewWords() noexcept { return m_viewWords; }
     const WzGsAwareFlagsArray& viewWords() const noexcept { return m_viewWords; }
     // The content's extents in the definition's space (empty: none).
@@ -77,6 +86,11 @@ public:
     std::uint32_t mtFlags() const noexcept { return m_mtFlags.load(std::memory_order_acquire); }
     void addMtFlags(std::uint32_t bits) noexcept { m_mtFlags.fetch_or(bits, std::memory_order_acq_rel); }
     bool keptForReuse() const noexcept { return m_keptForReuse; }
+    // Held while a reference checks, records or reads the content for a
+    // view: workers of a multithreaded regeneration meeting references of
+    // one key at once record it once and read it whole. Entered only while
+    // several threads run.
+    WzMutexAux& lock() noexcept { return m_lock; }
 
 private:
     ~WzGsSharedRefDefinition() override;
@@ -88,6 +102,7 @@ private:
     bool m_keptForReuse = false;
     std::uint32_t m_owner = 0;
     std::atomic<std::uint32_t> m_mtFlags{0};
+    WzMutexAux m_lock;
     // By view index: the model's recording stamp the content was made under.
     std::vector<std::shared_ptr<const WzGsRecordingStamp>> m_stamps;
 };

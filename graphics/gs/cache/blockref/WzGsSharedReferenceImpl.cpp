@@ -187,6 +187,11 @@ void WzGsSharedReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& 
     aware = 0;
     if (!m_definition || !pBlock) return;
     const std::uint32_t viewIndex = context.view() ? context.view()->viewportIndexFor(&model) : 0;
+    // Another worker may be recording the same content: it is waited for,
+    // then found valid. Definitions nest as blocks do (never in a cycle), so
+    // the locks are taken in one order.
+    const WzSmartPtr<WzGsSharedRefDefinition> held = m_definition;
+    WzMutexGuard guard(held->lock());
     WzGsAwareFlagsArray& words = m_definition->viewWords();
     if (!m_definition->isValidFor(model, viewIndex) || (words.awareFlags(viewIndex) & kSrAwareEveryUpdate))
     {
@@ -223,6 +228,8 @@ void WzGsSharedReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& 
 
 bool WzGsSharedReferenceImpl::placementSensitive(std::uint32_t viewIndex) const
 {
-    return m_definition && (m_definition->viewWords().awareFlags(viewIndex) & kSrAwarePlaced) != 0 &&
+    if (!m_definition) return false;
+    WzMutexGuard guard(m_definition->lock());
+    return (m_definition->viewWords().awareFlags(viewIndex) & kSrAwarePlaced) != 0 &&
            !m_definition->viewWords().isUnset(viewIndex);
 }

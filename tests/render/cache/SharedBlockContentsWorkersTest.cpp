@@ -1,0 +1,262 @@
+// Inserts of blocks, one nested in the other, drawn with block references
+// on nodes of their own (device flag 0x20) that share recordings, while 2
+// and 4 workers of the tests' thread pool regenerate the model space: each
+// seeded drawing leaves the primitives and the definitions one thread
+// leaves.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/curves/WzDbArc.h"
+#include "database/curves/WzDbCircle.h"
+#include "database/curves/WzDbLine.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "graphics/gs/WzGsFlags.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/blockref/WzGsBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
+#include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
+#include "gs/support/GsPrimitiveCompare.h"
+#include "gs/support/GsTestThreadPool.h"
+#include "gs/support/GsVectorView.h"
+#include "render/layout/WzDbLayoutViews.h"
+#include "tests/render/layout/LayoutFixture.h"
+
+namespace layouttest
+{
+namespace
+{
+struct SbwShown
+{
+    WzGsDevicePtr device;
+    WzGsLayoutHelperPtr helper;
+    gstest::GsVectorView* view = nullptr;
+    WzGsBaseModel* model = nullptr;
+};
+
+WzDbObjectId sbwAddBlock(WzDbDatabase& db, const char16_t* name)
+{
+    WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
+    WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+    record->setName(WzString(name));
+    return checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+}
+
+void sbwAppend(WzDbObjectId block, WzDbEntity* pEntity)
+{
+    WzDbObjectPtr record = block.openOrThrow(WzDb::kForWrite);
+    checkedCast<WzDbBlockTableRecord>(record.get())->appendEntity(pEntity);
+}
+
+void sbwInsert(WzDbObjectId into, WzDbObjectId block, const WzGePoint3d& at, double rotation, const WzGeScale3d& scale)
+{
+    WzDbBlockReferencePtr insert = WzDbBlockReference::createObject();
+    insert->setBlockTableRecord(block);
+    insert->setPosition(at);
+    insert->setRotation(rotation);
+    insert->setScaleFactors(scale);
+    sbwAppend(into, insert.get());
+}
+
+// Block "A" (a line, a circle, an arc) and block "B" (a line, a circle and
+// two inserts of "A", one turned and one twice as wide); the model space
+// holds seeded inserts of both: turned, moved, some mirrored or scaled, so
+// that several keys are shared by several inserts.
+void sbwDrawing(WzDbDatabase& db, unsigned seed)
+{
+    const WzDbObjectId a = sbwAddBlock(db, u"A");
+    WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+    line->setStartPoint(WzGePoint3d(0.25, 0.1, 0));
+    line->setEndPoint(WzGePoint3d(3, 1.3, 0));
+    sbwAppend(a, line.get());
+    WzSmartPtr<WzDbCircle> circle = WzDbCircle::createObject();
+    circle->setCenter(WzGePoint3d(1, 1, 0));
+    circle->setRadius(0.5);
+    sbwAppend(a, circle.get());
+    WzSmartPtr<WzDbArc> arc = WzDbArc::createObject();
+    arc->setCenter(WzGePoint3d(2, -0.5, 0));
+    arc->setRadius(1.25);
+    arc->setStartAngle(0.4);
+    arc->setEndAngle(3.6);
+    sbwAppend(a, arc.get());
+
+    const WzDbObjectId b = sbwAddBlock(db, u"B");
+    WzSmartPtr<WzDbLine> edge = WzDbLine::createObject();
+    edge->setStartPoint(WzGePoint3d(-1, -1, 0));
+    edge->setEndPoint(WzGePoint3d(4, -1.5, 0));
+    sbwAppend(b, edge.get());
+    WzSmartPtr<WzDbCircle> ring = WzDbCircle::createObject();
+    ring->setCenter(WzGePoint3d(0, 2, 0));
+    ring->setRadius(0.75);
+    sbwAppend(b, ring.get());
+    sbwInsert(b, a, WzGePoint3d(1, 0, 0), 0.5, WzGeScale3d(1, 1, 1));
+    sbwInsert(b, a, WzGePoint3d(-2, 3, 0), 0.0, WzGeScale3d(2, 1, 1));
+
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> coord(-18.0, 18.0);
+    static const double kTurns[] = {0.0, M_PI / 6, M_PI / 2, 200.0 * M_PI / 180.0};
+    static const WzGeScale3d kScales[] = {WzGeScale3d(1, 1, 1), WzGeScale3d(-1, 1, 1), WzGeScale3d(2, 1, 1)};
+    const unsigned count = 12 + rng() % 13;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        const WzGePoint3d at(coord(rng), coord(rng), 0);
+        const double turn = kTurns[rng() % 4];
+        const WzGeScale3d scale = kScales[rng() % 3];
+        sbwInsert(db.modelSpaceBlockId(), rng() % 3 == 0 ? b : a, at, turn, scale);
+    }
+}
+
+// Each run draws a database of its own, made alike: its ids name the same
+// objects when their handles agree. Those of actual are then taken as
+// expected's, so that the comparison looks at everything else.
+std::string sbwIdsDiffer(const gstest::GsPrimitive& expected, gstest::GsPrimitive& actual)
+{
+    const auto handle = [](const WzDbObjectId& id) { return id.isNull() ? 0 : id.handleRef().value(); };
+    const WzGiSubEntityTraitsData& a = expected.traits;
+    WzGiSubEntityTraitsData& b = actual.traits;
+    if (handle(a.m_layerId) != handle(b.m_layerId)) return "layer";
+    if (handle(a.m_linetypeId) != handle(b.m_linetypeId)) return "linetype";
+    if (handle(a.m_materialId) != handle(b.m_materialId)) return "material";
+    if (handle(a.m_plotStyleNameId) != handle(b.m_plotStyleNameId)) return "plot style";
+    if (handle(a.m_visualStyleId) != handle(b.m_visualStyleId)) return "visual style";
+    b.m_layerId = a.m_layerId;
+    b.m_linetypeId = a.m_linetypeId;
+    b.m_materialId = a.m_materialId;
+    b.m_plotStyleNameId = a.m_plotStyleNameId;
+    b.m_visualStyleId = a.m_visualStyleId;
+    return std::string();
+}
+}  // namespace
+
+class SharedBlockContentsWorkersTest : public LayoutHelperTest
+{
+protected:
+    void SetUp() override
+    {
+        gstest::GsRecordingModule::s_vectorViews = true;
+        LayoutHelperTest::SetUp();
+        gstest::installTestThreadPool(4);
+    }
+    void TearDown() override
+    {
+        LayoutHelperTest::TearDown();
+        gstest::removeTestThreadPool();
+        gstest::GsRecordingModule::s_vectorViews = false;
+    }
+
+    // The active layout on a fresh device keeping display lists and sharing
+    // block contents, its model space regenerated by the workers; one frame.
+    SbwShown show(WzGiContext* pContext, std::uint32_t workers)
+    {
+        SbwShown s;
+        s.device = newDevice(pContext);
+        auto* pDevice = dynamic_cast<WzGsBaseVectorizeDevice*>(s.device.get());
+        if (!pDevice) return s;
+        pDevice->setFlags(pDevice->flags() | kGsDeviceBlockRefNodes);
+        pDevice->setOptions(pDevice->options() | kGsOptionRequestMtServices);
+        pDevice->setRegenFlags(workers > 1 ? std::uint32_t(kGsRegenMultithreaded) : 0u);
+        s.helper = buildActiveLayoutViews(s.device.get(), pContext);
+        if (!s.helper) return s;
+        for (std::uint32_t i = 0; i < s.device->numViews(); ++i)
+            if (auto* v = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i)))
+            {
+                v->displayLists = true;
+                v->sharedReferences = true;
+                v->lentVectorizers = workers;
+            }
+        s.helper->onSize(WzGsDCRect{{0, 600}, {800, 0}});
+        s.view = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(0));
+        if (!s.view) return s;
+        if (!s.view->drawables().empty()) s.model = s.view->drawables()[0].model.get();
+        s.view->setView(WzGePoint3d(0, 0, 10), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 50, 40);
+        s.view->primitives().clear();
+        s.view->invalidate();
+        s.helper->update();
+        return s;
+    }
+    // Per block node with references: how many references, how many draw
+    // shared, and the definitions.
+    static std::vector<std::string> sharing(const WzGsBaseModel& model)
+    {
+        std::vector<std::string> out;
+        for (const WzGsNode* p = model.firstNode(WzGsNode::kBlockNode); p; p = p->nextNode())
+        {
+            const auto* b = dynamic_cast<const WzGsBlockNode*>(p);
+            if (!b || b->references().empty()) continue;
+            std::size_t shared = 0;
+            for (const WzGsBlockReferenceNode* r : b->references())
+                if (r->impl() && r->impl()->isSharedReference()) ++shared;
+            out.push_back(std::to_string(b->references().size()) + " references, " + std::to_string(shared) +
+                          " shared, " + std::to_string(b->definitions().size()) + " definitions");
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+TEST_F(SharedBlockContentsWorkersTest, WorkersLeaveWhatOneThreadLeaves)
+{
+    for (const unsigned seed : {3u, 41u})
+    {
+        // The drawables keep the nodes made for them: each device draws a
+        // database of its own, made alike, kept while the frames that name
+        // its objects are compared.
+        std::vector<WzDbDatabasePtr> dbs;
+        std::vector<gstest::GsPrimitive> one;
+        std::vector<std::string> oneSharing;
+        std::uint64_t oneRecorded = 0;
+        for (const std::uint32_t workers : {1u, 2u, 4u})
+        {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(workers) + " workers");
+            const WzDbDatabasePtr db = newDatabase();
+            ASSERT_TRUE(db);
+            dbs.push_back(db);
+            sbwDrawing(*db, seed);
+            const WzGiContextForDbDatabasePtr context = newContext(db.get());
+            context->enableGsModel(true);
+            SbwShown s = show(context.get(), workers);
+            ASSERT_TRUE(s.view && s.model);
+            if (workers > 1)
+            {
+                auto* pDevice = dynamic_cast<WzGsBaseVectorizeDevice*>(s.device.get());
+                ASSERT_TRUE(pDevice);
+                EXPECT_EQ(pDevice->mtThreadCount(), workers);
+            }
+            std::vector<gstest::GsPrimitive> frame = s.view->primitives();
+            if (workers == 1)
+            {
+                one = frame;
+                oneSharing = sharing(*s.model);
+                oneRecorded = s.model->recordingCount;
+                // Both blocks are drawn, and shared.
+                ASSERT_EQ(oneSharing.size(), 2u);
+                ASSERT_FALSE(one.empty());
+                continue;
+            }
+            EXPECT_EQ(sharing(*s.model), oneSharing);
+            // Not fewer recordings than one thread makes. (More: workers
+            // meeting inserts of a block that turns out to depend on its
+            // placement, "B" here, may each record it before its sharing is
+            // disabled.)
+            EXPECT_GE(s.model->recordingCount, oneRecorded);
+            ASSERT_EQ(frame.size(), one.size());
+            for (std::size_t i = 0; i < frame.size(); ++i)
+            {
+                SCOPED_TRACE("primitive " + std::to_string(i));
+                EXPECT_EQ(sbwIdsDiffer(one[i], frame[i]), std::string());
+                gstest::expectSamePrimitive(one[i], frame[i]);
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+}  // namespace layouttest
