@@ -503,6 +503,7 @@ TEST_F(FieldTableDxfRoundTripTest, DamagedRecordsOfTheMovedClassesEnd)
         {"proxy entity data", [&] { return WzDbObjectPtr(WzDbProxyEntityData::createObject()); }},
         {"multiline attribute data",
          [&] { return WzDbObjectPtr(WzDbMTextAttributeObjectContextData::createInstance()); }},
+        {"multileader data", [&] { return WzDbObjectPtr(WzDbMLeaderObjectContextData::createInstance()); }},
         {"plot settings", [&] { return WzDbObjectPtr(WzDbPlotSettings::createObject()); }},
         {"layout", [&] { return WzDbObjectPtr(WzDbLayout::createObject()); }},
         {"2-line angular dimension", [&] { return WzDbObjectPtr(resident<WzDb2LineAngularDimension>()); }, true},
