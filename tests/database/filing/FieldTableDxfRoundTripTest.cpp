@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "database/annotation/WzDbHatchContextData.h"
 #include "database/annotation/WzDbMLeaderObjectContextData.h"
 #include "database/annotation/WzDbMTextObjectContextData.h"
+#include "database/blockref/WzDbOle2Frame.h"
 #include "database/dimensions/kinds/WzDb2LineAngularDimension.h"
 #include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
 #include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
@@ -31,6 +34,7 @@
 #include "database/hatch/WzDbHatchImpl.h"
 #include "database/hatch/WzDbMPolygon.h"
 #include "database/hatch/WzDbMPolygonImpl.h"
+#include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbPlotSettings.h"
 #include "database/leaders/WzDbMlineStyle.h"
 #include "database/leaders/WzDbMlineStyleImpl.h"
@@ -38,9 +42,11 @@
 #include "database/multileader/WzDbMLeaderAnnotContextImpl.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
+#include "database/proxies/WzDbProxyEntityData.h"
 #include "database/raster/WzDbRasterImageDef.h"
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/scene/WzDbMLeaderStyleImpl.h"
+#include "database/text/WzDbArcAlignedText.h"
 #include "database/scene/WzDbGradientBackground.h"
 #include "database/scene/WzDbIBLBackground.h"
 #include "database/scene/WzDbMaterial.h"
@@ -485,5 +491,161 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
             throughDxf(f.form, f.version, pFrom.get(), pTo.get());
             EXPECT_EQ(dwgRecord(pTo.get(), f.version), dwgRecord(pFrom.get(), f.version));
         }
+}
+
+// Damaged DXF records of the classes whose own part has no drawing to show
+// it: each record is the object's own groups cut after each group, with
+// each group dropped or repeated (its subclass marker missing or doubled),
+// a group no row takes put before each, and the groups reversed; and the
+// DWG record cut at every byte. Each read must end (an error thrown or
+// answered is an answer) and leave an object that writes itself whole (and,
+// from DXF, reads that back). With WZ_HOSTILE_DXF_DIGEST naming a file, a
+// line per read gives the answer, the object's DWG record and its DXF text
+// after it, for comparing two trees.
+TEST_F(FieldTableDxfRoundTripTest, DamagedRecordsOfTheMovedClassesEnd)
+{
+    const WzDbObjectId someId = m_pDb->modelSpaceBlockId();
+    const Case cases[] = {
+        {"hatch data", [&] { return WzDbObjectPtr(WzDbHatchScaleContextData::createInstance()); }},
+        {"hatch view data", [&] { return WzDbObjectPtr(WzDbHatchViewContextData::createInstance()); }},
+        {"dictionary with default",
+         [&] {
+             const WzSmartPtr<WzDbDictionaryWithDefault> p = WzDbDictionaryWithDefault::createObject();
+             p->setDefaultId(someId);
+             return WzDbObjectPtr(p);
+         }},
+        {"proxy entity data", [&] { return WzDbObjectPtr(WzDbProxyEntityData::createObject()); }},
+        {"multiline attribute data",
+         [&] { return WzDbObjectPtr(WzDbMTextAttributeObjectContextData::createInstance()); }},
+        {"multileader data", [&] { return WzDbObjectPtr(WzDbMLeaderObjectContextData::createInstance()); }},
+        {"plot settings", [&] { return WzDbObjectPtr(WzDbPlotSettings::createObject()); }},
+        {"layout", [&] { return WzDbObjectPtr(WzDbLayout::createObject()); }},
+        {"2-line angular dimension", [&] { return WzDbObjectPtr(resident<WzDb2LineAngularDimension>()); }, true},
+        {"rotated dimension", [&] { return WzDbObjectPtr(resident<WzDbRotatedDimension>()); }, true},
+        {"jogged radial dimension", [&] { return WzDbObjectPtr(resident<WzDbRadialDimensionLarge>()); }, true},
+        {"arc-aligned text",
+         [&] {
+             const WzSmartPtr<WzDbArcAlignedText> p = resident<WzDbArcAlignedText>();
+             p->setTextString(WzString(u"arc"));
+             return WzDbObjectPtr(p);
+         },
+         true},
+        {"OLE frame", [&] { return WzDbObjectPtr(resident<WzDbOle2Frame>()); }, true},
+    };
+    const char* pOut = std::getenv("WZ_HOSTILE_DXF_DIGEST");
+    std::ofstream out;
+    if (pOut) out.open(pOut);
+    auto textOf = [&](const WzDbObject* p) {
+        WzStaticRxObject<StreamController> c;
+        WzStreamBufPtr s(static_cast<WzStreamBuf*>(newMemoryStream().get()));
+        c.setStream(s.get());
+        c.setVersion(33, 0);
+        c.setDatabase(m_pDb.get());
+        WzStaticRxObject<WzDbAsciiDxfFilerImpl> w;
+        w.setController(&c);
+        const int thrown = thrownCode([&] { p->writeDxfFields(&w); });
+        std::string text(std::size_t(c.stream()->size()), '\0');
+        c.stream()->rewind();
+        if (!text.empty()) c.stream()->readBytes(text.data(), std::uint32_t(text.size()));
+        return thrown == 0 ? text : "thrown " + std::to_string(thrown);
+    };
+    auto readText = [&](WzDbObject* p, const std::string& text) {
+        WzStaticRxObject<StreamController> c;
+        WzStreamBufPtr s(static_cast<WzStreamBuf*>(newMemoryStream().get()));
+        const std::string all = text + "0\nEOF\n";
+        s->writeBytes(all.data(), std::uint32_t(all.size()));
+        s->rewind();
+        c.setStream(s.get());
+        c.setVersion(33, 0);
+        c.setDatabase(m_pDb.get());
+        WzStaticRxObject<WzDbAsciiDxfFilerImpl> r;
+        r.setController(&c);
+        WzResult result = eOk;
+        const int thrown = thrownCode([&] { result = p->readDxfFields(&r); });
+        return thrown != 0 ? "thrown " + std::to_string(thrown) : std::to_string(int(result));
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        const WzDbObjectPtr pFrom = k.make();
+        const std::string written = textOf(pFrom.get());
+        std::vector<std::string> groups;
+        for (std::size_t from = 0; from < written.size();)
+        {
+            std::size_t end = written.find('\n', from);
+            end = written.find('\n', end + 1);
+            if (end == std::string::npos) break;
+            groups.push_back(written.substr(from, end + 1 - from));
+            from = end + 1;
+        }
+        ASSERT_GT(groups.size(), 2u);
+        auto join = [](const std::vector<std::string>& g) {
+            std::string t;
+            for (const std::string& s : g) t += s;
+            return t;
+        };
+        std::vector<std::pair<std::string, std::string>> records;
+        for (std::size_t i = 0; i < groups.size(); ++i)
+        {
+            records.emplace_back("cut " + std::to_string(i),
+                                 join(std::vector<std::string>(groups.begin(), groups.begin() + std::ptrdiff_t(i))));
+            std::vector<std::string> g = groups;
+            g.erase(g.begin() + std::ptrdiff_t(i));
+            records.emplace_back("drop " + std::to_string(i), join(g));
+            g = groups;
+            g.insert(g.begin() + std::ptrdiff_t(i), groups[i]);
+            records.emplace_back("repeat " + std::to_string(i), join(g));
+            g = groups;
+            g.insert(g.begin() + std::ptrdiff_t(i), " 94\n7\n");
+            records.emplace_back("other " + std::to_string(i), join(g));
+        }
+        records.emplace_back("reversed", join(std::vector<std::string>(groups.rbegin(), groups.rend())));
+        for (const auto& [name, text] : records)
+        {
+            SCOPED_TRACE(name);
+            WzDbObjectPtr pTo = checkedCast<WzDbObject>(pFrom->dynamicClass()->createObject().get());
+            if (k.inDatabase)
+                pTo = m_pDb->addObject(pTo.get(), m_pDb->modelSpaceBlockId()).openOrThrow(WzDb::kForWrite);
+            const std::string answer = readText(pTo.get(), text);
+            // What it holds now writes and reads back into another object.
+            const std::string again = textOf(pTo.get());
+            ASSERT_EQ(again.rfind("thrown", 0), std::string::npos) << answer;
+            WzDbObjectPtr pCopy = checkedCast<WzDbObject>(pFrom->dynamicClass()->createObject().get());
+            if (k.inDatabase)
+                pCopy = m_pDb->addObject(pCopy.get(), m_pDb->modelSpaceBlockId()).openOrThrow(WzDb::kForWrite);
+            EXPECT_EQ(readText(pCopy.get(), again), "0") << answer;
+            if (out)
+                out << k.name << " | " << name << " | " << answer << " | "
+                    << std::hash<std::string>{}(dwgRecord(pTo.get(), 33)) << " | " << std::hash<std::string>{}(again)
+                    << "\n";
+        }
+        // The DWG record (the copy kind) cut at every byte.
+        WzUInt8Array bytes;
+        {
+            common_data_test::KindDwgFiler w(WzDbFiler::CopyFiler, 33, m_pDb.get());
+            w.openWrite(bytes);
+            ASSERT_EQ(thrownCode([&] { pFrom->writeDwgFields(&w); }), eOk);
+            w.closeWrite();
+        }
+        for (std::uint32_t n = 0; n < bytes.length(); ++n)
+        {
+            SCOPED_TRACE("DWG cut at " + std::to_string(n));
+            WzUInt8Array cut = bytes;
+            cut.setLogicalLength(n);
+            WzDbObjectPtr pTo = checkedCast<WzDbObject>(pFrom->dynamicClass()->createObject().get());
+            if (k.inDatabase)
+                pTo = m_pDb->addObject(pTo.get(), m_pDb->modelSpaceBlockId()).openOrThrow(WzDb::kForWrite);
+            common_data_test::KindDwgFiler r(WzDbFiler::CopyFiler, 33, m_pDb.get());
+            r.openRead(cut);
+            WzResult result = eOk;
+            const int thrown = thrownCode([&] { result = pTo->readDwgFields(&r); });
+            const std::string again = textOf(pTo.get());
+            ASSERT_EQ(again.rfind("thrown", 0), std::string::npos) << thrown;
+            if (out)
+                out << k.name << " | dwg " << n << " | " << thrown << " " << int(result) << " | "
+                    << std::hash<std::string>{}(dwgRecord(pTo.get(), 33)) << " | " << std::hash<std::string>{}(again)
+                    << "\n";
+        }
+    }
 }
 } // namespace field_table_dxf_round_trip_test
