@@ -46,6 +46,14 @@ step() {
   wz_step_name=$*; wz_step_start=$SECONDS; wz_step_ticks=$(wz_cpu_ticks)
   printf '\n== %s\n' "$*"
 }
+# Builds started beside a step (see below) end with the script.
+wz_background_pid=
+wz_end_background_builds() {
+  [ -n "${wz_background_pid:-}" ] || return 0
+  kill -TERM -- "-$wz_background_pid" 2>/dev/null || true
+  wait "$wz_background_pid" 2>/dev/null || true
+  wz_background_pid=
+}
 # (Only the script itself reports at its exit, not the subshells of its pipelines.)
 trap 'if [ "$BASHPID" = "$wz_top_pid" ]; then
   if [ -n "${wz_step_name:-}" ]; then wz_step_report; fi
@@ -80,7 +88,6 @@ wz_tsan_build() {
 # suites and of the fuzzing), and their own steps then finish what is left.
 # Their output is dropped: those steps build again in the foreground (a
 # no-op when nothing is left), so a failure shows there.
-wz_background_pid=
 wz_start_background_builds() {
   set -m # a process group of their own, to end them all at once
   ( renice -n 19 -p "$BASHPID" >/dev/null 2>&1 || true
@@ -94,12 +101,6 @@ wz_wait_background_builds() {
   [ -n "$wz_background_pid" ] || return 0
   renice -n 0 -g "$wz_background_pid" >/dev/null 2>&1 || true
   wait "$wz_background_pid" || true
-  wz_background_pid=
-}
-wz_end_background_builds() {
-  [ -n "${wz_background_pid:-}" ] || return 0
-  kill -TERM -- "-$wz_background_pid" 2>/dev/null || true
-  wait "$wz_background_pid" 2>/dev/null || true
   wz_background_pid=
 }
 
