@@ -90,8 +90,12 @@ wz_tsan_build() {
 # no-op when nothing is left), so a failure shows there.
 wz_start_background_builds() {
   set -m # a process group of their own, to end them all at once
+  # Side by side, so that each one's configure (on one core) overlaps the
+  # other's compiling.
   ( renice -n 19 -p "$BASHPID" >/dev/null 2>&1 || true
-    wz_release_build && wz_tsan_build ) >/dev/null 2>&1 </dev/null &
+    wz_release_build &
+    wz_tsan_build &
+    wait ) >/dev/null 2>&1 </dev/null &
   wz_background_pid=$!
   set +m
 }
