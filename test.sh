@@ -20,17 +20,45 @@ cd "$(dirname "$0")"
 source scripts/setup.sh
 wz_install_packages
 sanitize=${WZ_SANITIZE:-1}
-# Each step says how long the one before it took, so that CI's time budget
-# can be followed step by step.
+# Each step says how long the one before it took, in wall seconds and in the
+# CPU seconds of everything it ran (on a shared machine the wall time says
+# little), so that CI's time budget can be followed step by step.
+wz_top_pid=$$
+wz_cpu_ticks() {
+  # The script's own and its finished children's user and system ticks
+  # (fields 14 to 17 of /proc/PID/stat, after the command's name).
+  local stat rest
+  stat=$(cat "/proc/$wz_top_pid/stat" 2>/dev/null) || { echo 0; return; }
+  rest=${stat##*) }
+  # shellcheck disable=SC2086
+  set -- $rest
+  echo $((${12} + ${13} + ${14} + ${15}))
+}
+wz_tick=$(getconf CLK_TCK 2>/dev/null || echo 100)
+wz_step_report() {
+  printf '(%s: %d s, %d s CPU)\n' "$wz_step_name" $((SECONDS - wz_step_start)) \
+    $((($(wz_cpu_ticks) - wz_step_ticks) / wz_tick))
+}
 wz_step_start=$SECONDS
+wz_step_ticks=$(wz_cpu_ticks)
 step() {
-  if [ -n "${wz_step_name:-}" ]; then printf '(%s: %d s)\n' "$wz_step_name" $((SECONDS - wz_step_start)); fi
-  wz_step_name=$*; wz_step_start=$SECONDS
+  if [ -n "${wz_step_name:-}" ]; then wz_step_report; fi
+  wz_step_name=$*; wz_step_start=$SECONDS; wz_step_ticks=$(wz_cpu_ticks)
   printf '\n== %s\n' "$*"
 }
+# Builds started beside a step (see below) end with the script.
+wz_background_pid=
+wz_end_background_builds() {
+  [ -n "${wz_background_pid:-}" ] || return 0
+  kill -TERM -- "-$wz_background_pid" 2>/dev/null || true
+  wait "$wz_background_pid" 2>/dev/null || true
+  wz_background_pid=
+}
 # (Only the script itself reports at its exit, not the subshells of its pipelines.)
-wz_top_pid=$$
-trap 'if [ "$BASHPID" = "$wz_top_pid" ] && [ -n "${wz_step_name:-}" ]; then printf "(%s: %d s)\n" "$wz_step_name" $((SECONDS - wz_step_start)); fi' EXIT
+trap 'if [ "$BASHPID" = "$wz_top_pid" ]; then
+  if [ -n "${wz_step_name:-}" ]; then wz_step_report; fi
+  wz_end_background_builds
+fi' EXIT
 
 # Cheap, so first: no include may run up the library order, and no message
 # goes by its number.
@@ -38,6 +66,47 @@ step "include order"
 python3 scripts/check-includes.py --summary
 step "messages by name"
 python3 scripts/check-message-names.py --summary
+
+# The test executables that hold a *ThreadSafetyTest suite, by area.
+wz_tsan_areas=()
+for d in tests/*/; do
+  if grep -rqE '^\s*TEST(_F|_P)?\(\s*[A-Za-z0-9_]*ThreadSafetyTest\s*,' "$d"; then
+    wz_tsan_areas+=("$(basename "$d")")
+  fi
+done
+wz_tsan_build() {
+  [ ${#wz_tsan_areas[@]} -gt 0 ] || return 0
+  # shellcheck disable=SC2046
+  wz_configure build-tsan clang clang++ -DWZ_BUILD_TESTS=ON -DWZ_BUILD_FUZZ=OFF -DWZ_SANITIZE=thread \
+    $(wz_unity_options)
+  wz_compile build-tsan "${wz_tsan_areas[@]/#/test_}"
+}
+
+# The release build and the ThreadSanitizer build need nothing of step 1:
+# they start beside it at the lowest priority, so that they take only what
+# step 1 leaves of the cores (its configure, its last links, the ends of the
+# suites and of the fuzzing), and their own steps then finish what is left.
+# Their output is dropped: those steps build again in the foreground (a
+# no-op when nothing is left), so a failure shows there.
+wz_start_background_builds() {
+  set -m # a process group of their own, to end them all at once
+  # Side by side, so that each one's configure (on one core) overlaps the
+  # other's compiling.
+  ( renice -n 19 -p "$BASHPID" >/dev/null 2>&1 || true
+    wz_release_build &
+    wz_tsan_build &
+    wait ) >/dev/null 2>&1 </dev/null &
+  wz_background_pid=$!
+  set +m
+}
+# Waits for them, back at normal priority (root only) now that they hold up
+# the run.
+wz_wait_background_builds() {
+  [ -n "$wz_background_pid" ] || return 0
+  renice -n 0 -g "$wz_background_pid" >/dev/null 2>&1 || true
+  wait "$wz_background_pid" || true
+  wz_background_pid=
+}
 
 # shellcheck disable=SC2046
 case "$sanitize" in
@@ -51,6 +120,7 @@ case "$sanitize" in
   thread) ;;
   *)
     step "test suites and fuzz harnesses (clang, AddressSanitizer + UndefinedBehaviorSanitizer)"
+    wz_start_background_builds
     # The harnesses' short runs here go without coverage feedback in the
     # libraries (WZ_FUZZ_COVERAGE): a fuzzing session builds with it.
     wz_configure build-asan clang clang++ -DWZ_BUILD_TESTS=ON -DWZ_BUILD_FUZZ=ON -DWZ_SANITIZE=ON \
@@ -108,6 +178,7 @@ esac
 
 if [ "$sanitize" != "thread" ]; then
   step "./run.sh (g++, release)"
+  wz_wait_background_builds
   ./run.sh
 fi
 
@@ -117,19 +188,12 @@ case "$sanitize" in
     # Suites named *ThreadSafetyTest run under ThreadSanitizer; only the test
     # executables that have such a suite are built for it.
     step "thread-safety suites (clang, ThreadSanitizer)"
-    areas=()
-    for d in tests/*/; do
-      if grep -rqE '^\s*TEST(_F|_P)?\(\s*[A-Za-z0-9_]*ThreadSafetyTest\s*,' "$d"; then
-        areas+=("$(basename "$d")")
-      fi
-    done
-    if [ ${#areas[@]} -eq 0 ]; then
+    if [ ${#wz_tsan_areas[@]} -eq 0 ]; then
       echo "no *ThreadSafetyTest suite yet: skipped"
     else
-      wz_configure build-tsan clang clang++ -DWZ_BUILD_TESTS=ON -DWZ_BUILD_FUZZ=OFF -DWZ_SANITIZE=thread \
-        $(wz_unity_options)
-      wz_compile build-tsan "${areas[@]/#/test_}"
-      for a in "${areas[@]}"; do
+      wz_wait_background_builds
+      wz_tsan_build
+      for a in "${wz_tsan_areas[@]}"; do
         t=build-tsan/tests/test_$a
         if ! "$t" --gtest_list_tests --gtest_filter='*ThreadSafetyTest.*' | grep -q '^  '; then
           echo "test_$a: no *ThreadSafetyTest test found in the executable"; exit 1

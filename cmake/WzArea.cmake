@@ -55,9 +55,15 @@ set(WZ_TEST_COST_DEFAULT 30)
 function(wz_test_compile_options target)
   # The engine's libraries carry UndefinedBehaviorSanitizer, which also checks
   # what the tests call; in the tests' own code its checks cost a third of the
-  # compile for little, so the tests keep AddressSanitizer alone.
+  # compile for little, so the tests keep AddressSanitizer alone. Nor do they
+  # keep line tables (a seventh of their compile): a report names the tests'
+  # frames by their functions and the engine's by file and line, and a failed
+  # check gives its own file and line.
   if(WZ_SANITIZERS STREQUAL "address,undefined")
     target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+      target_compile_options(${target} PRIVATE -g0)
+    endif()
   endif()
   # g++ 12 reports false out-of-bounds copies inside std::string's operator+ on
   # rvalues (a chain like std::string(WZ_TESTDATA) + "/x" + name) once it

@@ -33,7 +33,7 @@ bool shardNumber(const char* text, int& value)
 // suite lands in every shard and each shard reads again the drawings a suite
 // shares between its tests (see WzSharedDrawings.h). Here whole suites are
 // dealt out instead, each to the shard with the fewest tests so far: the
-// suites that share drawings across suites to the first shards, the others
+// suites that share drawings across suites to the first shard, the others
 // to the rest. The shards still run every test exactly once. A
 // filter given on the command line keeps GoogleTest's own sharding.
 void shardBySuite()
@@ -49,11 +49,12 @@ void shardBySuite()
     bool anySharing = false, anyOther = false;
     for (int i = 0; i < pUnit->total_test_suite_count(); ++i)
         (wztest::isDrawingSharingSuite(pUnit->GetTestSuite(i)->name()) ? anySharing : anyOther) = true;
-    // Shards [0, split) take the sharing suites (half of the shards: the
-    // suites that read every drawing share, and are as many as the rest),
-    // [split, total) the others; with one shard or one kind of suite every
-    // shard takes any suite.
-    const int split = total >= 2 && anySharing && anyOther ? total / 2 : 0;
+    // Shard 0 takes the sharing suites, the other shards the others; with one
+    // shard or one kind of suite every shard takes any suite. In one shard
+    // the sharing suites read each drawing once (over two they read every
+    // drawing twice: an eighth more CPU for the database's suites), and that
+    // shard still ends well before the others do.
+    const int split = total >= 2 && anySharing && anyOther ? 1 : 0;
     std::vector<int> load(std::size_t(total), 0);
     std::string filter;
     for (int i = 0; i < pUnit->total_test_suite_count(); ++i)
