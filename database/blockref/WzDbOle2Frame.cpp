@@ -406,7 +406,7 @@ struct OleFrameFiledClass
     static constexpr bool kDxfReadOpens = true;
     static constexpr bool kLeavesFailedRead = true;
     static constexpr bool kDxfReadsToSubclassEnd = true;
-    static constexpr bool kDxfStopsWhenRefused = true;
+    static WzResult dxfStopped(const OleFrameFiled& f) { return f.result; }
     static OleFrameFiled filed(WzDbOle2FrameImpl* p, const WzDbOle2Frame* pSelf) { return OleFrameFiled(pSelf, p); }
     static void startDxf(WzDbOle2FrameImpl& r) { r.m_outputQuality = 1; }
 };

@@ -126,10 +126,9 @@
 //                                 come up to the end of the class's subclass
 //                                 (the groups no row takes passed over, no
 //                                 value refused or put back), after startDxf;
-//                                 with kDxfStopsWhenRefused it stops at the
-//                                 first group a step refused and answers the
-//                                 filed record's `result` (the OLE frame's
-//                                 item data)
+//                                 with dxfStopped it stops at the first group
+//                                 after which that answers other than eOk
+//                                 (the OLE frame's refused item data)
 //   static void finishDxfFiled(F&)
 //                                 with kDxfReadsToSubclassEnd, what the read
 //                                 does last with the filed record (the layout
@@ -212,7 +211,8 @@
 //                                 when reading its rows throws (the data
 //                                 link answers the error's code)
 //   static WzResult dxfStopped(const F&)
-//                                 with kDxfReadsToEnd, asked after each
+//                                 with kDxfReadsToEnd or
+//                                 kDxfReadsToSubclassEnd, asked after each
 //                                 group: a result other than eOk ends the
 //                                 read with it, before finishDxf (the
 //                                 multileader style of another format
@@ -413,13 +413,25 @@ template <class Filing, class C, class F> WzResult readDxfToSubclassEnd(C* pSelf
         const int code = pFiler->nextGroupCode();
         if (code == -1) break;
         readDxfGroupRows(pFiler, code, filed, dxfRows<Filing>());
-        if constexpr (requires { Filing::kDxfStopsWhenRefused; })
+        if constexpr (requires { Filing::dxfStopped(filed); })
         {
-            if (filed.result != eOk) return filed.result;
+            const WzResult stopped = Filing::dxfStopped(filed);
+            if (stopped != eOk) return stopped;
         }
     }
     if constexpr (requires { Filing::finishDxfFiled(filed); }) Filing::finishDxfFiled(filed);
     return eOk;
+}
+
+// What an entity's DXF read answers: a read that succeeded keeps what its
+// filed copy holds (the class's store), on every path that has one.
+template <class Filing, class C, class F> WzResult storedIfRead(C* pSelf, F& filed, WzResult result)
+{
+    if constexpr (requires { Filing::store(filed, ownRecord<Filing>(pSelf)); })
+    {
+        if (result == eOk) Filing::store(filed, ownRecord<Filing>(pSelf));
+    }
+    return result;
 }
 
 template <class Filing, class C> WzResult readDxfOwnPart(C* pSelf, WzDbDxfFiler* pFiler)
@@ -427,31 +439,22 @@ template <class Filing, class C> WzResult readDxfOwnPart(C* pSelf, WzDbDxfFiler*
     if (!pFiler->atSubclassData(WzString(Filing::kMarker))) return readDxfWithoutMarker<Filing>(pSelf, pFiler);
     if constexpr (requires { Filing::kDxfOutOfOrder; })
     {
-        typename Filing::Impl& record = ownRecord<Filing>(pSelf);
-        return withFiled<Filing>(record, pSelf, pFiler, [&](auto& filed) {
+        return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf, pFiler, [&](auto& filed) {
             WzResult result = readDxfRowsInOrder<Filing>(pFiler, filed);
             if constexpr (requires { Filing::dxfRefused(filed); })
             {
                 if (result == eOk) result = Filing::dxfRefused(filed);
             }
-            if constexpr (requires { Filing::store(filed, record); })
-            {
-                if (result == eOk) Filing::store(filed, record);
-            }
-            return result;
+            return storedIfRead<Filing>(pSelf, filed, result);
         });
     }
     else if constexpr (requires { Filing::kDxfReadsToSubclassEnd; })
-        return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf, pFiler,
-                                 [&](auto& filed) { return readDxfToSubclassEnd<Filing>(pSelf, pFiler, filed); });
+        return withFiled<Filing>(ownRecord<Filing>(pSelf), pSelf, pFiler, [&](auto& filed) {
+            return storedIfRead<Filing>(pSelf, filed, readDxfToSubclassEnd<Filing>(pSelf, pFiler, filed));
+        });
     else
         return readGroupsOwnPart<Filing, false>(pSelf, pFiler, [&](auto& filed, auto other, auto start) {
-            const WzResult result = readDxfTable(pFiler, filed, dxfRows<Filing>(), other, start);
-            if constexpr (requires { Filing::store(filed, ownRecord<Filing>(pSelf)); })
-            {
-                if (result == eOk) Filing::store(filed, ownRecord<Filing>(pSelf));
-            }
-            return result;
+            return storedIfRead<Filing>(pSelf, filed, readDxfTable(pFiler, filed, dxfRows<Filing>(), other, start));
         });
 }
 
