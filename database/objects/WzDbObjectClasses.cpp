@@ -1,5 +1,6 @@
 #include "database/objects/WzDbObjectClasses.h"
 
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -34,10 +35,6 @@ std::uint32_t WzDbLongTransaction::numWorkSetIds() const
 
 namespace
 {
-bool holdsTransactionData(const WzDbDwgFiler* pFiler)
-{
-    return carriesHeldState(pFiler->kind());
-}
 // A count of the record: the maps grow as entries are read, so a count
 // beyond the data ends in a read error.
 std::int32_t readEntryCount(WzDbDwgFiler* pFiler)
@@ -46,62 +43,63 @@ std::int32_t readEntryCount(WzDbDwgFiler* pFiler)
     if (count < 0) throw WzError_DwgObjectImproperlyRead();
     return count;
 }
+struct LongTransactionWorkSetStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbLongTransactionImpl& r)
+    {
+        r.m_workSet.clear();
+        for (std::int32_t i = readEntryCount(pFiler); i > 0; --i)
+        {
+            const WzDbObjectId id = pFiler->readSoftPointerId();
+            r.m_workSet[id] = pFiler->readUInt8();
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbLongTransactionImpl& r)
+    {
+        pFiler->writeInt32(std::int32_t(r.m_workSet.size()));
+        for (const auto& entry : r.m_workSet)
+        {
+            pFiler->writeSoftPointerId(entry.first);
+            pFiler->writeUInt8(entry.second);
+        }
+    }
+};
+struct LongTransactionIdMapStep
+{
+    static void readDwg(WzDbDwgFiler* pFiler, WzDbLongTransactionImpl& r)
+    {
+        r.m_idMap.clear();
+        for (std::int32_t i = readEntryCount(pFiler); i > 0; --i)
+        {
+            const WzDbObjectId key = pFiler->readSoftPointerId();
+            r.m_idMap[key] = pFiler->readSoftPointerId();
+        }
+    }
+    static void writeDwg(WzDbDwgFiler* pFiler, const WzDbLongTransactionImpl& r)
+    {
+        pFiler->writeInt32(std::int32_t(r.m_idMap.size()));
+        for (const auto& entry : r.m_idMap)
+        {
+            pFiler->writeSoftPointerId(entry.first);
+            pFiler->writeSoftPointerId(entry.second);
+        }
+    }
+};
+#define WZ_ROWS LongTransactionRows
+#define WZ_ROWS_TABLE "database/objects/WzDbLongTransaction.fields.def"
+#include "database/filing/WzDbFieldRows.inc"
+
+// The transaction's filing (WzDbFiledClass.h): a read that fails leaves
+// what it read, as the maps are filled while they are read.
+struct LongTransactionFiledClass
+{
+    using Impl = WzDbLongTransactionImpl;
+    using Rows = LongTransactionRows;
+    static constexpr bool kLeavesFailedRead = true;
+};
 } // namespace
 
-WzResult WzDbLongTransaction::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult base = WzDbObject::readDwgFields(pFiler);
-    if (base != eOk || !holdsTransactionData(pFiler)) return base;
-    auto* pImpl = static_cast<WzDbLongTransactionImpl*>(WzDbObjectImpl::getImpl(this));
-    pImpl->m_workSet.clear();
-    for (std::int32_t i = readEntryCount(pFiler); i > 0; --i)
-    {
-        const WzDbObjectId id = pFiler->readSoftPointerId();
-        pImpl->m_workSet[id] = pFiler->readUInt8();
-    }
-    pImpl->m_originBlock = pFiler->readSoftPointerId();
-    pImpl->m_destinationBlock = pFiler->readSoftPointerId();
-    pImpl->m_lockBlockReference = pFiler->readSoftPointerId();
-    pImpl->m_previousLayer = pFiler->readSoftPointerId();
-    pImpl->m_type = pFiler->readInt32();
-    pImpl->m_savedCurrentLayer = pFiler->readSoftPointerId();
-    pImpl->m_idMap.clear();
-    for (std::int32_t i = readEntryCount(pFiler); i > 0; --i)
-    {
-        const WzDbObjectId key = pFiler->readSoftPointerId();
-        pImpl->m_idMap[key] = pFiler->readSoftPointerId();
-    }
-    return eOk;
-}
-
-void WzDbLongTransaction::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    if (!holdsTransactionData(pFiler)) return;
-    const auto* pImpl = static_cast<const WzDbLongTransactionImpl*>(WzDbObjectImpl::getImpl(this));
-    pFiler->writeInt32(std::int32_t(pImpl->m_workSet.size()));
-    for (const auto& entry : pImpl->m_workSet)
-    {
-        pFiler->writeSoftPointerId(entry.first);
-        pFiler->writeUInt8(entry.second);
-    }
-    pFiler->writeSoftPointerId(pImpl->m_originBlock);
-    pFiler->writeSoftPointerId(pImpl->m_destinationBlock);
-    pFiler->writeSoftPointerId(pImpl->m_lockBlockReference);
-    pFiler->writeSoftPointerId(pImpl->m_previousLayer);
-    pFiler->writeInt32(pImpl->m_type);
-    // An undone check-in or a paged transaction still gives the host its
-    // current layer back at the check-in.
-    pFiler->writeSoftPointerId(pImpl->m_savedCurrentLayer);
-    pFiler->writeInt32(std::int32_t(pImpl->m_idMap.size()));
-    for (const auto& entry : pImpl->m_idMap)
-    {
-        pFiler->writeSoftPointerId(entry.first);
-        pFiler->writeSoftPointerId(entry.second);
-    }
-}
+WZ_FILED_OBJECT_DWG(WzDbLongTransaction, WzDbObject, LongTransactionFiledClass)
 
 WzDbObjectId WzDbLongTransaction::editBlockId() const
 {

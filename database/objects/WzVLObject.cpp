@@ -8,6 +8,7 @@
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
 #include "database/registry/WzDbClassTable.h"
@@ -120,27 +121,24 @@ struct VLText
 #define WZ_ROWS VLFieldRows
 #define WZ_ROWS_TABLE "database/objects/WzVLObject.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
+
+// The object's DWG filing (WzDbFiledClass.h): a read starts from no text and
+// no values, and leaves what it read when it fails.
+struct VLFiledClass
+{
+    using Impl = WzVLObjectImpl;
+    using Rows = VLFieldRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static void startDwg(WzVLObjectImpl& r)
+    {
+        r.m_text = WzAnsiString();
+        r.m_values.setLogicalLength(0);
+    }
+    static VLFiling filed(const WzVLObjectImpl* p) { return VLFiling(*p); }
+};
 } // namespace
 
-WzResult WzVLObject::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    WzVLObjectImpl* p = wzcurves::writable<WzVLObjectImpl>(this);
-    p->m_text = WzAnsiString();
-    p->m_values.setLogicalLength(0);
-    VLFiling filing(*p);
-    wzfields::DwgReader reader(pFiler, p);
-    VLFieldRows{}(reader, filing);
-    return reader.result();
-}
-
-void WzVLObject::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbObject::writeDwgFields(pFiler);
-    const WzVLObjectImpl* p = wzcurves::readable<WzVLObjectImpl>(this);
-    wzfields::writeDwgTable(pFiler, VLFiling(*p), VLFieldRows{});
-}
+WZ_FILED_OBJECT_DWG(WzVLObject, WzDbObject, VLFiledClass)
 
 WzResult WzVLObject::readDxfFields(WzDbDxfFiler* pFiler)
 {

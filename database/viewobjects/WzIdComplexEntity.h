@@ -64,6 +64,8 @@ protected:
     explicit WzIdComplexEntity(WzDbEntityImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
 
 private:
+    // Its filing struct hands the records to the rows (WzDbFiledClass.h).
+    friend struct WzIdComplexEntityFiledClass;
     std::vector<LineRecord> m_lines;
     std::vector<ArcRecord> m_arcs;
     std::vector<CircleRecord> m_circles;

@@ -35,5 +35,7 @@ protected:
     explicit WzIdObjectToNotify(WzDbObjectImpl* pImpl) noexcept : WzDbObject(pImpl) {}
 
 private:
+    // Its filing struct hands the entries to the rows (WzDbFiledClass.h).
+    friend struct WzIdObjectToNotifyFiledClass;
     std::vector<Entry> m_entries;
 };

@@ -46,7 +46,6 @@ public:
     }
 };
 
-const WzDbObjectImpl* implOf(const WzDbObject* pObject) { return WzDbObjectImpl::getImpl(pObject); }
 }  // namespace
 
 // --- version
@@ -157,22 +156,20 @@ void WzIdObjectToNotify::appendEntry(const WzDbObjectId& id, std::int32_t value)
     m_entries.push_back(Entry{id, value});
 }
 
-WzResult WzIdObjectToNotify::readDwgFields(WzDbDwgFiler* pFiler)
+// The objects' filing (WzDbFiledClass.h): the rows visit the entries the
+// object holds; a read that fails leaves the list held.
+struct WzIdObjectToNotifyFiledClass
 {
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    NotifyFiling filing{m_entries, implOf(this)};
-    return wzfields::readDwgRows(pFiler, filing, NotifyRows{});
-}
+    using Impl = WzIdBookkeepingImpl;
+    using Rows = NotifyRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static NotifyFiling filed(const WzDbObjectImpl* p, const WzIdObjectToNotify* pSelf)
+    {
+        return NotifyFiling{const_cast<std::vector<WzIdObjectToNotify::Entry>&>(pSelf->m_entries), p};
+    }
+};
 
-void WzIdObjectToNotify::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, NotifyFiling{const_cast<std::vector<Entry>&>(m_entries), implOf(this)},
-                            NotifyRows{});
-}
+WZ_FILED_OBJECT_DWG(WzIdObjectToNotify, WzDbObject, WzIdObjectToNotifyFiledClass)
 
 void WzIdObjectToNotify::copyContentsFrom(const WzRxObject* pSource)
 {
@@ -474,22 +471,20 @@ void WzIdComplexEntity::copyContentsFrom(const WzRxObject* pSource)
     }
 }
 
-WzResult WzIdComplexEntity::readDwgFields(WzDbDwgFiler* pFiler)
+// The complex entity's filing (WzDbFiledClass.h): the rows visit its record
+// lists; a read that fails leaves what it read.
+struct WzIdComplexEntityFiledClass
 {
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    ComplexFiling filing{m_lines, m_arcs, m_circles, m_firstLines, m_firstArcs, m_firstCircles, implOf(this)};
-    return wzfields::readDwgRows(pFiler, filing, ComplexRows{});
-}
+    using Impl = WzDbEntityImpl;
+    using Rows = ComplexRows;
+    static constexpr bool kLeavesFailedRead = true;
+    static ComplexFiling filed(const WzDbObjectImpl* p, const WzIdComplexEntity* pSelf)
+    {
+        auto* self = const_cast<WzIdComplexEntity*>(pSelf);
+        return ComplexFiling{self->m_lines,      self->m_arcs,      self->m_circles, self->m_firstLines,
+                             self->m_firstArcs, self->m_firstCircles, p};
+    }
+};
 
-void WzIdComplexEntity::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbEntity::writeDwgFields(pFiler);
-    auto* self = const_cast<WzIdComplexEntity*>(this);
-    wzfields::writeDwgTable(pFiler,
-                            ComplexFiling{self->m_lines, self->m_arcs, self->m_circles, self->m_firstLines,
-                                          self->m_firstArcs, self->m_firstCircles, implOf(this)},
-                            ComplexRows{});
-}
+// An entity filed as an object is: opened, then its base's part and the rows.
+WZ_FILED_OBJECT_DWG(WzIdComplexEntity, WzDbEntity, WzIdComplexEntityFiledClass)

@@ -1,6 +1,8 @@
-// The work set of a long transaction on the small drawing of the fixture.
+// The work set of a long transaction on the small drawing of the fixture, and
+// the filing of the transaction's state.
 
 #include "LongTransactionDrawingFixture.h"
+#include "../CommonDataFixture.h"
 
 namespace
 {
@@ -203,5 +205,60 @@ TEST_F(LongTransactionWorkSetTest, NoLiveMemberOnceEveryMemberIsErasedOrRemoved)
     // A secondary entry is no member.
     impl().m_workSet[m_clones[2]] = 0;
     EXPECT_TRUE(impl().hasNoLiveMember());
+}
+
+// The transaction's state goes through undo and page records only (a file
+// record holds the object's part alone), and a record whose counts are below
+// 0 is refused.
+TEST_F(LongTransactionWorkSetTest, StateFilesThroughUndoAndPageRecordsAndRefusesNegativeCounts)
+{
+    impl().m_type = 1;
+    impl().m_savedCurrentLayer = m_layerA;
+    const auto workSet = impl().m_workSet;
+    const auto idMap = impl().m_idMap;
+    const struct
+    {
+        const char* name;
+        WzDbFiler::Kind kind;
+        bool carried;
+    } kinds[] = {{"undo", WzDbFiler::UndoFiler, true}, {"page", WzDbFiler::PageFiler, true},
+                 {"copy", WzDbFiler::CopyFiler, false}};
+    for (const auto& c : kinds)
+    {
+        SCOPED_TRACE(c.name);
+        WzUInt8Array bytes;
+        common_data_test::KindDwgFiler w(c.kind, 33, m_pDb.get());
+        w.openWrite(bytes);
+        m_pTransaction->writeDwgFields(&w);
+        w.closeWrite();
+        WzSmartPtr<WzDbLongTransaction> pRead = WzDbLongTransaction::createObject();
+        common_data_test::KindDwgFiler r(c.kind, 33, m_pDb.get());
+        r.openRead(bytes);
+        ASSERT_EQ(pRead->readDwgFields(&r), eOk);
+        const Impl& read = LongTransactionDrawingTest::impl(pRead.get());
+        EXPECT_EQ(read.m_workSet == workSet, c.carried);
+        EXPECT_EQ(read.m_idMap == idMap, c.carried);
+        EXPECT_EQ(read.m_originBlock == m_block, c.carried);
+        EXPECT_EQ(read.m_type == 1, c.carried);
+        EXPECT_EQ(read.m_savedCurrentLayer == m_layerA, c.carried);
+    }
+    for (int map = 0; map < 2; ++map)
+    {
+        SCOPED_TRACE(map == 0 ? "work set" : "id map");
+        WzUInt8Array bytes;
+        common_data_test::KindDwgFiler w(WzDbFiler::UndoFiler, 33, m_pDb.get());
+        w.openWrite(bytes);
+        m_pTransaction->WzDbObject::writeDwgFields(&w);
+        w.writeInt32(map == 0 ? -1 : 0);
+        for (int i = 0; i < 4; ++i) w.writeSoftPointerId(m_block);
+        w.writeInt32(0);
+        w.writeSoftPointerId(m_layerA);
+        w.writeInt32(-1);
+        w.closeWrite();
+        WzSmartPtr<WzDbLongTransaction> pRead = WzDbLongTransaction::createObject();
+        common_data_test::KindDwgFiler r(WzDbFiler::UndoFiler, 33, m_pDb.get());
+        r.openRead(bytes);
+        EXPECT_EQ(wztest::thrownCode([&] { pRead->readDwgFields(&r); }), eObjectImproperlyRead);
+    }
 }
 } // namespace
