@@ -259,4 +259,40 @@ TEST_F(SharedBlockContentsWorkersTest, WorkersLeaveWhatOneThreadLeaves)
         }
     }
 }
+// Blocks "C" and "D" insert each other (a damaged drawing nests without
+// end); the model space holds many inserts of both, so that workers meet
+// each block first at once, each recording one while the other records the
+// other. Every worker count finishes the frame, each insert showing at least
+// its block's own line. (How deep the endless nesting is drawn is left to
+// the workers' order.)
+TEST_F(SharedBlockContentsWorkersTest, WorkersFinishBlocksInsertingEachOther)
+{
+    std::vector<WzDbDatabasePtr> dbs;
+    for (const std::uint32_t workers : {1u, 4u})
+    {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        const WzDbDatabasePtr db = newDatabase();
+        ASSERT_TRUE(db);
+        dbs.push_back(db);
+        const WzDbObjectId c = sbwAddBlock(*db, u"C");
+        const WzDbObjectId d = sbwAddBlock(*db, u"D");
+        for (const WzDbObjectId& block : {c, d})
+        {
+            WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+            line->setStartPoint(WzGePoint3d(0, 0, 0));
+            line->setEndPoint(WzGePoint3d(1, 0.5, 0));
+            sbwAppend(block, line.get());
+        }
+        sbwInsert(c, d, WzGePoint3d(0.5, 0, 0), 0.0, WzGeScale3d(1, 1, 1));
+        sbwInsert(d, c, WzGePoint3d(0, 0.5, 0), 0.0, WzGeScale3d(1, 1, 1));
+        for (unsigned i = 0; i < 16; ++i)
+            sbwInsert(db->modelSpaceBlockId(), i % 2 ? c : d, WzGePoint3d(double(i % 4) * 4 - 8, double(i / 4) * 4 - 8, 0),
+                      0.0, WzGeScale3d(1, 1, 1));
+        const WzGiContextForDbDatabasePtr context = newContext(db.get());
+        context->enableGsModel(true);
+        SbwShown s = show(context.get(), workers);
+        ASSERT_TRUE(s.view && s.model);
+        EXPECT_GE(s.view->primitives().size(), 16u);
+    }
+}
 }  // namespace layouttest

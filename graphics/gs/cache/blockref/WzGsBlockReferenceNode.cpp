@@ -380,10 +380,13 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
     {
         auto* pShared = static_cast<WzGsSharedReferenceImpl*>(pImpl);
         pShared->update(context, *pModel, pBlock, extents, lineweight, aware);
-        if (!pShared->placementSensitive(viewIndex)) return;
-        // The block's entities asked where they stand: no placement can
-        // carry them over, and its references draw their own.
-        if (m_pBlockNode) m_pBlockNode->setSharingDisabled(true);
+        if (!pShared->lastUpdateYielded())
+        {
+            if (!pShared->lastPlacementSensitive()) return;
+            // The block's entities asked where they stand: no placement can
+            // carry them over, and its references draw their own.
+            if (m_pBlockNode) m_pBlockNode->setSharingDisabled(true);
+        }
         extents = WzGeExtents3d();
         lineweight = 0;
         aware = 0;

@@ -1,7 +1,11 @@
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "geometry/base/WzGeSettings.h"
 #include "gi/WzGiGeometry.h"
@@ -187,11 +191,41 @@ void WzGsSharedReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& 
     aware = 0;
     if (!m_definition || !pBlock) return;
     const std::uint32_t viewIndex = context.view() ? context.view()->viewportIndexFor(&model) : 0;
+    m_yielded = false;
+    m_lastSensitive = false;
     // Another worker may be recording the same content: it is waited for,
-    // then found valid. Definitions nest as blocks do (never in a cycle), so
-    // the locks are taken in one order.
+    // then found valid. Definitions nest as blocks do, but blocks may insert
+    // each other: two workers each recording one of them would each wait for
+    // the other's. Inside another definition's recording the wait is
+    // bounded; past it this reference draws its contents itself.
     const WzSmartPtr<WzGsSharedRefDefinition> held = m_definition;
-    WzMutexGuard guard(held->lock());
+    thread_local int t_held = 0;
+    std::unique_lock<std::recursive_mutex> nested;
+    std::optional<WzMutexGuard> guard;
+    if (t_held > 0)
+    {
+        nested = std::unique_lock<std::recursive_mutex>(held->lock().create(), std::try_to_lock);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+        while (!nested.owns_lock() && std::chrono::steady_clock::now() < until)
+        {
+            std::this_thread::yield();
+            nested.try_lock();
+        }
+        if (!nested.owns_lock())
+        {
+            m_yielded = true;
+            return;
+        }
+    }
+    else
+        guard.emplace(held->lock());
+    struct Held
+    {
+        Held() { ++t_held; }
+        ~Held() { --t_held; }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+    } counted;
     WzGsAwareFlagsArray& words = m_definition->viewWords();
     if (!m_definition->isValidFor(model, viewIndex) || (words.awareFlags(viewIndex) & kSrAwareEveryUpdate))
     {
@@ -220,6 +254,7 @@ void WzGsSharedReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& 
         std::uint32_t ownAware = 0;
         m_definition->update(context, model, pBlock, own, ownLineweight, ownAware);
     }
+    m_lastSensitive = (words.awareFlags(viewIndex) & kSrAwarePlaced) != 0 && !words.isUnset(viewIndex);
     if (!m_definition->isValidFor(model, viewIndex)) return;
     aware = words.awareFlags(viewIndex);
     lineweight = std::int32_t(m_definition->maxLineweightIndex());

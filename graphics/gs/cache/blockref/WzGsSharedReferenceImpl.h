@@ -45,6 +45,14 @@ public:
     // unbounded lines, while it was recorded for the view: played under
     // another placement it would not be what the reference draws.
     bool placementSensitive(std::uint32_t viewIndex) const;
+    // The last update found the content placement sensitive (as above,
+    // answered while the definition was held).
+    bool lastPlacementSensitive() const noexcept { return m_lastSensitive; }
+    // The last update, drawing inside another definition's recording, could
+    // not take this definition (another worker holds it, perhaps waiting for
+    // the one this worker holds: blocks inserting each other): nothing was
+    // recorded or answered, and the reference draws its contents itself.
+    bool lastUpdateYielded() const noexcept { return m_yielded; }
 
     WzGsSharedRefDefinition* definition() const noexcept { return m_definition.get(); }
     const WzGsReferencePlacement& placement() const noexcept { return m_placement; }
@@ -73,4 +81,6 @@ private:
     WzSmartPtr<WzGsSharedRefDefinition> m_definition;
     WzGsReferencePlacement m_placement;
     bool m_aborted = false;
+    bool m_lastSensitive = false;
+    bool m_yielded = false;
 };
