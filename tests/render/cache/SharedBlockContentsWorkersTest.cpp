@@ -184,6 +184,18 @@ protected:
         return s;
     }
     void compareWithOneThread(bool tallies);
+    // The frames primitive by primitive, ids by their handles.
+    static void expectSameFrame(const std::vector<gstest::GsPrimitive>& one, std::vector<gstest::GsPrimitive>& frame)
+    {
+        ASSERT_EQ(frame.size(), one.size());
+        for (std::size_t i = 0; i < frame.size(); ++i)
+        {
+            SCOPED_TRACE("primitive " + std::to_string(i));
+            EXPECT_EQ(sbwIdsDiffer(one[i], frame[i]), std::string());
+            gstest::expectSamePrimitive(one[i], frame[i]);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
     // Per block node with references: how many references, how many draw
     // shared, and the definitions.
     static std::vector<std::string> sharing(const WzGsBaseModel& model)
@@ -252,14 +264,8 @@ void SharedBlockContentsWorkersTest::compareWithOneThread(bool tallies)
             // placement, "B" here, may each record it before its sharing is
             // disabled.)
             EXPECT_GE(s.model->recordingCount, oneRecorded);
-            ASSERT_EQ(frame.size(), one.size());
-            for (std::size_t i = 0; i < frame.size(); ++i)
-            {
-                SCOPED_TRACE("primitive " + std::to_string(i));
-                EXPECT_EQ(sbwIdsDiffer(one[i], frame[i]), std::string());
-                gstest::expectSamePrimitive(one[i], frame[i]);
-                if (HasFailure()) return;
-            }
+            expectSameFrame(one, frame);
+            if (HasFailure()) return;
         }
     }
 }
@@ -268,11 +274,10 @@ TEST_F(SharedBlockContentsWorkersTest, WorkersLeaveWhatOneThreadLeaves)
     compareWithOneThread(false);
 }
 
-// Not yet so: workers meeting inserts of a block whose sharing is then
-// disabled ("B", whose contents depend on their placement) may each record
-// it first, leaving B a definition and its nested references more nodes
-// than one thread leaves (about one run in twenty); the frames are the same.
-TEST_F(SharedBlockContentsWorkersTest, DISABLED_WorkersLeaveTheSharingTalliesOfOneThread)
+// Workers meeting inserts of a block whose sharing is then disabled ("B",
+// whose contents depend on their placement) leave no definition of it
+// behind, and its nested references no more nodes than one thread leaves.
+TEST_F(SharedBlockContentsWorkersTest, WorkersLeaveTheSharingTalliesOfOneThread)
 {
     compareWithOneThread(true);
 }
@@ -280,13 +285,15 @@ TEST_F(SharedBlockContentsWorkersTest, DISABLED_WorkersLeaveTheSharingTalliesOfO
 // Blocks "C" and "D" insert each other (a damaged drawing nests without
 // end); the model space holds many inserts of both, so that workers meet
 // each block first at once, each recording one while the other records the
-// other. Every worker count finishes the frame, each insert showing at least
-// its block's own line. (How deep the endless nesting is drawn is left to
-// the workers' order.)
+// other. Every worker count finishes the frame, and draws the frame one
+// thread draws: each insert shows its block's line and the other block's,
+// where the nesting meets the first block again, whichever block a worker
+// met first.
 TEST_F(SharedBlockContentsWorkersTest, WorkersFinishBlocksInsertingEachOther)
 {
     std::vector<WzDbDatabasePtr> dbs;
-    for (const std::uint32_t workers : {1u, 4u})
+    std::vector<gstest::GsPrimitive> one;
+    for (const std::uint32_t workers : {1u, 2u, 4u})
     {
         SCOPED_TRACE(std::to_string(workers) + " workers");
         const WzDbDatabasePtr db = newDatabase();
@@ -310,7 +317,14 @@ TEST_F(SharedBlockContentsWorkersTest, WorkersFinishBlocksInsertingEachOther)
         context->enableGsModel(true);
         SbwShown s = show(context.get(), workers);
         ASSERT_TRUE(s.view && s.model);
-        EXPECT_GE(s.view->primitives().size(), 16u);
+        std::vector<gstest::GsPrimitive> frame = s.view->primitives();
+        if (workers == 1)
+        {
+            one = frame;
+            EXPECT_EQ(one.size(), 32u);
+            continue;
+        }
+        expectSameFrame(one, frame);
     }
 }
 }  // namespace layouttest

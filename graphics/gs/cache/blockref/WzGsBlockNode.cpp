@@ -91,6 +91,9 @@ WzSmartPtr<WzGsSharedReferenceImpl> WzGsBlockNode::createSharedReference(const W
     WzSmartPtr<WzGsSharedRefDefinition> definition;
     {
         WzMutexGuard guard(m_definitionsLock);
+        // Another worker may have disabled sharing since the caller asked:
+        // a definition made now would outlive the release of the others.
+        if (sharingDisabled() != 0) return WzSmartPtr<WzGsSharedReferenceImpl>();
         definition = findDefinition(key);
         if (!definition) definition = createDefinition(key);
     }
@@ -164,16 +167,19 @@ void WzGsBlockNode::invalidateDefinitionsInView(WzGsViewImpl* pView, std::uint32
 
 void WzGsBlockNode::setSharingDisabled(bool on)
 {
-    const std::uint32_t count = m_sharingDisabled.load(std::memory_order_acquire);
-    if ((count != 0) == on) return;
     if (on)
     {
-        m_sharingDisabled.fetch_add(1, std::memory_order_acq_rel);
+        // Raised under the map's lock, which new definitions are made under.
         WzMutexGuard guard(m_definitionsLock);
+        if (m_sharingDisabled.load(std::memory_order_acquire) != 0) return;
+        m_sharingDisabled.fetch_add(1, std::memory_order_acq_rel);
         releaseAllDefinitions();
+        return;
     }
-    else
-        m_sharingDisabled.fetch_sub(1, std::memory_order_acq_rel);
+    std::uint32_t count = m_sharingDisabled.load(std::memory_order_acquire);
+    while (count != 0 && !m_sharingDisabled.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel))
+    {
+    }
 }
 
 void WzGsBlockNode::destroy()

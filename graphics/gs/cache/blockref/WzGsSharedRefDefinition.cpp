@@ -1,22 +1,170 @@
 #include "graphics/gs/cache/blockref/WzGsSharedRefDefinition.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/mt/WzGsMtContextImpl.h"
+#include "graphics/gs/mt/WzGsMtQueue.h"
 #include "graphics/gs/view/WzGsViewBase.h"
+
+// What a thread waits for: the definition whose build another worker runs.
+struct WzGsSdWaiter
+{
+    const WzGsSharedRefDefinition* pWaitingOn = nullptr;
+};
 
 namespace
 {
 // The content asked for its transform, or depends on where it stands.
 constexpr std::uint32_t kSdAwareModelMatrices = 0x200000;
+
+thread_local WzGsSdWaiter t_sdWaiter;
+
+// Guards who builds what and who waits for what, across every definition,
+// so that a wait that would close a cycle is seen by the worker closing it.
+// Entered under a definition's lock, never the other way round.
+std::mutex& sdWaitGraphLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// The definitions the thread records, innermost first.
+struct SdRecording
+{
+    SdRecording* pOuter;
+    bool leftOut = false;
+};
+thread_local SdRecording* t_sdRecording = nullptr;
+
+class SdRecordingScope
+{
+public:
+    SdRecordingScope() : m_frame{t_sdRecording} { t_sdRecording = &m_frame; }
+    ~SdRecordingScope() { t_sdRecording = m_frame.pOuter; }
+    SdRecordingScope(const SdRecordingScope&) = delete;
+    SdRecordingScope& operator=(const SdRecordingScope&) = delete;
+    bool referenceLeftOut() const noexcept { return m_frame.leftOut; }
+
+private:
+    SdRecording m_frame;
+};
 }  // namespace
 
 WzGsSharedRefDefinition::WzGsSharedRefDefinition(WzSmartPtr<WzGsReferenceImpl> impl) : m_impl(std::move(impl)) {}
 
 WzGsSharedRefDefinition::~WzGsSharedRefDefinition() = default;
+
+WzGsMtQueue* WzGsSharedRefDefinition::waitQueue() const noexcept
+{
+    return m_waitQueue.get();
+}
+
+std::uint32_t WzGsSharedRefDefinition::waitingCount() const noexcept
+{
+    std::lock_guard<std::mutex> graph(sdWaitGraphLock());
+    return m_waiting;
+}
+
+void WzGsSharedRefDefinition::noteReferenceLeftOut() noexcept
+{
+    // Every definition the thread records holds the place where it was cut
+    // off: the outer ones hold the inner ones.
+    for (SdRecording* p = t_sdRecording; p; p = p->pOuter) p->leftOut = true;
+}
+
+WzGsSharedRefDefinition::Snapshot WzGsSharedRefDefinition::snapshotLocked(const WzGsBaseModel& model,
+                                                                          std::uint32_t viewIndex) const
+{
+    Snapshot s;
+    s.valid = isValidFor(model, viewIndex);
+    s.unset = m_viewWords.isUnset(viewIndex);
+    s.aware = m_viewWords.awareFlags(viewIndex);
+    s.maxLineweightIndex = m_maxLineweight;
+    s.extents = m_extents;
+    return s;
+}
+
+bool WzGsSharedRefDefinition::builderWaitsOnCallerLocked() const noexcept
+{
+    // Each worker waits for one build at a time, so the chain is no longer
+    // than the workers are many; the walk is bounded all the same.
+    std::uint32_t budget = 4096;
+    for (const WzGsSharedRefDefinition* p = this; p && budget > 0; --budget)
+    {
+        const WzGsSdWaiter* pBuilder = p->m_pBuilderThread;
+        if (!pBuilder) return false;
+        if (pBuilder == &t_sdWaiter) return true;
+        p = pBuilder->pWaitingOn;
+    }
+    return budget == 0;
+}
+
+WzGsSharedRefDefinition::MtCheck WzGsSharedRefDefinition::mtCheck(WzGsUpdateContext& context,
+                                                                  const WzGsBaseModel& model,
+                                                                  std::uint32_t viewIndex,
+                                                                  std::uint32_t rebuildMask, bool mayBuild,
+                                                                  Snapshot& out)
+{
+    WzGsMtContext* pMt = context.root().mtContext();
+    if (!pMt)
+    {
+        out = snapshotLocked(model, viewIndex);
+        if (out.valid && !(out.aware & rebuildMask)) return MtCheck::kValid;
+        return mayBuild ? MtCheck::kBuild : MtCheck::kNotValid;
+    }
+    for (;;)
+    {
+        WzMutexGuard guard(m_lock);
+        std::unique_lock<std::mutex> graph(sdWaitGraphLock());
+        if (!(mtFlags() & kBuildRunning))
+        {
+            out = snapshotLocked(model, viewIndex);
+            if (out.valid && !(out.aware & rebuildMask)) return MtCheck::kValid;
+            if (!mayBuild) return MtCheck::kNotValid;
+            m_mtFlags.fetch_or(kBuildRunning, std::memory_order_acq_rel);
+            m_builder = WzGsUpdateStatePtr(context.currentState());
+            m_waitQueue = WzGsMtQueue::create();
+            m_pBuilderThread = &t_sdWaiter;
+            return MtCheck::kBuild;
+        }
+        if (builderWaitsOnCallerLocked()) return MtCheck::kCycle;
+        // Waiting: the workers this one waits for see it, so that none of
+        // them waits on it in turn.
+        t_sdWaiter.pWaitingOn = this;
+        ++m_waiting;
+        guard.leaveIfEntered();
+        m_buildEnded.wait(graph, [this] { return !(mtFlags() & kBuildRunning); });
+        --m_waiting;
+        t_sdWaiter.pWaitingOn = nullptr;
+        // What the build left is taken as it is.
+        rebuildMask = 0;
+        WzGsMtQueue* pQueue = m_waitQueue.get();
+        graph.unlock();
+        // Work the build queued for its waiters goes to this worker.
+        if (pQueue && pQueue->hasNewItems())
+            if (auto* pImpl = dynamic_cast<WzGsMtContextImpl*>(pMt)) pImpl->shareQueue(context, *pQueue);
+    }
+}
+
+void WzGsSharedRefDefinition::finishBuild() noexcept
+{
+    WzMutexGuard guard(m_lock);
+    WzGsUpdateStatePtr builder;
+    WzGsRefPtr<WzGsMtQueue> queue;
+    {
+        std::lock_guard<std::mutex> graph(sdWaitGraphLock());
+        builder = std::move(m_builder);
+        queue = std::move(m_waitQueue);
+        m_pBuilderThread = nullptr;
+        m_mtFlags.fetch_and(~std::uint32_t(kBuildRunning), std::memory_order_acq_rel);
+    }
+    m_buildEnded.notify_all();
+}
 
 bool WzGsSharedRefDefinition::invalidate(WzGsContainerNode* pContainer, WzGsViewImpl* pView, std::uint32_t mask)
 {
@@ -84,12 +232,16 @@ void WzGsSharedRefDefinition::update(WzGsUpdateContext& context, WzGsBaseModel& 
     if (!m_impl) return;
     const std::uint32_t viewIndex = context.view() ? context.view()->viewportIndexFor(&model) : 0;
     m_viewWords.setValid(false, viewIndex);
+    SdRecordingScope recording;
     m_impl->update(context, model, pBlock, extents, lineweight, aware);
     WzGsCacheVectorizer& vect = context.vectorizer();
     if (vect.passAborted()) return;
     // What every recording depends on goes with the content, so that an
     // invalidation of the view's mapping reaches the definition.
     aware |= vect.recordingDependencies();
+    // A block inserting itself, directly or through others, was cut off
+    // where it met itself again: drawn elsewhere it is cut off elsewhere.
+    if (recording.referenceLeftOut()) aware |= kSdAwareModelMatrices;
     // Unbounded geometry (rays, construction lines) is recorded cut to the
     // view where it stands: recorded in the block's space it would be cut
     // for another place. The content then depends on its transform.

@@ -6,6 +6,7 @@
 // reference drawing it.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,13 +14,16 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "graphics/gs/cache/blockref/WzGsAwareFlagsArray.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
+#include "graphics/gs/cache/WzGsUpdateState.h"
 #include "runtime/host/WzMutex.h"
 
 class WzGiDrawable;
 class WzGsBaseModel;
 class WzGsCacheVectorizer;
+class WzGsMtQueue;
 class WzGsUpdateContext;
 struct WzGsRecordingStamp;
+struct WzGsSdWaiter;
 
 class WzGsSharedRefDefinition : public WzGsBlockReferenceNodeImpl
 {
@@ -28,6 +32,26 @@ public:
     {
         kBuildRunning = 1,  // another thread builds the content
         kDiscarded = 2,     // removed from the block node's map
+    };
+
+    // What a reference reads of the content for one view, taken whole under
+    // the lock.
+    struct Snapshot
+    {
+        bool valid = false;
+        // The view's word is unset: nothing was ever recorded for it.
+        bool unset = true;
+        std::uint32_t aware = 0;
+        std::uint32_t maxLineweightIndex = 0;
+        WzGeExtents3d extents;
+    };
+    // What the multithreaded check found.
+    enum class MtCheck
+    {
+        kValid,     // valid for the view: the snapshot holds it
+        kNotValid,  // not valid, and the caller may not build
+        kBuild,     // the caller builds it now and then calls finishBuild
+        kCycle,     // built by a worker waiting, through others, on the caller
     };
 
     explicit WzGsSharedRefDefinition(WzSmartPtr<WzGsReferenceImpl> impl);
@@ -86,14 +110,46 @@ public:
     std::uint32_t mtFlags() const noexcept { return m_mtFlags.load(std::memory_order_acquire); }
     void addMtFlags(std::uint32_t bits) noexcept { m_mtFlags.fetch_or(bits, std::memory_order_acq_rel); }
     bool keptForReuse() const noexcept { return m_keptForReuse; }
-    // Held while a reference checks, records or reads the content for a
-    // view: workers of a multithreaded regeneration meeting references of
-    // one key at once record it once and read it whole. Entered only while
-    // several threads run.
+    // Held while a reference checks the content or reads it for a view, and
+    // while a build starts or ends; not while the content is recorded.
+    // Entered only while several threads run.
     WzMutexAux& lock() noexcept { return m_lock; }
+
+    // --- builds on the workers of a multithreaded regeneration -----------------------------
+    // The check of a reference drawing the content for the view. Without
+    // workers it only reads. With them, under the lock: while no build
+    // runs, valid for the view (and no bit of rebuildMask in its
+    // dependencies) answers kValid; not valid makes the caller the builder
+    // when it may build (kBuild), else kNotValid. While another worker
+    // builds it the caller waits for the build's end and checks again,
+    // unless that worker waits, through the builders of what it waits for,
+    // on a build of the caller's (blocks inserting each other): the wait
+    // would never end, and the caller draws the reference's contents
+    // itself (kCycle). A finished build is taken as it is, whatever
+    // rebuildMask says.
+    MtCheck mtCheck(WzGsUpdateContext& context, const WzGsBaseModel& model, std::uint32_t viewIndex,
+                    std::uint32_t rebuildMask, bool mayBuild, Snapshot& out);
+    // Ends the caller's build (also when it failed or was aborted): the
+    // builder and the wait queue go, the flag is cleared and the waiting
+    // workers check again.
+    void finishBuild() noexcept;
+    WzGsUpdateState* builder() const noexcept { return m_builder.get(); }
+    WzGsMtQueue* waitQueue() const noexcept;
+    // The workers waiting for the build that runs.
+    std::uint32_t waitingCount() const noexcept;
+
+    // A reference inserting a block on the drawing's path was left out while
+    // the thread recorded definitions: each of them holds what it held only
+    // because of where it was drawn, and depends on its place
+    // (0x200000).
+    static void noteReferenceLeftOut() noexcept;
 
 private:
     ~WzGsSharedRefDefinition() override;
+    Snapshot snapshotLocked(const WzGsBaseModel& model, std::uint32_t viewIndex) const;
+    // With the wait graph's lock held: the builder waits, through the
+    // builders of what it waits for, on the calling thread.
+    bool builderWaitsOnCallerLocked() const noexcept;
 
     WzSmartPtr<WzGsReferenceImpl> m_impl;
     WzGsAwareFlagsArray m_viewWords;
@@ -102,6 +158,14 @@ private:
     bool m_keptForReuse = false;
     std::uint32_t m_owner = 0;
     std::atomic<std::uint32_t> m_mtFlags{0};
+    // The build another worker runs: the update state it draws under, the
+    // queue made for it, the thread's waiting record (guarded by the wait
+    // graph's lock) and the workers waiting.
+    WzGsUpdateStatePtr m_builder;
+    WzGsRefPtr<WzGsMtQueue> m_waitQueue;
+    const WzGsSdWaiter* m_pBuilderThread = nullptr;
+    std::uint32_t m_waiting = 0;
+    std::condition_variable m_buildEnded;
     WzMutexAux m_lock;
     // By view index: the model's recording stamp the content was made under.
     std::vector<std::shared_ptr<const WzGsRecordingStamp>> m_stamps;

@@ -1,11 +1,7 @@
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 #include "geometry/base/WzGeSettings.h"
 #include "gi/WzGiGeometry.h"
@@ -100,8 +96,13 @@ bool WzGsSharedReferenceImpl::placedBy(const WzGeMatrix3d& transform) const
 
 bool WzGsSharedReferenceImpl::placedExtents(WzGeExtents3d& extents) const
 {
-    if (!m_definition || !m_definition->extents().isValidExtents()) return false;
-    extents = m_definition->extents();
+    return m_definition && placeExtents(m_definition->extents(), extents);
+}
+
+bool WzGsSharedReferenceImpl::placeExtents(const WzGeExtents3d& own, WzGeExtents3d& extents) const
+{
+    if (!own.isValidExtents()) return false;
+    extents = own;
     const WzGeTolerance& tol = WzGeSettings::defaultTolerance;
     if (!isMirrored(m_placement) && m_placement.xAxis.isEqualTo(WzGeVector3d(1, 0, 0), tol) &&
         m_placement.yAxis.isEqualTo(WzGeVector3d(0, 1, 0), tol))
@@ -193,72 +194,64 @@ void WzGsSharedReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& 
     const std::uint32_t viewIndex = context.view() ? context.view()->viewportIndexFor(&model) : 0;
     m_yielded = false;
     m_lastSensitive = false;
-    // Another worker may be recording the same content: it is waited for,
-    // then found valid. Definitions nest as blocks do, but blocks may insert
-    // each other: two workers each recording one of them would each wait for
-    // the other's. Inside another definition's recording the wait is
-    // bounded; past it this reference draws its contents itself.
+    // Workers of a multithreaded regeneration meeting one content at once:
+    // one builds it, the others wait for its build and take it as built.
     const WzSmartPtr<WzGsSharedRefDefinition> held = m_definition;
-    thread_local int t_held = 0;
-    std::unique_lock<std::recursive_mutex> nested;
-    std::optional<WzMutexGuard> guard;
-    if (t_held > 0)
+    WzGsSharedRefDefinition::Snapshot seen;
+    bool mayBuild = true;
+    for (;;)
     {
-        nested = std::unique_lock<std::recursive_mutex>(held->lock().create(), std::try_to_lock);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-        while (!nested.owns_lock() && std::chrono::steady_clock::now() < until)
+        using Check = WzGsSharedRefDefinition::MtCheck;
+        const Check found = held->mtCheck(context, model, viewIndex, kSrAwareEveryUpdate, mayBuild, seen);
+        if (found == Check::kCycle)
         {
-            std::this_thread::yield();
-            nested.try_lock();
-        }
-        if (!nested.owns_lock())
-        {
+            // The builder waits on this worker: nothing is recorded or
+            // answered, and the reference draws its contents itself.
             m_yielded = true;
             return;
         }
-    }
-    else
-        guard.emplace(held->lock());
-    struct Held
-    {
-        Held() { ++t_held; }
-        ~Held() { --t_held; }
-        Held(const Held&) = delete;
-        Held& operator=(const Held&) = delete;
-    } counted;
-    WzGsAwareFlagsArray& words = m_definition->viewWords();
-    if (!m_definition->isValidFor(model, viewIndex) || (words.awareFlags(viewIndex) & kSrAwareEveryUpdate))
-    {
-        // The block is drawn under the vectorizer's transform, which holds
-        // this placement: the content is recorded without it, under the
-        // scale of the key alone, and each reference places it.
-        WzGsCacheVectorizer& vect = context.vectorizer();
-        WzGiBaseVectorizer& gi = vect.giVectorizer();
-        const WzGeMatrix3d current = gi.WzGiBaseVectorizer::getModelToWorldTransform();
-        const WzGeMatrix3d toDefinition = current.inverse() * recordingScaling();
-        WzGiWorldGeometry& geometry = vect.logTarget();
-        geometry.pushModelTransform(toDefinition);
-        vect.pushPlacement(placementMatrix(), WzGsCacheVectorizer::kPlacementRegen);
-        struct Back
+        if (found != Check::kBuild) break;
+        struct BuildEnd
         {
-            WzGsCacheVectorizer& vect;
-            WzGiWorldGeometry& geometry;
-            ~Back()
-            {
-                vect.popPlacement(WzGsCacheVectorizer::kPlacementRegen);
-                geometry.popModelTransform();
-            }
-        } back{vect, geometry};
-        WzGeExtents3d own;
-        std::int32_t ownLineweight = 0;
-        std::uint32_t ownAware = 0;
-        m_definition->update(context, model, pBlock, own, ownLineweight, ownAware);
+            WzGsSharedRefDefinition& definition;
+            ~BuildEnd() { definition.finishBuild(); }
+        } end{*held};
+        recordDefinition(context, model, pBlock);
+        mayBuild = false;
     }
-    m_lastSensitive = (words.awareFlags(viewIndex) & kSrAwarePlaced) != 0 && !words.isUnset(viewIndex);
-    if (!m_definition->isValidFor(model, viewIndex)) return;
-    aware = words.awareFlags(viewIndex);
-    lineweight = std::int32_t(m_definition->maxLineweightIndex());
-    if (!placedExtents(extents)) extents = WzGeExtents3d();
+    m_lastSensitive = (seen.aware & kSrAwarePlaced) != 0 && !seen.unset;
+    if (!seen.valid) return;
+    aware = seen.aware;
+    lineweight = std::int32_t(seen.maxLineweightIndex);
+    if (!placeExtents(seen.extents, extents)) extents = WzGeExtents3d();
+}
+
+void WzGsSharedReferenceImpl::recordDefinition(WzGsUpdateContext& context, WzGsBaseModel& model, WzGiDrawable* pBlock)
+{
+    // The block is drawn under the vectorizer's transform, which holds this
+    // placement: the content is recorded without it, under the scale of the
+    // key alone, and each reference places it.
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    WzGiBaseVectorizer& gi = vect.giVectorizer();
+    const WzGeMatrix3d current = gi.WzGiBaseVectorizer::getModelToWorldTransform();
+    const WzGeMatrix3d toDefinition = current.inverse() * recordingScaling();
+    WzGiWorldGeometry& geometry = vect.logTarget();
+    geometry.pushModelTransform(toDefinition);
+    vect.pushPlacement(placementMatrix(), WzGsCacheVectorizer::kPlacementRegen);
+    struct Back
+    {
+        WzGsCacheVectorizer& vect;
+        WzGiWorldGeometry& geometry;
+        ~Back()
+        {
+            vect.popPlacement(WzGsCacheVectorizer::kPlacementRegen);
+            geometry.popModelTransform();
+        }
+    } back{vect, geometry};
+    WzGeExtents3d own;
+    std::int32_t ownLineweight = 0;
+    std::uint32_t ownAware = 0;
+    m_definition->update(context, model, pBlock, own, ownLineweight, ownAware);
 }
 
 bool WzGsSharedReferenceImpl::placementSensitive(std::uint32_t viewIndex) const

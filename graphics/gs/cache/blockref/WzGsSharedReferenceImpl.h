@@ -48,9 +48,8 @@ public:
     // The last update found the content placement sensitive (as above,
     // answered while the definition was held).
     bool lastPlacementSensitive() const noexcept { return m_lastSensitive; }
-    // The last update, drawing inside another definition's recording, could
-    // not take this definition (another worker holds it, perhaps waiting for
-    // the one this worker holds: blocks inserting each other): nothing was
+    // The last update met the definition built by a worker that waits,
+    // through others, on this one (blocks inserting each other): nothing was
     // recorded or answered, and the reference draws its contents itself.
     bool lastUpdateYielded() const noexcept { return m_yielded; }
 
@@ -72,11 +71,15 @@ public:
     // are the plain ones, else the box of the eight transformed corners.
     // False when the definition has none.
     bool placedExtents(WzGeExtents3d& extents) const;
+    // The same for extents in the definition's space.
+    bool placeExtents(const WzGeExtents3d& own, WzGeExtents3d& extents) const;
     bool aborted() const noexcept { return m_aborted; }
     void setAborted(bool aborted) noexcept { m_aborted = aborted; }
 
 private:
     ~WzGsSharedReferenceImpl() override = default;
+    // The block recorded once more into the definition, in its own space.
+    void recordDefinition(WzGsUpdateContext& context, WzGsBaseModel& model, WzGiDrawable* pBlock);
 
     WzSmartPtr<WzGsSharedRefDefinition> m_definition;
     WzGsReferencePlacement m_placement;

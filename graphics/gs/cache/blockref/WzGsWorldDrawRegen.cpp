@@ -6,6 +6,7 @@
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
+#include "graphics/gs/cache/blockref/WzGsSharedRefDefinition.h"
 #include "graphics/gs/dbprotocol/WzGsDbProtocol.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 
@@ -98,6 +99,7 @@ WzGsEntityNode* WzGsWorldDrawRegen::makeNode(WzGiDrawable* pDrawable)
     pNode->setFlagBits(WzGsEntityNode::kInList, true);
     if (pNode->isReference() && wdrInsertsBlockOnPath(pDrawable, m_pPath))
     {
+        WzGsSharedRefDefinition::noteReferenceLeftOut();
         pNode->destroy();
         m_model.detachNode(pNode);
         return nullptr;
