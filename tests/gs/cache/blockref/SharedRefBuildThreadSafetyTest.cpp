@@ -1,0 +1,189 @@
+// Workers of a multithreaded regeneration meeting shared block definitions
+// that another worker builds: a worker waits for the build's end and then
+// checks again; a wait that would close a cycle of builders each waiting on
+// the next (blocks inserting each other, met by several workers at once) is
+// refused to exactly one of them, so that every worker finishes.
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gi/gsinterface/WzGsNode.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/cache/blockref/WzGsSharedRefDefinition.h"
+#include "graphics/gs/mt/WzGsMtContext.h"
+#include "gs/support/GsCacheVectorizer.h"
+#include "gs/support/GsFixture.h"
+#include "runtime/host/WzMutex.h"
+
+namespace gstest
+{
+namespace
+{
+// A run's thread map and nothing else: the definitions ask only whether
+// workers run.
+class SrbRun : public WzGsMtContext
+{
+};
+
+// The runtime's count of threads raised for a scope, as a run raises it.
+struct SrbCountedThreads
+{
+    SrbCountedThreads() { globalThreadCounter().increase(); }
+    ~SrbCountedThreads() { globalThreadCounter().decrease(); }
+};
+
+// The container the pass runs over.
+class SrbContainer : public WzGsNode
+{
+public:
+    void drawableDestroyed() override {}
+    WzGsModel* model() const override { return pModel; }
+    void update(WzGsUpdateContext&, WzGsContainerNode*, WzSiSpatialIndex*) override {}
+    bool extentsInView(const WzGsViewImpl*, WzGeExtents3d&) const override { return false; }
+    std::uint32_t maxLineweight() const override { return 0; }
+    std::uint32_t awareFlags(std::uint32_t) const override { return 0; }
+    bool isReference() const override { return false; }
+    void setVisibilityMask(std::uint32_t) override {}
+
+    WzGsModel* pModel = nullptr;
+};
+
+using SrbCheck = WzGsSharedRefDefinition::MtCheck;
+}  // namespace
+
+class SharedRefBuildThreadSafetyTest : public GsTest
+{
+protected:
+    void SetUp() override
+    {
+        GsTest::SetUp();
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
+        view = addView("v");
+        container.setFlags(WzGsNode::kContainer);
+        container.pModel = model.get();
+        root = std::make_unique<WzGsUpdateRoot>(view.get(), &container);
+        root->setMtContext(&run);
+    }
+    void TearDown() override
+    {
+        root.reset();
+        view = nullptr;
+        model = nullptr;
+        GsTest::TearDown();
+    }
+    static WzSmartPtr<WzGsSharedRefDefinition> newDefinition()
+    {
+        return WzSmartPtr<WzGsSharedRefDefinition>(new WzGsSharedRefDefinition(wzGsNewImpl<WzGsReferenceImpl>()),
+                                                   kWzAttach);
+    }
+    // A worker's thread: an update context of its own over the run.
+    template <class F> std::thread worker(F body)
+    {
+        return std::thread(
+            [this, body]
+            {
+                GsCacheTestVectorizer vect;
+                vect.pView = view.get();
+                WzGsUpdateContext context(vect, *root, run);
+                body(context);
+            });
+    }
+    SrbCheck check(WzGsUpdateContext& context, WzGsSharedRefDefinition& definition, bool mayBuild = true)
+    {
+        WzGsSharedRefDefinition::Snapshot seen;
+        return definition.mtCheck(context, *model, 0, 0, mayBuild, seen);
+    }
+
+    WzSmartPtr<GsRecordingView> view;
+    WzGsBaseModelPtr model;
+    SrbContainer container;
+    SrbRun run;
+    std::unique_ptr<WzGsUpdateRoot> root;
+};
+
+// One worker builds; another meeting the definition waits until the build
+// ends (its wait counted meanwhile), then finds it not valid (nothing was
+// recorded) and, not allowed to build, answers so. The build's queue lives
+// as long as the build.
+TEST_F(SharedRefBuildThreadSafetyTest, AWorkerWaitsForTheBuildAnotherRuns)
+{
+    const SrbCountedThreads counted;
+    const WzSmartPtr<WzGsSharedRefDefinition> d = newDefinition();
+    std::atomic<bool> building{false};
+    std::atomic<bool> ended{false};
+    std::atomic<bool> endedBeforeAnswer{false};
+    SrbCheck answer = SrbCheck::kValid;
+    std::thread builder = worker(
+        [&](WzGsUpdateContext& context)
+        {
+            EXPECT_EQ(check(context, *d), SrbCheck::kBuild);
+            EXPECT_TRUE(d->mtFlags() & WzGsSharedRefDefinition::kBuildRunning);
+            EXPECT_NE(d->waitQueue(), nullptr);
+            building = true;
+            while (d->waitingCount() != 1) std::this_thread::yield();
+            ended = true;
+            d->finishBuild();
+        });
+    std::thread waiter = worker(
+        [&](WzGsUpdateContext& context)
+        {
+            while (!building) std::this_thread::yield();
+            answer = check(context, *d, false);
+            endedBeforeAnswer = ended.load();
+        });
+    builder.join();
+    waiter.join();
+    EXPECT_EQ(answer, SrbCheck::kNotValid);
+    EXPECT_TRUE(endedBeforeAnswer);
+    EXPECT_FALSE(d->mtFlags() & WzGsSharedRefDefinition::kBuildRunning);
+    EXPECT_EQ(d->waitQueue(), nullptr);
+    EXPECT_EQ(d->waitingCount(), 0u);
+}
+
+// n workers each build a definition, then worker i meets the definition of
+// worker i + 1 (the last meets the first's): each but the last waits on the
+// next, and the last, whose wait would close the cycle, is refused it. It
+// ends its build, and the others in turn build what they waited for and end.
+TEST_F(SharedRefBuildThreadSafetyTest, AWaitClosingACycleOfBuildersIsRefused)
+{
+    const SrbCountedThreads counted;
+    for (const std::size_t n : {std::size_t(2), std::size_t(3)})
+    {
+        SCOPED_TRACE(std::to_string(n) + " builders");
+        std::vector<WzSmartPtr<WzGsSharedRefDefinition>> defs;
+        for (std::size_t i = 0; i < n; ++i) defs.push_back(newDefinition());
+        std::atomic<std::size_t> started{0};
+        std::vector<SrbCheck> met(n, SrbCheck::kValid);
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < n; ++i)
+            threads.push_back(worker(
+                [&, i](WzGsUpdateContext& context)
+                {
+                    WzGsSharedRefDefinition& own = *defs[i];
+                    WzGsSharedRefDefinition& next = *defs[(i + 1) % n];
+                    EXPECT_EQ(check(context, own), SrbCheck::kBuild);
+                    ++started;
+                    while (started != n) std::this_thread::yield();
+                    // In order: worker i meets the next once worker i - 1 waits on its own.
+                    if (i > 0)
+                        while (own.waitingCount() != 1) std::this_thread::yield();
+                    met[i] = check(context, next);
+                    if (met[i] == SrbCheck::kBuild) next.finishBuild();
+                    own.finishBuild();
+                }));
+        for (std::thread& t : threads) t.join();
+        for (std::size_t i = 0; i + 1 < n; ++i) EXPECT_EQ(met[i], SrbCheck::kBuild) << "worker " << i;
+        EXPECT_EQ(met[n - 1], SrbCheck::kCycle);
+        for (const auto& d : defs)
+        {
+            EXPECT_FALSE(d->mtFlags() & WzGsSharedRefDefinition::kBuildRunning);
+            EXPECT_EQ(d->waitingCount(), 0u);
+        }
+    }
+}
+}  // namespace gstest
