@@ -222,6 +222,26 @@
 //                                 of its subclass no row takes (the polygon
 //                                 mesh); its R12 read still gives them to the
 //                                 entity's common groups (or otherGroup)
+//
+// The hooks of the scene, annotation and table objects:
+//   static void beforeDxfWrite(const C*, WzDbDxfFiler*)
+//                                 what a DXF write does first, before the
+//                                 base class's part, as beforeDwgWrite does
+//                                 for DWG (the cell style map refuses to
+//                                 write without its three standard styles)
+//   static WzResult readDxfHead(WzDbDxfFiler*)
+//                                 what an object's DXF read takes right after
+//                                 its subclass marker, before the rows; an
+//                                 answer other than eOk ends the read with it
+//                                 (the paths' class version must come first)
+//   static WzResult dxfRefused(const F&)
+//                                 also with kDxfReadsToSubclassEnd, and on an
+//                                 object's kDxfOutOfOrder read: what the read
+//                                 answers once its groups are read (eOk to
+//                                 take them, then store); the dimension
+//                                 association refuses a reference without its
+//                                 snap mode, the image-based background of a
+//                                 later version becomes a proxy
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
@@ -230,6 +250,35 @@
 
 namespace wzfields
 {
+// --- the hooks of the scene, annotation and table objects ---
+
+// What the class's DXF write does first, if anything.
+template <class Filing, class C> void beforeDxfWrite(const C* pSelf, WzDbDxfFiler* pFiler)
+{
+    if constexpr (requires { Filing::beforeDxfWrite(pSelf, pFiler); }) Filing::beforeDxfWrite(pSelf, pFiler);
+}
+
+// What an object's DXF read takes after its marker, if anything.
+template <class Filing> WzResult readDxfHead(WzDbDxfFiler* pFiler)
+{
+    if constexpr (requires { Filing::readDxfHead(pFiler); })
+        return Filing::readDxfHead(pFiler);
+    else
+        return eOk;
+}
+
+// What a read whose groups were read answers: the class's dxfRefused, if
+// it has one.
+template <class Filing, class F> WzResult refusedAfterRows(const F& filed)
+{
+    if constexpr (requires { Filing::dxfRefused(filed); })
+        return Filing::dxfRefused(filed);
+    else
+        return eOk;
+}
+
+// --- the shared forms ---
+
 // The rows of the DXF subclass.
 template <class Filing> auto dxfRows()
 {
@@ -420,7 +469,7 @@ template <class Filing, class C, class F> WzResult readDxfToSubclassEnd(C* pSelf
         }
     }
     if constexpr (requires { Filing::finishDxfFiled(filed); }) Filing::finishDxfFiled(filed);
-    return eOk;
+    return refusedAfterRows<Filing>(filed);
 }
 
 // What an entity's DXF read answers: a read that succeeded keeps what its
@@ -606,7 +655,10 @@ template <class Filing, class C, class F> WzResult readDxfObjectRows(C* pSelf, W
         return eOk;
     }
     else if constexpr (requires { Filing::kDxfOutOfOrder; })
-        return readDxfRowsInOrder<Filing>(pFiler, filed);
+    {
+        const WzResult result = readDxfRowsInOrder<Filing>(pFiler, filed);
+        return result == eOk ? refusedAfterRows<Filing>(filed) : result;
+    }
     else if constexpr (requires { Filing::kDxfReadsToSubclassEnd; })
         return readDxfToSubclassEnd<Filing>(pSelf, pFiler, filed);
     else if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
@@ -639,6 +691,8 @@ template <class Filing, class C, class F> WzResult readDxfObjectRowsAnswered(C* 
 template <class Filing, class C> WzResult readDxfObjectPart(C* pSelf, WzDbDxfFiler* pFiler)
 {
     if (!atOwnSubclass<Filing>(pFiler)) return dxfWithoutMarker<Filing>();
+    const WzResult head = readDxfHead<Filing>(pFiler);
+    if (head != eOk) return head;
     typename Filing::Impl& record = ownRecord<Filing>(pSelf);
     return withFiled<Filing>(record, pSelf, pFiler, [&](auto& filed) -> WzResult {
         const WzResult result = readDxfObjectRowsAnswered<Filing>(pSelf, pFiler, filed);
@@ -742,6 +796,7 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     {                                                                                                       \
         requireReadOpen();                                                                                  \
         if (!wzfields::writesDxf<FILING>(pFiler)) return;                                                   \
+        wzfields::beforeDxfWrite<FILING>(this, pFiler);                                                     \
         BASE::writeDxfFields(pFiler);                                                                       \
         wzfields::writeDxfOwnPart<FILING>(this, pFiler);                                                    \
     }
@@ -782,6 +837,7 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
     void CLASS::writeDxfFields(WzDbDxfFiler* pFiler) const                                                  \
     {                                                                                                       \
         if (!wzfields::writesDxf<FILING>(pFiler)) return;                                                   \
+        wzfields::beforeDxfWrite<FILING>(this, pFiler);                                                     \
         BASE::writeDxfFields(pFiler);                                                                       \
         if (!wzfields::writesOwnDxf<FILING>(pFiler)) return;                                                \
         wzfields::writeBeforeRows<FILING>(this, pFiler);                                                    \

@@ -267,13 +267,25 @@ private:
 #define WZ_ROWS_TABLE "database/leaders/WzDbDimAssoc.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
 
-// The association's DWG filing (WzDbFiledClass.h): the rows fill a filed
-// copy the association takes once the whole record was read.
+// The association's filing (WzDbFiledClass.h): the rows fill a filed copy
+// the association takes once the whole record was read. A DXF read takes
+// the groups to the end of the subclass, ends at the first reference it
+// refuses, and refuses a partner whose own block never gave its snap mode.
 struct DimAssocFiledClass
 {
     using Impl = WzDbDimAssocImpl;
     using Rows = DimAssocFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbDimAssoc";
     static constexpr bool kLeavesFailedRead = true;
+    static constexpr bool kDxfReadsToSubclassEnd = true;
+    static WzResult dxfStopped(const DimAssocFiling& filed) { return filed.refused; }
+    static WzResult dxfRefused(const DimAssocFiling& filed)
+    {
+        for (const auto& first : filed.refs)
+            for (const WzDbOsnapPointRef* q = first.get(); q; q = q->partner.get())
+                if (q->osnapMode == -1) return eInvalidInput;
+        return eOk;
+    }
     static DimAssocFiling filed(Impl* p, WzDbDimAssoc*) { return DimAssocFiling(p); }
     static DimAssocFiling filed(Impl* p, const WzDbDimAssoc*) { return DimAssocFiling::of(*p); }
     static void store(const DimAssocFiling& filed, Impl& r) { filed.store(r); }
@@ -281,31 +293,4 @@ struct DimAssocFiledClass
 } // namespace
 
 WZ_FILED_DWG(WzDbDimAssoc, WzDbObject, DimAssocFiledClass)
-
-WzResult WzDbDimAssoc::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbDimAssoc"))) return eOk;
-    WzDbDimAssocImpl* p = static_cast<WzDbDimAssocImpl*>(WzDbObjectImpl::getImpl(this));
-    DimAssocFiling record(p);
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        wzfields::readDxfGroupRows(pFiler, code, record, DimAssocFieldRows{});
-        if (record.refused != eOk) return record.refused;
-    }
-    for (const auto& first : record.refs)
-        for (WzDbOsnapPointRef* q = first.get(); q; q = q->partner.get())
-            if (q->osnapMode == -1) return eInvalidInput;
-    record.store(*p);
-    return eOk;
-}
-
-void WzDbDimAssoc::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbDimAssoc"));
-    wzfields::writeDxfTable(pFiler, DimAssocFiling::of(*assocRead(this)), DimAssocFieldRows{});
-}
+WZ_FILED_DXF(WzDbDimAssoc, WzDbObject, DimAssocFiledClass)

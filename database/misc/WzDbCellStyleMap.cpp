@@ -113,13 +113,26 @@ struct CellStyleEntries
 #define WZ_ROWS_TABLE "database/misc/WzDbCellStyleMap.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
 
-// The DWG filing (WzDbFiledClass.h): a read that fails leaves what it set.
+// The filing (WzDbFiledClass.h): a DWG read that fails leaves what it set;
+// a DXF read takes the groups as they come to the end of the data, the
+// styles held dropped first, and ends at the first block that has no cell
+// style to go to.
 struct CellStyleMapFiledClass
 {
     using Impl = WzDbCellStyleMapImpl;
     using Rows = CellStyleMapFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbCellStyleMap";
     static constexpr bool kLeavesFailedRead = true;
+    static constexpr bool kDxfReadsToEnd = true;
     static CellStyleMapFiling filed(WzDbCellStyleMapImpl* p) { return CellStyleMapFiling{*p}; }
+    static void startDxf(WzDbCellStyleMapImpl& r) { r.m_cellStyles.setLogicalLength(0); }
+    static WzResult dxfStopped(const CellStyleMapFiling& filed) { return filed.result; }
+    // The title, header and data positions are needed: nothing is written
+    // without them.
+    static void beforeDxfWrite(const WzDbCellStyleMap* pMap, WzDbDxfFiler*)
+    {
+        if (csmImpl(pMap)->m_cellStyles.length() < 3) throw WzError_InvalidIndex();
+    }
 };
 } // namespace
 
@@ -146,32 +159,7 @@ void WzDbCellStyleMap::setCellStyles(const WzCellStyleArray& styles)
     csmImpl(this)->m_cellStyles = styles;
 }
 
-WZ_FILED_OBJECT_DWG(WzDbCellStyleMap, WzDbObject, CellStyleMapFiledClass)
-
-WzResult WzDbCellStyleMap::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen();
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbCellStyleMap"))) return eOk;
-    CellStyleMapFiling filing{*csmImpl(this)};
-    filing.impl.m_cellStyles.setLogicalLength(0);
-    while (!pFiler->isAtEndOfData() && filing.result == eOk)
-        wzfields::readDxfGroupRows(pFiler, pFiler->nextGroupCode(), filing, CellStyleMapFieldRows{});
-    return filing.result;
-}
-
-void WzDbCellStyleMap::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    const CellStyleMapFiling filing{*csmImpl(this)};
-    // The title, header and data positions are needed: nothing is written
-    // without them.
-    if (filing.impl.m_cellStyles.length() < 3) throw WzError_InvalidIndex();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeString(100, WzString(u"AcDbCellStyleMap"));
-    wzfields::writeDxfTable(pFiler, filing, CellStyleMapFieldRows{});
-}
+WZ_FILED_OBJECT(WzDbCellStyleMap, WzDbObject, CellStyleMapFiledClass)
 
 const WzRxClass* WzDbCellStyleMap::filedStateClass() const
 {

@@ -100,6 +100,17 @@ template <class Impl, class C> Impl* backgroundWrite(const C* p)
 }
 } // namespace
 
+// What a background's DXF read answers once its groups came in their
+// order: eOk, but a later version of the image-based lighting background's
+// groups leaves it to a proxy.
+template <class Impl> struct BackgroundRefusal
+{
+};
+template <> struct BackgroundRefusal<WzDbIBLBackgroundImpl>
+{
+    static WzResult dxfRefused(const WzDbIBLBackgroundImpl& r) { return r.m_versionRead > 2 ? eMakeMeProxy : eOk; }
+};
+
 // The entry points every background class has.
 #define WZ_DB_BACKGROUND_DEFINE(CLASS, IMPL, ROWS, KIND, MARKER)                                      \
     CLASS::CLASS(IMPL* pImpl) noexcept : WzDbBackground(pImpl) {}                                     \
@@ -111,7 +122,7 @@ template <class Impl, class C> Impl* backgroundWrite(const C* p)
     }                                                                                                 \
     namespace                                                                                         \
     {                                                                                                 \
-    struct CLASS##FiledClass                                                                          \
+    struct CLASS##FiledClass : BackgroundRefusal<IMPL>                                                \
     {                                                                                                 \
         using Impl = IMPL;                                                                            \
         using Rows = ROWS;                                                                            \
@@ -139,29 +150,9 @@ WZ_DB_BACKGROUND_DEFINE_FILED(WzDbImageBackground, WzDbImageBackgroundImpl, Imag
 WZ_DB_BACKGROUND_DEFINE_FILED(WzDbGroundPlaneBackground, WzDbGroundPlaneBackgroundImpl, GroundPlaneBackgroundRows, 8,
                         u"AcDbGroundPlaneBackground")
 WZ_DB_BACKGROUND_DEFINE_FILED(WzDbSkyBackground, WzDbSkyBackgroundImpl, SkyBackgroundRows, 11, u"AcDbSkyBackground")
-WZ_DB_BACKGROUND_DEFINE(WzDbIBLBackground, WzDbIBLBackgroundImpl, IblBackgroundRows, 12, u"AcDbIBLBackground")
+WZ_DB_BACKGROUND_DEFINE_FILED(WzDbIBLBackground, WzDbIBLBackgroundImpl, IblBackgroundRows, 12, u"AcDbIBLBackground")
 #undef WZ_DB_BACKGROUND_DEFINE_FILED
 #undef WZ_DB_BACKGROUND_DEFINE
-
-void WzDbIBLBackground::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    wzfields::writeDxfOwnPart<WzDbIBLBackgroundFiledClass>(this, pFiler);
-}
-
-// A later version of the record's groups leaves the background to a proxy.
-WzResult WzDbIBLBackground::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    WzDbIBLBackgroundImpl* p = backgroundImpl<WzDbIBLBackgroundImpl>(this);
-    p->m_versionRead = 2;
-    requireWriteOpen(true, true);
-    WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    result = wzfields::readDxfObjectPart<WzDbIBLBackgroundFiledClass>(this, pFiler);
-    if (result == eOk && p->m_versionRead > 2) return eMakeMeProxy;
-    return result;
-}
 
 // --- traits -----------------------------------------------------------------------------------
 

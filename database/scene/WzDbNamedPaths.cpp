@@ -21,6 +21,17 @@ namespace
 using CurvePathVersion = wzpaths::PathVersion<WzDbCurvePathImpl>;
 using PointPathVersion = wzpaths::PathVersion<WzDbPointPathImpl>;
 
+// A DXF point that is not finite reads as the default, the origin; a DWG
+// read refuses it.
+struct PointPathPoint
+{
+    static void after(WzDbDwgFiler*, WzDbPointPathImpl&) noexcept {}
+    static void after(WzDbDxfFiler*, WzDbPointPathImpl& r)
+    {
+        if (!wzcurves::isFinite(r.m_point)) r.m_point = WzGePoint3d(0, 0, 0);
+    }
+};
+
 // The rows of WzDbCurvePath.fields.def and WzDbPointPath.fields.def.
 #define WZ_ROWS CurvePathFieldRows
 #define WZ_ROWS_TABLE "database/scene/WzDbCurvePath.fields.def"
@@ -29,40 +40,21 @@ using PointPathVersion = wzpaths::PathVersion<WzDbPointPathImpl>;
 #define WZ_ROWS_TABLE "database/scene/WzDbPointPath.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
 
-struct CurvePathFiledClass
+// A path's filing (WzDbFiledClass.h): a DXF read takes the class version
+// first, then the groups as they come to the end of the subclass (the last
+// of a code wins).
+template <class R, class Fields, const char16_t* Marker> struct NamedPathFiledClass
 {
-    using Impl = WzDbCurvePathImpl;
-    using Rows = CurvePathFieldRows;
+    using Impl = R;
+    using Rows = Fields;
+    static constexpr const char16_t* kMarker = Marker;
+    static constexpr bool kDxfReadsToSubclassEnd = true;
+    static WzResult readDxfHead(WzDbDxfFiler* pFiler) { return wzpaths::readDxfVersion(pFiler, R::kClassVersion); }
 };
-struct PointPathFiledClass
-{
-    using Impl = WzDbPointPathImpl;
-    using Rows = PointPathFieldRows;
-};
-
-template <class Impl> Impl& namedPathImpl(const WzDbObject* p) noexcept
-{
-    return *static_cast<Impl*>(WzDbObjectImpl::getImpl(p));
-}
-
-// The groups after the version up to the end of the record: take(code)
-// answers whether it read the group; the others are passed over.
-template <class Take> WzResult readNamedPathDxf(WzDbDxfFiler* pFiler, const char16_t* pMarker, std::int32_t version, Take take)
-{
-    if (!pFiler->atSubclassData(WzString(pMarker))) return eOk;
-    const WzResult head = wzpaths::readDxfVersion(pFiler, version);
-    if (head != eOk) return head;
-    while (!pFiler->isAtEndOfData())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        take(code);
-    }
-    return eOk;
-}
-
-const char16_t kCurvePathMarker[] = u"AcDbCurvePath";
-const char16_t kPointPathMarker[] = u"AcDbPointPath";
+constexpr char16_t kCurvePathMarker[] = u"AcDbCurvePath";
+constexpr char16_t kPointPathMarker[] = u"AcDbPointPath";
+using CurvePathFiledClass = NamedPathFiledClass<WzDbCurvePathImpl, CurvePathFieldRows, kCurvePathMarker>;
+using PointPathFiledClass = NamedPathFiledClass<WzDbPointPathImpl, PointPathFieldRows, kPointPathMarker>;
 } // namespace
 
 WzDbCurvePath::WzDbCurvePath(WzDbCurvePathImpl* pImpl) noexcept : WzDbNamedPath(pImpl) {}
@@ -71,26 +63,7 @@ WzSmartPtr<WzDbCurvePath> WzDbCurvePath::createObject() { return wzCreateObjectW
 
 WzRxObjectPtr WzDbCurvePath::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
 
-WZ_FILED_OBJECT_DWG(WzDbCurvePath, WzDbNamedPath, CurvePathFiledClass)
-
-WzResult WzDbCurvePath::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbNamedPath::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    WzDbCurvePathImpl& r = namedPathImpl<WzDbCurvePathImpl>(this);
-    return readNamedPathDxf(pFiler, kCurvePathMarker, WzDbCurvePathImpl::kClassVersion, [&](int code) {
-        if (code == 340) r.m_entityId = pFiler->readObjectId();
-    });
-}
-
-void WzDbCurvePath::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbNamedPath::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(kCurvePathMarker));
-    wzfields::writeDxfTable(pFiler, namedPathImpl<WzDbCurvePathImpl>(this), CurvePathFieldRows{});
-}
+WZ_FILED_OBJECT(WzDbCurvePath, WzDbNamedPath, CurvePathFiledClass)
 
 WzDbPointPath::WzDbPointPath(WzDbPointPathImpl* pImpl) noexcept : WzDbNamedPath(pImpl) {}
 
@@ -98,26 +71,5 @@ WzSmartPtr<WzDbPointPath> WzDbPointPath::createObject() { return wzCreateObjectW
 
 WzRxObjectPtr WzDbPointPath::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
 
-WZ_FILED_OBJECT_DWG(WzDbPointPath, WzDbNamedPath, PointPathFiledClass)
+WZ_FILED_OBJECT(WzDbPointPath, WzDbNamedPath, PointPathFiledClass)
 
-WzResult WzDbPointPath::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbNamedPath::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    WzDbPointPathImpl& r = namedPathImpl<WzDbPointPathImpl>(this);
-    return readNamedPathDxf(pFiler, kPointPathMarker, WzDbPointPathImpl::kClassVersion, [&](int code) {
-        if (code != 10) return;
-        // A point that is not finite reads as the default, the origin.
-        const WzGePoint3d point = pFiler->readPoint3d();
-        r.m_point = wzcurves::isFinite(point) ? point : WzGePoint3d(0, 0, 0);
-    });
-}
-
-void WzDbPointPath::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbNamedPath::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(kPointPathMarker));
-    wzfields::writeDxfTable(pFiler, namedPathImpl<WzDbPointPathImpl>(this), PointPathFieldRows{});
-}

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/misc/WzDbCellStyleMap.h"
 #include "database/objects/WzDbDictionary.h"
@@ -341,52 +342,31 @@ struct TableHeldValuesStep
 #include "database/filing/WzDbFieldRows.inc"
 } // namespace
 
-// --- DWG ---------------------------------------------------------------------------------
+// --- DWG and DXF ---------------------------------------------------------------------------
 
-WzResult WzDbTableStyle::readDwgFields(WzDbDwgFiler* pFiler)
+namespace
 {
-    requireWriteOpen();
-    const WzResult result = WzDbObject::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    TableStyleFiling filing{*tsfImpl(this), this, pFiler->database()};
-    return wzfields::readDwgRows(pFiler, filing, TableStyleFieldRows{});
-}
-
-void WzDbTableStyle::writeDwgFields(WzDbDwgFiler* pFiler) const
+// The table style's filing (WzDbFiledClass.h): the rows visit a
+// TableStyleFiling, a DWG read that fails leaves what it set, and a DXF read
+// takes the groups as they come to the end of the data, ending at the first
+// block its cell styles cannot hold. The database names the text styles of a
+// DXF read (the object's own where the filer has none).
+struct TableStyleFiledClass
 {
-    requireReadOpen();
-    WzDbObject::writeDwgFields(pFiler);
-    wzfields::writeDwgTable(pFiler, TableStyleFiling{*tsfImpl(this), this, pFiler->database()},
-                            TableStyleFieldRows{});
-}
-
-// --- DXF ---------------------------------------------------------------------------------
-
-WzResult WzDbTableStyle::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen();
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbTableStyle"))) return eOk;
-    TableStyleFiling filing{*tsfImpl(this), this, pFiler->database() ? pFiler->database() : database()};
-    while (!pFiler->isAtEndOfData())
+    using Impl = WzDbTableStyleImpl;
+    using Rows = TableStyleFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbTableStyle";
+    static constexpr bool kLeavesFailedRead = true;
+    static constexpr bool kDxfReadsToEnd = true;
+    static TableStyleFiling filed(WzDbTableStyleImpl* p, const WzDbTableStyle* pStyle, const WzDbFiler* pFiler)
     {
-        const int code = pFiler->nextGroupCode();
-        // Groups no row or step takes are passed over.
-        wzfields::readDxfGroupRows(pFiler, code, filing, TableStyleFieldRows{});
-        if (filing.failure != eOk) return filing.failure;
+        return TableStyleFiling{*p, pStyle, pFiler->database() ? pFiler->database() : pStyle->database()};
     }
-    return eOk;
-}
+    static WzResult dxfStopped(const TableStyleFiling& filed) { return filed.failure; }
+};
+} // namespace
 
-void WzDbTableStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeString(100, WzString(u"AcDbTableStyle"));
-    wzfields::writeDxfTable(pFiler, TableStyleFiling{*tsfImpl(this), this, pFiler->database()},
-                            TableStyleFieldRows{});
-}
+WZ_FILED_OBJECT(WzDbTableStyle, WzDbObject, TableStyleFiledClass)
 
 // --- what the load takes back ---------------------------------------------------------------
 

@@ -36,8 +36,10 @@
 #include "database/hatch/WzDbMPolygonImpl.h"
 #include "database/layouts/WzDbLayout.h"
 #include "database/layouts/WzDbPlotSettings.h"
+#include "database/leaders/WzDbDimAssoc.h"
 #include "database/leaders/WzDbMlineStyle.h"
 #include "database/leaders/WzDbMlineStyleImpl.h"
+#include "database/misc/WzDbCellStyleMap.h"
 #include "database/multileader/WzDbMLeader.h"
 #include "database/multileader/WzDbMLeaderAnnotContextImpl.h"
 #include "database/multileader/WzDbMLeaderImpl.h"
@@ -47,9 +49,11 @@
 #include "database/scene/WzDbMLeaderStyle.h"
 #include "database/scene/WzDbMLeaderStyleImpl.h"
 #include "database/text/WzDbArcAlignedText.h"
+#include "database/scene/WzDbCurvePath.h"
 #include "database/scene/WzDbGradientBackground.h"
 #include "database/scene/WzDbIBLBackground.h"
 #include "database/scene/WzDbMaterial.h"
+#include "database/scene/WzDbPointPath.h"
 #include "database/scene/WzDbTableStyle.h"
 #include "database/scene/WzDbTableStyleImpl.h"
 #include "database/text/WzDbArcAlignedText.h"
@@ -465,6 +469,48 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
              auto* r = recordOf<WzDbMlineStyleImpl>(p.get());
              r->m_name = WzString(u"WALLS"), r->m_description = WzString(u"two leaves");
              r->m_fillColor.setRGB(12, 200, 7);
+             return WzDbObjectPtr(p);
+         }},
+        {"dimension association",
+         [&] {
+             const WzSmartPtr<WzDbDimAssoc> p = WzDbDimAssoc::createObject();
+             p->setDimension(someId);
+             auto ref = std::make_shared<WzDbOsnapPointRef>();
+             ref->osnapMode = WzDbOsnapPointRef::kInt;
+             ref->geomParam = -0.375, ref->point = WzGePoint3d(2.5, -1e4, 0.125);
+             ref->mainPath.ids.append(someId), ref->intersectPath.ids.append(someId);
+             auto partner = std::make_shared<WzDbOsnapPointRef>();
+             partner->osnapMode = WzDbOsnapPointRef::kMid, partner->point = WzGePoint3d(-3, 4, 5);
+             ref->partner = partner;
+             p->setPointRef(2, ref);
+             return WzDbObjectPtr(p);
+         }},
+        {"cell style map",
+         [&] {
+             const WzSmartPtr<WzDbCellStyleMap> p = WzDbCellStyleMap::createObject();
+             // The three standard styles alike: DXF files them title, header,
+             // data first and a read keeps the file's order.
+             WzCellStyleArray styles;
+             for (int i = 0; i < 4; ++i)
+             {
+                 WzCellStyle style;
+                 style.m_styleId = i == 3 ? 101u : 7u, style.m_styleClass = i == 3 ? 2u : 1u;
+                 style.m_name = WzString(i == 3 ? u"_NOTES" : u"_STANDARD");
+                 styles.append(style);
+             }
+             p->setCellStyles(styles);
+             return WzDbObjectPtr(p);
+         }},
+        {"curve path",
+         [&] {
+             const WzSmartPtr<WzDbCurvePath> p = WzDbCurvePath::createObject();
+             recordOf<WzDbCurvePathImpl>(p.get())->m_entityId = someId;
+             return WzDbObjectPtr(p);
+         }},
+        {"point path",
+         [&] {
+             const WzSmartPtr<WzDbPointPath> p = WzDbPointPath::createObject();
+             recordOf<WzDbPointPathImpl>(p.get())->m_point = WzGePoint3d(-7.25, 1e-7, 3e5);
              return WzDbObjectPtr(p);
          }},
     };
