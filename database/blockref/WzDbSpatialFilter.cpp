@@ -273,21 +273,18 @@ bool buildKeyholePolygon(const WzArray<WzGePoint2d>& given, const double rectang
 
 WzDbFilter::WzDbFilter(WzDbObjectImpl* pImpl) noexcept : WzDbObject(pImpl) {}
 
-WzResult WzDbFilter::readDxfFields(WzDbDxfFiler* pFiler)
+namespace
 {
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbFilter"))) return eOk;
-    while (!pFiler->atEndOfSubclass())
-        if (pFiler->nextGroupCode() == -1) break;
-    return eOk;
-}
+// The filter's subclass holds no fields: what a file has there is passed over.
+struct FilterFiledClass
+{
+    using Impl = WzDbObjectImpl;
+    using Rows = wzfields::NoRows;
+    static constexpr const char16_t* kMarker = u"AcDbFilter";
+};
+} // namespace
 
-void WzDbFilter::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbFilter"));
-}
+WZ_FILED_OBJECT_DXF(WzDbFilter, WzDbObject, FilterFiledClass)
 
 WzDbSpatialFilter::WzDbSpatialFilter(WzDbSpatialFilterImpl* pImpl) noexcept : WzDbFilter(pImpl) {}
 

@@ -10,6 +10,7 @@
 #include "database/curves/WzDbLine.h"
 #include "database/curves/WzDbPolylineFromGeCurve.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbHeldStateKinds.h"
 #include "database/objectmodel/WzObjectWithImpl.h"
@@ -1544,61 +1545,41 @@ struct PlineHeldStateStep
 #define WZ_ROWS_TABLE "database/curves/WzDbPolyline.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
 
-WzResult readPlineDxf(WzDbPolyline* pPolyline, WzDbDxfFiler* pFiler, bool r12)
+// A DXF read starts from the polyline's values, a DWG read from the
+// defaults; a write files what plineWriting works out. Filer kinds that
+// carry no polyline data file the entity's part alone.
+struct PolylineFiledClass
 {
-    PlineImpl* p = static_cast<PlineImpl*>(WzDbObjectImpl::getImpl(pPolyline));
-    PlineFiling filing = plineReading(p, pFiler, true);
-    const auto other = [&](int code) { p->readDxfGroup(pPolyline, pFiler, code, nullptr); };
-    if (r12) return wzfields::readR12Table(pFiler, filing, PlineFieldRows{}, other);
-    return wzfields::readDxfTable(pFiler, filing, PlineFieldRows{}, other);
-}
+    using Impl = PlineImpl;
+    using Rows = PlineFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbPolyline";
+    static PlineFiling filed(PlineImpl* p, WzDbPolyline*, const WzDbDwgFiler* pFiler)
+    {
+        return plineReading(p, pFiler, false);
+    }
+    static PlineFiling filed(PlineImpl* p, WzDbPolyline*, const WzDbDxfFiler* pFiler)
+    {
+        return plineReading(p, pFiler, true);
+    }
+    static PlineFiling filed(const PlineImpl* p, const WzDbPolyline*, const WzDbFiler* pFiler)
+    {
+        return plineWriting(p, pFiler);
+    }
+    static bool filesDwg(const WzDbDwgFiler* pFiler) { return !skipsPolylineData(pFiler); }
+};
 } // namespace
 
-WzResult WzDbPolyline::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDwgFields(pFiler);
-    if (result != eOk) return result;
-    if (skipsPolylineData(pFiler)) return eOk;
-    readOwnDwgFields(pFiler);
-    return eOk;
-}
+WZ_FILED_DWG(WzDbPolyline, WzDbEntity, PolylineFiledClass)
+WZ_FILED_DXF(WzDbPolyline, WzDbEntity, PolylineFiledClass)
+WZ_FILED_R12_READ(WzDbPolyline, PolylineFiledClass)
 
+// Every step throws on a damaged record; none answers a result.
 void WzDbPolyline::readOwnDwgFields(WzDbDwgFiler* pFiler)
 {
-    PlineFiling filing = plineReading(static_cast<PlineImpl*>(WzDbObjectImpl::getImpl(this)), pFiler, false);
-    // Every step throws on a damaged record; none answers a result.
-    (void)wzfields::readDwgTable(pFiler, filing, PlineFieldRows{});
-}
-
-void WzDbPolyline::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    if (skipsPolylineData(pFiler)) return;
-    writeOwnDwgFields(pFiler);
+    (void)wzfields::readDwgOwnPart<PolylineFiledClass>(this, pFiler);
 }
 
 void WzDbPolyline::writeOwnDwgFields(WzDbDwgFiler* pFiler) const
 {
-    wzfields::writeDwgTable(pFiler, plineWriting(plRead(this), pFiler), PlineFieldRows{});
-}
-
-WzResult WzDbPolyline::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult result = WzDbEntity::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbPolyline"))) return eOk;
-    return readPlineDxf(this, pFiler, false);
-}
-
-WzResult WzDbPolyline::readDxfFieldsR12(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    return readPlineDxf(this, pFiler, true);
-}
-
-void WzDbPolyline::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    WzDbEntity::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbPolyline"));
-    wzfields::writeDxfTable(pFiler, plineWriting(plRead(this), pFiler), PlineFieldRows{});
+    wzfields::writeDwgOwnPart<PolylineFiledClass>(this, pFiler);
 }

@@ -9,6 +9,7 @@
 #include "database/curves/WzDbCurvesImpl.h"
 #include "database/curves/WzDbDrawnBox.h"
 #include "database/filing/WzDbFieldTable.h"
+#include "database/filing/WzDbFiledClass.h"
 #include "database/filing/WzDbFiler.h"
 #include "database/filing/WzDbFilerController.h"
 #include "database/filing/WzDbHeldStateKinds.h"
@@ -1313,61 +1314,57 @@ private:
 #define WZ_ROWS SplineFieldRows
 #define WZ_ROWS_TABLE "database/curves/WzDbSpline.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
+// A read starts from the spline's settings (a DXF record may leave out the
+// tolerances, and the degree stays the curve's); a DWG write files the
+// version's scenario. Filer kinds that carry no spline data file the
+// entity's part alone; before R13 a DXF file has no splines.
+struct SplineFiledClass
+{
+    using Impl = SplImpl;
+    using Rows = SplineFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbSpline";
+    static SplineFiling filed(SplImpl* p, WzDbSpline*, const WzDbDwgFiler*) { return splineReading(p); }
+    static SplineFiling filed(SplImpl* p, WzDbSpline*, const WzDbDxfFiler*)
+    {
+        SplineFiling filing = splineReading(p);
+        filing.knotTolerance = filing.controlPointTolerance = 1e-7;
+        filing.degree = p->m_curve.degree();
+        return filing;
+    }
+    static SplineFiling filed(const SplImpl* p, const WzDbSpline*, const WzDbDwgFiler* pFiler)
+    {
+        return splineDwgWriting(p, pFiler->fileVersion());
+    }
+    static SplineFiling filed(const SplImpl* p, const WzDbSpline*, const WzDbDxfFiler*)
+    {
+        return SplineFiling{*const_cast<SplImpl*>(p)};
+    }
+    static bool filesDwg(const WzDbDwgFiler* pFiler) { return !skipsSplineData(pFiler); }
+    static bool writesDxf(const WzDbDxfFiler* pFiler) { return !before(pFiler->fileVersion(), WzDwgVersion::R13); }
+    // Absurd fit points end the read with the spline kept; another refusal
+    // drops it (an audit's read hands the refusal on).
+    static WzResult dwgReadFailed(WzDbSpline* pSelf, WzDbDwgFiler* pFiler, WzResult result)
+    {
+        if (result == eGeneralModelingFailure) return result;
+        const WzDbFilerController* pController = pFiler->controller();
+        if (pController && pController->auditInfo()) throw WzError(result);
+        if (pSelf->isDatabaseResident()) pSelf->erase();
+        return result;
+    }
+};
 } // namespace
 
-WzResult WzDbSpline::readDwgFields(WzDbDwgFiler* pFiler)
-{
-    const WzResult common = WzDbEntity::readDwgFields(pFiler);
-    if (common != eOk) return common;
-    if (skipsSplineData(pFiler)) return eOk;
-    const WzResult result = readOwnDwgFields(pFiler);
-    // Absurd fit points end the read with the spline kept.
-    if (result == eOk || result == eGeneralModelingFailure) return result;
-    const WzDbFilerController* pController = pFiler->controller();
-    if (pController && pController->auditInfo()) throw WzError(result);
-    if (isDatabaseResident()) erase();
-    return result;
-}
-
-void WzDbSpline::writeDwgFields(WzDbDwgFiler* pFiler) const
-{
-    WzDbEntity::writeDwgFields(pFiler);
-    if (skipsSplineData(pFiler)) return;
-    writeOwnDwgFields(pFiler);
-}
+WZ_FILED_DWG(WzDbSpline, WzDbEntity, SplineFiledClass)
+WZ_FILED_DXF(WzDbSpline, WzDbEntity, SplineFiledClass)
 
 WzResult WzDbSpline::readOwnDwgFields(WzDbDwgFiler* pFiler)
 {
-    SplineFiling filing = splineReading(static_cast<SplImpl*>(WzDbObjectImpl::getImpl(this)));
-    return wzfields::readDwgTable(pFiler, filing, SplineFieldRows{});
+    return wzfields::readDwgOwnPart<SplineFiledClass>(this, pFiler);
 }
 
 void WzDbSpline::writeOwnDwgFields(WzDbDwgFiler* pFiler) const
 {
-    wzfields::writeDwgTable(pFiler, splineDwgWriting(splRead(this), pFiler->fileVersion()), SplineFieldRows{});
-}
-
-WzResult WzDbSpline::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    const WzResult common = WzDbEntity::readDxfFields(pFiler);
-    if (common != eOk) return common;
-    if (!pFiler->atSubclassData(WzString(u"AcDbSpline"))) return eOk;
-    auto* p = static_cast<SplImpl*>(WzDbObjectImpl::getImpl(this));
-    SplineFiling filing = splineReading(p);
-    // The tolerances a record leaves out; the degree stays the curve's.
-    filing.knotTolerance = filing.controlPointTolerance = 1e-7;
-    filing.degree = p->m_curve.degree();
-    return wzfields::readDxfTable(pFiler, filing, SplineFieldRows{},
-                                  [&](int code) { p->readDxfGroup(this, pFiler, code, nullptr); });
-}
-
-void WzDbSpline::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    if (before(pFiler->fileVersion(), WzDwgVersion::R13)) return;
-    WzDbEntity::writeDxfFields(pFiler);
-    SplImpl* p = splRead(this);
-    pFiler->writeSubclassMarker(WzString(u"AcDbSpline"));
-    wzfields::writeDxfTable(pFiler, SplineFiling{*p}, SplineFieldRows{});
+    wzfields::writeDwgOwnPart<SplineFiledClass>(this, pFiler);
 }
 
 WzDbSplinePtr wzDbSplineOfNurbs(const WzGeNurbCurve3d& curve)

@@ -242,6 +242,26 @@
 //                                 association refuses a reference without its
 //                                 snap mode, the image-based background of a
 //                                 later version becomes a proxy
+//
+// The hooks of the curves, the blocks and the texts:
+//   static F filed(Impl*, C*, const WzDbDwgFiler*), (Impl*, C*, const WzDbDxfFiler*)
+//                                 a record per form: the filer is passed as
+//                                 the type it is, so a class may give its DWG
+//                                 and DXF reads records that start apart (the
+//                                 polyline's DXF read starts from its values,
+//                                 its DWG read from the defaults)
+//   static bool filesDwg(const WzDbDwgFiler*)
+//                                 false for the DWG filer kinds that carry
+//                                 none of the class's data: its DWG read and
+//                                 write end after the base class's part
+//   static WzResult dwgReadFailed(C*, WzDbDwgFiler*, WzResult)
+//                                 what a DWG read answers when its rows
+//                                 refused the record, in place of that answer
+//                                 (the spline drops itself)
+// WZ_FILED_R12_READ is the R12 read alone, for a class whose R12 write is the
+// entity's (the lightweight polyline has none of its own).
+// wzfields::NoRows are the rows of a subclass that holds no fields: its
+// marker alone is written, every group in it passed over.
 
 #include "database/curves/WzDbCurveFiling.h"
 #include "database/filing/WzDbFieldTable.h"
@@ -353,9 +373,10 @@ template <class Filing, class C> typename Filing::Impl& ownRecord(C* pSelf)
 }
 
 // Runs use(filed) on what the rows visit for the record of pSelf (const on
-// a write) filed through pFiler.
-template <class Filing, class C, class Use>
-decltype(auto) withFiled(typename Filing::Impl& record, C* pSelf, const WzDbFiler* pFiler, Use use)
+// a write) filed through pFiler (its own type, so that a class may give each
+// form a record of its own).
+template <class Filing, class C, class Filer, class Use>
+decltype(auto) withFiled(typename Filing::Impl& record, C* pSelf, const Filer* pFiler, Use use)
 {
     if constexpr (requires { Filing::filed(&record, pSelf, pFiler); })
     {
@@ -808,14 +829,17 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
         if constexpr (wzfields::dwgReadOpens<FILING>()) requireWriteOpen(true, true);                      \
         WzResult result = BASE::readDwgFields(pFiler);                                                      \
         if (result != eOk) return result;                                                                   \
+        if (!wzfields::filesDwg<FILING>(pFiler)) return eOk;                                                \
         result = wzfields::readBeforeRows<FILING>(this, pFiler);                                            \
         if (result != eOk) return result;                                                                   \
-        return wzfields::readDwgOwnPart<FILING>(this, pFiler);                                              \
+        result = wzfields::readDwgOwnPart<FILING>(this, pFiler);                                            \
+        return wzfields::dwgReadAnswer<FILING>(this, pFiler, result);                                       \
     }                                                                                                       \
     void CLASS::writeDwgFields(WzDbDwgFiler* pFiler) const                                                  \
     {                                                                                                       \
         wzfields::beforeDwgWrite<FILING>(this, pFiler);                                                     \
         BASE::writeDwgFields(pFiler);                                                                       \
+        if (!wzfields::filesDwg<FILING>(pFiler)) return;                                                    \
         wzfields::writeBeforeRows<FILING>(this, pFiler);                                                    \
         wzfields::writeDwgOwnPart<FILING>(this, pFiler);                                                    \
     }
@@ -849,14 +873,48 @@ template <class Filing, class C> WzResult readR12OwnPart(C* pSelf, WzDbDxfFiler*
 // writeDxfFieldsR12: the entity's R12 groups (an R12 record has no
 // subclasses), then the rows as R12 files hold them.
 #define WZ_FILED_R12(CLASS, FILING)                                                                          \
-    WzResult CLASS::readDxfFieldsR12(WzDbDxfFiler* pFiler)                                                  \
-    {                                                                                                       \
-        requireWriteOpen(true, true);                                                                       \
-        return wzfields::readR12OwnPart<FILING>(this, pFiler);                                              \
-    }                                                                                                       \
+    WZ_FILED_R12_READ(CLASS, FILING)                                                                        \
     void CLASS::writeDxfFieldsR12(WzDbDxfFiler* pFiler) const                                               \
     {                                                                                                       \
         WzDbEntity::writeDxfFieldsR12(pFiler);                                                              \
         wzfields::writeR12OwnPart<FILING>(this, pFiler);                                                    \
     }
 
+
+// --- the curves', the blocks' and the texts' hooks -------------------------------------------------
+
+namespace wzfields
+{
+// The rows of a subclass that holds no fields.
+struct NoRows
+{
+    static constexpr int kDxfRanks = 0;
+    template <class V, class R> void operator()(V&, R&) const {}
+};
+
+// Whether the DWG filer carries the class's data.
+template <class Filing> bool filesDwg(const WzDbDwgFiler* pFiler)
+{
+    if constexpr (requires { Filing::filesDwg(pFiler); })
+        return Filing::filesDwg(pFiler);
+    else
+        return true;
+}
+
+// The answer of a DWG read whose rows answered `rows`.
+template <class Filing, class C> WzResult dwgReadAnswer(C* pSelf, WzDbDwgFiler* pFiler, WzResult rows)
+{
+    if constexpr (requires { Filing::dwgReadFailed(pSelf, pFiler, rows); })
+        return rows == eOk ? rows : Filing::dwgReadFailed(pSelf, pFiler, rows);
+    else
+        return rows;
+}
+} // namespace wzfields
+
+// readDxfFieldsR12 alone: the entity opened for writing, then the rows.
+#define WZ_FILED_R12_READ(CLASS, FILING)                                                                     \
+    WzResult CLASS::readDxfFieldsR12(WzDbDxfFiler* pFiler)                                                  \
+    {                                                                                                       \
+        requireWriteOpen(true, true);                                                                       \
+        return wzfields::readR12OwnPart<FILING>(this, pFiler);                                              \
+    }
