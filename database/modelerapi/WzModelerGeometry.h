@@ -5,6 +5,7 @@
 // them; the database declares and registers the classes only (no creation
 // function).
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -229,6 +230,23 @@ public:
     // Writes the bodies as one model in the given format word.
     virtual WzResult writeBodiesToStream(const std::vector<WzModelerGeometryPtr>& bodies, WzStreamBuf* pStream,
                                          std::uint32_t format, bool standardLayout) = 0;
+    // One of the forms writeBodiesInForms writes: where the model goes, in
+    // which format word, and what its write answered.
+    struct ModelForm
+    {
+        WzStreamBuf* pStream = nullptr;
+        std::uint32_t format = 0;
+        WzResult result = eOk;
+    };
+    // Writes the bodies in each form, each form's stream and result as
+    // writeBodiesToStream would leave them. A creator may share what the
+    // forms have in common (the bodies' models read back and merged).
+    virtual void writeBodiesInForms(const std::vector<WzModelerGeometryPtr>& bodies, ModelForm* pForms,
+                                    std::size_t count, bool standardLayout)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            pForms[i].result = writeBodiesToStream(bodies, pForms[i].pStream, pForms[i].format, standardLayout);
+    }
     // A new empty body.
     virtual WzModelerGeometryPtr newModelerBody() = 0;
     // One planar region body per closed loop of the curves, appended to

@@ -88,9 +88,17 @@ const char16_t* modelerWriteFault(WzDbModelerGeometryImpl& record)
     const std::vector<WzModelerGeometryPtr> bodies = modelerBodiesOfEntity(pCreator.get(), record);
     if (bodies.empty()) return u"No body in the data stream";
     const bool bSab = wzmodeler::isSab(record.m_pModelData.get());
-    if (!modelerWrittenAs(pCreator.get(), bodies, bSab ? kModelerSabForm : kModelerSatForm))
-        return u"Data stream is empty";
-    if (!modelerWrittenAs(pCreator.get(), bodies, bSab ? kModelerSatForm : kModelerSabForm))
+    // Both forms written in one call: the creator reads the bodies' models
+    // back and merges them once for the two.
+    const WzMemoryStreamPtr pOwn = newMemoryStream(4096), pOther = newMemoryStream(4096);
+    WzModelerGeometryCreator::ModelForm forms[2];
+    forms[0].pStream = pOwn.get();
+    forms[0].format = bSab ? kModelerSabForm : kModelerSatForm;
+    forms[1].pStream = pOther.get();
+    forms[1].format = bSab ? kModelerSatForm : kModelerSabForm;
+    pCreator->writeBodiesInForms(bodies, forms, 2, true);
+    if (forms[0].result != eOk || pOwn->size() == 0) return u"Data stream is empty";
+    if (forms[1].result != eOk || pOther->size() == 0)
         return bSab ? u"Data stream cannot be written as SAT" : u"Data stream cannot be written as SAB";
     return nullptr;
 }

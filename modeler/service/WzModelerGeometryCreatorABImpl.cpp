@@ -273,29 +273,38 @@ WzResult WzModelerGeometryCreatorABImpl::readBodiesFromStream(std::vector<WzMode
     }
 }
 
-WzResult WzModelerGeometryCreatorABImpl::writeBodiesToStream(const std::vector<WzModelerGeometryPtr>& bodies,
-                                                             WzStreamBuf* pStream, std::uint32_t format,
-                                                             bool standardLayout)
+namespace
 {
-    if (!pStream) return eInvalidInput;
+// The bodies' models as they read back from what each body writes in its own
+// form; empty bodies add nothing. A body's own write result, or 313 when what
+// it wrote does not read back.
+WzResult modelsOfBodies(const std::vector<WzModelerGeometryPtr>& bodies, bool standardLayout,
+                        std::vector<std::unique_ptr<ACIS::File>>& models)
+{
+    for (const WzModelerGeometryPtr& pBody : bodies)
+    {
+        if (!pBody) return eInvalidInput;
+        const WzMemoryStreamPtr pBuffer = newMemoryStream(2048);
+        const WzResult result = pBody->writeModel(pBuffer.get(), 0, standardLayout);
+        if (result != eOk) return result;
+        // An empty body wrote nothing and adds nothing.
+        if (pBuffer->size() == 0) continue;
+        pBuffer->rewind();
+        auto pModel = std::make_unique<ACIS::File>();
+        std::uint32_t read = 0;
+        if (!pModel->read(pBuffer.get(), &read, standardLayout, false)) return eExtendedError;
+        models.push_back(std::move(pModel));
+    }
+    return eOk;
+}
+
+// What the modeler's failures answer at the creator's boundary.
+template <class TWrite>
+WzResult answerOfModeler(TWrite&& write)
+{
     try
     {
-        std::vector<std::unique_ptr<ACIS::File>> models;
-        for (const WzModelerGeometryPtr& pBody : bodies)
-        {
-            if (!pBody) return eInvalidInput;
-            const WzMemoryStreamPtr pBuffer = newMemoryStream(2048);
-            const WzResult result = pBody->writeModel(pBuffer.get(), 0, standardLayout);
-            if (result != eOk) return result;
-            // An empty body wrote nothing and adds nothing.
-            if (pBuffer->size() == 0) continue;
-            pBuffer->rewind();
-            auto pModel = std::make_unique<ACIS::File>();
-            std::uint32_t read = 0;
-            if (!pModel->read(pBuffer.get(), &read, standardLayout, false)) return eExtendedError;
-            models.push_back(std::move(pModel));
-        }
-        return writeMergedModels(models, pStream, format, standardLayout, nullptr);
+        return write();
     }
     catch (const std::bad_alloc&)
     {
@@ -304,6 +313,61 @@ WzResult WzModelerGeometryCreatorABImpl::writeBodiesToStream(const std::vector<W
     catch (...)
     {
         return eGeneralModelingFailure;
+    }
+}
+} // namespace
+
+WzResult WzModelerGeometryCreatorABImpl::writeBodiesToStream(const std::vector<WzModelerGeometryPtr>& bodies,
+                                                             WzStreamBuf* pStream, std::uint32_t format,
+                                                             bool standardLayout)
+{
+    if (!pStream) return eInvalidInput;
+    return answerOfModeler([&] {
+        std::vector<std::unique_ptr<ACIS::File>> models;
+        const WzResult result = modelsOfBodies(bodies, standardLayout, models);
+        return result != eOk ? result : writeMergedModels(models, pStream, format, standardLayout, nullptr);
+    });
+}
+
+void WzModelerGeometryCreatorABImpl::writeBodiesInForms(const std::vector<WzModelerGeometryPtr>& bodies,
+                                                        ModelForm* pForms, std::size_t count, bool standardLayout)
+{
+    if (count == 0) return;
+    // What the forms share: the models and their merge (the merged model is
+    // the first one, or none for no models). Writing leaves the model's
+    // numbering as it found it, so each form writes what a fresh merge would.
+    std::vector<std::unique_ptr<ACIS::File>> models;
+    const WzResult shared = answerOfModeler([&] {
+        const WzResult result = modelsOfBodies(bodies, standardLayout, models);
+        if (result != eOk) return result;
+        std::vector<ACIS::File*> others;
+        for (std::size_t i = 1; i < models.size(); ++i) others.push_back(models[i].get());
+        return models.empty() || models.front()->mergeFiles(others, false) ? WzResult(eOk) : WzResult(eExtendedError);
+    });
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        ModelForm& form = pForms[i];
+        if (!form.pStream)
+            form.result = eInvalidInput;
+        else if (shared != eOk)
+            form.result = shared;
+        else
+        {
+            form.result = answerOfModeler([&] {
+                if (models.empty())
+                    ACIS::File().write(form.pStream, form.format, standardLayout);
+                else
+                    models.front()->write(form.pStream, form.format, standardLayout);
+                return WzResult(eOk);
+            });
+            // A write cut short may leave the model's numbering changed.
+            if (form.result != eOk)
+            {
+                for (std::size_t j = i + 1; j < count; ++j)
+                    pForms[j].result = writeBodiesToStream(bodies, pForms[j].pStream, pForms[j].format, standardLayout);
+                return;
+            }
+        }
     }
 }
 

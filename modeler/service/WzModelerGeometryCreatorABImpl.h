@@ -30,6 +30,11 @@ public:
     // does not read back.
     WzResult writeBodiesToStream(const std::vector<WzModelerGeometryPtr>& bodies, WzStreamBuf* pStream,
                                  std::uint32_t format, bool standardLayout) override;
+    // The bodies' models read back and merged once, then written in each
+    // form; a form whose write fails leaves the forms after it to
+    // writeBodiesToStream, which starts from the bodies again.
+    void writeBodiesInForms(const std::vector<WzModelerGeometryPtr>& bodies, ModelForm* pForms, std::size_t count,
+                            bool standardLayout) override;
     // As writeBodiesToStream over the models the 3D solids, bodies and
     // regions hold (other entities and entities without a model are passed
     // by), each with its entity's colour and with index and by-layer colours

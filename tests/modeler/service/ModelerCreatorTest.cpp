@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,49 @@ TEST_F(ModelerCreatorTest, BodiesWrittenTogetherReadBackOnePerBody)
         EXPECT_EQ(dynamic_cast<WzModelerGeometryImpl*>(pOne.get())->readModel(pOut.get(), nullptr, true),
                   WzResult{eInvalidInput});
     }
+}
+
+TEST_F(ModelerCreatorTest, FormsWrittenInOneCallMatchEachFormWrittenAlone)
+{
+    // One model read back and merged serves every form: each form's bytes and
+    // result are those of its own write, whatever was written before it.
+    std::vector<WzModelerGeometryPtr> box, region, several;
+    ASSERT_EQ(m_pCreator->readBodiesFromStream(box, streamOf(s_models[0]).get(), true), WzResult{eOk});
+    ASSERT_EQ(m_pCreator->readBodiesFromStream(region, streamOf(s_models[1]).get(), true), WzResult{eOk});
+    several = {box[0], region[0], box[0], m_pCreator->newModelerBody()};
+    const std::vector<WzModelerGeometryPtr> withNull = {box[0], WzModelerGeometryPtr()}, none;
+    const std::uint32_t kFormats[] = {ACIS::File::kFormatSab, ACIS::File::kFormatSat, ACIS::File::kFormatSab | 21800};
+    constexpr std::size_t kForms = std::size(kFormats);
+    const std::vector<WzModelerGeometryPtr>* const kSets[] = {&box, &several, &withNull, &none};
+    for (const std::vector<WzModelerGeometryPtr>* pBodies : kSets)
+    {
+        std::vector<WzMemoryStreamPtr> streams;
+        WzModelerGeometryCreator::ModelForm forms[kForms];
+        for (std::size_t i = 0; i < kForms; ++i)
+        {
+            streams.push_back(newMemoryStream());
+            forms[i].pStream = streams.back().get();
+            forms[i].format = kFormats[i];
+            forms[i].result = eNotImplementedYet;
+        }
+        m_pCreator->writeBodiesInForms(*pBodies, forms, kForms, true);
+        for (std::size_t i = 0; i < kForms; ++i)
+        {
+            const WzMemoryStreamPtr pAlone = newMemoryStream();
+            EXPECT_EQ(forms[i].result, m_pCreator->writeBodiesToStream(*pBodies, pAlone.get(), kFormats[i], true))
+                << pBodies->size() << " bodies, form " << i;
+            EXPECT_EQ(bytesOf(streams[i].get()), bytesOf(pAlone.get())) << pBodies->size() << " bodies, form " << i;
+        }
+    }
+    // A form without a stream fails alone.
+    WzModelerGeometryCreator::ModelForm forms[2];
+    const WzMemoryStreamPtr pOut = newMemoryStream();
+    forms[1].pStream = pOut.get();
+    forms[1].format = ACIS::File::kFormatSat;
+    m_pCreator->writeBodiesInForms(box, forms, 2, true);
+    EXPECT_EQ(forms[0].result, WzResult{eInvalidInput});
+    EXPECT_EQ(forms[1].result, WzResult{eOk});
+    EXPECT_NE(pOut->size(), 0u);
 }
 
 TEST_F(ModelerCreatorTest, StreamsWithoutAModelGiveNoBody)
