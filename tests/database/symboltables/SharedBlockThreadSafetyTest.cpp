@@ -16,32 +16,12 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "gi/WzGiDummyDraw.h"
-#include "runtime/host/WzMutex.h"
+#include "database/WorkerThreadCount.h"
 
 namespace shared_block_threads_test
 {
 constexpr int kThreads = 4;
 constexpr int kRounds = 30;
-
-// The engine counts the worker threads it is told of; while more than one
-// works the shared caches are guarded.
-class WorkerCount
-{
-public:
-    explicit WorkerCount(int extra) : m_extra(extra)
-    {
-        for (int i = 0; i < m_extra; ++i) globalThreadCounter().increase();
-    }
-    ~WorkerCount()
-    {
-        for (int i = 0; i < m_extra; ++i) globalThreadCounter().decrease();
-    }
-    WorkerCount(const WorkerCount&) = delete;
-    WorkerCount& operator=(const WorkerCount&) = delete;
-
-private:
-    int m_extra;
-};
 
 // Keeps the layer an entity sets.
 class LayerTraits : public WzGiDummySubEntityTraits
@@ -104,7 +84,7 @@ protected:
 
 TEST_F(SharedBlockThreadSafetyTest, EveryWorkerMeasuresTheSharedBlock)
 {
-    const WorkerCount workers(kThreads - 1);
+    const WorkerThreadCount workers(kThreads - 1);
     m_pDb->setMultiThreadedMode(WzDbDatabase::kMTRendering);
     std::atomic<int> wrong{0};
     onThreads([&](int t) {
@@ -150,7 +130,7 @@ TEST_F(SharedBlockThreadSafetyTest, WorkersSetTheTraitsOfSharedEntities)
         for (const WzDbObjectId& id : m_lineIds)
             before.push_back(static_cast<WzDbEntityImpl*>(WzDbObjectImpl::getImpl(id.openOrThrow().get()))->m_entityFlags);
         {
-            const WorkerCount workers(kThreads - 1);
+            const WorkerThreadCount workers(kThreads - 1);
             m_pDb->setMultiThreadedMode(c.mode);
             std::atomic<int> wrong{0};
             onThreads([&](int) {
