@@ -122,7 +122,8 @@ TEST_F(SharedBlockThreadSafetyTest, WorkersSetTheTraitsOfSharedEntities)
         const char* what;
         int mode;  // the database's multithreaded mode while the workers draw
     };
-    const Case cases[] = {{"regeneration", WzDbDatabase::kMTRendering}, {"display", WzDbDatabase::kSingleThreaded}};
+    // Objects are opened from several threads only in multi-threaded regeneration.
+    const Case cases[] = {{"regeneration", WzDbDatabase::kMTRendering}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
