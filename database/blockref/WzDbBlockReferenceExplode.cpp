@@ -359,13 +359,8 @@ WzResult WzDbBlockReference::explodedGeomExtents(WzGeExtents3d& extents, const W
     }
     // A block met again while its own explode is measured ends the walk.
     auto* pBlockImpl = static_cast<WzDbBlockTableRecordImpl*>(WzDbObjectImpl::getImpl(pBlock.get()));
-    if (pBlockImpl->stateSet(WzDbBlockTableRecordImpl::kComputingExtents)) return eInvalidExtents;
-    pBlockImpl->setState(WzDbBlockTableRecordImpl::kComputingExtents, true);
-    struct BusyScope
-    {
-        WzDbBlockTableRecordImpl* p;
-        ~BusyScope() { p->setState(WzDbBlockTableRecordImpl::kComputingExtents, false); }
-    } busy{pBlockImpl};
+    if (WzDbBlockMeasureGuard::isMeasuring(pBlockImpl)) return eInvalidExtents;
+    const WzDbBlockMeasureGuard busy(pBlockImpl);
     WzArray<WzRxObjectPtr> pieces;
     if (explode(pieces) != eOk) return eInvalidExtents;
     bool any = false;

@@ -13,6 +13,7 @@
 #include "geometry/base/WzGeExtents3d.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/host/WzMutex.h"
 
 WZ_DB_DEFINE_MEMBERS(WzDbSubentityOverrule, WzRxOverrule, WzDbSubentityOverrule)
 WZ_DB_DEFINE_MEMBERS(WzDbOsnapOverrule, WzRxOverrule, WzDbOsnapOverrule)
@@ -327,20 +328,23 @@ WzSmartPtr<WzDbDgnLSModifiersPE> WzDbEntity::linestyleModifiersPE() const
 
 void WzDbEntityImpl::checkLinestyleModifiers(const WzDbEntity* pEntity, const WzGiSubEntityTraits* pTraits)
 {
-    if (!(m_entityFlags & kLinestyleAnswerCached))
+    std::uint8_t flags = m_entityFlags;
+    if (!(flags & kLinestyleAnswerCached))
     {
-        m_entityFlags &= std::uint8_t(~kHasLinestyleModifiers);
+        flags &= std::uint8_t(~kHasLinestyleModifiers);
         if (xdataBuffer())
             if (const auto pPE = pEntity->linestyleModifiersPE())
-                if (pPE->hasLinestyleModifiers(pEntity, pTraits)) m_entityFlags |= kHasLinestyleModifiers;
-        m_entityFlags |= kLinestyleAnswerCached;
+                if (pPE->hasLinestyleModifiers(pEntity, pTraits)) flags |= kHasLinestyleModifiers;
+        flags |= kLinestyleAnswerCached;
     }
-    else if (m_entityFlags & kHasLinestyleModifiers)
+    else if (flags & kHasLinestyleModifiers)
     {
         const auto pPE = pEntity->linestyleModifiersPE();
-        if (pPE && !pPE->hasLinestyleModifiers(pEntity, pTraits))
-            m_entityFlags &= std::uint8_t(~kHasLinestyleModifiers);
+        if (pPE && !pPE->hasLinestyleModifiers(pEntity, pTraits)) flags &= std::uint8_t(~kHasLinestyleModifiers);
     }
+    // While several threads draw, they share the entity open for read: the
+    // answer is asked all the same but kept only when one thread works.
+    if (flags != m_entityFlags && globalThreadCounter().count() < 2) m_entityFlags = flags;
 }
 
 bool WzDbEntity::worldDrawForward(WzGiWorldDraw* pWd)

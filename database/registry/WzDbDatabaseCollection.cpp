@@ -40,14 +40,16 @@ private:
 class DatabaseCollectionImpl : public WzDbDatabaseCollection
 {
 public:
+    // The event service calls the reactor under its own lock, which then
+    // takes the collection's: registering under the collection's lock would
+    // take the two the other way round and could deadlock with a database
+    // made meanwhile on another thread. No walk can exist yet, nor any more.
     DatabaseCollectionImpl() : m_reactor(*this)
     {
-        const std::lock_guard<std::recursive_mutex> hold(m_lock.section());
         if (const WzSmartPtr<WzRxEvent> pEvents = rxEventService()) pEvents->addReactor(&m_reactor);
     }
     ~DatabaseCollectionImpl() override
     {
-        const std::lock_guard<std::recursive_mutex> hold(m_lock.section());
         if (const WzSmartPtr<WzRxEvent> pEvents = rxEventService()) pEvents->removeReactor(&m_reactor);
     }
 

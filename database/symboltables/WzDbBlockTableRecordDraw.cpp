@@ -21,6 +21,7 @@
 #include "gi/WzGiContext.h"
 #include "gi/WzGiGeometry.h"
 #include "gi/WzGiWorldDraw.h"
+#include "runtime/host/WzMutex.h"
 
 namespace
 {
@@ -98,6 +99,17 @@ private:
     std::uint16_t m_bit;
 };
 
+// Blocks whose extents are measured on this thread while the block records
+// are shared with other threads (see WzDbBlockMeasureGuard).
+thread_local std::vector<const WzDbBlockTableRecordImpl*> t_blocksBeingMeasured;
+
+// Whether the block record may be read by other threads now.
+bool sharedWithOtherThreads(const WzDbBlockTableRecordImpl* pImpl)
+{
+    return globalThreadCounter().count() > 1 ||
+           (pImpl->m_pDatabase && pImpl->m_pDatabase->multiThreadedMode() == WzDbDatabase::kMTRendering);
+}
+
 // The regeneration type the explode-by-drawing context reports: no sorting.
 constexpr std::int32_t kExplodeRegenType = 5;
 // The stub flag that passes from a block's id to its entities' ids.
@@ -139,6 +151,34 @@ private:
     std::map<WzDbObjectId, int> m_bits;
 };
 } // namespace
+
+WzDbBlockMeasureGuard::WzDbBlockMeasureGuard(WzDbBlockTableRecordImpl* pImpl)
+    : m_pImpl(pImpl), m_bShared(sharedWithOtherThreads(pImpl))
+{
+    if (m_bShared)
+        t_blocksBeingMeasured.push_back(pImpl);
+    else
+        pImpl->setState(WzDbBlockTableRecordImpl::kComputingExtents, true);
+}
+
+WzDbBlockMeasureGuard::~WzDbBlockMeasureGuard()
+{
+    // Leaves what it marked, whatever the count did meanwhile.
+    if (!m_bShared)
+    {
+        m_pImpl->setState(WzDbBlockTableRecordImpl::kComputingExtents, false);
+        return;
+    }
+    const auto it = std::find(t_blocksBeingMeasured.rbegin(), t_blocksBeingMeasured.rend(), m_pImpl);
+    if (it != t_blocksBeingMeasured.rend()) t_blocksBeingMeasured.erase(std::next(it).base());
+}
+
+bool WzDbBlockMeasureGuard::isMeasuring(const WzDbBlockTableRecordImpl* pImpl)
+{
+    if (!sharedWithOtherThreads(pImpl)) return pImpl->stateSet(WzDbBlockTableRecordImpl::kComputingExtents);
+    return std::find(t_blocksBeingMeasured.begin(), t_blocksBeingMeasured.end(), pImpl) !=
+           t_blocksBeingMeasured.end();
+}
 
 std::uint32_t WzDbBlockTableRecord::subSetAttributes(WzGiDrawableTraits*) { return 2; }
 
@@ -222,7 +262,7 @@ WzResult WzDbBlockTableRecord::blockExtents(WzGeExtents3d& extents, int filterMo
     WzDbBlockTableRecordImpl* pImpl = static_cast<WzDbBlockTableRecordImpl*>(requireReadOpen());
     const WzGePoint3d emptyMin(1e20, 1e20, 1e20), emptyMax(-1e20, -1e20, -1e20);
     extents.set(emptyMin, emptyMax);
-    if (pImpl->stateSet(WzDbBlockTableRecordImpl::kComputingExtents)) return eInvalidExtents;
+    if (WzDbBlockMeasureGuard::isMeasuring(pImpl)) return eInvalidExtents;
     if (t_blockExtentsDepth >= WzDbBlockTableRecordImpl::kMaxBlockNesting) return eInvalidExtents;
     // A block of no database has no stub to be remembered by.
     const WzDbBlockExtentsMemo walk;
@@ -292,7 +332,7 @@ WzResult WzDbBlockTableRecord::blockExtentsUntil(WzGeExtents3d& extents, int fil
     // what it measures then is what the whole walk measures first. Its
     // place is kept while a memo lives.
     if (!key.first || !t_stoppedWalks || t_blockExtentsDepth != 0 ||
-        pImpl->stateSet(WzDbBlockTableRecordImpl::kComputingExtents) || t_extentsMemo->count(key))
+        WzDbBlockMeasureGuard::isMeasuring(pImpl) || t_extentsMemo->count(key))
         return blockExtents(extents, filterMode, weight);
     weight = 0;
     const WzGePoint3d emptyMin(1e20, 1e20, 1e20), emptyMax(-1e20, -1e20, -1e20);
@@ -311,7 +351,7 @@ WzResult WzDbBlockTableRecord::blockExtentsUntil(WzGeExtents3d& extents, int fil
     t_blockWeight = walk.weight;
     try
     {
-        BlockStateGuard computing(pImpl, WzDbBlockTableRecordImpl::kComputingExtents);
+        WzDbBlockMeasureGuard computing(pImpl);
         BlockDepthGuard depth(t_blockExtentsDepth);
         LayerVisibilityFilter filter(filterMode);
         const WzDbObjectIteratorPtr pIterator = pImpl->newIterator(true, true);
@@ -353,7 +393,7 @@ namespace
 {
 WzResult measureBlockEntities(WzDbBlockTableRecordImpl* pImpl, WzGeExtents3d& extents, int filterMode)
 {
-    BlockStateGuard computing(pImpl, WzDbBlockTableRecordImpl::kComputingExtents);
+    WzDbBlockMeasureGuard computing(pImpl);
     BlockDepthGuard depth(t_blockExtentsDepth);
     WzResult result = eInvalidExtents;
     LayerVisibilityFilter filter(filterMode);

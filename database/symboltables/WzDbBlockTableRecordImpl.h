@@ -13,6 +13,7 @@
 #include "geometry/base/WzGePoint3d.h"
 
 class WzDbBlockTableRecord;
+class WzDbBlockTableRecordImpl;
 class WzGeExtents3d;
 
 // The external drawing a block record holds (one reference). The process
@@ -36,6 +37,28 @@ public:
 
 private:
     WzSmartPtr<WzDbDatabase> m_pDb;
+};
+
+// Marks a block's extents as being measured for the guard's scope, so that a
+// block met again inside its own measure ends that walk. One thread keeps the
+// mark in the block's state; while several threads regenerate its drawing
+// (or more than one works in the engine) each keeps its own path of blocks,
+// so that one thread's measure never stops another's, nor is the shared
+// record written.
+class WzDbBlockMeasureGuard
+{
+public:
+    explicit WzDbBlockMeasureGuard(WzDbBlockTableRecordImpl* pImpl);
+    ~WzDbBlockMeasureGuard();
+    WzDbBlockMeasureGuard(const WzDbBlockMeasureGuard&) = delete;
+    WzDbBlockMeasureGuard& operator=(const WzDbBlockMeasureGuard&) = delete;
+
+    // Whether the calling thread measures the block now.
+    static bool isMeasuring(const WzDbBlockTableRecordImpl* pImpl);
+
+private:
+    WzDbBlockTableRecordImpl* m_pImpl;
+    bool m_bShared;
 };
 
 class WzDbBlockTableRecordImpl : public WzDbSymbolTableRecordImpl, public WzEntityContainer

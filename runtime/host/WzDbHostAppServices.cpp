@@ -9,6 +9,7 @@
 #include "runtime/host/WzFontServices.h"
 #include "runtime/host/WzGsModule.h"
 #include "runtime/host/WzPwdCache.h"
+#include "runtime/host/WzRxThreadPoolService.h"
 #include "runtime/objects/WzRxDictionary.h"
 #include "runtime/objects/WzRxDynamicLinker.h"
 #include "runtime/objects/WzRxInit.h"
@@ -16,6 +17,7 @@
 #include "runtime/objects/WzRxSystemServices.h"
 #include "runtime/streams/WzStreamBuf.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -52,6 +54,20 @@ void WzDbBaseHostAppServices::warning(const void*, const WzString&) {}
 void WzDbBaseHostAppServices::warning(const void* pContext, WzResult code)
 {
     warning(pContext, ::formatMessage(static_cast<std::uint32_t>(code)));
+}
+
+WzRxThreadPoolServicePtr WzDbBaseHostAppServices::threadPool()
+{
+    WzRxDynamicLinker* pLinker = rxDynamicLinker();
+    if (!pLinker)
+        return WzRxThreadPoolServicePtr();
+    const WzRxModulePtr pModule = pLinker->loadModule(WzString(u"ThreadPool"), true);
+    if (!pModule)
+        return WzRxThreadPoolServicePtr();
+    auto* pPool = dynamic_cast<WzRxThreadPoolService*>(pModule.get());
+    if (!pPool)
+        throw WzError_NotThatKindOfClass(pModule->dynamicClass(), rxKernelClassDesc(u"WzRxThreadPoolService"));
+    return WzRxThreadPoolServicePtr(pPool);
 }
 
 WzGsDevicePtr WzDbBaseHostAppServices::newBitmapDevice(WzRxObject*, WzRxObject* pDatabase, std::uint32_t flags)
@@ -187,21 +203,9 @@ std::uint32_t WzDbHostAppServices::threadCount(int taskKind)
         bit = 0x1;
     if (bit == 0 || (m_multithreadingFlags & bit) == 0)
         return 1;
-    WzRxDynamicLinker* pLinker = rxDynamicLinker();
-    if (!pLinker)
-        return 1;
-    // The module map has no thread-pool module, so the task runs on one thread.
-    const WzRxModulePtr pModule = pLinker->loadModule(WzString(u"ThreadPool"), true);
-    if (!pModule)
-        return 1;
-    const WzRxClass* pPoolClass = rxKernelClassDesc(u"WzRxThreadPoolService");
-    if (!pPoolClass)
-        return 1;
-    const WzRxObjectPtr pPool(pModule->queryProtocol(pPoolClass), kWzAttach);
-    if (!pPool)
-        rxThrowNotThatKindOfClass(pModule.get(), pPoolClass);
-    // No thread-pool interface exists that could be asked for its size.
-    return 1;
+    const WzRxThreadPoolServicePtr pPool = threadPool();
+    // Callers divide work by the count: a pool that answers none gets one.
+    return pPool ? std::max<std::uint32_t>(pPool->threadCount(), 1u) : 1u;
 }
 
 WzResult WzDbHostAppServices::createBrepBuilder(WzRxObjectPtr& rBuilder, int kind)

@@ -22,6 +22,7 @@ class WzStreamBuf;
 class WzDbStub;
 class WzRxModule;
 class WzRxSystemServices;
+class WzRxThreadPoolService;
 class WzDbHostAppServices;
 
 struct WzHostAppHooks
@@ -86,6 +87,10 @@ class WzDbBaseHostAppServices : public WzRxObject
     // system) or anything on the way fails. The first argument is not used.
     virtual WzGsDevicePtr newBitmapDevice(WzRxObject* pUnused = nullptr, WzRxObject* pDatabase = nullptr,
                                           std::uint32_t flags = 0);
+    // The thread-pool service: the module "ThreadPool" loaded without a
+    // report; null when there is none (as in this system). A module of
+    // another kind throws WzError_NotThatKindOfClass.
+    virtual WzSmartPtr<WzRxThreadPoolService> threadPool();
 };
 
 class WzTypefaceDescriptor;
@@ -168,8 +173,9 @@ class WzDbHostAppServices : public WzDbBaseHostAppServices
     // Bit 0x1: multithreaded loading; bit 0x2: multithreaded regeneration.
     std::uint16_t multithreadingFlags() const { return m_multithreadingFlags; }
     void setMultithreadingFlags(std::uint16_t flags) { m_multithreadingFlags = flags; }
-    // Threads to use for a task kind: 1 unless the task's multithreading flag
-    // is set and a thread-pool service exists (none does in this system).
+    // Threads to use for a task kind: the thread-pool service's count when
+    // the task's multithreading flag is set, else 1; 1 without a service
+    // (there is none in this system).
     virtual std::uint32_t threadCount(int taskKind);
 
     // Whether DWG loaders check the CRC of every section and record (yes).

@@ -13,33 +13,13 @@
 #include <vector>
 
 #include "ObjectModelFixture.h"
-#include "runtime/host/WzMutex.h"
+#include "database/WorkerThreadCount.h"
 
 namespace openthreads_test
 {
 constexpr int kThreads = 4;
 constexpr int kObjects = 24;
 constexpr int kRounds = 40;
-
-// The engine counts the worker threads it is told of; the lock pool is used
-// only while more than one works.
-class WorkerCount
-{
-public:
-    explicit WorkerCount(int extra) : m_extra(extra)
-    {
-        for (int i = 0; i < m_extra; ++i) globalThreadCounter().increase();
-    }
-    ~WorkerCount()
-    {
-        for (int i = 0; i < m_extra; ++i) globalThreadCounter().decrease();
-    }
-    WorkerCount(const WorkerCount&) = delete;
-    WorkerCount& operator=(const WorkerCount&) = delete;
-
-private:
-    int m_extra;
-};
 
 class ObjectOpenThreadSafetyTest : public ObjectModelTest
 {
@@ -65,7 +45,7 @@ protected:
 
 TEST_F(ObjectOpenThreadSafetyTest, ReadOpensFromSeveralThreadsShareOneObject)
 {
-    const WorkerCount workers(kThreads - 1);
+    const WorkerThreadCount workers(kThreads - 1);
     m_pDb->setMultiThreadedMode(WzDbDatabase::kMTRendering);
 
     std::atomic<int> failures{0};

@@ -332,7 +332,9 @@ class WzGsEntityNode : public WzGsNode, public WzSiEntity
     MetafilePtr metafileForDisplay(WzGsViewImpl* pView);
     // The node's part of the device's update-manager pass: the recording the
     // view displays, when it holds geometry, is handed to the manager as an
-    // element of the view index; the begin answer is passed along.
+    // element of the view index; to a manager that keeps to a budget with the
+    // record's size (its tag), the view and the node's extents, to one that
+    // keeps everything without priority. The begin answer is passed along.
     void registerWithUpdateManager(WzGsViewImpl* pView, std::uint32_t viewIndex, WzGsUpdateManager& manager,
                                    bool managerAnswer);
     // The collector form: the record of the view index (a per-view array
@@ -340,6 +342,8 @@ class WzGsEntityNode : public WzGsNode, public WzSiEntity
     // type answers for the request's view), when it holds geometry.
     void registerWithUpdateManager(std::uint32_t viewIndex, WzGsUpdateCollector& collector,
                                    const WzGsUpdateRequest& request);
+    // The node's extents as an update manager weighs them (empty when it has none).
+    WzGeExtents3d managedExtents();
     MetafilePtr shareMetafileFromOtherView(WzGsViewImpl* pView, WzGsUpdateContext* pContext,
                                            std::uint32_t extraAware);
     void storeMetafile(WzGsUpdateContext& context, const MetafilePtr& pMetafile);

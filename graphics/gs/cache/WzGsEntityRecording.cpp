@@ -200,11 +200,38 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::metafileForDisplay(WzGsViewImpl* pVi
     return m;
 }
 
+namespace
+{
+// What a record hands the update manager as its size: the tag it took when
+// it was made for the manager (none for a plain record).
+std::uint64_t managedSizeOf(const WzGsEntityNode::Metafile& m)
+{
+    const auto* pEx = dynamic_cast<const WzGsEntityNode::MetafileEx*>(&m);
+    return pEx ? pEx->tag : 0;
+}
+}  // namespace
+
+WzGeExtents3d WzGsEntityNode::managedExtents()
+{
+    WzGeExtents3d box;
+    if (!extents(box)) box = WzGeExtents3d();
+    return box;
+}
+
 void WzGsEntityNode::registerWithUpdateManager(WzGsViewImpl* pView, std::uint32_t viewIndex,
                                                WzGsUpdateManager& manager, bool /*managerAnswer*/)
 {
     const MetafilePtr m = metafileForDisplay(pView);
-    if (m && m->hasGeometry()) manager.addElementUnprioritized(viewIndex, this, &m->updateManagerState);
+    if (!m || !m->hasGeometry()) return;
+    // A manager that keeps what fits its budget weighs each record by its
+    // size and by where it shows in the view; one that keeps everything
+    // needs neither.
+    WzGsUpdateManager::UpdateManagerSettings settings;
+    manager.settings(settings);
+    if (std::uint32_t(settings.mode) == WzGsUpdateManager::kBudget)
+        manager.addElement(viewIndex, this, &m->updateManagerState, managedSizeOf(*m), pView, managedExtents(), false);
+    else
+        manager.addElementUnprioritized(viewIndex, this, &m->updateManagerState);
 }
 
 void WzGsEntityNode::registerWithUpdateManager(std::uint32_t viewIndex, WzGsUpdateCollector& collector,
@@ -233,10 +260,8 @@ void WzGsEntityNode::registerWithUpdateManager(std::uint32_t viewIndex, WzGsUpda
     }
     else if (request.kind == 0)
     {
-        WzGeExtents3d box;
-        if (!extents(box)) box = WzGeExtents3d();
-        const auto* pEx = dynamic_cast<const MetafileEx*>(m);
-        collector.add(viewIndex, this, &m->updateManagerState, pEx ? pEx->tag : 0, request.pView, box, false);
+        collector.add(viewIndex, this, &m->updateManagerState, managedSizeOf(*m), request.pView, managedExtents(),
+                      false);
     }
 }
 

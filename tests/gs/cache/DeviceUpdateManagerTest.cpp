@@ -378,6 +378,54 @@ TEST_F(DeviceUpdateManagerTest, RecordsTakeTheVectorizersTagWhichTheCollectorRec
     EXPECT_EQ(c.calls[0].tag, 0u);
 }
 
+// A manager keeping to a budget is handed each record with its size (the
+// tag the record took) and where it shows: what does not fit is given up and
+// not drawn; one that keeps everything gets the records without size.
+TEST_F(DeviceUpdateManagerTest, TheDevicePassWeighsRecordsByTheirSizeUnderABudget)
+{
+    struct Case
+    {
+        std::uint64_t mode;
+        std::int64_t tag;          // the vectorizer's tag when the records are made
+        std::uint64_t limit;       // memory limit; the first budget is limit - 1
+        std::uint64_t keptSize;
+        std::size_t keptCount;
+        std::size_t linesDrawn;
+    };
+    const Case cases[] = {
+        {WzGsUpdateManager::kBudget, 600, 1001, 600, 1, 1},
+        {WzGsUpdateManager::kBudget, 600, 1202, 1200, 2, 2},
+        {WzGsUpdateManager::kBudget, 400, 1001, 800, 2, 2},
+        // A record without tag weighs nothing.
+        {WzGsUpdateManager::kBudget, -1, 1001, 0, 2, 2},
+        {WzGsUpdateManager::kBudget, 2000, 1001, 0, 0, 0},
+        {WzGsUpdateManager::kKeepAll, 600, 1001, 0, 2, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " tag " << c.tag << " limit " << c.limit);
+        frame();
+        const auto manager = WzRxObjectImpl<WzGsUpdateManagerBase>::createObject();
+        WzGsUpdateManager::UpdateManagerSettings settings;
+        settings.mode = c.mode;
+        settings.memoryLimit = c.limit;
+        settings.minimumBudget = 0;
+        manager->setSettings(settings);
+        device->setUpdateManager(manager.get());
+        view->setMetafileTag(c.tag);
+        model->onModified(children[0].get(), block.get());
+        model->onModified(children[2].get(), block.get());
+        const std::vector<double> drawn = frame();
+        EXPECT_EQ(drawn.size(), c.linesDrawn);
+        EXPECT_EQ(manager->keptSize(), c.keptSize);
+        EXPECT_EQ(manager->keptCount(), c.keptCount);
+        device->setUpdateManager(nullptr);
+        view->setMetafileTag(-1);
+        model->onModified(children[0].get(), block.get());
+        model->onModified(children[2].get(), block.get());
+    }
+}
+
 TEST_F(DeviceUpdateManagerTest, ManagerIsRefusedWhileAViewHasNotRegenerated)
 {
     const auto manager = WzRxObjectImpl<UmLoggingManager>::createObject();

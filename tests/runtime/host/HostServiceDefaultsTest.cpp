@@ -6,6 +6,7 @@
 #include "gi/gsinterface/WzGsModel.h"
 #include "gi/gsinterface/WzGsView.h"
 #include "runtime/host/WzGsModule.h"
+#include "runtime/host/WzRxThreadPoolService.h"
 #include "runtime/objects/WzRxDictionary.h"
 #include "runtime/objects/WzRxDynamicLinker.h"
 #include "runtime/objects/WzRxInit.h"
@@ -76,7 +77,21 @@ public:
     WzGsDevicePtr createBitmapDevice() override { throw WzError(eNotImplementedYet); }
 };
 
+// A thread-pool service that only reports its size.
+class FakeThreadPool : public WzRxThreadPoolService
+{
+public:
+    void initApp() override {}
+    void uninitApp() override {}
+    std::uint32_t threadCount() const override { return s_threads; }
+    WzSmartPtr<Event> newEvent() override { return nullptr; }
+    WzSmartPtr<Thread> newThread() override { return nullptr; }
+    static inline std::uint32_t s_threads = 6;
+};
+
 const WzStaticModuleEntry kNoModules[] = {{nullptr, nullptr}};
+const WzStaticModuleEntry kThreadPoolModule[] = {{u"ThreadPool", &wzCreateStaticModule<FakeThreadPool>},
+                                                 {nullptr, nullptr}};
 const WzStaticModuleEntry kGsModule[] = {{u"WinOpenGL.hvv", &wzCreateStaticModule<FakeGsModule>},
                                          {nullptr, nullptr}};
 const WzStaticModuleEntry kThrowingGsModule[] = {{u"WinOpenGL.hvv", &wzCreateStaticModule<ThrowingGsModule>},
@@ -121,6 +136,7 @@ TEST_F(HostServiceDefaultsTest, ThreadCountLooksForThePoolOnlyForAnEnabledTask)
     // A "ThreadPool" module of another class is refused, which shows when the
     // services look for the pool: only for kind 1 under 0x2 and kind 2 under 0x1.
     setStaticModuleMap(kPlainModules);
+    EXPECT_EQ(thrownCode([&] { (void)services.threadPool(); }), eNotThatKindOfClass);
     struct Case { std::uint16_t flags; int kind; bool looks; };
     const Case cases[] = {
         {0x2, 1, true}, {0x1, 2, true}, {0x1, 1, false}, {0x2, 2, false},
@@ -142,6 +158,32 @@ TEST_F(HostServiceDefaultsTest, ThreadCountLooksForThePoolOnlyForAnEnabledTask)
             EXPECT_EQ(count, 1u);
         }
     }
+}
+
+TEST_F(HostServiceDefaultsTest, ThreadCountIsThePoolsForAnEnabledTask)
+{
+    EXPECT_FALSE(services.threadPool());
+    setStaticModuleMap(kThreadPoolModule);
+    const WzSmartPtr<WzRxThreadPoolService> pPool = services.threadPool();
+    ASSERT_TRUE(pPool);
+    EXPECT_NE(dynamic_cast<FakeThreadPool*>(pPool.get()), nullptr);
+    // Asked again: the module already loaded.
+    EXPECT_EQ(services.threadPool().get(), pPool.get());
+    struct Case { std::uint16_t flags; int kind; std::uint32_t poolThreads; std::uint32_t count; };
+    const Case cases[] = {
+        {0x2, 1, 6, 6}, {0x1, 2, 6, 6}, {0x3, 1, 3, 3}, {0x3, 2, 1, 1},
+        {0x1, 1, 6, 1}, {0x2, 2, 6, 1}, {0x3, 3, 6, 1}, {0x3, 0, 6, 1}, {0x0, 1, 6, 1},
+        // A pool that reports no thread still leaves the caller one.
+        {0x2, 1, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        services.setMultithreadingFlags(c.flags);
+        FakeThreadPool::s_threads = c.poolThreads;
+        EXPECT_EQ(services.threadCount(c.kind), c.count)
+            << "flags " << c.flags << " kind " << c.kind << " pool " << c.poolThreads;
+    }
+    FakeThreadPool::s_threads = 6;
 }
 
 TEST_F(HostServiceDefaultsTest, FindTrueTypeFileForwardsToTheRegisteredFontServices)
@@ -210,6 +252,7 @@ TEST(HostServiceDefaultsStopped, FindTrueTypeFileAndBitmapDeviceWithoutRuntime)
     EXPECT_FALSE(services.newBitmapDevice());
     services.setMultithreadingFlags(3);
     EXPECT_EQ(services.threadCount(1), 1u);
+    EXPECT_FALSE(services.threadPool());
 }
 
 TEST_F(HostServiceDefaultsTest, BitmapDeviceComesFromTheGraphicsModuleOrIsNull)
