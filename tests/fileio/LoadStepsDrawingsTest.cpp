@@ -265,6 +265,9 @@ public:
 
 TEST_F(LoadStepsDrawingsTest, ReadsTellTheEventReactorsWhenTheyStartPartialAndWhenTheyEnd)
 {
+    // Asked before the reactor is added: a missing folder ends the test there,
+    // and the reactor must not outlive it.
+    const std::string drawings = testdata() + "/drawings/";
     const WzSmartPtr<WzRxEventImpl> pEvents = rxEventServiceImpl();
     ASSERT_TRUE(pEvents);
     WzStaticRxObject<ReadEventCounter> counter;
@@ -281,7 +284,7 @@ TEST_F(LoadStepsDrawingsTest, ReadsTellTheEventReactorsWhenTheyStartPartialAndWh
     {
         SCOPED_TRACE(c.file);
         counter.m_partial = counter.m_complete = 0;
-        const std::string path = testdata() + "/drawings/" + c.file;
+        const std::string path = drawings + c.file;
         const WzRxObjectPtr pObject = m_services.readFile(
             WzString(reinterpret_cast<const char16_t*>(std::u16string(path.begin(), path.end()).c_str())), c.flags);
         const auto* pDb = dynamic_cast<WzDbDatabase*>(pObject.get());

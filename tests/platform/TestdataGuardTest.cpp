@@ -37,6 +37,21 @@ TEST(TestdataGuardProbe, FailsOnItsOwn)
 
 TEST(TestdataGuardProbe, PassesOnItsOwn) { EXPECT_EQ(1 + 1, 2); }
 
+// A suite that reads the drawings once in its set-up, which fails on them
+// when they are missing.
+class TestdataGuardSuiteProbe : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!probing()) return;
+        const std::string folder = WZ_TESTDATA;
+        if (!std::ifstream(folder + "/README.md").good()) ADD_FAILURE() << "no README in " << folder;
+    }
+};
+
+TEST_F(TestdataGuardSuiteProbe, UsesWhatItsSetUpRead) { EXPECT_TRUE(true); }
+
 struct GuardRun
 {
     int status = -1;
@@ -86,6 +101,13 @@ TEST(TestdataGuardTest, MissingDrawingsSkipWhatNeedsThemAndFailUnderCi)
          1,
          {"a fault of its own", "[  FAILED  ] TestdataGuardProbe.FailsOnItsOwn",
           "[  SKIPPED ] TestdataGuardProbe.WantsTheDrawings"}},
+        // A suite's set-up that asked: its failure after the question is
+        // not the suite's, and its tests are skipped.
+        {"WZ_TESTDATA=" + missing,
+         "TestdataGuardSuiteProbe.*",
+         0,
+         {"needs the test drawings in " + missing + ", which is missing",
+          "[  SKIPPED ] TestdataGuardSuiteProbe.UsesWhatItsSetUpRead"}},
         {"CI=true WZ_TESTDATA=" + missing,
          "TestdataGuardProbe.PassesOnItsOwn",
          1,
@@ -93,8 +115,9 @@ TEST(TestdataGuardTest, MissingDrawingsSkipWhatNeedsThemAndFailUnderCi)
     };
     // With the folder there, nothing changes.
     if (wztest::testdataPresent())
-        cases.push_back({"CI=true", "TestdataGuardProbe.WantsTheDrawings", 0,
-                         {"[       OK ] TestdataGuardProbe.WantsTheDrawings"}});
+        cases.push_back({"CI=true", "TestdataGuardProbe.WantsTheDrawings:TestdataGuardSuiteProbe.*", 0,
+                         {"[       OK ] TestdataGuardProbe.WantsTheDrawings",
+                          "[       OK ] TestdataGuardSuiteProbe.UsesWhatItsSetUpRead"}});
     for (const Case& k : cases)
     {
         const GuardRun run = runProbes(k.environment, k.filter);

@@ -46,7 +46,9 @@ namespace real_body_isoline_test
 using namespace acistest;
 using brep_render_test::LogDraw;
 
-const std::string kDrawing = std::string(WZ_TESTDATA) + "/drawings/2004/Surface.dxf";
+// Asked for by the suite's set-up, not at start-up: only there does a missing
+// folder turn the suite's tests into skips.
+std::string drawingPath() { return std::string(WZ_TESTDATA) + "/drawings/2004/Surface.dxf"; }
 
 struct Segment2d
 {
@@ -181,8 +183,9 @@ protected:
     static void SetUpTestSuite()
     {
         models = new std::vector<SurfaceModel>;
-        const auto counts = surfaceCounts(kDrawing);
-        for (DxfModel& d : satModelsOfDxf(kDrawing))
+        const std::string drawing = drawingPath();
+        const auto counts = surfaceCounts(drawing);
+        for (DxfModel& d : satModelsOfDxf(drawing))
         {
             if (d.type.find("SURFACE") == std::string::npos) continue;
             SurfaceModel m;

@@ -154,6 +154,9 @@ protected:
         WzStaticRxObject<HvHostAppServices> services;
         engineInitialize(&system);
         services.setMeterQuiet(true);
+        // A read that throws (the test drawings missing) leaves no engine up
+        // on services that end here.
+        try
         {
             const std::string path = drawing(name);
             const std::u16string wide(path.begin(), path.end());
@@ -180,6 +183,12 @@ protected:
                         add(name, handle.str() == "227" ? "REGION" : "3DSOLID", handle.str(), model);
                     }
                 }
+        }
+        catch (...)
+        {
+            engineUninitialize();
+            setHostAppHooks(saved);
+            throw;
         }
         engineUninitialize();
         setHostAppHooks(saved);

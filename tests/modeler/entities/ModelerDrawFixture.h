@@ -243,19 +243,19 @@ public:
             m_pModule = static_cast<ModelerModule*>(wzModelerModuleEntry(WzString(ModelerModule::kModuleName)));
             m_pModule->initApp();
         }
-        if (relative) read(relative);
-    }
-    ~ModelerEngine()
-    {
-        m_pDb = nullptr;
-        if (m_pModule)
+        // A read that throws (the test drawings missing, a skip) leaves no
+        // engine up for the next test to find initialised.
+        try
         {
-            m_pModule->uninitApp();
-            m_pModule->deleteModule();
+            if (relative) read(relative);
         }
-        engineUninitialize();
-        setHostAppHooks(m_savedHooks);
+        catch (...)
+        {
+            shutDown();
+            throw;
+        }
     }
+    ~ModelerEngine() { shutDown(); }
     ModelerEngine(const ModelerEngine&) = delete;
     ModelerEngine& operator=(const ModelerEngine&) = delete;
 
@@ -286,6 +286,19 @@ public:
     HvHostAppServices& services() { return m_services; }
 
 private:
+    void shutDown()
+    {
+        m_pDb = nullptr;
+        if (m_pModule)
+        {
+            m_pModule->uninitApp();
+            m_pModule->deleteModule();
+            m_pModule = nullptr;
+        }
+        engineUninitialize();
+        setHostAppHooks(m_savedHooks);
+    }
+
     WzStaticRxObject<RxSystemServicesImpl> m_system;
     WzStaticRxObject<HvHostAppServices> m_services;
     WzHostAppHooks m_savedHooks;

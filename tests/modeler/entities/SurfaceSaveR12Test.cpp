@@ -99,6 +99,8 @@ protected:
     }
     void TearDown() override
     {
+        // Set-up may have ended before the module was loaded (a skip).
+        if (!m_pAutoSurf) return;
         unregisterExplodeCollectors();
         m_pAutoSurf->uninitApp();
         m_pAutoSurf->deleteModule();

@@ -51,6 +51,8 @@ protected:
     }
     void TearDown() override
     {
+        // Set-up may have ended before it started the engine (no models read).
+        if (!m_pModule) return;
         m_pCreator = nullptr;
         m_pModule->uninitApp();
         m_pModule->deleteModule();
