@@ -21,6 +21,7 @@ class WzGiBaseVectorizer;
 class WzGiDrawable;
 class WzGiDrawableDesc;
 class WzGiWorldGeometry;
+class WzGsCullingVolume;
 class WzGsLayerNode;
 class WzGsNode;
 class WzGsUpdateState;
@@ -178,6 +179,9 @@ public:
     // draws it. A vectorizer that cannot apply a placement to what it plays
     // answers false, and every reference records the block itself.
     virtual bool acceptsSharedReferences() const { return false; }
+    // The culling object: the volume, in world coordinates, outside which
+    // what this vectorizer draws is not seen (null: nothing is culled).
+    virtual const WzGsCullingVolume* cullingObject() const { return nullptr; }
     // What a placement is announced for.
     enum PlacementUse : std::uint32_t
     {

@@ -70,6 +70,10 @@ class WzGsCullingVolume : public WzRxObject
     virtual std::int32_t classify(const WzGsCullingPrimitive& primitive) const = 0;
     bool intersects(const WzGeExtents3d& box) const { return intersects(WzGsCullingPrimitive::box(box)); }
     std::int32_t classify(const WzGeExtents3d& box) const { return classify(WzGsCullingPrimitive::box(box)); }
+    // The test of a culling object's extents, as the node cache asks it:
+    // -1 wholly inside (nothing of it is culled), 0 across the boundary, 1
+    // wholly outside.
+    std::int32_t cullTest(const WzGeExtents3d& box) const { return 1 - classify(box); }
     virtual void transformBy(const WzGeMatrix3d& m) = 0;
     virtual WzRxObjectPtr copyVolume() const = 0;
 };

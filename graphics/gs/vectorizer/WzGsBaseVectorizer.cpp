@@ -677,6 +677,13 @@ bool WzGsBaseVectorizer::acceptsSharedReferences() const
     return !gsHasPerspectiveRow(eyeToOutputTransform());
 }
 
+const WzGsCullingVolume* WzGsBaseVectorizer::cullingObject() const
+{
+    if (!m_pView || !m_pView->device() || !(m_pView->device()->flags() & kGsDeviceCullingVolumes)) return nullptr;
+    // The view holds the volume for as long as the pointer is used here.
+    return m_pView->cullingVolumeRef().get();
+}
+
 void WzGsBaseVectorizer::pushPlacement(const WzGeMatrix3d& placement, std::uint32_t use)
 {
     // An array's repeated cell plays its recordings as shared contents do.

@@ -139,6 +139,8 @@ public:
     // Lists recorded in output coordinates can be played under a placement
     // while the mapping from the world to the output is affine.
     bool acceptsSharedReferences() const override;
+    // The bound view's culling volume, while its device keeps them.
+    const WzGsCullingVolume* cullingObject() const override;
     void pushPlacement(const WzGeMatrix3d& placement, std::uint32_t use) override;
     void popPlacement(std::uint32_t use) override;
     const std::vector<WzDbObjectId>* recordedLayers() const override { return &m_recordedLayers; }

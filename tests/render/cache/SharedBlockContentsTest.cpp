@@ -25,12 +25,14 @@
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/text/WzDbAttribute.h"
 #include "database/text/WzDbText.h"
+#include "graphics/gs/WzGsFlags.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
+#include "geometry/spatialindex/WzSiShapes.h"
 #include "gs/support/GsVectorView.h"
 #include "render/layout/WzDbLayoutViews.h"
 #include "tests/render/layout/LayoutFixture.h"
@@ -639,8 +641,31 @@ TEST_F(SharedBlockContentsTest, AViewDrawnBeforeAnotherTurnsTheContentsPlainKeep
     const WzGsBlockNode* pBlock = blockNode(*shared.model);
     ASSERT_TRUE(pBlock);
     EXPECT_NE(pBlock->sharingDisabled(), 0u);
-    for (const WzGsBlockReferenceNode* p : pBlock->references())
+    // A spatial query below the marker reaches what each view keeps: the
+    // first view's shared contents as well as the plain list of the other.
+    struct Seen : WzSiVisitor
+    {
+        void visit(WzSiEntity* p, bool) override { got.insert(static_cast<WzGsEntityNode*>(p)); }
+        std::set<WzGsEntityNode*> got;
+    };
+    for (WzGsBlockReferenceNode* p : pBlock->references())
+    {
         EXPECT_FALSE(p->impl() && p->impl()->isSharedReference());
+        Seen seen;
+        p->spatialQueryNested(WzSi::overallSpace(), WzGeTolerance(1e-10, 1e-10), seen);
+        for (std::uint32_t i = 0; i < 2; ++i)
+        {
+            const auto* pView = dynamic_cast<const WzGsViewImpl*>(shared.device->viewAt(i));
+            ASSERT_TRUE(pView);
+            const WzGsBlockReferenceNodeImpl* pContents = p->contentsFor(pView);
+            ASSERT_TRUE(pContents && pContents->firstEntity());
+            EXPECT_EQ(pContents->isSharedReference(), i == 0);
+            std::size_t listed = 0;
+            for (WzGsEntityNode* n = pContents->firstEntity(); n; n = n->nextEntity(0), ++listed)
+                EXPECT_TRUE(seen.got.count(n)) << "view " << i << " node " << listed;
+            EXPECT_GT(listed, 0u);
+        }
+    }
 }
 
 // An array insert, turned, of the block: a view that plays recordings under
@@ -702,6 +727,58 @@ TEST_F(SharedBlockContentsTest, AnArrayInsertRepeatsItsFirstCellWhereAViewReplay
         frameAll(cells);
         frameAll(repeated);
         expectSameViews(cells, repeated);
+    }
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+// A view that culls: the first insert records the definition whatever it
+// crosses; from then on the definition is claimed as recorded wholly visible
+// and only inserts wholly inside the view's volume play it, while one across
+// the boundary or outside draws its own contents. Every insert draws what it
+// draws without sharing.
+TEST_F(SharedBlockContentsTest, AViewThatCullsSharesOnlyWithInsertsWhollyInsideIt)
+{
+    // The field runs from x = -17 (or less, for the device's aspect) to 33
+    // and more; the block covers x from 0.25 to 3.25 of its insert.
+    const std::vector<SbcInsert> inserts = {
+        {"inside, first", {0, 0, 0}, 0.0, {1, 1, 1}, 1},
+        {"across the right edge", {32, 0, 0}, 0.0, {1, 1, 1}, 0},
+        {"outside", {100, 0, 0}, 0.0, {1, 1, 1}, 0},
+        {"inside, 30 degrees", {10, 5, 0}, M_PI / 6, {1, 1, 1}, 1},
+    };
+    const WzDbDatabasePtr dbs[2] = {newDatabase(), newDatabase()};
+    ASSERT_TRUE(dbs[0] && dbs[1]);
+    for (const auto& db : dbs) sbcDrawing(*db, inserts);
+    const WzGiContextForDbDatabasePtr contexts[2] = {newContext(dbs[0].get()), newContext(dbs[1].get())};
+    for (const auto& c : contexts) c->enableGsModel(true);
+    const auto culling = [](gstest::GsVectorView& v, std::uint32_t)
+    {
+        ASSERT_TRUE(v.device());
+        v.device()->setFlags(v.device()->flags() | kGsDeviceCullingVolumes);
+        v.updateCullingVolume();
+        ASSERT_TRUE(v.hasCullingVolume());
+    };
+    SbcShown alone = show(contexts[0].get(), false, culling);
+    SbcShown shared = show(contexts[1].get(), true, culling);
+    ASSERT_TRUE(alone.model && shared.model);
+    sbcExpectSame(alone.view->primitives(), shared.view->primitives());
+
+    const WzGsBlockNode* pBlock = blockNode(*shared.model);
+    ASSERT_TRUE(pBlock);
+    ASSERT_EQ(pBlock->references().size(), inserts.size());
+    ASSERT_EQ(pBlock->definitions().size(), 1u);
+    EXPECT_EQ(pBlock->definitions().begin()->second->owner(), WzGsSharedReferenceImpl::kOwnedVisible);
+    for (const WzGsBlockReferenceNode* p : pBlock->references())
+    {
+        const WzDbObjectPtr object = p->persistentId().openOrThrow(WzDb::kForRead);
+        const auto* pInsert = checkedCast<WzDbBlockReference>(object.get()).get();
+        const auto it = std::find_if(inserts.begin(), inserts.end(), [&](const SbcInsert& i)
+                                     { return pInsert->position().isEqualTo(i.position); });
+        ASSERT_NE(it, inserts.end());
+        ASSERT_TRUE(p->impl() && p->impl()->firstEntity()) << it->what;
+        EXPECT_EQ(p->impl()->isSharedReference(), it->definition == 1) << it->what;
     }
 }
 }  // namespace layouttest

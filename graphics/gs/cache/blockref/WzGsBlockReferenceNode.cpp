@@ -347,11 +347,14 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
     request.containerId = context.root().drawableId();
     request.pTraits = &gi.effectiveTraits();
     request.plotGeneration = gi.giContext().isPlotGeneration();
+    request.pCullingObject = vect.cullingObject();
+    request.pModel = pModel;
     // A clip or section in effect lies in the world: one recording would be
     // cut where the first reference stands. (Workers of a multithreaded
     // regeneration share too: a definition records under its own lock.)
     const bool sharingPermitted = !gi.modelToViewProc().isClipping() && !gi.modelToViewProc().isSectioning();
     const std::uint32_t viewIndex = brViewIndex(pModel, context.view());
+    request.viewIndex = viewIndex;
     if (!passMayShare(sharingPermitted, request) && m_impl && m_impl->isSharedReference())
     {
         // This view may not play the shared recording (a perspective, a
@@ -739,12 +742,12 @@ bool WzGsBlockReferenceNode::selectAttributeChain(WzGsCacheVectorizer& vectorize
 
 void WzGsBlockReferenceNode::spatialQueryNested(const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor)
 {
-    // Shared contents lie in their definition's space: only a plain list
-    // answers in this reference's space.
-    if (m_impl && m_impl->firstEntity() && !m_impl->isSharedReference() && !m_impl->isSharedDefinition())
-        static_cast<WzGsReferenceImpl*>(m_impl.get())->spatialQuery(shape, tol, visitor);
-    else if (m_plainImpl && m_plainImpl->firstEntity())
-        static_cast<WzGsReferenceImpl*>(m_plainImpl.get())->spatialQuery(shape, tol, visitor);
+    // Every list a view keeps answers: until each view draws the reference
+    // again, what one shows may not be what the implementation holds.
+    forEachContents([&](WzGsBlockReferenceNodeImpl& contents)
+    {
+        if (contents.firstEntity()) contents.spatialQuery(shape, tol, visitor);
+    });
     brEachInChain(m_pFirstAttribute, [&](WzGsEntityNode& node)
     {
         // A node without extents cannot be ruled out.
@@ -803,7 +806,12 @@ WzGsBlockReferenceNodeImpl* WzGsBlockReferenceNode::ensureImpl(bool sharingPermi
             m_impl = nullptr;
     }
     if (!m_impl && m_pBlockNode && m_pBlockNode->sharingDisabled() == 0 && passMayShare(sharingPermitted, request))
+    {
         m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(m_pBlockNode->createSharedReference(request));
+        if (m_impl && !static_cast<WzGsSharedReferenceImpl*>(m_impl.get())
+                           ->admittedByCulling(request.pCullingObject, request.pModel, request.viewIndex))
+            m_impl = nullptr;
+    }
     if (!m_impl) m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>());
     return m_impl.get();
 }

@@ -144,8 +144,9 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     // then each attribute with its position in the chain (from 1) as the
     // selection marker. Whether something was hit.
     virtual bool selectNested(WzGsCacheVectorizer& vectorizer);
-    // A spatial query below the marker: the contents of a plain list, then
-    // each attribute the shape may touch (wholly inside when the shape holds
+    // A spatial query below the marker: every list a view keeps of the
+    // contents (each once; shared ones in their definition's space, which
+    // the shape is taken into), then each attribute the shape may touch (wholly inside when the shape holds
     // its extents; one without extents is always given).
     void spatialQueryNested(const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor);
 

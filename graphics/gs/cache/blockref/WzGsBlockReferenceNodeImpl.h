@@ -13,8 +13,11 @@
 class WzGsCacheVectorizer;
 class WzGsContainerNode;
 class WzGsDisplayContext;
+class WzGeTolerance;
 class WzGsEntityNode;
 class WzGsViewImpl;
+class WzSiShape;
+class WzSiVisitor;
 
 class WzGsBlockReferenceNodeImpl : public WzRxObject
 {
@@ -42,6 +45,10 @@ public:
     // tested; with testExtents a node whose extents were missed ends the
     // test. Answers whether some node was hit.
     virtual bool select(WzGsCacheVectorizer& vectorizer, bool testExtents) = 0;
+    // Each node the shape (in the space the holder's contents are placed in)
+    // may touch goes to the visitor, wholly inside when the shape holds its
+    // extents; a node without extents is always given.
+    virtual void spatialQuery(const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor) = 0;
     virtual bool isSharedReference() const { return false; }
     virtual bool isSharedDefinition() const { return false; }
     // The recordings of the list go into (and out of) the nodes' reuse

@@ -33,9 +33,7 @@ public:
     // only the nodes the shape may touch are shown, still in list order.
     void display(WzGsDisplayContext& context, bool highlighted) override;
     bool select(WzGsCacheVectorizer& vectorizer, bool testExtents) override;
-    // Each node the shape may touch goes to the visitor, wholly inside when
-    // the shape holds its extents; a node without extents is always given.
-    void spatialQuery(const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor);
+    void spatialQuery(const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor) override;
 
     // Lists this long get a spatial index (built when first needed after
     // the list changed; a shorter list keeps the one it had).

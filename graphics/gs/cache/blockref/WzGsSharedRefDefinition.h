@@ -65,6 +65,11 @@ public:
     WzGsEntityNode* firstEntity() const override { return m_impl ? m_impl->firstEntity() : nullptr; }
     void display(WzGsDisplayContext& context, bool highlighted) override;
     bool select(WzGsCacheVectorizer& vectorizer, bool testExtents) override;
+    // In the definition's own space.
+    void spatialQuery(const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor) override
+    {
+        if (m_impl) m_impl->spatialQuery(shape, tol, visitor);
+    }
     bool isSharedDefinition() const override { return true; }
     // Once; the view words are cleared so every view regenerates or reuses.
     void keepMetafilesForReuse() override;

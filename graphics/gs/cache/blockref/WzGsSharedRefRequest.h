@@ -12,6 +12,8 @@
 #include "runtime/values/WzDbObjectId.h"
 
 class WzGiSubEntityTraitsData;
+class WzGsBaseModel;
+class WzGsCullingVolume;
 
 struct WzGsSharedRefRequest
 {
@@ -30,4 +32,9 @@ struct WzGsSharedRefRequest
     bool plotGeneration = false;
     // Filled only while nested clips are followed.
     std::vector<std::uint64_t> path;
+    // The vectorizer's culling object (null: nothing culls) and the view
+    // the pass is for, by its index in the model.
+    const WzGsCullingVolume* pCullingObject = nullptr;
+    const WzGsBaseModel* pModel = nullptr;
+    std::uint32_t viewIndex = 0;
 };

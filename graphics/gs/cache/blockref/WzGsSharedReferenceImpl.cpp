@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/base/WzGeSettings.h"
+#include "geometry/spatialindex/WzSiShapes.h"
 #include "gi/WzGiGeometry.h"
 #include "graphics/gs/cache/blockref/WzGsSharedRefKey.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
@@ -12,6 +13,7 @@
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/culling/WzGsCullingVolume.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 
@@ -115,6 +117,23 @@ bool WzGsSharedReferenceImpl::placeExtents(const WzGeExtents3d& own, WzGeExtents
     return true;
 }
 
+bool WzGsSharedReferenceImpl::admittedByCulling(const WzGsCullingVolume* pCullingObject, const WzGsBaseModel* pModel,
+                                                std::uint32_t viewIndex)
+{
+    if (!m_definition) return false;
+    if (!pCullingObject || (m_definition->mtFlags() & WzGsSharedRefDefinition::kBuildRunning)) return true;
+    if (m_definition->owner() == 0)
+    {
+        if (!pModel || !m_definition->isValidFor(*pModel, viewIndex)) return true;
+        m_definition->setOwner(kOwnedVisible);
+    }
+    WzGeExtents3d box;
+    if (!placedExtents(box)) return false;
+    const std::int32_t seen = pCullingObject->cullTest(box);
+    return (m_definition->owner() == kOwnedVisible && seen == -1) ||
+           (m_definition->owner() == kOwnedCulled && seen == 1);
+}
+
 namespace
 {
 // The placement is on the vectorizer's world geometry and announced to the
@@ -175,6 +194,15 @@ bool WzGsSharedReferenceImpl::select(WzGsCacheVectorizer& vectorizer, bool testE
     // transform, its scaling as well as its placement.
     SrPlacementScope placed(vectorizer, placementMatrix() * recordingScaling(), WzGsCacheVectorizer::kPlacementSelect);
     return m_definition->select(vectorizer, testExtents);
+}
+
+void WzGsSharedReferenceImpl::spatialQuery(const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor)
+{
+    if (!m_definition) return;
+    // The content was recorded under the key's scaling: only the placement
+    // lies between the definition's space and the reference's.
+    std::unique_ptr<WzSiShape> holder;
+    m_definition->spatialQuery(*WzSi::transformedShape(shape, holder, placementMatrix().inverse()), tol, visitor);
 }
 
 void WzGsSharedReferenceImpl::playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType)

@@ -7,6 +7,7 @@
 #include "graphics/gs/cache/blockref/WzGsSharedRefDefinition.h"
 
 class WzGiDrawable;
+class WzGsCullingVolume;
 class WzGsBaseModel;
 class WzGsUpdateContext;
 
@@ -26,6 +27,9 @@ public:
     // Under the reference's whole transform (placement and scaling), which
     // the caller has not pushed.
     bool select(WzGsCacheVectorizer& vectorizer, bool testExtents) override;
+    // The shape is taken into the definition's space (the placement undone)
+    // for the definition to answer.
+    void spatialQuery(const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor) override;
     bool isSharedReference() const override { return true; }
     void keepMetafilesForReuse() override;
     void releaseReuseMetafiles() override;
@@ -73,6 +77,22 @@ public:
     bool placedExtents(WzGeExtents3d& extents) const;
     // The same for extents in the definition's space.
     bool placeExtents(const WzGeExtents3d& own, WzGeExtents3d& extents) const;
+    // Who claims a definition (its owner): the culling test, for content
+    // recorded wholly visible; a claimant for content wholly culled.
+    enum Owner : std::uint32_t
+    {
+        kOwnedVisible = 1,
+        kOwnedCulled = 2,
+    };
+    // A new reference under a vectorizer that culls: while no other thread
+    // builds the definition, a definition valid for the view is claimed as
+    // recorded wholly visible (one not valid yet is recorded through this
+    // reference and admitted as it is); then only a reference that the
+    // culling object finds on the claimed side (wholly inside for content
+    // recorded visible, wholly outside for content culled) may play it: one
+    // across the boundary draws its own. False without extents too.
+    bool admittedByCulling(const WzGsCullingVolume* pCullingObject, const WzGsBaseModel* pModel,
+                           std::uint32_t viewIndex);
     bool aborted() const noexcept { return m_aborted; }
     void setAborted(bool aborted) noexcept { m_aborted = aborted; }
 

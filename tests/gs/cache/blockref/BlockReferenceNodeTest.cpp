@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <new>
@@ -543,6 +544,47 @@ TEST_F(BlockReferenceNodeTest, SpatialQueriesSeeTheContentsAndTheAttributesTheSh
                                                                       {attributes[0], true},
                                                                       {attributes[2], false},
                                                                       {attributes[3], false}}));
+}
+
+// Shared contents lie in their definition's space: the world shape is
+// taken back through the placement (a quarter turn and a shift here, so the
+// placed boxes are known exactly), and each node is judged where it stands.
+TEST_F(BlockReferenceNodeTest, SpatialQueriesTakeTheShapeIntoASharedDefinitionsSpace)
+{
+    auto list = wzGsNewImpl<WzGsReferenceImpl>();
+    const auto cells = row(*list, 3);  // boxes from x = 0, 3, 6; y = 0, 0.25, 0.5
+    const auto definition = WzSmartPtr<WzGsSharedRefDefinition>(new WzGsSharedRefDefinition(list), kWzAttach);
+    WzGeMatrix3d at;
+    at.setToRotation(M_PI / 2, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+    at.setTranslation(WzGeVector3d(10, 1, 0));
+    WzGsReferencePlacement placement;
+    ASSERT_TRUE(placement.decompose(at));
+    reference->setImpl(WzSmartPtr<WzGsBlockReferenceNodeImpl>(new WzGsSharedReferenceImpl(definition, placement), kWzAttach));
+
+    struct Seen : WzSiVisitor
+    {
+        void visit(WzSiEntity* p, bool inside) override { got.emplace_back(static_cast<WzGsEntityNode*>(p), inside); }
+        std::vector<std::pair<WzGsEntityNode*, bool>> got;
+    };
+    // Placed: cell k covers x from 9 - 0.25 k to 10 - 0.25 k, y from 1 + 3 k
+    // to 2 + 3 k.
+    const struct
+    {
+        WzGePoint3d lo, hi;
+        std::vector<std::pair<WzGsEntityNode*, bool>> want;
+    } cases[] = {
+        {{8, 3.5, -1}, {11, 5.5, 1}, {{cells[1], true}}},
+        {{9.6, 0, -1}, {9.7, 100, 1}, {{cells[0], false}, {cells[1], false}}},
+        // Where the unplaced boxes lie: nothing of the placed contents.
+        {{-1, -1, -1}, {7.5, 1.75, 1}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        Seen seen;
+        const WzSi::BBox window(WzGeBoundBlock3d(c.lo, c.hi));
+        reference->spatialQueryNested(window, WzGeTolerance(1e-10, 1e-10), seen);
+        EXPECT_EQ(seen.got, c.want) << c.lo.x << " " << c.lo.y;
+    }
 }
 
 TEST_F(BlockReferenceNodeTest, ArrayInsertRepeatsItsFirstCellAtEveryCell)
