@@ -110,8 +110,8 @@ public:
     }
     std::uint32_t maxLineweightIndex() const noexcept { return m_maxLineweight; }
     // 0: unowned; else who claimed it (the culling test claims with 1).
-    std::uint32_t owner() const noexcept { return m_owner; }
-    void setOwner(std::uint32_t owner) noexcept { m_owner = owner; }
+    std::uint32_t owner() const noexcept { return m_owner.load(std::memory_order_acquire); }
+    void setOwner(std::uint32_t owner) noexcept { m_owner.store(owner, std::memory_order_release); }
     std::uint32_t mtFlags() const noexcept { return m_mtFlags.load(std::memory_order_acquire); }
     void addMtFlags(std::uint32_t bits) noexcept { m_mtFlags.fetch_or(bits, std::memory_order_acq_rel); }
     bool keptForReuse() const noexcept { return m_keptForReuse; }
@@ -161,7 +161,8 @@ private:
     WzGeExtents3d m_extents;
     std::uint32_t m_maxLineweight = 0;
     bool m_keptForReuse = false;
-    std::uint32_t m_owner = 0;
+    // Claimed under the lock, read by any worker choosing an implementation.
+    std::atomic<std::uint32_t> m_owner{0};
     std::atomic<std::uint32_t> m_mtFlags{0};
     // The build another worker runs: the update state it draws under, the
     // queue made for it, the thread's waiting record (guarded by the wait

@@ -121,11 +121,16 @@ bool WzGsSharedReferenceImpl::admittedByCulling(const WzGsCullingVolume* pCullin
                                                 std::uint32_t viewIndex)
 {
     if (!m_definition) return false;
-    if (!pCullingObject || (m_definition->mtFlags() & WzGsSharedRefDefinition::kBuildRunning)) return true;
-    if (m_definition->owner() == 0)
+    if (!pCullingObject) return true;
     {
-        if (!pModel || !m_definition->isValidFor(*pModel, viewIndex)) return true;
-        m_definition->setOwner(kOwnedVisible);
+        // Workers meeting the definition at once claim it once.
+        WzMutexGuard hold(m_definition->lock());
+        if (m_definition->mtFlags() & WzGsSharedRefDefinition::kBuildRunning) return true;
+        if (m_definition->owner() == 0)
+        {
+            if (!pModel || !m_definition->isValidFor(*pModel, viewIndex)) return true;
+            m_definition->setOwner(kOwnedVisible);
+        }
     }
     WzGeExtents3d box;
     if (!placedExtents(box)) return false;
