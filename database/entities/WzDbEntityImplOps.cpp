@@ -9,6 +9,7 @@
 #include "database/registry/WzDbDatabase.h"
 #include "geometry/base/WzGeMatrix3d.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/host/WzMutex.h"
 
 void WzDbEntityImpl::decomposeForSave(WzDbObject* pEntity, int format, int version)
 {
@@ -73,7 +74,8 @@ WzDbObjectId WzDbEntityImpl::linetypeId()
     if (!m_pDatabase)
         return WzDbObjectId();
     const WzDbObjectId id = m_pDatabase->byLayerLinetypeId();
-    if (id.resolvedDatabase() == m_pDatabase)
+    // Kept only while one thread works, as the layer's default is.
+    if (id.resolvedDatabase() == m_pDatabase && globalThreadCounter().count() < 2)
         m_linetypeId = id;
     return id;
 }

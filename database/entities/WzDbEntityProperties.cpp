@@ -14,6 +14,7 @@
 #include "database/symboltables/WzDbSymbolTableRecord.h"
 #include "database/undo/WzDbUndoFiler.h"
 #include "runtime/errors/WzError.h"
+#include "runtime/host/WzMutex.h"
 
 namespace
 {
@@ -55,7 +56,9 @@ WzDbObjectId WzDbEntityImpl::layerId()
     if (!m_layerId.isNull()) return m_layerId;
     if (!m_pDatabase) return WzDbObjectId();
     const WzDbObjectId id = m_pDatabase->impl()->m_layerZeroId;
-    if (id.resolvedDatabase() == m_pDatabase) m_layerId = id;
+    // Workers drawing one entity share it open for read: the default is kept
+    // only while one thread works.
+    if (id.resolvedDatabase() == m_pDatabase && globalThreadCounter().count() < 2) m_layerId = id;
     return id;
 }
 
