@@ -105,8 +105,14 @@ private:
     std::uint32_t m_walks = 0;
 };
 
-void CollectionEventReactor::databaseCreated(WzDbDatabase* pDb) { m_owner.databaseCreated(pDb); }
-void CollectionEventReactor::databaseDestroying(WzDbDatabase* pDb) { m_owner.databaseDestroying(pDb); }
+// Named, not dispatched: a database made on another thread may call while the
+// collection is still being constructed or already being destroyed, when its
+// dynamic type is not yet, or no longer, the whole object's.
+void CollectionEventReactor::databaseCreated(WzDbDatabase* pDb) { m_owner.DatabaseCollectionImpl::databaseCreated(pDb); }
+void CollectionEventReactor::databaseDestroying(WzDbDatabase* pDb)
+{
+    m_owner.DatabaseCollectionImpl::databaseDestroying(pDb);
+}
 
 class DatabaseIteratorImpl : public WzDbDatabaseIterator
 {
