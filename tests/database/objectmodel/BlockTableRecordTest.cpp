@@ -4,6 +4,7 @@
 // by kind and version, audit, drawing and extents of self-inserting blocks.
 
 #include "database/CommonDataFixture.h"
+#include "database/WorkerThreadCount.h"
 
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objects/WzDbIdBuffer.h"
@@ -899,6 +900,45 @@ TEST_F(BlockTableRecordTest, AuditRepairsBeginEndFlagsAndNames)
     ASSERT_EQ(nameAudit.reportLines().size(), 1u);
     EXPECT_TRUE(nameAudit.reportLines()[0].value == u"Character(s) in record name");
     EXPECT_TRUE(pOdd->storedName() == u"*N");
+}
+
+// Measured while other threads work in the engine (each thread then keeps
+// the blocks it measures on a path of its own), and in a database that
+// workers regenerate, the insert meeting its own block again still ends the
+// walk at once, and the block's state is left untouched.
+TEST_F(BlockTableRecordTest, ASelfInsertingBlockMeasuredAmongWorkersEndsAsAlone)
+{
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Loop2");
+    WzDbEntityPtr pBox(new BoxEntity(WzGePoint3d(1, 2, 3), WzGePoint3d(4, 6, 8)), kWzAttach);
+    pBlock->appendEntity(pBox.get());
+    pBox.release();
+    auto* pInsert = new InsertLike(pBlock->objectId());
+    WzDbEntityPtr pSelf(pInsert, kWzAttach);
+    pBlock->appendEntity(pSelf.get());
+    pBlock->setOrigin(WzGePoint3d(1, 1, 1));
+    struct Case
+    {
+        const char* what;
+        int extraThreads;
+        bool regenerated;
+    };
+    const Case cases[] = {{"alone", 0, false}, {"among workers", 3, false}, {"regenerated", 0, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const WorkerThreadCount workers(c.extraThreads);
+        if (c.regenerated) m_pDb->setMultiThreadedMode(WzDbDatabase::kMTRendering);
+        pInsert->m_results.clear();
+        WzGeExtents3d extents;
+        EXPECT_EQ(pBlock->getGeomExtents(extents), eOk);
+        if (c.regenerated) m_pDb->setMultiThreadedMode(WzDbDatabase::kSingleThreaded);
+        ASSERT_EQ(pInsert->m_results.size(), 1u);
+        EXPECT_EQ(pInsert->m_results[0], eInvalidExtents);
+        EXPECT_TRUE(extents.minPoint().isEqualTo(WzGePoint3d(0, 1, 2)));
+        EXPECT_TRUE(extents.maxPoint().isEqualTo(WzGePoint3d(3, 5, 7)));
+        EXPECT_FALSE(pBlock->blockState() & Impl::kComputingExtents);
+    }
+    pSelf.release();
 }
 
 TEST_F(BlockTableRecordTest, ASelfInsertingBlockDrawsOnceAndItsExtentsEndWith35)
