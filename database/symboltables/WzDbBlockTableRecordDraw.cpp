@@ -155,29 +155,27 @@ private:
 WzDbBlockMeasureGuard::WzDbBlockMeasureGuard(WzDbBlockTableRecordImpl* pImpl)
     : m_pImpl(pImpl), m_bShared(sharedWithOtherThreads(pImpl))
 {
-    if (m_bShared)
-        t_blocksBeingMeasured.push_back(pImpl);
-    else
-        pImpl->setState(WzDbBlockTableRecordImpl::kComputingExtents, true);
+    // The thread's path holds the block whichever way the count goes while
+    // it is measured; one thread alone marks the record too.
+    t_blocksBeingMeasured.push_back(pImpl);
+    if (!m_bShared) pImpl->setState(WzDbBlockTableRecordImpl::kComputingExtents, true);
 }
 
 WzDbBlockMeasureGuard::~WzDbBlockMeasureGuard()
 {
     // Leaves what it marked, whatever the count did meanwhile.
-    if (!m_bShared)
-    {
-        m_pImpl->setState(WzDbBlockTableRecordImpl::kComputingExtents, false);
-        return;
-    }
+    if (!m_bShared) m_pImpl->setState(WzDbBlockTableRecordImpl::kComputingExtents, false);
     const auto it = std::find(t_blocksBeingMeasured.rbegin(), t_blocksBeingMeasured.rend(), m_pImpl);
     if (it != t_blocksBeingMeasured.rend()) t_blocksBeingMeasured.erase(std::next(it).base());
 }
 
 bool WzDbBlockMeasureGuard::isMeasuring(const WzDbBlockTableRecordImpl* pImpl)
 {
-    if (!sharedWithOtherThreads(pImpl)) return pImpl->stateSet(WzDbBlockTableRecordImpl::kComputingExtents);
-    return std::find(t_blocksBeingMeasured.begin(), t_blocksBeingMeasured.end(), pImpl) !=
-           t_blocksBeingMeasured.end();
+    // The thread's own path first: it holds what the thread measures even
+    // when the count changed since the measure began.
+    if (std::find(t_blocksBeingMeasured.begin(), t_blocksBeingMeasured.end(), pImpl) != t_blocksBeingMeasured.end())
+        return true;
+    return !sharedWithOtherThreads(pImpl) && pImpl->stateSet(WzDbBlockTableRecordImpl::kComputingExtents);
 }
 
 std::uint32_t WzDbBlockTableRecord::subSetAttributes(WzGiDrawableTraits*) { return 2; }

@@ -4,6 +4,7 @@
 // by kind and version, audit, drawing and extents of self-inserting blocks.
 
 #include "database/CommonDataFixture.h"
+#include "database/WorkerThreadCount.h"
 
 #include "database/objectmodel/WzDbErrors.h"
 #include "database/objects/WzDbIdBuffer.h"
@@ -899,6 +900,108 @@ TEST_F(BlockTableRecordTest, AuditRepairsBeginEndFlagsAndNames)
     ASSERT_EQ(nameAudit.reportLines().size(), 1u);
     EXPECT_TRUE(nameAudit.reportLines()[0].value == u"Character(s) in record name");
     EXPECT_TRUE(pOdd->storedName() == u"*N");
+}
+
+// Measured while other threads work in the engine (each thread then keeps
+// the blocks it measures on a path of its own), and in a database that
+// workers regenerate, the insert meeting its own block again still ends the
+// walk at once, and the block's state is left untouched.
+TEST_F(BlockTableRecordTest, ASelfInsertingBlockMeasuredAmongWorkersEndsAsAlone)
+{
+    WzDbBlockTableRecordPtr pBlock = addBlock(u"Loop2");
+    WzDbEntityPtr pBox(new BoxEntity(WzGePoint3d(1, 2, 3), WzGePoint3d(4, 6, 8)), kWzAttach);
+    pBlock->appendEntity(pBox.get());
+    pBox.release();
+    auto* pInsert = new InsertLike(pBlock->objectId());
+    WzDbEntityPtr pSelf(pInsert, kWzAttach);
+    pBlock->appendEntity(pSelf.get());
+    pBlock->setOrigin(WzGePoint3d(1, 1, 1));
+    struct Case
+    {
+        const char* what;
+        int extraThreads;
+        bool regenerated;
+    };
+    const Case cases[] = {{"alone", 0, false}, {"among workers", 3, false}, {"regenerated", 0, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const WorkerThreadCount workers(c.extraThreads);
+        if (c.regenerated) m_pDb->setMultiThreadedMode(WzDbDatabase::kMTRendering);
+        pInsert->m_results.clear();
+        WzGeExtents3d extents;
+        EXPECT_EQ(pBlock->getGeomExtents(extents), eOk);
+        if (c.regenerated) m_pDb->setMultiThreadedMode(WzDbDatabase::kSingleThreaded);
+        ASSERT_EQ(pInsert->m_results.size(), 1u);
+        EXPECT_EQ(pInsert->m_results[0], eInvalidExtents);
+        EXPECT_TRUE(extents.minPoint().isEqualTo(WzGePoint3d(0, 1, 2)));
+        EXPECT_TRUE(extents.maxPoint().isEqualTo(WzGePoint3d(3, 5, 7)));
+        EXPECT_FALSE(pBlock->blockState() & Impl::kComputingExtents);
+    }
+    pSelf.release();
+}
+
+// An insert of its own block that, on its first measure, changes how many
+// threads work in the engine (another thread starting or ending meanwhile).
+class CountChangingInsert : public InsertLike
+{
+public:
+    CountChangingInsert(const WzDbObjectId& block, int change) : InsertLike(block), m_change(change) {}
+    WzResult subGetGeomExtents(WzGeExtents3d& extents) const override
+    {
+        if (!m_changed)
+        {
+            m_changed = true;
+            for (int i = 0; i < m_change; ++i) globalThreadCounter().increase();
+            for (int i = 0; i > m_change; --i) globalThreadCounter().decrease();
+        }
+        return InsertLike::subGetGeomExtents(extents);
+    }
+    int m_change;
+    mutable bool m_changed = false;
+};
+
+// Other threads starting or ending while a self-inserting block is measured
+// leave the walk's guard in place: the insert meeting its block again ends
+// at once, as when the count holds still.
+TEST_F(BlockTableRecordTest, ASelfInsertingBlockEndsWhileTheThreadCountChanges)
+{
+    struct Case
+    {
+        const char* what;
+        int before;  // threads counted besides this one when the measure starts
+        int change;  // what the insert's first measure does to the count
+    };
+    const Case cases[] = {{"others start", 0, 3}, {"others end", 3, -3}};
+    const char16_t* names[] = {u"Counted1", u"Counted2"};
+    for (std::size_t k = 0; k < 2; ++k)
+    {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.what);
+        WzDbBlockTableRecordPtr pBlock = addBlock(names[k]);
+        WzDbEntityPtr pBox(new BoxEntity(WzGePoint3d(1, 2, 3), WzGePoint3d(4, 6, 8)), kWzAttach);
+        pBlock->appendEntity(pBox.get());
+        pBox.release();
+        auto* pInsert = new CountChangingInsert(pBlock->objectId(), c.change);
+        WzDbEntityPtr pSelf(pInsert, kWzAttach);
+        pBlock->appendEntity(pSelf.get());
+        pBlock->setOrigin(WzGePoint3d(1, 1, 1));
+        WzGeExtents3d extents;
+        WzResult result = eOk;
+        {
+            const WorkerThreadCount workers(c.before);
+            result = pBlock->getGeomExtents(extents);
+            // The count back where it stood.
+            for (int i = 0; i < c.change; ++i) globalThreadCounter().decrease();
+            for (int i = 0; i > c.change; --i) globalThreadCounter().increase();
+        }
+        EXPECT_EQ(result, eOk);
+        EXPECT_EQ(pInsert->m_results.size(), 1u);
+        EXPECT_TRUE(extents.minPoint().isEqualTo(WzGePoint3d(0, 1, 2)));
+        EXPECT_TRUE(extents.maxPoint().isEqualTo(WzGePoint3d(3, 5, 7)));
+        EXPECT_FALSE(pBlock->blockState() & Impl::kComputingExtents);
+        pSelf.release();
+    }
 }
 
 TEST_F(BlockTableRecordTest, ASelfInsertingBlockDrawsOnceAndItsExtentsEndWith35)

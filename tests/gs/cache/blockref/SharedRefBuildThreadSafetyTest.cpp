@@ -147,12 +147,14 @@ TEST_F(SharedRefBuildThreadSafetyTest, AWorkerWaitsForTheBuildAnotherRuns)
 
 // n workers each build a definition, then worker i meets the definition of
 // worker i + 1 (the last meets the first's): each but the last waits on the
-// next, and the last, whose wait would close the cycle, is refused it. It
+// next, and the last, whose wait would close the cycle, is refused it (one
+// worker meeting its own build again, a block inserting itself, is refused
+// at once). It
 // ends its build, and the others in turn build what they waited for and end.
 TEST_F(SharedRefBuildThreadSafetyTest, AWaitClosingACycleOfBuildersIsRefused)
 {
     const SrbCountedThreads counted;
-    for (const std::size_t n : {std::size_t(2), std::size_t(3)})
+    for (const std::size_t n : {std::size_t(1), std::size_t(2), std::size_t(3)})
     {
         SCOPED_TRACE(std::to_string(n) + " builders");
         std::vector<WzSmartPtr<WzGsSharedRefDefinition>> defs;
