@@ -134,6 +134,23 @@ protected:
         p.release();
         return checkedCast<WzDbBlockTableRecord>(id.openOrThrow(WzDb::kForWrite).get());
     }
+    // A block at origin (1, 1, 1) holding the box (1, 2, 3)-(4, 6, 8) and an
+    // insert of itself, made from the block's id by makeInsert; the insert
+    // comes back through pInsert, held by pSelf for as long as the test uses it.
+    template <class Insert, class MakeInsert>
+    WzDbBlockTableRecordPtr addSelfInsertingBlock(const char16_t* name, Insert*& pInsert, WzDbEntityPtr& pSelf,
+                                                  MakeInsert makeInsert)
+    {
+        WzDbBlockTableRecordPtr pBlock = addBlock(name);
+        WzDbEntityPtr pBox(new BoxEntity(WzGePoint3d(1, 2, 3), WzGePoint3d(4, 6, 8)), kWzAttach);
+        pBlock->appendEntity(pBox.get());
+        pBox.release();
+        pInsert = makeInsert(pBlock->objectId());
+        pSelf = WzDbEntityPtr(pInsert, kWzAttach);
+        pBlock->appendEntity(pSelf.get());
+        pBlock->setOrigin(WzGePoint3d(1, 1, 1));
+        return pBlock;
+    }
     static WzDbEntityPtr make(WzDbClass::Id row)
     {
         return checkedCast<WzDbEntity>(wzDbClassDesc(row)->createObject().get());
@@ -908,14 +925,10 @@ TEST_F(BlockTableRecordTest, AuditRepairsBeginEndFlagsAndNames)
 // walk at once, and the block's state is left untouched.
 TEST_F(BlockTableRecordTest, ASelfInsertingBlockMeasuredAmongWorkersEndsAsAlone)
 {
-    WzDbBlockTableRecordPtr pBlock = addBlock(u"Loop2");
-    WzDbEntityPtr pBox(new BoxEntity(WzGePoint3d(1, 2, 3), WzGePoint3d(4, 6, 8)), kWzAttach);
-    pBlock->appendEntity(pBox.get());
-    pBox.release();
-    auto* pInsert = new InsertLike(pBlock->objectId());
-    WzDbEntityPtr pSelf(pInsert, kWzAttach);
-    pBlock->appendEntity(pSelf.get());
-    pBlock->setOrigin(WzGePoint3d(1, 1, 1));
+    InsertLike* pInsert = nullptr;
+    WzDbEntityPtr pSelf;
+    WzDbBlockTableRecordPtr pBlock =
+        addSelfInsertingBlock(u"Loop2", pInsert, pSelf, [](const WzDbObjectId& id) { return new InsertLike(id); });
     struct Case
     {
         const char* what;
@@ -978,14 +991,10 @@ TEST_F(BlockTableRecordTest, ASelfInsertingBlockEndsWhileTheThreadCountChanges)
     {
         const Case& c = cases[k];
         SCOPED_TRACE(c.what);
-        WzDbBlockTableRecordPtr pBlock = addBlock(names[k]);
-        WzDbEntityPtr pBox(new BoxEntity(WzGePoint3d(1, 2, 3), WzGePoint3d(4, 6, 8)), kWzAttach);
-        pBlock->appendEntity(pBox.get());
-        pBox.release();
-        auto* pInsert = new CountChangingInsert(pBlock->objectId(), c.change);
-        WzDbEntityPtr pSelf(pInsert, kWzAttach);
-        pBlock->appendEntity(pSelf.get());
-        pBlock->setOrigin(WzGePoint3d(1, 1, 1));
+        CountChangingInsert* pInsert = nullptr;
+        WzDbEntityPtr pSelf;
+        WzDbBlockTableRecordPtr pBlock = addSelfInsertingBlock(
+            names[k], pInsert, pSelf, [&](const WzDbObjectId& id) { return new CountChangingInsert(id, c.change); });
         WzGeExtents3d extents;
         WzResult result = eOk;
         {
@@ -1006,14 +1015,10 @@ TEST_F(BlockTableRecordTest, ASelfInsertingBlockEndsWhileTheThreadCountChanges)
 
 TEST_F(BlockTableRecordTest, ASelfInsertingBlockDrawsOnceAndItsExtentsEndWith35)
 {
-    WzDbBlockTableRecordPtr pBlock = addBlock(u"Loop");
-    WzDbEntityPtr pBox(new BoxEntity(WzGePoint3d(1, 2, 3), WzGePoint3d(4, 6, 8)), kWzAttach);
-    pBlock->appendEntity(pBox.get());
-    pBox.release();
-    auto* pInsert = new InsertLike(pBlock->objectId());
-    WzDbEntityPtr pSelf(pInsert, kWzAttach);
-    pBlock->appendEntity(pSelf.get());
-    pBlock->setOrigin(WzGePoint3d(1, 1, 1));
+    InsertLike* pInsert = nullptr;
+    WzDbEntityPtr pSelf;
+    WzDbBlockTableRecordPtr pBlock =
+        addSelfInsertingBlock(u"Loop", pInsert, pSelf, [](const WzDbObjectId& id) { return new InsertLike(id); });
 
     WzStaticRxObject<NestingWorldDraw> wd;
     pBlock->worldDraw(&wd);
