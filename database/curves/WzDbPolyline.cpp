@@ -428,7 +428,13 @@ void WzDbPolyline::getArcSegAt(std::uint32_t index, WzGeCircArc2d& arc) const
 void WzDbPolyline::getArcSegAt(std::uint32_t index, WzGeCircArc3d& arc) const
 {
     const PlineImpl* p = plRead(this);
-    WzGeCircArc2d flat;
+    // Drawing asks this for every bulge of a polyline: the flat arc is made
+    // on one arc of the thread, not on one allocated and freed per segment.
+    // It starts from a new arc's state each time, which a chord of no length
+    // leaves as it found it.
+    static const WzGeCircArc2d kNewArc;
+    thread_local WzGeCircArc2d flat;
+    flat = kNewArc;
     getArcSegAt(index, flat);
     const WzGePoint2d c = flat.center();
     const WzGeVector2d r = flat.refVec();

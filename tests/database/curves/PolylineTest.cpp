@@ -6,6 +6,7 @@
 #include "CurveFixture.h"
 
 #include <functional>
+#include <thread>
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/registry/WzDbDatabaseImpl.h"
@@ -136,6 +137,66 @@ TEST_F(PolylineTest, BulgeSegmentsAreArcsOnTheRightSide)
     ASSERT_EQ(q->getPointAtParam(0.4, at), eOk);
     ASSERT_EQ(q->getParamAtPoint(at, t), eOk);
     EXPECT_NEAR(t, 0.4, 1e-9);
+}
+
+// A bulge segment's arc in space is the same whatever the thread asked
+// before: a chord of no length (the error handler returning) leaves a new
+// arc's state, not the last segment's.
+TEST_F(PolylineTest, ArcSegmentsInSpaceDoNotCarryTheSegmentAskedBefore)
+{
+    struct Returning
+    {
+        WzGeSettings::ErrorHandler previous = WzGeSettings::errorHandler;
+        Returning() { WzGeSettings::errorHandler = [](WzResult) {}; }
+        ~Returning() { WzGeSettings::errorHandler = previous; }
+    } returning;
+    WzDbPolylinePtr p = polyline({{1, 1}, {4, 5}, {4, 5}, {-2, 0.5}, {7, -3}}, {-0.3, 0.7, 2.5, 1e-3});
+    p->setElevation(-2.5);
+    p->setNormal(WzGeVector3d(0.2, -0.6, 0.77));
+    struct Arc
+    {
+        WzGePoint3d center;
+        WzGeVector3d normal, refVec;
+        double radius, startAngle, endAngle;
+    };
+    auto arcAt = [&](std::uint32_t i) {
+        WzGeCircArc3d arc;
+        p->getArcSegAt(i, arc);
+        return Arc{arc.center(), arc.normal(), arc.refVec(), arc.radius(), arc.startAng(), arc.endAng()};
+    };
+    auto expectSame = [](const Arc& a, const Arc& b) {
+        const double ax[] = {a.center.x, a.center.y, a.center.z, a.normal.x, a.normal.y, a.normal.z,
+                             a.refVec.x, a.refVec.y, a.refVec.z};
+        const double bx[] = {b.center.x, b.center.y, b.center.z, b.normal.x, b.normal.y, b.normal.z,
+                             b.refVec.x, b.refVec.y, b.refVec.z};
+        for (int k = 0; k < 9; ++k)
+            EXPECT_EQ(ax[k], bx[k]) << "component " << k;
+        EXPECT_EQ(a.radius, b.radius);
+        EXPECT_EQ(a.startAngle, b.startAngle);
+        EXPECT_EQ(a.endAngle, b.endAngle);
+    };
+    for (std::uint32_t i = 0; i < 4; ++i)
+    {
+        // Alone on a thread of its own, then after each other segment here.
+        Arc alone{};
+        std::thread([&] { alone = arcAt(i); }).join();
+        for (std::uint32_t before = 0; before < 4; ++before)
+        {
+            SCOPED_TRACE(testing::Message() << "segment " << i << " after " << before);
+            arcAt(before);
+            expectSame(arcAt(i), alone);
+        }
+    }
+    // The segments with a chord are the arcs through their ends.
+    for (std::uint32_t i : {0u, 2u, 3u})
+    {
+        WzGePoint3d s, e;
+        p->getPointAt(i, s);
+        p->getPointAt(i + 1, e);
+        const Arc a = arcAt(i);
+        EXPECT_NEAR(s.distanceTo(a.center), a.radius, 1e-12 * a.radius);
+        EXPECT_NEAR(e.distanceTo(a.center), a.radius, 1e-12 * a.radius);
+    }
 }
 
 TEST_F(PolylineTest, ElevationAndNormalPlaceTheVertices)
