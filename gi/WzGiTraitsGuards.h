@@ -163,7 +163,9 @@ public:
     }
     void setFillType(std::int32_t fillType)
     {
-        if (!m_pTraits) return;
+        // The line weight and the plane are given back as they are: with the
+        // fill type already set nothing changes (thin segments ask per arc).
+        if (!m_pTraits || m_pTraits->fillType() == fillType) return;
         WzGeVector3d plane;
         const bool hasPlane = m_pTraits->fillPlane(plane);
         apply(m_pTraits->lineWeight(), fillType, hasPlane ? &plane : nullptr);

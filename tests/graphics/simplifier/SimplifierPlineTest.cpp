@@ -168,6 +168,33 @@ TEST_F(SimplifierPlineTest, ThinFillTypeSwitchedForTheCallOnly)
     EXPECT_EQ(context.traitsObject.fill, 1);
 }
 
+// Thin segments are filled as lines and wide ones as areas: the traits
+// change, and the device hears of it, only where the kind changes, however
+// many thin arcs ask in a row; the plane and the line weight stay.
+TEST_F(SimplifierPlineTest, FillTypeChangesOnlyWhereTheSegmentKindChanges)
+{
+    context.flags = 0x40;
+    context.traitsObject.fill = 1;
+    context.traitsObject.weight = 35;
+    context.traitsObject.hasPlane = true;
+    context.traitsObject.plane = WzGeVector3d(0.3, -0.4, 0.866);
+    attach();
+    pl.verts = {vtx(0, 0, 0.4), vtx(1, 0.2, -0.7), vtx(2, 1, 0, 0.5, 0.5), vtx(2.5, 2, 0.3), vtx(1, 3, 0.9),
+                vtx(0, 3), vtx(-1, 2)};
+    simplifier.recordShells = true;
+    simplifier.plineProc(pl);
+    std::vector<std::int32_t> fills;
+    for (const Output& o : simplifier.outputs)
+        if (fills.empty() || fills.back() != o.fillType) fills.push_back(o.fillType);
+    EXPECT_EQ(fills, (std::vector<std::int32_t>{2, 1, 2}));
+    // One notice per change and one for the restoring at the end.
+    EXPECT_EQ(context.traitsModified, 3 + 1);
+    EXPECT_EQ(context.traitsObject.fill, 1);
+    EXPECT_EQ(context.traitsObject.weight, 35);
+    EXPECT_TRUE(context.traitsObject.hasPlane);
+    EXPECT_TRUE(context.traitsObject.plane.isEqualTo(WzGeVector3d(0.3, -0.4, 0.866)));
+}
+
 TEST_F(SimplifierPlineTest, SegmentMarkers)
 {
     context.flags = 0x40;
