@@ -179,7 +179,10 @@ private:
         while ((at = text.find('<', at)) != std::string::npos)
         {
             const std::string_view rest(text.data() + at, text.size() - at);
-            if (rest.substr(0, 4) == "<!--")
+            // The character after "<" tells the kind of markup; an element
+            // is by far the most common one.
+            const char kind = rest.size() > 1 ? rest[1] : '\0';
+            if (kind == '!' && rest.substr(0, 4) == "<!--")
             {
                 const std::size_t end = text.find("-->", at + 4);
                 if (end == std::string::npos)
@@ -187,7 +190,7 @@ private:
                 at = end + 3;
                 continue;
             }
-            if (rest.substr(0, 2) == "<?")
+            if (kind == '?')
             {
                 const std::size_t end = text.find("?>", at + 2);
                 if (end == std::string::npos)
@@ -195,7 +198,7 @@ private:
                 at = end + 2;
                 continue;
             }
-            if (rest.substr(0, 2) == "<!")
+            if (kind == '!')
             {
                 // A document type without an internal subset (where entities
                 // would be declared); CDATA sections are not read.
@@ -206,7 +209,7 @@ private:
                 at = end + 1;
                 continue;
             }
-            if (rest.substr(0, 2) == "</")
+            if (kind == '/')
             {
                 const std::size_t end = text.find('>', at);
                 if (end == std::string::npos)
@@ -221,17 +224,21 @@ private:
             if (name != "dir" && name != "remap-dir" && name != "include")
             {
                 // Another element: to the end of its tag (a ">" may stand in
-                // a quoted value).
-                char quote = 0;
+                // a quoted value, which is passed over whole).
                 at = nameEnd;
-                while (at < text.size() && (quote || text[at] != '>'))
+                for (;;)
                 {
-                    if (quote ? text[at] == quote : text[at] == '"' || text[at] == '\'')
-                        quote = quote ? 0 : text[at];
-                    ++at;
+                    while (at < text.size() && text[at] != '>' && text[at] != '"' && text[at] != '\'')
+                        ++at;
+                    if (at >= text.size())
+                        return false;
+                    if (text[at] == '>')
+                        break;
+                    const std::size_t closing = text.find(text[at], at + 1);
+                    if (closing == std::string::npos)
+                        return false;
+                    at = closing + 1;
                 }
-                if (at >= text.size())
-                    return false;
                 ++at;
                 continue;
             }
