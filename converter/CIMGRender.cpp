@@ -108,7 +108,7 @@ public:
         if (!pixels) return;
         const bool opaque = (background >> 24) == 0xFFu;
         std::uint32_t* pFirst = static_cast<std::uint32_t*>(pixels.data());
-        std::fill(pFirst, pFirst + count, opaque ? background : 0u);
+        hvFillPixels(pFirst, count, opaque ? background : 0u);
         attach(width, height, std::move(pixels));
         if (!opaque && m_pGraphics) GdipGraphicsClear(m_pGraphics, background);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "gi/WzGiRasterImage.h"
@@ -1382,3 +1383,19 @@ void CIMGRenderSurface::gdipDrawImage(const WzGePoint3d& origin, const WzGeVecto
 std::unique_ptr<HvRasterSurface> hvNewRasterSurface() { return std::make_unique<CIMGRenderSurface>(); }
 
 void hvGrayPixels(std::uint32_t* pPixels, std::size_t count) { CIMGRenderSurface::grayPixels(pPixels, count); }
+
+void hvFillPixels(std::uint32_t* pPixels, std::size_t count, std::uint32_t argb)
+{
+    // One block is stored pixel by pixel and then copied on along the
+    // image: the library's copy moves many pixels an instruction. A block
+    // of 1 KiB stays in the nearest cache and is copied by vector moves.
+    constexpr std::size_t kBlock = 256;
+    const std::size_t first = std::min(count, kBlock);
+    std::fill(pPixels, pPixels + first, argb);
+    for (std::size_t done = first; done < count;)
+    {
+        const std::size_t n = std::min(kBlock, count - done);
+        std::memcpy(pPixels + done, pPixels, n * sizeof(std::uint32_t));
+        done += n;
+    }
+}

@@ -57,3 +57,6 @@ std::unique_ptr<HvRasterSurface> hvNewRasterSurface();
 // The colour-mode pass on opaque 0xAARRGGBB pixels, in place: each becomes
 // its grey (0.30 R + 0.59 G + 0.11 B).
 void hvGrayPixels(std::uint32_t* pPixels, std::size_t count);
+
+// `count` pixels set to one 0xAARRGGBB value.
+void hvFillPixels(std::uint32_t* pPixels, std::size_t count, std::uint32_t argb);

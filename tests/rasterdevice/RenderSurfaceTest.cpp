@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "RasterFixture.h"
+#include "graphics/rasterdevice/HvRasterSurface.h"
 #include "platform/gdiplus/WzGdiPlusSession.h"
 #include "runtime/errors/WzError.h"
 
@@ -910,5 +911,25 @@ TEST_F(RenderSurfaceTest, GradientTrianglesKeepToTheClipAndTheImageAndPassOverBa
     shade(surface, 0.0);
     EXPECT_EQ(kWidth * kHeight - countImage(kWhite), countImage(kBlack));
     EXPECT_GT(countImage(kBlack), 400);
+}
+
+// An image's first fill reaches every pixel of any count, the counts about
+// a whole number of copied blocks included, and not one pixel past it.
+TEST(RasterPixelFill, EveryPixelOfTheCountAndNoneAfterIt)
+{
+    constexpr std::uint32_t kBefore = 0x12345678u, kArgb = 0xFF0A1B2Cu;
+    for (std::size_t count : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(255), std::size_t(256),
+                              std::size_t(257), std::size_t(511), std::size_t(512), std::size_t(3 * 256 + 5),
+                              std::size_t(64 * 64 + 3)})
+    {
+        std::vector<std::uint32_t> pixels(count + 9, kBefore);
+        hvFillPixels(pixels.data(), count, kArgb);
+        std::size_t wrong = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            wrong += pixels[i] != kArgb;
+        EXPECT_EQ(wrong, 0u) << count;
+        for (std::size_t i = count; i < pixels.size(); ++i)
+            EXPECT_EQ(pixels[i], kBefore) << count << " " << i;
+    }
 }
 }  // namespace
