@@ -888,22 +888,10 @@ WzString& WzString::operator=(const WzAnsiString& ansi)
 // ---------------------------------------------------------------------------
 // WzString: reading
 
-int WzString::getLength() const
-{
-    syncWideForm();
-    return m_pData->nDataLength;
-}
-
 bool WzString::isEmpty() const noexcept
 {
     const WzStringData* d = m_pData;
     return wideForm(d) ? d->nDataLength == 0 : d->ansiString.isEmpty();
-}
-
-const char16_t* WzString::chars() const
-{
-    syncWideForm();
-    return m_pData->pData;
 }
 
 char16_t WzString::charAt(int nIndex) const

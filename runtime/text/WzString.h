@@ -165,9 +165,20 @@ public:
     WzString& operator=(const char* psz);
     WzString& operator=(const WzAnsiString& ansi);
 
-    int getLength() const;
+    // The wide form, once there, stays: these two read it without a call,
+    // the most frequent use of a text.
+    int getLength() const
+    {
+        if (!publishedWideForm()) syncWideForm();
+        return m_pData->nDataLength;
+    }
     bool isEmpty() const noexcept;
-    const char16_t* chars() const;
+    const char16_t* chars() const
+    {
+        if (const char16_t* p = publishedWideForm()) return p;
+        syncWideForm();
+        return m_pData->pData;
+    }
     char16_t charAt(int nIndex) const;
     // The number at the start of the text, without the process locale (see wideTextToDouble).
     double toDouble() const;
@@ -252,6 +263,11 @@ protected:
 private:
     friend class WzAnsiString;
     WzStringData* getData() const noexcept { return m_pData; }
+    // The wide buffer as published (null while only the 8-bit form exists).
+    char16_t* publishedWideForm() const noexcept
+    {
+        return std::atomic_ref<char16_t*>(m_pData->pData).load(std::memory_order_acquire);
+    }
     static char* ansiForm(const WzStringData* d) noexcept;
     bool isSharedEmpty() const noexcept;
     void release() noexcept;

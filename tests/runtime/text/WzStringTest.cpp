@@ -464,6 +464,43 @@ TEST(WzString, EightBitTextIsWidenedOnlyWhenAsked)
     EXPECT_TRUE(sharesBlock(original, copy));
 }
 
+// A text's length and characters are the same whichever is asked first,
+// for every form it can start in, and the characters stay where they are.
+TEST(WzString, LengthAndCharactersWhicheverIsAskedFirst)
+{
+    static const WzConstString constant(u"Tr\u00E8s");
+    struct Case
+    {
+        const char* what;
+        WzString (*make)();
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"wide", [] { return WzString(u"wide \u0416"); }, u"wide \u0416"},
+        {"8-bit", [] { return WzString("\xE0 8-bit", kCodePageAnsi1252); }, u"\u00E0 8-bit"},
+        {"8-bit empty", [] { return WzString("", kCodePageAnsi1252); }, u""},
+        {"empty", [] { return WzString(); }, u""},
+        {"constant", [] { return WzString(constant); }, u"Tr\u00E8s"},
+        {"copy of 8-bit", [] {
+             const WzString eightBit("x\xE9", kCodePageAnsi1252);
+             return WzString(eightBit);
+         }, u"x\u00E9"},
+    };
+    for (const Case& c : cases) {
+        const WzString lengthFirst = c.make(), charsFirst = c.make();
+        const int length = lengthFirst.getLength();
+        const char16_t* pChars = charsFirst.chars();
+        ASSERT_NE(pChars, nullptr) << c.what;
+        EXPECT_EQ(length, int(c.text.size())) << c.what;
+        EXPECT_EQ(charsFirst.getLength(), length) << c.what;
+        EXPECT_EQ(str(lengthFirst), c.text) << c.what;
+        EXPECT_EQ(std::u16string(pChars, std::size_t(length)), c.text) << c.what;
+        EXPECT_EQ(pChars[length], u'\0') << c.what;
+        EXPECT_EQ(charsFirst.chars(), pChars) << c.what;
+        EXPECT_EQ(lengthFirst.chars(), lengthFirst.chars()) << c.what;
+    }
+}
+
 // Several threads read one constant string (shared, private, constant or
 // 8-bit only) at once: building its wide or 8-bit form must neither race nor
 // move the string to another block under the other readers.
