@@ -107,7 +107,9 @@ void AUXStreamBufWZIn::refill()
     m_at = m_length = 0;
     const std::uint64_t left = m_windowStart < m_size ? m_size - m_windowStart : 0;
     if (left == 0) throw WzError(eUnexpectedEndOfFile);
-    if (!m_window) m_window = std::make_unique<std::uint8_t[]>(kWindowBytes);
+    // Bytes past the length read into it are never looked at: the window is
+    // not cleared first.
+    if (!m_window) m_window = std::make_unique_for_overwrite<std::uint8_t[]>(kWindowBytes);
     const std::size_t n = static_cast<std::size_t>(left < kWindowBytes ? left : kWindowBytes);
     m_pSource->readBytes(m_window.get(), static_cast<std::uint32_t>(n));
     m_length = n;
