@@ -16,6 +16,14 @@ void WzGsSelectContext::setShape(const WzSiShape* pShape) noexcept { m_visitor.s
 
 void WzGsSelectContext::select(WzGsEntityNode& node) { m_visitor.visit(&node, false); }
 
+WzGsSelectRecordingScope::WzGsSelectRecordingScope(WzSiSelectVisitor& visitor, const WzGeMatrix3d& placement)
+    : m_visitor(visitor), m_pSaved(std::make_unique<WzGeMatrix3d>(visitor.recordingToWorld()))
+{
+    m_visitor.setRecordingToWorld(*m_pSaved * placement);
+}
+
+WzGsSelectRecordingScope::~WzGsSelectRecordingScope() { m_visitor.setRecordingToWorld(*m_pSaved); }
+
 WzGsSelectShapeScope::WzGsSelectShapeScope(WzGsSelectContext& context, const WzGeMatrix3d& toSpace)
     : m_context(context), m_pSaved(context.shape())
 {

@@ -46,6 +46,22 @@ private:
     std::int32_t m_mode;
 };
 
+// The recordings below lie in a space placed in the one the visitor's
+// recordings lay in (a shared definition's, an array's first cell moved to
+// another cell), for a scope.
+class WzGsSelectRecordingScope
+{
+public:
+    WzGsSelectRecordingScope(WzSiSelectVisitor& visitor, const WzGeMatrix3d& placement);
+    ~WzGsSelectRecordingScope();
+    WzGsSelectRecordingScope(const WzGsSelectRecordingScope&) = delete;
+    WzGsSelectRecordingScope& operator=(const WzGsSelectRecordingScope&) = delete;
+
+private:
+    WzSiSelectVisitor& m_visitor;
+    std::unique_ptr<WzGeMatrix3d> m_pSaved;
+};
+
 // The visitor's shape taken into another space for a scope (the inverse of
 // what places that space in the one the shape is in), and back on every
 // way out.

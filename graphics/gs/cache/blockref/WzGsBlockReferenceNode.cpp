@@ -708,7 +708,7 @@ bool WzGsBlockReferenceNode::select(WzGsCacheVectorizer& vectorizer, WzSiSelectV
     const MetafilePtr m = metafileForDisplay(pView);
     // Only a recording with the marker can hand the selection down; a
     // record of another mapping of the view is not one to follow.
-    if (m && (m->direct || !recordSuitsView(*m, pView->viewportIndexFor(brModel(*this))))) return false;
+    if (!m || m->direct || !recordSuitsView(*m, pView->viewportIndexFor(brModel(*this)))) return false;
     const WzGiDrawablePtr pDrawable = underlyingDrawable();
     if (!pDrawable) return false;
     setFlagBits(kSelectionMissed, true);
@@ -730,8 +730,8 @@ bool WzGsBlockReferenceNode::select(WzGsCacheVectorizer& vectorizer, WzSiSelectV
                                     // Without a test of recorded geometry only the
                                     // parts holding the contents' marker are taken.
                                     const bool byGeometry = s.vect.selectsByGeometry();
-                                    const bool hit = s.pMetafile &&
-                                                     playLayers(*s.pMetafile, s.vect, byGeometry ? kDisplaySelect : kDisplayNested,
+                                    const bool hit = playLayers(*s.pMetafile, s.vect,
+                                                                byGeometry ? kDisplaySelect : kDisplayNested,
                                                                 s.pDrawable, &context, &s.node);
                                     s.node.setFlagBits(kSelectionMissed, !hit);
                                     if (hit && (s.node.flags() & kExtentsValid)) s.vect.reportSelectionHit();

@@ -280,13 +280,7 @@ bool WzGsMInsertBlockNode::selectNested(WzGsCacheVectorizer& vectorizer, WzGiDra
         {
             // The first cell's recordings lie where that cell stands.
             WzGsSelectShapeScope shape(context, xfm.inverse());
-            struct RecordingBack
-            {
-                WzSiSelectVisitor& v;
-                WzGeMatrix3d m;
-                ~RecordingBack() { v.setRecordingToWorld(m); }
-            } back{visitor, visitor.recordingToWorld()};
-            visitor.setRecordingToWorld(back.m * xfm);
+            WzGsSelectRecordingScope recordings(visitor, xfm);
             if (selectContents(context, pContents, true)) hit = true;
             if (selectAttributeChain(vectorizer, firstAttributeNode())) hit = true;
             return true;

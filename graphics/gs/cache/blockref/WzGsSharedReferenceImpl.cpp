@@ -213,13 +213,7 @@ bool WzGsSharedReferenceImpl::select(WzGsCacheVectorizer& vectorizer, WzGsSelect
     // The content was recorded under the scaling: its extents lie in the
     // placement's space.
     WzGsSelectShapeScope shape(context, placement.inverse());
-    struct RecordingBack
-    {
-        WzSiSelectVisitor& v;
-        WzGeMatrix3d m;
-        ~RecordingBack() { v.setRecordingToWorld(m); }
-    } back{visitor, outer};
-    visitor.setRecordingToWorld(outer * placement);
+    WzGsSelectRecordingScope recordings(visitor, placement);
     return m_definition->select(vectorizer, context, testExtents, mode);
 }
 
