@@ -21,6 +21,7 @@
 #include "gi/WzGiContext.h"
 #include "gi/conveyor/WzGiModelToViewProc.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsEntityChainWalk.h"
 #include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
@@ -41,18 +42,10 @@ constexpr std::uint32_t kBrMaskAll = 0x1FFFFFFF;
 constexpr std::uint32_t kBrChainBudget = 1u << 24;
 
 // Runs f on each node of a chain of next-entity links; a node in the
-// per-viewport form ends the walk with "Invalid index" (after f when
-// afterTest, as the layer test needs its answer first).
+// per-viewport form ends the walk with "Invalid index".
 template <class F> void brEachInChain(WzGsEntityNode* pFirst, F f)
 {
-    std::uint32_t budget = kBrChainBudget;
-    for (WzGsEntityNode* p = pFirst; p && budget > 0; --budget)
-    {
-        if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
-        WzGsEntityNode* pNext = p->nextEntity(0);
-        if (!f(*p)) return;
-        p = pNext;
-    }
+    wzGsEachInChain(pFirst, kBrChainBudget, f);
 }
 
 // The vectorizer's highlight flag on while one attribute plays, and off

@@ -18,6 +18,7 @@
 #include "graphics/gs/cache/WzGsLayerNode.h"
 #include "graphics/gs/cache/WzGsSelectContext.h"
 #include "graphics/gs/cache/WzGsSelection.h"
+#include "graphics/gs/cache/blockref/WzGsEntityChainWalk.h"
 #include "graphics/vectorizer/WzGiLayerTraitsTaker.h"
 #include "runtime/errors/WzError.h"
 
@@ -34,20 +35,6 @@ template <class F> void riEach(WzGsEntityNode* pFirst, std::uint32_t count, F f)
     {
         WzGsEntityNode* pNext = p->nextEntity(0);
         f(p);
-        p = pNext;
-    }
-}
-
-// The same for a walk that stops when f answers false; a node being
-// destroyed (in the per-viewport link form) ends it with "Invalid index".
-template <class F> void riEachChecked(WzGsEntityNode* pFirst, std::uint32_t count, F f)
-{
-    std::uint32_t budget = count;
-    for (WzGsEntityNode* p = pFirst; p && budget > 0; --budget)
-    {
-        if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
-        WzGsEntityNode* pNext = p->nextEntity(0);
-        if (!f(*p)) return;
         p = pNext;
     }
 }
@@ -455,7 +442,7 @@ bool WzGsReferenceImpl::select(WzGsCacheVectorizer& vectorizer, WzGsSelectContex
             m_index->query(*pShape, context.visitor());
             return true;
         }
-        riEachChecked(m_pFirst, m_entityCount, [&](WzGsEntityNode& node)
+        wzGsEachInChain(m_pFirst, m_entityCount, [&](WzGsEntityNode& node)
         {
             if (!(node.flags() & WzGsEntityNode::kNotSelectable) && !(testExtents && missed(node)))
                 context.select(node);
@@ -466,7 +453,7 @@ bool WzGsReferenceImpl::select(WzGsCacheVectorizer& vectorizer, WzGsSelectContex
     // A window holds the reference only when it holds every node: one
     // that lies outside ends the selection unless parts are still told.
     bool counted = false, over = false;
-    riEachChecked(m_pFirst, m_entityCount, [&](WzGsEntityNode& node)
+    wzGsEachInChain(m_pFirst, m_entityCount, [&](WzGsEntityNode& node)
     {
         if (node.flags() & WzGsEntityNode::kNotSelectable) return true;
         if (missed(node))
