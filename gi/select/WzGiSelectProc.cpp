@@ -550,6 +550,15 @@ void WzGiSelectProcImpl::onDrawableEvent(std::uint32_t event)
         for (const WzGiDrawableDesc* p = pDesc->m_pParent; p; p = p->m_pParent) p->m_selectionState |= kCrossed;
 }
 
+bool WzGiSelectProcImpl::drawableOutside()
+{
+    const WzGiDrawableDesc* pDesc = currentDesc();
+    if (m_bDepth || !windowMode() || !pDesc) return true;
+    // As a drawn part's crossing would, once that part ended.
+    for (const WzGiDrawableDesc* p = pDesc; p; p = p->m_pParent) p->m_selectionState |= kCrossed;
+    return m_bPathForm;
+}
+
 // --- depth mode ---------------------------------------------------------------------------------
 
 bool WzGiSelectProcImpl::depthWanted() const

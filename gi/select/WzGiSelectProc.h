@@ -54,6 +54,12 @@ class WzGiSelectProc : public WzGiConveyorNode
                               WzGsSelectionReactor* pReactor) = 0;
     virtual std::int32_t selection(WzArray<WzGePoint2d>& points, std::int32_t& mode) const = 0;
     virtual void onDrawableEvent(std::uint32_t event) = 0;
+    // Something of the drawable being drawn is known to lie outside the
+    // region without being drawn: a window cannot hold the drawable, nor
+    // anything it lies in. Answers whether parts of it may still be told
+    // (the reactor takes paths) or a mode other than a window's may still
+    // hit it; false: nothing more of it can be.
+    virtual bool drawableOutside() = 0;
     virtual void setDeviationSource(const WzGiDeviation* pDeviation) = 0;
     virtual void setDeviationValues(const WzArray<double>& values) = 0;
     virtual void setDrawContext(WzGiConveyorContext* pContext) = 0;

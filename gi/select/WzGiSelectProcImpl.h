@@ -50,6 +50,7 @@ public:
                       WzGsSelectionReactor* pReactor) override;
     std::int32_t selection(WzArray<WzGePoint2d>& points, std::int32_t& mode) const override;
     void onDrawableEvent(std::uint32_t event) override;
+    bool drawableOutside() override;
     void setDeviationSource(const WzGiDeviation* pDeviation) override { setDeviation(pDeviation); }
     void setDeviationValues(const WzArray<double>& values) override { setDeviation(values); }
     void setDrawContext(WzGiConveyorContext* pContext) override;

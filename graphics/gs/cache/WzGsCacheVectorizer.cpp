@@ -1,7 +1,9 @@
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 
+#include "gi/WzGiDrawable.h"
 #include "gi/WzGiRenderTraits.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
+#include "graphics/vectorizer/WzGiLocalDrawableDesc.h"
 
 WzGsCacheVectorizer::~WzGsCacheVectorizer() = default;
 
@@ -22,6 +24,20 @@ bool WzGsCacheVectorizer::passAborted() const
 void WzGsCacheVectorizer::setChildSelectionMarker(std::int64_t marker) { giVectorizer().setSelectionMarkerValue(marker); }
 
 void WzGsCacheVectorizer::drawNodeDrawable(WzGiDrawable* pDrawable) { giVectorizer().draw(pDrawable); }
+
+bool WzGsCacheVectorizer::selectAsDrawable(WzGiDrawable* pDrawable, WzDbObjectId id, bool, std::uint32_t addFlags,
+                                           void (*select)(void*), void* pData)
+{
+    WzGiLocalDrawableDesc desc(drawableDescHead(), id, pDrawable, addFlags);
+    select(pData);
+    return true;
+}
+
+bool WzGsCacheVectorizer::partOutsideSelection()
+{
+    if (WzGiDrawableDesc* pTop = drawableDescHead()) pTop->m_flags |= WzGiDrawable::kDrawableUsesNesting;
+    return false;
+}
 
 void WzGsCacheVectorizer::setRecording(bool on)
 {

@@ -139,6 +139,21 @@ public:
     // drawable is drawn for it); a hit of the node being tested.
     virtual bool selectsByGeometry() const { return false; }
     virtual void reportSelectionHit() {}
+    // A node selects what its drawable draws through nodes of its own (a
+    // block's contents, attributes) instead of drawing it whole: while
+    // select runs the drawable stands on the descriptor stack as a drawn
+    // one does (its id, or itself without one), with addFlags and, when
+    // readFlags, the flags the vectorizer reads from it (its traits taken as
+    // a drawn drawable's); then its selection ends as a drawn drawable's.
+    // select runs only when the vectorizer would draw the drawable with
+    // those flags; false when it did not run.
+    virtual bool selectAsDrawable(WzGiDrawable* pDrawable, WzDbObjectId id, bool readFlags, std::uint32_t addFlags,
+                                  void (*select)(void* pData), void* pData);
+    // Something of the drawable being selected lies outside the selection
+    // region, so a window cannot hold the drawable (its descriptor gets
+    // flag 2). Answers whether parts of it may still be reported; false:
+    // its selection is over.
+    virtual bool partOutsideSelection();
     // What every recording depends on besides what drawables ask: lists kept
     // in device coordinates follow the view's mapping to the device.
     virtual std::uint32_t recordingDependencies() const { return 0; }

@@ -20,6 +20,7 @@ class WzGsBaseVectorizeDevice;
 class WzGsCacheVectorizer;
 class WzGsBaseModel;
 class WzGsDeviceSelfReference;
+class WzGsBaseContext;
 class WzGsDisplayContext;
 class WzGsUpdateManager;
 class WzGsViewImpl;
@@ -389,10 +390,15 @@ class WzGsEntityNode : public WzGsNode, public WzSiEntity
     // viewport sees it: an off layer only for extents, nested content or a
     // context drawing off layers, a layer that does not plot not while
     // plotting, a locked one with the display state's layer bit. A marker
-    // of nested contents goes to the context's nested display of pOwner
-    // (nothing without both). True when anything was played.
+    // of nested contents goes to the context (a display's or a
+    // selection's), which dispatches what lies below pOwner's marker
+    // (nothing without both). True when anything was played; a marker
+    // counts when the context's dispatch answers true.
     static bool playLayers(const Metafile& metafile, WzGsCacheVectorizer& vectorizer, std::int32_t displayType,
-                           WzGiDrawable* pDrawable, WzGsDisplayContext* pContext, WzGsNode* pOwner = nullptr);
+                           WzGiDrawable* pDrawable, WzGsBaseContext* pContext, WzGsNode* pOwner = nullptr);
+    // A record made under the view's present mapping to the device (a
+    // record of another mapping is not played: the drawable is drawn).
+    bool recordSuitsView(const Metafile& metafile, std::uint32_t viewIndex) const;
     // Some entry with geometry would play for the display type.
     static bool hasVisibleLayer(const Metafile& metafile, WzGsCacheVectorizer& vectorizer, std::int32_t displayType);
     void setVisibilityMask(std::uint32_t mask) override { m_visibility.store(mask, std::memory_order_relaxed); }
@@ -442,7 +448,6 @@ private:
                             bool oldValid);
     void setExtentsFrom(const WzGeExtents3d& box);
     void invalidateRegion(WzGsViewImpl* pView, const WzGeExtents3d& box, std::int32_t lineweight) const;
-    bool recordSuitsView(const Metafile& metafile, std::uint32_t viewIndex) const;
     // Replaces the record by one without the frozen layers' entries when it
     // has any (the same record otherwise).
     static MetafilePtr filterFrozen(const MetafilePtr& pMetafile, const std::vector<WzDbObjectId>& frozen);

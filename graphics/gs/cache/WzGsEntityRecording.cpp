@@ -1112,7 +1112,7 @@ const std::uint32_t* entLayerFlags(const WzGsEntityNode::LayerEntry& e, WzGsCach
 }  // namespace
 
 bool WzGsEntityNode::playLayers(const Metafile& metafile, WzGsCacheVectorizer& vect, std::int32_t displayType,
-                                WzGiDrawable* pDrawable, WzGsDisplayContext* pContext, WzGsNode* pOwner)
+                                WzGiDrawable* pDrawable, WzGsBaseContext* pContext, WzGsNode* pOwner)
 {
     if (metafile.direct)
     {
@@ -1148,8 +1148,7 @@ bool WzGsEntityNode::playLayers(const Metafile& metafile, WzGsCacheVectorizer& v
         {
             // The nested contents are their owner's to show.
             vect.setDisplayState(saved);
-            if (pContext && pOwner) pContext->dispatchNested(*pOwner);
-            played = true;
+            if (!pContext || !pOwner || pContext->dispatchNested(*pOwner)) played = true;
             continue;
         }
         vect.playNodeList(e.geometry.get());

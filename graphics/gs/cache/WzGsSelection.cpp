@@ -11,6 +11,7 @@
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsViewSelectionConveyor.h"
+#include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/vectorizer/WzGsBaseVectorizer.h"
 #include "graphics/gs/view/WzGsViewBase.h"
 #include "runtime/errors/WzError.h"
@@ -113,6 +114,13 @@ void WzSiSelectVisitor::query(const WzGsViewImpl& view, const WzGeExtents3d& ind
 {
     WzGsContainerNode::QueryShapeStorage storage;
     const WzSiShape* pShape = WzGsContainerNode::buildQueryShape(view, indexExtents, screenRect, storage);
+    struct ShapeBack
+    {
+        WzSiSelectVisitor& v;
+        const WzSiShape* pShape;
+        ~ShapeBack() { v.setShape(pShape); }
+    } back{*this, m_pShape};
+    m_pShape = pShape;
     index.query(*pShape, *this);
 }
 
@@ -122,7 +130,9 @@ void WzSiSelectVisitor::visit(WzSiEntity* pEntity, bool)
     // is passed over.
     if (!pEntity || m_vect.passAborted()) return;
     ++m_visits;
-    static_cast<WzGsEntityNode*>(pEntity)->select(m_vect);
+    auto* pNode = static_cast<WzGsEntityNode*>(pEntity);
+    if (pNode->isReference() && static_cast<WzGsBlockReferenceNode*>(pNode)->select(m_vect, *this, m_mode)) return;
+    pNode->select(m_vect);
 }
 
 namespace
@@ -243,6 +253,6 @@ void wzGsSelectThroughVectorizer(WzGsCacheVectorizer& vectorizer, const WzGePoin
     pV->setSelectionSink(&conveyor);
     pV->connectSelectionSink(true);
     scope.connected = true;
-    pV->selectDrawables(rect);
+    pV->selectDrawables(rect, mode);
     conveyor.selectProc().onDrawableEvent(WzGiSelectProc::kPassEnd);
 }

@@ -26,6 +26,7 @@ public:
     WzGiConveyorInput& input() override;
     void selectionMarkerChanged(std::int64_t) override {}
     void drawableFinished() override { m_pSelect->onDrawableEvent(WzGiSelectProc::kDrawableEnd); }
+    bool drawableOutside() override { return m_pSelect->drawableOutside(); }
 
     WzGiSelectProc& selectProc() const { return *m_pSelect; }
     // Null when the view clips nowhere.

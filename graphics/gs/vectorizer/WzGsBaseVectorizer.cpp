@@ -826,7 +826,7 @@ void WzGsBaseVectorizer::displayDrawables(bool withUpdate)
     m_timeLimitExceeded = false;
 }
 
-void WzGsBaseVectorizer::selectDrawables(const std::int32_t screenRect[4])
+void WzGsBaseVectorizer::selectDrawables(const std::int32_t screenRect[4], std::int32_t mode)
 {
     if (!m_pView) return;
     refreshModelStamps(m_pView->drawablesForPass());
@@ -865,7 +865,7 @@ void WzGsBaseVectorizer::selectDrawables(const std::int32_t screenRect[4])
             WzGiLocalDrawableDesc desc(m_pTop, h.drawableId, h.drawableId.isNull() ? pDrawable.get() : nullptr, 2);
             // Its entities are selected as the children of a queried container.
             m_flags |= kSpatialQuery | kQueryChildren;
-            WzSiSelectVisitor visitor(*this);
+            WzSiSelectVisitor visitor(*this, mode);
             visitor.query(*m_pView, indexExtents, screenRect, *pRecord->spatialIndex);
         },
         true);
@@ -1252,6 +1252,70 @@ void WzGsBaseVectorizer::checkSelectionDone()
         m_pTop->m_selectionState &= ~std::uint32_t(WzGiSelectProc::kStop);
         m_flags |= kOptSelectionDone;
     }
+}
+
+bool WzGsBaseVectorizer::selectAsDrawable(WzGiDrawable* pDrawable, WzDbObjectId id, bool readFlags,
+                                          std::uint32_t addFlags, void (*select)(void*), void* pData)
+{
+    if (!pDrawable) return false;
+    // Nodes nest as the drawing did, and no deeper than it may.
+    if (m_depth >= kMaxDrawNesting)
+    {
+        ++m_skippedTooDeep;
+        return false;
+    }
+    const WzGiDrawableDesc* pParent = m_pTop;
+    if (m_pTop) m_pTop->m_marker = m_marker;
+    const std::int64_t savedMarker = m_marker;
+    WzGiLocalDrawableDesc desc(m_pTop, id, pDrawable, addFlags);
+    struct Level
+    {
+        WzGsBaseVectorizer& v;
+        std::int64_t marker;
+        ~Level()
+        {
+            v.m_marker = marker;
+            --v.m_depth;
+        }
+    } level{*this, savedMarker};
+    ++m_depth;
+    bool ran = false;
+    const auto body = [&]
+    {
+        if (readFlags)
+        {
+            const std::uint32_t flags = drawableAttributes(pDrawable);
+            m_attributeFlags = flags;
+            desc.m_flags = flags | addFlags;
+            effectiveTraits();
+            if (!needsDrawing(desc.m_flags)) return;
+        }
+        ran = true;
+        select(pData);
+    };
+    if (readFlags && pParent && (pParent->m_flags & WzGiDrawable::kDrawableIsCompoundObject))
+    {
+        WzStaticRxObject<WzGiByBlockSaveState> save(*this);
+        affectTraits(save.previousByBlock(), save.byBlockTraits());
+        resolveByBlockLinetype(save.previousByBlock(), save.byBlockTraits());
+        body();
+        m_changed = kWzGiAllChanged;
+    }
+    else
+    {
+        body();
+    }
+    if (readFlags && (m_attributeFlags & WzGiDrawable::kDrawableIsCompoundObject)) m_fullReset = true;
+    checkSelectionDone();
+    if ((m_flags & kOptNotSelectable) && m_pSelectionSink) connectSelectionSink(true);
+    m_flags &= ~kOptNotSelectable;
+    return ran;
+}
+
+bool WzGsBaseVectorizer::partOutsideSelection()
+{
+    if (m_pTop) m_pTop->m_flags |= WzGiDrawable::kDrawableUsesNesting;
+    return m_pSelectionSink && m_pSelectionSink->drawableOutside();
 }
 
 bool WzGsBaseVectorizer::isDragging() const

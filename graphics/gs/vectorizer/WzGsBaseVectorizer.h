@@ -240,11 +240,19 @@ public:
     // The selection pass over the view's drawables: a container's entity
     // nodes are preselected by its spatial index through the screen
     // rectangle (x min, y min, x max, y max), other drawables are drawn
-    // whole; it stops once the selection is done.
-    void selectDrawables(const std::int32_t screenRect[4]);
+    // whole; it stops once the selection is done. The mode is the
+    // selection's (WzGiSelectProc::Mode).
+    void selectDrawables(const std::int32_t screenRect[4], std::int32_t mode);
     // After each drawable: the sink hears that it is finished; a drawable
     // the selection marked found (descriptor flag 0x20) ends the selection.
     void checkSelectionDone();
+    // Selection through a node, as draw would select the drawable: its
+    // traits are taken against those of the compound it lies in, its flags
+    // must let it be drawn, and its end is told to the sink; what it left
+    // unselectable is selectable again after it.
+    bool selectAsDrawable(WzGiDrawable* pDrawable, WzDbObjectId id, bool readFlags, std::uint32_t addFlags,
+                          void (*select)(void* pData), void* pData) override;
+    bool partOutsideSelection() override;
 
     // --- layer traits from the model's layer nodes ------------------------------------------------
     // The layer node of the id in the current model (cached for the last

@@ -226,6 +226,39 @@ TEST_F(SelectProcTest, ReactorsWithoutPathsAndNestedDrawables)
     }
 }
 
+TEST_F(SelectProcTest, APartKnownOutsideEndsAWindowsSelectionOfWhatHoldsIt)
+{
+    // A block whose first part lies in the region learns that another part
+    // lies outside without drawing it: a window then holds neither the block
+    // nor what holds it, and only a reactor that takes parts may hear more
+    // of it; a crossing is not concerned.
+    const WzGePoint3d in1[2] = {WzGePoint3d(0, 0, 0), WzGePoint3d(1, 1, 0)};
+    for (const std::int32_t mode : {0, 1})
+        for (const bool paths : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << (paths ? " with paths" : " without"));
+            SelectRig rig;
+            rig.reactor.paths = paths;
+            rig.select(kSelectRect, mode);
+            WzGiDrawableDesc& holder = rig.context.push(0, 6);
+            WzGiDrawableDesc& block = rig.context.push(6, 7);
+            rig.context.push();
+            rig.in().polylineProc(2, in1);
+            rig.node->onDrawableEvent(WzGiSelectProc::kDrawableEnd);
+            rig.context.pop();
+            EXPECT_EQ(rig.node->drawableOutside(), mode != 0 || paths);
+            for (const WzGiDrawableDesc* d : {&block, &holder})
+                EXPECT_EQ((d->m_selectionState & WzGiSelectProc::kCrossed) != 0, mode == 0);
+            rig.node->onDrawableEvent(WzGiSelectProc::kDrawableEnd);
+            rig.context.pop();
+            rig.node->onDrawableEvent(WzGiSelectProc::kDrawableEnd);
+            rig.context.pop();
+            bool wholeTold = false;
+            for (const WzGiPathNode* p : rig.reactor.hits) wholeTold = wholeTold || p == &block || p == &holder;
+            if (mode == 0) EXPECT_FALSE(wholeTold);
+        }
+}
+
 TEST_F(SelectProcTest, RegionArraysAndModes)
 {
     SelectRig rig;

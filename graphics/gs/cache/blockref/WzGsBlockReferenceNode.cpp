@@ -14,12 +14,14 @@
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
+#include "graphics/gs/cache/WzGsSelectContext.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/cache/WzGsUpdateState.h"
 #include "graphics/vectorizer/WzGiBaseVectorizer.h"
 #include "gi/WzGiContext.h"
 #include "gi/conveyor/WzGiModelToViewProc.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsEntityChainWalk.h"
 #include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
@@ -40,18 +42,10 @@ constexpr std::uint32_t kBrMaskAll = 0x1FFFFFFF;
 constexpr std::uint32_t kBrChainBudget = 1u << 24;
 
 // Runs f on each node of a chain of next-entity links; a node in the
-// per-viewport form ends the walk with "Invalid index" (after f when
-// afterTest, as the layer test needs its answer first).
+// per-viewport form ends the walk with "Invalid index".
 template <class F> void brEachInChain(WzGsEntityNode* pFirst, F f)
 {
-    std::uint32_t budget = kBrChainBudget;
-    for (WzGsEntityNode* p = pFirst; p && budget > 0; --budget)
-    {
-        if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
-        WzGsEntityNode* pNext = p->nextEntity(0);
-        if (!f(*p)) return;
-        p = pNext;
-    }
+    wzGsEachInChain(pFirst, kBrChainBudget, f);
 }
 
 // The vectorizer's highlight flag on while one attribute plays, and off
@@ -696,34 +690,106 @@ void WzGsBlockReferenceNode::displayAttributeChain(WzGsDisplayContext& context, 
     });
 }
 
-bool WzGsBlockReferenceNode::selectNested(WzGsCacheVectorizer& vectorizer)
+bool WzGsBlockReferenceNode::select(WzGsCacheVectorizer& vectorizer, WzSiSelectVisitor& visitor, std::int32_t mode)
 {
-    bool hit = false;
-    WzGsBlockReferenceNodeImpl* pContents = contentsFor(vectorizer.cacheView());
-    // A shared reference takes its own transform onto the vectorizer.
-    if (pContents && pContents->isSharedReference())
-        hit = pContents->select(vectorizer, (flags() & kExtentsValid) && !(flags() & kExtentsOutOfRange));
-    else if (pContents && pContents->firstEntity())
+    if (isProxy()) return false;
+    // Contents drawn under a transform of the conveyor's own are tested
+    // only by a vectorizer that tests what was recorded.
+    if ((flags() & kContentsTransformed) && !vectorizer.selectsByGeometry()) return false;
+    WzGsViewImpl* pView = vectorizer.cacheView();
+    if (!pView || !isValid(brViewIndex(brModel(*this), pView))) return false;
+    const MetafilePtr m = metafileForDisplay(pView);
+    // Only a recording with the marker can hand the selection down; a
+    // record of another mapping of the view is not one to follow.
+    if (!m || m->direct || !recordSuitsView(*m, pView->viewportIndexFor(brModel(*this)))) return false;
+    const WzGiDrawablePtr pDrawable = underlyingDrawable();
+    if (!pDrawable) return false;
+    setFlagBits(kSelectionMissed, true);
+    if (!(flags() & kExtentsValid) && !firstContentNode() && !m_pFirstAttribute) return true;
+    struct Selection
     {
-        WzGeMatrix3d xfm;
-        const WzGiDrawablePtr pDrawable = underlyingDrawable();
-        if (const auto* pPE = dynamic_cast<const WzDbBaseBlockRefPE*>(blockRefPE(pDrawable.get())))
-            xfm = pPE->blockTransform(pDrawable.get());
-        WzGiWorldGeometry& geometry = vectorizer.logTarget();
-        const bool testExtents = (flags() & kExtentsValid) && !(flags() & kExtentsOutOfRange);
-        geometry.pushModelTransform(xfm);
-        try
-        {
-            hit = pContents->select(vectorizer, testExtents);
-        }
-        catch (...)
-        {
-            geometry.popModelTransform();
-            throw;
-        }
-        geometry.popModelTransform();
-    }
+        WzGsBlockReferenceNode& node;
+        WzGsCacheVectorizer& vect;
+        WzSiSelectVisitor& visitor;
+        std::int32_t mode;
+        WzGiDrawable* pDrawable;
+        const Metafile* pMetafile;
+    } selection{*this, vectorizer, visitor, mode, pDrawable.get(), m.get()};
+    vectorizer.selectAsDrawable(pDrawable.get(), persistentId(), true, WzGiDrawable::kDrawableUsesNesting,
+                                [](void* pData)
+                                {
+                                    auto& s = *static_cast<Selection*>(pData);
+                                    WzGsSelectContext context(s.vect, s.pDrawable, s.visitor, s.mode);
+                                    // Without a test of recorded geometry only the
+                                    // parts holding the contents' marker are taken.
+                                    const bool byGeometry = s.vect.selectsByGeometry();
+                                    const bool hit = playLayers(*s.pMetafile, s.vect,
+                                                                byGeometry ? kDisplaySelect : kDisplayNested,
+                                                                s.pDrawable, &context, &s.node);
+                                    s.node.setFlagBits(kSelectionMissed, !hit);
+                                    if (hit && (s.node.flags() & kExtentsValid)) s.vect.reportSelectionHit();
+                                },
+                                &selection);
+    return true;
+}
+
+bool WzGsBlockReferenceNode::selectNested(WzGsCacheVectorizer& vectorizer, WzGiDrawable* pDrawable,
+                                          WzSiSelectVisitor& visitor, std::int32_t mode)
+{
+    WzGsSelectContext context(vectorizer, pDrawable, visitor, mode);
+    const bool hit = selectContents(context, contentsFor(vectorizer.cacheView()), true);
     return selectAttributeChain(vectorizer, m_pFirstAttribute) || hit;
+}
+
+bool WzGsBlockReferenceNode::selectContents(WzGsSelectContext& context, WzGsBlockReferenceNodeImpl* pContents,
+                                            bool underBlockTransform)
+{
+    if (!pContents || !pContents->firstEntity()) return false;
+    WzGsCacheVectorizer& vect = context.vectorizer();
+    struct Selection
+    {
+        WzGsSelectContext& context;
+        WzGsBlockReferenceNodeImpl& contents;
+        WzGeMatrix3d xfm;
+        bool pushTransform;
+        bool testExtents;
+        bool hit = false;
+    } selection{context, *pContents, WzGeMatrix3d(), false,
+                (flags() & kExtentsValid) && !(flags() & kExtentsOutOfRange)};
+    // A shared reference takes its own transform onto the vectorizer.
+    if (underBlockTransform && !pContents->isSharedReference())
+    {
+        selection.pushTransform = true;
+        WzGiDrawable* pDrawable = context.drawable();
+        if (const auto* pPE = dynamic_cast<const WzDbBaseBlockRefPE*>(blockRefPE(pDrawable)))
+            selection.xfm = pPE->blockTransform(pDrawable);
+    }
+    const auto run = [](void* pData)
+    {
+        auto& s = *static_cast<Selection*>(pData);
+        WzGsCacheVectorizer& v = s.context.vectorizer();
+        if (!s.pushTransform)
+        {
+            s.hit = s.contents.select(v, s.context, s.testExtents, s.context.mode());
+            return;
+        }
+        WzGiWorldGeometry& geometry = v.logTarget();
+        geometry.pushModelTransform(s.xfm);
+        struct Pop
+        {
+            WzGiWorldGeometry& g;
+            ~Pop() { g.popModelTransform(); }
+        } pop{geometry};
+        s.hit = s.contents.select(v, s.context, s.testExtents, s.context.mode());
+    };
+    // The block stands below the reference as it does when the reference
+    // is drawn whole.
+    const WzGiDrawablePtr pBlock = m_pBlockNode ? m_pBlockNode->underlyingDrawable() : WzGiDrawablePtr();
+    if (!pBlock || !vect.selectAsDrawable(pBlock.get(), m_pBlockNode->persistentId(), false,
+                                          WzGiDrawable::kDrawableUsesNesting | WzGiDrawable::kDrawableIsCompoundObject,
+                                          run, &selection))
+        run(&selection);
+    return selection.hit;
 }
 
 bool WzGsBlockReferenceNode::selectAttributeChain(WzGsCacheVectorizer& vectorizer, WzGsEntityNode* pFirst)

@@ -16,6 +16,8 @@
 class WzGsBlockNode;
 class WzGsCacheVectorizer;
 class WzGsReferenceImpl;
+class WzGsSelectContext;
+class WzSiSelectVisitor;
 
 class WzGsBlockReferenceNode : public WzGsEntityNode
 {
@@ -140,10 +142,19 @@ class WzGsBlockReferenceNode : public WzGsEntityNode
     // The recorded geometry of a layer changed for the view somewhere in the
     // reference, or it was never drawn as a reference.
     virtual bool layersChanged(WzGsViewImpl* pView);
-    // Selection below the marker: the contents under the block transform,
-    // then each attribute with its position in the chain (from 1) as the
-    // selection marker. Whether something was hit.
-    virtual bool selectNested(WzGsCacheVectorizer& vectorizer);
+    // Selection of the reference in the vectorizer's view, with the
+    // visitor that reached it: the reference stands on the descriptor
+    // stack as a drawn drawable does while its recording hands the
+    // selection to what lies below its marker. False when it cannot be
+    // selected so (a proxy, a view it is not valid for, a recording without
+    // the marker): the caller draws it whole.
+    bool select(WzGsCacheVectorizer& vectorizer, WzSiSelectVisitor& visitor, std::int32_t mode);
+    // Selection below the marker: the contents (the block standing on the
+    // descriptor stack) under the block transform, then each attribute with
+    // its position in the chain (from 1) as the selection marker. Whether
+    // something was hit.
+    virtual bool selectNested(WzGsCacheVectorizer& vectorizer, WzGiDrawable* pDrawable, WzSiSelectVisitor& visitor,
+                              std::int32_t mode);
     // A spatial query below the marker: every list a view keeps of the
     // contents (each once; shared ones in their definition's space, which
     // the shape is taken into), then each attribute the shape may touch (wholly inside when the shape holds
@@ -195,6 +206,10 @@ protected:
     // branch markers, by place from 1), or selected with its place as marker.
     void displayAttributeChain(WzGsDisplayContext& context, WzGsEntityNode* pFirst);
     bool selectAttributeChain(WzGsCacheVectorizer& vectorizer, WzGsEntityNode* pFirst);
+    // The contents selected with the block on the descriptor stack, under
+    // the reference's block transform when underBlockTransform (a shared
+    // reference places itself). Whether something was hit.
+    bool selectContents(WzGsSelectContext& context, WzGsBlockReferenceNodeImpl* pContents, bool underBlockTransform);
 
 private:
     WzGsAwareFlagsArray m_aware;

@@ -13,6 +13,7 @@
 class WzGsCacheVectorizer;
 class WzGsContainerNode;
 class WzGsDisplayContext;
+class WzGsSelectContext;
 class WzGeTolerance;
 class WzGsEntityNode;
 class WzGsViewImpl;
@@ -41,10 +42,14 @@ public:
     // vectorizer highlights): each node not highlighted already is shown
     // highlighted; its failure is reported and the next node is shown.
     virtual void display(WzGsDisplayContext& context, bool highlighted) = 0;
-    // Selection over the contents: each node selectable in the view is
-    // tested; with testExtents a node whose extents were missed ends the
-    // test. Answers whether some node was hit.
-    virtual bool select(WzGsCacheVectorizer& vectorizer, bool testExtents) = 0;
+    // Selection over the contents: each selectable node the context's
+    // shape may reach (all of them without testExtents) goes to the
+    // context. In a window mode (0 or 3) with testExtents, a node the shape
+    // misses ends the selection of the drawable the contents belong to
+    // when nothing more of it can be reported; the answer is then whether
+    // some node was hit, and true otherwise.
+    virtual bool select(WzGsCacheVectorizer& vectorizer, WzGsSelectContext& context, bool testExtents,
+                        std::int32_t mode) = 0;
     // Each node the shape (in the space the holder's contents are placed in)
     // may touch goes to the visitor, wholly inside when the shape holds its
     // extents; a node without extents is always given.

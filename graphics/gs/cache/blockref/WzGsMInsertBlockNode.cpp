@@ -8,6 +8,8 @@
 #include "gi/WzGiGeometry.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
+#include "graphics/gs/cache/WzGsSelectContext.h"
+#include "graphics/gs/cache/WzGsSelection.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/view/WzGsViewBase.h"
@@ -232,14 +234,15 @@ void WzGsMInsertBlockNode::forEachRepetition(WzGsCacheVectorizer& vectorizer, st
 {
     if (m_layout.cellCount() <= 1)
     {
-        f();
+        f(WzGeMatrix3d());
         return;
     }
     const std::int64_t skipped = m_layout.forEachCell(false, [&](std::int32_t row, std::int32_t column)
     {
         if (vectorizer.passAborted()) return false;
-        MiPushed pushed(vectorizer, m_layout.repetitionTransform(row, column), use);
-        return f();
+        const WzGeMatrix3d xfm = m_layout.repetitionTransform(row, column);
+        MiPushed pushed(vectorizer, xfm, use);
+        return f(xfm);
     });
     warnCellsSkipped(skipped);
 }
@@ -248,7 +251,7 @@ void WzGsMInsertBlockNode::displayNested(WzGsDisplayContext& context)
 {
     if (!m_cells || showsRepeated(context.vectorizer().cacheView()))
     {
-        forEachRepetition(context.vectorizer(), WzGsCacheVectorizer::kPlacementRepeat, [&]
+        forEachRepetition(context.vectorizer(), WzGsCacheVectorizer::kPlacementRepeat, [&](const WzGeMatrix3d&)
         {
             WzGsBlockReferenceNode::displayNested(context);
             return true;
@@ -265,22 +268,29 @@ void WzGsMInsertBlockNode::displayNested(WzGsDisplayContext& context)
     }
 }
 
-bool WzGsMInsertBlockNode::selectNested(WzGsCacheVectorizer& vectorizer)
+bool WzGsMInsertBlockNode::selectNested(WzGsCacheVectorizer& vectorizer, WzGiDrawable* pDrawable,
+                                        WzSiSelectVisitor& visitor, std::int32_t mode)
 {
+    WzGsSelectContext context(vectorizer, pDrawable, visitor, mode);
     bool hit = false;
     if (!m_cells || showsRepeated(vectorizer.cacheView()))
     {
-        forEachRepetition(vectorizer, WzGsCacheVectorizer::kPlacementSelect, [&]
+        WzGsBlockReferenceNodeImpl* pContents = contentsFor(vectorizer.cacheView());
+        forEachRepetition(vectorizer, WzGsCacheVectorizer::kPlacementSelect, [&](const WzGeMatrix3d& xfm)
         {
-            if (WzGsBlockReferenceNode::selectNested(vectorizer)) hit = true;
+            // The first cell's recordings lie where that cell stands.
+            WzGsSelectShapeScope shape(context, xfm.inverse());
+            WzGsSelectRecordingScope recordings(visitor, xfm);
+            if (selectContents(context, pContents, true)) hit = true;
+            if (selectAttributeChain(vectorizer, firstAttributeNode())) hit = true;
             return true;
         });
         return hit;
     }
-    const bool testExtents = (flags() & kExtentsValid) && !(flags() & kExtentsOutOfRange);
     for (Cell& cell : *m_cells)
     {
-        if (cell.impl && cell.impl->firstEntity() && cell.impl->select(vectorizer, testExtents)) hit = true;
+        if (vectorizer.passAborted()) break;
+        if (selectContents(context, cell.impl.get(), false)) hit = true;
         if (selectAttributeChain(vectorizer, cell.pFirstAttribute)) hit = true;
     }
     return hit;

@@ -69,7 +69,10 @@ class WzGsMInsertBlockNode : public WzGsBlockReferenceNode
     // (without a learned layout the first cell alone). Per-cell mode: each
     // cell's contents and attributes in cell order.
     void displayNested(WzGsDisplayContext& context) override;
-    bool selectNested(WzGsCacheVectorizer& vectorizer) override;
+    // Selection the same way: the repeated first cell with the shape taken
+    // back into that cell's space at each cell, or each cell as it stands.
+    bool selectNested(WzGsCacheVectorizer& vectorizer, WzGiDrawable* pDrawable, WzSiSelectVisitor& visitor,
+                      std::int32_t mode) override;
     void invalidate(WzGsContainerNode* pParent, WzGsViewImpl* pView, std::uint32_t mask) override;
     void destroy() override;
     // Also a layer changed for the view in some cell.

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <new>
 
+#include "geometry/spatialindex/WzSiShape.h"
+#include "geometry/spatialindex/WzSiSpatialIndex.h"
 #include "gi/WzGiDrawable.h"
+#include "gi/select/WzGiSelectProc.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsCacheVectorizer.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
@@ -13,6 +16,9 @@
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsLayerNode.h"
+#include "graphics/gs/cache/WzGsSelectContext.h"
+#include "graphics/gs/cache/WzGsSelection.h"
+#include "graphics/gs/cache/blockref/WzGsEntityChainWalk.h"
 #include "graphics/vectorizer/WzGiLayerTraitsTaker.h"
 #include "runtime/errors/WzError.h"
 
@@ -416,23 +422,48 @@ void WzGsReferenceImpl::spatialQuery(const WzSiShape& shape, const WzGeTolerance
     });
 }
 
-bool WzGsReferenceImpl::select(WzGsCacheVectorizer& vectorizer, bool testExtents)
+bool WzGsReferenceImpl::select(WzGsCacheVectorizer& vectorizer, WzGsSelectContext& context, bool testExtents,
+                               std::int32_t mode)
 {
-    bool hit = false;
-    std::uint32_t budget = m_entityCount;
-    for (WzGsEntityNode* p = m_pFirst; p && budget > 0; --budget)
+    refreshIndex();
+    const WzSiShape* pShape = context.shape();
+    const WzGeTolerance tol;
+    // A node whose extents the shape misses cannot be hit.
+    const auto missed = [&](WzGsEntityNode& node)
     {
-        if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
-        WzGsEntityNode* pNext = p->nextEntity(0);
-        if (!(p->flags() & WzGsEntityNode::kNotSelectable))
+        WzGeExtents3d box;
+        return pShape && node.extents(box) && !pShape->intersects(box, false, tol);
+    };
+    const bool window = mode == WzGiSelectProc::kWindow || mode == WzGiSelectProc::kWindowPolygon;
+    if (!testExtents || !window)
+    {
+        if (m_index && pShape)
         {
-            p->select(vectorizer);
-            if (!(p->flags() & WzGsEntityNode::kSelectionMissed))
-                hit = true;
-            else if (testExtents && (p->flags() & WzGsEntityNode::kExtentsValid))
-                return hit;
+            m_index->query(*pShape, context.visitor());
+            return true;
         }
-        p = pNext;
+        wzGsEachInChain(m_pFirst, m_entityCount, [&](WzGsEntityNode& node)
+        {
+            if (!(node.flags() & WzGsEntityNode::kNotSelectable) && !(testExtents && missed(node)))
+                context.select(node);
+            return !vectorizer.passAborted();
+        });
+        return true;
     }
-    return hit;
+    // A window holds the reference only when it holds every node: one
+    // that lies outside ends the selection unless parts are still told.
+    bool counted = false, over = false;
+    wzGsEachInChain(m_pFirst, m_entityCount, [&](WzGsEntityNode& node)
+    {
+        if (node.flags() & WzGsEntityNode::kNotSelectable) return true;
+        if (missed(node))
+        {
+            over = !vectorizer.partOutsideSelection();
+            return !over;
+        }
+        context.select(node);
+        if (!(node.flags() & WzGsEntityNode::kSelectionMissed)) counted = true;
+        return !vectorizer.passAborted();
+    });
+    return over || counted;
 }

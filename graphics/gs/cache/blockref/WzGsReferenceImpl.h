@@ -32,7 +32,8 @@ public:
     // With an index and a query shape that does not hold the whole index,
     // only the nodes the shape may touch are shown, still in list order.
     void display(WzGsDisplayContext& context, bool highlighted) override;
-    bool select(WzGsCacheVectorizer& vectorizer, bool testExtents) override;
+    bool select(WzGsCacheVectorizer& vectorizer, WzGsSelectContext& context, bool testExtents,
+                std::int32_t mode) override;
     void spatialQuery(const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor) override;
 
     // Lists this long get a spatial index (built when first needed after

@@ -209,9 +209,10 @@ void WzGsSharedRefDefinition::display(WzGsDisplayContext& context, bool highligh
     if (m_impl) m_impl->display(context, highlighted);
 }
 
-bool WzGsSharedRefDefinition::select(WzGsCacheVectorizer& vectorizer, bool testExtents)
+bool WzGsSharedRefDefinition::select(WzGsCacheVectorizer& vectorizer, WzGsSelectContext& context, bool testExtents,
+                                     std::int32_t mode)
 {
-    return m_impl && m_impl->select(vectorizer, testExtents);
+    return m_impl && m_impl->select(vectorizer, context, testExtents, mode);
 }
 
 bool WzGsSharedRefDefinition::isValidFor(const WzGsBaseModel& model, std::uint32_t viewIndex) const

@@ -64,7 +64,8 @@ public:
     bool destroyNodes() override { return false; }
     WzGsEntityNode* firstEntity() const override { return m_impl ? m_impl->firstEntity() : nullptr; }
     void display(WzGsDisplayContext& context, bool highlighted) override;
-    bool select(WzGsCacheVectorizer& vectorizer, bool testExtents) override;
+    bool select(WzGsCacheVectorizer& vectorizer, WzGsSelectContext& context, bool testExtents,
+                std::int32_t mode) override;
     // In the definition's own space.
     void spatialQuery(const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor) override
     {

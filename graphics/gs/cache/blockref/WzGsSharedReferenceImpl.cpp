@@ -12,6 +12,8 @@
 #include "graphics/gs/cache/WzGsContainerNode.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
 #include "graphics/gs/cache/WzGsEntityNode.h"
+#include "graphics/gs/cache/WzGsSelectContext.h"
+#include "graphics/gs/cache/WzGsSelection.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
 #include "graphics/gs/culling/WzGsCullingVolume.h"
 #include "graphics/gs/view/WzGsViewBase.h"
@@ -192,13 +194,27 @@ void WzGsSharedReferenceImpl::display(WzGsDisplayContext& context, bool highligh
     m_definition->display(context, highlighted);
 }
 
-bool WzGsSharedReferenceImpl::select(WzGsCacheVectorizer& vectorizer, bool testExtents)
+bool WzGsSharedReferenceImpl::select(WzGsCacheVectorizer& vectorizer, WzGsSelectContext& context, bool testExtents,
+                                     std::int32_t mode)
 {
     if (!m_definition) return false;
     // Selection draws the content's drawables: under the reference's whole
-    // transform, its scaling as well as its placement.
-    SrPlacementScope placed(vectorizer, placementMatrix() * recordingScaling(), WzGsCacheVectorizer::kPlacementSelect);
-    return m_definition->select(vectorizer, testExtents);
+    // transform, its scaling as well as its placement. The placement lies
+    // in the space of the recording the reference was drawn in (the world
+    // for a plain list, whose drawables are drawn under their block
+    // transforms), so it is pushed relative to the model transform in force.
+    WzSiSelectVisitor& visitor = context.visitor();
+    const WzGeMatrix3d outer = visitor.recordingToWorld();
+    const WzGeMatrix3d placement = placementMatrix();
+    const WzGeMatrix3d current = vectorizer.logTarget().getModelToWorldTransform();
+    if (!(std::fabs(current.det()) > 1e-300)) return false;
+    SrPlacementScope placed(vectorizer, current.inverse() * outer * placement * recordingScaling(),
+                            WzGsCacheVectorizer::kPlacementSelect);
+    // The content was recorded under the scaling: its extents lie in the
+    // placement's space.
+    WzGsSelectShapeScope shape(context, placement.inverse());
+    WzGsSelectRecordingScope recordings(visitor, placement);
+    return m_definition->select(vectorizer, context, testExtents, mode);
 }
 
 void WzGsSharedReferenceImpl::spatialQuery(const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor)

@@ -26,7 +26,8 @@ public:
     void display(WzGsDisplayContext& context, bool highlighted) override;
     // Under the reference's whole transform (placement and scaling), which
     // the caller has not pushed.
-    bool select(WzGsCacheVectorizer& vectorizer, bool testExtents) override;
+    bool select(WzGsCacheVectorizer& vectorizer, WzGsSelectContext& context, bool testExtents,
+                std::int32_t mode) override;
     // The shape is taken into the definition's space (the placement undone)
     // for the definition to answer.
     void spatialQuery(const WzSiShape& shape, const WzGeTolerance& tol, WzSiVisitor& visitor) override;

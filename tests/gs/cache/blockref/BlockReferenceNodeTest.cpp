@@ -16,15 +16,18 @@
 
 #include "database/objectmodel/WzDbStub.h"
 #include "gi/WzGiDrawable.h"
+#include "gi/select/WzGiSelectProc.h"
 #include "geometry/spatialindex/WzSiShapes.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/WzGsDisplayContext.h"
+#include "graphics/gs/cache/WzGsSelection.h"
 #include "graphics/gs/cache/blockref/WzGsBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
 #include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/cache/blockref/WzGsReferenceImpl.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 #include "graphics/gs/view/WzGsViewBase.h"
+#include "graphics/vectorizer/WzGiLocalDrawableDesc.h"
 #include "runtime/errors/WzError.h"
 #include "gs/support/GsCacheVectorizer.h"
 #include "gs/support/GsFixture.h"
@@ -180,6 +183,13 @@ protected:
             list.append(nodes.back());
         }
         return nodes;
+    }
+
+    // The selection below a reference's marker, as a crossing reaches it.
+    bool selectNested(WzGsBlockReferenceNode& node)
+    {
+        WzSiSelectVisitor visitor(vect, WzGiSelectProc::kCrossing);
+        return node.selectNested(vect, &refDrawable, visitor, WzGiSelectProc::kCrossing);
     }
 
     WzGsBaseModelPtr model;
@@ -435,7 +445,7 @@ TEST_F(BlockReferenceNodeTest, SharedContentsPlayUnderTheirPlacementTakenOffOnEv
     pNode->fails = BrFails::kNo;
     vect.logGeometry.calls.clear();
     vect.logGeometry.matrices.clear();
-    reference->selectNested(vect);
+    selectNested(*reference);
     EXPECT_EQ(vect.logGeometry.calls, (std::vector<std::string>{"T+", "T-"}));
     ASSERT_EQ(vect.logGeometry.matrices.size(), 1u);
     const WzGePoint3d gotSelected = vect.logGeometry.matrices[0].multiplyPoint(p);
@@ -445,17 +455,57 @@ TEST_F(BlockReferenceNodeTest, SharedContentsPlayUnderTheirPlacementTakenOffOnEv
     EXPECT_NEAR(gotSelected.z, wantSelected.z, 1e-12);
 }
 
+// In a window mode a content node whose extents the window misses ends
+// the selection of the reference (it cannot lie wholly inside) before that
+// node or any after it is selected, and the drawable being selected is
+// marked (descriptor flag 2); other modes pass over such a node alone, and
+// a reference without extents of its own tests none.
+TEST_F(BlockReferenceNodeTest, AContentNodeOutsideAWindowEndsTheSelectionUnselected)
+{
+    const auto nodes = contents({"in0", "out", "in1"});
+    const double xs[3] = {0.0, 50.0, 2.0};
+    for (int k = 0; k < 3; ++k)
+    {
+        nodes[k]->hasBox = true;
+        nodes[k]->box = WzGeExtents3d({xs[k], 0.5, 0}, {xs[k] + 1.0, 1.5, 0});
+    }
+    const WzSi::BBox window(WzGeBoundBlock3d(WzGePoint3d(-1, -1, -1), WzGePoint3d(10, 10, 1)));
+    struct Case
+    {
+        std::int32_t mode;
+        bool referenceExtents;
+        std::uint64_t selected;
+        bool marked;
+    };
+    const Case cases[] = {
+        {WzGiSelectProc::kWindow, true, 1, true},         {WzGiSelectProc::kWindowPolygon, true, 1, true},
+        {WzGiSelectProc::kCrossing, true, 2, false},      {WzGiSelectProc::kFence, true, 2, false},
+        {WzGiSelectProc::kCrossingPolygon, true, 2, false}, {WzGiSelectProc::kWindow, false, 3, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.referenceExtents ? "" : " without extents"));
+        reference->setFlagBits(WzGsEntityNode::kExtentsValid, c.referenceExtents);
+        WzSiSelectVisitor visitor(vect, c.mode);
+        visitor.setShape(&window);
+        WzGiLocalDrawableDesc outer(vect.drawableDescHead(), WzDbObjectId(), &refDrawable, 0);
+        reference->selectNested(vect, &refDrawable, visitor, c.mode);
+        EXPECT_EQ(visitor.visits(), c.selected);
+        EXPECT_EQ((outer.m_flags & WzGiDrawable::kDrawableUsesNesting) != 0, c.marked);
+    }
+}
+
 TEST_F(BlockReferenceNodeTest, SelectionNumbersTheAttributesFromOne)
 {
     const auto attributes = chain({"a1", "a2", "a3"});
     reference->setFirstAttributeNode(attributes[0]);
     // No attribute can be hit: nothing is.
     for (BrLogNode* p : attributes) p->setFlagBits(WzGsEntityNode::kNotSelectable, true);
-    EXPECT_FALSE(reference->selectNested(vect));
+    EXPECT_FALSE(selectNested(*reference));
     EXPECT_EQ(vect.markers, (std::vector<std::int64_t>{1, 0, 2, 0, 3, 0}));
     // One that can is hit.
     attributes[2]->setFlagBits(WzGsEntityNode::kNotSelectable, false);
-    EXPECT_TRUE(reference->selectNested(vect));
+    EXPECT_TRUE(selectNested(*reference));
     EXPECT_FALSE(attributes[2]->flags() & WzGsEntityNode::kSelectionMissed);
     EXPECT_TRUE(attributes[0]->flags() & WzGsEntityNode::kSelectionMissed);
 }
@@ -616,7 +666,7 @@ TEST_F(BlockReferenceNodeTest, ArrayInsertRepeatsItsFirstCellAtEveryCell)
     EXPECT_NEAR(last.distanceTo(want), 0.0, 1e-9);
 
     // Selection visits the same cells; an aborted pass stops at once.
-    EXPECT_TRUE(minsert.selectNested(vect));
+    EXPECT_TRUE(selectNested(minsert));
     // Six cell moves, each with the block transform inside it.
     EXPECT_EQ(vect.logGeometry.matrices.size(), 6u + 12u);
     vect.abortNow = true;
@@ -659,7 +709,7 @@ TEST_F(BlockReferenceNodeTest, ArrayInsertInPerCellModeShowsEachCellWhereItWasDr
     EXPECT_TRUE(vect.logGeometry.matrices.empty());
 
     vect.markers.clear();
-    minsert.selectNested(vect);
+    selectNested(minsert);
     EXPECT_EQ(vect.markers, (std::vector<std::int64_t>{1, 0, 1, 0}));
 
     minsert.destroy();

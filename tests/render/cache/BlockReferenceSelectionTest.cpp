@@ -1,0 +1,251 @@
+// Selection through a view of example_2000's model space, with nested
+// blocks, rotated and scaled inserts, attributes and an array insert added
+// to it, on two devices over one database: one whose block references are
+// entity nodes selected by drawing them whole, one giving them nodes of
+// their own (device flag 0x20), whose contents and attributes are selected
+// through their own nodes. Every mode must tell the same paths (the
+// drawables from the model space down, with the selection marker), and the
+// parts of each entity of the model space in the same order.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "database/blockref/WzDbBlockReference.h"
+#include "database/curves/WzDbCircle.h"
+#include "database/curves/WzDbLine.h"
+#include "database/registry/WzDbDatabase.h"
+#include "database/symboltables/WzDbBlockTableRecord.h"
+#include "database/symboltables/WzDbSymbolTable.h"
+#include "database/text/WzDbAttribute.h"
+#include "gi/WzGiPathNode.h"
+#include "gi/gsinterface/WzGsSelectionReactor.h"
+#include "gi/select/WzGiSelectProc.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
+#include "gs/support/GsVectorView.h"
+#include "render/layout/WzDbLayoutViews.h"
+#include "tests/render/layout/LayoutFixture.h"
+
+namespace layouttest
+{
+namespace
+{
+// The device flag that gives block references nodes of their own.
+constexpr std::uint32_t kBrsReferenceNodes = 0x20;
+
+// Each path told below the model space: the handles of its drawables (a
+// transient one as "t"), kept per model-space entity in the order told. A
+// part carries the selection marker of its last link; a drawable told
+// whole does not: drawn whole, an insert keeps the marker of its last
+// attribute, selected through its nodes it is told with none.
+class BrsReactor : public WzRxObject, public WzGsSelectionReactor
+{
+public:
+    std::uint32_t selected(const WzGiPathNode& path, const WzGiViewport*) override
+    {
+        if (!path.parent()) return kContinue;  // the probe
+        std::vector<std::string> links;
+        for (const WzGiPathNode* p = &path; p->parent(); p = p->parent())
+            links.push_back(p->persistentDrawableId().isNull()
+                                ? std::string("t")
+                                : std::to_string(p->persistentDrawableId().ownHandle().value()));
+        std::string s;
+        for (auto it = links.rbegin(); it != links.rend(); ++it) s += *it + "/";
+        if (links.size() > 1) s += "#" + std::to_string(path.selectionMarker());
+        told[links.back()].push_back(s);
+        return kContinue;
+    }
+    bool selectedDrawable(const WzGiDrawableDesc&) override { return true; }
+    std::map<std::string, std::vector<std::string>> told;
+};
+
+WzDbObjectId brsBlock(WzDbDatabase& db, const char16_t* name)
+{
+    WzDbObjectPtr table = db.blockTableId().openOrThrow(WzDb::kForWrite);
+    WzSmartPtr<WzDbBlockTableRecord> record = WzDbBlockTableRecord::createObject();
+    record->setName(WzString(name));
+    return checkedCast<WzDbSymbolTable>(table.get())->add(record.get());
+}
+
+void brsAppend(const WzDbObjectId& owner, WzDbEntity* pEntity)
+{
+    WzDbObjectPtr p = owner.openOrThrow(WzDb::kForWrite);
+    checkedCast<WzDbBlockTableRecord>(p.get())->appendEntity(pEntity);
+}
+
+void brsLine(const WzDbObjectId& owner, WzGePoint3d a, WzGePoint3d b)
+{
+    WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
+    line->setStartPoint(a);
+    line->setEndPoint(b);
+    brsAppend(owner, line.get());
+}
+
+// An insert (an array of columns x rows when either is above 1), with an
+// attribute at its position when asked.
+void brsInsert(const WzDbObjectId& owner, const WzDbObjectId& block, WzGePoint3d at, double rotation, double scale,
+               bool attribute, std::int16_t columns = 1, std::int16_t rows = 1)
+{
+    WzDbBlockReferencePtr insert;
+    if (columns > 1 || rows > 1)
+    {
+        WzSmartPtr<WzDbMInsertBlock> array = WzDbMInsertBlock::createObject();
+        array->setColumns(columns);
+        array->setRows(rows);
+        array->setColumnSpacing(30.0);
+        array->setRowSpacing(25.0);
+        insert = WzDbBlockReferencePtr(array.get());
+    }
+    else
+        insert = WzDbBlockReference::createObject();
+    insert->setBlockTableRecord(block);
+    insert->setPosition(at);
+    insert->setRotation(rotation);
+    insert->setScaleFactors(WzGeScale3d(scale, scale, scale));
+    brsAppend(owner, insert.get());
+    if (!attribute) return;
+    WzSmartPtr<WzDbAttribute> a = WzDbAttribute::createObject();
+    a->setTag(WzString(u"T"));
+    a->setTextString(WzString(u"val"));
+    a->setHeight(4.0);
+    a->setPosition(at);
+    insert->appendAttribute(a.get());
+}
+}  // namespace
+
+class BlockReferenceSelectionTest : public LayoutDrawingTest
+{
+protected:
+    void SetUp() override
+    {
+        gstest::GsRecordingModule::s_vectorViews = true;
+        LayoutDrawingTest::SetUp();
+        // A block of a line and a circle, nested twice in a block of its
+        // own with a line, inserted beside the drawing plain, rotated,
+        // scaled, with an attribute, and as a 3 x 2 array.
+        const WzDbObjectId inner = brsBlock(*m_db, u"SelInner");
+        brsLine(inner, WzGePoint3d(0, 0, 0), WzGePoint3d(10, 10, 0));
+        WzSmartPtr<WzDbCircle> circle = WzDbCircle::createObject();
+        circle->setCenter(WzGePoint3d(5, 2, 0));
+        circle->setRadius(3.0);
+        brsAppend(inner, circle.get());
+        const WzDbObjectId outer = brsBlock(*m_db, u"SelOuter");
+        brsLine(outer, WzGePoint3d(0, -5, 0), WzGePoint3d(40, -5, 0));
+        brsInsert(outer, inner, WzGePoint3d(20, 5, 0), 0.6, 1.0, false);
+        brsInsert(outer, inner, WzGePoint3d(0, 20, 0), 0.0, 1.5, false);
+        const WzDbObjectId space = m_db->modelSpaceBlockId();
+        brsInsert(space, outer, WzGePoint3d(11000, -600, 0), 0.0, 1.0, false);
+        brsInsert(space, outer, WzGePoint3d(11100, -600, 0), 0.9, 1.0, true);
+        brsInsert(space, outer, WzGePoint3d(11000, -500, 0), 0.0, 2.0, true);
+        brsInsert(space, inner, WzGePoint3d(11200, -600, 0), 0.3, 1.0, false, 3, 2);
+        m_context->enableGsModel(true);
+    }
+    void TearDown() override
+    {
+        LayoutDrawingTest::TearDown();
+        gstest::GsRecordingModule::s_vectorViews = false;
+    }
+
+    struct Shown
+    {
+        WzGsDevicePtr device;
+        WzGsLayoutHelperPtr helper;
+        gstest::GsVectorView* view = nullptr;
+        WzGsBaseModel* model = nullptr;
+    };
+    // The active layout (the model space) on a fresh device keeping display
+    // lists, block references with nodes of their own or not, showing the
+    // drawing and the added inserts.
+    Shown show(bool referenceNodes)
+    {
+        Shown s;
+        s.device = newDevice(m_context.get());
+        auto* pDevice = dynamic_cast<WzGsBaseVectorizeDevice*>(s.device.get());
+        EXPECT_TRUE(pDevice);
+        if (!pDevice) return s;
+        pDevice->setFlags(referenceNodes ? (pDevice->flags() | kBrsReferenceNodes)
+                                         : (pDevice->flags() & ~kBrsReferenceNodes));
+        s.helper = buildActiveLayoutViews(s.device.get(), m_context.get());
+        EXPECT_TRUE(s.helper);
+        if (!s.helper) return s;
+        for (std::uint32_t i = 0; i < s.device->numViews(); ++i)
+            if (auto* v = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i))) v->displayLists = true;
+        s.helper->onSize(WzGsDCRect{{0, 600}, {800, 0}});
+        s.view = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(0));
+        EXPECT_TRUE(s.view && !s.view->drawables().empty()) << s.device->numViews() << " views";
+        if (!s.view || s.view->drawables().empty()) return s;
+        s.view->setView(WzGePoint3d(0, 0, 1), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 1, 1, 0);
+        s.view->zoomExtents(WzGePoint3d(7800, -1600, 0), WzGePoint3d(11400, -350, 0));
+        s.view->invalidate();
+        s.helper->update();
+        s.model = s.view->drawables()[0].model.get();
+        EXPECT_TRUE(s.model);
+        return s;
+    }
+    // The screen points of the world points (z 0) on the view.
+    static std::vector<WzGsDCPoint> screenOf(const Shown& s, const std::vector<WzGePoint2d>& world)
+    {
+        std::vector<WzGsDCPoint> screen;
+        for (const WzGePoint2d& w : world)
+        {
+            const WzGePoint3d p = s.view->worldToDeviceMatrix().multiplyPoint(WzGePoint3d(w.x, w.y, 0));
+            screen.push_back(WzGsDCPoint{std::int32_t(std::lround(p.x)), std::int32_t(std::lround(p.y))});
+        }
+        return screen;
+    }
+};
+
+TEST_F(BlockReferenceSelectionTest, ReferenceNodesTellTheSamePathsAsInsertsDrawnWhole)
+{
+    struct Case
+    {
+        const char* what;
+        std::int32_t mode;
+        std::vector<WzGePoint2d> world;
+    };
+    const std::vector<Case> cases = {
+        {"window over everything", WzGiSelectProc::kWindow, {{7700, -1700}, {11500, -300}}},
+        {"crossing over everything", WzGiSelectProc::kCrossing, {{7700, -1700}, {11500, -300}}},
+        // Holds the plain and the rotated insert of the nested blocks,
+        // and parts of the scaled one and of the array.
+        {"window over the added inserts", WzGiSelectProc::kWindow, {{10990, -640}, {11160, -520}}},
+        {"crossing over the added inserts", WzGiSelectProc::kCrossing, {{10990, -640}, {11160, -520}}},
+        {"window polygon", WzGiSelectProc::kWindowPolygon, {{10980, -650}, {11300, -650}, {11300, -480}, {10980, -540}}},
+        {"crossing polygon", WzGiSelectProc::kCrossingPolygon, {{11010, -620}, {11240, -620}, {11100, -450}}},
+        {"fence", WzGiSelectProc::kFence, {{10990, -590}, {11300, -560}, {11020, -470}}},
+        {"window around a circle insert", WzGiSelectProc::kWindow, {{8724, -1551}, {9066, -1211}}},
+        {"pick on a nesting block's line", WzGiSelectProc::kCrossing, {{11020, -603}}},
+    };
+    // What each case tells, without and with nodes of their own.
+    std::vector<WzStaticRxObject<BrsReactor>> told[2] = {std::vector<WzStaticRxObject<BrsReactor>>(cases.size()),
+                                                         std::vector<WzStaticRxObject<BrsReactor>>(cases.size())};
+    for (const bool nodes : {false, true})
+    {
+        const Shown s = show(nodes);
+        ASSERT_TRUE(s.model);
+        std::size_t references = 0;
+        for (const WzGsNode* p = s.model->firstNode(WzGsNode::kEntityNode); p; p = p->nextNode())
+            if (dynamic_cast<const WzGsBlockReferenceNode*>(p)) ++references;
+        EXPECT_EQ(references >= 14, nodes) << references << " reference nodes";
+        for (std::size_t k = 0; k < cases.size(); ++k)
+        {
+            const std::vector<WzGsDCPoint> screen = screenOf(s, cases[k].world);
+            s.view->select(screen.data(), std::int32_t(screen.size()), &told[nodes][k], cases[k].mode);
+        }
+    }
+    for (std::size_t k = 0; k < cases.size(); ++k)
+    {
+        SCOPED_TRACE(cases[k].what);
+        const BrsReactor& plain = told[0][k];
+        const BrsReactor& own = told[1][k];
+        EXPECT_FALSE(plain.told.empty());
+        EXPECT_EQ(own.told, plain.told);
+    }
+}
+}  // namespace layouttest
