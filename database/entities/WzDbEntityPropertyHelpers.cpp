@@ -147,6 +147,8 @@ WzResult WzDbEntity::setMaterial(const WzString& name, bool doSubents)
 const WzMaterialMapping* WzDbEntity::materialMapping() const
 {
     WzDbEntityImpl* pImpl = static_cast<WzDbEntityImpl*>(requireReadOpen());
+    // Workers drawing the entity at once fill the cache once.
+    const WzDbEntityCacheLock hold(*pImpl);
     if (pImpl->m_entityFlags & WzDbEntityImpl::kMaterialMappingCached) return pImpl->rare().m_pMaterialMapping.get();
     if (pImpl->m_pRare) pImpl->m_pRare->m_pMaterialMapping.reset();
     WzMaterialMapping mapping;
