@@ -255,7 +255,10 @@ public:
     {
         if (globalThreadCounter().count() >= 2) WzLockPool::lockObject(m_guard, impl.m_id.stub(), impl.m_pDatabase);
     }
-    ~WzDbEntityCacheLock() { WzLockPool::unlockObject(m_guard); }
+    ~WzDbEntityCacheLock()
+    {
+        if (m_guard.m_pKey) WzLockPool::unlockObject(m_guard);
+    }
     WzDbEntityCacheLock(const WzDbEntityCacheLock&) = delete;
     WzDbEntityCacheLock& operator=(const WzDbEntityCacheLock&) = delete;
 

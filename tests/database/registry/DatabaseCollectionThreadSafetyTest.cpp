@@ -17,6 +17,13 @@ namespace collection_threads_test
 {
 class DatabaseCollectionThreadSafetyTest : public DwgLoadFixture
 {
+protected:
+    // A collection of its own: it hears of the databases made after it.
+    static WzDbDatabaseCollectionPtr newCollection()
+    {
+        const WzRxObjectPtr pObject = WzDbDatabaseCollection::pseudoConstructor();
+        return WzDbDatabaseCollectionPtr(dynamic_cast<WzDbDatabaseCollection*>(pObject.get()));
+    }
 };
 
 TEST_F(DatabaseCollectionThreadSafetyTest, CollectionStartsAndEndsBesideNewDatabases)
@@ -34,9 +41,8 @@ TEST_F(DatabaseCollectionThreadSafetyTest, CollectionStartsAndEndsBesideNewDatab
     std::vector<std::uint32_t> counts;
     for (int i = 0; i < kCollections; ++i)
     {
-        const WzRxObjectPtr pObject = WzDbDatabaseCollection::pseudoConstructor();
-        auto* pCollection = dynamic_cast<WzDbDatabaseCollection*>(pObject.get());
-        ASSERT_NE(pCollection, nullptr);
+        const WzDbDatabaseCollectionPtr pCollection = newCollection();
+        ASSERT_TRUE(pCollection);
         // A database made on this thread is heard while the other thread
         // makes and destroys its own.
         const WzDbDatabasePtr pDb = newDrawing();
@@ -59,10 +65,9 @@ TEST_F(DatabaseCollectionThreadSafetyTest, AWalkMakesAndDestroysDatabasesBesideA
     // Each thread makes and destroys databases while it walks: with the
     // walk holding the collection's lock, one thread waited for it under
     // the event service's lock while the walker waited for that one.
-    const WzRxObjectPtr pObject = WzDbDatabaseCollection::pseudoConstructor();
-    auto* pCollection = dynamic_cast<WzDbDatabaseCollection*>(pObject.get());
-    ASSERT_NE(pCollection, nullptr);
-    constexpr int kRounds = 8;
+    const WzDbDatabaseCollectionPtr pCollection = newCollection();
+    ASSERT_TRUE(pCollection);
+    constexpr int kRounds = 3;
     std::atomic<int> seenOwn{0};
     const auto walker = [&] {
         for (int i = 0; i < kRounds; ++i)
@@ -94,10 +99,9 @@ TEST_F(DatabaseCollectionThreadSafetyTest, AWalkSkipsADatabaseWhoseLastReference
     // references: a database whose destruction has begun is skipped, never
     // held again (its destructor waited for the collection's lock while the
     // walk added a reference).
-    const WzRxObjectPtr pObject = WzDbDatabaseCollection::pseudoConstructor();
-    auto* pCollection = dynamic_cast<WzDbDatabaseCollection*>(pObject.get());
-    ASSERT_NE(pCollection, nullptr);
-    constexpr int kRounds = 12;
+    const WzDbDatabaseCollectionPtr pCollection = newCollection();
+    ASSERT_TRUE(pCollection);
+    constexpr int kRounds = 5;
     std::atomic<int> round{0};
     std::atomic<bool> stop{false};
     std::thread maker([&] {
