@@ -101,8 +101,7 @@ WzDbObjectId WzDbEntityImpl::materialId()
     case kMaterialGlobal: id = m_pDatabase->globalMaterialId(); break;
     case kMaterialNone: break;
     }
-    // Kept only while one thread works, as the layer's default is.
-    if (!id.isNull() && id.resolvedDatabase() == m_pDatabase && globalThreadCounter().count() < 2)
+    if (!id.isNull() && id.resolvedDatabase() == m_pDatabase)
         m_materialId = id;
     return id;
 }

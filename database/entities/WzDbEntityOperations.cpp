@@ -328,9 +328,6 @@ std::uint32_t WzDbEntity::subSetAttributes(WzGiDrawableTraits* pTraits)
     if (auto* pSub = wzCachedDynamicCast<WzGiSubEntityTraits>(pTraits))
     {
         WzDbEntityImpl* pImpl = static_cast<WzDbEntityImpl*>(requireReadOpen());
-        // What the record caches (the material mapping, the rarely set data
-        // it may make) is read and filled by one worker at a time.
-        const WzDbEntityCacheLock hold(*pImpl);
         const std::uint32_t wanted = pSub->traitsFlags();
         pSub->setLayer(pImpl->layerId());
         pSub->setTrueColor(pImpl->m_entityColor);

@@ -7,10 +7,8 @@
 #include <utility>
 
 #include "database/objectmodel/WzDbObjectImpl.h"
-#include "database/objectmodel/WzLockPool.h"
 #include "runtime/values/WzCmEntityColor.h"
 #include "geometry/base/WzGeVector3d.h"
-#include "runtime/host/WzMutex.h"
 #include "runtime/objects/WzArray.h"
 
 class WzGeMatrix3d;
@@ -241,29 +239,6 @@ public:
     WzDbContextDataSet* m_pContextDataSet = nullptr;
     // Null for an entity that never had rarely set data.
     std::unique_ptr<WzDbEntityRareData> m_pRare;
-};
-
-// Held by drawing code around what an entity caches in its record (its flag
-// byte, its rarely set data): workers of a multithreaded regeneration draw
-// one entity open for read at once. The entity's lock of its database's pool
-// is taken only while several threads work and the database is in
-// multithreaded regeneration; one thread takes nothing.
-class WzDbEntityCacheLock
-{
-public:
-    explicit WzDbEntityCacheLock(const WzDbEntityImpl& impl)
-    {
-        if (globalThreadCounter().count() >= 2) WzLockPool::lockObject(m_guard, impl.m_id.stub(), impl.m_pDatabase);
-    }
-    ~WzDbEntityCacheLock()
-    {
-        if (m_guard.m_pKey) WzLockPool::unlockObject(m_guard);
-    }
-    WzDbEntityCacheLock(const WzDbEntityCacheLock&) = delete;
-    WzDbEntityCacheLock& operator=(const WzDbEntityCacheLock&) = delete;
-
-private:
-    WzLockPool::Guard m_guard;
 };
 
 // Planar entities (text, points, lightweight and 2D polylines ...).

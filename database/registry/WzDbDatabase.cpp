@@ -19,6 +19,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDwgModule.h"
 #include "database/units/WzDbUnitsFormatter.h"
+#include "database/objectmodel/WzDbRegenerationThreads.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzDbDatabaseReactor.h"
 #include "database/registry/WzDbTransactionReactor.h"
@@ -739,6 +740,7 @@ void WzDbDatabase::setMultiThreadedMode(int mode)
     pImpl->m_multiThreadedMode = mode;
     if (old == kMTRendering)
     {
+        wzDbDropWorkerMappings(this);
         pImpl->m_lockPool.clear();
         WzStubBTree::Iterator it;
         for (it.start(*pImpl->m_pHandleTree); !it.done(); it.step())

@@ -1,8 +1,9 @@
 // Workers of a multithreaded regeneration draw one entity open for read at
-// once: the material mapping it caches in its record (its flag byte and its
-// rarely set data) is read from the xdata and kept by one of them, and every
-// worker gets the same mapping. Built with ThreadSanitizer this suite shows
-// whether the cache is filled under the entity's lock.
+// once: the material mapping an entity caches in its record (its flag byte
+// and its rarely set data, which every worker reads) is not filled by them;
+// each gets the one mapping read for the run, kept until the database leaves
+// the mode. Built with ThreadSanitizer this suite shows whether a worker
+// writes what the others read.
 
 #include "database/CommonDataFixture.h"
 
@@ -19,7 +20,7 @@ class EntityCacheThreadSafetyTest : public common_data_test::CommonDataTest
 {
 };
 
-TEST_F(EntityCacheThreadSafetyTest, WorkersReadingOneMappingAtOnceFillItsCacheOnce)
+TEST_F(EntityCacheThreadSafetyTest, WorkersReadingOneMappingAtOnceLeaveTheEntityAsItWas)
 {
     constexpr int kThreads = 4;
     WzMaterialMapping mapping;
@@ -56,15 +57,22 @@ TEST_F(EntityCacheThreadSafetyTest, WorkersReadingOneMappingAtOnceFillItsCacheOn
                 for (const WzDbEntityPtr& p : shared) seen[std::size_t(t)].push_back(p->materialMapping());
             });
     for (std::thread& t : threads) t.join();
-    m_pDb->setMultiThreadedMode(WzDbDatabase::kSingleThreaded);
-
     for (std::size_t e = 0; e < shared.size(); ++e)
     {
         const WzMaterialMapping* pFirst = seen[0][e];
         ASSERT_NE(pFirst, nullptr);
         EXPECT_TRUE(*pFirst == mapping);
         for (int t = 1; t < kThreads; ++t) EXPECT_EQ(seen[std::size_t(t)][e], pFirst) << "entity " << e;
-        EXPECT_NE(implOf(shared[e].get())->m_entityFlags & WzDbEntityImpl::kMaterialMappingCached, 0);
+        EXPECT_EQ(implOf(shared[e].get())->m_entityFlags & WzDbEntityImpl::kMaterialMappingCached, 0);
+    }
+    m_pDb->setMultiThreadedMode(WzDbDatabase::kSingleThreaded);
+    // One thread again: the entity keeps its own.
+    for (const WzDbEntityPtr& p : shared)
+    {
+        const WzMaterialMapping* pOwn = p->materialMapping();
+        ASSERT_NE(pOwn, nullptr);
+        EXPECT_TRUE(*pOwn == mapping);
+        EXPECT_NE(implOf(p.get())->m_entityFlags & WzDbEntityImpl::kMaterialMappingCached, 0);
     }
 }
 }  // namespace entity_cache_threads_test

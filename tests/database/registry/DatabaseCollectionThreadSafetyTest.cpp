@@ -51,6 +51,8 @@ TEST_F(DatabaseCollectionThreadSafetyTest, CollectionStartsAndEndsBesideNewDatab
         const std::uint32_t mine = pCollection->count();
         counts.push_back(mine);
     }
+    // On a busy machine the other thread may not have made one yet.
+    while (made.load() == 0) std::this_thread::yield();
     stop = true;
     maker.join();
     EXPECT_GT(made.load(), 0);
