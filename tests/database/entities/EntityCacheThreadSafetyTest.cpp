@@ -7,8 +7,6 @@
 
 #include "database/CommonDataFixture.h"
 
-#include <latch>
-#include <thread>
 #include <vector>
 
 #include "database/WorkerThreadCount.h"
@@ -47,16 +45,11 @@ TEST_F(EntityCacheThreadSafetyTest, WorkersReadingOneMappingAtOnceLeaveTheEntity
     for (const WzDbObjectId& id : ids) shared.push_back(checkedCast<WzDbEntity>(id.openOrThrow(WzDb::kForRead).get()));
 
     std::vector<std::vector<const WzMaterialMapping*>> seen(kThreads);
-    std::latch start(kThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back(
-            [&, t]
-            {
-                start.arrive_and_wait();
-                for (const WzDbEntityPtr& p : shared) seen[std::size_t(t)].push_back(p->materialMapping());
-            });
-    for (std::thread& t : threads) t.join();
+    runTogether(kThreads,
+                [&](int t)
+                {
+                    for (const WzDbEntityPtr& p : shared) seen[std::size_t(t)].push_back(p->materialMapping());
+                });
     for (std::size_t e = 0; e < shared.size(); ++e)
     {
         const WzMaterialMapping* pFirst = seen[0][e];
