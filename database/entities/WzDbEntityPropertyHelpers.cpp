@@ -4,12 +4,15 @@
 
 #include <charconv>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "database/audit/WzDbAuditInfo.h"
 #include "database/curves/WzEntityContainer.h"
 #include "database/entities/WzDbEntity.h"
 #include "database/objectmodel/WzDbEntityImpl.h"
+#include "database/objectmodel/WzDbRegenerationThreads.h"
 #include "database/objects/WzDbDictionary.h"
 #include "database/objects/WzDbDictionaryWithDefault.h"
 #include "database/registry/WzDbClassTable.h"
@@ -20,6 +23,7 @@
 #include "geometry/base/WzGeVector3d.h"
 #include "gi/WzMaterialMapping.h"
 #include "runtime/host/WzDbHostAppServices.h"
+#include "runtime/host/WzMutex.h"
 #include "runtime/errors/WzError.h"
 #include "runtime/values/WzResBuf.h"
 
@@ -144,24 +148,70 @@ WzResult WzDbEntity::setMaterial(const WzString& name, bool doSubents)
     return setMaterial(id, doSubents);
 }
 
+namespace
+{
+// The mapping of the xdata; false when the entity has none.
+bool readMaterialMapping(const WzDbEntity& entity, WzMaterialMapping& mapping)
+{
+    if (!parseMapper(entity.xData(WzString(kMapperApp)).get(), mapping)) return false;
+    const WzResBufPtr p2 = entity.xData(WzString(kMapper2App));
+    const WzResBuf* pU = p2 ? p2->next() : nullptr;
+    const WzResBuf* pV = pU ? pU->next() : nullptr;
+    if (pU && pV && pU->typeCode() == 1070 && pV->typeCode() == 1070)
+    {
+        mapping.m_uTiling = pU->int16Value();
+        mapping.m_vTiling = pV->int16Value();
+    }
+    return true;
+}
+
+// What workers of a multithreaded regeneration read of an entity whose own
+// cache is not filled: they share the entity open for read, so it is not
+// changed (its flag byte and rarely set data are read by all of them);
+// the mapping is kept here, for the drawing that holds it, until the
+// entity's database leaves the mode.
+struct WorkerMapping
+{
+    const WzDbDatabase* pDb;
+    std::shared_ptr<const WzMaterialMapping> pMapping;
+};
+WzMutexAux& workerMappingsLock()
+{
+    static WzMutexAux lock;
+    return lock;
+}
+std::unordered_map<const WzDbEntityImpl*, WorkerMapping>& workerMappings()
+{
+    static std::unordered_map<const WzDbEntityImpl*, WorkerMapping> byEntity;
+    return byEntity;
+}
+
+const WzMaterialMapping* workerMaterialMapping(const WzDbEntity& entity, const WzDbEntityImpl& impl)
+{
+    const WzMutexGuard hold(workerMappingsLock());
+    auto& byEntity = workerMappings();
+    if (const auto it = byEntity.find(&impl); it != byEntity.end()) return it->second.pMapping.get();
+    WzMaterialMapping mapping;
+    std::shared_ptr<const WzMaterialMapping> pMapping;
+    if (readMaterialMapping(entity, mapping)) pMapping = std::make_shared<const WzMaterialMapping>(mapping);
+    return byEntity.emplace(&impl, WorkerMapping{impl.m_pDatabase, std::move(pMapping)}).first->second.pMapping.get();
+}
+}  // namespace
+
+void wzDbDropWorkerMappings(const WzDbDatabase* pDb)
+{
+    const WzMutexGuard hold(workerMappingsLock());
+    std::erase_if(workerMappings(), [pDb](const auto& entry) { return entry.second.pDb == pDb; });
+}
+
 const WzMaterialMapping* WzDbEntity::materialMapping() const
 {
     WzDbEntityImpl* pImpl = static_cast<WzDbEntityImpl*>(requireReadOpen());
     if (pImpl->m_entityFlags & WzDbEntityImpl::kMaterialMappingCached) return pImpl->rare().m_pMaterialMapping.get();
+    if (wzDbDrawnByWorkers(*pImpl)) return workerMaterialMapping(*this, *pImpl);
     if (pImpl->m_pRare) pImpl->m_pRare->m_pMaterialMapping.reset();
     WzMaterialMapping mapping;
-    if (parseMapper(xData(WzString(kMapperApp)).get(), mapping))
-    {
-        const WzResBufPtr p2 = xData(WzString(kMapper2App));
-        const WzResBuf* pU = p2 ? p2->next() : nullptr;
-        const WzResBuf* pV = pU ? pU->next() : nullptr;
-        if (pU && pV && pU->typeCode() == 1070 && pV->typeCode() == 1070)
-        {
-            mapping.m_uTiling = pU->int16Value();
-            mapping.m_vTiling = pV->int16Value();
-        }
-        pImpl->editRare().m_pMaterialMapping = std::make_shared<WzMaterialMapping>(mapping);
-    }
+    if (readMaterialMapping(*this, mapping)) pImpl->editRare().m_pMaterialMapping = std::make_shared<WzMaterialMapping>(mapping);
     pImpl->m_entityFlags |= WzDbEntityImpl::kMaterialMappingCached;
     return pImpl->rare().m_pMaterialMapping.get();
 }

@@ -19,6 +19,7 @@
 #include "database/registry/WzDbClassTable.h"
 #include "database/registry/WzDwgModule.h"
 #include "database/units/WzDbUnitsFormatter.h"
+#include "database/objectmodel/WzDbRegenerationThreads.h"
 #include "database/registry/WzDbDatabaseImpl.h"
 #include "database/registry/WzDbDatabaseReactor.h"
 #include "database/registry/WzDbTransactionReactor.h"
@@ -362,11 +363,30 @@ WzRxObjectPtr WzDbDatabase::pseudoConstructor()
     return WzRxObjectPtr(createObject());
 }
 
+bool WzDbDatabase::addReferenceUnlessGoing() noexcept
+{
+    std::atomic<std::int32_t>& count = m_pImpl->m_nRefCount;
+    std::int32_t c = count.load();
+    do
+    {
+        // Only the own stub's reference is left: the database goes.
+        if (c <= 1) return false;
+    } while (!count.compare_exchange_weak(c, c + 1));
+    if (!m_pDbImpl->m_going.load()) return true;
+    // Its last reference went while this one was taken: the caller holds a
+    // lock the database's going waits for, so the database is still whole.
+    count.fetch_sub(1);
+    return false;
+}
+
 void WzDbDatabase::releaseReference()
 {
     std::atomic<std::int32_t>& count = m_pImpl->m_nRefCount;
     // One reference is the own stub's: the database goes with the last outside one.
     if (count.fetch_sub(1) != 2) return;
+    // Before the count rises again for the notifications: a holder finding
+    // the database through a list then sees that it goes.
+    m_pDbImpl->m_going.store(true);
     count.fetch_add(1);
     // A release runs from destructors: a failing receiver cannot keep the
     // database alive, so it goes all the same.
@@ -720,6 +740,7 @@ void WzDbDatabase::setMultiThreadedMode(int mode)
     pImpl->m_multiThreadedMode = mode;
     if (old == kMTRendering)
     {
+        wzDbDropWorkerMappings(this);
         pImpl->m_lockPool.clear();
         WzStubBTree::Iterator it;
         for (it.start(*pImpl->m_pHandleTree); !it.done(); it.step())

@@ -56,6 +56,11 @@ class WzDbDatabase : public WzDbObject
     // Releasing the last outside reference tells the event service and the
     // database reactors, then destroys the database.
     void releaseReference() final;
+    // A reference for a holder that finds the database through a list while
+    // another thread may let go of its last one (the database collection):
+    // false, and nothing added, once the database goes. The caller holds a
+    // lock that the database's going notification takes.
+    bool addReferenceUnlessGoing() noexcept;
     void applyPartialUndo(WzDbDwgFiler* pFiler, WzRxClass* pClass) override;
 
     // --- transactions -----------------------------------------------------------

@@ -88,7 +88,7 @@ public:
         }
     }
 
-    // A walk begins and ends (under the lock the walk holds).
+    // A walk begins and ends (under the collection's lock).
     void walkStarted() noexcept { ++m_walks; }
     void walkEnded()
     {
@@ -114,34 +114,55 @@ void CollectionEventReactor::databaseDestroying(WzDbDatabase* pDb)
     m_owner.DatabaseCollectionImpl::databaseDestroying(pDb);
 }
 
+// A walk takes the collection's lock for each step only: notifications come
+// under the event service's lock and then take the collection's, so a walk
+// holding it while its thread makes or destroys a database would deadlock
+// with another thread doing the same. Entries stay in place while a walk
+// exists (a database that goes leaves its entry empty), so the position
+// stays valid between steps.
 class DatabaseIteratorImpl : public WzDbDatabaseIterator
 {
 public:
-    explicit DatabaseIteratorImpl(DatabaseCollectionImpl* pCollection)
-        : m_pCollection(pCollection), m_hold(pCollection->lock().section())
+    explicit DatabaseIteratorImpl(DatabaseCollectionImpl* pCollection) : m_pCollection(pCollection)
     {
+        const std::lock_guard<std::recursive_mutex> hold(lock());
         pCollection->walkStarted();
         m_position = pCollection->entries().begin();
     }
-    ~DatabaseIteratorImpl() override { m_pCollection->walkEnded(); }
+    ~DatabaseIteratorImpl() override
+    {
+        const std::lock_guard<std::recursive_mutex> hold(lock());
+        m_pCollection->walkEnded();
+    }
 
-    bool done() const override { return m_position == m_pCollection->entries().end(); }
+    bool done() const override
+    {
+        const std::lock_guard<std::recursive_mutex> hold(lock());
+        return atEnd();
+    }
     bool step() override
     {
-        if (done()) return false;
+        const std::lock_guard<std::recursive_mutex> hold(lock());
+        if (atEnd()) return false;
         ++m_position;
         return true;
     }
     WzSmartPtr<WzDbDatabase> database() const override
     {
-        if (done()) return WzSmartPtr<WzDbDatabase>();
-        return WzSmartPtr<WzDbDatabase>(m_position->pDb);
+        // Under the lock the database's going notification takes: a database
+        // whose last reference went meanwhile is still whole, and is skipped.
+        const std::lock_guard<std::recursive_mutex> hold(lock());
+        if (atEnd() || !m_position->pDb || !m_position->pDb->addReferenceUnlessGoing())
+            return WzSmartPtr<WzDbDatabase>();
+        return WzSmartPtr<WzDbDatabase>(m_position->pDb, kWzAttach);
     }
 
 private:
+    std::recursive_mutex& lock() const noexcept { return m_pCollection->lock().section(); }
+    bool atEnd() const { return m_position == m_pCollection->entries().end(); }
+
     // The collection lives while a walk does.
     WzSmartPtr<DatabaseCollectionImpl> m_pCollection;
-    std::unique_lock<std::recursive_mutex> m_hold;
     std::list<DatabaseEntry>::iterator m_position;
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 // The list of the drawing databases that exist in the process: it hears of
 // every database created and destroyed through the runtime's event service.
-// A walk over it holds the collection's lock for its whole life, so no
-// database is added or removed under it by another thread.
+// A walk takes the collection's lock for each step, not for its whole life:
+// databases made meanwhile join the list's end (met by a walk that has not
+// passed it), and one that goes leaves its entry empty until the last walk
+// ends.
 
 #include <cstdint>
 
@@ -18,7 +20,7 @@ public:
     // False when done; else moves on.
     virtual bool step() = 0;
     // The current database with a reference; null when done or when the
-    // database went while the walk stood on it.
+    // database went (or is going) while the walk stood on it.
     virtual WzSmartPtr<WzDbDatabase> database() const = 0;
 };
 
@@ -30,7 +32,7 @@ class WzDbDatabaseCollection : public WzRxObject
 
     static WzRxObjectPtr pseudoConstructor();
 
-    // A walk from the first database; the lock is held until it goes.
+    // A walk from the first database.
     virtual WzDbDatabaseIteratorPtr newIterator() = 0;
     virtual std::uint32_t count() = 0;
 

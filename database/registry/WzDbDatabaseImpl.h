@@ -3,6 +3,7 @@
 // built-in values, the ids of tables and named dictionaries, the handle map,
 // reactor lists, undo and transaction state, version pairs and threading state.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -162,6 +163,9 @@ public:
     WzArray<WzDbDatabaseReactor*> m_reactors;
     WzArray<WzDbTransactionReactor*> m_transactionReactors;
     int m_multiThreadedMode = 0;
+    // Set once the last outside reference went: holders that find the
+    // database through a list (the database collection) take no reference.
+    std::atomic<bool> m_going{false};
     bool m_bLoadOnDemand = false;
     WzLockPool m_lockPool;
     WzMutex m_databaseLock;

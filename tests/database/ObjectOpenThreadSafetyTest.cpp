@@ -8,8 +8,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <latch>
-#include <thread>
 #include <vector>
 
 #include "ObjectModelFixture.h"
@@ -50,38 +48,31 @@ TEST_F(ObjectOpenThreadSafetyTest, ReadOpensFromSeveralThreadsShareOneObject)
 
     std::atomic<int> failures{0};
     std::vector<std::vector<const WzDbObject*>> seen(kThreads, std::vector<const WzDbObject*>(kObjects));
-    std::latch start(kThreads);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-    {
-        threads.emplace_back(
-            [&, t]
-            {
-                start.arrive_and_wait();
-                for (int round = 0; round < kRounds; ++round)
+    runTogether(kThreads,
+                [&](int t)
                 {
-                    // Each thread walks the objects from another place, so
-                    // first opens meet from every side.
-                    for (int k = 0; k < kObjects; ++k)
+                    for (int round = 0; round < kRounds; ++round)
                     {
-                        const int i = (k + t * (kObjects / kThreads) + round) % kObjects;
-                        WzDbObjectPtr p;
-                        if (m_ids[i].openObject(p, WzDb::kForRead) != eOk || !p)
+                        // Each thread walks the objects from another place, so
+                        // first opens meet from every side.
+                        for (int k = 0; k < kObjects; ++k)
                         {
-                            ++failures;
-                            continue;
+                            const int i = (k + t * (kObjects / kThreads) + round) % kObjects;
+                            WzDbObjectPtr p;
+                            if (m_ids[i].openObject(p, WzDb::kForRead) != eOk || !p)
+                            {
+                                ++failures;
+                                continue;
+                            }
+                            const auto* pObject = static_cast<const TestObject*>(p.get());
+                            if (!pObject->isReadEnabled() || pObject->isErased() || pObject->objectId() != m_ids[i] ||
+                                pObject->value() != 1000 + i)
+                                ++failures;
+                            if (!seen[t][i]) seen[t][i] = pObject;
+                            else if (seen[t][i] != pObject) ++failures;
                         }
-                        const auto* pObject = static_cast<const TestObject*>(p.get());
-                        if (!pObject->isReadEnabled() || pObject->isErased() || pObject->objectId() != m_ids[i] ||
-                            pObject->value() != 1000 + i)
-                            ++failures;
-                        if (!seen[t][i]) seen[t][i] = pObject;
-                        else if (seen[t][i] != pObject) ++failures;
                     }
-                }
-            });
-    }
-    for (std::thread& thread : threads) thread.join();
+                });
 
     EXPECT_EQ(failures.load(), 0);
     for (int i = 0; i < kObjects; ++i)

@@ -334,6 +334,9 @@ public:
     // the workers of a multithreaded regeneration count at once).
     std::atomic<std::uint64_t> recordingCount{0};
     std::atomic<std::uint64_t> sharingCount{0};
+    // Block references whose update waited, parked, for a shared definition
+    // another worker built.
+    std::atomic<std::uint64_t> parkedCount{0};
 
 private:
     struct Use

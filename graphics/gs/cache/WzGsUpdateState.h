@@ -190,6 +190,9 @@ public:
     void addReleaseCallback(void* pArgument, ReleaseFn fn) { m_releaseCallbacks.emplace_back(pArgument, fn); }
     std::size_t releaseCallbackCount() const noexcept { return m_releaseCallbacks.size(); }
     void setRetryHook(void* pArgument, ReleaseFn fn) noexcept { m_retryHook = {pArgument, fn}; }
+    // What a worker runs when it takes the state alone (a state that waited
+    // for a shared definition another worker built); null function: none.
+    const std::pair<void*, ReleaseFn>& retryHook() const noexcept { return m_retryHook; }
     // Objects handed to the multithreaded queue when the state goes.
     std::vector<WzRxObjectPtr>& handedOver() noexcept { return m_handedOver; }
 

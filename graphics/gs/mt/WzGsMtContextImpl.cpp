@@ -8,6 +8,9 @@
 #include "graphics/gs/cache/WzGsEntityNode.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
 #include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsSharedRefDefinition.h"
+#include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "graphics/gs/mt/WzGsMtServices.h"
 #include "graphics/gs/mt/WzGsWorldDrawContListMT.h"
@@ -259,11 +262,14 @@ void WzGsMtContextImpl::processUnit(void* pData, std::uint32_t worker, WzGsMtSch
     }
     else if (unit.pNode)
     {
-        pSelf->updateNodeOfState(context, *pState, *unit.pNode);
+        if (!pSelf->parkWhileBuilt(context, *pState, *unit.pNode))
+            pSelf->updateNodeOfState(context, *pState, *unit.pNode);
     }
     else if (unit.stateOnly)
     {
         pState->setShareable(true);
+        const auto& hook = pState->retryHook();
+        if (hook.second) hook.second(hook.first, *pState);
     }
     state.reset();
     WzGsUpdateState* pCurrent = context.currentState();
@@ -288,6 +294,60 @@ void WzGsMtContextImpl::updateNodeOfState(WzGsUpdateContext& context, WzGsUpdate
     const bool top = state.depth() == 0;
     context.updateChild(node, top ? &m_container : nullptr, top ? m_pSpatialIndex : state.spatialIndex());
     if (top) m_processed.fetch_add(1, std::memory_order_acq_rel);
+}
+
+bool WzGsMtContextImpl::parkWhileBuilt(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node)
+{
+    // Only a node of the container's list: its results go to the pass's
+    // root state, which outlives every worker, whenever it is updated.
+    if (state.depth() != 0 || !node.isReference()) return false;
+    const auto* pReference = dynamic_cast<const WzGsBlockReferenceNode*>(&node);
+    if (!pReference || pReference->isMInsert()) return false;
+    const WzGsBlockReferenceNodeImpl* pImpl = pReference->impl();
+    if (!pImpl || !pImpl->isSharedReference()) return false;
+    WzGsSharedRefDefinition* pDefinition = static_cast<const WzGsSharedReferenceImpl*>(pImpl)->definition();
+    if (!pDefinition || !(pDefinition->mtFlags() & WzGsSharedRefDefinition::kBuildRunning)) return false;
+    context.setCurrentState(&state, false);
+    auto parked = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
+    parked->setRetryHook(&node, &WzGsMtContextImpl::retryParked);
+    // The build may have ended meanwhile: then the node is updated now.
+    if (!pDefinition->parkWhileBuilding(std::move(parked))) return false;
+    if (auto* pModel = dynamic_cast<WzGsBaseModel*>(node.model())) ++pModel->parkedCount;
+    return true;
+}
+
+void WzGsMtContextImpl::retryParked(void* pNode, WzGsUpdateState& parked)
+{
+    WzGsUpdateRoot* pRoot = parked.root();
+    auto* pSelf = pRoot ? dynamic_cast<WzGsMtContextImpl*>(pRoot->mtContext()) : nullptr;
+    WzGsUpdateContext* pContext = pSelf ? pSelf->contextOfThread(currentThreadId()) : nullptr;
+    WzGsUpdateState* pState = parked.parent();
+    if (!pContext || !pState) throw WzError_InvalidIndex();
+    auto& node = *static_cast<WzGsEntityNode*>(pNode);
+    // Taken as the node's own unit: it may wait again for a later build.
+    pContext->setCurrentState(pState, false);
+    if (!pSelf->parkWhileBuilt(*pContext, *pState, node)) pSelf->updateNodeOfState(*pContext, *pState, node);
+}
+
+void WzGsMtContextImpl::handOverStates(std::vector<WzGsUpdateStatePtr> states) noexcept
+{
+    if (states.empty() || !m_pScheduler) return;
+    try
+    {
+        if (contextOfThread(currentThreadId()))
+        {
+            queueStates(std::move(states));
+            return;
+        }
+        const WzGsMtQueueItemPtr item(WzGsMtQueueStates::create(std::move(states), false).get());
+        m_pScheduler->bottomQueue().insertItem(item.get(), false);
+        m_pScheduler->wakeIdleWithWork();
+    }
+    catch (...)
+    {
+        // No memory for the items: the nodes stay not updated, which the
+        // run's completion check reports.
+    }
 }
 
 void WzGsMtContextImpl::queueStates(std::vector<WzGsUpdateStatePtr> states)

@@ -47,6 +47,10 @@ public:
     // WzError_InvalidIndex for none of the workers'.
     // States waiting for a shared definition another worker has built.
     void queueStates(std::vector<WzGsUpdateStatePtr> states);
+    // The states parked for a build that ended: through queueStates from a
+    // worker of the run, else into the shared stack's bottom queue, where
+    // every worker looks before it waits.
+    void handOverStates(std::vector<WzGsUpdateStatePtr> states) noexcept;
     // A node item to the front of the caller's queue, offered to idle workers.
     void queueItem(WzGsUpdateContext& context, WzGsMtQueueItem* pItem);
     // A run of nodes of the context's current state, spread over idle
@@ -83,6 +87,12 @@ private:
     WzGsMtScheduler& scheduler() const;
     // Updates a node of the state as processUnit does.
     void updateNodeOfState(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node);
+    // A top-level block reference drawing a shared definition that another
+    // worker builds: the node waits in a state of its own, parked with the
+    // definition, and is updated when the build has ended; true when parked.
+    bool parkWhileBuilt(WzGsUpdateContext& context, WzGsUpdateState& state, WzGsEntityNode& node);
+    // The hook of a parked state, run by the worker that takes it.
+    static void retryParked(void* pNode, WzGsUpdateState& parked);
     // Taken once by prepare: worker 0 changes the container's flags while
     // it lists, the record and its index stay.
     WzGsContainerNode::VpData* record() const noexcept { return m_pRecord; }

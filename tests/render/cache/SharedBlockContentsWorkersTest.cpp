@@ -2,7 +2,8 @@
 // on nodes of their own (device flag 0x20) that share recordings, while 2
 // and 4 workers of the tests' thread pool regenerate the model space: each
 // seeded drawing leaves the primitives and the definitions one thread
-// leaves.
+// leaves, also in a second frame whose regeneration parks the references
+// meeting contents another worker records.
 
 #include <gtest/gtest.h>
 
@@ -330,5 +331,44 @@ TEST_F(SharedBlockContentsWorkersTest, WorkersFinishBlocksInsertingEachOther)
         }
         expectSameFrame(one, frame);
     }
+}
+
+// A second frame after the view moved: the references keep the shared
+// contents of the first frame, recorded under the old mapping and stale
+// now. A worker meeting one whose contents another worker records again
+// parks it and goes on; the reference is updated when the recording ends.
+// Each frame is the frame one thread draws.
+TEST_F(SharedBlockContentsWorkersTest, ReferencesMeetingContentsAnotherWorkerRecordsAreParked)
+{
+    std::vector<WzDbDatabasePtr> dbs;
+    std::vector<gstest::GsPrimitive> one;
+    std::uint64_t parked = 0;
+    for (const std::uint32_t workers : {1u, 2u, 4u})
+    {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        const WzDbDatabasePtr db = newDatabase();
+        ASSERT_TRUE(db);
+        dbs.push_back(db);
+        sbwDrawing(*db, 41u);
+        const WzGiContextForDbDatabasePtr context = newContext(db.get());
+        context->enableGsModel(true);
+        SbwShown s = show(context.get(), workers);
+        ASSERT_TRUE(s.view && s.model);
+        s.view->setView(WzGePoint3d(3, -2, 10), WzGePoint3d(3, -2, 0), WzGeVector3d(0, 1, 0), 30, 24);
+        s.view->primitives().clear();
+        s.helper->update();
+        std::vector<gstest::GsPrimitive> frame = s.view->primitives();
+        parked += s.model->parkedCount.load();
+        if (workers == 1)
+        {
+            EXPECT_EQ(s.model->parkedCount.load(), 0u);
+            one = frame;
+            ASSERT_FALSE(one.empty());
+            continue;
+        }
+        expectSameFrame(one, frame);
+        if (HasFailure()) return;
+    }
+    RecordProperty("parked", std::to_string(parked));
 }
 }  // namespace layouttest

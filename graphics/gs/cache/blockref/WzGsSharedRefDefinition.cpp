@@ -153,17 +153,42 @@ WzGsSharedRefDefinition::MtCheck WzGsSharedRefDefinition::mtCheck(WzGsUpdateCont
 
 void WzGsSharedRefDefinition::finishBuild() noexcept
 {
-    WzMutexGuard guard(m_lock);
     WzGsUpdateStatePtr builder;
     WzGsRefPtr<WzGsMtQueue> queue;
+    std::vector<WzGsUpdateStatePtr> parked;
     {
-        std::lock_guard<std::mutex> graph(sdWaitGraphLock());
-        builder = std::move(m_builder);
-        queue = std::move(m_waitQueue);
-        m_pBuilderThread = nullptr;
-        m_mtFlags.fetch_and(~std::uint32_t(kBuildRunning), std::memory_order_acq_rel);
+        WzMutexGuard guard(m_lock);
+        {
+            std::lock_guard<std::mutex> graph(sdWaitGraphLock());
+            builder = std::move(m_builder);
+            queue = std::move(m_waitQueue);
+            parked.swap(m_parked);
+            m_pBuilderThread = nullptr;
+            m_mtFlags.fetch_and(~std::uint32_t(kBuildRunning), std::memory_order_acq_rel);
+        }
+        m_buildEnded.notify_all();
     }
-    m_buildEnded.notify_all();
+    if (parked.empty()) return;
+    // Outside the definition's lock: the scheduler's locks come first.
+    WzGsUpdateRoot* pRoot = builder ? builder->root() : nullptr;
+    auto* pMt = pRoot ? dynamic_cast<WzGsMtContextImpl*>(pRoot->mtContext()) : nullptr;
+    if (pMt) pMt->handOverStates(std::move(parked));
+}
+
+bool WzGsSharedRefDefinition::parkWhileBuilding(WzGsUpdateStatePtr state)
+{
+    if (!state) return false;
+    WzMutexGuard guard(m_lock);
+    std::lock_guard<std::mutex> graph(sdWaitGraphLock());
+    if (!(mtFlags() & kBuildRunning) || m_pBuilderThread == &t_sdWaiter) return false;
+    m_parked.push_back(std::move(state));
+    return true;
+}
+
+std::uint32_t WzGsSharedRefDefinition::parkedCount() const
+{
+    std::lock_guard<std::mutex> graph(sdWaitGraphLock());
+    return std::uint32_t(m_parked.size());
 }
 
 bool WzGsSharedRefDefinition::invalidate(WzGsContainerNode* pContainer, WzGsViewImpl* pView, std::uint32_t mask)

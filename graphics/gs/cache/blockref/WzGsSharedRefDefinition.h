@@ -132,13 +132,23 @@ public:
     // on a build of the caller's (blocks inserting each other): the wait
     // would never end, and the caller draws the reference's contents
     // itself (kCycle). A finished build is taken as it is, whatever
-    // rebuildMask says.
+    // rebuildMask says. (A reference of the container's own list does not
+    // wait here: its worker parks it, parkWhileBuilding, and goes on; one
+    // met inside another block's recording waits, as that recording needs
+    // what it draws at once.)
     MtCheck mtCheck(WzGsUpdateContext& context, const WzGsBaseModel& model, std::uint32_t viewIndex,
                     std::uint32_t rebuildMask, bool mayBuild, Snapshot& out);
     // Ends the caller's build (also when it failed or was aborted): the
     // builder and the wait queue go, the flag is cleared and the waiting
-    // workers check again.
+    // workers check again; the states parked meanwhile go to the workers'
+    // queues (queueStates of the run, from the building worker).
     void finishBuild() noexcept;
+    // While another worker builds the content, the state is parked until
+    // the build ends (the caller goes on with other work); false, and
+    // nothing kept, when no build runs or the caller's thread runs it.
+    bool parkWhileBuilding(WzGsUpdateStatePtr state);
+    // The states parked for the build that runs.
+    std::uint32_t parkedCount() const;
     WzGsUpdateState* builder() const noexcept { return m_builder.get(); }
     WzGsMtQueue* waitQueue() const noexcept;
     // The workers waiting for the build that runs.
@@ -172,6 +182,8 @@ private:
     WzGsRefPtr<WzGsMtQueue> m_waitQueue;
     const WzGsSdWaiter* m_pBuilderThread = nullptr;
     std::uint32_t m_waiting = 0;
+    // States waiting for the build, handed to the workers when it ends.
+    std::vector<WzGsUpdateStatePtr> m_parked;
     std::condition_variable m_buildEnded;
     WzMutexAux m_lock;
     // By view index: the model's recording stamp the content was made under.

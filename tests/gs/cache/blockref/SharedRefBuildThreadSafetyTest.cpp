@@ -2,7 +2,9 @@
 // that another worker builds: a worker waits for the build's end and then
 // checks again; a wait that would close a cycle of builders each waiting on
 // the next (blocks inserting each other, met by several workers at once) is
-// refused to exactly one of them, so that every worker finishes.
+// refused to exactly one of them, so that every worker finishes. A state
+// parked while another worker builds is kept until the build ends; the
+// builder's own thread and a definition no one builds park nothing.
 
 #include <atomic>
 #include <memory>
@@ -187,5 +189,50 @@ TEST_F(SharedRefBuildThreadSafetyTest, AWaitClosingACycleOfBuildersIsRefused)
             EXPECT_EQ(d->waitingCount(), 0u);
         }
     }
+}
+// A worker parks a state while another builds the definition and goes on;
+// the builder cannot park on its own build, and nothing parks once the
+// build has ended. The end of the build lets go of what was parked (handed
+// to the run's workers when the run has a scheduler; this one has none).
+TEST_F(SharedRefBuildThreadSafetyTest, AStateParksOnlyWhileAnotherWorkerBuilds)
+{
+    const SrbCountedThreads counted;
+    const WzSmartPtr<WzGsSharedRefDefinition> d = newDefinition();
+    std::atomic<int> stage{0};
+    std::atomic<bool> released{false};
+    std::thread builder = worker(
+        [&](WzGsUpdateContext& context)
+        {
+            EXPECT_EQ(check(context, *d), SrbCheck::kBuild);
+            auto own = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
+            EXPECT_FALSE(d->parkWhileBuilding(own));
+            stage = 1;
+            while (stage != 2) std::this_thread::yield();
+            EXPECT_EQ(d->parkedCount(), 1u);
+            d->finishBuild();
+            EXPECT_EQ(d->parkedCount(), 0u);
+            stage = 3;
+        });
+    std::thread waiter = worker(
+        [&](WzGsUpdateContext& context)
+        {
+            while (stage != 1) std::this_thread::yield();
+            {
+                auto parked = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
+                parked->addReleaseCallback(&released, [](void* p, WzGsUpdateState&)
+                                           { static_cast<std::atomic<bool>*>(p)->store(true); });
+                EXPECT_TRUE(d->parkWhileBuilding(parked));
+            }
+            // Held by the definition until the build ends.
+            EXPECT_FALSE(released.load());
+            stage = 2;
+            while (stage != 3) std::this_thread::yield();
+            EXPECT_TRUE(released.load());
+            auto late = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context));
+            EXPECT_FALSE(d->parkWhileBuilding(late));
+        });
+    builder.join();
+    waiter.join();
+    EXPECT_EQ(d->parkedCount(), 0u);
 }
 }  // namespace gstest
