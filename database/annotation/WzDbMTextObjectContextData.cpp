@@ -192,13 +192,13 @@ void WzDbMTextObjectContextDataImpl::takeFrom(const WzDbMTextImpl& text)
     m_actualWidth = text.m_actualWidth;
     m_actualHeight = text.m_actualHeight;
     m_attachment = text.m_attachment;
-    m_columnType = text.m_columnType;
-    m_columnCount = text.m_columnCount;
-    m_columnWidth = text.m_columnWidth;
-    m_columnGutter = text.m_columnGutter;
-    m_columnAutoHeight = text.m_columnAutoHeight;
-    m_columnFlowReversed = text.m_columnFlowReversed;
-    m_columnHeights = text.m_columnHeights;
+    m_columnType = text.columns().m_columnType;
+    m_columnCount = text.columns().m_columnCount;
+    m_columnWidth = text.columns().m_columnWidth;
+    m_columnGutter = text.columns().m_columnGutter;
+    m_columnAutoHeight = text.columns().m_columnAutoHeight;
+    m_columnFlowReversed = text.columns().m_columnFlowReversed;
+    m_columnHeights = text.columns().m_columnHeights;
 }
 
 void WzDbMTextObjectContextDataImpl::giveTo(WzDbMTextImpl& text) const
@@ -210,13 +210,13 @@ void WzDbMTextObjectContextDataImpl::giveTo(WzDbMTextImpl& text) const
     text.m_actualWidth = m_actualWidth;
     text.m_actualHeight = m_actualHeight;
     text.m_attachment = m_attachment;
-    text.m_columnType = m_columnType;
-    text.m_columnCount = m_columnCount;
-    text.m_columnWidth = m_columnWidth;
-    text.m_columnGutter = m_columnGutter;
-    text.m_columnAutoHeight = m_columnAutoHeight;
-    text.m_columnFlowReversed = m_columnFlowReversed;
-    text.m_columnHeights = m_columnHeights;
+    text.editColumns().m_columnType = m_columnType;
+    text.editColumns().m_columnCount = m_columnCount;
+    text.editColumns().m_columnWidth = m_columnWidth;
+    text.editColumns().m_columnGutter = m_columnGutter;
+    text.editColumns().m_columnAutoHeight = m_columnAutoHeight;
+    text.editColumns().m_columnFlowReversed = m_columnFlowReversed;
+    text.editColumns().m_columnHeights = m_columnHeights;
 }
 
 void WzDbMTextObjectContextDataImpl::rescaleBox(double r)

@@ -74,30 +74,34 @@ void mtRepairNonFinite(WzDbMTextImpl* p, WzDbAuditInfo* pAudit, const WzDbMText*
         double fallback;
         std::uint32_t message;
     };
+    // Columns and background a text does not have hold their defaults.
+    WzMTextColumnsData* pColumns = p->columnsIfAny();
+    WzMTextBackgroundData* pBackground = p->backgroundIfAny();
     const Row rows[] = {{&p->m_width, 0.0, eWidth},
                         {&p->m_definedHeight, 0.0, eHeight},
                         {&p->m_actualWidth, 0.0, eWidth},
                         {&p->m_actualHeight, 0.0, eHeight},
-                        {&p->m_columnWidth, 0.0, eWidth},
-                        {&p->m_columnGutter, 0.0, eWidth},
+                        {pColumns ? &pColumns->m_columnWidth : nullptr, 0.0, eWidth},
+                        {pColumns ? &pColumns->m_columnGutter : nullptr, 0.0, eWidth},
                         {&p->m_lineSpacingFactor, 1.0, eLineSpacingFactor},
-                        {&p->m_backgroundScaleFactor, 1.5, eScale}};
+                        {pBackground ? &pBackground->m_backgroundScaleFactor : nullptr, 1.5, eScale}};
     for (const Row& row : rows)
     {
-        if (std::isfinite(*row.value)) continue;
+        if (!row.value || std::isfinite(*row.value)) continue;
         if (pAudit)
             reportFixed(pAudit, pText, formatMessageArgs(row.message, *row.value), WzString(messageText(eInvalid)),
                         formatMessageArgs(eSetToReal, row.fallback));
         *row.value = row.fallback;
     }
-    for (double& h : p->m_columnHeights)
-        if (!std::isfinite(h))
-        {
-            if (pAudit)
-                reportFixed(pAudit, pText, formatMessageArgs(eHeight, h), WzString(messageText(eInvalid)),
-                            formatMessageArgs(eSetToReal, 0.0));
-            h = 0.0;
-        }
+    if (pColumns)
+        for (double& h : pColumns->m_columnHeights)
+            if (!std::isfinite(h))
+            {
+                if (pAudit)
+                    reportFixed(pAudit, pText, formatMessageArgs(eHeight, h), WzString(messageText(eInvalid)),
+                                formatMessageArgs(eSetToReal, 0.0));
+                h = 0.0;
+            }
 }
 
 // A column count of a file held to 0..100, reported to the loader's audit.
@@ -166,8 +170,8 @@ WzString mtEightBitContents(const WzDbMTextImpl* p)
 
 bool backgroundFiled(const WzDbMTextImpl* p, int version)
 {
-    return (p->m_backgroundFlags & 0x01) != 0 ||
-           (since(version, WzDwgVersion::R2018) && (p->m_backgroundFlags & 0x10) != 0);
+    return (p->background().m_backgroundFlags & 0x01) != 0 ||
+           (since(version, WzDwgVersion::R2018) && (p->background().m_backgroundFlags & 0x10) != 0);
 }
 
 void readStyleReference(WzDbDwgFiler* pFiler, WzDbMTextImpl* p)
@@ -573,33 +577,33 @@ struct MTextBackground
     static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r)
     {
         WzDbMTextImpl* p = r.p;
-        p->m_backgroundFlags = std::uint8_t(pFiler->readInt32());
+        p->editBackground().m_backgroundFlags = std::uint8_t(pFiler->readInt32());
         if (!backgroundFiled(p, pFiler->fileVersion())) return;
-        p->m_backgroundScaleFactor = pFiler->readDouble();
-        p->m_backgroundFillColor.readDwg(pFiler);
-        p->m_backgroundTransparency = pFiler->readInt32();
+        p->editBackground().m_backgroundScaleFactor = pFiler->readDouble();
+        p->editBackground().m_backgroundFillColor.readDwg(pFiler);
+        p->editBackground().m_backgroundTransparency = pFiler->readInt32();
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r)
     {
         const WzDbMTextImpl* p = r.p;
-        pFiler->writeInt32(p->m_backgroundFlags);
+        pFiler->writeInt32(p->background().m_backgroundFlags);
         if (!backgroundFiled(p, pFiler->fileVersion())) return;
-        pFiler->writeDouble(p->m_backgroundScaleFactor);
-        p->m_backgroundFillColor.writeDwg(pFiler);
-        pFiler->writeInt32(p->m_backgroundTransparency);
+        pFiler->writeDouble(p->background().m_backgroundScaleFactor);
+        p->background().m_backgroundFillColor.writeDwg(pFiler);
+        pFiler->writeInt32(p->background().m_backgroundTransparency);
     }
     static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
     {
         WzDbMTextImpl* p = r.p;
         switch (code)
         {
-        case 45: p->m_backgroundScaleFactor = pFiler->readDouble(); return true;
+        case 45: p->editBackground().m_backgroundScaleFactor = pFiler->readDouble(); return true;
         case 63:
             pFiler->pushBackGroup();
-            p->m_backgroundFillColor.readDxf(pFiler, 1);
+            p->editBackground().m_backgroundFillColor.readDxf(pFiler, 1);
             return true;
-        case 90: p->m_backgroundFlags = std::uint8_t(pFiler->readUInt32()); return true;
-        case 441: p->m_backgroundTransparency = pFiler->readInt32(); return true;
+        case 90: p->editBackground().m_backgroundFlags = std::uint8_t(pFiler->readUInt32()); return true;
+        case 441: p->editBackground().m_backgroundTransparency = pFiler->readInt32(); return true;
         default: return false;
         }
     }
@@ -607,14 +611,14 @@ struct MTextBackground
     {
         const WzDbMTextImpl* p = r.p;
         const WzDbFiler::Kind kind = pFiler->kind();
-        if (!since(pFiler->fileVersion(), WzDwgVersion::R2000) || p->m_backgroundFlags == 0 ||
+        if (!since(pFiler->fileVersion(), WzDwgVersion::R2000) || p->background().m_backgroundFlags == 0 ||
             (kind != WzDbFiler::CopyFiler && kind != WzDbFiler::BagFiler))
             return;
-        pFiler->writeUInt32(90, p->m_backgroundFlags);
-        if (p->m_backgroundFlags == WzMTextBackgroundData::kUseDrawingBackground) return;
-        p->m_backgroundFillColor.writeDxf(pFiler, 1);
-        pFiler->writeDouble(45, p->m_backgroundScaleFactor);
-        pFiler->writeInt32(441, p->m_backgroundTransparency);
+        pFiler->writeUInt32(90, p->background().m_backgroundFlags);
+        if (p->background().m_backgroundFlags == WzMTextBackgroundData::kUseDrawingBackground) return;
+        p->background().m_backgroundFillColor.writeDxf(pFiler, 1);
+        pFiler->writeDouble(45, p->background().m_backgroundScaleFactor);
+        pFiler->writeInt32(441, p->background().m_backgroundTransparency);
     }
 };
 
@@ -661,19 +665,19 @@ struct MTextColumnCount
 {
     static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r)
     {
-        r.p->m_columnCount = mtClampedColumnCount(pFiler->readInt32(), r.pAudit, r.pText);
+        r.p->editColumns().m_columnCount = mtClampedColumnCount(pFiler->readInt32(), r.pAudit, r.pText);
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r) { pFiler->writeInt32(r.p->m_columnCount); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r) { pFiler->writeInt32(r.p->columns().m_columnCount); }
     static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
     {
         if (code != 72) return false;
-        r.p->m_columnCount = mtClampedColumnCount(pFiler->readUInt16(), r.pAudit, r.pText);
-        r.p->m_columnHeights.clear();
+        r.p->editColumns().m_columnCount = mtClampedColumnCount(pFiler->readUInt16(), r.pAudit, r.pText);
+        r.p->editColumns().m_columnHeights.clear();
         return true;
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
     {
-        pFiler->writeUInt16(72, std::uint16_t(r.p->m_columnHeights.size()));
+        pFiler->writeUInt16(72, std::uint16_t(r.p->columns().m_columnHeights.size()));
     }
 };
 
@@ -682,33 +686,33 @@ struct MTextColumnCount
 // count's low 16 bits say; DXF keeps at most the most columns' worth.
 struct MTextColumnHeights
 {
-    static bool filed(const WzDbMTextImpl* p) { return !p->m_columnAutoHeight && p->m_columnType == 2; }
+    static bool filed(const WzDbMTextImpl* p) { return !p->columns().m_columnAutoHeight && p->columns().m_columnType == 2; }
     static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r)
     {
         WzDbMTextImpl* p = r.p;
-        p->m_columnHeights.clear();
+        p->editColumns().m_columnHeights.clear();
         if (!filed(p)) return;
-        for (std::int32_t i = 0; i < p->m_columnCount; ++i) p->m_columnHeights.push_back(pFiler->readDouble());
+        for (std::int32_t i = 0; i < p->columns().m_columnCount; ++i) p->editColumns().m_columnHeights.push_back(pFiler->readDouble());
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r)
     {
         const WzDbMTextImpl* p = r.p;
         if (!filed(p)) return;
-        const int n = std::int16_t(std::uint16_t(std::uint32_t(p->m_columnCount) & 0xFFFF));
-        if (n > 0 && std::size_t(n) > p->m_columnHeights.size()) throw WzError(eInvalidIndex);
-        for (int i = 0; i < n; ++i) pFiler->writeDouble(p->m_columnHeights[std::size_t(i)]);
+        const int n = std::int16_t(std::uint16_t(std::uint32_t(p->columns().m_columnCount) & 0xFFFF));
+        if (n > 0 && std::size_t(n) > p->columns().m_columnHeights.size()) throw WzError(eInvalidIndex);
+        for (int i = 0; i < n; ++i) pFiler->writeDouble(p->columns().m_columnHeights[std::size_t(i)]);
     }
     static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
     {
         if (code != 46) return false;
         const double h = pFiler->readDouble();
         // Heights beyond the most columns are read and dropped.
-        if (r.p->m_columnHeights.size() < std::size_t(kMtMaxColumns)) r.p->m_columnHeights.push_back(h);
+        if (r.p->columns().m_columnHeights.size() < std::size_t(kMtMaxColumns)) r.p->editColumns().m_columnHeights.push_back(h);
         return true;
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
     {
-        const std::vector<double>& heights = r.p->m_columnHeights;
+        const std::vector<double>& heights = r.p->columns().m_columnHeights;
         for (std::size_t i = 0; i < (heights.size() & 0xFFFF); ++i) pFiler->writeDouble(46, heights[i]);
     }
 };
@@ -734,7 +738,7 @@ struct MTextEmbeddedData
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
     {
-        if (since(pFiler->fileVersion(), WzDwgVersion::R2018) && r.p->m_columnType != 0 &&
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2018) && r.p->columns().m_columnType != 0 &&
             pFiler->kind() == WzDbFiler::FileFiler)
         {
             pFiler->writeEmbeddedObjectStart();
@@ -763,7 +767,7 @@ WzResult WzDbMText::readOwnDwgFields(WzDbDwgFiler* pFiler)
     p->clearLayoutCache();
     MTextFiled filed(this, p, pFiler);
     // Older files hold no columns: the round-trip data give them back.
-    p->m_columnType = 0;
+    p->editColumns().m_columnType = 0;
     const WzResult rows = wzfields::readDwgRows(pFiler, filed, MTextFieldRows{});
     if (rows != eOk) return rows;
     // A location that is no point damages the record.
