@@ -192,13 +192,14 @@ void WzDbMTextObjectContextDataImpl::takeFrom(const WzDbMTextImpl& text)
     m_actualWidth = text.m_actualWidth;
     m_actualHeight = text.m_actualHeight;
     m_attachment = text.m_attachment;
-    m_columnType = text.columns().m_columnType;
-    m_columnCount = text.columns().m_columnCount;
-    m_columnWidth = text.columns().m_columnWidth;
-    m_columnGutter = text.columns().m_columnGutter;
-    m_columnAutoHeight = text.columns().m_columnAutoHeight;
-    m_columnFlowReversed = text.columns().m_columnFlowReversed;
-    m_columnHeights = text.columns().m_columnHeights;
+    const WzMTextColumnsData& columns = text.columns();
+    m_columnType = columns.m_columnType;
+    m_columnCount = columns.m_columnCount;
+    m_columnWidth = columns.m_columnWidth;
+    m_columnGutter = columns.m_columnGutter;
+    m_columnAutoHeight = columns.m_columnAutoHeight;
+    m_columnFlowReversed = columns.m_columnFlowReversed;
+    m_columnHeights = columns.m_columnHeights;
 }
 
 void WzDbMTextObjectContextDataImpl::giveTo(WzDbMTextImpl& text) const
@@ -210,13 +211,14 @@ void WzDbMTextObjectContextDataImpl::giveTo(WzDbMTextImpl& text) const
     text.m_actualWidth = m_actualWidth;
     text.m_actualHeight = m_actualHeight;
     text.m_attachment = m_attachment;
-    text.editColumns().m_columnType = m_columnType;
-    text.editColumns().m_columnCount = m_columnCount;
-    text.editColumns().m_columnWidth = m_columnWidth;
-    text.editColumns().m_columnGutter = m_columnGutter;
-    text.editColumns().m_columnAutoHeight = m_columnAutoHeight;
-    text.editColumns().m_columnFlowReversed = m_columnFlowReversed;
-    text.editColumns().m_columnHeights = m_columnHeights;
+    WzMTextColumnsData& columns = text.editColumns();
+    columns.m_columnType = m_columnType;
+    columns.m_columnCount = m_columnCount;
+    columns.m_columnWidth = m_columnWidth;
+    columns.m_columnGutter = m_columnGutter;
+    columns.m_columnAutoHeight = m_columnAutoHeight;
+    columns.m_columnFlowReversed = m_columnFlowReversed;
+    columns.m_columnHeights = m_columnHeights;
 }
 
 void WzDbMTextObjectContextDataImpl::rescaleBox(double r)

@@ -352,7 +352,9 @@ void WzDbMTextImpl::layoutAndDraw(WzGiCommonDraw* pDraw, const WzDbMText* pText,
         std::fabs(m_definedHeight) > kMtDrawZero && pDraw->isDragging())
     {
         WzMTextRendererData box = *this;
-        if (columns().m_columnType != 0) box.m_width = (columns().m_columnCount - 1) * columns().m_columnGutter + columns().m_columnCount * columns().m_columnWidth;
+        const WzMTextColumnsData& own = columns();
+        if (own.m_columnType != 0)
+            box.m_width = (own.m_columnCount - 1) * own.m_columnGutter + own.m_columnCount * own.m_columnWidth;
         WzGePoint3d c[4];
         box.textBoxCorners(c);
         std::swap(c[2], c[3]);
@@ -385,7 +387,8 @@ void WzDbMTextImpl::layoutAndDraw(WzGiCommonDraw* pDraw, const WzDbMText* pText,
         m_firstLineAscent = copy.m_firstLineAscent;
         m_lastLineDescent = copy.m_lastLineDescent;
         m_verticalLayout = copy.m_verticalLayout;
-        if (!m_verticalLayout && (background().m_backgroundFlags & (WzMTextBackgroundData::kFillOn | WzMTextBackgroundData::kTextFrame)) && m_textHeight >= 10.0 * m_width)
+        const std::uint8_t boxed = WzMTextBackgroundData::kFillOn | WzMTextBackgroundData::kTextFrame;
+        if (!m_verticalLayout && (background().m_backgroundFlags & boxed) && m_textHeight >= 10.0 * m_width)
             fragmentsExtents(m_layoutCache, *this);
         const bool fields = copy.m_hasFieldText || hasFieldMarkers(m_layoutCache);
         if (fields) computeFieldBoxes(pDraw, pDb, *this, m_layoutCache);
@@ -394,7 +397,7 @@ void WzDbMTextImpl::layoutAndDraw(WzGiCommonDraw* pDraw, const WzDbMText* pText,
         // its layout through the move while the layout cannot change:
         // breaking long words, which a table block turns on, cuts no word.
         m_layoutMovable = pDb && pDb == m_pDatabase && !fields && !m_verticalLayout && !m_axesFollowView &&
-                          columns().m_columnType == 0 && !(background().m_backgroundFlags & (WzMTextBackgroundData::kFillOn | WzMTextBackgroundData::kTextFrame)) &&
+                          columns().m_columnType == 0 && !(background().m_backgroundFlags & boxed) &&
                           (m_breakLongWords || !copy.m_longWordMet) && m_location.x == 0.0 &&
                           m_location.y == 0.0 && m_location.z == 0.0 && m_direction.x == 1.0 &&
                           m_direction.y == 0.0 && m_direction.z == 0.0 && m_normal.x == 0.0 && m_normal.y == 0.0 &&

@@ -667,7 +667,10 @@ struct MTextColumnCount
     {
         r.p->editColumns().m_columnCount = mtClampedColumnCount(pFiler->readInt32(), r.pAudit, r.pText);
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r) { pFiler->writeInt32(r.p->columns().m_columnCount); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r)
+    {
+        pFiler->writeInt32(r.p->columns().m_columnCount);
+    }
     static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
     {
         if (code != 72) return false;
@@ -686,13 +689,17 @@ struct MTextColumnCount
 // count's low 16 bits say; DXF keeps at most the most columns' worth.
 struct MTextColumnHeights
 {
-    static bool filed(const WzDbMTextImpl* p) { return !p->columns().m_columnAutoHeight && p->columns().m_columnType == 2; }
+    static bool filed(const WzDbMTextImpl* p)
+    {
+        return !p->columns().m_columnAutoHeight && p->columns().m_columnType == 2;
+    }
     static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r)
     {
         WzDbMTextImpl* p = r.p;
         p->editColumns().m_columnHeights.clear();
         if (!filed(p)) return;
-        for (std::int32_t i = 0; i < p->columns().m_columnCount; ++i) p->editColumns().m_columnHeights.push_back(pFiler->readDouble());
+        for (std::int32_t i = 0; i < p->columns().m_columnCount; ++i)
+            p->editColumns().m_columnHeights.push_back(pFiler->readDouble());
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r)
     {
@@ -707,7 +714,8 @@ struct MTextColumnHeights
         if (code != 46) return false;
         const double h = pFiler->readDouble();
         // Heights beyond the most columns are read and dropped.
-        if (r.p->columns().m_columnHeights.size() < std::size_t(kMtMaxColumns)) r.p->editColumns().m_columnHeights.push_back(h);
+        if (r.p->columns().m_columnHeights.size() < std::size_t(kMtMaxColumns))
+            r.p->editColumns().m_columnHeights.push_back(h);
         return true;
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
@@ -767,13 +775,14 @@ WzResult WzDbMText::readOwnDwgFields(WzDbDwgFiler* pFiler)
     p->clearLayoutCache();
     MTextFiled filed(this, p, pFiler);
     // Older files hold no columns: the round-trip data give them back.
-    p->editColumns().m_columnType = 0;
+    if (WzMTextColumnsData* pColumns = p->columnsIfAny()) pColumns->m_columnType = 0;
     const WzResult rows = wzfields::readDwgRows(pFiler, filed, MTextFieldRows{});
     if (rows != eOk) return rows;
     // A location that is no point damages the record.
     if (filed.locationRefused) return eObjectImproperlyRead;
     mtRepairNonFinite(p, filed.pAudit, this);
     if (pFiler->kind() == WzDbFiler::FileFiler) repairZeroHeight(p, pFiler, this);
+    p->dropDefaultParts();
     return eOk;
 }
 
@@ -815,7 +824,11 @@ WzResult WzDbMText::readOwnDxfFields(WzDbDxfFiler* pFiler)
     }
     p->m_contents = contentsToFirstZero(WzString(filed.contents.data(), int(filed.contents.size())));
     if (filed.locationRefused) return eObjectImproperlyRead;
-    if (filed.bag) return eOk;
+    if (filed.bag)
+    {
+        p->dropDefaultParts();
+        return eOk;
+    }
     // The column object: groups no row takes were read with their codes.
     if (pFiler->kind() == WzDbFiler::FileFiler && pFiler->atEmbeddedObjectStart())
         while (!pFiler->atEndOfSubclass())
@@ -826,6 +839,7 @@ WzResult WzDbMText::readOwnDxfFields(WzDbDxfFiler* pFiler)
         }
     mtRepairNonFinite(p, filed.pAudit, this);
     repairZeroHeight(p, pFiler, this);
+    p->dropDefaultParts();
     return eOk;
 }
 

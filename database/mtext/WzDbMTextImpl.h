@@ -153,6 +153,9 @@ public:
     }
     WzMTextBackgroundData* backgroundIfAny() noexcept { return m_pBackground.get(); }
     void resetBackground() noexcept { m_pBackground.reset(); }
+    // A read gives every text its column and background values: the parts
+    // that hold only the defaults (bit for bit) go again.
+    void dropDefaultParts() noexcept;
 
     // The scale's data give the text their layout and column fields; with a
     // previous scale data the height is converted by previous / loaded scale.

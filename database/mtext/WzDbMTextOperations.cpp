@@ -285,23 +285,25 @@ void WzDbMTextImpl::applyContextData(WzDbObject*, const WzDbObjectContextData* p
     m_location = c->m_location;
     m_actualWidth = c->m_actualWidth;
     m_actualHeight = c->m_actualHeight;
-    editColumns().m_columnType = c->m_columnType;
+    WzMTextColumnsData& columns = editColumns();
+    columns.m_columnType = c->m_columnType;
     m_definedHeight = c->m_definedHeight;
     m_width = c->m_definedWidth;
-    if (columns().m_columnType == 0) return;
-    editColumns().m_columnCount = c->m_columnCount;
-    editColumns().m_columnWidth = c->m_columnWidth;
-    editColumns().m_columnGutter = c->m_columnGutter;
-    editColumns().m_columnAutoHeight = c->m_columnAutoHeight;
-    editColumns().m_columnFlowReversed = c->m_columnFlowReversed;
-    if (columns().m_columnAutoHeight || columns().m_columnType != 2)
+    if (columns.m_columnType == 0) return;
+    columns.m_columnCount = c->m_columnCount;
+    columns.m_columnWidth = c->m_columnWidth;
+    columns.m_columnGutter = c->m_columnGutter;
+    columns.m_columnAutoHeight = c->m_columnAutoHeight;
+    columns.m_columnFlowReversed = c->m_columnFlowReversed;
+    if (columns.m_columnAutoHeight || columns.m_columnType != 2)
     {
-        editColumns().m_columnHeights.clear();
+        columns.m_columnHeights.clear();
         return;
     }
-    const std::size_t n = columns().m_columnCount > 0 ? std::size_t(std::min(columns().m_columnCount, 100)) : 0;
-    editColumns().m_columnHeights.assign(n, 0.0);
-    for (std::size_t i = 0; i < n && i < c->m_columnHeights.size(); ++i) editColumns().m_columnHeights[i] = c->m_columnHeights[i];
+    const std::size_t n = columns.m_columnCount > 0 ? std::size_t(std::min(columns.m_columnCount, 100)) : 0;
+    columns.m_columnHeights.assign(n, 0.0);
+    for (std::size_t i = 0; i < n && i < c->m_columnHeights.size(); ++i)
+        columns.m_columnHeights[i] = c->m_columnHeights[i];
 }
 
 namespace

@@ -1,6 +1,8 @@
 // The properties of a multiline text with their annotation-scale rules.
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "database/annotation/WzDbContextDataSet.h"
 #include "database/annotation/WzDbMTextObjectContextData.h"
@@ -32,6 +34,36 @@ const WzMTextBackgroundData& WzDbMTextImpl::noBackground() noexcept
 {
     static const WzMTextBackgroundData none;
     return none;
+}
+
+namespace
+{
+bool mtSameBits(double a, double b) noexcept
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+} // namespace
+
+void WzDbMTextImpl::dropDefaultParts() noexcept
+{
+    if (const WzMTextColumnsData* c = m_pColumns.get())
+    {
+        const WzMTextColumnsData& d = noColumns();
+        if (mtSameBits(c->m_columnGutter, d.m_columnGutter) && mtSameBits(c->m_columnWidth, d.m_columnWidth) &&
+            mtSameBits(c->m_lastColumnHeight, d.m_lastColumnHeight) && c->m_columnHeights.empty() &&
+            c->m_columnWidthsUsed.empty() && c->m_columnHeightsUsed.empty() && c->m_columnTextIds.isEmpty() &&
+            c->m_columnContents.empty() && c->m_columnCount == d.m_columnCount && c->m_columnType == d.m_columnType &&
+            c->m_columnAutoHeight == d.m_columnAutoHeight && c->m_columnFlowReversed == d.m_columnFlowReversed)
+            m_pColumns.reset();
+    }
+    if (const WzMTextBackgroundData* b = m_pBackground.get())
+    {
+        const WzMTextBackgroundData& d = noBackground();
+        if (mtSameBits(b->m_backgroundScaleFactor, d.m_backgroundScaleFactor) &&
+            b->m_backgroundFillColor == d.m_backgroundFillColor &&
+            b->m_backgroundTransparency == d.m_backgroundTransparency && b->m_backgroundFlags == d.m_backgroundFlags)
+            m_pBackground.reset();
+    }
 }
 
 WzSmartPtr<WzDbMText> WzDbMText::createInstance()
@@ -248,7 +280,8 @@ double WzDbMText::width() const
     const WzDbMTextObjectContextDataImpl* c = mtReadableScaleData(this, p, holder);
     const MTextColumnValues v =
         c ? MTextColumnValues{c->m_columnType, c->m_columnCount, c->m_columnWidth, c->m_columnGutter, c->m_definedWidth}
-          : MTextColumnValues{p->columns().m_columnType, p->columns().m_columnCount, p->columns().m_columnWidth, p->columns().m_columnGutter, p->m_width};
+          : MTextColumnValues{p->columns().m_columnType, p->columns().m_columnCount, p->columns().m_columnWidth,
+                              p->columns().m_columnGutter, p->m_width};
     return mtTotalWidth(v);
 }
 
@@ -433,7 +466,8 @@ void WzDbMText::setBackgroundFillColor(const WzCmColor& color)
     WzDbMTextImpl* p = mtWriteMText(this);
     p->editBackground().m_backgroundFillColor = color;
     if (color.colorMethod() == 0xC8)
-        p->editBackground().m_backgroundFlags |= WzMTextBackgroundData::kFillOn | WzMTextBackgroundData::kUseDrawingBackground;
+        p->editBackground().m_backgroundFlags |=
+            WzMTextBackgroundData::kFillOn | WzMTextBackgroundData::kUseDrawingBackground;
     else
     {
         p->editBackground().m_backgroundFlags &= std::uint8_t(~WzMTextBackgroundData::kUseDrawingBackground);
@@ -453,7 +487,10 @@ void WzDbMText::setBackgroundScaleFactor(double factor)
     mtWriteMText(this)->editBackground().m_backgroundScaleFactor = factor;
 }
 
-std::uint32_t WzDbMText::backgroundTransparency() const { return mtReadMText(this)->background().m_backgroundTransparency; }
+std::uint32_t WzDbMText::backgroundTransparency() const
+{
+    return mtReadMText(this)->background().m_backgroundTransparency;
+}
 
 void WzDbMText::setBackgroundTransparency(std::uint32_t transparency)
 {
@@ -530,9 +567,10 @@ void mtStoreOwnColumnCount(WzDbMTextImpl* p, int count)
 {
     if (p->columns().m_columnType == 0) throw WzError(eNotApplicable);
     const std::size_t from = p->columns().m_columnCount > 0 ? std::size_t(p->columns().m_columnCount) : 0;
-    p->editColumns().m_columnHeights.resize(std::size_t(count), 0.0);
-    for (std::size_t i = from; i < p->columns().m_columnHeights.size(); ++i) p->editColumns().m_columnHeights[i] = 0.0;
-    p->editColumns().m_columnCount = count;
+    WzMTextColumnsData& own = p->editColumns();
+    own.m_columnHeights.resize(std::size_t(count), 0.0);
+    for (std::size_t i = from; i < own.m_columnHeights.size(); ++i) own.m_columnHeights[i] = 0.0;
+    own.m_columnCount = count;
     p->clearLayoutCache();
 }
 } // namespace
@@ -576,10 +614,11 @@ void WzDbMText::setDynamicColumns(double columnWidth, double gutter, bool autoHe
     const WzDbMTextObjectContextDataPtr pData = mtScaleData(this, p);
     if (mtOwnSide(pData.get()))
     {
-        p->editColumns().m_columnType = 2;
-        p->editColumns().m_columnGutter = gutter;
-        p->editColumns().m_columnWidth = columnWidth;
-        p->editColumns().m_columnAutoHeight = autoHeight;
+        WzMTextColumnsData& own = p->editColumns();
+        own.m_columnType = 2;
+        own.m_columnGutter = gutter;
+        own.m_columnWidth = columnWidth;
+        own.m_columnAutoHeight = autoHeight;
         p->clearLayoutCache();
     }
     if (pData)
@@ -602,9 +641,10 @@ void WzDbMText::setStaticColumns(double columnWidth, double gutter, std::int16_t
     const WzDbMTextObjectContextDataPtr pData = mtScaleData(this, p);
     if (mtOwnSide(pData.get()))
     {
-        p->editColumns().m_columnType = 1;
-        p->editColumns().m_columnGutter = gutter;
-        p->editColumns().m_columnWidth = columnWidth;
+        WzMTextColumnsData& own = p->editColumns();
+        own.m_columnType = 1;
+        own.m_columnGutter = gutter;
+        own.m_columnWidth = columnWidth;
         mtStoreOwnColumnCount(p, count);
     }
     if (pData)

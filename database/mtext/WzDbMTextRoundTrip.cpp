@@ -224,7 +224,8 @@ struct WzMTextRoundTripReader
             case 46:
             {
                 const double f = mtRealAt(items, i + 1);
-                if (t.background().m_backgroundFlags == WzMTextBackgroundData::kTextFrame) t.editBackground().m_backgroundScaleFactor = f;
+                if (t.background().m_backgroundFlags == WzMTextBackgroundData::kTextFrame)
+                    t.editBackground().m_backgroundScaleFactor = f;
                 break;
             }
             case 81: mtIntegerAt(items, i + 1); break;
@@ -656,7 +657,9 @@ void mtMergeColumns(WzDbMTextImpl& t, WzDbObject* pObject, int format, int versi
     const int a = t.m_attachment;
     const bool centre = a == 2 || a == 5 || a == 8, right = a == 3 || a == 6 || a == 9;
     if (!centre && !right) return;
-    const double total = double(t.columns().m_columnCount - 1) * t.columns().m_columnGutter + double(t.columns().m_columnCount) * t.columns().m_columnWidth;
+    const WzMTextColumnsData& columns = t.columns();
+    const double total = double(columns.m_columnCount - 1) * columns.m_columnGutter +
+                         double(columns.m_columnCount) * columns.m_columnWidth;
     double shift = total - t.columns().m_columnWidth;
     if (centre) shift /= 2.0;
     if (!std::isfinite(shift)) return;
@@ -751,18 +754,19 @@ void WzDbMTextImpl::restoreRoundTripData(WzDbObject* pObject, int format, int ve
         const auto* pData = dynamic_cast<const WzDbMTextObjectContextData*>(pDefault.get());
         if (!pData) return;
         const auto* c = static_cast<const WzDbMTextObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pData));
-        editColumns().m_columnType = c->m_columnType;
-        if (columns().m_columnType == 0) return;
-        editColumns().m_columnAutoHeight = c->m_columnAutoHeight;
-        editColumns().m_columnCount = std::clamp(c->m_columnCount, 0, 100);
-        editColumns().m_columnFlowReversed = c->m_columnFlowReversed;
-        editColumns().m_columnGutter = c->m_columnGutter;
-        editColumns().m_columnWidth = c->m_columnWidth;
-        if (columns().m_columnType == 2 && !columns().m_columnAutoHeight)
+        WzMTextColumnsData& own = editColumns();
+        own.m_columnType = c->m_columnType;
+        if (own.m_columnType == 0) return;
+        own.m_columnAutoHeight = c->m_columnAutoHeight;
+        own.m_columnCount = std::clamp(c->m_columnCount, 0, 100);
+        own.m_columnFlowReversed = c->m_columnFlowReversed;
+        own.m_columnGutter = c->m_columnGutter;
+        own.m_columnWidth = c->m_columnWidth;
+        if (own.m_columnType == 2 && !own.m_columnAutoHeight)
         {
-            editColumns().m_columnHeights.assign(std::size_t(columns().m_columnCount), 0.0);
-            for (std::size_t i = 0; i < columns().m_columnHeights.size() && i < c->m_columnHeights.size(); ++i)
-                editColumns().m_columnHeights[i] = c->m_columnHeights[i];
+            own.m_columnHeights.assign(std::size_t(own.m_columnCount), 0.0);
+            for (std::size_t i = 0; i < own.m_columnHeights.size() && i < c->m_columnHeights.size(); ++i)
+                own.m_columnHeights[i] = c->m_columnHeights[i];
         }
         return;
     }
@@ -842,7 +846,8 @@ void WzDbMTextImpl::restoreRoundTripData(WzDbObject* pObject, int format, int ve
             !since(version, WzDwgVersion::R2004) &&
             (columns().m_columnHeights.empty() || columns().m_columnHeights.front() < m_textHeight / 2.0))
             editColumns().m_columnType = 0;
-        if (columns().m_columnType != 0 && !columns().m_columnTextIds.isEmpty()) mtMergeColumns(*this, pObject, format, version, done);
+        if (columns().m_columnType != 0 && !columns().m_columnTextIds.isEmpty())
+            mtMergeColumns(*this, pObject, format, version, done);
         editColumns().m_columnTextIds.setLogicalLength(0);
         m_contentsChecksum = textChecksumWide(m_contents);
         if (cut)

@@ -284,7 +284,8 @@ void WzDbMTextImpl::writeRoundTripData(WzDbObject* pObject, int format, int vers
         if (c->m_columnType == 2 && !c->m_columnAutoHeight)
         {
             c->m_columnHeights.resize(columns().m_columnHeights.size());
-            for (std::size_t i = 0; i < columns().m_columnHeights.size(); ++i) c->m_columnHeights[i] = columns().m_columnHeights[i];
+            for (std::size_t i = 0; i < columns().m_columnHeights.size(); ++i)
+                c->m_columnHeights[i] = columns().m_columnHeights[i];
         }
         return;
     }
@@ -322,7 +323,8 @@ void WzDbMTextImpl::writeRoundTripData(WzDbObject* pObject, int format, int vers
         mtWriteColumnInfo(chain, *this);
         // A text whose contents are a field keeps one text: its field is not
         // split between column texts.
-        split = !columns().m_columnContents.empty() && columns().m_columnCount > 1 && pText->getFieldId(WzString(u"TEXT")).isNull();
+        split = !columns().m_columnContents.empty() && columns().m_columnCount > 1 &&
+                pText->getFieldId(WzString(u"TEXT")).isNull();
     }
     // 3. Line spacing before release 2000.
     if (before(version, WzDwgVersion::R2000) && (m_lineSpacingFactor != 1.0 || m_lineSpacingStyle != 1))
