@@ -357,17 +357,26 @@ struct MTextFiled
     // The repairs after the rows replace what is no finite number.
     static constexpr bool kChecksItsNumbers = true;
 
-    MTextFiled(const WzDbMText* pEntity, WzDbMTextImpl* pRecord, WzDbFiler* pFiler)
+    MTextFiled(const WzDbMText* pEntity, WzDbMTextImpl* pRecord, WzDbFiler* pFiler, bool bReading)
         : pText(const_cast<WzDbMText*>(pEntity)), p(pRecord), pAudit(filerAudit(pFiler)),
-          bag(pFiler->kind() == WzDbFiler::BagFiler)
+          bag(pFiler->kind() == WzDbFiler::BagFiler), reading(bReading)
     {
     }
     const WzDbObjectImpl* filedObject() const noexcept { return p; }
+    // The text's columns: a read makes them; a write of a text that has
+    // none files the defaults and leaves the text as it is.
+    WzMTextColumnsData& columns() const
+    {
+        if (WzMTextColumnsData* pColumns = p->columnsIfAny()) return *pColumns;
+        return reading ? p->editColumns() : noColumns;
+    }
 
     WzDbMText* pText;
     WzDbMTextImpl* p;
     WzDbAuditInfo* pAudit;
     bool bag;
+    bool reading;
+    mutable WzMTextColumnsData noColumns;
     // A location read that is no point: the record is damaged, and the text
     // keeps the location it had (one held would make its page unreadable).
     bool locationRefused = false;
@@ -773,7 +782,7 @@ WzResult WzDbMText::readOwnDwgFields(WzDbDwgFiler* pFiler)
 {
     WzDbMTextImpl* p = filedMText(this);
     p->clearLayoutCache();
-    MTextFiled filed(this, p, pFiler);
+    MTextFiled filed(this, p, pFiler, true);
     // Older files hold no columns: the round-trip data give them back.
     if (WzMTextColumnsData* pColumns = p->columnsIfAny()) pColumns->m_columnType = 0;
     const WzResult rows = wzfields::readDwgRows(pFiler, filed, MTextFieldRows{});
@@ -795,7 +804,7 @@ void WzDbMText::writeDwgFields(WzDbDwgFiler* pFiler) const
 void WzDbMText::writeOwnDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbMTextImpl* p = static_cast<WzDbMTextImpl*>(WzDbObject::requireReadOpen(this));
-    const MTextFiled filed(this, p, pFiler);
+    const MTextFiled filed(this, p, pFiler, false);
     wzfields::writeDwgTable(pFiler, filed, MTextFieldRows{});
 }
 
@@ -814,7 +823,7 @@ WzResult WzDbMText::readDxfFields(WzDbDxfFiler* pFiler)
 WzResult WzDbMText::readOwnDxfFields(WzDbDxfFiler* pFiler)
 {
     WzDbMTextImpl* p = filedMText(this);
-    MTextFiled filed(this, p, pFiler);
+    MTextFiled filed(this, p, pFiler, true);
     while (!pFiler->atEndOfSubclass())
     {
         const int code = pFiler->nextGroupCode();
@@ -853,6 +862,6 @@ void WzDbMText::writeDxfFields(WzDbDxfFiler* pFiler) const
 void WzDbMText::writeOwnDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbMTextImpl* p = static_cast<WzDbMTextImpl*>(WzDbObject::requireReadOpen(this));
-    const MTextFiled filed(this, p, pFiler);
+    const MTextFiled filed(this, p, pFiler, false);
     wzfields::writeDxfTable(pFiler, filed, MTextFieldRows{});
 }

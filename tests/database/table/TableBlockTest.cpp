@@ -666,7 +666,9 @@ TEST_F(TableBlockTest, CellTextsHoldNoColumnOrBackgroundRecords)
     EXPECT_TRUE(pCopy->backgroundFillOn());
     EXPECT_EQ(pCopy->backgroundScaleFactor(), 2.0);
     EXPECT_EQ(pCopy->backgroundFlags(), pFilled->backgroundFlags());
+    // Copying files the columns' defaults without making them.
     EXPECT_EQ(static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pCopy.get()))->columnsIfAny(), nullptr);
+    EXPECT_EQ(static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pFilled.get()))->columnsIfAny(), nullptr);
 }
 
 bool styleListsTable(const WzDbObjectId& styleId, const WzDbObjectId& tableId)
