@@ -285,10 +285,12 @@ void WzDbMTextImpl::applyContextData(WzDbObject*, const WzDbObjectContextData* p
     m_location = c->m_location;
     m_actualWidth = c->m_actualWidth;
     m_actualHeight = c->m_actualHeight;
-    WzMTextColumnsData& columns = editColumns();
-    columns.m_columnType = c->m_columnType;
     m_definedHeight = c->m_definedHeight;
     m_width = c->m_definedWidth;
+    // Data without columns leave a text without columns as it is.
+    if (c->m_columnType == 0 && !columnsIfAny()) return;
+    WzMTextColumnsData& columns = editColumns();
+    columns.m_columnType = c->m_columnType;
     if (columns.m_columnType == 0) return;
     columns.m_columnCount = c->m_columnCount;
     columns.m_columnWidth = c->m_columnWidth;

@@ -754,6 +754,7 @@ void WzDbMTextImpl::restoreRoundTripData(WzDbObject* pObject, int format, int ve
         const auto* pData = dynamic_cast<const WzDbMTextObjectContextData*>(pDefault.get());
         if (!pData) return;
         const auto* c = static_cast<const WzDbMTextObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pData));
+        if (c->m_columnType == 0 && !columnsIfAny()) return;
         WzMTextColumnsData& own = editColumns();
         own.m_columnType = c->m_columnType;
         if (own.m_columnType == 0) return;
@@ -848,7 +849,7 @@ void WzDbMTextImpl::restoreRoundTripData(WzDbObject* pObject, int format, int ve
             editColumns().m_columnType = 0;
         if (columns().m_columnType != 0 && !columns().m_columnTextIds.isEmpty())
             mtMergeColumns(*this, pObject, format, version, done);
-        editColumns().m_columnTextIds.setLogicalLength(0);
+        if (WzMTextColumnsData* pColumns = columnsIfAny()) pColumns->m_columnTextIds.setLogicalLength(0);
         m_contentsChecksum = textChecksumWide(m_contents);
         if (cut)
         {

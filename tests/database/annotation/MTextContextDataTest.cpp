@@ -305,6 +305,11 @@ TEST_F(MTextContextDataTest, LoadingScaleDataConvertsTheHeight)
     const WzSmartPtr<WzDbMText> pText = newMText();
     WzDbMTextImpl* m = mrec(pText.get());
     m->m_textHeight = 2.0;
+    // Data without columns give a text without columns no column record.
+    const WzDbMTextObjectContextDataPtr pNone = columnsData(0, 0, false);
+    m->applyContextData(pText.get(), pNone.get(), nullptr);
+    EXPECT_EQ(m->columnsIfAny(), nullptr);
+    EXPECT_EQ(pText->columnType(), 0);
     m->editColumns().m_columnHeights = {1.0, 2.0};
     const WzDbMTextObjectContextDataPtr pHalf = columnsData(1, 2, false);
     const WzDbMTextObjectContextDataPtr pOne = WzDbMTextObjectContextData::createInstance();

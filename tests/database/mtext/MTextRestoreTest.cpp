@@ -160,6 +160,8 @@ TEST_F(MTextRestoreTest, EachBlockIsAppliedOrOnlyRemovedByVersion)
         const bool heightApplied = r->m_definedHeight == 4.5;
         EXPECT_EQ(spacingApplied || backgroundApplied || heightApplied, c.applied) << c.name;
         EXPECT_EQ(acadStrings(p.get()), std::vector<std::string>{"kept"}) << c.name;
+        // No block here is about columns: the text gets no column record.
+        EXPECT_EQ(rec(p.get())->columnsIfAny(), nullptr) << c.name;
     }
     // Of two line spacing blocks only the first applies; both go.
     const auto p = newMText();
