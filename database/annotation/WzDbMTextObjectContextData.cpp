@@ -219,6 +219,8 @@ void WzDbMTextObjectContextDataImpl::giveTo(WzDbMTextImpl& text) const
     columns.m_columnAutoHeight = m_columnAutoHeight;
     columns.m_columnFlowReversed = m_columnFlowReversed;
     columns.m_columnHeights = m_columnHeights;
+    // Data without columns leave a text without columns without a column part.
+    text.dropDefaultParts();
 }
 
 void WzDbMTextObjectContextDataImpl::rescaleBox(double r)

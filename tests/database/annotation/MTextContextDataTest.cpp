@@ -295,6 +295,12 @@ TEST_F(MTextContextDataTest, AnnotativeTextReadsAndWritesItsCurrentScale)
     EXPECT_DOUBLE_EQ(pText->textHeight(), 5.0);
     EXPECT_EQ(pText->location(), WzGePoint3d());
     EXPECT_EQ(pText->attachment(), 1);
+    // Moving it moves each scale's data through the text: a text without
+    // columns keeps no column part.
+    ASSERT_EQ(pText->transformBy(WzGeMatrix3d::translation(WzGeVector3d(1.0, 0.0, 0.0))), eOk);
+    EXPECT_EQ(pText->location(), WzGePoint3d(1.0, 0.0, 0.0));
+    EXPECT_EQ(mrec(pText.get())->columnsIfAny(), nullptr);
+    EXPECT_EQ(pText->columnType(), 0);
 }
 
 // Loading a scale's data converts the height from the scale it was at; a
