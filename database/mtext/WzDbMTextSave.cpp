@@ -220,7 +220,8 @@ void mtSplitIntoColumns(WzDbMTextImpl& self, WzDbMText* pText, MTextSaveChain& c
         auto* q = static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pColumn.get()));
         q->resetColumns();
         q->m_location = at;
-        q->editBackground().m_backgroundFlags &= std::uint8_t(~WzMTextBackgroundData::kTextFrame);
+        if (WzMTextBackgroundData* pBackground = q->backgroundIfAny())
+            pBackground->m_backgroundFlags &= std::uint8_t(~WzMTextBackgroundData::kTextFrame);
         q->m_contents = texts[i];
         q->clearLayoutCache();
         self.editColumns().m_columnTextIds.append(pBlock->appendEntity(pColumn.get()));

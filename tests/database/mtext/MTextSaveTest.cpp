@@ -321,6 +321,9 @@ TEST_F(MTextSaveTest, ThreeColumnTextSavedAsThreeTextsLoadsAsOne)
             const auto pColumn = checkedCast<WzDbMText>(ids[i].openOrThrow(WzDb::kForRead).get());
             EXPECT_EQ(pColumn->contents(), WzString(columnTexts[i])) << c.name;
             EXPECT_EQ(pColumn->columnType(), 0) << c.name;
+            // Nor a background part: the text has no fill or frame.
+            EXPECT_EQ(static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pColumn.get()))->backgroundIfAny(), nullptr)
+                << c.name;
             EXPECT_EQ(pColumn->ownerId(), p->ownerId()) << c.name;
             EXPECT_NEAR(pColumn->location().x, c.firstX + 6.0 * double(i + 1), 1e-9) << c.name;
             EXPECT_NEAR(pColumn->location().y, 50.0, 1e-9) << c.name;
