@@ -153,7 +153,7 @@ std::string ldTable(int rows, int columns)
     return ldDrawing(t);
 }
 
-void ldConvert(benchmark::State& state, const std::string& drawing, const char* label)
+void ldConvert(benchmark::State& state, std::string drawing, const char* label)
 {
     state.SetLabel(label);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "wzbench-largedrawing";
@@ -164,6 +164,9 @@ void ldConvert(benchmark::State& state, const std::string& drawing, const char* 
         out << drawing;
     }
     state.counters["dxf_mb"] = double(drawing.size()) / (1024.0 * 1024.0);
+    // The text is in the file now: the peak counts the conversion's memory,
+    // not the generator's copy of the drawing beside it.
+    std::string().swap(drawing);
     bool partial = false;
     for (auto _ : state)
     {

@@ -149,7 +149,7 @@ void WzGiTextExtentsLruCache::pushFront(Entry* p) noexcept
 
 bool WzGiTextExtentsLruCache::lookup(const WzGiTextExtentsKey& key, WzGiTextExtentsValue& value)
 {
-    const auto it = m_map.find(key);
+    const auto it = m_map.find(&key);
     if (it == m_map.end() || !it->second) return false;
     Entry* p = it->second;
     if (p != m_pHead)
@@ -163,7 +163,8 @@ bool WzGiTextExtentsLruCache::lookup(const WzGiTextExtentsKey& key, WzGiTextExte
 
 void WzGiTextExtentsLruCache::insert(const WzGiTextExtentsKey& key, const WzGiTextExtentsValue& value)
 {
-    if (m_pTail && m_map.size() >= m_capacity && m_map.find(key) == m_map.end())
+    const auto found = m_map.find(&key);
+    if (m_pTail && m_map.size() >= m_capacity && found == m_map.end())
     {
         // A new key in a full table takes the place of the least recent
         // one, as it would after its own insertion: that one's record and
@@ -171,11 +172,11 @@ void WzGiTextExtentsLruCache::insert(const WzGiTextExtentsKey& key, const WzGiTe
         // again, so a full table stores and drops one per measurement).
         Entry* pEntry = m_pTail;
         unlink(pEntry);
-        auto node = m_map.extract(pEntry->key);
+        auto node = m_map.extract(&pEntry->key);
         pEntry->value = value;
         pEntry->key = key;
         pEntry->key.takeText();
-        node.key() = pEntry->key;
+        node.key() = &pEntry->key;
         node.mapped() = pEntry;
         m_map.insert(std::move(node));
         pushFront(pEntry);
@@ -183,28 +184,32 @@ void WzGiTextExtentsLruCache::insert(const WzGiTextExtentsKey& key, const WzGiTe
         {
             Entry* pOld = m_pTail;
             unlink(pOld);
-            m_map.erase(pOld->key);
+            m_map.erase(&pOld->key);
             delete pOld;
         }
+        return;
+    }
+    if (found != m_map.end())
+    {
+        // The same key again: its record takes the new value, first.
+        Entry* pEntry = found->second;
+        pEntry->value = value;
+        unlink(pEntry);
+        pushFront(pEntry);
         return;
     }
     auto pEntry = std::make_unique<Entry>();
     pEntry->value = value;
     pEntry->key = key;
     pEntry->key.takeText();
-    Entry*& slot = m_map[pEntry->key];
-    if (slot)
-    {
-        unlink(slot);
-        delete slot;
-    }
-    slot = pEntry.release();
-    pushFront(slot);
+    Entry* p = pEntry.release();
+    m_map.emplace(&p->key, p);
+    pushFront(p);
     while (m_map.size() > m_capacity && m_pTail)
     {
         Entry* pOld = m_pTail;
         unlink(pOld);
-        m_map.erase(pOld->key);
+        m_map.erase(&pOld->key);
         delete pOld;
     }
 }

@@ -105,14 +105,20 @@ private:
         WzGiTextExtentsValue value;
         WzGiTextExtentsKey key;
     };
+    // The map is keyed by the entry's own key (and searched with the key
+    // asked for): an entry holds the one copy of its key.
     struct KeyHash
     {
-        std::size_t operator()(const WzGiTextExtentsKey& k) const noexcept { return std::size_t(k.hash()); }
+        std::size_t operator()(const WzGiTextExtentsKey* k) const noexcept { return std::size_t(k->hash()); }
+    };
+    struct KeyEqual
+    {
+        bool operator()(const WzGiTextExtentsKey* a, const WzGiTextExtentsKey* b) const { return *a == *b; }
     };
     void unlink(Entry* p) noexcept;
     void pushFront(Entry* p) noexcept;
 
-    std::unordered_map<WzGiTextExtentsKey, Entry*, KeyHash> m_map{8};
+    std::unordered_map<const WzGiTextExtentsKey*, Entry*, KeyHash, KeyEqual> m_map{8};
     Entry* m_pHead = nullptr;
     Entry* m_pTail = nullptr;
     std::size_t m_capacity;

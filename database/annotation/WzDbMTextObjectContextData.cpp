@@ -192,13 +192,14 @@ void WzDbMTextObjectContextDataImpl::takeFrom(const WzDbMTextImpl& text)
     m_actualWidth = text.m_actualWidth;
     m_actualHeight = text.m_actualHeight;
     m_attachment = text.m_attachment;
-    m_columnType = text.m_columnType;
-    m_columnCount = text.m_columnCount;
-    m_columnWidth = text.m_columnWidth;
-    m_columnGutter = text.m_columnGutter;
-    m_columnAutoHeight = text.m_columnAutoHeight;
-    m_columnFlowReversed = text.m_columnFlowReversed;
-    m_columnHeights = text.m_columnHeights;
+    const WzMTextColumnsData& columns = text.columns();
+    m_columnType = columns.m_columnType;
+    m_columnCount = columns.m_columnCount;
+    m_columnWidth = columns.m_columnWidth;
+    m_columnGutter = columns.m_columnGutter;
+    m_columnAutoHeight = columns.m_columnAutoHeight;
+    m_columnFlowReversed = columns.m_columnFlowReversed;
+    m_columnHeights = columns.m_columnHeights;
 }
 
 void WzDbMTextObjectContextDataImpl::giveTo(WzDbMTextImpl& text) const
@@ -210,13 +211,16 @@ void WzDbMTextObjectContextDataImpl::giveTo(WzDbMTextImpl& text) const
     text.m_actualWidth = m_actualWidth;
     text.m_actualHeight = m_actualHeight;
     text.m_attachment = m_attachment;
-    text.m_columnType = m_columnType;
-    text.m_columnCount = m_columnCount;
-    text.m_columnWidth = m_columnWidth;
-    text.m_columnGutter = m_columnGutter;
-    text.m_columnAutoHeight = m_columnAutoHeight;
-    text.m_columnFlowReversed = m_columnFlowReversed;
-    text.m_columnHeights = m_columnHeights;
+    WzMTextColumnsData& columns = text.editColumns();
+    columns.m_columnType = m_columnType;
+    columns.m_columnCount = m_columnCount;
+    columns.m_columnWidth = m_columnWidth;
+    columns.m_columnGutter = m_columnGutter;
+    columns.m_columnAutoHeight = m_columnAutoHeight;
+    columns.m_columnFlowReversed = m_columnFlowReversed;
+    columns.m_columnHeights = m_columnHeights;
+    // Data without columns leave a text without columns without a column part.
+    text.dropDefaultParts();
 }
 
 void WzDbMTextObjectContextDataImpl::rescaleBox(double r)

@@ -352,7 +352,9 @@ void WzDbMTextImpl::layoutAndDraw(WzGiCommonDraw* pDraw, const WzDbMText* pText,
         std::fabs(m_definedHeight) > kMtDrawZero && pDraw->isDragging())
     {
         WzMTextRendererData box = *this;
-        if (m_columnType != 0) box.m_width = (m_columnCount - 1) * m_columnGutter + m_columnCount * m_columnWidth;
+        const WzMTextColumnsData& own = columns();
+        if (own.m_columnType != 0)
+            box.m_width = (own.m_columnCount - 1) * own.m_columnGutter + own.m_columnCount * own.m_columnWidth;
         WzGePoint3d c[4];
         box.textBoxCorners(c);
         std::swap(c[2], c[3]);
@@ -378,14 +380,15 @@ void WzDbMTextImpl::layoutAndDraw(WzGiCommonDraw* pDraw, const WzDbMText* pText,
         WzMTextRendererData copy = *this;
         if (fieldContents(pText, copy.m_contents)) copy.m_hasFieldText = true;
         m_layoutCache.clear();
-        layoutRendererData(pDb, style, copy, this, m_layoutCache);
+        layoutRendererData(pDb, style, copy, columnsIfAny(), m_layoutCache);
         m_columnBreaks = copy.m_columnBreaks;
         m_actualWidth = copy.m_actualWidth;
         m_actualHeight = copy.m_actualHeight;
         m_firstLineAscent = copy.m_firstLineAscent;
         m_lastLineDescent = copy.m_lastLineDescent;
         m_verticalLayout = copy.m_verticalLayout;
-        if (!m_verticalLayout && (m_backgroundFlags & (kFillOn | kTextFrame)) && m_textHeight >= 10.0 * m_width)
+        const std::uint8_t boxed = WzMTextBackgroundData::kFillOn | WzMTextBackgroundData::kTextFrame;
+        if (!m_verticalLayout && (background().m_backgroundFlags & boxed) && m_textHeight >= 10.0 * m_width)
             fragmentsExtents(m_layoutCache, *this);
         const bool fields = copy.m_hasFieldText || hasFieldMarkers(m_layoutCache);
         if (fields) computeFieldBoxes(pDraw, pDb, *this, m_layoutCache);
@@ -394,7 +397,7 @@ void WzDbMTextImpl::layoutAndDraw(WzGiCommonDraw* pDraw, const WzDbMText* pText,
         // its layout through the move while the layout cannot change:
         // breaking long words, which a table block turns on, cuts no word.
         m_layoutMovable = pDb && pDb == m_pDatabase && !fields && !m_verticalLayout && !m_axesFollowView &&
-                          m_columnType == 0 && !(m_backgroundFlags & (kFillOn | kTextFrame)) &&
+                          columns().m_columnType == 0 && !(background().m_backgroundFlags & boxed) &&
                           (m_breakLongWords || !copy.m_longWordMet) && m_location.x == 0.0 &&
                           m_location.y == 0.0 && m_location.z == 0.0 && m_direction.x == 1.0 &&
                           m_direction.y == 0.0 && m_direction.z == 0.0 && m_normal.x == 0.0 && m_normal.y == 0.0 &&
@@ -402,7 +405,7 @@ void WzDbMTextImpl::layoutAndDraw(WzGiCommonDraw* pDraw, const WzDbMText* pText,
     }
     if (!draw || !pDraw) return;
     WzGiGeometry& geometry = *pDraw->rawGeometry();
-    drawBackground(geometry, pDraw, *this, *this, *this);
+    drawBackground(geometry, pDraw, background(), *this, columns());
     drawFragments(geometry, pDraw, pText, *this, m_layoutCache);
 }
 
@@ -540,7 +543,7 @@ void WzDbMTextImpl::backgroundBoxes(const WzMTextBackgroundData& g, const WzMTex
         local.push_back(local[local.size() - 4]);
         leftX += cw + gutter;
     }
-    if ((g.m_backgroundFlags & kTextFrame) && columnsOutline(local, outline))
+    if ((g.m_backgroundFlags & WzMTextBackgroundData::kTextFrame) && columnsOutline(local, outline))
         for (WzGePoint3d& q : outline) q = mtDrawOutOfTextFrame(q, o, x, y, z);
     for (const WzGePoint3d& q : local) boxes.push_back(mtDrawOutOfTextFrame(q, o, x, y, z));
 }
@@ -599,11 +602,11 @@ bool WzDbMTextImpl::columnsOutline(const std::vector<WzGePoint3d>& boxes, std::v
 void WzDbMTextImpl::drawBackground(WzGiGeometry& geometry, WzGiCommonDraw* pDraw, const WzMTextBackgroundData& g,
                                    const WzMTextRendererData& r, const WzMTextColumnsData& c)
 {
-    if (!(g.m_backgroundFlags & (kFillOn | kTextFrame))) return;
+    if (!(g.m_backgroundFlags & (WzMTextBackgroundData::kFillOn | WzMTextBackgroundData::kTextFrame))) return;
     std::vector<WzGePoint3d> boxes, outline;
     backgroundBoxes(g, r, c, boxes, outline);
     const std::size_t count = boxes.size() / 5;
-    const bool outlineEach = outline.empty() && (g.m_backgroundFlags & kTextFrame);
+    const bool outlineEach = outline.empty() && (g.m_backgroundFlags & WzMTextBackgroundData::kTextFrame);
     WzGiSubEntityTraits& traits = pDraw->subEntityTraits();
     const WzCmEntityColor remembered = traits.trueColor();
     const WzGiRegenType regen = pDraw->regenType();
@@ -614,14 +617,14 @@ void WzDbMTextImpl::drawBackground(WzGiGeometry& geometry, WzGiCommonDraw* pDraw
         {
             WzGiContext* pContext = pDraw->context();
             const auto* pPaper = dynamic_cast<const WzDbPaperBackgroundSource*>(pContext);
-            if ((g.m_backgroundFlags & kUseDrawingBackground) && pPaper)
+            if ((g.m_backgroundFlags & WzMTextBackgroundData::kUseDrawingBackground) && pPaper)
             {
                 const std::uint32_t bg = pPaper->paletteBackground();
                 traits.setTrueColor(mtDrawRgb(std::uint8_t(bg & 0xFF), std::uint8_t((bg >> 8) & 0xFF),
                                               std::uint8_t((bg >> 16) & 0xFF)));
                 extra = 0x2110090;
             }
-            else if (g.m_backgroundFlags & kUseDrawingBackground)
+            else if (g.m_backgroundFlags & WzMTextBackgroundData::kUseDrawingBackground)
                 extra = 0x100010;
             else
             {
@@ -636,7 +639,7 @@ void WzDbMTextImpl::drawBackground(WzGiGeometry& geometry, WzGiCommonDraw* pDraw
         const std::uint32_t oldFlags = traits.drawFlags();
         const bool changed = extra != 0 && (oldFlags & extra) != extra;
         if (changed) traits.setDrawFlags(oldFlags | extra);
-        if (g.m_backgroundFlags & kFillOn)
+        if (g.m_backgroundFlags & WzMTextBackgroundData::kFillOn)
             for (std::size_t i = 0; i < count; ++i)
                 if (!mtDrawPolygon(geometry, 4, &boxes[i * 5])) ++m_nonFiniteSkipped;
         if (changed) traits.setDrawFlags(oldFlags);
@@ -647,7 +650,7 @@ void WzDbMTextImpl::drawBackground(WzGiGeometry& geometry, WzGiCommonDraw* pDraw
         for (std::size_t i = 0; i < count; ++i)
             if (!mtDrawPolyline(geometry, 5, &boxes[i * 5])) ++m_nonFiniteSkipped;
     }
-    else if ((g.m_backgroundFlags & kTextFrame) && !outline.empty())
+    else if ((g.m_backgroundFlags & WzMTextBackgroundData::kTextFrame) && !outline.empty())
     {
         traits.setTrueColor(remembered);
         if (!mtDrawPolyline(geometry, std::uint32_t(outline.size()), outline.data())) ++m_nonFiniteSkipped;
@@ -859,7 +862,7 @@ void WzDbMText::subViewportDraw(WzGiViewportDraw* pVd)
         copy.m_axesFollowView = true;
         copy.m_axesViewValue = pDb && pDb->impl()->m_TILEMODE ? 1 : 0;
     }
-    WzMTextColumnsData columns = *p;
+    WzMTextColumnsData columns = p->columns();
     WzMTextColumnsData* pColumns = &columns;
     if (c)
     {
@@ -874,11 +877,11 @@ void WzDbMText::subViewportDraw(WzGiViewportDraw* pVd)
         p->layoutRendererData(pDb, style, copy, pColumns, fragments, 0, &p->m_viewportLayout);
     }
     if (!copy.m_verticalLayout &&
-        (p->m_backgroundFlags & (WzMTextBackgroundData::kFillOn | WzMTextBackgroundData::kTextFrame)) &&
+        (p->background().m_backgroundFlags & (WzMTextBackgroundData::kFillOn | WzMTextBackgroundData::kTextFrame)) &&
         copy.m_textHeight >= 10.0 * copy.m_width)
         WzDbMTextImpl::fragmentsExtents(fragments, copy);
     WzGiGeometry& geometry = *pVd->rawGeometry();
-    p->drawBackground(geometry, pVd, *p, copy, *pColumns);
+    p->drawBackground(geometry, pVd, p->background(), copy, *pColumns);
     if (copy.m_hasFieldText || WzDbMTextImpl::hasFieldMarkers(fragments))
         WzDbMTextImpl::computeFieldBoxes(pVd, pDb, copy, fragments);
     p->drawFragments(geometry, pVd, this, copy, fragments);

@@ -220,10 +220,10 @@ bool WzDbMTextImpl::layoutForScaleInto(const WzDbMText* pText, const WzDbMTextOb
         takeScaleColumns(columns, copy, *c);
         pColumns = &columns;
     }
-    else if (!vertical && m_columnType != 0)
+    else if (!vertical && this->columns().m_columnType != 0)
     {
         // The text's own settings, but the used sizes stay the kept layout's.
-        columns = *this;
+        columns = this->columns();
         pColumns = &columns;
     }
     if (pDb) style.loadFonts(pDb);

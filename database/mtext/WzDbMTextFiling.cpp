@@ -74,30 +74,34 @@ void mtRepairNonFinite(WzDbMTextImpl* p, WzDbAuditInfo* pAudit, const WzDbMText*
         double fallback;
         std::uint32_t message;
     };
+    // Columns and background a text does not have hold their defaults.
+    WzMTextColumnsData* pColumns = p->columnsIfAny();
+    WzMTextBackgroundData* pBackground = p->backgroundIfAny();
     const Row rows[] = {{&p->m_width, 0.0, eWidth},
                         {&p->m_definedHeight, 0.0, eHeight},
                         {&p->m_actualWidth, 0.0, eWidth},
                         {&p->m_actualHeight, 0.0, eHeight},
-                        {&p->m_columnWidth, 0.0, eWidth},
-                        {&p->m_columnGutter, 0.0, eWidth},
+                        {pColumns ? &pColumns->m_columnWidth : nullptr, 0.0, eWidth},
+                        {pColumns ? &pColumns->m_columnGutter : nullptr, 0.0, eWidth},
                         {&p->m_lineSpacingFactor, 1.0, eLineSpacingFactor},
-                        {&p->m_backgroundScaleFactor, 1.5, eScale}};
+                        {pBackground ? &pBackground->m_backgroundScaleFactor : nullptr, 1.5, eScale}};
     for (const Row& row : rows)
     {
-        if (std::isfinite(*row.value)) continue;
+        if (!row.value || std::isfinite(*row.value)) continue;
         if (pAudit)
             reportFixed(pAudit, pText, formatMessageArgs(row.message, *row.value), WzString(messageText(eInvalid)),
                         formatMessageArgs(eSetToReal, row.fallback));
         *row.value = row.fallback;
     }
-    for (double& h : p->m_columnHeights)
-        if (!std::isfinite(h))
-        {
-            if (pAudit)
-                reportFixed(pAudit, pText, formatMessageArgs(eHeight, h), WzString(messageText(eInvalid)),
-                            formatMessageArgs(eSetToReal, 0.0));
-            h = 0.0;
-        }
+    if (pColumns)
+        for (double& h : pColumns->m_columnHeights)
+            if (!std::isfinite(h))
+            {
+                if (pAudit)
+                    reportFixed(pAudit, pText, formatMessageArgs(eHeight, h), WzString(messageText(eInvalid)),
+                                formatMessageArgs(eSetToReal, 0.0));
+                h = 0.0;
+            }
 }
 
 // A column count of a file held to 0..100, reported to the loader's audit.
@@ -166,8 +170,8 @@ WzString mtEightBitContents(const WzDbMTextImpl* p)
 
 bool backgroundFiled(const WzDbMTextImpl* p, int version)
 {
-    return (p->m_backgroundFlags & 0x01) != 0 ||
-           (since(version, WzDwgVersion::R2018) && (p->m_backgroundFlags & 0x10) != 0);
+    return (p->background().m_backgroundFlags & 0x01) != 0 ||
+           (since(version, WzDwgVersion::R2018) && (p->background().m_backgroundFlags & 0x10) != 0);
 }
 
 void readStyleReference(WzDbDwgFiler* pFiler, WzDbMTextImpl* p)
@@ -353,17 +357,26 @@ struct MTextFiled
     // The repairs after the rows replace what is no finite number.
     static constexpr bool kChecksItsNumbers = true;
 
-    MTextFiled(const WzDbMText* pEntity, WzDbMTextImpl* pRecord, WzDbFiler* pFiler)
+    MTextFiled(const WzDbMText* pEntity, WzDbMTextImpl* pRecord, WzDbFiler* pFiler, bool bReading)
         : pText(const_cast<WzDbMText*>(pEntity)), p(pRecord), pAudit(filerAudit(pFiler)),
-          bag(pFiler->kind() == WzDbFiler::BagFiler)
+          bag(pFiler->kind() == WzDbFiler::BagFiler), reading(bReading)
     {
     }
     const WzDbObjectImpl* filedObject() const noexcept { return p; }
+    // The text's columns: a read makes them; a write of a text that has
+    // none files the defaults and leaves the text as it is.
+    WzMTextColumnsData& columns() const
+    {
+        if (WzMTextColumnsData* pColumns = p->columnsIfAny()) return *pColumns;
+        return reading ? p->editColumns() : noColumns;
+    }
 
     WzDbMText* pText;
     WzDbMTextImpl* p;
     WzDbAuditInfo* pAudit;
     bool bag;
+    bool reading;
+    mutable WzMTextColumnsData noColumns;
     // A location read that is no point: the record is damaged, and the text
     // keeps the location it had (one held would make its page unreadable).
     bool locationRefused = false;
@@ -573,33 +586,33 @@ struct MTextBackground
     static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r)
     {
         WzDbMTextImpl* p = r.p;
-        p->m_backgroundFlags = std::uint8_t(pFiler->readInt32());
+        p->editBackground().m_backgroundFlags = std::uint8_t(pFiler->readInt32());
         if (!backgroundFiled(p, pFiler->fileVersion())) return;
-        p->m_backgroundScaleFactor = pFiler->readDouble();
-        p->m_backgroundFillColor.readDwg(pFiler);
-        p->m_backgroundTransparency = pFiler->readInt32();
+        p->editBackground().m_backgroundScaleFactor = pFiler->readDouble();
+        p->editBackground().m_backgroundFillColor.readDwg(pFiler);
+        p->editBackground().m_backgroundTransparency = pFiler->readInt32();
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r)
     {
         const WzDbMTextImpl* p = r.p;
-        pFiler->writeInt32(p->m_backgroundFlags);
+        pFiler->writeInt32(p->background().m_backgroundFlags);
         if (!backgroundFiled(p, pFiler->fileVersion())) return;
-        pFiler->writeDouble(p->m_backgroundScaleFactor);
-        p->m_backgroundFillColor.writeDwg(pFiler);
-        pFiler->writeInt32(p->m_backgroundTransparency);
+        pFiler->writeDouble(p->background().m_backgroundScaleFactor);
+        p->background().m_backgroundFillColor.writeDwg(pFiler);
+        pFiler->writeInt32(p->background().m_backgroundTransparency);
     }
     static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
     {
         WzDbMTextImpl* p = r.p;
         switch (code)
         {
-        case 45: p->m_backgroundScaleFactor = pFiler->readDouble(); return true;
+        case 45: p->editBackground().m_backgroundScaleFactor = pFiler->readDouble(); return true;
         case 63:
             pFiler->pushBackGroup();
-            p->m_backgroundFillColor.readDxf(pFiler, 1);
+            p->editBackground().m_backgroundFillColor.readDxf(pFiler, 1);
             return true;
-        case 90: p->m_backgroundFlags = std::uint8_t(pFiler->readUInt32()); return true;
-        case 441: p->m_backgroundTransparency = pFiler->readInt32(); return true;
+        case 90: p->editBackground().m_backgroundFlags = std::uint8_t(pFiler->readUInt32()); return true;
+        case 441: p->editBackground().m_backgroundTransparency = pFiler->readInt32(); return true;
         default: return false;
         }
     }
@@ -607,14 +620,14 @@ struct MTextBackground
     {
         const WzDbMTextImpl* p = r.p;
         const WzDbFiler::Kind kind = pFiler->kind();
-        if (!since(pFiler->fileVersion(), WzDwgVersion::R2000) || p->m_backgroundFlags == 0 ||
+        if (!since(pFiler->fileVersion(), WzDwgVersion::R2000) || p->background().m_backgroundFlags == 0 ||
             (kind != WzDbFiler::CopyFiler && kind != WzDbFiler::BagFiler))
             return;
-        pFiler->writeUInt32(90, p->m_backgroundFlags);
-        if (p->m_backgroundFlags == WzMTextBackgroundData::kUseDrawingBackground) return;
-        p->m_backgroundFillColor.writeDxf(pFiler, 1);
-        pFiler->writeDouble(45, p->m_backgroundScaleFactor);
-        pFiler->writeInt32(441, p->m_backgroundTransparency);
+        pFiler->writeUInt32(90, p->background().m_backgroundFlags);
+        if (p->background().m_backgroundFlags == WzMTextBackgroundData::kUseDrawingBackground) return;
+        p->background().m_backgroundFillColor.writeDxf(pFiler, 1);
+        pFiler->writeDouble(45, p->background().m_backgroundScaleFactor);
+        pFiler->writeInt32(441, p->background().m_backgroundTransparency);
     }
 };
 
@@ -661,19 +674,22 @@ struct MTextColumnCount
 {
     static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r)
     {
-        r.p->m_columnCount = mtClampedColumnCount(pFiler->readInt32(), r.pAudit, r.pText);
+        r.p->editColumns().m_columnCount = mtClampedColumnCount(pFiler->readInt32(), r.pAudit, r.pText);
     }
-    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r) { pFiler->writeInt32(r.p->m_columnCount); }
+    static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r)
+    {
+        pFiler->writeInt32(r.p->columns().m_columnCount);
+    }
     static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
     {
         if (code != 72) return false;
-        r.p->m_columnCount = mtClampedColumnCount(pFiler->readUInt16(), r.pAudit, r.pText);
-        r.p->m_columnHeights.clear();
+        r.p->editColumns().m_columnCount = mtClampedColumnCount(pFiler->readUInt16(), r.pAudit, r.pText);
+        r.p->editColumns().m_columnHeights.clear();
         return true;
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
     {
-        pFiler->writeUInt16(72, std::uint16_t(r.p->m_columnHeights.size()));
+        pFiler->writeUInt16(72, std::uint16_t(r.p->columns().m_columnHeights.size()));
     }
 };
 
@@ -682,33 +698,38 @@ struct MTextColumnCount
 // count's low 16 bits say; DXF keeps at most the most columns' worth.
 struct MTextColumnHeights
 {
-    static bool filed(const WzDbMTextImpl* p) { return !p->m_columnAutoHeight && p->m_columnType == 2; }
+    static bool filed(const WzDbMTextImpl* p)
+    {
+        return !p->columns().m_columnAutoHeight && p->columns().m_columnType == 2;
+    }
     static void readDwg(WzDbDwgFiler* pFiler, MTextFiled& r)
     {
         WzDbMTextImpl* p = r.p;
-        p->m_columnHeights.clear();
+        p->editColumns().m_columnHeights.clear();
         if (!filed(p)) return;
-        for (std::int32_t i = 0; i < p->m_columnCount; ++i) p->m_columnHeights.push_back(pFiler->readDouble());
+        for (std::int32_t i = 0; i < p->columns().m_columnCount; ++i)
+            p->editColumns().m_columnHeights.push_back(pFiler->readDouble());
     }
     static void writeDwg(WzDbDwgFiler* pFiler, const MTextFiled& r)
     {
         const WzDbMTextImpl* p = r.p;
         if (!filed(p)) return;
-        const int n = std::int16_t(std::uint16_t(std::uint32_t(p->m_columnCount) & 0xFFFF));
-        if (n > 0 && std::size_t(n) > p->m_columnHeights.size()) throw WzError(eInvalidIndex);
-        for (int i = 0; i < n; ++i) pFiler->writeDouble(p->m_columnHeights[std::size_t(i)]);
+        const int n = std::int16_t(std::uint16_t(std::uint32_t(p->columns().m_columnCount) & 0xFFFF));
+        if (n > 0 && std::size_t(n) > p->columns().m_columnHeights.size()) throw WzError(eInvalidIndex);
+        for (int i = 0; i < n; ++i) pFiler->writeDouble(p->columns().m_columnHeights[std::size_t(i)]);
     }
     static bool readDxf(WzDbDxfFiler* pFiler, int code, MTextFiled& r)
     {
         if (code != 46) return false;
         const double h = pFiler->readDouble();
         // Heights beyond the most columns are read and dropped.
-        if (r.p->m_columnHeights.size() < std::size_t(kMtMaxColumns)) r.p->m_columnHeights.push_back(h);
+        if (r.p->columns().m_columnHeights.size() < std::size_t(kMtMaxColumns))
+            r.p->editColumns().m_columnHeights.push_back(h);
         return true;
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
     {
-        const std::vector<double>& heights = r.p->m_columnHeights;
+        const std::vector<double>& heights = r.p->columns().m_columnHeights;
         for (std::size_t i = 0; i < (heights.size() & 0xFFFF); ++i) pFiler->writeDouble(46, heights[i]);
     }
 };
@@ -734,7 +755,7 @@ struct MTextEmbeddedData
     }
     static void writeDxf(WzDbDxfFiler* pFiler, const MTextFiled& r)
     {
-        if (since(pFiler->fileVersion(), WzDwgVersion::R2018) && r.p->m_columnType != 0 &&
+        if (since(pFiler->fileVersion(), WzDwgVersion::R2018) && r.p->columns().m_columnType != 0 &&
             pFiler->kind() == WzDbFiler::FileFiler)
         {
             pFiler->writeEmbeddedObjectStart();
@@ -761,15 +782,16 @@ WzResult WzDbMText::readOwnDwgFields(WzDbDwgFiler* pFiler)
 {
     WzDbMTextImpl* p = filedMText(this);
     p->clearLayoutCache();
-    MTextFiled filed(this, p, pFiler);
+    MTextFiled filed(this, p, pFiler, true);
     // Older files hold no columns: the round-trip data give them back.
-    p->m_columnType = 0;
+    if (WzMTextColumnsData* pColumns = p->columnsIfAny()) pColumns->m_columnType = 0;
     const WzResult rows = wzfields::readDwgRows(pFiler, filed, MTextFieldRows{});
     if (rows != eOk) return rows;
     // A location that is no point damages the record.
     if (filed.locationRefused) return eObjectImproperlyRead;
     mtRepairNonFinite(p, filed.pAudit, this);
     if (pFiler->kind() == WzDbFiler::FileFiler) repairZeroHeight(p, pFiler, this);
+    p->dropDefaultParts();
     return eOk;
 }
 
@@ -782,7 +804,7 @@ void WzDbMText::writeDwgFields(WzDbDwgFiler* pFiler) const
 void WzDbMText::writeOwnDwgFields(WzDbDwgFiler* pFiler) const
 {
     WzDbMTextImpl* p = static_cast<WzDbMTextImpl*>(WzDbObject::requireReadOpen(this));
-    const MTextFiled filed(this, p, pFiler);
+    const MTextFiled filed(this, p, pFiler, false);
     wzfields::writeDwgTable(pFiler, filed, MTextFieldRows{});
 }
 
@@ -801,7 +823,7 @@ WzResult WzDbMText::readDxfFields(WzDbDxfFiler* pFiler)
 WzResult WzDbMText::readOwnDxfFields(WzDbDxfFiler* pFiler)
 {
     WzDbMTextImpl* p = filedMText(this);
-    MTextFiled filed(this, p, pFiler);
+    MTextFiled filed(this, p, pFiler, true);
     while (!pFiler->atEndOfSubclass())
     {
         const int code = pFiler->nextGroupCode();
@@ -811,7 +833,11 @@ WzResult WzDbMText::readOwnDxfFields(WzDbDxfFiler* pFiler)
     }
     p->m_contents = contentsToFirstZero(WzString(filed.contents.data(), int(filed.contents.size())));
     if (filed.locationRefused) return eObjectImproperlyRead;
-    if (filed.bag) return eOk;
+    if (filed.bag)
+    {
+        p->dropDefaultParts();
+        return eOk;
+    }
     // The column object: groups no row takes were read with their codes.
     if (pFiler->kind() == WzDbFiler::FileFiler && pFiler->atEmbeddedObjectStart())
         while (!pFiler->atEndOfSubclass())
@@ -822,6 +848,7 @@ WzResult WzDbMText::readOwnDxfFields(WzDbDxfFiler* pFiler)
         }
     mtRepairNonFinite(p, filed.pAudit, this);
     repairZeroHeight(p, pFiler, this);
+    p->dropDefaultParts();
     return eOk;
 }
 
@@ -835,6 +862,6 @@ void WzDbMText::writeDxfFields(WzDbDxfFiler* pFiler) const
 void WzDbMText::writeOwnDxfFields(WzDbDxfFiler* pFiler) const
 {
     WzDbMTextImpl* p = static_cast<WzDbMTextImpl*>(WzDbObject::requireReadOpen(this));
-    const MTextFiled filed(this, p, pFiler);
+    const MTextFiled filed(this, p, pFiler, false);
     wzfields::writeDxfTable(pFiler, filed, MTextFieldRows{});
 }

@@ -4,6 +4,7 @@
 // and the kept layout.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,13 +126,36 @@ void takeScaleLayout(WzMTextRendererData& layout, const WzDbMTextObjectContextDa
 void takeScaleColumns(WzMTextColumnsData& columns, WzMTextRendererData& layout,
                       const WzDbMTextObjectContextDataImpl& scale);
 
-class WzDbMTextImpl : public WzDbEntityImpl,
-                      public WzMTextRendererData,
-                      public WzMTextBackgroundData,
-                      public WzMTextColumnsData
+class WzDbMTextImpl : public WzDbEntityImpl, public WzMTextRendererData
 {
 public:
     WzDbMTextImpl() { makeContextDataSet(); }
+
+    // Columns and background fill: most texts have neither (a table holds a
+    // text per cell), so each lives apart, made by its first write; a text
+    // without reads the defaults.
+    const WzMTextColumnsData& columns() const noexcept { return m_pColumns ? *m_pColumns : noColumns(); }
+    WzMTextColumnsData& editColumns()
+    {
+        if (!m_pColumns) m_pColumns = std::make_unique<WzMTextColumnsData>();
+        return *m_pColumns;
+    }
+    WzMTextColumnsData* columnsIfAny() noexcept { return m_pColumns.get(); }
+    void resetColumns() noexcept { m_pColumns.reset(); }
+    const WzMTextBackgroundData& background() const noexcept
+    {
+        return m_pBackground ? *m_pBackground : noBackground();
+    }
+    WzMTextBackgroundData& editBackground()
+    {
+        if (!m_pBackground) m_pBackground = std::make_unique<WzMTextBackgroundData>();
+        return *m_pBackground;
+    }
+    WzMTextBackgroundData* backgroundIfAny() noexcept { return m_pBackground.get(); }
+    void resetBackground() noexcept { m_pBackground.reset(); }
+    // A read gives every text its column and background values: the parts
+    // that hold only the defaults (bit for bit) go again.
+    void dropDefaultParts() noexcept;
 
     // The scale's data give the text their layout and column fields; with a
     // previous scale data the height is converted by previous / loaded scale.
@@ -300,6 +324,13 @@ public:
     WzDbObjectId m_embeddedDataAppId;
     std::int16_t m_embeddedDataVersion = 4;
     std::uint8_t m_embeddedDataDefaultFlag = 1;
+
+private:
+    static const WzMTextColumnsData& noColumns() noexcept;
+    static const WzMTextBackgroundData& noBackground() noexcept;
+
+    std::unique_ptr<WzMTextColumnsData> m_pColumns;
+    std::unique_ptr<WzMTextBackgroundData> m_pBackground;
 };
 
 // The contents up to their first zero: what a text holds, as the page

@@ -50,7 +50,7 @@ void WzDbMTextImpl::transformData(const WzGeMatrix3d& xform, bool mirrorText)
     {
         m_textHeight *= scale;
         m_width *= scale;
-        if (m_columnType != 0) m_columnWidth *= scale;
+        if (columns().m_columnType != 0) editColumns().m_columnWidth *= scale;
     }
     tx = mtUnitOrSelf(tx);
     tn = mtUnitOrSelf(tn);
@@ -285,23 +285,27 @@ void WzDbMTextImpl::applyContextData(WzDbObject*, const WzDbObjectContextData* p
     m_location = c->m_location;
     m_actualWidth = c->m_actualWidth;
     m_actualHeight = c->m_actualHeight;
-    m_columnType = c->m_columnType;
     m_definedHeight = c->m_definedHeight;
     m_width = c->m_definedWidth;
-    if (m_columnType == 0) return;
-    m_columnCount = c->m_columnCount;
-    m_columnWidth = c->m_columnWidth;
-    m_columnGutter = c->m_columnGutter;
-    m_columnAutoHeight = c->m_columnAutoHeight;
-    m_columnFlowReversed = c->m_columnFlowReversed;
-    if (m_columnAutoHeight || m_columnType != 2)
+    // Data without columns leave a text without columns as it is.
+    if (c->m_columnType == 0 && !columnsIfAny()) return;
+    WzMTextColumnsData& columns = editColumns();
+    columns.m_columnType = c->m_columnType;
+    if (columns.m_columnType == 0) return;
+    columns.m_columnCount = c->m_columnCount;
+    columns.m_columnWidth = c->m_columnWidth;
+    columns.m_columnGutter = c->m_columnGutter;
+    columns.m_columnAutoHeight = c->m_columnAutoHeight;
+    columns.m_columnFlowReversed = c->m_columnFlowReversed;
+    if (columns.m_columnAutoHeight || columns.m_columnType != 2)
     {
-        m_columnHeights.clear();
+        columns.m_columnHeights.clear();
         return;
     }
-    const std::size_t n = m_columnCount > 0 ? std::size_t(std::min(m_columnCount, 100)) : 0;
-    m_columnHeights.assign(n, 0.0);
-    for (std::size_t i = 0; i < n && i < c->m_columnHeights.size(); ++i) m_columnHeights[i] = c->m_columnHeights[i];
+    const std::size_t n = columns.m_columnCount > 0 ? std::size_t(std::min(columns.m_columnCount, 100)) : 0;
+    columns.m_columnHeights.assign(n, 0.0);
+    for (std::size_t i = 0; i < n && i < c->m_columnHeights.size(); ++i)
+        columns.m_columnHeights[i] = c->m_columnHeights[i];
 }
 
 namespace

@@ -1,6 +1,8 @@
 // The properties of a multiline text with their annotation-scale rules.
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "database/annotation/WzDbContextDataSet.h"
 #include "database/annotation/WzDbMTextObjectContextData.h"
@@ -21,6 +23,48 @@ WZ_DB_DEFINE_CREATOR(AcDbMText, &WzDbMText::pseudoConstructor)
 WzDbMText::WzDbMText(WzDbMTextImpl* pImpl) noexcept : WzDbEntity(pImpl) {}
 WzSmartPtr<WzDbMText> WzDbMText::createObject() { return wzCreateObjectWithImpl<WzDbMText, WzDbMTextImpl>(); }
 WzRxObjectPtr WzDbMText::pseudoConstructor() { return WzRxObjectPtr(createObject()); }
+
+const WzMTextColumnsData& WzDbMTextImpl::noColumns() noexcept
+{
+    static const WzMTextColumnsData none;
+    return none;
+}
+
+const WzMTextBackgroundData& WzDbMTextImpl::noBackground() noexcept
+{
+    static const WzMTextBackgroundData none;
+    return none;
+}
+
+namespace
+{
+bool mtSameBits(double a, double b) noexcept
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+} // namespace
+
+void WzDbMTextImpl::dropDefaultParts() noexcept
+{
+    if (const WzMTextColumnsData* c = m_pColumns.get())
+    {
+        const WzMTextColumnsData& d = noColumns();
+        if (mtSameBits(c->m_columnGutter, d.m_columnGutter) && mtSameBits(c->m_columnWidth, d.m_columnWidth) &&
+            mtSameBits(c->m_lastColumnHeight, d.m_lastColumnHeight) && c->m_columnHeights.empty() &&
+            c->m_columnWidthsUsed.empty() && c->m_columnHeightsUsed.empty() && c->m_columnTextIds.isEmpty() &&
+            c->m_columnContents.empty() && c->m_columnCount == d.m_columnCount && c->m_columnType == d.m_columnType &&
+            c->m_columnAutoHeight == d.m_columnAutoHeight && c->m_columnFlowReversed == d.m_columnFlowReversed)
+            m_pColumns.reset();
+    }
+    if (const WzMTextBackgroundData* b = m_pBackground.get())
+    {
+        const WzMTextBackgroundData& d = noBackground();
+        if (mtSameBits(b->m_backgroundScaleFactor, d.m_backgroundScaleFactor) &&
+            b->m_backgroundFillColor == d.m_backgroundFillColor &&
+            b->m_backgroundTransparency == d.m_backgroundTransparency && b->m_backgroundFlags == d.m_backgroundFlags)
+            m_pBackground.reset();
+    }
+}
 
 WzSmartPtr<WzDbMText> WzDbMText::createInstance()
 {
@@ -142,6 +186,16 @@ T mtScaledValue(const WzDbMText* pText, T Own::*own, T Scaled::*scaled)
     return c ? c->*scaled : p->*own;
 }
 
+// The same for a column setting.
+template <class T, class Scaled>
+T mtScaledColumnValue(const WzDbMText* pText, T WzMTextColumnsData::*own, T Scaled::*scaled)
+{
+    const WzDbMTextImpl* p = mtReadMText(pText);
+    WzDbMTextObjectContextDataPtr holder;
+    const WzDbMTextObjectContextDataImpl* c = mtReadableScaleData(pText, p, holder);
+    return c ? c->*scaled : p->columns().*own;
+}
+
 struct MTextColumnValues
 {
     std::int32_t type, count;
@@ -226,7 +280,8 @@ double WzDbMText::width() const
     const WzDbMTextObjectContextDataImpl* c = mtReadableScaleData(this, p, holder);
     const MTextColumnValues v =
         c ? MTextColumnValues{c->m_columnType, c->m_columnCount, c->m_columnWidth, c->m_columnGutter, c->m_definedWidth}
-          : MTextColumnValues{p->m_columnType, p->m_columnCount, p->m_columnWidth, p->m_columnGutter, p->m_width};
+          : MTextColumnValues{p->columns().m_columnType, p->columns().m_columnCount, p->columns().m_columnWidth,
+                              p->columns().m_columnGutter, p->m_width};
     return mtTotalWidth(v);
 }
 
@@ -236,7 +291,7 @@ void WzDbMText::setWidth(double width)
     if (!(width > kMtMTextZero)) width = 0.0;
     WzDbMTextImpl* p = mtWriteMText(this);
     const WzDbMTextObjectContextDataPtr pData = mtScaleData(this, p);
-    if (mtOwnSide(pData.get()) && p->m_columnType == 0)
+    if (mtOwnSide(pData.get()) && p->columns().m_columnType == 0)
     {
         p->m_width = width;
         p->clearLayoutCache();
@@ -385,7 +440,7 @@ void WzDbMText::setTextStyle(const WzDbObjectId& styleId)
 
 bool WzDbMText::backgroundFillOn() const
 {
-    return (mtReadMText(this)->m_backgroundFlags & WzMTextBackgroundData::kFillOn) != 0;
+    return (mtReadMText(this)->background().m_backgroundFlags & WzMTextBackgroundData::kFillOn) != 0;
 }
 
 void WzDbMText::setBackgroundFill(bool on)
@@ -393,33 +448,34 @@ void WzDbMText::setBackgroundFill(bool on)
     WzDbMTextImpl* p = mtWriteMText(this);
     if (!on)
     {
-        p->m_backgroundFlags &= std::uint8_t(~WzMTextBackgroundData::kFillOn);
+        p->editBackground().m_backgroundFlags &= std::uint8_t(~WzMTextBackgroundData::kFillOn);
         return;
     }
-    p->m_backgroundFlags |= WzMTextBackgroundData::kFillOn;
-    if (p->m_backgroundFillColor.colorMethod() == 0xC8)
+    p->editBackground().m_backgroundFlags |= WzMTextBackgroundData::kFillOn;
+    if (p->background().m_backgroundFillColor.colorMethod() == 0xC8)
     {
-        p->m_backgroundFlags |= WzMTextBackgroundData::kUseDrawingBackground;
-        p->m_backgroundFillColor.setRGB(200, 200, 200);
+        p->editBackground().m_backgroundFlags |= WzMTextBackgroundData::kUseDrawingBackground;
+        p->editBackground().m_backgroundFillColor.setRGB(200, 200, 200);
     }
 }
 
-WzCmColor WzDbMText::backgroundFillColor() const { return mtReadMText(this)->m_backgroundFillColor; }
+WzCmColor WzDbMText::backgroundFillColor() const { return mtReadMText(this)->background().m_backgroundFillColor; }
 
 void WzDbMText::setBackgroundFillColor(const WzCmColor& color)
 {
     WzDbMTextImpl* p = mtWriteMText(this);
-    p->m_backgroundFillColor = color;
+    p->editBackground().m_backgroundFillColor = color;
     if (color.colorMethod() == 0xC8)
-        p->m_backgroundFlags |= WzMTextBackgroundData::kFillOn | WzMTextBackgroundData::kUseDrawingBackground;
+        p->editBackground().m_backgroundFlags |=
+            WzMTextBackgroundData::kFillOn | WzMTextBackgroundData::kUseDrawingBackground;
     else
     {
-        p->m_backgroundFlags &= std::uint8_t(~WzMTextBackgroundData::kUseDrawingBackground);
-        p->m_backgroundFlags |= WzMTextBackgroundData::kFillOn;
+        p->editBackground().m_backgroundFlags &= std::uint8_t(~WzMTextBackgroundData::kUseDrawingBackground);
+        p->editBackground().m_backgroundFlags |= WzMTextBackgroundData::kFillOn;
     }
 }
 
-double WzDbMText::backgroundScaleFactor() const { return mtReadMText(this)->m_backgroundScaleFactor; }
+double WzDbMText::backgroundScaleFactor() const { return mtReadMText(this)->background().m_backgroundScaleFactor; }
 
 void WzDbMText::setBackgroundScaleFactor(double factor)
 {
@@ -428,62 +484,65 @@ void WzDbMText::setBackgroundScaleFactor(double factor)
     bool accepted = factor >= 1.0 && factor <= 5.0;
     for (double c : kCodes) accepted = accepted || std::fabs(factor - c) <= kMtMTextZero;
     if (!accepted) throw WzError(eInvalidInput);
-    mtWriteMText(this)->m_backgroundScaleFactor = factor;
+    mtWriteMText(this)->editBackground().m_backgroundScaleFactor = factor;
 }
 
-std::uint32_t WzDbMText::backgroundTransparency() const { return mtReadMText(this)->m_backgroundTransparency; }
+std::uint32_t WzDbMText::backgroundTransparency() const
+{
+    return mtReadMText(this)->background().m_backgroundTransparency;
+}
 
 void WzDbMText::setBackgroundTransparency(std::uint32_t transparency)
 {
-    mtWriteMText(this)->m_backgroundTransparency = transparency;
+    mtWriteMText(this)->editBackground().m_backgroundTransparency = transparency;
 }
 
 bool WzDbMText::useBackgroundColor() const
 {
-    return (mtReadMText(this)->m_backgroundFlags & WzMTextBackgroundData::kUseDrawingBackground) != 0;
+    return (mtReadMText(this)->background().m_backgroundFlags & WzMTextBackgroundData::kUseDrawingBackground) != 0;
 }
 
 void WzDbMText::setUseBackgroundColor(bool on)
 {
     WzDbMTextImpl* p = mtWriteMText(this);
     if (on)
-        p->m_backgroundFlags |= WzMTextBackgroundData::kUseDrawingBackground;
+        p->editBackground().m_backgroundFlags |= WzMTextBackgroundData::kUseDrawingBackground;
     else
-        p->m_backgroundFlags &= std::uint8_t(~WzMTextBackgroundData::kUseDrawingBackground);
+        p->editBackground().m_backgroundFlags &= std::uint8_t(~WzMTextBackgroundData::kUseDrawingBackground);
 }
 
-std::uint8_t WzDbMText::backgroundFlags() const { return mtReadMText(this)->m_backgroundFlags; }
+std::uint8_t WzDbMText::backgroundFlags() const { return mtReadMText(this)->background().m_backgroundFlags; }
 
 // --- columns -------------------------------------------------------------------------------------
 
 int WzDbMText::columnType() const
 {
-    return mtScaledValue(this, &MTextOwnRec::m_columnType, &MTextScaleRec::m_columnType);
+    return mtScaledColumnValue(this, &WzMTextColumnsData::m_columnType, &MTextScaleRec::m_columnType);
 }
 
 int WzDbMText::columnCount() const
 {
-    return mtScaledValue(this, &MTextOwnRec::m_columnCount, &MTextScaleRec::m_columnCount);
+    return mtScaledColumnValue(this, &WzMTextColumnsData::m_columnCount, &MTextScaleRec::m_columnCount);
 }
 
 double WzDbMText::columnWidth() const
 {
-    return mtScaledValue(this, &MTextOwnRec::m_columnWidth, &MTextScaleRec::m_columnWidth);
+    return mtScaledColumnValue(this, &WzMTextColumnsData::m_columnWidth, &MTextScaleRec::m_columnWidth);
 }
 
 double WzDbMText::columnGutter() const
 {
-    return mtScaledValue(this, &MTextOwnRec::m_columnGutter, &MTextScaleRec::m_columnGutter);
+    return mtScaledColumnValue(this, &WzMTextColumnsData::m_columnGutter, &MTextScaleRec::m_columnGutter);
 }
 
 bool WzDbMText::columnAutoHeight() const
 {
-    return mtScaledValue(this, &MTextOwnRec::m_columnAutoHeight, &MTextScaleRec::m_columnAutoHeight);
+    return mtScaledColumnValue(this, &WzMTextColumnsData::m_columnAutoHeight, &MTextScaleRec::m_columnAutoHeight);
 }
 
 bool WzDbMText::columnFlowReversed() const
 {
-    return mtScaledValue(this, &MTextOwnRec::m_columnFlowReversed, &MTextScaleRec::m_columnFlowReversed);
+    return mtScaledColumnValue(this, &WzMTextColumnsData::m_columnFlowReversed, &MTextScaleRec::m_columnFlowReversed);
 }
 
 void WzDbMText::setColumnType(int type)
@@ -494,7 +553,7 @@ void WzDbMText::setColumnType(int type)
     const WzDbMTextObjectContextDataPtr pData = mtScaleData(this, p);
     if (mtOwnSide(pData.get()))
     {
-        p->m_columnType = type;
+        p->editColumns().m_columnType = type;
         p->clearLayoutCache();
     }
     if (pData) mtWritableScaleData(pData.get())->m_columnType = type;
@@ -506,11 +565,12 @@ namespace
 {
 void mtStoreOwnColumnCount(WzDbMTextImpl* p, int count)
 {
-    if (p->m_columnType == 0) throw WzError(eNotApplicable);
-    const std::size_t from = p->m_columnCount > 0 ? std::size_t(p->m_columnCount) : 0;
-    p->m_columnHeights.resize(std::size_t(count), 0.0);
-    for (std::size_t i = from; i < p->m_columnHeights.size(); ++i) p->m_columnHeights[i] = 0.0;
-    p->m_columnCount = count;
+    if (p->columns().m_columnType == 0) throw WzError(eNotApplicable);
+    const std::size_t from = p->columns().m_columnCount > 0 ? std::size_t(p->columns().m_columnCount) : 0;
+    WzMTextColumnsData& own = p->editColumns();
+    own.m_columnHeights.resize(std::size_t(count), 0.0);
+    for (std::size_t i = from; i < own.m_columnHeights.size(); ++i) own.m_columnHeights[i] = 0.0;
+    own.m_columnCount = count;
     p->clearLayoutCache();
 }
 } // namespace
@@ -534,8 +594,8 @@ void WzDbMText::setColumnFlowReversed(bool reversed)
     const WzDbMTextObjectContextDataPtr pData = mtScaleData(this, p);
     if (mtOwnSide(pData.get()))
     {
-        if (p->m_columnType == 0) throw WzError(eNotApplicable);
-        p->m_columnFlowReversed = reversed;
+        if (p->columns().m_columnType == 0) throw WzError(eNotApplicable);
+        p->editColumns().m_columnFlowReversed = reversed;
         p->clearLayoutCache();
     }
     if (pData)
@@ -554,10 +614,11 @@ void WzDbMText::setDynamicColumns(double columnWidth, double gutter, bool autoHe
     const WzDbMTextObjectContextDataPtr pData = mtScaleData(this, p);
     if (mtOwnSide(pData.get()))
     {
-        p->m_columnType = 2;
-        p->m_columnGutter = gutter;
-        p->m_columnWidth = columnWidth;
-        p->m_columnAutoHeight = autoHeight;
+        WzMTextColumnsData& own = p->editColumns();
+        own.m_columnType = 2;
+        own.m_columnGutter = gutter;
+        own.m_columnWidth = columnWidth;
+        own.m_columnAutoHeight = autoHeight;
         p->clearLayoutCache();
     }
     if (pData)
@@ -580,9 +641,10 @@ void WzDbMText::setStaticColumns(double columnWidth, double gutter, std::int16_t
     const WzDbMTextObjectContextDataPtr pData = mtScaleData(this, p);
     if (mtOwnSide(pData.get()))
     {
-        p->m_columnType = 1;
-        p->m_columnGutter = gutter;
-        p->m_columnWidth = columnWidth;
+        WzMTextColumnsData& own = p->editColumns();
+        own.m_columnType = 1;
+        own.m_columnGutter = gutter;
+        own.m_columnWidth = columnWidth;
         mtStoreOwnColumnCount(p, count);
     }
     if (pData)

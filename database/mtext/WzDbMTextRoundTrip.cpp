@@ -162,20 +162,20 @@ struct WzMTextRoundTripReader
         {
             switch (mtCodeOf(items, i))
             {
-            case 46: t.m_backgroundScaleFactor = mtRealAt(items, i + 1); break;
+            case 46: t.editBackground().m_backgroundScaleFactor = mtRealAt(items, i + 1); break;
             case 64:
-                t.m_backgroundFillColor.setColor(std::uint32_t(mtIntegerAt(items, i + 1)));
+                t.editBackground().m_backgroundFillColor.setColor(std::uint32_t(mtIntegerAt(items, i + 1)));
                 colorSet = true;
                 break;
             case 65: colorName = mtStringAt(items, i + 1); break;
             case 66: bookName = mtStringAt(items, i + 1); break;
-            case 91: t.m_backgroundFlags = std::uint8_t(mtIntegerAt(items, i + 1)); break;
-            case 442: t.m_backgroundTransparency = std::uint32_t(mtIntegerAt(items, i + 1)); break;
+            case 91: t.editBackground().m_backgroundFlags = std::uint8_t(mtIntegerAt(items, i + 1)); break;
+            case 442: t.editBackground().m_backgroundTransparency = std::uint32_t(mtIntegerAt(items, i + 1)); break;
             default: break;
             }
             i += 2;
         }
-        if (colorSet && !colorName.isEmpty()) t.m_backgroundFillColor.setNames(colorName, bookName);
+        if (colorSet && !colorName.isEmpty()) t.editBackground().m_backgroundFillColor.setNames(colorName, bookName);
         return std::min(i, items.size() - 1);
     }
 
@@ -216,15 +216,16 @@ struct WzMTextRoundTripReader
             {
                 const std::int32_t v = mtIntegerAt(items, i + 1);
                 if (v & WzMTextBackgroundData::kTextFrame)
-                    t.m_backgroundFlags |= WzMTextBackgroundData::kTextFrame;
+                    t.editBackground().m_backgroundFlags |= WzMTextBackgroundData::kTextFrame;
                 else
-                    t.m_backgroundFlags &= std::uint8_t(~WzMTextBackgroundData::kTextFrame);
+                    t.editBackground().m_backgroundFlags &= std::uint8_t(~WzMTextBackgroundData::kTextFrame);
                 break;
             }
             case 46:
             {
                 const double f = mtRealAt(items, i + 1);
-                if (t.m_backgroundFlags == WzMTextBackgroundData::kTextFrame) t.m_backgroundScaleFactor = f;
+                if (t.background().m_backgroundFlags == WzMTextBackgroundData::kTextFrame)
+                    t.editBackground().m_backgroundScaleFactor = f;
                 break;
             }
             case 81: mtIntegerAt(items, i + 1); break;
@@ -248,8 +249,8 @@ struct WzMTextRoundTripReader
             }
             switch (mtCodeOf(items, i))
             {
-            case 48: t.m_columnWidth = mtRealAt(items, i + 1); break;
-            case 49: t.m_columnGutter = mtRealAt(items, i + 1); break;
+            case 48: t.editColumns().m_columnWidth = mtRealAt(items, i + 1); break;
+            case 49: t.editColumns().m_columnGutter = mtRealAt(items, i + 1); break;
             case 50:
             {
                 const std::int32_t n = mtIntegerAt(items, i + 1);
@@ -257,15 +258,15 @@ struct WzMTextRoundTripReader
                 for (std::int32_t k = 0; k < n; ++k)
                 {
                     const double h = mtRealAt(items, i + 2 + std::size_t(k));
-                    if (t.m_columnHeights.size() < 100) t.m_columnHeights.push_back(h);
+                    if (t.columns().m_columnHeights.size() < 100) t.editColumns().m_columnHeights.push_back(h);
                 }
                 i += std::size_t(std::max(n, 0));
                 break;
             }
-            case 75: t.m_columnType = std::clamp(mtIntegerAt(items, i + 1), 0, 2); break;
-            case 76: t.m_columnCount = std::clamp(mtIntegerAt(items, i + 1), 0, 100); break;
-            case 78: t.m_columnFlowReversed = mtIntegerAt(items, i + 1) == 1; break;
-            case 79: t.m_columnAutoHeight = mtIntegerAt(items, i + 1) == 1; break;
+            case 75: t.editColumns().m_columnType = std::clamp(mtIntegerAt(items, i + 1), 0, 2); break;
+            case 76: t.editColumns().m_columnCount = std::clamp(mtIntegerAt(items, i + 1), 0, 100); break;
+            case 78: t.editColumns().m_columnFlowReversed = mtIntegerAt(items, i + 1) == 1; break;
+            case 79: t.editColumns().m_columnAutoHeight = mtIntegerAt(items, i + 1) == 1; break;
             default: mtItemAt(items, i + 1); break;
             }
             i += 2;
@@ -288,7 +289,7 @@ struct WzMTextRoundTripReader
             }
             if (p->typeCode() != 1005) throw WzError(eInvalidResBuf);
             const WzDbObjectId id = p->objectId(t.m_pDatabase);
-            if (!id.isNull() && t.m_columnTextIds.length() < 100) t.m_columnTextIds.append(id);
+            if (!id.isNull() && t.columns().m_columnTextIds.length() < 100) t.editColumns().m_columnTextIds.append(id);
             ++i;
         }
         return std::min(i, items.size() - 1);
@@ -347,11 +348,11 @@ void mtResetAfterError(WzDbMTextImpl& t, MTextRtBlock kind)
         t.m_lineSpacingFactor = 1.0;
         break;
     case MTextRtBlock::kBackground:
-        static_cast<WzMTextBackgroundData&>(t) = WzMTextBackgroundData();
-        t.m_backgroundFillColor = WzCmColor();
+        t.resetBackground();
+        t.editBackground().m_backgroundFillColor = WzCmColor();
         break;
-    case MTextRtBlock::kColumnInfo: static_cast<WzMTextColumnsData&>(t) = WzMTextColumnsData(); break;
-    case MTextRtBlock::kColumns: t.m_columnTextIds.setLogicalLength(0); break;
+    case MTextRtBlock::kColumnInfo: t.resetColumns(); break;
+    case MTextRtBlock::kColumns: t.editColumns().m_columnTextIds.setLogicalLength(0); break;
     case MTextRtBlock::kDefinedHeight:
     case MTextRtBlock::kTextBorders: break;
     }
@@ -594,14 +595,14 @@ WzString mtMoveColumnField(WzDbField* pMain, WzDbField* pColumnField)
 
 void mtMergeColumns(WzDbMTextImpl& t, WzDbObject* pObject, int format, int version, std::set<WzDbStub*>& done)
 {
-    const WzDbObjectIdArray ids = t.m_columnTextIds;
-    t.m_columnTextIds.setLogicalLength(0);
-    t.m_columnContents.clear();
+    const WzDbObjectIdArray ids = t.columns().m_columnTextIds;
+    t.editColumns().m_columnTextIds.setLogicalLength(0);
+    t.editColumns().m_columnContents.clear();
     const WzDbFieldPtr pMain = mtTextFieldOf(t, pObject);
     // The main field's code as stored: its placeholders stay, so the
     // columns' children can be numbered after them.
     WzString combined = pMain ? mtFieldRecord(pMain.get())->m_fieldCode : WzString();
-    t.m_columnContents.push_back(pMain ? combined : t.m_contents);
+    t.editColumns().m_columnContents.push_back(pMain ? combined : t.m_contents);
     std::set<WzDbStub*> merging;
     std::set<WzDbStub*>* pOuter = t_pMTextMergingColumns;
     t_pMTextMergingColumns = &merging;
@@ -640,7 +641,7 @@ void mtMergeColumns(WzDbMTextImpl& t, WzDbObject* pObject, int format, int versi
                 else
                     columnEntry = mtFieldRecord(pColumnField.get())->m_fieldCode;
             }
-            t.m_columnContents.push_back(columnEntry);
+            t.editColumns().m_columnContents.push_back(columnEntry);
             pColumnObject->erase();
             t.m_contents += columnText;
         }
@@ -656,8 +657,10 @@ void mtMergeColumns(WzDbMTextImpl& t, WzDbObject* pObject, int format, int versi
     const int a = t.m_attachment;
     const bool centre = a == 2 || a == 5 || a == 8, right = a == 3 || a == 6 || a == 9;
     if (!centre && !right) return;
-    const double total = double(t.m_columnCount - 1) * t.m_columnGutter + double(t.m_columnCount) * t.m_columnWidth;
-    double shift = total - t.m_columnWidth;
+    const WzMTextColumnsData& columns = t.columns();
+    const double total = double(columns.m_columnCount - 1) * columns.m_columnGutter +
+                         double(columns.m_columnCount) * columns.m_columnWidth;
+    double shift = total - t.columns().m_columnWidth;
     if (centre) shift /= 2.0;
     if (!std::isfinite(shift)) return;
     const double l = t.m_direction.length();
@@ -751,18 +754,20 @@ void WzDbMTextImpl::restoreRoundTripData(WzDbObject* pObject, int format, int ve
         const auto* pData = dynamic_cast<const WzDbMTextObjectContextData*>(pDefault.get());
         if (!pData) return;
         const auto* c = static_cast<const WzDbMTextObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pData));
-        m_columnType = c->m_columnType;
-        if (m_columnType == 0) return;
-        m_columnAutoHeight = c->m_columnAutoHeight;
-        m_columnCount = std::clamp(c->m_columnCount, 0, 100);
-        m_columnFlowReversed = c->m_columnFlowReversed;
-        m_columnGutter = c->m_columnGutter;
-        m_columnWidth = c->m_columnWidth;
-        if (m_columnType == 2 && !m_columnAutoHeight)
+        if (c->m_columnType == 0 && !columnsIfAny()) return;
+        WzMTextColumnsData& own = editColumns();
+        own.m_columnType = c->m_columnType;
+        if (own.m_columnType == 0) return;
+        own.m_columnAutoHeight = c->m_columnAutoHeight;
+        own.m_columnCount = std::clamp(c->m_columnCount, 0, 100);
+        own.m_columnFlowReversed = c->m_columnFlowReversed;
+        own.m_columnGutter = c->m_columnGutter;
+        own.m_columnWidth = c->m_columnWidth;
+        if (own.m_columnType == 2 && !own.m_columnAutoHeight)
         {
-            m_columnHeights.assign(std::size_t(m_columnCount), 0.0);
-            for (std::size_t i = 0; i < m_columnHeights.size() && i < c->m_columnHeights.size(); ++i)
-                m_columnHeights[i] = c->m_columnHeights[i];
+            own.m_columnHeights.assign(std::size_t(own.m_columnCount), 0.0);
+            for (std::size_t i = 0; i < own.m_columnHeights.size() && i < c->m_columnHeights.size(); ++i)
+                own.m_columnHeights[i] = c->m_columnHeights[i];
         }
         return;
     }
@@ -838,12 +843,13 @@ void WzDbMTextImpl::restoreRoundTripData(WzDbObject* pObject, int format, int ve
             items.erase(items.begin() + std::ptrdiff_t(i), items.begin() + std::ptrdiff_t(end) + 1);
             cut = true;
         }
-        if (m_columnType == 2 && !m_columnAutoHeight && m_columnTextIds.isEmpty() &&
+        if (columns().m_columnType == 2 && !columns().m_columnAutoHeight && columns().m_columnTextIds.isEmpty() &&
             !since(version, WzDwgVersion::R2004) &&
-            (m_columnHeights.empty() || m_columnHeights.front() < m_textHeight / 2.0))
-            m_columnType = 0;
-        if (m_columnType != 0 && !m_columnTextIds.isEmpty()) mtMergeColumns(*this, pObject, format, version, done);
-        m_columnTextIds.setLogicalLength(0);
+            (columns().m_columnHeights.empty() || columns().m_columnHeights.front() < m_textHeight / 2.0))
+            editColumns().m_columnType = 0;
+        if (columns().m_columnType != 0 && !columns().m_columnTextIds.isEmpty())
+            mtMergeColumns(*this, pObject, format, version, done);
+        if (WzMTextColumnsData* pColumns = columnsIfAny()) pColumns->m_columnTextIds.setLogicalLength(0);
         m_contentsChecksum = textChecksumWide(m_contents);
         if (cut)
         {
@@ -854,15 +860,15 @@ void WzDbMTextImpl::restoreRoundTripData(WzDbObject* pObject, int format, int ve
             pObject->setXData(pHead.get());
         }
     }
-    if (m_columnType == 2 && std::fabs(m_width - m_columnWidth) > 1e-10)
+    if (columns().m_columnType == 2 && std::fabs(m_width - columns().m_columnWidth) > 1e-10)
     {
-        double d = m_width - m_columnWidth;
+        double d = m_width - columns().m_columnWidth;
         const int a = m_attachment;
         if (a == 2 || a == 5 || a == 8)
             d /= 2.0;
         else if (!(a == 3 || a == 6 || a == 9))
             d = 0.0;
-        m_width = m_columnWidth;
+        m_width = columns().m_columnWidth;
         const double l = m_direction.length();
         if (std::fabs(d) > 1e-10 && l > 1e-10 && std::isfinite(d))
             m_location = m_location - WzGeVector3d(m_direction.x / l, m_direction.y / l, m_direction.z / l) * d;

@@ -132,12 +132,12 @@ void mtWriteLineSpacing(MTextSaveChain& c, const WzDbMTextImpl& t)
 void mtWriteBackground(MTextSaveChain& c, const WzDbMTextImpl& t)
 {
     c.marker(u"ACAD_MTEXT_BBRT");
-    c.int32(91, t.m_backgroundFlags);
-    c.real(46, t.m_backgroundScaleFactor);
-    c.int32(64, std::int32_t(t.m_backgroundFillColor.color()));
-    c.text(65, t.m_backgroundFillColor.colorName());
-    c.text(66, t.m_backgroundFillColor.bookName());
-    c.int32(442, std::int32_t(t.m_backgroundTransparency));
+    c.int32(91, t.background().m_backgroundFlags);
+    c.real(46, t.background().m_backgroundScaleFactor);
+    c.int32(64, std::int32_t(t.background().m_backgroundFillColor.color()));
+    c.text(65, t.background().m_backgroundFillColor.colorName());
+    c.text(66, t.background().m_backgroundFillColor.bookName());
+    c.int32(442, std::int32_t(t.background().m_backgroundTransparency));
     c.marker(u"ACAD_MTEXT_BERT");
 }
 
@@ -151,8 +151,8 @@ void mtWriteDefinedHeight(MTextSaveChain& c, const WzDbMTextImpl& t)
 void mtWriteTextBorders(MTextSaveChain& c, const WzDbMTextImpl& t, const WzDbObjectIdArray& ids)
 {
     c.marker(u"ACAD_MTEXT_TEXT_BORDERS_BEGIN");
-    c.int16(80, t.m_backgroundFlags);
-    c.real(46, t.m_backgroundScaleFactor);
+    c.int16(80, t.background().m_backgroundFlags);
+    c.real(46, t.background().m_backgroundScaleFactor);
     c.int16(81, int(ids.length()));
     for (std::uint32_t i = 0; i < ids.length(); ++i)
     {
@@ -165,17 +165,17 @@ void mtWriteTextBorders(MTextSaveChain& c, const WzDbMTextImpl& t, const WzDbObj
 void mtWriteColumnInfo(MTextSaveChain& c, const WzDbMTextImpl& t)
 {
     c.marker(u"ACAD_MTEXT_COLUMN_INFO_BEGIN");
-    c.int16(75, t.m_columnType);
-    c.int16(79, t.m_columnAutoHeight ? 1 : 0);
-    c.int16(76, t.m_columnCount);
-    c.int16(78, t.m_columnFlowReversed ? 1 : 0);
-    c.real(48, t.m_columnWidth);
-    c.real(49, t.m_columnGutter);
-    if (t.m_columnType != 0 && !t.m_columnAutoHeight && !t.m_columnHeights.empty())
+    c.int16(75, t.columns().m_columnType);
+    c.int16(79, t.columns().m_columnAutoHeight ? 1 : 0);
+    c.int16(76, t.columns().m_columnCount);
+    c.int16(78, t.columns().m_columnFlowReversed ? 1 : 0);
+    c.real(48, t.columns().m_columnWidth);
+    c.real(49, t.columns().m_columnGutter);
+    if (t.columns().m_columnType != 0 && !t.columns().m_columnAutoHeight && !t.columns().m_columnHeights.empty())
     {
-        const std::uint16_t n = std::uint16_t(t.m_columnHeights.size() & 0xFFFF);
+        const std::uint16_t n = std::uint16_t(t.columns().m_columnHeights.size() & 0xFFFF);
         c.int16(50, std::int16_t(n));
-        for (std::size_t i = 0; i < n; ++i) c.add(WzResBuf::newDoubleBuffer(1040, t.m_columnHeights[i]));
+        for (std::size_t i = 0; i < n; ++i) c.add(WzResBuf::newDoubleBuffer(1040, t.columns().m_columnHeights[i]));
     }
     c.marker(u"ACAD_MTEXT_COLUMN_INFO_END");
 }
@@ -183,8 +183,8 @@ void mtWriteColumnInfo(MTextSaveChain& c, const WzDbMTextImpl& t)
 void mtWriteColumns(MTextSaveChain& c, const WzDbMTextImpl& t)
 {
     c.marker(u"ACAD_MTEXT_COLUMNS_BEGIN");
-    c.int16(47, int(t.m_columnTextIds.length()) + 1);
-    for (std::uint32_t i = 0; i < t.m_columnTextIds.length(); ++i) c.handle(t.m_columnTextIds[i]);
+    c.int16(47, int(t.columns().m_columnTextIds.length()) + 1);
+    for (std::uint32_t i = 0; i < t.columns().m_columnTextIds.length(); ++i) c.handle(t.columns().m_columnTextIds[i]);
     c.marker(u"ACAD_MTEXT_COLUMNS_END");
 }
 } // namespace
@@ -196,8 +196,8 @@ namespace
 void mtSplitIntoColumns(WzDbMTextImpl& self, WzDbMText* pText, MTextSaveChain& chain)
 {
     WzDbObject::requireWriteOpen(pText, true, true);
-    const double w = self.m_columnWidth, g = self.m_columnGutter;
-    const double c = double(self.m_columnCount);
+    const double w = self.columns().m_columnWidth, g = self.columns().m_columnGutter;
+    const double c = double(self.columns().m_columnCount);
     const double t = (c - 1.0) * g + c * w;
     WzGeVector3d x, y, z;
     self.getAxes(x, y, z);
@@ -209,7 +209,7 @@ void mtSplitIntoColumns(WzDbMTextImpl& self, WzDbMText* pText, MTextSaveChain& c
     if (!std::isfinite(anchor.x) || !std::isfinite(anchor.y) || !std::isfinite(anchor.z)) return;
     const WzDbObjectPtr pOwner = mtOwnerForWrite(pText);
     auto* pBlock = static_cast<WzDbBlockTableRecord*>(pOwner.get());
-    const std::vector<WzString> texts = self.m_columnContents;
+    const std::vector<WzString> texts = self.columns().m_columnContents;
     pText->setLocation(anchor);
     WzGePoint3d at = anchor;
     for (std::size_t i = 1; i < texts.size(); ++i)
@@ -218,19 +218,19 @@ void mtSplitIntoColumns(WzDbMTextImpl& self, WzDbMText* pText, MTextSaveChain& c
         const WzDbMTextPtr pColumn = WzDbMText::createInstance();
         pColumn->copyContentsFrom(pText);
         auto* q = static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pColumn.get()));
-        q->m_columnType = 0;
-        static_cast<WzMTextColumnsData&>(*q) = WzMTextColumnsData();
+        q->resetColumns();
         q->m_location = at;
-        q->m_backgroundFlags &= std::uint8_t(~WzMTextBackgroundData::kTextFrame);
+        if (WzMTextBackgroundData* pBackground = q->backgroundIfAny())
+            pBackground->m_backgroundFlags &= std::uint8_t(~WzMTextBackgroundData::kTextFrame);
         q->m_contents = texts[i];
         q->clearLayoutCache();
-        self.m_columnTextIds.append(pBlock->appendEntity(pColumn.get()));
+        self.editColumns().m_columnTextIds.append(pBlock->appendEntity(pColumn.get()));
     }
     self.m_contents = texts.front();
-    if (!self.m_columnTextIds.isEmpty())
+    if (!self.columns().m_columnTextIds.isEmpty())
     {
         mtWriteColumns(chain, self);
-        self.m_columnTextIds.setLogicalLength(0);
+        self.editColumns().m_columnTextIds.setLogicalLength(0);
     }
 }
 } // namespace
@@ -275,17 +275,18 @@ void WzDbMTextImpl::writeRoundTripData(WzDbObject* pObject, int format, int vers
         auto* pData = dynamic_cast<WzDbMTextObjectContextData*>(pDefault.get());
         if (!pData) return;
         auto* c = static_cast<WzDbMTextObjectContextDataImpl*>(WzDbObjectImpl::getImpl(pData));
-        c->m_columnType = m_columnType;
+        c->m_columnType = columns().m_columnType;
         if (c->m_columnType == 0) return;
-        c->m_columnAutoHeight = m_columnAutoHeight;
-        c->m_columnCount = m_columnCount;
-        c->m_columnFlowReversed = m_columnFlowReversed;
-        c->m_columnGutter = m_columnGutter;
-        c->m_columnWidth = m_columnWidth;
+        c->m_columnAutoHeight = columns().m_columnAutoHeight;
+        c->m_columnCount = columns().m_columnCount;
+        c->m_columnFlowReversed = columns().m_columnFlowReversed;
+        c->m_columnGutter = columns().m_columnGutter;
+        c->m_columnWidth = columns().m_columnWidth;
         if (c->m_columnType == 2 && !c->m_columnAutoHeight)
         {
-            c->m_columnHeights.resize(m_columnHeights.size());
-            for (std::size_t i = 0; i < m_columnHeights.size(); ++i) c->m_columnHeights[i] = m_columnHeights[i];
+            c->m_columnHeights.resize(columns().m_columnHeights.size());
+            for (std::size_t i = 0; i < columns().m_columnHeights.size(); ++i)
+                c->m_columnHeights[i] = columns().m_columnHeights[i];
         }
         return;
     }
@@ -293,11 +294,11 @@ void WzDbMTextImpl::writeRoundTripData(WzDbObject* pObject, int format, int vers
     WzDbDatabase* pDb = m_pDatabase;
     MTextSaveChain chain = mtSaveChainOf(pObject);
     // 1. The frame as closed polylines in the text's block.
-    if (m_backgroundFlags & kTextFrame)
+    if (background().m_backgroundFlags & WzMTextBackgroundData::kTextFrame)
     {
         pText->actualHeight();
         std::vector<WzGePoint3d> boxes, outline;
-        backgroundBoxes(*this, *this, *this, boxes, outline);
+        backgroundBoxes(background(), *this, columns(), boxes, outline);
         const WzDbObjectPtr pOwner = mtOwnerForWrite(pObject);
         auto* pBlock = static_cast<WzDbBlockTableRecord*>(pOwner.get());
         WzDbObjectIdArray ids;
@@ -317,13 +318,14 @@ void WzDbMTextImpl::writeRoundTripData(WzDbObject* pObject, int format, int vers
     }
     // 2. Columns: one contents text per column, then one text per column.
     bool split = false;
-    if (m_columnType != 0)
+    if (columns().m_columnType != 0)
     {
-        buildColumnContents(pDb, *this, *this, static_cast<int>(WzDwgVersion::AC1032));
+        buildColumnContents(pDb, *this, editColumns(), static_cast<int>(WzDwgVersion::AC1032));
         mtWriteColumnInfo(chain, *this);
         // A text whose contents are a field keeps one text: its field is not
         // split between column texts.
-        split = !m_columnContents.empty() && m_columnCount > 1 && pText->getFieldId(WzString(u"TEXT")).isNull();
+        split = !columns().m_columnContents.empty() && columns().m_columnCount > 1 &&
+                pText->getFieldId(WzString(u"TEXT")).isNull();
     }
     // 3. Line spacing before release 2000.
     if (before(version, WzDwgVersion::R2000) && (m_lineSpacingFactor != 1.0 || m_lineSpacingStyle != 1))
@@ -354,7 +356,7 @@ void WzDbMTextImpl::writeRoundTripData(WzDbObject* pObject, int format, int vers
     // 7. Release 2000 and older.
     if (before(version, WzDwgVersion::R2004))
     {
-        if (m_backgroundFlags & kFillOn) mtWriteBackground(chain, *this);
+        if (background().m_backgroundFlags & WzMTextBackgroundData::kFillOn) mtWriteBackground(chain, *this);
         m_contents = full;
         if (pDb && (converted || m_contents.find(u"\\p") >= 0 || m_contents.find(u"\t") >= 0))
         {

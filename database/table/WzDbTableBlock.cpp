@@ -472,9 +472,6 @@ std::vector<WzSmartPtr<WzDbEntity>> generateTableEntities(const WzDbTable* pTabl
     WzGeVector3d x, y;
     double angle = 0.0;
     tableBlockDirections(p, look.flow(), x, y, angle);
-    // A top and a left piece per cell, the right and bottom borders: the
-    // pieces' list is made once at its size rather than grown by copies.
-    out.lines.reserve(std::size_t(look.rows()) * std::size_t(look.columns() + 1) * 2 + std::size_t(look.columns()));
     TableBlockBuilder builder(pTable, look, rowHeights, columnWidths, grid, x, y, angle, out);
     const std::int32_t numRows = look.rows();
     std::int32_t top = 0, bottom = 0;
@@ -486,6 +483,7 @@ std::vector<WzSmartPtr<WzDbEntity>> generateTableEntities(const WzDbTable* pTabl
     }
     WzGePoint3d at = WzGePoint3d::kOrigin;
     std::uint32_t f = 0;
+    std::size_t joinedPieces = 0;
     for (std::int32_t n = 0; n < numRows; ++n)
     {
         if ((p->breakOptions & 0x1) && n + bottom < numRows && f < fragments.length() &&
@@ -503,6 +501,15 @@ std::vector<WzSmartPtr<WzDbEntity>> generateTableEntities(const WzDbTable* pTabl
             for (std::int32_t r = 0; r < top; ++r) builder.drawRow(at, r, true);
         }
         builder.drawRow(at, n, false);
+        // Joined as the rows come, the list holds about a piece per column
+        // and row rather than two per cell; the pieces meet in list order as
+        // in one join at the end. A list that joins little is joined again
+        // only once it has doubled, so the joins cost no more than one.
+        if (out.lines.size() >= 2 * joinedPieces)
+        {
+            wzJoinCollinearTablePieces(out.lines);
+            joinedPieces = out.lines.size();
+        }
     }
     builder.drawBottomLine(at, numRows - 1);
     // The measured records are placed: their room goes before the join's.

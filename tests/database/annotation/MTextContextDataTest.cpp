@@ -245,9 +245,9 @@ TEST_F(MTextContextDataTest, CopiesFromAMultilineTextAndGivesBack)
     m->m_actualWidth = 9.5;
     m->m_actualHeight = 1.75;
     m->m_attachment = 7;
-    m->m_columnType = 2;
-    m->m_columnCount = 2;
-    m->m_columnHeights = {1.0, 2.0};
+    m->editColumns().m_columnType = 2;
+    m->editColumns().m_columnCount = 2;
+    m->editColumns().m_columnHeights = {1.0, 2.0};
     const WzDbMTextObjectContextDataPtr p = WzDbMTextObjectContextData::createInstance();
     p->copyContentsFrom(pText.get());
     EXPECT_TRUE(p->location().isEqualTo(WzGePoint3d(3.0, 4.0, 5.0)));
@@ -295,6 +295,12 @@ TEST_F(MTextContextDataTest, AnnotativeTextReadsAndWritesItsCurrentScale)
     EXPECT_DOUBLE_EQ(pText->textHeight(), 5.0);
     EXPECT_EQ(pText->location(), WzGePoint3d());
     EXPECT_EQ(pText->attachment(), 1);
+    // Moving it moves each scale's data through the text: a text without
+    // columns keeps no column part.
+    ASSERT_EQ(pText->transformBy(WzGeMatrix3d::translation(WzGeVector3d(1.0, 0.0, 0.0))), eOk);
+    EXPECT_EQ(pText->location(), WzGePoint3d(1.0, 0.0, 0.0));
+    EXPECT_EQ(mrec(pText.get())->columnsIfAny(), nullptr);
+    EXPECT_EQ(pText->columnType(), 0);
 }
 
 // Loading a scale's data converts the height from the scale it was at; a
@@ -305,21 +311,26 @@ TEST_F(MTextContextDataTest, LoadingScaleDataConvertsTheHeight)
     const WzSmartPtr<WzDbMText> pText = newMText();
     WzDbMTextImpl* m = mrec(pText.get());
     m->m_textHeight = 2.0;
-    m->m_columnHeights = {1.0, 2.0};
+    // Data without columns give a text without columns no column record.
+    const WzDbMTextObjectContextDataPtr pNone = columnsData(0, 0, false);
+    m->applyContextData(pText.get(), pNone.get(), nullptr);
+    EXPECT_EQ(m->columnsIfAny(), nullptr);
+    EXPECT_EQ(pText->columnType(), 0);
+    m->editColumns().m_columnHeights = {1.0, 2.0};
     const WzDbMTextObjectContextDataPtr pHalf = columnsData(1, 2, false);
     const WzDbMTextObjectContextDataPtr pOne = WzDbMTextObjectContextData::createInstance();
     pOne->setContext(scale(u"1:1").get());
     m->applyContextData(pText.get(), pHalf.get(), pOne.get());
     EXPECT_DOUBLE_EQ(m->m_textHeight, 4.0);
-    EXPECT_EQ(m->m_columnType, 1);
-    EXPECT_TRUE(m->m_columnHeights.empty());
+    EXPECT_EQ(m->columns().m_columnType, 1);
+    EXPECT_TRUE(m->columns().m_columnHeights.empty());
     const WzDbMTextObjectContextDataPtr pUnscaled = WzDbMTextObjectContextData::createInstance();
     m->applyContextData(pText.get(), pHalf.get(), pUnscaled.get());
     EXPECT_DOUBLE_EQ(m->m_textHeight, 4.0);
     // Dynamic columns of manual height take the data's heights.
     const WzDbMTextObjectContextDataPtr pDynamic = columnsData(2, 3, false);
     m->applyContextData(pText.get(), pDynamic.get(), nullptr);
-    EXPECT_EQ(m->m_columnHeights, (std::vector<double>{1.0, 2.0, 3.0}));
+    EXPECT_EQ(m->columns().m_columnHeights, (std::vector<double>{1.0, 2.0, 3.0}));
 }
 
 TEST_F(MTextContextDataTest, AddingAScaleCarriesTheBoxFromTheDefault)

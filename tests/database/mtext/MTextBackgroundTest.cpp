@@ -94,7 +94,7 @@ protected:
         p->setDefinedHeight(4.0);
         p->setTextStyle(m_standard);
         p->setBackgroundScaleFactor(factor);
-        rec(p.get())->m_backgroundFlags = flags;
+        rec(p.get())->editBackground().m_backgroundFlags = flags;
         return p;
     }
     template <class Context>

@@ -87,15 +87,15 @@ TEST_F(MTextColumnsTest, DynamicColumnsFollowTheirHeights)
         WzSmartPtr<WzDbMText> p = textOf(kFiveLines);
         p->setDynamicColumns(5.0, 1.0, c.autoHeight);
         p->setDefinedHeight(3.0);
-        rec(p.get())->m_columnHeights = c.heights;
-        rec(p.get())->m_columnCount = c.autoHeight ? 0 : c.count < 0 ? int(c.heights.size()) : c.count;
+        rec(p.get())->editColumns().m_columnHeights = c.heights;
+        rec(p.get())->editColumns().m_columnCount = c.autoHeight ? 0 : c.count < 0 ? int(c.heights.size()) : c.count;
         EXPECT_EQ(byColumn(p.get()), c.expected);
         const WzDbMTextImpl* r = rec(p.get());
         EXPECT_EQ(r->m_columnBreaks, int(c.expected.size()) - 1);
-        ASSERT_EQ(r->m_columnHeightsUsed.size(), c.expected.size());
+        ASSERT_EQ(r->columns().m_columnHeightsUsed.size(), c.expected.size());
         if (c.autoHeight)
         {
-            for (double used : r->m_columnHeightsUsed) EXPECT_LE(used, 3.0 + 1e-9);
+            for (double used : r->columns().m_columnHeightsUsed) EXPECT_LE(used, 3.0 + 1e-9);
         }
     }
 }
@@ -166,9 +166,9 @@ TEST_F(MTextColumnsTest, HostileColumnDataStaysBounded)
         p->setStaticColumns(5.0, 1.0, 3);
         p->setDefinedHeight(3.0);
         WzDbMTextImpl* r = rec(p.get());
-        r->m_columnCount = c.count;
-        r->m_columnWidth = c.width;
-        r->m_columnGutter = c.gutter;
+        r->editColumns().m_columnCount = c.count;
+        r->editColumns().m_columnWidth = c.width;
+        r->editColumns().m_columnGutter = c.gutter;
         r->clearLayoutCache();
         const double w = p->actualWidth();
         EXPECT_TRUE(std::isfinite(w));

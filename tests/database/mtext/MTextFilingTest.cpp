@@ -55,17 +55,17 @@ protected:
         r->m_textStyleId = m_other;
         r->m_lineSpacingStyle = 2;
         r->m_lineSpacingFactor = 1.75;
-        r->m_backgroundFlags = 0x11;
-        r->m_backgroundScaleFactor = 2.5;
-        r->m_backgroundFillColor.setRGB(10, 20, 30);
-        r->m_backgroundTransparency = 0x020000FF;
-        r->m_columnType = 2;
-        r->m_columnCount = 3;
-        r->m_columnWidth = 4.0;
-        r->m_columnGutter = 0.5;
-        r->m_columnAutoHeight = false;
-        r->m_columnFlowReversed = true;
-        r->m_columnHeights = {1.0, 2.5, 3.25};
+        r->editBackground().m_backgroundFlags = 0x11;
+        r->editBackground().m_backgroundScaleFactor = 2.5;
+        r->editBackground().m_backgroundFillColor.setRGB(10, 20, 30);
+        r->editBackground().m_backgroundTransparency = 0x020000FF;
+        r->editColumns().m_columnType = 2;
+        r->editColumns().m_columnCount = 3;
+        r->editColumns().m_columnWidth = 4.0;
+        r->editColumns().m_columnGutter = 0.5;
+        r->editColumns().m_columnAutoHeight = false;
+        r->editColumns().m_columnFlowReversed = true;
+        r->editColumns().m_columnHeights = {1.0, 2.5, 3.25};
         r->m_embeddedDataVersion = 7;
         r->m_embeddedDataDefaultFlag = 0;
     }
@@ -181,32 +181,32 @@ TEST_F(MTextFilingTest, DwgRecordsOfEveryVersionCarryTheFieldsTheVersionHolds)
         EXPECT_EQ(b->m_definedHeight, c.version > 25 ? 4.75 : fresh.m_definedHeight) << where;
         EXPECT_EQ(b->m_lineSpacingStyle, c.version > 21 ? 2 : fresh.m_lineSpacingStyle) << where;
         EXPECT_EQ(b->m_lineSpacingFactor, c.version > 21 ? 1.75 : fresh.m_lineSpacingFactor) << where;
-        EXPECT_EQ(b->m_backgroundFlags, c.version > 23 ? 0x11 : 0) << where;
+        EXPECT_EQ(b->background().m_backgroundFlags, c.version > 23 ? 0x11 : 0) << where;
         if (c.version > 23)
         {
-            EXPECT_EQ(b->m_backgroundScaleFactor, 2.5) << where;
-            EXPECT_EQ(b->m_backgroundFillColor, a->m_backgroundFillColor) << where;
-            EXPECT_EQ(b->m_backgroundTransparency, 0x020000FF) << where;
+            EXPECT_EQ(b->background().m_backgroundScaleFactor, 2.5) << where;
+            EXPECT_EQ(b->background().m_backgroundFillColor, a->background().m_backgroundFillColor) << where;
+            EXPECT_EQ(b->background().m_backgroundTransparency, 0x020000FF) << where;
         }
         else
         {
-            EXPECT_EQ(b->m_backgroundFillColor, fresh.m_backgroundFillColor) << where;
+            EXPECT_EQ(b->background().m_backgroundFillColor, fresh.background().m_backgroundFillColor) << where;
         }
         if (c.version > 31)
         {
-            EXPECT_EQ(b->m_columnType, 2) << where;
-            EXPECT_EQ(b->m_columnCount, 3) << where;
-            EXPECT_EQ(b->m_columnWidth, 4.0) << where;
-            EXPECT_EQ(b->m_columnGutter, 0.5) << where;
-            EXPECT_TRUE(b->m_columnFlowReversed) << where;
-            EXPECT_EQ(b->m_columnHeights, (std::vector<double>{1.0, 2.5, 3.25})) << where;
+            EXPECT_EQ(b->columns().m_columnType, 2) << where;
+            EXPECT_EQ(b->columns().m_columnCount, 3) << where;
+            EXPECT_EQ(b->columns().m_columnWidth, 4.0) << where;
+            EXPECT_EQ(b->columns().m_columnGutter, 0.5) << where;
+            EXPECT_TRUE(b->columns().m_columnFlowReversed) << where;
+            EXPECT_EQ(b->columns().m_columnHeights, (std::vector<double>{1.0, 2.5, 3.25})) << where;
             EXPECT_EQ(b->m_embeddedDataVersion, 7) << where;
             EXPECT_EQ(b->m_embeddedDataDefaultFlag, 0) << where;
         }
         else
         {
-            EXPECT_EQ(b->m_columnType, 0) << where;
-            EXPECT_TRUE(b->m_columnHeights.empty()) << where;
+            EXPECT_EQ(b->columns().m_columnType, 0) << where;
+            EXPECT_TRUE(b->columns().m_columnHeights.empty()) << where;
         }
     }
 }
@@ -231,9 +231,9 @@ TEST_F(MTextFilingTest, APagedTextComesBackByteForByte)
         {"automatic column heights",
          [this](WzDbMText* p) {
              setEverything(p);
-             rec(p)->m_columnType = 1;
-             rec(p)->m_columnAutoHeight = true;
-             rec(p)->m_columnHeights.clear();
+             rec(p)->editColumns().m_columnType = 1;
+             rec(p)->editColumns().m_columnAutoHeight = true;
+             rec(p)->editColumns().m_columnHeights.clear();
          }},
         {"plain", [](WzDbMText* p) { p->setContents(WzString(u"plain")); }},
         {"a zero inside the contents", [](WzDbMText* p) { p->setContents(WzString(kWithZero, int(std::size(kWithZero)) - 1)); }},
@@ -298,8 +298,8 @@ TEST_F(MTextFilingTest, APagedTextComesBackByteForByte)
         c.set(fresh.get());
         EXPECT_EQ(q->contents(), fresh->contents());
         EXPECT_LT(q->contents().find(char16_t(0)), 0);
-        EXPECT_EQ(rec(q.get())->m_columnType, rec(fresh.get())->m_columnType);
-        EXPECT_EQ(rec(q.get())->m_columnHeights, rec(fresh.get())->m_columnHeights);
+        EXPECT_EQ(rec(q.get())->columns().m_columnType, rec(fresh.get())->columns().m_columnType);
+        EXPECT_EQ(rec(q.get())->columns().m_columnHeights, rec(fresh.get())->columns().m_columnHeights);
     }
 }
 
@@ -334,13 +334,13 @@ TEST_F(MTextFilingTest, ColumnsThroughEveryFilerKind)
         WzSmartPtr<WzDbMText> to = newMText();
         ASSERT_EQ(fileThrough(from.get(), to.get(), c.filing), eOk);
         const WzDbMTextImpl* b = rec(to.get());
-        EXPECT_EQ(b->m_columnType, c.columns ? 2 : 0);
-        EXPECT_EQ(b->m_columnCount, c.columns ? 3 : fresh.m_columnCount);
-        EXPECT_EQ(b->m_columnWidth, c.columns ? 4.0 : fresh.m_columnWidth);
-        EXPECT_EQ(b->m_columnGutter, c.columns ? 0.5 : fresh.m_columnGutter);
-        EXPECT_FALSE(b->m_columnAutoHeight);
-        EXPECT_EQ(b->m_columnFlowReversed, c.columns);
-        EXPECT_EQ(b->m_columnHeights, c.columns ? (std::vector<double>{1.0, 2.5, 3.25}) : std::vector<double>());
+        EXPECT_EQ(b->columns().m_columnType, c.columns ? 2 : 0);
+        EXPECT_EQ(b->columns().m_columnCount, c.columns ? 3 : fresh.columns().m_columnCount);
+        EXPECT_EQ(b->columns().m_columnWidth, c.columns ? 4.0 : fresh.columns().m_columnWidth);
+        EXPECT_EQ(b->columns().m_columnGutter, c.columns ? 0.5 : fresh.columns().m_columnGutter);
+        EXPECT_FALSE(b->columns().m_columnAutoHeight);
+        EXPECT_EQ(b->columns().m_columnFlowReversed, c.columns);
+        EXPECT_EQ(b->columns().m_columnHeights, c.columns ? (std::vector<double>{1.0, 2.5, 3.25}) : std::vector<double>());
         EXPECT_EQ(b->m_embeddedDataVersion, c.block ? 7 : fresh.m_embeddedDataVersion);
         EXPECT_EQ(b->m_embeddedDataDefaultFlag, c.block ? 0 : fresh.m_embeddedDataDefaultFlag);
     }
@@ -373,11 +373,11 @@ TEST_F(MTextFilingTest, EmbeddedColumnsOf2018RecordsReadTheHeightsTheirTypeAndCo
         WzSmartPtr<WzDbMText> q = newMText();
         ASSERT_EQ(readDwg(q.get(), bytes, WzDbFiler::FileFiler, 33), eOk) << c.name;
         const WzDbMTextImpl* b = rec(q.get());
-        EXPECT_EQ(b->m_columnType, c.type) << c.name;
-        EXPECT_EQ(int(b->m_columnHeights.size()), c.heights) << c.name;
+        EXPECT_EQ(b->columns().m_columnType, c.type) << c.name;
+        EXPECT_EQ(int(b->columns().m_columnHeights.size()), c.heights) << c.name;
         for (int i = 0; i < c.heights; ++i)
         {
-            EXPECT_EQ(b->m_columnHeights[std::size_t(i)], 1.5 + i) << c.name;
+            EXPECT_EQ(b->columns().m_columnHeights[std::size_t(i)], 1.5 + i) << c.name;
         }
         // The main part's values win over the repeated ones.
         EXPECT_EQ(b->m_attachment, 5) << c.name;
@@ -421,8 +421,8 @@ TEST_F(MTextFilingTest, DwgColumnCountsAreClampedBeforeHeightsAreRead)
             EXPECT_EQ(got, eOk) << c.name;
         }
         const WzDbMTextImpl* b = rec(q.get());
-        EXPECT_EQ(b->m_columnCount, c.kept) << c.name;
-        EXPECT_LE(b->m_columnHeights.size(), 100u) << c.name;
+        EXPECT_EQ(b->columns().m_columnCount, c.kept) << c.name;
+        EXPECT_LE(b->columns().m_columnHeights.size(), 100u) << c.name;
     }
 }
 
@@ -447,7 +447,7 @@ TEST_F(MTextFilingTest, NonFiniteDwgValuesAreRefusedOrRepaired)
     {
         WzSmartPtr<WzDbMText> p = newMText();
         setEverything(p.get());
-        rec(p.get())->m_columnType = 0;
+        rec(p.get())->editColumns().m_columnType = 0;
         c.spoil(rec(p.get()));
         const WzUInt8Array bytes = dwgBytes(p.get(), WzDbFiler::FileFiler, 33);
         WzSmartPtr<WzDbMText> q = newMText();
@@ -626,13 +626,13 @@ TEST_F(MTextFilingTest, DxfEmbeddedColumnsFollowTheirCount)
     ASSERT_EQ(readDxf(p.get(), groups, 33), eOk);
     const WzDbMTextImpl* r = rec(p.get());
     EXPECT_EQ(r->m_contents, WzString(u"cols"));
-    EXPECT_EQ(r->m_columnType, 2);
-    EXPECT_EQ(r->m_columnCount, 2);
-    EXPECT_EQ(r->m_columnWidth, 3.0);
-    EXPECT_EQ(r->m_columnGutter, 0.5);
-    EXPECT_FALSE(r->m_columnAutoHeight);
-    EXPECT_TRUE(r->m_columnFlowReversed);
-    EXPECT_EQ(r->m_columnHeights, (std::vector<double>{1.25, 2.75}));
+    EXPECT_EQ(r->columns().m_columnType, 2);
+    EXPECT_EQ(r->columns().m_columnCount, 2);
+    EXPECT_EQ(r->columns().m_columnWidth, 3.0);
+    EXPECT_EQ(r->columns().m_columnGutter, 0.5);
+    EXPECT_FALSE(r->columns().m_columnAutoHeight);
+    EXPECT_TRUE(r->columns().m_columnFlowReversed);
+    EXPECT_EQ(r->columns().m_columnHeights, (std::vector<double>{1.25, 2.75}));
     // The repeated sizes are not taken.
     EXPECT_EQ(r->m_width, 0.0);
 }
@@ -1081,9 +1081,9 @@ TEST_F(MTextFilingTest, DxfWrittenTextReadsBackWhole)
         EXPECT_EQ(b->m_lineSpacingStyle, version > 21 ? 2 : fresh.m_lineSpacingStyle) << version;
         EXPECT_EQ(b->m_lineSpacingFactor, version > 21 ? 1.75 : fresh.m_lineSpacingFactor) << version;
         // A file carries the background in round-trip data, not in these groups.
-        EXPECT_EQ(b->m_backgroundFlags, 0) << version;
-        EXPECT_EQ(b->m_columnType, version > 31 ? 2 : 0) << version << "\n" << written;
-        EXPECT_EQ(b->m_columnHeights, version > 31 ? a->m_columnHeights : std::vector<double>()) << version;
+        EXPECT_EQ(b->background().m_backgroundFlags, 0) << version;
+        EXPECT_EQ(b->columns().m_columnType, version > 31 ? 2 : 0) << version << "\n" << written;
+        EXPECT_EQ(b->columns().m_columnHeights, version > 31 ? a->columns().m_columnHeights : std::vector<double>()) << version;
     }
 }
 
@@ -1174,7 +1174,7 @@ TEST_F(MTextFilingTest, NonFiniteDxfSizesAreReplaced)
         EXPECT_EQ(p->readDxf(&f), eOk) << c.code;
         const WzDbMTextImpl* r = rec(p.get());
         for (double v : {r->m_textHeight, r->m_width, r->m_actualWidth, r->m_actualHeight, r->m_lineSpacingFactor,
-                         r->m_backgroundScaleFactor, r->m_definedHeight})
+                         r->background().m_backgroundScaleFactor, r->m_definedHeight})
             EXPECT_TRUE(std::isfinite(v)) << c.code;
         EXPECT_EQ(r->m_textHeight, c.code == 40 ? 1.75 : 1.0) << c.code;
         if (c.code == 44)
@@ -1183,7 +1183,7 @@ TEST_F(MTextFilingTest, NonFiniteDxfSizesAreReplaced)
         }
         if (c.code == 45)
         {
-            EXPECT_EQ(r->m_backgroundScaleFactor, 1.5);
+            EXPECT_EQ(r->background().m_backgroundScaleFactor, 1.5);
         }
         if (c.code == 41)
         {
@@ -1214,8 +1214,8 @@ TEST_F(MTextFilingTest, DxfEmbeddedColumnCountsAreClamped)
             mtextGroups("10\n0\n20\n0\n30\n0\n40\n1\n1\ncols\n101\nEmbedded Object\n70\n1\n71\n2\n" + c.columns);
         ASSERT_EQ(readDxf(p.get(), groups, 33), eOk) << c.name;
         const WzDbMTextImpl* r = rec(p.get());
-        EXPECT_EQ(r->m_columnCount, c.count) << c.name;
-        EXPECT_EQ(r->m_columnHeights, c.heights) << c.name;
+        EXPECT_EQ(r->columns().m_columnCount, c.count) << c.name;
+        EXPECT_EQ(r->columns().m_columnHeights, c.heights) << c.name;
     }
 }
 

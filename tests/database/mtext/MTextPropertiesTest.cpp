@@ -151,7 +151,7 @@ TEST_F(MTextPropertiesTest, ColumnsGiveTheWidthAndKeepItWhenSwitchedOff)
     EXPECT_EQ(p->width(), 0.0);
     p->setStaticColumns(10.0, 2.0, 3);
     EXPECT_DOUBLE_EQ(p->width(), 34.0);
-    EXPECT_EQ(rec(p.get())->m_columnHeights.size(), 3u);
+    EXPECT_EQ(rec(p.get())->columns().m_columnHeights.size(), 3u);
     p->setWidth(5.0);  // columns on: nothing changes
     EXPECT_DOUBLE_EQ(p->width(), 34.0);
     p->setColumnCount(5);

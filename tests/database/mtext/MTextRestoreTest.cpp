@@ -156,10 +156,12 @@ TEST_F(MTextRestoreTest, EachBlockIsAppliedOrOnlyRemovedByVersion)
         const WzDbMTextImpl* r = rec(p.get());
         const bool spacingApplied = r->m_lineSpacingStyle == 2 && r->m_lineSpacingFactor == 1.5;
         const bool backgroundApplied =
-            r->m_backgroundFlags == 3 && r->m_backgroundScaleFactor == 2.0 && r->m_backgroundTransparency == 7;
+            r->background().m_backgroundFlags == 3 && r->background().m_backgroundScaleFactor == 2.0 && r->background().m_backgroundTransparency == 7;
         const bool heightApplied = r->m_definedHeight == 4.5;
         EXPECT_EQ(spacingApplied || backgroundApplied || heightApplied, c.applied) << c.name;
         EXPECT_EQ(acadStrings(p.get()), std::vector<std::string>{"kept"}) << c.name;
+        // No block here is about columns: the text gets no column record.
+        EXPECT_EQ(rec(p.get())->columnsIfAny(), nullptr) << c.name;
     }
     // Of two line spacing blocks only the first applies; both go.
     const auto p = newMText();
@@ -177,18 +179,18 @@ TEST_F(MTextRestoreTest, MalformedBlocksResetWhatTheyGovernAndGo)
     // A background whose 46 is followed by a string: the background is new,
     // the block goes, and the column info after it still applies.
     const auto p = newMText();
-    rec(p.get())->m_backgroundFlags = 5;
-    rec(p.get())->m_backgroundScaleFactor = 3.0;
+    rec(p.get())->editBackground().m_backgroundFlags = 5;
+    rec(p.get())->editBackground().m_backgroundScaleFactor = 3.0;
     setAcad(p.get(), {s(u"ACAD_MTEXT_BBRT"), i16(46), s(u"bad"), s(u"ACAD_MTEXT_BERT"),
                       s(u"ACAD_MTEXT_COLUMN_INFO_BEGIN"), i16(75), i16(2), i16(79), i16(1), i16(76), i16(2),
                       i16(48), real(6.0), i16(49), real(1.0), s(u"ACAD_MTEXT_COLUMN_INFO_END")});
     restore(p.get(), 0, 23);
     const WzDbMTextImpl* r = rec(p.get());
-    EXPECT_EQ(r->m_backgroundFlags, 0);
-    EXPECT_EQ(r->m_backgroundScaleFactor, 1.5);
-    EXPECT_EQ(r->m_columnType, 2);
-    EXPECT_EQ(r->m_columnCount, 2);
-    EXPECT_TRUE(r->m_columnAutoHeight);
+    EXPECT_EQ(r->background().m_backgroundFlags, 0);
+    EXPECT_EQ(r->background().m_backgroundScaleFactor, 1.5);
+    EXPECT_EQ(r->columns().m_columnType, 2);
+    EXPECT_EQ(r->columns().m_columnCount, 2);
+    EXPECT_TRUE(r->columns().m_columnAutoHeight);
     EXPECT_TRUE(acadStrings(p.get()).empty());
 
     // A line spacing block with a value where a code belongs, and one without
@@ -223,7 +225,7 @@ TEST_F(MTextRestoreTest, MalformedBlocksResetWhatTheyGovernAndGo)
     setAcad(t.get(), {s(u"ACAD_MTEXT_COLUMN_INFO_BEGIN"), i16(75), i16(2), i16(50), i16(32767), real(1.0),
                       s(u"ACAD_MTEXT_COLUMN_INFO_END")});
     restore(t.get(), 0, 27);
-    EXPECT_LE(rec(t.get())->m_columnHeights.size(), 100u);
+    EXPECT_LE(rec(t.get())->columns().m_columnHeights.size(), 100u);
     EXPECT_TRUE(acadStrings(t.get()).empty());
 }
 
@@ -308,11 +310,11 @@ TEST_F(MTextRestoreTest, ThreeColumnTextIsMergedBack)
             {handleItem(second), handleItem(third), WzResBuf::newStringBuffer(1000, WzString(u"ACAD_MTEXT_COLUMNS_END"))});
     restore(pMain.get(), 0, 31);
     EXPECT_EQ(r->m_contents, WzString(u"one two three"));
-    EXPECT_EQ(r->m_columnCount, 3);
-    EXPECT_EQ(r->m_columnType, 1);
+    EXPECT_EQ(r->columns().m_columnCount, 3);
+    EXPECT_EQ(r->columns().m_columnType, 1);
     EXPECT_TRUE(second.isErased());
     EXPECT_TRUE(third.isErased());
-    EXPECT_TRUE(r->m_columnTextIds.isEmpty());
+    EXPECT_TRUE(r->columns().m_columnTextIds.isEmpty());
     // A centred text moves back by half of (3 - 1) x 2 + 3 x 10 - 10.
     EXPECT_DOUBLE_EQ(r->m_location.x, 112.0);
     EXPECT_DOUBLE_EQ(r->m_location.y, 50.0);
@@ -528,7 +530,7 @@ TEST_F(MTextRestoreTest, ColumnFieldsJoinTheMainField)
         EXPECT_FALSE(columnChildren[i].isErased());
         EXPECT_EQ(columnChildren[i].openOrThrow(WzDb::kForRead)->ownerId(), mainField);
     }
-    EXPECT_EQ(r->m_columnContents,
+    EXPECT_EQ(r->columns().m_columnContents,
               (std::vector<WzString>{WzString(u"a%<\\_FldIdx 0>%"), WzString(u"%<\\_FldIdx 1>%-%<\\_FldIdx 2>%")}));
 }
 

@@ -33,11 +33,11 @@ TEST_F(MTextRoundTripTest, ColumnInfoOfOlderFilesEqualsWhatTheNewestHoldsNativel
     const auto native = mtextsOf(pNative.get());
     ASSERT_EQ(native.size(), 1u);
     const WzDbMTextImpl* n = rec(native.begin()->second.get());
-    EXPECT_EQ(n->m_columnType, 2);
-    EXPECT_EQ(n->m_columnCount, 1);
-    EXPECT_NEAR(n->m_columnWidth, 13.0319, 1e-4);
-    EXPECT_DOUBLE_EQ(n->m_columnGutter, 1.0);
-    ASSERT_EQ(n->m_columnHeights.size(), 1u);
+    EXPECT_EQ(n->columns().m_columnType, 2);
+    EXPECT_EQ(n->columns().m_columnCount, 1);
+    EXPECT_NEAR(n->columns().m_columnWidth, 13.0319, 1e-4);
+    EXPECT_DOUBLE_EQ(n->columns().m_columnGutter, 1.0);
+    ASSERT_EQ(n->columns().m_columnHeights.size(), 1u);
 
     for (const char* file : {"2000/Text.dwg", "2004/Text.dwg", "2007/Text.dwg", "2010/Text.dwg", "2013/Text.dwg",
                              "2007/Text.dxf"})
@@ -52,19 +52,19 @@ TEST_F(MTextRoundTripTest, ColumnInfoOfOlderFilesEqualsWhatTheNewestHoldsNativel
         // is below half the text height were no columns: they go.
         if (std::string(file) == "2000/Text.dwg")
         {
-            EXPECT_EQ(t->m_columnType, 0) << file;
-            EXPECT_FALSE(n->m_columnAutoHeight);
-            EXPECT_LT(n->m_columnHeights.front(), n->m_textHeight / 2.0);
+            EXPECT_EQ(t->columns().m_columnType, 0) << file;
+            EXPECT_FALSE(n->columns().m_columnAutoHeight);
+            EXPECT_LT(n->columns().m_columnHeights.front(), n->m_textHeight / 2.0);
         }
         else
         {
-            EXPECT_EQ(t->m_columnType, n->m_columnType) << file;
+            EXPECT_EQ(t->columns().m_columnType, n->columns().m_columnType) << file;
         }
-        EXPECT_EQ(t->m_columnCount, n->m_columnCount) << file;
-        EXPECT_DOUBLE_EQ(t->m_columnWidth, n->m_columnWidth) << file;
-        EXPECT_DOUBLE_EQ(t->m_columnGutter, n->m_columnGutter) << file;
-        EXPECT_EQ(t->m_columnHeights, n->m_columnHeights) << file;
-        EXPECT_EQ(t->m_columnAutoHeight, n->m_columnAutoHeight) << file;
+        EXPECT_EQ(t->columns().m_columnCount, n->columns().m_columnCount) << file;
+        EXPECT_DOUBLE_EQ(t->columns().m_columnWidth, n->columns().m_columnWidth) << file;
+        EXPECT_DOUBLE_EQ(t->columns().m_columnGutter, n->columns().m_columnGutter) << file;
+        EXPECT_EQ(t->columns().m_columnHeights, n->columns().m_columnHeights) << file;
+        EXPECT_EQ(t->columns().m_columnAutoHeight, n->columns().m_columnAutoHeight) << file;
         // The dump's values stay.
         EXPECT_NEAR(t->m_location.x, 7.33298, 1e-5) << file;
         EXPECT_NEAR(t->m_location.y, 14.1158, 1e-4) << file;

@@ -127,23 +127,23 @@ TEST_F(MTextSaveTest, BlocksOfEachVersionComeBackOnLoad)
         WzDbMTextImpl* r = rec(p.get());
         r->m_lineSpacingStyle = 2;
         r->m_lineSpacingFactor = 1.5;
-        r->m_backgroundFlags = WzMTextBackgroundData::kFillOn;
-        r->m_backgroundScaleFactor = 2.5;
-        r->m_backgroundTransparency = 7;
+        r->editBackground().m_backgroundFlags = WzMTextBackgroundData::kFillOn;
+        r->editBackground().m_backgroundScaleFactor = 2.5;
+        r->editBackground().m_backgroundTransparency = 7;
         r->m_definedHeight = 4.25;
         save(p.get(), c.version);
         EXPECT_EQ(acadStrings(p.get()), c.blocks) << c.name;
         EXPECT_EQ(rec(p.get())->m_contents, WzString(u"ab")) << c.name;
         // What the older version keeps in its main fields stays; the rest is lost.
         if (c.version <= 21) r->m_lineSpacingStyle = 1, r->m_lineSpacingFactor = 1.0;
-        if (c.version <= 23) r->m_backgroundFlags = 0, r->m_backgroundScaleFactor = 1.5, r->m_backgroundTransparency = 0;
+        if (c.version <= 23) r->editBackground().m_backgroundFlags = 0, r->editBackground().m_backgroundScaleFactor = 1.5, r->editBackground().m_backgroundTransparency = 0;
         if (c.version <= 25) r->m_definedHeight = 0.0;
         load(p.get(), 0, c.version);
         EXPECT_EQ(r->m_lineSpacingStyle, 2) << c.name;
         EXPECT_EQ(r->m_lineSpacingFactor, 1.5) << c.name;
-        EXPECT_EQ(r->m_backgroundFlags, WzMTextBackgroundData::kFillOn) << c.name;
-        EXPECT_EQ(r->m_backgroundScaleFactor, 2.5) << c.name;
-        EXPECT_EQ(r->m_backgroundTransparency, 7u) << c.name;
+        EXPECT_EQ(r->background().m_backgroundFlags, WzMTextBackgroundData::kFillOn) << c.name;
+        EXPECT_EQ(r->background().m_backgroundScaleFactor, 2.5) << c.name;
+        EXPECT_EQ(r->background().m_backgroundTransparency, 7u) << c.name;
         EXPECT_EQ(r->m_definedHeight, 4.25) << c.name;
         EXPECT_TRUE(acadStrings(p.get()).empty()) << c.name;
     }
@@ -243,8 +243,8 @@ TEST_F(MTextSaveTest, FieldTextKeepsTheContentsOfTheSaveAtClose)
 TEST_F(MTextSaveTest, FrameBecomesClosedPolylinesOfTheTextsBlock)
 {
     const auto p = textOf(u"abcd", 5);
-    rec(p.get())->m_backgroundFlags = WzMTextBackgroundData::kTextFrame;
-    rec(p.get())->m_backgroundScaleFactor = 1.0;
+    rec(p.get())->editBackground().m_backgroundFlags = WzMTextBackgroundData::kTextFrame;
+    rec(p.get())->editBackground().m_backgroundScaleFactor = 1.0;
     save(p.get(), 31);
     EXPECT_EQ(acadStrings(p.get()), (Strings{"ACAD_MTEXT_TEXT_BORDERS_BEGIN", "ACAD_MTEXT_TEXT_BORDERS_END"}));
     const std::vector<WzDbObjectId> ids = acadHandles(p.get(), m_pDb.get());
@@ -272,7 +272,7 @@ TEST_F(MTextSaveTest, FrameBecomesClosedPolylinesOfTheTextsBlock)
     }
     load(p.get(), 0, 31);
     EXPECT_TRUE(ids[0].isErased());
-    EXPECT_EQ(rec(p.get())->m_backgroundFlags, WzMTextBackgroundData::kTextFrame);
+    EXPECT_EQ(rec(p.get())->background().m_backgroundFlags, WzMTextBackgroundData::kTextFrame);
 }
 
 // Three columns of two lines each (defined height 3, lines 1 + 5/3): saved
@@ -298,8 +298,8 @@ TEST_F(MTextSaveTest, ThreeColumnTextSavedAsThreeTextsLoadsAsOne)
         if (c.dynamic)
         {
             p->setDynamicColumns(5.0, 1.0, false);
-            rec(p.get())->m_columnHeights = {3.0, 3.0, 3.0};
-            rec(p.get())->m_columnCount = 3;
+            rec(p.get())->editColumns().m_columnHeights = {3.0, 3.0, 3.0};
+            rec(p.get())->editColumns().m_columnCount = 3;
             // Files hold the column width as the width of dynamic columns.
             rec(p.get())->m_width = 5.0;
         }
@@ -321,6 +321,9 @@ TEST_F(MTextSaveTest, ThreeColumnTextSavedAsThreeTextsLoadsAsOne)
             const auto pColumn = checkedCast<WzDbMText>(ids[i].openOrThrow(WzDb::kForRead).get());
             EXPECT_EQ(pColumn->contents(), WzString(columnTexts[i])) << c.name;
             EXPECT_EQ(pColumn->columnType(), 0) << c.name;
+            // Nor a background part: the text has no fill or frame.
+            EXPECT_EQ(static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pColumn.get()))->backgroundIfAny(), nullptr)
+                << c.name;
             EXPECT_EQ(pColumn->ownerId(), p->ownerId()) << c.name;
             EXPECT_NEAR(pColumn->location().x, c.firstX + 6.0 * double(i + 1), 1e-9) << c.name;
             EXPECT_NEAR(pColumn->location().y, 50.0, 1e-9) << c.name;
@@ -328,8 +331,8 @@ TEST_F(MTextSaveTest, ThreeColumnTextSavedAsThreeTextsLoadsAsOne)
         load(p.get(), 0, 31);
         EXPECT_EQ(r->m_contents, WzString(contents)) << c.name;
         EXPECT_NEAR(r->m_location.x, before.m_location.x, 1e-9) << c.name;
-        EXPECT_EQ(r->m_columnCount, 3) << c.name;
-        EXPECT_EQ(r->m_columnType, c.dynamic ? 2 : 1) << c.name;
+        EXPECT_EQ(r->columns().m_columnCount, 3) << c.name;
+        EXPECT_EQ(r->columns().m_columnType, c.dynamic ? 2 : 1) << c.name;
         EXPECT_TRUE(ids[0].isErased() && ids[1].isErased()) << c.name;
         EXPECT_TRUE(acadStrings(p.get()).empty()) << c.name;
     }

@@ -218,9 +218,9 @@ protected:
         if (twin.text(46)) near(p->m_definedHeight, twin.number(46, 0.0), "defined height");
         if (twin.text(90))
         {
-            EXPECT_EQ(p->m_backgroundFlags, int(twin.number(90, 0.0)) & 0xFF) << where;
+            EXPECT_EQ(p->background().m_backgroundFlags, int(twin.number(90, 0.0)) & 0xFF) << where;
         }
-        if (twin.text(45)) near(p->m_backgroundScaleFactor, twin.number(45, 1.5), "background scale");
+        if (twin.text(45)) near(p->background().m_backgroundScaleFactor, twin.number(45, 1.5), "background scale");
         WzDbDatabase* pDb = p->m_pDatabase;
         ASSERT_TRUE(pDb) << where;
         const WzDbObjectId style = p->m_textStyleId.isNull() ? pDb->firstTextStyleId() : p->m_textStyleId;

@@ -16,6 +16,7 @@
 #include "database/objectmodel/WzDbIdMapping.h"
 #include "geometry/base/WzGeExtents3d.h"
 #include "database/mtext/WzDbMText.h"
+#include "database/mtext/WzDbMTextImpl.h"
 #include "database/mtext/WzMTextFragment.h"
 #include "database/registry/WzDbClassTable.h"
 #include "database/scene/WzDbTableStyle.h"
@@ -619,6 +620,55 @@ TEST_F(TableBlockTest, ANewTableGetsABlockThatLaterRegenerationsRefill)
     // Without a forced run an unmodified table is left as it is.
     EXPECT_EQ(pTable->recomputeTableBlock(false), eOk);
     EXPECT_EQ(shapeOfBlock(blockId).handles, more.handles);
+}
+
+// A cell's text costs what its content needs: measured, placed and drawn
+// into the block it holds no column or background record, and reads their
+// defaults; a text given a fill gets one, which its copy carries.
+TEST_F(TableBlockTest, CellTextsHoldNoColumnOrBackgroundRecords)
+{
+    const WzDbDatabasePtr pDb = newDrawing();
+    const WzSmartPtr<WzDbTable> pTable = handMadeTable(pDb.get(), 3, 2);
+    pDb->addObject(pTable.get(), pDb->modelSpaceBlockId());
+    ASSERT_EQ(pTable->recomputeTableBlock(true), eOk);
+    WzDbObjectPtr pObject;
+    ASSERT_EQ(pTable->blockTableRecord().openObject(pObject, WzDb::kForRead, false), eOk);
+    const WzSmartPtr<WzDbBlockTableRecord> pBlock = tryCast<WzDbBlockTableRecord>(pObject.get());
+    ASSERT_TRUE(pBlock);
+    WzDbObjectId firstText;
+    std::size_t texts = 0;
+    for (WzDbObjectIteratorPtr it = pBlock->newIterator(); !it->done(); it->step())
+    {
+        WzDbObjectPtr pEntity;
+        ASSERT_EQ(it->objectId().openObject(pEntity, WzDb::kForRead, false), eOk);
+        const auto* pText = dynamic_cast<const WzDbMText*>(pEntity.get());
+        if (!pText) continue;
+        ++texts;
+        if (firstText.isNull()) firstText = it->objectId();
+        EXPECT_GT(pText->actualHeight(), 0.0);
+        EXPECT_EQ(pText->columnType(), 0);
+        EXPECT_FALSE(pText->backgroundFillOn());
+        EXPECT_EQ(pText->backgroundScaleFactor(), 1.5);
+        auto* p = static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pText));
+        EXPECT_EQ(p->columnsIfAny(), nullptr);
+        EXPECT_EQ(p->backgroundIfAny(), nullptr);
+    }
+    EXPECT_EQ(texts, 1u + 2u * 2u);
+    ASSERT_FALSE(firstText.isNull());
+    pObject = nullptr;
+    ASSERT_EQ(firstText.openObject(pObject, WzDb::kForWrite, false), eOk);
+    const WzSmartPtr<WzDbMText> pFilled = WzDbMText::tryCast(pObject.get());
+    ASSERT_TRUE(pFilled);
+    pFilled->setBackgroundFill(true);
+    pFilled->setBackgroundScaleFactor(2.0);
+    const WzSmartPtr<WzDbMText> pCopy = WzDbMText::tryCast(pFilled->cloneObject().get());
+    ASSERT_TRUE(pCopy);
+    EXPECT_TRUE(pCopy->backgroundFillOn());
+    EXPECT_EQ(pCopy->backgroundScaleFactor(), 2.0);
+    EXPECT_EQ(pCopy->backgroundFlags(), pFilled->backgroundFlags());
+    // Copying files the columns' defaults without making them.
+    EXPECT_EQ(static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pCopy.get()))->columnsIfAny(), nullptr);
+    EXPECT_EQ(static_cast<WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pFilled.get()))->columnsIfAny(), nullptr);
 }
 
 bool styleListsTable(const WzDbObjectId& styleId, const WzDbObjectId& tableId)

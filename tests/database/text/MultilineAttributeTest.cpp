@@ -1332,7 +1332,7 @@ TEST_F(MultilineBlockOfFourTest, A2018RecordWrittenFieldByFieldListsFourDefiniti
             }
             const std::vector<double> heights =
                 c.columnType == 2 ? std::vector<double>{3.0, 1.5} : std::vector<double>{};
-            EXPECT_EQ(static_cast<const WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pMText))->m_columnHeights, heights);
+            EXPECT_EQ(static_cast<const WzDbMTextImpl*>(WzDbObjectImpl::getImpl(pMText))->columns().m_columnHeights, heights);
             // The record's writer gives the same bits back, but for the
             // annotative block, which it files only for an annotative text.
             if (!c.annotative)
