@@ -53,6 +53,7 @@
 #include "database/scene/WzDbGradientBackground.h"
 #include "database/scene/WzDbIBLBackground.h"
 #include "database/scene/WzDbMaterial.h"
+#include "database/scene/WzDbMotionPath.h"
 #include "database/scene/WzDbPointPath.h"
 #include "database/scene/WzDbTableStyle.h"
 #include "database/scene/WzDbTableStyleImpl.h"
@@ -513,6 +514,15 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
              recordOf<WzDbPointPathImpl>(p.get())->m_point = WzGePoint3d(-7.25, 1e-7, 3e5);
              return WzDbObjectPtr(p);
          }},
+        {"motion path",
+         [&] {
+             const WzSmartPtr<WzDbMotionPath> p = WzDbMotionPath::createObject();
+             auto* r = recordOf<WzDbMotionPathImpl>(p.get());
+             // The middle reference null: the third group must still reach the third.
+             r->m_refs[0] = someId, r->m_refs[2] = m_pDb->layerTableId();
+             r->m_counts[0] = -2147483647 - 1, r->m_counts[1] = 7, r->m_bFlag = true;
+             return WzDbObjectPtr(p);
+         }},
     };
     struct FormCase
     {
@@ -577,6 +587,21 @@ TEST_F(FieldTableDxfRoundTripTest, DamagedRecordsOfTheMovedClassesEnd)
          },
          true},
         {"OLE frame", [&] { return WzDbObjectPtr(resident<WzDbOle2Frame>()); }, true},
+        {"material",
+         [&] {
+             const WzSmartPtr<WzDbMaterial> p = WzDbMaterial::createObject();
+             auto* r = recordOf<WzDbMaterialImpl>(p.get());
+             r->m_diffuse.m_method = 1, r->m_diffuse.m_color = WzCmEntityColor(0xC3000005u);
+             r->m_specular.m_factor = 0.75;
+             return WzDbObjectPtr(p);
+         }},
+        {"motion path",
+         [&] {
+             const WzSmartPtr<WzDbMotionPath> p = WzDbMotionPath::createObject();
+             auto* r = recordOf<WzDbMotionPathImpl>(p.get());
+             r->m_refs[1] = someId, r->m_counts[1] = -3, r->m_bFlag = true;
+             return WzDbObjectPtr(p);
+         }},
     };
     const char* pOut = std::getenv("WZ_HOSTILE_DXF_DIGEST");
     std::ofstream out;
