@@ -242,6 +242,13 @@
 //                                 association refuses a reference without its
 //                                 snap mode, the image-based background of a
 //                                 later version becomes a proxy
+//   static constexpr bool kDxfFillsInTurn
+//                                 with kDxfReadsToSubclassEnd, the n-th group
+//                                 of a code fills the n-th row of that code
+//                                 (DxfInTurnReader), where the rows repeat a
+//                                 code; a group past them is passed over (the
+//                                 motion path's three references and two
+//                                 counts)
 //
 // The hooks of the curves, the blocks and the texts:
 //   static F filed(Impl*, C*, const WzDbDwgFiler*), (Impl*, C*, const WzDbDxfFiler*)
@@ -474,15 +481,17 @@ template <class Filing> bool atOwnSubclass(WzDbDxfFiler* pFiler)
 }
 
 // The rows' groups as they come up to the end of the subclass
-// (kDxfReadsToSubclassEnd), into the record they visit.
-template <class Filing, class C, class F> WzResult readDxfToSubclassEnd(C* pSelf, WzDbDxfFiler* pFiler, F& filed)
+// (kDxfReadsToSubclassEnd), into the record they visit, each handed to
+// take(code).
+template <class Filing, class C, class F, class Take>
+WzResult readDxfToSubclassEndBy(C* pSelf, WzDbDxfFiler* pFiler, F& filed, Take take)
 {
     if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); }) Filing::startDxf(ownRecord<Filing>(pSelf));
     while (!pFiler->atEndOfSubclass())
     {
         const int code = pFiler->nextGroupCode();
         if (code == -1) break;
-        readDxfGroupRows(pFiler, code, filed, dxfRows<Filing>());
+        take(code);
         if constexpr (requires { Filing::dxfStopped(filed); })
         {
             const WzResult stopped = Filing::dxfStopped(filed);
@@ -491,6 +500,22 @@ template <class Filing, class C, class F> WzResult readDxfToSubclassEnd(C* pSelf
     }
     if constexpr (requires { Filing::finishDxfFiled(filed); }) Filing::finishDxfFiled(filed);
     return refusedAfterRows<Filing>(filed);
+}
+
+// The same, each group offered to the rows (with kDxfFillsInTurn, the n-th
+// of a code to the n-th row of that code).
+template <class Filing, class C, class F> WzResult readDxfToSubclassEnd(C* pSelf, WzDbDxfFiler* pFiler, F& filed)
+{
+    if constexpr (requires { Filing::kDxfFillsInTurn; })
+    {
+        DxfInTurnReader reader(pFiler, filedObject(filed));
+        return readDxfToSubclassEndBy<Filing>(pSelf, pFiler, filed,
+                                              [&](int code) { reader.read(code, filed, dxfRows<Filing>()); });
+    }
+    else
+        return readDxfToSubclassEndBy<Filing>(pSelf, pFiler, filed, [&](int code) {
+            readDxfGroupRows(pFiler, code, filed, dxfRows<Filing>());
+        });
 }
 
 // What an entity's DXF read answers: a read that succeeded keeps what its
