@@ -242,6 +242,13 @@
 //                                 association refuses a reference without its
 //                                 snap mode, the image-based background of a
 //                                 later version becomes a proxy
+//   static void finishDxfFiled(F&, bool bGroupsCame)
+//                                 with kDxfReadsToEnd, what the read does last
+//                                 with the filed record, told whether any
+//                                 group came after the marker (the material
+//                                 copies its stored maps over the working
+//                                 ones only then: an empty subclass keeps
+//                                 them)
 //   static constexpr bool kDxfFillsInTurn
 //                                 with kDxfReadsToSubclassEnd, the n-th group
 //                                 of a code fills the n-th row of that code
@@ -680,6 +687,10 @@ template <class Filing, class C, class F> WzResult readDxfObjectRows(C* pSelf, W
     {
         if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
             Filing::startDxf(ownRecord<Filing>(pSelf));
+        constexpr bool kToldOfGroups = requires { Filing::finishDxfFiled(filed, true); };
+        [[maybe_unused]] bool bGroupsCame = false;
+        if constexpr (kToldOfGroups)
+            bGroupsCame = !(stopsAtEndOfFile<Filing>() && pFiler->atEndOfFile()) && !pFiler->isAtEndOfData();
         if constexpr (requires { Filing::dxfStopped(filed); })
         {
             const WzResult stopped = readDxfGroupsToEndStopping<Filing>(pFiler, filed);
@@ -689,6 +700,7 @@ template <class Filing, class C, class F> WzResult readDxfObjectRows(C* pSelf, W
             readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>(), stopsAtEndOfFile<Filing>());
         if constexpr (requires { Filing::finishDxf(ownRecord<Filing>(pSelf)); })
             Filing::finishDxf(ownRecord<Filing>(pSelf));
+        if constexpr (kToldOfGroups) Filing::finishDxfFiled(filed, bGroupsCame);
         return eOk;
     }
     else if constexpr (requires { Filing::kDxfReadsToObjectEnd; })
