@@ -21,6 +21,7 @@
 #include "database/annotation/WzDbMLeaderObjectContextData.h"
 #include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/blockref/WzDbOle2Frame.h"
+#include "database/blockref/WzDbSpatialFilter.h"
 #include "database/dimensions/kinds/WzDb2LineAngularDimension.h"
 #include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
 #include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
@@ -514,6 +515,20 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
              recordOf<WzDbPointPathImpl>(p.get())->m_point = WzGePoint3d(-7.25, 1e-7, 3e5);
              return WzDbObjectPtr(p);
          }},
+        {"spatial filter",
+         [&] {
+             const WzSmartPtr<WzDbSpatialFilter> p = WzDbSpatialFilter::createObject();
+             WzArray<WzGePoint2d> points;
+             points.append(WzGePoint2d(-1.5, 0.25)), points.append(WzGePoint2d(8.0, -3.0));
+             points.append(WzGePoint2d(6.5, 7.75));
+             WzGeMatrix3d clip;
+             clip(0, 3) = 12.5, clip(1, 3) = -4.0, clip(2, 3) = 0.75, clip(0, 1) = 0.5;
+             p->setDefinition(points, clip, 2.5, -1.25, false);
+             WzGeMatrix3d block;
+             block(0, 0) = 2.0, block(1, 3) = -7.5;
+             p->setInverseBlockTransform(block);
+             return WzDbObjectPtr(p);
+         }},
         {"motion path",
          [&] {
              const WzSmartPtr<WzDbMotionPath> p = WzDbMotionPath::createObject();
@@ -593,6 +608,20 @@ TEST_F(FieldTableDxfRoundTripTest, DamagedRecordsOfTheMovedClassesEnd)
              auto* r = recordOf<WzDbMaterialImpl>(p.get());
              r->m_diffuse.m_method = 1, r->m_diffuse.m_color = WzCmEntityColor(0xC3000005u);
              r->m_specular.m_factor = 0.75;
+             return WzDbObjectPtr(p);
+         }},
+        {"spatial filter",
+         [&] {
+             const WzSmartPtr<WzDbSpatialFilter> p = WzDbSpatialFilter::createObject();
+             WzArray<WzGePoint2d> points;
+             points.append(WzGePoint2d(-1.5, 0.25)), points.append(WzGePoint2d(8.0, -3.0));
+             points.append(WzGePoint2d(6.5, 7.75));
+             WzGeMatrix3d clip;
+             clip(0, 3) = 12.5, clip(1, 3) = -4.0, clip(2, 3) = 0.75, clip(0, 1) = 0.5;
+             p->setDefinition(points, clip, 2.5, -1.25, false);
+             WzGeMatrix3d block;
+             block(0, 0) = 2.0, block(1, 3) = -7.5;
+             p->setInverseBlockTransform(block);
              return WzDbObjectPtr(p);
          }},
         {"motion path",
