@@ -624,6 +624,13 @@ TEST_F(FieldTableDxfRoundTripTest, DamagedRecordsOfTheMovedClassesEnd)
              p->setInverseBlockTransform(block);
              return WzDbObjectPtr(p);
          }},
+        {"multiline style",
+         [&] {
+             const WzSmartPtr<WzDbMlineStyle> p = WzDbMlineStyle::createObject();
+             auto* r = recordOf<WzDbMlineStyleImpl>(p.get());
+             r->m_name = WzString(u"WALLS"), r->m_fillColor.setRGB(12, 200, 7);
+             return WzDbObjectPtr(p);
+         }},
         {"motion path",
          [&] {
              const WzSmartPtr<WzDbMotionPath> p = WzDbMotionPath::createObject();
