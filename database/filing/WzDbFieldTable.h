@@ -1468,15 +1468,18 @@ void defaultNonFiniteReported(const WzDbFiler* pFiler, const char16_t* what, Imp
 // groups no row or step takes are passed over. Nothing is checked or put
 // back: these classes never refused a group's value.
 // With bOrEndOfFile they also stop at the end of the file, for filers whose
-// end of the data does not say so.
+// end of the data does not say so; with bReadsOthers the groups no row takes
+// are read as values instead, so that a bad value still throws.
 template <class Impl, class Fields>
-void readDxfGroupsToEnd(WzDbDxfFiler* pFiler, Impl& record, Fields fields, bool bOrEndOfFile = false)
+void readDxfGroupsToEnd(WzDbDxfFiler* pFiler, Impl& record, Fields fields, bool bOrEndOfFile = false,
+                        bool bReadsOthers = false)
 {
     DxfGroupReader reader(pFiler, filedObject(record));
     while (!(bOrEndOfFile && pFiler->atEndOfFile()) && !pFiler->isAtEndOfData())
     {
         reader.setCode(pFiler->nextGroupCode());
         fields(reader, record);
+        if (bReadsOthers && !reader.taken()) pFiler->readResBuf();
     }
 }
 

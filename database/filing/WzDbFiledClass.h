@@ -249,6 +249,11 @@
 //                                 copies its stored maps over the working
 //                                 ones only then: an empty subclass keeps
 //                                 them)
+//   static constexpr bool kDxfReadsOtherValues
+//                                 with kDxfReadsToEnd, the groups no row
+//                                 takes are read as values rather than
+//                                 passed over, so that a bad value still
+//                                 throws (the multiline style)
 //   static constexpr bool kDxfFillsInTurn
 //                                 with kDxfReadsToSubclassEnd, the n-th group
 //                                 of a code fills the n-th row of that code
@@ -654,6 +659,16 @@ template <class Filing> constexpr bool stopsAtEndOfFile()
         return false;
 }
 
+// Whether an object's DXF read to the end of its data reads the groups no
+// row takes as values.
+template <class Filing> constexpr bool readsOtherValues()
+{
+    if constexpr (requires { Filing::kDxfReadsOtherValues; })
+        return Filing::kDxfReadsOtherValues;
+    else
+        return false;
+}
+
 // Whether an object's DXF read to its end stops at an embedded object.
 template <class Filing> constexpr bool stopsAtEmbedded()
 {
@@ -670,7 +685,8 @@ template <class Filing, class F> WzResult readDxfGroupsToEndStopping(WzDbDxfFile
 {
     while (!(stopsAtEndOfFile<Filing>() && pFiler->atEndOfFile()) && !pFiler->isAtEndOfData())
     {
-        readDxfGroupRows(pFiler, pFiler->nextGroupCode(), filed, dxfRows<Filing>());
+        if (!readDxfGroupRows(pFiler, pFiler->nextGroupCode(), filed, dxfRows<Filing>()) && readsOtherValues<Filing>())
+            pFiler->readResBuf();
         const WzResult stopped = Filing::dxfStopped(filed);
         if (stopped != eOk) return stopped;
     }
@@ -697,7 +713,7 @@ template <class Filing, class C, class F> WzResult readDxfObjectRows(C* pSelf, W
             if (stopped != eOk) return stopped;
         }
         else
-            readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>(), stopsAtEndOfFile<Filing>());
+            readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>(), stopsAtEndOfFile<Filing>(), readsOtherValues<Filing>());
         if constexpr (requires { Filing::finishDxf(ownRecord<Filing>(pSelf)); })
             Filing::finishDxf(ownRecord<Filing>(pSelf));
         if constexpr (kToldOfGroups) Filing::finishDxfFiled(filed, bGroupsCame);
