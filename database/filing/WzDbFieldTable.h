@@ -1464,12 +1464,21 @@ void defaultNonFiniteReported(const WzDbFiler* pFiler, const char16_t* what, Imp
 
 // --- Loops of the small objects and the symbol-table bases ---
 
+// Reads the value of the group whose code was read last, as its code holds
+// it (a bad value throws or is reported), and nothing after it: the group is
+// read again as a whole.
+inline void readDxfValue(WzDbDxfFiler* pFiler)
+{
+    pFiler->pushBackGroup();
+    pFiler->readResBuf();
+}
+
 // The groups up to the end of the object's data, each offered to the rows;
 // groups no row or step takes are passed over. Nothing is checked or put
 // back: these classes never refused a group's value.
 // With bOrEndOfFile they also stop at the end of the file, for filers whose
 // end of the data does not say so; with bReadsOthers the groups no row takes
-// are read as values instead, so that a bad value still throws.
+// are read as values instead, so that a bad value still throws (readDxfValue).
 template <class Impl, class Fields>
 void readDxfGroupsToEnd(WzDbDxfFiler* pFiler, Impl& record, Fields fields, bool bOrEndOfFile = false,
                         bool bReadsOthers = false)
@@ -1479,7 +1488,7 @@ void readDxfGroupsToEnd(WzDbDxfFiler* pFiler, Impl& record, Fields fields, bool 
     {
         reader.setCode(pFiler->nextGroupCode());
         fields(reader, record);
-        if (bReadsOthers && !reader.taken()) pFiler->readResBuf();
+        if (bReadsOthers && !reader.taken()) readDxfValue(pFiler);
     }
 }
 

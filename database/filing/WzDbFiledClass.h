@@ -686,7 +686,7 @@ template <class Filing, class F> WzResult readDxfGroupsToEndStopping(WzDbDxfFile
     while (!(stopsAtEndOfFile<Filing>() && pFiler->atEndOfFile()) && !pFiler->isAtEndOfData())
     {
         if (!readDxfGroupRows(pFiler, pFiler->nextGroupCode(), filed, dxfRows<Filing>()) && readsOtherValues<Filing>())
-            pFiler->readResBuf();
+            readDxfValue(pFiler);
         const WzResult stopped = Filing::dxfStopped(filed);
         if (stopped != eOk) return stopped;
     }

@@ -755,4 +755,46 @@ TEST_F(FieldTableDxfRoundTripTest, DamagedRecordsOfTheMovedClassesEnd)
         }
     }
 }
+
+// The multiline style reads a group no row takes as a value: a value its
+// code cannot hold fails the read, where a passed-over group would not; and
+// the group after it is still its own (the name is not lost).
+TEST_F(FieldTableDxfRoundTripTest, MultilineStyleReadsTheGroupsNoRowTakes)
+{
+    const WzSmartPtr<WzDbMlineStyle> pFrom = WzDbMlineStyle::createObject();
+    pFrom->setName(WzString(u"WALLS"));
+    auto read = [&](const std::string& other) {
+        WzStaticRxObject<StreamController> c;
+        const WzStreamBufPtr out(static_cast<WzStreamBuf*>(newMemoryStream().get()));
+        c.setStream(out.get());
+        c.setVersion(33, 0);
+        c.setDatabase(m_pDb.get());
+        WzStaticRxObject<WzDbAsciiDxfFilerImpl> w;
+        w.setController(&c);
+        pFrom->writeDxfFields(&w);
+        std::string text(std::size_t(c.stream()->size()), '\0');
+        c.stream()->rewind();
+        if (!text.empty()) c.stream()->readBytes(text.data(), std::uint32_t(text.size()));
+        // Before the name: the name must still be read.
+        const std::size_t marker = text.find('\n', text.find("AcDbMlineStyle"));
+        EXPECT_NE(marker, std::string::npos) << text;
+        text.insert(marker + 1, " 40\n" + other + "\n");
+        text += "0\nEOF\n";
+        WzStaticRxObject<StreamController> in;
+        WzStreamBufPtr s(static_cast<WzStreamBuf*>(newMemoryStream().get()));
+        s->writeBytes(text.data(), std::uint32_t(text.size()));
+        s->rewind();
+        in.setStream(s.get());
+        in.setVersion(33, 0);
+        in.setDatabase(m_pDb.get());
+        WzStaticRxObject<WzDbAsciiDxfFilerImpl> r;
+        r.setController(&in);
+        const WzSmartPtr<WzDbMlineStyle> pTo = WzDbMlineStyle::createObject();
+        WzResult result = eOk;
+        const int thrown = thrownCode([&] { result = pTo->readDxfFields(&r); });
+        return std::make_pair(thrown != 0 ? thrown : int(result), wztest::narrow(pTo->name()));
+    };
+    EXPECT_EQ(read("1.5"), std::make_pair(int(eOk), std::string("WALLS")));
+    EXPECT_EQ(read("x1").first, int(eBadDxfFile));
+}
 } // namespace field_table_dxf_round_trip_test
