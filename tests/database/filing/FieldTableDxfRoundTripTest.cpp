@@ -72,6 +72,23 @@ using wztest::thrownCode;
 
 template <class T> T* recordOf(const WzDbObject* p) { return static_cast<T*>(WzDbObjectImpl::getImpl(p)); }
 
+// A spatial filter of three points off the axes, both planes, a disabled
+// clip and a block transform of its own.
+WzDbObjectPtr oddSpatialFilter()
+{
+    const WzSmartPtr<WzDbSpatialFilter> p = WzDbSpatialFilter::createObject();
+    WzArray<WzGePoint2d> points;
+    points.append(WzGePoint2d(-1.5, 0.25)), points.append(WzGePoint2d(8.0, -3.0));
+    points.append(WzGePoint2d(6.5, 7.75));
+    WzGeMatrix3d clip;
+    clip(0, 3) = 12.5, clip(1, 3) = -4.0, clip(2, 3) = 0.75, clip(0, 1) = 0.5;
+    p->setDefinition(points, clip, 2.5, -1.25, false);
+    WzGeMatrix3d block;
+    block(0, 0) = 2.0, block(1, 3) = -7.5;
+    p->setInverseBlockTransform(block);
+    return WzDbObjectPtr(p);
+}
+
 class StreamController : public WzDbFilerController
 {
 };
@@ -515,20 +532,7 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
              recordOf<WzDbPointPathImpl>(p.get())->m_point = WzGePoint3d(-7.25, 1e-7, 3e5);
              return WzDbObjectPtr(p);
          }},
-        {"spatial filter",
-         [&] {
-             const WzSmartPtr<WzDbSpatialFilter> p = WzDbSpatialFilter::createObject();
-             WzArray<WzGePoint2d> points;
-             points.append(WzGePoint2d(-1.5, 0.25)), points.append(WzGePoint2d(8.0, -3.0));
-             points.append(WzGePoint2d(6.5, 7.75));
-             WzGeMatrix3d clip;
-             clip(0, 3) = 12.5, clip(1, 3) = -4.0, clip(2, 3) = 0.75, clip(0, 1) = 0.5;
-             p->setDefinition(points, clip, 2.5, -1.25, false);
-             WzGeMatrix3d block;
-             block(0, 0) = 2.0, block(1, 3) = -7.5;
-             p->setInverseBlockTransform(block);
-             return WzDbObjectPtr(p);
-         }},
+        {"spatial filter", oddSpatialFilter},
         {"motion path",
          [&] {
              const WzSmartPtr<WzDbMotionPath> p = WzDbMotionPath::createObject();
@@ -610,20 +614,7 @@ TEST_F(FieldTableDxfRoundTripTest, DamagedRecordsOfTheMovedClassesEnd)
              r->m_specular.m_factor = 0.75;
              return WzDbObjectPtr(p);
          }},
-        {"spatial filter",
-         [&] {
-             const WzSmartPtr<WzDbSpatialFilter> p = WzDbSpatialFilter::createObject();
-             WzArray<WzGePoint2d> points;
-             points.append(WzGePoint2d(-1.5, 0.25)), points.append(WzGePoint2d(8.0, -3.0));
-             points.append(WzGePoint2d(6.5, 7.75));
-             WzGeMatrix3d clip;
-             clip(0, 3) = 12.5, clip(1, 3) = -4.0, clip(2, 3) = 0.75, clip(0, 1) = 0.5;
-             p->setDefinition(points, clip, 2.5, -1.25, false);
-             WzGeMatrix3d block;
-             block(0, 0) = 2.0, block(1, 3) = -7.5;
-             p->setInverseBlockTransform(block);
-             return WzDbObjectPtr(p);
-         }},
+        {"spatial filter", oddSpatialFilter},
         {"multiline style",
          [&] {
              const WzSmartPtr<WzDbMlineStyle> p = WzDbMlineStyle::createObject();
