@@ -700,55 +700,46 @@ const WzRxClass* WzDbSpatialFilter::filedStateClass() const
 
 namespace
 {
-// The spatial filter's DWG filing (WzDbFiledClass.h): the rows visit its
-// filing record.
+// The spatial filter's filing (WzDbFiledClass.h): the rows visit its filing
+// record. A DXF read starts from no points, takes the groups as they come to
+// the end of the subclass, stops at the first its steps refuse, and then
+// refuses an origin, a normal or a distance that is not finite.
 struct SpatialFilterFiledClass
 {
     using Impl = WzDbSpatialFilterImpl;
     using Rows = FilterRows;
+    static constexpr const char16_t* kMarker = u"AcDbSpatialFilter";
     static constexpr bool kLeavesFailedRead = true;
+    static constexpr bool kDxfReadsToSubclassEnd = true;
     static FilterFiling filed(const WzDbSpatialFilterImpl*, const WzDbSpatialFilter* pSelf) { return filterFiling(pSelf); }
+    // A DXF read's points go to the boundary until a count says otherwise; a
+    // write to a file leaves out the inverted flag and the keyhole.
+    static FilterFiling filed(const WzDbSpatialFilterImpl*, const WzDbSpatialFilter* pSelf, const WzDbDxfFiler* pFiler)
+    {
+        FilterFiling filing = filterFiling(pSelf);
+        filing.pPoints = &filing.impl.m_boundary;
+        filing.dxfFileFiler = pFiler->kind() == WzDbFiler::FileFiler;
+        return filing;
+    }
+    static void startDxf(WzDbSpatialFilterImpl& r)
+    {
+        r.m_boundary.clear();
+        r.m_keyhole.clear();
+        r.m_boundaryExtentsValid = false;
+    }
+    static WzResult dxfStopped(const FilterFiling& filing) { return filing.result; }
+    static WzResult dxfRefused(const FilterFiling& filing)
+    {
+        const WzDbSpatialFilterImpl& r = filing.impl;
+        const bool bFinite = wzcurves::isFinite(r.m_origin) && wzcurves::isFinite(r.m_normal) &&
+                             std::isfinite(r.m_frontDistance) && std::isfinite(r.m_backDistance);
+        return bFinite ? eOk : eObjectImproperlyRead;
+    }
 };
 } // namespace
 
 WZ_FILED_OBJECT_DWG(WzDbSpatialFilter, WzDbObject, SpatialFilterFiledClass)
-
-WzResult WzDbSpatialFilter::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbFilter::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbSpatialFilter"))) return eOk;
-    FilterFiling filing = filterFiling(this);
-    WzDbSpatialFilterImpl* p = &filing.impl;
-    filing.pPoints = &p->m_boundary;
-    p->m_boundary.clear();
-    p->m_keyhole.clear();
-    p->m_boundaryExtentsValid = false;
-    // Groups no row or step takes are passed over.
-    while (!pFiler->atEndOfSubclass())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (code == -1) break;
-        wzfields::readDxfGroupRows(pFiler, code, filing, FilterRows{});
-        if (filing.result != eOk) return filing.result;
-    }
-    // The origin, the normal and the distances must be finite.
-    if (!wzcurves::isFinite(p->m_origin) || !wzcurves::isFinite(p->m_normal) || !std::isfinite(p->m_frontDistance) ||
-        !std::isfinite(p->m_backDistance))
-        return eObjectImproperlyRead;
-    return eOk;
-}
-
-void WzDbSpatialFilter::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbFilter::writeDxfFields(pFiler);
-    pFiler->writeSubclassMarker(WzString(u"AcDbSpatialFilter"));
-    FilterFiling filing = filterFiling(this);
-    filing.dxfFileFiler = pFiler->kind() == WzDbFiler::FileFiler;
-    wzfields::writeDxfTable(pFiler, filing, FilterRows{});
-}
+WZ_FILED_OBJECT_DXF(WzDbSpatialFilter, WzDbFilter, SpatialFilterFiledClass)
 
 bool writeInvertedClipRoundTrip(WzDbObject* pObject, const WzArray<WzGePoint2d>& boundary,
                                 const WzArray<WzGePoint2d>& keyhole)

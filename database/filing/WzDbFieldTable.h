@@ -101,6 +101,7 @@
 #include <limits>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <type_traits>
 
 #include "database/curves/WzDbCurveFiling.h"
@@ -749,6 +750,60 @@ private:
     bool m_bFinishing = false;
     bool m_bElevationCame = false;
     double m_elevation = 0.0;
+};
+
+// The groups of a record whose rows repeat a code (the motion path's three
+// 340 references): the n-th group of a code fills the n-th row of that code,
+// as a DxfGroupReader offers it, and a group past those rows is passed over.
+// One reader serves every group of the record, which it counts by the rows
+// they filled (at most 64 rows and steps in the table).
+class DxfInTurnReader
+{
+public:
+    DxfInTurnReader(WzDbDxfFiler* pFiler, const WzDbObjectImpl* pImpl) : m_reader(pFiler, pImpl) {}
+
+    // Offers the group of this code to the rows; whether a row or a step took it.
+    template <class Impl, class Fields> bool read(int code, Impl& record, Fields fields)
+    {
+        static_assert(std::size(Fields::kDxfPlaces) - 1 <= 64, "a read in turn counts at most 64 rows");
+        m_code = code;
+        m_row = 0;
+        m_reader.setCode(code);
+        fields(*this, record);
+        return m_reader.taken();
+    }
+
+    template <class Dwg, class Dxf, class When, class T, class Cond>
+    void field(When when, int groupCode, int rank, T& member, Cond cond)
+    {
+        const std::uint64_t bit = std::uint64_t(1) << m_row++;
+        // A row its code filled already leaves the group to the next one.
+        m_bPassed = groupCode == m_code && (m_filled & bit) != 0;
+        if (m_bPassed) return;
+        const bool bBefore = m_reader.taken();
+        m_reader.template field<Dwg, Dxf>(when, groupCode, rank, member, cond);
+        if (!bBefore && m_reader.taken()) m_filled |= bit;
+    }
+
+    template <class Then, class When, class R> void then(When when, int groupCode, R& record)
+    {
+        if (!m_bPassed) m_reader.template then<Then>(when, groupCode, record);
+    }
+
+    template <class Step, class When, class R> void step(When when, int rank, R& record)
+    {
+        ++m_row;
+        m_bPassed = false;
+        m_reader.template step<Step>(when, rank, record);
+    }
+
+private:
+    DxfGroupReader m_reader;
+    int m_code = 0;
+    unsigned m_row = 0;
+    // The rows (by their place in the table) a group filled.
+    std::uint64_t m_filled = 0;
+    bool m_bPassed = false;
 };
 
 // Whether every number the DXF side holds is finite (normals are validated
@@ -1409,19 +1464,31 @@ void defaultNonFiniteReported(const WzDbFiler* pFiler, const char16_t* what, Imp
 
 // --- Loops of the small objects and the symbol-table bases ---
 
+// Reads the value of the group whose code was read last, as its code holds
+// it (a bad value throws or is reported), and nothing after it: the group is
+// read again as a whole.
+inline void readDxfValue(WzDbDxfFiler* pFiler)
+{
+    pFiler->pushBackGroup();
+    pFiler->readResBuf();
+}
+
 // The groups up to the end of the object's data, each offered to the rows;
 // groups no row or step takes are passed over. Nothing is checked or put
 // back: these classes never refused a group's value.
 // With bOrEndOfFile they also stop at the end of the file, for filers whose
-// end of the data does not say so.
+// end of the data does not say so; with bReadsOthers the groups no row takes
+// are read as values instead, so that a bad value still throws (readDxfValue).
 template <class Impl, class Fields>
-void readDxfGroupsToEnd(WzDbDxfFiler* pFiler, Impl& record, Fields fields, bool bOrEndOfFile = false)
+void readDxfGroupsToEnd(WzDbDxfFiler* pFiler, Impl& record, Fields fields, bool bOrEndOfFile = false,
+                        bool bReadsOthers = false)
 {
     DxfGroupReader reader(pFiler, filedObject(record));
     while (!(bOrEndOfFile && pFiler->atEndOfFile()) && !pFiler->isAtEndOfData())
     {
         reader.setCode(pFiler->nextGroupCode());
         fields(reader, record);
+        if (bReadsOthers && !reader.taken()) readDxfValue(pFiler);
     }
 }
 

@@ -242,6 +242,25 @@
 //                                 association refuses a reference without its
 //                                 snap mode, the image-based background of a
 //                                 later version becomes a proxy
+//   static void finishDxfFiled(F&, bool bGroupsCame)
+//                                 with kDxfReadsToEnd, what the read does last
+//                                 with the filed record, told whether any
+//                                 group came after the marker (the material
+//                                 copies its stored maps over the working
+//                                 ones only then: an empty subclass keeps
+//                                 them)
+//   static constexpr bool kDxfReadsOtherValues
+//                                 with kDxfReadsToEnd, the groups no row
+//                                 takes are read as values rather than
+//                                 passed over, so that a bad value still
+//                                 throws (the multiline style)
+//   static constexpr bool kDxfFillsInTurn
+//                                 with kDxfReadsToSubclassEnd, the n-th group
+//                                 of a code fills the n-th row of that code
+//                                 (DxfInTurnReader), where the rows repeat a
+//                                 code; a group past them is passed over (the
+//                                 motion path's three references and two
+//                                 counts)
 //
 // The hooks of the curves, the blocks and the texts:
 //   static F filed(Impl*, C*, const WzDbDwgFiler*), (Impl*, C*, const WzDbDxfFiler*)
@@ -474,15 +493,17 @@ template <class Filing> bool atOwnSubclass(WzDbDxfFiler* pFiler)
 }
 
 // The rows' groups as they come up to the end of the subclass
-// (kDxfReadsToSubclassEnd), into the record they visit.
-template <class Filing, class C, class F> WzResult readDxfToSubclassEnd(C* pSelf, WzDbDxfFiler* pFiler, F& filed)
+// (kDxfReadsToSubclassEnd), into the record they visit, each handed to
+// take(code).
+template <class Filing, class C, class F, class Take>
+WzResult readDxfToSubclassEndBy(C* pSelf, WzDbDxfFiler* pFiler, F& filed, Take take)
 {
     if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); }) Filing::startDxf(ownRecord<Filing>(pSelf));
     while (!pFiler->atEndOfSubclass())
     {
         const int code = pFiler->nextGroupCode();
         if (code == -1) break;
-        readDxfGroupRows(pFiler, code, filed, dxfRows<Filing>());
+        take(code);
         if constexpr (requires { Filing::dxfStopped(filed); })
         {
             const WzResult stopped = Filing::dxfStopped(filed);
@@ -491,6 +512,22 @@ template <class Filing, class C, class F> WzResult readDxfToSubclassEnd(C* pSelf
     }
     if constexpr (requires { Filing::finishDxfFiled(filed); }) Filing::finishDxfFiled(filed);
     return refusedAfterRows<Filing>(filed);
+}
+
+// The same, each group offered to the rows (with kDxfFillsInTurn, the n-th
+// of a code to the n-th row of that code).
+template <class Filing, class C, class F> WzResult readDxfToSubclassEnd(C* pSelf, WzDbDxfFiler* pFiler, F& filed)
+{
+    if constexpr (requires { Filing::kDxfFillsInTurn; })
+    {
+        DxfInTurnReader reader(pFiler, filedObject(filed));
+        return readDxfToSubclassEndBy<Filing>(pSelf, pFiler, filed,
+                                              [&](int code) { reader.read(code, filed, dxfRows<Filing>()); });
+    }
+    else
+        return readDxfToSubclassEndBy<Filing>(pSelf, pFiler, filed, [&](int code) {
+            readDxfGroupRows(pFiler, code, filed, dxfRows<Filing>());
+        });
 }
 
 // What an entity's DXF read answers: a read that succeeded keeps what its
@@ -622,6 +659,16 @@ template <class Filing> constexpr bool stopsAtEndOfFile()
         return false;
 }
 
+// Whether an object's DXF read to the end of its data reads the groups no
+// row takes as values.
+template <class Filing> constexpr bool readsOtherValues()
+{
+    if constexpr (requires { Filing::kDxfReadsOtherValues; })
+        return Filing::kDxfReadsOtherValues;
+    else
+        return false;
+}
+
 // Whether an object's DXF read to its end stops at an embedded object.
 template <class Filing> constexpr bool stopsAtEmbedded()
 {
@@ -638,7 +685,8 @@ template <class Filing, class F> WzResult readDxfGroupsToEndStopping(WzDbDxfFile
 {
     while (!(stopsAtEndOfFile<Filing>() && pFiler->atEndOfFile()) && !pFiler->isAtEndOfData())
     {
-        readDxfGroupRows(pFiler, pFiler->nextGroupCode(), filed, dxfRows<Filing>());
+        if (!readDxfGroupRows(pFiler, pFiler->nextGroupCode(), filed, dxfRows<Filing>()) && readsOtherValues<Filing>())
+            readDxfValue(pFiler);
         const WzResult stopped = Filing::dxfStopped(filed);
         if (stopped != eOk) return stopped;
     }
@@ -655,15 +703,20 @@ template <class Filing, class C, class F> WzResult readDxfObjectRows(C* pSelf, W
     {
         if constexpr (requires { Filing::startDxf(ownRecord<Filing>(pSelf)); })
             Filing::startDxf(ownRecord<Filing>(pSelf));
+        constexpr bool kToldOfGroups = requires { Filing::finishDxfFiled(filed, true); };
+        [[maybe_unused]] bool bGroupsCame = false;
+        if constexpr (kToldOfGroups)
+            bGroupsCame = !(stopsAtEndOfFile<Filing>() && pFiler->atEndOfFile()) && !pFiler->isAtEndOfData();
         if constexpr (requires { Filing::dxfStopped(filed); })
         {
             const WzResult stopped = readDxfGroupsToEndStopping<Filing>(pFiler, filed);
             if (stopped != eOk) return stopped;
         }
         else
-            readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>(), stopsAtEndOfFile<Filing>());
+            readDxfGroupsToEnd(pFiler, filed, dxfRows<Filing>(), stopsAtEndOfFile<Filing>(), readsOtherValues<Filing>());
         if constexpr (requires { Filing::finishDxf(ownRecord<Filing>(pSelf)); })
             Filing::finishDxf(ownRecord<Filing>(pSelf));
+        if constexpr (kToldOfGroups) Filing::finishDxfFiled(filed, bGroupsCame);
         return eOk;
     }
     else if constexpr (requires { Filing::kDxfReadsToObjectEnd; })

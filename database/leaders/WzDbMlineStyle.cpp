@@ -538,45 +538,27 @@ MlineStyleFiled filedStyle(const WzDbMlineStyle* pStyle, WzDbObjectImpl* pRecord
 }
 } // namespace
 
-// A DWG read keeps what it read before a damaged part.
 namespace
 {
-// The multiline style's DWG filing (WzDbFiledClass.h): the rows visit its
-// record of filed values.
+// The multiline style's filing (WzDbFiledClass.h): the rows visit its record
+// of filed values, and a DWG read keeps what it read before a damaged part.
+// A DXF read takes the groups as they come to the end of the data or of the
+// file, and reads the groups no row takes as values: it refuses nothing, but
+// a bad value is still reported.
 struct MlineStyleFiledClass
 {
     using Impl = WzDbMlineStyleImpl;
     using Rows = MlineStyleFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbMlineStyle";
     static constexpr bool kLeavesFailedRead = true;
+    static constexpr bool kDxfReadsToEnd = true;
+    static constexpr bool kDxfStopsAtEndOfFile = true;
+    static constexpr bool kDxfReadsOtherValues = true;
     static MlineStyleFiled filed(WzDbMlineStyleImpl* p, const WzDbMlineStyle* pSelf) { return filedStyle(pSelf, p); }
 };
 } // namespace
 
-WZ_FILED_OBJECT_DWG(WzDbMlineStyle, WzDbObject, MlineStyleFiledClass)
-
-// Groups no row takes are read over; the read refuses nothing.
-WzResult WzDbMlineStyle::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen();
-    const WzResult base = WzDbObject::readDxfFields(pFiler);
-    if (base != eOk) return base;
-    if (!pFiler->atSubclassData(WzString(u"AcDbMlineStyle"))) return eOk;
-    MlineStyleFiled filed = filedStyle(this, mlineImplOf(this));
-    while (!pFiler->atEndOfFile() && !pFiler->isAtEndOfData())
-    {
-        const int code = pFiler->nextGroupCode();
-        if (!wzfields::readDxfGroupRows(pFiler, code, filed, MlineStyleFieldRows{})) pFiler->readResBuf();
-    }
-    return eOk;
-}
-
-void WzDbMlineStyle::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    const MlineStyleFiled filed = filedStyle(this, requireReadOpen());
-    WzDbObject::writeDxfFields(pFiler);
-    pFiler->writeString(100, WzString(u"AcDbMlineStyle"));
-    wzfields::writeDxfTable(pFiler, filed, MlineStyleFieldRows{});
-}
+WZ_FILED_OBJECT(WzDbMlineStyle, WzDbObject, MlineStyleFiledClass)
 
 void restoreMlineStylesAfterLoad(WzDbDatabase* pDb)
 {

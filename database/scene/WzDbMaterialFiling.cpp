@@ -766,14 +766,19 @@ struct MaterialGroupsDxfStep
 #define WZ_ROWS_TABLE "database/scene/WzDbMaterial.fields.def"
 #include "database/filing/WzDbFieldRows.inc"
 
-// The material's DWG filing for its entry points (WzDbFiledClass.h): the rows
-// visit MaterialFiling and a failed read keeps what it set. A record that
-// stays in memory files the working maps, taken into the stored ones first.
+// The material's filing for its entry points (WzDbFiledClass.h): the rows
+// visit MaterialFiling and a failed DWG read keeps what it set. A record that
+// stays in memory files the working maps, taken into the stored ones first;
+// a DXF read takes the groups as they come to the end of the subclass (those
+// no row or step takes passed over), and one that stays in memory then gives
+// the working maps what it stored, unless the subclass was empty.
 struct MaterialFiledClass
 {
     using Impl = WzDbMaterialImpl;
     using Rows = MaterialFieldRows;
+    static constexpr const char16_t* kMarker = u"AcDbMaterial";
     static constexpr bool kLeavesFailedRead = true;
+    static constexpr bool kDxfReadsToEnd = true;
     static MaterialFiling filed(WzDbMaterialImpl* p, const WzDbMaterial* pMaterial, const WzDbFiler* pFiler)
     {
         return MaterialFiling{*p, pMaterial, pFiler};
@@ -782,39 +787,16 @@ struct MaterialFiledClass
     {
         if (matIsCopy(pFiler)) matFileImpl(pMaterial)->copyWorkingToStored();
     }
+    static void beforeDxfWrite(const WzDbMaterial* pMaterial, WzDbDxfFiler* pFiler)
+    {
+        if (matIsCopy(pFiler)) matFileImpl(pMaterial)->copyWorkingToStored();
+    }
+    static void finishDxfFiled(MaterialFiling& filing, bool bGroupsCame)
+    {
+        if (bGroupsCame && filing.copy) filing.self.copyStoredToWorking();
+    }
 };
 } // namespace
 
-// --- the material's DWG form ------------------------------------------------------------
-
 // A read whose object part fails ends there, before the material's rows.
-WZ_FILED_OBJECT_DWG(WzDbMaterial, WzDbObject, MaterialFiledClass)
-
-// --- the material's DXF form --------------------------------------------------------------
-
-void WzDbMaterial::writeDxfFields(WzDbDxfFiler* pFiler) const
-{
-    requireReadOpen();
-    WzDbObject::writeDxfFields(pFiler);
-    WzDbMaterialImpl* pImpl = matFileImpl(this);
-    if (matIsCopy(pFiler)) pImpl->copyWorkingToStored();
-    pFiler->writeString(100, WzString(u"AcDbMaterial"));
-    wzfields::writeDxfTable(pFiler, MaterialFiling{*pImpl, this, pFiler}, MaterialFieldRows{});
-}
-
-WzResult WzDbMaterial::readDxfFields(WzDbDxfFiler* pFiler)
-{
-    requireWriteOpen(true, true);
-    const WzResult result = WzDbObject::readDxfFields(pFiler);
-    if (result != eOk) return result;
-    if (!pFiler->atSubclassData(WzString(u"AcDbMaterial")) || pFiler->isAtEndOfData()) return eOk;
-    MaterialFiling filing{*matFileImpl(this), this, pFiler};
-    while (!pFiler->isAtEndOfData())
-    {
-        const int code = pFiler->nextGroupCode();
-        // Groups no row or step takes are passed over.
-        wzfields::readDxfGroupRows(pFiler, code, filing, MaterialFieldRows{});
-    }
-    if (filing.copy) filing.self.copyStoredToWorking();
-    return eOk;
-}
+WZ_FILED_OBJECT(WzDbMaterial, WzDbObject, MaterialFiledClass)

@@ -21,6 +21,7 @@
 #include "database/annotation/WzDbMLeaderObjectContextData.h"
 #include "database/annotation/WzDbMTextObjectContextData.h"
 #include "database/blockref/WzDbOle2Frame.h"
+#include "database/blockref/WzDbSpatialFilter.h"
 #include "database/dimensions/kinds/WzDb2LineAngularDimension.h"
 #include "database/dimensions/kinds/WzDbDimensionKindsImpl.h"
 #include "database/dimensions/kinds/WzDbRadialDimensionLarge.h"
@@ -53,6 +54,7 @@
 #include "database/scene/WzDbGradientBackground.h"
 #include "database/scene/WzDbIBLBackground.h"
 #include "database/scene/WzDbMaterial.h"
+#include "database/scene/WzDbMotionPath.h"
 #include "database/scene/WzDbPointPath.h"
 #include "database/scene/WzDbTableStyle.h"
 #include "database/scene/WzDbTableStyleImpl.h"
@@ -69,6 +71,23 @@ using per_class_data_test::PerClassDataTest;
 using wztest::thrownCode;
 
 template <class T> T* recordOf(const WzDbObject* p) { return static_cast<T*>(WzDbObjectImpl::getImpl(p)); }
+
+// A spatial filter of three points off the axes, both planes, a disabled
+// clip and a block transform of its own.
+WzDbObjectPtr oddSpatialFilter()
+{
+    const WzSmartPtr<WzDbSpatialFilter> p = WzDbSpatialFilter::createObject();
+    WzArray<WzGePoint2d> points;
+    points.append(WzGePoint2d(-1.5, 0.25)), points.append(WzGePoint2d(8.0, -3.0));
+    points.append(WzGePoint2d(6.5, 7.75));
+    WzGeMatrix3d clip;
+    clip(0, 3) = 12.5, clip(1, 3) = -4.0, clip(2, 3) = 0.75, clip(0, 1) = 0.5;
+    p->setDefinition(points, clip, 2.5, -1.25, false);
+    WzGeMatrix3d block;
+    block(0, 0) = 2.0, block(1, 3) = -7.5;
+    p->setInverseBlockTransform(block);
+    return WzDbObjectPtr(p);
+}
 
 class StreamController : public WzDbFilerController
 {
@@ -513,6 +532,16 @@ TEST_F(FieldTableDxfRoundTripTest, EveryRowsGroupComesBackThroughEachDxfForm)
              recordOf<WzDbPointPathImpl>(p.get())->m_point = WzGePoint3d(-7.25, 1e-7, 3e5);
              return WzDbObjectPtr(p);
          }},
+        {"spatial filter", oddSpatialFilter},
+        {"motion path",
+         [&] {
+             const WzSmartPtr<WzDbMotionPath> p = WzDbMotionPath::createObject();
+             auto* r = recordOf<WzDbMotionPathImpl>(p.get());
+             // The middle reference null: the third group must still reach the third.
+             r->m_refs[0] = someId, r->m_refs[2] = m_pDb->layerTableId();
+             r->m_counts[0] = -2147483647 - 1, r->m_counts[1] = 7, r->m_bFlag = true;
+             return WzDbObjectPtr(p);
+         }},
     };
     struct FormCase
     {
@@ -577,6 +606,29 @@ TEST_F(FieldTableDxfRoundTripTest, DamagedRecordsOfTheMovedClassesEnd)
          },
          true},
         {"OLE frame", [&] { return WzDbObjectPtr(resident<WzDbOle2Frame>()); }, true},
+        {"material",
+         [&] {
+             const WzSmartPtr<WzDbMaterial> p = WzDbMaterial::createObject();
+             auto* r = recordOf<WzDbMaterialImpl>(p.get());
+             r->m_diffuse.m_method = 1, r->m_diffuse.m_color = WzCmEntityColor(0xC3000005u);
+             r->m_specular.m_factor = 0.75;
+             return WzDbObjectPtr(p);
+         }},
+        {"spatial filter", oddSpatialFilter},
+        {"multiline style",
+         [&] {
+             const WzSmartPtr<WzDbMlineStyle> p = WzDbMlineStyle::createObject();
+             auto* r = recordOf<WzDbMlineStyleImpl>(p.get());
+             r->m_name = WzString(u"WALLS"), r->m_fillColor.setRGB(12, 200, 7);
+             return WzDbObjectPtr(p);
+         }},
+        {"motion path",
+         [&] {
+             const WzSmartPtr<WzDbMotionPath> p = WzDbMotionPath::createObject();
+             auto* r = recordOf<WzDbMotionPathImpl>(p.get());
+             r->m_refs[1] = someId, r->m_counts[1] = -3, r->m_bFlag = true;
+             return WzDbObjectPtr(p);
+         }},
     };
     const char* pOut = std::getenv("WZ_HOSTILE_DXF_DIGEST");
     std::ofstream out;
@@ -693,5 +745,47 @@ TEST_F(FieldTableDxfRoundTripTest, DamagedRecordsOfTheMovedClassesEnd)
                     << "\n";
         }
     }
+}
+
+// The multiline style reads a group no row takes as a value: a value its
+// code cannot hold fails the read, where a passed-over group would not; and
+// the group after it is still its own (the name is not lost).
+TEST_F(FieldTableDxfRoundTripTest, MultilineStyleReadsTheGroupsNoRowTakes)
+{
+    const WzSmartPtr<WzDbMlineStyle> pFrom = WzDbMlineStyle::createObject();
+    pFrom->setName(WzString(u"WALLS"));
+    auto read = [&](const std::string& other) {
+        WzStaticRxObject<StreamController> c;
+        const WzStreamBufPtr out(static_cast<WzStreamBuf*>(newMemoryStream().get()));
+        c.setStream(out.get());
+        c.setVersion(33, 0);
+        c.setDatabase(m_pDb.get());
+        WzStaticRxObject<WzDbAsciiDxfFilerImpl> w;
+        w.setController(&c);
+        pFrom->writeDxfFields(&w);
+        std::string text(std::size_t(c.stream()->size()), '\0');
+        c.stream()->rewind();
+        if (!text.empty()) c.stream()->readBytes(text.data(), std::uint32_t(text.size()));
+        // Before the name: the name must still be read.
+        const std::size_t marker = text.find('\n', text.find("AcDbMlineStyle"));
+        EXPECT_NE(marker, std::string::npos) << text;
+        text.insert(marker + 1, " 40\n" + other + "\n");
+        text += "0\nEOF\n";
+        WzStaticRxObject<StreamController> in;
+        WzStreamBufPtr s(static_cast<WzStreamBuf*>(newMemoryStream().get()));
+        s->writeBytes(text.data(), std::uint32_t(text.size()));
+        s->rewind();
+        in.setStream(s.get());
+        in.setVersion(33, 0);
+        in.setDatabase(m_pDb.get());
+        WzStaticRxObject<WzDbAsciiDxfFilerImpl> r;
+        r.setController(&in);
+        const WzSmartPtr<WzDbMlineStyle> pTo = WzDbMlineStyle::createObject();
+        WzResult result = eOk;
+        const int thrown = thrownCode([&] { result = pTo->readDxfFields(&r); });
+        return std::make_pair(thrown != 0 ? thrown : int(result), wztest::narrow(pTo->name()));
+    };
+    EXPECT_EQ(read("1.5"), std::make_pair(int(eOk), std::string("WALLS")));
+    EXPECT_EQ(read("x1").first, int(eBadDxfFile));
 }
 } // namespace field_table_dxf_round_trip_test

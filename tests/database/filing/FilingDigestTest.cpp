@@ -30,6 +30,7 @@
 #include "database/leaders/WzDbBreakData.h"
 #include "database/objectmodel/WzDbObject.h"
 #include "database/objects/WzDbColor.h"
+#include "database/scene/WzDbMotionPath.h"
 #include "database/symboltables/WzDbSymbolTable.h"
 #include "database/symboltables/WzDbSymbolTableImpl.h"
 #include "database/symboltables/WzDbUCSTableRecord.h"
@@ -311,7 +312,8 @@ void addOddViewports(WzDbDatabase* pDb)
 }
 
 // Objects the shared drawings lack: a colour object, break data with two
-// references and a version object, owned by the named-objects dictionary.
+// references, a version object and a motion path whose references, counts
+// and flag all differ, owned by the named-objects dictionary.
 void addOddObjects(WzDbDatabase* pDb)
 {
     const WzDbObjectId owner = pDb->namedObjectsDictionaryId();
@@ -335,6 +337,14 @@ void addOddObjects(WzDbDatabase* pDb)
     pBreaks->setBreakPointRefs(refs);
     pDb->addObject(pBreaks.get(), owner);
     pDb->addObject(WzIdVersion::createObject().get(), owner);
+    const WzSmartPtr<WzDbMotionPath> pMotion = WzDbMotionPath::createObject();
+    auto* m = static_cast<WzDbMotionPathImpl*>(WzDbObjectImpl::getImpl(pMotion.get()));
+    m->m_refs[0] = pDb->layerTableId();
+    m->m_refs[2] = pDb->ucsTableId();
+    m->m_counts[0] = -7;
+    m->m_counts[1] = 123456;
+    m->m_bFlag = true;
+    pDb->addObject(pMotion.get(), owner);
 }
 
 class FilingDigest : public DwgLoadFixture

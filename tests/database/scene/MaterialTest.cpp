@@ -798,6 +798,39 @@ TEST_F(MaterialTest, DxfGroupsOutsideTheMaterialsSubclassAreNotRead)
     EXPECT_EQ(q->selfIllumination(), 0.0);
 }
 
+// A DXF read that stays in memory gives the working maps the stored ones once
+// a group came after the marker; an empty subclass, and a file's read, leave
+// them as they were.
+TEST_F(MaterialTest, DxfCopyReadTakesTheStoredMapsIntoTheWorkingOnesOnlyAfterAGroup)
+{
+    const struct
+    {
+        const char* name;
+        WzDbFiler::Kind kind;
+        bool group;
+        const char16_t* working;
+    } rows[] = {
+        {"a copy with a group", WzDbFiler::CopyFiler, true, u"stored.png"},
+        {"a copy of an empty subclass", WzDbFiler::CopyFiler, false, u"working.png"},
+        {"a file with a group", WzDbFiler::FileFiler, true, u"working.png"},
+    };
+    for (const auto& row : rows)
+    {
+        const WzDbMaterialPtr p = WzDbMaterial::createObject();
+        WzDbMaterialImpl* pImpl = impl(p.get());
+        pImpl->m_working[WzDbMaterialImpl::kBump].m_fileName = WzString(u"working.png");
+        pImpl->m_stored[WzDbMaterialImpl::kBump].m_fileName = WzString(u"stored.png");
+        WzDxfGroupFiler f;
+        f.setFileVersion(27);
+        f.setKind(row.kind);
+        fileGroups(f, {});
+        if (row.group) f.append(WzResBuf::newStringBuffer(2, WzString(u"brushed")));
+        ASSERT_EQ(p->readDxfFields(&f), eOk) << row.name;
+        EXPECT_EQ(pImpl->m_working[WzDbMaterialImpl::kBump].m_fileName, WzString(row.working)) << row.name;
+        EXPECT_EQ(pImpl->m_stored[WzDbMaterialImpl::kBump].m_fileName, WzString(u"stored.png")) << row.name;
+    }
+}
+
 TEST_F(MaterialTest, DxfTransformRunsOfFifteenGiveTheIdentity)
 {
     WzDxfGroupFiler f;
