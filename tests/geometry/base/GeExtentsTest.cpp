@@ -46,6 +46,27 @@ TEST(GeExtents3d, AddPointsAndBoxes)
     EXPECT_TRUE(sameBox(s, {{0, -2, 0}, {3, 1, 1.5}}));
 }
 
+// The box mapped by the corner's image swept along the edges' images, made
+// from the matrix's own products: the result a mapped box must give bit for
+// bit (a glyph's box measured either way must not move a pixel).
+WzGeExtents3d sweptImage(const WzGeExtents3d& box, const WzGeMatrix3d& m)
+{
+    const WzGePoint3d lo = box.minPoint(), hi = box.maxPoint();
+    const double d[3] = {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z};
+    const WzGeVector3d axes[3] = {WzGeVector3d::kXAxis, WzGeVector3d::kYAxis, WzGeVector3d::kZAxis};
+    const WzGePoint3d p = m.multiplyPoint(lo);
+    WzGeExtents3d out(p, p);
+    for (int i = 0; i < 3; ++i)
+        if (d[i] > 1e-200 || d[i] < -1e-200) out.addSweep(m.multiplyVector(axes[i] * d[i]));
+    return out;
+}
+
+bool sameBits(const WzGeExtents3d& a, const WzGeExtents3d& b)
+{
+    const WzGePoint3d pa[2] = {a.minPoint(), a.maxPoint()}, pb[2] = {b.minPoint(), b.maxPoint()};
+    return std::memcmp(pa, pb, sizeof(pa)) == 0;
+}
+
 TEST(GeExtents3d, TransformedBoxesBoundTheirCorners)
 {
     // 45 degrees about Z: the zero Z extent is skipped.
@@ -78,28 +99,8 @@ TEST(GeExtents3d, TransformedBoxesBoundTheirCorners)
             expected.addPoint(m.multiplyPoint({c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z}));
         box.transformBy(m);
         EXPECT_TRUE(sameBox(box, expected, 1e-9)) << n;
+        EXPECT_TRUE(sameBits(box, sweptImage({lo, hi}, m))) << n;
     }
-}
-
-// The box mapped by the corner's image swept along the edges' images, made
-// from the matrix's own products: the result a mapped box must give bit for
-// bit (a glyph's box measured either way must not move a pixel).
-WzGeExtents3d sweptImage(const WzGeExtents3d& box, const WzGeMatrix3d& m)
-{
-    const WzGePoint3d lo = box.minPoint(), hi = box.maxPoint();
-    const double d[3] = {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z};
-    const WzGeVector3d axes[3] = {WzGeVector3d::kXAxis, WzGeVector3d::kYAxis, WzGeVector3d::kZAxis};
-    const WzGePoint3d p = m.multiplyPoint(lo);
-    WzGeExtents3d out(p, p);
-    for (int i = 0; i < 3; ++i)
-        if (d[i] > 1e-200 || d[i] < -1e-200) out.addSweep(m.multiplyVector(axes[i] * d[i]));
-    return out;
-}
-
-bool sameBits(const WzGeExtents3d& a, const WzGeExtents3d& b)
-{
-    const WzGePoint3d pa[2] = {a.minPoint(), a.maxPoint()}, pb[2] = {b.minPoint(), b.maxPoint()};
-    return std::memcmp(pa, pb, sizeof(pa)) == 0;
 }
 
 TEST(GeExtents3d, MappedBoxIsTheSweptImageBitForBit)
@@ -142,20 +143,6 @@ TEST(GeExtents3d, MappedBoxIsTheSweptImageBitForBit)
         WzGeExtents3d mapped = c.box;
         mapped.transformBy(c.m);
         EXPECT_TRUE(sameBits(mapped, sweptImage(c.box, c.m))) << c.what;
-    }
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<double> d(-5.0, 5.0);
-    for (int n = 0; n < 40; ++n)
-    {
-        WzGeMatrix3d m;
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j)
-                m.entry[i][j] = i < 3 || n % 4 == 0 ? d(rng) : m.entry[i][j];
-        const WzGePoint3d lo(d(rng), d(rng), d(rng));
-        const WzGeExtents3d box(lo, lo + WzGeVector3d(std::fabs(d(rng)), n % 3 ? std::fabs(d(rng)) : 0.0, n % 2));
-        WzGeExtents3d mapped = box;
-        mapped.transformBy(m);
-        EXPECT_TRUE(sameBits(mapped, sweptImage(box, m))) << n;
     }
 }
 
