@@ -13,18 +13,24 @@ void widen(double v, double& lo, double& hi) noexcept
     else if (v < lo)
         lo = v;
 }
+
+// What addPoint does, on a point given by its coordinates.
+inline void addCoordinates(WzGePoint3d& lo, WzGePoint3d& hi, double x, double y, double z) noexcept
+{
+    if (!(lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z))
+    {
+        lo = hi = WzGePoint3d(x, y, z);
+        return;
+    }
+    widen(x, lo.x, hi.x);
+    widen(y, lo.y, hi.y);
+    widen(z, lo.z, hi.z);
+}
 }
 
 void WzGeExtents3d::addPoint(const WzGePoint3d& p) noexcept
 {
-    if (!isValidExtents())
-    {
-        m_min = m_max = p;
-        return;
-    }
-    widen(p.x, m_min.x, m_max.x);
-    widen(p.y, m_min.y, m_max.y);
-    widen(p.z, m_min.z, m_max.z);
+    addCoordinates(m_min, m_max, p.x, p.y, p.z);
 }
 
 void WzGeExtents3d::addExtents(const WzGeExtents3d& other) noexcept
@@ -51,12 +57,30 @@ void WzGeExtents3d::addSweep(const WzGeVector3d& v) noexcept
 
 void WzGeExtents3d::transformBy(const WzGeMatrix3d& m) noexcept
 {
+    // The low corner's image swept along the images of the box's edges.
+    // Measuring text maps a box per glyph, so the products of multiplyPoint,
+    // multiplyVector and addSweep are written out here, term for term in
+    // their order (an edge along an axis keeps its zero terms, which carry
+    // their signs and their infinities as the full products do).
+    const auto& e = m.entry;
     const double d[3] = {m_max.x - m_min.x, m_max.y - m_min.y, m_max.z - m_min.z};
-    const WzGeVector3d axes[3] = {WzGeVector3d::kXAxis, WzGeVector3d::kYAxis, WzGeVector3d::kZAxis};
-    m_min = m_max = m.multiplyPoint(m_min);
+    const double px = m_min.x, py = m_min.y, pz = m_min.z;
+    const double w = e[3][0] * px + e[3][1] * py + e[3][2] * pz + e[3][3];
+    m_min = m_max = WzGePoint3d((e[0][0] * px + e[0][1] * py + e[0][2] * pz + e[0][3]) / w,
+                                (e[1][0] * px + e[1][1] * py + e[1][2] * pz + e[1][3]) / w,
+                                (e[2][0] * px + e[2][1] * py + e[2][2] * pz + e[2][3]) / w);
     for (int i = 0; i < 3; ++i)
-        if (d[i] > 1e-200 || d[i] < -1e-200)
-            addSweep(m.multiplyVector(axes[i] * d[i]));
+    {
+        if (!(d[i] > 1e-200 || d[i] < -1e-200)) continue;
+        const double zero = 0.0 * d[i];
+        const double u[3] = {i == 0 ? d[i] : zero, i == 1 ? d[i] : zero, i == 2 ? d[i] : zero};
+        const double vx = e[0][0] * u[0] + e[0][1] * u[1] + e[0][2] * u[2];
+        const double vy = e[1][0] * u[0] + e[1][1] * u[1] + e[1][2] * u[2];
+        const double vz = e[2][0] * u[0] + e[2][1] * u[1] + e[2][2] * u[2];
+        const WzGePoint3d oldMax = m_max;
+        addCoordinates(m_min, m_max, m_min.x + vx, m_min.y + vy, m_min.z + vz);
+        addCoordinates(m_min, m_max, oldMax.x + vx, oldMax.y + vy, oldMax.z + vz);
+    }
 }
 
 void WzGeExtents3d::addTransformedCorners(const WzGeExtents3d& box, const WzGeMatrix3d& m) noexcept

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numbers>
 #include <random>
 
@@ -44,6 +46,27 @@ TEST(GeExtents3d, AddPointsAndBoxes)
     EXPECT_TRUE(sameBox(s, {{0, -2, 0}, {3, 1, 1.5}}));
 }
 
+// The box mapped by the corner's image swept along the edges' images, made
+// from the matrix's own products: the result a mapped box must give bit for
+// bit (a glyph's box measured either way must not move a pixel).
+WzGeExtents3d sweptImage(const WzGeExtents3d& box, const WzGeMatrix3d& m)
+{
+    const WzGePoint3d lo = box.minPoint(), hi = box.maxPoint();
+    const double d[3] = {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z};
+    const WzGeVector3d axes[3] = {WzGeVector3d::kXAxis, WzGeVector3d::kYAxis, WzGeVector3d::kZAxis};
+    const WzGePoint3d p = m.multiplyPoint(lo);
+    WzGeExtents3d out(p, p);
+    for (int i = 0; i < 3; ++i)
+        if (d[i] > 1e-200 || d[i] < -1e-200) out.addSweep(m.multiplyVector(axes[i] * d[i]));
+    return out;
+}
+
+bool sameBits(const WzGeExtents3d& a, const WzGeExtents3d& b)
+{
+    const WzGePoint3d pa[2] = {a.minPoint(), a.maxPoint()}, pb[2] = {b.minPoint(), b.maxPoint()};
+    return std::memcmp(pa, pb, sizeof(pa)) == 0;
+}
+
 TEST(GeExtents3d, TransformedBoxesBoundTheirCorners)
 {
     // 45 degrees about Z: the zero Z extent is skipped.
@@ -76,6 +99,50 @@ TEST(GeExtents3d, TransformedBoxesBoundTheirCorners)
             expected.addPoint(m.multiplyPoint({c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z}));
         box.transformBy(m);
         EXPECT_TRUE(sameBox(box, expected, 1e-9)) << n;
+        EXPECT_TRUE(sameBits(box, sweptImage({lo, hi}, m))) << n;
+    }
+}
+
+TEST(GeExtents3d, MappedBoxIsTheSweptImageBitForBit)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    WzGeMatrix3d turn = WzGeMatrix3d::rotation(0.7, WzGeVector3d(0.3, -0.5, 0.8).normal(), {2, -1, 4});
+    WzGeMatrix3d negativeZeros;  // -0 terms change the sign of a zero sum
+    negativeZeros.entry[0][1] = -0.0;
+    negativeZeros.entry[1][0] = -0.0;
+    negativeZeros.entry[0][0] = -1.0;
+    WzGeMatrix3d infinite = turn;
+    infinite.entry[1][2] = inf;
+    WzGeMatrix3d projective = turn;
+    projective.entry[3][0] = 0.25;
+    projective.entry[3][3] = 2.0;
+    WzGeMatrix3d flat;
+    flat.setToScaling(0.0);
+    struct Case
+    {
+        const char* what;
+        WzGeExtents3d box;
+        WzGeMatrix3d m;
+    };
+    const Case cases[] = {
+        {"a flat glyph box turned", {{-0.5, 0.25, 0}, {3.5, 1.75, 0}}, turn},
+        {"a solid box turned", {{-2, -3, -4}, {5, 1e-3, 7}}, turn},
+        {"an edge below the sweep threshold", {{1, 1, 1}, {1 + 1e-201, 4, 1}}, turn},
+        {"a single point", {{1, 2, 3}, {1, 2, 3}}, turn},
+        {"negative zero terms", {{0, 0, 0}, {0, 2, 0}}, negativeZeros},
+        {"an infinite entry", {{0, 0, 0}, {1, 1, 1}}, infinite},
+        {"a projective row", {{1, -2, 0.5}, {3, 4, 0.5}}, projective},
+        {"a matrix flattening everything", {{-1, -1, -1}, {1, 1, 1}}, flat},
+        {"an infinite box", {{-inf, 0, 0}, {inf, 1, 0}}, turn},
+        {"a box with a NaN corner", {{nan, 0, 0}, {1, 1, 1}}, turn},
+        {"an empty box", WzGeExtents3d(), turn},
+    };
+    for (const Case& c : cases)
+    {
+        WzGeExtents3d mapped = c.box;
+        mapped.transformBy(c.m);
+        EXPECT_TRUE(sameBits(mapped, sweptImage(c.box, c.m))) << c.what;
     }
 }
 
