@@ -10,43 +10,20 @@
 #include <thread>
 #include <vector>
 
-#include "gi/WzGiWorldDraw.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
-#include "gs/vectorizer/VectorizerFixture.h"
+#include "gs/vectorizer/BlockOfLinesFixture.h"
 #include "runtime/host/WzMutex.h"
 
 namespace gstest
 {
 namespace
 {
-class SiLine : public WzGiDrawable
-{
-public:
-    ~SiLine() override
-    {
-        if (node) node->drawableDestroyed();
-    }
-    bool isPersistent() const override { return false; }
-    WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsCache* p) override { node = p; }
-    WzGsCache* gsNode() const override { return node; }
-    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return kDrawableIsAnEntity; }
-    bool subWorldDraw(WzGiWorldDraw* pWd) override
-    {
-        const WzGePoint3d p[2] = {{0, 0, 0}, {3, 2, 0}};
-        pWd->geometry().polyline(2, p, nullptr, -1);
-        return true;
-    }
-    WzGsCache* node = nullptr;
-};
-
 // The runtime's count of threads raised for a scope, as a run raises it.
 struct SiCountedThreads
 {
     SiCountedThreads() { globalThreadCounter().increase(); }
     ~SiCountedThreads() { globalThreadCounter().decrease(); }
 };
-
 }  // namespace
 
 class ShareIndexThreadSafetyTest : public VectorizerTest
@@ -61,7 +38,7 @@ TEST_F(ShareIndexThreadSafetyTest, LookUpsMeetNotedRecordingsAndRebuilds)
     const WzSmartPtr<WzGsModel> m = device->createModel();
     const WzGsBaseModelPtr model(dynamic_cast<WzGsBaseModel*>(m.get()));
     ASSERT_TRUE(model);
-    const WzSmartPtr<SiLine> line(WzRxObjectImpl<SiLine>::createObject());
+    const WzSmartPtr<BlockLineEntity> line(WzRxObjectImpl<BlockLineEntity>::createObject());
     std::vector<WzSmartPtr<GsVectorView>> views;
     std::vector<std::uint32_t> indexes;
     for (int v = 0; v < kViews; ++v)
