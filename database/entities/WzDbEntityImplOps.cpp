@@ -101,7 +101,8 @@ WzDbObjectId WzDbEntityImpl::materialId()
     case kMaterialGlobal: id = m_pDatabase->globalMaterialId(); break;
     case kMaterialNone: break;
     }
-    if (!id.isNull() && id.resolvedDatabase() == m_pDatabase)
+    // Kept only while one thread works: workers drawing the entity read it at once.
+    if (!id.isNull() && id.resolvedDatabase() == m_pDatabase && globalThreadCounter().count() < 2)
         m_materialId = id;
     return id;
 }

@@ -7,6 +7,7 @@
 // background, visual style, sectioning) with the reactors told of them.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "gi/gsinterface/WzGsNode.h"
 #include "graphics/gs/cache/WzGsBaseModelLocalIds.h"
 #include "graphics/gs/cache/WzGsModelHelper.h"
+#include "runtime/host/WzMutex.h"
 
 class WzDbDatabase;
 class WzGsViewImpl;
@@ -309,18 +311,31 @@ public:
     WzGsRecordingStampPtr recordingStamp(std::uint32_t viewIndex) const;
 
     // The views whose recordings a view may play instead of recording its
-    // own, as two lists in the order they are tried (the model's last view
-    // first): the views drawing through the view's device mapping, and the
-    // views whose recordings carry no mapping (they keep no display lists).
-    // With sameViewport, only views presenting the view's viewport object.
-    // Any other view's recording fails the mapping or property comparison, so
-    // a view never walks every view of the model.
-    void shareCandidates(std::uint32_t viewIndex, bool sameViewport, const std::vector<std::uint32_t>*& sameMapping,
-                         const std::vector<std::uint32_t>*& unmapped);
-    // Position of the view in the order above (larger: tried earlier).
-    std::uint32_t sharePosition(std::uint32_t viewIndex) const noexcept
+    // own, handed to visit one at a time in the order they are tried (the
+    // model's last view first), at most budget of them, until visit answers
+    // true (then true): the views drawing through the view's device mapping
+    // merged with the views whose recordings carry no mapping (they keep no
+    // display lists). With sameViewport, only views presenting the view's
+    // viewport object. Any other view's recording fails the mapping or
+    // property comparison, so a view never walks every view of the model.
+    // While several threads work, the order is copied under the index's lock
+    // and visit runs after it is left: a worker noting a recording meanwhile
+    // changes no list being walked, and no lock is held while visit works.
+    template <class Visit>
+    bool visitShareCandidates(std::uint32_t viewIndex, bool sameViewport, std::size_t budget, Visit&& visit)
     {
-        return viewIndex < m_shareKeys.size() ? m_shareKeys[viewIndex].position : 0;
+        WzMutexGuard guard(m_shareIndexLock);
+        if (!guard.isEntered()) return mergeShareCandidates(viewIndex, sameViewport, budget, visit);
+        std::vector<std::uint32_t> order;
+        auto copy = [&](std::uint32_t j) {
+            order.push_back(j);
+            return false;
+        };
+        mergeShareCandidates(viewIndex, sameViewport, budget, copy);
+        guard.leaveIfEntered();
+        for (const std::uint32_t j : order)
+            if (visit(j)) return true;
+        return false;
     }
     // Whether the view index stands for a view of the model with a record.
     bool isShareCandidate(std::uint32_t viewIndex);
@@ -362,6 +377,33 @@ private:
     ShareKey shareKeyOf(std::uint32_t viewIndex) const;
     void refreshShareKey(std::uint32_t viewIndex);
     void rebuildShareIndex();
+    // The two lists of visitShareCandidates, each ordered, for the caller to
+    // merge; the index's lock is held, when it is taken.
+    void shareCandidates(std::uint32_t viewIndex, bool sameViewport, const std::vector<std::uint32_t>*& sameMapping,
+                         const std::vector<std::uint32_t>*& unmapped);
+    std::uint32_t sharePosition(std::uint32_t viewIndex) const noexcept
+    {
+        return viewIndex < m_shareKeys.size() ? m_shareKeys[viewIndex].position : 0;
+    }
+    template <class Visit>
+    bool mergeShareCandidates(std::uint32_t viewIndex, bool sameViewport, std::size_t budget, Visit& visit)
+    {
+        const std::vector<std::uint32_t>* pSame = nullptr;
+        const std::vector<std::uint32_t>* pUnmapped = nullptr;
+        shareCandidates(viewIndex, sameViewport, pSame, pUnmapped);
+        std::size_t a = 0, b = 0;
+        for (std::size_t looked = 0; looked < budget && (a < pSame->size() || b < pUnmapped->size()); ++looked)
+        {
+            std::uint32_t j;
+            if (b >= pUnmapped->size() ||
+                (a < pSame->size() && sharePosition((*pSame)[a]) >= sharePosition((*pUnmapped)[b])))
+                j = (*pSame)[a++];
+            else
+                j = (*pUnmapped)[b++];
+            if (visit(j)) return true;
+        }
+        return false;
+    }
     void placeInShareGroups(std::uint32_t viewIndex, const ShareKey& key);
     void takeFromShareGroups(std::uint32_t viewIndex, const ShareKey& key);
 
@@ -399,6 +441,11 @@ private:
     std::map<const void*, std::vector<std::uint32_t>> m_shareByMapping;
     std::map<ShareViewportKey, std::vector<std::uint32_t>> m_shareByViewport;
     bool m_shareIndexStale = true;
+    // Guards the share index above (keys, groups, unmapped views, the stale
+    // mark): workers of a multithreaded regeneration look views up in it and
+    // note their recordings at once. Taken last: nothing else is entered while
+    // it is held but the local ids' lock of a rebuild.
+    WzMutexAux m_shareIndexLock;
 };
 
 using WzGsBaseModelPtr = WzSmartPtr<WzGsBaseModel>;

@@ -281,6 +281,7 @@ void WzGsBaseModel::rebuildShareIndex()
 
 void WzGsBaseModel::refreshShareKey(std::uint32_t viewIndex)
 {
+    WzMutexGuard guard(m_shareIndexLock);
     if (m_shareIndexStale) return;
     // A view the index does not know yet: the next look-up builds it anew.
     if (viewIndex >= m_shareKeys.size() || m_shareKeys[viewIndex].position == 0)
@@ -301,12 +302,14 @@ void WzGsBaseModel::refreshShareKey(std::uint32_t viewIndex)
 
 bool WzGsBaseModel::isShareCandidate(std::uint32_t viewIndex)
 {
+    WzMutexGuard guard(m_shareIndexLock);
     if (m_shareIndexStale) rebuildShareIndex();
     return viewIndex < m_shareKeys.size() && m_shareKeys[viewIndex].listed;
 }
 
 void WzGsBaseModel::noteUnmappedRecording(std::uint32_t viewIndex)
 {
+    WzMutexGuard guard(m_shareIndexLock);
     if (viewIndex >= m_unmappedViews.size()) m_unmappedViews.resize(std::size_t(viewIndex) + 1, false);
     if (m_unmappedViews[viewIndex]) return;
     m_unmappedViews[viewIndex] = true;

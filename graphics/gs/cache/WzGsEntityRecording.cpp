@@ -442,25 +442,16 @@ WzGsEntityNode::MetafilePtr WzGsEntityNode::shareMetafileFromOtherView(WzGsViewI
     // Then the views that can hold a recording this view may play, the
     // model's last view first. A recording under another mapping never
     // suits, and one of another viewport fails the viewport comparison.
-    const std::vector<std::uint32_t>* pSame = nullptr;
-    const std::vector<std::uint32_t>* pUnmapped = nullptr;
-    pModel->shareCandidates(i, (extraAware & kAwareViewport) != 0, pSame, pUnmapped);
     // Many views alike in all that groups them yet failing the finer tests
     // are looked at only so far: the view then records its own.
     constexpr std::size_t kShareLookBudget = 512;
-    std::size_t a = 0, b = 0;
-    for (std::size_t looked = 0; looked < kShareLookBudget && (a < pSame->size() || b < pUnmapped->size()); ++looked)
-    {
-        std::uint32_t j;
-        if (b >= pUnmapped->size() ||
-            (a < pSame->size() && pModel->sharePosition((*pSame)[a]) >= pModel->sharePosition((*pUnmapped)[b])))
-            j = (*pSame)[a++];
-        else
-            j = (*pUnmapped)[b++];
-        if (j == m_shareHint) continue;
-        if (MetafilePtr c = shareFrom(j)) return c;
-    }
-    return MetafilePtr();
+    MetafilePtr shared;
+    pModel->visitShareCandidates(i, (extraAware & kAwareViewport) != 0, kShareLookBudget, [&](std::uint32_t j) {
+        if (j == m_shareHint) return false;
+        shared = shareFrom(j);
+        return bool(shared);
+    });
+    return shared;
 }
 
 // --- storing ----------------------------------------------------------------------------------

@@ -2,7 +2,8 @@
 // once: the material mapping an entity caches in its record (its flag byte
 // and its rarely set data, which every worker reads) is not filled by them;
 // each gets the one mapping read for the run, kept until the database leaves
-// the mode. Built with ThreadSanitizer this suite shows whether a worker
+// the mode. Nor do they keep the material an entity without one of its own
+// takes from the database. Built with ThreadSanitizer this suite shows whether a worker
 // writes what the others read.
 
 #include "database/CommonDataFixture.h"
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "database/WorkerThreadCount.h"
+#include "database/registry/WzDbDatabaseImpl.h"
 #include "gi/WzMaterialMapping.h"
 
 namespace entity_cache_threads_test
@@ -67,5 +69,44 @@ TEST_F(EntityCacheThreadSafetyTest, WorkersReadingOneMappingAtOnceLeaveTheEntity
         EXPECT_TRUE(*pOwn == mapping);
         EXPECT_NE(implOf(p.get())->m_entityFlags & WzDbEntityImpl::kMaterialMappingCached, 0);
     }
+}
+
+TEST_F(EntityCacheThreadSafetyTest, WorkersReadingTheDefaultMaterialAtOnceKeepNone)
+{
+    constexpr int kThreads = 4;
+    // The database's by-layer material: an object of its own stands in for it.
+    WzDbDatabaseImpl::getImpl(m_pDb.get())->m_materialByLayerId = m_otherOwner;
+    const WzDbObjectId byLayer = m_pDb->byLayerMaterialId();
+    ASSERT_EQ(byLayer, m_otherOwner);
+    std::vector<WzDbEntityPtr> shared;
+    for (int i = 0; i < 3; ++i)
+    {
+        WzDbEntityPtr p = newEntity(m_otherOwner);
+        ASSERT_EQ(p->materialId(), byLayer);
+        // None of its own: the next read asks the database.
+        implOf(p.get())->m_materialId = WzDbObjectId();
+        shared.push_back(p);
+    }
+    std::vector<std::vector<WzDbObjectId>> seen(kThreads);
+    {
+        const WorkerThreadCount workers(kThreads - 1);
+        runTogether(kThreads,
+                    [&](int t)
+                    {
+                        for (const WzDbEntityPtr& p : shared) seen[std::size_t(t)].push_back(p->materialId());
+                    });
+    }
+    for (std::size_t e = 0; e < shared.size(); ++e)
+    {
+        for (int t = 0; t < kThreads; ++t) EXPECT_EQ(seen[std::size_t(t)][e], byLayer) << "entity " << e;
+        EXPECT_TRUE(implOf(shared[e].get())->m_materialId.isNull()) << "entity " << e;
+    }
+    // One thread again: the entity keeps it.
+    for (const WzDbEntityPtr& p : shared)
+    {
+        EXPECT_EQ(p->materialId(), byLayer);
+        EXPECT_EQ(implOf(p.get())->m_materialId, byLayer);
+    }
+    WzDbDatabaseImpl::getImpl(m_pDb.get())->m_materialByLayerId = WzDbObjectId();
 }
 }  // namespace entity_cache_threads_test
