@@ -247,19 +247,16 @@ void WzGsReferenceImpl::unlinkAfter(WzGsEntityNode* pPrevious, WzGsEntityNode* p
 void WzGsReferenceImpl::playAll(WzGsCacheVectorizer& vectorizer, std::int32_t displayType)
 {
     WzGsViewImpl* pView = vectorizer.cacheView();
-    std::uint32_t budget = m_entityCount;
-    for (WzGsEntityNode* p = m_pFirst; p && budget > 0; --budget)
+    wzGsEachInChain(m_pFirst, m_entityCount, [&](WzGsEntityNode& node)
     {
-        if (p->hasPerViewportLinks()) throw WzError_InvalidIndex();
-        WzGsEntityNode* pNext = p->nextEntity(0);
-        if (vectorizer.passAborted()) return;
-        if (const WzGsEntityNode::MetafilePtr m = p->metafileForDisplay(pView))
+        if (vectorizer.passAborted()) return false;
+        if (const WzGsEntityNode::MetafilePtr m = node.metafileForDisplay(pView))
         {
-            const WzGiDrawablePtr pDrawable = p->underlyingDrawable();
-            WzGsEntityNode::playLayers(*m, vectorizer, displayType, pDrawable.get(), nullptr, p);
+            const WzGiDrawablePtr pDrawable = node.underlyingDrawable();
+            WzGsEntityNode::playLayers(*m, vectorizer, displayType, pDrawable.get(), nullptr, &node);
         }
-        p = pNext;
-    }
+        return true;
+    });
 }
 
 void WzGsReferenceImpl::append(WzGsEntityNode* pNode)
