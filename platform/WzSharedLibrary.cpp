@@ -1,6 +1,11 @@
 #include "platform/WzSharedLibrary.h"
 
 #include <dlfcn.h>
+#include <errno.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace wz::platform {
 
@@ -16,6 +21,33 @@ void* openSharedLibrary(std::initializer_list<const char*> names) noexcept
 void* sharedLibrarySymbol(void* pLibrary, const char* name) noexcept
 {
     return pLibrary ? ::dlsym(pLibrary, name) : nullptr;
+}
+
+namespace {
+
+[[noreturn]] void endAsTheLoaderDoes(const char* pReason) noexcept
+{
+    std::fprintf(stderr, "%s: error while loading shared libraries: %s\n", program_invocation_name,
+                 pReason ? pReason : "unknown reason");
+    std::fflush(stderr);
+    std::_Exit(127);
+}
+
+} // namespace
+
+void* openRequiredSharedLibrary(const char* name) noexcept
+{
+    void* const pLibrary = ::dlopen(name, RTLD_LAZY | RTLD_LOCAL);
+    if (!pLibrary) endAsTheLoaderDoes(::dlerror());
+    return pLibrary;
+}
+
+void* requiredSharedLibrarySymbol(void* pLibrary, const char* name) noexcept
+{
+    ::dlerror();
+    void* const p = ::dlsym(pLibrary, name);
+    if (!p) endAsTheLoaderDoes(::dlerror());
+    return p;
 }
 
 } // namespace wz::platform

@@ -27,4 +27,19 @@ bool resolveSharedLibraryFunction(void* pLibrary, const char* name, Function& f)
     return p != nullptr;
 }
 
+// A library the process cannot work without, opened at its first use
+// instead of at start-up. When it cannot be opened, or lacks the function,
+// the process ends as the loader ends one whose linked library is missing:
+// the reason on stderr, status 127. Never null.
+void* openRequiredSharedLibrary(const char* name) noexcept;
+void* requiredSharedLibrarySymbol(void* pLibrary, const char* name) noexcept;
+
+template <class Function>
+void resolveRequiredSharedLibraryFunction(void* pLibrary, const char* name, Function& f) noexcept
+{
+    void* const p = requiredSharedLibrarySymbol(pLibrary, name);
+    static_assert(sizeof f == sizeof p);
+    std::memcpy(&f, &p, sizeof f);
+}
+
 } // namespace wz::platform
