@@ -4,7 +4,6 @@
 #include "platform/gdiplus/WzGdiPlusSession.h"
 
 #include <dirent.h>
-#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,39 +19,6 @@
 #include <cstring>
 #include <mutex>
 #include <set>
-
-// GDI+ asks fontconfig to load its whole configuration when it starts: every
-// file of it parsed, a third of converting a small drawing, though a
-// conversion needs it only once a font is searched for in the system's font
-// folders. Each fontconfig call that needs the configuration loads it when
-// none is loaded yet, so the start-up call GDI+ makes (the only caller of
-// this one) is answered here without loading anything.
-extern "C" __attribute__((visibility("default"))) FcBool FcInit(void)
-{
-    return FcTrue;
-}
-
-// GDI+ also asks, when it starts, for the name of the configuration's main
-// file, only to learn whether there is one (it writes a fallback otherwise);
-// fontconfig loads the whole configuration to answer. Where nothing in the
-// environment moves the configuration, the answer is its default file, named
-// here while it can be read; any other question goes to fontconfig itself.
-extern "C" __attribute__((visibility("default"))) FcChar8* FcConfigFilename(const FcChar8* url)
-{
-    using Filename = FcChar8* (*)(const FcChar8*);
-    static const Filename real = [] {
-        Filename f = nullptr;
-        void* const p = ::dlsym(RTLD_NEXT, "FcConfigFilename");
-        static_assert(sizeof f == sizeof p);
-        std::memcpy(&f, &p, sizeof f);
-        return f;
-    }();
-    static constexpr char kDefaultFile[] = "/etc/fonts/fonts.conf";
-    if ((!url || !*url) && !std::getenv("FONTCONFIG_FILE") && !std::getenv("FONTCONFIG_PATH") &&
-        !std::getenv("FONTCONFIG_SYSROOT") && ::access(kDefaultFile, R_OK) == 0)
-        return reinterpret_cast<FcChar8*>(::strdup(kDefaultFile));
-    return real ? real(url) : nullptr;
-}
 
 namespace wz::platform {
 

@@ -50,6 +50,7 @@ struct Signature<Result_ (*)(Parameters...)>
 #define WZ_FORWARDED_PARAMETERS_6(name) WZ_FORWARDED_PARAMETERS_5(name), WZ_FORWARDED_PARAMETER(name, 5) a5
 #define WZ_FORWARDED_PARAMETERS_7(name) WZ_FORWARDED_PARAMETERS_6(name), WZ_FORWARDED_PARAMETER(name, 6) a6
 #define WZ_FORWARDED_PARAMETERS_8(name) WZ_FORWARDED_PARAMETERS_7(name), WZ_FORWARDED_PARAMETER(name, 7) a7
+#define WZ_FORWARDED_PARAMETERS_9(name) WZ_FORWARDED_PARAMETERS_8(name), WZ_FORWARDED_PARAMETER(name, 8) a8
 #define WZ_FORWARDED_ARGUMENTS_0
 #define WZ_FORWARDED_ARGUMENTS_1 a0
 #define WZ_FORWARDED_ARGUMENTS_2 WZ_FORWARDED_ARGUMENTS_1, a1
@@ -59,6 +60,7 @@ struct Signature<Result_ (*)(Parameters...)>
 #define WZ_FORWARDED_ARGUMENTS_6 WZ_FORWARDED_ARGUMENTS_5, a5
 #define WZ_FORWARDED_ARGUMENTS_7 WZ_FORWARDED_ARGUMENTS_6, a6
 #define WZ_FORWARDED_ARGUMENTS_8 WZ_FORWARDED_ARGUMENTS_7, a7
+#define WZ_FORWARDED_ARGUMENTS_9 WZ_FORWARDED_ARGUMENTS_8, a8
 
 // The definition of one function, calling functions().name.
 #define WZ_FORWARD_FUNCTION(functions, name, arity)                                                       \

@@ -1,4 +1,8 @@
+// FreeImage's header and libpng's, which may share a unit of a unity build,
+// each define PNG_Z_DEFAULT_COMPRESSION their own way; nothing here uses it.
+#undef PNG_Z_DEFAULT_COMPRESSION
 #include <FreeImage.h>
+#undef PNG_Z_DEFAULT_COMPRESSION
 
 #include <algorithm>
 #include <memory>

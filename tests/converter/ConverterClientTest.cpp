@@ -309,6 +309,8 @@ class ConverterScratchFolderTest : public ::testing::TestWithParam<int>
 // still one level below the temporary folder, and go entirely.
 // The drawing library and the libraries it brings are loaded only by a run
 // that draws: help, a listing of views and a failed read do without them.
+// Help, which reads nothing, loads none of the libraries of text, fonts and
+// image files either.
 TEST(ConverterClientTest, OnlyARunThatDrawsLoadsTheDrawingLibrary)
 {
     ScratchFolder scratch;
@@ -317,12 +319,15 @@ TEST(ConverterClientTest, OnlyARunThatDrawsLoadsTheDrawingLibrary)
         std::string args;
         int status;
         bool draws;
+        bool readsNothing;
     } runs[] = {
-        {"--help", 0, false},
-        {quoted(kClientSample) + " --list-views", 0, false},
-        {quoted(scratch.file("none.dxf")) + " -o " + quoted(scratch.file("none")) + " --format png", 1, false},
-        {quoted(kClientSample) + " -o " + quoted(scratch.file("plan")) + " --format png", 0, true},
+        {"--help", 0, false, true},
+        {quoted(kClientSample) + " --list-views", 0, false, false},
+        {quoted(scratch.file("none.dxf")) + " -o " + quoted(scratch.file("none")) + " --format png", 1, false, false},
+        {quoted(kClientSample) + " -o " + quoted(scratch.file("plan")) + " --format png", 0, true, false},
     };
+    const char* const kLoadedWhenUsed[] = {"libicuuc", "libicui18n", "libfontconfig", "libfreetype", "libpng16",
+                                           "libjpeg"};
     for (const auto& r : runs)
     {
         // The loader's own account of what it opens goes to the error stream.
@@ -332,6 +337,11 @@ TEST(ConverterClientTest, OnlyARunThatDrawsLoadsTheDrawingLibrary)
         SCOPED_TRACE(r.args);
         EXPECT_EQ(run.status, r.status);
         EXPECT_EQ(run.err.find("libgdiplus") != std::string::npos, r.draws);
+        if (r.readsNothing)
+        {
+            for (const char* library : kLoadedWhenUsed)
+                EXPECT_EQ(run.err.find(library), std::string::npos) << library;
+        }
     }
     EXPECT_TRUE(fs::is_regular_file(scratch.file("plan.png")));
 }

@@ -1,0 +1,50 @@
+// libjpeg's functions as calls into its library, opened on the first call:
+// only a JPEG image written needs it.
+
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include "platform/WzSharedLibrary.h"
+#include "platform/WzSharedLibraryForwarders.h"
+
+// Every libjpeg function the encoder calls, with its parameter count.
+#define WZ_JPEG_FUNCTIONS(X) \
+    X(jpeg_CreateCompress, 3) \
+    X(jpeg_destroy_compress, 1) \
+    X(jpeg_finish_compress, 1) \
+    X(jpeg_set_defaults, 1) \
+    X(jpeg_set_quality, 3) \
+    X(jpeg_start_compress, 2) \
+    X(jpeg_std_error, 1) \
+    X(jpeg_write_scanlines, 3)
+
+#define WZ_JPEG_SONAME(version) "libjpeg.so." WZ_FORWARDED_STRINGIZE(version)
+
+namespace {
+
+struct JpegFunctions
+{
+    WZ_JPEG_FUNCTIONS(WZ_FORWARDED_POINTER)
+};
+
+const JpegFunctions& jpegLibrary()
+{
+    static const JpegFunctions functions = [] {
+        JpegFunctions f;
+        // The library of the interface the header declares (62 for 6b's).
+        void* const pLibrary = wz::platform::openRequiredSharedLibrary(WZ_JPEG_SONAME(JPEG_LIB_VERSION));
+#define WZ_JPEG_RESOLVE(name, arity) \
+    wz::platform::resolveRequiredSharedLibraryFunction(pLibrary, WZ_FORWARDED_NAME(name), f.name);
+        WZ_JPEG_FUNCTIONS(WZ_JPEG_RESOLVE)
+#undef WZ_JPEG_RESOLVE
+        return f;
+    }();
+    return functions;
+}
+
+} // namespace
+
+#define WZ_JPEG_FORWARD(name, arity) WZ_FORWARD_FUNCTION(jpegLibrary, name, arity)
+WZ_JPEG_FUNCTIONS(WZ_JPEG_FORWARD)
+#undef WZ_JPEG_FORWARD
