@@ -66,16 +66,17 @@ const PngFunctions& pngLibrary()
 WZ_PNG_FUNCTIONS(WZ_PNG_FORWARD)
 #undef WZ_PNG_FORWARD
 
-// Both leave by a long jump (or end the process); the pointer's type cannot
-// say so.
-extern "C" void png_error(WZ_FORWARDED_PARAMETERS_2(png_error))
+// Both leave by a long jump (or end the process). Their parameters are
+// spelt out: where the compiler makes never returning part of a function's
+// type, the signature cannot be taken apart as the others' are.
+extern "C" void png_error(png_const_structrp pPng, png_const_charp pMessage)
 {
-    pngLibrary().png_error(WZ_FORWARDED_ARGUMENTS_2);
+    pngLibrary().png_error(pPng, pMessage);
     std::abort();
 }
 
-extern "C" void png_longjmp(WZ_FORWARDED_PARAMETERS_2(png_longjmp))
+extern "C" void png_longjmp(png_const_structrp pPng, int value)
 {
-    pngLibrary().png_longjmp(WZ_FORWARDED_ARGUMENTS_2);
+    pngLibrary().png_longjmp(pPng, value);
     std::abort();
 }
