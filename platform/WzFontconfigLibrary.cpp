@@ -25,28 +25,14 @@ namespace {
 
 struct FontconfigFunctions
 {
-    WZ_FONTCONFIG_FUNCTIONS(WZ_FORWARDED_POINTER)
-    WZ_FORWARDED_POINTER(FcConfigFilename, 1)
+    void* pLibrary = wz::platform::openRequiredSharedLibrary("libfontconfig.so.1");
+    WZ_FONTCONFIG_FUNCTIONS(WZ_FORWARDED_MEMBER)
+    WZ_FORWARDED_MEMBER(FcConfigFilename, 1)
 };
-
-const FontconfigFunctions& fontconfig()
-{
-    static const FontconfigFunctions functions = [] {
-        FontconfigFunctions f;
-        void* const pLibrary = wz::platform::openRequiredSharedLibrary("libfontconfig.so.1");
-#define WZ_FONTCONFIG_RESOLVE(name, arity) \
-    wz::platform::resolveRequiredSharedLibraryFunction(pLibrary, WZ_FORWARDED_NAME(name), f.name);
-        WZ_FONTCONFIG_FUNCTIONS(WZ_FONTCONFIG_RESOLVE)
-        WZ_FONTCONFIG_RESOLVE(FcConfigFilename, 1)
-#undef WZ_FONTCONFIG_RESOLVE
-        return f;
-    }();
-    return functions;
-}
 
 } // namespace
 
-#define WZ_FONTCONFIG_FORWARD(name, arity) WZ_FORWARD_FUNCTION(fontconfig, name, arity)
+#define WZ_FONTCONFIG_FORWARD(name, arity) WZ_FORWARD_FUNCTION(FontconfigFunctions, name, arity)
 WZ_FONTCONFIG_FUNCTIONS(WZ_FONTCONFIG_FORWARD)
 #undef WZ_FONTCONFIG_FORWARD
 
@@ -76,5 +62,5 @@ extern "C" __attribute__((visibility("default"))) FcChar8* FcConfigFilename(cons
     if ((!url || !*url) && !std::getenv("FONTCONFIG_FILE") && !std::getenv("FONTCONFIG_PATH") &&
         !std::getenv("FONTCONFIG_SYSROOT") && ::access(kDefaultFile, R_OK) == 0)
         return reinterpret_cast<FcChar8*>(::strdup(kDefaultFile));
-    return fontconfig().FcConfigFilename(url);
+    return wz::platform::forwarding::functionsOf<FontconfigFunctions>().FcConfigFilename(url);
 }

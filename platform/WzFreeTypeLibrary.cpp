@@ -34,25 +34,12 @@ namespace {
 
 struct FreeTypeFunctions
 {
-    WZ_FREETYPE_FUNCTIONS(WZ_FORWARDED_POINTER)
+    void* pLibrary = wz::platform::openRequiredSharedLibrary("libfreetype.so.6");
+    WZ_FREETYPE_FUNCTIONS(WZ_FORWARDED_MEMBER)
 };
-
-const FreeTypeFunctions& freeType()
-{
-    static const FreeTypeFunctions functions = [] {
-        FreeTypeFunctions f;
-        void* const pLibrary = wz::platform::openRequiredSharedLibrary("libfreetype.so.6");
-#define WZ_FREETYPE_RESOLVE(name, arity) \
-    wz::platform::resolveRequiredSharedLibraryFunction(pLibrary, WZ_FORWARDED_NAME(name), f.name);
-        WZ_FREETYPE_FUNCTIONS(WZ_FREETYPE_RESOLVE)
-#undef WZ_FREETYPE_RESOLVE
-        return f;
-    }();
-    return functions;
-}
 
 } // namespace
 
-#define WZ_FREETYPE_FORWARD(name, arity) WZ_FORWARD_FUNCTION(freeType, name, arity)
+#define WZ_FREETYPE_FORWARD(name, arity) WZ_FORWARD_FUNCTION(FreeTypeFunctions, name, arity)
 WZ_FREETYPE_FUNCTIONS(WZ_FREETYPE_FORWARD)
 #undef WZ_FREETYPE_FORWARD

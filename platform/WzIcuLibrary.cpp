@@ -58,47 +58,21 @@ namespace {
 
 struct IcuCommonFunctions
 {
-    WZ_ICU_COMMON_FUNCTIONS(WZ_FORWARDED_POINTER)
-    WZ_ICU_CALLBACK_SETTERS(WZ_FORWARDED_POINTER)
+    void* pLibrary = wz::platform::openRequiredSharedLibrary("libicuuc.so." U_ICU_VERSION_SHORT);
+    WZ_ICU_COMMON_FUNCTIONS(WZ_FORWARDED_MEMBER)
+    WZ_ICU_CALLBACK_SETTERS(WZ_FORWARDED_MEMBER)
 };
 
 struct IcuCollationFunctions
 {
-    WZ_ICU_COLLATION_FUNCTIONS(WZ_FORWARDED_POINTER)
+    void* pLibrary = wz::platform::openRequiredSharedLibrary("libicui18n.so." U_ICU_VERSION_SHORT);
+    WZ_ICU_COLLATION_FUNCTIONS(WZ_FORWARDED_MEMBER)
 };
-
-#define WZ_ICU_RESOLVE(name, arity) \
-    wz::platform::resolveRequiredSharedLibraryFunction(pLibrary, WZ_FORWARDED_NAME(name), f.name);
-
-const IcuCommonFunctions& icuCommon()
-{
-    static const IcuCommonFunctions functions = [] {
-        IcuCommonFunctions f;
-        void* const pLibrary = wz::platform::openRequiredSharedLibrary("libicuuc.so." U_ICU_VERSION_SHORT);
-        WZ_ICU_COMMON_FUNCTIONS(WZ_ICU_RESOLVE)
-        WZ_ICU_CALLBACK_SETTERS(WZ_ICU_RESOLVE)
-        return f;
-    }();
-    return functions;
-}
-
-const IcuCollationFunctions& icuCollation()
-{
-    static const IcuCollationFunctions functions = [] {
-        IcuCollationFunctions f;
-        void* const pLibrary = wz::platform::openRequiredSharedLibrary("libicui18n.so." U_ICU_VERSION_SHORT);
-        WZ_ICU_COLLATION_FUNCTIONS(WZ_ICU_RESOLVE)
-        return f;
-    }();
-    return functions;
-}
-
-#undef WZ_ICU_RESOLVE
 
 } // namespace
 
-#define WZ_ICU_COMMON_FORWARD(name, arity) WZ_FORWARD_FUNCTION(icuCommon, name, arity)
-#define WZ_ICU_COLLATION_FORWARD(name, arity) WZ_FORWARD_FUNCTION(icuCollation, name, arity)
+#define WZ_ICU_COMMON_FORWARD(name, arity) WZ_FORWARD_FUNCTION(IcuCommonFunctions, name, arity)
+#define WZ_ICU_COLLATION_FORWARD(name, arity) WZ_FORWARD_FUNCTION(IcuCollationFunctions, name, arity)
 WZ_ICU_COMMON_FUNCTIONS(WZ_ICU_COMMON_FORWARD)
 WZ_ICU_COLLATION_FUNCTIONS(WZ_ICU_COLLATION_FORWARD)
 #undef WZ_ICU_COMMON_FORWARD
@@ -111,14 +85,14 @@ extern "C" {
 
 void ucnv_setFromUCallBack(WZ_FORWARDED_PARAMETERS_6(ucnv_setFromUCallBack))
 {
-    const IcuCommonFunctions& f = icuCommon();
+    const IcuCommonFunctions& f = wz::platform::forwarding::functionsOf<IcuCommonFunctions>();
     if (a1 == &UCNV_FROM_U_CALLBACK_STOP) a1 = f.UCNV_FROM_U_CALLBACK_STOP;
     f.ucnv_setFromUCallBack(WZ_FORWARDED_ARGUMENTS_6);
 }
 
 void ucnv_setToUCallBack(WZ_FORWARDED_PARAMETERS_6(ucnv_setToUCallBack))
 {
-    const IcuCommonFunctions& f = icuCommon();
+    const IcuCommonFunctions& f = wz::platform::forwarding::functionsOf<IcuCommonFunctions>();
     if (a1 == &UCNV_TO_U_CALLBACK_STOP) a1 = f.UCNV_TO_U_CALLBACK_STOP;
     f.ucnv_setToUCallBack(WZ_FORWARDED_ARGUMENTS_6);
 }

@@ -15,15 +15,24 @@ void* openSharedLibrary(std::initializer_list<const char*> names) noexcept;
 // The address of a symbol of the library, or null.
 void* sharedLibrarySymbol(void* pLibrary, const char* name) noexcept;
 
+// The address as the function it is. Copied: a cast from an object pointer
+// to a function pointer is only conditionally supported.
+template <class Function>
+Function sharedLibraryFunctionAt(void* p) noexcept
+{
+    Function f;
+    static_assert(sizeof f == sizeof p);
+    std::memcpy(&f, &p, sizeof f);
+    return f;
+}
+
 // The symbol as the function it is; false (and f null) when the library has
-// none. Copied: a cast from an object pointer to a function pointer is only
-// conditionally supported.
+// none.
 template <class Function>
 bool resolveSharedLibraryFunction(void* pLibrary, const char* name, Function& f) noexcept
 {
     void* const p = sharedLibrarySymbol(pLibrary, name);
-    static_assert(sizeof f == sizeof p);
-    std::memcpy(&f, &p, sizeof f);
+    f = sharedLibraryFunctionAt<Function>(p);
     return p != nullptr;
 }
 
@@ -35,11 +44,9 @@ void* openRequiredSharedLibrary(const char* name) noexcept;
 void* requiredSharedLibrarySymbol(void* pLibrary, const char* name) noexcept;
 
 template <class Function>
-void resolveRequiredSharedLibraryFunction(void* pLibrary, const char* name, Function& f) noexcept
+Function requiredSharedLibraryFunction(void* pLibrary, const char* name) noexcept
 {
-    void* const p = requiredSharedLibrarySymbol(pLibrary, name);
-    static_assert(sizeof f == sizeof p);
-    std::memcpy(&f, &p, sizeof f);
+    return sharedLibraryFunctionAt<Function>(requiredSharedLibrarySymbol(pLibrary, name));
 }
 
 } // namespace wz::platform

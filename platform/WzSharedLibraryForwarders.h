@@ -7,15 +7,23 @@
 //
 // A list names each function with the number of its parameters:
 //   #define MY_FUNCTIONS(X) X(lib_open, 2) X(lib_close, 1)
-// and a function returning the resolved pointers (a struct with a member per
-// name, as WZ_FORWARDED_POINTER declares them) serves the definitions:
-//   #define MY_FORWARD(name, arity) WZ_FORWARD_FUNCTION(myFunctions, name, arity)
+// a struct opens the library and holds the functions, resolved in it:
+//   struct MyFunctions
+//   {
+//       void* pLibrary = wz::platform::openRequiredSharedLibrary("libmy.so.1");
+//       MY_FUNCTIONS(WZ_FORWARDED_MEMBER)
+//   };
+// and the one such struct of the process, made at the first call, serves the
+// definitions:
+//   #define MY_FORWARD(name, arity) WZ_FORWARD_FUNCTION(MyFunctions, name, arity)
 //   MY_FUNCTIONS(MY_FORWARD)
-// A name the header renames (a versioned entry point) is renamed here too, and
-// WZ_FORWARDED_NAME gives the renamed one to look up.
+// A name the header renames (a versioned entry point) is renamed here too,
+// and looked up as renamed.
 
 #include <cstddef>
 #include <tuple>
+
+#include "platform/WzSharedLibrary.h"
 
 namespace wz::platform::forwarding {
 
@@ -31,14 +39,25 @@ struct Signature<Result_ (*)(Parameters...)>
     using Parameter = std::tuple_element_t<I, std::tuple<Parameters...>>;
 };
 
+// The library's functions, resolved at the first call.
+template <class Functions>
+const Functions& functionsOf()
+{
+    static const Functions functions;
+    return functions;
+}
+
 } // namespace wz::platform::forwarding
 
 #define WZ_FORWARDED_STRINGIZE(text) #text
 // The name the library exports, after the header's renaming.
 #define WZ_FORWARDED_NAME(name) WZ_FORWARDED_STRINGIZE(name)
 
-// A member holding the library's function.
-#define WZ_FORWARDED_POINTER(name, arity) decltype(&::name) name = nullptr;
+// A member holding the library's function, resolved in pLibrary (a member
+// before it).
+#define WZ_FORWARDED_MEMBER(name, arity)                                                                 \
+    decltype(&::name) name =                                                                             \
+        wz::platform::requiredSharedLibraryFunction<decltype(&::name)>(pLibrary, WZ_FORWARDED_NAME(name));
 
 #define WZ_FORWARDED_PARAMETER(name, i) wz::platform::forwarding::Signature<decltype(&::name)>::Parameter<i>
 #define WZ_FORWARDED_PARAMETERS_0(name)
@@ -62,12 +81,12 @@ struct Signature<Result_ (*)(Parameters...)>
 #define WZ_FORWARDED_ARGUMENTS_8 WZ_FORWARDED_ARGUMENTS_7, a7
 #define WZ_FORWARDED_ARGUMENTS_9 WZ_FORWARDED_ARGUMENTS_8, a8
 
-// The definition of one function, calling functions().name.
-#define WZ_FORWARD_FUNCTION(functions, name, arity)                                                       \
+// The definition of one function, calling the member name of Functions.
+#define WZ_FORWARD_FUNCTION(Functions, name, arity)                                                       \
     extern "C" wz::platform::forwarding::Signature<decltype(&::name)>::Result name(                       \
         WZ_FORWARDED_PARAMETERS_##arity(name))                                                            \
     {                                                                                                     \
         static_assert(wz::platform::forwarding::Signature<decltype(&::name)>::kArity == arity,          \
                       "the parameter count of " #name);                                                  \
-        return functions().name(WZ_FORWARDED_ARGUMENTS_##arity);                                          \
+        return wz::platform::forwarding::functionsOf<Functions>().name(WZ_FORWARDED_ARGUMENTS_##arity);                                          \
     }

@@ -25,26 +25,13 @@ namespace {
 
 struct JpegFunctions
 {
-    WZ_JPEG_FUNCTIONS(WZ_FORWARDED_POINTER)
+    // The library of the interface the header declares (62 for 6b's).
+    void* pLibrary = wz::platform::openRequiredSharedLibrary(WZ_JPEG_SONAME(JPEG_LIB_VERSION));
+    WZ_JPEG_FUNCTIONS(WZ_FORWARDED_MEMBER)
 };
-
-const JpegFunctions& jpegLibrary()
-{
-    static const JpegFunctions functions = [] {
-        JpegFunctions f;
-        // The library of the interface the header declares (62 for 6b's).
-        void* const pLibrary = wz::platform::openRequiredSharedLibrary(WZ_JPEG_SONAME(JPEG_LIB_VERSION));
-#define WZ_JPEG_RESOLVE(name, arity) \
-    wz::platform::resolveRequiredSharedLibraryFunction(pLibrary, WZ_FORWARDED_NAME(name), f.name);
-        WZ_JPEG_FUNCTIONS(WZ_JPEG_RESOLVE)
-#undef WZ_JPEG_RESOLVE
-        return f;
-    }();
-    return functions;
-}
 
 } // namespace
 
-#define WZ_JPEG_FORWARD(name, arity) WZ_FORWARD_FUNCTION(jpegLibrary, name, arity)
+#define WZ_JPEG_FORWARD(name, arity) WZ_FORWARD_FUNCTION(JpegFunctions, name, arity)
 WZ_JPEG_FUNCTIONS(WZ_JPEG_FORWARD)
 #undef WZ_JPEG_FORWARD

@@ -40,29 +40,15 @@ namespace {
 
 struct PngFunctions
 {
-    WZ_PNG_FUNCTIONS(WZ_FORWARDED_POINTER)
-    WZ_PNG_NORETURN_FUNCTIONS(WZ_FORWARDED_POINTER)
+    void* pLibrary =
+        wz::platform::openRequiredSharedLibrary(WZ_PNG_SONAME(PNG_LIBPNG_VER_DLLNUM, PNG_LIBPNG_VER_SONUM));
+    WZ_PNG_FUNCTIONS(WZ_FORWARDED_MEMBER)
+    WZ_PNG_NORETURN_FUNCTIONS(WZ_FORWARDED_MEMBER)
 };
-
-const PngFunctions& pngLibrary()
-{
-    static const PngFunctions functions = [] {
-        PngFunctions f;
-        void* const pLibrary =
-            wz::platform::openRequiredSharedLibrary(WZ_PNG_SONAME(PNG_LIBPNG_VER_DLLNUM, PNG_LIBPNG_VER_SONUM));
-#define WZ_PNG_RESOLVE(name, arity) \
-    wz::platform::resolveRequiredSharedLibraryFunction(pLibrary, WZ_FORWARDED_NAME(name), f.name);
-        WZ_PNG_FUNCTIONS(WZ_PNG_RESOLVE)
-        WZ_PNG_NORETURN_FUNCTIONS(WZ_PNG_RESOLVE)
-#undef WZ_PNG_RESOLVE
-        return f;
-    }();
-    return functions;
-}
 
 } // namespace
 
-#define WZ_PNG_FORWARD(name, arity) WZ_FORWARD_FUNCTION(pngLibrary, name, arity)
+#define WZ_PNG_FORWARD(name, arity) WZ_FORWARD_FUNCTION(PngFunctions, name, arity)
 WZ_PNG_FUNCTIONS(WZ_PNG_FORWARD)
 #undef WZ_PNG_FORWARD
 
@@ -71,12 +57,12 @@ WZ_PNG_FUNCTIONS(WZ_PNG_FORWARD)
 // type, the signature cannot be taken apart as the others' are.
 extern "C" void png_error(png_const_structrp pPng, png_const_charp pMessage)
 {
-    pngLibrary().png_error(pPng, pMessage);
+    wz::platform::forwarding::functionsOf<PngFunctions>().png_error(pPng, pMessage);
     std::abort();
 }
 
 extern "C" void png_longjmp(png_const_structrp pPng, int value)
 {
-    pngLibrary().png_longjmp(pPng, value);
+    wz::platform::forwarding::functionsOf<PngFunctions>().png_longjmp(pPng, value);
     std::abort();
 }
