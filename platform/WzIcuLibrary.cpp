@@ -80,7 +80,8 @@ WZ_ICU_COLLATION_FUNCTIONS(WZ_ICU_COLLATION_FORWARD)
 
 // A converter may tell its callbacks by their address, so it is given ICU's
 // own stop callbacks in place of the ones defined here (which stay for a
-// caller that calls them itself).
+// caller that calls them itself), and the callback it gives back as the one
+// it had is the caller's own again.
 extern "C" {
 
 void ucnv_setFromUCallBack(WZ_FORWARDED_PARAMETERS_6(ucnv_setFromUCallBack))
@@ -88,6 +89,7 @@ void ucnv_setFromUCallBack(WZ_FORWARDED_PARAMETERS_6(ucnv_setFromUCallBack))
     const IcuCommonFunctions& f = wz::platform::forwarding::functionsOf<IcuCommonFunctions>();
     if (a1 == &UCNV_FROM_U_CALLBACK_STOP) a1 = f.UCNV_FROM_U_CALLBACK_STOP;
     f.ucnv_setFromUCallBack(WZ_FORWARDED_ARGUMENTS_6);
+    if (a3 && *a3 == f.UCNV_FROM_U_CALLBACK_STOP) *a3 = &UCNV_FROM_U_CALLBACK_STOP;
 }
 
 void ucnv_setToUCallBack(WZ_FORWARDED_PARAMETERS_6(ucnv_setToUCallBack))
@@ -95,6 +97,7 @@ void ucnv_setToUCallBack(WZ_FORWARDED_PARAMETERS_6(ucnv_setToUCallBack))
     const IcuCommonFunctions& f = wz::platform::forwarding::functionsOf<IcuCommonFunctions>();
     if (a1 == &UCNV_TO_U_CALLBACK_STOP) a1 = f.UCNV_TO_U_CALLBACK_STOP;
     f.ucnv_setToUCallBack(WZ_FORWARDED_ARGUMENTS_6);
+    if (a3 && *a3 == f.UCNV_TO_U_CALLBACK_STOP) *a3 = &UCNV_TO_U_CALLBACK_STOP;
 }
 
 } // extern "C"
