@@ -310,7 +310,8 @@ class ConverterScratchFolderTest : public ::testing::TestWithParam<int>
 // The drawing library and the libraries it brings are loaded only by a run
 // that draws: help, a listing of views and a failed read do without them.
 // Help, which reads nothing, loads none of the libraries of text, fonts and
-// image files either.
+// image files either; and the questions the drawing library asks fontconfig
+// at its start are answered by the client, which does not link fontconfig.
 TEST(ConverterClientTest, OnlyARunThatDrawsLoadsTheDrawingLibrary)
 {
     ScratchFolder scratch;
@@ -330,8 +331,9 @@ TEST(ConverterClientTest, OnlyARunThatDrawsLoadsTheDrawingLibrary)
                                            "libjpeg"};
     for (const auto& r : runs)
     {
-        // The loader's own account of what it opens goes to the error stream.
-        ::setenv("LD_DEBUG", "libs", 1);
+        // The loader's own account of what it opens (and of what it binds,
+        // for the run that draws) goes to the error stream.
+        ::setenv("LD_DEBUG", r.draws ? "libs,bindings" : "libs", 1);
         const ClientRun run = runInFolder(scratch, scratch.path().string(), r.args);
         ::unsetenv("LD_DEBUG");
         SCOPED_TRACE(r.args);
@@ -341,6 +343,22 @@ TEST(ConverterClientTest, OnlyARunThatDrawsLoadsTheDrawingLibrary)
         {
             for (const char* library : kLoadedWhenUsed)
                 EXPECT_EQ(run.err.find(library), std::string::npos) << library;
+        }
+        if (r.draws)
+        {
+            for (const char* symbol : {"FcInit", "FcConfigFilename"})
+            {
+                // "binding file .../libgdiplus.so.0 [0] to .../wzconvert [0]: normal symbol `FcInit'"
+                const std::string bound = std::string("wzconvert [0]: normal symbol `") + symbol + "'";
+                bool fromGdiplus = false;
+                for (std::size_t at = run.err.find(bound); at != std::string::npos && !fromGdiplus;
+                     at = run.err.find(bound, at + 1))
+                {
+                    const std::size_t line = run.err.rfind('\n', at);
+                    fromGdiplus = run.err.find("libgdiplus", line == std::string::npos ? 0 : line) < at;
+                }
+                EXPECT_TRUE(fromGdiplus) << symbol;
+            }
         }
     }
     EXPECT_TRUE(fs::is_regular_file(scratch.file("plan.png")));
