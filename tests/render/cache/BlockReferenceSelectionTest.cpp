@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -42,8 +43,7 @@ constexpr std::uint32_t kBrsReferenceNodes = 0x20;
 // Each path told below the model space: the handles of its drawables (a
 // transient one as "t"), kept per model-space entity in the order told. A
 // part carries the selection marker of its last link; a drawable told
-// whole does not: drawn whole, an insert keeps the marker of its last
-// attribute, selected through its nodes it is told with none.
+// whole does too when asked (wholeMarkers).
 class BrsReactor : public WzRxObject, public WzGsSelectionReactor
 {
 public:
@@ -57,12 +57,13 @@ public:
                                 : std::to_string(p->persistentDrawableId().ownHandle().value()));
         std::string s;
         for (auto it = links.rbegin(); it != links.rend(); ++it) s += *it + "/";
-        if (links.size() > 1) s += "#" + std::to_string(path.selectionMarker());
+        if (links.size() > 1 || wholeMarkers) s += "#" + std::to_string(path.selectionMarker());
         told[links.back()].push_back(s);
         return kContinue;
     }
     bool selectedDrawable(const WzGiDrawableDesc&) override { return true; }
     std::map<std::string, std::vector<std::string>> told;
+    bool wholeMarkers = false;
 };
 
 WzDbObjectId brsBlock(WzDbDatabase& db, const char16_t* name)
@@ -88,8 +89,8 @@ void brsLine(const WzDbObjectId& owner, WzGePoint3d a, WzGePoint3d b)
 }
 
 // An insert (an array of columns x rows when either is above 1), with an
-// attribute at its position when asked.
-void brsInsert(const WzDbObjectId& owner, const WzDbObjectId& block, WzGePoint3d at, double rotation, double scale,
+// attribute at its position when asked; its handle.
+std::string brsInsert(const WzDbObjectId& owner, const WzDbObjectId& block, WzGePoint3d at, double rotation, double scale,
                bool attribute, std::int16_t columns = 1, std::int16_t rows = 1)
 {
     WzDbBlockReferencePtr insert;
@@ -109,13 +110,15 @@ void brsInsert(const WzDbObjectId& owner, const WzDbObjectId& block, WzGePoint3d
     insert->setRotation(rotation);
     insert->setScaleFactors(WzGeScale3d(scale, scale, scale));
     brsAppend(owner, insert.get());
-    if (!attribute) return;
+    const std::string handle = std::to_string(insert->objectId().ownHandle().value());
+    if (!attribute) return handle;
     WzSmartPtr<WzDbAttribute> a = WzDbAttribute::createObject();
     a->setTag(WzString(u"T"));
     a->setTextString(WzString(u"val"));
     a->setHeight(4.0);
     a->setPosition(at);
     insert->appendAttribute(a.get());
+    return handle;
 }
 }  // namespace
 
@@ -141,8 +144,8 @@ protected:
         brsInsert(outer, inner, WzGePoint3d(0, 20, 0), 0.0, 1.5, false);
         const WzDbObjectId space = m_db->modelSpaceBlockId();
         brsInsert(space, outer, WzGePoint3d(11000, -600, 0), 0.0, 1.0, false);
-        brsInsert(space, outer, WzGePoint3d(11100, -600, 0), 0.9, 1.0, true);
-        brsInsert(space, outer, WzGePoint3d(11000, -500, 0), 0.0, 2.0, true);
+        m_attributed.push_back(brsInsert(space, outer, WzGePoint3d(11100, -600, 0), 0.9, 1.0, true));
+        m_attributed.push_back(brsInsert(space, outer, WzGePoint3d(11000, -500, 0), 0.0, 2.0, true));
         brsInsert(space, inner, WzGePoint3d(11200, -600, 0), 0.3, 1.0, false, 3, 2);
         m_context->enableGsModel(true);
     }
@@ -151,6 +154,9 @@ protected:
         LayoutDrawingTest::TearDown();
         gstest::GsRecordingModule::s_vectorViews = false;
     }
+
+    // The model-space inserts with an attribute.
+    std::vector<std::string> m_attributed;
 
     struct Shown
     {
@@ -208,6 +214,8 @@ TEST_F(BlockReferenceSelectionTest, ReferenceNodesTellTheSamePathsAsInsertsDrawn
         const char* what;
         std::int32_t mode;
         std::vector<WzGePoint2d> world;
+        // Drawables told whole are told with their marker too.
+        bool wholeMarkers = false;
     };
     const std::vector<Case> cases = {
         {"window over everything", WzGiSelectProc::kWindow, {{7700, -1700}, {11500, -300}}},
@@ -221,6 +229,13 @@ TEST_F(BlockReferenceSelectionTest, ReferenceNodesTellTheSamePathsAsInsertsDrawn
         {"fence", WzGiSelectProc::kFence, {{10990, -590}, {11300, -560}, {11020, -470}}},
         {"window around a circle insert", WzGiSelectProc::kWindow, {{8724, -1551}, {9066, -1211}}},
         {"pick on a nesting block's line", WzGiSelectProc::kCrossing, {{11020, -603}}},
+        // A window holding an insert whole tells no part of it: not the
+        // marker its last attribute was drawn with.
+        {"window over everything, markers", WzGiSelectProc::kWindow, {{7700, -1700}, {11500, -300}}, true},
+        {"window over the added inserts, markers", WzGiSelectProc::kWindow, {{10990, -640}, {11160, -520}}, true},
+        {"window polygon, markers", WzGiSelectProc::kWindowPolygon,
+         {{10980, -650}, {11300, -650}, {11300, -480}, {10980, -540}}, true},
+        {"crossing over the added inserts, markers", WzGiSelectProc::kCrossing, {{10990, -640}, {11160, -520}}, true},
     };
     // What each case tells, without and with nodes of their own.
     std::vector<WzStaticRxObject<BrsReactor>> told[2] = {std::vector<WzStaticRxObject<BrsReactor>>(cases.size()),
@@ -236,6 +251,7 @@ TEST_F(BlockReferenceSelectionTest, ReferenceNodesTellTheSamePathsAsInsertsDrawn
         for (std::size_t k = 0; k < cases.size(); ++k)
         {
             const std::vector<WzGsDCPoint> screen = screenOf(s, cases[k].world);
+            told[nodes][k].wholeMarkers = cases[k].wholeMarkers;
             s.view->select(screen.data(), std::int32_t(screen.size()), &told[nodes][k], cases[k].mode);
         }
     }
@@ -246,6 +262,19 @@ TEST_F(BlockReferenceSelectionTest, ReferenceNodesTellTheSamePathsAsInsertsDrawn
         const BrsReactor& own = told[1][k];
         EXPECT_FALSE(plain.told.empty());
         EXPECT_EQ(own.told, plain.told);
+        if (!cases[k].wholeMarkers || cases[k].mode != WzGiSelectProc::kWindow) continue;
+        // Its attribute is told as the part it is; the insert held whole
+        // is told with none.
+        std::size_t held = 0;
+        for (const std::string& handle : m_attributed)
+        {
+            const auto it = plain.told.find(handle);
+            if (it == plain.told.end()) continue;
+            ++held;
+            EXPECT_EQ(it->second.back(), handle + "/#0");
+            EXPECT_EQ(std::count(it->second.begin(), it->second.end(), handle + "/#0"), 1);
+        }
+        EXPECT_GT(held, 0u);
     }
 }
 }  // namespace layouttest
