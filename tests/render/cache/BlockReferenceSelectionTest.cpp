@@ -28,6 +28,7 @@
 #include "gi/select/WzGiSelectProc.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "gs/support/GsVectorView.h"
 #include "render/layout/WzDbLayoutViews.h"
@@ -80,12 +81,15 @@ void brsAppend(const WzDbObjectId& owner, WzDbEntity* pEntity)
     checkedCast<WzDbBlockTableRecord>(p.get())->appendEntity(pEntity);
 }
 
-void brsLine(const WzDbObjectId& owner, WzGePoint3d a, WzGePoint3d b)
+std::string brsHandle(const WzDbObjectId& id) { return std::to_string(id.ownHandle().value()); }
+
+std::string brsLine(const WzDbObjectId& owner, WzGePoint3d a, WzGePoint3d b)
 {
     WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
     line->setStartPoint(a);
     line->setEndPoint(b);
     brsAppend(owner, line.get());
+    return brsHandle(line->objectId());
 }
 
 // An insert (an array of columns x rows when either is above 1), with an
@@ -110,7 +114,7 @@ std::string brsInsert(const WzDbObjectId& owner, const WzDbObjectId& block, WzGe
     insert->setRotation(rotation);
     insert->setScaleFactors(WzGeScale3d(scale, scale, scale));
     brsAppend(owner, insert.get());
-    const std::string handle = std::to_string(insert->objectId().ownHandle().value());
+    const std::string handle = brsHandle(insert->objectId());
     if (!attribute) return handle;
     WzSmartPtr<WzDbAttribute> a = WzDbAttribute::createObject();
     a->setTag(WzString(u"T"));
@@ -133,11 +137,12 @@ protected:
         // own with a line, inserted beside the drawing plain, rotated,
         // scaled, with an attribute, and as a 3 x 2 array.
         const WzDbObjectId inner = brsBlock(*m_db, u"SelInner");
-        brsLine(inner, WzGePoint3d(0, 0, 0), WzGePoint3d(10, 10, 0));
+        m_innerLine = brsHandle(inner) + "/" + brsLine(inner, WzGePoint3d(0, 0, 0), WzGePoint3d(10, 10, 0));
         WzSmartPtr<WzDbCircle> circle = WzDbCircle::createObject();
         circle->setCenter(WzGePoint3d(5, 2, 0));
         circle->setRadius(3.0);
         brsAppend(inner, circle.get());
+        m_innerCircle = brsHandle(inner) + "/" + brsHandle(circle->objectId());
         const WzDbObjectId outer = brsBlock(*m_db, u"SelOuter");
         brsLine(outer, WzGePoint3d(0, -5, 0), WzGePoint3d(40, -5, 0));
         brsInsert(outer, inner, WzGePoint3d(20, 5, 0), 0.6, 1.0, false);
@@ -146,7 +151,7 @@ protected:
         brsInsert(space, outer, WzGePoint3d(11000, -600, 0), 0.0, 1.0, false);
         m_attributed.push_back(brsInsert(space, outer, WzGePoint3d(11100, -600, 0), 0.9, 1.0, true));
         m_attributed.push_back(brsInsert(space, outer, WzGePoint3d(11000, -500, 0), 0.0, 2.0, true));
-        brsInsert(space, inner, WzGePoint3d(11200, -600, 0), 0.3, 1.0, false, 3, 2);
+        m_array = brsInsert(space, inner, WzGePoint3d(11200, -600, 0), 0.3, 1.0, false, 3, 2);
         m_context->enableGsModel(true);
     }
     void TearDown() override
@@ -157,6 +162,9 @@ protected:
 
     // The model-space inserts with an attribute.
     std::vector<std::string> m_attributed;
+    // The 3 x 2 array insert of the inner block; the inner block's line and
+    // circle as paths from the block.
+    std::string m_array, m_innerLine, m_innerCircle;
 
     struct Shown
     {
@@ -167,8 +175,10 @@ protected:
     };
     // The active layout (the model space) on a fresh device keeping display
     // lists, block references with nodes of their own or not, showing the
-    // drawing and the added inserts.
-    Shown show(bool referenceNodes)
+    // drawing and the added inserts (or the world box given). Without
+    // shared references an array insert keeps each of its cells.
+    Shown show(bool referenceNodes, bool sharedReferences = true,
+               const WzGePoint3d& lo = WzGePoint3d(7800, -1600, 0), const WzGePoint3d& hi = WzGePoint3d(11400, -350, 0))
     {
         Shown s;
         s.device = newDevice(m_context.get());
@@ -181,13 +191,17 @@ protected:
         EXPECT_TRUE(s.helper);
         if (!s.helper) return s;
         for (std::uint32_t i = 0; i < s.device->numViews(); ++i)
-            if (auto* v = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i))) v->displayLists = true;
+            if (auto* v = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i)))
+            {
+                v->displayLists = true;
+                v->sharedReferences = sharedReferences;
+            }
         s.helper->onSize(WzGsDCRect{{0, 600}, {800, 0}});
         s.view = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(0));
         EXPECT_TRUE(s.view && !s.view->drawables().empty()) << s.device->numViews() << " views";
         if (!s.view || s.view->drawables().empty()) return s;
         s.view->setView(WzGePoint3d(0, 0, 1), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 1, 1, 0);
-        s.view->zoomExtents(WzGePoint3d(7800, -1600, 0), WzGePoint3d(11400, -350, 0));
+        s.view->zoomExtents(lo, hi);
         s.view->invalidate();
         s.helper->update();
         s.model = s.view->drawables()[0].model.get();
@@ -276,5 +290,78 @@ TEST_F(BlockReferenceSelectionTest, ReferenceNodesTellTheSamePathsAsInsertsDrawn
         }
         EXPECT_GT(held, 0u);
     }
+}
+
+// The 3 x 2 array, turned, kept cell by cell (no shared references): a small
+// window around each cell holds that cell's line and circle and nothing
+// else, a crossing of a few pixels on the cell's line hits the line, through
+// nodes of their own as when the array is drawn whole. Its cells lie where
+// the array places them: at the position, turned by 0.3, 30 apart in
+// columns, 25 in rows.
+TEST_F(BlockReferenceSelectionTest, EachCellOfAnArrayKeptCellByCellIsSelectedWhereItStands)
+{
+    const auto world = [](double x, double y, int row, int column)
+    {
+        const double c = std::cos(0.3), s = std::sin(0.3);
+        x += 30.0 * column, y += 25.0 * row;
+        return WzGePoint2d(11200 + c * x - s * y, -600 + s * x + c * y);
+    };
+    const std::string line = m_array + "/" + m_innerLine + "/#0", circle = m_array + "/" + m_innerCircle + "/#0";
+    std::map<std::string, std::vector<std::string>> told[2];
+    for (const bool nodes : {false, true})
+    {
+        const Shown s = show(nodes, false, WzGePoint3d(11120, -620, 0), WzGePoint3d(11300, -530, 0));
+        ASSERT_TRUE(s.model);
+        if (nodes)
+        {
+            const WzGsMInsertBlockNode* pArray = nullptr;
+            for (const WzGsNode* p = s.model->firstNode(WzGsNode::kEntityNode); p && !pArray; p = p->nextNode())
+                pArray = dynamic_cast<const WzGsMInsertBlockNode*>(p);
+            ASSERT_TRUE(pArray);
+            EXPECT_TRUE(pArray->perCell());
+        }
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 3; ++column)
+            {
+                const std::string cell = std::to_string(row) + "," + std::to_string(column);
+                // The cell's box (the circle reaches below the line) and a
+                // margin, in world axes.
+                WzGePoint2d lo(1e300, 1e300), hi(-1e300, -1e300);
+                for (const WzGePoint2d& corner : {world(-1, -2, row, column), world(11, -2, row, column),
+                                                  world(11, 11, row, column), world(-1, 11, row, column)})
+                {
+                    lo = WzGePoint2d(std::min(lo.x, corner.x), std::min(lo.y, corner.y));
+                    hi = WzGePoint2d(std::max(hi.x, corner.x), std::max(hi.y, corner.y));
+                }
+                const struct
+                {
+                    const char* what;
+                    std::int32_t mode;
+                    std::vector<WzGePoint2d> points;
+                } selections[] = {
+                    {"window", WzGiSelectProc::kWindow, {lo, hi}},
+                    // A few pixels across the line, far from the circle.
+                    {"crossing", WzGiSelectProc::kCrossing, {world(6, 6, row, column), world(7, 7, row, column)}},
+                };
+                for (const auto& selection : selections)
+                {
+                    WzStaticRxObject<BrsReactor> reactor;
+                    const std::vector<WzGsDCPoint> screen = screenOf(s, selection.points);
+                    s.view->select(screen.data(), std::int32_t(screen.size()), &reactor, selection.mode);
+                    for (const auto& [entity, paths] : reactor.told)
+                        for (const std::string& path : paths)
+                            told[nodes][cell + " " + selection.what].push_back(path);
+                }
+            }
+    }
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column)
+        {
+            const std::string cell = std::to_string(row) + "," + std::to_string(column);
+            SCOPED_TRACE("cell " + cell);
+            EXPECT_EQ(told[0][cell + " window"], (std::vector<std::string>{line, circle}));
+            EXPECT_EQ(told[0][cell + " crossing"], std::vector<std::string>{line});
+        }
+    EXPECT_EQ(told[1], told[0]);
 }
 }  // namespace layouttest

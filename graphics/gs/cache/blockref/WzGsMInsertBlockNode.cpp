@@ -287,10 +287,20 @@ bool WzGsMInsertBlockNode::selectNested(WzGsCacheVectorizer& vectorizer, WzGiDra
         });
         return hit;
     }
-    for (Cell& cell : *m_cells)
+    // Each cell's recordings lie where the cell stands, but a node drawn
+    // whole draws the block's own entities: under the cell's placement in
+    // the reference, as the reference draws that cell.
+    const std::int64_t columns = m_layout.columns();
+    for (std::size_t n = 0; n < m_cells->size(); ++n)
     {
         if (vectorizer.passAborted()) break;
-        if (selectContents(context, cell.impl.get(), false)) hit = true;
+        Cell& cell = (*m_cells)[n];
+        const std::int64_t row = columns > 0 ? std::int64_t(n) / columns : 0;
+        const std::int64_t column = columns > 0 ? std::int64_t(n) % columns : 0;
+        WzGeMatrix3d shift;
+        if (row < m_layout.rows()) shift.setToTranslation(m_layout.cellOffset(std::int32_t(row), std::int32_t(column)));
+        const WzGeMatrix3d placement = m_layout.cellFrame() * shift;
+        if (selectContents(context, cell.impl.get(), false, &placement)) hit = true;
         if (selectAttributeChain(vectorizer, cell.pFirstAttribute)) hit = true;
     }
     return hit;
