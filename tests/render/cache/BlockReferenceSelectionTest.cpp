@@ -93,9 +93,9 @@ std::string brsLine(const WzDbObjectId& owner, WzGePoint3d a, WzGePoint3d b)
 }
 
 // An insert (an array of columns x rows when either is above 1), with an
-// attribute at its position when asked; its handle.
+// attribute at its position when asked; its handle (and the attribute's).
 std::string brsInsert(const WzDbObjectId& owner, const WzDbObjectId& block, WzGePoint3d at, double rotation, double scale,
-               bool attribute, std::int16_t columns = 1, std::int16_t rows = 1)
+                      bool attribute, std::int16_t columns = 1, std::int16_t rows = 1, std::string* pAttribute = nullptr)
 {
     WzDbBlockReferencePtr insert;
     if (columns > 1 || rows > 1)
@@ -122,6 +122,7 @@ std::string brsInsert(const WzDbObjectId& owner, const WzDbObjectId& block, WzGe
     a->setHeight(4.0);
     a->setPosition(at);
     insert->appendAttribute(a.get());
+    if (pAttribute) *pAttribute = brsHandle(a->objectId());
     return handle;
 }
 }  // namespace
@@ -151,7 +152,8 @@ protected:
         brsInsert(space, outer, WzGePoint3d(11000, -600, 0), 0.0, 1.0, false);
         m_attributed.push_back(brsInsert(space, outer, WzGePoint3d(11100, -600, 0), 0.9, 1.0, true));
         m_attributed.push_back(brsInsert(space, outer, WzGePoint3d(11000, -500, 0), 0.0, 2.0, true));
-        m_array = brsInsert(space, inner, WzGePoint3d(11200, -600, 0), 0.3, 1.0, false, 3, 2);
+        brsInsert(space, inner, WzGePoint3d(11200, -600, 0), 0.3, 1.0, false, 3, 2);
+        m_labelled = brsInsert(space, inner, WzGePoint3d(12000, -600, 0), 0.3, 1.0, true, 3, 2, &m_label);
         m_context->enableGsModel(true);
     }
     void TearDown() override
@@ -162,9 +164,10 @@ protected:
 
     // The model-space inserts with an attribute.
     std::vector<std::string> m_attributed;
-    // The 3 x 2 array insert of the inner block; the inner block's line and
-    // circle as paths from the block.
-    std::string m_array, m_innerLine, m_innerCircle;
+    // A 3 x 2 array insert of the inner block with an attribute, away from
+    // the rest, and its attribute; the inner block's line and circle as
+    // paths from the block.
+    std::string m_labelled, m_label, m_innerLine, m_innerCircle;
 
     struct Shown
     {
@@ -292,76 +295,89 @@ TEST_F(BlockReferenceSelectionTest, ReferenceNodesTellTheSamePathsAsInsertsDrawn
     }
 }
 
-// The 3 x 2 array, turned, kept cell by cell (no shared references): a small
-// window around each cell holds that cell's line and circle and nothing
-// else, a crossing of a few pixels on the cell's line hits the line, through
-// nodes of their own as when the array is drawn whole. Its cells lie where
-// the array places them: at the position, turned by 0.3, 30 apart in
-// columns, 25 in rows.
-TEST_F(BlockReferenceSelectionTest, EachCellOfAnArrayKeptCellByCellIsSelectedWhereItStands)
+// A 3 x 2 array, turned, with an attribute, kept cell by cell (no shared
+// references) or repeating its first cell: a small window around each cell
+// holds that cell's line, circle and attribute and nothing else, a crossing
+// of a few pixels on the cell's line hits the line, through nodes of their
+// own as when the array is drawn whole. Its cells lie where the array
+// places them: at the position, turned by 0.3, 30 apart in columns, 25 in
+// rows. Drawn whole the attributes of the array are numbered on from cell
+// to cell; through nodes each cell's chain is numbered from 1.
+TEST_F(BlockReferenceSelectionTest, EachCellOfAnArrayIsSelectedWhereItStands)
 {
     const auto world = [](double x, double y, int row, int column)
     {
         const double c = std::cos(0.3), s = std::sin(0.3);
         x += 30.0 * column, y += 25.0 * row;
-        return WzGePoint2d(11200 + c * x - s * y, -600 + s * x + c * y);
+        return WzGePoint2d(12000 + c * x - s * y, -600 + s * x + c * y);
     };
-    const std::string line = m_array + "/" + m_innerLine + "/#0", circle = m_array + "/" + m_innerCircle + "/#0";
-    std::map<std::string, std::vector<std::string>> told[2];
-    for (const bool nodes : {false, true})
+    const std::string line = m_labelled + "/" + m_innerLine + "/#0";
+    const std::string circle = m_labelled + "/" + m_innerCircle + "/#0";
+    for (const bool perCell : {true, false})
     {
-        const Shown s = show(nodes, false, WzGePoint3d(11120, -620, 0), WzGePoint3d(11300, -530, 0));
-        ASSERT_TRUE(s.model);
-        if (nodes)
+        SCOPED_TRACE(perCell ? "cell by cell" : "repeated");
+        std::map<std::string, std::vector<std::string>> told[2];
+        for (const bool nodes : {false, true})
         {
-            const WzGsMInsertBlockNode* pArray = nullptr;
-            for (const WzGsNode* p = s.model->firstNode(WzGsNode::kEntityNode); p && !pArray; p = p->nextNode())
-                pArray = dynamic_cast<const WzGsMInsertBlockNode*>(p);
-            ASSERT_TRUE(pArray);
-            EXPECT_TRUE(pArray->perCell());
+            const Shown s = show(nodes, !perCell, WzGePoint3d(11920, -620, 0), WzGePoint3d(12100, -530, 0));
+            ASSERT_TRUE(s.model);
+            if (nodes)
+            {
+                const WzGsMInsertBlockNode* pArray = nullptr;
+                for (const WzGsNode* p = s.model->firstNode(WzGsNode::kEntityNode); p; p = p->nextNode())
+                    if (const auto* m = dynamic_cast<const WzGsMInsertBlockNode*>(p))
+                        if (brsHandle(m->persistentId()) == m_labelled) pArray = m;
+                ASSERT_TRUE(pArray);
+                EXPECT_EQ(pArray->perCell(), perCell);
+            }
+            for (int row = 0; row < 2; ++row)
+                for (int column = 0; column < 3; ++column)
+                {
+                    const std::string cell = std::to_string(row) + "," + std::to_string(column);
+                    // The cell's box (the circle reaches below the line, the
+                    // attribute stands upright at its origin) and a margin,
+                    // in world axes.
+                    WzGePoint2d lo(1e300, 1e300), hi(-1e300, -1e300);
+                    for (const WzGePoint2d& corner : {world(-4, -4, row, column), world(14, -4, row, column),
+                                                      world(14, 14, row, column), world(-4, 14, row, column)})
+                    {
+                        lo = WzGePoint2d(std::min(lo.x, corner.x), std::min(lo.y, corner.y));
+                        hi = WzGePoint2d(std::max(hi.x, corner.x), std::max(hi.y, corner.y));
+                    }
+                    const struct
+                    {
+                        const char* what;
+                        std::int32_t mode;
+                        std::vector<WzGePoint2d> points;
+                    } selections[] = {
+                        {"window", WzGiSelectProc::kWindow, {lo, hi}},
+                        // A few pixels across the line, far from the circle
+                        // and the attribute.
+                        {"crossing", WzGiSelectProc::kCrossing, {world(6, 6, row, column), world(7, 7, row, column)}},
+                    };
+                    for (const auto& selection : selections)
+                    {
+                        WzStaticRxObject<BrsReactor> reactor;
+                        const std::vector<WzGsDCPoint> screen = screenOf(s, selection.points);
+                        s.view->select(screen.data(), std::int32_t(screen.size()), &reactor, selection.mode);
+                        for (const auto& [entity, paths] : reactor.told)
+                            for (const std::string& path : paths)
+                                told[nodes][cell + " " + selection.what].push_back(path);
+                    }
+                }
         }
         for (int row = 0; row < 2; ++row)
             for (int column = 0; column < 3; ++column)
             {
                 const std::string cell = std::to_string(row) + "," + std::to_string(column);
-                // The cell's box (the circle reaches below the line) and a
-                // margin, in world axes.
-                WzGePoint2d lo(1e300, 1e300), hi(-1e300, -1e300);
-                for (const WzGePoint2d& corner : {world(-1, -2, row, column), world(11, -2, row, column),
-                                                  world(11, 11, row, column), world(-1, 11, row, column)})
-                {
-                    lo = WzGePoint2d(std::min(lo.x, corner.x), std::min(lo.y, corner.y));
-                    hi = WzGePoint2d(std::max(hi.x, corner.x), std::max(hi.y, corner.y));
-                }
-                const struct
-                {
-                    const char* what;
-                    std::int32_t mode;
-                    std::vector<WzGePoint2d> points;
-                } selections[] = {
-                    {"window", WzGiSelectProc::kWindow, {lo, hi}},
-                    // A few pixels across the line, far from the circle.
-                    {"crossing", WzGiSelectProc::kCrossing, {world(6, 6, row, column), world(7, 7, row, column)}},
-                };
-                for (const auto& selection : selections)
-                {
-                    WzStaticRxObject<BrsReactor> reactor;
-                    const std::vector<WzGsDCPoint> screen = screenOf(s, selection.points);
-                    s.view->select(screen.data(), std::int32_t(screen.size()), &reactor, selection.mode);
-                    for (const auto& [entity, paths] : reactor.told)
-                        for (const std::string& path : paths)
-                            told[nodes][cell + " " + selection.what].push_back(path);
-                }
+                SCOPED_TRACE("cell " + cell);
+                const std::string attribute = m_labelled + "/" + m_label + "/#";
+                EXPECT_EQ(told[0][cell + " window"],
+                          (std::vector<std::string>{line, circle, attribute + std::to_string(1 + 3 * row + column)}));
+                EXPECT_EQ(told[1][cell + " window"], (std::vector<std::string>{line, circle, attribute + "1"}));
+                EXPECT_EQ(told[0][cell + " crossing"], std::vector<std::string>{line});
+                EXPECT_EQ(told[1][cell + " crossing"], std::vector<std::string>{line});
             }
     }
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 3; ++column)
-        {
-            const std::string cell = std::to_string(row) + "," + std::to_string(column);
-            SCOPED_TRACE("cell " + cell);
-            EXPECT_EQ(told[0][cell + " window"], (std::vector<std::string>{line, circle}));
-            EXPECT_EQ(told[0][cell + " crossing"], std::vector<std::string>{line});
-        }
-    EXPECT_EQ(told[1], told[0]);
 }
 }  // namespace layouttest
