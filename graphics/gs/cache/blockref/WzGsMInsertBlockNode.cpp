@@ -279,6 +279,8 @@ bool WzGsMInsertBlockNode::selectNested(WzGsCacheVectorizer& vectorizer, WzGiDra
     {
         WzGsBlockReferenceNodeImpl* pContents = contentsFor(vectorizer.cacheView());
         for (const bool attributes : {false, true})
+        {
+            if (attributes && !firstAttributeNode()) break;
             forEachRepetition(vectorizer, WzGsCacheVectorizer::kPlacementSelect, [&](const WzGeMatrix3d& xfm)
             {
                 // The first cell's recordings lie where that cell stands.
@@ -289,6 +291,7 @@ bool WzGsMInsertBlockNode::selectNested(WzGsCacheVectorizer& vectorizer, WzGiDra
                     hit = true;
                 return true;
             });
+        }
         return hit;
     }
     // Each cell's recordings lie where the cell stands, but a node drawn
