@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -378,6 +379,132 @@ TEST_F(BlockReferenceSelectionTest, EachCellOfAnArrayIsSelectedWhereItStands)
                 EXPECT_EQ(told[0][cell + " crossing"], std::vector<std::string>{line});
                 EXPECT_EQ(told[1][cell + " crossing"], std::vector<std::string>{line});
             }
+    }
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+// Inserts a hostile drawing may hold, beside the rest: an insert whose
+// attribute stands apart from its contents, a mirrored one, chains of
+// inserts 20 and 50 deep, arrays with zero and with negative spacing, a block whose
+// base point is not a number, an insert of an erased block, and an insert
+// moved while the view was not drawn again. Every selection of them ends,
+// and tells through nodes of their own what it tells drawn whole.
+TEST_F(BlockReferenceSelectionTest, HostileInsertsTellTheSamePathsThroughTheirNodes)
+{
+    const WzDbObjectId space = m_db->modelSpaceBlockId();
+    const auto lineBlock = [this](const char16_t* name)
+    {
+        const WzDbObjectId block = brsBlock(*m_db, name);
+        brsLine(block, WzGePoint3d(0, 0, 0), WzGePoint3d(10, 10, 0));
+        return block;
+    };
+    const WzDbObjectId plain = lineBlock(u"SelHostile");
+    {
+        WzSmartPtr<WzDbBlockReference> insert = WzDbBlockReference::createObject();
+        insert->setBlockTableRecord(plain);
+        insert->setPosition(WzGePoint3d(13000, -600, 0));
+        brsAppend(space, insert.get());
+        WzSmartPtr<WzDbAttribute> a = WzDbAttribute::createObject();
+        a->setTag(WzString(u"T"));
+        a->setTextString(WzString(u"apart"));
+        a->setHeight(4.0);
+        a->setPosition(WzGePoint3d(13000, -560, 0));
+        insert->appendAttribute(a.get());
+    }
+    WzSmartPtr<WzDbBlockReference> mirrored = WzDbBlockReference::createObject();
+    mirrored->setBlockTableRecord(plain);
+    mirrored->setPosition(WzGePoint3d(13100, -600, 0));
+    mirrored->setScaleFactors(WzGeScale3d(-1, 1, 1));
+    brsAppend(space, mirrored.get());
+    WzDbObjectId deep = lineBlock(u"SelDeep0");
+    for (int k = 1; k < 50; ++k)
+    {
+        const std::u16string name = u"SelDeep" + std::u16string(1, char16_t(u'A' + k / 26)) +
+                                    std::u16string(1, char16_t(u'a' + k % 26));
+        const WzDbObjectId next = brsBlock(*m_db, name.c_str());
+        brsInsert(next, deep, WzGePoint3d(0.1, 0, 0), 0.01, 1.0, false);
+        deep = next;
+        // Not too deep to be drawn.
+        if (k == 20) brsInsert(space, deep, WzGePoint3d(13230, -620, 0), 0.0, 1.0, false);
+    }
+    brsInsert(space, deep, WzGePoint3d(13200, -600, 0), 0.0, 1.0, false);
+    for (const double spacing : {0.0, -30.0})
+    {
+        WzSmartPtr<WzDbMInsertBlock> array = WzDbMInsertBlock::createObject();
+        array->setColumns(3);
+        array->setRows(2);
+        array->setColumnSpacing(spacing);
+        array->setRowSpacing(spacing);
+        array->setBlockTableRecord(plain);
+        array->setPosition(WzGePoint3d(spacing == 0 ? 13300 : 13450, -560, 0));
+        array->setRotation(0.3);
+        brsAppend(space, array.get());
+    }
+    const WzDbObjectId nan = lineBlock(u"SelNaN");
+    {
+        WzDbObjectPtr p = nan.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(p.get())
+            ->setOrigin(WzGePoint3d(std::numeric_limits<double>::quiet_NaN(), 0, 0));
+    }
+    brsInsert(space, nan, WzGePoint3d(13600, -600, 0), 0.0, 1.0, false);
+    const WzDbObjectId gone = lineBlock(u"SelGone");
+    brsInsert(space, gone, WzGePoint3d(13700, -600, 0), 0.0, 1.0, false);
+    {
+        WzDbObjectPtr p = gone.openOrThrow(WzDb::kForWrite);
+        ASSERT_EQ(p->erase(), eOk);
+    }
+
+    struct Case
+    {
+        const char* what;
+        std::int32_t mode;
+        std::vector<WzGePoint2d> world;
+        bool hits;  // drawn whole, something is told
+    };
+    const std::vector<Case> cases = {
+        {"fence across the attribute only", WzGiSelectProc::kFence, {{12990, -558}, {13030, -558}}, true},
+        {"window around the attribute only", WzGiSelectProc::kWindow, {{12990, -565}, {13040, -550}}, true},
+        {"pick on the mirrored line", WzGiSelectProc::kCrossing, {{13095, -595}}, true},
+        {"window over the mirrored insert", WzGiSelectProc::kWindow, {{13085, -605}, {13105, -585}}, true},
+        {"window over the deep chains", WzGiSelectProc::kWindow, {{13150, -640}, {13260, -540}}, true},
+        {"crossing over the deep chains", WzGiSelectProc::kCrossing, {{13150, -640}, {13260, -540}}, true},
+        {"window over the array of zero spacing", WzGiSelectProc::kWindow, {{13280, -580}, {13320, -540}}, true},
+        {"crossing over the array of zero spacing", WzGiSelectProc::kCrossing, {{13300, -560}, {13303, -555}}, true},
+        {"window over the array of negative spacing", WzGiSelectProc::kWindow, {{13370, -620}, {13470, -540}}, true},
+        {"crossing polygon over the array of negative spacing", WzGiSelectProc::kCrossingPolygon,
+         {{13370, -620}, {13470, -620}, {13420, -540}}, true},
+        {"window over the block that is not a number", WzGiSelectProc::kWindow, {{13550, -650}, {13650, -550}}, false},
+        {"crossing over everything here", WzGiSelectProc::kCrossing, {{12950, -700}, {13800, -500}}, true},
+        {"window over everything here", WzGiSelectProc::kWindow, {{12950, -700}, {13800, -500}}, true},
+    };
+    std::vector<WzStaticRxObject<BrsReactor>> told[2] = {std::vector<WzStaticRxObject<BrsReactor>>(cases.size() + 1),
+                                                         std::vector<WzStaticRxObject<BrsReactor>>(cases.size() + 1)};
+    for (const bool nodes : {false, true})
+    {
+        const Shown s = show(nodes, true, WzGePoint3d(12950, -700, 0), WzGePoint3d(13800, -500, 0));
+        ASSERT_TRUE(s.model);
+        for (std::size_t k = 0; k < cases.size(); ++k)
+        {
+            const std::vector<WzGsDCPoint> screen = screenOf(s, cases[k].world);
+            told[nodes][k].wholeMarkers = true;
+            s.view->select(screen.data(), std::int32_t(screen.size()), &told[nodes][k], cases[k].mode);
+        }
+        // Moved while the view waits to be drawn again: selected where the
+        // database has it now or where it was last drawn, alike both ways.
+        mirrored->upgradeOpen();
+        mirrored->setPosition(WzGePoint3d(13120, -600, 0));
+        s.view->invalidate();
+        const std::vector<WzGsDCPoint> screen = screenOf(s, {{12950, -700}, {13800, -500}});
+        s.view->select(screen.data(), 2, &told[nodes][cases.size()], WzGiSelectProc::kCrossing);
+        mirrored->setPosition(WzGePoint3d(13100, -600, 0));
+    }
+    for (std::size_t k = 0; k <= cases.size(); ++k)
+    {
+        SCOPED_TRACE(k < cases.size() ? cases[k].what : "crossing over a frame not drawn again");
+        if (k < cases.size() && cases[k].hits) EXPECT_FALSE(told[0][k].told.empty());
+        EXPECT_EQ(told[1][k].told, told[0][k].told);
     }
 }
 }  // namespace layouttest
