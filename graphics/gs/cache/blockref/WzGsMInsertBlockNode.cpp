@@ -62,6 +62,23 @@ private:
     WzGiWorldGeometry& m_geometry;
     std::uint32_t m_use;
 };
+
+// A move pushed on the vectorizer's log target alone for a scope: what is
+// drawn whole moves, recordings stay where they were made.
+class MiMoved
+{
+public:
+    MiMoved(WzGsCacheVectorizer& vect, const WzGeVector3d& step) : m_geometry(vect.logTarget())
+    {
+        m_geometry.pushModelTransform(WzGeMatrix3d::translation(step));
+    }
+    ~MiMoved() { m_geometry.popModelTransform(); }
+    MiMoved(const MiMoved&) = delete;
+    MiMoved& operator=(const MiMoved&) = delete;
+
+private:
+    WzGiWorldGeometry& m_geometry;
+};
 }  // namespace
 
 std::int64_t WzGsMInsertBlockNode::keptCellLimit() noexcept
@@ -319,13 +336,7 @@ bool WzGsMInsertBlockNode::selectNested(WzGsCacheVectorizer& vectorizer, WzGiDra
             if (!cell.pFirstAttribute) continue;
             const WzGeVector3d step = m_layout.cellFrame().multiplyVector(offset);
             if (!miFinite(step)) continue;
-            WzGiWorldGeometry& geometry = vectorizer.logTarget();
-            geometry.pushModelTransform(WzGeMatrix3d::translation(step));
-            struct Pop
-            {
-                WzGiWorldGeometry& g;
-                ~Pop() { g.popModelTransform(); }
-            } pop{geometry};
+            MiMoved moved(vectorizer, step);
             if (selectAttributeChain(vectorizer, cell.pFirstAttribute)) hit = true;
         }
     return hit;
