@@ -1625,6 +1625,8 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
     // What the drawable pushes and leaves is popped after it, so that it
     // does not move or cut the drawables that follow.
     const std::uint32_t transformDepth = m_transformDepth, clipDepth = m_clipDepth;
+    const std::int64_t ownMarker = m_marker;
+    const bool inAttributes = (m_drawingFlags & kAttributesSegment) != 0;
     bool done = true;
     try
     {
@@ -1649,6 +1651,9 @@ bool WzGsBaseVectorizer::doDraw(std::uint32_t flags, WzGiDrawable* pDrawable)
         }
     }
     if (popLeftovers(transformDepth, clipDepth)) reportDrawableError(pDrawable->id(), WzError(eInvalidInput));
+    // A drawable whose attributes were drawn is told whole with the marker
+    // it began with: its last attribute's marker names no part of it.
+    if (m_pSelectionSink && !inAttributes && (m_drawingFlags & kAttributesSegment)) m_marker = ownMarker;
     checkSelectionDone();
     // Output switched off for an invisible part comes back for what follows.
     if ((m_flags & kOptOutputOff) && !usesNodeExtents() && m_pSavedMainDestination)

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "gi/select/WzGiSelectProc.h"
 #include "graphics/gs/cache/WzGsBaseModel.h"
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNode.h"
+#include "graphics/gs/cache/blockref/WzGsMInsertBlockNode.h"
 #include "graphics/gs/device/WzGsBaseVectorizeDevice.h"
 #include "gs/support/GsVectorView.h"
 #include "render/layout/WzDbLayoutViews.h"
@@ -42,8 +45,7 @@ constexpr std::uint32_t kBrsReferenceNodes = 0x20;
 // Each path told below the model space: the handles of its drawables (a
 // transient one as "t"), kept per model-space entity in the order told. A
 // part carries the selection marker of its last link; a drawable told
-// whole does not: drawn whole, an insert keeps the marker of its last
-// attribute, selected through its nodes it is told with none.
+// whole does too when asked (wholeMarkers).
 class BrsReactor : public WzRxObject, public WzGsSelectionReactor
 {
 public:
@@ -57,12 +59,13 @@ public:
                                 : std::to_string(p->persistentDrawableId().ownHandle().value()));
         std::string s;
         for (auto it = links.rbegin(); it != links.rend(); ++it) s += *it + "/";
-        if (links.size() > 1) s += "#" + std::to_string(path.selectionMarker());
+        if (links.size() > 1 || wholeMarkers) s += "#" + std::to_string(path.selectionMarker());
         told[links.back()].push_back(s);
         return kContinue;
     }
     bool selectedDrawable(const WzGiDrawableDesc&) override { return true; }
     std::map<std::string, std::vector<std::string>> told;
+    bool wholeMarkers = false;
 };
 
 WzDbObjectId brsBlock(WzDbDatabase& db, const char16_t* name)
@@ -79,18 +82,21 @@ void brsAppend(const WzDbObjectId& owner, WzDbEntity* pEntity)
     checkedCast<WzDbBlockTableRecord>(p.get())->appendEntity(pEntity);
 }
 
-void brsLine(const WzDbObjectId& owner, WzGePoint3d a, WzGePoint3d b)
+std::string brsHandle(const WzDbObjectId& id) { return std::to_string(id.ownHandle().value()); }
+
+std::string brsLine(const WzDbObjectId& owner, WzGePoint3d a, WzGePoint3d b)
 {
     WzSmartPtr<WzDbLine> line = WzDbLine::createObject();
     line->setStartPoint(a);
     line->setEndPoint(b);
     brsAppend(owner, line.get());
+    return brsHandle(line->objectId());
 }
 
 // An insert (an array of columns x rows when either is above 1), with an
-// attribute at its position when asked.
-void brsInsert(const WzDbObjectId& owner, const WzDbObjectId& block, WzGePoint3d at, double rotation, double scale,
-               bool attribute, std::int16_t columns = 1, std::int16_t rows = 1)
+// attribute at its position when asked; its handle (and the attribute's).
+std::string brsInsert(const WzDbObjectId& owner, const WzDbObjectId& block, WzGePoint3d at, double rotation, double scale,
+                      bool attribute, std::int16_t columns = 1, std::int16_t rows = 1, std::string* pAttribute = nullptr)
 {
     WzDbBlockReferencePtr insert;
     if (columns > 1 || rows > 1)
@@ -109,13 +115,16 @@ void brsInsert(const WzDbObjectId& owner, const WzDbObjectId& block, WzGePoint3d
     insert->setRotation(rotation);
     insert->setScaleFactors(WzGeScale3d(scale, scale, scale));
     brsAppend(owner, insert.get());
-    if (!attribute) return;
+    const std::string handle = brsHandle(insert->objectId());
+    if (!attribute) return handle;
     WzSmartPtr<WzDbAttribute> a = WzDbAttribute::createObject();
     a->setTag(WzString(u"T"));
     a->setTextString(WzString(u"val"));
     a->setHeight(4.0);
     a->setPosition(at);
     insert->appendAttribute(a.get());
+    if (pAttribute) *pAttribute = brsHandle(a->objectId());
+    return handle;
 }
 }  // namespace
 
@@ -130,20 +139,22 @@ protected:
         // own with a line, inserted beside the drawing plain, rotated,
         // scaled, with an attribute, and as a 3 x 2 array.
         const WzDbObjectId inner = brsBlock(*m_db, u"SelInner");
-        brsLine(inner, WzGePoint3d(0, 0, 0), WzGePoint3d(10, 10, 0));
+        m_innerLine = brsHandle(inner) + "/" + brsLine(inner, WzGePoint3d(0, 0, 0), WzGePoint3d(10, 10, 0));
         WzSmartPtr<WzDbCircle> circle = WzDbCircle::createObject();
         circle->setCenter(WzGePoint3d(5, 2, 0));
         circle->setRadius(3.0);
         brsAppend(inner, circle.get());
+        m_innerCircle = brsHandle(inner) + "/" + brsHandle(circle->objectId());
         const WzDbObjectId outer = brsBlock(*m_db, u"SelOuter");
         brsLine(outer, WzGePoint3d(0, -5, 0), WzGePoint3d(40, -5, 0));
         brsInsert(outer, inner, WzGePoint3d(20, 5, 0), 0.6, 1.0, false);
         brsInsert(outer, inner, WzGePoint3d(0, 20, 0), 0.0, 1.5, false);
         const WzDbObjectId space = m_db->modelSpaceBlockId();
         brsInsert(space, outer, WzGePoint3d(11000, -600, 0), 0.0, 1.0, false);
-        brsInsert(space, outer, WzGePoint3d(11100, -600, 0), 0.9, 1.0, true);
-        brsInsert(space, outer, WzGePoint3d(11000, -500, 0), 0.0, 2.0, true);
+        m_attributed.push_back(brsInsert(space, outer, WzGePoint3d(11100, -600, 0), 0.9, 1.0, true));
+        m_attributed.push_back(brsInsert(space, outer, WzGePoint3d(11000, -500, 0), 0.0, 2.0, true));
         brsInsert(space, inner, WzGePoint3d(11200, -600, 0), 0.3, 1.0, false, 3, 2);
+        m_labelled = brsInsert(space, inner, WzGePoint3d(12000, -600, 0), 0.3, 1.0, true, 3, 2, &m_label);
         m_context->enableGsModel(true);
     }
     void TearDown() override
@@ -151,6 +162,13 @@ protected:
         LayoutDrawingTest::TearDown();
         gstest::GsRecordingModule::s_vectorViews = false;
     }
+
+    // The model-space inserts with an attribute.
+    std::vector<std::string> m_attributed;
+    // A 3 x 2 array insert of the inner block with an attribute, away from
+    // the rest, and its attribute; the inner block's line and circle as
+    // paths from the block.
+    std::string m_labelled, m_label, m_innerLine, m_innerCircle;
 
     struct Shown
     {
@@ -161,8 +179,10 @@ protected:
     };
     // The active layout (the model space) on a fresh device keeping display
     // lists, block references with nodes of their own or not, showing the
-    // drawing and the added inserts.
-    Shown show(bool referenceNodes)
+    // drawing and the added inserts (or the world box given). Without
+    // shared references an array insert keeps each of its cells.
+    Shown show(bool referenceNodes, bool sharedReferences = true,
+               const WzGePoint3d& lo = WzGePoint3d(7800, -1600, 0), const WzGePoint3d& hi = WzGePoint3d(11400, -350, 0))
     {
         Shown s;
         s.device = newDevice(m_context.get());
@@ -175,13 +195,17 @@ protected:
         EXPECT_TRUE(s.helper);
         if (!s.helper) return s;
         for (std::uint32_t i = 0; i < s.device->numViews(); ++i)
-            if (auto* v = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i))) v->displayLists = true;
+            if (auto* v = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(i)))
+            {
+                v->displayLists = true;
+                v->sharedReferences = sharedReferences;
+            }
         s.helper->onSize(WzGsDCRect{{0, 600}, {800, 0}});
         s.view = dynamic_cast<gstest::GsVectorView*>(s.device->viewAt(0));
         EXPECT_TRUE(s.view && !s.view->drawables().empty()) << s.device->numViews() << " views";
         if (!s.view || s.view->drawables().empty()) return s;
         s.view->setView(WzGePoint3d(0, 0, 1), WzGePoint3d(0, 0, 0), WzGeVector3d(0, 1, 0), 1, 1, 0);
-        s.view->zoomExtents(WzGePoint3d(7800, -1600, 0), WzGePoint3d(11400, -350, 0));
+        s.view->zoomExtents(lo, hi);
         s.view->invalidate();
         s.helper->update();
         s.model = s.view->drawables()[0].model.get();
@@ -208,6 +232,8 @@ TEST_F(BlockReferenceSelectionTest, ReferenceNodesTellTheSamePathsAsInsertsDrawn
         const char* what;
         std::int32_t mode;
         std::vector<WzGePoint2d> world;
+        // Drawables told whole are told with their marker too.
+        bool wholeMarkers = false;
     };
     const std::vector<Case> cases = {
         {"window over everything", WzGiSelectProc::kWindow, {{7700, -1700}, {11500, -300}}},
@@ -221,6 +247,13 @@ TEST_F(BlockReferenceSelectionTest, ReferenceNodesTellTheSamePathsAsInsertsDrawn
         {"fence", WzGiSelectProc::kFence, {{10990, -590}, {11300, -560}, {11020, -470}}},
         {"window around a circle insert", WzGiSelectProc::kWindow, {{8724, -1551}, {9066, -1211}}},
         {"pick on a nesting block's line", WzGiSelectProc::kCrossing, {{11020, -603}}},
+        // A window holding an insert whole tells no part of it: not the
+        // marker its last attribute was drawn with.
+        {"window over everything, markers", WzGiSelectProc::kWindow, {{7700, -1700}, {11500, -300}}, true},
+        {"window over the added inserts, markers", WzGiSelectProc::kWindow, {{10990, -640}, {11160, -520}}, true},
+        {"window polygon, markers", WzGiSelectProc::kWindowPolygon,
+         {{10980, -650}, {11300, -650}, {11300, -480}, {10980, -540}}, true},
+        {"crossing over the added inserts, markers", WzGiSelectProc::kCrossing, {{10990, -640}, {11160, -520}}, true},
     };
     // What each case tells, without and with nodes of their own.
     std::vector<WzStaticRxObject<BrsReactor>> told[2] = {std::vector<WzStaticRxObject<BrsReactor>>(cases.size()),
@@ -236,6 +269,7 @@ TEST_F(BlockReferenceSelectionTest, ReferenceNodesTellTheSamePathsAsInsertsDrawn
         for (std::size_t k = 0; k < cases.size(); ++k)
         {
             const std::vector<WzGsDCPoint> screen = screenOf(s, cases[k].world);
+            told[nodes][k].wholeMarkers = cases[k].wholeMarkers;
             s.view->select(screen.data(), std::int32_t(screen.size()), &told[nodes][k], cases[k].mode);
         }
     }
@@ -246,6 +280,231 @@ TEST_F(BlockReferenceSelectionTest, ReferenceNodesTellTheSamePathsAsInsertsDrawn
         const BrsReactor& own = told[1][k];
         EXPECT_FALSE(plain.told.empty());
         EXPECT_EQ(own.told, plain.told);
+        if (!cases[k].wholeMarkers || cases[k].mode != WzGiSelectProc::kWindow) continue;
+        // Its attribute is told as the part it is; the insert held whole
+        // is told with none.
+        std::size_t held = 0;
+        for (const std::string& handle : m_attributed)
+        {
+            const auto it = plain.told.find(handle);
+            if (it == plain.told.end()) continue;
+            ++held;
+            EXPECT_EQ(it->second.back(), handle + "/#0");
+            EXPECT_EQ(std::count(it->second.begin(), it->second.end(), handle + "/#0"), 1);
+        }
+        EXPECT_GT(held, 0u);
+    }
+}
+
+// A 3 x 2 array, turned, with an attribute, kept cell by cell (no shared
+// references) or repeating its first cell: a small window around each cell
+// holds that cell's line, circle and attribute and nothing else, a crossing
+// of a few pixels on the cell's line hits the line, through nodes of their
+// own as when the array is drawn whole. Its cells lie where the array
+// places them: at the position, turned by 0.3, 30 apart in columns, 25 in
+// rows. Drawn whole the attributes of the array are numbered on from cell
+// to cell; through nodes each cell's chain is numbered from 1.
+TEST_F(BlockReferenceSelectionTest, EachCellOfAnArrayIsSelectedWhereItStands)
+{
+    const auto world = [](double x, double y, int row, int column)
+    {
+        const double c = std::cos(0.3), s = std::sin(0.3);
+        x += 30.0 * column, y += 25.0 * row;
+        return WzGePoint2d(12000 + c * x - s * y, -600 + s * x + c * y);
+    };
+    const std::string line = m_labelled + "/" + m_innerLine + "/#0";
+    const std::string circle = m_labelled + "/" + m_innerCircle + "/#0";
+    for (const bool perCell : {true, false})
+    {
+        SCOPED_TRACE(perCell ? "cell by cell" : "repeated");
+        std::map<std::string, std::vector<std::string>> told[2];
+        for (const bool nodes : {false, true})
+        {
+            const Shown s = show(nodes, !perCell, WzGePoint3d(11920, -620, 0), WzGePoint3d(12100, -530, 0));
+            ASSERT_TRUE(s.model);
+            if (nodes)
+            {
+                const WzGsMInsertBlockNode* pArray = nullptr;
+                for (const WzGsNode* p = s.model->firstNode(WzGsNode::kEntityNode); p; p = p->nextNode())
+                    if (const auto* m = dynamic_cast<const WzGsMInsertBlockNode*>(p))
+                        if (brsHandle(m->persistentId()) == m_labelled) pArray = m;
+                ASSERT_TRUE(pArray);
+                EXPECT_EQ(pArray->perCell(), perCell);
+            }
+            for (int row = 0; row < 2; ++row)
+                for (int column = 0; column < 3; ++column)
+                {
+                    const std::string cell = std::to_string(row) + "," + std::to_string(column);
+                    // The cell's box (the circle reaches below the line, the
+                    // attribute stands upright at its origin) and a margin,
+                    // in world axes.
+                    WzGePoint2d lo(1e300, 1e300), hi(-1e300, -1e300);
+                    for (const WzGePoint2d& corner : {world(-4, -4, row, column), world(14, -4, row, column),
+                                                      world(14, 14, row, column), world(-4, 14, row, column)})
+                    {
+                        lo = WzGePoint2d(std::min(lo.x, corner.x), std::min(lo.y, corner.y));
+                        hi = WzGePoint2d(std::max(hi.x, corner.x), std::max(hi.y, corner.y));
+                    }
+                    const struct
+                    {
+                        const char* what;
+                        std::int32_t mode;
+                        std::vector<WzGePoint2d> points;
+                    } selections[] = {
+                        {"window", WzGiSelectProc::kWindow, {lo, hi}},
+                        // A few pixels across the line, far from the circle
+                        // and the attribute.
+                        {"crossing", WzGiSelectProc::kCrossing, {world(6, 6, row, column), world(7, 7, row, column)}},
+                    };
+                    for (const auto& selection : selections)
+                    {
+                        WzStaticRxObject<BrsReactor> reactor;
+                        const std::vector<WzGsDCPoint> screen = screenOf(s, selection.points);
+                        s.view->select(screen.data(), std::int32_t(screen.size()), &reactor, selection.mode);
+                        for (const auto& [entity, paths] : reactor.told)
+                            for (const std::string& path : paths)
+                                told[nodes][cell + " " + selection.what].push_back(path);
+                    }
+                }
+        }
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 3; ++column)
+            {
+                const std::string cell = std::to_string(row) + "," + std::to_string(column);
+                SCOPED_TRACE("cell " + cell);
+                const std::string attribute = m_labelled + "/" + m_label + "/#";
+                EXPECT_EQ(told[0][cell + " window"],
+                          (std::vector<std::string>{line, circle, attribute + std::to_string(1 + 3 * row + column)}));
+                EXPECT_EQ(told[1][cell + " window"], (std::vector<std::string>{line, circle, attribute + "1"}));
+                EXPECT_EQ(told[0][cell + " crossing"], std::vector<std::string>{line});
+                EXPECT_EQ(told[1][cell + " crossing"], std::vector<std::string>{line});
+            }
+    }
+}
+}  // namespace layouttest
+
+namespace layouttest
+{
+// Inserts a hostile drawing may hold, beside the rest: an insert whose
+// attribute stands apart from its contents, a mirrored one, chains of
+// inserts 20 and 50 deep, arrays with zero and with negative spacing, a block whose
+// base point is not a number, an insert of an erased block, and an insert
+// moved while the view was not drawn again. Every selection of them ends,
+// and tells through nodes of their own what it tells drawn whole.
+TEST_F(BlockReferenceSelectionTest, HostileInsertsTellTheSamePathsThroughTheirNodes)
+{
+    const WzDbObjectId space = m_db->modelSpaceBlockId();
+    const auto lineBlock = [this](const char16_t* name)
+    {
+        const WzDbObjectId block = brsBlock(*m_db, name);
+        brsLine(block, WzGePoint3d(0, 0, 0), WzGePoint3d(10, 10, 0));
+        return block;
+    };
+    const WzDbObjectId plain = lineBlock(u"SelHostile");
+    {
+        WzSmartPtr<WzDbBlockReference> insert = WzDbBlockReference::createObject();
+        insert->setBlockTableRecord(plain);
+        insert->setPosition(WzGePoint3d(13000, -600, 0));
+        brsAppend(space, insert.get());
+        WzSmartPtr<WzDbAttribute> a = WzDbAttribute::createObject();
+        a->setTag(WzString(u"T"));
+        a->setTextString(WzString(u"apart"));
+        a->setHeight(4.0);
+        a->setPosition(WzGePoint3d(13000, -560, 0));
+        insert->appendAttribute(a.get());
+    }
+    WzSmartPtr<WzDbBlockReference> mirrored = WzDbBlockReference::createObject();
+    mirrored->setBlockTableRecord(plain);
+    mirrored->setPosition(WzGePoint3d(13100, -600, 0));
+    mirrored->setScaleFactors(WzGeScale3d(-1, 1, 1));
+    brsAppend(space, mirrored.get());
+    WzDbObjectId deep = lineBlock(u"SelDeep0");
+    for (int k = 1; k < 50; ++k)
+    {
+        const std::u16string name = u"SelDeep" + std::u16string(1, char16_t(u'A' + k / 26)) +
+                                    std::u16string(1, char16_t(u'a' + k % 26));
+        const WzDbObjectId next = brsBlock(*m_db, name.c_str());
+        brsInsert(next, deep, WzGePoint3d(0.1, 0, 0), 0.01, 1.0, false);
+        deep = next;
+        // Not too deep to be drawn.
+        if (k == 20) brsInsert(space, deep, WzGePoint3d(13230, -620, 0), 0.0, 1.0, false);
+    }
+    brsInsert(space, deep, WzGePoint3d(13200, -600, 0), 0.0, 1.0, false);
+    for (const double spacing : {0.0, -30.0})
+    {
+        WzSmartPtr<WzDbMInsertBlock> array = WzDbMInsertBlock::createObject();
+        array->setColumns(3);
+        array->setRows(2);
+        array->setColumnSpacing(spacing);
+        array->setRowSpacing(spacing);
+        array->setBlockTableRecord(plain);
+        array->setPosition(WzGePoint3d(spacing == 0 ? 13300 : 13450, -560, 0));
+        array->setRotation(0.3);
+        brsAppend(space, array.get());
+    }
+    const WzDbObjectId nan = lineBlock(u"SelNaN");
+    {
+        WzDbObjectPtr p = nan.openOrThrow(WzDb::kForWrite);
+        checkedCast<WzDbBlockTableRecord>(p.get())
+            ->setOrigin(WzGePoint3d(std::numeric_limits<double>::quiet_NaN(), 0, 0));
+    }
+    brsInsert(space, nan, WzGePoint3d(13600, -600, 0), 0.0, 1.0, false);
+    const WzDbObjectId gone = lineBlock(u"SelGone");
+    brsInsert(space, gone, WzGePoint3d(13700, -600, 0), 0.0, 1.0, false);
+    {
+        WzDbObjectPtr p = gone.openOrThrow(WzDb::kForWrite);
+        ASSERT_EQ(p->erase(), eOk);
+    }
+
+    struct Case
+    {
+        const char* what;
+        std::int32_t mode;
+        std::vector<WzGePoint2d> world;
+        bool hits;  // drawn whole, something is told
+    };
+    const std::vector<Case> cases = {
+        {"fence across the attribute only", WzGiSelectProc::kFence, {{12990, -558}, {13030, -558}}, true},
+        {"window around the attribute only", WzGiSelectProc::kWindow, {{12990, -565}, {13040, -550}}, true},
+        {"pick on the mirrored line", WzGiSelectProc::kCrossing, {{13095, -595}}, true},
+        {"window over the mirrored insert", WzGiSelectProc::kWindow, {{13085, -605}, {13105, -585}}, true},
+        {"window over the deep chains", WzGiSelectProc::kWindow, {{13150, -640}, {13260, -540}}, true},
+        {"crossing over the deep chains", WzGiSelectProc::kCrossing, {{13150, -640}, {13260, -540}}, true},
+        {"window over the array of zero spacing", WzGiSelectProc::kWindow, {{13280, -580}, {13320, -540}}, true},
+        {"crossing over the array of zero spacing", WzGiSelectProc::kCrossing, {{13300, -560}, {13303, -555}}, true},
+        {"window over the array of negative spacing", WzGiSelectProc::kWindow, {{13370, -620}, {13470, -540}}, true},
+        {"crossing polygon over the array of negative spacing", WzGiSelectProc::kCrossingPolygon,
+         {{13370, -620}, {13470, -620}, {13420, -540}}, true},
+        {"window over the block that is not a number", WzGiSelectProc::kWindow, {{13550, -650}, {13650, -550}}, false},
+        {"crossing over everything here", WzGiSelectProc::kCrossing, {{12950, -700}, {13800, -500}}, true},
+        {"window over everything here", WzGiSelectProc::kWindow, {{12950, -700}, {13800, -500}}, true},
+    };
+    std::vector<WzStaticRxObject<BrsReactor>> told[2] = {std::vector<WzStaticRxObject<BrsReactor>>(cases.size() + 1),
+                                                         std::vector<WzStaticRxObject<BrsReactor>>(cases.size() + 1)};
+    for (const bool nodes : {false, true})
+    {
+        const Shown s = show(nodes, true, WzGePoint3d(12950, -700, 0), WzGePoint3d(13800, -500, 0));
+        ASSERT_TRUE(s.model);
+        for (std::size_t k = 0; k < cases.size(); ++k)
+        {
+            const std::vector<WzGsDCPoint> screen = screenOf(s, cases[k].world);
+            told[nodes][k].wholeMarkers = true;
+            s.view->select(screen.data(), std::int32_t(screen.size()), &told[nodes][k], cases[k].mode);
+        }
+        // Moved while the view waits to be drawn again: selected where the
+        // database has it now or where it was last drawn, alike both ways.
+        mirrored->upgradeOpen();
+        mirrored->setPosition(WzGePoint3d(13120, -600, 0));
+        s.view->invalidate();
+        const std::vector<WzGsDCPoint> screen = screenOf(s, {{12950, -700}, {13800, -500}});
+        s.view->select(screen.data(), 2, &told[nodes][cases.size()], WzGiSelectProc::kCrossing);
+        mirrored->setPosition(WzGePoint3d(13100, -600, 0));
+    }
+    for (std::size_t k = 0; k <= cases.size(); ++k)
+    {
+        SCOPED_TRACE(k < cases.size() ? cases[k].what : "crossing over a frame not drawn again");
+        if (k < cases.size() && cases[k].hits) EXPECT_FALSE(told[0][k].told.empty());
+        EXPECT_EQ(told[1][k].told, told[0][k].told);
     }
 }
 }  // namespace layouttest

@@ -742,7 +742,7 @@ bool WzGsBlockReferenceNode::selectNested(WzGsCacheVectorizer& vectorizer, WzGiD
 }
 
 bool WzGsBlockReferenceNode::selectContents(WzGsSelectContext& context, WzGsBlockReferenceNodeImpl* pContents,
-                                            bool underBlockTransform)
+                                            bool underBlockTransform, const WzGeMatrix3d* pPlacement)
 {
     if (!pContents || !pContents->firstEntity()) return false;
     WzGsCacheVectorizer& vect = context.vectorizer();
@@ -757,7 +757,12 @@ bool WzGsBlockReferenceNode::selectContents(WzGsSelectContext& context, WzGsBloc
     } selection{context, *pContents, WzGeMatrix3d(), false,
                 (flags() & kExtentsValid) && !(flags() & kExtentsOutOfRange)};
     // A shared reference takes its own transform onto the vectorizer.
-    if (underBlockTransform && !pContents->isSharedReference())
+    if (pPlacement)
+    {
+        selection.pushTransform = true;
+        selection.xfm = *pPlacement;
+    }
+    else if (underBlockTransform && !pContents->isSharedReference())
     {
         selection.pushTransform = true;
         WzGiDrawable* pDrawable = context.drawable();

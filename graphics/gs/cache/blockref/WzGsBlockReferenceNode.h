@@ -13,6 +13,7 @@
 #include "graphics/gs/cache/blockref/WzGsBlockReferenceNodeImpl.h"
 #include "graphics/gs/cache/blockref/WzGsSharedRefRequest.h"
 
+class WzGeMatrix3d;
 class WzGsBlockNode;
 class WzGsCacheVectorizer;
 class WzGsReferenceImpl;
@@ -208,8 +209,10 @@ protected:
     bool selectAttributeChain(WzGsCacheVectorizer& vectorizer, WzGsEntityNode* pFirst);
     // The contents selected with the block on the descriptor stack, under
     // the reference's block transform when underBlockTransform (a shared
-    // reference places itself). Whether something was hit.
-    bool selectContents(WzGsSelectContext& context, WzGsBlockReferenceNodeImpl* pContents, bool underBlockTransform);
+    // reference places itself), or under pPlacement instead when given (an
+    // array's cell). Whether something was hit.
+    bool selectContents(WzGsSelectContext& context, WzGsBlockReferenceNodeImpl* pContents, bool underBlockTransform,
+                        const WzGeMatrix3d* pPlacement = nullptr);
 
 private:
     WzGsAwareFlagsArray m_aware;

@@ -62,6 +62,23 @@ private:
     WzGiWorldGeometry& m_geometry;
     std::uint32_t m_use;
 };
+
+// A move pushed on the vectorizer's log target alone for a scope: what is
+// drawn whole moves, recordings stay where they were made.
+class MiMoved
+{
+public:
+    MiMoved(WzGsCacheVectorizer& vect, const WzGeVector3d& step) : m_geometry(vect.logTarget())
+    {
+        m_geometry.pushModelTransform(WzGeMatrix3d::translation(step));
+    }
+    ~MiMoved() { m_geometry.popModelTransform(); }
+    MiMoved(const MiMoved&) = delete;
+    MiMoved& operator=(const MiMoved&) = delete;
+
+private:
+    WzGiWorldGeometry& m_geometry;
+};
 }  // namespace
 
 std::int64_t WzGsMInsertBlockNode::keptCellLimit() noexcept
@@ -273,26 +290,55 @@ bool WzGsMInsertBlockNode::selectNested(WzGsCacheVectorizer& vectorizer, WzGiDra
 {
     WzGsSelectContext context(vectorizer, pDrawable, visitor, mode);
     bool hit = false;
+    // Every cell's contents, then every cell's attributes: the order the
+    // reference draws them in.
     if (!m_cells || showsRepeated(vectorizer.cacheView()))
     {
         WzGsBlockReferenceNodeImpl* pContents = contentsFor(vectorizer.cacheView());
-        forEachRepetition(vectorizer, WzGsCacheVectorizer::kPlacementSelect, [&](const WzGeMatrix3d& xfm)
+        for (const bool attributes : {false, true})
         {
-            // The first cell's recordings lie where that cell stands.
-            WzGsSelectShapeScope shape(context, xfm.inverse());
-            WzGsSelectRecordingScope recordings(visitor, xfm);
-            if (selectContents(context, pContents, true)) hit = true;
-            if (selectAttributeChain(vectorizer, firstAttributeNode())) hit = true;
-            return true;
-        });
+            if (attributes && !firstAttributeNode()) break;
+            forEachRepetition(vectorizer, WzGsCacheVectorizer::kPlacementSelect, [&](const WzGeMatrix3d& xfm)
+            {
+                // The first cell's recordings lie where that cell stands.
+                WzGsSelectShapeScope shape(context, xfm.inverse());
+                WzGsSelectRecordingScope recordings(visitor, xfm);
+                if (attributes ? selectAttributeChain(vectorizer, firstAttributeNode())
+                               : selectContents(context, pContents, true))
+                    hit = true;
+                return true;
+            });
+        }
         return hit;
     }
-    for (Cell& cell : *m_cells)
+    // Each cell's recordings lie where the cell stands, but a node drawn
+    // whole draws its own drawable: the block's entities under the cell's
+    // placement in the reference, the attributes moved by the cell's offset,
+    // as the reference draws that cell.
+    const std::int64_t columns = m_layout.columns();
+    const auto offsetOf = [&](std::size_t n)
     {
-        if (vectorizer.passAborted()) break;
-        if (selectContents(context, cell.impl.get(), false)) hit = true;
-        if (selectAttributeChain(vectorizer, cell.pFirstAttribute)) hit = true;
-    }
+        const std::int64_t row = columns > 0 ? std::int64_t(n) / columns : 0;
+        const std::int64_t column = columns > 0 ? std::int64_t(n) % columns : 0;
+        return row < m_layout.rows() ? m_layout.cellOffset(std::int32_t(row), std::int32_t(column)) : WzGeVector3d();
+    };
+    for (const bool attributes : {false, true})
+        for (std::size_t n = 0; n < m_cells->size() && !vectorizer.passAborted(); ++n)
+        {
+            Cell& cell = (*m_cells)[n];
+            const WzGeVector3d offset = offsetOf(n);
+            if (!attributes)
+            {
+                const WzGeMatrix3d placement = m_layout.cellFrame() * WzGeMatrix3d::translation(offset);
+                if (selectContents(context, cell.impl.get(), false, &placement)) hit = true;
+                continue;
+            }
+            if (!cell.pFirstAttribute) continue;
+            const WzGeVector3d step = m_layout.cellFrame().multiplyVector(offset);
+            if (!miFinite(step)) continue;
+            MiMoved moved(vectorizer, step);
+            if (selectAttributeChain(vectorizer, cell.pFirstAttribute)) hit = true;
+        }
     return hit;
 }
 
