@@ -15,6 +15,7 @@
 #include "render/text/WzDbTextIterator.h"
 #include "runtime/text/WzString.h"
 #include "support/WzTestSupport.h"
+#include "tests/render/RenderFixture.h"
 
 namespace db_text_iterator_test
 {
@@ -178,6 +179,28 @@ TEST_F(DbContextEngineTest, MTextContentsBreakWhereTheTextIteratorMarksDoubleByt
         for (const wzmtext::TextProps& f : r.fragments)
             if (!f.text.empty()) got.push_back(f.text);
         EXPECT_EQ(got, k.fragments) << wztest::narrow(WzString(k.contents.c_str()));
+    }
+    // A big font may join two ASCII units into one double-byte character
+    // (0x70 leads a pair here, and the main font lacks 'p'): its iterator is
+    // asked even for ASCII, which only a style without a big font reads
+    // without one.
+    const WzFontPtr pMain = fontFromBytes(shxtest::shapeFont(
+        {shxtest::infoShape("m", 6, 2, 0), shxtest::Shape{u'a', "a", {0x10}}, shxtest::Shape{u'q', "q", {0x10}}}));
+    const WzFontPtr pBig = fontFromBytes(shxtest::bigFont({{0x70, 0x70}}, "big", {8, 0, 0, 8, 0},
+                                                          {shxtest::Shape{0x7071, "pq", {0x10}}}));
+    ASSERT_TRUE(pMain && pBig);
+    wzmtext::TextProps big = base;
+    big.style.setLoadedFont(WzRxObjectPtr(pMain.get()));
+    big.style.setLoadedBigFont(WzRxObjectPtr(pBig.get()));
+    for (const auto& [style, fragments] :
+         {std::pair{&big, std::vector<std::u16string>{u"a", u"pq", u"aq"}},
+          std::pair{&base, std::vector<std::u16string>{u"apqaq"}}})
+    {
+        const wzmtext::ContentsReading r = wzmtext::readContents(u"apqaq", *style, options);
+        std::vector<std::u16string> got;
+        for (const wzmtext::TextProps& f : r.fragments)
+            if (!f.text.empty()) got.push_back(f.text);
+        EXPECT_EQ(got, fragments) << (style == &big ? "big font" : "no big font");
     }
 }
 } // namespace db_text_iterator_test
