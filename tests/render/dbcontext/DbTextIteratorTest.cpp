@@ -139,6 +139,34 @@ TEST_F(DbContextEngineTest, TextIteratorsMarkEscapedCharactersAsWrittenOnes)
                 << wztest::narrow(WzString(c.escaped)) << (pStyle == &shape ? " shape font" : " TrueType");
 }
 
+// What multiline text contents read without asking: through a style without
+// a big font, every ASCII unit but the two that start codes and escapes
+// ('%', '\\') is one single-byte character of one unit, whatever follows.
+TEST_F(DbContextEngineTest, TextIteratorsReadAsciiAsOneNarrowUnitWithoutABigFont)
+{
+    const WzDbDatabasePtr pDb = newDatabase();
+    WzGiTextStyle shape;
+    ASSERT_TRUE(fillGiTextStyleFromId(pDb->getTEXTSTYLE(), shape));
+    ASSERT_FALSE(shape.loadedBigFont());
+    WzGiTextStyle trueType = shape;
+    trueType.setFileName(WzString(u"DejaVuSans.ttf"));
+    trueType.setShxFont(false);
+    trueType.loadFonts(pDb.get());
+    for (const WzGiTextStyle* pStyle : {&shape, &trueType})
+        for (char16_t c = 1; c < 0x80; ++c)
+        {
+            if (c == u'%' || c == u'\\') continue;
+            for (const char16_t next : {u'a', u'%', char16_t(0x82)})
+            {
+                const char16_t text[3] = {c, next, 0};
+                const WzDbTextIteratorPtr pIt = createDbTextIterator(pDb.get(), text, 2, false, *pStyle);
+                pIt->nextChar();
+                EXPECT_EQ(pIt->position(), 1) << int(c) << " before " << int(next);
+                EXPECT_FALSE(pIt->properties().wide) << int(c) << " before " << int(next);
+            }
+        }
+}
+
 // Multiline text contents read their characters through the drawing's text
 // iterator: what it marks double-byte, escaped or not, stands alone as a
 // place to break; Hangul, which it does not mark, stays one word.
