@@ -127,6 +127,9 @@ void WzGiXformImpl::classify()
                                m[2][1], m[2][2], m[3][0], m[3][1], m[3][2], m[3][3]};
     // Classifying the same entries again (bit for bit) gives what they gave.
     if (m_linearClassified && std::memcmp(linear, m_classifiedLinear, sizeof linear) == 0) return;
+    // A normal maps by the linear part and its kind alone: one kept holds
+    // while they stay.
+    m_normalKept = false;
     classifyAnew();
     m_linearClassified = m_kind != kWzGiXformIdentity && m_kind != kWzGiXformTranslation;
     if (m_linearClassified) std::memcpy(m_classifiedLinear, linear, sizeof linear);
@@ -302,6 +305,12 @@ WzGeVector3d WzGiXformImpl::transformNormalVector(const WzGeVector3d& n) const n
 const WzGeVector3d* WzGiXformImpl::transformNormal(const WzGeVector3d* pNormal)
 {
     if (!pNormal) return nullptr;
+    // The same normal, bit for bit, under the same linear part maps as it did.
+    if (m_normalKept && std::memcmp(&m_normalGiven, pNormal, sizeof m_normalGiven) == 0)
+        return m_normalNone ? nullptr : &m_normal;
+    m_normalGiven = *pNormal;
+    m_normalKept = true;
+    m_normalNone = true;
     m_normal = transformNormalVector(*pNormal);
     const double sq = m_normal.lengthSqrd();
     if (sq == 0.0) return nullptr;
@@ -310,6 +319,7 @@ const WzGeVector3d* WzGiXformImpl::transformNormal(const WzGeVector3d* pNormal)
         const double len = std::sqrt(sq);
         m_normal = WzGeVector3d(m_normal.x / len, m_normal.y / len, m_normal.z / len);
     }
+    m_normalNone = false;
     return &m_normal;
 }
 

@@ -131,6 +131,12 @@ private:
     std::vector<std::uint8_t> m_edgeVisibility;
     WzGeVector3d m_extrusion;
     WzGeVector3d m_normal;
+    // The normal m_normal was mapped from (m_normalNone: it mapped to none),
+    // kept while the linear part stays as classified: a text's glyphs pass
+    // one normal under transforms that differ only in their translation.
+    WzGeVector3d m_normalGiven;
+    bool m_normalKept = false;
+    bool m_normalNone = false;
     WzGiFaceData m_faceData;
     WzGiVertexData m_vertexData;
     WzGiEdgeData m_edgeData;

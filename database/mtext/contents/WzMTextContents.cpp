@@ -59,6 +59,13 @@ public:
                       const WzGiTextStyle& style, bool& pair)
     {
         pair = false;
+        // Without a big font an iterator reads an ASCII unit that starts no
+        // code or escape as one single-byte character, as the marking
+        // without fonts does: the iterator is not asked. The next character
+        // asked for gets an iterator of its own, which reads it as one
+        // carried on to it would.
+        if (used == 1 && decoded < 0x80 && decoded != u'%' && decoded != u'\\' && !style.loadedBigFont())
+            return false;
         if (WzDbTextCharIterator* pIt = iteratorAt(s, at, style))
         {
             pIt->nextChar();

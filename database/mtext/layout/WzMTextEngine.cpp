@@ -179,8 +179,9 @@ void sanitizeLayoutData(LayoutData& data)
 ContentsReading readForLayout(LayoutData& data, const WzString& contents, const WzGiTextStyle& baseStyle,
                               WzDbDatabase* pDb)
 {
-    TextProps bottom;
-    bottom.style = baseStyle;
+    // Made from the base style rather than a default one assigned over:
+    // a default style asks the font services for their default font.
+    TextProps bottom{.style = baseStyle};
     bottom.style.setTextSize(data.textHeight);
     bottom.style.setVertical(data.verticalLayout);
     ReadOptions options;

@@ -179,6 +179,20 @@ TEST_F(XformTest, ANodeSetAgainAndAgainClassifiesEachTransformAsAFreshNodeDoes)
             // Bit for bit, NaN as NaN.
             EXPECT_EQ(std::memcmp(&a[i], &b[i], sizeof(WzGePoint3d)), 0) << "point " << i;
         }
+        // The normal a polyline carries, the same one for two steps (a text
+        // passes one per glyph), a zero one and one of negative zeros among
+        // them, maps as the fresh node maps it, bit for bit.
+        const WzGeVector3d normals[] = {{0, 0, 1}, WzGeVector3d(0.3, -0.4, 1).normal(), {-0.0, -0.0, 1}, {0, 0, 0}};
+        const WzGeVector3d& normal = normals[(step / 2) % std::size(normals)];
+        reused.in().polylineProc(3, points, &normal, nullptr, -1);
+        fresh.in().polylineProc(3, points, &normal, nullptr, -1);
+        const std::optional<WzGeVector3d>& na = reused.sink.last().normal;
+        const std::optional<WzGeVector3d>& nb = fresh.sink.last().normal;
+        ASSERT_EQ(na.has_value(), nb.has_value());
+        if (nb)
+        {
+            EXPECT_EQ(std::memcmp(&*na, &*nb, sizeof(WzGeVector3d)), 0);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "render/text/WzDbTextIterator.h"
 #include "runtime/text/WzString.h"
 #include "support/WzTestSupport.h"
+#include "tests/render/RenderFixture.h"
 
 namespace db_text_iterator_test
 {
@@ -138,6 +139,34 @@ TEST_F(DbContextEngineTest, TextIteratorsMarkEscapedCharactersAsWrittenOnes)
                 << wztest::narrow(WzString(c.escaped)) << (pStyle == &shape ? " shape font" : " TrueType");
 }
 
+// What multiline text contents read without asking: through a style without
+// a big font, every ASCII unit but the two that start codes and escapes
+// ('%', '\\') is one single-byte character of one unit, whatever follows.
+TEST_F(DbContextEngineTest, TextIteratorsReadAsciiAsOneNarrowUnitWithoutABigFont)
+{
+    const WzDbDatabasePtr pDb = newDatabase();
+    WzGiTextStyle shape;
+    ASSERT_TRUE(fillGiTextStyleFromId(pDb->getTEXTSTYLE(), shape));
+    ASSERT_FALSE(shape.loadedBigFont());
+    WzGiTextStyle trueType = shape;
+    trueType.setFileName(WzString(u"DejaVuSans.ttf"));
+    trueType.setShxFont(false);
+    trueType.loadFonts(pDb.get());
+    for (const WzGiTextStyle* pStyle : {&shape, &trueType})
+        for (char16_t c = 1; c < 0x80; ++c)
+        {
+            if (c == u'%' || c == u'\\') continue;
+            for (const char16_t next : {u'a', u'%', char16_t(0x82)})
+            {
+                const char16_t text[3] = {c, next, 0};
+                const WzDbTextIteratorPtr pIt = createDbTextIterator(pDb.get(), text, 2, false, *pStyle);
+                pIt->nextChar();
+                EXPECT_EQ(pIt->position(), 1) << int(c) << " before " << int(next);
+                EXPECT_FALSE(pIt->properties().wide) << int(c) << " before " << int(next);
+            }
+        }
+}
+
 // Multiline text contents read their characters through the drawing's text
 // iterator: what it marks double-byte, escaped or not, stands alone as a
 // place to break; Hangul, which it does not mark, stays one word.
@@ -178,6 +207,28 @@ TEST_F(DbContextEngineTest, MTextContentsBreakWhereTheTextIteratorMarksDoubleByt
         for (const wzmtext::TextProps& f : r.fragments)
             if (!f.text.empty()) got.push_back(f.text);
         EXPECT_EQ(got, k.fragments) << wztest::narrow(WzString(k.contents.c_str()));
+    }
+    // A big font may join two ASCII units into one double-byte character
+    // (0x70 leads a pair here, and the main font lacks 'p'): its iterator is
+    // asked even for ASCII, which only a style without a big font reads
+    // without one.
+    const WzFontPtr pMain = fontFromBytes(shxtest::shapeFont(
+        {shxtest::infoShape("m", 6, 2, 0), shxtest::Shape{u'a', "a", {0x10}}, shxtest::Shape{u'q', "q", {0x10}}}));
+    const WzFontPtr pBig = fontFromBytes(shxtest::bigFont({{0x70, 0x70}}, "big", {8, 0, 0, 8, 0},
+                                                          {shxtest::Shape{0x7071, "pq", {0x10}}}));
+    ASSERT_TRUE(pMain && pBig);
+    wzmtext::TextProps big = base;
+    big.style.setLoadedFont(WzRxObjectPtr(pMain.get()));
+    big.style.setLoadedBigFont(WzRxObjectPtr(pBig.get()));
+    for (const auto& [style, fragments] :
+         {std::pair{&big, std::vector<std::u16string>{u"a", u"pq", u"aq"}},
+          std::pair{&base, std::vector<std::u16string>{u"apqaq"}}})
+    {
+        const wzmtext::ContentsReading r = wzmtext::readContents(u"apqaq", *style, options);
+        std::vector<std::u16string> got;
+        for (const wzmtext::TextProps& f : r.fragments)
+            if (!f.text.empty()) got.push_back(f.text);
+        EXPECT_EQ(got, fragments) << (style == &big ? "big font" : "no big font");
     }
 }
 } // namespace db_text_iterator_test
