@@ -282,7 +282,9 @@ void WzDbObjectImpl::auditXData(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
     const bool keyedById = m_pXData->keyedById();
     bool changed = false;
     std::vector<AuditedGroup> groups;
-    for (const WzXDataGroup& stored : m_pXData->groups())
+    // Keyed by id a group's name is only wanted to store it anew: it is
+    // looked up then, not for every group of every object audited.
+    for (const WzXDataGroup& stored : m_pXData->groups(!keyedById))
     {
         AuditedGroup group;
         group.appId = stored.m_appId;
@@ -327,6 +329,7 @@ void WzDbObjectImpl::auditXData(WzDbObject* pObject, WzAuditInfo* pAuditInfo)
     m_pXData->setClassicLayout(classic);
     for (const AuditedGroup& group : groups)
         if (group.keep && group.data.length() > 0)
-            m_pXData->storeGroup(group.appName, group.data.asArrayPtr(), group.data.length(), pDb, group.appId);
+            m_pXData->storeGroup(keyedById && group.appName.isEmpty() ? symbolRecordNameOf(group.appId) : group.appName,
+                                 group.data.asArrayPtr(), group.data.length(), pDb, group.appId);
     setFlags(kXDataChanged);
 }

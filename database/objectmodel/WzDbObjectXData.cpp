@@ -383,7 +383,10 @@ void WzDbObjectImpl::readXDataDwg(WzDbObject* pObject, WzDbDwgFiler* pFiler)
             // copied; a block running past the record fails the object.
             data.setLogicalLength(size);
             pFiler->readBytes(data.asArrayPtr(), size);
-            buffer.storeGroup(symbolRecordNameOf(appId), data.asArrayPtr(), size, pDb, appId);
+            // A buffer keyed by id (as every buffer is that starts with an
+            // id) stores the id alone: the record's name is not looked up.
+            const bool byId = !appId.isNull() && (buffer.isEmpty() || buffer.keyedById());
+            buffer.storeGroup(byId ? WzString() : symbolRecordNameOf(appId), data.asArrayPtr(), size, pDb, appId);
         }
         size = std::uint16_t(pFiler->readInt16());
     }

@@ -60,7 +60,7 @@ std::uint32_t WzXDataBuffer::groupSize(std::uint32_t offset) const
     return group.m_dataPos + group.m_dataSize - offset;
 }
 
-bool WzXDataBuffer::groupAt(std::uint32_t offset, WzXDataGroup& group) const
+bool WzXDataBuffer::groupAt(std::uint32_t offset, WzXDataGroup& group, bool withNames) const
 {
     const std::uint64_t total = m_bytes.length();
     const std::uint8_t* p = m_bytes.asArrayPtr();
@@ -74,7 +74,7 @@ bool WzXDataBuffer::groupAt(std::uint32_t offset, WzXDataGroup& group) const
         WzDbStub* pStub = nullptr;
         std::memcpy(&pStub, p + pos, sizeof(pStub));
         group.m_appId = WzDbObjectId(pStub);
-        group.m_appName = symbolRecordNameOf(group.m_appId);
+        if (withNames) group.m_appName = symbolRecordNameOf(group.m_appId);
         pos += 8;
     }
     else
@@ -94,12 +94,12 @@ bool WzXDataBuffer::groupAt(std::uint32_t offset, WzXDataGroup& group) const
     return true;
 }
 
-WzArray<WzXDataGroup> WzXDataBuffer::groups() const
+WzArray<WzXDataGroup> WzXDataBuffer::groups(bool withNames) const
 {
     WzArray<WzXDataGroup> result;
     std::uint32_t offset = 0;
     WzXDataGroup group;
-    while (offset < m_bytes.length() && groupAt(offset, group))
+    while (offset < m_bytes.length() && groupAt(offset, group, withNames))
     {
         result.append(group);
         offset = group.m_dataPos + group.m_dataSize;
@@ -127,7 +127,8 @@ void WzXDataBuffer::storeGroup(const WzString& appName, const std::uint8_t* pDat
     bool found = false;
     if (m_bKeyedById && !appId.isNull())
     {
-        for (const WzXDataGroup& g : groups())
+        // Compared by id: no record is opened for the names.
+        for (const WzXDataGroup& g : groups(false))
             if (g.m_appId == appId)
             {
                 old = g;

@@ -66,11 +66,13 @@ public:
     // group does not fit inside the bytes.
     std::uint32_t groupSize(std::uint32_t offset) const;
     // The group at an offset; false when there is none or it does not fit.
-    bool groupAt(std::uint32_t offset, WzXDataGroup& group) const;
+    // Without names, a buffer keyed by id leaves the group's name empty: the
+    // name is its RegApp record's, opened for it.
+    bool groupAt(std::uint32_t offset, WzXDataGroup& group, bool withNames = true) const;
     // The group of an application, names compared without regard to case.
     bool findGroup(const WzString& appName, WzXDataGroup& group) const;
     // Every group that fits, in storage order.
-    WzArray<WzXDataGroup> groups() const;
+    WzArray<WzXDataGroup> groups(bool withNames = true) const;
 
     // Stores an application's items (empty: removes its group). Keyed by id the
     // RegApp record is looked up in the database (126 when it has none);

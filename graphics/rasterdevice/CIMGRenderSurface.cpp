@@ -370,6 +370,13 @@ void CIMGRenderSurface::strokeImagePoints(const std::vector<double>& xy, bool cl
         }
         else if (m_run.size() >= 2)
         {
+            // Plans and frames are mostly thin lines along the axes: their
+            // pixels need no call (penFor draws widths up to one a pixel wide).
+            if (!pPen && !(width > 1.0f) && fillImageAxisRun(m_run, colorRef))
+            {
+                m_run.clear();
+                return;
+            }
             if (!pPen)
                 pPen = penFor(colorRef, width);
             if (pPen)
@@ -428,6 +435,34 @@ void CIMGRenderSurface::fillImageDot(const GpPoint& at, std::uint32_t colorRef, 
     if (GpBrush* pBrush = brushFor(colorRef))
         check(GdipFillRectangle(m_pGraphics, pBrush, static_cast<REAL>(x0), static_cast<REAL>(y0),
                                 static_cast<REAL>(side), static_cast<REAL>(side)));
+}
+
+bool CIMGRenderSurface::fillImageAxisRun(const std::vector<GpPoint>& run, std::uint32_t colorRef)
+{
+    // One piece only: where pieces meet, GDI+ joins them its own way (a run
+    // turning back leaves its turning pixel unset).
+    if (!m_pPixels || !m_clipIsWholeImage || alpha != 255 || run.size() != 2)
+        return false;
+    const GpPoint& a = run[0];
+    const GpPoint& b = run[1];
+    if (a.X != b.X && a.Y != b.Y)
+        return false;
+    // The pixels GDI+ sets for a one-pixel pen along an axis: every pixel from
+    // one end to the other, both ends included, whichever way it runs.
+    const std::int64_t w = m_imageWidth, h = m_imageHeight;
+    const std::int64_t x0 = std::max<std::int64_t>(std::min(a.X, b.X), 0);
+    const std::int64_t x1 = std::min<std::int64_t>(std::max(a.X, b.X), w - 1);
+    const std::int64_t y0 = std::max<std::int64_t>(std::min(a.Y, b.Y), 0);
+    const std::int64_t y1 = std::min<std::int64_t>(std::max(a.Y, b.Y), h - 1);
+    if (x0 > x1 || y0 > y1)
+        return true;
+    const ARGB argb = drawnArgb(colorRef);
+    if (y0 == y1)
+        std::fill(m_pPixels + std::size_t(y0 * w + x0), m_pPixels + std::size_t(y0 * w + x1 + 1), argb);
+    else
+        for (std::int64_t y = y0; y <= y1; ++y)
+            m_pPixels[std::size_t(y * w + x0)] = argb;
+    return true;
 }
 
 bool CIMGRenderSurface::addImagePolygon(const double* pXy, std::size_t count, bool oriented)

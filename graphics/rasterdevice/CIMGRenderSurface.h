@@ -214,6 +214,9 @@ private:
     bool rectangleCoversImage(const std::vector<double>& xy) const noexcept;
     // The square a pen of `width` leaves at a pixel.
     void fillImageDot(const GpPoint& at, std::uint32_t colorRef, float width);
+    // A one-pixel stroke of one piece along an axis written into the image's
+    // memory; false (nothing written) when the run or the surface is not for it.
+    bool fillImageAxisRun(const std::vector<GpPoint>& run, std::uint32_t colorRef);
     void fillImagePolygon(const std::vector<double>& xy, std::uint32_t colorRef);
     // Pixel spans in one colour, within the current clip.
     void fillImageSpans(const std::vector<HvPixelSpan>& spans, std::uint32_t colorRef);

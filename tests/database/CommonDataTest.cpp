@@ -168,6 +168,63 @@ TEST_F(CommonDataTest, DwgXDataBlockTakesTheLayoutOfTheVersion)
     }
 }
 
+TEST_F(CommonDataTest, FileXDataGroupsKeyedByIdKeepTheirOrderAndTheLastOfARepeatedApplication)
+{
+    // A block naming ACAD, another application and ACAD again: the groups are
+    // kept by id (no record is looked up by name), the repeated one replaced
+    // in its place, and read back under their records' names.
+    const WzDbObjectId other = registerRegApp(m_pDb.get(), WzString(u"OtherApp"));
+    ASSERT_FALSE(other.isNull());
+    WzUInt8Array bytes;
+    KindDwgFiler w(WzDbFiler::FileFiler, 23, m_pDb.get());
+    w.openWrite(bytes);
+    const std::uint8_t first[] = {70, 1, 0}, second[] = {70, 2, 0}, third[] = {70, 3, 0, 70, 4, 0};
+    const std::pair<const WzDbObjectId*, std::pair<const std::uint8_t*, int>> groups[] = {
+        {&m_regAppAcad, {first, 3}}, {&other, {second, 3}}, {&m_regAppAcad, {third, 6}}};
+    for (const auto& g : groups)
+    {
+        w.writeInt16(std::int16_t(g.second.second));
+        w.writeHandle(g.first->handleRef().value());
+        w.writeBytes(g.second.first, std::uint32_t(g.second.second));
+    }
+    w.writeInt16(0);
+    w.closeWrite();
+
+    WzDbEntityPtr q = newEntity(m_otherOwner);
+    KindDwgFiler r(WzDbFiler::FileFiler, 23, m_pDb.get());
+    r.openRead(bytes);
+    WzDbObjectImpl* pImpl = WzDbObjectImpl::getImpl(q.get());
+    pImpl->readXDataDwg(q.get(), &r);
+    const WzXDataBuffer* pBuffer = pImpl->xdataBuffer();
+    ASSERT_NE(pBuffer, nullptr);
+    EXPECT_TRUE(pBuffer->keyedById());
+    const WzArray<WzXDataGroup> stored = pBuffer->groups();
+    ASSERT_EQ(stored.length(), 2u);
+    EXPECT_EQ(stored[0].m_appId, m_regAppAcad);
+    EXPECT_EQ(stored[0].m_appName, WzString(u"ACAD"));
+    EXPECT_EQ(stored[0].m_dataSize, 6u);
+    EXPECT_EQ(stored[1].m_appId, other);
+    EXPECT_EQ(stored[1].m_appName, WzString(u"OtherApp"));
+    // Without names the same groups, their names left out.
+    const WzArray<WzXDataGroup> unnamed = pBuffer->groups(false);
+    ASSERT_EQ(unnamed.length(), 2u);
+    for (std::uint32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(unnamed[i].m_appId, stored[i].m_appId);
+        EXPECT_EQ(unnamed[i].m_offset, stored[i].m_offset);
+        EXPECT_EQ(unnamed[i].m_dataPos, stored[i].m_dataPos);
+        EXPECT_EQ(unnamed[i].m_dataSize, stored[i].m_dataSize);
+        EXPECT_TRUE(unnamed[i].m_appName.isEmpty());
+    }
+    const WzResBufPtr all = q->xData(WzString());
+    std::vector<std::pair<int, int>> items;
+    for (const WzResBuf* p = all.get(); p; p = p->next().get())
+        items.emplace_back(p->typeCode(), p->typeCode() == 1001 ? 0 : p->int16Value());
+    const std::vector<std::pair<int, int>> expected = {{1001, 0}, {1070, 3}, {1070, 4}, {1001, 0}, {1070, 2}};
+    EXPECT_EQ(items, expected);
+    EXPECT_EQ(q->xData(WzString(u"otherapp"))->next()->int16Value(), 2);
+}
+
 TEST_F(CommonDataTest, FileXDataOfAnUnknownApplicationHandleMakesAnAppRecord)
 {
     WzUInt8Array bytes;

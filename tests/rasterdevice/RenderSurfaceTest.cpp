@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 #include "RasterFixture.h"
 #include "graphics/rasterdevice/HvRasterSurface.h"
@@ -16,6 +17,21 @@ namespace
 {
 class RenderSurfaceTest : public RasterTest
 {
+protected:
+    // Pixels where an image of the fixture's size differs from the fixture's,
+    // and the pixels of it that are not black.
+    template <class Image>
+    std::pair<int, int> differingAndPainted(const Image& other) const
+    {
+        int differing = 0, painted = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                differing += other.at(x, y) != image(x, y);
+                painted += other.at(x, y) != kBlack;
+            }
+        return {differing, painted};
+    }
 };
 
 TEST_F(RenderSurfaceTest, HorizontalLineLandsOnRowHeightMinusYAndLeavesItsNeighbours)
@@ -489,6 +505,36 @@ private:
     GpGraphics* m_pGraphics = nullptr;
 };
 
+// A surface drawing into an image of its own memory, as a conversion's does.
+struct OwnPixelsSurface
+{
+    OwnPixelsSurface(int width, int height) : own(width, height)
+    {
+        surface.attachGraphics(own.graphics(), width, height, own.pixels());
+        surface.setBackgroundIndex(0);
+    }
+    ~OwnPixelsSurface() { surface.attachGraphics(nullptr, 0, 0); }
+    std::uint32_t at(int x, int y) const { return own.at(x, y); }
+    OwnPixelsImage own;
+    CIMGRenderSurface surface;
+};
+
+// The same drawing through a surface of its own memory and through the
+// fixture's, without line weights, with the first pen's width put back after.
+template <class Draw>
+void drawOnBoth(OwnPixelsSurface& own, CIMGRenderSurface& fixture, Draw draw)
+{
+    const std::int32_t savedWidth = CIMGRenderSettings::penWidth(1);
+    for (CIMGRenderSurface* s : {&own.surface, &fixture})
+    {
+        s->settings().useLineweights = 0;
+        s->currentColorIndex = 1;
+        draw(*s);
+    }
+    CIMGRenderSettings::setPenWidth(1, savedWidth);
+    own.surface.attachGraphics(nullptr, 0, 0);
+}
+
 struct DirectDotCase
 {
     const char* name;
@@ -502,11 +548,8 @@ TEST_F(RenderSurfaceTest, DotsWrittenIntoTheImageMemoryAreThePixelsGdiplusFills)
     // The same strokes through a surface that writes dots into the image's
     // memory and through the fixture's, where GDI+ fills every dot; clips
     // set, nested and restored between them.
-    OwnPixelsImage own(kWidth, kHeight);
-    ASSERT_NE(own.graphics(), nullptr);
-    CIMGRenderSurface direct;
-    direct.attachGraphics(own.graphics(), kWidth, kHeight, own.pixels());
-    direct.setBackgroundIndex(0);
+    OwnPixelsSurface own(kWidth, kHeight);
+    ASSERT_NE(own.own.graphics(), nullptr);
     const DirectDotCase cases[] = {
         {"one pixel", 23.3, 17.8, 1, colorRef(255, 0, 0)},
         {"one pixel, half way", 10.5, 40.5, 1, colorRef(0, 255, 0)},
@@ -533,12 +576,8 @@ TEST_F(RenderSurfaceTest, DotsWrittenIntoTheImageMemoryAreThePixelsGdiplusFills)
     const auto inner = pts({{20, 20}, {44, 20}, {44, 44}, {20, 44}});
     const auto band = pts({{0, 5}, {64, 5}, {64, 30}, {0, 30}});
     const std::int32_t four[] = {4};
-    const std::int32_t savedWidth = CIMGRenderSettings::penWidth(1);
-    surface.settings().useLineweights = 0;
-    direct.settings().useLineweights = 0;
-    for (CIMGRenderSurface* s : {&direct, &surface})
-    {
-        s->currentColorIndex = 1;
+    drawOnBoth(own, surface, [&](CIMGRenderSurface& r) {
+        CIMGRenderSurface* s = &r;
         dots(*s, 0.0);
         s->gdipSaveClip();
         s->gdipPolygonSet(4, band.data(), 1, four, true);
@@ -553,16 +592,8 @@ TEST_F(RenderSurfaceTest, DotsWrittenIntoTheImageMemoryAreThePixelsGdiplusFills)
         s->gdipPolygonSet(4, inner.data(), 1, four, true);
         s->gdipResetClip();
         dots(*s, 3.0);
-    }
-    CIMGRenderSettings::setPenWidth(1, savedWidth);
-    direct.attachGraphics(nullptr, 0, 0);
-    int differing = 0, painted = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-        {
-            differing += own.at(x, y) != image(x, y);
-            painted += own.at(x, y) != kBlack;
-        }
+    });
+    const auto [differing, painted] = differingAndPainted(own);
     EXPECT_EQ(differing, 0);
     EXPECT_GT(painted, 100);
     // Image row 8 holds the one-pixel dots at device y 40.49 and 40.5, outside
@@ -931,5 +962,110 @@ TEST(RasterPixelFill, EveryPixelOfTheCountAndNoneAfterIt)
         for (std::size_t i = count; i < pixels.size(); ++i)
             EXPECT_EQ(pixels[i], kBefore) << count << " " << i;
     }
+}
+}  // namespace
+
+namespace
+{
+struct AxisRunCase
+{
+    const char* name;
+    std::vector<std::pair<double, double>> points;  // device coordinates
+    std::int32_t penWidth;
+};
+
+TEST_F(RenderSurfaceTest, ThinRunsAlongTheAxesWrittenIntoTheImageMemoryAreThePixelsGdiplusDraws)
+{
+    // The same strokes through a surface that writes thin runs along the axes
+    // into the image's memory and through the fixture's, where GDI+ draws
+    // every one; runs with a slanted piece, wide pens and strokes under a
+    // clip stay GDI+'s on both.
+    OwnPixelsSurface own(kWidth, kHeight);
+    ASSERT_NE(own.own.graphics(), nullptr);
+    const AxisRunCase cases[] = {
+        {"rightwards", {{3.2, 5.0}, {10.4, 5.0}}, 1},
+        {"leftwards", {{40.0, 9.0}, {31.0, 9.0}}, 1},
+        {"upwards", {{5.0, 10.0}, {5.0, 22.6}}, 1},
+        {"downwards", {{12.0, 30.0}, {12.0, 20.0}}, 1},
+        {"two pixels", {{20.0, 3.0}, {21.0, 3.0}}, 1},
+        {"across the whole image and past it", {{-30.0, 40.0}, {100.0, 40.0}}, 1},
+        {"from past the top to past the bottom", {{50.0, 80.0}, {50.0, -20.0}}, 1},
+        {"on the last column", {{63.0, 2.0}, {63.0, 45.0}}, 1},
+        {"on the first row of the image", {{30.0, 48.0}, {45.0, 48.0}}, 1},
+        {"wholly outside", {{-10.0, 5.0}, {-2.0, 5.0}}, 1},
+        {"a frame", {{15.0, 15.0}, {35.0, 15.0}, {35.0, 28.0}, {15.0, 28.0}, {15.0, 15.0}}, 1},
+        {"a stair with a piece of no length", {{40.0, 30.0}, {44.0, 30.0}, {44.0, 30.0}, {44.0, 35.0}, {48.0, 35.0}}, 1},
+        {"turning back on itself", {{8.0, 40.0}, {18.0, 40.0}, {12.0, 40.0}}, 1},
+        {"with a slanted piece", {{20.0, 20.0}, {26.0, 20.0}, {29.0, 25.0}}, 1},
+        {"slanted", {{2.0, 2.0}, {9.0, 13.0}}, 1},
+        {"a pen of two pixels", {{30.0, 44.0}, {40.0, 44.0}}, 2},
+        {"a pen of three pixels, upwards", {{56.0, 10.0}, {56.0, 20.0}}, 3},
+    };
+    const auto draw = [&](CIMGRenderSurface& s) {
+        for (std::size_t k = 0; k < std::size(cases); ++k)
+        {
+            const AxisRunCase& c = cases[k];
+            CIMGRenderSettings::setPenWidth(1, c.penWidth);
+            s.currentColor = colorRef(40 + 13 * std::uint32_t(k), 255 - 11 * std::uint32_t(k), 7 * std::uint32_t(k));
+            std::vector<WzGePoint3d> p;
+            for (const auto& xy : c.points)
+                p.emplace_back(xy.first, xy.second, 0.0);
+            s.gdipDrawPolyline(static_cast<std::uint32_t>(p.size()), p.data());
+        }
+    };
+    const auto band = pts({{0, 26}, {64, 26}, {64, 38}, {0, 38}});
+    const std::int32_t four[] = {4};
+    drawOnBoth(own, surface, [&](CIMGRenderSurface& r) {
+        CIMGRenderSurface* s = &r;
+        draw(*s);
+        // Under a clip the runs go to GDI+ on both surfaces.
+        s->gdipSaveClip();
+        s->gdipPolygonSet(4, band.data(), 1, four, true);
+        CIMGRenderSettings::setPenWidth(1, 1);
+        s->currentColor = colorRef(255, 255, 255);
+        const auto across = pts({{0.0, 32.0}, {63.0, 32.0}, {63.0, 20.0}});
+        s->gdipDrawPolyline(3, across.data());
+        s->gdipRestoreClip();
+    });
+    const auto [differing, painted] = differingAndPainted(own);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(painted, 300);
+    // The clipped white run: inside the band on row 16, not on column 63 above it.
+    EXPECT_EQ(own.at(10, kHeight - 32), kWhite);
+    EXPECT_NE(own.at(63, kHeight - 24), kWhite);
+}
+
+TEST_F(RenderSurfaceTest, RandomThinRunsAlongTheAxesAreThePixelsGdiplusDraws)
+{
+    // Seeded pieces along one axis from anywhere near the image (ends past
+    // every side included), and every fifth run of up to six such pieces.
+    OwnPixelsSurface own(kWidth, kHeight);
+    ASSERT_NE(own.own.graphics(), nullptr);
+    std::mt19937 random(138);
+    std::uniform_real_distribution<double> x(-8.0, 72.0), y(-8.0, 56.0);
+    std::vector<std::vector<WzGePoint3d>> runs;
+    for (int r = 0; r < 100; ++r)
+    {
+        std::vector<WzGePoint3d> p{{x(random), y(random), 0.0}};
+        const int pieces = r % 5 == 4 ? 1 + int(random() % 6) : 1;
+        for (int k = 0; k < pieces; ++k)
+        {
+            WzGePoint3d q = p.back();
+            (random() % 2 ? q.x : q.y) = random() % 2 ? x(random) : y(random);
+            p.push_back(q);
+        }
+        runs.push_back(p);
+    }
+    drawOnBoth(own, surface, [&](CIMGRenderSurface& s) {
+        CIMGRenderSettings::setPenWidth(1, 1);
+        for (std::size_t r = 0; r < runs.size(); ++r)
+        {
+            s.currentColor = colorRef(60 + 3 * std::uint32_t(r), 250 - 2 * std::uint32_t(r), 5 * std::uint32_t(r));
+            s.gdipDrawPolyline(static_cast<std::uint32_t>(runs[r].size()), runs[r].data());
+        }
+    });
+    const auto [differing, painted] = differingAndPainted(own);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(painted, 500);
 }
 }  // namespace
