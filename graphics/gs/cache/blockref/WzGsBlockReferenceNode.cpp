@@ -377,7 +377,9 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
     {
         auto* pShared = static_cast<WzGsSharedReferenceImpl*>(pImpl);
         pShared->update(context, *pModel, pBlock, extents, lineweight, aware);
-        if (!pShared->lastUpdateYielded())
+        // A recording its chain gave up (parts of it culled) holds nothing
+        // another reference may play: this one draws its own.
+        if (!pShared->lastUpdateYielded() && !pShared->aborted())
         {
             if (!pShared->lastPlacementSensitive()) return;
             // The block's entities asked where they stand: no placement can

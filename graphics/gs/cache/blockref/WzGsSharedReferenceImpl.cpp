@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "geometry/base/WzGeSettings.h"
 #include "geometry/spatialindex/WzSiShapes.h"
@@ -275,6 +276,54 @@ void WzGsSharedReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& 
     if (!placeExtents(seen.extents, extents)) extents = WzGeExtents3d();
 }
 
+WzGeMatrix3d WzGsSharedReferenceImpl::definitionMatrix(const WzGeMatrix3d& current, bool viewDependent) const
+{
+    WzGsReferencePlacement now;
+    if (!now.decompose(current)) return WzGeMatrix3d();
+    const WzGeTolerance& tol = WzGeSettings::defaultTolerance;
+    const bool same = now.origin.isEqualTo(m_placement.origin, tol) && now.xAxis.isEqualTo(m_placement.xAxis, tol) &&
+                      now.yAxis.isEqualTo(m_placement.yAxis, tol) && now.zAxis.isEqualTo(m_placement.zAxis, tol);
+    // A drawing that needed the view is recorded under exactly what the
+    // vectorizer holds, the placement taken off.
+    if (!viewDependent || same) return recordingScaling();
+    return placementMatrix().inverse() * current;
+}
+
+namespace
+{
+// The update state the reference records its definition under: a new node
+// of the shared-reference chain, current while the definition records, let
+// go on every way out with the previous state current again. A recording
+// that throws is not shareable.
+class SrStateScope
+{
+public:
+    SrStateScope(WzGsUpdateContext& context, WzGsSharedReferenceImpl& reference)
+        : m_context(context),
+          m_pPrevious(context.currentState()),
+          m_state(WzGsUpdateStatePtr::adopt(new WzGsUpdateState(context, &reference))),
+          m_exceptions(std::uncaught_exceptions())
+    {
+        m_context.setCurrentState(m_state.get(), true);
+        m_state->addReleaseCallback(&reference, &WzGsSharedReferenceImpl::sharedReferenceFinaliser);
+    }
+    ~SrStateScope()
+    {
+        if (std::uncaught_exceptions() > m_exceptions) m_state->setShareable(false);
+        m_context.setCurrentState(m_pPrevious.get(), true);
+        m_state.reset();
+    }
+    SrStateScope(const SrStateScope&) = delete;
+    SrStateScope& operator=(const SrStateScope&) = delete;
+
+private:
+    WzGsUpdateContext& m_context;
+    WzGsUpdateStatePtr m_pPrevious;
+    WzGsUpdateStatePtr m_state;
+    int m_exceptions;
+};
+}  // namespace
+
 void WzGsSharedReferenceImpl::recordDefinition(WzGsUpdateContext& context, WzGsBaseModel& model, WzGiDrawable* pBlock)
 {
     // The block is drawn under the vectorizer's transform, which holds this
@@ -283,9 +332,14 @@ void WzGsSharedReferenceImpl::recordDefinition(WzGsUpdateContext& context, WzGsB
     WzGsCacheVectorizer& vect = context.vectorizer();
     WzGiBaseVectorizer& gi = vect.giVectorizer();
     const WzGeMatrix3d current = gi.WzGiBaseVectorizer::getModelToWorldTransform();
-    const WzGeMatrix3d toDefinition = current.inverse() * recordingScaling();
+    const WzGsUpdateState* pOuter = context.currentState();
+    const WzGeMatrix3d toDefinition =
+        definitionMatrix(current, pOuter && (pOuter->flags() & WzGsUpdateState::kViewDependent));
+    m_aborted = false;
+    m_recordViewIndex = context.viewIndexOfModel(&model);
+    SrStateScope state(context, *this);
     WzGiWorldGeometry& geometry = vect.logTarget();
-    geometry.pushModelTransform(toDefinition);
+    geometry.pushModelTransform(current.inverse() * toDefinition);
     vect.pushPlacement(placementMatrix(), WzGsCacheVectorizer::kPlacementRegen);
     struct Back
     {
@@ -297,10 +351,38 @@ void WzGsSharedReferenceImpl::recordDefinition(WzGsUpdateContext& context, WzGsB
             geometry.popModelTransform();
         }
     } back{vect, geometry};
+    m_definition->update(context, model, pBlock);
+}
+
+void WzGsSharedReferenceImpl::sharedReferenceFinaliser(void* pReference, WzGsUpdateState& state)
+{
+    auto* pSelf = static_cast<WzGsSharedReferenceImpl*>(pReference);
+    if (!state.isShareable())
+    {
+        // What the parent gathers holds this recording's loss too; a parent
+        // that was not shareable before does not become so here.
+        if (WzGsUpdateState* pParent = state.parent()) pParent->setShareable(false);
+        const WzGsSharedRefChain* pChain = state.sharedChain();
+        if (pChain && !pChain->parent() && pChain->root()->isMarked()) pSelf->m_aborted = true;
+        return;
+    }
+    WzGsUpdateContext* pContext = state.root() ? state.root()->callerContext() : nullptr;
+    WzGsSharedRefDefinition* pDefinition = pSelf->m_definition.get();
+    if (!pContext || !pDefinition) return;
+    std::uint32_t aware = 0;
+    std::uint32_t lineweight = 0;
     WzGeExtents3d own;
-    std::int32_t ownLineweight = 0;
-    std::uint32_t ownAware = 0;
-    m_definition->update(context, model, pBlock, own, ownLineweight, ownAware);
+    {
+        WzMutexGuard guard(pDefinition->lock());
+        aware = pDefinition->viewWords().awareFlags(pSelf->m_recordViewIndex);
+        lineweight = pDefinition->maxLineweightIndex();
+        own = pDefinition->extents();
+    }
+    pContext->addAwareFlags(aware);
+    // The context's results were handed to the state left just before: the
+    // placed extents are all it holds.
+    WzGeExtents3d placed;
+    pContext->addResults(pSelf->placeExtents(own, placed) ? placed : WzGeExtents3d(), lineweight);
 }
 
 bool WzGsSharedReferenceImpl::placementSensitive(std::uint32_t viewIndex) const

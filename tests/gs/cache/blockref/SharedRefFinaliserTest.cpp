@@ -1,0 +1,237 @@
+// What the states a shared block definition is recorded under deliver when
+// they go: a shareable recording makes its results the definition's for the
+// view and hands them, placed, to the context; one its chain gave up (the
+// chain root marked) takes the definition out of the block node's map,
+// aborts the reference that started it and, for contents that depend on
+// where they stand, stops the block's sharing.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "gi/WzGiDrawable.h"
+#include "gi/WzGiSubEntityTraitsData.h"
+#include "gi/gsinterface/WzGsNode.h"
+#include "graphics/gs/cache/WzGsBaseModel.h"
+#include "graphics/gs/cache/WzGsUpdateContext.h"
+#include "graphics/gs/cache/WzGsUpdateState.h"
+#include "graphics/gs/cache/blockref/WzGsBlockNode.h"
+#include "graphics/gs/cache/blockref/WzGsSharedRefDefinition.h"
+#include "graphics/gs/cache/blockref/WzGsSharedRefRequest.h"
+#include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
+#include "gs/support/GsCacheVectorizer.h"
+#include "gs/support/GsFixture.h"
+
+namespace gstest
+{
+namespace
+{
+class SrfBlock : public WzGiDrawable
+{
+public:
+    ~SrfBlock() override
+    {
+        if (node) node->drawableDestroyed();
+    }
+    bool isPersistent() const override { return false; }
+    WzDbObjectId id() const override { return WzDbObjectId(); }
+    void setGsNode(WzGsCache* p) override { node = p; }
+    WzGsCache* gsNode() const override { return node; }
+    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return 0; }
+    bool subWorldDraw(WzGiWorldDraw*) override { return true; }
+    WzGsCache* node = nullptr;
+};
+
+// The container the pass runs over.
+class SrfContainer : public WzGsNode
+{
+public:
+    void drawableDestroyed() override {}
+    WzGsModel* model() const override { return pModel; }
+    void update(WzGsUpdateContext&, WzGsContainerNode*, WzSiSpatialIndex*) override {}
+    bool extentsInView(const WzGsViewImpl*, WzGeExtents3d&) const override { return false; }
+    std::uint32_t maxLineweight() const override { return 0; }
+    std::uint32_t awareFlags(std::uint32_t) const override { return 0; }
+    bool isReference() const override { return false; }
+    void setVisibilityMask(std::uint32_t) override {}
+
+    WzGsModel* pModel = nullptr;
+};
+
+constexpr std::uint32_t kSrfAwarePlaced = 0x200000;
+}  // namespace
+
+class SharedRefFinaliserTest : public GsTest
+{
+protected:
+    void SetUp() override
+    {
+        GsTest::SetUp();
+        const WzSmartPtr<WzGsModel> m = device->createModel();
+        model = WzGsBaseModelPtr(dynamic_cast<WzGsBaseModel*>(m.get()));
+        ASSERT_TRUE(model);
+        view = addView("v");
+        vect.pView = view.get();
+        container.setFlags(WzGsNode::kContainer);
+        container.pModel = model.get();
+        root = std::make_unique<WzGsUpdateRoot>(view.get(), &container);
+        context = std::make_unique<WzGsUpdateContext>(vect, *root);
+        WzGsNode* pNode = model->createNode(WzGsBaseModel::kBlockNode, &block, true);
+        ASSERT_TRUE(pNode && pNode->nodeType() == WzGsNode::kBlockNode);
+        blockNode = static_cast<WzGsBlockNode*>(pNode);
+    }
+    void TearDown() override
+    {
+        context.reset();
+        root.reset();
+        view = nullptr;
+        model = nullptr;
+        GsTest::TearDown();
+    }
+    // A reference of the block turned a quarter about z and moved.
+    WzSmartPtr<WzGsSharedReferenceImpl> reference(const WzGePoint3d& at)
+    {
+        WzGsSharedRefRequest request;
+        request.modelToWorld.setToRotation(M_PI / 2, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+        request.modelToWorld.setTranslation(WzGeVector3d(at.x, at.y, at.z));
+        request.pTraits = &traits;
+        return blockNode->createSharedReference(request);
+    }
+    // The recording of the reference's definition, as the shared update runs
+    // it: a state on a new chain node, a state of the definition under it,
+    // the results gathered, both let go in turn. mark: what happens to the
+    // chain while the content records.
+    void record(WzGsSharedReferenceImpl& ref, const WzGeExtents3d& box, std::uint32_t lineweight,
+                std::uint32_t aware, const std::function<void(WzGsUpdateState&)>& meanwhile = {})
+    {
+        WzGsUpdateState* pPrevious = context->currentState();
+        auto shared = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context, &ref));
+        context->setCurrentState(shared.get(), true);
+        shared->addReleaseCallback(&ref, &WzGsSharedReferenceImpl::sharedReferenceFinaliser);
+        {
+            auto own = WzGsUpdateStatePtr::adopt(new WzGsUpdateState(*context));
+            own->addReleaseCallback(blockNode, &WzGsSharedRefDefinition::definitionFinaliser);
+            context->setCurrentState(own.get(), true);
+            context->addResults(box, lineweight);
+            context->addAwareFlags(aware);
+            if (meanwhile) meanwhile(*own);
+            context->setCurrentState(shared.get(), true);
+        }
+        context->setCurrentState(pPrevious, true);
+    }
+
+    WzStaticRxObject<SrfBlock> block;
+    WzGiSubEntityTraitsData traits;
+    WzSmartPtr<GsRecordingView> view;
+    WzGsBaseModelPtr model;
+    SrfContainer container;
+    GsCacheTestVectorizer vect;
+    std::unique_ptr<WzGsUpdateRoot> root;
+    std::unique_ptr<WzGsUpdateContext> context;
+    WzGsBlockNode* blockNode = nullptr;
+};
+
+// The definition keeps the box in its own space, valid for the view; the
+// context receives it turned and moved (a quarter turn takes x to y and y to
+// -x), with the awareness and the lineweight. A parent already given up
+// stays given up.
+TEST_F(SharedRefFinaliserTest, AShareableRecordingGivesTheDefinitionItsResultsAndTheContextThemPlaced)
+{
+    const WzSmartPtr<WzGsSharedReferenceImpl> ref = reference(WzGePoint3d(3, -4, 0.5));
+    ASSERT_TRUE(ref && ref->definition());
+    WzGsSharedRefDefinition& definition = *ref->definition();
+    context->currentState()->setShareable(false);
+    record(*ref, WzGeExtents3d({0, 0, 0}, {2, 1, 0.25}), 7, 0x4);
+
+    const std::uint32_t v = context->viewIndexOfModel(model.get());
+    EXPECT_TRUE(definition.isValidFor(*model, v));
+    EXPECT_EQ(definition.viewWords().awareFlags(v), 0x4u);
+    EXPECT_EQ(definition.maxLineweightIndex(), 7u);
+    EXPECT_TRUE(definition.extents().minPoint().isEqualTo(WzGePoint3d(0, 0, 0)));
+    EXPECT_TRUE(definition.extents().maxPoint().isEqualTo(WzGePoint3d(2, 1, 0.25)));
+    EXPECT_EQ(context->awareFlags(), 0x4u);
+    EXPECT_EQ(context->maxLineweightIndex(), 7u);
+    EXPECT_TRUE(context->extents().minPoint().isEqualTo(WzGePoint3d(2, -4, 0.5)));
+    EXPECT_TRUE(context->extents().maxPoint().isEqualTo(WzGePoint3d(3, -2, 0.75)));
+    EXPECT_FALSE(context->currentState()->isShareable());
+    EXPECT_FALSE(ref->aborted());
+    EXPECT_EQ(blockNode->definitions().size(), 1u);
+}
+
+// Given up while it recorded: the definition leaves the map (discarded) and
+// is not valid; the reference whose chain node is the root is aborted and
+// the parent is not shareable; contents that depend on where they stand
+// stop the block's sharing. Not shareable with the root unmarked (an
+// aborted pass) only leaves the definition not valid.
+TEST_F(SharedRefFinaliserTest, ARecordingItsChainGaveUpAbortsTheReferenceAndDropsTheDefinition)
+{
+    struct Case
+    {
+        const char* what;
+        bool mark;
+        std::uint32_t aware;
+        bool dropped;
+        bool sharingDisabled;
+    };
+    const Case cases[] = {
+        {"marked", true, 0x4, true, false},
+        {"marked, depends on its place", true, 0x4 | kSrfAwarePlaced, true, true},
+        {"not marked", false, 0x4 | kSrfAwarePlaced, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        blockNode->releaseAllDefinitions();
+        if (blockNode->sharingDisabled()) blockNode->setSharingDisabled(false);
+        context->currentState()->setShareable(true);
+        const WzSmartPtr<WzGsSharedReferenceImpl> ref = reference(WzGePoint3d(1, 2, 0));
+        ASSERT_TRUE(ref && ref->definition());
+        const WzSmartPtr<WzGsSharedRefDefinition> definition(ref->definition());
+        record(*ref, WzGeExtents3d({0, 0, 0}, {1, 1, 0}), 3, c.aware,
+               [&](WzGsUpdateState& state)
+               {
+                   if (c.mark) state.sharedChain()->root()->setMark(true);
+                   state.setShareable(false);
+               });
+        const std::uint32_t v = context->viewIndexOfModel(model.get());
+        EXPECT_FALSE(definition->isValidFor(*model, v));
+        EXPECT_EQ(blockNode->definitions().empty(), c.dropped);
+        EXPECT_EQ((definition->mtFlags() & WzGsSharedRefDefinition::kDiscarded) != 0, c.dropped);
+        EXPECT_EQ(blockNode->sharingDisabled() != 0, c.sharingDisabled);
+        EXPECT_EQ(ref->aborted(), c.mark);
+        EXPECT_FALSE(context->currentState()->isShareable());
+        EXPECT_FALSE(context->extents().isValidExtents());
+    }
+}
+
+// A reference recorded inside another's definition is on a chain two deep:
+// a mark of the root given up inside aborts the outer reference only (the
+// inner node has a parent), and takes both definitions out of the map.
+TEST_F(SharedRefFinaliserTest, AGivenUpRootAbortsOnlyTheReferenceAtTheRoot)
+{
+    const WzSmartPtr<WzGsSharedReferenceImpl> outer = reference(WzGePoint3d(0, 0, 0));
+    WzGsSharedRefRequest inner;
+    inner.modelToWorld.setToScaling(2.0);
+    inner.pTraits = &traits;
+    const WzSmartPtr<WzGsSharedReferenceImpl> nested = blockNode->createSharedReference(inner);
+    ASSERT_TRUE(outer && nested && outer->definition() != nested->definition());
+    record(*outer, WzGeExtents3d({0, 0, 0}, {1, 1, 0}), 1, 0,
+           [&](WzGsUpdateState&)
+           {
+               record(*nested, WzGeExtents3d({0, 0, 0}, {1, 1, 0}), 1, 0,
+                      [&](WzGsUpdateState& state)
+                      {
+                          ASSERT_NE(state.sharedChain()->parent(), nullptr);
+                          EXPECT_EQ(state.sharedChain()->root()->definition(), outer->definition());
+                          state.sharedChain()->root()->setMark(true);
+                          state.setShareable(false);
+                      });
+           });
+    EXPECT_FALSE(nested->aborted());
+    EXPECT_TRUE(outer->aborted());
+    EXPECT_TRUE(blockNode->definitions().empty());
+}
+}  // namespace gstest
