@@ -12,6 +12,7 @@
 
 #include "runtime/values/WzDbObjectId.h"
 #include "geometry/base/WzGeExtents3d.h"
+#include "geometry/base/WzGeMatrix3d.h"
 #include "graphics/gs/cache/WzGsMarkerBranch.h"
 #include "graphics/gs/cache/WzGsTransformClipLog.h"
 #include "runtime/objects/WzRxObject.h"
@@ -211,6 +212,20 @@ public:
     virtual void pushPlacement(const WzGeMatrix3d& /*placement*/, std::uint32_t /*use*/) {}
     virtual void popPlacement(std::uint32_t /*use*/) {}
 
+    // Where the shared content being recorded stands in the world: the
+    // placements of the references recording definitions, each relative to
+    // the one before (the content records in its own space).
+    void pushRecordingPlacement(const WzGeMatrix3d& placement);
+    void popRecordingPlacement() noexcept;
+    // The cull test of what was drawn while a shared definition records
+    // (extents in the space the content records in): wholly inside the
+    // culling object, it claims the current state's shared-reference chain
+    // for content recorded visible; otherwise, or when another claimant
+    // holds a definition of the chain, the chain's root is marked, and the
+    // recording is given up. Nothing without a culling object, a chain or
+    // extents.
+    void cullRecorded(const WzGeExtents3d& extents);
+
     // Null: nothing diverted. A vectorizer that records no layer runs
     // diverts nothing, so the block is recorded with the reference.
     void setNestedDivert(const NestedDivert* pDivert) noexcept { m_pDivert = pDivert; }
@@ -265,6 +280,8 @@ public:
 private:
     const NestedDivert* m_pDivert = nullptr;
     WzGsUpdateState* m_pCurrentState = nullptr;
+    // World transforms of the recording placements, innermost last.
+    std::vector<WzGeMatrix3d> m_recordingPlacements;
     WzGsTransformClipLogPtr m_log;
     WzGsMarkerBranch::Ptr m_highlightBranch;
     bool m_traitsMarks[2] = {false, false};

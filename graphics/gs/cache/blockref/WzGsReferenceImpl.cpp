@@ -212,6 +212,7 @@ void WzGsReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& model,
         {
             p->update(context, nullptr, nullptr);
             if (vect.passAborted()) return;
+            if (WzGeExtents3d box; p->extentsInView(nullptr, box)) vect.cullRecorded(box);
             if (riChainGivenUp(context))
             {
                 // The content records for a shared definition its chain

@@ -341,12 +341,14 @@ void WzGsSharedReferenceImpl::recordDefinition(WzGsUpdateContext& context, WzGsB
     WzGiWorldGeometry& geometry = vect.logTarget();
     geometry.pushModelTransform(current.inverse() * toDefinition);
     vect.pushPlacement(placementMatrix(), WzGsCacheVectorizer::kPlacementRegen);
+    vect.pushRecordingPlacement(placementMatrix());
     struct Back
     {
         WzGsCacheVectorizer& vect;
         WzGiWorldGeometry& geometry;
         ~Back()
         {
+            vect.popRecordingPlacement();
             vect.popPlacement(WzGsCacheVectorizer::kPlacementRegen);
             geometry.popModelTransform();
         }
@@ -359,9 +361,12 @@ void WzGsSharedReferenceImpl::sharedReferenceFinaliser(void* pReference, WzGsUpd
     auto* pSelf = static_cast<WzGsSharedReferenceImpl*>(pReference);
     if (!state.isShareable())
     {
-        // What the parent gathers holds this recording's loss too; a parent
-        // that was not shareable before does not become so here.
-        if (WzGsUpdateState* pParent = state.parent()) pParent->setShareable(false);
+        // What an enclosing recording of a shared definition gathers holds
+        // this recording's loss too; a parent that was not shareable before
+        // does not become so here. A level on no chain (the container's)
+        // keeps what it gathers from its other children.
+        if (WzGsUpdateState* pParent = state.parent())
+            if (pParent->sharedChain()) pParent->setShareable(false);
         const WzGsSharedRefChain* pChain = state.sharedChain();
         if (pChain && !pChain->parent() && pChain->root()->isMarked()) pSelf->m_aborted = true;
         return;

@@ -39,6 +39,9 @@ bool WzGsWorldDrawRegenUpdate::updateNode(WzGsEntityNode& node)
 {
     WzGsCacheVectorizer& vect = m_context.vectorizer();
     node.update(m_context, nullptr, m_pIndex);
+    // Recorded for a shared definition while the view culls: what the
+    // culling object would not show wholly gives the recording up.
+    if (WzGeExtents3d box; node.extentsInView(nullptr, box)) vect.cullRecorded(box);
     if (WzGsUpdateState* pState = m_context.currentState())
     {
         const WzGsSharedRefChain* pChain = pState->sharedChain();

@@ -3,7 +3,9 @@
 // view and hands them, placed, to the context; one its chain gave up (the
 // chain root marked) takes the definition out of the block node's map,
 // aborts the reference that started it and, for contents that depend on
-// where they stand, stops the block's sharing.
+// where they stand, stops the block's sharing. And the cull test of what
+// such a recording draws while the view culls: wholly seen it claims the
+// chain for content recorded visible, otherwise it gives the chain up.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include "graphics/gs/cache/blockref/WzGsSharedRefDefinition.h"
 #include "graphics/gs/cache/blockref/WzGsSharedRefRequest.h"
 #include "graphics/gs/cache/blockref/WzGsSharedReferenceImpl.h"
+#include "graphics/gs/culling/WzGsCullingVolumeImpl.h"
 #include "gs/support/GsCacheVectorizer.h"
 #include "gs/support/GsFixture.h"
 
@@ -62,9 +65,17 @@ public:
 };
 
 constexpr std::uint32_t kSrfAwarePlaced = 0x200000;
+
+// A vectorizer whose view culls to a volume of the test's.
+class SrfVectorizer : public GsCacheTestVectorizer
+{
+public:
+    const WzGsCullingVolume* cullingObject() const override { return pCulling; }
+    const WzGsCullingVolume* pCulling = nullptr;
+};
 }  // namespace
 
-class SharedRefFinaliserTest : public GsTest
+class SharedRefRecordingTest : public GsTest
 {
 protected:
     void SetUp() override
@@ -128,7 +139,7 @@ protected:
     WzSmartPtr<GsRecordingView> view;
     WzGsBaseModelPtr model;
     SrfContainer container;
-    GsCacheTestVectorizer vect;
+    SrfVectorizer vect;
     std::unique_ptr<WzGsUpdateRoot> root;
     std::unique_ptr<WzGsUpdateContext> context;
     WzGsBlockNode* blockNode = nullptr;
@@ -138,7 +149,7 @@ protected:
 // context receives it turned and moved (a quarter turn takes x to y and y to
 // -x), with the awareness and the lineweight. A parent already given up
 // stays given up.
-TEST_F(SharedRefFinaliserTest, AShareableRecordingGivesTheDefinitionItsResultsAndTheContextThemPlaced)
+TEST_F(SharedRefRecordingTest, AShareableRecordingGivesTheDefinitionItsResultsAndTheContextThemPlaced)
 {
     const WzSmartPtr<WzGsSharedReferenceImpl> ref = reference(WzGePoint3d(3, -4, 0.5));
     ASSERT_TRUE(ref && ref->definition());
@@ -162,11 +173,12 @@ TEST_F(SharedRefFinaliserTest, AShareableRecordingGivesTheDefinitionItsResultsAn
 }
 
 // Given up while it recorded: the definition leaves the map (discarded) and
-// is not valid; the reference whose chain node is the root is aborted and
-// the parent is not shareable; contents that depend on where they stand
+// is not valid; the reference whose chain node is the root is aborted, and
+// the container's level keeps its shareability; contents that depend on
+// where they stand
 // stop the block's sharing. Not shareable with the root unmarked (an
 // aborted pass) only leaves the definition not valid.
-TEST_F(SharedRefFinaliserTest, ARecordingItsChainGaveUpAbortsTheReferenceAndDropsTheDefinition)
+TEST_F(SharedRefRecordingTest, ARecordingItsChainGaveUpAbortsTheReferenceAndDropsTheDefinition)
 {
     struct Case
     {
@@ -202,7 +214,10 @@ TEST_F(SharedRefFinaliserTest, ARecordingItsChainGaveUpAbortsTheReferenceAndDrop
         EXPECT_EQ((definition->mtFlags() & WzGsSharedRefDefinition::kDiscarded) != 0, c.dropped);
         EXPECT_EQ(blockNode->sharingDisabled() != 0, c.sharingDisabled);
         EXPECT_EQ(ref->aborted(), c.mark);
-        EXPECT_FALSE(context->currentState()->isShareable());
+        // The container's level is on no chain: its other children keep
+        // what they gather (no entity drawn after this one loses its
+        // extents).
+        EXPECT_TRUE(context->currentState()->isShareable());
         EXPECT_FALSE(context->extents().isValidExtents());
     }
 }
@@ -210,7 +225,7 @@ TEST_F(SharedRefFinaliserTest, ARecordingItsChainGaveUpAbortsTheReferenceAndDrop
 // A reference recorded inside another's definition is on a chain two deep:
 // a mark of the root given up inside aborts the outer reference only (the
 // inner node has a parent), and takes both definitions out of the map.
-TEST_F(SharedRefFinaliserTest, AGivenUpRootAbortsOnlyTheReferenceAtTheRoot)
+TEST_F(SharedRefRecordingTest, AGivenUpRootAbortsOnlyTheReferenceAtTheRoot)
 {
     const WzSmartPtr<WzGsSharedReferenceImpl> outer = reference(WzGePoint3d(0, 0, 0));
     WzGsSharedRefRequest inner;
@@ -233,5 +248,72 @@ TEST_F(SharedRefFinaliserTest, AGivenUpRootAbortsOnlyTheReferenceAtTheRoot)
     EXPECT_FALSE(nested->aborted());
     EXPECT_TRUE(outer->aborted());
     EXPECT_TRUE(blockNode->definitions().empty());
+}
+
+// Recorded inside the definition of a reference moved down by 4, for a
+// reference turned a quarter about z, under a view culling to x and y in
+// [-5, 5]: the boxes are tested where they stand in the world (both
+// placements applied, the inner one first), and what is claimed reaches
+// both definitions of the chain.
+TEST_F(SharedRefRecordingTest, WhatARecordingDrawsClaimsTheChainWhenWhollySeenAndGivesItUpOtherwise)
+{
+    const auto volume = WzRxObjectImpl<WzGsOrthoCullingVolumeImpl>::createObject();
+    volume->set(WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, -1), WzGeVector3d(0, 1, 0), 10, 10);
+    struct Case
+    {
+        const char* what;
+        WzGeExtents3d box;
+        bool culls;
+        std::uint32_t outerOwnerBefore;
+        bool marked;
+        std::uint32_t owner;  // of both definitions afterwards
+    };
+    const Case cases[] = {
+        // Outside where it is drawn, inside once turned and moved.
+        {"wholly seen only where it stands", WzGeExtents3d({5.5, 0, 0}, {6.5, 1, 0}), true, 0, false, 1},
+        {"across the edge", WzGeExtents3d({0, 0, 0}, {10, 1, 0}), true, 0, true, 0},
+        {"seen, the outer definition held for culled content", WzGeExtents3d({5.5, 0, 0}, {6.5, 1, 0}), true, 2,
+         true, 0},
+        {"no culling object", WzGeExtents3d({0, 0, 0}, {10, 1, 0}), false, 0, false, 0},
+        {"no extents", WzGeExtents3d(), true, 0, false, 0},
+    };
+    WzGeMatrix3d down;
+    down.setTranslation(WzGeVector3d(0, -4, 0));
+    WzGeMatrix3d turned;
+    turned.setToRotation(M_PI / 2, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WzGsSharedRefRequest request;
+        request.pTraits = &traits;
+        request.containerId = testStubId(1);
+        const WzSmartPtr<WzGsSharedReferenceImpl> outer = blockNode->createSharedReference(request);
+        request.containerId = testStubId(2);
+        const WzSmartPtr<WzGsSharedReferenceImpl> inner = blockNode->createSharedReference(request);
+        ASSERT_TRUE(outer && inner && outer->definition() != inner->definition());
+        outer->definition()->setOwner(c.outerOwnerBefore);
+        inner->definition()->setOwner(0);
+        vect.pCulling = c.culls ? volume.get() : nullptr;
+        bool marked = false;
+        vect.pushRecordingPlacement(down);
+        record(*outer, WzGeExtents3d(), 0, 0,
+               [&](WzGsUpdateState&)
+               {
+                   vect.pushRecordingPlacement(turned);
+                   record(*inner, WzGeExtents3d(), 0, 0,
+                          [&](WzGsUpdateState& state)
+                          {
+                              vect.cullRecorded(c.box);
+                              marked = state.sharedChain()->root()->isMarked();
+                          });
+                   vect.popRecordingPlacement();
+               });
+        vect.popRecordingPlacement();
+        EXPECT_EQ(marked, c.marked);
+        EXPECT_EQ(inner->definition()->owner(), c.owner);
+        EXPECT_EQ(outer->definition()->owner(), c.owner ? c.owner : c.outerOwnerBefore);
+        blockNode->releaseAllDefinitions();
+    }
+    vect.pCulling = nullptr;
 }
 }  // namespace gstest
