@@ -193,6 +193,16 @@ std::uint32_t WzGsSharedRefDefinition::parkedCount() const
     return std::uint32_t(m_parked.size());
 }
 
+bool WzGsSharedRefDefinition::queueForWaiters(WzGsMtQueueItem* pItem)
+{
+    if (!pItem) return false;
+    WzMutexGuard guard(m_lock);
+    std::lock_guard<std::mutex> graph(sdWaitGraphLock());
+    if (!m_waitQueue) return false;
+    m_waitQueue->insertItem(pItem, false);
+    return true;
+}
+
 bool WzGsSharedRefDefinition::invalidate(WzGsContainerNode* pContainer, WzGsViewImpl* pView, std::uint32_t mask)
 {
     if (m_impl) m_impl->invalidate(pContainer, pView, mask);

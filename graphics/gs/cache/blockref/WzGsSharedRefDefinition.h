@@ -21,6 +21,7 @@ class WzGiDrawable;
 class WzGsBaseModel;
 class WzGsCacheVectorizer;
 class WzGsMtQueue;
+class WzGsMtQueueItem;
 class WzGsUpdateContext;
 struct WzGsRecordingStamp;
 struct WzGsSdWaiter;
@@ -160,6 +161,9 @@ public:
     bool parkWhileBuilding(WzGsUpdateStatePtr state);
     // The states parked for the build that runs.
     std::uint32_t parkedCount() const;
+    // While a build runs, the item goes to its wait queue too, for the
+    // workers waiting on the build to share; false when none runs.
+    bool queueForWaiters(WzGsMtQueueItem* pItem);
     WzGsUpdateState* builder() const noexcept { return m_builder.get(); }
     WzGsMtQueue* waitQueue() const noexcept;
     // The workers waiting for the build that runs.
