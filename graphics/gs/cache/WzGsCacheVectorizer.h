@@ -45,6 +45,7 @@ public:
         kHighlightAll = 0x800,
         kDisplayFilterA = 0x80000,
         kDisplayFilterB = 0x100000,
+        kMeasuringByDrawing = 0x100000,  // set while the culling test measures shared contents
         kRecordTransformClip = 0x800000,
     };
     // Bits of the display state word.
@@ -195,6 +196,21 @@ public:
     // draws it. A vectorizer that cannot apply a placement to what it plays
     // answers false, and every reference records the block itself.
     virtual bool acceptsSharedReferences() const { return false; }
+    // Shared contents turned off the coordinate axes have their extents
+    // measured by drawing them rather than taken as the box of their turned
+    // box (false here; an output view answers from its settings).
+    virtual bool measuresByDrawing() const { return false; }
+    // The extents of what play draws (pData its argument) into the
+    // vectorizer's extents accumulator, reset first; false when nothing
+    // valid was measured (and always here).
+    virtual bool measurePlayed(void (*play)(void* pData, WzGsCacheVectorizer& vect), void* pData,
+                               WzGeExtents3d& extents)
+    {
+        (void)play;
+        (void)pData;
+        (void)extents;
+        return false;
+    }
     // The culling object: the volume, in world coordinates, outside which
     // what this vectorizer draws is not seen (null: nothing is culled).
     virtual const WzGsCullingVolume* cullingObject() const { return nullptr; }

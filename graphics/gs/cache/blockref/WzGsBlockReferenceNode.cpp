@@ -342,6 +342,7 @@ void WzGsBlockReferenceNode::drawContents(WzGsUpdateContext& context, WzGiDrawab
     request.pTraits = &gi.effectiveTraits();
     request.plotGeneration = gi.giContext().isPlotGeneration();
     request.pCullingObject = vect.cullingObject();
+    request.pVectorizer = &vect;
     request.pModel = pModel;
     // A clip or section in effect lies in the world: one recording would be
     // cut where the first reference stands. (Workers of a multithreaded
@@ -877,7 +878,8 @@ WzGsBlockReferenceNodeImpl* WzGsBlockReferenceNode::ensureImpl(bool sharingPermi
     {
         m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(m_pBlockNode->createSharedReference(request));
         if (m_impl && !static_cast<WzGsSharedReferenceImpl*>(m_impl.get())
-                           ->admittedByCulling(request.pCullingObject, request.pModel, request.viewIndex))
+                           ->admittedByCulling(request.pCullingObject, request.pModel, request.viewIndex,
+                                               request.pVectorizer))
             m_impl = nullptr;
     }
     if (!m_impl) m_impl = WzSmartPtr<WzGsBlockReferenceNodeImpl>(wzGsNewImpl<WzGsReferenceImpl>());

@@ -120,8 +120,40 @@ bool WzGsSharedReferenceImpl::placeExtents(const WzGeExtents3d& own, WzGeExtents
     return true;
 }
 
+bool WzGsSharedReferenceImpl::placeExtents(WzGsCacheVectorizer& vectorizer, const WzGeExtents3d& own,
+                                           WzGeExtents3d& extents, bool measuringFlag)
+{
+    if (!own.isValidExtents()) return false;
+    const WzGeVector3d& x = m_placement.xAxis;
+    const auto offAxis = [](double c) { return std::fabs(std::fabs(c) - 1.0) > 1e-10; };
+    if (offAxis(x.x) && offAxis(x.y) && offAxis(x.z) && vectorizer.measuresByDrawing())
+    {
+        const bool wasMeasuring = (vectorizer.gsFlags() & WzGsCacheVectorizer::kMeasuringByDrawing) != 0;
+        if (measuringFlag) vectorizer.setGsFlags(WzGsCacheVectorizer::kMeasuringByDrawing, true);
+        struct Back
+        {
+            WzGsCacheVectorizer& vect;
+            bool restore;
+            bool was;
+            ~Back()
+            {
+                if (restore) vect.setGsFlags(WzGsCacheVectorizer::kMeasuringByDrawing, was);
+            }
+        } back{vectorizer, measuringFlag, wasMeasuring};
+        const auto play = [](void* pSelf, WzGsCacheVectorizer& vect)
+        { static_cast<WzGsSharedReferenceImpl*>(pSelf)->playAll(vect, 3); };
+        WzGeExtents3d measured;
+        if (vectorizer.measurePlayed(play, this, measured) && measured.isValidExtents())
+        {
+            extents = measured;
+            return true;
+        }
+    }
+    return placeExtents(own, extents);
+}
+
 bool WzGsSharedReferenceImpl::admittedByCulling(const WzGsCullingVolume* pCullingObject, const WzGsBaseModel* pModel,
-                                                std::uint32_t viewIndex)
+                                                std::uint32_t viewIndex, WzGsCacheVectorizer* pVectorizer)
 {
     if (!m_definition) return false;
     if (!pCullingObject) return true;
@@ -136,7 +168,9 @@ bool WzGsSharedReferenceImpl::admittedByCulling(const WzGsCullingVolume* pCullin
         }
     }
     WzGeExtents3d box;
-    if (!placedExtents(box)) return false;
+    const bool placed = pVectorizer ? placeExtents(*pVectorizer, m_definition->extents(), box, true)
+                                    : placedExtents(box);
+    if (!placed) return false;
     const std::int32_t seen = pCullingObject->cullTest(box);
     return (m_definition->owner() == kOwnedVisible && seen == -1) ||
            (m_definition->owner() == kOwnedCulled && seen == 1);
@@ -273,7 +307,7 @@ void WzGsSharedReferenceImpl::update(WzGsUpdateContext& context, WzGsBaseModel& 
     if (!seen.valid) return;
     aware = seen.aware;
     lineweight = std::int32_t(seen.maxLineweightIndex);
-    if (!placeExtents(seen.extents, extents)) extents = WzGeExtents3d();
+    if (!placeExtents(context.vectorizer(), seen.extents, extents, false)) extents = WzGeExtents3d();
 }
 
 WzGeMatrix3d WzGsSharedReferenceImpl::definitionMatrix(const WzGeMatrix3d& current, bool viewDependent) const
@@ -387,7 +421,8 @@ void WzGsSharedReferenceImpl::sharedReferenceFinaliser(void* pReference, WzGsUpd
     // The context's results were handed to the state left just before: the
     // placed extents are all it holds.
     WzGeExtents3d placed;
-    pContext->addResults(pSelf->placeExtents(own, placed) ? placed : WzGeExtents3d(), lineweight);
+    pContext->addResults(pSelf->placeExtents(pContext->vectorizer(), own, placed, false) ? placed : WzGeExtents3d(),
+                         lineweight);
 }
 
 bool WzGsSharedReferenceImpl::placementSensitive(std::uint32_t viewIndex) const

@@ -79,6 +79,12 @@ public:
     bool placedExtents(WzGeExtents3d& extents) const;
     // The same for extents in the definition's space.
     bool placeExtents(const WzGeExtents3d& own, WzGeExtents3d& extents) const;
+    // The same, except that contents turned off every coordinate axis are
+    // measured by drawing them under the placement when the vectorizer
+    // measures so (with its measuring flag set for the time when asked,
+    // as the culling test asks).
+    bool placeExtents(WzGsCacheVectorizer& vectorizer, const WzGeExtents3d& own, WzGeExtents3d& extents,
+                      bool measuringFlag);
     // Who claims a definition (its owner): the culling test, for content
     // recorded wholly visible; a claimant for content wholly culled.
     enum Owner : std::uint32_t
@@ -93,8 +99,9 @@ public:
     // culling object finds on the claimed side (wholly inside for content
     // recorded visible, wholly outside for content culled) may play it: one
     // across the boundary draws its own. False without extents too.
+    // (pVectorizer, when given, measures the reference's extents.)
     bool admittedByCulling(const WzGsCullingVolume* pCullingObject, const WzGsBaseModel* pModel,
-                           std::uint32_t viewIndex);
+                           std::uint32_t viewIndex, WzGsCacheVectorizer* pVectorizer = nullptr);
     bool aborted() const noexcept { return m_aborted; }
     void setAborted(bool aborted) noexcept { m_aborted = aborted; }
 

@@ -27,6 +27,7 @@
 #include "graphics/gs/culling/WzGsCullingVolumeImpl.h"
 #include "gs/support/GsCacheVectorizer.h"
 #include "gs/support/GsFixture.h"
+#include "runtime/errors/WzError.h"
 
 namespace gstest
 {
@@ -66,12 +67,29 @@ public:
 
 constexpr std::uint32_t kSrfAwarePlaced = 0x200000;
 
-// A vectorizer whose view culls to a volume of the test's.
+// A vectorizer whose view culls to a volume of the test's and which, when
+// asked to, measures shared contents by drawing them: it plays them and
+// answers a box of its own, noting whether its measuring flag was set.
 class SrfVectorizer : public GsCacheTestVectorizer
 {
 public:
     const WzGsCullingVolume* cullingObject() const override { return pCulling; }
+    bool measuresByDrawing() const override { return measures; }
+    bool measurePlayed(void (*play)(void*, WzGsCacheVectorizer&), void* pData, WzGeExtents3d& extents) override
+    {
+        ++measured;
+        flagWhileMeasuring = (gsFlags() & kMeasuringByDrawing) != 0;
+        play(pData, *this);
+        if (fails) throw WzError(WzString(u"measuring failed"));
+        extents = measuredBox;
+        return true;
+    }
     const WzGsCullingVolume* pCulling = nullptr;
+    bool measures = false;
+    bool fails = false;
+    int measured = 0;
+    bool flagWhileMeasuring = false;
+    WzGeExtents3d measuredBox;
 };
 }  // namespace
 
@@ -315,5 +333,78 @@ TEST_F(SharedRefRecordingTest, WhatARecordingDrawsClaimsTheChainWhenWhollySeenAn
         blockNode->releaseAllDefinitions();
     }
     vect.pCulling = nullptr;
+}
+
+// Measuring by drawing: only a reference whose x axis lies along no
+// coordinate axis is measured (played under its placement, the vectorizer's
+// box taken); one along the axes has its box moved or turned. The culling
+// test measures with the measuring flag set, and clears it again also when
+// measuring fails.
+TEST_F(SharedRefRecordingTest, TurnedContentsAreMeasuredByDrawingWhenTheVectorizerMeasuresSo)
+{
+    vect.measures = true;
+    vect.measuredBox = WzGeExtents3d({-7, -7, 0}, {7, 7, 1});
+    const WzGeExtents3d own({0, 0, 0}, {2, 1, 0});
+    struct Case
+    {
+        const char* what;
+        double angle;
+        bool measured;
+        WzGePoint3d min, max;
+    };
+    const Case cases[] = {
+        {"plain", 0.0, false, {5, 0, 0}, {7, 1, 0}},
+        {"a quarter turn", M_PI / 2, false, {4, 0, 0}, {5, 2, 0}},
+        {"30 degrees", M_PI / 6, true, {-7, -7, 0}, {7, 7, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WzGsSharedRefRequest request;
+        request.modelToWorld.setToRotation(c.angle, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+        request.modelToWorld.setTranslation(WzGeVector3d(5, 0, 0));
+        request.pTraits = &traits;
+        const WzSmartPtr<WzGsSharedReferenceImpl> ref = blockNode->createSharedReference(request);
+        ASSERT_TRUE(ref);
+        vect.measured = 0;
+        vect.logGeometry.calls.clear();
+        WzGeExtents3d placed;
+        ASSERT_TRUE(ref->placeExtents(vect, own, placed, false));
+        EXPECT_EQ(vect.measured, c.measured ? 1 : 0);
+        EXPECT_TRUE(placed.minPoint().isEqualTo(c.min));
+        EXPECT_TRUE(placed.maxPoint().isEqualTo(c.max));
+        if (c.measured)
+        {
+            EXPECT_FALSE(vect.flagWhileMeasuring);
+            EXPECT_EQ(vect.logGeometry.calls, (std::vector<std::string>{"T+", "T-"}));
+        }
+        blockNode->releaseAllDefinitions();
+    }
+
+    const auto volume = WzRxObjectImpl<WzGsOrthoCullingVolumeImpl>::createObject();
+    volume->set(WzGePoint3d(0, 0, 0), WzGeVector3d(0, 0, -1), WzGeVector3d(0, 1, 0), 100, 100);
+    WzGsSharedRefRequest request;
+    request.modelToWorld.setToRotation(M_PI / 6, WzGeVector3d::kZAxis, WzGePoint3d(0, 0, 0));
+    request.pTraits = &traits;
+    const WzSmartPtr<WzGsSharedReferenceImpl> ref = blockNode->createSharedReference(request);
+    ASSERT_TRUE(ref && ref->definition());
+    ref->definition()->setExtents(own, 0);
+    ref->definition()->setOwner(WzGsSharedReferenceImpl::kOwnedVisible);
+    const std::uint32_t v = context->viewIndexOfModel(model.get());
+    for (const bool fails : {false, true})
+    {
+        SCOPED_TRACE(fails ? "measuring fails" : "measured");
+        vect.fails = fails;
+        vect.measured = 0;
+        if (fails)
+            EXPECT_THROW(ref->admittedByCulling(volume.get(), model.get(), v, &vect), WzError);
+        else
+            EXPECT_TRUE(ref->admittedByCulling(volume.get(), model.get(), v, &vect));
+        EXPECT_EQ(vect.measured, 1);
+        EXPECT_TRUE(vect.flagWhileMeasuring);
+        EXPECT_FALSE(vect.gsFlags() & WzGsCacheVectorizer::kMeasuringByDrawing);
+    }
+    vect.measures = false;
+    vect.fails = false;
 }
 }  // namespace gstest
