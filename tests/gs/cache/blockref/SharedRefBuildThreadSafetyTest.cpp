@@ -24,6 +24,7 @@
 #include "graphics/gs/mt/WzGsMtScheduler.h"
 #include "gs/support/GsCacheVectorizer.h"
 #include "gs/support/GsFixture.h"
+#include "gs/support/GsPassContainer.h"
 #include "gs/support/GsSharedReferences.h"
 #include "gs/support/GsTestThreadPool.h"
 #include "runtime/host/WzMutex.h"
@@ -43,22 +44,6 @@ struct SrbCountedThreads
 {
     SrbCountedThreads() { globalThreadCounter().increase(); }
     ~SrbCountedThreads() { globalThreadCounter().decrease(); }
-};
-
-// The container the pass runs over.
-class SrbContainer : public WzGsNode
-{
-public:
-    void drawableDestroyed() override {}
-    WzGsModel* model() const override { return pModel; }
-    void update(WzGsUpdateContext&, WzGsContainerNode*, WzSiSpatialIndex*) override {}
-    bool extentsInView(const WzGsViewImpl*, WzGeExtents3d&) const override { return false; }
-    std::uint32_t maxLineweight() const override { return 0; }
-    std::uint32_t awareFlags(std::uint32_t) const override { return 0; }
-    bool isReference() const override { return false; }
-    void setVisibilityMask(std::uint32_t) override {}
-
-    WzGsModel* pModel = nullptr;
 };
 
 using SrbCheck = WzGsSharedRefDefinition::MtCheck;
@@ -110,7 +95,7 @@ protected:
 
     WzSmartPtr<GsRecordingView> view;
     WzGsBaseModelPtr model;
-    SrbContainer container;
+    GsPassContainer container;
     SrbRun run;
     std::unique_ptr<WzGsUpdateRoot> root;
 };

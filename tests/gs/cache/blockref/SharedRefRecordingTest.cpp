@@ -27,45 +27,16 @@
 #include "graphics/gs/culling/WzGsCullingVolumeImpl.h"
 #include "gs/support/GsCacheVectorizer.h"
 #include "gs/support/GsFixture.h"
+#include "gs/support/GsNodeDrawable.h"
+#include "gs/support/GsPassContainer.h"
 #include "runtime/errors/WzError.h"
 
 namespace gstest
 {
 namespace
 {
-class SrfBlock : public WzGiDrawable
-{
-public:
-    ~SrfBlock() override
-    {
-        if (node) node->drawableDestroyed();
-    }
-    bool isPersistent() const override { return false; }
-    WzDbObjectId id() const override { return WzDbObjectId(); }
-    void setGsNode(WzGsCache* p) override { node = p; }
-    WzGsCache* gsNode() const override { return node; }
-    std::uint32_t subSetAttributes(WzGiDrawableTraits*) override { return 0; }
-    bool subWorldDraw(WzGiWorldDraw*) override { return true; }
-    WzGsCache* node = nullptr;
-};
-
-// The container the pass runs over.
-class SrfContainer : public WzGsNode
-{
-public:
-    void drawableDestroyed() override {}
-    WzGsModel* model() const override { return pModel; }
-    void update(WzGsUpdateContext&, WzGsContainerNode*, WzSiSpatialIndex*) override {}
-    bool extentsInView(const WzGsViewImpl*, WzGeExtents3d&) const override { return false; }
-    std::uint32_t maxLineweight() const override { return 0; }
-    std::uint32_t awareFlags(std::uint32_t) const override { return 0; }
-    bool isReference() const override { return false; }
-    void setVisibilityMask(std::uint32_t) override {}
-
-    WzGsModel* pModel = nullptr;
-};
-
 constexpr std::uint32_t kSrfAwarePlaced = 0x200000;
+}  // namespace
 
 // A vectorizer whose view culls to a volume of the test's and which, when
 // asked to, measures shared contents by drawing them: it plays them and
@@ -91,7 +62,6 @@ public:
     bool flagWhileMeasuring = false;
     WzGeExtents3d measuredBox;
 };
-}  // namespace
 
 class SharedRefRecordingTest : public GsTest
 {
@@ -152,11 +122,11 @@ protected:
         context->setCurrentState(pPrevious, true);
     }
 
-    WzStaticRxObject<SrfBlock> block;
+    WzStaticRxObject<GsNodeDrawable> block;
     WzGiSubEntityTraitsData traits;
     WzSmartPtr<GsRecordingView> view;
     WzGsBaseModelPtr model;
-    SrfContainer container;
+    GsPassContainer container;
     SrfVectorizer vect;
     std::unique_ptr<WzGsUpdateRoot> root;
     std::unique_ptr<WzGsUpdateContext> context;
